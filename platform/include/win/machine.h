@@ -1,0 +1,64 @@
+// The simulated Windows machine: where its state lives, how Windows paths map
+// to host files, its settings, and the fault switches that make a call fail
+// the way the real one fails.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "win/types.h"
+
+namespace machine {
+
+// The environment variable naming the machine root folder. When it is unset
+// the root is "$XDG_DATA_HOME/kvpf-machine" (or "$HOME/.local/share/kvpf-machine").
+inline constexpr const char* kRootVariable = "KVPF_MACHINE_ROOT";
+
+// The machine root folder (absolute host path, no trailing slash). An
+// in-process override set by SetRoot wins over the environment.
+PLATFORM_API std::string Root();
+// Replaces the root for this process (tests give each case its own root).
+// Closes cached handles of the old root (registry database, settings).
+PLATFORM_API void SetRoot(const std::string& hostFolder);
+
+// Listeners told when the root changes so that cached state (an open database)
+// is dropped. Registered once by each back-end.
+using RootChangedFn = void (*)();
+PLATFORM_API void OnRootChanged(RootChangedFn fn);
+
+// Maps a Windows path to a host path: "C:\temp\x" -> "<root>/drive_c/temp/x";
+// "\\?\C:\x" likewise; a path without a drive stays relative to the host's
+// current folder with '\' turned into '/'. Existing components are matched
+// without regard to case, as the Windows file system does.
+PLATFORM_API std::string HostPath(std::u16string_view windowsPath);
+// The reverse for paths under the root ("<root>/drive_c/x" -> "C:\x"); other
+// host paths come back with '/' turned into '\'.
+PLATFORM_API std::u16string WindowsPath(const std::string& hostPath);
+
+// Machine settings, kept in "<root>/machine.ini" (one "name=value" a line) so
+// that the host program and every process on the machine see the same ones.
+// Known names and defaults:
+//   user=User            computer=PRINTSERVER     acp=1252
+//   country=1            measure=1 (0 metric, 1 US)  decimal=.
+//   os_version=10.0.19045  language=en-US         clock= (empty: real clock;
+//   else "YYYY-MM-DD hh:mm:ss" local time the clocks report, fixed)
+//   utc_offset_minutes=0
+PLATFORM_API std::string Setting(const std::string& name);
+PLATFORM_API void SetSetting(const std::string& name, const std::string& value);
+PLATFORM_API DWORD SettingNumber(const std::string& name);
+
+// Fault switches: the next `count` calls (negative: every call) of the named
+// platform function fail with `error` set as the last error, as the real call
+// fails. Process-wide; ClearFaults removes them all.
+PLATFORM_API void SetFault(const std::string& call, DWORD error, int count = -1);
+PLATFORM_API void ClearFaults();
+// 0 when no fault is armed for the call; else the error (one count used up).
+PLATFORM_API DWORD TakeFault(const char* call);
+
+// UTF-8 <-> UTF-16 helpers for the platform's own use (invalid input is
+// replaced with U+FFFD; these are not the code-page functions).
+PLATFORM_API std::string ToUtf8(std::u16string_view text);
+PLATFORM_API std::u16string FromUtf8(std::string_view text);
+
+}  // namespace machine

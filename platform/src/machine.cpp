@@ -1,0 +1,420 @@
+// Machine root, path mapping, machine settings and fault switches.
+#include "win/machine.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+thread_local DWORD g_lastError = 0;
+
+std::mutex& StateLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::string& RootOverride()
+{
+    static std::string root;
+    return root;
+}
+
+std::vector<machine::RootChangedFn>& RootListeners()
+{
+    static std::vector<machine::RootChangedFn> listeners;
+    return listeners;
+}
+
+struct Fault {
+    DWORD error;
+    int count;
+};
+
+std::map<std::string, Fault>& Faults()
+{
+    static std::map<std::string, Fault> faults;
+    return faults;
+}
+
+const std::map<std::string, std::string>& DefaultSettings()
+{
+    static const std::map<std::string, std::string> defaults = {
+        {"user", "User"},
+        {"computer", "PRINTSERVER"},
+        {"acp", "1252"},
+        {"country", "1"},
+        {"measure", "1"},
+        {"decimal", "."},
+        {"os_version", "10.0.19045"},
+        {"language", "en-US"},
+        {"clock", ""},
+        {"utc_offset_minutes", "0"},
+    };
+    return defaults;
+}
+
+// Settings cache, reloaded when machine.ini changes on disk.
+struct SettingsCache {
+    std::string file;
+    std::int64_t stamp = -1;
+    std::map<std::string, std::string> values;
+};
+
+SettingsCache& Cache()
+{
+    static SettingsCache cache;
+    return cache;
+}
+
+std::int64_t FileStamp(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return -1;
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec +
+           static_cast<std::int64_t>(st.st_size);
+}
+
+std::string Trim(const std::string& s)
+{
+    size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+void LoadSettingsLocked(const std::string& file)
+{
+    SettingsCache& cache = Cache();
+    std::int64_t stamp = FileStamp(file);
+    if (cache.file == file && cache.stamp == stamp) return;
+    cache.file = file;
+    cache.stamp = stamp;
+    cache.values.clear();
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t eq = line.find('=');
+        if (eq == std::string::npos || line.empty() || line[0] == '#') continue;
+        cache.values[Trim(line.substr(0, eq))] = Trim(line.substr(eq + 1));
+    }
+}
+
+std::string RootLocked()
+{
+    if (!RootOverride().empty()) return RootOverride();
+    if (const char* env = std::getenv(machine::kRootVariable); env && *env) {
+        std::string r = env;
+        while (r.size() > 1 && r.back() == '/') r.pop_back();
+        return r;
+    }
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::string(home) + "/.local/share";
+    else
+        base = "/tmp";
+    return base + "/kvpf-machine";
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x < 0x80 && y < 0x80) {
+            if (std::tolower(x) != std::tolower(y)) return false;
+        } else if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Appends components to a host folder, taking an existing entry that differs
+// only in case when the exact name does not exist.
+std::string ResolveComponents(std::string base, const std::vector<std::string>& parts)
+{
+    for (const std::string& part : parts) {
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            size_t slash = base.find_last_of('/');
+            if (slash != std::string::npos && slash > 0) base.erase(slash);
+            continue;
+        }
+        std::string exact = base.empty() ? part : base + "/" + part;
+        std::error_code ec;
+        if (!fs::exists(exact, ec) && !base.empty()) {
+            for (const auto& entry : fs::directory_iterator(base, ec)) {
+                std::string name = entry.path().filename().string();
+                if (EqualNoCase(name, part)) {
+                    exact = base + "/" + name;
+                    break;
+                }
+            }
+        }
+        base = exact;
+    }
+    return base;
+}
+
+}  // namespace
+
+extern "C" {
+DWORD WINAPI GetLastError() { return g_lastError; }
+void WINAPI SetLastError(DWORD dwErrCode) { g_lastError = dwErrCode; }
+}
+
+namespace machine {
+
+std::string Root()
+{
+    std::lock_guard<std::mutex> guard(StateLock());
+    return RootLocked();
+}
+
+void SetRoot(const std::string& hostFolder)
+{
+    std::vector<RootChangedFn> listeners;
+    {
+        std::lock_guard<std::mutex> guard(StateLock());
+        std::string r = hostFolder;
+        while (r.size() > 1 && r.back() == '/') r.pop_back();
+        RootOverride() = r;
+        Cache() = SettingsCache{};
+        listeners = RootListeners();
+    }
+    for (RootChangedFn fn : listeners) fn();
+}
+
+void OnRootChanged(RootChangedFn fn)
+{
+    std::lock_guard<std::mutex> guard(StateLock());
+    for (RootChangedFn f : RootListeners())
+        if (f == fn) return;
+    RootListeners().push_back(fn);
+}
+
+std::string HostPath(std::u16string_view windowsPath)
+{
+    std::string path = ToUtf8(windowsPath);
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    if (path.rfind("//?/", 0) == 0) path.erase(0, 4);
+    bool hasDrive = path.size() >= 2 && path[1] == ':' &&
+                    ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    std::string base;
+    std::string rest;
+    if (hasDrive) {
+        char drive = static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
+        base = Root() + "/drive_" + drive;
+        rest = path.substr(2);
+    } else if (!path.empty() && path[0] == '/') {
+        // A rooted path without a drive names the system drive, as on Windows.
+        base = Root() + "/drive_c";
+        rest = path;
+    } else {
+        base = "";
+        rest = path;
+    }
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= rest.size()) {
+        size_t slash = rest.find('/', start);
+        if (slash == std::string::npos) slash = rest.size();
+        parts.push_back(rest.substr(start, slash - start));
+        start = slash + 1;
+    }
+    if (base.empty()) {
+        // Relative path: keep it relative to the host's current folder.
+        std::string out;
+        for (const std::string& p : parts) {
+            if (p.empty()) continue;
+            if (!out.empty()) out += "/";
+            out += p;
+        }
+        return out;
+    }
+    std::string resolved = ResolveComponents(base, parts);
+    if (!rest.empty() && rest.back() == '/' && resolved.back() != '/') resolved += "/";
+    return resolved;
+}
+
+std::u16string WindowsPath(const std::string& hostPath)
+{
+    std::string root = Root();
+    std::string prefix = root + "/drive_";
+    std::string out;
+    if (hostPath.rfind(prefix, 0) == 0 && hostPath.size() > prefix.size()) {
+        char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(hostPath[prefix.size()])));
+        std::string rest = hostPath.substr(prefix.size() + 1);
+        out = std::string(1, drive) + ":";
+        out += rest.empty() ? "\\" : rest;
+    } else {
+        out = hostPath;
+    }
+    for (char& c : out)
+        if (c == '/') c = '\\';
+    return FromUtf8(out);
+}
+
+std::string Setting(const std::string& name)
+{
+    std::lock_guard<std::mutex> guard(StateLock());
+    LoadSettingsLocked(RootLocked() + "/machine.ini");
+    auto it = Cache().values.find(name);
+    if (it != Cache().values.end()) return it->second;
+    auto def = DefaultSettings().find(name);
+    return def != DefaultSettings().end() ? def->second : std::string();
+}
+
+void SetSetting(const std::string& name, const std::string& value)
+{
+    std::lock_guard<std::mutex> guard(StateLock());
+    std::string root = RootLocked();
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    std::string file = root + "/machine.ini";
+    Cache() = SettingsCache{};
+    LoadSettingsLocked(file);
+    std::map<std::string, std::string> values = Cache().values;
+    values[name] = value;
+    std::string tmp = file + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::trunc);
+        for (const auto& [k, v] : values) out << k << "=" << v << "\n";
+    }
+    fs::rename(tmp, file, ec);
+    Cache() = SettingsCache{};
+}
+
+DWORD SettingNumber(const std::string& name)
+{
+    std::string v = Setting(name);
+    return static_cast<DWORD>(std::strtoul(v.c_str(), nullptr, 10));
+}
+
+void SetFault(const std::string& call, DWORD error, int count)
+{
+    std::lock_guard<std::mutex> guard(StateLock());
+    Faults()[call] = Fault{error, count};
+}
+
+void ClearFaults()
+{
+    std::lock_guard<std::mutex> guard(StateLock());
+    Faults().clear();
+}
+
+DWORD TakeFault(const char* call)
+{
+    std::lock_guard<std::mutex> guard(StateLock());
+    if (Faults().empty()) return 0;
+    auto it = Faults().find(call);
+    if (it == Faults().end()) return 0;
+    DWORD error = it->second.error;
+    if (it->second.count > 0 && --it->second.count == 0) Faults().erase(it);
+    return error;
+}
+
+std::string ToUtf8(std::u16string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::u16string FromUtf8(std::string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        unsigned char b = static_cast<unsigned char>(text[i]);
+        char32_t c;
+        size_t len;
+        if (b < 0x80) {
+            c = b;
+            len = 1;
+        } else if ((b & 0xE0) == 0xC0) {
+            c = b & 0x1F;
+            len = 2;
+        } else if ((b & 0xF0) == 0xE0) {
+            c = b & 0x0F;
+            len = 3;
+        } else if ((b & 0xF8) == 0xF0) {
+            c = b & 0x07;
+            len = 4;
+        } else {
+            out += u'\uFFFD';
+            ++i;
+            continue;
+        }
+        if (i + len > text.size()) {
+            out += u'\uFFFD';
+            break;
+        }
+        bool ok = true;
+        for (size_t k = 1; k < len; ++k) {
+            unsigned char cb = static_cast<unsigned char>(text[i + k]);
+            if ((cb & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            c = (c << 6) | (cb & 0x3F);
+        }
+        if (!ok) {
+            out += u'\uFFFD';
+            ++i;
+            continue;
+        }
+        i += len;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace machine

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Sets up a fresh machine under build/, installs the sample printer into it and
+# runs the main job with the host program.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/setup.sh
+
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKVPF_TESTS=OFF -DKVPF_BENCH=OFF >/dev/null
+cmake --build build/release -j "$(nproc)"
+
+export KVPF_MACHINE_ROOT="$PWD/build/demo-machine"
+rm -rf "$KVPF_MACHINE_ROOT"
+host=build/release/host/drvhost
+
+echo "== install the sample printer"
+"$host" install samples/printer "Sample Printer"
+echo "== list"
+"$host" list
+if "$host" help 2>/dev/null | grep -q '^  describe'; then
+  echo "== describe (text files, then cache)"
+  "$host" describe "Sample Printer"
+  "$host" describe "Sample Printer" | head -n 3
+fi

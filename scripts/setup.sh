@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the build and test tools this project needs, only those missing.
+# Sourced by demo.sh and test.sh.
+set -euo pipefail
+
+kvpf_packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
+               libsqlite3-dev libbenchmark-dev ccache python3)
+
+kvpf_install_missing() {
+  local missing=()
+  for p in "${kvpf_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    echo "installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+  fi
+}
+kvpf_install_missing

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds with AddressSanitizer and UndefinedBehaviorSanitizer
+# and runs every test with ctest. The libFuzzer targets are built with clang
+# first, and ctest replays each over its seed corpus.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/setup.sh
+
+jobs=$(nproc)
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DKVPF_FUZZ=ON -DKVPF_TESTS=OFF -DKVPF_BENCH=OFF -DKVPF_WERROR=ON >/dev/null
+cmake --build build/fuzz -j "$jobs"
+
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DKVPF_SANITIZE=ON -DKVPF_WERROR=ON -DKVPF_BENCH=ON \
+  -DKVPF_FUZZ_BUILD_DIR="$PWD/build/fuzz" >/dev/null
+cmake --build build/test -j "$jobs"
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+cd build/test
+ctest --output-on-failure -j "$jobs"
