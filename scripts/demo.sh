@@ -16,8 +16,9 @@ echo "== install the sample printer"
 "$host" install samples/printer "Sample Printer"
 echo "== list"
 "$host" list
-if "$host" help 2>/dev/null | grep -q '^  describe'; then
+if "$host" help 2>/dev/null | grep '^  describe' >/dev/null; then
   echo "== describe (text files, then cache)"
   "$host" describe "Sample Printer"
-  "$host" describe "Sample Printer" | head -n 3
+  # sed reads to the end, so drvhost is never cut off by a closed pipe.
+  "$host" describe "Sample Printer" | sed -n '1,3p'
 fi

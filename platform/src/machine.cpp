@@ -145,13 +145,16 @@ bool EqualNoCase(const std::string& a, const std::string& b)
 
 // Appends components to a host folder, taking an existing entry that differs
 // only in case when the exact name does not exist.
+// ".." stops at the drive's root, as it does on Windows, so no path leaves the
+// machine root.
 std::string ResolveComponents(std::string base, const std::vector<std::string>& parts)
 {
+    const size_t driveRoot = base.size();
     for (const std::string& part : parts) {
         if (part.empty() || part == ".") continue;
         if (part == "..") {
             size_t slash = base.find_last_of('/');
-            if (slash != std::string::npos && slash > 0) base.erase(slash);
+            if (slash != std::string::npos && slash >= driveRoot) base.erase(slash);
             continue;
         }
         std::string exact = base.empty() ? part : base + "/" + part;
@@ -185,6 +188,23 @@ std::string Root()
     return RootLocked();
 }
 
+void CreateStandardFolders()
+{
+    std::string root = Root();
+    std::string user = Setting("user");
+    const std::string folders[] = {
+        "/drive_c/Windows/System32/spool/drivers/x64/3",
+        "/drive_c/Windows/Temp",
+        "/drive_c/ProgramData",
+        "/drive_c/Users/Public/Documents",
+        "/drive_c/Users/" + user + "/Documents",
+        "/drive_c/Users/" + user + "/AppData/Roaming",
+        "/drive_c/Users/" + user + "/AppData/Local/Temp",
+    };
+    std::error_code ec;
+    for (const std::string& folder : folders) fs::create_directories(root + folder, ec);
+}
+
 void SetRoot(const std::string& hostFolder)
 {
     std::vector<RootChangedFn> listeners;
@@ -197,6 +217,7 @@ void SetRoot(const std::string& hostFolder)
         listeners = RootListeners();
     }
     for (RootChangedFn fn : listeners) fn();
+    CreateStandardFolders();
 }
 
 void OnRootChanged(RootChangedFn fn)

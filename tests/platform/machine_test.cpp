@@ -14,6 +14,12 @@ TEST_F(MachinePaths, DriveLettersMapUnderTheRoot)
     EXPECT_EQ(machine::WindowsPath(Root() + "/drive_c/temp/x.txt"), u"C:\\temp\\x.txt");
 }
 
+TEST_F(MachinePaths, ParentComponentsStopAtTheDriveRoot)
+{
+    EXPECT_EQ(machine::HostPath(u"C:\\..\\..\\etc\\passwd"), Root() + "/drive_c/etc/passwd");
+    EXPECT_EQ(machine::HostPath(u"C:\\a\\b\\..\\c"), Root() + "/drive_c/a/c");
+}
+
 TEST_F(MachinePaths, ExistingComponentsMatchWithoutCase)
 {
     WriteHostFile(Root() + "/drive_c/Drivers/Model.DXD", "x");

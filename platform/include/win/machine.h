@@ -22,6 +22,12 @@ PLATFORM_API std::string Root();
 // Closes cached handles of the old root (registry database, settings).
 PLATFORM_API void SetRoot(const std::string& hostFolder);
 
+// Creates the folders every installed machine has (Windows, System32 and the
+// spooler's driver folder, the temporary folders, ProgramData, the public and
+// the current user's documents). SetRoot calls it; programs that take the root
+// from the environment call it at start.
+PLATFORM_API void CreateStandardFolders();
+
 // Listeners told when the root changes so that cached state (an open database)
 // is dropped. Registered once by each back-end.
 using RootChangedFn = void (*)();

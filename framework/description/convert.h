@@ -1,0 +1,91 @@
+// String, number and unit conversions shared by every part of both plug-ins:
+// wide <-> narrow text (UTF-8, the ANSI code page or a given code page),
+// strict integer parsers, small text transformations, the user's name and
+// the length conversions of the measurement fields. All routines are
+// stateless; none keeps anything beyond the string it returns.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "win/types.h"
+
+namespace Kvpf {
+
+// A length handed to the unit formatter. Callers fill both length fields from
+// one value and pass the absolute value; a minus sign is theirs to write.
+struct UnitValue {
+    char decimalSeparator;            // printed between integer part and decimals
+    std::uint32_t micrometres;        // the length in 1/1000 mm
+    std::uint32_t hundredThousandthsInch;  // the same length in 1/100000 inch
+    bool round;                       // round half up at the last decimal shown, else cut
+};
+
+// Unit codes of ConvertUnitValue / FormatUnitValue.
+enum UnitCode : int { kUnitMicrometre = 0, kUnitMillimetre = 1, kUnitInch = 2, kUnitPoint = 3 };
+
+// Size of the text buffer FormatUnitValue writes (characters, zero included).
+inline constexpr std::size_t kUnitTextSize = 64;
+
+// --- Encodings. Input is read up to its first zero character; any failure
+// gives an empty string.
+std::u16string MultiByteToWideString(std::string_view text, UINT codePage);
+std::string WideToMultiByteString(std::u16string_view text, UINT codePage);
+std::u16string Utf8ToWide(std::string_view text);
+std::string WideToUtf8(std::u16string_view text);
+std::u16string AnsiToWide(std::string_view text);
+std::string WideToAnsi(std::u16string_view text);
+std::string ReencodeAnsiToUtf8(std::string_view text);
+// Converts zero-ended text into a newly allocated wide buffer (free it with
+// delete[]). Returns the character count including the terminator; 0 on
+// failure (the buffer pointer is left untouched when the size query fails and
+// set to null when allocation or conversion fails).
+int MultiByteToWideAlloc(const char* text, WCHAR*& buffer, UINT codePage);
+
+// --- Integers. The output is written only on success.
+// Digits only; null or empty text gives 0. Fails above 4,294,967,295.
+bool ParseUnsigned(const char* text, std::uint32_t& value);
+// Optional leading '-', then digits only; null or empty text gives 0.
+bool ParseSigned(const char* text, std::int32_t& value);
+// At most 8 hexadecimal digits; empty text gives 0. text must not be null.
+bool ParseHex32(const char* text, std::uint32_t& value);
+// Base 16 after a leading "0x"/"0X", else base 10, with strtol's rules
+// (saturating at the 32-bit limits). Never fails.
+std::int32_t StringToInt(std::string text);
+std::string IntToString(std::int32_t value);
+
+// --- Text transformations.
+// Removes accelerator markers: "(&F)" groups and single '&'; "&&" becomes "&".
+std::u16string StripMnemonics(std::u16string_view text);
+// 'a'-'z' to 'A'-'Z'; every other byte unchanged.
+std::string ToUpperAscii(std::string_view text);
+// Four lower-case hexadecimal digits per character (registry-safe names).
+std::u16string EscapeToHex4(std::u16string_view text);
+// Inverse of EscapeToHex4; empty when the length is no multiple of 4; stops
+// at the first non-hexadecimal digit; groups of value 0 add nothing.
+std::u16string UnescapeFromHex4(std::u16string_view text);
+// Two lower-case hexadecimal digits per byte, no separators.
+std::string BytesToHexString(const BYTE* bytes, std::size_t count);
+// Parses hexadecimal text two characters per byte into buffer. When capacity
+// is smaller than the byte count it receives the count and the result is
+// E_OUTOFMEMORY (buffer may be null then); a piece without any digit gives
+// E_FAIL; otherwise S_OK and capacity is left as it was.
+HRESULT ParseHexBytes(const char* text, BYTE* buffer, DWORD& capacity);
+// Form-URL encoding: alphanumerics kept, blank to '+', others to "%XX".
+std::string UrlEncode(std::string_view text);
+
+// --- Others.
+// The current user's name (GetUserNameW); output assigned only on success.
+bool GetCurrentUserName(std::u16string& name);
+// Tenths of a millimetre to points, rounded half up, sign kept.
+std::int32_t ConvertTenthMmToPoints(std::int32_t tenthMm);
+// The unit's source field scaled and, when value.round is set, rounded for
+// the number of decimals. Throws std::invalid_argument ("Unknown aUnit(%d).\n")
+// for a unit outside 0-3.
+std::uint32_t ConvertUnitValue(const UnitValue& value, int decimals, int unit);
+// Writes the display text of value (0-5 decimals) into text, which holds
+// kUnitTextSize characters. Always returns true; throws like ConvertUnitValue.
+bool FormatUnitValue(const UnitValue& value, char* text, int decimals, int unit);
+
+}  // namespace Kvpf

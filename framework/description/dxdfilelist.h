@@ -1,0 +1,59 @@
+// The device-description files of a printer in load order, their folder, and
+// the two candidate paths of the compiled cache file ".dxdc", all taken from
+// the driver's dependent files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "win/types.h"
+
+namespace Kvpf {
+
+class CDxdFileInfo {
+public:
+    // Lists ".dxd"/".dxdb" files, then ".dxdt", then ".dxds", each in the
+    // driver's list order. Raises std::invalid_argument("CDxdFileInfo") when
+    // building the list fails.
+    explicit CDxdFileInfo(HANDLE hPrinter);
+    CDxdFileInfo(const CDxdFileInfo&) = delete;
+    CDxdFileInfo& operator=(const CDxdFileInfo&) = delete;
+    virtual ~CDxdFileInfo();
+
+    virtual DWORD GetFileCount() const;
+    // The path at the index; empty when the index is not below the count.
+    virtual std::u16string GetFilePath(DWORD index) const;
+    virtual DWORD GetCacheFileCount() const;
+    // Index 0: the description folder; index 1: the temporary folder. A
+    // folder that would leave the path relative to the current folder is
+    // replaced by the temporary folder (or "C:\temp\" when there is none).
+    virtual std::u16string GetCacheFilePath(DWORD index) const;
+
+    // The cache file's name without folder: the name of the driver's first
+    // ".dxdc" dependent file given with a folder, else the driver name with
+    // ".dxdc". Raises std::invalid_argument("getCacheFileName") on failure.
+    std::u16string getCacheFileName() const;
+
+    // The folder of the first file with its trailing backslash; empty when
+    // there are no files.
+    const std::u16string& GetFolder() const { return folder_; }
+    const std::vector<std::u16string>& GetFiles() const { return files_; }
+    // The driver's other dependent files (files that "*INCLUDE:" reaches,
+    // the profile, libraries), in list order; the cache files are not among
+    // them.
+    const std::vector<std::u16string>& GetOtherFiles() const { return otherFiles_; }
+    // The first dependent file with the extension (as FindDependentFile),
+    // from the snapshot; empty when there is none.
+    std::u16string FindDependentFile(std::u16string_view extension) const;
+
+private:
+    // Snapshot of the driver's information, taken once: every query of the
+    // list answers from it without asking the spooler again.
+    std::vector<std::u16string> dependentFiles_;
+    std::u16string driverName_;
+    std::vector<std::u16string> files_;
+    std::vector<std::u16string> otherFiles_;
+    std::u16string folder_;
+};
+
+}  // namespace Kvpf

@@ -1,0 +1,72 @@
+// The stored form of passwords and passcodes: the text's bytes XORed with a
+// four-byte password key, then Base64-encoded.
+//
+// The key is a setting of the driver, not a constant of the code: the
+// driver's ".cfg" profile may give it in section "Security", key
+// "PasswordKey", as eight hexadecimal digits (byte 0 first, e.g. "3A9C5ED1").
+// Without that entry the default key applies. Both plug-ins and every device
+// that reads the job-control header or the job-information record must use
+// the same key, so a profile that changes it must be installed with both.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Kvpf {
+
+class PasswordKey {
+public:
+    using Bytes = std::array<std::uint8_t, 4>;
+
+    // The default of the "PasswordKey" setting.
+    static constexpr Bytes kDefaultBytes = {0x3A, 0x9C, 0x5E, 0xD1};
+    static constexpr const char16_t* kProfileSection = u"Security";
+    static constexpr const char16_t* kProfileKey = u"PasswordKey";
+
+    PasswordKey() : bytes_(kDefaultBytes) {}
+    explicit PasswordKey(const Bytes& bytes) : bytes_(bytes) {}
+
+    // Exactly eight hexadecimal digits (either case, blanks around allowed);
+    // anything else gives none.
+    static std::optional<PasswordKey> FromHex(std::string_view text);
+    // The key that a ".cfg" profile sets; the default when the path is empty,
+    // the file or entry is missing, or the entry is not a valid key.
+    static PasswordKey FromProfile(const std::u16string& cfgPath);
+
+    std::uint8_t At(std::size_t position) const { return bytes_[position % 4]; }
+    const Bytes& bytes() const { return bytes_; }
+    bool operator==(const PasswordKey& other) const { return bytes_ == other.bytes_; }
+
+private:
+    Bytes bytes_;
+};
+
+// The key of this process, used by the routines below that take none. It is
+// the default until the driver's profile is applied.
+PasswordKey ProcessPasswordKey();
+void SetProcessPasswordKey(const PasswordKey& key);
+// Reads the key of the ".cfg" profile (PasswordKey::FromProfile) and makes it
+// the key of this process.
+void ApplyPasswordKeySetting(const std::u16string& cfgPath);
+
+// XOR of `length` bytes with the key, byte i with key byte i mod 4, in groups
+// of four; input and output may be the same buffer. Result codes as the
+// Base64 coder's; a kCoderNoRoom in mid-run leaves the groups before it
+// written and `outCount` says how many bytes.
+std::int32_t ScrambleBytes(const PasswordKey& key, const std::uint8_t* input, std::int32_t length,
+                           std::uint8_t* output, std::int32_t* outCount, std::int32_t capacity);
+std::int32_t ScrambleBytes(const std::uint8_t* input, std::int32_t length, std::uint8_t* output,
+                           std::int32_t* outCount, std::int32_t capacity);
+
+// Text -> stored form; an empty text or any failure gives an empty text.
+std::string EncodeScrambled(std::string_view text, const PasswordKey& key);
+std::string EncodeScrambled(std::string_view text);
+// Stored form -> text, ending at the first zero byte; an empty input or any
+// failure gives an empty text.
+std::string DecodeScrambled(std::string_view stored, const PasswordKey& key);
+std::string DecodeScrambled(std::string_view stored);
+
+}  // namespace Kvpf

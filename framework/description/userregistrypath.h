@@ -1,0 +1,15 @@
+// The per-user registry root of a printer's description, below which every
+// per-user store of the system lives.
+#pragma once
+
+#include <string>
+
+#include "win/types.h"
+
+namespace Kvpf {
+
+// "Software\" and the description's "*RegSubKey:" value; without one (or
+// without a description) "Software\Undefined\Print Driver Data".
+std::u16string GetUserRegistryPath(HANDLE hPrinter);
+
+}  // namespace Kvpf

@@ -1,0 +1,48 @@
+// Feeds arbitrary bytes to the resource-script reader as a library's script
+// (which may include itself, the fixed ids.h and the fixed picture.bmp) and
+// reads back what a loaded library holds.
+#include <cstdint>
+#include <cstring>
+
+#include "fuzz_machine.h"
+#include "win/resources.h"
+
+namespace {
+
+fuzzsupport::FuzzMachine& Machine()
+{
+    static fuzzsupport::FuzzMachine machine;
+    static const bool ready = [] {
+        const char ids[] = "#define IDS_A 100\n#define IDB_A (IDS_A + 1)\n";
+        machine.Write("ids.h", reinterpret_cast<const std::uint8_t*>(ids), std::strlen(ids));
+        const std::uint8_t bitmap[] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0,
+                                       0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0,
+                                       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 0};
+        machine.Write("picture.bmp", bitmap, sizeof bitmap);
+        return true;
+    }();
+    (void)ready;
+    return machine;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Machine().Write("res.rc", data, size);
+    HMODULE module = LoadLibraryExW(u"C:\\fuzz\\res.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return 0;
+    WCHAR text[64];
+    for (UINT id : {0u, 1u, 15u, 16u, 100u, 65535u}) LoadStringW(module, id, text, 64);
+    const WCHAR* shared = nullptr;
+    LoadStringW(module, 100, reinterpret_cast<LPWSTR>(&shared), 0);
+    for (LPCWSTR type : {RT_STRING, RT_BITMAP, RT_RCDATA, RT_GROUP_ICON}) {
+        HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(101), type);
+        if (!found) continue;
+        const auto* bytes = static_cast<const std::uint8_t*>(LockResource(LoadResource(module, found)));
+        volatile std::uint8_t sum = 0;
+        for (DWORD i = 0, n = SizeofResource(module, found); i < n; ++i) sum = static_cast<std::uint8_t>(sum + bytes[i]);
+    }
+    FreeLibrary(module);
+    return 0;
+}

@@ -1,0 +1,23 @@
+// The commands of drvhost. Each takes the arguments that follow the command
+// name, writes its report to `out` and returns the exit code; failures are
+// raised as HostError (UsageError for a bad command line).
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace host {
+
+using Arguments = std::vector<std::string>;
+
+int RunInstall(const Arguments& args, std::ostream& out);
+int RunList(const Arguments& args, std::ostream& out);
+int RunRemove(const Arguments& args, std::ostream& out);
+int RunDescribe(const Arguments& args, std::ostream& out);
+int RunSetting(const Arguments& args, std::ostream& out);
+
+// Raises UsageError unless args holds between min and max entries.
+void ExpectArgumentCount(const Arguments& args, size_t min, size_t max, const char* usage);
+
+}  // namespace host

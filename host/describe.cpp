@@ -1,0 +1,127 @@
+// describe: loads a printer's device description through the description
+// cache, as the plug-ins do, and prints its features, options and defaults.
+#include <algorithm>
+#include <iomanip>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/description/devicedescription.h"
+#include "framework/description/dxdsingleton.h"
+#include "host/commands.h"
+#include "host/host_error.h"
+#include "host/printer_handle.h"
+#include "win/machine.h"
+
+namespace host {
+namespace {
+
+using Kvpf::CDeviceDescription_PlugIn;
+using Kvpf::DxdNodeHandle;
+
+// The value texts of the children of a node with the key.
+std::vector<std::string> ChildValues(CDeviceDescription_PlugIn& dxd, const DxdNodeHandle* parent, const char* key)
+{
+    const char* const* values = nullptr;
+    DWORD count = 0;
+    std::vector<std::string> out;
+    if (dxd.EnumChildValues(parent, &values, &count, key, false) != S_OK || values == nullptr) return out;
+    for (DWORD i = 0; i < count && values[i] != nullptr; ++i) out.emplace_back(values[i]);
+    return out;
+}
+
+// The first child value with the key, or empty.
+bool ChildValue(CDeviceDescription_PlugIn& dxd, const DxdNodeHandle* parent, const char* key, std::string& value)
+{
+    const char* text = nullptr;
+    DWORD size = 0;
+    if (dxd.GetChildValue(parent, &text, &size, key, 0) != S_OK || text == nullptr) return false;
+    value = text;
+    return true;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+void DescribeFeature(CDeviceDescription_PlugIn& dxd, const std::string& keyword, std::ostream& out)
+{
+    DxdNodeHandle feature;
+    if (dxd.FindChild(nullptr, &feature, "*Feature:", keyword.c_str()) != S_OK) return;
+    std::string name;
+    std::string inputType;
+    std::string defaultOption;
+    ChildValue(dxd, &feature, "*Name:", name);
+    ChildValue(dxd, &feature, "*InputType:", inputType);
+    const bool hasDefault = ChildValue(dxd, &feature, "*DefaultOption:", defaultOption);
+    const std::vector<std::string> options = ChildValues(dxd, &feature, "*Option:");
+    if (!hasDefault && !options.empty()) defaultOption = options.front();
+
+    out << keyword;
+    if (!name.empty()) out << "  " << Quoted(name);
+    out << "\n";
+    if (options.empty()) {
+        out << "    " << (inputType.empty() ? std::string("value") : inputType) << ", default "
+            << Quoted(defaultOption) << "\n";
+        return;
+    }
+    size_t width = 0;
+    for (const std::string& o : options) width = std::max(width, o.size());
+    for (const std::string& option : options) {
+        out << (option == defaultOption ? "  * " : "    ") << option;
+        DxdNodeHandle node;
+        std::string optionName;
+        if (dxd.FindChild(&feature, &node, "*Option:", option.c_str()) == S_OK &&
+            ChildValue(dxd, &node, "*Name:", optionName))
+            out << std::string(width - option.size() + 2, ' ') << optionName;
+        out << "\n";
+    }
+}
+
+std::string Milliseconds(double ms)
+{
+    std::ostringstream s;
+    s << std::fixed << std::setprecision(3) << ms << " ms";
+    return s.str();
+}
+
+}  // namespace
+
+int RunDescribe(const Arguments& args, std::ostream& out)
+{
+    ExpectArgumentCount(args, 1, 1, "describe PRINTER_NAME");
+    const std::string& printerName = args[0];
+    PrinterHandle printer(OpenPrinterOrThrow(printerName, PRINTER_ACCESS_USE));
+
+    Kvpf::DxdLoadInfo info;
+    CDeviceDescription_PlugIn* dxd = Kvpf::CDXDSingleton::GetInstance()->GetDxdWithInfo(printer.Get(), info);
+    if (dxd == nullptr) {
+        std::string where = info.errorFile.empty() ? std::string() : machine::ToUtf8(info.errorFile) + ": ";
+        throw HostError("the device description of \"" + printerName + "\" cannot be loaded: " + where +
+                        (info.errorText.empty() ? std::string("unknown error") : info.errorText));
+    }
+
+    std::vector<std::string> features = ChildValues(*dxd, nullptr, "*Feature:");
+    std::string model;
+    ChildValue(*dxd, nullptr, "*ModelName:", model);
+    out << "Printer: " << printerName << "\n";
+    if (info.origin == Kvpf::DxdOrigin::CacheFile) {
+        out << "Description: loaded from the cache file " << machine::ToUtf8(info.cachePath) << " in "
+            << Milliseconds(info.milliseconds) << "\n";
+    } else {
+        out << "Description: parsed from the text files and compiled in " << Milliseconds(info.milliseconds);
+        if (info.cachePath.empty())
+            out << " (no cache file could be written)\n";
+        else
+            out << "; cache written to " << machine::ToUtf8(info.cachePath) << "\n";
+    }
+    const auto shown = std::count_if(features.begin(), features.end(), [](const std::string& f) { return f != "RESDLL"; });
+    out << "Model: " << (model.empty() ? std::string("(unnamed)") : model) << ", " << shown
+        << " features (* marks the default)\n";
+    for (const std::string& keyword : features) {
+        if (keyword == "RESDLL") continue;  // names the resource libraries, not a setting
+        out << "\n";
+        DescribeFeature(*dxd, keyword, out);
+    }
+    return kExitOk;
+}
+
+}  // namespace host

@@ -1,0 +1,102 @@
+#include "host/driver_manifest.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <string>
+
+#include "host/host_error.h"
+
+namespace host {
+namespace {
+
+std::string Trim(const std::string& s)
+{
+    size_t b = 0;
+    size_t e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    return s.substr(b, e - b);
+}
+
+std::string Lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+}  // namespace
+
+bool IsBareFileName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..") return false;
+    return std::none_of(name.begin(), name.end(), [](unsigned char c) {
+        return c == '/' || c == '\\' || c == ':' || c < 0x20 || c == 0x7f;
+    });
+}
+
+DriverManifest ReadDriverManifest(const std::string& hostFolder)
+{
+    const std::string path = hostFolder + "/" + kManifestName;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw HostError("cannot read the install manifest " + path);
+
+    DriverManifest m;
+    bool haveName = false;
+    bool haveData = false;
+    std::string section;
+    std::string line;
+    int lineNo = 0;
+    auto fail = [&](const std::string& why) {
+        throw HostError(path + ":" + std::to_string(lineNo) + ": " + why);
+    };
+    auto fileEntry = [&](const std::string& value) {
+        if (!IsBareFileName(value)) fail("\"" + value + "\" is not a file name inside the driver folder");
+        return value;
+    };
+    while (std::getline(in, line)) {
+        ++lineNo;
+        line = Trim(line);
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (line.front() == '[') {
+            if (line.back() != ']') fail("unclosed section name");
+            section = Lower(Trim(line.substr(1, line.size() - 2)));
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) fail("expected name=value");
+        std::string key = Lower(Trim(line.substr(0, eq)));
+        std::string value = Trim(line.substr(eq + 1));
+        if (section == "driver") {
+            if (key == "name") {
+                if (value.empty()) fail("empty driver name");
+                m.name = value;
+                haveName = true;
+            } else if (key == "datafile") {
+                m.dataFile = fileEntry(value);
+                haveData = true;
+            } else if (key == "driverpath") {
+                m.driverPath = fileEntry(value);
+            } else if (key == "configfile") {
+                m.configFile = fileEntry(value);
+            } else if (key == "helpfile") {
+                m.helpFile = fileEntry(value);
+            } else if (key == "dependent") {
+                m.dependentFiles.push_back(fileEntry(value));
+            } else {
+                fail("unknown entry \"" + key + "\" in [Driver]");
+            }
+        } else if (section == "printer") {
+            if (key != "port") fail("unknown entry \"" + key + "\" in [Printer]");
+            if (value.empty()) fail("empty port name");
+            m.port = value;
+        } else {
+            fail("entry outside the [Driver] and [Printer] sections");
+        }
+    }
+    if (!haveName) throw HostError(path + ": the [Driver] section has no Name");
+    if (!haveData) throw HostError(path + ": the [Driver] section has no DataFile");
+    return m;
+}
+
+}  // namespace host

@@ -1,0 +1,38 @@
+// Failures of a host command: the message the user sees and the exit code.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "win/types.h"
+
+namespace host {
+
+// Exit codes of drvhost.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;  // the command could not be done
+inline constexpr int kExitUsage = 2;   // bad arguments
+
+class HostError : public std::runtime_error {
+public:
+    explicit HostError(const std::string& message, int exitCode = kExitFailed)
+        : std::runtime_error(message), exitCode_(exitCode)
+    {
+    }
+    int ExitCode() const { return exitCode_; }
+
+private:
+    int exitCode_;
+};
+
+// A bad command line.
+class UsageError : public HostError {
+public:
+    explicit UsageError(const std::string& message) : HostError(message, kExitUsage) {}
+};
+
+// Text of a Windows error code for messages: its name and number, for
+// example "ERROR_FILE_NOT_FOUND (2)".
+std::string WinErrorText(DWORD error);
+
+}  // namespace host

@@ -1,0 +1,70 @@
+// setting: shows or changes a setting of the simulated machine.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "host/commands.h"
+#include "host/host_error.h"
+#include "win/machine.h"
+
+namespace host {
+namespace {
+
+struct KnownSetting {
+    const char* name;
+    bool numeric;  // a decimal number, may be negative
+    const char* meaning;
+};
+
+// The settings of win/machine.h.
+const KnownSetting kSettings[] = {
+    {"user", false, "current user name"},
+    {"computer", false, "computer name"},
+    {"acp", true, "ANSI code page"},
+    {"country", true, "country code"},
+    {"measure", true, "0 metric, 1 US"},
+    {"decimal", false, "decimal separator"},
+    {"os_version", false, "operating-system version, for example 10.0.19045"},
+    {"language", false, "user interface language, for example en-US"},
+    {"clock", false, "fixed local time \"YYYY-MM-DD hh:mm:ss\", empty for the real clock"},
+    {"utc_offset_minutes", true, "local time minus UTC in minutes"},
+};
+
+bool IsNumber(const std::string& v)
+{
+    size_t i = (!v.empty() && (v[0] == '-' || v[0] == '+')) ? 1 : 0;
+    return i < v.size() && std::all_of(v.begin() + static_cast<std::ptrdiff_t>(i), v.end(),
+                                       [](unsigned char c) { return std::isdigit(c); });
+}
+
+}  // namespace
+
+int RunSetting(const Arguments& args, std::ostream& out)
+{
+    ExpectArgumentCount(args, 1, 2, "setting NAME [VALUE]");
+    const std::string& name = args[0];
+    const KnownSetting* known = nullptr;
+    for (const KnownSetting& s : kSettings)
+        if (name == s.name) known = &s;
+    if (known == nullptr) {
+        std::string names;
+        for (const KnownSetting& s : kSettings) names += std::string(names.empty() ? "" : ", ") + s.name;
+        throw UsageError("unknown machine setting \"" + name + "\" (known: " + names + ")");
+    }
+    if (args.size() == 1) {
+        out << name << "=" << machine::Setting(name) << "\n";
+        return kExitOk;
+    }
+    const std::string& value = args[1];
+    // The settings file holds one "name=value" a line: a line end in a value
+    // would write a second setting.
+    if (value.find_first_of("\r\n") != std::string::npos)
+        throw UsageError("the value of \"" + name + "\" holds a line end");
+    if (known->numeric && !IsNumber(value))
+        throw UsageError("the value of \"" + name + "\" must be a decimal number (" + known->meaning + ")");
+    machine::SetSetting(name, value);
+    out << name << "=" << machine::Setting(name) << "\n";
+    return kExitOk;
+}
+
+}  // namespace host

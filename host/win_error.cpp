@@ -1,0 +1,46 @@
+#include <string>
+
+#include "host/host_error.h"
+
+namespace host {
+
+std::string WinErrorText(DWORD error)
+{
+    struct Known {
+        DWORD code;
+        const char* name;
+    };
+    static const Known kKnown[] = {
+        {ERROR_SUCCESS, "ERROR_SUCCESS"},
+        {ERROR_FILE_NOT_FOUND, "ERROR_FILE_NOT_FOUND"},
+        {ERROR_PATH_NOT_FOUND, "ERROR_PATH_NOT_FOUND"},
+        {ERROR_ACCESS_DENIED, "ERROR_ACCESS_DENIED"},
+        {ERROR_INVALID_HANDLE, "ERROR_INVALID_HANDLE"},
+        {ERROR_NOT_ENOUGH_MEMORY, "ERROR_NOT_ENOUGH_MEMORY"},
+        {ERROR_SHARING_VIOLATION, "ERROR_SHARING_VIOLATION"},
+        {ERROR_WRITE_FAULT, "ERROR_WRITE_FAULT"},
+        {ERROR_READ_FAULT, "ERROR_READ_FAULT"},
+        {ERROR_INVALID_PARAMETER, "ERROR_INVALID_PARAMETER"},
+        {ERROR_DISK_FULL, "ERROR_DISK_FULL"},
+        {ERROR_INSUFFICIENT_BUFFER, "ERROR_INSUFFICIENT_BUFFER"},
+        {ERROR_INVALID_NAME, "ERROR_INVALID_NAME"},
+        {ERROR_INVALID_LEVEL, "ERROR_INVALID_LEVEL"},
+        {ERROR_BUSY, "ERROR_BUSY"},
+        {ERROR_ALREADY_EXISTS, "ERROR_ALREADY_EXISTS"},
+        {ERROR_CANTOPEN, "ERROR_CANTOPEN"},
+        {ERROR_CANTWRITE, "ERROR_CANTWRITE"},
+        {ERROR_REGISTRY_CORRUPT, "ERROR_REGISTRY_CORRUPT"},
+        {ERROR_UNKNOWN_PRINTER_DRIVER, "ERROR_UNKNOWN_PRINTER_DRIVER"},
+        {ERROR_INVALID_PRINTER_NAME, "ERROR_INVALID_PRINTER_NAME"},
+        {ERROR_PRINTER_ALREADY_EXISTS, "ERROR_PRINTER_ALREADY_EXISTS"},
+        {ERROR_PRINTER_DRIVER_IN_USE, "ERROR_PRINTER_DRIVER_IN_USE"},
+        {ERROR_PRINTER_NOT_FOUND, "ERROR_PRINTER_NOT_FOUND"},
+    };
+    std::string text;
+    for (const Known& k : kKnown)
+        if (k.code == error) text = k.name;
+    if (text.empty()) return "error " + std::to_string(error);
+    return text + " (" + std::to_string(error) + ")";
+}
+
+}  // namespace host

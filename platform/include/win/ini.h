@@ -1,0 +1,66 @@
+// INI files ("private profiles"). A file name without a folder names a file
+// in the Windows folder, as on the real system. A file starting with the bytes FF FE is
+// read as UTF-16LE, any other as the machine's ANSI code page; a write keeps
+// the encoding the file had (a new file is ANSI). Section and key names
+// compare without regard to case; surrounding blanks of names and values are
+// ignored; a value enclosed in matching quotes is read without them. Lines
+// starting with ';' are comments. Writes keep every other line (comments,
+// blank lines) and write the file in place under one handle.
+#pragma once
+
+#include "win/types.h"
+
+extern "C" {
+
+// The value of a key, else the default (null: empty). Returns the
+// characters copied without the terminator; a value that does not fit is
+// cut to nSize - 1 and nSize - 1 is returned. A null section lists the
+// section names, a null key the section's key names, each zero-terminated
+// with a second zero at the end; a list that does not fit is cut and
+// nSize - 2 is returned.
+PLATFORM_API DWORD WINAPI GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName,
+                                                   LPCWSTR lpDefault, LPWSTR lpReturnedString,
+                                                   DWORD nSize, LPCWSTR lpFileName);
+PLATFORM_API DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName,
+                                                   LPCSTR lpDefault, LPSTR lpReturnedString,
+                                                   DWORD nSize, LPCSTR lpFileName);
+// The key's value read as a decimal number with optional sign (leading
+// digits count, no digits give 0); the default when the key is missing or
+// empty. Negative numbers come back as their UINT bit pattern.
+PLATFORM_API UINT WINAPI GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault,
+                                               LPCWSTR lpFileName);
+// Every "key=value" line of the section in file order, duplicate keys kept,
+// each zero-terminated, with a second zero at the end. Returns the characters
+// copied without the last zero; when the buffer is too small the list is cut
+// and nSize - 2 is returned.
+PLATFORM_API DWORD WINAPI GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpReturnedString,
+                                                    DWORD nSize, LPCWSTR lpFileName);
+// The same in the ANSI code page (names, path and the returned text).
+PLATFORM_API DWORD WINAPI GetPrivateProfileSectionA(LPCSTR lpAppName, LPSTR lpReturnedString,
+                                                    DWORD nSize, LPCSTR lpFileName);
+PLATFORM_API DWORD WINAPI GetPrivateProfileSectionNamesW(LPWSTR lpszReturnBuffer, DWORD nSize,
+                                                         LPCWSTR lpFileName);
+// Sets a key (creating the file and section when needed); a null value
+// deletes the key, a null key deletes the whole section. Text that would
+// change the file's structure is refused with ERROR_INVALID_PARAMETER: a line
+// break in any argument, '=' in the key, ']' in the section name.
+PLATFORM_API BOOL WINAPI WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName,
+                                                    LPCWSTR lpString, LPCWSTR lpFileName);
+PLATFORM_API BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName,
+                                                    LPCSTR lpString, LPCSTR lpFileName);
+// Replaces the section's lines by the double-zero-terminated "key=value"
+// list (a null list deletes the section); entries with line breaks or that
+// start a section are refused as above.
+PLATFORM_API BOOL WINAPI WritePrivateProfileSectionW(LPCWSTR lpAppName, LPCWSTR lpString,
+                                                     LPCWSTR lpFileName);
+// A block stored as two upper-case hexadecimal digits per byte followed by a
+// checksum byte (sum of the bytes modulo 256). Reading fails unless the text
+// has exactly uSizeStruct bytes and a matching checksum (ERROR_BAD_LENGTH /
+// ERROR_INVALID_DATA), or when the key is missing (ERROR_FILE_NOT_FOUND).
+PLATFORM_API BOOL WINAPI GetPrivateProfileStructW(LPCWSTR lpszSection, LPCWSTR lpszKey,
+                                                  LPVOID lpStruct, UINT uSizeStruct,
+                                                  LPCWSTR szFile);
+PLATFORM_API BOOL WINAPI WritePrivateProfileStructW(LPCWSTR lpszSection, LPCWSTR lpszKey,
+                                                    LPVOID lpStruct, UINT uSizeStruct,
+                                                    LPCWSTR szFile);
+}

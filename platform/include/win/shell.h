@@ -1,0 +1,61 @@
+// Shell folders of the machine: the standard folders of all users and of the
+// current user (machine setting "user"), answered as the shell answers them.
+//   CSIDL_COMMON_DOCUMENTS  C:\Users\Public\Documents
+//   CSIDL_PERSONAL          C:\Users\<user>\Documents
+//   CSIDL_APPDATA           C:\Users\<user>\AppData\Roaming
+//   CSIDL_LOCAL_APPDATA     C:\Users\<user>\AppData\Local
+//   CSIDL_COMMON_APPDATA    C:\ProgramData
+// A folder that does not exist on the machine is reported as missing unless
+// the caller adds CSIDL_FLAG_CREATE, which creates it.
+#pragma once
+
+#include "win/types.h"
+
+#define CSIDL_PERSONAL 0x0005
+#define CSIDL_APPDATA 0x001A
+#define CSIDL_LOCAL_APPDATA 0x001C
+#define CSIDL_COMMON_APPDATA 0x0023
+#define CSIDL_COMMON_DOCUMENTS 0x002E
+#define CSIDL_FLAG_DONT_VERIFY 0x4000
+#define CSIDL_FLAG_CREATE 0x8000
+#define CSIDL_FLAG_MASK 0xFF00
+
+#define SHGFP_TYPE_CURRENT 0
+#define SHGFP_TYPE_DEFAULT 1
+
+// Known-folder ids of the same folders.
+using KNOWNFOLDERID = GUID;
+using REFKNOWNFOLDERID = const KNOWNFOLDERID&;
+inline constexpr KNOWNFOLDERID FOLDERID_PublicDocuments = {
+    0xED4824AF, 0xDCE4, 0x45A8, {0x81, 0xE2, 0xFC, 0x79, 0x65, 0x08, 0x36, 0x34}};
+inline constexpr KNOWNFOLDERID FOLDERID_Documents = {
+    0xFDD39AD0, 0x238F, 0x46AF, {0xAD, 0xB4, 0x6C, 0x85, 0x48, 0x03, 0x69, 0xC7}};
+inline constexpr KNOWNFOLDERID FOLDERID_RoamingAppData = {
+    0x3EB685DB, 0x65F9, 0x4CF6, {0xA0, 0x3A, 0xE3, 0xEF, 0x65, 0x72, 0x9F, 0x3D}};
+inline constexpr KNOWNFOLDERID FOLDERID_LocalAppData = {
+    0xF1B32785, 0x6FBA, 0x4FCF, {0x9D, 0x55, 0x7B, 0x8E, 0x7F, 0x15, 0x70, 0x91}};
+inline constexpr KNOWNFOLDERID FOLDERID_ProgramData = {
+    0x62AB5D82, 0xFDC1, 0x4DC3, {0xA9, 0xDD, 0x07, 0x0D, 0x1D, 0x49, 0x5D, 0x97}};
+
+#define KF_FLAG_CREATE 0x00008000u
+#define KF_FLAG_DONT_VERIFY 0x00004000u
+
+extern "C" {
+
+// Writes the folder path (at most MAX_PATH characters with the terminator)
+// into pszPath. S_OK; E_FAIL when the folder does not exist (pszPath is then
+// empty); E_INVALIDARG for an unknown CSIDL, a token other than null, a null
+// pszPath or a dwFlags other than SHGFP_TYPE_CURRENT / SHGFP_TYPE_DEFAULT;
+// the error of the failed creation as an HRESULT when CSIDL_FLAG_CREATE cannot
+// create it. CSIDL_FLAG_DONT_VERIFY answers the path whether it exists or not.
+PLATFORM_API HRESULT WINAPI SHGetFolderPathW(HWND hwnd, int csidl, HANDLE hToken, DWORD dwFlags, LPWSTR pszPath);
+
+// The same folders by known-folder id; the path is allocated with
+// CoTaskMemAlloc semantics and freed with SHFreeKnownFolderPath (on failure
+// *ppszPath is null). HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) for a missing
+// folder, E_INVALIDARG for an unknown id.
+PLATFORM_API HRESULT WINAPI SHGetKnownFolderPath(REFKNOWNFOLDERID rfid, DWORD dwFlags, HANDLE hToken,
+                                                 PWSTR* ppszPath);
+PLATFORM_API void WINAPI SHFreeKnownFolderPath(PWSTR pszPath);
+
+}  // extern "C"

@@ -1,0 +1,160 @@
+// Directory searches: FindFirstFileW, FindNextFileW, FindClose.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "filepath.h"
+#include "handles.h"
+#include "widetext.h"
+#include "win/files.h"
+#include "win/machine.h"
+
+namespace {
+
+// A search's results, taken when it starts.
+class FindSearch : public platform::HandleObject {
+public:
+    FindSearch() : HandleObject(platform::HandleKind::FindSearch) {}
+    std::vector<WIN32_FIND_DATAW> entries;
+    size_t next = 0;
+};
+
+// Matches `name` against a pattern of '*' (any run) and '?' (one character),
+// without regard to case.
+bool Matches(std::u16string_view pattern, std::u16string_view name)
+{
+    size_t p = 0, n = 0, starP = std::u16string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == u'*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() &&
+                   (pattern[p] == u'?' || platform::FoldCase(pattern[p]) == platform::FoldCase(name[n]))) {
+            ++p;
+            ++n;
+        } else if (starP != std::u16string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*') ++p;
+    return p == pattern.size();
+}
+
+bool Fill(const std::string& folder, const std::string& name, WIN32_FIND_DATAW& data)
+{
+    std::u16string wide = machine::FromUtf8(name);
+    if (wide.size() >= MAX_PATH) return false;
+    std::string full = folder.empty() ? name : folder + "/" + name;
+    struct stat st {};
+    if (::stat(full.c_str(), &st) != 0) return false;
+    std::memset(&data, 0, sizeof data);
+    data.dwFileAttributes = platform::AttributesOf(st);
+    data.ftCreationTime = platform::CreationTimeOf(-1, full.c_str(), st);
+    data.ftLastAccessTime = platform::ToFileTime(st.st_atim);
+    data.ftLastWriteTime = platform::ToFileTime(st.st_mtim);
+    if (!S_ISDIR(st.st_mode)) {
+        auto size = static_cast<ULONGLONG>(st.st_size);
+        data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
+        data.nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+    }
+    wide.copy(data.cFileName, wide.size());
+    return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+PLATFORM_API HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData)
+{
+    if (DWORD fault = machine::TakeFault("FindFirstFileW")) {
+        SetLastError(fault);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (!lpFileName || !lpFindFileData) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    std::u16string_view whole(lpFileName);
+    size_t cut = whole.find_last_of(u"\\/");
+    std::u16string folderName(cut == std::u16string_view::npos ? std::u16string_view() : whole.substr(0, cut + 1));
+    std::u16string pattern(cut == std::u16string_view::npos ? whole : whole.substr(cut + 1));
+    std::string folder;
+    if (!folderName.empty()) {
+        if (!platform::ToHostPath(folderName.c_str(), folder)) return INVALID_HANDLE_VALUE;
+    } else {
+        folder = ".";
+    }
+    std::string check;
+    if (!platform::ToHostPath(lpFileName, check, true)) return INVALID_HANDLE_VALUE;
+    if (pattern.empty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (pattern == u"*.*") pattern = u"*";
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) {
+        SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
+                                                          : platform::ErrorFromErrno(errno, folder));
+        return INVALID_HANDLE_VALUE;
+    }
+    std::string drives = machine::Root() + "/drive_";
+    bool driveRoot = folder.compare(0, drives.size(), drives) == 0 && folder.size() == drives.size() + 1;
+    auto search = std::make_unique<FindSearch>();
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (driveRoot && (name == "." || name == "..")) continue;
+        if (!Matches(pattern, machine::FromUtf8(name))) continue;
+        WIN32_FIND_DATAW data;
+        if (Fill(folder, name, data)) search->entries.push_back(data);
+    }
+    ::closedir(dir);
+    if (search->entries.empty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    *lpFindFileData = search->entries[0];
+    search->next = 1;
+    SetLastError(ERROR_SUCCESS);
+    return platform::RegisterHandle(std::move(search));
+}
+
+PLATFORM_API BOOL WINAPI FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData)
+{
+    auto search = platform::AcquireAs<FindSearch>(hFindFile, platform::HandleKind::FindSearch);
+    if (!search) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (!lpFindFileData) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (search->next >= search->entries.size()) {
+        SetLastError(ERROR_NO_MORE_FILES);
+        return FALSE;
+    }
+    *lpFindFileData = search->entries[search->next++];
+    return TRUE;
+}
+
+PLATFORM_API BOOL WINAPI FindClose(HANDLE hFindFile)
+{
+    if (!platform::LookupHandle(hFindFile, platform::HandleKind::FindSearch) ||
+        !platform::CloseRegisteredHandle(hFindFile)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // extern "C"

@@ -1,0 +1,169 @@
+// Windows file names on the host.
+#include "filepath.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "win/files.h"
+#include "win/machine.h"
+
+namespace platform {
+
+namespace {
+
+constexpr ULONGLONG kEpochDifference = 116444736000000000ULL;  // 1601 to 1970 in 100 ns
+
+bool IsInvalidNameChar(char16_t c, bool allowWildcards)
+{
+    if (c < 0x20) return true;
+    switch (c) {
+    case u'<': case u'>': case u'"': case u'|': case u':':
+        return true;
+    case u'*': case u'?':
+        return !allowWildcards;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+bool ToHostPath(LPCWSTR name, std::string& host, bool allowWildcards)
+{
+    if (name == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    std::u16string_view path(name);
+    if (path.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    std::u16string_view rest = path;
+    if (rest.substr(0, 4) == u"\\\\?\\") rest.remove_prefix(4);
+    bool hasDrive = rest.size() >= 2 && rest[1] == u':';
+    if (hasDrive) rest.remove_prefix(2);
+    for (char16_t c : rest) {
+        if (IsInvalidNameChar(c, allowWildcards)) {
+            SetLastError(ERROR_INVALID_NAME);
+            return false;
+        }
+    }
+    if (hasDrive && (path[path.size() - rest.size() - 2] | 0x20) == u'c') {
+        // The system drive always exists.
+        std::string drive = machine::Root() + "/drive_c";
+        ::mkdir(machine::Root().c_str(), 0777);
+        ::mkdir(drive.c_str(), 0777);
+    }
+    host = machine::HostPath(path);
+    // A name that names a drive (or a rooted one) must stay on that drive:
+    // ".." never climbs above the drive's root.
+    if (hasDrive || (!rest.empty() && (rest[0] == u'\\' || rest[0] == u'/'))) {
+        std::string drives = machine::Root() + "/drive_";
+        if (host.compare(0, drives.size(), drives) != 0 ||
+            (host.size() > drives.size() + 1 && host[drives.size() + 1] != '/')) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string HostParent(const std::string& host)
+{
+    std::string h = host;
+    while (h.size() > 1 && h.back() == '/') h.pop_back();
+    size_t slash = h.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return h.substr(0, slash);
+}
+
+DWORD ErrorFromErrno(int err, const std::string& host)
+{
+    switch (err) {
+    case ENOENT: {
+        struct stat st {};
+        std::string parent = HostParent(host);
+        if (::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return ERROR_FILE_NOT_FOUND;
+        return ERROR_PATH_NOT_FOUND;
+    }
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES: case EPERM: case EROFS: case EISDIR: return ERROR_ACCESS_DENIED;
+    case EEXIST: return ERROR_FILE_EXISTS;
+    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
+    case ENOSPC: case EDQUOT: return ERROR_DISK_FULL;
+    case EMFILE: case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+    case ENAMETOOLONG: return ERROR_INVALID_NAME;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case EXDEV: return ERROR_NOT_SAME_DEVICE;
+    case EBUSY: return ERROR_BUSY;
+    case EBADF: return ERROR_INVALID_HANDLE;
+    case EINVAL: return ERROR_INVALID_PARAMETER;
+    default: return ERROR_GEN_FAILURE;
+    }
+}
+
+DWORD CheckFolderWritable(const std::string& host)
+{
+    std::string parent = HostParent(host);
+    struct stat st {};
+    if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
+    if (IsReadOnlyMode(st.st_mode)) return ERROR_ACCESS_DENIED;
+    if (::access(parent.c_str(), W_OK | X_OK) != 0)
+        return (errno == EACCES || errno == EROFS || errno == EPERM) ? ERROR_ACCESS_DENIED
+                                                                     : ErrorFromErrno(errno, parent);
+    return ERROR_SUCCESS;
+}
+
+DWORD AttributesOf(const struct stat& st)
+{
+    DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+    if (IsReadOnlyMode(st.st_mode)) attributes |= FILE_ATTRIBUTE_READONLY;
+    return attributes;
+}
+
+FILETIME ToFileTime(const struct timespec& ts)
+{
+    LONGLONG ticks = static_cast<LONGLONG>(ts.tv_sec) * 10000000LL + ts.tv_nsec / 100 +
+                     static_cast<LONGLONG>(kEpochDifference);
+    if (ticks < 0) ticks = 0;
+    ULONGLONG u = static_cast<ULONGLONG>(ticks);
+    return FILETIME{static_cast<DWORD>(u & 0xFFFFFFFFu), static_cast<DWORD>(u >> 32)};
+}
+
+struct timespec FromFileTime(const FILETIME& ft)
+{
+    LONGLONG ticks = static_cast<LONGLONG>((static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) |
+                                           ft.dwLowDateTime) -
+                     static_cast<LONGLONG>(kEpochDifference);
+    LONGLONG sec = ticks / 10000000LL;
+    LONGLONG rem = ticks % 10000000LL;
+    if (rem < 0) {
+        rem += 10000000LL;
+        --sec;
+    }
+    struct timespec ts {};
+    ts.tv_sec = static_cast<time_t>(sec);
+    ts.tv_nsec = static_cast<long>(rem * 100);
+    return ts;
+}
+
+FILETIME CreationTimeOf(int fd, const char* path, const struct stat& st)
+{
+    struct statx sx {};
+    int result = path ? ::statx(AT_FDCWD, path, 0, STATX_BTIME, &sx)
+                      : ::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx);
+    if (result == 0 &&
+        (sx.stx_mask & STATX_BTIME)) {
+        struct timespec ts {};
+        ts.tv_sec = static_cast<time_t>(sx.stx_btime.tv_sec);
+        ts.tv_nsec = static_cast<long>(sx.stx_btime.tv_nsec);
+        return ToFileTime(ts);
+    }
+    return ToFileTime(st.st_mtim);
+}
+
+}  // namespace platform

@@ -1,0 +1,378 @@
+// File handles: CreateFileW and the calls on an open file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+#include <memory>
+
+#include "fileobject.h"
+#include "filepath.h"
+#include "sharemode.h"
+#include "win/files.h"
+#include "win/machine.h"
+
+namespace platform {
+
+FileObject::~FileObject()
+{
+    if (deleteOnClose) {
+        ShareGuard guard;
+        ::unlink(host_.c_str());
+    }
+    ::close(fd_);  // also drops the share markers
+}
+
+void FileObject::ReapplyPinnedTimes() const
+{
+    if (pinned[0].tv_nsec != UTIME_OMIT || pinned[1].tv_nsec != UTIME_OMIT)
+        ::futimens(fd_, pinned);
+}
+
+}  // namespace platform
+
+namespace {
+
+using platform::FileObject;
+
+bool Fail(DWORD error)
+{
+    SetLastError(error);
+    return false;
+}
+
+HANDLE FailHandle(DWORD error)
+{
+    SetLastError(error);
+    return INVALID_HANDLE_VALUE;
+}
+
+// The open file behind a handle, or null with ERROR_INVALID_HANDLE.
+std::shared_ptr<FileObject> File(HANDLE h)
+{
+    auto file = platform::AcquireAs<FileObject>(h, platform::HandleKind::File);
+    if (!file) SetLastError(ERROR_INVALID_HANDLE);
+    return file;
+}
+
+bool TakeFaultOf(const char* call)
+{
+    if (DWORD fault = machine::TakeFault(call)) return !Fail(fault);
+    return false;
+}
+
+HANDLE OpenFolder(const std::string& host, DWORD access, DWORD flags)
+{
+    if (!(flags & FILE_FLAG_BACKUP_SEMANTICS)) return FailHandle(ERROR_ACCESS_DENIED);
+    int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return FailHandle(platform::ErrorFromErrno(errno, host));
+    auto object = std::make_unique<FileObject>(fd, host, true);
+    object->canWriteAttributes =
+        (access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_ATTRIBUTES)) != 0;
+    SetLastError(ERROR_SUCCESS);
+    return platform::RegisterHandle(std::move(object));
+}
+
+// Opens or creates the file; runs under the share guard.
+HANDLE OpenFileLocked(const std::string& host, DWORD access, DWORD share, DWORD disposition,
+                      DWORD flags)
+{
+    platform::ShareRequest request;
+    request.read = (access & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA | GENERIC_EXECUTE)) != 0;
+    request.write = (access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA)) != 0;
+    request.remove = (access & (DELETE | GENERIC_ALL)) != 0 || (flags & FILE_FLAG_DELETE_ON_CLOSE);
+    request.share = share;
+    bool truncate = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
+    if (disposition == TRUNCATE_EXISTING && !request.write) return FailHandle(ERROR_INVALID_PARAMETER);
+
+    struct stat st {};
+    bool existed = ::stat(host.c_str(), &st) == 0;
+    if (!existed && errno != ENOENT) return FailHandle(platform::ErrorFromErrno(errno, host));
+    if (existed && S_ISDIR(st.st_mode)) {
+        if (disposition == CREATE_NEW) return FailHandle(ERROR_FILE_EXISTS);
+        if (disposition != OPEN_EXISTING && disposition != OPEN_ALWAYS) return FailHandle(ERROR_ACCESS_DENIED);
+        return OpenFolder(host, access, flags);
+    }
+    if (existed && disposition == CREATE_NEW) return FailHandle(ERROR_FILE_EXISTS);
+    if (existed && platform::IsReadOnlyMode(st.st_mode) &&
+        (request.write || truncate || (flags & FILE_FLAG_DELETE_ON_CLOSE)))
+        return FailHandle(ERROR_ACCESS_DENIED);
+    if (existed && (flags & FILE_FLAG_DELETE_ON_CLOSE)) {
+        if (DWORD error = platform::CheckFolderWritable(host)) return FailHandle(error);
+    }
+    if (!existed) {
+        if (!host.empty() && host.back() == '/') return FailHandle(ERROR_INVALID_NAME);
+        DWORD folder = platform::CheckFolderWritable(host);
+        if (folder == ERROR_PATH_NOT_FOUND) return FailHandle(ERROR_PATH_NOT_FOUND);
+        if (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING)
+            return FailHandle(ERROR_FILE_NOT_FOUND);
+        if (folder != ERROR_SUCCESS) return FailHandle(folder);
+    }
+
+    // The descriptor is readable whenever the host lets it be, so that it can
+    // carry the share markers; the handle's own rights are checked by the calls.
+    int mode = request.write || truncate ? O_RDWR : O_RDONLY;
+    int createFlags = existed ? 0 : (O_CREAT | O_EXCL);
+    mode_t perms = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+    int fd = ::open(host.c_str(), mode | createFlags | O_CLOEXEC, perms);
+    bool markers = true;
+    if (fd < 0 && errno == EACCES && mode == O_RDWR) {
+        fd = ::open(host.c_str(), O_WRONLY | createFlags | O_CLOEXEC, perms);
+        markers = false;
+    }
+    if (fd < 0) {
+        if (errno == EEXIST) return FailHandle(disposition == CREATE_NEW ? ERROR_FILE_EXISTS : ERROR_SHARING_VIOLATION);
+        return FailHandle(platform::ErrorFromErrno(errno, host));
+    }
+    auto object = std::make_unique<FileObject>(fd, host, false);
+    // An open for attributes only takes part in no share check, as on the
+    // real system.
+    if (markers && (request.read || request.write || request.remove)) {
+        if (existed && !platform::ShareAllows(fd, request)) return FailHandle(ERROR_SHARING_VIOLATION);
+        // Shared marker locks conflict with no one; a host file system without
+        // record locks merely leaves this handle unchecked by later opens.
+        platform::HoldShare(fd, request);
+    }
+    if (existed && truncate && ::ftruncate(fd, 0) != 0) return FailHandle(platform::ErrorFromErrno(errno, host));
+    if (existed && disposition == CREATE_ALWAYS && (flags & FILE_ATTRIBUTE_READONLY))
+        ::fchmod(fd, st.st_mode & ~static_cast<mode_t>(0222));
+    object->canRead = request.read;
+    object->canWrite = request.write;
+    object->canWriteAttributes = request.write || (access & FILE_WRITE_ATTRIBUTES);
+    object->deleteOnClose = (flags & FILE_FLAG_DELETE_ON_CLOSE) != 0;
+    SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS)
+                     ? ERROR_ALREADY_EXISTS
+                     : ERROR_SUCCESS);
+    DWORD error = GetLastError();
+    HANDLE handle = platform::RegisterHandle(std::move(object));
+    SetLastError(error);
+    return handle;
+}
+
+// New position for a move, or -1 (last error set).
+LONGLONG Seek(FileObject& file, LONGLONG distance, DWORD method)
+{
+    off_t base = 0;
+    if (method == FILE_CURRENT) {
+        base = ::lseek(file.Fd(), 0, SEEK_CUR);
+    } else if (method == FILE_END) {
+        struct stat st {};
+        if (::fstat(file.Fd(), &st) != 0) return Fail(platform::ErrorFromErrno(errno, file.HostPath())), -1;
+        base = st.st_size;
+    } else if (method != FILE_BEGIN) {
+        return Fail(ERROR_INVALID_PARAMETER), -1;
+    }
+    LONGLONG target = static_cast<LONGLONG>(base) + distance;
+    if (target < 0) return Fail(ERROR_NEGATIVE_SEEK), -1;
+    if (::lseek(file.Fd(), static_cast<off_t>(target), SEEK_SET) < 0)
+        return Fail(platform::ErrorFromErrno(errno, file.HostPath())), -1;
+    return target;
+}
+
+}  // namespace
+
+extern "C" {
+
+PLATFORM_API HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
+                                       LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition,
+                                       DWORD dwFlagsAndAttributes, HANDLE)
+{
+    if (TakeFaultOf("CreateFileW")) return INVALID_HANDLE_VALUE;
+    if (dwCreationDisposition < CREATE_NEW || dwCreationDisposition > TRUNCATE_EXISTING)
+        return FailHandle(ERROR_INVALID_PARAMETER);
+    std::string host;
+    if (!platform::ToHostPath(lpFileName, host)) return INVALID_HANDLE_VALUE;
+    platform::ShareGuard guard;
+    return OpenFileLocked(host, dwDesiredAccess, dwShareMode, dwCreationDisposition, dwFlagsAndAttributes);
+}
+
+PLATFORM_API BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+                                  LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped)
+{
+    if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
+    if (TakeFaultOf("ReadFile")) return FALSE;
+    auto file = File(hFile);
+    if (!file) return FALSE;
+    if (!lpNumberOfBytesRead && !lpOverlapped) return Fail(ERROR_INVALID_PARAMETER);
+    if (!lpBuffer && nNumberOfBytesToRead) return Fail(ERROR_INVALID_PARAMETER);
+    if (file->IsFolder()) return Fail(ERROR_INVALID_FUNCTION);
+    if (!file->canRead) return Fail(ERROR_ACCESS_DENIED);
+    std::lock_guard<std::mutex> guard(file->lock);
+    if (lpOverlapped) {
+        off_t at = static_cast<off_t>((static_cast<ULONGLONG>(lpOverlapped->OffsetHigh) << 32) | lpOverlapped->Offset);
+        if (::lseek(file->Fd(), at, SEEK_SET) < 0) return Fail(platform::ErrorFromErrno(errno, file->HostPath()));
+    }
+    auto* out = static_cast<char*>(lpBuffer);
+    DWORD done = 0;
+    while (done < nNumberOfBytesToRead) {
+        ssize_t n = ::read(file->Fd(), out + done, nNumberOfBytesToRead - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return Fail(ERROR_READ_FAULT);
+        if (n == 0) break;
+        done += static_cast<DWORD>(n);
+    }
+    if (lpNumberOfBytesRead) *lpNumberOfBytesRead = done;
+    if (lpOverlapped) lpOverlapped->InternalHigh = done;
+    if (lpOverlapped && done == 0 && nNumberOfBytesToRead) return Fail(ERROR_HANDLE_EOF);
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+PLATFORM_API BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
+                                   LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped)
+{
+    if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
+    if (TakeFaultOf("WriteFile")) return FALSE;
+    auto file = File(hFile);
+    if (!file) return FALSE;
+    if (!lpNumberOfBytesWritten && !lpOverlapped) return Fail(ERROR_INVALID_PARAMETER);
+    if (!lpBuffer && nNumberOfBytesToWrite) return Fail(ERROR_INVALID_PARAMETER);
+    if (file->IsFolder()) return Fail(ERROR_INVALID_FUNCTION);
+    if (!file->canWrite) return Fail(ERROR_ACCESS_DENIED);
+    std::lock_guard<std::mutex> guard(file->lock);
+    if (lpOverlapped) {
+        off_t at = static_cast<off_t>((static_cast<ULONGLONG>(lpOverlapped->OffsetHigh) << 32) | lpOverlapped->Offset);
+        if (::lseek(file->Fd(), at, SEEK_SET) < 0) return Fail(platform::ErrorFromErrno(errno, file->HostPath()));
+    }
+    const auto* in = static_cast<const char*>(lpBuffer);
+    DWORD done = 0;
+    while (done < nNumberOfBytesToWrite) {
+        ssize_t n = ::write(file->Fd(), in + done, nNumberOfBytesToWrite - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = done;
+            return Fail(errno == ENOSPC || errno == EDQUOT ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+        }
+        done += static_cast<DWORD>(n);
+    }
+    if (done) file->ReapplyPinnedTimes();
+    if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = done;
+    if (lpOverlapped) lpOverlapped->InternalHigh = done;
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+PLATFORM_API DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh,
+                                         DWORD dwMoveMethod)
+{
+    if (TakeFaultOf("SetFilePointer")) return INVALID_SET_FILE_POINTER;
+    auto file = File(hFile);
+    if (!file) return INVALID_SET_FILE_POINTER;
+    LONGLONG distance = lpDistanceToMoveHigh
+                            ? static_cast<LONGLONG>((static_cast<ULONGLONG>(static_cast<DWORD>(*lpDistanceToMoveHigh)) << 32) |
+                                                    static_cast<DWORD>(lDistanceToMove))
+                            : static_cast<LONGLONG>(lDistanceToMove);
+    std::lock_guard<std::mutex> guard(file->lock);
+    off_t before = ::lseek(file->Fd(), 0, SEEK_CUR);
+    LONGLONG position = Seek(*file, distance, dwMoveMethod);
+    if (position < 0) return INVALID_SET_FILE_POINTER;
+    if (!lpDistanceToMoveHigh && position > static_cast<LONGLONG>(0xFFFFFFFEu)) {
+        ::lseek(file->Fd(), before, SEEK_SET);
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_SET_FILE_POINTER;
+    }
+    if (lpDistanceToMoveHigh) *lpDistanceToMoveHigh = static_cast<LONG>(static_cast<ULONGLONG>(position) >> 32);
+    SetLastError(ERROR_SUCCESS);
+    return static_cast<DWORD>(static_cast<ULONGLONG>(position) & 0xFFFFFFFFu);
+}
+
+PLATFORM_API BOOL WINAPI SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistanceToMove,
+                                          LARGE_INTEGER* lpNewFilePointer, DWORD dwMoveMethod)
+{
+    if (TakeFaultOf("SetFilePointerEx")) return FALSE;
+    auto file = File(hFile);
+    if (!file) return FALSE;
+    std::lock_guard<std::mutex> guard(file->lock);
+    LONGLONG position = Seek(*file, liDistanceToMove.QuadPart, dwMoveMethod);
+    if (position < 0) return FALSE;
+    if (lpNewFilePointer) lpNewFilePointer->QuadPart = position;
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+PLATFORM_API BOOL WINAPI SetEndOfFile(HANDLE hFile)
+{
+    if (TakeFaultOf("SetEndOfFile")) return FALSE;
+    auto file = File(hFile);
+    if (!file) return FALSE;
+    if (!file->canWrite) return Fail(ERROR_ACCESS_DENIED);
+    std::lock_guard<std::mutex> guard(file->lock);
+    off_t position = ::lseek(file->Fd(), 0, SEEK_CUR);
+    if (position < 0 || ::ftruncate(file->Fd(), position) != 0)
+        return Fail(platform::ErrorFromErrno(errno, file->HostPath()));
+    file->ReapplyPinnedTimes();
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+PLATFORM_API BOOL WINAPI FlushFileBuffers(HANDLE hFile)
+{
+    if (TakeFaultOf("FlushFileBuffers")) return FALSE;
+    auto file = File(hFile);
+    if (!file) return FALSE;
+    if (!file->canWrite) return Fail(ERROR_ACCESS_DENIED);
+    if (::fsync(file->Fd()) != 0) return Fail(ERROR_WRITE_FAULT);
+    return TRUE;
+}
+
+PLATFORM_API BOOL WINAPI GetFileSizeEx(HANDLE hFile, LARGE_INTEGER* lpFileSize)
+{
+    if (TakeFaultOf("GetFileSizeEx")) return FALSE;
+    auto file = File(hFile);
+    if (!file) return FALSE;
+    if (!lpFileSize) return Fail(ERROR_INVALID_PARAMETER);
+    struct stat st {};
+    if (::fstat(file->Fd(), &st) != 0) return Fail(platform::ErrorFromErrno(errno, file->HostPath()));
+    lpFileSize->QuadPart = file->IsFolder() ? 0 : static_cast<LONGLONG>(st.st_size);
+    return TRUE;
+}
+
+PLATFORM_API DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh)
+{
+    if (TakeFaultOf("GetFileSize")) return INVALID_FILE_SIZE;
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(hFile, &size)) return INVALID_FILE_SIZE;
+    auto u = static_cast<ULONGLONG>(size.QuadPart);
+    if (lpFileSizeHigh) *lpFileSizeHigh = static_cast<DWORD>(u >> 32);
+    SetLastError(ERROR_SUCCESS);  // callers tell 0xFFFFFFFF apart by the last error
+    return static_cast<DWORD>(u & 0xFFFFFFFFu);
+}
+
+PLATFORM_API BOOL WINAPI GetFileTime(HANDLE hFile, LPFILETIME lpCreationTime, LPFILETIME lpLastAccessTime,
+                                     LPFILETIME lpLastWriteTime)
+{
+    if (TakeFaultOf("GetFileTime")) return FALSE;
+    auto file = File(hFile);
+    if (!file) return FALSE;
+    struct stat st {};
+    if (::fstat(file->Fd(), &st) != 0) return Fail(platform::ErrorFromErrno(errno, file->HostPath()));
+    if (lpCreationTime) *lpCreationTime = platform::CreationTimeOf(file->Fd(), nullptr, st);
+    if (lpLastAccessTime) *lpLastAccessTime = platform::ToFileTime(st.st_atim);
+    if (lpLastWriteTime) *lpLastWriteTime = platform::ToFileTime(st.st_mtim);
+    return TRUE;
+}
+
+PLATFORM_API BOOL WINAPI SetFileTime(HANDLE hFile, const FILETIME*, const FILETIME* lpLastAccessTime,
+                                     const FILETIME* lpLastWriteTime)
+{
+    if (TakeFaultOf("SetFileTime")) return FALSE;
+    auto file = File(hFile);
+    if (!file) return FALSE;
+    if (!file->canWriteAttributes) return Fail(ERROR_ACCESS_DENIED);
+    struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
+    const FILETIME* given[2] = {lpLastAccessTime, lpLastWriteTime};
+    for (int i = 0; i < 2; ++i) {
+        if (!given[i] || (given[i]->dwLowDateTime == 0 && given[i]->dwHighDateTime == 0)) continue;
+        if (given[i]->dwLowDateTime == 0xFFFFFFFFu && given[i]->dwHighDateTime == 0xFFFFFFFFu) continue;
+        times[i] = platform::FromFileTime(*given[i]);
+    }
+    std::lock_guard<std::mutex> guard(file->lock);
+    if (::futimens(file->Fd(), times) != 0) return Fail(platform::ErrorFromErrno(errno, file->HostPath()));
+    for (int i = 0; i < 2; ++i)
+        if (times[i].tv_nsec != UTIME_OMIT) file->pinned[i] = times[i];
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+}  // extern "C"

@@ -1,0 +1,654 @@
+// INI files: reading and writing sections and keys of a text file.
+#include "win/ini.h"
+
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "widetext.h"
+#include "win/files.h"
+#include "win/machine.h"
+#include "win/nls.h"
+
+namespace {
+
+enum class Encoding { Ansi, Utf16, Utf8 };
+
+struct IniText {
+    Encoding encoding = Encoding::Ansi;
+    std::vector<std::u16string> lines;
+};
+
+// The profile functions of a process run one at a time, as on the real system.
+std::mutex& IniLock()
+{
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
+std::u16string_view Trim(std::u16string_view s)
+{
+    auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// "[name]" (the closing bracket may be missing) → the trimmed name.
+bool SectionName(std::u16string_view line, std::u16string_view& name)
+{
+    line = Trim(line);
+    if (line.empty() || line[0] != u'[') return false;
+    line.remove_prefix(1);
+    size_t close = line.find(u']');
+    name = Trim(close == std::u16string_view::npos ? line : line.substr(0, close));
+    return true;
+}
+
+// An entry line: "key=value" or a bare word; comments and blank lines are none.
+struct Entry {
+    std::u16string_view key;
+    std::optional<std::u16string_view> value;
+};
+std::optional<Entry> EntryOf(std::u16string_view line)
+{
+    line = Trim(line);
+    if (line.empty() || line[0] == u';') return std::nullopt;
+    size_t eq = line.find(u'=');
+    if (eq == std::u16string_view::npos) return Entry{line, std::nullopt};
+    return Entry{Trim(line.substr(0, eq)), Trim(line.substr(eq + 1))};
+}
+
+// Index of the header of the first section of that name, or npos.
+size_t FindSection(const IniText& ini, std::u16string_view section)
+{
+    for (size_t i = 0; i < ini.lines.size(); ++i) {
+        std::u16string_view name;
+        if (SectionName(ini.lines[i], name) && platform::EqualNoCase(name, section)) return i;
+    }
+    return std::u16string::npos;
+}
+
+// First line after the section's lines.
+size_t SectionEnd(const IniText& ini, size_t header)
+{
+    size_t i = header + 1;
+    std::u16string_view name;
+    while (i < ini.lines.size() && !SectionName(ini.lines[i], name)) ++i;
+    return i;
+}
+
+size_t FindKey(const IniText& ini, size_t header, std::u16string_view key)
+{
+    size_t end = SectionEnd(ini, header);
+    for (size_t i = header + 1; i < end; ++i) {
+        auto entry = EntryOf(ini.lines[i]);
+        if (entry && entry->value && platform::EqualNoCase(entry->key, key)) return i;
+    }
+    return std::u16string::npos;
+}
+
+std::u16string Decode(const std::string& bytes, Encoding& encoding)
+{
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xFE) {
+        encoding = Encoding::Utf16;
+        std::u16string text;
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                          (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        return text;
+    }
+    UINT codePage = CP_ACP;
+    std::string_view body(bytes);
+    encoding = Encoding::Ansi;
+    if (body.substr(0, 3) == "\xEF\xBB\xBF") {
+        encoding = Encoding::Utf8;
+        codePage = CP_UTF8;
+        body.remove_prefix(3);
+    }
+    if (body.empty()) return {};
+    int size = MultiByteToWideChar(codePage, 0, body.data(), static_cast<int>(body.size()), nullptr, 0);
+    std::u16string text(static_cast<size_t>(size > 0 ? size : 0), u'\0');
+    if (size > 0) MultiByteToWideChar(codePage, 0, body.data(), static_cast<int>(body.size()), text.data(), size);
+    return text;
+}
+
+std::string Encode(const std::u16string& text, Encoding encoding)
+{
+    std::string bytes;
+    if (encoding == Encoding::Utf16) {
+        bytes = "\xFF\xFE";
+        for (char16_t c : text) {
+            bytes += static_cast<char>(c & 0xFF);
+            bytes += static_cast<char>(c >> 8);
+        }
+        return bytes;
+    }
+    UINT codePage = encoding == Encoding::Utf8 ? CP_UTF8 : CP_ACP;
+    if (encoding == Encoding::Utf8) bytes = "\xEF\xBB\xBF";
+    if (text.empty()) return bytes;
+    int size = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string body(static_cast<size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0)
+        WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), body.data(), size, nullptr, nullptr);
+    return bytes + body;
+}
+
+void SplitLines(const std::u16string& text, IniText& ini)
+{
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t nl = text.find(u'\n', start);
+        if (nl == std::u16string::npos) nl = text.size();
+        std::u16string line = text.substr(start, nl - start);
+        if (!line.empty() && line.back() == u'\r') line.pop_back();
+        ini.lines.push_back(std::move(line));
+        start = nl + 1;
+    }
+}
+
+// Reads the whole file behind an open handle from its start.
+bool ReadAll(HANDLE h, std::string& bytes)
+{
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(h, &size) || size.QuadPart > 0x7FFFFFFF) return false;
+    bytes.assign(static_cast<size_t>(size.QuadPart), '\0');
+    LARGE_INTEGER zero{};
+    SetFilePointerEx(h, zero, nullptr, FILE_BEGIN);
+    DWORD got = 0;
+    if (!bytes.empty() && !ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) return false;
+    bytes.resize(got);
+    return true;
+}
+
+// A name without a folder names a file in the Windows folder.
+std::u16string IniPath(LPCWSTR file)
+{
+    std::u16string path(file);
+    if (path.find_first_of(u"\\/") == std::u16string::npos &&
+        !(path.size() >= 2 && path[1] == u':'))
+        path = u"C:\\Windows\\" + path;
+    return path;
+}
+
+// Loads the file for reading; a missing or unreadable file reads as empty.
+IniText Load(LPCWSTR file)
+{
+    IniText ini;
+    std::u16string path = IniPath(file);
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return ini;
+    std::string bytes;
+    if (ReadAll(h, bytes)) SplitLines(Decode(bytes, ini.encoding), ini);
+    CloseHandle(h);
+    return ini;
+}
+
+// Read-modify-write under one handle. `change` edits the lines and returns
+// false when nothing needs to be written. A missing file is created only
+// when `create` (and left alone otherwise).
+template <class Change>
+BOOL Modify(LPCWSTR file, bool create, Change change)
+{
+    std::u16string path = IniPath(file);
+    HANDLE h = INVALID_HANDLE_VALUE;
+    // Another writer (this or another process) holds the file only briefly.
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                        create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (h == INVALID_HANDLE_VALUE) {
+        if (!create && GetLastError() == ERROR_FILE_NOT_FOUND) {
+            SetLastError(ERROR_SUCCESS);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    IniText ini;
+    std::string bytes;
+    BOOL ok = ReadAll(h, bytes);
+    if (ok) {
+        SplitLines(Decode(bytes, ini.encoding), ini);
+        if (change(ini)) {
+            std::u16string text;
+            for (const auto& line : ini.lines) text += line + u"\r\n";
+            std::string out = Encode(text, ini.encoding);
+            LARGE_INTEGER zero{};
+            DWORD put = 0;
+            ok = SetFilePointerEx(h, zero, nullptr, FILE_BEGIN) &&
+                 WriteFile(h, out.data(), static_cast<DWORD>(out.size()), &put, nullptr) &&
+                 put == out.size() && SetEndOfFile(h);
+        }
+    }
+    DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+    CloseHandle(h);
+    SetLastError(error);
+    return ok;
+}
+
+// Copies a zero-separated list with its final zero; a list that does not fit
+// is cut, ends in two zeros and counts nSize - 2.
+template <class Char>
+DWORD CopyList(const std::basic_string<Char>& list, Char* out, DWORD nSize)
+{
+    if (!out || nSize == 0) return 0;
+    if (list.size() + 1 <= nSize) {
+        list.copy(out, list.size());
+        out[list.size()] = 0;
+        if (list.empty() && nSize > 1) out[1] = 0;
+        return static_cast<DWORD>(list.size());
+    }
+    if (nSize < 2) {
+        out[0] = 0;
+        return 0;
+    }
+    list.copy(out, nSize - 2);
+    out[nSize - 2] = 0;
+    out[nSize - 1] = 0;
+    SetLastError(ERROR_MORE_DATA);
+    return nSize - 2;
+}
+
+std::u16string SectionNames(const IniText& ini)
+{
+    std::u16string list;
+    std::vector<std::u16string_view> seen;
+    for (const auto& line : ini.lines) {
+        std::u16string_view name;
+        if (!SectionName(line, name)) continue;
+        bool dup = false;
+        for (auto s : seen) dup = dup || platform::EqualNoCase(s, name);
+        if (dup) continue;
+        seen.push_back(name);
+        list.append(name);
+        list += u'\0';
+    }
+    return list;
+}
+
+// Every entry of the section in file order: "key=value" (or the bare word).
+std::u16string SectionLines(const IniText& ini, std::u16string_view section, bool keysOnly)
+{
+    std::u16string list;
+    size_t header = FindSection(ini, section);
+    if (header == std::u16string::npos) return list;
+    size_t end = SectionEnd(ini, header);
+    for (size_t i = header + 1; i < end; ++i) {
+        auto entry = EntryOf(ini.lines[i]);
+        if (!entry) continue;
+        list.append(entry->key);
+        if (!keysOnly && entry->value) {
+            list += u'=';
+            list.append(*entry->value);
+        }
+        list += u'\0';
+    }
+    return list;
+}
+
+std::optional<std::u16string> ValueOf(const IniText& ini, std::u16string_view section, std::u16string_view key)
+{
+    size_t header = FindSection(ini, section);
+    if (header == std::u16string::npos) return std::nullopt;
+    size_t line = FindKey(ini, header, key);
+    if (line == std::u16string::npos) return std::nullopt;
+    std::u16string_view value = *EntryOf(ini.lines[line])->value;
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return std::u16string(value);
+}
+
+std::u16string Wide(LPCSTR text)
+{
+    if (!text) return {};
+    int size = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (size <= 0) return {};
+    std::u16string out(static_cast<size_t>(size), u'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, out.data(), size);
+    out.resize(static_cast<size_t>(size - 1));
+    return out;
+}
+
+std::string Narrow(const std::u16string& text)
+{
+    if (text.empty()) return {};
+    int size = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0)
+        WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+// Names and values that would change the file's structure when written: a
+// line break anywhere, '=' in a key, ']' in a section name.
+bool Writable(std::u16string_view text, std::u16string_view forbidden)
+{
+    return text.find_first_of(u"\r\n") == std::u16string_view::npos &&
+           text.find_first_of(forbidden) == std::u16string_view::npos;
+}
+
+bool FaultTaken(const char* call)
+{
+    if (DWORD fault = machine::TakeFault(call)) {
+        SetLastError(fault);
+        return true;
+    }
+    return false;
+}
+
+// The full answer of GetPrivateProfileString before the size protocol: a list
+// (names) or a single value.
+struct ProfileAnswer {
+    std::u16string text;
+    bool isList = false;
+    bool found = false;
+};
+
+ProfileAnswer Answer(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPCWSTR file)
+{
+    IniText ini = Load(file);
+    ProfileAnswer answer;
+    if (!section) {
+        answer = {SectionNames(ini), true, true};
+    } else if (!key) {
+        answer = {SectionLines(ini, section, true), true, true};
+    } else if (auto value = ValueOf(ini, section, key)) {
+        answer = {*value, false, true};
+    } else {
+        // The default loses its trailing blanks, as on the real system.
+        std::u16string_view d = defaultValue ? std::u16string_view(defaultValue) : std::u16string_view();
+        while (!d.empty() && d.back() == u' ') d.remove_suffix(1);
+        answer = {std::u16string(d), false, false};
+    }
+    return answer;
+}
+
+template <class Char>
+DWORD CopyValue(const std::basic_string<Char>& value, Char* out, DWORD nSize)
+{
+    if (!out || nSize == 0) return 0;
+    size_t n = value.size() < nSize ? value.size() : nSize - 1;
+    value.copy(out, n);
+    out[n] = 0;
+    if (n < value.size()) SetLastError(ERROR_MORE_DATA);
+    return static_cast<DWORD>(n);
+}
+
+std::u16string HexOf(const BYTE* data, UINT size)
+{
+    std::u16string text;
+    unsigned sum = 0;
+    char digits[3];
+    for (UINT i = 0; i <= size; ++i) {
+        BYTE b = i < size ? data[i] : static_cast<BYTE>(sum & 0xFF);
+        sum += b;
+        std::snprintf(digits, sizeof digits, "%02X", b);
+        text += static_cast<char16_t>(digits[0]);
+        text += static_cast<char16_t>(digits[1]);
+    }
+    return text;
+}
+
+int HexDigit(char16_t c)
+{
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    return -1;
+}
+
+}  // namespace
+
+extern "C" {
+
+PLATFORM_API DWORD WINAPI GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpDefault,
+                                                   LPWSTR lpReturnedString, DWORD nSize, LPCWSTR lpFileName)
+{
+    if (FaultTaken("GetPrivateProfileStringW")) return 0;
+    if (!lpFileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::lock_guard<std::mutex> guard(IniLock());
+    ProfileAnswer answer = Answer(lpAppName, lpKeyName, lpDefault, lpFileName);
+    SetLastError(answer.found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+    return answer.isList ? CopyList(answer.text, lpReturnedString, nSize)
+                         : CopyValue(answer.text, lpReturnedString, nSize);
+}
+
+PLATFORM_API DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
+                                                   LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName)
+{
+    if (FaultTaken("GetPrivateProfileStringA")) return 0;
+    if (!lpFileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::u16string app = Wide(lpAppName), key = Wide(lpKeyName), def = Wide(lpDefault), file = Wide(lpFileName);
+    std::lock_guard<std::mutex> guard(IniLock());
+    ProfileAnswer answer = Answer(lpAppName ? app.c_str() : nullptr, lpKeyName ? key.c_str() : nullptr,
+                                  lpDefault ? def.c_str() : nullptr, file.c_str());
+    SetLastError(answer.found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+    std::string narrow = Narrow(answer.text);
+    return answer.isList ? CopyList(narrow, lpReturnedString, nSize) : CopyValue(narrow, lpReturnedString, nSize);
+}
+
+PLATFORM_API UINT WINAPI GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault, LPCWSTR lpFileName)
+{
+    if (FaultTaken("GetPrivateProfileIntW")) return static_cast<UINT>(nDefault);
+    if (!lpAppName || !lpKeyName || !lpFileName) return static_cast<UINT>(nDefault);
+    std::optional<std::u16string> value;
+    {
+        std::lock_guard<std::mutex> guard(IniLock());
+        value = ValueOf(Load(lpFileName), lpAppName, lpKeyName);
+    }
+    if (!value || value->empty()) return static_cast<UINT>(nDefault);
+    size_t i = 0;
+    bool negative = false;
+    if (i < value->size() && ((*value)[i] == u'-' || (*value)[i] == u'+')) negative = (*value)[i++] == u'-';
+    UINT number = 0;
+    for (; i < value->size() && (*value)[i] >= u'0' && (*value)[i] <= u'9'; ++i)
+        number = number * 10 + static_cast<UINT>((*value)[i] - u'0');
+    return negative ? 0u - number : number;
+}
+
+PLATFORM_API DWORD WINAPI GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpReturnedString, DWORD nSize,
+                                                    LPCWSTR lpFileName)
+{
+    if (FaultTaken("GetPrivateProfileSectionW")) return 0;
+    if (!lpAppName || !lpFileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::lock_guard<std::mutex> guard(IniLock());
+    SetLastError(ERROR_SUCCESS);
+    return CopyList(SectionLines(Load(lpFileName), lpAppName, false), lpReturnedString, nSize);
+}
+
+PLATFORM_API DWORD WINAPI GetPrivateProfileSectionA(LPCSTR lpAppName, LPSTR lpReturnedString, DWORD nSize,
+                                                    LPCSTR lpFileName)
+{
+    if (FaultTaken("GetPrivateProfileSectionA")) return 0;
+    if (!lpAppName || !lpFileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::u16string app = Wide(lpAppName), file = Wide(lpFileName);
+    std::lock_guard<std::mutex> guard(IniLock());
+    SetLastError(ERROR_SUCCESS);
+    return CopyList(Narrow(SectionLines(Load(file.c_str()), app, false)), lpReturnedString, nSize);
+}
+
+PLATFORM_API DWORD WINAPI GetPrivateProfileSectionNamesW(LPWSTR lpszReturnBuffer, DWORD nSize, LPCWSTR lpFileName)
+{
+    if (FaultTaken("GetPrivateProfileSectionNamesW")) return 0;
+    if (!lpFileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::lock_guard<std::mutex> guard(IniLock());
+    SetLastError(ERROR_SUCCESS);
+    return CopyList(SectionNames(Load(lpFileName)), lpszReturnBuffer, nSize);
+}
+
+PLATFORM_API BOOL WINAPI WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpString,
+                                                    LPCWSTR lpFileName)
+{
+    if (FaultTaken("WritePrivateProfileStringW")) return FALSE;
+    if (!lpFileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!lpAppName) {
+        // All null flushes the cache on the real system; there is none here.
+        SetLastError(lpKeyName || lpString ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS);
+        return !lpKeyName && !lpString;
+    }
+    if (!Writable(lpAppName, u"]") || (lpKeyName && !Writable(lpKeyName, u"=")) ||
+        (lpString && !Writable(lpString, u""))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::u16string section = std::u16string(Trim(lpAppName));
+    std::lock_guard<std::mutex> guard(IniLock());
+    if (!lpKeyName) {
+        return Modify(lpFileName, false, [&](IniText& ini) {
+            size_t header = FindSection(ini, section);
+            if (header == std::u16string::npos) return false;
+            ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(header),
+                            ini.lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(ini, header)));
+            return true;
+        });
+    }
+    std::u16string key = std::u16string(Trim(lpKeyName));
+    if (!lpString) {
+        return Modify(lpFileName, false, [&](IniText& ini) {
+            size_t header = FindSection(ini, section);
+            if (header == std::u16string::npos) return false;
+            size_t line = FindKey(ini, header, key);
+            if (line == std::u16string::npos) return false;
+            ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(line));
+            return true;
+        });
+    }
+    std::u16string value(lpString);
+    return Modify(lpFileName, true, [&](IniText& ini) {
+        size_t header = FindSection(ini, section);
+        if (header == std::u16string::npos) {
+            ini.lines.push_back(u"[" + section + u"]");
+            ini.lines.push_back(key + u"=" + value);
+            return true;
+        }
+        size_t line = FindKey(ini, header, key);
+        if (line != std::u16string::npos) {
+            std::u16string updated = std::u16string(EntryOf(ini.lines[line])->key) + u"=" + value;
+            if (updated == ini.lines[line]) return false;
+            ini.lines[line] = updated;
+            return true;
+        }
+        // After the section's last non-blank line.
+        size_t at = SectionEnd(ini, header);
+        while (at > header + 1 && Trim(ini.lines[at - 1]).empty()) --at;
+        ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(at), key + u"=" + value);
+        return true;
+    });
+}
+
+PLATFORM_API BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString,
+                                                    LPCSTR lpFileName)
+{
+    std::u16string app = Wide(lpAppName), key = Wide(lpKeyName), value = Wide(lpString), file = Wide(lpFileName);
+    return WritePrivateProfileStringW(lpAppName ? app.c_str() : nullptr, lpKeyName ? key.c_str() : nullptr,
+                                      lpString ? value.c_str() : nullptr, lpFileName ? file.c_str() : nullptr);
+}
+
+PLATFORM_API BOOL WINAPI WritePrivateProfileSectionW(LPCWSTR lpAppName, LPCWSTR lpString, LPCWSTR lpFileName)
+{
+    if (FaultTaken("WritePrivateProfileSectionW")) return FALSE;
+    if (!lpAppName || !lpFileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!lpString) return WritePrivateProfileStringW(lpAppName, nullptr, nullptr, lpFileName);
+    std::vector<std::u16string> entries;
+    for (LPCWSTR p = lpString; *p; p += platform::WideLength(p) + 1) entries.emplace_back(p);
+    bool safe = Writable(lpAppName, u"]");
+    for (const auto& entry : entries) safe = safe && Writable(entry, u"") && Trim(entry).substr(0, 1) != u"[";
+    if (!safe) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::u16string section = std::u16string(Trim(lpAppName));
+    std::lock_guard<std::mutex> guard(IniLock());
+    return Modify(lpFileName, true, [&](IniText& ini) {
+        size_t header = FindSection(ini, section);
+        if (header == std::u16string::npos) {
+            ini.lines.push_back(u"[" + section + u"]");
+            ini.lines.insert(ini.lines.end(), entries.begin(), entries.end());
+            return true;
+        }
+        auto first = ini.lines.begin() + static_cast<std::ptrdiff_t>(header + 1);
+        ini.lines.erase(first, ini.lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(ini, header)));
+        ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(header + 1), entries.begin(), entries.end());
+        return true;
+    });
+}
+
+PLATFORM_API BOOL WINAPI GetPrivateProfileStructW(LPCWSTR lpszSection, LPCWSTR lpszKey, LPVOID lpStruct,
+                                                  UINT uSizeStruct, LPCWSTR szFile)
+{
+    if (FaultTaken("GetPrivateProfileStructW")) return FALSE;
+    if (!lpszSection || !lpszKey || !lpStruct || !szFile) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::optional<std::u16string> text;
+    {
+        std::lock_guard<std::mutex> guard(IniLock());
+        text = ValueOf(Load(szFile), lpszSection, lpszKey);
+    }
+    if (!text) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    if (text->size() != (static_cast<size_t>(uSizeStruct) + 1) * 2) {
+        SetLastError(ERROR_BAD_LENGTH);
+        return FALSE;
+    }
+    std::vector<BYTE> bytes(uSizeStruct + 1u);
+    unsigned sum = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        int high = HexDigit((*text)[2 * i]), low = HexDigit((*text)[2 * i + 1]);
+        if (high < 0 || low < 0) {
+            SetLastError(ERROR_INVALID_DATA);
+            return FALSE;
+        }
+        bytes[i] = static_cast<BYTE>(high * 16 + low);
+        if (i < uSizeStruct) sum += bytes[i];
+    }
+    if (static_cast<BYTE>(sum & 0xFF) != bytes[uSizeStruct]) {
+        SetLastError(ERROR_INVALID_DATA);
+        return FALSE;
+    }
+    std::copy(bytes.begin(), bytes.begin() + uSizeStruct, static_cast<BYTE*>(lpStruct));
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+PLATFORM_API BOOL WINAPI WritePrivateProfileStructW(LPCWSTR lpszSection, LPCWSTR lpszKey, LPVOID lpStruct,
+                                                    UINT uSizeStruct, LPCWSTR szFile)
+{
+    if (!lpStruct) return WritePrivateProfileStringW(lpszSection, lpszKey, nullptr, szFile);
+    std::u16string text = HexOf(static_cast<const BYTE*>(lpStruct), uSizeStruct);
+    return WritePrivateProfileStringW(lpszSection, lpszKey, text.c_str(), szFile);
+}
+
+}  // extern "C"

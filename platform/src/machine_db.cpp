@@ -1,0 +1,431 @@
+// Opening, creating and using the machine database.
+#include "machine_db.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <exception>
+#include <filesystem>
+#include <mutex>
+#include <new>
+
+#include "win/machine.h"
+#include "win/sysinfo.h"
+
+namespace fs = std::filesystem;
+
+namespace machinedb {
+namespace {
+
+constexpr int kBusyTimeoutMs = 15000;
+constexpr int kSchemaVersion = 1;
+
+// Tables: the registry keys (hive roots 1 HKEY_LOCAL_MACHINE and 2 HKEY_USERS
+// have parent 0), their values, and the spooler's drivers, printers, access
+// grants and jobs. `fold` columns hold the case-folded name (UTF-8) that
+// lookups, uniqueness and the enumeration order use.
+constexpr const char* kSchema = R"sql(
+CREATE TABLE reg_keys(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  parent INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  fold TEXT NOT NULL,
+  written INTEGER NOT NULL,
+  UNIQUE(parent, fold));
+CREATE TABLE reg_values(
+  key INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  fold TEXT NOT NULL,
+  type INTEGER NOT NULL,
+  data BLOB NOT NULL,
+  PRIMARY KEY(key, fold));
+INSERT INTO reg_keys(id, parent, name, fold, written) VALUES
+  (1, 0, 'HKEY_LOCAL_MACHINE', 'hkey_local_machine', 0),
+  (2, 0, 'HKEY_USERS', 'hkey_users', 0);
+CREATE TABLE drivers(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  name TEXT NOT NULL,
+  fold TEXT NOT NULL UNIQUE,
+  environment TEXT NOT NULL,
+  version INTEGER NOT NULL,
+  driver_path TEXT,
+  data_file TEXT,
+  config_file TEXT,
+  help_file TEXT,
+  dependent_files TEXT,
+  monitor TEXT,
+  default_datatype TEXT);
+CREATE TABLE printers(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  name TEXT NOT NULL,
+  fold TEXT NOT NULL UNIQUE,
+  share_name TEXT,
+  port TEXT NOT NULL,
+  driver TEXT NOT NULL,
+  driver_fold TEXT NOT NULL,
+  comment TEXT,
+  location TEXT,
+  sep_file TEXT,
+  print_processor TEXT NOT NULL,
+  datatype TEXT,
+  parameters TEXT,
+  attributes INTEGER NOT NULL,
+  priority INTEGER NOT NULL,
+  default_priority INTEGER NOT NULL,
+  start_time INTEGER NOT NULL,
+  until_time INTEGER NOT NULL,
+  status INTEGER NOT NULL,
+  devmode BLOB);
+CREATE TABLE printer_access(
+  printer INTEGER NOT NULL,
+  user_fold TEXT NOT NULL,
+  full INTEGER NOT NULL,
+  PRIMARY KEY(printer, user_fold));
+CREATE TABLE jobs(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  printer INTEGER NOT NULL,
+  document TEXT NOT NULL,
+  user_name TEXT NOT NULL,
+  machine_name TEXT NOT NULL,
+  datatype TEXT NOT NULL,
+  status INTEGER NOT NULL,
+  priority INTEGER NOT NULL,
+  submitted INTEGER NOT NULL,
+  size INTEGER NOT NULL,
+  total_pages INTEGER NOT NULL,
+  pages_printed INTEGER NOT NULL);
+CREATE INDEX jobs_by_printer ON jobs(printer, id);
+)sql";
+
+DWORD CodeOfResult(int rc, bool writing)
+{
+    switch (rc & 0xFF) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_FORMAT:
+        return ERROR_REGISTRY_CORRUPT;
+    case SQLITE_CANTOPEN:
+        return ERROR_CANTOPEN;
+    case SQLITE_READONLY:
+    case SQLITE_FULL:
+    case SQLITE_PERM:
+        return ERROR_CANTWRITE;
+    case SQLITE_IOERR:
+        return writing ? ERROR_CANTWRITE : ERROR_CANTREAD;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return ERROR_BUSY;
+    case SQLITE_NOMEM:
+    case SQLITE_TOOBIG:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+        return ERROR_BADDB;
+    }
+}
+
+// Errors after which the connection is dropped so that the next call opens the
+// file afresh (it may have been repaired or replaced meanwhile).
+bool DropsConnection(DWORD code)
+{
+    return code == ERROR_REGISTRY_CORRUPT || code == ERROR_CANTOPEN || code == ERROR_CANTREAD ||
+           code == ERROR_CANTWRITE;
+}
+
+struct State {
+    std::recursive_mutex lock;
+    sqlite3* db = nullptr;
+    pid_t owner = 0;  // the process that opened db (a forked child must not use it)
+    int depth = 0;    // nesting of transactions on the thread holding `lock`
+    bool writing = false;
+    bool failed = false;  // an inner transaction failed: the outer one must roll back
+    bool drop = false;    // an error asked for the connection to be reopened
+    std::atomic<std::uint64_t> generation{1};
+    bool listening = false;
+};
+
+State& S()
+{
+    static State state;
+    return state;
+}
+
+// Called with the lock held.
+void CloseLocked()
+{
+    State& s = S();
+    if (s.db == nullptr) return;
+    if (s.owner == ::getpid())
+        sqlite3_close_v2(s.db);
+    // else: a connection inherited through fork belongs to the parent; it is
+    // abandoned, never closed from here.
+    s.db = nullptr;
+}
+
+void OnRootChanged()
+{
+    State& s = S();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    CloseLocked();
+    s.generation.fetch_add(1);
+}
+
+[[noreturn]] void Fail(sqlite3* db, int rc, bool writing, const char* doing)
+{
+    std::string what = std::string("machine database: ") + doing + ": " +
+                       (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    DWORD code = CodeOfResult(rc, writing);
+    if (DropsConnection(code)) S().drop = true;
+    throw Error(code, what);
+}
+
+void Exec(sqlite3* db, const char* sql, bool writing)
+{
+    char* message = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    if (message != nullptr) sqlite3_free(message);
+    if (rc != SQLITE_OK) Fail(db, rc, writing, sql);
+}
+
+int UserVersion(sqlite3* db)
+{
+    Statement st(db, "PRAGMA user_version");
+    return st.Step() ? static_cast<int>(st.Int(0)) : 0;
+}
+
+// Creates the tables of a new database; checks the version of an existing one.
+void PrepareSchema(sqlite3* db)
+{
+    int version = UserVersion(db);
+    if (version == kSchemaVersion) return;
+    if (version > kSchemaVersion || version < 0)
+        throw Error(ERROR_REGISTRY_CORRUPT, "machine database: written by a newer version");
+    Exec(db, "BEGIN IMMEDIATE", true);
+    try {
+        version = UserVersion(db);  // another process may have created it meanwhile
+        if (version == 0) {
+            Statement tables(db, "SELECT count(*) FROM sqlite_master");
+            if (tables.Step() && tables.Int(0) != 0)
+                throw Error(ERROR_REGISTRY_CORRUPT, "machine database: unknown tables without a version");
+            Exec(db, kSchema, true);
+            Exec(db, "PRAGMA user_version = 1", true);
+        } else if (version != kSchemaVersion) {
+            throw Error(ERROR_REGISTRY_CORRUPT, "machine database: written by a newer version");
+        }
+        Exec(db, "COMMIT", true);
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void OpenLocked()
+{
+    State& s = S();
+    if (s.db != nullptr && s.owner != ::getpid()) CloseLocked();
+    if (s.db != nullptr) return;
+    if (!s.listening) {
+        machine::OnRootChanged(&OnRootChanged);
+        s.listening = true;
+    }
+    std::string root = machine::Root();
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    if (ec || !fs::is_directory(root, ec))
+        throw Error(ERROR_CANTOPEN, "machine database: cannot create the machine root " + root);
+    std::string file = root + "/machine.db";
+    if (fs::exists(file, ec) && !fs::is_regular_file(file, ec))
+        throw Error(ERROR_CANTOPEN, "machine database: not a file: " + file);
+
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        std::string what = "machine database: cannot open " + file + ": " + sqlite3_errstr(rc);
+        sqlite3_close_v2(db);
+        throw Error(rc == SQLITE_NOMEM ? ERROR_NOT_ENOUGH_MEMORY : ERROR_CANTOPEN, what);
+    }
+    try {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        {
+            Statement wal(db, "PRAGMA journal_mode = WAL");
+            if (!wal.Step() || wal.Text(0) != "wal")
+                throw Error(ERROR_CANTWRITE, "machine database: cannot switch to WAL mode: " + file);
+        }
+        // In WAL mode NORMAL keeps every committed change across a crash of
+        // the process; only a power loss may undo the last commits.
+        Exec(db, "PRAGMA synchronous = NORMAL", false);
+        PrepareSchema(db);
+    } catch (...) {
+        sqlite3_close_v2(db);
+        throw;
+    }
+    s.db = db;
+    s.owner = ::getpid();
+}
+
+}  // namespace
+
+DWORD CodeOf(const std::exception& e)
+{
+    if (auto* error = dynamic_cast<const Error*>(&e)) return error->Code();
+    if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) return ERROR_NOT_ENOUGH_MEMORY;
+    if (dynamic_cast<const std::invalid_argument*>(&e) != nullptr ||
+        dynamic_cast<const std::length_error*>(&e) != nullptr)
+        return ERROR_INVALID_PARAMETER;
+    return ERROR_GEN_FAILURE;
+}
+
+Statement::Statement(sqlite3* db, const char* sql) : db_(db)
+{
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        Fail(db, rc, false, "prepare");
+    }
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+Statement& Statement::Bind(int index, std::int64_t value)
+{
+    int rc = sqlite3_bind_int64(stmt_, index, value);
+    if (rc != SQLITE_OK) Fail(db_, rc, false, "bind");
+    return *this;
+}
+
+Statement& Statement::Bind(int index, std::string_view text)
+{
+    int rc = sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    if (rc != SQLITE_OK) Fail(db_, rc, false, "bind");
+    return *this;
+}
+
+Statement& Statement::Bind(int index, const std::optional<std::string>& text)
+{
+    if (text) return Bind(index, std::string_view(*text));
+    int rc = sqlite3_bind_null(stmt_, index);
+    if (rc != SQLITE_OK) Fail(db_, rc, false, "bind");
+    return *this;
+}
+
+Statement& Statement::BindBlob(int index, const void* data, size_t size)
+{
+    static const BYTE kEmpty = 0;
+    int rc = sqlite3_bind_blob64(stmt_, index, size != 0 ? data : &kEmpty, size, SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK) Fail(db_, rc, false, "bind");
+    return *this;
+}
+
+bool Statement::Step()
+{
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    Fail(db_, rc, sqlite3_stmt_readonly(stmt_) == 0, "step");
+}
+
+void Statement::Run()
+{
+    while (Step()) {
+    }
+}
+
+std::int64_t Statement::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+bool Statement::IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+
+std::string Statement::Text(int column) const
+{
+    const unsigned char* text = sqlite3_column_text(stmt_, column);
+    int size = sqlite3_column_bytes(stmt_, column);
+    if (text == nullptr) return {};
+    return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(size));
+}
+
+std::optional<std::string> Statement::OptText(int column) const
+{
+    if (IsNull(column)) return std::nullopt;
+    return Text(column);
+}
+
+std::vector<BYTE> Statement::Blob(int column) const
+{
+    const BYTE* data = static_cast<const BYTE*>(sqlite3_column_blob(stmt_, column));
+    int size = sqlite3_column_bytes(stmt_, column);
+    if (data == nullptr || size <= 0) return {};
+    return std::vector<BYTE>(data, data + size);
+}
+
+Transaction::Transaction(Mode mode) : unwinding_(std::uncaught_exceptions())
+{
+    State& s = S();
+    s.lock.lock();
+    try {
+        if (s.depth > 0) {
+            if (mode == Mode::Write && !s.writing)
+                throw Error(ERROR_GEN_FAILURE, "machine database: write inside a read transaction");
+            ++s.depth;
+            return;
+        }
+        s.drop = false;
+        OpenLocked();
+        Exec(s.db, mode == Mode::Write ? "BEGIN IMMEDIATE" : "BEGIN", mode == Mode::Write);
+        s.depth = 1;
+        s.writing = mode == Mode::Write;
+        s.failed = false;
+        outer_ = true;
+    } catch (const Error& e) {
+        if (s.depth == 0 && (s.drop || DropsConnection(e.Code()))) CloseLocked();
+        s.lock.unlock();
+        throw;
+    } catch (...) {
+        s.lock.unlock();
+        throw;
+    }
+}
+
+Transaction::~Transaction()
+{
+    State& s = S();
+    if (std::uncaught_exceptions() > unwinding_) s.failed = true;
+    --s.depth;
+    if (outer_) {
+        if (s.db != nullptr && !done_ && !sqlite3_get_autocommit(s.db))
+            sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (s.drop) CloseLocked();
+        s.writing = false;
+        s.failed = false;
+        s.drop = false;
+    }
+    s.lock.unlock();
+}
+
+Statement Transaction::Prepare(const char* sql) { return Statement(S().db, sql); }
+
+std::int64_t Transaction::LastInsertId() const { return sqlite3_last_insert_rowid(S().db); }
+
+int Transaction::Changes() const { return sqlite3_changes(S().db); }
+
+void Transaction::Commit()
+{
+    State& s = S();
+    if (!outer_) return;
+    if (s.failed) throw Error(ERROR_GEN_FAILURE, "machine database: an inner step failed");
+    int rc = sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) Fail(s.db, rc, s.writing, "commit");
+    done_ = true;
+}
+
+std::uint64_t Generation() { return S().generation.load(); }
+
+std::int64_t NowFileTime()
+{
+    FILETIME ft{};
+    GetSystemTimeAsFileTime(&ft);
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
+}
+
+}  // namespace machinedb

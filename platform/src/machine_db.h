@@ -1,0 +1,110 @@
+// The machine database "<root>/machine.db": one SQLite file in WAL mode that
+// holds the registry hives and the spooler's tables of one machine root,
+// shared by every thread and process that uses the root.
+//
+// Within a process one connection is used, serialised by a process lock that
+// a Transaction holds from its start to its end; between processes SQLite's
+// locks decide, with a busy timeout. A write transaction takes the write lock
+// at its start (BEGIN IMMEDIATE) so that two writers never deadlock.
+//
+// Failures are thrown as machinedb::Error with the Win32 code to report:
+// ERROR_CANTOPEN (the file or its folder cannot be opened or created),
+// ERROR_REGISTRY_CORRUPT (not a database, damaged, or of a newer format; the
+// file is never touched then), ERROR_CANTWRITE (a write refused by the disk
+// or the file's permissions), ERROR_CANTREAD, ERROR_BUSY (another process
+// held the lock past the timeout), ERROR_NOT_ENOUGH_MEMORY.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "win/types.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace machinedb {
+
+class Error : public std::runtime_error {
+public:
+    Error(DWORD code, const std::string& what) : std::runtime_error(what), code_(code) {}
+    DWORD Code() const { return code_; }
+
+private:
+    DWORD code_;
+};
+
+// The Win32 code of any exception escaping a platform call: Error's code,
+// ERROR_NOT_ENOUGH_MEMORY for bad_alloc, ERROR_INVALID_PARAMETER for
+// invalid_argument/length_error, else ERROR_GEN_FAILURE.
+DWORD CodeOf(const std::exception& e);
+
+// One prepared statement; reset and finalised with the object.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Parameters count from 1.
+    Statement& Bind(int index, std::int64_t value);
+    Statement& Bind(int index, std::string_view text);
+    Statement& Bind(int index, const std::string& text) { return Bind(index, std::string_view(text)); }
+    Statement& Bind(int index, const char* text) { return Bind(index, std::string_view(text)); }
+    Statement& Bind(int index, const std::optional<std::string>& text);
+    Statement& BindBlob(int index, const void* data, size_t size);
+    // True while a row is available.
+    bool Step();
+    // Steps to the end (for statements without rows).
+    void Run();
+
+    // Columns count from 0.
+    std::int64_t Int(int column) const;
+    bool IsNull(int column) const;
+    std::string Text(int column) const;
+    std::optional<std::string> OptText(int column) const;
+    std::vector<BYTE> Blob(int column) const;
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+enum class Mode { Read, Write };
+
+// One transaction on the current root's database; opens the database first
+// when needed. Rolls back unless Commit was called (a Read transaction needs
+// no Commit). Transactions nest on one thread: an inner one joins the outer
+// (its Commit does nothing; one left by an exception makes the outer one roll
+// back). A Read transaction cannot be joined by a Write one (logic error).
+class Transaction {
+public:
+    explicit Transaction(Mode mode);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    Statement Prepare(const char* sql);
+    std::int64_t LastInsertId() const;
+    int Changes() const;
+    void Commit();
+
+private:
+    int unwinding_;
+    bool outer_ = false;
+    bool done_ = false;
+};
+
+// Changes each time the database of this process is closed (the root changed):
+// handles remember it and are refused once it differs.
+std::uint64_t Generation();
+
+// Now as a FILETIME count (100-ns units since 1601, UTC, the machine clock).
+std::int64_t NowFileTime();
+
+}  // namespace machinedb

@@ -1,0 +1,43 @@
+// What the resource functions need of the module loader: the resources of a
+// loaded library, kept alive for as long as a caller holds them.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "resource_script.h"
+#include "win/types.h"
+
+namespace platform {
+
+// The resources of one library, built once when it is loaded and never
+// changed afterwards, so that entry and data pointers stay valid until the
+// library is freed.
+class ResourceTable {
+public:
+    explicit ResourceTable(std::vector<ResourceEntry> entries) : entries_(std::move(entries)) {}
+
+    // The entry of this type and name: in the language when it is not
+    // neutral, else one of its primary language; then a neutral one; then
+    // the first of the script. Null with the last error set
+    // (ERROR_RESOURCE_TYPE_NOT_FOUND or ERROR_RESOURCE_NAME_NOT_FOUND).
+    const ResourceEntry* Find(const ResourceId& type, const ResourceId& name, LANGID language) const;
+    bool Holds(const void* entry) const;
+
+private:
+    std::vector<ResourceEntry> entries_;
+};
+
+// The resources of a loaded library. Null with the last error set:
+// ERROR_MOD_NOT_FOUND for a handle that is not loaded,
+// ERROR_RESOURCE_DATA_NOT_FOUND for a library (or the program) without any.
+std::shared_ptr<const ResourceTable> ModuleResources(HMODULE module);
+// The resources of whichever loaded library holds the entry, or null.
+std::shared_ptr<const ResourceTable> ResourcesHolding(const void* entry);
+
+// Keeps the message of a script that failed to load for
+// machine::LastResourceError and writes it to stderr.
+void RecordResourceError(const std::string& message);
+
+}  // namespace platform

@@ -1,0 +1,209 @@
+// Finding and reading the resources of loaded libraries.
+#include "win/resources.h"
+
+#include <cstdio>
+#include <cstdint>
+
+#include "module_table.h"
+
+namespace {
+
+thread_local std::string t_lastResourceError;
+
+constexpr size_t kStringsPerBlock = 16;
+
+// A type or name argument: an integer id, "#123" (an integer id written as
+// text, as Windows reads it) or a text compared without regard to case.
+platform::ResourceId IdOf(LPCWSTR value)
+{
+    if (IS_INTRESOURCE(value)) return platform::ResourceId::Number(static_cast<WORD>(reinterpret_cast<ULONG_PTR>(value)));
+    std::u16string_view text(value);
+    if (text.size() > 1 && text[0] == u'#') {
+        DWORD number = 0;
+        bool digits = true;
+        for (char16_t c : text.substr(1)) {
+            if (c < u'0' || c > u'9' || number > 0xFFFF) digits = false;
+            else number = number * 10 + static_cast<DWORD>(c - u'0');
+        }
+        if (digits && number <= 0xFFFF) return platform::ResourceId::Number(static_cast<WORD>(number));
+    }
+    return platform::ResourceId::Text(text);
+}
+
+const platform::ResourceEntry* EntryOf(HRSRC resource) { return reinterpret_cast<const platform::ResourceEntry*>(resource); }
+
+// The table that holds the entry: the module's when one is given.
+std::shared_ptr<const platform::ResourceTable> TableHolding(HMODULE module, HRSRC resource)
+{
+    if (!resource) return nullptr;
+    std::shared_ptr<const platform::ResourceTable> table =
+        module ? platform::ModuleResources(module) : platform::ResourcesHolding(resource);
+    return table && table->Holds(resource) ? table : nullptr;
+}
+
+HRSRC FindIn(HMODULE module, LPCWSTR type, LPCWSTR name, LANGID language)
+{
+    if (!type || !name) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::shared_ptr<const platform::ResourceTable> table = platform::ModuleResources(module);
+    if (!table) return nullptr;
+    const platform::ResourceEntry* entry = table->Find(IdOf(type), IdOf(name), language);
+    return reinterpret_cast<HRSRC>(const_cast<platform::ResourceEntry*>(entry));
+}
+
+}  // namespace
+
+namespace platform {
+
+const ResourceEntry* ResourceTable::Find(const ResourceId& type, const ResourceId& name, LANGID language) const
+{
+    const ResourceEntry* primary = nullptr;
+    const ResourceEntry* neutral = nullptr;
+    const ResourceEntry* first = nullptr;
+    bool typeSeen = false;
+    for (const ResourceEntry& e : entries_) {
+        if (!(e.type == type)) continue;
+        typeSeen = true;
+        if (!(e.name == name)) continue;
+        if (language != 0 && e.language == language) return &e;
+        if (!primary && language != 0 && PRIMARYLANGID(e.language) == PRIMARYLANGID(language)) primary = &e;
+        if (!neutral && PRIMARYLANGID(e.language) == LANG_NEUTRAL) neutral = &e;
+        if (!first) first = &e;
+    }
+    const ResourceEntry* found = primary ? primary : neutral ? neutral : first;
+    if (!found) SetLastError(typeSeen ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
+    return found;
+}
+
+bool ResourceTable::Holds(const void* entry) const
+{
+    if (entries_.empty()) return false;
+    auto at = reinterpret_cast<std::uintptr_t>(entry);
+    auto begin = reinterpret_cast<std::uintptr_t>(entries_.data());
+    auto end = reinterpret_cast<std::uintptr_t>(entries_.data() + entries_.size());
+    return at >= begin && at < end && (at - begin) % sizeof(ResourceEntry) == 0;
+}
+
+void RecordResourceError(const std::string& message)
+{
+    t_lastResourceError = message;
+    std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+}  // namespace platform
+
+namespace machine {
+
+std::string LastResourceError() { return t_lastResourceError; }
+
+}  // namespace machine
+
+extern "C" {
+
+PLATFORM_API HRSRC WINAPI FindResourceW(HMODULE hModule, LPCWSTR lpName, LPCWSTR lpType)
+{
+    return FindIn(hModule, lpType, lpName, 0);
+}
+
+PLATFORM_API HRSRC WINAPI FindResourceExW(HMODULE hModule, LPCWSTR lpType, LPCWSTR lpName, WORD wLanguage)
+{
+    return FindIn(hModule, lpType, lpName, wLanguage);
+}
+
+PLATFORM_API HGLOBAL WINAPI LoadResource(HMODULE hModule, HRSRC hResInfo)
+{
+    if (!TableHolding(hModule, hResInfo)) {
+        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+        return nullptr;
+    }
+    // An empty resource still loads: its pointer is valid but holds nothing.
+    static const BYTE kEmpty = 0;
+    const std::vector<BYTE>& data = EntryOf(hResInfo)->data;
+    return const_cast<BYTE*>(data.empty() ? &kEmpty : data.data());
+}
+
+PLATFORM_API LPVOID WINAPI LockResource(HGLOBAL hResData) { return hResData; }
+
+PLATFORM_API BOOL WINAPI FreeResource(HGLOBAL) { return FALSE; }
+
+PLATFORM_API DWORD WINAPI SizeofResource(HMODULE hModule, HRSRC hResInfo)
+{
+    if (!TableHolding(hModule, hResInfo)) {
+        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+        return 0;
+    }
+    return static_cast<DWORD>(EntryOf(hResInfo)->data.size());
+}
+
+PLATFORM_API int WINAPI LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBufferMax)
+{
+    if (!lpBuffer || cchBufferMax < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (cchBufferMax > 0) lpBuffer[0] = 0;
+    if (uID > 0xFFFF) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return 0;
+    }
+    std::shared_ptr<const platform::ResourceTable> table = platform::ModuleResources(hInstance);
+    if (!table) return 0;
+    const platform::ResourceEntry* block =
+        table->Find(platform::ResourceId::Number(6), platform::ResourceId::Number(static_cast<WORD>(uID / kStringsPerBlock + 1)), 0);
+    if (!block) return 0;
+    // Walk the counted strings of the block up to the one asked for.
+    const std::vector<BYTE>& d = block->data;
+    size_t at = 0;
+    size_t length = 0;
+    for (size_t k = 0;; ++k) {
+        if (at + 2 > d.size()) {
+            SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+            return 0;
+        }
+        length = static_cast<size_t>(d[at] | (d[at + 1] << 8));
+        at += 2;
+        if (at + 2 * length > d.size()) {
+            SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+            return 0;
+        }
+        if (k == uID % kStringsPerBlock) break;
+        at += 2 * length;
+    }
+    if (length == 0) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return 0;
+    }
+    const auto* text = reinterpret_cast<const WCHAR*>(d.data() + at);
+    if (cchBufferMax == 0) {
+        *reinterpret_cast<const WCHAR**>(lpBuffer) = text;
+        return static_cast<int>(length);
+    }
+    size_t n = length < static_cast<size_t>(cchBufferMax - 1) ? length : static_cast<size_t>(cchBufferMax - 1);
+    for (size_t k = 0; k < n; ++k) lpBuffer[k] = static_cast<WCHAR>(d[at + 2 * k] | (d[at + 2 * k + 1] << 8));
+    lpBuffer[n] = 0;
+    return static_cast<int>(n);
+}
+
+PLATFORM_API int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax)
+{
+    if (!lpBuffer || cchBufferMax <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    lpBuffer[0] = '\0';
+    const WCHAR* text = nullptr;
+    int length = LoadStringW(hInstance, uID, reinterpret_cast<LPWSTR>(&text), 0);
+    if (length <= 0) return 0;
+    int bytes = WideCharToMultiByte(CP_ACP, 0, text, length, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return 0;
+    std::string narrow(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text, length, narrow.data(), bytes, nullptr, nullptr);
+    size_t n = narrow.size() < static_cast<size_t>(cchBufferMax - 1) ? narrow.size() : static_cast<size_t>(cchBufferMax - 1);
+    narrow.copy(lpBuffer, n);
+    lpBuffer[n] = '\0';
+    return static_cast<int>(n);
+}
+
+}  // extern "C"

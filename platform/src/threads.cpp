@@ -1,0 +1,563 @@
+// Threads, critical sections, interlocked operations, events and mutexes.
+// Every waitable object keeps its state under one process-wide lock with one
+// condition variable, so that a wait on several objects (all of them or any
+// of them) sees and takes their states at one instant.
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "handles.h"
+#include "win/machine.h"
+#include "win/threads.h"
+
+namespace {
+
+using platform::HandleKind;
+using platform::HandleObject;
+
+// ---- Critical sections ------------------------------------------------------
+
+struct RecursiveLock {
+    pthread_mutex_t mutex;
+};
+
+RecursiveLock& LockOf(LPCRITICAL_SECTION section, const char* call)
+{
+    if (!section || !section->LockObject) {
+        std::fprintf(stderr, "%s: the critical section was not initialised\n", call);
+        std::abort();
+    }
+    return *static_cast<RecursiveLock*>(section->LockObject);
+}
+
+// ---- Waitable objects -------------------------------------------------------
+
+std::mutex& WaitLock()
+{
+    static std::mutex* lock = new std::mutex;  // never destroyed: threads may still signal during exit
+    return *lock;
+}
+
+std::condition_variable& WaitChanged()
+{
+    static std::condition_variable* changed = new std::condition_variable;
+    return *changed;
+}
+
+class Waitable : public HandleObject {
+public:
+    using HandleObject::HandleObject;
+    // Both run under WaitLock. `self` is the waiting thread's id.
+    virtual bool Signaled(DWORD self) const = 0;
+    // Takes the object for the waiter; true when it was an abandoned mutex.
+    virtual bool Take(DWORD /*self*/) { return false; }
+};
+
+struct ThreadState {
+    DWORD id = 0;
+    DWORD suspendCount = 0;
+    bool finished = false;
+    DWORD exitCode = STILL_ACTIVE;
+};
+
+class ThreadHandle final : public Waitable {
+public:
+    explicit ThreadHandle(std::shared_ptr<ThreadState> state) : Waitable(HandleKind::Thread), state_(std::move(state)) {}
+    bool Signaled(DWORD) const override { return state_->finished; }
+    ThreadState& State() { return *state_; }
+
+private:
+    std::shared_ptr<ThreadState> state_;
+};
+
+struct EventState {
+    bool manualReset = false;
+    bool signaled = false;
+};
+
+class EventHandle final : public Waitable {
+public:
+    explicit EventHandle(std::shared_ptr<EventState> state) : Waitable(HandleKind::Event), state_(std::move(state)) {}
+    bool Signaled(DWORD) const override { return state_->signaled; }
+    bool Take(DWORD) override
+    {
+        if (!state_->manualReset) state_->signaled = false;
+        return false;
+    }
+    EventState& State() { return *state_; }
+
+private:
+    std::shared_ptr<EventState> state_;
+};
+
+struct MutexState {
+    DWORD owner = 0;
+    DWORD count = 0;
+    bool abandoned = false;  // its owner ended without releasing it
+};
+
+// Mutexes the calling thread owns; those still owned when the thread ends
+// are released as abandoned, and the next waiter is told so.
+using OwnedList = std::vector<std::weak_ptr<MutexState>>;
+
+void AbandonOwnedLocked(OwnedList& list, DWORD self)
+{
+    for (auto& weak : list)
+        if (auto state = weak.lock(); state && state->owner == self) {
+            state->owner = 0;
+            state->count = 0;
+            state->abandoned = true;
+        }
+    list.clear();
+    WaitChanged().notify_all();
+}
+
+// Threads this layer did not start abandon their mutexes on the way out.
+struct OwnedMutexes {
+    OwnedList list;
+    ~OwnedMutexes()
+    {
+        if (list.empty()) return;
+        std::lock_guard<std::mutex> guard(WaitLock());
+        AbandonOwnedLocked(list, GetCurrentThreadId());
+    }
+};
+thread_local OwnedMutexes t_ownedMutexes;
+
+class MutexHandle final : public Waitable {
+public:
+    explicit MutexHandle(std::shared_ptr<MutexState> state) : Waitable(HandleKind::Mutex), state_(std::move(state)) {}
+    bool Signaled(DWORD self) const override { return state_->owner == 0 || state_->owner == self; }
+    bool Take(DWORD self) override
+    {
+        if (state_->owner != self) {
+            auto& owned = t_ownedMutexes.list;
+            std::erase_if(owned, [&](const std::weak_ptr<MutexState>& weak) {
+                auto s = weak.lock();
+                return !s || s->owner != self;
+            });
+            owned.push_back(state_);
+        }
+        state_->owner = self;
+        ++state_->count;
+        bool abandoned = state_->abandoned;
+        state_->abandoned = false;
+        return abandoned;
+    }
+    MutexState& State() { return *state_; }
+
+private:
+    std::shared_ptr<MutexState> state_;
+};
+
+// Named events and mutexes of the process (under WaitLock).
+struct NamedObject {
+    HandleKind kind;
+    std::weak_ptr<void> state;
+};
+std::map<std::u16string, NamedObject>& Names()
+{
+    static auto* names = new std::map<std::u16string, NamedObject>;
+    return *names;
+}
+
+// Finds or creates the state of a (possibly named) object. Sets `existed`;
+// null when the name belongs to an object of another kind.
+template <class State>
+std::shared_ptr<State> NamedState(LPCWSTR name, HandleKind kind, bool& existed)
+{
+    existed = false;
+    if (!name || !*name) return std::make_shared<State>();
+    auto& names = Names();
+    auto it = names.find(name);
+    if (it != names.end()) {
+        if (auto state = it->second.state.lock()) {
+            if (it->second.kind != kind) return nullptr;
+            existed = true;
+            return std::static_pointer_cast<State>(state);
+        }
+    }
+    auto state = std::make_shared<State>();
+    names[name] = NamedObject{kind, state};
+    return state;
+}
+
+HANDLE Register(std::unique_ptr<HandleObject> object, bool existed)
+{
+    HANDLE handle = platform::RegisterHandle(std::move(object));
+    SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return handle;
+}
+
+template <class T>
+std::shared_ptr<T> Acquire(HANDLE handle, HandleKind kind)
+{
+    auto object = platform::AcquireAs<T>(handle, kind);
+    if (!object) SetLastError(ERROR_INVALID_HANDLE);
+    return object;
+}
+
+std::uint64_t MonotonicNanoseconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<std::uint64_t>(ts.tv_nsec);
+}
+
+}  // namespace
+
+extern "C" {
+
+// ---- Critical sections ------------------------------------------------------
+
+void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION lpCriticalSection)
+{
+    InitializeCriticalSectionAndSpinCount(lpCriticalSection, 0);
+}
+
+BOOL WINAPI InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION lpCriticalSection, DWORD dwSpinCount)
+{
+    if (!lpCriticalSection) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    auto lock = std::make_unique<RecursiveLock>();
+    pthread_mutexattr_t attributes;
+    pthread_mutexattr_init(&attributes);
+    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
+    int rc = pthread_mutex_init(&lock->mutex, &attributes);
+    pthread_mutexattr_destroy(&attributes);
+    if (rc != 0) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    lpCriticalSection->LockObject = lock.release();  // owned by the section until DeleteCriticalSection
+    lpCriticalSection->SpinCount = dwSpinCount;
+    return TRUE;
+}
+
+BOOL WINAPI InitializeCriticalSectionEx(LPCRITICAL_SECTION lpCriticalSection, DWORD dwSpinCount, DWORD)
+{
+    return InitializeCriticalSectionAndSpinCount(lpCriticalSection, dwSpinCount);
+}
+
+void WINAPI EnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection)
+{
+    pthread_mutex_lock(&LockOf(lpCriticalSection, "EnterCriticalSection").mutex);
+}
+
+BOOL WINAPI TryEnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection)
+{
+    return pthread_mutex_trylock(&LockOf(lpCriticalSection, "TryEnterCriticalSection").mutex) == 0 ? TRUE : FALSE;
+}
+
+void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION lpCriticalSection)
+{
+    // A leave by a thread that does not own the section is refused by the
+    // recursive mutex and changes nothing.
+    pthread_mutex_unlock(&LockOf(lpCriticalSection, "LeaveCriticalSection").mutex);
+}
+
+void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION lpCriticalSection)
+{
+    if (!lpCriticalSection || !lpCriticalSection->LockObject) return;
+    std::unique_ptr<RecursiveLock> lock(static_cast<RecursiveLock*>(lpCriticalSection->LockObject));
+    lpCriticalSection->LockObject = nullptr;
+    pthread_mutex_destroy(&lock->mutex);
+}
+
+// ---- Interlocked operations -------------------------------------------------
+
+LONG WINAPI InterlockedIncrement(LONG volatile* Addend) { return __atomic_add_fetch(Addend, 1, __ATOMIC_SEQ_CST); }
+LONG WINAPI InterlockedDecrement(LONG volatile* Addend) { return __atomic_sub_fetch(Addend, 1, __ATOMIC_SEQ_CST); }
+LONG WINAPI InterlockedExchange(LONG volatile* Target, LONG Value)
+{
+    return __atomic_exchange_n(Target, Value, __ATOMIC_SEQ_CST);
+}
+LONG WINAPI InterlockedCompareExchange(LONG volatile* Destination, LONG Exchange, LONG Comparand)
+{
+    __atomic_compare_exchange_n(Destination, &Comparand, Exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+    return Comparand;  // the value found: Comparand itself when the exchange happened
+}
+LONG WINAPI InterlockedExchangeAdd(LONG volatile* Addend, LONG Value)
+{
+    return __atomic_fetch_add(Addend, Value, __ATOMIC_SEQ_CST);
+}
+PVOID WINAPI InterlockedExchangePointer(PVOID volatile* Target, PVOID Value)
+{
+    return __atomic_exchange_n(Target, Value, __ATOMIC_SEQ_CST);
+}
+PVOID WINAPI InterlockedCompareExchangePointer(PVOID volatile* Destination, PVOID Exchange, PVOID Comparand)
+{
+    __atomic_compare_exchange_n(Destination, &Comparand, Exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+    return Comparand;
+}
+
+// ---- Threads ----------------------------------------------------------------
+
+DWORD WINAPI GetCurrentThreadId()
+{
+    thread_local DWORD id = static_cast<DWORD>(::syscall(SYS_gettid));
+    return id;
+}
+
+DWORD WINAPI GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
+
+HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter,
+                           DWORD dwCreationFlags, LPDWORD lpThreadId)
+{
+    if (DWORD fault = machine::TakeFault("CreateThread")) {
+        SetLastError(fault);
+        return nullptr;
+    }
+    if (!lpStartAddress || (dwCreationFlags & ~static_cast<DWORD>(CREATE_SUSPENDED))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto state = std::make_shared<ThreadState>();
+    state->suspendCount = (dwCreationFlags & CREATE_SUSPENDED) ? 1 : 0;
+    try {
+        std::thread worker([state, lpStartAddress, lpParameter] {
+            {
+                std::unique_lock<std::mutex> guard(WaitLock());
+                state->id = GetCurrentThreadId();
+                WaitChanged().notify_all();
+                WaitChanged().wait(guard, [&] { return state->suspendCount == 0; });
+            }
+            DWORD code = lpStartAddress(lpParameter);
+            std::lock_guard<std::mutex> guard(WaitLock());
+            // The thread ends here for its waiters: its mutexes are abandoned first.
+            AbandonOwnedLocked(t_ownedMutexes.list, state->id);
+            state->exitCode = code;
+            state->finished = true;
+            WaitChanged().notify_all();
+        });
+        worker.detach();
+    } catch (const std::system_error&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    DWORD id;
+    {
+        std::unique_lock<std::mutex> guard(WaitLock());
+        WaitChanged().wait(guard, [&] { return state->id != 0; });
+        id = state->id;
+    }
+    if (lpThreadId) *lpThreadId = id;
+    return Register(std::make_unique<ThreadHandle>(state), false);
+}
+
+DWORD WINAPI ResumeThread(HANDLE hThread)
+{
+    auto thread = Acquire<ThreadHandle>(hThread, HandleKind::Thread);
+    if (!thread) return static_cast<DWORD>(-1);
+    std::lock_guard<std::mutex> guard(WaitLock());
+    DWORD previous = thread->State().suspendCount;
+    if (previous > 0 && --thread->State().suspendCount == 0) WaitChanged().notify_all();
+    return previous;
+}
+
+BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode)
+{
+    auto thread = Acquire<ThreadHandle>(hThread, HandleKind::Thread);
+    if (!thread) return FALSE;
+    if (!lpExitCode) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> guard(WaitLock());
+    *lpExitCode = thread->State().exitCode;
+    return TRUE;
+}
+
+DWORD WINAPI GetThreadId(HANDLE Thread)
+{
+    auto thread = Acquire<ThreadHandle>(Thread, HandleKind::Thread);
+    if (!thread) return 0;
+    std::lock_guard<std::mutex> guard(WaitLock());
+    return thread->State().id;
+}
+
+// ---- Waiting ----------------------------------------------------------------
+
+DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, DWORD dwMilliseconds)
+{
+    if (nCount == 0 || nCount > MAXIMUM_WAIT_OBJECTS || !lpHandles) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    std::vector<std::shared_ptr<Waitable>> objects;
+    for (DWORD i = 0; i < nCount; ++i) {
+        auto object = std::dynamic_pointer_cast<Waitable>(platform::AcquireHandle(lpHandles[i], HandleKind::Any));
+        if (!object) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return WAIT_FAILED;
+        }
+        objects.push_back(std::move(object));
+    }
+    DWORD self = GetCurrentThreadId();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(dwMilliseconds);
+    std::unique_lock<std::mutex> guard(WaitLock());
+    for (;;) {
+        if (bWaitAll) {
+            bool all = true;
+            for (auto& object : objects) all = all && object->Signaled(self);
+            if (all) {
+                DWORD result = WAIT_OBJECT_0;
+                for (DWORD i = 0; i < nCount; ++i)
+                    if (objects[i]->Take(self) && result == WAIT_OBJECT_0) result = WAIT_ABANDONED + i;
+                return result;
+            }
+        } else {
+            for (DWORD i = 0; i < nCount; ++i)
+                if (objects[i]->Signaled(self)) return (objects[i]->Take(self) ? WAIT_ABANDONED : WAIT_OBJECT_0) + i;
+        }
+        if (dwMilliseconds == INFINITE) {
+            WaitChanged().wait(guard);
+        } else {
+            if (std::chrono::steady_clock::now() >= deadline) return WAIT_TIMEOUT;
+            WaitChanged().wait_until(guard, deadline);
+        }
+    }
+}
+
+DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds)
+{
+    return WaitForMultipleObjects(1, &hHandle, TRUE, dwMilliseconds);
+}
+
+// ---- Events and mutexes -----------------------------------------------------
+
+HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState, LPCWSTR lpName)
+{
+    if (DWORD fault = machine::TakeFault("CreateEventW")) {
+        SetLastError(fault);
+        return nullptr;
+    }
+    std::shared_ptr<EventState> state;
+    bool existed = false;
+    {
+        std::lock_guard<std::mutex> guard(WaitLock());
+        state = NamedState<EventState>(lpName, HandleKind::Event, existed);
+        if (state && !existed) {
+            state->manualReset = bManualReset != FALSE;
+            state->signaled = bInitialState != FALSE;
+        }
+    }
+    if (!state) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return Register(std::make_unique<EventHandle>(state), existed);
+}
+
+BOOL WINAPI SetEvent(HANDLE hEvent)
+{
+    auto event = Acquire<EventHandle>(hEvent, HandleKind::Event);
+    if (!event) return FALSE;
+    std::lock_guard<std::mutex> guard(WaitLock());
+    event->State().signaled = true;
+    WaitChanged().notify_all();
+    return TRUE;
+}
+
+BOOL WINAPI ResetEvent(HANDLE hEvent)
+{
+    auto event = Acquire<EventHandle>(hEvent, HandleKind::Event);
+    if (!event) return FALSE;
+    std::lock_guard<std::mutex> guard(WaitLock());
+    event->State().signaled = false;
+    return TRUE;
+}
+
+HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lpName)
+{
+    if (DWORD fault = machine::TakeFault("CreateMutexW")) {
+        SetLastError(fault);
+        return nullptr;
+    }
+    std::shared_ptr<MutexState> state;
+    bool existed = false;
+    std::unique_ptr<MutexHandle> object;
+    {
+        std::lock_guard<std::mutex> guard(WaitLock());
+        state = NamedState<MutexState>(lpName, HandleKind::Mutex, existed);
+        if (state) {
+            object = std::make_unique<MutexHandle>(state);
+            if (!existed && bInitialOwner) object->Take(GetCurrentThreadId());
+        }
+    }
+    if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return Register(std::move(object), existed);
+}
+
+BOOL WINAPI ReleaseMutex(HANDLE hMutex)
+{
+    auto mutex = Acquire<MutexHandle>(hMutex, HandleKind::Mutex);
+    if (!mutex) return FALSE;
+    std::lock_guard<std::mutex> guard(WaitLock());
+    MutexState& state = mutex->State();
+    if (state.owner != GetCurrentThreadId() || state.count == 0) {
+        SetLastError(ERROR_NOT_OWNER);
+        return FALSE;
+    }
+    if (--state.count == 0) {
+        state.owner = 0;
+        WaitChanged().notify_all();
+    }
+    return TRUE;
+}
+
+// ---- Elapsed time -----------------------------------------------------------
+
+void WINAPI Sleep(DWORD dwMilliseconds)
+{
+    if (dwMilliseconds == 0) {
+        std::this_thread::yield();
+        return;
+    }
+    do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(dwMilliseconds));
+    } while (dwMilliseconds == INFINITE);
+}
+
+ULONGLONG WINAPI GetTickCount64() { return MonotonicNanoseconds() / 1000000ull; }
+DWORD WINAPI GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
+
+BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* lpFrequency)
+{
+    if (!lpFrequency) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    lpFrequency->QuadPart = 10000000;  // 100-ns ticks
+    return TRUE;
+}
+
+BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* lpPerformanceCount)
+{
+    if (!lpPerformanceCount) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    lpPerformanceCount->QuadPart = static_cast<LONGLONG>(MonotonicNanoseconds() / 100ull);
+    return TRUE;
+}
+
+}  // extern "C"

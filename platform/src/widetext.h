@@ -1,0 +1,57 @@
+// Wide-text helpers of the platform: case-insensitive comparison of names as
+// the Windows file system and the INI and environment functions do it (simple
+// one-to-one folding of the Latin, Greek, Cyrillic and full-width Latin
+// letters), and the common buffer size protocol.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "win/types.h"
+
+namespace platform {
+
+inline char16_t FoldCase(char16_t c)
+{
+    if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 0x20) : c;
+    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) ||
+        (c >= 0x410 && c <= 0x42F) || (c >= 0xFF21 && c <= 0xFF3A))
+        return static_cast<char16_t>(c + 0x20);
+    if (c >= 0x400 && c <= 0x40F) return static_cast<char16_t>(c + 0x50);
+    // Latin Extended-A: upper and lower case letters alternate.
+    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177))
+        return (c % 2 == 0) ? static_cast<char16_t>(c + 1) : c;
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
+        return (c % 2 == 1) ? static_cast<char16_t>(c + 1) : c;
+    if (c == 0x178) return 0xFF;
+    return c;
+}
+
+inline bool EqualNoCase(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+    return true;
+}
+
+// Length of a zero-terminated wide string.
+inline size_t WideLength(const char16_t* s)
+{
+    size_t n = 0;
+    while (s[n] != 0) ++n;
+    return n;
+}
+
+// The common size protocol of calls that return a text: when the buffer of
+// `size` characters holds the text and its terminator, copies both and
+// returns the length; otherwise copies nothing and returns length + 1.
+inline DWORD CopyWithSizeProtocol(std::u16string_view text, WCHAR* buffer, DWORD size)
+{
+    if (buffer == nullptr || text.size() + 1 > size) return static_cast<DWORD>(text.size() + 1);
+    text.copy(buffer, text.size());
+    buffer[text.size()] = 0;
+    return static_cast<DWORD>(text.size());
+}
+
+}  // namespace platform

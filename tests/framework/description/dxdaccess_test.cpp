@@ -1,0 +1,153 @@
+#include "framework/description/dxdaccess.h"
+
+#include <gtest/gtest.h>
+
+#include "description_printer.h"
+#include "framework/description/devicedescriptionbin.h"
+#include "framework/description/dxdimage.h"
+#include "framework/description/dxdsingleton.h"
+#include "framework/description/dxdtree.h"
+#include "support/machine_fixture.h"
+#include "win/machine.h"
+
+namespace {
+
+using namespace Kvpf;
+using namespace descriptiontest;
+
+constexpr const char* kDescription = R"dxd(*Feature: Duplex
+{
+    *DefaultOption: None
+    *Option: None
+    *Option: Long
+    *Option: Short
+    *OptionGroup: Both
+}
+)dxd";
+
+class DxdAccessTest : public testsupport::MachineTest {
+protected:
+    void SetUp() override
+    {
+        MachineTest::SetUp();
+        WriteHostFile(Host(u"C:\\drv\\model.dxd"), kDescription);
+        CDxdTree tree(u"C:\\drv\\model.dxd");
+        dxd_ = std::make_unique<CDeviceDescription_PlugIn_bin>(std::make_unique<CDxdImage>(tree));
+        ASSERT_TRUE(CDXDAccess(dxd_.get()).FindChild(nullptr, "*Feature:", "Duplex", &duplex_));
+    }
+    std::unique_ptr<CDeviceDescription_PlugIn_bin> dxd_;
+    DxdNodeHandle duplex_;
+};
+
+TEST_F(DxdAccessTest, ChildNodesAreFoundInNodeOrder)
+{
+    CDXDAccess access(dxd_.get());
+    std::vector<DxdNodeHandle> nodes;
+    std::list<DxdNodeHandle> list;
+
+    EXPECT_EQ(access.FindChildNodes(&duplex_, "*Option:", nodes), 3u);
+    EXPECT_EQ(access.FindChildNodeList(&duplex_, "*Option:", list), 3u);
+
+    ASSERT_EQ(nodes.size(), 3u);
+    EXPECT_STREQ(dxd_->GetValueText(&nodes[0]), "None");
+    EXPECT_STREQ(dxd_->GetValueText(&nodes[2]), "Short");
+    EXPECT_EQ(list.back().index, nodes[2].index);
+}
+
+TEST_F(DxdAccessTest, MissingKeyFindsNoNodesAndLeavesTheVector)
+{
+    CDXDAccess access(dxd_.get());
+    std::vector<DxdNodeHandle> nodes(1);
+    nodes[0].index = 42;
+    EXPECT_EQ(access.FindChildNodes(&duplex_, "*Missing:", nodes), 0u);
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(nodes[0].index, 42u);
+}
+
+TEST_F(DxdAccessTest, ValuesAreAppendedExactlyOrByPrefix)
+{
+    CDXDAccess access(dxd_.get());
+    std::vector<std::string> exact{"kept"};
+    std::list<std::string> prefix;
+    ASSERT_TRUE(access.GetValuesToVector(&duplex_, "*Option:", exact));
+    ASSERT_TRUE(access.GetValuesToList(&duplex_, "*Option", prefix, true));
+    EXPECT_EQ(exact, (std::vector<std::string>{"kept", "None", "Long", "Short"}));
+    EXPECT_EQ(prefix, (std::list<std::string>{"None", "Long", "Short", "Both"}));
+}
+
+TEST_F(DxdAccessTest, StringResultsAreCopiedAndUntouchedOnFailure)
+{
+    CDXDAccess access(dxd_.get());
+    std::string value = "kept";
+    DxdNodeHandle node;
+    EXPECT_FALSE(access.GetChildValue(&duplex_, "*Option:", 3, value));
+    EXPECT_FALSE(access.GetValueString(&node, value));
+    EXPECT_EQ(value, "kept");
+    ASSERT_TRUE(access.FindKey(&duplex_, "*Option:", 2, &node));
+    ASSERT_TRUE(access.GetValueString(&node, value));
+    EXPECT_EQ(value, "Short");
+    ASSERT_TRUE(access.GetChildValue(&duplex_, "*DefaultOption:", 0, value));
+    EXPECT_EQ(value, "None");
+}
+
+TEST_F(DxdAccessTest, NoDescriptionAnswersNothing)
+{
+    CDXDAccess access(nullptr);
+    std::vector<std::string> values;
+    std::string value = "kept";
+    DxdNodeHandle node;
+    EXPECT_FALSE(access.GetValuesToVector(nullptr, "*Feature:", values));
+    EXPECT_FALSE(access.FindChild(nullptr, "*Feature:", "Duplex", &node));
+    EXPECT_FALSE(access.GetChildValue(nullptr, "*Feature:", 0, value));
+    EXPECT_EQ(value, "kept");
+}
+
+// The sample printer's description, loaded as the plug-ins load it.
+class SamplePrinterQueryTest : public testsupport::MachineTest {
+protected:
+    void SetUp() override
+    {
+        MachineTest::SetUp();
+        printer_ = AddPrinter(u"Sample", InstallSampleDriver());
+        DxdLoadInfo info;
+        dxd_ = cache_.GetDxdWithInfo(printer_.get(), info);
+        ASSERT_NE(dxd_, nullptr) << machine::ToUtf8(info.errorFile) << ": " << info.errorText;
+    }
+    PrinterHandle printer_;
+    CDXDSingleton cache_;
+    CDeviceDescription_PlugIn* dxd_ = nullptr;
+};
+
+TEST_F(SamplePrinterQueryTest, TopLevelAndFeatureQueriesAnswer)
+{
+    CDXDAccess access(dxd_);
+    std::string regSubKey, finisherDefault, tabName;
+    DxdNodeHandle finisher, paperType, tab;
+
+    ASSERT_TRUE(access.GetChildValue(nullptr, "*RegSubKey:", 0, regSubKey));
+    ASSERT_TRUE(access.FindChild(nullptr, "*Feature:", "Finisher", &finisher));
+    ASSERT_TRUE(access.GetChildValue(&finisher, "*DefaultOption:", 0, finisherDefault));
+    ASSERT_TRUE(access.FindChild(nullptr, "*Feature:", "PaperType", &paperType));
+    ASSERT_TRUE(access.FindChild(&paperType, "*Option:", "Tab", &tab));
+    ASSERT_TRUE(access.GetChildValue(&tab, "*Name:", 0, tabName));
+
+    EXPECT_EQ(regSubKey, "KVPF\\Sample C5500 PS");
+    EXPECT_EQ(finisherDefault, "CFinisher");  // the supplement file is loaded last
+    EXPECT_EQ(tabName, "Tab Stock");
+}
+
+TEST_F(SamplePrinterQueryTest, EveryFeatureIsFoundThroughTheIndex)
+{
+    CDXDAccess access(dxd_);
+    std::vector<std::string> features;
+    ASSERT_TRUE(access.GetValuesToVector(nullptr, "*Feature:", features));
+    ASSERT_GT(features.size(), 20u);
+    std::vector<DxdNodeHandle> nodes;
+    EXPECT_EQ(access.FindChildNodes(nullptr, "*Feature:", nodes), features.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        EXPECT_NE(nodes[i].index, 0u) << features[i];
+        EXPECT_EQ(dxd_->GetValueText(&nodes[i]), features[i]);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+// INI files of the stand-in platform.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/machine_fixture.h"
+#include "win/files.h"
+#include "win/ini.h"
+#include "win/machine.h"
+
+namespace {
+
+class IniTest : public testsupport::MachineTest {
+protected:
+    void SetUp() override
+    {
+        MachineTest::SetUp();
+        ASSERT_TRUE(CreateDirectoryW(u"C:\\cfg", nullptr));
+    }
+
+    void WriteIni(const std::string& bytes) { WriteHostFile(Host(path_), bytes); }
+    std::string IniBytes() { return ReadHostFile(Host(path_)); }
+
+    // Splits a double-zero-terminated list of `length` characters.
+    static std::vector<std::u16string> Split(const WCHAR* list, DWORD length)
+    {
+        std::vector<std::u16string> items;
+        std::u16string all(list, length);
+        size_t start = 0;
+        while (start < all.size()) {
+            size_t end = all.find(u'\0', start);
+            if (end == std::u16string::npos) end = all.size();
+            items.push_back(all.substr(start, end - start));
+            start = end + 1;
+        }
+        return items;
+    }
+
+    std::u16string Get(const char16_t* section, const char16_t* key, const char16_t* def = u"<none>")
+    {
+        WCHAR buffer[256];
+        DWORD n = GetPrivateProfileStringW(section, key, def, buffer, 256, path_.c_str());
+        return std::u16string(buffer, n);
+    }
+
+    const std::u16string path_ = u"C:\\cfg\\driver.cfg";
+};
+
+const char kSample[] =
+    "; profile of the sample model\r\n"
+    "[Log]\r\n"
+    "Log = 0x10 \r\n"
+    "\r\n"
+    "[PreConfig]\r\n"
+    "Paper=A4\r\n"
+    "Staple=Left\r\n"
+    "paper=Letter\r\n"
+    "; trays follow\r\n"
+    "Tray=\"Auto select\"\r\n"
+    "[DME,1]\r\n"
+    "Entry=1\r\n";
+
+TEST_F(IniTest, SectionListsEveryEntryInFileOrderWithDuplicates)
+{
+    WriteIni(kSample);
+    WCHAR buffer[256];
+
+    DWORD n = GetPrivateProfileSectionW(u"preconfig", buffer, 256, path_.c_str());
+
+    EXPECT_EQ(Split(buffer, n),
+              (std::vector<std::u16string>{u"Paper=A4", u"Staple=Left", u"paper=Letter", u"Tray=\"Auto select\""}));
+    // The count takes in each entry's zero but not the list's final one.
+    EXPECT_EQ(buffer[n - 1], 0);
+    EXPECT_EQ(buffer[n], 0);
+}
+
+TEST_F(IniTest, SectionTruncationReturnsSizeMinusTwo)
+{
+    WriteIni(kSample);
+    WCHAR buffer[12];
+    std::fill(std::begin(buffer), std::end(buffer), u'#');
+
+    DWORD n = GetPrivateProfileSectionW(u"PreConfig", buffer, 12, path_.c_str());
+
+    EXPECT_EQ(n, 10u);
+    EXPECT_EQ(buffer[10], 0);
+    EXPECT_EQ(buffer[11], 0);
+    EXPECT_EQ(std::u16string(buffer, 8), u"Paper=A4");
+}
+
+TEST_F(IniTest, AnsiSectionReadComesBackInTheCodePage)
+{
+    WriteIni("[S]\r\nName=Caf\xE9\r\n");
+    char buffer[64];
+
+    DWORD n = GetPrivateProfileSectionA("s", buffer, 64, machine::ToUtf8(path_).c_str());
+
+    EXPECT_EQ(n, 10u);
+    EXPECT_EQ(std::string(buffer), std::string("Name=Caf\xE9"));
+}
+
+TEST_F(IniTest, KeysAndSectionsCompareWithoutCaseAndValuesAreTrimmed)
+{
+    WriteIni(kSample);
+    EXPECT_EQ(Get(u"LOG", u"log"), u"0x10");
+    EXPECT_EQ(Get(u"PreConfig", u"PAPER"), u"A4");  // the first of duplicate keys
+    EXPECT_EQ(Get(u"PreConfig", u"Tray"), u"Auto select");
+    EXPECT_EQ(Get(u"PreConfig", u"Missing", u"dflt  "), u"dflt");
+    EXPECT_EQ(Get(u"Nope", u"Paper", nullptr), u"");
+    EXPECT_EQ(GetPrivateProfileIntW(u"DME,1", u"Entry", 7, path_.c_str()), 1u);
+    EXPECT_EQ(GetPrivateProfileIntW(u"DME,1", u"None", 7, path_.c_str()), 7u);
+}
+
+TEST_F(IniTest, ValueTruncationCopiesSizeMinusOne)
+{
+    WriteIni(kSample);
+    WCHAR buffer[4];
+
+    DWORD n = GetPrivateProfileStringW(u"PreConfig", u"Staple", u"", buffer, 4, path_.c_str());
+
+    EXPECT_EQ(n, 3u);
+    EXPECT_EQ(std::u16string(buffer), u"Lef");
+}
+
+TEST_F(IniTest, NullSectionListsSectionsAndNullKeyListsKeys)
+{
+    WriteIni(kSample);
+    WCHAR buffer[256];
+
+    DWORD n = GetPrivateProfileStringW(nullptr, nullptr, u"", buffer, 256, path_.c_str());
+    EXPECT_EQ(Split(buffer, n), (std::vector<std::u16string>{u"Log", u"PreConfig", u"DME,1"}));
+    n = GetPrivateProfileSectionNamesW(buffer, 256, path_.c_str());
+    EXPECT_EQ(Split(buffer, n), (std::vector<std::u16string>{u"Log", u"PreConfig", u"DME,1"}));
+    n = GetPrivateProfileStringW(u"preconfig", nullptr, u"", buffer, 256, path_.c_str());
+    EXPECT_EQ(Split(buffer, n), (std::vector<std::u16string>{u"Paper", u"Staple", u"paper", u"Tray"}));
+    n = GetPrivateProfileSectionNamesW(buffer, 6, path_.c_str());
+    EXPECT_EQ(n, 4u);
+    EXPECT_EQ(buffer[4], 0);
+    EXPECT_EQ(buffer[5], 0);
+}
+
+TEST_F(IniTest, WritesReplaceAddAndDeleteWhileKeepingOtherLines)
+{
+    WriteIni(kSample);
+
+    ASSERT_TRUE(WritePrivateProfileStringW(u"preconfig", u"STAPLE", u"Right", path_.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringW(u"PreConfig", u"Punch", u"2", path_.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringW(u"Log", u"Log", nullptr, path_.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringW(u"dme,1", nullptr, nullptr, path_.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringW(u"New", u"Key", u"Value", path_.c_str()));
+
+    EXPECT_EQ(IniBytes(),
+              "; profile of the sample model\r\n"
+              "[Log]\r\n"
+              "\r\n"
+              "[PreConfig]\r\n"
+              "Paper=A4\r\n"
+              "Staple=Right\r\n"
+              "paper=Letter\r\n"
+              "; trays follow\r\n"
+              "Tray=\"Auto select\"\r\n"
+              "Punch=2\r\n"
+              "[New]\r\n"
+              "Key=Value\r\n");
+}
+
+TEST_F(IniTest, NewFilesAreAnsiAndUnicodeFilesStayUnicode)
+{
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"Name", u"Caf\u00E9", path_.c_str()));
+    EXPECT_EQ(IniBytes(), "[S]\r\nName=Caf\xE9\r\n");
+
+    const std::u16string wide = u"C:\\cfg\\wide.ini";
+    std::u16string text = u"[S]\r\nName=\u0416\r\n";
+    std::string bytes = "\xFF\xFE";
+    for (char16_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    WriteHostFile(Host(wide), bytes);
+    WCHAR buffer[16];
+    ASSERT_EQ(GetPrivateProfileStringW(u"S", u"Name", u"", buffer, 16, wide.c_str()), 1u);
+    EXPECT_EQ(buffer[0], u'\u0416');
+
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"Other", u"\u0416\u0417", wide.c_str()));
+    std::string after = ReadHostFile(Host(wide));
+    ASSERT_GE(after.size(), 2u);
+    EXPECT_EQ(after.substr(0, 2), "\xFF\xFE");
+    ASSERT_EQ(GetPrivateProfileStringW(u"S", u"Other", u"", buffer, 16, wide.c_str()), 2u);
+    EXPECT_EQ(std::u16string(buffer), u"\u0416\u0417");
+}
+
+TEST_F(IniTest, DeletingFromAMissingFileCreatesNothing)
+{
+    EXPECT_TRUE(WritePrivateProfileStringW(u"S", u"K", nullptr, path_.c_str()));
+    EXPECT_EQ(GetFileAttributesW(path_.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(WritePrivateProfileStringW(u"S", u"K", u"v", u"C:\\missing\\x.ini"));
+}
+
+TEST_F(IniTest, ReadOnlyFileRefusesWrites)
+{
+    WriteIni(kSample);
+    ASSERT_TRUE(SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_FALSE(WritePrivateProfileStringW(u"Log", u"Log", u"1", path_.c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(IniBytes(), kSample);
+}
+
+TEST_F(IniTest, WritesThatWouldInjectLinesAreRefused)
+{
+    WriteIni(kSample);
+    const std::string before = IniBytes();
+
+    EXPECT_FALSE(WritePrivateProfileStringW(u"Log", u"Log", u"1\r\n[Evil]\r\nKey=1", path_.c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(WritePrivateProfileStringW(u"Log", u"A=B", u"1", path_.c_str()));
+    EXPECT_FALSE(WritePrivateProfileStringW(u"Log]x", u"Key", u"1", path_.c_str()));
+    EXPECT_FALSE(WritePrivateProfileSectionW(u"Log", u"a=1\0[Evil]\0", path_.c_str()));
+
+    EXPECT_EQ(IniBytes(), before);
+}
+
+TEST_F(IniTest, StructRoundTripsAsHexWithChecksum)
+{
+    const BYTE data[3] = {0x01, 0xAB, 0xFF};
+    ASSERT_TRUE(WritePrivateProfileStructW(u"Blob", u"Data", const_cast<BYTE*>(data), 3, path_.c_str()));
+    EXPECT_EQ(Get(u"Blob", u"Data"), u"01ABFFAB");  // 0x01 + 0xAB + 0xFF = 0x1AB
+
+    BYTE back[3] = {};
+    EXPECT_TRUE(GetPrivateProfileStructW(u"blob", u"data", back, 3, path_.c_str()));
+    EXPECT_EQ(std::vector<BYTE>(back, back + 3), std::vector<BYTE>(data, data + 3));
+}
+
+struct StructFailure {
+    const char* name;
+    const char16_t* stored;
+    DWORD error;
+};
+
+class IniStructFailureTest : public IniTest, public ::testing::WithParamInterface<StructFailure> {};
+
+TEST_P(IniStructFailureTest, ReadFailsAndLeavesTheBufferAlone)
+{
+    if (GetParam().stored) {
+        ASSERT_TRUE(WritePrivateProfileStringW(u"Blob", u"Data", GetParam().stored, path_.c_str()));
+    }
+    BYTE back[3] = {0x55, 0x55, 0x55};
+
+    EXPECT_FALSE(GetPrivateProfileStructW(u"Blob", u"Data", back, 3, path_.c_str()));
+
+    EXPECT_EQ(GetLastError(), GetParam().error);
+    EXPECT_EQ(back[0], 0x55);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, IniStructFailureTest,
+                         ::testing::Values(StructFailure{"ChecksumMismatch", u"01ABFFAC", ERROR_INVALID_DATA},
+                                           StructFailure{"TooShort", u"01AB", ERROR_BAD_LENGTH},
+                                           StructFailure{"TooLong", u"01ABFF00AB", ERROR_BAD_LENGTH},
+                                           StructFailure{"NotHex", u"01AXFFAB", ERROR_INVALID_DATA},
+                                           StructFailure{"Missing", nullptr, ERROR_FILE_NOT_FOUND}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

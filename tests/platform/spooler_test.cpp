@@ -1,0 +1,626 @@
+#include "win/spooler.h"
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "support/machine_fixture.h"
+#include "win/machine.h"
+#include "win/registry.h"
+
+namespace {
+
+constexpr const char16_t* kDriver = u"KVPF Sample PS";
+constexpr const char16_t* kPrinter = u"Office Printer";
+constexpr const char16_t* kVersionFolder = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
+
+std::vector<std::u16string> MultiSz(const WCHAR* list)
+{
+    std::vector<std::u16string> items;
+    for (const WCHAR* p = list; p != nullptr && *p != 0; p += std::char_traits<char16_t>::length(p) + 1)
+        items.emplace_back(p);
+    return items;
+}
+
+class SpoolerTest : public testsupport::MachineTest {
+protected:
+    void SetUp() override
+    {
+        testsupport::MachineTest::SetUp();
+        for (const char* file : {"kvpsdrv.dll", "kvpsui.dll", "model.ppd", "model.dxd", "model.cfg", "help.chm"})
+            WriteHostFile(Host(u"C:\\Windows\\System32\\spool\\drivers\\x64\\" + machine::FromUtf8(file)),
+                          std::string("contents of ") + file);
+    }
+
+    BOOL InstallDriver(const char16_t* dependents = u"model.dxd\0model.cfg\0")
+    {
+        // The literal carries inner zeros: take everything up to the double zero.
+        const char16_t* end = dependents;
+        while (*end != 0) end += std::char_traits<char16_t>::length(end) + 1;
+        std::u16string list(dependents, end + 1);
+        DRIVER_INFO_3W info{};
+        info.cVersion = 3;
+        info.pName = const_cast<LPWSTR>(kDriver);
+        info.pEnvironment = const_cast<LPWSTR>(u"Windows x64");
+        info.pDriverPath = const_cast<LPWSTR>(u"kvpsdrv.dll");
+        info.pDataFile = const_cast<LPWSTR>(u"model.ppd");
+        info.pConfigFile = const_cast<LPWSTR>(u"kvpsui.dll");
+        info.pHelpFile = const_cast<LPWSTR>(u"help.chm");
+        info.pDependentFiles = list.data();
+        return AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES);
+    }
+
+    HANDLE AddPrinter(const std::u16string& name, const DEVMODEW* devmode = nullptr)
+    {
+        PRINTER_INFO_2W info{};
+        info.pPrinterName = const_cast<LPWSTR>(name.c_str());
+        info.pPortName = const_cast<LPWSTR>(u"FILE:");
+        info.pDriverName = const_cast<LPWSTR>(kDriver);
+        info.pPrintProcessor = const_cast<LPWSTR>(u"winprint");
+        info.pComment = const_cast<LPWSTR>(u"second floor");
+        info.pDevMode = const_cast<DEVMODEW*>(devmode);
+        info.Attributes = PRINTER_ATTRIBUTE_QUEUED;
+        return AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    }
+
+    void InstallPrinter()
+    {
+        ASSERT_TRUE(InstallDriver()) << GetLastError();
+        HANDLE printer = AddPrinter(kPrinter);
+        ASSERT_NE(printer, nullptr) << GetLastError();
+        ClosePrinter(printer);
+    }
+
+    HANDLE Open(const std::u16string& name, ACCESS_MASK access)
+    {
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
+        HANDLE handle = nullptr;
+        if (!OpenPrinterW(name.c_str(), &handle, &defaults)) return nullptr;
+        return handle;
+    }
+
+    // Runs a Get/Enum call through the size protocol; checks that too small a
+    // buffer is refused and that every pointer lands inside the block.
+    template <class Call>
+    std::vector<BYTE> Fetch(Call call)
+    {
+        DWORD needed = 0;
+        SetLastError(0);
+        EXPECT_FALSE(call(nullptr, 0, &needed));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+        EXPECT_GT(needed, 0u);
+        std::vector<BYTE> small(needed - 1, 0xCD);
+        DWORD again = 0;
+        EXPECT_FALSE(call(small.data(), needed - 1, &again));
+        EXPECT_EQ(again, needed);
+        EXPECT_EQ(small, std::vector<BYTE>(needed - 1, 0xCD)) << "nothing written to a small buffer";
+        std::vector<BYTE> buffer(needed, 0xCD);
+        EXPECT_TRUE(call(buffer.data(), needed, &again)) << GetLastError();
+        return buffer;
+    }
+
+    static bool Inside(const std::vector<BYTE>& block, const void* p)
+    {
+        auto at = static_cast<const BYTE*>(p);
+        return at >= block.data() && at < block.data() + block.size();
+    }
+};
+
+TEST_F(SpoolerTest, DriverInfo3PacksFilesAndDependentFilesIntoTheBuffer)
+{
+    InstallPrinter();
+    HANDLE printer = Open(kPrinter, PRINTER_ACCESS_USE);
+    ASSERT_NE(printer, nullptr);
+
+    std::vector<BYTE> block = Fetch([&](BYTE* buf, DWORD size, DWORD* needed) {
+        return GetPrinterDriverW(printer, nullptr, 3, buf, size, needed);
+    });
+    DRIVER_INFO_3W info{};
+    std::memcpy(&info, block.data(), sizeof(info));
+    const std::u16string folder = kVersionFolder;
+    EXPECT_EQ(info.cVersion, 3u);
+    EXPECT_EQ(std::u16string(info.pName), kDriver);
+    EXPECT_EQ(std::u16string(info.pEnvironment), u"Windows x64");
+    EXPECT_EQ(std::u16string(info.pDriverPath), folder + u"kvpsdrv.dll");
+    EXPECT_EQ(std::u16string(info.pDataFile), folder + u"model.ppd");
+    EXPECT_EQ(std::u16string(info.pConfigFile), folder + u"kvpsui.dll");
+    EXPECT_EQ(std::u16string(info.pHelpFile), folder + u"help.chm");
+    EXPECT_EQ(MultiSz(info.pDependentFiles),
+              (std::vector<std::u16string>{folder + u"model.dxd", folder + u"model.cfg"}));
+    for (const void* p : {static_cast<const void*>(info.pName), static_cast<const void*>(info.pDependentFiles),
+                          static_cast<const void*>(info.pHelpFile)})
+        EXPECT_TRUE(Inside(block, p));
+    // The list ends with an empty string inside the block.
+    const WCHAR* last = info.pDependentFiles;
+    while (*last != 0) last += std::char_traits<char16_t>::length(last) + 1;
+    EXPECT_TRUE(Inside(block, last + 1) || last + 1 == reinterpret_cast<const WCHAR*>(block.data() + block.size()));
+    EXPECT_EQ(ReadHostFile(Host(folder + u"model.cfg")), "contents of model.cfg") << "files copied to the version folder";
+
+    std::vector<BYTE> one = Fetch([&](BYTE* buf, DWORD size, DWORD* needed) {
+        return GetPrinterDriverW(printer, nullptr, 1, buf, size, needed);
+    });
+    DRIVER_INFO_1W name{};
+    std::memcpy(&name, one.data(), sizeof(name));
+    EXPECT_EQ(std::u16string(name.pName), kDriver);
+
+    DWORD needed = 0;
+    EXPECT_FALSE(GetPrinterDriverW(printer, u"Windows NT x86", 3, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ENVIRONMENT));
+    EXPECT_FALSE(GetPrinterDriverW(printer, nullptr, 7, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+    ClosePrinter(printer);
+}
+
+TEST_F(SpoolerTest, DriverWithAMissingFileIsNotInstalled)
+{
+    EXPECT_FALSE(InstallDriver(u"model.dxd\0absent.dxd\0"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    DWORD needed = 1, returned = 1;
+    EXPECT_TRUE(EnumPrinterDriversW(nullptr, nullptr, 3, nullptr, 0, &needed, &returned));
+    EXPECT_EQ(needed, 0u);
+    EXPECT_EQ(returned, 0u);
+    EXPECT_FALSE(std::filesystem::exists(Host(std::u16string(kVersionFolder) + u"model.dxd")))
+        << "nothing copied when a file is missing";
+}
+
+TEST_F(SpoolerTest, DriverFilesAreCopiedFromTheirSourceFolder)
+{
+    for (const char* file : {"a.dll", "a.ppd", "aui.dll", "a.dxd"})
+        WriteHostFile(Host(u"C:\\Source\\" + machine::FromUtf8(file)), file);
+    std::u16string dependents(u"a.dxd\0\0", 7);
+    DRIVER_INFO_3W info{};
+    info.pName = const_cast<LPWSTR>(u"From Source");
+    info.pDriverPath = const_cast<LPWSTR>(u"C:\\Source\\a.dll");
+    info.pDataFile = const_cast<LPWSTR>(u"a.ppd");
+    info.pConfigFile = const_cast<LPWSTR>(u"C:\\Source\\aui.dll");
+    info.pDependentFiles = dependents.data();
+    ASSERT_TRUE(AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_ALL_FILES))
+        << GetLastError();
+    EXPECT_EQ(ReadHostFile(Host(std::u16string(kVersionFolder) + u"a.dxd")), "a.dxd");
+
+    std::vector<BYTE> block = Fetch([&](BYTE* buf, DWORD size, DWORD* needed) {
+        DWORD returned = 0;
+        return EnumPrinterDriversW(nullptr, nullptr, 2, buf, size, needed, &returned);
+    });
+    DRIVER_INFO_2W two{};
+    std::memcpy(&two, block.data(), sizeof(two));
+    EXPECT_EQ(std::u16string(two.pDataFile), std::u16string(kVersionFolder) + u"a.ppd");
+}
+
+TEST_F(SpoolerTest, AddPrinterRefusesBadRequests)
+{
+    ASSERT_TRUE(InstallDriver());
+    HANDLE first = AddPrinter(kPrinter);
+    ASSERT_NE(first, nullptr);
+    ClosePrinter(first);
+
+    struct Case {
+        const char* label;
+        std::u16string name;
+        std::u16string driver;
+        DWORD error;
+    };
+    const std::vector<Case> cases = {
+        {"empty name", u"", kDriver, ERROR_INVALID_PRINTER_NAME},
+        {"backslash", u"a\\b", kDriver, ERROR_INVALID_PRINTER_NAME},
+        {"comma", u"a,b", kDriver, ERROR_INVALID_PRINTER_NAME},
+        {"too long", std::u16string(221, u'p'), kDriver, ERROR_INVALID_PRINTER_NAME},
+        {"same name in other case", u"OFFICE printer", kDriver, ERROR_PRINTER_ALREADY_EXISTS},
+        {"unknown driver", u"Other", u"No Such Driver", ERROR_UNKNOWN_PRINTER_DRIVER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        PRINTER_INFO_2W info{};
+        info.pPrinterName = const_cast<LPWSTR>(c.name.c_str());
+        info.pPortName = const_cast<LPWSTR>(u"FILE:");
+        info.pDriverName = const_cast<LPWSTR>(c.driver.c_str());
+        info.pPrintProcessor = const_cast<LPWSTR>(u"winprint");
+        SetLastError(0);
+        EXPECT_EQ(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)), nullptr);
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+    DWORD needed = 0, returned = 0;
+    EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, nullptr, 0, &needed, &returned);
+    std::vector<BYTE> block(needed);
+    ASSERT_TRUE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, block.data(), needed, &needed, &returned));
+    EXPECT_EQ(returned, 1u) << "no refused printer was added";
+}
+
+TEST_F(SpoolerTest, EnumPrintersListsEveryLevelInNameOrder)
+{
+    ASSERT_TRUE(InstallDriver());
+    for (const char16_t* name : {u"zeta", u"Alpha", u"beta"}) ClosePrinter(AddPrinter(name));
+
+    struct Level {
+        DWORD level;
+        size_t size;
+    };
+    for (Level l : {Level{1, sizeof(PRINTER_INFO_1W)}, Level{2, sizeof(PRINTER_INFO_2W)},
+                    Level{4, sizeof(PRINTER_INFO_4W)}, Level{5, sizeof(PRINTER_INFO_5W)}}) {
+        SCOPED_TRACE(l.level);
+        DWORD returned = 0;
+        std::vector<BYTE> block = Fetch([&](BYTE* buf, DWORD size, DWORD* needed) {
+            return EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, l.level, buf, size, needed, &returned);
+        });
+        ASSERT_EQ(returned, 3u);
+        std::vector<std::u16string> names;
+        for (DWORD i = 0; i < returned; ++i) {
+            const BYTE* at = block.data() + i * l.size;
+            LPWSTR name = nullptr;
+            size_t offset = l.level == 1   ? offsetof(PRINTER_INFO_1W, pName)
+                            : l.level == 2 ? offsetof(PRINTER_INFO_2W, pPrinterName)
+                                           : 0;
+            std::memcpy(&name, at + offset, sizeof(name));
+            names.emplace_back(name);
+        }
+        EXPECT_EQ(names, (std::vector<std::u16string>{u"Alpha", u"beta", u"zeta"}));
+    }
+    DWORD needed = 0, returned = 0;
+    EXPECT_FALSE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 3, nullptr, 0, &needed, &returned));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+}
+
+TEST_F(SpoolerTest, GetPrinterReportsTheStoredPrinterAndDevmode)
+{
+    ASSERT_TRUE(InstallDriver());
+    std::vector<BYTE> devmode(sizeof(DEVMODEW) + 16, 0);
+    DEVMODEW head{};
+    head.dmSize = sizeof(DEVMODEW);
+    head.dmDriverExtra = 16;
+    head.dmPaperSize = 9;
+    std::memcpy(devmode.data(), &head, sizeof(head));
+    for (int i = 0; i < 16; ++i) devmode[sizeof(DEVMODEW) + i] = static_cast<BYTE>(0xA0 + i);
+    HANDLE printer = AddPrinter(kPrinter, reinterpret_cast<const DEVMODEW*>(devmode.data()));
+    ASSERT_NE(printer, nullptr);
+
+    std::vector<BYTE> block = Fetch([&](BYTE* buf, DWORD size, DWORD* needed) {
+        return GetPrinterW(printer, 2, buf, size, needed);
+    });
+    PRINTER_INFO_2W two{};
+    std::memcpy(&two, block.data(), sizeof(two));
+    EXPECT_EQ(std::u16string(two.pPrinterName), kPrinter);
+    EXPECT_EQ(std::u16string(two.pDriverName), kDriver);
+    EXPECT_EQ(std::u16string(two.pPortName), u"FILE:");
+    EXPECT_EQ(std::u16string(two.pComment), u"second floor");
+    EXPECT_EQ(two.pServerName, nullptr);
+    EXPECT_NE(two.Attributes & PRINTER_ATTRIBUTE_LOCAL, 0u);
+    ASSERT_NE(two.pDevMode, nullptr);
+    EXPECT_TRUE(Inside(block, two.pDevMode));
+    EXPECT_EQ(std::vector<BYTE>(reinterpret_cast<BYTE*>(two.pDevMode),
+                                reinterpret_cast<BYTE*>(two.pDevMode) + devmode.size()),
+              devmode);
+
+    std::vector<BYTE> four = Fetch([&](BYTE* buf, DWORD size, DWORD* needed) {
+        return GetPrinterW(printer, 4, buf, size, needed);
+    });
+    PRINTER_INFO_4W info4{};
+    std::memcpy(&info4, four.data(), sizeof(info4));
+    EXPECT_EQ(std::u16string(info4.pPrinterName), kPrinter);
+
+    std::vector<BYTE> five = Fetch([&](BYTE* buf, DWORD size, DWORD* needed) {
+        return GetPrinterW(printer, 5, buf, size, needed);
+    });
+    PRINTER_INFO_5W info5{};
+    std::memcpy(&info5, five.data(), sizeof(info5));
+    EXPECT_EQ(std::u16string(info5.pPortName), u"FILE:");
+    ClosePrinter(printer);
+}
+
+TEST_F(SpoolerTest, OpenPrinterFindsLocalNamesOnly)
+{
+    InstallPrinter();
+    struct Case {
+        std::u16string name;
+        bool opens;
+    };
+    for (const Case& c : std::vector<Case>{{u"office PRINTER", true},
+                                           {u"\\\\PRINTSERVER\\Office Printer", true},
+                                           {u"\\\\printserver\\office printer", true},
+                                           {u"\\\\OTHER\\Office Printer", false},
+                                           {u"Nobody", false},
+                                           {u"", false}}) {
+        SCOPED_TRACE(machine::ToUtf8(c.name));
+        HANDLE handle = nullptr;
+        SetLastError(0);
+        BOOL opened = OpenPrinterW(c.name.c_str(), &handle, nullptr);
+        EXPECT_EQ(opened != FALSE, c.opens);
+        if (opened) {
+            EXPECT_TRUE(ClosePrinter(handle));
+        } else {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+        }
+    }
+    EXPECT_FALSE(ClosePrinter(reinterpret_cast<HANDLE>(0x77)));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST_F(SpoolerTest, OnlyUsersGivenFullAccessAdministerARestrictedPrinter)
+{
+    InstallPrinter();
+    const DWORD dword = 5;
+    auto tryWrite = [&](HANDLE handle) {
+        return SetPrinterDataExW(handle, u"PrinterDriverData", u"Value", REG_DWORD,
+                                 reinterpret_cast<const BYTE*>(&dword), 4);
+    };
+
+    machine::SetSetting("user", "Bob");
+    HANDLE open = Open(kPrinter, PRINTER_ALL_ACCESS);
+    ASSERT_NE(open, nullptr) << "full access for everyone until restricted";
+    EXPECT_EQ(tryWrite(open), static_cast<DWORD>(ERROR_SUCCESS));
+    ClosePrinter(open);
+    HANDLE useOnly = Open(kPrinter, PRINTER_ACCESS_USE);
+    EXPECT_EQ(tryWrite(useOnly), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << "the handle's own access counts";
+    ClosePrinter(useOnly);
+
+    ASSERT_TRUE(machine::SetPrinterAccess(kPrinter, u"admin", true));
+    SetLastError(0);
+    EXPECT_EQ(Open(kPrinter, PRINTER_ALL_ACCESS), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    HANDLE user = Open(kPrinter, PRINTER_ACCESS_USE);
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(tryWrite(user), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(DeletePrinterDataExW(user, u"PrinterDriverData", u"Value"), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    DWORD type = 0, value = 0, needed = 0;
+    EXPECT_EQ(GetPrinterDataExW(user, u"PrinterDriverData", u"Value", &type, reinterpret_cast<BYTE*>(&value), 4,
+                                &needed),
+              static_cast<DWORD>(ERROR_SUCCESS))
+        << "reading needs no full access";
+    EXPECT_EQ(value, 5u);
+    EXPECT_FALSE(DeletePrinter(user));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    ClosePrinter(user);
+
+    machine::SetSetting("user", "Admin");
+    HANDLE admin = Open(kPrinter, PRINTER_ALL_ACCESS);
+    ASSERT_NE(admin, nullptr);
+    EXPECT_EQ(tryWrite(admin), static_cast<DWORD>(ERROR_SUCCESS));
+    ClosePrinter(admin);
+    EXPECT_FALSE(machine::SetPrinterAccess(u"Nobody", u"admin", true));
+}
+
+struct DataCase {
+    const char* label;
+    DWORD type;
+    std::vector<BYTE> data;
+};
+
+TEST_F(SpoolerTest, PrinterDataRoundTripsEveryTypeThroughTheSizeProtocol)
+{
+    InstallPrinter();
+    HANDLE printer = Open(kPrinter, PRINTER_ALL_ACCESS);
+    ASSERT_NE(printer, nullptr);
+    const std::vector<DataCase> cases = {
+        {"PRNID", REG_SZ, {'K', 0, 'V', 0, 0, 0}},
+        {"List", REG_MULTI_SZ, {'a', 0, 0, 0, 'b', 0, 0, 0, 0, 0}},
+        {"CustomizedDriver", REG_DWORD, {2, 0, 0, 0}},
+        {"Default OEM DevMode", REG_BINARY, std::vector<BYTE>(300, 0x5A)},
+        {"Empty", REG_BINARY, {}},
+    };
+    for (const char16_t* key : {u"PrinterDriverData", u"PrinterDriverData\\DriverSettings"}) {
+        for (const DataCase& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + " in " + machine::ToUtf8(key));
+            std::u16string name = machine::FromUtf8(c.label);
+            ASSERT_EQ(SetPrinterDataExW(printer, key, name.c_str(), c.type, c.data.data(),
+                                        static_cast<DWORD>(c.data.size())),
+                      static_cast<DWORD>(ERROR_SUCCESS));
+            DWORD type = 0, needed = 0;
+            DWORD rc = GetPrinterDataExW(printer, key, name.c_str(), &type, nullptr, 0, &needed);
+            EXPECT_EQ(rc, c.data.empty() ? static_cast<DWORD>(ERROR_SUCCESS) : static_cast<DWORD>(ERROR_MORE_DATA));
+            EXPECT_EQ(needed, c.data.size());
+            EXPECT_EQ(type, c.type);
+            if (!c.data.empty()) {
+                std::vector<BYTE> small(c.data.size() - 1, 0xEE);
+                EXPECT_EQ(GetPrinterDataExW(printer, key, name.c_str(), &type, small.data(),
+                                            static_cast<DWORD>(small.size()), &needed),
+                          static_cast<DWORD>(ERROR_MORE_DATA));
+                EXPECT_EQ(needed, c.data.size());
+            }
+            std::vector<BYTE> data(c.data.size() + 4, 0xEE);
+            // The name is looked up without regard to case.
+            std::u16string upper = name;
+            for (char16_t& ch : upper)
+                if (ch >= u'a' && ch <= u'z') ch = static_cast<char16_t>(ch - 32);
+            ASSERT_EQ(GetPrinterDataExW(printer, key, upper.c_str(), &type, data.data(),
+                                        static_cast<DWORD>(data.size()), &needed),
+                      static_cast<DWORD>(ERROR_SUCCESS));
+            data.resize(needed);
+            EXPECT_EQ(data, c.data);
+        }
+    }
+    DWORD type = 0, needed = 0;
+    EXPECT_EQ(GetPrinterDataExW(printer, u"PrinterDriverData", u"Missing", &type, nullptr, 0, &needed),
+              static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(GetPrinterDataExW(printer, u"PrinterDriverData\\NoKey", u"PRNID", &type, nullptr, 0, &needed),
+              static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(GetPrinterDataW(printer, u"prnid", &type, nullptr, 0, &needed), static_cast<DWORD>(ERROR_MORE_DATA))
+        << "GetPrinterDataW reads PrinterDriverData";
+    EXPECT_EQ(DeletePrinterDataExW(printer, u"printerdriverdata", u"prnid"), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(DeletePrinterDataExW(printer, u"PrinterDriverData", u"PRNID"), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(GetPrinterDataExW(printer, u"", u"PRNID", &type, nullptr, 0, &needed),
+              static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
+    DWORD size = 0, count = 0;
+    EXPECT_EQ(EnumPrinterDataExW(printer, u"PrinterDriverData\\DriverSettings", nullptr, 0, &size, &count),
+              static_cast<DWORD>(ERROR_MORE_DATA));
+    std::vector<BYTE> block(size);
+    ASSERT_EQ(EnumPrinterDataExW(printer, u"PrinterDriverData\\DriverSettings", block.data(), size, &size, &count),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(count, cases.size());
+    std::vector<std::u16string> names;
+    for (DWORD i = 0; i < count; ++i) {
+        PRINTER_ENUM_VALUESW entry{};
+        std::memcpy(&entry, block.data() + i * sizeof(entry), sizeof(entry));
+        names.emplace_back(entry.pValueName);
+    }
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"CustomizedDriver", u"Default OEM DevMode", u"Empty", u"List",
+                                                  u"PRNID"}));
+    ClosePrinter(printer);
+}
+
+TEST_F(SpoolerTest, PrintersAndTheirDataSurviveReopeningTheDatabase)
+{
+    InstallPrinter();
+    HANDLE printer = Open(kPrinter, PRINTER_ALL_ACCESS);
+    const DWORD kind = 3;
+    ASSERT_EQ(SetPrinterDataW(printer, u"CustomizedDriver", REG_DWORD, reinterpret_cast<const BYTE*>(&kind), 4),
+              static_cast<DWORD>(ERROR_SUCCESS));
+
+    machine::SetRoot(Root() + "-elsewhere");
+    SetLastError(0);
+    EXPECT_EQ(Open(kPrinter, PRINTER_ACCESS_USE), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+    machine::SetRoot(Root());
+    std::filesystem::remove_all(Root() + "-elsewhere");
+
+    DWORD type = 0, value = 0, needed = 0;
+    EXPECT_EQ(GetPrinterDataW(printer, u"CustomizedDriver", &type, reinterpret_cast<BYTE*>(&value), 4, &needed),
+              static_cast<DWORD>(ERROR_INVALID_HANDLE))
+        << "a handle does not outlive its database";
+    ClosePrinter(printer);
+    printer = Open(kPrinter, PRINTER_ACCESS_USE);
+    ASSERT_NE(printer, nullptr);
+    EXPECT_EQ(GetPrinterDataW(printer, u"CustomizedDriver", &type, reinterpret_cast<BYTE*>(&value), 4, &needed),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(value, 3u);
+    ClosePrinter(printer);
+}
+
+TEST_F(SpoolerTest, DeletingAPrinterFreesItsDriverAndRemovesItsData)
+{
+    InstallPrinter();
+    EXPECT_FALSE(DeletePrinterDriverW(nullptr, nullptr, kDriver));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINTER_DRIVER_IN_USE));
+
+    HANDLE printer = Open(kPrinter, PRINTER_ALL_ACCESS);
+    const BYTE data[2] = {1, 2};
+    SetPrinterDataW(printer, u"Old", REG_BINARY, data, 2);
+    DWORD job = machine::AddJob(kPrinter, u"queued.txt", u"User");
+    ASSERT_NE(job, 0u);
+    HANDLE other = Open(kPrinter, PRINTER_ACCESS_USE);
+    ASSERT_TRUE(DeletePrinter(printer));
+    DWORD needed = 0;
+    EXPECT_FALSE(GetPrinterW(other, 2, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINTER_DELETED));
+    ClosePrinter(other);
+    ClosePrinter(printer);
+
+    HANDLE again = AddPrinter(kPrinter);
+    ASSERT_NE(again, nullptr);
+    DWORD type = 0;
+    EXPECT_EQ(GetPrinterDataW(again, u"Old", &type, nullptr, 0, &needed), static_cast<DWORD>(ERROR_FILE_NOT_FOUND))
+        << "a new printer of the same name starts without data";
+    EXPECT_FALSE(GetJobW(again, job, 1, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << "the old jobs went with the printer";
+    ASSERT_TRUE(DeletePrinter(again));
+    ClosePrinter(again);
+
+    EXPECT_TRUE(DeletePrinterDriverW(nullptr, nullptr, kDriver));
+    EXPECT_FALSE(DeletePrinterDriverW(nullptr, nullptr, kDriver));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_PRINTER_DRIVER));
+}
+
+TEST_F(SpoolerTest, PrintedDocumentLandsInTheSpoolFileAndTheJobTable)
+{
+    InstallPrinter();
+    machine::SetSetting("user", "Carol");
+    HANDLE printer = Open(kPrinter, PRINTER_ACCESS_USE);
+    ASSERT_NE(printer, nullptr);
+    DWORD written = 0;
+    char data[] = "%!PS\n";
+    EXPECT_FALSE(WritePrinter(printer, data, 5, &written));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SPL_NO_STARTDOC));
+
+    DOC_INFO_1W doc{const_cast<LPWSTR>(u"Report.pdf"), nullptr, nullptr};
+    DWORD job = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+    ASSERT_NE(job, 0u) << GetLastError();
+    EXPECT_EQ(StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc)), 0u) << "one document per handle";
+    ASSERT_TRUE(StartPagePrinter(printer));
+    ASSERT_TRUE(WritePrinter(printer, data, 5, &written));
+    EXPECT_EQ(written, 5u);
+    ASSERT_TRUE(WritePrinter(printer, data, 4, &written));
+    ASSERT_TRUE(EndPagePrinter(printer));
+    ASSERT_TRUE(EndDocPrinter(printer));
+    EXPECT_EQ(ReadHostFile(machine::SpoolFilePath(job)), "%!PS\n%!PS");
+
+    std::vector<BYTE> block = Fetch([&](BYTE* buf, DWORD size, DWORD* needed) {
+        return GetJobW(printer, job, 2, buf, size, needed);
+    });
+    JOB_INFO_2W info{};
+    std::memcpy(&info, block.data(), sizeof(info));
+    EXPECT_EQ(info.JobId, job);
+    EXPECT_EQ(std::u16string(info.pDocument), u"Report.pdf");
+    EXPECT_EQ(std::u16string(info.pUserName), u"Carol");
+    EXPECT_EQ(std::u16string(info.pPrinterName), kPrinter);
+    EXPECT_EQ(std::u16string(info.pDriverName), kDriver);
+    EXPECT_EQ(std::u16string(info.pMachineName), u"\\\\PRINTSERVER");
+    EXPECT_EQ(info.Status, JOB_STATUS_PRINTED);
+    EXPECT_EQ(info.Size, 9u);
+    EXPECT_EQ(info.TotalPages, 1u);
+    EXPECT_EQ(info.Position, 1u);
+
+    DWORD queued = machine::AddJob(kPrinter, u"Second", u"Dave");
+    std::vector<BYTE> one = Fetch([&](BYTE* buf, DWORD size, DWORD* needed) {
+        return GetJobW(printer, queued, 1, buf, size, needed);
+    });
+    JOB_INFO_1W first{};
+    std::memcpy(&first, one.data(), sizeof(first));
+    EXPECT_EQ(std::u16string(first.pUserName), u"Dave");
+    EXPECT_EQ(first.Position, 2u);
+    EXPECT_EQ(first.Status, 0u);
+
+    DWORD needed = 0;
+    EXPECT_FALSE(GetJobW(printer, queued + 100, 1, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    ClosePrinter(printer);
+}
+
+TEST_F(SpoolerTest, ClosingAHandleEndsItsDocument)
+{
+    InstallPrinter();
+    HANDLE printer = Open(kPrinter, PRINTER_ACCESS_USE);
+    DOC_INFO_1W doc{const_cast<LPWSTR>(u"Unfinished"), nullptr, nullptr};
+    DWORD job = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+    ASSERT_NE(job, 0u);
+    DWORD written = 0;
+    char data[] = "abc";
+    ASSERT_TRUE(WritePrinter(printer, data, 3, &written));
+    ASSERT_TRUE(ClosePrinter(printer));
+    EXPECT_EQ(ReadHostFile(machine::SpoolFilePath(job)), "abc");
+
+    printer = Open(kPrinter, PRINTER_ACCESS_USE);
+    JOB_INFO_1W info{};
+    std::vector<BYTE> block = Fetch([&](BYTE* buf, DWORD size, DWORD* needed) {
+        return GetJobW(printer, job, 1, buf, size, needed);
+    });
+    std::memcpy(&info, block.data(), sizeof(info));
+    EXPECT_EQ(info.Status, JOB_STATUS_PRINTED);
+    ClosePrinter(printer);
+}
+
+TEST_F(SpoolerTest, CorruptDatabaseFailsTheCallWithAClearError)
+{
+    InstallPrinter();
+    machine::SetRoot(Root());
+    std::filesystem::remove(Root() + "/machine.db-wal");
+    std::filesystem::remove(Root() + "/machine.db-shm");
+    WriteHostFile(Root() + "/machine.db", std::string(4096, 'G'));
+    HANDLE handle = nullptr;
+    SetLastError(0);
+    EXPECT_FALSE(OpenPrinterW(kPrinter, &handle, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_REGISTRY_CORRUPT));
+    SetLastError(0);
+    EXPECT_FALSE(InstallDriver());
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_REGISTRY_CORRUPT));
+}
+
+TEST_F(SpoolerTest, DriverDirectoryFollowsTheSizeProtocol)
+{
+    std::vector<BYTE> block = Fetch([&](BYTE* buf, DWORD size, DWORD* needed) {
+        return GetPrinterDriverDirectoryW(nullptr, nullptr, 1, buf, size, needed);
+    });
+    EXPECT_EQ(std::u16string(reinterpret_cast<const WCHAR*>(block.data())),
+              u"C:\\Windows\\System32\\spool\\drivers\\x64");
+    EXPECT_EQ(block.size(), sizeof(u"C:\\Windows\\System32\\spool\\drivers\\x64"));
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// The headless window tree.
+#include "win/window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class WindowTreeTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (IsWindow(owner_)) DestroyWindow(owner_);
+    }
+    HWND owner_ = CreateWindowExW(0, u"AppFrame", u"Application", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr,
+                                  reinterpret_cast<HINSTANCE>(0x400000), nullptr);
+};
+
+TEST_F(WindowTreeTest, GetParentAnswersParentOfChildAndOwnerOfPopup)
+{
+    const HWND sheet =
+        CreateWindowExW(0, u"#32770", u"Sheet", WS_POPUP | WS_CAPTION, 0, 0, 10, 10, owner_, nullptr, nullptr, nullptr);
+    const HWND page = CreateWindowExW(0, u"#32770", u"", WS_CHILD, 0, 0, 10, 10, sheet, reinterpret_cast<HMENU>(7),
+                                      nullptr, nullptr);
+    const HWND ownedOverlapped =
+        CreateWindowExW(0, u"AppFrame", u"", WS_OVERLAPPED, 0, 0, 10, 10, owner_, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(sheet && page && ownedOverlapped);
+    EXPECT_EQ(GetParent(page), sheet);
+    EXPECT_EQ(GetParent(sheet), owner_);
+    EXPECT_EQ(GetParent(ownedOverlapped), nullptr);
+    EXPECT_EQ(GetParent(owner_), nullptr);
+    EXPECT_EQ(GetWindowLongPtrW(page, GWLP_ID), 7);
+    EXPECT_EQ(GetWindowLongPtrW(owner_, GWLP_HINSTANCE), 0x400000);
+}
+
+TEST_F(WindowTreeTest, TextIsCutToTheBuffer)
+{
+    WCHAR text[6] = {};
+    EXPECT_EQ(GetWindowTextLengthW(owner_), 11);
+    EXPECT_EQ(GetWindowTextW(owner_, text, 6), 5);
+    EXPECT_EQ(std::u16string(text), u"Appli");
+    ASSERT_TRUE(SetWindowTextW(owner_, u"New"));
+    EXPECT_EQ(GetWindowTextW(owner_, text, 6), 3);
+    EXPECT_EQ(std::u16string(text), u"New");
+}
+
+TEST_F(WindowTreeTest, DestroyingAWindowDestroysItsChildrenAndOwnedWindows)
+{
+    const HWND sheet = CreateWindowExW(0, u"#32770", u"", WS_POPUP, 0, 0, 1, 1, owner_, nullptr, nullptr, nullptr);
+    const HWND page = CreateWindowExW(0, u"#32770", u"", WS_CHILD, 0, 0, 1, 1, sheet, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(DestroyWindow(owner_));
+    EXPECT_FALSE(IsWindow(sheet));
+    EXPECT_FALSE(IsWindow(page));
+    SetLastError(0);
+    EXPECT_EQ(GetParent(page), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_FALSE(DestroyWindow(owner_));
+}
+
+TEST_F(WindowTreeTest, ChildNeedsAnExistingParent)
+{
+    EXPECT_EQ(CreateWindowExW(0, u"Edit", u"", WS_CHILD, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(CreateWindowExW(0, u"Edit", u"", WS_CHILD, 0, 0, 1, 1, reinterpret_cast<HWND>(0x1234), nullptr, nullptr,
+                              nullptr),
+              nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+}
+
+TEST_F(WindowTreeTest, UnknownIndexIsRefused)
+{
+    SetLastError(0);
+    EXPECT_EQ(GetWindowLongPtrW(owner_, 12345), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_INDEX));
+    EXPECT_EQ(SetWindowLongPtrW(owner_, GWLP_USERDATA, 99), 0);
+    EXPECT_EQ(GetWindowLongPtrW(owner_, GWLP_USERDATA), 99);
+}
+
+}  // namespace
