@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "framework/description/ddattribute.h"
 #include "framework/description/devicedescription.h"
 #include "framework/description/dxdsingleton.h"
+#include "framework/description/preconfiginfo.h"
+#include "framework/description/resourcehandler.h"
+#include "framework/description/convert.h"
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
@@ -42,14 +46,51 @@ bool ChildValue(CDeviceDescription_PlugIn& dxd, const DxdNodeHandle* parent, con
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-void DescribeFeature(CDeviceDescription_PlugIn& dxd, const std::string& keyword, std::ostream& out)
+// What describe needs besides the description: the resource texts and the
+// driver's pre-configuration.
+struct DescribeContext {
+    CDeviceDescription_PlugIn& dxd;
+    Kvpf::CResourceHandler& resources;
+    const Kvpf::CPreConfigInfo& preConfig;
+};
+
+// The display name of a node: the resource text its "*rcNameID:" names, else
+// its "*Name:".
+std::string DisplayName(const DescribeContext& ctx, const DxdNodeHandle* node)
 {
+    std::string reference;
+    std::u16string text;
+    if (ChildValue(ctx.dxd, node, "*rcNameID:", reference) &&
+        Kvpf::LoadReferencedText(ctx.dxd, ctx.resources, reference.c_str(), text))
+        return Kvpf::WideToUtf8(text);
+    std::string name;
+    ChildValue(ctx.dxd, node, "*Name:", name);
+    return name;
+}
+
+// The pre-configuration's part in a feature, as a note for its heading line.
+std::string PreConfigNote(const DescribeContext& ctx, const std::string& keyword)
+{
+    std::string note;
+    std::string option;
+    if (ctx.preConfig.GetEnforcedOption(keyword, option))
+        note += "locked to " + option + " by the profile";
+    else if (ctx.preConfig.GetDefaultOption(keyword, option))
+        note += "default " + option + " from the profile";
+    auto display = ctx.preConfig.DisplayMap().find(keyword);
+    if (display != ctx.preConfig.DisplayMap().end() && display->second != "SHOW")
+        note += std::string(note.empty() ? "" : "; ") + (display->second == "HIDE" ? "hidden" : "dimmed");
+    return note.empty() ? note : "  [" + note + "]";
+}
+
+void DescribeFeature(const DescribeContext& ctx, const std::string& keyword, std::ostream& out)
+{
+    CDeviceDescription_PlugIn& dxd = ctx.dxd;
     DxdNodeHandle feature;
     if (dxd.FindChild(nullptr, &feature, "*Feature:", keyword.c_str()) != S_OK) return;
-    std::string name;
     std::string inputType;
     std::string defaultOption;
-    ChildValue(dxd, &feature, "*Name:", name);
+    const std::string name = DisplayName(ctx, &feature);
     ChildValue(dxd, &feature, "*InputType:", inputType);
     const bool hasDefault = ChildValue(dxd, &feature, "*DefaultOption:", defaultOption);
     const std::vector<std::string> options = ChildValues(dxd, &feature, "*Option:");
@@ -57,7 +98,7 @@ void DescribeFeature(CDeviceDescription_PlugIn& dxd, const std::string& keyword,
 
     out << keyword;
     if (!name.empty()) out << "  " << Quoted(name);
-    out << "\n";
+    out << PreConfigNote(ctx, keyword) << "\n";
     if (options.empty()) {
         out << "    " << (inputType.empty() ? std::string("value") : inputType) << ", default "
             << Quoted(defaultOption) << "\n";
@@ -70,7 +111,7 @@ void DescribeFeature(CDeviceDescription_PlugIn& dxd, const std::string& keyword,
         DxdNodeHandle node;
         std::string optionName;
         if (dxd.FindChild(&feature, &node, "*Option:", option.c_str()) == S_OK &&
-            ChildValue(dxd, &node, "*Name:", optionName))
+            !(optionName = DisplayName(ctx, &node)).empty())
             out << std::string(width - option.size() + 2, ' ') << optionName;
         out << "\n";
     }
@@ -116,10 +157,13 @@ int RunDescribe(const Arguments& args, std::ostream& out)
     const auto shown = std::count_if(features.begin(), features.end(), [](const std::string& f) { return f != "RESDLL"; });
     out << "Model: " << (model.empty() ? std::string("(unnamed)") : model) << ", " << shown
         << " features (* marks the default)\n";
+    Kvpf::CResourceHandler resources(dxd->GetDirectory());
+    const Kvpf::CPreConfigInfo preConfig(printer.Get());
+    const DescribeContext ctx{*dxd, resources, preConfig};
     for (const std::string& keyword : features) {
         if (keyword == "RESDLL") continue;  // names the resource libraries, not a setting
         out << "\n";
-        DescribeFeature(*dxd, keyword, out);
+        DescribeFeature(ctx, keyword, out);
     }
     return kExitOk;
 }

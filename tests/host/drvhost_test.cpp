@@ -295,4 +295,37 @@ TEST_F(DrvhostTest, SettingChangesTheMachineForLaterRuns)
     EXPECT_EQ(shown.out, "acp=932\n");
 }
 
+// The driver's profile and resource library reach what describe shows: the
+// pre-configured defaults and locks are compiled into the description (and
+// so come back from the cache too), the texts come from the library, and the
+// generated description file is gone afterwards.
+TEST_F(DrvhostTest, DescribeShowsTheProfileAndTheResourceTexts)
+{
+    const std::string media = CopyOfSample();
+    std::ofstream(media + "/kv5500.cfg", std::ios::trunc) << "[KVPF_Sample_C5500_PS]\r\n"
+                                                              "ColorMode.enforced=color\r\n"
+                                                              "Duplex.default=duplex_short\r\n"
+                                                              "Option_Finisher.display=hide\r\n";
+    std::string rc = ReadHostFile(media + "/res.rc");
+    const std::string from = "10100, \"Paper Size\"";
+    ASSERT_NE(rc.find(from), std::string::npos);
+    rc.replace(rc.find(from), from.size(), "10100, \"Paper Size From The Library\"");
+    std::ofstream(media + "/res.rc", std::ios::binary | std::ios::trunc) << rc;
+    Install(media);
+
+    for (const char* origin : {"parsed from the text files", "loaded from the cache file"}) {
+        ProcessResult r = Run({"describe", kPrinter});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find(origin), std::string::npos) << r.out;
+        for (const char* text : {"\nPaperSize  \"Paper Size From The Library\"\n",
+                                 "\nOutputColor  \"Color Mode\"  [locked to Color by the profile]\n",
+                                 "  * Color  ", "  * DuplexShortEdge  ",
+                                 "[default DuplexShortEdge from the profile]", "\nFinisher  \"Finisher\"  [hidden]\n"})
+            EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+    }
+    const std::string temp = Host(u"C:\\Users\\User\\AppData\\Local\\Temp");
+    for (const auto& entry : fs::directory_iterator(temp))
+        ADD_FAILURE() << "left in the temporary folder: " << entry.path();
+}
+
 }  // namespace

@@ -67,15 +67,6 @@
 #define RT_MANIFEST MAKEINTRESOURCEW(24)
 
 // Languages of resources (MAKELANGID and LANG_NEUTRAL come from win/nls.h).
-#ifndef LANG_ENGLISH
-#define LANG_ENGLISH 0x09
-#endif
-#ifndef LANG_JAPANESE
-#define LANG_JAPANESE 0x11
-#endif
-#ifndef SUBLANG_ENGLISH_US
-#define SUBLANG_ENGLISH_US 0x01
-#endif
 
 extern "C" {
 // Language choice of FindResourceW: a neutral entry first, else the first of

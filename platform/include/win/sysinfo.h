@@ -30,12 +30,6 @@ using LPOLESTR = OLECHAR*;
 using LPCOLESTR = const OLECHAR*;
 using LPCLSID = CLSID*;
 using LPIID = IID*;
-#ifndef CO_E_CLASSSTRING
-#define CO_E_CLASSSTRING ((HRESULT)0x800401F3u)
-#endif
-#ifndef NOERROR
-#define NOERROR 0
-#endif
 
 namespace machine {
 
