@@ -346,8 +346,13 @@ bool FormatUnitValue(const UnitValue& value, char* text, int decimals, int unit)
     if (decimals == 0) {
         std::snprintf(text, kUnitTextSize, "%u", whole);
     } else {
+        // The fraction holds digits - 1 decimals; cut it to the decimals
+        // shown, or pad it with zeros on the right when more are shown
+        // (millimetres with 4 or 5 decimals: 12.345 mm is "12.3450", not
+        // "12.0345").
         const int exponent = digits - decimals - 1;
         if (digits != 0 && exponent > 0) fraction /= PowerOfTen(exponent);
+        if (digits != 0 && exponent < 0) fraction *= PowerOfTen(-exponent);
         std::snprintf(text, kUnitTextSize, "%u%c%0*u", whole, value.decimalSeparator, decimals, fraction);
     }
     text[kUnitTextSize - 1] = '\0';

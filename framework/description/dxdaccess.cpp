@@ -1,5 +1,7 @@
 #include "framework/description/dxdaccess.h"
 
+#include <type_traits>
+
 namespace Kvpf {
 
 namespace {
@@ -16,11 +18,17 @@ bool AppendValues(CDeviceDescription_PlugIn* description, const DxdNodeHandle* p
     return true;
 }
 
-template <typename Container>
+// Values is the string container that matches the node container: the
+// vector form asks GetValuesToVector, the list form GetValuesToList, so that
+// a derived access that replaces either is used by the matching node query.
+template <typename Values, typename Container>
 DWORD FindNodesByValues(CDXDAccess& access, const DxdNodeHandle* parent, const std::string& key, Container& nodes)
 {
-    std::vector<std::string> values;
-    access.GetValuesToVector(parent, key, values, false);
+    Values values;
+    if constexpr (std::is_same_v<Values, std::list<std::string>>)
+        access.GetValuesToList(parent, key, values, false);
+    else
+        access.GetValuesToVector(parent, key, values, false);
     for (const std::string& value : values) {
         DxdNodeHandle node;
         access.FindChild(parent, key, value, &node);
@@ -34,13 +42,13 @@ DWORD FindNodesByValues(CDXDAccess& access, const DxdNodeHandle* parent, const s
 DWORD CDXDAccess::FindChildNodes(const DxdNodeHandle* parent, const std::string& key,
                                  std::vector<DxdNodeHandle>& nodes)
 {
-    return FindNodesByValues(*this, parent, key, nodes);
+    return FindNodesByValues<std::vector<std::string>>(*this, parent, key, nodes);
 }
 
 DWORD CDXDAccess::FindChildNodeList(const DxdNodeHandle* parent, const std::string& key,
                                     std::list<DxdNodeHandle>& nodes)
 {
-    return FindNodesByValues(*this, parent, key, nodes);
+    return FindNodesByValues<std::list<std::string>>(*this, parent, key, nodes);
 }
 
 bool CDXDAccess::GetValuesToVector(const DxdNodeHandle* parent, const std::string& key,

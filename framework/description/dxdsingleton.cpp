@@ -1,5 +1,7 @@
 #include "framework/description/dxdsingleton.h"
 
+#include "framework/description/passwordscramble.h"
+
 #include <chrono>
 #include <cstring>
 #include <exception>
@@ -139,6 +141,8 @@ CDeviceDescription_PlugIn* CDXDSingleton::GetDxdWithInfo(HANDLE hPrinter, DxdLoa
         entry.description = std::move(description);
         entry.info = fresh;
         latest_ = &entry;
+        // The key of stored passwords is a setting of the driver's profile.
+        ApplyPasswordKeySetting(profilePath);
         info = fresh;
         return entry.description.get();
     } catch (const std::exception& error) {

@@ -64,8 +64,11 @@ DWORD CKvFile::Read(void* buffer, DWORD count)
     }
     DWORD got = 0;
     if (buffered < count && !ReadFile(handle_, out + buffered, count - buffered, &got, nullptr)) {
+        // A failed read reports 0; the bytes taken from the read-ahead stay
+        // unread, as they would be without it.
         failed_ = true;
-        got = 0;
+        readPos_ -= buffered;
+        return 0;
     }
     return buffered + got;
 }

@@ -31,7 +31,7 @@ public:
     virtual void Close();
     // One byte (0-255); -1 without a handle or when no byte could be read.
     virtual int ReadByte();
-    // Bytes read; 0 on failure or without a handle.
+    // Bytes read; 0 on failure (nothing is consumed then) or without a handle.
     virtual DWORD Read(void* buffer, DWORD count);
     // Bytes written; 0 without a handle.
     virtual DWORD Write(const void* buffer, DWORD count);

@@ -164,8 +164,9 @@ const char* CMultiSzPairA::GetValue(const char* key) const
     std::int32_t index = 0;
     for (std::size_t position = 0; At(position) != found; position = After(position)) ++index;
     if (index % 2 != 0) return nullptr;
-    const std::size_t value = After(static_cast<std::size_t>(found - At(0)));
-    return value < End() ? At(value) : nullptr;
+    // The value is the string after the key; a key that ends the list has the
+    // final empty string as its value.
+    return At(After(static_cast<std::size_t>(found - At(0))));
 }
 
 bool CMultiSzPairA::Contains(const char* key) const

@@ -9,10 +9,12 @@
 
 namespace Kvpf {
 
-class CMyHash {
+// Its operations occupy the virtual slots from 0 (GetValue) on; the class has
+// no virtual destructor, so nothing may derive from it.
+class CMyHash final {
 public:
     CMyHash() = default;
-    virtual ~CMyHash() = default;
+    ~CMyHash() = default;
 
     virtual DWORD GetValue() const;
     virtual void AddByte(BYTE value);

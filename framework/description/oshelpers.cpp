@@ -186,7 +186,7 @@ bool GetSystemDefaultsTitle(std::u16string& title)
     if (ReadMultiUiLanguageId(languageId)) {
         const std::u16string windows = FolderOf(&GetWindowsDirectoryW);
         const unsigned long language = std::strtoul(machine::ToUtf8(languageId).c_str(), nullptr, 16);
-        folder = windows + u"\\MUI\\Fallback\\" + FormatHex4(static_cast<DWORD>(language & 0xFFFF)) + u"\\";
+        folder = windows + u"\\MUI\\Fallback\\" + FormatHex4(static_cast<DWORD>(language)) + u"\\";
         file = u"printui.dll.mui";
         id = kDefaultsTitleIdLegacy;
     } else {

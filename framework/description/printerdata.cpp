@@ -132,11 +132,11 @@ bool GetPrinterDataBuffer(HANDLE hPrinter, const std::u16string& subkey, const s
     const std::u16string key = KeyName(subkey);
     DWORD type = 0, stored = 0;
     if (!QueryValue(hPrinter, key, name, type, stored) || type != REG_BINARY || stored == 0) return false;
-    if (size < stored) {
+    // Callers learn the needed size by passing no buffer (or a small size).
+    if (size < stored || buffer == nullptr) {
         size = stored;
         return false;
     }
-    if (buffer == nullptr) return false;
     DWORD read = 0;
     return ReadValue(hPrinter, key, name, buffer, stored, type, read);
 }

@@ -23,8 +23,9 @@ bool GetPrinterDataDword(HANDLE hPrinter, const std::u16string& subkey, const st
 // REG_BINARY: the vector is emptied, then receives every byte.
 bool GetPrinterDataBinary(HANDLE hPrinter, const std::u16string& subkey, const std::u16string& name,
                           std::vector<BYTE>& value);
-// REG_BINARY into the caller's buffer: a size below the stored size n
-// receives n and fails; otherwise n bytes are read and the size is unchanged.
+// REG_BINARY into the caller's buffer: a size below the stored size n, or
+// no buffer, receives n and fails; otherwise n bytes are read and the size is
+// unchanged. A missing, empty or other-typed value fails with the size unchanged.
 bool GetPrinterDataBuffer(HANDLE hPrinter, const std::u16string& subkey, const std::u16string& name, DWORD& size,
                           void* buffer);
 // A value of any type directly under "PrinterDriverData" in a new block with

@@ -14,6 +14,7 @@
 #include "framework/description/featuredatacache.h"
 #include "framework/description/printerdata.h"
 #include "support/machine_fixture.h"
+#include "win/machine.h"
 
 namespace {
 
@@ -209,6 +210,23 @@ TEST_F(FeatureDataCacheTest, WrittenValueCarriesTheHeaderAndReadsBackWhenValid)
     EXPECT_FALSE(WriteFeatureDataCache(h, u"X", nullptr, 4));
     EXPECT_FALSE(WriteFeatureDataCache(h, u"X", data, 0));
     EXPECT_EQ(ReadFeatureDataCacheIfValid(h, nullptr, size, 77), nullptr);
+}
+
+TEST_F(FeatureDataCacheTest, RefusedSpoolerWriteIsReportedAndLeavesTheOldValue)
+{
+    HANDLE h = printer_.get();
+    const BYTE before[2] = {1, 2};
+    const BYTE after[3] = {7, 8, 9};
+    ASSERT_TRUE(WriteFeatureDataCache(h, u"FeatureDataCache_Devmode", before, sizeof(before)));
+    machine::SetFault("SetPrinterDataExW", ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(WriteFeatureDataCache(h, u"FeatureDataCache_Devmode", after, sizeof(after)));
+    machine::ClearFaults();
+    DWORD size = 0;
+    std::unique_ptr<BYTE[]> value = ReadFeatureDataCacheIfValid(h, u"FeatureDataCache_Devmode", size, 0);
+    ASSERT_NE(value, nullptr);
+    ASSERT_EQ(size, 10u);
+    EXPECT_EQ(value[8], 1);
+    EXPECT_EQ(value[9], 2);
 }
 
 }  // namespace

@@ -66,6 +66,9 @@ TEST(ConvertTest, ParseHex32TakesAtMostEightDigits)
         EXPECT_EQ(ParseHex32(c.text, value), c.ok) << c.text;
         EXPECT_EQ(value, c.ok ? c.value : 5u) << c.text;
     }
+    std::uint32_t value = 5;
+    EXPECT_FALSE(ParseHex32(nullptr, value));
+    EXPECT_EQ(value, 5u);
 }
 
 TEST(ConvertTest, StringToIntFollowsStrtolAndSaturates)
@@ -138,6 +141,33 @@ TEST(ConvertTest, ParseHexBytesSizesThenCopies)
     EXPECT_EQ(ParseHexBytes("", nullptr, capacity), S_OK);
 }
 
+TEST(ConvertTest, ParseHexBytesCopiesNothingWhenALaterPieceHasNoDigit)
+{
+    BYTE buffer[4] = {0x11, 0x22, 0x33, 0x44};
+    DWORD capacity = sizeof buffer;
+
+    EXPECT_EQ(ParseHexBytes("0a0bzz", buffer, capacity), E_FAIL);
+
+    EXPECT_EQ(buffer[0], 0x11);
+    EXPECT_EQ(buffer[1], 0x22);
+    EXPECT_EQ(capacity, 4u);
+}
+
+TEST(ConvertTest, ParseHexBytesFollowsStrtoulWithinEachPiece)
+{
+    // Each two-character piece is read like strtoul reads it: leading blanks
+    // and a sign are taken, trailing non-digits ignored.
+    const std::vector<std::pair<const char*, std::vector<BYTE>>> cases = {
+        {" 1", {0x01}}, {"-1", {0xFF}}, {"FFab", {0xFF, 0xAB}}, {"0x", {0x00}}, {"7", {0x07}}};
+    for (const auto& [text, expected] : cases) {
+        BYTE buffer[2] = {};
+        DWORD capacity = static_cast<DWORD>(expected.size());  // exactly enough
+        EXPECT_EQ(ParseHexBytes(text, buffer, capacity), S_OK) << text;
+        EXPECT_EQ(std::vector<BYTE>(buffer, buffer + expected.size()), expected) << text;
+        EXPECT_EQ(capacity, expected.size()) << text;
+    }
+}
+
 TEST(ConvertTest, UrlEncodeKeepsAlphanumerics)
 {
     EXPECT_EQ(UrlEncode("a b/\xE9"), "a+b%2F%E9");
@@ -147,7 +177,10 @@ TEST(ConvertTest, UrlEncodeKeepsAlphanumerics)
 TEST(ConvertTest, TenthMillimetresToPointsRoundsHalfUpKeepingTheSign)
 {
     const std::vector<std::pair<std::int32_t, std::int32_t>> cases = {
-        {0, 0}, {3, 1}, {100, 28}, {254, 72}, {-254, -72}, {2970, 842}, {2100, 595}};
+        {0, 0}, {3, 1}, {100, 28}, {254, 72}, {-254, -72}, {2970, 842}, {2100, 595},
+        {2147483, 608735}, {-2147483, -608735},
+        // Beyond the documented range the result is still the exact one.
+        {INT32_MAX, 608735522}, {INT32_MIN, -608735522}};
     for (const auto& [tenthMm, points] : cases) EXPECT_EQ(ConvertTenthMmToPoints(tenthMm), points) << tenthMm;
 }
 
@@ -175,12 +208,69 @@ TEST(ConvertTest, FormatUnitValueShowsTheChosenUnitAndDecimals)
         {5, 0, true, 1, kUnitMillimetre, "0.0"},
         {1234, 0, true, 0, kUnitMicrometre, "1234"},
         {1234, 0, true, 2, kUnitMicrometre, "1234.00"},
+        // Points: the inch field times 72; 0.694 inch is 49.968 pt.
+        {0, 69400, false, 0, kUnitPoint, "49"},
+        {0, 69400, true, 0, kUnitPoint, "50"},
+        {0, 69400, false, 2, kUnitPoint, "49.96"},
+        {0, 69400, true, 2, kUnitPoint, "49.97"},
+        {0, 69400, true, 5, kUnitPoint, "49.96800"},
+        {0, 1, false, 5, kUnitInch, "0.00001"},
+        {0, 826772, true, 1, kUnitInch, "8.3"},
+        // Millimetres with more decimals than the micrometre field holds are
+        // padded on the right.
+        {12345, 0, true, 3, kUnitMillimetre, "12.345"},
+        {12345, 0, true, 4, kUnitMillimetre, "12.3450"},
+        {12005, 0, false, 5, kUnitMillimetre, "12.00500"},
+        // The micrometre number is unsigned; it is never shown as negative.
+        {3000000000u, 0, true, 0, kUnitMicrometre, "3000000000"},
     };
     for (const auto& c : cases) {
         const UnitValue value{'.', c.micrometres, c.inch, c.round};
         char text[kUnitTextSize];
         EXPECT_TRUE(FormatUnitValue(value, text, c.decimals, c.unit));
         EXPECT_STREQ(text, c.text) << c.micrometres << "/" << c.inch << " unit " << c.unit;
+    }
+}
+
+TEST(ConvertTest, FormatUnitValuePrintsTheCallersSeparatorAndKeepsToTheTable)
+{
+    const UnitValue value{',', 12345, 0, false};
+    char text[kUnitTextSize];
+
+    FormatUnitValue(value, text, 2, kUnitMillimetre);
+    EXPECT_STREQ(text, "12,34");
+    // Decimal counts outside 0-5 use the nearest row of the format table.
+    FormatUnitValue(value, text, 9, kUnitMillimetre);
+    EXPECT_STREQ(text, "12,34500");
+    FormatUnitValue(value, text, -3, kUnitMillimetre);
+    EXPECT_STREQ(text, "12");
+}
+
+struct ConvertCase {
+    int unit;
+    int decimals;
+    bool round;
+    std::uint32_t result;
+};
+
+TEST(ConvertTest, ConvertUnitValueAddsHalfOfTheLastShownDecimal)
+{
+    // 12,345 micrometres, 8.26772 inches.
+    const std::vector<ConvertCase> cases = {
+        {kUnitMicrometre, 0, true, 12345},  {kUnitMicrometre, 3, true, 12345},
+        {kUnitMillimetre, 0, true, 12845},  {kUnitMillimetre, 1, true, 12395},
+        {kUnitMillimetre, 2, true, 12350},  {kUnitMillimetre, 3, true, 12345},
+        {kUnitMillimetre, 5, true, 12345},  {kUnitMillimetre, 0, false, 12345},
+        {kUnitInch, 0, true, 876772},       {kUnitInch, 1, true, 831772},
+        {kUnitInch, 2, true, 827272},       {kUnitInch, 3, true, 826822},
+        {kUnitInch, 4, true, 826777},       {kUnitInch, 5, true, 826772},
+        {kUnitInch, 2, false, 826772},      {kUnitPoint, 0, false, 59527584},
+        {kUnitPoint, 1, true, 59532584},    {kUnitPoint, 4, true, 59527589},
+    };
+    for (const auto& c : cases) {
+        const UnitValue value{'.', 12345, 826772, c.round};
+        EXPECT_EQ(ConvertUnitValue(value, c.decimals, c.unit), c.result)
+            << "unit " << c.unit << " decimals " << c.decimals << " round " << c.round;
     }
 }
 
@@ -221,6 +311,9 @@ TEST_F(ConvertMachineTest, EncodingsConvertUpToTheFirstZero)
     EXPECT_EQ(WideToAnsi(u"\u00e9"), "\xE9");
     EXPECT_EQ(ReencodeAnsiToUtf8("caf\xE9"), "caf\xC3\xA9");
     EXPECT_EQ(MultiByteToWideString("x", 12345), u"");  // unknown code page
+    EXPECT_EQ(WideToMultiByteString(u"x", 12345), "");
+    EXPECT_EQ(MultiByteToWideString("\xE9", 1252), u"\u00e9");
+    EXPECT_EQ(WideToMultiByteString(u"\u00e9", 65001), "\xC3\xA9");
 }
 
 TEST_F(ConvertMachineTest, MultiByteToWideAllocCountsTheTerminator)
@@ -244,6 +337,15 @@ TEST_F(ConvertMachineTest, CurrentUserNameComesFromTheMachine)
 
     EXPECT_TRUE(GetCurrentUserName(name));
     EXPECT_EQ(name, u"Ann Other");
+}
+
+TEST_F(ConvertMachineTest, CurrentUserNameFailureLeavesTheOutputAlone)
+{
+    machine::SetFault("GetUserNameW", ERROR_ACCESS_DENIED);
+    std::u16string name = u"old";
+
+    EXPECT_FALSE(GetCurrentUserName(name));
+    EXPECT_EQ(name, u"old");
 }
 
 }  // namespace

@@ -133,6 +133,18 @@ TEST_F(DescriptionQueryTest, NodeValueOfNullHandleLeavesOutputsAlone)
     EXPECT_EQ(size, 77u);
 }
 
+TEST_F(DescriptionQueryTest, NodeValueSizeComesOnlyWithTheText)
+{
+    DxdNodeHandle paper = Feature("PaperSize");
+    DWORD size = 77;
+    EXPECT_EQ(dxd_->GetNodeValue(&paper, nullptr, &size), S_OK);
+    EXPECT_EQ(size, 77u);
+    const char* text = nullptr;
+    EXPECT_EQ(dxd_->GetNodeValue(&paper, &text, &size), S_OK);
+    EXPECT_STREQ(text, "PaperSize");
+    EXPECT_EQ(size, 10u);
+}
+
 TEST_F(DescriptionQueryTest, HandlesOutsideTheNodeTableFindNothing)
 {
     DxdNodeHandle bogus;

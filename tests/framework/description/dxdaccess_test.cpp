@@ -90,6 +90,69 @@ TEST_F(DxdAccessTest, StringResultsAreCopiedAndUntouchedOnFailure)
     EXPECT_EQ(value, "None");
 }
 
+// A derived access (as the layout access is) that answers value lists itself.
+class ListingAccess : public CDXDAccess {
+public:
+    using CDXDAccess::CDXDAccess;
+    bool GetValuesToVector(const DxdNodeHandle* parent, const std::string& key, std::vector<std::string>& values,
+                           bool prefix) override
+    {
+        ++vectorCalls;
+        return CDXDAccess::GetValuesToVector(parent, key, values, prefix);
+    }
+    bool GetValuesToList(const DxdNodeHandle* parent, const std::string& key, std::list<std::string>& values,
+                         bool prefix) override
+    {
+        ++listCalls;
+        return CDXDAccess::GetValuesToList(parent, key, values, prefix);
+    }
+    int vectorCalls = 0;
+    int listCalls = 0;
+};
+
+TEST_F(DxdAccessTest, NodeQueriesListValuesThroughTheirOwnContainerKind)
+{
+    ListingAccess access(dxd_.get());
+    std::vector<DxdNodeHandle> nodes;
+    std::list<DxdNodeHandle> list;
+
+    EXPECT_EQ(access.FindChildNodes(&duplex_, "*Option:", nodes), 3u);
+    EXPECT_EQ(access.vectorCalls, 1);
+    EXPECT_EQ(access.listCalls, 0);
+    EXPECT_EQ(access.FindChildNodeList(&duplex_, "*Option:", list), 3u);
+    EXPECT_EQ(access.vectorCalls, 1);
+    EXPECT_EQ(access.listCalls, 1);
+}
+
+TEST_F(DxdAccessTest, NodeOfAValueThatCannotBeFoundAgainIsZeroed)
+{
+    // Values listed under one key and found again by key and value: a derived
+    // access whose FindChild fails still gets one (zeroed) handle per value.
+    class NoFind : public CDXDAccess {
+    public:
+        using CDXDAccess::CDXDAccess;
+        bool FindChild(const DxdNodeHandle*, const std::string&, const std::string&, DxdNodeHandle*) override
+        {
+            return false;
+        }
+    } access(dxd_.get());
+    std::list<DxdNodeHandle> list;
+    EXPECT_EQ(access.FindChildNodeList(&duplex_, "*Option:", list), 3u);
+    ASSERT_EQ(list.size(), 3u);
+    for (const DxdNodeHandle& node : list) {
+        EXPECT_EQ(node.index, 0u);
+        EXPECT_EQ(node.reserved, 0u);
+    }
+}
+
+TEST_F(DxdAccessTest, NullHandleGivesNoValueString)
+{
+    CDXDAccess access(dxd_.get());
+    std::string value = "kept";
+    EXPECT_FALSE(access.GetValueString(nullptr, value));
+    EXPECT_EQ(value, "kept");
+}
+
 TEST_F(DxdAccessTest, NoDescriptionAnswersNothing)
 {
     CDXDAccess access(nullptr);
@@ -136,6 +199,25 @@ TEST_F(SamplePrinterQueryTest, TopLevelAndFeatureQueriesAnswer)
     EXPECT_EQ(tabName, "Tab Stock");
 }
 
+TEST_F(SamplePrinterQueryTest, SupplementOptionJoinsTheFeaturesOptions)
+{
+    CDXDAccess access(dxd_);
+    DxdNodeHandle paperType;
+    ASSERT_TRUE(access.FindChild(nullptr, "*Feature:", "PaperType", &paperType));
+    std::vector<std::string> options;
+    std::list<DxdNodeHandle> nodes;
+
+    ASSERT_TRUE(access.GetValuesToVector(&paperType, "*Option:", options));
+    EXPECT_EQ(access.FindChildNodeList(&paperType, "*Option:", nodes), options.size());
+
+    ASSERT_FALSE(options.empty());
+    EXPECT_EQ(options.back(), "Tab");  // the supplement is loaded last
+    ASSERT_EQ(nodes.size(), options.size());
+    std::string name;
+    ASSERT_TRUE(access.GetChildValue(&nodes.back(), "*Name:", 0, name));
+    EXPECT_EQ(name, "Tab Stock");
+}
+
 TEST_F(SamplePrinterQueryTest, EveryFeatureIsFoundThroughTheIndex)
 {
     CDXDAccess access(dxd_);
@@ -147,6 +229,21 @@ TEST_F(SamplePrinterQueryTest, EveryFeatureIsFoundThroughTheIndex)
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         EXPECT_NE(nodes[i].index, 0u) << features[i];
         EXPECT_EQ(dxd_->GetValueText(&nodes[i]), features[i]);
+    }
+}
+
+TEST_F(SamplePrinterQueryTest, EveryOptionIsFoundAgainByItsKeyword)
+{
+    CDXDAccess access(dxd_);
+    std::vector<DxdNodeHandle> features;
+    access.FindChildNodes(nullptr, "*Feature:", features);
+    for (const DxdNodeHandle& feature : features) {
+        std::vector<DxdNodeHandle> byValue, byKey;
+        access.FindChildNodes(&feature, "*Option:", byValue);
+        dxd_->FindNode(&feature, "*Option:", byKey);
+        ASSERT_EQ(byValue.size(), byKey.size()) << dxd_->GetValueText(&feature);
+        for (std::size_t i = 0; i < byKey.size(); ++i)
+            EXPECT_EQ(byValue[i].index, byKey[i].index) << dxd_->GetValueText(&feature) << " option " << i;
     }
 }
 

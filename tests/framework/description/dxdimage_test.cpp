@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -219,6 +220,69 @@ TEST_F(DxdImageTest, BlockUnderTheRootIsLeftOut)
     EXPECT_EQ(image.StringCount(), 3);
     EXPECT_EQ(image.String(1), "*B:");
     EXPECT_EQ(image.String(2), "b");
+}
+
+TEST_F(DxdImageTest, StringIdsFollowUnsignedBytewiseOrderWithPrefixesFirst)
+{
+    // Empty value, high bytes, prefixes shorter and longer than twelve bytes,
+    // strings that first differ beyond their twelfth byte.
+    const CDxdTree tree(Write(u"order.dxd",
+                              "*Zeta: \xE9\r\n*Alpha: abc\r\n*Beta: ab\r\n*Empty:\r\n"
+                              "*LongKeyNameSharedPrefixB: LongKeyNameSharedPrefix\r\n"
+                              "*LongKeyNameSharedPrefixA: LongKeyNameShared\r\n"
+                              "*Twelve: abcdefghijkl\r\n*Thirteen: abcdefghijklm\r\n"
+                              "*High: abcdefghijkl\xE9\r\n*Low: abcdefghijklz\r\n"));
+
+    const CDxdImage image(tree);
+
+    // std::set orders std::string bytewise as unsigned characters.
+    const std::set<std::string> expected = {
+        "*Zeta:", "\xE9", "*Alpha:", "abc", "*Beta:", "ab", "*Empty:", "",
+        "*LongKeyNameSharedPrefixB:", "LongKeyNameSharedPrefix", "*LongKeyNameSharedPrefixA:",
+        "LongKeyNameShared", "*Twelve:", "abcdefghijkl", "*Thirteen:", "abcdefghijklm", "*High:",
+        "abcdefghijkl\xE9", "*Low:", "abcdefghijklz"};
+    ASSERT_EQ(image.StringCount(), expected.size() + 1);
+    WORD id = 1;
+    DWORD offset = 0;
+    for (const std::string& text : expected) {
+        EXPECT_EQ(image.String(id), text) << "id " << id;
+        EXPECT_EQ(image.StringTable()[id], offset) << "id " << id;
+        offset += static_cast<DWORD>(text.size() + 1);
+        ++id;
+    }
+    EXPECT_EQ(image.PoolSize(), offset);
+    EXPECT_EQ(image.String(1), "");
+}
+
+TEST_F(DxdImageTest, MergingOneGroupAddsItToTheCurrentGroup)
+{
+    Write(u"common.dxd", kCommon);
+    const CDxdTree source(Write(u"model.dxd", kModel));
+    const CDxdImage image(source);
+    CDxdTree tree(Write(u"x.dxd", "*X: x\r\n"));
+
+    tree.MergeImage(image, 7);  // the children of *Feature: PaperSize
+    tree.MergeImage(image, 4);  // an end entry: an empty group
+
+    EXPECT_EQ(testsupport::DumpTree(tree.GetRoot()),
+              "()\n*X: x\n*DefaultOption: A4\n*Option: A4\n  ()\n  *Name: A4 (210 x 297 mm)\n");
+}
+
+TEST_F(DxdImageTest, LoaderIgnoresMagicFormatStampAndTheHighHalfOfTheStringCountEntry)
+{
+    std::string bytes = WorkedExampleImage();
+    bytes.replace(4, 4, "XXXX");
+    PutU32(bytes, 8, 5);
+    PutU16(bytes, 12, 7);
+    PutU32(bytes, 212, 0x0001000C);  // string-table entry 0: only its low 16 bits count
+    const auto cache = Write(u"odd.dxdc", bytes);
+
+    const CDxdImage image(cache);
+
+    ASSERT_FALSE(image.IsEmpty());
+    EXPECT_EQ(image.Header().sourceHash, 5u);
+    EXPECT_EQ(image.StringCount(), 12);
+    EXPECT_EQ(image.String(11), "res.dll");
 }
 
 TEST_F(DxdImageTest, HeaderStampAndMagicTravelWithTheFile)

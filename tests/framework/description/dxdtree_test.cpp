@@ -153,6 +153,22 @@ INSTANTIATE_TEST_SUITE_P(
                   "  ()\n  *A: a\n*B: b\n"},
         ParseCase{"TabsSeparateTokens", "*A:\tv\n", "*A: v\n"},
         ParseCase{"ZeroBytesAreDropped", std::string("*A: a\0b\n", 8), "*A: ab\n"},
+        ParseCase{"LoneSlashAndStarStayInTheToken", Crlf("*A: a/b*c/\n*B: *\n"), "*A: a/b*c/\n*B: *\n"},
+        ParseCase{"StarBeforeCommentIsKept", Crlf("*A: a**%x\n*B: b\n"), "*A: a*\n*B: b\n"},
+        ParseCase{"NoCommentInsideQuotes", Crlf("*A: \"a//b *%%c\"\n"), "*A: a//b *%c\n"},
+        ParseCase{"CommentRunningToTheEndOfTheFileAddsNoByte", "*A: x*% note", "*A: x\n"},
+        ParseCase{"CommentLineEndingTheFileAddsNoByte", "*A: x*%\n", "*A: x\n"},
+        ParseCase{"NestedParenthesesCountTheirDepth", Crlf("*A: ((a) b)c\n"), "*A: ((a)b)\n"},
+        ParseCase{"ParenthesesInsideABareToken", Crlf("*A: x(y z)\n"), "*A: x(yz)\n"},
+        ParseCase{"CloseParenthesisAndPercentAreOrdinaryOutsideQuotes", Crlf("*A: a)%b\n"), "*A: a)%b\n"},
+        ParseCase{"OpenParenthesisRunsToTheLineEnd", Crlf("*A: (a b\n*B: b\n"), "*A: (ab\n*B: b\n"},
+        ParseCase{"BraceRightAfterKeyEndsTheStatement", Crlf("*A:{\n*B: b\n}\n"), "*A: \n  ()\n  *B: b\n"},
+        ParseCase{"KeysAreNeverExpanded", Crlf("#DEFINE *A: *B:\n*A: v\n"), "*A: v\n"},
+        ParseCase{"SameBlockKeyLineTwiceIsOneNode", Crlf("*Constraint: A.x\n*Constraint: A.x\n"),
+                  "*Constraint: A.x\n"},
+        ParseCase{"PlainKeyWithChildrenIsDefinedAnewForTheSameValue",
+                  Crlf("*X: a { *C: c }\n*X: a { *D: d }\n*X: b\n"),
+                  "*X: a\n  ()\n  *D: d\n*X: b\n"},
         ParseCase{"EmptyFileAddsNothing", "", ""},
         // The mended fault: a brace pushed back at the very end of the file
         // is still read.
@@ -195,10 +211,108 @@ INSTANTIATE_TEST_SUITE_P(
                   "C:\\drv\\/x.dxd is outside the description folder"},
         ErrorCase{"IncludeFromASubfolderIsRead", {{u"a.dxd", "*INCLUDE: sub\\c.dxd\r\n"}, {u"sub\\c.dxd", "*C: c\r\n"}},
                   ""},
+        ErrorCase{"IncludeNameIsNotExpanded", {{u"a.dxd", "#DEFINE inc b.dxd\r\n*INCLUDE: inc\r\n"}, {u"b.dxd", ""}},
+                  "C:\\drv\\inc is not found"},
         ErrorCase{"IncludeCycleThroughAnotherFile",
                   {{u"a.dxd", "*INCLUDE: b.dxd\r\n"}, {u"b.dxd", "*INCLUDE: A.DXD\r\n"}},
                   "C:\\drv\\A.DXD is included recursively"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
+
+// How a second line with the same key merges, for every key kind: the
+// multi-node keys merge equal values and keep different ones apart, the block
+// keys redefine equal values and keep different ones apart, any other key
+// without children takes the last value.
+struct KeyKindCase {
+    const char* key;
+    std::string sameValueTwice;   // tree of "K a { *C: c }" then "K a { *D: d }"
+    std::string otherValueAfter;  // tree of "K a" then "K b"
+};
+
+TEST_F(DxdTreeTest, RepeatedKeysMergeByTheirKind)
+{
+    const std::string merged = " a\n  ()\n  *C: c\n  *D: d\n";
+    const std::string redefined = " a\n  ()\n  *D: d\n";
+    const std::vector<KeyKindCase> cases = {
+        {"*Feature:", merged, "two"},       {"*Option:", merged, "two"},
+        {"*MinMaxSb:", merged, "two"},      {"*MinMaxDb:", merged, "two"},
+        {"*InhibitCharsSb:", merged, "two"}, {"*InhibitCharsDb:", merged, "two"},
+        {"*Tab:", redefined, "two"},         {"*Dialog:", redefined, "two"},
+        {"*PropSheet:", redefined, "two"},   {"*PropPage:", redefined, "two"},
+        {"*Menu:", redefined, "two"},        {"*Constraint:", redefined, "two"},
+        {"*MenuSeparator:", redefined, "two"}, {"*Other:", redefined, "last"},
+        {"*feature:", redefined, "last"}};
+    for (const auto& c : cases) {
+        const std::string key = c.key;
+        const CDxdTree blocks(Write(u"blocks.dxd", key + " a { *C: c }\r\n" + key + " a { *D: d }\r\n"));
+        const CDxdTree lines(Write(u"lines.dxd", key + " a\r\n" + key + " b\r\n"));
+
+        EXPECT_EQ(testsupport::DumpTree(blocks.GetRoot()), "()\n" + key + c.sameValueTwice) << key;
+        EXPECT_EQ(testsupport::DumpTree(lines.GetRoot()),
+                  "()\n" + (c.otherValueAfter == "two" ? key + " a\n" + key + " b\n" : key + " b\n"))
+            << key;
+    }
+}
+
+TEST_F(DxdTreeTest, IncludedFileSharesMacrosAndBlocks)
+{
+    // The included file sees the including file's macros and may close the
+    // block the include statement stands in.
+    Write(u"inner.dxd", "*Option: PS\r\n}\r\n");
+    const auto outer = Write(u"outer.dxd", "#DEFINE PS PaperSize\r\n*Feature: F\r\n{\r\n*INCLUDE: inner.dxd\r\n"
+                                           "*After: a\r\n");
+
+    const CDxdTree tree(outer);
+
+    EXPECT_EQ(testsupport::DumpTree(tree.GetRoot()), "()\n*Feature: F\n  ()\n  *Option: PaperSize\n*After: a\n");
+}
+
+TEST_F(DxdTreeTest, BraceAfterAnIncludeStaysWithTheIncludingFile)
+{
+    // The brace that ends the include statement waits with the including
+    // file; the included file starts with nothing pending.
+    Write(u"inner.dxd", "*F: f\r\n");
+    const auto outer = Write(u"outer.dxd", "*INCLUDE: inner.dxd {\r\n*N: n\r\n}\r\n");
+
+    const CDxdTree tree(outer);
+
+    EXPECT_EQ(testsupport::DumpTree(tree.GetRoot()), "()\n*F: f\n  ()\n  *N: n\n");
+}
+
+TEST_F(DxdTreeTest, IncludeNameIsReadAsUtf8)
+{
+    Write(u"caf\u00e9.dxd", "*A: a\r\n");
+    const auto top = Write(u"top.dxd", "*INCLUDE: \"caf\xC3\xA9.dxd\"\r\n");
+
+    const CDxdTree tree(top);
+
+    EXPECT_EQ(testsupport::DumpTree(tree.GetRoot()), "()\n*A: a\n");
+}
+
+TEST_F(DxdTreeTest, OnlyFilesAbove44BytesStartingWithTwoZerosAreImages)
+{
+    CDxdTree tree(Write(u"empty.dxd", ""));
+    const std::string zeros(2, '\0');
+
+    EXPECT_TRUE(tree.IsCompiledFile(Write(u"a.bin", zeros + std::string(43, 'x'))));
+    EXPECT_FALSE(tree.IsCompiledFile(Write(u"b.bin", zeros + std::string(42, 'x'))));
+    EXPECT_FALSE(tree.IsCompiledFile(Write(u"c.bin", std::string("\0x", 2) + std::string(43, 'x'))));
+    EXPECT_FALSE(tree.IsCompiledFile(Write(u"d.bin", std::string("x\0", 2) + std::string(43, 'x'))));
+    EXPECT_FALSE(tree.IsCompiledFile(u"C:\\drv\\missing.bin"));
+}
+
+TEST_F(DxdTreeTest, ImageCandidateThatCannotBeOpenedRaisesNotFound)
+{
+    const auto path = Write(u"a.dxdc", std::string(50, '\0'));
+    CDxdTree tree(Write(u"empty.dxd", ""));
+    machine::SetFault("CreateFileW", ERROR_ACCESS_DENIED);
+
+    try {
+        tree.IsCompiledFile(path);
+        FAIL() << "no exception";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ(error.what(), "C:\\drv\\a.dxdc is not found");
+    }
+}
 
 TEST_F(DxdTreeTest, MissingFirstFileRaisesNotFound)
 {

@@ -107,6 +107,50 @@ TEST_F(KvFileTest, FailedReadGivesMinusOne)
     EXPECT_TRUE(file.IsEndOfFile());
 }
 
+TEST_F(KvFileTest, FailedBlockReadReportsZeroAndConsumesNothing)
+{
+    CKvFile file;
+    ASSERT_TRUE(file.Open(path_, CKvFile::kRead));
+    EXPECT_EQ(file.ReadByte(), 'a');
+    machine::SetFault("ReadFile", ERROR_READ_FAULT, 1);
+    char buffer[8] = {};
+
+    EXPECT_EQ(file.Read(buffer, sizeof buffer), 0u);
+
+    EXPECT_EQ(file.Read(buffer, sizeof buffer), 2u);
+    EXPECT_EQ(std::string(buffer, 2), "bc");
+}
+
+TEST_F(KvFileTest, EveryModeButWriteOpensForReading)
+{
+    CKvFile file;
+
+    ASSERT_TRUE(file.Open(path_, 7));
+
+    EXPECT_EQ(file.ReadByte(), 'a');
+    EXPECT_EQ(file.Write("x", 1), 0u);
+    EXPECT_EQ(ReadHostFile(Host(path_)), "abc");
+}
+
+TEST_F(KvFileTest, OpenFilesShareOnlyReading)
+{
+    CKvFile reader;
+    ASSERT_TRUE(reader.Open(path_, CKvFile::kRead));
+    CKvFile secondReader;
+    CKvFile writer;
+
+    EXPECT_TRUE(secondReader.Open(path_, CKvFile::kRead));
+    EXPECT_FALSE(writer.Open(path_, CKvFile::kWrite));
+
+    // A reader's share mode does not admit a writer that is already there.
+    reader.Close();
+    secondReader.Close();
+    ASSERT_TRUE(writer.Open(path_, CKvFile::kWrite));
+    CKvFile otherWriter;
+    EXPECT_FALSE(reader.Open(path_, CKvFile::kRead));
+    EXPECT_FALSE(otherWriter.Open(path_, CKvFile::kWrite));
+}
+
 TEST_F(KvFileTest, DirectorySearchGivesExistenceAndSize)
 {
     WIN32_FIND_DATAW data{};

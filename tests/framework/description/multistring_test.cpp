@@ -163,6 +163,14 @@ TEST(CMultiSzPairA, AlternatingKeysAndValuesWithoutSeparator)
     EXPECT_EQ(list.Next(), nullptr);
 }
 
+TEST(CMultiSzPairA, KeyThatEndsTheListWithoutSeparatorHasAnEmptyValue)
+{
+    CMultiSzPairA list('\0');
+    list.Assign(MultiSz({"A", "B", "Password"}).c_str());
+    EXPECT_STREQ(list.GetValue("Password"), "");
+    EXPECT_EQ(list.GetAt(1), nullptr) << "the unfinished pair is not counted";
+}
+
 TEST(CMultiSzPairA, AddAndAppendAreNotSupported)
 {
     CMultiSzPairA list('=');

@@ -168,6 +168,12 @@ TEST_F(OsHelpersTest, SystemDefaultsTitleFollowsTheLanguageSettings)
     WriteStrings(u"C:\\Windows\\MUI\\Fallback\\0411\\printui.dll.rc", 18026, "既定の設定");
     ASSERT_TRUE(GetSystemDefaultsTitle(title));
     EXPECT_EQ(title, u"既定の設定");
+
+    // The id is written with at least four digits, all of them kept.
+    SetMultiUiLanguage(u"10411");
+    WriteStrings(u"C:\\Windows\\MUI\\Fallback\\10411\\printui.dll.rc", 18026, "Fallback");
+    ASSERT_TRUE(GetSystemDefaultsTitle(title));
+    EXPECT_EQ(title, u"Fallback");
 }
 
 struct VersionClassCase {

@@ -130,6 +130,26 @@ TEST_F(PrinterDataTest, BufferTooSmallReportsTheSizeThenSucceeds)
     EXPECT_EQ(buffer[5], 6);
 }
 
+TEST_F(PrinterDataTest, BufferQueryWithoutABufferReportsTheSize)
+{
+    ASSERT_TRUE(SetPrinterDataBuffer(P(), u"", u"Block", "\x01\x02\x03", 3));
+    DWORD size = 100;
+    EXPECT_FALSE(GetPrinterDataBuffer(P(), u"", u"Block", size, nullptr));
+    EXPECT_EQ(size, 3u);
+}
+
+TEST_F(PrinterDataTest, BufferReadOfAMissingEmptyOrOtherValueKeepsTheSize)
+{
+    ASSERT_TRUE(SetPrinterDataBinary(P(), u"", u"Empty", {}));
+    ASSERT_TRUE(SetPrinterDataDword(P(), u"", u"Number", 5));
+    for (const char16_t* name : {u"Missing", u"Empty", u"Number"}) {
+        BYTE buffer[8] = {};
+        DWORD size = 0;
+        EXPECT_FALSE(GetPrinterDataBuffer(P(), u"", name, size, buffer)) << machine::ToUtf8(name);
+        EXPECT_EQ(size, 0u) << machine::ToUtf8(name);
+    }
+}
+
 TEST_F(PrinterDataTest, AllocReadsAnyTypeIntoANewBlock)
 {
     ASSERT_TRUE(SetPrinterDataRaw(P(), u"Raw", "\xAA\xBB\xCC", 3));

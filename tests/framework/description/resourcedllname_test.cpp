@@ -87,6 +87,36 @@ TEST_F(ResourceDllNameTest, FoundNameIsKeptWithItsDescription)
     EXPECT_EQ(again, u"res.dll");
 }
 
+// Counts the lookups of the library keys that reach the description.
+class CountingAccess : public CDXDAccess {
+public:
+    using CDXDAccess::CDXDAccess;
+    bool FindKey(const DxdNodeHandle* parent, const std::string& key, DWORD n, DxdNodeHandle* node) override
+    {
+        if (parent == nullptr) ++lookups;
+        return CDXDAccess::FindKey(parent, key, n, node);
+    }
+    int lookups = 0;
+};
+
+TEST_F(ResourceDllNameTest, FoundNameIsNotLookedUpAgainButAFailedOneIs)
+{
+    auto dxd = Compile(u"a.dxd", "*DefaultStringDLL: Default\n*Feature: RESDLL\n{\n"
+                                 "    *Option: Default { *Name: res.dll }\n}\n");
+    CountingAccess access(dxd.get());
+    std::u16string text, again, layout = u"kept";
+
+    ASSERT_TRUE(ResolveResourceDllName(access, "String", text));
+    ASSERT_TRUE(ResolveResourceDllName(access, "String", again));
+    EXPECT_EQ(access.lookups, 1);
+    EXPECT_EQ(again, u"res.dll");
+
+    EXPECT_FALSE(ResolveResourceDllName(access, "Layout", layout));
+    EXPECT_FALSE(ResolveResourceDllName(access, "Layout", layout));
+    EXPECT_EQ(access.lookups, 3);  // no "*DefaultLayoutDLL:": every call looks
+    EXPECT_EQ(layout, u"kept");
+}
+
 TEST_F(ResourceDllNameTest, ConcurrentFirstLookupsAgree)
 {
     auto dxd = Compile(u"a.dxd", kWithLibraries);

@@ -6,7 +6,9 @@
 #include <filesystem>
 
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "framework/description/devicedescriptionbin.h"
 #include "framework/description/dxdimage.h"
@@ -118,28 +120,39 @@ TEST_F(SpecialFoldersTest, DocumentsFolderIsTheUsersOrEmpty)
 
 TEST_F(SpecialFoldersTest, CountryTableGivesRegionalPaperDefaults)
 {
-    struct Case {
-        const char* country;
-        const char* paper;  // null: not in the table
+    // Every row of the table, grouped by its two texts.
+    struct Group {
+        const char* paper;
         const char* switchOption;
+        std::vector<int> countries;
     };
-    const Case cases[] = {
-        {"81", "Mm", "Taiwan"},     {"86", "Kai", "GCO"},         {"852", "Kai", "GCO"},
-        {"1", "Inch", "Taiwan"},    {"2", "Inch", "Taiwan"},      {"49", "Legal13", "Taiwan"},
-        {"593", "Legal", "Taiwan"}, {"886", "Kai", "Taiwan"},     {"981", "Legal13", "Taiwan"},
-        {"3", nullptr, nullptr},    {"999", nullptr, nullptr},
+    const Group groups[] = {
+        {"Inch", "Taiwan", {1, 2}},
+        {"Legal13", "Taiwan", {7,   20,  27,  30,  31,  32,  33,  34,  36,  39,  40,  41,  43,  44,  45,  46,
+                               47,  48,  49,  61,  64,  90,  91,  92,  212, 213, 216, 254, 263, 351, 353, 358,
+                               359, 420, 421, 961, 962, 963, 965, 966, 967, 968, 971, 972, 973, 974, 981}},
+        {"Legal", "Taiwan", {51, 52, 54, 55, 56, 57, 58, 593}},
+        {"Kai", "Taiwan", {60, 62, 63, 65, 66, 82, 84, 886}},
+        {"Mm", "Taiwan", {81}},
+        {"Kai", "GCO", {86, 852}},
     };
-    for (const Case& c : cases) {
-        machine::SetSetting("country", c.country);
-        const CountrySettings* row = FindCountrySettings();
-        if (!c.paper) {
-            EXPECT_EQ(row, nullptr) << c.country;
-            continue;
+    std::set<int> inTable;
+    for (const Group& g : groups) {
+        for (int country : g.countries) {
+            inTable.insert(country);
+            machine::SetSetting("country", std::to_string(country));
+            const CountrySettings* row = FindCountrySettings();
+            ASSERT_NE(row, nullptr) << country;
+            EXPECT_EQ(row->countryCode, country);
+            EXPECT_STREQ(row->regionalPaperOption, g.paper) << country;
+            EXPECT_STREQ(row->switchOption, g.switchOption) << country;
         }
-        ASSERT_NE(row, nullptr) << c.country;
-        EXPECT_EQ(row->countryCode, std::stoi(c.country));
-        EXPECT_STREQ(row->regionalPaperOption, c.paper) << c.country;
-        EXPECT_STREQ(row->switchOption, c.switchOption) << c.country;
+    }
+    ASSERT_EQ(inTable.size(), 68u);
+    for (int country = 0; country <= 1000; ++country) {
+        if (inTable.count(country)) continue;
+        machine::SetSetting("country", std::to_string(country));
+        EXPECT_EQ(FindCountrySettings(), nullptr) << country;
     }
 }
 
