@@ -1,5 +1,5 @@
 // Shared data folder, documents folder and regional paper defaults.
-#include "framework/model/specialfolders.h"
+#include "framework/model/datafolders.h"
 
 #include <gtest/gtest.h>
 

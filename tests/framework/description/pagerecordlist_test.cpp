@@ -1,5 +1,5 @@
 // Parser of the stored special-pages record list.
-#include "framework/description/specialpageslist.h"
+#include "framework/description/pagerecordlist.h"
 
 #include <gtest/gtest.h>
 
