@@ -28,6 +28,9 @@ const KnownSetting kSettings[] = {
     {"language", false, "user interface language, for example en-US"},
     {"clock", false, "fixed local time \"YYYY-MM-DD hh:mm:ss\", empty for the real clock"},
     {"utc_offset_minutes", true, "local time minus UTC in minutes"},
+    {"oemcp", true, "OEM code page (default: the one that goes with the ANSI code page)"},
+    {"thousand", false, "thousands separator (default: the language's own)"},
+    {"ie_protected_mode", true, "1 when processes run in the browser's protected mode"},
 };
 
 bool IsNumber(const std::string& v)

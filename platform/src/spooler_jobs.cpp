@@ -1,0 +1,256 @@
+// Documents and jobs: a document written through a printer handle goes to
+// the job's spool file; the job's row keeps its state, size and pages.
+#include <algorithm>
+#include <filesystem>
+
+#include "spooler_internal.h"
+#include "win/sysinfo.h"
+
+namespace fs = std::filesystem;
+using namespace platform::spooler;
+
+namespace {
+
+std::string SpoolFolder() { return machine::Root() + "/spool"; }
+
+std::int64_t InsertJob(Transaction& tx, std::int64_t printer, const std::u16string& document,
+                       const std::u16string& user, const std::u16string& datatype, DWORD status, DWORD priority)
+{
+    auto st = tx.Prepare(
+        "INSERT INTO jobs(printer, document, user_name, machine_name, datatype, status, priority, submitted, "
+        "size, total_pages, pages_printed) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 0, 0, 0)");
+    st.Bind(1, printer)
+        .Bind(2, Utf8(document))
+        .Bind(3, Utf8(user))
+        .Bind(4, Utf8(u"\\\\" + ComputerName()))
+        .Bind(5, Utf8(datatype))
+        .Bind(6, static_cast<std::int64_t>(status))
+        .Bind(7, static_cast<std::int64_t>(priority))
+        .Bind(8, machinedb::NowFileTime())
+        .Run();
+    return tx.LastInsertId();
+}
+
+}  // namespace
+
+namespace platform::spooler {
+
+void RemoveSpoolFiles(const std::vector<std::int64_t>& jobs)
+{
+    std::error_code ec;
+    for (std::int64_t job : jobs) fs::remove(machine::SpoolFilePath(static_cast<DWORD>(job)), ec);
+}
+
+// Ends the handle's open document (the caller holds docLock).
+void FinishDocument(PrinterHandle& handle)
+{
+    if (!handle.doc) return;
+    Document doc = std::move(*handle.doc);
+    handle.doc.reset();
+    bool written = std::fflush(doc.file.get()) == 0;
+    written = std::fclose(doc.file.release()) == 0 && written;
+    Transaction tx(Mode::Write);
+    auto st = tx.Prepare(
+        "UPDATE jobs SET status = ?2, size = ?3, total_pages = ?4, pages_printed = ?4 WHERE id = ?1");
+    st.Bind(1, static_cast<std::int64_t>(doc.jobId))
+        .Bind(2, static_cast<std::int64_t>(written ? JOB_STATUS_PRINTED : JOB_STATUS_ERROR))
+        .Bind(3, static_cast<std::int64_t>(doc.size))
+        .Bind(4, static_cast<std::int64_t>(doc.pages))
+        .Run();
+    tx.Commit();
+    if (!written) Throw(ERROR_WRITE_FAULT, "spool file could not be written");
+}
+
+}  // namespace platform::spooler
+
+extern "C" {
+
+DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo)
+{
+    return LastErrorCall("StartDocPrinterW", DWORD{0}, [&]() -> DWORD {
+        auto handle = GetHandle(hPrinter);
+        if (Level != 1) Throw(ERROR_INVALID_LEVEL, "document level");
+        if (pDocInfo == nullptr) Throw(ERROR_INVALID_PARAMETER, "no document information");
+        DOC_INFO_1W info{};
+        std::memcpy(&info, pDocInfo, sizeof(info));
+        std::lock_guard<std::mutex> guard(handle->docLock);
+        if (handle->doc) Throw(ERROR_INVALID_PRINTER_STATE, "a document is already open");
+        std::error_code ec;
+        fs::create_directories(SpoolFolder(), ec);
+        if (ec) Throw(ERROR_CANTWRITE, "spool folder cannot be created");
+
+        Transaction tx(Mode::Write);
+        PrinterRow printer = HandlePrinter(tx, *handle);
+        std::u16string datatype = info.pDatatype != nullptr && *info.pDatatype != 0 ? info.pDatatype
+                                  : printer.datatype                              ? *printer.datatype
+                                                                                  : u"RAW";
+        std::int64_t id = InsertJob(tx, printer.id, info.pDocName != nullptr ? info.pDocName : u"",
+                                    Wide(machine::Setting("user")), datatype, JOB_STATUS_SPOOLING,
+                                    printer.defaultPriority);
+        Document doc;
+        doc.jobId = static_cast<DWORD>(id);
+        std::string path = machine::SpoolFilePath(doc.jobId);
+        doc.file.reset(std::fopen(path.c_str(), "wb"));
+        if (!doc.file) Throw(ERROR_CANTWRITE, "spool file cannot be created");
+        try {
+            tx.Commit();
+        } catch (...) {
+            doc.file.reset();
+            fs::remove(path, ec);
+            throw;
+        }
+        handle->doc = std::move(doc);
+        return static_cast<DWORD>(id);
+    });
+}
+
+BOOL WINAPI StartPagePrinter(HANDLE hPrinter)
+{
+    return LastErrorCall("StartPagePrinter", FALSE, [&]() -> BOOL {
+        auto handle = GetHandle(hPrinter);
+        std::lock_guard<std::mutex> guard(handle->docLock);
+        if (!handle->doc) Throw(ERROR_SPL_NO_STARTDOC, "no document");
+        return TRUE;
+    });
+}
+
+BOOL WINAPI EndPagePrinter(HANDLE hPrinter)
+{
+    return LastErrorCall("EndPagePrinter", FALSE, [&]() -> BOOL {
+        auto handle = GetHandle(hPrinter);
+        std::lock_guard<std::mutex> guard(handle->docLock);
+        if (!handle->doc) Throw(ERROR_SPL_NO_STARTDOC, "no document");
+        ++handle->doc->pages;
+        return TRUE;
+    });
+}
+
+BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten)
+{
+    return LastErrorCall("WritePrinter", FALSE, [&]() -> BOOL {
+        auto handle = GetHandle(hPrinter);
+        if (pcWritten == nullptr || (pBuf == nullptr && cbBuf != 0)) Throw(ERROR_INVALID_PARAMETER, "no buffer");
+        *pcWritten = 0;
+        std::lock_guard<std::mutex> guard(handle->docLock);
+        if (!handle->doc) Throw(ERROR_SPL_NO_STARTDOC, "no document");
+        if (cbBuf != 0 && std::fwrite(pBuf, 1, cbBuf, handle->doc->file.get()) != cbBuf)
+            Throw(ERROR_WRITE_FAULT, "spool file write failed");
+        handle->doc->size += cbBuf;
+        *pcWritten = cbBuf;
+        return TRUE;
+    });
+}
+
+BOOL WINAPI EndDocPrinter(HANDLE hPrinter)
+{
+    return LastErrorCall("EndDocPrinter", FALSE, [&]() -> BOOL {
+        auto handle = GetHandle(hPrinter);
+        std::lock_guard<std::mutex> guard(handle->docLock);
+        if (!handle->doc) Throw(ERROR_SPL_NO_STARTDOC, "no document");
+        FinishDocument(*handle);
+        return TRUE;
+    });
+}
+
+BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded)
+{
+    return LastErrorCall("GetJobW", FALSE, [&]() -> BOOL {
+        auto handle = GetHandle(hPrinter);
+        if (Level != 1 && Level != 2) Throw(ERROR_INVALID_LEVEL, "job level");
+        if (pcbNeeded == nullptr) Throw(ERROR_INVALID_PARAMETER, "no size");
+        struct JobRow {
+            std::u16string document, user, machineName, datatype;
+            DWORD status = 0, priority = 0, position = 0, size = 0, totalPages = 0, pagesPrinted = 0;
+            std::int64_t submitted = 0;
+        } job;
+        PrinterRow printer;
+        {
+            Transaction tx(Mode::Read);
+            printer = HandlePrinter(tx, *handle);
+            auto st = tx.Prepare(
+                "SELECT document, user_name, machine_name, datatype, status, priority, size, total_pages, "
+                "pages_printed, submitted, (SELECT count(*) FROM jobs j WHERE j.printer = jobs.printer AND j.id <= "
+                "jobs.id) FROM jobs WHERE id = ?1 AND printer = ?2");
+            st.Bind(1, static_cast<std::int64_t>(JobId)).Bind(2, printer.id);
+            if (!st.Step()) Throw(ERROR_INVALID_PARAMETER, "unknown job");
+            job.document = Wide(st.Text(0));
+            job.user = Wide(st.Text(1));
+            job.machineName = Wide(st.Text(2));
+            job.datatype = Wide(st.Text(3));
+            job.status = static_cast<DWORD>(st.Int(4));
+            job.priority = static_cast<DWORD>(st.Int(5));
+            job.size = static_cast<DWORD>(std::min<std::int64_t>(st.Int(6), 0xFFFFFFFF));
+            job.totalPages = static_cast<DWORD>(st.Int(7));
+            job.pagesPrinted = static_cast<DWORD>(st.Int(8));
+            job.submitted = st.Int(9);
+            job.position = static_cast<DWORD>(st.Int(10));
+        }
+        SYSTEMTIME submitted{};
+        FILETIME ft{static_cast<DWORD>(static_cast<std::uint64_t>(job.submitted) & 0xFFFFFFFFu),
+                    static_cast<DWORD>(static_cast<std::uint64_t>(job.submitted) >> 32)};
+        FileTimeToSystemTime(&ft, &submitted);
+        auto fill = [&](Packer& p) {
+            if (Level == 1) {
+                JOB_INFO_1W info{};
+                info.JobId = JobId;
+                info.pPrinterName = p.Str(printer.name);
+                info.pMachineName = p.Str(job.machineName);
+                info.pUserName = p.Str(job.user);
+                info.pDocument = p.Str(job.document);
+                info.pDatatype = p.Str(job.datatype);
+                info.Status = job.status;
+                info.Priority = job.priority;
+                info.Position = job.position;
+                info.TotalPages = job.totalPages;
+                info.PagesPrinted = job.pagesPrinted;
+                info.Submitted = submitted;
+                p.Put(0, info);
+                return;
+            }
+            JOB_INFO_2W info{};
+            info.JobId = JobId;
+            info.pPrinterName = p.Str(printer.name);
+            info.pMachineName = p.Str(job.machineName);
+            info.pUserName = p.Str(job.user);
+            info.pDocument = p.Str(job.document);
+            info.pNotifyName = p.Str(job.user);
+            info.pDatatype = p.Str(job.datatype);
+            info.pPrintProcessor = p.Str(printer.printProcessor);
+            info.pParameters = p.Str(printer.parameters);
+            info.pDriverName = p.Str(printer.driver);
+            info.pDevMode = PackDevmode(p, printer.devmode);
+            info.Status = job.status;
+            info.Priority = job.priority;
+            info.Position = job.position;
+            info.StartTime = printer.startTime;
+            info.UntilTime = printer.untilTime;
+            info.TotalPages = job.totalPages;
+            info.Size = job.size;
+            info.Submitted = submitted;
+            info.PagesPrinted = job.pagesPrinted;
+            p.Put(0, info);
+        };
+        return PackResult(Pack(Level == 1 ? sizeof(JOB_INFO_1W) : sizeof(JOB_INFO_2W), fill, pJob, cbBuf, pcbNeeded));
+    });
+}
+
+}  // extern "C"
+
+namespace machine {
+
+DWORD AddJob(const std::u16string& printer, const std::u16string& document, const std::u16string& user)
+{
+    return LastErrorCall(nullptr, DWORD{0}, [&]() -> DWORD {
+        Transaction tx(Mode::Write);
+        auto row = FindPrinterByName(tx, printer);
+        if (!row) Throw(ERROR_INVALID_PRINTER_NAME, "unknown printer");
+        std::int64_t id = InsertJob(tx, row->id, document, user, row->datatype.value_or(u"RAW"), 0,
+                                    row->defaultPriority);
+        tx.Commit();
+        return static_cast<DWORD>(id);
+    });
+}
+
+std::string SpoolFilePath(DWORD jobId) { return Root() + "/spool/" + std::to_string(jobId) + ".spl"; }
+
+}  // namespace machine
