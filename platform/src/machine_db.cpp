@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <mutex>
 #include <new>
+#include <thread>
 
 #include "win/machine.h"
 #include "win/sysinfo.h"
@@ -359,6 +361,32 @@ std::vector<BYTE> Statement::Blob(int column) const
     return std::vector<BYTE>(data, data + size);
 }
 
+namespace {
+
+// Opens the database and begins a transaction. SQLite answers "busy" without
+// waiting in a few cases its busy timeout does not cover: while another
+// process creates the database, switches it to WAL or recovers its WAL
+// index. Those windows are short, so the start is tried again until the
+// same timeout has passed.
+void BeginWithRetry(State& s, Mode mode)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+        try {
+            OpenLocked();
+            Exec(s.db, mode == Mode::Write ? "BEGIN IMMEDIATE" : "BEGIN", mode == Mode::Write);
+            return;
+        } catch (const Error& e) {
+            if (e.Code() != ERROR_BUSY || std::chrono::steady_clock::now() >= deadline) throw;
+            if (s.db != nullptr && !sqlite3_get_autocommit(s.db))
+                sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+}  // namespace
+
 Transaction::Transaction(Mode mode) : unwinding_(std::uncaught_exceptions())
 {
     State& s = S();
@@ -371,8 +399,7 @@ Transaction::Transaction(Mode mode) : unwinding_(std::uncaught_exceptions())
             return;
         }
         s.drop = false;
-        OpenLocked();
-        Exec(s.db, mode == Mode::Write ? "BEGIN IMMEDIATE" : "BEGIN", mode == Mode::Write);
+        BeginWithRetry(s, mode);
         s.depth = 1;
         s.writing = mode == Mode::Write;
         s.failed = false;
