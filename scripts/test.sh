@@ -12,7 +12,9 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKVPF_FUZZ=ON -DKVPF_TESTS=OFF -DKVPF_BENCH=OFF -DKVPF_WERROR=ON >/dev/null
-cmake --build build/fuzz -j "$jobs"
+fuzz_targets=$(for f in fuzz/*_fuzzer.cpp; do basename "$f" .cpp; done)
+# shellcheck disable=SC2086
+cmake --build build/fuzz -j "$jobs" --target $fuzz_targets drvhost
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DKVPF_SANITIZE=ON -DKVPF_WERROR=ON -DKVPF_BENCH=ON \
