@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "widetext.h"
 #include "win/files.h"
 #include "win/machine.h"
+#include "win/nls.h"
 
 namespace {
 
@@ -23,28 +25,45 @@ public:
     size_t next = 0;
 };
 
-// Matches `name` against a pattern of '*' (any run) and '?' (one character),
-// without regard to case.
+// Matches `name` against a search pattern without regard to case, with the
+// wildcard rules of the real system: '*' matches any run; '*' before a '.'
+// matches a run that does not take in the name's last '.'; '?' matches one
+// character other than '.', or nothing where the name has a '.' or ends; a
+// '.' before '?' or '*' or at the pattern's end matches a '.' or the end of
+// the name (so "*.*" and "name.*" also find names without an extension, and
+// "*." finds only those).
 bool Matches(std::u16string_view pattern, std::u16string_view name)
 {
-    size_t p = 0, n = 0, starP = std::u16string_view::npos, starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == u'*') {
-            starP = p++;
-            starN = n;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == u'?' || platform::FoldCase(pattern[p]) == platform::FoldCase(name[n]))) {
-            ++p;
-            ++n;
-        } else if (starP != std::u16string_view::npos) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
+    const size_t lastDot = name.rfind(u'.');
+    // reach[n]: the pattern read so far can match the first n characters.
+    std::vector<char> reach(name.size() + 1, 0), next(name.size() + 1, 0);
+    reach[0] = 1;
+    for (size_t p = 0; p < pattern.size(); ++p) {
+        const char16_t c = pattern[p];
+        const bool last = p + 1 == pattern.size();
+        const bool dosStar = c == u'*' && !last && pattern[p + 1] == u'.';
+        const bool dosDot = c == u'.' && (last || pattern[p + 1] == u'*' || pattern[p + 1] == u'?');
+        std::fill(next.begin(), next.end(), 0);
+        for (size_t n = 0; n <= name.size(); ++n) {
+            if (!reach[n]) continue;
+            const bool atDotOrEnd = n == name.size() || name[n] == u'.';
+            if (c == u'*') {
+                // Any run; before a '.' only up to the name's last '.'.
+                size_t limit = dosStar && lastDot != std::u16string_view::npos && lastDot >= n ? lastDot : name.size();
+                for (size_t m = n; m <= limit; ++m) next[m] = 1;
+            } else if (c == u'?') {
+                if (atDotOrEnd) next[n] = 1;
+                else next[n + 1] = 1;
+            } else if (dosDot) {
+                if (n == name.size()) next[n] = 1;
+                else if (name[n] == u'.') next[n + 1] = 1;
+            } else if (n < name.size() && platform::FoldCase(c) == platform::FoldCase(name[n])) {
+                next[n + 1] = 1;
+            }
         }
+        reach.swap(next);
     }
-    while (p < pattern.size() && pattern[p] == u'*') ++p;
-    return p == pattern.size();
+    return reach[name.size()] != 0;
 }
 
 bool Fill(const std::string& folder, const std::string& name, WIN32_FIND_DATAW& data)
@@ -118,6 +137,18 @@ PLATFORM_API HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW
         if (Fill(folder, name, data)) search->entries.push_back(data);
     }
     ::closedir(dir);
+    // In the order the real system lists a folder: "." and ".." first, then the names
+    // compared after upper-casing.
+    auto rank = [](const WIN32_FIND_DATAW& d) {
+        std::u16string_view name(d.cFileName);
+        return name == u"." ? 0 : name == u".." ? 1 : 2;
+    };
+    std::sort(search->entries.begin(), search->entries.end(), [&](const auto& a, const auto& b) {
+        if (rank(a) != rank(b)) return rank(a) < rank(b);
+        int order = CompareStringOrdinal(a.cFileName, -1, b.cFileName, -1, TRUE);
+        if (order == CSTR_EQUAL) order = CompareStringOrdinal(a.cFileName, -1, b.cFileName, -1, FALSE);
+        return order == CSTR_LESS_THAN;
+    });
     if (search->entries.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;

@@ -275,7 +275,7 @@ PLATFORM_API DWORD WINAPI GetFullPathNameW(LPCWSTR lpFileName, DWORD nBufferLeng
     for (const auto& p : parts) full += u"\\" + p;
     if (parts.empty() || path.back() == u'\\') full += u"\\";
     DWORD result = platform::CopyWithSizeProtocol(full, lpBuffer, nBufferLength);
-    if (result < nBufferLength && lpFilePart) {
+    if (lpBuffer && result < nBufferLength && lpFilePart) {
         size_t cut = full.find_last_of(u'\\');
         *lpFilePart = cut + 1 < full.size() ? lpBuffer + cut + 1 : nullptr;
     }

@@ -25,6 +25,7 @@ public:
     bool canRead = false;
     bool canWrite = false;
     bool canWriteAttributes = false;
+    bool appendOnly = false;  // FILE_APPEND_DATA without FILE_WRITE_DATA: writes go to the end
     bool deleteOnClose = false;
 
     // Times set through this handle stay fixed when it writes afterwards

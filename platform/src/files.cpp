@@ -140,6 +140,7 @@ HANDLE OpenFileLocked(const std::string& host, DWORD access, DWORD share, DWORD 
     object->canRead = request.read;
     object->canWrite = request.write;
     object->canWriteAttributes = request.write || (access & FILE_WRITE_ATTRIBUTES);
+    object->appendOnly = (access & FILE_APPEND_DATA) && !(access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA));
     object->deleteOnClose = (flags & FILE_FLAG_DELETE_ON_CLOSE) != 0;
     SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS)
                      ? ERROR_ALREADY_EXISTS
@@ -231,7 +232,9 @@ PLATFORM_API BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumber
     if (file->IsFolder()) return Fail(ERROR_INVALID_FUNCTION);
     if (!file->canWrite) return Fail(ERROR_ACCESS_DENIED);
     std::lock_guard<std::mutex> guard(file->lock);
-    if (lpOverlapped) {
+    if (file->appendOnly) {
+        if (::lseek(file->Fd(), 0, SEEK_END) < 0) return Fail(platform::ErrorFromErrno(errno, file->HostPath()));
+    } else if (lpOverlapped) {
         off_t at = static_cast<off_t>((static_cast<ULONGLONG>(lpOverlapped->OffsetHigh) << 32) | lpOverlapped->Offset);
         if (::lseek(file->Fd(), at, SEEK_SET) < 0) return Fail(platform::ErrorFromErrno(errno, file->HostPath()));
     }

@@ -139,16 +139,15 @@ std::string Encode(const std::u16string& text, Encoding encoding)
     return bytes + body;
 }
 
+// Lines end in CR LF, LF or a lone CR.
 void SplitLines(const std::u16string& text, IniText& ini)
 {
     size_t start = 0;
     while (start < text.size()) {
-        size_t nl = text.find(u'\n', start);
+        size_t nl = text.find_first_of(u"\r\n", start);
         if (nl == std::u16string::npos) nl = text.size();
-        std::u16string line = text.substr(start, nl - start);
-        if (!line.empty() && line.back() == u'\r') line.pop_back();
-        ini.lines.push_back(std::move(line));
-        start = nl + 1;
+        ini.lines.push_back(text.substr(start, nl - start));
+        start = nl + (text.compare(nl, 2, u"\r\n") == 0 ? 2 : 1);
     }
 }
 
@@ -235,12 +234,14 @@ BOOL Modify(LPCWSTR file, bool create, Change change)
 }
 
 // Copies a zero-separated list with its final zero; a list that does not fit
-// is cut, ends in two zeros and counts nSize - 2.
+// is cut, ends in two zeros and counts nSize - 2. As on the real system a
+// list that fills the buffer exactly also counts nSize - 2 (its text is
+// whole): only a buffer with room to spare answers the list's length.
 template <class Char>
 DWORD CopyList(const std::basic_string<Char>& list, Char* out, DWORD nSize)
 {
     if (!out || nSize == 0) return 0;
-    if (list.size() + 1 <= nSize) {
+    if (list.size() + 1 < nSize || list.empty()) {
         list.copy(out, list.size());
         out[list.size()] = 0;
         if (list.empty() && nSize > 1) out[1] = 0;
@@ -263,7 +264,9 @@ std::u16string SectionNames(const IniText& ini)
     std::vector<std::u16string_view> seen;
     for (const auto& line : ini.lines) {
         std::u16string_view name;
-        if (!SectionName(line, name)) continue;
+        // "[]" names no section that can be asked for; an empty name would
+        // also end the zero-separated list early.
+        if (!SectionName(line, name) || name.empty()) continue;
         bool dup = false;
         for (auto s : seen) dup = dup || platform::EqualNoCase(s, name);
         if (dup) continue;
@@ -275,6 +278,8 @@ std::u16string SectionNames(const IniText& ini)
 }
 
 // Every entry of the section in file order: "key=value" (or the bare word).
+// The list of key names leaves out the bare words and "=value" lines, which
+// name no key that can be asked for (an empty name would also end the list).
 std::u16string SectionLines(const IniText& ini, std::u16string_view section, bool keysOnly)
 {
     std::u16string list;
@@ -283,7 +288,7 @@ std::u16string SectionLines(const IniText& ini, std::u16string_view section, boo
     size_t end = SectionEnd(ini, header);
     for (size_t i = header + 1; i < end; ++i) {
         auto entry = EntryOf(ini.lines[i]);
-        if (!entry) continue;
+        if (!entry || (keysOnly && (!entry->value || entry->key.empty()))) continue;
         list.append(entry->key);
         if (!keysOnly && entry->value) {
             list += u'=';
@@ -294,8 +299,11 @@ std::u16string SectionLines(const IniText& ini, std::u16string_view section, boo
     return list;
 }
 
+// The value of a key (without matching quotes around it); an empty key names
+// none, even where a line starts with '='.
 std::optional<std::u16string> ValueOf(const IniText& ini, std::u16string_view section, std::u16string_view key)
 {
+    if (key.empty()) return std::nullopt;
     size_t header = FindSection(ini, section);
     if (header == std::u16string::npos) return std::nullopt;
     size_t line = FindKey(ini, header, key);
@@ -358,12 +366,14 @@ ProfileAnswer Answer(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPCWSTR
     ProfileAnswer answer;
     if (!section) {
         answer = {SectionNames(ini), true, true};
-    } else if (!key) {
-        answer = {SectionLines(ini, section, true), true, true};
-    } else if (auto value = ValueOf(ini, section, key)) {
+    } else if (!key && !(answer.text = SectionLines(ini, section, true)).empty()) {
+        answer.isList = answer.found = true;
+    } else if (auto value = key ? ValueOf(ini, section, key) : std::nullopt) {
         answer = {*value, false, true};
     } else {
-        // The default loses its trailing blanks, as on the real system.
+        // A missing key, or a section without key names, gives the default
+        // (as a single value); it loses its trailing blanks, as on the real
+        // system.
         std::u16string_view d = defaultValue ? std::u16string_view(defaultValue) : std::u16string_view();
         while (!d.empty() && d.back() == u' ') d.remove_suffix(1);
         answer = {std::u16string(d), false, false};
@@ -378,6 +388,7 @@ DWORD CopyValue(const std::basic_string<Char>& value, Char* out, DWORD nSize)
     size_t n = value.size() < nSize ? value.size() : nSize - 1;
     value.copy(out, n);
     out[n] = 0;
+    if (n + 1 < nSize) out[n + 1] = 0;  // also ends a list for callers that asked for one
     if (n < value.size()) SetLastError(ERROR_MORE_DATA);
     return static_cast<DWORD>(n);
 }
@@ -508,9 +519,10 @@ PLATFORM_API BOOL WINAPI WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR l
         return FALSE;
     }
     if (!lpAppName) {
-        // All null flushes the cache on the real system; there is none here.
-        SetLastError(lpKeyName || lpString ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS);
-        return !lpKeyName && !lpString;
+        // All null asks to flush the cache (there is none here); that call
+        // always answers FALSE. A key or value without a section names nothing.
+        if (lpKeyName || lpString) SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
     }
     if (!Writable(lpAppName, u"]") || (lpKeyName && !Writable(lpKeyName, u"=")) ||
         (lpString && !Writable(lpString, u""))) {

@@ -20,7 +20,8 @@ public:
 
     // The entry of this type and name: in the language when it is not
     // neutral, else one of its primary language; then a neutral one; then
-    // the first of the script. Null with the last error set
+    // one in the user's UI language (or its primary language); then US
+    // English; then the first of the script. Null with the last error set
     // (ERROR_RESOURCE_TYPE_NOT_FOUND or ERROR_RESOURCE_NAME_NOT_FOUND).
     const ResourceEntry* Find(const ResourceId& type, const ResourceId& name, LANGID language) const;
     bool Holds(const void* entry) const;

@@ -320,7 +320,7 @@ PLATFORM_API FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName)
         return nullptr;
     }
     std::lock_guard<std::recursive_mutex> guard(TheLoader().lock);
-    if (hModule == kProgramModule) {
+    if (!hModule || hModule == kProgramModule) {  // null names the program, as on Windows
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }

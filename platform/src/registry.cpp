@@ -291,7 +291,10 @@ LONG WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, 
 LONG WINAPI RegGetValueW(HKEY hkey, LPCWSTR lpSubKey, LPCWSTR lpValue, DWORD dwFlags, LPDWORD pdwType,
                          PVOID pvData, LPDWORD pcbData)
 {
-    return Call("RegGetValueW", [&]() -> LONG {
+    // RRF_ZEROONFAILURE clears the caller's buffer on any failure, not only
+    // when the data does not fit.
+    const DWORD capacity = pcbData != nullptr ? *pcbData : 0;
+    LONG code = Call("RegGetValueW", [&]() -> LONG {
         const bool noExpand = (dwFlags & RRF_NOEXPAND) != 0;
         if ((dwFlags & RRF_RT_ANY) == 0 || (pvData != nullptr && pcbData == nullptr)) return ERROR_INVALID_PARAMETER;
         if ((dwFlags & RRF_RT_ANY) != RRF_RT_ANY && (dwFlags & RRF_RT_REG_EXPAND_SZ) != 0 && !noExpand)
@@ -301,9 +304,12 @@ LONG WINAPI RegGetValueW(HKEY hkey, LPCWSTR lpSubKey, LPCWSTR lpValue, DWORD dwF
             EnsurePredefined(hkey);
             Transaction tx(Mode::Read);
             OpenKey key = Resolve(tx, hkey);
-            KeyId target = regstore::FindPath(tx, key.key, Text(lpSubKey));
+            std::u16string path = Text(lpSubKey);
+            KeyId target = regstore::FindPath(tx, key.key, path);
             if (target == 0) return ERROR_FILE_NOT_FOUND;
-            Need(key, KEY_QUERY_VALUE);
+            // A sub-key is opened afresh for reading (as RegOpenKeyExW would):
+            // only reading the handle's own key needs the handle's access.
+            if (path.empty()) Need(key, KEY_QUERY_VALUE);
             value = regstore::GetValue(tx, target, Text(lpValue));
         }
         if (!value) return ERROR_FILE_NOT_FOUND;
@@ -327,10 +333,12 @@ LONG WINAPI RegGetValueW(HKEY hkey, LPCWSTR lpSubKey, LPCWSTR lpValue, DWORD dwF
         if (pcbData == nullptr) return ERROR_SUCCESS;
         LONG result = pvData != nullptr ? regstore::CopyOut(data, static_cast<BYTE*>(pvData), *pcbData)
                                         : ERROR_SUCCESS;
-        if (result != ERROR_SUCCESS && (dwFlags & RRF_ZEROONFAILURE) != 0) std::memset(pvData, 0, *pcbData);
         *pcbData = static_cast<DWORD>(data.size());
         return result;
     });
+    if (code != ERROR_SUCCESS && (dwFlags & RRF_ZEROONFAILURE) != 0 && pvData != nullptr && capacity != 0)
+        std::memset(pvData, 0, capacity);
+    return code;
 }
 
 LONG WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD, LPWSTR lpClass,

@@ -16,6 +16,9 @@ constexpr int kMaxIncludeDepth = 16;
 constexpr int kMaxExpansionDepth = 64;
 // Bounds the work of a script whose files include each other repeatedly.
 constexpr size_t kMaxFilesRead = 1000;
+// Bounds the work of names whose definitions double at every level ("#define
+// B A A", "#define C B B", ...): far more tokens than any real script holds.
+constexpr size_t kMaxEmitted = 1000000;
 
 bool IsNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
@@ -175,6 +178,13 @@ private:
     {
         if (pos_ >= t_.size()) where_.Fail(Here(), "expected a number");
         const ScriptToken& tok = t_[pos_];
+        // Operators and parentheses recurse: their nesting is bounded so that
+        // a hostile script cannot exhaust the stack.
+        if (++nesting_ > kMaxExpressionNesting) where_.Fail(tok, "expression nested too deeply");
+        struct Leave {
+            int& n;
+            ~Leave() { --n; }
+        } leave{nesting_};
         if (tok.kind == TokenKind::Punct) {
             if (tok.text == "-" || tok.text == "~" || tok.text == "!" || tok.text == "+") {
                 ++pos_;
@@ -204,10 +214,13 @@ private:
         where_.Fail(tok, "expected a number");
     }
 
+    static constexpr int kMaxExpressionNesting = 256;
+
     const std::vector<ScriptToken>& t_;
     size_t& pos_;
     bool condition_;
     const ResourcePreprocessor& where_;
+    int nesting_ = 0;
 };
 
 }  // namespace
@@ -508,6 +521,7 @@ void ResourcePreprocessor::ReadText(const std::string& s, int file, int depth)
 void ResourcePreprocessor::Emit(const ScriptToken& token, int depth, std::vector<std::string>& expanding,
                                 std::vector<ScriptToken>& out) const
 {
+    if (++emitted_ > kMaxEmitted) Fail(token, "the defined names expand to too much text");
     if (token.kind == TokenKind::Name) {
         auto it = macros_.find(token.text);
         bool active = false;

@@ -53,6 +53,7 @@ private:
     std::vector<ScriptToken> tokens_;
     std::map<std::string, Macro> macros_;
     std::vector<Condition> conditions_;
+    mutable size_t emitted_ = 0;  // tokens and expansions emitted so far (bounded)
 };
 
 // Evaluates an integer expression at tokens[pos]; advances pos past it.

@@ -1,8 +1,9 @@
 // Finding and reading the resources of loaded libraries.
 #include "win/resources.h"
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
+#include <iterator>
 
 #include "module_table.h"
 
@@ -11,6 +12,7 @@ namespace {
 thread_local std::string t_lastResourceError;
 
 constexpr size_t kStringsPerBlock = 16;
+constexpr LANGID kEnglishUs = 0x0409;
 
 // A type or name argument: an integer id, "#123" (an integer id written as
 // text, as Windows reads it) or a text compared without regard to case.
@@ -59,22 +61,31 @@ namespace platform {
 
 const ResourceEntry* ResourceTable::Find(const ResourceId& type, const ResourceId& name, LANGID language) const
 {
-    const ResourceEntry* primary = nullptr;
-    const ResourceEntry* neutral = nullptr;
-    const ResourceEntry* first = nullptr;
+    // The order Windows searches in: the language asked for (exactly, then
+    // its primary language), a neutral entry, the user's UI language
+    // (exactly, then its primary language), US English, then any entry.
+    const LANGID ui = GetUserDefaultUILanguage();
+    const LANGID wanted[] = {language, language, LANG_NEUTRAL, ui, ui, kEnglishUs};
+    const bool primaryOnly[] = {false, true, true, false, true, false};
+    constexpr size_t kRanks = std::size(wanted);
+    const ResourceEntry* best[kRanks + 1] = {};
     bool typeSeen = false;
     for (const ResourceEntry& e : entries_) {
         if (!(e.type == type)) continue;
         typeSeen = true;
         if (!(e.name == name)) continue;
-        if (language != 0 && e.language == language) return &e;
-        if (!primary && language != 0 && PRIMARYLANGID(e.language) == PRIMARYLANGID(language)) primary = &e;
-        if (!neutral && PRIMARYLANGID(e.language) == LANG_NEUTRAL) neutral = &e;
-        if (!first) first = &e;
+        for (size_t rank = 0; rank < kRanks; ++rank) {
+            if (rank < 2 && language == 0) continue;  // no language asked for
+            bool match = primaryOnly[rank] ? PRIMARYLANGID(e.language) == PRIMARYLANGID(wanted[rank])
+                                           : e.language == wanted[rank];
+            if (match && !best[rank]) best[rank] = &e;
+        }
+        if (!best[kRanks]) best[kRanks] = &e;
     }
-    const ResourceEntry* found = primary ? primary : neutral ? neutral : first;
-    if (!found) SetLastError(typeSeen ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
-    return found;
+    for (const ResourceEntry* found : best)
+        if (found) return found;
+    SetLastError(typeSeen ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
+    return nullptr;
 }
 
 bool ResourceTable::Holds(const void* entry) const

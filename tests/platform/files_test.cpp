@@ -8,6 +8,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "support/machine_fixture.h"
 #include "win/environment.h"
@@ -358,6 +359,22 @@ TEST_F(FilesTest, HandlesRefuseTransfersTheirAccessDoesNotAllow)
     CloseHandle(writer);
 }
 
+TEST_F(FilesTest, AppendOnlyHandleWritesAtTheEndWhereverThePointerIs)
+{
+    ASSERT_TRUE(Write(file_, "abc"));
+    HANDLE h = CreateFileW(file_.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD n = 0;
+
+    EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_BEGIN), 0u);
+    EXPECT_TRUE(WriteFile(h, "de", 2, &n, nullptr));
+    EXPECT_EQ(SetFilePointer(h, 1, nullptr, FILE_BEGIN), 1u);
+    EXPECT_TRUE(WriteFile(h, "f", 1, &n, nullptr));
+    CloseHandle(h);
+
+    EXPECT_EQ(Read(file_), "abcdef");
+}
+
 TEST_F(FilesTest, CloseHandleRefusesUnknownAndClosedHandles)
 {
     HANDLE h = CreateFileW(file_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
@@ -448,6 +465,45 @@ TEST_F(FilesTest, SearchMatchesWildcardsWithoutRegardToCase)
     find = FindFirstFileW(u"C:\\work\\m?del.*", &data);
     ASSERT_NE(find, INVALID_HANDLE_VALUE);
     FindClose(find);
+}
+
+// Every name a search finds, in the order it gives them.
+std::vector<std::u16string> SearchAll(const std::u16string& pattern)
+{
+    std::vector<std::u16string> names;
+    WIN32_FIND_DATAW data{};
+    HANDLE find = FindFirstFileW(pattern.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do names.emplace_back(data.cFileName);
+    while (FindNextFileW(find, &data));
+    FindClose(find);
+    return names;
+}
+
+struct PatternCase {
+    const char16_t* pattern;
+    std::vector<std::u16string> found;
+};
+
+TEST_F(FilesTest, SearchPatternsFollowTheWildcardRulesOfTheRealSystem)
+{
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\work\\p", nullptr));
+    for (const char16_t* name : {u"readme", u"a.txt", u"a.b.txt", u"file1.txt", u"file.txt", u"Model", u"model.dxd"})
+        ASSERT_TRUE(Write(u"C:\\work\\p\\" + std::u16string(name), ""));
+    const std::vector<PatternCase> cases = {
+        {u"*", {u".", u"..", u"a.b.txt", u"a.txt", u"file.txt", u"file1.txt", u"Model", u"model.dxd", u"readme"}},
+        {u"*.*", {u".", u"..", u"a.b.txt", u"a.txt", u"file.txt", u"file1.txt", u"Model", u"model.dxd", u"readme"}},
+        {u"*.", {u".", u"..", u"Model", u"readme"}},
+        {u"model.*", {u"Model", u"model.dxd"}},
+        {u"file?.txt", {u"file.txt", u"file1.txt"}},
+        {u"*.TXT", {u"a.b.txt", u"a.txt", u"file.txt", u"file1.txt"}},
+        {u"a?txt", {}},
+        {u"?", {}},
+        {u"model", {u"Model"}},
+    };
+    for (const PatternCase& c : cases)
+        EXPECT_EQ(SearchAll(u"C:\\work\\p\\" + std::u16string(c.pattern)), c.found)
+            << machine::ToUtf8(c.pattern);
 }
 
 TEST_F(FilesTest, SearchFailuresTellMissingFileFromMissingFolder)

@@ -140,6 +140,83 @@ TEST_F(IniTest, NullSectionListsSectionsAndNullKeyListsKeys)
     EXPECT_EQ(buffer[5], 0);
 }
 
+TEST_F(IniTest, ListFillingTheBufferExactlyCountsSizeMinusTwoLikeACutOne)
+{
+    WriteIni(kSample);  // "Log\0PreConfig\0DME,1\0" is 20 characters
+    WCHAR buffer[32];
+
+    std::fill(std::begin(buffer), std::end(buffer), u'#');
+    EXPECT_EQ(GetPrivateProfileSectionNamesW(buffer, 22, path_.c_str()), 20u);
+    EXPECT_EQ(std::u16string(buffer, 21), std::u16string(u"Log\0PreConfig\0DME,1\0\0", 21));
+
+    std::fill(std::begin(buffer), std::end(buffer), u'#');
+    EXPECT_EQ(GetPrivateProfileSectionNamesW(buffer, 21, path_.c_str()), 19u);
+    EXPECT_EQ(std::u16string(buffer, 21), std::u16string(u"Log\0PreConfig\0DME,1\0\0", 21));
+    EXPECT_EQ(buffer[21], u'#');
+
+    EXPECT_EQ(GetPrivateProfileSectionNamesW(buffer, 20, path_.c_str()), 18u);
+    EXPECT_EQ(std::u16string(buffer, 20), std::u16string(u"Log\0PreConfig\0DME,\0\0", 20));
+}
+
+TEST_F(IniTest, KeyListLeavesOutBareWordsAndEmptyNamesAsDoesTheSectionList)
+{
+    WriteIni("[S]\r\nname1=v1\r\nbare\r\n=nameless\r\nname2=\r\n[]\r\nx=1\r\n[T]\r\n");
+    WCHAR buffer[64];
+
+    DWORD n = GetPrivateProfileStringW(u"S", nullptr, u"", buffer, 64, path_.c_str());
+    EXPECT_EQ(Split(buffer, n), (std::vector<std::u16string>{u"name1", u"name2"}));
+    n = GetPrivateProfileSectionW(u"S", buffer, 64, path_.c_str());
+    EXPECT_EQ(Split(buffer, n), (std::vector<std::u16string>{u"name1=v1", u"bare", u"=nameless", u"name2="}));
+    n = GetPrivateProfileSectionNamesW(buffer, 64, path_.c_str());
+    EXPECT_EQ(Split(buffer, n), (std::vector<std::u16string>{u"S", u"T"}));
+}
+
+TEST_F(IniTest, EmptyOrBareKeyGivesTheDefaultButAnEmptyValueDoesNot)
+{
+    WriteIni("[S]\r\n=nameless\r\nbare\r\nempty=\r\n");
+
+    EXPECT_EQ(Get(u"S", u""), u"<none>");
+    EXPECT_EQ(Get(u"S", u"bare"), u"<none>");
+    EXPECT_EQ(Get(u"S", u"empty"), u"");
+}
+
+TEST_F(IniTest, LinesMayEndInCrLfLfOrALoneCr)
+{
+    for (const char* eol : {"\r\n", "\n", "\r"}) {
+        const std::string e(eol);
+        WriteIni("[S]" + e + "a=1" + e + "b=\"2\"" + e + "[T]" + e + "c=3");
+
+        EXPECT_EQ(Get(u"S", u"b"), u"2") << "line end " << static_cast<int>(e.back());
+        EXPECT_EQ(Get(u"T", u"c"), u"3") << "line end " << static_cast<int>(e.back());
+        WCHAR buffer[64];
+        DWORD n = GetPrivateProfileSectionW(u"S", buffer, 64, path_.c_str());
+        EXPECT_EQ(Split(buffer, n), (std::vector<std::u16string>{u"a=1", u"b=\"2\""}));
+    }
+}
+
+TEST_F(IniTest, KeyListOfAMissingOrKeylessSectionGivesTheDefault)
+{
+    WriteIni("[Empty]\r\n; nothing\r\nbare\r\n[S]\r\nk=v\r\n");
+    WCHAR buffer[16];
+    std::fill(std::begin(buffer), std::end(buffer), u'#');
+
+    EXPECT_EQ(GetPrivateProfileStringW(u"Missing", nullptr, u"dflt  ", buffer, 16, path_.c_str()), 4u);
+    EXPECT_EQ(std::u16string(buffer, 6), std::u16string(u"dflt\0\0", 6));
+    EXPECT_EQ(Get(u"Empty", nullptr), u"<none>");
+    EXPECT_EQ(Get(u"S", nullptr, u"dflt"), std::u16string(u"k\0", 2));
+}
+
+TEST_F(IniTest, WriteWithoutSectionFailsAndFlushAnswersFalse)
+{
+    WriteIni(kSample);
+
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(WritePrivateProfileStringW(nullptr, u"Key", u"1", path_.c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(WritePrivateProfileStringW(nullptr, nullptr, nullptr, path_.c_str()));
+    EXPECT_EQ(IniBytes(), kSample);
+}
+
 TEST_F(IniTest, WritesReplaceAddAndDeleteWhileKeepingOtherLines)
 {
     WriteIni(kSample);

@@ -147,6 +147,10 @@ TEST_F(Modules, ProgramModuleIsAlwaysThere)
     EXPECT_GT(GetModuleFileNameW(nullptr, path, MAX_PATH), 0u);
     EXPECT_EQ(FindResourceW(self, MAKEINTRESOURCEW(1), RT_STRING), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_DATA_NOT_FOUND));
+    for (HMODULE program : {self, HMODULE{nullptr}}) {
+        EXPECT_EQ(GetProcAddress(program, "Answer"), nullptr);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND)) << "the program has no such export";
+    }
 }
 
 // The socket library as the driver reaches it: by name at run time.

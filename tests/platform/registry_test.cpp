@@ -3,9 +3,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/machine_fixture.h"
@@ -259,6 +262,14 @@ TEST_F(RegistryTest, HandleRefusesWhatItsAccessDoesNotAllow)
     EXPECT_EQ(RegSetValueExW(write, u"v", 0, REG_DWORD, one, 4), ERROR_SUCCESS);
     DWORD size = 0;
     EXPECT_EQ(RegQueryValueExW(write, u"v", nullptr, nullptr, nullptr, &size), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegGetValueW(write, nullptr, u"v", RRF_RT_ANY, nullptr, nullptr, &size), ERROR_ACCESS_DENIED);
+    HKEY child = nullptr;
+    ASSERT_EQ(Open(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Locked\\Child", KEY_ALL_ACCESS, &child), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(child, u"c", 0, REG_DWORD, one, 4), ERROR_SUCCESS);
+    RegCloseKey(child);
+    EXPECT_EQ(RegGetValueW(write, u"Child", u"c", RRF_RT_ANY, nullptr, nullptr, &size), ERROR_SUCCESS)
+        << "a sub-key is opened for reading of its own";
+    EXPECT_EQ(size, 4u);
     RegCloseKey(write);
 
     HKEY generic = nullptr;
@@ -455,6 +466,66 @@ TEST_F(RegistryTest, GetValueChecksTypesAndTerminatesStrings)
     EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, u"Software\\Kvpf", u"Bare", RRF_RT_ANY, &type, text, &size),
               ERROR_MORE_DATA);
     EXPECT_EQ(size, 8u);
+}
+
+TEST_F(RegistryTest, ZeroOnFailureClearsTheBufferWhateverTheFailure)
+{
+    HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Kvpf");
+    Set(key, u"Text", REG_SZ, Bytes(std::u16string_view(u"abcdef\0", 7)));
+    RegCloseKey(key);
+    struct Case {
+        const char* label;
+        const char16_t* value;
+        DWORD flags;
+        DWORD size;
+        LONG expected;
+    };
+    const Case cases[] = {
+        {"too small", u"Text", RRF_RT_REG_SZ, 4, ERROR_MORE_DATA},
+        {"wrong type", u"Text", RRF_RT_REG_DWORD, 8, ERROR_UNSUPPORTED_TYPE},
+        {"missing", u"Absent", RRF_RT_ANY, 8, ERROR_FILE_NOT_FOUND},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        BYTE buffer[12];
+        std::memset(buffer, 0xEE, sizeof(buffer));
+        DWORD size = c.size;
+        EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, u"Software\\Kvpf", c.value, c.flags | RRF_ZEROONFAILURE, nullptr,
+                               buffer, &size),
+                  c.expected);
+        for (DWORD i = 0; i < c.size; ++i) EXPECT_EQ(buffer[i], 0) << "byte " << i;
+        EXPECT_EQ(buffer[c.size], 0xEE) << "nothing past the caller's size";
+    }
+}
+
+TEST_F(RegistryTest, EnumeratedNamesNeedRoomForTheirTerminator)
+{
+    HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Names");
+    RegCloseKey(Create(key, u"Branch"));
+    Set(key, u"Colour", REG_DWORD, Bytes({1, 0, 0, 0}));
+    using Enum = LONG (*)(HKEY, LPWSTR, LPDWORD);
+    const std::pair<const char*, Enum> calls[] = {
+        {"keys", [](HKEY k, LPWSTR name, LPDWORD cch) {
+             return RegEnumKeyExW(k, 0, name, cch, nullptr, nullptr, nullptr, nullptr);
+         }},
+        {"values", [](HKEY k, LPWSTR name, LPDWORD cch) {
+             return RegEnumValueW(k, 0, name, cch, nullptr, nullptr, nullptr, nullptr);
+         }},
+    };
+    for (const auto& [label, call] : calls) {
+        SCOPED_TRACE(label);
+        WCHAR name[16];
+        std::fill(std::begin(name), std::end(name), u'#');
+        DWORD cch = 6;  // both names have 6 characters: no room for the zero
+        EXPECT_EQ(call(key, name, &cch), ERROR_MORE_DATA);
+        EXPECT_EQ(cch, 6u) << "the count is left as it was";
+        cch = 7;
+        ASSERT_EQ(call(key, name, &cch), ERROR_SUCCESS);
+        EXPECT_EQ(cch, 6u) << "characters without the zero";
+        EXPECT_EQ(name[6], 0);
+        EXPECT_EQ(name[7], u'#');
+    }
+    RegCloseKey(key);
 }
 
 }  // namespace

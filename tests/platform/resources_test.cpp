@@ -224,7 +224,44 @@ TEST_F(ResourceLibrary, LanguagesChooseAmongStringTables)
     ASSERT_NE(en, nullptr);
     ASSERT_NE(ja, nullptr);
     EXPECT_NE(en, ja);
-    EXPECT_EQ(String(1), u"ja");  // no neutral table: the first of the script
+    EXPECT_EQ(String(1), u"en") << "no neutral table: the user's UI language (en-US)";
+    machine::SetSetting("language", "ja-JP");
+    EXPECT_EQ(String(1), u"ja");
+    machine::SetSetting("language", "en-GB");
+    EXPECT_EQ(String(1), u"en") << "the UI language's primary language";
+    machine::SetSetting("language", "de-DE");
+    EXPECT_EQ(String(1), u"en") << "no table of the UI language: US English";
+}
+
+TEST_F(ResourceLibrary, WithoutTheUsersOrEnglishTablesTheFirstIsTaken)
+{
+    ASSERT_NE(Load("STRINGTABLE LANGUAGE LANG_JAPANESE, SUBLANG_DEFAULT BEGIN 1 \"ja\" END\n"
+                   "STRINGTABLE LANGUAGE LANG_GERMAN, SUBLANG_GERMAN BEGIN 1 \"de\" END\n"
+                   "STRINGTABLE LANGUAGE LANG_NEUTRAL, SUBLANG_NEUTRAL BEGIN 20 \"neutral\" END\n"
+                   "STRINGTABLE LANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US BEGIN 20 \"en\" END\n"),
+              nullptr)
+        << machine::LastResourceError();
+    EXPECT_EQ(String(1), u"ja");
+    EXPECT_EQ(String(20), u"neutral") << "a neutral table comes before the user's language";
+    machine::SetSetting("language", "de-DE");
+    EXPECT_EQ(String(1), u"de");
+}
+
+TEST_F(ResourceLibrary, NumericTextNamesFindNumberedResources)
+{
+    ASSERT_NE(Load("123 RCDATA { 5 }\nNAMED RCDATA { 6 }\n"), nullptr) << machine::LastResourceError();
+    EXPECT_EQ(Data(u"#123", RT_RCDATA), (std::vector<BYTE>{5, 0}));
+    EXPECT_EQ(Data(MAKEINTRESOURCEW(123), u"#10"), (std::vector<BYTE>{5, 0})) << "a type written as \"#10\"";
+    EXPECT_EQ(Data(u"named", RT_RCDATA), (std::vector<BYTE>{6, 0}));
+    SetLastError(0);
+    EXPECT_EQ(FindResourceW(module_, u"#124", RT_RCDATA), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+    EXPECT_EQ(FindResourceW(module_, MAKEINTRESOURCEW(123), RT_BITMAP), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND));
+    HRSRC found = FindResourceW(module_, MAKEINTRESOURCEW(123), RT_RCDATA);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(SizeofResource(module_, found), 2u);
+    EXPECT_EQ(LockResource(LoadResource(module_, found)), LoadResource(module_, found));
 }
 
 struct BadScript {
@@ -271,7 +308,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"NoType", "1\n", 1, "resource type"},
         BadScript{"FileAboveTheFolder", "\n1 BITMAP \"..\\\\Drivers\\\\bad.bmp\"\n", 2, "outside the script's folder"},
         BadScript{"FileOnAnotherDrive", "1 BITMAP \"D:\\\\x.bmp\"\n", 1, "outside the script's folder"},
-        BadScript{"IncludeRooted", "#include \"/etc/passwd\"\n", 1, "outside the script's folder"}),
+        BadScript{"IncludeRooted", "#include \"/etc/passwd\"\n", 1, "outside the script's folder"},
+        BadScript{"DeeplyNestedExpression", "1 RCDATA { " + std::string(100000, '(') + "1 }\n", 1,
+                  "nested too deeply"},
+        BadScript{"NamesDoublingAtEveryLevel",
+                  [] {
+                      std::string script = "#define N0\n";
+                      for (int k = 1; k <= 40; ++k)
+                          script += "#define N" + std::to_string(k) + " N" + std::to_string(k - 1) + " N" +
+                                    std::to_string(k - 1) + "\n";
+                      return script + "\nN40\n";
+                  }(),
+                  43, "too much text"},
+        BadScript{"DeeplyNestedCondition", "#if " + std::string(100000, '-') + "1\n#endif\n", 1,
+                  "nested too deeply"}),
     [](const ::testing::TestParamInfo<BadScript>& info) { return std::string(info.param.name); });
 
 TEST_F(ResourceLibrary, IncludeCyclesStopAtTheNestingLimit)

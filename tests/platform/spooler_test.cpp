@@ -1,5 +1,6 @@
 #include "win/spooler.h"
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -142,6 +143,27 @@ TEST_F(SpoolerTest, DriverInfo3PacksFilesAndDependentFilesIntoTheBuffer)
     DRIVER_INFO_1W name{};
     std::memcpy(&name, one.data(), sizeof(name));
     EXPECT_EQ(std::u16string(name.pName), kDriver);
+    EXPECT_EQ(reinterpret_cast<const BYTE*>(name.pName), one.data() + sizeof(DRIVER_INFO_1W))
+        << "the string follows the structure";
+
+    std::vector<BYTE> two = Fetch([&](BYTE* buf, DWORD size, DWORD* needed) {
+        return GetPrinterDriverW(printer, u"windows X64", 2, buf, size, needed);
+    });
+    size_t chars = 0;
+    for (const std::u16string& text : {std::u16string(kDriver), std::u16string(u"Windows x64"), folder + u"kvpsdrv.dll",
+                                       folder + u"model.ppd", folder + u"kvpsui.dll"})
+        chars += text.size() + 1;
+    EXPECT_EQ(two.size(), sizeof(DRIVER_INFO_2W) + chars * sizeof(WCHAR))
+        << "a level-2 record and its five strings, nothing of level 3";
+    DRIVER_INFO_2W info2{};
+    std::memcpy(&info2, two.data(), sizeof(info2));
+    EXPECT_EQ(info2.cVersion, 3u);
+    EXPECT_EQ(std::u16string(info2.pName), kDriver);
+    EXPECT_EQ(std::u16string(info2.pEnvironment), u"Windows x64");
+    EXPECT_EQ(std::u16string(info2.pDriverPath), folder + u"kvpsdrv.dll");
+    EXPECT_EQ(std::u16string(info2.pDataFile), folder + u"model.ppd");
+    EXPECT_EQ(std::u16string(info2.pConfigFile), folder + u"kvpsui.dll");
+    EXPECT_EQ(reinterpret_cast<const BYTE*>(info2.pName), two.data() + sizeof(DRIVER_INFO_2W));
 
     DWORD needed = 0;
     EXPECT_FALSE(GetPrinterDriverW(printer, u"Windows NT x86", 3, nullptr, 0, &needed));
@@ -185,6 +207,17 @@ TEST_F(SpoolerTest, DriverFilesAreCopiedFromTheirSourceFolder)
     DRIVER_INFO_2W two{};
     std::memcpy(&two, block.data(), sizeof(two));
     EXPECT_EQ(std::u16string(two.pDataFile), std::u16string(kVersionFolder) + u"a.ppd");
+
+    // An installed file newer than its source is kept by the plain call (as
+    // APD_COPY_NEW_FILES) and replaced with APD_COPY_ALL_FILES.
+    const std::string installed = Host(std::u16string(kVersionFolder) + u"a.dxd");
+    WriteHostFile(installed, "newer");
+    std::filesystem::last_write_time(installed, std::filesystem::last_write_time(Host(u"C:\\Source\\a.dxd")) +
+                                                    std::chrono::hours(1));
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
+    EXPECT_EQ(ReadHostFile(installed), "newer");
+    ASSERT_TRUE(AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_ALL_FILES));
+    EXPECT_EQ(ReadHostFile(installed), "a.dxd");
 }
 
 TEST_F(SpoolerTest, AddPrinterRefusesBadRequests)

@@ -146,8 +146,12 @@ PLATFORM_API DWORD WINAPI GetFullPathNameW(LPCWSTR lpFileName, DWORD nBufferLeng
                                            LPWSTR lpBuffer, LPWSTR* lpFilePart);
 
 // Directory searches: the last path component may hold '*' and '?' and is
-// matched without regard to case ("*.*" matches every name). "." and ".."
-// are listed for a pattern that matches them, as on the real system.
+// matched without regard to case, with the wildcard rules of the real system
+// ("*.*" and "name.*" also match names without an extension, "*." only
+// those; '?' may match nothing before a '.' or at the end). "." and ".."
+// are listed (outside a drive's root) for a pattern that matches them.
+// Results come "." and ".." first, then in upper-cased name order, as the
+// real system lists a folder.
 PLATFORM_API HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData);
 PLATFORM_API BOOL WINAPI FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData);
 PLATFORM_API BOOL WINAPI FindClose(HANDLE hFindFile);

@@ -1,5 +1,7 @@
-// Closing kernel handles. Every handle kind of the platform (files, directory
-// searches, threads, events) is closed through the one CloseHandle.
+// Closing kernel handles. Every kernel handle kind of the platform (files,
+// threads, events, mutexes, semaphores, processes) is closed through the one
+// CloseHandle; a directory search is no kernel object and is refused with
+// ERROR_INVALID_HANDLE (FindClose ends it), as on the real system.
 #pragma once
 
 #include "win/types.h"

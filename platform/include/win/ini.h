@@ -14,10 +14,14 @@ extern "C" {
 
 // The value of a key, else the default (null: empty). Returns the
 // characters copied without the terminator; a value that does not fit is
-// cut to nSize - 1 and nSize - 1 is returned. A null section lists the
-// section names, a null key the section's key names, each zero-terminated
-// with a second zero at the end; a list that does not fit is cut and
-// nSize - 2 is returned.
+// cut to nSize - 1 and nSize - 1 is returned. An empty key names no key (the
+// default comes back). A null section lists the section names, a null key
+// the section's key names (a line without '=', or with nothing before it,
+// names none; a missing section, or one without key names, gives the default
+// instead), each zero-terminated with a second zero at the end; a list
+// that does not fit is cut and nSize - 2 is returned. As on the real system
+// a list that exactly fills the buffer (final zero included) also returns
+// nSize - 2, though it is whole: only spare room gives back its length.
 PLATFORM_API DWORD WINAPI GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName,
                                                    LPCWSTR lpDefault, LPWSTR lpReturnedString,
                                                    DWORD nSize, LPCWSTR lpFileName);
@@ -31,17 +35,22 @@ PLATFORM_API UINT WINAPI GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyN
                                                LPCWSTR lpFileName);
 // Every "key=value" line of the section in file order, duplicate keys kept,
 // each zero-terminated, with a second zero at the end. Returns the characters
-// copied without the last zero; when the buffer is too small the list is cut
-// and nSize - 2 is returned.
+// copied without the last zero; when the buffer is too small (or exactly
+// full) the list is cut and nSize - 2 is returned, as above.
 PLATFORM_API DWORD WINAPI GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpReturnedString,
                                                     DWORD nSize, LPCWSTR lpFileName);
 // The same in the ANSI code page (names, path and the returned text).
 PLATFORM_API DWORD WINAPI GetPrivateProfileSectionA(LPCSTR lpAppName, LPSTR lpReturnedString,
                                                     DWORD nSize, LPCSTR lpFileName);
+// The names of the file's sections (a name given twice once, "[]" left out)
+// with the list protocol of GetPrivateProfileStringW.
 PLATFORM_API DWORD WINAPI GetPrivateProfileSectionNamesW(LPWSTR lpszReturnBuffer, DWORD nSize,
                                                          LPCWSTR lpFileName);
 // Sets a key (creating the file and section when needed); a null value
-// deletes the key, a null key deletes the whole section. Text that would
+// deletes the key, a null key deletes the whole section. A null section
+// fails: with ERROR_FILE_NOT_FOUND when a key or value is given, and without
+// an error code when all three are null (the cache flush, which always
+// answers FALSE). Text that would
 // change the file's structure is refused with ERROR_INVALID_PARAMETER: a line
 // break in any argument, '=' in the key, ']' in the section name.
 PLATFORM_API BOOL WINAPI WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName,

@@ -60,7 +60,8 @@ PLATFORM_API HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName);
 // hFile must be null (ERROR_INVALID_PARAMETER otherwise), as on Windows.
 PLATFORM_API HMODULE WINAPI LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags);
 // Export names compare case-sensitively; an ordinal (a value below 0x10000)
-// finds nothing here (ERROR_PROC_NOT_FOUND).
+// finds nothing here (ERROR_PROC_NOT_FOUND). A null module is the program's
+// own, which exports nothing (ERROR_PROC_NOT_FOUND).
 PLATFORM_API FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
 PLATFORM_API BOOL WINAPI FreeLibrary(HMODULE hLibModule);
 // A loaded library by name (file name or full path, without regard to case),

@@ -132,6 +132,7 @@ PLATFORM_API LONG WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Re
 // without. Without RRF_NOEXPAND a REG_EXPAND_SZ value is expanded
 // (ExpandEnvironmentStringsW) and reported as REG_SZ; asking for
 // RRF_RT_REG_EXPAND_SZ then is ERROR_INVALID_PARAMETER, as on Windows.
+// With RRF_ZEROONFAILURE any failure clears the *pcbData bytes at pvData.
 PLATFORM_API LONG WINAPI RegGetValueW(HKEY hkey, LPCWSTR lpSubKey, LPCWSTR lpValue, DWORD dwFlags,
                                       LPDWORD pdwType, PVOID pvData, LPDWORD pcbData);
 

@@ -69,8 +69,10 @@
 // Languages of resources (MAKELANGID and LANG_NEUTRAL come from win/nls.h).
 
 extern "C" {
-// Language choice of FindResourceW: a neutral entry first, else the first of
-// the script. FindResourceExW with a language: that language, else the same
+// Language choice of FindResourceW (and LoadStringW), in the order Windows
+// searches: a neutral entry, the user's UI language (GetUserDefaultUILanguage;
+// exactly, then its primary language), US English, then the first of the
+// script. FindResourceExW with a language: that language, else the same
 // primary language, else as FindResourceW. Errors: ERROR_MOD_NOT_FOUND for a
 // handle that is not loaded, ERROR_RESOURCE_DATA_NOT_FOUND for a library
 // without resources, ERROR_RESOURCE_TYPE_NOT_FOUND, ERROR_RESOURCE_NAME_NOT_FOUND.

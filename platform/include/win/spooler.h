@@ -318,6 +318,7 @@ extern "C" {
 // a driver that exists replaces its record (printers keep using it).
 PLATFORM_API BOOL WINAPI AddPrinterDriverExW(LPCWSTR pName, DWORD Level, LPBYTE pDriverInfo,
                                              DWORD dwFileCopyFlags);
+// The same with APD_COPY_NEW_FILES, as on Windows.
 PLATFORM_API BOOL WINAPI AddPrinterDriverW(LPCWSTR pName, DWORD Level, LPBYTE pDriverInfo);
 // Level 1: the driver directory as a zero-terminated string (the folder is
 // created on the host when missing).
