@@ -3,14 +3,13 @@
 // feature object makes (a feature by keyword, an attribute of it).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "bench_machine.h"
 #include "framework/description/devicedescriptionbin.h"
 #include "framework/description/dxdaccess.h"
 #include "framework/description/dxdimage.h"
@@ -28,16 +27,9 @@ class CacheBenchMachine {
 public:
     CacheBenchMachine()
     {
-        const std::string previous = machine::Root();
-        std::string pattern = (fs::temp_directory_path() / "kvpf-cachebench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a machine root");
-        root_ = pattern;
-        machine::SetRoot(root_);
-        const fs::path source = fs::path(root_) / "drive_c" / "benchsource";
-        fs::create_directories(source);
-        const std::string command = "python3 \"" KVPF_SOURCE_DIR "/../shared/bench/gen_description.py\" \"" +
-                                    source.string() + "\" > /dev/null";
-        if (std::system(command.c_str()) != 0) throw std::runtime_error("description generator failed");
+        const benchsupport::ScopedRoot use(root_);
+        const fs::path source = root_.DriveCFolder("benchsource");
+        benchsupport::GenerateDescription(source);
         InstallPrinter();
         // The included file is reached through the description's folder.
         const std::u16string included = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\bench_common.dxd";
@@ -50,33 +42,25 @@ public:
         cacheBytes_ = static_cast<std::int64_t>(fs::file_size(machine::HostPath(cachePath_)));
         ClosePrinter(printer_);
         printer_ = nullptr;
-        machine::SetRoot(previous);
-    }
-    ~CacheBenchMachine()
-    {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
     }
 
     // Makes this machine the process's machine for one benchmark run, with
     // the printer open (handles do not survive a change of machine).
     class Use {
     public:
-        explicit Use(const CacheBenchMachine& m) : previous_(machine::Root())
+        explicit Use(const CacheBenchMachine& m) : root_(m.root_)
         {
-            machine::SetRoot(m.root_);
             std::u16string name = u"Bench";
             if (!OpenPrinterW(name.c_str(), &printer_, nullptr)) printer_ = nullptr;
         }
         ~Use()
         {
             if (printer_ != nullptr) ClosePrinter(printer_);
-            machine::SetRoot(previous_);
         }
         HANDLE Printer() const { return printer_; }
 
     private:
-        std::string previous_;
+        benchsupport::ScopedRoot root_;
         HANDLE printer_ = nullptr;
     };
 
@@ -112,7 +96,7 @@ private:
         if (printer_ == nullptr) throw std::runtime_error("cannot add the benchmark printer");
     }
 
-    std::string root_;
+    benchsupport::BenchRoot root_;
     HANDLE printer_ = nullptr;
     std::u16string cachePath_;
     std::int64_t cacheBytes_ = 0;

@@ -2,14 +2,12 @@
 // compiled image.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <stdexcept>
 #include <string>
-#include <system_error>
 
+#include "bench_machine.h"
 #include "framework/description/dxdimage.h"
 #include "framework/description/dxdtree.h"
 #include "win/machine.h"
@@ -24,49 +22,24 @@ class BenchMachine {
 public:
     BenchMachine()
     {
-        std::string pattern = (fs::temp_directory_path() / "kvpf-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a machine root");
-        root_ = pattern;
-        const Use use(*this);
-        const fs::path folder = fs::path(root_) / "drive_c" / "bench";
-        fs::create_directories(folder);
-        const std::string command = "python3 \"" KVPF_SOURCE_DIR "/../shared/bench/gen_description.py\" \"" +
-                                    folder.string() + "\" > /dev/null";
-        if (std::system(command.c_str()) != 0) throw std::runtime_error("description generator failed");
-        textBytes_ = fs::file_size(folder / "bench.dxd") + fs::file_size(folder / "bench_common.dxd");
-
+        const benchsupport::ScopedRoot use(root_);
+        const fs::path folder = root_.DriveCFolder("bench");
+        textBytes_ = benchsupport::GenerateDescription(folder);
         const Kvpf::CDxdTree tree(TextPath());
         const Kvpf::CDxdImage image(tree);
         std::ofstream out(folder / "bench.dxdc", std::ios::binary);
         out.write(reinterpret_cast<const char*>(image.Data()), image.Size());
         imageBytes_ = image.Size();
     }
-    ~BenchMachine()
-    {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
 
-    // Makes this machine the process's machine while it lives (the other
-    // benchmarks of the program use machines of their own).
-    class Use {
-    public:
-        explicit Use(const BenchMachine& m) : previous_(machine::Root()) { machine::SetRoot(m.root_); }
-        ~Use() { machine::SetRoot(previous_); }
-        Use(const Use&) = delete;
-        Use& operator=(const Use&) = delete;
-
-    private:
-        std::string previous_;
-    };
-
+    const benchsupport::BenchRoot& Root() const { return root_; }
     static std::u16string TextPath() { return u"C:\\bench\\bench.dxd"; }
     static std::u16string ImagePath() { return u"C:\\bench\\bench.dxdc"; }
     std::int64_t TextBytes() const { return static_cast<std::int64_t>(textBytes_); }
     std::int64_t ImageBytes() const { return static_cast<std::int64_t>(imageBytes_); }
 
 private:
-    std::string root_;
+    benchsupport::BenchRoot root_;
     std::uintmax_t textBytes_ = 0;
     std::uintmax_t imageBytes_ = 0;
 };
@@ -80,7 +53,7 @@ BenchMachine& Machine()
 void BM_ParseAndCompileDescription(benchmark::State& state)
 {
     BenchMachine& machine = Machine();
-    const BenchMachine::Use use(machine);
+    const benchsupport::ScopedRoot use(machine.Root());
     for (auto _ : state) {
         const Kvpf::CDxdTree tree(BenchMachine::TextPath());
         const Kvpf::CDxdImage image(tree);
@@ -93,7 +66,7 @@ BENCHMARK(BM_ParseAndCompileDescription)->Unit(benchmark::kMillisecond);
 void BM_LoadCompiledImage(benchmark::State& state)
 {
     BenchMachine& machine = Machine();
-    const BenchMachine::Use use(machine);
+    const benchsupport::ScopedRoot use(machine.Root());
     for (auto _ : state) {
         const Kvpf::CDxdImage image(BenchMachine::ImagePath());
         if (image.IsEmpty()) state.SkipWithError("the compiled image did not load");

@@ -56,13 +56,16 @@ protected:
         data->assign(size, 0xEE);
         return RegQueryValueExW(key, name.c_str(), nullptr, type, data->data(), &size);
     }
-    std::vector<std::u16string> SubKeys(HKEY key)
+    // The names an enumeration call gives for the indexes 0, 1, ... until
+    // ERROR_NO_MORE_ITEMS.
+    template <typename EnumCall>
+    static std::vector<std::u16string> EnumNames(HKEY key, EnumCall call)
     {
         std::vector<std::u16string> names;
         for (DWORD i = 0;; ++i) {
             WCHAR name[256];
             DWORD cch = 256;
-            LONG rc = RegEnumKeyExW(key, i, name, &cch, nullptr, nullptr, nullptr, nullptr);
+            LONG rc = call(key, i, name, &cch);
             if (rc == ERROR_NO_MORE_ITEMS) break;
             EXPECT_EQ(rc, ERROR_SUCCESS);
             if (rc != ERROR_SUCCESS) break;
@@ -70,19 +73,17 @@ protected:
         }
         return names;
     }
+    std::vector<std::u16string> SubKeys(HKEY key)
+    {
+        return EnumNames(key, [](HKEY k, DWORD i, WCHAR* name, DWORD* cch) {
+            return RegEnumKeyExW(k, i, name, cch, nullptr, nullptr, nullptr, nullptr);
+        });
+    }
     std::vector<std::u16string> ValueNames(HKEY key)
     {
-        std::vector<std::u16string> names;
-        for (DWORD i = 0;; ++i) {
-            WCHAR name[256];
-            DWORD cch = 256;
-            LONG rc = RegEnumValueW(key, i, name, &cch, nullptr, nullptr, nullptr, nullptr);
-            if (rc == ERROR_NO_MORE_ITEMS) break;
-            EXPECT_EQ(rc, ERROR_SUCCESS);
-            if (rc != ERROR_SUCCESS) break;
-            names.emplace_back(name, cch);
-        }
-        return names;
+        return EnumNames(key, [](HKEY k, DWORD i, WCHAR* name, DWORD* cch) {
+            return RegEnumValueW(k, i, name, cch, nullptr, nullptr, nullptr, nullptr);
+        });
     }
 };
 

@@ -53,10 +53,8 @@ protected:
     {
         MachineTest::SetUp();
         const std::u16string path = u"C:\\drv\\attr\\model.dxd";
-        WriteHostFile(Host(path), kDescription);
         WriteHostFile(Host(u"C:\\drv\\attr\\res.rc"), kTexts);
-        CDxdTree tree(path);
-        description_ = std::make_unique<CDeviceDescription_PlugIn_bin>(std::make_unique<CDxdImage>(tree));
+        description_ = descriptiontest::CompileDescription(path, kDescription);
         description_->SetDirectoryFromPath(path);
         ASSERT_EQ(description_->FindChild(nullptr, &fonts_, "*Feature:", "Fonts"), S_OK);
         CAttributeCache_Singleton::Instance().Clear();

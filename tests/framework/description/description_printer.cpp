@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "framework/description/dxdimage.h"
+#include "framework/description/dxdtree.h"
 #include "support/machine_fixture.h"
 #include "win/files.h"
 #include "win/machine.h"
@@ -27,6 +29,14 @@ void WriteFile(const std::u16string& path, const std::string& bytes)
 }
 
 }  // namespace
+
+std::unique_ptr<Kvpf::CDeviceDescription_PlugIn_bin> CompileDescription(const std::u16string& path,
+                                                                         const std::string& text)
+{
+    WriteFile(path, text);
+    const Kvpf::CDxdTree tree(path);
+    return std::make_unique<Kvpf::CDeviceDescription_PlugIn_bin>(std::make_unique<Kvpf::CDxdImage>(tree));
+}
 
 std::u16string DriverFolder() { return u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\"; }
 

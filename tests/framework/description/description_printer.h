@@ -2,10 +2,12 @@
 // printers that use them, on the test's machine.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "framework/description/devicedescriptionbin.h"
 #include "win/types.h"
 
 namespace descriptiontest {
@@ -15,6 +17,11 @@ using DriverFile = std::pair<std::u16string, std::string>;
 
 // The folder the spooler keeps installed driver files in (trailing backslash).
 std::u16string DriverFolder();
+
+// Writes a description text file and compiles it into a description object
+// (the folder of the description is not set).
+std::unique_ptr<Kvpf::CDeviceDescription_PlugIn_bin> CompileDescription(const std::u16string& path,
+                                                                         const std::string& text);
 
 // Writes the files into a source folder and installs the driver with them as
 // its dependent files, in the given order. Fails the test on error.

@@ -7,6 +7,7 @@
 
 #include "framework/description/dxdimage.h"
 #include "framework/description/dxdtree.h"
+#include "description_printer.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -37,9 +38,7 @@ protected:
     void SetUp() override
     {
         MachineTest::SetUp();
-        WriteHostFile(Host(u"C:\\drv\\model.dxd"), kDescription);
-        CDxdTree tree(u"C:\\drv\\model.dxd");
-        dxd_ = std::make_unique<CDeviceDescription_PlugIn_bin>(std::make_unique<CDxdImage>(tree));
+        dxd_ = descriptiontest::CompileDescription(u"C:\\drv\\model.dxd", kDescription);
     }
 
     DxdNodeHandle Feature(const char* keyword)

@@ -30,9 +30,7 @@ protected:
     void SetUp() override
     {
         MachineTest::SetUp();
-        WriteHostFile(Host(u"C:\\drv\\model.dxd"), kDescription);
-        CDxdTree tree(u"C:\\drv\\model.dxd");
-        dxd_ = std::make_unique<CDeviceDescription_PlugIn_bin>(std::make_unique<CDxdImage>(tree));
+        dxd_ = descriptiontest::CompileDescription(u"C:\\drv\\model.dxd", kDescription);
         ASSERT_TRUE(CDXDAccess(dxd_.get()).FindChild(nullptr, "*Feature:", "Duplex", &duplex_));
     }
     std::unique_ptr<CDeviceDescription_PlugIn_bin> dxd_;

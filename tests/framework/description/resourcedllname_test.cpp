@@ -21,9 +21,7 @@ protected:
     std::unique_ptr<CDeviceDescription_PlugIn_bin> Compile(const std::u16string& name, const std::string& text)
     {
         const std::u16string path = u"C:\\drv\\" + name;
-        WriteHostFile(Host(path), text);
-        CDxdTree tree(path);
-        return std::make_unique<CDeviceDescription_PlugIn_bin>(std::make_unique<CDxdImage>(tree));
+        return descriptiontest::CompileDescription(path, text);
     }
 };
 

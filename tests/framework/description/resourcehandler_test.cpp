@@ -12,6 +12,7 @@
 #include "framework/description/devicedescriptionbin.h"
 #include "framework/description/dxdimage.h"
 #include "framework/description/dxdtree.h"
+#include "description_printer.h"
 #include "support/machine_fixture.h"
 #include "win/resources.h"
 
@@ -39,9 +40,7 @@ protected:
     std::unique_ptr<CDeviceDescription_PlugIn_bin> Description(const std::string& text)
     {
         const std::u16string path = folder_ + u"model.dxd";
-        WriteHostFile(Host(path), text);
-        CDxdTree tree(path);
-        return std::make_unique<CDeviceDescription_PlugIn_bin>(std::make_unique<CDxdImage>(tree));
+        return descriptiontest::CompileDescription(path, text);
     }
 
     std::u16string folder_;
