@@ -1,0 +1,129 @@
+// Scoped holders for the handles and blocks of the Windows API subset: each
+// owns one handle, closes it exactly once with the call that belongs to it,
+// and cannot be copied, so a function that returns early on an error cannot
+// leak. Code above the platform closes handles only through these holders.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "win/files.h"
+#include "win/handleapi.h"
+#include "win/memory.h"
+#include "win/modules.h"
+#include "win/registry.h"
+#include "win/spooler.h"
+#include "win/sysinfo.h"
+#include "win/types.h"
+
+namespace win {
+
+// One owned handle of type T that is "empty" when it equals Invalid and is
+// released with Close. Moves hand the handle over; copies are deleted.
+template <typename T, auto Close, auto Invalid>
+class ScopedHandle {
+public:
+    ScopedHandle() = default;
+    explicit ScopedHandle(T handle) : handle_(handle) {}
+    ~ScopedHandle() { reset(); }
+    ScopedHandle(const ScopedHandle&) = delete;
+    ScopedHandle& operator=(const ScopedHandle&) = delete;
+    ScopedHandle(ScopedHandle&& other) noexcept : handle_(other.release()) {}
+    ScopedHandle& operator=(ScopedHandle&& other) noexcept
+    {
+        if (this != &other) reset(other.release());
+        return *this;
+    }
+
+    T get() const { return handle_; }
+    bool valid() const { return handle_ != InvalidValue(); }
+    explicit operator bool() const { return valid(); }
+
+    // For the calls that return a handle through an out pointer; whatever was
+    // held is released first.
+    T* out()
+    {
+        reset();
+        return &handle_;
+    }
+    // Gives the handle up without closing it.
+    T release() { return std::exchange(handle_, InvalidValue()); }
+    void reset(T handle = InvalidValue())
+    {
+        if (valid()) Close(handle_);
+        handle_ = handle;
+    }
+
+private:
+    static T InvalidValue() { return Invalid(); }
+    T handle_ = InvalidValue();
+};
+
+namespace detail {
+inline HANDLE NullHandle() { return nullptr; }
+inline HANDLE InvalidFileHandle() { return INVALID_HANDLE_VALUE; }
+inline HKEY NullKey() { return nullptr; }
+inline HMODULE NullModule() { return nullptr; }
+inline void CloseFile(HANDLE h) { CloseHandle(h); }
+inline void CloseFind(HANDLE h) { FindClose(h); }
+inline void ClosePrinterHandle(HANDLE h) { ClosePrinter(h); }
+inline void CloseKey(HKEY k) { RegCloseKey(k); }
+inline void FreeModule(HMODULE m) { FreeLibrary(m); }
+inline void FreeGlobal(HGLOBAL g) { GlobalFree(g); }
+}  // namespace detail
+
+// A file, event, thread or mutex handle: invalid is INVALID_HANDLE_VALUE, as
+// CreateFileW reports failure. ScopedKernelHandle is for the calls that report
+// failure with NULL (CreateEventW, CreateThread, CreateMutexW).
+using ScopedFile = ScopedHandle<HANDLE, detail::CloseFile, detail::InvalidFileHandle>;
+using ScopedKernelHandle = ScopedHandle<HANDLE, detail::CloseFile, detail::NullHandle>;
+// A directory search of FindFirstFileW.
+using ScopedFind = ScopedHandle<HANDLE, detail::CloseFind, detail::InvalidFileHandle>;
+// A printer handle of OpenPrinterW or AddPrinterW.
+using ScopedPrinter = ScopedHandle<HANDLE, detail::ClosePrinterHandle, detail::NullHandle>;
+// A registry key of RegOpenKeyExW or RegCreateKeyExW. The predefined roots
+// are never wrapped.
+using ScopedKey = ScopedHandle<HKEY, detail::CloseKey, detail::NullKey>;
+// A library of LoadLibraryW or LoadLibraryExW.
+using ScopedModule = ScopedHandle<HMODULE, detail::FreeModule, detail::NullModule>;
+// A block of GlobalAlloc.
+using ScopedGlobal = ScopedHandle<HGLOBAL, detail::FreeGlobal, detail::NullHandle>;
+
+// A string of UuidToStringW, freed with RpcStringFreeW.
+class ScopedRpcString {
+public:
+    ScopedRpcString() = default;
+    ~ScopedRpcString()
+    {
+        if (text_ != nullptr) RpcStringFreeW(&text_);
+    }
+    ScopedRpcString(const ScopedRpcString&) = delete;
+    ScopedRpcString& operator=(const ScopedRpcString&) = delete;
+    RPC_WSTR* out() { return &text_; }
+    RPC_WSTR get() const { return text_; }
+
+private:
+    RPC_WSTR text_ = nullptr;
+};
+
+// A file that exists only for the holder's lifetime (for example one made by
+// GetTempFileNameW): deleted when the holder goes, unless released.
+class ScopedTempFile {
+public:
+    ScopedTempFile() = default;
+    explicit ScopedTempFile(std::u16string path) : path_(std::move(path)) {}
+    ~ScopedTempFile()
+    {
+        if (!path_.empty()) DeleteFileW(path_.c_str());
+    }
+    ScopedTempFile(const ScopedTempFile&) = delete;
+    ScopedTempFile& operator=(const ScopedTempFile&) = delete;
+    const std::u16string& path() const { return path_; }
+    // Keeps the file: the caller has taken it over.
+    std::u16string release() { return std::exchange(path_, std::u16string()); }
+
+private:
+    std::u16string path_;
+};
+
+}  // namespace win
