@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "bench_machine.h"
-#include "framework/description/devicedescriptionbin.h"
-#include "framework/description/dxdaccess.h"
-#include "framework/description/dxdimage.h"
-#include "framework/description/dxdsingleton.h"
-#include "win/machine.h"
+#include "bench_description.h"
+#include "dxd/devicedescriptionbin.h"
+#include "dxd/dxdaccess.h"
+#include "dxd/dxdimage.h"
+#include "dxd/dxdsingleton.h"
+#include "support/driver_install.h"
+#include "support/machine_root.h"
 #include "win/spooler.h"
 
 namespace {
@@ -27,21 +28,20 @@ class CacheBenchMachine {
 public:
     CacheBenchMachine()
     {
-        const benchsupport::ScopedRoot use(root_);
+        const testsupport::ScopedRoot use(root_);
         const fs::path source = root_.DriveCFolder("benchsource");
         benchsupport::GenerateDescription(source);
-        InstallPrinter();
+        testsupport::InstallDriver(u"Bench PS", {{u"bench.dxd", testsupport::ReadHostFile(source / "bench.dxd")}});
+        const win::ScopedPrinter printer = testsupport::AddPrinter(u"Bench", u"Bench PS");
         // The included file is reached through the description's folder.
-        const std::u16string included = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\bench_common.dxd";
-        fs::copy_file(source / "bench_common.dxd", machine::HostPath(included), fs::copy_options::overwrite_existing);
+        testsupport::WriteHostFile(testsupport::HostPath(testsupport::DriverFolder() + u"bench_common.dxd"),
+                                   testsupport::ReadHostFile(source / "bench_common.dxd"));
         Kvpf::CDXDSingleton first;
         Kvpf::DxdLoadInfo info;
-        if (first.GetDxdWithInfo(printer_, info) == nullptr || info.cachePath.empty())
+        if (first.GetDxdWithInfo(printer.get(), info) == nullptr || info.cachePath.empty())
             throw std::runtime_error("the description did not load: " + info.errorText);
         cachePath_ = info.cachePath;
-        cacheBytes_ = static_cast<std::int64_t>(fs::file_size(machine::HostPath(cachePath_)));
-        ClosePrinter(printer_);
-        printer_ = nullptr;
+        cacheBytes_ = static_cast<std::int64_t>(fs::file_size(testsupport::HostPath(cachePath_)));
     }
 
     // Makes this machine the process's machine for one benchmark run, with
@@ -60,7 +60,7 @@ public:
         HANDLE Printer() const { return printer_; }
 
     private:
-        benchsupport::ScopedRoot root_;
+        testsupport::ScopedRoot root_;
         HANDLE printer_ = nullptr;
     };
 
@@ -68,36 +68,7 @@ public:
     std::int64_t CacheBytes() const { return cacheBytes_; }
 
 private:
-    void InstallPrinter()
-    {
-        std::u16string name = u"Bench PS", environment = u"Windows x64";
-        std::u16string dir = u"C:\\benchsource\\";
-        std::u16string driverPath = dir + u"bench.ppd", dataFile = dir + u"bench.ppd", configFile = dir + u"bench.ppd";
-        std::u16string dependent = dir + u"bench.dxd";
-        dependent.push_back(0);
-        dependent.push_back(0);
-        DRIVER_INFO_3W driver{};
-        driver.cVersion = 3;
-        driver.pName = name.data();
-        driver.pEnvironment = environment.data();
-        driver.pDriverPath = driverPath.data();
-        driver.pDataFile = dataFile.data();
-        driver.pConfigFile = configFile.data();
-        driver.pDependentFiles = dependent.data();
-        if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver), APD_COPY_ALL_FILES))
-            throw std::runtime_error("cannot install the benchmark driver");
-        std::u16string printerName = u"Bench", port = u"LPT1:", processor = u"WinPrint";
-        PRINTER_INFO_2W printer{};
-        printer.pPrinterName = printerName.data();
-        printer.pPortName = port.data();
-        printer.pDriverName = name.data();
-        printer.pPrintProcessor = processor.data();
-        printer_ = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
-        if (printer_ == nullptr) throw std::runtime_error("cannot add the benchmark printer");
-    }
-
-    benchsupport::BenchRoot root_;
-    HANDLE printer_ = nullptr;
+    testsupport::MachineRoot root_{"kvpf-bench"};
     std::u16string cachePath_;
     std::int64_t cacheBytes_ = 0;
 };

@@ -7,10 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "bench_machine.h"
-#include "framework/description/dxdimage.h"
-#include "framework/description/dxdtree.h"
-#include "win/machine.h"
+#include "bench_description.h"
+#include "dxd/dxdimage.h"
+#include "dxd/dxdtree.h"
+#include "support/description_compile.h"
+#include "support/machine_root.h"
 
 namespace {
 
@@ -22,24 +23,23 @@ class BenchMachine {
 public:
     BenchMachine()
     {
-        const benchsupport::ScopedRoot use(root_);
+        const testsupport::ScopedRoot use(root_);
         const fs::path folder = root_.DriveCFolder("bench");
         textBytes_ = benchsupport::GenerateDescription(folder);
-        const Kvpf::CDxdTree tree(TextPath());
-        const Kvpf::CDxdImage image(tree);
+        const auto image = testsupport::CompileImage(TextPath());
         std::ofstream out(folder / "bench.dxdc", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(image.Data()), image.Size());
-        imageBytes_ = image.Size();
+        out.write(reinterpret_cast<const char*>(image->Data()), image->Size());
+        imageBytes_ = image->Size();
     }
 
-    const benchsupport::BenchRoot& Root() const { return root_; }
+    const testsupport::MachineRoot& Root() const { return root_; }
     static std::u16string TextPath() { return u"C:\\bench\\bench.dxd"; }
     static std::u16string ImagePath() { return u"C:\\bench\\bench.dxdc"; }
     std::int64_t TextBytes() const { return static_cast<std::int64_t>(textBytes_); }
     std::int64_t ImageBytes() const { return static_cast<std::int64_t>(imageBytes_); }
 
 private:
-    benchsupport::BenchRoot root_;
+    testsupport::MachineRoot root_{"kvpf-bench"};
     std::uintmax_t textBytes_ = 0;
     std::uintmax_t imageBytes_ = 0;
 };
@@ -53,7 +53,7 @@ BenchMachine& Machine()
 void BM_ParseAndCompileDescription(benchmark::State& state)
 {
     BenchMachine& machine = Machine();
-    const benchsupport::ScopedRoot use(machine.Root());
+    const testsupport::ScopedRoot use(machine.Root());
     for (auto _ : state) {
         const Kvpf::CDxdTree tree(BenchMachine::TextPath());
         const Kvpf::CDxdImage image(tree);
@@ -66,7 +66,7 @@ BENCHMARK(BM_ParseAndCompileDescription)->Unit(benchmark::kMillisecond);
 void BM_LoadCompiledImage(benchmark::State& state)
 {
     BenchMachine& machine = Machine();
-    const benchsupport::ScopedRoot use(machine.Root());
+    const testsupport::ScopedRoot use(machine.Root());
     for (auto _ : state) {
         const Kvpf::CDxdImage image(BenchMachine::ImagePath());
         if (image.IsEmpty()) state.SkipWithError("the compiled image did not load");

@@ -2,24 +2,27 @@
 // string of an image it accepts, and merges the file into a tree.
 #include <cstdint>
 #include <stdexcept>
+#include <string_view>
 
-#include "framework/description/dxdimage.h"
-#include "framework/description/dxdtree.h"
-#include "fuzz_machine.h"
+#include "dxd/dxdimage.h"
+#include "dxd/dxdtree.h"
+#include "support/machine_root.h"
 
 namespace {
 
-fuzzsupport::FuzzMachine& Machine()
+// A machine of the fuzzer's own, removed at exit.
+void PrepareMachine()
 {
-    static fuzzsupport::FuzzMachine machine;
-    return machine;
+    static const testsupport::MachineRoot root("kvpf-fuzz");
+    static const testsupport::ScopedRoot use(root);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    Machine().Write("input.dxdc", data, size);
+    PrepareMachine();
+    testsupport::WriteFile(u"C:\\fuzz\\input.dxdc", std::string_view(reinterpret_cast<const char*>(data), size));
     const Kvpf::CDxdImage image(u"C:\\fuzz\\input.dxdc");
     std::size_t total = 0;
     for (DWORD i = 0; i < image.NodeCount(); ++i) {

@@ -2,38 +2,39 @@
 // include itself or the fixed file common.dxd), compiles what it built and
 // merges the image back into a second tree.
 #include <cstdint>
-#include <cstring>
 #include <stdexcept>
+#include <string_view>
 
-#include "framework/description/dxdimage.h"
-#include "framework/description/dxdtree.h"
-#include "fuzz_machine.h"
+#include "dxd/dxdimage.h"
+#include "dxd/dxdtree.h"
+#include "support/description_compile.h"
+#include "support/machine_root.h"
 
 namespace {
 
-fuzzsupport::FuzzMachine& Machine()
+// A machine of the fuzzer's own, with C:\fuzz\common.dxd, removed at exit.
+void PrepareMachine()
 {
-    static fuzzsupport::FuzzMachine machine;
+    static const testsupport::MachineRoot root("kvpf-fuzz");
+    static const testsupport::ScopedRoot use(root);
     static const bool ready = [] {
-        const char common[] = "*DefaultStringDLL: Default\r\n*Feature: RESDLL\r\n{\r\n"
-                              "    *Option: Default { *Name: res.dll }\r\n}\r\n";
-        machine.Write("common.dxd", reinterpret_cast<const std::uint8_t*>(common), std::strlen(common));
+        testsupport::WriteFile(u"C:\\fuzz\\common.dxd", "*DefaultStringDLL: Default\r\n*Feature: RESDLL\r\n{\r\n"
+                                                     "    *Option: Default { *Name: res.dll }\r\n}\r\n");
         return true;
     }();
     (void)ready;
-    return machine;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    Machine().Write("input.dxd", data, size);
+    PrepareMachine();
+    testsupport::WriteFile(u"C:\\fuzz\\input.dxd", std::string_view(reinterpret_cast<const char*>(data), size));
     try {
-        const Kvpf::CDxdTree tree(u"C:\\fuzz\\input.dxd");
-        const Kvpf::CDxdImage image(tree);
+        const auto image = testsupport::CompileImage(u"C:\\fuzz\\input.dxd");
         Kvpf::CDxdTree merged(u"C:\\fuzz\\common.dxd");
-        merged.MergeImage(image, 0);
+        merged.MergeImage(*image, 0);
     } catch (const std::invalid_argument&) {
         // Parse errors are the expected answer to most inputs.
     } catch (const std::length_error&) {

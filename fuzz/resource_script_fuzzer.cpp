@@ -2,34 +2,37 @@
 // (which may include itself, the fixed ids.h and the fixed picture.bmp) and
 // reads back what a loaded library holds.
 #include <cstdint>
-#include <cstring>
+#include <string_view>
 
-#include "fuzz_machine.h"
+#include "support/machine_root.h"
 #include "win/resources.h"
 
 namespace {
 
-fuzzsupport::FuzzMachine& Machine()
+// A machine of the fuzzer's own, with C:\fuzz\ids.h and C:\fuzz\picture.bmp,
+// removed at exit.
+void PrepareMachine()
 {
-    static fuzzsupport::FuzzMachine machine;
+    static const testsupport::MachineRoot root("kvpf-fuzz");
+    static const testsupport::ScopedRoot use(root);
     static const bool ready = [] {
-        const char ids[] = "#define IDS_A 100\n#define IDB_A (IDS_A + 1)\n";
-        machine.Write("ids.h", reinterpret_cast<const std::uint8_t*>(ids), std::strlen(ids));
-        const std::uint8_t bitmap[] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0,
+        testsupport::WriteFile(u"C:\\fuzz\\ids.h", "#define IDS_A 100\n#define IDB_A (IDS_A + 1)\n");
+        const unsigned char bitmap[] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0,
                                        0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0,
                                        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 0};
-        machine.Write("picture.bmp", bitmap, sizeof bitmap);
+        testsupport::WriteFile(u"C:\\fuzz\\picture.bmp",
+                               std::string_view(reinterpret_cast<const char*>(bitmap), sizeof bitmap));
         return true;
     }();
     (void)ready;
-    return machine;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    Machine().Write("res.rc", data, size);
+    PrepareMachine();
+    testsupport::WriteFile(u"C:\\fuzz\\res.rc", std::string_view(reinterpret_cast<const char*>(data), size));
     HMODULE module = LoadLibraryExW(u"C:\\fuzz\\res.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!module) return 0;
     WCHAR text[64];

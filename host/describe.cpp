@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "framework/description/ddattribute.h"
-#include "framework/description/devicedescription.h"
-#include "framework/description/dxdsingleton.h"
-#include "framework/description/preconfiginfo.h"
-#include "framework/description/resourcehandler.h"
-#include "framework/description/convert.h"
+#include "dxd/ddattribute.h"
+#include "dxd/devicedescription.h"
+#include "dxd/dxdsingleton.h"
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
+#include "profile/preconfiginfo.h"
+#include "resources/resourcehandler.h"
+#include "support/convert.h"
 #include "win/machine.h"
 
 namespace host {

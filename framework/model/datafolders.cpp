@@ -1,10 +1,10 @@
 // Shared data folder, documents folder and regional paper defaults.
-#include "framework/model/datafolders.h"
+#include "datafolders.h"
 
 #include <algorithm>
 #include <array>
 
-#include "framework/description/devicedescription.h"
+#include "dxd/devicedescription.h"
 #include "win/nls.h"
 #include "win/shell.h"
 

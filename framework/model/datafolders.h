@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/description/resourcehandler.h"
+#include "resources/resourcehandler.h"
 
 namespace Kvpf {
 

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "support/machine_root.h"
 #include "win/types.h"
 
 namespace testsupport {
@@ -18,18 +20,18 @@ protected:
     void TearDown() override;
 
     // The machine root (host path).
-    const std::string& Root() const { return root_; }
+    const std::string& Root() const { return root_->Path(); }
     // Host path of a Windows path on this machine.
-    std::string Host(const std::u16string& windowsPath) const;
+    std::string Host(const std::u16string& windowsPath) const { return HostPath(windowsPath); }
     // Writes a host file (creating folders) with the given bytes.
-    static void WriteHostFile(const std::string& hostPath, const std::string& bytes);
-    static std::string ReadHostFile(const std::string& hostPath);
+    static void WriteHostFile(const std::string& hostPath, const std::string& bytes)
+    {
+        testsupport::WriteHostFile(hostPath, bytes);
+    }
+    static std::string ReadHostFile(const std::string& hostPath) { return testsupport::ReadHostFile(hostPath); }
 
 private:
-    std::string root_;
+    std::unique_ptr<MachineRoot> root_;
 };
-
-// Folder of the sample printer's driver files in the source tree.
-std::string SamplePrinterFolder();
 
 }  // namespace testsupport

@@ -1,5 +1,5 @@
 // Shared data folder, documents folder and regional paper defaults.
-#include "framework/model/datafolders.h"
+#include "datafolders.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/description/devicedescriptionbin.h"
-#include "framework/description/dxdimage.h"
-#include "framework/description/dxdtree.h"
+#include "dxd/devicedescriptionbin.h"
+#include "support/description_compile.h"
 #include "support/machine_fixture.h"
 #include "win/machine.h"
 #include "win/shell.h"
@@ -49,10 +48,8 @@ protected:
     std::unique_ptr<CDeviceDescription_PlugIn_bin> Description(const std::u16string& folder, bool withLibrary)
     {
         const std::u16string path = folder + u"model.dxd";
-        WriteHostFile(Host(path), kDescription);
         if (withLibrary) WriteHostFile(Host(folder + u"res.rc"), kFolderTexts);
-        CDxdTree tree(path);
-        auto description = std::make_unique<CDeviceDescription_PlugIn_bin>(std::make_unique<CDxdImage>(tree));
+        auto description = testsupport::CompileDescription(path, kDescription);
         description->SetDirectoryFromPath(path);
         return description;
     }

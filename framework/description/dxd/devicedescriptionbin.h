@@ -1,0 +1,83 @@
+// The device description over a compiled image: node queries compare the
+// stored 16-bit hashes before any text, features are found through a hash
+// index, and value lists are cached as arrays of pointers into the image's
+// string pool, so repeated queries neither copy nor allocate.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "dxd/devicedescription.h"
+#include "support/criticalsection2.h"
+
+namespace Kvpf {
+
+class CDxdImage;
+struct DxdImageNode;
+
+class CDeviceDescription_PlugIn_bin : public CDeviceDescription_PlugIn {
+public:
+    // Takes the image over.
+    explicit CDeviceDescription_PlugIn_bin(std::unique_ptr<CDxdImage> image);
+    ~CDeviceDescription_PlugIn_bin() override;
+
+    HRESULT FindNode(const DxdNodeHandle* parent, const char* key, std::vector<DxdNodeHandle>& nodes) override;
+    HRESULT CollectValues(const DxdNodeHandle* parent, std::vector<std::string>& values, const char* key,
+                          bool prefix) override;
+    HRESULT EnumChildValues(const DxdNodeHandle* parent, const char* const** values, DWORD* count, const char* key,
+                            bool prefix) override;
+    std::uint64_t GetFirstChildIndex(const DxdNodeHandle* node) const override;
+    HRESULT FindChild(const DxdNodeHandle* parent, DxdNodeHandle* node, const char* key, const char* value) override;
+    HRESULT FindChildByKey(const DxdNodeHandle* parent, DxdNodeHandle* node, const char* key, DWORD n) override;
+    const char* GetValueByIndex(std::uint64_t index) const override;
+    const char* GetValueText(const DxdNodeHandle* node) const override;
+    HRESULT GetNodeValue(const DxdNodeHandle* node, const char** text, DWORD* size) override;
+    HRESULT GetChildValue(const DxdNodeHandle* parent, const char** text, DWORD* size, const char* key,
+                          DWORD n) override;
+
+    // The number of matching children and, when an array is asked for and
+    // the count is not 0, a new null-terminated array of their value texts.
+    virtual DWORD CollectValueArray(const DxdNodeHandle* parent, std::unique_ptr<const char*[]>* values,
+                                    const char* key, bool prefix);
+    // Sets the handle to the first top-level node (index 1); true.
+    virtual bool GetRootNode(DxdNodeHandle* node);
+    // The first child of the parent (null parent: the root node); false when
+    // there is none.
+    virtual bool GetFirstChildNode(const DxdNodeHandle* parent, DxdNodeHandle* child);
+
+    const CDxdImage& GetImage() const { return *image_; }
+
+private:
+    struct ValueArray {
+        std::unique_ptr<const char*[]> values;
+        DWORD count = 0;
+    };
+
+    // The node at the index, or null outside the node table.
+    const DxdImageNode* Node(std::uint64_t index) const;
+    // The text of a string id ("" for id 0 or an id outside the table).
+    const char* StringText(WORD id) const;
+    // The index of the next node of the group after `index`, or 0 at its end.
+    std::uint64_t NextSibling(std::uint64_t index) const;
+    // Calls fn(index, node) for every node of the group that starts at the
+    // first child of the parent whose key matches; stops when fn returns false.
+    template <typename Fn>
+    void ForEachMatch(const DxdNodeHandle* parent, const char* key, bool prefix, Fn&& fn) const;
+    void BuildFeatureIndex();
+
+    std::unique_ptr<CDxdImage> image_;
+    std::map<std::string, ValueArray, std::less<>> childValues_;
+    std::unordered_map<std::string_view, std::uint64_t> featureIndex_;
+    bool featureIndexBuilt_ = false;
+    // Scratch text for the child-values cache key, used under the lock.
+    std::string cacheKey_;
+    CCriticalSection2 lock_;
+};
+
+}  // namespace Kvpf

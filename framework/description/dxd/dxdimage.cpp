@@ -1,0 +1,320 @@
+#include "dxd/dxdimage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "dxd/dxdtree.h"
+#include "support/kvfile.h"
+
+namespace Kvpf {
+
+namespace {
+
+constexpr DWORD kNodeSize = sizeof(DxdImageNode);
+constexpr DWORD kStringEntrySize = sizeof(DWORD);
+
+// Numbers the distinct strings of a tree in the order they are first seen.
+// Open addressing over pointers into the tree (which outlives the compile);
+// kept small because on first use every page of it costs a fault.
+class StringNumbers {
+public:
+    StringNumbers() : slots_(4096) {}
+
+    DWORD Number(const std::string& text)
+    {
+        const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(text));
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (slot.index == kFree) {
+                slot = {hash, static_cast<DWORD>(strings_.size())};
+                strings_.push_back(&text);
+                if (strings_.size() * 10 > slots_.size() * 7) Grow();
+                return static_cast<DWORD>(strings_.size() - 1);
+            }
+            if (slot.hash == hash && *strings_[slot.index] == text) return slot.index;
+        }
+    }
+
+    const std::vector<const std::string*>& Strings() const { return strings_; }
+
+private:
+    static constexpr DWORD kFree = 0xFFFFFFFFu;
+    struct Slot {
+        std::uint32_t hash = 0;
+        DWORD index = kFree;
+    };
+
+    void Grow()
+    {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.index == kFree) continue;
+            std::size_t i = slot.hash & mask;
+            while (slots_[i].index != kFree) i = (i + 1) & mask;
+            slots_[i] = slot;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::vector<const std::string*> strings_;
+};
+
+[[noreturn]] void ThrowTooManyStrings()
+{
+    throw std::length_error("the description has more than 65534 distinct strings; a compiled image holds no more");
+}
+
+bool IsEndEntry(const DxdImageNode& node)
+{
+    return node.keyId == 0 && node.valueId == 0 && node.keyHash == 0 && node.valueHash == 0 &&
+           node.firstChild == 0;
+}
+
+}  // namespace
+
+WORD DxdNodeHash(std::string_view text)
+{
+    unsigned hash = 0;
+    for (char ch : text)
+        hash = (hash * 137u + static_cast<unsigned>(static_cast<int>(static_cast<signed char>(ch)))) & 0xFFFFu;
+    return static_cast<WORD>(hash);
+}
+
+CDxdImage::CDxdImage() { MakeEmpty(); }
+
+CDxdImage::~CDxdImage() = default;
+
+void CDxdImage::MakeEmpty()
+{
+    buffer_ = std::make_unique<BYTE[]>(kHeaderSize);
+    header_ = reinterpret_cast<DxdImageHeader*>(buffer_.get());
+    header_->sourceHash = 0xFFFFFFFFu;
+    header_->totalSize = kHeaderSize;
+    nodes_ = nullptr;
+    strings_ = nullptr;
+    pool_ = nullptr;
+}
+
+void CDxdImage::SetPointers()
+{
+    header_ = reinterpret_cast<DxdImageHeader*>(buffer_.get());
+    nodes_ = reinterpret_cast<const DxdImageNode*>(buffer_.get() + header_->nodeTableOffset);
+    strings_ = reinterpret_cast<const DWORD*>(buffer_.get() + header_->stringTableOffset);
+    pool_ = reinterpret_cast<const char*>(buffer_.get() + header_->poolOffset);
+}
+
+std::string_view CDxdImage::String(WORD id) const
+{
+    if (IsEmpty() || id == 0 || id >= header_->stringCount) return {};
+    return std::string_view(pool_ + strings_[id]);
+}
+
+// --- Compiling
+
+CDxdImage::CDxdImage(const CDxdTree& tree)
+{
+    // One breadth-first pass over the groups, in the order in which they are
+    // written: count the entries and give every key and value a provisional
+    // string number (first seen first). The list of group heads doubles as
+    // the queue. Nodes under an empty leading node (a block opened before any
+    // key line) are not part of the image.
+    std::vector<const CParseNode*> heads{tree.GetRoot()};
+    StringNumbers numbers;
+    std::vector<WORD> refs;  // provisional numbers of key and value, node by node
+    const auto number = [&](const std::string& text) {
+        const DWORD n = numbers.Number(text);
+        if (n >= kMaxStrings) ThrowTooManyStrings();
+        return static_cast<WORD>(n);
+    };
+    std::uint64_t entries = 1;  // entry 0
+    for (std::size_t g = 0; g < heads.size(); ++g) {
+        ++entries;  // the group's end entry
+        for (const CParseNode* node = heads[g]->GetNext(); node != nullptr; node = node->GetNext()) {
+            ++entries;
+            refs.push_back(number(node->GetKey()));
+            refs.push_back(number(node->GetValue()));
+            if (node->GetFirstChild() != nullptr) heads.push_back(node->GetFirstChild());
+        }
+    }
+    const std::vector<const std::string*>& distinct = numbers.Strings();
+
+    // String ids in ascending bytewise order: unsigned bytes, a prefix before
+    // its extensions. The strings are sorted by their first twelve bytes as
+    // big-endian numbers (zero-padded; the strings hold no zero byte), and by
+    // the rest only when those agree.
+    struct SortKey {
+        std::uint64_t high;
+        std::uint32_t low;
+        DWORD index;
+    };
+    const auto bigEndian = [](const std::string& text, std::size_t from, std::size_t count) {
+        std::uint64_t value = 0;
+        for (std::size_t b = from; b < from + count; ++b)
+            value = (value << 8) | (b < text.size() ? static_cast<unsigned char>(text[b]) : 0u);
+        return value;
+    };
+    std::vector<SortKey> keys(distinct.size());
+    for (DWORD i = 0; i < keys.size(); ++i)
+        keys[i] = {bigEndian(*distinct[i], 0, 8), static_cast<std::uint32_t>(bigEndian(*distinct[i], 8, 4)), i};
+    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+        if (a.high != b.high) return a.high < b.high;
+        if (a.low != b.low) return a.low < b.low;
+        const std::string_view x = *distinct[a.index];
+        const std::string_view y = *distinct[b.index];
+        return x.size() > 12 && y.size() > 12 ? x.substr(12) < y.substr(12) : x.size() < y.size();
+    });
+    std::vector<WORD> idOf(distinct.size());
+    std::vector<WORD> hashOf(distinct.size());
+    std::uint64_t poolSize = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        idOf[keys[i].index] = static_cast<WORD>(i + 1);
+        hashOf[keys[i].index] = DxdNodeHash(*distinct[keys[i].index]);
+        poolSize += distinct[keys[i].index]->size() + 1;
+    }
+
+    const std::uint64_t stringCount = distinct.size() + 1;
+    const std::uint64_t stringTableOffset = kHeaderSize + entries * kNodeSize;
+    const std::uint64_t poolOffset = stringTableOffset + stringCount * kStringEntrySize;
+    const std::uint64_t totalSize = poolOffset + poolSize;
+    if (totalSize > std::numeric_limits<DWORD>::max())
+        throw std::length_error("the description is too large for a compiled image");
+
+    buffer_ = std::make_unique<BYTE[]>(static_cast<std::size_t>(totalSize));
+    header_ = reinterpret_cast<DxdImageHeader*>(buffer_.get());
+    std::memcpy(header_->magic, "BDXD", 4);
+    header_->format = 1;
+    header_->headerSize = kHeaderSize;
+    header_->totalSize = static_cast<DWORD>(totalSize);
+    header_->nodeCount = static_cast<DWORD>(entries);
+    header_->stringCount = static_cast<WORD>(stringCount);
+    header_->poolSize = static_cast<DWORD>(poolSize);
+    header_->nodeTableOffset = kHeaderSize;
+    header_->stringTableOffset = static_cast<DWORD>(stringTableOffset);
+    header_->poolOffset = static_cast<DWORD>(poolOffset);
+    SetPointers();
+
+    // String table and pool.
+    auto* table = reinterpret_cast<DWORD*>(buffer_.get() + stringTableOffset);
+    auto* pool = reinterpret_cast<char*>(buffer_.get() + poolOffset);
+    table[0] = static_cast<DWORD>(stringCount);
+    DWORD offset = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::string& text = *distinct[keys[i].index];
+        table[i + 1] = offset;
+        std::memcpy(pool + offset, text.data(), text.size());
+        offset += static_cast<DWORD>(text.size() + 1);
+    }
+
+    // Node table: the groups again in the same order; each is written where
+    // the next free entry is and its parent entry is pointed at it. The end
+    // entries stay zero.
+    auto* nodes = reinterpret_cast<DxdImageNode*>(buffer_.get() + kHeaderSize);
+    std::vector<DWORD> parentOf{0};
+    parentOf.reserve(heads.size());
+    DWORD next = 1;
+    std::size_t ref = 0;
+    for (std::size_t g = 0; g < heads.size(); ++g) {
+        nodes[parentOf[g]].firstChild = next;
+        for (const CParseNode* node = heads[g]->GetNext(); node != nullptr; node = node->GetNext()) {
+            DxdImageNode& entry = nodes[next];
+            const DWORD key = refs[ref++];
+            const DWORD value = refs[ref++];
+            entry.keyId = idOf[key];
+            entry.valueId = idOf[value];
+            entry.keyHash = hashOf[key];
+            entry.valueHash = hashOf[value];
+            if (node->GetFirstChild() != nullptr) parentOf.push_back(next);
+            ++next;
+        }
+        ++next;
+    }
+    nodes[0].firstChild = next;
+}
+
+// --- Loading
+
+CDxdImage::CDxdImage(const std::u16string& path)
+{
+    const DWORD size = GetFileSizeByName(path);
+    CKvFile file;
+    if (size <= kHeaderSize || !file.Open(path, CKvFile::kRead)) {
+        MakeEmpty();
+        return;
+    }
+    // Every byte is read from the file (or the image is refused), so the
+    // buffer needs no zeroing.
+    buffer_.reset(new (std::nothrow) BYTE[size]);
+    if (!buffer_ || file.Read(buffer_.get(), size) != size || !IsConsistent(size)) {
+        MakeEmpty();
+        return;
+    }
+    SetPointers();
+}
+
+bool CDxdImage::IsConsistent(DWORD fileSize) const
+{
+    const BYTE* bytes = buffer_.get();
+    DxdImageHeader header;
+    std::memcpy(&header, bytes, sizeof header);
+
+    // Header arithmetic, in 64 bits so that no sum can wrap.
+    const std::uint64_t nodeCount = header.nodeCount;
+    const std::uint64_t stringCount = header.stringCount;
+    if (header.headerSize != kHeaderSize || header.nodeTableOffset != header.headerSize) return false;
+    if (nodeCount < 2 || stringCount < 1) return false;
+    if (header.stringTableOffset != header.nodeTableOffset + nodeCount * kNodeSize) return false;
+    if (header.poolOffset != header.stringTableOffset + stringCount * kStringEntrySize) return false;
+    if (header.totalSize != std::uint64_t{header.poolOffset} + header.poolSize) return false;
+    if (header.totalSize != fileSize) return false;
+
+    const auto* nodes = reinterpret_cast<const DxdImageNode*>(bytes + header.nodeTableOffset);
+    const auto* table = reinterpret_cast<const DWORD*>(bytes + header.stringTableOffset);
+    const auto* pool = reinterpret_cast<const char*>(bytes + header.poolOffset);
+    if (nodes[0].firstChild != nodeCount || (table[0] & 0xFFFFu) != stringCount) return false;
+    if (nodes[0].keyId != 0 || nodes[0].valueId != 0 || nodes[0].keyHash != 0 || nodes[0].valueHash != 0)
+        return false;
+
+    // Every string starts inside the pool and ends there: the pool's last
+    // byte is a terminator.
+    if (stringCount > 1 && (header.poolSize == 0 || pool[header.poolSize - 1] != '\0')) return false;
+    for (std::uint64_t id = 1; id < stringCount; ++id)
+        if (table[id] >= header.poolSize) return false;
+
+    // Entries: string ids inside the table, end entries all zero, the table
+    // ends with an end entry. Group starts are collected on the way.
+    std::vector<DWORD> groupStarts{1};
+    for (DWORD i = 1; i < nodeCount; ++i) {
+        const DxdImageNode& node = nodes[i];
+        if (node.keyId == 0) {
+            if (!IsEndEntry(node)) return false;
+            if (i + 1 < nodeCount) groupStarts.push_back(i + 1);
+        } else if (node.keyId >= stringCount || node.valueId == 0 || node.valueId >= stringCount) {
+            return false;
+        }
+    }
+    if (nodes[nodeCount - 1].keyId != 0) return false;
+
+    // Child links: the layout is breadth-first, so the child links in table
+    // order name the groups after the top-level one, each exactly once and
+    // each after its parent entry. This rules out links outside the table,
+    // into the middle of a group, shared groups and cycles.
+    std::size_t nextGroup = 1;
+    for (DWORD i = 1; i < nodeCount; ++i) {
+        const DWORD child = nodes[i].firstChild;
+        if (nodes[i].keyId == 0 || child == 0) continue;
+        if (nextGroup >= groupStarts.size() || child != groupStarts[nextGroup] || child <= i) return false;
+        ++nextGroup;
+    }
+    return nextGroup == groupStarts.size();
+}
+
+}  // namespace Kvpf

@@ -1,0 +1,215 @@
+#include "spooler/printerdata.h"
+
+#include <cstring>
+
+#include "win/registry.h"
+#include "win/spooler.h"
+
+namespace Kvpf {
+
+namespace {
+
+std::u16string KeyName(const std::u16string& subkey)
+{
+    std::u16string key = u"PrinterDriverData";
+    if (!subkey.empty()) {
+        key += u'\\';
+        key += subkey;
+    }
+    return key;
+}
+
+// Size and type of a stored value; false when the value cannot be had.
+bool QueryValue(HANDLE hPrinter, const std::u16string& key, const std::u16string& name, DWORD& type, DWORD& size)
+{
+    type = 0;
+    size = 0;
+    const DWORD rc = GetPrinterDataExW(hPrinter, key.c_str(), name.c_str(), &type, nullptr, 0, &size);
+    return rc == ERROR_SUCCESS || rc == ERROR_MORE_DATA;
+}
+
+bool ReadValue(HANDLE hPrinter, const std::u16string& key, const std::u16string& name, void* buffer, DWORD capacity,
+               DWORD& type, DWORD& size)
+{
+    return GetPrinterDataExW(hPrinter, key.c_str(), name.c_str(), &type, static_cast<BYTE*>(buffer), capacity,
+                             &size) == ERROR_SUCCESS;
+}
+
+bool WriteValue(HANDLE hPrinter, const std::u16string& key, const std::u16string& name, DWORD type,
+                const void* data, DWORD size)
+{
+    return SetPrinterDataExW(hPrinter, key.c_str(), name.c_str(), type,
+                             static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
+}
+
+// The UTF-16 text of a value's bytes up to its first zero character.
+std::u16string TextOf(const BYTE* data, DWORD size)
+{
+    std::u16string text;
+    for (DWORD i = 0; i + 1 < size; i += 2) {
+        const char16_t c = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+        if (c == 0) break;
+        text.push_back(c);
+    }
+    return text;
+}
+
+}  // namespace
+
+bool GetPrinterDataString(HANDLE hPrinter, const std::u16string& subkey, const std::u16string& name,
+                          std::u16string& value)
+{
+    const std::u16string key = KeyName(subkey);
+    DWORD type = 0, size = 0;
+    if (!QueryValue(hPrinter, key, name, type, size) || type != REG_SZ) return false;
+    // Most values are short: read those on the stack and allocate only for
+    // the longer ones. The two spare bytes keep the text terminated.
+    constexpr DWORD kStackBytes = 2048;
+    BYTE stackBuffer[kStackBytes];
+    std::unique_ptr<BYTE[]> heapBuffer;
+    const DWORD capacity = size + 2;
+    BYTE* buffer = stackBuffer;
+    if (capacity > kStackBytes) {
+        heapBuffer = std::make_unique<BYTE[]>(capacity);
+        buffer = heapBuffer.get();
+    }
+    std::memset(buffer, 0, capacity);
+    DWORD read = 0;
+    if (!ReadValue(hPrinter, key, name, buffer, capacity, type, read) || type != REG_SZ) return false;
+    value = TextOf(buffer, read < capacity ? read : capacity);
+    return true;
+}
+
+bool GetPrinterDataMultiSz(HANDLE hPrinter, const std::u16string& subkey, const std::u16string& name,
+                           std::vector<std::u16string>& values)
+{
+    values.clear();
+    const std::u16string key = KeyName(subkey);
+    DWORD type = 0, size = 0;
+    if (!QueryValue(hPrinter, key, name, type, size) || type != REG_MULTI_SZ || size == 0) return false;
+    std::vector<BYTE> buffer(size);
+    DWORD read = 0;
+    if (!ReadValue(hPrinter, key, name, buffer.data(), size, type, read)) return false;
+    if (read > size) read = size;
+    DWORD pos = 0;
+    while (pos + 1 < read) {
+        std::u16string item = TextOf(buffer.data() + pos, read - pos);
+        if (item.empty()) break;
+        pos += static_cast<DWORD>((item.size() + 1) * 2);
+        values.push_back(std::move(item));
+    }
+    return true;
+}
+
+bool GetPrinterDataDword(HANDLE hPrinter, const std::u16string& subkey, const std::u16string& name, DWORD& value)
+{
+    BYTE bytes[4] = {0, 0, 0, 0};
+    DWORD type = 0, size = 0;
+    if (!ReadValue(hPrinter, KeyName(subkey), name, bytes, sizeof(bytes), type, size)) return false;
+    value = static_cast<DWORD>(bytes[0]) | (static_cast<DWORD>(bytes[1]) << 8) | (static_cast<DWORD>(bytes[2]) << 16) |
+            (static_cast<DWORD>(bytes[3]) << 24);
+    return true;
+}
+
+bool GetPrinterDataBinary(HANDLE hPrinter, const std::u16string& subkey, const std::u16string& name,
+                          std::vector<BYTE>& value)
+{
+    value.clear();
+    const std::u16string key = KeyName(subkey);
+    DWORD type = 0, size = 0;
+    if (!QueryValue(hPrinter, key, name, type, size) || type != REG_BINARY || size == 0) return false;
+    std::vector<BYTE> buffer(size);
+    DWORD read = 0;
+    if (!ReadValue(hPrinter, key, name, buffer.data(), size, type, read)) return false;
+    buffer.resize(read < size ? read : size);
+    value = std::move(buffer);
+    return true;
+}
+
+bool GetPrinterDataBuffer(HANDLE hPrinter, const std::u16string& subkey, const std::u16string& name, DWORD& size,
+                          void* buffer)
+{
+    const std::u16string key = KeyName(subkey);
+    DWORD type = 0, stored = 0;
+    if (!QueryValue(hPrinter, key, name, type, stored) || type != REG_BINARY || stored == 0) return false;
+    // Callers learn the needed size by passing no buffer (or a small size).
+    if (size < stored || buffer == nullptr) {
+        size = stored;
+        return false;
+    }
+    DWORD read = 0;
+    return ReadValue(hPrinter, key, name, buffer, stored, type, read);
+}
+
+std::unique_ptr<BYTE[]> GetPrinterDataAlloc(HANDLE hPrinter, const std::u16string& name, DWORD& size)
+{
+    const std::u16string key = KeyName({});
+    DWORD type = 0, needed = 0;
+    if (GetPrinterDataExW(hPrinter, key.c_str(), name.c_str(), &type, nullptr, 0, &needed) != ERROR_MORE_DATA ||
+        needed == 0)
+        return nullptr;
+    auto block = std::make_unique<BYTE[]>(needed);
+    DWORD read = 0;
+    if (!ReadValue(hPrinter, key, name, block.get(), needed, type, read)) return nullptr;
+    size = read < needed ? read : needed;
+    return block;
+}
+
+bool SetPrinterDataString(HANDLE hPrinter, const std::u16string& subkey, const std::u16string& name,
+                          const std::u16string& value)
+{
+    return WriteValue(hPrinter, KeyName(subkey), name, REG_SZ, value.c_str(),
+                      static_cast<DWORD>((value.size() + 1) * sizeof(char16_t)));
+}
+
+bool SetPrinterDataMultiSz(HANDLE hPrinter, const std::u16string& subkey, const std::u16string& name,
+                           const std::vector<std::u16string>& values)
+{
+    std::u16string block;
+    for (const std::u16string& v : values) {
+        block += v;
+        block.push_back(0);
+    }
+    block.push_back(0);
+    // An empty list is a single zero character, not two.
+    const std::size_t chars = values.empty() ? 1 : block.size();
+    return WriteValue(hPrinter, KeyName(subkey), name, REG_MULTI_SZ, block.data(),
+                      static_cast<DWORD>(chars * sizeof(char16_t)));
+}
+
+bool SetPrinterDataDword(HANDLE hPrinter, const std::u16string& subkey, const std::u16string& name, DWORD value)
+{
+    const BYTE bytes[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
+                           static_cast<BYTE>(value >> 24)};
+    return WriteValue(hPrinter, KeyName(subkey), name, REG_DWORD, bytes, sizeof(bytes));
+}
+
+bool SetPrinterDataBinary(HANDLE hPrinter, const std::u16string& subkey, const std::u16string& name,
+                          std::vector<BYTE> value)
+{
+    static const BYTE kNothing = 0;
+    return WriteValue(hPrinter, KeyName(subkey), name, REG_BINARY, value.empty() ? &kNothing : value.data(),
+                      static_cast<DWORD>(value.size()));
+}
+
+bool SetPrinterDataRaw(HANDLE hPrinter, const WCHAR* name, const void* data, DWORD size)
+{
+    if (name == nullptr || data == nullptr || size == 0) return false;
+    return WriteValue(hPrinter, KeyName({}), name, REG_BINARY, data, size);
+}
+
+bool SetPrinterDataBuffer(HANDLE hPrinter, const std::u16string& subkey, const std::u16string& name,
+                          const void* data, DWORD size)
+{
+    if (name.empty() || data == nullptr || size == 0) return false;
+    return WriteValue(hPrinter, KeyName(subkey), name, REG_BINARY, data, size);
+}
+
+bool DeletePrinterDataValue(HANDLE hPrinter, const std::u16string& subkey, const std::u16string& name)
+{
+    if (name.empty()) return false;
+    const std::u16string key = KeyName(subkey);
+    return DeletePrinterDataExW(hPrinter, key.c_str(), name.c_str()) == ERROR_SUCCESS;
+}
+
+}  // namespace Kvpf

@@ -1,0 +1,336 @@
+#include "dxd/devicedescriptionbin.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+#include "dxd/dxdimage.h"
+#include "dxd/dxdtree.h"
+#include "support/description_compile.h"
+#include "support/driver_install.h"
+#include "support/machine_fixture.h"
+
+namespace {
+
+using namespace Kvpf;
+
+constexpr const char* kDescription = R"dxd(*RegSubKey: "Drivers\Model A"
+*Feature: PaperSize
+{
+    *DefaultOption: A4
+    *Option: A4 { *Name: "A4 (210 x 297 mm)" }
+    *Option: Letter { *Name: Letter }
+    *Option: Legal
+    {
+    }
+    *OptionGroup: Big
+}
+*Feature: Duplex
+{
+    *DefaultOption: None
+    *Option: None
+    *Option: Long
+}
+)dxd";
+
+class DescriptionQueryTest : public testsupport::MachineTest {
+protected:
+    void SetUp() override
+    {
+        MachineTest::SetUp();
+        dxd_ = testsupport::CompileDescription(u"C:\\drv\\model.dxd", kDescription);
+    }
+
+    DxdNodeHandle Feature(const char* keyword)
+    {
+        DxdNodeHandle node;
+        EXPECT_EQ(dxd_->FindChild(nullptr, &node, "*Feature:", keyword), S_OK) << keyword;
+        return node;
+    }
+
+    std::unique_ptr<CDeviceDescription_PlugIn_bin> dxd_;
+};
+
+TEST_F(DescriptionQueryTest, FirstChildIndexOfTopLevelLeafAndNoNode)
+{
+    DxdNodeHandle none;
+    DxdNodeHandle paper = Feature("PaperSize");
+    DxdNodeHandle leaf;
+    ASSERT_EQ(dxd_->FindChildByKey(&paper, &leaf, "*DefaultOption:", 0), S_OK);
+
+    EXPECT_EQ(dxd_->GetFirstChildIndex(nullptr), 1u);
+    EXPECT_EQ(dxd_->GetFirstChildIndex(&none), 0u);
+    EXPECT_EQ(dxd_->GetFirstChildIndex(&leaf), 0u);
+    EXPECT_NE(dxd_->GetFirstChildIndex(&paper), 0u);
+}
+
+TEST_F(DescriptionQueryTest, FindChildResultsByKeyAndValue)
+{
+    struct Case {
+        const char* key;
+        const char* value;
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {"*Feature:", "PaperSize", S_OK},
+        {"*Feature:", "Staple", E_FAIL},          // the feature index answers
+        {"*RegSubKey:", "Drivers\\Model A", S_OK},
+        {"*RegSubKey:", "Other", E_INVALIDARG},   // a group walk answers
+        {"", "x", E_INVALIDARG},
+    };
+    for (const Case& c : cases) {
+        DxdNodeHandle node;
+        EXPECT_EQ(dxd_->FindChild(nullptr, &node, c.key, c.value), c.expected) << c.key << c.value;
+    }
+    DxdNodeHandle node;
+    EXPECT_EQ(dxd_->FindChild(nullptr, nullptr, "*Feature:", "PaperSize"), E_FAIL);
+    EXPECT_EQ(dxd_->FindChild(nullptr, &node, nullptr, "PaperSize"), E_FAIL);
+    EXPECT_EQ(dxd_->FindChild(nullptr, &node, "*Feature:", nullptr), E_FAIL);
+}
+
+TEST_F(DescriptionQueryTest, FeatureLookupIgnoresTheParent)
+{
+    DxdNodeHandle paper = Feature("PaperSize");
+    DxdNodeHandle viaChild;
+    ASSERT_EQ(dxd_->FindChild(&paper, &viaChild, "*Feature:", "Duplex"), S_OK);
+    EXPECT_EQ(viaChild.index, Feature("Duplex").index);
+}
+
+TEST_F(DescriptionQueryTest, FindChildByKeyCountsMatchesFromZero)
+{
+    DxdNodeHandle paper = Feature("PaperSize");
+    DxdNodeHandle node;
+    ASSERT_EQ(dxd_->FindChildByKey(&paper, &node, "*Option:", 1), S_OK);
+    EXPECT_STREQ(dxd_->GetValueText(&node), "Letter");
+    EXPECT_EQ(dxd_->FindChildByKey(&paper, &node, "*Option:", 3), E_INVALIDARG);
+    EXPECT_EQ(dxd_->FindChildByKey(&paper, &node, "", 0), E_INVALIDARG);
+    EXPECT_EQ(dxd_->FindChildByKey(&paper, nullptr, "*Option:", 0), E_FAIL);
+}
+
+TEST_F(DescriptionQueryTest, ChildValueGivesTextAndSizeWithTerminator)
+{
+    DxdNodeHandle paper = Feature("PaperSize");
+    DxdNodeHandle a4;
+    ASSERT_EQ(dxd_->FindChild(&paper, &a4, "*Option:", "A4"), S_OK);
+    const char* text = nullptr;
+    DWORD size = 0;
+    ASSERT_EQ(dxd_->GetChildValue(&a4, &text, &size, "*Name:", 0), S_OK);
+    EXPECT_STREQ(text, "A4 (210 x 297 mm)");
+    EXPECT_EQ(size, 18u);
+
+    EXPECT_EQ(dxd_->GetChildValue(&a4, &text, &size, "*Name:", 1), E_INVALIDARG);
+    EXPECT_EQ(dxd_->GetChildValue(&a4, nullptr, &size, "*Name:", 0), E_INVALIDARG);
+    EXPECT_EQ(dxd_->GetChildValue(&a4, &text, &size, "", 0), E_INVALIDARG);
+}
+
+TEST_F(DescriptionQueryTest, NodeValueOfNullHandleLeavesOutputsAlone)
+{
+    const char* text = "unchanged";
+    DWORD size = 77;
+    EXPECT_EQ(dxd_->GetNodeValue(nullptr, &text, &size), S_OK);
+    EXPECT_STREQ(text, "unchanged");
+    EXPECT_EQ(size, 77u);
+}
+
+TEST_F(DescriptionQueryTest, NodeValueSizeComesOnlyWithTheText)
+{
+    DxdNodeHandle paper = Feature("PaperSize");
+    DWORD size = 77;
+    EXPECT_EQ(dxd_->GetNodeValue(&paper, nullptr, &size), S_OK);
+    EXPECT_EQ(size, 77u);
+    const char* text = nullptr;
+    EXPECT_EQ(dxd_->GetNodeValue(&paper, &text, &size), S_OK);
+    EXPECT_STREQ(text, "PaperSize");
+    EXPECT_EQ(size, 10u);
+}
+
+TEST_F(DescriptionQueryTest, HandlesOutsideTheNodeTableFindNothing)
+{
+    DxdNodeHandle bogus;
+    bogus.index = 1u << 30;
+    const char* text = "unchanged";
+    DWORD size = 0;
+    EXPECT_EQ(dxd_->GetNodeValue(&bogus, &text, &size), E_INVALIDARG);
+    EXPECT_STREQ(text, "unchanged");
+    EXPECT_EQ(dxd_->GetValueByIndex(bogus.index), nullptr);
+    EXPECT_EQ(dxd_->GetFirstChildIndex(&bogus), 0u);
+    std::vector<DxdNodeHandle> nodes;
+    dxd_->FindNode(&bogus, "*Option:", nodes);
+    EXPECT_TRUE(nodes.empty());
+}
+
+TEST_F(DescriptionQueryTest, FindNodeAndCollectValuesKeepNodeOrder)
+{
+    DxdNodeHandle paper = Feature("PaperSize");
+    std::vector<DxdNodeHandle> nodes;
+    dxd_->FindNode(&paper, "*Option:", nodes);
+    ASSERT_EQ(nodes.size(), 3u);
+    EXPECT_STREQ(dxd_->GetValueText(&nodes[0]), "A4");
+    EXPECT_STREQ(dxd_->GetValueText(&nodes[2]), "Legal");
+
+    std::vector<std::string> values{"kept"};
+    dxd_->CollectValues(&paper, values, "*Option", true);
+    EXPECT_EQ(values, (std::vector<std::string>{"kept", "A4", "Letter", "Legal", "Big"}));
+}
+
+TEST_F(DescriptionQueryTest, EnumChildValuesCachesEachGroupKeyAndMode)
+{
+    DxdNodeHandle paper = Feature("PaperSize");
+    const char* const* exact = nullptr;
+    const char* const* again = nullptr;
+    const char* const* prefix = nullptr;
+    DWORD exactCount = 0, againCount = 0, prefixCount = 0;
+
+    ASSERT_EQ(dxd_->EnumChildValues(&paper, &exact, &exactCount, "*Option:", false), S_OK);
+    ASSERT_EQ(dxd_->EnumChildValues(&paper, &again, &againCount, "*Option:", false), S_OK);
+    ASSERT_EQ(dxd_->EnumChildValues(&paper, &prefix, &prefixCount, "*Opt", true), S_OK);
+
+    EXPECT_EQ(exactCount, 3u);
+    EXPECT_EQ(again, exact);
+    EXPECT_EQ(againCount, 3u);
+    EXPECT_STREQ(exact[2], "Legal");
+    EXPECT_EQ(exact[3], nullptr);
+    EXPECT_EQ(prefixCount, 4u);
+    EXPECT_STREQ(prefix[3], "Big");
+    EXPECT_EQ(dxd_->EnumChildValues(&paper, &exact, &exactCount, nullptr, false), E_FAIL);
+}
+
+TEST_F(DescriptionQueryTest, EnumChildValuesWithoutMatchesGivesEmptyArray)
+{
+    DxdNodeHandle paper = Feature("PaperSize");
+    DxdNodeHandle legal;
+    ASSERT_EQ(dxd_->FindChild(&paper, &legal, "*Option:", "Legal"), S_OK);  // an empty block
+    DxdNodeHandle leaf;
+    ASSERT_EQ(dxd_->FindChildByKey(&paper, &leaf, "*DefaultOption:", 0), S_OK);
+
+    for (const DxdNodeHandle* parent : {&legal, &leaf, &paper}) {
+        const char* const* values = nullptr;
+        DWORD count = 99;
+        ASSERT_EQ(dxd_->EnumChildValues(parent, &values, &count, "*Missing:", false), S_OK);
+        ASSERT_NE(values, nullptr);
+        EXPECT_EQ(values[0], nullptr);
+        EXPECT_EQ(count, 0u);
+    }
+}
+
+TEST_F(DescriptionQueryTest, CountOnlyQueryDoesNotSpoilTheCache)
+{
+    DxdNodeHandle duplex = Feature("Duplex");
+    DWORD count = 0;
+    ASSERT_EQ(dxd_->EnumChildValues(&duplex, nullptr, &count, "*Option:", false), S_OK);
+    EXPECT_EQ(count, 2u);
+    const char* const* values = nullptr;
+    ASSERT_EQ(dxd_->EnumChildValues(&duplex, &values, &count, "*Option:", false), S_OK);
+    ASSERT_NE(values, nullptr);
+    EXPECT_STREQ(values[1], "Long");
+}
+
+TEST_F(DescriptionQueryTest, RootAndFirstChildNodes)
+{
+    DxdNodeHandle root;
+    ASSERT_TRUE(dxd_->GetRootNode(&root));
+    EXPECT_EQ(root.index, 1u);
+    DxdNodeHandle child;
+    ASSERT_TRUE(dxd_->GetFirstChildNode(nullptr, &child));
+    EXPECT_EQ(child.index, 1u);
+    DxdNodeHandle paper = Feature("PaperSize");
+    ASSERT_TRUE(dxd_->GetFirstChildNode(&paper, &child));
+    EXPECT_STREQ(dxd_->GetValueText(&child), "A4");  // *DefaultOption: A4
+    DxdNodeHandle none;
+    EXPECT_FALSE(dxd_->GetFirstChildNode(&none, &child));
+    EXPECT_FALSE(dxd_->GetFirstChildNode(&root, &child));  // *RegSubKey: has no children
+}
+
+TEST_F(DescriptionQueryTest, ConcurrentQueriesAgree)
+{
+    std::vector<std::thread> threads;
+    std::vector<int> failures(8, 0);
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                DxdNodeHandle paper;
+                const char* const* values = nullptr;
+                DWORD count = 0;
+                if (dxd_->FindChild(nullptr, &paper, "*Feature:", "PaperSize") != S_OK ||
+                    dxd_->EnumChildValues(&paper, &values, &count, i % 2 ? "*Option:" : "*Opt", i % 2 == 0) !=
+                        S_OK ||
+                    count != (i % 2 ? 3u : 4u))
+                    ++failures[t];
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(failures, std::vector<int>(8, 0));
+}
+
+// An image with two top-level features of the same keyword cannot come from
+// the parser (it merges them); it can come from a cache file.
+std::string ImageWithTwinFeatures()
+{
+    const std::vector<std::string> strings{"*Feature:", "*Option:", "A", "X", "Y"};
+    struct Entry {
+        WORD key, value;
+        DWORD child;
+    };
+    const std::vector<Entry> entries{{0, 0, 8}, {1, 3, 4}, {1, 3, 6}, {0, 0, 0},
+                                     {2, 4, 0}, {0, 0, 0}, {2, 5, 0}, {0, 0, 0}};
+    std::string pool;
+    std::vector<DWORD> table{static_cast<DWORD>(strings.size() + 1)};
+    for (const std::string& s : strings) {
+        table.push_back(static_cast<DWORD>(pool.size()));
+        pool += s;
+        pool.push_back('\0');
+    }
+    DxdImageHeader header{};
+    std::memcpy(header.magic, "CDXD", 4);
+    header.format = 1;
+    header.headerSize = 44;
+    header.nodeCount = static_cast<DWORD>(entries.size());
+    header.stringCount = static_cast<WORD>(table.size());
+    header.poolSize = static_cast<DWORD>(pool.size());
+    header.nodeTableOffset = 44;
+    header.stringTableOffset = 44 + header.nodeCount * 12;
+    header.poolOffset = header.stringTableOffset + header.stringCount * 4;
+    header.totalSize = header.poolOffset + header.poolSize;
+    std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
+    for (const Entry& e : entries) {
+        DxdImageNode node{e.key, e.value, 0, 0, e.child};
+        if (e.key != 0) {
+            node.keyHash = DxdNodeHash(strings[e.key - 1]);
+            node.valueHash = DxdNodeHash(strings[e.value - 1]);
+        }
+        bytes.append(reinterpret_cast<const char*>(&node), sizeof node);
+    }
+    bytes.append(reinterpret_cast<const char*>(table.data()), table.size() * 4);
+    return bytes + pool;
+}
+
+TEST_F(DescriptionQueryTest, TwinFeaturesFindTheFirst)
+{
+    WriteHostFile(Host(u"C:\\drv\\twins.dxdc"), ImageWithTwinFeatures());
+    auto image = std::make_unique<CDxdImage>(std::u16string(u"C:\\drv\\twins.dxdc"));
+    ASSERT_FALSE(image->IsEmpty());
+    CDeviceDescription_PlugIn_bin twins(std::move(image));
+
+    DxdNodeHandle feature;
+    ASSERT_EQ(twins.FindChild(nullptr, &feature, "*Feature:", "A"), S_OK);
+    EXPECT_EQ(feature.index, 1u);
+    const char* text = nullptr;
+    ASSERT_EQ(twins.GetChildValue(&feature, &text, nullptr, "*Option:", 0), S_OK);
+    EXPECT_STREQ(text, "X");
+}
+
+TEST_F(DescriptionQueryTest, EmptyImageAnswersNothing)
+{
+    CDeviceDescription_PlugIn_bin empty(std::make_unique<CDxdImage>());
+    DxdNodeHandle node;
+    const char* const* values = nullptr;
+    DWORD count = 5;
+    EXPECT_EQ(empty.FindChild(nullptr, &node, "*Feature:", "PaperSize"), E_FAIL);
+    EXPECT_EQ(empty.FindChildByKey(nullptr, &node, "*Feature:", 0), E_INVALIDARG);
+    EXPECT_EQ(empty.EnumChildValues(nullptr, &values, &count, "*Feature:", false), S_OK);
+    EXPECT_EQ(count, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,411 @@
+// The compiled image: layout, golden bytes, loader checks and merge back.
+#include "dxd/dxdimage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "dxd/dxdtree.h"
+#include "support/machine_fixture.h"
+#include "tree_dump.h"
+
+namespace {
+
+using Kvpf::CDxdImage;
+using Kvpf::CDxdTree;
+
+const char kModel[] =
+    "*% Model description\r\n"
+    "#DEFINE PS PaperSize\r\n"
+    "*INCLUDE: common.dxd\r\n"
+    "*Feature: PS\r\n"
+    "{\r\n"
+    "    *DefaultOption: A4\r\n"
+    "    *Option: A4\r\n"
+    "    {\r\n"
+    "        *Name: \"A4 (210 x 297 mm)\"\r\n"
+    "    }\r\n"
+    "}\r\n";
+const char kCommon[] =
+    "*DefaultStringDLL: Default\r\n"
+    "*Feature: RESDLL\r\n"
+    "{\r\n"
+    "    *Option: Default { *Name: res.dll }\r\n"
+    "}\r\n";
+
+// Little-endian byte writer for expected images.
+struct Bytes {
+    std::string data;
+    void U16(unsigned value)
+    {
+        data += static_cast<char>(value & 0xFF);
+        data += static_cast<char>((value >> 8) & 0xFF);
+    }
+    void U32(unsigned value)
+    {
+        U16(value & 0xFFFF);
+        U16(value >> 16);
+    }
+};
+
+// The node hash written out independently: h = h * 137 + signed byte.
+unsigned Hash16(const std::string& text)
+{
+    int hash = 0;
+    for (char ch : text) hash = (hash * 137 + static_cast<signed char>(ch)) & 0xFFFF;
+    return static_cast<unsigned>(hash);
+}
+
+void PutU32(std::string& bytes, std::size_t offset, unsigned value)
+{
+    for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+void PutU16(std::string& bytes, std::size_t offset, unsigned value)
+{
+    bytes[offset] = static_cast<char>(value & 0xFF);
+    bytes[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+class DxdImageTest : public testsupport::MachineTest {
+protected:
+    std::u16string Write(const std::u16string& name, const std::string& bytes)
+    {
+        const std::u16string path = u"C:\\drv\\" + name;
+        WriteHostFile(Host(path), bytes);
+        return path;
+    }
+
+    std::string Compile(const std::u16string& path)
+    {
+        const CDxdTree tree(path);
+        const CDxdImage image(tree);
+        return std::string(reinterpret_cast<const char*>(image.Data()), image.Size());
+    }
+
+    std::string WorkedExampleImage()
+    {
+        Write(u"common.dxd", kCommon);
+        return Compile(Write(u"model.dxd", kModel));
+    }
+};
+
+TEST_F(DxdImageTest, WorkedExampleCompilesToTheDocumentedBytes)
+{
+    const char* strings[] = {"*DefaultOption:", "*DefaultStringDLL:", "*Feature:", "*Name:", "*Option:", "A4",
+                             "A4 (210 x 297 mm)", "Default", "PaperSize", "RESDLL", "res.dll"};
+    const unsigned offsets[] = {0, 16, 35, 45, 52, 61, 64, 82, 90, 100, 107};
+    struct Entry {
+        unsigned key, value, child;
+    };
+    const Entry entries[] = {{0, 0, 14}, {2, 8, 0},  {3, 10, 5}, {3, 9, 7}, {0, 0, 0}, {5, 8, 10}, {0, 0, 0},
+                             {1, 6, 0},  {5, 6, 12}, {0, 0, 0},  {4, 11, 0}, {0, 0, 0}, {4, 7, 0}, {0, 0, 0}};
+    Bytes expected;
+    expected.U16(0);
+    expected.U16(0);
+    expected.data += "BDXD";
+    expected.U32(0);
+    expected.U16(1);
+    expected.U16(44);
+    expected.U32(375);
+    expected.U32(14);
+    expected.U16(12);
+    expected.U16(0);
+    expected.U32(115);
+    expected.U32(44);
+    expected.U32(212);
+    expected.U32(260);
+    for (const Entry& entry : entries) {
+        expected.U16(entry.key);
+        expected.U16(entry.value);
+        expected.U16(entry.key != 0 ? Hash16(strings[entry.key - 1]) : 0);
+        expected.U16(entry.key != 0 ? Hash16(strings[entry.value - 1]) : 0);
+        expected.U32(entry.child);
+    }
+    expected.U32(12);
+    for (unsigned offset : offsets) expected.U32(offset);
+    for (const char* text : strings) expected.data += std::string(text) + '\0';
+    ASSERT_EQ(expected.data.size(), 375u);
+
+    EXPECT_EQ(WorkedExampleImage(), expected.data);
+}
+
+TEST_F(DxdImageTest, TreeWithoutNodesCompilesToThe72ByteImage)
+{
+    Bytes expected;
+    expected.U16(0);
+    expected.U16(0);
+    expected.data += "BDXD";
+    for (unsigned value : {0u}) expected.U32(value);
+    expected.U16(1);
+    expected.U16(44);
+    for (unsigned value : {72u, 2u}) expected.U32(value);
+    expected.U16(1);
+    expected.U16(0);
+    for (unsigned value : {0u, 44u, 68u, 72u}) expected.U32(value);
+    for (unsigned value : {0u, 0u, 2u, 0u, 0u, 0u}) expected.U32(value);  // entry 0, end entry
+    expected.U32(1);                                                     // string table entry 0
+
+    EXPECT_EQ(Compile(Write(u"empty.dxd", "")), expected.data);
+}
+
+TEST_F(DxdImageTest, NodeHashCountsHighBytesAsNegative)
+{
+    EXPECT_EQ(Kvpf::DxdNodeHash("*Feature:"), 0x0C58);
+    EXPECT_EQ(Kvpf::DxdNodeHash("PaperSize"), 0x91BB);
+    EXPECT_EQ(Kvpf::DxdNodeHash(""), 0);
+    EXPECT_EQ(Kvpf::DxdNodeHash("\x80"), 0xFF80);
+    EXPECT_EQ(Kvpf::DxdNodeHash("\xFF\x01"), 0xFF78);
+}
+
+TEST_F(DxdImageTest, ImageFileLoadsBackAndMergesLikeTheText)
+{
+    const std::string bytes = WorkedExampleImage();
+    const auto cache = Write(u"model.dxdc", bytes);
+
+    const CDxdImage image(cache);
+    const CDxdTree fromImage(cache);
+
+    ASSERT_FALSE(image.IsEmpty());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.Data()), image.Size()), bytes);
+    EXPECT_EQ(image.NodeCount(), 14u);
+    EXPECT_EQ(image.StringCount(), 12);
+    EXPECT_EQ(image.String(9), "PaperSize");
+    EXPECT_EQ(image.String(0), "");
+    EXPECT_EQ(image.String(12), "");
+    EXPECT_EQ(image.Nodes()[3].firstChild, 7u);
+    const CDxdTree fromText(u"C:\\drv\\model.dxd");
+    EXPECT_EQ(testsupport::DumpTree(fromImage.GetRoot()), testsupport::DumpTree(fromText.GetRoot()));
+}
+
+TEST_F(DxdImageTest, ImagesAndTextFilesCombineInOneDescription)
+{
+    const auto cache = Write(u"model.dxdc", WorkedExampleImage());
+    const auto extra = Write(u"extra.dxd", "*Feature: PaperSize\r\n{\r\n*Option: A3\r\n*DefaultOption: A3\r\n}\r\n");
+
+    CDxdTree tree(cache);
+    tree.Load(extra);
+
+    EXPECT_EQ(testsupport::DumpTree(tree.GetRoot()),
+              "()\n*DefaultStringDLL: Default\n*Feature: RESDLL\n  ()\n  *Option: Default\n    ()\n"
+              "    *Name: res.dll\n*Feature: PaperSize\n  ()\n  *DefaultOption: A3\n  *Option: A4\n    ()\n"
+              "    *Name: A4 (210 x 297 mm)\n  *Option: A3\n");
+}
+
+TEST_F(DxdImageTest, EmptyBlockPointsAtALoneEndEntryAndMergesBack)
+{
+    const std::string bytes = Compile(Write(u"tab.dxd", "*Tab: T\r\n{\r\n}\r\n"));
+    const auto cache = Write(u"tab.dxdc", bytes);
+
+    const CDxdImage image(cache);
+    const CDxdTree tree(cache);
+
+    ASSERT_EQ(image.NodeCount(), 4u);
+    EXPECT_EQ(image.Nodes()[1].firstChild, 3u);
+    EXPECT_EQ(image.Nodes()[3].keyId, 0);
+    EXPECT_EQ(testsupport::DumpTree(tree.GetRoot()), "()\n*Tab: T\n  ()\n");
+}
+
+TEST_F(DxdImageTest, BlockUnderTheRootIsLeftOut)
+{
+    const CDxdTree tree(Write(u"root.dxd", "{\r\n*A: a\r\n}\r\n*B: b\r\n"));
+
+    const CDxdImage image(tree);
+
+    EXPECT_EQ(image.NodeCount(), 3u);
+    EXPECT_EQ(image.StringCount(), 3);
+    EXPECT_EQ(image.String(1), "*B:");
+    EXPECT_EQ(image.String(2), "b");
+}
+
+TEST_F(DxdImageTest, StringIdsFollowUnsignedBytewiseOrderWithPrefixesFirst)
+{
+    // Empty value, high bytes, prefixes shorter and longer than twelve bytes,
+    // strings that first differ beyond their twelfth byte.
+    const CDxdTree tree(Write(u"order.dxd",
+                              "*Zeta: \xE9\r\n*Alpha: abc\r\n*Beta: ab\r\n*Empty:\r\n"
+                              "*LongKeyNameSharedPrefixB: LongKeyNameSharedPrefix\r\n"
+                              "*LongKeyNameSharedPrefixA: LongKeyNameShared\r\n"
+                              "*Twelve: abcdefghijkl\r\n*Thirteen: abcdefghijklm\r\n"
+                              "*High: abcdefghijkl\xE9\r\n*Low: abcdefghijklz\r\n"));
+
+    const CDxdImage image(tree);
+
+    // std::set orders std::string bytewise as unsigned characters.
+    const std::set<std::string> expected = {
+        "*Zeta:", "\xE9", "*Alpha:", "abc", "*Beta:", "ab", "*Empty:", "",
+        "*LongKeyNameSharedPrefixB:", "LongKeyNameSharedPrefix", "*LongKeyNameSharedPrefixA:",
+        "LongKeyNameShared", "*Twelve:", "abcdefghijkl", "*Thirteen:", "abcdefghijklm", "*High:",
+        "abcdefghijkl\xE9", "*Low:", "abcdefghijklz"};
+    ASSERT_EQ(image.StringCount(), expected.size() + 1);
+    WORD id = 1;
+    DWORD offset = 0;
+    for (const std::string& text : expected) {
+        EXPECT_EQ(image.String(id), text) << "id " << id;
+        EXPECT_EQ(image.StringTable()[id], offset) << "id " << id;
+        offset += static_cast<DWORD>(text.size() + 1);
+        ++id;
+    }
+    EXPECT_EQ(image.PoolSize(), offset);
+    EXPECT_EQ(image.String(1), "");
+}
+
+TEST_F(DxdImageTest, MergingOneGroupAddsItToTheCurrentGroup)
+{
+    Write(u"common.dxd", kCommon);
+    const CDxdTree source(Write(u"model.dxd", kModel));
+    const CDxdImage image(source);
+    CDxdTree tree(Write(u"x.dxd", "*X: x\r\n"));
+
+    tree.MergeImage(image, 7);  // the children of *Feature: PaperSize
+    tree.MergeImage(image, 4);  // an end entry: an empty group
+
+    EXPECT_EQ(testsupport::DumpTree(tree.GetRoot()),
+              "()\n*X: x\n*DefaultOption: A4\n*Option: A4\n  ()\n  *Name: A4 (210 x 297 mm)\n");
+}
+
+TEST_F(DxdImageTest, LoaderIgnoresMagicFormatStampAndTheHighHalfOfTheStringCountEntry)
+{
+    std::string bytes = WorkedExampleImage();
+    bytes.replace(4, 4, "XXXX");
+    PutU32(bytes, 8, 5);
+    PutU16(bytes, 12, 7);
+    PutU32(bytes, 212, 0x0001000C);  // string-table entry 0: only its low 16 bits count
+    const auto cache = Write(u"odd.dxdc", bytes);
+
+    const CDxdImage image(cache);
+
+    ASSERT_FALSE(image.IsEmpty());
+    EXPECT_EQ(image.Header().sourceHash, 5u);
+    EXPECT_EQ(image.StringCount(), 12);
+    EXPECT_EQ(image.String(11), "res.dll");
+}
+
+TEST_F(DxdImageTest, HeaderStampAndMagicTravelWithTheFile)
+{
+    Write(u"common.dxd", kCommon);
+    const CDxdTree tree(Write(u"model.dxd", kModel));
+    CDxdImage compiled(tree);
+    compiled.Header().sourceHash = 0x12345678;
+    std::memcpy(compiled.Header().magic, "CDXD", 4);
+    const auto cache = Write(u"stamped.dxdc",
+                             std::string(reinterpret_cast<const char*>(compiled.Data()), compiled.Size()));
+
+    const CDxdImage loaded(cache);
+
+    ASSERT_FALSE(loaded.IsEmpty());
+    EXPECT_EQ(loaded.Header().sourceHash, 0x12345678u);
+    EXPECT_EQ(std::string(loaded.Header().magic, 4), "CDXD");
+}
+
+TEST_F(DxdImageTest, MissingFileLoadsAsTheEmptyImage)
+{
+    const CDxdImage image(u"C:\\drv\\none.dxdc");
+
+    EXPECT_TRUE(image.IsEmpty());
+    EXPECT_EQ(image.Header().sourceHash, 0xFFFFFFFFu);
+    EXPECT_EQ(image.Size(), 44u);
+    EXPECT_EQ(image.NodeCount(), 0u);
+    EXPECT_EQ(image.String(1), "");
+}
+
+// Each case damages a good image (the worked example: node table at 44,
+// string table at 212, pool at 260, 375 bytes).
+struct CorruptCase {
+    const char* name;
+    std::function<void(std::string&)> damage;
+};
+
+std::size_t NodeField(unsigned entry, unsigned field) { return 44 + entry * 12 + field; }
+
+class CorruptImages : public DxdImageTest, public ::testing::WithParamInterface<CorruptCase> {};
+
+TEST_P(CorruptImages, LoadAsTheEmptyImageAndAddNothing)
+{
+    std::string bytes = WorkedExampleImage();
+    GetParam().damage(bytes);
+    const auto cache = Write(u"bad.dxdc", bytes);
+
+    const CDxdImage image(cache);
+
+    EXPECT_TRUE(image.IsEmpty());
+    EXPECT_EQ(image.Header().sourceHash, 0xFFFFFFFFu);
+    EXPECT_EQ(image.Size(), 44u);
+    if (bytes.size() > 44) {
+        const CDxdTree tree(cache);
+        EXPECT_EQ(testsupport::DumpTree(tree.GetRoot()), "()\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, CorruptImages,
+    ::testing::Values(
+        CorruptCase{"Truncated", [](std::string& b) { b.resize(374); }},
+        CorruptCase{"HeaderOnly", [](std::string& b) { b.resize(44); }},
+        CorruptCase{"ShorterThanHeader", [](std::string& b) { b.resize(20); }},
+        CorruptCase{"EmptyFile", [](std::string& b) { b.clear(); }},
+        CorruptCase{"TrailingBytes", [](std::string& b) { b += '\0'; }},
+        CorruptCase{"TotalSizeField", [](std::string& b) { PutU32(b, 16, 376); }},
+        CorruptCase{"NodeCountDisagreesWithEntryZero", [](std::string& b) { PutU32(b, NodeField(0, 8), 13); }},
+        CorruptCase{"NodeCountField", [](std::string& b) { PutU32(b, 20, 13); }},
+        CorruptCase{"StringCountDisagreesWithTable", [](std::string& b) { PutU32(b, 212, 11); }},
+        CorruptCase{"NodeTableOffset", [](std::string& b) { PutU32(b, 32, 48); }},
+        CorruptCase{"HeaderSize", [](std::string& b) { PutU16(b, 14, 40); }},
+        CorruptCase{"NodeCountWrapsOffsetArithmetic",
+                    [](std::string& b) {
+                        PutU32(b, 20, 0x4000000E);
+                        PutU32(b, NodeField(0, 8), 0x4000000E);
+                    }},
+        CorruptCase{"EntryZeroNotEmpty", [](std::string& b) { PutU16(b, NodeField(0, 0), 1); }},
+        CorruptCase{"ChildIndexOutsideTable", [](std::string& b) { PutU32(b, NodeField(2, 8), 1000); }},
+        CorruptCase{"ChildIndexIntoMiddleOfGroup", [](std::string& b) { PutU32(b, NodeField(3, 8), 8); }},
+        CorruptCase{"ChildIndexBackwardsMakesCycle", [](std::string& b) { PutU32(b, NodeField(5, 8), 1); }},
+        CorruptCase{"ChildGroupShared", [](std::string& b) { PutU32(b, NodeField(3, 8), 5); }},
+        CorruptCase{"ChildGroupUnreferenced", [](std::string& b) { PutU32(b, NodeField(8, 8), 0); }},
+        CorruptCase{"EndEntryWithChild", [](std::string& b) { PutU32(b, NodeField(4, 8), 5); }},
+        CorruptCase{"TableNotEndedByEndEntry",
+                    [](std::string& b) {
+                        PutU16(b, NodeField(13, 0), 1);
+                        PutU16(b, NodeField(13, 2), 1);
+                    }},
+        CorruptCase{"KeyIdOutsideStringTable", [](std::string& b) { PutU16(b, NodeField(1, 0), 12); }},
+        CorruptCase{"ValueIdZero", [](std::string& b) { PutU16(b, NodeField(1, 2), 0); }},
+        CorruptCase{"ValueIdOutsideStringTable", [](std::string& b) { PutU16(b, NodeField(7, 2), 0xFFFF); }},
+        CorruptCase{"PoolOffsetOutsidePool", [](std::string& b) { PutU32(b, 212 + 11 * 4, 115); }},
+        CorruptCase{"PoolOffsetFarOutside", [](std::string& b) { PutU32(b, 212 + 4, 0xFFFFFFF0); }},
+        CorruptCase{"PoolStringNotTerminatedInsidePool", [](std::string& b) { b[374] = 'x'; }}),
+    [](const ::testing::TestParamInfo<CorruptCase>& info) { return info.param.name; });
+
+// A description of `pairs` lines with distinct keys and values, plus one line
+// whose value repeats a key (one more string) when `plusOne` is set.
+std::string ManyStrings(int pairs, bool plusOne)
+{
+    std::string text;
+    text.reserve(static_cast<std::size_t>(pairs) * 16);
+    for (int i = 0; i < pairs; ++i) text += "*K" + std::to_string(i) + ": v" + std::to_string(i) + "\n";
+    if (plusOne) text += "*Z: *K0:\n";
+    return text;
+}
+
+TEST_F(DxdImageTest, TreeWithTheMostStringsAnImageHoldsCompiles)
+{
+    const CDxdTree tree(Write(u"full.dxd", ManyStrings(32767, false)));
+
+    const CDxdImage image(tree);
+
+    EXPECT_EQ(image.StringCount(), 65535);
+    EXPECT_EQ(image.NodeCount(), 32767u + 2u);
+}
+
+TEST_F(DxdImageTest, TreeWithMoreStringsThanIdsIsRefused)
+{
+    const CDxdTree tree(Write(u"over.dxd", ManyStrings(32767, true)));
+
+    EXPECT_THROW(CDxdImage image(tree), std::length_error);
+}
+
+}  // namespace

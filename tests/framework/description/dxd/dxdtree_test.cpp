@@ -1,0 +1,434 @@
+// The description text parser: statements, tokens, comments, macros,
+// includes, merge rules and errors.
+#include "dxd/dxdtree.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/machine_fixture.h"
+#include "tree_dump.h"
+#include "win/machine.h"
+
+namespace {
+
+using Kvpf::CDxdTree;
+
+std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+// Text with LF line ends turned into CR LF.
+std::string Crlf(const std::string& text)
+{
+    std::string out;
+    for (char ch : text) {
+        if (ch == '\n') out += '\r';
+        out += ch;
+    }
+    return out;
+}
+
+class DxdTreeTest : public testsupport::MachineTest {
+protected:
+    // Writes C:\drv\<name> with the given bytes.
+    std::u16string Write(const std::u16string& name, const std::string& bytes)
+    {
+        const std::u16string path = u"C:\\drv\\" + name;
+        WriteHostFile(Host(path), bytes);
+        return path;
+    }
+
+    // The message of the invalid-argument error the load raises ("" if none).
+    static std::string LoadError(const std::u16string& path)
+    {
+        try {
+            CDxdTree tree(path);
+        } catch (const std::invalid_argument& error) {
+            return error.what();
+        }
+        return "";
+    }
+};
+
+TEST_F(DxdTreeTest, WorkedExampleBuildsTheDocumentedTree)
+{
+    Write(u"common.dxd", Crlf("*DefaultStringDLL: Default\n"
+                              "*Feature: RESDLL\n"
+                              "{\n"
+                              "    *Option: Default { *Name: res.dll }\n"
+                              "}\n"));
+    const auto model = Write(u"model.dxd", Crlf("*% Model description\n"
+                                                "#DEFINE PS PaperSize\n"
+                                                "*INCLUDE: common.dxd\n"
+                                                "*Feature: PS\n"
+                                                "{\n"
+                                                "    *DefaultOption: A4\n"
+                                                "    *Option: A4\n"
+                                                "    {\n"
+                                                "        *Name: \"A4 (210 x 297 mm)\"\n"
+                                                "    }\n"
+                                                "}\n"));
+
+    const CDxdTree tree(model);
+
+    EXPECT_EQ(testsupport::DumpTree(tree.GetRoot()),
+              "()\n"
+              "*DefaultStringDLL: Default\n"
+              "*Feature: RESDLL\n"
+              "  ()\n"
+              "  *Option: Default\n"
+              "    ()\n"
+              "    *Name: res.dll\n"
+              "*Feature: PaperSize\n"
+              "  ()\n"
+              "  *DefaultOption: A4\n"
+              "  *Option: A4\n"
+              "    ()\n"
+              "    *Name: A4 (210 x 297 mm)\n");
+    EXPECT_EQ(tree.GetDepth(), 0);
+}
+
+struct ParseCase {
+    const char* name;
+    std::string text;
+    std::string tree;  // dump below the root line
+};
+
+class ParseEdgeCases : public DxdTreeTest, public ::testing::WithParamInterface<ParseCase> {};
+
+TEST_P(ParseEdgeCases, ProducesTheTree)
+{
+    const auto path = Write(u"case.dxd", GetParam().text);
+
+    const CDxdTree tree(path);
+
+    EXPECT_EQ(testsupport::DumpTree(tree.GetRoot()), "()\n" + GetParam().tree);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, ParseEdgeCases,
+    ::testing::Values(
+        ParseCase{"QuotedValueKeepsBlanksAndParentheses", Crlf("*Name: \"A4 (210 x 297 mm)\"\n"),
+                  "*Name: A4 (210 x 297 mm)\n"},
+        ParseCase{"BareValueStopsAtBlankThirdTokenIgnored", Crlf("*Name: A4 (210 x 297 mm)\n"),
+                  "*Name: A4\n"},
+        ParseCase{"BraceAfterValueOpensBlock", Crlf("*Feature: PaperSize {\n*Name: x\n}\n"),
+                  "*Feature: PaperSize\n  ()\n  *Name: x\n"},
+        ParseCase{"BlockOnOneLine", Crlf("*Option: Default { *Name: res.dll }\n"),
+                  "*Option: Default\n  ()\n  *Name: res.dll\n"},
+        ParseCase{"DoubleCloseBraceClosesTwoBlocks",
+                  Crlf("*Feature: F\n{\n*Option: O\n{\n*Name: n\n}}\n*After: a\n"),
+                  "*Feature: F\n  ()\n  *Option: O\n    ()\n    *Name: n\n*After: a\n"},
+        ParseCase{"KeyWithoutValueHasEmptyValue", Crlf("*Flag:\n"), "*Flag: \n"},
+        ParseCase{"LastPlainDefinitionWins", Crlf("*DefaultOption: A\n*DefaultOption: B\n"),
+                  "*DefaultOption: B\n"},
+        ParseCase{"MultiNodeBlocksMerge",
+                  Crlf("*Feature: InputSlot\n{\n*Option: Auto\n*Name: one\n}\n"
+                       "*Feature: InputSlot\n{\n*Option: Tray1\n*Name: two\n}\n"),
+                  "*Feature: InputSlot\n  ()\n  *Option: Auto\n  *Name: two\n  *Option: Tray1\n"},
+        ParseCase{"BlockKeyIsDefinedAnew",
+                  Crlf("*Tab: T1\n{\n*Item: a\n}\n*Tab: T1\n{\n*Item: b\n}\n"),
+                  "*Tab: T1\n  ()\n  *Item: b\n"},
+        ParseCase{"ConstraintsWithDifferentValuesStaySeparate",
+                  Crlf("*Constraint: A.x.B.y\n*Constraint: A.x.C.z\n"),
+                  "*Constraint: A.x.B.y\n*Constraint: A.x.C.z\n"},
+        ParseCase{"FirstMacroDefinitionWins",
+                  Crlf("#DEFINE PS PaperSize\n#DEFINE PS Other\n*Feature: PS\n"), "*Feature: PaperSize\n"},
+        ParseCase{"MacrosReplaceWholeComponentsOnly",
+                  Crlf("#DEFINE PS PaperSize\n*A: PS.A4\n*B: PSX\n*C: X.PS\n*D: .PS.\n"),
+                  "*A: PaperSize.A4\n*B: PSX\n*C: X.PaperSize\n*D: .PaperSize.\n"},
+        ParseCase{"MacroBodiesAreNotExpandedAgain", Crlf("#DEFINE A B\n#DEFINE B C\n*K: A\n"), "*K: B\n"},
+        ParseCase{"EmptyCommentBeforeCrLfContinuesStatement", "*A: x*%\r\nyz\r\n", "*A: xyz\n"},
+        ParseCase{"CommentWithLfEndContinuesStatement", "*A: x//note\ny\n", "*A: xy\n"},
+        ParseCase{"CommentInsideBareToken", Crlf("*A: a//b\n*B: c\n"), "*A: a\n*B: c\n"},
+        ParseCase{"CommentLineIsIgnored", Crlf("*% just a note\n*A: a\n"), "*A: a\n"},
+        ParseCase{"ParenthesesFormOneTokenWithoutBlanks", Crlf("*A: (a b)(c)\n"), "*A: (ab)\n"},
+        ParseCase{"PercentEscapesInsideQuotes", Crlf("*A: \"50%% off %\"x%\" %y\"\n"), "*A: 50% off \"x\" y\n"},
+        ParseCase{"QuotedTokenSpansLines", Crlf("*A: \"l1\nl2\"\n"), "*A: l1\r\nl2\n"},
+        ParseCase{"QuoteRightAfterBareTokenStartsNextToken", Crlf("*A:\"v\"\n"), "*A: v\n"},
+        ParseCase{"TokensBeyondTheThirdAreIgnored", Crlf("*A: v w x { y\n*B: b\n"), "*A: v\n*B: b\n"},
+        ParseCase{"StatementsOfNoKnownKindAreIgnored", Crlf("hello world\n\n*A: a\n"), "*A: a\n"},
+        ParseCase{"BraceBeforeAnyKeyOpensBlockUnderRoot", Crlf("{\n*A: a\n}\n*B: b\n"),
+                  "  ()\n  *A: a\n*B: b\n"},
+        ParseCase{"TabsSeparateTokens", "*A:\tv\n", "*A: v\n"},
+        ParseCase{"ZeroBytesAreDropped", std::string("*A: a\0b\n", 8), "*A: ab\n"},
+        ParseCase{"LoneSlashAndStarStayInTheToken", Crlf("*A: a/b*c/\n*B: *\n"), "*A: a/b*c/\n*B: *\n"},
+        ParseCase{"StarBeforeCommentIsKept", Crlf("*A: a**%x\n*B: b\n"), "*A: a*\n*B: b\n"},
+        ParseCase{"NoCommentInsideQuotes", Crlf("*A: \"a//b *%%c\"\n"), "*A: a//b *%c\n"},
+        ParseCase{"CommentRunningToTheEndOfTheFileAddsNoByte", "*A: x*% note", "*A: x\n"},
+        ParseCase{"CommentLineEndingTheFileAddsNoByte", "*A: x*%\n", "*A: x\n"},
+        ParseCase{"NestedParenthesesCountTheirDepth", Crlf("*A: ((a) b)c\n"), "*A: ((a)b)\n"},
+        ParseCase{"ParenthesesInsideABareToken", Crlf("*A: x(y z)\n"), "*A: x(yz)\n"},
+        ParseCase{"CloseParenthesisAndPercentAreOrdinaryOutsideQuotes", Crlf("*A: a)%b\n"), "*A: a)%b\n"},
+        ParseCase{"OpenParenthesisRunsToTheLineEnd", Crlf("*A: (a b\n*B: b\n"), "*A: (ab\n*B: b\n"},
+        ParseCase{"BraceRightAfterKeyEndsTheStatement", Crlf("*A:{\n*B: b\n}\n"), "*A: \n  ()\n  *B: b\n"},
+        ParseCase{"KeysAreNeverExpanded", Crlf("#DEFINE *A: *B:\n*A: v\n"), "*A: v\n"},
+        ParseCase{"SameBlockKeyLineTwiceIsOneNode", Crlf("*Constraint: A.x\n*Constraint: A.x\n"),
+                  "*Constraint: A.x\n"},
+        ParseCase{"PlainKeyWithChildrenIsDefinedAnewForTheSameValue",
+                  Crlf("*X: a { *C: c }\n*X: a { *D: d }\n*X: b\n"),
+                  "*X: a\n  ()\n  *D: d\n*X: b\n"},
+        ParseCase{"EmptyFileAddsNothing", "", ""},
+        // The mended fault: a brace pushed back at the very end of the file
+        // is still read.
+        ParseCase{"CloseBraceRightBeforeEndOfFile", "*F: A\r\n{\r\n*N: x }", "*F: A\n  ()\n  *N: x\n"}),
+    [](const ::testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
+
+struct ErrorCase {
+    const char* name;
+    std::vector<std::pair<std::u16string, std::string>> files;  // the first one is loaded
+    std::string message;
+};
+
+class ParseErrors : public DxdTreeTest, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(ParseErrors, RaiseInvalidArgumentWithTheMessage)
+{
+    for (const auto& [name, text] : GetParam().files) Write(name, text);
+
+    EXPECT_EQ(LoadError(u"C:\\drv\\" + GetParam().files.front().first), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ParseErrors,
+    ::testing::Values(
+        ErrorCase{"TooManyCloseBraces", {{u"a.dxd", "*A: a\r\n}\r\n"}}, "too many close braces"},
+        ErrorCase{"LackOfCloseBrace", {{u"a.dxd", "*A: a\r\n{\r\n*B: b\r\n"}}, "lack of close brace"},
+        ErrorCase{"MissingInclude", {{u"a.dxd", "*INCLUDE: missing.dxd\r\n"}},
+                  "C:\\drv\\missing.dxd is not found"},
+        ErrorCase{"HashIncludeMissing", {{u"a.dxd", "#INCLUDE gone.dxd\r\n"}}, "C:\\drv\\gone.dxd is not found"},
+        ErrorCase{"IncludeInsideOpenBlock",
+                  {{u"a.dxd", "*F: A\r\n{\r\n*INCLUDE: b.dxd\r\n}\r\n"}, {u"b.dxd", "*N: n\r\n"}},
+                  "lack of close brace"},
+        ErrorCase{"FileIncludesItself", {{u"a.dxd", "*A: a\r\n*INCLUDE: a.dxd\r\n"}},
+                  "C:\\drv\\a.dxd is included recursively"},
+        ErrorCase{"IncludeClimbingOutOfTheFolder", {{u"a.dxd", "*INCLUDE: sub\\..\\..\\x.dxd\r\n"}},
+                  "C:\\drv\\sub\\..\\..\\x.dxd is outside the description folder"},
+        ErrorCase{"IncludeNamingADrive", {{u"a.dxd", "*INCLUDE: C:\\x.dxd\r\n"}},
+                  "C:\\drv\\C:\\x.dxd is outside the description folder"},
+        ErrorCase{"IncludeRooted", {{u"a.dxd", "*INCLUDE: /x.dxd\r\n"}},
+                  "C:\\drv\\/x.dxd is outside the description folder"},
+        ErrorCase{"IncludeFromASubfolderIsRead", {{u"a.dxd", "*INCLUDE: sub\\c.dxd\r\n"}, {u"sub\\c.dxd", "*C: c\r\n"}},
+                  ""},
+        ErrorCase{"IncludeNameIsNotExpanded", {{u"a.dxd", "#DEFINE inc b.dxd\r\n*INCLUDE: inc\r\n"}, {u"b.dxd", ""}},
+                  "C:\\drv\\inc is not found"},
+        ErrorCase{"IncludeCycleThroughAnotherFile",
+                  {{u"a.dxd", "*INCLUDE: b.dxd\r\n"}, {u"b.dxd", "*INCLUDE: A.DXD\r\n"}},
+                  "C:\\drv\\A.DXD is included recursively"}),
+    [](const ::testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
+
+// How a second line with the same key merges, for every key kind: the
+// multi-node keys merge equal values and keep different ones apart, the block
+// keys redefine equal values and keep different ones apart, any other key
+// without children takes the last value.
+struct KeyKindCase {
+    const char* key;
+    std::string sameValueTwice;   // tree of "K a { *C: c }" then "K a { *D: d }"
+    std::string otherValueAfter;  // tree of "K a" then "K b"
+};
+
+TEST_F(DxdTreeTest, RepeatedKeysMergeByTheirKind)
+{
+    const std::string merged = " a\n  ()\n  *C: c\n  *D: d\n";
+    const std::string redefined = " a\n  ()\n  *D: d\n";
+    const std::vector<KeyKindCase> cases = {
+        {"*Feature:", merged, "two"},       {"*Option:", merged, "two"},
+        {"*MinMaxSb:", merged, "two"},      {"*MinMaxDb:", merged, "two"},
+        {"*InhibitCharsSb:", merged, "two"}, {"*InhibitCharsDb:", merged, "two"},
+        {"*Tab:", redefined, "two"},         {"*Dialog:", redefined, "two"},
+        {"*PropSheet:", redefined, "two"},   {"*PropPage:", redefined, "two"},
+        {"*Menu:", redefined, "two"},        {"*Constraint:", redefined, "two"},
+        {"*MenuSeparator:", redefined, "two"}, {"*Other:", redefined, "last"},
+        {"*feature:", redefined, "last"}};
+    for (const auto& c : cases) {
+        const std::string key = c.key;
+        const CDxdTree blocks(Write(u"blocks.dxd", key + " a { *C: c }\r\n" + key + " a { *D: d }\r\n"));
+        const CDxdTree lines(Write(u"lines.dxd", key + " a\r\n" + key + " b\r\n"));
+
+        EXPECT_EQ(testsupport::DumpTree(blocks.GetRoot()), "()\n" + key + c.sameValueTwice) << key;
+        EXPECT_EQ(testsupport::DumpTree(lines.GetRoot()),
+                  "()\n" + (c.otherValueAfter == "two" ? key + " a\n" + key + " b\n" : key + " b\n"))
+            << key;
+    }
+}
+
+TEST_F(DxdTreeTest, IncludedFileSharesMacrosAndBlocks)
+{
+    // The included file sees the including file's macros and may close the
+    // block the include statement stands in.
+    Write(u"inner.dxd", "*Option: PS\r\n}\r\n");
+    const auto outer = Write(u"outer.dxd", "#DEFINE PS PaperSize\r\n*Feature: F\r\n{\r\n*INCLUDE: inner.dxd\r\n"
+                                           "*After: a\r\n");
+
+    const CDxdTree tree(outer);
+
+    EXPECT_EQ(testsupport::DumpTree(tree.GetRoot()), "()\n*Feature: F\n  ()\n  *Option: PaperSize\n*After: a\n");
+}
+
+TEST_F(DxdTreeTest, BraceAfterAnIncludeStaysWithTheIncludingFile)
+{
+    // The brace that ends the include statement waits with the including
+    // file; the included file starts with nothing pending.
+    Write(u"inner.dxd", "*F: f\r\n");
+    const auto outer = Write(u"outer.dxd", "*INCLUDE: inner.dxd {\r\n*N: n\r\n}\r\n");
+
+    const CDxdTree tree(outer);
+
+    EXPECT_EQ(testsupport::DumpTree(tree.GetRoot()), "()\n*F: f\n  ()\n  *N: n\n");
+}
+
+TEST_F(DxdTreeTest, IncludeNameIsReadAsUtf8)
+{
+    Write(u"caf\u00e9.dxd", "*A: a\r\n");
+    const auto top = Write(u"top.dxd", "*INCLUDE: \"caf\xC3\xA9.dxd\"\r\n");
+
+    const CDxdTree tree(top);
+
+    EXPECT_EQ(testsupport::DumpTree(tree.GetRoot()), "()\n*A: a\n");
+}
+
+TEST_F(DxdTreeTest, OnlyFilesAbove44BytesStartingWithTwoZerosAreImages)
+{
+    CDxdTree tree(Write(u"empty.dxd", ""));
+    const std::string zeros(2, '\0');
+
+    EXPECT_TRUE(tree.IsCompiledFile(Write(u"a.bin", zeros + std::string(43, 'x'))));
+    EXPECT_FALSE(tree.IsCompiledFile(Write(u"b.bin", zeros + std::string(42, 'x'))));
+    EXPECT_FALSE(tree.IsCompiledFile(Write(u"c.bin", std::string("\0x", 2) + std::string(43, 'x'))));
+    EXPECT_FALSE(tree.IsCompiledFile(Write(u"d.bin", std::string("x\0", 2) + std::string(43, 'x'))));
+    EXPECT_FALSE(tree.IsCompiledFile(u"C:\\drv\\missing.bin"));
+}
+
+TEST_F(DxdTreeTest, ImageCandidateThatCannotBeOpenedRaisesNotFound)
+{
+    const auto path = Write(u"a.dxdc", std::string(50, '\0'));
+    CDxdTree tree(Write(u"empty.dxd", ""));
+    machine::SetFault("CreateFileW", ERROR_ACCESS_DENIED);
+
+    try {
+        tree.IsCompiledFile(path);
+        FAIL() << "no exception";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ(error.what(), "C:\\drv\\a.dxdc is not found");
+    }
+}
+
+TEST_F(DxdTreeTest, MissingFirstFileRaisesNotFound)
+{
+    EXPECT_EQ(LoadError(u"C:\\drv\\none.dxd"), "C:\\drv\\none.dxd is not found");
+}
+
+TEST_F(DxdTreeTest, FailedReadIsAnErrorNotTheEndOfTheFile)
+{
+    const auto path = Write(u"a.dxd", "*A: a\r\n{\r\n}\r\n");
+    machine::SetFault("ReadFile", ERROR_READ_FAULT);
+
+    EXPECT_EQ(LoadError(path), "C:\\drv\\a.dxd cannot be read");
+}
+
+TEST_F(DxdTreeTest, IncludeChainDeeperThanTheLimitIsRefused)
+{
+    // Distinct names that all reach the same file defeat the open-file list;
+    // the depth limit stops them.
+    const int files = CDxdTree::kMaxIncludeDepth + 1;
+    for (int i = 0; i < files; ++i) {
+        const std::string next = "f" + std::to_string(i + 1) + ".dxd";
+        Write(Ascii("f" + std::to_string(i) + ".dxd"), "*INCLUDE: " + next + "\r\n");
+    }
+
+    EXPECT_EQ(LoadError(u"C:\\drv\\f0.dxd"),
+              "C:\\drv\\f" + std::to_string(CDxdTree::kMaxIncludeDepth) + ".dxd is nested too deeply");
+}
+
+TEST_F(DxdTreeTest, MacrosOfAnIncludeReachTheIncludingFileButNotTheNextFile)
+{
+    Write(u"defs.dxd", "#DEFINE PS PaperSize\r\n");
+    const auto first = Write(u"first.dxd", "*INCLUDE: defs.dxd\r\n*A: PS\r\n");
+    const auto second = Write(u"second.dxd", "*B: PS\r\n");
+
+    CDxdTree tree(first);
+    tree.Load(second);
+
+    EXPECT_EQ(testsupport::DumpTree(tree.GetRoot()), "()\n*A: PaperSize\n*B: PS\n");
+}
+
+TEST_F(DxdTreeTest, LaterFilesMergeIntoTheSameTree)
+{
+    const auto first = Write(u"first.dxd", Crlf("*Feature: Duplex\n{\n*DefaultOption: None\n}\n"));
+    const auto second = Write(u"second.dxd", Crlf("*Feature: Duplex\n{\n*DefaultOption: Long\n}\n*X: y\n"));
+
+    CDxdTree tree(first);
+    tree.Load(second);
+
+    EXPECT_EQ(testsupport::DumpTree(tree.GetRoot()),
+              "()\n*Feature: Duplex\n  ()\n  *DefaultOption: Long\n*X: y\n");
+}
+
+TEST_F(DxdTreeTest, LoadAfterAFailedFileStartsAtTheTopLevel)
+{
+    const auto broken = Write(u"broken.dxd", "*F: A\r\n{\r\n*N: x\r\n");
+    const auto good = Write(u"good.dxd", "*G: g\r\n}\r\n");
+    CDxdTree tree(Write(u"empty.dxd", ""));
+    EXPECT_THROW(tree.Load(broken), std::invalid_argument);
+
+    // The failed file's open block is gone: the close brace is one too many.
+    EXPECT_THROW(tree.Load(good), std::invalid_argument);
+    EXPECT_EQ(testsupport::DumpTree(tree.GetRoot()), "()\n*F: A\n  ()\n  *N: x\n*G: g\n");
+}
+
+TEST_F(DxdTreeTest, LargeGroupsKeepTheSearchOrderOfTheMergeRules)
+{
+    // Enough siblings for the group's lookup index to be in use; then a
+    // sequence whose result depends on searching backwards from the current
+    // node: the plain *Foo: v1 node takes the value v2 although a *Foo: v2
+    // node with children exists earlier in the group.
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += "*K" + std::to_string(i) + ": v\r\n";
+    text += "*Foo: v2 { *C: c }\r\n*Foo: v1\r\n*Foo: v2\r\n*K5: w\r\n";
+
+    const CDxdTree tree(Write(u"big.dxd", text));
+
+    std::string expected = "()\n";
+    for (int i = 0; i < 100; ++i) expected += "*K" + std::to_string(i) + (i == 5 ? ": w\n" : ": v\n");
+    expected += "*Foo: v2\n  ()\n  *C: c\n*Foo: v2\n";
+    EXPECT_EQ(testsupport::DumpTree(tree.GetRoot()), expected);
+}
+
+TEST_F(DxdTreeTest, DeeplyNestedBlocksAreBuiltAndDestroyedWithoutRecursion)
+{
+    const int depth = 100000;
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "*A: a {\n";
+    text += std::string(depth, '}');
+
+    auto tree = std::make_unique<CDxdTree>(Write(u"deep.dxd", text));
+
+    const Kvpf::CParseNode* node = tree->GetRoot();
+    int levels = 0;
+    for (; node->GetNext() != nullptr; ++levels) node = node->GetNext()->GetFirstChild();
+    EXPECT_EQ(levels, depth);
+    tree.reset();
+}
+
+TEST_F(DxdTreeTest, LexerHelpers)
+{
+    CDxdTree tree(Write(u"empty.dxd", ""));
+
+    EXPECT_EQ(tree.SplitAtDots("a.b..c"), (std::vector<std::string>{"a", "b", "", "c"}));
+    EXPECT_EQ(tree.SplitAtDots(""), (std::vector<std::string>{""}));
+    EXPECT_TRUE(tree.IsWholeComponent("PS.A4", 0, 2));
+    EXPECT_FALSE(tree.IsWholeComponent("PSX", 0, 2));
+    EXPECT_TRUE(tree.IsWholeComponent("X.PS", 2, 2));
+    EXPECT_EQ(tree.GetDirectoryOf(u"C:\\drv\\model.dxd"), u"C:\\drv\\");
+    EXPECT_EQ(tree.GetDirectoryOf(u"model.dxd"), u"");
+    EXPECT_EQ(tree.UngetChar('x'), 'x');
+    EXPECT_EQ(tree.UngetChar('y'), -1);
+    EXPECT_EQ(tree.GetChar(), 'x');
+    EXPECT_EQ(tree.GetChar(), -1);
+    EXPECT_TRUE(tree.IsKeyToken("*A:"));
+    EXPECT_FALSE(tree.IsKeyToken("*A"));
+    EXPECT_FALSE(tree.IsKeyToken(""));
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+#include "support/driver_install.h"
+
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+
+#include "support/machine_root.h"
+#include "win/machine.h"
+#include "win/spooler.h"
+
+namespace fs = std::filesystem;
+
+namespace testsupport {
+
+std::u16string DriverFolder() { return u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\"; }
+
+void InstallDriver(const std::u16string& driverName, const std::vector<DriverFile>& files)
+{
+    std::u16string folderName = driverName;
+    for (char16_t& c : folderName)
+        if (c == u'/' || c == u':' || c == u'\\') c = u'_';
+    const std::u16string source = u"C:\\driversource\\" + folderName + u"\\";
+    std::u16string dependent;
+    for (const DriverFile& file : files) {
+        WriteFile(source + file.first, file.second);
+        dependent += source + file.first;
+        dependent.push_back(0);
+    }
+    dependent.push_back(0);
+    std::u16string driverPath = source + u"kvpfps.dll", dataFile = source + u"model.ppd",
+                   configFile = source + u"kvpfui.dll";
+    WriteFile(driverPath, "driver");
+    WriteFile(dataFile, "*PPD-Adobe: \"4.3\"\n");
+    WriteFile(configFile, "ui");
+    std::u16string name = driverName, environment = u"Windows x64";
+    DRIVER_INFO_3W info{};
+    info.cVersion = 3;
+    info.pName = name.data();
+    info.pEnvironment = environment.data();
+    info.pDriverPath = driverPath.data();
+    info.pDataFile = dataFile.data();
+    info.pConfigFile = configFile.data();
+    info.pDependentFiles = dependent.data();
+    if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_ALL_FILES))
+        throw std::runtime_error("cannot install driver, error " + std::to_string(GetLastError()));
+}
+
+std::u16string InstallSampleDriver()
+{
+    const fs::path folder = SamplePrinterFolder();
+    // The install manifest names the driver and its dependent files in order.
+    std::istringstream manifest(ReadHostFile(folder / "driver.ini"));
+    std::string line, name;
+    std::vector<DriverFile> files;
+    while (std::getline(manifest, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("Name=", 0) == 0) name = line.substr(5);
+        if (line.rfind("Dependent=", 0) == 0)
+            files.emplace_back(machine::FromUtf8(line.substr(10)), ReadHostFile(folder / line.substr(10)));
+    }
+    if (name.empty()) throw std::runtime_error("the sample printer's manifest names no driver");
+    InstallDriver(machine::FromUtf8(name), files);
+    return machine::FromUtf8(name);
+}
+
+win::ScopedPrinter AddPrinter(const std::u16string& printerName, const std::u16string& driverName)
+{
+    std::u16string name = printerName, driver = driverName, port = u"LPT1:", processor = u"WinPrint";
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = name.data();
+    info.pPortName = port.data();
+    info.pDriverName = driver.data();
+    info.pPrintProcessor = processor.data();
+    win::ScopedPrinter printer(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
+    if (!printer) throw std::runtime_error("cannot add printer, error " + std::to_string(GetLastError()));
+    return printer;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,94 @@
+#include "support/machine_root.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "win/files.h"
+#include "win/machine.h"
+
+namespace fs = std::filesystem;
+
+namespace testsupport {
+
+MachineRoot::MachineRoot(const std::string& prefix)
+{
+    std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a machine root");
+    root_ = pattern;
+}
+
+MachineRoot::~MachineRoot()
+{
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+}
+
+fs::path MachineRoot::DriveCFolder(const std::string& name) const
+{
+    const fs::path folder = fs::path(root_) / "drive_c" / name;
+    fs::create_directories(folder);
+    return folder;
+}
+
+ScopedRoot::ScopedRoot(const MachineRoot& root) : previous_(machine::Root()) { machine::SetRoot(root.Path()); }
+
+ScopedRoot::~ScopedRoot() { machine::SetRoot(previous_); }
+
+std::string HostPath(const std::u16string& windowsPath) { return machine::HostPath(windowsPath); }
+
+void WriteHostFile(const fs::path& hostPath, std::string_view bytes)
+{
+    fs::create_directories(hostPath.parent_path());
+    std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + hostPath.string());
+}
+
+std::string ReadHostFile(const fs::path& hostPath)
+{
+    std::ifstream in(hostPath, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const std::u16string& windowsPath, std::string_view bytes)
+{
+    WriteHostFile(machine::HostPath(windowsPath), bytes);
+}
+
+void ShiftLastWriteTime(const std::u16string& path, long long seconds)
+{
+    const fs::path host = machine::HostPath(path);
+    fs::last_write_time(host, fs::last_write_time(host) + std::chrono::seconds(seconds));
+}
+
+FILETIME LastWriteTime(const std::u16string& path)
+{
+    WIN32_FIND_DATAW data{};
+    HANDLE search = FindFirstFileW(path.c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) throw std::runtime_error("no such file on the machine");
+    FindClose(search);
+    return data.ftLastWriteTime;
+}
+
+void ScrambleKeepingStamp(const std::u16string& path)
+{
+    const fs::path host = machine::HostPath(path);
+    const auto stamp = fs::last_write_time(host);
+    const auto size = fs::file_size(host);
+    {
+        std::ofstream out(host, std::ios::binary | std::ios::trunc);
+        const std::string garbage(size, '}');
+        out.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    }
+    fs::last_write_time(host, stamp);
+}
+
+std::string SamplePrinterFolder() { return std::string(KVPF_SOURCE_DIR) + "/samples/printer"; }
+
+}  // namespace testsupport
