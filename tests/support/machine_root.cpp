@@ -40,6 +40,14 @@ ScopedRoot::~ScopedRoot() { machine::SetRoot(previous_); }
 
 std::string HostPath(const std::u16string& windowsPath) { return machine::HostPath(windowsPath); }
 
+std::u16string TempFolder()
+{
+    WCHAR buffer[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
+    if (length == 0 || length > MAX_PATH) throw std::runtime_error("the machine has no temporary folder");
+    return std::u16string(buffer, length);
+}
+
 void WriteHostFile(const fs::path& hostPath, std::string_view bytes)
 {
     fs::create_directories(hostPath.parent_path());

@@ -47,6 +47,9 @@ private:
 // Host path of a Windows path on the process's machine.
 std::string HostPath(const std::u16string& windowsPath);
 
+// The machine's temporary folder as a Windows path (trailing backslash).
+std::u16string TempFolder();
+
 // Writes a host file with the given bytes, creating its folders.
 void WriteHostFile(const std::filesystem::path& hostPath, std::string_view bytes);
 // The bytes of a host file; empty when it cannot be read.

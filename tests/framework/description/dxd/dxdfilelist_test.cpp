@@ -11,15 +11,7 @@ namespace {
 using namespace Kvpf;
 using namespace testsupport;
 
-class DxdFileListTest : public testsupport::MachineTest {
-protected:
-    static std::u16string TempFolder()
-    {
-        WCHAR buffer[MAX_PATH];
-        const DWORD length = GetTempPathW(MAX_PATH, buffer);
-        return std::u16string(buffer, length);
-    }
-};
+class DxdFileListTest : public testsupport::MachineTest {};
 
 TEST_F(DxdFileListTest, FilesAreOrderedByKindThenByListOrder)
 {

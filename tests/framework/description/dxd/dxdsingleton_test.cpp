@@ -64,12 +64,6 @@ protected:
         return cache_->GetDxdWithInfo(printer_.get(), info);
     }
 
-    static std::u16string TempFolder()
-    {
-        WCHAR buffer[MAX_PATH];
-        return std::u16string(buffer, GetTempPathW(MAX_PATH, buffer));
-    }
-
     const std::u16string folderCache_ = DriverFolder() + u"Model A PS.dxdc";
     win::ScopedPrinter printer_;
     std::unique_ptr<CDXDSingleton> cache_;

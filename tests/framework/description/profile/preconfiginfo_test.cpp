@@ -25,12 +25,7 @@ protected:
         WriteHostFile(Host(kPath), text);
         return std::make_unique<CPreConfigInfo>(nullptr, &kPath);
     }
-    std::string TempFolderHost()
-    {
-        WCHAR folder[MAX_PATH + 1] = {};
-        GetTempPathW(MAX_PATH + 1, folder);
-        return Host(folder);
-    }
+    std::string TempFolderHost() { return Host(testsupport::TempFolder()); }
     const std::u16string kPath = u"C:\\drv\\model.cfg";
 };
 

@@ -30,12 +30,7 @@ protected:
         machine::SetClock("");
         testsupport::MachineTest::TearDown();
     }
-    static std::u16string LogPath()
-    {
-        WCHAR folder[MAX_PATH + 1] = {};
-        const DWORD n = GetTempPathW(MAX_PATH + 1, folder);
-        return std::u16string(folder, n) + u"kvpsrender.dll.log";
-    }
+    static std::u16string LogPath() { return testsupport::TempFolder() + u"kvpsrender.dll.log"; }
     std::string LogText() const
     {
         const std::string host = Host(LogPath());
