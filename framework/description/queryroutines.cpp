@@ -111,11 +111,16 @@ UINT GetDxdCodePage(IDeviceModelMgr& manager)
 {
     std::string featureSet;
     std::vector<std::string> values;
-    std::uint32_t codePage = 0;
-    if (ReadValue(manager, "pfsst_FeatureSet", featureSet) &&
-        SUCCEEDED(manager.GetOptionAttributeList("pfsst_FeatureSet", featureSet, "*CodePage:", values)) &&
-        !values.empty() && ParseUnsigned(values.front().c_str(), codePage) && codePage != 0)
-        return codePage;
+    if (!ReadValue(manager, "pfsst_FeatureSet", featureSet) ||
+        FAILED(manager.GetOptionAttributeList("pfsst_FeatureSet", featureSet, "*CodePage:", values)))
+        values.clear();
+    return CodePageFromAttribute(values);
+}
+
+UINT CodePageFromAttribute(const std::vector<std::string>& codePage)
+{
+    std::uint32_t number = 0;
+    if (!codePage.empty() && ParseUnsigned(codePage.front().c_str(), number) && number != 0) return number;
     return GetACP();
 }
 

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "idatamgr.h"
 #include "idevicemodelmgr.h"
@@ -49,6 +50,9 @@ inline constexpr DWORD kPaperListForms = 20;    // numbered from 20000
 // option of "pfsst_FeatureSet", else the system ANSI code page. Every text of
 // the description that becomes wide text is converted with it.
 UINT GetDxdCodePage(IDeviceModelMgr& manager);
+// The code page that a feature set's "*CodePage:" list names (its first
+// entry), else the system ANSI code page.
+UINT CodePageFromAttribute(const std::vector<std::string>& codePage);
 // Applies a block of zero-terminated narrow strings in pairs (feature,
 // value) with SetOptionA. Stops at an empty feature name, at the end of the
 // block, or at a string that does not end inside the block.
