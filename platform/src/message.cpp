@@ -113,16 +113,6 @@ std::optional<std::vector<Piece>> ParseFormat(std::u16string_view text, bool ign
     return pieces;
 }
 
-std::u16string NarrowToWide(const char* text)
-{
-    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (n <= 1) return {};
-    std::u16string out(static_cast<size_t>(n), u'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, out.data(), n);
-    out.resize(static_cast<size_t>(n - 1));
-    return out;
-}
-
 std::u16string AsciiToWide(const char* text)
 {
     std::u16string out;
@@ -138,7 +128,7 @@ std::u16string PrintInsert(const Insert& insert, DWORD_PTR argument)
         if (argument == 0) {
             text = u"(null)";
         } else if (insert.narrowText) {
-            text = NarrowToWide(reinterpret_cast<const char*>(argument));
+            text = platform::AnsiToWide(reinterpret_cast<const char*>(argument));
         } else {
             text = reinterpret_cast<const WCHAR*>(argument);
         }
