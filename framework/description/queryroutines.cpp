@@ -61,11 +61,15 @@ bool ReadDdmMap(IDeviceModelMgr& manager, const std::string& option, std::string
 }
 
 // The format text with %1 ... %n replaced by the inserts; empty when the
-// format cannot be used.
+// format cannot be used. The format comes from a resource library: an insert
+// number beyond the ones given reads an empty text, never past the array.
 std::u16string FormatInserts(const std::u16string& format, std::initializer_list<std::u16string> inserts)
 {
-    std::vector<DWORD_PTR> arguments;
-    for (const std::u16string& insert : inserts) arguments.push_back(reinterpret_cast<DWORD_PTR>(insert.c_str()));
+    constexpr std::size_t kInsertNumbers = 99;
+    static const char16_t kEmpty[] = u"";
+    std::vector<DWORD_PTR> arguments(kInsertNumbers, reinterpret_cast<DWORD_PTR>(kEmpty));
+    std::size_t given = 0;
+    for (const std::u16string& insert : inserts) arguments[given++] = reinterpret_cast<DWORD_PTR>(insert.c_str());
     LPWSTR text = nullptr;
     DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_STRING |
                                  FORMAT_MESSAGE_ARGUMENT_ARRAY,

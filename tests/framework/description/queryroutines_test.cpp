@@ -647,6 +647,8 @@ TEST_F(QueryRoutinesTest, TenthsTextUsesTheSeparatorOnlyForFractions)
 
     resources.strings[kIdsTenthsNumber] = u"%2 tenths past %1.";  // only the first '.' takes the separator
     EXPECT_EQ(FormatTenthsText(resources, u"res.dll", u',', 15), u"5 tenths past 1,");
+    resources.strings[kIdsTenthsNumber] = u"%1.%2%3%99";  // inserts the code does not give read as empty
+    EXPECT_EQ(FormatTenthsText(resources, u"res.dll", u'.', 15), u"1.5");
     resources.strings.clear();
     EXPECT_EQ(FormatTenthsText(resources, u"res.dll", u'.', 15), u"") << "no format text";
     EXPECT_EQ(FormatTenthsText(resources, u"res.dll", u'.', 150), u"15") << "whole numbers need no text";
