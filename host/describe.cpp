@@ -8,7 +8,12 @@
 
 #include "dxd/ddattribute.h"
 #include "dxd/devicedescription.h"
+#include "dxd/dxdaccess.h"
 #include "dxd/dxdsingleton.h"
+#include "profile/preconfiginfo.h"
+#include "routines/queryroutines.h"
+#include "resources/resourcehandler.h"
+#include "support/convert.h"
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
@@ -81,6 +86,28 @@ std::string PreConfigNote(const DescribeContext& ctx, const std::string& keyword
     if (display != ctx.preConfig.DisplayMap().end() && display->second != "SHOW")
         note += std::string(note.empty() ? "" : "; ") + (display->second == "HIDE" ? "hidden" : "dimmed");
     return note.empty() ? note : "  [" + note + "]";
+}
+
+// The model id and the code page of the description's texts under the
+// default feature set.
+void DescribeModelId(CDeviceDescription_PlugIn& dxd, std::ostream& out)
+{
+    Kvpf::CDXDAccess access(&dxd);
+    std::string featureSet;
+    std::vector<std::string> codePage;
+    DxdNodeHandle feature, option;
+    if (access.FindChild(nullptr, "*Feature:", "pfsst_FeatureSet", &feature) &&
+        (access.GetChildValue(&feature, "*DefaultOption:", 0, featureSet) ||
+         access.GetChildValue(&feature, "*Option:", 0, featureSet)) &&
+        access.FindChild(&feature, "*Option:", featureSet, &option))
+        access.GetValuesToVector(&option, "*CodePage:", codePage);
+    const WORD id = Kvpf::GetDxdModelId(&dxd);
+    std::ostringstream hex;
+    hex << "0x" << std::hex << std::uppercase << std::setw(4) << std::setfill('0') << id;
+    out << "Model id: " << hex.str() << " (" << id << "); description code page "
+        << Kvpf::CodePageFromAttribute(codePage);
+    if (!featureSet.empty()) out << " (feature set " << featureSet << ")";
+    out << "\n";
 }
 
 void DescribeFeature(const DescribeContext& ctx, const std::string& keyword, std::ostream& out)
@@ -157,6 +184,7 @@ int RunDescribe(const Arguments& args, std::ostream& out)
     const auto shown = std::count_if(features.begin(), features.end(), [](const std::string& f) { return f != "RESDLL"; });
     out << "Model: " << (model.empty() ? std::string("(unnamed)") : model) << ", " << shown
         << " features (* marks the default)\n";
+    DescribeModelId(*dxd, out);
     Kvpf::CResourceHandler resources(dxd->GetDirectory());
     const Kvpf::CPreConfigInfo preConfig(printer.Get());
     const DescribeContext ctx{*dxd, resources, preConfig};

@@ -31,6 +31,7 @@ const KnownSetting kSettings[] = {
     {"oemcp", true, "OEM code page (default: the one that goes with the ANSI code page)"},
     {"thousand", false, "thousands separator (default: the language's own)"},
     {"ie_protected_mode", true, "1 when processes run in the browser's protected mode"},
+    {"print_host_image", false, "image name of the spooler's print host process"},
 };
 
 bool IsNumber(const std::string& v)

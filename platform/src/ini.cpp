@@ -314,16 +314,7 @@ std::optional<std::u16string> ValueOf(const IniText& ini, std::u16string_view se
     return std::u16string(value);
 }
 
-std::u16string Wide(LPCSTR text)
-{
-    if (!text) return {};
-    int size = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (size <= 0) return {};
-    std::u16string out(static_cast<size_t>(size), u'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, out.data(), size);
-    out.resize(static_cast<size_t>(size - 1));
-    return out;
-}
+std::u16string Wide(LPCSTR text) { return platform::AnsiToWide(text); }
 
 std::string Narrow(const std::u16string& text)
 {

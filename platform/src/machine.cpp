@@ -62,6 +62,7 @@ const std::map<std::string, std::string>& DefaultSettings()
         {"language", "en-US"},
         {"clock", ""},
         {"utc_offset_minutes", "0"},
+        {"print_host_image", "splwow64"},
     };
     return defaults;
 }

@@ -1,12 +1,14 @@
 // Wide-text helpers of the platform: case-insensitive comparison of names as
 // the Windows file system and the INI and environment functions do it (simple
 // one-to-one folding of the Latin, Greek, Cyrillic and full-width Latin
-// letters), and the common buffer size protocol.
+// letters), the common buffer size protocol, and narrow text of the ANSI code
+// page made wide for the "A" entry points.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "win/nls.h"
 #include "win/types.h"
 
 namespace platform {
@@ -52,6 +54,19 @@ inline DWORD CopyWithSizeProtocol(std::u16string_view text, WCHAR* buffer, DWORD
     text.copy(buffer, text.size());
     buffer[text.size()] = 0;
     return static_cast<DWORD>(text.size());
+}
+
+// Zero-terminated text in the machine's ANSI code page as wide text; null or
+// unconvertible text gives an empty string.
+inline std::u16string AnsiToWide(const char* text)
+{
+    if (!text) return {};
+    int size = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (size <= 0) return {};
+    std::u16string out(static_cast<size_t>(size), u'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, out.data(), size);
+    out.resize(static_cast<size_t>(size - 1));
+    return out;
 }
 
 }  // namespace platform

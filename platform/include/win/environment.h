@@ -23,4 +23,10 @@ PLATFORM_API DWORD WINAPI ExpandEnvironmentStringsW(LPCWSTR lpSrc, LPWSTR lpDst,
 // FALSE with ERROR_INSUFFICIENT_BUFFER when dwSize is too small.
 PLATFORM_API BOOL WINAPI ExpandEnvironmentStringsForUserW(HANDLE hToken, LPCWSTR lpSrc,
                                                           LPWSTR lpDest, DWORD dwSize);
+
+// The process's command line, built once from the host process's arguments:
+// the program's path in quotes, then each argument (quoted when it is empty
+// or holds blanks or quotes, so that CommandLineToArgvW gives it back). The
+// text belongs to the process; callers do not free it.
+PLATFORM_API LPWSTR WINAPI GetCommandLineW();
 }

@@ -50,7 +50,7 @@ PLATFORM_API std::u16string WindowsPath(const std::string& hostPath);
 //   os_version=10.0.19045  language=en-US         clock= (empty: real clock;
 //   else "YYYY-MM-DD hh:mm:ss" local time the clocks report, fixed)
 //   utc_offset_minutes=0  oemcp= (derived from acp)  thousand= (the language's)
-//   ie_protected_mode=0
+//   ie_protected_mode=0   print_host_image=splwow64 (the spooler's print host)
 PLATFORM_API std::string Setting(const std::string& name);
 PLATFORM_API void SetSetting(const std::string& name, const std::string& value);
 PLATFORM_API DWORD SettingNumber(const std::string& name);

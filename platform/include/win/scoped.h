@@ -70,6 +70,7 @@ inline void ClosePrinterHandle(HANDLE h) { ClosePrinter(h); }
 inline void CloseKey(HKEY k) { RegCloseKey(k); }
 inline void FreeModule(HMODULE m) { FreeLibrary(m); }
 inline void FreeGlobal(HGLOBAL g) { GlobalFree(g); }
+inline void FreeLocal(HLOCAL l) { LocalFree(l); }
 }  // namespace detail
 
 // A file, event, thread or mutex handle: invalid is INVALID_HANDLE_VALUE, as
@@ -88,6 +89,9 @@ using ScopedKey = ScopedHandle<HKEY, detail::CloseKey, detail::NullKey>;
 using ScopedModule = ScopedHandle<HMODULE, detail::FreeModule, detail::NullModule>;
 // A block of GlobalAlloc.
 using ScopedGlobal = ScopedHandle<HGLOBAL, detail::FreeGlobal, detail::NullHandle>;
+// A block of LocalAlloc, or one that a call allocated with it for the caller
+// (FormatMessageW's buffer, CommandLineToArgvW's array).
+using ScopedLocal = ScopedHandle<HLOCAL, detail::FreeLocal, detail::NullHandle>;
 
 // A string of UuidToStringW, freed with RpcStringFreeW.
 class ScopedRpcString {

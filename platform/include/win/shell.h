@@ -58,4 +58,18 @@ PLATFORM_API HRESULT WINAPI SHGetKnownFolderPath(REFKNOWNFOLDERID rfid, DWORD dw
                                                  PWSTR* ppszPath);
 PLATFORM_API void WINAPI SHFreeKnownFolderPath(PWSTR pszPath);
 
+// Splits a command line into arguments. The first is the program name: up to
+// the closing quote when the line begins with one, else up to the first blank
+// (so a line that begins with a blank has an empty program name); backslashes
+// are plain characters in it. The others are separated by blanks (space,
+// tab); quotes group blanks into an argument and are removed; 2n backslashes
+// before a quote give n backslashes and the quote groups, 2n + 1 give n
+// backslashes and a literal quote; backslashes before anything else stay as
+// written; inside quotes a doubled quote is one literal quote. An empty or
+// null line gives the program's own path as the only argument. The result is
+// one LocalAlloc block (the pointer array, closed by a null, followed by the
+// texts) that the caller frees with LocalFree; *pNumArgs receives the count.
+// A null pNumArgs: null and ERROR_INVALID_PARAMETER.
+PLATFORM_API LPWSTR* WINAPI CommandLineToArgvW(LPCWSTR lpCmdLine, int* pNumArgs);
+
 }  // extern "C"

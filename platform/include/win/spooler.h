@@ -399,6 +399,13 @@ PLATFORM_API BOOL WINAPI EndDocPrinter(HANDLE hPrinter);
 PLATFORM_API BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf,
                                  LPDWORD pcbNeeded);
 
+// The image name (without folder and extension) of the spooler's print host,
+// the process that loads printer drivers for programs of the other bitness:
+// the machine setting "print_host_image". Size protocol: the length when
+// nSize characters hold it and its terminator, else the size needed
+// (terminator included) and nothing written.
+PLATFORM_API DWORD WINAPI GetPrintHostImageNameW(LPWSTR lpBuffer, DWORD nSize);
+
 }  // extern "C"
 
 namespace machine {

@@ -1,0 +1,69 @@
+// Customized driver builds: whether the driver package is one (its
+// description carries a product-customization id or the customized-driver
+// flag, or the UI plug-in stored the answer in the printer data), and which
+// features such a build locks at their customized default. Each question
+// reads the description (through the device-model manager) or the printer
+// data again; nothing here is cached beyond one CDriverCustomizeInfo.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "idevicemodelmgr.h"
+#include "win/types.h"
+
+namespace Kvpf {
+
+// Printer-data value (REG_DWORD under "PrinterDriverData") holding the kind.
+inline constexpr const char16_t* kCustomizedDriverValue = u"CustomizedDriver";
+
+// Kinds of customized build.
+enum CustomizedDriverKind : std::int32_t {
+    kNotCustomized = 0,
+    kCustomizedById = 1,    // "*PDCTID:" is not empty
+    kCustomizedByFlag = 2,  // "*CustomizedDriver:" is "True"
+};
+
+// Decides once whether the driver is customized: from the description's
+// global attributes when a manager is given, else from the printer data.
+// Built on the caller's stack over a manager it does not own.
+class CDriverCustomizeInfo {
+public:
+    CDriverCustomizeInfo(IDeviceModelMgr* manager, HANDLE printer) : manager_(manager), printer_(printer) {}
+    virtual ~CDriverCustomizeInfo() = default;
+
+    // Runs the detection when it has not yet succeeded; *detected (when
+    // given) tells whether it has. False when not customized or unknown.
+    bool IsCustomizedDriver(bool* detected = nullptr);
+    std::int32_t GetKind() const { return kind_; }
+
+private:
+    bool Detect();
+
+    IDeviceModelMgr* manager_;
+    HANDLE printer_;
+    bool detected_ = false;
+    std::int32_t kind_ = kNotCustomized;
+};
+
+// Flag word of a feature's "*CustomizeFlag:".
+enum CustomizeFlagBits : std::uint16_t {
+    kCustomizeNone = 1,     // "None"
+    kCustomizeDefault = 2,  // "DefaultOption": the default was customized
+    kCustomizeLocked = 4,   // "NotChange": locked at that default (with 2)
+};
+
+// Adds the bits of one "*CustomizeFlag:" text to the flag word.
+void ParseCustomizeFlag(const std::string& text, std::uint16_t& flags);
+// The feature's flag word from its first "*CustomizeFlag:" text (an empty
+// list adds nothing); false when the attribute cannot be read.
+bool ReadCustomizeFlag(IDeviceModelMgr& manager, const std::string& feature, std::uint16_t& flags);
+// The feature is locked ("NotChange").
+bool IsNotChangeable(IDeviceModelMgr& manager, const std::string& feature);
+// The feature's customized default (attribute "DefaultOption"); false when
+// it cannot be read or the list is empty.
+bool GetDefaultOption(IDeviceModelMgr& manager, const std::string& feature, std::string& option);
+// The feature is locked and the option is its customized default.
+bool IsFixedToOption(IDeviceModelMgr& manager, const std::string& feature, const std::string& option);
+
+}  // namespace Kvpf

@@ -1,0 +1,123 @@
+// Free routines that answer the questions which pages, dialogs, constraint
+// rules and print-time code ask of the current settings, the device
+// description and the system: the description's code page, tray numbering,
+// finishing picture codes, the booklet sheet, the sheet orientation under
+// N-up, paper-size options and DEVMODE paper numbers, whether a customized
+// driver lets a setting change, and a few system facts. None keeps state.
+//
+// Settings are read through the device-model manager or the data manager;
+// the value of a feature is its current option keyword, and a read that
+// fails leaves it empty, which matches no keyword. Failures are answered
+// with a default value (false, 0, "NotDefined", an empty text); only
+// GetBidiFeatureName reports an error code.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "idatamgr.h"
+#include "idevicemodelmgr.h"
+#include "win/types.h"
+
+namespace Kvpf {
+
+class CDeviceDescription_PlugIn;
+class IResourceHandler;
+
+// Registry key (under HKEY_LOCAL_MACHINE) and value of the name of the user
+// that the machine logs on by default.
+inline constexpr const char16_t* kDefaultLogonKey = u"SOFTWARE\\KVPF\\Logon";
+inline constexpr const char16_t* kDefaultLogonUserValue = u"DefaultUserName";
+
+// Texts of the resource libraries: format of a form size in millimetres and
+// in inches (%1 form name, %2 width, %3 height) and of a number in tenths
+// (%1 whole part, %2 tenths).
+inline constexpr DWORD kIdsFormSizeMetric = 50126;
+inline constexpr DWORD kIdsFormSizeInch = 50127;
+inline constexpr DWORD kIdsTenthsNumber = 50128;
+
+// Flag values of the paper-size feature's option enumeration that the
+// DEVMODE paper numbers are mapped through.
+inline constexpr DWORD kPaperListStandard = 1;  // options with a "*DdmMap:" number
+inline constexpr DWORD kPaperListCustom = 8;    // numbered from 10000
+inline constexpr DWORD kPaperListForms = 20;    // numbered from 20000
+
+// --- Settings and description.
+
+// The code page of the description's texts: the "*CodePage:" of the current
+// option of "pfsst_FeatureSet", else the system ANSI code page. Every text of
+// the description that becomes wide text is converted with it.
+UINT GetDxdCodePage(IDeviceModelMgr& manager);
+// The code page that a feature set's "*CodePage:" list names (its first
+// entry), else the system ANSI code page.
+UINT CodePageFromAttribute(const std::vector<std::string>& codePage);
+// Applies a block of zero-terminated narrow strings in pairs (feature,
+// value) with SetOptionA. Stops at an empty feature name, at the end of the
+// block, or at a string that does not end inside the block.
+void ApplyFeatureValuePairs(IDeviceModelMgr& manager, std::size_t size, const BYTE* block);
+// The tray number the printer counts for the user's tray number under the
+// printer's tray composition.
+int MapTrayNumber(IDataMgr& data, int tray);
+// The sheet a booklet of the paper size is printed on; always true.
+bool GetBookletSheetSize(IDeviceModelMgr& manager, const std::string& paper, const std::string& output,
+                         std::string& sheet);
+// "Portrait" or "Landscape": the orientation of the sheet, turned by N-up
+// layouts of two, six or eight pages.
+std::string GetSheetOrientation(IDeviceModelMgr& manager);
+// Picture codes of the finishing positions.
+int GetStaplePositions(IDeviceModelMgr& manager);
+int GetPunchPositions(IDeviceModelMgr& manager);
+int GetFoldingOptions(IDeviceModelMgr& manager);
+// The DEVMODE paper number (decimal text) of a "PaperSize" option, and back.
+std::string MapPaperSizeToDevmode(IDeviceModelMgr& manager, const std::string& option);
+std::string MapDevmodeToPaperSize(IDeviceModelMgr& manager, const std::string& number);
+bool IsWatermarkSelected(IDeviceModelMgr& manager);
+bool IsHeaderFooterPrinted(IDeviceModelMgr& manager);
+bool IsCenterOutputBinDefault(IDeviceModelMgr& manager);
+bool IsCurrentOption(IDataMgr& data, const std::string& feature, const std::string& option);
+// The feature that carries the printer's two-way communication for the
+// feature set; E_FAIL (name unchanged) for a set without one.
+HRESULT GetBidiFeatureName(IDataMgr& data, std::string& name);
+bool IsWarningDisplayEnabled(IDeviceModelMgr& manager);
+// Whether a customized driver lets the user change the feature to the
+// option: not when the feature is locked at another option, nor when the
+// constraints tie the change to a locked feature's fixed option.
+bool CheckOptionChangeAllowed(IDataMgr& data, const std::string& feature, const std::string& option);
+// The top-level "*ModelID:" with its low four bits cleared; 0 when missing.
+WORD GetDxdModelId(CDeviceDescription_PlugIn* description);
+// Bytes of a description data type such as "DWORD" or "BYTE(16)"; 0 for an
+// unknown type.
+DWORD GetDataTypeSize(const char* type);
+
+// --- Text, system and locale.
+
+// "<form> (<width> x <height> <unit>)" in the user's measurement system, from
+// the text libraries of the printer's description; empty when the printer
+// has no description or the texts cannot be loaded.
+std::u16string FormatFormSizeText(HANDLE printer, const std::u16string& formName, WCHAR decimalSeparator,
+                                  std::int32_t widthMicrometres, std::int32_t heightMicrometres);
+// A number of tenths as text: "12" for 120, else the tenths format of the
+// text libraries ("1,5" with ',' as separator for 15).
+std::u16string FormatTenthsText(IResourceHandler& resources, const std::u16string& libraryNames,
+                                WCHAR decimalSeparator, std::int32_t tenths);
+// The user's country prints on letter-sized paper (the Americas' codes).
+bool IsLetterPaperRegion();
+// CRC-16 (polynomial 0x1021) of the bytes, each fed bit-reversed.
+std::uint16_t ComputeCrc16(const BYTE* bytes, std::size_t count);
+// The first of %TMP%, %TEMP% and %windir% (with a closing backslash) that
+// expands.
+bool GetSystemTempFolder(std::u16string& folder);
+// The file name (after the last backslash) of the process's program, as its
+// command line gives it.
+bool GetProcessImageName(std::u16string& name);
+// The process is the spooler's print host (see GetPrintHostImageNameW).
+bool IsRunningInPrintHost();
+// The machine's default logon user name (kDefaultLogonKey).
+bool GetDefaultLogonUserName(std::u16string& name);
+// Removes characters from the end until the text fits in maxBytes of the code
+// page; true when anything was removed.
+bool TruncateToByteLength(std::u16string& text, UINT codePage, DWORD maxBytes);
+
+}  // namespace Kvpf
