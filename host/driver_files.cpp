@@ -55,10 +55,10 @@ void ReplaceWhole(const std::u16string& path, const std::string& bytes)
         if (!file) fail(GetLastError());
         size_t done = 0;
         while (done < bytes.size()) {
-            // Half a file at most per call, so that a test can stop the
-            // program between the first part and the rest.
-            const size_t left = bytes.size() - done;
-            const DWORD chunk = static_cast<DWORD>(std::min<size_t>(left > 1 ? (left + 1) / 2 : left, 1u << 20));
+            // The first call writes half the file, so that a test can stop
+            // the program between the first part and the rest.
+            const size_t part = done == 0 ? (bytes.size() + 1) / 2 : bytes.size() - done;
+            const DWORD chunk = static_cast<DWORD>(std::min<size_t>(part, 1u << 20));
             DWORD written = 0;
             if (!WriteFile(file.get(), bytes.data() + done, chunk, &written, nullptr) || written != chunk)
                 fail(written != chunk && GetLastError() == ERROR_SUCCESS ? ERROR_WRITE_FAULT : GetLastError());

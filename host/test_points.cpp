@@ -21,7 +21,7 @@ void ArmFaults()
     while (std::getline(list, item, ',')) {
         const size_t eq = item.find('=');
         if (eq == std::string::npos) continue;
-        machine::SetFault(item.substr(0, eq), static_cast<DWORD>(std::strtoul(item.c_str() + eq + 1, nullptr, 10)));
+        machine::SetFault(item.substr(0, eq), static_cast<DWORD>(std::strtoul(item.c_str() + eq + 1, nullptr, 10)), 1);
     }
 }
 

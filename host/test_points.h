@@ -10,7 +10,7 @@
 namespace host::testpoints {
 
 // KVPF_HOST_FAULTS="Call=code[,Call=code...]": arms the platform's fault
-// switch of each call (every call of it fails with the code).
+// switch of each call (its next call fails with the code).
 void ArmFaults();
 
 // Called once part of a driver file is in its temporary file: the process
