@@ -347,7 +347,7 @@ TEST_F(DrvhostTest, ParallelInstallsOfOneNameLeaveExactlyOneWorkingPrinter)
     EXPECT_EQ(installed, 1u);
     const std::string model = DescribedModel("Same");
     EXPECT_NE(model.find("Model: KVPF"), std::string::npos) << model;
-    for (const std::string& file : {"kv5500.dxd", "kv5500.dxdt", "kv5500_job.dxi", "res.rc"})
+    for (const char* file : {"kv5500.dxd", "kv5500.dxdt", "kv5500_job.dxi", "res.rc"})
         EXPECT_TRUE(fs::exists(InstalledFile(file))) << file;
 }
 
