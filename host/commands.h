@@ -17,6 +17,16 @@ int RunRemove(const Arguments& args, std::ostream& out);
 int RunDescribe(const Arguments& args, std::ostream& out);
 int RunSetting(const Arguments& args, std::ostream& out);
 
+// A machine setting that `setting` shows and changes (see win/machine.h).
+struct MachineSetting {
+    const char* name;
+    bool numeric;  // a decimal number, may be negative
+    const char* meaning;
+};
+
+// Every machine setting, in the order help and error messages list them.
+const std::vector<MachineSetting>& MachineSettings();
+
 // Raises UsageError unless args holds between min and max entries.
 void ExpectArgumentCount(const Arguments& args, size_t min, size_t max, const char* usage);
 

@@ -157,10 +157,10 @@ int RunDescribe(const Arguments& args, std::ostream& out)
 {
     ExpectArgumentCount(args, 1, 1, "describe PRINTER_NAME");
     const std::string& printerName = args[0];
-    PrinterHandle printer(OpenPrinterOrThrow(printerName, PRINTER_ACCESS_USE));
+    const win::ScopedPrinter printer = OpenPrinterOrThrow(printerName, PRINTER_ACCESS_USE);
 
     Kvpf::DxdLoadInfo info;
-    CDeviceDescription_PlugIn* dxd = Kvpf::CDXDSingleton::GetInstance()->GetDxdWithInfo(printer.Get(), info);
+    CDeviceDescription_PlugIn* dxd = Kvpf::CDXDSingleton::GetInstance()->GetDxdWithInfo(printer.get(), info);
     if (dxd == nullptr) {
         std::string where = info.errorFile.empty() ? std::string() : machine::ToUtf8(info.errorFile) + ": ";
         throw HostError("the device description of \"" + printerName + "\" cannot be loaded: " + where +
@@ -186,7 +186,7 @@ int RunDescribe(const Arguments& args, std::ostream& out)
         << " features (* marks the default)\n";
     DescribeModelId(*dxd, out);
     Kvpf::CResourceHandler resources(dxd->GetDirectory());
-    const Kvpf::CPreConfigInfo preConfig(printer.Get());
+    const Kvpf::CPreConfigInfo preConfig(printer.get());
     const DescribeContext ctx{*dxd, resources, preConfig};
     for (const std::string& keyword : features) {
         if (keyword == "RESDLL") continue;  // names the resource libraries, not a setting

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -38,6 +39,9 @@ bool IsBareFileName(const std::string& name)
 DriverManifest ReadDriverManifest(const std::string& hostFolder)
 {
     const std::string path = hostFolder + "/" + kManifestName;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw HostError("cannot read the install manifest " + path + ": it is a folder, not a file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw HostError("cannot read the install manifest " + path);
 
@@ -56,6 +60,8 @@ DriverManifest ReadDriverManifest(const std::string& hostFolder)
     };
     while (std::getline(in, line)) {
         ++lineNo;
+        // Editors that save UTF-8 often start the file with a byte-order mark.
+        if (lineNo == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
         line = Trim(line);
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         if (line.front() == '[') {

@@ -11,7 +11,8 @@
 //   [Printer]
 //   Port=<port>                   optional, default "LPT1:"
 //
-// Lines starting with ';' or '#' are comments; names and sections compare
+// The file may start with a UTF-8 byte-order mark. Lines starting with ';' or
+// '#' are comments; names and sections compare
 // without regard to case. File entries are bare file names inside the folder.
 #pragma once
 

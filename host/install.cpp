@@ -1,18 +1,25 @@
 // install, list and remove: the spooler's side of setting a printer up.
 #include <algorithm>
 #include <cctype>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
-#include <iomanip>
+#include <memory>
 #include <sstream>
 
+#include <locale.h>
+
 #include "host/commands.h"
+#include "host/driver_files.h"
 #include "host/driver_manifest.h"
 #include "host/host_error.h"
+#include "host/install_lock.h"
 #include "host/printer_handle.h"
 #include "host/spooler_queries.h"
+#include "host/test_points.h"
 #include "win/files.h"
 #include "win/machine.h"
+#include "win/scoped.h"
 #include "win/spooler.h"
 
 namespace host {
@@ -31,17 +38,14 @@ bool SameTextIgnoringCase(const std::string& a, const std::string& b)
            });
 }
 
-// Rejects printer names the spooler would refuse, before anything is copied.
-void CheckPrinterName(const std::string& name)
+// A file of the driver folder, read whole. Raises HostError when it is
+// missing, a folder or unreadable, naming it as driver.ini does.
+std::string ReadDriverFolderFile(const std::string& folder, const std::string& name)
 {
-    if (name.empty()) throw UsageError("the printer name is empty");
-    if (machine::FromUtf8(name).size() > 220) throw UsageError("the printer name is longer than 220 characters");
-    if (name.find_first_of("\\,") != std::string::npos)
-        throw UsageError("the printer name \"" + name + "\" holds '\\' or ','");
-}
-
-std::string ReadHostFile(const std::string& path)
-{
+    const std::string path = folder + "/" + name;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw HostError("\"" + name + "\" named in " + kManifestName + " is a folder, not a file: " + path);
     std::ifstream in(path, std::ios::binary);
     if (!in) throw HostError("cannot read " + path);
     std::ostringstream s;
@@ -50,53 +54,104 @@ std::string ReadHostFile(const std::string& path)
     return s.str();
 }
 
-// Undoes a half-done install: deletes the files it created and the driver
-// record it added, unless Commit was called.
+// Takes a half-done install back: the driver record as it was (or gone, when
+// the install added it) and every driver file as it was, unless Commit was
+// called. Files another installed driver names are never deleted.
 class InstallUndo {
 public:
-    InstallUndo() = default;
+    explicit InstallUndo(DriverFileWriter& files) : files_(files) {}
     InstallUndo(const InstallUndo&) = delete;
     InstallUndo& operator=(const InstallUndo&) = delete;
     ~InstallUndo()
     {
         if (committed_) return;
-        if (!driverAdded_.empty()) DeletePrinterDriverW(nullptr, kEnvironment, driverAdded_.c_str());
-        for (const std::u16string& f : createdFiles_) DeleteFileW(f.c_str());
+        try {
+            if (earlierDriver_)
+                AddDriver(*earlierDriver_);
+            else if (!driverAdded_.empty())
+                DeletePrinterDriverW(nullptr, kEnvironment, driverAdded_.c_str());
+            std::vector<std::u16string> inUse;
+            for (const DriverRecord& d : ListDrivers())
+                for (std::u16string& f : d.Files()) inUse.push_back(std::move(f));
+            files_.RollBack(inUse);
+        } catch (...) {
+            // The writer's own destructor still puts the files back.
+        }
     }
-    void FileCreated(const std::u16string& path) { createdFiles_.push_back(path); }
-    void DriverAdded(const std::u16string& name) { driverAdded_ = name; }
-    void Commit() { committed_ = true; }
+    // The driver's record before this install changed it; none when the
+    // install adds the driver.
+    void DriverChanging(const std::optional<DriverRecord>& earlier, const std::u16string& name)
+    {
+        earlierDriver_ = earlier;
+        if (!earlier) driverAdded_ = name;
+    }
+    void Commit()
+    {
+        committed_ = true;
+        files_.Keep();
+    }
+
+    // Adds (or updates) the driver record; false with the last error set.
+    static bool AddDriver(const DriverRecord& d)
+    {
+        std::u16string dependent;
+        for (const std::u16string& f : d.dependentFiles) dependent += f + u'\0';
+        dependent.push_back(u'\0');
+        std::u16string name = d.name, environment = kEnvironment, driverPath = d.driverPath, dataFile = d.dataFile,
+                       configFile = d.configFile, helpFile = d.helpFile;
+        DRIVER_INFO_3W info{};
+        info.cVersion = 3;
+        info.pName = name.data();
+        info.pEnvironment = environment.data();
+        info.pDriverPath = driverPath.data();
+        info.pDataFile = dataFile.data();
+        info.pConfigFile = configFile.data();
+        info.pHelpFile = helpFile.empty() ? nullptr : helpFile.data();
+        info.pDependentFiles = d.hasDependentFiles ? dependent.data() : nullptr;
+        return AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES) != FALSE;
+    }
 
 private:
-    std::vector<std::u16string> createdFiles_;
+    DriverFileWriter& files_;
+    std::optional<DriverRecord> earlierDriver_;
     std::u16string driverAdded_;
     bool committed_ = false;
 };
 
-// Writes bytes to a file of the machine, replacing it.
-void WriteMachineFile(const std::u16string& path, const std::string& bytes, InstallUndo& undo)
-{
-    bool existed = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        throw HostError("cannot write " + machine::ToUtf8(path) + ": " + WinErrorText(GetLastError()));
-    if (!existed) undo.FileCreated(path);
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
-        DWORD written = 0;
-        ok = WriteFile(h, bytes.data() + done, chunk, &written, nullptr) && written == chunk;
-        done += written;
-    }
-    DWORD error = ok ? 0 : GetLastError();
-    CloseHandle(h);
-    if (!ok) throw HostError("cannot write " + machine::ToUtf8(path) + ": " + WinErrorText(error));
-}
-
 std::u16string Join(const std::u16string& folder, const std::string& name)
 {
     return folder + u"\\" + machine::FromUtf8(name);
+}
+
+// The number of terminal columns the UTF-8 text takes (wide East Asian
+// characters take two, combining marks none).
+size_t DisplayWidth(const std::string& text)
+{
+    struct LocaleFree {
+        void operator()(locale_t l) const { freelocale(l); }
+    };
+    static const std::unique_ptr<std::remove_pointer_t<locale_t>, LocaleFree> utf8(
+        newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr)));
+    const std::u16string wide = machine::FromUtf8(text);
+    if (!utf8) return wide.size();
+    const locale_t previous = uselocale(utf8.get());
+    size_t width = 0;
+    for (size_t i = 0; i < wide.size(); ++i) {
+        char32_t c = wide[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] < 0xE000)
+            c = 0x10000 + ((c - 0xD800) << 10) + (wide[++i] - 0xDC00);
+        const int w = wcwidth(static_cast<wchar_t>(c));
+        width += w < 0 ? 1 : static_cast<size_t>(w);
+    }
+    uselocale(previous);
+    return width;
+}
+
+// The text followed by spaces up to the display width.
+std::string PadTo(const std::string& text, size_t width)
+{
+    const size_t used = DisplayWidth(text);
+    return text + std::string(width > used ? width - used : 0, ' ');
 }
 
 }  // namespace
@@ -112,6 +167,7 @@ int RunInstall(const Arguments& args, std::ostream& out)
     const std::string& folder = args[0];
     const std::string& printerName = args[1];
     CheckPrinterName(printerName);
+    testpoints::ArmFaults();
 
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec))
@@ -128,12 +184,11 @@ int RunInstall(const Arguments& args, std::ostream& out)
     auto addFile = [&](const std::string& name, bool coreFile) {
         for (const SourceFile& f : files)
             if (SameTextIgnoringCase(f.name, name)) return;
-        std::string hostPath = folder + "/" + name;
-        if (coreFile && !std::filesystem::exists(hostPath, ec)) {
+        if (coreFile && !std::filesystem::exists(folder + "/" + name, ec)) {
             files.push_back({name, kCoreStandIn});
             return;
         }
-        files.push_back({name, ReadHostFile(hostPath)});
+        files.push_back({name, ReadDriverFolderFile(folder, name)});
     };
     addFile(manifest.driverPath, manifest.driverPath == kCoreDriverPath);
     addFile(manifest.configFile, manifest.configFile == kCoreConfigFile);
@@ -141,49 +196,40 @@ int RunInstall(const Arguments& args, std::ostream& out)
     if (!manifest.helpFile.empty()) addFile(manifest.helpFile, false);
     for (const std::string& f : manifest.dependentFiles) addFile(f, false);
 
+    // From here to the end one install at a time: the checks below stay
+    // true until the printer is added.
+    const std::u16string driverDirectory = DriverDirectory();
+    const InstallLock lock(driverDirectory);
     {
         PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
-        HANDLE existing = nullptr;
-        if (OpenPrinterW(machine::FromUtf8(printerName).c_str(), &existing, &defaults)) {
-            ClosePrinter(existing);
+        win::ScopedPrinter existing;
+        if (OpenPrinterW(machine::FromUtf8(printerName).c_str(), existing.out(), &defaults))
             throw HostError("a printer named \"" + printerName + "\" is already installed");
-        }
     }
-    const std::vector<std::string> drivers = ListDrivers();
-    const bool driverWasInstalled = std::any_of(drivers.begin(), drivers.end(), [&](const std::string& d) {
-        return SameTextIgnoringCase(d, manifest.name);
-    });
+    const std::u16string driverName = machine::FromUtf8(manifest.name);
+    std::optional<DriverRecord> earlierDriver;
+    for (DriverRecord& d : ListDrivers())
+        if (SameNameIgnoringCase(d.name, driverName)) earlierDriver = std::move(d);
 
-    InstallUndo undo;
-    const std::u16string versionFolder = DriverDirectory() + u"\\3";
+    const std::u16string versionFolder = driverDirectory + u"\\3";
     if (!CreateDirectoryW(versionFolder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
         throw HostError("cannot create " + machine::ToUtf8(versionFolder) + ": " + WinErrorText(GetLastError()));
-    for (const SourceFile& f : files) WriteMachineFile(Join(versionFolder, f.name), f.bytes, undo);
+    DriverFileWriter writer(versionFolder);
+    InstallUndo undo(writer);
+    writer.RemoveLeftovers();
+    for (const SourceFile& f : files) writer.Write(f.name, f.bytes);
 
-    const std::u16string driverName = machine::FromUtf8(manifest.name);
-    const std::u16string driverPath = Join(versionFolder, manifest.driverPath);
-    const std::u16string configFile = Join(versionFolder, manifest.configFile);
-    const std::u16string dataFile = Join(versionFolder, manifest.dataFile);
-    const std::u16string helpFile = manifest.helpFile.empty() ? u"" : Join(versionFolder, manifest.helpFile);
-    std::u16string dependent;
-    for (const std::string& f : manifest.dependentFiles) {
-        dependent += Join(versionFolder, f);
-        dependent.push_back(u'\0');
-    }
-    dependent.push_back(u'\0');
-    std::u16string environment = kEnvironment;
-    DRIVER_INFO_3W info{};
-    info.cVersion = 3;
-    info.pName = const_cast<LPWSTR>(driverName.c_str());
-    info.pEnvironment = environment.data();
-    info.pDriverPath = const_cast<LPWSTR>(driverPath.c_str());
-    info.pDataFile = const_cast<LPWSTR>(dataFile.c_str());
-    info.pConfigFile = const_cast<LPWSTR>(configFile.c_str());
-    info.pHelpFile = helpFile.empty() ? nullptr : const_cast<LPWSTR>(helpFile.c_str());
-    info.pDependentFiles = dependent.data();
-    if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES))
+    DriverRecord driver;
+    driver.name = driverName;
+    driver.driverPath = Join(versionFolder, manifest.driverPath);
+    driver.configFile = Join(versionFolder, manifest.configFile);
+    driver.dataFile = Join(versionFolder, manifest.dataFile);
+    driver.helpFile = manifest.helpFile.empty() ? u"" : Join(versionFolder, manifest.helpFile);
+    for (const std::string& f : manifest.dependentFiles) driver.dependentFiles.push_back(Join(versionFolder, f));
+    driver.hasDependentFiles = true;
+    undo.DriverChanging(earlierDriver, driverName);
+    if (!InstallUndo::AddDriver(driver))
         throw HostError("cannot add the driver \"" + manifest.name + "\": " + WinErrorText(GetLastError()));
-    if (!driverWasInstalled) undo.DriverAdded(driverName);
 
     const std::u16string name = machine::FromUtf8(printerName);
     const std::u16string port = machine::FromUtf8(manifest.port);
@@ -197,13 +243,14 @@ int RunInstall(const Arguments& args, std::ostream& out)
     printer.pDatatype = datatype.data();
     printer.Attributes = PRINTER_ATTRIBUTE_QUEUED | PRINTER_ATTRIBUTE_LOCAL;
     printer.Priority = DEF_PRIORITY;
-    PrinterHandle added(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer)));
+    const win::ScopedPrinter added(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer)));
     if (!added)
         throw HostError("cannot add the printer \"" + printerName + "\": " + WinErrorText(GetLastError()));
     undo.Commit();
 
     out << "Installed printer \"" << printerName << "\" with driver \"" << manifest.name << "\" on port "
-        << manifest.port << " (" << files.size() << " files in " << machine::ToUtf8(versionFolder) << ").\n";
+        << manifest.port << " (" << files.size() << " files in " << machine::ToUtf8(versionFolder) << ", "
+        << writer.Changed() << " of them new or changed).\n";
     return kExitOk;
 }
 
@@ -218,15 +265,12 @@ int RunList(const Arguments& args, std::ostream& out)
     size_t nameWidth = 7;
     size_t driverWidth = 6;
     for (const PrinterEntry& p : printers) {
-        nameWidth = std::max(nameWidth, p.name.size());
-        driverWidth = std::max(driverWidth, p.driver.size());
+        nameWidth = std::max(nameWidth, DisplayWidth(p.name));
+        driverWidth = std::max(driverWidth, DisplayWidth(p.driver));
     }
-    out << std::left << std::setw(static_cast<int>(nameWidth + 2)) << "Printer"
-        << std::setw(static_cast<int>(driverWidth + 2)) << "Driver"
-        << "Port\n";
+    out << PadTo("Printer", nameWidth + 2) << PadTo("Driver", driverWidth + 2) << "Port\n";
     for (const PrinterEntry& p : printers)
-        out << std::setw(static_cast<int>(nameWidth + 2)) << p.name << std::setw(static_cast<int>(driverWidth + 2))
-            << p.driver << p.port << "\n";
+        out << PadTo(p.name, nameWidth + 2) << PadTo(p.driver, driverWidth + 2) << p.port << "\n";
     return kExitOk;
 }
 
@@ -234,8 +278,8 @@ int RunRemove(const Arguments& args, std::ostream& out)
 {
     ExpectArgumentCount(args, 1, 1, "remove PRINTER_NAME");
     const std::string& printerName = args[0];
-    PrinterHandle printer(OpenPrinterOrThrow(printerName, PRINTER_ALL_ACCESS));
-    if (!DeletePrinter(printer.Get()))
+    const win::ScopedPrinter printer = OpenPrinterOrThrow(printerName, PRINTER_ALL_ACCESS);
+    if (!DeletePrinter(printer.get()))
         throw HostError("cannot remove the printer \"" + printerName + "\": " + WinErrorText(GetLastError()));
     out << "Removed printer \"" << printerName << "\" (its driver stays installed).\n";
     return kExitOk;

@@ -17,6 +17,7 @@ struct Command {
     int (*run)(const Arguments&, std::ostream&);
     const char* synopsis;
     const char* summary;
+    bool usesMachine;  // needs the machine root and its standard folders
 };
 
 int RunHelp(const Arguments& args, std::ostream& out);
@@ -24,22 +25,25 @@ int RunHelp(const Arguments& args, std::ostream& out);
 const Command kCommands[] = {
     {"install", host::RunInstall, "install DRIVER_FOLDER PRINTER_NAME",
      "copy the driver folder (see its driver.ini) into the machine's driver folder, add the driver and a "
-     "printer that uses it"},
-    {"list", host::RunList, "list", "list the printers with their driver and port"},
-    {"remove", host::RunRemove, "remove PRINTER_NAME", "remove the printer (its driver stays installed)"},
+     "printer that uses it",
+     true},
+    {"list", host::RunList, "list", "list the printers with their driver and port", true},
+    {"remove", host::RunRemove, "remove PRINTER_NAME", "remove the printer (its driver stays installed)", true},
     {"describe", host::RunDescribe, "describe PRINTER_NAME",
      "load the printer's device description through the description cache and print its features, options "
-     "and defaults, where the description came from and how long that took"},
-    {"setting", host::RunSetting, "setting NAME [VALUE]",
-     "show or change a machine setting (user, computer, acp, country, measure, decimal, os_version, language, "
-     "clock, utc_offset_minutes)"},
-    {"help", RunHelp, "help", "print this text"},
+     "and defaults, where the description came from and how long that took",
+     true},
+    {"setting", host::RunSetting, "setting NAME [VALUE]", "show or change a machine setting (listed below)", true},
+    {"help", RunHelp, "help", "print this text (also drvhost --help or -h)", false},
 };
 
 void PrintUsage(std::ostream& out)
 {
     out << "Usage: drvhost COMMAND [ARGUMENTS]\n\nCommands:\n";
     for (const Command& c : kCommands) out << "  " << c.synopsis << "\n      " << c.summary << "\n";
+    out << "\nMachine settings:\n";
+    for (const host::MachineSetting& s : host::MachineSettings())
+        out << "  " << s.name << "\n      " << s.meaning << "\n";
     out << "\nThe machine is the folder named by the environment variable " << machine::kRootVariable
         << "\n(now " << machine::Root() << ").\n"
         << "Exit codes: 0 done, 1 the command failed, 2 bad arguments.\n";
@@ -60,12 +64,13 @@ int main(int argc, char** argv)
         PrintUsage(std::cerr);
         return host::kExitUsage;
     }
-    const std::string name = argv[1];
+    std::string name = argv[1];
+    if (name == "--help" || name == "-h") name = "help";
     const Arguments args(argv + 2, argv + argc);
     for (const Command& c : kCommands) {
         if (name != c.name) continue;
         try {
-            machine::CreateStandardFolders();
+            if (c.usesMachine) machine::CreateStandardFolders();
             return c.run(args, std::cout);
         } catch (const host::HostError& e) {
             std::cerr << "drvhost " << name << ": " << e.what() << "\n";

@@ -1,31 +1,21 @@
-// A spooler printer handle that closes itself.
+// Printer names given on the command line, and opening the printer they name.
 #pragma once
 
 #include <string>
 
-#include "win/spooler.h"
+#include "win/scoped.h"
 
 namespace host {
 
-class PrinterHandle {
-public:
-    PrinterHandle() = default;
-    explicit PrinterHandle(HANDLE h) : handle_(h) {}
-    PrinterHandle(const PrinterHandle&) = delete;
-    PrinterHandle& operator=(const PrinterHandle&) = delete;
-    ~PrinterHandle()
-    {
-        if (handle_) ClosePrinter(handle_);
-    }
-    HANDLE Get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
+// Raises UsageError for a name the spooler could never hold: empty, longer
+// than 220 UTF-16 units, not valid UTF-8, or holding a control character,
+// '\' or ','. Invalid UTF-8 is refused rather than repaired, so that two
+// different byte strings never name the same printer.
+void CheckPrinterName(const std::string& name);
 
-private:
-    HANDLE handle_ = nullptr;
-};
-
-// Opens the printer with the access asked for. Raises HostError with a
-// message naming the printer when it does not exist or cannot be opened.
-HANDLE OpenPrinterOrThrow(const std::string& printerName, ACCESS_MASK access);
+// Opens the printer with the access asked for. Raises UsageError for a bad
+// name and HostError with a message naming the printer when it does not
+// exist or cannot be opened.
+win::ScopedPrinter OpenPrinterOrThrow(const std::string& printerName, ACCESS_MASK access);
 
 }  // namespace host

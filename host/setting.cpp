@@ -8,31 +8,29 @@
 #include "win/machine.h"
 
 namespace host {
+
+const std::vector<MachineSetting>& MachineSettings()
+{
+    static const std::vector<MachineSetting> kSettings = {
+        {"user", false, "current user name"},
+        {"computer", false, "computer name"},
+        {"acp", true, "ANSI code page"},
+        {"country", true, "country code"},
+        {"measure", true, "0 metric, 1 US"},
+        {"decimal", false, "decimal separator"},
+        {"os_version", false, "operating-system version, for example 10.0.19045"},
+        {"language", false, "user interface language, for example en-US"},
+        {"clock", false, "fixed local time \"YYYY-MM-DD hh:mm:ss\", empty for the real clock"},
+        {"utc_offset_minutes", true, "local time minus UTC in minutes"},
+        {"oemcp", true, "OEM code page (default: the one that goes with the ANSI code page)"},
+        {"thousand", false, "thousands separator (default: the language's own)"},
+        {"ie_protected_mode", true, "1 when processes run in the browser's protected mode"},
+        {"print_host_image", false, "image name of the spooler's print host process"},
+    };
+    return kSettings;
+}
+
 namespace {
-
-struct KnownSetting {
-    const char* name;
-    bool numeric;  // a decimal number, may be negative
-    const char* meaning;
-};
-
-// The settings of win/machine.h.
-const KnownSetting kSettings[] = {
-    {"user", false, "current user name"},
-    {"computer", false, "computer name"},
-    {"acp", true, "ANSI code page"},
-    {"country", true, "country code"},
-    {"measure", true, "0 metric, 1 US"},
-    {"decimal", false, "decimal separator"},
-    {"os_version", false, "operating-system version, for example 10.0.19045"},
-    {"language", false, "user interface language, for example en-US"},
-    {"clock", false, "fixed local time \"YYYY-MM-DD hh:mm:ss\", empty for the real clock"},
-    {"utc_offset_minutes", true, "local time minus UTC in minutes"},
-    {"oemcp", true, "OEM code page (default: the one that goes with the ANSI code page)"},
-    {"thousand", false, "thousands separator (default: the language's own)"},
-    {"ie_protected_mode", true, "1 when processes run in the browser's protected mode"},
-    {"print_host_image", false, "image name of the spooler's print host process"},
-};
 
 bool IsNumber(const std::string& v)
 {
@@ -47,12 +45,12 @@ int RunSetting(const Arguments& args, std::ostream& out)
 {
     ExpectArgumentCount(args, 1, 2, "setting NAME [VALUE]");
     const std::string& name = args[0];
-    const KnownSetting* known = nullptr;
-    for (const KnownSetting& s : kSettings)
+    const MachineSetting* known = nullptr;
+    for (const MachineSetting& s : MachineSettings())
         if (name == s.name) known = &s;
     if (known == nullptr) {
         std::string names;
-        for (const KnownSetting& s : kSettings) names += std::string(names.empty() ? "" : ", ") + s.name;
+        for (const MachineSetting& s : MachineSettings()) names += std::string(names.empty() ? "" : ", ") + s.name;
         throw UsageError("unknown machine setting \"" + name + "\" (known: " + names + ")");
     }
     if (args.size() == 1) {

@@ -45,17 +45,32 @@ std::vector<PrinterEntry> ListPrinters()
     return printers;
 }
 
-std::vector<std::string> ListDrivers()
+std::vector<std::u16string> DriverRecord::Files() const
+{
+    std::vector<std::u16string> files{driverPath, dataFile, configFile};
+    if (!helpFile.empty()) files.push_back(helpFile);
+    files.insert(files.end(), dependentFiles.begin(), dependentFiles.end());
+    return files;
+}
+
+std::vector<DriverRecord> ListDrivers()
 {
     DWORD count = 0;
     auto buffer = Enumerate(
         [](LPBYTE buf, DWORD size, LPDWORD needed, LPDWORD returned) {
-            return EnumPrinterDriversW(nullptr, nullptr, 1, buf, size, needed, returned);
+            return EnumPrinterDriversW(nullptr, nullptr, 3, buf, size, needed, returned);
         },
         count, "printer drivers");
-    std::vector<std::string> drivers;
-    const auto* info = reinterpret_cast<const DRIVER_INFO_1W*>(buffer.data());
-    for (DWORD i = 0; i < count; ++i) drivers.push_back(Narrow(info[i].pName));
+    std::vector<DriverRecord> drivers;
+    const auto* info = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
+    auto text = [](LPCWSTR s) { return s ? std::u16string(s) : std::u16string(); };
+    for (DWORD i = 0; i < count; ++i) {
+        DriverRecord d{text(info[i].pName),     text(info[i].pDriverPath), text(info[i].pDataFile),
+                       text(info[i].pConfigFile), text(info[i].pHelpFile), {}, info[i].pDependentFiles != nullptr};
+        for (LPCWSTR f = info[i].pDependentFiles; f != nullptr && *f != 0; f += std::char_traits<char16_t>::length(f) + 1)
+            d.dependentFiles.emplace_back(f);
+        drivers.push_back(std::move(d));
+    }
     return drivers;
 }
 

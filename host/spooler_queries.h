@@ -18,8 +18,23 @@ struct PrinterEntry {
 // spooler cannot list them.
 std::vector<PrinterEntry> ListPrinters();
 
-// The names of the installed drivers.
-std::vector<std::string> ListDrivers();
+// An installed driver as the spooler keeps it (Windows paths).
+struct DriverRecord {
+    std::u16string name;
+    std::u16string driverPath;
+    std::u16string dataFile;
+    std::u16string configFile;
+    std::u16string helpFile;  // empty: none
+    std::vector<std::u16string> dependentFiles;
+    bool hasDependentFiles = false;
+
+    // Every file the driver names.
+    std::vector<std::u16string> Files() const;
+};
+
+// The installed drivers with their files. Raises HostError when the spooler
+// cannot list them.
+std::vector<DriverRecord> ListDrivers();
 
 // The machine's printer-driver directory (Windows path, no trailing '\').
 std::u16string DriverDirectory();

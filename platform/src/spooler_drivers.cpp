@@ -1,6 +1,7 @@
 // Printer drivers: installing a driver's files into the driver directory and
 // its row into the machine database, reading, listing and removing drivers.
 #include <filesystem>
+#include <fstream>
 
 #include "registry_store.h"
 #include "spooler_internal.h"
@@ -99,7 +100,29 @@ std::u16string SourceOf(std::u16string_view file, std::u16string_view driverPath
     return std::u16string(kDriverDirectory) + u"\\" + std::u16string(file);
 }
 
+// True when both host files hold the same bytes.
+bool SameBytes(const std::string& a, const std::string& b)
+{
+    std::error_code ec;
+    const auto size = fs::file_size(a, ec);
+    if (ec || fs::file_size(b, ec) != size || ec) return false;
+    std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+    char bufferX[8192], bufferY[8192];
+    while (x && y) {
+        x.read(bufferX, sizeof bufferX);
+        y.read(bufferY, sizeof bufferY);
+        if (x.gcount() != y.gcount() || std::memcmp(bufferX, bufferY, static_cast<size_t>(x.gcount())) != 0)
+            return false;
+    }
+    return !x.bad() && !y.bad() && x.eof() && y.eof();
+}
+
 // Copies one driver file into the version folder; returns its installed path.
+// A file that already holds the bytes is left alone. Otherwise the copy is
+// made under a temporary name beside the target and renamed over it, so that
+// a printer using the old file reads it whole or the new one whole, never a
+// part; the caller holds the database's write lock, so the temporary name
+// has one writer at a time.
 std::u16string InstallFile(const std::u16string& source, DWORD flags)
 {
     std::u16string target = VersionFolder() + u"\\" + BaseName(source);
@@ -111,8 +134,12 @@ std::u16string InstallFile(const std::u16string& source, DWORD flags)
         auto older = fs::last_write_time(from, ec) <= fs::last_write_time(to, ec);
         if (!ec && older) return target;
     }
-    if (!CopyFileW(source.c_str(), target.c_str(), FALSE)) {
+    if (SameBytes(from, to)) return target;
+    const std::u16string temporary = target + u".~copy";
+    if (!CopyFileW(source.c_str(), temporary.c_str(), FALSE) ||
+        !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         DWORD error = GetLastError();
+        DeleteFileW(temporary.c_str());
         Throw(error != 0 ? error : ERROR_WRITE_FAULT, "driver file could not be copied");
     }
     return target;
@@ -167,6 +194,9 @@ BOOL WINAPI AddPrinterDriverExW(LPCWSTR pName, DWORD Level, LPBYTE pDriverInfo, 
                 dependents.push_back(file);
             }
         }
+        // The copies and the row change under one write lock, so that two
+        // installs of a driver never interleave.
+        Transaction tx(Mode::Write);
         EnsureDriverDirectory();
         auto installed = [&](LPCWSTR file) -> std::optional<std::string> {
             if (file == nullptr || *file == 0) return std::nullopt;
@@ -185,7 +215,6 @@ BOOL WINAPI AddPrinterDriverExW(LPCWSTR pName, DWORD Level, LPBYTE pDriverInfo, 
             }
         }
 
-        Transaction tx(Mode::Write);
         auto st = tx.Prepare(
             "INSERT INTO drivers(name, fold, environment, version, driver_path, data_file, config_file, help_file, "
             "dependent_files, monitor, default_datatype) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) "

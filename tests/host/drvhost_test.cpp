@@ -2,8 +2,11 @@
 // machine root, judged by its exit code and output.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,7 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using hosttest::HostOptions;
 using hosttest::ProcessResult;
+using hosttest::RunningHost;
 
 constexpr const char* kPrinter = "Sample Printer";
 constexpr const char* kDriver = "KVPF Sample C5500 PS";
@@ -35,6 +40,37 @@ protected:
     }
 
     ProcessResult Run(const std::vector<std::string>& args) { return hosttest::RunHost(args, Root(), io_); }
+
+    // Runs the commands side by side, one child process each, and waits for
+    // them all.
+    std::vector<ProcessResult> RunTogether(const std::vector<std::vector<std::string>>& commands)
+    {
+        std::vector<RunningHost> children;
+        for (size_t i = 0; i < commands.size(); ++i) {
+            const std::string scratch = io_ + "/child-" + std::to_string(i);
+            fs::create_directories(scratch);
+            children.push_back(hosttest::StartHost(commands[i], Root(), scratch));
+        }
+        std::vector<ProcessResult> results;
+        for (const RunningHost& child : children) results.push_back(hosttest::Wait(child));
+        return results;
+    }
+
+    // Runs the test-point build of the program with the variables set.
+    ProcessResult RunWithTestPoints(const std::vector<std::string>& args, const std::vector<std::string>& environment)
+    {
+        return hosttest::RunHost(args, Root(), io_, HostOptions{KVPF_HOST_TESTPOINTS_BINARY, environment});
+    }
+
+    // What describe prints from the model line on (the description itself,
+    // not where it came from).
+    std::string DescribedModel(const std::string& printer)
+    {
+        ProcessResult r = Run({"describe", printer});
+        EXPECT_EQ(r.exitCode, 0) << printer << ": " << r.err;
+        const size_t model = r.out.find("\nModel: ");
+        return model == std::string::npos ? std::string() : r.out.substr(model);
+    }
 
     // Installs the sample printer (or the given folder) and checks it worked.
     void Install(const std::string& folder = testsupport::SamplePrinterFolder())
@@ -126,6 +162,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCall{"InstallWithTooMany", {"install", "a", "b", "c"}, "usage: drvhost install"},
                       BadCall{"InstallEmptyName", {"install", "folder", ""}, "printer name is empty"},
                       BadCall{"InstallNameWithComma", {"install", "folder", "A,B"}, "holds '\\' or ','"},
+                      BadCall{"InstallNameWithBackslash", {"install", "folder", "A\\B"}, "holds '\\' or ','"},
+                      BadCall{"InstallNameOfInvalidUtf8", {"install", "folder", "Caf\xe9"}, "not valid UTF-8"},
+                      BadCall{"InstallNameWithCutSequence", {"install", "folder", "A\xe6\x89"}, "not valid UTF-8"},
+                      BadCall{"InstallNameWithTab", {"install", "folder", "A\tB"}, "holds a control character"},
+                      BadCall{"InstallNameWithEscape", {"install", "folder", "A\x1b[31m"}, "holds a control character"},
+                      BadCall{"DescribeNameOfInvalidUtf8", {"describe", "\xff"}, "not valid UTF-8"},
+                      BadCall{"RemoveNameWithLineEnd", {"remove", "A\nB"}, "holds a control character"},
                       BadCall{"ListWithArgument", {"list", "extra"}, "usage: drvhost list"},
                       BadCall{"RemoveWithoutPrinter", {"remove"}, "usage: drvhost remove"},
                       BadCall{"DescribeWithoutPrinter", {"describe"}, "usage: drvhost describe"},
@@ -160,6 +203,74 @@ TEST_F(DrvhostTest, HelpListsEveryCommandOnALineOfItsOwn)
         EXPECT_NE(r.out.find(line), std::string::npos) << line;
 }
 
+TEST_F(DrvhostTest, HelpOptionsPrintTheHelpWithoutCreatingTheMachine)
+{
+    const std::string freshRoot = Root() + "/not-yet-made";
+    const std::string expected = hosttest::RunHost({"help"}, freshRoot, io_).out;
+    ASSERT_NE(expected.find("Usage: drvhost"), std::string::npos) << expected;
+    for (const char* spelling : {"help", "--help", "-h"}) {
+        ProcessResult r = hosttest::RunHost({spelling}, freshRoot, io_);
+        EXPECT_EQ(r.exitCode, 0) << spelling << ": " << r.err;
+        EXPECT_EQ(r.out, expected) << spelling;
+    }
+    EXPECT_FALSE(fs::exists(freshRoot));
+}
+
+TEST_F(DrvhostTest, HelpListsEverySettingTheSettingCommandKnows)
+{
+    ProcessResult refused = Run({"setting", "no_such_setting"});
+    const size_t from = refused.err.find("(known: ");
+    ASSERT_NE(from, std::string::npos) << refused.err;
+    std::string names = refused.err.substr(from + 8, refused.err.find(')', from) - from - 8);
+    ProcessResult help = Run({"help"});
+    size_t count = 0;
+    for (size_t start = 0; start < names.size(); ++count) {
+        size_t end = names.find(", ", start);
+        if (end == std::string::npos) end = names.size();
+        const std::string name = names.substr(start, end - start);
+        EXPECT_NE(help.out.find("\n  " + name + "\n"), std::string::npos) << name << "\n" << help.out;
+        start = end + 2;
+    }
+    EXPECT_GE(count, 13u) << names;
+}
+
+// The display width of UTF-8 text as a terminal shows it, for the scripts
+// the test uses: CJK ideographs take two columns, everything else one.
+size_t ColumnsOf(const std::string& text)
+{
+    size_t columns = 0;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        columns += length == 3 && lead >= 0xE4 && lead <= 0xE9 ? 2 : 1;
+        i += length;
+    }
+    return columns;
+}
+
+TEST_F(DrvhostTest, ListAlignsColumnsByDisplayWidth)
+{
+    const std::vector<std::string> names = {"Plain", "Grüße Büro", "打印机 东京"};
+    for (const std::string& name : names) ASSERT_EQ(Run({"install", testsupport::SamplePrinterFolder(), name}).exitCode, 0);
+
+    ProcessResult r = Run({"list"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::set<size_t> driverColumns;
+    std::set<size_t> portColumns;
+    std::istringstream lines(r.out);
+    size_t rows = 0;
+    for (std::string line; std::getline(lines, line); ++rows) {
+        const std::string driverHeading = rows == 0 ? "Driver" : kDriver;
+        const std::string portHeading = rows == 0 ? "Port" : "LPT1:";
+        ASSERT_NE(line.find(driverHeading), std::string::npos) << line;
+        driverColumns.insert(ColumnsOf(line.substr(0, line.find(driverHeading))));
+        portColumns.insert(ColumnsOf(line.substr(0, line.rfind(portHeading))));
+    }
+    EXPECT_EQ(rows, names.size() + 1) << r.out;
+    EXPECT_EQ(driverColumns.size(), 1u) << r.out;
+    EXPECT_EQ(portColumns.size(), 1u) << r.out;
+}
+
 // Driver folders that cannot be installed; nothing may be left behind.
 struct BrokenFolder {
     const char* name;
@@ -192,12 +303,141 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenFolder{"EntryWithAPath",
                      [](const std::string& f) { Append(f + "/driver.ini", "[Driver]\nDependent=../../etc/passwd\n"); },
                      "is not a file name inside the driver folder"},
+        BrokenFolder{"DependentFileIsAFolder",
+                     [](const std::string& f) {
+                         fs::create_directories(f + "/extra_dir");
+                         Append(f + "/driver.ini", "[Driver]\nDependent=extra_dir\n");
+                     },
+                     "\"extra_dir\" named in driver.ini is a folder"},
+        BrokenFolder{"ManifestIsAFolder",
+                     [](const std::string& f) {
+                         fs::remove(f + "/driver.ini");
+                         fs::create_directories(f + "/driver.ini");
+                     },
+                     "driver.ini: it is a folder, not a file"},
         BrokenFolder{"ManifestWithoutName",
                      [](const std::string& f) {
                          std::ofstream(f + "/driver.ini", std::ios::trunc) << "[Driver]\nDataFile=kv5500.ppd\n";
                      },
                      "has no Name"}),
     [](const ::testing::TestParamInfo<BrokenFolder>& info) { return std::string(info.param.name); });
+
+TEST_F(DrvhostTest, InstallAcceptsAManifestWithAByteOrderMark)
+{
+    const std::string folder = CopyOfSample();
+    const std::string manifest = ReadHostFile(folder + "/driver.ini");
+    std::ofstream(folder + "/driver.ini", std::ios::binary | std::ios::trunc) << "\xEF\xBB\xBF" << manifest;
+    ProcessResult r = Run({"install", folder, kPrinter});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+TEST_F(DrvhostTest, ParallelInstallsOfOneNameLeaveExactlyOneWorkingPrinter)
+{
+    const std::vector<std::vector<std::string>> commands(8, {"install", testsupport::SamplePrinterFolder(), "Same"});
+    const std::vector<ProcessResult> results = RunTogether(commands);
+    size_t installed = 0;
+    for (const ProcessResult& r : results) {
+        if (r.exitCode == 0) {
+            ++installed;
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_NE(r.err.find("a printer named \"Same\" is already installed"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(installed, 1u);
+    const std::string model = DescribedModel("Same");
+    EXPECT_NE(model.find("Model: KVPF"), std::string::npos) << model;
+    for (const char* file : {"kv5500.dxd", "kv5500.dxdt", "kv5500_job.dxi", "res.rc"})
+        EXPECT_TRUE(fs::exists(InstalledFile(file))) << file;
+}
+
+TEST_F(DrvhostTest, ParallelInstallsOfDifferentNamesAllSucceed)
+{
+    std::vector<std::vector<std::string>> commands;
+    for (int i = 0; i < 8; ++i)
+        commands.push_back({"install", testsupport::SamplePrinterFolder(), "Printer " + std::to_string(i)});
+    const std::vector<ProcessResult> results = RunTogether(commands);
+    for (const ProcessResult& r : results) EXPECT_EQ(r.exitCode, 0) << r.err;
+
+    const std::string listed = Run({"list"}).out;
+    const std::string model = DescribedModel("Printer 0");
+    EXPECT_NE(model.find("Model: KVPF"), std::string::npos) << model;
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = "Printer " + std::to_string(i);
+        EXPECT_NE(listed.find(name + "  "), std::string::npos) << name << "\n" << listed;
+        EXPECT_EQ(DescribedModel(name), model) << name;
+    }
+}
+
+TEST_F(DrvhostTest, InstallKilledWhileWritingLeavesTheExistingPrinterWhole)
+{
+    Install();
+    const std::string before = DescribedModel(kPrinter);
+    ASSERT_NE(before.find("Model: KVPF"), std::string::npos) << before;
+    // Make the next describe read the text files again.
+    fs::remove(InstalledFile("KVPF Sample C5500 PS.dxdc"));
+    const std::string media = CopyOfSample();
+    Append(media + "/kv5500.dxd", "\r\n// a newer revision\r\n");
+
+    ProcessResult killed =
+        RunWithTestPoints({"install", media, "Second"}, {"KVPF_HOST_KILL_AT_WRITE=kv5500.dxd"});
+    ASSERT_EQ(killed.signal, SIGKILL) << killed.exitCode << " " << killed.err;
+
+    ProcessResult after = Run({"describe", kPrinter});
+    EXPECT_EQ(after.exitCode, 0) << after.err;
+    EXPECT_NE(after.out.find("parsed from the text files"), std::string::npos) << after.out;
+    EXPECT_EQ(DescribedModel(kPrinter), before);
+
+    // The next install takes over: the lock died with the process and
+    // nothing half-written stays in the driver folder.
+    ProcessResult next = Run({"install", media, "Second"});
+    ASSERT_EQ(next.exitCode, 0) << next.err;
+    EXPECT_EQ(ReadHostFile(InstalledFile("kv5500.dxd")), ReadHostFile(media + "/kv5500.dxd"));
+    for (const auto& entry : fs::directory_iterator(InstalledFile("")))
+        EXPECT_EQ(entry.path().string().find(".~"), std::string::npos) << entry.path();
+}
+
+// Spooler calls made to fail in the middle of an install that would replace
+// the installed driver's files.
+struct FailingCall {
+    const char* name;
+    const char* fault;  // KVPF_HOST_FAULTS
+    const char* expectedText;
+};
+
+class DrvhostFailedInstallTest : public DrvhostTest, public ::testing::WithParamInterface<FailingCall> {};
+
+TEST_P(DrvhostFailedInstallTest, LeavesTheInstalledDriverAsItWas)
+{
+    Install();
+    const std::string description = ReadHostFile(InstalledFile("kv5500.dxd"));
+    const std::string model = DescribedModel(kPrinter);
+    const std::string media = CopyOfSample();
+    Append(media + "/kv5500.dxd", "\r\n// a newer revision\r\n");
+    std::ofstream(media + "/extra.dxi", std::ios::binary) << "// new in this revision\r\n";
+    Append(media + "/driver.ini", "[Driver]\nDependent=extra.dxi\n");
+
+    ProcessResult r = RunWithTestPoints({"install", media, "Second"}, {std::string("KVPF_HOST_FAULTS=") + GetParam().fault});
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_NE(r.err.find(GetParam().expectedText), std::string::npos) << r.err;
+
+    EXPECT_EQ(ReadHostFile(InstalledFile("kv5500.dxd")), description);
+    EXPECT_FALSE(fs::exists(InstalledFile("extra.dxi")));
+    EXPECT_EQ(Run({"list"}).out.find("Second"), std::string::npos);
+    EXPECT_EQ(DescribedModel(kPrinter), model);
+    // The driver's record still names the files it named before.
+    ProcessResult again = Run({"install", testsupport::SamplePrinterFolder(), "Third"});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_NE(again.out.find(", 0 of them new or changed"), std::string::npos) << again.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, DrvhostFailedInstallTest,
+    ::testing::Values(FailingCall{"PrinterNameRefused", "AddPrinterW=1801",
+                                  "cannot add the printer \"Second\": ERROR_INVALID_PRINTER_NAME (1801)"},
+                      FailingCall{"DriverRefused", "AddPrinterDriverExW=5",
+                                  "cannot add the driver \"KVPF Sample C5500 PS\": ERROR_ACCESS_DENIED (5)"}),
+    [](const ::testing::TestParamInfo<FailingCall>& info) { return std::string(info.param.name); });
 
 TEST_F(DrvhostTest, DescribeLoadsFromTheTextFilesFirstAndFromTheCacheNext)
 {

@@ -8,6 +8,7 @@
 #include "support/machine_fixture.h"
 #include "win/machine.h"
 #include "win/registry.h"
+#include "win/scoped.h"
 
 namespace {
 
@@ -218,6 +219,52 @@ TEST_F(SpoolerTest, DriverFilesAreCopiedFromTheirSourceFolder)
     EXPECT_EQ(ReadHostFile(installed), "newer");
     ASSERT_TRUE(AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_ALL_FILES));
     EXPECT_EQ(ReadHostFile(installed), "a.dxd");
+}
+
+// Installs the driver again with model.dxd taken from C:\Source, copying
+// every file.
+BOOL ReinstallWithDescriptionFromSource()
+{
+    std::u16string dependents(u"C:\\Source\\model.dxd\0\0", 21);
+    DRIVER_INFO_3W info{};
+    info.pName = const_cast<LPWSTR>(kDriver);
+    info.pDriverPath = const_cast<LPWSTR>(u"kvpsdrv.dll");
+    info.pDataFile = const_cast<LPWSTR>(u"model.ppd");
+    info.pConfigFile = const_cast<LPWSTR>(u"kvpsui.dll");
+    info.pDependentFiles = dependents.data();
+    return AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_ALL_FILES);
+}
+
+TEST_F(SpoolerTest, InstalledDriverFileHoldingTheBytesAlreadyIsLeftAlone)
+{
+    ASSERT_TRUE(InstallDriver()) << GetLastError();
+    WriteHostFile(Host(u"C:\\Source\\model.dxd"), "contents of model.dxd");
+    // A read-only file cannot be written over: installing the same bytes
+    // again must not try.
+    const std::u16string installed = std::u16string(kVersionFolder) + u"model.dxd";
+    ASSERT_TRUE(SetFileAttributesW(installed.c_str(), FILE_ATTRIBUTE_READONLY)) << GetLastError();
+    EXPECT_TRUE(ReinstallWithDescriptionFromSource()) << GetLastError();
+    EXPECT_EQ(ReadHostFile(Host(installed)), "contents of model.dxd");
+    SetFileAttributesW(installed.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(SpoolerTest, DriverFileIsReplacedWholeWhileAReaderHoldsTheOldOne)
+{
+    ASSERT_TRUE(InstallDriver()) << GetLastError();
+    const std::u16string installed = std::u16string(kVersionFolder) + u"model.dxd";
+    win::ScopedFile reader(CreateFileW(installed.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(reader) << GetLastError();
+    WriteHostFile(Host(u"C:\\Source\\model.dxd"), "a newer revision");
+    ASSERT_TRUE(ReinstallWithDescriptionFromSource()) << GetLastError();
+
+    EXPECT_EQ(ReadHostFile(Host(installed)), "a newer revision");
+    char old[64] = {};
+    DWORD read = 0;
+    ASSERT_TRUE(ReadFile(reader.get(), old, sizeof old, &read, nullptr));
+    EXPECT_EQ(std::string(old, read), "contents of model.dxd") << "the reader keeps the whole old file";
+    for (const auto& entry : std::filesystem::directory_iterator(Host(kVersionFolder)))
+        EXPECT_EQ(entry.path().filename().string().find('~'), std::string::npos) << entry.path();
 }
 
 TEST_F(SpoolerTest, AddPrinterRefusesBadRequests)

@@ -1,0 +1,62 @@
+// Writing a driver's files into the machine's driver folder so that nothing
+// is lost: a reader (a printer being described, another install) sees each
+// file either whole as it was or whole as it becomes, never half-written,
+// and an install that fails can put everything back.
+//
+// Each file is written under a temporary name in the same folder and then
+// renamed over the old one; a file that already holds the bytes is left
+// alone. The bytes a file held before are kept until Keep, so RollBack can
+// restore them. Use it only while holding the InstallLock: the temporary
+// names are fixed, and RemoveLeftovers takes any it finds for those of an
+// install that died.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// True when two Windows paths or names are the same to the system, which
+// compares them without regard to case.
+bool SameNameIgnoringCase(const std::u16string& a, const std::u16string& b);
+
+class DriverFileWriter {
+public:
+    explicit DriverFileWriter(std::u16string folder);
+    // Rolls back (with no file taken as in use) unless Keep was called.
+    ~DriverFileWriter();
+    DriverFileWriter(const DriverFileWriter&) = delete;
+    DriverFileWriter& operator=(const DriverFileWriter&) = delete;
+
+    // Deletes the temporary files an install killed half-way left behind.
+    void RemoveLeftovers();
+
+    // Makes folder\name hold the bytes. Raises HostError naming the file when
+    // it cannot be written (a folder of that name in the way, a full disk);
+    // the file is as it was then.
+    void Write(const std::string& name, const std::string& bytes);
+
+    // The number of files Write changed or created.
+    size_t Changed() const { return earlier_.size(); }
+
+    // The files stay as written.
+    void Keep() { kept_ = true; }
+
+    // Gives every replaced file its earlier bytes back and deletes every file
+    // Write created, except those named in `inUse` (Windows paths; another
+    // installed driver uses them). Never throws: what cannot be undone stays.
+    void RollBack(const std::vector<std::u16string>& inUse);
+
+private:
+    struct Earlier {
+        std::u16string path;
+        std::optional<std::string> bytes;  // none: the file did not exist
+    };
+
+    std::u16string folder_;
+    std::vector<Earlier> earlier_;
+    bool kept_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,41 @@
+#include "host/test_points.h"
+
+#ifdef KVPF_HOST_TEST_POINTS
+#include <csignal>
+#include <cstdlib>
+#include <sstream>
+
+#include "win/machine.h"
+#endif
+
+namespace host::testpoints {
+
+#ifdef KVPF_HOST_TEST_POINTS
+
+void ArmFaults()
+{
+    const char* faults = std::getenv("KVPF_HOST_FAULTS");
+    if (faults == nullptr) return;
+    std::istringstream list(faults);
+    std::string item;
+    while (std::getline(list, item, ',')) {
+        const size_t eq = item.find('=');
+        if (eq == std::string::npos) continue;
+        machine::SetFault(item.substr(0, eq), static_cast<DWORD>(std::strtoul(item.c_str() + eq + 1, nullptr, 10)), 1);
+    }
+}
+
+void PartWritten(const std::string& fileName)
+{
+    const char* target = std::getenv("KVPF_HOST_KILL_AT_WRITE");
+    if (target != nullptr && fileName == target) std::raise(SIGKILL);
+}
+
+#else
+
+void ArmFaults() {}
+void PartWritten(const std::string&) {}
+
+#endif
+
+}  // namespace host::testpoints

@@ -1,0 +1,20 @@
+// Points where the host program's own tests stop or fail a run on purpose:
+// killed half-way through writing a driver file, or a spooler call made to
+// fail. They act only in the test build of the program (drvhost_testpoints,
+// compiled with KVPF_HOST_TEST_POINTS); in drvhost they do nothing, whatever
+// the environment holds.
+#pragma once
+
+#include <string>
+
+namespace host::testpoints {
+
+// KVPF_HOST_FAULTS="Call=code[,Call=code...]": arms the platform's fault
+// switch of each call (its next call fails with the code).
+void ArmFaults();
+
+// Called once part of a driver file is in its temporary file: the process
+// kills itself (SIGKILL) when KVPF_HOST_KILL_AT_WRITE names the file.
+void PartWritten(const std::string& fileName);
+
+}  // namespace host::testpoints
