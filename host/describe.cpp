@@ -1,6 +1,7 @@
 // describe: loads a printer's device description through the description
 // cache, as the plug-ins do, and prints its features, options and defaults.
 #include <algorithm>
+#include <memory>
 #include <iomanip>
 #include <sstream>
 #include <string>
@@ -10,6 +11,7 @@
 #include "framework/description/devicedescription.h"
 #include "framework/description/dxdsingleton.h"
 #include "framework/description/preconfiginfo.h"
+#include "framework/description/printercontext.h"
 #include "framework/description/resourcehandler.h"
 #include "framework/description/convert.h"
 #include "host/commands.h"
@@ -132,8 +134,10 @@ int RunDescribe(const Arguments& args, std::ostream& out)
     const std::string& printerName = args[0];
     PrinterHandle printer(OpenPrinterOrThrow(printerName, PRINTER_ACCESS_USE));
 
-    Kvpf::DxdLoadInfo info;
-    CDeviceDescription_PlugIn* dxd = Kvpf::CDXDSingleton::GetInstance()->GetDxdWithInfo(printer.Get(), info);
+    // The printer is bound once; everything below reads from its context.
+    const std::unique_ptr<Kvpf::CPrinterContext> context = Kvpf::CPrinterContext::Bind(printer.Get());
+    const Kvpf::DxdLoadInfo& info = context->LoadInfo();
+    CDeviceDescription_PlugIn* dxd = context->Description();
     if (dxd == nullptr) {
         std::string where = info.errorFile.empty() ? std::string() : machine::ToUtf8(info.errorFile) + ": ";
         throw HostError("the device description of \"" + printerName + "\" cannot be loaded: " + where +
@@ -158,7 +162,12 @@ int RunDescribe(const Arguments& args, std::ostream& out)
     out << "Model: " << (model.empty() ? std::string("(unnamed)") : model) << ", " << shown
         << " features (* marks the default)\n";
     Kvpf::CResourceHandler resources(dxd->GetDirectory());
-    const Kvpf::CPreConfigInfo preConfig(printer.Get());
+    const Kvpf::CPreConfigInfo preConfig(context->ProfilePath(), context->DriverName());
+    for (const std::string& line : preConfig.RefusedLines()) {
+        out << "warning: " << machine::ToUtf8(preConfig.ProfilePath()) << ", section ["
+            << machine::ToUtf8(preConfig.SectionName()) << "]: refused the pre-configuration line \"" << line
+            << "\" (a value is an option keyword or a number)\n";
+    }
     const DescribeContext ctx{*dxd, resources, preConfig};
     for (const std::string& keyword : features) {
         if (keyword == "RESDLL") continue;  // names the resource libraries, not a setting

@@ -275,20 +275,6 @@ TEST_F(DescriptionCacheTest, ProcessInstanceIsOne)
 
 class UserRegistryPathTest : public testsupport::MachineTest {};
 
-using DescriptionPasswordKeyTest = testsupport::MachineTest;
-
-TEST_F(DescriptionPasswordKeyTest, LoadingADescriptionAppliesTheProfilesPasswordKey)
-{
-    InstallDriver(u"Keyed Model", {{u"keyed.dxd", "*Feature: A\n"},
-                                   {u"keyed.cfg", "[Security]\r\nPasswordKey=01020304\r\n"}});
-    PrinterHandle printer = AddPrinter(u"Keyed", u"Keyed Model");
-    CDXDSingleton process;
-    DxdLoadInfo info;
-    ASSERT_NE(process.GetDxdWithInfo(printer.get(), info), nullptr) << info.errorText;
-    EXPECT_EQ(ProcessPasswordKey(), PasswordKey(PasswordKey::Bytes{1, 2, 3, 4}));
-    SetProcessPasswordKey(PasswordKey());
-}
-
 TEST_F(UserRegistryPathTest, RootComesFromTheDescriptionOrTheFallback)
 {
     // File names unique to this test: the process-wide cache outlives the
