@@ -329,3 +329,31 @@ TEST_F(DrvhostTest, DescribeShowsTheProfileAndTheResourceTexts)
 }
 
 }  // namespace
+
+namespace {
+
+// A profile line whose value could rewrite a generated constraint is refused,
+// and describe says so, naming the profile, the section and the line, in every
+// run (from the text files and from the cache).
+TEST_F(DrvhostTest, DescribeWarnsOfARefusedProfileLine)
+{
+    const std::string media = CopyOfSample();
+    std::ofstream(media + "/kv5500.cfg", std::ios::trunc) << "[KVPF_Sample_C5500_PS]\r\n"
+                                                              "Option_MemorySelect.enforced=512,DIMOUT,NONE)(\r\n"
+                                                              "Duplex.default=duplex_short\r\n";
+    Install(media);
+
+    for (int run = 0; run < 2; ++run) {
+        ProcessResult r = Run({"describe", kPrinter});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find("warning: C:\\Windows\\System32\\spool\\drivers\\x64\\3\\kv5500.cfg, section "
+                             "[KVPF_Sample_C5500_PS]: refused the pre-configuration line "
+                             "\"Option_MemorySelect.enforced=512,DIMOUT,NONE)(\""),
+                  std::string::npos)
+            << r.out;
+        EXPECT_EQ(r.out.find("locked to 512"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("[default DuplexShortEdge from the profile]"), std::string::npos) << r.out;
+    }
+}
+
+}  // namespace
