@@ -126,6 +126,19 @@ void BM_DescriptionFromCacheFile(benchmark::State& state)
 }
 BENCHMARK(BM_DescriptionFromCacheFile)->Unit(benchmark::kMicrosecond);
 
+// A description the process already holds, asked for again with the same
+// printer handle: every object that needs the description does this.
+void BM_HeldDescription(benchmark::State& state)
+{
+    CacheBenchMachine& m = Machine();
+    CacheBenchMachine::Use use(m);
+    Kvpf::CDXDSingleton process;
+    if (process.GetDxd(use.Printer()) == nullptr) state.SkipWithError("the description did not load");
+    for (auto _ : state) benchmark::DoNotOptimize(process.GetDxd(use.Printer()));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HeldDescription)->Unit(benchmark::kNanosecond);
+
 // The cache file alone: image read and checked, description built over it
 // (no spooler queries, no source hash).
 void BM_DescriptionFromCacheImage(benchmark::State& state)

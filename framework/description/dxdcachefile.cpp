@@ -10,25 +10,41 @@ namespace Kvpf {
 
 namespace {
 
-// The reflected CRC-32 of IEEE 802.3 (polynomial 0xEDB88320).
-const std::array<std::uint32_t, 256>& CrcTable()
+// The reflected CRC-32 of IEEE 802.3 (polynomial 0xEDB88320), eight bytes
+// a step: table k gives the CRC of a byte followed by k zero bytes. A cache
+// file of a large description is most of a megabyte, read at every process
+// start.
+using CrcTables = std::array<std::array<std::uint32_t, 256>, 8>;
+
+const CrcTables& Tables()
 {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
+    static const CrcTables tables = [] {
+        CrcTables t{};
         for (std::uint32_t i = 0; i < 256; ++i) {
             std::uint32_t c = i;
             for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
+            t[0][i] = c;
         }
+        for (std::size_t k = 1; k < 8; ++k)
+            for (std::size_t i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
         return t;
     }();
-    return table;
+    return tables;
 }
 
 std::uint32_t CrcUpdate(std::uint32_t crc, const BYTE* bytes, std::size_t count)
 {
-    const auto& table = CrcTable();
-    for (std::size_t i = 0; i < count; ++i) crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+    const CrcTables& t = Tables();
+    while (count >= 8) {
+        const std::uint32_t low = crc ^ (static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+                                         (static_cast<std::uint32_t>(bytes[2]) << 16) |
+                                         (static_cast<std::uint32_t>(bytes[3]) << 24));
+        crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
+              t[3][bytes[4]] ^ t[2][bytes[5]] ^ t[1][bytes[6]] ^ t[0][bytes[7]];
+        bytes += 8;
+        count -= 8;
+    }
+    for (std::size_t i = 0; i < count; ++i) crc = t[0][(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
     return crc;
 }
 
