@@ -4,9 +4,11 @@
 #include <iostream>
 #include <string>
 
+#include "framework/description/startupsettings.h"
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "win/machine.h"
+#include "win/modules.h"
 
 namespace {
 
@@ -66,6 +68,9 @@ int main(int argc, char** argv)
         if (name != c.name) continue;
         try {
             machine::CreateStandardFolders();
+            // As a plug-in does at process attach: the levelled log follows
+            // "DebugLevel" of the machine and is named after this program.
+            Kvps::InitializeStartupSettings(GetModuleHandleW(nullptr));
             return c.run(args, std::cout);
         } catch (const host::HostError& e) {
             std::cerr << "drvhost " << name << ": " << e.what() << "\n";

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "framework/description/startupsettings.h"
 #include "run_process.h"
 #include "support/machine_fixture.h"
+#include "win/registry.h"
 
 namespace fs = std::filesystem;
 
@@ -354,6 +356,32 @@ TEST_F(DrvhostTest, DescribeWarnsOfARefusedProfileLine)
         EXPECT_EQ(r.out.find("locked to 512"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("[default DuplexShortEdge from the profile]"), std::string::npos) << r.out;
     }
+}
+
+// With "DebugLevel" set on the machine, the program reads it at start-up as
+// the plug-ins do, and the refused line reaches its levelled log too.
+TEST_F(DrvhostTest, DebugLevelOfTheMachineSwitchesTheLogOnAtStartUp)
+{
+    const std::string media = CopyOfSample();
+    std::ofstream(media + "/kv5500.cfg", std::ios::trunc) << "[KVPF_Sample_C5500_PS]\r\n"
+                                                              "Option_MemorySelect.enforced=512)\r\n";
+    Install(media);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, Kvps::kStartupSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD level = 3;
+    ASSERT_EQ(RegSetValueExW(key, u"DebugLevel", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&level), sizeof level),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    ProcessResult r = Run({"describe", kPrinter});
+
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string log = ReadHostFile(Host(u"C:\\Users\\User\\AppData\\Local\\Temp\\drvhost.log"));
+    EXPECT_NE(log.find("KVPS[WARN]: "), std::string::npos) << log;
+    EXPECT_NE(log.find("refused pre-configuration line \"Option_MemorySelect.enforced=512)\""), std::string::npos)
+        << log;
 }
 
 }  // namespace
