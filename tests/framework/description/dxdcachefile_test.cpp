@@ -71,7 +71,9 @@ TEST_P(DxdCacheFileReadTest, ReadBackTakesOnlyAnIntactFileOfTheSameStamp)
     std::unique_ptr<CDxdImage> read = ReadDxdCacheFile(path_, GetParam().askedHash);
 
     ASSERT_EQ(read != nullptr, GetParam().found);
-    if (read) EXPECT_EQ(Bytes(*read), Bytes(*image));  // reserved words zero again
+    if (read) {
+        EXPECT_EQ(Bytes(*read), Bytes(*image));  // reserved words zero again
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
