@@ -14,6 +14,7 @@
 #include "dxd/dxdaccess.h"
 #include "dxd/dxdimage.h"
 #include "dxd/dxdsingleton.h"
+#include "spooler/printercontext.h"
 #include "support/driver_install.h"
 #include "support/machine_root.h"
 #include "win/spooler.h"
@@ -181,5 +182,49 @@ void BM_FeatureDefaultThroughAccess(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FeatureDefaultThroughAccess)->Unit(benchmark::kNanosecond);
+
+// A description the process already holds, asked for again with the same
+// printer handle: every object that needs the description does this.
+void BM_HeldDescription(benchmark::State& state)
+{
+    CacheBenchMachine& m = Machine();
+    CacheBenchMachine::Use use(m);
+    Kvpf::CDXDSingleton process;
+    if (process.GetDxd(use.Printer()) == nullptr) state.SkipWithError("the description did not load");
+    for (auto _ : state) benchmark::DoNotOptimize(process.GetDxd(use.Printer()));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HeldDescription)->Unit(benchmark::kNanosecond);
+
+// The spooler's answer about a printer's driver, as the description layer
+// asks for it (one block of the usual size).
+void BM_PrinterDriverQuery(benchmark::State& state)
+{
+    CacheBenchMachine& m = Machine();
+    CacheBenchMachine::Use use(m);
+    std::vector<BYTE> block(4096);
+    for (auto _ : state) {
+        DWORD needed = 0;
+        const BOOL ok = GetPrinterDriverW(use.Printer(), nullptr, 3, block.data(),
+                                          static_cast<DWORD>(block.size()), &needed);
+        if (!ok) state.SkipWithError("the driver query failed");
+        benchmark::DoNotOptimize(block.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PrinterDriverQuery)->Unit(benchmark::kMicrosecond);
+
+// Binding a printer whose description the process holds: driver snapshot,
+// profile, description, printer identifier, per-user root, password key.
+void BM_BindPrinterContext(benchmark::State& state)
+{
+    CacheBenchMachine& m = Machine();
+    CacheBenchMachine::Use use(m);
+    Kvpf::CDXDSingleton process;
+    if (process.GetDxd(use.Printer()) == nullptr) state.SkipWithError("the description did not load");
+    for (auto _ : state) benchmark::DoNotOptimize(Kvpf::CPrinterContext::Bind(use.Printer(), process));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BindPrinterContext)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

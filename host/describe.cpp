@@ -1,6 +1,7 @@
 // describe: loads a printer's device description through the description
 // cache, as the plug-ins do, and prints its features, options and defaults.
 #include <algorithm>
+#include <memory>
 #include <iomanip>
 #include <sstream>
 #include <string>
@@ -11,15 +12,13 @@
 #include "dxd/dxdaccess.h"
 #include "dxd/dxdsingleton.h"
 #include "profile/preconfiginfo.h"
-#include "routines/queryroutines.h"
 #include "resources/resourcehandler.h"
+#include "routines/queryroutines.h"
+#include "spooler/printercontext.h"
 #include "support/convert.h"
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
-#include "profile/preconfiginfo.h"
-#include "resources/resourcehandler.h"
-#include "support/convert.h"
 #include "win/machine.h"
 
 namespace host {
@@ -159,8 +158,10 @@ int RunDescribe(const Arguments& args, std::ostream& out)
     const std::string& printerName = args[0];
     const win::ScopedPrinter printer = OpenPrinterOrThrow(printerName, PRINTER_ACCESS_USE);
 
-    Kvpf::DxdLoadInfo info;
-    CDeviceDescription_PlugIn* dxd = Kvpf::CDXDSingleton::GetInstance()->GetDxdWithInfo(printer.get(), info);
+    // The printer is bound once; everything below reads from its context.
+    const std::unique_ptr<Kvpf::CPrinterContext> context = Kvpf::CPrinterContext::Bind(printer.get());
+    const Kvpf::DxdLoadInfo& info = context->LoadInfo();
+    CDeviceDescription_PlugIn* dxd = context->Description();
     if (dxd == nullptr) {
         std::string where = info.errorFile.empty() ? std::string() : machine::ToUtf8(info.errorFile) + ": ";
         throw HostError("the device description of \"" + printerName + "\" cannot be loaded: " + where +
@@ -186,7 +187,12 @@ int RunDescribe(const Arguments& args, std::ostream& out)
         << " features (* marks the default)\n";
     DescribeModelId(*dxd, out);
     Kvpf::CResourceHandler resources(dxd->GetDirectory());
-    const Kvpf::CPreConfigInfo preConfig(printer.get());
+    const Kvpf::CPreConfigInfo preConfig(context->ProfilePath(), context->DriverName());
+    for (const std::string& line : preConfig.RefusedLines()) {
+        out << "warning: " << machine::ToUtf8(preConfig.ProfilePath()) << ", section ["
+            << machine::ToUtf8(preConfig.SectionName()) << "]: refused the pre-configuration line \"" << line
+            << "\" (a value is an option keyword or a number)\n";
+    }
     const DescribeContext ctx{*dxd, resources, preConfig};
     for (const std::string& keyword : features) {
         if (keyword == "RESDLL") continue;  // names the resource libraries, not a setting

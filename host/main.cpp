@@ -4,9 +4,11 @@
 #include <iostream>
 #include <string>
 
+#include "support/startupsettings.h"
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "win/machine.h"
+#include "win/modules.h"
 
 namespace {
 
@@ -70,7 +72,12 @@ int main(int argc, char** argv)
     for (const Command& c : kCommands) {
         if (name != c.name) continue;
         try {
-            if (c.usesMachine) machine::CreateStandardFolders();
+            if (c.usesMachine) {
+                machine::CreateStandardFolders();
+                // As a plug-in does at process attach: the levelled log follows
+                // "DebugLevel" of the machine and is named after this program.
+                Kvps::InitializeStartupSettings(GetModuleHandleW(nullptr));
+            }
             return c.run(args, std::cout);
         } catch (const host::HostError& e) {
             std::cerr << "drvhost " << name << ": " << e.what() << "\n";

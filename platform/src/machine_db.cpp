@@ -143,6 +143,7 @@ struct State {
     bool failed = false;  // an inner transaction failed: the outer one must roll back
     bool drop = false;    // an error asked for the connection to be reopened
     std::atomic<std::uint64_t> generation{1};
+    std::uint64_t ownCommits = 0;  // write commits of this process
     bool listening = false;
 };
 
@@ -443,10 +444,22 @@ void Transaction::Commit()
     if (s.failed) throw Error(ERROR_GEN_FAILURE, "machine database: an inner step failed");
     int rc = sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) Fail(s.db, rc, s.writing, "commit");
+    if (s.writing) ++s.ownCommits;
     done_ = true;
 }
 
 std::uint64_t Generation() { return S().generation.load(); }
+
+ChangeStamp CurrentChangeStamp()
+{
+    Transaction tx(Mode::Read);
+    Statement version = tx.Prepare("PRAGMA data_version");
+    ChangeStamp stamp;
+    stamp.generation = Generation();
+    stamp.ownCommits = S().ownCommits;
+    if (version.Step()) stamp.dataVersion = version.Int(0);
+    return stamp;
+}
 
 std::int64_t NowFileTime()
 {

@@ -104,6 +104,19 @@ private:
 // handles remember it and are refused once it differs.
 std::uint64_t Generation();
 
+// A stamp of the database's content: it differs after any commit, by this
+// process (a count of its write commits) or by another one (SQLite's
+// "PRAGMA data_version" of this connection), and after a change of root.
+// What a reader keeps in memory is current while the stamp stays the same.
+// Throws as a Read transaction does.
+struct ChangeStamp {
+    std::uint64_t generation = 0;
+    std::uint64_t ownCommits = 0;
+    std::int64_t dataVersion = -1;
+    bool operator==(const ChangeStamp&) const = default;
+};
+ChangeStamp CurrentChangeStamp();
+
 // Now as a FILETIME count (100-ns units since 1601, UTC, the machine clock).
 std::int64_t NowFileTime();
 

@@ -2,6 +2,8 @@
 // its row into the machine database, reading, listing and removing drivers.
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 
 #include "registry_store.h"
 #include "spooler_internal.h"
@@ -262,6 +264,54 @@ BOOL WINAPI GetPrinterDriverDirectoryW(LPCWSTR pName, LPCWSTR pEnvironment, DWOR
     });
 }
 
+}  // extern "C"
+
+namespace {
+
+// The driver rows of printers read by GetPrinterDriverW, kept while the
+// database is unchanged: the description layer asks for a printer's driver
+// again and again, and a read transaction costs far more than the stamp.
+struct DriverReads {
+    std::mutex lock;
+    machinedb::ChangeStamp stamp;
+    std::map<std::int64_t, DriverRow> rows;  // by printer id
+};
+
+DriverReads& Reads()
+{
+    static DriverReads reads;
+    return reads;
+}
+
+std::optional<DriverRow> DriverOfPrinter(const PrinterHandle& handle)
+{
+    const machinedb::ChangeStamp stamp = machinedb::CurrentChangeStamp();
+    DriverReads& reads = Reads();
+    {
+        std::lock_guard<std::mutex> guard(reads.lock);
+        if (reads.stamp != stamp) {
+            reads.rows.clear();
+            reads.stamp = stamp;
+        }
+        if (const auto held = reads.rows.find(handle.printer); held != reads.rows.end()) return held->second;
+    }
+    std::optional<DriverRow> driver;
+    {
+        Transaction tx(Mode::Read);
+        PrinterRow printer = HandlePrinter(tx, handle);
+        driver = FindDriver(tx, printer.driver);
+    }
+    // A row read after a later change is kept under the older stamp only
+    // until the next call sees the new one.
+    std::lock_guard<std::mutex> guard(reads.lock);
+    if (driver && reads.stamp == stamp) reads.rows[handle.printer] = *driver;
+    return driver;
+}
+
+}  // namespace
+
+extern "C" {
+
 BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPCWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo, DWORD cbBuf,
                               LPDWORD pcbNeeded)
 {
@@ -270,12 +320,7 @@ BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPCWSTR pEnvironment, DWORD Level
         CheckEnvironment(pEnvironment);
         size_t structBytes = DriverStructSize(Level);
         if (pcbNeeded == nullptr) Throw(ERROR_INVALID_PARAMETER, "no size");
-        std::optional<DriverRow> driver;
-        {
-            Transaction tx(Mode::Read);
-            PrinterRow printer = HandlePrinter(tx, *handle);
-            driver = FindDriver(tx, printer.driver);
-        }
+        const std::optional<DriverRow> driver = DriverOfPrinter(*handle);
         if (!driver) Throw(ERROR_UNKNOWN_PRINTER_DRIVER, "driver not installed");
         return PackResult(Pack(structBytes, [&](Packer& p) { FillDriver(p, 0, Level, *driver); }, pDriverInfo,
                                cbBuf, pcbNeeded));

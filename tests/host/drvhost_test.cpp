@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "support/startupsettings.h"
 #include "run_process.h"
 #include "support/machine_fixture.h"
+#include "win/registry.h"
 
 namespace fs = std::filesystem;
 
@@ -567,6 +569,60 @@ TEST_F(DrvhostTest, DescribeShowsTheProfileAndTheResourceTexts)
     const std::string temp = Host(u"C:\\Users\\User\\AppData\\Local\\Temp");
     for (const auto& entry : fs::directory_iterator(temp))
         ADD_FAILURE() << "left in the temporary folder: " << entry.path();
+}
+
+}  // namespace
+
+namespace {
+
+// A profile line whose value could rewrite a generated constraint is refused,
+// and describe says so, naming the profile, the section and the line, in every
+// run (from the text files and from the cache).
+TEST_F(DrvhostTest, DescribeWarnsOfARefusedProfileLine)
+{
+    const std::string media = CopyOfSample();
+    std::ofstream(media + "/kv5500.cfg", std::ios::trunc) << "[KVPF_Sample_C5500_PS]\r\n"
+                                                              "Option_MemorySelect.enforced=512,DIMOUT,NONE)(\r\n"
+                                                              "Duplex.default=duplex_short\r\n";
+    Install(media);
+
+    for (int run = 0; run < 2; ++run) {
+        ProcessResult r = Run({"describe", kPrinter});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find("warning: C:\\Windows\\System32\\spool\\drivers\\x64\\3\\kv5500.cfg, section "
+                             "[KVPF_Sample_C5500_PS]: refused the pre-configuration line "
+                             "\"Option_MemorySelect.enforced=512,DIMOUT,NONE)(\""),
+                  std::string::npos)
+            << r.out;
+        EXPECT_EQ(r.out.find("locked to 512"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("[default DuplexShortEdge from the profile]"), std::string::npos) << r.out;
+    }
+}
+
+// With "DebugLevel" set on the machine, the program reads it at start-up as
+// the plug-ins do, and the refused line reaches its levelled log too.
+TEST_F(DrvhostTest, DebugLevelOfTheMachineSwitchesTheLogOnAtStartUp)
+{
+    const std::string media = CopyOfSample();
+    std::ofstream(media + "/kv5500.cfg", std::ios::trunc) << "[KVPF_Sample_C5500_PS]\r\n"
+                                                              "Option_MemorySelect.enforced=512)\r\n";
+    Install(media);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, Kvps::kStartupSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD level = 3;
+    ASSERT_EQ(RegSetValueExW(key, u"DebugLevel", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&level), sizeof level),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    ProcessResult r = Run({"describe", kPrinter});
+
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string log = ReadHostFile(Host(u"C:\\Users\\User\\AppData\\Local\\Temp\\drvhost.log"));
+    EXPECT_NE(log.find("KVPS[WARN]: "), std::string::npos) << log;
+    EXPECT_NE(log.find("refused pre-configuration line \"Option_MemorySelect.enforced=512)\""), std::string::npos)
+        << log;
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "support/machine_fixture.h"
 #include "win/machine.h"
 #include "win/registry.h"
@@ -171,6 +174,38 @@ TEST_F(SpoolerTest, DriverInfo3PacksFilesAndDependentFilesIntoTheBuffer)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ENVIRONMENT));
     EXPECT_FALSE(GetPrinterDriverW(printer, nullptr, 7, nullptr, 0, &needed));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+    ClosePrinter(printer);
+}
+
+// The spooler keeps what it read in memory while the database is unchanged;
+// a driver changed by this process or by another one is seen at once.
+TEST_F(SpoolerTest, DriverInformationFollowsChangesOfThisAndOtherProcesses)
+{
+    InstallPrinter();
+    HANDLE printer = Open(kPrinter, PRINTER_ACCESS_USE);
+    ASSERT_NE(printer, nullptr);
+    auto dependents = [&] {
+        std::vector<BYTE> block = Fetch([&](BYTE* buffer, DWORD size, DWORD* needed) {
+            return GetPrinterDriverW(printer, nullptr, 3, buffer, size, needed);
+        });
+        std::vector<std::u16string> names;
+        for (const std::u16string& path : MultiSz(reinterpret_cast<DRIVER_INFO_3W*>(block.data())->pDependentFiles))
+            names.push_back(path.substr(path.rfind(u'\\') + 1));
+        return names;
+    };
+    using Names = std::vector<std::u16string>;
+    ASSERT_EQ(dependents(), (Names{u"model.dxd", u"model.cfg"}));
+
+    ASSERT_TRUE(InstallDriver(u"model.dxd\0"));
+    EXPECT_EQ(dependents(), (Names{u"model.dxd"}));
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(InstallDriver(u"model.cfg\0model.dxd\0") ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(dependents(), (Names{u"model.cfg", u"model.dxd"}));
     ClosePrinter(printer);
 }
 

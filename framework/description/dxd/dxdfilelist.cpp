@@ -53,6 +53,7 @@ CDxdFileInfo::CDxdFileInfo(HANDLE hPrinter)
         CDriverInfo3 info(hPrinter);
         const DRIVER_INFO_3W* block = info.GetInfo();
         if (block == nullptr) return;
+        hasDriverInfo_ = true;
         if (block->pName != nullptr) driverName_ = block->pName;
         ForEachMultiSzEntry(block->pDependentFiles, [&](std::u16string_view e) { dependentFiles_.emplace_back(e); });
         auto collect = [&](auto&& wanted) {

@@ -45,6 +45,11 @@ public:
     // The first dependent file with the extension (as FindDependentFile),
     // from the snapshot; empty when there is none.
     std::u16string FindDependentFile(std::u16string_view extension) const;
+    // The driver's name from the snapshot; empty when the spooler gave none.
+    const std::u16string& GetDriverName() const { return driverName_; }
+    // False when the spooler gave no driver information for the handle (a
+    // handle it does not accept): the lists are then empty.
+    bool HasDriverInfo() const { return hasDriverInfo_; }
 
 private:
     // Snapshot of the driver's information, taken once: every query of the
@@ -54,6 +59,7 @@ private:
     std::vector<std::u16string> files_;
     std::vector<std::u16string> otherFiles_;
     std::u16string folder_;
+    bool hasDriverInfo_ = false;
 };
 
 }  // namespace Kvpf

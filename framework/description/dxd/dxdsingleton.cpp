@@ -1,18 +1,18 @@
 #include "dxd/dxdsingleton.h"
 
-#include "profile/passwordscramble.h"
-
 #include <chrono>
 #include <cstring>
 #include <exception>
 
 #include "dxd/devicedescriptionbin.h"
+#include "spooler/driverinfo.h"
+#include "dxd/dxdcachefile.h"
 #include "dxd/dxdfilelist.h"
 #include "dxd/dxdimage.h"
 #include "dxd/dxdtree.h"
-#include "profile/preconfigtext.h"
 #include "support/kvfile.h"
 #include "support/myhash.h"
+#include "profile/preconfigtext.h"
 #include "win/files.h"
 
 namespace Kvpf {
@@ -43,11 +43,12 @@ std::u16string FoldCase(std::u16string text)
     return text;
 }
 
-// The description files and the profile of a printer's model, as the key
-// under which its description is kept.
+// The driver, its description files and its profile, as the key under
+// which the model's description is kept.
 std::u16string ModelKey(const CDxdFileInfo& files, const std::u16string& profilePath)
 {
-    std::u16string key;
+    std::u16string key = FoldCase(files.GetDriverName());
+    key += u'\n';
     for (const std::u16string& file : files.GetFiles()) {
         key += FoldCase(file);
         key += u'\n';
@@ -56,13 +57,6 @@ std::u16string ModelKey(const CDxdFileInfo& files, const std::u16string& profile
     key += FoldCase(profilePath);
     return key;
 }
-
-// The cache file being written: the writer also needs the handle to give a
-// replaced file its previous last-write time back.
-class CacheFileWriter : public CKvFile {
-public:
-    bool SetLastWriteTime(const FILETIME& time) { return IsOpen() && SetFileTime(handle_, nullptr, nullptr, &time); }
-};
 
 // Deletes the pre-configuration's temporary description file once parsed.
 class TemporaryFile {
@@ -96,7 +90,8 @@ CDXDSingleton::~CDXDSingleton()
 {
     CriticalSectionGuard guard(ModuleLock());
     latest_ = nullptr;
-    descriptions_.clear();
+    printers_.clear();
+    models_.clear();
 }
 
 CDeviceDescription_PlugIn* CDXDSingleton::GetDxd(HANDLE hPrinter)
@@ -107,52 +102,98 @@ CDeviceDescription_PlugIn* CDXDSingleton::GetDxd(HANDLE hPrinter)
 
 CDeviceDescription_PlugIn* CDXDSingleton::GetDxdWithInfo(HANDLE hPrinter, DxdLoadInfo& info)
 {
+    const DxdModel* model = GetModel(hPrinter, info);
+    return model != nullptr ? model->description.get() : nullptr;
+}
+
+const DxdModel* CDXDSingleton::GetModel(HANDLE hPrinter, DxdLoadInfo& info)
+{
     CriticalSectionGuard guard(ModuleLock());
-    printer_ = hPrinter;
-    DxdLoadInfo fresh;
+    if (const auto known = printers_.find(hPrinter); known != printers_.end()) return Held(*known->second, info);
     try {
         const CDxdFileInfo files(hPrinter);
-        const std::u16string profilePath = files.FindDependentFile(u".cfg");
-        if (files.GetFileCount() == 0 && latest_ != nullptr) {
-            // A handle the spooler does not accept: callers have always been
-            // given the description already held.
-            info = latest_->info;
-            info.loadedNow = false;
-            return latest_->description.get();
-        }
-        const std::u16string key = ModelKey(files, profilePath);
-        if (const auto held = descriptions_.find(key); held != descriptions_.end()) {
-            latest_ = &held->second;
-            info = held->second.info;
-            info.loadedNow = false;
-            return held->second.description.get();
-        }
-        if (files.GetFileCount() == 0) {
-            fresh.errorText = "the printer's driver lists no device-description files";
-            info = lastError_ = fresh;
-            return nullptr;
-        }
+        return FindOrLoad(hPrinter, files, files.FindDependentFile(u".cfg"), info);
+    } catch (const std::exception& error) {
+        DxdLoadInfo fresh;
+        fresh.errorText = error.what();
+        return Failed(fresh, info);
+    }
+}
+
+const DxdModel* CDXDSingleton::GetModel(HANDLE hPrinter, const CDxdFileInfo& files,
+                                        const std::u16string& profilePath, DxdLoadInfo& info)
+{
+    CriticalSectionGuard guard(ModuleLock());
+    if (const auto known = printers_.find(hPrinter); known != printers_.end()) return Held(*known->second, info);
+    return FindOrLoad(hPrinter, files, profilePath, info);
+}
+
+const DxdModel* CDXDSingleton::Held(const DxdModel& model, DxdLoadInfo& info)
+{
+    latest_ = &model;
+    info = model.info;
+    info.loadedNow = false;
+    return &model;
+}
+
+const DxdModel* CDXDSingleton::Failed(DxdLoadInfo fresh, DxdLoadInfo& info)
+{
+    // A description that cannot be built is no description: the callers
+    // fail softly, and the next request tries again.
+    fresh.origin = DxdOrigin::None;
+    fresh.loadedNow = false;
+    info = lastError_ = fresh;
+    return nullptr;
+}
+
+void CDXDSingleton::RememberPrinter(HANDLE hPrinter, const DxdModel& model)
+{
+    // Bounded: a process that opens ever new handles asks the spooler again
+    // after a while instead of growing without end.
+    constexpr std::size_t kMaxPrinters = 4096;
+    if (printers_.size() >= kMaxPrinters) printers_.clear();
+    printers_[hPrinter] = &model;
+}
+
+const DxdModel* CDXDSingleton::FindOrLoad(HANDLE hPrinter, const CDxdFileInfo& files,
+                                          const std::u16string& profilePath, DxdLoadInfo& info)
+{
+    DxdLoadInfo fresh;
+    if (!files.HasDriverInfo()) {
+        // A handle the spooler does not accept: callers have always been
+        // given the description already held.
+        if (latest_ != nullptr) return Held(*latest_, info);
+        fresh.errorText = "the spooler gives no driver information for the printer";
+        return Failed(fresh, info);
+    }
+    if (files.GetFileCount() == 0) {
+        fresh.errorText = "the printer's driver lists no device-description files";
+        return Failed(fresh, info);
+    }
+    const std::u16string key = ModelKey(files, profilePath);
+    if (const auto held = models_.find(key); held != models_.end()) {
+        RememberPrinter(hPrinter, held->second);
+        return Held(held->second, info);
+    }
+    try {
         const auto start = std::chrono::steady_clock::now();
-        std::unique_ptr<CDeviceDescription_PlugIn> description = LoadDxd(hPrinter, files, profilePath, fresh);
+        std::unique_ptr<CDeviceDescription_PlugIn> description = LoadDxd(files, profilePath, fresh);
         const auto elapsed = std::chrono::steady_clock::now() - start;
         fresh.milliseconds = std::chrono::duration<double, std::milli>(elapsed).count();
         fresh.loadedNow = true;
-        Entry& entry = descriptions_[key];
-        entry.description = std::move(description);
-        entry.info = fresh;
-        latest_ = &entry;
-        // The key of stored passwords is a setting of the driver's profile.
-        ApplyPasswordKeySetting(profilePath);
+        DxdModel& model = models_[key];
+        model.description = std::move(description);
+        model.info = fresh;
+        model.driverName = files.GetDriverName();
+        model.profilePath = profilePath;
+        model.passwordKey = PasswordKey::FromProfile(profilePath);
+        latest_ = &model;
+        RememberPrinter(hPrinter, model);
         info = fresh;
-        return entry.description.get();
+        return &model;
     } catch (const std::exception& error) {
-        // A description that cannot be built is no description: the callers
-        // fail softly, and the next request tries again.
-        fresh.origin = DxdOrigin::None;
-        fresh.loadedNow = false;
         fresh.errorText = error.what();
-        info = lastError_ = fresh;
-        return nullptr;
+        return Failed(fresh, info);
     }
 }
 
@@ -168,8 +209,10 @@ std::uint32_t CDXDSingleton::ComputeSourceHash(const CDxdFileInfo& files, const 
     paths.push_back(profilePath);
     // Files reached through "*INCLUDE:" are dependent files of the driver
     // too; a changed include must not leave a stale cache in use.
+    // The default devmode ".dxdm" is rewritten while the driver runs and is
+    // no part of the image: hashing it would throw the cache away each time.
     for (const std::u16string& other : files.GetOtherFiles())
-        if (FoldCase(other) != FoldCase(profilePath)) paths.push_back(other);
+        if (FoldCase(other) != FoldCase(profilePath) && !HasExtension(other, u".dxdm")) paths.push_back(other);
     CMyHash outer;
     for (const std::u16string& path : paths) {
         CMyHash inner;
@@ -182,10 +225,15 @@ std::uint32_t CDXDSingleton::ComputeSourceHash(const CDxdFileInfo& files, const 
         }
         outer.AddDword(inner.GetValue());
     }
+    // Drivers sharing description files, profile and a cache file name still
+    // compile different pre-configuration sections.
+    CMyHash driver;
+    driver.AddWideString(FoldCase(files.GetDriverName()));
+    outer.AddDword(driver.GetValue());
     return outer.GetValue();
 }
 
-std::unique_ptr<CDeviceDescription_PlugIn> CDXDSingleton::LoadDxd(HANDLE hPrinter, const CDxdFileInfo& files,
+std::unique_ptr<CDeviceDescription_PlugIn> CDXDSingleton::LoadDxd(const CDxdFileInfo& files,
                                                                   const std::u16string& profilePath,
                                                                   DxdLoadInfo& info)
 {
@@ -193,8 +241,8 @@ std::unique_ptr<CDeviceDescription_PlugIn> CDXDSingleton::LoadDxd(HANDLE hPrinte
     std::unique_ptr<CDeviceDescription_PlugIn> description;
     for (DWORD i = 0; i < files.GetCacheFileCount() && description == nullptr; ++i) {
         const std::u16string path = files.GetCacheFilePath(i);
-        auto image = std::make_unique<CDxdImage>(path);
-        if (image->IsEmpty() || image->Header().sourceHash != hash) continue;
+        std::unique_ptr<CDxdImage> image = ReadDxdCacheFile(path, hash);
+        if (image == nullptr) continue;
         description = std::make_unique<CDeviceDescription_PlugIn_bin>(std::move(image));
         info.origin = DxdOrigin::CacheFile;
         info.cachePath = path;
@@ -206,7 +254,7 @@ std::unique_ptr<CDeviceDescription_PlugIn> CDXDSingleton::LoadDxd(HANDLE hPrinte
             info.errorFile = files.GetFilePath(i);
             tree.Load(info.errorFile);
         }
-        const std::u16string preConfig = MakePreConfigDescriptionFile(hPrinter, profilePath);
+        const std::u16string preConfig = MakePreConfigDescriptionFile(profilePath, files.GetDriverName());
         if (!preConfig.empty()) {
             const TemporaryFile remove(preConfig);
             info.errorFile = preConfig;
@@ -226,24 +274,9 @@ std::unique_ptr<CDeviceDescription_PlugIn> CDXDSingleton::LoadDxd(HANDLE hPrinte
 bool CDXDSingleton::WriteCache(CDxdImage& image, std::uint32_t hash, const CDxdFileInfo& files,
                                std::u16string& writtenPath)
 {
-    DxdImageHeader& header = image.Header();
     for (DWORD i = 0; i < files.GetCacheFileCount(); ++i) {
         const std::u16string path = files.GetCacheFilePath(i);
-        header.sourceHash = hash;
-        std::memcpy(header.magic, "CDXD", 4);
-        WIN32_FIND_DATAW before{};
-        const bool existed = FileExists(path, &before);
-        CacheFileWriter file;
-        if (!file.Open(path, CKvFile::kWrite)) continue;
-        DWORD written = file.Write(&header, header.headerSize);
-        written += file.Write(image.Nodes(), image.NodeCount() * static_cast<DWORD>(sizeof(DxdImageNode)));
-        written += file.Write(image.StringTable(), image.StringCount() * static_cast<DWORD>(sizeof(DWORD)));
-        written += file.Write(image.Pool(), image.PoolSize());
-        // Readers of the folder see the cache file with the time of the file
-        // it replaced.
-        if (existed) file.SetLastWriteTime(before.ftLastWriteTime);
-        file.Close();
-        if (written == header.totalSize) {
+        if (WriteDxdCacheFile(image, hash, path)) {
             writtenPath = path;
             return true;
         }

@@ -1,10 +1,17 @@
 // The process-wide device-description cache. The first request for a printer
 // model builds its description: from the compiled cache file ".dxdc" when one
-// carries the current source hash, else by parsing and compiling the text
-// files and writing the cache file. The description then lives until the
-// module is unloaded and is shared by every caller asking for a printer of
-// that model (the same description files). Printers of other models in the
-// same process get descriptions of their own.
+// carries the current source hash and checksum, else by parsing and
+// compiling the text files and writing the cache file. The description then
+// lives until the module is unloaded and is shared by every caller asking for
+// a printer of that model. A model is a driver with its description files and
+// ".cfg" profile: two drivers that share files still differ in the profile
+// section their pre-configuration comes from, so each gets its own
+// description. The model also carries what its profile says about stored
+// passwords (the password key).
+//
+// The cache remembers the model of every printer handle it has answered, so
+// a held description costs no spooler query (printer handle values are not
+// reused while the process runs).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "profile/passwordscramble.h"
 #include "support/criticalsection2.h"
 #include "win/types.h"
 
@@ -37,6 +45,16 @@ struct DxdLoadInfo {
     std::string errorText;
 };
 
+// What the cache holds for one printer model.
+struct DxdModel {
+    std::unique_ptr<CDeviceDescription_PlugIn> description;
+    DxdLoadInfo info;
+    std::u16string driverName;
+    std::u16string profilePath;
+    // The key of the model's stored passwords (PasswordKey::FromProfile).
+    PasswordKey passwordKey;
+};
+
 class CDXDSingleton {
 public:
     // The module's instance, created on first use and destroyed when the
@@ -52,34 +70,49 @@ public:
 
     // The description of the printer's model, loaded on first need; null when
     // it cannot be built (the reason is kept, see GetLastLoadError). A
-    // printer that the spooler does not accept gets the description of the
-    // latest request, when there was one.
+    // handle the spooler gives no driver information for gets the
+    // description of the latest request, when there was one; a printer whose
+    // driver lists no description file gets none.
     virtual CDeviceDescription_PlugIn* GetDxd(HANDLE hPrinter);
-    // Hash over the description files, the ".cfg" profile and the driver's
-    // other dependent files (where included files live): names, attributes,
-    // last-write times and sizes, not their folders.
+    // Hash over what the compiled image is made of: the description files,
+    // the ".cfg" profile and the driver's other dependent files (where
+    // included files live): names, attributes, last-write times and sizes,
+    // not their folders; and the driver's name, whose profile section the
+    // pre-configuration reads. Files the driver rewrites while it runs (the
+    // default devmode ".dxdm") are left out.
     virtual std::uint32_t ComputeSourceHash(const CDxdFileInfo& files, const std::u16string& profilePath);
 
     // GetDxd that also reports where the description came from, how long it
     // took, and on failure which file failed and why.
     CDeviceDescription_PlugIn* GetDxdWithInfo(HANDLE hPrinter, DxdLoadInfo& info);
+    // The printer's model, as GetDxdWithInfo finds it; null with the reason
+    // in `info` when there is no description.
+    const DxdModel* GetModel(HANDLE hPrinter, DxdLoadInfo& info);
+    // The same for a caller that already holds the driver's snapshot and its
+    // profile path (the printer context): the spooler is not asked again.
+    const DxdModel* GetModel(HANDLE hPrinter, const CDxdFileInfo& files, const std::u16string& profilePath,
+                             DxdLoadInfo& info);
     // The error of this instance's latest failed load (file and text).
     DxdLoadInfo GetLastLoadError() const;
 
 private:
-    struct Entry {
-        std::unique_ptr<CDeviceDescription_PlugIn> description;
-        DxdLoadInfo info;
-    };
-
-    std::unique_ptr<CDeviceDescription_PlugIn> LoadDxd(HANDLE hPrinter, const CDxdFileInfo& files,
-                                                       const std::u16string& profilePath, DxdLoadInfo& info);
+    // Answers from the models held; else builds the printer's model. Runs
+    // under the module's lock.
+    const DxdModel* FindOrLoad(HANDLE hPrinter, const CDxdFileInfo& files, const std::u16string& profilePath,
+                               DxdLoadInfo& info);
+    const DxdModel* Held(const DxdModel& model, DxdLoadInfo& info);
+    const DxdModel* Failed(DxdLoadInfo fresh, DxdLoadInfo& info);
+    void RememberPrinter(HANDLE hPrinter, const DxdModel& model);
+    std::unique_ptr<CDeviceDescription_PlugIn> LoadDxd(const CDxdFileInfo& files, const std::u16string& profilePath,
+                                                       DxdLoadInfo& info);
     bool WriteCache(class CDxdImage& image, std::uint32_t hash, const CDxdFileInfo& files,
                     std::u16string& writtenPath);
 
-    std::map<std::u16string, Entry> descriptions_;
-    const Entry* latest_ = nullptr;
-    HANDLE printer_ = nullptr;
+    std::map<std::u16string, DxdModel> models_;
+    // The model of each printer handle answered: a held description is found
+    // without asking the spooler.
+    std::map<HANDLE, const DxdModel*> printers_;
+    const DxdModel* latest_ = nullptr;
     DxdLoadInfo lastError_;
 };
 

@@ -1,34 +1,15 @@
 // The stored password form: XOR with the password key, then Base64.
 #include "profile/passwordscramble.h"
 
-#include <atomic>
 #include <limits>
 #include <vector>
 
 #include "support/base64.h"
 #include "win/ini.h"
-#include "win/machine.h"
+#include "support/convert.h"
 
 namespace Kvpf {
 namespace {
-
-std::uint32_t Pack(const PasswordKey::Bytes& b)
-{
-    return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-           (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
-}
-
-PasswordKey Unpack(std::uint32_t v)
-{
-    return PasswordKey({static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                        static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)});
-}
-
-std::atomic<std::uint32_t>& ProcessKeyBits()
-{
-    static std::atomic<std::uint32_t> bits{Pack(PasswordKey::kDefaultBytes)};
-    return bits;
-}
 
 int HexDigit(char c)
 {
@@ -65,22 +46,7 @@ PasswordKey PasswordKey::FromProfile(const std::u16string& cfgPath)
     const DWORD n = GetPrivateProfileStringW(kProfileSection, kProfileKey, u"", buffer,
                                              static_cast<DWORD>(std::size(buffer)), cfgPath.c_str());
     if (n == 0) return PasswordKey();
-    return FromHex(machine::ToUtf8(std::u16string_view(buffer, n))).value_or(PasswordKey());
-}
-
-PasswordKey ProcessPasswordKey()
-{
-    return Unpack(ProcessKeyBits().load());
-}
-
-void SetProcessPasswordKey(const PasswordKey& key)
-{
-    ProcessKeyBits().store(Pack(key.bytes()));
-}
-
-void ApplyPasswordKeySetting(const std::u16string& cfgPath)
-{
-    SetProcessPasswordKey(PasswordKey::FromProfile(cfgPath));
+    return FromHex(WideToUtf8(std::u16string_view(buffer, n))).value_or(PasswordKey());
 }
 
 std::int32_t ScrambleBytes(const PasswordKey& key, const std::uint8_t* input, std::int32_t length,
@@ -97,12 +63,6 @@ std::int32_t ScrambleBytes(const PasswordKey& key, const std::uint8_t* input, st
         *outCount += group;
     }
     return kCoderOk;
-}
-
-std::int32_t ScrambleBytes(const std::uint8_t* input, std::int32_t length, std::uint8_t* output,
-                           std::int32_t* outCount, std::int32_t capacity)
-{
-    return ScrambleBytes(ProcessPasswordKey(), input, length, output, outCount, capacity);
 }
 
 std::string EncodeScrambled(std::string_view text, const PasswordKey& key)
@@ -122,11 +82,6 @@ std::string EncodeScrambled(std::string_view text, const PasswordKey& key)
     return encoded;
 }
 
-std::string EncodeScrambled(std::string_view text)
-{
-    return EncodeScrambled(text, ProcessPasswordKey());
-}
-
 std::string DecodeScrambled(std::string_view stored, const PasswordKey& key)
 {
     if (stored.empty() || stored.size() > kMaxTextLength) return {};
@@ -138,11 +93,6 @@ std::string DecodeScrambled(std::string_view stored, const PasswordKey& key)
     if (ScrambleBytes(key, bytes.data(), count, bytes.data(), &scrambled, count) != kCoderOk) return {};
     std::string text(reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(scrambled));
     return text.substr(0, text.find('\0'));
-}
-
-std::string DecodeScrambled(std::string_view stored)
-{
-    return DecodeScrambled(stored, ProcessPasswordKey());
 }
 
 }  // namespace Kvpf

@@ -7,6 +7,11 @@
 // Without that entry the default key applies. Both plug-ins and every device
 // that reads the job-control header or the job-information record must use
 // the same key, so a profile that changes it must be installed with both.
+//
+// The key belongs to a printer model, not to the process: two models loaded
+// in one process may carry different keys. The description cache reads it
+// with the model's description and the printer context hands it on, so every
+// routine below takes the key of the printer at hand.
 #pragma once
 
 #include <array>
@@ -44,29 +49,17 @@ private:
     Bytes bytes_;
 };
 
-// The key of this process, used by the routines below that take none. It is
-// the default until the driver's profile is applied.
-PasswordKey ProcessPasswordKey();
-void SetProcessPasswordKey(const PasswordKey& key);
-// Reads the key of the ".cfg" profile (PasswordKey::FromProfile) and makes it
-// the key of this process.
-void ApplyPasswordKeySetting(const std::u16string& cfgPath);
-
 // XOR of `length` bytes with the key, byte i with key byte i mod 4, in groups
 // of four; input and output may be the same buffer. Result codes as the
 // Base64 coder's; a kCoderNoRoom in mid-run leaves the groups before it
 // written and `outCount` says how many bytes.
 std::int32_t ScrambleBytes(const PasswordKey& key, const std::uint8_t* input, std::int32_t length,
                            std::uint8_t* output, std::int32_t* outCount, std::int32_t capacity);
-std::int32_t ScrambleBytes(const std::uint8_t* input, std::int32_t length, std::uint8_t* output,
-                           std::int32_t* outCount, std::int32_t capacity);
 
 // Text -> stored form; an empty text or any failure gives an empty text.
 std::string EncodeScrambled(std::string_view text, const PasswordKey& key);
-std::string EncodeScrambled(std::string_view text);
 // Stored form -> text, ending at the first zero byte; an empty input or any
 // failure gives an empty text.
 std::string DecodeScrambled(std::string_view stored, const PasswordKey& key);
-std::string DecodeScrambled(std::string_view stored);
 
 }  // namespace Kvpf

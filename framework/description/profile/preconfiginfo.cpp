@@ -127,13 +127,19 @@ const char* Lookup(const CodeTable& table, std::string_view code)
     return nullptr;
 }
 
-// The generated text is description source: a value that could open or close
-// a block, start a quoted token or a comment, or end the line would let the
-// profile write statements of its own, so such a value is refused.
-bool IsSafeDescriptionWord(std::string_view value)
+// The generated text is description source, and a value lands inside
+// statements such as "*Constraint: LIST(f, o, NONE)": anything but an option
+// keyword or a number could write statements or list entries of its own
+// (a ")" or "," rewrites the constraint), so only those characters pass.
+bool IsOptionWord(std::string_view value)
 {
-    if (value.find_first_of("{}\"\r\n") != std::string_view::npos) return false;
-    return value.find("*%") == std::string_view::npos && value.find("//") == std::string_view::npos;
+    if (value.empty()) return false;
+    for (const char c : value) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool digit = c >= '0' && c <= '9';
+        if (!letter && !digit && c != '_' && c != '.' && c != '-' && c != '+') return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -143,6 +149,11 @@ CPreConfigInfo::CPreConfigInfo(HANDLE hPrinter, const std::u16string* cfgPath) :
     std::u16string path = cfgPath ? *cfgPath : FindDependentFile(hPrinter, u".cfg");
     if (path.empty()) return;
     Read(path, GetDriverName(hPrinter));
+}
+
+CPreConfigInfo::CPreConfigInfo(const std::u16string& cfgPath, const std::u16string& driverName)
+{
+    if (!cfgPath.empty()) Read(cfgPath, driverName);
 }
 
 CPreConfigInfo::~CPreConfigInfo() = default;
@@ -176,8 +187,16 @@ void CPreConfigInfo::Read(const std::u16string& cfgPath, const std::u16string& d
         return lines;
     };
     std::vector<std::string> lines;
-    if (!driverName.empty()) lines = readSection(SectionNameFor(driverName));
-    if (lines.empty()) lines = readSection(u"DEFAULT");
+    profilePath_ = cfgPath;
+    if (!driverName.empty()) {
+        section_ = SectionNameFor(driverName);
+        lines = readSection(section_);
+    }
+    if (lines.empty()) {
+        section_ = u"DEFAULT";
+        lines = readSection(section_);
+    }
+    if (lines.empty()) section_.clear();
     for (const std::string& line : ExpandGroups(lines)) AddLine(line);
 }
 
@@ -211,6 +230,16 @@ bool CPreConfigInfo::AddLine(const std::string& line)
     std::string name = line.substr(0, dot);
     std::string mode = line.substr(dot + 1, eq - dot - 1);
     std::string value = line.substr(eq + 1);
+    if (!IsOptionWord(value)) {
+        for (const ConfigName& r : kNames) {
+            if (!EqualNoCase(name, r.name)) continue;
+            refused_.push_back(line);
+            Kvps::DebugLogPrintf(Kvps::kLogWarn, __FILE__, __LINE__, "CPreConfigInfo::AddLine",
+                                 "refused pre-configuration line \"%s\"", line.c_str());
+            break;
+        }
+        return false;
+    }
     for (const WordCode& w : kWords) {
         if (EqualNoCase(value, w.word)) {
             value = w.code;
@@ -236,11 +265,6 @@ bool CPreConfigInfo::AddLine(const std::string& line)
     } else if (EqualNoCase(mode, "default") || EqualNoCase(mode, "enforced")) {
         target = EqualNoCase(mode, "default") ? &defaults_ : &enforced_;
         if (row->table.empty()) {
-            if (value.empty() || !IsSafeDescriptionWord(value)) {
-                Kvps::DebugLogPrintf(Kvps::kLogWarn, __FILE__, __LINE__, "CPreConfigInfo::AddLine",
-                                     "refused pre-configuration value for %s", row->name);
-                return false;
-            }
             option = value + "MB";
         } else {
             const char* mapped = Lookup(row->table, value);

@@ -17,6 +17,9 @@ public:
     // Reads the profile: the given ".cfg" path, else the printer driver's
     // dependent file with that extension.
     CPreConfigInfo(HANDLE hPrinter, const std::u16string* cfgPath = nullptr);
+    // Reads the section of the driver from the profile, for a caller that
+    // already holds the driver's snapshot (no spooler query).
+    CPreConfigInfo(const std::u16string& cfgPath, const std::u16string& driverName);
     CPreConfigInfo(const CPreConfigInfo&) = delete;
     CPreConfigInfo& operator=(const CPreConfigInfo&) = delete;
     virtual ~CPreConfigInfo();
@@ -52,8 +55,15 @@ public:
     // The profile section of a driver: its name with ' ', '/' and '-' as '_'.
     static std::u16string SectionNameFor(const std::u16string& driverName);
     // Applies one "name.mode=value" line (after group expansion) to the maps;
-    // false when the line counts as absent.
+    // false when the line counts as absent. A value of a known setting that
+    // is not an option keyword or a number (letters, digits and "_.-+") is
+    // refused: it is logged and kept in RefusedLines.
     bool AddLine(const std::string& line);
+    // The lines of the profile refused for their value, in profile order.
+    const std::vector<std::string>& RefusedLines() const { return refused_; }
+    // The profile read and the section its lines came from (empty when none).
+    const std::u16string& ProfilePath() const { return profilePath_; }
+    const std::u16string& SectionName() const { return section_; }
     // Expands the group lines of a section: the lines of enabled groups first,
     // then all other lines in their order.
     static std::vector<std::string> ExpandGroups(const std::vector<std::string>& lines);
@@ -70,7 +80,10 @@ private:
                                const std::string& option, const std::string& current);
     void Read(const std::u16string& cfgPath, const std::u16string& driverName);
 
-    HANDLE printer_;
+    HANDLE printer_ = nullptr;
+    std::u16string profilePath_;
+    std::u16string section_;
+    std::vector<std::string> refused_;
     std::map<std::string, std::string> display_;
     std::map<std::string, std::string> defaults_;
     std::map<std::string, std::string> enforced_;

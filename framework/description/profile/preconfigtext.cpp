@@ -4,10 +4,10 @@
 
 namespace Kvpf {
 
-std::u16string MakePreConfigDescriptionFile(HANDLE hPrinter, const std::u16string& profilePath)
+std::u16string MakePreConfigDescriptionFile(const std::u16string& profilePath, const std::u16string& driverName)
 {
     if (profilePath.empty()) return {};
-    CPreConfigInfo info(hPrinter, &profilePath);
+    CPreConfigInfo info(profilePath, driverName);
     std::u16string path;
     if (!info.MakeTempDxd(path)) return {};
     return path;

@@ -10,7 +10,8 @@
 namespace Kvpf {
 
 // The path of the generated temporary description file; empty when the
-// pre-configuration generates no text for the printer.
-std::u16string MakePreConfigDescriptionFile(HANDLE hPrinter, const std::u16string& profilePath);
+// pre-configuration generates no text for the driver's section of the
+// profile.
+std::u16string MakePreConfigDescriptionFile(const std::u16string& profilePath, const std::u16string& driverName);
 
 }  // namespace Kvpf

@@ -66,12 +66,6 @@ CResourceAccess& CResourceAccess::Instance()
     return *state.access;
 }
 
-void CResourceAccess::SetDirectory(const std::u16string& directory)
-{
-    std::lock_guard<std::mutex> guard(ProcessState().lock);
-    directory_ = directory;
-}
-
 HMODULE CResourceAccess::Lookup(const std::u16string& directory, const std::u16string& name)
 {
     std::lock_guard<std::mutex> guard(ProcessState().lock);
@@ -88,7 +82,6 @@ HMODULE CResourceAccess::Lookup(const std::u16string& directory, const std::u16s
 CResourceHandler::CResourceHandler(const std::u16string& directory)
     : access_(&CResourceAccess::Instance()), directory_(directory)
 {
-    access_->SetDirectory(directory);
 }
 
 HMODULE CResourceHandler::LoadResource(const std::u16string& libraryNames, DWORD id, LPCWSTR type)
@@ -104,7 +97,6 @@ HMODULE CResourceHandler::LoadResource(const std::u16string& libraryNames, DWORD
 void CResourceHandler::SetResourceDirectory(const std::u16string& directory)
 {
     directory_ = directory;
-    access_->SetDirectory(directory);
 }
 
 bool CResourceHandler::LookupDxdString(CDeviceDescription_PlugIn* description, DWORD id, std::u16string& text)

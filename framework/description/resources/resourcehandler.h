@@ -39,13 +39,15 @@ public:
     // The one instance, created on first use; destroyed at process exit.
     static CResourceAccess& Instance();
 
-    void SetDirectory(const std::u16string& directory);
     // The module of the library in the folder (a folder ending with a
     // backslash is accepted), loaded on first use; null when it did not load.
     HMODULE Lookup(const std::u16string& directory, const std::u16string& name);
 
 private:
-    std::u16string directory_;
+    // The libraries are kept by their folder and name, not by name alone
+    // under one directory of the process: printers of two models in one
+    // process may each have a "res.dll" of their own. Each handler names its
+    // own folder, so the table needs no directory of its own.
     // By the path loaded (folder, backslash and name); a null module records
     // a load that failed.
     std::map<std::u16string, HMODULE> libraries_;
@@ -53,7 +55,7 @@ private:
 
 class CResourceHandler : public IResourceHandler {
 public:
-    // Also makes the directory the process's resource directory.
+    // Libraries are looked up in the directory (the description's folder).
     explicit CResourceHandler(const std::u16string& directory);
     CResourceHandler(const CResourceHandler&) = delete;
     CResourceHandler& operator=(const CResourceHandler&) = delete;

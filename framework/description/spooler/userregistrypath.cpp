@@ -8,7 +8,11 @@ namespace Kvpf {
 
 std::u16string GetUserRegistryPath(HANDLE hPrinter)
 {
-    CDeviceDescription_PlugIn* description = CDXDSingleton::GetInstance()->GetDxd(hPrinter);
+    return GetUserRegistryPath(CDXDSingleton::GetInstance()->GetDxd(hPrinter));
+}
+
+std::u16string GetUserRegistryPath(CDeviceDescription_PlugIn* description)
+{
     const char* text = nullptr;
     DWORD size = 0;
     if (description != nullptr &&

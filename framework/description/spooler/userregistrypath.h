@@ -8,8 +8,12 @@
 
 namespace Kvpf {
 
+class CDeviceDescription_PlugIn;
+
 // "Software\" and the description's "*RegSubKey:" value; without one (or
 // without a description) "Software\Undefined\Print Driver Data".
 std::u16string GetUserRegistryPath(HANDLE hPrinter);
+// The same for a description already at hand (may be null).
+std::u16string GetUserRegistryPath(CDeviceDescription_PlugIn* description);
 
 }  // namespace Kvpf

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstddef>
+#include <cstring>
 #include <thread>
 
 #include "dxd/devicedescription.h"
@@ -267,21 +269,171 @@ TEST_F(DescriptionCacheTest, ProcessInstanceIsOne)
     EXPECT_EQ(CDXDSingleton::GetInstance(), CDXDSingleton::GetInstance());
 }
 
-class UserRegistryPathTest : public testsupport::MachineTest {};
+// Two drivers over the same description files, profile and cache file name,
+// each with a pre-configuration section and password key of its own.
+const char* const kSharedDescription =
+    "*Feature: Duplex\n{\n    *DefaultOption: None\n    *Option: None\n    *Option: DuplexLongEdge\n"
+    "    *Option: DuplexShortEdge\n}\n";
+const char* const kSharedProfile =
+    "[Drv_A]\r\nDuplex.default=1\r\n[Drv_B]\r\nDuplex.default=2\r\n[Security]\r\nPasswordKey=01020304\r\n";
 
-using DescriptionPasswordKeyTest = testsupport::MachineTest;
+class SharedFilesTest : public testsupport::MachineTest {
+protected:
+    void SetUp() override
+    {
+        MachineTest::SetUp();
+        const std::vector<DriverFile> files{
+            {u"shared.dxd", kSharedDescription}, {u"shared.cfg", kSharedProfile}, {u"shared.dxdc", ""}};
+        InstallDriver(u"Drv_A", files);
+        InstallDriver(u"Drv_B", files);
+        a_ = AddPrinter(u"Printer A", u"Drv_A");
+        b_ = AddPrinter(u"Printer B", u"Drv_B");
+    }
 
-TEST_F(DescriptionPasswordKeyTest, LoadingADescriptionAppliesTheProfilesPasswordKey)
+    win::ScopedPrinter a_;
+    win::ScopedPrinter b_;
+};
+
+TEST_F(SharedFilesTest, DriversSharingFilesGetTheirOwnPreConfiguredDescriptions)
 {
-    InstallDriver(u"Keyed Model", {{u"keyed.dxd", "*Feature: A\n"},
-                                   {u"keyed.cfg", "[Security]\r\nPasswordKey=01020304\r\n"}});
-    win::ScopedPrinter printer = AddPrinter(u"Keyed", u"Keyed Model");
-    CDXDSingleton process;
-    DxdLoadInfo info;
-    ASSERT_NE(process.GetDxdWithInfo(printer.get(), info), nullptr) << info.errorText;
-    EXPECT_EQ(ProcessPasswordKey(), PasswordKey(PasswordKey::Bytes{1, 2, 3, 4}));
-    SetProcessPasswordKey(PasswordKey());
+    CDXDSingleton cache;
+    CDeviceDescription_PlugIn* a = cache.GetDxd(a_.get());
+    CDeviceDescription_PlugIn* b = cache.GetDxd(b_.get());
+
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(DefaultOf(a, "Duplex"), "DuplexLongEdge");
+    EXPECT_EQ(DefaultOf(b, "Duplex"), "DuplexShortEdge");
+    EXPECT_EQ(cache.GetDxd(a_.get()), a);
 }
+
+TEST_F(SharedFilesTest, CacheFileOfOneDriverIsNotTakenForTheOther)
+{
+    DxdLoadInfo first;
+    ASSERT_NE(CDXDSingleton().GetDxdWithInfo(a_.get(), first), nullptr) << first.errorText;
+    ASSERT_EQ(first.cachePath, DriverFolder() + u"shared.dxdc");
+
+    // A new process with the other driver finds the same cache file.
+    DxdLoadInfo second;
+    CDXDSingleton process;
+    CDeviceDescription_PlugIn* b = process.GetDxdWithInfo(b_.get(), second);
+
+    ASSERT_NE(b, nullptr) << second.errorText;
+    EXPECT_EQ(second.origin, DxdOrigin::TextFiles);
+    EXPECT_EQ(DefaultOf(b, "Duplex"), "DuplexShortEdge");
+}
+
+TEST_F(SharedFilesTest, EachModelKeepsThePasswordKeyOfItsProfile)
+{
+    // Model A's profile names a key; model C has no profile and keeps the
+    // default. Asking A, C, A must give A's key again.
+    InstallDriver(u"Drv_C", {{u"plain.dxd", kSharedDescription}});
+    win::ScopedPrinter c = AddPrinter(u"Printer C", u"Drv_C");
+    CDXDSingleton cache;
+    const PasswordKey keyA(PasswordKey::Bytes{1, 2, 3, 4});
+
+    for (const auto& [printer, expected] : std::vector<std::pair<HANDLE, PasswordKey>>{
+             {a_.get(), keyA}, {c.get(), PasswordKey()}, {a_.get(), keyA}}) {
+        DxdLoadInfo info;
+        const DxdModel* model = cache.GetModel(printer, info);
+        ASSERT_NE(model, nullptr) << info.errorText;
+        EXPECT_EQ(model->passwordKey, expected);
+        EXPECT_EQ(DecodeScrambled(EncodeScrambled("1234", model->passwordKey), expected), "1234");
+    }
+}
+
+TEST_F(DescriptionCacheTest, DriverWithoutDescriptionFilesGetsNoneEvenAfterAnotherModel)
+{
+    InstallDriver(u"Bare PS", {{u"bare.cfg", "[DEFAULT]\r\n"}});
+    win::ScopedPrinter bare = AddPrinter(u"Bare", u"Bare PS");
+    DxdLoadInfo info;
+    ASSERT_NE(LoadFresh(info), nullptr) << info.errorText;
+
+    DxdLoadInfo none;
+    EXPECT_EQ(cache_->GetDxdWithInfo(bare.get(), none), nullptr);
+    EXPECT_NE(none.errorText.find("no device-description files"), std::string::npos) << none.errorText;
+}
+
+TEST_F(DescriptionCacheTest, HeldDescriptionIsFoundWithoutAskingTheSpooler)
+{
+    InstallDriver(u"Model B PS", kModelB);
+    win::ScopedPrinter modelB = AddPrinter(u"Workshop", u"Model B PS");
+    DxdLoadInfo info;
+    CDeviceDescription_PlugIn* dxd = LoadFresh(info);
+    ASSERT_NE(dxd, nullptr) << info.errorText;
+    ASSERT_NE(cache_->GetDxd(modelB.get()), nullptr);  // now the latest
+
+    // Every driver query fails from here on: the printer's own description
+    // must come from what the cache remembers of the handle.
+    machine::SetFault("GetPrinterDriverW", ERROR_ACCESS_DENIED);
+    CDeviceDescription_PlugIn* again = cache_->GetDxd(printer_.get());
+    machine::ClearFaults();
+
+    EXPECT_EQ(again, dxd);
+}
+
+TEST_F(DescriptionCacheTest, DefaultDevmodeWrittenAtRunTimeKeepsTheCacheValid)
+{
+    InstallDriver(u"Model D PS", {{u"modeld.dxd", "*Feature: A\n{\n}\n"}, {u"modeld.dxdm", "devmode"}});
+    win::ScopedPrinter printer = AddPrinter(u"Model D", u"Model D PS");
+    DxdLoadInfo first;
+    ASSERT_NE(CDXDSingleton().GetDxdWithInfo(printer.get(), first), nullptr) << first.errorText;
+    WriteHostFile(Host(DriverFolder() + u"modeld.dxdm"), "a longer default devmode");
+    ShiftLastWriteTime(DriverFolder() + u"modeld.dxdm", 120);
+
+    DxdLoadInfo second;
+    ASSERT_NE(CDXDSingleton().GetDxdWithInfo(printer.get(), second), nullptr) << second.errorText;
+
+    EXPECT_EQ(second.origin, DxdOrigin::CacheFile);
+}
+
+// Damage to a written cache file that keeps it a well-formed image: only the
+// checksum can tell.
+struct DamageCase {
+    const char* name;
+    // Offset of the byte to change, from the image's header.
+    std::size_t (*offset)(const DxdImageHeader& header);
+};
+
+class DamagedCacheTest : public DescriptionCacheTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedCacheTest, DamagedCacheFileIsAMissAndIsRebuilt)
+{
+    DxdLoadInfo first;
+    ASSERT_NE(LoadFresh(first), nullptr) << first.errorText;
+    std::string bytes = ReadHostFile(Host(folderCache_));
+    DxdImageHeader header{};
+    std::memcpy(&header, bytes.data(), sizeof header);
+    const std::size_t at = GetParam().offset(header);
+    ASSERT_LT(at, bytes.size());
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x01);
+    WriteHostFile(Host(folderCache_), bytes);
+    ASSERT_FALSE(CDxdImage(folderCache_).IsEmpty());  // still a well-formed image
+
+    DxdLoadInfo second;
+    CDeviceDescription_PlugIn* dxd = LoadFresh(second);
+
+    ASSERT_NE(dxd, nullptr) << second.errorText;
+    EXPECT_EQ(second.origin, DxdOrigin::TextFiles);
+    EXPECT_EQ(DefaultOf(dxd, "PaperSize"), "Letter");
+    // The rebuilt file serves the next process.
+    DxdLoadInfo third;
+    ASSERT_NE(LoadFresh(third), nullptr);
+    EXPECT_EQ(third.origin, DxdOrigin::CacheFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, DamagedCacheTest,
+    ::testing::Values(
+        DamageCase{"LetterInTheStringPool", [](const DxdImageHeader& h) -> std::size_t { return h.poolOffset + 1; }},
+        DamageCase{"NodeHashByte",
+                   [](const DxdImageHeader& h) -> std::size_t {
+                       return h.nodeTableOffset + sizeof(DxdImageNode) + offsetof(DxdImageNode, keyHash);
+                   }},
+        DamageCase{"StoredChecksum", [](const DxdImageHeader&) -> std::size_t { return 2; }}),
+    [](const ::testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
+
+class UserRegistryPathTest : public testsupport::MachineTest {};
 
 TEST_F(UserRegistryPathTest, RootComesFromTheDescriptionOrTheFallback)
 {

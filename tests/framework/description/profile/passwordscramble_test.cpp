@@ -31,9 +31,9 @@ TEST(ScrambleBytes, AppliedTwiceInPlaceGivesTheInputBack)
     const auto original = data;
     std::int32_t count = 0;
     const auto n = static_cast<std::int32_t>(data.size());
-    ASSERT_EQ(ScrambleBytes(data.data(), n, data.data(), &count, n), kCoderOk);
+    ASSERT_EQ(ScrambleBytes(PasswordKey(), data.data(), n, data.data(), &count, n), kCoderOk);
     EXPECT_NE(data, original);
-    ASSERT_EQ(ScrambleBytes(data.data(), n, data.data(), &count, n), kCoderOk);
+    ASSERT_EQ(ScrambleBytes(PasswordKey(), data.data(), n, data.data(), &count, n), kCoderOk);
     EXPECT_EQ(data, original);
 }
 
@@ -51,11 +51,11 @@ TEST(ScrambleBytes, RefusesBadArguments)
 {
     std::uint8_t buffer[4] = {};
     std::int32_t count = 0;
-    EXPECT_EQ(ScrambleBytes(nullptr, 4, buffer, &count, 4), kCoderNullPointer);
-    EXPECT_EQ(ScrambleBytes(buffer, 4, nullptr, &count, 4), kCoderNullPointer);
-    EXPECT_EQ(ScrambleBytes(buffer, 4, buffer, nullptr, 4), kCoderNullPointer);
-    EXPECT_EQ(ScrambleBytes(buffer, 0, buffer, &count, 4), kCoderBadInput);
-    EXPECT_EQ(ScrambleBytes(buffer, 4, buffer, &count, 0), kCoderBadInput);
+    EXPECT_EQ(ScrambleBytes(kZeroKey, nullptr, 4, buffer, &count, 4), kCoderNullPointer);
+    EXPECT_EQ(ScrambleBytes(kZeroKey, buffer, 4, nullptr, &count, 4), kCoderNullPointer);
+    EXPECT_EQ(ScrambleBytes(kZeroKey, buffer, 4, buffer, nullptr, 4), kCoderNullPointer);
+    EXPECT_EQ(ScrambleBytes(kZeroKey, buffer, 0, buffer, &count, 4), kCoderBadInput);
+    EXPECT_EQ(ScrambleBytes(kZeroKey, buffer, 4, buffer, &count, 0), kCoderBadInput);
 }
 
 struct StoredCase {
@@ -137,11 +137,6 @@ TEST(PasswordKey, ParsesEightHexDigitsOnly)
 
 class PasswordKeySettingTest : public testsupport::MachineTest {
 protected:
-    void TearDown() override
-    {
-        SetProcessPasswordKey(PasswordKey());
-        testsupport::MachineTest::TearDown();
-    }
     std::u16string WriteProfile(const std::string& content)
     {
         WriteHostFile(Host(u"C:\\drivers\\model.cfg"), content);
@@ -162,18 +157,6 @@ TEST_F(PasswordKeySettingTest, MissingOrInvalidEntryGivesTheDefault)
     EXPECT_EQ(PasswordKey::FromProfile(WriteProfile("[Security]\r\nOther=1\r\n")), PasswordKey());
     EXPECT_EQ(PasswordKey::FromProfile(WriteProfile("[Security]\r\nPasswordKey=nothex!!\r\n")), PasswordKey());
     EXPECT_EQ(PasswordKey().bytes(), PasswordKey::kDefaultBytes);
-}
-
-TEST_F(PasswordKeySettingTest, AppliedProfileKeyIsUsedByTheRoutinesWithoutKey)
-{
-    const std::string withDefault = EncodeScrambled("secret");
-    EXPECT_EQ(withDefault, EncodeScrambled("secret", PasswordKey()));
-
-    ApplyPasswordKeySetting(WriteProfile("[security]\r\npasswordkey=01020304\r\n"));
-    EXPECT_EQ(ProcessPasswordKey(), kCountingKey);
-    EXPECT_EQ(EncodeScrambled("abc"), "YGBg");
-    EXPECT_EQ(DecodeScrambled("YGBg"), "abc");
-    EXPECT_EQ(DecodeScrambled(withDefault), DecodeScrambled(withDefault, kCountingKey));
 }
 
 }  // namespace

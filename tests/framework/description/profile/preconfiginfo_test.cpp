@@ -220,11 +220,27 @@ TEST_F(PreConfigPrinterTest, SampleProfileLocksTheHardDisk)
 
 TEST_F(PreConfigTest, ValuesThatWouldWriteDescriptionStatementsAreRefused)
 {
-    for (const char* value : {"512}", "{512", "5\"12", "512*%x", "512//x"}) {
-        auto info = Load(std::string("[DEFAULT]\nOption_MemorySelect.default=") + value + "\n");
-        EXPECT_TRUE(info->DefaultMap().empty()) << value;
+    // A value lands inside generated statements; only option keywords and
+    // numbers pass, so none of these can add a list entry or a statement.
+    for (const char* value : {"512}", "{512", "5\"12", "512*%x", "512//x", "512,DIMOUT,NONE)(", "512 MB", "512;x",
+                              "512)", ""}) {
+        const std::string line = std::string("Option_MemorySelect.enforced=") + value;
+        auto info = Load("[DEFAULT]\n" + line + "\n");
+        EXPECT_TRUE(info->EnforcedMap().empty()) << value;
         EXPECT_EQ(info->MakeDescriptionText(), "") << value;
+        EXPECT_EQ(info->RefusedLines(), std::vector<std::string>{line}) << value;
+        EXPECT_EQ(info->SectionName(), u"DEFAULT");
     }
+}
+
+TEST_F(PreConfigTest, KeywordsAndNumbersPassAndAreNotReported)
+{
+    auto info = Load(
+        "[DEFAULT]\nOption_MemorySelect.enforced=1.5-2_x+\nDuplex.default=duplex_long\nUnknown.default=a)b\n");
+    EXPECT_EQ(info->EnforcedMap(), (Map{{"InstalledMemory", "1.5-2_x+MB"}}));
+    EXPECT_EQ(info->DefaultMap(), (Map{{"Duplex", "DuplexLongEdge"}}));
+    // A line of no known setting is absent, as before: nothing to refuse.
+    EXPECT_TRUE(info->RefusedLines().empty());
 }
 
 TEST_F(PreConfigTest, DescriptionTextOfEachMap)
