@@ -9,6 +9,7 @@
 #include "framework/description/devicedescription.h"
 #include "framework/description/dxdaccess.h"
 #include "framework/description/dxdimage.h"
+#include "framework/description/kvfile.h"
 #include "framework/description/passwordscramble.h"
 #include "framework/description/userregistrypath.h"
 #include "support/machine_fixture.h"
@@ -92,6 +93,21 @@ TEST_F(DescriptionCacheTest, FirstLoadParsesInOrderAndWritesTheFolderCache)
     ASSERT_FALSE(written.IsEmpty());
     EXPECT_EQ(std::string(written.Header().magic, 4), "CDXD");
     EXPECT_EQ(static_cast<std::int32_t>(written.Header().sourceHash), dxd->GetSourceHash());
+}
+
+TEST_F(DescriptionCacheTest, MainFileWithoutFeaturesIsNoDescription)
+{
+    // The layout file and the profile still give features; the main file
+    // (emptied, or filled with zeros that pass for a damaged image) does not.
+    for (const std::string& text : {std::string(), std::string(100, '\0'), std::string("*ModelName: x\n")}) {
+        WriteHostFile(Host(DriverFolder() + u"modela.dxd"), text);
+        DxdLoadInfo info;
+
+        EXPECT_EQ(LoadFresh(info), nullptr) << text.size();
+        EXPECT_EQ(info.errorFile, DriverFolder() + u"modela.dxd");
+        EXPECT_EQ(info.errorText.rfind("no description", 0), 0u) << info.errorText;
+        EXPECT_FALSE(FileExists(folderCache_));
+    }
 }
 
 TEST_F(DescriptionCacheTest, NextProcessLoadsTheCacheAndOpensNoTextFile)
@@ -293,7 +309,8 @@ TEST_F(UserRegistryPathTest, RootComesFromTheDescriptionOrTheFallback)
 {
     // File names unique to this test: the process-wide cache outlives the
     // machine of each test.
-    InstallDriver(u"Registry PS", {{u"registry_path_test.dxd", "*RegSubKey: \"Drivers\\Model A\"\n"}});
+    InstallDriver(u"Registry PS",
+                  {{u"registry_path_test.dxd", "*RegSubKey: \"Drivers\\Model A\"\n*Feature: A\n"}});
     InstallDriver(u"Plain PS", {{u"registry_path_plain.dxd", "*Feature: A\n{\n}\n"}});
     PrinterHandle withKey = AddPrinter(u"With key", u"Registry PS");
     PrinterHandle plain = AddPrinter(u"Plain", u"Plain PS");
