@@ -163,7 +163,13 @@ int RunDescribe(const Arguments& args, std::ostream& out)
     const Kvpf::DxdLoadInfo& info = context->LoadInfo();
     CDeviceDescription_PlugIn* dxd = context->Description();
     if (dxd == nullptr) {
-        std::string where = info.errorFile.empty() ? std::string() : machine::ToUtf8(info.errorFile) + ": ";
+        // The file being loaded, unless the error already starts with a file
+        // of its folder: parse errors name the file (an included one, too)
+        // and the line at fault.
+        const std::string file = machine::ToUtf8(info.errorFile);
+        const std::string folder = file.substr(0, file.rfind('\\') + 1);
+        const bool named = !folder.empty() && info.errorText.compare(0, folder.size(), folder) == 0;
+        const std::string where = file.empty() || named ? std::string() : file + ": ";
         throw HostError("the device description of \"" + printerName + "\" cannot be loaded: " + where +
                         (info.errorText.empty() ? std::string("unknown error") : info.errorText));
     }

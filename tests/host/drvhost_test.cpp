@@ -529,6 +529,47 @@ INSTANTIATE_TEST_SUITE_P(
                           "lack of close brace"}),
     [](const ::testing::TestParamInfo<BrokenDescription>& info) { return std::string(info.param.name); });
 
+// Description files whose whole content is replaced after install; describe
+// must name the file (the included one where the fault is) and fail.
+struct ReplacedDescription {
+    const char* name;
+    const char* file;
+    std::string content;
+    std::string expectedText;
+};
+
+class DrvhostReplacedDescriptionTest : public DrvhostTest,
+                                       public ::testing::WithParamInterface<ReplacedDescription> {};
+
+TEST_P(DrvhostReplacedDescriptionTest, DescribeNamesTheFaultAndFails)
+{
+    const std::string folder = CopyOfSample();
+    std::ofstream(folder + "/" + GetParam().file, std::ios::binary | std::ios::trunc) << GetParam().content;
+    Install(folder);
+
+    ProcessResult r = Run({"describe", kPrinter});
+
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("cannot be loaded: " + GetParam().expectedText), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, DrvhostReplacedDescriptionTest,
+    ::testing::Values(
+        ReplacedDescription{"EmptyMainFile", "kv5500.dxd", "",
+                            "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\kv5500.dxd: no description"},
+        ReplacedDescription{"MainFileOfZeros", "kv5500.dxd", std::string(4096, '\0'),
+                            "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\kv5500.dxd: no description"},
+        ReplacedDescription{"ZeroByteInTheMainFile", "kv5500.dxd", std::string("*A: a\r\n*Feature: F\0\r\n", 22),
+                            "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\kv5500.dxd:2: NUL byte at offset 18"},
+        ReplacedDescription{"CloseBraceInAnIncludedFile", "kv5500_paper.dxi", "*A: a\r\n\r\n}\r\n",
+                            "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\kv5500_paper.dxi:3: too many close braces"},
+        ReplacedDescription{"RunawayNesting", "kv5500_job.dxi", std::string(1 << 20, '{'),
+                            "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\kv5500_job.dxi:1: nesting deeper than 1024 "
+                            "levels"}),
+    [](const ::testing::TestParamInfo<ReplacedDescription>& info) { return std::string(info.param.name); });
+
 TEST_F(DrvhostTest, SettingChangesTheMachineForLaterRuns)
 {
     ProcessResult set = Run({"setting", "acp", "932"});

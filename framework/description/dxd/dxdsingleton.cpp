@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 
 #include "dxd/devicedescriptionbin.h"
 #include "spooler/driverinfo.h"
@@ -72,6 +73,18 @@ public:
 private:
     std::u16string path_;
 };
+
+// Whether the top level of the tree holds a "*Feature:" node. The main
+// description file (with the files it includes) declares the printer's
+// features; without one it is empty, truncated or not a description at all,
+// and the layout, supplement and pre-configuration files alone would pass
+// for a printer with a handful of settings.
+bool DeclaresFeature(const CDxdTree& tree)
+{
+    for (const CParseNode* node = tree.GetRoot()->GetNext(); node != nullptr; node = node->GetNext())
+        if (node->GetKey() == "*Feature:") return true;
+    return false;
+}
 
 }  // namespace
 
@@ -250,6 +263,8 @@ std::unique_ptr<CDeviceDescription_PlugIn> CDXDSingleton::LoadDxd(const CDxdFile
     if (description == nullptr) {
         info.errorFile = files.GetFilePath(0);
         CDxdTree tree(info.errorFile);
+        if (!DeclaresFeature(tree))
+            throw std::invalid_argument("no description (no \"*Feature:\" in the file or the files it includes)");
         for (DWORD i = 1; i < files.GetFileCount(); ++i) {
             info.errorFile = files.GetFilePath(i);
             tree.Load(info.errorFile);

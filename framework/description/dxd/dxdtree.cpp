@@ -4,8 +4,9 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "dxd/dxdimage.h"
 #include "support/convert.h"
+#include "dxd/dxdimage.h"
+#include "dxd/dxdlexer.h"
 
 namespace Kvpf {
 
@@ -17,25 +18,9 @@ namespace {
 // from then on its leading node keeps a hash index.
 constexpr std::size_t kIndexAfter = 32;
 
-// Bytes that the lexer step of a state would only append (inside a bare token
-// or inside quotes) or only skip (blanks between tokens), and that no comment
-// can start with. Runs of them are taken in one go; every other byte goes
-// through the steps one by one.
-struct PlainBytes {
-    bool token[256] = {};
-    bool quoted[256] = {};
-    bool blank[256] = {};
-    constexpr PlainBytes()
-    {
-        for (int b = 1; b < 256; ++b) {
-            token[b] = b != '"' && b != '(' && b != '{' && b != '}' && b != ' ' && b != '\t' && b != '\r' &&
-                       b != '\n' && b != '*' && b != '/';
-            quoted[b] = b != '%' && b != '"';
-        }
-        blank[static_cast<unsigned char>(' ')] = blank[static_cast<unsigned char>('\t')] = true;
-    }
-};
-constexpr PlainBytes kPlain;
+// What a node costs against the load limit besides its key and value: the
+// node itself and its share of a group's lookup index.
+constexpr std::uint64_t kNodeCost = sizeof(CParseNode) + 4 * sizeof(std::uint64_t);
 
 std::uint64_t KeyHash(std::string_view key) { return std::hash<std::string_view>{}(key); }
 
@@ -63,7 +48,8 @@ std::u16string ComparablePath(const std::u16string& path)
 
 }  // namespace
 
-CDxdTree::CDxdTree(const std::u16string& path) : root_(std::make_unique<CParseNode>())
+CDxdTree::CDxdTree(const std::u16string& path)
+    : lexer_(std::make_unique<CDxdLexer>(kMaxFileBytes)), root_(std::make_unique<CParseNode>())
 {
     Load(path);
 }
@@ -74,6 +60,8 @@ CDxdTree::~CDxdTree()
     macros_.clear();
 }
 
+const std::string& CDxdTree::Token(int index) const { return lexer_->Token(index); }
+
 void CDxdTree::Load(const std::u16string& path)
 {
     // Every file starts at the root. The block state is reset as well, so that
@@ -82,10 +70,13 @@ void CDxdTree::Load(const std::u16string& path)
     groupHead_ = root_.get();
     openHeads_.clear();
     blockDepth_ = 0;
+    openBraces_.clear();
     macros_.clear();
     openFiles_.clear();
-    pushback_ = -1;
-    CloseFile();
+    waiting_.clear();
+    lexer_ = std::make_unique<CDxdLexer>(kMaxFileBytes);
+    loadPath_ = path;
+    loadBytes_ = 0;
     if (IsCompiledFile(path)) {
         const CDxdImage image(path);
         MergeImage(image, 0);
@@ -111,13 +102,16 @@ void CDxdTree::VisitNodes(const CParseNode* first) const
 void CDxdTree::Parse(const std::u16string& path)
 {
     const std::u16string file(path);
+    // An included file's errors before it is open belong to the include
+    // statement of the file waiting for it.
+    const std::string from = waiting_.empty() ? std::string() : waiting_.back()->StatementPosition() + ": ";
     const std::u16string comparable = ComparablePath(file);
     for (const std::u16string& open : openFiles_)
         if (ComparablePath(open) == comparable)
-            throw std::invalid_argument(WideToUtf8(file) + " is included recursively");
+            throw std::invalid_argument(from + WideToUtf8(file) + " is included recursively");
     if (openFiles_.size() >= static_cast<std::size_t>(kMaxIncludeDepth))
-        throw std::invalid_argument(WideToUtf8(file) + " is nested too deeply");
-    if (!OpenFile(file)) ThrowNotFound(file);
+        throw std::invalid_argument(from + WideToUtf8(file) + " is nested too deeply");
+    if (!OpenFile(file)) throw std::invalid_argument(from + WideToUtf8(file) + " is not found");
 
     struct OpenFileEntry {
         CDxdTree& tree;
@@ -134,23 +128,35 @@ void CDxdTree::Parse(const std::u16string& path)
 
 void CDxdTree::ParseStatements(const std::u16string& path)
 {
-    while (ReadStatement()) {
-        const std::string& command = tokens_[0];
+    while (lexer_->ReadStatement()) {
+        const std::string& command = lexer_->Token(0);
         if (IsIncludeKey(command)) {
-            IncludeFile(path, tokens_[1]);
+            IncludeFile(path, lexer_->Token(1));
         } else if (IsDefineKey(command)) {
-            macros_.try_emplace(tokens_[1], tokens_[2]);
+            const std::string& name = lexer_->Token(1);
+            const std::string& body = lexer_->Token(2);
+            if (macros_.try_emplace(name, body).second) Charge(kNodeCost + name.size() + body.size());
         } else if (IsKeyToken(command)) {
-            AddNode(command, ExpandMacros(tokens_[1]));
+            AddNode(command, ExpandMacros(lexer_->Token(1)));
         } else if (IsOpenBrace(command)) {
+            if (blockDepth_ >= kMaxBlockDepth)
+                ThrowAt("nesting deeper than " + std::to_string(kMaxBlockDepth) + " levels");
+            openBraces_.push_back({openFiles_.size(), lexer_->StatementLine()});
             OpenBlock();
         } else if (IsCloseBrace(command)) {
-            if (!CloseBlock()) throw std::invalid_argument("too many close braces");
+            if (!CloseBlock()) ThrowAt("too many close braces");
+            if (!openBraces_.empty()) openBraces_.pop_back();
         }
     }
     // A read that failed half-way must not pass for the end of the file.
-    if (reader_ && reader_->HasFailed()) throw std::invalid_argument(WideToUtf8(path) + " cannot be read");
-    if (blockDepth_ > 0) throw std::invalid_argument("lack of close brace");
+    if (lexer_->HasFailed()) throw std::invalid_argument(WideToUtf8(path) + " cannot be read");
+    if (blockDepth_ > 0) {
+        // Point at the "{" left open when this file opened it; a block of
+        // the including file left open here is this file's fault at its end.
+        const bool ownBlock = !openBraces_.empty() && openBraces_.back().fileDepth == openFiles_.size();
+        const int line = ownBlock ? openBraces_.back().line : lexer_->Line();
+        throw std::invalid_argument(WideToUtf8(path) + ":" + std::to_string(line) + ": lack of close brace");
+    }
 }
 
 void CDxdTree::IncludeFile(const std::u16string& including, const std::string& name)
@@ -166,22 +172,43 @@ void CDxdTree::IncludeFile(const std::u16string& including, const std::string& n
         climbs = wideName.compare(start, end - start, u"..") == 0;
         start = end + 1;
     }
-    if (climbs) throw std::invalid_argument(WideToUtf8(path) + " is outside the description folder");
-    // The including file's reader and its pending character wait while the
-    // included file is read with a reader of its own.
+    if (climbs) ThrowAt(WideToUtf8(path) + " is outside the description folder");
+    // The including file's lexer, with its pending character and position,
+    // waits while the included file is read by a lexer of its own.
     struct SetAside {
         CDxdTree& tree;
-        std::unique_ptr<CKvFile> reader;
-        int pushback;
         ~SetAside()
         {
-            tree.reader_ = std::move(reader);
-            tree.pushback_ = pushback;
+            tree.lexer_ = std::move(tree.waiting_.back());
+            tree.waiting_.pop_back();
         }
     };
-    const SetAside outer{*this, std::move(reader_), pushback_};
-    pushback_ = -1;
+    waiting_.push_back(std::move(lexer_));
+    lexer_ = std::make_unique<CDxdLexer>(kMaxFileBytes);
+    const SetAside restore{*this};
     Parse(path);
+}
+
+std::string CDxdTree::ErrorPosition() const
+{
+    if (lexer_->IsOpen()) return lexer_->StatementPosition();
+    return WideToUtf8(loadPath_);
+}
+
+void CDxdTree::ThrowAt(const std::string& text) const
+{
+    throw std::invalid_argument(ErrorPosition() + ": " + text);
+}
+
+void CDxdTree::Charge(std::uint64_t bytes)
+{
+    loadBytes_ += bytes;
+    if (loadBytes_ > kMaxLoadBytes) ThrowLoadLimit();
+}
+
+void CDxdTree::ThrowLoadLimit() const
+{
+    ThrowAt("more than " + std::to_string(kMaxLoadBytes >> 20) + " MB of description from one file");
 }
 
 void CDxdTree::MergeImage(const CDxdImage& image, DWORD index)
@@ -267,6 +294,7 @@ void CDxdTree::OpenBlock()
         head->parent_ = current_;
         current_->firstChild_ = head;
         groupHead_ = current_ = head;
+        Charge(kNodeCost);
     }
     ++blockDepth_;
 }
@@ -278,6 +306,7 @@ void CDxdTree::AppendSibling()
     node->previous_ = current_;
     current_->next_ = node;
     current_ = node;
+    Charge(kNodeCost);
 }
 
 void CDxdTree::SetKeyValue(const std::string& key, const std::string& value)
@@ -285,12 +314,14 @@ void CDxdTree::SetKeyValue(const std::string& key, const std::string& value)
     current_->key_ = key;
     current_->value_ = value;
     IndexCurrentNode();
+    Charge(key.size() + value.size());
 }
 
 void CDxdTree::SetValue(const std::string& value)
 {
     current_->value_ = value;
     IndexCurrentNode();
+    Charge(value.size());
 }
 
 bool CDxdTree::FindNode(const std::string& key, const std::string& value)
@@ -376,68 +407,9 @@ bool CDxdTree::IsOpenBrace(const std::string& token) const { return token.size()
 bool CDxdTree::IsCloseBrace(const std::string& token) const { return token.size() == 1 && token[0] == '}'; }
 bool CDxdTree::IsKeyToken(const std::string& token) const { return !token.empty() && token.back() == ':'; }
 
-bool CDxdTree::ReadStatement()
-{
-    for (std::string& token : tokens_) token.clear();
-    tokenIndex_ = 0;
-    parenDepth_ = 0;
-    escape_ = false;
-    if (IsEndOfFile()) return false;
-    int state = kStateBetween;
-    while (state != kStateDone) {
-        if (TakePlainRun(state)) {
-            if (IsEndOfFile()) break;
-            continue;
-        }
-        const int ch = state == kStateQuotes ? GetChar() : SkipComment(GetChar(), state);
-        if (ClassifyChar(ch) == kClassLineEnd && (state != kStateQuotes || tokenIndex_ >= 3)) break;
-        if (tokenIndex_ < 3) {
-            switch (state) {
-            case kStateBetween: state = StepBetweenTokens(ch); break;
-            case kStateToken: state = StepInToken(ch); break;
-            case kStateParens: state = StepInParentheses(ch); break;
-            default: state = StepInQuotes(ch); break;
-            }
-        }
-        if (IsEndOfFile()) break;
-    }
-    return true;
-}
+bool CDxdTree::ReadStatement() { return lexer_->ReadStatement(); }
 
-// Takes a run of plain bytes (see PlainBytes) straight from the reader's
-// read-ahead, with the effect the steps would have had byte by byte. False
-// when there is no such run at the current position.
-bool CDxdTree::TakePlainRun(int state)
-{
-    if (pushback_ >= 0 || !reader_ || tokenIndex_ >= 3) return false;
-    const bool* plain = nullptr;
-    if (state == kStateToken) plain = kPlain.token;
-    else if (state == kStateQuotes && !escape_) plain = kPlain.quoted;
-    else if (state == kStateBetween) plain = kPlain.blank;
-    else return false;
-    DWORD count = 0;
-    const BYTE* bytes = reader_->PeekReadAhead(count);
-    DWORD run = 0;
-    while (run < count && plain[bytes[run]]) ++run;
-    if (run == 0) return false;
-    if (state != kStateBetween) tokens_[tokenIndex_].append(reinterpret_cast<const char*>(bytes), run);
-    reader_->SkipReadAhead(run);
-    return true;
-}
-
-int CDxdTree::SkipComment(int ch, int state)
-{
-    if (state == kStateQuotes || (ch != '*' && ch != '/')) return ch;
-    const int next = GetChar();
-    if ((ch == '*' && next == '%') || (ch == '/' && next == '/')) {
-        GetChar();
-        while (!IsEndOfFile())
-            if (ClassifyChar(GetChar()) == kClassLineEnd) break;
-        return GetChar();
-    }
-    UngetChar(next);
-    return ch;
-}
+int CDxdTree::SkipComment(int ch, int state) { return lexer_->SkipComment(ch, state); }
 
 bool CDxdTree::IsIncludeKey(const std::string& token) const
 {
@@ -449,28 +421,39 @@ bool CDxdTree::IsDefineKey(const std::string& token) const { return std::string_
 std::string CDxdTree::ExpandMacros(const std::string& value) const
 {
     if (macros_.empty()) return value;
-    // Components are looked up in place; a new string is built only when one
-    // of them names a macro.
-    std::string result;
-    bool replaced = false;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t dot = value.find('.', start);
-        const std::size_t length = (dot == std::string::npos ? value.size() : dot) - start;
-        const std::string_view component(value.data() + start, length);
-        const auto macro = macros_.find(component);
-        if (macro != macros_.end() && IsWholeComponent(value, start, length)) {
-            if (!replaced) result.assign(value, 0, start);
-            replaced = true;
-            result += macro->second;
-        } else if (replaced) {
-            result += component;
+    // Calls each(component, macro body or null, whether it is the last one)
+    // for the components of the value, looked up in place.
+    const auto walk = [&](auto&& each) {
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t dot = value.find('.', start);
+            const std::size_t length = (dot == std::string::npos ? value.size() : dot) - start;
+            const std::string_view component(value.data() + start, length);
+            const auto macro = macros_.find(component);
+            const bool whole = macro != macros_.end() && IsWholeComponent(value, start, length);
+            each(component, whole ? &macro->second : nullptr, dot == std::string::npos);
+            if (dot == std::string::npos) break;
+            start = dot + 1;
         }
-        if (dot == std::string::npos) break;
-        if (replaced) result += '.';
-        start = dot + 1;
-    }
-    return replaced ? result : value;
+    };
+    // The size comes first: a value naming a long macro many times would
+    // otherwise be built in full before the load limit could see it.
+    std::uint64_t size = 0;
+    bool replaced = false;
+    walk([&](std::string_view component, const std::string* body, bool last) {
+        size += (body != nullptr ? body->size() : component.size()) + (last ? 0 : 1);
+        replaced = replaced || body != nullptr;
+    });
+    if (!replaced) return value;
+    if (size > kMaxLoadBytes - std::min(loadBytes_, kMaxLoadBytes)) ThrowLoadLimit();
+    std::string result;
+    result.reserve(static_cast<std::size_t>(size));
+    walk([&](std::string_view component, const std::string* body, bool last) {
+        if (body != nullptr) result += *body;
+        else result += component;
+        if (!last) result += '.';
+    });
+    return result;
 }
 
 bool CDxdTree::IsWholeComponent(const std::string& text, std::size_t pos, std::size_t length) const
@@ -491,43 +474,18 @@ std::vector<std::string> CDxdTree::SplitAtDots(const std::string& text) const
     return parts;
 }
 
-bool CDxdTree::OpenFile(const std::u16string& path)
+bool CDxdTree::OpenFile(const std::u16string& path) { return lexer_->OpenFile(path); }
+
+void CDxdTree::CloseFile()
 {
-    reader_ = std::make_unique<CKvFile>();
-    if (reader_->Open(path, CKvFile::kRead)) return true;
-    reader_.reset();
-    return false;
+    if (lexer_) lexer_->CloseFile();
 }
 
-void CDxdTree::CloseFile() { reader_.reset(); }
+int CDxdTree::GetChar() { return lexer_->GetChar(); }
 
-int CDxdTree::GetChar()
-{
-    if (pushback_ >= 0) {
-        const int ch = pushback_;
-        pushback_ = -1;
-        return ch;
-    }
-    if (!reader_) return -1;
-    // The reader is always a plain CKvFile made by OpenFile.
-    return reader_->HasReadAhead() ? reader_->TakeReadAhead() : reader_->ReadByte();
-}
+int CDxdTree::UngetChar(int ch) { return lexer_->UngetChar(ch); }
 
-int CDxdTree::UngetChar(int ch)
-{
-    if (pushback_ >= 0) return -1;
-    pushback_ = ch;
-    return ch;
-}
-
-bool CDxdTree::IsEndOfFile()
-{
-    // A character waiting in the pushback slot is still to be read: a brace
-    // right before the end of the file must not be lost.
-    if (pushback_ >= 0) return false;
-    if (!reader_) return true;
-    return !reader_->HasReadAhead() && reader_->IsEndOfFile();
-}
+bool CDxdTree::IsEndOfFile() { return lexer_->IsEndOfFile(); }
 
 std::u16string CDxdTree::GetDirectoryOf(const std::u16string& path) const
 {
@@ -535,113 +493,16 @@ std::u16string CDxdTree::GetDirectoryOf(const std::u16string& path) const
     return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash + 1);
 }
 
-int CDxdTree::StepInToken(int ch)
-{
-    switch (ClassifyChar(ch)) {
-    case kClassQuote:
-        ++tokenIndex_;
-        parenDepth_ = 0;
-        return kStateQuotes;
-    case kClassOpenParen:
-        AppendChar(tokenIndex_, ch);
-        parenDepth_ = 1;
-        return kStateParens;
-    case kClassOpenBrace:
-    case kClassCloseBrace:
-        UngetChar(ch);
-        return kStateDone;
-    case kClassBlank:
-        ++tokenIndex_;
-        parenDepth_ = 0;
-        return kStateBetween;
-    default:
-        AppendChar(tokenIndex_, ch);
-        return kStateToken;
-    }
-}
+int CDxdTree::StepInToken(int ch) { return lexer_->StepInToken(ch); }
 
-int CDxdTree::StepBetweenTokens(int ch)
-{
-    switch (ClassifyChar(ch)) {
-    case kClassQuote:
-        return kStateQuotes;
-    case kClassOpenParen:
-        AppendChar(tokenIndex_, ch);
-        parenDepth_ = 1;
-        return kStateParens;
-    case kClassOpenBrace:
-    case kClassCloseBrace:
-        if (tokenIndex_ == 0) AppendChar(tokenIndex_, ch);
-        else UngetChar(ch);
-        return kStateDone;
-    case kClassBlank:
-    case kClassLineEnd:
-        return kStateBetween;
-    default:
-        AppendChar(tokenIndex_, ch);
-        return kStateToken;
-    }
-}
+int CDxdTree::StepBetweenTokens(int ch) { return lexer_->StepBetweenTokens(ch); }
 
-int CDxdTree::StepInQuotes(int ch)
-{
-    if (!escape_ && ch == '%') {
-        escape_ = true;
-        return kStateQuotes;
-    }
-    if (!escape_ && ch == '"') {
-        ++tokenIndex_;
-        return kStateBetween;
-    }
-    AppendChar(tokenIndex_, ch);
-    escape_ = false;
-    return kStateQuotes;
-}
+int CDxdTree::StepInQuotes(int ch) { return lexer_->StepInQuotes(ch); }
 
-int CDxdTree::StepInParentheses(int ch)
-{
-    switch (ClassifyChar(ch)) {
-    case kClassOpenParen:
-        AppendChar(tokenIndex_, ch);
-        ++parenDepth_;
-        return kStateParens;
-    case kClassCloseParen:
-        AppendChar(tokenIndex_, ch);
-        if (--parenDepth_ <= 0) {
-            ++tokenIndex_;
-            return kStateBetween;
-        }
-        return kStateParens;
-    case kClassBlank:
-        return kStateParens;
-    default:
-        AppendChar(tokenIndex_, ch);
-        return kStateParens;
-    }
-}
+int CDxdTree::StepInParentheses(int ch) { return lexer_->StepInParentheses(ch); }
 
-int CDxdTree::ClassifyChar(int ch) const
-{
-    switch (ch) {
-    case '"': return kClassQuote;
-    case '(': return kClassOpenParen;
-    case ')': return kClassCloseParen;
-    case '{': return kClassOpenBrace;
-    case '}': return kClassCloseBrace;
-    case ' ':
-    case '\t': return kClassBlank;
-    case '\r':
-    case '\n': return kClassLineEnd;
-    case '%': return kClassPercent;
-    default: return kClassOrdinary;
-    }
-}
+int CDxdTree::ClassifyChar(int ch) const { return CDxdLexer::ClassifyChar(ch); }
 
-void CDxdTree::AppendChar(int tokenIndex, int ch)
-{
-    // Zero bytes and the end-of-file mark (-1) are never part of a token.
-    if (ch <= 0 || tokenIndex < 0 || tokenIndex > 2) return;
-    tokens_[tokenIndex].push_back(static_cast<char>(ch));
-}
+void CDxdTree::AppendChar(int tokenIndex, int ch) { lexer_->AppendChar(tokenIndex, ch); }
 
 }  // namespace Kvpf

@@ -4,15 +4,23 @@
 // images) added with Load build one description; the image compiler walks the
 // result from GetRoot.
 //
-// Errors are raised as std::invalid_argument with the message text:
-// - "<path> is not found" (a file that cannot be opened), "too many close
-//   braces", "lack of close brace";
+// Errors are raised as std::invalid_argument. A message starts with the
+// position of the statement at fault, "<file>:<line>: ", naming the file that
+// holds it (an included file, not the one including it); then comes the text:
+// - "<path> is not found" (a file that cannot be opened; the first file of a
+//   Load has no position), "too many close braces", "lack of close brace"
+//   (at the "{" left open, or at the end of a file that leaves open a block
+//   of the file including it);
 // - "<path> is included recursively" (an include cycle);
 // - "<path> is nested too deeply" (include depth above kMaxIncludeDepth);
 // - "<path> is outside the description folder" (an include name that is
 //   rooted, names a drive or climbs with "..");
-// - "<path> cannot be read" (a read failed before the end of the file).
-// <path> is the Windows path in UTF-8.
+// - "nesting deeper than 1024 levels" (blocks, see kMaxBlockDepth);
+// - "NUL byte at offset <n>" (a text file holding a zero byte);
+// - "more than 256 MB of description from one file" (see kMaxLoadBytes);
+// and without a position: "<path> cannot be read" (a read failed before the
+// end of the file), "<path> is larger than 16 MB" (see
+// kMaxFileBytes). <path> and <file> are Windows paths in UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -23,27 +31,33 @@
 #include <vector>
 
 #include "dxd/parsenode.h"
-#include "support/kvfile.h"
 #include "win/types.h"
 
 namespace Kvpf {
 
 class CDxdImage;
+class CDxdLexer;
 
-// Nothing derives from the tree; being final lets the lexer's calls among its
-// own operations go direct.
+// Nothing derives from the tree. The character-level operations (slots 20,
+// 21 and 27-38) hand over to the lexer of the file being read, which does the
+// reading itself; overriding them would change nothing.
 class CDxdTree final {
 public:
     // Deepest chain of nested includes accepted (the top file counts as 1).
     static constexpr int kMaxIncludeDepth = 32;
-
-    // Lexer states of ReadStatement.
-    enum LexState : int { kStateDone = 0, kStateBetween = 1, kStateToken = 2, kStateParens = 3, kStateQuotes = 5 };
-    // Character classes of ClassifyChar.
-    enum CharClass : int {
-        kClassQuote = 0, kClassOpenParen = 1, kClassCloseParen = 2, kClassOpenBrace = 3,
-        kClassCloseBrace = 4, kClassOrdinary = 5, kClassBlank = 6, kClassLineEnd = 7, kClassPercent = 8
-    };
+    // Longest text file read: far above any real description (a few hundred
+    // kilobytes), low enough that a runaway file fails before its tokens fill
+    // the memory.
+    static constexpr std::uint64_t kMaxFileBytes = 16ull << 20;
+    // Deepest nesting of blocks a text file may open; real descriptions stay
+    // below ten levels.
+    static constexpr int kMaxBlockDepth = 1024;
+    // What one Load (a file with the files it includes) may add to the tree
+    // and the macro table, counted as the bytes of keys, values and macros
+    // plus a fixed cost per node. Real descriptions take a few megabytes; the
+    // limit stops inputs whose tree (or macro expansion) would grow without
+    // bound.
+    static constexpr std::uint64_t kMaxLoadBytes = 256ull << 20;
 
     // Creates the root and loads the first file; errors of Load propagate.
     explicit CDxdTree(const std::u16string& path);
@@ -96,22 +110,33 @@ public:
     virtual void AppendChar(int tokenIndex, int ch);                       // 38
 
     // The tokens of the last statement read (index 0-2).
-    const std::string& Token(int index) const { return tokens_[index]; }
+    const std::string& Token(int index) const;
 
 private:
+    // Where a "{" opened a block: the include depth of its file and its line.
+    struct OpenBrace {
+        std::size_t fileDepth;
+        int line;
+    };
+
     void ParseStatements(const std::u16string& path);
-    bool TakePlainRun(int state);
     void IncludeFile(const std::u16string& including, const std::string& name);
+    // "<file>:<line>" of the statement being read, or the path of the Load
+    // when no text file is being read.
+    std::string ErrorPosition() const;
+    [[noreturn]] void ThrowAt(const std::string& text) const;
+    // Counts bytes against kMaxLoadBytes.
+    void Charge(std::uint64_t bytes);
+    [[noreturn]] void ThrowLoadLimit() const;
     // Group lookup aid (see CParseNode::GroupIndex).
     bool GroupMayHold(std::uint64_t hash, bool pair) const;
     void IndexCurrentNode();
     void BuildGroupIndex();
 
-    std::string tokens_[3];
-    int tokenIndex_ = 0;
-    int parenDepth_ = 0;
-    int pushback_ = -1;
-    std::unique_ptr<CKvFile> reader_;
+    // The lexer of the file being read; the lexers of the files that include
+    // it wait, innermost last.
+    std::unique_ptr<CDxdLexer> lexer_;
+    std::vector<std::unique_ptr<CDxdLexer>> waiting_;
     std::map<std::string, std::string, std::less<>> macros_;
     std::unique_ptr<CParseNode> root_;
     int blockDepth_ = 0;
@@ -120,7 +145,9 @@ private:
     // groups (one per open block).
     CParseNode* groupHead_ = nullptr;
     std::vector<CParseNode*> openHeads_;
-    bool escape_ = false;
+    std::vector<OpenBrace> openBraces_;
+    std::u16string loadPath_;
+    std::uint64_t loadBytes_ = 0;
     // Files being parsed, outermost first (include-cycle detection).
     std::vector<std::u16string> openFiles_;
 };

@@ -13,6 +13,7 @@
 #include "profile/passwordscramble.h"
 #include "spooler/userregistrypath.h"
 #include "support/driver_install.h"
+#include "support/kvfile.h"
 #include "support/machine_fixture.h"
 #include "win/files.h"
 #include "win/machine.h"
@@ -88,6 +89,21 @@ TEST_F(DescriptionCacheTest, FirstLoadParsesInOrderAndWritesTheFolderCache)
     ASSERT_FALSE(written.IsEmpty());
     EXPECT_EQ(std::string(written.Header().magic, 4), "CDXD");
     EXPECT_EQ(static_cast<std::int32_t>(written.Header().sourceHash), dxd->GetSourceHash());
+}
+
+TEST_F(DescriptionCacheTest, MainFileWithoutFeaturesIsNoDescription)
+{
+    // The layout file and the profile still give features; the main file
+    // (emptied, or filled with zeros that pass for a damaged image) does not.
+    for (const std::string& text : {std::string(), std::string(100, '\0'), std::string("*ModelName: x\n")}) {
+        WriteHostFile(Host(DriverFolder() + u"modela.dxd"), text);
+        DxdLoadInfo info;
+
+        EXPECT_EQ(LoadFresh(info), nullptr) << text.size();
+        EXPECT_EQ(info.errorFile, DriverFolder() + u"modela.dxd");
+        EXPECT_EQ(info.errorText.rfind("no description", 0), 0u) << info.errorText;
+        EXPECT_FALSE(FileExists(folderCache_));
+    }
 }
 
 TEST_F(DescriptionCacheTest, NextProcessLoadsTheCacheAndOpensNoTextFile)
@@ -439,7 +455,8 @@ TEST_F(UserRegistryPathTest, RootComesFromTheDescriptionOrTheFallback)
 {
     // File names unique to this test: the process-wide cache outlives the
     // machine of each test.
-    InstallDriver(u"Registry PS", {{u"registry_path_test.dxd", "*RegSubKey: \"Drivers\\Model A\"\n"}});
+    InstallDriver(u"Registry PS",
+                  {{u"registry_path_test.dxd", "*RegSubKey: \"Drivers\\Model A\"\n*Feature: A\n"}});
     InstallDriver(u"Plain PS", {{u"registry_path_plain.dxd", "*Feature: A\n{\n}\n"}});
     win::ScopedPrinter withKey = AddPrinter(u"With key", u"Registry PS");
     win::ScopedPrinter plain = AddPrinter(u"Plain", u"Plain PS");

@@ -152,7 +152,6 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"BraceBeforeAnyKeyOpensBlockUnderRoot", Crlf("{\n*A: a\n}\n*B: b\n"),
                   "  ()\n  *A: a\n*B: b\n"},
         ParseCase{"TabsSeparateTokens", "*A:\tv\n", "*A: v\n"},
-        ParseCase{"ZeroBytesAreDropped", std::string("*A: a\0b\n", 8), "*A: ab\n"},
         ParseCase{"LoneSlashAndStarStayInTheToken", Crlf("*A: a/b*c/\n*B: *\n"), "*A: a/b*c/\n*B: *\n"},
         ParseCase{"StarBeforeCommentIsKept", Crlf("*A: a**%x\n*B: b\n"), "*A: a*\n*B: b\n"},
         ParseCase{"NoCommentInsideQuotes", Crlf("*A: \"a//b *%%c\"\n"), "*A: a//b *%c\n"},
@@ -193,29 +192,59 @@ TEST_P(ParseErrors, RaiseInvalidArgumentWithTheMessage)
 INSTANTIATE_TEST_SUITE_P(
     Files, ParseErrors,
     ::testing::Values(
-        ErrorCase{"TooManyCloseBraces", {{u"a.dxd", "*A: a\r\n}\r\n"}}, "too many close braces"},
-        ErrorCase{"LackOfCloseBrace", {{u"a.dxd", "*A: a\r\n{\r\n*B: b\r\n"}}, "lack of close brace"},
+        ErrorCase{"TooManyCloseBraces", {{u"a.dxd", "*A: a\r\n}\r\n"}}, "C:\\drv\\a.dxd:2: too many close braces"},
+        ErrorCase{"CloseBraceAfterAValue", {{u"a.dxd", "*A: a\r\n*B: b }\r\n"}},
+                  "C:\\drv\\a.dxd:2: too many close braces"},
+        ErrorCase{"LackOfCloseBraceNamesTheBraceLeftOpen",
+                  {{u"a.dxd", "*A: a\r\n{\r\n*B: b\r\n{\r\n}\r\n*C: c\r\n"}},
+                  "C:\\drv\\a.dxd:2: lack of close brace"},
         ErrorCase{"MissingInclude", {{u"a.dxd", "*INCLUDE: missing.dxd\r\n"}},
-                  "C:\\drv\\missing.dxd is not found"},
-        ErrorCase{"HashIncludeMissing", {{u"a.dxd", "#INCLUDE gone.dxd\r\n"}}, "C:\\drv\\gone.dxd is not found"},
+                  "C:\\drv\\a.dxd:1: C:\\drv\\missing.dxd is not found"},
+        ErrorCase{"HashIncludeMissing", {{u"a.dxd", "*A: a\r\n#INCLUDE gone.dxd\r\n"}},
+                  "C:\\drv\\a.dxd:2: C:\\drv\\gone.dxd is not found"},
+        // The included file ends with the including file's block still open.
         ErrorCase{"IncludeInsideOpenBlock",
                   {{u"a.dxd", "*F: A\r\n{\r\n*INCLUDE: b.dxd\r\n}\r\n"}, {u"b.dxd", "*N: n\r\n"}},
-                  "lack of close brace"},
+                  "C:\\drv\\b.dxd:2: lack of close brace"},
+        ErrorCase{"ErrorInAnIncludedFileNamesThatFileAndLine",
+                  {{u"a.dxd", "*A: a\r\n*INCLUDE: b.dxd\r\n*C: c\r\n"}, {u"b.dxd", "*B: b\r\n\r\n}\r\n"}},
+                  "C:\\drv\\b.dxd:3: too many close braces"},
+        ErrorCase{"BraceLeftOpenInAnIncludedFile",
+                  {{u"a.dxd", "*INCLUDE: b.dxd\r\n"}, {u"b.dxd", "*B: b\r\n*F: f {\r\n*N: n\r\n"}},
+                  "C:\\drv\\b.dxd:2: lack of close brace"},
+        ErrorCase{"ErrorAfterAnIncludeNamesTheIncludingFile",
+                  {{u"a.dxd", "*A: a\r\n*INCLUDE: b.dxd\r\n}\r\n"}, {u"b.dxd", "*B: b\r\n*C: c\r\n"}},
+                  "C:\\drv\\a.dxd:3: too many close braces"},
+        ErrorCase{"LinesCountInsideQuotesAndComments",
+                  {{u"a.dxd", "*A: \"l1\r\nl2\r\nl3\"\r\n*% note\r\n// note\nx\n*B: b//c\n}\n"}},
+                  "C:\\drv\\a.dxd:8: too many close braces"},
+        ErrorCase{"LfLineEnds", {{u"a.dxd", "*A: a\n\n{\n"}}, "C:\\drv\\a.dxd:3: lack of close brace"},
         ErrorCase{"FileIncludesItself", {{u"a.dxd", "*A: a\r\n*INCLUDE: a.dxd\r\n"}},
-                  "C:\\drv\\a.dxd is included recursively"},
+                  "C:\\drv\\a.dxd:2: C:\\drv\\a.dxd is included recursively"},
         ErrorCase{"IncludeClimbingOutOfTheFolder", {{u"a.dxd", "*INCLUDE: sub\\..\\..\\x.dxd\r\n"}},
-                  "C:\\drv\\sub\\..\\..\\x.dxd is outside the description folder"},
+                  "C:\\drv\\a.dxd:1: C:\\drv\\sub\\..\\..\\x.dxd is outside the description folder"},
         ErrorCase{"IncludeNamingADrive", {{u"a.dxd", "*INCLUDE: C:\\x.dxd\r\n"}},
-                  "C:\\drv\\C:\\x.dxd is outside the description folder"},
+                  "C:\\drv\\a.dxd:1: C:\\drv\\C:\\x.dxd is outside the description folder"},
         ErrorCase{"IncludeRooted", {{u"a.dxd", "*INCLUDE: /x.dxd\r\n"}},
-                  "C:\\drv\\/x.dxd is outside the description folder"},
+                  "C:\\drv\\a.dxd:1: C:\\drv\\/x.dxd is outside the description folder"},
         ErrorCase{"IncludeFromASubfolderIsRead", {{u"a.dxd", "*INCLUDE: sub\\c.dxd\r\n"}, {u"sub\\c.dxd", "*C: c\r\n"}},
                   ""},
         ErrorCase{"IncludeNameIsNotExpanded", {{u"a.dxd", "#DEFINE inc b.dxd\r\n*INCLUDE: inc\r\n"}, {u"b.dxd", ""}},
-                  "C:\\drv\\inc is not found"},
+                  "C:\\drv\\a.dxd:2: C:\\drv\\inc is not found"},
         ErrorCase{"IncludeCycleThroughAnotherFile",
                   {{u"a.dxd", "*INCLUDE: b.dxd\r\n"}, {u"b.dxd", "*INCLUDE: A.DXD\r\n"}},
-                  "C:\\drv\\A.DXD is included recursively"}),
+                  "C:\\drv\\b.dxd:1: C:\\drv\\A.DXD is included recursively"},
+        // A zero byte anywhere in a text file, also in a comment or quotes.
+        ErrorCase{"NulByteInAToken", {{u"a.dxd", std::string("*A: a\0b\r\n", 9)}},
+                  "C:\\drv\\a.dxd:1: NUL byte at offset 5"},
+        ErrorCase{"NulByteInAComment", {{u"a.dxd", std::string("*A: a\r\n*% x\0\r\n", 14)}},
+                  "C:\\drv\\a.dxd:2: NUL byte at offset 11"},
+        ErrorCase{"NulByteInQuotes", {{u"a.dxd", std::string("*A: \"a\r\n\0\"\r\n", 12)}},
+                  "C:\\drv\\a.dxd:2: NUL byte at offset 8"},
+        ErrorCase{"ShortFileOfNulBytes", {{u"a.dxd", std::string(44, '\0')}}, "C:\\drv\\a.dxd:1: NUL byte at offset 0"},
+        ErrorCase{"NulByteInAnIncludedFile",
+                  {{u"a.dxd", "*A: a\r\n*INCLUDE: b.dxd\r\n"}, {u"b.dxd", std::string("*B: b\r\n\0", 8)}},
+                  "C:\\drv\\b.dxd:2: NUL byte at offset 7"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
 
 // How a second line with the same key merges, for every key kind: the
@@ -337,8 +366,10 @@ TEST_F(DxdTreeTest, IncludeChainDeeperThanTheLimitIsRefused)
         Write(Ascii("f" + std::to_string(i) + ".dxd"), "*INCLUDE: " + next + "\r\n");
     }
 
+    const std::string last = std::to_string(CDxdTree::kMaxIncludeDepth);
+    const std::string including = std::to_string(CDxdTree::kMaxIncludeDepth - 1);
     EXPECT_EQ(LoadError(u"C:\\drv\\f0.dxd"),
-              "C:\\drv\\f" + std::to_string(CDxdTree::kMaxIncludeDepth) + ".dxd is nested too deeply");
+              "C:\\drv\\f" + including + ".dxd:1: C:\\drv\\f" + last + ".dxd is nested too deeply");
 }
 
 TEST_F(DxdTreeTest, MacrosOfAnIncludeReachTheIncludingFileButNotTheNextFile)
@@ -397,18 +428,66 @@ TEST_F(DxdTreeTest, LargeGroupsKeepTheSearchOrderOfTheMergeRules)
 
 TEST_F(DxdTreeTest, DeeplyNestedBlocksAreBuiltAndDestroyedWithoutRecursion)
 {
+    // Deeper than a text file may nest: a tree built through the operations
+    // (as a compiled image is merged) still needs no recursion.
     const int depth = 100000;
-    std::string text;
-    for (int i = 0; i < depth; ++i) text += "*A: a {\n";
-    text += std::string(depth, '}');
-
-    auto tree = std::make_unique<CDxdTree>(Write(u"deep.dxd", text));
+    auto tree = std::make_unique<CDxdTree>(Write(u"empty.dxd", ""));
+    for (int i = 0; i < depth; ++i) {
+        tree->AddNode("*A:", "a");
+        tree->OpenBlock();
+    }
+    for (int i = 0; i < depth; ++i) ASSERT_TRUE(tree->CloseBlock());
 
     const Kvpf::CParseNode* node = tree->GetRoot();
     int levels = 0;
     for (; node->GetNext() != nullptr; ++levels) node = node->GetNext()->GetFirstChild();
     EXPECT_EQ(levels, depth);
     tree.reset();
+}
+
+TEST_F(DxdTreeTest, TextNestsBlocksUpToTheLimit)
+{
+    // One block per line, and all braces on one line, at the limit and one
+    // level beyond it.
+    const int limit = CDxdTree::kMaxBlockDepth;
+    std::string lines;
+    for (int i = 0; i < limit; ++i) lines += "*A: a {\n";
+    const auto atLimit = Write(u"deep.dxd", lines + std::string(limit, '}'));
+    const auto beyond = Write(u"deeper.dxd", lines + "*A: a {\n" + std::string(limit + 1, '}'));
+    const auto braces = Write(u"braces.dxd", std::string(limit + 1, '{'));
+
+    const CDxdTree tree(atLimit);
+
+    EXPECT_EQ(tree.GetDepth(), 0);
+    const std::string message = "nesting deeper than " + std::to_string(limit) + " levels";
+    EXPECT_EQ(LoadError(beyond), "C:\\drv\\deeper.dxd:" + std::to_string(limit + 1) + ": " + message);
+    EXPECT_EQ(LoadError(braces), "C:\\drv\\braces.dxd:1: " + message);
+}
+
+TEST_F(DxdTreeTest, FileLargerThanTheLimitIsRefused)
+{
+    // One quoted token that never ends: the lexer stops at the limit instead
+    // of holding the whole file.
+    const std::size_t limit = CDxdTree::kMaxFileBytes;
+    const auto atLimit = Write(u"full.dxd", "*A: \"" + std::string(limit - 5, 'x'));
+    const auto beyond = Write(u"big.dxd", "*A: \"" + std::string(limit - 4, 'x'));
+
+    const CDxdTree tree(atLimit);
+
+    EXPECT_EQ(tree.GetRoot()->GetNext()->GetValue().size(), limit - 5);
+    EXPECT_EQ(LoadError(beyond), "C:\\drv\\big.dxd is larger than " + std::to_string(limit >> 20) + " MB");
+}
+
+TEST_F(DxdTreeTest, MacroExpansionBeyondTheLoadLimitIsRefused)
+{
+    // A 1 MB macro named 300 times in one value would make 300 MB.
+    std::string text = "#DEFINE M \"" + std::string(1 << 20, 'x') + "\"\r\n*K: M";
+    for (int i = 1; i < 300; ++i) text += ".M";
+    text += "\r\n";
+    const auto path = Write(u"bomb.dxd", text);
+
+    EXPECT_EQ(LoadError(path), "C:\\drv\\bomb.dxd:2: more than " +
+                                   std::to_string(CDxdTree::kMaxLoadBytes >> 20) + " MB of description from one file");
 }
 
 TEST_F(DxdTreeTest, LexerHelpers)

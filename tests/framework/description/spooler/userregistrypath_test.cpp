@@ -22,7 +22,8 @@ TEST_F(UserRegistryPathRootTest, SamplePrinterRootIsItsRegSubKey)
 
 TEST_F(UserRegistryPathRootTest, RegSubKeyIsReadAsUtf8)
 {
-    InstallDriver(u"Utf8 Key PS", {{u"registry_path_utf8.dxd", "*RegSubKey: \"Drivers\\Mod\xC3\xA8le \xE2\x82\xAC\"\n"}});
+    InstallDriver(u"Utf8 Key PS",
+                  {{u"registry_path_utf8.dxd", "*RegSubKey: \"Drivers\\Mod\xC3\xA8le \xE2\x82\xAC\"\n*Feature: A\n"}});
     win::ScopedPrinter printer = AddPrinter(u"Utf8", u"Utf8 Key PS");
     EXPECT_EQ(GetUserRegistryPath(printer.get()), u"Software\\Drivers\\Mod\u00E8le \u20AC");
 }
