@@ -6,6 +6,7 @@
 
 #include "host/commands.h"
 #include "host/host_error.h"
+#include "host/machine_check.h"
 #include "win/machine.h"
 
 namespace {
@@ -17,6 +18,8 @@ struct Command {
     int (*run)(const Arguments&, std::ostream&);
     const char* synopsis;
     const char* summary;
+    // Reads the printers: warn first when the database has lost them.
+    bool readsPrinters = false;
 };
 
 int RunHelp(const Arguments& args, std::ostream& out);
@@ -25,11 +28,12 @@ const Command kCommands[] = {
     {"install", host::RunInstall, "install DRIVER_FOLDER PRINTER_NAME",
      "copy the driver folder (see its driver.ini) into the machine's driver folder, add the driver and a "
      "printer that uses it"},
-    {"list", host::RunList, "list", "list the printers with their driver and port"},
+    {"list", host::RunList, "list", "list the printers with their driver and port", true},
     {"remove", host::RunRemove, "remove PRINTER_NAME", "remove the printer (its driver stays installed)"},
     {"describe", host::RunDescribe, "describe PRINTER_NAME",
      "load the printer's device description through the description cache and print its features, options "
-     "and defaults, where the description came from and how long that took"},
+     "and defaults, where the description came from and how long that took",
+     true},
     {"setting", host::RunSetting, "setting NAME [VALUE]",
      "show or change a machine setting (user, computer, acp, country, measure, decimal, os_version, language, "
      "clock, utc_offset_minutes)"},
@@ -66,6 +70,7 @@ int main(int argc, char** argv)
         if (name != c.name) continue;
         try {
             machine::CreateStandardFolders();
+            if (c.readsPrinters) host::WarnIfDatabaseLostItsDrivers(std::cerr);
             return c.run(args, std::cout);
         } catch (const host::HostError& e) {
             std::cerr << "drvhost " << name << ": " << e.what() << "\n";
