@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "run_process.h"
+#include "support/case_name.h"
 #include "support/machine_fixture.h"
 
 namespace fs = std::filesystem;
@@ -142,7 +143,7 @@ TEST_P(LostDatabaseTest, StaysQuietOnAFreshMachine)
 INSTANTIATE_TEST_SUITE_P(Commands, LostDatabaseTest,
                          ::testing::Values(LostDatabaseCase{"List", {"list"}, 0},
                                            LostDatabaseCase{"Describe", {"describe", kPrinter}, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 struct DamagedDatabaseCase {
     const char* name;
@@ -174,6 +175,6 @@ INSTANTIATE_TEST_SUITE_P(
                                                                  "enough to fill the header of one",
                                           "ERROR_REGISTRY_CORRUPT (1015)", "file is not a database"},
                       DamagedDatabaseCase{"FolderInItsPlace", true, "", "ERROR_CANTOPEN (1011)", "not a file"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 }  // namespace

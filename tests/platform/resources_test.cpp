@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
 #include "support/machine_fixture.h"
 #include "win/machine.h"
 #include "win/resources.h"
@@ -322,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
                   43, "too much text"},
         BadScript{"DeeplyNestedCondition", "#if " + std::string(100000, '-') + "1\n#endif\n", 1,
                   "nested too deeply"}),
-    [](const ::testing::TestParamInfo<BadScript>& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(ResourceLibrary, IncludeCyclesStopAtTheNestingLimit)
 {

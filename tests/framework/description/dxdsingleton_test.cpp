@@ -11,6 +11,7 @@
 #include "framework/description/dxdimage.h"
 #include "framework/description/passwordscramble.h"
 #include "framework/description/userregistrypath.h"
+#include "support/case_name.h"
 #include "support/machine_fixture.h"
 #include "win/files.h"
 #include "win/machine.h"
@@ -247,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BrokenCase{"MissingInclude", "*INCLUDE: missing.dxi\n", "missing.dxi is not found"},
                       BrokenCase{"UnclosedBlock", "*Feature: A\n{\n", "lack of close brace"},
                       BrokenCase{"ExtraCloseBrace", "}\n", "too many close braces"}),
-    [](const ::testing::TestParamInfo<BrokenCase>& info) { return info.param.name; });
+    testsupport::CaseName());
 
 TEST_F(DescriptionCacheTest, ConcurrentFirstRequestsBuildOneDescription)
 {

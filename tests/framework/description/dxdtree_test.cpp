@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
 #include "support/machine_fixture.h"
 #include "win/machine.h"
 #include "tree_dump.h"
@@ -173,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The mended fault: a brace pushed back at the very end of the file
         // is still read.
         ParseCase{"CloseBraceRightBeforeEndOfFile", "*F: A\r\n{\r\n*N: x }", "*F: A\n  ()\n  *N: x\n"}),
-    [](const ::testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
+    testsupport::CaseName());
 
 struct ErrorCase {
     const char* name;
@@ -216,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"IncludeCycleThroughAnotherFile",
                   {{u"a.dxd", "*INCLUDE: b.dxd\r\n"}, {u"b.dxd", "*INCLUDE: A.DXD\r\n"}},
                   "C:\\drv\\A.DXD is included recursively"}),
-    [](const ::testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
+    testsupport::CaseName());
 
 // How a second line with the same key merges, for every key kind: the
 // multi-node keys merge equal values and keep different ones apart, the block
