@@ -332,14 +332,13 @@ TEST_F(DxdTreeTest, IncludeChainDeeperThanTheLimitIsRefused)
 {
     // Distinct names that all reach the same file defeat the open-file list;
     // the depth limit stops them.
+    auto fileName = [](int i) { return std::string("f").append(std::to_string(i)).append(".dxd"); };
     const int files = CDxdTree::kMaxIncludeDepth + 1;
-    for (int i = 0; i < files; ++i) {
-        const std::string next = "f" + std::to_string(i + 1) + ".dxd";
-        Write(Ascii("f" + std::to_string(i) + ".dxd"), "*INCLUDE: " + next + "\r\n");
-    }
+    for (int i = 0; i < files; ++i)
+        Write(Ascii(fileName(i)), std::string("*INCLUDE: ").append(fileName(i + 1)).append("\r\n"));
 
     EXPECT_EQ(LoadError(u"C:\\drv\\f0.dxd"),
-              "C:\\drv\\f" + std::to_string(CDxdTree::kMaxIncludeDepth) + ".dxd is nested too deeply");
+              std::string("C:\\drv\\").append(fileName(CDxdTree::kMaxIncludeDepth)).append(" is nested too deeply"));
 }
 
 TEST_F(DxdTreeTest, MacrosOfAnIncludeReachTheIncludingFileButNotTheNextFile)
