@@ -13,6 +13,9 @@ fuzzsupport::FuzzMachine& Machine()
 {
     static fuzzsupport::FuzzMachine machine;
     static const bool ready = [] {
+        // Most inputs are broken scripts: their messages would drown the
+        // fuzzer's own output.
+        machine::EchoResourceErrors(false);
         const char ids[] = "#define IDS_A 100\n#define IDB_A (IDS_A + 1)\n";
         machine.Write("ids.h", reinterpret_cast<const std::uint8_t*>(ids), std::strlen(ids));
         const std::uint8_t bitmap[] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0,

@@ -265,6 +265,19 @@ TEST_F(ResourceLibrary, NumericTextNamesFindNumberedResources)
     EXPECT_EQ(LockResource(LoadResource(module_, found)), LoadResource(module_, found));
 }
 
+TEST_F(ResourceLibrary, ScriptErrorsAreEchoedToStderrUnlessTurnedOff)
+{
+    for (bool echo : {true, false}) {
+        machine::EchoResourceErrors(echo);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(Load("STRINGTABLE\nBEGIN\n1 \"a\"\n"), nullptr);
+        const std::string written = ::testing::internal::GetCapturedStderr();
+        machine::EchoResourceErrors(true);
+        EXPECT_NE(machine::LastResourceError().find("missing END"), std::string::npos) << echo;
+        EXPECT_EQ(written, echo ? machine::LastResourceError() + "\n" : "") << echo;
+    }
+}
+
 struct BadScript {
     const char* name;
     std::string script;
