@@ -16,6 +16,9 @@ void PrepareMachine()
     static const testsupport::MachineRoot root("kvpf-fuzz");
     static const testsupport::ScopedRoot use(root);
     static const bool ready = [] {
+        // Most inputs are broken scripts: their messages would drown the
+        // fuzzer's own output.
+        machine::EchoResourceErrors(false);
         testsupport::WriteFile(u"C:\\fuzz\\ids.h", "#define IDS_A 100\n#define IDB_A (IDS_A + 1)\n");
         const unsigned char bitmap[] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0,
                                        0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0,

@@ -32,7 +32,9 @@ public:
 };
 
 // Text of a Windows error code for messages: its name and number, for
-// example "ERROR_FILE_NOT_FOUND (2)".
+// example "ERROR_FILE_NOT_FOUND (2)", followed by the platform's detail of
+// that failure when it gave one (for the machine database: the file and
+// SQLite's reason).
 std::string WinErrorText(DWORD error);
 
 }  // namespace host

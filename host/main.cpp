@@ -7,6 +7,7 @@
 #include "support/startupsettings.h"
 #include "host/commands.h"
 #include "host/host_error.h"
+#include "host/machine_check.h"
 #include "win/machine.h"
 #include "win/modules.h"
 
@@ -20,6 +21,8 @@ struct Command {
     const char* synopsis;
     const char* summary;
     bool usesMachine;  // needs the machine root and its standard folders
+    // Reads the printers: warn first when the database has lost them.
+    bool readsPrinters = false;
 };
 
 int RunHelp(const Arguments& args, std::ostream& out);
@@ -29,12 +32,12 @@ const Command kCommands[] = {
      "copy the driver folder (see its driver.ini) into the machine's driver folder, add the driver and a "
      "printer that uses it",
      true},
-    {"list", host::RunList, "list", "list the printers with their driver and port", true},
+    {"list", host::RunList, "list", "list the printers with their driver and port", true, true},
     {"remove", host::RunRemove, "remove PRINTER_NAME", "remove the printer (its driver stays installed)", true},
     {"describe", host::RunDescribe, "describe PRINTER_NAME",
      "load the printer's device description through the description cache and print its features, options "
      "and defaults, where the description came from and how long that took",
-     true},
+     true, true},
     {"setting", host::RunSetting, "setting NAME [VALUE]", "show or change a machine setting (listed below)", true},
     {"help", RunHelp, "help", "print this text (also drvhost --help or -h)", false},
 };
@@ -77,6 +80,7 @@ int main(int argc, char** argv)
                 // As a plug-in does at process attach: the levelled log follows
                 // "DebugLevel" of the machine and is named after this program.
                 Kvps::InitializeStartupSettings(GetModuleHandleW(nullptr));
+                if (c.readsPrinters) host::WarnIfDatabaseLostItsDrivers(std::cerr);
             }
             return c.run(args, std::cout);
         } catch (const host::HostError& e) {

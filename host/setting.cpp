@@ -58,13 +58,14 @@ int RunSetting(const Arguments& args, std::ostream& out)
         return kExitOk;
     }
     const std::string& value = args[1];
-    // The settings file holds one "name=value" a line: a line end in a value
-    // would write a second setting.
+    // Settings are shown (and were once stored) one "name=value" a line: a
+    // line end in a value would read as a second setting.
     if (value.find_first_of("\r\n") != std::string::npos)
         throw UsageError("the value of \"" + name + "\" holds a line end");
     if (known->numeric && !IsNumber(value))
         throw UsageError("the value of \"" + name + "\" must be a decimal number (" + known->meaning + ")");
-    machine::SetSetting(name, value);
+    if (!machine::SetSetting(name, value))
+        throw HostError("cannot store the machine setting \"" + name + "\": " + WinErrorText(GetLastError()));
     out << name << "=" << machine::Setting(name) << "\n";
     return kExitOk;
 }

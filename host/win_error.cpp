@@ -1,6 +1,8 @@
+// Names of Windows error codes for the host's messages.
 #include <string>
 
 #include "host/host_error.h"
+#include "win/machine.h"
 
 namespace host {
 
@@ -36,11 +38,11 @@ std::string WinErrorText(DWORD error)
         {ERROR_PRINTER_DRIVER_IN_USE, "ERROR_PRINTER_DRIVER_IN_USE"},
         {ERROR_PRINTER_NOT_FOUND, "ERROR_PRINTER_NOT_FOUND"},
     };
-    std::string text;
+    std::string text = "error " + std::to_string(error);
     for (const Known& k : kKnown)
-        if (k.code == error) text = k.name;
-    if (text.empty()) return "error " + std::to_string(error);
-    return text + " (" + std::to_string(error) + ")";
+        if (k.code == error) text = std::string(k.name) + " (" + std::to_string(error) + ")";
+    if (std::string detail = machine::ErrorDetail(error); !detail.empty()) text += ": " + detail;
+    return text;
 }
 
 }  // namespace host

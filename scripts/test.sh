@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds with AddressSanitizer and UndefinedBehaviorSanitizer
 # and runs every test with ctest. The libFuzzer targets are built with clang
-# first, and ctest replays each over its seed corpus.
+# first (with both sanitizers), and ctest replays each over its seed corpus.
+# A Release tree built with g++ and warnings as errors catches the warnings
+# only the optimiser sees; its tests are built, not run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh
@@ -15,6 +17,10 @@ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 fuzz_targets=$(for f in fuzz/*_fuzzer.cpp; do basename "$f" .cpp; done)
 # shellcheck disable=SC2086
 cmake --build build/fuzz -j "$jobs" --target $fuzz_targets drvhost
+
+cmake -S . -B build/release-werror -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DKVPF_WERROR=ON >/dev/null
+cmake --build build/release-werror -j "$jobs"
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DKVPF_SANITIZE=ON -DKVPF_WERROR=ON -DKVPF_BENCH=ON \

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "win/machine.h"
@@ -205,7 +206,7 @@ bool EncodeExact(const CodePageInfo& info, const char16_t* c, size_t units, std:
 
 // UTF-16 to a code page; unmapped characters (and lone surrogates) become the
 // default character and set usedDefault.
-void EncodeLegacy(const CodePageInfo& info, const char16_t* s, size_t len, const std::string& defaultChar,
+void EncodeLegacy(const CodePageInfo& info, const char16_t* s, size_t len, std::string_view defaultChar,
                   bool& usedDefault, std::string& out)
 {
     std::string bytes;
@@ -362,13 +363,18 @@ int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharSt
 
     // The default character is the first character of lpDefaultChar (two
     // bytes when it starts with a lead byte), else the code page's '?'.
-    std::string defaultChar = "?";
+    // Held in a fixed pair of bytes: the character is one or two bytes.
+    char defaultBytes[2] = {'?', '\0'};
+    size_t defaultSize = 1;
     if (lpDefaultChar && lpDefaultChar[0] != '\0') {
-        size_t n = IsLead(*info, static_cast<BYTE>(lpDefaultChar[0])) && lpDefaultChar[1] != '\0' ? 2 : 1;
-        defaultChar.assign(lpDefaultChar, n);
+        defaultBytes[0] = lpDefaultChar[0];
+        if (IsLead(*info, static_cast<BYTE>(lpDefaultChar[0])) && lpDefaultChar[1] != '\0') {
+            defaultBytes[1] = lpDefaultChar[1];
+            defaultSize = 2;
+        }
     }
     bool usedDefault = false;
-    EncodeLegacy(*info, lpWideCharStr, len, defaultChar, usedDefault, narrow);
+    EncodeLegacy(*info, lpWideCharStr, len, std::string_view(defaultBytes, defaultSize), usedDefault, narrow);
     if (lpUsedDefaultChar) *lpUsedDefaultChar = usedDefault ? TRUE : FALSE;
     return Deliver(narrow, lpMultiByteStr, cbMultiByte);
 }

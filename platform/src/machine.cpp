@@ -1,15 +1,11 @@
-// Machine root, path mapping, machine settings and fault switches.
+// Machine root, path mapping, error details and fault switches.
 #include "win/machine.h"
 
 #include "utf8.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -19,6 +15,15 @@ namespace fs = std::filesystem;
 namespace {
 
 thread_local DWORD g_lastError = 0;
+
+// The detail of the thread's last failure, for the code it explains. Fresh
+// until the SetLastError that reports it.
+struct ErrorDetailText {
+    DWORD error = 0;
+    std::string text;
+    bool fresh = false;
+};
+thread_local ErrorDetailText g_errorDetail;
 
 std::mutex& StateLock()
 {
@@ -47,70 +52,6 @@ std::map<std::string, Fault>& Faults()
 {
     static std::map<std::string, Fault> faults;
     return faults;
-}
-
-const std::map<std::string, std::string>& DefaultSettings()
-{
-    static const std::map<std::string, std::string> defaults = {
-        {"user", "User"},
-        {"computer", "PRINTSERVER"},
-        {"acp", "1252"},
-        {"country", "1"},
-        {"measure", "1"},
-        {"decimal", "."},
-        {"os_version", "10.0.19045"},
-        {"language", "en-US"},
-        {"clock", ""},
-        {"utc_offset_minutes", "0"},
-        {"print_host_image", "splwow64"},
-    };
-    return defaults;
-}
-
-// Settings cache, reloaded when machine.ini changes on disk.
-struct SettingsCache {
-    std::string file;
-    std::int64_t stamp = -1;
-    std::map<std::string, std::string> values;
-};
-
-SettingsCache& Cache()
-{
-    static SettingsCache cache;
-    return cache;
-}
-
-std::int64_t FileStamp(const std::string& path)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return -1;
-    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec +
-           static_cast<std::int64_t>(st.st_size);
-}
-
-std::string Trim(const std::string& s)
-{
-    size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
-
-void LoadSettingsLocked(const std::string& file)
-{
-    SettingsCache& cache = Cache();
-    std::int64_t stamp = FileStamp(file);
-    if (cache.file == file && cache.stamp == stamp) return;
-    cache.file = file;
-    cache.stamp = stamp;
-    cache.values.clear();
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-        size_t eq = line.find('=');
-        if (eq == std::string::npos || line.empty() || line[0] == '#') continue;
-        cache.values[Trim(line.substr(0, eq))] = Trim(line.substr(eq + 1));
-    }
 }
 
 std::string RootLocked()
@@ -180,7 +121,12 @@ std::string ResolveComponents(std::string base, const std::vector<std::string>& 
 
 extern "C" {
 DWORD WINAPI GetLastError() { return g_lastError; }
-void WINAPI SetLastError(DWORD dwErrCode) { g_lastError = dwErrCode; }
+void WINAPI SetLastError(DWORD dwErrCode)
+{
+    g_lastError = dwErrCode;
+    if (!g_errorDetail.fresh || g_errorDetail.error != dwErrCode) g_errorDetail.text.clear();
+    g_errorDetail.fresh = false;
+}
 }
 
 namespace machine {
@@ -216,7 +162,6 @@ void SetRoot(const std::string& hostFolder)
         std::string r = hostFolder;
         while (r.size() > 1 && r.back() == '/') r.pop_back();
         RootOverride() = r;
-        Cache() = SettingsCache{};
         listeners = RootListeners();
     }
     for (RootChangedFn fn : listeners) fn();
@@ -294,40 +239,16 @@ std::u16string WindowsPath(const std::string& hostPath)
     return FromUtf8(out);
 }
 
-std::string Setting(const std::string& name)
+void SetErrorDetail(DWORD error, const std::string& text)
 {
-    std::lock_guard<std::mutex> guard(StateLock());
-    LoadSettingsLocked(RootLocked() + "/machine.ini");
-    auto it = Cache().values.find(name);
-    if (it != Cache().values.end()) return it->second;
-    auto def = DefaultSettings().find(name);
-    return def != DefaultSettings().end() ? def->second : std::string();
+    g_errorDetail.error = error;
+    g_errorDetail.text = text;
+    g_errorDetail.fresh = true;
 }
 
-void SetSetting(const std::string& name, const std::string& value)
+std::string ErrorDetail(DWORD error)
 {
-    std::lock_guard<std::mutex> guard(StateLock());
-    std::string root = RootLocked();
-    std::error_code ec;
-    fs::create_directories(root, ec);
-    std::string file = root + "/machine.ini";
-    Cache() = SettingsCache{};
-    LoadSettingsLocked(file);
-    std::map<std::string, std::string> values = Cache().values;
-    values[name] = value;
-    std::string tmp = file + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        for (const auto& [k, v] : values) out << k << "=" << v << "\n";
-    }
-    fs::rename(tmp, file, ec);
-    Cache() = SettingsCache{};
-}
-
-DWORD SettingNumber(const std::string& name)
-{
-    std::string v = Setting(name);
-    return static_cast<DWORD>(std::strtoul(v.c_str(), nullptr, 10));
+    return g_errorDetail.error == error ? g_errorDetail.text : std::string();
 }
 
 void SetFault(const std::string& call, DWORD error, int count)

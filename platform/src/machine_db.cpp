@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <mutex>
@@ -20,8 +21,12 @@ namespace fs = std::filesystem;
 namespace machinedb {
 namespace {
 
+// The longest a call waits for another process's lock, all retries included.
 constexpr int kBusyTimeoutMs = 15000;
-constexpr int kSchemaVersion = 1;
+// Pages in the log after which a commit copies them into the database file,
+// so that a burst of writes reaches the file before the process ends.
+constexpr int kAutoCheckpointPages = 256;
+constexpr int kSchemaVersion = 2;
 
 // Tables: the registry keys (hive roots 1 HKEY_LOCAL_MACHINE and 2 HKEY_USERS
 // have parent 0), their values, and the spooler's drivers, printers, access
@@ -100,6 +105,14 @@ CREATE TABLE jobs(
 CREATE INDEX jobs_by_printer ON jobs(printer, id);
 )sql";
 
+// Version 2 adds the machine settings; an older root kept them in
+// "<root>/machine.ini", which is imported once when the table is made.
+constexpr const char* kSettingsSchema = R"sql(
+CREATE TABLE settings(
+  name TEXT PRIMARY KEY,
+  value TEXT NOT NULL);
+)sql";
+
 DWORD CodeOfResult(int rc, bool writing)
 {
     switch (rc & 0xFF) {
@@ -137,6 +150,7 @@ bool DropsConnection(DWORD code)
 struct State {
     std::recursive_mutex lock;
     sqlite3* db = nullptr;
+    std::string file;  // the database file of db (or of the last attempt to open it)
     pid_t owner = 0;  // the process that opened db (a forked child must not use it)
     int depth = 0;    // nesting of transactions on the thread holding `lock`
     bool writing = false;
@@ -145,6 +159,11 @@ struct State {
     std::atomic<std::uint64_t> generation{1};
     std::uint64_t ownCommits = 0;  // write commits of this process
     bool listening = false;
+    // Waits for other processes' locks end here. A transaction's start sets
+    // it once for all its retries; a wait later in the transaction starts its
+    // own.
+    std::chrono::steady_clock::time_point deadline{};
+    bool beginning = false;
 };
 
 State& S()
@@ -165,6 +184,31 @@ void CloseLocked()
     s.db = nullptr;
 }
 
+// At the end of the process the connection is closed, which copies the log
+// into the database file, so that the file alone holds the machine's state.
+// A thread still inside a transaction keeps it open (its changes are in the
+// log, which the next process recovers).
+void CloseAtExit()
+{
+    State& s = S();
+    if (!s.lock.try_lock()) return;
+    if (s.depth == 0) CloseLocked();
+    s.lock.unlock();
+}
+
+// SQLite's busy handler: waits with growing pauses until the deadline.
+int WaitWhileBusy(void*, int attempt)
+{
+    State& s = S();
+    const auto now = std::chrono::steady_clock::now();
+    if (attempt == 0 && !s.beginning) s.deadline = now + std::chrono::milliseconds(kBusyTimeoutMs);
+    if (now >= s.deadline) return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(attempt < 10 ? attempt + 1 : 10));
+    return 1;
+}
+
+std::string About(const std::string& text) { return "machine database " + S().file + ": " + text; }
+
 void OnRootChanged()
 {
     State& s = S();
@@ -175,11 +219,10 @@ void OnRootChanged()
 
 [[noreturn]] void Fail(sqlite3* db, int rc, bool writing, const char* doing)
 {
-    std::string what = std::string("machine database: ") + doing + ": " +
-                       (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    std::string what = About(std::string(doing) + ": " + (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
     DWORD code = CodeOfResult(rc, writing);
     if (DropsConnection(code)) S().drop = true;
-    throw Error(code, what);
+    throw Error(code, what, true);
 }
 
 void Exec(sqlite3* db, const char* sql, bool writing)
@@ -196,25 +239,39 @@ int UserVersion(sqlite3* db)
     return st.Step() ? static_cast<int>(st.Int(0)) : 0;
 }
 
-// Creates the tables of a new database; checks the version of an existing one.
+void ImportLegacySettings(sqlite3* db)
+{
+    std::string root = S().file.substr(0, S().file.find_last_of('/'));
+    for (const auto& [name, value] : LegacySettings(root)) {
+        Statement insert(db, "INSERT OR IGNORE INTO settings(name, value) VALUES(?1, ?2)");
+        insert.Bind(1, name).Bind(2, value).Run();
+    }
+}
+
+// Creates the tables of a new database and brings an older one up to the
+// current version; refuses one of a newer version.
 void PrepareSchema(sqlite3* db)
 {
     int version = UserVersion(db);
     if (version == kSchemaVersion) return;
     if (version > kSchemaVersion || version < 0)
-        throw Error(ERROR_REGISTRY_CORRUPT, "machine database: written by a newer version");
+        throw Error(ERROR_REGISTRY_CORRUPT, About("written by a newer version"), true);
     Exec(db, "BEGIN IMMEDIATE", true);
     try {
-        version = UserVersion(db);  // another process may have created it meanwhile
+        version = UserVersion(db);  // another process may have prepared it meanwhile
+        if (version > kSchemaVersion || version < 0)
+            throw Error(ERROR_REGISTRY_CORRUPT, About("written by a newer version"), true);
         if (version == 0) {
             Statement tables(db, "SELECT count(*) FROM sqlite_master");
             if (tables.Step() && tables.Int(0) != 0)
-                throw Error(ERROR_REGISTRY_CORRUPT, "machine database: unknown tables without a version");
+                throw Error(ERROR_REGISTRY_CORRUPT, About("unknown tables without a version"), true);
             Exec(db, kSchema, true);
-            Exec(db, "PRAGMA user_version = 1", true);
-        } else if (version != kSchemaVersion) {
-            throw Error(ERROR_REGISTRY_CORRUPT, "machine database: written by a newer version");
         }
+        if (version < 2) {
+            Exec(db, kSettingsSchema, true);
+            ImportLegacySettings(db);
+        }
+        if (version != kSchemaVersion) Exec(db, "PRAGMA user_version = 2", true);
         Exec(db, "COMMIT", true);
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -229,33 +286,36 @@ void OpenLocked()
     if (s.db != nullptr) return;
     if (!s.listening) {
         machine::OnRootChanged(&OnRootChanged);
+        std::atexit(&CloseAtExit);
         s.listening = true;
     }
     std::string root = machine::Root();
+    std::string file = root + "/machine.db";
+    s.file = file;
     std::error_code ec;
     fs::create_directories(root, ec);
     if (ec || !fs::is_directory(root, ec))
-        throw Error(ERROR_CANTOPEN, "machine database: cannot create the machine root " + root);
-    std::string file = root + "/machine.db";
+        throw Error(ERROR_CANTOPEN, About("cannot create the machine root folder"), true);
     if (fs::exists(file, ec) && !fs::is_regular_file(file, ec))
-        throw Error(ERROR_CANTOPEN, "machine database: not a file: " + file);
+        throw Error(ERROR_CANTOPEN, About("not a file"), true);
 
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     if (rc != SQLITE_OK) {
-        std::string what = "machine database: cannot open " + file + ": " + sqlite3_errstr(rc);
+        std::string what = About(std::string("cannot open: ") + sqlite3_errstr(rc));
         sqlite3_close_v2(db);
-        throw Error(rc == SQLITE_NOMEM ? ERROR_NOT_ENOUGH_MEMORY : ERROR_CANTOPEN, what);
+        throw Error(rc == SQLITE_NOMEM ? ERROR_NOT_ENOUGH_MEMORY : ERROR_CANTOPEN, what, true);
     }
     try {
         sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        sqlite3_busy_handler(db, &WaitWhileBusy, nullptr);
         {
             Statement wal(db, "PRAGMA journal_mode = WAL");
             if (!wal.Step() || wal.Text(0) != "wal")
-                throw Error(ERROR_CANTWRITE, "machine database: cannot switch to WAL mode: " + file);
+                throw Error(ERROR_CANTWRITE, About("cannot switch to WAL mode"), true);
         }
+        sqlite3_wal_autocheckpoint(db, kAutoCheckpointPages);
         // In WAL mode NORMAL keeps every committed change across a crash of
         // the process; only a power loss may undo the last commits.
         Exec(db, "PRAGMA synchronous = NORMAL", false);
@@ -272,7 +332,10 @@ void OpenLocked()
 
 DWORD CodeOf(const std::exception& e)
 {
-    if (auto* error = dynamic_cast<const Error*>(&e)) return error->Code();
+    if (auto* error = dynamic_cast<const Error*>(&e)) {
+        if (error->Detailed()) machine::SetErrorDetail(error->Code(), error->what());
+        return error->Code();
+    }
     if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) return ERROR_NOT_ENOUGH_MEMORY;
     if (dynamic_cast<const std::invalid_argument*>(&e) != nullptr ||
         dynamic_cast<const std::length_error*>(&e) != nullptr)
@@ -365,20 +428,25 @@ std::vector<BYTE> Statement::Blob(int column) const
 namespace {
 
 // Opens the database and begins a transaction. SQLite answers "busy" without
-// waiting in a few cases its busy timeout does not cover: while another
+// waiting in a few cases its busy handler does not cover: while another
 // process creates the database, switches it to WAL or recovers its WAL
-// index. Those windows are short, so the start is tried again until the
-// same timeout has passed.
+// index. Those windows are short, so the start is tried again. One deadline
+// bounds the retries and the busy handler's waits inside them together.
 void BeginWithRetry(State& s, Mode mode)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    s.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    s.beginning = true;
+    struct EndOfBeginning {
+        State& s;
+        ~EndOfBeginning() { s.beginning = false; }
+    } end{s};
     for (;;) {
         try {
             OpenLocked();
             Exec(s.db, mode == Mode::Write ? "BEGIN IMMEDIATE" : "BEGIN", mode == Mode::Write);
             return;
         } catch (const Error& e) {
-            if (e.Code() != ERROR_BUSY || std::chrono::steady_clock::now() >= deadline) throw;
+            if (e.Code() != ERROR_BUSY || std::chrono::steady_clock::now() >= s.deadline) throw;
             if (s.db != nullptr && !sqlite3_get_autocommit(s.db))
                 sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
         }

@@ -4,18 +4,23 @@
 //
 // Within a process one connection is used, serialised by a process lock that
 // a Transaction holds from its start to its end; between processes SQLite's
-// locks decide, with a busy timeout. A write transaction takes the write lock
-// at its start (BEGIN IMMEDIATE) so that two writers never deadlock.
+// locks decide. A wait for another process's lock ends after one deadline
+// (15 s), retries included. A write transaction takes the write lock at its
+// start (BEGIN IMMEDIATE) so that two writers never deadlock. The connection
+// is closed when the process ends, and a commit that leaves a long log copies
+// it into the database file, so that the file itself holds the state.
 //
 // Failures are thrown as machinedb::Error with the Win32 code to report:
 // ERROR_CANTOPEN (the file or its folder cannot be opened or created),
 // ERROR_REGISTRY_CORRUPT (not a database, damaged, or of a newer format; the
 // file is never touched then), ERROR_CANTWRITE (a write refused by the disk
 // or the file's permissions), ERROR_CANTREAD, ERROR_BUSY (another process
-// held the lock past the timeout), ERROR_NOT_ENOUGH_MEMORY.
+// held the lock past the timeout), ERROR_NOT_ENOUGH_MEMORY. The message of
+// such a failure names the database file and gives SQLite's own reason.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -31,16 +36,24 @@ namespace machinedb {
 
 class Error : public std::runtime_error {
 public:
-    Error(DWORD code, const std::string& what) : std::runtime_error(what), code_(code) {}
+    // `detailed`: the message says more than the code (the file and the
+    // database's reason) and is kept as the thread's error detail.
+    Error(DWORD code, const std::string& what, bool detailed = false)
+        : std::runtime_error(what), code_(code), detailed_(detailed)
+    {
+    }
     DWORD Code() const { return code_; }
+    bool Detailed() const { return detailed_; }
 
 private:
     DWORD code_;
+    bool detailed_;
 };
 
 // The Win32 code of any exception escaping a platform call: Error's code,
 // ERROR_NOT_ENOUGH_MEMORY for bad_alloc, ERROR_INVALID_PARAMETER for
-// invalid_argument/length_error, else ERROR_GEN_FAILURE.
+// invalid_argument/length_error, else ERROR_GEN_FAILURE. A detailed Error's
+// message becomes the thread's error detail (machine::ErrorDetail).
 DWORD CodeOf(const std::exception& e);
 
 // One prepared statement; reset and finalised with the object.
@@ -116,6 +129,11 @@ struct ChangeStamp {
     bool operator==(const ChangeStamp&) const = default;
 };
 ChangeStamp CurrentChangeStamp();
+
+// The settings in "<root>/machine.ini" of an older machine root (none when
+// it is missing). Imported into the settings table when it is made, and read
+// while the root has no database yet.
+std::map<std::string, std::string> LegacySettings(const std::string& root);
 
 // Now as a FILETIME count (100-ns units since 1601, UTC, the machine clock).
 std::int64_t NowFileTime();

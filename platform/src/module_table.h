@@ -38,7 +38,7 @@ std::shared_ptr<const ResourceTable> ModuleResources(HMODULE module);
 std::shared_ptr<const ResourceTable> ResourcesHolding(const void* entry);
 
 // Keeps the message of a script that failed to load for
-// machine::LastResourceError and writes it to stderr.
+// machine::LastResourceError and writes it to stderr unless that echo is off.
 void RecordResourceError(const std::string& message);
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // Finding and reading the resources of loaded libraries.
 #include "win/resources.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
@@ -10,6 +11,7 @@
 namespace {
 
 thread_local std::string t_lastResourceError;
+std::atomic<bool> g_echoResourceErrors{true};
 
 constexpr size_t kStringsPerBlock = 16;
 constexpr LANGID kEnglishUs = 0x0409;
@@ -100,7 +102,7 @@ bool ResourceTable::Holds(const void* entry) const
 void RecordResourceError(const std::string& message)
 {
     t_lastResourceError = message;
-    std::fprintf(stderr, "%s\n", message.c_str());
+    if (g_echoResourceErrors.load(std::memory_order_relaxed)) std::fprintf(stderr, "%s\n", message.c_str());
 }
 
 }  // namespace platform
@@ -108,6 +110,8 @@ void RecordResourceError(const std::string& message)
 namespace machine {
 
 std::string LastResourceError() { return t_lastResourceError; }
+
+void EchoResourceErrors(bool on) { g_echoResourceErrors.store(on, std::memory_order_relaxed); }
 
 }  // namespace machine
 

@@ -385,7 +385,13 @@ RPC_STATUS WINAPI RpcStringFreeW(RPC_WSTR* String)
 
 int WINAPI StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, int cchMax)
 {
-    std::u16string text = u"{" + GuidBody(rguid, true) + u"}";
+    // Built piece by piece: g++ 12 at -O3 misreads the chained operator+ as
+    // an overlapping copy.
+    std::u16string text;
+    text.reserve(39);
+    text += u'{';
+    text += GuidBody(rguid, true);
+    text += u'}';
     int needed = static_cast<int>(text.size()) + 1;
     if (!lpsz || cchMax < needed) return 0;
     std::memcpy(lpsz, text.c_str(), static_cast<size_t>(needed) * sizeof(WCHAR));

@@ -12,6 +12,7 @@
 
 #include "support/startupsettings.h"
 #include "run_process.h"
+#include "support/case_name.h"
 #include "support/machine_fixture.h"
 #include "win/registry.h"
 
@@ -179,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCall{"UnknownSetting", {"setting", "colour", "blue"}, "unknown machine setting \"colour\""},
                       BadCall{"NumberSettingWithText", {"setting", "acp", "lots"}, "must be a decimal number"},
                       BadCall{"ValueWithLineEnd", {"setting", "user", "a\nacp=932"}, "holds a line end"}),
-    [](const ::testing::TestParamInfo<BadCall>& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(DrvhostTest, CommandsOnAMissingPrinterFailWithItsName)
 {
@@ -322,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
                          std::ofstream(f + "/driver.ini", std::ios::trunc) << "[Driver]\nDataFile=kv5500.ppd\n";
                      },
                      "has no Name"}),
-    [](const ::testing::TestParamInfo<BrokenFolder>& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(DrvhostTest, InstallAcceptsAManifestWithAByteOrderMark)
 {
@@ -527,7 +528,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenDescription{"ExtraCloseBrace", "kv5500.dxds", "}\r\n", "too many close braces"},
         BrokenDescription{"UnclosedBlockInInclude", "kv5500_paper.dxi", "*Feature: Broken\r\n{\r\n",
                           "lack of close brace"}),
-    [](const ::testing::TestParamInfo<BrokenDescription>& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 // Description files whose whole content is replaced after install; describe
 // must name the file (the included one where the fault is) and fail.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
 #include "support/machine_fixture.h"
 #include "win/environment.h"
 #include "win/files.h"
@@ -105,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShareCase{"DeleteAccessNeedsShareDelete", R, SR | SW, DELETE, SR | SW | SD, false},
                       ShareCase{"DeleteAccessWithShareDelete", R, SR | SD, DELETE, SR | SW | SD, true},
                       ShareCase{"AttributesOnlyOpenIgnoresShares", R | W, 0, FILE_READ_ATTRIBUTES, 0, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(FilesTest, ShareModesHoldAcrossProcesses)
 {
@@ -222,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
         DispositionCase{"OpenAlwaysExisting", true, OPEN_ALWAYS, true, ERROR_ALREADY_EXISTS, "old"},
         DispositionCase{"TruncateExistingMissing", false, TRUNCATE_EXISTING, false, ERROR_FILE_NOT_FOUND, nullptr},
         DispositionCase{"TruncateExistingExisting", true, TRUNCATE_EXISTING, true, ERROR_SUCCESS, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(FilesTest, OpenInMissingFolderIsPathNotFound)
 {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
 #include "support/machine_fixture.h"
 #include "win/files.h"
 #include "win/ini.h"
@@ -335,6 +336,6 @@ INSTANTIATE_TEST_SUITE_P(Table, IniStructFailureTest,
                                            StructFailure{"TooLong", u"01ABFF00AB", ERROR_BAD_LENGTH},
                                            StructFailure{"NotHex", u"01AXFFAB", ERROR_INVALID_DATA},
                                            StructFailure{"Missing", nullptr, ERROR_FILE_NOT_FOUND}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "support/machine_fixture.h"
 #include "win/machine.h"
 
@@ -26,12 +29,40 @@ TEST_F(MachinePaths, ExistingComponentsMatchWithoutCase)
     EXPECT_EQ(machine::HostPath(u"C:\\DRIVERS\\model.dxd"), Root() + "/drive_c/Drivers/Model.DXD");
 }
 
-TEST_F(MachinePaths, SettingsPersistInTheMachineFile)
+TEST_F(MachinePaths, SettingsPersistInTheMachineDatabase)
 {
     EXPECT_EQ(machine::Setting("acp"), "1252");
-    machine::SetSetting("acp", "932");
+    ASSERT_TRUE(machine::SetSetting("acp", "932"));
     EXPECT_EQ(machine::SettingNumber("acp"), 932u);
-    EXPECT_NE(ReadHostFile(Root() + "/machine.ini").find("acp=932"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(Root() + "/machine.ini"));
+
+    // Another root has its own settings; coming back reads the stored ones.
+    const std::string other = Root() + "/other";
+    machine::SetRoot(other);
+    EXPECT_EQ(machine::Setting("acp"), "1252");
+    machine::SetRoot(Root());
+    EXPECT_EQ(machine::Setting("acp"), "932");
+}
+
+TEST_F(MachinePaths, FailedSettingWriteReportsTheDatabaseAndKeepsTheOldValue)
+{
+    std::filesystem::create_directories(Root() + "/machine.db");
+    SetLastError(0);
+    EXPECT_FALSE(machine::SetSetting("acp", "932"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANTOPEN));
+    EXPECT_NE(machine::ErrorDetail(ERROR_CANTOPEN).find(Root() + "/machine.db: not a file"), std::string::npos)
+        << machine::ErrorDetail(ERROR_CANTOPEN);
+    EXPECT_EQ(machine::Setting("acp"), "1252");
+}
+
+TEST_F(MachinePaths, ErrorDetailBelongsToItsFailureOnly)
+{
+    machine::SetErrorDetail(ERROR_BUSY, "machine database x: database is locked");
+    EXPECT_EQ(machine::ErrorDetail(ERROR_CANTOPEN), "");
+    SetLastError(ERROR_BUSY);  // the call reports the failure the detail explains
+    EXPECT_EQ(machine::ErrorDetail(ERROR_BUSY), "machine database x: database is locked");
+    SetLastError(ERROR_BUSY);  // a later failure with the same code says nothing more
+    EXPECT_EQ(machine::ErrorDetail(ERROR_BUSY), "");
 }
 
 TEST_F(MachinePaths, FaultSwitchCountsDown)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
 #include "support/machine_fixture.h"
 #include "win/machine.h"
 #include "win/resources.h"
@@ -264,6 +265,19 @@ TEST_F(ResourceLibrary, NumericTextNamesFindNumberedResources)
     EXPECT_EQ(LockResource(LoadResource(module_, found)), LoadResource(module_, found));
 }
 
+TEST_F(ResourceLibrary, ScriptErrorsAreEchoedToStderrUnlessTurnedOff)
+{
+    for (bool echo : {true, false}) {
+        machine::EchoResourceErrors(echo);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(Load("STRINGTABLE\nBEGIN\n1 \"a\"\n"), nullptr);
+        const std::string written = ::testing::internal::GetCapturedStderr();
+        machine::EchoResourceErrors(true);
+        EXPECT_NE(machine::LastResourceError().find("missing END"), std::string::npos) << echo;
+        EXPECT_EQ(written, echo ? machine::LastResourceError() + "\n" : "") << echo;
+    }
+}
+
 struct BadScript {
     const char* name;
     std::string script;
@@ -322,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
                   43, "too much text"},
         BadScript{"DeeplyNestedCondition", "#if " + std::string(100000, '-') + "1\n#endif\n", 1,
                   "nested too deeply"}),
-    [](const ::testing::TestParamInfo<BadScript>& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(ResourceLibrary, IncludeCyclesStopAtTheNestingLimit)
 {

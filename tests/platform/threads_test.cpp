@@ -80,6 +80,9 @@ TEST_F(ThreadsTest, CriticalSectionIsReentrantAndExcludesOtherThreads)
     LeaveCriticalSection(section.get());
     EXPECT_EQ(WaitForSingleObject(acquired.get(), INFINITE), WAIT_OBJECT_0);
     EXPECT_FALSE(tryEnterSucceeded);
+    // The worker signals from inside the section: only once it has ended is
+    // the section surely free again.
+    ASSERT_EQ(WaitForSingleObject(worker.get(), INFINITE), WAIT_OBJECT_0);
     EXPECT_TRUE(TryEnterCriticalSection(section.get()));
     LeaveCriticalSection(section.get());
 }

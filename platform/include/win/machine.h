@@ -42,8 +42,11 @@ PLATFORM_API std::string HostPath(std::u16string_view windowsPath);
 // host paths come back with '/' turned into '\'.
 PLATFORM_API std::u16string WindowsPath(const std::string& hostPath);
 
-// Machine settings, kept in "<root>/machine.ini" (one "name=value" a line) so
-// that the host program and every process on the machine see the same ones.
+// Machine settings, kept in the machine database (table "settings") so that
+// the host program and every process on the machine see the same ones. A
+// root without a database yet shows the settings of its "<root>/machine.ini"
+// (kept there by older versions, one "name=value" a line), which the database
+// imports once when it is made.
 // Known names and defaults:
 //   user=User            computer=PRINTSERVER     acp=1252
 //   country=1            measure=1 (0 metric, 1 US)  decimal=.
@@ -51,9 +54,20 @@ PLATFORM_API std::u16string WindowsPath(const std::string& hostPath);
 //   else "YYYY-MM-DD hh:mm:ss" local time the clocks report, fixed)
 //   utc_offset_minutes=0  oemcp= (derived from acp)  thousand= (the language's)
 //   ie_protected_mode=0   print_host_image=splwow64 (the spooler's print host)
+// Setting never fails: when the database cannot be read it answers with the
+// values last read (or the defaults). SetSetting returns FALSE with the last
+// error (and its detail) set when the value could not be stored.
 PLATFORM_API std::string Setting(const std::string& name);
-PLATFORM_API void SetSetting(const std::string& name, const std::string& value);
+PLATFORM_API BOOL SetSetting(const std::string& name, const std::string& value);
 PLATFORM_API DWORD SettingNumber(const std::string& name);
+
+// The detail of this thread's last failure where a platform call can say more
+// than its error code (for the machine database: the file and SQLite's own
+// reason). ErrorDetail answers only for the code the detail explains, and the
+// next SetLastError clears it (unless it reports that very failure), so a
+// later failure never shows a stale text; empty when there is none.
+PLATFORM_API void SetErrorDetail(DWORD error, const std::string& text);
+PLATFORM_API std::string ErrorDetail(DWORD error);
 
 // Fault switches: the next `count` calls (negative: every call) of the named
 // platform function fail with `error` set as the last error, as the real call

@@ -102,4 +102,9 @@ namespace machine {
 // thread ("<file>(<line>): <what>"); empty when none failed yet.
 PLATFORM_API std::string LastResourceError();
 
+// Whether such a message is also written to stderr (on by default, so that a
+// script author sees it; a program that loads many broken scripts on purpose
+// turns it off). Process-wide.
+PLATFORM_API void EchoResourceErrors(bool on);
+
 }  // namespace machine

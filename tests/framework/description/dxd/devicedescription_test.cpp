@@ -4,12 +4,14 @@
 
 #include "dxd/devicedescriptionbin.h"
 #include "dxd/dxdimage.h"
+#include "support/case_name.h"
 
 namespace {
 
 using namespace Kvpf;
 
 struct SplitCase {
+    const char* name;
     const char* text;
     std::vector<std::string> parts;
 };
@@ -25,14 +27,15 @@ TEST_P(SplitValueListTest, SplitsAtDelimitersAndTrimsBlanks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, SplitValueListTest,
-                         ::testing::Values(SplitCase{"BYTE(16)", {"BYTE", "16"}},
-                                           SplitCase{"LIST( A , B )", {"LIST", "A", "B"}},
-                                           SplitCase{"A,,B", {"A", ",", "B"}},
-                                           SplitCase{"(A)", {"(A)", "A"}},
-                                           SplitCase{"DWORD", {"DWORD"}},
-                                           SplitCase{"  \n ", {}},
-                                           SplitCase{"", {}},
-                                           SplitCase{"A\n(\nB\n)", {"A", "B"}}));
+                         ::testing::Values(SplitCase{"TypeWithSize", "BYTE(16)", {"BYTE", "16"}},
+                                           SplitCase{"ListTrimsBlanks", "LIST( A , B )", {"LIST", "A", "B"}},
+                                           SplitCase{"CommaBetweenCommas", "A,,B", {"A", ",", "B"}},
+                                           SplitCase{"ParenthesesOnly", "(A)", {"(A)", "A"}},
+                                           SplitCase{"SingleWord", "DWORD", {"DWORD"}},
+                                           SplitCase{"BlanksOnly", "  \n ", {}},
+                                           SplitCase{"Empty", "", {}},
+                                           SplitCase{"LineEndsAsBlanks", "A\n(\nB\n)", {"A", "B"}}),
+                         testsupport::CaseName());
 
 TEST(DeviceDescriptionTest, SplitValueListRefusesNullText)
 {

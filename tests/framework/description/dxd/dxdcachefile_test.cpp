@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dxd/dxdtree.h"
+#include "support/case_name.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -86,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"ChecksumWordChanged", [](std::string& b) { b[27] ^= 0x40; }, 0xCAFE, false},
         ReadCase{"WrittenWithoutChecksum", [](std::string& b) { b[2] = b[3] = b[26] = b[27] = 0; }, 0xCAFE, false},
         ReadCase{"Truncated", [](std::string& b) { b.resize(b.size() - 1); }, 0xCAFE, false}),
-    [](const ::testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+    testsupport::CaseName());
 
 TEST_F(DxdCacheFileTest, MissingFileIsNoImage)
 {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "dxd/dxdtree.h"
+#include "support/case_name.h"
 #include "support/machine_fixture.h"
 #include "tree_dump.h"
 
@@ -378,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptCase{"PoolOffsetOutsidePool", [](std::string& b) { PutU32(b, 212 + 11 * 4, 115); }},
         CorruptCase{"PoolOffsetFarOutside", [](std::string& b) { PutU32(b, 212 + 4, 0xFFFFFFF0); }},
         CorruptCase{"PoolStringNotTerminatedInsidePool", [](std::string& b) { b[374] = 'x'; }}),
-    [](const ::testing::TestParamInfo<CorruptCase>& info) { return info.param.name; });
+    testsupport::CaseName());
 
 // A description of `pairs` lines with distinct keys and values, plus one line
 // whose value repeats a key (one more string) when `plusOne` is set.

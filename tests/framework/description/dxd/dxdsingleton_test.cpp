@@ -14,6 +14,7 @@
 #include "spooler/userregistrypath.h"
 #include "support/driver_install.h"
 #include "support/kvfile.h"
+#include "support/case_name.h"
 #include "support/machine_fixture.h"
 #include "win/files.h"
 #include "win/machine.h"
@@ -259,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BrokenCase{"MissingInclude", "*INCLUDE: missing.dxi\n", "missing.dxi is not found"},
                       BrokenCase{"UnclosedBlock", "*Feature: A\n{\n", "lack of close brace"},
                       BrokenCase{"ExtraCloseBrace", "}\n", "too many close braces"}),
-    [](const ::testing::TestParamInfo<BrokenCase>& info) { return info.param.name; });
+    testsupport::CaseName());
 
 TEST_F(DescriptionCacheTest, ConcurrentFirstRequestsBuildOneDescription)
 {
@@ -447,7 +448,7 @@ INSTANTIATE_TEST_SUITE_P(
                        return h.nodeTableOffset + sizeof(DxdImageNode) + offsetof(DxdImageNode, keyHash);
                    }},
         DamageCase{"StoredChecksum", [](const DxdImageHeader&) -> std::size_t { return 2; }}),
-    [](const ::testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
+    testsupport::CaseName());
 
 class UserRegistryPathTest : public testsupport::MachineTest {};
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
 #include "support/machine_fixture.h"
 #include "tree_dump.h"
 #include "win/machine.h"
@@ -172,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The mended fault: a brace pushed back at the very end of the file
         // is still read.
         ParseCase{"CloseBraceRightBeforeEndOfFile", "*F: A\r\n{\r\n*N: x }", "*F: A\n  ()\n  *N: x\n"}),
-    [](const ::testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
+    testsupport::CaseName());
 
 struct ErrorCase {
     const char* name;
@@ -245,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"NulByteInAnIncludedFile",
                   {{u"a.dxd", "*A: a\r\n*INCLUDE: b.dxd\r\n"}, {u"b.dxd", std::string("*B: b\r\n\0", 8)}},
                   "C:\\drv\\b.dxd:2: NUL byte at offset 7"}),
-    [](const ::testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
+    testsupport::CaseName());
 
 // How a second line with the same key merges, for every key kind: the
 // multi-node keys merge equal values and keep different ones apart, the block
@@ -360,16 +361,17 @@ TEST_F(DxdTreeTest, IncludeChainDeeperThanTheLimitIsRefused)
 {
     // Distinct names that all reach the same file defeat the open-file list;
     // the depth limit stops them.
+    auto fileName = [](int i) { return std::string("f").append(std::to_string(i)).append(".dxd"); };
     const int files = CDxdTree::kMaxIncludeDepth + 1;
-    for (int i = 0; i < files; ++i) {
-        const std::string next = "f" + std::to_string(i + 1) + ".dxd";
-        Write(Ascii("f" + std::to_string(i) + ".dxd"), "*INCLUDE: " + next + "\r\n");
-    }
+    for (int i = 0; i < files; ++i)
+        Write(Ascii(fileName(i)), std::string("*INCLUDE: ").append(fileName(i + 1)).append("\r\n"));
 
-    const std::string last = std::to_string(CDxdTree::kMaxIncludeDepth);
-    const std::string including = std::to_string(CDxdTree::kMaxIncludeDepth - 1);
     EXPECT_EQ(LoadError(u"C:\\drv\\f0.dxd"),
-              "C:\\drv\\f" + including + ".dxd:1: C:\\drv\\f" + last + ".dxd is nested too deeply");
+              std::string("C:\\drv\\")
+                  .append(fileName(CDxdTree::kMaxIncludeDepth - 1))
+                  .append(":1: C:\\drv\\")
+                  .append(fileName(CDxdTree::kMaxIncludeDepth))
+                  .append(" is nested too deeply"));
 }
 
 TEST_F(DxdTreeTest, MacrosOfAnIncludeReachTheIncludingFileButNotTheNextFile)

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
+
 namespace Kvpf {
 namespace {
 
@@ -15,6 +17,7 @@ std::vector<std::uint8_t> Bytes(const std::string& s)
 }
 
 struct EncodeCase {
+    const char* name;
     std::string input;
     std::string encoded;
 };
@@ -36,10 +39,12 @@ TEST_P(Base64EncodeTest, EncodesWithPaddingAndNoTerminator)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Base64EncodeTest,
-                         ::testing::Values(EncodeCase{"abc", "YWJj"}, EncodeCase{"a", "YQ=="},
-                                           EncodeCase{"ab", "YWI="}, EncodeCase{"abcd", "YWJjZA=="},
-                                           EncodeCase{std::string("\xFF\xFE\x00", 3), "//4A"},
-                                           EncodeCase{std::string("\x80\x3F\xC0", 3), "gD/A"}));
+                         ::testing::Values(EncodeCase{"OneGroup", "abc", "YWJj"}, EncodeCase{"TwoPads", "a", "YQ=="},
+                                           EncodeCase{"OnePad", "ab", "YWI="},
+                                           EncodeCase{"SecondGroupPadded", "abcd", "YWJjZA=="},
+                                           EncodeCase{"HighBytesAndZero", std::string("\xFF\xFE\x00", 3), "//4A"},
+                                           EncodeCase{"SlashAndPlusRange", std::string("\x80\x3F\xC0", 3), "gD/A"}),
+                         testsupport::CaseName());
 
 struct ResultCase {
     const char* name;
@@ -104,12 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{"stops at a zero", std::string("YWJj\0ZA==", 9), "abc"},
                       // Characters outside the alphabet decode as 255 (lenient, as stored texts expect).
                       DecodeCase{"non-alphabet 7-bit character", "Y*==", "o"}),
-    [](const auto& info) {
-        std::string n = info.param.name;
-        for (char& ch : n)
-            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return n;
-    });
+    testsupport::CaseName());
 
 TEST(Base64Decode, RefusesBytesOf128AndAboveWithoutWriting)
 {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace Kvpf {
@@ -22,8 +24,9 @@ Block MakeBlock(const std::vector<Block>& records, const Block& tail = {0})
 // A front cover whose length byte says `length`, padded to that length when longer.
 Block FrontCover(std::uint8_t length = 14)
 {
-    Block r = {1, length, 2, 0x34, 0x12, 3, 4, 5, 6, 7, 0x01, 0x01, 0xFF, 0x00};
-    r.resize(length < 14 ? 14 : length, 0xAA);
+    const std::uint8_t head[14] = {1, length, 2, 0x34, 0x12, 3, 4, 5, 6, 7, 0x01, 0x01, 0xFF, 0x00};
+    Block r(length < 14 ? 14 : length, 0xAA);
+    std::copy(std::begin(head), std::end(head), r.begin());
     return r;
 }
 // A front cover of 14 bytes whose length byte claims more.

@@ -1,4 +1,5 @@
 // The settings a plug-in reads at process attach.
+#include "support/case_name.h"
 #include "support/startupsettings.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         StartupCase{"ValueOfAnotherTypeIsOff", kNamedKey, u"SOFTWARE\\Example\\Render",
                     {{u"DebugLevel", REG_BINARY, 4}}, 0, 0},
         StartupCase{"NoKeyIsOff", kNamedKey, nullptr, {}, 0, 0}),
-    [](const ::testing::TestParamInfo<StartupCase>& info) { return info.param.name; });
+    testsupport::CaseName());
 
 TEST_F(StartupSettingsTest, ModuleWithoutAPathFailsTheAttachAndSetsNothing)
 {

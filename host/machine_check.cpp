@@ -1,0 +1,33 @@
+#include "host/machine_check.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "host/host_error.h"
+#include "host/spooler_queries.h"
+#include "win/machine.h"
+
+namespace host {
+
+void WarnIfDatabaseLostItsDrivers(std::ostream& err)
+{
+    std::string driverFolder;
+    try {
+        if (!ListPrinters().empty() || !ListDrivers().empty()) return;
+        driverFolder = machine::HostPath(DriverDirectory());
+    } catch (const HostError&) {
+        return;
+    }
+    size_t files = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(driverFolder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec)) ++files;
+    if (files == 0) return;
+    err << "warning: the machine database " << machine::Root() << "/machine.db holds no printers and no drivers, "
+        << "but the driver folder " << driverFolder << " holds " << files << (files == 1 ? " file" : " files")
+        << ": the database was replaced, reset, or copied without its log (machine.db-wal)\n";
+}
+
+}  // namespace host

@@ -1,0 +1,15 @@
+// Checks of the machine's state that the host reports as warnings.
+#pragma once
+
+#include <ostream>
+
+namespace host {
+
+// Warns on `err` when the machine database holds no printers and no drivers
+// while the printer-driver folder holds files: the state was lost (a database
+// copied without its log, a damaged log, a replaced file) rather than never
+// made. Says nothing when the spooler cannot be asked; the command reports
+// that failure itself.
+void WarnIfDatabaseLostItsDrivers(std::ostream& err);
+
+}  // namespace host
