@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "win/machine.h"
+#include "machine/machine.h"
 
 namespace fs = std::filesystem;
 

@@ -14,7 +14,7 @@
 #include "framework/description/dxdaccess.h"
 #include "framework/description/dxdimage.h"
 #include "framework/description/dxdsingleton.h"
-#include "win/machine.h"
+#include "machine/machine.h"
 #include "win/spooler.h"
 
 namespace {

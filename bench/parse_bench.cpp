@@ -10,7 +10,7 @@
 #include "bench_machine.h"
 #include "framework/description/dxdimage.h"
 #include "framework/description/dxdtree.h"
-#include "win/machine.h"
+#include "machine/machine.h"
 
 namespace {
 

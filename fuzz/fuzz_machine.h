@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "win/machine.h"
+#include "machine/machine.h"
 
 namespace fuzzsupport {
 

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "framework/description/convert.h"
 #include "framework/description/ddattribute.h"
 #include "framework/description/devicedescription.h"
 #include "framework/description/dxdsingleton.h"
 #include "framework/description/preconfiginfo.h"
 #include "framework/description/resourcehandler.h"
-#include "framework/description/convert.h"
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
-#include "win/machine.h"
+#include "machine/machine.h"
 
 namespace host {
 namespace {

@@ -1,7 +1,7 @@
 #include "host/printer_handle.h"
 
 #include "host/host_error.h"
-#include "win/machine.h"
+#include "machine/machine.h"
 
 namespace host {
 

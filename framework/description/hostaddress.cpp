@@ -23,7 +23,9 @@ using Library = std::unique_ptr<std::remove_pointer_t<HMODULE>, LibraryFree>;
 template <class F>
 bool Lookup(HMODULE library, const char* name, F& function)
 {
-    function = machine::ProcAs<F>(GetProcAddress(library, name));
+    // Through void(*)(), the one function type every other converts to
+    // without a warning.
+    function = reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
     return function != nullptr;
 }
 

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "framework/description/convert.h"
 #include "win/devcaps.h"
 #include "win/files.h"
-#include "win/machine.h"
 #include "win/modules.h"
 #include "win/registry.h"
 #include "win/resources.h"
@@ -185,7 +185,7 @@ bool GetSystemDefaultsTitle(std::u16string& title)
     std::u16string languageId;
     if (ReadMultiUiLanguageId(languageId)) {
         const std::u16string windows = FolderOf(&GetWindowsDirectoryW);
-        const unsigned long language = std::strtoul(machine::ToUtf8(languageId).c_str(), nullptr, 16);
+        const unsigned long language = std::strtoul(WideToUtf8(languageId).c_str(), nullptr, 16);
         folder = windows + u"\\MUI\\Fallback\\" + FormatHex4(static_cast<DWORD>(language)) + u"\\";
         file = u"printui.dll.mui";
         id = kDefaultsTitleIdLegacy;

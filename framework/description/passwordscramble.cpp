@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "framework/description/base64.h"
+#include "framework/description/convert.h"
 #include "win/ini.h"
-#include "win/machine.h"
 
 namespace Kvpf {
 namespace {
@@ -65,7 +65,7 @@ PasswordKey PasswordKey::FromProfile(const std::u16string& cfgPath)
     const DWORD n = GetPrivateProfileStringW(kProfileSection, kProfileKey, u"", buffer,
                                              static_cast<DWORD>(std::size(buffer)), cfgPath.c_str());
     if (n == 0) return PasswordKey();
-    return FromHex(machine::ToUtf8(std::u16string_view(buffer, n))).value_or(PasswordKey());
+    return FromHex(WideToUtf8(std::u16string_view(buffer, n))).value_or(PasswordKey());
 }
 
 PasswordKey ProcessPasswordKey()

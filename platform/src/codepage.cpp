@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "win/machine.h"
+#include "machine/machine.h"
 #include "win/nls.h"
 
 #include "utf8.h"

@@ -10,9 +10,9 @@
 
 #include "filepath.h"
 #include "handles.h"
+#include "machine/machine.h"
 #include "widetext.h"
 #include "win/files.h"
-#include "win/machine.h"
 #include "win/nls.h"
 
 namespace {

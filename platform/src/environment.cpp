@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "machine/machine.h"
 #include "widetext.h"
-#include "win/machine.h"
 
 namespace {
 

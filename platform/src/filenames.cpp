@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "filepath.h"
+#include "machine/machine.h"
 #include "sharemode.h"
 #include "widetext.h"
 #include "win/files.h"
-#include "win/machine.h"
 
 namespace {
 

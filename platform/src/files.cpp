@@ -9,9 +9,9 @@
 
 #include "fileobject.h"
 #include "filepath.h"
+#include "machine/machine.h"
 #include "sharemode.h"
 #include "win/files.h"
-#include "win/machine.h"
 
 namespace platform {
 

@@ -4,8 +4,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "machine/machine.h"
 #include "win/handleapi.h"
-#include "win/machine.h"
 
 namespace platform {
 namespace {

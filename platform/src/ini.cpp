@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "machine/machine.h"
 #include "widetext.h"
 #include "win/files.h"
-#include "win/machine.h"
 #include "win/nls.h"
 
 namespace {

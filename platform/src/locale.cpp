@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "win/machine.h"
+#include "machine/machine.h"
 #include "win/nls.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Machine root, path mapping, machine settings and fault switches.
-#include "win/machine.h"
+#include "machine/machine.h"
 
 #include "utf8.h"
 

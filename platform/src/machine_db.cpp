@@ -12,7 +12,7 @@
 #include <new>
 #include <thread>
 
-#include "win/machine.h"
+#include "machine/machine.h"
 #include "win/sysinfo.h"
 
 namespace fs = std::filesystem;

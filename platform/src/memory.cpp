@@ -8,7 +8,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "win/machine.h"
+#include "machine/machine.h"
 
 namespace {
 

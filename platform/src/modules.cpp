@@ -11,9 +11,9 @@
 #include <map>
 #include <mutex>
 
+#include "machine/machine.h"
 #include "module_table.h"
 #include "win/files.h"
-#include "win/machine.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "machine/machine.h"
 #include "machine_db.h"
 #include "registry_store.h"
 #include "widetext.h"
 #include "win/environment.h"
-#include "win/machine.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <map>
 #include <optional>
 
+#include "machine/machine.h"
 #include "resource_preprocessor.h"
-#include "win/machine.h"
 
 namespace platform {
 

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/machine.h"
 #include "machine_db.h"
-#include "win/machine.h"
 #include "win/spooler.h"
 
 namespace platform::spooler {

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "win/machine.h"
+#include "machine/machine.h"
 
 namespace {
 

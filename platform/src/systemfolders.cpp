@@ -7,10 +7,10 @@
 #include <filesystem>
 
 #include "filepath.h"
+#include "machine/machine.h"
 #include "widetext.h"
 #include "win/environment.h"
 #include "win/files.h"
-#include "win/machine.h"
 
 namespace {
 

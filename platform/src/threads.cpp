@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "handles.h"
-#include "win/machine.h"
+#include "machine/machine.h"
 #include "win/threads.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "win/machine.h"
+#include "machine/machine.h"
 #include "win/modules.h"
 #include "win/nls.h"
 

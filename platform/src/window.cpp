@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "win/machine.h"
+#include "machine/machine.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "win/machine.h"
+#include "machine/machine.h"
 #include "win/modules.h"
 #include "winsock_host.h"
 

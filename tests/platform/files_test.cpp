@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "machine/machine.h"
 #include "support/machine_fixture.h"
 #include "win/environment.h"
 #include "win/files.h"
-#include "win/machine.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "machine/machine.h"
 #include "support/machine_fixture.h"
 #include "win/files.h"
 #include "win/ini.h"
-#include "win/machine.h"
 
 namespace {
 

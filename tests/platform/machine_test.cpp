@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "machine/machine.h"
 #include "support/machine_fixture.h"
-#include "win/machine.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "machine/machine.h"
 #include "support/machine_fixture.h"
-#include "win/machine.h"
 #include "win/registry.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "machine/machine.h"
 #include "support/machine_fixture.h"
 #include "win/handleapi.h"
-#include "win/machine.h"
 #include "win/threads.h"
 
 namespace {

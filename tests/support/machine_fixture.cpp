@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "win/machine.h"
+#include "machine/machine.h"
 
 namespace fs = std::filesystem;
 

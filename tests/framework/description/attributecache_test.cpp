@@ -13,8 +13,8 @@
 #include "framework/description/dxdtree.h"
 #include "framework/description/featuredatacache.h"
 #include "framework/description/printerdata.h"
+#include "machine/machine.h"
 #include "support/machine_fixture.h"
-#include "win/machine.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "framework/description/dxdimage.h"
 #include "framework/description/dxdtree.h"
+#include "machine/machine.h"
 #include "support/machine_fixture.h"
 #include "win/files.h"
-#include "win/machine.h"
 #include "win/spooler.h"
 
 namespace fs = std::filesystem;

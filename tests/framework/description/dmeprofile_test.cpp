@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "machine/machine.h"
 #include "support/machine_fixture.h"
-#include "win/machine.h"
 #include "win/memory.h"
 
 namespace {

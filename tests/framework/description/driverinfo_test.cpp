@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "description_printer.h"
+#include "machine/machine.h"
 #include "support/machine_fixture.h"
-#include "win/machine.h"
 
 namespace {
 

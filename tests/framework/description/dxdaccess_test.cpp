@@ -7,8 +7,8 @@
 #include "framework/description/dxdimage.h"
 #include "framework/description/dxdsingleton.h"
 #include "framework/description/dxdtree.h"
+#include "machine/machine.h"
 #include "support/machine_fixture.h"
-#include "win/machine.h"
 
 namespace {
 

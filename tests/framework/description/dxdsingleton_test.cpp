@@ -11,9 +11,9 @@
 #include "framework/description/dxdimage.h"
 #include "framework/description/passwordscramble.h"
 #include "framework/description/userregistrypath.h"
+#include "machine/machine.h"
 #include "support/machine_fixture.h"
 #include "win/files.h"
-#include "win/machine.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/machine.h"
 #include "support/machine_fixture.h"
-#include "win/machine.h"
 #include "tree_dump.h"
 
 namespace {

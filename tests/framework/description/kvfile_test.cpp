@@ -6,8 +6,8 @@
 #include <string>
 
 #include "framework/description/myhash.h"
+#include "machine/machine.h"
 #include "support/machine_fixture.h"
-#include "win/machine.h"
 
 namespace {
 

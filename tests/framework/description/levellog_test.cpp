@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "machine/machine.h"
 #include "support/machine_fixture.h"
 #include "win/files.h"
 #include "win/handleapi.h"
-#include "win/machine.h"
 #include "win/sysinfo.h"
 
 namespace Kvps {

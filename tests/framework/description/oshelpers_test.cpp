@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "machine/machine.h"
 #include "support/machine_fixture.h"
 #include "win/devcaps.h"
-#include "win/machine.h"
 #include "win/modules.h"
 #include "win/registry.h"
 #include "win/window.h"

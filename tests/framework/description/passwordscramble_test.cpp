@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "framework/description/base64.h"
+#include "machine/machine.h"
 #include "support/machine_fixture.h"
-#include "win/machine.h"
 
 namespace Kvpf {
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "description_printer.h"
+#include "machine/machine.h"
 #include "support/machine_fixture.h"
 #include "win/files.h"
-#include "win/machine.h"
 
 namespace {
 

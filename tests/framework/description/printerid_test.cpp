@@ -6,8 +6,8 @@
 
 #include "description_printer.h"
 #include "framework/description/printerdata.h"
+#include "machine/machine.h"
 #include "support/machine_fixture.h"
-#include "win/machine.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "framework/description/devicedescriptionbin.h"
 #include "framework/description/dxdimage.h"
 #include "framework/description/dxdtree.h"
+#include "machine/machine.h"
 #include "support/machine_fixture.h"
-#include "win/machine.h"
 #include "win/shell.h"
 
 namespace Kvpf {

@@ -1,0 +1,150 @@
+// Controls of the simulated Windows machine, for the programs that set it up
+// and drive it (tests, benchmarks, fuzz targets, the host program): where its
+// state lives, how Windows paths map to host files, its settings, the fault
+// switches that make a call fail the way the real one fails, the clock, the
+// printers' users and jobs, and the built-in system libraries. Code that runs
+// as a driver reaches the machine only through the "win/" headers: a target
+// includes this header only when it links the platform_control target.
+#pragma once
+
+#if !defined(KVPF_PLATFORM_CONTROL)
+#error "machine/machine.h is for tests, benchmarks, fuzz targets and the host program (link platform_control)"
+#endif
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "win/modules.h"
+#include "win/types.h"
+
+namespace machine {
+
+// The environment variable naming the machine root folder. When it is unset
+// the root is "$XDG_DATA_HOME/kvpf-machine" (or "$HOME/.local/share/kvpf-machine").
+inline constexpr const char* kRootVariable = "KVPF_MACHINE_ROOT";
+
+// The machine root folder (absolute host path, no trailing slash). An
+// in-process override set by SetRoot wins over the environment.
+PLATFORM_API std::string Root();
+// Replaces the root for this process (tests give each case its own root).
+// Closes cached handles of the old root (registry database, settings).
+PLATFORM_API void SetRoot(const std::string& hostFolder);
+
+// Creates the folders every installed machine has (Windows, System32 and the
+// spooler's driver folder, the temporary folders, ProgramData, the public and
+// the current user's documents). SetRoot calls it; programs that take the root
+// from the environment call it at start.
+PLATFORM_API void CreateStandardFolders();
+
+// Listeners told when the root changes so that cached state (an open database)
+// is dropped. Registered once by each back-end.
+using RootChangedFn = void (*)();
+PLATFORM_API void OnRootChanged(RootChangedFn fn);
+
+// Maps a Windows path to a host path: "C:\temp\x" -> "<root>/drive_c/temp/x";
+// "\\?\C:\x" likewise; a path without a drive stays relative to the host's
+// current folder with '\' turned into '/'. Existing components are matched
+// without regard to case, as the Windows file system does.
+PLATFORM_API std::string HostPath(std::u16string_view windowsPath);
+// The reverse for paths under the root ("<root>/drive_c/x" -> "C:\x"); other
+// host paths come back with '/' turned into '\'.
+PLATFORM_API std::u16string WindowsPath(const std::string& hostPath);
+
+// Machine settings, kept in "<root>/machine.ini" (one "name=value" a line) so
+// that the host program and every process on the machine see the same ones.
+// Known names and defaults:
+//   user=User            computer=PRINTSERVER     acp=1252
+//   country=1            measure=1 (0 metric, 1 US)  decimal=.
+//   os_version=10.0.19045  language=en-US         clock= (empty: real clock;
+//   else "YYYY-MM-DD hh:mm:ss" local time the clocks report, fixed)
+//   utc_offset_minutes=0  oemcp= (derived from acp)  thousand= (the language's)
+//   ie_protected_mode=0
+PLATFORM_API std::string Setting(const std::string& name);
+PLATFORM_API void SetSetting(const std::string& name, const std::string& value);
+PLATFORM_API DWORD SettingNumber(const std::string& name);
+
+// Fault switches: the next `count` calls (negative: every call) of the named
+// platform function fail with `error` set as the last error, as the real call
+// fails. Process-wide; ClearFaults removes them all.
+PLATFORM_API void SetFault(const std::string& call, DWORD error, int count = -1);
+PLATFORM_API void ClearFaults();
+// 0 when no fault is armed for the call; else the error (one count used up).
+PLATFORM_API DWORD TakeFault(const char* call);
+
+// UTF-8 <-> UTF-16 helpers for the platform's own use (invalid input is
+// replaced with U+FFFD; these are not the code-page functions).
+PLATFORM_API std::string ToUtf8(std::u16string_view text);
+PLATFORM_API std::u16string FromUtf8(std::string_view text);
+
+// ----- Printers -----------------------------------------------------------
+
+// Restricts the printer's full access (PRINTER_ACCESS_ADMINISTER,
+// PRINTER_ALL_ACCESS) to the users given it: once called for a printer, only
+// users set with full = true get full access; PRINTER_ACCESS_USE stays open
+// to all. User names compare without regard to case. False (with the last
+// error) when the printer does not exist or the database fails.
+PLATFORM_API bool SetPrinterAccess(const std::u16string& printer, const std::u16string& user, bool full);
+// Adds a queued job (status 0, no data) to the printer and returns its id;
+// 0 (with the last error) when the printer does not exist.
+PLATFORM_API DWORD AddJob(const std::u16string& printer, const std::u16string& document,
+                          const std::u16string& user);
+// Host path of the job's spool file ("<root>/spool/<job id>.spl").
+PLATFORM_API std::string SpoolFilePath(DWORD jobId);
+
+// ----- Clock ---------------------------------------------------------------
+
+// In-process clock override: a local time "YYYY-MM-DD hh:mm:ss" the clocks
+// report from now on, fixed; an empty text removes the override (the setting
+// "clock" then applies again). Returns false, changing nothing, when the text
+// is neither empty nor a valid time.
+PLATFORM_API bool SetClock(const std::string& localTime);
+
+// ----- System libraries ----------------------------------------------------
+
+// One export of a built-in system library.
+struct SystemExport {
+    const char* name;
+    FARPROC address;
+};
+
+// Casts any function to the FARPROC that GetProcAddress hands out.
+template <class F>
+FARPROC ExportOf(F* function)
+{
+    // Through void(*)(), the one function type every other converts to
+    // without a warning.
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
+}
+
+// Turns what GetProcAddress found into the function type the caller knows
+// it has: machine::ProcAs<int(WINAPI*)(WORD, void*)>(proc).
+template <class F>
+F ProcAs(FARPROC proc)
+{
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(proc));
+}
+
+// Adds exports to the built-in system library of this name (file name with
+// its extension, for example u"ws2_32.dll"; compared without regard to case).
+// Registering a name again adds to its table; a later entry of the same
+// export name wins. Safe to call during static initialisation.
+PLATFORM_API void RegisterSystemModule(std::u16string_view name, std::initializer_list<SystemExport> exports);
+
+// Registers at static-initialisation time:
+//   static const machine::SystemModuleRegistration kWs2{u"ws2_32.dll", {{"WSAStartup", ...}}};
+struct SystemModuleRegistration {
+    SystemModuleRegistration(std::u16string_view name, std::initializer_list<SystemExport> exports)
+    {
+        RegisterSystemModule(name, exports);
+    }
+};
+
+// ----- Resource scripts ----------------------------------------------------
+
+// The message of the last resource script that failed to load on this
+// thread ("<file>(<line>): <what>"); empty when none failed yet.
+PLATFORM_API std::string LastResourceError();
+
+}  // namespace machine
