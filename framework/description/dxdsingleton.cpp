@@ -128,7 +128,9 @@ CDeviceDescription_PlugIn* CDXDSingleton::GetDxdWithInfo(HANDLE hPrinter, DxdLoa
             return held->second.description.get();
         }
         if (files.GetFileCount() == 0) {
-            fresh.errorText = "the printer's driver lists no device-description files";
+            fresh.errorText = files.GetDriverError() != ERROR_SUCCESS
+                                  ? files.GetDriverErrorText()
+                                  : "the printer's driver lists no device-description files";
             info = lastError_ = fresh;
             return nullptr;
         }

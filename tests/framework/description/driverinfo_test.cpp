@@ -73,6 +73,7 @@ TEST_F(DriverInfoTest, FailedDriverQueryLeavesNoBlock)
 
     CDriverInfo1 info(printer.get());
     EXPECT_EQ(info.GetInfo(), nullptr);
+    EXPECT_EQ(info.GetError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
     EXPECT_EQ(GetDriverName(printer.get()), u"");
 }
 

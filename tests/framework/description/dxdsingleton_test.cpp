@@ -215,6 +215,27 @@ TEST_F(DescriptionCacheTest, UnknownHandleGetsTheLatestDescriptionOrNone)
     EXPECT_EQ(cache.GetDxd(bogus), dxd);
 }
 
+TEST_F(DescriptionCacheTest, FailedDriverQueryNamesTheCallAndTheWindowsError)
+{
+    struct Case {
+        DWORD error;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {ERROR_NOT_ENOUGH_MEMORY, "GetPrinterDriverW failed with Windows error 8"},
+        {ERROR_ACCESS_DENIED, "GetPrinterDriverW failed with Windows error 5"},
+    };
+    for (const Case& c : cases) {
+        CDXDSingleton cache;
+        machine::SetFault("GetPrinterDriverW", c.error, 1);
+        DxdLoadInfo info;
+        EXPECT_EQ(cache.GetDxdWithInfo(printer_.get(), info), nullptr);
+        EXPECT_NE(info.errorText.find(c.expected), std::string::npos) << info.errorText;
+        // The fault was for one call: the next request loads the description.
+        EXPECT_NE(cache.GetDxd(printer_.get()), nullptr);
+    }
+}
+
 struct BrokenCase {
     const char* name;
     const char* mainText;
