@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -357,6 +358,34 @@ bool FormatUnitValue(const UnitValue& value, char* text, int decimals, int unit)
     }
     text[kUnitTextSize - 1] = '\0';
     return true;
+}
+
+namespace {
+
+int CompareNoCase(std::u16string_view a, std::u16string_view b)
+{
+    // Names longer than an int can count are not names; they compare by
+    // their first INT_MAX characters, which no caller reaches.
+    const int na = static_cast<int>(std::min<std::size_t>(a.size(), std::numeric_limits<int>::max()));
+    const int nb = static_cast<int>(std::min<std::size_t>(b.size(), std::numeric_limits<int>::max()));
+    return CompareStringOrdinal(a.empty() ? u"" : a.data(), na, b.empty() ? u"" : b.data(), nb, TRUE);
+}
+
+}  // namespace
+
+bool EqualNoCase(std::u16string_view a, std::u16string_view b)
+{
+    return a.size() == b.size() && CompareNoCase(a, b) == CSTR_EQUAL;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b)
+{
+    return EqualNoCase(std::u16string_view(Utf8ToWide(a)), std::u16string_view(Utf8ToWide(b)));
+}
+
+bool NoCaseLess::operator()(std::u16string_view a, std::u16string_view b) const
+{
+    return CompareNoCase(a, b) == CSTR_LESS_THAN;
 }
 
 }  // namespace Kvpf

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/description/convert.h"
 #include "framework/description/kvfile.h"
 #include "win/files.h"
 #include "win/handleapi.h"
@@ -81,15 +82,11 @@ const FieldSpec kFieldSpecs[kDmeFieldCount] = {
     {15, u"color", kKeyMode, -1, -1, 0, -1, nullptr, 0, false, nullptr, 0},
 };
 
-char16_t LowerAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
-
 // A line matches a key when it is longer than the key and begins with it,
 // compared without regard to case; the rest is the line's number text.
 bool LineHasKey(std::u16string_view line, std::u16string_view key, std::u16string_view& rest)
 {
-    if (line.size() <= key.size()) return false;
-    for (std::size_t i = 0; i < key.size(); ++i)
-        if (LowerAscii(line[i]) != LowerAscii(key[i])) return false;
+    if (line.size() <= key.size() || !EqualNoCase(line.substr(0, key.size()), key)) return false;
     rest = line.substr(key.size());
     return true;
 }
@@ -177,14 +174,6 @@ std::vector<std::u16string_view> SplitList(const WCHAR* list, DWORD length)
         pos += static_cast<DWORD>(entry.size()) + 1;
     }
     return entries;
-}
-
-bool EqualNoCase(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
 }
 
 void ReadFieldLines(DmeField& field, const FieldSpec& spec, const std::vector<std::u16string_view>& lines)

@@ -35,25 +35,17 @@ std::u16string FileNameOf(const std::u16string& path)
     return slash == std::u16string::npos ? std::u16string() : path.substr(slash + 1);
 }
 
-// Windows paths name the same file in any letter case.
-std::u16string FoldCase(std::u16string text)
-{
-    for (char16_t& c : text)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    return text;
-}
-
 // The description files and the profile of a printer's model, as the key
 // under which its description is kept.
 std::u16string ModelKey(const CDxdFileInfo& files, const std::u16string& profilePath)
 {
     std::u16string key;
     for (const std::u16string& file : files.GetFiles()) {
-        key += FoldCase(file);
+        key += file;
         key += u'\n';
     }
     key += u'|';
-    key += FoldCase(profilePath);
+    key += profilePath;
     return key;
 }
 
@@ -171,7 +163,7 @@ std::uint32_t CDXDSingleton::ComputeSourceHash(const CDxdFileInfo& files, const 
     // Files reached through "*INCLUDE:" are dependent files of the driver
     // too; a changed include must not leave a stale cache in use.
     for (const std::u16string& other : files.GetOtherFiles())
-        if (FoldCase(other) != FoldCase(profilePath)) paths.push_back(other);
+        if (!EqualNoCase(other, profilePath)) paths.push_back(other);
     CMyHash outer;
     for (const std::u16string& path : paths) {
         CMyHash inner;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/description/convert.h"
 #include "framework/persistence/criticalsection2.h"
 #include "win/types.h"
 
@@ -77,7 +78,8 @@ private:
     bool WriteCache(class CDxdImage& image, std::uint32_t hash, const CDxdFileInfo& files,
                     std::u16string& writtenPath);
 
-    std::map<std::u16string, Entry> descriptions_;
+    // Windows paths name the same file in any letter case.
+    std::map<std::u16string, Entry, NoCaseLess> descriptions_;
     const Entry* latest_ = nullptr;
     HANDLE printer_ = nullptr;
     DxdLoadInfo lastError_;

@@ -13,6 +13,7 @@
 
 #include "machine/machine.h"
 #include "module_table.h"
+#include "widetext.h"
 #include "win/files.h"
 
 namespace {
@@ -56,12 +57,10 @@ Loader& TheLoader()
     return loader;
 }
 
-char16_t LowerChar(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
 std::u16string Lower(std::u16string_view s)
 {
     std::u16string out(s);
-    for (char16_t& c : out) c = LowerChar(c);
+    for (char16_t& c : out) c = platform::FoldCase(c);
     return out;
 }
 
