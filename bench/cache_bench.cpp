@@ -15,6 +15,7 @@
 #include "framework/description/dxdimage.h"
 #include "framework/description/dxdsingleton.h"
 #include "machine/machine.h"
+#include "win/scoped.h"
 #include "win/spooler.h"
 
 namespace {
@@ -36,12 +37,11 @@ public:
         fs::copy_file(source / "bench_common.dxd", machine::HostPath(included), fs::copy_options::overwrite_existing);
         Kvpf::CDXDSingleton first;
         Kvpf::DxdLoadInfo info;
-        if (first.GetDxdWithInfo(printer_, info) == nullptr || info.cachePath.empty())
+        if (first.GetDxdWithInfo(printer_.get(), info) == nullptr || info.cachePath.empty())
             throw std::runtime_error("the description did not load: " + info.errorText);
         cachePath_ = info.cachePath;
         cacheBytes_ = static_cast<std::int64_t>(fs::file_size(machine::HostPath(cachePath_)));
-        ClosePrinter(printer_);
-        printer_ = nullptr;
+        printer_.reset();
     }
 
     // Makes this machine the process's machine for one benchmark run, with
@@ -51,17 +51,13 @@ public:
         explicit Use(const CacheBenchMachine& m) : root_(m.root_)
         {
             std::u16string name = u"Bench";
-            if (!OpenPrinterW(name.c_str(), &printer_, nullptr)) printer_ = nullptr;
+            if (!OpenPrinterW(name.c_str(), printer_.out(), nullptr)) printer_.release();
         }
-        ~Use()
-        {
-            if (printer_ != nullptr) ClosePrinter(printer_);
-        }
-        HANDLE Printer() const { return printer_; }
+        HANDLE Printer() const { return printer_.get(); }
 
     private:
         benchsupport::ScopedRoot root_;
-        HANDLE printer_ = nullptr;
+        win::ScopedPrinter printer_;
     };
 
     const std::u16string& CachePath() const { return cachePath_; }
@@ -92,12 +88,12 @@ private:
         printer.pPortName = port.data();
         printer.pDriverName = name.data();
         printer.pPrintProcessor = processor.data();
-        printer_ = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
-        if (printer_ == nullptr) throw std::runtime_error("cannot add the benchmark printer");
+        printer_.reset(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer)));
+        if (!printer_) throw std::runtime_error("cannot add the benchmark printer");
     }
 
     benchsupport::BenchRoot root_;
-    HANDLE printer_ = nullptr;
+    win::ScopedPrinter printer_;
     std::u16string cachePath_;
     std::int64_t cacheBytes_ = 0;
 };

@@ -104,17 +104,21 @@ int MultiByteToWideAlloc(const char* text, WCHAR*& buffer, UINT codePage)
     if (text == nullptr) return 0;
     const int size = MultiByteToWideChar(codePage, 0, text, -1, nullptr, 0);
     if (size <= 0) return 0;
-    WCHAR* block = new (std::nothrow) WCHAR[static_cast<std::size_t>(size)]();
-    if (block == nullptr) {
+    WideAllocBuffer block(new (std::nothrow) WCHAR[static_cast<std::size_t>(size)]());
+    if (block == nullptr || MultiByteToWideChar(codePage, 0, text, -1, block.get(), size) <= 0) {
         buffer = nullptr;
         return 0;
     }
-    if (MultiByteToWideChar(codePage, 0, text, -1, block, size) <= 0) {
-        delete[] block;
-        buffer = nullptr;
-        return 0;
-    }
-    buffer = block;
+    buffer = block.release();
+    return size;
+}
+
+int MultiByteToWideAlloc(const char* text, WideAllocBuffer& buffer, UINT codePage)
+{
+    WCHAR* block = buffer.get();
+    const int size = MultiByteToWideAlloc(text, block, codePage);
+    // Untouched when the size query failed: the holder keeps what it had.
+    if (block != buffer.get()) buffer.reset(block);
     return size;
 }
 

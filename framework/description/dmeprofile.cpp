@@ -9,6 +9,7 @@
 #include "win/handleapi.h"
 #include "win/ini.h"
 #include "win/memory.h"
+#include "win/scoped.h"
 
 namespace Kvpf {
 namespace {
@@ -155,11 +156,10 @@ bool InitialiseField(DmeField& field, const FieldSpec& spec)
 
 DWORD FileSizeOf(const WCHAR* path)
 {
-    HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return 0;
-    DWORD size = GetFileSize(h, nullptr);
-    CloseHandle(h);
+    const win::ScopedFile file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return 0;
+    const DWORD size = GetFileSize(file.get(), nullptr);
     return size == INVALID_FILE_SIZE ? 0 : size;
 }
 
@@ -279,20 +279,13 @@ DmeProfile* LoadDmeProfile(const WCHAR* cfgPath, int)
     if (!cfgPath || !*cfgPath) return nullptr;
     if (!FileExists(cfgPath)) return nullptr;
 
-    auto* profile = static_cast<DmeProfile*>(GlobalAlloc(GPTR, sizeof(DmeProfile)));
+    ScopedDmeProfile profile(static_cast<DmeProfile*>(GlobalAlloc(GPTR, sizeof(DmeProfile))));
     if (!profile) return nullptr;
     profile->fields = static_cast<DmeField*>(GlobalAlloc(GPTR, kDmeFieldCount * sizeof(DmeField)));
-    if (!profile->fields) {
-        GlobalFree(profile);
-        return nullptr;
-    }
+    if (!profile->fields) return nullptr;
     profile->fieldCount = kDmeFieldCount;
-    for (int i = 0; i < kDmeFieldCount; ++i) {
-        if (!InitialiseField(profile->fields[i], kFieldSpecs[i])) {
-            FreeDmeProfile(&profile);
-            return nullptr;
-        }
-    }
+    for (int i = 0; i < kDmeFieldCount; ++i)
+        if (!InitialiseField(profile->fields[i], kFieldSpecs[i])) return nullptr;
 
     DWORD size = FileSizeOf(cfgPath) + 1;
     std::vector<WCHAR> buffer(size + 1, 0);
@@ -303,19 +296,19 @@ DmeProfile* LoadDmeProfile(const WCHAR* cfgPath, int)
             break;
         }
     }
-    if (!profile->enabled) return profile;
+    if (!profile->enabled) return profile.release();
 
     std::fill(buffer.begin(), buffer.end(), 0);
     got = GetPrivateProfileSectionW(u"DME,1", buffer.data(), size, cfgPath);
     std::vector<std::u16string_view> lines = SplitList(buffer.data(), got);
-    if (lines.empty()) return profile;
+    if (lines.empty()) return profile.release();
 
     for (int i = 0; i < kDmeFieldCount; ++i) ReadFieldLines(profile->fields[i], kFieldSpecs[i], lines);
     std::u16string_view rest;
     std::uint32_t n = 0;
     if (LastLineWithKey(lines, u"formdb.mode=", rest) && ParseDmeNumber(rest, n))
         profile->formdbMode = static_cast<std::uint8_t>(n & 0xFF);
-    return profile;
+    return profile.release();
 }
 
 void FreeDmeProfile(DmeProfile** profile)

@@ -53,7 +53,10 @@ std::u16string ModelKey(const CDxdFileInfo& files, const std::u16string& profile
 // replaced file its previous last-write time back.
 class CacheFileWriter : public CKvFile {
 public:
-    bool SetLastWriteTime(const FILETIME& time) { return IsOpen() && SetFileTime(handle_, nullptr, nullptr, &time); }
+    bool SetLastWriteTime(const FILETIME& time)
+    {
+        return IsOpen() && SetFileTime(handle_.get(), nullptr, nullptr, &time);
+    }
 };
 
 // Deletes the pre-configuration's temporary description file once parsed.

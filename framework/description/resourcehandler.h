@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "win/scoped.h"
 #include "win/types.h"
 
 namespace Kvpf {
@@ -48,7 +49,7 @@ private:
     std::u16string directory_;
     // By the path loaded (folder, backslash and name); a null module records
     // a load that failed.
-    std::map<std::u16string, HMODULE> libraries_;
+    std::map<std::u16string, win::ScopedModule> libraries_;
 };
 
 class CResourceHandler : public IResourceHandler {

@@ -344,11 +344,15 @@ TEST_F(ConvertMachineTest, EncodingsConvertUpToTheFirstZero)
 
 TEST_F(ConvertMachineTest, MultiByteToWideAllocCountsTheTerminator)
 {
-    WCHAR* buffer = nullptr;
+    WideAllocBuffer buffer;
     EXPECT_EQ(MultiByteToWideAlloc("h\xC3\xA9", buffer, 65001), 3);
     ASSERT_NE(buffer, nullptr);
-    EXPECT_EQ(std::u16string(buffer), u"h\u00e9");
-    delete[] buffer;
+    EXPECT_EQ(std::u16string(buffer.get()), u"h\u00e9");
+
+    // A failed size query leaves the holder's buffer alone.
+    EXPECT_EQ(MultiByteToWideAlloc("x", buffer, 12345), 0);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(std::u16string(buffer.get()), u"h\u00e9");
 
     WCHAR sentinel = u'x';
     WCHAR* untouched = &sentinel;

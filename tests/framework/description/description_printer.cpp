@@ -95,20 +95,6 @@ std::u16string InstallSampleDriver()
     return machine::FromUtf8(name);
 }
 
-PrinterHandle& PrinterHandle::operator=(PrinterHandle&& other) noexcept
-{
-    if (this != &other) {
-        if (handle_ != nullptr) ClosePrinter(handle_);
-        handle_ = std::exchange(other.handle_, nullptr);
-    }
-    return *this;
-}
-
-PrinterHandle::~PrinterHandle()
-{
-    if (handle_ != nullptr) ClosePrinter(handle_);
-}
-
 PrinterHandle AddPrinter(const std::u16string& printerName, const std::u16string& driverName)
 {
     std::u16string name = printerName, driver = driverName, port = u"LPT1:", processor = u"WinPrint";
@@ -131,9 +117,8 @@ void ShiftLastWriteTime(const std::u16string& path, long long seconds)
 FILETIME LastWriteTime(const std::u16string& path)
 {
     WIN32_FIND_DATAW data{};
-    HANDLE search = FindFirstFileW(path.c_str(), &data);
-    EXPECT_NE(search, INVALID_HANDLE_VALUE);
-    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+    const win::ScopedFind search(FindFirstFileW(path.c_str(), &data));
+    EXPECT_TRUE(search.valid());
     return data.ftLastWriteTime;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/description/devicedescriptionbin.h"
+#include "win/scoped.h"
 #include "win/types.h"
 
 namespace descriptiontest {
@@ -32,20 +33,7 @@ void InstallDriver(const std::u16string& driverName, const std::vector<DriverFil
 std::u16string InstallSampleDriver();
 
 // An open printer handle, closed when the object goes.
-class PrinterHandle {
-public:
-    PrinterHandle() = default;
-    explicit PrinterHandle(HANDLE handle) : handle_(handle) {}
-    PrinterHandle(PrinterHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-    PrinterHandle& operator=(PrinterHandle&& other) noexcept;
-    PrinterHandle(const PrinterHandle&) = delete;
-    PrinterHandle& operator=(const PrinterHandle&) = delete;
-    ~PrinterHandle();
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_ = nullptr;
-};
+using PrinterHandle = win::ScopedPrinter;
 
 // Adds a printer of the driver and returns its handle (full access).
 PrinterHandle AddPrinter(const std::u16string& printerName, const std::u16string& driverName);
