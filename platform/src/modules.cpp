@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 
+#include "api_call.h"
 #include "machine/machine.h"
 #include "module_table.h"
 #include "widetext.h"
@@ -292,24 +293,20 @@ extern "C" {
 
 PLATFORM_API HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName)
 {
-    if (DWORD fault = machine::TakeFault("LoadLibraryW")) {
-        SetLastError(fault);
-        return nullptr;
-    }
-    return Load(lpLibFileName, 0);
+    return platform::LastErrorCall("LoadLibraryW", nullptr, [&]() -> HMODULE {
+        return Load(lpLibFileName, 0);
+    });
 }
 
 PLATFORM_API HMODULE WINAPI LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags)
 {
-    if (DWORD fault = machine::TakeFault("LoadLibraryExW")) {
-        SetLastError(fault);
-        return nullptr;
-    }
-    if (hFile) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    return Load(lpLibFileName, dwFlags);
+    return platform::LastErrorCall("LoadLibraryExW", nullptr, [&]() -> HMODULE {
+        if (hFile) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        return Load(lpLibFileName, dwFlags);
+    });
 }
 
 PLATFORM_API FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName)
