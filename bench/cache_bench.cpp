@@ -14,9 +14,11 @@
 #include "dxd/dxdaccess.h"
 #include "dxd/dxdimage.h"
 #include "dxd/dxdsingleton.h"
+#include "machine/machine.h"
 #include "spooler/printercontext.h"
 #include "support/driver_install.h"
 #include "support/machine_root.h"
+#include "win/scoped.h"
 #include "win/spooler.h"
 
 namespace {
@@ -52,13 +54,9 @@ public:
         explicit Use(const CacheBenchMachine& m) : root_(m.root_)
         {
             std::u16string name = u"Bench";
-            if (!OpenPrinterW(name.c_str(), &printer_, nullptr)) printer_ = nullptr;
+            if (!OpenPrinterW(name.c_str(), printer_.out(), nullptr)) printer_.release();
         }
-        ~Use()
-        {
-            if (printer_ != nullptr) ClosePrinter(printer_);
-        }
-        HANDLE Printer() const { return printer_; }
+        HANDLE Printer() const { return printer_.get(); }
 
     private:
         testsupport::ScopedRoot root_;

@@ -10,6 +10,7 @@
 #include "bench_description.h"
 #include "dxd/dxdimage.h"
 #include "dxd/dxdtree.h"
+#include "machine/machine.h"
 #include "support/description_compile.h"
 #include "support/machine_root.h"
 

@@ -6,6 +6,7 @@
 
 #include "support/machine_root.h"
 #include "win/resources.h"
+#include "win/scoped.h"
 
 namespace {
 
@@ -36,8 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     PrepareMachine();
     testsupport::WriteFile(u"C:\\fuzz\\res.rc", std::string_view(reinterpret_cast<const char*>(data), size));
-    HMODULE module = LoadLibraryExW(u"C:\\fuzz\\res.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    if (!module) return 0;
+    const win::ScopedModule library(LoadLibraryExW(u"C:\\fuzz\\res.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    if (!library) return 0;
+    const HMODULE module = library.get();
     WCHAR text[64];
     for (UINT id : {0u, 1u, 15u, 16u, 100u, 65535u}) LoadStringW(module, id, text, 64);
     const WCHAR* shared = nullptr;
@@ -49,6 +51,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         volatile std::uint8_t sum = 0;
         for (DWORD i = 0, n = SizeofResource(module, found); i < n; ++i) sum = static_cast<std::uint8_t>(sum + bytes[i]);
     }
-    FreeLibrary(module);
     return 0;
 }

@@ -19,7 +19,7 @@
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
-#include "win/machine.h"
+#include "machine/machine.h"
 
 namespace host {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "host/host_error.h"
 #include "host/test_points.h"
-#include "win/machine.h"
+#include "machine/machine.h"
 #include "win/nls.h"
 #include "win/scoped.h"
 

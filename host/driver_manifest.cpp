@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "framework/description/convert.h"
 #include "host/host_error.h"
 
 namespace host {
@@ -18,12 +19,6 @@ std::string Trim(const std::string& s)
     while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
     while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
     return s.substr(b, e - b);
-}
-
-std::string Lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
 }
 
 }  // namespace
@@ -66,34 +61,35 @@ DriverManifest ReadDriverManifest(const std::string& hostFolder)
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         if (line.front() == '[') {
             if (line.back() != ']') fail("unclosed section name");
-            section = Lower(Trim(line.substr(1, line.size() - 2)));
+            section = Trim(line.substr(1, line.size() - 2));
             continue;
         }
         size_t eq = line.find('=');
         if (eq == std::string::npos) fail("expected name=value");
-        std::string key = Lower(Trim(line.substr(0, eq)));
+        const std::string key = Trim(line.substr(0, eq));
+        auto is = [&key](std::string_view name) { return Kvpf::EqualNoCase(key, name); };
         std::string value = Trim(line.substr(eq + 1));
-        if (section == "driver") {
-            if (key == "name") {
+        if (Kvpf::EqualNoCase(section, "driver")) {
+            if (is("name")) {
                 if (value.empty()) fail("empty driver name");
                 m.name = value;
                 haveName = true;
-            } else if (key == "datafile") {
+            } else if (is("datafile")) {
                 m.dataFile = fileEntry(value);
                 haveData = true;
-            } else if (key == "driverpath") {
+            } else if (is("driverpath")) {
                 m.driverPath = fileEntry(value);
-            } else if (key == "configfile") {
+            } else if (is("configfile")) {
                 m.configFile = fileEntry(value);
-            } else if (key == "helpfile") {
+            } else if (is("helpfile")) {
                 m.helpFile = fileEntry(value);
-            } else if (key == "dependent") {
+            } else if (is("dependent")) {
                 m.dependentFiles.push_back(fileEntry(value));
             } else {
                 fail("unknown entry \"" + key + "\" in [Driver]");
             }
-        } else if (section == "printer") {
-            if (key != "port") fail("unknown entry \"" + key + "\" in [Printer]");
+        } else if (Kvpf::EqualNoCase(section, "printer")) {
+            if (!is("port")) fail("unknown entry \"" + key + "\" in [Printer]");
             if (value.empty()) fail("empty port name");
             m.port = value;
         } else {

@@ -18,7 +18,7 @@
 #include "host/spooler_queries.h"
 #include "host/test_points.h"
 #include "win/files.h"
-#include "win/machine.h"
+#include "machine/machine.h"
 #include "win/scoped.h"
 #include "win/spooler.h"
 

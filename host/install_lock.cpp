@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "host/host_error.h"
-#include "win/machine.h"
+#include "machine/machine.h"
 
 namespace host {
 

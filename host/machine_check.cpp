@@ -6,7 +6,7 @@
 
 #include "host/host_error.h"
 #include "host/spooler_queries.h"
-#include "win/machine.h"
+#include "machine/machine.h"
 
 namespace host {
 

@@ -8,7 +8,7 @@
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "host/machine_check.h"
-#include "win/machine.h"
+#include "machine/machine.h"
 #include "win/modules.h"
 
 namespace {

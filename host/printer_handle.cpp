@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "host/host_error.h"
-#include "win/machine.h"
+#include "machine/machine.h"
 #include "win/nls.h"
 
 namespace host {

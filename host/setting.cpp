@@ -5,7 +5,7 @@
 
 #include "host/commands.h"
 #include "host/host_error.h"
-#include "win/machine.h"
+#include "machine/machine.h"
 
 namespace host {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "host/host_error.h"
-#include "win/machine.h"
+#include "machine/machine.h"
 #include "win/spooler.h"
 
 namespace host {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "win/machine.h"
+#include "machine/machine.h"
 #endif
 
 namespace host::testpoints {

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "host/host_error.h"
-#include "win/machine.h"
+#include "machine/machine.h"
 
 namespace host {
 

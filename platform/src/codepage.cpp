@@ -13,7 +13,8 @@
 #include <string_view>
 #include <utility>
 
-#include "win/machine.h"
+#include "api_call.h"
+#include "machine/machine.h"
 #include "win/nls.h"
 
 #include "utf8.h"
@@ -317,66 +318,68 @@ BOOL WINAPI IsDBCSLeadByte(BYTE TestChar) { return IsDBCSLeadByteEx(CP_ACP, Test
 int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteStr, int cbMultiByte,
                                LPWSTR lpWideCharStr, int cchWideChar)
 {
-    if (DWORD fault = machine::TakeFault("MultiByteToWideChar")) return Fail(fault);
-    if (!lpMultiByteStr || cbMultiByte == 0 || cbMultiByte < -1 || cchWideChar < 0 ||
-        (cchWideChar > 0 && !lpWideCharStr) ||
-        static_cast<const void*>(lpMultiByteStr) == static_cast<const void*>(lpWideCharStr))
-        return Fail(ERROR_INVALID_PARAMETER);
-    const CodePageInfo* info = UsableCodePage(CodePage);
-    if (!info) return Fail(ERROR_INVALID_PARAMETER);
-    DWORD allowed = info->iconvName ? (MB_PRECOMPOSED | MB_ERR_INVALID_CHARS) : MB_ERR_INVALID_CHARS;
-    if (dwFlags & ~allowed) return Fail(ERROR_INVALID_FLAGS);
+    return platform::LastErrorCall("MultiByteToWideChar", 0, [&]() -> int {
+        if (!lpMultiByteStr || cbMultiByte == 0 || cbMultiByte < -1 || cchWideChar < 0 ||
+            (cchWideChar > 0 && !lpWideCharStr) ||
+            static_cast<const void*>(lpMultiByteStr) == static_cast<const void*>(lpWideCharStr))
+            return Fail(ERROR_INVALID_PARAMETER);
+        const CodePageInfo* info = UsableCodePage(CodePage);
+        if (!info) return Fail(ERROR_INVALID_PARAMETER);
+        DWORD allowed = info->iconvName ? (MB_PRECOMPOSED | MB_ERR_INVALID_CHARS) : MB_ERR_INVALID_CHARS;
+        if (dwFlags & ~allowed) return Fail(ERROR_INVALID_FLAGS);
 
-    size_t len = cbMultiByte == -1 ? std::strlen(lpMultiByteStr) + 1 : static_cast<size_t>(cbMultiByte);
-    bool strict = (dwFlags & MB_ERR_INVALID_CHARS) != 0;
-    std::u16string wide;
-    Outcome outcome = info->iconvName
-                          ? DecodeLegacy(*info, lpMultiByteStr, len, strict, wide)
-                          : DecodeUtf8(reinterpret_cast<const unsigned char*>(lpMultiByteStr), len, strict, wide);
-    if (outcome != Outcome::Ok) return Fail(ERROR_NO_UNICODE_TRANSLATION);
-    return Deliver(wide, lpWideCharStr, cchWideChar);
+        size_t len = cbMultiByte == -1 ? std::strlen(lpMultiByteStr) + 1 : static_cast<size_t>(cbMultiByte);
+        bool strict = (dwFlags & MB_ERR_INVALID_CHARS) != 0;
+        std::u16string wide;
+        Outcome outcome = info->iconvName
+                              ? DecodeLegacy(*info, lpMultiByteStr, len, strict, wide)
+                              : DecodeUtf8(reinterpret_cast<const unsigned char*>(lpMultiByteStr), len, strict, wide);
+        if (outcome != Outcome::Ok) return Fail(ERROR_NO_UNICODE_TRANSLATION);
+        return Deliver(wide, lpWideCharStr, cchWideChar);
+    });
 }
 
 int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharStr, int cchWideChar,
                                LPSTR lpMultiByteStr, int cbMultiByte, LPCCH lpDefaultChar,
                                LPBOOL lpUsedDefaultChar)
 {
-    if (DWORD fault = machine::TakeFault("WideCharToMultiByte")) return Fail(fault);
-    if (!lpWideCharStr || cchWideChar == 0 || cchWideChar < -1 || cbMultiByte < 0 ||
-        (cbMultiByte > 0 && !lpMultiByteStr) ||
-        static_cast<const void*>(lpMultiByteStr) == static_cast<const void*>(lpWideCharStr))
-        return Fail(ERROR_INVALID_PARAMETER);
-    const CodePageInfo* info = UsableCodePage(CodePage);
-    if (!info) return Fail(ERROR_INVALID_PARAMETER);
-    if (!info->iconvName && (lpDefaultChar || lpUsedDefaultChar)) return Fail(ERROR_INVALID_PARAMETER);
-    DWORD allowed = info->iconvName ? WC_NO_BEST_FIT_CHARS : WC_ERR_INVALID_CHARS;
-    if (dwFlags & ~allowed) return Fail(ERROR_INVALID_FLAGS);
+    return platform::LastErrorCall("WideCharToMultiByte", 0, [&]() -> int {
+        if (!lpWideCharStr || cchWideChar == 0 || cchWideChar < -1 || cbMultiByte < 0 ||
+            (cbMultiByte > 0 && !lpMultiByteStr) ||
+            static_cast<const void*>(lpMultiByteStr) == static_cast<const void*>(lpWideCharStr))
+            return Fail(ERROR_INVALID_PARAMETER);
+        const CodePageInfo* info = UsableCodePage(CodePage);
+        if (!info) return Fail(ERROR_INVALID_PARAMETER);
+        if (!info->iconvName && (lpDefaultChar || lpUsedDefaultChar)) return Fail(ERROR_INVALID_PARAMETER);
+        DWORD allowed = info->iconvName ? WC_NO_BEST_FIT_CHARS : WC_ERR_INVALID_CHARS;
+        if (dwFlags & ~allowed) return Fail(ERROR_INVALID_FLAGS);
 
-    size_t len = cchWideChar == -1 ? std::char_traits<char16_t>::length(lpWideCharStr) + 1
-                                   : static_cast<size_t>(cchWideChar);
-    std::string narrow;
-    if (!info->iconvName) {
-        if (EncodeUtf8(lpWideCharStr, len, (dwFlags & WC_ERR_INVALID_CHARS) != 0, narrow) != Outcome::Ok)
-            return Fail(ERROR_NO_UNICODE_TRANSLATION);
-        return Deliver(narrow, lpMultiByteStr, cbMultiByte);
-    }
-
-    // The default character is the first character of lpDefaultChar (two
-    // bytes when it starts with a lead byte), else the code page's '?'.
-    // Held in a fixed pair of bytes: the character is one or two bytes.
-    char defaultBytes[2] = {'?', '\0'};
-    size_t defaultSize = 1;
-    if (lpDefaultChar && lpDefaultChar[0] != '\0') {
-        defaultBytes[0] = lpDefaultChar[0];
-        if (IsLead(*info, static_cast<BYTE>(lpDefaultChar[0])) && lpDefaultChar[1] != '\0') {
-            defaultBytes[1] = lpDefaultChar[1];
-            defaultSize = 2;
+        size_t len = cchWideChar == -1 ? std::char_traits<char16_t>::length(lpWideCharStr) + 1
+                                       : static_cast<size_t>(cchWideChar);
+        std::string narrow;
+        if (!info->iconvName) {
+            if (EncodeUtf8(lpWideCharStr, len, (dwFlags & WC_ERR_INVALID_CHARS) != 0, narrow) != Outcome::Ok)
+                return Fail(ERROR_NO_UNICODE_TRANSLATION);
+            return Deliver(narrow, lpMultiByteStr, cbMultiByte);
         }
-    }
-    bool usedDefault = false;
-    EncodeLegacy(*info, lpWideCharStr, len, std::string_view(defaultBytes, defaultSize), usedDefault, narrow);
-    if (lpUsedDefaultChar) *lpUsedDefaultChar = usedDefault ? TRUE : FALSE;
-    return Deliver(narrow, lpMultiByteStr, cbMultiByte);
+
+        // The default character is the first character of lpDefaultChar (two
+        // bytes when it starts with a lead byte), else the code page's '?'.
+        // Held in a fixed pair of bytes: the character is one or two bytes.
+        char defaultBytes[2] = {'?', '\0'};
+        size_t defaultSize = 1;
+        if (lpDefaultChar && lpDefaultChar[0] != '\0') {
+            defaultBytes[0] = lpDefaultChar[0];
+            if (IsLead(*info, static_cast<BYTE>(lpDefaultChar[0])) && lpDefaultChar[1] != '\0') {
+                defaultBytes[1] = lpDefaultChar[1];
+                defaultSize = 2;
+            }
+        }
+        bool usedDefault = false;
+        EncodeLegacy(*info, lpWideCharStr, len, std::string_view(defaultBytes, defaultSize), usedDefault, narrow);
+        if (lpUsedDefaultChar) *lpUsedDefaultChar = usedDefault ? TRUE : FALSE;
+        return Deliver(narrow, lpMultiByteStr, cbMultiByte);
+    });
 }
 
 }  // extern "C"

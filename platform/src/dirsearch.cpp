@@ -10,9 +10,10 @@
 
 #include "filepath.h"
 #include "handles.h"
+#include "api_call.h"
+#include "machine/machine.h"
 #include "widetext.h"
 #include "win/files.h"
-#include "win/machine.h"
 #include "win/nls.h"
 
 namespace {
@@ -93,70 +94,68 @@ extern "C" {
 
 PLATFORM_API HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData)
 {
-    if (DWORD fault = machine::TakeFault("FindFirstFileW")) {
-        SetLastError(fault);
-        return INVALID_HANDLE_VALUE;
-    }
-    if (!lpFileName || !lpFindFileData) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_HANDLE_VALUE;
-    }
-    std::u16string_view whole(lpFileName);
-    size_t cut = whole.find_last_of(u"\\/");
-    std::u16string folderName(cut == std::u16string_view::npos ? std::u16string_view() : whole.substr(0, cut + 1));
-    std::u16string pattern(cut == std::u16string_view::npos ? whole : whole.substr(cut + 1));
-    std::string folder;
-    if (!folderName.empty()) {
-        if (!platform::ToHostPath(folderName.c_str(), folder)) return INVALID_HANDLE_VALUE;
-    } else {
-        folder = ".";
-    }
-    std::string check;
-    if (!platform::ToHostPath(lpFileName, check, true)) return INVALID_HANDLE_VALUE;
-    if (pattern.empty()) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return INVALID_HANDLE_VALUE;
-    }
-    if (pattern == u"*.*") pattern = u"*";
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return platform::LastErrorCall("FindFirstFileW", INVALID_HANDLE_VALUE, [&]() -> HANDLE {
+        if (!lpFileName || !lpFindFileData) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return INVALID_HANDLE_VALUE;
+        }
+        std::u16string_view whole(lpFileName);
+        size_t cut = whole.find_last_of(u"\\/");
+        std::u16string folderName(cut == std::u16string_view::npos ? std::u16string_view() : whole.substr(0, cut + 1));
+        std::u16string pattern(cut == std::u16string_view::npos ? whole : whole.substr(cut + 1));
+        std::string folder;
+        if (!folderName.empty()) {
+            if (!platform::ToHostPath(folderName.c_str(), folder)) return INVALID_HANDLE_VALUE;
+        } else {
+            folder = ".";
+        }
+        std::string check;
+        if (!platform::ToHostPath(lpFileName, check, true)) return INVALID_HANDLE_VALUE;
+        if (pattern.empty()) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return INVALID_HANDLE_VALUE;
+        }
+        if (pattern == u"*.*") pattern = u"*";
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
 
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) {
-        SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
-                                                          : platform::ErrorFromErrno(errno, folder));
-        return INVALID_HANDLE_VALUE;
-    }
-    std::string drives = machine::Root() + "/drive_";
-    bool driveRoot = folder.compare(0, drives.size(), drives) == 0 && folder.size() == drives.size() + 1;
-    auto search = std::make_unique<FindSearch>();
-    while (dirent* entry = ::readdir(dir)) {
-        std::string name = entry->d_name;
-        if (driveRoot && (name == "." || name == "..")) continue;
-        if (!Matches(pattern, machine::FromUtf8(name))) continue;
-        WIN32_FIND_DATAW data;
-        if (Fill(folder, name, data)) search->entries.push_back(data);
-    }
-    ::closedir(dir);
-    // In the order the real system lists a folder: "." and ".." first, then the names
-    // compared after upper-casing.
-    auto rank = [](const WIN32_FIND_DATAW& d) {
-        std::u16string_view name(d.cFileName);
-        return name == u"." ? 0 : name == u".." ? 1 : 2;
-    };
-    std::sort(search->entries.begin(), search->entries.end(), [&](const auto& a, const auto& b) {
-        if (rank(a) != rank(b)) return rank(a) < rank(b);
-        int order = CompareStringOrdinal(a.cFileName, -1, b.cFileName, -1, TRUE);
-        if (order == CSTR_EQUAL) order = CompareStringOrdinal(a.cFileName, -1, b.cFileName, -1, FALSE);
-        return order == CSTR_LESS_THAN;
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir) {
+            SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
+                                                              : platform::ErrorFromErrno(errno, folder));
+            return INVALID_HANDLE_VALUE;
+        }
+        std::string drives = machine::Root() + "/drive_";
+        bool driveRoot = folder.compare(0, drives.size(), drives) == 0 && folder.size() == drives.size() + 1;
+        auto search = std::make_unique<FindSearch>();
+        while (dirent* entry = ::readdir(dir)) {
+            std::string name = entry->d_name;
+            if (driveRoot && (name == "." || name == "..")) continue;
+            if (!Matches(pattern, machine::FromUtf8(name))) continue;
+            WIN32_FIND_DATAW data;
+            if (Fill(folder, name, data)) search->entries.push_back(data);
+        }
+        ::closedir(dir);
+        // In the order the real system lists a folder: "." and ".." first, then the names
+        // compared after upper-casing.
+        auto rank = [](const WIN32_FIND_DATAW& d) {
+            std::u16string_view name(d.cFileName);
+            return name == u"." ? 0 : name == u".." ? 1 : 2;
+        };
+        std::sort(search->entries.begin(), search->entries.end(), [&](const auto& a, const auto& b) {
+            if (rank(a) != rank(b)) return rank(a) < rank(b);
+            int order = CompareStringOrdinal(a.cFileName, -1, b.cFileName, -1, TRUE);
+            if (order == CSTR_EQUAL) order = CompareStringOrdinal(a.cFileName, -1, b.cFileName, -1, FALSE);
+            return order == CSTR_LESS_THAN;
+        });
+        if (search->entries.empty()) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return INVALID_HANDLE_VALUE;
+        }
+        *lpFindFileData = search->entries[0];
+        search->next = 1;
+        SetLastError(ERROR_SUCCESS);
+        return platform::RegisterHandle(std::move(search));
     });
-    if (search->entries.empty()) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return INVALID_HANDLE_VALUE;
-    }
-    *lpFindFileData = search->entries[0];
-    search->next = 1;
-    SetLastError(ERROR_SUCCESS);
-    return platform::RegisterHandle(std::move(search));
 }
 
 PLATFORM_API BOOL WINAPI FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData)

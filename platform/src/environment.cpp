@@ -6,8 +6,9 @@
 #include <optional>
 #include <vector>
 
+#include "api_call.h"
+#include "machine/machine.h"
 #include "widetext.h"
-#include "win/machine.h"
 
 namespace {
 
@@ -136,60 +137,54 @@ PLATFORM_API DWORD WINAPI GetEnvironmentVariableW(LPCWSTR lpName, LPWSTR lpBuffe
 
 PLATFORM_API BOOL WINAPI SetEnvironmentVariableW(LPCWSTR lpName, LPCWSTR lpValue)
 {
-    if (DWORD fault = machine::TakeFault("SetEnvironmentVariableW")) {
-        SetLastError(fault);
-        return FALSE;
-    }
-    if (!lpName || !*lpName || std::u16string_view(lpName).find(u'=') != std::u16string_view::npos) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    ProcessEnvironment& env = Process();
-    std::lock_guard<std::mutex> guard(env.lock);
-    env.values[lpName] = lpValue ? std::optional<std::u16string>(lpValue) : std::nullopt;
-    SetLastError(ERROR_SUCCESS);
-    return TRUE;
+    return platform::LastErrorCall("SetEnvironmentVariableW", FALSE, [&]() -> BOOL {
+        if (!lpName || !*lpName || std::u16string_view(lpName).find(u'=') != std::u16string_view::npos) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        ProcessEnvironment& env = Process();
+        std::lock_guard<std::mutex> guard(env.lock);
+        env.values[lpName] = lpValue ? std::optional<std::u16string>(lpValue) : std::nullopt;
+        SetLastError(ERROR_SUCCESS);
+        return TRUE;
+    });
 }
 
 PLATFORM_API DWORD WINAPI ExpandEnvironmentStringsW(LPCWSTR lpSrc, LPWSTR lpDst, DWORD nSize)
 {
-    if (DWORD fault = machine::TakeFault("ExpandEnvironmentStringsW")) {
-        SetLastError(fault);
-        return 0;
-    }
-    if (!lpSrc) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    std::u16string expanded = Expand(lpSrc);
-    auto needed = static_cast<DWORD>(expanded.size() + 1);
-    if (lpDst && needed <= nSize) {
-        expanded.copy(lpDst, expanded.size());
-        lpDst[expanded.size()] = 0;
-    }
-    SetLastError(ERROR_SUCCESS);
-    return needed;
+    return platform::LastErrorCall("ExpandEnvironmentStringsW", 0, [&]() -> DWORD {
+        if (!lpSrc) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        std::u16string expanded = Expand(lpSrc);
+        auto needed = static_cast<DWORD>(expanded.size() + 1);
+        if (lpDst && needed <= nSize) {
+            expanded.copy(lpDst, expanded.size());
+            lpDst[expanded.size()] = 0;
+        }
+        SetLastError(ERROR_SUCCESS);
+        return needed;
+    });
 }
 
 PLATFORM_API BOOL WINAPI ExpandEnvironmentStringsForUserW(HANDLE, LPCWSTR lpSrc, LPWSTR lpDest, DWORD dwSize)
 {
-    if (DWORD fault = machine::TakeFault("ExpandEnvironmentStringsForUserW")) {
-        SetLastError(fault);
-        return FALSE;
-    }
-    if (!lpSrc || !lpDest) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    std::u16string expanded = Expand(lpSrc);
-    if (expanded.size() + 1 > dwSize) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return FALSE;
-    }
-    expanded.copy(lpDest, expanded.size());
-    lpDest[expanded.size()] = 0;
-    SetLastError(ERROR_SUCCESS);
-    return TRUE;
+    return platform::LastErrorCall("ExpandEnvironmentStringsForUserW", FALSE, [&]() -> BOOL {
+        if (!lpSrc || !lpDest) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        std::u16string expanded = Expand(lpSrc);
+        if (expanded.size() + 1 > dwSize) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return FALSE;
+        }
+        expanded.copy(lpDest, expanded.size());
+        lpDest[expanded.size()] = 0;
+        SetLastError(ERROR_SUCCESS);
+        return TRUE;
+    });
 }
 
 }  // extern "C"

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "filepath.h"
+#include "api_call.h"
+#include "machine/machine.h"
 #include "sharemode.h"
 #include "widetext.h"
 #include "win/files.h"
-#include "win/machine.h"
 
 namespace {
 
@@ -20,12 +21,6 @@ BOOL Fail(DWORD error)
 {
     SetLastError(error);
     return FALSE;
-}
-
-bool FaultTaken(const char* call)
-{
-    if (DWORD fault = machine::TakeFault(call)) return !Fail(fault);
-    return false;
 }
 
 BOOL Succeed()
@@ -102,100 +97,105 @@ extern "C" {
 
 PLATFORM_API DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName)
 {
-    if (FaultTaken("GetFileAttributesW")) return INVALID_FILE_ATTRIBUTES;
-    std::string host;
-    if (!platform::ToHostPath(lpFileName, host)) return INVALID_FILE_ATTRIBUTES;
-    struct stat st {};
-    if (::stat(host.c_str(), &st) != 0) {
-        SetLastError(platform::ErrorFromErrno(errno, host));
-        return INVALID_FILE_ATTRIBUTES;
-    }
-    if (host.back() == '/' && !S_ISDIR(st.st_mode)) {
-        SetLastError(ERROR_INVALID_NAME);
-        return INVALID_FILE_ATTRIBUTES;
-    }
-    SetLastError(ERROR_SUCCESS);
-    return platform::AttributesOf(st);
+    return platform::LastErrorCall("GetFileAttributesW", INVALID_FILE_ATTRIBUTES, [&]() -> DWORD {
+        std::string host;
+        if (!platform::ToHostPath(lpFileName, host)) return INVALID_FILE_ATTRIBUTES;
+        struct stat st {};
+        if (::stat(host.c_str(), &st) != 0) {
+            SetLastError(platform::ErrorFromErrno(errno, host));
+            return INVALID_FILE_ATTRIBUTES;
+        }
+        if (host.back() == '/' && !S_ISDIR(st.st_mode)) {
+            SetLastError(ERROR_INVALID_NAME);
+            return INVALID_FILE_ATTRIBUTES;
+        }
+        SetLastError(ERROR_SUCCESS);
+        return platform::AttributesOf(st);
+    });
 }
 
 PLATFORM_API BOOL WINAPI SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes)
 {
-    if (FaultTaken("SetFileAttributesW")) return FALSE;
-    std::string host;
-    if (!platform::ToHostPath(lpFileName, host)) return FALSE;
-    struct stat st {};
-    if (::stat(host.c_str(), &st) != 0) return Fail(platform::ErrorFromErrno(errno, host));
-    mode_t mode = st.st_mode & 07777;
-    if (dwFileAttributes & FILE_ATTRIBUTE_READONLY)
-        mode &= ~static_cast<mode_t>(0222);
-    else if (platform::IsReadOnlyMode(mode))
-        mode |= 0200;
-    if (mode != (st.st_mode & 07777) && ::chmod(host.c_str(), mode) != 0)
-        return Fail(platform::ErrorFromErrno(errno, host));
-    return Succeed();
+    return platform::LastErrorCall("SetFileAttributesW", FALSE, [&]() -> BOOL {
+        std::string host;
+        if (!platform::ToHostPath(lpFileName, host)) return FALSE;
+        struct stat st {};
+        if (::stat(host.c_str(), &st) != 0) return Fail(platform::ErrorFromErrno(errno, host));
+        mode_t mode = st.st_mode & 07777;
+        if (dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+            mode &= ~static_cast<mode_t>(0222);
+        else if (platform::IsReadOnlyMode(mode))
+            mode |= 0200;
+        if (mode != (st.st_mode & 07777) && ::chmod(host.c_str(), mode) != 0)
+            return Fail(platform::ErrorFromErrno(errno, host));
+        return Succeed();
+    });
 }
 
 PLATFORM_API BOOL WINAPI DeleteFileW(LPCWSTR lpFileName)
 {
-    if (FaultTaken("DeleteFileW")) return FALSE;
-    std::string host;
-    if (!platform::ToHostPath(lpFileName, host)) return FALSE;
-    platform::ShareGuard guard;
-    struct stat st {};
-    if (::lstat(host.c_str(), &st) != 0) return Fail(platform::ErrorFromErrno(errno, host));
-    if (S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
-    if (DWORD error = CheckRemovable(host, st)) return Fail(error);
-    if (::unlink(host.c_str()) != 0) return Fail(platform::ErrorFromErrno(errno, host));
-    return Succeed();
+    return platform::LastErrorCall("DeleteFileW", FALSE, [&]() -> BOOL {
+        std::string host;
+        if (!platform::ToHostPath(lpFileName, host)) return FALSE;
+        platform::ShareGuard guard;
+        struct stat st {};
+        if (::lstat(host.c_str(), &st) != 0) return Fail(platform::ErrorFromErrno(errno, host));
+        if (S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+        if (DWORD error = CheckRemovable(host, st)) return Fail(error);
+        if (::unlink(host.c_str()) != 0) return Fail(platform::ErrorFromErrno(errno, host));
+        return Succeed();
+    });
 }
 
 PLATFORM_API BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists)
 {
-    if (FaultTaken("CopyFileW")) return FALSE;
-    std::string from, to;
-    if (!platform::ToHostPath(lpExistingFileName, from) || !platform::ToHostPath(lpNewFileName, to)) return FALSE;
-    struct stat a {}, b {};
-    if (::stat(from.c_str(), &a) == 0 && ::stat(to.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-        a.st_ino == b.st_ino)
-        return Fail(bFailIfExists ? ERROR_FILE_EXISTS : ERROR_SHARING_VIOLATION);
-    if (::stat(from.c_str(), &a) == 0 && S_ISDIR(a.st_mode)) return Fail(ERROR_ACCESS_DENIED);
-    return CopyContents(lpExistingFileName, lpNewFileName, bFailIfExists != FALSE);
+    return platform::LastErrorCall("CopyFileW", FALSE, [&]() -> BOOL {
+        std::string from, to;
+        if (!platform::ToHostPath(lpExistingFileName, from) || !platform::ToHostPath(lpNewFileName, to)) return FALSE;
+        struct stat a {}, b {};
+        if (::stat(from.c_str(), &a) == 0 && ::stat(to.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+            a.st_ino == b.st_ino)
+            return Fail(bFailIfExists ? ERROR_FILE_EXISTS : ERROR_SHARING_VIOLATION);
+        if (::stat(from.c_str(), &a) == 0 && S_ISDIR(a.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+        return CopyContents(lpExistingFileName, lpNewFileName, bFailIfExists != FALSE);
+    });
 }
 
 PLATFORM_API BOOL WINAPI MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags)
 {
-    if (FaultTaken("MoveFileExW")) return FALSE;
-    if (!lpNewFileName) return Fail(ERROR_INVALID_PARAMETER);
-    std::string from, to;
-    if (!platform::ToHostPath(lpExistingFileName, from) || !platform::ToHostPath(lpNewFileName, to)) return FALSE;
-    {
-        platform::ShareGuard guard;
-        struct stat src {}, dst {};
-        if (::lstat(from.c_str(), &src) != 0) return Fail(platform::ErrorFromErrno(errno, from));
-        if (DWORD error = platform::CheckFolderWritable(from)) return Fail(error);
-        if (!S_ISDIR(src.st_mode) && !platform::DeleteAllowed(from)) return Fail(ERROR_SHARING_VIOLATION);
-        if (::lstat(to.c_str(), &dst) == 0) {
-            if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
-                // Same entry under another spelling: a change of case only.
-                to = platform::HostParent(to) + "/" + LastComponent(lpNewFileName);
-            } else {
-                if (!(dwFlags & MOVEFILE_REPLACE_EXISTING)) return Fail(ERROR_ALREADY_EXISTS);
-                if (S_ISDIR(dst.st_mode) || S_ISDIR(src.st_mode)) return Fail(ERROR_ACCESS_DENIED);
-                if (DWORD error = CheckRemovable(to, dst)) return Fail(error);
+    return platform::LastErrorCall("MoveFileExW", FALSE, [&]() -> BOOL {
+        if (!lpNewFileName) return Fail(ERROR_INVALID_PARAMETER);
+        std::string from, to;
+        if (!platform::ToHostPath(lpExistingFileName, from) || !platform::ToHostPath(lpNewFileName, to)) return FALSE;
+        {
+            platform::ShareGuard guard;
+            struct stat src {}, dst {};
+            if (::lstat(from.c_str(), &src) != 0) return Fail(platform::ErrorFromErrno(errno, from));
+            if (DWORD error = platform::CheckFolderWritable(from)) return Fail(error);
+            if (!S_ISDIR(src.st_mode) && !platform::DeleteAllowed(from)) return Fail(ERROR_SHARING_VIOLATION);
+            if (::lstat(to.c_str(), &dst) == 0) {
+                if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
+                    // Same entry under another spelling: a change of case only.
+                    to = platform::HostParent(to) + "/" + LastComponent(lpNewFileName);
+                } else {
+                    if (!(dwFlags & MOVEFILE_REPLACE_EXISTING)) return Fail(ERROR_ALREADY_EXISTS);
+                    if (S_ISDIR(dst.st_mode) || S_ISDIR(src.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+                    if (DWORD error = CheckRemovable(to, dst)) return Fail(error);
+                }
+            } else if (errno != ENOENT) {
+                return Fail(platform::ErrorFromErrno(errno, to));
+            } else if (DWORD error = platform::CheckFolderWritable(to)) {
+                return Fail(error);
             }
-        } else if (errno != ENOENT) {
-            return Fail(platform::ErrorFromErrno(errno, to));
-        } else if (DWORD error = platform::CheckFolderWritable(to)) {
-            return Fail(error);
+            if (::rename(from.c_str(), to.c_str()) == 0) return Succeed();
+            if (errno != EXDEV || !(dwFlags & MOVEFILE_COPY_ALLOWED) || S_ISDIR(src.st_mode))
+                return Fail(platform::ErrorFromErrno(errno, to));
         }
-        if (::rename(from.c_str(), to.c_str()) == 0) return Succeed();
-        if (errno != EXDEV || !(dwFlags & MOVEFILE_COPY_ALLOWED) || S_ISDIR(src.st_mode))
-            return Fail(platform::ErrorFromErrno(errno, to));
-    }
-    // Another device: copy, then remove the original.
-    if (!CopyContents(lpExistingFileName, lpNewFileName, !(dwFlags & MOVEFILE_REPLACE_EXISTING))) return FALSE;
-    if (!DeleteFileW(lpExistingFileName)) return FALSE;
-    return Succeed();
+        // Another device: copy, then remove the original.
+        if (!CopyContents(lpExistingFileName, lpNewFileName, !(dwFlags & MOVEFILE_REPLACE_EXISTING))) return FALSE;
+        if (!DeleteFileW(lpExistingFileName)) return FALSE;
+        return Succeed();
+    });
 }
 
 PLATFORM_API BOOL WINAPI MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName)
@@ -205,30 +205,32 @@ PLATFORM_API BOOL WINAPI MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFile
 
 PLATFORM_API BOOL WINAPI CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES)
 {
-    if (FaultTaken("CreateDirectoryW")) return FALSE;
-    std::string host;
-    if (!platform::ToHostPath(lpPathName, host)) return FALSE;
-    while (host.size() > 1 && host.back() == '/') host.pop_back();
-    struct stat st {};
-    if (::stat(host.c_str(), &st) == 0) return Fail(ERROR_ALREADY_EXISTS);
-    if (DWORD error = platform::CheckFolderWritable(host)) return Fail(error);
-    if (::mkdir(host.c_str(), 0777) != 0)
-        return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : platform::ErrorFromErrno(errno, host));
-    return Succeed();
+    return platform::LastErrorCall("CreateDirectoryW", FALSE, [&]() -> BOOL {
+        std::string host;
+        if (!platform::ToHostPath(lpPathName, host)) return FALSE;
+        while (host.size() > 1 && host.back() == '/') host.pop_back();
+        struct stat st {};
+        if (::stat(host.c_str(), &st) == 0) return Fail(ERROR_ALREADY_EXISTS);
+        if (DWORD error = platform::CheckFolderWritable(host)) return Fail(error);
+        if (::mkdir(host.c_str(), 0777) != 0)
+            return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : platform::ErrorFromErrno(errno, host));
+        return Succeed();
+    });
 }
 
 PLATFORM_API BOOL WINAPI RemoveDirectoryW(LPCWSTR lpPathName)
 {
-    if (FaultTaken("RemoveDirectoryW")) return FALSE;
-    std::string host;
-    if (!platform::ToHostPath(lpPathName, host)) return FALSE;
-    while (host.size() > 1 && host.back() == '/') host.pop_back();
-    struct stat st {};
-    if (::lstat(host.c_str(), &st) != 0) return Fail(platform::ErrorFromErrno(errno, host));
-    if (!S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY);
-    if (DWORD error = CheckRemovable(host, st)) return Fail(error);
-    if (::rmdir(host.c_str()) != 0) return Fail(platform::ErrorFromErrno(errno, host));
-    return Succeed();
+    return platform::LastErrorCall("RemoveDirectoryW", FALSE, [&]() -> BOOL {
+        std::string host;
+        if (!platform::ToHostPath(lpPathName, host)) return FALSE;
+        while (host.size() > 1 && host.back() == '/') host.pop_back();
+        struct stat st {};
+        if (::lstat(host.c_str(), &st) != 0) return Fail(platform::ErrorFromErrno(errno, host));
+        if (!S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY);
+        if (DWORD error = CheckRemovable(host, st)) return Fail(error);
+        if (::rmdir(host.c_str()) != 0) return Fail(platform::ErrorFromErrno(errno, host));
+        return Succeed();
+    });
 }
 
 PLATFORM_API DWORD WINAPI GetFullPathNameW(LPCWSTR lpFileName, DWORD nBufferLength, LPWSTR lpBuffer,

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
+#include "machine/machine.h"
 #include "win/files.h"
-#include "win/machine.h"
 
 namespace platform {
 

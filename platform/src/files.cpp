@@ -9,9 +9,10 @@
 
 #include "fileobject.h"
 #include "filepath.h"
+#include "api_call.h"
+#include "machine/machine.h"
 #include "sharemode.h"
 #include "win/files.h"
-#include "win/machine.h"
 
 namespace platform {
 
@@ -54,12 +55,6 @@ std::shared_ptr<FileObject> File(HANDLE h)
     auto file = platform::AcquireAs<FileObject>(h, platform::HandleKind::File);
     if (!file) SetLastError(ERROR_INVALID_HANDLE);
     return file;
-}
-
-bool TakeFaultOf(const char* call)
-{
-    if (DWORD fault = machine::TakeFault(call)) return !Fail(fault);
-    return false;
 }
 
 HANDLE OpenFolder(const std::string& host, DWORD access, DWORD flags)
@@ -179,203 +174,214 @@ PLATFORM_API HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess
                                        LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition,
                                        DWORD dwFlagsAndAttributes, HANDLE)
 {
-    if (TakeFaultOf("CreateFileW")) return INVALID_HANDLE_VALUE;
-    if (dwCreationDisposition < CREATE_NEW || dwCreationDisposition > TRUNCATE_EXISTING)
-        return FailHandle(ERROR_INVALID_PARAMETER);
-    std::string host;
-    if (!platform::ToHostPath(lpFileName, host)) return INVALID_HANDLE_VALUE;
-    platform::ShareGuard guard;
-    return OpenFileLocked(host, dwDesiredAccess, dwShareMode, dwCreationDisposition, dwFlagsAndAttributes);
+    return platform::LastErrorCall("CreateFileW", INVALID_HANDLE_VALUE, [&]() -> HANDLE {
+        if (dwCreationDisposition < CREATE_NEW || dwCreationDisposition > TRUNCATE_EXISTING)
+            return FailHandle(ERROR_INVALID_PARAMETER);
+        std::string host;
+        if (!platform::ToHostPath(lpFileName, host)) return INVALID_HANDLE_VALUE;
+        platform::ShareGuard guard;
+        return OpenFileLocked(host, dwDesiredAccess, dwShareMode, dwCreationDisposition, dwFlagsAndAttributes);
+    });
 }
 
 PLATFORM_API BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
                                   LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped)
 {
     if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
-    if (TakeFaultOf("ReadFile")) return FALSE;
-    auto file = File(hFile);
-    if (!file) return FALSE;
-    if (!lpNumberOfBytesRead && !lpOverlapped) return Fail(ERROR_INVALID_PARAMETER);
-    if (!lpBuffer && nNumberOfBytesToRead) return Fail(ERROR_INVALID_PARAMETER);
-    if (file->IsFolder()) return Fail(ERROR_INVALID_FUNCTION);
-    if (!file->canRead) return Fail(ERROR_ACCESS_DENIED);
-    std::lock_guard<std::mutex> guard(file->lock);
-    if (lpOverlapped) {
-        off_t at = static_cast<off_t>((static_cast<ULONGLONG>(lpOverlapped->OffsetHigh) << 32) | lpOverlapped->Offset);
-        if (::lseek(file->Fd(), at, SEEK_SET) < 0) return Fail(platform::ErrorFromErrno(errno, file->HostPath()));
-    }
-    auto* out = static_cast<char*>(lpBuffer);
-    DWORD done = 0;
-    while (done < nNumberOfBytesToRead) {
-        ssize_t n = ::read(file->Fd(), out + done, nNumberOfBytesToRead - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return Fail(ERROR_READ_FAULT);
-        if (n == 0) break;
-        done += static_cast<DWORD>(n);
-    }
-    if (lpNumberOfBytesRead) *lpNumberOfBytesRead = done;
-    if (lpOverlapped) lpOverlapped->InternalHigh = done;
-    if (lpOverlapped && done == 0 && nNumberOfBytesToRead) return Fail(ERROR_HANDLE_EOF);
-    SetLastError(ERROR_SUCCESS);
-    return TRUE;
+    return platform::LastErrorCall("ReadFile", FALSE, [&]() -> BOOL {
+        auto file = File(hFile);
+        if (!file) return FALSE;
+        if (!lpNumberOfBytesRead && !lpOverlapped) return Fail(ERROR_INVALID_PARAMETER);
+        if (!lpBuffer && nNumberOfBytesToRead) return Fail(ERROR_INVALID_PARAMETER);
+        if (file->IsFolder()) return Fail(ERROR_INVALID_FUNCTION);
+        if (!file->canRead) return Fail(ERROR_ACCESS_DENIED);
+        std::lock_guard<std::mutex> guard(file->lock);
+        if (lpOverlapped) {
+            off_t at = static_cast<off_t>((static_cast<ULONGLONG>(lpOverlapped->OffsetHigh) << 32) | lpOverlapped->Offset);
+            if (::lseek(file->Fd(), at, SEEK_SET) < 0) return Fail(platform::ErrorFromErrno(errno, file->HostPath()));
+        }
+        auto* out = static_cast<char*>(lpBuffer);
+        DWORD done = 0;
+        while (done < nNumberOfBytesToRead) {
+            ssize_t n = ::read(file->Fd(), out + done, nNumberOfBytesToRead - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return Fail(ERROR_READ_FAULT);
+            if (n == 0) break;
+            done += static_cast<DWORD>(n);
+        }
+        if (lpNumberOfBytesRead) *lpNumberOfBytesRead = done;
+        if (lpOverlapped) lpOverlapped->InternalHigh = done;
+        if (lpOverlapped && done == 0 && nNumberOfBytesToRead) return Fail(ERROR_HANDLE_EOF);
+        SetLastError(ERROR_SUCCESS);
+        return TRUE;
+    });
 }
 
 PLATFORM_API BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                                    LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped)
 {
     if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
-    if (TakeFaultOf("WriteFile")) return FALSE;
-    auto file = File(hFile);
-    if (!file) return FALSE;
-    if (!lpNumberOfBytesWritten && !lpOverlapped) return Fail(ERROR_INVALID_PARAMETER);
-    if (!lpBuffer && nNumberOfBytesToWrite) return Fail(ERROR_INVALID_PARAMETER);
-    if (file->IsFolder()) return Fail(ERROR_INVALID_FUNCTION);
-    if (!file->canWrite) return Fail(ERROR_ACCESS_DENIED);
-    std::lock_guard<std::mutex> guard(file->lock);
-    if (file->appendOnly) {
-        if (::lseek(file->Fd(), 0, SEEK_END) < 0) return Fail(platform::ErrorFromErrno(errno, file->HostPath()));
-    } else if (lpOverlapped) {
-        off_t at = static_cast<off_t>((static_cast<ULONGLONG>(lpOverlapped->OffsetHigh) << 32) | lpOverlapped->Offset);
-        if (::lseek(file->Fd(), at, SEEK_SET) < 0) return Fail(platform::ErrorFromErrno(errno, file->HostPath()));
-    }
-    const auto* in = static_cast<const char*>(lpBuffer);
-    DWORD done = 0;
-    while (done < nNumberOfBytesToWrite) {
-        ssize_t n = ::write(file->Fd(), in + done, nNumberOfBytesToWrite - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = done;
-            return Fail(errno == ENOSPC || errno == EDQUOT ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+    return platform::LastErrorCall("WriteFile", FALSE, [&]() -> BOOL {
+        auto file = File(hFile);
+        if (!file) return FALSE;
+        if (!lpNumberOfBytesWritten && !lpOverlapped) return Fail(ERROR_INVALID_PARAMETER);
+        if (!lpBuffer && nNumberOfBytesToWrite) return Fail(ERROR_INVALID_PARAMETER);
+        if (file->IsFolder()) return Fail(ERROR_INVALID_FUNCTION);
+        if (!file->canWrite) return Fail(ERROR_ACCESS_DENIED);
+        std::lock_guard<std::mutex> guard(file->lock);
+        if (file->appendOnly) {
+            if (::lseek(file->Fd(), 0, SEEK_END) < 0) return Fail(platform::ErrorFromErrno(errno, file->HostPath()));
+        } else if (lpOverlapped) {
+            off_t at = static_cast<off_t>((static_cast<ULONGLONG>(lpOverlapped->OffsetHigh) << 32) | lpOverlapped->Offset);
+            if (::lseek(file->Fd(), at, SEEK_SET) < 0) return Fail(platform::ErrorFromErrno(errno, file->HostPath()));
         }
-        done += static_cast<DWORD>(n);
-    }
-    if (done) file->ReapplyPinnedTimes();
-    if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = done;
-    if (lpOverlapped) lpOverlapped->InternalHigh = done;
-    SetLastError(ERROR_SUCCESS);
-    return TRUE;
+        const auto* in = static_cast<const char*>(lpBuffer);
+        DWORD done = 0;
+        while (done < nNumberOfBytesToWrite) {
+            ssize_t n = ::write(file->Fd(), in + done, nNumberOfBytesToWrite - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = done;
+                return Fail(errno == ENOSPC || errno == EDQUOT ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+            }
+            done += static_cast<DWORD>(n);
+        }
+        if (done) file->ReapplyPinnedTimes();
+        if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = done;
+        if (lpOverlapped) lpOverlapped->InternalHigh = done;
+        SetLastError(ERROR_SUCCESS);
+        return TRUE;
+    });
 }
 
 PLATFORM_API DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh,
                                          DWORD dwMoveMethod)
 {
-    if (TakeFaultOf("SetFilePointer")) return INVALID_SET_FILE_POINTER;
-    auto file = File(hFile);
-    if (!file) return INVALID_SET_FILE_POINTER;
-    LONGLONG distance = lpDistanceToMoveHigh
-                            ? static_cast<LONGLONG>((static_cast<ULONGLONG>(static_cast<DWORD>(*lpDistanceToMoveHigh)) << 32) |
-                                                    static_cast<DWORD>(lDistanceToMove))
-                            : static_cast<LONGLONG>(lDistanceToMove);
-    std::lock_guard<std::mutex> guard(file->lock);
-    off_t before = ::lseek(file->Fd(), 0, SEEK_CUR);
-    LONGLONG position = Seek(*file, distance, dwMoveMethod);
-    if (position < 0) return INVALID_SET_FILE_POINTER;
-    if (!lpDistanceToMoveHigh && position > static_cast<LONGLONG>(0xFFFFFFFEu)) {
-        ::lseek(file->Fd(), before, SEEK_SET);
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_SET_FILE_POINTER;
-    }
-    if (lpDistanceToMoveHigh) *lpDistanceToMoveHigh = static_cast<LONG>(static_cast<ULONGLONG>(position) >> 32);
-    SetLastError(ERROR_SUCCESS);
-    return static_cast<DWORD>(static_cast<ULONGLONG>(position) & 0xFFFFFFFFu);
+    return platform::LastErrorCall("SetFilePointer", INVALID_SET_FILE_POINTER, [&]() -> DWORD {
+        auto file = File(hFile);
+        if (!file) return INVALID_SET_FILE_POINTER;
+        LONGLONG distance = lpDistanceToMoveHigh
+                                ? static_cast<LONGLONG>((static_cast<ULONGLONG>(static_cast<DWORD>(*lpDistanceToMoveHigh)) << 32) |
+                                                        static_cast<DWORD>(lDistanceToMove))
+                                : static_cast<LONGLONG>(lDistanceToMove);
+        std::lock_guard<std::mutex> guard(file->lock);
+        off_t before = ::lseek(file->Fd(), 0, SEEK_CUR);
+        LONGLONG position = Seek(*file, distance, dwMoveMethod);
+        if (position < 0) return INVALID_SET_FILE_POINTER;
+        if (!lpDistanceToMoveHigh && position > static_cast<LONGLONG>(0xFFFFFFFEu)) {
+            ::lseek(file->Fd(), before, SEEK_SET);
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return INVALID_SET_FILE_POINTER;
+        }
+        if (lpDistanceToMoveHigh) *lpDistanceToMoveHigh = static_cast<LONG>(static_cast<ULONGLONG>(position) >> 32);
+        SetLastError(ERROR_SUCCESS);
+        return static_cast<DWORD>(static_cast<ULONGLONG>(position) & 0xFFFFFFFFu);
+    });
 }
 
 PLATFORM_API BOOL WINAPI SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistanceToMove,
                                           LARGE_INTEGER* lpNewFilePointer, DWORD dwMoveMethod)
 {
-    if (TakeFaultOf("SetFilePointerEx")) return FALSE;
-    auto file = File(hFile);
-    if (!file) return FALSE;
-    std::lock_guard<std::mutex> guard(file->lock);
-    LONGLONG position = Seek(*file, liDistanceToMove.QuadPart, dwMoveMethod);
-    if (position < 0) return FALSE;
-    if (lpNewFilePointer) lpNewFilePointer->QuadPart = position;
-    SetLastError(ERROR_SUCCESS);
-    return TRUE;
+    return platform::LastErrorCall("SetFilePointerEx", FALSE, [&]() -> BOOL {
+        auto file = File(hFile);
+        if (!file) return FALSE;
+        std::lock_guard<std::mutex> guard(file->lock);
+        LONGLONG position = Seek(*file, liDistanceToMove.QuadPart, dwMoveMethod);
+        if (position < 0) return FALSE;
+        if (lpNewFilePointer) lpNewFilePointer->QuadPart = position;
+        SetLastError(ERROR_SUCCESS);
+        return TRUE;
+    });
 }
 
 PLATFORM_API BOOL WINAPI SetEndOfFile(HANDLE hFile)
 {
-    if (TakeFaultOf("SetEndOfFile")) return FALSE;
-    auto file = File(hFile);
-    if (!file) return FALSE;
-    if (!file->canWrite) return Fail(ERROR_ACCESS_DENIED);
-    std::lock_guard<std::mutex> guard(file->lock);
-    off_t position = ::lseek(file->Fd(), 0, SEEK_CUR);
-    if (position < 0 || ::ftruncate(file->Fd(), position) != 0)
-        return Fail(platform::ErrorFromErrno(errno, file->HostPath()));
-    file->ReapplyPinnedTimes();
-    SetLastError(ERROR_SUCCESS);
-    return TRUE;
+    return platform::LastErrorCall("SetEndOfFile", FALSE, [&]() -> BOOL {
+        auto file = File(hFile);
+        if (!file) return FALSE;
+        if (!file->canWrite) return Fail(ERROR_ACCESS_DENIED);
+        std::lock_guard<std::mutex> guard(file->lock);
+        off_t position = ::lseek(file->Fd(), 0, SEEK_CUR);
+        if (position < 0 || ::ftruncate(file->Fd(), position) != 0)
+            return Fail(platform::ErrorFromErrno(errno, file->HostPath()));
+        file->ReapplyPinnedTimes();
+        SetLastError(ERROR_SUCCESS);
+        return TRUE;
+    });
 }
 
 PLATFORM_API BOOL WINAPI FlushFileBuffers(HANDLE hFile)
 {
-    if (TakeFaultOf("FlushFileBuffers")) return FALSE;
-    auto file = File(hFile);
-    if (!file) return FALSE;
-    if (!file->canWrite) return Fail(ERROR_ACCESS_DENIED);
-    if (::fsync(file->Fd()) != 0) return Fail(ERROR_WRITE_FAULT);
-    return TRUE;
+    return platform::LastErrorCall("FlushFileBuffers", FALSE, [&]() -> BOOL {
+        auto file = File(hFile);
+        if (!file) return FALSE;
+        if (!file->canWrite) return Fail(ERROR_ACCESS_DENIED);
+        if (::fsync(file->Fd()) != 0) return Fail(ERROR_WRITE_FAULT);
+        return TRUE;
+    });
 }
 
 PLATFORM_API BOOL WINAPI GetFileSizeEx(HANDLE hFile, LARGE_INTEGER* lpFileSize)
 {
-    if (TakeFaultOf("GetFileSizeEx")) return FALSE;
-    auto file = File(hFile);
-    if (!file) return FALSE;
-    if (!lpFileSize) return Fail(ERROR_INVALID_PARAMETER);
-    struct stat st {};
-    if (::fstat(file->Fd(), &st) != 0) return Fail(platform::ErrorFromErrno(errno, file->HostPath()));
-    lpFileSize->QuadPart = file->IsFolder() ? 0 : static_cast<LONGLONG>(st.st_size);
-    return TRUE;
+    return platform::LastErrorCall("GetFileSizeEx", FALSE, [&]() -> BOOL {
+        auto file = File(hFile);
+        if (!file) return FALSE;
+        if (!lpFileSize) return Fail(ERROR_INVALID_PARAMETER);
+        struct stat st {};
+        if (::fstat(file->Fd(), &st) != 0) return Fail(platform::ErrorFromErrno(errno, file->HostPath()));
+        lpFileSize->QuadPart = file->IsFolder() ? 0 : static_cast<LONGLONG>(st.st_size);
+        return TRUE;
+    });
 }
 
 PLATFORM_API DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh)
 {
-    if (TakeFaultOf("GetFileSize")) return INVALID_FILE_SIZE;
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(hFile, &size)) return INVALID_FILE_SIZE;
-    auto u = static_cast<ULONGLONG>(size.QuadPart);
-    if (lpFileSizeHigh) *lpFileSizeHigh = static_cast<DWORD>(u >> 32);
-    SetLastError(ERROR_SUCCESS);  // callers tell 0xFFFFFFFF apart by the last error
-    return static_cast<DWORD>(u & 0xFFFFFFFFu);
+    return platform::LastErrorCall("GetFileSize", INVALID_FILE_SIZE, [&]() -> DWORD {
+        LARGE_INTEGER size{};
+        if (!GetFileSizeEx(hFile, &size)) return INVALID_FILE_SIZE;
+        auto u = static_cast<ULONGLONG>(size.QuadPart);
+        if (lpFileSizeHigh) *lpFileSizeHigh = static_cast<DWORD>(u >> 32);
+        SetLastError(ERROR_SUCCESS);  // callers tell 0xFFFFFFFF apart by the last error
+        return static_cast<DWORD>(u & 0xFFFFFFFFu);
+    });
 }
 
 PLATFORM_API BOOL WINAPI GetFileTime(HANDLE hFile, LPFILETIME lpCreationTime, LPFILETIME lpLastAccessTime,
                                      LPFILETIME lpLastWriteTime)
 {
-    if (TakeFaultOf("GetFileTime")) return FALSE;
-    auto file = File(hFile);
-    if (!file) return FALSE;
-    struct stat st {};
-    if (::fstat(file->Fd(), &st) != 0) return Fail(platform::ErrorFromErrno(errno, file->HostPath()));
-    if (lpCreationTime) *lpCreationTime = platform::CreationTimeOf(file->Fd(), nullptr, st);
-    if (lpLastAccessTime) *lpLastAccessTime = platform::ToFileTime(st.st_atim);
-    if (lpLastWriteTime) *lpLastWriteTime = platform::ToFileTime(st.st_mtim);
-    return TRUE;
+    return platform::LastErrorCall("GetFileTime", FALSE, [&]() -> BOOL {
+        auto file = File(hFile);
+        if (!file) return FALSE;
+        struct stat st {};
+        if (::fstat(file->Fd(), &st) != 0) return Fail(platform::ErrorFromErrno(errno, file->HostPath()));
+        if (lpCreationTime) *lpCreationTime = platform::CreationTimeOf(file->Fd(), nullptr, st);
+        if (lpLastAccessTime) *lpLastAccessTime = platform::ToFileTime(st.st_atim);
+        if (lpLastWriteTime) *lpLastWriteTime = platform::ToFileTime(st.st_mtim);
+        return TRUE;
+    });
 }
 
 PLATFORM_API BOOL WINAPI SetFileTime(HANDLE hFile, const FILETIME*, const FILETIME* lpLastAccessTime,
                                      const FILETIME* lpLastWriteTime)
 {
-    if (TakeFaultOf("SetFileTime")) return FALSE;
-    auto file = File(hFile);
-    if (!file) return FALSE;
-    if (!file->canWriteAttributes) return Fail(ERROR_ACCESS_DENIED);
-    struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
-    const FILETIME* given[2] = {lpLastAccessTime, lpLastWriteTime};
-    for (int i = 0; i < 2; ++i) {
-        if (!given[i] || (given[i]->dwLowDateTime == 0 && given[i]->dwHighDateTime == 0)) continue;
-        if (given[i]->dwLowDateTime == 0xFFFFFFFFu && given[i]->dwHighDateTime == 0xFFFFFFFFu) continue;
-        times[i] = platform::FromFileTime(*given[i]);
-    }
-    std::lock_guard<std::mutex> guard(file->lock);
-    if (::futimens(file->Fd(), times) != 0) return Fail(platform::ErrorFromErrno(errno, file->HostPath()));
-    for (int i = 0; i < 2; ++i)
-        if (times[i].tv_nsec != UTIME_OMIT) file->pinned[i] = times[i];
-    SetLastError(ERROR_SUCCESS);
-    return TRUE;
+    return platform::LastErrorCall("SetFileTime", FALSE, [&]() -> BOOL {
+        auto file = File(hFile);
+        if (!file) return FALSE;
+        if (!file->canWriteAttributes) return Fail(ERROR_ACCESS_DENIED);
+        struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
+        const FILETIME* given[2] = {lpLastAccessTime, lpLastWriteTime};
+        for (int i = 0; i < 2; ++i) {
+            if (!given[i] || (given[i]->dwLowDateTime == 0 && given[i]->dwHighDateTime == 0)) continue;
+            if (given[i]->dwLowDateTime == 0xFFFFFFFFu && given[i]->dwHighDateTime == 0xFFFFFFFFu) continue;
+            times[i] = platform::FromFileTime(*given[i]);
+        }
+        std::lock_guard<std::mutex> guard(file->lock);
+        if (::futimens(file->Fd(), times) != 0) return Fail(platform::ErrorFromErrno(errno, file->HostPath()));
+        for (int i = 0; i < 2; ++i)
+            if (times[i].tv_nsec != UTIME_OMIT) file->pinned[i] = times[i];
+        SetLastError(ERROR_SUCCESS);
+        return TRUE;
+    });
 }
 
 }  // extern "C"

@@ -4,8 +4,9 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "api_call.h"
+#include "machine/machine.h"
 #include "win/handleapi.h"
-#include "win/machine.h"
 
 namespace platform {
 namespace {
@@ -69,16 +70,14 @@ bool CloseRegisteredHandle(HANDLE handle)
 
 extern "C" PLATFORM_API BOOL WINAPI CloseHandle(HANDLE hObject)
 {
-    if (DWORD fault = machine::TakeFault("CloseHandle")) {
-        SetLastError(fault);
-        return FALSE;
-    }
-    // A directory search is no kernel object: FindClose ends it.
-    platform::HandleObject* object = platform::LookupHandle(hObject, platform::HandleKind::Any);
-    if (!object || object->Kind() == platform::HandleKind::FindSearch ||
-        !platform::CloseRegisteredHandle(hObject)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    return TRUE;
+    return platform::LastErrorCall("CloseHandle", FALSE, [&]() -> BOOL {
+        // A directory search is no kernel object: FindClose ends it.
+        platform::HandleObject* object = platform::LookupHandle(hObject, platform::HandleKind::Any);
+        if (!object || object->Kind() == platform::HandleKind::FindSearch ||
+            !platform::CloseRegisteredHandle(hObject)) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        return TRUE;
+    });
 }

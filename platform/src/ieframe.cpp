@@ -1,7 +1,7 @@
 // The built-in "ieframe.dll": the browser's protected-mode query. The host
 // process runs in protected mode when the machine setting
 // "ie_protected_mode" is "1" (default: not).
-#include "win/machine.h"
+#include "machine/machine.h"
 #include "win/modules.h"
 
 namespace {

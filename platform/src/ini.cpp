@@ -9,9 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include "api_call.h"
+#include "machine/machine.h"
 #include "widetext.h"
 #include "win/files.h"
-#include "win/machine.h"
 #include "win/nls.h"
 
 namespace {
@@ -334,15 +335,6 @@ bool Writable(std::u16string_view text, std::u16string_view forbidden)
            text.find_first_of(forbidden) == std::u16string_view::npos;
 }
 
-bool FaultTaken(const char* call)
-{
-    if (DWORD fault = machine::TakeFault(call)) {
-        SetLastError(fault);
-        return true;
-    }
-    return false;
-}
-
 // The full answer of GetPrivateProfileString before the size protocol: a list
 // (names) or a single value.
 struct ProfileAnswer {
@@ -414,154 +406,161 @@ extern "C" {
 PLATFORM_API DWORD WINAPI GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpDefault,
                                                    LPWSTR lpReturnedString, DWORD nSize, LPCWSTR lpFileName)
 {
-    if (FaultTaken("GetPrivateProfileStringW")) return 0;
-    if (!lpFileName) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    std::lock_guard<std::mutex> guard(IniLock());
-    ProfileAnswer answer = Answer(lpAppName, lpKeyName, lpDefault, lpFileName);
-    SetLastError(answer.found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
-    return answer.isList ? CopyList(answer.text, lpReturnedString, nSize)
-                         : CopyValue(answer.text, lpReturnedString, nSize);
+    return platform::LastErrorCall("GetPrivateProfileStringW", 0, [&]() -> DWORD {
+        if (!lpFileName) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        std::lock_guard<std::mutex> guard(IniLock());
+        ProfileAnswer answer = Answer(lpAppName, lpKeyName, lpDefault, lpFileName);
+        SetLastError(answer.found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+        return answer.isList ? CopyList(answer.text, lpReturnedString, nSize)
+                             : CopyValue(answer.text, lpReturnedString, nSize);
+    });
 }
 
 PLATFORM_API DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
                                                    LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName)
 {
-    if (FaultTaken("GetPrivateProfileStringA")) return 0;
-    if (!lpFileName) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    std::u16string app = Wide(lpAppName), key = Wide(lpKeyName), def = Wide(lpDefault), file = Wide(lpFileName);
-    std::lock_guard<std::mutex> guard(IniLock());
-    ProfileAnswer answer = Answer(lpAppName ? app.c_str() : nullptr, lpKeyName ? key.c_str() : nullptr,
-                                  lpDefault ? def.c_str() : nullptr, file.c_str());
-    SetLastError(answer.found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
-    std::string narrow = Narrow(answer.text);
-    return answer.isList ? CopyList(narrow, lpReturnedString, nSize) : CopyValue(narrow, lpReturnedString, nSize);
+    return platform::LastErrorCall("GetPrivateProfileStringA", 0, [&]() -> DWORD {
+        if (!lpFileName) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        std::u16string app = Wide(lpAppName), key = Wide(lpKeyName), def = Wide(lpDefault), file = Wide(lpFileName);
+        std::lock_guard<std::mutex> guard(IniLock());
+        ProfileAnswer answer = Answer(lpAppName ? app.c_str() : nullptr, lpKeyName ? key.c_str() : nullptr,
+                                      lpDefault ? def.c_str() : nullptr, file.c_str());
+        SetLastError(answer.found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+        std::string narrow = Narrow(answer.text);
+        return answer.isList ? CopyList(narrow, lpReturnedString, nSize) : CopyValue(narrow, lpReturnedString, nSize);
+    });
 }
 
 PLATFORM_API UINT WINAPI GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault, LPCWSTR lpFileName)
 {
-    if (FaultTaken("GetPrivateProfileIntW")) return static_cast<UINT>(nDefault);
-    if (!lpAppName || !lpKeyName || !lpFileName) return static_cast<UINT>(nDefault);
-    std::optional<std::u16string> value;
-    {
-        std::lock_guard<std::mutex> guard(IniLock());
-        value = ValueOf(Load(lpFileName), lpAppName, lpKeyName);
-    }
-    if (!value || value->empty()) return static_cast<UINT>(nDefault);
-    size_t i = 0;
-    bool negative = false;
-    if (i < value->size() && ((*value)[i] == u'-' || (*value)[i] == u'+')) negative = (*value)[i++] == u'-';
-    UINT number = 0;
-    for (; i < value->size() && (*value)[i] >= u'0' && (*value)[i] <= u'9'; ++i)
-        number = number * 10 + static_cast<UINT>((*value)[i] - u'0');
-    return negative ? 0u - number : number;
+    return platform::LastErrorCall("GetPrivateProfileIntW", static_cast<UINT>(nDefault), [&]() -> UINT {
+        if (!lpAppName || !lpKeyName || !lpFileName) return static_cast<UINT>(nDefault);
+        std::optional<std::u16string> value;
+        {
+            std::lock_guard<std::mutex> guard(IniLock());
+            value = ValueOf(Load(lpFileName), lpAppName, lpKeyName);
+        }
+        if (!value || value->empty()) return static_cast<UINT>(nDefault);
+        size_t i = 0;
+        bool negative = false;
+        if (i < value->size() && ((*value)[i] == u'-' || (*value)[i] == u'+')) negative = (*value)[i++] == u'-';
+        UINT number = 0;
+        for (; i < value->size() && (*value)[i] >= u'0' && (*value)[i] <= u'9'; ++i)
+            number = number * 10 + static_cast<UINT>((*value)[i] - u'0');
+        return negative ? 0u - number : number;
+    });
 }
 
 PLATFORM_API DWORD WINAPI GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpReturnedString, DWORD nSize,
                                                     LPCWSTR lpFileName)
 {
-    if (FaultTaken("GetPrivateProfileSectionW")) return 0;
-    if (!lpAppName || !lpFileName) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    std::lock_guard<std::mutex> guard(IniLock());
-    SetLastError(ERROR_SUCCESS);
-    return CopyList(SectionLines(Load(lpFileName), lpAppName, false), lpReturnedString, nSize);
+    return platform::LastErrorCall("GetPrivateProfileSectionW", 0, [&]() -> DWORD {
+        if (!lpAppName || !lpFileName) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        std::lock_guard<std::mutex> guard(IniLock());
+        SetLastError(ERROR_SUCCESS);
+        return CopyList(SectionLines(Load(lpFileName), lpAppName, false), lpReturnedString, nSize);
+    });
 }
 
 PLATFORM_API DWORD WINAPI GetPrivateProfileSectionA(LPCSTR lpAppName, LPSTR lpReturnedString, DWORD nSize,
                                                     LPCSTR lpFileName)
 {
-    if (FaultTaken("GetPrivateProfileSectionA")) return 0;
-    if (!lpAppName || !lpFileName) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    std::u16string app = Wide(lpAppName), file = Wide(lpFileName);
-    std::lock_guard<std::mutex> guard(IniLock());
-    SetLastError(ERROR_SUCCESS);
-    return CopyList(Narrow(SectionLines(Load(file.c_str()), app, false)), lpReturnedString, nSize);
+    return platform::LastErrorCall("GetPrivateProfileSectionA", 0, [&]() -> DWORD {
+        if (!lpAppName || !lpFileName) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        std::u16string app = Wide(lpAppName), file = Wide(lpFileName);
+        std::lock_guard<std::mutex> guard(IniLock());
+        SetLastError(ERROR_SUCCESS);
+        return CopyList(Narrow(SectionLines(Load(file.c_str()), app, false)), lpReturnedString, nSize);
+    });
 }
 
 PLATFORM_API DWORD WINAPI GetPrivateProfileSectionNamesW(LPWSTR lpszReturnBuffer, DWORD nSize, LPCWSTR lpFileName)
 {
-    if (FaultTaken("GetPrivateProfileSectionNamesW")) return 0;
-    if (!lpFileName) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    std::lock_guard<std::mutex> guard(IniLock());
-    SetLastError(ERROR_SUCCESS);
-    return CopyList(SectionNames(Load(lpFileName)), lpszReturnBuffer, nSize);
+    return platform::LastErrorCall("GetPrivateProfileSectionNamesW", 0, [&]() -> DWORD {
+        if (!lpFileName) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        std::lock_guard<std::mutex> guard(IniLock());
+        SetLastError(ERROR_SUCCESS);
+        return CopyList(SectionNames(Load(lpFileName)), lpszReturnBuffer, nSize);
+    });
 }
 
 PLATFORM_API BOOL WINAPI WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpString,
                                                     LPCWSTR lpFileName)
 {
-    if (FaultTaken("WritePrivateProfileStringW")) return FALSE;
-    if (!lpFileName) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (!lpAppName) {
-        // All null asks to flush the cache (there is none here); that call
-        // always answers FALSE. A key or value without a section names nothing.
-        if (lpKeyName || lpString) SetLastError(ERROR_FILE_NOT_FOUND);
-        return FALSE;
-    }
-    if (!Writable(lpAppName, u"]") || (lpKeyName && !Writable(lpKeyName, u"=")) ||
-        (lpString && !Writable(lpString, u""))) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    std::u16string section = std::u16string(Trim(lpAppName));
-    std::lock_guard<std::mutex> guard(IniLock());
-    if (!lpKeyName) {
-        return Modify(lpFileName, false, [&](IniText& ini) {
+    return platform::LastErrorCall("WritePrivateProfileStringW", FALSE, [&]() -> BOOL {
+        if (!lpFileName) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        if (!lpAppName) {
+            // All null asks to flush the cache (there is none here); that call
+            // always answers FALSE. A key or value without a section names nothing.
+            if (lpKeyName || lpString) SetLastError(ERROR_FILE_NOT_FOUND);
+            return FALSE;
+        }
+        if (!Writable(lpAppName, u"]") || (lpKeyName && !Writable(lpKeyName, u"=")) ||
+            (lpString && !Writable(lpString, u""))) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        std::u16string section = std::u16string(Trim(lpAppName));
+        std::lock_guard<std::mutex> guard(IniLock());
+        if (!lpKeyName) {
+            return Modify(lpFileName, false, [&](IniText& ini) {
+                size_t header = FindSection(ini, section);
+                if (header == std::u16string::npos) return false;
+                ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(header),
+                                ini.lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(ini, header)));
+                return true;
+            });
+        }
+        std::u16string key = std::u16string(Trim(lpKeyName));
+        if (!lpString) {
+            return Modify(lpFileName, false, [&](IniText& ini) {
+                size_t header = FindSection(ini, section);
+                if (header == std::u16string::npos) return false;
+                size_t line = FindKey(ini, header, key);
+                if (line == std::u16string::npos) return false;
+                ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(line));
+                return true;
+            });
+        }
+        std::u16string value(lpString);
+        return Modify(lpFileName, true, [&](IniText& ini) {
             size_t header = FindSection(ini, section);
-            if (header == std::u16string::npos) return false;
-            ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(header),
-                            ini.lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(ini, header)));
-            return true;
-        });
-    }
-    std::u16string key = std::u16string(Trim(lpKeyName));
-    if (!lpString) {
-        return Modify(lpFileName, false, [&](IniText& ini) {
-            size_t header = FindSection(ini, section);
-            if (header == std::u16string::npos) return false;
+            if (header == std::u16string::npos) {
+                ini.lines.push_back(u"[" + section + u"]");
+                ini.lines.push_back(key + u"=" + value);
+                return true;
+            }
             size_t line = FindKey(ini, header, key);
-            if (line == std::u16string::npos) return false;
-            ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(line));
+            if (line != std::u16string::npos) {
+                std::u16string updated = std::u16string(EntryOf(ini.lines[line])->key) + u"=" + value;
+                if (updated == ini.lines[line]) return false;
+                ini.lines[line] = updated;
+                return true;
+            }
+            // After the section's last non-blank line.
+            size_t at = SectionEnd(ini, header);
+            while (at > header + 1 && Trim(ini.lines[at - 1]).empty()) --at;
+            ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(at), key + u"=" + value);
             return true;
         });
-    }
-    std::u16string value(lpString);
-    return Modify(lpFileName, true, [&](IniText& ini) {
-        size_t header = FindSection(ini, section);
-        if (header == std::u16string::npos) {
-            ini.lines.push_back(u"[" + section + u"]");
-            ini.lines.push_back(key + u"=" + value);
-            return true;
-        }
-        size_t line = FindKey(ini, header, key);
-        if (line != std::u16string::npos) {
-            std::u16string updated = std::u16string(EntryOf(ini.lines[line])->key) + u"=" + value;
-            if (updated == ini.lines[line]) return false;
-            ini.lines[line] = updated;
-            return true;
-        }
-        // After the section's last non-blank line.
-        size_t at = SectionEnd(ini, header);
-        while (at > header + 1 && Trim(ini.lines[at - 1]).empty()) --at;
-        ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(at), key + u"=" + value);
-        return true;
     });
 }
 
@@ -575,75 +574,77 @@ PLATFORM_API BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpK
 
 PLATFORM_API BOOL WINAPI WritePrivateProfileSectionW(LPCWSTR lpAppName, LPCWSTR lpString, LPCWSTR lpFileName)
 {
-    if (FaultTaken("WritePrivateProfileSectionW")) return FALSE;
-    if (!lpAppName || !lpFileName) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (!lpString) return WritePrivateProfileStringW(lpAppName, nullptr, nullptr, lpFileName);
-    std::vector<std::u16string> entries;
-    for (LPCWSTR p = lpString; *p; p += platform::WideLength(p) + 1) entries.emplace_back(p);
-    bool safe = Writable(lpAppName, u"]");
-    for (const auto& entry : entries) safe = safe && Writable(entry, u"") && Trim(entry).substr(0, 1) != u"[";
-    if (!safe) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    std::u16string section = std::u16string(Trim(lpAppName));
-    std::lock_guard<std::mutex> guard(IniLock());
-    return Modify(lpFileName, true, [&](IniText& ini) {
-        size_t header = FindSection(ini, section);
-        if (header == std::u16string::npos) {
-            ini.lines.push_back(u"[" + section + u"]");
-            ini.lines.insert(ini.lines.end(), entries.begin(), entries.end());
-            return true;
+    return platform::LastErrorCall("WritePrivateProfileSectionW", FALSE, [&]() -> BOOL {
+        if (!lpAppName || !lpFileName) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
         }
-        auto first = ini.lines.begin() + static_cast<std::ptrdiff_t>(header + 1);
-        ini.lines.erase(first, ini.lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(ini, header)));
-        ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(header + 1), entries.begin(), entries.end());
-        return true;
+        if (!lpString) return WritePrivateProfileStringW(lpAppName, nullptr, nullptr, lpFileName);
+        std::vector<std::u16string> entries;
+        for (LPCWSTR p = lpString; *p; p += platform::WideLength(p) + 1) entries.emplace_back(p);
+        bool safe = Writable(lpAppName, u"]");
+        for (const auto& entry : entries) safe = safe && Writable(entry, u"") && Trim(entry).substr(0, 1) != u"[";
+        if (!safe) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        std::u16string section = std::u16string(Trim(lpAppName));
+        std::lock_guard<std::mutex> guard(IniLock());
+        return Modify(lpFileName, true, [&](IniText& ini) {
+            size_t header = FindSection(ini, section);
+            if (header == std::u16string::npos) {
+                ini.lines.push_back(u"[" + section + u"]");
+                ini.lines.insert(ini.lines.end(), entries.begin(), entries.end());
+                return true;
+            }
+            auto first = ini.lines.begin() + static_cast<std::ptrdiff_t>(header + 1);
+            ini.lines.erase(first, ini.lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(ini, header)));
+            ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(header + 1), entries.begin(), entries.end());
+            return true;
+        });
     });
 }
 
 PLATFORM_API BOOL WINAPI GetPrivateProfileStructW(LPCWSTR lpszSection, LPCWSTR lpszKey, LPVOID lpStruct,
                                                   UINT uSizeStruct, LPCWSTR szFile)
 {
-    if (FaultTaken("GetPrivateProfileStructW")) return FALSE;
-    if (!lpszSection || !lpszKey || !lpStruct || !szFile) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    std::optional<std::u16string> text;
-    {
-        std::lock_guard<std::mutex> guard(IniLock());
-        text = ValueOf(Load(szFile), lpszSection, lpszKey);
-    }
-    if (!text) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return FALSE;
-    }
-    if (text->size() != (static_cast<size_t>(uSizeStruct) + 1) * 2) {
-        SetLastError(ERROR_BAD_LENGTH);
-        return FALSE;
-    }
-    std::vector<BYTE> bytes(uSizeStruct + 1u);
-    unsigned sum = 0;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        int high = HexDigit((*text)[2 * i]), low = HexDigit((*text)[2 * i + 1]);
-        if (high < 0 || low < 0) {
+    return platform::LastErrorCall("GetPrivateProfileStructW", FALSE, [&]() -> BOOL {
+        if (!lpszSection || !lpszKey || !lpStruct || !szFile) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        std::optional<std::u16string> text;
+        {
+            std::lock_guard<std::mutex> guard(IniLock());
+            text = ValueOf(Load(szFile), lpszSection, lpszKey);
+        }
+        if (!text) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return FALSE;
+        }
+        if (text->size() != (static_cast<size_t>(uSizeStruct) + 1) * 2) {
+            SetLastError(ERROR_BAD_LENGTH);
+            return FALSE;
+        }
+        std::vector<BYTE> bytes(uSizeStruct + 1u);
+        unsigned sum = 0;
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            int high = HexDigit((*text)[2 * i]), low = HexDigit((*text)[2 * i + 1]);
+            if (high < 0 || low < 0) {
+                SetLastError(ERROR_INVALID_DATA);
+                return FALSE;
+            }
+            bytes[i] = static_cast<BYTE>(high * 16 + low);
+            if (i < uSizeStruct) sum += bytes[i];
+        }
+        if (static_cast<BYTE>(sum & 0xFF) != bytes[uSizeStruct]) {
             SetLastError(ERROR_INVALID_DATA);
             return FALSE;
         }
-        bytes[i] = static_cast<BYTE>(high * 16 + low);
-        if (i < uSizeStruct) sum += bytes[i];
-    }
-    if (static_cast<BYTE>(sum & 0xFF) != bytes[uSizeStruct]) {
-        SetLastError(ERROR_INVALID_DATA);
-        return FALSE;
-    }
-    std::copy(bytes.begin(), bytes.begin() + uSizeStruct, static_cast<BYTE*>(lpStruct));
-    SetLastError(ERROR_SUCCESS);
-    return TRUE;
+        std::copy(bytes.begin(), bytes.begin() + uSizeStruct, static_cast<BYTE*>(lpStruct));
+        SetLastError(ERROR_SUCCESS);
+        return TRUE;
+    });
 }
 
 PLATFORM_API BOOL WINAPI WritePrivateProfileStructW(LPCWSTR lpszSection, LPCWSTR lpszKey, LPVOID lpStruct,

@@ -7,7 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "win/machine.h"
+#include "api_call.h"
+#include "machine/machine.h"
 #include "win/nls.h"
 
 namespace {
@@ -219,20 +220,22 @@ extern "C" {
 
 int WINAPI GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData)
 {
-    if (DWORD fault = machine::TakeFault("GetLocaleInfoW")) return Fail(fault);
-    if (cchData < 0 || (cchData > 0 && !lpLCData)) return Fail(ERROR_INVALID_PARAMETER);
-    std::optional<LocaleData> data = LocaleById(Locale, (LCType & LOCALE_NOUSEROVERRIDE) != 0);
-    if (!data) return Fail(ERROR_INVALID_PARAMETER);
-    return Answer(*data, LCType, lpLCData, cchData);
+    return platform::LastErrorCall("GetLocaleInfoW", 0, [&]() -> int {
+        if (cchData < 0 || (cchData > 0 && !lpLCData)) return Fail(ERROR_INVALID_PARAMETER);
+        std::optional<LocaleData> data = LocaleById(Locale, (LCType & LOCALE_NOUSEROVERRIDE) != 0);
+        if (!data) return Fail(ERROR_INVALID_PARAMETER);
+        return Answer(*data, LCType, lpLCData, cchData);
+    });
 }
 
 int WINAPI GetLocaleInfoEx(LPCWSTR lpLocaleName, LCTYPE LCType, LPWSTR lpLCData, int cchData)
 {
-    if (DWORD fault = machine::TakeFault("GetLocaleInfoEx")) return Fail(fault);
-    if (cchData < 0 || (cchData > 0 && !lpLCData)) return Fail(ERROR_INVALID_PARAMETER);
-    std::optional<LocaleData> data = LocaleByName(lpLocaleName, (LCType & LOCALE_NOUSEROVERRIDE) != 0);
-    if (!data) return Fail(ERROR_INVALID_PARAMETER);
-    return Answer(*data, LCType, lpLCData, cchData);
+    return platform::LastErrorCall("GetLocaleInfoEx", 0, [&]() -> int {
+        if (cchData < 0 || (cchData > 0 && !lpLCData)) return Fail(ERROR_INVALID_PARAMETER);
+        std::optional<LocaleData> data = LocaleByName(lpLocaleName, (LCType & LOCALE_NOUSEROVERRIDE) != 0);
+        if (!data) return Fail(ERROR_INVALID_PARAMETER);
+        return Answer(*data, LCType, lpLCData, cchData);
+    });
 }
 
 LCID WINAPI GetUserDefaultLCID() { return MAKELCID(UserLangId(), SORT_DEFAULT); }

@@ -1,5 +1,5 @@
 // Machine root, path mapping, error details and fault switches.
-#include "win/machine.h"
+#include "machine/machine.h"
 
 #include "utf8.h"
 

@@ -13,7 +13,7 @@
 #include <new>
 #include <thread>
 
-#include "win/machine.h"
+#include "machine/machine.h"
 #include "win/sysinfo.h"
 
 namespace fs = std::filesystem;

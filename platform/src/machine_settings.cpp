@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "machine_db.h"
-#include "win/machine.h"
+#include "machine/machine.h"
 
 namespace {
 

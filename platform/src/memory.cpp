@@ -8,7 +8,8 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "win/machine.h"
+#include "api_call.h"
+#include "machine/machine.h"
 
 namespace {
 
@@ -74,28 +75,26 @@ GlobalBlock* FindLocked(GlobalTable& t, HGLOBAL h)
 
 HGLOBAL AllocGlobal(const char* call, UINT flags, SIZE_T bytes)
 {
-    if (DWORD fault = machine::TakeFault(call)) {
-        SetLastError(fault);
-        return nullptr;
-    }
-    GlobalBlock block;
-    block.storage = Allocate(bytes, (flags & GMEM_ZEROINIT) != 0);
-    if (!block.storage) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    block.size = bytes;
-    block.moveable = (flags & GMEM_MOVEABLE) != 0;
-    GlobalTable& t = Globals();
-    std::lock_guard<std::mutex> guard(t.lock);
-    UINT_PTR handle = reinterpret_cast<UINT_PTR>(block.storage.get());
-    if (block.moveable) {
-        handle = t.nextMoveable;
-        t.nextMoveable += 16;  // 4 modulo 16: never a block address
-        t.handleOf[reinterpret_cast<UINT_PTR>(block.storage.get())] = handle;
-    }
-    t.blocks.emplace(handle, std::move(block));
-    return reinterpret_cast<HGLOBAL>(handle);
+    return platform::LastErrorCall(call, nullptr, [&]() -> HGLOBAL {
+        GlobalBlock block;
+        block.storage = Allocate(bytes, (flags & GMEM_ZEROINIT) != 0);
+        if (!block.storage) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        block.size = bytes;
+        block.moveable = (flags & GMEM_MOVEABLE) != 0;
+        GlobalTable& t = Globals();
+        std::lock_guard<std::mutex> guard(t.lock);
+        UINT_PTR handle = reinterpret_cast<UINT_PTR>(block.storage.get());
+        if (block.moveable) {
+            handle = t.nextMoveable;
+            t.nextMoveable += 16;  // 4 modulo 16: never a block address
+            t.handleOf[reinterpret_cast<UINT_PTR>(block.storage.get())] = handle;
+        }
+        t.blocks.emplace(handle, std::move(block));
+        return reinterpret_cast<HGLOBAL>(handle);
+    });
 }
 
 HGLOBAL ReAllocGlobal(HGLOBAL h, SIZE_T bytes, UINT flags)
@@ -261,16 +260,14 @@ PLATFORM_API HLOCAL WINAPI LocalFree(HLOCAL hMem) { return FreeGlobal(hMem); }
 
 PLATFORM_API HANDLE WINAPI HeapCreate(DWORD, SIZE_T, SIZE_T dwMaximumSize)
 {
-    if (DWORD fault = machine::TakeFault("HeapCreate")) {
-        SetLastError(fault);
-        return nullptr;
-    }
-    auto heap = std::make_shared<Heap>(dwMaximumSize);
-    HeapTable& t = Heaps();
-    std::lock_guard<std::mutex> guard(t.lock);
-    auto key = reinterpret_cast<UINT_PTR>(heap.get());
-    t.heaps[key] = std::move(heap);
-    return reinterpret_cast<HANDLE>(key);
+    return platform::LastErrorCall("HeapCreate", nullptr, [&]() -> HANDLE {
+        auto heap = std::make_shared<Heap>(dwMaximumSize);
+        HeapTable& t = Heaps();
+        std::lock_guard<std::mutex> guard(t.lock);
+        auto key = reinterpret_cast<UINT_PTR>(heap.get());
+        t.heaps[key] = std::move(heap);
+        return reinterpret_cast<HANDLE>(key);
+    });
 }
 
 PLATFORM_API BOOL WINAPI HeapDestroy(HANDLE hHeap)
@@ -294,26 +291,24 @@ PLATFORM_API HANDLE WINAPI GetProcessHeap() { return reinterpret_cast<HANDLE>(He
 
 PLATFORM_API LPVOID WINAPI HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes)
 {
-    if (DWORD fault = machine::TakeFault("HeapAlloc")) {
-        SetLastError(fault);
-        return nullptr;
-    }
-    std::shared_ptr<Heap> heap = FindHeap(hHeap);
-    if (!heap) return nullptr;
-    std::lock_guard<std::mutex> guard(heap->lock);
-    if (!WithinLimit(*heap, heap->used, dwBytes)) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    Storage storage = Allocate(dwBytes, (dwFlags & HEAP_ZERO_MEMORY) != 0);
-    if (!storage) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    void* p = storage.get();
-    heap->blocks.emplace(reinterpret_cast<UINT_PTR>(p), std::make_pair(std::move(storage), dwBytes));
-    heap->used += dwBytes;
-    return p;
+    return platform::LastErrorCall("HeapAlloc", nullptr, [&]() -> LPVOID {
+        std::shared_ptr<Heap> heap = FindHeap(hHeap);
+        if (!heap) return nullptr;
+        std::lock_guard<std::mutex> guard(heap->lock);
+        if (!WithinLimit(*heap, heap->used, dwBytes)) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        Storage storage = Allocate(dwBytes, (dwFlags & HEAP_ZERO_MEMORY) != 0);
+        if (!storage) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        void* p = storage.get();
+        heap->blocks.emplace(reinterpret_cast<UINT_PTR>(p), std::make_pair(std::move(storage), dwBytes));
+        heap->used += dwBytes;
+        return p;
+    });
 }
 
 PLATFORM_API LPVOID WINAPI HeapReAlloc(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem, SIZE_T dwBytes)

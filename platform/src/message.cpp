@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "widetext.h"
-#include "win/machine.h"
+#include "machine/machine.h"
 #include "win/memory.h"
 #include "win/nls.h"
 

@@ -11,9 +11,11 @@
 #include <map>
 #include <mutex>
 
+#include "api_call.h"
+#include "machine/machine.h"
 #include "module_table.h"
+#include "widetext.h"
 #include "win/files.h"
-#include "win/machine.h"
 
 namespace {
 
@@ -56,12 +58,10 @@ Loader& TheLoader()
     return loader;
 }
 
-char16_t LowerChar(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
 std::u16string Lower(std::u16string_view s)
 {
     std::u16string out(s);
-    for (char16_t& c : out) c = LowerChar(c);
+    for (char16_t& c : out) c = platform::FoldCase(c);
     return out;
 }
 
@@ -293,24 +293,20 @@ extern "C" {
 
 PLATFORM_API HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName)
 {
-    if (DWORD fault = machine::TakeFault("LoadLibraryW")) {
-        SetLastError(fault);
-        return nullptr;
-    }
-    return Load(lpLibFileName, 0);
+    return platform::LastErrorCall("LoadLibraryW", nullptr, [&]() -> HMODULE {
+        return Load(lpLibFileName, 0);
+    });
 }
 
 PLATFORM_API HMODULE WINAPI LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags)
 {
-    if (DWORD fault = machine::TakeFault("LoadLibraryExW")) {
-        SetLastError(fault);
-        return nullptr;
-    }
-    if (hFile) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    return Load(lpLibFileName, dwFlags);
+    return platform::LastErrorCall("LoadLibraryExW", nullptr, [&]() -> HMODULE {
+        if (hFile) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        return Load(lpLibFileName, dwFlags);
+    });
 }
 
 PLATFORM_API FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName)

@@ -7,7 +7,7 @@
 
 #include "widetext.h"
 #include "win/environment.h"
-#include "win/machine.h"
+#include "machine/machine.h"
 #include "win/memory.h"
 #include "win/modules.h"
 #include "win/shell.h"

@@ -5,11 +5,12 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "api_call.h"
+#include "machine/machine.h"
 #include "machine_db.h"
 #include "registry_store.h"
 #include "widetext.h"
 #include "win/environment.h"
-#include "win/machine.h"
 
 namespace {
 
@@ -136,13 +137,7 @@ HKEY NewHandle(KeyId key, REGSAM access)
 template <class Body>
 LONG Call(const char* name, Body&& body)
 {
-    if (name != nullptr)
-        if (DWORD fault = machine::TakeFault(name)) return static_cast<LONG>(fault);
-    try {
-        return body();
-    } catch (const std::exception& e) {
-        return static_cast<LONG>(machinedb::CodeOf(e));
-    }
+    return platform::CodeCall(name, [&]() -> LONG { return body(); });
 }
 
 // Copies a name for the enumeration calls (*cch: characters with the zero in,

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "machine/machine.h"
 #include "widetext.h"
-#include "win/machine.h"
 
 namespace regstore {
 namespace {

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <set>
 
-#include "win/machine.h"
+#include "machine/machine.h"
 
 namespace platform {
 

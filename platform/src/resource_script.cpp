@@ -7,8 +7,9 @@
 #include <map>
 #include <optional>
 
+#include "machine/machine.h"
 #include "resource_preprocessor.h"
-#include "win/machine.h"
+#include "widetext.h"
 
 namespace platform {
 
@@ -23,8 +24,7 @@ ResourceId ResourceId::Text(std::u16string_view value)
 {
     ResourceId id;
     id.text.assign(value.begin(), value.end());
-    for (char16_t& c : id.text)
-        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    for (char16_t& c : id.text) c = platform::UpperCase(c);
     return id;
 }
 

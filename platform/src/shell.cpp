@@ -8,7 +8,8 @@
 #include <string>
 #include <system_error>
 
-#include "win/machine.h"
+#include "api_call.h"
+#include "machine/machine.h"
 
 namespace {
 
@@ -63,14 +64,15 @@ extern "C" PLATFORM_API HRESULT WINAPI SHGetFolderPathW(HWND, int csidl, HANDLE 
     if (!pszPath) return E_INVALIDARG;
     pszPath[0] = 0;
     if (hToken != nullptr || (dwFlags != SHGFP_TYPE_CURRENT && dwFlags != SHGFP_TYPE_DEFAULT)) return E_INVALIDARG;
-    if (DWORD fault = machine::TakeFault("SHGetFolderPathW")) return HRESULT_FROM_WIN32(fault);
-    std::u16string path;
-    const HRESULT hr = ResolveFolder(csidl, path);
-    if (FAILED(hr)) return hr;
-    if (path.size() + 1 > MAX_PATH) return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
-    path.copy(pszPath, path.size());
-    pszPath[path.size()] = 0;
-    return S_OK;
+    return platform::HResultCall("SHGetFolderPathW", [&]() -> HRESULT {
+        std::u16string path;
+        const HRESULT hr = ResolveFolder(csidl, path);
+        if (FAILED(hr)) return hr;
+        if (path.size() + 1 > MAX_PATH) return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
+        path.copy(pszPath, path.size());
+        pszPath[path.size()] = 0;
+        return S_OK;
+    });
 }
 
 extern "C" PLATFORM_API HRESULT WINAPI SHGetKnownFolderPath(REFKNOWNFOLDERID rfid, DWORD dwFlags, HANDLE hToken,
@@ -81,19 +83,20 @@ extern "C" PLATFORM_API HRESULT WINAPI SHGetKnownFolderPath(REFKNOWNFOLDERID rfi
     if (hToken != nullptr) return E_INVALIDARG;
     const std::optional<int> csidl = CsidlOf(rfid);
     if (!csidl) return E_INVALIDARG;
-    if (DWORD fault = machine::TakeFault("SHGetKnownFolderPath")) return HRESULT_FROM_WIN32(fault);
-    int request = *csidl;
-    if (dwFlags & KF_FLAG_CREATE) request |= CSIDL_FLAG_CREATE;
-    if (dwFlags & KF_FLAG_DONT_VERIFY) request |= CSIDL_FLAG_DONT_VERIFY;
-    std::u16string path;
-    HRESULT hr = ResolveFolder(request, path);
-    if (hr == E_FAIL) hr = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-    if (FAILED(hr)) return hr;
-    auto* copy = static_cast<PWSTR>(std::malloc((path.size() + 1) * sizeof(WCHAR)));
-    if (!copy) return E_OUTOFMEMORY;
-    std::memcpy(copy, path.c_str(), (path.size() + 1) * sizeof(WCHAR));
-    *ppszPath = copy;
-    return S_OK;
+    return platform::HResultCall("SHGetKnownFolderPath", [&]() -> HRESULT {
+        int request = *csidl;
+        if (dwFlags & KF_FLAG_CREATE) request |= CSIDL_FLAG_CREATE;
+        if (dwFlags & KF_FLAG_DONT_VERIFY) request |= CSIDL_FLAG_DONT_VERIFY;
+        std::u16string path;
+        HRESULT hr = ResolveFolder(request, path);
+        if (hr == E_FAIL) hr = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+        if (FAILED(hr)) return hr;
+        auto* copy = static_cast<PWSTR>(std::malloc((path.size() + 1) * sizeof(WCHAR)));
+        if (!copy) return E_OUTOFMEMORY;
+        std::memcpy(copy, path.c_str(), (path.size() + 1) * sizeof(WCHAR));
+        *ppszPath = copy;
+        return S_OK;
+    });
 }
 
 extern "C" PLATFORM_API void WINAPI SHFreeKnownFolderPath(PWSTR pszPath)

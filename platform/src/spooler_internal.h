@@ -15,8 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/machine.h"
+#include "api_call.h"
 #include "machine_db.h"
-#include "win/machine.h"
 #include "win/spooler.h"
 
 namespace platform::spooler {
@@ -44,35 +45,11 @@ inline std::optional<std::string> OptUtf8(LPCWSTR text)
 
 // ----- Failure reporting -------------------------------------------------
 
-// Calls that return BOOL (or a handle, or a number) and set the last error.
-template <class Result, class Body>
-Result LastErrorCall(const char* fault, Result failed, Body&& body)
-{
-    if (fault != nullptr)
-        if (DWORD error = machine::TakeFault(fault)) {
-            SetLastError(error);
-            return failed;
-        }
-    try {
-        return body();
-    } catch (const std::exception& e) {
-        SetLastError(machinedb::CodeOf(e));
-        return failed;
-    }
-}
-
-// Calls that return their error code.
-template <class Body>
-DWORD CodeCall(const char* fault, Body&& body)
-{
-    if (fault != nullptr)
-        if (DWORD error = machine::TakeFault(fault)) return error;
-    try {
-        return body();
-    } catch (const std::exception& e) {
-        return machinedb::CodeOf(e);
-    }
-}
+// Every call runs through platform::LastErrorCall (BOOL, handle or number
+// results, last error set) or platform::CodeCall (error code results), see
+// api_call.h.
+using platform::CodeCall;
+using platform::LastErrorCall;
 
 [[noreturn]] inline void Throw(DWORD code, const char* what) { throw Error(code, what); }
 

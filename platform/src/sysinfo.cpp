@@ -13,7 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "win/machine.h"
+#include "api_call.h"
+#include "machine/machine.h"
 
 namespace {
 
@@ -254,14 +255,16 @@ extern "C" {
 
 BOOL WINAPI GetUserNameW(LPWSTR lpBuffer, LPDWORD pcbBuffer)
 {
-    if (DWORD fault = machine::TakeFault("GetUserNameW")) return Fail(fault);
-    return CopyName("user", lpBuffer, pcbBuffer, ERROR_INSUFFICIENT_BUFFER, true);
+    return platform::LastErrorCall("GetUserNameW", 0, [&]() -> BOOL {
+        return CopyName("user", lpBuffer, pcbBuffer, ERROR_INSUFFICIENT_BUFFER, true);
+    });
 }
 
 BOOL WINAPI GetComputerNameW(LPWSTR lpBuffer, LPDWORD nSize)
 {
-    if (DWORD fault = machine::TakeFault("GetComputerNameW")) return Fail(fault);
-    return CopyName("computer", lpBuffer, nSize, ERROR_BUFFER_OVERFLOW, false);
+    return platform::LastErrorCall("GetComputerNameW", 0, [&]() -> BOOL {
+        return CopyName("computer", lpBuffer, nSize, ERROR_BUFFER_OVERFLOW, false);
+    });
 }
 
 void WINAPI GetSystemTimeAsFileTime(LPFILETIME lpSystemTimeAsFileTime)
@@ -330,35 +333,37 @@ LONG WINAPI CompareFileTime(const FILETIME* lpFileTime1, const FILETIME* lpFileT
 
 RPC_STATUS WINAPI UuidCreate(UUID* Uuid)
 {
-    if (DWORD fault = machine::TakeFault("UuidCreate")) return static_cast<RPC_STATUS>(fault);
-    if (!Uuid) return ERROR_INVALID_PARAMETER;
-    BYTE bytes[16];
-    size_t got = 0;
-    while (got < sizeof(bytes)) {
-        ssize_t n = getrandom(bytes + got, sizeof(bytes) - got, 0);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return RPC_S_UUID_NO_ADDRESS;
+    return platform::CodeCall("UuidCreate", [&]() -> RPC_STATUS {
+        if (!Uuid) return ERROR_INVALID_PARAMETER;
+        BYTE bytes[16];
+        size_t got = 0;
+        while (got < sizeof(bytes)) {
+            ssize_t n = getrandom(bytes + got, sizeof(bytes) - got, 0);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return RPC_S_UUID_NO_ADDRESS;
+            }
+            got += static_cast<size_t>(n);
         }
-        got += static_cast<size_t>(n);
-    }
-    std::memcpy(Uuid, bytes, sizeof(bytes));
-    Uuid->Data3 = static_cast<WORD>((Uuid->Data3 & 0x0FFF) | 0x4000);  // version 4: random
-    Uuid->Data4[0] = static_cast<BYTE>((Uuid->Data4[0] & 0x3F) | 0x80);  // RFC 4122 variant
-    return RPC_S_OK;
+        std::memcpy(Uuid, bytes, sizeof(bytes));
+        Uuid->Data3 = static_cast<WORD>((Uuid->Data3 & 0x0FFF) | 0x4000);  // version 4: random
+        Uuid->Data4[0] = static_cast<BYTE>((Uuid->Data4[0] & 0x3F) | 0x80);  // RFC 4122 variant
+        return RPC_S_OK;
+    });
 }
 
 RPC_STATUS WINAPI UuidToStringW(const UUID* Uuid, RPC_WSTR* StringUuid)
 {
-    if (DWORD fault = machine::TakeFault("UuidToStringW")) return static_cast<RPC_STATUS>(fault);
-    if (!StringUuid) return ERROR_INVALID_PARAMETER;
-    std::u16string text = GuidBody(Uuid ? *Uuid : GUID{}, false);
-    size_t bytes = (text.size() + 1) * sizeof(WCHAR);
-    auto* block = static_cast<WCHAR*>(std::malloc(bytes));  // the caller frees it with RpcStringFreeW
-    if (!block) return RPC_S_OUT_OF_MEMORY;
-    std::memcpy(block, text.c_str(), bytes);
-    *StringUuid = block;
-    return RPC_S_OK;
+    return platform::CodeCall("UuidToStringW", [&]() -> RPC_STATUS {
+        if (!StringUuid) return ERROR_INVALID_PARAMETER;
+        std::u16string text = GuidBody(Uuid ? *Uuid : GUID{}, false);
+        size_t bytes = (text.size() + 1) * sizeof(WCHAR);
+        auto* block = static_cast<WCHAR*>(std::malloc(bytes));  // the caller frees it with RpcStringFreeW
+        if (!block) return RPC_S_OUT_OF_MEMORY;
+        std::memcpy(block, text.c_str(), bytes);
+        *StringUuid = block;
+        return RPC_S_OK;
+    });
 }
 
 RPC_STATUS WINAPI UuidFromStringW(RPC_WSTR StringUuid, UUID* Uuid)

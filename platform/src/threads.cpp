@@ -20,7 +20,8 @@
 #include <vector>
 
 #include "handles.h"
-#include "win/machine.h"
+#include "api_call.h"
+#include "machine/machine.h"
 #include "win/threads.h"
 
 namespace {
@@ -319,45 +320,43 @@ DWORD WINAPI GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
 HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter,
                            DWORD dwCreationFlags, LPDWORD lpThreadId)
 {
-    if (DWORD fault = machine::TakeFault("CreateThread")) {
-        SetLastError(fault);
-        return nullptr;
-    }
-    if (!lpStartAddress || (dwCreationFlags & ~static_cast<DWORD>(CREATE_SUSPENDED))) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    auto state = std::make_shared<ThreadState>();
-    state->suspendCount = (dwCreationFlags & CREATE_SUSPENDED) ? 1 : 0;
-    try {
-        std::thread worker([state, lpStartAddress, lpParameter] {
-            {
-                std::unique_lock<std::mutex> guard(WaitLock());
-                state->id = GetCurrentThreadId();
+    return platform::LastErrorCall("CreateThread", nullptr, [&]() -> HANDLE {
+        if (!lpStartAddress || (dwCreationFlags & ~static_cast<DWORD>(CREATE_SUSPENDED))) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        auto state = std::make_shared<ThreadState>();
+        state->suspendCount = (dwCreationFlags & CREATE_SUSPENDED) ? 1 : 0;
+        try {
+            std::thread worker([state, lpStartAddress, lpParameter] {
+                {
+                    std::unique_lock<std::mutex> guard(WaitLock());
+                    state->id = GetCurrentThreadId();
+                    WaitChanged().notify_all();
+                    WaitChanged().wait(guard, [&] { return state->suspendCount == 0; });
+                }
+                DWORD code = lpStartAddress(lpParameter);
+                std::lock_guard<std::mutex> guard(WaitLock());
+                // The thread ends here for its waiters: its mutexes are abandoned first.
+                AbandonOwnedLocked(t_ownedMutexes.list, state->id);
+                state->exitCode = code;
+                state->finished = true;
                 WaitChanged().notify_all();
-                WaitChanged().wait(guard, [&] { return state->suspendCount == 0; });
-            }
-            DWORD code = lpStartAddress(lpParameter);
-            std::lock_guard<std::mutex> guard(WaitLock());
-            // The thread ends here for its waiters: its mutexes are abandoned first.
-            AbandonOwnedLocked(t_ownedMutexes.list, state->id);
-            state->exitCode = code;
-            state->finished = true;
-            WaitChanged().notify_all();
-        });
-        worker.detach();
-    } catch (const std::system_error&) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    DWORD id;
-    {
-        std::unique_lock<std::mutex> guard(WaitLock());
-        WaitChanged().wait(guard, [&] { return state->id != 0; });
-        id = state->id;
-    }
-    if (lpThreadId) *lpThreadId = id;
-    return Register(std::make_unique<ThreadHandle>(state), false);
+            });
+            worker.detach();
+        } catch (const std::system_error&) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        DWORD id;
+        {
+            std::unique_lock<std::mutex> guard(WaitLock());
+            WaitChanged().wait(guard, [&] { return state->id != 0; });
+            id = state->id;
+        }
+        if (lpThreadId) *lpThreadId = id;
+        return Register(std::make_unique<ThreadHandle>(state), false);
+    });
 }
 
 DWORD WINAPI ResumeThread(HANDLE hThread)
@@ -443,25 +442,23 @@ DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds)
 
 HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState, LPCWSTR lpName)
 {
-    if (DWORD fault = machine::TakeFault("CreateEventW")) {
-        SetLastError(fault);
-        return nullptr;
-    }
-    std::shared_ptr<EventState> state;
-    bool existed = false;
-    {
-        std::lock_guard<std::mutex> guard(WaitLock());
-        state = NamedState<EventState>(lpName, HandleKind::Event, existed);
-        if (state && !existed) {
-            state->manualReset = bManualReset != FALSE;
-            state->signaled = bInitialState != FALSE;
+    return platform::LastErrorCall("CreateEventW", nullptr, [&]() -> HANDLE {
+        std::shared_ptr<EventState> state;
+        bool existed = false;
+        {
+            std::lock_guard<std::mutex> guard(WaitLock());
+            state = NamedState<EventState>(lpName, HandleKind::Event, existed);
+            if (state && !existed) {
+                state->manualReset = bManualReset != FALSE;
+                state->signaled = bInitialState != FALSE;
+            }
         }
-    }
-    if (!state) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
-    return Register(std::make_unique<EventHandle>(state), existed);
+        if (!state) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return nullptr;
+        }
+        return Register(std::make_unique<EventHandle>(state), existed);
+    });
 }
 
 BOOL WINAPI SetEvent(HANDLE hEvent)
@@ -485,26 +482,24 @@ BOOL WINAPI ResetEvent(HANDLE hEvent)
 
 HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lpName)
 {
-    if (DWORD fault = machine::TakeFault("CreateMutexW")) {
-        SetLastError(fault);
-        return nullptr;
-    }
-    std::shared_ptr<MutexState> state;
-    bool existed = false;
-    std::unique_ptr<MutexHandle> object;
-    {
-        std::lock_guard<std::mutex> guard(WaitLock());
-        state = NamedState<MutexState>(lpName, HandleKind::Mutex, existed);
-        if (state) {
-            object = std::make_unique<MutexHandle>(state);
-            if (!existed && bInitialOwner) object->Take(GetCurrentThreadId());
+    return platform::LastErrorCall("CreateMutexW", nullptr, [&]() -> HANDLE {
+        std::shared_ptr<MutexState> state;
+        bool existed = false;
+        std::unique_ptr<MutexHandle> object;
+        {
+            std::lock_guard<std::mutex> guard(WaitLock());
+            state = NamedState<MutexState>(lpName, HandleKind::Mutex, existed);
+            if (state) {
+                object = std::make_unique<MutexHandle>(state);
+                if (!existed && bInitialOwner) object->Take(GetCurrentThreadId());
+            }
         }
-    }
-    if (!object) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
-    return Register(std::move(object), existed);
+        if (!object) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return nullptr;
+        }
+        return Register(std::move(object), existed);
+    });
 }
 
 BOOL WINAPI ReleaseMutex(HANDLE hMutex)

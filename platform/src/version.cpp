@@ -8,7 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "win/machine.h"
+#include "api_call.h"
+#include "machine/machine.h"
 #include "win/modules.h"
 #include "win/nls.h"
 
@@ -100,25 +101,23 @@ extern "C" PLATFORM_API BOOL WINAPI GetVersionExW(LPOSVERSIONINFOW info)
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
-    if (DWORD fault = machine::TakeFault("GetVersionExW")) {
-        SetLastError(fault);
-        return FALSE;
-    }
-    const MachineVersion v = ReadMachineVersion();
-    info->dwMajorVersion = v.major;
-    info->dwMinorVersion = v.minor;
-    info->dwBuildNumber = v.build;
-    info->dwPlatformId = VER_PLATFORM_WIN32_NT;
-    std::fill(std::begin(info->szCSDVersion), std::end(info->szCSDVersion), WCHAR{0});
-    if (size == sizeof(OSVERSIONINFOEXW)) {
-        auto* ex = reinterpret_cast<LPOSVERSIONINFOEXW>(info);
-        ex->wServicePackMajor = 0;
-        ex->wServicePackMinor = 0;
-        ex->wSuiteMask = VER_SUITE_SINGLEUSERTS;
-        ex->wProductType = VER_NT_WORKSTATION;
-        ex->wReserved = 0;
-    }
-    return TRUE;
+    return platform::LastErrorCall("GetVersionExW", FALSE, [&]() -> BOOL {
+        const MachineVersion v = ReadMachineVersion();
+        info->dwMajorVersion = v.major;
+        info->dwMinorVersion = v.minor;
+        info->dwBuildNumber = v.build;
+        info->dwPlatformId = VER_PLATFORM_WIN32_NT;
+        std::fill(std::begin(info->szCSDVersion), std::end(info->szCSDVersion), WCHAR{0});
+        if (size == sizeof(OSVERSIONINFOEXW)) {
+            auto* ex = reinterpret_cast<LPOSVERSIONINFOEXW>(info);
+            ex->wServicePackMajor = 0;
+            ex->wServicePackMinor = 0;
+            ex->wSuiteMask = VER_SUITE_SINGLEUSERTS;
+            ex->wProductType = VER_NT_WORKSTATION;
+            ex->wReserved = 0;
+        }
+        return TRUE;
+    });
 }
 
 extern "C" PLATFORM_API ULONGLONG WINAPI VerSetConditionMask(ULONGLONG mask, DWORD typeMask, BYTE condition)
@@ -146,62 +145,60 @@ extern "C" PLATFORM_API BOOL WINAPI VerifyVersionInfoW(LPOSVERSIONINFOEXW wanted
             return FALSE;
         }
     }
-    if (DWORD fault = machine::TakeFault("VerifyVersionInfoW")) {
-        SetLastError(fault);
-        return FALSE;
-    }
-    OSVERSIONINFOEXW actual{};
-    actual.dwOSVersionInfoSize = sizeof actual;
-    GetVersionExW(reinterpret_cast<LPOSVERSIONINFOW>(&actual));
+    return platform::LastErrorCall("VerifyVersionInfoW", FALSE, [&]() -> BOOL {
+        OSVERSIONINFOEXW actual{};
+        actual.dwOSVersionInfoSize = sizeof actual;
+        GetVersionExW(reinterpret_cast<LPOSVERSIONINFOW>(&actual));
 
-    bool holds = true;
-    // Major, minor, service-pack major and minor form one ordered value.
-    struct Part {
-        DWORD bit;
-        DWORD actual;
-        DWORD wanted;
-    };
-    const Part ordered[] = {
-        {VER_MAJORVERSION, actual.dwMajorVersion, wanted->dwMajorVersion},
-        {VER_MINORVERSION, actual.dwMinorVersion, wanted->dwMinorVersion},
-        {VER_SERVICEPACKMAJOR, actual.wServicePackMajor, wanted->wServicePackMajor},
-        {VER_SERVICEPACKMINOR, actual.wServicePackMinor, wanted->wServicePackMinor},
-    };
-    BYTE condition = 0;
-    for (const Part& part : ordered) {
-        if ((typeMask & part.bit) == 0) continue;
-        if (condition == 0) condition = ConditionOf(conditionMask, BitIndex(part.bit));
-        if (part.actual != part.wanted) {
-            holds = Holds(part.actual, part.wanted, condition);
-            condition = 0xFF;  // decided
-            break;
+        bool holds = true;
+        // Major, minor, service-pack major and minor form one ordered value.
+        struct Part {
+            DWORD bit;
+            DWORD actual;
+            DWORD wanted;
+        };
+        const Part ordered[] = {
+            {VER_MAJORVERSION, actual.dwMajorVersion, wanted->dwMajorVersion},
+            {VER_MINORVERSION, actual.dwMinorVersion, wanted->dwMinorVersion},
+            {VER_SERVICEPACKMAJOR, actual.wServicePackMajor, wanted->wServicePackMajor},
+            {VER_SERVICEPACKMINOR, actual.wServicePackMinor, wanted->wServicePackMinor},
+        };
+        BYTE condition = 0;
+        for (const Part& part : ordered) {
+            if ((typeMask & part.bit) == 0) continue;
+            if (condition == 0) condition = ConditionOf(conditionMask, BitIndex(part.bit));
+            if (part.actual != part.wanted) {
+                holds = Holds(part.actual, part.wanted, condition);
+                condition = 0xFF;  // decided
+                break;
+            }
         }
-    }
-    if (condition != 0 && condition != 0xFF) holds = Holds(0, 0, condition);  // every tested part equal
+        if (condition != 0 && condition != 0xFF) holds = Holds(0, 0, condition);  // every tested part equal
 
-    if (holds && (typeMask & VER_BUILDNUMBER))
-        holds = Holds(actual.dwBuildNumber, wanted->dwBuildNumber, ConditionOf(conditionMask, BitIndex(VER_BUILDNUMBER)));
-    if (holds && (typeMask & VER_PLATFORMID))
-        holds = Holds(actual.dwPlatformId, wanted->dwPlatformId, ConditionOf(conditionMask, BitIndex(VER_PLATFORMID)));
-    if (holds && (typeMask & VER_PRODUCT_TYPE))
-        holds = Holds(actual.wProductType, wanted->wProductType, ConditionOf(conditionMask, BitIndex(VER_PRODUCT_TYPE)));
-    if (holds && (typeMask & VER_SUITENAME)) {
-        const BYTE suiteCondition = ConditionOf(conditionMask, BitIndex(VER_SUITENAME));
-        const DWORD have = actual.wSuiteMask & wanted->wSuiteMask;
-        if (suiteCondition == VER_AND)
-            holds = have == wanted->wSuiteMask;
-        else if (suiteCondition == VER_OR)
-            holds = have != 0 || wanted->wSuiteMask == 0;
-        else {
-            SetLastError(ERROR_INVALID_PARAMETER);
+        if (holds && (typeMask & VER_BUILDNUMBER))
+            holds = Holds(actual.dwBuildNumber, wanted->dwBuildNumber, ConditionOf(conditionMask, BitIndex(VER_BUILDNUMBER)));
+        if (holds && (typeMask & VER_PLATFORMID))
+            holds = Holds(actual.dwPlatformId, wanted->dwPlatformId, ConditionOf(conditionMask, BitIndex(VER_PLATFORMID)));
+        if (holds && (typeMask & VER_PRODUCT_TYPE))
+            holds = Holds(actual.wProductType, wanted->wProductType, ConditionOf(conditionMask, BitIndex(VER_PRODUCT_TYPE)));
+        if (holds && (typeMask & VER_SUITENAME)) {
+            const BYTE suiteCondition = ConditionOf(conditionMask, BitIndex(VER_SUITENAME));
+            const DWORD have = actual.wSuiteMask & wanted->wSuiteMask;
+            if (suiteCondition == VER_AND)
+                holds = have == wanted->wSuiteMask;
+            else if (suiteCondition == VER_OR)
+                holds = have != 0 || wanted->wSuiteMask == 0;
+            else {
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return FALSE;
+            }
+        }
+        if (!holds) {
+            SetLastError(ERROR_OLD_WIN_VERSION);
             return FALSE;
         }
-    }
-    if (!holds) {
-        SetLastError(ERROR_OLD_WIN_VERSION);
-        return FALSE;
-    }
-    return TRUE;
+        return TRUE;
+    });
 }
 
 extern "C" PLATFORM_API BOOL WINAPI GetUserPreferredUILanguages(DWORD dwFlags, PULONG pulNumLanguages,
@@ -214,39 +211,37 @@ extern "C" PLATFORM_API BOOL WINAPI GetUserPreferredUILanguages(DWORD dwFlags, P
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (DWORD fault = machine::TakeFault("GetUserPreferredUILanguages")) {
-        SetLastError(fault);
-        return FALSE;
-    }
-    std::u16string list;
-    ULONG count = 0;
-    for (const std::u16string& name : PreferredLanguageNames()) {
-        if (asId) {
-            WCHAR id[16] = {};
-            if (GetLocaleInfoEx(name.c_str(), LOCALE_ILANGUAGE, id, 16) <= 0) continue;
-            list += id;
-        } else {
-            list += name;
+    return platform::LastErrorCall("GetUserPreferredUILanguages", FALSE, [&]() -> BOOL {
+        std::u16string list;
+        ULONG count = 0;
+        for (const std::u16string& name : PreferredLanguageNames()) {
+            if (asId) {
+                WCHAR id[16] = {};
+                if (GetLocaleInfoEx(name.c_str(), LOCALE_ILANGUAGE, id, 16) <= 0) continue;
+                list += id;
+            } else {
+                list += name;
+            }
+            list.push_back(0);
+            ++count;
         }
         list.push_back(0);
-        ++count;
-    }
-    list.push_back(0);
-    const auto needed = static_cast<ULONG>(list.size());
-    if (!buffer) {
+        const auto needed = static_cast<ULONG>(list.size());
+        if (!buffer) {
+            *pcchBuffer = needed;
+            *pulNumLanguages = count;
+            return TRUE;
+        }
+        if (*pcchBuffer < needed) {
+            *pcchBuffer = needed;
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return FALSE;
+        }
+        std::copy(list.begin(), list.end(), buffer);
         *pcchBuffer = needed;
         *pulNumLanguages = count;
         return TRUE;
-    }
-    if (*pcchBuffer < needed) {
-        *pcchBuffer = needed;
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return FALSE;
-    }
-    std::copy(list.begin(), list.end(), buffer);
-    *pcchBuffer = needed;
-    *pulNumLanguages = count;
-    return TRUE;
+    });
 }
 
 extern "C" PLATFORM_API void WINAPI GetNativeSystemInfo(LPSYSTEM_INFO info)

@@ -8,23 +8,6 @@
 
 namespace {
 
-char16_t UpperChar(char16_t c)
-{
-    if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char16_t>(c - 32);
-    if (c == 0x131) return u'I';  // dotless i
-    if (c == 0xFF) return 0x178;
-    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177))
-        return static_cast<char16_t>(c & ~1u);  // upper case even, lower case odd
-    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
-        return (c & 1u) ? c : static_cast<char16_t>(c - 1);  // upper case odd, lower case even
-    if (c >= 0x3B1 && c <= 0x3C9) return c == 0x3C2 ? char16_t{0x3A3} : static_cast<char16_t>(c - 32);
-    if (c >= 0x430 && c <= 0x44F) return static_cast<char16_t>(c - 32);
-    if (c >= 0x450 && c <= 0x45F) return static_cast<char16_t>(c - 80);
-    if (c >= 0xFF41 && c <= 0xFF5A) return static_cast<char16_t>(c - 32);
-    return c;
-}
-
 std::u16string_view View(LPCWCH s, int count)
 {
     if (!s) return {};
@@ -36,8 +19,8 @@ int Compare(std::u16string_view a, std::u16string_view b, bool ignoreCase)
 {
     size_t n = a.size() < b.size() ? a.size() : b.size();
     for (size_t i = 0; i < n; ++i) {
-        char16_t x = ignoreCase ? UpperChar(a[i]) : a[i];
-        char16_t y = ignoreCase ? UpperChar(b[i]) : b[i];
+        char16_t x = ignoreCase ? platform::UpperCase(a[i]) : a[i];
+        char16_t y = ignoreCase ? platform::UpperCase(b[i]) : b[i];
         if (x != y) return x < y ? -1 : 1;
     }
     if (a.size() == b.size()) return 0;
@@ -73,7 +56,7 @@ int WINAPI lstrcmpiW(LPCWSTR lpString1, LPCWSTR lpString2)
     return Compare(lpString1, lpString2, true);
 }
 
-LPWSTR WINAPI CharUpperW(LPWSTR lpsz) { return MapInPlace<UpperChar>(lpsz); }
+LPWSTR WINAPI CharUpperW(LPWSTR lpsz) { return MapInPlace<platform::UpperCase>(lpsz); }
 LPWSTR WINAPI CharLowerW(LPWSTR lpsz) { return MapInPlace<platform::FoldCase>(lpsz); }
 
 int WINAPI CompareStringW(LCID, DWORD dwCmpFlags, LPCWCH lpString1, int cchCount1, LPCWCH lpString2,

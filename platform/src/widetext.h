@@ -1,8 +1,9 @@
-// Wide-text helpers of the platform: case-insensitive comparison of names as
-// the Windows file system and the INI and environment functions do it (simple
-// one-to-one folding of the Latin, Greek, Cyrillic and full-width Latin
-// letters), the common buffer size protocol, and narrow text of the ANSI code
-// page made wide for the "A" entry points.
+// Wide-text helpers of the platform: the one case table of the platform
+// (lower-case folding of names as the Windows file system and the INI,
+// registry and environment functions do it, and its upper-case counterpart,
+// over the Latin, Greek, Cyrillic and full-width Latin letters), the common
+// buffer size protocol, and narrow text of the ANSI code page made wide for
+// the "A" entry points.
 #pragma once
 
 #include <string>
@@ -26,6 +27,25 @@ inline char16_t FoldCase(char16_t c)
     if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
         return (c % 2 == 1) ? static_cast<char16_t>(c + 1) : c;
     if (c == 0x178) return 0xFF;
+    return c;
+}
+
+// The simple upper-case mapping of the same letters (CharUpperW, and the
+// ordinal comparisons that ignore case, compare these).
+inline char16_t UpperCase(char16_t c)
+{
+    if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char16_t>(c - 32);
+    if (c == 0x131) return u'I';  // dotless i
+    if (c == 0xFF) return 0x178;
+    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177))
+        return static_cast<char16_t>(c & ~1u);  // upper case even, lower case odd
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
+        return (c & 1u) ? c : static_cast<char16_t>(c - 1);  // upper case odd, lower case even
+    if (c >= 0x3B1 && c <= 0x3C9) return c == 0x3C2 ? char16_t{0x3A3} : static_cast<char16_t>(c - 32);
+    if (c >= 0x430 && c <= 0x44F) return static_cast<char16_t>(c - 32);
+    if (c >= 0x450 && c <= 0x45F) return static_cast<char16_t>(c - 80);
+    if (c >= 0xFF41 && c <= 0xFF5A) return static_cast<char16_t>(c - 32);
     return c;
 }
 

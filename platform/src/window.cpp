@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "win/machine.h"
+#include "api_call.h"
+#include "machine/machine.h"
 
 namespace {
 
@@ -60,29 +61,27 @@ extern "C" PLATFORM_API HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpC
                                                     DWORD dwStyle, int, int, int, int, HWND hWndParent,
                                                     HMENU hMenu, HINSTANCE hInstance, LPVOID)
 {
-    if (DWORD fault = machine::TakeFault("CreateWindowExW")) {
-        SetLastError(fault);
-        return nullptr;
-    }
-    WindowTable& t = Windows();
-    std::lock_guard<std::recursive_mutex> guard(t.lock);
-    if (hWndParent && !Find(t, hWndParent)) return nullptr;
-    if ((dwStyle & WS_CHILD) && !hWndParent) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);  // a child window needs a parent
-        return nullptr;
-    }
-    Window w;
-    w.className = lpClassName ? lpClassName : u"";
-    w.text = lpWindowName ? lpWindowName : u"";
-    w.style = dwStyle;
-    w.exStyle = dwExStyle;
-    w.parent = hWndParent;
-    w.instance = hInstance;
-    w.id = (dwStyle & WS_CHILD) ? reinterpret_cast<LONG_PTR>(hMenu) : 0;
-    HWND handle = reinterpret_cast<HWND>(t.next);
-    t.next += 2;
-    t.windows.emplace(handle, std::move(w));
-    return handle;
+    return platform::LastErrorCall("CreateWindowExW", nullptr, [&]() -> HWND {
+        WindowTable& t = Windows();
+        std::lock_guard<std::recursive_mutex> guard(t.lock);
+        if (hWndParent && !Find(t, hWndParent)) return nullptr;
+        if ((dwStyle & WS_CHILD) && !hWndParent) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);  // a child window needs a parent
+            return nullptr;
+        }
+        Window w;
+        w.className = lpClassName ? lpClassName : u"";
+        w.text = lpWindowName ? lpWindowName : u"";
+        w.style = dwStyle;
+        w.exStyle = dwExStyle;
+        w.parent = hWndParent;
+        w.instance = hInstance;
+        w.id = (dwStyle & WS_CHILD) ? reinterpret_cast<LONG_PTR>(hMenu) : 0;
+        HWND handle = reinterpret_cast<HWND>(t.next);
+        t.next += 2;
+        t.windows.emplace(handle, std::move(w));
+        return handle;
+    });
 }
 
 extern "C" PLATFORM_API BOOL WINAPI DestroyWindow(HWND hWnd)

@@ -11,7 +11,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "win/machine.h"
+#include "api_call.h"
+#include "machine/machine.h"
 #include "win/modules.h"
 #include "winsock_host.h"
 
@@ -41,8 +42,6 @@ bool Started()
     return false;
 }
 
-int FaultOf(const char* call) { return static_cast<int>(machine::TakeFault(call)); }
-
 net::Family FamilyOf(int windowsFamily)
 {
     return windowsFamily == AF_INET ? net::Family::IPv4
@@ -51,21 +50,22 @@ net::Family FamilyOf(int windowsFamily)
 
 int WSAAPI WsaStartup(WORD wVersionRequested, LPWSADATA lpWSAData)
 {
-    if (int fault = FaultOf("WSAStartup")) return fault;
-    if (!lpWSAData) return WSAEFAULT;
-    const BYTE major = LOBYTE(wVersionRequested);
-    const BYTE minor = HIBYTE(wVersionRequested);
-    std::memset(lpWSAData, 0, sizeof *lpWSAData);
-    lpWSAData->wHighVersion = kHighestVersion;
-    if (major == 0) {
-        lpWSAData->wVersion = kHighestVersion;
-        return WSAVERNOTSUPPORTED;
-    }
-    lpWSAData->wVersion = (major > 2 || (major == 2 && minor > 2)) ? kHighestVersion : wVersionRequested;
-    std::strcpy(lpWSAData->szDescription, "WinSock 2.0");
-    std::strcpy(lpWSAData->szSystemStatus, "Running");
-    ++Startups();
-    return 0;
+    return platform::CodeCall("WSAStartup", [&]() -> int WSAAPI {
+        if (!lpWSAData) return WSAEFAULT;
+        const BYTE major = LOBYTE(wVersionRequested);
+        const BYTE minor = HIBYTE(wVersionRequested);
+        std::memset(lpWSAData, 0, sizeof *lpWSAData);
+        lpWSAData->wHighVersion = kHighestVersion;
+        if (major == 0) {
+            lpWSAData->wVersion = kHighestVersion;
+            return WSAVERNOTSUPPORTED;
+        }
+        lpWSAData->wVersion = (major > 2 || (major == 2 && minor > 2)) ? kHighestVersion : wVersionRequested;
+        std::strcpy(lpWSAData->szDescription, "WinSock 2.0");
+        std::strcpy(lpWSAData->szSystemStatus, "Running");
+        ++Startups();
+        return 0;
+    });
 }
 
 int WSAAPI WsaCleanup()
@@ -87,21 +87,19 @@ void WSAAPI WsaSetLastError(int iError) { SetLastError(static_cast<DWORD>(iError
 int WSAAPI GetHostName(char* name, int namelen)
 {
     if (!Started()) return SOCKET_ERROR;
-    if (int fault = FaultOf("gethostname")) {
-        Fail(fault);
-        return SOCKET_ERROR;
-    }
-    std::string host;
-    if (int error = net::HostName(host)) {
-        Fail(error);
-        return SOCKET_ERROR;
-    }
-    if (!name || namelen <= 0 || host.size() >= static_cast<size_t>(namelen)) {
-        Fail(WSAEFAULT);
-        return SOCKET_ERROR;
-    }
-    std::memcpy(name, host.c_str(), host.size() + 1);
-    return 0;
+    return platform::LastErrorCall("gethostname", SOCKET_ERROR, [&]() -> int WSAAPI {
+        std::string host;
+        if (int error = net::HostName(host)) {
+            Fail(error);
+            return SOCKET_ERROR;
+        }
+        if (!name || namelen <= 0 || host.size() >= static_cast<size_t>(namelen)) {
+            Fail(WSAEFAULT);
+            return SOCKET_ERROR;
+        }
+        std::memcpy(name, host.c_str(), host.size() + 1);
+        return 0;
+    });
 }
 
 // gethostbyname's result lives in the calling thread until its next call.
@@ -116,42 +114,40 @@ struct HostEntryStore {
 hostent* WSAAPI GetHostByName(const char* name)
 {
     if (!Started()) return nullptr;
-    if (int fault = FaultOf("gethostbyname")) {
-        Fail(fault);
-        return nullptr;
-    }
-    std::string host;
-    if (name) {
-        host = name;
-    } else if (int error = net::HostName(host)) {
-        Fail(error);
-        return nullptr;
-    }
-    net::Lookup found = net::Resolve(host.c_str(), nullptr, net::Family::IPv4, net::LookupFlags{.canonicalName = true},
-                                     SOCK_STREAM, 0);
-    if (found.error || found.addresses.empty()) {
-        Fail(found.error ? found.error : WSANO_DATA);
-        return nullptr;
-    }
-    thread_local HostEntryStore store;
-    store.name = found.canonicalName.empty() ? host : found.canonicalName;
-    store.addresses.clear();
-    for (const net::Address& a : found.addresses) {
-        std::array<char, 4> bytes;
-        std::memcpy(bytes.data(), a.bytes.data(), 4);
-        bool seen = false;
-        for (const auto& b : store.addresses) seen = seen || b == bytes;
-        if (!seen) store.addresses.push_back(bytes);
-    }
-    store.addressList.clear();
-    for (auto& b : store.addresses) store.addressList.push_back(b.data());
-    store.addressList.push_back(nullptr);
-    store.entry.h_name = store.name.data();
-    store.entry.h_aliases = store.aliases;
-    store.entry.h_addrtype = AF_INET;
-    store.entry.h_length = 4;
-    store.entry.h_addr_list = store.addressList.data();
-    return &store.entry;
+    return platform::LastErrorCall("gethostbyname", nullptr, [&]() -> hostent* WSAAPI {
+        std::string host;
+        if (name) {
+            host = name;
+        } else if (int error = net::HostName(host)) {
+            Fail(error);
+            return nullptr;
+        }
+        net::Lookup found = net::Resolve(host.c_str(), nullptr, net::Family::IPv4, net::LookupFlags{.canonicalName = true},
+                                         SOCK_STREAM, 0);
+        if (found.error || found.addresses.empty()) {
+            Fail(found.error ? found.error : WSANO_DATA);
+            return nullptr;
+        }
+        thread_local HostEntryStore store;
+        store.name = found.canonicalName.empty() ? host : found.canonicalName;
+        store.addresses.clear();
+        for (const net::Address& a : found.addresses) {
+            std::array<char, 4> bytes;
+            std::memcpy(bytes.data(), a.bytes.data(), 4);
+            bool seen = false;
+            for (const auto& b : store.addresses) seen = seen || b == bytes;
+            if (!seen) store.addresses.push_back(bytes);
+        }
+        store.addressList.clear();
+        for (auto& b : store.addresses) store.addressList.push_back(b.data());
+        store.addressList.push_back(nullptr);
+        store.entry.h_name = store.name.data();
+        store.entry.h_aliases = store.aliases;
+        store.entry.h_addrtype = AF_INET;
+        store.entry.h_length = 4;
+        store.entry.h_addr_list = store.addressList.data();
+        return &store.entry;
+    });
 }
 
 ULONG WSAAPI InetAddr(const char* cp)
@@ -250,23 +246,24 @@ template <class Info>
 INT Resolve(const char* node, const char* service, const Info* hints, net::Lookup& found)
 {
     if (!Started()) return WSANOTINITIALISED;
-    if (int fault = FaultOf("getaddrinfo")) return Fail(fault);
-    if (!node && !service) return Fail(WSAHOST_NOT_FOUND);
-    int family = hints ? hints->ai_family : AF_UNSPEC;
-    if (family != AF_UNSPEC && family != AF_INET && family != AF_INET6) return Fail(WSAEAFNOSUPPORT);
-    int flags = hints ? hints->ai_flags : 0;
-    net::LookupFlags lookup{.passive = (flags & AI_PASSIVE) != 0,
-                            .canonicalName = (flags & AI_CANONNAME) != 0,
-                            .numericHost = (flags & AI_NUMERICHOST) != 0,
-                            .numericService = (flags & AI_NUMERICSERV) != 0,
-                            .all = (flags & AI_ALL) != 0,
-                            .addressConfig = (flags & AI_ADDRCONFIG) != 0,
-                            .v4Mapped = (flags & AI_V4MAPPED) != 0};
-    found = net::Resolve(node, service, FamilyOf(family), lookup, hints ? hints->ai_socktype : 0,
-                         hints ? hints->ai_protocol : 0);
-    if (found.error) return Fail(found.error);
-    if (found.addresses.empty()) return Fail(WSANO_DATA);
-    return 0;
+    return platform::CodeAndLastErrorCall("getaddrinfo", [&]() -> INT {
+        if (!node && !service) return Fail(WSAHOST_NOT_FOUND);
+        int family = hints ? hints->ai_family : AF_UNSPEC;
+        if (family != AF_UNSPEC && family != AF_INET && family != AF_INET6) return Fail(WSAEAFNOSUPPORT);
+        int flags = hints ? hints->ai_flags : 0;
+        net::LookupFlags lookup{.passive = (flags & AI_PASSIVE) != 0,
+                                .canonicalName = (flags & AI_CANONNAME) != 0,
+                                .numericHost = (flags & AI_NUMERICHOST) != 0,
+                                .numericService = (flags & AI_NUMERICSERV) != 0,
+                                .all = (flags & AI_ALL) != 0,
+                                .addressConfig = (flags & AI_ADDRCONFIG) != 0,
+                                .v4Mapped = (flags & AI_V4MAPPED) != 0};
+        found = net::Resolve(node, service, FamilyOf(family), lookup, hints ? hints->ai_socktype : 0,
+                             hints ? hints->ai_protocol : 0);
+        if (found.error) return Fail(found.error);
+        if (found.addresses.empty()) return Fail(WSANO_DATA);
+        return 0;
+    });
 }
 
 INT WSAAPI GetAddrInfoA(PCSTR pNodeName, PCSTR pServiceName, const ADDRINFOA* pHints, PADDRINFOA* ppResult)

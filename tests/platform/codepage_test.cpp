@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "machine/machine.h"
 #include "support/machine_fixture.h"
-#include "win/machine.h"
 #include "win/nls.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "support/machine_fixture.h"
 #include "win/environment.h"
-#include "win/machine.h"
+#include "machine/machine.h"
 #include "win/memory.h"
 #include "win/modules.h"
 #include "win/shell.h"

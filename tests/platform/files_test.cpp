@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "machine/machine.h"
 #include "support/case_name.h"
 #include "support/machine_fixture.h"
 #include "win/environment.h"
 #include "win/files.h"
-#include "win/machine.h"
 
 namespace {
 

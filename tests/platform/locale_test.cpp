@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/machine.h"
 #include "support/machine_fixture.h"
-#include "win/machine.h"
 #include "win/nls.h"
 
 namespace {

@@ -2,9 +2,8 @@
 
 #include <filesystem>
 #include <string>
-
+#include "machine/machine.h"
 #include "support/machine_fixture.h"
-#include "win/machine.h"
 
 namespace {
 

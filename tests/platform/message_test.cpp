@@ -8,7 +8,7 @@
 #include <string>
 
 #include "support/machine_fixture.h"
-#include "win/machine.h"
+#include "machine/machine.h"
 #include "win/memory.h"
 
 namespace {

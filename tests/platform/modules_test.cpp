@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "machine/machine.h"
 #include "support/machine_fixture.h"
-#include "win/machine.h"
 #include "win/modules.h"
 #include "win/resources.h"
 #include "win/winsock.h"

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "machine/machine.h"
 #include "support/machine_fixture.h"
-#include "win/machine.h"
 
 namespace {
 

@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "machine/machine.h"
 #include "support/case_name.h"
 #include "support/machine_fixture.h"
-#include "win/machine.h"
 #include "win/resources.h"
+#include "win/scoped.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ class ResourceLibrary : public testsupport::MachineTest {
 protected:
     void TearDown() override
     {
-        if (module_) FreeLibrary(module_);
+        library_.reset();
+        module_ = nullptr;
         testsupport::MachineTest::TearDown();
     }
 
@@ -29,7 +31,8 @@ protected:
     HMODULE Load(const std::string& script)
     {
         WriteFile("res.rc", script);
-        module_ = LoadLibraryExW(u"C:\\Drivers\\res.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        library_.reset(LoadLibraryExW(u"C:\\Drivers\\res.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE));
+        module_ = library_.get();
         return module_;
     }
 
@@ -48,7 +51,8 @@ protected:
         return std::vector<BYTE>(bytes, bytes + SizeofResource(module_, found));
     }
 
-    HMODULE module_ = nullptr;
+    win::ScopedModule library_;
+    HMODULE module_ = nullptr;  // what library_ holds
 };
 
 std::string Bytes(std::initializer_list<int> values)
@@ -389,9 +393,9 @@ TEST_F(ResourceLibrary, ResourcesOfAFreedLibraryAreNoLongerFound)
     ASSERT_NE(Load("STRINGTABLE BEGIN 1 \"x\" END\n"), nullptr);
     HRSRC found = FindResourceW(module_, MAKEINTRESOURCEW(1), RT_STRING);
     ASSERT_NE(found, nullptr);
-    ASSERT_TRUE(FreeLibrary(module_));
-    HMODULE freed = module_;
+    HMODULE freed = library_.release();
     module_ = nullptr;
+    ASSERT_TRUE(FreeLibrary(freed));
     WCHAR buffer[4];
     EXPECT_EQ(LoadStringW(freed, 1, buffer, 4), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));

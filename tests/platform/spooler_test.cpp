@@ -7,9 +7,8 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
-
+#include "machine/machine.h"
 #include "support/machine_fixture.h"
-#include "win/machine.h"
 #include "win/registry.h"
 #include "win/scoped.h"
 

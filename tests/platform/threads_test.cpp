@@ -5,30 +5,15 @@
 #include <memory>
 #include <vector>
 
+#include "machine/machine.h"
 #include "support/machine_fixture.h"
 #include "win/handleapi.h"
-#include "win/machine.h"
+#include "win/scoped.h"
 #include "win/threads.h"
 
 namespace {
 
 using ThreadsTest = testsupport::MachineTest;
-
-// A handle closed at the end of the scope.
-class ScopedHandle {
-public:
-    explicit ScopedHandle(HANDLE h) : h_(h) {}
-    ~ScopedHandle()
-    {
-        if (h_) CloseHandle(h_);
-    }
-    ScopedHandle(const ScopedHandle&) = delete;
-    ScopedHandle& operator=(const ScopedHandle&) = delete;
-    HANDLE get() const { return h_; }
-
-private:
-    HANDLE h_;
-};
 
 // A thread running a callable; joined (by waiting on its handle) at the end.
 template <class F>
@@ -43,7 +28,7 @@ private:
     static DWORD WINAPI Run(LPVOID self) { return static_cast<Worker*>(self)->body_(); }
     F body_;
     DWORD id_ = 0;
-    ScopedHandle handle_;
+    win::ScopedKernelHandle handle_;
 };
 
 class Section {
@@ -59,12 +44,12 @@ private:
 TEST_F(ThreadsTest, CriticalSectionIsReentrantAndExcludesOtherThreads)
 {
     Section section;
-    ScopedHandle acquired(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    win::ScopedKernelHandle acquired(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     std::atomic<bool> tryEnterSucceeded{false};
 
     EnterCriticalSection(section.get());
     EnterCriticalSection(section.get());  // the owner enters again without blocking
-    ScopedHandle tried(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    win::ScopedKernelHandle tried(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     Worker worker([&]() -> DWORD {
         tryEnterSucceeded = TryEnterCriticalSection(section.get()) != FALSE;
         SetEvent(tried.get());
@@ -89,7 +74,7 @@ TEST_F(ThreadsTest, CriticalSectionIsReentrantAndExcludesOtherThreads)
 
 TEST_F(ThreadsTest, ThreadReportsItsExitCodeAndIdAndIsWaitable)
 {
-    ScopedHandle go(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    win::ScopedKernelHandle go(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     std::atomic<DWORD> idInside{0};
     Worker worker([&]() -> DWORD {
         idInside = GetCurrentThreadId();
@@ -119,7 +104,7 @@ DWORD WINAPI SetFlag(LPVOID flag)
 TEST_F(ThreadsTest, SuspendedThreadStartsOnlyWhenResumed)
 {
     std::atomic<int> ran{0};
-    ScopedHandle thread(CreateThread(nullptr, 0, SetFlag, &ran, CREATE_SUSPENDED, nullptr));
+    win::ScopedKernelHandle thread(CreateThread(nullptr, 0, SetFlag, &ran, CREATE_SUSPENDED, nullptr));
     ASSERT_NE(thread.get(), nullptr);
     EXPECT_EQ(WaitForSingleObject(thread.get(), 50), WAIT_TIMEOUT);
     EXPECT_EQ(ran.load(), 0);
@@ -131,7 +116,7 @@ TEST_F(ThreadsTest, SuspendedThreadStartsOnlyWhenResumed)
 TEST_F(ThreadsTest, ClosingTheThreadHandleLeavesTheThreadRunning)
 {
     std::atomic<int> ran{0};
-    ScopedHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    win::ScopedKernelHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     HANDLE thread = CreateThread(nullptr, 0, SetFlag, &ran, CREATE_SUSPENDED, nullptr);
     HANDLE copy = thread;
     ResumeThread(thread);
@@ -143,7 +128,7 @@ TEST_F(ThreadsTest, ClosingTheThreadHandleLeavesTheThreadRunning)
 
 TEST_F(ThreadsTest, AutoResetEventReleasesOneWaitAtATime)
 {
-    ScopedHandle event(CreateEventW(nullptr, FALSE, TRUE, nullptr));
+    win::ScopedKernelHandle event(CreateEventW(nullptr, FALSE, TRUE, nullptr));
     EXPECT_EQ(WaitForSingleObject(event.get(), 0), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForSingleObject(event.get(), 20), WAIT_TIMEOUT);
     ASSERT_TRUE(SetEvent(event.get()));
@@ -153,7 +138,7 @@ TEST_F(ThreadsTest, AutoResetEventReleasesOneWaitAtATime)
 
 TEST_F(ThreadsTest, ManualResetEventStaysSetUntilReset)
 {
-    ScopedHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    win::ScopedKernelHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     EXPECT_EQ(WaitForSingleObject(event.get(), 0), WAIT_TIMEOUT);
     ASSERT_TRUE(SetEvent(event.get()));
     EXPECT_EQ(WaitForSingleObject(event.get(), 0), WAIT_OBJECT_0);
@@ -164,7 +149,7 @@ TEST_F(ThreadsTest, ManualResetEventStaysSetUntilReset)
 
 TEST_F(ThreadsTest, EventSetByAnotherThreadWakesTheWaiter)
 {
-    ScopedHandle event(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    win::ScopedKernelHandle event(CreateEventW(nullptr, FALSE, FALSE, nullptr));
     Worker worker([&]() -> DWORD {
         Sleep(20);
         SetEvent(event.get());
@@ -175,9 +160,9 @@ TEST_F(ThreadsTest, EventSetByAnotherThreadWakesTheWaiter)
 
 TEST_F(ThreadsTest, NamedEventIsSharedWithinTheProcess)
 {
-    ScopedHandle first(CreateEventW(nullptr, TRUE, FALSE, u"kvpf-test-event"));
+    win::ScopedKernelHandle first(CreateEventW(nullptr, TRUE, FALSE, u"kvpf-test-event"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
-    ScopedHandle second(CreateEventW(nullptr, FALSE, TRUE, u"kvpf-test-event"));
+    win::ScopedKernelHandle second(CreateEventW(nullptr, FALSE, TRUE, u"kvpf-test-event"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     EXPECT_EQ(WaitForSingleObject(second.get(), 0), WAIT_TIMEOUT);  // the first one's state
     SetEvent(first.get());
@@ -188,8 +173,8 @@ TEST_F(ThreadsTest, NamedEventIsSharedWithinTheProcess)
 
 TEST_F(ThreadsTest, WaitForAnyGivesTheSignalledIndex)
 {
-    ScopedHandle a(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-    ScopedHandle b(CreateEventW(nullptr, FALSE, TRUE, nullptr));
+    win::ScopedKernelHandle a(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    win::ScopedKernelHandle b(CreateEventW(nullptr, FALSE, TRUE, nullptr));
     HANDLE both[] = {a.get(), b.get()};
     EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 0), WAIT_OBJECT_0 + 1);
     EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 10), WAIT_TIMEOUT);
@@ -197,8 +182,8 @@ TEST_F(ThreadsTest, WaitForAnyGivesTheSignalledIndex)
 
 TEST_F(ThreadsTest, WaitForAllTakesNothingUntilEveryObjectIsSignalled)
 {
-    ScopedHandle a(CreateEventW(nullptr, FALSE, TRUE, nullptr));
-    ScopedHandle b(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    win::ScopedKernelHandle a(CreateEventW(nullptr, FALSE, TRUE, nullptr));
+    win::ScopedKernelHandle b(CreateEventW(nullptr, FALSE, FALSE, nullptr));
     HANDLE both[] = {a.get(), b.get()};
     EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 10), WAIT_TIMEOUT);
     EXPECT_EQ(WaitForSingleObject(a.get(), 0), WAIT_OBJECT_0);  // a was not consumed by the failed wait
@@ -220,7 +205,7 @@ TEST_F(ThreadsTest, WaitOnHandlesThatAreNotWaitableFails)
 
 TEST_F(ThreadsTest, MutexIsOwnedReentrantlyAndReleasedOnlyByItsOwner)
 {
-    ScopedHandle mutex(CreateMutexW(nullptr, TRUE, nullptr));
+    win::ScopedKernelHandle mutex(CreateMutexW(nullptr, TRUE, nullptr));
     EXPECT_EQ(WaitForSingleObject(mutex.get(), 0), WAIT_OBJECT_0);  // owner again: count 2
     std::atomic<DWORD> otherWait{0};
     std::atomic<BOOL> otherRelease{TRUE};
@@ -241,7 +226,7 @@ TEST_F(ThreadsTest, MutexIsOwnedReentrantlyAndReleasedOnlyByItsOwner)
 
 TEST_F(ThreadsTest, MutexOfAnEndedOwnerIsAbandoned)
 {
-    ScopedHandle mutex(CreateMutexW(nullptr, FALSE, nullptr));
+    win::ScopedKernelHandle mutex(CreateMutexW(nullptr, FALSE, nullptr));
     {
         Worker worker([&]() -> DWORD { return WaitForSingleObject(mutex.get(), 0); });
     }

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "support/machine_root.h"
-#include "win/machine.h"
+#include "machine/machine.h"
 #include "win/spooler.h"
 
 namespace fs = std::filesystem;

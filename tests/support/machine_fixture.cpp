@@ -1,6 +1,10 @@
 #include "support/machine_fixture.h"
 
-#include "win/machine.h"
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include "machine/machine.h"
 
 namespace testsupport {
 

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "win/files.h"
-#include "win/machine.h"
+#include "machine/machine.h"
 
 namespace fs = std::filesystem;
 

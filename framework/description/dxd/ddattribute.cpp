@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "dxd/dxdaccess.h"
+#include "resources/resourcedllname.h"
 #include "support/convert.h"
 
 namespace Kvpf {
@@ -27,15 +29,10 @@ bool LoadReferencedText(CDeviceDescription_PlugIn& description, IResourceHandler
     std::string option;
     std::uint32_t id = 0;
     if (!SplitResourceReference(value, option, id)) return false;
-    DxdNodeHandle feature;
-    DxdNodeHandle optionNode;
-    if (description.FindChild(nullptr, &feature, "*Feature:", "RESDLL") != S_OK) return false;
-    if (description.FindChild(&feature, &optionNode, "*Option:", option.c_str()) != S_OK) return false;
-    const char* names = nullptr;
-    DWORD size = 0;
-    if (description.GetChildValue(&optionNode, &names, &size, "*Name:", 0) != S_OK || names == nullptr)
-        return false;
-    return resources.LoadString(Utf8ToWide(names), id, text);
+    CDXDAccess access(&description);
+    std::u16string file;
+    if (!GetResourceDllFileOfOption(access, option, file)) return false;
+    return resources.LoadString(file, id, text);
 }
 
 void CDDAttribute::Bind(CDeviceDescription_PlugIn* description, const DxdNodeHandle& node)

@@ -1,8 +1,10 @@
 #include "dxd/dxdfilelist.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "spooler/driverinfo.h"
+#include "support/convert.h"
 #include "win/files.h"
 
 namespace Kvpf {
@@ -52,7 +54,11 @@ CDxdFileInfo::CDxdFileInfo(HANDLE hPrinter)
     try {
         CDriverInfo3 info(hPrinter);
         const DRIVER_INFO_3W* block = info.GetInfo();
-        if (block == nullptr) return;
+        if (block == nullptr) {
+            // No list: the caller decides what that means, and can tell why.
+            driverError_ = info.GetError();
+            return;
+        }
         hasDriverInfo_ = true;
         if (block->pName != nullptr) driverName_ = block->pName;
         ForEachMultiSzEntry(block->pDependentFiles, [&](std::u16string_view e) { dependentFiles_.emplace_back(e); });
@@ -72,9 +78,18 @@ CDxdFileInfo::CDxdFileInfo(HANDLE hPrinter)
             const std::size_t slash = files_.front().rfind(u'\\');
             if (slash != std::u16string::npos) folder_ = files_.front().substr(0, slash + 1);
         }
-    } catch (const std::exception&) {
-        throw std::invalid_argument("CDxdFileInfo");
+    } catch (const std::exception& error) {
+        throw std::invalid_argument(std::string("cannot list the device-description files of the printer's driver") +
+                                    (driverName_.empty() ? "" : " \"" + WideToUtf8(driverName_) + "\"") + ": " +
+                                    error.what());
     }
+}
+
+std::string CDxdFileInfo::GetDriverErrorText() const
+{
+    if (driverError_ == ERROR_SUCCESS) return {};
+    return "cannot read the printer's driver information (GetPrinterDriverW failed with Windows error " +
+           std::to_string(driverError_) + ")";
 }
 
 CDxdFileInfo::~CDxdFileInfo() = default;

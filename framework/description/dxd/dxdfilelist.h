@@ -13,8 +13,9 @@ namespace Kvpf {
 class CDxdFileInfo {
 public:
     // Lists ".dxd"/".dxdb" files, then ".dxdt", then ".dxds", each in the
-    // driver's list order. Raises std::invalid_argument("CDxdFileInfo") when
-    // building the list fails.
+    // driver's list order. Raises std::invalid_argument, saying what failed,
+    // when building the list fails. When the spooler gives no driver
+    // information the list is empty and GetDriverError says why.
     explicit CDxdFileInfo(HANDLE hPrinter);
     CDxdFileInfo(const CDxdFileInfo&) = delete;
     CDxdFileInfo& operator=(const CDxdFileInfo&) = delete;
@@ -51,6 +52,11 @@ public:
     // handle it does not accept): the lists are then empty.
     bool HasDriverInfo() const { return hasDriverInfo_; }
 
+    // The spooler's error when it gave no driver information (ERROR_SUCCESS
+    // when it did), and a sentence for the user saying so (empty then).
+    DWORD GetDriverError() const { return driverError_; }
+    std::string GetDriverErrorText() const;
+
 private:
     // Snapshot of the driver's information, taken once: every query of the
     // list answers from it without asking the spooler again.
@@ -60,6 +66,7 @@ private:
     std::vector<std::u16string> otherFiles_;
     std::u16string folder_;
     bool hasDriverInfo_ = false;
+    DWORD driverError_ = ERROR_SUCCESS;
 };
 
 }  // namespace Kvpf

@@ -51,11 +51,11 @@ std::u16string ModelKey(const CDxdFileInfo& files, const std::u16string& profile
     std::u16string key = FoldCase(files.GetDriverName());
     key += u'\n';
     for (const std::u16string& file : files.GetFiles()) {
-        key += FoldCase(file);
+        key += file;
         key += u'\n';
     }
     key += u'|';
-    key += FoldCase(profilePath);
+    key += profilePath;
     return key;
 }
 
@@ -176,7 +176,9 @@ const DxdModel* CDXDSingleton::FindOrLoad(HANDLE hPrinter, const CDxdFileInfo& f
         // A handle the spooler does not accept: callers have always been
         // given the description already held.
         if (latest_ != nullptr) return Held(*latest_, info);
-        fresh.errorText = "the spooler gives no driver information for the printer";
+        fresh.errorText = files.GetDriverError() != ERROR_SUCCESS
+                              ? files.GetDriverErrorText()
+                              : "the spooler gives no driver information for the printer";
         return Failed(fresh, info);
     }
     if (files.GetFileCount() == 0) {

@@ -31,14 +31,11 @@ std::uint64_t PairHash(std::string_view key, std::string_view value)
 
 // The same file may be named with other letter case or slashes; the include
 // depth limit catches every other spelling.
-std::u16string ComparablePath(const std::u16string& path)
+bool SamePath(std::u16string a, std::u16string b)
 {
-    std::u16string result(path);
-    for (char16_t& ch : result) {
-        if (ch == u'/') ch = u'\\';
-        else if (ch >= u'A' && ch <= u'Z') ch = static_cast<char16_t>(ch - u'A' + u'a');
-    }
-    return result;
+    std::replace(a.begin(), a.end(), u'/', u'\\');
+    std::replace(b.begin(), b.end(), u'/', u'\\');
+    return EqualNoCase(a, b);
 }
 
 [[noreturn]] void ThrowNotFound(const std::u16string& path)
@@ -105,9 +102,8 @@ void CDxdTree::Parse(const std::u16string& path)
     // An included file's errors before it is open belong to the include
     // statement of the file waiting for it.
     const std::string from = waiting_.empty() ? std::string() : waiting_.back()->StatementPosition() + ": ";
-    const std::u16string comparable = ComparablePath(file);
     for (const std::u16string& open : openFiles_)
-        if (ComparablePath(open) == comparable)
+        if (SamePath(open, file))
             throw std::invalid_argument(from + WideToUtf8(file) + " is included recursively");
     if (openFiles_.size() >= static_cast<std::size_t>(kMaxIncludeDepth))
         throw std::invalid_argument(from + WideToUtf8(file) + " is nested too deeply");

@@ -3,11 +3,13 @@
 #include <cstring>
 #include <vector>
 
+#include "support/convert.h"
 #include "support/kvfile.h"
 #include "win/files.h"
 #include "win/handleapi.h"
 #include "win/ini.h"
 #include "win/memory.h"
+#include "win/scoped.h"
 
 namespace Kvpf {
 namespace {
@@ -81,15 +83,11 @@ const FieldSpec kFieldSpecs[kDmeFieldCount] = {
     {15, u"color", kKeyMode, -1, -1, 0, -1, nullptr, 0, false, nullptr, 0},
 };
 
-char16_t LowerAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
-
 // A line matches a key when it is longer than the key and begins with it,
 // compared without regard to case; the rest is the line's number text.
 bool LineHasKey(std::u16string_view line, std::u16string_view key, std::u16string_view& rest)
 {
-    if (line.size() <= key.size()) return false;
-    for (std::size_t i = 0; i < key.size(); ++i)
-        if (LowerAscii(line[i]) != LowerAscii(key[i])) return false;
+    if (line.size() <= key.size() || !EqualNoCase(line.substr(0, key.size()), key)) return false;
     rest = line.substr(key.size());
     return true;
 }
@@ -158,11 +156,10 @@ bool InitialiseField(DmeField& field, const FieldSpec& spec)
 
 DWORD FileSizeOf(const WCHAR* path)
 {
-    HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return 0;
-    DWORD size = GetFileSize(h, nullptr);
-    CloseHandle(h);
+    const win::ScopedFile file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return 0;
+    const DWORD size = GetFileSize(file.get(), nullptr);
     return size == INVALID_FILE_SIZE ? 0 : size;
 }
 
@@ -177,14 +174,6 @@ std::vector<std::u16string_view> SplitList(const WCHAR* list, DWORD length)
         pos += static_cast<DWORD>(entry.size()) + 1;
     }
     return entries;
-}
-
-bool EqualNoCase(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
 }
 
 void ReadFieldLines(DmeField& field, const FieldSpec& spec, const std::vector<std::u16string_view>& lines)
@@ -290,20 +279,13 @@ DmeProfile* LoadDmeProfile(const WCHAR* cfgPath, int)
     if (!cfgPath || !*cfgPath) return nullptr;
     if (!FileExists(cfgPath)) return nullptr;
 
-    auto* profile = static_cast<DmeProfile*>(GlobalAlloc(GPTR, sizeof(DmeProfile)));
+    ScopedDmeProfile profile(static_cast<DmeProfile*>(GlobalAlloc(GPTR, sizeof(DmeProfile))));
     if (!profile) return nullptr;
     profile->fields = static_cast<DmeField*>(GlobalAlloc(GPTR, kDmeFieldCount * sizeof(DmeField)));
-    if (!profile->fields) {
-        GlobalFree(profile);
-        return nullptr;
-    }
+    if (!profile->fields) return nullptr;
     profile->fieldCount = kDmeFieldCount;
-    for (int i = 0; i < kDmeFieldCount; ++i) {
-        if (!InitialiseField(profile->fields[i], kFieldSpecs[i])) {
-            FreeDmeProfile(&profile);
-            return nullptr;
-        }
-    }
+    for (int i = 0; i < kDmeFieldCount; ++i)
+        if (!InitialiseField(profile->fields[i], kFieldSpecs[i])) return nullptr;
 
     DWORD size = FileSizeOf(cfgPath) + 1;
     std::vector<WCHAR> buffer(size + 1, 0);
@@ -314,19 +296,19 @@ DmeProfile* LoadDmeProfile(const WCHAR* cfgPath, int)
             break;
         }
     }
-    if (!profile->enabled) return profile;
+    if (!profile->enabled) return profile.release();
 
     std::fill(buffer.begin(), buffer.end(), 0);
     got = GetPrivateProfileSectionW(u"DME,1", buffer.data(), size, cfgPath);
     std::vector<std::u16string_view> lines = SplitList(buffer.data(), got);
-    if (lines.empty()) return profile;
+    if (lines.empty()) return profile.release();
 
     for (int i = 0; i < kDmeFieldCount; ++i) ReadFieldLines(profile->fields[i], kFieldSpecs[i], lines);
     std::u16string_view rest;
     std::uint32_t n = 0;
     if (LastLineWithKey(lines, u"formdb.mode=", rest) && ParseDmeNumber(rest, n))
         profile->formdbMode = static_cast<std::uint8_t>(n & 0xFF);
-    return profile;
+    return profile.release();
 }
 
 void FreeDmeProfile(DmeProfile** profile)

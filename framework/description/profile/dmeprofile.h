@@ -2,10 +2,12 @@
 // which public devmode field bits to keep or drop, and how the collate, paper
 // source and media type values that applications wrote for other printers
 // translate into this driver's values. All memory comes from the global
-// allocator; owners free a profile with FreeDmeProfile.
+// allocator; owners free a profile with FreeDmeProfile (ScopedDmeProfile
+// does so for them).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "win/devmode.h"
@@ -68,6 +70,12 @@ struct DmeBinPair {
 DmeProfile* LoadDmeProfile(const WCHAR* cfgPath, int unused = 0);
 // Frees the profile the pointer holds (null is ignored) and clears the pointer.
 void FreeDmeProfile(DmeProfile** profile);
+
+// Owns a profile of LoadDmeProfile and frees it with FreeDmeProfile.
+struct DmeProfileFree {
+    void operator()(DmeProfile* profile) const { FreeDmeProfile(&profile); }
+};
+using ScopedDmeProfile = std::unique_ptr<DmeProfile, DmeProfileFree>;
 
 // The `merge` of field 1 to 4 (collate, resolution, bin, media).
 int GetDmeFieldMerge(const DmeProfile* profile, int index, std::int16_t& merge);

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "support/base64.h"
-#include "win/ini.h"
 #include "support/convert.h"
+#include "win/ini.h"
 
 namespace Kvpf {
 namespace {

@@ -42,6 +42,11 @@ bool LookupResourceDllFileName(CDXDAccess& access, const std::string& key, std::
     DxdNodeHandle node;
     std::string option;
     if (!access.FindKey(nullptr, key, 0, &node) || !access.GetValueString(&node, option)) return false;
+    return GetResourceDllFileOfOption(access, option, name);
+}
+
+bool GetResourceDllFileOfOption(CDXDAccess& access, const std::string& option, std::u16string& name)
+{
     DxdNodeHandle feature;
     if (!access.FindChild(nullptr, "*Feature:", "RESDLL", &feature)) return false;
     DxdNodeHandle optionNode;

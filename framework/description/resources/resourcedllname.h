@@ -17,6 +17,9 @@ bool GetResourceDllName(CDeviceDescription_PlugIn* description, const std::strin
 bool ResolveResourceDllName(CDXDAccess& access, const std::string& kind, std::u16string& name);
 // The key's option name, then that option's "*Name:" in the "RESDLL" feature.
 bool LookupResourceDllFileName(CDXDAccess& access, const std::string& key, std::u16string& name);
+// The file name of an option of the "RESDLL" feature (its "*Name:"): the one
+// place a library name is taken from that feature.
+bool GetResourceDllFileOfOption(CDXDAccess& access, const std::string& option, std::u16string& name);
 // Removes leading and trailing spaces (not tabs).
 void TrimSpaces(std::u16string& text);
 

@@ -53,9 +53,9 @@ std::vector<std::u16string> SplitLibraryNames(const std::u16string& list)
 
 CResourceAccess::~CResourceAccess()
 {
-    // Runs with the process lock held (see ResourceProcessState).
-    for (auto& [path, module] : libraries_)
-        if (module) FreeLibrary(module);
+    // Runs with the process lock held (see ResourceProcessState): the
+    // libraries are freed here, not after the lock is gone.
+    libraries_.clear();
 }
 
 CResourceAccess& CResourceAccess::Instance()
@@ -71,12 +71,12 @@ HMODULE CResourceAccess::Lookup(const std::u16string& directory, const std::u16s
     std::lock_guard<std::mutex> guard(ProcessState().lock);
     const std::u16string path = directory + u"\\" + name;
     auto found = libraries_.find(path);
-    if (found != libraries_.end()) return found->second;
+    if (found != libraries_.end()) return found->second.get();
     // Only the resources are read: the library's code is neither run nor
     // linked.
-    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH | DONT_RESOLVE_DLL_REFERENCES);
-    libraries_[path] = module;
-    return module;
+    win::ScopedModule module(
+        LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH | DONT_RESOLVE_DLL_REFERENCES));
+    return libraries_.emplace(path, std::move(module)).first->second.get();
 }
 
 CResourceHandler::CResourceHandler(const std::u16string& directory)

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "win/scoped.h"
 #include "win/types.h"
 
 namespace Kvpf {
@@ -50,7 +51,7 @@ private:
     // own folder, so the table needs no directory of its own.
     // By the path loaded (folder, backslash and name); a null module records
     // a load that failed.
-    std::map<std::u16string, HMODULE> libraries_;
+    std::map<std::u16string, win::ScopedModule> libraries_;
 };
 
 class CResourceHandler : public IResourceHandler {

@@ -1,5 +1,7 @@
 #include "spooler/driverinfo.h"
 
+#include "framework/description/spoolerblock.h"
+
 namespace Kvpf {
 
 CDriverInfo::~CDriverInfo() = default;
@@ -11,16 +13,13 @@ void CDriverInfo::Load(HANDLE hPrinter, DWORD level)
     // first, so that one spooler query usually does, and ask again with the
     // size the spooler reports only when it did not fit.
     constexpr DWORD kFirstOffer = 4096;
-    auto block = std::make_unique<BYTE[]>(kFirstOffer);
-    DWORD needed = 0;
-    if (GetPrinterDriverW(hPrinter, nullptr, level, block.get(), kFirstOffer, &needed)) {
-        buffer_ = std::move(block);
-        return;
-    }
-    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= kFirstOffer) return;
-    block = std::make_unique<BYTE[]>(needed);
-    DWORD again = 0;
-    if (GetPrinterDriverW(hPrinter, nullptr, level, block.get(), needed, &again)) buffer_ = std::move(block);
+    SpoolerBlock block = ReadSpoolerBlock(
+        [&](BYTE* buffer, DWORD capacity, DWORD* needed) {
+            return GetPrinterDriverW(hPrinter, nullptr, level, buffer, capacity, needed);
+        },
+        kFirstOffer);
+    error_ = block.error;
+    if (block) buffer_ = std::move(block.data);
 }
 
 const DRIVER_INFO_1W* CDriverInfo1::GetInfo() const { return reinterpret_cast<const DRIVER_INFO_1W*>(Buffer()); }

@@ -24,12 +24,15 @@ public:
     // level, again with the reported size when it did not fit. A failed
     // query leaves no block.
     void Load(HANDLE hPrinter, DWORD level);
+    // The spooler's error of the last Load; ERROR_SUCCESS when it gave a block.
+    DWORD GetError() const { return error_; }
 
 protected:
     const BYTE* Buffer() const { return buffer_.get(); }
 
 private:
     std::unique_ptr<BYTE[]> buffer_;
+    DWORD error_ = ERROR_SUCCESS;
 };
 
 class CDriverInfo1 : public CDriverInfo {

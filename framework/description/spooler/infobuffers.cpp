@@ -1,5 +1,6 @@
 #include "spooler/infobuffers.h"
 
+#include "framework/description/spoolerblock.h"
 #include "win/spooler.h"
 
 namespace Kvpf {
@@ -7,26 +8,22 @@ namespace Kvpf {
 bool CPrinterInfoBuffer::LoadPrinterInfo()
 {
     buffer_.reset();
-    DWORD needed = 0;
-    GetPrinterW(printer_, level_, nullptr, 0, &needed);
-    if (needed == 0) return false;
-    auto block = std::make_unique<BYTE[]>(needed);
-    DWORD again = 0;
-    if (!GetPrinterW(printer_, level_, block.get(), needed, &again)) return false;
-    buffer_ = std::move(block);
+    SpoolerBlock block = ReadSpoolerBlock([&](BYTE* buffer, DWORD capacity, DWORD* needed) {
+        return GetPrinterW(printer_, level_, buffer, capacity, needed);
+    });
+    if (!block || block.size == 0) return false;
+    buffer_ = std::move(block.data);
     return true;
 }
 
 bool CJobInfoBuffer::LoadJobInfo()
 {
     buffer_.reset();
-    DWORD needed = 0;
-    GetJobW(printer_, jobId_, level_, nullptr, 0, &needed);
-    if (needed == 0) return false;
-    auto block = std::make_unique<BYTE[]>(needed);
-    DWORD again = 0;
-    if (!GetJobW(printer_, jobId_, level_, block.get(), needed, &again)) return false;
-    buffer_ = std::move(block);
+    SpoolerBlock block = ReadSpoolerBlock([&](BYTE* buffer, DWORD capacity, DWORD* needed) {
+        return GetJobW(printer_, jobId_, level_, buffer, capacity, needed);
+    });
+    if (!block || block.size == 0) return false;
+    buffer_ = std::move(block.data);
     return true;
 }
 

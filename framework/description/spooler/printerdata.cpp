@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "framework/description/spoolerblock.h"
 #include "win/registry.h"
 #include "win/spooler.h"
 
@@ -17,6 +18,15 @@ std::u16string KeyName(const std::u16string& subkey)
         key += subkey;
     }
     return key;
+}
+
+// The whole stored value and its type, with the spooler's size protocol.
+SpoolerBlock ReadWholeValue(HANDLE hPrinter, const std::u16string& key, const std::u16string& name, DWORD& type)
+{
+    type = 0;
+    return ReadSpoolerValue([&](BYTE* buffer, DWORD capacity, DWORD* needed) {
+        return GetPrinterDataExW(hPrinter, key.c_str(), name.c_str(), &type, buffer, capacity, needed);
+    });
 }
 
 // Size and type of a stored value; false when the value cannot be had.
@@ -59,24 +69,10 @@ std::u16string TextOf(const BYTE* data, DWORD size)
 bool GetPrinterDataString(HANDLE hPrinter, const std::u16string& subkey, const std::u16string& name,
                           std::u16string& value)
 {
-    const std::u16string key = KeyName(subkey);
-    DWORD type = 0, size = 0;
-    if (!QueryValue(hPrinter, key, name, type, size) || type != REG_SZ) return false;
-    // Most values are short: read those on the stack and allocate only for
-    // the longer ones. The two spare bytes keep the text terminated.
-    constexpr DWORD kStackBytes = 2048;
-    BYTE stackBuffer[kStackBytes];
-    std::unique_ptr<BYTE[]> heapBuffer;
-    const DWORD capacity = size + 2;
-    BYTE* buffer = stackBuffer;
-    if (capacity > kStackBytes) {
-        heapBuffer = std::make_unique<BYTE[]>(capacity);
-        buffer = heapBuffer.get();
-    }
-    std::memset(buffer, 0, capacity);
-    DWORD read = 0;
-    if (!ReadValue(hPrinter, key, name, buffer, capacity, type, read) || type != REG_SZ) return false;
-    value = TextOf(buffer, read < capacity ? read : capacity);
+    DWORD type = 0;
+    const SpoolerBlock block = ReadWholeValue(hPrinter, KeyName(subkey), name, type);
+    if (!block || type != REG_SZ) return false;
+    value = TextOf(block.data.get(), block.size);
     return true;
 }
 
@@ -84,16 +80,14 @@ bool GetPrinterDataMultiSz(HANDLE hPrinter, const std::u16string& subkey, const 
                            std::vector<std::u16string>& values)
 {
     values.clear();
-    const std::u16string key = KeyName(subkey);
-    DWORD type = 0, size = 0;
-    if (!QueryValue(hPrinter, key, name, type, size) || type != REG_MULTI_SZ || size == 0) return false;
-    std::vector<BYTE> buffer(size);
-    DWORD read = 0;
-    if (!ReadValue(hPrinter, key, name, buffer.data(), size, type, read)) return false;
-    if (read > size) read = size;
+    DWORD type = 0;
+    const SpoolerBlock block = ReadWholeValue(hPrinter, KeyName(subkey), name, type);
+    if (!block || type != REG_MULTI_SZ || block.size == 0) return false;
+    const BYTE* data = block.data.get();
+    const DWORD read = block.size;
     DWORD pos = 0;
     while (pos + 1 < read) {
-        std::u16string item = TextOf(buffer.data() + pos, read - pos);
+        std::u16string item = TextOf(data + pos, read - pos);
         if (item.empty()) break;
         pos += static_cast<DWORD>((item.size() + 1) * 2);
         values.push_back(std::move(item));
@@ -115,14 +109,10 @@ bool GetPrinterDataBinary(HANDLE hPrinter, const std::u16string& subkey, const s
                           std::vector<BYTE>& value)
 {
     value.clear();
-    const std::u16string key = KeyName(subkey);
-    DWORD type = 0, size = 0;
-    if (!QueryValue(hPrinter, key, name, type, size) || type != REG_BINARY || size == 0) return false;
-    std::vector<BYTE> buffer(size);
-    DWORD read = 0;
-    if (!ReadValue(hPrinter, key, name, buffer.data(), size, type, read)) return false;
-    buffer.resize(read < size ? read : size);
-    value = std::move(buffer);
+    DWORD type = 0;
+    const SpoolerBlock block = ReadWholeValue(hPrinter, KeyName(subkey), name, type);
+    if (!block || type != REG_BINARY || block.size == 0) return false;
+    value.assign(block.data.get(), block.data.get() + block.size);
     return true;
 }
 
@@ -143,16 +133,11 @@ bool GetPrinterDataBuffer(HANDLE hPrinter, const std::u16string& subkey, const s
 
 std::unique_ptr<BYTE[]> GetPrinterDataAlloc(HANDLE hPrinter, const std::u16string& name, DWORD& size)
 {
-    const std::u16string key = KeyName({});
-    DWORD type = 0, needed = 0;
-    if (GetPrinterDataExW(hPrinter, key.c_str(), name.c_str(), &type, nullptr, 0, &needed) != ERROR_MORE_DATA ||
-        needed == 0)
-        return nullptr;
-    auto block = std::make_unique<BYTE[]>(needed);
-    DWORD read = 0;
-    if (!ReadValue(hPrinter, key, name, block.get(), needed, type, read)) return nullptr;
-    size = read < needed ? read : needed;
-    return block;
+    DWORD type = 0;
+    SpoolerBlock block = ReadWholeValue(hPrinter, KeyName({}), name, type);
+    if (!block || block.size == 0) return nullptr;
+    size = block.size;
+    return std::move(block.data);
 }
 
 bool SetPrinterDataString(HANDLE hPrinter, const std::u16string& subkey, const std::u16string& name,

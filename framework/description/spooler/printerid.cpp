@@ -2,33 +2,10 @@
 
 #include "spooler/driverinfo.h"
 #include "spooler/printerdata.h"
+#include "win/scoped.h"
 #include "win/sysinfo.h"
 
 namespace Kvpf {
-
-namespace {
-
-// A string the RPC runtime allocated, freed when it goes out of scope.
-class RpcString {
-public:
-    RpcString() = default;
-    RpcString(const RpcString&) = delete;
-    RpcString& operator=(const RpcString&) = delete;
-    ~RpcString()
-    {
-        if (text_ != nullptr) RpcStringFreeW(&text_);
-    }
-    RPC_WSTR* Out() { return &text_; }
-    std::u16string Text() const
-    {
-        return text_ == nullptr ? std::u16string() : std::u16string(reinterpret_cast<const char16_t*>(text_));
-    }
-
-private:
-    RPC_WSTR text_ = nullptr;
-};
-
-}  // namespace
 
 bool WritePrinterId(HANDLE hPrinter, const std::u16string& id)
 {
@@ -44,9 +21,9 @@ bool EnsurePrinterId(HANDLE hPrinter, std::u16string* id)
     }
     UUID uuid{};
     if (UuidCreate(&uuid) != RPC_S_OK) return false;
-    RpcString text;
-    if (UuidToStringW(&uuid, text.Out()) != RPC_S_OK) return false;
-    const std::u16string made = GetDriverName(hPrinter) + u":" + text.Text();
+    win::ScopedRpcString text;
+    if (UuidToStringW(&uuid, text.out()) != RPC_S_OK || text.get() == nullptr) return false;
+    const std::u16string made = GetDriverName(hPrinter) + u":" + reinterpret_cast<const char16_t*>(text.get());
     if (!WritePrinterId(hPrinter, made)) return false;
     if (id != nullptr) *id = made;
     return true;

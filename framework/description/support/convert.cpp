@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -103,17 +104,21 @@ int MultiByteToWideAlloc(const char* text, WCHAR*& buffer, UINT codePage)
     if (text == nullptr) return 0;
     const int size = MultiByteToWideChar(codePage, 0, text, -1, nullptr, 0);
     if (size <= 0) return 0;
-    WCHAR* block = new (std::nothrow) WCHAR[static_cast<std::size_t>(size)]();
-    if (block == nullptr) {
+    WideAllocBuffer block(new (std::nothrow) WCHAR[static_cast<std::size_t>(size)]());
+    if (block == nullptr || MultiByteToWideChar(codePage, 0, text, -1, block.get(), size) <= 0) {
         buffer = nullptr;
         return 0;
     }
-    if (MultiByteToWideChar(codePage, 0, text, -1, block, size) <= 0) {
-        delete[] block;
-        buffer = nullptr;
-        return 0;
-    }
-    buffer = block;
+    buffer = block.release();
+    return size;
+}
+
+int MultiByteToWideAlloc(const char* text, WideAllocBuffer& buffer, UINT codePage)
+{
+    WCHAR* block = buffer.get();
+    const int size = MultiByteToWideAlloc(text, block, codePage);
+    // Untouched when the size query failed: the holder keeps what it had.
+    if (block != buffer.get()) buffer.reset(block);
     return size;
 }
 
@@ -357,6 +362,34 @@ bool FormatUnitValue(const UnitValue& value, char* text, int decimals, int unit)
     }
     text[kUnitTextSize - 1] = '\0';
     return true;
+}
+
+namespace {
+
+int CompareNoCase(std::u16string_view a, std::u16string_view b)
+{
+    // Names longer than an int can count are not names; they compare by
+    // their first INT_MAX characters, which no caller reaches.
+    const int na = static_cast<int>(std::min<std::size_t>(a.size(), std::numeric_limits<int>::max()));
+    const int nb = static_cast<int>(std::min<std::size_t>(b.size(), std::numeric_limits<int>::max()));
+    return CompareStringOrdinal(a.empty() ? u"" : a.data(), na, b.empty() ? u"" : b.data(), nb, TRUE);
+}
+
+}  // namespace
+
+bool EqualNoCase(std::u16string_view a, std::u16string_view b)
+{
+    return a.size() == b.size() && CompareNoCase(a, b) == CSTR_EQUAL;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b)
+{
+    return EqualNoCase(std::u16string_view(Utf8ToWide(a)), std::u16string_view(Utf8ToWide(b)));
+}
+
+bool NoCaseLess::operator()(std::u16string_view a, std::u16string_view b) const
+{
+    return CompareNoCase(a, b) == CSTR_LESS_THAN;
 }
 
 }  // namespace Kvpf

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,21 @@ std::string ReencodeAnsiToUtf8(std::string_view text);
 // failure (the buffer pointer is left untouched when the size query fails and
 // set to null when allocation or conversion fails).
 int MultiByteToWideAlloc(const char* text, WCHAR*& buffer, UINT codePage);
+// The owner of such a buffer, and the same conversion into one (what the
+// holder had is freed when a new buffer, or null, takes its place).
+using WideAllocBuffer = std::unique_ptr<WCHAR[]>;
+int MultiByteToWideAlloc(const char* text, WideAllocBuffer& buffer, UINT codePage);
+
+// --- Names compared without regard to case, as the system compares file,
+// section and key names (CompareStringOrdinal: code units after the simple
+// upper-case mapping). The UTF-8 forms compare the wide text.
+bool EqualNoCase(std::u16string_view a, std::u16string_view b);
+bool EqualNoCase(std::string_view a, std::string_view b);
+// An order for maps and sets keyed by such names.
+struct NoCaseLess {
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const;
+};
 
 // --- Integers. The output is written only on success.
 // Digits only; null or empty text gives 0. Fails above 4,294,967,295.

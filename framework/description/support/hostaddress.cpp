@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <type_traits>
 
 #include "win/modules.h"
+#include "win/scoped.h"
 #include "win/winsock.h"
 
 namespace Kvpf {
@@ -15,15 +15,13 @@ namespace {
 constexpr std::size_t kHostNameSize = 260;
 constexpr std::size_t kAddressTextSize = 1025;
 
-struct LibraryFree {
-    void operator()(HMODULE module) const { FreeLibrary(module); }
-};
-using Library = std::unique_ptr<std::remove_pointer_t<HMODULE>, LibraryFree>;
 
 template <class F>
 bool Lookup(HMODULE library, const char* name, F& function)
 {
-    function = machine::ProcAs<F>(GetProcAddress(library, name));
+    // Through void(*)(), the one function type every other converts to
+    // without a warning.
+    function = reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
     return function != nullptr;
 }
 
@@ -94,7 +92,7 @@ int Deliver(const std::string& text, std::uint16_t result, char* buffer, std::si
 
 std::uint16_t FindIPv4(std::string& chosen)
 {
-    Library library(LoadLibraryW(u"Ws2_32"));
+    const win::ScopedModule library(LoadLibraryW(u"Ws2_32"));
     if (!library) return kHostAddressNoLibrary;
     LPFN_WSASTARTUP startup;
     LPFN_WSACLEANUP cleanup;
@@ -124,7 +122,7 @@ std::uint16_t FindIPv4(std::string& chosen)
 
 std::uint16_t FindIPv6(std::string& hex)
 {
-    Library library(LoadLibraryW(u"Ws2_32"));
+    const win::ScopedModule library(LoadLibraryW(u"Ws2_32"));
     if (!library) return kHostAddressNoLibrary;
     LPFN_WSASTARTUP startup;
     LPFN_WSACLEANUP cleanup;

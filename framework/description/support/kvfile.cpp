@@ -21,17 +21,16 @@ bool CKvFile::Open(const std::u16string& path, int mode)
 {
     Close();
     const bool write = mode == kWrite;
-    handle_ = CreateFileW(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ, nullptr,
+    handle_.reset(CreateFileW(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ, nullptr,
                           write ? CREATE_ALWAYS : OPEN_EXISTING,
                           write ? FILE_ATTRIBUTE_NORMAL : (FILE_ATTRIBUTE_READONLY | FILE_FLAG_SEQUENTIAL_SCAN),
-                          nullptr);
+                          nullptr));
     return IsOpen();
 }
 
 void CKvFile::Close()
 {
-    if (IsOpen()) CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
+    handle_.reset();
     readPos_ = readEnd_ = 0;
     failed_ = false;
 }
@@ -43,7 +42,7 @@ int CKvFile::ReadByte()
         if (!readBuffer_) readBuffer_ = std::make_unique_for_overwrite<BYTE[]>(kReadBlock);
         DWORD got = 0;
         readPos_ = readEnd_ = 0;
-        if (!ReadFile(handle_, readBuffer_.get(), kReadBlock, &got, nullptr)) {
+        if (!ReadFile(handle_.get(), readBuffer_.get(), kReadBlock, &got, nullptr)) {
             failed_ = true;
             return -1;
         }
@@ -63,7 +62,7 @@ DWORD CKvFile::Read(void* buffer, DWORD count)
         readPos_ += buffered;
     }
     DWORD got = 0;
-    if (buffered < count && !ReadFile(handle_, out + buffered, count - buffered, &got, nullptr)) {
+    if (buffered < count && !ReadFile(handle_.get(), out + buffered, count - buffered, &got, nullptr)) {
         // A failed read reports 0; the bytes taken from the read-ahead stay
         // unread, as they would be without it.
         failed_ = true;
@@ -78,7 +77,7 @@ DWORD CKvFile::Write(const void* buffer, DWORD count)
     if (!IsOpen() || buffer == nullptr) return 0;
     DropReadBuffer();
     DWORD written = 0;
-    if (!WriteFile(handle_, buffer, count, &written, nullptr)) return 0;
+    if (!WriteFile(handle_.get(), buffer, count, &written, nullptr)) return 0;
     return written;
 }
 
@@ -89,14 +88,15 @@ bool CKvFile::IsEndOfFile()
     LARGE_INTEGER zero{};
     LARGE_INTEGER position{};
     LARGE_INTEGER size{};
-    if (!SetFilePointerEx(handle_, zero, &position, FILE_CURRENT) || !GetFileSizeEx(handle_, &size)) return true;
+    if (!SetFilePointerEx(handle_.get(), zero, &position, FILE_CURRENT) || !GetFileSizeEx(handle_.get(), &size))
+        return true;
     return position.QuadPart >= size.QuadPart;
 }
 
 DWORD CKvFile::GetSize()
 {
     if (!IsOpen()) return 0;
-    const DWORD size = GetFileSize(handle_, nullptr);
+    const DWORD size = GetFileSize(handle_.get(), nullptr);
     return size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR ? 0 : size;
 }
 
@@ -105,7 +105,7 @@ void CKvFile::DropReadBuffer()
     if (readPos_ < readEnd_) {
         LARGE_INTEGER back{};
         back.QuadPart = -static_cast<LONGLONG>(readEnd_ - readPos_);
-        SetFilePointerEx(handle_, back, nullptr, FILE_CURRENT);
+        SetFilePointerEx(handle_.get(), back, nullptr, FILE_CURRENT);
     }
     readPos_ = readEnd_ = 0;
 }
@@ -116,9 +116,8 @@ bool FileExists(const std::u16string& path, WIN32_FIND_DATAW* data)
     const auto name = path.find_last_of(u"\\/");
     if (path.find_first_of(u"*?", name == std::u16string::npos ? 0 : name) != std::u16string::npos) return false;
     WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW(path.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return false;
-    FindClose(search);
+    const win::ScopedFind search(FindFirstFileW(path.c_str(), &found));
+    if (!search) return false;
     if (data != nullptr) *data = found;
     return true;
 }

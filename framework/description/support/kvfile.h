@@ -8,6 +8,7 @@
 #include <string>
 
 #include "win/files.h"
+#include "win/scoped.h"
 #include "win/types.h"
 
 namespace Kvpf {
@@ -41,7 +42,7 @@ public:
     // File size (low 32 bits), position unchanged; 0 without a handle.
     virtual DWORD GetSize();
 
-    bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+    bool IsOpen() const { return handle_.valid(); }
     // True once a read of the open file has failed; IsEndOfFile then holds,
     // so that a reader stops instead of waiting for bytes that never come.
     bool HasFailed() const { return failed_; }
@@ -60,7 +61,7 @@ public:
     void SkipReadAhead(DWORD count) { readPos_ += count; }
 
 protected:
-    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    win::ScopedFile handle_;
 
 private:
     // Hands buffered but unread bytes back to the file position.

@@ -8,6 +8,7 @@
 
 #include "win/files.h"
 #include "win/handleapi.h"
+#include "win/scoped.h"
 #include "win/sysinfo.h"
 
 namespace Kvps {
@@ -29,23 +30,6 @@ LogSettings& Settings()
     static LogSettings settings;
     return settings;
 }
-
-// Closes the log file on every return path.
-class ScopedFile {
-public:
-    explicit ScopedFile(HANDLE handle) : handle_(handle) {}
-    ~ScopedFile()
-    {
-        if (valid()) CloseHandle(handle_);
-    }
-    ScopedFile(const ScopedFile&) = delete;
-    ScopedFile& operator=(const ScopedFile&) = delete;
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
 
 bool WriteAll(HANDLE file, std::string_view bytes)
 {
@@ -120,7 +104,7 @@ void WriteLogLine(std::string_view text)
     if (length == 0 || length > kMaxTempPath) return;
     const std::u16string path = std::u16string(folder, length) + DebugLogFileName() + u".log";
 
-    ScopedFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+    win::ScopedFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                 nullptr));
     if (!file.valid()) return;
     if (SetFilePointer(file.get(), 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR)

@@ -9,12 +9,13 @@
 #include <algorithm>
 #include <string_view>
 
+#include "framework/description/convert.h"
 #include "win/devcaps.h"
 #include "win/files.h"
-#include "win/machine.h"
 #include "win/modules.h"
 #include "win/registry.h"
 #include "win/resources.h"
+#include "win/scoped.h"
 #include "win/version.h"
 #include "win/window.h"
 
@@ -51,38 +52,6 @@ private:
 CachedAnswer g_xpOrLater;
 CachedAnswer g_vistaOrLater;
 CachedAnswer g_win10OrLater;
-
-// Frees a loaded library on every return path.
-class ScopedModule {
-public:
-    explicit ScopedModule(HMODULE module) : module_(module) {}
-    ~ScopedModule()
-    {
-        if (module_) FreeLibrary(module_);
-    }
-    ScopedModule(const ScopedModule&) = delete;
-    ScopedModule& operator=(const ScopedModule&) = delete;
-    HMODULE get() const { return module_; }
-
-private:
-    HMODULE module_;
-};
-
-class ScopedKey {
-public:
-    ScopedKey() = default;
-    ~ScopedKey()
-    {
-        if (key_) RegCloseKey(key_);
-    }
-    ScopedKey(const ScopedKey&) = delete;
-    ScopedKey& operator=(const ScopedKey&) = delete;
-    HKEY* out() { return &key_; }
-    HKEY get() const { return key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
 
 HWND Outermost(HWND window)
 {
@@ -134,7 +103,7 @@ std::u16string FormatHex4(DWORD value)
 // HKCU "Control Panel\Desktop" "MultiUILanguageID" as text, when present.
 bool ReadMultiUiLanguageId(std::u16string& value)
 {
-    ScopedKey key;
+    win::ScopedKey key;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Control Panel\\Desktop", 0, KEY_READ, key.out()) != ERROR_SUCCESS)
         return false;
     BYTE data[520 + sizeof(WCHAR)] = {};
@@ -185,7 +154,7 @@ bool GetSystemDefaultsTitle(std::u16string& title)
     std::u16string languageId;
     if (ReadMultiUiLanguageId(languageId)) {
         const std::u16string windows = FolderOf(&GetWindowsDirectoryW);
-        const unsigned long language = std::strtoul(machine::ToUtf8(languageId).c_str(), nullptr, 16);
+        const unsigned long language = std::strtoul(WideToUtf8(languageId).c_str(), nullptr, 16);
         folder = windows + u"\\MUI\\Fallback\\" + FormatHex4(static_cast<DWORD>(language)) + u"\\";
         file = u"printui.dll.mui";
         id = kDefaultsTitleIdLegacy;
@@ -206,7 +175,7 @@ bool GetSystemDefaultsTitle(std::u16string& title)
         }
     }
 
-    ScopedModule library(LoadLibraryW((folder + file).c_str()));
+    win::ScopedModule library(LoadLibraryW((folder + file).c_str()));
     if (!library.get()) return false;
     WCHAR text[kTitleBufferSize] = {};
     const int n = LoadStringW(library.get(), id, text, kTitleBufferSize);
@@ -299,7 +268,7 @@ void ResetWindowsVersionCache()
 
 bool IsProtectedModeProcess()
 {
-    ScopedModule library(LoadLibraryExW(u"ieframe.dll", nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    win::ScopedModule library(LoadLibraryExW(u"ieframe.dll", nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     if (!library.get()) return false;
     using QueryFn = HRESULT(WINAPI*)(BOOL*);
     const FARPROC address = GetProcAddress(library.get(), "IEIsProtectedModeProcess");

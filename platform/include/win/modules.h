@@ -32,7 +32,7 @@
 // refused with ERROR_MOD_NOT_FOUND instead of being followed.
 //
 // A resource script that does not parse fails the load with ERROR_BAD_FORMAT;
-// machine::LastResourceError (win/resources.h) then names the file and line.
+// machine::LastResourceError (machine/machine.h) then names the file and line.
 #pragma once
 
 #include <initializer_list>
@@ -78,44 +78,3 @@ PLATFORM_API HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName);
 PLATFORM_API DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
 }
 
-namespace machine {
-
-// One export of a built-in system library.
-struct SystemExport {
-    const char* name;
-    FARPROC address;
-};
-
-// Casts any function to the FARPROC that GetProcAddress hands out.
-template <class F>
-FARPROC ExportOf(F* function)
-{
-    // Through void(*)(), the one function type every other converts to
-    // without a warning.
-    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
-}
-
-// Turns what GetProcAddress found into the function type the caller knows
-// it has: machine::ProcAs<int(WINAPI*)(WORD, void*)>(proc).
-template <class F>
-F ProcAs(FARPROC proc)
-{
-    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(proc));
-}
-
-// Adds exports to the built-in system library of this name (file name with
-// its extension, for example u"ws2_32.dll"; compared without regard to case).
-// Registering a name again adds to its table; a later entry of the same
-// export name wins. Safe to call during static initialisation.
-PLATFORM_API void RegisterSystemModule(std::u16string_view name, std::initializer_list<SystemExport> exports);
-
-// Registers at static-initialisation time:
-//   static const machine::SystemModuleRegistration kWs2{u"ws2_32.dll", {{"WSAStartup", ...}}};
-struct SystemModuleRegistration {
-    SystemModuleRegistration(std::u16string_view name, std::initializer_list<SystemExport> exports)
-    {
-        RegisterSystemModule(name, exports);
-    }
-};
-
-}  // namespace machine

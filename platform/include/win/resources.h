@@ -96,15 +96,3 @@ PLATFORM_API int WINAPI LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuff
 PLATFORM_API int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax);
 }
 
-namespace machine {
-
-// The message of the last resource script that failed to load on this
-// thread ("<file>(<line>): <what>"); empty when none failed yet.
-PLATFORM_API std::string LastResourceError();
-
-// Whether such a message is also written to stderr (on by default, so that a
-// script author sees it; a program that loads many broken scripts on purpose
-// turns it off). Process-wide.
-PLATFORM_API void EchoResourceErrors(bool on);
-
-}  // namespace machine

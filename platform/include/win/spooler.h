@@ -50,7 +50,6 @@
 #include "win/devmode.h"
 #include "win/types.h"
 
-
 using ACCESS_MASK = DWORD;
 using PSECURITY_DESCRIPTOR = void*;
 using LPHANDLE = HANDLE*;
@@ -132,7 +131,6 @@ using LPHANDLE = HANDLE*;
 // Printer-data key of the driver's own values.
 #define SPLDS_DRIVER_KEY u"DsDriver"
 #define SPLDS_SPOOLER_KEY u"DsSpooler"
-
 
 struct PRINTER_INFO_1W {
     DWORD Flags;
@@ -408,19 +406,3 @@ PLATFORM_API DWORD WINAPI GetPrintHostImageNameW(LPWSTR lpBuffer, DWORD nSize);
 
 }  // extern "C"
 
-namespace machine {
-
-// Restricts the printer's full access (PRINTER_ACCESS_ADMINISTER,
-// PRINTER_ALL_ACCESS) to the users given it: once called for a printer, only
-// users set with full = true get full access; PRINTER_ACCESS_USE stays open
-// to all. User names compare without regard to case. False (with the last
-// error) when the printer does not exist or the database fails.
-PLATFORM_API bool SetPrinterAccess(const std::u16string& printer, const std::u16string& user, bool full);
-// Adds a queued job (status 0, no data) to the printer and returns its id;
-// 0 (with the last error) when the printer does not exist.
-PLATFORM_API DWORD AddJob(const std::u16string& printer, const std::u16string& document,
-                          const std::u16string& user);
-// Host path of the job's spool file ("<root>/spool/<job id>.spl").
-PLATFORM_API std::string SpoolFilePath(DWORD jobId);
-
-}  // namespace machine

@@ -31,16 +31,6 @@ using LPCOLESTR = const OLECHAR*;
 using LPCLSID = CLSID*;
 using LPIID = IID*;
 
-namespace machine {
-
-// In-process clock override: a local time "YYYY-MM-DD hh:mm:ss" the clocks
-// report from now on, fixed; an empty text removes the override (the setting
-// "clock" then applies again). Returns false, changing nothing, when the text
-// is neither empty nor a valid time.
-PLATFORM_API bool SetClock(const std::string& localTime);
-
-}  // namespace machine
-
 extern "C" {
 
 // User and computer names (settings "user" and "computer"). Sizes count

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "dxd/devicedescriptionbin.h"
+#include "dxd/dxdimage.h"
+#include "dxd/dxdtree.h"
+#include "machine/machine.h"
 #include "support/description_compile.h"
 #include "support/machine_fixture.h"
-#include "win/machine.h"
 #include "win/shell.h"
 
 namespace Kvpf {

@@ -10,12 +10,12 @@
 #include "dxd/devicedescriptionbin.h"
 #include "dxd/dxdimage.h"
 #include "dxd/dxdtree.h"
+#include "machine/machine.h"
 #include "spooler/featuredatacache.h"
 #include "spooler/printerdata.h"
 #include "support/description_compile.h"
 #include "support/driver_install.h"
 #include "support/machine_fixture.h"
-#include "win/machine.h"
 
 namespace {
 

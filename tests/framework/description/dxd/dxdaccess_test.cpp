@@ -6,10 +6,10 @@
 #include "dxd/dxdimage.h"
 #include "dxd/dxdsingleton.h"
 #include "dxd/dxdtree.h"
+#include "machine/machine.h"
 #include "support/description_compile.h"
 #include "support/driver_install.h"
 #include "support/machine_fixture.h"
-#include "win/machine.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include "dxd/devicedescription.h"
 #include "dxd/dxdaccess.h"
 #include "dxd/dxdimage.h"
+#include "machine/machine.h"
 #include "profile/passwordscramble.h"
 #include "spooler/userregistrypath.h"
+#include "support/case_name.h"
 #include "support/driver_install.h"
 #include "support/kvfile.h"
-#include "support/case_name.h"
 #include "support/machine_fixture.h"
 #include "win/files.h"
-#include "win/machine.h"
 
 namespace {
 
@@ -226,6 +226,27 @@ TEST_F(DescriptionCacheTest, UnknownHandleGetsTheLatestDescriptionOrNone)
     CDeviceDescription_PlugIn* dxd = cache.GetDxd(printer_.get());
     ASSERT_NE(dxd, nullptr);
     EXPECT_EQ(cache.GetDxd(bogus), dxd);
+}
+
+TEST_F(DescriptionCacheTest, FailedDriverQueryNamesTheCallAndTheWindowsError)
+{
+    struct Case {
+        DWORD error;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {ERROR_NOT_ENOUGH_MEMORY, "GetPrinterDriverW failed with Windows error 8"},
+        {ERROR_ACCESS_DENIED, "GetPrinterDriverW failed with Windows error 5"},
+    };
+    for (const Case& c : cases) {
+        CDXDSingleton cache;
+        machine::SetFault("GetPrinterDriverW", c.error, 1);
+        DxdLoadInfo info;
+        EXPECT_EQ(cache.GetDxdWithInfo(printer_.get(), info), nullptr);
+        EXPECT_NE(info.errorText.find(c.expected), std::string::npos) << info.errorText;
+        // The fault was for one call: the next request loads the description.
+        EXPECT_NE(cache.GetDxd(printer_.get()), nullptr);
+    }
 }
 
 struct BrokenCase {

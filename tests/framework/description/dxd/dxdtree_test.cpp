@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "machine/machine.h"
 #include "support/case_name.h"
 #include "support/machine_fixture.h"
 #include "tree_dump.h"
-#include "win/machine.h"
+#include "machine/machine.h"
 
 namespace {
 

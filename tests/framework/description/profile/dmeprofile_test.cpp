@@ -6,9 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "machine/machine.h"
 #include "support/machine_fixture.h"
-#include "win/machine.h"
 #include "win/memory.h"
+#include "win/scoped.h"
 
 namespace {
 
@@ -20,12 +21,12 @@ protected:
     DmeProfile* Load(const std::string& text)
     {
         WriteHostFile(Host(kPath), text);
-        profile_ = LoadDmeProfile(kPath.c_str());
-        return profile_;
+        profile_.reset(LoadDmeProfile(kPath.c_str()));
+        return profile_.get();
     }
     void TearDown() override
     {
-        FreeDmeProfile(&profile_);
+        profile_.reset();
         MachineTest::TearDown();
     }
 
@@ -38,7 +39,7 @@ protected:
     }
 
     const std::u16string kPath = u"C:\\drv\\model.cfg";
-    DmeProfile* profile_ = nullptr;
+    ScopedDmeProfile profile_;
 };
 
 TEST_F(DmeProfileTest, MissingFileGivesNoProfile)
@@ -79,12 +80,12 @@ TEST_F(DmeProfileTest, WindowsTableComesFirstThenValueLinesReplace)
     DWORD count = 0;
     DmeBinPair* pairs = nullptr;
     ASSERT_EQ(GetDmeBinMap(p, 0, count, pairs), kDmeOk);
+    const win::ScopedGlobal owner(pairs);
     // 14, 8, 9 -> 1; 5, 6, 11, 10 -> 4.
     EXPECT_EQ(count, 7u);
     ASSERT_NE(pairs, nullptr);
     EXPECT_EQ(pairs[0].to, 1);
     EXPECT_EQ(pairs[0].from, 14);
-    GlobalFree(pairs);
 }
 
 TEST_F(DmeProfileTest, EachFieldReadsOnlyItsOwnKeys)
@@ -208,7 +209,6 @@ TEST_F(DmeProfileTest, BuiltInTablesReplaceTheInitialTranslations)
     EXPECT_EQ(translations(kDmeMedia), media);
 
     // The initial tables without the line: identities that do not differ.
-    FreeDmeProfile(&profile_);
     p = Load("[DME,1]\r\n");
     ASSERT_NE(p, nullptr);
     const std::vector<std::pair<std::int32_t, std::int32_t>> initialBins = {
@@ -278,7 +278,6 @@ TEST_F(DmeProfileTest, MapValueFallsBackToDefaultOrIncoming)
         {"[DME,1]\r\nbin.TRAY2=42\r\n", 42, 3},
     };
     for (const Case& c : cases) {
-        FreeDmeProfile(&profile_);
         DmeProfile* p = Load(c.text);
         ASSERT_NE(p, nullptr) << c.text;
         std::int32_t v = 0;
@@ -314,9 +313,10 @@ TEST_F(DmeProfileTest, ArgumentErrors)
     EXPECT_EQ(MapDmeValue(&p->fields[kDmeResolution], 1, v), kDmeMissing);
 
     // Freeing clears the owner's pointer, so a second free does nothing.
-    FreeDmeProfile(&profile_);
-    EXPECT_EQ(profile_, nullptr);
-    FreeDmeProfile(&profile_);
+    DmeProfile* raw = profile_.release();
+    FreeDmeProfile(&raw);
+    EXPECT_EQ(raw, nullptr);
+    FreeDmeProfile(&raw);
     FreeDmeProfile(nullptr);
 }
 

@@ -5,9 +5,9 @@
 
 #include <vector>
 
+#include "machine/machine.h"
 #include "support/base64.h"
 #include "support/machine_fixture.h"
-#include "win/machine.h"
 
 namespace Kvpf {
 namespace {

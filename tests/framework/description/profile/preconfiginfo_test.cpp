@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "machine/machine.h"
 #include "support/driver_install.h"
 #include "support/machine_fixture.h"
 #include "win/files.h"
-#include "win/machine.h"
 
 namespace {
 

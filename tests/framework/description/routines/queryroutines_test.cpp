@@ -16,7 +16,7 @@
 #include "support/machine_fixture.h"
 #include "support/map_settings_model.h"
 #include "win/environment.h"
-#include "win/machine.h"
+#include "machine/machine.h"
 #include "win/nls.h"
 #include "win/registry.h"
 #include "win/scoped.h"

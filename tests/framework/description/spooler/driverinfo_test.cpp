@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "machine/machine.h"
 #include "support/driver_install.h"
 #include "support/machine_fixture.h"
-#include "win/machine.h"
 
 namespace {
 
@@ -73,6 +73,7 @@ TEST_F(DriverInfoTest, FailedDriverQueryLeavesNoBlock)
 
     CDriverInfo1 info(printer.get());
     EXPECT_EQ(info.GetInfo(), nullptr);
+    EXPECT_EQ(info.GetError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
     EXPECT_EQ(GetDriverName(printer.get()), u"");
 }
 

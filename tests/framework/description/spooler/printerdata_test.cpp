@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "machine/machine.h"
 #include "support/driver_install.h"
 #include "support/machine_fixture.h"
-#include "win/machine.h"
 #include "win/registry.h"
 #include "win/spooler.h"
 

@@ -4,10 +4,10 @@
 
 #include <regex>
 
+#include "machine/machine.h"
 #include "spooler/printerdata.h"
 #include "support/driver_install.h"
 #include "support/machine_fixture.h"
-#include "win/machine.h"
 
 namespace {
 

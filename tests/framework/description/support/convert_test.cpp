@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/machine.h"
 #include "support/machine_fixture.h"
-#include "win/machine.h"
 
 namespace {
 
@@ -168,6 +168,32 @@ TEST(ConvertTest, ParseHexBytesFollowsStrtoulWithinEachPiece)
     }
 }
 
+TEST(ConvertTest, NamesCompareWithoutCaseByTheSimpleUpperCaseMapping)
+{
+    struct Case {
+        std::u16string a;
+        std::u16string b;
+        bool equal;
+        bool less;  // a before b in NoCaseLess
+    };
+    const Case cases[] = {
+        {u"Model.CFG", u"model.cfg", true, false},
+        {u"\u00c9t\u00e9", u"\u00e9T\u00c9", true, false},  // letters beyond A-Z fold too
+        {u"\u0414\u0430", u"\u0434\u0410", true, false},    // Cyrillic
+        {u"abc", u"abcd", false, true},                      // a prefix comes first
+        {u"a_", u"aB", false, false},                        // '_' follows 'B' once upper-cased
+        {u"aB", u"a_", false, true},
+        {u"", u"", true, false},
+        {u"stra\u00dfe", u"STRASSE", false, false},           // no expansions
+    };
+    for (const Case& c : cases) {
+        const std::string label = WideToUtf8(c.a) + " / " + WideToUtf8(c.b);
+        EXPECT_EQ(EqualNoCase(c.a, c.b), c.equal) << label;
+        EXPECT_EQ(NoCaseLess{}(c.a, c.b), c.less) << label;
+        EXPECT_EQ(EqualNoCase(WideToUtf8(c.a), WideToUtf8(c.b)), c.equal) << label;
+    }
+}
+
 TEST(ConvertTest, UrlEncodeKeepsAlphanumerics)
 {
     EXPECT_EQ(UrlEncode("a b/\xE9"), "a+b%2F%E9");
@@ -318,11 +344,15 @@ TEST_F(ConvertMachineTest, EncodingsConvertUpToTheFirstZero)
 
 TEST_F(ConvertMachineTest, MultiByteToWideAllocCountsTheTerminator)
 {
-    WCHAR* buffer = nullptr;
+    WideAllocBuffer buffer;
     EXPECT_EQ(MultiByteToWideAlloc("h\xC3\xA9", buffer, 65001), 3);
     ASSERT_NE(buffer, nullptr);
-    EXPECT_EQ(std::u16string(buffer), u"h\u00e9");
-    delete[] buffer;
+    EXPECT_EQ(std::u16string(buffer.get()), u"h\u00e9");
+
+    // A failed size query leaves the holder's buffer alone.
+    EXPECT_EQ(MultiByteToWideAlloc("x", buffer, 12345), 0);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(std::u16string(buffer.get()), u"h\u00e9");
 
     WCHAR sentinel = u'x';
     WCHAR* untouched = &sentinel;

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "machine/machine.h"
 #include "support/machine_fixture.h"
-#include "win/machine.h"
 #include "win/modules.h"
+#include "win/scoped.h"
 #include "win/winsock.h"
 
 namespace {
@@ -145,11 +146,10 @@ TEST_F(LocalHostAddress, AStartedLibraryIsAlwaysCleanedUp)
     GetLocalIPv4Address(buffer, sizeof buffer, status);
     ASSERT_EQ(status, kHostAddressNoHostName);
 
-    HMODULE ws2 = LoadLibraryW(u"ws2_32.dll");
-    ASSERT_NE(ws2, nullptr);
-    auto cleanup = machine::ProcAs<LPFN_WSACLEANUP>(GetProcAddress(ws2, "WSACleanup"));
+    const win::ScopedModule ws2(LoadLibraryW(u"ws2_32.dll"));
+    ASSERT_TRUE(ws2);
+    auto cleanup = machine::ProcAs<LPFN_WSACLEANUP>(GetProcAddress(ws2.get(), "WSACleanup"));
     EXPECT_EQ(cleanup(), SOCKET_ERROR);
-    FreeLibrary(ws2);
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "machine/machine.h"
 #include "support/machine_fixture.h"
 #include "support/myhash.h"
-#include "win/machine.h"
 
 namespace {
 

@@ -5,10 +5,11 @@
 
 #include <string>
 
+#include "machine/machine.h"
 #include "support/machine_fixture.h"
 #include "win/files.h"
 #include "win/handleapi.h"
-#include "win/machine.h"
+#include "win/scoped.h"
 #include "win/sysinfo.h"
 
 namespace Kvps {
@@ -92,11 +93,11 @@ TEST_F(LevelLogTest, OffWithoutThresholdAndNullFormatFails)
 TEST_F(LevelLogTest, LineIsLostWhileAnotherWriterHoldsTheFile)
 {
     WriteLogLine("first");
-    const HANDLE held = CreateFileW(LogPath().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    win::ScopedFile held(
+        CreateFileW(LogPath().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held);
     WriteLogLine("lost");
-    CloseHandle(held);
+    held.reset();
     WriteLogLine("third");
     EXPECT_EQ(LogText(), std::string(kStamp) + "first\r\n" + kStamp + "third\r\n");
 }

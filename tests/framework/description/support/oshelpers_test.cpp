@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "machine/machine.h"
 #include "support/machine_fixture.h"
 #include "win/devcaps.h"
-#include "win/machine.h"
 #include "win/modules.h"
 #include "win/registry.h"
+#include "win/scoped.h"
 #include "win/window.h"
 
 namespace Kvpf {
@@ -26,7 +27,7 @@ protected:
     void TearDown() override
     {
         if (owner_) DestroyWindow(owner_);
-        if (shell_) FreeLibrary(shell_);
+        shell_.reset();
         ResetWindowsVersionCache();
         testsupport::MachineTest::TearDown();
     }
@@ -51,18 +52,17 @@ protected:
     }
     void SetMultiUiLanguage(const char16_t* value)
     {
-        HKEY key = nullptr;
+        win::ScopedKey key;
         ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Control Panel\\Desktop", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                  &key, nullptr),
+                                  key.out(), nullptr),
                   ERROR_SUCCESS);
         const std::u16string v = value;
-        RegSetValueExW(key, u"MultiUILanguageID", 0, REG_SZ, reinterpret_cast<const BYTE*>(v.c_str()),
+        RegSetValueExW(key.get(), u"MultiUILanguageID", 0, REG_SZ, reinterpret_cast<const BYTE*>(v.c_str()),
                        static_cast<DWORD>((v.size() + 1) * sizeof(WCHAR)));
-        RegCloseKey(key);
     }
 
     HWND owner_ = nullptr;
-    HMODULE shell_ = nullptr;
+    win::ScopedModule shell_;
 };
 
 struct TitleCase {
@@ -128,9 +128,9 @@ TEST_F(OsHelpersTest, BeforeXpOnlyShellOwnedSheetsAreDefaultsDialogs)
     DestroyWindow(owner_);
 
     WriteHostFile(Host(u"C:\\Windows\\System32\\SHELL32.rc"), "// the shell's resources\n");
-    shell_ = LoadLibraryW(u"C:\\Windows\\System32\\SHELL32.dll");
-    ASSERT_NE(shell_, nullptr);
-    page = MakeSheet(u"Printer X Printing Defaults", shell_);
+    shell_.reset(LoadLibraryW(u"C:\\Windows\\System32\\SHELL32.dll"));
+    ASSERT_TRUE(shell_);
+    page = MakeSheet(u"Printer X Printing Defaults", shell_.get());
     EXPECT_TRUE(IsShellOwnedWindow(page));
     EXPECT_EQ(GetInvocationContext(page, u"Printer X", kSheetDocument, &detail), kInvokedPrintingDefaults);
     EXPECT_EQ(detail, kDetailBuiltInMarker);
@@ -140,9 +140,9 @@ TEST_F(OsHelpersTest, ShellOwnershipNeedsTheExactModuleName)
 {
     EXPECT_FALSE(IsShellOwnedWindow(nullptr));
     WriteHostFile(Host(u"C:\\Windows\\System32\\shell32.rc"), "\n");
-    shell_ = LoadLibraryW(u"C:\\Windows\\System32\\shell32.dll");
-    ASSERT_NE(shell_, nullptr);
-    EXPECT_FALSE(IsShellOwnedWindow(MakeSheet(u"t", shell_))) << "the comparison is case-sensitive";
+    shell_.reset(LoadLibraryW(u"C:\\Windows\\System32\\shell32.dll"));
+    ASSERT_TRUE(shell_);
+    EXPECT_FALSE(IsShellOwnedWindow(MakeSheet(u"t", shell_.get()))) << "the comparison is case-sensitive";
 }
 
 TEST_F(OsHelpersTest, SystemDefaultsTitleFollowsTheLanguageSettings)

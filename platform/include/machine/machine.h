@@ -1,12 +1,22 @@
-// The simulated Windows machine: where its state lives, how Windows paths map
-// to host files, its settings, and the fault switches that make a call fail
-// the way the real one fails.
+// Controls of the simulated Windows machine, for the programs that set it up
+// and drive it (tests, benchmarks, fuzz targets, the host program): where its
+// state lives, how Windows paths map to host files, its settings, the fault
+// switches that make a call fail the way the real one fails, the clock, the
+// printers' users and jobs, and the built-in system libraries. Code that runs
+// as a driver reaches the machine only through the "win/" headers: a target
+// includes this header only when it links the platform_control target.
 #pragma once
 
+#if !defined(KVPF_PLATFORM_CONTROL)
+#error "machine/machine.h is for tests, benchmarks, fuzz targets and the host program (link platform_control)"
+#endif
+
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
+#include "win/modules.h"
 #include "win/types.h"
 
 namespace machine {
@@ -81,5 +91,79 @@ PLATFORM_API DWORD TakeFault(const char* call);
 // replaced with U+FFFD; these are not the code-page functions).
 PLATFORM_API std::string ToUtf8(std::u16string_view text);
 PLATFORM_API std::u16string FromUtf8(std::string_view text);
+
+// ----- Printers -----------------------------------------------------------
+
+// Restricts the printer's full access (PRINTER_ACCESS_ADMINISTER,
+// PRINTER_ALL_ACCESS) to the users given it: once called for a printer, only
+// users set with full = true get full access; PRINTER_ACCESS_USE stays open
+// to all. User names compare without regard to case. False (with the last
+// error) when the printer does not exist or the database fails.
+PLATFORM_API bool SetPrinterAccess(const std::u16string& printer, const std::u16string& user, bool full);
+// Adds a queued job (status 0, no data) to the printer and returns its id;
+// 0 (with the last error) when the printer does not exist.
+PLATFORM_API DWORD AddJob(const std::u16string& printer, const std::u16string& document,
+                          const std::u16string& user);
+// Host path of the job's spool file ("<root>/spool/<job id>.spl").
+PLATFORM_API std::string SpoolFilePath(DWORD jobId);
+
+// ----- Clock ---------------------------------------------------------------
+
+// In-process clock override: a local time "YYYY-MM-DD hh:mm:ss" the clocks
+// report from now on, fixed; an empty text removes the override (the setting
+// "clock" then applies again). Returns false, changing nothing, when the text
+// is neither empty nor a valid time.
+PLATFORM_API bool SetClock(const std::string& localTime);
+
+// ----- System libraries ----------------------------------------------------
+
+// One export of a built-in system library.
+struct SystemExport {
+    const char* name;
+    FARPROC address;
+};
+
+// Casts any function to the FARPROC that GetProcAddress hands out.
+template <class F>
+FARPROC ExportOf(F* function)
+{
+    // Through void(*)(), the one function type every other converts to
+    // without a warning.
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
+}
+
+// Turns what GetProcAddress found into the function type the caller knows
+// it has: machine::ProcAs<int(WINAPI*)(WORD, void*)>(proc).
+template <class F>
+F ProcAs(FARPROC proc)
+{
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(proc));
+}
+
+// Adds exports to the built-in system library of this name (file name with
+// its extension, for example u"ws2_32.dll"; compared without regard to case).
+// Registering a name again adds to its table; a later entry of the same
+// export name wins. Safe to call during static initialisation.
+PLATFORM_API void RegisterSystemModule(std::u16string_view name, std::initializer_list<SystemExport> exports);
+
+// Registers at static-initialisation time:
+//   static const machine::SystemModuleRegistration kWs2{u"ws2_32.dll", {{"WSAStartup", ...}}};
+struct SystemModuleRegistration {
+    SystemModuleRegistration(std::u16string_view name, std::initializer_list<SystemExport> exports)
+    {
+        RegisterSystemModule(name, exports);
+    }
+};
+
+// ----- Resource scripts ----------------------------------------------------
+
+// The message of the last resource script that failed to load on this
+// thread ("<file>(<line>): <what>"); empty when none failed yet.
+PLATFORM_API std::string LastResourceError();
+
+// Whether such a message is also written to stderr (on by default, so that a
+// script author sees it; a program that loads many broken scripts on purpose
+// turns it off). Process-wide.
+PLATFORM_API void EchoResourceErrors(bool on);
 
 }  // namespace machine

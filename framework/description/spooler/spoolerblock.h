@@ -1,0 +1,79 @@
+// The spooler's "ask for the size, then read" protocol, in one place: a call
+// that fills a caller's block (GetPrinterDriverW, GetPrinterW, GetJobW,
+// GetPrinterDataExW) is offered a first size, and when it answers that the
+// block needs more it is asked again with the size it reported. The size can
+// grow between the two calls (another process writes the printer), so the
+// question is repeated a few times before giving up.
+#pragma once
+
+#include <memory>
+#include <utility>
+
+#include "win/types.h"
+
+namespace Kvpf {
+
+// A block read from the spooler. On success data holds at least size bytes
+// (size may be 0 for an empty value) and error is ERROR_SUCCESS; on failure
+// data is null and error is the spooler's error code.
+struct SpoolerBlock {
+    std::unique_ptr<BYTE[]> data;
+    DWORD size = 0;
+    DWORD error = ERROR_SUCCESS;
+    explicit operator bool() const { return error == ERROR_SUCCESS; }
+};
+
+namespace detail {
+
+// call(buffer, capacity, &needed) returns the spooler's error code.
+template <class Call>
+SpoolerBlock ReadSized(Call&& call, DWORD firstOffer)
+{
+    constexpr int kAttempts = 4;
+    SpoolerBlock result;
+    DWORD offer = firstOffer;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        std::unique_ptr<BYTE[]> block = offer != 0 ? std::make_unique<BYTE[]>(offer) : nullptr;
+        DWORD needed = 0;
+        const DWORD error = call(block.get(), offer, &needed);
+        if (error == ERROR_SUCCESS) {
+            result.data = block != nullptr ? std::move(block) : std::make_unique<BYTE[]>(1);
+            result.size = needed < offer ? needed : offer;
+            result.error = ERROR_SUCCESS;
+            return result;
+        }
+        result.error = error;
+        // Only a larger size is worth another question: anything else is the
+        // call's answer.
+        if ((error != ERROR_INSUFFICIENT_BUFFER && error != ERROR_MORE_DATA) || needed <= offer) return result;
+        offer = needed;
+    }
+    return result;
+}
+
+}  // namespace detail
+
+// For the calls that return BOOL and set the last error:
+// call(buffer, capacity, &needed) -> BOOL. firstOffer 0 asks for the size
+// with no buffer first.
+template <class Call>
+SpoolerBlock ReadSpoolerBlock(Call&& call, DWORD firstOffer = 0)
+{
+    return detail::ReadSized(
+        [&](BYTE* buffer, DWORD capacity, DWORD* needed) -> DWORD {
+            if (call(buffer, capacity, needed)) return ERROR_SUCCESS;
+            const DWORD error = GetLastError();
+            return error != ERROR_SUCCESS ? error : ERROR_GEN_FAILURE;
+        },
+        firstOffer);
+}
+
+// For the calls that return their error code (GetPrinterDataExW):
+// call(buffer, capacity, &needed) -> DWORD.
+template <class Call>
+SpoolerBlock ReadSpoolerValue(Call&& call, DWORD firstOffer = 0)
+{
+    return detail::ReadSized(std::forward<Call>(call), firstOffer);
+}
+
+}  // namespace Kvpf
