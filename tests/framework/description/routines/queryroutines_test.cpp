@@ -489,14 +489,14 @@ protected:
     void Flag(const char* feature, const char* option, std::int32_t action, CstEntryList causes)
     {
         CWhyCstInfo why;
-        why.action = action;
-        why.causes = std::move(causes);
+        why.SetAction(action);
+        for (const CstEntry& cause : causes) why.AddCause(cause.feature, cause.option, cause.code);
         data_.flaggedChecks[{feature, option}] = why;
     }
     void Resolve(const char* feature, const char* option, CstEntryList items)
     {
         CFinalSolutionsInfo solutions;
-        solutions.items = std::move(items);
+        for (const CstEntry& item : items) solutions.AddSolution(item.feature, item.option);
         data_.resolutions[{feature, option}] = solutions;
     }
 };

@@ -1,0 +1,123 @@
+#include "cstdmm.h"
+
+#include <algorithm>
+
+#include "support/convert.h"
+
+namespace Kvpf {
+
+bool CCstDMM::IsKnownFeature(const std::string& feature)
+{
+    if (feature == "PageOrder") return true;
+    std::vector<std::string> features;
+    if (FAILED(EnumFeatures(features))) return false;
+    return std::find(features.begin(), features.end(), feature) != features.end();
+}
+
+HRESULT CCstDMM::EnumFeatures(std::vector<std::string>& features)
+{
+    return manager_ ? manager_->EnumFeaturesToVector(features) : E_FAIL;
+}
+
+HRESULT CCstDMM::EnumOptionsToList(const std::string& feature, std::list<std::string>& options, DWORD mode)
+{
+    return manager_ ? manager_->EnumOptionsToList(feature, options, mode) : E_FAIL;
+}
+
+HRESULT CCstDMM::EnumOptions(const std::string& feature, std::vector<std::string>& options, DWORD mode)
+{
+    return manager_ ? manager_->EnumOptionsToVector(feature, options, mode) : E_FAIL;
+}
+
+HRESULT CCstDMM::GetGlobalAttribute(const std::string& key, std::string& value)
+{
+    return manager_ ? manager_->GetGlobalAttributeString(key, value) : E_FAIL;
+}
+
+HRESULT CCstDMM::GetFeatureAttribute(const std::string& feature, const std::string& key,
+                                     std::vector<std::string>& values)
+{
+    return manager_ ? manager_->GetFeatureAttributeList(feature, key, values) : E_FAIL;
+}
+
+HRESULT CCstDMM::GetOptionAttribute(const std::string& feature, const std::string& option, const std::string& key,
+                                    std::vector<std::string>& values)
+{
+    return manager_ ? manager_->GetOptionAttributeList(feature, option, key, values) : E_FAIL;
+}
+
+HRESULT CCstDMM::GetOptionW(const std::string& feature, std::u16string& value)
+{
+    auto found = tentative_.find(feature);
+    if (found != tentative_.end()) {
+        value = Utf8ToWide(found->second);
+        return S_OK;
+    }
+    return manager_ ? manager_->GetOptionW(feature, value) : E_FAIL;
+}
+
+HRESULT CCstDMM::GetOption(const std::string& feature, std::string& value)
+{
+    auto found = tentative_.find(feature);
+    if (found != tentative_.end()) {
+        value = found->second;
+        return S_OK;
+    }
+    return GetCommittedOption(feature, value);
+}
+
+HRESULT CCstDMM::GetCommittedOption(const std::string& feature, std::string& value)
+{
+    if (!manager_) {
+        value.clear();
+        return E_FAIL;
+    }
+    return manager_->GetOptionA(feature, value);
+}
+
+HRESULT CCstDMM::SetOptionW(const std::string& feature, const std::u16string& value)
+{
+    // An unpaired surrogate has no UTF-8 form: refuse rather than store a
+    // text that would never compare equal to the committed one.
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char16_t c = value[i];
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 1 >= value.size() || value[i + 1] < 0xDC00 || value[i + 1] > 0xDFFF) return E_FAIL;
+            ++i;
+        } else if (c >= 0xDC00 && c <= 0xDFFF) {
+            return E_FAIL;
+        }
+    }
+    return SetOption(feature, WideToUtf8(value));
+}
+
+HRESULT CCstDMM::SetOptionInt(const std::string& feature, std::int32_t value)
+{
+    return SetOption(feature, std::to_string(value));
+}
+
+HRESULT CCstDMM::SetOption(const std::string& feature, const std::string& value)
+{
+    tentative_[feature] = value;
+    return S_OK;
+}
+
+void CCstDMM::ResetOption(const std::string& feature) { tentative_.erase(feature); }
+
+void CCstDMM::ResetAll() { tentative_.clear(); }
+
+void CCstDMM::SetDeviceModelMgr(IDeviceModelMgr* manager)
+{
+    manager_ = manager;
+    tentative_.clear();
+}
+
+CCstDMM::EvaluationLevel::EvaluationLevel(CCstDMM& model) : model_(model)
+{
+    if (model_.depth_ == 0) model_.depthExceeded_ = false;
+    if (++model_.depth_ > kMaxEvaluationDepth) model_.depthExceeded_ = true;
+}
+
+CCstDMM::EvaluationLevel::~EvaluationLevel() { --model_.depth_; }
+
+}  // namespace Kvpf

@@ -1,0 +1,89 @@
+// The what-if data model that every constraint line and target reads: a
+// layer of tentative option values in front of the device-model manager.
+// A read returns the tentative value of a feature when it has one, the
+// manager's committed value otherwise; writes reach only the tentative
+// layer, never the manager.
+//
+// Error style: status codes as the manager's (S_OK, or the manager's
+// failure code); Booleans where stated. Texts are UTF-8, the settings
+// model's narrow form.
+#pragma once
+
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "idevicemodelmgr.h"
+#include "win/types.h"
+
+namespace Kvpf {
+
+class CMacroSwitchMap;
+
+class CCstDMM {
+public:
+    explicit CCstDMM(IDeviceModelMgr* manager) : manager_(manager) {}
+    CCstDMM(const CCstDMM&) = delete;
+    CCstDMM& operator=(const CCstDMM&) = delete;
+    virtual ~CCstDMM() = default;
+
+    // "PageOrder" is always known; otherwise a feature the manager lists.
+    virtual bool IsKnownFeature(const std::string& feature);
+    virtual HRESULT EnumFeatures(std::vector<std::string>& features);
+    virtual HRESULT EnumOptionsToList(const std::string& feature, std::list<std::string>& options, DWORD mode);
+    // Mode 0 lists every option.
+    virtual HRESULT EnumOptions(const std::string& feature, std::vector<std::string>& options, DWORD mode);
+    virtual HRESULT GetGlobalAttribute(const std::string& key, std::string& value);
+    virtual HRESULT GetFeatureAttribute(const std::string& feature, const std::string& key,
+                                        std::vector<std::string>& values);
+    virtual HRESULT GetOptionAttribute(const std::string& feature, const std::string& option, const std::string& key,
+                                       std::vector<std::string>& values);
+    virtual HRESULT GetOptionW(const std::string& feature, std::u16string& value);
+    // Empties the out text on failure.
+    virtual HRESULT GetOption(const std::string& feature, std::string& value);
+    // The manager's value, the tentative layer left aside.
+    virtual HRESULT GetCommittedOption(const std::string& feature, std::string& value);
+    // E_FAIL, and nothing set, for a text that is not valid UTF-16.
+    virtual HRESULT SetOptionW(const std::string& feature, const std::u16string& value);
+    virtual HRESULT SetOptionInt(const std::string& feature, std::int32_t value);
+    virtual HRESULT SetOption(const std::string& feature, const std::string& value);
+    virtual void ResetOption(const std::string& feature);
+    virtual void ResetAll();
+    // In feature-key order.
+    virtual const std::map<std::string, std::string>& GetTentativeValues() const { return tentative_; }
+    virtual IDeviceModelMgr* GetDeviceModelMgr() const { return manager_; }
+    // Drops every tentative value.
+    virtual void SetDeviceModelMgr(IDeviceModelMgr* manager);
+    virtual void SetSwitchMap(CMacroSwitchMap* map) { switchMap_ = map; }
+    virtual CMacroSwitchMap* GetSwitchMap() const { return switchMap_; }
+
+    // Nesting of one evaluation (macro references, cases, logic operands).
+    // Descriptions may name macros in a cycle; an evaluation that nests
+    // kMaxEvaluationDepth levels deep fails as a whole.
+    static constexpr int kMaxEvaluationDepth = 32;
+    class EvaluationLevel {
+    public:
+        explicit EvaluationLevel(CCstDMM& model);
+        EvaluationLevel(const EvaluationLevel&) = delete;
+        EvaluationLevel& operator=(const EvaluationLevel&) = delete;
+        ~EvaluationLevel();
+        // False once the evaluation this level belongs to went too deep.
+        bool Ok() const { return !model_.depthExceeded_; }
+
+    private:
+        CCstDMM& model_;
+    };
+    // The current evaluation went too deep (read before the outermost level
+    // ends).
+    bool EvaluationFailed() const { return depthExceeded_; }
+
+private:
+    IDeviceModelMgr* manager_;
+    std::map<std::string, std::string> tentative_;
+    CMacroSwitchMap* switchMap_ = nullptr;
+    int depth_ = 0;
+    bool depthExceeded_ = false;
+};
+
+}  // namespace Kvpf
