@@ -106,21 +106,7 @@ bool CConstraint::Parse(const std::string& value)
     else
         ParseAction(fields[1]);
 
-    const std::string& solutions = fields[2];
-    const std::size_t list = solutions.find("LIST");
-    if (list == std::string::npos) {
-        AddSolution(solutions);
-    } else {
-        std::size_t begin = solutions.find('(', list);
-        if (begin != std::string::npos) {
-            ++begin;
-            for (std::size_t end = solutions.find_first_of(",)", begin); end != std::string::npos;
-                 end = solutions.find_first_of(",)", begin)) {
-                AddSolution(solutions.substr(begin, end - begin));
-                begin = end + 1;
-            }
-        }
-    }
+    for (const std::string& item : SplitListItems(fields[2])) AddSolution(item);
     messageName_ = fields[3];
     return true;
 }

@@ -1,5 +1,6 @@
 #include "csttext.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace Kvpf {
@@ -44,6 +45,27 @@ double ParseLeadingNumber(std::string_view text)
     const auto [ptr, error] = std::from_chars(first, text.data() + text.size(), value, std::chars_format::general);
     if (error != std::errc() || ptr == first) return 0;
     return negative ? -value : value;
+}
+
+std::vector<std::string> SplitListItems(const std::string& text)
+{
+    const std::size_t keyword = text.find("LIST");
+    if (keyword == std::string::npos) return {text};
+    std::vector<std::string> items;
+    std::size_t begin = text.find('(', keyword);
+    if (begin == std::string::npos) return items;
+    ++begin;
+    for (std::size_t end = text.find_first_of(",)", begin); end != std::string::npos;
+         end = text.find_first_of(",)", begin)) {
+        items.push_back(text.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    return items;
+}
+
+bool ListHolds(const std::vector<std::string>& list, const std::string& option)
+{
+    return std::find(list.begin(), list.end(), option) != list.end();
 }
 
 }  // namespace Kvpf

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Kvpf {
 
@@ -21,5 +22,14 @@ std::string SubText(std::string_view text, std::size_t begin, std::size_t end);
 // The decimal number at the start of the text (blanks and a sign allowed),
 // 0 when there is none. Never reads the locale's decimal separator.
 double ParseLeadingNumber(std::string_view text);
+
+// The items of "LIST(a,b,...)" in the text, or the whole text when it holds
+// no "LIST": the items start after the first "(" that follows "LIST" and end
+// at every "," or ")" (no nesting, no blanks trimmed, empty items kept); the
+// last item needs its closing separator.
+std::vector<std::string> SplitListItems(const std::string& text);
+
+// Whether an option list holds the option (keywords compare exactly).
+bool ListHolds(const std::vector<std::string>& list, const std::string& option);
 
 }  // namespace Kvpf

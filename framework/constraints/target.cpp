@@ -9,14 +9,9 @@ namespace Kvpf {
 
 namespace {
 
-bool Contains(const OptionList& list, const std::string& option)
-{
-    return std::find(list.begin(), list.end(), option) != list.end();
-}
-
 void AppendUnique(OptionList& list, const std::string& option)
 {
-    if (!Contains(list, option)) list.push_back(option);
+    if (!ListHolds(list, option)) list.push_back(option);
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -109,10 +104,10 @@ void CTarget::Evaluate(OptionList& list)
     if (!level.Ok()) return;
     switch (setOperator_) {
     case kSetDifference:
-        std::erase_if(list, [&](const std::string& option) { return Contains(own, option); });
+        std::erase_if(list, [&](const std::string& option) { return ListHolds(own, option); });
         break;
     case kSetIntersection:
-        std::erase_if(list, [&](const std::string& option) { return !Contains(own, option); });
+        std::erase_if(list, [&](const std::string& option) { return !ListHolds(own, option); });
         break;
     default:
         for (const std::string& option : own) AppendUnique(list, option);
@@ -129,7 +124,7 @@ void CTarget::EvaluateWithNegation(OptionList& list)
     model_->EnumOptions(feature_, list, 0);
     OptionList excluded;
     EvaluateOptions(excluded);
-    std::erase_if(list, [&](const std::string& option) { return Contains(excluded, option); });
+    std::erase_if(list, [&](const std::string& option) { return ListHolds(excluded, option); });
 }
 
 bool CTarget::MatchesString(const std::u16string&) { return false; }
@@ -138,9 +133,9 @@ bool CTarget::GetSwitch(std::string&, std::string&) { return false; }
 
 void CTarget::AddSameAsPaperSize(OptionList& list)
 {
-    if (feature_ != "OutputPaperSize" || Contains(list, "SameAsPaperSize")) return;
+    if (feature_ != "OutputPaperSize" || ListHolds(list, "SameAsPaperSize")) return;
     std::string paperSize;
-    if (SUCCEEDED(model_->GetOption("PaperSize", paperSize)) && Contains(list, paperSize))
+    if (SUCCEEDED(model_->GetOption("PaperSize", paperSize)) && ListHolds(list, paperSize))
         list.push_back("SameAsPaperSize");
 }
 
@@ -148,20 +143,8 @@ void CTarget::AddSameAsPaperSize(OptionList& list)
 
 bool CTarget_Option::EvaluateOptions(OptionList& list)
 {
-    const std::size_t keyword = text_.find("LIST");
-    if (keyword == std::string::npos) {
-        Resolve(text_, list);
-    } else {
-        std::size_t begin = text_.find('(', keyword);
-        if (begin != std::string::npos) {
-            ++begin;
-            for (std::size_t end = text_.find_first_of(",)", begin); end != std::string::npos;
-                 end = text_.find_first_of(",)", begin)) {
-                if (end > begin) Resolve(text_.substr(begin, end - begin), list);
-                begin = end + 1;
-            }
-        }
-    }
+    for (const std::string& item : SplitListItems(text_))
+        if (!item.empty() || text_.find("LIST") == std::string::npos) Resolve(item, list);
     AddSameAsPaperSize(list);
     return true;
 }
@@ -190,7 +173,7 @@ bool CTarget_Option::IsMember(const std::string& option)
 {
     OptionList list;
     EvaluateOptions(list);
-    return Contains(list, option) != negated_;
+    return ListHolds(list, option) != negated_;
 }
 
 bool CTarget_PreOption::IsMember(const std::string&)

@@ -10,15 +10,6 @@
 
 namespace Kvpf {
 
-namespace {
-
-bool Contains(const OptionList& list, const std::string& option)
-{
-    return std::find(list.begin(), list.end(), option) != list.end();
-}
-
-}  // namespace
-
 // --- Macros.
 
 bool CTarget_Macro::Expand(DxdNodeHandle& entry)
@@ -54,7 +45,7 @@ bool CTarget_Macro::FindCase(const DxdNodeHandle& switchEntry, DxdNodeHandle& ca
         OptionList list;
         CreateChild(feature, caseText)->Evaluate(list);
         if (model_->EvaluationFailed()) return false;
-        if (Contains(list, value)) {
+        if (ListHolds(list, value)) {
             caseEntry = candidate;
             return true;
         }
