@@ -303,6 +303,31 @@ TEST_F(CstHandlerTest, MacrosEvaluateAgainstTheCurrentSettings)
     EXPECT_TRUE(none.empty());
 }
 
+TEST_F(CstHandlerTest, LinesOfFewerThanThreeFieldsAreLeftOut)
+{
+    Load(R"dxd(*ConstraintsArray: Short
+{
+    *Constraint: (Staple.Staple2,NOTALLOW)
+    *Constraint: (PaperSize.A4,UNKNOWN,NONE,W)
+    *Constraint: (Staple.Staple1,NOTALLOW,NONE,WARNING_113)
+}
+)dxd");
+    ASSERT_EQ(handler_->GetArrays(false).size(), 1u);
+    EXPECT_EQ(handler_->GetArrays(false).front()->GetLines().size(), 2u);
+    const std::pair<const char*, std::int32_t> cases[] = {{"Staple2", 0}, {"Staple1", 5}};
+    for (const auto& [option, code] : cases) {
+        CWhyCstInfo why;
+        handler_->CheckSelectionFlagged("Staple", option, why);
+        EXPECT_EQ(why.GetAction(), code) << option;
+    }
+    CWhyCstInfo why;
+    handler_->CheckSelectionFlagged("PaperSize", "A4", why);
+    EXPECT_EQ(why.GetAction(), 0) << "an unknown keyword makes a pure condition";
+    manager_.options["PaperSize"] = "A3";
+    handler_->CheckSelectionFlagged("Staple", "Staple1", why);
+    EXPECT_EQ(why.GetAction(), 0) << "the condition no longer holds";
+}
+
 TEST_F(CstHandlerTest, ADescriptionWithoutArraysConstrainsNothing)
 {
     Load("*Feature: Staple\n{\n    *Option: None\n}\n");
