@@ -9,6 +9,7 @@
 
 #include <locale.h>
 
+#include "support/convert.h"
 #include "host/commands.h"
 #include "host/driver_files.h"
 #include "host/driver_manifest.h"
@@ -30,13 +31,6 @@ constexpr const char16_t* kEnvironment = u"Windows x64";
 // Content of the core driver's files, which the host provides because it
 // plays the core driver's part.
 constexpr const char* kCoreStandIn = "Stand-in for a file of the core PostScript driver; drvhost plays its part.\r\n";
-
-bool SameTextIgnoringCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
 
 // A file of the driver folder, read whole. Raises HostError when it is
 // missing, a folder or unreadable, naming it as driver.ini does.
@@ -183,7 +177,7 @@ int RunInstall(const Arguments& args, std::ostream& out)
     std::vector<SourceFile> files;
     auto addFile = [&](const std::string& name, bool coreFile) {
         for (const SourceFile& f : files)
-            if (SameTextIgnoringCase(f.name, name)) return;
+            if (Kvpf::EqualNoCase(f.name, name)) return;
         if (coreFile && !std::filesystem::exists(folder + "/" + name, ec)) {
             files.push_back({name, kCoreStandIn});
             return;

@@ -3,7 +3,7 @@
 # and runs every test with ctest. The libFuzzer targets are built with clang
 # first (with both sanitizers), and ctest replays each over its seed corpus.
 # A Release tree built with g++ and warnings as errors catches the warnings
-# only the optimiser sees; its tests are built, not run.
+# only the optimiser sees (the product only, to keep CI short).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh
@@ -19,7 +19,7 @@ fuzz_targets=$(for f in fuzz/*_fuzzer.cpp; do basename "$f" .cpp; done)
 cmake --build build/fuzz -j "$jobs" --target $fuzz_targets drvhost
 
 cmake -S . -B build/release-werror -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DKVPF_WERROR=ON >/dev/null
+  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DKVPF_WERROR=ON -DKVPF_TESTS=OFF -DKVPF_BENCH=OFF >/dev/null
 cmake --build build/release-werror -j "$jobs"
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \

@@ -63,7 +63,8 @@ Stamp CurrentStamp()
     stamp.root = machine::Root();
     stamp.database = StampOf(stamp.root + "/machine.db");
     stamp.log = StampOf(stamp.root + "/machine.db-wal");
-    stamp.legacy = StampOf(stamp.root + "/machine.ini");
+    // The older file counts only while there is no database.
+    if (stamp.database.size < 0) stamp.legacy = StampOf(stamp.root + "/machine.ini");
     return stamp;
 }
 

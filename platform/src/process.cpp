@@ -53,8 +53,12 @@ std::u16string BuildCommandLine()
         start = end + 1;
     }
     if (args.empty()) return u"\"C:\\program.exe\"";
-    std::u16string line = u"\"" + machine::WindowsPath(args[0]) + u"\"";
-    for (size_t i = 1; i < args.size(); ++i) line += u" " + QuoteArgument(machine::FromUtf8(args[i]));
+    std::u16string line(1, u'"');
+    line.append(machine::WindowsPath(args[0])).push_back(u'"');
+    for (size_t i = 1; i < args.size(); ++i) {
+        line.push_back(u' ');
+        line.append(QuoteArgument(machine::FromUtf8(args[i])));
+    }
     return line;
 }
 
