@@ -29,7 +29,10 @@ bool CTarget_Macro::ResolveSwitchValue(const DxdNodeHandle& switchEntry, std::st
         value = "E_FAIL";
         return true;
     }
-    return SUCCEEDED(model_->GetGlobalAttribute("*" + feature.substr(1) + ":", value));
+    // "$Name" stands for the global attribute "*Name:".
+    std::string key(1, '*');
+    key.append(feature, 1, std::string::npos).push_back(':');
+    return SUCCEEDED(model_->GetGlobalAttribute(key, value));
 }
 
 bool CTarget_Macro::FindCase(const DxdNodeHandle& switchEntry, DxdNodeHandle& caseEntry)
