@@ -82,6 +82,16 @@ HRESULT CDeviceModel_GpdPpd::SetOptions(DEVMODEW* devmode, DWORD size, BOOL reso
         [&] { return helper_->SetOptions(devmode, size, resolveConflicts, pairs, count, written, status); });
 }
 
+HRESULT CDeviceModel_GpdPpd::GetFeatureAttribute(const char*, const char*, DWORD*, const BYTE**, DWORD*)
+{
+    return E_FAIL;
+}
+HRESULT CDeviceModel_GpdPpd::GetGlobalAttribute(const char*, DWORD*, const BYTE**, DWORD*) { return E_FAIL; }
+HRESULT CDeviceModel_GpdPpd::GetOptionAttribute(const char*, const char*, const char*, DWORD*, const BYTE**, DWORD*)
+{
+    return E_FAIL;
+}
+
 bool CDeviceModel_GpdPpd::EnumFavoriteFeatures(std::vector<std::string>& features)
 {
     features.clear();
@@ -149,13 +159,6 @@ void CDeviceModel_Ppd::SetCoreHelperPS(IPrintCoreHelperPS* helper)
 {
     helperPS_ = helper;
     helper_ = helper;
-}
-
-HRESULT CDeviceModel_Gpd::GetFeatureAttribute(const char*, const char*, DWORD*, const BYTE**, DWORD*) { return E_FAIL; }
-HRESULT CDeviceModel_Gpd::GetGlobalAttribute(const char*, DWORD*, const BYTE**, DWORD*) { return E_FAIL; }
-HRESULT CDeviceModel_Gpd::GetOptionAttribute(const char*, const char*, const char*, DWORD*, const BYTE**, DWORD*)
-{
-    return E_FAIL;
 }
 
 void CDeviceModel_Gpd::SetCoreHelperUni(IPrintCoreHelperUni* helper) { helper_ = helper; }

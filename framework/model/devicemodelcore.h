@@ -34,6 +34,13 @@ public:
     HRESULT SetOptionPair(const PRINT_FEATURE_OPTION* pair, DWORD* status) override;
     HRESULT SetOptions(DEVMODEW* devmode, DWORD size, BOOL resolveConflicts, const PRINT_FEATURE_OPTION* pairs,
                        DWORD count, DWORD* written, DWORD* status) override;
+    // E_FAIL: only the PostScript core answers attributes (the Unidrv
+    // model keeps these answers).
+    HRESULT GetFeatureAttribute(const char* feature, const char* attribute, DWORD* type, const BYTE** data,
+                                DWORD* size) override;
+    HRESULT GetGlobalAttribute(const char* attribute, DWORD* type, const BYTE** data, DWORD* size) override;
+    HRESULT GetOptionAttribute(const char* feature, const char* option, const char* attribute, DWORD* type,
+                               const BYTE** data, DWORD* size) override;
 
     // The core driver's features that a favorite keeps: all of them, in the
     // core driver's order, less the public devmode's pseudo-features and the
@@ -72,12 +79,6 @@ class CDeviceModel_Gpd final : public CDeviceModel_GpdPpd {
 public:
     explicit CDeviceModel_Gpd(IPrintCoreHelperUni* helper) : CDeviceModel_GpdPpd(helper) {}
 
-    // The Unidrv core answers no attributes.
-    HRESULT GetFeatureAttribute(const char* feature, const char* attribute, DWORD* type, const BYTE** data,
-                                DWORD* size) override;
-    HRESULT GetGlobalAttribute(const char* attribute, DWORD* type, const BYTE** data, DWORD* size) override;
-    HRESULT GetOptionAttribute(const char* feature, const char* option, const char* attribute, DWORD* type,
-                               const BYTE** data, DWORD* size) override;
     void SetCoreHelperUni(IPrintCoreHelperUni* helper) override;
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "machine/machine.h"
+#include "model_answers.h"
 #include "machine/printcore.h"
 #include "support/machine_fixture.h"
 #include "win/scoped.h"
@@ -43,12 +44,7 @@ constexpr const char* kDataFile = R"(*PPD-Adobe: "4.3"
 *CloseGroup: InstallableOptions
 )";
 
-std::string Wide(const BYTE* data)
-{
-    std::string text;
-    for (const auto* c = reinterpret_cast<const WCHAR*>(data); *c != 0; ++c) text.push_back(static_cast<char>(*c));
-    return text;
-}
+using modeltest::Wide;
 
 class CoreModelTest : public testsupport::MachineTest {
 protected:
@@ -170,15 +166,9 @@ TEST_F(CoreModelTest, PercentFeaturesAreNamedByTheirKeywordOncePerKeyword)
 {
     CDeviceModel_Ppd model(ps_.get());
     machine::ClearCoreCalls(ps_.get());
+    modeltest::ExpectKeptDisplayName(model, "%AddEuro", "%AddEuro");
     DWORD type = 0, size = 0;
     const BYTE* first = nullptr;
-    const BYTE* again = nullptr;
-    ASSERT_EQ(model.GetFeatureAttribute("%AddEuro", "DisplayName", &type, &first, &size), S_OK);
-    EXPECT_EQ(Wide(first), "%AddEuro");
-    EXPECT_EQ(type, static_cast<DWORD>(kADT_UNICODE));
-    EXPECT_EQ(size, 2u * 9);
-    ASSERT_EQ(model.GetFeatureAttribute("%AddEuro", "DisplayName", &type, &again, &size), S_OK);
-    EXPECT_EQ(again, first);
     ASSERT_EQ(model.GetOptionAttribute("%PageOrder", "BackToFront", "DisplayName", &type, &first, &size), S_OK);
     EXPECT_EQ(Wide(first), "BackToFront");
     EXPECT_TRUE(machine::CoreCalls(ps_.get()).empty()) << "the core driver was not asked";

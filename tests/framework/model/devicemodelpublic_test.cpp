@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model_answers.h"
 #include "support/case_name.h"
 
 namespace Kvpf {
@@ -27,12 +28,7 @@ void SetFormName(DEVMODEW& devmode, std::u16string name)
     std::memcpy(devmode.dmFormName, name.data(), std::min(name.size(), std::size_t{CCHFORMNAME}) * sizeof(WCHAR));
 }
 
-std::string Wide(const BYTE* data)
-{
-    std::string text;
-    for (const auto* c = reinterpret_cast<const WCHAR*>(data); *c != 0; ++c) text.push_back(static_cast<char>(*c));
-    return text;
-}
+using modeltest::Wide;
 
 struct ReadCase {
     const char* name;
@@ -232,15 +228,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, PublicDefaultTest,
 TEST(PublicModelTest, DisplayNamesAreTheKeywordsKeptOncePerKeyword)
 {
     CDeviceModel_public model(nullptr, false);
+    modeltest::ExpectKeptDisplayName(model, "ColorMode", "ColorMode");
     DWORD type = 0, size = 0;
     const BYTE* first = nullptr;
-    const BYTE* again = nullptr;
-    ASSERT_EQ(model.GetFeatureAttribute("ColorMode", "DisplayName", &type, &first, &size), S_OK);
-    EXPECT_EQ(Wide(first), "ColorMode");
-    EXPECT_EQ(type, static_cast<DWORD>(kADT_UNICODE));
-    EXPECT_EQ(size, 2u * 10);
-    ASSERT_EQ(model.GetFeatureAttribute("ColorMode", "DisplayName", &type, &again, &size), S_OK);
-    EXPECT_EQ(again, first);
 
     ASSERT_EQ(model.GetOptionAttribute("ColorMode", "Mono", "DisplayName", &type, &first, &size), S_OK);
     EXPECT_EQ(Wide(first), "Mono");
