@@ -16,6 +16,7 @@ int RunList(const Arguments& args, std::ostream& out);
 int RunRemove(const Arguments& args, std::ostream& out);
 int RunDescribe(const Arguments& args, std::ostream& out);
 int RunSetting(const Arguments& args, std::ostream& out);
+int RunCoreOptions(const Arguments& args, std::ostream& out);
 
 // A machine setting that `setting` shows and changes (see win/machine.h).
 struct MachineSetting {

@@ -38,6 +38,11 @@ const Command kCommands[] = {
      "load the printer's device description through the description cache and print its features, options "
      "and defaults, where the description came from and how long that took",
      true, true},
+    {"core-options", host::RunCoreOptions, "core-options PRINTER_NAME [--devmode FILE] [FEATURE=OPTION ...]",
+     "play the PostScript core driver over the printer's data file and show the core driver's features and the "
+     "public devmode's fields, from the devmode FILE when given (made at the defaults when missing); each "
+     "FEATURE=OPTION is set in FILE (public:FIELD names a public devmode field that shares a core feature's name)",
+     true, true},
     {"setting", host::RunSetting, "setting NAME [VALUE]", "show or change a machine setting (listed below)", true},
     {"help", RunHelp, "help", "print this text (also drvhost --help or -h)", false},
 };

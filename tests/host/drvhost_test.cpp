@@ -179,16 +179,63 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCall{"SettingWithoutName", {"setting"}, "usage: drvhost setting"},
                       BadCall{"UnknownSetting", {"setting", "colour", "blue"}, "unknown machine setting \"colour\""},
                       BadCall{"NumberSettingWithText", {"setting", "acp", "lots"}, "must be a decimal number"},
-                      BadCall{"ValueWithLineEnd", {"setting", "user", "a\nacp=932"}, "holds a line end"}),
+                      BadCall{"ValueWithLineEnd", {"setting", "user", "a\nacp=932"}, "holds a line end"},
+                      BadCall{"CoreOptionsWithoutPrinter", {"core-options"}, "usage: drvhost core-options"},
+                      BadCall{"CoreOptionsDevmodeWithoutFile", {"core-options", "P", "--devmode"},
+                              "usage: drvhost core-options"},
+                      BadCall{"CoreOptionsChangeWithoutDevmode", {"core-options", "P", "Duplex=None"},
+                              "give --devmode FILE"},
+                      BadCall{"CoreOptionsChangeWithoutOption", {"core-options", "P", "--devmode", "f", "Duplex="},
+                              "\"Duplex=\" is no FEATURE=OPTION"}),
     testsupport::CaseName());
 
 TEST_F(DrvhostTest, CommandsOnAMissingPrinterFailWithItsName)
 {
-    for (const char* command : {"remove", "describe"}) {
+    for (const char* command : {"remove", "describe", "core-options"}) {
         ProcessResult r = Run({command, "No Such Printer"});
         EXPECT_EQ(r.exitCode, 1) << command;
         EXPECT_NE(r.err.find("no printer named \"No Such Printer\""), std::string::npos) << r.err;
     }
+}
+
+TEST_F(DrvhostTest, CoreOptionsKeepTheSettingsInTheDevmodeFile)
+{
+    Install();
+    const std::string file = Root() + "/settings.devmode";
+    ProcessResult set = Run({"core-options", kPrinter, "--devmode", file, "Duplex=DuplexTumble", "Copies=3",
+                             "public:Duplex=DuplexShortEdge"});
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    EXPECT_NE(set.out.find("new devmode file"), std::string::npos) << set.out;
+    EXPECT_NE(set.out.find("set Duplex=DuplexTumble in the core driver's settings"), std::string::npos) << set.out;
+    EXPECT_NE(set.out.find("set Duplex=DuplexShortEdge in the public devmode"), std::string::npos) << set.out;
+
+    // A new run reads them back from the file.
+    ProcessResult shown = Run({"core-options", kPrinter, "--devmode", file});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    for (const char* line : {"  Duplex \"2-Sided Printing\": DuplexTumble  [", "  InputSlot \"Paper Source\": AutoSelect",
+                             "  %AddEuro \"%AddEuro\": True", "  Copies: 3\n", "  Duplex: DuplexShortEdge  [",
+                             "  PaperLength: 2970\n", "  dmFormName: A4\n"})
+        EXPECT_NE(shown.out.find(line), std::string::npos) << line << "\n" << shown.out;
+
+    // A refused change leaves the file as it was, also the changes before it.
+    const std::string before = ReadHostFile(file);
+    struct Refused {
+        std::string change;
+        std::string message;
+    };
+    for (const Refused& r : {Refused{"Duplex=Sideways", "Duplex has no option \"Sideways\""},
+                             Refused{"Staple=On", "nor the public devmode has a feature \"Staple\""},
+                             Refused{"ColorMode=Grey", "ColorMode has no option \"Grey\" (options: Mono Color)"}}) {
+        ProcessResult refused = Run({"core-options", kPrinter, "--devmode", file, "Copies=9", r.change});
+        EXPECT_EQ(refused.exitCode, 1) << r.change;
+        EXPECT_NE(refused.err.find(r.message), std::string::npos) << refused.err;
+    }
+    EXPECT_EQ(ReadHostFile(file), before);
+
+    WriteHostFile(file, "too short");
+    ProcessResult damaged = Run({"core-options", kPrinter, "--devmode", file});
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_NE(damaged.err.find("holds no devmode (9 bytes)"), std::string::npos) << damaged.err;
 }
 
 TEST_F(DrvhostTest, ListOnAFreshMachineSaysThereAreNoPrinters)

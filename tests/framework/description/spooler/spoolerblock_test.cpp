@@ -9,6 +9,7 @@
 #include "spooler/printerdata.h"
 #include "support/machine_fixture.h"
 #include "win/registry.h"
+#include "win/scoped.h"
 #include "win/spooler.h"
 
 namespace {

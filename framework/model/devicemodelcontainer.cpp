@@ -1,0 +1,74 @@
+#include "devicemodelcontainer.h"
+
+#include "devicemodelcore.h"
+#include "devicemodelpublic.h"
+
+namespace Kvpf {
+
+CDeviceModelContainer::~CDeviceModelContainer() { models_.clear(); }
+
+void CDeviceModelContainer::Clear() { models_.clear(); }
+
+void CDeviceModelContainer::CreateGpdModel(IPrintCoreHelperUni* helper)
+{
+    if (models_.count(kCoreDriverModel) != 0) return;
+    models_[kCoreDriverModel] = std::make_unique<CDeviceModel_Gpd>(helper);
+    unidrv_ = true;
+}
+
+void CDeviceModelContainer::CreatePpdModel(IPrintCoreHelperPS* helper)
+{
+    if (models_.count(kCoreDriverModel) != 0) return;
+    models_[kCoreDriverModel] = std::make_unique<CDeviceModel_Ppd>(helper);
+    unidrv_ = false;
+}
+
+void CDeviceModelContainer::CreatePublicModel(DEVMODEW* devmode, bool unidrv)
+{
+    if (models_.count(kPublicModel) != 0) return;
+    models_[kPublicModel] = std::make_unique<CDeviceModel_public>(devmode, unidrv);
+}
+
+CDeviceModel* CDeviceModelContainer::GetModel(std::int32_t index)
+{
+    auto it = models_.find(index);
+    return it == models_.end() ? nullptr : it->second.get();
+}
+
+void CDeviceModelContainer::AddModel(std::int32_t index, std::unique_ptr<CDeviceModel> model)
+{
+    if (models_.count(index) == 0) models_[index] = std::move(model);
+}
+
+bool CDeviceModelContainer::IsUniDriver() { return unidrv_; }
+
+void CDeviceModelContainer::SetPublicDevmode(DEVMODEW* devmode, bool unidrv)
+{
+    if (CDeviceModel* model = GetModel(kPublicModel))
+        model->SetPublicDevmode(devmode);
+    else
+        CreatePublicModel(devmode, unidrv);
+}
+
+void CDeviceModelContainer::SetOemDevmode(OemPrivateDevmode* devmode)
+{
+    if (CDeviceModel* model = GetModel(kPlugInModel)) model->SetOemDevmode(devmode);
+}
+
+void CDeviceModelContainer::SetCoreHelperPS(IPrintCoreHelperPS* helper)
+{
+    if (CDeviceModel* model = GetModel(kCoreDriverModel))
+        model->SetCoreHelperPS(helper);
+    else
+        CreatePpdModel(helper);
+}
+
+void CDeviceModelContainer::SetCoreHelperUni(IPrintCoreHelperUni* helper)
+{
+    if (CDeviceModel* model = GetModel(kCoreDriverModel))
+        model->SetCoreHelperUni(helper);
+    else
+        CreateGpdModel(helper);
+}
+
+}  // namespace Kvpf

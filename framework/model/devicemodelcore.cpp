@@ -1,0 +1,166 @@
+#include "devicemodelcore.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "devicemodelpublic.h"
+#include "support/convert.h"
+#include "win/nls.h"
+
+namespace Kvpf {
+namespace {
+
+// Runs a call into the core driver so that an access violation inside it
+// ends the call with E_FAIL instead of the process. Nothing else is caught.
+template <class Call>
+HRESULT GuardedCoreCall(Call&& call)
+{
+    try {
+        return call();
+    } catch (const win::CoreAccessViolation&) {
+        return E_FAIL;
+    }
+}
+
+}  // namespace
+
+CDeviceModel_GpdPpd::~CDeviceModel_GpdPpd() { helper_ = nullptr; }
+
+HRESULT CDeviceModel_GpdPpd::EnumFeatures(const char* const** features, DWORD* count)
+{
+    if (helper_ == nullptr) return E_FAIL;
+    LPCSTR* list = nullptr;
+    HRESULT hr = helper_->EnumFeatures(&list, count);
+    if (features != nullptr) *features = list;
+    return hr;
+}
+
+HRESULT CDeviceModel_GpdPpd::EnumOptions(const char* feature, const char* const** options, DWORD* count)
+{
+    if (helper_ == nullptr) return E_FAIL;
+    LPCSTR* list = nullptr;
+    HRESULT hr = helper_->EnumOptions(feature, &list, count);
+    if (options != nullptr) *options = list;
+    return hr;
+}
+
+HRESULT CDeviceModel_GpdPpd::GetFontSubstitution(const WCHAR* trueTypeFont, const WCHAR** deviceFont)
+{
+    if (helper_ == nullptr) return E_FAIL;
+    return helper_->GetFontSubstitution(trueTypeFont, deviceFont);
+}
+
+HRESULT CDeviceModel_GpdPpd::SetFontSubstitution(const WCHAR* trueTypeFont, const WCHAR* deviceFont)
+{
+    if (helper_ == nullptr) return E_FAIL;
+    return helper_->SetFontSubstitution(trueTypeFont, deviceFont);
+}
+
+HRESULT CDeviceModel_GpdPpd::GetOption(const char* feature, const char** option)
+{
+    return GetOptionFromDevmode(nullptr, 0, feature, option);
+}
+
+HRESULT CDeviceModel_GpdPpd::GetOptionFromDevmode(const DEVMODEW* devmode, DWORD size, const char* feature,
+                                                  const char** option)
+{
+    if (helper_ == nullptr) return E_FAIL;
+    return GuardedCoreCall([&] { return helper_->GetOption(devmode, size, feature, option); });
+}
+
+HRESULT CDeviceModel_GpdPpd::SetOptionPair(const PRINT_FEATURE_OPTION* pair, DWORD* status)
+{
+    DWORD written = 0;
+    return SetOptions(nullptr, 0, TRUE, pair, 1, &written, status);
+}
+
+HRESULT CDeviceModel_GpdPpd::SetOptions(DEVMODEW* devmode, DWORD size, BOOL resolveConflicts,
+                                        const PRINT_FEATURE_OPTION* pairs, DWORD count, DWORD* written, DWORD* status)
+{
+    if (helper_ == nullptr) return E_FAIL;
+    return GuardedCoreCall(
+        [&] { return helper_->SetOptions(devmode, size, resolveConflicts, pairs, count, written, status); });
+}
+
+HRESULT CDeviceModel_GpdPpd::GetFeatureAttribute(const char*, const char*, DWORD*, const BYTE**, DWORD*)
+{
+    return E_FAIL;
+}
+HRESULT CDeviceModel_GpdPpd::GetGlobalAttribute(const char*, DWORD*, const BYTE**, DWORD*) { return E_FAIL; }
+HRESULT CDeviceModel_GpdPpd::GetOptionAttribute(const char*, const char*, const char*, DWORD*, const BYTE**, DWORD*)
+{
+    return E_FAIL;
+}
+
+bool CDeviceModel_GpdPpd::EnumFavoriteFeatures(std::vector<std::string>& features)
+{
+    features.clear();
+    const char* const* list = nullptr;
+    DWORD count = 0;
+    if (FAILED(EnumFeatures(&list, &count)) || (list == nullptr && count != 0)) return false;
+    features.assign(list, list + count);
+
+    // The public devmode keeps its own fields; each name goes once.
+    for (const char* name : CDeviceModel_public::Keywords()) {
+        auto it = std::find(features.begin(), features.end(), name);
+        if (it != features.end()) features.erase(it);
+    }
+    // Installable options describe the printer, not a user's choice.
+    std::erase_if(features, [this](const std::string& feature) {
+        DWORD type = 0, size = 0;
+        const BYTE* data = nullptr;
+        if (FAILED(GetFeatureAttribute(feature.c_str(), "OpenGroupType", &type, &data, &size)) || data == nullptr)
+            return false;
+        const char* text = reinterpret_cast<const char*>(data);
+        return std::string(text, strnlen(text, size)) == "InstallableOptions";
+    });
+    return true;
+}
+
+bool CDeviceModel_Ppd::AnswerPercentDisplayName(const char* feature, const char* keyword, const char* attribute,
+                                                DWORD* type, const BYTE** data, DWORD* size)
+{
+    if (feature == nullptr || feature[0] != '%' || keyword == nullptr || attribute == nullptr || data == nullptr ||
+        std::strcmp(attribute, "DisplayName") != 0)
+        return false;
+    const std::u16string* text = displayTexts_.Get(
+        keyword, [](const std::string& k) { return MultiByteToWideString(k, CP_ACP); });
+    if (text == nullptr) return false;
+    *data = reinterpret_cast<const BYTE*>(text->c_str());
+    // The caller reads the answer like any other wide text.
+    if (type != nullptr) *type = kADT_UNICODE;
+    if (size != nullptr) *size = static_cast<DWORD>((text->size() + 1) * sizeof(WCHAR));
+    return true;
+}
+
+HRESULT CDeviceModel_Ppd::GetFeatureAttribute(const char* feature, const char* attribute, DWORD* type,
+                                              const BYTE** data, DWORD* size)
+{
+    if (helperPS_ == nullptr) return E_FAIL;
+    if (AnswerPercentDisplayName(feature, feature, attribute, type, data, size)) return S_OK;
+    return helperPS_->GetFeatureAttribute(feature, attribute, type, data, size);
+}
+
+HRESULT CDeviceModel_Ppd::GetGlobalAttribute(const char* attribute, DWORD* type, const BYTE** data, DWORD* size)
+{
+    if (helperPS_ == nullptr) return E_FAIL;
+    return helperPS_->GetGlobalAttribute(attribute, type, data, size);
+}
+
+HRESULT CDeviceModel_Ppd::GetOptionAttribute(const char* feature, const char* option, const char* attribute,
+                                             DWORD* type, const BYTE** data, DWORD* size)
+{
+    if (helperPS_ == nullptr) return E_FAIL;
+    if (AnswerPercentDisplayName(feature, option, attribute, type, data, size)) return S_OK;
+    return helperPS_->GetOptionAttribute(feature, option, attribute, type, data, size);
+}
+
+void CDeviceModel_Ppd::SetCoreHelperPS(IPrintCoreHelperPS* helper)
+{
+    helperPS_ = helper;
+    helper_ = helper;
+}
+
+void CDeviceModel_Gpd::SetCoreHelperUni(IPrintCoreHelperUni* helper) { helper_ = helper; }
+
+}  // namespace Kvpf

@@ -1,0 +1,285 @@
+#include "devicemodelpublic.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <vector>
+
+namespace Kvpf {
+namespace {
+
+enum FieldType { kShort = 0, kLong = 1, kText = 2, kList = 3 };
+
+struct ListOption {
+    const char* keyword;
+    std::uint32_t value;
+};
+
+struct FieldRow {
+    const char* keyword;
+    const char* defaultText;  // the Duplex row's differs by table, see DefaultOf
+    FieldType type;
+    std::size_t offset;
+    std::size_t size;  // characters for kText, else bytes
+    std::span<const ListOption> options;
+};
+
+constexpr ListOption kColorMode[] = {{"Mono", DMCOLOR_MONOCHROME}, {"Color", DMCOLOR_COLOR}};
+constexpr ListOption kTTOption[] = {{"Bitmap", 1}, {"SubDev", 3}, {"Download", 2}, {"DownloadOutline", 4}};
+constexpr ListOption kICMMethod[] = {{"None", 1}, {"System", 2}, {"Driver", 3}, {"Device", 4}};
+constexpr ListOption kICMIntent[] = {{"Saturate", 1}, {"Contrast", 2}, {"ColorIMetric", 3}, {"AbsColorIMetric", 4}};
+constexpr ListOption kOrientation[] = {{"Portrait", DMORIENT_PORTRAIT}, {"Landscape", DMORIENT_LANDSCAPE}};
+constexpr ListOption kDuplex[] = {{"None", DMDUP_SIMPLEX}, {"DuplexLongEdge", DMDUP_VERTICAL},
+                                  {"DuplexShortEdge", DMDUP_HORIZONTAL}};
+constexpr ListOption kCollate[] = {{"On", DMCOLLATE_TRUE}, {"Off", DMCOLLATE_FALSE}};
+
+// PaperLength and PaperWidth carry the length and width of the paper in
+// tenths of a millimetre: A4 is 2970 long and 2100 wide.
+const FieldRow kRows[] = {
+    {"DMFields", "0", kLong, offsetof(DEVMODEW, dmFields), 4, {}},
+    {"dmPaperSize", "A4", kShort, offsetof(DEVMODEW, dmPaperSize), 2, {}},
+    {"PaperLength", "2970", kShort, offsetof(DEVMODEW, dmPaperLength), 2, {}},
+    {"PaperWidth", "2100", kShort, offsetof(DEVMODEW, dmPaperWidth), 2, {}},
+    {"dmFormName", "A4", kText, offsetof(DEVMODEW, dmFormName), CCHFORMNAME, {}},
+    {"InputBin", "Auto", kShort, offsetof(DEVMODEW, dmDefaultSource), 2, {}},
+    {"AppZoomValue", "100", kShort, offsetof(DEVMODEW, dmScale), 2, {}},
+    {"Copies", "1", kShort, offsetof(DEVMODEW, dmCopies), 2, {}},
+    {"ColorMode", "Color", kList, offsetof(DEVMODEW, dmColor), 2, kColorMode},
+    {"TTOption", "SubDev", kList, offsetof(DEVMODEW, dmTTOption), 2, kTTOption},
+    {"ICMMethod", "None", kList, offsetof(DEVMODEW, dmICMMethod), 4, kICMMethod},
+    {"ICMIntent", "Contrast", kList, offsetof(DEVMODEW, dmICMIntent), 4, kICMIntent},
+    {"Orientation", "Portrait", kList, offsetof(DEVMODEW, dmOrientation), 2, kOrientation},
+    {"Duplex", "None", kList, offsetof(DEVMODEW, dmDuplex), 2, kDuplex},
+    {"Collate", "On", kList, offsetof(DEVMODEW, dmCollate), 2, kCollate},
+    {"PaperType", "None", kShort, offsetof(DEVMODEW, dmMediaType), 2, {}},
+    {"PrintQuality", "600", kShort, offsetof(DEVMODEW, dmPrintQuality), 2, {}},
+    {"YResolution", "600", kShort, offsetof(DEVMODEW, dmYResolution), 2, {}},
+};
+static_assert(std::size(kRows) == 18);
+
+const FieldRow* FindRow(const char* keyword)
+{
+    if (keyword == nullptr) return nullptr;
+    for (const FieldRow& row : kRows)
+        if (std::strcmp(row.keyword, keyword) == 0) return &row;
+    return nullptr;
+}
+
+// The option keywords of a list field in table order (empty for others).
+const std::vector<const char*>& OptionKeywords(const FieldRow& row)
+{
+    static const std::vector<std::vector<const char*>> lists = [] {
+        std::vector<std::vector<const char*>> all;
+        for (const FieldRow& r : kRows) {
+            std::vector<const char*> keywords;
+            for (const ListOption& o : r.options) keywords.push_back(o.keyword);
+            all.push_back(std::move(keywords));
+        }
+        return all;
+    }();
+    return lists[static_cast<std::size_t>(&row - kRows)];
+}
+
+const char* DefaultOf(const FieldRow& row, bool unidrv)
+{
+    if (unidrv && std::strcmp(row.keyword, "Duplex") == 0) return "DuplexLongEdge";
+    return row.defaultText;
+}
+
+// Little-endian reads and writes of a field of 2 or 4 bytes.
+std::uint32_t ReadField(const DEVMODEW* devmode, const FieldRow& row)
+{
+    const auto* bytes = reinterpret_cast<const BYTE*>(devmode) + row.offset;
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < row.size; ++i) value |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
+    return value;
+}
+
+void WriteField(DEVMODEW* devmode, const FieldRow& row, std::uint32_t value)
+{
+    auto* bytes = reinterpret_cast<BYTE*>(devmode) + row.offset;
+    for (std::size_t i = 0; i < row.size; ++i) bytes[i] = static_cast<BYTE>(value >> (8 * i));
+}
+
+// Each byte becomes the character of the same value.
+std::u16string BytesToWide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+}  // namespace
+
+const std::array<const char*, 18>& CDeviceModel_public::Keywords()
+{
+    static const std::array<const char*, 18> keywords = [] {
+        std::array<const char*, 18> all{};
+        for (std::size_t i = 0; i < all.size(); ++i) all[i] = kRows[i].keyword;
+        return all;
+    }();
+    return keywords;
+}
+
+HRESULT CDeviceModel_public::EnumFeatures(const char* const** features, DWORD* count)
+{
+    if (features != nullptr) *features = Keywords().data();
+    if (count != nullptr) *count = static_cast<DWORD>(Keywords().size());
+    return S_OK;
+}
+
+HRESULT CDeviceModel_public::EnumOptions(const char* feature, const char* const** options, DWORD* count)
+{
+    const FieldRow* row = FindRow(feature);
+    const bool listed = row != nullptr && !row->options.empty();
+    if (options != nullptr) *options = listed ? OptionKeywords(*row).data() : nullptr;
+    if (count != nullptr) *count = listed ? static_cast<DWORD>(row->options.size()) : 0;
+    return listed ? S_OK : E_FAIL;
+}
+
+HRESULT CDeviceModel_public::GetOption(const char* feature, const char** option)
+{
+    return GetOptionFromDevmode(nullptr, 0, feature, option);
+}
+
+HRESULT CDeviceModel_public::GetOptionFromDevmode(const DEVMODEW* devmode, DWORD, const char* feature,
+                                                  const char** option)
+{
+    if (devmode == nullptr) devmode = devmode_;
+    if (devmode == nullptr) return E_INVALIDARG;
+    const FieldRow* row = FindRow(feature);
+    if (row == nullptr) return E_FAIL;
+
+    std::string text;
+    switch (row->type) {
+    case kShort:
+        text = std::to_string(static_cast<std::int16_t>(ReadField(devmode, *row)));
+        break;
+    case kLong:
+        text = std::to_string(static_cast<std::int32_t>(ReadField(devmode, *row)));
+        break;
+    case kText: {
+        const auto* field = reinterpret_cast<const BYTE*>(devmode) + row->offset;
+        for (std::size_t i = 0; i < row->size; ++i) {
+            const WCHAR c = static_cast<WCHAR>(field[2 * i] | (field[2 * i + 1] << 8));
+            if (c == 0) break;
+            if (c >= 256) return E_FAIL;
+            text.push_back(static_cast<char>(c));
+        }
+        break;
+    }
+    case kList: {
+        const std::uint32_t mask = row->size == 2 ? 0xFFFFu : 0xFFFFFFFFu;
+        const std::uint32_t value = ReadField(devmode, *row);
+        for (const ListOption& o : row->options)
+            if ((o.value & mask) == value) {
+                if (option != nullptr) *option = o.keyword;
+                return S_OK;
+            }
+        return S_OK;
+    }
+    }
+    if (text.empty()) return S_OK;
+    std::string& kept = valueTexts_[row->keyword];
+    kept = std::move(text);
+    if (option != nullptr) *option = kept.c_str();
+    return S_OK;
+}
+
+HRESULT CDeviceModel_public::SetOptionPair(const PRINT_FEATURE_OPTION* pair, DWORD* status)
+{
+    return SetOptionInDevmode(nullptr, 0, pair, status);
+}
+
+HRESULT CDeviceModel_public::SetOptionInDevmode(DEVMODEW* devmode, DWORD, const PRINT_FEATURE_OPTION* pair,
+                                                DWORD* status)
+{
+    if (devmode == nullptr) devmode = devmode_;
+    if (devmode == nullptr) return E_INVALIDARG;
+    const FieldRow* row = pair != nullptr ? FindRow(pair->pszFeature) : nullptr;
+    if (row == nullptr) return E_FAIL;
+    const char* text = pair->pszOption != nullptr ? pair->pszOption : "";
+
+    switch (row->type) {
+    case kShort:
+    case kLong:
+        // Leading blanks and a sign, then digits up to the first other
+        // character; no digits give 0.
+        WriteField(devmode, *row, static_cast<std::uint32_t>(std::strtoll(text, nullptr, 10)));
+        break;
+    case kText: {
+        // The field holds 31 characters and the terminating zero.
+        auto* field = reinterpret_cast<BYTE*>(devmode) + row->offset;
+        const std::size_t length = std::min(std::strlen(text), row->size - 1);
+        std::memset(field, 0, row->size * sizeof(WCHAR));
+        for (std::size_t i = 0; i < length; ++i) field[2 * i] = static_cast<BYTE>(text[i]);
+        break;
+    }
+    case kList:
+        for (const ListOption& o : row->options)
+            if (std::strcmp(o.keyword, text) == 0) {
+                WriteField(devmode, *row, o.value);
+                break;
+            }
+        break;
+    }
+    if (status != nullptr) *status = 0;
+    return S_OK;
+}
+
+HRESULT CDeviceModel_public::SetOptions(DEVMODEW* devmode, DWORD size, BOOL resolveConflicts,
+                                        const PRINT_FEATURE_OPTION* pairs, DWORD count, DWORD* written, DWORD* status)
+{
+    if (resolveConflicts && count != 1) return E_FAIL;
+    // No pair at all leaves nothing to apply.
+    if (pairs == nullptr || count == 0) return E_INVALIDARG;
+    HRESULT hr = SetOptionInDevmode(devmode, size, pairs, nullptr);
+    if (FAILED(hr)) return hr;
+    if (status != nullptr) *status = 0;
+    if (written != nullptr) *written = 1;
+    return S_OK;
+}
+
+HRESULT CDeviceModel_public::GetFeatureAttribute(const char* feature, const char* attribute, DWORD* type,
+                                                 const BYTE** data, DWORD* size)
+{
+    const FieldRow* row = FindRow(feature);
+    if (row == nullptr || attribute == nullptr || data == nullptr) return E_INVALIDARG;
+    auto answer = [&](const void* block, DWORD kind, DWORD bytes) {
+        *data = static_cast<const BYTE*>(block);
+        if (type != nullptr) *type = kind;
+        if (size != nullptr) *size = bytes;
+        return S_OK;
+    };
+    if (std::strcmp(attribute, "DisplayName") == 0) {
+        const std::u16string* name = displayNames_.Get(row->keyword, BytesToWide);
+        if (name == nullptr) return E_FAIL;
+        return answer(name->c_str(), kADT_UNICODE, static_cast<DWORD>(2 * (name->size() + 1)));
+    }
+    if (std::strcmp(attribute, "DefaultOption") == 0) {
+        const char* text = DefaultOf(*row, unidrv_);
+        return answer(text, kADT_ASCII, static_cast<DWORD>(std::strlen(text) + 1));
+    }
+    if (std::strcmp(attribute, "OpenGroupType") == 0) {
+        // An empty text in a block as long as the size says.
+        static const char kEmpty[2] = {0, 0};
+        return answer(kEmpty, kADT_ASCII, sizeof kEmpty);
+    }
+    return E_FAIL;
+}
+
+HRESULT CDeviceModel_public::GetOptionAttribute(const char* feature, const char* option, const char* attribute,
+                                                DWORD* type, const BYTE** data, DWORD* size)
+{
+    const FieldRow* row = FindRow(feature);
+    if (row == nullptr || option == nullptr || *option == 0 || attribute == nullptr || data == nullptr ||
+        std::strcmp(attribute, "DisplayName") != 0)
+        return E_INVALIDARG;
+    bool listed = false;
+    for (const ListOption& o : row->options) listed = listed || std::strcmp(o.keyword, option) == 0;
+    if (!listed) return E_INVALIDARG;
+    const std::u16string* name = displayNames_.Get(option, BytesToWide);
+    if (name == nullptr) return E_FAIL;
+    *data = reinterpret_cast<const BYTE*>(name->c_str());
+    if (type != nullptr) *type = kADT_UNICODE;
+    if (size != nullptr) *size = static_cast<DWORD>(2 * (name->size() + 1));
+    return S_OK;
+}
+
+}  // namespace Kvpf

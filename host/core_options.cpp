@@ -1,0 +1,256 @@
+// core-options: plays the PostScript core driver over the printer's data
+// file and shows, or changes, the core driver's features and the public
+// devmode's fields through the device models the plug-ins use. Settings live
+// in a devmode file (public part and core private data); without one the
+// core's defaults are shown.
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "coredriverkind.h"
+#include "devicemodelcontainer.h"
+#include "devicemodelcore.h"
+#include "devicemodelpublic.h"
+#include "host/commands.h"
+#include "host/host_error.h"
+#include "host/printer_handle.h"
+#include "machine/machine.h"
+#include "machine/printcore.h"
+#include "spooler/driverinfo.h"
+#include "support/convert.h"
+#include "win/scoped.h"
+
+namespace host {
+namespace {
+
+constexpr const char* kUsage = "core-options PRINTER_NAME [--devmode FILE] [FEATURE=OPTION ...]";
+
+struct CoreOptionsArgs {
+    std::string printer;
+    std::string devmodeFile;
+    std::vector<std::pair<std::string, std::string>> changes;
+};
+
+CoreOptionsArgs ParseArgs(const Arguments& args)
+{
+    CoreOptionsArgs parsed;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--devmode") {
+            if (i + 1 >= args.size() || !parsed.devmodeFile.empty()) throw UsageError("usage: drvhost " + std::string(kUsage));
+            parsed.devmodeFile = args[++i];
+        } else if (parsed.printer.empty() && i == 0) {
+            parsed.printer = arg;
+        } else {
+            const std::size_t equals = arg.find('=');
+            if (equals == std::string::npos || equals == 0 || equals + 1 == arg.size())
+                throw UsageError("\"" + arg + "\" is no FEATURE=OPTION; usage: drvhost " + kUsage);
+            parsed.changes.emplace_back(arg.substr(0, equals), arg.substr(equals + 1));
+        }
+    }
+    if (parsed.printer.empty()) throw UsageError("usage: drvhost " + std::string(kUsage));
+    if (!parsed.changes.empty() && parsed.devmodeFile.empty())
+        throw UsageError("changes are kept in a devmode file: give --devmode FILE");
+    return parsed;
+}
+
+std::vector<std::string> List(const char* const* items, DWORD count)
+{
+    return items == nullptr ? std::vector<std::string>{} : std::vector<std::string>(items, items + count);
+}
+
+std::string Join(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (const std::string& item : items) text += (text.empty() ? "" : " ") + item;
+    return text;
+}
+
+// A new devmode: the core's defaults, and the public fields that have an
+// option list, a number or a form name as their default.
+std::vector<BYTE> NewDevmode(IPrintCoreHelper* core, Kvpf::CDeviceModel& publicModel)
+{
+    std::vector<BYTE> buffer(sizeof(DEVMODEW) + machine::CoreDevmodeSize(core));
+    auto* devmode = reinterpret_cast<DEVMODEW*>(buffer.data());
+    machine::InitCoreDevmode(core, devmode, static_cast<DWORD>(buffer.size()));
+    for (const char* keyword : Kvpf::CDeviceModel_public::Keywords()) {
+        DWORD type = 0, size = 0;
+        const BYTE* data = nullptr;
+        if (publicModel.GetFeatureAttribute(keyword, "DefaultOption", &type, &data, &size) != S_OK) continue;
+        const std::string value = reinterpret_cast<const char*>(data);
+        const char* const* options = nullptr;
+        DWORD count = 0;
+        const bool listed = publicModel.EnumOptions(keyword, &options, &count) == S_OK;
+        const bool numeric = value.find_first_not_of("-0123456789") == std::string::npos;
+        if (listed || numeric || std::strcmp(keyword, "dmFormName") == 0) {
+            PRINT_FEATURE_OPTION pair{keyword, value.c_str()};
+            publicModel.SetOptionInDevmode(devmode, static_cast<DWORD>(buffer.size()), &pair, nullptr);
+        }
+    }
+    return buffer;
+}
+
+std::vector<BYTE> ReadDevmodeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.eof() && in.fail()) throw HostError("cannot read the devmode file " + path);
+    const auto* devmode = reinterpret_cast<const DEVMODEW*>(bytes.data());
+    if (bytes.size() < sizeof(DEVMODEW) || devmode->dmSize != sizeof(DEVMODEW) ||
+        std::size_t{devmode->dmSize} + devmode->dmDriverExtra > bytes.size())
+        throw HostError("the devmode file " + path + " holds no devmode (" + std::to_string(bytes.size()) + " bytes)");
+    return bytes;
+}
+
+void WriteDevmodeFile(const std::string& path, const std::vector<BYTE>& bytes)
+{
+    const std::string temporary = path + ".~new";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out.flush()) throw HostError("cannot write the devmode file " + path);
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error) throw HostError("cannot write the devmode file " + path + ": " + error.message());
+}
+
+bool IsPublicKeyword(const std::string& keyword)
+{
+    for (const char* k : Kvpf::CDeviceModel_public::Keywords())
+        if (keyword == k) return true;
+    return false;
+}
+
+// "public:NAME" names the public devmode's field also where the core driver
+// has a feature of the same name.
+constexpr std::string_view kPublicPrefix = "public:";
+
+// Changes one setting through the model that owns the feature (the core
+// driver's first, then the public devmode's); says what happened, or raises
+// HostError.
+std::string Apply(Kvpf::CDeviceModel& coreModel, Kvpf::CDeviceModel& publicModel, std::vector<BYTE>& buffer,
+                  const std::string& name, const std::string& option)
+{
+    const bool publicNamed = name.rfind(kPublicPrefix, 0) == 0;
+    const std::string feature = publicNamed ? name.substr(kPublicPrefix.size()) : name;
+    auto* devmode = reinterpret_cast<DEVMODEW*>(buffer.data());
+    const auto size = static_cast<DWORD>(buffer.size());
+    PRINT_FEATURE_OPTION pair{feature.c_str(), option.c_str()};
+    const char* const* options = nullptr;
+    DWORD count = 0;
+    const bool coreFeature = !publicNamed && coreModel.EnumOptions(feature.c_str(), &options, &count) == S_OK;
+    if (!coreFeature && IsPublicKeyword(feature)) {
+        if (publicModel.EnumOptions(feature.c_str(), &options, &count) == S_OK) {
+            const std::vector<std::string> listed = List(options, count);
+            if (std::find(listed.begin(), listed.end(), option) == listed.end())
+                throw HostError(feature + " has no option \"" + option + "\" (options: " + Join(listed) + ")");
+        }
+        if (FAILED(publicModel.SetOptionInDevmode(devmode, size, &pair, nullptr)))
+            throw HostError("cannot set " + feature + " in the public devmode");
+        return "set " + feature + "=" + option + " in the public devmode";
+    }
+    if (!coreFeature)
+        throw HostError("neither the core driver nor the public devmode has a feature \"" + feature + "\"");
+    DWORD written = 0, result = 0;
+    if (FAILED(coreModel.SetOptions(devmode, size, TRUE, &pair, 1, &written, &result)))
+        throw HostError(feature + " has no option \"" + option + "\" (options: " + Join(List(options, count)) + ")");
+    std::string said = "set " + feature + "=" + option + " in the core driver's settings";
+    if (result == SETOPTIONS_RESULT_CONFLICT_RESOLVED) said += " (conflicting settings were moved)";
+    if (result == SETOPTIONS_RESULT_CONFLICT_REMAINED) said += " (a conflict remains)";
+    return said;
+}
+
+void PrintCoreFeatures(Kvpf::CDeviceModel& coreModel, const DEVMODEW* devmode, DWORD size, std::ostream& out)
+{
+    const char* const* features = nullptr;
+    DWORD count = 0;
+    if (coreModel.EnumFeatures(&features, &count) != S_OK) throw HostError("the core driver lists no features");
+    out << "Core driver features:\n";
+    for (const std::string& feature : List(features, count)) {
+        DWORD type = 0, bytes = 0;
+        const BYTE* data = nullptr;
+        std::string name;
+        if (coreModel.GetFeatureAttribute(feature.c_str(), "DisplayName", &type, &data, &bytes) == S_OK &&
+            type == kADT_UNICODE)
+            name = Kvpf::WideToUtf8(reinterpret_cast<const WCHAR*>(data));
+        const char* current = nullptr;
+        coreModel.GetOptionFromDevmode(devmode, size, feature.c_str(), &current);
+        const char* const* options = nullptr;
+        DWORD optionCount = 0;
+        coreModel.EnumOptions(feature.c_str(), &options, &optionCount);
+        out << "  " << feature << " \"" << name << "\": " << (current != nullptr ? current : "?") << "  ["
+            << Join(List(options, optionCount)) << "]\n";
+    }
+}
+
+void PrintPublicFields(Kvpf::CDeviceModel& publicModel, const DEVMODEW* devmode, std::ostream& out)
+{
+    out << "Public devmode fields:\n";
+    for (const char* keyword : Kvpf::CDeviceModel_public::Keywords()) {
+        const char* value = nullptr;
+        const HRESULT hr = publicModel.GetOptionFromDevmode(devmode, 0, keyword, &value);
+        out << "  " << keyword << ": " << (FAILED(hr) ? "(unreadable)" : value != nullptr ? value : "(none)");
+        const char* const* options = nullptr;
+        DWORD count = 0;
+        if (publicModel.EnumOptions(keyword, &options, &count) == S_OK) out << "  [" << Join(List(options, count)) << "]";
+        out << "\n";
+    }
+}
+
+}  // namespace
+
+int RunCoreOptions(const Arguments& args, std::ostream& out)
+{
+    const CoreOptionsArgs parsed = ParseArgs(args);
+    const win::ScopedPrinter printer = OpenPrinterOrThrow(parsed.printer, PRINTER_ACCESS_USE);
+    const Kvpf::CDriverInfo3 info(printer.get());
+    if (info.GetInfo() == nullptr || info.GetInfo()->pDataFile == nullptr)
+        throw HostError("the spooler gives no driver information for \"" + parsed.printer +
+                        "\": " + WinErrorText(info.GetError()));
+    const std::u16string dataFile = info.GetInfo()->pDataFile;
+    win::ScopedInterface<IPrintCoreHelperPS> core(machine::CreatePostScriptCore(dataFile));
+    if (!core)
+        throw HostError("the core driver cannot read the printer's data file " + machine::ToUtf8(dataFile) + ": " +
+                        WinErrorText(GetLastError()));
+
+    // This program is the PostScript core driver.
+    Kvpf::CoreDriverKind = Kvpf::kCoreDriverPostScript;
+    Kvpf::CDeviceModelContainer models;
+    models.SetCoreHelperPS(core.get());
+    models.SetPublicDevmode(nullptr, false);
+    Kvpf::CDeviceModel& coreModel = *models.GetModel(Kvpf::kCoreDriverModel);
+    Kvpf::CDeviceModel& publicModel = *models.GetModel(Kvpf::kPublicModel);
+
+    std::vector<BYTE> buffer;
+    bool changed = false;
+    if (parsed.devmodeFile.empty()) {
+        buffer = NewDevmode(core.get(), publicModel);
+        out << "Settings: the core driver's defaults\n";
+    } else if (std::filesystem::exists(parsed.devmodeFile)) {
+        buffer = ReadDevmodeFile(parsed.devmodeFile);
+        out << "Settings: devmode file " << parsed.devmodeFile << "\n";
+    } else {
+        buffer = NewDevmode(core.get(), publicModel);
+        changed = true;
+        out << "Settings: new devmode file " << parsed.devmodeFile << " at the defaults\n";
+    }
+    for (const auto& [feature, option] : parsed.changes) {
+        out << Apply(coreModel, publicModel, buffer, feature, option) << "\n";
+        changed = true;
+    }
+    if (changed) WriteDevmodeFile(parsed.devmodeFile, buffer);
+
+    const auto* devmode = reinterpret_cast<const DEVMODEW*>(buffer.data());
+    PrintCoreFeatures(coreModel, devmode, static_cast<DWORD>(buffer.size()), out);
+    PrintPublicFields(publicModel, devmode, out);
+    return kExitOk;
+}
+
+}  // namespace host

@@ -1,0 +1,52 @@
+// The core printer drivers of the simulated machine, for the programs that
+// play the spooler and the core driver (tests and the host program): they
+// make the helper objects a core driver publishes to its plug-ins and read
+// back what the plug-ins asked of them.
+//
+// The PostScript core reads the printer's data file: its *OpenUI features
+// with their options, *Default values, *OrderDependency, *OpenGroup groups,
+// *UIConstraints and main keywords; it adds its own "%" features
+// ("%AddEuro", "%PageOrder", "%CtrlDAfter"). The Unidrv core serves a small
+// fixed catalogue (Orientation, PaperSize, InputBin, Duplex, ColorMode, with
+// InputBin MANUAL constraining Duplex VERTICAL).
+//
+// Every call a core receives is recorded ("GetOption Duplex", "EnumFeatures",
+// "SetOptions Duplex=None", ...). Its fault switches are named
+// "IPrintCoreHelper::<operation>" (machine::SetFault); an armed one makes the
+// call raise win::CoreAccessViolation, as a fault inside the core would.
+#pragma once
+
+#if !defined(KVPF_PLATFORM_CONTROL)
+#error "machine/printcore.h is for tests, benchmarks, fuzz targets and the host program (link platform_control)"
+#endif
+
+#include <string>
+#include <vector>
+
+#include "win/printcore.h"
+#include "win/types.h"
+
+namespace machine {
+
+// A new PostScript core over the printer data file at the Windows path, with
+// one reference. Null with the last error set when the file cannot be read
+// (ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND) or holds no *OpenUI feature
+// (ERROR_INVALID_DATA).
+PLATFORM_API IPrintCoreHelperPS* CreatePostScriptCore(const std::u16string& dataFile);
+// A new Unidrv core over the fixed catalogue, with one reference.
+PLATFORM_API IPrintCoreHelperUni* CreateUnidrvCore();
+
+// The calls the core received, oldest first; ClearCoreCalls forgets them.
+// Empty for an object that is not one of these cores.
+PLATFORM_API std::vector<std::string> CoreCalls(IPrintCoreHelper* core);
+PLATFORM_API void ClearCoreCalls(IPrintCoreHelper* core);
+
+// Bytes of the core's private data in a devmode (0 for a foreign object).
+PLATFORM_API WORD CoreDevmodeSize(IPrintCoreHelper* core);
+// Fills a devmode for this core: the public part (dmSize 220, dmSpecVersion,
+// dmDriverExtra = the core's private size) and the core private data with
+// every feature at its default. False when the buffer is smaller than
+// 220 + CoreDevmodeSize or the object is not one of these cores.
+PLATFORM_API bool InitCoreDevmode(IPrintCoreHelper* core, DEVMODEW* devmode, DWORD bufferSize);
+
+}  // namespace machine

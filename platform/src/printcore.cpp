@@ -1,0 +1,521 @@
+// The stand-in core drivers: helper objects over a core catalogue that keep
+// the current settings, read and write the settings of a devmode's core
+// private data, answer the data file's attributes and record every call.
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "machine/machine.h"
+#include "machine/printcore.h"
+#include "printcore_catalogue.h"
+#include "win/printcore.h"
+
+namespace win {
+
+CoreAccessViolation::CoreAccessViolation(const char* operation)
+    : std::runtime_error(std::string("access violation inside the core driver's ") + operation)
+{
+}
+CoreAccessViolation::~CoreAccessViolation() = default;
+
+}  // namespace win
+
+namespace platform {
+namespace {
+
+// The core private data: a signature, then up to the size field, then one
+// byte per feature (its option's index + 1; 0 keeps the default).
+constexpr char kSignature[4] = {'K', 'V', 'C', 'D'};
+
+class CoreState {
+public:
+    CoreState(CoreCatalogue catalogue, WORD sizeFieldOffset) : catalogue_(std::move(catalogue)), sizeField_(sizeFieldOffset)
+    {
+        for (const CoreFeature& f : catalogue_.features) {
+            featureList_.push_back(f.keyword.c_str());
+            std::vector<const char*> options;
+            for (const CoreOption& o : f.options) options.push_back(o.keyword.c_str());
+            optionLists_.push_back(std::move(options));
+        }
+        current_ = Defaults();
+        std::size_t size = sizeField_ + 2 + catalogue_.features.size();
+        privateSize_ = static_cast<WORD>((size + 1) & ~std::size_t{1});
+    }
+    virtual ~CoreState() = default;
+
+    WORD PrivateSize() const { return privateSize_; }
+    std::vector<std::string> Calls() const { return calls_; }
+    void ClearCalls() { calls_.clear(); }
+
+    bool InitDevmode(DEVMODEW* devmode, DWORD bufferSize) const
+    {
+        if (devmode == nullptr || bufferSize < sizeof(DEVMODEW) + privateSize_) return false;
+        std::memset(devmode, 0, sizeof(DEVMODEW) + privateSize_);
+        devmode->dmSpecVersion = DM_SPECVERSION;
+        devmode->dmSize = sizeof(DEVMODEW);
+        devmode->dmDriverExtra = privateSize_;
+        WriteSettings(devmode, Defaults());
+        return true;
+    }
+
+protected:
+    // Records the call, then lets an armed fault strike inside the core.
+    void Enter(const char* operation, const std::string& detail = {})
+    {
+        calls_.push_back(detail.empty() ? std::string(operation) : std::string(operation) + " " + detail);
+        if (machine::TakeFault((std::string("IPrintCoreHelper::") + operation).c_str()) != 0)
+            throw win::CoreAccessViolation(operation);
+    }
+
+    int FeatureIndex(const char* keyword) const
+    {
+        if (keyword == nullptr) return -1;
+        for (std::size_t i = 0; i < catalogue_.features.size(); ++i)
+            if (catalogue_.features[i].keyword == keyword) return static_cast<int>(i);
+        return -1;
+    }
+    int OptionIndex(int feature, const char* keyword) const
+    {
+        if (feature < 0 || keyword == nullptr) return -1;
+        const auto& options = catalogue_.features[feature].options;
+        for (std::size_t i = 0; i < options.size(); ++i)
+            if (options[i].keyword == keyword) return static_cast<int>(i);
+        return -1;
+    }
+
+    std::vector<std::size_t> Defaults() const
+    {
+        std::vector<std::size_t> settings;
+        for (std::size_t i = 0; i < catalogue_.features.size(); ++i) {
+            int option = OptionIndex(static_cast<int>(i), catalogue_.features[i].defaultOption.c_str());
+            settings.push_back(option < 0 ? 0 : static_cast<std::size_t>(option));
+        }
+        return settings;
+    }
+
+    // The core private data of the devmode, or null when it is missing, of
+    // another driver or larger than cbSize allows (cbSize 0: not checked).
+    const BYTE* PrivateData(const DEVMODEW* devmode, DWORD cbSize) const
+    {
+        if (devmode == nullptr || devmode->dmSize < offsetof(DEVMODEW, dmFields) ||
+            devmode->dmDriverExtra < privateSize_)
+            return nullptr;
+        if (cbSize != 0 && DWORD{devmode->dmSize} + devmode->dmDriverExtra > cbSize) return nullptr;
+        const BYTE* data = reinterpret_cast<const BYTE*>(devmode) + devmode->dmSize;
+        WORD size = static_cast<WORD>(data[sizeField_] | (data[sizeField_ + 1] << 8));
+        if (size != privateSize_ || std::memcmp(data, kSignature, sizeof kSignature) != 0) return nullptr;
+        return data;
+    }
+
+    bool ReadSettings(const DEVMODEW* devmode, DWORD cbSize, std::vector<std::size_t>& settings) const
+    {
+        if (devmode == nullptr) {
+            settings = current_;
+            return true;
+        }
+        const BYTE* data = PrivateData(devmode, cbSize);
+        if (data == nullptr) return false;
+        settings = Defaults();
+        for (std::size_t i = 0; i < settings.size(); ++i) {
+            BYTE stored = data[sizeField_ + 2 + i];
+            if (stored != 0 && stored <= catalogue_.features[i].options.size()) settings[i] = stored - 1u;
+        }
+        return true;
+    }
+
+    void WriteSettings(DEVMODEW* devmode, const std::vector<std::size_t>& settings) const
+    {
+        BYTE* data = reinterpret_cast<BYTE*>(devmode) + devmode->dmSize;
+        std::memcpy(data, kSignature, sizeof kSignature);
+        data[sizeField_] = static_cast<BYTE>(privateSize_ & 0xff);
+        data[sizeField_ + 1] = static_cast<BYTE>(privateSize_ >> 8);
+        for (std::size_t i = 0; i < settings.size(); ++i)
+            data[sizeField_ + 2 + i] = static_cast<BYTE>(settings[i] + 1);
+    }
+
+    // Whether feature = option is forbidden by the settings of another feature.
+    static bool Matches(const std::string& constraintOption, const std::string& option)
+    {
+        if (!constraintOption.empty()) return constraintOption == option;
+        return option != "None" && option != "False" && option != "Off";
+    }
+    std::vector<PRINT_FEATURE_OPTION> Excluders(const std::vector<std::size_t>& settings, int feature, int option) const
+    {
+        std::vector<PRINT_FEATURE_OPTION> found;
+        const CoreFeature& f = catalogue_.features[feature];
+        const std::string& o = f.options[option].keyword;
+        auto check = [&](const std::string& fa, const std::string& oa, const std::string& fb, const std::string& ob) {
+            if (fa != f.keyword || !Matches(oa, o)) return;
+            int other = FeatureIndex(fb.c_str());
+            if (other < 0 || other == feature) return;
+            const CoreOption& current = catalogue_.features[other].options[settings[other]];
+            if (Matches(ob, current.keyword)) found.push_back({featureList_[other], current.keyword.c_str()});
+        };
+        for (const CoreConstraint& c : catalogue_.constraints) {
+            check(c.featureA, c.optionA, c.featureB, c.optionB);
+            check(c.featureB, c.optionB, c.featureA, c.optionA);
+        }
+        return found;
+    }
+
+public:
+    HRESULT DoGetOption(const DEVMODEW* devmode, DWORD cbSize, LPCSTR feature, LPCSTR* option)
+    {
+        Enter("GetOption", feature != nullptr ? feature : "");
+        int index = FeatureIndex(feature);
+        std::vector<std::size_t> settings;
+        if (index < 0 || option == nullptr || !ReadSettings(devmode, cbSize, settings)) return E_INVALIDARG;
+        *option = optionLists_[index][settings[index]];
+        return S_OK;
+    }
+
+    HRESULT DoSetOptions(DEVMODEW* devmode, DWORD cbSize, BOOL resolve, const PRINT_FEATURE_OPTION* pairs, DWORD count,
+                         DWORD* written, DWORD* result)
+    {
+        std::string detail;
+        for (DWORD i = 0; pairs != nullptr && i < count; ++i)
+            detail += std::string(i ? " " : "") + (pairs[i].pszFeature ? pairs[i].pszFeature : "") + "=" +
+                      (pairs[i].pszOption ? pairs[i].pszOption : "");
+        Enter("SetOptions", detail);
+        if (written != nullptr) *written = 0;
+        std::vector<std::size_t> settings;
+        if ((pairs == nullptr && count != 0) || !ReadSettings(devmode, cbSize, settings)) return E_INVALIDARG;
+        std::vector<bool> requested(settings.size(), false);
+        DWORD applied = 0;
+        HRESULT hr = S_OK;
+        for (DWORD i = 0; i < count; ++i) {
+            int feature = FeatureIndex(pairs[i].pszFeature);
+            int option = OptionIndex(feature, pairs[i].pszOption);
+            if (option < 0) {
+                hr = E_INVALIDARG;
+                break;
+            }
+            settings[feature] = static_cast<std::size_t>(option);
+            requested[feature] = true;
+            ++applied;
+        }
+        DWORD outcome = SETOPTIONS_RESULT_NO_CONFLICT;
+        for (std::size_t f = 0; f < settings.size(); ++f) {
+            if (Excluders(settings, static_cast<int>(f), static_cast<int>(settings[f])).empty()) continue;
+            outcome = SETOPTIONS_RESULT_CONFLICT_REMAINED;
+        }
+        if (outcome != SETOPTIONS_RESULT_NO_CONFLICT && resolve) {
+            // Features the caller did not name give way: each moves to its
+            // first option that nothing excludes.
+            for (std::size_t f = 0; f < settings.size(); ++f) {
+                if (requested[f] || Excluders(settings, static_cast<int>(f), static_cast<int>(settings[f])).empty())
+                    continue;
+                for (std::size_t o = 0; o < catalogue_.features[f].options.size(); ++o)
+                    if (Excluders(settings, static_cast<int>(f), static_cast<int>(o)).empty()) {
+                        settings[f] = o;
+                        break;
+                    }
+            }
+            bool remained = false;
+            for (std::size_t f = 0; f < settings.size(); ++f)
+                remained = remained || !Excluders(settings, static_cast<int>(f), static_cast<int>(settings[f])).empty();
+            outcome = remained ? SETOPTIONS_RESULT_CONFLICT_REMAINED : SETOPTIONS_RESULT_CONFLICT_RESOLVED;
+        }
+        if (devmode == nullptr)
+            current_ = settings;
+        else
+            WriteSettings(devmode, settings);
+        if (written != nullptr) *written = applied;
+        if (result != nullptr) *result = outcome;
+        return hr;
+    }
+
+    HRESULT DoEnumConstrainedOptions(const DEVMODEW* devmode, DWORD cbSize, LPCSTR feature, LPCSTR** list, DWORD* count)
+    {
+        Enter("EnumConstrainedOptions", feature != nullptr ? feature : "");
+        int index = FeatureIndex(feature);
+        std::vector<std::size_t> settings;
+        if (index < 0 || list == nullptr || count == nullptr || !ReadSettings(devmode, cbSize, settings))
+            return E_INVALIDARG;
+        constrained_.clear();
+        for (std::size_t o = 0; o < optionLists_[index].size(); ++o)
+            if (!Excluders(settings, index, static_cast<int>(o)).empty()) constrained_.push_back(optionLists_[index][o]);
+        *list = constrained_.empty() ? nullptr : constrained_.data();
+        *count = static_cast<DWORD>(constrained_.size());
+        return constrained_.empty() ? E_FAIL : S_OK;
+    }
+
+    HRESULT DoWhyConstrained(const DEVMODEW* devmode, DWORD cbSize, LPCSTR feature, LPCSTR option,
+                             const PRINT_FEATURE_OPTION** pairs, DWORD* count)
+    {
+        Enter("WhyConstrained", std::string(feature ? feature : "") + "=" + (option ? option : ""));
+        int f = FeatureIndex(feature);
+        int o = OptionIndex(f, option);
+        std::vector<std::size_t> settings;
+        if (o < 0 || pairs == nullptr || count == nullptr || !ReadSettings(devmode, cbSize, settings))
+            return E_INVALIDARG;
+        why_ = Excluders(settings, f, o);
+        *pairs = why_.empty() ? nullptr : why_.data();
+        *count = static_cast<DWORD>(why_.size());
+        return S_OK;
+    }
+
+    HRESULT DoEnumFeatures(LPCSTR** list, DWORD* count)
+    {
+        Enter("EnumFeatures");
+        if (list == nullptr || count == nullptr) return E_POINTER;
+        *list = featureList_.data();
+        *count = static_cast<DWORD>(featureList_.size());
+        return S_OK;
+    }
+
+    HRESULT DoEnumOptions(LPCSTR feature, LPCSTR** list, DWORD* count)
+    {
+        Enter("EnumOptions", feature != nullptr ? feature : "");
+        int index = FeatureIndex(feature);
+        if (index < 0 || list == nullptr || count == nullptr) return E_INVALIDARG;
+        *list = optionLists_[index].data();
+        *count = static_cast<DWORD>(optionLists_[index].size());
+        return S_OK;
+    }
+
+    HRESULT DoGetFontSubstitution(LPCWSTR font, LPCWSTR* device)
+    {
+        Enter("GetFontSubstitution");
+        if (font == nullptr || device == nullptr) return E_INVALIDARG;
+        auto it = fonts_.find(font);
+        *device = it == fonts_.end() ? nullptr : it->second.c_str();
+        return it == fonts_.end() ? S_FALSE : S_OK;
+    }
+
+    HRESULT DoSetFontSubstitution(LPCWSTR font, LPCWSTR device)
+    {
+        Enter("SetFontSubstitution");
+        if (font == nullptr || *font == 0) return E_INVALIDARG;
+        if (device == nullptr || *device == 0)
+            fonts_.erase(font);
+        else
+            fonts_[font] = device;
+        return S_OK;
+    }
+
+protected:
+    CoreCatalogue catalogue_;
+    WORD sizeField_;
+    WORD privateSize_ = 0;
+    std::vector<const char*> featureList_;
+    std::vector<std::vector<const char*>> optionLists_;
+    std::vector<std::size_t> current_;
+    std::vector<std::string> calls_;
+    std::map<std::u16string, std::u16string> fonts_;
+    std::vector<const char*> constrained_;
+    std::vector<PRINT_FEATURE_OPTION> why_;
+};
+
+// The COM object around the state for one of the two helper interfaces.
+template <class Interface>
+class CoreHelper : public Interface, public CoreState {
+public:
+    CoreHelper(CoreCatalogue catalogue, WORD sizeField, const IID& iid)
+        : CoreState(std::move(catalogue), sizeField), iid_(iid)
+    {
+    }
+    virtual ~CoreHelper() = default;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
+    {
+        if (object == nullptr) return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IPrintCoreHelper || riid == iid_) {
+            *object = static_cast<Interface*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        ULONG left = --references_;
+        if (left == 0) delete this;
+        return left;
+    }
+
+    HRESULT STDMETHODCALLTYPE GetOption(const DEVMODEW* d, DWORD s, LPCSTR f, LPCSTR* o) override
+    {
+        return DoGetOption(d, s, f, o);
+    }
+    HRESULT STDMETHODCALLTYPE SetOptions(DEVMODEW* d, DWORD s, BOOL r, const PRINT_FEATURE_OPTION* p, DWORD c,
+                                         DWORD* w, DWORD* res) override
+    {
+        return DoSetOptions(d, s, r, p, c, w, res);
+    }
+    HRESULT STDMETHODCALLTYPE EnumConstrainedOptions(const DEVMODEW* d, DWORD s, LPCSTR f, LPCSTR** l,
+                                                     DWORD* c) override
+    {
+        return DoEnumConstrainedOptions(d, s, f, l, c);
+    }
+    HRESULT STDMETHODCALLTYPE WhyConstrained(const DEVMODEW* d, DWORD s, LPCSTR f, LPCSTR o,
+                                             const PRINT_FEATURE_OPTION** p, DWORD* c) override
+    {
+        return DoWhyConstrained(d, s, f, o, p, c);
+    }
+    HRESULT STDMETHODCALLTYPE EnumFeatures(LPCSTR** l, DWORD* c) override { return DoEnumFeatures(l, c); }
+    HRESULT STDMETHODCALLTYPE EnumOptions(LPCSTR f, LPCSTR** l, DWORD* c) override { return DoEnumOptions(f, l, c); }
+    HRESULT STDMETHODCALLTYPE GetFontSubstitution(LPCWSTR f, LPCWSTR* d) override { return DoGetFontSubstitution(f, d); }
+    HRESULT STDMETHODCALLTYPE SetFontSubstitution(LPCWSTR f, LPCWSTR d) override { return DoSetFontSubstitution(f, d); }
+
+private:
+    IID iid_;
+    std::atomic<ULONG> references_{1};
+};
+
+// Texts of the data file are Latin-1: each byte is the character of that value.
+std::u16string Latin1ToWide(const std::string& text)
+{
+    std::u16string wide;
+    for (unsigned char c : text) wide.push_back(c);
+    return wide;
+}
+
+class PostScriptCore final : public CoreHelper<IPrintCoreHelperPS> {
+public:
+    explicit PostScriptCore(CoreCatalogue catalogue) : CoreHelper(std::move(catalogue), 114, IID_IPrintCoreHelperPS) {}
+
+    HRESULT STDMETHODCALLTYPE GetGlobalAttribute(LPCSTR attribute, DWORD* type, const BYTE** data, DWORD* size) override
+    {
+        Enter("GetGlobalAttribute", attribute != nullptr ? attribute : "");
+        if (attribute == nullptr || type == nullptr || data == nullptr || size == nullptr) return E_INVALIDARG;
+        auto it = catalogue_.globals.find(attribute);
+        if (it == catalogue_.globals.end()) return E_FAIL;
+        return AnswerText(std::string("G|") + attribute, it->second, type, data, size);
+    }
+
+    HRESULT STDMETHODCALLTYPE GetFeatureAttribute(LPCSTR feature, LPCSTR attribute, DWORD* type, const BYTE** data,
+                                                  DWORD* size) override
+    {
+        Enter("GetFeatureAttribute", std::string(feature ? feature : "") + " " + (attribute ? attribute : ""));
+        int index = FeatureIndex(feature);
+        if (index < 0 || attribute == nullptr || type == nullptr || data == nullptr || size == nullptr)
+            return E_INVALIDARG;
+        const CoreFeature& f = catalogue_.features[index];
+        std::string key = std::string("F|") + feature + "|" + attribute;
+        std::string name = attribute;
+        if (name == "DisplayName") return AnswerWide(key, f.text, type, data, size);
+        if (name == "DefaultOption") return AnswerText(key, f.defaultOption, type, data, size);
+        if (name == "UIType") return AnswerText(key, f.uiType, type, data, size);
+        if (name == "OpenGroupType")
+            return AnswerText(key, f.group == "InstallableOptions" ? f.group : std::string(), type, data, size);
+        if (name == "OrderDependencySection" && f.hasOrder) return AnswerText(key, f.orderSection, type, data, size);
+        if (name == "OrderDependencyValue" && f.hasOrder) {
+            LONG value = static_cast<LONG>(f.orderValue);
+            std::vector<BYTE>& block = answers_[key];
+            block.assign(reinterpret_cast<const BYTE*>(&value), reinterpret_cast<const BYTE*>(&value) + sizeof value);
+            return Answer(block, kADT_DWORD, type, data, size);
+        }
+        return E_FAIL;
+    }
+
+    HRESULT STDMETHODCALLTYPE GetOptionAttribute(LPCSTR feature, LPCSTR option, LPCSTR attribute, DWORD* type,
+                                                 const BYTE** data, DWORD* size) override
+    {
+        Enter("GetOptionAttribute", std::string(feature ? feature : "") + " " + (option ? option : "") + " " +
+                                        (attribute ? attribute : ""));
+        int f = FeatureIndex(feature);
+        int o = OptionIndex(f, option);
+        if (o < 0 || attribute == nullptr || type == nullptr || data == nullptr || size == nullptr) return E_INVALIDARG;
+        const CoreOption& opt = catalogue_.features[f].options[o];
+        std::string key = std::string("O|") + feature + "|" + option + "|" + attribute;
+        std::string name = attribute;
+        if (name == "DisplayName") return AnswerWide(key, opt.text, type, data, size);
+        if (name == "Invocation") {
+            std::vector<BYTE>& block = answers_[key];
+            block.assign(opt.invocation.begin(), opt.invocation.end());
+            return Answer(block, kADT_BINARY, type, data, size);
+        }
+        return E_FAIL;
+    }
+
+private:
+    // Answers stay where they are for the helper's life (map nodes do not move).
+    static HRESULT Answer(const std::vector<BYTE>& block, DWORD kind, DWORD* type, const BYTE** data, DWORD* size)
+    {
+        *type = kind;
+        *data = block.data();
+        *size = static_cast<DWORD>(block.size());
+        return S_OK;
+    }
+    HRESULT AnswerText(const std::string& key, const std::string& text, DWORD* type, const BYTE** data, DWORD* size)
+    {
+        std::vector<BYTE>& block = answers_[key];
+        block.assign(text.begin(), text.end());
+        block.push_back(0);
+        return Answer(block, kADT_ASCII, type, data, size);
+    }
+    HRESULT AnswerWide(const std::string& key, const std::string& text, DWORD* type, const BYTE** data, DWORD* size)
+    {
+        std::u16string wide = Latin1ToWide(text);
+        std::vector<BYTE>& block = answers_[key];
+        block.assign(reinterpret_cast<const BYTE*>(wide.c_str()),
+                     reinterpret_cast<const BYTE*>(wide.c_str() + wide.size() + 1));
+        return Answer(block, kADT_UNICODE, type, data, size);
+    }
+
+    std::map<std::string, std::vector<BYTE>> answers_;
+};
+
+class UnidrvCore final : public CoreHelper<IPrintCoreHelperUni> {
+public:
+    UnidrvCore() : CoreHelper(UnidrvTestCatalogue(), 8, IID_IPrintCoreHelperUni) {}
+};
+
+CoreState* StateOf(IPrintCoreHelper* core) { return dynamic_cast<CoreState*>(core); }
+
+}  // namespace
+}  // namespace platform
+
+namespace machine {
+
+IPrintCoreHelperPS* CreatePostScriptCore(const std::u16string& dataFile)
+{
+    std::ifstream in(HostPath(dataFile), std::ios::binary);
+    if (!in) {
+        ::SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    platform::CoreCatalogue catalogue = platform::ParsePrinterDataFile(text.str());
+    if (catalogue.features.empty()) {
+        ::SetLastError(ERROR_INVALID_DATA);
+        return nullptr;
+    }
+    platform::AddPostScriptCoreFeatures(catalogue);
+    return new platform::PostScriptCore(std::move(catalogue));
+}
+
+IPrintCoreHelperUni* CreateUnidrvCore() { return new platform::UnidrvCore(); }
+
+std::vector<std::string> CoreCalls(IPrintCoreHelper* core)
+{
+    platform::CoreState* state = platform::StateOf(core);
+    return state != nullptr ? state->Calls() : std::vector<std::string>{};
+}
+
+void ClearCoreCalls(IPrintCoreHelper* core)
+{
+    if (platform::CoreState* state = platform::StateOf(core)) state->ClearCalls();
+}
+
+WORD CoreDevmodeSize(IPrintCoreHelper* core)
+{
+    platform::CoreState* state = platform::StateOf(core);
+    return state != nullptr ? state->PrivateSize() : 0;
+}
+
+bool InitCoreDevmode(IPrintCoreHelper* core, DEVMODEW* devmode, DWORD bufferSize)
+{
+    platform::CoreState* state = platform::StateOf(core);
+    return state != nullptr && state->InitDevmode(devmode, bufferSize);
+}
+
+}  // namespace machine

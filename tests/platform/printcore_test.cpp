@@ -1,0 +1,335 @@
+// The stand-in core drivers: catalogues, settings in the core private data
+// of a devmode, constraints, attributes, recorded calls and fault switches.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "machine/machine.h"
+#include "machine/printcore.h"
+#include "support/case_name.h"
+#include "support/machine_fixture.h"
+#include "win/printcore.h"
+#include "win/scoped.h"
+
+namespace {
+
+// A data file with what the sample lacks: a group of installable options,
+// order dependencies, a constraint and an invocation over several lines.
+constexpr const char* kDataFile = R"(*PPD-Adobe: "4.3"
+*ModelName: "Test Model"
+*ColorDevice: True
+*% a comment line
+*OpenUI *Duplex/2-Sided: PickOne
+*OrderDependency: 50 AnySetup *Duplex
+*DefaultDuplex: None
+*Duplex None/Off: "<</Duplex false>> setpagedevice"
+*Duplex DuplexNoTumble/Long Edge: "<</Duplex true
+ /Tumble false>> setpagedevice"
+*CloseUI: *Duplex
+*OpenUI *MediaType/Media: PickOne
+*DefaultMediaType: Missing
+*MediaType Plain/Plain: ""
+*MediaType Labels/Labels: ""
+*CloseUI: *MediaType
+*OpenGroup: InstallableOptions/Options Installed
+*OpenUI *OptionalDuplexer/Duplex Unit: Boolean
+*DefaultOptionalDuplexer: True
+*OptionalDuplexer True/Installed: ""
+*OptionalDuplexer False/Not Installed: ""
+*CloseUI: *OptionalDuplexer
+*CloseGroup: InstallableOptions
+*UIConstraints: *MediaType Labels *Duplex DuplexNoTumble
+)";
+
+class PrintCoreTest : public testsupport::MachineTest {
+protected:
+    win::ScopedInterface<IPrintCoreHelperPS> MakePostScriptCore(const std::string& text)
+    {
+        WriteHostFile(Host(u"C:\\drv\\test.ppd"), text);
+        return win::ScopedInterface<IPrintCoreHelperPS>(machine::CreatePostScriptCore(u"C:\\drv\\test.ppd"));
+    }
+    win::ScopedInterface<IPrintCoreHelperPS> MakeSampleCore()
+    {
+        return MakePostScriptCore(ReadHostFile(std::string(KVPF_SOURCE_DIR) + "/samples/printer/kv5500.ppd"));
+    }
+
+    static std::vector<std::string> Features(IPrintCoreHelper* core)
+    {
+        LPCSTR* list = nullptr;
+        DWORD count = 0;
+        EXPECT_EQ(core->EnumFeatures(&list, &count), S_OK);
+        return {list, list + count};
+    }
+    static std::string Option(IPrintCoreHelper* core, const char* feature, const DEVMODEW* devmode = nullptr,
+                              DWORD size = 0)
+    {
+        LPCSTR option = nullptr;
+        HRESULT hr = core->GetOption(devmode, size, feature, &option);
+        return hr == S_OK ? std::string(option) : "error";
+    }
+    static HRESULT Set(IPrintCoreHelper* core, const char* feature, const char* option, DEVMODEW* devmode = nullptr,
+                       DWORD size = 0, BOOL resolve = TRUE, DWORD* result = nullptr)
+    {
+        PRINT_FEATURE_OPTION pair{feature, option};
+        DWORD written = 0, outcome = 0;
+        HRESULT hr = core->SetOptions(devmode, size, resolve, &pair, 1, &written, result ? result : &outcome);
+        return hr;
+    }
+    static std::vector<BYTE> DevmodeFor(IPrintCoreHelper* core)
+    {
+        std::vector<BYTE> buffer(sizeof(DEVMODEW) + machine::CoreDevmodeSize(core));
+        EXPECT_TRUE(machine::InitCoreDevmode(core, reinterpret_cast<DEVMODEW*>(buffer.data()),
+                                             static_cast<DWORD>(buffer.size())));
+        return buffer;
+    }
+};
+
+TEST_F(PrintCoreTest, PostScriptCoreListsTheSampleFeaturesThenItsOwn)
+{
+    auto core = MakeSampleCore();
+    ASSERT_TRUE(core);
+    std::vector<std::string> expected{"PageSize", "PageRegion",  "InputSlot", "Duplex",      "OutputBin",
+                                      "ColorModel", "Resolution", "%AddEuro",  "%PageOrder", "%CtrlDAfter"};
+    EXPECT_EQ(Features(core.get()), expected);
+
+    LPCSTR* options = nullptr;
+    DWORD count = 0;
+    ASSERT_EQ(core->EnumOptions("Duplex", &options, &count), S_OK);
+    EXPECT_EQ(std::vector<std::string>(options, options + count),
+              (std::vector<std::string>{"None", "DuplexNoTumble", "DuplexTumble"}));
+    EXPECT_EQ(core->EnumOptions("Stapling", &options, &count), E_INVALIDARG);
+}
+
+TEST_F(PrintCoreTest, PostScriptCoreStartsAtTheDataFileDefaults)
+{
+    auto core = MakeSampleCore();
+    ASSERT_TRUE(core);
+    struct Case {
+        const char* feature;
+        const char* option;
+    };
+    for (const Case& c : {Case{"PageSize", "A4"}, Case{"InputSlot", "AutoSelect"}, Case{"Resolution", "600dpi"},
+                          Case{"%AddEuro", "True"}, Case{"Unknown", "error"}})
+        EXPECT_EQ(Option(core.get(), c.feature), c.option) << c.feature;
+}
+
+TEST_F(PrintCoreTest, DataFileThatCannotBeUsedMakesNoCore)
+{
+    SetLastError(0);
+    EXPECT_EQ(machine::CreatePostScriptCore(u"C:\\drv\\missing.ppd"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(MakePostScriptCore("*PPD-Adobe: \"4.3\"\n*ModelName: \"Empty\"\n"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+}
+
+// Both cores keep a devmode's settings in its core private data, whose size
+// field lies at their own offset, and leave their current settings alone.
+struct CoreCase {
+    const char* name;
+    bool postScript;
+    std::size_t sizeField;
+    const char* feature;
+    const char* defaultOption;
+    const char* otherOption;
+};
+
+class CoreDevmodeTest : public PrintCoreTest, public ::testing::WithParamInterface<CoreCase> {
+protected:
+    win::ScopedInterface<IPrintCoreHelper> MakeCore()
+    {
+        if (GetParam().postScript) return win::ScopedInterface<IPrintCoreHelper>(MakeSampleCore().release());
+        return win::ScopedInterface<IPrintCoreHelper>(machine::CreateUnidrvCore());
+    }
+};
+
+TEST_P(CoreDevmodeTest, DevmodeSettingsLiveInTheCorePrivateData)
+{
+    const CoreCase& c = GetParam();
+    auto core = MakeCore();
+    ASSERT_TRUE(core);
+    std::vector<BYTE> buffer = DevmodeFor(core.get());
+    auto* devmode = reinterpret_cast<DEVMODEW*>(buffer.data());
+    const BYTE* data = buffer.data() + sizeof(DEVMODEW);
+    EXPECT_EQ(data[c.sizeField] | (data[c.sizeField + 1] << 8), machine::CoreDevmodeSize(core.get()));
+
+    EXPECT_EQ(Set(core.get(), c.feature, c.otherOption, devmode, static_cast<DWORD>(buffer.size())), S_OK);
+    EXPECT_EQ(Option(core.get(), c.feature, devmode, static_cast<DWORD>(buffer.size())), c.otherOption);
+    EXPECT_EQ(Option(core.get(), c.feature), c.defaultOption) << "current settings stay";
+
+    // A copy of the devmode carries the setting.
+    std::vector<BYTE> copy = buffer;
+    EXPECT_EQ(Option(core.get(), c.feature, reinterpret_cast<DEVMODEW*>(copy.data()), 0), c.otherOption);
+
+    EXPECT_EQ(Set(core.get(), c.feature, c.otherOption), S_OK);
+    EXPECT_EQ(Option(core.get(), c.feature), c.otherOption);
+}
+
+TEST_P(CoreDevmodeTest, DevmodeWithoutUsableCorePrivateDataIsRefused)
+{
+    const CoreCase& c = GetParam();
+    auto core = MakeCore();
+    ASSERT_TRUE(core);
+    const std::vector<BYTE> good = DevmodeFor(core.get());
+    const auto size = static_cast<DWORD>(good.size());
+    struct Damage {
+        const char* what;
+        void (*apply)(std::vector<BYTE>&, std::size_t sizeField);
+        DWORD cbSize;
+    };
+    const Damage damages[] = {
+        {"driver extra too small", [](std::vector<BYTE>& b, std::size_t) { reinterpret_cast<DEVMODEW*>(b.data())->dmDriverExtra = 4; }, 0},
+        {"size field of another driver", [](std::vector<BYTE>& b, std::size_t f) { b[sizeof(DEVMODEW) + f] ^= 0x40; }, 0},
+        {"signature of another driver", [](std::vector<BYTE>& b, std::size_t) { b[sizeof(DEVMODEW)] = 'X'; }, 0},
+        {"buffer shorter than the devmode", [](std::vector<BYTE>&, std::size_t) {}, size - 1},
+    };
+    for (const Damage& d : damages) {
+        std::vector<BYTE> bad = good;
+        d.apply(bad, c.sizeField);
+        auto* devmode = reinterpret_cast<DEVMODEW*>(bad.data());
+        LPCSTR option = nullptr;
+        EXPECT_EQ(core->GetOption(devmode, d.cbSize, c.feature, &option), E_INVALIDARG) << d.what;
+        EXPECT_EQ(Set(core.get(), c.feature, c.otherOption, devmode, d.cbSize), E_INVALIDARG) << d.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cores, CoreDevmodeTest,
+                         ::testing::Values(CoreCase{"PostScript", true, 114, "Duplex", "None", "DuplexTumble"},
+                                           CoreCase{"Unidrv", false, 8, "PaperSize", "LETTER", "A4"}),
+                         testsupport::CaseName());
+
+TEST_F(PrintCoreTest, SetOptionsStopsAtTheFirstUnknownPair)
+{
+    auto core = MakeSampleCore();
+    ASSERT_TRUE(core);
+    PRINT_FEATURE_OPTION pairs[] = {{"Duplex", "DuplexTumble"}, {"InputSlot", "Tray9"}, {"Resolution", "1200dpi"}};
+    DWORD written = 99, result = 99;
+    EXPECT_EQ(core->SetOptions(nullptr, 0, TRUE, pairs, 3, &written, &result), E_INVALIDARG);
+    EXPECT_EQ(written, 1u);
+    EXPECT_EQ(Option(core.get(), "Duplex"), "DuplexTumble");
+    EXPECT_EQ(Option(core.get(), "InputSlot"), "AutoSelect");
+    EXPECT_EQ(Option(core.get(), "Resolution"), "600dpi");
+}
+
+TEST_F(PrintCoreTest, ConstraintsAreReportedAndResolvedOnRequest)
+{
+    win::ScopedInterface<IPrintCoreHelperUni> core(machine::CreateUnidrvCore());
+    ASSERT_EQ(Set(core.get(), "Duplex", "VERTICAL"), S_OK);
+
+    DWORD result = 99;
+    EXPECT_EQ(Set(core.get(), "InputBin", "MANUAL", nullptr, 0, FALSE, &result), S_OK);
+    EXPECT_EQ(result, static_cast<DWORD>(SETOPTIONS_RESULT_CONFLICT_REMAINED));
+    EXPECT_EQ(Option(core.get(), "Duplex"), "VERTICAL");
+
+    LPCSTR* constrained = nullptr;
+    DWORD count = 0;
+    ASSERT_EQ(core->EnumConstrainedOptions(nullptr, 0, "Duplex", &constrained, &count), S_OK);
+    EXPECT_EQ(std::vector<std::string>(constrained, constrained + count), std::vector<std::string>{"VERTICAL"});
+    const PRINT_FEATURE_OPTION* why = nullptr;
+    ASSERT_EQ(core->WhyConstrained(nullptr, 0, "Duplex", "VERTICAL", &why, &count), S_OK);
+    ASSERT_EQ(count, 1u);
+    EXPECT_STREQ(why[0].pszFeature, "InputBin");
+    EXPECT_STREQ(why[0].pszOption, "MANUAL");
+
+    // Asked to resolve, the feature the caller did not name gives way.
+    EXPECT_EQ(Set(core.get(), "InputBin", "MANUAL", nullptr, 0, TRUE, &result), S_OK);
+    EXPECT_EQ(result, static_cast<DWORD>(SETOPTIONS_RESULT_CONFLICT_RESOLVED));
+    EXPECT_EQ(Option(core.get(), "Duplex"), "NONE");
+    EXPECT_EQ(core->EnumConstrainedOptions(nullptr, 0, "Duplex", &constrained, &count), S_OK);
+    EXPECT_EQ(core->EnumConstrainedOptions(nullptr, 0, "PaperSize", &constrained, &count), E_FAIL);
+    EXPECT_EQ(count, 0u);
+}
+
+TEST_F(PrintCoreTest, ConstraintWithoutOptionCoversAllButNoneFalseOff)
+{
+    auto core = MakePostScriptCore(std::string(kDataFile) + "*UIConstraints: *OptionalDuplexer False *Duplex\n");
+    ASSERT_TRUE(core);
+    ASSERT_EQ(Set(core.get(), "OptionalDuplexer", "False", nullptr, 0, FALSE), S_OK);
+    LPCSTR* constrained = nullptr;
+    DWORD count = 0;
+    ASSERT_EQ(core->EnumConstrainedOptions(nullptr, 0, "Duplex", &constrained, &count), S_OK);
+    EXPECT_EQ(std::vector<std::string>(constrained, constrained + count), std::vector<std::string>{"DuplexNoTumble"});
+}
+
+TEST_F(PrintCoreTest, PostScriptCoreAnswersTheDataFileAttributes)
+{
+    auto core = MakePostScriptCore(kDataFile);
+    ASSERT_TRUE(core);
+    DWORD type = 0, size = 0;
+    const BYTE* data = nullptr;
+    auto text = [&](HRESULT hr) {
+        if (hr != S_OK) return std::string("error");
+        if (type == kADT_UNICODE) {
+            std::string narrow;
+            for (const auto* w = reinterpret_cast<const WCHAR*>(data); *w; ++w) narrow += static_cast<char>(*w);
+            EXPECT_EQ(size, 2 * (narrow.size() + 1));
+            return "wide:" + narrow;
+        }
+        if (type == kADT_ASCII) {
+            EXPECT_EQ(size, std::strlen(reinterpret_cast<const char*>(data)) + 1);
+            return std::string(reinterpret_cast<const char*>(data));
+        }
+        if (type == kADT_DWORD) return "number:" + std::to_string(*reinterpret_cast<const LONG*>(data));
+        return "bytes:" + std::string(reinterpret_cast<const char*>(data), size);
+    };
+    EXPECT_EQ(text(core->GetGlobalAttribute("ModelName", &type, &data, &size)), "Test Model");
+    EXPECT_EQ(text(core->GetGlobalAttribute("NoSuchKeyword", &type, &data, &size)), "error");
+    EXPECT_EQ(text(core->GetFeatureAttribute("Duplex", "DisplayName", &type, &data, &size)), "wide:2-Sided");
+    EXPECT_EQ(text(core->GetFeatureAttribute("Duplex", "OrderDependencyValue", &type, &data, &size)), "number:50");
+    EXPECT_EQ(text(core->GetFeatureAttribute("Duplex", "OpenGroupType", &type, &data, &size)), "");
+    EXPECT_EQ(text(core->GetFeatureAttribute("OptionalDuplexer", "OpenGroupType", &type, &data, &size)),
+              "InstallableOptions");
+    EXPECT_EQ(text(core->GetFeatureAttribute("MediaType", "DefaultOption", &type, &data, &size)), "Plain")
+        << "a default naming no option falls back to the first";
+    EXPECT_EQ(core->GetFeatureAttribute("Stapling", "DisplayName", &type, &data, &size), E_INVALIDARG);
+    EXPECT_EQ(text(core->GetOptionAttribute("Duplex", "DuplexNoTumble", "DisplayName", &type, &data, &size)),
+              "wide:Long Edge");
+    EXPECT_EQ(text(core->GetOptionAttribute("Duplex", "DuplexNoTumble", "Invocation", &type, &data, &size)),
+              "bytes:<</Duplex true\n/Tumble false>> setpagedevice");
+    EXPECT_EQ(core->GetOptionAttribute("Duplex", "Sideways", "DisplayName", &type, &data, &size), E_INVALIDARG);
+}
+
+TEST_F(PrintCoreTest, ArmedFaultRaisesInsideTheCoreAndIsRecorded)
+{
+    win::ScopedInterface<IPrintCoreHelperUni> core(machine::CreateUnidrvCore());
+    machine::SetFault("IPrintCoreHelper::GetOption", 5, 1);
+    LPCSTR option = nullptr;
+    EXPECT_THROW(core->GetOption(nullptr, 0, "Duplex", &option), win::CoreAccessViolation);
+    EXPECT_EQ(core->GetOption(nullptr, 0, "Duplex", &option), S_OK) << "the fault was armed once";
+    LPCSTR* list = nullptr;
+    DWORD count = 0;
+    machine::SetFault("IPrintCoreHelper::EnumFeatures", 5, 1);
+    EXPECT_THROW(core->EnumFeatures(&list, &count), win::CoreAccessViolation);
+    EXPECT_EQ(machine::CoreCalls(core.get()),
+              (std::vector<std::string>{"GetOption Duplex", "GetOption Duplex", "EnumFeatures"}));
+    machine::ClearCoreCalls(core.get());
+    EXPECT_TRUE(machine::CoreCalls(core.get()).empty());
+}
+
+TEST_F(PrintCoreTest, FontSubstitutionIsKeptUntilRemoved)
+{
+    win::ScopedInterface<IPrintCoreHelperUni> core(machine::CreateUnidrvCore());
+    LPCWSTR device = u"x";
+    EXPECT_EQ(core->GetFontSubstitution(u"Arial", &device), S_FALSE);
+    EXPECT_EQ(device, nullptr);
+    ASSERT_EQ(core->SetFontSubstitution(u"Arial", u"Helvetica"), S_OK);
+    ASSERT_EQ(core->GetFontSubstitution(u"Arial", &device), S_OK);
+    EXPECT_EQ(std::u16string(device), u"Helvetica");
+    ASSERT_EQ(core->SetFontSubstitution(u"Arial", nullptr), S_OK);
+    EXPECT_EQ(core->GetFontSubstitution(u"Arial", &device), S_FALSE);
+}
+
+TEST_F(PrintCoreTest, QueryInterfaceOffersOnlyTheCoresOwnInterfaces)
+{
+    win::ScopedInterface<IPrintCoreHelperUni> core(machine::CreateUnidrvCore());
+    void* object = nullptr;
+    EXPECT_EQ(core->QueryInterface(IID_IPrintCoreHelperPS, &object), E_NOINTERFACE);
+    EXPECT_EQ(object, nullptr);
+    ASSERT_EQ(core->QueryInterface(IID_IPrintCoreHelperUni, &object), S_OK);
+    win::ScopedInterface<IPrintCoreHelperUni> second(static_cast<IPrintCoreHelperUni*>(object));
+    EXPECT_EQ(second.get(), core.get());
+    EXPECT_EQ(core->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
+}
+
+}  // namespace
