@@ -159,6 +159,16 @@ BOOL Transfer(DeviceContext& dst, int dx, int dy, int dw, int dh, Source* src, D
     return TRUE;
 }
 
+void ToDevice(const DeviceContext& dc, int& x, int& y, int& w, int& h)
+{
+    POINT origin = dc.ToDevice(x, y);
+    POINT end = dc.ToDevice(static_cast<double>(x) + w, static_cast<double>(y) + h);
+    x = origin.x;
+    y = origin.y;
+    w = end.x - origin.x;
+    h = end.y - origin.y;
+}
+
 // Source pixels of a context; a copy when source and destination share a
 // surface, so that overlapping transfers read what was there before.
 BOOL ContextTransfer(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc,
@@ -171,24 +181,14 @@ BOOL ContextTransfer(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HD
         return FALSE;
     }
     // Both rectangles are given in their context's logical units.
-    POINT to = dst->ToDevice(xDest, yDest);
-    POINT toEnd = dst->ToDevice(static_cast<double>(xDest) + wDest, static_cast<double>(yDest) + hDest);
-    xDest = to.x;
-    yDest = to.y;
-    wDest = toEnd.x - to.x;
-    hDest = toEnd.y - to.y;
+    ToDevice(*dst, xDest, yDest, wDest, hDest);
     if (!UsesSource(rop)) return Transfer(*dst, xDest, yDest, wDest, hDest, nullptr, rop);
     auto srcDc = FindDc(hdcSrc);
     if (!srcDc) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    POINT from = srcDc->ToDevice(xSrc, ySrc);
-    POINT fromEnd = srcDc->ToDevice(static_cast<double>(xSrc) + wSrc, static_cast<double>(ySrc) + hSrc);
-    xSrc = from.x;
-    ySrc = from.y;
-    wSrc = fromEnd.x - from.x;
-    hSrc = fromEnd.y - from.y;
+    ToDevice(*srcDc, xSrc, ySrc, wSrc, hSrc);
     std::shared_ptr<Bitmap> pixels = srcDc->state.bitmap;
     if (pixels == dst->state.bitmap) pixels = std::make_shared<Bitmap>(*pixels);
     Source src{pixels.get(), true, srcDc->state.background, xSrc, ySrc, wSrc, hSrc};

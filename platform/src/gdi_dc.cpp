@@ -72,20 +72,6 @@ BOOL DestroyDc(HDC hdc, bool memory)
     return TRUE;
 }
 
-// Runs `body` on the context's state; answers `failed` with
-// ERROR_INVALID_HANDLE for a bad context.
-template <class Result, class Body>
-Result OnDc(HDC hdc, Result failed, Body&& body)
-{
-    std::lock_guard lock(Lock());
-    auto dc = FindDc(hdc);
-    if (!dc) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return failed;
-    }
-    return body(*dc);
-}
-
 bool Invertible(const XFORM& x)
 {
     double det = static_cast<double>(x.eM11) * x.eM22 - static_cast<double>(x.eM12) * x.eM21;
@@ -254,13 +240,21 @@ int WINAPI GetStretchBltMode(HDC hdc)
     return OnDc(hdc, 0, [](DeviceContext& dc) { return dc.state.stretchMode; });
 }
 
-BOOL WINAPI SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT lppt)
+namespace {
+// Sets one of the context's points, giving back the old one.
+BOOL SetPoint(HDC hdc, int x, int y, LPPOINT lppt, POINT DcState::*member)
 {
     return OnDc(hdc, FALSE, [&](DeviceContext& dc) {
-        if (lppt != nullptr) *lppt = dc.state.brushOrg;
-        dc.state.brushOrg = {x, y};
+        if (lppt != nullptr) *lppt = dc.state.*member;
+        dc.state.*member = {x, y};
         return TRUE;
     });
+}
+}  // namespace
+
+BOOL WINAPI SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT lppt)
+{
+    return SetPoint(hdc, x, y, lppt, &DcState::brushOrg);
 }
 
 // ----- Coordinates -------------------------------------------------------------
@@ -372,19 +366,11 @@ int WINAPI GetMapMode(HDC hdc)
 
 BOOL WINAPI SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt)
 {
-    return OnDc(hdc, FALSE, [&](DeviceContext& dc) {
-        if (lppt != nullptr) *lppt = dc.state.windowOrg;
-        dc.state.windowOrg = {x, y};
-        return TRUE;
-    });
+    return SetPoint(hdc, x, y, lppt, &DcState::windowOrg);
 }
 BOOL WINAPI SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt)
 {
-    return OnDc(hdc, FALSE, [&](DeviceContext& dc) {
-        if (lppt != nullptr) *lppt = dc.state.viewportOrg;
-        dc.state.viewportOrg = {x, y};
-        return TRUE;
-    });
+    return SetPoint(hdc, x, y, lppt, &DcState::viewportOrg);
 }
 
 namespace {
@@ -426,15 +412,19 @@ BOOL WINAPI LPtoDP(HDC hdc, LPPOINT lppt, int c)
 
 // ----- Paths ---------------------------------------------------------------
 
-BOOL WINAPI BeginPath(HDC hdc)
+namespace {
+BOOL ResetPath(HDC hdc, DeviceContext::PathState state)
 {
-    return OnDc(hdc, FALSE, [](DeviceContext& dc) {
-        dc.pathState = DeviceContext::PathState::Open;
+    return OnDc(hdc, FALSE, [&](DeviceContext& dc) {
+        dc.pathState = state;
         dc.pathPoints.clear();
         dc.pathTypes.clear();
         return TRUE;
     });
 }
+}  // namespace
+
+BOOL WINAPI BeginPath(HDC hdc) { return ResetPath(hdc, DeviceContext::PathState::Open); }
 
 BOOL WINAPI EndPath(HDC hdc)
 {
@@ -448,15 +438,7 @@ BOOL WINAPI EndPath(HDC hdc)
     });
 }
 
-BOOL WINAPI AbortPath(HDC hdc)
-{
-    return OnDc(hdc, FALSE, [](DeviceContext& dc) {
-        dc.pathState = DeviceContext::PathState::None;
-        dc.pathPoints.clear();
-        dc.pathTypes.clear();
-        return TRUE;
-    });
-}
+BOOL WINAPI AbortPath(HDC hdc) { return ResetPath(hdc, DeviceContext::PathState::None); }
 
 BOOL WINAPI CloseFigure(HDC hdc)
 {

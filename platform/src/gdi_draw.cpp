@@ -67,6 +67,23 @@ RECT DeviceBox(const DeviceContext& dc, int left, int top, int right, int bottom
     return r;
 }
 
+// A rectangle's edges in order, whichever corners were given.
+RECT Ordered(int left, int top, int right, int bottom)
+{
+    return {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+}
+
+// The device box a shape fills: without a pen one pixel smaller each way.
+RECT ShapeBox(const DeviceContext& dc, int left, int top, int right, int bottom)
+{
+    RECT box = DeviceBox(dc, left, top, right, bottom);
+    if (!HasPen(dc)) {
+        --box.right;
+        --box.bottom;
+    }
+    return box;
+}
+
 void FillBox(Bitmap& surface, const RECT& r, COLORREF colour)
 {
     for (LONG y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, surface.height); ++y)
@@ -98,15 +115,7 @@ void RecordFigure(DeviceContext& dc, const std::vector<POINT>& points)
 template <class Body>
 BOOL Draw(const char* name, HDC hdc, Body&& body)
 {
-    return platform::LastErrorCall(name, FALSE, [&]() -> BOOL {
-        std::lock_guard lock(Lock());
-        auto dc = FindDc(hdc);
-        if (!dc) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return FALSE;
-        }
-        return body(*dc);
-    });
+    return platform::LastErrorCall(name, FALSE, [&]() -> BOOL { return OnDc(hdc, FALSE, body); });
 }
 
 }  // namespace
@@ -131,8 +140,7 @@ int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr)
 BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom)
 {
     return Draw("Rectangle", hdc, [&](DeviceContext& dc) -> BOOL {
-        int l = std::min(left, right), r = std::max(left, right);
-        int t = std::min(top, bottom), b = std::max(top, bottom);
+        const auto [l, t, r, b] = Ordered(left, top, right, bottom);
         if (Recording(dc)) {
             // Counter-clockwise from the top right corner; the compatible
             // mode leaves out the right and bottom edges.
@@ -140,12 +148,7 @@ BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom)
             RecordFigure(dc, {{r - inset, t}, {l, t}, {l, b - inset}, {r - inset, b - inset}});
             return TRUE;
         }
-        RECT box = DeviceBox(dc, l, t, r, b);
-        if (!HasPen(dc)) {
-            // Without a pen the filled area is one pixel smaller each way.
-            --box.right;
-            --box.bottom;
-        }
+        RECT box = ShapeBox(dc, l, t, r, b);
         if (HasBrush(dc)) FillBox(*dc.state.bitmap, box, dc.state.brush->colour);
         if (HasPen(dc)) {
             int w = dc.state.pen->width;
@@ -162,8 +165,7 @@ BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom)
 BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom)
 {
     return Draw("Ellipse", hdc, [&](DeviceContext& dc) -> BOOL {
-        int l = std::min(left, right), r = std::max(left, right);
-        int t = std::min(top, bottom), b = std::max(top, bottom);
+        const auto [l, t, r, b] = Ordered(left, top, right, bottom);
         if (Recording(dc)) {
             // Four Bézier quarters, counter-clockwise from the right end.
             const double k = 0.5522847498;
@@ -181,11 +183,7 @@ BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom)
             dc.pathTypes.back() |= PT_CLOSEFIGURE;
             return TRUE;
         }
-        RECT box = DeviceBox(dc, l, t, r, b);
-        if (!HasPen(dc)) {
-            --box.right;
-            --box.bottom;
-        }
+        RECT box = ShapeBox(dc, l, t, r, b);
         double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
         double rx = (box.right - box.left) / 2.0, ry = (box.bottom - box.top) / 2.0;
         if (rx <= 0 || ry <= 0) return TRUE;

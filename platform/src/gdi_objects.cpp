@@ -202,32 +202,21 @@ StockSet& Stocks()
 {
     static StockSet set = [] {
         StockSet s;
-        auto brush = [&](int index, COLORREF colour, UINT style) {
-            auto b = std::make_shared<Brush>();
-            b->stock = true;
-            b->colour = colour;
-            b->style = style;
-            s.objects[index] = Add(b);
+        auto stock = [&](int index, std::shared_ptr<Object> object) {
+            object->stock = true;
+            return s.objects[index] = Add(std::move(object));
         };
-        brush(WHITE_BRUSH, RGB(255, 255, 255), BS_SOLID);
-        brush(LTGRAY_BRUSH, RGB(192, 192, 192), BS_SOLID);
-        brush(GRAY_BRUSH, RGB(128, 128, 128), BS_SOLID);
-        brush(DKGRAY_BRUSH, RGB(64, 64, 64), BS_SOLID);
-        brush(BLACK_BRUSH, RGB(0, 0, 0), BS_SOLID);
-        brush(NULL_BRUSH, 0, BS_NULL);
-        auto pen = [&](int index, COLORREF colour, int style) {
-            auto p = std::make_shared<Pen>();
-            p->stock = true;
-            p->colour = colour;
-            p->style = style;
-            s.objects[index] = Add(p);
-        };
-        pen(WHITE_PEN, RGB(255, 255, 255), PS_SOLID);
-        pen(BLACK_PEN, RGB(0, 0, 0), PS_SOLID);
-        pen(NULL_PEN, 0, PS_NULL);
-        auto bitmap = NewBitmap(1, 1, 1, false);
-        bitmap->stock = true;
-        s.bitmap = static_cast<HBITMAP>(Add(bitmap));
+        stock(WHITE_BRUSH, std::make_shared<Brush>(BS_SOLID, RGB(255, 255, 255)));
+        stock(LTGRAY_BRUSH, std::make_shared<Brush>(BS_SOLID, RGB(192, 192, 192)));
+        stock(GRAY_BRUSH, std::make_shared<Brush>(BS_SOLID, RGB(128, 128, 128)));
+        stock(DKGRAY_BRUSH, std::make_shared<Brush>(BS_SOLID, RGB(64, 64, 64)));
+        stock(BLACK_BRUSH, std::make_shared<Brush>(BS_SOLID, RGB(0, 0, 0)));
+        stock(NULL_BRUSH, std::make_shared<Brush>(BS_NULL, 0));
+        stock(WHITE_PEN, std::make_shared<Pen>(PS_SOLID, 1, RGB(255, 255, 255)));
+        stock(BLACK_PEN, std::make_shared<Pen>(PS_SOLID, 1, RGB(0, 0, 0)));
+        stock(NULL_PEN, std::make_shared<Pen>(PS_NULL, 1, 0));
+        // Not a GetStockObject index: the bitmap memory contexts start with.
+        s.bitmap = static_cast<HBITMAP>(stock(-1, NewBitmap(1, 1, 1, false)));
         return s;
     }();
     return set;
@@ -303,6 +292,21 @@ std::vector<RGBQUAD> PaletteOf(const BITMAPINFO* info)
     return std::vector<RGBQUAD>(colours, colours + count);
 }
 
+}  // namespace
+
+namespace {
+// Puts an object in a context's slot, holding the new one before letting the
+// old one go (it may be the same), and answers the old handle.
+template <class T, class Handle>
+HGDIOBJ Replace(std::shared_ptr<T>& slot, Handle& slotHandle, const std::shared_ptr<Object>& object, HGDIOBJ h)
+{
+    HGDIOBJ previous = slotHandle;
+    Retain(h);
+    Release(previous);
+    slot = std::static_pointer_cast<T>(object);
+    slotHandle = static_cast<Handle>(h);
+    return previous;
+}
 }  // namespace
 
 namespace platform::gdi {
@@ -488,9 +492,7 @@ HBRUSH WINAPI CreateSolidBrush(COLORREF color)
 {
     return platform::LastErrorCall("CreateSolidBrush", static_cast<HBRUSH>(nullptr), [&]() -> HBRUSH {
         std::lock_guard lock(Lock());
-        auto brush = std::make_shared<Brush>();
-        brush->colour = color & 0x00ffffffu;
-        return static_cast<HBRUSH>(Add(brush));
+        return static_cast<HBRUSH>(Add(std::make_shared<Brush>(BS_SOLID, color)));
     });
 }
 
@@ -502,11 +504,7 @@ HPEN WINAPI CreatePen(int iStyle, int cWidth, COLORREF color)
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
         }
-        auto pen = std::make_shared<Pen>();
-        pen->style = iStyle;
-        pen->width = cWidth < 1 ? 1 : cWidth;
-        pen->colour = color & 0x00ffffffu;
-        return static_cast<HPEN>(Add(pen));
+        return static_cast<HPEN>(Add(std::make_shared<Pen>(iStyle, cWidth, color)));
     });
 }
 
@@ -515,6 +513,7 @@ HGDIOBJ WINAPI GetStockObject(int i)
     std::lock_guard lock(Lock());
     return Stock(i);
 }
+
 
 HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h)
 {
@@ -533,27 +532,11 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h)
             auto bitmap = std::static_pointer_cast<Bitmap>(object);
             // Only memory contexts take bitmaps; a bitmap lives in one context.
             if (!dc->memory || (bitmap->selections > 0 && s.bitmapHandle != h && !bitmap->stock)) return nullptr;
-            previous = s.bitmapHandle;
-            Retain(h);
-            Release(previous);
-            s.bitmap = bitmap;
-            s.bitmapHandle = static_cast<HBITMAP>(h);
+            previous = Replace(s.bitmap, s.bitmapHandle, object, h);
             break;
         }
-        case Kind::Brush:
-            previous = s.brushHandle;
-            Retain(h);
-            Release(previous);
-            s.brush = std::static_pointer_cast<Brush>(object);
-            s.brushHandle = static_cast<HBRUSH>(h);
-            break;
-        case Kind::Pen:
-            previous = s.penHandle;
-            Retain(h);
-            Release(previous);
-            s.pen = std::static_pointer_cast<Pen>(object);
-            s.penHandle = static_cast<HPEN>(h);
-            break;
+        case Kind::Brush: previous = Replace(s.brush, s.brushHandle, object, h); break;
+        case Kind::Pen: previous = Replace(s.pen, s.penHandle, object, h); break;
         default: break;
         }
         return previous;

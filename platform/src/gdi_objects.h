@@ -48,16 +48,16 @@ struct Bitmap : Object {
 };
 
 struct Brush : Object {
-    Brush() : Object(Kind::Brush) {}
-    UINT style = BS_SOLID;
-    COLORREF colour = 0;
+    Brush(UINT s, COLORREF c) : Object(Kind::Brush), style(s), colour(c & 0x00ffffffu) {}
+    UINT style;
+    COLORREF colour;
 };
 
 struct Pen : Object {
-    Pen() : Object(Kind::Pen) {}
-    int style = PS_SOLID;
-    int width = 1;
-    COLORREF colour = 0;
+    Pen(int s, int w, COLORREF c) : Object(Kind::Pen), style(s), width(w < 1 ? 1 : w), colour(c & 0x00ffffffu) {}
+    int style;
+    int width;
+    COLORREF colour;
 };
 
 // What SaveDC keeps.
@@ -110,6 +110,19 @@ std::shared_ptr<T> FindAs(const void* handle, Kind kind)
     return std::static_pointer_cast<T>(object);
 }
 std::shared_ptr<DeviceContext> FindDc(HDC hdc);
+// Runs `body` on the context under the table's lock; answers `failed` with
+// ERROR_INVALID_HANDLE for a bad context.
+template <class Result, class Body>
+Result OnDc(HDC hdc, Result failed, Body&& body)
+{
+    std::lock_guard lock(Lock());
+    auto dc = FindDc(hdc);
+    if (!dc) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return failed;
+    }
+    return body(*dc);
+}
 // Removes a handle from the table (its object goes with the last holder).
 void Remove(const void* handle);
 // Takes one selection away; removes the handle when it was deleted meanwhile.

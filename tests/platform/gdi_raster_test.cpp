@@ -129,19 +129,21 @@ TEST_F(RasterTest, ColourToMonoKeysOnSourceBackgroundAndBackUsesDestinationColou
     colour.Paint(picture);
     SetBkColor(colour.Dc(), kMagenta);
 
+    // The picture with its key pixels one colour and all others another.
+    auto keyed = [&](COLORREF key, COLORREF other) {
+        std::vector<COLORREF> pixels;
+        for (COLORREF c : picture) pixels.push_back(c == kMagenta ? key : other);
+        return pixels;
+    };
     ASSERT_TRUE(BitBlt(mono.Dc(), 0, 0, 4, 4, colour.Dc(), 0, 0, SRCCOPY));
-    std::vector<COLORREF> maskExpected;
-    for (COLORREF c : picture) maskExpected.push_back(c == kMagenta ? kWhite : kBlack);
-    EXPECT_EQ(mono.Pixels(), maskExpected);
+    EXPECT_EQ(mono.Pixels(), keyed(kWhite, kBlack));
     ExpectPngRoundTrip(mono, "mask");
 
     // Mono to colour: 0 bits take the text colour, 1 bits the background.
     SetTextColor(back.Dc(), kBlue);
     SetBkColor(back.Dc(), kGreen);
     ASSERT_TRUE(BitBlt(back.Dc(), 0, 0, 4, 4, mono.Dc(), 0, 0, SRCCOPY));
-    std::vector<COLORREF> backExpected;
-    for (COLORREF c : picture) backExpected.push_back(c == kMagenta ? kGreen : kBlue);
-    EXPECT_EQ(back.Pixels(), backExpected);
+    EXPECT_EQ(back.Pixels(), keyed(kGreen, kBlue));
     ExpectPngRoundTrip(back, "mask-coloured");
 }
 
@@ -215,18 +217,18 @@ TEST_F(RasterTest, StretchDIBitsReadsBottomUpRowsOfAnyDepth)
     info.colours[3] = {255, 0, 0, 0};
     const BYTE bits[8] = {0x03, 0, 0, 0, 0x12, 0, 0, 0};
     Canvas destination(4, 4);
-    EXPECT_EQ(StretchDIBits(destination.Dc(), 0, 0, 2, 2, 0, 0, 2, 2, bits,
-                            reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY),
-              2);
+    auto draw = [&] {
+        return StretchDIBits(destination.Dc(), 0, 0, 2, 2, 0, 0, 2, 2, bits,
+                             reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY);
+    };
+    EXPECT_EQ(draw(), 2);
     EXPECT_EQ(GetPixel(destination.Dc(), 0, 0), RGB(255, 0, 0));
     EXPECT_EQ(GetPixel(destination.Dc(), 1, 0), RGB(0, 255, 0));
     EXPECT_EQ(GetPixel(destination.Dc(), 0, 1), RGB(0, 0, 0));
     EXPECT_EQ(GetPixel(destination.Dc(), 1, 1), RGB(0, 0, 255));
 
     info.header.biBitCount = 7;
-    EXPECT_EQ(StretchDIBits(destination.Dc(), 0, 0, 2, 2, 0, 0, 2, 2, bits,
-                            reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY),
-              0);
+    EXPECT_EQ(draw(), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
