@@ -26,6 +26,7 @@ const std::vector<MachineSetting>& MachineSettings()
         {"thousand", false, "thousands separator (default: the language's own)"},
         {"ie_protected_mode", true, "1 when processes run in the browser's protected mode"},
         {"print_host_image", false, "image name of the spooler's print host process"},
+        {"logpixels", true, "screen resolution in dots per inch (LOGPIXELSX and LOGPIXELSY)"},
     };
     return kSettings;
 }

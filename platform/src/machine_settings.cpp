@@ -29,6 +29,7 @@ const std::map<std::string, std::string>& DefaultSettings()
         {"clock", ""},
         {"utc_offset_minutes", "0"},
         {"print_host_image", "splwow64"},
+        {"logpixels", "96"},
     };
     return defaults;
 }

@@ -15,7 +15,9 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "win/gdi.h"
 #include "win/modules.h"
 #include "win/types.h"
 
@@ -64,6 +66,7 @@ PLATFORM_API std::u16string WindowsPath(const std::string& hostPath);
 //   else "YYYY-MM-DD hh:mm:ss" local time the clocks report, fixed)
 //   utc_offset_minutes=0  oemcp= (derived from acp)  thousand= (the language's)
 //   ie_protected_mode=0   print_host_image=splwow64 (the spooler's print host)
+//   logpixels=96 (the screen's dots per inch)
 // Setting never fails: when the database cannot be read it answers with the
 // values last read (or the defaults). SetSetting returns FALSE with the last
 // error (and its detail) set when the value could not be stored.
@@ -165,5 +168,28 @@ PLATFORM_API std::string LastResourceError();
 // script author sees it; a program that loads many broken scripts on purpose
 // turns it off). Process-wide.
 PLATFORM_API void EchoResourceErrors(bool on);
+
+// ----- Drawing -------------------------------------------------------------
+
+// The drawing objects alive in the process, per kind (stock objects and the
+// screen's surface not counted): a leak check reads them back to zero.
+enum class GdiObjectKind { DeviceContext, Bitmap, Brush, Pen };
+PLATFORM_API std::size_t GdiObjectCount(GdiObjectKind kind);
+
+// Writes the bitmap, or the one selected into the context (the screen's
+// surface for the screen), as an 8-bit RGB PNG file at the host path.
+// False (with the last error) when the handle is bad or the file cannot be
+// written.
+PLATFORM_API bool WritePng(HBITMAP bitmap, const std::string& hostPath);
+PLATFORM_API bool WritePng(HDC dc, const std::string& hostPath);
+
+// A PNG read back: pixels row by row from the top as COLORREF values.
+struct PngImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+// False when the file is missing or not a PNG the reader takes.
+PLATFORM_API bool ReadPng(const std::string& hostPath, PngImage& image);
 
 }  // namespace machine

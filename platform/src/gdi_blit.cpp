@@ -1,0 +1,279 @@
+// Block transfers: BitBlt, StretchBlt, StretchDIBits and PatBlt over any
+// ternary raster operation, with the colour and monochrome conversions of
+// the contexts involved; single pixels.
+#include <algorithm>
+#include <cstdlib>
+
+#include "api_call.h"
+#include "gdi_objects.h"
+
+using namespace platform::gdi;
+
+namespace {
+
+// Where a transfer takes its pixels from.
+struct Source {
+    const Bitmap* bitmap = nullptr;
+    // A context's background colour picks the pixels that become 1 on a
+    // monochrome destination; a DIB has none and goes by brightness.
+    bool hasContext = false;
+    COLORREF background = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+bool UsesSource(DWORD rop)
+{
+    DWORD code = (rop >> 16) & 0xff;
+    return (((code >> 2) ^ code) & 0x33) != 0;
+}
+
+bool UsesPattern(DWORD rop)
+{
+    DWORD code = (rop >> 16) & 0xff;
+    return (((code >> 4) ^ code) & 0x0f) != 0;
+}
+
+// Evaluates the operation's truth table bit by bit: entry P*4 + S*2 + D.
+std::uint32_t Rop3(DWORD rop, std::uint32_t p, std::uint32_t s, std::uint32_t d, std::uint32_t mask)
+{
+    DWORD code = (rop >> 16) & 0xff;
+    std::uint32_t result = 0;
+    for (unsigned i = 0; i < 8; ++i)
+        if (code & (1u << i))
+            result |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+    return result & mask;
+}
+
+// Source pixel (in source coordinates) as the destination holds it.
+std::uint32_t Convert(const Source& src, int x, int y, const DeviceContext& dst, bool dstMono)
+{
+    const Bitmap& b = *src.bitmap;
+    if (b.Mono()) {
+        std::uint32_t bit = b.Raw(x, y);
+        if (dstMono) return bit;
+        return (bit ? dst.state.background : dst.state.text) & 0xffffffu;
+    }
+    COLORREF colour = b.Colour(x, y);
+    if (!dstMono) return colour;
+    return src.hasContext ? (colour == (src.background & 0xffffffu) ? 1u : 0u) : MonoOf(colour);
+}
+
+// The average colour of a source box, for HALFTONE stretching.
+COLORREF Average(const Source& src, int x0, int x1, int y0, int y1, const DeviceContext& dst)
+{
+    unsigned long r = 0, g = 0, b = 0, n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            if (x < 0 || y < 0 || x >= src.bitmap->width || y >= src.bitmap->height) continue;
+            COLORREF c = Convert(src, x, y, dst, false);
+            r += GetRValue(c);
+            g += GetGValue(c);
+            b += GetBValue(c);
+            ++n;
+        }
+    if (n == 0) return 0;
+    return RGB((r + n / 2) / n, (g + n / 2) / n, (b + n / 2) / n);
+}
+
+// Maps destination pixel i of `count` onto a source span of `span` pixels:
+// the box [first, last) it covers, at least one pixel wide.
+void SourceBox(int i, int count, int span, int& first, int& last)
+{
+    first = static_cast<int>(static_cast<long long>(i) * span / count);
+    last = static_cast<int>(static_cast<long long>(i + 1) * span / count);
+    if (last <= first) last = first + 1;
+}
+
+int Nearest(int i, int count, int span)
+{
+    return static_cast<int>((2LL * i + 1) * span / (2LL * count));
+}
+
+BOOL Transfer(DeviceContext& dst, int dx, int dy, int dw, int dh, Source* src, DWORD rop)
+{
+    Bitmap& surface = *dst.state.bitmap;
+    bool dstMono = surface.Mono();
+    std::uint32_t mask = dstMono ? 1u : 0xffffffu;
+    // Mirroring: a negative width or height on one side only flips.
+    bool flipX = false, flipY = false;
+    if (dw < 0) {
+        dx += dw + 1;
+        dw = -dw;
+        flipX = !flipX;
+    }
+    if (dh < 0) {
+        dy += dh + 1;
+        dh = -dh;
+        flipY = !flipY;
+    }
+    if (src != nullptr) {
+        if (src->width < 0) {
+            src->x += src->width + 1;
+            src->width = -src->width;
+            flipX = !flipX;
+        }
+        if (src->height < 0) {
+            src->y += src->height + 1;
+            src->height = -src->height;
+            flipY = !flipY;
+        }
+    }
+    std::uint32_t pattern = 0;
+    if (UsesPattern(rop) && dst.state.brush) {
+        COLORREF c = dst.state.brush->colour;
+        pattern = dstMono ? MonoOf(c) : c & 0xffffffu;
+    }
+    bool halftone = src != nullptr && dst.state.stretchMode == HALFTONE && !dstMono &&
+                    (src->width != dw || src->height != dh);
+    for (int j = 0; j < dh; ++j) {
+        int y = dy + j;
+        if (y < 0 || y >= surface.height) continue;
+        int row = flipY ? dh - 1 - j : j;
+        for (int i = 0; i < dw; ++i) {
+            int x = dx + i;
+            if (x < 0 || x >= surface.width) continue;
+            int column = flipX ? dw - 1 - i : i;
+            std::uint32_t s = 0;
+            if (src != nullptr) {
+                if (halftone) {
+                    int x0, x1, y0, y1;
+                    SourceBox(column, dw, src->width, x0, x1);
+                    SourceBox(row, dh, src->height, y0, y1);
+                    s = Average(*src, src->x + x0, src->x + x1, src->y + y0, src->y + y1, dst);
+                } else {
+                    int sx = src->x + Nearest(column, dw, src->width);
+                    int sy = src->y + Nearest(row, dh, src->height);
+                    // Pixels outside the source are left alone.
+                    if (sx < 0 || sy < 0 || sx >= src->bitmap->width || sy >= src->bitmap->height) continue;
+                    s = Convert(*src, sx, sy, dst, dstMono);
+                }
+            }
+            std::uint32_t d = dstMono ? surface.Raw(x, y) : surface.Colour(x, y);
+            std::uint32_t result = Rop3(rop, pattern, s, d, mask);
+            if (dstMono)
+                surface.SetRaw(x, y, result);
+            else
+                surface.SetColour(x, y, result);
+        }
+    }
+    return TRUE;
+}
+
+void ToDevice(const DeviceContext& dc, int& x, int& y, int& w, int& h)
+{
+    POINT origin = dc.ToDevice(x, y);
+    POINT end = dc.ToDevice(static_cast<double>(x) + w, static_cast<double>(y) + h);
+    x = origin.x;
+    y = origin.y;
+    w = end.x - origin.x;
+    h = end.y - origin.y;
+}
+
+// Source pixels of a context; a copy when source and destination share a
+// surface, so that overlapping transfers read what was there before.
+BOOL ContextTransfer(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc,
+                     int wSrc, int hSrc, DWORD rop)
+{
+    std::lock_guard lock(Lock());
+    auto dst = FindDc(hdcDest);
+    if (!dst) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    // Both rectangles are given in their context's logical units.
+    ToDevice(*dst, xDest, yDest, wDest, hDest);
+    if (!UsesSource(rop)) return Transfer(*dst, xDest, yDest, wDest, hDest, nullptr, rop);
+    auto srcDc = FindDc(hdcSrc);
+    if (!srcDc) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    ToDevice(*srcDc, xSrc, ySrc, wSrc, hSrc);
+    std::shared_ptr<Bitmap> pixels = srcDc->state.bitmap;
+    if (pixels == dst->state.bitmap) pixels = std::make_shared<Bitmap>(*pixels);
+    Source src{pixels.get(), true, srcDc->state.background, xSrc, ySrc, wSrc, hSrc};
+    return Transfer(*dst, xDest, yDest, wDest, hDest, &src, rop);
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop)
+{
+    return platform::LastErrorCall("BitBlt", FALSE, [&] {
+        return ContextTransfer(hdc, x, y, cx, cy, hdcSrc, x1, y1, cx, cy, rop);
+    });
+}
+
+BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc,
+                       int wSrc, int hSrc, DWORD rop)
+{
+    return platform::LastErrorCall("StretchBlt", FALSE, [&]() -> BOOL {
+        if (UsesSource(rop) && (wSrc == 0 || hSrc == 0)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        return ContextTransfer(hdcDest, xDest, yDest, wDest, hDest, hdcSrc, xSrc, ySrc, wSrc, hSrc, rop);
+    });
+}
+
+BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop)
+{
+    return platform::LastErrorCall("PatBlt", FALSE, [&]() -> BOOL {
+        if (UsesSource(rop)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        return ContextTransfer(hdc, x, y, w, h, nullptr, 0, 0, w, h, rop);
+    });
+}
+
+int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc,
+                         int SrcWidth, int SrcHeight, const void* lpBits, const BITMAPINFO* lpbmi, UINT iUsage,
+                         DWORD rop)
+{
+    return platform::LastErrorCall("StretchDIBits", 0, [&]() -> int {
+        std::lock_guard lock(Lock());
+        auto dst = FindDc(hdc);
+        if (!dst) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return 0;
+        }
+        auto dib = iUsage == DIB_RGB_COLORS ? DibCopy(lpbmi, lpBits) : nullptr;
+        if (!dib || SrcWidth == 0 || SrcHeight == 0) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        // The source origin of a bottom-up DIB is its lower left corner.
+        int top = dib->topDown ? ySrc : dib->height - ySrc - SrcHeight;
+        Source src{dib.get(), false, 0, xSrc, top, SrcWidth, SrcHeight};
+        Transfer(*dst, xDest, yDest, DestWidth, DestHeight, &src, rop);
+        return std::abs(SrcHeight);
+    });
+}
+
+COLORREF WINAPI GetPixel(HDC hdc, int x, int y)
+{
+    std::lock_guard lock(Lock());
+    auto dc = FindDc(hdc);
+    if (!dc) return CLR_INVALID;
+    POINT p = dc->ToDevice(x, y);
+    const Bitmap& b = *dc->state.bitmap;
+    if (p.x < 0 || p.y < 0 || p.x >= b.width || p.y >= b.height) return CLR_INVALID;
+    return b.Colour(p.x, p.y);
+}
+
+COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color)
+{
+    std::lock_guard lock(Lock());
+    auto dc = FindDc(hdc);
+    if (!dc) return static_cast<COLORREF>(-1);
+    POINT p = dc->ToDevice(x, y);
+    Bitmap& b = *dc->state.bitmap;
+    if (p.x < 0 || p.y < 0 || p.x >= b.width || p.y >= b.height) return static_cast<COLORREF>(-1);
+    b.SetColour(p.x, p.y, color);
+    return b.Colour(p.x, p.y);
+}
+
+}  // extern "C"

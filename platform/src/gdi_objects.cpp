@@ -1,0 +1,651 @@
+// The table of drawing objects, bitmaps' pixels, and the object calls:
+// creating, selecting, describing and deleting brushes, pens and bitmaps.
+#include "gdi_objects.h"
+
+#include <cstring>
+#include <map>
+
+#include "api_call.h"
+#include "machine/machine.h"
+
+namespace platform::gdi {
+namespace {
+
+struct Table {
+    std::map<std::uintptr_t, std::shared_ptr<Object>> objects;
+    std::uintptr_t next = 0x10000;
+};
+
+Table& Objects()
+{
+    static Table table;
+    return table;
+}
+
+std::uintptr_t Key(const void* handle) { return reinterpret_cast<std::uintptr_t>(handle); }
+
+COLORREF FromRgbx(std::uint32_t v) { return RGB((v >> 16) & 0xff, (v >> 8) & 0xff, v & 0xff); }
+std::uint32_t ToRgbx(COLORREF c)
+{
+    return (std::uint32_t{GetRValue(c)} << 16) | (std::uint32_t{GetGValue(c)} << 8) | GetBValue(c);
+}
+
+}  // namespace
+
+std::recursive_mutex& Lock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+void* Add(std::shared_ptr<Object> object)
+{
+    auto& table = Objects();
+    std::uintptr_t key = table.next;
+    table.next += 4;
+    table.objects.emplace(key, std::move(object));
+    return reinterpret_cast<void*>(key);
+}
+
+std::shared_ptr<Object> Find(const void* handle)
+{
+    auto& table = Objects();
+    auto it = table.objects.find(Key(handle));
+    if (it == table.objects.end() || it->second->deletePending) return nullptr;
+    return it->second;
+}
+
+std::shared_ptr<DeviceContext> FindDc(HDC hdc) { return FindAs<DeviceContext>(hdc, Kind::DeviceContext); }
+
+void Remove(const void* handle) { Objects().objects.erase(Key(handle)); }
+
+void Retain(const void* handle)
+{
+    auto it = Objects().objects.find(Key(handle));
+    if (it != Objects().objects.end()) ++it->second->selections;
+}
+
+void Release(const void* handle)
+{
+    auto it = Objects().objects.find(Key(handle));
+    if (it == Objects().objects.end()) return;
+    if (--it->second->selections <= 0 && it->second->deletePending) Objects().objects.erase(it);
+}
+
+void RetainState(const DcState& state)
+{
+    Retain(state.bitmapHandle);
+    Retain(state.brushHandle);
+    Retain(state.penHandle);
+}
+
+void ReleaseState(const DcState& state)
+{
+    Release(state.bitmapHandle);
+    Release(state.brushHandle);
+    Release(state.penHandle);
+}
+
+std::uint32_t MonoOf(COLORREF c)
+{
+    return GetRValue(c) * 30 + GetGValue(c) * 59 + GetBValue(c) * 11 >= 128 * 100 ? 1u : 0u;
+}
+
+// ----- Bitmap pixels -----------------------------------------------------------
+
+std::shared_ptr<Bitmap> NewBitmap(int width, int height, int bpp, bool dibSection)
+{
+    auto bitmap = std::make_shared<Bitmap>();
+    bitmap->width = width;
+    bitmap->height = height;
+    bitmap->bpp = bpp;
+    bitmap->dibSection = dibSection;
+    bitmap->stride = ((width * bpp + 31) / 32) * 4;
+    bitmap->bits.assign(static_cast<std::size_t>(bitmap->stride) * static_cast<std::size_t>(height), 0);
+    if (bpp == 1 && !dibSection) bitmap->palette = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+    return bitmap;
+}
+
+std::uint8_t* Bitmap::Row(int y)
+{
+    return bits.data() + static_cast<std::size_t>(topDown ? y : height - 1 - y) * static_cast<std::size_t>(stride);
+}
+const std::uint8_t* Bitmap::Row(int y) const { return const_cast<Bitmap*>(this)->Row(y); }
+
+std::uint32_t Bitmap::Raw(int x, int y) const
+{
+    const std::uint8_t* row = Row(y);
+    switch (bpp) {
+    case 1: return (row[x / 8] >> (7 - x % 8)) & 1u;
+    case 4: return (row[x / 2] >> (x % 2 ? 0 : 4)) & 0xfu;
+    case 8: return row[x];
+    case 16: {
+        unsigned v = row[x * 2] | (row[x * 2 + 1] << 8);
+        auto five = [](unsigned c) { return (c << 3) | (c >> 2); };
+        return (five((v >> 10) & 31) << 16) | (five((v >> 5) & 31) << 8) | five(v & 31);
+    }
+    case 24: return row[x * 3] | (row[x * 3 + 1] << 8) | (std::uint32_t{row[x * 3 + 2]} << 16);
+    default: return (row[x * 4] | (row[x * 4 + 1] << 8) | (std::uint32_t{row[x * 4 + 2]} << 16));
+    }
+}
+
+void Bitmap::SetRaw(int x, int y, std::uint32_t v)
+{
+    std::uint8_t* row = Row(y);
+    switch (bpp) {
+    case 1: {
+        std::uint8_t mask = static_cast<std::uint8_t>(0x80 >> (x % 8));
+        row[x / 8] = static_cast<std::uint8_t>((v & 1) ? (row[x / 8] | mask) : (row[x / 8] & ~mask));
+        break;
+    }
+    case 4: {
+        int shift = x % 2 ? 0 : 4;
+        row[x / 2] = static_cast<std::uint8_t>((row[x / 2] & ~(0xf << shift)) | ((v & 0xf) << shift));
+        break;
+    }
+    case 8: row[x] = static_cast<std::uint8_t>(v); break;
+    case 16: {
+        unsigned w = (((v >> 19) & 31) << 10) | (((v >> 11) & 31) << 5) | ((v >> 3) & 31);
+        row[x * 2] = static_cast<std::uint8_t>(w);
+        row[x * 2 + 1] = static_cast<std::uint8_t>(w >> 8);
+        break;
+    }
+    case 24:
+        for (int i = 0; i < 3; ++i) row[x * 3 + i] = static_cast<std::uint8_t>(v >> (8 * i));
+        break;
+    default:
+        for (int i = 0; i < 3; ++i) row[x * 4 + i] = static_cast<std::uint8_t>(v >> (8 * i));
+        row[x * 4 + 3] = 0;
+        break;
+    }
+}
+
+COLORREF Bitmap::Colour(int x, int y) const
+{
+    std::uint32_t raw = Raw(x, y);
+    if (bpp > 8) return FromRgbx(raw);
+    if (raw >= palette.size()) return RGB(0, 0, 0);
+    const RGBQUAD& q = palette[raw];
+    return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+}
+
+void Bitmap::SetColour(int x, int y, COLORREF c)
+{
+    if (bpp > 8) return SetRaw(x, y, ToRgbx(c));
+    if (Mono()) return SetRaw(x, y, MonoOf(c));
+    // The nearest colour of the table.
+    std::uint32_t best = 0;
+    long bestDistance = -1;
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        long dr = long{palette[i].rgbRed} - GetRValue(c);
+        long dg = long{palette[i].rgbGreen} - GetGValue(c);
+        long db = long{palette[i].rgbBlue} - GetBValue(c);
+        long d = dr * dr + dg * dg + db * db;
+        if (bestDistance < 0 || d < bestDistance) {
+            bestDistance = d;
+            best = static_cast<std::uint32_t>(i);
+        }
+    }
+    SetRaw(x, y, best);
+}
+
+// ----- Stock objects --------------------------------------------------------
+
+namespace {
+
+struct StockSet {
+    std::map<int, HGDIOBJ> objects;
+    HBITMAP bitmap = nullptr;
+};
+
+StockSet& Stocks()
+{
+    static StockSet set = [] {
+        StockSet s;
+        auto stock = [&](int index, std::shared_ptr<Object> object) {
+            object->stock = true;
+            return s.objects[index] = Add(std::move(object));
+        };
+        stock(WHITE_BRUSH, std::make_shared<Brush>(BS_SOLID, RGB(255, 255, 255)));
+        stock(LTGRAY_BRUSH, std::make_shared<Brush>(BS_SOLID, RGB(192, 192, 192)));
+        stock(GRAY_BRUSH, std::make_shared<Brush>(BS_SOLID, RGB(128, 128, 128)));
+        stock(DKGRAY_BRUSH, std::make_shared<Brush>(BS_SOLID, RGB(64, 64, 64)));
+        stock(BLACK_BRUSH, std::make_shared<Brush>(BS_SOLID, RGB(0, 0, 0)));
+        stock(NULL_BRUSH, std::make_shared<Brush>(BS_NULL, 0));
+        stock(WHITE_PEN, std::make_shared<Pen>(PS_SOLID, 1, RGB(255, 255, 255)));
+        stock(BLACK_PEN, std::make_shared<Pen>(PS_SOLID, 1, RGB(0, 0, 0)));
+        stock(NULL_PEN, std::make_shared<Pen>(PS_NULL, 1, 0));
+        // Not a GetStockObject index: the bitmap memory contexts start with.
+        s.bitmap = static_cast<HBITMAP>(stock(-1, NewBitmap(1, 1, 1, false)));
+        return s;
+    }();
+    return set;
+}
+
+}  // namespace
+
+HGDIOBJ Stock(int index)
+{
+    auto& objects = Stocks().objects;
+    auto it = objects.find(index);
+    return it == objects.end() ? nullptr : it->second;
+}
+
+HBITMAP DefaultBitmap() { return Stocks().bitmap; }
+
+std::shared_ptr<Bitmap> ScreenSurface()
+{
+    static std::shared_ptr<Bitmap> screen = [] {
+        auto s = NewBitmap(1920, 1080, 32, false);
+        s->stock = true;
+        return s;
+    }();
+    return screen;
+}
+
+}  // namespace platform::gdi
+
+namespace machine {
+
+std::size_t GdiObjectCount(GdiObjectKind kind)
+{
+    using platform::gdi::Kind;
+    std::lock_guard lock(platform::gdi::Lock());
+    Kind wanted = kind == GdiObjectKind::DeviceContext ? Kind::DeviceContext
+                  : kind == GdiObjectKind::Bitmap      ? Kind::Bitmap
+                  : kind == GdiObjectKind::Brush       ? Kind::Brush
+                                                       : Kind::Pen;
+    std::size_t count = 0;
+    for (const auto& [key, object] : platform::gdi::Objects().objects)
+        if (object->kind == wanted && !object->stock) ++count;
+    return count;
+}
+
+}  // namespace machine
+
+using namespace platform::gdi;
+
+namespace {
+
+bool ValidDibHeader(const BITMAPINFO* info)
+{
+    if (info == nullptr || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) return false;
+    const auto& h = info->bmiHeader;
+    if (h.biWidth <= 0 || h.biHeight == 0 || h.biPlanes != 1 || h.biCompression != BI_RGB) return false;
+    switch (h.biBitCount) {
+    case 1: case 4: case 8: case 16: case 24: case 32: break;
+    default: return false;
+    }
+    // Bound the size so that width * height * 4 stays well inside memory.
+    long long pixels = static_cast<long long>(h.biWidth) * (h.biHeight < 0 ? -static_cast<long long>(h.biHeight)
+                                                                           : h.biHeight);
+    return pixels <= (1LL << 28);
+}
+
+std::vector<RGBQUAD> PaletteOf(const BITMAPINFO* info)
+{
+    const auto& h = info->bmiHeader;
+    if (h.biBitCount > 8) return {};
+    std::size_t count = h.biClrUsed != 0 && h.biClrUsed < (1u << h.biBitCount) ? h.biClrUsed : (1u << h.biBitCount);
+    const auto* colours =
+        reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const std::uint8_t*>(info) + info->bmiHeader.biSize);
+    return std::vector<RGBQUAD>(colours, colours + count);
+}
+
+}  // namespace
+
+namespace {
+// Puts an object in a context's slot, holding the new one before letting the
+// old one go (it may be the same), and answers the old handle.
+template <class T, class Handle>
+HGDIOBJ Replace(std::shared_ptr<T>& slot, Handle& slotHandle, const std::shared_ptr<Object>& object, HGDIOBJ h)
+{
+    HGDIOBJ previous = slotHandle;
+    Retain(h);
+    Release(previous);
+    slot = std::static_pointer_cast<T>(object);
+    slotHandle = static_cast<Handle>(h);
+    return previous;
+}
+}  // namespace
+
+namespace platform::gdi {
+
+// A bitmap holding a copy of a DIB given by header and bits (lines `start`
+// to start + lines of the image, bottom-up numbering as Windows counts them).
+std::shared_ptr<Bitmap> DibCopy(const BITMAPINFO* info, const void* bits)
+{
+    if (!ValidDibHeader(info) || bits == nullptr) return nullptr;
+    const auto& h = info->bmiHeader;
+    auto bitmap = NewBitmap(h.biWidth, h.biHeight < 0 ? -h.biHeight : h.biHeight, h.biBitCount, true);
+    bitmap->topDown = h.biHeight < 0;
+    bitmap->palette = PaletteOf(info);
+    std::memcpy(bitmap->bits.data(), bits, bitmap->bits.size());
+    return bitmap;
+}
+
+}  // namespace platform::gdi
+
+extern "C" {
+
+HBITMAP WINAPI CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, const void* lpBits)
+{
+    return platform::LastErrorCall("CreateBitmap", static_cast<HBITMAP>(nullptr), [&]() -> HBITMAP {
+        std::lock_guard lock(Lock());
+        if (nWidth < 0 || nHeight < 0 || nPlanes != 1 || (nBitCount != 1 && nBitCount != 32) ||
+            static_cast<long long>(nWidth) * nHeight > (1LL << 28)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        if (nWidth == 0 || nHeight == 0) return DefaultBitmap();
+        auto bitmap = NewBitmap(nWidth, nHeight, static_cast<int>(nBitCount), false);
+        if (lpBits != nullptr) {
+            // Device bitmaps' rows are padded to 16 bits only.
+            int words = ((nWidth * static_cast<int>(nBitCount) + 15) / 16) * 2;
+            for (int y = 0; y < nHeight; ++y)
+                std::memcpy(bitmap->Row(y), static_cast<const std::uint8_t*>(lpBits) + y * words,
+                            static_cast<std::size_t>(words));
+        }
+        return static_cast<HBITMAP>(Add(bitmap));
+    });
+}
+
+HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy)
+{
+    return platform::LastErrorCall("CreateCompatibleBitmap", static_cast<HBITMAP>(nullptr), [&]() -> HBITMAP {
+        std::lock_guard lock(Lock());
+        auto dc = FindDc(hdc);
+        if (!dc) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return nullptr;
+        }
+        if (cx < 0 || cy < 0 || static_cast<long long>(cx) * cy > (1LL << 28)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        if (cx == 0 || cy == 0) return DefaultBitmap();
+        // Compatible with the bitmap selected into a memory context: a
+        // monochrome context makes monochrome bitmaps.
+        int bpp = dc->state.bitmap && dc->state.bitmap->Mono() ? 1 : 32;
+        return static_cast<HBITMAP>(Add(NewBitmap(cx, cy, bpp, false)));
+    });
+}
+
+HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, void** ppvBits, HANDLE hSection,
+                                DWORD)
+{
+    return platform::LastErrorCall("CreateDIBSection", static_cast<HBITMAP>(nullptr), [&]() -> HBITMAP {
+        std::lock_guard lock(Lock());
+        if (ppvBits != nullptr) *ppvBits = nullptr;
+        if (hdc != nullptr && !FindDc(hdc)) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return nullptr;
+        }
+        if (usage != DIB_RGB_COLORS || hSection != nullptr || !ValidDibHeader(pbmi)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        const auto& h = pbmi->bmiHeader;
+        auto bitmap = NewBitmap(h.biWidth, h.biHeight < 0 ? -h.biHeight : h.biHeight, h.biBitCount, true);
+        bitmap->topDown = h.biHeight < 0;
+        bitmap->palette = PaletteOf(pbmi);
+        if (ppvBits != nullptr) *ppvBits = bitmap->bits.data();
+        return static_cast<HBITMAP>(Add(bitmap));
+    });
+}
+
+int WINAPI SetDIBits(HDC, HBITMAP hbm, UINT start, UINT cLines, const void* lpBits, const BITMAPINFO* lpbmi,
+                     UINT ColorUse)
+{
+    return platform::LastErrorCall("SetDIBits", 0, [&]() -> int {
+        std::lock_guard lock(Lock());
+        auto bitmap = FindAs<Bitmap>(hbm, Kind::Bitmap);
+        if (!bitmap) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return 0;
+        }
+        if (ColorUse != DIB_RGB_COLORS || lpBits == nullptr || !ValidDibHeader(lpbmi) ||
+            lpbmi->bmiHeader.biWidth != bitmap->width) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        const auto& h = lpbmi->bmiHeader;
+        int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+        if (start >= static_cast<UINT>(height)) return 0;
+        UINT lines = std::min<UINT>(cLines, static_cast<UINT>(height) - start);
+        // The given lines as a DIB of their own, bottom-up numbered from `start`.
+        auto source = NewBitmap(h.biWidth, static_cast<int>(lines), h.biBitCount, true);
+        source->topDown = h.biHeight < 0;
+        source->palette = PaletteOf(lpbmi);
+        std::memcpy(source->bits.data(), lpBits, source->bits.size());
+        for (UINT i = 0; i < lines; ++i) {
+            // Line number (from the bottom of the image) start + i.
+            int imageY = h.biHeight < 0 ? static_cast<int>(start + i) : height - 1 - static_cast<int>(start + i);
+            int sourceY = h.biHeight < 0 ? static_cast<int>(i) : static_cast<int>(lines) - 1 - static_cast<int>(i);
+            if (imageY < 0 || imageY >= bitmap->height) continue;
+            for (int x = 0; x < bitmap->width; ++x) {
+                if (bitmap->Mono() && source->bpp == 1)
+                    bitmap->SetRaw(x, imageY, source->Colour(x, sourceY) == RGB(0, 0, 0) ? 0 : 1);
+                else
+                    bitmap->SetColour(x, imageY, source->Colour(x, sourceY));
+            }
+        }
+        return static_cast<int>(lines);
+    });
+}
+
+int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, BITMAPINFO* lpbmi, UINT usage)
+{
+    return platform::LastErrorCall("GetDIBits", 0, [&]() -> int {
+        std::lock_guard lock(Lock());
+        auto bitmap = FindAs<Bitmap>(hbm, Kind::Bitmap);
+        if (!bitmap || !FindDc(hdc)) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return 0;
+        }
+        if (lpbmi == nullptr || lpbmi->bmiHeader.biSize < sizeof(BITMAPINFOHEADER) || usage != DIB_RGB_COLORS) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        auto& h = lpbmi->bmiHeader;
+        if (lpvBits == nullptr && h.biBitCount == 0) {
+            h.biWidth = bitmap->width;
+            h.biHeight = bitmap->height;
+            h.biPlanes = 1;
+            h.biBitCount = static_cast<WORD>(bitmap->bpp);
+            h.biCompression = BI_RGB;
+            h.biSizeImage = static_cast<DWORD>(bitmap->bits.size());
+            return 1;
+        }
+        if (h.biWidth != bitmap->width || h.biHeight == 0 ||
+            (h.biBitCount != 1 && h.biBitCount != 16 && h.biBitCount != 24 && h.biBitCount != 32)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        if (h.biBitCount == 1) {
+            lpbmi->bmiColors[0] = {0, 0, 0, 0};
+            (&lpbmi->bmiColors[0])[1] = {255, 255, 255, 0};
+        }
+        if (start >= static_cast<UINT>(bitmap->height)) return 0;
+        UINT lines = std::min<UINT>(cLines, static_cast<UINT>(bitmap->height) - start);
+        if (lpvBits == nullptr) return static_cast<int>(lines);
+        int stride = ((bitmap->width * h.biBitCount + 31) / 32) * 4;
+        auto out = NewBitmap(bitmap->width, static_cast<int>(lines), h.biBitCount, true);
+        out->topDown = h.biHeight < 0;
+        out->palette = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+        for (UINT i = 0; i < lines; ++i) {
+            int imageY = h.biHeight < 0 ? static_cast<int>(start + i) : bitmap->height - 1 - static_cast<int>(start + i);
+            int outY = h.biHeight < 0 ? static_cast<int>(i) : static_cast<int>(lines) - 1 - static_cast<int>(i);
+            for (int x = 0; x < bitmap->width; ++x) {
+                if (out->bpp == 1 && bitmap->bpp == 1 && !bitmap->dibSection)
+                    out->SetRaw(x, outY, bitmap->Raw(x, imageY));
+                else
+                    out->SetColour(x, outY, bitmap->Colour(x, imageY));
+            }
+        }
+        std::memcpy(lpvBits, out->bits.data(), static_cast<std::size_t>(stride) * lines);
+        return static_cast<int>(lines);
+    });
+}
+
+HBRUSH WINAPI CreateSolidBrush(COLORREF color)
+{
+    return platform::LastErrorCall("CreateSolidBrush", static_cast<HBRUSH>(nullptr), [&]() -> HBRUSH {
+        std::lock_guard lock(Lock());
+        return static_cast<HBRUSH>(Add(std::make_shared<Brush>(BS_SOLID, color)));
+    });
+}
+
+HPEN WINAPI CreatePen(int iStyle, int cWidth, COLORREF color)
+{
+    return platform::LastErrorCall("CreatePen", static_cast<HPEN>(nullptr), [&]() -> HPEN {
+        std::lock_guard lock(Lock());
+        if (iStyle != PS_SOLID && iStyle != PS_NULL) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        return static_cast<HPEN>(Add(std::make_shared<Pen>(iStyle, cWidth, color)));
+    });
+}
+
+HGDIOBJ WINAPI GetStockObject(int i)
+{
+    std::lock_guard lock(Lock());
+    return Stock(i);
+}
+
+
+HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h)
+{
+    return platform::LastErrorCall("SelectObject", static_cast<HGDIOBJ>(nullptr), [&]() -> HGDIOBJ {
+        std::lock_guard lock(Lock());
+        auto dc = FindDc(hdc);
+        auto object = Find(h);
+        if (!dc || !object || object->kind == Kind::DeviceContext) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return nullptr;
+        }
+        DcState& s = dc->state;
+        HGDIOBJ previous = nullptr;
+        switch (object->kind) {
+        case Kind::Bitmap: {
+            auto bitmap = std::static_pointer_cast<Bitmap>(object);
+            // Only memory contexts take bitmaps; a bitmap lives in one context.
+            if (!dc->memory || (bitmap->selections > 0 && s.bitmapHandle != h && !bitmap->stock)) return nullptr;
+            previous = Replace(s.bitmap, s.bitmapHandle, object, h);
+            break;
+        }
+        case Kind::Brush: previous = Replace(s.brush, s.brushHandle, object, h); break;
+        case Kind::Pen: previous = Replace(s.pen, s.penHandle, object, h); break;
+        default: break;
+        }
+        return previous;
+    });
+}
+
+HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type)
+{
+    std::lock_guard lock(Lock());
+    auto dc = FindDc(hdc);
+    if (!dc) return nullptr;
+    switch (type) {
+    case OBJ_BITMAP: return dc->state.bitmapHandle;
+    case OBJ_BRUSH: return dc->state.brushHandle;
+    case OBJ_PEN: return dc->state.penHandle;
+    default: return nullptr;
+    }
+}
+
+BOOL WINAPI DeleteObject(HGDIOBJ ho)
+{
+    return platform::LastErrorCall("DeleteObject", FALSE, [&]() -> BOOL {
+        std::lock_guard lock(Lock());
+        auto object = Find(ho);
+        if (!object || object->kind == Kind::DeviceContext) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        if (object->stock) return TRUE;
+        if (object->selections > 0) {
+            // A selected bitmap stays; a brush or pen goes when released.
+            if (object->kind == Kind::Bitmap) return FALSE;
+            object->deletePending = true;
+            return TRUE;
+        }
+        Remove(ho);
+        return TRUE;
+    });
+}
+
+DWORD WINAPI GetObjectType(HGDIOBJ h)
+{
+    std::lock_guard lock(Lock());
+    auto object = Find(h);
+    if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    switch (object->kind) {
+    case Kind::Bitmap: return OBJ_BITMAP;
+    case Kind::Brush: return OBJ_BRUSH;
+    case Kind::Pen: return OBJ_PEN;
+    case Kind::DeviceContext: return std::static_pointer_cast<DeviceContext>(object)->memory ? OBJ_MEMDC : OBJ_DC;
+    }
+    return 0;
+}
+
+int WINAPI GetObjectW(HANDLE h, int c, LPVOID pv)
+{
+    return platform::LastErrorCall("GetObjectW", 0, [&]() -> int {
+        std::lock_guard lock(Lock());
+        auto object = Find(h);
+        if (!object || object->kind == Kind::DeviceContext) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return 0;
+        }
+        auto give = [&](const void* data, int size) -> int {
+            if (pv == nullptr) return size;
+            if (c < size) {
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return 0;
+            }
+            std::memcpy(pv, data, static_cast<std::size_t>(size));
+            return size;
+        };
+        switch (object->kind) {
+        case Kind::Bitmap: {
+            auto b = std::static_pointer_cast<Bitmap>(object);
+            DIBSECTION ds{};
+            ds.dsBm.bmWidth = b->width;
+            ds.dsBm.bmHeight = b->height;
+            ds.dsBm.bmPlanes = 1;
+            ds.dsBm.bmBitsPixel = static_cast<WORD>(b->bpp);
+            ds.dsBm.bmWidthBytes = b->dibSection ? b->stride : ((b->width * b->bpp + 15) / 16) * 2;
+            if (b->dibSection) {
+                ds.dsBm.bmBits = b->bits.data();
+                ds.dsBmih.biSize = sizeof(BITMAPINFOHEADER);
+                ds.dsBmih.biWidth = b->width;
+                ds.dsBmih.biHeight = b->topDown ? -b->height : b->height;
+                ds.dsBmih.biPlanes = 1;
+                ds.dsBmih.biBitCount = static_cast<WORD>(b->bpp);
+                ds.dsBmih.biSizeImage = static_cast<DWORD>(b->bits.size());
+                if (pv != nullptr && c >= static_cast<int>(sizeof(DIBSECTION))) return give(&ds, sizeof(DIBSECTION));
+            }
+            return give(&ds.dsBm, sizeof(BITMAP));
+        }
+        case Kind::Brush: {
+            auto b = std::static_pointer_cast<Brush>(object);
+            LOGBRUSH lb{b->style, b->colour, 0};
+            return give(&lb, sizeof lb);
+        }
+        case Kind::Pen: {
+            auto p = std::static_pointer_cast<Pen>(object);
+            LOGPEN lp{static_cast<UINT>(p->style), {p->width, 0}, p->colour};
+            return give(&lp, sizeof lp);
+        }
+        default: return 0;
+        }
+    });
+}
+
+}  // extern "C"

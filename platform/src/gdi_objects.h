@@ -1,0 +1,149 @@
+// The drawing objects behind the graphics handles and the one table that
+// owns them. Every drawing call holds the table's lock for its whole run, so
+// an object found by its handle stays valid until the call returns.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "win/gdi.h"
+
+namespace platform::gdi {
+
+enum class Kind { DeviceContext, Bitmap, Brush, Pen };
+
+struct Object {
+    explicit Object(Kind k) : kind(k) {}
+    virtual ~Object() = default;
+    Kind kind;
+    bool stock = false;
+    int selections = 0;           // contexts (and their saved states) holding it
+    bool deletePending = false;   // deleted while selected: goes when released
+};
+
+// Pixels in the layout of a bottom-up or top-down DIB: 1, 4, 8 (indexed),
+// 16 (5-5-5), 24 or 32 bits, rows padded to 32 bits (16 for device bitmaps
+// made by CreateBitmap, as Windows reports them).
+struct Bitmap : Object {
+    Bitmap() : Object(Kind::Bitmap) {}
+    int width = 0;
+    int height = 0;
+    int bpp = 32;
+    int stride = 0;
+    bool topDown = true;
+    bool dibSection = false;
+    std::vector<RGBQUAD> palette;       // indexed formats
+    std::vector<std::uint8_t> bits;
+
+    bool Mono() const { return bpp == 1 && !dibSection; }
+    // The raw value: an index for indexed formats, else 0x00RRGGBB.
+    std::uint32_t Raw(int x, int y) const;
+    void SetRaw(int x, int y, std::uint32_t value);
+    COLORREF Colour(int x, int y) const;
+    void SetColour(int x, int y, COLORREF colour);
+    std::uint8_t* Row(int y);
+    const std::uint8_t* Row(int y) const;
+};
+
+struct Brush : Object {
+    Brush(UINT s, COLORREF c) : Object(Kind::Brush), style(s), colour(c & 0x00ffffffu) {}
+    UINT style;
+    COLORREF colour;
+};
+
+struct Pen : Object {
+    Pen(int s, int w, COLORREF c) : Object(Kind::Pen), style(s), width(w < 1 ? 1 : w), colour(c & 0x00ffffffu) {}
+    int style;
+    int width;
+    COLORREF colour;
+};
+
+// What SaveDC keeps.
+struct DcState {
+    std::shared_ptr<Bitmap> bitmap;
+    std::shared_ptr<Brush> brush;
+    std::shared_ptr<Pen> pen;
+    HBITMAP bitmapHandle = nullptr;
+    HBRUSH brushHandle = nullptr;
+    HPEN penHandle = nullptr;
+    COLORREF text = RGB(0, 0, 0);
+    COLORREF background = RGB(255, 255, 255);
+    int bkMode = OPAQUE;
+    int stretchMode = BLACKONWHITE;
+    int graphicsMode = GM_COMPATIBLE;
+    XFORM world{1, 0, 0, 1, 0, 0};
+    int mapMode = MM_TEXT;
+    POINT windowOrg{0, 0};
+    POINT viewportOrg{0, 0};
+    SIZE windowExt{1, 1};
+    SIZE viewportExt{1, 1};
+    POINT position{0, 0};
+    POINT brushOrg{0, 0};
+};
+
+struct DeviceContext : Object {
+    DeviceContext() : Object(Kind::DeviceContext) {}
+    bool memory = false;
+    DcState state;
+    std::vector<DcState> saved;
+    // The path: open between BeginPath and EndPath, then closed.
+    enum class PathState { None, Open, Closed } pathState = PathState::None;
+    std::vector<POINT> pathPoints;
+    std::vector<BYTE> pathTypes;
+
+    // Maps a logical point to device pixels.
+    POINT ToDevice(double x, double y) const;
+};
+
+std::recursive_mutex& Lock();
+
+// Registers a new object and answers its handle.
+void* Add(std::shared_ptr<Object> object);
+std::shared_ptr<Object> Find(const void* handle);
+template <class T>
+std::shared_ptr<T> FindAs(const void* handle, Kind kind)
+{
+    auto object = Find(handle);
+    if (!object || object->kind != kind) return nullptr;
+    return std::static_pointer_cast<T>(object);
+}
+std::shared_ptr<DeviceContext> FindDc(HDC hdc);
+// Runs `body` on the context under the table's lock; answers `failed` with
+// ERROR_INVALID_HANDLE for a bad context.
+template <class Result, class Body>
+Result OnDc(HDC hdc, Result failed, Body&& body)
+{
+    std::lock_guard lock(Lock());
+    auto dc = FindDc(hdc);
+    if (!dc) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return failed;
+    }
+    return body(*dc);
+}
+// Removes a handle from the table (its object goes with the last holder).
+void Remove(const void* handle);
+// Takes one selection away; removes the handle when it was deleted meanwhile.
+void Release(const void* handle);
+void Retain(const void* handle);
+
+// Every object a state holds is retained once per state that holds it.
+void RetainState(const DcState& state);
+void ReleaseState(const DcState& state);
+
+std::shared_ptr<Bitmap> NewBitmap(int width, int height, int bpp, bool dibSection);
+// The 1x1 monochrome bitmap a memory context starts with, and the screen.
+HBITMAP DefaultBitmap();
+std::shared_ptr<Bitmap> ScreenSurface();
+HGDIOBJ Stock(int index);
+
+// A colour on a monochrome surface: white when bright enough.
+std::uint32_t MonoOf(COLORREF colour);
+
+// A bitmap holding a copy of the DIB given by header and bits; null when the
+// header is not one the raster reads.
+std::shared_ptr<Bitmap> DibCopy(const BITMAPINFO* info, const void* bits);
+
+}  // namespace platform::gdi
