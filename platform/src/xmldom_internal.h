@@ -87,6 +87,20 @@ protected:
         return left;
     }
 
+    // QueryInterface of an object that answers IUnknown and one interface.
+    template <class Iface>
+    HRESULT QueryOne(Iface* self, REFIID riid, const IID& own, void** ppv)
+    {
+        if (!ppv) return E_POINTER;
+        if (riid == IID_IUnknown || riid == own) {
+            *ppv = self;
+            AddRefImpl();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+
 private:
     std::atomic<ULONG> refs_{1};
 };

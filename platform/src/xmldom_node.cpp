@@ -449,38 +449,33 @@ void Descendants(xmlNodePtr n, const std::string& name, std::vector<xmlNodePtr>&
 
 namespace {
 
-class PlainNode final : public NodeImpl<IXMLDOMNode> {
+// A node object over one fixed node (every kind but the document, whose
+// tree changes with each load).
+template <class Iface, const IID* Own>
+class FixedNode : public NodeImpl<Iface> {
 public:
-    PlainNode(Store s, xmlNodePtr n) : NodeImpl(std::move(s)), node_(n) {}
+    FixedNode(Store s, xmlNodePtr n) : NodeImpl<Iface>(std::move(s)), node_(n) {}
     xmlNodePtr Node() const override { return node_; }
 
 protected:
-    bool Answers(REFIID) const override { return false; }
-
-private:
+    bool Answers(REFIID riid) const override { return Own && riid == *Own; }
     xmlNodePtr node_;
 };
 
-class Attribute final : public NodeImpl<IXMLDOMAttribute> {
+using PlainNode = FixedNode<IXMLDOMNode, nullptr>;
+
+class Attribute final : public FixedNode<IXMLDOMAttribute, &IID_IXMLDOMAttribute> {
 public:
-    Attribute(Store s, xmlNodePtr n) : NodeImpl(std::move(s)), node_(n) {}
-    xmlNodePtr Node() const override { return node_; }
+    using FixedNode::FixedNode;
 
     HRESULT STDMETHODCALLTYPE get_name(BSTR* name) override { return get_nodeName(name); }
     HRESULT STDMETHODCALLTYPE get_value(VARIANT* value) override { return get_nodeValue(value); }
     HRESULT STDMETHODCALLTYPE put_value(VARIANT value) override { return put_nodeValue(value); }
-
-protected:
-    bool Answers(REFIID riid) const override { return riid == IID_IXMLDOMAttribute; }
-
-private:
-    xmlNodePtr node_;
 };
 
-class Element final : public NodeImpl<IXMLDOMElement> {
+class Element final : public FixedNode<IXMLDOMElement, &IID_IXMLDOMElement> {
 public:
-    Element(Store s, xmlNodePtr n) : NodeImpl(std::move(s)), node_(n) {}
-    xmlNodePtr Node() const override { return node_; }
+    using FixedNode::FixedNode;
 
     HRESULT STDMETHODCALLTYPE get_tagName(BSTR* name) override { return get_nodeName(name); }
     HRESULT STDMETHODCALLTYPE getAttribute(BSTR name, VARIANT* value) override
@@ -515,12 +510,6 @@ public:
         ops::Descendants(node_, Utf8Of(name), found);
         return NewNodeList(store_, std::move(found), result);
     }
-
-protected:
-    bool Answers(REFIID riid) const override { return riid == IID_IXMLDOMElement; }
-
-private:
-    xmlNodePtr node_;
 };
 
 }  // namespace

@@ -44,14 +44,7 @@ public:
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
     {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IMXNamespaceManager) {
-            *ppv = static_cast<IMXNamespaceManager*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
+        return QueryOne<IMXNamespaceManager>(this, riid, IID_IMXNamespaceManager, ppv);
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
     ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(this); }

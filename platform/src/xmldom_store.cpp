@@ -75,14 +75,7 @@ public:
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
     {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IXMLDOMNodeList) {
-            *ppv = static_cast<IXMLDOMNodeList*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
+        return QueryOne<IXMLDOMNodeList>(this, riid, IID_IXMLDOMNodeList, ppv);
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
     ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(this); }
@@ -126,14 +119,7 @@ public:
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
     {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IXMLDOMNamedNodeMap) {
-            *ppv = static_cast<IXMLDOMNamedNodeMap*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
+        return QueryOne<IXMLDOMNamedNodeMap>(this, riid, IID_IXMLDOMNamedNodeMap, ppv);
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
     ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(this); }
