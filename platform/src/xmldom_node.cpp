@@ -451,20 +451,20 @@ namespace {
 
 // A node object over one fixed node (every kind but the document, whose
 // tree changes with each load).
-template <class Iface, const IID* Own>
+template <class Iface, const IID& Own>
 class FixedNode : public NodeImpl<Iface> {
 public:
     FixedNode(Store s, xmlNodePtr n) : NodeImpl<Iface>(std::move(s)), node_(n) {}
     xmlNodePtr Node() const override { return node_; }
 
 protected:
-    bool Answers(REFIID riid) const override { return Own && riid == *Own; }
+    bool Answers(REFIID riid) const override { return riid == Own; }
     xmlNodePtr node_;
 };
 
-using PlainNode = FixedNode<IXMLDOMNode, nullptr>;
+using PlainNode = FixedNode<IXMLDOMNode, IID_IXMLDOMNode>;
 
-class Attribute final : public FixedNode<IXMLDOMAttribute, &IID_IXMLDOMAttribute> {
+class Attribute final : public FixedNode<IXMLDOMAttribute, IID_IXMLDOMAttribute> {
 public:
     using FixedNode::FixedNode;
 
@@ -473,7 +473,7 @@ public:
     HRESULT STDMETHODCALLTYPE put_value(VARIANT value) override { return put_nodeValue(value); }
 };
 
-class Element final : public FixedNode<IXMLDOMElement, &IID_IXMLDOMElement> {
+class Element final : public FixedNode<IXMLDOMElement, IID_IXMLDOMElement> {
 public:
     using FixedNode::FixedNode;
 
