@@ -4,7 +4,7 @@
 set -euo pipefail
 
 kvpf_packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-               libsqlite3-dev libpng-dev libbenchmark-dev ccache python3)
+               libsqlite3-dev libpng-dev libxml2-dev libbenchmark-dev ccache python3)
 
 kvpf_install_missing() {
   local missing=()

@@ -12,6 +12,7 @@
 #include "win/handleapi.h"
 #include "win/memory.h"
 #include "win/modules.h"
+#include "win/oleauto.h"
 #include "win/registry.h"
 #include "win/spooler.h"
 #include "win/sysinfo.h"
@@ -72,6 +73,10 @@ inline void CloseKey(HKEY k) { RegCloseKey(k); }
 inline void FreeModule(HMODULE m) { FreeLibrary(m); }
 inline void FreeGlobal(HGLOBAL g) { GlobalFree(g); }
 inline void FreeLocal(HLOCAL l) { LocalFree(l); }
+inline BSTR NullBstr() { return nullptr; }
+inline void FreeBstr(BSTR b) { SysFreeString(b); }
+inline LPVOID NullBlock() { return nullptr; }
+inline void FreeTaskMem(LPVOID p) { CoTaskMemFree(p); }
 }  // namespace detail
 
 // A file, event, thread or mutex handle: invalid is INVALID_HANDLE_VALUE, as
@@ -93,6 +98,64 @@ using ScopedGlobal = ScopedHandle<HGLOBAL, detail::FreeGlobal, detail::NullHandl
 // A block of LocalAlloc, or one that a call allocated with it for the caller
 // (FormatMessageW's buffer, CommandLineToArgvW's array).
 using ScopedLocal = ScopedHandle<HLOCAL, detail::FreeLocal, detail::NullHandle>;
+
+// A string of SysAllocString, or one that a call returned for the caller.
+using ScopedBstr = ScopedHandle<BSTR, detail::FreeBstr, detail::NullBstr>;
+// A block of CoTaskMemAlloc, or one that a call allocated with it.
+using ScopedTaskMem = ScopedHandle<LPVOID, detail::FreeTaskMem, detail::NullBlock>;
+
+// One reference to a COM object, released at the end.
+template <typename T>
+class ScopedInterface {
+public:
+    ScopedInterface() = default;
+    explicit ScopedInterface(T* object) : object_(object) {}
+    ~ScopedInterface() { reset(); }
+    ScopedInterface(const ScopedInterface&) = delete;
+    ScopedInterface& operator=(const ScopedInterface&) = delete;
+    ScopedInterface(ScopedInterface&& other) noexcept : object_(other.release()) {}
+    ScopedInterface& operator=(ScopedInterface&& other) noexcept
+    {
+        if (this != &other) reset(other.release());
+        return *this;
+    }
+
+    T* get() const { return object_; }
+    T* operator->() const { return object_; }
+    explicit operator bool() const { return object_ != nullptr; }
+    // For the calls that return a reference through an out pointer.
+    T** out()
+    {
+        reset();
+        return &object_;
+    }
+    void** outVoid() { return reinterpret_cast<void**>(out()); }
+    T* release() { return std::exchange(object_, nullptr); }
+    void reset(T* object = nullptr)
+    {
+        if (object_) object_->Release();
+        object_ = object;
+    }
+
+private:
+    T* object_ = nullptr;
+};
+
+// A VARIANT cleared at the end.
+class ScopedVariant {
+public:
+    ScopedVariant() { VariantInit(&value_); }
+    ~ScopedVariant() { VariantClear(&value_); }
+    ScopedVariant(const ScopedVariant&) = delete;
+    ScopedVariant& operator=(const ScopedVariant&) = delete;
+
+    VARIANT* get() { return &value_; }
+    const VARIANT& operator*() const { return value_; }
+    const VARIANT* operator->() const { return &value_; }
+
+private:
+    VARIANT value_;
+};
 
 // A string of UuidToStringW, freed with RpcStringFreeW.
 class ScopedRpcString {
