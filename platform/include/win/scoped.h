@@ -194,35 +194,5 @@ private:
     std::u16string path_;
 };
 
-// One reference to a COM object (an interface pointer a call handed over with
-// its reference), released once with Release.
-template <typename T>
-class ScopedInterface {
-public:
-    ScopedInterface() = default;
-    explicit ScopedInterface(T* object) : object_(object) {}
-    ~ScopedInterface() { reset(); }
-    ScopedInterface(const ScopedInterface&) = delete;
-    ScopedInterface& operator=(const ScopedInterface&) = delete;
-    ScopedInterface(ScopedInterface&& other) noexcept : object_(other.release()) {}
-    ScopedInterface& operator=(ScopedInterface&& other) noexcept
-    {
-        if (this != &other) reset(other.release());
-        return *this;
-    }
-
-    T* get() const { return object_; }
-    T* operator->() const { return object_; }
-    explicit operator bool() const { return object_ != nullptr; }
-    T* release() { return std::exchange(object_, nullptr); }
-    void reset(T* object = nullptr)
-    {
-        if (object_ != nullptr) object_->Release();
-        object_ = object;
-    }
-
-private:
-    T* object_ = nullptr;
-};
 
 }  // namespace win
