@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "framework/description/convert.h"
+#include "support/convert.h"
 #include "host/host_error.h"
 
 namespace host {

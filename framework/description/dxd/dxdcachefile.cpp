@@ -57,7 +57,7 @@ std::uint32_t StoredChecksum(const DxdImageHeader& header)
 // replaced file its previous last-write time back.
 class CacheFileWriter : public CKvFile {
 public:
-    bool SetLastWriteTime(const FILETIME& time) { return IsOpen() && SetFileTime(handle_, nullptr, nullptr, &time); }
+    bool SetLastWriteTime(const FILETIME& time) { return IsOpen() && SetFileTime(handle_.get(), nullptr, nullptr, &time); }
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "spooler/driverinfo.h"
 
-#include "framework/description/spoolerblock.h"
+#include "spooler/spoolerblock.h"
 
 namespace Kvpf {
 

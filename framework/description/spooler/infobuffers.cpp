@@ -1,6 +1,6 @@
 #include "spooler/infobuffers.h"
 
-#include "framework/description/spoolerblock.h"
+#include "spooler/spoolerblock.h"
 #include "win/spooler.h"
 
 namespace Kvpf {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "framework/description/spoolerblock.h"
+#include "spooler/spoolerblock.h"
 #include "win/registry.h"
 #include "win/spooler.h"
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "framework/description/convert.h"
+#include "support/convert.h"
 #include "win/devcaps.h"
 #include "win/files.h"
 #include "win/modules.h"

@@ -1,12 +1,12 @@
-#include "framework/description/spoolerblock.h"
+#include "spooler/spoolerblock.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "description_printer.h"
-#include "framework/description/printerdata.h"
+#include "support/driver_install.h"
+#include "spooler/printerdata.h"
 #include "support/machine_fixture.h"
 #include "win/registry.h"
 #include "win/spooler.h"
@@ -14,7 +14,7 @@
 namespace {
 
 using namespace Kvpf;
-using namespace descriptiontest;
+using namespace testsupport;
 
 // A spooler call whose stored block changes size while it is being read, as
 // when another process writes the printer between the size question and the
@@ -82,7 +82,7 @@ class SpoolerValueTest : public testsupport::MachineTest {};
 TEST_F(SpoolerValueTest, ReadsAStoredValueWholeWithItsType)
 {
     InstallDriver(u"Model X PS", {{u"a.dxd", "*A: 1\n"}});
-    PrinterHandle printer = AddPrinter(u"Office", u"Model X PS");
+    win::ScopedPrinter printer = AddPrinter(u"Office", u"Model X PS");
     std::vector<BYTE> stored(10000);
     for (std::size_t i = 0; i < stored.size(); ++i) stored[i] = static_cast<BYTE>(i * 7);
     ASSERT_TRUE(SetPrinterDataBinary(printer.get(), u"", u"Big", stored));
