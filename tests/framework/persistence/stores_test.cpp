@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -301,7 +303,9 @@ TEST_F(StoreTest, NonDevValuesGoToTheDocumentPropertyFileHexEscaped)
 TEST_F(StoreTest, UnsafeDocumentPropertyPathsAreNotUsed)
 {
     WriteHostFile(Host(u"C:\\docs\\job.ini"), "");
-    for (const char* path : {"C:\\docs\\..\\docs\\job.ini", "docs\\job.ini", "C:\\docs", "\\\\server\\share\\x.ini"}) {
+    ASSERT_EQ(::symlink(Host(u"C:\\docs\\job.ini").c_str(), Host(u"C:\\docs\\link.ini").c_str()), 0);
+    for (const char* path : {"C:\\docs\\..\\docs\\job.ini", "docs\\job.ini", "C:\\docs", "\\\\server\\share\\x.ini",
+                             "C:\\docs\\link.ini"}) {
         SCOPED_TRACE(path);
         auto router = NewRouter();
         ASSERT_EQ(router->SetFeatureValue(nullptr, 0, "DocPropFileName", path), S_OK);
