@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "machine/machine.h"
 #include "support/machine_root.h"
 #include "win/resources.h"
 #include "win/scoped.h"

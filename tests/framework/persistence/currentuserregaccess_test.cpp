@@ -44,9 +44,10 @@ protected:
         ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.out(),
                                   nullptr),
                   ERROR_SUCCESS);
-        if (marker)
+        if (marker) {
             ASSERT_EQ(RegSetValueExW(key.get(), u"", 0, REG_BINARY, marker->data(), static_cast<DWORD>(marker->size())),
                       ERROR_SUCCESS);
+        }
     }
     static bool Exists(const std::u16string& path) { return CCurrentUserRegAccess(path).KeyExists(); }
     static std::u16string Under(const char16_t* name) { return std::u16string(kUserRoot) + u"\\" + name; }
