@@ -88,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     testsupport::WriteFile(Fixture::kFile, std::string_view(reinterpret_cast<const char*>(rest), length));
     fixture.store.LoadValues(nullptr, Kvpf::kSourceDocProp, 3);
+    fixture.store.InvalidateEntries();  // read every value again from this file
     for (const char* keyword : {"Copies", "Tag", "Name"}) {
         const char* text = nullptr;
         fixture.store.GetValue(nullptr, keyword, &text);

@@ -53,8 +53,15 @@ std::u16string BuildCommandLine()
         start = end + 1;
     }
     if (args.empty()) return u"\"C:\\program.exe\"";
-    std::u16string line = u"\"" + machine::WindowsPath(args[0]) + u"\"";
-    for (size_t i = 1; i < args.size(); ++i) line += u" " + QuoteArgument(machine::FromUtf8(args[i]));
+    // Appended piece by piece: g++ 12 at -O3 misreads the temporaries of
+    // chained concatenations as overlapping copies.
+    std::u16string line(1, u'"');
+    line.append(machine::WindowsPath(args[0]));
+    line.push_back(u'"');
+    for (size_t i = 1; i < args.size(); ++i) {
+        line.push_back(u' ');
+        line.append(QuoteArgument(machine::FromUtf8(args[i])));
+    }
     return line;
 }
 

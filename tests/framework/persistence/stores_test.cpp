@@ -409,4 +409,51 @@ TEST_F(StoreTest, ScrambledBinaryValuesNeedTheirExactSize)
     EXPECT_EQ(std::vector<BYTE>(back, back + 3), std::vector<BYTE>(plain, plain + 3));
 }
 
+namespace OldRecord {
+std::vector<BYTE> Make(std::uint32_t type, std::uint32_t size, std::uint32_t count, std::uint32_t offset, BYTE pickOne,
+                       BYTE encrypt)
+{
+    std::vector<BYTE> record(32, 0);
+    const std::uint32_t fields[] = {type, size, count, offset};
+    std::memcpy(record.data() + 12, fields, sizeof fields);
+    record[28] = pickOne;
+    record[29] = encrypt;
+    return record;
+}
+}  // namespace OldRecord
+
+TEST_F(StoreTest, StoredPackageRecordsAreTakenInBothFormats)
+{
+    auto router = NewRouter();
+    CPreservation& store = router->Store(5);
+    const std::vector<std::u16string> keywords = {Utf8ToWide(EncodeScrambled("Copies", PasswordKey())),
+                                                  Utf8ToWide(EncodeScrambled("Gone", PasswordKey()))};
+
+    // Old format: the data size is the largest record end, never above 64 KiB.
+    std::vector<BYTE> old = OldRecord::Make(kTypeWord, 2, 1, 0x10, 0, 1);
+    const std::vector<BYTE> far = OldRecord::Make(kTypeDword, 4, 0x10000, 0xFFFFFF00u, 0, 0);
+    old.insert(old.end(), far.begin(), far.end());
+    ASSERT_TRUE(store.LoadPackageEntries(description_.get(), keywords, old.data(), static_cast<DWORD>(old.size())));
+    EXPECT_EQ(store.GetPackageDataSize(), kMaxPackageDataSize);
+    ASSERT_EQ(store.PackageEntries().size(), 1u);  // the description no longer has "Gone"
+    const CFeatureOnDevmode& copies = *store.PackageEntries().at(u"Copies");
+    EXPECT_EQ(copies.GetOffset(), 0x10);
+    EXPECT_EQ(copies.GetRecord().flags, kLayoutFlagEncrypt | kTypeWord);
+
+    // Current format: the header, then 12-byte records.
+    std::vector<BYTE> current = {0, 0, 0, 0, 1, 0, 8, 0};
+    const FeatureLayoutRecord records[2] = {{0, 1, 4, 0, 0, 2, kTypeWord}, {0, 3, 6, 0, 0, 1, kTypeByte}};
+    current.insert(current.end(), reinterpret_cast<const BYTE*>(records),
+                   reinterpret_cast<const BYTE*>(records) + sizeof records);
+    ASSERT_TRUE(
+        store.LoadPackageEntries(description_.get(), keywords, current.data(), static_cast<DWORD>(current.size())));
+    EXPECT_EQ(store.GetPackageDataSize(), 9u);
+    EXPECT_EQ(store.PackageEntries().at(u"Copies")->GetOffset(), 4);
+
+    // A keyword list that does not match the records is refused whole.
+    EXPECT_FALSE(store.LoadPackageEntries(description_.get(), {keywords[0]}, current.data(),
+                                          static_cast<DWORD>(current.size())));
+    EXPECT_FALSE(store.LoadPackageEntries(description_.get(), {}, current.data(), static_cast<DWORD>(current.size())));
+}
+
 }  // namespace
