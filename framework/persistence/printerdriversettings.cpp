@@ -1,5 +1,6 @@
 #include "printerdriversettings.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "spooler/featuredatacache.h"
@@ -114,6 +115,11 @@ bool CPrinterDriverSettings::LocateStoreData(const DEVMODEW* devmode, DWORD devm
     if (!devmode || store != 0) return true;
     const DWORD required = stores_[0]->GetRequiredSize();
     if (devmodeSize <= required + kOemDevmodeHeaderSize) return false;
+    // The sizes the devmode states must lie within the bytes it has, or the
+    // search for the block would read past them.
+    if (devmodeSize < offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD) ||
+        std::size_t{devmode->dmSize} + devmode->dmDriverExtra > devmodeSize)
+        return false;
     OemPrivateDevmode* block = GetOemPrivateDevmode(devmode, CoreDriverKind.load());
     if (!block) return false;
     // The block must hold the whole store and lie inside the devmode.

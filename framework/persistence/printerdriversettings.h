@@ -99,7 +99,8 @@ public:
     virtual std::int32_t GetFeatureStateInStore(DWORD store, const char* keyword);
     // The data area of the store in the devmode: true without touching `area`
     // for no devmode or another store; for the devmode store only when the
-    // devmode carries a whole private block with room for the store.
+    // devmode carries a whole private block with room for the store, inside
+    // the sizes it states and the size given.
     virtual bool LocateStoreData(const DEVMODEW* devmode, DWORD devmodeSize, DWORD store, BYTE** area);
 
     CPreservation& Store(DWORD index) { return *stores_[index]; }

@@ -245,7 +245,7 @@ TEST_F(StoreTest, DevmodeArgumentIsUsedOnlyWhenItHoldsAWholeBlock)
         const char* name;
         DWORD size;
         DWORD blockSize;
-        WORD extraCut;
+        int extraCut;
         DWORD signature;
         const char* expected;  // from the given devmode; null: no store answers
     };
@@ -257,6 +257,8 @@ TEST_F(StoreTest, DevmodeArgumentIsUsedOnlyWhenItHoldsAWholeBlock)
         {"block size too small", static_cast<DWORD>(copy.size()), kOemDevmodeHeaderSize + required - 1, 0,
          kOemDevmodeSignature, nullptr},
         {"block beyond the driver extra", static_cast<DWORD>(copy.size()), kOemDevmodeHeaderSize + required, 1,
+         kOemDevmodeSignature, nullptr},
+        {"stated sizes beyond the bytes", static_cast<DWORD>(copy.size()), kOemDevmodeHeaderSize + required, -8,
          kOemDevmodeSignature, nullptr},
         {"other signature", static_cast<DWORD>(copy.size()), kOemDevmodeHeaderSize + required, 0, 0x12345678,
          nullptr},
