@@ -41,6 +41,29 @@ bool Query(const std::u16string& path, const std::u16string& name, DWORD& type, 
     }
 }
 
+enum class NameKind { SubKeys, Values };
+
+// Empties the list, then appends the names of the key's sub-keys or values
+// in the registry's order; a name longer than maxLength ends the listing.
+// False only when the key cannot be opened.
+bool ListNames(const std::u16string& path, NameKind kind, DWORD maxLength, std::vector<std::u16string>& names)
+{
+    names.clear();
+    win::ScopedKey key;
+    if (!Open(path, KEY_READ, key)) return false;
+    std::vector<WCHAR> name(maxLength + 1);
+    for (DWORD index = 0;; ++index) {
+        DWORD length = maxLength + 1;
+        const LONG status =
+            kind == NameKind::SubKeys
+                ? RegEnumKeyExW(key.get(), index, name.data(), &length, nullptr, nullptr, nullptr, nullptr)
+                : RegEnumValueW(key.get(), index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+        if (status != ERROR_SUCCESS) break;
+        names.emplace_back(name.data(), length);
+    }
+    return true;
+}
+
 std::u16string TextOf(const std::vector<BYTE>& data)
 {
     std::u16string text(data.size() / 2, u'\0');
@@ -159,32 +182,12 @@ bool CCurrentUserRegAccess::DeleteValue(const std::u16string& name)
 
 bool CCurrentUserRegAccess::EnumSubKeys(std::vector<std::u16string>& names)
 {
-    names.clear();
-    win::ScopedKey key;
-    if (!Open(path_, KEY_READ, key)) return false;
-    for (DWORD index = 0;; ++index) {
-        WCHAR name[kMaxKeyName + 1];
-        DWORD length = kMaxKeyName + 1;
-        if (RegEnumKeyExW(key.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        names.emplace_back(name, length);
-    }
-    return true;
+    return ListNames(path_, NameKind::SubKeys, kMaxKeyName, names);
 }
 
 bool CCurrentUserRegAccess::EnumValueNames(std::vector<std::u16string>& names)
 {
-    names.clear();
-    win::ScopedKey key;
-    if (!Open(path_, KEY_READ, key)) return false;
-    for (DWORD index = 0;; ++index) {
-        WCHAR name[kMaxValueName + 1];
-        DWORD length = kMaxValueName + 1;
-        if (RegEnumValueW(key.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        names.emplace_back(name, length);
-    }
-    return true;
+    return ListNames(path_, NameKind::Values, kMaxValueName, names);
 }
 
 bool CCurrentUserRegAccess::EnumValues(std::map<std::u16string, std::u16string>& values)
@@ -341,15 +344,7 @@ bool CCurrentUserRegAccess::CreatePrinterKey(HANDLE printer, const std::u16strin
 std::vector<std::u16string> CCurrentUserRegAccess::EnumPrinterKeys(HANDLE printer)
 {
     std::vector<std::u16string> names;
-    win::ScopedKey key;
-    if (!Open(GetUserRegistryPath(printer), KEY_READ, key)) return names;
-    for (DWORD index = 0;; ++index) {
-        WCHAR name[kMaxValueName + 1];
-        DWORD length = kMaxValueName + 1;
-        if (RegEnumKeyExW(key.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        names.emplace_back(name, length);
-    }
+    ListNames(GetUserRegistryPath(printer), NameKind::SubKeys, kMaxValueName, names);
     return names;
 }
 

@@ -36,14 +36,19 @@ std::unique_ptr<CFeatureOnDevmode> CPreservation::MakeRecord(const FeatureLayout
     return std::make_unique<CFeatureOnDevmode_any>(description_, record);
 }
 
-bool CPreservation::Initialize(CDeviceDescription_PlugIn* description, HANDLE printer, const char* type,
-                               const char* subtype, const char* subtype2, bool writeCache)
+void CPreservation::BindDescription(CDeviceDescription_PlugIn* description, HANDLE printer)
 {
     if (!description_) {
         description_ = description;
         requiredSize_ = 0;
     }
     SetPrinter(printer);
+}
+
+bool CPreservation::Initialize(CDeviceDescription_PlugIn* description, HANDLE printer, const char* type,
+                               const char* subtype, const char* subtype2, bool writeCache)
+{
+    BindDescription(description, printer);
     if (!description_) return false;
     const char16_t* cacheName = GetExStoreNameForDataType(type, subtype, subtype2);
     DWORD size = 0;

@@ -141,6 +141,9 @@ public:
 
 protected:
     std::unique_ptr<CFeatureOnDevmode> MakeRecord(const FeatureLayoutRecord& record) const;
+    // Binds the description unless one is bound (the required size starts at
+    // 0) and keeps the printer.
+    void BindDescription(CDeviceDescription_PlugIn* description, HANDLE printer);
     void SetLoadState(std::int32_t state) { loadState_ = state; }
 
     DWORD source_ = kSourceNone;

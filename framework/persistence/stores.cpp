@@ -125,11 +125,7 @@ bool CPreservation_UserInfo_DocProp::ReadStoredValue(DWORD code, const std::u16s
 bool CPreservation_NonDev::Initialize(CDeviceDescription_PlugIn* description, HANDLE printer, const char* type,
                                       const char* subtype, const char* subtype2, bool writeCache)
 {
-    if (!description_) {
-        description_ = description;
-        requiredSize_ = 0;
-    }
-    SetPrinter(printer);
+    BindDescription(description, printer);
     if (description_ && !IsFeatureDataCacheIdValid(printer, description_->GetSourceHash())) {
         MigrateSpecialPagesSummary();
         // The string form goes once a user with full rights on the printer
