@@ -110,7 +110,10 @@ PLATFORM_API DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName)
             return INVALID_FILE_ATTRIBUTES;
         }
         SetLastError(ERROR_SUCCESS);
-        return platform::AttributesOf(st);
+        // A symbolic link is reported as a reparse point, as Windows does.
+        struct stat link {};
+        const bool isLink = ::lstat(host.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+        return platform::AttributesOf(st) | (isLink ? FILE_ATTRIBUTE_REPARSE_POINT : 0u);
     });
 }
 

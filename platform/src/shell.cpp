@@ -10,6 +10,8 @@
 
 #include "api_call.h"
 #include "machine/machine.h"
+#include "win/registry.h"
+#include "win/scoped.h"
 
 namespace {
 
@@ -102,4 +104,19 @@ extern "C" PLATFORM_API HRESULT WINAPI SHGetKnownFolderPath(REFKNOWNFOLDERID rfi
 extern "C" PLATFORM_API void WINAPI SHFreeKnownFolderPath(PWSTR pszPath)
 {
     std::free(pszPath);
+}
+
+extern "C" PLATFORM_API DWORD WINAPI SHDeleteKeyW(HKEY hKey, LPCWSTR pszSubKey)
+{
+    if (pszSubKey == nullptr || pszSubKey[0] == 0) return ERROR_INVALID_PARAMETER;
+    return platform::CodeCall("SHDeleteKeyW", [&]() -> DWORD {
+        // The tree first (values and keys below), then the emptied key itself.
+        win::ScopedKey key;
+        LONG status = RegOpenKeyExW(hKey, pszSubKey, 0, KEY_ALL_ACCESS, key.out());
+        if (status != ERROR_SUCCESS) return static_cast<DWORD>(status);
+        status = RegDeleteTreeW(key.get(), nullptr);
+        key.reset();
+        if (status != ERROR_SUCCESS) return static_cast<DWORD>(status);
+        return static_cast<DWORD>(RegDeleteKeyW(hKey, pszSubKey));
+    });
 }

@@ -667,3 +667,19 @@ TEST_F(FilesTest, ExpansionReturnsTheSizeAndKeepsUnknownVariables)
 }
 
 }  // namespace
+
+namespace {
+
+class FileAttributeTest : public testsupport::MachineTest {};
+
+TEST_F(FileAttributeTest, SymbolicLinksAreReportedAsReparsePoints)
+{
+    WriteHostFile(Host(u"C:\\data\\plain.txt"), "x");
+    ASSERT_EQ(::symlink(Host(u"C:\\data\\plain.txt").c_str(), Host(u"C:\\data\\link.txt").c_str()), 0);
+    ASSERT_EQ(::symlink(Host(u"C:\\data").c_str(), Host(u"C:\\folder").c_str()), 0);
+    EXPECT_EQ(GetFileAttributesW(u"C:\\data\\plain.txt"), FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(GetFileAttributesW(u"C:\\data\\link.txt"), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT);
+    EXPECT_EQ(GetFileAttributesW(u"C:\\folder"), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+}  // namespace

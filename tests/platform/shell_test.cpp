@@ -8,6 +8,8 @@
 
 #include "machine/machine.h"
 #include "support/machine_fixture.h"
+#include "win/registry.h"
+#include "win/scoped.h"
 
 namespace {
 
@@ -96,6 +98,49 @@ TEST_F(ShellFolderTest, KnownFolderPathMatchesTheFolderPath)
     SHFreeKnownFolderPath(path);
     const KNOWNFOLDERID unknown = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
     EXPECT_EQ(SHGetKnownFolderPath(unknown, 0, nullptr, &path), E_INVALIDARG);
+}
+
+}  // namespace
+
+namespace {
+
+class ShellDeleteKeyTest : public testsupport::MachineTest {
+protected:
+    static void Make(const char16_t* path)
+    {
+        win::ScopedKey key;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.out(), nullptr),
+                  ERROR_SUCCESS);
+        const DWORD one = 1;
+        ASSERT_EQ(RegSetValueExW(key.get(), u"v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_SUCCESS);
+    }
+    static bool Exists(const char16_t* path)
+    {
+        win::ScopedKey key;
+        return RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, key.out()) == ERROR_SUCCESS;
+    }
+};
+
+TEST_F(ShellDeleteKeyTest, DeletesTheKeyWithEverythingBelowAndKeepsItsSiblings)
+{
+    Make(u"Software\\T\\Gone\\A\\Deep");
+    Make(u"Software\\T\\Gone\\B");
+    Make(u"Software\\T\\Kept");
+    EXPECT_EQ(SHDeleteKeyW(HKEY_CURRENT_USER, u"Software\\T\\Gone"), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_FALSE(Exists(u"Software\\T\\Gone"));
+    EXPECT_TRUE(Exists(u"Software\\T\\Kept"));
+    EXPECT_TRUE(Exists(u"Software\\T"));
+}
+
+TEST_F(ShellDeleteKeyTest, FailsLikeTheRegistryForMissingKeysBadArgumentsAndFaults)
+{
+    Make(u"Software\\T\\Here");
+    EXPECT_EQ(SHDeleteKeyW(HKEY_CURRENT_USER, u"Software\\T\\Absent"), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(SHDeleteKeyW(HKEY_CURRENT_USER, u""), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(SHDeleteKeyW(HKEY_CURRENT_USER, nullptr), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    machine::SetFault("SHDeleteKeyW", ERROR_ACCESS_DENIED, 1);
+    EXPECT_EQ(SHDeleteKeyW(HKEY_CURRENT_USER, u"Software\\T\\Here"), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_TRUE(Exists(u"Software\\T\\Here"));
 }
 
 }  // namespace

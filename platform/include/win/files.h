@@ -47,6 +47,7 @@
 #define FILE_ATTRIBUTE_ARCHIVE 0x00000020u
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
 #define FILE_ATTRIBUTE_TEMPORARY 0x00000100u
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400u  // a symbolic link
 #define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
 #define FILE_FLAG_WRITE_THROUGH 0x80000000u
 #define FILE_FLAG_OVERLAPPED 0x40000000u
@@ -127,6 +128,8 @@ PLATFORM_API BOOL WINAPI SetFileTime(HANDLE hFile, const FILETIME* lpCreationTim
                                      const FILETIME* lpLastWriteTime);
 
 // Names.
+// Attributes of the file a path names; a symbolic link adds
+// FILE_ATTRIBUTE_REPARSE_POINT to those of its target.
 PLATFORM_API DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName);
 // FILE_ATTRIBUTE_READONLY clears (or restores) the write permission bits;
 // the other attributes are accepted and not kept.

@@ -20,6 +20,11 @@
 #define CSIDL_FLAG_CREATE 0x8000
 #define CSIDL_FLAG_MASK 0xFF00
 
+// Below HKEY_CURRENT_USER: the messages the user asked not to see again. A
+// message keeps a value here named by its own key text (per printer, the
+// printer's identifier, and the identifier followed by "IsInitialized").
+inline constexpr WCHAR kDontShowAgainKeyPath[] = u"Software\\Kvps\\Print Driver Settings\\DontShowAgain";
+
 #define SHGFP_TYPE_CURRENT 0
 #define SHGFP_TYPE_DEFAULT 1
 
@@ -71,5 +76,12 @@ PLATFORM_API void WINAPI SHFreeKnownFolderPath(PWSTR pszPath);
 // texts) that the caller frees with LocalFree; *pNumArgs receives the count.
 // A null pNumArgs: null and ERROR_INVALID_PARAMETER.
 PLATFORM_API LPWSTR* WINAPI CommandLineToArgvW(LPCWSTR lpCmdLine, int* pNumArgs);
+
+// Deletes the key at pszSubKey of hKey with all its values and every key
+// below it (the light-weight shell utility). ERROR_SUCCESS, or the registry's
+// error: ERROR_FILE_NOT_FOUND for a missing key, ERROR_ACCESS_DENIED when
+// hKey lacks the rights, ERROR_INVALID_PARAMETER for a null or empty
+// pszSubKey (the shell never deletes hKey itself).
+PLATFORM_API DWORD WINAPI SHDeleteKeyW(HKEY hKey, LPCWSTR pszSubKey);
 
 }  // extern "C"

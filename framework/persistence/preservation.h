@@ -1,0 +1,164 @@
+// The base of the settings stores. A store holds the features of one storage
+// kind: it finds them in the device description, lays their values out in a
+// data buffer (the layout is cached in printer data while the description's
+// source hash is unchanged), converts values between text and bytes through
+// one feature record per feature, and moves them to and from its backing
+// storage by a source code (0 printer data, 1 the user's key of the printer,
+// 2 a named setting, 4 the document-property file, 6 package data, 7
+// nothing, 8 defaults, 9 keep). Values are read lazily: a record is loaded
+// from the current source the first time it is asked for.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dxd/devicedescription.h"
+#include "featureondevmode.h"
+#include "profile/passwordscramble.h"
+#include "win/types.h"
+
+namespace Kvpf {
+
+// Source codes of SaveValues and LoadValues.
+enum : DWORD {
+    kSourcePrinterData = 0,
+    kSourceUser = 1,
+    kSourceNamedSetting = 2,
+    kSourceDocProp = 4,
+    kSourcePackage = 6,
+    kSourceNone = 7,
+    kSourceDefaults = 8,
+    kSourceKeep = 9,
+};
+
+// Record and store load states.
+enum : std::int32_t { kStateDefault = 0, kStateLoaded = 1, kStateChanged = 2, kStateNotLoaded = 3 };
+
+// Old-format package data records are 32 bytes; their size is taken as the
+// largest record end and never above this.
+inline constexpr DWORD kMaxPackageDataSize = 65536;
+
+class CPreservation {
+public:
+    CPreservation() = default;
+    CPreservation(const CPreservation&) = delete;
+    CPreservation& operator=(const CPreservation&) = delete;
+    virtual ~CPreservation();
+
+    virtual void SetPrinter(HANDLE printer) { printer_ = printer; }
+    // Binds the description, then takes the layout from the printer-data
+    // cache or builds it (and writes the cache when asked to).
+    virtual bool Initialize(CDeviceDescription_PlugIn* description, HANDLE printer, const char* type,
+                            const char* subtype, const char* subtype2, bool writeCache);
+    virtual void CreateFeatureEntries(const FeatureLayoutRecord* records, std::size_t count);
+    virtual void OnLayoutBuilt(HANDLE printer, const FeatureLayoutRecord* records, std::size_t count);
+    // Records of a stored package with its keyword list (Base64 of the
+    // scrambled keywords), in the current or the old 32-byte format.
+    virtual bool LoadPackageEntries(CDeviceDescription_PlugIn* description, const std::vector<std::u16string>& keywords,
+                                    const BYTE* records, DWORD size);
+    virtual bool CollectFeaturesOfDataType(CDeviceDescription_PlugIn* description, const char* type,
+                                           const char* subtype, const char* subtype2,
+                                           std::vector<DxdNodeHandle>& nodes);
+    virtual bool ReadFeatureAttributes(const DxdNodeHandle& node, FeatureLayoutRecord& record);
+    virtual bool ReadDataType(const DxdNodeHandle& node, FeatureLayoutRecord& record);
+    virtual bool ReadInputType(const DxdNodeHandle& node, FeatureLayoutRecord& record);
+    virtual bool ReadSecurity(const DxdNodeHandle& node, FeatureLayoutRecord& record);
+    virtual bool ReadDefaultOption(const DxdNodeHandle& node, FeatureLayoutRecord& record);
+    virtual bool ReadDmOrder(const DxdNodeHandle& node, FeatureLayoutRecord& record);
+    virtual const char16_t* GetStoreNameForDataType(const char* type, const char* subtype, const char* subtype2);
+    virtual const char16_t* GetExStoreNameForDataType(const char* type, const char* subtype, const char* subtype2);
+    virtual bool BuildEntryLayout(CDeviceDescription_PlugIn* description, const char* type, const char* subtype,
+                                  const char* subtype2, std::vector<FeatureLayoutRecord>& records);
+    virtual void SetSource(DWORD code);
+    virtual bool Reset();
+    virtual bool ClearPackageEntries();
+    virtual DWORD GetRequiredSize() const { return requiredSize_; }
+    virtual DWORD GetPackageDataSize() const { return packageDataSize_; }
+    virtual bool AttachBuffer(BYTE* buffer, DWORD size);
+    virtual HRESULT SetValue(BYTE* buffer, const char* keyword, const char* text);
+    virtual HRESULT GetValue(BYTE* buffer, const char* keyword, const char** text);
+    // Writes every feature entry with the code. False when an entry this
+    // store was asked to write for the code could not be written.
+    virtual bool SaveValues(HANDLE printer, DWORD code);
+    virtual void LoadValues(HANDLE printer, DWORD code, DWORD kind);
+    virtual void SetKind(DWORD kind) { kind_ = kind; }
+    virtual DWORD GetKind() const { return kind_; }
+    virtual std::int32_t GetEntryState(const char* keyword);
+    virtual std::int32_t GetLoadState() const { return loadState_; }
+    virtual void ApplyPendingData() {}
+    virtual bool ReadDataTypeName(const DxdNodeHandle& node, std::string& name, DWORD& count);
+    virtual const char* GetCachedAttribute(const DxdNodeHandle& node, const char* key);
+    virtual HRESULT WriteEntryText(BYTE* buffer, CFeatureOnDevmode* record, const char* text);
+    virtual void InvalidateEntries();
+    virtual void SetAllEntriesState(std::int32_t state);
+    virtual bool WriteStoredValue(DWORD code, const std::u16string& keyword, const std::u16string& text);
+    virtual bool ReadStoredValue(DWORD code, const std::u16string& keyword, std::u16string& text);
+    // Whether SaveValues hands this entry to WriteStoredValue for the code.
+    virtual bool IsSavedTo(DWORD code, const std::string& keyword) const;
+    virtual bool InitEntryFromTemplate(const DxdNodeHandle& node, const BYTE* stored, FeatureLayoutRecord& record,
+                                       bool oldFormat);
+
+    // --- Backing storage. Reads fall back along document-property file,
+    // user's key, printer data, the description's default.
+    virtual bool ReadValueByName(const std::u16string& section, const std::u16string& key, std::u16string& value);
+    virtual bool ReadDocPropValue(const std::u16string& section, const std::u16string& key, std::u16string& value);
+    virtual bool ReadUserOrPrinterValue(const std::u16string& section, const std::u16string& key,
+                                        std::u16string& value);
+    virtual bool ReadUserValue(const std::u16string& section, const std::u16string& key, std::u16string& value);
+    virtual bool ReadPrinterDataValue(const std::u16string& section, const std::u16string& key,
+                                      std::u16string& value);
+    virtual bool ReadDefaultValue(const std::u16string& key, std::u16string& value);
+    virtual bool WriteDocPropValue(const std::u16string& section, const std::u16string& key,
+                                   const std::u16string& value);
+    virtual bool WriteUserValue(const std::u16string& section, const std::u16string& key, const std::u16string& value);
+    virtual bool WriteScrambledBinary(const std::u16string& section, const std::u16string& name, const BYTE* bytes,
+                                      DWORD count);
+    virtual bool ReadScrambledBinary(const std::u16string& section, const std::u16string& name, DWORD& count,
+                                     BYTE* buffer);
+    virtual bool WritePrinterDataValue(const std::u16string& section, const std::u16string& key,
+                                       const std::u16string& value);
+
+    virtual void SortEntries(std::vector<FeatureLayoutRecord>& records);
+    virtual void AssignOffsets(DWORD& runningSize, std::vector<FeatureLayoutRecord>& records);
+    virtual bool LoadEntryFromStore(DWORD code, const std::string& keyword, CFeatureOnDevmode* record);
+    virtual void ApplyValues(std::map<std::u16string, std::u16string>& values);
+
+    CFeatureOnDevmode* FindEntry(const std::string& keyword) const;
+    void SetStringProperty(const std::u16string& name, const std::u16string& value);
+    bool GetStringProperty(const std::u16string& name, std::u16string& value) const;
+
+    DWORD GetSource() const { return source_; }
+    HANDLE GetPrinter() const { return printer_; }
+    CDeviceDescription_PlugIn* GetDescription() const { return description_; }
+    const std::map<std::string, std::unique_ptr<CFeatureOnDevmode>>& Entries() const { return entries_; }
+    const std::map<std::u16string, std::unique_ptr<CFeatureOnDevmode>>& PackageEntries() const { return package_; }
+    BYTE* AttachedBuffer() const { return buffer_; }
+    // The printer model's key of scrambled values ("*Security: Encrypt").
+    void SetPasswordKey(const PasswordKey& key) { key_ = key; }
+
+protected:
+    std::unique_ptr<CFeatureOnDevmode> MakeRecord(const FeatureLayoutRecord& record) const;
+    // Binds the description unless one is bound (the required size starts at
+    // 0) and keeps the printer.
+    void BindDescription(CDeviceDescription_PlugIn* description, HANDLE printer);
+    void SetLoadState(std::int32_t state) { loadState_ = state; }
+
+    DWORD source_ = kSourceNone;
+    std::map<std::string, std::unique_ptr<CFeatureOnDevmode>> entries_;
+    std::map<std::u16string, std::unique_ptr<CFeatureOnDevmode>> package_;
+    HANDLE printer_ = nullptr;
+    CDeviceDescription_PlugIn* description_ = nullptr;
+    std::int32_t loadState_ = kStateNotLoaded;
+    DWORD bufferSize_ = 0;
+    BYTE* buffer_ = nullptr;
+    DWORD packageDataSize_ = kMaxPackageDataSize;
+    DWORD requiredSize_ = kMaxPackageDataSize;
+    std::map<std::u16string, std::u16string> properties_;
+    DWORD kind_ = 9;
+    PasswordKey key_;
+};
+
+}  // namespace Kvpf

@@ -1,0 +1,268 @@
+#include "stores.h"
+
+#include <algorithm>
+
+#include "currentuserregaccess.h"
+#include "favoriteregistry.h"
+#include "routines/queryroutines.h"
+#include "spooler/featuredatacache.h"
+#include "spooler/infobuffers.h"
+#include "spooler/printerdata.h"
+#include "support/convert.h"
+#include "win/scoped.h"
+#include "win/spooler.h"
+
+namespace Kvpf {
+
+namespace {
+
+constexpr const char16_t* kUserInfo = u"UserInfo";
+constexpr const char16_t* kNonDev = u"NonDev";
+constexpr const char16_t* kSpecialPages = u"SpecialPagesSummary";
+constexpr const char16_t* kSpecialPagesEx = u"SpecialPagesSummary_Ex";
+
+bool IsSheetOnlyKeyword(const std::u16string& keyword)
+{
+    return keyword == u"DocPropFileName" || keyword == u"PrinterPreference";
+}
+
+}  // namespace
+
+// --- Devmode.
+
+void CPreservation_Devmode::SortEntries(std::vector<FeatureLayoutRecord>& records)
+{
+    // Equal order texts keep description order, so a description always gives
+    // the same devmode layout.
+    std::stable_sort(records.begin(), records.end(), CompareFeatureOnDevmode(description_));
+}
+
+bool CPreservation_Devmode::FavoriteSection(std::u16string& section) const
+{
+    std::u16string name;
+    if (!GetStringProperty(u"SettingName", name)) return false;
+    section = MakeFavoriteSubKey(name);
+    return true;
+}
+
+bool CPreservation_Devmode::IsSavedTo(DWORD code, const std::string& keyword) const
+{
+    return code == kSourceNamedSetting && !IsSheetOnlyKeyword(Utf8ToWide(keyword));
+}
+
+bool CPreservation_Devmode::WriteStoredValue(DWORD code, const std::u16string& keyword, const std::u16string& text)
+{
+    std::u16string section;
+    if (code != kSourceNamedSetting || IsSheetOnlyKeyword(keyword) || !FavoriteSection(section)) return false;
+    return WriteUserValue(section, keyword, text);
+}
+
+bool CPreservation_Devmode::ReadStoredValue(DWORD code, const std::u16string& keyword, std::u16string& text)
+{
+    std::u16string section;
+    if (code != kSourceNamedSetting || IsSheetOnlyKeyword(keyword) || !FavoriteSection(section)) return false;
+    return ReadUserValue(section, keyword, text);
+}
+
+// --- User info.
+
+bool CPreservation_UserInfo_UserOnly::IsSavedTo(DWORD code, const std::string&) const
+{
+    return code == kSourcePrinterData || code == kSourceUser;
+}
+
+bool CPreservation_UserInfo_UserOnly::WriteStoredValue(DWORD code, const std::u16string& keyword,
+                                                       const std::u16string& text)
+{
+    if (code == kSourcePrinterData) return WritePrinterDataValue(kUserInfo, keyword, text);
+    if (code == kSourceUser) return WriteUserValue(kUserInfo, keyword, text);
+    return false;
+}
+
+bool CPreservation_UserInfo_UserOnly::ReadStoredValue(DWORD code, const std::u16string& keyword,
+                                                      std::u16string& text)
+{
+    if (code == kSourceUser) return ReadUserOrPrinterValue(kUserInfo, keyword, text);
+    if (code == kSourceDefaults) return ReadDefaultValue(keyword, text);
+    return false;
+}
+
+bool CPreservation_UserInfo_DocProp::LooksInNonDev(const std::u16string& keyword)
+{
+    if (keyword != u"MailNotify") return false;
+    static constexpr WORD kModels[] = {0x07B0, 0x07C0, 0x07D0, 0x0800, 0x0810, 0x0820, 0x0830, 0x0860};
+    const WORD model = GetDxdModelId(description_);
+    return std::find(std::begin(kModels), std::end(kModels), model) != std::end(kModels);
+}
+
+bool CPreservation_UserInfo_DocProp::ReadUserInfoPrinterValue(const std::u16string& keyword, std::u16string& text)
+{
+    if (GetPrinterDataString(printer_, kUserInfo, keyword, text)) return true;
+    if (GetPrinterDataString(printer_, kNonDev, keyword, text)) return true;
+    return ReadDefaultValue(keyword, text);
+}
+
+bool CPreservation_UserInfo_DocProp::ReadUserInfoUserValue(const std::u16string& keyword, std::u16string& text)
+{
+    if (CCurrentUserRegAccess::ReadPrinterString(printer_, kUserInfo, keyword, text)) return true;
+    if (CCurrentUserRegAccess::ReadPrinterString(printer_, kNonDev, keyword, text)) return true;
+    return ReadUserInfoPrinterValue(keyword, text);
+}
+
+bool CPreservation_UserInfo_DocProp::ReadStoredValue(DWORD code, const std::u16string& keyword, std::u16string& text)
+{
+    if (code == kSourcePrinterData)
+        return LooksInNonDev(keyword) ? ReadUserInfoPrinterValue(keyword, text)
+                                      : ReadPrinterDataValue(kUserInfo, keyword, text);
+    if (code == kSourceUser)
+        return LooksInNonDev(keyword) ? ReadUserInfoUserValue(keyword, text)
+                                      : ReadUserOrPrinterValue(kUserInfo, keyword, text);
+    return CPreservation_UserInfo_UserOnly::ReadStoredValue(code, keyword, text);
+}
+
+// --- NonDev.
+
+bool CPreservation_NonDev::Initialize(CDeviceDescription_PlugIn* description, HANDLE printer, const char* type,
+                                      const char* subtype, const char* subtype2, bool writeCache)
+{
+    BindDescription(description, printer);
+    if (description_ && !IsFeatureDataCacheIdValid(printer, description_->GetSourceHash())) {
+        MigrateSpecialPagesSummary();
+        // The string form goes once a user with full rights on the printer
+        // has carried it over.
+        CPrinterInfoBuffer info(printer, 4);
+        if (info.LoadPrinterInfo()) {
+            const auto* level4 = reinterpret_cast<const PRINTER_INFO_4W*>(info.Get());
+            PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+            win::ScopedPrinter full;
+            if (level4->pPrinterName && OpenPrinterW(level4->pPrinterName, full.out(), &defaults))
+                DeletePrinterDataValue(full.get(), kNonDev, kSpecialPages);
+        }
+    }
+    return CPreservation::Initialize(description, printer, type, subtype, subtype2, writeCache);
+}
+
+void CPreservation_NonDev::LoadValues(HANDLE printer, DWORD code, DWORD kind)
+{
+    nonDev_.clear();
+    if (kind == 6) {
+        InvalidateEntries();
+        SetLoadState(kStateNotLoaded);
+    }
+    CPreservation::LoadValues(printer, code, kind);
+}
+
+bool CPreservation_NonDev::IsSavedTo(DWORD code, const std::string&) const
+{
+    return code == kSourcePrinterData || code == kSourceUser || code == kSourceNamedSetting ||
+           code == kSourceDocProp;
+}
+
+bool CPreservation_NonDev::WriteStoredValue(DWORD code, const std::u16string& keyword, const std::u16string& text)
+{
+    switch (code) {
+    case kSourcePrinterData: return WritePrinterDataValue(kNonDev, keyword, text);
+    case kSourceUser: return WriteUserValue(kNonDev, keyword, text);
+    case kSourceNamedSetting: {
+        std::u16string name;
+        return GetStringProperty(u"SettingName", name) && WriteUserValue(MakeFavoriteSubKey(name), keyword, text);
+    }
+    case kSourceDocProp: return WriteDocPropValue(kNonDev, keyword, text);
+    default: return false;
+    }
+}
+
+bool CPreservation_NonDev::ReadStoredValue(DWORD code, const std::u16string& keyword, std::u16string& text)
+{
+    switch (code) {
+    case kSourcePrinterData: return ReadPrinterDataValue(kNonDev, keyword, text);
+    case kSourceUser: return ReadUserOrPrinterValue(kNonDev, keyword, text);
+    case kSourceNamedSetting: {
+        std::u16string name;
+        return GetStringProperty(u"SettingName", name) && ReadUserValue(MakeFavoriteSubKey(name), keyword, text);
+    }
+    case kSourceDocProp: return ReadDocPropValue(kNonDev, keyword, text);
+    case kSourceDefaults: return ReadDefaultValue(keyword, text);
+    default: return false;
+    }
+}
+
+bool CPreservation_NonDev::LoadNonDevData()
+{
+    std::u16string path;
+    if (!CCurrentUserRegAccess::GetPrinterKeyPath(printer_, path)) return false;
+    return CCurrentUserRegAccess(path + u"\\" + kNonDev).EnumValues(nonDev_);
+}
+
+bool CPreservation_NonDev::ReadUserOrPrinterValue(const std::u16string& section, const std::u16string& key,
+                                                  std::u16string& value)
+{
+    std::u16string preference;
+    if (GetStringProperty(u"PrinterPreference", preference) && preference == u"True") {
+        if (nonDev_.empty()) LoadNonDevData();
+        auto found = nonDev_.find(key);
+        if (found != nonDev_.end()) {
+            value = found->second;
+            return true;
+        }
+    }
+    return ReadPrinterDataValue(section, key, value);
+}
+
+bool CPreservation_NonDev::ReadPrinterDataValue(const std::u16string& section, const std::u16string& key,
+                                                std::u16string& value)
+{
+    if (key == kSpecialPages) {
+        std::vector<BYTE> bytes;
+        if (GetPrinterDataBinary(printer_, section, kSpecialPagesEx, bytes) && !bytes.empty()) {
+            value = Utf8ToWide(BytesToHexString(bytes.data(), bytes.size()));
+            return true;
+        }
+    }
+    return CPreservation::ReadPrinterDataValue(section, key, value);
+}
+
+bool CPreservation_NonDev::WritePrinterDataValue(const std::u16string& section, const std::u16string& key,
+                                                 const std::u16string& value)
+{
+    if (key != kSpecialPages) return CPreservation::WritePrinterDataValue(section, key, value);
+    const std::string text = WideToUtf8(value);
+    DWORD count = 0;
+    if (ParseHexBytes(text.c_str(), nullptr, count) != E_OUTOFMEMORY || count == 0) return false;
+    std::vector<BYTE> bytes(count, 0);
+    if (ParseHexBytes(text.c_str(), bytes.data(), count) != S_OK) return false;
+    return SetPrinterDataBuffer(printer_, section, kSpecialPagesEx, bytes.data(), static_cast<DWORD>(bytes.size()));
+}
+
+bool CPreservation_NonDev::MigrateSpecialPagesSummary()
+{
+    DWORD size = 0;
+    GetPrinterDataBuffer(printer_, kNonDev, kSpecialPagesEx, size, nullptr);
+    std::u16string text;
+    if (size == 0 && GetPrinterDataString(printer_, kNonDev, kSpecialPages, text))
+        WritePrinterDataValue(kNonDev, kSpecialPages, text);
+    return true;
+}
+
+// --- Temporary.
+
+bool CPreservation_Temp::IsSavedTo(DWORD, const std::string&) const { return false; }
+
+bool CPreservation_Temp::WriteStoredValue(DWORD code, const std::u16string&, const std::u16string&)
+{
+    return code == kSourcePrinterData;  // nothing is written anywhere
+}
+
+bool CPreservation_Temp::ReadStoredValue(DWORD code, const std::u16string& keyword, std::u16string& text)
+{
+    return code == kSourceNone && ReadDefaultValue(keyword, text);
+}
+
+// --- Placeholders.
+
+bool CPreservation_DefaultsOnly::ReadStoredValue(DWORD, const std::u16string& keyword, std::u16string& text)
+{
+    return ReadDefaultValue(keyword, text);
+}
+
+}  // namespace Kvpf
