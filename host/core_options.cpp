@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "coredriverkind.h"
+#include "privatedevmode.h"
 #include "devicemodelcontainer.h"
 #include "devicemodelcore.h"
 #include "devicemodelpublic.h"
@@ -221,7 +221,7 @@ int RunCoreOptions(const Arguments& args, std::ostream& out)
                         WinErrorText(GetLastError()));
 
     // This program is the PostScript core driver.
-    Kvpf::CoreDriverKind = Kvpf::kCoreDriverPostScript;
+    Kvpf::CoreDriverKind = Kvpf::kCorePostScript;
     Kvpf::CDeviceModelContainer models;
     models.SetCoreHelperPS(core.get());
     models.SetPublicDevmode(nullptr, false);

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "coredriverkind.h"
+#include "privatedevmode.h"
 #include "devicemodelcore.h"
 #include "devicemodelpublic.h"
 #include "machine/printcore.h"
@@ -101,7 +101,7 @@ TEST_F(ContainerTest, AddedModelNeverReplacesAnExistingOne)
 
 TEST(CoreDriverKindTest, NotPublishedUntilTheCoreDriverIsKnown)
 {
-    EXPECT_EQ(CoreDriverKind.load(), kCoreDriverNotPublished);
+    EXPECT_EQ(CoreDriverKind.load(), kCoreUnknown);
 }
 
 }  // namespace
