@@ -60,7 +60,7 @@ public:
 
     private:
         testsupport::ScopedRoot root_;
-        HANDLE printer_ = nullptr;
+        win::ScopedPrinter printer_;
     };
 
     const std::u16string& CachePath() const { return cachePath_; }
