@@ -114,8 +114,12 @@ void CCstDMM::SetDeviceModelMgr(IDeviceModelMgr* manager)
 
 CCstDMM::EvaluationLevel::EvaluationLevel(CCstDMM& model) : model_(model)
 {
-    if (model_.depth_ == 0) model_.depthExceeded_ = false;
-    if (++model_.depth_ > kMaxEvaluationDepth) model_.depthExceeded_ = true;
+    if (model_.depth_ == 0) {
+        model_.depthExceeded_ = false;
+        model_.steps_ = 0;
+    }
+    if (++model_.depth_ > kMaxEvaluationDepth || ++model_.steps_ > kMaxEvaluationSteps)
+        model_.depthExceeded_ = true;
 }
 
 CCstDMM::EvaluationLevel::~EvaluationLevel() { --model_.depth_; }

@@ -60,15 +60,21 @@ public:
 
     // Nesting of one evaluation (macro references, cases, logic operands).
     // Descriptions may name macros in a cycle; an evaluation that nests
-    // kMaxEvaluationDepth levels deep fails as a whole.
+    // kMaxEvaluationDepth levels deep fails as a whole. Macros that each name
+    // others several times multiply the work at every level below that
+    // limit, so an evaluation that enters more than kMaxEvaluationSteps
+    // levels in all fails as well: far more than any real description needs,
+    // far less than would stall the caller.
     static constexpr int kMaxEvaluationDepth = 32;
+    static constexpr long kMaxEvaluationSteps = 100000;
     class EvaluationLevel {
     public:
         explicit EvaluationLevel(CCstDMM& model);
         EvaluationLevel(const EvaluationLevel&) = delete;
         EvaluationLevel& operator=(const EvaluationLevel&) = delete;
         ~EvaluationLevel();
-        // False once the evaluation this level belongs to went too deep.
+        // False once the evaluation this level belongs to went too deep or
+        // took too many steps.
         bool Ok() const { return !model_.depthExceeded_; }
 
     private:
@@ -83,6 +89,7 @@ private:
     std::map<std::string, std::string> tentative_;
     CMacroSwitchMap* switchMap_ = nullptr;
     int depth_ = 0;
+    long steps_ = 0;
     bool depthExceeded_ = false;
 };
 

@@ -230,6 +230,36 @@ TEST_F(TargetTest, MacrosThatNameThemselvesFailCleanly)
     EXPECT_TRUE(CTarget::Create("PaperSize", "@Big", access_.get(), &model)->IsMember("A4"));
 }
 
+// Macros "Fan0" .. "Fan<levels>", each naming the next one twice: the work
+// doubles at every level while the nesting stays shallow.
+std::string FanOutMacros(int levels)
+{
+    std::string text;
+    for (int i = 0; i < levels; ++i) {
+        const std::string next = "@Fan" + std::to_string(i + 1);
+        text += "*ConstraintMacro: Fan" + std::to_string(i) + "\n{\n    *Return: " + next + "+" + next + "\n}\n";
+    }
+    text += "*ConstraintMacro: Fan" + std::to_string(levels) + "\n{\n    *Return: .LIST(A4)\n}\n";
+    return text;
+}
+
+TEST_F(TargetTest, MacrosThatMultiplyTheWorkFailOnceTheEvaluationTakesTooManySteps)
+{
+    struct Case {
+        const char* name;
+        int levels;
+        bool member;
+    };
+    // 2^10 references evaluate; 2^30 would stall the caller for minutes.
+    for (const Case& c : {Case{"small fan-out", 10, true}, Case{"huge fan-out", 30, false}}) {
+        SCOPED_TRACE(c.name);
+        Describe(FanOutMacros(c.levels));
+        CCstDMM model(&manager_);
+        auto target = CTarget::Create("PaperSize", "@Fan0", access_.get(), &model);
+        EXPECT_EQ(target->IsMember("A4"), c.member);
+    }
+}
+
 TEST_F(TargetTest, ExpressionsEvaluateOnlyMacros)
 {
     std::vector<std::string> options = {"Given"};
