@@ -148,18 +148,18 @@ std::u16string PrintInsert(const Insert& insert, DWORD_PTR argument)
         return text;
     }
     if (insert.type == 'c') return std::u16string(1, static_cast<char16_t>(argument));
-    std::string spec = "%" + insert.flags + (insert.wide64 ? "ll" : "") + insert.type;
+    std::string conversion = "%" + insert.flags + (insert.wide64 ? "ll" : "") + insert.type;
     char buffer[128];
     bool isSigned = insert.type == 'd' || insert.type == 'i';
     if (insert.wide64) {
         if (isSigned)
-            std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<long long>(argument));
+            std::snprintf(buffer, sizeof buffer, conversion.c_str(), static_cast<long long>(argument));
         else
-            std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<unsigned long long>(argument));
+            std::snprintf(buffer, sizeof buffer, conversion.c_str(), static_cast<unsigned long long>(argument));
     } else if (isSigned) {
-        std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<int>(static_cast<std::int32_t>(argument)));
+        std::snprintf(buffer, sizeof buffer, conversion.c_str(), static_cast<int>(static_cast<std::int32_t>(argument)));
     } else {
-        std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<unsigned>(static_cast<std::uint32_t>(argument)));
+        std::snprintf(buffer, sizeof buffer, conversion.c_str(), static_cast<unsigned>(static_cast<std::uint32_t>(argument)));
     }
     return AsciiToWide(buffer);
 }
