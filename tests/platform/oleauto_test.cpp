@@ -50,16 +50,6 @@ TEST_F(OleAutoTest, AllocationsFailWhenMemoryRunsOut)
     EXPECT_TRUE(block);
 }
 
-TEST_F(OleAutoTest, VariantLayoutIsTheRealOne)
-{
-    static_assert(sizeof(VARIANT) == 24);
-    static_assert(offsetof(VARIANT, vt) == 0);
-    static_assert(offsetof(VARIANT, bstrVal) == 8);
-    static_assert(offsetof(VARIANT, brecVal.pRecInfo) == 16);
-    static_assert(alignof(VARIANT) == 8);
-    SUCCEED();
-}
-
 // The value of a variant, written for comparison.
 std::string Describe(const VARIANT& v)
 {

@@ -15,6 +15,7 @@
 #include "support/myhash.h"
 #include "profile/preconfigtext.h"
 #include "win/files.h"
+#include "win/nls.h"
 
 namespace Kvpf {
 
@@ -36,19 +37,11 @@ std::u16string FileNameOf(const std::u16string& path)
     return slash == std::u16string::npos ? std::u16string() : path.substr(slash + 1);
 }
 
-// Windows paths name the same file in any letter case.
-std::u16string FoldCase(std::u16string text)
-{
-    for (char16_t& c : text)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    return text;
-}
-
 // The driver, its description files and its profile, as the key under
-// which the model's description is kept.
+// which the model's description is kept (compared without regard to case).
 std::u16string ModelKey(const CDxdFileInfo& files, const std::u16string& profilePath)
 {
-    std::u16string key = FoldCase(files.GetDriverName());
+    std::u16string key = files.GetDriverName();
     key += u'\n';
     for (const std::u16string& file : files.GetFiles()) {
         key += file;
@@ -227,7 +220,7 @@ std::uint32_t CDXDSingleton::ComputeSourceHash(const CDxdFileInfo& files, const 
     // The default devmode ".dxdm" is rewritten while the driver runs and is
     // no part of the image: hashing it would throw the cache away each time.
     for (const std::u16string& other : files.GetOtherFiles())
-        if (FoldCase(other) != FoldCase(profilePath) && !HasExtension(other, u".dxdm")) paths.push_back(other);
+        if (!EqualNoCase(other, profilePath) && !HasExtension(other, u".dxdm")) paths.push_back(other);
     CMyHash outer;
     for (const std::u16string& path : paths) {
         CMyHash inner;
@@ -243,7 +236,10 @@ std::uint32_t CDXDSingleton::ComputeSourceHash(const CDxdFileInfo& files, const 
     // Drivers sharing description files, profile and a cache file name still
     // compile different pre-configuration sections.
     CMyHash driver;
-    driver.AddWideString(FoldCase(files.GetDriverName()));
+    // The spooler names a driver in any letter case: hash one form of it.
+    std::u16string driverName = files.GetDriverName();
+    CharLowerW(driverName.data());
+    driver.AddWideString(driverName);
     outer.AddDword(driver.GetValue());
     return outer.GetValue();
 }

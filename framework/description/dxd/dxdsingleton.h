@@ -20,6 +20,7 @@
 #include <string>
 
 #include "profile/passwordscramble.h"
+#include "support/convert.h"
 #include "support/criticalsection2.h"
 #include "win/types.h"
 
@@ -108,7 +109,8 @@ private:
     bool WriteCache(class CDxdImage& image, std::uint32_t hash, const CDxdFileInfo& files,
                     std::u16string& writtenPath);
 
-    std::map<std::u16string, DxdModel> models_;
+    // Windows names files and drivers in any letter case.
+    std::map<std::u16string, DxdModel, NoCaseLess> models_;
     // The model of each printer handle answered: a held description is found
     // without asking the spooler.
     std::map<HANDLE, const DxdModel*> printers_;

@@ -107,7 +107,11 @@ struct VARIANT {
     };
 };
 static_assert(sizeof(VARIANT) == 8 + 2 * sizeof(void*));
+static_assert(alignof(VARIANT) == alignof(void*));
+static_assert(offsetof(VARIANT, vt) == 0);
 static_assert(offsetof(VARIANT, lVal) == 8);
+static_assert(offsetof(VARIANT, bstrVal) == 8);
+static_assert(offsetof(VARIANT, brecVal.pRecInfo) == 8 + sizeof(void*));
 using VARIANTARG = VARIANT;
 using LPVARIANT = VARIANT*;
 
