@@ -2,6 +2,7 @@
 // optional printf formats, argument arrays and va_lists, allocated output.
 #include "win/message.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -164,17 +165,23 @@ std::u16string PrintInsert(const Insert& insert, DWORD_PTR argument)
     return AsciiToWide(buffer);
 }
 
+int HighestInsert(const std::vector<Piece>& pieces)
+{
+    int highest = 0;
+    for (const Piece& piece : pieces)
+        if (const Insert* insert = std::get_if<Insert>(&piece)) highest = std::max(highest, insert->number);
+    return highest;
+}
+
 // Reads the va_list arguments in insert-number order, each as its format
 // says, into DWORD_PTR slots (slot n - 1 for insert n).
 std::vector<DWORD_PTR> ReadVaList(const std::vector<Piece>& pieces, va_list* arguments)
 {
     std::vector<const Insert*> byNumber(100, nullptr);
-    int highest = 0;
+    const int highest = HighestInsert(pieces);
     for (const Piece& piece : pieces)
-        if (const Insert* insert = std::get_if<Insert>(&piece)) {
+        if (const Insert* insert = std::get_if<Insert>(&piece))
             if (!byNumber[static_cast<size_t>(insert->number)]) byNumber[static_cast<size_t>(insert->number)] = insert;
-            highest = std::max(highest, insert->number);
-        }
     std::vector<DWORD_PTR> slots(static_cast<size_t>(highest), 0);
     for (int n = 1; n <= highest; ++n) {
         const Insert* insert = byNumber[static_cast<size_t>(n)];
@@ -188,6 +195,18 @@ std::vector<DWORD_PTR> ReadVaList(const std::vector<Piece>& pieces, va_list* arg
         }
     }
     return slots;
+}
+
+// The elements of an argument array that starts a block of the local or
+// global allocator; nullopt for an array elsewhere, whose end no one but the
+// caller knows.
+std::optional<size_t> ArrayLength(const DWORD_PTR* array)
+{
+    const DWORD saved = GetLastError();
+    std::optional<size_t> length;
+    if (HGLOBAL block = GlobalHandle(array)) length = GlobalSize(block) / sizeof(DWORD_PTR);
+    SetLastError(saved);
+    return length;
 }
 
 DWORD Fail(DWORD error)
@@ -223,6 +242,8 @@ PLATFORM_API DWORD WINAPI FormatMessageW(DWORD dwFlags, LPCVOID lpSource, DWORD,
     if (hasInserts) {
         if (dwFlags & FORMAT_MESSAGE_ARGUMENT_ARRAY) {
             array = reinterpret_cast<const DWORD_PTR*>(Arguments);
+            std::optional<size_t> length = ArrayLength(array);
+            if (length && static_cast<size_t>(HighestInsert(*pieces)) > *length) return Fail(ERROR_INVALID_PARAMETER);
         } else {
             slots = ReadVaList(*pieces, Arguments);
             array = slots.data();

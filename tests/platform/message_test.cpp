@@ -10,6 +10,7 @@
 #include "support/machine_fixture.h"
 #include "machine/machine.h"
 #include "win/memory.h"
+#include "win/scoped.h"
 
 namespace {
 
@@ -113,6 +114,23 @@ TEST_F(FormatMessageTest, FailsAsTheRealCallFails)
             << c.name;
         EXPECT_EQ(GetLastError(), c.error) << c.name;
     }
+}
+
+TEST_F(FormatMessageTest, InsertBeyondAnAllocatedArgumentArrayFailsTheCall)
+{
+    // The message code hands its inserts over in a block of LocalAlloc, which
+    // tells the formatter where the array ends.
+    win::ScopedLocal block(LocalAlloc(LMEM_FIXED, 2 * sizeof(DWORD_PTR)));
+    ASSERT_TRUE(block);
+    auto* args = static_cast<DWORD_PTR*>(block.get());
+    args[0] = reinterpret_cast<DWORD_PTR>(u"Output Tray");
+    args[1] = reinterpret_cast<DWORD_PTR>(u"Finisher Tray");
+
+    EXPECT_EQ(FormatArray(u"%1: %2%n", args), u"Output Tray: Finisher Tray\r\n");
+    SetLastError(0);
+    EXPECT_EQ(FormatArray(u"%1: %2 (%3)", args), u"");
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(FormatArray(u"%1: %3", args, FORMAT_MESSAGE_IGNORE_INSERTS), u"%1: %3") << "no inserts are read";
 }
 
 TEST_F(FormatMessageTest, CallerBufferMustHoldTextAndTerminator)

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include "machine/machine.h"
 #include "support/machine_fixture.h"
+#include "support/size_protocol.h"
 #include "win/registry.h"
 #include "win/scoped.h"
 
@@ -83,31 +84,14 @@ protected:
         return handle;
     }
 
-    // Runs a Get/Enum call through the size protocol; checks that too small a
-    // buffer is refused and that every pointer lands inside the block.
+    // Runs a Get/Enum call through the size protocol (checked on the way).
     template <class Call>
     std::vector<BYTE> Fetch(Call call)
     {
-        DWORD needed = 0;
-        SetLastError(0);
-        EXPECT_FALSE(call(nullptr, 0, &needed));
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
-        EXPECT_GT(needed, 0u);
-        std::vector<BYTE> small(needed - 1, 0xCD);
-        DWORD again = 0;
-        EXPECT_FALSE(call(small.data(), needed - 1, &again));
-        EXPECT_EQ(again, needed);
-        EXPECT_EQ(small, std::vector<BYTE>(needed - 1, 0xCD)) << "nothing written to a small buffer";
-        std::vector<BYTE> buffer(needed, 0xCD);
-        EXPECT_TRUE(call(buffer.data(), needed, &again)) << GetLastError();
-        return buffer;
+        return testsupport::FetchThroughSizeProtocol(call);
     }
 
-    static bool Inside(const std::vector<BYTE>& block, const void* p)
-    {
-        auto at = static_cast<const BYTE*>(p);
-        return at >= block.data() && at < block.data() + block.size();
-    }
+    static bool Inside(const std::vector<BYTE>& block, const void* p) { return testsupport::InsideBlock(block, p); }
 };
 
 TEST_F(SpoolerTest, DriverInfo3PacksFilesAndDependentFilesIntoTheBuffer)

@@ -13,6 +13,7 @@ void MachineTest::SetUp()
     root_ = std::make_unique<MachineRoot>("kvpf-test");
     machine::SetRoot(root_->Path());
     machine::ClearFaults();
+    machine::ResetMessageBoxes();
     SetLastError(0);
 }
 

@@ -1,5 +1,5 @@
 // A fresh simulated machine for each test: its own root folder, default
-// settings, no armed faults.
+// settings, no armed faults, no message-box answers waiting.
 #pragma once
 
 #include <gtest/gtest.h>

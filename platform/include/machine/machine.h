@@ -110,6 +110,50 @@ PLATFORM_API DWORD AddJob(const std::u16string& printer, const std::u16string& d
 // Host path of the job's spool file ("<root>/spool/<job id>.spl").
 PLATFORM_API std::string SpoolFilePath(DWORD jobId);
 
+// The forms a user may add and change (AddFormW, SetFormW, DeleteFormW).
+// A user who may add forms may also delete the forms this user added;
+// changing forms covers changing and deleting any form that is not built in.
+// Users never given rights may do both. User names compare without regard to
+// case; the rights are kept with the machine's settings, so every process of
+// the machine sees them.
+enum class FormRights { None = 0, Add = 1, Change = 2, AddAndChange = 3 };
+PLATFORM_API bool SetFormRights(const std::u16string& user, FormRights rights);
+PLATFORM_API FormRights GetFormRights(const std::u16string& user);
+
+// ----- Message boxes -------------------------------------------------------
+
+// One answer waiting for the next message box (win/msgbox.h): the button
+// (IDOK, IDCANCEL, IDYES, IDNO...) and, for a box with a check box, whether
+// the user ticks it.
+struct MessageBoxAnswer {
+    int answer = 0;
+    bool tick = false;
+};
+
+// One box as it was shown: its owner, caption, text and style, whether it
+// had the check box and the value name it was given, the answer the call
+// returned (0 when the box refused the queued answer or was closed without
+// one) and whether the check box was ticked.
+struct MessageBoxRecord {
+    HWND owner = nullptr;
+    std::u16string caption;
+    std::u16string text;
+    UINT style = 0;
+    bool checkBox = false;
+    std::u16string valueName;
+    int answer = 0;
+    bool ticked = false;
+};
+
+// Adds an answer to the end of the process's queue.
+PLATFORM_API void QueueMessageBoxAnswer(int answer, bool tick = false);
+// The answers not used yet.
+PLATFORM_API std::size_t QueuedMessageBoxAnswers();
+// Every box shown since the last reset, in order.
+PLATFORM_API std::vector<MessageBoxRecord> MessageBoxLog();
+// Empties the queue and the log.
+PLATFORM_API void ResetMessageBoxes();
+
 // ----- Clock ---------------------------------------------------------------
 
 // In-process clock override: a local time "YYYY-MM-DD hh:mm:ss" the clocks

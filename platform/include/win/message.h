@@ -17,6 +17,10 @@
 // Arguments: with FORMAT_MESSAGE_ARGUMENT_ARRAY an array of DWORD_PTR, insert
 // n taken from element n - 1; without it a va_list* read in insert order of
 // number. FORMAT_MESSAGE_IGNORE_INSERTS copies "%n" and "%n!fmt!" unchanged.
+// An argument array in a block of LocalAlloc or GlobalAlloc (starting it) ends
+// with the block: a text naming an insert beyond its last element fails with
+// ERROR_INVALID_PARAMETER. An array elsewhere must hold every insert the text
+// names, as on the real system, which cannot see its end either.
 // An insert with neither arguments nor FORMAT_MESSAGE_IGNORE_INSERTS, or an
 // unknown insert format, fails with ERROR_INVALID_PARAMETER.
 //

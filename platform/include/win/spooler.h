@@ -1,5 +1,5 @@
 // The print spooler: installed printer drivers, local printers, printer
-// handles with per-user access, printer data and the job queue.
+// handles with per-user access, printer data, the job queue and the forms.
 //
 // State lives in the machine database "<root>/machine.db" (with the registry)
 // and is shared by every process of the machine. The printer data of printer
@@ -48,6 +48,7 @@
 #include <string>
 
 #include "win/devmode.h"
+#include "win/gdi.h"
 #include "win/types.h"
 
 using ACCESS_MASK = DWORD;
@@ -303,6 +304,31 @@ struct PRINTER_ENUM_VALUESW {
 };
 using PPRINTER_ENUM_VALUESW = PRINTER_ENUM_VALUESW*;
 
+// Forms (paper sizes) of the spooler, shared by every printer of the machine.
+#define FORM_USER 0x00000000u
+#define FORM_BUILTIN 0x00000001u
+#define FORM_PRINTER 0x00000002u
+
+using SIZEL = SIZE;
+struct RECTL {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+
+// Sizes in thousandths of a millimetre; the imageable area counts from the
+// upper left corner of the sheet.
+struct FORM_INFO_1W {
+    DWORD Flags;
+    LPWSTR pName;
+    SIZEL Size;
+    RECTL ImageableArea;
+};
+using PFORM_INFO_1W = FORM_INFO_1W*;
+using LPFORM_INFO_1W = FORM_INFO_1W*;
+static_assert(sizeof(FORM_INFO_1W) == 40);
+
 extern "C" {
 
 // Drivers. pName (the server) must be null or name this computer. Levels 2
@@ -403,6 +429,47 @@ PLATFORM_API BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBY
 // nSize characters hold it and its terminator, else the size needed
 // (terminator included) and nothing written.
 PLATFORM_API DWORD WINAPI GetPrintHostImageNameW(LPWSTR lpBuffer, DWORD nSize);
+
+// Forms, level 1 (another level: ERROR_INVALID_LEVEL). hPrinter is any open
+// printer or server handle; the forms are the machine's, not the printer's.
+//
+// EnumFormsW lists the built-in forms first, in the order of the standard
+// paper numbers (position 1 "Letter", 2 "Letter Small", ... 9 "A4", ...),
+// then the added forms in the order they were added; changing a form keeps
+// its position, and a form added after a deletion goes to the end. Names
+// compare without regard to case. Built-in forms carry FORM_BUILTIN and
+// cannot be changed or deleted (ERROR_INVALID_PARAMETER).
+//
+// The added forms live in the registry key
+//   HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Forms
+// (one REG_BINARY value per form, named by it), whose last-write time thus
+// changes with every form added, changed or deleted.
+//
+// A form given to AddFormW or SetFormW needs a name (else
+// ERROR_INVALID_FORM_NAME), a positive size and an imageable area inside the
+// sheet (else ERROR_INVALID_FORM_SIZE), and the flags FORM_USER or
+// FORM_PRINTER (else ERROR_INVALID_PARAMETER).
+//
+// Rights are the current user's (machine::SetFormRights): adding needs the
+// right to add forms; changing needs the right to change them; deleting needs
+// the right to change forms, or the right to add them for a form this user
+// added. Without it: ERROR_ACCESS_DENIED.
+//
+// EnumFormsW and GetFormW follow the buffer rules above (too small:
+// ERROR_INSUFFICIENT_BUFFER with the size in *pcbNeeded).
+PLATFORM_API BOOL WINAPI EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded,
+                                    LPDWORD pcReturned);
+// An unknown name: ERROR_INVALID_FORM_NAME.
+PLATFORM_API BOOL WINAPI GetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pForm, DWORD cbBuf,
+                                  LPDWORD pcbNeeded);
+// A name in use (built-in forms included): ERROR_FILE_EXISTS. FORM_BUILTIN in
+// the flags: ERROR_INVALID_PARAMETER.
+PLATFORM_API BOOL WINAPI AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm);
+// Changes the size and imageable area of the form named pFormName (its name,
+// flags and position stay). Unknown name: ERROR_INVALID_FORM_NAME.
+PLATFORM_API BOOL WINAPI SetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pForm);
+// Unknown name: ERROR_INVALID_FORM_NAME.
+PLATFORM_API BOOL WINAPI DeleteFormW(HANDLE hPrinter, LPWSTR pFormName);
 
 }  // extern "C"
 
