@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <span>
 
 #include "registry_store.h"
 #include "spooler_internal.h"
@@ -80,6 +81,15 @@ constexpr std::array<BuiltinForm, 43> kBuiltinForms{{
     {u"Japanese Postcard", 100000, 148000},
 }};
 
+// The built-in forms the machine offers (machine setting "builtin_forms").
+std::span<const BuiltinForm> OfferedBuiltinForms()
+{
+    const std::string setting = machine::Setting("builtin_forms");
+    if (setting.empty()) return kBuiltinForms;
+    return std::span<const BuiltinForm>(kBuiltinForms).first(
+        std::min<size_t>(std::strtoul(setting.c_str(), nullptr, 10), kBuiltinForms.size()));
+}
+
 Form FromBuiltin(const BuiltinForm& b)
 {
     Form f;
@@ -93,7 +103,7 @@ Form FromBuiltin(const BuiltinForm& b)
 
 const BuiltinForm* FindBuiltin(std::u16string_view name)
 {
-    for (const BuiltinForm& b : kBuiltinForms)
+    for (const BuiltinForm& b : OfferedBuiltinForms())
         if (platform::EqualNoCase(b.name, name)) return &b;
     return nullptr;
 }
@@ -169,7 +179,7 @@ std::vector<Form> StoredForms(Transaction& tx)
 std::vector<Form> AllForms(Transaction& tx)
 {
     std::vector<Form> forms;
-    for (const BuiltinForm& b : kBuiltinForms) forms.push_back(FromBuiltin(b));
+    for (const BuiltinForm& b : OfferedBuiltinForms()) forms.push_back(FromBuiltin(b));
     for (Form& f : StoredForms(tx)) forms.push_back(std::move(f));
     return forms;
 }

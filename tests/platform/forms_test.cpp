@@ -154,6 +154,16 @@ TEST_F(FormsTest, AddedFormsKeepTheOrderTheyWereAddedIn)
     EXPECT_EQ(forms[builtins].width, 110000);
 }
 
+TEST_F(FormsTest, MachineMayOfferAShortListOfBuiltinForms)
+{
+    ASSERT_TRUE(machine::SetSetting("builtin_forms", "2"));
+    ASSERT_TRUE(Add(u"Photo 9x13", 90000, 130000)) << GetLastError();
+    ASSERT_TRUE(Add(u"A4", 210000, 297000)) << "a built-in form not offered leaves its name free";
+    const std::vector<FormSeen> forms = Enum();
+    EXPECT_EQ(Names(forms, 0), (std::vector<std::u16string>{u"Letter", u"Letter Small", u"Photo 9x13", u"A4"}));
+    EXPECT_EQ(forms[3].flags, FORM_USER);
+}
+
 TEST_F(FormsTest, RefusesAsTheRealCallsDo)
 {
     ASSERT_TRUE(Add(u"Photo", 100000, 150000));

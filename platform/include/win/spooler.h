@@ -438,7 +438,8 @@ PLATFORM_API DWORD WINAPI GetPrintHostImageNameW(LPWSTR lpBuffer, DWORD nSize);
 // then the added forms in the order they were added; changing a form keeps
 // its position, and a form added after a deletion goes to the end. Names
 // compare without regard to case. Built-in forms carry FORM_BUILTIN and
-// cannot be changed or deleted (ERROR_INVALID_PARAMETER).
+// cannot be changed or deleted (ERROR_INVALID_PARAMETER); the machine setting
+// "builtin_forms" may shorten their list for tests.
 //
 // The added forms live in the registry key
 //   HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Forms
