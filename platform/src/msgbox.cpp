@@ -138,6 +138,15 @@ PLATFORM_API int WINAPI SHMessageBoxCheckW(HWND hwnd, LPCWSTR pszText, LPCWSTR p
 
 }  // extern "C"
 
+namespace {
+
+// The shell's light-weight utility library, where programs look the checked
+// box up at run time.
+const machine::SystemModuleRegistration kShlwapi{u"shlwapi.dll",
+                                                 {{"SHMessageBoxCheckW", machine::ExportOf(&SHMessageBoxCheckW)}}};
+
+}  // namespace
+
 namespace machine {
 
 void QueueMessageBoxAnswer(int answer, bool tick)

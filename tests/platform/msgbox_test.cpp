@@ -9,6 +9,7 @@
 
 #include "machine/machine.h"
 #include "support/machine_fixture.h"
+#include "win/modules.h"
 #include "win/registry.h"
 #include "win/scoped.h"
 #include "win/shell.h"
@@ -152,6 +153,18 @@ TEST_F(MessageBoxTest, TickedCheckBoxSuppressesLaterBoxesOfTheSameValueName)
     EXPECT_EQ(log[1].valueName, u"PRN-2");
     EXPECT_FALSE(log[1].ticked);
     EXPECT_EQ(StoredChoice(u"PRN-2"), std::nullopt) << "an answer without the tick stores nothing";
+}
+
+TEST_F(MessageBoxTest, CheckedBoxIsFoundInTheShellLibrary)
+{
+    win::ScopedModule shell(LoadLibraryW(u"shlwapi.dll"));
+    ASSERT_TRUE(shell) << GetLastError();
+    using CheckedBox = int(WINAPI*)(HWND, LPCWSTR, LPCWSTR, UINT, int, LPCWSTR);
+    auto show = machine::ProcAs<CheckedBox>(GetProcAddress(shell.get(), "SHMessageBoxCheckW"));
+    ASSERT_NE(show, nullptr);
+    machine::QueueMessageBoxAnswer(IDOK, true);
+    EXPECT_EQ(show(owner_, u"body", u"caption", kWarning, IDOK, u"PRN-3"), IDOK);
+    EXPECT_EQ(StoredChoice(u"PRN-3"), u"no");
 }
 
 TEST_F(MessageBoxTest, TickStoresNothingWhenTheAnswerIsRefused)

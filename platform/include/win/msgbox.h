@@ -21,6 +21,9 @@
 //
 // A null caption is shown (and logged) as "Error", as the system does.
 //
+// SHMessageBoxCheckW is also an export of the built-in "shlwapi.dll", found
+// by name with GetProcAddress.
+//
 // Fault switches (machine::SetFault): "MessageBoxW", "SHMessageBoxCheckW".
 #pragma once
 
