@@ -171,10 +171,10 @@ public:
             if (!created_) out << "Devmode: the file has no plug-in block; one is added at the defaults\n";
             AppendBlock(required);
             dirty_ = !devmodeFile.empty();
-        } else if (Block()->size < Kvpf::kOemDevmodeHeaderSize + required) {
-            throw HostError("the plug-in block of the devmode file " + devmodeFile + " holds " +
-                            std::to_string(Block()->size) + " bytes; this description needs " +
-                            std::to_string(Kvpf::kOemDevmodeHeaderSize + required));
+        } else if (Block()->size < Kvpf::kOemDevmodeHeaderSize + required || !BlockFits(required)) {
+            throw HostError("the plug-in block of the devmode file " + devmodeFile + " does not hold the " +
+                            std::to_string(Kvpf::kOemDevmodeHeaderSize + required) +
+                            " bytes this description needs (it states " + std::to_string(Block()->size) + ")");
         }
         models_.SetOemDevmode(Block());
         if (added_) WriteDevmodeDefaults();
@@ -196,6 +196,15 @@ private:
     Kvpf::OemPrivateDevmode* Block()
     {
         return Kvpf::GetOemPrivateDevmode(reinterpret_cast<DEVMODEW*>(buffer_.data()), Kvpf::kCorePostScript);
+    }
+
+    // The whole store lies inside the sizes the devmode states.
+    bool BlockFits(DWORD required)
+    {
+        const auto* devmode = reinterpret_cast<const DEVMODEW*>(buffer_.data());
+        const std::size_t start = reinterpret_cast<const BYTE*>(Block()) - buffer_.data();
+        return start + Kvpf::kOemDevmodeHeaderSize + required <=
+               std::size_t{devmode->dmSize} + devmode->dmDriverExtra;
     }
 
     // The plug-in block goes right behind the core's private data, whose size
@@ -295,10 +304,10 @@ int RunSetValue(const Arguments& args, std::ostream& out)
     session.Model().LoadSettings(session.Printer(), parsed.kind);
     const PRINT_FEATURE_OPTION pair{feature.c_str(), value.c_str()};
     DWORD status = 0;
-    if (FAILED(session.Model().SetOptionPair(&pair, &status)))
-        throw HostError("\"" + value + "\" is no value of " + feature + " (" + TypeText(*settings.Store(store).FindEntry(
-                                                                                  feature)) +
-                        ")");
+    if (FAILED(session.Model().SetOptionPair(&pair, &status))) {
+        const std::string type = TypeText(*settings.Store(store).FindEntry(feature));
+        throw HostError("\"" + value + "\" is no value of " + feature + " (" + type + ")");
+    }
     out << "Set " << feature << " in store " << store << ", " << StoreName(store) << " ("
         << StorageKindText(store) << ")\n";
 

@@ -115,6 +115,23 @@ TEST_F(ValuesTest, ADevmodeFileWithoutAPlugInBlockGetsOneAtTheDefaults)
     EXPECT_NE(Line(shown.out, "OutputMethod").find("value \"None\""), std::string::npos) << shown.out;
 }
 
+TEST_F(ValuesTest, APlugInBlockTooSmallForTheDescriptionIsRefused)
+{
+    const std::string file = Root() + "/small.devmode";
+    ASSERT_EQ(Run({"values", kPrinter, "--devmode", file}).exitCode, 0);
+    std::string bytes = ReadHostFile(file);
+    std::uint16_t offset = 0;
+    std::memcpy(&offset, bytes.data() + 220 + 114, 2);
+    const std::uint32_t headerOnly = 28;
+    std::memcpy(bytes.data() + 220 + offset, &headerOnly, 4);
+    WriteHostFile(file, bytes);
+
+    ProcessResult r = Run({"set-value", kPrinter, "JobType", "SecurePrint", "--devmode", file});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("does not hold the"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadHostFile(file), bytes);
+}
+
 struct Refusal {
     const char* name;
     std::vector<std::string> args;
