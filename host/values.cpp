@@ -314,12 +314,13 @@ int RunSetValue(const Arguments& args, std::ostream& out)
     const DWORD code = Kvpf::SaveSourcesForKind(parsed.kind)[store];
     const bool saved = SUCCEEDED(session.Model().SaveSettings(session.Printer(), parsed.kind));
     session.Keep(store == 0, out);
-    if (store == 0 && parsed.devmodeFile.empty())
-        out << "Saved to: the devmode, which is not kept (give --devmode FILE)\n";
-    else
-        out << "Saved to: " << SaveTargetText(store, code) << " (settings kind " << parsed.kind << ")\n";
-    if (!saved) throw HostError("the settings stores could not write every value for kind " +
-                                std::to_string(parsed.kind));
+    const std::string target = store == 0 && parsed.devmodeFile.empty()
+                                   ? std::string("the devmode, which is not kept (give --devmode FILE)")
+                                   : SaveTargetText(store, code);
+    if (!saved)
+        throw HostError("the value was set but not saved: a store could not write its values with settings kind " +
+                        std::to_string(parsed.kind) + " (" + feature + " goes to " + target + ")");
+    out << "Saved to: " << target << " (settings kind " << parsed.kind << ")\n";
     return kExitOk;
 }
 

@@ -132,6 +132,25 @@ TEST_F(ValuesTest, APlugInBlockTooSmallForTheDescriptionIsRefused)
     EXPECT_EQ(ReadHostFile(file), bytes);
 }
 
+TEST_F(ValuesTest, NonDevValuesGoToTheDocumentPropertyFileTheDevmodeNames)
+{
+    const std::string file = Root() + "/doc.devmode";
+    ProcessResult unnamed = Run({"set-value", kPrinter, "SpecialPagesSummary", "0a0b", "--kind", "3", "--devmode", file});
+    EXPECT_EQ(unnamed.exitCode, 1);
+    EXPECT_NE(unnamed.err.find("the value was set but not saved"), std::string::npos) << unnamed.err;
+
+    ASSERT_EQ(Run({"set-value", kPrinter, "DocPropFileName", "C:\\Windows\\Temp\\job.ini", "--devmode", file}).exitCode,
+              0);
+    ProcessResult set = Run({"set-value", kPrinter, "SpecialPagesSummary", "0a0b", "--kind", "3", "--devmode", file});
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    EXPECT_NE(set.out.find("Saved to: the document-property file"), std::string::npos) << set.out;
+    EXPECT_NE(ReadHostFile(Host(u"C:\\Windows\\Temp\\job.ini")).find("[NonDev]"), std::string::npos);
+
+    ProcessResult shown = Run({"values", kPrinter, "--kind", "3", "--devmode", file});
+    EXPECT_NE(Line(shown.out, "SpecialPagesSummary").find("value \"0a0b0000"), std::string::npos) << shown.out;
+    EXPECT_NE(Line(shown.out, "SpecialPagesSummary").find(", loaded"), std::string::npos) << shown.out;
+}
+
 struct Refusal {
     const char* name;
     std::vector<std::string> args;
