@@ -88,8 +88,13 @@ std::string TypeText(const Kvpf::CFeatureOnDevmode& entry)
     static const char* const kTypes[] = {"CHAR", "SHORT", "LONG", "FLOAT", "DOUBLE", "BOOL",
                                          "BIT",  "BYTE",  "WORD", "DWORD", "STR"};
     const BYTE code = entry.GetDataType();
-    std::string text = code < std::size(kTypes) ? kTypes[code] : "type " + std::to_string(code);
-    if (entry.GetCount() != 1) text += "(" + std::to_string(entry.GetCount()) + ")";
+    std::string text = code < std::size(kTypes) ? kTypes[code] : "type ";
+    if (code >= std::size(kTypes)) text += std::to_string(code);
+    if (entry.GetCount() != 1) {
+        text += '(';
+        text += std::to_string(entry.GetCount());
+        text += ')';
+    }
     if (entry.IsPickOne()) text += " PickOne";
     return text;
 }
@@ -122,8 +127,10 @@ std::string SaveTargetText(DWORD store, DWORD code)
 std::string Shown(const std::string& value)
 {
     constexpr std::size_t kMaxShown = 64;
-    if (value.size() <= kMaxShown) return "\"" + value + "\"";
-    return "\"" + value.substr(0, kMaxShown) + "...\" (" + std::to_string(value.size()) + " characters)";
+    std::string shown = "\"";
+    if (value.size() <= kMaxShown) return shown.append(value).append("\"");
+    shown.append(value, 0, kMaxShown).append("...\" (");
+    return shown.append(std::to_string(value.size())).append(" characters)");
 }
 
 // One printer bound as the plug-ins see it: the core driver played here, the
@@ -215,7 +222,8 @@ private:
         const std::size_t end = std::size_t{devmode->dmSize} + devmode->dmDriverExtra;
         const std::size_t blockSize = Kvpf::kOemDevmodeHeaderSize + required;
         if (end + blockSize - devmode->dmSize > 0xFFFF)
-            throw HostError("the plug-in block of " + std::to_string(blockSize) + " bytes does not fit a devmode");
+            throw HostError(std::string("the plug-in block of ").append(std::to_string(blockSize)) +
+                            " bytes does not fit a devmode");
         buffer_.resize(end);
         buffer_.resize(end + blockSize, 0);
         devmode = reinterpret_cast<DEVMODEW*>(buffer_.data());

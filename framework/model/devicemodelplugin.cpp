@@ -587,7 +587,7 @@ HRESULT CDeviceModel_PlugIn::GetDeviceFontDisplayName(const char* font, DWORD* t
     // A device font may share its keyword with a feature; its name is kept
     // apart so that neither answers with the other's.
     return CachedName(
-        "*DeviceFont:" + BuildResourceKey(font, nullptr, "DisplayName"),
+        std::string("*DeviceFont:").append(BuildResourceKey(font, nullptr, "DisplayName")),
         [&](DWORD* t, std::unique_ptr<BYTE[]>& block, DWORD* s) { return GetDeviceFontName(font, t, block, s); },
         [] { return kUnknown; }, type, data, size);
 }
