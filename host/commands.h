@@ -17,6 +17,8 @@ int RunRemove(const Arguments& args, std::ostream& out);
 int RunDescribe(const Arguments& args, std::ostream& out);
 int RunSetting(const Arguments& args, std::ostream& out);
 int RunCoreOptions(const Arguments& args, std::ostream& out);
+int RunValues(const Arguments& args, std::ostream& out);
+int RunSetValue(const Arguments& args, std::ostream& out);
 
 // A machine setting that `setting` shows and changes (see win/machine.h).
 struct MachineSetting {

@@ -4,10 +4,7 @@
 // in a devmode file (public part and core private data); without one the
 // core's defaults are shown.
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -18,11 +15,9 @@
 #include "devicemodelcore.h"
 #include "devicemodelpublic.h"
 #include "host/commands.h"
+#include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
-#include "machine/machine.h"
-#include "machine/printcore.h"
-#include "spooler/driverinfo.h"
 #include "support/convert.h"
 #include "win/scoped.h"
 
@@ -70,55 +65,6 @@ std::string Join(const std::vector<std::string>& items)
     std::string text;
     for (const std::string& item : items) text += (text.empty() ? "" : " ") + item;
     return text;
-}
-
-// A new devmode: the core's defaults, and the public fields that have an
-// option list, a number or a form name as their default.
-std::vector<BYTE> NewDevmode(IPrintCoreHelper* core, Kvpf::CDeviceModel& publicModel)
-{
-    std::vector<BYTE> buffer(sizeof(DEVMODEW) + machine::CoreDevmodeSize(core));
-    auto* devmode = reinterpret_cast<DEVMODEW*>(buffer.data());
-    machine::InitCoreDevmode(core, devmode, static_cast<DWORD>(buffer.size()));
-    for (const char* keyword : Kvpf::CDeviceModel_public::Keywords()) {
-        DWORD type = 0, size = 0;
-        const BYTE* data = nullptr;
-        if (publicModel.GetFeatureAttribute(keyword, "DefaultOption", &type, &data, &size) != S_OK) continue;
-        const std::string value = reinterpret_cast<const char*>(data);
-        const char* const* options = nullptr;
-        DWORD count = 0;
-        const bool listed = publicModel.EnumOptions(keyword, &options, &count) == S_OK;
-        const bool numeric = value.find_first_not_of("-0123456789") == std::string::npos;
-        if (listed || numeric || std::strcmp(keyword, "dmFormName") == 0) {
-            PRINT_FEATURE_OPTION pair{keyword, value.c_str()};
-            publicModel.SetOptionInDevmode(devmode, static_cast<DWORD>(buffer.size()), &pair, nullptr);
-        }
-    }
-    return buffer;
-}
-
-std::vector<BYTE> ReadDevmodeFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.eof() && in.fail()) throw HostError("cannot read the devmode file " + path);
-    const auto* devmode = reinterpret_cast<const DEVMODEW*>(bytes.data());
-    if (bytes.size() < sizeof(DEVMODEW) || devmode->dmSize != sizeof(DEVMODEW) ||
-        std::size_t{devmode->dmSize} + devmode->dmDriverExtra > bytes.size())
-        throw HostError("the devmode file " + path + " holds no devmode (" + std::to_string(bytes.size()) + " bytes)");
-    return bytes;
-}
-
-void WriteDevmodeFile(const std::string& path, const std::vector<BYTE>& bytes)
-{
-    const std::string temporary = path + ".~new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) throw HostError("cannot write the devmode file " + path);
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) throw HostError("cannot write the devmode file " + path + ": " + error.message());
 }
 
 bool IsPublicKeyword(const std::string& keyword)
@@ -210,15 +156,7 @@ int RunCoreOptions(const Arguments& args, std::ostream& out)
 {
     const CoreOptionsArgs parsed = ParseArgs(args);
     const win::ScopedPrinter printer = OpenPrinterOrThrow(parsed.printer, PRINTER_ACCESS_USE);
-    const Kvpf::CDriverInfo3 info(printer.get());
-    if (info.GetInfo() == nullptr || info.GetInfo()->pDataFile == nullptr)
-        throw HostError("the spooler gives no driver information for \"" + parsed.printer +
-                        "\": " + WinErrorText(info.GetError()));
-    const std::u16string dataFile = info.GetInfo()->pDataFile;
-    win::ScopedInterface<IPrintCoreHelperPS> core(machine::CreatePostScriptCore(dataFile));
-    if (!core)
-        throw HostError("the core driver cannot read the printer's data file " + machine::ToUtf8(dataFile) + ": " +
-                        WinErrorText(GetLastError()));
+    win::ScopedInterface<IPrintCoreHelperPS> core = OpenPostScriptCore(printer.get(), parsed.printer);
 
     // This program is the PostScript core driver.
     Kvpf::CoreDriverKind = Kvpf::kCorePostScript;
@@ -231,13 +169,13 @@ int RunCoreOptions(const Arguments& args, std::ostream& out)
     std::vector<BYTE> buffer;
     bool changed = false;
     if (parsed.devmodeFile.empty()) {
-        buffer = NewDevmode(core.get(), publicModel);
+        buffer = NewCoreDevmode(core.get(), publicModel);
         out << "Settings: the core driver's defaults\n";
     } else if (std::filesystem::exists(parsed.devmodeFile)) {
         buffer = ReadDevmodeFile(parsed.devmodeFile);
         out << "Settings: devmode file " << parsed.devmodeFile << "\n";
     } else {
-        buffer = NewDevmode(core.get(), publicModel);
+        buffer = NewCoreDevmode(core.get(), publicModel);
         changed = true;
         out << "Settings: new devmode file " << parsed.devmodeFile << " at the defaults\n";
     }

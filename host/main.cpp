@@ -43,6 +43,14 @@ const Command kCommands[] = {
      "public devmode's fields, from the devmode FILE when given (made at the defaults when missing); each "
      "FEATURE=OPTION is set in FILE (public:FIELD names a public devmode field that shares a core feature's name)",
      true, true},
+    {"values", host::RunValues, "values PRINTER_NAME [--devmode FILE] [--kind K]",
+     "show each of the plug-in's features by settings store (storage kind, type, offset, size, value, state) "
+     "after loading the settings with kind K (0 to 8, default 0); passwords show as ****",
+     true, true},
+    {"set-value", host::RunSetValue, "set-value PRINTER_NAME FEATURE VALUE [--devmode FILE] [--kind K]",
+     "set a plug-in feature through the plug-in model, save the settings with kind K (default 0) and say where "
+     "the value went; devmode features are kept in FILE (made at the defaults when missing)",
+     true, true},
     {"setting", host::RunSetting, "setting NAME [VALUE]", "show or change a machine setting (listed below)", true},
     {"help", RunHelp, "help", "print this text (also drvhost --help or -h)", false},
 };

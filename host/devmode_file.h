@@ -1,0 +1,31 @@
+// Devmode files of drvhost, which plays the PostScript core driver: a file
+// holds one devmode as the core lays it out (public part, the core's private
+// data and, behind it, the plug-in's private block when there is one).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "devicemodel.h"
+#include "win/printcore.h"
+#include "win/scoped.h"
+#include "win/types.h"
+
+namespace host {
+
+// The PostScript core over the printer's data file. Raises HostError naming
+// the printer when the spooler gives no data file or the core cannot read it.
+win::ScopedInterface<IPrintCoreHelperPS> OpenPostScriptCore(HANDLE printer, const std::string& printerName);
+
+// A devmode of the core's defaults, with the public fields that have an
+// option list, a number or a form name as their default set to it.
+std::vector<BYTE> NewCoreDevmode(IPrintCoreHelper* core, Kvpf::CDeviceModel& publicModel);
+
+// Raises HostError when the file cannot be read or holds no devmode whose
+// stated sizes fit its bytes.
+std::vector<BYTE> ReadDevmodeFile(const std::string& path);
+// Written beside the file and renamed over it, so a failed write leaves the
+// old file whole.
+void WriteDevmodeFile(const std::string& path, const std::vector<BYTE>& bytes);
+
+}  // namespace host
