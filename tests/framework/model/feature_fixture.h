@@ -17,6 +17,7 @@
 #include "featurefactory.h"
 #include "featureplugin.h"
 #include "machine/printcore.h"
+#include "plugin_devmode.h"
 #include "privatedevmode.h"
 #include "profile/passwordscramble.h"
 #include "support/convert.h"
@@ -257,7 +258,6 @@ protected:
         uni_.reset(machine::CreateUnidrvCore());
         manager_.description = description_.get();
         manager_.objects = &objects_;
-        MakeDevmode();
     }
     void TearDown() override
     {
@@ -309,30 +309,13 @@ protected:
         return option;
     }
 
-    void MakeDevmode()
-    {
-        const DWORD values = 64;
-        const DWORD extra = kCoreExtra + kOemDevmodeHeaderSize + values;
-        devmode_.assign(sizeof(DEVMODEW) + extra, 0);
-        auto* dm = reinterpret_cast<DEVMODEW*>(devmode_.data());
-        dm->dmSize = sizeof(DEVMODEW);
-        dm->dmDriverExtra = static_cast<WORD>(extra);
-        const WORD offset = kCoreExtra;
-        std::memcpy(devmode_.data() + sizeof(DEVMODEW) + 114, &offset, 2);
-        Block()->size = kOemDevmodeHeaderSize + values;
-        Block()->signature = kOemDevmodeSignature;
-    }
-    OemPrivateDevmode* Block()
-    {
-        return reinterpret_cast<OemPrivateDevmode*>(devmode_.data() + sizeof(DEVMODEW) + kCoreExtra);
-    }
+    OemPrivateDevmode* Block() { return devmode_.Block(); }
 
-    static constexpr WORD kCoreExtra = 120;
     win::ScopedPrinter printer_;
     std::unique_ptr<CDeviceDescription_PlugIn_bin> description_;
     win::ScopedInterface<IPrintCoreHelperPS> ps_;
     win::ScopedInterface<IPrintCoreHelperUni> uni_;
-    std::vector<BYTE> devmode_;
+    modeltest::PlugInDevmode devmode_;
     FeatureManager manager_;
     CDeviceModelContainer container_;
     FeatureObjects objects_;
