@@ -29,6 +29,10 @@
 
 namespace Kvpf::featuretest {
 
+// The key of this printer model's scrambled texts: not the default key, so
+// a feature decoding with the wrong key answers the wrong default.
+inline const PasswordKey kPrinterKey(PasswordKey::Bytes{0x11, 0x22, 0x33, 0x44});
+
 // Two options stand for one core option ("Short" and "Booklet"); "Fold"
 // names a core option the core lacks; "Slot" declares no option of its own;
 // "Punch" names a core keyword the core lacks; "Sides" is mapped under
@@ -107,7 +111,7 @@ inline std::string DescriptionText()
     *CustomizeFlag: NotChange
     *Security: Encrypt
     *CustomizedDefault: ")dxd" +
-           EncodeScrambled("Mono", PasswordKey()) + R"dxd("
+           EncodeScrambled("Mono", kPrinterKey) + R"dxd("
     *DefaultOption: Color
     *Option: Color
     *Option: Mono
@@ -277,7 +281,7 @@ protected:
             container_.SetCoreHelperUni(uni_.get());
         else
             container_.SetCoreHelperPS(ps_.get());
-        CSystemFeatureFactory factory(&manager_, &container_, description_.get(), PasswordKey());
+        CSystemFeatureFactory factory(&manager_, &container_, description_.get(), kPrinterKey);
         ASSERT_TRUE(factory.CreateFeatureObjects(objects_));
         factory.CreateSystemFeatures(objects_);
     }
