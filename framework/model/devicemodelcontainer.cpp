@@ -1,6 +1,7 @@
 #include "devicemodelcontainer.h"
 
 #include "devicemodelcore.h"
+#include "devicemodelplugin.h"
 #include "devicemodelpublic.h"
 
 namespace Kvpf {
@@ -21,6 +22,14 @@ void CDeviceModelContainer::CreatePpdModel(IPrintCoreHelperPS* helper)
     if (models_.count(kCoreDriverModel) != 0) return;
     models_[kCoreDriverModel] = std::make_unique<CDeviceModel_Ppd>(helper);
     unidrv_ = false;
+}
+
+HRESULT CDeviceModelContainer::CreatePlugInModel(CDeviceDescription_PlugIn* description, OemPrivateDevmode* devmode,
+                                                 HANDLE printer, const PasswordKey& key)
+{
+    if (models_.count(kPlugInModel) == 0)
+        models_[kPlugInModel] = std::make_unique<CDeviceModel_PlugIn>(description, devmode, printer, key);
+    return models_[kPlugInModel]->SetOemDevmode(devmode);
 }
 
 void CDeviceModelContainer::CreatePublicModel(DEVMODEW* devmode, bool unidrv)

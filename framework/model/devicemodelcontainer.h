@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "devicemodel.h"
+#include "profile/passwordscramble.h"
 
 namespace Kvpf {
 
@@ -29,6 +30,11 @@ public:
     // Nothing happens when model 1 exists.
     virtual void CreateGpdModel(IPrintCoreHelperUni* helper);
     virtual void CreatePpdModel(IPrintCoreHelperPS* helper);
+    // Creates model 0 when there is none, then hands it the private devmode
+    // (that call's code is the result). A null description throws, as the
+    // plug-in model does.
+    virtual HRESULT CreatePlugInModel(CDeviceDescription_PlugIn* description, OemPrivateDevmode* devmode,
+                                      HANDLE printer, const PasswordKey& key = PasswordKey());
     // Nothing happens when model 2 exists.
     virtual void CreatePublicModel(DEVMODEW* devmode, bool unidrv);
     // Null for an index without a model.
