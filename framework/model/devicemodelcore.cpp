@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "devicemodelpublic.h"
+#include "modelfavorites.h"
 #include "support/convert.h"
 #include "win/nls.h"
 
@@ -115,6 +116,20 @@ bool CDeviceModel_GpdPpd::EnumFavoriteFeatures(std::vector<std::string>& feature
         return std::string(text, strnlen(text, size)) == "InstallableOptions";
     });
     return true;
+}
+
+void CDeviceModel_GpdPpd::SaveFavorite(HANDLE printer, const std::u16string& name)
+{
+    if (printer == nullptr || name.empty()) return;
+    std::vector<std::string> features;
+    if (EnumFavoriteFeatures(features)) SaveFavoriteOptions(*this, printer, name, features);
+}
+
+void CDeviceModel_GpdPpd::LoadFavorite(HANDLE printer, const std::u16string& name)
+{
+    if (printer == nullptr || name.empty()) return;
+    std::vector<std::string> features;
+    if (EnumFavoriteFeatures(features)) LoadFavoriteOptions(*this, printer, name, features);
 }
 
 bool CDeviceModel_Ppd::AnswerPercentDisplayName(const char* feature, const char* keyword, const char* attribute,

@@ -334,7 +334,7 @@ bool CCurrentUserRegAccess::CreatePrinterKey(HANDLE printer, const std::u16strin
     if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.out(),
                         nullptr) != ERROR_SUCCESS)
         return false;
-    CPrinterInfoBuffer info(printer, 5);
+    CPrinterInfoBuffer info(printer);
     if (!info.LoadPrinterInfo()) return false;
     const DWORD attributes = reinterpret_cast<const PRINTER_INFO_5W*>(info.Get())->Attributes;
     return RegSetValueExW(key.get(), u"", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&attributes),

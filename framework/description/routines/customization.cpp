@@ -36,6 +36,13 @@ bool CDriverCustomizeInfo::IsCustomizedDriver(bool* detected)
     return kind_ != kNotCustomized;
 }
 
+bool CDriverCustomizeInfo::SetCustomizedDriverFlag()
+{
+    if (!detected_) detected_ = Detect();
+    if (!detected_) return false;
+    return SetPrinterDataDword(printer_, u"", kCustomizedDriverValue, static_cast<DWORD>(kind_));
+}
+
 void ParseCustomizeFlag(const std::string& text, std::uint16_t& flags)
 {
     if (text == "DefaultOption")
@@ -46,32 +53,77 @@ void ParseCustomizeFlag(const std::string& text, std::uint16_t& flags)
         flags = kCustomizeNone;
 }
 
-bool ReadCustomizeFlag(IDeviceModelMgr& manager, const std::string& feature, std::uint16_t& flags)
+HRESULT CCustomizeInfo::GetFeatureAttributeList(const std::string& feature, const std::string& attribute,
+                                                std::vector<std::string>& values)
+{
+    if (manager_ == nullptr) return E_FAIL;
+    return manager_->GetFeatureAttributeList(feature, attribute, values);
+}
+
+bool CCustomizeInfo::ReadCustomizeFlag(const std::string& feature, CCustomizeState& state)
 {
     std::vector<std::string> values;
-    if (FAILED(manager.GetFeatureAttributeList(feature, "*CustomizeFlag:", values))) return false;
-    if (!values.empty()) ParseCustomizeFlag(values.front(), flags);
+    if (FAILED(GetFeatureAttributeList(feature, "*CustomizeFlag:", values))) return false;
+    if (!values.empty()) state.ParseCustomizeFlag(values.front());
+    return true;
+}
+
+bool CCustomizeInfo::IsNotChangeable(const std::string& feature)
+{
+    CCustomizeState state;
+    return ReadCustomizeFlag(feature, state) && state.IsLocked();
+}
+
+bool CCustomizeInfo::HasCustomizedDefault(const std::string& feature)
+{
+    CCustomizeState state;
+    return ReadCustomizeFlag(feature, state) && state.HasCustomizedDefault();
+}
+
+bool CCustomizeInfo::GetDefaultOption(const std::string& feature, std::string& option)
+{
+    std::vector<std::string> values;
+    if (FAILED(GetFeatureAttributeList(feature, "DefaultOption", values)) || values.empty()) return false;
+    option = values.front();
+    return true;
+}
+
+bool CCustomizeInfo::IsFixedToOption(const std::string& feature, const std::string& option)
+{
+    std::string fixed;
+    return IsNotChangeable(feature) && GetDefaultOption(feature, fixed) && fixed == option;
+}
+
+bool CCustomizeInfo::MatchesCustomizedDefault(const std::string& feature, const std::string& option)
+{
+    if (manager_ == nullptr) return false;
+    std::string current;
+    if (FAILED(manager_->GetOptionA(feature, current))) current.clear();
+    std::string fixed;
+    return GetDefaultOption(feature, fixed) && fixed == option && current == option;
+}
+
+bool ReadCustomizeFlag(IDeviceModelMgr& manager, const std::string& feature, std::uint16_t& flags)
+{
+    CCustomizeState state;
+    if (!CCustomizeInfo(&manager).ReadCustomizeFlag(feature, state)) return false;
+    if (state.GetFlags() != 0) flags = state.GetFlags() == kCustomizeNone ? kCustomizeNone : flags | state.GetFlags();
     return true;
 }
 
 bool IsNotChangeable(IDeviceModelMgr& manager, const std::string& feature)
 {
-    std::uint16_t flags = 0;
-    return ReadCustomizeFlag(manager, feature, flags) && (flags & kCustomizeLocked) != 0;
+    return CCustomizeInfo(&manager).IsNotChangeable(feature);
 }
 
 bool GetDefaultOption(IDeviceModelMgr& manager, const std::string& feature, std::string& option)
 {
-    std::vector<std::string> values;
-    if (FAILED(manager.GetFeatureAttributeList(feature, "DefaultOption", values)) || values.empty()) return false;
-    option = values.front();
-    return true;
+    return CCustomizeInfo(&manager).GetDefaultOption(feature, option);
 }
 
 bool IsFixedToOption(IDeviceModelMgr& manager, const std::string& feature, const std::string& option)
 {
-    std::string fixed;
-    return IsNotChangeable(manager, feature) && GetDefaultOption(manager, feature, fixed) && fixed == option;
+    return CCustomizeInfo(&manager).IsFixedToOption(feature, option);
 }
 
 }  // namespace Kvpf

@@ -4,10 +4,15 @@
 // features such a build locks at their customized default. Each question
 // reads the description (through the device-model manager) or the printer
 // data again; nothing here is cached beyond one CDriverCustomizeInfo.
+//
+// Error style: Booleans; a question whose attribute or value cannot be read
+// answers false. The classes are built on the caller's stack over a manager
+// and a printer handle they do not own.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "idevicemodelmgr.h"
 #include "win/types.h"
@@ -36,6 +41,9 @@ public:
     // given) tells whether it has. False when not customized or unknown.
     bool IsCustomizedDriver(bool* detected = nullptr);
     std::int32_t GetKind() const { return kind_; }
+    // Stores the kind as the printer-data value, running the detection
+    // first when needed; false when the kind is unknown or cannot be written.
+    bool SetCustomizedDriverFlag();
 
 private:
     bool Detect();
@@ -53,8 +61,56 @@ enum CustomizeFlagBits : std::uint16_t {
     kCustomizeLocked = 4,   // "NotChange": locked at that default (with 2)
 };
 
-// Adds the bits of one "*CustomizeFlag:" text to the flag word.
+// Adds the bits of one "*CustomizeFlag:" text to the flag word: "DefaultOption"
+// and "NotChange" add theirs, "None" makes it exactly kCustomizeNone, any
+// other text leaves it as it is.
 void ParseCustomizeFlag(const std::string& text, std::uint16_t& flags);
+
+// The parsed "*CustomizeFlag:" of one feature; the flag word is 0 until a
+// text is parsed.
+class CCustomizeState {
+public:
+    CCustomizeState() = default;
+    virtual ~CCustomizeState() = default;
+
+    void ParseCustomizeFlag(const std::string& text) { Kvpf::ParseCustomizeFlag(text, flags_); }
+    std::uint16_t GetFlags() const { return flags_; }
+    bool HasCustomizedDefault() const { return (flags_ & kCustomizeDefault) != 0; }
+    bool IsLocked() const { return (flags_ & kCustomizeLocked) != 0; }
+
+private:
+    std::uint16_t flags_ = 0;
+};
+
+// The questions asked about a feature's customization, answered from the
+// description through the manager on every call.
+class CCustomizeInfo {
+public:
+    explicit CCustomizeInfo(IDeviceModelMgr* manager) : manager_(manager) {}
+    virtual ~CCustomizeInfo() = default;
+
+    // The manager's attribute list of the feature; E_FAIL without a manager.
+    HRESULT GetFeatureAttributeList(const std::string& feature, const std::string& attribute,
+                                    std::vector<std::string>& values);
+    // Parses the first "*CustomizeFlag:" text into the state (an empty list
+    // leaves it unchanged); false when the attribute cannot be read.
+    bool ReadCustomizeFlag(const std::string& feature, CCustomizeState& state);
+    // "NotChange".
+    bool IsNotChangeable(const std::string& feature);
+    // "DefaultOption" or "NotChange".
+    bool HasCustomizedDefault(const std::string& feature);
+    // The first text of "DefaultOption"; false when it cannot be read or the
+    // list is empty.
+    bool GetDefaultOption(const std::string& feature, std::string& option);
+    // The feature is locked and the option is the default it is locked at.
+    bool IsFixedToOption(const std::string& feature, const std::string& option);
+    // The option is the default and the feature's current option as well.
+    bool MatchesCustomizedDefault(const std::string& feature, const std::string& option);
+
+private:
+    IDeviceModelMgr* manager_;
+};
+
 // The feature's flag word from its first "*CustomizeFlag:" text (an empty
 // list adds nothing); false when the attribute cannot be read.
 bool ReadCustomizeFlag(IDeviceModelMgr& manager, const std::string& feature, std::uint16_t& flags);

@@ -5,6 +5,8 @@
 
 namespace Kvpf {
 
+CPrinterInfoBuffer::CPrinterInfoBuffer(HANDLE hPrinter) : CPrinterInfoBuffer(hPrinter, 5) {}
+
 bool CPrinterInfoBuffer::LoadPrinterInfo()
 {
     buffer_.reset();

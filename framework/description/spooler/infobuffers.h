@@ -10,6 +10,8 @@ namespace Kvpf {
 // A printer's PRINTER_INFO block of one level.
 class CPrinterInfoBuffer {
 public:
+    // PRINTER_INFO_5: the printer's name, port and attribute flags.
+    explicit CPrinterInfoBuffer(HANDLE hPrinter);
     CPrinterInfoBuffer(HANDLE hPrinter, WORD level) : printer_(hPrinter), level_(level) {}
     CPrinterInfoBuffer(const CPrinterInfoBuffer&) = delete;
     CPrinterInfoBuffer& operator=(const CPrinterInfoBuffer&) = delete;

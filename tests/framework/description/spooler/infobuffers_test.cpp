@@ -28,6 +28,16 @@ TEST_F(InfoBufferTest, PrinterInfoIsLoadedAndReloaded)
     EXPECT_EQ(info.Get(), nullptr);
 }
 
+TEST_F(InfoBufferTest, PrinterOnlyConstructorReadsLevelFive)
+{
+    InstallDriver(u"Model X PS", {{u"a.dxd", "*A: 1\n"}});
+    win::ScopedPrinter printer = AddPrinter(u"Office", u"Model X PS");
+    CPrinterInfoBuffer info(printer.get());
+    ASSERT_TRUE(info.LoadPrinterInfo());
+    const auto* five = reinterpret_cast<const PRINTER_INFO_5W*>(info.Get());
+    EXPECT_EQ(std::u16string(five->pPrinterName), u"Office");
+}
+
 TEST_F(InfoBufferTest, MissingJobGivesNoBlock)
 {
     InstallDriver(u"Model X PS", {{u"a.dxd", "*A: 1\n"}});
