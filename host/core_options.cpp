@@ -18,6 +18,7 @@
 #include "devicemodelcore.h"
 #include "devicemodelpublic.h"
 #include "host/commands.h"
+#include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
 #include "machine/machine.h"
@@ -70,55 +71,6 @@ std::string Join(const std::vector<std::string>& items)
     std::string text;
     for (const std::string& item : items) text += (text.empty() ? "" : " ") + item;
     return text;
-}
-
-// A new devmode: the core's defaults, and the public fields that have an
-// option list, a number or a form name as their default.
-std::vector<BYTE> NewDevmode(IPrintCoreHelper* core, Kvpf::CDeviceModel& publicModel)
-{
-    std::vector<BYTE> buffer(sizeof(DEVMODEW) + machine::CoreDevmodeSize(core));
-    auto* devmode = reinterpret_cast<DEVMODEW*>(buffer.data());
-    machine::InitCoreDevmode(core, devmode, static_cast<DWORD>(buffer.size()));
-    for (const char* keyword : Kvpf::CDeviceModel_public::Keywords()) {
-        DWORD type = 0, size = 0;
-        const BYTE* data = nullptr;
-        if (publicModel.GetFeatureAttribute(keyword, "DefaultOption", &type, &data, &size) != S_OK) continue;
-        const std::string value = reinterpret_cast<const char*>(data);
-        const char* const* options = nullptr;
-        DWORD count = 0;
-        const bool listed = publicModel.EnumOptions(keyword, &options, &count) == S_OK;
-        const bool numeric = value.find_first_not_of("-0123456789") == std::string::npos;
-        if (listed || numeric || std::strcmp(keyword, "dmFormName") == 0) {
-            PRINT_FEATURE_OPTION pair{keyword, value.c_str()};
-            publicModel.SetOptionInDevmode(devmode, static_cast<DWORD>(buffer.size()), &pair, nullptr);
-        }
-    }
-    return buffer;
-}
-
-std::vector<BYTE> ReadDevmodeFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.eof() && in.fail()) throw HostError("cannot read the devmode file " + path);
-    const auto* devmode = reinterpret_cast<const DEVMODEW*>(bytes.data());
-    if (bytes.size() < sizeof(DEVMODEW) || devmode->dmSize != sizeof(DEVMODEW) ||
-        std::size_t{devmode->dmSize} + devmode->dmDriverExtra > bytes.size())
-        throw HostError("the devmode file " + path + " holds no devmode (" + std::to_string(bytes.size()) + " bytes)");
-    return bytes;
-}
-
-void WriteDevmodeFile(const std::string& path, const std::vector<BYTE>& bytes)
-{
-    const std::string temporary = path + ".~new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) throw HostError("cannot write the devmode file " + path);
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) throw HostError("cannot write the devmode file " + path + ": " + error.message());
 }
 
 bool IsPublicKeyword(const std::string& keyword)
