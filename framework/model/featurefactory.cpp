@@ -57,6 +57,16 @@ std::unique_ptr<CFeature> CFeatureRegistry::CreateDescriptionFeature(const Featu
 
 namespace {
 
+// A feature that cannot be allocated is left out; the others are built.
+template <class Create>
+void InsertCreated(CFeatureMap& features, Create create)
+{
+    try {
+        features.Insert(create());
+    } catch (const std::bad_alloc&) {
+    }
+}
+
 template <class Feature>
 FeatureMaker MakePlugInFeature(bool paperFlag)
 {
@@ -187,7 +197,7 @@ bool CSystemFeatureFactory::CreatePlugInFeatures(const std::vector<DxdNodeHandle
         args.node = node;
         args.passwordKey = passwordKey_;
         if (args.keyword == nullptr) continue;
-        objects.features.Insert(registry_.CreateDescriptionFeature(args));
+        InsertCreated(objects.features, [&] { return registry_.CreateDescriptionFeature(args); });
     }
     return true;
 }
@@ -196,7 +206,8 @@ bool CSystemFeatureFactory::CreateCoreFeatures(FeatureObjects& objects)
 {
     for (std::size_t i = 0; i < objects.coreKeywords.size(); ++i) {
         const char* keyword = objects.keywords[objects.plugInCount + i];
-        objects.features.Insert(std::make_unique<CFeature_GpdPpd>(manager_, container_, keyword));
+        InsertCreated(objects.features,
+                      [&] { return std::make_unique<CFeature_GpdPpd>(manager_, container_, keyword); });
     }
     return true;
 }
@@ -210,7 +221,7 @@ void CSystemFeatureFactory::CreateSystemFeatures(FeatureObjects& objects)
         args.container = container_;
         args.keyword = keyword.c_str();
         args.passwordKey = passwordKey_;
-        objects.features.Insert(maker(args));
+        InsertCreated(objects.features, [&] { return maker(args); });
     }
 }
 

@@ -13,6 +13,7 @@
 #include "devicemodelcontainer.h"
 #include "dxd/ddattribute.h"
 #include "model_answers.h"
+#include "plugin_devmode.h"
 #include "printerdriversettings.h"
 #include "privatedevmode.h"
 #include "support/case_name.h"
@@ -129,24 +130,9 @@ protected:
         MachineTest::TearDown();
     }
 
-    void MakeDevmode()
-    {
-        const DWORD values = 64;
-        const DWORD extra = kCoreExtra + kOemDevmodeHeaderSize + values;
-        devmode_.assign(sizeof(DEVMODEW) + extra, 0);
-        auto* dm = reinterpret_cast<DEVMODEW*>(devmode_.data());
-        dm->dmSize = sizeof(DEVMODEW);
-        dm->dmDriverExtra = static_cast<WORD>(extra);
-        const WORD offset = kCoreExtra;
-        std::memcpy(devmode_.data() + sizeof(DEVMODEW) + 114, &offset, 2);
-        Block()->size = kOemDevmodeHeaderSize + values;
-        Block()->signature = kOemDevmodeSignature;
-    }
-    OemPrivateDevmode* Block()
-    {
-        return reinterpret_cast<OemPrivateDevmode*>(devmode_.data() + sizeof(DEVMODEW) + kCoreExtra);
-    }
-    BYTE* Values() { return reinterpret_cast<BYTE*>(Block()) + kOemDevmodeHeaderSize; }
+    void MakeDevmode() { devmode_.Reset(); }
+    OemPrivateDevmode* Block() { return devmode_.Block(); }
+    BYTE* Values() { return devmode_.Values(); }
 
     DxdNodeHandle Feature(const char* keyword)
     {
@@ -163,10 +149,9 @@ protected:
         std::string Narrow() const { return std::string(reinterpret_cast<const char*>(data), size ? size - 1 : 0); }
     };
 
-    static constexpr WORD kCoreExtra = 120;
     win::ScopedPrinter printer_;
     std::unique_ptr<CDeviceDescription_PlugIn_bin> description_;
-    std::vector<BYTE> devmode_;
+    modeltest::PlugInDevmode devmode_;
     std::unique_ptr<CDeviceModel_PlugIn> model_;
 };
 
@@ -197,13 +182,13 @@ TEST_F(PlugInModelTest, ContainerCreatesTheModelOnceAndHandsItLaterDevmodes)
     EXPECT_EQ(Values()[0], 10);
 
     // A second devmode attached through the container takes the next write.
-    std::vector<BYTE> first = devmode_;
+    std::vector<BYTE> first = devmode_.Bytes();
     MakeDevmode();
     container.SetOemDevmode(Block());
     const PRINT_FEATURE_OPTION other{"Staple", "Staple4"};
     ASSERT_EQ(model->SetOptionPair(&other, nullptr), S_OK);
     EXPECT_EQ(Values()[0], 11);
-    EXPECT_EQ(first[sizeof(DEVMODEW) + kCoreExtra + kOemDevmodeHeaderSize], 10);
+    EXPECT_EQ(first[sizeof(DEVMODEW) + modeltest::PlugInDevmode::kCoreExtra + kOemDevmodeHeaderSize], 10);
 }
 
 TEST_F(PlugInModelTest, ValuesGoThroughTheStoresAndOnlyTheFirstPairIsWritten)
@@ -223,8 +208,7 @@ TEST_F(PlugInModelTest, ValuesGoThroughTheStoresAndOnlyTheFirstPairIsWritten)
     EXPECT_STREQ(option, "0");
 
     // The same value read from the devmode the caller gives.
-    ASSERT_EQ(model_->GetOptionFromDevmode(reinterpret_cast<DEVMODEW*>(devmode_.data()),
-                                           static_cast<DWORD>(devmode_.size()), "Staple", &option),
+    ASSERT_EQ(model_->GetOptionFromDevmode(devmode_.Devmode(), devmode_.Size(), "Staple", &option),
               S_OK);
     EXPECT_STREQ(option, "Staple2");
     EXPECT_EQ(model_->QueryStoreState(0, "Staple"), 2);
