@@ -23,8 +23,8 @@ DWORD PrivateValuesSize(Kvpf::CPrinterContext& context)
     return probe.Store(0).GetRequiredSize();
 }
 
-// The state a store answers for a feature it does not hold.
-constexpr int kNotInStore = 3;
+// The storage of the features the private block keeps.
+constexpr const char* kDevmodeStorage = "OEMDM_MUST";
 // The settings kind read when settings are opened: the printer's data and
 // the user's stores; the devmode's own values stay as they are.
 constexpr DWORD kOpeningKind = 0;
@@ -64,13 +64,17 @@ SettingsSession::SettingsSession(const std::string& printerName, const std::stri
     manager_->SetPasswordKey(context_->GetPasswordKey());
     if (manager_->Initialize(1) != S_OK) throw HostError("the settings model of \"" + printerName + "\" does not start");
     if (newDevmode_) {
-        // A new private block starts from the description's defaults.
-        Kvpf::CDeviceModel* plugIn = manager_->GetContainer().GetModel(Kvpf::kPlugInModel);
+        // A new private block starts from the description's defaults of
+        // the features it keeps.
         const char* const* keywords = nullptr;
         DWORD count = 0;
         manager_->EnumFeatures(&keywords, &count);
-        for (std::size_t i = 0; plugIn != nullptr && i < manager_->GetPlugInKeywordCount() && i < count; ++i)
-            if (plugIn->QueryStoreState(0, keywords[i]) != kNotInStore) manager_->SetToDefaultOption(keywords[i]);
+        for (std::size_t i = 0; i < manager_->GetPlugInKeywordCount() && i < count; ++i) {
+            std::vector<std::string> storage;
+            if (manager_->GetFeatureAttributeList(keywords[i], "*OEMDataType:", storage) == S_OK &&
+                !storage.empty() && storage.front() == kDevmodeStorage)
+                manager_->SetToDefaultOption(keywords[i]);
+        }
     }
     // The printer's and the user's stored settings, as a sheet opens.
     manager_->LoadSettings(printer_.get(), kOpeningKind, false, false);
