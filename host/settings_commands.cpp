@@ -221,17 +221,23 @@ int RunFavorite(const Arguments& args, std::ostream& out)
     const std::string& name = parsed.positional[2];
     if (action != "save" && action != "load") throw UsageError("usage: drvhost " + std::string(kFavoriteUsage));
     if (name.empty()) throw UsageError("a favorite needs a name");
-    SettingsSession session(parsed.positional[0], parsed.devmodeFile);
-    Kvpf::CDeviceModelMgr& manager = session.Manager();
+    // Loading reads the favorite in a session of its own: the stores then
+    // answer from the favorite, and its settings are carried into the
+    // devmode as a sheet applies them.
+    SettingsSession named(parsed.positional[0], action == "save" ? parsed.devmodeFile : std::string());
+    Kvpf::CDeviceModelMgr& manager = named.Manager();
     if (manager.SetOptionW("SettingName", Kvpf::Utf8ToWide(name)) != S_OK)
         throw HostError("the printer's description has no \"SettingName\" to name a favorite by");
     if (action == "save") {
-        if (FAILED(manager.SaveSettings(session.Printer(), kFavoriteKind)))
+        if (FAILED(manager.SaveSettings(named.Printer(), kFavoriteKind)))
             throw HostError("the favorite \"" + name + "\" could not be saved");
         out << "saved the favorite \"" << name << "\"\n";
         return kExitOk;
     }
-    manager.LoadSettings(session.Printer(), kFavoriteKind, true, false);
+    manager.LoadSettings(named.Printer(), kFavoriteKind, true, false);
+    const std::unique_ptr<Kvpf::SettingsSnapshot> settings = manager.CreateSettingsSnapshot();
+    SettingsSession session(parsed.positional[0], parsed.devmodeFile);
+    session.Manager().ApplySettingsSnapshot(*settings);
     session.Keep();
     out << "loaded the favorite \"" << name << "\"" << (parsed.devmodeFile.empty() ? "" : " into " + parsed.devmodeFile)
         << "\n";
