@@ -53,7 +53,7 @@ SettingsSession::SettingsSession(const std::string& printerName, const std::stri
     // This program is the PostScript core driver.
     Kvpf::CoreDriverKind = Kvpf::kCorePostScript;
     BindDevmode(devmodeFile);
-    LoadCoreSettings();
+    CopyCoreSettings(false);
 
     auto* devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
     manager_->SetCoreHelperPS(core_.get());
@@ -118,42 +118,28 @@ void SettingsSession::BindDevmode(const std::string& devmodeFile)
     newDevmode_ = true;
 }
 
-void SettingsSession::LoadCoreSettings()
-{
-    const auto* devmode = reinterpret_cast<const DEVMODEW*>(devmode_.data());
-    const auto size = static_cast<DWORD>(devmode_.size());
-    LPCSTR* features = nullptr;
-    DWORD count = 0;
-    if (core_->EnumFeatures(&features, &count) != S_OK) return;
-    for (DWORD i = 0; i < count; ++i) {
-        LPCSTR option = nullptr;
-        if (core_->GetOption(devmode, size, features[i], &option) != S_OK) continue;
-        const PRINT_FEATURE_OPTION pair{features[i], option};
-        DWORD written = 0, result = 0;
-        core_->SetOptions(nullptr, 0, FALSE, &pair, 1, &written, &result);
-    }
-}
-
-void SettingsSession::StoreCoreSettings()
+void SettingsSession::CopyCoreSettings(bool intoDevmode)
 {
     auto* devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
     const auto size = static_cast<DWORD>(devmode_.size());
+    DEVMODEW* from = intoDevmode ? nullptr : devmode;
+    DEVMODEW* to = intoDevmode ? devmode : nullptr;
     LPCSTR* features = nullptr;
     DWORD count = 0;
     if (core_->EnumFeatures(&features, &count) != S_OK) return;
     for (DWORD i = 0; i < count; ++i) {
         LPCSTR option = nullptr;
-        if (core_->GetOption(nullptr, 0, features[i], &option) != S_OK) continue;
+        if (core_->GetOption(from, from != nullptr ? size : 0, features[i], &option) != S_OK) continue;
         const PRINT_FEATURE_OPTION pair{features[i], option};
         DWORD written = 0, result = 0;
-        core_->SetOptions(devmode, size, FALSE, &pair, 1, &written, &result);
+        core_->SetOptions(to, to != nullptr ? size : 0, FALSE, &pair, 1, &written, &result);
     }
 }
 
 void SettingsSession::Keep()
 {
     if (devmodeFile_.empty()) return;
-    StoreCoreSettings();
+    CopyCoreSettings(true);
     WriteDevmodeFile(devmodeFile_, devmode_);
 }
 

@@ -45,9 +45,8 @@ public:
 private:
     void BindDevmode(const std::string& devmodeFile);
     // The core driver's settings follow the devmode: its private data
-    // becomes the core's current settings, and back.
-    void LoadCoreSettings();
-    void StoreCoreSettings();
+    // becomes the core's current settings, and back into the devmode.
+    void CopyCoreSettings(bool intoDevmode);
 
     win::ScopedPrinter printer_;
     std::unique_ptr<Kvpf::CPrinterContext> context_;

@@ -34,6 +34,17 @@ bool IsCodeRangeAttribute(const std::string& attribute)
 
 bool IsOpeningAction(const std::string& value) { return value == "OpenMenu" || value == "OpenDialog"; }
 
+// Appends copies of the keywords an enumeration hands out; E_FAIL when it fails.
+template <class Container, class Enumerate>
+HRESULT AppendKeywords(Container& out, Enumerate&& enumerate)
+{
+    const char* const* list = nullptr;
+    DWORD count = 0;
+    if (enumerate(&list, &count) != S_OK) return E_FAIL;
+    if (list != nullptr) out.insert(out.end(), list, list + count);
+    return S_OK;
+}
+
 }  // namespace
 
 CDeviceModelMgr::CDeviceModelMgr() = default;
@@ -278,20 +289,12 @@ HRESULT CDeviceModelMgr::SetOptionInDevmode(DEVMODEW* devmode, DWORD size, const
 
 HRESULT CDeviceModelMgr::EnumFeaturesToVector(std::vector<std::string>& features)
 {
-    const char* const* keywords = nullptr;
-    DWORD count = 0;
-    if (EnumFeatures(&keywords, &count) != S_OK) return E_FAIL;
-    features.insert(features.end(), keywords, keywords + count);
-    return S_OK;
+    return AppendKeywords(features, [&](const char* const** list, DWORD* count) { return EnumFeatures(list, count); });
 }
 
 HRESULT CDeviceModelMgr::EnumFeaturesToList(std::list<std::string>& features)
 {
-    const char* const* keywords = nullptr;
-    DWORD count = 0;
-    if (EnumFeatures(&keywords, &count) != S_OK) return E_FAIL;
-    features.insert(features.end(), keywords, keywords + count);
-    return S_OK;
+    return AppendKeywords(features, [&](const char* const** list, DWORD* count) { return EnumFeatures(list, count); });
 }
 
 HRESULT CDeviceModelMgr::EnumFeatures(const char* const** features, DWORD* count)
@@ -304,20 +307,16 @@ HRESULT CDeviceModelMgr::EnumFeatures(const char* const** features, DWORD* count
 
 HRESULT CDeviceModelMgr::EnumOptionsToVector(const std::string& feature, std::vector<std::string>& options, DWORD flag)
 {
-    const char* const* list = nullptr;
-    DWORD count = 0;
-    if (EnumOptions(feature.c_str(), &list, &count, flag) != S_OK) return E_FAIL;
-    options.insert(options.end(), list, list + count);
-    return S_OK;
+    return AppendKeywords(options, [&](const char* const** list, DWORD* count) {
+        return EnumOptions(feature.c_str(), list, count, flag);
+    });
 }
 
 HRESULT CDeviceModelMgr::EnumOptionsToList(const std::string& feature, std::list<std::string>& options, DWORD flag)
 {
-    const char* const* list = nullptr;
-    DWORD count = 0;
-    if (EnumOptions(feature.c_str(), &list, &count, flag) != S_OK) return E_FAIL;
-    options.insert(options.end(), list, list + count);
-    return S_OK;
+    return AppendKeywords(options, [&](const char* const** list, DWORD* count) {
+        return EnumOptions(feature.c_str(), list, count, flag);
+    });
 }
 
 HRESULT CDeviceModelMgr::EnumOptions(const char* feature, const char* const** options, DWORD* count, DWORD flag)

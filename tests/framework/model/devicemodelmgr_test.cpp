@@ -172,11 +172,12 @@ protected:
     }
 
     // Binds the manager as the user-interface plug-in does and initialises it.
-    void Bind()
+    void Bind(IPrintCoreHelperUni* unidrv = nullptr)
     {
         manager_ = std::make_unique<CountingManager>();
         manager_->SetPasswordKey(kPrinterKey);
         manager_->SetCoreHelperPS(core_.get());
+        if (unidrv != nullptr) manager_->SetCoreHelperUni(unidrv);
         manager_->SetPublicDevmode(devmode_.Devmode());
         manager_->SetPrinterHandle(printer_.get());
         manager_->SetOemDevmode(devmode_.Block());
@@ -414,14 +415,7 @@ TEST_F(DeviceModelMgrTest, SetOptionsWithoutPairsIsInvalid)
 TEST_F(DeviceModelMgrTest, BothCoreHelpersKeepThePostScriptModelAndKind)
 {
     win::ScopedInterface<IPrintCoreHelperUni> unidrv(machine::CreateUnidrvCore());
-    manager_ = std::make_unique<CountingManager>();
-    manager_->SetPasswordKey(kPrinterKey);
-    manager_->SetCoreHelperPS(core_.get());
-    manager_->SetCoreHelperUni(unidrv.get());
-    manager_->SetPrinterHandle(printer_.get());
-    manager_->SetOemDevmode(devmode_.Block());
-    manager_->SetDeviceDescription(description_.get());
-    ASSERT_EQ(manager_->Initialize(1), S_OK);
+    Bind(unidrv.get());
     EXPECT_EQ(CoreDriverKind.load(), kCorePostScript);
     EXPECT_FALSE(manager_->GetContainer().IsUniDriver());
     ASSERT_EQ(manager_->SetOptionA("Duplex", "Long"), S_OK);
