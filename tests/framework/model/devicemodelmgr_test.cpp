@@ -296,7 +296,9 @@ TEST_F(DeviceModelMgrTest, LockedFeatureRefusesChangesAndAnswersTheDecodedDefaul
     Bind();
     ASSERT_TRUE(manager_->IsCustomizedDriver());
     DWORD status = 0;
+    const std::vector<BYTE> before = devmode_.Values();
     EXPECT_EQ(manager_->SetOption("Color", "Color", &status), S_FALSE);
+    EXPECT_EQ(devmode_.Values(), before);
     EXPECT_EQ(manager_->SetOptionA("Color", "Color"), E_FAIL);
     EXPECT_EQ(Current("Color"), "Mono");
     EXPECT_EQ(manager_->SetOption("Color", "Mono", &status), S_OK);
