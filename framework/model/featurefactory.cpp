@@ -214,12 +214,13 @@ bool CSystemFeatureFactory::CreateCoreFeatures(FeatureObjects& objects)
 
 void CSystemFeatureFactory::CreateSystemFeatures(FeatureObjects& objects)
 {
-    for (const auto& [keyword, maker] : registry_.SystemFeatures()) {
+    for (const auto& entry : registry_.SystemFeatures()) {
+        const FeatureMaker& maker = entry.second;
         if (!maker) continue;
         FeatureArgs args;
         args.manager = manager_;
         args.container = container_;
-        args.keyword = keyword.c_str();
+        args.keyword = entry.first.c_str();
         args.passwordKey = passwordKey_;
         InsertCreated(objects.features, [&] { return maker(args); });
     }

@@ -82,7 +82,8 @@ public:
     // The class of the description feature with this keyword.
     void Register(const std::string& keyword, FeatureMaker maker);
     // A feature that no file declares, created after all others, in the
-    // order registered; it is not in the keyword array.
+    // order registered; it is not in the keyword array. Its keyword text is
+    // the registry's, so the registry outlives the features it made.
     void RegisterSystemFeature(const std::string& keyword, FeatureMaker maker);
 
     // The registered class of the keyword, else CFeature_PlugIn.

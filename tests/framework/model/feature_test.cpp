@@ -168,6 +168,9 @@ TEST_F(CustomizedFeatureTest, LockedFeatureAnswersAndKeepsItsDecodedDefault)
     const PRINT_FEATURE_OPTION held{"Color", "Color"};
     ASSERT_EQ(container_.GetModel(kPlugInModel)->SetOptionPair(&held, nullptr), S_OK);
     EXPECT_EQ(Current("Color"), "Mono") << "whatever the models hold";
+    const char* fromDevmode = nullptr;
+    ASSERT_EQ(Feature("Color").GetOptionFromDevmode(nullptr, 0, &fromDevmode), S_OK);
+    EXPECT_STREQ(fromDevmode, "Mono");
 
     DWORD status = 0, written = 0;
     EXPECT_EQ(Feature("Color").SetOption("Color", &status), S_FALSE);
@@ -217,6 +220,23 @@ TEST_F(CustomizedFeatureTest, DriverThatIsNoCustomizedBuildLocksNothing)
     ExpectAttributes({{"Color", "*CustomizeFlag:", "None"},
                       {"Color", "DefaultOption", "Color"},
                       {"Tray", "*CustomizeFlag:", "None"}});
+}
+
+TEST_F(FeatureTest, DevmodeFieldsAreAskedOfThePublicDevmode)
+{
+    Build(false);
+    DEVMODEW devmode;
+    std::memset(&devmode, 0, sizeof devmode);
+    devmode.dmSize = sizeof devmode;
+    devmode.dmFields = DM_PAPERSIZE | DM_COPIES;
+    EXPECT_FALSE(Feature("Staple").GetDmFields(&devmode, sizeof devmode, DM_PAPERSIZE)) << "no public model yet";
+    container_.SetPublicDevmode(&devmode, false);
+    struct Case {
+        DWORD mask;
+        bool answer;
+    };
+    for (const Case& c : {Case{DM_PAPERSIZE, true}, Case{DM_ORIENTATION | DM_COPIES, true}, Case{DM_ORIENTATION, false}})
+        EXPECT_EQ(Feature("Staple").GetDmFields(&devmode, sizeof devmode, c.mask), c.answer) << c.mask;
 }
 
 TEST_F(FeatureTest, NeedOptionUpdateAnswersThePaperFlag)
