@@ -23,6 +23,8 @@ int RunPrepare(const Arguments& args, std::ostream& out);
 int RunFavorite(const Arguments& args, std::ostream& out);
 int RunCheck(const Arguments& args, std::ostream& out);
 int RunMacro(const Arguments& args, std::ostream& out);
+int RunValues(const Arguments& args, std::ostream& out);
+int RunSetValue(const Arguments& args, std::ostream& out);
 
 // A machine setting that `setting` shows and changes (see win/machine.h).
 struct MachineSetting {

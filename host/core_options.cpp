@@ -4,10 +4,7 @@
 // in a devmode file (public part and core private data); without one the
 // core's defaults are shown.
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -21,9 +18,6 @@
 #include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
-#include "machine/machine.h"
-#include "machine/printcore.h"
-#include "spooler/driverinfo.h"
 #include "support/convert.h"
 #include "win/scoped.h"
 
@@ -162,15 +156,7 @@ int RunCoreOptions(const Arguments& args, std::ostream& out)
 {
     const CoreOptionsArgs parsed = ParseArgs(args);
     const win::ScopedPrinter printer = OpenPrinterOrThrow(parsed.printer, PRINTER_ACCESS_USE);
-    const Kvpf::CDriverInfo3 info(printer.get());
-    if (info.GetInfo() == nullptr || info.GetInfo()->pDataFile == nullptr)
-        throw HostError("the spooler gives no driver information for \"" + parsed.printer +
-                        "\": " + WinErrorText(info.GetError()));
-    const std::u16string dataFile = info.GetInfo()->pDataFile;
-    win::ScopedInterface<IPrintCoreHelperPS> core(machine::CreatePostScriptCore(dataFile));
-    if (!core)
-        throw HostError("the core driver cannot read the printer's data file " + machine::ToUtf8(dataFile) + ": " +
-                        WinErrorText(GetLastError()));
+    win::ScopedInterface<IPrintCoreHelperPS> core = OpenPostScriptCore(printer.get(), parsed.printer);
 
     // This program is the PostScript core driver.
     Kvpf::CoreDriverKind = Kvpf::kCorePostScript;
@@ -183,13 +169,13 @@ int RunCoreOptions(const Arguments& args, std::ostream& out)
     std::vector<BYTE> buffer;
     bool changed = false;
     if (parsed.devmodeFile.empty()) {
-        buffer = NewDevmode(core.get(), publicModel);
+        buffer = NewCoreDevmode(core.get(), publicModel);
         out << "Settings: the core driver's defaults\n";
     } else if (std::filesystem::exists(parsed.devmodeFile)) {
         buffer = ReadDevmodeFile(parsed.devmodeFile);
         out << "Settings: devmode file " << parsed.devmodeFile << "\n";
     } else {
-        buffer = NewDevmode(core.get(), publicModel);
+        buffer = NewCoreDevmode(core.get(), publicModel);
         changed = true;
         out << "Settings: new devmode file " << parsed.devmodeFile << " at the defaults\n";
     }

@@ -7,11 +7,27 @@
 
 #include "devicemodelpublic.h"
 #include "host/host_error.h"
+#include "machine/machine.h"
 #include "machine/printcore.h"
+#include "spooler/driverinfo.h"
 
 namespace host {
 
-std::vector<BYTE> NewDevmode(IPrintCoreHelper* core, Kvpf::CDeviceModel& publicModel)
+win::ScopedInterface<IPrintCoreHelperPS> OpenPostScriptCore(HANDLE printer, const std::string& printerName)
+{
+    const Kvpf::CDriverInfo3 info(printer);
+    if (info.GetInfo() == nullptr || info.GetInfo()->pDataFile == nullptr)
+        throw HostError("the spooler gives no driver information for \"" + printerName +
+                        "\": " + WinErrorText(info.GetError()));
+    const std::u16string dataFile = info.GetInfo()->pDataFile;
+    win::ScopedInterface<IPrintCoreHelperPS> core(machine::CreatePostScriptCore(dataFile));
+    if (!core)
+        throw HostError("the core driver cannot read the printer's data file " + machine::ToUtf8(dataFile) + ": " +
+                        WinErrorText(GetLastError()));
+    return core;
+}
+
+std::vector<BYTE> NewCoreDevmode(IPrintCoreHelper* core, Kvpf::CDeviceModel& publicModel)
 {
     std::vector<BYTE> buffer(sizeof(DEVMODEW) + machine::CoreDevmodeSize(core));
     auto* devmode = reinterpret_cast<DEVMODEW*>(buffer.data());

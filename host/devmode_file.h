@@ -1,6 +1,6 @@
-// Devmode files of the host: a devmode (public part, the core driver's
-// private data and, when the plug-in keeps settings there, its private block)
-// kept in a file between runs, as an application keeps a document's settings.
+// Devmode files of drvhost, which plays the PostScript core driver: a file
+// holds one devmode as the core lays it out (public part, the core's private
+// data and, behind it, the plug-in's private block when there is one).
 #pragma once
 
 #include <string>
@@ -8,19 +8,24 @@
 
 #include "devicemodel.h"
 #include "win/printcore.h"
+#include "win/scoped.h"
 #include "win/types.h"
 
 namespace host {
 
-// A new devmode at the defaults: the core driver's, and the public fields
-// that have an option list, a number or a form name as their default.
-std::vector<BYTE> NewDevmode(IPrintCoreHelper* core, Kvpf::CDeviceModel& publicModel);
+// The PostScript core over the printer's data file. Raises HostError naming
+// the printer when the spooler gives no data file or the core cannot read it.
+win::ScopedInterface<IPrintCoreHelperPS> OpenPostScriptCore(HANDLE printer, const std::string& printerName);
 
-// The devmode of the file; raises HostError when it cannot be read or holds
-// no devmode whose stated sizes fit its bytes.
+// A devmode of the core's defaults, with the public fields that have an
+// option list, a number or a form name as their default set to it.
+std::vector<BYTE> NewCoreDevmode(IPrintCoreHelper* core, Kvpf::CDeviceModel& publicModel);
+
+// Raises HostError when the file cannot be read or holds no devmode whose
+// stated sizes fit its bytes.
 std::vector<BYTE> ReadDevmodeFile(const std::string& path);
-
-// Writes the devmode whole or not at all (a temporary file renamed into place).
+// Written beside the file and renamed over it, so a failed write leaves the
+// old file whole.
 void WriteDevmodeFile(const std::string& path, const std::vector<BYTE>& bytes);
 
 }  // namespace host

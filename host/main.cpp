@@ -63,6 +63,14 @@ const Command kCommands[] = {
      true, true},
     {"macro", host::RunMacro, "macro PRINTER_NAME @NAME FEATURE [--set FEATURE=OPTION]...",
      "after the --set values, show the option list a constraint macro gives for FEATURE", true, true},
+    {"values", host::RunValues, "values PRINTER_NAME [--devmode FILE] [--kind K]",
+     "show each of the plug-in's features by settings store (storage kind, type, offset, size, value, state) "
+     "after loading the settings with kind K (0 to 8, default 0); passwords show as ****",
+     true, true},
+    {"set-value", host::RunSetValue, "set-value PRINTER_NAME FEATURE VALUE [--devmode FILE] [--kind K]",
+     "set a plug-in feature through the plug-in model, save the settings with kind K (default 0) and say where "
+     "the value went; devmode features are kept in FILE (made at the defaults when missing)",
+     true, true},
     {"setting", host::RunSetting, "setting NAME [VALUE]", "show or change a machine setting (listed below)", true},
     {"help", RunHelp, "help", "print this text (also drvhost --help or -h)", false},
 };

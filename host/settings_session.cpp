@@ -11,7 +11,6 @@
 #include "machine/printcore.h"
 #include "printerdriversettings.h"
 #include "privatedevmode.h"
-#include "spooler/driverinfo.h"
 
 namespace host {
 namespace {
@@ -40,15 +39,7 @@ SettingsSession::SettingsSession(const std::string& printerName, const std::stri
     context_ = Kvpf::CPrinterContext::Bind(printer_.get());
     if (!context_ || context_->Description() == nullptr)
         throw HostError("\"" + printerName + "\" has no device description");
-    const Kvpf::CDriverInfo3 info(printer_.get());
-    if (info.GetInfo() == nullptr || info.GetInfo()->pDataFile == nullptr)
-        throw HostError("the spooler gives no driver information for \"" + printerName +
-                        "\": " + WinErrorText(info.GetError()));
-    const std::u16string dataFile = info.GetInfo()->pDataFile;
-    core_ = win::ScopedInterface<IPrintCoreHelperPS>(machine::CreatePostScriptCore(dataFile));
-    if (!core_)
-        throw HostError("the core driver cannot read the printer's data file " + machine::ToUtf8(dataFile) + ": " +
-                        WinErrorText(GetLastError()));
+    core_ = OpenPostScriptCore(printer_.get(), printerName);
     coreUI_ = win::ScopedInterface<IPrintCoreUI2>(machine::CreateCoreUI());
     // This program is the PostScript core driver.
     Kvpf::CoreDriverKind = Kvpf::kCorePostScript;
@@ -94,7 +85,7 @@ void SettingsSession::BindDevmode(const std::string& devmodeFile)
         devmode_ = ReadDevmodeFile(devmodeFile);
         source_ = "devmode file " + devmodeFile;
     } else {
-        devmode_ = NewDevmode(core_.get(), *models.GetModel(Kvpf::kPublicModel));
+        devmode_ = NewCoreDevmode(core_.get(), *models.GetModel(Kvpf::kPublicModel));
         newDevmode_ = true;
         source_ = devmodeFile.empty() ? "the defaults" : "new devmode file " + devmodeFile + " at the defaults";
     }

@@ -407,15 +407,9 @@ HRESULT CDeviceModel_PlugIn::GetResourceStringA(const DxdNodeHandle* node, const
                                                 const BYTE** data, DWORD* size)
 {
     if (key == nullptr || data == nullptr || size == nullptr) return E_FAIL;
-    if (key[0] == '\0') return E_INVALIDARG;
-    DxdNodeHandle child;
-    HRESULT hr = description_->FindChildByKey(node, &child, key, 0);
-    if (FAILED(hr)) return hr;
     const char* text = nullptr;
-    DWORD length = 0;
-    hr = description_->GetNodeValue(&child, &text, &length);
+    const HRESULT hr = ReadKeyText(node, key, text);
     if (FAILED(hr)) return hr;
-    if (text == nullptr) return E_FAIL;
     Answer(kADT_ASCII, reinterpret_cast<const BYTE*>(text), static_cast<DWORD>(std::strlen(text) + 1), type, data,
            size);
     if (std::strstr(text, kStringReference) == nullptr) return S_OK;
@@ -438,15 +432,9 @@ HRESULT CDeviceModel_PlugIn::GetResourceStringW(const DxdNodeHandle* node, const
                                                 std::unique_ptr<BYTE[]>& data, DWORD* size)
 {
     if (key == nullptr || size == nullptr) return E_FAIL;
-    if (key[0] == '\0') return E_INVALIDARG;
-    DxdNodeHandle child;
-    HRESULT hr = description_->FindChildByKey(node, &child, key, 0);
-    if (FAILED(hr)) return hr;
     const char* text = nullptr;
-    DWORD length = 0;
-    hr = description_->GetNodeValue(&child, &text, &length);
+    const HRESULT hr = ReadKeyText(node, key, text);
     if (FAILED(hr)) return hr;
-    if (text == nullptr) return E_FAIL;
     std::u16string wide;
     if (std::strstr(text, kStringReference) != nullptr) {
         if (!LoadResourceText(text, wide)) return E_FAIL;
@@ -456,6 +444,19 @@ HRESULT CDeviceModel_PlugIn::GetResourceStringW(const DxdNodeHandle* node, const
     data = WideBlock(wide, size);
     if (type != nullptr) *type = kADT_UNICODE;
     return S_OK;
+}
+
+HRESULT CDeviceModel_PlugIn::ReadKeyText(const DxdNodeHandle* node, const char* key, const char*& text)
+{
+    if (key == nullptr) return E_FAIL;
+    if (key[0] == '\0') return E_INVALIDARG;
+    DxdNodeHandle child;
+    HRESULT hr = description_->FindChildByKey(node, &child, key, 0);
+    if (FAILED(hr)) return hr;
+    DWORD length = 0;
+    hr = description_->GetNodeValue(&child, &text, &length);
+    if (FAILED(hr)) return hr;
+    return text == nullptr ? E_FAIL : S_OK;
 }
 
 bool CDeviceModel_PlugIn::ResolveResourceString(const char* text, std::u16string& library, DWORD& id)
@@ -503,12 +504,13 @@ HRESULT CDeviceModel_PlugIn::Cached(const std::string& key, Resolve&& resolve, D
     return hr;
 }
 
-template <class Resolve>
-HRESULT CDeviceModel_PlugIn::CachedName(const std::string& key, Resolve&& resolve, const WCHAR* fallback,
+template <class Resolve, class Fallback>
+HRESULT CDeviceModel_PlugIn::CachedName(const std::string& key, Resolve&& resolve, Fallback&& fallbackText,
                                         DWORD* type, const BYTE** data, DWORD* size)
 {
     if (data == nullptr || size == nullptr) return E_FAIL;
     if (SUCCEEDED(Cached(key, resolve, type, data, size))) return S_OK;
+    const WCHAR* fallback = fallbackText();
     const DWORD bytes = static_cast<DWORD>((std::char_traits<WCHAR>::length(fallback) + 1) * sizeof(WCHAR));
     Answer(kADT_UNICODE, reinterpret_cast<const BYTE*>(fallback), bytes, type, data, size);
     return S_OK;
@@ -520,28 +522,30 @@ HRESULT CDeviceModel_PlugIn::GetFeatureDisplayName(const DxdNodeHandle& feature,
     return CachedName(
         BuildResourceKey(FeatureKeyword(feature), nullptr, "DisplayName"),
         [&](DWORD* t, std::unique_ptr<BYTE[]>& block, DWORD* s) { return GetFeatureNameResource(feature, t, block, s); },
-        kUnknown, type, data, size);
+        [] { return kUnknown; }, type, data, size);
 }
 
 HRESULT CDeviceModel_PlugIn::GetOptionDisplayName(const DxdNodeHandle& feature, const char* option, DWORD* type,
                                                   const BYTE** data, DWORD* size)
 {
     if (option == nullptr) return E_FAIL;
-    // An Integer feature's options are numbers: without a name of their own
-    // they show their keyword.
-    const WCHAR* fallback = kUnknown;
-    DWORD inputType = 0, inputSize = 0;
-    const BYTE* input = nullptr;
-    if (GetFeatureAttributeOfNode(feature, "*InputType:", &inputType, &input, &inputSize) == S_OK &&
-        Equals(reinterpret_cast<const char*>(input), "Integer")) {
-        if (const WCHAR* keyword = FindDisplayString(option)) fallback = keyword;
-    }
     return CachedName(
         BuildResourceKey(FeatureKeyword(feature), option, "DisplayName"),
         [&](DWORD* t, std::unique_ptr<BYTE[]>& block, DWORD* s) {
             return GetOptionNameResource(feature, option, t, block, s);
         },
-        fallback, type, data, size);
+        [&] {
+            // An Integer feature's options are numbers: without a name of
+            // their own they show their keyword.
+            DWORD inputType = 0, inputSize = 0;
+            const BYTE* input = nullptr;
+            if (GetFeatureAttributeOfNode(feature, "*InputType:", &inputType, &input, &inputSize) == S_OK &&
+                Equals(reinterpret_cast<const char*>(input), "Integer")) {
+                if (const WCHAR* keyword = FindDisplayString(option)) return keyword;
+            }
+            return kUnknown;
+        },
+        type, data, size);
 }
 
 HRESULT CDeviceModel_PlugIn::GetRegisterName(const DxdNodeHandle& feature, const char* option, DWORD* type,
@@ -553,7 +557,7 @@ HRESULT CDeviceModel_PlugIn::GetRegisterName(const DxdNodeHandle& feature, const
         [&](DWORD* t, std::unique_ptr<BYTE[]>& block, DWORD* s) {
             return GetRegisterNameResource(feature, option, t, block, s);
         },
-        kUnknown, type, data, size);
+        [] { return kUnknown; }, type, data, size);
 }
 
 HRESULT CDeviceModel_PlugIn::GetBitmapAttribute(const DxdNodeHandle& feature, DWORD* type, const BYTE** data,
@@ -583,9 +587,9 @@ HRESULT CDeviceModel_PlugIn::GetDeviceFontDisplayName(const char* font, DWORD* t
     // A device font may share its keyword with a feature; its name is kept
     // apart so that neither answers with the other's.
     return CachedName(
-        "*DeviceFont:" + BuildResourceKey(font, nullptr, "DisplayName"),
+        std::string("*DeviceFont:").append(BuildResourceKey(font, nullptr, "DisplayName")),
         [&](DWORD* t, std::unique_ptr<BYTE[]>& block, DWORD* s) { return GetDeviceFontName(font, t, block, s); },
-        kUnknown, type, data, size);
+        [] { return kUnknown; }, type, data, size);
 }
 
 HRESULT CDeviceModel_PlugIn::FixedPaperAnswer(const char* feature, const char* option, const char* attribute,
@@ -642,21 +646,16 @@ HRESULT CDeviceModel_PlugIn::GetMaxMediaWidth(const char* feature, const char* o
 HRESULT CDeviceModel_PlugIn::GetFeatureNameResource(const DxdNodeHandle& feature, DWORD* type,
                                                     std::unique_ptr<BYTE[]>& data, DWORD* size)
 {
-    HRESULT hr = GetNodeTextW(&feature, "*rcNameID:", data, size);
-    if (FAILED(hr)) hr = GetNodeTextW(&feature, "*Name:", data, size);
-    if (FAILED(hr)) return E_FAIL;
-    if (type != nullptr) *type = kADT_UNICODE;
-    return hr;
+    return FAILED(ReadNameText(feature, type, data, size)) ? E_FAIL : S_OK;
 }
 
 HRESULT CDeviceModel_PlugIn::GetOptionNameResource(const DxdNodeHandle& feature, const char* option, DWORD* type,
                                                    std::unique_ptr<BYTE[]>& data, DWORD* size)
 {
-    HRESULT hr = GetOptionTextW(feature, option, "*rcNameID:", data, size);
-    if (FAILED(hr)) hr = GetOptionTextW(feature, option, "*Name:", data, size);
+    DxdNodeHandle node;
+    const HRESULT hr = FindOption(feature, option, node);
     if (FAILED(hr)) return hr;
-    if (type != nullptr) *type = kADT_UNICODE;
-    return hr;
+    return ReadNameText(node, type, data, size);
 }
 
 HRESULT CDeviceModel_PlugIn::GetRegisterNameResource(const DxdNodeHandle& feature, const char* option, DWORD* type,
@@ -731,10 +730,18 @@ HRESULT CDeviceModel_PlugIn::GetDeviceFontTextW(const char* font, const char* ke
 HRESULT CDeviceModel_PlugIn::GetDeviceFontName(const char* font, DWORD* type, std::unique_ptr<BYTE[]>& data,
                                                DWORD* size)
 {
-    HRESULT hr = GetDeviceFontTextW(font, "*rcNameID:", data, size);
-    if (FAILED(hr)) hr = GetDeviceFontTextW(font, "*Name:", data, size);
+    if (font == nullptr) return E_FAIL;
+    DxdNodeHandle node;
+    const HRESULT hr = description_->FindChild(nullptr, &node, "*DeviceFont:", font);
     if (FAILED(hr)) return hr;
-    if (type != nullptr) *type = kADT_UNICODE;
+    return ReadNameText(node, type, data, size);
+}
+
+HRESULT CDeviceModel_PlugIn::ReadNameText(const DxdNodeHandle& node, DWORD* type, std::unique_ptr<BYTE[]>& data,
+                                          DWORD* size)
+{
+    HRESULT hr = GetResourceStringW(&node, "*rcNameID:", type, data, size);
+    if (FAILED(hr)) hr = GetResourceStringW(&node, "*Name:", type, data, size);
     return hr;
 }
 

@@ -188,9 +188,10 @@ private:
     // The cached answer under the key, or the resolver's block stored there.
     template <class Resolve>
     HRESULT Cached(const std::string& key, Resolve&& resolve, DWORD* type, const BYTE** data, DWORD* size);
-    // A display name: the cached answer, else `fallback` (not cached).
-    template <class Resolve>
-    HRESULT CachedName(const std::string& key, Resolve&& resolve, const WCHAR* fallback, DWORD* type,
+    // A display name: the cached answer, else the text `fallback` gives
+    // (not cached).
+    template <class Resolve, class Fallback>
+    HRESULT CachedName(const std::string& key, Resolve&& resolve, Fallback&& fallback, DWORD* type,
                        const BYTE** data, DWORD* size);
     // A fixed paper block, made once per key.
     HRESULT FixedPaperAnswer(const char* feature, const char* option, const char* attribute, DWORD fixedType,
@@ -198,6 +199,10 @@ private:
     // A picture reference "FEATURE.OPTION.ID": the option's "*Name:", "="
     // and the id; E_FAIL with fewer than two dots or no such option.
     HRESULT ResolvePicture(const char* reference, DWORD* type, std::unique_ptr<BYTE[]>& data, DWORD* size);
+    // The node's "*rcNameID:" text, else its "*Name:" text, wide.
+    HRESULT ReadNameText(const DxdNodeHandle& node, DWORD* type, std::unique_ptr<BYTE[]>& data, DWORD* size);
+    // The value of the node's first child with the key.
+    HRESULT ReadKeyText(const DxdNodeHandle* node, const char* key, const char*& text);
     HRESULT FindFeature(const char* feature, DxdNodeHandle& node);
     HRESULT FindOption(const DxdNodeHandle& feature, const char* option, DxdNodeHandle& node);
     // The resource text of a reference as a wide text; false when the

@@ -90,8 +90,9 @@ TEST_F(PrintCoreTest, PostScriptCoreListsTheSampleFeaturesThenItsOwn)
 {
     auto core = MakeSampleCore();
     ASSERT_TRUE(core);
-    std::vector<std::string> expected{"PageSize", "PageRegion",  "InputSlot", "Duplex",      "OutputBin",
-                                      "ColorModel", "Resolution", "%AddEuro",  "%PageOrder", "%CtrlDAfter"};
+    std::vector<std::string> expected{"PageSize",        "PageRegion",        "InputSlot", "Duplex",
+                                      "OutputBin",       "ColorModel",        "Resolution", "InstalledMemory",
+                                      "LargeCapacityTray", "%AddEuro",        "%PageOrder", "%CtrlDAfter"};
     EXPECT_EQ(Features(core.get()), expected);
 
     LPCSTR* options = nullptr;

@@ -1,0 +1,335 @@
+// values and set-value: the plug-in's own features as the settings stores
+// keep them, read and changed through the plug-in model the way the plug-ins
+// do. drvhost plays the PostScript core driver: a devmode FILE holds the
+// public part, the core's private data and the plug-in's private block; a
+// missing file is made with every devmode feature at its default.
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devicemodelcontainer.h"
+#include "devicemodelplugin.h"
+#include "host/commands.h"
+#include "host/devmode_file.h"
+#include "host/host_error.h"
+#include "host/printer_handle.h"
+#include "printerdriversettings.h"
+#include "privatedevmode.h"
+#include "spooler/printercontext.h"
+
+namespace host {
+namespace {
+
+constexpr const char* kValuesUsage = "values PRINTER_NAME [--devmode FILE] [--kind K]";
+constexpr const char* kSetValueUsage = "set-value PRINTER_NAME FEATURE VALUE [--devmode FILE] [--kind K]";
+
+struct ValuesArgs {
+    std::vector<std::string> positional;
+    std::string devmodeFile;
+    DWORD kind = 0;
+};
+
+ValuesArgs ParseArgs(const Arguments& args, std::size_t positionalCount, const char* usage)
+{
+    const std::string usageText = std::string("usage: drvhost ") + usage;
+    ValuesArgs parsed;
+    bool kindGiven = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--devmode" || arg == "--kind") {
+            if (i + 1 >= args.size()) throw UsageError(arg + " needs a value; " + usageText);
+            const std::string& value = args[++i];
+            if (arg == "--devmode") {
+                if (!parsed.devmodeFile.empty() || value.empty()) throw UsageError(usageText);
+                parsed.devmodeFile = value;
+                continue;
+            }
+            unsigned kind = 0;
+            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), kind);
+            if (kindGiven || error != std::errc() || end != value.data() + value.size() || kind >= Kvpf::kStoreCount)
+                throw UsageError("the settings kind is a number from 0 to 8, not \"" + value + "\"; " + usageText);
+            parsed.kind = kind;
+            kindGiven = true;
+        } else if (arg.rfind("--", 0) == 0) {
+            throw UsageError("unknown option " + arg + "; " + usageText);
+        } else {
+            parsed.positional.push_back(arg);
+        }
+    }
+    if (parsed.positional.size() != positionalCount) throw UsageError(usageText);
+    CheckPrinterName(parsed.positional[0]);
+    return parsed;
+}
+
+const char* StoreName(DWORD store)
+{
+    static const char* const kNames[Kvpf::kStoreCount] = {
+        "devmode",         "printer data",        "user info, document",
+        "user info, printer", "user info, pop-up", "NonDev",
+        "temporary",       "per-user device options", "per-user device communication"};
+    return store < Kvpf::kStoreCount ? kNames[store] : "?";
+}
+
+std::string StorageKindText(DWORD store)
+{
+    const Kvpf::StorageKind& row = Kvpf::kStorageKinds[store];
+    std::string text = row.type;
+    if (row.subtype != nullptr) text += std::string(" ") + row.subtype;
+    if (row.subtype2 != nullptr) text += std::string(" ") + row.subtype2;
+    return text;
+}
+
+std::string TypeText(const Kvpf::CFeatureOnDevmode& entry)
+{
+    static const char* const kTypes[] = {"CHAR", "SHORT", "LONG", "FLOAT", "DOUBLE", "BOOL",
+                                         "BIT",  "BYTE",  "WORD", "DWORD", "STR"};
+    const BYTE code = entry.GetDataType();
+    std::string text = code < std::size(kTypes) ? kTypes[code] : "type ";
+    if (code >= std::size(kTypes)) text += std::to_string(code);
+    if (entry.GetCount() != 1) {
+        text += '(';
+        text += std::to_string(entry.GetCount());
+        text += ')';
+    }
+    if (entry.IsPickOne()) text += " PickOne";
+    return text;
+}
+
+const char* StateText(std::int32_t state)
+{
+    switch (state) {
+    case Kvpf::kStateDefault: return "default";
+    case Kvpf::kStateLoaded: return "loaded";
+    case Kvpf::kStateChanged: return "changed";
+    default: return "not loaded";
+    }
+}
+
+// Where a store's values go when the settings are saved with a source code.
+std::string SaveTargetText(DWORD store, DWORD code)
+{
+    if (store == 0) return "the devmode";
+    switch (code) {
+    case Kvpf::kSourcePrinterData: return "the printer data";
+    case Kvpf::kSourceUser: return "the user's key of the printer";
+    case Kvpf::kSourceNamedSetting: return "the named setting (\"SettingName\")";
+    case Kvpf::kSourceDocProp: return "the document-property file (\"DocPropFileName\")";
+    case Kvpf::kSourcePackage: return "the user's package data";
+    default: return "nowhere (this kind does not save the store)";
+    }
+}
+
+// Long values (byte strings) are cut for the listing.
+std::string Shown(const std::string& value)
+{
+    constexpr std::size_t kMaxShown = 64;
+    std::string shown = "\"";
+    if (value.size() <= kMaxShown) return shown.append(value).append("\"");
+    shown.append(value, 0, kMaxShown).append("...\" (");
+    return shown.append(std::to_string(value.size())).append(" characters)");
+}
+
+// One printer bound as the plug-ins see it: the core driver played here, the
+// public model, the devmode and the plug-in model over its private block.
+class PlugInSession {
+public:
+    PlugInSession(const std::string& printerName, const std::string& devmodeFile, std::ostream& out)
+        : devmodeFile_(devmodeFile)
+    {
+        // Full access when this user has it: the stores keep their layout in
+        // the printer data and kind 0 saves there.
+        printer_ = OpenPrinterOrThrow(printerName, PRINTER_ACCESS_USE | MAXIMUM_ALLOWED);
+        context_ = Kvpf::CPrinterContext::Bind(printer_.get());
+        if (context_->Description() == nullptr)
+            throw HostError("the device description of \"" + printerName + "\" cannot be loaded: " +
+                            context_->LoadInfo().errorText);
+        core_ = OpenPostScriptCore(printer_.get(), printerName);
+
+        // This program is the PostScript core driver.
+        Kvpf::CoreDriverKind = Kvpf::kCorePostScript;
+        models_.SetCoreHelperPS(core_.get());
+        models_.SetPublicDevmode(nullptr, false);
+
+        // The model's store layout decides the size of the private block,
+        // which the model takes once the devmode holds it.
+        if (models_.CreatePlugInModel(context_->Description(), nullptr, printer_.get(),
+                                      context_->GetPasswordKey()) != S_OK)
+            throw HostError("the plug-in model cannot be made for \"" + printerName + "\"");
+        model_ = static_cast<Kvpf::CDeviceModel_PlugIn*>(models_.GetModel(Kvpf::kPlugInModel));
+        const DWORD required = Settings().Store(0).GetRequiredSize();
+        if (devmodeFile.empty()) {
+            buffer_ = NewCoreDevmode(core_.get(), *models_.GetModel(Kvpf::kPublicModel));
+            out << "Devmode: new, at the defaults (not kept: give --devmode FILE to keep one)\n";
+            created_ = true;
+        } else if (std::filesystem::exists(devmodeFile)) {
+            buffer_ = ReadDevmodeFile(devmodeFile);
+            out << "Devmode: file " << devmodeFile << "\n";
+        } else {
+            buffer_ = NewCoreDevmode(core_.get(), *models_.GetModel(Kvpf::kPublicModel));
+            out << "Devmode: new file " << devmodeFile << " at the defaults\n";
+            created_ = true;
+            dirty_ = true;
+        }
+        if (Block() == nullptr) {
+            if (!created_) out << "Devmode: the file has no plug-in block; one is added at the defaults\n";
+            AppendBlock(required);
+            dirty_ = !devmodeFile.empty();
+        } else if (Block()->size < Kvpf::kOemDevmodeHeaderSize + required || !BlockFits(required)) {
+            throw HostError("the plug-in block of the devmode file " + devmodeFile + " does not hold the " +
+                            std::to_string(Kvpf::kOemDevmodeHeaderSize + required) +
+                            " bytes this description needs (it states " + std::to_string(Block()->size) + ")");
+        }
+        models_.SetOemDevmode(Block());
+        if (added_) WriteDevmodeDefaults();
+    }
+
+    Kvpf::CDeviceModel_PlugIn& Model() { return *model_; }
+    Kvpf::CPrinterDriverSettings& Settings() { return model_->Settings(); }
+    HANDLE Printer() const { return printer_.get(); }
+
+    // Writes the devmode file when it was made or changed.
+    void Keep(bool changed, std::ostream& out)
+    {
+        if (devmodeFile_.empty() || !(dirty_ || changed)) return;
+        WriteDevmodeFile(devmodeFile_, buffer_);
+        out << "Devmode: written to " << devmodeFile_ << "\n";
+    }
+
+private:
+    Kvpf::OemPrivateDevmode* Block()
+    {
+        return Kvpf::GetOemPrivateDevmode(reinterpret_cast<DEVMODEW*>(buffer_.data()), Kvpf::kCorePostScript);
+    }
+
+    // The whole store lies inside the sizes the devmode states.
+    bool BlockFits(DWORD required)
+    {
+        const auto* devmode = reinterpret_cast<const DEVMODEW*>(buffer_.data());
+        const std::size_t start = reinterpret_cast<const BYTE*>(Block()) - buffer_.data();
+        return start + Kvpf::kOemDevmodeHeaderSize + required <=
+               std::size_t{devmode->dmSize} + devmode->dmDriverExtra;
+    }
+
+    // The plug-in block goes right behind the core's private data, whose size
+    // the core keeps in its data; that is where the plug-ins look for it.
+    void AppendBlock(DWORD required)
+    {
+        auto* devmode = reinterpret_cast<DEVMODEW*>(buffer_.data());
+        const std::size_t end = std::size_t{devmode->dmSize} + devmode->dmDriverExtra;
+        const std::size_t blockSize = Kvpf::kOemDevmodeHeaderSize + required;
+        if (end + blockSize - devmode->dmSize > 0xFFFF)
+            throw HostError(std::string("the plug-in block of ").append(std::to_string(blockSize)) +
+                            " bytes does not fit a devmode");
+        buffer_.resize(end);
+        buffer_.resize(end + blockSize, 0);
+        devmode = reinterpret_cast<DEVMODEW*>(buffer_.data());
+        devmode->dmDriverExtra = static_cast<WORD>(end + blockSize - devmode->dmSize);
+        Kvpf::OemPrivateDevmode header{};
+        header.size = static_cast<DWORD>(blockSize);
+        header.signature = Kvpf::kOemDevmodeSignature;
+        header.sizeCopy = header.size;
+        header.signatureCopy = header.signature;
+        std::memcpy(buffer_.data() + end, &header, sizeof header);
+        added_ = true;
+    }
+
+    // Every devmode feature at its description default; the entries keep
+    // their state, as a devmode at its defaults holds nothing loaded.
+    void WriteDevmodeDefaults()
+    {
+        Kvpf::CPreservation& store = Settings().Store(0);
+        BYTE* area = store.AttachedBuffer();
+        for (const auto& [keyword, entry] : store.Entries()) {
+            const std::string text = entry->GetText();
+            entry->SetValueText(area, text.c_str());
+        }
+    }
+
+    std::string devmodeFile_;
+    win::ScopedPrinter printer_;
+    std::unique_ptr<Kvpf::CPrinterContext> context_;
+    win::ScopedInterface<IPrintCoreHelperPS> core_;
+    Kvpf::CDeviceModelContainer models_;
+    Kvpf::CDeviceModel_PlugIn* model_ = nullptr;
+    std::vector<BYTE> buffer_;
+    bool created_ = false;
+    bool added_ = false;
+    bool dirty_ = false;
+};
+
+void PrintStores(Kvpf::CPrinterDriverSettings& settings, std::ostream& out)
+{
+    for (DWORD index = 0; index < Kvpf::kStoreCount; ++index) {
+        Kvpf::CPreservation& store = settings.Store(index);
+        std::vector<std::pair<std::string, Kvpf::CFeatureOnDevmode*>> entries;
+        for (const auto& [keyword, entry] : store.Entries()) entries.emplace_back(keyword, entry.get());
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const auto& a, const auto& b) { return a.second->GetOffset() < b.second->GetOffset(); });
+        out << "Store " << index << ", " << StoreName(index) << " (" << StorageKindText(index) << "): "
+            << entries.size() << (entries.size() == 1 ? " feature\n" : " features\n");
+        for (const auto& [keyword, entry] : entries) {
+            const char* text = nullptr;
+            const bool read = store.GetValue(nullptr, keyword.c_str(), &text) == S_OK && text != nullptr;
+            const std::string value = !read ? "(unreadable)" : entry->IsEncrypted() ? "****" : Shown(text);
+            out << "  " << keyword << ": " << TypeText(*entry) << ", offset " << entry->GetOffset() << ", size "
+                << entry->GetTotalSize() << ", value " << value << ", " << StateText(entry->GetState()) << "\n";
+        }
+    }
+}
+
+}  // namespace
+
+int RunValues(const Arguments& args, std::ostream& out)
+{
+    const ValuesArgs parsed = ParseArgs(args, 1, kValuesUsage);
+    PlugInSession session(parsed.positional[0], parsed.devmodeFile, out);
+    session.Model().LoadSettings(session.Printer(), parsed.kind);
+    out << "Printer: " << parsed.positional[0] << ", settings loaded with kind " << parsed.kind << "\n";
+    PrintStores(session.Settings(), out);
+    session.Keep(false, out);
+    return kExitOk;
+}
+
+int RunSetValue(const Arguments& args, std::ostream& out)
+{
+    const ValuesArgs parsed = ParseArgs(args, 3, kSetValueUsage);
+    const std::string& feature = parsed.positional[1];
+    const std::string& value = parsed.positional[2];
+    PlugInSession session(parsed.positional[0], parsed.devmodeFile, out);
+    Kvpf::CPrinterDriverSettings& settings = session.Settings();
+
+    DWORD store = Kvpf::kStoreCount;
+    for (DWORD i = 0; i < Kvpf::kStoreCount && store == Kvpf::kStoreCount; ++i)
+        if (settings.Store(i).FindEntry(feature) != nullptr) store = i;
+    if (store == Kvpf::kStoreCount)
+        throw HostError("the plug-in has no feature \"" + feature + "\" in its settings stores");
+
+    // The stored values first, so that saving the store keeps the others.
+    session.Model().LoadSettings(session.Printer(), parsed.kind);
+    const PRINT_FEATURE_OPTION pair{feature.c_str(), value.c_str()};
+    DWORD status = 0;
+    if (FAILED(session.Model().SetOptionPair(&pair, &status))) {
+        const std::string type = TypeText(*settings.Store(store).FindEntry(feature));
+        throw HostError("\"" + value + "\" is no value of " + feature + " (" + type + ")");
+    }
+    out << "Set " << feature << " in store " << store << ", " << StoreName(store) << " ("
+        << StorageKindText(store) << ")\n";
+
+    const DWORD code = Kvpf::SaveSourcesForKind(parsed.kind)[store];
+    const bool saved = SUCCEEDED(session.Model().SaveSettings(session.Printer(), parsed.kind));
+    session.Keep(store == 0, out);
+    const std::string target = store == 0 && parsed.devmodeFile.empty()
+                                   ? std::string("the devmode, which is not kept (give --devmode FILE)")
+                                   : SaveTargetText(store, code);
+    if (!saved)
+        throw HostError("the value was set but not saved: a store could not write its values with settings kind " +
+                        std::to_string(parsed.kind) + " (" + feature + " goes to " + target + ")");
+    out << "Saved to: " << target << " (settings kind " << parsed.kind << ")\n";
+    return kExitOk;
+}
+
+}  // namespace host

@@ -1,0 +1,197 @@
+// drvhost values and set-value: the plug-in's features through the plug-in
+// model, each run a new process on the test's machine.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run_process.h"
+#include "support/case_name.h"
+#include "support/machine_fixture.h"
+
+namespace {
+
+using hosttest::ProcessResult;
+
+constexpr const char* kPrinter = "Sample Printer";
+
+class ValuesTest : public testsupport::MachineTest {
+protected:
+    void SetUp() override
+    {
+        MachineTest::SetUp();
+        io_ = Root() + "/test-io";
+        std::filesystem::create_directories(io_);
+        ProcessResult r = Run({"install", testsupport::SamplePrinterFolder(), kPrinter});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+
+    ProcessResult Run(const std::vector<std::string>& args) { return hosttest::RunHost(args, Root(), io_); }
+
+    // The listing line of one feature, from its name to the line end.
+    static std::string Line(const std::string& out, const std::string& feature)
+    {
+        const std::size_t at = out.find("\n  " + feature + ": ");
+        if (at == std::string::npos) return "(no line for " + feature + ")";
+        return out.substr(at + 3, out.find('\n', at + 1) - at - 3);
+    }
+
+    std::string io_;
+};
+
+TEST_F(ValuesTest, AValueSetForTheUserIsLoadedByALaterRun)
+{
+    ProcessResult set = Run({"set-value", kPrinter, "SecurePrintUserID", "alice", "--kind", "2"});
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    EXPECT_NE(set.out.find("Set SecurePrintUserID in store 2, user info, document (EXTERNAL DOC_PROPERTY)"),
+              std::string::npos)
+        << set.out;
+    EXPECT_NE(set.out.find("Saved to: the user's key of the printer (settings kind 2)"), std::string::npos)
+        << set.out;
+
+    ProcessResult shown = Run({"values", kPrinter, "--kind", "2"});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_EQ(Line(shown.out, "SecurePrintUserID"), "SecurePrintUserID: STR(33), offset 0, size 66, value \"alice\", loaded");
+
+    // The value belongs to this user of the machine.
+    ASSERT_EQ(Run({"setting", "user", "bob"}).exitCode, 0);
+    ProcessResult other = Run({"values", kPrinter, "--kind", "2"});
+    ASSERT_EQ(other.exitCode, 0) << other.err;
+    EXPECT_EQ(Line(other.out, "SecurePrintUserID").find("alice"), std::string::npos) << other.out;
+}
+
+TEST_F(ValuesTest, DevmodeFeaturesLiveInTheDevmodeFileAndPasswordsAreHidden)
+{
+    const std::string file = Root() + "/job.devmode";
+    ProcessResult made = Run({"values", kPrinter, "--devmode", file});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_NE(made.out.find("Devmode: new file " + file + " at the defaults"), std::string::npos) << made.out;
+    EXPECT_NE(made.out.find("Store 0, devmode (OEMDM_MUST): "), std::string::npos) << made.out;
+    EXPECT_EQ(Line(made.out, "JobType"), "JobType: CHAR PickOne, offset 0, size 1, value \"NormalPrint\", not loaded");
+    EXPECT_EQ(Line(made.out, "PrintConfirmation"),
+              "PrintConfirmation: CHAR PickOne, offset 0, size 1, value \"Off\", default");
+
+    // Public part, the core's private data (the plug-in block's offset at
+    // its byte 114) and the plug-in block with its signature.
+    const std::string bytes = ReadHostFile(file);
+    ASSERT_GT(bytes.size(), 220u + 116u);
+    std::uint16_t dmSize = 0, extra = 0, offset = 0;
+    std::memcpy(&dmSize, bytes.data() + 68, 2);
+    std::memcpy(&extra, bytes.data() + 70, 2);
+    std::memcpy(&offset, bytes.data() + dmSize + 114, 2);
+    EXPECT_EQ(dmSize, 220);
+    EXPECT_EQ(std::size_t{dmSize} + extra, bytes.size());
+    ASSERT_LT(std::size_t{dmSize} + offset + 8, bytes.size());
+    EXPECT_EQ(bytes.substr(std::size_t{dmSize} + offset + 4, 4), "FPVK");
+
+    for (const auto& [feature, value] : {std::pair{"JobType", "SecurePrint"}, std::pair{"SecurePrintPasscode", "1234"}}) {
+        ProcessResult set = Run({"set-value", kPrinter, feature, value, "--devmode", file});
+        ASSERT_EQ(set.exitCode, 0) << set.err;
+        EXPECT_NE(set.out.find("Saved to: the devmode (settings kind 0)"), std::string::npos) << set.out;
+    }
+    ProcessResult shown = Run({"values", kPrinter, "--devmode", file});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_NE(Line(shown.out, "JobType").find("value \"SecurePrint\""), std::string::npos) << shown.out;
+    EXPECT_NE(Line(shown.out, "SecurePrintPasscode").find("value ****,"), std::string::npos) << shown.out;
+    EXPECT_EQ(shown.out.find("1234"), std::string::npos) << shown.out;
+}
+
+TEST_F(ValuesTest, ADevmodeFileWithoutAPlugInBlockGetsOneAtTheDefaults)
+{
+    const std::string file = Root() + "/core.devmode";
+    ASSERT_EQ(Run({"core-options", kPrinter, "--devmode", file, "Copies=3"}).exitCode, 0);
+    ProcessResult set = Run({"set-value", kPrinter, "wmName", "Draft", "--devmode", file});
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    EXPECT_NE(set.out.find("the file has no plug-in block; one is added at the defaults"), std::string::npos)
+        << set.out;
+
+    ProcessResult core = Run({"core-options", kPrinter, "--devmode", file});
+    EXPECT_NE(core.out.find("  Copies: 3\n"), std::string::npos) << core.out;
+    ProcessResult shown = Run({"values", kPrinter, "--devmode", file});
+    EXPECT_NE(Line(shown.out, "wmName").find("value \"Draft\""), std::string::npos) << shown.out;
+    EXPECT_NE(Line(shown.out, "OutputMethod").find("value \"None\""), std::string::npos) << shown.out;
+}
+
+TEST_F(ValuesTest, APlugInBlockTooSmallForTheDescriptionIsRefused)
+{
+    const std::string file = Root() + "/small.devmode";
+    ASSERT_EQ(Run({"values", kPrinter, "--devmode", file}).exitCode, 0);
+    std::string bytes = ReadHostFile(file);
+    std::uint16_t offset = 0;
+    std::memcpy(&offset, bytes.data() + 220 + 114, 2);
+    const std::uint32_t headerOnly = 28;
+    std::memcpy(bytes.data() + 220 + offset, &headerOnly, 4);
+    WriteHostFile(file, bytes);
+
+    ProcessResult r = Run({"set-value", kPrinter, "JobType", "SecurePrint", "--devmode", file});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("does not hold the"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadHostFile(file), bytes);
+}
+
+TEST_F(ValuesTest, NonDevValuesGoToTheDocumentPropertyFileTheDevmodeNames)
+{
+    const std::string file = Root() + "/doc.devmode";
+    ProcessResult unnamed = Run({"set-value", kPrinter, "SpecialPagesSummary", "0a0b", "--kind", "3", "--devmode", file});
+    EXPECT_EQ(unnamed.exitCode, 1);
+    EXPECT_NE(unnamed.err.find("the value was set but not saved"), std::string::npos) << unnamed.err;
+
+    ASSERT_EQ(Run({"set-value", kPrinter, "DocPropFileName", "C:\\Windows\\Temp\\job.ini", "--devmode", file}).exitCode,
+              0);
+    ProcessResult set = Run({"set-value", kPrinter, "SpecialPagesSummary", "0a0b", "--kind", "3", "--devmode", file});
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    EXPECT_NE(set.out.find("Saved to: the document-property file"), std::string::npos) << set.out;
+    EXPECT_NE(ReadHostFile(Host(u"C:\\Windows\\Temp\\job.ini")).find("[NonDev]"), std::string::npos);
+
+    ProcessResult shown = Run({"values", kPrinter, "--kind", "3", "--devmode", file});
+    EXPECT_NE(Line(shown.out, "SpecialPagesSummary").find("value \"0a0b0000"), std::string::npos) << shown.out;
+    EXPECT_NE(Line(shown.out, "SpecialPagesSummary").find(", loaded"), std::string::npos) << shown.out;
+}
+
+struct Refusal {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+    const char* message;
+};
+
+class ValuesRefusalTest : public ValuesTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(ValuesRefusalTest, BadCallsSayWhy)
+{
+    const Refusal& c = GetParam();
+    ProcessResult r = Run(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, ValuesRefusalTest,
+    ::testing::Values(
+        Refusal{"ValuesWithoutPrinter", {"values"}, 2, "usage: drvhost values"},
+        Refusal{"KindOutOfRange", {"values", kPrinter, "--kind", "9"}, 2, "a number from 0 to 8, not \"9\""},
+        Refusal{"KindNotANumber", {"values", kPrinter, "--kind", "two"}, 2, "a number from 0 to 8"},
+        Refusal{"DevmodeWithoutFile", {"values", kPrinter, "--devmode"}, 2, "--devmode needs a value"},
+        Refusal{"UnknownOption", {"values", kPrinter, "--user", "x"}, 2, "unknown option --user"},
+        Refusal{"SetValueWithoutValue", {"set-value", kPrinter, "JobType"}, 2, "usage: drvhost set-value"},
+        Refusal{"MissingPrinter", {"values", "No Such Printer"}, 1, "no printer named \"No Such Printer\""},
+        Refusal{"UnknownFeature", {"set-value", kPrinter, "Stapler", "On"}, 1, "no feature \"Stapler\""},
+        Refusal{"OptionNotListed", {"set-value", kPrinter, "JobType", "Bogus"}, 1,
+                "\"Bogus\" is no value of JobType (CHAR PickOne)"},
+        Refusal{"NumberExpected", {"set-value", kPrinter, "MarginShiftWidth", "wide"}, 1,
+                "\"wide\" is no value of MarginShiftWidth (SHORT)"}),
+    testsupport::CaseName());
+
+TEST_F(ValuesTest, HelpListsTheCommands)
+{
+    ProcessResult r = Run({"help"});
+    ASSERT_EQ(r.exitCode, 0);
+    for (const char* line : {"\n  values PRINTER_NAME [--devmode FILE] [--kind K]",
+                             "\n  set-value PRINTER_NAME FEATURE VALUE [--devmode FILE] [--kind K]"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line;
+}
+
+}  // namespace
