@@ -170,7 +170,9 @@ TEST_P(DataMgrMemoryTest, MemoryValueIsCheckedBeforeTheCoreIsAsked)
     DWORD status = 0;
     EXPECT_EQ(data_.SetOption("UsedPSMemory", c.value.c_str(), &status), c.expected);
     EXPECT_EQ(machine::CoreUICalls(coreUI_.get()).size(), c.expected == S_OK ? 1u : 0u);
-    if (c.expected == S_OK) EXPECT_EQ(machine::CoreUICalls(coreUI_.get())[0].buffer.size(), c.value.size() + 12);
+    if (c.expected == S_OK) {
+        EXPECT_EQ(machine::CoreUICalls(coreUI_.get())[0].buffer.size(), c.value.size() + 12);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DataMgrMemoryTest,

@@ -357,7 +357,9 @@ TEST_P(DeviceModelMgrLoadTest, LoadResetsThePreviewPapersAndUnitsForItsKind)
     Bind();
     const std::vector<std::pair<const char*, const char*>> changed = {
         {"SPPaperSize", "A3"}, {"SPPaperSize2nd", "A3"}, {"wmPreviewPaperSize", "A3"}, {"Units", "Inches"}};
-    for (const auto& [feature, option] : changed) ASSERT_EQ(manager_->SetOptionA(feature, option), S_OK) << feature;
+    for (const auto& [feature, option] : changed) {
+        ASSERT_EQ(manager_->SetOptionA(feature, option), S_OK) << feature;
+    }
     manager_->LoadSettings(printer_.get(), c.kind, true, c.force);
     for (const auto& [feature, option] : changed) {
         std::vector<std::string> defaults;
