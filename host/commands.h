@@ -17,6 +17,12 @@ int RunRemove(const Arguments& args, std::ostream& out);
 int RunDescribe(const Arguments& args, std::ostream& out);
 int RunSetting(const Arguments& args, std::ostream& out);
 int RunCoreOptions(const Arguments& args, std::ostream& out);
+int RunOptions(const Arguments& args, std::ostream& out);
+int RunSet(const Arguments& args, std::ostream& out);
+int RunPrepare(const Arguments& args, std::ostream& out);
+int RunFavorite(const Arguments& args, std::ostream& out);
+int RunCheck(const Arguments& args, std::ostream& out);
+int RunMacro(const Arguments& args, std::ostream& out);
 int RunValues(const Arguments& args, std::ostream& out);
 int RunSetValue(const Arguments& args, std::ostream& out);
 

@@ -43,6 +43,26 @@ const Command kCommands[] = {
      "public devmode's fields, from the devmode FILE when given (made at the defaults when missing); each "
      "FEATURE=OPTION is set in FILE (public:FIELD names a public devmode field that shares a core feature's name)",
      true, true},
+    {"options", host::RunOptions, "options PRINTER_NAME [FEATURE] [--devmode FILE]",
+     "show the printer's features (description features, then the core driver's) with the current option, "
+     "display name, input type, the options offered now, and whether the feature is locked, dimmed or hidden",
+     true, true},
+    {"set", host::RunSet, "set PRINTER_NAME FEATURE OPTION [--devmode FILE] [--kind K]",
+     "set a feature under the constraints: print every setting the change makes, or the refusal with its code and "
+     "causes (exit 1); then save the settings of kind K (0-8; default 0 for a printer property, else 1) and the "
+     "devmode FILE",
+     true, true},
+    {"prepare", host::RunPrepare, "prepare PRINTER_NAME [--devmode FILE]",
+     "prepare a job as at its start: print the output-bin correction and the settings the job's start constraints make",
+     true, true},
+    {"favorite", host::RunFavorite, "favorite PRINTER_NAME save|load NAME [--devmode FILE]",
+     "save the settings as the favorite NAME, or load them from it (into the devmode FILE when given)", true, true},
+    {"check", host::RunCheck, "check PRINTER_NAME [FEATURE OPTION] [--set FEATURE=OPTION]...",
+     "after the --set values, show what selecting FEATURE=OPTION meets (code, message, causes, solutions) and its "
+     "resolution; without FEATURE, the codes of the features constrained as a whole",
+     true, true},
+    {"macro", host::RunMacro, "macro PRINTER_NAME @NAME FEATURE [--set FEATURE=OPTION]...",
+     "after the --set values, show the option list a constraint macro gives for FEATURE", true, true},
     {"values", host::RunValues, "values PRINTER_NAME [--devmode FILE] [--kind K]",
      "show each of the plug-in's features by settings store (storage kind, type, offset, size, value, state) "
      "after loading the settings with kind K (0 to 8, default 0); passwords show as ****",

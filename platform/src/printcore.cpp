@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "machine/machine.h"
@@ -41,6 +42,22 @@ public:
             for (const CoreOption& o : f.options) options.push_back(o.keyword.c_str());
             optionLists_.push_back(std::move(options));
         }
+        for (std::size_t i = 0; i < catalogue_.features.size(); ++i)
+            featureIndex_.emplace(catalogue_.features[i].keyword, static_cast<int>(i));
+        // Each constraint from the side of either feature it names, so that a
+        // check visits only the constraints of its own feature.
+        sides_.resize(catalogue_.features.size());
+        for (const CoreConstraint& c : catalogue_.constraints) {
+            const int a = FeatureIndex(c.featureA.c_str());
+            const int b = FeatureIndex(c.featureB.c_str());
+            if (a < 0 || b < 0 || a == b) continue;
+            const int optionA = ConstraintOption(a, c.optionA);
+            const int optionB = ConstraintOption(b, c.optionB);
+            // A constraint naming an option its feature lacks never holds.
+            if (optionA == kNoOption || optionB == kNoOption) continue;
+            sides_[a].push_back({optionA, b, optionB});
+            sides_[b].push_back({optionB, a, optionA});
+        }
         current_ = Defaults();
         std::size_t size = sizeField_ + 2 + catalogue_.features.size();
         privateSize_ = static_cast<WORD>((size + 1) & ~std::size_t{1});
@@ -74,9 +91,8 @@ protected:
     int FeatureIndex(const char* keyword) const
     {
         if (keyword == nullptr) return -1;
-        for (std::size_t i = 0; i < catalogue_.features.size(); ++i)
-            if (catalogue_.features[i].keyword == keyword) return static_cast<int>(i);
-        return -1;
+        const auto found = featureIndex_.find(keyword);
+        return found == featureIndex_.end() ? -1 : found->second;
     }
     int OptionIndex(int feature, const char* keyword) const
     {
@@ -143,21 +159,26 @@ protected:
         if (!constraintOption.empty()) return constraintOption == option;
         return option != "None" && option != "False" && option != "Off";
     }
+    // The index of a constraint's option in its feature; kAnyOn for an
+    // empty text, kNoOption for an option the feature lacks.
+    int ConstraintOption(int feature, const std::string& option) const
+    {
+        return option.empty() ? kAnyOn : OptionIndex(feature, option.c_str()) < 0 ? kNoOption
+                                                                                   : OptionIndex(feature, option.c_str());
+    }
+    bool SideMatches(int sideOption, int feature, std::size_t option) const
+    {
+        if (sideOption != kAnyOn) return static_cast<std::size_t>(sideOption) == option;
+        return Matches(std::string(), catalogue_.features[feature].options[option].keyword);
+    }
     std::vector<PRINT_FEATURE_OPTION> Excluders(const std::vector<std::size_t>& settings, int feature, int option) const
     {
         std::vector<PRINT_FEATURE_OPTION> found;
-        const CoreFeature& f = catalogue_.features[feature];
-        const std::string& o = f.options[option].keyword;
-        auto check = [&](const std::string& fa, const std::string& oa, const std::string& fb, const std::string& ob) {
-            if (fa != f.keyword || !Matches(oa, o)) return;
-            int other = FeatureIndex(fb.c_str());
-            if (other < 0 || other == feature) return;
-            const CoreOption& current = catalogue_.features[other].options[settings[other]];
-            if (Matches(ob, current.keyword)) found.push_back({featureList_[other], current.keyword.c_str()});
-        };
-        for (const CoreConstraint& c : catalogue_.constraints) {
-            check(c.featureA, c.optionA, c.featureB, c.optionB);
-            check(c.featureB, c.optionB, c.featureA, c.optionA);
+        for (const ConstraintSide& side : sides_[feature]) {
+            if (!SideMatches(side.option, feature, static_cast<std::size_t>(option))) continue;
+            const std::size_t current = settings[side.other];
+            if (SideMatches(side.otherOption, side.other, current))
+                found.push_back({featureList_[side.other], optionLists_[side.other][current]});
         }
         return found;
     }
@@ -299,7 +320,20 @@ public:
     }
 
 protected:
+    // One constraint seen from one of its features: that feature's option,
+    // the other feature and its option (kAnyOn: any option but "None",
+    // "False" and "Off").
+    struct ConstraintSide {
+        int option;
+        int other;
+        int otherOption;
+    };
+    static constexpr int kAnyOn = -1;
+    static constexpr int kNoOption = -2;
+
     CoreCatalogue catalogue_;
+    std::unordered_map<std::string, int> featureIndex_;
+    std::vector<std::vector<ConstraintSide>> sides_;
     WORD sizeField_;
     WORD privateSize_ = 0;
     std::vector<const char*> featureList_;

@@ -49,4 +49,22 @@ PLATFORM_API WORD CoreDevmodeSize(IPrintCoreHelper* core);
 // 220 + CoreDevmodeSize or the object is not one of these cores.
 PLATFORM_API bool InitCoreDevmode(IPrintCoreHelper* core, DEVMODEW* devmode, DWORD bufferSize);
 
+// The core driver's user interface as a sheet sees it, with one reference.
+// Its SetOptions checks its arguments as the core driver does and records
+// every accepted call; its fault switch "IPrintCoreUI2::SetOptions" makes
+// a call fail with E_FAIL and record nothing, as a core driver that cannot
+// apply the settings does.
+PLATFORM_API IPrintCoreUI2* CreateCoreUI();
+// The object a core driver passes with its user interface.
+PLATFORM_API POEMUIOBJ CoreUIObject(IPrintCoreUI2* coreUI);
+
+// One accepted IPrintCoreUI2::SetOptions call: its flags and its buffer's
+// cbIn bytes.
+struct CoreUICall {
+    DWORD flags = 0;
+    std::vector<BYTE> buffer;
+};
+// The accepted calls, oldest first (empty for a foreign object).
+PLATFORM_API std::vector<CoreUICall> CoreUICalls(IPrintCoreUI2* coreUI);
+
 }  // namespace machine

@@ -123,6 +123,30 @@ protected:
     ~IPrintCoreHelperUni() = default;
 };
 
+// The object through which the core driver's user interface knows the
+// plug-in's sheet; opaque to the plug-in, passed back on every call.
+struct OEMUIOBJ;
+using POEMUIOBJ = OEMUIOBJ*;
+
+inline constexpr IID IID_IPrintCoreUI2 = {0x6f2a1c43, 0x53e1, 0x4b8e, {0x9a, 0x11, 0x27, 0x40, 0x5c, 0x8e, 0x01, 0xa1}};
+
+// The core driver's user-interface interface, of which the plug-ins use
+// SetOptions: settings changed while the core driver's sheet is open.
+struct IPrintCoreUI2 : IUnknown {
+    // pmszFeatureOptionBuf holds feature and option texts one after another,
+    // each zero-terminated, the list ended by a second zero; cbIn counts its
+    // bytes with both terminators. dwFlags is exactly one of
+    // SETOPTIONS_FLAG_RESOLVE_CONFLICT and SETOPTIONS_FLAG_KEEP_CONFLICT.
+    // E_INVALIDARG for a null object, buffer or result pointer, other flags,
+    // a list that does not end inside cbIn, an empty list or a feature
+    // without its option. *pdwResult as IPrintCoreHelper::SetOptions.
+    virtual HRESULT STDMETHODCALLTYPE SetOptions(POEMUIOBJ poemuiobj, DWORD dwFlags, LPCSTR pmszFeatureOptionBuf,
+                                                 DWORD cbIn, DWORD* pdwResult) = 0;
+
+protected:
+    ~IPrintCoreUI2() = default;
+};
+
 namespace win {
 
 // An access violation raised inside the core driver, as the thread that

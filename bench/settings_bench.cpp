@@ -1,0 +1,140 @@
+// Settings read and changed through the data manager over the large
+// generated description: every second feature is mapped to the PostScript
+// core (read from the generated data file), the others live in the private
+// devmode. A change is first resolved by the constraint engine over the
+// 1,500 arrays, as a page does before it commits.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench_description.h"
+#include "csthandler.h"
+#include "datamgr.h"
+#include "devicemodelmgr.h"
+#include "machine/printcore.h"
+#include "printerdriversettings.h"
+#include "privatedevmode.h"
+#include "support/description_compile.h"
+#include "support/driver_install.h"
+#include "support/machine_root.h"
+#include "win/scoped.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class SettingsBenchMachine {
+public:
+    SettingsBenchMachine()
+    {
+        const fs::path folder = root_.DriveCFolder("bench");
+        benchsupport::GenerateDescription(folder);
+        testsupport::InstallDriver(u"Bench PS", {{u"bench.dxd", ReadFile(folder / "bench.dxd")},
+                                                 {u"bench_common.dxd", ReadFile(folder / "bench_common.dxd")}});
+        printer_ = testsupport::AddPrinter(u"Bench-1", u"Bench PS");
+        description_ = testsupport::CompileDescription(u"C:\\bench\\bench.dxd");
+        core_.reset(machine::CreatePostScriptCore(u"C:\\bench\\bench.ppd"));
+        if (!core_ || !description_) throw std::runtime_error("the bench printer cannot be built");
+
+        Kvpf::CoreDriverKind = Kvpf::kCorePostScript;
+        BuildDevmode();
+        auto* devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
+        manager_.SetCoreHelperPS(core_.get());
+        manager_.SetPublicDevmode(devmode);
+        manager_.SetPrinterHandle(printer_.get());
+        manager_.SetOemDevmode(Kvpf::GetOemPrivateDevmode(devmode, Kvpf::kCorePostScript));
+        manager_.SetDeviceDescription(description_.get());
+        if (manager_.Initialize(1) != S_OK) throw std::runtime_error("the bench manager does not start");
+        std::vector<std::string> keywords;
+        manager_.EnumFeaturesToVector(keywords);
+        for (std::size_t i = 0; i < manager_.GetPlugInKeywordCount(); ++i)
+            manager_.SetToDefaultOption(keywords[i].c_str());
+        handler_ = Kvpf::CCstHandler::Create(description_.get(), &manager_);
+        if (!handler_) throw std::runtime_error("the bench constraints cannot be read");
+        data_.SetDeviceModelMgr(&manager_);
+        data_.SetCstHandler(handler_.get());
+    }
+
+    Kvpf::CDataMgr& Data() { return data_; }
+
+private:
+    // Public part, the core's private data, and the plug-in's block sized for
+    // every private value of the description.
+    void BuildDevmode()
+    {
+        const Kvpf::CPrinterDriverSettings probe(description_.get(), printer_.get(), nullptr);
+        const DWORD values = const_cast<Kvpf::CPrinterDriverSettings&>(probe).Store(0).GetRequiredSize();
+        const WORD coreSize = machine::CoreDevmodeSize(core_.get());
+        devmode_.assign(sizeof(DEVMODEW) + coreSize + Kvpf::kOemDevmodeHeaderSize + values, 0);
+        auto* devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
+        machine::InitCoreDevmode(core_.get(), devmode, static_cast<DWORD>(devmode_.size()));
+        devmode->dmDriverExtra = static_cast<WORD>(coreSize + Kvpf::kOemDevmodeHeaderSize + values);
+        auto* block = reinterpret_cast<Kvpf::OemPrivateDevmode*>(devmode_.data() + sizeof(DEVMODEW) + coreSize);
+        block->size = Kvpf::kOemDevmodeHeaderSize + values;
+        block->signature = Kvpf::kOemDevmodeSignature;
+    }
+
+    testsupport::MachineRoot root_{"kvpf-bench"};
+    testsupport::ScopedRoot use_{root_};
+    win::ScopedPrinter printer_;
+    std::unique_ptr<Kvpf::CDeviceDescription_PlugIn_bin> description_;
+    win::ScopedInterface<IPrintCoreHelperPS> core_;
+    std::vector<BYTE> devmode_;
+    Kvpf::CDeviceModelMgr manager_;
+    std::unique_ptr<Kvpf::ICstHandler> handler_;
+    Kvpf::CDataMgr data_;
+};
+
+SettingsBenchMachine& Machine()
+{
+    static SettingsBenchMachine machine;
+    return machine;
+}
+
+// Feature000 is mapped to the core, Feature001 lives in the private devmode.
+constexpr const char* kFeatures[] = {"Feature000", "Feature001"};
+constexpr const char* kOptions[2][2] = {{"Opt000_00", "Opt000_01"}, {"Opt001_00", "Opt001_01"}};
+
+void BM_GetOptionA(benchmark::State& state)
+{
+    Kvpf::CDataMgr& data = Machine().Data();
+    const std::string feature = kFeatures[state.range(0)];
+    std::string option;
+    for (auto _ : state) {
+        if (data.GetOptionA(feature, option) != S_OK) state.SkipWithError("the option cannot be read");
+        benchmark::DoNotOptimize(option.data());
+    }
+    state.SetLabel(state.range(0) == 0 ? "core" : "private devmode");
+}
+BENCHMARK(BM_GetOptionA)->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);
+
+void BM_SetOptionAAfterTheSelectionCheck(benchmark::State& state)
+{
+    Kvpf::CDataMgr& data = Machine().Data();
+    const std::string feature = kFeatures[state.range(0)];
+    std::size_t turn = 0;
+    for (auto _ : state) {
+        const std::string option = kOptions[state.range(0)][turn++ % 2];
+        Kvpf::CFinalSolutionsInfo solutions;
+        if (!data.CheckSelectionWithConstraints(nullptr, 0, feature, option, solutions) ||
+            data.SetOptionA(feature, option) != S_OK)
+            state.SkipWithError("the change was refused");
+        benchmark::DoNotOptimize(solutions.GetItems().data());
+    }
+    state.SetLabel(state.range(0) == 0 ? "core" : "private devmode");
+}
+BENCHMARK(BM_SetOptionAAfterTheSelectionCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

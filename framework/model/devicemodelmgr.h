@@ -1,0 +1,228 @@
+// The device-model manager: the one object through which every setting of a
+// printer is read and changed. It owns the three device models (through its
+// container) and one CFeature per feature keyword, built by the feature
+// factory on the first successful Initialize. A request for a feature goes to
+// its CFeature; a keyword without one falls back to the core driver's model
+// for the few operations that allow it (GetOption, GetOptionFromDevmode,
+// SetOptionPair, SetOption under the PostScript core once initialised; the
+// attribute reads whenever model 1 exists; font substitution always).
+//
+// The settings events (save and load by kind with their resets, customized
+// defaults, snapshots), the manager's own constraint handler and the print
+// preparation are here too; their bodies live in devicemodelmgr_events.cpp.
+//
+// Error style: COM codes at the IDeviceModelMgr operations (S_FALSE for a
+// change that a locked feature refused), Booleans and defaults (false, 0, 11)
+// where the operation answers a value. No operation throws, except
+// Initialize when the plug-in model cannot be built over a null description.
+// Every feature-map walk goes in creation order: description features, core
+// driver's features, public-devmode features, then the system features.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devicemodelcontainer.h"
+#include "featurefactory.h"
+#include "icsthandler.h"
+#include "idevicemodelmgr.h"
+#include "profile/dmeprofile.h"
+#include "profile/passwordscramble.h"
+
+namespace Kvpf {
+
+class CCstHandler_OutputBin;
+class CFeature;
+
+class CDeviceModelMgr : public IDeviceModelMgr {
+public:
+    CDeviceModelMgr();
+    ~CDeviceModelMgr() override;
+    CDeviceModelMgr(const CDeviceModelMgr&) = delete;
+    CDeviceModelMgr& operator=(const CDeviceModelMgr&) = delete;
+
+    // --- IDeviceModelMgr.
+    void SetCoreHelperPS(IPrintCoreHelperPS* helper) override;
+    void SetCoreHelperUni(IPrintCoreHelperUni* helper) override;
+    void SetDeviceDescription(CDeviceDescription_PlugIn* description) override;
+    void SetPublicDevmode(DEVMODEW* devmode) override;
+    void SetOemDevmode(OemPrivateDevmode* devmode) override;
+    // The first successful call creates the models and the features; every
+    // later one only rebinds the models to the current devmodes and helpers.
+    HRESULT Initialize(BYTE mode) override;
+    HRESULT GetOptionString(const std::string& feature, BYTE* buffer, DWORD* size) override;
+    HRESULT GetOptionW(const std::string& feature, std::u16string& option) override;
+    HRESULT GetOptionInt(const std::string& feature, std::int32_t& value) override;
+    HRESULT GetOptionA(const std::string& feature, std::string& option) override;
+    HRESULT GetOption(const char* feature, const char** option) override;
+    HRESULT GetOptionFromDevmode(const DEVMODEW* devmode, DWORD size, const char* feature,
+                                 const char** option) override;
+    // E_INVALIDARG for no pair (the feature is that of the first pair).
+    HRESULT SetOptions(DEVMODEW* devmode, DWORD size, BOOL resolveConflicts, const PRINT_FEATURE_OPTION* pairs,
+                       DWORD count, DWORD* written, DWORD* status) override;
+    HRESULT SetOptionString(const std::string& feature, const BYTE* bytes, DWORD length) override;
+    HRESULT SetOptionW(const std::string& feature, const std::u16string& option) override;
+    HRESULT SetOptionInt(const std::string& feature, std::int32_t value) override;
+    // Any code but S_OK (a lock's S_FALSE too) is E_FAIL.
+    HRESULT SetOptionA(const std::string& feature, const std::string& option) override;
+    HRESULT SetOptionPair(const PRINT_FEATURE_OPTION* pair, DWORD* status) override;
+    HRESULT SetOption(const char* feature, const char* option, DWORD* status) override;
+    HRESULT SetOptionInDevmode(DEVMODEW* devmode, DWORD size, const char* feature, const char* option) override;
+    HRESULT EnumFeaturesToVector(std::vector<std::string>& features) override;
+    HRESULT EnumFeaturesToList(std::list<std::string>& features) override;
+    HRESULT EnumFeatures(const char* const** features, DWORD* count) override;
+    HRESULT EnumOptionsToVector(const std::string& feature, std::vector<std::string>& options, DWORD flag) override;
+    HRESULT EnumOptionsToList(const std::string& feature, std::list<std::string>& options, DWORD flag) override;
+    HRESULT EnumOptions(const char* feature, const char* const** options, DWORD* count, DWORD flag) override;
+    HRESULT GetGlobalAttributeString(const std::string& attribute, std::string& value) override;
+    HRESULT GetGlobalAttribute(const char* attribute, DWORD* type, const BYTE** data, DWORD* size) override;
+    HRESULT OpenGlobalAttribute(const char* key, CDDAttribute& accessor) override;
+    HRESULT GetFeatureAttributeList(const std::string& feature, const std::string& attribute,
+                                    std::vector<std::string>& values) override;
+    HRESULT GetFeatureAttribute(const char* feature, const char* attribute, DWORD* type, const BYTE** data,
+                                DWORD* size) override;
+    HRESULT GetOptionAttributeList(const std::string& feature, const std::string& option, const std::string& attribute,
+                                   std::vector<std::string>& values) override;
+    HRESULT GetOptionAttribute(const char* feature, const char* option, const char* attribute, DWORD* type,
+                               const BYTE** data, DWORD* size) override;
+    bool IsPrinterPropertyA(const std::string& feature) override;
+    bool IsPrinterProperty(const char* feature) override;
+    int GetInputTypeA(const std::string& feature) override;
+    int GetInputType(const char* feature) override;
+    DWORD GetOptionIndexA(const std::string& feature, const std::string& option) override;
+    DWORD GetOptionIndex(const char* feature, const char* option) override;
+    bool GetFeatureDisplayNameW(const std::string& feature, std::u16string& name) override;
+    HRESULT GetFeatureDisplayName(const char* feature, const BYTE** data) override;
+    bool GetOptionDisplayNameW(const std::string& feature, const std::string& option, std::u16string& name) override;
+    HRESULT GetOptionDisplayName(const char* feature, const char* option, const BYTE** data) override;
+    std::unique_ptr<SettingsSnapshot> CreateSettingsSnapshot() override;
+    void ApplySettingsSnapshot(const SettingsSnapshot& snapshot) override;
+    HRESULT SaveSettings(HANDLE printer, DWORD kind) override;
+    HRESULT LoadSettings(HANDLE printer, DWORD kind, bool markLoaded, bool force) override;
+    void SetPrinterHandle(HANDLE printer) override;
+    HANDLE GetPrinterHandle() override { return printer_; }
+    CDeviceDescription_PlugIn* GetDeviceDescription() override { return description_; }
+    bool IsLoadedFromSettings() override { return loadedFromSettings_; }
+    HRESULT GetFontSubstitution(const WCHAR* trueTypeFont, const WCHAR** deviceFont) override;
+    HRESULT SetFontSubstitution(const WCHAR* trueTypeFont, const WCHAR* deviceFont) override;
+    DEVMODEW* GetPublicDevmode() override { return publicDevmode_; }
+    HRESULT EnumDeviceFonts(std::list<std::string>& fonts) override;
+    HRESULT GetDeviceFontSubstitution(const std::string& font, std::list<std::string>& fonts) override;
+    HRESULT GetDeviceFontAttributeA(const std::string& font, const std::string& attribute,
+                                    std::vector<std::string>& values) override;
+    HRESULT GetDeviceFontAttribute(const char* font, const char* attribute, DWORD* type, const BYTE** data,
+                                   DWORD* size) override;
+    std::int32_t GetContextKind() override { return contextKind_; }
+    BYTE GetInitializeMode() override { return initializeMode_; }
+    bool IsDevmodeEmulationEnabled() override;
+    CGlbInfo* GetGlbInfo() override { return glbInfo_.get(); }
+    bool IsCustomizedDriver() override { return customizedDriver_; }
+
+    // --- The manager's own operations.
+    virtual HRESULT Reinitialize(BYTE mode);
+    // The holder of the DME profile; null before the first successful
+    // Initialize. The profile it holds is null when the ".cfg" is missing.
+    virtual ScopedDmeProfile* GetDmeProfile() { return dmeProfile_.get(); }
+    virtual IPrintCoreHelperPS* GetCoreHelperPS() { return helperPS_; }
+    virtual IPrintCoreHelperUni* GetCoreHelperUni() { return helperUni_; }
+    // Item operations of the device data model; the base serves none.
+    virtual HRESULT SetItemInteger() { return E_FAIL; }
+    virtual HRESULT GetItemInteger() { return E_FAIL; }
+    virtual HRESULT SetItemString() { return E_FAIL; }
+    virtual HRESULT GetItemStringPtr() { return E_FAIL; }
+    virtual HRESULT GetItemString() { return E_FAIL; }
+    virtual HRESULT SetItemFontW() { return E_FAIL; }
+    virtual HRESULT SetItemFontA() { return E_FAIL; }
+    virtual HRESULT GetItemFontW() { return E_FAIL; }
+    virtual HRESULT GetItemFontA() { return E_FAIL; }
+    virtual void GetAllItemIDs() {}
+    virtual int GetItemSize() { return 0; }
+    virtual bool GetItemValueList() { return false; }
+    // Loads the print-time settings, synchronises the core driver's
+    // features and applies the job's start: the output-bin correction and
+    // the solutions of the "Printing" = "START" constraints.
+    virtual bool PrepareForPrinting();
+    // Creates the constraint handler on first need, then refreshes its
+    // constrained features.
+    virtual bool EnsureCstHandler();
+    // False when the constraint handler dims the feature out or hides it.
+    virtual bool IsOptionSelectable(const std::string& feature);
+    virtual void SetDevmodePaperSize(WORD paperSize, DWORD flag);
+    virtual void GetDevmodePaperSize(WORD& paperSize, DWORD& flag);
+    // 0: nothing to synchronise in this manager.
+    virtual HRESULT SyncCoreFeatures() { return 0; }
+    // The output-bin correction is set, then the solutions of the
+    // "Printing" = "START" constraints are collected into the record. False
+    // without a description or constraint handler, or when the output-bin
+    // check proposes more than one correction.
+    virtual bool BeginJob(CFinalSolutionsInfo& solutions);
+    // Sets every item of the record in order; true.
+    virtual bool ApplySettingsList(const CFinalSolutionsInfo& solutions);
+    virtual void SetContextKind(std::int32_t kind) { contextKind_ = kind; }
+    // A text beginning with "@" becomes the first option its macro yields;
+    // false, with the text unchanged, when the evaluation fails.
+    virtual bool EvaluateConstraintExpression(std::string& text);
+    // The public devmode's features not yet in the map, as plain features.
+    virtual void AddPublicDevmodeFeatures();
+    virtual void ResetFeaturesForEvent(DWORD kind, bool force);
+    virtual void HandleSettingsEvent(DWORD kind, bool force);
+    virtual void ApplyCustomizedDefaults();
+    virtual void ResetTemporaryFeatures();
+    virtual bool ApplyCustomizedDefault(const std::string& feature);
+    virtual void SetToDefaultOption(const char* feature);
+
+    // Null when the keyword has no feature.
+    CFeature* FindFeature(const char* keyword) const;
+    // The key that scrambles this printer's stored passwords and customized
+    // defaults; give it before the first Initialize.
+    void SetPasswordKey(const PasswordKey& key) { passwordKey_ = key; }
+    CDeviceModelContainer& GetContainer() { return container_; }
+    // The manager's constraint handler; null until one was needed.
+    ICstHandler* GetCstHandler() { return cstHandler_.get(); }
+    // Index in the keyword array where the core driver's keywords begin.
+    std::size_t GetPlugInKeywordCount() const { return objects_.plugInCount; }
+
+protected:
+    // The output-bin check that BeginJob runs over the constraint handler.
+    virtual std::unique_ptr<CCstHandler_OutputBin> CreateOutputBinCheck();
+
+private:
+    // Builds the features: description and core driver's features, the
+    // public devmode's, then the system features. False creates nothing.
+    bool CreateFeatureObjects();
+    // Rebinds the models of an initialised manager.
+    void RebindModels();
+    // Model 1 takes a keyword that has no feature (GetOption and the set
+    // operations): under the PostScript core, once initialised.
+    CDeviceModel* FallbackModel();
+    // A change was committed: option lists that a macro filtered for the
+    // earlier settings are dropped.
+    void SettingsChanged();
+    // The description of the printer from the process-wide cache.
+    CDeviceDescription_PlugIn* PrinterDescription();
+
+    std::int32_t contextKind_ = 9;
+    HANDLE printer_ = nullptr;
+    bool loadedFromSettings_ = false;
+    DEVMODEW* publicDevmode_ = nullptr;
+    IPrintCoreHelperPS* helperPS_ = nullptr;
+    IPrintCoreHelperUni* helperUni_ = nullptr;
+    CDeviceDescription_PlugIn* description_ = nullptr;
+    OemPrivateDevmode* privateDevmode_ = nullptr;
+    CDeviceModelContainer container_;
+    FeatureObjects objects_;
+    std::unique_ptr<ICstHandler> cstHandler_;
+    WORD recordedPaperSize_ = 0;
+    DWORD recordedPaperSizeFlag_ = 0;
+    std::unique_ptr<CGlbInfo> glbInfo_;
+    std::unique_ptr<ScopedDmeProfile> dmeProfile_;
+    BYTE initializeMode_ = 0;
+    bool initialized_ = false;
+    bool customizedDriver_ = false;
+    PasswordKey passwordKey_;
+};
+
+}  // namespace Kvpf

@@ -1,0 +1,230 @@
+// The operations of the device-model manager that act on many features at
+// once: snapshots, save and load by kind with the resets that follow a load,
+// customized defaults, the manager's own constraint handler and the print
+// preparation.
+#include <array>
+
+#include "csthandler.h"
+#include "csthandler_outputbin.h"
+#include "devicemodelmgr.h"
+#include "dxd/dxdsingleton.h"
+#include "feature.h"
+#include "routines/customization.h"
+
+namespace Kvpf {
+namespace {
+
+// Features that a load of kind 7 or 8 puts back to their defaults, with the
+// store that a load of kind 8 asks whether it holds them.
+struct ResetEntry {
+    const char* feature;
+    int store;
+};
+constexpr std::array<ResetEntry, 5> kResetList = {{
+    {"AccountingSystem", 1},
+    {"wmLogfont", 5},
+    {"FormFolder", 5},
+    {"RegionalPaperSetting", 7},
+    {"SwitchPaperSize", 7},
+}};
+
+// The papers of the previews, which a load of settings of a document starts
+// from their defaults.
+constexpr std::array<const char*, 4> kPaperPreviewResetList = {"SPPaperSize", "SPPaperSize2nd", "wmPreviewPaperSize",
+                                                               "Units"};
+
+// The settings kind of a named setting (a favorite).
+constexpr DWORD kNamedSettingKind = 5;
+// The kind of the print-time load.
+constexpr DWORD kPrintTimeKind = 4;
+
+}  // namespace
+
+std::unique_ptr<SettingsSnapshot> CDeviceModelMgr::CreateSettingsSnapshot()
+{
+    auto snapshot = std::make_unique<SettingsSnapshot>();
+    for (const char* keyword : objects_.keywords) {
+        const char* option = nullptr;
+        if (GetOption(keyword, &option) == S_OK && option != nullptr) (*snapshot)[keyword] = option;
+    }
+    return snapshot;
+}
+
+void CDeviceModelMgr::ApplySettingsSnapshot(const SettingsSnapshot& snapshot)
+{
+    for (const auto& [keyword, option] : snapshot) {
+        std::string current;
+        if (GetOptionA(keyword, current) != S_OK || current != option) SetOptionA(keyword, option);
+    }
+}
+
+HRESULT CDeviceModelMgr::SaveSettings(HANDLE printer, DWORD kind)
+{
+    if (kind == kNamedSettingKind) {
+        std::u16string name;
+        if (GetOptionW("SettingName", name) == S_OK) {
+            if (CDeviceModel* model = container_.GetModel(kPublicModel)) model->SaveFavorite(printer, name);
+            if (CDeviceModel* model = container_.GetModel(kCoreDriverModel)) model->SaveFavorite(printer, name);
+        }
+    }
+    CDeviceModel* plugIn = container_.GetModel(kPlugInModel);
+    return plugIn != nullptr ? plugIn->SaveSettings(printer, kind) : E_FAIL;
+}
+
+HRESULT CDeviceModelMgr::LoadSettings(HANDLE printer, DWORD kind, bool markLoaded, bool force)
+{
+    if (kind == kNamedSettingKind) {
+        std::u16string name;
+        if (GetOptionW("SettingName", name) == S_OK) {
+            if (CDeviceModel* model = container_.GetModel(kPublicModel)) model->LoadFavorite(printer, name);
+            if (CDeviceModel* model = container_.GetModel(kCoreDriverModel)) model->LoadFavorite(printer, name);
+        }
+    }
+    if (CDeviceModel* plugIn = container_.GetModel(kPlugInModel)) plugIn->LoadSettings(printer, kind);
+    SettingsChanged();
+    HandleSettingsEvent(kind, force);
+    if (markLoaded) loadedFromSettings_ = true;
+    SetContextKind(static_cast<std::int32_t>(kind));
+    return S_OK;
+}
+
+void CDeviceModelMgr::HandleSettingsEvent(DWORD kind, bool force)
+{
+    ResetFeaturesForEvent(kind, force);
+    if (!IsCustomizedDriver()) return;
+    if (kind == 7 || kind == 8)
+        ApplyCustomizedDefaults();
+    else
+        ResetTemporaryFeatures();
+}
+
+void CDeviceModelMgr::ResetFeaturesForEvent(DWORD kind, bool force)
+{
+    if (kind == 7) {
+        for (const ResetEntry& entry : kResetList) SetToDefaultOption(entry.feature);
+        return;
+    }
+    if (kind == 8) {
+        CDeviceModel* plugIn = container_.GetModel(kPlugInModel);
+        for (const ResetEntry& entry : kResetList) {
+            const int state = plugIn != nullptr ? plugIn->QueryStoreState(entry.store, entry.feature) : 3;
+            if (state == 0 || state == 3) SetToDefaultOption(entry.feature);
+        }
+        return;
+    }
+    if (force || kind == 1 || kind == 2 || kind == 3)
+        for (const char* feature : kPaperPreviewResetList) SetToDefaultOption(feature);
+}
+
+void CDeviceModelMgr::ApplyCustomizedDefaults()
+{
+    for (const auto& feature : objects_.features.InOrder()) ApplyCustomizedDefault(feature->GetKeyword());
+}
+
+void CDeviceModelMgr::ResetTemporaryFeatures()
+{
+    for (const auto& feature : objects_.features.InOrder()) {
+        std::vector<std::string> storage;
+        if (GetFeatureAttributeList(feature->GetKeyword(), "*OEMDataType:", storage) == S_OK && !storage.empty() &&
+            storage.front() == "TEMPORARY")
+            ApplyCustomizedDefault(feature->GetKeyword());
+    }
+}
+
+bool CDeviceModelMgr::ApplyCustomizedDefault(const std::string& feature)
+{
+    CCustomizeInfo customization(this);
+    if (!customization.HasCustomizedDefault(feature)) return false;
+    SetToDefaultOption(feature.c_str());
+    return true;
+}
+
+void CDeviceModelMgr::SetToDefaultOption(const char* feature)
+{
+    CFeature* found = FindFeature(feature);
+    if (found == nullptr) return;
+    DWORD type = 0, size = 0;
+    const BYTE* data = nullptr;
+    if (found->GetFeatureAttribute("DefaultOption", &type, &data, &size) != S_OK || data == nullptr) return;
+    SetOptionA(feature, reinterpret_cast<const char*>(data));
+}
+
+// --- Constraints and printing ----------------------------------------------------
+
+CDeviceDescription_PlugIn* CDeviceModelMgr::PrinterDescription()
+{
+    CDXDSingleton* cache = CDXDSingleton::GetInstance();
+    return cache != nullptr ? cache->GetDxd(GetPrinterHandle()) : nullptr;
+}
+
+bool CDeviceModelMgr::EnsureCstHandler()
+{
+    if (!cstHandler_) {
+        CDeviceDescription_PlugIn* description = PrinterDescription();
+        if (description == nullptr) return false;
+        cstHandler_ = CCstHandler::Create(description, this);
+        if (!cstHandler_) return false;
+    }
+    cstHandler_->RefreshConstrainedFeatures();
+    return true;
+}
+
+bool CDeviceModelMgr::IsOptionSelectable(const std::string& feature)
+{
+    if (!cstHandler_ && !EnsureCstHandler()) return true;
+    return cstHandler_->GetFeatureConstraint(feature) < kCstActionDimOut;
+}
+
+void CDeviceModelMgr::SetDevmodePaperSize(WORD paperSize, DWORD flag)
+{
+    recordedPaperSize_ = paperSize;
+    recordedPaperSizeFlag_ = flag;
+}
+
+void CDeviceModelMgr::GetDevmodePaperSize(WORD& paperSize, DWORD& flag)
+{
+    paperSize = recordedPaperSize_;
+    flag = recordedPaperSizeFlag_;
+}
+
+bool CDeviceModelMgr::PrepareForPrinting()
+{
+    LoadSettings(GetPrinterHandle(), kPrintTimeKind, false, false);
+    if (SyncCoreFeatures() != 0) return false;
+    CFinalSolutionsInfo solutions;
+    if (!BeginJob(solutions)) return false;
+    return ApplySettingsList(solutions);
+}
+
+std::unique_ptr<CCstHandler_OutputBin> CDeviceModelMgr::CreateOutputBinCheck()
+{
+    return Kvpf::CreateOutputBinCheck(cstHandler_.get(), this);
+}
+
+bool CDeviceModelMgr::BeginJob(CFinalSolutionsInfo& solutions)
+{
+    CDeviceDescription_PlugIn* description = PrinterDescription();
+    if (description == nullptr) return false;
+    if (!cstHandler_) {
+        cstHandler_ = CCstHandler::Create(description, this);
+        if (!cstHandler_) return false;
+    }
+    {
+        std::unique_ptr<CCstHandler_OutputBin> outputBin = CreateOutputBinCheck();
+        CFinalSolutionsInfo correction;
+        outputBin->ApplySolutions(std::string(), std::string(), correction);
+        const CstEntryList& items = correction.GetItems();
+        if (items.size() > 1) return false;
+        if (items.size() == 1) SetOptionA(items.front().feature, items.front().option);
+    }
+    cstHandler_->ApplySolutions("Printing", "START", solutions);
+    return true;
+}
+
+bool CDeviceModelMgr::ApplySettingsList(const CFinalSolutionsInfo& solutions)
+{
+    for (const CstEntry& item : solutions.GetItems()) SetOptionA(item.feature, item.option);
+    return true;
+}
+
+}  // namespace Kvpf

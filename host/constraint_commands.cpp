@@ -1,0 +1,112 @@
+// check and macro: what the constraint engine says about a selection, the
+// whole-feature codes of the current settings, and the option list of a
+// constraint macro, over the printer's settings as the device-model manager
+// holds them.
+#include <string>
+#include <vector>
+
+#include "host/commands.h"
+#include "host/host_error.h"
+#include "host/settings_session.h"
+#include "icsthandler.h"
+
+namespace host {
+namespace {
+
+const char* ActionName(std::int32_t code)
+{
+    static const char* const kNames[] = {"NORMAL", "SILENTCHANGE", "CHANGE", "SELECTIONCHANGE", "SELECTION",
+                                         "NOTALLOW", "SHOW", "CHECKED", "DIMOUT", "HIDE"};
+    return code >= 0 && code < 10 ? kNames[code] : "UNKNOWN";
+}
+
+std::string Pairs(const Kvpf::CstEntryList& entries, bool withCodes)
+{
+    if (entries.empty()) return " none";
+    std::string text;
+    for (const Kvpf::CstEntry& entry : entries) {
+        text += " " + entry.feature + "=" + entry.option;
+        if (withCodes) text += " (" + std::to_string(entry.code) + ")";
+    }
+    return text;
+}
+
+Kvpf::ICstHandler& HandlerOf(SettingsSession& session)
+{
+    Kvpf::ICstHandler* handler = session.Manager().GetCstHandler();
+    if (handler == nullptr) throw HostError("the printer's constraints cannot be read");
+    return *handler;
+}
+
+void RequireFeature(SettingsSession& session, const std::string& printer, const std::string& feature)
+{
+    std::string current;
+    if (session.Manager().GetOptionA(feature, current) != S_OK)
+        throw HostError("\"" + printer + "\" has no feature \"" + feature + "\"");
+}
+
+constexpr const char* kCheckUsage = "check PRINTER_NAME [FEATURE OPTION] [--set FEATURE=OPTION]...";
+constexpr const char* kMacroUsage = "macro PRINTER_NAME @NAME FEATURE [--set FEATURE=OPTION]...";
+
+}  // namespace
+
+int RunCheck(const Arguments& args, std::ostream& out)
+{
+    const SettingsArguments parsed = ParseSettingsArguments(args, {1, 3, false, false, true}, kCheckUsage);
+    if (parsed.positional.size() == 2) throw UsageError("a FEATURE needs its OPTION; usage: drvhost " + std::string(kCheckUsage));
+    const std::string& printer = parsed.positional[0];
+    SettingsSession session(printer, std::string());
+    CommitSettings(session.Manager(), parsed.sets);
+    Kvpf::ICstHandler& handler = HandlerOf(session);
+
+    if (parsed.positional.size() == 1) {
+        Kvpf::CCstFeaturesInfo features;
+        handler.CollectConstrainedFeatures(features);
+        out << "whole-feature codes:";
+        if (features.GetItems().empty()) out << " none";
+        out << "\n";
+        for (const auto& item : features.GetItems())
+            out << "  " << item.feature << " " << item.code << " " << ActionName(item.code) << "\n";
+        return kExitOk;
+    }
+
+    const std::string& feature = parsed.positional[1];
+    const std::string& option = parsed.positional[2];
+    RequireFeature(session, printer, feature);
+    Kvpf::CWhyCstInfo why;
+    handler.CheckSelection(feature, option, why, true);
+    out << "code: " << why.GetAction() << " " << ActionName(why.GetAction()) << "\n";
+    out << "message: " << (why.GetMessageName().empty() ? "none" : why.GetMessageName()) << "\n";
+    out << "causes:" << Pairs(why.GetCauses(), false) << "\n";
+    out << "solutions:" << Pairs(why.GetSolutions(), true) << "\n";
+    Kvpf::CFinalSolutionsInfo solutions;
+    if (session.Data().CheckSelectionWithConstraints(nullptr, 0, feature, option, solutions))
+        out << "resolution:" << Pairs(solutions.GetItems(), false) << "\n";
+    else
+        out << "resolution: refused\n";
+    return kExitOk;
+}
+
+int RunMacro(const Arguments& args, std::ostream& out)
+{
+    const SettingsArguments parsed = ParseSettingsArguments(args, {3, 3, false, false, true}, kMacroUsage);
+    const std::string& printer = parsed.positional[0];
+    const std::string& macro = parsed.positional[1];
+    const std::string& feature = parsed.positional[2];
+    if (macro.size() < 2 || macro[0] != '@')
+        throw UsageError("a macro is named with a leading @, as in @CM_PaperSize_Big; usage: drvhost " +
+                         std::string(kMacroUsage));
+    SettingsSession session(printer, std::string());
+    CommitSettings(session.Manager(), parsed.sets);
+    RequireFeature(session, printer, feature);
+    std::list<std::string> options;
+    if (!HandlerOf(session).EvaluateMacro(macro, feature, options))
+        throw HostError("\"" + macro + "\" is no option-list macro of the description, or its evaluation failed");
+    out << macro << " for " << feature << ":";
+    if (options.empty()) out << " (empty)";
+    for (const std::string& option : options) out << " " << option;
+    out << "\n";
+    return kExitOk;
+}
+
+}  // namespace host

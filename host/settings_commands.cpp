@@ -1,0 +1,247 @@
+// options, set, prepare and favorite: a printer's settings read and changed
+// through the data manager and the device-model manager, as the plug-ins'
+// pages and print-time code do, kept in a devmode file between runs.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "csthandler.h"
+#include "feature.h"
+#include "host/commands.h"
+#include "host/host_error.h"
+#include "host/settings_session.h"
+#include "machine/printcore.h"
+#include "support/convert.h"
+
+namespace host {
+namespace {
+
+std::string Join(const std::vector<std::string>& items, const char* separator = " ")
+{
+    std::string text;
+    for (const std::string& item : items) text += (text.empty() ? "" : separator) + item;
+    return text;
+}
+
+const char* InputTypeName(int type)
+{
+    switch (type) {
+    case Kvpf::kInputInteger: return "number";
+    case Kvpf::kInputPickOne: return "list";
+    case Kvpf::kInputText: return "text";
+    case Kvpf::kInputAction: return "action";
+    default: return "none";
+    }
+}
+
+// One line of `options`: current option, display name, input type, the
+// options after the feature's macro, lock, and whether the constraints dim
+// it out or hide it.
+void PrintFeature(SettingsSession& session, const std::string& feature, std::ostream& out)
+{
+    Kvpf::CDeviceModelMgr& manager = session.Manager();
+    Kvpf::CDataMgr& data = session.Data();
+    std::string current;
+    const bool readable = data.GetOptionA(feature, current) == S_OK;
+    std::u16string name;
+    data.GetFeatureDisplayNameW(feature, name);
+    std::vector<std::string> options;
+    data.EnumOptionsToVector(feature, options, 0);
+    out << "  " << feature << " \"" << Kvpf::WideToUtf8(name) << "\" (" << InputTypeName(data.GetInputTypeA(feature))
+        << "): " << (readable ? (current.empty() ? "\"\"" : current) : "(unreadable)");
+    if (!options.empty()) out << "  [" << Join(options) << "]";
+    if (Kvpf::CFeature* found = manager.FindFeature(feature.c_str()); found != nullptr && found->IsLocked())
+        out << "  locked";
+    if (!manager.IsOptionSelectable(feature)) {
+        Kvpf::ICstHandler* handler = manager.GetCstHandler();
+        out << (handler != nullptr && handler->GetFeatureConstraint(feature) == Kvpf::kCstActionHide ? "  hidden"
+                                                                                                      : "  dimmed");
+    }
+    out << "\n";
+}
+
+constexpr const char* kOptionsUsage = "options PRINTER_NAME [FEATURE] [--devmode FILE]";
+
+}  // namespace
+
+int RunOptions(const Arguments& args, std::ostream& out)
+{
+    const SettingsArguments parsed = ParseSettingsArguments(args, {1, 2, true, false, false}, kOptionsUsage);
+    SettingsSession session(parsed.positional[0], parsed.devmodeFile);
+    std::vector<std::string> features;
+    session.Data().EnumFeaturesToVector(features);
+    if (parsed.positional.size() == 2) {
+        const std::string& wanted = parsed.positional[1];
+        if (std::find(features.begin(), features.end(), wanted) == features.end())
+            throw HostError("\"" + parsed.positional[0] + "\" has no feature \"" + wanted + "\"");
+        features.assign(1, wanted);
+    }
+    out << "Settings: " << session.Source() << "\n";
+    for (const std::string& feature : features) PrintFeature(session, feature, out);
+    return kExitOk;
+}
+
+namespace {
+
+constexpr const char* kSetUsage = "set PRINTER_NAME FEATURE OPTION [--devmode FILE] [--kind K]";
+
+// The pseudo-feature that goes to the core driver's user interface.
+int SetCoreMemory(SettingsSession& session, const std::string& value, std::ostream& out)
+{
+    const HRESULT hr = session.Data().SetOptionA("UsedPSMemory", value);
+    if (hr == E_INVALIDARG) throw HostError("the PostScript memory is at most 52 characters: \"" + value + "\"");
+    if (hr != S_OK) throw HostError("the core driver's user interface refused UsedPSMemory=" + value);
+    for (const machine::CoreUICall& call : machine::CoreUICalls(session.CoreUI())) {
+        std::vector<std::string> texts;
+        std::string text;
+        for (BYTE byte : call.buffer) {
+            if (byte != 0) {
+                text += static_cast<char>(byte);
+            } else if (!text.empty()) {
+                texts.push_back("\"" + text + "\"");
+                text.clear();
+            }
+        }
+        out << "core driver's user interface: SetOptions flags " << call.flags << ", list " << Join(texts, ", ")
+            << " (" << call.buffer.size() << " bytes)\n";
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+int RunSet(const Arguments& args, std::ostream& out)
+{
+    const SettingsArguments parsed = ParseSettingsArguments(args, {3, 3, true, true, false}, kSetUsage);
+    const std::string& feature = parsed.positional[1];
+    const std::string& option = parsed.positional[2];
+    SettingsSession session(parsed.positional[0], parsed.devmodeFile);
+    if (feature == "UsedPSMemory") return SetCoreMemory(session, option, out);
+
+    Kvpf::CDeviceModelMgr& manager = session.Manager();
+    Kvpf::CFeature* found = manager.FindFeature(feature.c_str());
+    if (found == nullptr) throw HostError("\"" + parsed.positional[0] + "\" has no feature \"" + feature + "\"");
+    if (found->IsLocked() && option != found->GetCustomizedDefault())
+        throw HostError(feature + " is locked at " + found->GetCustomizedDefault() +
+                        " by the driver's customization; it cannot be set to " + option);
+    if (manager.GetInputTypeA(feature) == Kvpf::kInputPickOne) {
+        std::vector<std::string> options;
+        manager.EnumOptionsToVector(feature, options, 0);
+        if (std::find(options.begin(), options.end(), option) == options.end())
+            throw HostError(feature + " has no option \"" + option + "\" now (options: " + Join(options) + ")");
+    }
+
+    Kvpf::CFinalSolutionsInfo solutions;
+    if (!session.Data().CheckSelectionWithConstraints(nullptr, 0, feature, option, solutions)) {
+        Kvpf::CWhyCstInfo why;
+        session.Data().CheckSelectionFlagged(nullptr, 0, feature, option, why);
+        std::vector<std::string> causes;
+        for (const Kvpf::CstEntry& cause : why.GetCauses()) causes.push_back(cause.feature + "=" + cause.option);
+        throw HostError("the constraints refuse " + feature + "=" + option + ": code " +
+                        std::to_string(why.GetAction()) + ", message " +
+                        (why.GetMessageName().empty() ? "(none)" : why.GetMessageName()) + ", causes " +
+                        (causes.empty() ? "(none)" : Join(causes, ", ")));
+    }
+    manager.ApplySettingsList(solutions);
+    for (const Kvpf::CstEntry& item : solutions.GetItems()) {
+        std::string now;
+        manager.GetOptionA(item.feature, now);
+        out << "set " << item.feature << "=" << item.option << (now == item.option ? "" : " (not taken: " + now + ")")
+            << "\n";
+    }
+    // Without --kind: a printer property goes to the printer's settings, any
+    // other feature to the document's.
+    const DWORD kind = parsed.kindGiven ? parsed.kind : manager.IsPrinterPropertyA(feature) ? 0 : 1;
+    if (FAILED(manager.SaveSettings(session.Printer(), kind)))
+        throw HostError("the settings of kind " + std::to_string(kind) + " could not all be saved");
+    session.Keep();
+    return kExitOk;
+}
+
+namespace {
+
+constexpr const char* kPrepareUsage = "prepare PRINTER_NAME [--devmode FILE]";
+
+// A manager that keeps what the job's start decided, for the report.
+class ReportingManager : public Kvpf::CDeviceModelMgr {
+public:
+    bool BeginJob(Kvpf::CFinalSolutionsInfo& solutions) override
+    {
+        GetOptionA("OutputBin", binBefore);
+        const bool begun = CDeviceModelMgr::BeginJob(solutions);
+        GetOptionA("OutputBin", binAfter);
+        return begun;
+    }
+    bool ApplySettingsList(const Kvpf::CFinalSolutionsInfo& solutions) override
+    {
+        startSolutions = solutions.GetItems();
+        return CDeviceModelMgr::ApplySettingsList(solutions);
+    }
+
+    std::string binBefore;
+    std::string binAfter;
+    Kvpf::CstEntryList startSolutions;
+};
+
+}  // namespace
+
+int RunPrepare(const Arguments& args, std::ostream& out)
+{
+    const SettingsArguments parsed = ParseSettingsArguments(args, {1, 1, true, false, false}, kPrepareUsage);
+    auto owned = std::make_unique<ReportingManager>();
+    ReportingManager* manager = owned.get();
+    SettingsSession session(parsed.positional[0], parsed.devmodeFile, std::move(owned));
+    const bool prepared = manager->PrepareForPrinting();
+    out << "Settings: " << session.Source() << "\n";
+    out << "output-bin correction: "
+        << (manager->binBefore == manager->binAfter ? "none (OutputBin=" + manager->binAfter + ")"
+                                                    : "OutputBin " + manager->binBefore + " -> " + manager->binAfter)
+        << "\n";
+    if (!prepared) throw HostError("the job cannot start: the output-bin check or the constraints refuse it");
+    out << "Printing=START solutions:";
+    if (manager->startSolutions.empty()) out << " none";
+    for (const Kvpf::CstEntry& item : manager->startSolutions) out << " " << item.feature << "=" << item.option;
+    out << "\n";
+    session.Keep();
+    return kExitOk;
+}
+
+namespace {
+
+constexpr const char* kFavoriteUsage = "favorite PRINTER_NAME save|load NAME [--devmode FILE]";
+// The settings kind of a named setting.
+constexpr DWORD kFavoriteKind = 5;
+
+}  // namespace
+
+int RunFavorite(const Arguments& args, std::ostream& out)
+{
+    const SettingsArguments parsed = ParseSettingsArguments(args, {3, 3, true, false, false}, kFavoriteUsage);
+    const std::string& action = parsed.positional[1];
+    const std::string& name = parsed.positional[2];
+    if (action != "save" && action != "load") throw UsageError("usage: drvhost " + std::string(kFavoriteUsage));
+    if (name.empty()) throw UsageError("a favorite needs a name");
+    // Loading reads the favorite in a session of its own: the stores then
+    // answer from the favorite, and its settings are carried into the
+    // devmode as a sheet applies them.
+    SettingsSession named(parsed.positional[0], action == "save" ? parsed.devmodeFile : std::string());
+    Kvpf::CDeviceModelMgr& manager = named.Manager();
+    if (manager.SetOptionW("SettingName", Kvpf::Utf8ToWide(name)) != S_OK)
+        throw HostError("the printer's description has no \"SettingName\" to name a favorite by");
+    if (action == "save") {
+        if (FAILED(manager.SaveSettings(named.Printer(), kFavoriteKind)))
+            throw HostError("the favorite \"" + name + "\" could not be saved");
+        out << "saved the favorite \"" << name << "\"\n";
+        return kExitOk;
+    }
+    manager.LoadSettings(named.Printer(), kFavoriteKind, true, false);
+    const std::unique_ptr<Kvpf::SettingsSnapshot> settings = manager.CreateSettingsSnapshot();
+    SettingsSession session(parsed.positional[0], parsed.devmodeFile);
+    session.Manager().ApplySettingsSnapshot(*settings);
+    session.Keep();
+    out << "loaded the favorite \"" << name << "\"" << (parsed.devmodeFile.empty() ? "" : " into " + parsed.devmodeFile)
+        << "\n";
+    return kExitOk;
+}
+
+}  // namespace host

@@ -1,0 +1,227 @@
+// The settings commands of the host program tried as a new user would:
+// options, set (under the constraints, kept in a devmode file), prepare,
+// favorite, and the constraint engine's check and macro, on the sample
+// printer and its customized build.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run_process.h"
+#include "support/case_name.h"
+#include "support/machine_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using hosttest::ProcessResult;
+
+constexpr const char* kPrinter = "Sample Printer";
+constexpr const char* kCustomPrinter = "Custom Printer";
+
+class SettingsCommandsTest : public testsupport::MachineTest {
+protected:
+    void SetUp() override
+    {
+        MachineTest::SetUp();
+        io_ = Root() + "/test-io";
+        fs::create_directories(io_);
+        ProcessResult r = Run({"install", testsupport::SamplePrinterFolder(), kPrinter});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+
+    ProcessResult Run(const std::vector<std::string>& args) { return hosttest::RunHost(args, Root(), io_); }
+
+    // Runs a command that must succeed and gives its output.
+    std::string Output(const std::vector<std::string>& args)
+    {
+        ProcessResult r = Run(args);
+        EXPECT_EQ(r.exitCode, 0) << args[0] << ": " << r.err;
+        return r.out;
+    }
+
+    // The line of `options` that shows the feature.
+    std::string FeatureLine(const std::string& printer, const std::string& feature,
+                            const std::vector<std::string>& extra = {})
+    {
+        std::vector<std::string> args = {"options", printer, feature};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const std::string out = Output(args);
+        const std::size_t at = out.find("  " + feature + " ");
+        return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+    }
+
+    std::string io_;
+};
+
+TEST_F(SettingsCommandsTest, RefusedChangeLeavesTheDevmodeFileAsItWas)
+{
+    const std::string file = io_ + "/a.dm";
+    const std::string set = Output({"set", kPrinter, "PaperSize", "EnvDL", "--devmode", file});
+    EXPECT_NE(set.find("set PaperSize=EnvDL"), std::string::npos) << set;
+    const std::string before = FeatureLine(kPrinter, "Duplex", {"--devmode", file});
+    ASSERT_FALSE(before.empty());
+
+    ProcessResult refused = Run({"set", kPrinter, "Duplex", "DuplexLongEdge", "--devmode", file});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("WARNING_113"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("PaperSize=EnvDL"), std::string::npos) << refused.err;
+    EXPECT_EQ(FeatureLine(kPrinter, "Duplex", {"--devmode", file}), before);
+    EXPECT_NE(FeatureLine(kPrinter, "PaperSize", {"--devmode", file}).find(": EnvDL"), std::string::npos);
+}
+
+TEST_F(SettingsCommandsTest, SetPrintsEverySettingTheResolutionMakes)
+{
+    const std::string file = io_ + "/b.dm";
+    const std::string out = Output({"set", kPrinter, "StapleInMenu", "Staple2", "--devmode", file});
+    EXPECT_NE(out.find("set OutputBin=FinisherTray\nset StapleInMenu=Staple2\n"), std::string::npos) << out;
+    EXPECT_NE(FeatureLine(kPrinter, "OutputBin", {"--devmode", file}).find(": FinisherTray"), std::string::npos);
+}
+
+TEST_F(SettingsCommandsTest, MemoryGoesToTheCoreUserInterface)
+{
+    const std::string out = Output({"set", kPrinter, "UsedPSMemory", "4096"});
+    EXPECT_NE(out.find("SetOptions flags 2, list \"%PSMemory\", \"4096\" (16 bytes)"), std::string::npos) << out;
+}
+
+TEST_F(SettingsCommandsTest, OptionsShowTheMacroListLockAndConstraintState)
+{
+    const std::string out = Output({"options", kPrinter});
+    // Description features first, the core driver's own after them; a
+    // feature mapped to a keyword the data file lacks is not offered.
+    const std::size_t paper = out.find("\n  PaperSize \"Paper Size\" (list): A4  [");
+    const std::size_t region = out.find("\n  PageRegion ");
+    ASSERT_NE(paper, std::string::npos) << out;
+    ASSERT_NE(region, std::string::npos) << out;
+    EXPECT_LT(paper, region);
+    EXPECT_EQ(out.find("Smoothing"), std::string::npos);
+    EXPECT_EQ(out.find("%PageOrder"), std::string::npos);
+    // The punch positions follow the punch unit of the profile's defaults.
+    EXPECT_NE(out.find("  PunchHoleInMenu \"Punch\" (list): None  [None 2Hole 4Hole]\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  BypassPaperType \"Bypass Tray Paper Type\" (list): Plain  ["), std::string::npos);
+    EXPECT_NE(FeatureLine(kPrinter, "BypassPaperType").find("  hidden"), std::string::npos);
+    EXPECT_NE(FeatureLine(kPrinter, "CustomPageWidth").find("  dimmed"), std::string::npos);
+}
+
+TEST_F(SettingsCommandsTest, CustomizedBuildLocksItsFeatureAtTheDecodedDefault)
+{
+    const std::string folder = (fs::path(testsupport::SamplePrinterFolder()).parent_path() / "customized").string();
+    ProcessResult installed = Run({"install", folder, kCustomPrinter});
+    ASSERT_EQ(installed.exitCode, 0) << installed.err;
+    EXPECT_EQ(FeatureLine(kCustomPrinter, "MailboxPassword"), "  MailboxPassword \"Box Password\" (text): 1234  locked");
+    EXPECT_NE(FeatureLine(kCustomPrinter, "TonerSave").find(": On  ["), std::string::npos);
+    EXPECT_NE(FeatureLine(kPrinter, "TonerSave").find(": Off  ["), std::string::npos);
+
+    ProcessResult locked = Run({"set", kCustomPrinter, "MailboxPassword", "9999"});
+    EXPECT_EQ(locked.exitCode, 1);
+    EXPECT_NE(locked.err.find("MailboxPassword is locked at 1234"), std::string::npos) << locked.err;
+    EXPECT_EQ(Run({"set", kCustomPrinter, "MailboxPassword", "1234"}).exitCode, 0);
+}
+
+TEST_F(SettingsCommandsTest, PrepareReportsTheJobStart)
+{
+    const std::string out = Output({"prepare", kPrinter});
+    EXPECT_NE(out.find("output-bin correction: none (OutputBin=CenterTray)"), std::string::npos) << out;
+    EXPECT_NE(out.find("Printing=START solutions:"), std::string::npos) << out;
+}
+
+TEST_F(SettingsCommandsTest, FavoriteSavedIsLoadedIntoAnotherDevmode)
+{
+    const std::string first = io_ + "/first.dm";
+    ASSERT_EQ(Run({"set", kPrinter, "TonerSave", "On", "--devmode", first}).exitCode, 0);
+    EXPECT_NE(Output({"favorite", kPrinter, "save", "Office", "--devmode", first}).find("saved the favorite \"Office\""),
+              std::string::npos);
+    const std::string second = io_ + "/second.dm";
+    EXPECT_NE(FeatureLine(kPrinter, "TonerSave", {"--devmode", second}).find(": Off  ["), std::string::npos);
+    Output({"favorite", kPrinter, "load", "Office", "--devmode", second});
+    EXPECT_NE(FeatureLine(kPrinter, "TonerSave", {"--devmode", second}).find(": On  ["), std::string::npos);
+}
+
+struct CheckCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string expected;
+};
+
+class SettingsCheckTest : public SettingsCommandsTest, public ::testing::WithParamInterface<CheckCase> {};
+
+TEST_P(SettingsCheckTest, PrintsWhatTheEngineSays)
+{
+    std::vector<std::string> args = GetParam().args;
+    args.insert(args.begin() + 1, kPrinter);
+    ProcessResult r = Run(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsCheckTest,
+    ::testing::Values(
+        CheckCase{"staple_on_a_postcard_is_refused",
+                  {"check", "StapleInMenu", "Staple2", "--set", "PaperSize=Postcard"},
+                  "code: 5 NOTALLOW\nmessage: WARNING_125\ncauses: PaperSize=Postcard OutputBin=CenterTray\n"
+                  "solutions: StapleInMenu=Off (5) OutputBin=FinisherTray (2)\nresolution: refused\n"},
+        CheckCase{"staple_moves_the_output_bin",
+                  {"check", "StapleInMenu", "Staple2"},
+                  "code: 2 CHANGE\nmessage: WARNING_125\ncauses: OutputBin=CenterTray\n"
+                  "solutions: OutputBin=FinisherTray (2)\nresolution: OutputBin=FinisherTray StapleInMenu=Staple2\n"},
+        CheckCase{"staple_without_finisher_is_hidden",
+                  {"check", "StapleInMenu", "Staple2", "--set", "Finisher=None"},
+                  "code: 9 HIDE\nmessage: WARNING_125\ncauses: Finisher=None OutputBin=CenterTray\n"
+                  "solutions: StapleInMenu=Off (9) OutputBin=FinisherTray (2)\nresolution: refused\n"},
+        CheckCase{"whole_feature_codes",
+                  {"check"},
+                  "whole-feature codes:\n  BypassPaperType 9 HIDE\n  CustomPageWidth 8 DIMOUT\n"
+                  "  CustomPageLength 8 DIMOUT\n  BookletFinishing 9 HIDE\n  PosterMode 9 HIDE\n  BillingID 9 HIDE\n"
+                  "  HardDisk 8 DIMOUT\n"},
+        CheckCase{"macro_without_a_matching_case",
+                  {"macro", "@CM_InputBin_CanFeed_PaperSize", "PaperSize", "--set", "InputBin=Tray3"},
+                  "@CM_InputBin_CanFeed_PaperSize for PaperSize: A4 Letter B5 A5\n"},
+        CheckCase{"macro_of_a_case",
+                  {"macro", "@CM_PunchHoleInMenu", "PunchHoleInMenu", "--set", "HolePunchingSettings=3_Holes"},
+                  "@CM_PunchHoleInMenu for PunchHoleInMenu: None 3Hole\n"}),
+    testsupport::CaseName());
+
+struct FailedCall {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+    const char* expectedText;
+};
+
+class SettingsFailedCallTest : public SettingsCommandsTest, public ::testing::WithParamInterface<FailedCall> {};
+
+TEST_P(SettingsFailedCallTest, ExitsWithItsCodeAndSaysWhy)
+{
+    ProcessResult r = Run(GetParam().args);
+    EXPECT_EQ(r.exitCode, GetParam().exitCode) << r.out << r.err;
+    EXPECT_NE(r.err.find(GetParam().expectedText), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, SettingsFailedCallTest,
+    ::testing::Values(
+        FailedCall{"options_of_a_missing_printer", {"options", "Nobody"}, 1, "no printer named \"Nobody\""},
+        FailedCall{"options_of_an_unknown_feature", {"options", kPrinter, "Colour"}, 1, "has no feature \"Colour\""},
+        FailedCall{"set_of_an_unknown_feature", {"set", kPrinter, "Colour", "Red"}, 1, "has no feature \"Colour\""},
+        FailedCall{"set_of_an_unlisted_option", {"set", kPrinter, "Duplex", "Sideways"}, 1,
+                   "Duplex has no option \"Sideways\""},
+        FailedCall{"memory_too_long", {"set", kPrinter, "UsedPSMemory", std::string(53, '1')}, 1,
+                   "at most 52 characters"},
+        FailedCall{"check_of_an_unknown_feature", {"check", kPrinter, "Colour", "Red"}, 1, "has no feature \"Colour\""},
+        FailedCall{"check_with_an_unknown_set", {"check", kPrinter, "--set", "Colour=Red"}, 1,
+                   "has no feature \"Colour\""},
+        FailedCall{"macro_unknown", {"macro", kPrinter, "@CM_Nothing", "PaperSize"}, 1, "no option-list macro"},
+        FailedCall{"set_without_option", {"set", kPrinter, "Duplex"}, 2, "usage: drvhost set"},
+        FailedCall{"set_with_a_bad_kind", {"set", kPrinter, "Duplex", "None", "--kind", "12"}, 2,
+                   "number from 0 to 8"},
+        FailedCall{"check_feature_without_option", {"check", kPrinter, "Duplex"}, 2, "needs its OPTION"},
+        FailedCall{"check_with_a_bad_set", {"check", kPrinter, "--set", "Duplex"}, 2, "is no FEATURE=OPTION"},
+        FailedCall{"macro_without_at", {"macro", kPrinter, "CM_PaperSize_Big", "PaperSize"}, 2, "leading @"},
+        FailedCall{"favorite_of_an_unknown_action", {"favorite", kPrinter, "rename", "x"}, 2, "usage: drvhost favorite"},
+        FailedCall{"options_with_an_unknown_option", {"options", kPrinter, "--colour"}, 2, "unknown option"}),
+    testsupport::CaseName());
+
+}  // namespace
