@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "api_call.h"
+#include "controls.h"
 #include "machine/machine.h"
 #include "win/user.h"
 #include "window_table.h"
@@ -96,6 +97,9 @@ Table& Windows()
         auto* t = new Table;  // windows may outlive static destruction
         RegisterSystemClass(*t, u"#32770", DefDlgProcW, DLGWINDOWEXTRA);
         RegisterSystemClass(*t, u"#32768", MenuWindowProc, 0);
+        std::size_t controls = 0;
+        const platform::controls::ControlClass* classes = platform::controls::ControlClasses(controls);
+        for (std::size_t i = 0; i < controls; ++i) RegisterSystemClass(*t, classes[i].name, classes[i].procedure, 0);
         return t;
     }();
     return *table;

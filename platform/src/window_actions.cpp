@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "controls.h"
 #include "machine/machine.h"
 #include "machine/ui.h"
 #include "window_table.h"
@@ -207,6 +208,11 @@ bool F1(HWND window)
 bool SelectItem(HWND window, int index)
 {
     if (!Reachable(window) || index < 0) return false;
+    // The list controls make their own choice, as a click on the row does.
+    if (platform::controls::Choose(window, index, false)) {
+        Pump();
+        return true;
+    }
     const std::u16string cls = FoldedClass(window);
     if (cls == u"combobox") {
         if (index >= SendMessageW(window, kComboGetCount, 0, 0)) return false;

@@ -89,6 +89,13 @@ PLATFORM_API bool F1(HWND window = nullptr);
 // messages and the notifications the choice makes (combo boxes: CBN_DROPDOWN,
 // CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP; list boxes: LBN_SELCHANGE).
 PLATFORM_API bool SelectItem(HWND window, int index);
+// List views and tree views take the choice too: the row (in display order
+// for a tree) becomes the selected and focused item (LVN_ITEMCHANGING /
+// LVN_ITEMCHANGED, then NM_CLICK; a tree: NM_CLICK, then TVN_SELCHANGINGW /
+// TVN_SELCHANGEDW).
+// A double click on row `index` of a list box (LBN_SELCHANGE, LBN_DBLCLK
+// with LBS_NOTIFY) or a list view (as SelectItem, then NM_DBLCLK).
+PLATFORM_API bool DoubleClickItem(HWND window, int index);
 // Clicks on the up (steps > 0) or down arrow of an up-down control, or
 // arrow keys on a trackbar or scroll bar (Scroll), `steps` times.
 PLATFORM_API bool Spin(HWND window, int steps);
@@ -144,5 +151,32 @@ PLATFORM_API std::vector<UINT> MenuChoices();
 
 // The number of windows alive (all threads), for leak checks.
 PLATFORM_API std::size_t WindowCount();
+// Image lists made and not destroyed, for leak checks.
+PLATFORM_API int ImageListCount();
+
+// What ShellExecuteW was asked to open (nothing runs), in order; a new
+// machine root starts an empty list.
+struct ShellLaunch {
+    HWND owner;
+    std::u16string verb;
+    std::u16string file;
+    std::u16string parameters;
+    std::u16string directory;
+    int show;
+    INT_PTR result;  // what the call answered (above 32: success)
+};
+PLATFORM_API std::vector<ShellLaunch> ShellLaunches();
+
+// What HtmlHelpW was asked to show, in order: the help file and the topic
+// after its "::", and the viewer window answered (null: failed).
+struct HelpRequest {
+    HWND caller;
+    std::u16string file;
+    std::u16string topic;
+    UINT command;
+    DWORD_PTR data;
+    HWND window;
+};
+PLATFORM_API std::vector<HelpRequest> HelpRequests();
 
 }  // namespace machine::ui
