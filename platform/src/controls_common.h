@@ -120,17 +120,8 @@ inline constexpr int kHeaderHeight = 24;
 // The width of a text in pixels as the controls lay it out.
 int TextWidth(HWND window, std::u16string_view text);
 
-}  // namespace platform::controls
-
-namespace platform::controls {
-
 // WM_MEASUREITEM to the control's parent for an owner-drawn item; the height
 // the parent answers (the default when it leaves it).
 UINT MeasureItem(HWND control, UINT ctlType, UINT itemId, UINT defaultHeight, ULONG_PTR itemData);
-
-// WM_DRAWITEM to the control's parent with a device context of the control
-// (released afterwards). ODS_DISABLED is added for a disabled control.
-// TRUE when the parent drew.
-BOOL DrawItem(HWND control, UINT ctlType, int itemId, UINT action, UINT state, const RECT& rect, ULONG_PTR data);
 
 }  // namespace platform::controls

@@ -157,7 +157,8 @@ bool Focus(HWND window)
     if (!Reachable(window)) return false;
     SetFocus(window);
     Pump();
-    return GetFocus() == window;
+    // A control may hand the focus to a part of itself (a combo box to its edit).
+    return GetFocus() == window || IsChild(window, GetFocus());
 }
 
 bool Type(HWND window, std::u16string_view text)
