@@ -33,7 +33,6 @@ const ControlClass* ControlClasses(std::size_t& count);
 // ----- The user's choices in lists -------------------------------------------
 
 bool IsButton(HWND window);
-HWND ComboEdit(HWND window);
 
 bool ListBoxChoose(HWND window, int index, bool doubleClick);
 bool ComboChoose(HWND window, int index);

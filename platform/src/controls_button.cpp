@@ -14,12 +14,6 @@ struct ButtonState {
     HANDLE icon = nullptr;
 };
 
-StateTable<ButtonState>& Buttons()
-{
-    static auto* table = new StateTable<ButtonState>;  // windows may outlive static destruction
-    return *table;
-}
-
 UINT TypeOf(HWND window) { return StyleOf(window) & BS_TYPEMASK; }
 
 bool IsCheckType(UINT type)
@@ -143,9 +137,9 @@ LRESULT Handle(ButtonState& s, HWND window, UINT message, WPARAM wParam, LPARAM 
 
 LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return ControlProcedure<ButtonState, Handle>(Buttons(), window, message, wParam, lParam);
+    return ControlProcedure<ButtonState, Handle>(window, message, wParam, lParam);
 }
 
-bool IsButton(HWND window) { return Buttons().Get(window) != nullptr; }
+bool IsButton(HWND window) { return TableOf<ButtonState>().Get(window) != nullptr; }
 
 }  // namespace platform::controls

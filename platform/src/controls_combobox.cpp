@@ -22,12 +22,6 @@ struct ComboState {
     int minVisible = 30;
 };
 
-StateTable<ComboState>& Combos()
-{
-    static auto* table = new StateTable<ComboState>;  // windows may outlive static destruction
-    return *table;
-}
-
 UINT KindOf(HWND window) { return StyleOf(window) & 3u; }
 bool IsOwnerDraw(HWND window) { return (StyleOf(window) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0; }
 
@@ -160,11 +154,8 @@ LRESULT Handle(ComboState& s, HWND window, UINT message, WPARAM wParam, LPARAM l
     case CB_SETCURSEL: return SetCurSel(s, index);
     case CB_GETLBTEXT: return s.items.CopyText(index, reinterpret_cast<void*>(lParam));
     case CB_GETLBTEXTLEN: return s.items.TextLength(index);
-    case CB_GETITEMDATA: return s.items.Valid(index) ? static_cast<LRESULT>(s.items.At(index).data) : CB_ERR;
-    case CB_SETITEMDATA:
-        if (!s.items.Valid(index)) return CB_ERR;
-        s.items.At(index).data = static_cast<ULONG_PTR>(lParam);
-        return TRUE;
+    case CB_GETITEMDATA: return s.items.DataOf(index);
+    case CB_SETITEMDATA: return s.items.SetData(index, lParam);
     case CB_FINDSTRING: return s.items.Find(index, lParam, false);
     case CB_FINDSTRINGEXACT: return s.items.Find(index, lParam, true);
     case CB_SELECTSTRING: {
@@ -253,22 +244,16 @@ LRESULT Handle(ComboState& s, HWND window, UINT message, WPARAM wParam, LPARAM l
 
 LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return ControlProcedure<ComboState, Handle>(Combos(), window, message, wParam, lParam);
+    return ControlProcedure<ComboState, Handle>(window, message, wParam, lParam);
 }
 
 bool ComboChoose(HWND window, int index)
 {
-    auto s = Combos().Get(window);
+    auto s = TableOf<ComboState>().Get(window);
     if (!s || !s->items.Valid(index)) return false;
     SetFocus(window);
     UserSelect(*s, window, index);
     return true;
-}
-
-HWND ComboEdit(HWND window)
-{
-    auto s = Combos().Get(window);
-    return s ? s->edit : nullptr;
 }
 
 }  // namespace platform::controls

@@ -51,13 +51,23 @@ private:
     std::map<HWND, std::shared_ptr<State>> states_;
 };
 
+// The state table of a control class, one per state type (kept past static
+// destruction: windows may outlive it).
+template <class State>
+StateTable<State>& TableOf()
+{
+    static auto* table = new StateTable<State>;
+    return *table;
+}
+
 // The procedure of a control class over its state table: makes the state on
 // WM_NCCREATE, hands every message with its state to Handle, drops the state
 // after WM_NCDESTROY. Messages of a window without state (none should
 // arrive) go to DefWindowProcW.
 template <class State, LRESULT (*Handle)(State&, HWND, UINT, WPARAM, LPARAM)>
-LRESULT ControlProcedure(StateTable<State>& table, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT ControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    StateTable<State>& table = TableOf<State>();
     std::shared_ptr<State> state = message == WM_NCCREATE ? table.Make(window) : table.Get(window);
     if (!state) return DefWindowProcW(window, message, wParam, lParam);
     const LRESULT result = Handle(*state, window, message, wParam, lParam);

@@ -28,12 +28,6 @@ struct DateTimeState {
     HWND upDown = nullptr;
 };
 
-StateTable<DateTimeState>& Pickers()
-{
-    static auto* table = new StateTable<DateTimeState>;  // windows may outlive static destruction
-    return *table;
-}
-
 constexpr std::array<const char16_t*, 12> kMonths = {u"January", u"February", u"March",     u"April",
                                                      u"May",     u"June",     u"July",      u"August",
                                                      u"September", u"October", u"November", u"December"};
@@ -300,7 +294,7 @@ LRESULT Handle(DateTimeState& s, HWND window, UINT message, WPARAM wParam, LPARA
 
 LRESULT CALLBACK DateTimeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return ControlProcedure<DateTimeState, Handle>(Pickers(), window, message, wParam, lParam);
+    return ControlProcedure<DateTimeState, Handle>(window, message, wParam, lParam);
 }
 
 }  // namespace platform::controls

@@ -29,12 +29,6 @@ struct EditState {
     WCHAR password = 0;
 };
 
-StateTable<EditState>& Edits()
-{
-    static auto* table = new StateTable<EditState>;  // windows may outlive static destruction
-    return *table;
-}
-
 std::size_t SelStart(const EditState& s) { return std::min(s.anchor, s.caret); }
 std::size_t SelEnd(const EditState& s) { return std::max(s.anchor, s.caret); }
 
@@ -263,9 +257,7 @@ LRESULT Handle(EditState& s, HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return ControlProcedure<EditState, Handle>(Edits(), window, message, wParam, lParam);
+    return ControlProcedure<EditState, Handle>(window, message, wParam, lParam);
 }
-
-bool IsEdit(HWND window) { return Edits().Get(window) != nullptr; }
 
 }  // namespace platform::controls

@@ -100,6 +100,14 @@ public:
         out[item.text.size()] = 0;
         return static_cast<LRESULT>(item.text.size());
     }
+    // LB_/CB_GETITEMDATA and SETITEMDATA: -1 (LB_ERR, CB_ERR) for a bad index.
+    LRESULT DataOf(int index) const { return Valid(index) ? static_cast<LRESULT>(At(index).data) : -1; }
+    LRESULT SetData(int index, LPARAM value)
+    {
+        if (!Valid(index)) return -1;
+        At(index).data = static_cast<ULONG_PTR>(value);
+        return TRUE;
+    }
     LRESULT TextLength(int index) const
     {
         if (!Valid(index)) return -1;

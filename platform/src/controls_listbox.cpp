@@ -17,12 +17,6 @@ struct ListBoxState {
     UINT itemHeight = kRowHeight;
 };
 
-StateTable<ListBoxState>& ListBoxes()
-{
-    static auto* table = new StateTable<ListBoxState>;  // windows may outlive static destruction
-    return *table;
-}
-
 bool IsMultiple(HWND window) { return (StyleOf(window) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
 bool IsOwnerDraw(HWND window) { return (StyleOf(window) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0; }
 
@@ -136,11 +130,8 @@ LRESULT Handle(ListBoxState& s, HWND window, UINT message, WPARAM wParam, LPARAM
     case LB_GETCOUNT: return s.items.Count();
     case LB_GETTEXT: return s.items.CopyText(index, reinterpret_cast<void*>(lParam));
     case LB_GETTEXTLEN: return s.items.TextLength(index);
-    case LB_GETITEMDATA: return s.items.Valid(index) ? static_cast<LRESULT>(s.items.At(index).data) : LB_ERR;
-    case LB_SETITEMDATA:
-        if (!s.items.Valid(index)) return LB_ERR;
-        s.items.At(index).data = static_cast<ULONG_PTR>(lParam);
-        return TRUE;
+    case LB_GETITEMDATA: return s.items.DataOf(index);
+    case LB_SETITEMDATA: return s.items.SetData(index, lParam);
     case LB_FINDSTRING: return s.items.Find(index, lParam, false);
     case LB_FINDSTRINGEXACT: return s.items.Find(index, lParam, true);
     case LB_SELECTSTRING: {
@@ -196,12 +187,12 @@ LRESULT Handle(ListBoxState& s, HWND window, UINT message, WPARAM wParam, LPARAM
 
 LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return ControlProcedure<ListBoxState, Handle>(ListBoxes(), window, message, wParam, lParam);
+    return ControlProcedure<ListBoxState, Handle>(window, message, wParam, lParam);
 }
 
 bool ListBoxChoose(HWND window, int index, bool doubleClick)
 {
-    auto s = ListBoxes().Get(window);
+    auto s = TableOf<ListBoxState>().Get(window);
     if (!s || !s->items.Valid(index)) return false;
     SetFocus(window);
     UserSelect(*s, window, index);

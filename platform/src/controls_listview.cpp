@@ -36,12 +36,6 @@ struct ListViewState {
     int top = 0;
 };
 
-StateTable<ListViewState>& ListViews()
-{
-    static auto* table = new StateTable<ListViewState>;  // windows may outlive static destruction
-    return *table;
-}
-
 bool Valid(const ListViewState& s, int item) { return item >= 0 && item < static_cast<int>(s.rows.size()); }
 Row& RowAt(ListViewState& s, int item) { return s.rows[static_cast<std::size_t>(item)]; }
 
@@ -522,12 +516,12 @@ LRESULT Handle(ListViewState& s, HWND window, UINT message, WPARAM wParam, LPARA
 
 LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return ControlProcedure<ListViewState, Handle>(ListViews(), window, message, wParam, lParam);
+    return ControlProcedure<ListViewState, Handle>(window, message, wParam, lParam);
 }
 
 bool ListViewChoose(HWND window, int index, bool doubleClick)
 {
-    auto s = ListViews().Get(window);
+    auto s = TableOf<ListViewState>().Get(window);
     if (!s || !Valid(*s, index)) return false;
     UserClick(*s, window, index, doubleClick);
     return true;

@@ -10,12 +10,6 @@ struct StaticState {
     HANDLE icon = nullptr;
 };
 
-StateTable<StaticState>& Statics()
-{
-    static auto* table = new StateTable<StaticState>;  // windows may outlive static destruction
-    return *table;
-}
-
 UINT TypeOf(HWND window) { return StyleOf(window) & SS_TYPEMASK; }
 
 // A picture static takes its picture's size unless told to keep its own.
@@ -75,7 +69,7 @@ LRESULT Handle(StaticState& s, HWND window, UINT message, WPARAM wParam, LPARAM 
 
 LRESULT CALLBACK StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return ControlProcedure<StaticState, Handle>(Statics(), window, message, wParam, lParam);
+    return ControlProcedure<StaticState, Handle>(window, message, wParam, lParam);
 }
 
 }  // namespace platform::controls

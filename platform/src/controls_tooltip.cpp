@@ -31,12 +31,6 @@ struct ToolTipState {
     std::u16string shownText;
 };
 
-StateTable<ToolTipState>& ToolTips()
-{
-    static auto* table = new StateTable<ToolTipState>;  // windows may outlive static destruction
-    return *table;
-}
-
 bool IsIntResource(const void* text)
 {
     const auto value = reinterpret_cast<ULONG_PTR>(text);
@@ -243,7 +237,7 @@ LRESULT CALLBACK ToolTipProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         std::lock_guard<std::mutex> guard(WindowsLock());
         std::erase(Windows(), window);
     }
-    return ControlProcedure<ToolTipState, Handle>(ToolTips(), window, message, wParam, lParam);
+    return ControlProcedure<ToolTipState, Handle>(window, message, wParam, lParam);
 }
 
 std::optional<std::u16string> ToolTipText(HWND toolWindow, POINT cursor)
@@ -254,7 +248,7 @@ std::optional<std::u16string> ToolTipText(HWND toolWindow, POINT cursor)
         windows = Windows();
     }
     for (HWND window : windows) {
-        auto s = ToolTips().Get(window);
+        auto s = TableOf<ToolTipState>().Get(window);
         if (!s || !s->active) continue;
         for (std::size_t i = 0; i < s->tools.size(); ++i) {
             const Tool& tool = s->tools[i];

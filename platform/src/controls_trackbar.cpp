@@ -17,12 +17,6 @@ struct TrackbarState {
     LONG ticFrequency = 1;
 };
 
-StateTable<TrackbarState>& Trackbars()
-{
-    static auto* table = new StateTable<TrackbarState>;  // windows may outlive static destruction
-    return *table;
-}
-
 constexpr LONG kThumbHalf = 5;  // the thumb is 11 pixels across
 
 LONG Clamped(const TrackbarState& s, LONG value) { return std::clamp(value, s.minimum, std::max(s.minimum, s.maximum)); }
@@ -138,7 +132,7 @@ LRESULT Handle(TrackbarState& s, HWND window, UINT message, WPARAM wParam, LPARA
 
 LRESULT CALLBACK TrackbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return ControlProcedure<TrackbarState, Handle>(Trackbars(), window, message, wParam, lParam);
+    return ControlProcedure<TrackbarState, Handle>(window, message, wParam, lParam);
 }
 
 }  // namespace platform::controls

@@ -34,12 +34,6 @@ struct TreeState {
     HIMAGELIST images[2] = {};
 };
 
-StateTable<TreeState>& Trees()
-{
-    static auto* table = new StateTable<TreeState>;  // windows may outlive static destruction
-    return *table;
-}
-
 Key KeyOf(HTREEITEM item) { return reinterpret_cast<Key>(item); }
 HTREEITEM HandleOf(Key key) { return reinterpret_cast<HTREEITEM>(key); }
 bool IsRoot(HTREEITEM item) { return item == nullptr || item == TVI_ROOT; }
@@ -385,12 +379,12 @@ LRESULT Handle(TreeState& s, HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 LRESULT CALLBACK TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return ControlProcedure<TreeState, Handle>(Trees(), window, message, wParam, lParam);
+    return ControlProcedure<TreeState, Handle>(window, message, wParam, lParam);
 }
 
 bool TreeViewChoose(HWND window, int index)
 {
-    auto s = Trees().Get(window);
+    auto s = TableOf<TreeState>().Get(window);
     return s && UserClick(*s, window, index);
 }
 

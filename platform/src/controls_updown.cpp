@@ -17,12 +17,6 @@ struct UpDownState {
     int base = 10;
 };
 
-StateTable<UpDownState>& UpDowns()
-{
-    static auto* table = new StateTable<UpDownState>;  // windows may outlive static destruction
-    return *table;
-}
-
 int Lowest(const UpDownState& s) { return std::min(s.minimum, s.maximum); }
 int Highest(const UpDownState& s) { return std::max(s.minimum, s.maximum); }
 int Clamped(const UpDownState& s, int value) { return std::clamp(value, Lowest(s), Highest(s)); }
@@ -200,12 +194,12 @@ LRESULT Handle(UpDownState& s, HWND window, UINT message, WPARAM wParam, LPARAM 
 
 LRESULT CALLBACK UpDownProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return ControlProcedure<UpDownState, Handle>(UpDowns(), window, message, wParam, lParam);
+    return ControlProcedure<UpDownState, Handle>(window, message, wParam, lParam);
 }
 
 bool UpDownStep(HWND window, int steps)
 {
-    auto s = UpDowns().Get(window);
+    auto s = TableOf<UpDownState>().Get(window);
     if (!s || steps == 0) return false;
     Step(*s, window, steps);
     return true;
