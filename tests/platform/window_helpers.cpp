@@ -124,6 +124,7 @@ void RegisterTestControls()
     Register(u"Edit", EditProc);
     Register(u"ComboBox", ComboProc);
     Register(u"Button", ButtonProc);
+    Register(u"Static", DefWindowProcW);
 }
 
 platform::dialogs::ItemTemplate Control(WORD classOrdinal, DWORD id, const char16_t* text, short x, short y, short cx,

@@ -32,7 +32,7 @@ std::vector<std::pair<HWND, UINT>> Filtered(std::initializer_list<UINT> wanted);
 LRESULT CALLBACK LoggingProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 HWND MakeWindow(DWORD style, HWND parent = nullptr, int id = 0, const char16_t* text = u"");
 
-// Registers the stand-in controls "Edit", "ComboBox" and "Button" for
+// Registers the stand-in controls "Edit", "ComboBox", "Button" and "Static" for
 // TestModule (its own classes win over the system's for it):
 //   Edit: WM_CHAR adds the character and notifies EN_UPDATE then EN_CHANGE.
 //   ComboBox: CB_ADDSTRING, CB_GETCOUNT, CB_SETCURSEL, CB_GETCURSEL,
