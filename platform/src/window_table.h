@@ -121,6 +121,11 @@ bool SheetApply(HWND sheet);
 bool SheetOk(HWND sheet);
 bool SheetCancel(HWND sheet);
 
+// The common dialogs' windows, and their OK and Cancel.
+bool IsCommonDialog(HWND window);
+bool CommonDialogOk(HWND window);
+bool CommonDialogCancel(HWND window);
+
 // Sends a message the way SendMessageW does (0 for a window that is gone).
 LRESULT Send(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Delivers the calling thread's sent and posted messages and pending
