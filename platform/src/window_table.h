@@ -133,5 +133,7 @@ LRESULT Send(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 int PumpThread();
 // Drops what belongs to a destroyed window (timers, queued messages, focus).
 void ForgetWindow(HWND hWnd);
+// The focus, active and capture windows of every thread that were it.
+void ForgetState(HWND hWnd);
 
 }  // namespace platform::windows

@@ -339,6 +339,12 @@ TEST_F(WindowMessagesTest, FocusMovesWithKillAndSetFocusAndLeavesDisabledAndHidd
     EXPECT_TRUE(ShowWindow(parent, SW_HIDE));  // was visible
     EXPECT_FALSE(IsWindowVisible(b));  // its parent is hidden
     EXPECT_EQ(GetFocus(), nullptr);
+
+    // A destroyed window does not stay the focus.
+    ShowWindow(parent, SW_SHOW);
+    SetFocus(b);
+    DestroyWindow(b);
+    EXPECT_EQ(GetFocus(), nullptr);
 }
 
 TEST_F(WindowMessagesTest, RectanglesAreInScreenCoordinatesThroughTheParentsClientArea)
