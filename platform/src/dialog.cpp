@@ -504,6 +504,7 @@ namespace machine::ui {
 
 HWND Find(UINT templateId)
 {
+    if (templateId == 0) return nullptr;
     Table& t = Windows();
     Guard guard(t.lock);
     for (auto it = t.windows.rbegin(); it != t.windows.rend(); ++it)

@@ -554,10 +554,20 @@ INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW lppsph)
         }
         if ((lppsph->dwFlags & PSH_USECALLBACK) && lppsph->pfnCallback)
             lppsph->pfnCallback(frame, PSCB_INITIALIZED, 0);
-        const UINT start = (lppsph->dwFlags & PSH_USEPSTARTPAGE) ? 0 : lppsph->nStartPage;
-        if (!ActivatePage(frame, static_cast<int>(start < pages.size() ? start : 0), false))
-            for (int i = 0; i < static_cast<int>(pages.size()); ++i)
-                if (ActivatePage(frame, i, false)) break;
+        // The start page, else the first page that can be made; a sheet
+        // none of whose pages can be made fails.
+        const UINT asked = (lppsph->dwFlags & PSH_USEPSTARTPAGE) ? 0 : lppsph->nStartPage;
+        const int start = static_cast<int>(asked < pages.size() ? asked : 0);
+        bool shown = ActivatePage(frame, start, false);
+        for (int i = 0; !shown && i < static_cast<int>(pages.size()); ++i)
+            if (i != start) shown = ActivatePage(frame, i, false);
+        if (!shown) {
+            const DWORD error = GetLastError();
+            DestroyWindow(frame);
+            ReleasePages(pages);
+            SetLastError(error);
+            return -1;
+        }
         ShowWindow(frame, SW_SHOWNORMAL);
         if (lppsph->dwFlags & PSH_MODELESS) return reinterpret_cast<INT_PTR>(frame);
 

@@ -321,6 +321,7 @@ bool Ok(HWND window)
 {
     if (!Reachable(window)) return false;
     if (IsSheet(window)) return SheetOk(window);
+    if (IsCommonDialog(window)) return CommonDialogOk(window);
     if (!CommandReachable(window, IDOK)) return false;
     SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, IDOK)));
     Pump();
@@ -333,6 +334,7 @@ bool Cancel(HWND window)
     if (IsMenuWindow(window)) return EndMenu(window, 0);
     if (!Reachable(window)) return false;
     if (IsSheet(window)) return SheetCancel(window);
+    if (IsCommonDialog(window)) return CommonDialogCancel(window);
     if (!CommandReachable(window, IDCANCEL)) return false;
     SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));

@@ -215,6 +215,7 @@ int PumpThread()
 
 void ForgetWindow(HWND hWnd)
 {
+    ForgetState(hWnd);
     {
         Queues& q = AllQueues();
         std::lock_guard guard(q.lock);

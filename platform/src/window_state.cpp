@@ -81,6 +81,15 @@ BOOL Place(HWND hWnd, int x, int y, int cx, int cy, UINT flags)
 
 }  // namespace
 
+void ForgetState(HWND hWnd)
+{
+    Table& t = Windows();
+    Guard guard(t.lock);
+    for (auto& [thread, state] : States())
+        for (HWND* slot : {&state.focus, &state.active, &state.capture})
+            if (*slot == hWnd) *slot = nullptr;
+}
+
 Frame FrameOf(DWORD style, DWORD exStyle)
 {
     Frame f;

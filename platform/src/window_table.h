@@ -121,6 +121,11 @@ bool SheetApply(HWND sheet);
 bool SheetOk(HWND sheet);
 bool SheetCancel(HWND sheet);
 
+// The common dialogs' windows, and their OK and Cancel.
+bool IsCommonDialog(HWND window);
+bool CommonDialogOk(HWND window);
+bool CommonDialogCancel(HWND window);
+
 // Sends a message the way SendMessageW does (0 for a window that is gone).
 LRESULT Send(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Delivers the calling thread's sent and posted messages and pending
@@ -128,5 +133,7 @@ LRESULT Send(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 int PumpThread();
 // Drops what belongs to a destroyed window (timers, queued messages, focus).
 void ForgetWindow(HWND hWnd);
+// The focus, active and capture windows of every thread that were it.
+void ForgetState(HWND hWnd);
 
 }  // namespace platform::windows

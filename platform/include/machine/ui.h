@@ -116,11 +116,18 @@ PLATFORM_API HBITMAP DrawItem(HWND item, UINT itemId = 0, UINT state = 0);
 // was stopped, Cancel was refused).
 PLATFORM_API bool Activate(HWND sheet, int page);
 PLATFORM_API bool Apply(HWND sheet);
-// OK of a property sheet, or the IDOK command of a dialog.
+// OK of a property sheet, a common dialog (the file name or colour its
+// structure holds), or the IDOK command of a dialog.
 PLATFORM_API bool Ok(HWND window);
 // Cancel of a property sheet, a menu, a common dialog, or the IDCANCEL
 // command of a dialog.
 PLATFORM_API bool Cancel(HWND window);
+// Answers an open or save dialog with a path (and the filter chosen, when
+// not 0): false, the dialog staying open, when the file (open with
+// OFN_FILEMUSTEXIST) or its folder (OFN_PATHMUSTEXIST) does not exist.
+PLATFORM_API bool ChooseFile(HWND dialog, std::u16string_view path, DWORD filterIndex = 0);
+// Answers a colour dialog with the colour.
+PLATFORM_API bool ChooseColor(HWND dialog, COLORREF color);
 // Chooses the menu item with the id (searched in submenus too) in the
 // open menu window; grayed, disabled and separator items are refused.
 PLATFORM_API bool Choose(HWND menuWindow, UINT id);
