@@ -317,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"single line ignores line feeds", u"ab\ncd", DT_SINGLELINE, 0, 1, u"ab\ncd"},
         LayoutCase{"words wrap at the edge", u"alpha beta gamma", DT_WORDBREAK, 90, 2, u"alpha beta"},
         LayoutCase{"a long word stays whole", u"Mississippi river", DT_WORDBREAK, 30, 2, u"Mississippi"},
-        LayoutCase{"edit control breaks inside words", u"WWWWWW", DT_WORDBREAK | DT_EDITCONTROL, 30, 3,
+        LayoutCase{"edit control breaks inside words", u"WWWWWW", DT_WORDBREAK | DT_EDITCONTROL, 40, 3,
                    u"WW"},
         LayoutCase{"an empty text is one empty line", u"", DT_SINGLELINE, 50, 1, u""}),
     [](const auto& info) { return testsupport::ReadableCaseName(info.param.name); });
