@@ -113,8 +113,7 @@ BOOL WINAPI DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, i
             }
             int width = cxWidth != 0 ? cxWidth : (diFlags & DI_DEFAULTSIZE) != 0 ? 32 : icon->Width();
             int height = cyWidth != 0 ? cyWidth : (diFlags & DI_DEFAULTSIZE) != 0 ? 32 : icon->Height();
-            POINT a = dc.ToDevice(xLeft, yTop), b = dc.ToDevice(xLeft + width, yTop + height);
-            RECT box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+            RECT box = DeviceBox(dc, xLeft, yTop, xLeft + width, yTop + height);
             if (box.right == box.left || box.bottom == box.top) return TRUE;
 
             Bitmap& surface = *dc.state.bitmap;

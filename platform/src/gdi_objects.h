@@ -139,6 +139,9 @@ struct DeviceContext : Object {
 
 std::recursive_mutex& Lock();
 
+// The device box of a logical rectangle: the bounds of its mapped corners.
+RECT DeviceBox(const DeviceContext& dc, int left, int top, int right, int bottom);
+
 // Registers a new object and answers its handle.
 void* Add(std::shared_ptr<Object> object);
 std::shared_ptr<Object> Find(const void* handle);

@@ -113,6 +113,18 @@ int OutOfOrder()
     return SP_ERROR;
 }
 
+// The answer of a step that the device and then the spooler ended: the
+// spooler's error first, else the device's failure.
+int Ended(bool byDevice, BOOL bySpooler)
+{
+    if (!bySpooler) return SP_ERROR;
+    if (!byDevice) {
+        SetLastError(ERROR_CAN_NOT_COMPLETE);
+        return SP_ERROR;
+    }
+    return 1;
+}
+
 // Ends an open document for good: the driver hears it was aborted.
 void AbortOpenDocument(PrinterContext& printer)
 {
@@ -272,12 +284,7 @@ int WINAPI EndPage(HDC hdc)
         if (printer.stage != PrinterContext::Stage::Page) return OutOfOrder();
         printer.stage = PrinterContext::Stage::Document;
         bool sent = printer.device->SendPage();
-        if (!EndPagePrinter(printer.handle.get())) return SP_ERROR;
-        if (!sent) {
-            SetLastError(ERROR_CAN_NOT_COMPLETE);
-            return SP_ERROR;
-        }
-        return 1;
+        return Ended(sent, EndPagePrinter(printer.handle.get()));
     });
 }
 
@@ -287,12 +294,7 @@ int WINAPI EndDoc(HDC hdc)
         if (printer.stage == PrinterContext::Stage::Idle) return OutOfOrder();
         printer.stage = PrinterContext::Stage::Idle;
         bool ended = printer.device->EndDoc(false);
-        if (!EndDocPrinter(printer.handle.get())) return SP_ERROR;
-        if (!ended) {
-            SetLastError(ERROR_CAN_NOT_COMPLETE);
-            return SP_ERROR;
-        }
-        return 1;
+        return Ended(ended, EndDocPrinter(printer.handle.get()));
     });
 }
 

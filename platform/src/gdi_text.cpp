@@ -112,7 +112,7 @@ bool Enumerate(DeviceContext& dc, std::u16string_view family, std::vector<Enumer
             CopyName(e.font.elfFullName, LF_FULLFACESIZE, full);
             CopyName(e.font.elfStyle, LF_FACESIZE, face.style);
             CopyName(e.font.elfScript, LF_FACESIZE, u"Western");
-            std::memcpy(&e.metrics, &real->metrics, sizeof(TEXTMETRICW));
+            static_cast<TEXTMETRICW&>(e.metrics) = real->metrics;
             e.metrics.ntmFlags = face.weight >= FW_SEMIBOLD ? NTM_BOLD : NTM_REGULAR;
             e.metrics.ntmSizeEM = real->unitsPerEm;
             e.metrics.ntmCellHeight = static_cast<UINT>(real->metrics.tmHeight);

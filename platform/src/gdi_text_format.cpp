@@ -187,10 +187,7 @@ int Format(DeviceContext& dc, std::u16string_view source, RECT& rect, UINT forma
     bool recording = dc.pathState == DeviceContext::PathState::Open;
     bool clipped = (format & DT_NOCLIP) == 0 && !recording;
     RECT clip{};
-    if (clipped) {
-        POINT a = dc.ToDevice(rect.left, rect.top), b = dc.ToDevice(rect.right, rect.bottom);
-        clip = {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-    }
+    if (clipped) clip = DeviceBox(dc, rect.left, rect.top, rect.right, rect.bottom);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const Line& line = lines[i];
         int width = line.Width();

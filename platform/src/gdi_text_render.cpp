@@ -157,20 +157,6 @@ void RecordOutline(DeviceContext& dc, const Outline& outline)
 
 namespace {
 
-// The device box of the four logical corners.
-RECT DeviceBounds(const DeviceContext& dc, const RECT& r)
-{
-    POINT corners[4] = {dc.ToDevice(r.left, r.top), dc.ToDevice(r.right, r.top), dc.ToDevice(r.left, r.bottom),
-                        dc.ToDevice(r.right, r.bottom)};
-    RECT box{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
-    for (const POINT& p : corners) {
-        box.left = std::min(box.left, p.x);
-        box.top = std::min(box.top, p.y);
-        box.right = std::max(box.right, p.x);
-        box.bottom = std::max(box.bottom, p.y);
-    }
-    return box;
-}
 
 void FillLogicalRect(DeviceContext& dc, const RECT& r, COLORREF colour)
 {
@@ -228,7 +214,7 @@ BOOL DrawRun(DeviceContext& dc, const char* call, int x, int y, UINT options, co
     } else {
         RECT clip{};
         bool clipped = (options & ETO_CLIPPED) != 0 && rect != nullptr;
-        if (clipped) clip = DeviceBounds(dc, *rect);
+        if (clipped) clip = DeviceBox(dc, rect->left, rect->top, rect->right, rect->bottom);
         FillOutline(dc, figures, dc.state.text, clipped ? &clip : nullptr);
     }
     if ((align & TA_UPDATECP) != 0) {

@@ -56,6 +56,16 @@ private:
     HICON icon_;
 };
 
+// An icon made of the bitmaps, which go once it holds its copies.
+HICON IconOf(HBITMAP mask, HBITMAP colour)
+{
+    ICONINFO info{TRUE, 0, 0, mask, colour};
+    const HICON icon = CreateIconIndirect(&info);
+    DeleteObject(mask);
+    if (colour != nullptr) DeleteObject(colour);
+    return icon;
+}
+
 class IconTest : public testsupport::MachineTest {
 protected:
     void SetUp() override
@@ -74,6 +84,14 @@ protected:
     {
         std::vector<COLORREF> pixels(static_cast<std::size_t>(canvas.Width() * canvas.Height()), colour);
         canvas.Paint(pixels);
+    }
+    // The pixels of a 2x1 canvas of the background with the icon drawn on it.
+    static std::vector<COLORREF> DrawnOver(HICON icon, COLORREF background, UINT flags)
+    {
+        Canvas canvas(2, 1);
+        Paint(canvas, background);
+        EXPECT_TRUE(DrawIconEx(canvas.Dc(), 0, 0, icon, 0, 0, 0, nullptr, flags));
+        return canvas.Pixels();
     }
     std::size_t icons_ = 0;
     std::size_t bitmaps_ = 0;
@@ -94,10 +112,7 @@ TEST_F(IconTest, FlagsChooseMaskImageOrBoth)
     TwoPixelIcon icon(kBlue);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
-        Canvas canvas(2, 1);
-        Paint(canvas, kGrey);
-        ASSERT_TRUE(DrawIconEx(canvas.Dc(), 0, 0, icon.Handle(), 0, 0, 0, nullptr, c.flags));
-        EXPECT_EQ(canvas.Pixels(), (std::vector<COLORREF>{c.left, c.right}));
+        EXPECT_EQ(DrawnOver(icon.Handle(), kGrey, c.flags), (std::vector<COLORREF>{c.left, c.right}));
     }
 }
 
@@ -120,15 +135,9 @@ TEST_F(IconTest, MonochromeIconTakesItsImageFromTheLowerHalfOfTheMask)
 {
     // Rows: AND 0 1 / XOR 1 1: left white, right the destination inverted.
     const BYTE bits[4] = {0x40, 0, 0xc0, 0};
-    const HBITMAP mask = CreateBitmap(2, 2, 1, 1, bits);
-    ICONINFO info{TRUE, 0, 0, mask, nullptr};
-    const HICON icon = CreateIconIndirect(&info);
-    DeleteObject(mask);
+    const HICON icon = IconOf(CreateBitmap(2, 2, 1, 1, bits), nullptr);
     ASSERT_NE(icon, nullptr);
-    Canvas canvas(2, 1);
-    Paint(canvas, kGrey);
-    ASSERT_TRUE(DrawIconEx(canvas.Dc(), 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL));
-    EXPECT_EQ(canvas.Pixels(), (std::vector<COLORREF>{kWhite, RGB(155, 155, 155)}));
+    EXPECT_EQ(DrawnOver(icon, kGrey, DI_NORMAL), (std::vector<COLORREF>{kWhite, RGB(155, 155, 155)}));
     DestroyIcon(icon);
 }
 
@@ -142,15 +151,8 @@ TEST_F(IconTest, AlphaOfA32BitImageBlendsInsteadOfTheMask)
                             255, 0, 0, 128};  // half blue
     std::copy(pixels, pixels + 8, static_cast<BYTE*>(bits));
     const BYTE maskBits[2] = {0xc0, 0};  // all "transparent": alpha decides
-    const HBITMAP mask = CreateBitmap(2, 1, 1, 1, maskBits);
-    ICONINFO info{TRUE, 0, 0, mask, colour};
-    const HICON icon = CreateIconIndirect(&info);
-    DeleteObject(mask);
-    DeleteObject(colour);
-    Canvas canvas(2, 1);
-    Paint(canvas, kWhite);
-    ASSERT_TRUE(DrawIconEx(canvas.Dc(), 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL));
-    EXPECT_EQ(canvas.Pixels(), (std::vector<COLORREF>{kRed, RGB(127, 127, 255)}));
+    const HICON icon = IconOf(CreateBitmap(2, 1, 1, 1, maskBits), colour);
+    EXPECT_EQ(DrawnOver(icon, kWhite, DI_NORMAL), (std::vector<COLORREF>{kRed, RGB(127, 127, 255)}));
     DestroyIcon(icon);
 }
 

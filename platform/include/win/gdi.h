@@ -408,32 +408,13 @@ using LPTEXTMETRICW = TEXTMETRICW*;
 
 // What font enumeration hands its callback: a NEWTEXTMETRICW (the metrics
 // plus flags, cell height and em size) for outline fonts.
-struct NEWTEXTMETRICW {
-    LONG tmHeight;
-    LONG tmAscent;
-    LONG tmDescent;
-    LONG tmInternalLeading;
-    LONG tmExternalLeading;
-    LONG tmAveCharWidth;
-    LONG tmMaxCharWidth;
-    LONG tmWeight;
-    LONG tmOverhang;
-    LONG tmDigitizedAspectX;
-    LONG tmDigitizedAspectY;
-    WCHAR tmFirstChar;
-    WCHAR tmLastChar;
-    WCHAR tmDefaultChar;
-    WCHAR tmBreakChar;
-    BYTE tmItalic;
-    BYTE tmUnderlined;
-    BYTE tmStruckOut;
-    BYTE tmPitchAndFamily;
-    BYTE tmCharSet;
+struct NEWTEXTMETRICW : TEXTMETRICW {
     DWORD ntmFlags;
     UINT ntmSizeEM;
     UINT ntmCellHeight;
     UINT ntmAvgWidth;
 };
+static_assert(sizeof(NEWTEXTMETRICW) == 76);
 struct ENUMLOGFONTW {
     LOGFONTW elfLogFont;
     WCHAR elfFullName[LF_FULLFACESIZE];
