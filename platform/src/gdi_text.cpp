@@ -250,9 +250,9 @@ BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl
             }
             auto real = RealiseSelected(dc);
             if (!real) return FALSE;
-            LONG width = 0;
+            long long width = 0;
             for (int a : Advances(*real, std::u16string_view(lpString, static_cast<std::size_t>(c)))) width += a;
-            *psizl = {width, real->metrics.tmHeight};
+            *psizl = {static_cast<LONG>(std::min<long long>(width, 0x7fffffff)), real->metrics.tmHeight};
             return TRUE;
         });
     });

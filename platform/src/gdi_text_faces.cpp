@@ -6,6 +6,7 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -17,6 +18,7 @@ namespace platform::gdi {
 namespace {
 
 constexpr const char* kSystemFontFolder = "/usr/share/fonts/truetype/dejavu";
+constexpr double kLargestEm = 16384;
 
 struct FaceFile {
     const char16_t* family;
@@ -243,8 +245,12 @@ std::shared_ptr<const RealFont> Realise(Font& font)
     double em = lf.lfHeight < 0 ? -static_cast<double>(lf.lfHeight)
                 : lf.lfHeight > 0 ? lf.lfHeight * unitsPerEm / (winAscent + winDescent)
                                   : 16.0;
+    // Sizes beyond the largest a face is realised at are realised at it, so
+    // that metrics and sums of advances stay within their integer types.
+    em = std::min(em, kLargestEm);
     real->scaleY = em / unitsPerEm;
-    real->scaleX = lf.lfWidth != 0 ? std::abs(static_cast<double>(lf.lfWidth)) / avgWidth : real->scaleY;
+    real->scaleX = lf.lfWidth != 0 ? std::min(std::abs(static_cast<double>(lf.lfWidth)), kLargestEm) / avgWidth
+                                   : real->scaleY;
     real->slant = lf.lfItalic != 0 ? 0.2679492 : 0.0;
     real->angle = lf.lfEscapement / 10.0 * 3.14159265358979323846 / 180.0;
 

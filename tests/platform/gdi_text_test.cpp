@@ -158,6 +158,20 @@ TEST_F(TextTest, NegativeHeightAsksForTheEmAndPositiveForTheCell)
     }
 }
 
+TEST_F(TextTest, HugeSizesAreRealisedAtTheLargestEm)
+{
+    Canvas canvas(4, 4);
+    LOGFONTW lf = Logical(-2000000000, u"DejaVu Sans");
+    lf.lfWidth = 2000000000;
+    SelectedFont font(canvas.Dc(), lf);
+    TEXTMETRICW tm{};
+    ASSERT_TRUE(GetTextMetricsW(canvas.Dc(), &tm));
+    EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 16384);
+    EXPECT_EQ(tm.tmAveCharWidth, 16384);
+    const std::u16string many(100000, u'W');
+    EXPECT_EQ(Extent(canvas.Dc(), many).cx, 0x7fffffff);
+}
+
 TEST_F(TextTest, ExtentIsTheSumOfTheCharacterWidthsAndTheCellHeight)
 {
     Canvas canvas(4, 4);

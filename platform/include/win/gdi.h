@@ -339,9 +339,10 @@ PLATFORM_API int WINAPI GetPath(HDC hdc, LPPOINT apt, LPBYTE aj, int cpt);
 // Sizes are logical units: lfHeight < 0 asks for that character (em)
 // height, > 0 for that cell height (ascent + descent), 0 for a 16-unit em;
 // lfWidth != 0 scales the glyphs so that the average character width is
-// |lfWidth|. lfEscapement (tenths of a degree, counter-clockwise) turns the
-// baseline. Each glyph advances by its advance width rounded to whole units,
-// so that extents are sums of GetCharWidth32W widths.
+// |lfWidth|; ems and widths above 16384 units are realised at 16384.
+// lfEscapement (tenths of a degree, counter-clockwise) turns the baseline.
+// Each glyph advances by its advance width rounded to whole units, so that
+// extents are sums of GetCharWidth32W widths.
 //
 // When the font folder or a face file is missing, text calls fail with
 // ERROR_FILE_NOT_FOUND and name the missing file in machine::ErrorDetail.
@@ -503,7 +504,6 @@ using FONTENUMPROCW = int(CALLBACK*)(const LOGFONTW* lpelfe, const TEXTMETRICW* 
 // ExtTextOutW options.
 #define ETO_OPAQUE 0x0002
 #define ETO_CLIPPED 0x0004
-#define ETO_GLYPH_INDEX 0x0010
 
 // DrawTextW formats.
 #define DT_TOP 0x00000000
