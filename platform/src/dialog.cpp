@@ -145,6 +145,7 @@ HWND Make(HINSTANCE instance, const DialogTemplate& source, HWND parent, DLGPROC
         auto state = std::make_shared<DialogState>();
         state->modal = modal;
         state->font = font;
+        state->ownFont = font;
         state->baseX = units.x;
         state->baseY = units.y;
         state->templateId = templateId;

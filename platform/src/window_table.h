@@ -39,6 +39,7 @@ struct DialogState {
     bool ended = false;
     INT_PTR result = 0;
     HFONT font = nullptr;
+    HFONT ownFont = nullptr;  // made from the template, deleted with the dialog
     int baseX = 0;  // pixels of 4 horizontal dialog units
     int baseY = 0;  // pixels of 8 vertical dialog units
     UINT templateId = 0;  // the RT_DIALOG id it was made from (0: by name or in memory)

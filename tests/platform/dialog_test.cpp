@@ -36,14 +36,17 @@ protected:
         machine::ui::ClearScenario();
         machine::ui::ClearRecords();
         windowsBefore_ = machine::ui::WindowCount();
+        fontsBefore_ = machine::GdiObjectCount(machine::GdiObjectKind::Font);
     }
     void TearDown() override
     {
         machine::ui::ClearScenario();
         EXPECT_EQ(machine::ui::WindowCount(), windowsBefore_) << "a window was left behind";
+        EXPECT_EQ(machine::GdiObjectCount(machine::GdiObjectKind::Font), fontsBefore_) << "a dialog font was left";
         testsupport::MachineTest::TearDown();
     }
     std::size_t windowsBefore_ = 0;
+    std::size_t fontsBefore_ = 0;
 };
 
 // A dialog procedure that logs and answers as the test sets.
@@ -175,10 +178,11 @@ TEST_F(DialogTest, DialogUnitsMapByTheFontsBaseUnitsAndTheScreenResolution)
         RECT units;
         RECT pixels;
     } cases[] = {
-        // 8 points at 96 dpi: 7 pixels of average width, 13 of height.
-        {"96", {4, 8, 8, 16}, {7, 13, 14, 26}},
-        {"96", {7, 7, 57, 15}, {12, 11, 100, 24}},
-        {"120", {4, 8, 8, 16}, {9, 16, 18, 32}},
+        // The sans face at 8 points and 96 dpi: 6 pixels of average
+        // width, 14 of height; at 120 dpi 7.5 and 17.5, rounded.
+        {"96", {4, 8, 8, 16}, {6, 14, 12, 28}},
+        {"96", {7, 7, 57, 15}, {11, 12, 86, 26}},
+        {"120", {4, 8, 8, 16}, {8, 18, 16, 36}},
     };
     for (const auto& c : cases) {
         machine::SetSetting("logpixels", c.logpixels);
