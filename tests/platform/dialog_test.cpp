@@ -26,28 +26,7 @@ constexpr DWORD kPopup = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 constexpr DWORD kTab = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
 constexpr DWORD kPlain = WS_CHILD | WS_VISIBLE;
 
-class DialogTest : public testsupport::MachineTest {
-protected:
-    void SetUp() override
-    {
-        testsupport::MachineTest::SetUp();
-        windowtest::RegisterTestControls();
-        Log().clear();
-        machine::ui::ClearScenario();
-        machine::ui::ClearRecords();
-        windowsBefore_ = machine::ui::WindowCount();
-        fontsBefore_ = machine::GdiObjectCount(machine::GdiObjectKind::Font);
-    }
-    void TearDown() override
-    {
-        machine::ui::ClearScenario();
-        EXPECT_EQ(machine::ui::WindowCount(), windowsBefore_) << "a window was left behind";
-        EXPECT_EQ(machine::GdiObjectCount(machine::GdiObjectKind::Font), fontsBefore_) << "a dialog font was left";
-        testsupport::MachineTest::TearDown();
-    }
-    std::size_t windowsBefore_ = 0;
-    std::size_t fontsBefore_ = 0;
-};
+using DialogTest = windowtest::UserInterfaceTest;
 
 // A dialog procedure that logs and answers as the test sets.
 INT_PTR g_initAnswer = TRUE;
