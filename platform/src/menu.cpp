@@ -85,6 +85,15 @@ std::optional<ItemAt> Locate(MenuTable& t, HMENU menu, UINT item, UINT flags)
     return std::nullopt;
 }
 
+// As Locate, with ERROR_MENU_ITEM_NOT_FOUND for an item not in a menu
+// that exists.
+std::optional<ItemAt> LocateItem(MenuTable& t, HMENU menu, UINT item, UINT flags)
+{
+    auto found = Locate(t, menu, item, flags);
+    if (!found && t.menus.count(menu)) SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+    return found;
+}
+
 // The item an item-information call names, or nothing with the error (a
 // wrong structure size, a bad menu, an item not there).
 std::optional<ItemAt> LocateForInfo(MenuTable& t, HMENU menu, UINT item, bool byPosition, const MENUITEMINFOW* info)
@@ -93,9 +102,7 @@ std::optional<ItemAt> LocateForInfo(MenuTable& t, HMENU menu, UINT item, bool by
         SetLastError(ERROR_INVALID_PARAMETER);
         return std::nullopt;
     }
-    auto found = Locate(t, menu, item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND);
-    if (!found && t.menus.count(menu)) SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
-    return found;
+    return LocateItem(t, menu, item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND);
 }
 
 // The path to a command a user can choose: every item on the way enabled.
@@ -326,11 +333,8 @@ BOOL WINAPI ModifyMenuW(HMENU hMnu, UINT uPosition, UINT uFlags, UINT_PTR uIDNew
 {
     MenuTable& t = Menus();
     MenuGuard guard(t.lock);
-    auto found = Locate(t, hMnu, uPosition, uFlags);
-    if (!found) {
-        if (t.menus.count(hMnu)) SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
-        return FALSE;
-    }
+    auto found = LocateItem(t, hMnu, uPosition, uFlags);
+    if (!found) return FALSE;
     found->item() = ItemFromFlags(uFlags, uIDNewItem, lpNewItem);
     return TRUE;
 }
@@ -339,11 +343,8 @@ BOOL WINAPI RemoveMenu(HMENU hMenu, UINT uPosition, UINT uFlags)
 {
     MenuTable& t = Menus();
     MenuGuard guard(t.lock);
-    auto found = Locate(t, hMenu, uPosition, uFlags);
-    if (!found) {
-        if (t.menus.count(hMenu)) SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
-        return FALSE;
-    }
+    auto found = LocateItem(t, hMenu, uPosition, uFlags);
+    if (!found) return FALSE;
     found->menu->items.erase(found->menu->items.begin() + static_cast<std::ptrdiff_t>(found->index));
     return TRUE;
 }
@@ -352,11 +353,8 @@ BOOL WINAPI DeleteMenu(HMENU hMenu, UINT uPosition, UINT uFlags)
 {
     MenuTable& t = Menus();
     MenuGuard guard(t.lock);
-    auto found = Locate(t, hMenu, uPosition, uFlags);
-    if (!found) {
-        if (t.menus.count(hMenu)) SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
-        return FALSE;
-    }
+    auto found = LocateItem(t, hMenu, uPosition, uFlags);
+    if (!found) return FALSE;
     const HMENU submenu = found->item().submenu;
     found->menu->items.erase(found->menu->items.begin() + static_cast<std::ptrdiff_t>(found->index));
     if (submenu) DestroyTree(t, submenu);
