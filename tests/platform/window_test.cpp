@@ -5,7 +5,25 @@
 
 #include <string>
 
+#include "win/user.h"
+
 namespace {
+
+// The application's frame class, registered once for the process.
+HINSTANCE AppInstance()
+{
+    static const HINSTANCE instance = [] {
+        const auto module = reinterpret_cast<HINSTANCE>(0x400000);
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = module;
+        wc.lpszClassName = u"AppFrame";
+        RegisterClassExW(&wc);
+        return module;
+    }();
+    return instance;
+}
 
 class WindowTreeTest : public ::testing::Test {
 protected:
@@ -14,7 +32,7 @@ protected:
         if (IsWindow(owner_)) DestroyWindow(owner_);
     }
     HWND owner_ = CreateWindowExW(0, u"AppFrame", u"Application", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr,
-                                  reinterpret_cast<HINSTANCE>(0x400000), nullptr);
+                                  AppInstance(), nullptr);
 };
 
 TEST_F(WindowTreeTest, GetParentAnswersParentOfChildAndOwnerOfPopup)
@@ -24,7 +42,7 @@ TEST_F(WindowTreeTest, GetParentAnswersParentOfChildAndOwnerOfPopup)
     const HWND page = CreateWindowExW(0, u"#32770", u"", WS_CHILD, 0, 0, 10, 10, sheet, reinterpret_cast<HMENU>(7),
                                       nullptr, nullptr);
     const HWND ownedOverlapped =
-        CreateWindowExW(0, u"AppFrame", u"", WS_OVERLAPPED, 0, 0, 10, 10, owner_, nullptr, nullptr, nullptr);
+        CreateWindowExW(0, u"AppFrame", u"", WS_OVERLAPPED, 0, 0, 10, 10, owner_, nullptr, AppInstance(), nullptr);
     ASSERT_TRUE(sheet && page && ownedOverlapped);
     EXPECT_EQ(GetParent(page), sheet);
     EXPECT_EQ(GetParent(sheet), owner_);

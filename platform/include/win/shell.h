@@ -85,3 +85,19 @@ PLATFORM_API LPWSTR* WINAPI CommandLineToArgvW(LPCWSTR lpCmdLine, int* pNumArgs)
 PLATFORM_API DWORD WINAPI SHDeleteKeyW(HKEY hKey, LPCWSTR pszSubKey);
 
 }  // extern "C"
+
+// ShellExecuteW: the shell opens a document, a program or an address. On
+// this machine nothing runs: every call is recorded (machine/ui.h lists
+// them) and answered as the shell would. Success is a value above 32;
+// failures: SE_ERR_FNF for a file that does not exist (a path is taken
+// relative to lpDirectory when it has no drive), SE_ERR_NOASSOC for a verb
+// other than open, edit, explore, print and runas (null is open); the last
+// error is set to match.
+#define SE_ERR_FNF 2
+#define SE_ERR_PNF 3
+#define SE_ERR_ACCESSDENIED 5
+#define SE_ERR_NOASSOC 31
+#define ERROR_NO_ASSOCIATION 1155L
+
+extern "C" PLATFORM_API HINSTANCE WINAPI ShellExecuteW(HWND hwnd, LPCWSTR lpOperation, LPCWSTR lpFile,
+                                                       LPCWSTR lpParameters, LPCWSTR lpDirectory, INT nShowCmd);

@@ -1,6 +1,8 @@
-// Headless windows: the window tree with each window's class name, text,
-// styles, owning module and user data. No messages are dispatched yet and
-// window classes are not checked: any class name is accepted.
+// Headless windows: the window tree with each window's class, text, styles,
+// owning module and data. Classes, procedures and messages are in
+// win/user.h; CreateWindowExW needs a registered class (else
+// ERROR_CANNOT_FIND_WND_CLASS) and sends WM_NCCREATE and WM_CREATE, and the
+// text calls go through WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH.
 //
 // A window created with a parent is a child of it; DestroyWindow destroys
 // the window's children and owned windows with it. GetParent answers the
@@ -44,9 +46,10 @@ PLATFORM_API BOOL WINAPI SetWindowTextW(HWND hWnd, LPCWSTR lpString);
 // characters copied (0 for an empty text or an invalid window).
 PLATFORM_API int WINAPI GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount);
 PLATFORM_API int WINAPI GetWindowTextLengthW(HWND hWnd);
-// GWL_STYLE, GWL_EXSTYLE, GWLP_HINSTANCE, GWLP_HWNDPARENT, GWLP_ID and
-// GWLP_USERDATA; another index gives 0 with ERROR_INVALID_INDEX. The setter
-// returns the previous value.
+// GWL_STYLE, GWL_EXSTYLE, GWLP_WNDPROC, GWLP_HINSTANCE, GWLP_HWNDPARENT,
+// GWLP_ID, GWLP_USERDATA, and offsets 0 and up into the class's extra
+// window bytes; another index (or an offset past the extra bytes) gives 0
+// with ERROR_INVALID_INDEX. The setter returns the previous value.
 PLATFORM_API LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex);
 PLATFORM_API LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 

@@ -12,6 +12,7 @@
 #include "win/modules.h"
 #include "win/registry.h"
 #include "win/scoped.h"
+#include "win/user.h"
 #include "win/window.h"
 
 namespace Kvpf {
@@ -40,6 +41,15 @@ protected:
     // one page; returns the page.
     HWND MakeSheet(const std::u16string& title, HINSTANCE ownerModule = nullptr)
     {
+        static const ATOM frameClass = [] {
+            WNDCLASSEXW wc{};
+            wc.cbSize = sizeof wc;
+            wc.style = CS_GLOBALCLASS;
+            wc.lpfnWndProc = DefWindowProcW;
+            wc.lpszClassName = u"Frame";
+            return RegisterClassExW(&wc);
+        }();
+        EXPECT_NE(frameClass, 0);
         owner_ = CreateWindowExW(0, u"Frame", u"Owner", WS_OVERLAPPED, 0, 0, 1, 1, nullptr, nullptr, ownerModule,
                                  nullptr);
         const HWND sheet =

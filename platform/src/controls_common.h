@@ -1,0 +1,137 @@
+// What the control classes share: the per-window state table, the way a
+// control tells its parent what happened (WM_COMMAND for the classic
+// controls, WM_NOTIFY for the common ones) and text copies in the shape the
+// messages answer them.
+//
+// A control's state lives in its class's table from WM_NCCREATE to
+// WM_NCDESTROY. The procedure holds a shared reference while it runs, so a
+// parent that destroys the control while handling one of its notifications
+// leaves the running procedure a valid state to finish with.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "win/commctrl.h"
+#include "win/user.h"
+
+namespace platform::controls {
+
+template <class State>
+class StateTable {
+public:
+    std::shared_ptr<State> Make(HWND window)
+    {
+        auto state = std::make_shared<State>();
+        std::lock_guard<std::mutex> guard(lock_);
+        states_[window] = state;
+        return state;
+    }
+    std::shared_ptr<State> Get(HWND window)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        auto it = states_.find(window);
+        return it == states_.end() ? nullptr : it->second;
+    }
+    void Drop(HWND window)
+    {
+        std::shared_ptr<State> last;  // released outside the lock
+        std::lock_guard<std::mutex> guard(lock_);
+        auto it = states_.find(window);
+        if (it == states_.end()) return;
+        last = std::move(it->second);
+        states_.erase(it);
+    }
+
+private:
+    std::mutex lock_;
+    std::map<HWND, std::shared_ptr<State>> states_;
+};
+
+// The state table of a control class, one per state type (kept past static
+// destruction: windows may outlive it).
+template <class State>
+StateTable<State>& TableOf()
+{
+    static auto* table = new StateTable<State>;
+    return *table;
+}
+
+// The procedure of a control class over its state table: makes the state on
+// WM_NCCREATE, hands every message with its state to Handle, drops the state
+// after WM_NCDESTROY. Messages of a window without state (none should
+// arrive) go to DefWindowProcW.
+template <class State, LRESULT (*Handle)(State&, HWND, UINT, WPARAM, LPARAM)>
+LRESULT ControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    StateTable<State>& table = TableOf<State>();
+    std::shared_ptr<State> state = message == WM_NCCREATE ? table.Make(window) : table.Get(window);
+    if (!state) return DefWindowProcW(window, message, wParam, lParam);
+    const LRESULT result = Handle(*state, window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) table.Drop(window);
+    return result;
+}
+
+inline DWORD StyleOf(HWND window) { return static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)); }
+inline void SetStyleBits(HWND window, DWORD bits, bool on)
+{
+    const DWORD style = StyleOf(window);
+    SetWindowLongPtrW(window, GWL_STYLE, static_cast<LONG_PTR>(on ? style | bits : style & ~bits));
+}
+
+// WM_COMMAND (id, code) from a classic control to its parent.
+inline void NotifyCommand(HWND control, int code)
+{
+    HWND parent = GetParent(control);
+    if (!parent) return;
+    const int id = GetDlgCtrlID(control);
+    SendMessageW(parent, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control));
+}
+
+// WM_NOTIFY from a common control: fills the record's header and returns
+// the parent's answer (0 without a parent).
+inline LRESULT NotifyParent(HWND control, NMHDR& header, int code)
+{
+    header.hwndFrom = control;
+    header.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
+    header.code = static_cast<UINT>(code);
+    HWND parent = GetParent(control);
+    if (!parent) return 0;
+    return SendMessageW(parent, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+}
+
+// Copies a text for WM_GETTEXT-like messages: at most capacity - 1
+// characters and the terminator; the characters copied.
+inline LRESULT CopyOut(std::u16string_view text, LPWSTR buffer, std::size_t capacity)
+{
+    if (!buffer || capacity == 0) return 0;
+    const std::size_t n = std::min(text.size(), capacity - 1);
+    text.copy(buffer, n);
+    buffer[n] = 0;
+    return static_cast<LRESULT>(n);
+}
+
+// A text given by pointer, empty for null.
+inline std::u16string TextOf(LPARAM text)
+{
+    const auto* p = reinterpret_cast<LPCWSTR>(text);
+    return p ? std::u16string(p) : std::u16string();
+}
+
+// Row height of list-like controls (list box, combo list, list and tree
+// views) without an owner's measure: the dialog font's line at 96 dpi.
+inline constexpr int kRowHeight = 17;
+// The header of a report-view list.
+inline constexpr int kHeaderHeight = 24;
+
+// The width of a text in pixels as the controls lay it out.
+int TextWidth(HWND window, std::u16string_view text);
+
+// WM_MEASUREITEM to the control's parent for an owner-drawn item; the height
+// the parent answers (the default when it leaves it).
+UINT MeasureItem(HWND control, UINT ctlType, UINT itemId, UINT defaultHeight, ULONG_PTR itemData);
+
+}  // namespace platform::controls

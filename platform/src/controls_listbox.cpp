@@ -1,0 +1,208 @@
+// The ListBox class: a list of texts with one selection (or several with
+// LBS_MULTIPLESEL / LBS_EXTENDEDSEL), owner-drawn rows of a fixed height.
+#include <algorithm>
+
+#include "controls.h"
+#include "controls_common.h"
+#include "controls_itemlist.h"
+
+namespace platform::controls {
+namespace {
+
+struct ListBoxState {
+    ItemList items;
+    std::vector<bool> selected;  // multiple-selection lists
+    int current = -1;            // the selection of a single-selection list, the caret of the others
+    int top = 0;
+    UINT itemHeight = kRowHeight;
+};
+
+bool IsMultiple(HWND window) { return (StyleOf(window) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
+bool IsOwnerDraw(HWND window) { return (StyleOf(window) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0; }
+
+void Notify(HWND window, int code)
+{
+    if (StyleOf(window) & LBS_NOTIFY) NotifyCommand(window, code);
+}
+
+int VisibleRows(const ListBoxState& s, HWND window)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    return s.itemHeight ? std::max(0, static_cast<int>((client.bottom - client.top) / static_cast<int>(s.itemHeight))) : 0;
+}
+
+RECT ItemRect(const ListBoxState& s, HWND window, int index)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    const int h = static_cast<int>(s.itemHeight);
+    return RECT{0, (index - s.top) * h, client.right, (index - s.top + 1) * h};
+}
+
+// Keeps the selection flags in step with the items.
+void Inserted(ListBoxState& s, int index)
+{
+    s.selected.insert(s.selected.begin() + index, false);
+    if (s.current >= index) ++s.current;
+}
+
+// LB_ADDSTRING (append, or in order for LBS_SORT) or LB_INSERTSTRING at index.
+LRESULT Add(ListBoxState& s, bool append, int index, LPARAM value)
+{
+    const int at = append ? s.items.Add(value) : s.items.Insert(index, value);
+    if (at < 0) return LB_ERR;
+    Inserted(s, at);
+    return at;
+}
+
+LRESULT Delete(ListBoxState& s, int index)
+{
+    if (!s.items.Remove(index)) return LB_ERR;
+    s.selected.erase(s.selected.begin() + index);
+    if (s.current == index) s.current = -1;
+    else if (s.current > index) --s.current;
+    return s.items.Count();
+}
+
+LRESULT SetCurSel(ListBoxState& s, HWND window, int index)
+{
+    if (IsMultiple(window)) return LB_ERR;
+    if (!s.items.Valid(index)) {
+        s.current = -1;
+        return LB_ERR;  // also for -1, which only clears the selection
+    }
+    s.current = index;
+    return index;
+}
+
+LRESULT SetSel(ListBoxState& s, HWND window, bool select, int index)
+{
+    if (!IsMultiple(window)) return LB_ERR;
+    if (index == -1) {
+        std::fill(s.selected.begin(), s.selected.end(), select);
+        return 0;
+    }
+    if (!s.items.Valid(index)) return LB_ERR;
+    s.selected[static_cast<std::size_t>(index)] = select;
+    s.current = index;
+    return 0;
+}
+
+// What a click or an arrow key on row index does.
+void UserSelect(ListBoxState& s, HWND window, int index)
+{
+    if (!s.items.Valid(index)) return;
+    if (IsMultiple(window)) {
+        s.selected[static_cast<std::size_t>(index)] = !s.selected[static_cast<std::size_t>(index)];
+        s.current = index;
+    } else {
+        s.current = index;
+    }
+    Notify(window, LBN_SELCHANGE);
+}
+
+int RowAt(const ListBoxState& s, LPARAM point)
+{
+    const int y = GET_Y_LPARAM(point);
+    return s.itemHeight ? s.top + y / static_cast<int>(s.itemHeight) : -1;
+}
+
+LRESULT Handle(ListBoxState& s, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const auto index = static_cast<int>(wParam);
+    switch (message) {
+    case WM_CREATE: {
+        const DWORD style = StyleOf(window);
+        s.items.Configure(!IsOwnerDraw(window) || (style & LBS_HASSTRINGS), (style & LBS_SORT) != 0);
+        if (style & LBS_OWNERDRAWFIXED) s.itemHeight = MeasureItem(window, ODT_LISTBOX, 0, s.itemHeight, 0);
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    case LB_ADDSTRING: return Add(s, true, 0, lParam);
+    case LB_INSERTSTRING: return Add(s, false, index, lParam);
+    case LB_DELETESTRING: return Delete(s, index);
+    case LB_RESETCONTENT:
+        s.items.Clear();
+        s.selected.clear();
+        s.current = -1;
+        s.top = 0;
+        return 0;
+    case LB_GETCOUNT: return s.items.Count();
+    case LB_GETTEXT: return s.items.CopyText(index, reinterpret_cast<void*>(lParam));
+    case LB_GETTEXTLEN: return s.items.TextLength(index);
+    case LB_GETITEMDATA: return s.items.DataOf(index);
+    case LB_SETITEMDATA: return s.items.SetData(index, lParam);
+    case LB_FINDSTRING: return s.items.Find(index, lParam, false);
+    case LB_FINDSTRINGEXACT: return s.items.Find(index, lParam, true);
+    case LB_SELECTSTRING: {
+        const int found = s.items.Find(index, lParam, false);
+        if (found < 0) return LB_ERR;
+        return IsMultiple(window) ? LB_ERR : SetCurSel(s, window, found);
+    }
+    case LB_SETCURSEL: return SetCurSel(s, window, index);
+    case LB_GETCURSEL: return s.current;  // the caret item of a multiple-selection list
+    case LB_SETSEL: return SetSel(s, window, wParam != 0, static_cast<int>(lParam));
+    case LB_GETSEL:
+        if (!s.items.Valid(index)) return LB_ERR;
+        return IsMultiple(window) ? (s.selected[static_cast<std::size_t>(index)] ? 1 : 0) : (s.current == index ? 1 : 0);
+    case LB_GETSELCOUNT:
+        if (!IsMultiple(window)) return LB_ERR;
+        return std::count(s.selected.begin(), s.selected.end(), true);
+    case LB_SETITEMHEIGHT:
+        if (lParam <= 0 || lParam > 255) return LB_ERR;
+        s.itemHeight = static_cast<UINT>(lParam);  // fixed rows: one height for all
+        return 0;
+    case LB_GETITEMHEIGHT: return static_cast<LRESULT>(s.itemHeight);
+    case LB_GETTOPINDEX: return s.top;
+    case LB_SETTOPINDEX:
+        if (index != 0 && !s.items.Valid(index)) return LB_ERR;
+        s.top = index;
+        return 0;
+    case LB_GETITEMRECT: {
+        auto* rect = reinterpret_cast<RECT*>(lParam);
+        if (!rect || (index != 0 && !s.items.Valid(index))) return LB_ERR;
+        *rect = ItemRect(s, window, index);
+        return 1;
+    }
+    case LB_GETLISTBOXINFO: return VisibleRows(s, window);
+    case WM_LBUTTONDOWN:
+        SetFocus(window);
+        UserSelect(s, window, RowAt(s, lParam));
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        if (s.items.Valid(RowAt(s, lParam))) Notify(window, LBN_DBLCLK);
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam == VK_UP && s.current > 0) UserSelect(s, window, s.current - 1);
+        if (wParam == VK_DOWN && s.current + 1 < s.items.Count()) UserSelect(s, window, s.current + 1);
+        return 0;
+    case WM_SETFOCUS: Notify(window, LBN_SETFOCUS); return 0;
+    case WM_KILLFOCUS: Notify(window, LBN_KILLFOCUS); return 0;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    default: return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return ControlProcedure<ListBoxState, Handle>(window, message, wParam, lParam);
+}
+
+bool ListBoxChoose(HWND window, int index, bool doubleClick)
+{
+    auto s = TableOf<ListBoxState>().Get(window);
+    if (!s || !s->items.Valid(index)) return false;
+    SetFocus(window);
+    UserSelect(*s, window, index);
+    if (doubleClick) Notify(window, LBN_DBLCLK);
+    return true;
+}
+
+}  // namespace platform::controls
+
+extern "C" PLATFORM_API DWORD WINAPI GetListBoxInfo(HWND hwnd)
+{
+    return static_cast<DWORD>(SendMessageW(hwnd, LB_GETLISTBOXINFO, 0, 0));
+}

@@ -1,0 +1,129 @@
+// The common dialogs answered by the scenario.
+#include "win/commdlg.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "machine/ui.h"
+#include "support/machine_fixture.h"
+
+namespace {
+
+using machine::ui::ModalKind;
+
+class CommonDialogTest : public testsupport::MachineTest {
+protected:
+    void SetUp() override
+    {
+        testsupport::MachineTest::SetUp();
+        machine::ui::ClearRecords();
+        WriteHostFile(Host(u"C:\\temp\\overlay.frm"), "form");
+    }
+    void TearDown() override
+    {
+        machine::ui::ClearScenario();
+        testsupport::MachineTest::TearDown();
+    }
+    // An open-file block as the form pages fill theirs: 260-character
+    // buffers, one filter.
+    OPENFILENAMEW Block(DWORD flags)
+    {
+        OPENFILENAMEW ofn{};
+        ofn.lStructSize = sizeof ofn;
+        ofn.lpstrFilter = u"Forms\0*.frm\0";
+        ofn.nFilterIndex = 1;
+        ofn.lpstrFile = file_;
+        ofn.nMaxFile = 260;
+        ofn.lpstrFileTitle = title_;
+        ofn.nMaxFileTitle = 260;
+        ofn.Flags = flags;
+        return ofn;
+    }
+    WCHAR file_[260] = {};
+    WCHAR title_[260] = {};
+};
+
+TEST_F(CommonDialogTest, OpenFileDialogTakesAnExistingFileAndSplitsItsName)
+{
+    struct Case {
+        const char* what;
+        const char16_t* path;
+        DWORD flags;
+        bool accepted;
+    } cases[] = {
+        {"an existing file", u"C:\\temp\\overlay.frm", OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST, true},
+        {"a missing file that must exist", u"C:\\temp\\missing.frm", OFN_FILEMUSTEXIST, false},
+        {"a missing folder that must exist", u"C:\\nowhere\\new.frm", OFN_PATHMUSTEXIST, false},
+        {"a missing file that may be new", u"C:\\temp\\new.frm", OFN_PATHMUSTEXIST, true},
+    };
+    for (const auto& c : cases) {
+        OPENFILENAMEW ofn = Block(c.flags);
+        bool accepted = !c.accepted;
+        machine::ui::SetScenario([&](ModalKind kind, HWND dialog) {
+            EXPECT_EQ(kind, ModalKind::OpenFile);
+            accepted = machine::ui::ChooseFile(dialog, c.path);
+        });
+        EXPECT_EQ(GetOpenFileNameW(&ofn), c.accepted ? TRUE : FALSE) << c.what;
+        EXPECT_EQ(accepted, c.accepted) << c.what;
+        EXPECT_EQ(CommDlgExtendedError(), 0u) << c.what;
+        if (!c.accepted) continue;
+        EXPECT_EQ(std::u16string(file_), c.path) << c.what;
+        EXPECT_EQ(ofn.nFileOffset, 8) << c.what;
+        EXPECT_EQ(std::u16string(file_ + ofn.nFileExtension), u"frm") << c.what;
+        EXPECT_EQ(std::u16string(title_), std::u16string(c.path).substr(8)) << c.what;
+    }
+}
+
+TEST_F(CommonDialogTest, SaveDialogAddsTheDefaultExtensionAndReportsAShortBuffer)
+{
+    OPENFILENAMEW ofn = Block(OFN_OVERWRITEPROMPT);
+    ofn.lpstrDefExt = u"pdf";
+    machine::ui::SetScenario([](ModalKind kind, HWND dialog) {
+        EXPECT_EQ(kind, ModalKind::SaveFile);
+        machine::ui::ChooseFile(dialog, u"C:\\temp\\report");
+    });
+    ASSERT_TRUE(GetSaveFileNameW(&ofn));
+    EXPECT_EQ(std::u16string(file_), u"C:\\temp\\report.pdf");
+
+    ofn.nMaxFile = 10;
+    EXPECT_FALSE(GetSaveFileNameW(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(FNERR_BUFFERTOOSMALL));
+    EXPECT_EQ(file_[0], 19);  // the characters needed, terminator included
+}
+
+TEST_F(CommonDialogTest, CancelAndAWrongSizeAreToldApart)
+{
+    OPENFILENAMEW ofn = Block(0);
+    machine::ui::ClearScenario();
+    EXPECT_FALSE(GetOpenFileNameW(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    EXPECT_FALSE(machine::ui::ModalRecords().back().answered);
+
+    ofn.lStructSize = 76;
+    EXPECT_FALSE(GetOpenFileNameW(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(CDERR_STRUCTSIZE));
+}
+
+TEST_F(CommonDialogTest, ColourDialogAnswersTheChosenColour)
+{
+    COLORREF custom[16] = {RGB(1, 2, 3)};
+    CHOOSECOLORW cc{};
+    cc.lStructSize = sizeof cc;
+    cc.rgbResult = RGB(1, 2, 3);
+    cc.lpCustColors = custom;
+    cc.Flags = CC_RGBINIT;
+    machine::ui::SetScenario([](ModalKind kind, HWND dialog) {
+        EXPECT_EQ(kind, ModalKind::Color);
+        EXPECT_FALSE(machine::ui::ChooseFile(dialog, u"C:\\x"));  // not a file dialog
+        machine::ui::ChooseColor(dialog, RGB(200, 10, 10));
+    });
+    ASSERT_TRUE(ChooseColorW(&cc));
+    EXPECT_EQ(cc.rgbResult, RGB(200, 10, 10));
+
+    machine::ui::SetScenario([](ModalKind, HWND dialog) { machine::ui::Cancel(dialog); });
+    EXPECT_FALSE(ChooseColorW(&cc));
+    EXPECT_TRUE(machine::ui::ModalRecords().back().answered);
+}
+
+}  // namespace
