@@ -246,11 +246,15 @@ TEST_F(PropertySheetTest, PageHandlesLiveUntilTheSheetEndsAndStaleOnesAreRefused
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     EXPECT_EQ(PropertySheetW(&header), -1);
 
-    // A sheet none of whose pages can be made (its control class is not
-    // there for another module) fails.
+    // A sheet none of whose pages can be made (a control class of its
+    // template is registered nowhere) fails.
+    platform::dialogs::ItemTemplate unknown = Control(0x80, 5, u"", 0, 0, 10, 10);
+    unknown.windowClass.isOrdinal = false;
+    unknown.windowClass.text = u"NoSuchControl";
+    const std::vector<BYTE> orphanTemplate = DialogBytes(WS_CHILD, 100, 50, u"", {unknown});
     PROPSHEETPAGEW orphan = page;
     orphan.dwFlags = PSP_DLGINDIRECT;
-    orphan.hInstance = reinterpret_cast<HINSTANCE>(0x990000);
+    orphan.pResource = AsTemplate(orphanTemplate);
     header.dwFlags = PSH_PROPSHEETPAGE;
     header.ppsp = &orphan;
     EXPECT_EQ(PropertySheetW(&header), -1);
