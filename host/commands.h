@@ -17,6 +17,7 @@ int RunRemove(const Arguments& args, std::ostream& out);
 int RunDescribe(const Arguments& args, std::ostream& out);
 int RunSetting(const Arguments& args, std::ostream& out);
 int RunCoreOptions(const Arguments& args, std::ostream& out);
+int RunText(const Arguments& args, std::ostream& out);
 
 // A machine setting that `setting` shows and changes (see win/machine.h).
 struct MachineSetting {

@@ -44,6 +44,11 @@ const Command kCommands[] = {
      "FEATURE=OPTION is set in FILE (public:FIELD names a public devmode field that shares a core feature's name)",
      true, true},
     {"setting", host::RunSetting, "setting NAME [VALUE]", "show or change a machine setting (listed below)", true},
+    {"text", host::RunText, "text TEXT OUT.png [--font FACE] [--size POINTS] [--width PIXELS] [--bold]",
+     "lay the text out in the font (points at the screen's resolution; with --width, broken into lines that "
+     "wide) and write it as a PNG picture; prints the face the font was realised on, its metrics and the text's "
+     "box",
+     true},
     {"help", RunHelp, "help", "print this text (also drvhost --help or -h)", false},
 };
 

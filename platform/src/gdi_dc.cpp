@@ -18,6 +18,12 @@ namespace platform::gdi {
 
 POINT DeviceContext::ToDevice(double x, double y) const
 {
+    ToDeviceExact(x, y);
+    return {static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
+}
+
+void DeviceContext::ToDeviceExact(double& x, double& y) const
+{
     const DcState& s = state;
     if (s.graphicsMode == GM_ADVANCED) {
         const XFORM& w = s.world;
@@ -33,14 +39,9 @@ POINT DeviceContext::ToDevice(double x, double y) const
         x = x - s.windowOrg.x + s.viewportOrg.x;
         y = y - s.windowOrg.y + s.viewportOrg.y;
     }
-    return {static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
 }
 
-}  // namespace platform::gdi
-
-namespace {
-
-HDC NewDc(bool memory)
+std::shared_ptr<DeviceContext> MakeDc(bool memory)
 {
     auto dc = std::make_shared<DeviceContext>();
     dc->memory = memory;
@@ -49,6 +50,8 @@ HDC NewDc(bool memory)
     s.brush = FindAs<Brush>(s.brushHandle, Kind::Brush);
     s.penHandle = static_cast<HPEN>(Stock(BLACK_PEN));
     s.pen = FindAs<Pen>(s.penHandle, Kind::Pen);
+    s.fontHandle = static_cast<HFONT>(Stock(SYSTEM_FONT));
+    s.font = FindAs<Font>(s.fontHandle, Kind::Font);
     if (memory) {
         s.bitmapHandle = DefaultBitmap();
         s.bitmap = FindAs<Bitmap>(s.bitmapHandle, Kind::Bitmap);
@@ -56,8 +59,14 @@ HDC NewDc(bool memory)
         s.bitmap = ScreenSurface();
     }
     RetainState(s);
-    return static_cast<HDC>(Add(dc));
+    return dc;
 }
+
+}  // namespace platform::gdi
+
+namespace {
+
+HDC NewDc(bool memory) { return static_cast<HDC>(Add(MakeDc(memory))); }
 
 BOOL DestroyDc(HDC hdc, bool memory)
 {
@@ -108,13 +117,15 @@ int WINAPI ReleaseDC(HWND, HDC hDC)
     return DestroyDc(hDC, false) ? 1 : 0;
 }
 
-HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR, LPCWSTR, const void*)
+HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR, const void* pdm)
 {
     return platform::LastErrorCall("CreateDCW", static_cast<HDC>(nullptr), [&]() -> HDC {
-        std::lock_guard lock(Lock());
         std::u16string driver = pwszDriver != nullptr ? std::u16string(pwszDriver) : std::u16string();
         for (auto& ch : driver)
             if (ch >= u'a' && ch <= u'z') ch = static_cast<char16_t>(ch - u'a' + u'A');
+        // The printer's driver is called without the table's lock.
+        if (driver == u"WINSPOOL") return CreatePrinterDc(pwszDevice, static_cast<const DEVMODEW*>(pdm));
+        std::lock_guard lock(Lock());
         if (driver != u"DISPLAY") {
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
@@ -138,9 +149,17 @@ HDC WINAPI CreateCompatibleDC(HDC hdc)
 BOOL WINAPI DeleteDC(HDC hdc)
 {
     return platform::LastErrorCall("DeleteDC", FALSE, [&]() -> BOOL {
-        std::lock_guard lock(Lock());
-        auto dc = FindDc(hdc);
-        return dc ? DestroyDc(hdc, dc->memory) : DestroyDc(hdc, true);
+        std::shared_ptr<PrinterContext> printer;
+        BOOL done = FALSE;
+        {
+            std::lock_guard lock(Lock());
+            auto dc = FindDc(hdc);
+            if (dc) printer = DetachPrinter(*dc);
+            done = dc ? DestroyDc(hdc, dc->memory) : DestroyDc(hdc, true);
+        }
+        // A printer's document still open is aborted, outside the lock.
+        if (printer) FinishPrinter(std::move(printer));
+        return done;
     });
 }
 
@@ -174,6 +193,7 @@ BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC)
 int WINAPI GetDeviceCaps(HDC hdc, int index)
 {
     return OnDc(hdc, 0, [&](DeviceContext& dc) -> int {
+        if (int value = 0; PrinterCaps(dc, index, value)) return value;
         const Bitmap& surface = *dc.state.bitmap;
         int dpi = static_cast<int>(machine::SettingNumber("logpixels"));
         if (dpi <= 0) dpi = 96;

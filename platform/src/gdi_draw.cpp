@@ -52,20 +52,6 @@ void Line(DeviceContext& dc, POINT a, POINT b, bool withEnd)
     if (withEnd) Stamp(dc, x, y);
 }
 
-// The device box of a logical rectangle: the bounds of its mapped corners.
-RECT DeviceBox(const DeviceContext& dc, int left, int top, int right, int bottom)
-{
-    std::array<POINT, 4> corners{dc.ToDevice(left, top), dc.ToDevice(right, top), dc.ToDevice(left, bottom),
-                                 dc.ToDevice(right, bottom)};
-    RECT r{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
-    for (const POINT& p : corners) {
-        r.left = std::min(r.left, p.x);
-        r.top = std::min(r.top, p.y);
-        r.right = std::max(r.right, p.x);
-        r.bottom = std::max(r.bottom, p.y);
-    }
-    return r;
-}
 
 // A rectangle's edges in order, whichever corners were given.
 RECT Ordered(int left, int top, int right, int bottom)
@@ -119,6 +105,25 @@ BOOL Draw(const char* name, HDC hdc, Body&& body)
 }
 
 }  // namespace
+
+namespace platform::gdi {
+
+// The device box of a logical rectangle: the bounds of its mapped corners.
+RECT DeviceBox(const DeviceContext& dc, int left, int top, int right, int bottom)
+{
+    std::array<POINT, 4> corners{dc.ToDevice(left, top), dc.ToDevice(right, top), dc.ToDevice(left, bottom),
+                                 dc.ToDevice(right, bottom)};
+    RECT r{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+    for (const POINT& p : corners) {
+        r.left = std::min(r.left, p.x);
+        r.top = std::min(r.top, p.y);
+        r.right = std::max(r.right, p.x);
+        r.bottom = std::max(r.bottom, p.y);
+    }
+    return r;
+}
+
+}  // namespace platform::gdi
 
 extern "C" {
 

@@ -2,6 +2,7 @@
 // creating, selecting, describing and deleting brushes, pens and bitmaps.
 #include "gdi_objects.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -77,6 +78,7 @@ void RetainState(const DcState& state)
     Retain(state.bitmapHandle);
     Retain(state.brushHandle);
     Retain(state.penHandle);
+    Retain(state.fontHandle);
 }
 
 void ReleaseState(const DcState& state)
@@ -84,6 +86,7 @@ void ReleaseState(const DcState& state)
     Release(state.bitmapHandle);
     Release(state.brushHandle);
     Release(state.penHandle);
+    Release(state.fontHandle);
 }
 
 std::uint32_t MonoOf(COLORREF c)
@@ -104,6 +107,20 @@ std::shared_ptr<Bitmap> NewBitmap(int width, int height, int bpp, bool dibSectio
     bitmap->bits.assign(static_cast<std::size_t>(bitmap->stride) * static_cast<std::size_t>(height), 0);
     if (bpp == 1 && !dibSection) bitmap->palette = {{0, 0, 0, 0}, {255, 255, 255, 0}};
     return bitmap;
+}
+
+std::shared_ptr<Bitmap> CopyBitmap(const Bitmap& bitmap)
+{
+    auto copy = std::make_shared<Bitmap>();
+    copy->width = bitmap.width;
+    copy->height = bitmap.height;
+    copy->bpp = bitmap.bpp;
+    copy->stride = bitmap.stride;
+    copy->topDown = bitmap.topDown;
+    copy->dibSection = bitmap.dibSection;
+    copy->palette = bitmap.palette;
+    copy->bits = bitmap.bits;
+    return copy;
 }
 
 std::uint8_t* Bitmap::Row(int y)
@@ -215,6 +232,24 @@ StockSet& Stocks()
         stock(WHITE_PEN, std::make_shared<Pen>(PS_SOLID, 1, RGB(255, 255, 255)));
         stock(BLACK_PEN, std::make_shared<Pen>(PS_SOLID, 1, RGB(0, 0, 0)));
         stock(NULL_PEN, std::make_shared<Pen>(PS_NULL, 1, 0));
+        // The stock fonts: proportional ones on the sans family, fixed ones
+        // on the mono family; the dialog font at 8 points on a 96 dpi screen.
+        auto font = [&](int index, LONG height, BYTE pitchAndFamily, const char16_t* face) {
+            LOGFONTW lf{};
+            lf.lfHeight = height;
+            lf.lfWeight = FW_NORMAL;
+            lf.lfCharSet = DEFAULT_CHARSET;
+            lf.lfPitchAndFamily = pitchAndFamily;
+            for (int i = 0; face[i] != 0 && i < LF_FACESIZE - 1; ++i) lf.lfFaceName[i] = face[i];
+            stock(index, NewFont(lf));
+        };
+        font(SYSTEM_FONT, 16, VARIABLE_PITCH | FF_SWISS, u"System");
+        font(DEVICE_DEFAULT_FONT, 16, VARIABLE_PITCH | FF_SWISS, u"System");
+        font(ANSI_VAR_FONT, 13, VARIABLE_PITCH | FF_SWISS, u"MS Sans Serif");
+        font(DEFAULT_GUI_FONT, -11, VARIABLE_PITCH | FF_SWISS, u"MS Shell Dlg");
+        font(ANSI_FIXED_FONT, 13, FIXED_PITCH | FF_MODERN, u"Courier");
+        font(OEM_FIXED_FONT, 12, FIXED_PITCH | FF_MODERN, u"Terminal");
+        font(SYSTEM_FIXED_FONT, 16, FIXED_PITCH | FF_MODERN, u"Fixedsys");
         // Not a GetStockObject index: the bitmap memory contexts start with.
         s.bitmap = static_cast<HBITMAP>(stock(-1, NewBitmap(1, 1, 1, false)));
         return s;
@@ -254,6 +289,8 @@ std::size_t GdiObjectCount(GdiObjectKind kind)
     Kind wanted = kind == GdiObjectKind::DeviceContext ? Kind::DeviceContext
                   : kind == GdiObjectKind::Bitmap      ? Kind::Bitmap
                   : kind == GdiObjectKind::Brush       ? Kind::Brush
+                  : kind == GdiObjectKind::Font        ? Kind::Font
+                  : kind == GdiObjectKind::Icon        ? Kind::Icon
                                                        : Kind::Pen;
     std::size_t count = 0;
     for (const auto& [key, object] : platform::gdi::Objects().objects)
@@ -521,7 +558,7 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h)
         std::lock_guard lock(Lock());
         auto dc = FindDc(hdc);
         auto object = Find(h);
-        if (!dc || !object || object->kind == Kind::DeviceContext) {
+        if (!dc || !object || object->kind == Kind::DeviceContext || object->kind == Kind::Icon) {
             SetLastError(ERROR_INVALID_HANDLE);
             return nullptr;
         }
@@ -537,6 +574,7 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h)
         }
         case Kind::Brush: previous = Replace(s.brush, s.brushHandle, object, h); break;
         case Kind::Pen: previous = Replace(s.pen, s.penHandle, object, h); break;
+        case Kind::Font: previous = Replace(s.font, s.fontHandle, object, h); break;
         default: break;
         }
         return previous;
@@ -552,6 +590,7 @@ HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type)
     case OBJ_BITMAP: return dc->state.bitmapHandle;
     case OBJ_BRUSH: return dc->state.brushHandle;
     case OBJ_PEN: return dc->state.penHandle;
+    case OBJ_FONT: return dc->state.fontHandle;
     default: return nullptr;
     }
 }
@@ -561,7 +600,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ ho)
     return platform::LastErrorCall("DeleteObject", FALSE, [&]() -> BOOL {
         std::lock_guard lock(Lock());
         auto object = Find(ho);
-        if (!object || object->kind == Kind::DeviceContext) {
+        if (!object || object->kind == Kind::DeviceContext || object->kind == Kind::Icon) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
@@ -581,7 +620,7 @@ DWORD WINAPI GetObjectType(HGDIOBJ h)
 {
     std::lock_guard lock(Lock());
     auto object = Find(h);
-    if (!object) {
+    if (!object || object->kind == Kind::Icon) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
@@ -589,6 +628,8 @@ DWORD WINAPI GetObjectType(HGDIOBJ h)
     case Kind::Bitmap: return OBJ_BITMAP;
     case Kind::Brush: return OBJ_BRUSH;
     case Kind::Pen: return OBJ_PEN;
+    case Kind::Font: return OBJ_FONT;
+    case Kind::Icon: return 0;
     case Kind::DeviceContext: return std::static_pointer_cast<DeviceContext>(object)->memory ? OBJ_MEMDC : OBJ_DC;
     }
     return 0;
@@ -599,7 +640,7 @@ int WINAPI GetObjectW(HANDLE h, int c, LPVOID pv)
     return platform::LastErrorCall("GetObjectW", 0, [&]() -> int {
         std::lock_guard lock(Lock());
         auto object = Find(h);
-        if (!object || object->kind == Kind::DeviceContext) {
+        if (!object || object->kind == Kind::DeviceContext || object->kind == Kind::Icon) {
             SetLastError(ERROR_INVALID_HANDLE);
             return 0;
         }
@@ -642,6 +683,15 @@ int WINAPI GetObjectW(HANDLE h, int c, LPVOID pv)
             auto p = std::static_pointer_cast<Pen>(object);
             LOGPEN lp{static_cast<UINT>(p->style), {p->width, 0}, p->colour};
             return give(&lp, sizeof lp);
+        }
+        case Kind::Font: {
+            // Windows copies as much of the LOGFONTW as asked for.
+            auto f = std::static_pointer_cast<Font>(object);
+            if (pv == nullptr) return sizeof(LOGFONTW);
+            int size = std::min<int>(c, sizeof(LOGFONTW));
+            if (size <= 0) return 0;
+            std::memcpy(pv, &f->logFont, static_cast<std::size_t>(size));
+            return size;
         }
         default: return 0;
         }

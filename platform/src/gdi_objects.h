@@ -6,13 +6,15 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
+#include "machine/gdi.h"
 #include "win/gdi.h"
 
 namespace platform::gdi {
 
-enum class Kind { DeviceContext, Bitmap, Brush, Pen };
+enum class Kind { DeviceContext, Bitmap, Brush, Pen, Font, Icon };
 
 struct Object {
     explicit Object(Kind k) : kind(k) {}
@@ -60,6 +62,32 @@ struct Pen : Object {
     COLORREF colour;
 };
 
+// A logical font; its realisation on a face (gdi_text_faces.h) is made on
+// first use and kept, as it depends on nothing but the LOGFONTW.
+struct RealFont;
+struct Font : Object {
+    explicit Font(const LOGFONTW& lf) : Object(Kind::Font), logFont(lf) {}
+    LOGFONTW logFont;
+    std::shared_ptr<const RealFont> real;
+};
+// A font object for the logical font (also the stock fonts).
+std::shared_ptr<Font> NewFont(const LOGFONTW& logFont);
+
+// An icon: copies of its AND mask (1 bit; twice as high, AND over XOR, when
+// there is no colour bitmap) and of its colour bitmap.
+struct Icon : Object {
+    Icon() : Object(Kind::Icon) {}
+    bool isIcon = true;
+    DWORD xHotspot = 0;
+    DWORD yHotspot = 0;
+    std::shared_ptr<Bitmap> mask;
+    std::shared_ptr<Bitmap> colour;
+    int Width() const { return mask->width; }
+    int Height() const { return colour ? mask->height : mask->height / 2; }
+};
+// A copy of a bitmap's pixels in the same format.
+std::shared_ptr<Bitmap> CopyBitmap(const Bitmap& bitmap);
+
 // What SaveDC keeps.
 struct DcState {
     std::shared_ptr<Bitmap> bitmap;
@@ -68,6 +96,9 @@ struct DcState {
     HBITMAP bitmapHandle = nullptr;
     HBRUSH brushHandle = nullptr;
     HPEN penHandle = nullptr;
+    std::shared_ptr<Font> font;
+    HFONT fontHandle = nullptr;
+    UINT textAlign = TA_LEFT | TA_TOP;
     COLORREF text = RGB(0, 0, 0);
     COLORREF background = RGB(255, 255, 255);
     int bkMode = OPAQUE;
@@ -83,9 +114,16 @@ struct DcState {
     POINT brushOrg{0, 0};
 };
 
+// A printer context's own printer handle, driver device and document state
+// (gdi_printer.cpp).
+struct PrinterContext;
+
 struct DeviceContext : Object {
     DeviceContext() : Object(Kind::DeviceContext) {}
     bool memory = false;
+    std::shared_ptr<PrinterContext> printer;
+    // Every text call and every printer call, oldest first.
+    std::vector<machine::DcCall> journal;
     DcState state;
     std::vector<DcState> saved;
     // The path: open between BeginPath and EndPath, then closed.
@@ -95,9 +133,14 @@ struct DeviceContext : Object {
 
     // Maps a logical point to device pixels.
     POINT ToDevice(double x, double y) const;
+    // The same without rounding.
+    void ToDeviceExact(double& x, double& y) const;
 };
 
 std::recursive_mutex& Lock();
+
+// The device box of a logical rectangle: the bounds of its mapped corners.
+RECT DeviceBox(const DeviceContext& dc, int left, int top, int right, int bottom);
 
 // Registers a new object and answers its handle.
 void* Add(std::shared_ptr<Object> object);
@@ -110,6 +153,21 @@ std::shared_ptr<T> FindAs(const void* handle, Kind kind)
     return std::static_pointer_cast<T>(object);
 }
 std::shared_ptr<DeviceContext> FindDc(HDC hdc);
+// A new screen-like context (not yet in the table) with the default
+// selections retained; memory contexts start with the 1x1 bitmap.
+std::shared_ptr<DeviceContext> MakeDc(bool memory);
+
+// A printer context's answer to GetDeviceCaps; false when the context is no
+// printer context.
+bool PrinterCaps(const DeviceContext& dc, int index, int& value);
+// The device fonts of a printer context's driver (none for other contexts).
+std::vector<std::u16string> PrinterDeviceFonts(const DeviceContext& dc);
+// Takes the printer part out of a context about to be deleted; the caller
+// ends it (FinishPrinter) once the table's lock is released.
+std::shared_ptr<PrinterContext> DetachPrinter(DeviceContext& dc);
+void FinishPrinter(std::shared_ptr<PrinterContext> printer);
+// CreateDCW for u"WINSPOOL" (called without the table's lock).
+HDC CreatePrinterDc(LPCWSTR printerName, const DEVMODEW* devmode);
 // Runs `body` on the context under the table's lock; answers `failed` with
 // ERROR_INVALID_HANDLE for a bad context.
 template <class Result, class Body>

@@ -14,6 +14,8 @@
 #include "run_process.h"
 #include "support/case_name.h"
 #include "support/machine_fixture.h"
+#include "machine/machine.h"
+#include "win/gdi.h"
 #include "win/registry.h"
 
 namespace fs = std::filesystem;
@@ -186,7 +188,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCall{"CoreOptionsChangeWithoutDevmode", {"core-options", "P", "Duplex=None"},
                               "give --devmode FILE"},
                       BadCall{"CoreOptionsChangeWithoutOption", {"core-options", "P", "--devmode", "f", "Duplex="},
-                              "\"Duplex=\" is no FEATURE=OPTION"}),
+                              "\"Duplex=\" is no FEATURE=OPTION"},
+                      BadCall{"TextWithoutPicture", {"text", "Hello"}, "usage: drvhost text"},
+                      BadCall{"TextSizeNotANumber", {"text", "Hello", "o.png", "--size", "big"},
+                              "--size must be a whole number"},
+                      BadCall{"TextWidthMissing", {"text", "Hello", "o.png", "--width"}, "usage: drvhost text"}),
     testsupport::CaseName());
 
 TEST_F(DrvhostTest, CommandsOnAMissingPrinterFailWithItsName)
@@ -236,6 +242,24 @@ TEST_F(DrvhostTest, CoreOptionsKeepTheSettingsInTheDevmodeFile)
     ProcessResult damaged = Run({"core-options", kPrinter, "--devmode", file});
     EXPECT_EQ(damaged.exitCode, 1);
     EXPECT_NE(damaged.err.find("holds no devmode (9 bytes)"), std::string::npos) << damaged.err;
+}
+
+TEST_F(DrvhostTest, TextIsLaidOutInTheRealisedFaceAndWrittenAsAPicture)
+{
+    const std::string picture = io_ + "/caption.png";
+    ProcessResult r = Run({"text", "Draft copy", picture, "--font", "Unknown Face", "--size", "18", "--bold"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("Face: DejaVu Sans (bold)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Size: 18 points at 96 dpi"), std::string::npos) << r.out;
+    machine::PngImage image;
+    ASSERT_TRUE(machine::ReadPng(picture, image));
+    std::size_t ink = 0;
+    for (std::uint32_t pixel : image.pixels) ink += pixel != RGB(255, 255, 255) ? 1 : 0;
+    EXPECT_GT(ink, 100u);
+    // A picture that cannot be written fails the command and names the file.
+    ProcessResult failed = Run({"text", "Draft", io_ + "/no/such/folder/x.png"});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_NE(failed.err.find("x.png"), std::string::npos) << failed.err;
 }
 
 TEST_F(DrvhostTest, ListOnAFreshMachineSaysThereAreNoPrinters)

@@ -246,12 +246,11 @@ TEST_F(PropertySheetTest, PageHandlesLiveUntilTheSheetEndsAndStaleOnesAreRefused
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     EXPECT_EQ(PropertySheetW(&header), -1);
 
-    // A sheet none of whose pages can be made (a control class of its
-    // template is registered nowhere) fails.
-    platform::dialogs::ItemTemplate unknown = Control(0x80, 5, u"", 0, 0, 10, 10);
-    unknown.windowClass.isOrdinal = false;
-    unknown.windowClass.text = u"NoSuchControl";
-    const std::vector<BYTE> orphanTemplate = DialogBytes(WS_CHILD, 100, 50, u"", {unknown});
+    // A sheet none of whose pages can be made (a control's class is not
+    // registered) fails.
+    auto unknown = Control(0x80, 1, u"", 0, 0, 10, 10);
+    unknown.windowClass = platform::dialogs::NameOrOrdinal{u"NoSuchControl", 0, false};
+    const auto orphanTemplate = DialogBytes(WS_CHILD, 100, 50, u"Orphan", {unknown});
     PROPSHEETPAGEW orphan = page;
     orphan.dwFlags = PSP_DLGINDIRECT;
     orphan.pResource = AsTemplate(orphanTemplate);

@@ -173,7 +173,7 @@ PLATFORM_API void EchoResourceErrors(bool on);
 
 // The drawing objects alive in the process, per kind (stock objects and the
 // screen's surface not counted): a leak check reads them back to zero.
-enum class GdiObjectKind { DeviceContext, Bitmap, Brush, Pen };
+enum class GdiObjectKind { DeviceContext, Bitmap, Brush, Pen, Font, Icon };
 PLATFORM_API std::size_t GdiObjectCount(GdiObjectKind kind);
 
 // Writes the bitmap, or the one selected into the context (the screen's

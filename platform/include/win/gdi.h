@@ -216,8 +216,9 @@ extern "C" {
 // null with ERROR_INVALID_WINDOW_HANDLE). ReleaseDC answers 1 when released.
 PLATFORM_API HDC WINAPI GetDC(HWND hWnd);
 PLATFORM_API int WINAPI ReleaseDC(HWND hWnd, HDC hDC);
-// Only the display driver (u"DISPLAY"): other drivers give null with
-// ERROR_INVALID_PARAMETER.
+// The display driver (u"DISPLAY"), or a printer (u"WINSPOOL" and the
+// printer's name: see "Printer contexts" below); other drivers give null
+// with ERROR_INVALID_PARAMETER.
 PLATFORM_API HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR pszPort, const void* pdm);
 // A memory context compatible with hdc (null: the screen).
 PLATFORM_API HDC WINAPI CreateCompatibleDC(HDC hdc);
@@ -321,5 +322,361 @@ PLATFORM_API BOOL WINAPI CloseFigure(HDC hdc);
 // ERROR_CAN_NOT_COMPLETE when no closed path exists, ERROR_INVALID_PARAMETER
 // when cpt is too small.
 PLATFORM_API int WINAPI GetPath(HDC hdc, LPPOINT apt, LPBYTE aj, int cpt);
+
+}  // extern "C"
+
+// ----- Text --------------------------------------------------------------------
+//
+// Fonts are logical until text is measured or drawn with them: a font object
+// keeps its LOGFONTW and is realised on one outline face per family from the
+// machine's font folder ("/usr/share/fonts/truetype/dejavu", the families
+// "DejaVu Sans", "DejaVu Serif" and "DejaVu Sans Mono", each a regular and a
+// bold face). A face name the machine lacks falls back by the font's pitch
+// and family (fixed pitch or FF_MODERN: the mono family, FF_ROMAN: the serif
+// family, else the sans family); weights from FW_SEMIBOLD take the bold face;
+// italics are slanted, underline and strike-out drawn as bars.
+//
+// Sizes are logical units: lfHeight < 0 asks for that character (em)
+// height, > 0 for that cell height (ascent + descent), 0 for a 16-unit em;
+// lfWidth != 0 scales the glyphs so that the average character width is
+// |lfWidth|; ems and widths above 16384 units are realised at 16384.
+// lfEscapement (tenths of a degree, counter-clockwise) turns the baseline.
+// Each glyph advances by its advance width rounded to whole units, so that
+// extents are sums of GetCharWidth32W widths.
+//
+// When the font folder or a face file is missing, text calls fail with
+// ERROR_FILE_NOT_FOUND and name the missing file in machine::ErrorDetail.
+//
+// Drawing text fills the glyph outlines (non-zero winding, sampled at pixel
+// centres, no smoothing) in the text colour through the context's
+// transforms; in OPAQUE mode the text's cell box is filled with the
+// background colour first. Inside BeginPath/EndPath the outlines (lines and
+// Bézier curves, each glyph contour a closed figure) go into the path
+// instead. Every text call is kept in the context's journal
+// (machine/gdi.h).
+
+struct HFONT__;
+using HFONT = HFONT__*;
+using LPINT = int*;
+
+#define LF_FACESIZE 32
+#define LF_FULLFACESIZE 64
+
+struct LOGFONTW {
+    LONG lfHeight;
+    LONG lfWidth;
+    LONG lfEscapement;
+    LONG lfOrientation;
+    LONG lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    WCHAR lfFaceName[LF_FACESIZE];
+};
+static_assert(sizeof(LOGFONTW) == 92);
+using PLOGFONTW = LOGFONTW*;
+using LPLOGFONTW = LOGFONTW*;
+
+struct TEXTMETRICW {
+    LONG tmHeight;
+    LONG tmAscent;
+    LONG tmDescent;
+    LONG tmInternalLeading;
+    LONG tmExternalLeading;
+    LONG tmAveCharWidth;
+    LONG tmMaxCharWidth;
+    LONG tmWeight;
+    LONG tmOverhang;
+    LONG tmDigitizedAspectX;
+    LONG tmDigitizedAspectY;
+    WCHAR tmFirstChar;
+    WCHAR tmLastChar;
+    WCHAR tmDefaultChar;
+    WCHAR tmBreakChar;
+    BYTE tmItalic;
+    BYTE tmUnderlined;
+    BYTE tmStruckOut;
+    BYTE tmPitchAndFamily;
+    BYTE tmCharSet;
+};
+static_assert(sizeof(TEXTMETRICW) == 60);
+using LPTEXTMETRICW = TEXTMETRICW*;
+
+// What font enumeration hands its callback: a NEWTEXTMETRICW (the metrics
+// plus flags, cell height and em size) for outline fonts.
+struct NEWTEXTMETRICW : TEXTMETRICW {
+    DWORD ntmFlags;
+    UINT ntmSizeEM;
+    UINT ntmCellHeight;
+    UINT ntmAvgWidth;
+};
+static_assert(sizeof(NEWTEXTMETRICW) == 76);
+struct ENUMLOGFONTW {
+    LOGFONTW elfLogFont;
+    WCHAR elfFullName[LF_FULLFACESIZE];
+    WCHAR elfStyle[LF_FACESIZE];
+};
+struct ENUMLOGFONTEXW {
+    LOGFONTW elfLogFont;
+    WCHAR elfFullName[LF_FULLFACESIZE];
+    WCHAR elfStyle[LF_FACESIZE];
+    WCHAR elfScript[LF_FACESIZE];
+};
+// The callback gets an ENUMLOGFONTW (EnumFontFamiliesW) or ENUMLOGFONTEXW
+// (EnumFontFamiliesExW) as its LOGFONTW, and a NEWTEXTMETRICW; it answers 0
+// to stop.
+using FONTENUMPROCW = int(CALLBACK*)(const LOGFONTW* lpelfe, const TEXTMETRICW* lpntme, DWORD FontType,
+                                     LPARAM lParam);
+
+// Weights, character sets, pitch and family.
+#define FW_DONTCARE 0
+#define FW_THIN 100
+#define FW_EXTRALIGHT 200
+#define FW_ULTRALIGHT 200
+#define FW_LIGHT 300
+#define FW_NORMAL 400
+#define FW_REGULAR 400
+#define FW_MEDIUM 500
+#define FW_SEMIBOLD 600
+#define FW_DEMIBOLD 600
+#define FW_BOLD 700
+#define FW_EXTRABOLD 800
+#define FW_ULTRABOLD 800
+#define FW_HEAVY 900
+#define FW_BLACK 900
+#define ANSI_CHARSET 0
+#define DEFAULT_CHARSET 1
+#define SYMBOL_CHARSET 2
+#define DEFAULT_PITCH 0
+#define FIXED_PITCH 1
+#define VARIABLE_PITCH 2
+#define FF_DONTCARE 0x00
+#define FF_ROMAN 0x10
+#define FF_SWISS 0x20
+#define FF_MODERN 0x30
+#define FF_SCRIPT 0x40
+#define FF_DECORATIVE 0x50
+#define OUT_DEFAULT_PRECIS 0
+#define CLIP_DEFAULT_PRECIS 0
+#define DEFAULT_QUALITY 0
+#define PROOF_QUALITY 2
+// tmPitchAndFamily bits (TMPF_FIXED_PITCH set means a variable pitch).
+#define TMPF_FIXED_PITCH 0x01
+#define TMPF_VECTOR 0x02
+#define TMPF_TRUETYPE 0x04
+#define TMPF_DEVICE 0x08
+// Font types of enumeration.
+#define RASTER_FONTTYPE 0x0001
+#define DEVICE_FONTTYPE 0x0002
+#define TRUETYPE_FONTTYPE 0x0004
+#define NTM_REGULAR 0x00000040
+#define NTM_BOLD 0x00000020
+#define NTM_ITALIC 0x00000001
+#define NTM_PS_OPENTYPE 0x00020000
+#define NTM_TT_OPENTYPE 0x00040000
+
+// Stock fonts.
+#define OEM_FIXED_FONT 10
+#define ANSI_FIXED_FONT 11
+#define ANSI_VAR_FONT 12
+#define SYSTEM_FONT 13
+#define DEVICE_DEFAULT_FONT 14
+#define SYSTEM_FIXED_FONT 16
+#define DEFAULT_GUI_FONT 17
+#define OBJ_FONT 6
+
+// Text alignment.
+#define TA_NOUPDATECP 0
+#define TA_UPDATECP 1
+#define TA_LEFT 0
+#define TA_RIGHT 2
+#define TA_CENTER 6
+#define TA_TOP 0
+#define TA_BOTTOM 8
+#define TA_BASELINE 24
+#define GDI_ERROR_ALIGN 0xFFFFFFFFu
+
+// ExtTextOutW options.
+#define ETO_OPAQUE 0x0002
+#define ETO_CLIPPED 0x0004
+
+// DrawTextW formats.
+#define DT_TOP 0x00000000
+#define DT_LEFT 0x00000000
+#define DT_CENTER 0x00000001
+#define DT_RIGHT 0x00000002
+#define DT_VCENTER 0x00000004
+#define DT_BOTTOM 0x00000008
+#define DT_WORDBREAK 0x00000010
+#define DT_SINGLELINE 0x00000020
+#define DT_EXPANDTABS 0x00000040
+#define DT_TABSTOP 0x00000080
+#define DT_NOCLIP 0x00000100
+#define DT_EXTERNALLEADING 0x00000200
+#define DT_CALCRECT 0x00000400
+#define DT_NOPREFIX 0x00000800
+#define DT_INTERNAL 0x00001000
+#define DT_EDITCONTROL 0x00002000
+#define DT_PATH_ELLIPSIS 0x00004000
+#define DT_END_ELLIPSIS 0x00008000
+#define DT_MODIFYSTRING 0x00010000
+#define DT_RTLREADING 0x00020000
+#define DT_WORD_ELLIPSIS 0x00040000
+#define DT_HIDEPREFIX 0x00100000
+#define DT_PREFIXONLY 0x00200000
+
+extern "C" {
+
+// A font object for the logical font; null with ERROR_INVALID_PARAMETER for
+// a null pointer. CreateFontW fills a LOGFONTW from its arguments (a face
+// name longer than 31 characters is cut).
+PLATFORM_API HFONT WINAPI CreateFontIndirectW(const LOGFONTW* lplf);
+PLATFORM_API HFONT WINAPI CreateFontW(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight,
+                                      DWORD bItalic, DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet,
+                                      DWORD iOutPrecision, DWORD iClipPrecision, DWORD iQuality,
+                                      DWORD iPitchAndFamily, LPCWSTR pszFaceName);
+
+// The selected font's metrics in logical units.
+PLATFORM_API BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW lptm);
+// The face the selected font was realised on: with lpName null the length
+// needed with the terminator; else the characters copied with the
+// terminator (cut to c); 0 on a bad context.
+PLATFORM_API int WINAPI GetTextFaceW(HDC hdc, int c, LPWSTR lpName);
+// Width of the c characters (sum of their advances) and the cell height.
+PLATFORM_API BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl);
+// Advances of the characters iFirst..iLast (inclusive); FALSE with
+// ERROR_INVALID_PARAMETER when iLast < iFirst.
+PLATFORM_API BOOL WINAPI GetCharWidth32W(HDC hdc, UINT iFirst, UINT iLast, LPINT lpBuffer);
+PLATFORM_API BOOL WINAPI GetCharWidthW(HDC hdc, UINT iFirst, UINT iLast, LPINT lpBuffer);
+
+PLATFORM_API UINT WINAPI SetTextAlign(HDC hdc, UINT align);
+PLATFORM_API UINT WINAPI GetTextAlign(HDC hdc);
+
+// Draws c characters at the reference point, placed by the text alignment
+// (TA_UPDATECP draws at the current position and moves it past the text).
+PLATFORM_API BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c);
+// Like TextOutW; ETO_OPAQUE fills lprc with the background colour,
+// ETO_CLIPPED keeps the drawing inside lprc; lpDx (when given) holds each
+// character's advance.
+PLATFORM_API BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprc, LPCWSTR lpString,
+                                     UINT c, const INT* lpDx);
+// Formats the text (cchText -1: up to its terminator) in the rectangle:
+// lines broken at line feeds (unless DT_SINGLELINE) and, with DT_WORDBREAK,
+// between words that pass the right edge (DT_EDITCONTROL also inside words
+// longer than a line); DT_EXPANDTABS, "&" prefixes (unless DT_NOPREFIX; "&&"
+// draws one "&"), DT_END_ELLIPSIS and DT_WORD_ELLIPSIS, horizontal
+// alignment, and for single lines DT_VCENTER and DT_BOTTOM. Drawing is kept
+// inside the rectangle unless DT_NOCLIP. With DT_CALCRECT nothing is drawn:
+// the rectangle's right and bottom edges are set to the formatted text's
+// extent. Answers the text's height (with DT_VCENTER or DT_BOTTOM the
+// offset from the rectangle's top to the text's bottom); 0 on failure.
+PLATFORM_API int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format);
+
+// Calls the callback once per family (lpLogfont's face name empty or null)
+// or once per face of the named family; answers the callback's last answer
+// (1 when it was never called). Outline families come as TRUETYPE_FONTTYPE;
+// on a printer context the printer's device fonts come too, as
+// DEVICE_FONTTYPE. EnumFontFamiliesExW takes the family from lfFaceName
+// (lfCharSet DEFAULT_CHARSET or ANSI_CHARSET; other sets have no fonts).
+PLATFORM_API int WINAPI EnumFontFamiliesW(HDC hdc, LPCWSTR lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam);
+PLATFORM_API int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam,
+                                            DWORD dwFlags);
+
+}  // extern "C"
+
+// ----- Printer contexts ------------------------------------------------------
+//
+// CreateDCW(u"WINSPOOL", printer name, null, devmode or null) opens a printer
+// handle of its own (OpenPrinterW's errors pass through) and hands the
+// printer to the printer driver registered for its driver name
+// (machine/gdi.h); without one the context is not made (null,
+// ERROR_UNKNOWN_PRINTER_DRIVER). The driver gives the device's resolution
+// and page for GetDeviceCaps (TECHNOLOGY answers DT_RASPRINTER). A document
+// runs StartDocW (the spooler's job id, or SP_ERROR), StartPage, EndPage ...
+// EndDoc, each going to the spooler (StartDocPrinterW, StartPagePrinter,
+// EndPagePrinter, EndDocPrinter on the context's handle) and to the driver;
+// calls out of order give SP_ERROR with ERROR_INVALID_PARAMETER. AbortDoc
+// (and DeleteDC of a context with a document open) tells the driver and
+// ends the spooler's document. ExtEscape goes to the driver's escape; other
+// contexts support no escapes (0). The context keeps every call it received
+// in its journal (machine/gdi.h). Printer contexts draw nowhere: text on
+// them is measured and journalled.
+
+#define DT_RASPRINTER 2
+#define SP_ERROR (-1)
+#define QUERYESCSUPPORT 8
+#define DI_APPBANDING 0x00000001
+
+struct DOCINFOW {
+    int cbSize;
+    LPCWSTR lpszDocName;
+    LPCWSTR lpszOutput;
+    LPCWSTR lpszDatatype;
+    DWORD fwType;
+};
+using LPDOCINFOW = DOCINFOW*;
+
+extern "C" {
+
+PLATFORM_API int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi);
+PLATFORM_API int WINAPI StartPage(HDC hdc);
+PLATFORM_API int WINAPI EndPage(HDC hdc);
+PLATFORM_API int WINAPI EndDoc(HDC hdc);
+PLATFORM_API int WINAPI AbortDoc(HDC hdc);
+// The driver's answer: > 0 done, 0 not supported, < 0 failed.
+PLATFORM_API int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput,
+                                  LPSTR lpOutData);
+
+}  // extern "C"
+
+// ----- Icons -----------------------------------------------------------------
+//
+// An icon holds a copy of an AND mask (1 bit) and, for colour icons, a colour
+// bitmap of the same size; a monochrome icon's mask is twice as high (the AND
+// half on top of the XOR half). Icons are drawing objects, counted per kind.
+
+struct HICON__;
+using HICON = HICON__*;
+using HCURSOR = HICON;
+
+struct ICONINFO {
+    BOOL fIcon;
+    DWORD xHotspot;
+    DWORD yHotspot;
+    HBITMAP hbmMask;
+    HBITMAP hbmColor;
+};
+using PICONINFO = ICONINFO*;
+
+#define ERROR_INVALID_CURSOR_HANDLE 1402L
+
+#define DI_MASK 0x0001
+#define DI_IMAGE 0x0002
+#define DI_NORMAL 0x0003
+#define DI_COMPAT 0x0004
+#define DI_DEFAULTSIZE 0x0008
+#define DI_NOMIRROR 0x0010
+
+extern "C" {
+
+// Copies the bitmaps; null with ERROR_INVALID_PARAMETER without a mask or
+// when the sizes disagree.
+PLATFORM_API HICON WINAPI CreateIconIndirect(PICONINFO piconinfo);
+// FALSE with ERROR_INVALID_CURSOR_HANDLE for a handle that is no icon.
+PLATFORM_API BOOL WINAPI DestroyIcon(HICON hIcon);
+// New copies of the icon's bitmaps, which the caller deletes.
+PLATFORM_API BOOL WINAPI GetIconInfo(HICON hIcon, PICONINFO piconinfo);
+// Draws the icon at (xLeft, yTop) stretched to cxWidth x cyWidth (0: the
+// icon's own size, or 32 x 32 with DI_DEFAULTSIZE). DI_MASK applies the AND
+// mask, DI_IMAGE copies the image, DI_NORMAL both (AND, then XOR); a 32-bit
+// colour image with alpha values is blended by them instead. With
+// hbrFlickerFreeDraw the rectangle is filled with that brush first.
+PLATFORM_API BOOL WINAPI DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWidth,
+                                    UINT istepIfAniCur, HBRUSH hbrFlickerFreeDraw, UINT diFlags);
 
 }  // extern "C"

@@ -1,0 +1,132 @@
+// text: lays a text out as the drivers' dialogs and watermarks do (the
+// screen's resolution, a font in points) and writes it as a PNG picture,
+// reporting the face the font was realised on, its metrics and the measured
+// box.
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "host/commands.h"
+#include "host/host_error.h"
+#include "machine/machine.h"
+#include "win/gdi.h"
+
+namespace host {
+
+namespace {
+
+constexpr const char* kUsage = "text TEXT OUT.png [--font FACE] [--size POINTS] [--width PIXELS] [--bold]";
+
+struct TextOptions {
+    std::string text;
+    std::string picture;
+    std::string face = "DejaVu Sans";
+    int points = 12;
+    int width = 0;  // 0: one line
+    bool bold = false;
+};
+
+int Number(const std::string& value, const char* what, int low, int high)
+{
+    try {
+        std::size_t used = 0;
+        int n = std::stoi(value, &used);
+        if (used == value.size() && n >= low && n <= high) return n;
+    } catch (const std::exception&) {
+    }
+    throw UsageError(std::string(what) + " must be a whole number from " + std::to_string(low) + " to " +
+                     std::to_string(high) + ", not \"" + value + "\"");
+}
+
+TextOptions Parse(const Arguments& args)
+{
+    TextOptions o;
+    std::vector<std::string> positional;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw UsageError("usage: drvhost " + std::string(kUsage));
+            return args[++i];
+        };
+        if (arg == "--font") o.face = value();
+        else if (arg == "--size") o.points = Number(value(), "--size", 1, 400);
+        else if (arg == "--width") o.width = Number(value(), "--width", 1, 4000);
+        else if (arg == "--bold") o.bold = true;
+        else positional.push_back(arg);
+    }
+    if (positional.size() != 2) throw UsageError("usage: drvhost " + std::string(kUsage));
+    o.text = positional[0];
+    o.picture = positional[1];
+    if (o.face.size() > 31) throw UsageError("the face name is longer than 31 characters");
+    return o;
+}
+
+// The drawing objects of one run, released in any case.
+struct DcDeleter {
+    void operator()(HDC dc) const { DeleteDC(dc); }
+};
+struct ObjectDeleter {
+    void operator()(void* object) const { DeleteObject(object); }
+};
+using OwnedDc = std::unique_ptr<HDC__, DcDeleter>;
+using OwnedObject = std::unique_ptr<void, ObjectDeleter>;
+
+}  // namespace
+
+int RunText(const Arguments& args, std::ostream& out)
+{
+    const TextOptions o = Parse(args);
+    const std::u16string text = machine::FromUtf8(o.text);
+    const std::u16string face = machine::FromUtf8(o.face);
+
+    OwnedDc dc(CreateCompatibleDC(nullptr));
+    if (!dc) throw HostError("no drawing context: " + WinErrorText(GetLastError()));
+    const int dpi = GetDeviceCaps(dc.get(), LOGPIXELSY);
+    const HFONT font = CreateFontW(-MulDiv(o.points, dpi, 72), 0, 0, 0, o.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
+                                   FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, face.c_str());
+    OwnedObject fontHolder(font);
+    const HGDIOBJ oldFont = SelectObject(dc.get(), font);
+    TEXTMETRICW tm{};
+    if (!GetTextMetricsW(dc.get(), &tm)) {
+        const DWORD error = GetLastError();
+        SelectObject(dc.get(), oldFont);
+        throw HostError("the font cannot be realised: " + WinErrorText(error));
+    }
+    WCHAR realised[LF_FACESIZE] = {};
+    GetTextFaceW(dc.get(), LF_FACESIZE, realised);
+
+    const UINT format = o.width > 0 ? DT_WORDBREAK | DT_NOPREFIX : DT_SINGLELINE | DT_NOPREFIX;
+    RECT box{0, 0, o.width, 0};
+    DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &box, format | DT_CALCRECT);
+    const int margin = 4;
+    const int width = std::max<LONG>(box.right, o.width) + 2 * margin;
+    const int height = std::max<LONG>(box.bottom, tm.tmHeight) + 2 * margin;
+
+    OwnedObject bitmap(CreateBitmap(width, height, 1, 32, nullptr));
+    if (!bitmap) {
+        SelectObject(dc.get(), oldFont);
+        throw HostError("no picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                        " pixels: " + WinErrorText(GetLastError()));
+    }
+    const HGDIOBJ oldBitmap = SelectObject(dc.get(), bitmap.get());
+    RECT all{0, 0, width, height};
+    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetBkMode(dc.get(), TRANSPARENT);
+    RECT drawn{margin, margin, margin + (o.width > 0 ? o.width : box.right), margin + box.bottom};
+    DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &drawn, format);
+    const bool written = machine::WritePng(dc.get(), o.picture);
+    const DWORD error = GetLastError();
+    SelectObject(dc.get(), oldBitmap);
+    SelectObject(dc.get(), oldFont);
+    if (!written) throw HostError("cannot write " + o.picture + ": " + WinErrorText(error));
+
+    out << "Face: " << machine::ToUtf8(realised) << (o.bold ? " (bold)" : "") << "\n"
+        << "Size: " << o.points << " points at " << dpi << " dpi\n"
+        << "Metrics: height " << tm.tmHeight << ", ascent " << tm.tmAscent << ", descent " << tm.tmDescent
+        << ", average width " << tm.tmAveCharWidth << "\n"
+        << "Text box: " << box.right << " x " << box.bottom << "\n"
+        << "Picture: " << o.picture << " (" << width << " x " << height << ")\n";
+    return kExitOk;
+}
+
+}  // namespace host

@@ -1,0 +1,112 @@
+// Controls of the drawing layer for the programs that set the machine up and
+// drive it (tests, the host program): the journal of calls each device
+// context keeps, the font folder, and the printer drivers that printer
+// contexts hand their documents to.
+#pragma once
+
+#if !defined(KVPF_PLATFORM_CONTROL)
+#error "machine/gdi.h is for tests, benchmarks, fuzz targets and the host program (link platform_control)"
+#endif
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "win/devmode.h"
+#include "win/gdi.h"
+#include "win/types.h"
+
+namespace machine {
+
+// ----- Journal -------------------------------------------------------------
+
+// One call a context received. Text calls ("TextOutW", "ExtTextOutW",
+// "DrawTextW") keep their text, reference point or rectangle, flags (the
+// ETO_ options or DT_ format), the realised face and the font's height and
+// weight, and whether a path was open. Printer calls ("StartDocW",
+// "StartPage", "EndPage", "EndDoc", "AbortDoc", "ExtEscape") keep the
+// document name (in text), the escape code (in flags) and its input bytes;
+// every entry keeps the call's answer.
+struct DcCall {
+    std::string call;
+    std::u16string text;
+    POINT at{0, 0};
+    RECT rect{0, 0, 0, 0};
+    UINT flags = 0;
+    std::u16string face;
+    LONG fontHeight = 0;
+    LONG fontWeight = 0;
+    bool inPath = false;
+    std::vector<BYTE> input;
+    int result = 0;
+};
+
+// The context's calls, oldest first; empty for a bad handle.
+PLATFORM_API std::vector<DcCall> DcJournal(HDC dc);
+PLATFORM_API void ClearDcJournal(HDC dc);
+
+// ----- Fonts ---------------------------------------------------------------
+
+// The host folder the outline faces are read from; an empty text goes back
+// to the system's folder ("/usr/share/fonts/truetype/dejavu"). Faces already
+// opened are dropped.
+PLATFORM_API void SetFontFolder(const std::string& hostFolder);
+PLATFORM_API std::string FontFolder();
+
+// ----- Printer drivers -------------------------------------------------------
+
+// What the driver tells GDI about its device (device pixels).
+struct PrinterSurface {
+    int dpiX = 600;
+    int dpiY = 600;
+    int physicalWidth = 5100;   // the whole sheet
+    int physicalHeight = 6600;
+    int offsetX = 0;            // the printable area's top left corner
+    int offsetY = 0;
+    int printableWidth = 5100;
+    int printableHeight = 6600;
+    int bitsPerPixel = 1;
+};
+
+// One printer context's device, made by the driver for that context. GDI
+// calls it without holding any lock of its own, from the thread that called
+// GDI, one call at a time per context.
+class PrinterDevice {
+public:
+    virtual ~PrinterDevice() = default;
+    virtual PrinterSurface Surface() const = 0;
+    // The spooler's job is made before StartDoc and ended after EndDoc; a
+    // false answer fails the GDI call (the job is ended then).
+    virtual bool StartDoc(const std::u16string& documentName, DWORD jobId) = 0;
+    virtual bool StartPage() = 0;
+    virtual bool SendPage() = 0;
+    virtual bool EndDoc(bool aborted) = 0;
+    // ExtEscape's answer: > 0 done, 0 not supported, < 0 failed.
+    virtual int Escape(DWORD code, const void* input, DWORD inputSize, void* output, DWORD outputSize)
+    {
+        (void)code, (void)input, (void)inputSize, (void)output, (void)outputSize;
+        return 0;
+    }
+    // The device's own fonts (their names), enumerated on its context.
+    virtual std::vector<std::u16string> DeviceFonts() const { return {}; }
+};
+
+// A printer driver as its host registers it.
+class PrinterDriver {
+public:
+    virtual ~PrinterDriver() = default;
+    // The device of a new context of the printer (its name and the context's
+    // own printer handle, valid while the device lives; the devmode is the
+    // one given to CreateDCW or the printer's default, null when it has
+    // none). Null refuses the context: CreateDCW fails with the last error
+    // the driver set (ERROR_INVALID_PARAMETER when it set none).
+    virtual std::unique_ptr<PrinterDevice> Open(HANDLE printer, const std::u16string& printerName,
+                                                const DEVMODEW* devmode) = 0;
+};
+
+// Registers the driver for a driver name (compared without regard to case)
+// in this process, replacing an earlier one; a null driver removes it.
+// Contexts already made keep their device.
+PLATFORM_API void RegisterPrinterDriver(const std::u16string& driverName, std::shared_ptr<PrinterDriver> driver);
+
+}  // namespace machine

@@ -1,0 +1,264 @@
+// Drawing text: the figures of a run of glyphs, filled onto the context's
+// surface or recorded into its open path, and the calls that draw a run at
+// a reference point (TextOutW, ExtTextOutW).
+#include <algorithm>
+#include <cmath>
+
+#include "api_call.h"
+#include "gdi_text.h"
+
+using namespace platform::gdi;
+
+namespace platform::gdi {
+
+void PlaceAlongBaseline(const RealFont& font, double x, double y, double along, double across, double& outX,
+                        double& outY)
+{
+    double c = std::cos(font.angle), s = std::sin(font.angle);
+    outX = x + along * c + across * s;
+    outY = y - along * s + across * c;
+}
+
+namespace {
+
+// A bar of the text's frame, wound like the outer contours of the glyphs so
+// that where it crosses them nothing cancels.
+void AppendBar(Outline& out, double left, double right, double top, double height)
+{
+    out.push_back({PT_MOVETO, left, top});
+    out.push_back({PT_LINETO, right, top});
+    out.push_back({PT_LINETO, right, top + height});
+    out.push_back({PT_LINETO, left, top + height});
+}
+
+}  // namespace
+
+Outline TextOutline(const RealFont& font, double x, double y, std::u16string_view text,
+                    const std::vector<int>& advances, int underlineAt)
+{
+    Outline frame;
+    std::u32string points = CodePoints(text);
+    double pen = 0;
+    double prefixLeft = 0, prefixRight = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        font.AppendGlyph(points[i], pen, frame);
+        if (static_cast<int>(i) == underlineAt) {
+            prefixLeft = pen;
+            prefixRight = pen + advances[i];
+        }
+        pen += advances[i];
+    }
+    if (font.logFont.lfUnderline != 0) AppendBar(frame, 0, pen, font.underlinePosition, font.underlineThickness);
+    else if (underlineAt >= 0)
+        AppendBar(frame, prefixLeft, prefixRight, font.underlinePosition, font.underlineThickness);
+    if (font.logFont.lfStrikeOut != 0)
+        AppendBar(frame, 0, pen, -font.strikeoutPosition, font.strikeoutThickness);
+    for (OutlineNode& n : frame) PlaceAlongBaseline(font, x, y, n.x, n.y, n.x, n.y);
+    return frame;
+}
+
+void FillOutline(DeviceContext& dc, const Outline& outline, COLORREF colour, const RECT* clip)
+{
+    struct Edge {
+        double x0, y0, x1, y1;
+    };
+    std::vector<Edge> edges;
+    double startX = 0, startY = 0, lastX = 0, lastY = 0;
+    bool open = false;
+    auto lineTo = [&](double x, double y) {
+        if (y != lastY) edges.push_back({lastX, lastY, x, y});
+        lastX = x;
+        lastY = y;
+    };
+    auto device = [&](const OutlineNode& n, double& x, double& y) {
+        x = n.x;
+        y = n.y;
+        dc.ToDeviceExact(x, y);
+    };
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const OutlineNode& n = outline[i];
+        double x, y;
+        device(n, x, y);
+        if (n.type == PT_MOVETO) {
+            if (open) lineTo(startX, startY);
+            startX = lastX = x;
+            startY = lastY = y;
+            open = true;
+        } else if (n.type == PT_BEZIERTO && i + 2 < outline.size()) {
+            double x2, y2, x3, y3;
+            device(outline[i + 1], x2, y2);
+            device(outline[i + 2], x3, y3);
+            double x0 = lastX, y0 = lastY;
+            // Enough steps that each is about two pixels of the control polygon.
+            double length = std::hypot(x - x0, y - y0) + std::hypot(x2 - x, y2 - y) + std::hypot(x3 - x2, y3 - y2);
+            int steps = std::clamp(static_cast<int>(length / 2), 2, 64);
+            for (int k = 1; k <= steps; ++k) {
+                double t = static_cast<double>(k) / steps, u = 1 - t;
+                double bx = u * u * u * x0 + 3 * u * u * t * x + 3 * u * t * t * x2 + t * t * t * x3;
+                double by = u * u * u * y0 + 3 * u * u * t * y + 3 * u * t * t * y2 + t * t * t * y3;
+                lineTo(bx, by);
+            }
+            i += 2;
+        } else {
+            lineTo(x, y);
+        }
+    }
+    if (open) lineTo(startX, startY);
+    if (edges.empty()) return;
+
+    Bitmap& surface = *dc.state.bitmap;
+    double top = edges[0].y0, bottom = edges[0].y0;
+    for (const Edge& e : edges) {
+        top = std::min({top, e.y0, e.y1});
+        bottom = std::max({bottom, e.y0, e.y1});
+    }
+    LONG rowFirst = std::max<LONG>(0, static_cast<LONG>(std::floor(top)));
+    LONG rowEnd = std::min<LONG>(surface.height, static_cast<LONG>(std::ceil(bottom)) + 1);
+    LONG columnFirst = 0, columnEnd = surface.width;
+    if (clip != nullptr) {
+        rowFirst = std::max<LONG>(rowFirst, clip->top);
+        rowEnd = std::min<LONG>(rowEnd, clip->bottom);
+        columnFirst = std::max<LONG>(0, clip->left);
+        columnEnd = std::min<LONG>(surface.width, clip->right);
+    }
+    std::vector<std::pair<double, int>> crossings;
+    for (LONG row = rowFirst; row < rowEnd; ++row) {
+        double sy = row + 0.5;
+        crossings.clear();
+        for (const Edge& e : edges) {
+            if ((e.y0 <= sy) == (e.y1 <= sy)) continue;
+            double x = e.x0 + (sy - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0);
+            crossings.emplace_back(x, e.y1 > e.y0 ? 1 : -1);
+        }
+        std::sort(crossings.begin(), crossings.end());
+        int winding = 0;
+        for (std::size_t k = 0; k + 1 < crossings.size(); ++k) {
+            winding += crossings[k].second;
+            if (winding == 0) continue;
+            LONG from = std::max<LONG>(columnFirst, static_cast<LONG>(std::ceil(crossings[k].first - 0.5)));
+            LONG to = std::min<LONG>(columnEnd, static_cast<LONG>(std::ceil(crossings[k + 1].first - 0.5)));
+            for (LONG x = from; x < to; ++x) surface.SetColour(x, row, colour);
+        }
+    }
+}
+
+void RecordOutline(DeviceContext& dc, const Outline& outline)
+{
+    for (const OutlineNode& n : outline) {
+        if (n.type == PT_MOVETO && !dc.pathTypes.empty() && dc.pathTypes.back() != PT_MOVETO)
+            dc.pathTypes.back() |= PT_CLOSEFIGURE;
+        dc.pathPoints.push_back({static_cast<LONG>(std::lround(n.x)), static_cast<LONG>(std::lround(n.y))});
+        dc.pathTypes.push_back(n.type);
+    }
+    if (!outline.empty() && dc.pathTypes.back() != PT_MOVETO) dc.pathTypes.back() |= PT_CLOSEFIGURE;
+}
+
+}  // namespace platform::gdi
+
+namespace {
+
+
+void FillLogicalRect(DeviceContext& dc, const RECT& r, COLORREF colour)
+{
+    Outline box = {{PT_MOVETO, static_cast<double>(r.left), static_cast<double>(r.top)},
+                   {PT_LINETO, static_cast<double>(r.right), static_cast<double>(r.top)},
+                   {PT_LINETO, static_cast<double>(r.right), static_cast<double>(r.bottom)},
+                   {PT_LINETO, static_cast<double>(r.left), static_cast<double>(r.bottom)}};
+    FillOutline(dc, box, colour, nullptr);
+}
+
+// Draws a run at (x, y) placed by the context's text alignment; `dx` gives
+// the advances when not empty.
+BOOL DrawRun(DeviceContext& dc, const char* call, int x, int y, UINT options, const RECT* rect,
+             std::u16string_view text, const INT* dx)
+{
+    auto real = RealiseSelected(dc);
+    if (!real) {
+        JournalText(dc, call, text, {x, y}, rect, options, FALSE);
+        return FALSE;
+    }
+    bool recording = dc.pathState == DeviceContext::PathState::Open;
+    std::vector<int> advances = dx != nullptr ? std::vector<int>(dx, dx + text.size()) : Advances(*real, text);
+    double width = 0;
+    for (int a : advances) width += a;
+
+    UINT align = dc.state.textAlign;
+    POINT reference = (align & TA_UPDATECP) != 0 ? dc.state.position : POINT{x, y};
+    double along = (align & TA_CENTER) == TA_CENTER ? -width / 2 : (align & TA_CENTER) == TA_RIGHT ? -width : 0;
+    double across = (align & TA_BASELINE) == TA_BASELINE ? 0
+                    : (align & TA_BASELINE) == TA_BOTTOM ? -real->metrics.tmDescent
+                                                          : real->metrics.tmAscent;
+    double baseX, baseY;
+    PlaceAlongBaseline(*real, reference.x, reference.y, along, across, baseX, baseY);
+
+    if (!recording) {
+        if ((options & ETO_OPAQUE) != 0 && rect != nullptr) FillLogicalRect(dc, *rect, dc.state.background);
+        else if (dc.state.bkMode == OPAQUE && !text.empty()) {
+            // The cell behind the run.
+            Outline cell;
+            double corners[4][2] = {{0, -static_cast<double>(real->metrics.tmAscent)},
+                                    {width, -static_cast<double>(real->metrics.tmAscent)},
+                                    {width, static_cast<double>(real->metrics.tmDescent)},
+                                    {0, static_cast<double>(real->metrics.tmDescent)}};
+            for (int i = 0; i < 4; ++i) {
+                OutlineNode n{static_cast<BYTE>(i == 0 ? PT_MOVETO : PT_LINETO), 0, 0};
+                PlaceAlongBaseline(*real, baseX, baseY, corners[i][0], corners[i][1], n.x, n.y);
+                cell.push_back(n);
+            }
+            FillOutline(dc, cell, dc.state.background, nullptr);
+        }
+    }
+    Outline figures = TextOutline(*real, baseX, baseY, text, advances);
+    if (recording) {
+        RecordOutline(dc, figures);
+    } else {
+        RECT clip{};
+        bool clipped = (options & ETO_CLIPPED) != 0 && rect != nullptr;
+        if (clipped) clip = DeviceBox(dc, rect->left, rect->top, rect->right, rect->bottom);
+        FillOutline(dc, figures, dc.state.text, clipped ? &clip : nullptr);
+    }
+    if ((align & TA_UPDATECP) != 0) {
+        double endX, endY;
+        PlaceAlongBaseline(*real, reference.x, reference.y, along + width, 0, endX, endY);
+        // The position moves past the run for left-aligned text only.
+        if ((align & TA_CENTER) == TA_LEFT)
+            dc.state.position = {static_cast<LONG>(std::lround(endX)), static_cast<LONG>(std::lround(endY))};
+    }
+    JournalText(dc, call, text, reference, rect, options, TRUE);
+    return TRUE;
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c)
+{
+    return platform::LastErrorCall("TextOutW", FALSE, [&]() -> BOOL {
+        return OnDc(hdc, FALSE, [&](DeviceContext& dc) -> BOOL {
+            if (c < 0 || (c > 0 && lpString == nullptr)) {
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return FALSE;
+            }
+            return DrawRun(dc, "TextOutW", x, y, 0, nullptr,
+                           std::u16string_view(lpString, static_cast<std::size_t>(c)), nullptr);
+        });
+    });
+}
+
+BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprc, LPCWSTR lpString, UINT c,
+                        const INT* lpDx)
+{
+    return platform::LastErrorCall("ExtTextOutW", FALSE, [&]() -> BOOL {
+        return OnDc(hdc, FALSE, [&](DeviceContext& dc) -> BOOL {
+            if ((c > 0 && lpString == nullptr) || c > 0x7fffffffu) {
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return FALSE;
+            }
+            std::u16string_view text = c > 0 ? std::u16string_view(lpString, c) : std::u16string_view();
+            return DrawRun(dc, "ExtTextOutW", x, y, options, lprc, text, lpDx);
+        });
+    });
+}
+
+}  // extern "C"
