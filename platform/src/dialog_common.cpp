@@ -62,8 +62,10 @@ bool StoreFile(OPENFILENAMEW& ofn, std::u16string path)
 {
     std::size_t name = path.find_last_of(u"\\/");
     name = name == std::u16string::npos ? 0 : name + 1;
-    if (ofn.lpstrDefExt && ofn.lpstrDefExt[0] && path.find(u'.', name) == std::u16string::npos)
-        path += u"." + std::u16string(ofn.lpstrDefExt);
+    if (ofn.lpstrDefExt && ofn.lpstrDefExt[0] && path.find(u'.', name) == std::u16string::npos) {
+        path.push_back(u'.');
+        path.append(ofn.lpstrDefExt);
+    }
     if (!ofn.lpstrFile || path.size() + 1 > ofn.nMaxFile) {
         // The size needed goes into the first two bytes of the buffer.
         if (ofn.lpstrFile && ofn.nMaxFile >= 1) ofn.lpstrFile[0] = static_cast<WCHAR>(path.size() + 1);
