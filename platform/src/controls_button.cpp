@@ -119,6 +119,19 @@ LRESULT Handle(ButtonState& s, HWND window, UINT message, WPARAM wParam, LPARAM 
         s.pushed = false;
         if (StyleOf(window) & BS_NOTIFY) NotifyCommand(window, BN_KILLFOCUS);
         return 0;
+    case WM_PAINT:
+        if (TypeOf(window) == BS_OWNERDRAW) {
+            RECT client{};
+            GetClientRect(window, &client);
+            PaintOwnerItems(window, ODT_BUTTON,
+                            {{0, (s.pushed ? ODS_SELECTED : 0u) | (s.focused ? ODS_FOCUS : 0u), client, 0}});
+            return 0;
+        }
+        // Check boxes, radio buttons and group boxes are coloured as
+        // statics, push buttons as buttons.
+        PaintBackground(window, IsCheckType(TypeOf(window)) || TypeOf(window) == BS_GROUPBOX ? WM_CTLCOLORSTATIC
+                                                                                             : WM_CTLCOLORBTN);
+        return 0;
     case WM_GETDLGCODE:
         switch (TypeOf(window)) {
         case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;

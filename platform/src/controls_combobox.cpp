@@ -235,6 +235,18 @@ LRESULT Handle(ComboState& s, HWND window, UINT message, WPARAM wParam, LPARAM l
         if (s.dropped) RollUp(s, window, false);
         else Drop(s, window);
         return 0;
+    case WM_PAINT:
+        if (IsOwnerDraw(window)) {
+            // The selection field shows the current item, drawn by the owner.
+            RECT client{};
+            GetClientRect(window, &client);
+            const RECT field{0, 0, client.right, static_cast<LONG>(s.fieldHeight)};
+            PaintOwnerItems(window, ODT_COMBOBOX,
+                            {{s.current, ODS_COMBOBOXEDIT | (s.focused ? ODS_SELECTED | ODS_FOCUS : 0u), field,
+                              s.items.Valid(s.current) ? s.items.At(s.current).data : 0}});
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }

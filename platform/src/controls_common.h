@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "win/commctrl.h"
 #include "win/user.h"
@@ -126,6 +127,22 @@ inline std::u16string TextOf(LPARAM text)
 inline constexpr int kRowHeight = 17;
 // The header of a report-view list.
 inline constexpr int kHeaderHeight = 24;
+
+// Paints the control's background as its parent asks through the
+// WM_CTLCOLOR* message (a brush to fill with; none leaves it), the way
+// every classic control lets its dialog colour it.
+void PaintBackground(HWND control, UINT ctlColorMessage);
+
+// One owner-drawn item painted: WM_DRAWITEM (ODA_DRAWENTIRE) to the
+// control's parent on the paint's device context; ODS_DISABLED is added for
+// a disabled control.
+struct OwnerItem {
+    int id;
+    UINT state;
+    RECT rect;
+    ULONG_PTR data;
+};
+void PaintOwnerItems(HWND control, UINT ctlType, const std::vector<OwnerItem>& items);
 
 // The width of a text in pixels as the controls lay it out.
 int TextWidth(HWND window, std::u16string_view text);

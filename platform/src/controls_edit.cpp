@@ -223,6 +223,11 @@ LRESULT Handle(EditState& s, HWND window, UINT message, WPARAM wParam, LPARAM lP
         s.run = Run::None;
         NotifyCommand(window, EN_KILLFOCUS);
         return 0;
+    case WM_PAINT:
+        // A read-only or disabled edit is coloured as a static.
+        PaintBackground(window, ((StyleOf(window) & ES_READONLY) || !IsWindowEnabled(window)) ? WM_CTLCOLORSTATIC
+                                                                                             : WM_CTLCOLOREDIT);
+        return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS |
                ((StyleOf(window) & ES_MULTILINE) ? DLGC_WANTALLKEYS : 0u);

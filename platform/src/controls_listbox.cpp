@@ -178,6 +178,20 @@ LRESULT Handle(ListBoxState& s, HWND window, UINT message, WPARAM wParam, LPARAM
         return 0;
     case WM_SETFOCUS: Notify(window, LBN_SETFOCUS); return 0;
     case WM_KILLFOCUS: Notify(window, LBN_KILLFOCUS); return 0;
+    case WM_PAINT:
+        if (IsOwnerDraw(window)) {
+            // The rows on show, each drawn by the owner.
+            std::vector<OwnerItem> rows;
+            const int last = std::min(s.items.Count(), s.top + VisibleRows(s, window) + 1);
+            for (int i = std::max(s.top, 0); i < last; ++i) {
+                const bool selected = IsMultiple(window) ? s.selected[static_cast<std::size_t>(i)] : s.current == i;
+                rows.push_back({i, selected ? ODS_SELECTED : 0u, ItemRect(s, window, i), s.items.At(i).data});
+            }
+            PaintOwnerItems(window, ODT_LISTBOX, rows);
+        } else {
+            PaintBackground(window, WM_CTLCOLORLISTBOX);
+        }
+        return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }

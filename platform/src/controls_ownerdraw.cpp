@@ -1,5 +1,5 @@
-// Owner-drawn items: the measure record the controls send their parents,
-// and the text widths the controls lay out by.
+// What the controls ask their parents about drawing (the owner-draw
+// measure, the background colour) and the text widths they lay out by.
 #include "controls_common.h"
 
 namespace platform::controls {
@@ -18,6 +18,47 @@ UINT MeasureItem(HWND control, UINT ctlType, UINT itemId, UINT defaultHeight, UL
     if (HWND parent = GetParent(control))
         SendMessageW(parent, WM_MEASUREITEM, record.CtlID, reinterpret_cast<LPARAM>(&record));
     return record.itemHeight;
+}
+
+void PaintBackground(HWND control, UINT ctlColorMessage)
+{
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(control, &paint);
+    if (!dc) return;
+    HWND parent = GetParent(control);
+    const LRESULT brush = parent ? SendMessageW(parent, ctlColorMessage, reinterpret_cast<WPARAM>(dc),
+                                                reinterpret_cast<LPARAM>(control))
+                                 : 0;
+    if (brush) {
+        RECT client{};
+        GetClientRect(control, &client);
+        FillRect(dc, &client, reinterpret_cast<HBRUSH>(brush));
+    }
+    EndPaint(control, &paint);
+}
+
+void PaintOwnerItems(HWND control, UINT ctlType, const std::vector<OwnerItem>& items)
+{
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(control, &paint);
+    if (!dc) return;
+    HWND parent = GetParent(control);
+    const UINT disabled = IsWindowEnabled(control) ? 0u : ODS_DISABLED;
+    for (const OwnerItem& item : items) {
+        if (!parent || !IsWindow(control)) break;
+        DRAWITEMSTRUCT record{};
+        record.CtlType = ctlType;
+        record.CtlID = static_cast<UINT>(GetDlgCtrlID(control));
+        record.itemID = static_cast<UINT>(item.id);
+        record.itemAction = ODA_DRAWENTIRE;
+        record.itemState = item.state | disabled;
+        record.hwndItem = control;
+        record.hDC = dc;
+        record.rcItem = item.rect;
+        record.itemData = item.data;
+        SendMessageW(parent, WM_DRAWITEM, record.CtlID, reinterpret_cast<LPARAM>(&record));
+    }
+    if (IsWindow(control)) EndPaint(control, &paint);
 }
 
 int TextWidth(HWND, std::u16string_view text)

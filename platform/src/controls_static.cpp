@@ -60,6 +60,15 @@ LRESULT Handle(StaticState& s, HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_LBUTTONDBLCLK:
         if (StyleOf(window) & SS_NOTIFY) NotifyCommand(window, STN_DBLCLK);
         return 0;
+    case WM_PAINT:
+        if (TypeOf(window) == SS_OWNERDRAW) {
+            RECT client{};
+            GetClientRect(window, &client);
+            PaintOwnerItems(window, ODT_STATIC, {{0, 0, client, 0}});
+        } else {
+            PaintBackground(window, WM_CTLCOLORSTATIC);
+        }
+        return 0;
     case WM_GETDLGCODE: return DLGC_STATIC;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }

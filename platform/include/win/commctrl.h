@@ -9,9 +9,12 @@
 // index, FALSE for a record that does not fit, null for an unknown item
 // handle. A stale window handle is refused by the window core.
 //
-// Nothing here paints: rectangles are computed (item rows of list and tree
-// views, owner-draw records) so that hit tests, WM_DRAWITEM and WM_MEASUREITEM
-// carry what the real controls would give.
+// Painting draws no pixels of the controls' own: a control asks its parent
+// for its background (WM_CTLCOLOR*: a read-only or disabled edit asks as a
+// static) or, owner-drawn, has the parent draw its items (WM_DRAWITEM for
+// the rows on show); rows are 17 pixels unless the owner measured them
+// (WM_MEASUREITEM when made), so hit tests and item rectangles answer as the
+// real controls would.
 #pragma once
 
 #include "win/gdi.h"
@@ -425,7 +428,7 @@ using HIMAGELIST = _IMAGELIST*;
 #define ILC_COLOR32 0x00000020u
 
 // ---------------------------------------------------------------------------
-// List view. Rows are 17 pixels high below a 24-pixel header in report view;
+// List view. Rows lie below a 24-pixel header in report view;
 // LVN_ITEMCHANGING / LVN_ITEMCHANGED accompany every change of an item's
 // state, by message or by the user. The view owns a tool tip that asks the
 // view itself for its text (TTN_GETDISPINFOW).
@@ -775,7 +778,8 @@ static_assert(sizeof(NMTREEVIEWW) == 152);
 // lie between the first and the third version of TOOLINFOW. A tip asked
 // for a tool whose text is LPSTR_TEXTCALLBACKW sends TTN_GETDISPINFOW to the
 // tool's hwnd (idFrom = uId); without TTS_NOPREFIX an "&" is removed from
-// the shown text.
+// the shown text. TTF_SUBCLASS watches no mouse messages here: the user's
+// hover is machine::ui::RequestTip, which asks the tool tip directly.
 #define TTS_ALWAYSTIP 0x01u
 #define TTS_NOPREFIX 0x02u
 #define TTS_NOANIMATE 0x10u
