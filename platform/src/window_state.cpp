@@ -534,30 +534,15 @@ HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint)
     *lpPaint = PAINTSTRUCT{};
     lpPaint->rcPaint = client;
     lpPaint->fErase = TRUE;
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP surface =
-        CreateCompatibleBitmap(screen, std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1));
-    ReleaseDC(nullptr, screen);
-    if (!dc || !surface) {
-        if (surface) DeleteObject(surface);
-        if (dc) DeleteDC(dc);
-        return nullptr;
-    }
-    SelectObject(dc, surface);
-    lpPaint->hdc = dc;
-    std::memcpy(lpPaint->rgbReserved, &surface, sizeof surface);
-    return dc;
+    // The window's own surface, which keeps what was painted.
+    lpPaint->hdc = GetDC(hWnd);
+    return lpPaint->hdc;
 }
 
-BOOL WINAPI EndPaint(HWND, const PAINTSTRUCT* lpPaint)
+BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint)
 {
     if (!lpPaint || !lpPaint->hdc) return TRUE;
-    // BeginPaint kept the surface's handle in the reserved bytes.
-    HBITMAP surface = nullptr;
-    std::memcpy(&surface, lpPaint->rgbReserved, sizeof surface);
-    DeleteDC(lpPaint->hdc);
-    if (surface) DeleteObject(surface);
+    ReleaseDC(hWnd, lpPaint->hdc);
     return TRUE;
 }
 
