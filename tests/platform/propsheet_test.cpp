@@ -246,11 +246,14 @@ TEST_F(PropertySheetTest, PageHandlesLiveUntilTheSheetEndsAndStaleOnesAreRefused
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     EXPECT_EQ(PropertySheetW(&header), -1);
 
-    // A sheet none of whose pages can be made (its control class is not
-    // there for another module) fails.
+    // A sheet none of whose pages can be made (a control's class is not
+    // registered) fails.
+    auto unknown = Control(0x80, 1, u"", 0, 0, 10, 10);
+    unknown.windowClass = platform::dialogs::NameOrOrdinal{u"NoSuchControl", 0, false};
+    const auto orphanTemplate = DialogBytes(WS_CHILD, 100, 50, u"Orphan", {unknown});
     PROPSHEETPAGEW orphan = page;
     orphan.dwFlags = PSP_DLGINDIRECT;
-    orphan.hInstance = reinterpret_cast<HINSTANCE>(0x990000);
+    orphan.pResource = AsTemplate(orphanTemplate);
     header.dwFlags = PSH_PROPSHEETPAGE;
     header.ppsp = &orphan;
     EXPECT_EQ(PropertySheetW(&header), -1);

@@ -1,13 +1,14 @@
 // A user at the headless screen, end to end: a dialog filled in and
 // confirmed, a two-page property sheet, and a popup menu. The dialog and
-// the pages come from templates built in memory and use the tests'
-// stand-in controls.
+// the pages come from templates built in memory; the dialog uses the
+// system's controls, the pages the tests' stand-ins.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "machine/ui.h"
 #include "support/machine_fixture.h"
+#include "win/commctrl.h"
 #include "win/propsheet.h"
 #include "win/user.h"
 #include "window_helpers.h"
@@ -21,6 +22,9 @@ using windowtest::DialogBytes;
 using windowtest::TestModule;
 
 constexpr int kNameEdit = 101;
+constexpr DWORD kTab = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+// A module without classes of its own: its dialogs get the system's controls.
+const auto kApplication = reinterpret_cast<HINSTANCE>(0x7B0000);
 constexpr int kPaperCombo = 102;
 
 class UserEndToEndTest : public testsupport::MachineTest {
@@ -56,17 +60,17 @@ INT_PTR CALLBACK FormDialog(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_INITDIALOG:
         SetWindowLongPtrW(dlg, DWLP_USER, lParam);
         for (const char16_t* paper : {u"Letter", u"Legal", u"A4"})
-            SendDlgItemMessageW(dlg, kPaperCombo, windowtest::kCbAddString, 0, reinterpret_cast<LPARAM>(paper));
+            SendDlgItemMessageW(dlg, kPaperCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(paper));
         return TRUE;
     case WM_COMMAND:
-        if (LOWORD(wParam) == kNameEdit && HIWORD(wParam) == windowtest::kEnUpdate) result->sawUpdate = true;
-        if (LOWORD(wParam) == kPaperCombo && HIWORD(wParam) == windowtest::kCbnSelEndOk) result->sawSelEndOk = true;
+        if (LOWORD(wParam) == kNameEdit && HIWORD(wParam) == EN_UPDATE) result->sawUpdate = true;
+        if (LOWORD(wParam) == kPaperCombo && HIWORD(wParam) == CBN_SELENDOK) result->sawSelEndOk = true;
         if (LOWORD(wParam) == IDOK) {
             WCHAR text[64] = {};
             GetDlgItemTextW(dlg, kNameEdit, text, 64);
             result->name = text;
-            const auto selected = SendDlgItemMessageW(dlg, kPaperCombo, windowtest::kCbGetCurSel, 0, 0);
-            SendDlgItemMessageW(dlg, kPaperCombo, windowtest::kCbGetLbText, static_cast<WPARAM>(selected),
+            const auto selected = SendDlgItemMessageW(dlg, kPaperCombo, CB_GETCURSEL, 0, 0);
+            SendDlgItemMessageW(dlg, kPaperCombo, CB_GETLBTEXT, static_cast<WPARAM>(selected),
                                 reinterpret_cast<LPARAM>(text));
             result->paper = text;
             EndDialog(dlg, IDOK);
@@ -84,10 +88,10 @@ INT_PTR CALLBACK FormDialog(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
 TEST_F(UserEndToEndTest, DialogIsFilledInAndConfirmedByTheScenario)
 {
     const auto form = DialogBytes(WS_POPUP | WS_CAPTION | DS_MODALFRAME, 200, 90, u"Job name",
-                                  {Control(0x81, kNameEdit, u"", 7, 7, 120, 14),
-                                   Control(0x85, kPaperCombo, u"", 7, 28, 120, 60),
-                                   Control(0x80, IDOK, u"OK", 90, 70, 50, 14),
-                                   Control(0x80, IDCANCEL, u"Cancel", 143, 70, 50, 14)});
+                                  {Control(0x81, kNameEdit, u"", 7, 7, 120, 14, kTab | WS_BORDER | ES_AUTOHSCROLL),
+                                   Control(0x85, kPaperCombo, u"", 7, 28, 120, 60, kTab | CBS_DROPDOWNLIST),
+                                   Control(0x80, IDOK, u"OK", 90, 70, 50, 14, kTab | BS_DEFPUSHBUTTON),
+                                   Control(0x80, IDCANCEL, u"Cancel", 143, 70, 50, 14, kTab)});
     machine::ui::SetScenario([](ModalKind kind, HWND dlg) {
         ASSERT_EQ(kind, ModalKind::Dialog);
         ASSERT_TRUE(machine::ui::Type(machine::ui::Item(dlg, kNameEdit), u"hello"));
@@ -95,7 +99,7 @@ TEST_F(UserEndToEndTest, DialogIsFilledInAndConfirmedByTheScenario)
         ASSERT_TRUE(machine::ui::Click(machine::ui::Item(dlg, IDOK)));
     });
     FormResult result;
-    EXPECT_EQ(DialogBoxIndirectParamW(TestModule(), AsTemplate(form), nullptr, FormDialog,
+    EXPECT_EQ(DialogBoxIndirectParamW(kApplication, AsTemplate(form), nullptr, FormDialog,
                                       reinterpret_cast<LPARAM>(&result)),
               IDOK);
     EXPECT_TRUE(result.sawUpdate);
