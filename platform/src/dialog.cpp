@@ -145,6 +145,7 @@ HWND Make(HINSTANCE instance, const DialogTemplate& source, HWND parent, DLGPROC
         auto state = std::make_shared<DialogState>();
         state->modal = modal;
         state->font = font;
+        state->ownFont = font;
         state->baseX = units.x;
         state->baseY = units.y;
         state->templateId = templateId;
@@ -215,6 +216,16 @@ INT_PTR RunModalDialog(HINSTANCE instance, const DialogTemplate& tmpl, HWND pare
 }
 
 UINT IdOf(LPCWSTR name) { return IS_INTRESOURCE(name) ? static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name)) : 0; }
+
+// The dialog's children in creation order; false for a window that is gone.
+bool ChildrenOf(HWND dialog, std::vector<HWND>& children)
+{
+    Table& t = Windows();
+    Guard guard(t.lock);
+    if (!Find(t, dialog)) return false;
+    children = Children(t, dialog);
+    return true;
+}
 
 bool CanTab(HWND h)
 {
@@ -402,12 +413,7 @@ BOOL WINAPI CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton, i
 HWND WINAPI GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious)
 {
     std::vector<HWND> children;
-    {
-        Table& t = Windows();
-        Guard guard(t.lock);
-        if (!Find(t, hDlg)) return nullptr;
-        children = Children(t, hDlg);
-    }
+    if (!ChildrenOf(hDlg, children)) return nullptr;
     if (bPrevious) std::reverse(children.begin(), children.end());
     auto start = std::find(children.begin(), children.end(), hCtl);
     const std::size_t n = children.size();
@@ -422,12 +428,7 @@ HWND WINAPI GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious)
 HWND WINAPI GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious)
 {
     std::vector<HWND> children;
-    {
-        Table& t = Windows();
-        Guard guard(t.lock);
-        if (!Find(t, hDlg)) return nullptr;
-        children = Children(t, hDlg);
-    }
+    if (!ChildrenOf(hDlg, children)) return nullptr;
     auto at = std::find(children.begin(), children.end(), hCtl);
     if (at == children.end()) return children.empty() ? nullptr : children.front();
     // The group runs from an item with WS_GROUP up to the next one.

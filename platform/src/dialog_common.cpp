@@ -62,8 +62,10 @@ bool StoreFile(OPENFILENAMEW& ofn, std::u16string path)
 {
     std::size_t name = path.find_last_of(u"\\/");
     name = name == std::u16string::npos ? 0 : name + 1;
-    if (ofn.lpstrDefExt && ofn.lpstrDefExt[0] && path.find(u'.', name) == std::u16string::npos)
-        path += u"." + std::u16string(ofn.lpstrDefExt);
+    if (ofn.lpstrDefExt && ofn.lpstrDefExt[0] && path.find(u'.', name) == std::u16string::npos) {
+        path.push_back(u'.');
+        path.append(ofn.lpstrDefExt);
+    }
     if (!ofn.lpstrFile || path.size() + 1 > ofn.nMaxFile) {
         // The size needed goes into the first two bytes of the buffer.
         if (ofn.lpstrFile && ofn.nMaxFile >= 1) ofn.lpstrFile[0] = static_cast<WCHAR>(path.size() + 1);
@@ -131,13 +133,17 @@ BOOL Run(CommonKind kind, HWND owner, const char16_t* title, void* data, UINT_PT
     return result;
 }
 
+// A structure of the size its call knows; else CDERR_STRUCTSIZE.
+template <class T>
+bool SizeIsKnown(const T* block)
+{
+    t_extendedError = block && block->lStructSize == sizeof(T) ? 0 : CDERR_STRUCTSIZE;
+    return t_extendedError == 0;
+}
+
 BOOL RunFile(LPOPENFILENAMEW ofn, bool save)
 {
-    t_extendedError = 0;
-    if (!ofn || ofn->lStructSize != sizeof(OPENFILENAMEW)) {
-        t_extendedError = CDERR_STRUCTSIZE;
-        return FALSE;
-    }
+    if (!SizeIsKnown(ofn)) return FALSE;
     if ((ofn->Flags & OFN_ENABLEHOOK) && !ofn->lpfnHook) {
         t_extendedError = CDERR_NOHOOK;
         return FALSE;
@@ -240,11 +246,7 @@ BOOL WINAPI GetSaveFileNameW(LPOPENFILENAMEW unnamedParam1) { return RunFile(unn
 
 BOOL WINAPI ChooseColorW(LPCHOOSECOLORW unnamedParam1)
 {
-    t_extendedError = 0;
-    if (!unnamedParam1 || unnamedParam1->lStructSize != sizeof(CHOOSECOLORW)) {
-        t_extendedError = CDERR_STRUCTSIZE;
-        return FALSE;
-    }
+    if (!SizeIsKnown(unnamedParam1)) return FALSE;
     auto* cc = unnamedParam1;
     if (!(cc->Flags & CC_RGBINIT)) cc->rgbResult = 0;
     return Run(CommonKind::Color, cc->hwndOwner, u"Color", cc, (cc->Flags & CC_ENABLEHOOK) ? cc->lpfnHook : nullptr);
@@ -252,11 +254,7 @@ BOOL WINAPI ChooseColorW(LPCHOOSECOLORW unnamedParam1)
 
 BOOL WINAPI ChooseFontW(LPCHOOSEFONTW unnamedParam1)
 {
-    t_extendedError = 0;
-    if (!unnamedParam1 || unnamedParam1->lStructSize != sizeof(CHOOSEFONTW)) {
-        t_extendedError = CDERR_STRUCTSIZE;
-        return FALSE;
-    }
+    if (!SizeIsKnown(unnamedParam1)) return FALSE;
     auto* cf = unnamedParam1;
     if (!cf->lpLogFont) {
         t_extendedError = CDERR_INITIALIZATION;

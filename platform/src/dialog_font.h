@@ -28,7 +28,9 @@ struct BaseUnits {
 };
 BaseUnits BaseUnitsOf(const FontMetrics& metrics);
 
-// The font handed to a dialog's windows (null: the system font).
+// The font handed to a dialog's windows, at the screen's resolution (null
+// when it cannot be made: the system font). The dialog owns it and deletes
+// it when it is destroyed.
 HFONT DialogFont(const std::u16string& face, int pointSize, int weight, bool italic, BYTE charset);
 
 }  // namespace platform::dialogs

@@ -1,5 +1,7 @@
 // The dialog class's window procedure: the dialog procedure first, then the
 // dialog manager's own answers.
+#include <utility>
+
 #include "window_table.h"
 
 namespace {
@@ -82,6 +84,18 @@ extern "C" LRESULT WINAPI DefDlgProcW(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM
     case WM_INITDIALOG:
     case WM_COMMAND:
     case WM_NOTIFY: return 0;
+    case WM_NCDESTROY: {
+        // The font made from the template goes with the dialog.
+        HFONT own = nullptr;
+        {
+            Table& t = Windows();
+            Guard guard(t.lock);
+            Window* w = Find(t, hDlg);
+            if (w && w->dialog) own = std::exchange(w->dialog->ownFont, nullptr);
+        }
+        if (own) DeleteObject(own);
+        return DefWindowProcW(hDlg, Msg, wParam, lParam);
+    }
     case WM_GETDLGCODE: return 0;
     default: return DefWindowProcW(hDlg, Msg, wParam, lParam);
     }

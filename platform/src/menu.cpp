@@ -85,6 +85,26 @@ std::optional<ItemAt> Locate(MenuTable& t, HMENU menu, UINT item, UINT flags)
     return std::nullopt;
 }
 
+// As Locate, with ERROR_MENU_ITEM_NOT_FOUND for an item not in a menu
+// that exists.
+std::optional<ItemAt> LocateItem(MenuTable& t, HMENU menu, UINT item, UINT flags)
+{
+    auto found = Locate(t, menu, item, flags);
+    if (!found && t.menus.count(menu)) SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+    return found;
+}
+
+// The item an item-information call names, or nothing with the error (a
+// wrong structure size, a bad menu, an item not there).
+std::optional<ItemAt> LocateForInfo(MenuTable& t, HMENU menu, UINT item, bool byPosition, const MENUITEMINFOW* info)
+{
+    if (!info || info->cbSize != sizeof(MENUITEMINFOW)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return std::nullopt;
+    }
+    return LocateItem(t, menu, item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND);
+}
+
 // The path to a command a user can choose: every item on the way enabled.
 bool Choosable(MenuTable& t, HMENU menu, UINT id)
 {
@@ -274,15 +294,8 @@ BOOL WINAPI GetMenuItemInfoW(HMENU hmenu, UINT item, BOOL fByPosition, LPMENUITE
 {
     MenuTable& t = Menus();
     MenuGuard guard(t.lock);
-    if (!lpmii || lpmii->cbSize != sizeof(MENUITEMINFOW)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    auto found = Locate(t, hmenu, item, fByPosition ? MF_BYPOSITION : MF_BYCOMMAND);
-    if (!found) {
-        if (t.menus.count(hmenu)) SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
-        return FALSE;
-    }
+    auto found = LocateForInfo(t, hmenu, item, fByPosition != FALSE, lpmii);
+    if (!found) return FALSE;
     const MenuItem& e = found->item();
     if (lpmii->fMask & (MIIM_FTYPE | MIIM_TYPE)) lpmii->fType = e.type;
     if (lpmii->fMask & MIIM_STATE) lpmii->fState = e.state;
@@ -304,15 +317,8 @@ BOOL WINAPI SetMenuItemInfoW(HMENU hmenu, UINT item, BOOL fByPositon, LPCMENUITE
 {
     MenuTable& t = Menus();
     MenuGuard guard(t.lock);
-    if (!lpmii || lpmii->cbSize != sizeof(MENUITEMINFOW)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    auto found = Locate(t, hmenu, item, fByPositon ? MF_BYPOSITION : MF_BYCOMMAND);
-    if (!found) {
-        if (t.menus.count(hmenu)) SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
-        return FALSE;
-    }
+    auto found = LocateForInfo(t, hmenu, item, fByPositon != FALSE, lpmii);
+    if (!found) return FALSE;
     MenuItem& e = found->item();
     if (lpmii->fMask & (MIIM_FTYPE | MIIM_TYPE)) e.type = lpmii->fType;
     if (lpmii->fMask & MIIM_STATE) e.state = lpmii->fState;
@@ -327,11 +333,8 @@ BOOL WINAPI ModifyMenuW(HMENU hMnu, UINT uPosition, UINT uFlags, UINT_PTR uIDNew
 {
     MenuTable& t = Menus();
     MenuGuard guard(t.lock);
-    auto found = Locate(t, hMnu, uPosition, uFlags);
-    if (!found) {
-        if (t.menus.count(hMnu)) SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
-        return FALSE;
-    }
+    auto found = LocateItem(t, hMnu, uPosition, uFlags);
+    if (!found) return FALSE;
     found->item() = ItemFromFlags(uFlags, uIDNewItem, lpNewItem);
     return TRUE;
 }
@@ -340,11 +343,8 @@ BOOL WINAPI RemoveMenu(HMENU hMenu, UINT uPosition, UINT uFlags)
 {
     MenuTable& t = Menus();
     MenuGuard guard(t.lock);
-    auto found = Locate(t, hMenu, uPosition, uFlags);
-    if (!found) {
-        if (t.menus.count(hMenu)) SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
-        return FALSE;
-    }
+    auto found = LocateItem(t, hMenu, uPosition, uFlags);
+    if (!found) return FALSE;
     found->menu->items.erase(found->menu->items.begin() + static_cast<std::ptrdiff_t>(found->index));
     return TRUE;
 }
@@ -353,11 +353,8 @@ BOOL WINAPI DeleteMenu(HMENU hMenu, UINT uPosition, UINT uFlags)
 {
     MenuTable& t = Menus();
     MenuGuard guard(t.lock);
-    auto found = Locate(t, hMenu, uPosition, uFlags);
-    if (!found) {
-        if (t.menus.count(hMenu)) SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
-        return FALSE;
-    }
+    auto found = LocateItem(t, hMenu, uPosition, uFlags);
+    if (!found) return FALSE;
     const HMENU submenu = found->item().submenu;
     found->menu->items.erase(found->menu->items.begin() + static_cast<std::ptrdiff_t>(found->index));
     if (submenu) DestroyTree(t, submenu);

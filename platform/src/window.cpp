@@ -21,9 +21,10 @@ void RegisterSystemClass(Table& t, const char16_t* name, WNDPROC proc, int windo
 {
     auto c = std::make_shared<ClassRecord>();
     c->name = name;
-    c->style = CS_GLOBALCLASS;
-    c->proc = proc;
-    c->windowExtra = windowExtra;
+    c->info.cbSize = sizeof c->info;
+    c->info.style = CS_GLOBALCLASS;
+    c->info.lpfnWndProc = proc;
+    c->info.cbWndExtra = windowExtra;
     c->atom = t.nextAtom++;
     t.classes.push_back(std::move(c));
 }
@@ -40,9 +41,9 @@ std::shared_ptr<ClassRecord> FindClass(Table& t, LPCWSTR name, HINSTANCE instanc
         return byAtom ? c.atom == static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(name)) : SameName(c.name, name);
     };
     for (const auto& c : t.classes)
-        if (matches(*c) && !(c->style & CS_GLOBALCLASS) && c->instance == instance) return c;
+        if (matches(*c) && !(c->info.style & CS_GLOBALCLASS) && c->info.hInstance == instance) return c;
     for (const auto& c : t.classes)
-        if (matches(*c) && (c->style & CS_GLOBALCLASS)) return c;
+        if (matches(*c) && (c->info.style & CS_GLOBALCLASS)) return c;
     return nullptr;
 }
 
@@ -160,24 +161,18 @@ ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* lpwcx)
         // A global name is taken by a global class; an instance's own name by
         // a class of that instance (it may hide a global one).
         for (const auto& c : t.classes) {
-            const bool otherGlobal = (c->style & CS_GLOBALCLASS) != 0;
+            const bool otherGlobal = (c->info.style & CS_GLOBALCLASS) != 0;
             if (SameName(c->name, lpwcx->lpszClassName) &&
-                (global ? otherGlobal : !otherGlobal && c->instance == lpwcx->hInstance)) {
+                (global ? otherGlobal : !otherGlobal && c->info.hInstance == lpwcx->hInstance)) {
                 SetLastError(ERROR_CLASS_ALREADY_EXISTS);
                 return 0;
             }
         }
         auto c = std::make_shared<ClassRecord>();
         c->name = lpwcx->lpszClassName;
-        c->style = lpwcx->style;
-        c->proc = lpwcx->lpfnWndProc;
-        c->classExtra = lpwcx->cbClsExtra;
-        c->windowExtra = lpwcx->cbWndExtra;
-        c->instance = lpwcx->hInstance;
-        c->icon = lpwcx->hIcon;
-        c->cursor = lpwcx->hCursor;
-        c->background = lpwcx->hbrBackground;
-        c->smallIcon = lpwcx->hIconSm;
+        c->info = *lpwcx;
+        c->info.lpszClassName = nullptr;
+        c->info.lpszMenuName = nullptr;
         c->atom = t.nextAtom++;
         const ATOM atom = c->atom;
         t.classes.push_back(std::move(c));
@@ -191,7 +186,7 @@ BOOL WINAPI UnregisterClassW(LPCWSTR lpClassName, HINSTANCE hInstance)
         Table& t = Windows();
         Guard guard(t.lock);
         const auto c = FindClass(t, lpClassName, hInstance);
-        if (!c || ((c->style & CS_GLOBALCLASS) == 0 && c->instance != hInstance)) {
+        if (!c || ((c->info.style & CS_GLOBALCLASS) == 0 && c->info.hInstance != hInstance)) {
             SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
             return FALSE;
         }
@@ -217,17 +212,10 @@ BOOL WINAPI GetClassInfoExW(HINSTANCE hInstance, LPCWSTR lpszClass, WNDCLASSEXW*
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    lpwcx->style = c->style;
-    lpwcx->lpfnWndProc = c->proc;
-    lpwcx->cbClsExtra = c->classExtra;
-    lpwcx->cbWndExtra = c->windowExtra;
-    lpwcx->hInstance = c->instance;
-    lpwcx->hIcon = c->icon;
-    lpwcx->hCursor = c->cursor;
-    lpwcx->hbrBackground = c->background;
-    lpwcx->lpszMenuName = nullptr;
+    const UINT size = lpwcx->cbSize;
+    *lpwcx = c->info;
+    lpwcx->cbSize = size;
     lpwcx->lpszClassName = lpszClass;
-    lpwcx->hIconSm = c->smallIcon;
     return c->atom;
 }
 
@@ -267,8 +255,8 @@ HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWind
         w->parent = hWndParent;
         w->instance = hInstance;
         w->id = (dwStyle & WS_CHILD) ? reinterpret_cast<LONG_PTR>(hMenu) : 0;
-        w->proc = cls->proc;
-        w->extra.assign(static_cast<std::size_t>(cls->windowExtra), 0);
+        w->proc = cls->info.lpfnWndProc;
+        w->extra.assign(static_cast<std::size_t>(cls->info.cbWndExtra), 0);
         w->thread = GetCurrentThreadId();
         const int x = X == CW_USEDEFAULT ? 0 : X;
         const int y = Y == CW_USEDEFAULT ? 0 : Y;

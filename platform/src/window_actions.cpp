@@ -293,16 +293,9 @@ HBITMAP DrawItem(HWND item, UINT itemId, UINT state)
     const UINT type = cls == u"static" ? ODT_STATIC : cls == u"combobox" ? ODT_COMBOBOX
                                                     : cls == u"listbox"  ? ODT_LISTBOX
                                                                          : ODT_BUTTON;
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP surface = CreateCompatibleBitmap(screen, std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1));
-    ReleaseDC(nullptr, screen);
-    if (!dc || !surface) {
-        if (surface) DeleteObject(surface);
-        if (dc) DeleteDC(dc);
-        return nullptr;
-    }
-    SelectObject(dc, surface);
+    HDC dc = nullptr;
+    HBITMAP surface = nullptr;
+    if (!MakeSurface(client.right, client.bottom, dc, surface)) return nullptr;
     DRAWITEMSTRUCT dis{type, static_cast<UINT>(GetDlgCtrlID(item)), itemId, ODA_DRAWENTIRE, state, item, dc, client, 0};
     const LRESULT drawn = SendMessageW(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
     DeleteDC(dc);

@@ -36,6 +36,18 @@ bool IsAncestorOrSelf(Table& t, HWND ancestor, HWND window)
     return false;
 }
 
+// The window, when there is a rectangle to answer in (else null with the
+// error).
+const Window* WithRect(Table& t, HWND hWnd, LPRECT rect)
+{
+    const Window* w = Find(t, hWnd);
+    if (w && !rect) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return w;
+}
+
 // Moves and sizes a window, sending what the real system sends when the
 // position and size change.
 BOOL Place(HWND hWnd, int x, int y, int cx, int cy, UINT flags)
@@ -80,6 +92,23 @@ BOOL Place(HWND hWnd, int x, int y, int cx, int cy, UINT flags)
 }
 
 }  // namespace
+
+bool MakeSurface(int width, int height, HDC& dc, HBITMAP& surface)
+{
+    HDC screen = GetDC(nullptr);
+    dc = CreateCompatibleDC(screen);
+    surface = CreateCompatibleBitmap(screen, std::max(width, 1), std::max(height, 1));
+    ReleaseDC(nullptr, screen);
+    if (!dc || !surface) {
+        if (surface) DeleteObject(surface);
+        if (dc) DeleteDC(dc);
+        dc = nullptr;
+        surface = nullptr;
+        return false;
+    }
+    SelectObject(dc, surface);
+    return true;
+}
 
 void ForgetState(HWND hWnd)
 {
@@ -371,12 +400,8 @@ BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect)
 {
     Table& t = Windows();
     Guard guard(t.lock);
-    const Window* w = Find(t, hWnd);
+    const Window* w = WithRect(t, hWnd, lpRect);
     if (!w) return FALSE;
-    if (!lpRect) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     *lpRect = ScreenRect(t, *w);
     return TRUE;
 }
@@ -385,12 +410,8 @@ BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect)
 {
     Table& t = Windows();
     Guard guard(t.lock);
-    const Window* w = Find(t, hWnd);
+    const Window* w = WithRect(t, hWnd, lpRect);
     if (!w) return FALSE;
-    if (!lpRect) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     const Frame f = FrameOf(w->style, w->exStyle);
     *lpRect = RECT{0, 0, std::max<LONG>(w->rect.right - w->rect.left - 2 * f.border, 0),
                    std::max<LONG>(w->rect.bottom - w->rect.top - 2 * f.border - f.caption, 0)};

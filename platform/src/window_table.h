@@ -20,15 +20,7 @@ namespace platform::windows {
 
 struct ClassRecord {
     std::u16string name;
-    UINT style = 0;
-    WNDPROC proc = nullptr;
-    int classExtra = 0;
-    int windowExtra = 0;
-    HINSTANCE instance = nullptr;
-    HICON icon = nullptr;
-    HCURSOR cursor = nullptr;
-    HBRUSH background = nullptr;
-    HICON smallIcon = nullptr;
+    WNDCLASSEXW info{};  // as registered; its name and menu name are not kept
     ATOM atom = 0;
     int windows = 0;
 };
@@ -39,6 +31,7 @@ struct DialogState {
     bool ended = false;
     INT_PTR result = 0;
     HFONT font = nullptr;
+    HFONT ownFont = nullptr;  // made from the template, deleted with the dialog
     int baseX = 0;  // pixels of 4 horizontal dialog units
     int baseY = 0;  // pixels of 8 vertical dialog units
     UINT templateId = 0;  // the RT_DIALOG id it was made from (0: by name or in memory)
@@ -125,6 +118,10 @@ bool SheetCancel(HWND sheet);
 bool IsCommonDialog(HWND window);
 bool CommonDialogOk(HWND window);
 bool CommonDialogCancel(HWND window);
+
+// A memory context with a surface of its own (32 bits, at least 1x1)
+// selected; false when either cannot be made (nothing is left behind).
+bool MakeSurface(int width, int height, HDC& dc, HBITMAP& surface);
 
 // Sends a message the way SendMessageW does (0 for a window that is gone).
 LRESULT Send(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -26,25 +26,7 @@ constexpr DWORD kPopup = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 constexpr DWORD kTab = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
 constexpr DWORD kPlain = WS_CHILD | WS_VISIBLE;
 
-class DialogTest : public testsupport::MachineTest {
-protected:
-    void SetUp() override
-    {
-        testsupport::MachineTest::SetUp();
-        windowtest::RegisterTestControls();
-        Log().clear();
-        machine::ui::ClearScenario();
-        machine::ui::ClearRecords();
-        windowsBefore_ = machine::ui::WindowCount();
-    }
-    void TearDown() override
-    {
-        machine::ui::ClearScenario();
-        EXPECT_EQ(machine::ui::WindowCount(), windowsBefore_) << "a window was left behind";
-        testsupport::MachineTest::TearDown();
-    }
-    std::size_t windowsBefore_ = 0;
-};
+using DialogTest = windowtest::UserInterfaceTest;
 
 // A dialog procedure that logs and answers as the test sets.
 INT_PTR g_initAnswer = TRUE;
@@ -175,10 +157,11 @@ TEST_F(DialogTest, DialogUnitsMapByTheFontsBaseUnitsAndTheScreenResolution)
         RECT units;
         RECT pixels;
     } cases[] = {
-        // 8 points at 96 dpi: 7 pixels of average width, 13 of height.
-        {"96", {4, 8, 8, 16}, {7, 13, 14, 26}},
-        {"96", {7, 7, 57, 15}, {12, 11, 100, 24}},
-        {"120", {4, 8, 8, 16}, {9, 16, 18, 32}},
+        // The sans face at 8 points and 96 dpi: 6 pixels of average
+        // width, 14 of height; at 120 dpi 7.5 and 17.5, rounded.
+        {"96", {4, 8, 8, 16}, {6, 14, 12, 28}},
+        {"96", {7, 7, 57, 15}, {11, 12, 86, 26}},
+        {"120", {4, 8, 8, 16}, {8, 18, 16, 36}},
     };
     for (const auto& c : cases) {
         machine::SetSetting("logpixels", c.logpixels);

@@ -71,22 +71,8 @@ std::vector<UINT> Codes(const PageScript& script)
     return codes;
 }
 
-class PropertySheetTest : public testsupport::MachineTest {
+class PropertySheetTest : public windowtest::UserInterfaceTest {
 protected:
-    void SetUp() override
-    {
-        testsupport::MachineTest::SetUp();
-        windowtest::RegisterTestControls();
-        machine::ui::ClearScenario();
-        machine::ui::ClearRecords();
-        windowsBefore_ = machine::ui::WindowCount();
-    }
-    void TearDown() override
-    {
-        machine::ui::ClearScenario();
-        EXPECT_EQ(machine::ui::WindowCount(), windowsBefore_) << "a window was left behind";
-        testsupport::MachineTest::TearDown();
-    }
     // Runs a sheet of the two pages with the scenario.
     INT_PTR Run(const std::function<void(HWND sheet)>& scenario, DWORD flags = 0)
     {
@@ -120,7 +106,6 @@ protected:
         DialogBytes(WS_CHILD | WS_CAPTION, 200, 120, u"General", {Control(0x81, 100, u"", 7, 7, 80, 14)}),
         DialogBytes(WS_CHILD | WS_CAPTION, 220, 140, u"Advanced", {Control(0x81, 200, u"", 7, 7, 80, 14)}),
     };
-    std::size_t windowsBefore_ = 0;
 };
 
 TEST_F(PropertySheetTest, PagesAreMadeOnFirstActivationWithTheirDescriptionCopy)

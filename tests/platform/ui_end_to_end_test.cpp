@@ -27,23 +27,7 @@ constexpr DWORD kTab = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
 const auto kApplication = reinterpret_cast<HINSTANCE>(0x7B0000);
 constexpr int kPaperCombo = 102;
 
-class UserEndToEndTest : public testsupport::MachineTest {
-protected:
-    void SetUp() override
-    {
-        testsupport::MachineTest::SetUp();
-        windowtest::RegisterTestControls();
-        machine::ui::ClearScenario();
-        machine::ui::ClearRecords();
-        windowsBefore_ = machine::ui::WindowCount();
-    }
-    void TearDown() override
-    {
-        machine::ui::ClearScenario();
-        testsupport::MachineTest::TearDown();
-    }
-    std::size_t windowsBefore_ = 0;
-};
+using UserEndToEndTest = windowtest::UserInterfaceTest;
 
 // What the dialog procedure saw and kept when it ended.
 struct FormResult {

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "dialog_template.h"
+#include "machine/machine.h"
+#include "machine/ui.h"
+#include "support/machine_fixture.h"
 #include "win/user.h"
 
 namespace windowtest {
@@ -49,6 +52,31 @@ inline constexpr UINT kCbGetLbText = 0x0148;
 inline constexpr UINT kCbSetCurSel = 0x014E;
 inline constexpr WORD kCbnSelChange = 1;
 inline constexpr WORD kCbnSelEndOk = 9;
+
+// A fresh machine with the stand-in controls, no scenario and no records;
+// at the end every window and dialog font made meanwhile must be gone.
+class UserInterfaceTest : public testsupport::MachineTest {
+protected:
+    void SetUp() override
+    {
+        testsupport::MachineTest::SetUp();
+        RegisterTestControls();
+        Log().clear();
+        machine::ui::ClearScenario();
+        machine::ui::ClearRecords();
+        windowsBefore_ = machine::ui::WindowCount();
+        fontsBefore_ = machine::GdiObjectCount(machine::GdiObjectKind::Font);
+    }
+    void TearDown() override
+    {
+        machine::ui::ClearScenario();
+        EXPECT_EQ(machine::ui::WindowCount(), windowsBefore_) << "a window was left behind";
+        EXPECT_EQ(machine::GdiObjectCount(machine::GdiObjectKind::Font), fontsBefore_) << "a dialog font was left";
+        testsupport::MachineTest::TearDown();
+    }
+    std::size_t windowsBefore_ = 0;
+    std::size_t fontsBefore_ = 0;
+};
 
 // A template item: predefined class ordinal (0x80 button, 0x81 edit, 0x82
 // static, 0x85 combo box) or a class name.
