@@ -102,18 +102,20 @@ extern "C" {
 HDC WINAPI GetDC(HWND hWnd)
 {
     return platform::LastErrorCall("GetDC", static_cast<HDC>(nullptr), [&]() -> HDC {
+        if (hWnd != nullptr) return WindowDc(hWnd);
         std::lock_guard lock(Lock());
-        if (hWnd != nullptr) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return nullptr;
-        }
-        return NewDc(false);
+        auto dc = MakeDc(false);
+        dc->common = true;
+        return static_cast<HDC>(Add(dc));
     });
 }
 
-int WINAPI ReleaseDC(HWND, HDC hDC)
+int WINAPI ReleaseDC(HWND hWnd, HDC hDC)
 {
     std::lock_guard lock(Lock());
+    // Only a common context, by the window it was got for.
+    auto dc = FindDc(hDC);
+    if (!dc || !dc->common || dc->window != hWnd) return 0;
     return DestroyDc(hDC, false) ? 1 : 0;
 }
 
@@ -199,8 +201,8 @@ int WINAPI GetDeviceCaps(HDC hdc, int index)
         if (dpi <= 0) dpi = 96;
         switch (index) {
         case TECHNOLOGY: return DT_RASDISPLAY;
-        case HORZRES: return dc.memory ? ScreenSurface()->width : surface.width;
-        case VERTRES: return dc.memory ? ScreenSurface()->height : surface.height;
+        case HORZRES: return dc.memory || dc.window ? ScreenSurface()->width : surface.width;
+        case VERTRES: return dc.memory || dc.window ? ScreenSurface()->height : surface.height;
         case HORZSIZE: return MulDiv(ScreenSurface()->width, 254, dpi * 10);
         case VERTSIZE: return MulDiv(ScreenSurface()->height, 254, dpi * 10);
         case BITSPIXEL: return surface.Mono() ? 1 : 32;

@@ -1,6 +1,7 @@
 // Icons: made from a mask and a colour bitmap, described, destroyed, and
 // drawn (DrawIconEx) through the mask and image or by the image's alpha.
 #include <algorithm>
+#include <cstdint>
 
 #include "api_call.h"
 #include "gdi_objects.h"
@@ -113,7 +114,13 @@ BOOL WINAPI DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, i
             }
             int width = cxWidth != 0 ? cxWidth : (diFlags & DI_DEFAULTSIZE) != 0 ? 32 : icon->Width();
             int height = cyWidth != 0 ? cyWidth : (diFlags & DI_DEFAULTSIZE) != 0 ? 32 : icon->Height();
-            RECT box = DeviceBox(dc, xLeft, yTop, xLeft + width, yTop + height);
+            auto far = [](long long v) {
+                return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+            };
+            RECT box = DeviceBox(dc, xLeft, yTop, far(static_cast<long long>(xLeft) + width),
+                                 far(static_cast<long long>(yTop) + height));
+            const long long boxWidth = static_cast<long long>(box.right) - box.left;
+            const long long boxHeight = static_cast<long long>(box.bottom) - box.top;
             if (box.right == box.left || box.bottom == box.top) return TRUE;
 
             Bitmap& surface = *dc.state.bitmap;
@@ -122,10 +129,9 @@ BOOL WINAPI DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, i
             bool alpha = colour != nullptr && (diFlags & DI_NORMAL) == DI_NORMAL && HasAlpha(*colour);
             int iconHeight = icon->Height();
             for (LONG y = std::max<LONG>(box.top, 0); y < std::min<LONG>(box.bottom, surface.height); ++y) {
-                int sy = static_cast<int>((static_cast<long long>(y - box.top) * iconHeight) / (box.bottom - box.top));
+                int sy = static_cast<int>((static_cast<long long>(y) - box.top) * iconHeight / boxHeight);
                 for (LONG x = std::max<LONG>(box.left, 0); x < std::min<LONG>(box.right, surface.width); ++x) {
-                    int sx = static_cast<int>((static_cast<long long>(x - box.left) * icon->Width()) /
-                                              (box.right - box.left));
+                    int sx = static_cast<int>((static_cast<long long>(x) - box.left) * icon->Width() / boxWidth);
                     COLORREF destination = brush ? brush->colour : surface.Colour(x, y);
                     if (alpha) {
                         surface.SetColour(x, y,

@@ -121,6 +121,10 @@ struct PrinterContext;
 struct DeviceContext : Object {
     DeviceContext() : Object(Kind::DeviceContext) {}
     bool memory = false;
+    // A common context of GetDC (released with ReleaseDC), of the screen or
+    // of a window.
+    bool common = false;
+    HWND window = nullptr;
     std::shared_ptr<PrinterContext> printer;
     // Every text call and every printer call, oldest first.
     std::vector<machine::DcCall> journal;
@@ -166,6 +170,10 @@ std::vector<std::u16string> PrinterDeviceFonts(const DeviceContext& dc);
 // ends it (FinishPrinter) once the table's lock is released.
 std::shared_ptr<PrinterContext> DetachPrinter(DeviceContext& dc);
 void FinishPrinter(std::shared_ptr<PrinterContext> printer);
+// GetDC of a window: a context drawing on the window's surface, kept per
+// window the size of its client area (called without the table's lock).
+HDC WindowDc(HWND window);
+
 // CreateDCW for u"WINSPOOL" (called without the table's lock).
 HDC CreatePrinterDc(LPCWSTR printerName, const DEVMODEW* devmode);
 // Runs `body` on the context under the table's lock; answers `failed` with

@@ -2,6 +2,7 @@
 // breaks, ellipses, alignment, measuring (DT_CALCRECT) and drawing.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "api_call.h"
@@ -13,15 +14,21 @@ namespace {
 
 constexpr UINT kEllipses = DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS;
 
+// A sum or position kept within the coordinate space.
+int Clamped(long long v)
+{
+    return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 struct Line {
     std::u16string text;
     std::vector<int> advances;
     int underlineAt = -1;  // the "&" prefixed character of the line
     int Width() const
     {
-        int w = 0;
+        long long w = 0;
         for (int a : advances) w += a;
-        return w;
+        return Clamped(w);
     }
 };
 
@@ -116,7 +123,7 @@ private:
         std::vector<int> advances = Measure(piece);
         std::size_t start = 0;
         while (true) {
-            int width = 0;
+            long long width = 0;
             std::size_t i = start, breakAt = std::u16string::npos;
             for (; i < piece.size(); ++i) {
                 if (piece[i] == u' ' && i > start) breakAt = i;
@@ -161,28 +168,29 @@ int Format(DeviceContext& dc, std::u16string_view source, RECT& rect, UINT forma
     int underlineAt = -1;
     std::u16string text = (format & DT_NOPREFIX) != 0 ? std::u16string(source) : StripPrefixes(source, underlineAt);
     if ((format & DT_HIDEPREFIX) != 0) underlineAt = -1;
-    Formatter formatter(*real, format, rect.right - rect.left);
+    Formatter formatter(*real, format, std::max(0, Clamped(static_cast<long long>(rect.right) - rect.left)));
     std::vector<Line> lines = formatter.Lines(text, underlineAt);
 
     bool single = (format & DT_SINGLELINE) != 0;
     if ((format & DT_EDITCONTROL) != 0 && (format & DT_CALCRECT) == 0) {
         // No partly visible last line (the first always shows).
-        std::size_t fit = static_cast<std::size_t>(std::max(1, (rect.bottom - rect.top) / std::max(1, lineHeight)));
+        long long room = (static_cast<long long>(rect.bottom) - rect.top) / std::max(1, lineHeight);
+        std::size_t fit = static_cast<std::size_t>(std::max<long long>(1, room));
         if (lines.size() > fit) lines.resize(fit);
     }
-    int height = static_cast<int>(lines.size()) * lineHeight;
+    int height = Clamped(static_cast<long long>(lines.size()) * lineHeight);
     int widest = 0;
     for (const Line& line : lines) widest = std::max(widest, line.Width());
 
     if ((format & DT_CALCRECT) != 0) {
-        rect.right = rect.left + widest;
-        rect.bottom = rect.top + height;
+        rect.right = Clamped(static_cast<long long>(rect.left) + widest);
+        rect.bottom = Clamped(static_cast<long long>(rect.top) + height);
         return height;
     }
 
-    int top = rect.top;
-    if (single && (format & DT_VCENTER) != 0) top = rect.top + (rect.bottom - rect.top - lineHeight) / 2;
-    else if (single && (format & DT_BOTTOM) != 0) top = rect.bottom - lineHeight;
+    long long top = rect.top;
+    if (single && (format & DT_VCENTER) != 0) top = rect.top + (static_cast<long long>(rect.bottom) - rect.top - lineHeight) / 2;
+    else if (single && (format & DT_BOTTOM) != 0) top = static_cast<long long>(rect.bottom) - lineHeight;
 
     bool recording = dc.pathState == DeviceContext::PathState::Open;
     bool clipped = (format & DT_NOCLIP) == 0 && !recording;
@@ -190,25 +198,23 @@ int Format(DeviceContext& dc, std::u16string_view source, RECT& rect, UINT forma
     if (clipped) clip = DeviceBox(dc, rect.left, rect.top, rect.right, rect.bottom);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const Line& line = lines[i];
-        int width = line.Width();
-        int x = (format & DT_CENTER) != 0  ? rect.left + (rect.right - rect.left - width) / 2
-                : (format & DT_RIGHT) != 0 ? rect.right - width
-                                           : rect.left;
-        int y = top + static_cast<int>(i) * lineHeight;
+        const long long width = line.Width();
+        const double x = (format & DT_CENTER) != 0 ? rect.left + (static_cast<long long>(rect.right) - rect.left - width) / 2
+                         : (format & DT_RIGHT) != 0 ? static_cast<double>(rect.right - width)
+                                                    : rect.left;
+        const double y = static_cast<double>(top + static_cast<long long>(i) * lineHeight);
         double baseX, baseY;
         PlaceAlongBaseline(*real, x, y, 0, tm.tmAscent, baseX, baseY);
         if (!recording && dc.state.bkMode == OPAQUE && width > 0) {
-            Outline cell = {{PT_MOVETO, static_cast<double>(x), static_cast<double>(y)},
-                            {PT_LINETO, static_cast<double>(x + width), static_cast<double>(y)},
-                            {PT_LINETO, static_cast<double>(x + width), static_cast<double>(y + tm.tmHeight)},
-                            {PT_LINETO, static_cast<double>(x), static_cast<double>(y + tm.tmHeight)}};
+            const double right = x + static_cast<double>(width), bottom = y + tm.tmHeight;
+            Outline cell = {{PT_MOVETO, x, y}, {PT_LINETO, right, y}, {PT_LINETO, right, bottom}, {PT_LINETO, x, bottom}};
             FillOutline(dc, cell, dc.state.background, clipped ? &clip : nullptr);
         }
         Outline figures = TextOutline(*real, baseX, baseY, line.text, line.advances, line.underlineAt);
         if (recording) RecordOutline(dc, figures);
         else FillOutline(dc, figures, dc.state.text, clipped ? &clip : nullptr);
     }
-    if (single && (format & (DT_VCENTER | DT_BOTTOM)) != 0) return top - rect.top + height;
+    if (single && (format & (DT_VCENTER | DT_BOTTOM)) != 0) return Clamped(top - rect.top + height);
     return height;
 }
 

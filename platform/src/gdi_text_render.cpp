@@ -3,6 +3,7 @@
 // a reference point (TextOutW, ExtTextOutW).
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "api_call.h"
 #include "gdi_text.h"
@@ -112,8 +113,13 @@ void FillOutline(DeviceContext& dc, const Outline& outline, COLORREF colour, con
         top = std::min({top, e.y0, e.y1});
         bottom = std::max({bottom, e.y0, e.y1});
     }
-    LONG rowFirst = std::max<LONG>(0, static_cast<LONG>(std::floor(top)));
-    LONG rowEnd = std::min<LONG>(surface.height, static_cast<LONG>(std::ceil(bottom)) + 1);
+    // Rows and columns as pixel numbers, far coordinates (or not a number)
+    // pinned just outside the surface.
+    auto pixel = [](double v, int limit) -> LONG {
+        return v >= -1.0 && v <= limit + 1.0 ? static_cast<LONG>(v) : v > 0 ? limit + 1 : -1;
+    };
+    LONG rowFirst = std::max<LONG>(0, pixel(std::floor(top), surface.height));
+    LONG rowEnd = std::min<LONG>(surface.height, pixel(std::ceil(bottom), surface.height) + 1);
     LONG columnFirst = 0, columnEnd = surface.width;
     if (clip != nullptr) {
         rowFirst = std::max<LONG>(rowFirst, clip->top);
@@ -135,19 +141,29 @@ void FillOutline(DeviceContext& dc, const Outline& outline, COLORREF colour, con
         for (std::size_t k = 0; k + 1 < crossings.size(); ++k) {
             winding += crossings[k].second;
             if (winding == 0) continue;
-            LONG from = std::max<LONG>(columnFirst, static_cast<LONG>(std::ceil(crossings[k].first - 0.5)));
-            LONG to = std::min<LONG>(columnEnd, static_cast<LONG>(std::ceil(crossings[k + 1].first - 0.5)));
+            LONG from = std::max<LONG>(columnFirst, pixel(std::ceil(crossings[k].first - 0.5), surface.width));
+            LONG to = std::min<LONG>(columnEnd, pixel(std::ceil(crossings[k + 1].first - 0.5), surface.width));
             for (LONG x = from; x < to; ++x) surface.SetColour(x, row, colour);
         }
     }
 }
+
+namespace {
+// A logical coordinate rounded, kept within the coordinate space.
+LONG Coordinate(double v)
+{
+    if (!(v > -2147483648.0)) return std::numeric_limits<LONG>::min();
+    if (!(v < 2147483647.0)) return std::numeric_limits<LONG>::max();
+    return static_cast<LONG>(std::lround(v));
+}
+}  // namespace
 
 void RecordOutline(DeviceContext& dc, const Outline& outline)
 {
     for (const OutlineNode& n : outline) {
         if (n.type == PT_MOVETO && !dc.pathTypes.empty() && dc.pathTypes.back() != PT_MOVETO)
             dc.pathTypes.back() |= PT_CLOSEFIGURE;
-        dc.pathPoints.push_back({static_cast<LONG>(std::lround(n.x)), static_cast<LONG>(std::lround(n.y))});
+        dc.pathPoints.push_back({Coordinate(n.x), Coordinate(n.y)});
         dc.pathTypes.push_back(n.type);
     }
     if (!outline.empty() && dc.pathTypes.back() != PT_MOVETO) dc.pathTypes.back() |= PT_CLOSEFIGURE;
@@ -222,7 +238,7 @@ BOOL DrawRun(DeviceContext& dc, const char* call, int x, int y, UINT options, co
         PlaceAlongBaseline(*real, reference.x, reference.y, along + width, 0, endX, endY);
         // The position moves past the run for left-aligned text only.
         if ((align & TA_CENTER) == TA_LEFT)
-            dc.state.position = {static_cast<LONG>(std::lround(endX)), static_cast<LONG>(std::lround(endY))};
+            dc.state.position = {Coordinate(endX), Coordinate(endY)};
     }
     JournalText(dc, call, text, reference, rect, options, TRUE);
     return TRUE;

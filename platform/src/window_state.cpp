@@ -555,22 +555,15 @@ HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint)
     *lpPaint = PAINTSTRUCT{};
     lpPaint->rcPaint = client;
     lpPaint->fErase = TRUE;
-    HDC dc = nullptr;
-    HBITMAP surface = nullptr;
-    if (!MakeSurface(client.right, client.bottom, dc, surface)) return nullptr;
-    lpPaint->hdc = dc;
-    std::memcpy(lpPaint->rgbReserved, &surface, sizeof surface);
-    return dc;
+    // The window's own surface, which keeps what was painted.
+    lpPaint->hdc = GetDC(hWnd);
+    return lpPaint->hdc;
 }
 
-BOOL WINAPI EndPaint(HWND, const PAINTSTRUCT* lpPaint)
+BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint)
 {
     if (!lpPaint || !lpPaint->hdc) return TRUE;
-    // BeginPaint kept the surface's handle in the reserved bytes.
-    HBITMAP surface = nullptr;
-    std::memcpy(&surface, lpPaint->rgbReserved, sizeof surface);
-    DeleteDC(lpPaint->hdc);
-    if (surface) DeleteObject(surface);
+    ReleaseDC(hWnd, lpPaint->hdc);
     return TRUE;
 }
 

@@ -156,6 +156,17 @@ TEST_F(IconTest, AlphaOfA32BitImageBlendsInsteadOfTheMask)
     DestroyIcon(icon);
 }
 
+TEST_F(IconTest, IconAtTheEdgeOfTheCoordinateSpaceDrawsNothing)
+{
+    TwoPixelIcon icon(kBlue);
+    Canvas canvas(2, 1);
+    Paint(canvas, kGrey);
+    EXPECT_TRUE(DrawIconEx(canvas.Dc(), 0x7ffffffe, 0x7ffffffe, icon.Handle(), 0x7fffffff, 0x7fffffff, 0, nullptr,
+                           DI_NORMAL));
+    EXPECT_TRUE(DrawIconEx(canvas.Dc(), -0x7fffffff, 0, icon.Handle(), 1, 1, 0, nullptr, DI_NORMAL));
+    EXPECT_EQ(canvas.Pixels(), (std::vector<COLORREF>{kGrey, kGrey}));
+}
+
 TEST_F(IconTest, IconsAreCountedDescribedAndRefusedOnceDestroyed)
 {
     HICON handle = nullptr;

@@ -491,6 +491,29 @@ TEST_F(TextTest, ClippedOpaqueRunFillsItsRectangleOnly)
     EXPECT_GT(InkBox(canvas, kWhite).right, 40);
 }
 
+TEST_F(TextTest, FarCoordinatesAndHugeRectanglesDrawNothingAndStayInRange)
+{
+    Canvas canvas(20, 20);
+    Whiten(canvas);
+    SelectedFont font(canvas.Dc(), Logical(-20, u"DejaVu Sans"));
+    EXPECT_TRUE(TextOutW(canvas.Dc(), 0x7fffff00, -0x7fffff00, u"far away", 8));
+    RECT huge{-0x7fffffff, -0x7fffffff, 0x7fffffff, 0x7fffffff};
+    EXPECT_GT(DrawTextW(canvas.Dc(), u"centred\nlines", -1, &huge, DT_CENTER | DT_WORDBREAK), 0);
+    RECT measured{0x7ffffff0, 0x7ffffff0, 0x7ffffff0, 0x7ffffff0};
+    DrawTextW(canvas.Dc(), u"wide text", -1, &measured, DT_SINGLELINE | DT_CALCRECT);
+    EXPECT_EQ(measured.right, 0x7fffffff);
+    SetGraphicsMode(canvas.Dc(), GM_ADVANCED);
+    XFORM enormous{1e6f, 0, 0, 1e6f, 0, 0};
+    SetWorldTransform(canvas.Dc(), &enormous);
+    EXPECT_TRUE(TextOutW(canvas.Dc(), 3000, 3000, u"W", 1));
+    BeginPath(canvas.Dc());
+    TextOutW(canvas.Dc(), 0x7ffffff0, 0, u"WW", 2);
+    EndPath(canvas.Dc());
+    EXPECT_GT(GetPath(canvas.Dc(), nullptr, nullptr, 0), 0);
+    ModifyWorldTransform(canvas.Dc(), nullptr, MWT_IDENTITY);
+    EXPECT_TRUE(Empty(InkBox(canvas, kWhite)));
+}
+
 // ----- Paths ------------------------------------------------------------------------
 
 struct PathPoints {

@@ -82,11 +82,9 @@ public:
     virtual bool SendPage() = 0;
     virtual bool EndDoc(bool aborted) = 0;
     // ExtEscape's answer: > 0 done, 0 not supported, < 0 failed.
-    virtual int Escape(DWORD code, const void* input, DWORD inputSize, void* output, DWORD outputSize)
-    {
-        (void)code, (void)input, (void)inputSize, (void)output, (void)outputSize;
-        return 0;
-    }
+    // Arguments: the escape code, its input block and size, its output block
+    // and size.
+    virtual int Escape(DWORD, const void*, DWORD, void*, DWORD) { return 0; }
     // The device's own fonts (their names), enumerated on its context.
     virtual std::vector<std::u16string> DeviceFonts() const { return {}; }
 };

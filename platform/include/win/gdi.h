@@ -4,13 +4,14 @@
 // 1920x1080 32-bit surface whose LOGPIXELSX/LOGPIXELSY come from the machine
 // setting "logpixels" (96 by default), and memory contexts
 // (CreateCompatibleDC) that start with a 1x1 monochrome bitmap selected and
-// draw on the bitmap selected into them.
+// draw on the bitmap selected into them; window contexts (GetDC of a window)
+// and printer contexts (below).
 //
-// Objects (bitmaps, solid brushes, pens, device contexts) live in one
-// process-wide table; their handles are keys of it, so a deleted or unknown
+// Objects (bitmaps, solid brushes, pens, fonts, icons, device contexts) live
+// in one process-wide table; their handles are keys of it, so a deleted or unknown
 // handle is refused (ERROR_INVALID_HANDLE, or ERROR_INVALID_PARAMETER where
 // Windows answers that). Stock objects are never deleted. A brush or pen
-// deleted while selected stays alive until it is deselected; a bitmap
+// (or font) deleted while selected stays alive until it is deselected; a bitmap
 // selected into a context cannot be deleted (FALSE).
 //
 // Bitmaps are 1 bit (monochrome: 0 black, 1 white) or 32 bits per pixel;
@@ -212,8 +213,11 @@ extern "C" {
 
 // ----- Device contexts -----------------------------------------------------
 
-// The screen's context for a null window (other windows have no surface yet:
-// null with ERROR_INVALID_WINDOW_HANDLE). ReleaseDC answers 1 when released.
+// The screen's context for a null window; for a window a context drawing on
+// the window's own surface, the size of its client area and kept while the
+// window lives (BeginPaint draws on it too); null with
+// ERROR_INVALID_WINDOW_HANDLE for a window that is not there. ReleaseDC
+// answers 1 when it released a context GetDC gave for that window, else 0.
 PLATFORM_API HDC WINAPI GetDC(HWND hWnd);
 PLATFORM_API int WINAPI ReleaseDC(HWND hWnd, HDC hDC);
 // The display driver (u"DISPLAY"), or a printer (u"WINSPOOL" and the

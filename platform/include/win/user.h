@@ -30,14 +30,8 @@
 // as Cancel (IDCANCEL, 0 or no choice) and record that they did.
 #pragma once
 
-#include "win/gdi.h"
+#include "win/gdi.h"  // HDC, HFONT, HICON and the drawing calls
 #include "win/window.h"
-
-struct HICON__;
-using HICON = HICON__*;
-using HCURSOR = HICON;
-struct HFONT__;
-using HFONT = HFONT__*;
 
 using WNDPROC = LRESULT(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
 using DLGPROC = INT_PTR(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);

@@ -1,0 +1,70 @@
+// Window contexts: GetDC of a window draws on a pixel surface kept for that
+// window, the size of its client area; a window resized gets a surface of
+// the new size holding what fits of the old one.
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "gdi_objects.h"
+#include "win/user.h"
+
+using namespace platform::gdi;
+
+namespace {
+
+std::map<HWND, std::shared_ptr<Bitmap>>& Surfaces()
+{
+    static std::map<HWND, std::shared_ptr<Bitmap>> surfaces;
+    return surfaces;
+}
+
+// Drops the surfaces of windows that are gone. The window table is asked
+// without the drawing table's lock held.
+void DropSurfacesOfGoneWindows(HWND keep)
+{
+    std::vector<HWND> known;
+    {
+        std::lock_guard lock(Lock());
+        for (const auto& [window, surface] : Surfaces())
+            if (window != keep) known.push_back(window);
+    }
+    std::vector<HWND> gone;
+    for (HWND window : known)
+        if (!IsWindow(window)) gone.push_back(window);
+    std::lock_guard lock(Lock());
+    for (HWND window : gone) Surfaces().erase(window);
+}
+
+}  // namespace
+
+namespace platform::gdi {
+
+HDC WindowDc(HWND window)
+{
+    RECT client{};
+    if (!IsWindow(window) || !GetClientRect(window, &client)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    DropSurfacesOfGoneWindows(window);
+    const int width = std::max<LONG>(client.right - client.left, 1);
+    const int height = std::max<LONG>(client.bottom - client.top, 1);
+    std::lock_guard lock(Lock());
+    std::shared_ptr<Bitmap>& surface = Surfaces()[window];
+    if (!surface || surface->width != width || surface->height != height) {
+        auto fresh = NewBitmap(width, height, 32, false);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                fresh->SetColour(x, y,
+                                 surface && x < surface->width && y < surface->height ? surface->Colour(x, y)
+                                                                                       : RGB(255, 255, 255));
+        surface = fresh;
+    }
+    auto dc = MakeDc(false);
+    dc->common = true;
+    dc->window = window;
+    dc->state.bitmap = surface;
+    return static_cast<HDC>(Add(dc));
+}
+
+}  // namespace platform::gdi
