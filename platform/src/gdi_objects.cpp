@@ -250,6 +250,7 @@ namespace machine {
 std::size_t GdiObjectCount(GdiObjectKind kind)
 {
     using platform::gdi::Kind;
+    if (kind == GdiObjectKind::Icon) return platform::IconCount();
     std::lock_guard lock(platform::gdi::Lock());
     Kind wanted = kind == GdiObjectKind::DeviceContext ? Kind::DeviceContext
                   : kind == GdiObjectKind::Bitmap      ? Kind::Bitmap

@@ -147,3 +147,8 @@ std::uint32_t MonoOf(COLORREF colour);
 std::shared_ptr<Bitmap> DibCopy(const BITMAPINFO* info, const void* bits);
 
 }  // namespace platform::gdi
+
+namespace platform {
+// The icons callers own (images.cpp).
+std::size_t IconCount();
+}  // namespace platform
