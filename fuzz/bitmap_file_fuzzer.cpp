@@ -8,20 +8,9 @@
 #include "win/gdi.h"
 #include "win/images.h"
 
-namespace {
-
-// A machine of the fuzzer's own, removed at exit.
-void PrepareMachine()
-{
-    static const testsupport::MachineRoot root("kvpf-fuzz");
-    static const testsupport::ScopedRoot use(root);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    PrepareMachine();
+    testsupport::UseOwnMachine();
     testsupport::WriteFile(u"C:\\fuzz\\picture", std::string_view(reinterpret_cast<const char*>(data), size));
     for (UINT flags : {LR_LOADFROMFILE, LR_LOADFROMFILE | LR_CREATEDIBSECTION, LR_LOADFROMFILE | LR_MONOCHROME}) {
         HANDLE bitmap = LoadImageW(nullptr, u"C:\\fuzz\\picture", IMAGE_BITMAP, 0, 0, flags);

@@ -11,11 +11,10 @@
 
 namespace {
 
-// A machine of the fuzzer's own, removed at exit.
+// The fuzzer's own machine, with resource messages off.
 void PrepareMachine()
 {
-    static const testsupport::MachineRoot root("kvpf-fuzz");
-    static const testsupport::ScopedRoot use(root);
+    testsupport::UseOwnMachine();
     static const bool ready = [] {
         // Most inputs are broken files: their messages would drown the
         // fuzzer's own output.

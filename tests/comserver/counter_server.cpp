@@ -9,16 +9,17 @@ namespace {
 std::atomic<LONG> g_liveObjects{0};
 std::atomic<LONG> g_locks{0};
 
-class Counter final : public ICounter {
+// The reference counting and QueryInterface of an object with one interface
+// besides IUnknown.
+template <class Interface, const IID& kIid>
+class OneInterface : public Interface {
 public:
-    Counter() { ++g_liveObjects; }
-
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
     {
         if (!ppv) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_ICounter)) {
-            *ppv = static_cast<ICounter*>(this);
-            AddRef();
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, kIid)) {
+            *ppv = static_cast<Interface*>(this);
+            this->AddRef();
             return S_OK;
         }
         *ppv = nullptr;
@@ -31,36 +32,28 @@ public:
         if (left == 0) delete this;
         return static_cast<ULONG>(left);
     }
+
+protected:
+    virtual ~OneInterface() = default;
+
+private:
+    std::atomic<LONG> references_{1};
+};
+
+class Counter final : public OneInterface<ICounter, IID_ICounter> {
+public:
+    Counter() { ++g_liveObjects; }
     LONG STDMETHODCALLTYPE Next() override { return ++value_; }
     LONG STDMETHODCALLTYPE LiveObjects() override { return g_liveObjects.load(); }
 
 private:
-    ~Counter() { --g_liveObjects; }
+    ~Counter() override { --g_liveObjects; }
 
-    std::atomic<LONG> references_{1};
     LONG value_ = 0;
 };
 
-class Factory final : public IClassFactory {
+class Factory final : public OneInterface<IClassFactory, IID_IClassFactory> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory)) {
-            *ppv = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++references_); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const LONG left = --references_;
-        if (left == 0) delete this;
-        return static_cast<ULONG>(left);
-    }
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override
     {
         if (!ppv) return E_POINTER;
@@ -79,11 +72,6 @@ public:
             --g_locks;
         return S_OK;
     }
-
-private:
-    ~Factory() = default;
-
-    std::atomic<LONG> references_{1};
 };
 
 }  // namespace

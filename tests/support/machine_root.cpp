@@ -97,6 +97,12 @@ void ScrambleKeepingStamp(const std::u16string& path)
     fs::last_write_time(host, stamp);
 }
 
+void UseOwnMachine(const std::string& prefix)
+{
+    static const MachineRoot root(prefix);
+    static const ScopedRoot use(root);
+}
+
 std::string SamplePrinterFolder() { return KVPF_SAMPLE_PRINTER_DIR; }
 
 void WriteResourceLibrary(const fs::path& hostScriptPath, std::string_view script)

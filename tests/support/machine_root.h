@@ -44,6 +44,10 @@ private:
     std::string previous_;
 };
 
+// Makes a machine of the program's own (a fuzz target's) the process's
+// machine on the first call; it is removed at exit.
+void UseOwnMachine(const std::string& prefix = "kvpf-fuzz");
+
 // Host path of a Windows path on the process's machine.
 std::string HostPath(const std::u16string& windowsPath);
 
