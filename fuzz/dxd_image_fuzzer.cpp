@@ -8,20 +8,9 @@
 #include "dxd/dxdtree.h"
 #include "support/machine_root.h"
 
-namespace {
-
-// A machine of the fuzzer's own, removed at exit.
-void PrepareMachine()
-{
-    static const testsupport::MachineRoot root("kvpf-fuzz");
-    static const testsupport::ScopedRoot use(root);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    PrepareMachine();
+    testsupport::UseOwnMachine();
     testsupport::WriteFile(u"C:\\fuzz\\input.dxdc", std::string_view(reinterpret_cast<const char*>(data), size));
     const Kvpf::CDxdImage image(u"C:\\fuzz\\input.dxdc");
     std::size_t total = 0;

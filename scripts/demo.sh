@@ -13,7 +13,7 @@ rm -rf "$KVPF_MACHINE_ROOT"
 host=build/release/host/drvhost
 
 echo "== install the sample printer"
-"$host" install samples/printer "Sample Printer"
+"$host" install build/release/samples/printer "Sample Printer"
 echo "== list"
 "$host" list
 if "$host" help 2>/dev/null | grep '^  describe' >/dev/null; then

@@ -6,6 +6,8 @@ set -euo pipefail
 kvpf_packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
                libsqlite3-dev libpng-dev libxml2-dev libbenchmark-dev ccache python3
                libfreetype-dev fonts-dejavu-core)
+# The resource compiler that turns resource scripts into ".res" files.
+kvpf_packages+=(llvm-14)
 
 kvpf_install_missing() {
   local missing=()

@@ -2,6 +2,7 @@
 // drawn (DrawIconEx) through the mask and image or by the image's alpha.
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "api_call.h"
 #include "gdi_objects.h"
@@ -35,6 +36,23 @@ COLORREF Blend(COLORREF over, COLORREF under, unsigned alpha)
 
 }  // namespace
 
+namespace platform::gdi {
+
+std::shared_ptr<Icon> MakeIcon(std::shared_ptr<Bitmap> mask, std::shared_ptr<Bitmap> colour)
+{
+    if (!mask || (colour && (colour->width != mask->width || colour->height != mask->height)) ||
+        (!colour && mask->height % 2 != 0))
+        return nullptr;
+    auto icon = std::make_shared<Icon>();
+    icon->mask = std::move(mask);
+    icon->colour = std::move(colour);
+    icon->xHotspot = static_cast<DWORD>(icon->Width() / 2);
+    icon->yHotspot = static_cast<DWORD>(icon->Height() / 2);
+    return icon;
+}
+
+}  // namespace platform::gdi
+
 extern "C" {
 
 HICON WINAPI CreateIconIndirect(PICONINFO piconinfo)
@@ -45,19 +63,18 @@ HICON WINAPI CreateIconIndirect(PICONINFO piconinfo)
         auto colour = piconinfo != nullptr && piconinfo->hbmColor != nullptr
                           ? FindAs<Bitmap>(piconinfo->hbmColor, Kind::Bitmap)
                           : nullptr;
-        if (!mask || (piconinfo->hbmColor != nullptr && !colour) ||
-            (colour && (colour->width != mask->width || colour->height != mask->height)) ||
-            (!colour && mask->height % 2 != 0)) {
+        auto icon = mask && (piconinfo->hbmColor == nullptr || colour)
+                        ? MakeIcon(CopyBitmap(*mask), colour ? CopyBitmap(*colour) : nullptr)
+                        : nullptr;
+        if (!icon) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
         }
-        auto icon = std::make_shared<Icon>();
         icon->isIcon = piconinfo->fIcon != FALSE;
-        icon->xHotspot = icon->isIcon ? static_cast<DWORD>(mask->width / 2) : piconinfo->xHotspot;
-        icon->yHotspot = icon->isIcon ? static_cast<DWORD>((colour ? mask->height : mask->height / 2) / 2)
-                                      : piconinfo->yHotspot;
-        icon->mask = CopyBitmap(*mask);
-        if (colour) icon->colour = CopyBitmap(*colour);
+        if (!icon->isIcon) {
+            icon->xHotspot = piconinfo->xHotspot;
+            icon->yHotspot = piconinfo->yHotspot;
+        }
         return static_cast<HICON>(Add(icon));
     });
 }
@@ -66,11 +83,13 @@ BOOL WINAPI DestroyIcon(HICON hIcon)
 {
     return platform::LastErrorCall("DestroyIcon", FALSE, [&]() -> BOOL {
         std::lock_guard lock(Lock());
-        if (!FindAs<Icon>(hIcon, Kind::Icon)) {
+        auto icon = FindAs<Icon>(hIcon, Kind::Icon);
+        if (!icon) {
             SetLastError(ERROR_INVALID_CURSOR_HANDLE);
             return FALSE;
         }
-        Remove(hIcon);
+        // A shared icon stays for every later load of its resource.
+        if (!icon->shared) Remove(hIcon);
         return TRUE;
     });
 }

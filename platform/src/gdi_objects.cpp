@@ -294,7 +294,9 @@ std::size_t GdiObjectCount(GdiObjectKind kind)
                                                        : Kind::Pen;
     std::size_t count = 0;
     for (const auto& [key, object] : platform::gdi::Objects().objects)
-        if (object->kind == wanted && !object->stock) ++count;
+        if (object->kind == wanted && !object->stock &&
+            !(wanted == Kind::Icon && static_cast<const platform::gdi::Icon&>(*object).shared))
+            ++count;
     return count;
 }
 

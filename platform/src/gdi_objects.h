@@ -74,10 +74,13 @@ struct Font : Object {
 std::shared_ptr<Font> NewFont(const LOGFONTW& logFont);
 
 // An icon: copies of its AND mask (1 bit; twice as high, AND over XOR, when
-// there is no colour bitmap) and of its colour bitmap.
+// there is no colour bitmap) and of its colour bitmap. A shared icon (loaded
+// with LR_SHARED) belongs to the process: DestroyIcon leaves it, and the
+// leak count leaves it out.
 struct Icon : Object {
     Icon() : Object(Kind::Icon) {}
     bool isIcon = true;
+    bool shared = false;
     DWORD xHotspot = 0;
     DWORD yHotspot = 0;
     std::shared_ptr<Bitmap> mask;
@@ -87,6 +90,10 @@ struct Icon : Object {
 };
 // A copy of a bitmap's pixels in the same format.
 std::shared_ptr<Bitmap> CopyBitmap(const Bitmap& bitmap);
+// An icon (not yet in the table) holding the given bitmaps, which it keeps
+// as they are, with its hot spot at its centre; null when the sizes
+// disagree (a colour bitmap the size of the mask, or a mask of even height).
+std::shared_ptr<Icon> MakeIcon(std::shared_ptr<Bitmap> mask, std::shared_ptr<Bitmap> colour);
 
 // What SaveDC keeps.
 struct DcState {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "resource_script.h"
+#include "resource_file.h"
 #include "win/types.h"
 
 namespace platform {
@@ -21,7 +21,7 @@ public:
     // The entry of this type and name: in the language when it is not
     // neutral, else one of its primary language; then a neutral one; then
     // one in the user's UI language (or its primary language); then US
-    // English; then the first of the script. Null with the last error set
+    // English; then the first of the file. Null with the last error set
     // (ERROR_RESOURCE_TYPE_NOT_FOUND or ERROR_RESOURCE_NAME_NOT_FOUND).
     const ResourceEntry* Find(const ResourceId& type, const ResourceId& name, LANGID language) const;
     bool Holds(const void* entry) const;
@@ -37,7 +37,7 @@ std::shared_ptr<const ResourceTable> ModuleResources(HMODULE module);
 // The resources of whichever loaded library holds the entry, or null.
 std::shared_ptr<const ResourceTable> ResourcesHolding(const void* entry);
 
-// Keeps the message of a script that failed to load for
+// Keeps the message of a resource file that failed to load for
 // machine::LastResourceError and writes it to stderr unless that echo is off.
 void RecordResourceError(const std::string& message);
 

@@ -1,5 +1,5 @@
 // The module loader: built-in system libraries, shared libraries loaded with
-// dlopen and resource-only libraries read from their scripts. See
+// dlopen and resource-only libraries read from their compiled resources. See
 // win/modules.h for how a name finds what it stands for.
 #include "win/modules.h"
 
@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -22,6 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 
 using DllMainFn = BOOL(WINAPI*)(HINSTANCE, DWORD, LPVOID);
+
+// The compiled resources of a library lie beside it under this extension.
+constexpr std::u16string_view kResourceExtension = u".res";
 
 // The program's own module: it has no exports and no resources here.
 HMODULE const kProgramModule = reinterpret_cast<HMODULE>(static_cast<std::uintptr_t>(0x00400000));
@@ -136,20 +141,28 @@ Module* Find(HMODULE handle)
     return it == modules.end() ? nullptr : it->second.get();
 }
 
-// Reads the library's script when there is one. False (last error set) when
-// it does not parse.
-bool LoadResources(Module& module, const std::u16string& scriptPath)
+// Reads the library's compiled resources when there are some. False (last
+// error set) when the file cannot be read or is not a resource file.
+bool LoadResources(Module& module, const std::u16string& resourcePath)
 {
-    if (!HostFileExists(machine::HostPath(scriptPath))) return true;
-    try {
-        platform::ResourceScript script = platform::ParseResourceScript(scriptPath);
-        module.resources = std::make_shared<const platform::ResourceTable>(std::move(script.resources));
-        return true;
-    } catch (const std::exception& e) {
-        platform::RecordResourceError(e.what());
+    const std::string host = machine::HostPath(resourcePath);
+    if (!HostFileExists(host)) return true;
+    std::ifstream in(host, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        platform::RecordResourceError(machine::ToUtf8(resourcePath) + ": cannot be read");
         SetLastError(ERROR_BAD_FORMAT);
         return false;
     }
+    std::vector<platform::ResourceEntry> entries;
+    std::string error;
+    if (!platform::ReadResourceFile(bytes, entries, error)) {
+        platform::RecordResourceError(machine::ToUtf8(resourcePath) + ": " + error);
+        SetLastError(ERROR_BAD_FORMAT);
+        return false;
+    }
+    module.resources = std::make_shared<const platform::ResourceTable>(std::move(entries));
+    return true;
 }
 
 // Loads the code of a shared library and tells its DllMain.
@@ -210,7 +223,7 @@ HMODULE Load(LPCWSTR name, DWORD flags)
         std::string so = EndsWithNoCase(filePath, u".so") ? machine::HostPath(filePath)
                                                           : machine::HostPath(WithExtension(filePath, u".so"));
         if (HostFileExists(so)) candidate.sharedLibrary = so;
-        if (candidate.sharedLibrary.empty() && !HostFileExists(machine::HostPath(WithExtension(filePath, u".rc")))) {
+        if (candidate.sharedLibrary.empty() && !HostFileExists(machine::HostPath(WithExtension(filePath, kResourceExtension)))) {
             SetLastError(ERROR_MOD_NOT_FOUND);
             return nullptr;
         }
@@ -229,7 +242,7 @@ HMODULE Load(LPCWSTR name, DWORD flags)
     auto module = std::make_unique<Module>(std::move(candidate));
     module->path = filePath;
     module->handle = reinterpret_cast<HMODULE>(loader.nextHandle);
-    if (!LoadResources(*module, WithExtension(filePath, u".rc"))) return nullptr;
+    if (!LoadResources(*module, WithExtension(filePath, kResourceExtension))) return nullptr;
     if (codeWanted && !module->sharedLibrary.empty() && !LoadCode(*module)) return nullptr;
     module->references = 1;
     HMODULE handle = module->handle;

@@ -421,7 +421,7 @@ TEST_F(DrvhostTest, ParallelInstallsOfOneNameLeaveExactlyOneWorkingPrinter)
     EXPECT_EQ(installed, 1u);
     const std::string model = DescribedModel("Same");
     EXPECT_NE(model.find("Model: KVPF"), std::string::npos) << model;
-    for (const char* file : {"kv5500.dxd", "kv5500.dxdt", "kv5500_job.dxi", "res.rc"})
+    for (const char* file : {"kv5500.dxd", "kv5500.dxdt", "kv5500_job.dxi", "res.res"})
         EXPECT_TRUE(fs::exists(InstalledFile(file))) << file;
 }
 
@@ -666,7 +666,7 @@ TEST_F(DrvhostTest, DescribeShowsTheProfileAndTheResourceTexts)
     const std::string from = "10100, \"Paper Size\"";
     ASSERT_NE(rc.find(from), std::string::npos);
     rc.replace(rc.find(from), from.size(), "10100, \"Paper Size From The Library\"");
-    std::ofstream(media + "/res.rc", std::ios::binary | std::ios::trunc) << rc;
+    testsupport::WriteResourceLibrary(media + "/res.rc", rc);
     Install(media);
 
     for (const char* origin : {"parsed from the text files", "loaded from the cache file"}) {

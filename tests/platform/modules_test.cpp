@@ -80,7 +80,7 @@ TEST_F(Modules, MissingLibrariesAndBadArgumentsFailAsOnWindows)
 
 TEST_F(Modules, DataFileLoadsShareTheLibraryUntilTheLastFree)
 {
-    WriteHostFile(Root() + "/drive_c/Drivers/Res.rc", "STRINGTABLE BEGIN 1 \"one\" END\n");
+    WriteResourceLibrary(Root() + "/drive_c/Drivers/Res.rc", "STRINGTABLE BEGIN 1 \"one\" END\n");
     HMODULE a = LoadLibraryExW(u"C:\\drivers\\res.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
     HMODULE b = LoadLibraryExW(u"C:\\Drivers\\\\RES.DLL", nullptr, DONT_RESOLVE_DLL_REFERENCES);
     ASSERT_NE(a, nullptr) << machine::LastResourceError();
@@ -99,8 +99,8 @@ TEST_F(Modules, DataFileLoadsShareTheLibraryUntilTheLastFree)
 
 TEST_F(Modules, SystemLibrariesTakeTheirTextsFromTheSystemFolder)
 {
-    WriteHostFile(Root() + "/drive_c/Windows/System32/printui.rc", "STRINGTABLE BEGIN 18026 \"Printing Defaults\" END\n");
-    WriteHostFile(Root() + "/drive_c/Windows/System32/en-US/printui.dll.rc", "STRINGTABLE BEGIN 15382 \"&& Printing Defaults\" END\n");
+    WriteResourceLibrary(Root() + "/drive_c/Windows/System32/printui.rc", "STRINGTABLE BEGIN 18026 \"Printing Defaults\" END\n");
+    WriteResourceLibrary(Root() + "/drive_c/Windows/System32/en-US/printui.dll.rc", "STRINGTABLE BEGIN 15382 \"&& Printing Defaults\" END\n");
     HMODULE bare = LoadLibraryExW(u"printui.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(bare, nullptr) << machine::LastResourceError();
     EXPECT_EQ(LoadLibraryW(u"C:\\Windows\\System32\\printui.dll"), bare);
@@ -122,7 +122,7 @@ TEST_F(Modules, SharedLibrariesAreLoadedWithTheirExports)
     ASSERT_NE(info.dli_fname, nullptr);
     std::filesystem::create_directories(Root() + "/drive_c/Helpers");
     std::filesystem::create_symlink(std::filesystem::canonical(info.dli_fname), Root() + "/drive_c/Helpers/mathlib.so");
-    WriteHostFile(Root() + "/drive_c/Helpers/mathlib.rc", "STRINGTABLE BEGIN 1 \"math\" END\n");
+    WriteResourceLibrary(Root() + "/drive_c/Helpers/mathlib.rc", "STRINGTABLE BEGIN 1 \"math\" END\n");
 
     HMODULE byDll = LoadLibraryW(u"C:\\Helpers\\MathLib.dll");
     ASSERT_NE(byDll, nullptr);

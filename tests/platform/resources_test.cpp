@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,8 @@
 namespace {
 
 // A resource library at C:\Drivers\res.dll: its script and side files are
-// written into the machine, and the library is loaded as a data file.
+// written into the machine, the script is compiled into res.res beside them,
+// and the library is loaded as a data file.
 class ResourceLibrary : public testsupport::MachineTest {
 protected:
     void TearDown() override
@@ -31,6 +33,18 @@ protected:
     HMODULE Load(const std::string& script)
     {
         WriteFile("res.rc", script);
+        std::string error;
+        const std::string folder = Root() + "/drive_c/Drivers/";
+        if (!machine::CompileResourceScript(folder + "res.rc", folder + "res.res", error)) {
+            ADD_FAILURE() << error;
+            return nullptr;
+        }
+        return LoadCompiled();
+    }
+
+    // Loads the library from the res.res that is there.
+    HMODULE LoadCompiled()
+    {
         library_.reset(LoadLibraryExW(u"C:\\Drivers\\res.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE));
         module_ = library_.get();
         return module_;
@@ -72,32 +86,26 @@ std::string TinyBitmap()
     return Bytes({'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0}) + info + pixels;
 }
 
-TEST_F(ResourceLibrary, StringsAreLoadedByIdWithDefinesIncludesAndEscapes)
+TEST_F(ResourceLibrary, CompiledStringsKeepTheirTextWithDefinesIncludesAndEscapes)
 {
     WriteFile("ids.h", "#define IDS_BASE 50100\n#define IDS_NAME (IDS_BASE + 26)\n");
-    ASSERT_NE(Load("#include \"ids.h\"\n"
-                   "#include <windows.h>\n"
-                   "// a comment\n"
-                   "/* a comment\n   over lines */\n"
-                   "#ifdef IDS_BASE\n#define HAVE_BASE 1\n#else\n#error no base\n#endif\n"
-                   "#ifndef HAVE_BASE\n#error base not seen\n#endif\n"
-                   "#if defined(HAVE_BASE) && IDS_BASE > 100\n#define CHECKED 1\n#endif\n"
+    ASSERT_NE(Load("#include \"rcdefs.h\"\n"
+                   "#include \"ids.h\"\n"
+                   "LANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US\n"
                    "STRINGTABLE\nBEGIN\n"
                    "  IDS_NAME, \"%1 (%2 x %3 mm)\"\n"
-                   "  IDS_BASE + 27 \"Tab\\there\\nand \\\"quotes\\\" and \"\"doubled\"\" \\x41\\101\"\n"
-                   "  CHECKED \"one\" \" two\"\n"
+                   "  IDS_BASE + 27 \"Tab\\there\\nand \"\"doubled\"\" \\x41\\101\"\n"
                    "  2 L\"wide \\x263A\"\n"
-                   "  3 \"line \\\ncontinued\"\n"
                    "  4 \"Gr\xC3\xBC\xC3\x9F""e\"\n"
+                   "  5 \"\xE6\xA8\x99\xE6\xBA\x96\"\n"
                    "END\n"),
               nullptr)
         << machine::LastResourceError();
     EXPECT_EQ(String(50126), u"%1 (%2 x %3 mm)");
-    EXPECT_EQ(String(50127), u"Tab\there\nand \"quotes\" and \"doubled\" AA");
-    EXPECT_EQ(String(1), u"one two");
+    EXPECT_EQ(String(50127), u"Tab\there\nand \"doubled\" AA");
     EXPECT_EQ(String(2), u"wide \u263A");
-    EXPECT_EQ(String(3), u"line continued");
-    EXPECT_EQ(String(4), u"Gr\u00FC\u00DFe");
+    EXPECT_EQ(String(4), u"Gr\u00FC\u00DFe") << "scripts are read as UTF-8";
+    EXPECT_EQ(String(5), u"\u6A19\u6E96");
 }
 
 TEST_F(ResourceLibrary, LoadStringCopiesAtMostTheBufferLessOneAndTerminates)
@@ -167,7 +175,7 @@ TEST_F(ResourceLibrary, StringTablesAreStoredInBlocksOfSixteenCountedStrings)
 TEST_F(ResourceLibrary, BitmapDataIsTheFileWithoutItsFileHeader)
 {
     WriteFile("pics/logo.bmp", TinyBitmap());
-    ASSERT_NE(Load("#define IDB_LOGO 301\nIDB_LOGO BITMAP \"pics\\\\logo.bmp\"\nSIDE BITMAP DISCARDABLE \"pics/logo.bmp\"\n"),
+    ASSERT_NE(Load("#define IDB_LOGO 301\nIDB_LOGO BITMAP \"pics/logo.bmp\"\nSIDE BITMAP DISCARDABLE \"pics/logo.bmp\"\n"),
               nullptr)
         << machine::LastResourceError();
     const std::string file = TinyBitmap();
@@ -178,16 +186,24 @@ TEST_F(ResourceLibrary, BitmapDataIsTheFileWithoutItsFileHeader)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND));
 }
 
+// A 2x2 32-bit icon image: its info header (height doubled for the mask),
+// four pixels and the four-byte rows of its AND mask.
+std::string TinyIconImage()
+{
+    return Bytes({40, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) +
+           std::string(16, '\x7F') + std::string(8, '\0');
+}
+
 TEST_F(ResourceLibrary, IconsBecomeImagesAndAGroupNamingThem)
 {
-    // One 16x16 image of 8 bytes at offset 22.
-    std::string ico = Bytes({0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0, 8, 0, 0, 0, 22, 0, 0, 0}) +
-                      Bytes({1, 2, 3, 4, 5, 6, 7, 8});
-    WriteFile("app.ico", ico);
+    // One 2x2 image of 64 bytes at offset 22.
+    const std::string image = TinyIconImage();
+    WriteFile("app.ico", Bytes({0, 0, 1, 0, 1, 0, 2, 2, 0, 0, 1, 0, 32, 0, 64, 0, 0, 0, 22, 0, 0, 0}) + image);
     ASSERT_NE(Load("100 ICON \"app.ico\"\n"), nullptr) << machine::LastResourceError();
-    EXPECT_EQ(Data(MAKEINTRESOURCEW(1), RT_ICON), (std::vector<BYTE>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(Data(MAKEINTRESOURCEW(1), RT_ICON), std::vector<BYTE>(image.begin(), image.end()));
     EXPECT_EQ(Data(MAKEINTRESOURCEW(100), RT_GROUP_ICON),
-              (std::vector<BYTE>{0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0, 8, 0, 0, 0, 1, 0}));
+              (std::vector<BYTE>{0, 0, 1, 0, 1, 0, 2, 2, 0, 0, 1, 0, 32, 0, 64, 0, 0, 0, 1, 0}));
 }
 
 TEST_F(ResourceLibrary, UserTypedDataComesFromFilesOrBlocks)
@@ -195,7 +211,7 @@ TEST_F(ResourceLibrary, UserTypedDataComesFromFilesOrBlocks)
     WriteFile("blob.bin", Bytes({0, 1, 2, 0xFF}));
     ASSERT_NE(Load("1 PICTDATA \"blob.bin\"\n"
                    "2 PictData BEGIN 1, 0x0302, 0x07060504L, \"ab\", L\"c\" END\n"
-                   "3 RCDATA { -1 }\n"
+                   "3 RCDATA { 65535 }\n"
                    "4 256 BEGIN 9 END\n"),
               nullptr)
         << machine::LastResourceError();
@@ -207,20 +223,32 @@ TEST_F(ResourceLibrary, UserTypedDataComesFromFilesOrBlocks)
     EXPECT_EQ(Data(MAKEINTRESOURCEW(4), MAKEINTRESOURCEW(256)), (std::vector<BYTE>{9, 0}));
 }
 
-TEST_F(ResourceLibrary, DialogTemplatesAreReadPastWithoutBreakingTheRest)
+TEST_F(ResourceLibrary, DialogTemplatesAreExtendedTemplatesBesideTheOtherResources)
 {
-    ASSERT_NE(Load("100 DIALOGEX 0, 0, 200, 100\nSTYLE 0x80000000L\nCAPTION \"Tab\"\nFONT 8, \"MS Shell Dlg\"\n"
-                   "BEGIN\n  CONTROL \"x\", 1, \"Button\", 0, 1, 1, 5, 5\nEND\n"
+    ASSERT_NE(Load("#include \"rcdefs.h\"\n"
+                   "100 DIALOGEX 0, 0, 200, 100\nSTYLE DS_SETFONT | WS_POPUP\nCAPTION \"Tab\"\nFONT 8, \"MS Shell Dlg\"\n"
+                   "BEGIN\n  CONTROL \"x\", 1, \"Button\", BS_AUTOCHECKBOX | WS_TABSTOP, 1, 1, 5, 5\nEND\n"
                    "1 VERSIONINFO FILEVERSION 1,0,0,0\nBEGIN BLOCK \"StringFileInfo\" BEGIN VALUE \"A\", \"B\" END END\n"
                    "STRINGTABLE BEGIN 5 \"after\" END\n"),
               nullptr)
         << machine::LastResourceError();
     EXPECT_EQ(String(5), u"after");
+    const std::vector<BYTE> dialog = Data(MAKEINTRESOURCEW(100), RT_DIALOG);
+    ASSERT_GE(dialog.size(), 26u);
+    // DLGTEMPLATEEX: version 1, signature 0xFFFF, help id, extended style,
+    // style, one item, then x, y, cx, cy.
+    EXPECT_EQ(dialog[0] | dialog[1] << 8, 1);
+    EXPECT_EQ(dialog[2] | dialog[3] << 8, 0xFFFF);
+    const DWORD style = static_cast<DWORD>(dialog[12] | dialog[13] << 8 | dialog[14] << 16) | static_cast<DWORD>(dialog[15]) << 24;
+    EXPECT_EQ(style & 0x80000040u, 0x80000040u);
+    EXPECT_EQ(dialog[16] | dialog[17] << 8, 1) << "one control";
+    EXPECT_EQ(dialog[22] | dialog[23] << 8, 200);
+    EXPECT_FALSE(Data(MAKEINTRESOURCEW(1), RT_VERSION).empty());
 }
 
 TEST_F(ResourceLibrary, LanguagesChooseAmongStringTables)
 {
-    ASSERT_NE(Load("LANGUAGE LANG_JAPANESE, SUBLANG_DEFAULT\nSTRINGTABLE BEGIN 1 \"ja\" END\n"
+    ASSERT_NE(Load("#include \"rcdefs.h\"\nLANGUAGE LANG_JAPANESE, SUBLANG_DEFAULT\nSTRINGTABLE BEGIN 1 \"ja\" END\n"
                    "STRINGTABLE LANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US BEGIN 1 \"en\" END\n"),
               nullptr)
         << machine::LastResourceError();
@@ -240,7 +268,8 @@ TEST_F(ResourceLibrary, LanguagesChooseAmongStringTables)
 
 TEST_F(ResourceLibrary, WithoutTheUsersOrEnglishTablesTheFirstIsTaken)
 {
-    ASSERT_NE(Load("STRINGTABLE LANGUAGE LANG_JAPANESE, SUBLANG_DEFAULT BEGIN 1 \"ja\" END\n"
+    ASSERT_NE(Load("#include \"rcdefs.h\"\n"
+                   "STRINGTABLE LANGUAGE LANG_JAPANESE, SUBLANG_DEFAULT BEGIN 1 \"ja\" END\n"
                    "STRINGTABLE LANGUAGE LANG_GERMAN, SUBLANG_GERMAN BEGIN 1 \"de\" END\n"
                    "STRINGTABLE LANGUAGE LANG_NEUTRAL, SUBLANG_NEUTRAL BEGIN 20 \"neutral\" END\n"
                    "STRINGTABLE LANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US BEGIN 20 \"en\" END\n"),
@@ -269,104 +298,113 @@ TEST_F(ResourceLibrary, NumericTextNamesFindNumberedResources)
     EXPECT_EQ(LockResource(LoadResource(module_, found)), LoadResource(module_, found));
 }
 
-TEST_F(ResourceLibrary, ScriptErrorsAreEchoedToStderrUnlessTurnedOff)
+// A compiled file of two entries (a string block and RCDATA "DATA"), built
+// byte by byte so that each case can break one field of it.
+std::string Le16(unsigned v) { return Bytes({static_cast<int>(v & 0xFF), static_cast<int>(v >> 8 & 0xFF)}); }
+std::string Le32(unsigned v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
+
+std::string Entry(unsigned dataSize, const std::string& typeAndName, const std::string& data, unsigned headerSize = 0)
+{
+    std::string ids = typeAndName;
+    while (ids.size() % 4 != 0) ids += '\0';
+    const unsigned header = headerSize ? headerSize : static_cast<unsigned>(8 + ids.size() + 16);
+    std::string e = Le32(dataSize) + Le32(header) + ids + Le32(0) + Le16(0x1030) + Le16(0x0409) + Le32(0) + Le32(0);
+    e += data;
+    while (e.size() % 4 != 0) e += '\0';
+    return e;
+}
+
+std::string ById(unsigned id) { return Le16(0xFFFF) + Le16(id); }
+std::string ByText(const std::string& ascii)
+{
+    std::string s;
+    for (char c : ascii) s += Le16(static_cast<unsigned char>(c));
+    return s + Le16(0);
+}
+
+const std::string kMarker = Entry(0, ById(0) + ById(0), "");
+std::string StringBlock()
+{
+    std::string block = Le16(2) + Le16('h') + Le16('i');
+    for (int k = 1; k < 16; ++k) block += Le16(0);
+    return block;
+}
+
+TEST_F(ResourceLibrary, AHandMadeFileIsReadEntryByEntry)
+{
+    WriteFile("res.res", kMarker + Entry(34, ById(6) + ById(1), StringBlock()) +
+                             Entry(3, ByText("DATA") + ByText("blob"), "xyz"));
+    ASSERT_NE(LoadCompiled(), nullptr) << machine::LastResourceError();
+    EXPECT_EQ(String(0), u"hi");
+    EXPECT_EQ(Data(u"BLOB", u"data"), (std::vector<BYTE>{'x', 'y', 'z'}));
+}
+
+TEST_F(ResourceLibrary, LoadErrorsAreEchoedToStderrUnlessTurnedOff)
 {
     for (bool echo : {true, false}) {
         machine::EchoResourceErrors(echo);
+        WriteFile("res.res", "not a resource file at all");
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(Load("STRINGTABLE\nBEGIN\n1 \"a\"\n"), nullptr);
+        EXPECT_EQ(LoadCompiled(), nullptr);
         const std::string written = ::testing::internal::GetCapturedStderr();
         machine::EchoResourceErrors(true);
-        EXPECT_NE(machine::LastResourceError().find("missing END"), std::string::npos) << echo;
+        EXPECT_NE(machine::LastResourceError().find("res.res: offset 0: "), std::string::npos)
+            << machine::LastResourceError();
         EXPECT_EQ(written, echo ? machine::LastResourceError() + "\n" : "") << echo;
     }
 }
 
-struct BadScript {
+struct BadFile {
     const char* name;
-    std::string script;
-    int line;
+    std::string bytes;
     const char* says;
 };
 
-class MalformedScript : public ResourceLibrary, public ::testing::WithParamInterface<BadScript> {};
+class MalformedResourceFile : public ResourceLibrary, public ::testing::WithParamInterface<BadFile> {};
 
-TEST_P(MalformedScript, FailsTheLoadNamingFileAndLine)
+TEST_P(MalformedResourceFile, FailsTheLoadNamingTheOffset)
 {
-    const BadScript& c = GetParam();
-    WriteFile("bad.bmp", "not a bitmap");
+    const BadFile& c = GetParam();
+    WriteFile("res.res", c.bytes);
+    machine::EchoResourceErrors(false);
     SetLastError(0);
-    EXPECT_EQ(Load(c.script), nullptr);
+    EXPECT_EQ(LoadCompiled(), nullptr);
+    machine::EchoResourceErrors(true);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_FORMAT));
     const std::string message = machine::LastResourceError();
-    EXPECT_NE(message.find("res.rc(" + std::to_string(c.line) + "): "), std::string::npos) << message;
+    EXPECT_NE(message.find("res.res: offset "), std::string::npos) << message;
     EXPECT_NE(message.find(c.says), std::string::npos) << message;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, MalformedScript,
+    Cases, MalformedResourceFile,
     ::testing::Values(
-        BadScript{"UnterminatedString", "STRINGTABLE BEGIN\n1 \"open\nEND\n", 2, "unterminated string"},
-        BadScript{"MissingEnd", "STRINGTABLE\nBEGIN\n1 \"a\"\n", 1, "missing END"},
-        BadScript{"UndefinedId", "STRINGTABLE BEGIN\n\nIDS_NOPE \"a\"\nEND\n", 3, "'IDS_NOPE' is not defined"},
-        BadScript{"StringIdTwice", "STRINGTABLE BEGIN\n1 \"a\"\n1 \"b\"\nEND\n", 3, "defined twice"},
-        BadScript{"IdWithoutString", "STRINGTABLE BEGIN\n1 2\nEND\n", 2, "expected a string"},
-        BadScript{"UnknownDirective", "\n#frobnicate\n", 2, "unknown directive"},
-        BadScript{"MissingEndif", "#ifdef X\n1 RCDATA { 1 }\n", 3, "missing #endif"},
-        BadScript{"MissingInclude", "#include \"nothere.h\"\n", 1, "nothere.h"},
-        BadScript{"UnterminatedComment", "\n/* open\n", 2, "unterminated comment"},
-        BadScript{"MissingBitmapFile", "\n\n1 BITMAP \"gone.bmp\"\n", 3, "gone.bmp"},
-        BadScript{"NotABitmap", "1 BITMAP \"bad.bmp\"\n", 1, "not a bitmap"},
-        BadScript{"DivisionByZero", "\n1 RCDATA { 4 / 0 }\n", 2, "division by zero"},
-        BadScript{"IdTooLarge", "70000 RCDATA { 1 }\n", 1, "does not fit"},
-        BadScript{"StrayCharacter", "1 RCDATA { 1 } @\n", 1, "unexpected '@'"},
-        BadScript{"SelfReference", "#define A A\nSTRINGTABLE BEGIN A \"x\" END\n", 2, "'A' is not defined"},
-        BadScript{"ResourceTwice", "1 RCDATA { 1 }\n1 RCDATA { 2 }\n", 2, "defined twice"},
-        BadScript{"ErrorDirective", "#error stop here\n", 1, "stop here"},
-        BadScript{"NoType", "1\n", 1, "resource type"},
-        BadScript{"FileAboveTheFolder", "\n1 BITMAP \"..\\\\Drivers\\\\bad.bmp\"\n", 2, "outside the script's folder"},
-        BadScript{"FileOnAnotherDrive", "1 BITMAP \"D:\\\\x.bmp\"\n", 1, "outside the script's folder"},
-        BadScript{"IncludeRooted", "#include \"/etc/passwd\"\n", 1, "outside the script's folder"},
-        BadScript{"DeeplyNestedExpression", "1 RCDATA { " + std::string(100000, '(') + "1 }\n", 1,
-                  "nested too deeply"},
-        BadScript{"NamesDoublingAtEveryLevel",
-                  [] {
-                      std::string script = "#define N0\n";
-                      for (int k = 1; k <= 40; ++k)
-                          script += "#define N" + std::to_string(k) + " N" + std::to_string(k - 1) + " N" +
-                                    std::to_string(k - 1) + "\n";
-                      return script + "\nN40\n";
-                  }(),
-                  43, "too much text"},
-        BadScript{"DeeplyNestedCondition", "#if " + std::string(100000, '-') + "1\n#endif\n", 1,
-                  "nested too deeply"}),
+        BadFile{"Empty", "", "empty"},
+        BadFile{"SizesCutOff", kMarker + Le32(4), "sizes are cut off"},
+        BadFile{"NoMarkerFirst", Entry(3, ById(10) + ById(1), "abc"), "empty entry"},
+        BadFile{"HeaderTooSmall", kMarker + Entry(0, ById(10) + ById(1), "", 16), "header size"},
+        BadFile{"HeaderPastTheEnd", kMarker + Entry(0, ById(10) + ById(1), "", 0x1000), "header size"},
+        BadFile{"HeaderSizeNotAligned", kMarker + Entry(0, ById(10) + ById(1), "", 0x22), "header size"},
+        BadFile{"DataPastTheEnd", kMarker + Entry(100, ById(10) + ById(1), "abc"), "data size"},
+        BadFile{"HugeDataSize", kMarker + Entry(0xFFFFFFF0u, ById(10) + ById(1), "abc"), "data size"},
+        BadFile{"NameTextNotEnded", kMarker + Entry(0, ById(10) + Le16('A') + Le16('B'), "", 0x20), "name"},
+        BadFile{"EmptyNameText", kMarker + Entry(0, ById(10) + Le16(0), ""), "name"},
+        BadFile{"HeaderLargerThanItsFields", kMarker + Entry(0, ById(10) + ById(1), std::string(8, '\0'), 0x28),
+                "does not match"}),
     testsupport::CaseName());
 
-TEST_F(ResourceLibrary, IncludeCyclesStopAtTheNestingLimit)
+TEST_F(ResourceLibrary, ACompileErrorNamesTheScriptAndLeavesNoFile)
 {
-    WriteFile("loop.h", "#include \"loop.h\"\n");
-    EXPECT_EQ(Load("#include \"loop.h\"\n"), nullptr);
-    EXPECT_NE(machine::LastResourceError().find("nested too deeply"), std::string::npos);
-}
-
-TEST_F(ResourceLibrary, FilesIncludingEachOtherRepeatedlyStopAtAFileLimit)
-{
-    // Each level includes the next twice: 2^12 reads without a limit.
-    for (int level = 0; level < 12; ++level) {
-        const std::string next = "level" + std::to_string(level + 1) + ".h";
-        WriteFile("level" + std::to_string(level) + ".h", "#include \"" + next + "\"\n#include \"" + next + "\"\n");
-    }
-    WriteFile("level12.h", "// the end\n");
-    EXPECT_EQ(Load("#include \"level0.h\"\n"), nullptr);
-    EXPECT_NE(machine::LastResourceError().find("too many included files"), std::string::npos)
-        << machine::LastResourceError();
-}
-
-TEST_F(ResourceLibrary, FaultsInAnIncludedFileNameThatFile)
-{
-    WriteFile("ids.h", "#define A 1\n\n#define B \"\n");
-    EXPECT_EQ(Load("#include \"ids.h\"\n"), nullptr);
-    EXPECT_NE(machine::LastResourceError().find("ids.h(3): "), std::string::npos) << machine::LastResourceError();
+    WriteFile("res.rc", "STRINGTABLE\nBEGIN\n1 oops\nEND\n");
+    const std::string folder = Root() + "/drive_c/Drivers/";
+    std::string error;
+    EXPECT_FALSE(machine::CompileResourceScript(folder + "res.rc", folder + "res.res", error));
+    EXPECT_NE(error.find(folder + "res.rc: "), std::string::npos) << error;
+    EXPECT_NE(error.find("oops"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(folder + "res.res"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "res.res.partial"));
+    EXPECT_FALSE(machine::CompileResourceScript(folder + "none.rc", folder + "none.res", error));
+    EXPECT_NE(error.find("no such resource script"), std::string::npos) << error;
 }
 
 TEST_F(ResourceLibrary, ModuleFileNameFollowsTheWindowsSizeProtocol)

@@ -29,6 +29,11 @@ protected:
         testsupport::WriteHostFile(hostPath, bytes);
     }
     static std::string ReadHostFile(const std::string& hostPath) { return testsupport::ReadHostFile(hostPath); }
+    // Writes a resource script and compiles it into the ".res" beside it.
+    static void WriteResourceLibrary(const std::string& hostScriptPath, const std::string& script)
+    {
+        testsupport::WriteResourceLibrary(hostScriptPath, script);
+    }
 
 private:
     std::unique_ptr<MachineRoot> root_;

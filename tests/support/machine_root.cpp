@@ -97,6 +97,22 @@ void ScrambleKeepingStamp(const std::u16string& path)
     fs::last_write_time(host, stamp);
 }
 
-std::string SamplePrinterFolder() { return std::string(KVPF_SOURCE_DIR) + "/samples/printer"; }
+void UseOwnMachine(const std::string& prefix)
+{
+    static const MachineRoot root(prefix);
+    static const ScopedRoot use(root);
+}
+
+std::string SamplePrinterFolder() { return KVPF_SAMPLE_PRINTER_DIR; }
+
+void WriteResourceLibrary(const fs::path& hostScriptPath, std::string_view script)
+{
+    WriteHostFile(hostScriptPath, script);
+    fs::path output = hostScriptPath;
+    output.replace_extension(".res");
+    std::string error;
+    if (!machine::CompileResourceScript(hostScriptPath.string(), output.string(), error))
+        throw std::runtime_error(error);
+}
 
 }  // namespace testsupport

@@ -44,6 +44,10 @@ private:
     std::string previous_;
 };
 
+// Makes a machine of the program's own (a fuzz target's) the process's
+// machine on the first call; it is removed at exit.
+void UseOwnMachine(const std::string& prefix = "kvpf-fuzz");
+
 // Host path of a Windows path on the process's machine.
 std::string HostPath(const std::u16string& windowsPath);
 
@@ -65,7 +69,13 @@ FILETIME LastWriteTime(const std::u16string& path);
 // last-write time: only reading the file can tell the difference.
 void ScrambleKeepingStamp(const std::u16string& path);
 
-// Folder of the sample printer's driver files in the source tree.
+// The sample printer's driver folder as the build makes it: the files of
+// samples/printer with its resource library compiled to "res.res".
 std::string SamplePrinterFolder();
+
+// Writes a resource script to the host path and compiles it into the ".res"
+// beside it (same base name), which the module loader reads for a library of
+// that name. Throws std::runtime_error with the compiler's message.
+void WriteResourceLibrary(const std::filesystem::path& hostScriptPath, std::string_view script);
 
 }  // namespace testsupport

@@ -204,10 +204,10 @@ struct SystemModuleRegistration {
     }
 };
 
-// ----- Resource scripts ----------------------------------------------------
+// ----- Resource files and scripts ----------------------------------------
 
-// The message of the last resource script that failed to load on this
-// thread ("<file>(<line>): <what>"); empty when none failed yet.
+// The message of the last resource file that failed to load on this
+// thread ("<file>: <what>"); empty when none failed yet.
 PLATFORM_API std::string LastResourceError();
 
 // Whether such a message is also written to stderr (on by default, so that a
@@ -215,10 +215,22 @@ PLATFORM_API std::string LastResourceError();
 // turns it off). Process-wide.
 PLATFORM_API void EchoResourceErrors(bool on);
 
+// Compiles a resource script (host path) into a ".res" file with the build's
+// resource compiler; the scripts include "rcdefs.h" for the names of
+// languages, styles and control ids. The script is read as UTF-8. The output
+// is replaced only by a whole file. False with `error` holding the script's
+// path and the compiler's messages.
+PLATFORM_API bool CompileResourceScript(const std::string& hostScript, const std::string& hostOutput,
+                                        std::string& error);
+// The resource compiler the build found and the folder holding "rcdefs.h".
+PLATFORM_API std::string ResourceCompilerPath();
+PLATFORM_API std::string ResourceIncludeFolder();
+
 // ----- Drawing -------------------------------------------------------------
 
 // The drawing objects alive in the process, per kind (stock objects and the
-// screen's surface not counted): a leak check reads them back to zero.
+// screen's surface not counted; icons: those the caller destroys, not the
+// shared ones): a leak check reads them back to zero.
 enum class GdiObjectKind { DeviceContext, Bitmap, Brush, Pen, Font, Icon };
 PLATFORM_API std::size_t GdiObjectCount(GdiObjectKind kind);
 

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "win/gdi.h"
+#include "win/images.h"
 #include "win/types.h"
 #include "win/user.h"
 
@@ -63,9 +64,7 @@ static_assert(sizeof(INITCOMMONCONTROLSEX) == 8);
 // The owner-draw records (WM_MEASUREITEM, WM_DRAWITEM) and their ODT_, ODA_
 // and ODS_ values are the window core's (win/user.h).
 
-// Images set on buttons and statics.
-#define IMAGE_BITMAP 0
-#define IMAGE_ICON 1
+// Images set on buttons and statics take the IMAGE_ kinds of win/images.h.
 
 // ---------------------------------------------------------------------------
 // Button. A click (BM_CLICK or the user's) sends BN_CLICKED after the

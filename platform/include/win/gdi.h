@@ -643,6 +643,9 @@ PLATFORM_API int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpIn
 // An icon holds a copy of an AND mask (1 bit) and, for colour icons, a colour
 // bitmap of the same size; a monochrome icon's mask is twice as high (the AND
 // half on top of the XOR half). Icons are drawing objects, counted per kind.
+// Icons are also loaded from resources and files (win/images.h); a shared one
+// (LR_SHARED, LoadIconW) is the process's: DestroyIcon answers TRUE and
+// leaves it, and it is not counted.
 
 struct HICON__;
 using HICON = HICON__*;
@@ -671,7 +674,8 @@ extern "C" {
 // Copies the bitmaps; null with ERROR_INVALID_PARAMETER without a mask or
 // when the sizes disagree.
 PLATFORM_API HICON WINAPI CreateIconIndirect(PICONINFO piconinfo);
-// FALSE with ERROR_INVALID_CURSOR_HANDLE for a handle that is no icon.
+// FALSE with ERROR_INVALID_CURSOR_HANDLE for a handle that is no icon (or
+// one destroyed already); TRUE, keeping it, for a shared icon.
 PLATFORM_API BOOL WINAPI DestroyIcon(HICON hIcon);
 // New copies of the icon's bitmaps, which the caller deletes.
 PLATFORM_API BOOL WINAPI GetIconInfo(HICON hIcon, PICONINFO piconinfo);

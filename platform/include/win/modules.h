@@ -10,14 +10,16 @@
 //  2. A file path ending in ".so": a real shared library, loaded with dlopen.
 //  3. A ".dll" path with a ".so" of the same base name beside it: that shared
 //     library (this is how the driver's own helper libraries are installed).
-//  4. A resource script of the same base name with ".rc" beside the named
-//     file ("res.dll" -> "res.rc" in the same folder; only the last extension
-//     is replaced: "printui.dll.mui" -> "printui.dll.rc"): a resource-only
-//     library. A system library may have one too, in the system folder
-//     ("C:\Windows\System32\printui.rc" serves "printui.dll"); its resources
-//     then come with the built-in exports. A name without a folder that is
-//     not a registered system library is looked up in the system folder.
-// A shared library also gets the resources of a script beside it.
+//  4. Compiled resources of the same base name with ".res" beside the named
+//     file ("res.dll" -> "res.res" in the same folder; only the last
+//     extension is replaced: "printui.dll.mui" -> "printui.dll.res"): a
+//     resource-only library. A system library may have them too, in the
+//     system folder ("C:\Windows\System32\printui.res" serves "printui.dll");
+//     its resources then come with the built-in exports. A name without a
+//     folder that is not a registered system library is looked up in the
+//     system folder.
+// A shared library also gets the resources of a ".res" beside it. The build
+// compiles each resource script into its ".res" (see win/resources.h).
 //
 // With LOAD_LIBRARY_AS_DATAFILE, LOAD_LIBRARY_AS_IMAGE_RESOURCE or
 // DONT_RESOLVE_DLL_REFERENCES no code is loaded: only the resources are
@@ -31,8 +33,9 @@
 // values of this table (never reused in a process): a stale or made-up one is
 // refused with ERROR_MOD_NOT_FOUND instead of being followed.
 //
-// A resource script that does not parse fails the load with ERROR_BAD_FORMAT;
-// machine::LastResourceError (machine/machine.h) then names the file and line.
+// A ".res" that is not a whole resource file fails the load with
+// ERROR_BAD_FORMAT; machine::LastResourceError (machine/machine.h) then names
+// the file and the offset of the fault.
 #pragma once
 
 #include <initializer_list>

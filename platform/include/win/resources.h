@@ -1,41 +1,23 @@
 // Resources of loaded libraries: FindResourceW/FindResourceExW, LoadResource,
 // LockResource, SizeofResource, LoadStringW.
 //
-// A library's resources come from its resource script (see win/modules.h for
-// how a library name finds "<name>.rc"). The script is written in the usual
-// resource-script syntax, UTF-8 (a byte-order mark is skipped; a UTF-16LE
-// script with its mark is read too):
-//   #define NAME value, #undef, #include "ids.h" (relative to the including
-//   file), #if/#ifdef/#ifndef/#elif/#else/#endif, // and /* */ comments;
-//   #include <windows.h> and the other system headers are skipped, and the
-//   usual LANG_*/SUBLANG_* names are known without them;
-//   LANGUAGE lang, sublang (default 0x0409 until the first one);
-//   STRINGTABLE [LANGUAGE l, s] BEGIN id [,] "text" ... END
-//   id BITMAP "file.bmp"       (data: the file without its 14-byte file header)
-//   id ICON "file.ico"         (RT_ICON images numbered from 1 + RT_GROUP_ICON)
-//   id CURSOR "file.cur"       (RT_CURSOR images + RT_GROUP_CURSOR)
-//   id RCDATA "file" | BEGIN items END
-//   id TYPENAME "file" | BEGIN items END   (user type; a number gives a numeric type)
-//   items: numbers (16-bit; with an L suffix 32-bit), "narrow" text (UTF-8
-//   bytes), L"wide" text (UTF-16LE); no terminator is added.
-// Ids and types may be integer expressions (+ - * / | & ~ and parentheses)
-// of numbers and defined names. An identifier that is not defined names the
-// resource by text; names and type names are kept in upper case and looked up
-// without regard to case. Files the script names (#include, BITMAP ...) are
-// relative to it and must lie in its folder or below: a drive, a rooted path
-// or a ".." step is a fault, so a script reads nothing but its own files.
-// Strings accept the escapes \n \t \r \a \\ \" \0..\377 (octal) and \x with up
-// to 2 hexadecimal digits (a byte; up to 4 in L"..." text, a UTF-16 unit),
-// "" for a quote, and a backslash at a line end to continue on the next line.
-// Adjacent strings of a STRINGTABLE entry are joined.
-// String tables are stored as Windows stores them: block id/16+1 of RT_STRING
-// holds 16 counted strings.
-// DIALOG, DIALOGEX, MENU, MENUEX, ACCELERATORS, VERSIONINFO, TOOLBAR and
-// DLGINIT statements are read past (kept unparsed for their own compiler);
-// they are not resources yet.
+// A library's resources come from its compiled resource file (see
+// win/modules.h for how a library name finds "<name>.res"). The build
+// compiles each resource script with the resource compiler; the scripts
+// include "rcdefs.h" (platform/rc) for the names of languages, styles and
+// control ids, and are read as UTF-8. The file holds the resources in the
+// forms Windows keeps them in:
+//   RT_STRING     block id/16+1 holds 16 counted UTF-16 strings
+//   RT_BITMAP     the bitmap file without its 14-byte file header
+//   RT_ICON, RT_GROUP_ICON, RT_CURSOR, RT_GROUP_CURSOR   images and groups
+//   RT_DIALOG     extended dialog templates (DLGTEMPLATEEX), as bytes
+//   RT_RCDATA, user types, RT_VERSION ...                as written
+// Names and type names are kept in upper case and looked up without regard
+// to case; "#123" names the integer id 123.
 //
-// A script that does not parse fails LoadLibrary with ERROR_BAD_FORMAT; the
-// message "<file>(<line>): <what>" is written to stderr and kept for
+// Reading the file checks every size and offset against its bytes; a file
+// that does not hold up fails LoadLibrary with ERROR_BAD_FORMAT, the message
+// "<file>: offset <n>: <what>" is written to stderr and kept for
 // machine::LastResourceError.
 #pragma once
 

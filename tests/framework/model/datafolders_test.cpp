@@ -50,7 +50,7 @@ protected:
     std::unique_ptr<CDeviceDescription_PlugIn_bin> Description(const std::u16string& folder, bool withLibrary)
     {
         const std::u16string path = folder + u"model.dxd";
-        if (withLibrary) WriteHostFile(Host(folder + u"res.rc"), kFolderTexts);
+        if (withLibrary) WriteResourceLibrary(Host(folder + u"res.rc"), kFolderTexts);
         auto description = testsupport::CompileDescription(path, kDescription);
         description->SetDirectoryFromPath(path);
         return description;

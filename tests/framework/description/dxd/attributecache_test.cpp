@@ -54,7 +54,7 @@ protected:
     {
         MachineTest::SetUp();
         const std::u16string path = u"C:\\drv\\attr\\model.dxd";
-        WriteHostFile(Host(u"C:\\drv\\attr\\res.rc"), kTexts);
+        WriteResourceLibrary(Host(u"C:\\drv\\attr\\res.rc"), kTexts);
         description_ = testsupport::CompileDescription(path, kDescription);
         description_->SetDirectoryFromPath(path);
         ASSERT_EQ(description_->FindChild(nullptr, &fonts_, "*Feature:", "Fonts"), S_OK);

@@ -34,7 +34,7 @@ protected:
 
     void WriteLibrary(const std::u16string& folder, const std::string& base, const std::string& script)
     {
-        WriteHostFile(Host(folder + std::u16string(base.begin(), base.end()) + u".rc"), script);
+        WriteResourceLibrary(Host(folder + std::u16string(base.begin(), base.end()) + u".rc"), script);
     }
     void WriteLibrary(const std::string& base, const std::string& script) { WriteLibrary(folder_, base, script); }
 
@@ -79,7 +79,7 @@ TEST_F(ResourceHandlerTest, ALibraryThatFailedToLoadIsNotTriedAgain)
 
 TEST_F(ResourceHandlerTest, AMalformedLibraryCountsAsMissing)
 {
-    WriteLibrary("broken", "STRINGTABLE BEGIN 1 \"open\nEND\n");
+    WriteHostFile(Host(folder_ + u"broken.res"), "not a compiled resource file");
     WriteLibrary("good", "STRINGTABLE BEGIN 1 \"good\" END\n");
     CResourceHandler handler(folder_);
     std::u16string text;
@@ -198,10 +198,10 @@ std::vector<std::string> InstallSampleFiles(const std::string& hostFolder)
     for (const auto& entry : std::filesystem::directory_iterator(testsupport::SamplePrinterFolder())) {
         const std::string name = entry.path().filename().string();
         const std::string ext = entry.path().extension().string();
-        if (ext == ".rc" || ext == ".bmp" || ext.rfind(".dx", 0) == 0) {
+        if (ext == ".res" || ext == ".bmp" || ext.rfind(".dx", 0) == 0) {
             std::filesystem::create_directories(hostFolder);
             std::filesystem::copy_file(entry.path(), hostFolder + "/" + name);
-            if (ext != ".rc" && ext != ".bmp") descriptionFiles.push_back(hostFolder + "/" + name);
+            if (ext != ".res" && ext != ".bmp") descriptionFiles.push_back(hostFolder + "/" + name);
         }
     }
     return descriptionFiles;

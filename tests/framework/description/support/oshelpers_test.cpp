@@ -58,7 +58,7 @@ protected:
     }
     void WriteStrings(const std::u16string& rcPath, UINT id, const std::string& text)
     {
-        WriteHostFile(Host(rcPath), "STRINGTABLE\nBEGIN\n  " + std::to_string(id) + " \"" + text + "\"\nEND\n");
+        WriteResourceLibrary(Host(rcPath), "STRINGTABLE\nBEGIN\n  " + std::to_string(id) + " \"" + text + "\"\nEND\n");
     }
     void SetMultiUiLanguage(const char16_t* value)
     {
@@ -137,7 +137,7 @@ TEST_F(OsHelpersTest, BeforeXpOnlyShellOwnedSheetsAreDefaultsDialogs)
     EXPECT_EQ(GetInvocationContext(page, u"Printer X", kSheetUserDefaultDocument, &detail), kInvokedApplication);
     DestroyWindow(owner_);
 
-    WriteHostFile(Host(u"C:\\Windows\\System32\\SHELL32.rc"), "// the shell's resources\n");
+    WriteResourceLibrary(Host(u"C:\\Windows\\System32\\SHELL32.rc"), "// the shell's resources\n");
     shell_.reset(LoadLibraryW(u"C:\\Windows\\System32\\SHELL32.dll"));
     ASSERT_TRUE(shell_);
     page = MakeSheet(u"Printer X Printing Defaults", shell_.get());
@@ -149,7 +149,7 @@ TEST_F(OsHelpersTest, BeforeXpOnlyShellOwnedSheetsAreDefaultsDialogs)
 TEST_F(OsHelpersTest, ShellOwnershipNeedsTheExactModuleName)
 {
     EXPECT_FALSE(IsShellOwnedWindow(nullptr));
-    WriteHostFile(Host(u"C:\\Windows\\System32\\shell32.rc"), "\n");
+    WriteResourceLibrary(Host(u"C:\\Windows\\System32\\shell32.rc"), "\n");
     shell_.reset(LoadLibraryW(u"C:\\Windows\\System32\\shell32.dll"));
     ASSERT_TRUE(shell_);
     EXPECT_FALSE(IsShellOwnedWindow(MakeSheet(u"t", shell_.get()))) << "the comparison is case-sensitive";

@@ -46,7 +46,7 @@ protected:
 
     HMODULE LoadModule(const std::string& script)
     {
-        WriteHostFile(Host(u"C:\\Plugins\\render.rc"), script);
+        WriteResourceLibrary(Host(u"C:\\Plugins\\render.rc"), script);
         return LoadLibraryExW(u"C:\\Plugins\\render.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
     }
 
