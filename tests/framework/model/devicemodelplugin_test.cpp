@@ -116,7 +116,7 @@ protected:
         // Libraries stay loaded for the process under their path: a folder
         // per test.
         const std::u16string folder = u"C:\\models\\" + Utf8ToWide(std::to_string(serial)) + u"\\";
-        WriteHostFile(Host(folder + u"texts.rc"), kTexts);
+        WriteResourceLibrary(Host(folder + u"texts.rc"), kTexts);
         description_ = testsupport::CompileDescription(folder + name, kDescription);
         description_->SetDirectoryFromPath(folder + name);
         CoreDriverKind = kCorePostScript;
