@@ -14,6 +14,7 @@
 #include "win/scoped.h"
 #include "win/shell.h"
 #include "win/window.h"
+#include "window_helpers.h"
 
 namespace {
 
@@ -23,6 +24,11 @@ constexpr UINT kQuestion = MB_ICONINFORMATION | MB_YESNO;    // 68
 
 class MessageBoxTest : public testsupport::MachineTest {
 protected:
+    void SetUp() override
+    {
+        MachineTest::SetUp();
+        ASSERT_NE(owner_, nullptr) << "the owner window could not be made";
+    }
     void TearDown() override
     {
         if (IsWindow(owner_)) DestroyWindow(owner_);
@@ -42,8 +48,7 @@ protected:
         return std::u16string(text);
     }
 
-    HWND owner_ = CreateWindowExW(0, u"AppFrame", u"Settings", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr,
-                                  nullptr, nullptr);
+    HWND owner_ = windowtest::MakeWindow(WS_OVERLAPPED, nullptr, 0, u"Settings");
 };
 
 struct AnswerCase {
@@ -103,7 +108,7 @@ TEST_F(MessageBoxTest, LogsEveryBoxInOrderWithTheAnswersTakenInOrder)
 
 TEST_F(MessageBoxTest, RefusesABadOwnerOrStyleWithoutShowingABox)
 {
-    HWND gone = CreateWindowExW(0, u"AppFrame", u"", WS_OVERLAPPED, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    HWND gone = windowtest::MakeWindow(WS_OVERLAPPED);
     ASSERT_TRUE(DestroyWindow(gone));
     struct {
         const char* name;
