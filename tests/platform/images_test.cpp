@@ -259,6 +259,51 @@ TEST_F(ImageLoading, SharedIconsAreOneHandlePerResourceAndOutliveDestroyIcon)
     EXPECT_EQ(machine::GdiObjectCount(machine::GdiObjectKind::Icon), before);
 }
 
+// A loaded icon is an icon of the drawing layer: DrawIconEx puts its image
+// through its AND mask (where the mask keeps the background, the image is
+// XORed over it), and a shared one still draws after DestroyIcon.
+TEST_F(ImageLoading, LoadedIconsDrawThroughTheirMask)
+{
+    WriteFile("app.ico", IconFile({{16, IconImage(16, 0x00FF0000)}}));
+    ASSERT_NE(LoadLibraryOf("1 ICON \"app.ico\"\n"), nullptr) << machine::LastResourceError();
+    struct Case {
+        const char* what;
+        HICON icon;
+        bool shared;
+    };
+    const Case cases[] = {
+        {"from the library", static_cast<HICON>(LoadImageW(library_.get(), MAKEINTRESOURCEW(1), IMAGE_ICON, 0, 0, 0)),
+         false},
+        {"from the file", static_cast<HICON>(LoadImageW(nullptr, u"C:\\Pics\\app.ico", IMAGE_ICON, 0, 0, LR_LOADFROMFILE)),
+         false},
+        {"shared, after DestroyIcon", LoadIconW(library_.get(), MAKEINTRESOURCEW(1)), true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.icon, nullptr) << c.what << ": " << GetLastError();
+        if (c.shared) {
+            ASSERT_TRUE(DestroyIcon(c.icon)) << c.what;
+        }
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP surface = CreateBitmap(20, 20, 1, 32, nullptr);
+        HGDIOBJ old = SelectObject(dc, surface);
+        HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+        RECT all{0, 0, 20, 20};
+        FillRect(dc, &all, green);
+        EXPECT_TRUE(DrawIconEx(dc, 2, 2, c.icon, 0, 0, 0, nullptr, DI_NORMAL)) << c.what;
+        EXPECT_EQ(GetPixel(dc, 2, 2), RGB(255, 255, 0)) << c.what << ": the transparent corner, green XOR red";
+        EXPECT_EQ(GetPixel(dc, 3, 2), RGB(255, 0, 0)) << c.what;
+        EXPECT_EQ(GetPixel(dc, 17, 17), RGB(255, 0, 0)) << c.what;
+        EXPECT_EQ(GetPixel(dc, 18, 18), RGB(0, 255, 0)) << c.what << ": outside the icon";
+        SelectObject(dc, old);
+        DeleteObject(green);
+        DeleteObject(surface);
+        DeleteDC(dc);
+        if (!c.shared) {
+            EXPECT_TRUE(DestroyIcon(c.icon)) << c.what;
+        }
+    }
+}
+
 TEST_F(ImageLoading, IconFilesAreCheckedAgainstTheirDirectory)
 {
     const std::string good = IconFile({{16, IconImage(16, 0x00FF0000)}});
