@@ -265,4 +265,13 @@ bool CPreservation_DefaultsOnly::ReadStoredValue(DWORD, const std::u16string& ke
     return ReadDefaultValue(keyword, text);
 }
 
+bool CPreservation_DefaultsOnly::IsSavedTo(DWORD, const std::string&) const { return true; }
+
+bool CPreservation_DefaultsOnly::WriteStoredValue(DWORD, const std::u16string& keyword, const std::u16string& text)
+{
+    std::u16string defaultText;
+    if (!ReadDefaultValue(keyword, defaultText)) return text.empty();
+    return text == defaultText;
+}
+
 }  // namespace Kvpf

@@ -84,11 +84,15 @@ public:
     bool IsSavedTo(DWORD code, const std::string& keyword) const override;
 };
 
-// Stores whose packages are not kept yet: every read gives the feature's
-// default, nothing is written.
+// Stores that keep no package: every read gives the feature's default and
+// nothing is written, so a save succeeds only while every value still equals
+// its default; a changed value makes the save fail instead of being dropped
+// silently.
 class CPreservation_DefaultsOnly : public CPreservation {
 public:
     bool ReadStoredValue(DWORD code, const std::u16string& keyword, std::u16string& text) override;
+    bool IsSavedTo(DWORD code, const std::string& keyword) const override;
+    bool WriteStoredValue(DWORD code, const std::u16string& keyword, const std::u16string& text) override;
 };
 
 class CPreservation_UserDriverSettings : public CPreservation_DefaultsOnly {

@@ -195,3 +195,16 @@ TEST_F(ValuesTest, HelpListsTheCommands)
 }
 
 }  // namespace
+
+// The printer-data store keeps no package: a changed value cannot be kept, and
+// the command says so instead of reporting a save; the default still saves.
+TEST_F(ValuesTest, AValueTheStoreCannotKeepIsReportedNotSaved)
+{
+    ProcessResult changed = Run({"set-value", kPrinter, "HolePunchingSettings", "3_Holes"});
+    EXPECT_EQ(changed.exitCode, 1);
+    EXPECT_NE(changed.err.find("the value was set but not saved"), std::string::npos) << changed.err;
+    EXPECT_EQ(changed.out.find("Saved to:"), std::string::npos) << changed.out;
+
+    ProcessResult unchanged = Run({"set-value", kPrinter, "HolePunchingSettings", "2_4_Holes"});
+    EXPECT_EQ(unchanged.exitCode, 0) << unchanged.err;
+}
