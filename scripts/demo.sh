@@ -22,3 +22,16 @@ if "$host" help 2>/dev/null | grep '^  describe' >/dev/null; then
   # sed reads to the end, so drvhost is never cut off by a closed pipe.
   "$host" describe "Sample Printer" | sed -n '1,3p'
 fi
+
+job="$KVPF_MACHINE_ROOT/job.devmode"
+echo "== options of Duplex"
+"$host" options "Sample Printer" Duplex
+echo "== set options in a job's devmode"
+"$host" set "Sample Printer" PaperSize EnvDL --devmode "$job"
+# Envelopes cannot be printed on both sides: the constraints refuse this one.
+"$host" set "Sample Printer" Duplex DuplexLongEdge --devmode "$job" || echo "(refused, exit $?)"
+echo "== check a selection against the constraints"
+"$host" check "Sample Printer" StapleInMenu Staple2
+echo "== a per-user value, kept across runs"
+"$host" set-value "Sample Printer" SecurePrintUserID alice --kind 2
+"$host" values "Sample Printer" --kind 2 | grep SecurePrintUserID
