@@ -130,7 +130,7 @@ void AbortOpenDocument(PrinterContext& printer)
 {
     if (printer.stage == PrinterContext::Stage::Idle) return;
     printer.device->EndDoc(true);
-    EndDocPrinter(printer.handle.get());
+    AbortPrinter(printer.handle.get());
     printer.stage = PrinterContext::Stage::Idle;
 }
 

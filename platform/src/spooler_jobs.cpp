@@ -152,6 +152,22 @@ BOOL WINAPI EndDocPrinter(HANDLE hPrinter)
     });
 }
 
+BOOL WINAPI AbortPrinter(HANDLE hPrinter)
+{
+    return LastErrorCall("AbortPrinter", FALSE, [&]() -> BOOL {
+        auto handle = GetHandle(hPrinter);
+        std::lock_guard<std::mutex> guard(handle->docLock);
+        if (!handle->doc) Throw(ERROR_SPL_NO_STARTDOC, "no document");
+        const std::int64_t job = handle->doc->jobId;
+        handle->doc.reset();  // closes the spool file
+        Transaction tx(Mode::Write);
+        tx.Prepare("DELETE FROM jobs WHERE id = ?1").Bind(1, job).Run();
+        tx.Commit();
+        RemoveSpoolFiles({job});
+        return TRUE;
+    });
+}
+
 BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded)
 {
     return LastErrorCall("GetJobW", FALSE, [&]() -> BOOL {

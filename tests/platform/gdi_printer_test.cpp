@@ -211,7 +211,8 @@ TEST_F(PrinterDcTest, AbortingOrDeletingWithADocumentOpenTellsTheDriverItWasAbor
         log_->calls.clear();
         const HDC dc = Open();
         DOCINFOW doc = Document(u"dropped");
-        ASSERT_GT(StartDocW(dc, &doc), 0);
+        const int job = StartDocW(dc, &doc);
+        ASSERT_GT(job, 0);
         ASSERT_GT(StartPage(dc), 0);
         if (viaAbort) {
             EXPECT_GT(AbortDoc(dc), 0);
@@ -219,6 +220,11 @@ TEST_F(PrinterDcTest, AbortingOrDeletingWithADocumentOpenTellsTheDriverItWasAbor
         }
         EXPECT_TRUE(DeleteDC(dc));
         EXPECT_EQ(log_->calls, (std::vector<std::string>{log_->calls[0], "StartPage", "EndDoc aborted", "closed"}));
+        // An aborted document leaves no job behind.
+        DWORD needed = 0;
+        std::vector<BYTE> buffer(4096);
+        EXPECT_FALSE(GetJobW(printer_.get(), static_cast<DWORD>(job), 1, buffer.data(), 4096, &needed));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     }
 }
 

@@ -617,6 +617,30 @@ TEST_F(SpoolerTest, DeletingAPrinterFreesItsDriverAndRemovesItsData)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_PRINTER_DRIVER));
 }
 
+TEST_F(SpoolerTest, AbortedDocumentLeavesNeitherJobNorSpoolFile)
+{
+    InstallPrinter();
+    HANDLE printer = Open(kPrinter, PRINTER_ACCESS_USE);
+    ASSERT_NE(printer, nullptr);
+    EXPECT_FALSE(AbortPrinter(printer));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SPL_NO_STARTDOC));
+
+    DOC_INFO_1W doc{const_cast<LPWSTR>(u"Dropped"), nullptr, nullptr};
+    DWORD job = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+    ASSERT_NE(job, 0u) << GetLastError();
+    DWORD written = 0;
+    char data[] = "%!PS\n";
+    ASSERT_TRUE(WritePrinter(printer, data, 5, &written));
+    ASSERT_TRUE(AbortPrinter(printer));
+    EXPECT_FALSE(std::filesystem::exists(machine::SpoolFilePath(job)));
+    DWORD needed = 0;
+    EXPECT_FALSE(GetJobW(printer, job, 1, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(EndDocPrinter(printer));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SPL_NO_STARTDOC));
+    ClosePrinter(printer);
+}
+
 TEST_F(SpoolerTest, PrintedDocumentLandsInTheSpoolFileAndTheJobTable)
 {
     InstallPrinter();

@@ -606,8 +606,9 @@ PLATFORM_API int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTE
 // EndPagePrinter, EndDocPrinter on the context's handle) and to the driver;
 // calls out of order give SP_ERROR with ERROR_INVALID_PARAMETER. AbortDoc
 // (and DeleteDC of a context with a document open) tells the driver and
-// ends the spooler's document. ExtEscape goes to the driver's escape; other
-// contexts support no escapes (0). The context keeps every call it received
+// aborts the spooler's document (AbortPrinter: job and spool file go).
+// ExtEscape goes to the driver's escape; other contexts support no escapes
+// (0). The context keeps every call it received
 // in its journal (machine/gdi.h). Printer contexts draw nowhere: text on
 // them is measured and journalled.
 

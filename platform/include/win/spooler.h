@@ -418,6 +418,9 @@ PLATFORM_API BOOL WINAPI StartPagePrinter(HANDLE hPrinter);
 PLATFORM_API BOOL WINAPI EndPagePrinter(HANDLE hPrinter);
 PLATFORM_API BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten);
 PLATFORM_API BOOL WINAPI EndDocPrinter(HANDLE hPrinter);
+// Ends the handle's open document and deletes its job and spool file
+// (ERROR_SPL_NO_STARTDOC without a document).
+PLATFORM_API BOOL WINAPI AbortPrinter(HANDLE hPrinter);
 // Levels 1 and 2 of a job of the handle's printer; another printer's or an
 // unknown job id: ERROR_INVALID_PARAMETER.
 PLATFORM_API BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf,
