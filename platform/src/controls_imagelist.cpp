@@ -1,9 +1,10 @@
-// Image lists: images of one size, kept by the list. A bitmap strip is cut
-// into images and its pixels copied; an icon is kept by its handle. Lists
-// are keys of a table, never pointers, so a destroyed list is refused.
+// Image lists: images of one size, kept by the list as copies of their
+// pixels: a bitmap strip is cut into images, an icon's colour image is
+// copied, so the caller may delete its bitmap or destroy its icon at once.
+// Lists are keys of a table, never pointers, so a destroyed list is refused.
+#include <algorithm>
 #include <map>
 #include <mutex>
-#include <variant>
 #include <vector>
 
 #include "api_call.h"
@@ -14,9 +15,8 @@
 namespace platform::controls {
 namespace {
 
-struct Image {
-    std::variant<HICON, std::vector<DWORD>> source;  // an icon, or 32-bpp pixels top-down
-};
+// 32-bpp pixels of one image, top-down rows of the list's width.
+using Image = std::vector<DWORD>;
 
 struct ImageList {
     int cx = 0;
@@ -63,6 +63,32 @@ std::vector<DWORD> PixelsOf(HBITMAP bitmap, int& width, int& height)
     const int lines = GetDIBits(screen, bitmap, 0, static_cast<UINT>(height), pixels.data(), &header, DIB_RGB_COLORS);
     ReleaseDC(nullptr, screen);
     if (lines != height) return {};
+    return pixels;
+}
+
+// The list's cell `n` of a picture `width` x `height` pixels wide: the part
+// beyond the picture stays 0.
+Image CutCell(const ImageList& list, const std::vector<DWORD>& pixels, int width, int height, int n)
+{
+    Image image(static_cast<std::size_t>(list.cx) * static_cast<std::size_t>(list.cy), 0);
+    const int rows = std::min(height, list.cy);
+    const int columns = std::min(width - n * list.cx, list.cx);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x)
+            image[static_cast<std::size_t>(y * list.cx + x)] =
+                pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                       static_cast<std::size_t>(n * list.cx + x)];
+    return image;
+}
+
+// The colour pixels of an icon; empty for a handle that is no icon.
+std::vector<DWORD> IconPixels(HICON icon, int& width, int& height)
+{
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon, &info)) return {};
+    std::vector<DWORD> pixels = PixelsOf(info.hbmColor ? info.hbmColor : info.hbmMask, width, height);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
     return pixels;
 }
 
@@ -128,15 +154,18 @@ extern "C" PLATFORM_API BOOL WINAPI ImageList_GetIconSize(HIMAGELIST himl, int* 
 
 extern "C" PLATFORM_API int WINAPI ImageList_ReplaceIcon(HIMAGELIST himl, int i, HICON hicon)
 {
+    int width = 0, height = 0;
+    const std::vector<DWORD> pixels = IconPixels(hicon, width, height);
     auto& t = Lists();
     std::lock_guard<std::mutex> guard(t.lock);
     ImageList* list = Find(t, himl);
-    if (!list || !hicon || i < -1 || i >= static_cast<int>(list->images.size())) return -1;
+    if (!list || pixels.empty() || i < -1 || i >= static_cast<int>(list->images.size())) return -1;
+    Image image = CutCell(*list, pixels, width, height, 0);
     if (i == -1) {
-        list->images.push_back({hicon});
+        list->images.push_back(std::move(image));
         return static_cast<int>(list->images.size()) - 1;
     }
-    list->images[static_cast<std::size_t>(i)] = {hicon};
+    list->images[static_cast<std::size_t>(i)] = std::move(image);
     return i;
 }
 
@@ -150,16 +179,7 @@ extern "C" PLATFORM_API int WINAPI ImageList_Add(HIMAGELIST himl, HBITMAP hbmIma
     ImageList* list = Find(t, himl);
     if (!list || pixels.empty() || width < list->cx) return -1;
     const int first = static_cast<int>(list->images.size());
-    const int rows = std::min(height, list->cy);
-    for (int n = 0; n < width / list->cx; ++n) {
-        std::vector<DWORD> image(static_cast<std::size_t>(list->cx) * static_cast<std::size_t>(list->cy), 0);
-        for (int y = 0; y < rows; ++y)
-            for (int x = 0; x < list->cx; ++x)
-                image[static_cast<std::size_t>(y * list->cx + x)] =
-                    pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                           static_cast<std::size_t>(n * list->cx + x)];
-        list->images.push_back({std::move(image)});
-    }
+    for (int n = 0; n < width / list->cx; ++n) list->images.push_back(CutCell(*list, pixels, width, height, n));
     return first;
 }
 

@@ -411,8 +411,8 @@ using LPNMDATETIMECHANGE = NMDATETIMECHANGE*;
 static_assert(sizeof(NMDATETIMECHANGE) == 48);
 
 // ---------------------------------------------------------------------------
-// Image lists. Images are copied in: an icon is kept by its handle's
-// pixels when GDI can read them, a bitmap strip is cut into images of the
+// Image lists. Images are copied in: an icon's colour image is copied (the
+// caller may destroy the icon), a bitmap strip is cut into images of the
 // list's width. A list made without growth still grows by one image per add.
 struct _IMAGELIST;
 using HIMAGELIST = _IMAGELIST*;
@@ -860,8 +860,9 @@ PLATFORM_API BOOL WINAPI ImageList_Destroy(HIMAGELIST himl);
 // -1 for an unknown list.
 PLATFORM_API int WINAPI ImageList_GetImageCount(HIMAGELIST himl);
 PLATFORM_API BOOL WINAPI ImageList_GetIconSize(HIMAGELIST himl, int* cx, int* cy);
-// Appends (i == -1) or replaces image i with the icon; its index, or -1 for
-// an unknown list, a null icon or an index out of range.
+// Appends (i == -1) or replaces image i with a copy of the icon; its index,
+// or -1 for an unknown list, a handle that is no icon or an index out of
+// range.
 PLATFORM_API int WINAPI ImageList_ReplaceIcon(HIMAGELIST himl, int i, HICON hicon);
 // Appends the images of a bitmap strip (its width in list-widths, at least
 // one); the index of the first, or -1.

@@ -30,12 +30,23 @@ TEST(ImageListTest, BitmapStripIsCutIntoImagesOfTheListsWidth)
 TEST(ImageListTest, IconsAppendOrReplaceWithinTheList)
 {
     HIMAGELIST list = ImageList_Create(13, 13, ILC_MASK | ILC_COLOR32, 1, 0);
-    const auto icon = reinterpret_cast<HICON>(static_cast<ULONG_PTR>(0x9000));
+    HDC screen = GetDC(nullptr);
+    HBITMAP colour = CreateCompatibleBitmap(screen, 16, 16);
+    ReleaseDC(nullptr, screen);
+    HBITMAP mask = CreateBitmap(16, 16, 1, 1, nullptr);
+    ICONINFO info{TRUE, 8, 8, mask, colour};
+    HICON icon = CreateIconIndirect(&info);
+    DeleteObject(colour);
+    DeleteObject(mask);
+    ASSERT_NE(icon, nullptr);
     EXPECT_EQ(ImageList_AddIcon(list, icon), 0);
     EXPECT_EQ(ImageList_ReplaceIcon(list, 0, icon), 0);
     EXPECT_EQ(ImageList_ReplaceIcon(list, 1, icon), -1) << "no image 1 to replace";
     EXPECT_EQ(ImageList_ReplaceIcon(list, -1, nullptr), -1);
-    EXPECT_EQ(ImageList_GetImageCount(list), 1);
+    const auto notAnIcon = reinterpret_cast<HICON>(static_cast<ULONG_PTR>(0x9000));
+    EXPECT_EQ(ImageList_AddIcon(list, notAnIcon), -1) << "a handle that is no icon";
+    EXPECT_TRUE(DestroyIcon(icon));
+    EXPECT_EQ(ImageList_GetImageCount(list), 1) << "the list keeps its copy of a destroyed icon";
     EXPECT_TRUE(ImageList_Remove(list, -1));
     EXPECT_EQ(ImageList_GetImageCount(list), 0);
     ImageList_Destroy(list);
