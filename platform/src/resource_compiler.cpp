@@ -71,8 +71,13 @@ bool CompileResourceScript(const std::string& hostScript, const std::string& hos
     // The compiler writes a partial file when it fails half-way: it writes
     // beside the output, which is replaced only by a whole one.
     const std::string partial = hostOutput + ".partial";
+    // The compiler reads a leading '/' or '-' as the start of an option, so
+    // the script goes after "--" and as an absolute path: "/check/x.rc"
+    // would otherwise be taken for the code-page option and "-Cx.rc" for a
+    // preprocessor flag.
+    const std::string script = fs::absolute(hostScript, ec).string();
     std::vector<std::string> args = {ResourceCompilerPath(), "/C", "65001", "/I", ResourceIncludeFolder(),
-                                     "/FO", partial, hostScript};
+                                     "/FO", partial, "--", script.empty() ? hostScript : script};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

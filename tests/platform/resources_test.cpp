@@ -407,6 +407,22 @@ TEST_F(ResourceLibrary, ACompileErrorNamesTheScriptAndLeavesNoFile)
     EXPECT_NE(error.find("no such resource script"), std::string::npos) << error;
 }
 
+// The compiler reads a leading '-' or '/' as an option; a script whose name
+// looks like one is still compiled as the script.
+TEST_F(ResourceLibrary, AScriptNamedLikeACompilerOptionIsCompiledAsTheScript)
+{
+    const std::string folder = Root() + "/drive_c/Drivers/";
+    WriteFile("-C1252.rc", "STRINGTABLE\nBEGIN\n7 \"seven\"\nEND\n");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    std::string error;
+    const bool compiled = machine::CompileResourceScript("-C1252.rc", folder + "res.res", error);
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(compiled) << error;
+    ASSERT_NE(LoadCompiled(), nullptr);
+    EXPECT_EQ(String(7), u"seven");
+}
+
 TEST_F(ResourceLibrary, ModuleFileNameFollowsTheWindowsSizeProtocol)
 {
     ASSERT_NE(Load("STRINGTABLE BEGIN 1 \"x\" END\n"), nullptr);
