@@ -26,6 +26,7 @@ int RunMacro(const Arguments& args, std::ostream& out);
 int RunValues(const Arguments& args, std::ostream& out);
 int RunSetValue(const Arguments& args, std::ostream& out);
 int RunText(const Arguments& args, std::ostream& out);
+int RunDialog(const Arguments& args, std::ostream& out);
 
 // A machine setting that `setting` shows and changes (see win/machine.h).
 struct MachineSetting {
@@ -39,5 +40,8 @@ const std::vector<MachineSetting>& MachineSettings();
 
 // Raises UsageError unless args holds between min and max entries.
 void ExpectArgumentCount(const Arguments& args, size_t min, size_t max, const char* usage);
+// The decimal number of an argument; UsageError naming `what` unless it is a
+// whole number from low to high.
+int WholeNumber(const std::string& value, const char* what, int low, int high);
 
 }  // namespace host

@@ -77,6 +77,7 @@ const Command kCommands[] = {
      "wide) and write it as a PNG picture; prints the face the font was realised on, its metrics and the text's "
      "box",
      true},
+    {"dialog", host::RunDialog, "dialog RCFILE ID [OUT.png]", "compile the resource script, lay its dialog template ID out as the dialog manager does and list each control (id, class, rectangle in pixels, text); with OUT.png also draw it as a wireframe picture", true},
     {"help", RunHelp, "help", "print this text (also drvhost --help or -h)", false},
 };
 

@@ -3,13 +3,13 @@
 // reporting the face the font was realised on, its metrics and the measured
 // box.
 #include <algorithm>
-#include <memory>
 #include <string>
 
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "machine/machine.h"
 #include "win/gdi.h"
+#include "win/scoped.h"
 
 namespace host {
 
@@ -26,18 +26,6 @@ struct TextOptions {
     bool bold = false;
 };
 
-int Number(const std::string& value, const char* what, int low, int high)
-{
-    try {
-        std::size_t used = 0;
-        int n = std::stoi(value, &used);
-        if (used == value.size() && n >= low && n <= high) return n;
-    } catch (const std::exception&) {
-    }
-    throw UsageError(std::string(what) + " must be a whole number from " + std::to_string(low) + " to " +
-                     std::to_string(high) + ", not \"" + value + "\"");
-}
-
 TextOptions Parse(const Arguments& args)
 {
     TextOptions o;
@@ -49,8 +37,8 @@ TextOptions Parse(const Arguments& args)
             return args[++i];
         };
         if (arg == "--font") o.face = value();
-        else if (arg == "--size") o.points = Number(value(), "--size", 1, 400);
-        else if (arg == "--width") o.width = Number(value(), "--width", 1, 4000);
+        else if (arg == "--size") o.points = WholeNumber(value(), "--size", 1, 400);
+        else if (arg == "--width") o.width = WholeNumber(value(), "--width", 1, 4000);
         else if (arg == "--bold") o.bold = true;
         else positional.push_back(arg);
     }
@@ -61,17 +49,19 @@ TextOptions Parse(const Arguments& args)
     return o;
 }
 
-// The drawing objects of one run, released in any case.
-struct DcDeleter {
-    void operator()(HDC dc) const { DeleteDC(dc); }
-};
-struct ObjectDeleter {
-    void operator()(void* object) const { DeleteObject(object); }
-};
-using OwnedDc = std::unique_ptr<HDC__, DcDeleter>;
-using OwnedObject = std::unique_ptr<void, ObjectDeleter>;
-
 }  // namespace
+
+int WholeNumber(const std::string& value, const char* what, int low, int high)
+{
+    try {
+        std::size_t used = 0;
+        int n = std::stoi(value, &used);
+        if (used == value.size() && n >= low && n <= high) return n;
+    } catch (const std::exception&) {
+    }
+    throw UsageError(std::string(what) + " must be a whole number from " + std::to_string(low) + " to " +
+                     std::to_string(high) + ", not \"" + value + "\"");
+}
 
 int RunText(const Arguments& args, std::ostream& out)
 {
@@ -79,12 +69,12 @@ int RunText(const Arguments& args, std::ostream& out)
     const std::u16string text = machine::FromUtf8(o.text);
     const std::u16string face = machine::FromUtf8(o.face);
 
-    OwnedDc dc(CreateCompatibleDC(nullptr));
+    win::ScopedDc dc(CreateCompatibleDC(nullptr));
     if (!dc) throw HostError("no drawing context: " + WinErrorText(GetLastError()));
     const int dpi = GetDeviceCaps(dc.get(), LOGPIXELSY);
     const HFONT font = CreateFontW(-MulDiv(o.points, dpi, 72), 0, 0, 0, o.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
                                    FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, face.c_str());
-    OwnedObject fontHolder(font);
+    win::ScopedGdiObject fontHolder(font);
     const HGDIOBJ oldFont = SelectObject(dc.get(), font);
     TEXTMETRICW tm{};
     if (!GetTextMetricsW(dc.get(), &tm)) {
@@ -102,7 +92,7 @@ int RunText(const Arguments& args, std::ostream& out)
     const int width = std::max<LONG>(box.right, o.width) + 2 * margin;
     const int height = std::max<LONG>(box.bottom, tm.tmHeight) + 2 * margin;
 
-    OwnedObject bitmap(CreateBitmap(width, height, 1, 32, nullptr));
+    win::ScopedGdiObject bitmap(CreateBitmap(width, height, 1, 32, nullptr));
     if (!bitmap) {
         SelectObject(dc.get(), oldFont);
         throw HostError("no picture of " + std::to_string(width) + " x " + std::to_string(height) +

@@ -35,3 +35,5 @@ echo "== check a selection against the constraints"
 echo "== a per-user value, kept across runs"
 "$host" set-value "Sample Printer" SecurePrintUserID alice --kind 2
 "$host" values "Sample Printer" --kind 2 | grep SecurePrintUserID
+echo "== the Basic tab's dialog template, laid out and drawn"
+"$host" dialog samples/printer/res.rc 101 "$KVPF_MACHINE_ROOT/tab101.png"

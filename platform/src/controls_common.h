@@ -144,7 +144,8 @@ struct OwnerItem {
 };
 void PaintOwnerItems(HWND control, UINT ctlType, const std::vector<OwnerItem>& items);
 
-// The width of a text in pixels as the controls lay it out.
+// The width of a text in pixels in the control's font (its dialog's when it
+// has none of its own, else the default font for controls).
 int TextWidth(HWND window, std::u16string_view text);
 
 // WM_MEASUREITEM to the control's parent for an owner-drawn item; the height

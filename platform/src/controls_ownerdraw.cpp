@@ -1,5 +1,6 @@
 // What the controls ask their parents about drawing (the owner-draw
-// measure, the background colour) and the text widths they lay out by.
+// measure, the background colour) and the text widths they lay out by,
+// measured in their font.
 #include "controls_common.h"
 
 namespace platform::controls {
@@ -61,10 +62,23 @@ void PaintOwnerItems(HWND control, UINT ctlType, const std::vector<OwnerItem>& i
     if (IsWindow(control)) EndPaint(control, &paint);
 }
 
-int TextWidth(HWND, std::u16string_view text)
+int TextWidth(HWND window, std::u16string_view text)
 {
-    // The dialog font's average character is 6 pixels wide at 96 dpi.
-    return static_cast<int>(text.size()) * 6;
+    if (text.empty()) return 0;
+    // The control's font, else its dialog's (controls take the dialog font
+    // with it), else the system's font for controls.
+    auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0));
+    if (!font)
+        if (HWND parent = GetParent(window)) font = reinterpret_cast<HGDIOBJ>(SendMessageW(parent, WM_GETFONT, 0, 0));
+    if (!font) font = GetStockObject(DEFAULT_GUI_FONT);
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) return 0;
+    const HGDIOBJ old = SelectObject(dc, font);
+    SIZE extent{};
+    const BOOL measured = GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return measured ? extent.cx : 0;
 }
 
 }  // namespace platform::controls

@@ -1,14 +1,19 @@
-// Message boxes answered from the process's queue of scripted answers, each
-// box logged as it was shown.
+// Message boxes: shown as a dialog that the scenario answers when one is
+// set, else answered from the process's queue of scripted answers; each box
+// logged as it was shown.
 #include "win/msgbox.h"
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "api_call.h"
+#include "dialog_template.h"
 #include "machine/machine.h"
+#include "machine/ui.h"
+#include "win/commctrl.h"
 #include "win/registry.h"
 #include "win/scoped.h"
 #include "win/shell.h"
@@ -43,8 +48,128 @@ bool Offers(UINT style, int answer)
     }
 }
 
-// Shows one box: checks the owner and the style, takes the next answer and
-// logs the box. The record comes back for the caller's check box.
+// The buttons of a box, in the order they are shown.
+std::vector<std::pair<int, const char16_t*>> ButtonsOf(UINT style)
+{
+    switch (style & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
+    case MB_ABORTRETRYIGNORE: return {{IDABORT, u"&Abort"}, {IDRETRY, u"&Retry"}, {IDIGNORE, u"&Ignore"}};
+    case MB_YESNOCANCEL: return {{IDYES, u"&Yes"}, {IDNO, u"&No"}, {IDCANCEL, u"Cancel"}};
+    case MB_YESNO: return {{IDYES, u"&Yes"}, {IDNO, u"&No"}};
+    case MB_RETRYCANCEL: return {{IDRETRY, u"&Retry"}, {IDCANCEL, u"Cancel"}};
+    case MB_CANCELTRYCONTINUE: return {{IDCANCEL, u"Cancel"}, {IDTRYAGAIN, u"&Try Again"}, {IDCONTINUE, u"&Continue"}};
+    default: return {{IDOK, u"OK"}};
+    }
+}
+
+// The box's dialog: its text, the check box when asked for, and a row of
+// buttons, the default one (MB_DEFBUTTONn) first in the tab order's favour.
+std::vector<BYTE> BoxTemplate(const machine::MessageBoxRecord& shown)
+{
+    using platform::dialogs::ItemTemplate;
+    const auto buttons = ButtonsOf(shown.style);
+    const short lines = static_cast<short>(1 + std::count(shown.text.begin(), shown.text.end(), u'\n'));
+    const short width = static_cast<short>(std::max(180, 56 * static_cast<int>(buttons.size()) + 14));
+    short y = static_cast<short>(7 + lines * 10 + 7);
+
+    platform::dialogs::DialogTemplate t;
+    t.extended = true;
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER;
+    t.title = shown.caption;
+    t.hasFont = true;
+    t.pointSize = 8;
+    t.weight = 400;
+    t.face = u"MS Shell Dlg";
+    const auto add = [&t](DWORD id, WORD classOrdinal, const std::u16string& text, short x, short top, short cx,
+                          short cy, DWORD style) {
+        ItemTemplate item;
+        item.style = WS_CHILD | WS_VISIBLE | style;
+        item.x = x;
+        item.y = top;
+        item.cx = cx;
+        item.cy = cy;
+        item.id = id;
+        item.windowClass.isOrdinal = true;
+        item.windowClass.ordinal = classOrdinal;
+        item.title.text = text;
+        t.items.push_back(std::move(item));
+    };
+    add(0xFFFF, 0x82, shown.text, 7, 7, static_cast<short>(width - 14), static_cast<short>(lines * 10), SS_NOPREFIX);
+    if (shown.checkBox) {
+        add(machine::ui::kMessageBoxCheckId, 0x80, u"&Do not show this message again", 7, y,
+            static_cast<short>(width - 14), 10, BS_AUTOCHECKBOX | WS_TABSTOP);
+        y = static_cast<short>(y + 16);
+    }
+    const std::size_t defaultButton = std::min<std::size_t>((shown.style >> 8) & 0x3, buttons.size() - 1);
+    short x = static_cast<short>(width - 7 - 56 * static_cast<int>(buttons.size()) + 6);
+    for (std::size_t i = 0; i < buttons.size(); ++i, x = static_cast<short>(x + 56))
+        add(static_cast<DWORD>(buttons[i].first), 0x80, buttons[i].second, x, y, 50, 14,
+            WS_TABSTOP | (i == defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON));
+    t.cx = width;
+    t.cy = static_cast<short>(y + 14 + 7);
+    return platform::dialogs::WriteDialogTemplate(t);
+}
+
+// What the box's procedure keeps: the style it answers for and the answer.
+struct BoxAnswer {
+    UINT style = 0;
+    int answer = 0;
+    bool ended = false;
+    bool ticked = false;
+};
+
+INT_PTR CALLBACK BoxProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_INITDIALOG) {
+        SetWindowLongPtrW(box, DWLP_USER, lParam);
+        return TRUE;
+    }
+    if (msg != WM_COMMAND) return FALSE;
+    auto* answer = reinterpret_cast<BoxAnswer*>(GetWindowLongPtrW(box, DWLP_USER));
+    const int id = LOWORD(wParam);
+    if (!answer || answer->ended || !Offers(answer->style, id)) return FALSE;
+    answer->answer = id;
+    answer->ticked = IsDlgButtonChecked(box, machine::ui::kMessageBoxCheckId) == BST_CHECKED;
+    answer->ended = true;
+    EndDialog(box, id);
+    return TRUE;
+}
+
+// Shows the box as a dialog over its owner and lets the scenario answer it.
+// A box the scenario leaves open is closed as the user closes it without a
+// choice (see ShowBox).
+void AskScenario(machine::MessageBoxRecord& shown)
+{
+    const std::vector<BYTE> bytes = BoxTemplate(shown);
+    BoxAnswer answer;
+    answer.style = shown.style;
+    HWND owner = shown.owner ? GetAncestor(shown.owner, GA_ROOT) : nullptr;
+    HWND box = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), owner, BoxProc,
+                                          reinterpret_cast<LPARAM>(&answer));
+    if (!box) {
+        shown.answer = 0;
+        return;
+    }
+    ShowWindow(box, SW_SHOWNORMAL);
+    const bool disabledOwner = owner && IsWindowEnabled(owner);
+    if (disabledOwner) EnableWindow(owner, FALSE);
+    const auto ended = [&] { return answer.ended || !IsWindow(box); };
+    const auto cancel = [&] {
+        answer.answer = Offers(shown.style, IDCANCEL) ? IDCANCEL : 0;
+        answer.ticked = false;
+        answer.ended = true;
+    };
+    const bool answered = machine::ui::RunModal(machine::ui::ModalKind::MessageBox, box, ended, cancel);
+    if (disabledOwner && IsWindow(owner)) EnableWindow(owner, TRUE);
+    if (IsWindow(box)) DestroyWindow(box);
+    shown.answer = answer.answer;
+    shown.ticked = shown.checkBox && answer.ticked;
+    machine::ui::Record({machine::ui::ModalKind::MessageBox, box, 0, answered, shown.answer});
+}
+
+// Shows one box: checks the owner and the style, asks the scenario (when
+// one is set) or takes the next queued answer, and logs the box. The record
+// comes back for the caller's check box.
 int ShowBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT style, const WCHAR* valueName,
             machine::MessageBoxRecord& shown)
 {
@@ -64,6 +189,12 @@ int ShowBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT style, const WCHAR* 
     shown.valueName = valueName != nullptr ? valueName : u"";
 
     BoxState& boxes = Boxes();
+    if (machine::ui::HasScenario()) {
+        AskScenario(shown);
+        std::lock_guard<std::mutex> guard(boxes.lock);
+        boxes.log.push_back(shown);
+        return shown.answer;
+    }
     std::lock_guard<std::mutex> guard(boxes.lock);
     if (boxes.answers.empty()) {
         // Closed without a choice: the Cancel button's answer when there is one.

@@ -31,6 +31,12 @@ void SetScenario(Scenario scenario)
 
 void ClearScenario() { SetScenario(nullptr); }
 
+bool HasScenario()
+{
+    std::lock_guard guard(State().lock);
+    return static_cast<bool>(State().scenario);
+}
+
 std::vector<ModalRecord> ModalRecords()
 {
     std::lock_guard guard(State().lock);

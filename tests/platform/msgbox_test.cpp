@@ -8,6 +8,7 @@
 #include <string>
 
 #include "machine/machine.h"
+#include "machine/ui.h"
 #include "support/machine_fixture.h"
 #include "win/modules.h"
 #include "win/registry.h"
@@ -197,6 +198,135 @@ TEST_F(MessageBoxTest, AChoiceStoredByTheSettingsAlsoSuppressesTheBox)
     SetLastError(0);
     EXPECT_EQ(SHMessageBoxCheckW(owner_, u"body", u"caption", kQuestion, IDYES, u""), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+// With a scenario set, the box is a dialog the scenario answers; the queue
+// is left alone.
+class MessageBoxScenarioTest : public MessageBoxTest {
+protected:
+    void SetUp() override
+    {
+        MessageBoxTest::SetUp();
+        machine::ui::ClearRecords();
+        windowsBefore_ = machine::ui::WindowCount();
+    }
+    void TearDown() override
+    {
+        machine::ui::ClearScenario();
+        EXPECT_EQ(machine::ui::WindowCount(), windowsBefore_) << "a box was left behind";
+        MessageBoxTest::TearDown();
+    }
+    std::size_t windowsBefore_ = 0;
+};
+
+TEST_F(MessageBoxScenarioTest, ScenarioAnswersByClickingTheButtonAndTheQueueStaysUntouched)
+{
+    struct {
+        const char* name;
+        UINT style;
+        int click;     // the button the scenario clicks (0: none)
+        int expected;  // what the box returns
+    } const cases[] = {
+        {"OK box, OK", kWarning, IDOK, IDOK},
+        {"Yes/No/Cancel box, No", MB_YESNOCANCEL, IDNO, IDNO},
+        {"Cancel/Try/Continue box, Try Again", MB_CANCELTRYCONTINUE, IDTRYAGAIN, IDTRYAGAIN},
+        {"Yes/No box has no OK button: left open, closed without an answer", kQuestion, IDOK, 0},
+        {"OK/Cancel box left open is cancelled", kConfirm, 0, IDCANCEL},
+    };
+    for (const auto& c : cases) {
+        machine::ResetMessageBoxes();
+        machine::ui::ClearRecords();
+        machine::QueueMessageBoxAnswer(IDYES);
+        bool ownerWasDisabled = false;
+        std::u16string title;
+        machine::ui::SetScenario([&](machine::ui::ModalKind kind, HWND box) {
+            ASSERT_EQ(kind, machine::ui::ModalKind::MessageBox);
+            ownerWasDisabled = !IsWindowEnabled(owner_);
+            title = machine::ui::Text(box);
+            if (c.click) machine::ui::Click(machine::ui::Item(box, c.click));
+        });
+        EXPECT_EQ(MessageBoxW(owner_, u"Duplex cannot be used with Label.", u"Conflict", c.style), c.expected)
+            << c.name;
+        EXPECT_TRUE(ownerWasDisabled) << c.name;
+        EXPECT_TRUE(IsWindowEnabled(owner_)) << c.name;
+        EXPECT_EQ(title, u"Conflict") << c.name;
+        EXPECT_EQ(machine::QueuedMessageBoxAnswers(), 1u) << c.name;
+        const auto log = machine::MessageBoxLog();
+        ASSERT_EQ(log.size(), 1u) << c.name;
+        EXPECT_EQ(log[0].answer, c.expected) << c.name;
+        const auto records = machine::ui::ModalRecords();
+        ASSERT_EQ(records.size(), 1u) << c.name;
+        EXPECT_EQ(records[0].kind, machine::ui::ModalKind::MessageBox) << c.name;
+        EXPECT_EQ(records[0].answered, c.expected != 0 && c.click != 0) << c.name;
+    }
+}
+
+TEST_F(MessageBoxScenarioTest, TickingTheCheckBoxInTheBoxSuppressesTheNextOne)
+{
+    int shown = 0;
+    bool tick = false;
+    // Ticked but closed without a choice: nothing is stored.
+    machine::ui::SetScenario([&](machine::ui::ModalKind, HWND box) {
+        ++shown;
+        ASSERT_TRUE(machine::ui::Click(machine::ui::Item(box, machine::ui::kMessageBoxCheckId)));
+    });
+    EXPECT_EQ(SHMessageBoxCheckW(owner_, u"Change the paper type?", u"Conflict", kQuestion, IDOK, u"PRN-1"), 0);
+    EXPECT_EQ(StoredChoice(u"PRN-1"), std::nullopt);
+
+    machine::ui::SetScenario([&](machine::ui::ModalKind, HWND box) {
+        ++shown;
+        if (tick) {
+            ASSERT_TRUE(machine::ui::Click(machine::ui::Item(box, machine::ui::kMessageBoxCheckId)));
+        }
+        machine::ui::Click(machine::ui::Item(box, IDYES));
+    });
+    EXPECT_EQ(SHMessageBoxCheckW(owner_, u"Change the paper type?", u"Conflict", kQuestion, IDOK, u"PRN-1"), IDYES);
+    EXPECT_EQ(StoredChoice(u"PRN-1"), std::nullopt) << "answered without the tick";
+    tick = true;
+    EXPECT_EQ(SHMessageBoxCheckW(owner_, u"Change the paper type?", u"Conflict", kQuestion, IDOK, u"PRN-1"), IDYES);
+    EXPECT_EQ(StoredChoice(u"PRN-1"), u"no");
+    EXPECT_EQ(SHMessageBoxCheckW(owner_, u"Change the paper type?", u"Conflict", kQuestion, IDOK, u"PRN-1"), IDOK);
+    EXPECT_EQ(shown, 3) << "the suppressed box is not shown";
+
+    const auto log = machine::MessageBoxLog();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_FALSE(log[0].ticked) << "a tick without an answer does not count";
+    EXPECT_FALSE(log[1].ticked);
+    EXPECT_TRUE(log[2].ticked);
+}
+
+// A box shown by a dialog's procedure while the dialog's own loop runs: the
+// scenario is called again, nested, for the box.
+INT_PTR CALLBACK AsksBeforeClosing(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
+{
+    if (msg == WM_COMMAND && LOWORD(wParam) == IDOK) {
+        const int answer = MessageBoxW(dlg, u"Save the settings?", u"Settings", MB_YESNO);
+        EndDialog(dlg, answer == IDYES ? IDOK : IDCANCEL);
+        return TRUE;
+    }
+    return msg == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+TEST_F(MessageBoxScenarioTest, BoxShownFromADialogIsAnsweredByTheNestedScenarioCall)
+{
+    windowtest::RegisterTestControls();
+    const auto form = windowtest::DialogBytes(WS_POPUP | WS_CAPTION, 120, 60, u"Settings",
+                                              {windowtest::Control(0x80, IDOK, u"OK", 7, 40, 50, 14)});
+    std::vector<machine::ui::ModalKind> calls;
+    machine::ui::SetScenario([&](machine::ui::ModalKind kind, HWND window) {
+        calls.push_back(kind);
+        if (kind == machine::ui::ModalKind::Dialog) machine::ui::Ok(window);
+        else machine::ui::Click(machine::ui::Item(window, IDYES));
+    });
+    EXPECT_EQ(DialogBoxIndirectParamW(windowtest::TestModule(), windowtest::AsTemplate(form), owner_, AsksBeforeClosing,
+                                      0),
+              IDOK);
+    EXPECT_EQ(calls, (std::vector{machine::ui::ModalKind::Dialog, machine::ui::ModalKind::MessageBox}));
+    ASSERT_EQ(machine::MessageBoxLog().size(), 1u);
+    const auto records = machine::ui::ModalRecords();  // in the order they ended
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].kind, machine::ui::ModalKind::MessageBox);
+    EXPECT_EQ(machine::MessageBoxLog()[0].owner, records[1].window) << "the dialog owns its box";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // A user at the headless screen, end to end: a dialog filled in and
 // confirmed, a two-page property sheet, and a popup menu. The dialog and
-// the pages come from templates built in memory; the dialog uses the
-// system's controls, the pages the tests' stand-ins.
+// the pages come from a resource script compiled by the resource compiler,
+// and are made of the system's own controls.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,25 +9,76 @@
 #include "machine/ui.h"
 #include "support/machine_fixture.h"
 #include "win/commctrl.h"
+#include "win/modules.h"
 #include "win/propsheet.h"
+#include "win/resources.h"
+#include "win/scoped.h"
 #include "win/user.h"
 #include "window_helpers.h"
 
 namespace {
 
 using machine::ui::ModalKind;
-using windowtest::AsTemplate;
-using windowtest::Control;
-using windowtest::DialogBytes;
-using windowtest::TestModule;
 
+constexpr int kFormDialog = 100;
 constexpr int kNameEdit = 101;
-constexpr DWORD kTab = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-// A module without classes of its own: its dialogs get the system's controls.
-const auto kApplication = reinterpret_cast<HINSTANCE>(0x7B0000);
 constexpr int kPaperCombo = 102;
+constexpr int kBasicPage = 201;
+constexpr int kLayoutPage = 202;
 
-using UserEndToEndTest = windowtest::UserInterfaceTest;
+// One dialog and two page templates, as a driver's resource library holds
+// them.
+constexpr const char* kScript = R"(#include "rcdefs.h"
+LANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US
+
+100 DIALOGEX 0, 0, 200, 90
+STYLE DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
+CAPTION "Job name"
+FONT 8, "MS Shell Dlg"
+BEGIN
+    EDITTEXT        101, 7, 7, 120, 14, ES_AUTOHSCROLL
+    COMBOBOX        102, 7, 28, 120, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP
+    DEFPUSHBUTTON   "OK", IDOK, 90, 70, 50, 14
+    PUSHBUTTON      "Cancel", IDCANCEL, 143, 70, 50, 14
+END
+
+201 DIALOGEX 0, 0, 180, 100
+STYLE DS_SETFONT | WS_CHILD
+CAPTION "Basic"
+FONT 8, "MS Shell Dlg"
+BEGIN
+    EDITTEXT        201, 7, 7, 80, 14
+END
+
+202 DIALOGEX 0, 0, 180, 100
+STYLE DS_SETFONT | WS_CHILD
+CAPTION "Layout"
+FONT 8, "MS Shell Dlg"
+BEGIN
+    EDITTEXT        202, 7, 7, 80, 14
+END
+)";
+
+// The window tests' fixture with the script compiled into a library.
+class UserEndToEndTest : public windowtest::UserInterfaceTest {
+protected:
+    void SetUp() override
+    {
+        UserInterfaceTest::SetUp();
+        WriteResourceLibrary(Host(u"C:\\Forms\\") + "/forms.rc", kScript);
+        library_.reset(LoadLibraryExW(u"C:\\Forms\\forms.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE));
+        ASSERT_TRUE(library_) << GetLastError();
+    }
+    void TearDown() override
+    {
+        library_.reset();
+        UserInterfaceTest::TearDown();
+    }
+    HINSTANCE Library() const { return library_.get(); }
+
+private:
+    win::ScopedModule library_;
+};
 
 // What the dialog procedure saw and kept when it ended.
 struct FormResult {
@@ -71,20 +122,17 @@ INT_PTR CALLBACK FormDialog(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
 
 TEST_F(UserEndToEndTest, DialogIsFilledInAndConfirmedByTheScenario)
 {
-    const auto form = DialogBytes(WS_POPUP | WS_CAPTION | DS_MODALFRAME, 200, 90, u"Job name",
-                                  {Control(0x81, kNameEdit, u"", 7, 7, 120, 14, kTab | WS_BORDER | ES_AUTOHSCROLL),
-                                   Control(0x85, kPaperCombo, u"", 7, 28, 120, 60, kTab | CBS_DROPDOWNLIST),
-                                   Control(0x80, IDOK, u"OK", 90, 70, 50, 14, kTab | BS_DEFPUSHBUTTON),
-                                   Control(0x80, IDCANCEL, u"Cancel", 143, 70, 50, 14, kTab)});
     machine::ui::SetScenario([](ModalKind kind, HWND dlg) {
         ASSERT_EQ(kind, ModalKind::Dialog);
+        ASSERT_EQ(machine::ui::ClassName(machine::ui::Item(dlg, kNameEdit)), u"Edit");
+        ASSERT_EQ(machine::ui::ClassName(machine::ui::Item(dlg, kPaperCombo)), u"ComboBox");
         ASSERT_TRUE(machine::ui::Type(machine::ui::Item(dlg, kNameEdit), u"hello"));
         ASSERT_TRUE(machine::ui::SelectItem(machine::ui::Item(dlg, kPaperCombo), 2));
         ASSERT_TRUE(machine::ui::Click(machine::ui::Item(dlg, IDOK)));
     });
     FormResult result;
-    EXPECT_EQ(DialogBoxIndirectParamW(kApplication, AsTemplate(form), nullptr, FormDialog,
-                                      reinterpret_cast<LPARAM>(&result)),
+    EXPECT_EQ(DialogBoxParamW(Library(), MAKEINTRESOURCEW(kFormDialog), nullptr, FormDialog,
+                              reinterpret_cast<LPARAM>(&result)),
               IDOK);
     EXPECT_TRUE(result.sawUpdate);
     EXPECT_TRUE(result.sawSelEndOk);
@@ -93,6 +141,7 @@ TEST_F(UserEndToEndTest, DialogIsFilledInAndConfirmedByTheScenario)
     EXPECT_EQ(machine::ui::WindowCount(), windowsBefore_);
     ASSERT_EQ(machine::ui::ModalRecords().size(), 1u);
     EXPECT_TRUE(machine::ui::ModalRecords()[0].answered);
+    EXPECT_EQ(machine::ui::ModalRecords()[0].templateId, static_cast<UINT>(kFormDialog));
 }
 
 struct PageLog {
@@ -125,32 +174,28 @@ INT_PTR CALLBACK Page(HWND page, UINT msg, WPARAM, LPARAM lParam)
 
 TEST_F(UserEndToEndTest, PropertySheetPageKeepsTheFocusOnceThenAppliesBothPages)
 {
-    const std::vector<BYTE> templates[2] = {
-        DialogBytes(WS_CHILD, 180, 100, u"Basic", {Control(0x81, 201, u"", 7, 7, 80, 14)}),
-        DialogBytes(WS_CHILD, 180, 100, u"Layout", {Control(0x81, 202, u"", 7, 7, 80, 14)}),
-    };
+    const int templates[2] = {kBasicPage, kLayoutPage};
     PageLog logs[2] = {{1, 0}, {0, 0}};
     PROPSHEETPAGEW pages[2] = {};
     for (int i = 0; i < 2; ++i) {
         pages[i].dwSize = sizeof(PROPSHEETPAGEW);
-        pages[i].dwFlags = PSP_DLGINDIRECT;
-        pages[i].hInstance = TestModule();
-        pages[i].pResource = AsTemplate(templates[i]);
+        pages[i].hInstance = Library();
+        pages[i].pszTemplate = MAKEINTRESOURCEW(templates[i]);
         pages[i].pfnDlgProc = Page;
         pages[i].lParam = reinterpret_cast<LPARAM>(&logs[i]);
     }
     PROPSHEETHEADERW header{};
     header.dwSize = sizeof header;
     header.dwFlags = PSH_PROPSHEETPAGE;
-    header.hInstance = TestModule();
+    header.hInstance = Library();
     header.pszCaption = u"Document Properties";
     header.nPages = 2;
     header.ppsp = pages;
     machine::ui::SetScenario([](ModalKind kind, HWND sheet) {
         ASSERT_EQ(kind, ModalKind::PropertySheet);
         EXPECT_FALSE(machine::ui::Activate(sheet, 1));  // the page stays once
-        EXPECT_NE(machine::ui::Item(sheet, 201), nullptr);
-        EXPECT_EQ(machine::ui::Item(sheet, 202), nullptr);  // not made yet
+        EXPECT_NE(machine::ui::Item(sheet, kBasicPage), nullptr);
+        EXPECT_EQ(machine::ui::Item(sheet, kLayoutPage), nullptr);  // not made yet
         EXPECT_TRUE(machine::ui::Activate(sheet, 1));
         EXPECT_TRUE(machine::ui::Apply(sheet));
         EXPECT_TRUE(machine::ui::Ok(sheet));

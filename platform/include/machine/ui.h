@@ -35,6 +35,13 @@ enum class ModalKind { Dialog, PropertySheet, Menu, OpenFile, SaveFile, Color, F
 using Scenario = std::function<void(ModalKind kind, HWND window)>;
 PLATFORM_API void SetScenario(Scenario scenario);
 PLATFORM_API void ClearScenario();
+// Whether a scenario is set.
+PLATFORM_API bool HasScenario();
+// A message box (ModalKind::MessageBox) is a dialog with the box's text, a
+// push button per answer it offers (the answer is the button's id: IDOK,
+// IDCANCEL, IDYES...) and, for SHMessageBoxCheckW, the check box "do not
+// show again" with this id. Clicking a button ends the box with its answer.
+inline constexpr int kMessageBoxCheckId = 0x3001;
 
 // What each modal loop did, in the order they ended.
 struct ModalRecord {

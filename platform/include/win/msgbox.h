@@ -1,12 +1,19 @@
 // Message boxes: MessageBoxW and the shell's SHMessageBoxCheckW, the box the
 // user may ask not to see again.
 //
-// The machine is headless: a box is answered by the machine's scenario, a
+// The machine is headless. When a scenario of modal loops is set
+// (machine/ui.h), the box is a dialog over its owner (disabled meanwhile)
+// with the text, a button per answer it offers and, for SHMessageBoxCheckW,
+// the check box "do not show again" (machine::ui::kMessageBoxCheckId); the
+// scenario is called with ModalKind::MessageBox and answers by clicking a
+// button (the answer is the button's id), ticking the check box first where
+// it wants to. A box it leaves open is closed without a choice (below). The
+// queue is not touched then. Without a scenario a box is answered from a
 // queue of answers the test or the host program sets up beforehand
-// (machine::QueueMessageBoxAnswer), and every box shown is logged
+// (machine::QueueMessageBoxAnswer). Every box shown is logged
 // (machine::MessageBoxLog). One queue and one log per process.
 //
-// Answers: the next queued answer, when the box offers it (MB_OK offers IDOK;
+// Queued answers: the next one, when the box offers it (MB_OK offers IDOK;
 // MB_OKCANCEL IDOK and IDCANCEL; MB_ABORTRETRYIGNORE IDABORT, IDRETRY and
 // IDIGNORE; MB_YESNOCANCEL IDYES, IDNO and IDCANCEL; MB_YESNO IDYES and IDNO;
 // MB_RETRYCANCEL IDRETRY and IDCANCEL; MB_CANCELTRYCONTINUE IDCANCEL,

@@ -9,6 +9,7 @@
 
 #include "win/com.h"
 #include "win/files.h"
+#include "win/gdi.h"
 #include "win/handleapi.h"
 #include "win/memory.h"
 #include "win/modules.h"
@@ -77,6 +78,10 @@ inline BSTR NullBstr() { return nullptr; }
 inline void FreeBstr(BSTR b) { SysFreeString(b); }
 inline LPVOID NullBlock() { return nullptr; }
 inline void FreeTaskMem(LPVOID p) { CoTaskMemFree(p); }
+inline HDC NullDc() { return nullptr; }
+inline void DeleteDc(HDC dc) { DeleteDC(dc); }
+inline HGDIOBJ NullGdiObject() { return nullptr; }
+inline void DeleteGdiObject(HGDIOBJ object) { DeleteObject(object); }
 }  // namespace detail
 
 // A file, event, thread or mutex handle: invalid is INVALID_HANDLE_VALUE, as
@@ -103,6 +108,12 @@ using ScopedLocal = ScopedHandle<HLOCAL, detail::FreeLocal, detail::NullHandle>;
 using ScopedBstr = ScopedHandle<BSTR, detail::FreeBstr, detail::NullBstr>;
 // A block of CoTaskMemAlloc, or one that a call allocated with it.
 using ScopedTaskMem = ScopedHandle<LPVOID, detail::FreeTaskMem, detail::NullBlock>;
+
+// A drawing context of CreateCompatibleDC or CreateDCW, deleted at the end.
+using ScopedDc = ScopedHandle<HDC, detail::DeleteDc, detail::NullDc>;
+// A pen, brush, font, bitmap or region, deleted at the end: it must no longer
+// be selected into a context by then.
+using ScopedGdiObject = ScopedHandle<HGDIOBJ, detail::DeleteGdiObject, detail::NullGdiObject>;
 
 // One reference to a COM object, released at the end.
 template <typename T>

@@ -160,6 +160,30 @@ TEST_F(ListViewTest, AutosizeFitsCellsOrHeaderAndTheLastColumnFillsTheView)
     EXPECT_FALSE(SendMessageW(list, LVM_SETCOLUMNWIDTH, 3, 50));
 }
 
+TEST_F(ListViewTest, AutosizeMeasuresTextsInTheFontNotByTheirLength)
+{
+    // Six wide letters need more room than six narrow ones in a proportional
+    // face; a width counted per character would make them equal.
+    HWND list = Make(WC_LISTVIEWW, LVS_REPORT, 71, u"", 300, 200);
+    LVCOLUMNW c{};
+    c.mask = LVCF_WIDTH | LVCF_SUBITEM;
+    c.cx = 90;
+    ASSERT_EQ(SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&c)), 0);
+    const auto fittedTo = [list](std::u16string text) {
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.pszText = text.data();
+        SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(LVSCW_AUTOSIZE, 0));
+        return SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0);
+    };
+    const auto wide = fittedTo(u"WWWWWW");
+    const auto narrow = fittedTo(u"iiiiii");
+    EXPECT_GT(wide, narrow + 20);
+    EXPECT_GT(narrow, 0);
+}
+
 TEST_F(ListViewTest, ViewDestroysItsImageListsUnlessShared)
 {
     const int before = machine::ui::ImageListCount();

@@ -1,0 +1,544 @@
+// The common property-sheet UI: callers add pages through the sheet's
+// function while the sheet is being made, then the pages are shown in the
+// property-sheet frame; the standard tree-view page lists a caller's items.
+#include "win/compstui.h"
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "api_call.h"
+#include "dialog_template.h"
+#include "win/commctrl.h"
+
+namespace {
+
+// A caller function of the sheet with the record it is called with.
+struct Caller {
+    PFNPROPSHEETUI function = nullptr;
+    PROPSHEETUI_INFO info{};
+    std::size_t parent = 0;  // the caller that added it (the first: none)
+};
+
+// A tree-view page: a copy of the caller's description (its items stay the
+// caller's), the page's template and title.
+struct TreePage {
+    COMPROPSHEETUI sheet{};
+    std::u16string title;
+    std::u16string itemsTitle;
+    std::vector<BYTE> dialog;
+};
+
+struct Page {
+    HANDLE handle = nullptr;
+    HPROPSHEETPAGE page = nullptr;  // handed to the frame
+    std::size_t caller = 0;         // the caller that added it
+};
+
+struct Sheet {
+    HWND owner = nullptr;
+    std::vector<Caller> callers;
+    std::vector<HANDLE> callerHandles;  // by caller index
+    std::vector<Page> pages;
+    std::vector<std::unique_ptr<TreePage>> treePages;
+    bool shown = false;  // pages can no longer be added
+    HWND frame = nullptr;
+};
+
+// What a handed-out handle names: a caller's sheet handle or a page.
+struct HandleEntry {
+    std::shared_ptr<Sheet> sheet;
+    bool isPage = false;
+    std::size_t index = 0;  // caller or page index
+};
+
+struct Registry {
+    std::recursive_mutex lock;
+    std::map<HANDLE, HandleEntry> handles;
+    ULONG_PTR next = 0x7C000010;
+};
+
+Registry& Handles()
+{
+    static auto* registry = new Registry;
+    return *registry;
+}
+
+using Guard = std::lock_guard<std::recursive_mutex>;
+
+HANDLE NewHandle(const std::shared_ptr<Sheet>& sheet, bool isPage, std::size_t index)
+{
+    Registry& r = Handles();
+    Guard guard(r.lock);
+    auto handle = reinterpret_cast<HANDLE>(r.next);
+    r.next += 4;
+    r.handles[handle] = HandleEntry{sheet, isPage, index};
+    return handle;
+}
+
+bool Lookup(HANDLE handle, HandleEntry& out)
+{
+    Registry& r = Handles();
+    Guard guard(r.lock);
+    auto it = r.handles.find(handle);
+    if (it == r.handles.end()) return false;
+    out = it->second;
+    return true;
+}
+
+void ForgetHandles(const Sheet* sheet)
+{
+    Registry& r = Handles();
+    Guard guard(r.lock);
+    for (auto it = r.handles.begin(); it != r.handles.end();)
+        it = it->second.sheet.get() == sheet ? r.handles.erase(it) : std::next(it);
+}
+
+// The sheet being made on this thread, so that the frame's callback can
+// tell it its window.
+thread_local Sheet* g_making = nullptr;
+
+LONG_PTR CALLBACK ComPropSheet(HANDLE hComPropSheet, UINT Function, LPARAM lParam1, LPARAM lParam2);
+
+LONG CallCaller(Sheet& sheet, std::size_t index, WORD reason, LPARAM lParam)
+{
+    Caller& caller = sheet.callers[index];
+    caller.info.Reason = reason;
+    // The record may be written by the caller; a copy keeps ours whole while
+    // the caller adds more callers meanwhile.
+    PROPSHEETUI_INFO info = caller.info;
+    const LONG answer = caller.function(&info, lParam);
+    sheet.callers[index].info.UserData = info.UserData;
+    sheet.callers[index].info.Result = info.Result;
+    return answer;
+}
+
+// Adds a caller and calls it with INIT; the caller's handle, or null when
+// it refused (it is then told DESTROY).
+HANDLE AddCaller(const std::shared_ptr<Sheet>& sheet, std::size_t parent, PFNPROPSHEETUI function, LPARAM initParam)
+{
+    const std::size_t index = sheet->callers.size();
+    HANDLE handle = NewHandle(sheet, false, index);
+    Caller caller;
+    caller.function = function;
+    caller.parent = parent;
+    caller.info.cbSize = sizeof(PROPSHEETUI_INFO);
+    caller.info.Version = PROPSHEETUI_INFO_VERSION;
+    caller.info.hComPropSheet = handle;
+    caller.info.pfnComPropSheet = ComPropSheet;
+    caller.info.lParamInit = initParam;
+    sheet->callers.push_back(caller);
+    sheet->callerHandles.push_back(handle);
+    if (CallCaller(*sheet, index, PROPSHEETUI_REASON_INIT, initParam) > 0) return handle;
+    CallCaller(*sheet, index, PROPSHEETUI_REASON_DESTROY, FALSE);
+    // Its pages stay in the list but are not shown: a refused caller is
+    // left out as a whole.
+    for (Page& page : sheet->pages)
+        if (page.caller == index && page.page) {
+            DestroyPropertySheetPage(page.page);
+            page.page = nullptr;
+        }
+    return nullptr;
+}
+
+HANDLE AddPage(const std::shared_ptr<Sheet>& sheet, std::size_t caller, HPROPSHEETPAGE page)
+{
+    const std::size_t index = sheet->pages.size();
+    HANDLE handle = NewHandle(sheet, true, index);
+    sheet->pages.push_back(Page{handle, page, caller});
+    return handle;
+}
+
+// ----- The standard tree-view page ------------------------------------------
+
+std::u16string SelectionText(const OPTITEM& item)
+{
+    const OPTTYPE* type = item.pOptType;
+    if (!type) return {};
+    switch (type->Type) {
+    case TVOT_2STATES:
+    case TVOT_3STATES:
+    case TVOT_LISTBOX:
+    case TVOT_COMBOBOX:
+        if (item.Sel >= 0 && item.Sel < type->Count && type->pOptParam[item.Sel].pData)
+            return type->pOptParam[item.Sel].pData;
+        return {};
+    case TVOT_UDARROW:
+    case TVOT_TRACKBAR:
+    case TVOT_SCROLLBAR: return machine::FromUtf8(std::to_string(item.Sel));
+    case TVOT_EDITBOX: return item.pSel ? std::u16string(item.pSel) : std::u16string();
+    default: return {};
+    }
+}
+
+std::u16string ItemText(const OPTITEM& item)
+{
+    std::u16string text = item.pName ? item.pName : u"";
+    const std::u16string selection = SelectionText(item);
+    if (!selection.empty()) text += u": " + selection;
+    return text;
+}
+
+HTREEITEM Insert(HWND tree, HTREEITEM parent, const std::u16string& text, LPARAM param)
+{
+    TVINSERTSTRUCTW insert{};
+    insert.hParent = parent;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+    insert.item.pszText = const_cast<LPWSTR>(text.c_str());
+    insert.item.lParam = param;
+    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+}
+
+// Lists the items: each under the last shown item one level up (the items'
+// title, when there is one, above them all).
+void FillTree(HWND tree, const TreePage& page)
+{
+    std::vector<HTREEITEM> levels;
+    HTREEITEM top = TVI_ROOT;
+    if (!page.itemsTitle.empty()) top = Insert(tree, TVI_ROOT, page.itemsTitle, -1);
+    std::vector<HTREEITEM> made;
+    for (WORD i = 0; i < page.sheet.cOptItem; ++i) {
+        const OPTITEM& item = page.sheet.pOptItem[i];
+        if (item.Flags & OPTIF_HIDE) continue;
+        const std::size_t level = item.Level;
+        HTREEITEM parent = level == 0 || levels.empty() ? top : levels[std::min(level, levels.size()) - 1];
+        HTREEITEM shown = Insert(tree, parent, ItemText(item), i);
+        levels.resize(level + 1);
+        levels[level] = shown;
+        made.push_back(shown);
+    }
+    if (top != TVI_ROOT) SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(top));
+    for (HTREEITEM item : made)
+        SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
+}
+
+// Calls the caller's callback; CPSUICB_ACTION_NONE without one.
+LONG Callback(const TreePage& page, HWND dialog, WORD reason, OPTITEM* current)
+{
+    if (!page.sheet.pfnCallBack) return CPSUICB_ACTION_NONE;
+    CPSUICBPARAM param{};
+    param.cbSize = sizeof param;
+    param.Reason = reason;
+    param.hDlg = dialog;
+    param.pOptItem = page.sheet.pOptItem;
+    param.cOptItem = page.sheet.cOptItem;
+    param.pCurItem = current ? current : page.sheet.pOptItem;
+    if (param.pCurItem) param.OldSel = param.pCurItem->Sel;
+    param.UserData = page.sheet.UserData;
+    param.Result = CPSUI_OK;
+    return page.sheet.pfnCallBack(&param);
+}
+
+INT_PTR CALLBACK TreePageProc(HWND dialog, UINT msg, WPARAM, LPARAM lParam)
+{
+    if (msg == WM_INITDIALOG) {
+        const auto* psp = reinterpret_cast<const PROPSHEETPAGEW*>(lParam);
+        SetWindowLongPtrW(dialog, DWLP_USER, psp->lParam);
+        FillTree(GetDlgItem(dialog, CPSUI_TREEVIEW_ID), *reinterpret_cast<const TreePage*>(psp->lParam));
+        return TRUE;
+    }
+    if (msg != WM_NOTIFY) return FALSE;
+    const auto* page = reinterpret_cast<const TreePage*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (!page) return FALSE;
+    LRESULT answer = 0;
+    switch (header->code) {
+    case PSN_SETACTIVE: Callback(*page, dialog, CPSUICB_REASON_SETACTIVE, nullptr); break;
+    case PSN_KILLACTIVE: Callback(*page, dialog, CPSUICB_REASON_KILLACTIVE, nullptr); break;
+    case PSN_APPLY:
+        if (Callback(*page, dialog, CPSUICB_REASON_APPLYNOW, nullptr) == CPSUICB_ACTION_NO_APPLY_EXIT)
+            answer = PSNRET_INVALID_NOCHANGEPAGE;
+        break;
+    case static_cast<UINT>(TVN_SELCHANGEDW): {
+        const auto* change = reinterpret_cast<const NMTREEVIEWW*>(lParam);
+        const LPARAM index = change->itemNew.lParam;
+        if (index >= 0 && index < page->sheet.cOptItem)
+            Callback(*page, dialog, CPSUICB_REASON_OPTITEM_SETFOCUS, page->sheet.pOptItem + index);
+        break;
+    }
+    default: return FALSE;
+    }
+    SetWindowLongPtrW(dialog, DWLP_MSGRESULT, answer);
+    return TRUE;
+}
+
+// The page's template: the tree view filling a page of the standard size.
+std::vector<BYTE> TreePageTemplate(const std::u16string& title)
+{
+    platform::dialogs::DialogTemplate t;
+    t.extended = true;
+    t.style = WS_CHILD | DS_CONTROL | DS_SETFONT;
+    t.cx = 252;
+    t.cy = 218;
+    t.title = title;
+    t.hasFont = true;
+    t.pointSize = 8;
+    t.weight = 400;
+    t.face = u"MS Shell Dlg";
+    platform::dialogs::ItemTemplate tree;
+    tree.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                 TVS_SHOWSELALWAYS;
+    tree.x = 7;
+    tree.y = 7;
+    tree.cx = 238;
+    tree.cy = 204;
+    tree.id = CPSUI_TREEVIEW_ID;
+    tree.windowClass.text = WC_TREEVIEWW;
+    t.items.push_back(std::move(tree));
+    return platform::dialogs::WriteDialogTemplate(t);
+}
+
+// Checks the caller's description of a tree-view page; 0 or the ERR_CPSUI_
+// code of the first record that is wrong.
+LONG CheckTreePage(const COMPROPSHEETUI& cps)
+{
+    if (cps.cbSize != sizeof(COMPROPSHEETUI)) return ERR_CPSUI_INVALID_PDATA;
+    if (!cps.hInstCaller) return ERR_CPSUI_NULL_HINST;
+    if (cps.cDlgPage != 1 || !cps.pDlgPage) return ERR_CPSUI_INVALID_PDLGPAGE;
+    if (cps.pDlgPage->cbSize != sizeof(DLGPAGE)) return ERR_CPSUI_INVALID_DLGPAGE_CBSIZE;
+    if (cps.pDlgPage->DlgTemplateID != DP_STD_TREEVIEWPAGE) return ERR_CPSUI_INVALID_PDLGPAGE;
+    if (cps.cOptItem && !cps.pOptItem) return ERR_CPSUI_NULL_POPTITEM;
+    for (WORD i = 0; i < cps.cOptItem; ++i) {
+        const OPTITEM& item = cps.pOptItem[i];
+        if (item.cbSize != sizeof(OPTITEM)) return ERR_CPSUI_INVALID_OPTITEM_CBSIZE;
+        if (item.DlgPageIdx != 0) return ERR_CPSUI_INVALID_DLGPAGEIDX;
+        const OPTTYPE* type = item.pOptType;
+        if (!type) continue;
+        if (type->cbSize != sizeof(OPTTYPE)) return ERR_CPSUI_INVALID_OPTTYPE_CBSIZE;
+        if (type->Count && !type->pOptParam) return ERR_CPSUI_NULL_POPTPARAM;
+        if ((type->Type == TVOT_COMBOBOX || type->Type == TVOT_LISTBOX) && type->Count == 0)
+            return ERR_CPSUI_INVALID_OPTTYPE_COUNT;
+        for (WORD k = 0; k < type->Count; ++k)
+            if (type->pOptParam[k].cbSize != sizeof(OPTPARAM)) return ERR_CPSUI_INVALID_OPTPARAM_CBSIZE;
+    }
+    return 0;
+}
+
+HANDLE AddTreePage(const std::shared_ptr<Sheet>& sheet, std::size_t caller, const COMPROPSHEETUI* cps, LONG* result)
+{
+    const LONG error = cps ? CheckTreePage(*cps) : ERR_CPSUI_INVALID_LPARAM;
+    if (result) *result = error ? error : 1;
+    if (error) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto page = std::make_unique<TreePage>();
+    page->sheet = *cps;
+    page->title = cps->pDlgPage->pTabName ? cps->pDlgPage->pTabName : u"";
+    page->itemsTitle = cps->pOptItemName ? cps->pOptItemName : u"";
+    page->sheet.pDlgPage = nullptr;  // the caller's may be gone; what is needed is copied
+    page->dialog = TreePageTemplate(page->title);
+
+    PROPSHEETPAGEW psp{};
+    psp.dwSize = sizeof psp;
+    psp.dwFlags = PSP_DLGINDIRECT | (page->title.empty() ? 0 : PSP_USETITLE);
+    psp.hInstance = cps->hInstCaller;
+    psp.pResource = reinterpret_cast<LPCDLGTEMPLATEW>(page->dialog.data());
+    psp.pszTitle = page->title.c_str();
+    psp.pfnDlgProc = TreePageProc;
+    psp.lParam = reinterpret_cast<LPARAM>(page.get());
+    HPROPSHEETPAGE made = CreatePropertySheetPageW(&psp);
+    if (!made) {
+        if (result) *result = ERR_CPSUI_CREATEPROPPAGE_FAILED;
+        return nullptr;
+    }
+    sheet->treePages.push_back(std::move(page));
+    return AddPage(sheet, caller, made);
+}
+
+// ----- The sheet's function ---------------------------------------------------
+
+LONG_PTR SetResult(const std::shared_ptr<Sheet>& sheet, HANDLE target, LRESULT result)
+{
+    HandleEntry entry;
+    if (!Lookup(target, entry) || entry.sheet != sheet) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return ERR_CPSUI_GETLASTERROR;
+    }
+    // A page's result goes to the caller that added it; a caller's to the
+    // caller that added that one (the sheet's own caller has none).
+    const std::size_t to = entry.isPage       ? sheet->pages[entry.index].caller
+                           : entry.index == 0 ? sheet->callers.size()
+                                              : sheet->callers[entry.index].parent;
+    if (to < sheet->callers.size()) {
+        SETRESULT_INFO info{sizeof(SETRESULT_INFO), 0, target, result};
+        CallCaller(*sheet, to, PROPSHEETUI_REASON_SET_RESULT, reinterpret_cast<LPARAM>(&info));
+    }
+    if (sheet->frame && IsWindow(sheet->frame)) {
+        if (result == CPSUI_RESTARTWINDOWS) SendMessageW(sheet->frame, PSM_RESTARTWINDOWS, 0, 0);
+        if (result == CPSUI_REBOOTSYSTEM) SendMessageW(sheet->frame, PSM_REBOOTSYSTEM, 0, 0);
+    }
+    return 1;
+}
+
+LONG_PTR CALLBACK ComPropSheet(HANDLE hComPropSheet, UINT Function, LPARAM lParam1, LPARAM lParam2)
+{
+    HandleEntry entry;
+    if (!Lookup(hComPropSheet, entry)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return ERR_CPSUI_GETLASTERROR;
+    }
+    // Pages and callers hang off a caller's handle; a page's handle only
+    // takes its result.
+    const std::shared_ptr<Sheet>& sheet = entry.sheet;
+    const bool adding = Function == CPSFUNC_ADD_HPROPSHEETPAGE || Function == CPSFUNC_ADD_PROPSHEETPAGEW ||
+                        Function == CPSFUNC_ADD_PCOMPROPSHEETUIW || Function == CPSFUNC_ADD_PFNPROPSHEETUIW;
+    if (adding && entry.isPage) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    if (adding && sheet->shown) {
+        SetLastError(ERROR_INVALID_STATE);
+        return 0;
+    }
+    switch (Function) {
+    case CPSFUNC_ADD_HPROPSHEETPAGE: {
+        auto page = reinterpret_cast<HPROPSHEETPAGE>(lParam1);
+        if (!page) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        return reinterpret_cast<LONG_PTR>(AddPage(sheet, entry.index, page));
+    }
+    case CPSFUNC_ADD_PROPSHEETPAGEW: {
+        const auto* psp = reinterpret_cast<const PROPSHEETPAGEW*>(lParam1);
+        if (!psp) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        HPROPSHEETPAGE page = CreatePropertySheetPageW(psp);
+        return page ? reinterpret_cast<LONG_PTR>(AddPage(sheet, entry.index, page)) : 0;
+    }
+    case CPSFUNC_ADD_PCOMPROPSHEETUIW:
+        return reinterpret_cast<LONG_PTR>(AddTreePage(sheet, entry.index, reinterpret_cast<const COMPROPSHEETUI*>(lParam1),
+                                                      reinterpret_cast<LONG*>(lParam2)));
+    case CPSFUNC_ADD_PFNPROPSHEETUIW: {
+        auto function = reinterpret_cast<PFNPROPSHEETUI>(lParam1);
+        if (!function) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        return reinterpret_cast<LONG_PTR>(AddCaller(sheet, entry.index, function, lParam2));
+    }
+    case CPSFUNC_GET_PAGECOUNT: {
+        LONG_PTR count = 0;
+        for (const Page& page : sheet->pages) count += page.page ? 1 : 0;
+        return count;
+    }
+    case CPSFUNC_SET_RESULT: return SetResult(sheet, reinterpret_cast<HANDLE>(lParam1), static_cast<LRESULT>(lParam2));
+    default: SetLastError(ERROR_INVALID_FUNCTION); return ERR_CPSUI_GETLASTERROR;
+    }
+}
+
+int CALLBACK FrameMade(HWND frame, UINT message, LPARAM)
+{
+    if (message == PSCB_INITIALIZED && g_making) g_making->frame = frame;
+    return 0;
+}
+
+LONG ResultOf(INT_PTR sheetResult)
+{
+    switch (sheetResult) {
+    case 0: return CPSUI_CANCEL;
+    case ID_PSRESTARTWINDOWS: return CPSUI_RESTARTWINDOWS;
+    case ID_PSREBOOTSYSTEM: return CPSUI_REBOOTSYSTEM;
+    default: return CPSUI_OK;
+    }
+}
+
+// Tells every caller, the last added first, that the sheet is gone.
+void Destroy(Sheet& sheet, bool ok)
+{
+    for (std::size_t i = sheet.callers.size(); i-- > 0;) CallCaller(sheet, i, PROPSHEETUI_REASON_DESTROY, ok);
+}
+
+// Makes the sheet with its callers' pages and shows it.
+LONG Show(const std::shared_ptr<Sheet>& sheet, PFNPROPSHEETUI function, LPARAM lParam, LPDWORD pResult)
+{
+    const HWND owner = sheet->owner;
+    const auto release = [&sheet] {
+        for (Page& page : sheet->pages)
+            if (page.page) DestroyPropertySheetPage(std::exchange(page.page, nullptr));
+    };
+    if (!AddCaller(sheet, 0, function, lParam)) {
+        release();
+        return ERR_CPSUI_GETLASTERROR;
+    }
+    PROPSHEETUI_INFO_HEADER header{};
+    header.cbSize = sizeof header;
+    header.hWndParent = owner;
+    if (CallCaller(*sheet, 0, PROPSHEETUI_REASON_GET_INFO_HEADER, reinterpret_cast<LPARAM>(&header)) <= 0) {
+        Destroy(*sheet, false);
+        release();
+        return ERR_CPSUI_GETLASTERROR;
+    }
+    std::vector<HPROPSHEETPAGE> pages;
+    for (const Page& page : sheet->pages)
+        if (page.page) pages.push_back(page.page);
+    if (pages.empty()) {
+        Destroy(*sheet, false);
+        return ERR_CPSUI_NO_PROPSHEETPAGE;
+    }
+    std::u16string title = header.pTitle ? header.pTitle : u"";
+    PROPSHEETHEADERW frame{};
+    frame.dwSize = sizeof frame;
+    frame.dwFlags = PSH_USECALLBACK | ((header.Flags & PSUIHDRF_PROPTITLE) ? PSH_PROPTITLE : 0) |
+                    ((header.Flags & PSUIHDRF_NOAPPLYNOW) ? PSH_NOAPPLYNOW : 0);
+    frame.hwndParent = owner;
+    frame.hInstance = header.hInst;
+    frame.pszCaption = title.c_str();
+    frame.nPages = static_cast<UINT>(pages.size());
+    frame.phpage = pages.data();
+    frame.pfnCallback = FrameMade;
+    sheet->shown = true;
+    Sheet* outer = std::exchange(g_making, sheet.get());
+    const INT_PTR shown = PropertySheetW(&frame);  // the frame destroys the pages
+    g_making = outer;
+    sheet->frame = nullptr;
+    for (Page& page : sheet->pages) page.page = nullptr;
+    if (shown < 0) {
+        const DWORD error = GetLastError();
+        Destroy(*sheet, false);
+        SetLastError(error);
+        return ERR_CPSUI_CREATEPROPPAGE_FAILED;
+    }
+    const LONG result = ResultOf(shown);
+    Destroy(*sheet, result != CPSUI_CANCEL);
+    if (pResult) *pResult = static_cast<DWORD>(sheet->callers[0].info.Result);
+    return result;
+}
+
+LONG Run(HWND owner, PFNPROPSHEETUI function, LPARAM lParam, LPDWORD pResult)
+{
+    if (!function) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return ERR_CPSUI_GETLASTERROR;
+    }
+    if (owner && !IsWindow(owner)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return ERR_CPSUI_GETLASTERROR;
+    }
+    auto sheet = std::make_shared<Sheet>();
+    sheet->owner = owner;
+    const LONG result = Show(sheet, function, lParam, pResult);
+    ForgetHandles(sheet.get());
+    return result;
+}
+
+}  // namespace
+
+extern "C" {
+
+LONG WINAPI CommonPropertySheetUIW(HWND hWndOwner, PFNPROPSHEETUI pfnPropSheetUI, LPARAM lParam, LPDWORD pResult)
+{
+    return platform::LastErrorCall("CommonPropertySheetUIW", LONG{ERR_CPSUI_GETLASTERROR},
+                                   [&] { return Run(hWndOwner, pfnPropSheetUI, lParam, pResult); });
+}
+
+}  // extern "C"
