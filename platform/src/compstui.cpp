@@ -271,25 +271,12 @@ INT_PTR CALLBACK TreePageProc(HWND dialog, UINT msg, WPARAM, LPARAM lParam)
 // The page's template: the tree view filling a page of the standard size.
 std::vector<BYTE> TreePageTemplate(const std::u16string& title)
 {
-    platform::dialogs::DialogTemplate t;
-    t.extended = true;
-    t.style = WS_CHILD | DS_CONTROL | DS_SETFONT;
-    t.cx = 252;
-    t.cy = 218;
-    t.title = title;
-    t.hasFont = true;
-    t.pointSize = 8;
-    t.weight = 400;
-    t.face = u"MS Shell Dlg";
-    platform::dialogs::ItemTemplate tree;
-    tree.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
-                 TVS_SHOWSELALWAYS;
-    tree.x = 7;
-    tree.y = 7;
-    tree.cx = 238;
-    tree.cy = 204;
-    tree.id = CPSUI_TREEVIEW_ID;
-    tree.windowClass.text = WC_TREEVIEWW;
+    platform::dialogs::DialogTemplate t = platform::dialogs::ShellFontDialog(WS_CHILD | DS_CONTROL, 252, 218, title);
+    platform::dialogs::ItemTemplate tree = platform::dialogs::PredefinedItem(
+        0, CPSUI_TREEVIEW_ID, u"", 7, 7, 238, 204,
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+            TVS_SHOWSELALWAYS);
+    tree.windowClass = platform::dialogs::NameOrOrdinal{WC_TREEVIEWW, 0, false};
     t.items.push_back(std::move(tree));
     return platform::dialogs::WriteDialogTemplate(t);
 }

@@ -233,6 +233,37 @@ std::vector<BYTE> WriteDialogTemplate(const DialogTemplate& t)
     return w.Take();
 }
 
+DialogTemplate ShellFontDialog(DWORD style, short cx, short cy, std::u16string title)
+{
+    DialogTemplate t;
+    t.extended = true;
+    t.style = style | DS_SETFONT;
+    t.cx = cx;
+    t.cy = cy;
+    t.title = std::move(title);
+    t.hasFont = true;
+    t.pointSize = 8;
+    t.weight = 400;
+    t.face = u"MS Shell Dlg";
+    return t;
+}
+
+ItemTemplate PredefinedItem(WORD classOrdinal, DWORD id, std::u16string text, short x, short y, short cx, short cy,
+                            DWORD style)
+{
+    ItemTemplate item;
+    item.style = style;
+    item.x = x;
+    item.y = y;
+    item.cx = cx;
+    item.cy = cy;
+    item.id = id;
+    item.windowClass.isOrdinal = true;
+    item.windowClass.ordinal = classOrdinal;
+    item.title.text = std::move(text);
+    return item;
+}
+
 std::u16string PredefinedClass(WORD ordinal)
 {
     switch (ordinal) {

@@ -67,6 +67,15 @@ bool ReadDialogTemplate(const BYTE* data, std::size_t size, DialogTemplate& out)
 // property-sheet frame is made from one; tests build theirs with it).
 std::vector<BYTE> WriteDialogTemplate(const DialogTemplate& tmpl);
 
+// An extended template in the shell's dialog font ("MS Shell Dlg", 8
+// points, DS_SETFONT added to the style), without items: the dialogs the
+// system builds itself (boxes, sheet frames, standard pages) start from it.
+DialogTemplate ShellFontDialog(DWORD style, short cx, short cy, std::u16string title);
+// An item of a predefined control class (0x80 button, 0x81 edit, 0x82
+// static, 0x85 combo box...) with its text.
+ItemTemplate PredefinedItem(WORD classOrdinal, DWORD id, std::u16string text, short x, short y, short cx, short cy,
+                            DWORD style);
+
 // The class name of a predefined control ordinal (0x80 "Button" ... 0x85
 // "ComboBox"); empty for another ordinal.
 std::u16string PredefinedClass(WORD ordinal);

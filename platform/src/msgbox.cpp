@@ -63,36 +63,20 @@ std::vector<std::pair<int, const char16_t*>> ButtonsOf(UINT style)
 }
 
 // The box's dialog: its text, the check box when asked for, and a row of
-// buttons, the default one (MB_DEFBUTTONn) first in the tab order's favour.
+// buttons, the one MB_DEFBUTTONn names being the default button.
 std::vector<BYTE> BoxTemplate(const machine::MessageBoxRecord& shown)
 {
-    using platform::dialogs::ItemTemplate;
     const auto buttons = ButtonsOf(shown.style);
     const short lines = static_cast<short>(1 + std::count(shown.text.begin(), shown.text.end(), u'\n'));
     const short width = static_cast<short>(std::max(180, 56 * static_cast<int>(buttons.size()) + 14));
     short y = static_cast<short>(7 + lines * 10 + 7);
 
-    platform::dialogs::DialogTemplate t;
-    t.extended = true;
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER;
-    t.title = shown.caption;
-    t.hasFont = true;
-    t.pointSize = 8;
-    t.weight = 400;
-    t.face = u"MS Shell Dlg";
+    platform::dialogs::DialogTemplate t = platform::dialogs::ShellFontDialog(
+        WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, width, 0, shown.caption);
     const auto add = [&t](DWORD id, WORD classOrdinal, const std::u16string& text, short x, short top, short cx,
                           short cy, DWORD style) {
-        ItemTemplate item;
-        item.style = WS_CHILD | WS_VISIBLE | style;
-        item.x = x;
-        item.y = top;
-        item.cx = cx;
-        item.cy = cy;
-        item.id = id;
-        item.windowClass.isOrdinal = true;
-        item.windowClass.ordinal = classOrdinal;
-        item.title.text = text;
-        t.items.push_back(std::move(item));
+        t.items.push_back(platform::dialogs::PredefinedItem(classOrdinal, id, text, x, top, cx, cy,
+                                                            WS_CHILD | WS_VISIBLE | style));
     };
     add(0xFFFF, 0x82, shown.text, 7, 7, static_cast<short>(width - 14), static_cast<short>(lines * 10), SS_NOPREFIX);
     if (shown.checkBox) {
@@ -105,7 +89,6 @@ std::vector<BYTE> BoxTemplate(const machine::MessageBoxRecord& shown)
     for (std::size_t i = 0; i < buttons.size(); ++i, x = static_cast<short>(x + 56))
         add(static_cast<DWORD>(buttons[i].first), 0x80, buttons[i].second, x, y, 50, 14,
             WS_TABSTOP | (i == defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON));
-    t.cx = width;
     t.cy = static_cast<short>(y + 14 + 7);
     return platform::dialogs::WriteDialogTemplate(t);
 }

@@ -350,32 +350,18 @@ INT_PTR CALLBACK FrameProc(HWND frame, UINT msg, WPARAM wParam, LPARAM lParam)
 // The frame's template: room for the largest page, the buttons below it.
 std::vector<BYTE> FrameTemplate(LPCPROPSHEETHEADERW header, short pageWidth, short pageHeight)
 {
-    dialogs::DialogTemplate t;
-    t.extended = true;
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_NOFAILCREATE | DS_3DLOOK;
+    dialogs::DialogTemplate t = dialogs::ShellFontDialog(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME |
+                                                             DS_NOFAILCREATE | DS_3DLOOK,
+                                                         static_cast<short>(pageWidth + 8),
+                                                         static_cast<short>(pageHeight + 28), u"");
     t.exStyle = WS_EX_CONTROLPARENT;
-    t.cx = static_cast<short>(pageWidth + 8);
-    t.cy = static_cast<short>(pageHeight + 28);
     if (header->pszCaption && !IS_INTRESOURCE(header->pszCaption)) {
         t.title = header->pszCaption;
         if (header->dwFlags & PSH_PROPTITLE) t.title += u" Properties";
     }
-    t.hasFont = true;
-    t.pointSize = 8;
-    t.weight = 400;
-    t.face = u"MS Shell Dlg";
     const auto button = [&](DWORD id, const char16_t* text, short x, DWORD extraStyle) {
-        dialogs::ItemTemplate item;
-        item.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | extraStyle;
-        item.x = x;
-        item.y = static_cast<short>(pageHeight + 10);
-        item.cx = 50;
-        item.cy = 14;
-        item.id = id;
-        item.windowClass.isOrdinal = true;
-        item.windowClass.ordinal = 0x80;
-        item.title.text = text;
-        t.items.push_back(std::move(item));
+        t.items.push_back(dialogs::PredefinedItem(0x80, id, text, x, static_cast<short>(pageHeight + 10), 50, 14,
+                                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | extraStyle));
     };
     short x = static_cast<short>(t.cx - 4);
     if (!(header->dwFlags & PSH_NOAPPLYNOW)) {

@@ -130,32 +130,13 @@ void RegisterTestControls()
 platform::dialogs::ItemTemplate Control(WORD classOrdinal, DWORD id, const char16_t* text, short x, short y, short cx,
                                         short cy, DWORD style)
 {
-    platform::dialogs::ItemTemplate item;
-    item.style = style;
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    item.id = id;
-    item.windowClass.isOrdinal = true;
-    item.windowClass.ordinal = classOrdinal;
-    item.title.text = text;
-    return item;
+    return platform::dialogs::PredefinedItem(classOrdinal, id, text, x, y, cx, cy, style);
 }
 
 std::vector<BYTE> DialogBytes(DWORD style, short cx, short cy, const char16_t* title,
                               std::vector<platform::dialogs::ItemTemplate> items)
 {
-    platform::dialogs::DialogTemplate t;
-    t.extended = true;
-    t.style = style | DS_SETFONT;
-    t.cx = cx;
-    t.cy = cy;
-    t.title = title;
-    t.hasFont = true;
-    t.pointSize = 8;
-    t.weight = 400;
-    t.face = u"MS Shell Dlg";
+    platform::dialogs::DialogTemplate t = platform::dialogs::ShellFontDialog(style, cx, cy, title);
     t.items = std::move(items);
     return platform::dialogs::WriteDialogTemplate(t);
 }
