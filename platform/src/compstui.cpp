@@ -529,3 +529,11 @@ LONG WINAPI CommonPropertySheetUIW(HWND hWndOwner, PFNPROPSHEETUI pfnPropSheetUI
 }
 
 }  // extern "C"
+
+namespace {
+
+// The library the core driver's user interface links for the sheet.
+const machine::SystemModuleRegistration kCompstui{
+    u"compstui.dll", {{"CommonPropertySheetUIW", machine::ExportOf(&CommonPropertySheetUIW)}}};
+
+}  // namespace

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "machine/machine.h"
 #include "machine/ui.h"
+#include "win/modules.h"
+#include "win/scoped.h"
 #include "win/commctrl.h"
 #include "window_helpers.h"
 
@@ -367,6 +370,20 @@ TEST_F(CommonSheetTest, SheetFailsOrCancelsAsItsCallerAndTheUserDecide)
     SetLastError(0);
     EXPECT_EQ(CommonPropertySheetUIW(nullptr, nullptr, 0, nullptr), ERR_CPSUI_GETLASTERROR);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    machine::SetFault("CommonPropertySheetUIW", ERROR_NOT_ENOUGH_MEMORY, 1);
+    Caller caller;
+    EXPECT_EQ(CommonPropertySheetUIW(nullptr, CallerFunction, reinterpret_cast<LPARAM>(&caller), nullptr),
+              ERR_CPSUI_GETLASTERROR);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_TRUE(caller.reasons.empty()) << "a failed call calls no caller";
+}
+
+TEST_F(CommonSheetTest, SheetIsFoundInItsLibraryByName)
+{
+    win::ScopedModule library(LoadLibraryW(u"compstui.dll"));
+    ASSERT_TRUE(library) << GetLastError();
+    EXPECT_EQ(machine::ProcAs<decltype(&CommonPropertySheetUIW)>(GetProcAddress(library.get(), "CommonPropertySheetUIW")),
+              &CommonPropertySheetUIW);
 }
 
 }  // namespace

@@ -74,6 +74,9 @@
 // unknown handle or function answers ERR_CPSUI_GETLASTERROR (-1) with
 // ERROR_INVALID_HANDLE or ERROR_INVALID_FUNCTION.
 //
+// CommonPropertySheetUIW is also an export of the built-in "compstui.dll",
+// found by name with GetProcAddress.
+//
 // Fault switch (machine::SetFault): "CommonPropertySheetUIW".
 #pragma once
 
