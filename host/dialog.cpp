@@ -266,10 +266,14 @@ void Draw(const DialogLayout& layout, const std::string& picture)
     if (!written) throw HostError("cannot write " + picture + ": " + WinErrorText(error));
 }
 
+// "(left,top)-(right,bottom)", appended piece by piece (the optimiser sees
+// an overlap in a chain of concatenations).
 std::string RectText(const RECT& r)
 {
-    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
-           std::to_string(r.bottom) + ")";
+    std::string text;
+    text.append("(").append(std::to_string(r.left)).append(",").append(std::to_string(r.top));
+    text.append(")-(").append(std::to_string(r.right)).append(",").append(std::to_string(r.bottom)).append(")");
+    return text;
 }
 
 }  // namespace
