@@ -69,24 +69,39 @@ inline std::u16string TaggedText(DWORD id, int inserts)
     return std::u16string(text.begin(), text.end());
 }
 
-class MessageTest : public testsupport::MachineTest {
-protected:
-    void SetUp() override
-    {
-        MachineTest::SetUp();
-        // The number of inserts of each text with inserts; every other id in
-        // the range is a text without.
-        const std::map<DWORD, int> inserted = {
+// Every resource text the messages show, with the number of inserts the
+// messages give it.
+inline const std::map<DWORD, int>& MessageTextInserts()
+{
+    static const std::map<DWORD, int> texts = [] {
+        std::map<DWORD, int> all;
+        const DWORD plain[] = {4011, 4013, 4015, 4016, 4018, 4020, 4022, 4024, 4026, 4028, 4029, 4030, 4032,
+                               4033, 4034, 4035, 4036, 4037, 4038, 4040, 4041, 4042, 4043, 4044, 4045, 4046,
+                               4047, 4048, 4049, 4051, 4057, 4058, 4059, 4060, 4061, 4062, 4063, 4064, 4065,
+                               4066, 4067, 4069, 4071, 4072, 4073, 4074, 4075, 4077, 4079, 4081, 4083, 4085,
+                               4086, 4087, 4091, 4093, 4095, 4097, 4099, 4107, 4108, 4109, 4110, 4113, 4114,
+                               4119, 4120, 4125, 4127, 4128, 4129, 4133, 4135, 4136, 4137, 4138, 4139, 4142,
+                               4144, 4145, 4146, 4148, 4149, 4150, 4151, 4152, 4153, 4154, 4155, 4156, 4157,
+                               4158, 4159, 4160, 4161, 4162, 4163, 4164, 4165, 4166, 4167, 12300};
+        for (DWORD id : plain) all[id] = 0;
+        const std::pair<DWORD, int> inserted[] = {
             {4012, 2}, {4014, 2}, {4017, 4}, {4019, 2}, {4021, 2}, {4023, 1}, {4025, 3}, {4027, 3},
             {4031, 3}, {4039, 2}, {4050, 1}, {4052, 1}, {4068, 3}, {4070, 4}, {4076, 1}, {4078, 1},
             {4080, 1}, {4082, 1}, {4084, 1}, {4088, 1}, {4092, 1}, {4094, 1}, {4096, 2}, {4098, 1},
             {4105, 2}, {4106, 2}, {4126, 3}, {4132, 2}, {4134, 2}, {4140, 2}, {4141, 1}, {4143, 2},
             {4147, 2}};
-        for (DWORD id = 4011; id <= 4167; ++id) {
-            auto found = inserted.find(id);
-            dataMgr_.texts[id] = TaggedText(id, found == inserted.end() ? 0 : found->second);
-        }
-        dataMgr_.texts[12300] = TaggedText(12300, 0);
+        for (const auto& [id, count] : inserted) all[id] = count;
+        return all;
+    }();
+    return texts;
+}
+
+class MessageTest : public testsupport::MachineTest {
+protected:
+    void SetUp() override
+    {
+        MachineTest::SetUp();
+        for (const auto& [id, inserts] : MessageTextInserts()) dataMgr_.texts[id] = TaggedText(id, inserts);
 
         dataMgr_.featureNames = {
             {"Duplex", u"2-&Sided Printing"},

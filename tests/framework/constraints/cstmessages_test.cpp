@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,15 @@
 #include "machine/machine.h"
 #include "support/description_compile.h"
 #include "support/driver_install.h"
+#include "support/machine_root.h"
 #include "spooler/printerid.h"
 #include "support/oshelpers.h"
+#include "win/memory.h"
+#include "win/message.h"
+#include "win/modules.h"
 #include "win/msgbox.h"
+#include "win/resources.h"
+#include "win/scoped.h"
 
 namespace {
 
@@ -354,3 +361,49 @@ TEST_F(CheckedQuestionTest, WarningsLockedAtShowAskWithoutACheckBoxEvenWhenSuppr
 }
 
 }  // namespace
+
+// The sample printer's resource library: every text a message shows is there
+// and names exactly the inserts the message gives it, so that no list line
+// or limit is dropped and no text is shown with its markers.
+class SampleTextsTest : public MessageTest {
+protected:
+    // The text formatted with `count` inserts, or nothing when that fails.
+    static std::optional<std::u16string> Format(const std::u16string& text, int count)
+    {
+        static const char16_t kInsert[] = u"x";
+        // A block of exactly `count` arguments: the formatter refuses a text
+        // that names an insert beyond it.
+        win::ScopedLocal block(LocalAlloc(LMEM_FIXED, sizeof(DWORD_PTR) * static_cast<std::size_t>(count)));
+        auto* arguments = static_cast<DWORD_PTR*>(static_cast<void*>(block.get()));
+        for (int i = 0; i < count && arguments != nullptr; ++i) arguments[i] = reinterpret_cast<DWORD_PTR>(kInsert);
+        LPWSTR out = nullptr;
+        const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ALLOCATE_BUFFER |
+                                           FORMAT_MESSAGE_ARGUMENT_ARRAY,
+                                       text.c_str(), 0, 0, reinterpret_cast<LPWSTR>(&out), 0,
+                                       reinterpret_cast<va_list*>(arguments));
+        win::ScopedLocal owner(out);
+        if (n == 0) return std::nullopt;
+        return std::u16string(out, n);
+    }
+};
+
+TEST_F(SampleTextsTest, EveryMessageTextIsInTheSampleLibraryWithItsInserts)
+{
+    const std::string folder = Root() + "/drive_c/Drivers/";
+    WriteHostFile(folder + "res.res", ReadHostFile(testsupport::SamplePrinterFolder() + "/res.res"));
+    win::ScopedModule library(LoadLibraryExW(u"C:\\Drivers\\res.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    ASSERT_TRUE(library);
+
+    for (const auto& [id, inserts] : cstmessagefixture::MessageTextInserts()) {
+        WCHAR buffer[1024] = {};
+        const int length = LoadStringW(library.get(), id, buffer, 1024);
+        ASSERT_GT(length, 0) << id;
+        const std::u16string text(buffer, static_cast<std::size_t>(length));
+        if (inserts == 0) {
+            EXPECT_EQ(text.find(u'%'), std::u16string::npos) << id;
+            continue;
+        }
+        EXPECT_TRUE(Format(text, inserts).has_value()) << id << ": names more inserts than it gets";
+        EXPECT_FALSE(Format(text, inserts - 1).has_value()) << id << ": leaves its last insert out";
+    }
+}
