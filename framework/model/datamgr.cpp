@@ -5,6 +5,7 @@
 
 #include "constraintaction.h"
 #include "csthandler_outputbin.h"
+#include "cstmessage.h"
 #include "icsthandler.h"
 #include "support/convert.h"
 #include "win/printcore.h"
@@ -91,9 +92,13 @@ bool CDataMgr::TestOptionChange(const std::string& feature, const std::string& o
 }
 
 bool CDataMgr::ChangeOptionWithMessages(const std::string& feature, const std::string& option, ICstHandler* handler,
-                                        HWND /*owner*/)
+                                        HWND owner)
 {
-    return ChangeOptionWithConstraints(feature, option, handler, nullptr);
+    // The messages take their texts from the text library the layout names.
+    std::u16string library;
+    if (layout_ == nullptr || !layout_->LoadStringResource("String", library)) library.clear();
+    CCstMessageCreator creator(*this, library, owner);
+    return ChangeOptionWithConstraints(feature, option, handler, &creator);
 }
 
 bool CDataMgr::ChangeOptionIntWithConstraints(const std::string& feature, std::int32_t value, ICstHandler* handler,
@@ -103,9 +108,9 @@ bool CDataMgr::ChangeOptionIntWithConstraints(const std::string& feature, std::i
 }
 
 bool CDataMgr::ChangeOptionIntWithMessages(const std::string& feature, std::int32_t value, ICstHandler* handler,
-                                           HWND /*owner*/)
+                                           HWND owner)
 {
-    return ChangeOptionIntWithConstraints(feature, value, handler, nullptr);
+    return ChangeOptionWithMessages(feature, IntToString(value), handler, owner);
 }
 
 // --- Constraints ------------------------------------------------------------------
