@@ -77,6 +77,17 @@ const Command kCommands[] = {
      "wide) and write it as a PNG picture; prints the face the font was realised on, its metrics and the text's "
      "box",
      true},
+    {"change", host::RunChange,
+     "change PRINTER_NAME FEATURE OPTION [--set FEATURE=OPTION]... [--answer ok|cancel|yes|no[,tick]]... "
+     "[--devmode FILE] [--kind K]",
+     "after the --set values, change FEATURE to OPTION as a control of the property sheet does: the constraints' "
+     "action runs, its message boxes are answered in turn by the --answer values (a box with no answer left is "
+     "closed); print each box and the settings committed, or \"refused\" (exit 1); save as set does",
+     true, true},
+    {"outputbin", host::RunOutputBin, "outputbin PRINTER_NAME [--set FEATURE=OPTION]...",
+     "after the --set values, print the output bin the finishing settings require, as a job's start checks it, or "
+     "\"unchanged\"",
+     true, true},
     {"help", RunHelp, "help", "print this text (also drvhost --help or -h)", false},
 };
 

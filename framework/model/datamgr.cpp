@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "constraintaction.h"
-#include "csthandler_outputbin.h"
+#include "cstlockcheck.h"
+#include "cstmessage.h"
 #include "icsthandler.h"
 #include "support/convert.h"
 #include "win/printcore.h"
@@ -91,9 +92,14 @@ bool CDataMgr::TestOptionChange(const std::string& feature, const std::string& o
 }
 
 bool CDataMgr::ChangeOptionWithMessages(const std::string& feature, const std::string& option, ICstHandler* handler,
-                                        HWND /*owner*/)
+                                        HWND owner)
 {
-    return ChangeOptionWithConstraints(feature, option, handler, nullptr);
+    // The messages' texts come from the layout's text library; without a
+    // layout the boxes still show, with empty texts.
+    std::u16string strings;
+    if (layout_ != nullptr) layout_->LoadStringResource("String", strings);
+    CCstMessageCreator creator(*this, strings, owner);
+    return ChangeOptionWithConstraints(feature, option, handler, &creator);
 }
 
 bool CDataMgr::ChangeOptionIntWithConstraints(const std::string& feature, std::int32_t value, ICstHandler* handler,
@@ -103,9 +109,9 @@ bool CDataMgr::ChangeOptionIntWithConstraints(const std::string& feature, std::i
 }
 
 bool CDataMgr::ChangeOptionIntWithMessages(const std::string& feature, std::int32_t value, ICstHandler* handler,
-                                           HWND /*owner*/)
+                                           HWND owner)
 {
-    return ChangeOptionIntWithConstraints(feature, value, handler, nullptr);
+    return ChangeOptionWithMessages(feature, IntToString(value), handler, owner);
 }
 
 // --- Constraints ------------------------------------------------------------------

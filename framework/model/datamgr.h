@@ -9,9 +9,9 @@
 // manager's own description.
 //
 // The change operations run the action that the constraint handler chooses
-// for the selection's code, without messages: the message creator is not
-// part of this engine yet, so a creator given is passed on and the
-// "with messages" forms pass none.
+// for the selection's code; the "with messages" forms give it a message
+// creator over this data manager, the layout's text library and the owner
+// window.
 //
 // Error style: as IDataMgr (the callee's result unchanged); its own steps
 // add E_FAIL and E_INVALIDARG as each operation says. The objects it

@@ -191,11 +191,11 @@ TEST_F(DataMgrTest, ChangeOperationsRunTheActionTheHandlerChooses)
     EXPECT_EQ(handler_.log.calls,
               (std::vector<std::string>{"CreateActionFor Staple=Staple2", "Execute Staple=Staple2 manager",
                                         "CreateActionFor Copies=12", "Execute Copies=12 manager",
-                                        "CreateActionFor Punch=Left", "Execute Punch=Left manager",
+                                        "CreateActionFor Punch=Left", "Execute Punch=Left manager creator",
                                         "CreateActionFor Duplex=Long", "ExecuteWithoutMessages Duplex=Long manager"}));
     handler_.log.result = false;
     EXPECT_FALSE(data_.ChangeOptionIntWithMessages("Copies", -3, &handler_, nullptr));
-    EXPECT_EQ(handler_.log.calls.back(), "Execute Copies=-3 manager");
+    EXPECT_EQ(handler_.log.calls.back(), "Execute Copies=-3 manager creator") << "the messages' creator is passed";
 }
 
 TEST_F(DataMgrTest, SelectionCheckResolvesThroughTheHandlerAndPassesItsAnswer)
