@@ -44,11 +44,18 @@ bool CConstraintAction::RefuseResolution(IDeviceModelMgr* manager, const CFinalS
     return false;
 }
 
+bool CConstraintAction::ResolveOrRefuse(const std::string& feature, const std::string& option,
+                                        IDeviceModelMgr* manager, ICstHandler* handler, CCstMessageCreator* creator,
+                                        CFinalSolutionsInfo& solutions)
+{
+    return Resolve(feature, option, handler, solutions) || RefuseResolution(manager, solutions, creator);
+}
+
 bool CConstraintAction::ExecuteWithoutMessages(const std::string& feature, const std::string& option,
                                                IDeviceModelMgr* manager, ICstHandler* handler)
 {
     CFinalSolutionsInfo solutions;
-    if (!Resolve(feature, option, handler, solutions)) return RefuseResolution(manager, solutions, nullptr);
+    if (!ResolveOrRefuse(feature, option, manager, handler, nullptr, solutions)) return false;
     return ApplySolutionPairs(manager, solutions.GetItems());
 }
 
@@ -82,7 +89,7 @@ bool CConstraintAction_SilentChange::Execute(const std::string& feature, const s
                                              CCstMessageCreator* creator)
 {
     CFinalSolutionsInfo solutions;
-    if (!Resolve(feature, option, handler, solutions)) return RefuseResolution(manager, solutions, creator);
+    if (!ResolveOrRefuse(feature, option, manager, handler, creator, solutions)) return false;
     return ApplySolutionPairs(manager, solutions.GetItems());
 }
 
@@ -91,7 +98,7 @@ bool CConstraintAction_Change::Execute(const std::string& feature, const std::st
                                        CCstMessageCreator* creator)
 {
     CFinalSolutionsInfo solutions;
-    if (!Resolve(feature, option, handler, solutions)) return RefuseResolution(manager, solutions, creator);
+    if (!ResolveOrRefuse(feature, option, manager, handler, creator, solutions)) return false;
     if (creator != nullptr && WarningsShown(manager)) {
         std::unique_ptr<CCstMessage> message = creator->CreateByType(kCstActionChange, result.GetMessageName());
         if (message) message->ShowForFeature(feature, option, solutions.GetItems());
@@ -104,7 +111,7 @@ bool CConstraintAction_SelectionChange::Execute(const std::string& feature, cons
                                                 ICstHandler* handler, CCstMessageCreator* creator)
 {
     CFinalSolutionsInfo solutions;
-    if (!Resolve(feature, option, handler, solutions)) return RefuseResolution(manager, solutions, creator);
+    if (!ResolveOrRefuse(feature, option, manager, handler, creator, solutions)) return false;
     if (WarningsShown(manager)) {
         std::unique_ptr<CCstMessage> message =
             creator != nullptr ? creator->CreateByType(kCstActionSelectionChange, result.GetMessageName()) : nullptr;
@@ -126,7 +133,7 @@ bool CConstraintAction_Selection::Execute(const std::string& feature, const std:
                                           CCstMessageCreator* creator)
 {
     CFinalSolutionsInfo solutions;
-    if (!Resolve(feature, option, handler, solutions)) return RefuseResolution(manager, solutions, creator);
+    if (!ResolveOrRefuse(feature, option, manager, handler, creator, solutions)) return false;
     std::unique_ptr<CCstMessage> message =
         creator != nullptr ? creator->CreateByType(kCstActionSelection, result.GetMessageName()) : nullptr;
     if (!message || !message->ShowForFeature(feature, option, solutions.GetItems())) return false;

@@ -60,73 +60,52 @@ protected:
     // the lock warning the lock check asked for. Always false.
     bool RefuseResolution(IDeviceModelMgr* manager, const CFinalSolutionsInfo& solutions,
                           CCstMessageCreator* creator);
+    // Resolve, and RefuseResolution when the resolution is refused; true
+    // when the final solutions may be committed.
+    bool ResolveOrRefuse(const std::string& feature, const std::string& option, IDeviceModelMgr* manager,
+                         ICstHandler* handler, CCstMessageCreator* creator, CFinalSolutionsInfo& solutions);
 
 private:
     std::int32_t code_;
 };
 
+// One class per kind of handling; each keeps the code it was created for.
+// The resolving classes run their own Execute over the base's
+// ExecuteWithoutMessages; the others answer both themselves.
+#define KVPF_CONSTRAINT_ACTION(Name)                                                                      \
+    class Name : public CConstraintAction {                                                               \
+    public:                                                                                               \
+        explicit Name(std::int32_t code) : CConstraintAction(code) {}                                     \
+        bool Execute(const std::string& feature, const std::string& option, IDeviceModelMgr* manager,     \
+                     CWhyCstInfo& result, ICstHandler* handler, CCstMessageCreator* creator) override;    \
+    };
+#define KVPF_NONRESOLVING_CONSTRAINT_ACTION(Name)                                                         \
+    class Name : public CConstraintAction {                                                               \
+    public:                                                                                               \
+        explicit Name(std::int32_t code) : CConstraintAction(code) {}                                     \
+        bool Execute(const std::string& feature, const std::string& option, IDeviceModelMgr* manager,     \
+                     CWhyCstInfo& result, ICstHandler* handler, CCstMessageCreator* creator) override;    \
+        bool ExecuteWithoutMessages(const std::string& feature, const std::string& option,                \
+                                    IDeviceModelMgr* manager, ICstHandler* handler) override;             \
+    };
 // No line fired: the option is set as it is.
-class CConstraintAction_Normal : public CConstraintAction {
-public:
-    explicit CConstraintAction_Normal(std::int32_t code) : CConstraintAction(code) {}
-    bool Execute(const std::string& feature, const std::string& option, IDeviceModelMgr* manager,
-                 CWhyCstInfo& result, ICstHandler* handler, CCstMessageCreator* creator) override;
-    bool ExecuteWithoutMessages(const std::string& feature, const std::string& option, IDeviceModelMgr* manager,
-                                ICstHandler* handler) override;
-};
-
+KVPF_NONRESOLVING_CONSTRAINT_ACTION(CConstraintAction_Normal)
 // Resolves and commits without a message.
-class CConstraintAction_SilentChange : public CConstraintAction {
-public:
-    explicit CConstraintAction_SilentChange(std::int32_t code) : CConstraintAction(code) {}
-    bool Execute(const std::string& feature, const std::string& option, IDeviceModelMgr* manager,
-                 CWhyCstInfo& result, ICstHandler* handler, CCstMessageCreator* creator) override;
-};
-
+KVPF_CONSTRAINT_ACTION(CConstraintAction_SilentChange)
 // Resolves, tells the user what else changes (when warnings are shown) and
 // commits.
-class CConstraintAction_Change : public CConstraintAction {
-public:
-    explicit CConstraintAction_Change(std::int32_t code) : CConstraintAction(code) {}
-    bool Execute(const std::string& feature, const std::string& option, IDeviceModelMgr* manager,
-                 CWhyCstInfo& result, ICstHandler* handler, CCstMessageCreator* creator) override;
-};
-
-// Resolves, asks the user (when warnings are shown) and commits on consent.
-class CConstraintAction_SelectionChange : public CConstraintAction {
-public:
-    explicit CConstraintAction_SelectionChange(std::int32_t code) : CConstraintAction(code) {}
-    bool Execute(const std::string& feature, const std::string& option, IDeviceModelMgr* manager,
-                 CWhyCstInfo& result, ICstHandler* handler, CCstMessageCreator* creator) override;
-};
-
+KVPF_CONSTRAINT_ACTION(CConstraintAction_Change)
+// Resolves, asks the user (when warnings are shown) and commits on consent;
+// actions of pages derive from it with their own code.
+KVPF_CONSTRAINT_ACTION(CConstraintAction_SelectionChange)
 // Resolves, confirms through the message whatever the warning setting, and
 // commits on consent.
-class CConstraintAction_Selection : public CConstraintAction {
-public:
-    explicit CConstraintAction_Selection(std::int32_t code) : CConstraintAction(code) {}
-    bool Execute(const std::string& feature, const std::string& option, IDeviceModelMgr* manager,
-                 CWhyCstInfo& result, ICstHandler* handler, CCstMessageCreator* creator) override;
-};
-
+KVPF_CONSTRAINT_ACTION(CConstraintAction_Selection)
 // Tells the user why the option cannot be chosen; refuses.
-class CConstraintAction_NotAllow : public CConstraintAction {
-public:
-    explicit CConstraintAction_NotAllow(std::int32_t code) : CConstraintAction(code) {}
-    bool Execute(const std::string& feature, const std::string& option, IDeviceModelMgr* manager,
-                 CWhyCstInfo& result, ICstHandler* handler, CCstMessageCreator* creator) override;
-    bool ExecuteWithoutMessages(const std::string& feature, const std::string& option, IDeviceModelMgr* manager,
-                                ICstHandler* handler) override;
-};
-
+KVPF_NONRESOLVING_CONSTRAINT_ACTION(CConstraintAction_NotAllow)
 // Refuses without a message.
-class CConstraintAction_NoSolution : public CConstraintAction {
-public:
-    explicit CConstraintAction_NoSolution(std::int32_t code) : CConstraintAction(code) {}
-    bool Execute(const std::string& feature, const std::string& option, IDeviceModelMgr* manager,
-                 CWhyCstInfo& result, ICstHandler* handler, CCstMessageCreator* creator) override;
-    bool ExecuteWithoutMessages(const std::string& feature, const std::string& option, IDeviceModelMgr* manager,
-                                ICstHandler* handler) override;
-};
+KVPF_NONRESOLVING_CONSTRAINT_ACTION(CConstraintAction_NoSolution)
+#undef KVPF_CONSTRAINT_ACTION
+#undef KVPF_NONRESOLVING_CONSTRAINT_ACTION
 
 }  // namespace Kvpf

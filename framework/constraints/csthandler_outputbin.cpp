@@ -29,33 +29,29 @@ constexpr std::int32_t kMethodHCStack = 18;
 // The paper sizes that the finisher which chooses by paper puts on its tray.
 constexpr const char* kAFinisherPaperMacro = "@CM_PaperSize_All_CanOutput_OutputBin_AFinisher";
 
-std::int32_t FinisherCode(const std::string& value)
+using CodeTable = std::pair<const char*, std::int32_t>;
+
+template <std::size_t N>
+std::int32_t CodeOf(const CodeTable (&table)[N], const std::string& value, std::int32_t otherwise)
 {
-    static const std::pair<const char*, std::int32_t> kFinishers[] = {
-        {"None", 0},      {"Light", 1},         {"BFinisher", 2},     {"CFinisher", 3},   {"DFinisher", 4},
-        {"CFinisherBooklet", 5}, {"DFinisherFold", 6}, {"SBFinisher", 7}, {"AFinisher", 10},
-    };
-    for (const auto& [name, code] : kFinishers)
+    for (const auto& [name, code] : table)
         if (value == name) return code;
-    return kFinisherOther;
+    return otherwise;
 }
 
-std::int32_t OutputMethodCode(const std::string& value)
-{
-    static const std::pair<const char*, std::int32_t> kMethods[] = {
-        {"None", kMethodNone},    {"LargeStack", kMethodLargeStack}, {"FaceUp", kMethodFaceUp},
-        {"MailBin1", 3},          {"MailBin2", 4},                   {"MailBin3", 5},
-        {"MailBin4", 6},          {"MailBin5", 7},                   {"MailBin6", 8},
-        {"MailBin7", 9},          {"MailBin8", 10},                  {"MailBin9", 11},
-        {"MailBin10", 12},        {"FaceDown", kMethodFaceDown},     {"Top", kMethodTop},
-        {"HCStack", kMethodHCStack},
-    };
-    for (const auto& [name, code] : kMethods)
-        if (value == name) return code;
-    // An unknown or unreadable method is the printer's default: the
-    // finisher's rules decide.
-    return kMethodNone;
-}
+constexpr CodeTable kFinishers[] = {
+    {"None", 0},          {"Light", 1},         {"BFinisher", 2},  {"CFinisher", 3},  {"DFinisher", 4},
+    {"CFinisherBooklet", 5}, {"DFinisherFold", 6}, {"SBFinisher", 7}, {"AFinisher", 10},
+};
+
+constexpr CodeTable kOutputMethods[] = {
+    {"None", kMethodNone}, {"LargeStack", kMethodLargeStack}, {"FaceUp", kMethodFaceUp},
+    {"MailBin1", 3},       {"MailBin2", 4},                   {"MailBin3", 5},
+    {"MailBin4", 6},       {"MailBin5", 7},                   {"MailBin6", 8},
+    {"MailBin7", 9},       {"MailBin8", 10},                  {"MailBin9", 11},
+    {"MailBin10", 12},     {"FaceDown", kMethodFaceDown},     {"Top", kMethodTop},
+    {"HCStack", kMethodHCStack},
+};
 
 bool StapledOutsideBooklet(const FinishingState& state)
 {
@@ -87,9 +83,11 @@ bool CCstHandler_OutputBin::Readable(const std::string& feature, std::string& va
 FinishingState CCstHandler_OutputBin::ReadFinishingState()
 {
     FinishingState state;
-    state.finisher = FinisherCode(Value("Finisher"));
+    state.finisher = CodeOf(kFinishers, Value("Finisher"), kFinisherOther);
     state.stacker = Value("Stacker") != "False";
-    state.outputMethod = OutputMethodCode(Value("OutputMethod"));
+    // An unknown or unreadable method is the printer's default: the
+    // finisher's rules decide.
+    state.outputMethod = CodeOf(kOutputMethods, Value("OutputMethod"), kMethodNone);
     state.offsetCatchTray = Value("OffsetCatchTray") == "True";
     state.offsetStacking = Value("OffsetStacking") != "None";
     const std::string layout = Value("PageLayout");

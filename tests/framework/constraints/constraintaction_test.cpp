@@ -7,36 +7,17 @@
 #include <utility>
 #include <vector>
 
+#include "constraint_fixture.h"
 #include "csthandler.h"
 #include "cstmessage.h"
 #include "machine/machine.h"
 #include "support/convert.h"
-#include "support/description_compile.h"
-#include "support/machine_fixture.h"
-#include "support/map_settings_model.h"
 #include "win/msgbox.h"
 
 namespace {
 
 using namespace Kvpf;
-
-// A model that names every feature and option by its keyword, so that the
-// messages can list them; customized when told.
-class NamedModel : public testsupport::MapDeviceModelMgr {
-public:
-    bool customized = false;
-    bool IsCustomizedDriver() override { return customized; }
-    bool GetFeatureDisplayNameW(const std::string& feature, std::u16string& name) override
-    {
-        name = Utf8ToWide(feature);
-        return true;
-    }
-    bool GetOptionDisplayNameW(const std::string&, const std::string& option, std::u16string& name) override
-    {
-        name = Utf8ToWide(option);
-        return true;
-    }
-};
+using cstfixture::NamedModel;
 
 // Texts that show their id: "[id]", and the per-item line as "feature=option;".
 class TextIdData : public testsupport::MapDataMgr {

@@ -13,13 +13,6 @@ namespace {
 
 using namespace Kvpf;
 
-// A model whose build is customized unless told otherwise.
-class CustomizedModel : public testsupport::MapDeviceModelMgr {
-public:
-    bool customized = true;
-    bool IsCustomizedDriver() override { return customized; }
-};
-
 constexpr const char* kArrays = R"dxd(*ConstraintsArray: Orientation_Margin
 {
     *Constraint: (Orientation.Landscape,CHANGE,LIST(MarginShiftPosition.Top),WARNING_130)
@@ -67,7 +60,8 @@ protected:
     }
     void ResetModel()
     {
-        model_ = CustomizedModel();
+        model_ = cstfixture::NamedModel();
+        model_.customized = true;
         model_.options = {{"Orientation", "Portrait"}, {"MarginShiftPosition", "None"}, {"Binding", "Left"},
                           {"MultipleUp", "None"},      {"ImageOrder", "Regular"},        {"Duplex", "None"},
                           {"PaperSize", "A4"},         {"Staple", "Staple1"},            {"Fold", "Off"}};
@@ -87,7 +81,7 @@ protected:
         ASSERT_NE(handler_, nullptr);
     }
 
-    CustomizedModel model_;
+    cstfixture::NamedModel model_;
     std::unique_ptr<CDeviceDescription_PlugIn_bin> description_;
     std::unique_ptr<CCstHandler> handler_;
 };
