@@ -107,6 +107,29 @@ int ShowFixedBox(CCstMessage& message, DWORD captionId, DWORD textId, UINT style
     return box.Show();
 }
 
+// Messages 41 and 54: the feature, min and max.
+int ShowFeatureLimits(CCstMessage& message, DWORD captionId, DWORD textId, const std::string& feature)
+{
+    const Limits limits = LengthLimits(message, feature);
+    Box box(message, kMessageStyleWarning, captionId);
+    box.AddText(textId, {FeatureText(message, feature), limits.minimum, limits.maximum});
+    return box.Show();
+}
+
+// Messages 59 to 61: the feature and a value, a list line for every pair,
+// and a closing text with the value where there is one; the button.
+constexpr DWORD kNoClosingText = 0;
+
+int ShowValueList(CCstMessage& message, UINT style, DWORD captionId, DWORD textId, const std::string& feature,
+                  const std::u16string& value, const FeatureOptionRefList& pairs, DWORD closingId)
+{
+    Box box(message, style, captionId);
+    box.AddText(textId, {FeatureText(message, feature), value});
+    AddPairs(message, box, pairs);
+    if (closingId != kNoClosingText) box.AddText(closingId, {value});
+    return box.Show();
+}
+
 // Messages 07 for an empty user id and 42 for an empty mailbox number: the
 // pair, then a list line naming the entry field that is empty.
 bool ShowEmptyField(CCstMessage& message, DWORD captionId, DWORD textId, const std::string& feature,
@@ -185,12 +208,6 @@ int CCstMessage_10::Show(DWORD captionId, DWORD textId)
 
 int CCstMessage_32::Show(DWORD captionId, DWORD textId) { return ShowFixedBox(*this, captionId, textId, kMessageStyleWarning); }
 
-CCstMessage_90::CCstMessage_90(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner,
-                               const std::string& feature)
-    : CCstMessage(dataMgr, stringDll, owner), feature_(feature)
-{
-}
-
 int CCstMessage_90::Show(DWORD captionId, DWORD textId)
 {
     Box box(*this, kMessageStyleWarning, captionId);
@@ -212,6 +229,45 @@ int CCstMessage_102::Show(DWORD captionId, DWORD textId)
     return ShowFixedBox(*this, captionId, textId, kMessageStyleOkCancel);
 }
 
+// --- Constructors of the messages over a feature (and a value).
+#define KVPF_FEATURE_CST_MESSAGE_CONSTRUCTOR(Number)                                                        \
+    CCstMessage_##Number::CCstMessage_##Number(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner, \
+                                               const std::string& feature)                                  \
+        : CCstMessage(dataMgr, stringDll, owner), feature_(feature)                                         \
+    {                                                                                                       \
+    }
+KVPF_FEATURE_CST_MESSAGE_CONSTRUCTOR(05)
+KVPF_FEATURE_CST_MESSAGE_CONSTRUCTOR(24)
+KVPF_FEATURE_CST_MESSAGE_CONSTRUCTOR(36)
+KVPF_FEATURE_CST_MESSAGE_CONSTRUCTOR(41)
+KVPF_FEATURE_CST_MESSAGE_CONSTRUCTOR(54)
+KVPF_FEATURE_CST_MESSAGE_CONSTRUCTOR(90)
+#undef KVPF_FEATURE_CST_MESSAGE_CONSTRUCTOR
+
+#define KVPF_FEATURE_VALUE_CST_MESSAGE_CONSTRUCTOR(Number)                                                  \
+    CCstMessage_##Number::CCstMessage_##Number(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner, \
+                                               const std::string& feature, const std::u16string& value)     \
+        : CCstMessage(dataMgr, stringDll, owner), feature_(feature), value_(value)                          \
+    {                                                                                                       \
+    }
+KVPF_FEATURE_VALUE_CST_MESSAGE_CONSTRUCTOR(30)
+KVPF_FEATURE_VALUE_CST_MESSAGE_CONSTRUCTOR(57)
+KVPF_FEATURE_VALUE_CST_MESSAGE_CONSTRUCTOR(59)
+KVPF_FEATURE_VALUE_CST_MESSAGE_CONSTRUCTOR(60)
+KVPF_FEATURE_VALUE_CST_MESSAGE_CONSTRUCTOR(61)
+#undef KVPF_FEATURE_VALUE_CST_MESSAGE_CONSTRUCTOR
+
+#define KVPF_INNER_CST_MESSAGE_CONSTRUCTOR(Number)                                                          \
+    CCstMessage_##Number::CCstMessage_##Number(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner) \
+        : CCstMessage(dataMgr, stringDll, owner), innerDataMgr_(dataMgr), innerStringDll_(stringDll),      \
+          innerOwner_(owner)                                                                                \
+    {                                                                                                       \
+    }
+KVPF_INNER_CST_MESSAGE_CONSTRUCTOR(26)
+KVPF_INNER_CST_MESSAGE_CONSTRUCTOR(34)
+KVPF_INNER_CST_MESSAGE_CONSTRUCTOR(35)
+#undef KVPF_INNER_CST_MESSAGE_CONSTRUCTOR
+
 // --- Inserts from settings, limits and the caller's data ---------------------------------
 
 int CCstMessage_01::Show(const std::u16string& label, const std::u16string& minimum, const std::u16string& maximum)
@@ -225,12 +281,6 @@ int CCstMessage_01::Show(const std::u16string& label, const std::u16string& mini
     Box box(*this, kMessageStyleWarning, 4030);
     box.AddText(4031, {cut, minimum, maximum});
     return box.Show();
-}
-
-CCstMessage_05::CCstMessage_05(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner,
-                               const std::string& feature)
-    : CCstMessage(dataMgr, stringDll, owner), feature_(feature)
-{
 }
 
 int CCstMessage_05::Show(const std::u16string& label)
@@ -328,12 +378,6 @@ int CCstMessage_16::ShowList(DWORD captionId, DWORD textId, const FeatureOptionR
     return box.Show();
 }
 
-CCstMessage_24::CCstMessage_24(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner,
-                               const std::string& feature)
-    : CCstMessage(dataMgr, stringDll, owner), feature_(feature)
-{
-}
-
 int CCstMessage_24::Show()
 {
     const Limits limits = LengthLimits(*this, feature_);
@@ -354,11 +398,6 @@ int CCstMessage_25::ShowWithIds(DWORD captionId, DWORD textId, const std::string
 int CCstMessage_25::Show(const std::string& feature, const std::string& option, const FeatureOptionRefList& pairs)
 {
     return ShowWithIds(4129, 4132, feature, option, pairs);
-}
-
-CCstMessage_26::CCstMessage_26(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner)
-    : CCstMessage(dataMgr, stringDll, owner), innerDataMgr_(dataMgr), innerStringDll_(stringDll), innerOwner_(owner)
-{
 }
 
 int CCstMessage_26::Show(const std::string& feature, const std::string& option, const FeatureOptionRefList& pairs)
@@ -382,12 +421,6 @@ int CCstMessage_29::Show()
     return box.Show();
 }
 
-CCstMessage_30::CCstMessage_30(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner,
-                               const std::string& feature, const std::u16string& value)
-    : CCstMessage(dataMgr, stringDll, owner), feature_(feature), value_(value)
-{
-}
-
 int CCstMessage_30::Show()
 {
     Box box(*this, kMessageStyleOkCancel, 4020);
@@ -408,30 +441,14 @@ int ShowInnerList(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner
 
 }  // namespace
 
-CCstMessage_34::CCstMessage_34(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner)
-    : CCstMessage(dataMgr, stringDll, owner), innerDataMgr_(dataMgr), innerStringDll_(stringDll), innerOwner_(owner)
-{
-}
-
 int CCstMessage_34::Show(const FeatureOptionRefList& pairs)
 {
     return ShowInnerList(innerDataMgr_, innerStringDll_, innerOwner_, 4135, 4136, pairs);
 }
 
-CCstMessage_35::CCstMessage_35(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner)
-    : CCstMessage(dataMgr, stringDll, owner), innerDataMgr_(dataMgr), innerStringDll_(stringDll), innerOwner_(owner)
-{
-}
-
 int CCstMessage_35::Show(const FeatureOptionRefList& pairs)
 {
     return ShowInnerList(innerDataMgr_, innerStringDll_, innerOwner_, 4137, 4138, pairs);
-}
-
-CCstMessage_36::CCstMessage_36(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner,
-                               const std::string& feature)
-    : CCstMessage(dataMgr, stringDll, owner), feature_(feature)
-{
 }
 
 int CCstMessage_36::Show()
@@ -448,19 +465,7 @@ int CCstMessage_36::ShowValue(const std::u16string& value)
     return box.Show();
 }
 
-CCstMessage_41::CCstMessage_41(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner,
-                               const std::string& feature)
-    : CCstMessage(dataMgr, stringDll, owner), feature_(feature)
-{
-}
-
-int CCstMessage_41::Show()
-{
-    const Limits limits = LengthLimits(*this, feature_);
-    Box box(*this, kMessageStyleWarning, 4067);
-    box.AddText(4068, {FeatureText(*this, feature_), limits.minimum, limits.maximum});
-    return box.Show();
-}
+int CCstMessage_41::Show() { return ShowFeatureLimits(*this, 4067, 4068, feature_); }
 
 bool CCstMessage_42_forNullMailboxNumber::Show(const std::string& feature, const std::string& option)
 {
@@ -485,19 +490,7 @@ int CCstMessage_48::Show()
     return box.Show();
 }
 
-CCstMessage_54::CCstMessage_54(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner,
-                               const std::string& feature)
-    : CCstMessage(dataMgr, stringDll, owner), feature_(feature)
-{
-}
-
-int CCstMessage_54::Show()
-{
-    const Limits limits = LengthLimits(*this, feature_);
-    Box box(*this, kMessageStyleWarning, 4024);
-    box.AddText(4025, {FeatureText(*this, feature_), limits.minimum, limits.maximum});
-    return box.Show();
-}
+int CCstMessage_54::Show() { return ShowFeatureLimits(*this, 4024, 4025, feature_); }
 
 int CCstMessage_55::Show(const std::string& feature, std::int32_t number)
 {
@@ -507,12 +500,6 @@ int CCstMessage_55::Show(const std::string& feature, std::int32_t number)
     return box.Show();
 }
 
-CCstMessage_57::CCstMessage_57(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner,
-                               const std::string& feature, const std::u16string& value)
-    : CCstMessage(dataMgr, stringDll, owner), feature_(feature), value_(value)
-{
-}
-
 int CCstMessage_57::Show()
 {
     Box box(*this, kMessageStyleWarning, 4099);
@@ -520,48 +507,20 @@ int CCstMessage_57::Show()
     return box.Show();
 }
 
-CCstMessage_59::CCstMessage_59(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner,
-                               const std::string& feature, const std::u16string& value)
-    : CCstMessage(dataMgr, stringDll, owner), feature_(feature), value_(value)
-{
-}
-
 bool CCstMessage_59::ShowForList(const FeatureOptionRefList& pairs)
 {
-    Box box(*this, kMessageStyleOkCancel, 4139);
-    box.AddText(4140, {FeatureText(*this, feature_), value_});
-    AddPairs(*this, box, pairs);
-    box.AddText(4141, {value_});
-    return Consent(box.Show());
-}
-
-CCstMessage_60::CCstMessage_60(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner,
-                               const std::string& feature, const std::u16string& value)
-    : CCstMessage(dataMgr, stringDll, owner), feature_(feature), value_(value)
-{
+    return Consent(ShowValueList(*this, kMessageStyleOkCancel, 4139, 4140, feature_, value_, pairs, 4141));
 }
 
 bool CCstMessage_60::ShowForList(const FeatureOptionRefList& pairs)
 {
-    Box box(*this, kMessageStyleWarning, 4142);
-    box.AddText(4143, {FeatureText(*this, feature_), value_});
-    AddPairs(*this, box, pairs);
-    box.Show();
+    ShowValueList(*this, kMessageStyleWarning, 4142, 4143, feature_, value_, pairs, kNoClosingText);
     return true;
-}
-
-CCstMessage_61::CCstMessage_61(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner,
-                               const std::string& feature, const std::u16string& value)
-    : CCstMessage(dataMgr, stringDll, owner), feature_(feature), value_(value)
-{
 }
 
 bool CCstMessage_61::ShowForList(const FeatureOptionRefList& pairs)
 {
-    Box box(*this, kMessageStyleWarning, 4146);
-    box.AddText(4147, {FeatureText(*this, feature_), value_});
-    AddPairs(*this, box, pairs);
-    box.Show();
+    ShowValueList(*this, kMessageStyleWarning, 4146, 4147, feature_, value_, pairs, kNoClosingText);
     return true;
 }
 

@@ -28,13 +28,17 @@
 
 namespace Kvpf {
 
-// --- Fixed boxes: one text, no inserts; Show answers the button.
-#define KVPF_FIXED_CST_MESSAGE(Number)                                                   \
-    class CCstMessage_##Number : public CCstMessage {                                    \
-    public:                                                                              \
-        using CCstMessage::CCstMessage;                                                  \
-        int Show() override;                                                             \
+// Messages whose only fields are the base's: the operations follow the
+// number in the macro's arguments.
+#define KVPF_CST_MESSAGE(Number, ...)                                                                       \
+    class CCstMessage_##Number : public CCstMessage {                                                       \
+    public:                                                                                                 \
+        using CCstMessage::CCstMessage;                                                                     \
+        __VA_ARGS__                                                                                         \
     };
+
+// --- Fixed boxes: one text, no inserts; Show answers the button.
+#define KVPF_FIXED_CST_MESSAGE(Number) KVPF_CST_MESSAGE(Number, int Show() override;)
 KVPF_FIXED_CST_MESSAGE(31)
 KVPF_FIXED_CST_MESSAGE(44)
 KVPF_FIXED_CST_MESSAGE(50)
@@ -78,86 +82,38 @@ private:
 };
 
 // OK box with the text alone.
-class CCstMessage_32 : public CCstMessage {
-public:
-    using CCstMessage::CCstMessage;
-    using CCstMessage::Show;
-    virtual int Show(DWORD captionId, DWORD textId);
-};
-
-// OK box; the text names the feature.
-class CCstMessage_90 : public CCstMessage {
-public:
-    CCstMessage_90(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner, const std::string& feature);
-    using CCstMessage::Show;
-    virtual int Show(DWORD captionId, DWORD textId);
-
-private:
-    const std::string& feature_;
-};
+KVPF_CST_MESSAGE(32, using CCstMessage::Show; virtual int Show(DWORD captionId, DWORD textId);)
 
 // Yes/No box with the text alone.
-class CCstMessage_94 : public CCstMessage {
-public:
-    using CCstMessage::CCstMessage;
-    using CCstMessage::Show;
-    virtual int Show(DWORD captionId, DWORD textId);
-};
+KVPF_CST_MESSAGE(94, using CCstMessage::Show; virtual int Show(DWORD captionId, DWORD textId);)
 
 // Yes/No box; the text holds the caller's text.
-class CCstMessage_97 : public CCstMessage {
-public:
-    using CCstMessage::CCstMessage;
-    using CCstMessage::Show;
-    virtual int Show(DWORD captionId, DWORD textId, const std::u16string& text);
-};
+KVPF_CST_MESSAGE(97,
+                 using CCstMessage::Show;
+                 virtual int Show(DWORD captionId, DWORD textId, const std::u16string& text);)
 
 // OK/Cancel box with the text alone.
-class CCstMessage_102 : public CCstMessage {
-public:
-    using CCstMessage::CCstMessage;
-    using CCstMessage::Show;
-    virtual int Show(DWORD captionId, DWORD textId);
-};
+KVPF_CST_MESSAGE(102, using CCstMessage::Show; virtual int Show(DWORD captionId, DWORD textId);)
 
 // --- Inserts from settings, limits and the caller's data.
 
 // A value out of range: the label (cut before its "[min~max]" suffix), the
 // minimum and the maximum.
-class CCstMessage_01 : public CCstMessage {
-public:
-    using CCstMessage::CCstMessage;
-    using CCstMessage::Show;
-    virtual int Show(const std::u16string& label, const std::u16string& minimum, const std::u16string& maximum);
-};
-
-// A text of the wrong length: the label, min and max of the feature.
-class CCstMessage_05 : public CCstMessage {
-public:
-    CCstMessage_05(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner, const std::string& feature);
-    using CCstMessage::Show;
-    virtual int Show(const std::u16string& label);
-
-private:
-    const std::string& feature_;
-};
+KVPF_CST_MESSAGE(01,
+                 using CCstMessage::Show;
+                 virtual int Show(const std::u16string& label, const std::u16string& minimum,
+                     const std::u16string& maximum);)
 
 // A selection that is not allowed: the changed pair, then the first pair of
 // each feature among the causes; consent.
-class CCstMessage_07 : public CCstMessage {
-public:
-    using CCstMessage::CCstMessage;
-    bool ShowForFeature(const std::string& feature, const std::string& option,
-                        const FeatureOptionRefList& pairs) override;
-};
+KVPF_CST_MESSAGE(07,
+                 bool ShowForFeature(const std::string& feature, const std::string& option,
+                     const FeatureOptionRefList& pairs) override;)
 
 // A job type whose user id is empty: the pair, then the user-id field.
-class CCstMessage_07_forNullUserID : public CCstMessage {
-public:
-    using CCstMessage::CCstMessage;
-    using CCstMessage::Show;
-    virtual bool Show(const std::string& feature, const std::string& option);
-};
+KVPF_CST_MESSAGE(07_forNullUserID,
+                 using CCstMessage::Show;
+                 virtual bool Show(const std::string& feature, const std::string& option);)
 
 // Asks before other settings change: the changed pair, the pairs of the first
 // list (causes), text 4015, the pairs of the second list (solutions); the
@@ -205,39 +161,57 @@ private:
     FeatureOptionPairList pairs_;
 };
 
-// min, max and half of max of the feature.
-class CCstMessage_24 : public CCstMessage {
-public:
-    CCstMessage_24(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner, const std::string& feature);
-    int Show() override;
+// --- Messages over a feature, or a feature and a value of the caller.
+// The operations follow the feature in the macro's arguments.
+#define KVPF_FEATURE_CST_MESSAGE(Number, ...)                                                               \
+    class CCstMessage_##Number : public CCstMessage {                                                       \
+    public:                                                                                                 \
+        CCstMessage_##Number(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner,                \
+                             const std::string& feature);                                                   \
+        __VA_ARGS__                                                                                         \
+                                                                                                            \
+    private:                                                                                                \
+        const std::string& feature_;                                                                        \
+    };
+// A text of the wrong length: the label, min and max of the feature.
+KVPF_FEATURE_CST_MESSAGE(05, using CCstMessage::Show; virtual int Show(const std::u16string& label);)
+KVPF_FEATURE_CST_MESSAGE(24, int Show() override;)  // the feature, min, max and half of max
+// Asks about the feature's current value (Show) or a given one; OK/Cancel.
+KVPF_FEATURE_CST_MESSAGE(36, int Show() override; virtual int ShowValue(const std::u16string& value);)
+KVPF_FEATURE_CST_MESSAGE(41, int Show() override;)  // the feature, min and max
+KVPF_FEATURE_CST_MESSAGE(54, int Show() override;)  // the feature, min and max (single-byte text)
+// Caption and text of the caller; the text names the feature.
+KVPF_FEATURE_CST_MESSAGE(90, using CCstMessage::Show; virtual int Show(DWORD captionId, DWORD textId);)
+#undef KVPF_FEATURE_CST_MESSAGE
 
-private:
-    const std::string& feature_;
-};
+#define KVPF_FEATURE_VALUE_CST_MESSAGE(Number, Operation)                                                   \
+    class CCstMessage_##Number : public CCstMessage {                                                       \
+    public:                                                                                                 \
+        CCstMessage_##Number(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner,                \
+                             const std::string& feature, const std::u16string& value);                      \
+        Operation override;                                                                                 \
+                                                                                                            \
+    private:                                                                                                \
+        const std::string& feature_;                                                                        \
+        std::u16string value_;                                                                              \
+    };
+KVPF_FEATURE_VALUE_CST_MESSAGE(30, int Show())  // the feature and the value; OK/Cancel
+KVPF_FEATURE_VALUE_CST_MESSAGE(57, int Show())  // the feature and the value
+// The feature and the value, every pair, the value again; OK/Cancel, consent.
+KVPF_FEATURE_VALUE_CST_MESSAGE(59, bool ShowForList(const FeatureOptionRefList& pairs))
+// The feature and the value, every pair; true.
+KVPF_FEATURE_VALUE_CST_MESSAGE(60, bool ShowForList(const FeatureOptionRefList& pairs))
+KVPF_FEATURE_VALUE_CST_MESSAGE(61, bool ShowForList(const FeatureOptionRefList& pairs))
+#undef KVPF_FEATURE_VALUE_CST_MESSAGE
 
 // The pair and the pairs of the list under the given ids (4129/4132 by
 // default); 0 without a box when the pair has no texts.
-class CCstMessage_25 : public CCstMessage {
-public:
-    using CCstMessage::CCstMessage;
-    using CCstMessage::Show;
-    virtual int ShowWithIds(DWORD captionId, DWORD textId, const std::string& feature, const std::string& option,
-                            const FeatureOptionRefList& pairs);
-    virtual int Show(const std::string& feature, const std::string& option, const FeatureOptionRefList& pairs);
-};
-
-// Message 25 under 4133/4134.
-class CCstMessage_26 : public CCstMessage {
-public:
-    CCstMessage_26(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner);
-    using CCstMessage::Show;
-    virtual int Show(const std::string& feature, const std::string& option, const FeatureOptionRefList& pairs);
-
-private:
-    IDataMgr& innerDataMgr_;
-    std::u16string innerStringDll_;
-    HWND innerOwner_;
-};
+KVPF_CST_MESSAGE(25,
+                 using CCstMessage::Show;
+                 virtual int ShowWithIds(DWORD captionId, DWORD textId, const std::string& feature,
+                     const std::string& option, const FeatureOptionRefList& pairs);
+                 virtual int Show(const std::string& feature, const std::string& option,
+                     const FeatureOptionRefList& pairs);)
 
 // The feature and a number.
 class CCstMessage_29 : public CCstMessage {
@@ -251,194 +225,67 @@ private:
     std::int32_t number_;
 };
 
-// The feature and a value; OK/Cancel.
-class CCstMessage_30 : public CCstMessage {
-public:
-    CCstMessage_30(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner, const std::string& feature,
-                   const std::u16string& value);
-    int Show() override;
-
-private:
-    const std::string& feature_;
-    std::u16string value_;
-};
-
-// Message 16's list under 4135/4136.
-class CCstMessage_34 : public CCstMessage {
-public:
-    CCstMessage_34(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner);
-    using CCstMessage::Show;
-    virtual int Show(const FeatureOptionRefList& pairs);
-
-private:
-    IDataMgr& innerDataMgr_;
-    std::u16string innerStringDll_;
-    HWND innerOwner_;
-};
-
-// Message 16's list under 4137/4138.
-class CCstMessage_35 : public CCstMessage {
-public:
-    CCstMessage_35(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner);
-    using CCstMessage::Show;
-    virtual int Show(const FeatureOptionRefList& pairs);
-
-private:
-    IDataMgr& innerDataMgr_;
-    std::u16string innerStringDll_;
-    HWND innerOwner_;
-};
-
-// Asks about the feature's current value (Show) or a given one; OK/Cancel.
-class CCstMessage_36 : public CCstMessage {
-public:
-    CCstMessage_36(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner, const std::string& feature);
-    int Show() override;
-    virtual int ShowValue(const std::u16string& value);
-
-private:
-    const std::string& feature_;
-};
-
-// The feature, min and max.
-class CCstMessage_41 : public CCstMessage {
-public:
-    CCstMessage_41(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner, const std::string& feature);
-    int Show() override;
-
-private:
-    const std::string& feature_;
-};
+// --- Messages that show another message: each call builds it from second
+// copies of the data manager, the library list and the owner window.
+#define KVPF_INNER_CST_MESSAGE(Number, ...)                                                                 \
+    class CCstMessage_##Number : public CCstMessage {                                                       \
+    public:                                                                                                 \
+        CCstMessage_##Number(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner);               \
+        using CCstMessage::Show;                                                                            \
+        __VA_ARGS__                                                                                         \
+                                                                                                            \
+    private:                                                                                                \
+        IDataMgr& innerDataMgr_;                                                                            \
+        std::u16string innerStringDll_;                                                                     \
+        HWND innerOwner_;                                                                                   \
+    };
+// Message 25 under 4133/4134.
+KVPF_INNER_CST_MESSAGE(26, virtual int Show(const std::string& feature, const std::string& option,
+                                            const FeatureOptionRefList& pairs);)
+KVPF_INNER_CST_MESSAGE(34, virtual int Show(const FeatureOptionRefList& pairs);)  // message 16's list under 4135/4136
+KVPF_INNER_CST_MESSAGE(35, virtual int Show(const FeatureOptionRefList& pairs);)  // message 16's list under 4137/4138
+#undef KVPF_INNER_CST_MESSAGE
 
 // A job type whose mailbox number is empty: the pair, then the mailbox field.
-class CCstMessage_42_forNullMailboxNumber : public CCstMessage {
-public:
-    using CCstMessage::CCstMessage;
-    using CCstMessage::Show;
-    virtual bool Show(const std::string& feature, const std::string& option);
-};
+KVPF_CST_MESSAGE(42_forNullMailboxNumber,
+                 using CCstMessage::Show;
+                 virtual bool Show(const std::string& feature, const std::string& option);)
 
 // A retrieved job whose document name is empty: the text of the given id and
 // the document-type feature, then the document-name field.
-class CCstMessage_42_forNullDocName : public CCstMessage {
-public:
-    using CCstMessage::CCstMessage;
-    using CCstMessage::Show;
-    virtual bool Show(DWORD textId, const std::string& feature);
-};
+KVPF_CST_MESSAGE(42_forNullDocName,
+                 using CCstMessage::Show;
+                 virtual bool Show(DWORD textId, const std::string& feature);)
 
 // The limits of "FormFolder" and the maximum of "FormName".
-class CCstMessage_48 : public CCstMessage {
-public:
-    using CCstMessage::CCstMessage;
-    int Show() override;
-};
-
-// The feature, min and max.
-class CCstMessage_54 : public CCstMessage {
-public:
-    CCstMessage_54(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner, const std::string& feature);
-    int Show() override;
-
-private:
-    const std::string& feature_;
-};
+KVPF_CST_MESSAGE(48, int Show() override;)
 
 // The feature, a number and max.
-class CCstMessage_55 : public CCstMessage {
-public:
-    using CCstMessage::CCstMessage;
-    using CCstMessage::Show;
-    virtual int Show(const std::string& feature, std::int32_t number);
-};
-
-// The feature and a value.
-class CCstMessage_57 : public CCstMessage {
-public:
-    CCstMessage_57(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner, const std::string& feature,
-                   const std::u16string& value);
-    int Show() override;
-
-private:
-    const std::string& feature_;
-    std::u16string value_;
-};
-
-// The feature and a value, every pair, the value again; OK/Cancel, consent.
-class CCstMessage_59 : public CCstMessage {
-public:
-    CCstMessage_59(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner, const std::string& feature,
-                   const std::u16string& value);
-    bool ShowForList(const FeatureOptionRefList& pairs) override;
-
-private:
-    const std::string& feature_;
-    std::u16string value_;
-};
-
-// The feature and a value, every pair; true.
-class CCstMessage_60 : public CCstMessage {
-public:
-    CCstMessage_60(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner, const std::string& feature,
-                   const std::u16string& value);
-    bool ShowForList(const FeatureOptionRefList& pairs) override;
-
-private:
-    const std::string& feature_;
-    std::u16string value_;
-};
-
-// As message 60 with its own texts.
-class CCstMessage_61 : public CCstMessage {
-public:
-    CCstMessage_61(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner, const std::string& feature,
-                   const std::u16string& value);
-    bool ShowForList(const FeatureOptionRefList& pairs) override;
-
-private:
-    const std::string& feature_;
-    std::u16string value_;
-};
+KVPF_CST_MESSAGE(55, using CCstMessage::Show; virtual int Show(const std::string& feature, std::int32_t number);)
 
 // The feature, then one list line of the two texts.
-class CCstMessage_86 : public CCstMessage {
-public:
-    using CCstMessage::CCstMessage;
-    using CCstMessage::Show;
-    virtual int Show(const std::string& feature, const std::u16string& first, const std::u16string& second);
-};
+KVPF_CST_MESSAGE(86,
+                 using CCstMessage::Show;
+                 virtual int Show(const std::string& feature, const std::u16string& first,
+                     const std::u16string& second);)
 
 // The feature and its maximum.
-class CCstMessage_96 : public CCstMessage {
-public:
-    using CCstMessage::CCstMessage;
-    using CCstMessage::Show;
-    virtual int Show(const std::string& feature);
-};
+KVPF_CST_MESSAGE(96, using CCstMessage::Show; virtual int Show(const std::string& feature);)
 
 // The caller's text.
-class CCstMessage_98 : public CCstMessage {
-public:
-    using CCstMessage::CCstMessage;
-    using CCstMessage::Show;
-    virtual int Show(const std::u16string& text);
-};
+KVPF_CST_MESSAGE(98, using CCstMessage::Show; virtual int Show(const std::u16string& text);)
 
 // The number of shared custom forms allowed; OK/Cancel, consent.
-class CCstMessage_99 : public CCstMessage {
-public:
-    using CCstMessage::CCstMessage;
-    bool ShowForFeature(const std::string& feature, const std::string& option,
-                        const FeatureOptionRefList& pairs) override;
-};
+KVPF_CST_MESSAGE(99,
+                 bool ShowForFeature(const std::string& feature, const std::string& option,
+                     const FeatureOptionRefList& pairs) override;)
 
 // The number of shared or local custom forms allowed, by "ShareCustomForm";
 // true, or false without a box when that setting cannot be read.
-class CCstMessage_100 : public CCstMessage {
-public:
-    using CCstMessage::CCstMessage;
-    bool ShowForFeature(const std::string& feature, const std::string& option,
-                        const FeatureOptionRefList& pairs) override;
-};
+KVPF_CST_MESSAGE(100,
+                 bool ShowForFeature(const std::string& feature, const std::string& option,
+                     const FeatureOptionRefList& pairs) override;)
+
+#undef KVPF_CST_MESSAGE
 
 }  // namespace Kvpf

@@ -94,11 +94,10 @@ bool CDataMgr::TestOptionChange(const std::string& feature, const std::string& o
 bool CDataMgr::ChangeOptionWithMessages(const std::string& feature, const std::string& option, ICstHandler* handler,
                                         HWND owner)
 {
-    // The messages' texts come from the layout's text library; without a
-    // layout the boxes still show, with empty texts.
-    std::u16string strings;
-    if (layout_ != nullptr) layout_->LoadStringResource("String", strings);
-    CCstMessageCreator creator(*this, strings, owner);
+    // The messages take their texts from the text library the layout names.
+    std::u16string library;
+    if (layout_ == nullptr || !layout_->LoadStringResource("String", library)) library.clear();
+    CCstMessageCreator creator(*this, library, owner);
     return ChangeOptionWithConstraints(feature, option, handler, &creator);
 }
 

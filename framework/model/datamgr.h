@@ -9,9 +9,9 @@
 // manager's own description.
 //
 // The change operations run the action that the constraint handler chooses
-// for the selection's code; the "with messages" forms give it a message
-// creator over this data manager, the layout's text library and the owner
-// window.
+// for the selection's code with the message creator given; the "with
+// messages" forms build one over this data manager, the layout's text
+// library ("String") and the owner window.
 //
 // Error style: as IDataMgr (the callee's result unchanged); its own steps
 // add E_FAIL and E_INVALIDARG as each operation says. The objects it

@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DataMgrMemoryTest,
                                            MemoryCase{"before_the_core_ui_is_set", "4096", false, E_FAIL}),
                          testsupport::CaseName());
 
-TEST_F(DataMgrTest, ChangeOperationsRunTheActionTheHandlerChooses)
+TEST_F(DataMgrTest, ChangeOperationsRunTheActionTheHandlerChoosesWithAMessageCreatorWhenAsked)
 {
     EXPECT_TRUE(data_.ChangeOptionWithConstraints("Staple", "Staple2", &handler_, nullptr));
     EXPECT_TRUE(data_.ChangeOptionIntWithConstraints("Copies", 12, &handler_, nullptr));
@@ -195,7 +195,7 @@ TEST_F(DataMgrTest, ChangeOperationsRunTheActionTheHandlerChooses)
                                         "CreateActionFor Duplex=Long", "ExecuteWithoutMessages Duplex=Long manager"}));
     handler_.log.result = false;
     EXPECT_FALSE(data_.ChangeOptionIntWithMessages("Copies", -3, &handler_, nullptr));
-    EXPECT_EQ(handler_.log.calls.back(), "Execute Copies=-3 manager creator") << "the messages' creator is passed";
+    EXPECT_EQ(handler_.log.calls.back(), "Execute Copies=-3 manager creator");
 }
 
 TEST_F(DataMgrTest, SelectionCheckResolvesThroughTheHandlerAndPassesItsAnswer)

@@ -345,7 +345,7 @@ TEST_F(QueryRoutinesTest, SettingPredicatesReadTheirFeatures)
         {"center bin lower case", {}, {{"*CapSupport_CFIN_DEFAULTOUTBIN_CENTER:", "true"}}, false, false, false,
          false},
         {"warnings shown", {{"WarningDisplaying", "Show"}}, {}, false, false, false, true},
-        {"warnings hidden", {{"WarningDisplaying", "Hide"}}, {}, false, false, false, false},
+        {"warnings not shown", {{"WarningDisplaying", "NotShow"}}, {}, false, false, false, false},
     };
     for (const Case& c : cases) {
         MapDeviceModelMgr manager;
