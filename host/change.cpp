@@ -33,7 +33,7 @@ const char* AnswerName(int answer)
 {
     for (const AnswerWord& word : kAnswerWords)
         if (word.answer == answer) return word.word;
-    return "none";
+    return "closed without an answer";
 }
 
 // "yes" or "yes,tick" as a queued answer; a usage error for anything else.

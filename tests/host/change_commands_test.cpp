@@ -148,11 +148,12 @@ TEST_F(ChangeCommandsTest, CustomizedBuildRefusesAResolutionThatMovesALockedFeat
                                      "Finisher=CFinisherBooklet"});
     EXPECT_EQ(installable.exitCode, 1) << installable.out << installable.err;
     EXPECT_EQ(Boxes(installable.out), 1u) << installable.out;
-    const auto caption = [](const std::string& out) {
-        const std::size_t at = out.find("caption \"");
-        return at == std::string::npos ? std::string() : out.substr(at, out.find('"', at + 9) - at);
+    const auto body = [](const std::string& out) {
+        const std::size_t at = out.find("\n  | ");
+        return at == std::string::npos ? std::string() : out.substr(at, out.find("\nrefused") - at);
     };
-    EXPECT_NE(caption(installable.out), caption(locked.out)) << installable.out << locked.out;
+    EXPECT_FALSE(body(locked.out).empty()) << locked.out;
+    EXPECT_NE(body(installable.out), body(locked.out)) << installable.out << locked.out;
 }
 
 TEST_F(ChangeCommandsTest, OutputBinFollowsTheFinishingSettings)
