@@ -27,6 +27,8 @@ int RunValues(const Arguments& args, std::ostream& out);
 int RunSetValue(const Arguments& args, std::ostream& out);
 int RunText(const Arguments& args, std::ostream& out);
 int RunDialog(const Arguments& args, std::ostream& out);
+int RunChange(const Arguments& args, std::ostream& out);
+int RunOutputBin(const Arguments& args, std::ostream& out);
 
 // A machine setting that `setting` shows and changes (see win/machine.h).
 struct MachineSetting {

@@ -78,6 +78,17 @@ const Command kCommands[] = {
      "box",
      true},
     {"dialog", host::RunDialog, "dialog RCFILE ID [OUT.png]", "compile the resource script, lay its dialog template ID out as the dialog manager does and list each control (id, class, rectangle in pixels, text); with OUT.png also draw it as a wireframe picture", true},
+    {"change", host::RunChange,
+     "change PRINTER_NAME FEATURE OPTION [--set FEATURE=OPTION]... [--answer ok|cancel|yes|no[,tick]]... "
+     "[--devmode FILE] [--kind K]",
+     "after the --set values, change FEATURE to OPTION as a control of the property sheet does: the constraints' "
+     "action runs, its message boxes are answered in turn by the --answer values (a box with no answer left is "
+     "closed); print each box and the settings committed, or \"refused\" (exit 1); save as set does",
+     true, true},
+    {"outputbin", host::RunOutputBin, "outputbin PRINTER_NAME [--set FEATURE=OPTION]...",
+     "after the --set values, print the output bin the finishing settings require, as a job's start checks it, or "
+     "\"unchanged\"",
+     true, true},
     {"help", RunHelp, "help", "print this text (also drvhost --help or -h)", false},
 };
 

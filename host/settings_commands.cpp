@@ -119,17 +119,7 @@ int RunSet(const Arguments& args, std::ostream& out)
     if (feature == "UsedPSMemory") return SetCoreMemory(session, option, out);
 
     Kvpf::CDeviceModelMgr& manager = session.Manager();
-    Kvpf::CFeature* found = manager.FindFeature(feature.c_str());
-    if (found == nullptr) throw HostError("\"" + parsed.positional[0] + "\" has no feature \"" + feature + "\"");
-    if (found->IsLocked() && option != found->GetCustomizedDefault())
-        throw HostError(feature + " is locked at " + found->GetCustomizedDefault() +
-                        " by the driver's customization; it cannot be set to " + option);
-    if (manager.GetInputTypeA(feature) == Kvpf::kInputPickOne) {
-        std::vector<std::string> options;
-        manager.EnumOptionsToVector(feature, options, 0);
-        if (std::find(options.begin(), options.end(), option) == options.end())
-            throw HostError(feature + " has no option \"" + option + "\" now (options: " + Join(options) + ")");
-    }
+    RequireSettableOption(session, parsed.positional[0], feature, option);
 
     Kvpf::CFinalSolutionsInfo solutions;
     if (!session.Data().CheckSelectionWithConstraints(nullptr, 0, feature, option, solutions)) {
@@ -149,13 +139,36 @@ int RunSet(const Arguments& args, std::ostream& out)
         out << "set " << item.feature << "=" << item.option << (now == item.option ? "" : " (not taken: " + now + ")")
             << "\n";
     }
+    SaveChangedSettings(session, parsed, feature);
+    return kExitOk;
+}
+
+void RequireSettableOption(SettingsSession& session, const std::string& printer, const std::string& feature,
+                           const std::string& option)
+{
+    Kvpf::CDeviceModelMgr& manager = session.Manager();
+    Kvpf::CFeature* found = manager.FindFeature(feature.c_str());
+    if (found == nullptr) throw HostError("\"" + printer + "\" has no feature \"" + feature + "\"");
+    if (found->IsLocked() && option != found->GetCustomizedDefault())
+        throw HostError(feature + " is locked at " + found->GetCustomizedDefault() +
+                        " by the driver's customization; it cannot be set to " + option);
+    if (manager.GetInputTypeA(feature) == Kvpf::kInputPickOne) {
+        std::vector<std::string> options;
+        manager.EnumOptionsToVector(feature, options, 0);
+        if (std::find(options.begin(), options.end(), option) == options.end())
+            throw HostError(feature + " has no option \"" + option + "\" now (options: " + Join(options) + ")");
+    }
+}
+
+void SaveChangedSettings(SettingsSession& session, const SettingsArguments& parsed, const std::string& feature)
+{
+    Kvpf::CDeviceModelMgr& manager = session.Manager();
     // Without --kind: a printer property goes to the printer's settings, any
     // other feature to the document's.
     const DWORD kind = parsed.kindGiven ? parsed.kind : manager.IsPrinterPropertyA(feature) ? 0 : 1;
     if (FAILED(manager.SaveSettings(session.Printer(), kind)))
         throw HostError("the settings of kind " + std::to_string(kind) + " could not all be saved");
     session.Keep();
-    return kExitOk;
 }
 
 namespace {

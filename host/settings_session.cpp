@@ -10,6 +10,7 @@
 #include "machine/machine.h"
 #include "machine/printcore.h"
 #include "printerdriversettings.h"
+#include "resources/resourcedllname.h"
 #include "privatedevmode.h"
 
 namespace host {
@@ -73,6 +74,15 @@ SettingsSession::SettingsSession(const std::string& printerName, const std::stri
     data_.SetDeviceModelMgr(manager_.get());
     data_.SetCstHandler(manager_->GetCstHandler());
     data_.SetCoreUI(coreUI_.get(), machine::CoreUIObject(coreUI_.get()));
+    resources_ = std::make_unique<Kvpf::CResourceHandler>(context_->Description()->GetDirectory());
+    data_.SetResourceHandler(resources_.get());
+}
+
+std::u16string SettingsSession::StringLibraries()
+{
+    std::u16string names;
+    if (!Kvpf::GetResourceDllName(context_->Description(), "String", names)) names.clear();
+    return names;
 }
 
 SettingsSession::~SettingsSession() = default;

@@ -4,7 +4,8 @@
 // printer's data file, a devmode (from a file when one is given, else new at
 // the defaults) with the plug-in's private block, the device-model manager
 // initialised over all of it, and a data manager wired to the manager, its
-// constraint handler and the core driver's user interface.
+// constraint handler, the core driver's user interface and the resource
+// libraries beside the description.
 #pragma once
 
 #include <memory>
@@ -34,6 +35,10 @@ public:
 
     Kvpf::CDeviceModelMgr& Manager() { return *manager_; }
     Kvpf::CDataMgr& Data() { return data_; }
+    // The comma-separated names of the description's text libraries
+    // ("String"), from which messages take their texts; empty when the
+    // description names none.
+    std::u16string StringLibraries();
     IPrintCoreUI2* CoreUI() { return coreUI_.get(); }
     HANDLE Printer() const { return printer_.get(); }
     // Where the settings come from, for the report's first line.
@@ -57,6 +62,7 @@ private:
     bool newDevmode_ = false;
     std::string source_;
     std::unique_ptr<Kvpf::CDeviceModelMgr> manager_;
+    std::unique_ptr<Kvpf::CResourceHandler> resources_;
     Kvpf::CDataMgr data_;
 };
 
@@ -91,5 +97,16 @@ SettingsArguments ParseSettingsArguments(const std::vector<std::string>& args, c
 // one after another without constraint checks; raises HostError naming a
 // pair the manager does not take.
 void CommitSettings(Kvpf::IDeviceModelMgr& manager, const std::vector<std::pair<std::string, std::string>>& sets);
+
+// Raises HostError unless the printer has the feature, the driver's
+// customization does not lock it at another option, and a list feature
+// offers the option now.
+void RequireSettableOption(SettingsSession& session, const std::string& printer, const std::string& feature,
+                           const std::string& option);
+
+// Saves the settings of the kind given with --kind (else 0 for a printer
+// property, 1 for any other feature) and the devmode file; raises HostError
+// when they cannot be saved.
+void SaveChangedSettings(SettingsSession& session, const SettingsArguments& parsed, const std::string& feature);
 
 }  // namespace host

@@ -1,24 +1,213 @@
 #include "csthandler_outputbin.h"
 
-#include "icsthandler.h"
+#include <algorithm>
+#include <list>
+#include <utility>
+
+#include "idevicemodelmgr.h"
+#include "routines/queryroutines.h"
 
 namespace Kvpf {
+namespace {
+
+constexpr std::int32_t kFinisherNone = 0;
+constexpr std::int32_t kFinisherAFinisher = 10;
+constexpr std::int32_t kFinisherOther = 15;
+// Staple code of a stapled and folded booklet.
+constexpr std::int32_t kStapleBooklet = 11;
+constexpr std::int32_t kLayoutOther = 2;
+
+constexpr std::int32_t kMethodNone = 0;
+constexpr std::int32_t kMethodLargeStack = 1;
+constexpr std::int32_t kMethodFaceUp = 2;
+constexpr std::int32_t kMethodFirstMailBin = 3;
+constexpr std::int32_t kMethodLastMailBin = 12;
+constexpr std::int32_t kMethodFaceDown = 13;
+constexpr std::int32_t kMethodTop = 14;
+constexpr std::int32_t kMethodHCStack = 18;
+
+// The paper sizes that the finisher which chooses by paper puts on its tray.
+constexpr const char* kAFinisherPaperMacro = "@CM_PaperSize_All_CanOutput_OutputBin_AFinisher";
+
+using CodeTable = std::pair<const char*, std::int32_t>;
+
+template <std::size_t N>
+std::int32_t CodeOf(const CodeTable (&table)[N], const std::string& value, std::int32_t otherwise)
+{
+    for (const auto& [name, code] : table)
+        if (value == name) return code;
+    return otherwise;
+}
+
+constexpr CodeTable kFinishers[] = {
+    {"None", 0},          {"Light", 1},         {"BFinisher", 2},  {"CFinisher", 3},  {"DFinisher", 4},
+    {"CFinisherBooklet", 5}, {"DFinisherFold", 6}, {"SBFinisher", 7}, {"AFinisher", 10},
+};
+
+constexpr CodeTable kOutputMethods[] = {
+    {"None", kMethodNone}, {"LargeStack", kMethodLargeStack}, {"FaceUp", kMethodFaceUp},
+    {"MailBin1", 3},       {"MailBin2", 4},                   {"MailBin3", 5},
+    {"MailBin4", 6},       {"MailBin5", 7},                   {"MailBin6", 8},
+    {"MailBin7", 9},       {"MailBin8", 10},                  {"MailBin9", 11},
+    {"MailBin10", 12},     {"FaceDown", kMethodFaceDown},     {"Top", kMethodTop},
+    {"HCStack", kMethodHCStack},
+};
+
+bool StapledOutsideBooklet(const FinishingState& state)
+{
+    return state.stapleCode != 0 && state.stapleCode != kStapleBooklet;
+}
+
+bool FoldedBooklet(const FinishingState& state)
+{
+    return (state.pageLayout == kLayoutOther && state.foldAndStaple) || state.foldCode == 4 || state.foldCode == 5;
+}
+
+}  // namespace
+
+std::string CCstHandler_OutputBin::Value(const std::string& feature)
+{
+    std::string value;
+    Readable(feature, value);
+    return value;
+}
+
+bool CCstHandler_OutputBin::Readable(const std::string& feature, std::string& value)
+{
+    value.clear();
+    if (manager_ != nullptr && manager_->GetOptionA(feature, value) == S_OK) return true;
+    value.clear();
+    return false;
+}
+
+FinishingState CCstHandler_OutputBin::ReadFinishingState()
+{
+    FinishingState state;
+    state.finisher = CodeOf(kFinishers, Value("Finisher"), kFinisherOther);
+    state.stacker = Value("Stacker") != "False";
+    // An unknown or unreadable method is the printer's default: the
+    // finisher's rules decide.
+    state.outputMethod = CodeOf(kOutputMethods, Value("OutputMethod"), kMethodNone);
+    state.offsetCatchTray = Value("OffsetCatchTray") == "True";
+    state.offsetStacking = Value("OffsetStacking") != "None";
+    const std::string layout = Value("PageLayout");
+    state.pageLayout = layout == "None" ? 0 : layout == "Poster" ? 1 : kLayoutOther;
+    state.foldAndStaple = Value("BookletFinishing") == "FoldAndStaple";
+    state.innerOutputTray = Value("InnerOutputTray") == "True";
+    state.interposer = (Value("AddFrontCover") == "On" && Value("FrontCoverTray") == "Interposer") ||
+                       (Value("AddBackCover") == "On" && Value("BackCoverTray") == "Interposer") ||
+                       (Value("InsertSeparators") == "On" && Value("SeparatorTray") == "Interposer") ||
+                       Value("Separators") == "Tray8";
+    if (manager_ != nullptr) {
+        state.stapleCode = GetStaplePositions(*manager_);
+        state.punchCode = GetPunchPositions(*manager_);
+        state.foldCode = GetFoldingOptions(*manager_);
+    }
+    return state;
+}
+
+std::string CCstHandler_OutputBin::ChooseOutputBin(const FinishingState& state)
+{
+    std::string bin = "CenterTray";
+    std::string jobType;
+    if (Readable("JobType", jobType) && jobType == "SaveToMailBox") {
+        switch (state.finisher) {
+        case 2: case 3: case 5: case 7: return "CenterTrayALT";
+        case kFinisherAFinisher: return "FinisherTray";
+        default: return bin;
+        }
+    }
+
+    const std::int32_t method = state.outputMethod;
+    if (method >= kMethodFirstMailBin && method <= kMethodLastMailBin)
+        return "MainBin" + std::to_string(method - kMethodFirstMailBin + 1);
+    switch (method) {
+    case kMethodNone: break;
+    case kMethodLargeStack: return "FinisherTray";
+    case kMethodFaceUp: return "SideTray";
+    case kMethodFaceDown:
+        return state.finisher == kFinisherNone && state.innerOutputTray ? "CenterTrayUpper" : bin;
+    case kMethodTop: return state.finisher != kFinisherNone ? "TopTray" : bin;
+    case kMethodHCStack: return "HCSTray";
+    default: return bin;
+    }
+
+    switch (state.finisher) {
+    case 0:
+        if (state.stacker) return "HCSTopTray";
+        if (state.innerOutputTray) return "CenterTrayLower";
+        return bin;
+    case 2:
+        bin = "CenterTrayALT";
+        [[fallthrough]];
+    case 1:
+        if (StapledOutsideBooklet(state)) return "FinisherTray";
+        if (state.offsetStacking && !state.offsetCatchTray) return "FinisherTray";
+        return bin;
+    case 3:
+    case 5:
+        bin = (manager_ == nullptr || !IsCenterOutputBinDefault(*manager_) || state.punchCode != 0) ? "TopTray"
+                                                                                                   : "CenterTrayALT";
+        if (StapledOutsideBooklet(state)) return "FinisherTray";
+        if (state.stapleCode == kStapleBooklet || FoldedBooklet(state)) return "BookletTray";
+        return bin;
+    case 4:
+    case 6:
+        if (state.stacker && state.punchCode == 0 && state.foldCode != 1 && !state.interposer) bin = "HCSTopTray";
+        if (StapledOutsideBooklet(state)) return "FinisherTray";
+        if (state.stapleCode == kStapleBooklet || FoldedBooklet(state)) return "BookletTray";
+        if (state.foldCode == 2 || state.foldCode == 3) return "FoldTray";
+        if (state.offsetStacking) return "FinisherTray";
+        return bin;
+    case 7: {
+        bin = "CenterTrayALT";
+        if (state.punchCode != 0 || state.stapleCode != 0 || FoldedBooklet(state)) return "FinisherTray";
+        if (!state.offsetStacking) return bin;
+        std::string type;
+        if (manager_ != nullptr && manager_->GetGlobalAttributeString("*SBFinisherType:", type) == S_OK &&
+            type == "USEFOROFFSET")
+            bin = "FinisherTray";
+        if (!state.offsetCatchTray) bin = "FinisherTray";
+        return bin;
+    }
+    case kFinisherAFinisher: return ChooseByPaperSize();
+    default: return bin;
+    }
+}
+
+std::string CCstHandler_OutputBin::ChooseByPaperSize()
+{
+    std::string value;
+    if (Readable("SideOutputTray", value) && value == "False") return "FinisherTray";
+
+    std::string paperFeature;
+    std::string kind;
+    if (Readable("PDLKind", kind) && kind == "PCL") {
+        if (Readable("FitToNewPage", value)) paperFeature = value == "On" ? "OutputPaperSize" : "PaperSize";
+    } else if (kind == "PLW") {
+        if (Readable("OutputPaperSize", value))
+            paperFeature = value == "SameAsPaperSize" ? "PaperSize" : "OutputPaperSize";
+    }
+
+    std::list<std::string> sizes;
+    if (!EvaluateMacro(kAFinisherPaperMacro, paperFeature, sizes)) return "FinisherTray";
+    if (paperFeature.empty() || !Readable(paperFeature, value)) return "FinisherTray";
+    return std::find(sizes.begin(), sizes.end(), value) != sizes.end() ? "FinisherTray" : "SideTray";
+}
 
 bool CCstHandler_OutputBin::ApplySolutions(const std::string& /*feature*/, const std::string& /*option*/,
-                                           CFinalSolutionsInfo& /*solutions*/)
+                                           CFinalSolutionsInfo& solutions)
 {
+    const FinishingState state = ReadFinishingState();
+    const std::string current = Value("OutputBin");
+    const std::string bin = ChooseOutputBin(state);
+    if (bin != current) solutions.AddSolution("OutputBin", bin);
     return true;
 }
 
 std::unique_ptr<CCstHandler_OutputBin> CreateOutputBinCheck(ICstHandler* handler, IDeviceModelMgr* manager)
 {
     return std::make_unique<CCstHandler_OutputBin>(handler, manager);
-}
-
-bool ResolveAndCheckLocks(ICstHandler& handler, const std::string& feature, const std::string& option,
-                          CFinalSolutionsInfo& solutions)
-{
-    return handler.ApplySolutions(feature, option, solutions);
 }
 
 }  // namespace Kvpf

@@ -1,50 +1,78 @@
-// The output-bin check that runs when a job starts: over the constraint
-// handler and the device-model manager it works out the output bin that the
-// rules require and proposes ("OutputBin", that bin) when the current bin
-// differs. The rules of the required bin are not part of this engine yet:
-// the check built by CreateOutputBinCheck proposes nothing.
+// The output-bin rules: over the committed finishing settings, the bin that
+// a job must go to, proposed as ("OutputBin", bin) when it differs from the
+// committed bin. Used when settings are applied and when a job starts; the
+// caller commits the single proposed item.
 //
-// Error style: Booleans; the check itself always succeeds.
+// Error style: Booleans; the check never fails. A setting that cannot be read
+// counts as an empty value, and an unknown or unreadable "OutputMethod"
+// counts as "None", so the finisher's rules apply.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
-#include "cstrecords.h"
+#include "csthandler_override.h"
 
 namespace Kvpf {
 
-class ICstHandler;
 class IDeviceModelMgr;
 
-class CCstHandler_OutputBin {
-public:
-    // Neither pointer is owned.
-    CCstHandler_OutputBin(ICstHandler* handler, IDeviceModelMgr* manager) : handler_(handler), manager_(manager) {}
-    CCstHandler_OutputBin(const CCstHandler_OutputBin&) = delete;
-    CCstHandler_OutputBin& operator=(const CCstHandler_OutputBin&) = delete;
-    virtual ~CCstHandler_OutputBin() = default;
+// The finishing settings the bin rules read.
+struct FinishingState {
+    // "None" 0, "Light" 1, "BFinisher" 2, "CFinisher" 3, "DFinisher" 4,
+    // "CFinisherBooklet" 5, "DFinisherFold" 6, "SBFinisher" 7,
+    // "AFinisher" 10, anything else 15.
+    std::int32_t finisher = 0;
+    bool stacker = false;
+    // "None" 0, "LargeStack" 1, "FaceUp" 2, "MailBin1".."MailBin10" 3..12,
+    // "FaceDown" 13, "Top" 14, "HCStack" 18.
+    std::int32_t outputMethod = 0;
+    bool offsetCatchTray = false;
+    bool offsetStacking = false;
+    std::int32_t stapleCode = 0;  // 11: stapled and folded booklet
+    // "None" 0, "Poster" 1, anything else 2.
+    std::int32_t pageLayout = 0;
+    bool foldAndStaple = false;
+    std::int32_t punchCode = 0;
+    std::int32_t foldCode = 0;
+    bool innerOutputTray = false;
+    bool interposer = false;  // a cover or separator from the interposer
 
-    // Adds the output-bin correction to the record; true.
-    virtual bool ApplySolutions(const std::string& feature, const std::string& option,
-                                CFinalSolutionsInfo& solutions);
+    bool operator==(const FinishingState&) const = default;
+};
+
+class CCstHandler_OutputBin : public CCstHandler_Override {
+public:
+    // Neither pointer is owned; the wrapped handler answers the paper-size
+    // macro of the finisher that chooses by paper.
+    CCstHandler_OutputBin(ICstHandler* handler, IDeviceModelMgr* manager)
+        : CCstHandler_Override(handler), manager_(manager)
+    {
+    }
+
+    // Adds ("OutputBin", bin) when the rules' bin differs from the committed
+    // one; the feature and option are not used. Always true.
+    bool ApplySolutions(const std::string& feature, const std::string& option,
+                        CFinalSolutionsInfo& solutions) override;
+
+    FinishingState ReadFinishingState();
+    std::string ChooseOutputBin(const FinishingState& state);
 
 protected:
-    ICstHandler* Handler() const { return handler_; }
     IDeviceModelMgr* Manager() const { return manager_; }
 
 private:
-    ICstHandler* handler_;
+    // The bin of a finisher that chooses by paper size ("AFinisher").
+    std::string ChooseByPaperSize();
+    // The committed value; empty when it cannot be read.
+    std::string Value(const std::string& feature);
+    bool Readable(const std::string& feature, std::string& value);
+
     IDeviceModelMgr* manager_;
 };
 
 // The output-bin check of this engine.
 std::unique_ptr<CCstHandler_OutputBin> CreateOutputBinCheck(ICstHandler* handler, IDeviceModelMgr* manager);
-
-// The resolution of a selection that the user interface commits: the
-// handler's ApplySolutions. Locked features are not checked by this engine
-// yet. False (and nothing added) when the selection is refused.
-bool ResolveAndCheckLocks(ICstHandler& handler, const std::string& feature, const std::string& option,
-                          CFinalSolutionsInfo& solutions);
 
 }  // namespace Kvpf

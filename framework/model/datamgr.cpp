@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "constraintaction.h"
-#include "csthandler_outputbin.h"
+#include "cstlockcheck.h"
 #include "cstmessage.h"
 #include "icsthandler.h"
 #include "support/convert.h"

@@ -123,7 +123,9 @@ TEST_F(SettingsCommandsTest, CustomizedBuildLocksItsFeatureAtTheDecodedDefault)
 TEST_F(SettingsCommandsTest, PrepareReportsTheJobStart)
 {
     const std::string out = Output({"prepare", kPrinter});
-    EXPECT_NE(out.find("output-bin correction: none (OutputBin=CenterTray)"), std::string::npos) << out;
+    EXPECT_NE(out.find("output-bin correction: OutputBin CenterTray -> CenterTrayALT"), std::string::npos)
+        << "finisher C with the center tray as its default bin\n"
+        << out;
     EXPECT_NE(out.find("Printing=START solutions:"), std::string::npos) << out;
 }
 

@@ -361,22 +361,25 @@ bool CheckOptionChangeAllowed(IDataMgr& data, const std::string& feature, const 
     if (IsNotChangeable(*manager, feature) && !(GetDefaultOption(*manager, feature, fixed) && fixed == option))
         return false;
 
-    auto tiedToFixedOption = [&](const CstEntryList& entries) {
-        return std::any_of(entries.begin(), entries.end(), [&](const CstEntry& entry) {
-            return IsFixedToOption(*manager, entry.feature, entry.option);
-        });
-    };
-
+    // A blocking line whose cause is a locked feature at its fixed option
+    // cannot be lifted by the user.
     CWhyCstInfo why;
     data.CheckSelectionFlagged(nullptr, 0, feature, option, why);
     const std::int32_t action = why.GetAction();
+    const CstEntryList& causes = why.GetCauses();
     if ((action == kCstActionNotAllowed || action == kCstActionDimOut || action == kCstActionHide) &&
-        tiedToFixedOption(why.GetCauses()))
+        std::any_of(causes.begin(), causes.end(),
+                    [&](const CstEntry& cause) { return IsFixedToOption(*manager, cause.feature, cause.option); }))
         return false;
 
+    // A resolution that would move a locked feature off its fixed option
+    // cannot be carried out; one that keeps it there changes nothing locked.
     CFinalSolutionsInfo solutions;
     data.CheckSelectionWithConstraints(nullptr, 0, feature, option, solutions);
-    return !tiedToFixedOption(solutions.GetItems());
+    const CstEntryList& items = solutions.GetItems();
+    return std::none_of(items.begin(), items.end(), [&](const CstEntry& item) {
+        return IsNotChangeable(*manager, item.feature) && !IsFixedToOption(*manager, item.feature, item.option);
+    });
 }
 
 WORD GetDxdModelId(CDeviceDescription_PlugIn* description)

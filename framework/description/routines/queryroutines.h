@@ -82,8 +82,9 @@ bool IsCurrentOption(IDataMgr& data, const std::string& feature, const std::stri
 HRESULT GetBidiFeatureName(IDataMgr& data, std::string& name);
 bool IsWarningDisplayEnabled(IDeviceModelMgr& manager);
 // Whether a customized driver lets the user change the feature to the
-// option: not when the feature is locked at another option, nor when the
-// constraints tie the change to a locked feature's fixed option.
+// option: not when the feature is locked at another option, nor when a
+// blocking line's cause is a locked feature at its fixed option, nor when
+// the resolution would move a locked feature off its fixed option.
 bool CheckOptionChangeAllowed(IDataMgr& data, const std::string& feature, const std::string& option);
 // The top-level "*ModelID:" with its low four bits cleared; 0 when missing.
 WORD GetDxdModelId(CDeviceDescription_PlugIn* description);

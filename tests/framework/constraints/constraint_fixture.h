@@ -11,9 +11,28 @@
 #include "dxd/dxdaccess.h"
 #include "support/description_compile.h"
 #include "support/machine_fixture.h"
+#include "support/convert.h"
 #include "support/map_settings_model.h"
 
 namespace cstfixture {
+
+// A settings model that names every feature and option by its keyword, so
+// that messages can list them, and whose build is customized when told.
+class NamedModel : public testsupport::MapDeviceModelMgr {
+public:
+    bool customized = false;
+    bool IsCustomizedDriver() override { return customized; }
+    bool GetFeatureDisplayNameW(const std::string& feature, std::u16string& name) override
+    {
+        name = Kvpf::Utf8ToWide(feature);
+        return true;
+    }
+    bool GetOptionDisplayNameW(const std::string&, const std::string& option, std::u16string& name) override
+    {
+        name = Kvpf::Utf8ToWide(option);
+        return true;
+    }
+};
 
 class ConstraintTest : public testsupport::MachineTest {
 protected:

@@ -340,24 +340,4 @@ TEST_F(CstHandlerTest, ADescriptionWithoutArraysConstrainsNothing)
     EXPECT_EQ(CCstHandler::Create(nullptr, &manager_), nullptr);
 }
 
-TEST(ConstraintActionTest, EachCodeGetsItsClassAndKeepsTheCode)
-{
-    using Check = bool (*)(CConstraintAction*);
-    const std::pair<std::int32_t, Check> cases[] = {
-        {0, [](CConstraintAction* a) { return dynamic_cast<CConstraintAction_Normal*>(a) != nullptr; }},
-        {1, [](CConstraintAction* a) { return dynamic_cast<CConstraintAction_SilentChange*>(a) != nullptr; }},
-        {2, [](CConstraintAction* a) { return dynamic_cast<CConstraintAction_Change*>(a) != nullptr; }},
-        {3, [](CConstraintAction* a) { return dynamic_cast<CConstraintAction_SelectionChange*>(a) != nullptr; }},
-        {4, [](CConstraintAction* a) { return dynamic_cast<CConstraintAction_Selection*>(a) != nullptr; }},
-        {5, [](CConstraintAction* a) { return dynamic_cast<CConstraintAction_NotAllow*>(a) != nullptr; }},
-        {6, [](CConstraintAction* a) { return dynamic_cast<CConstraintAction_NoSolution*>(a) != nullptr; }},
-        {9, [](CConstraintAction* a) { return dynamic_cast<CConstraintAction_NoSolution*>(a) != nullptr; }},
-    };
-    for (const auto& [code, isClass] : cases) {
-        auto action = CConstraintAction::Create(code);
-        EXPECT_TRUE(isClass(action.get())) << code;
-        EXPECT_EQ(action->GetCode(), code);
-    }
-}
-
 }  // namespace

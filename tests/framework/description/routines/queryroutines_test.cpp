@@ -531,7 +531,8 @@ TEST_F(OptionChangeTest, ConstraintsTiedToAFixedOptionRefuseTheChange)
         {"other action", 3, {{"Duplex", "On", 3}}, {}, true},
         {"cause not locked", kCstActionNotAllowed, {{"Staple", "Off", 5}}, {}, true},
         {"cause at another option", kCstActionNotAllowed, {{"Duplex", "Off", 5}}, {}, true},
-        {"solution names the fixed option", 0, {}, {{"Duplex", "On", 0}}, false},
+        {"solution moves the locked feature off its fixed option", 0, {}, {{"Duplex", "Off", 0}}, false},
+        {"solution keeps the locked feature at its fixed option", 0, {}, {{"Duplex", "On", 0}}, true},
         {"solution on an unlocked feature", 0, {}, {{"Staple", "On", 0}}, true},
         {"no constraint", 0, {}, {}, true},
     };

@@ -1,0 +1,159 @@
+// change and outputbin: a setting changed as a control of the property
+// sheet changes it (the constraint engine's action, with its message boxes
+// answered from the queue given on the command line), and the output bin
+// that the finishing settings require, as a job's start checks it.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cstmessage.h"
+#include "csthandler_outputbin.h"
+#include "host/commands.h"
+#include "host/host_error.h"
+#include "host/settings_session.h"
+#include "machine/machine.h"
+#include "support/convert.h"
+#include "win/msgbox.h"
+
+namespace host {
+namespace {
+
+constexpr const char* kChangeUsage =
+    "change PRINTER_NAME FEATURE OPTION [--set FEATURE=OPTION]... [--answer ok|cancel|yes|no[,tick]]... "
+    "[--devmode FILE] [--kind K]";
+constexpr const char* kOutputBinUsage = "outputbin PRINTER_NAME [--set FEATURE=OPTION]...";
+
+struct AnswerWord {
+    const char* word;
+    int answer;
+};
+constexpr AnswerWord kAnswerWords[] = {{"ok", IDOK}, {"cancel", IDCANCEL}, {"yes", IDYES}, {"no", IDNO}};
+
+const char* AnswerName(int answer)
+{
+    for (const AnswerWord& word : kAnswerWords)
+        if (word.answer == answer) return word.word;
+    return "closed without an answer";
+}
+
+// "yes" or "yes,tick" as a queued answer; a usage error for anything else.
+machine::MessageBoxAnswer ParseAnswer(const std::string& text)
+{
+    std::string word = text;
+    bool tick = false;
+    if (const std::size_t comma = text.find(','); comma != std::string::npos) {
+        if (text.substr(comma + 1) != "tick")
+            throw UsageError("an answer is ok, cancel, yes or no, optionally followed by \",tick\"; not \"" + text +
+                             "\"; usage: drvhost " + kChangeUsage);
+        word = text.substr(0, comma);
+        tick = true;
+    }
+    for (const AnswerWord& known : kAnswerWords)
+        if (word == known.word) return {known.answer, tick};
+    throw UsageError("an answer is ok, cancel, yes or no, optionally followed by \",tick\"; not \"" + text +
+                     "\"; usage: drvhost " + kChangeUsage);
+}
+
+// Takes the --answer options out of the arguments, in order.
+std::vector<machine::MessageBoxAnswer> TakeAnswers(Arguments& args)
+{
+    std::vector<machine::MessageBoxAnswer> answers;
+    Arguments rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--answer") {
+            rest.push_back(args[i]);
+            continue;
+        }
+        if (i + 1 >= args.size()) throw UsageError("--answer needs a value; usage: drvhost " + std::string(kChangeUsage));
+        answers.push_back(ParseAnswer(args[++i]));
+    }
+    args = std::move(rest);
+    return answers;
+}
+
+void PrintBox(std::size_t number, const machine::MessageBoxRecord& box, std::ostream& out)
+{
+    out << "box " << number << ": style " << box.style << ", caption \"" << Kvpf::WideToUtf8(box.caption) << "\", "
+        << (box.checkBox ? "check box \"" + Kvpf::WideToUtf8(box.valueName) + "\"" : std::string("no check box"))
+        << ", answer " << box.answer << " (" << AnswerName(box.answer) << ")" << (box.ticked ? ", ticked" : "")
+        << "\n";
+    std::string body = Kvpf::WideToUtf8(box.text);
+    std::size_t start = 0;
+    while (start < body.size()) {
+        std::size_t end = body.find('\n', start);
+        if (end == std::string::npos) end = body.size();
+        std::string line = body.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out << "  | " << line << "\n";
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
+int RunChange(const Arguments& given, std::ostream& out)
+{
+    Arguments args = given;
+    const std::vector<machine::MessageBoxAnswer> answers = TakeAnswers(args);
+    const SettingsArguments parsed = ParseSettingsArguments(args, {3, 3, true, true, true}, kChangeUsage);
+    const std::string& printer = parsed.positional[0];
+    const std::string& feature = parsed.positional[1];
+    const std::string& option = parsed.positional[2];
+    SettingsSession session(printer, parsed.devmodeFile);
+    CommitSettings(session.Manager(), parsed.sets);
+    RequireSettableOption(session, printer, feature, option);
+    Kvpf::ICstHandler* handler = session.Manager().GetCstHandler();
+    if (handler == nullptr) throw HostError("the printer's constraints cannot be read");
+    handler->RefreshConstrainedFeatures();
+
+    machine::ResetMessageBoxes();
+    for (const machine::MessageBoxAnswer& answer : answers) machine::QueueMessageBoxAnswer(answer.answer, answer.tick);
+    const std::unique_ptr<Kvpf::SettingsSnapshot> before = session.Manager().CreateSettingsSnapshot();
+    Kvpf::CCstMessageCreator creator(session.Data(), session.StringLibraries(), nullptr);
+    const bool committed = session.Data().ChangeOptionWithConstraints(feature, option, handler, &creator);
+    const std::unique_ptr<Kvpf::SettingsSnapshot> after = session.Manager().CreateSettingsSnapshot();
+
+    const std::vector<machine::MessageBoxRecord> boxes = machine::MessageBoxLog();
+    for (std::size_t i = 0; i < boxes.size(); ++i) PrintBox(i + 1, boxes[i], out);
+    if (boxes.empty()) out << "no message box\n";
+    bool changed = false;
+    for (const auto& [name, value] : *after) {
+        const auto old = before->find(name);
+        if (old != before->end() && old->second == value) continue;
+        out << "committed " << name << "=" << value << "\n";
+        changed = true;
+    }
+    if (changed) SaveChangedSettings(session, parsed, feature);
+    if (const std::size_t unused = machine::QueuedMessageBoxAnswers(); unused != 0)
+        out << unused << " answer" << (unused == 1 ? " was" : "s were") << " not used\n";
+    if (!committed) {
+        out << "refused\n";
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+int RunOutputBin(const Arguments& args, std::ostream& out)
+{
+    const SettingsArguments parsed = ParseSettingsArguments(args, {1, 1, false, false, true}, kOutputBinUsage);
+    SettingsSession session(parsed.positional[0], std::string());
+    CommitSettings(session.Manager(), parsed.sets);
+    Kvpf::CDeviceModelMgr& manager = session.Manager();
+    std::unique_ptr<Kvpf::CCstHandler_OutputBin> check = Kvpf::CreateOutputBinCheck(manager.GetCstHandler(), &manager);
+    const Kvpf::FinishingState state = check->ReadFinishingState();
+    out << "finishing: finisher " << state.finisher << ", output method " << state.outputMethod << ", staple "
+        << state.stapleCode << ", punch " << state.punchCode << ", fold " << state.foldCode << "\n";
+    Kvpf::CFinalSolutionsInfo proposal;
+    check->ApplySolutions(std::string(), std::string(), proposal);
+    std::string current;
+    manager.GetOptionA("OutputBin", current);
+    if (proposal.GetItems().empty()) {
+        out << "unchanged (OutputBin=" << current << ")\n";
+        return kExitOk;
+    }
+    for (const Kvpf::CstEntry& item : proposal.GetItems())
+        out << "proposed " << item.feature << "=" << item.option << " (now " << current << ")\n";
+    return kExitOk;
+}
+
+}  // namespace host

@@ -1,0 +1,172 @@
+#include "csthandler_outputbin.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "constraint_fixture.h"
+#include "csthandler.h"
+
+namespace {
+
+using namespace Kvpf;
+
+constexpr const char* kMacros = R"dxd(*ConstraintMacro: CM_PaperSize_All_CanOutput_OutputBin_AFinisher
+{
+    *Return: .LIST(A3,A4)
+}
+)dxd";
+
+class OutputBinTest : public cstfixture::ConstraintTest {
+protected:
+    void SetUp() override
+    {
+        ConstraintTest::SetUp();
+        Describe(kMacros);
+        handler_ = CCstHandler::Create(description_.get(), &manager_);
+        ASSERT_NE(handler_, nullptr);
+    }
+    std::unique_ptr<CCstHandler> handler_;
+};
+
+TEST_F(OutputBinTest, FinishingStatesChooseTheirBins)
+{
+    struct Case {
+        const char* name;
+        FinishingState state;
+        std::map<std::string, std::string> settings;
+        std::map<std::string, std::string> globals;
+        const char* bin;
+    };
+    const std::map<std::string, std::string> centerDefault = {{"*CapSupport_CFIN_DEFAULTOUTBIN_CENTER:", "True"}};
+    const Case cases[] = {
+        {"mailbox 3 whatever the finisher", {.finisher = 3, .outputMethod = 5, .stapleCode = 1}, {}, {}, "MainBin3"},
+        {"large stack", {.finisher = 0, .outputMethod = 1}, {}, {}, "FinisherTray"},
+        {"face up", {.finisher = 3, .outputMethod = 2}, {}, {}, "SideTray"},
+        {"face down to the inner tray without finisher", {.outputMethod = 13, .innerOutputTray = true}, {}, {},
+         "CenterTrayUpper"},
+        {"face down with a finisher", {.finisher = 3, .outputMethod = 13, .innerOutputTray = true}, {}, {},
+         "CenterTray"},
+        {"top with a finisher", {.finisher = 3, .outputMethod = 14}, {}, {}, "TopTray"},
+        {"top without a finisher", {.finisher = 0, .outputMethod = 14}, {}, {}, "CenterTray"},
+        {"high-capacity stacker", {.outputMethod = 18}, {}, {}, "HCSTray"},
+        {"unknown output method leaves the bin", {.finisher = 3, .outputMethod = 15}, {}, centerDefault,
+         "CenterTray"},
+        {"no finisher, stacker", {.finisher = 0, .stacker = true}, {}, {}, "HCSTopTray"},
+        {"no finisher, inner tray", {.finisher = 0, .innerOutputTray = true}, {}, {}, "CenterTrayLower"},
+        {"no finisher, nothing", {.finisher = 0}, {}, {}, "CenterTray"},
+        {"light finisher stapling", {.finisher = 1, .stapleCode = 3}, {}, {}, "FinisherTray"},
+        {"light finisher booklet staple is no staple", {.finisher = 1, .stapleCode = 11}, {}, {}, "CenterTray"},
+        {"light finisher offset without catch tray", {.finisher = 1, .offsetStacking = true}, {}, {},
+         "FinisherTray"},
+        {"inner finisher B alone", {.finisher = 2, .offsetCatchTray = true, .offsetStacking = true}, {}, {},
+         "CenterTrayALT"},
+        {"finisher C, center default, no punch", {.finisher = 3}, {}, centerDefault, "CenterTrayALT"},
+        {"finisher C punching", {.finisher = 3, .punchCode = 2}, {}, centerDefault, "TopTray"},
+        {"finisher C without the center default", {.finisher = 3}, {}, {}, "TopTray"},
+        {"finisher C stapling", {.finisher = 3, .stapleCode = 1}, {}, centerDefault, "FinisherTray"},
+        {"finisher C booklet staple", {.finisher = 3, .stapleCode = 11}, {}, centerDefault, "BookletTray"},
+        {"booklet unit half fold", {.finisher = 5, .foldCode = 4}, {}, centerDefault, "BookletTray"},
+        {"booklet layout fold and staple", {.finisher = 5, .pageLayout = 2, .foldAndStaple = true}, {},
+         centerDefault, "BookletTray"},
+        {"poster layout fold and staple", {.finisher = 5, .pageLayout = 1, .foldAndStaple = true}, {},
+         centerDefault, "CenterTrayALT"},
+        {"finisher D to the stacker", {.finisher = 4, .stacker = true}, {}, {}, "HCSTopTray"},
+        {"finisher D with offset", {.finisher = 4, .stacker = true, .offsetStacking = true}, {}, {},
+         "FinisherTray"},
+        {"finisher D with an interposer cover", {.finisher = 4, .stacker = true, .interposer = true}, {}, {},
+         "CenterTray"},
+        {"finisher D punching keeps off the stacker", {.finisher = 4, .stacker = true, .punchCode = 1}, {}, {},
+         "CenterTray"},
+        {"finisher D fold unit letter fold", {.finisher = 6, .foldCode = 3}, {}, {}, "FoldTray"},
+        {"finisher SB booklet staple is a staple", {.finisher = 7, .stapleCode = 11}, {}, {}, "FinisherTray"},
+        {"finisher SB punching", {.finisher = 7, .punchCode = 1}, {}, {}, "FinisherTray"},
+        {"finisher SB without offset", {.finisher = 7}, {}, {}, "CenterTrayALT"},
+        {"finisher SB offset into the catch tray", {.finisher = 7, .offsetCatchTray = true, .offsetStacking = true},
+         {}, {}, "CenterTrayALT"},
+        {"finisher SB used for offset", {.finisher = 7, .offsetCatchTray = true, .offsetStacking = true}, {},
+         {{"*SBFinisherType:", "USEFOROFFSET"}}, "FinisherTray"},
+        {"finisher SB offset without catch tray", {.finisher = 7, .offsetStacking = true}, {}, {}, "FinisherTray"},
+        {"unknown finisher", {.finisher = 15, .stapleCode = 1}, {}, {}, "CenterTray"},
+        {"mailbox job with finisher A ignores the output method", {.finisher = 10, .outputMethod = 5},
+         {{"JobType", "SaveToMailBox"}}, {}, "FinisherTray"},
+        {"mailbox job with finisher C", {.finisher = 3, .stapleCode = 1}, {{"JobType", "SaveToMailBox"}}, {},
+         "CenterTrayALT"},
+        {"mailbox job without finisher", {.finisher = 0, .stacker = true}, {{"JobType", "SaveToMailBox"}}, {},
+         "CenterTray"},
+        {"finisher A without side tray", {.finisher = 10}, {{"SideOutputTray", "False"}}, {}, "FinisherTray"},
+        {"finisher A, paper the finisher takes", {.finisher = 10},
+         {{"PDLKind", "PLW"}, {"OutputPaperSize", "SameAsPaperSize"}, {"PaperSize", "A3"}}, {}, "FinisherTray"},
+        {"finisher A, paper for the side tray", {.finisher = 10},
+         {{"PDLKind", "PLW"}, {"OutputPaperSize", "SameAsPaperSize"}, {"PaperSize", "A5"}}, {}, "SideTray"},
+        {"finisher A, output size decides", {.finisher = 10},
+         {{"PDLKind", "PCL"}, {"FitToNewPage", "On"}, {"OutputPaperSize", "Letter"}, {"PaperSize", "A4"}}, {},
+         "SideTray"},
+        {"finisher A, no paper feature", {.finisher = 10}, {{"PDLKind", "PS"}}, {}, "FinisherTray"},
+    };
+    for (const Case& c : cases) {
+        manager_.options.clear();
+        manager_.globalAttributes = c.globals;
+        for (const auto& [feature, option] : c.settings) manager_.options[feature] = option;
+        CCstHandler_OutputBin check(handler_.get(), &manager_);
+        EXPECT_EQ(check.ChooseOutputBin(c.state), c.bin) << c.name;
+    }
+}
+
+TEST_F(OutputBinTest, FinishingStateReadsTheCommittedSettings)
+{
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> settings;
+        FinishingState state;
+    };
+    const Case cases[] = {
+        {"nothing readable: a stacker and offset stacking, the rest off", {},
+         {.finisher = 15, .stacker = true, .offsetStacking = true, .pageLayout = 2}},
+        {"the sample's defaults",
+         {{"Finisher", "CFinisher"}, {"OutputMethod", "None"}, {"OffsetStacking", "None"}, {"PageLayout", "None"},
+          {"StapleInMenu", "Off"}, {"PunchHoleInMenu", "None"}, {"FoldingType", "Off"}},
+         {.finisher = 3, .stacker = true}},
+        {"an unknown output method counts as none",
+         {{"Finisher", "None"}, {"OutputMethod", "Sideways"}, {"Stacker", "False"}, {"OffsetStacking", "None"},
+          {"PageLayout", "Poster"}},
+         {.finisher = 0, .pageLayout = 1}},
+        {"booklet finishing, mailbox and trays",
+         {{"Finisher", "AFinisher"}, {"OutputMethod", "MailBin10"}, {"OffsetCatchTray", "True"},
+          {"OffsetStacking", "PerSet"}, {"PageLayout", "Booklet"}, {"BookletFinishing", "FoldAndStaple"},
+          {"InnerOutputTray", "True"}},
+         {.finisher = 10, .stacker = true, .outputMethod = 12, .offsetCatchTray = true, .offsetStacking = true,
+          .pageLayout = 2, .foldAndStaple = true, .innerOutputTray = true}},
+        {"a back cover from the interposer",
+         {{"OffsetStacking", "None"}, {"AddFrontCover", "On"}, {"FrontCoverTray", "Tray1"}, {"AddBackCover", "On"},
+          {"BackCoverTray", "Interposer"}},
+         {.finisher = 15, .stacker = true, .pageLayout = 2, .interposer = true}},
+        {"separators from tray 8", {{"OffsetStacking", "None"}, {"Separators", "Tray8"}},
+         {.finisher = 15, .stacker = true, .pageLayout = 2, .interposer = true}},
+    };
+    for (const Case& c : cases) {
+        manager_.options = c.settings;
+        CCstHandler_OutputBin check(handler_.get(), &manager_);
+        EXPECT_EQ(check.ReadFinishingState(), c.state) << c.name;
+    }
+}
+
+TEST_F(OutputBinTest, ProposesTheBinOnlyWhenItDiffersFromTheCommittedOne)
+{
+    manager_.globalAttributes["*CapSupport_CFIN_DEFAULTOUTBIN_CENTER:"] = "True";
+    manager_.options = {{"Finisher", "CFinisher"}, {"OutputMethod", "None"}, {"OffsetStacking", "None"},
+                        {"PageLayout", "None"},    {"OutputBin", "CenterTray"}};
+    CCstHandler_OutputBin check(handler_.get(), &manager_);
+    CFinalSolutionsInfo proposal;
+    EXPECT_TRUE(check.ApplySolutions("Ignored", "Ignored", proposal));
+    EXPECT_EQ(proposal.GetItems(), (CstEntryList{{"OutputBin", "CenterTrayALT", 0}}));
+
+    manager_.options["OutputBin"] = "CenterTrayALT";
+    CFinalSolutionsInfo none;
+    EXPECT_TRUE(check.ApplySolutions("Ignored", "Ignored", none));
+    EXPECT_TRUE(none.GetItems().empty());
+    EXPECT_TRUE(manager_.changes.empty()) << "the check only proposes";
+}
+
+}  // namespace
