@@ -13,6 +13,7 @@
 
 #include "featurepaperderived.h"
 #include "machine/machine.h"
+#include "routines/queryroutines.h"
 #include "sample_printer_fixture.h"
 #include "support/convert.h"
 
@@ -215,6 +216,26 @@ TEST(PaperUnitsTest, PointsAndNumberPairs)
         ParseNumberPair(p.text, x, y);
         EXPECT_EQ(x, p.x) << p.text;
         EXPECT_EQ(y, p.y) << p.text;
+    }
+}
+
+TEST_F(PaperSizeTest, DevmodePaperNumbersMapBothWaysOverTheOptionLists)
+{
+    ASSERT_TRUE(AddSpoolerForm(u"Card", 120000, 180000));
+    AddRegistryForm(u"Photo", 100000, 150000);
+    Start();
+    ASSERT_EQ(Manager().SetOptionA("pfsst_DisplayUserSize", "On"), S_OK);
+    const std::string card = KeywordOf(u"Card", kFormCommon);
+    struct Case {
+        std::string option;
+        std::string number;
+    };
+    const Case cases[] = {{"A4", "9"}, {"Letter", "1"}, {"SpecifySize", "256"}, {"KVL_1", "10000"}, {card, "20000"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(MapPaperSizeToDevmode(Manager(), c.option), c.number) << c.option;
+        if (c.number != "256") {
+            EXPECT_EQ(MapDevmodeToPaperSize(Manager(), c.number), c.option) << c.number;
+        }
     }
 }
 
