@@ -4,41 +4,18 @@
 // requests are refused with the right exit code.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "run_process.h"
-#include "support/machine_fixture.h"
-
-namespace fs = std::filesystem;
+#include "sample_host_fixture.h"
 
 namespace {
 
 using hosttest::ProcessResult;
 
-constexpr const char* kPrinter = "Sample Printer";
+constexpr const char* kPrinter = hosttest::kSamplePrinter;
 
-class FormsCommandTest : public testsupport::MachineTest {
-protected:
-    void SetUp() override
-    {
-        MachineTest::SetUp();
-        io_ = Root() + "/test-io";
-        fs::create_directories(io_);
-        ProcessResult r = Run({"install", testsupport::SamplePrinterFolder(), kPrinter});
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-    }
-    ProcessResult Run(const std::vector<std::string>& args) { return hosttest::RunHost(args, Root(), io_); }
-    std::string Output(const std::vector<std::string>& args)
-    {
-        ProcessResult r = Run(args);
-        EXPECT_EQ(r.exitCode, 0) << args[0] << ": " << r.err;
-        return r.out;
-    }
-
-    std::string io_;
-};
+using FormsCommandTest = hosttest::SamplePrinterHostTest;
 
 TEST_F(FormsCommandTest, LocalFormInMillimetresBecomesAPaperSizeOption)
 {
