@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "featurepaper.h"
 #include "featureplugin.h"
 
 namespace Kvpf {
@@ -80,6 +81,7 @@ CFeatureRegistry BuildFeatureRegistry()
 {
     CFeatureRegistry registry;
     registry.Register("MarginShiftPosition", MakePlugInFeature<CFeature_MarginShiftPosition>(false));
+    RegisterPaperFeatures(registry);
     return registry;
 }
 
