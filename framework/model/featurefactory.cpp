@@ -5,6 +5,7 @@
 #include <new>
 
 #include "featureplugin.h"
+#include "featuresystem.h"
 
 namespace Kvpf {
 
@@ -80,6 +81,7 @@ CFeatureRegistry BuildFeatureRegistry()
 {
     CFeatureRegistry registry;
     registry.Register("MarginShiftPosition", MakePlugInFeature<CFeature_MarginShiftPosition>(false));
+    RegisterSystemFeatures(registry);
     return registry;
 }
 
