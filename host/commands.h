@@ -26,6 +26,7 @@ int RunMacro(const Arguments& args, std::ostream& out);
 int RunValues(const Arguments& args, std::ostream& out);
 int RunSetValue(const Arguments& args, std::ostream& out);
 int RunText(const Arguments& args, std::ostream& out);
+int RunForms(const Arguments& args, std::ostream& out);
 int RunZoom(const Arguments& args, std::ostream& out);
 int RunCheckText(const Arguments& args, std::ostream& out);
 

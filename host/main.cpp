@@ -71,6 +71,11 @@ const Command kCommands[] = {
      "set a plug-in feature through the plug-in model, save the settings with kind K (default 0) and say where "
      "the value went; devmode features are kept in FILE (made at the defaults when missing)",
      true, true},
+    {"forms", host::RunForms, "forms PRINTER_NAME [add NAME WIDTH LENGTH local|common | delete NAME]",
+     "list the printer's common forms, the user's local forms and the spooler's other forms (keyword, name, size, "
+     "display name) with what the user may do in the spooler's forms; or add a form (WIDTH and LENGTH in mm) or "
+     "delete one",
+     true, true},
     {"setting", host::RunSetting, "setting NAME [VALUE]", "show or change a machine setting (listed below)", true},
     {"text", host::RunText, "text TEXT OUT.png [--font FACE] [--size POINTS] [--width PIXELS] [--bold]",
      "lay the text out in the font (points at the screen's resolution; with --width, broken into lines that "

@@ -78,6 +78,16 @@ int RunOptions(const Arguments& args, std::ostream& out)
     }
     out << "Settings: " << session.Source() << "\n";
     for (const std::string& feature : features) PrintFeature(session, feature, out);
+    // One feature asked for: each option offered now with its display name.
+    if (parsed.positional.size() == 2) {
+        std::vector<std::string> options;
+        session.Data().EnumOptionsToVector(features.front(), options, 0);
+        for (const std::string& option : options) {
+            std::u16string name;
+            session.Manager().GetOptionDisplayNameW(features.front(), option, name);
+            out << "    " << option << " \"" << Kvpf::WideToUtf8(name) << "\"\n";
+        }
+    }
     return kExitOk;
 }
 
@@ -148,6 +158,19 @@ int RunSet(const Arguments& args, std::ostream& out)
         manager.GetOptionA(item.feature, now);
         out << "set " << item.feature << "=" << item.option << (now == item.option ? "" : " (not taken: " + now + ")")
             << "\n";
+    }
+    // A paper size lands in the public devmode's paper fields.
+    if (feature == "PaperSize") {
+        std::string text = "devmode paper:";
+        for (const char* field : {"dmPaperSize", "PaperWidth", "PaperLength", "dmFormName", "DMFields"}) {
+            std::string value;
+            manager.GetOptionA(field, value);
+            text += std::string(" ") + field + "=" + value;
+        }
+        std::string formName, formType;
+        manager.GetOptionA("SelectedFormName", formName);
+        manager.GetOptionA("SelectedFormType", formType);
+        out << text << "; selected form \"" << formName << "\" (" << formType << ")\n";
     }
     // Without --kind: a printer property goes to the printer's settings, any
     // other feature to the document's.

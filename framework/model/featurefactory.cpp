@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "featurepaper.h"
 #include "featureplugin.h"
 #include "featuresystem.h"
 
@@ -81,6 +82,7 @@ CFeatureRegistry BuildFeatureRegistry()
 {
     CFeatureRegistry registry;
     registry.Register("MarginShiftPosition", MakePlugInFeature<CFeature_MarginShiftPosition>(false));
+    RegisterPaperFeatures(registry);
     RegisterSystemFeatures(registry);
     return registry;
 }

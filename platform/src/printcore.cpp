@@ -209,6 +209,13 @@ public:
         DWORD applied = 0;
         HRESULT hr = S_OK;
         for (DWORD i = 0; i < count; ++i) {
+            // The custom page size's dimensions travel as the text of a
+            // pseudo-feature; the call record keeps them.
+            if (pairs[i].pszFeature != nullptr && std::strcmp(pairs[i].pszFeature, "%CustomPageSize") == 0 &&
+                FeatureIndex("PageSize") >= 0 && OptionIndex(FeatureIndex("PageSize"), "CustomPageSize") >= 0) {
+                ++applied;
+                continue;
+            }
             int feature = FeatureIndex(pairs[i].pszFeature);
             int option = OptionIndex(feature, pairs[i].pszOption);
             if (option < 0) {
@@ -466,10 +473,77 @@ public:
             block.assign(opt.invocation.begin(), opt.invocation.end());
             return Answer(block, kADT_BINARY, type, data, size);
         }
+        if (std::strcmp(feature, "PageSize") == 0) return PaperAttribute(key, opt.keyword, name, type, data, size);
         return E_FAIL;
     }
 
 private:
+    // Numbers of a data file value in points, as micrometres.
+    static std::vector<LONG> PointsToMicrometres(const std::string& text)
+    {
+        std::vector<LONG> values;
+        std::istringstream in(text);
+        for (double points = 0; in >> points;) values.push_back(static_cast<LONG>(points * 25400.0 / 72.0 + 0.5));
+        return values;
+    }
+    HRESULT AnswerLongs(const std::string& key, const std::vector<LONG>& values, DWORD kind, DWORD* type,
+                        const BYTE** data, DWORD* size)
+    {
+        std::vector<BYTE>& block = answers_[key];
+        block.assign(reinterpret_cast<const BYTE*>(values.data()),
+                     reinterpret_cast<const BYTE*>(values.data() + values.size()));
+        return Answer(block, kind, type, data, size);
+    }
+
+    // The paper attributes of a page size, in micrometres: "PaperDimension"
+    // (width, height), "ImageableArea" (left, top, right, bottom with the
+    // vertical members counted upward from the lower edge, as the data file
+    // gives them), and for the custom page size "ParamCustomPageSize" (order,
+    // minimum, maximum of the width, then of the height) and "HWMargins"
+    // (left, bottom, right, top from the data file's "*HWMargins").
+    HRESULT PaperAttribute(const std::string& key, const std::string& option, const std::string& name, DWORD* type,
+                           const BYTE** data, DWORD* size)
+    {
+        if (name == "PaperDimension") {
+            auto it = catalogue_.paperDimensions.find(option);
+            if (it == catalogue_.paperDimensions.end()) return E_FAIL;
+            std::vector<LONG> v = PointsToMicrometres(it->second);
+            if (v.size() != 2) return E_FAIL;
+            return AnswerLongs(key, v, kADT_SIZE, type, data, size);
+        }
+        if (name == "ImageableArea") {
+            auto it = catalogue_.imageableAreas.find(option);
+            if (it == catalogue_.imageableAreas.end()) return E_FAIL;
+            std::vector<LONG> v = PointsToMicrometres(it->second);
+            if (v.size() != 4) return E_FAIL;
+            return AnswerLongs(key, {v[0], v[3], v[2], v[1]}, kADT_RECT, type, data, size);
+        }
+        if (option != "CustomPageSize") return E_FAIL;
+        if (name == "ParamCustomPageSize") {
+            std::vector<LONG> values;
+            for (const char* parameter : {"Width", "Height"}) {
+                auto it = catalogue_.customSizeParams.find(parameter);
+                if (it == catalogue_.customSizeParams.end()) return E_FAIL;
+                std::istringstream in(it->second);
+                long order = 0;
+                std::string unit;
+                double low = 0, high = 0;
+                if (!(in >> order >> unit >> low >> high)) return E_FAIL;
+                std::vector<LONG> range = PointsToMicrometres(std::to_string(low) + " " + std::to_string(high));
+                values.insert(values.end(), {static_cast<LONG>(order), range[0], range[1]});
+            }
+            return AnswerLongs(key, values, kADT_CUSTOMSIZEPARAMS, type, data, size);
+        }
+        if (name == "HWMargins") {
+            auto it = catalogue_.globals.find("HWMargins");
+            if (it == catalogue_.globals.end()) return E_FAIL;
+            std::vector<LONG> v = PointsToMicrometres(it->second);
+            if (v.size() != 4) return E_FAIL;
+            return AnswerLongs(key, v, kADT_RECT, type, data, size);
+        }
+        return E_FAIL;
+    }
+
     // Answers stay where they are for the helper's life (map nodes do not move).
     static HRESULT Answer(const std::vector<BYTE>& block, DWORD kind, DWORD* type, const BYTE** data, DWORD* size)
     {

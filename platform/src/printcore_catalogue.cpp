@@ -63,6 +63,7 @@ CoreCatalogue ParsePrinterDataFile(const std::string& text)
     std::istringstream in(text);
     std::string line;
     std::string group;
+    bool customPageSize = false;
     while (std::getline(in, line)) {
         if (line.size() < 2 || line[0] != '*' || line[1] == '%') continue;
         std::size_t colon = line.find(':');
@@ -117,6 +118,16 @@ CoreCatalogue ParsePrinterDataFile(const std::string& text)
             take(c.featureA, c.optionA);
             take(c.featureB, c.optionB);
             if (!c.featureA.empty() && !c.featureB.empty()) catalogue.constraints.push_back(c);
+        } else if (key == "PaperDimension" && !option.empty()) {
+            catalogue.paperDimensions[option] = Unquote(value);
+        } else if (key == "ImageableArea" && !option.empty()) {
+            catalogue.imageableAreas[option] = Unquote(value);
+        } else if (key == "ParamCustomPageSize" && !option.empty()) {
+            catalogue.customSizeParams[option] = Trim(value);
+        } else if (key == "CustomPageSize" && option == "True") {
+            // A printer that takes custom sizes lists them as one more page
+            // size, as the core driver shows it.
+            customPageSize = true;
         } else if (key.rfind("Default", 0) == 0 && option.empty() && Find(catalogue, key.substr(7)) != nullptr) {
             Find(catalogue, key.substr(7))->defaultOption = value;
         } else if (CoreFeature* f = Find(catalogue, key); f != nullptr && !option.empty()) {
@@ -124,6 +135,10 @@ CoreCatalogue ParsePrinterDataFile(const std::string& text)
         } else if (option.empty() && catalogue.globals.count(key) == 0) {
             catalogue.globals[key] = Unquote(value);
         }
+    }
+    if (customPageSize) {
+        if (CoreFeature* pageSize = Find(catalogue, "PageSize"))
+            pageSize->options.push_back({"CustomPageSize", "Custom Page Size", {}});
     }
     // A default that names no option falls back to the first option.
     for (CoreFeature& f : catalogue.features) {

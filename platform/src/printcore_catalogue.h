@@ -39,6 +39,12 @@ struct CoreCatalogue {
     std::vector<CoreFeature> features;
     std::vector<CoreConstraint> constraints;
     std::map<std::string, std::string> globals;  // main keyword (no '*') -> value, quotes removed
+    // Per PageSize option: "*PaperDimension" ("width height") and
+    // "*ImageableArea" ("llx lly urx ury"), in points, quotes removed.
+    std::map<std::string, std::string> paperDimensions;
+    std::map<std::string, std::string> imageableAreas;
+    // "*ParamCustomPageSize" by parameter name: "order type min max".
+    std::map<std::string, std::string> customSizeParams;
 };
 
 // Parses a PostScript printer data file's text. Lines it does not know are

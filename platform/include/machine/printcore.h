@@ -6,7 +6,11 @@
 // The PostScript core reads the printer's data file: its *OpenUI features
 // with their options, *Default values, *OrderDependency, *OpenGroup groups,
 // *UIConstraints and main keywords; it adds its own "%" features
-// ("%AddEuro", "%PageOrder", "%CtrlDAfter"). The Unidrv core serves a small
+// ("%AddEuro", "%PageOrder", "%CtrlDAfter"). A file with "*CustomPageSize True"
+// lists "CustomPageSize" as the last option of PageSize; PageSize options
+// answer "PaperDimension" and "ImageableArea" in micrometres, and
+// "CustomPageSize" also "ParamCustomPageSize" and "HWMargins"; SetOptions takes
+// the pseudo-feature "%CustomPageSize" ("width length offsets orientation"). The Unidrv core serves a small
 // fixed catalogue (Orientation, PaperSize, InputBin, Duplex, ColorMode, with
 // InputBin MANUAL constraining Duplex VERTICAL).
 //
