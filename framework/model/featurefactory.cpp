@@ -69,14 +69,6 @@ void InsertCreated(CFeatureMap& features, Create create)
     }
 }
 
-template <class Feature>
-FeatureMaker MakePlugInFeature(bool paperFlag)
-{
-    return [paperFlag](const FeatureArgs& args) -> std::unique_ptr<CFeature> {
-        return std::make_unique<Feature>(args.manager, args.container, args.keyword, args.node, paperFlag,
-                                         args.passwordKey);
-    };
-}
 
 CFeatureRegistry BuildFeatureRegistry()
 {

@@ -439,27 +439,14 @@ HRESULT CFeature_LogFont::StoreOption(const char* option, DWORD* status)
 
 // --- Registration.
 
-namespace {
-
-template <class Feature>
-FeatureMaker LinkedMaker()
-{
-    return [](const FeatureArgs& args) -> std::unique_ptr<CFeature> {
-        return std::make_unique<Feature>(args.manager, args.container, args.keyword, args.node, false,
-                                         args.passwordKey);
-    };
-}
-
-}  // namespace
-
 void RegisterLinkedFeatures(CFeatureRegistry& registry)
 {
-    registry.Register("InputBin", LinkedMaker<CFeature_InputBin>());
-    registry.Register("DefaultSource", LinkedMaker<CFeature_DefaultSource>());
-    registry.Register("WarningDisplaying", LinkedMaker<CFeature_WarningDisplaying>());
-    registry.Register("FunctionSettings", LinkedMaker<CFeature_FunctionSettings>());
-    registry.Register("SpecifyZoomValue", LinkedMaker<CFeature_SpecifyZoomValue>());
-    registry.Register("wmLogfont", LinkedMaker<CFeature_LogFont>());
+    registry.Register("InputBin", MakePlugInFeature<CFeature_InputBin>());
+    registry.Register("DefaultSource", MakePlugInFeature<CFeature_DefaultSource>());
+    registry.Register("WarningDisplaying", MakePlugInFeature<CFeature_WarningDisplaying>());
+    registry.Register("FunctionSettings", MakePlugInFeature<CFeature_FunctionSettings>());
+    registry.Register("SpecifyZoomValue", MakePlugInFeature<CFeature_SpecifyZoomValue>());
+    registry.Register("wmLogfont", MakePlugInFeature<CFeature_LogFont>());
 }
 
 }  // namespace Kvpf

@@ -271,15 +271,6 @@ HRESULT CFeature_SwitchPaperSize::GetFeatureAttributeRaw(const char* attribute, 
 namespace {
 
 template <class Feature>
-FeatureMaker PlugInMaker(bool paperFlag = false)
-{
-    return [paperFlag](const FeatureArgs& args) -> std::unique_ptr<CFeature> {
-        return std::make_unique<Feature>(args.manager, args.container, args.keyword, args.node, paperFlag,
-                                         args.passwordKey);
-    };
-}
-
-template <class Feature>
 FeatureMaker SystemMaker()
 {
     return [](const FeatureArgs& args) -> std::unique_ptr<CFeature> {
@@ -291,19 +282,19 @@ FeatureMaker SystemMaker()
 
 void RegisterSystemFeatures(CFeatureRegistry& registry)
 {
-    registry.Register("AccountingSystem", PlugInMaker<CFeature_AccountingSystem>());
-    registry.Register("FormFolder", PlugInMaker<CFeature_FormFolder>());
-    registry.Register("SpecialPagesSummary", PlugInMaker<CFeature_SpecialPageSummary>());
-    registry.Register("TTOption", PlugInMaker<CFeature_TrueTypeFont>());
+    registry.Register("AccountingSystem", MakePlugInFeature<CFeature_AccountingSystem>());
+    registry.Register("FormFolder", MakePlugInFeature<CFeature_FormFolder>());
+    registry.Register("SpecialPagesSummary", MakePlugInFeature<CFeature_SpecialPageSummary>());
+    registry.Register("TTOption", MakePlugInFeature<CFeature_TrueTypeFont>());
     // "TrueTypeFont" computes its default only under the Unidrv core.
     registry.Register("TrueTypeFont", [](const FeatureArgs& args) -> std::unique_ptr<CFeature> {
         if (args.container == nullptr || !args.container->IsUniDriver()) return nullptr;
-        return PlugInMaker<CFeature_TrueTypeFont>()(args);
+        return MakePlugInFeature<CFeature_TrueTypeFont>()(args);
     });
-    registry.Register("wmPreviewInColor", PlugInMaker<CFeature_PreviewInColor>());
-    registry.Register("Units", PlugInMaker<CFeature_Units>());
-    registry.Register("RegionalPaperSetting", PlugInMaker<CFeature_RegionalPaperSetting>());
-    registry.Register("SwitchPaperSize", PlugInMaker<CFeature_SwitchPaperSize>());
+    registry.Register("wmPreviewInColor", MakePlugInFeature<CFeature_PreviewInColor>());
+    registry.Register("Units", MakePlugInFeature<CFeature_Units>());
+    registry.Register("RegionalPaperSetting", MakePlugInFeature<CFeature_RegionalPaperSetting>());
+    registry.Register("SwitchPaperSize", MakePlugInFeature<CFeature_SwitchPaperSize>());
     RegisterLinkedFeatures(registry);
 
     registry.RegisterSystemFeature("OSType", SystemMaker<CFeature_OSType>());

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "accountprompt.h"
+#include "one_interface.h"
 #include "win/registry.h"
 #include "win/sysinfo.h"
 #include "win/threads.h"
@@ -26,34 +27,7 @@ DWORD LoadDelay()
     return delay;
 }
 
-template <class Interface, const IID& kIid>
-class OneInterface : public Interface {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, kIid)) {
-            *ppv = static_cast<Interface*>(this);
-            this->AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++references_); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const LONG left = --references_;
-        if (left == 0) delete this;
-        return static_cast<ULONG>(left);
-    }
-
-protected:
-    virtual ~OneInterface() = default;
-
-private:
-    std::atomic<LONG> references_{1};
-};
+using comserver::OneInterface;
 
 class AccountPrompt final : public OneInterface<Kvpf::IAccountPrompt, Kvpf::IID_IAccountPrompt> {
 public:
