@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "run_process.h"
+#include "sample_host_fixture.h"
 #include "support/case_name.h"
 #include "support/machine_fixture.h"
 
@@ -18,30 +19,11 @@ namespace {
 
 using hosttest::ProcessResult;
 
-constexpr const char* kPrinter = "Sample Printer";
+constexpr const char* kPrinter = hosttest::kSamplePrinter;
 constexpr const char* kCustomPrinter = "Custom Printer";
 
-class SettingsCommandsTest : public testsupport::MachineTest {
+class SettingsCommandsTest : public hosttest::SamplePrinterHostTest {
 protected:
-    void SetUp() override
-    {
-        MachineTest::SetUp();
-        io_ = Root() + "/test-io";
-        fs::create_directories(io_);
-        ProcessResult r = Run({"install", testsupport::SamplePrinterFolder(), kPrinter});
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-    }
-
-    ProcessResult Run(const std::vector<std::string>& args) { return hosttest::RunHost(args, Root(), io_); }
-
-    // Runs a command that must succeed and gives its output.
-    std::string Output(const std::vector<std::string>& args)
-    {
-        ProcessResult r = Run(args);
-        EXPECT_EQ(r.exitCode, 0) << args[0] << ": " << r.err;
-        return r.out;
-    }
-
     // The line of `options` that shows the feature.
     std::string FeatureLine(const std::string& printer, const std::string& feature,
                             const std::vector<std::string>& extra = {})
@@ -52,8 +34,6 @@ protected:
         const std::size_t at = out.find("  " + feature + " ");
         return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
     }
-
-    std::string io_;
 };
 
 TEST_F(SettingsCommandsTest, RefusedChangeLeavesTheDevmodeFileAsItWas)

@@ -23,8 +23,9 @@ namespace {
 using featuretest::kPrinterKey;
 
 // What the fixture adds to the features' description: the output bin the
-// job's start depends on, the papers of the previews and the units that a
-// load resets, and the constraint of the job's start.
+// job's start depends on, the papers of the previews (whose default is the
+// country's paper, A4 or Letter) and the units that a load resets, and the
+// constraint of the job's start.
 constexpr const char* kManagerFeatures = R"dxd(*Feature: OutputBin
 {
     *OEMDataType: OEMDM_MUST
@@ -42,6 +43,7 @@ constexpr const char* kManagerFeatures = R"dxd(*Feature: OutputBin
     *DefaultOption: A4
     *Option: A4
     *Option: A3
+    *Option: Letter
 }
 *Feature: SPPaperSize2nd
 {
@@ -51,6 +53,7 @@ constexpr const char* kManagerFeatures = R"dxd(*Feature: OutputBin
     *DefaultOption: A4
     *Option: A4
     *Option: A3
+    *Option: Letter
 }
 *Feature: wmPreviewPaperSize
 {
@@ -60,6 +63,7 @@ constexpr const char* kManagerFeatures = R"dxd(*Feature: OutputBin
     *DefaultOption: A4
     *Option: A4
     *Option: A3
+    *Option: Letter
 }
 *Feature: Units
 {

@@ -1,0 +1,42 @@
+// A fresh machine with the sample printer installed by the host program, and
+// the host program run on it from a folder of the test's own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run_process.h"
+#include "support/machine_fixture.h"
+
+namespace hosttest {
+
+inline constexpr const char* kSamplePrinter = "Sample Printer";
+
+class SamplePrinterHostTest : public testsupport::MachineTest {
+protected:
+    void SetUp() override
+    {
+        MachineTest::SetUp();
+        io_ = Root() + "/test-io";
+        std::filesystem::create_directories(io_);
+        ProcessResult r = Run({"install", testsupport::SamplePrinterFolder(), kSamplePrinter});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+
+    ProcessResult Run(const std::vector<std::string>& args) { return RunHost(args, Root(), io_); }
+
+    // Runs a command that must succeed and gives its output.
+    std::string Output(const std::vector<std::string>& args)
+    {
+        ProcessResult r = Run(args);
+        EXPECT_EQ(r.exitCode, 0) << args[0] << ": " << r.err;
+        return r.out;
+    }
+
+    std::string io_;
+};
+
+}  // namespace hosttest
