@@ -148,6 +148,15 @@ constexpr const char* kLinkedDescription = R"dxd(*PDCTID: "C7"
     *Option: Tray1
     *Option: Interposer
 }
+*Feature: DefaultSource
+{
+    *OEMDataType: OEMDM_MUST
+    *DataType: BYTE
+    *InputType: PickOne
+    *DefaultOption: Auto
+    *Option: Auto
+    *Option: FormSource
+}
 *Feature: wmLogfont
 {
     *OEMDataType: OEMDM_MUST
@@ -294,6 +303,18 @@ TEST_F(LinkedFeatureTest, FunctionSettingsIsDerivedFromTheFinishing)
         container_.Clear();
         devmode_ = modeltest::PlugInDevmode(kValueBytes);
     }
+}
+
+TEST_F(LinkedFeatureTest, DefaultSourceReportsTheDevmodesFormSource)
+{
+    Build(false);
+    devmode_.Devmode()->dmDefaultSource = DMBIN_FORMSOURCE;
+    const char* option = nullptr;
+    ASSERT_EQ(Feature("DefaultSource").GetOptionFromDevmode(devmode_.Devmode(), devmode_.Size(), &option), S_OK);
+    EXPECT_STREQ(option, "FormSource") << "whatever is stored";
+    // Without a devmode of the form source the stored option answers.
+    Set("DefaultSource", "Auto");
+    EXPECT_EQ(Current("DefaultSource"), "Auto");
 }
 
 TEST_F(LinkedFeatureTest, BlankWatermarkFontBecomesTheDefaultFont)
