@@ -30,6 +30,8 @@ int RunDialog(const Arguments& args, std::ostream& out);
 int RunChange(const Arguments& args, std::ostream& out);
 int RunOutputBin(const Arguments& args, std::ostream& out);
 int RunForms(const Arguments& args, std::ostream& out);
+int RunZoom(const Arguments& args, std::ostream& out);
+int RunCheckText(const Arguments& args, std::ostream& out);
 
 // A machine setting that `setting` shows and changes (see win/machine.h).
 struct MachineSetting {

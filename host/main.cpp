@@ -94,6 +94,12 @@ const Command kCommands[] = {
      "after the --set values, print the output bin the finishing settings require, as a job's start checks it, or "
      "\"unchanged\"",
      true, true},
+    {"zoom", host::RunZoom, "zoom PRINTER_NAME PAPER OUTPUT_PAPER [--set FEATURE=OPTION]...",
+     "the scale percent that fits the printable area of PAPER to that of OUTPUT_PAPER", true, true},
+    {"check-text", host::RunCheckText, "check-text PRINTER_NAME FEATURE [OPTION] TEXT",
+     "whether TEXT keeps to the character codes the description allows for the feature (or its option); "
+     "names the first refused character (exit code 1)",
+     true, true},
     {"help", RunHelp, "help", "print this text (also drvhost --help or -h)", false},
 };
 

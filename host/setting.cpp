@@ -27,6 +27,7 @@ const std::vector<MachineSetting>& MachineSettings()
         {"ie_protected_mode", true, "1 when processes run in the browser's protected mode"},
         {"print_host_image", false, "image name of the spooler's print host process"},
         {"logpixels", true, "screen resolution in dots per inch (LOGPIXELSX and LOGPIXELSY)"},
+        {"component_wait_ms", true, "how long the driver waits for a component it probes (milliseconds)"},
     };
     return kSettings;
 }

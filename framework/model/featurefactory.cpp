@@ -6,6 +6,7 @@
 
 #include "featurepaper.h"
 #include "featureplugin.h"
+#include "featuresystem.h"
 
 namespace Kvpf {
 
@@ -68,20 +69,13 @@ void InsertCreated(CFeatureMap& features, Create create)
     }
 }
 
-template <class Feature>
-FeatureMaker MakePlugInFeature(bool paperFlag)
-{
-    return [paperFlag](const FeatureArgs& args) -> std::unique_ptr<CFeature> {
-        return std::make_unique<Feature>(args.manager, args.container, args.keyword, args.node, paperFlag,
-                                         args.passwordKey);
-    };
-}
 
 CFeatureRegistry BuildFeatureRegistry()
 {
     CFeatureRegistry registry;
     registry.Register("MarginShiftPosition", MakePlugInFeature<CFeature_MarginShiftPosition>(false));
     RegisterPaperFeatures(registry);
+    RegisterSystemFeatures(registry);
     return registry;
 }
 

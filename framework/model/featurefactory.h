@@ -77,6 +77,16 @@ struct FeatureArgs {
 // keyword then gets the default class).
 using FeatureMaker = std::function<std::unique_ptr<CFeature>(const FeatureArgs&)>;
 
+// The maker of a description feature's class, built as CFeature_PlugIn is.
+template <class Feature>
+FeatureMaker MakePlugInFeature(bool paperFlag = false)
+{
+    return [paperFlag](const FeatureArgs& args) -> std::unique_ptr<CFeature> {
+        return std::make_unique<Feature>(args.manager, args.container, args.keyword, args.node, paperFlag,
+                                         args.passwordKey);
+    };
+}
+
 class CFeatureRegistry {
 public:
     // The class of the description feature with this keyword.

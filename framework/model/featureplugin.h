@@ -73,6 +73,8 @@ protected:
     // The plug-in option whose core option is the text (the first in key
     // order); the text itself when none maps to it.
     const char* ReverseTranslate(const char* coreOption) const;
+    // Plug-in option -> core option, in plug-in option order.
+    const std::map<std::string, std::string>& KeywordMap() const { return optionMap_; }
 
 private:
     std::map<std::string, std::string> optionMap_;

@@ -30,6 +30,7 @@ const std::map<std::string, std::string>& DefaultSettings()
         {"utc_offset_minutes", "0"},
         {"print_host_image", "splwow64"},
         {"logpixels", "96"},
+        {"component_wait_ms", "60000"},
     };
     return defaults;
 }

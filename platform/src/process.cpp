@@ -12,6 +12,7 @@
 #include "win/modules.h"
 #include "win/shell.h"
 #include "win/spooler.h"
+#include "win/threads.h"
 
 namespace {
 
@@ -173,6 +174,18 @@ PLATFORM_API LPWSTR* WINAPI CommandLineToArgvW(LPCWSTR lpCmdLine, int* pNumArgs)
 PLATFORM_API DWORD WINAPI GetPrintHostImageNameW(LPWSTR lpBuffer, DWORD nSize)
 {
     return platform::CopyWithSizeProtocol(machine::FromUtf8(machine::Setting("print_host_image")), lpBuffer, nSize);
+}
+
+PLATFORM_API DWORD WINAPI GetComponentWaitLimit()
+{
+    const std::string text = machine::Setting("component_wait_ms");
+    DWORD limit = 0;
+    bool digits = !text.empty() && text.size() <= 9;
+    for (char c : text) {
+        if (c < '0' || c > '9') digits = false;
+        if (digits) limit = limit * 10 + static_cast<DWORD>(c - '0');
+    }
+    return digits ? limit : 60000;
 }
 
 }  // extern "C"

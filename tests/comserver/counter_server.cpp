@@ -1,6 +1,7 @@
 // The counter server: DllMain, DllGetClassObject and DllCanUnloadNow over one
 // class factory and one class.
 #include "counter_server.h"
+#include "one_interface.h"
 
 #include <atomic>
 
@@ -9,36 +10,7 @@ namespace {
 std::atomic<LONG> g_liveObjects{0};
 std::atomic<LONG> g_locks{0};
 
-// The reference counting and QueryInterface of an object with one interface
-// besides IUnknown.
-template <class Interface, const IID& kIid>
-class OneInterface : public Interface {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, kIid)) {
-            *ppv = static_cast<Interface*>(this);
-            this->AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++references_); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const LONG left = --references_;
-        if (left == 0) delete this;
-        return static_cast<ULONG>(left);
-    }
-
-protected:
-    virtual ~OneInterface() = default;
-
-private:
-    std::atomic<LONG> references_{1};
-};
+using comserver::OneInterface;
 
 class Counter final : public OneInterface<ICounter, IID_ICounter> {
 public:

@@ -67,6 +67,7 @@ PLATFORM_API std::u16string WindowsPath(const std::string& hostPath);
 //   utc_offset_minutes=0  oemcp= (derived from acp)  thousand= (the language's)
 //   ie_protected_mode=0   print_host_image=splwow64 (the spooler's print host)
 //   logpixels=96 (the screen's dots per inch)
+//   component_wait_ms=60000 (GetComponentWaitLimit)
 //   builtin_forms= (empty: every built-in form of the spooler; else how many
 //   of them, from the first, the spooler offers: a short list for tests)
 // Setting never fails: when the database cannot be read it answers with the

@@ -80,4 +80,10 @@ PLATFORM_API ULONGLONG WINAPI GetTickCount64();
 PLATFORM_API BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* lpPerformanceCount);
 PLATFORM_API BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* lpFrequency);
 
+// How long the driver waits for a component it probes on a worker thread
+// before it counts the component as missing, in milliseconds: the machine
+// setting "component_wait_ms" (60000 unless configured; a text that is no
+// number gives the default).
+PLATFORM_API DWORD WINAPI GetComponentWaitLimit();
+
 }  // extern "C"

@@ -234,7 +234,18 @@ public:
     bool customized = false;
     FeatureObjects* objects = nullptr;
 
+    // Changes reach the features too (their models), as the real manager's do.
+    bool setThroughFeatures = false;
+
     bool IsCustomizedDriver() override { return customized; }
+    HRESULT SetOptionA(const std::string& feature, const std::string& option) override
+    {
+        CFeature* found = objects != nullptr ? objects->features.Find(feature) : nullptr;
+        if (!setThroughFeatures || found == nullptr) return MapDeviceModelMgr::SetOptionA(feature, option);
+        changes.emplace_back(feature, option);
+        DWORD status = 0;
+        return found->SetOption(option.c_str(), &status);
+    }
     HRESULT GetOptionA(const std::string& feature, std::string& option) override
     {
         option.clear();
@@ -253,16 +264,20 @@ protected:
         MachineTest::SetUp();
         static int serial = 0;
         const std::u16string folder = u"C:\\features\\" + Utf8ToWide(std::to_string(serial++)) + u"\\";
-        WriteHostFile(Host(folder + u"model.ppd"), kPrinterData);
-        testsupport::InstallDriver(u"Feature PS", {{u"feature.dxd", DescriptionText()}});
+        WriteHostFile(Host(folder + u"model.ppd"), PrinterData());
+        testsupport::InstallDriver(u"Feature PS", {{u"feature.dxd", Description()}});
         printer_ = testsupport::AddPrinter(u"Features-1", u"Feature PS");
-        description_ = testsupport::CompileDescription(folder + u"feature.dxd", DescriptionText());
+        description_ = testsupport::CompileDescription(folder + u"feature.dxd", Description());
         ps_.reset(machine::CreatePostScriptCore(folder + u"model.ppd"));
         ASSERT_TRUE(ps_);
         uni_.reset(machine::CreateUnidrvCore());
         manager_.description = description_.get();
         manager_.objects = &objects_;
     }
+    // What the features are built from; a test of other features gives its own.
+    virtual std::string Description() const { return DescriptionText(); }
+    virtual std::string PrinterData() const { return kPrinterData; }
+
     void TearDown() override
     {
         objects_.features.Clear();

@@ -28,7 +28,8 @@ TEST_F(FeatureTest, KeywordArrayListsDescriptionFeaturesThenUnclaimedCoreFeature
     expected.insert(expected.end(), core.begin(), core.end());
     EXPECT_EQ(KeywordArray(objects_), expected);
     EXPECT_EQ(objects_.plugInCount, description.size());
-    EXPECT_EQ(objects_.features.Size(), expected.size());
+    // The three system features are found by keyword but not listed.
+    EXPECT_EQ(objects_.features.Size(), expected.size() + 3);
     EXPECT_EQ(objects_.features.Find("Punch"), nullptr) << "it stands for a keyword the core lacks";
     EXPECT_EQ(objects_.features.Find("RESDLL"), nullptr);
     EXPECT_EQ(objects_.features.Find("InputSlot"), nullptr);

@@ -16,12 +16,13 @@ class PlugInDevmode {
 public:
     static constexpr WORD kCoreExtra = 120;
 
-    PlugInDevmode() { Reset(); }
+    // Room for `values` bytes of feature values.
+    explicit PlugInDevmode(DWORD values = 64) : values_(values) { Reset(); }
 
     // A fresh devmode: every value zero, the block's header set.
     void Reset()
     {
-        const DWORD values = 64;
+        const DWORD values = values_;
         const DWORD extra = kCoreExtra + kOemDevmodeHeaderSize + values;
         bytes_.assign(sizeof(DEVMODEW) + extra, 0);
         auto* dm = reinterpret_cast<DEVMODEW*>(bytes_.data());
@@ -43,6 +44,7 @@ public:
     const std::vector<BYTE>& Bytes() const { return bytes_; }
 
 private:
+    DWORD values_;
     std::vector<BYTE> bytes_;
 };
 

@@ -1,0 +1,61 @@
+// check-text: whether a text keeps to the character codes the printer's
+// description allows for a feature (or one of its options), as the edit boxes
+// and the job header check what users type.
+#include <memory>
+#include <string>
+
+#include "checkstringcode.h"
+#include "host/commands.h"
+#include "host/host_error.h"
+#include "host/settings_session.h"
+#include "support/convert.h"
+
+namespace host {
+namespace {
+
+constexpr const char* kCheckTextUsage = "check-text PRINTER_NAME FEATURE [OPTION] TEXT";
+
+std::string CodePointText(char16_t c)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string text = "U+";
+    for (int shift = 12; shift >= 0; shift -= 4) text += kDigits[(c >> shift) & 0xF];
+    return text;
+}
+
+}  // namespace
+
+int RunCheckText(const Arguments& args, std::ostream& out)
+{
+    const SettingsArguments parsed = ParseSettingsArguments(args, {3, 4, false, false, false}, kCheckTextUsage);
+    const std::string& printer = parsed.positional[0];
+    const std::string& feature = parsed.positional[1];
+    const bool optionForm = parsed.positional.size() == 4;
+    const std::string& text = parsed.positional.back();
+    SettingsSession session(printer, std::string());
+    std::string current;
+    if (session.Manager().GetOptionA(feature, current) != S_OK)
+        throw HostError("\"" + printer + "\" has no feature \"" + feature + "\"");
+
+    const auto check = optionForm
+                           ? std::make_unique<Kvpf::CCheckStringCode>(&session.Manager(), feature, parsed.positional[2])
+                           : std::make_unique<Kvpf::CCheckStringCode>(&session.Manager(), feature);
+    const std::u16string wide = Kvpf::Utf8ToWide(text);
+    if (check->CheckWideString(wide.c_str(), false)) {
+        out << "\"" << text << "\" passes\n";
+        return kExitOk;
+    }
+    // The first character that fails on its own, or the text as a whole.
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        const std::u16string one(1, wide[i]);
+        if (!check->CheckWideString(one.c_str(), false)) {
+            out << "\"" << text << "\" is refused: character " << i + 1 << " '" << Kvpf::WideToUtf8(one) << "' ("
+                << CodePointText(wide[i]) << ") is not allowed for " << feature << "\n";
+            return kExitFailed;
+        }
+    }
+    out << "\"" << text << "\" is refused for " << feature << "\n";
+    return kExitFailed;
+}
+
+}  // namespace host

@@ -1,0 +1,33 @@
+// zoom: the scale percent that fits the printable area of one paper size to
+// that of the output paper size, under the printer's current settings (and
+// any given with --set).
+#include <string>
+
+#include "host/commands.h"
+#include "host/host_error.h"
+#include "host/settings_session.h"
+#include "papergeometry.h"
+
+namespace host {
+namespace {
+
+constexpr const char* kZoomUsage = "zoom PRINTER_NAME PAPER OUTPUT_PAPER [--set FEATURE=OPTION]...";
+
+}  // namespace
+
+int RunZoom(const Arguments& args, std::ostream& out)
+{
+    const SettingsArguments parsed = ParseSettingsArguments(args, {3, 3, false, false, true}, kZoomUsage);
+    SettingsSession session(parsed.positional[0], std::string());
+    CommitSettings(session.Manager(), parsed.sets);
+    const std::string& paper = parsed.positional[1];
+    const std::string& output = parsed.positional[2];
+    const std::int32_t percent = Kvpf::CPaperInfo::GetScalePercent(&session.Manager(), paper, output);
+    if (percent == 0)
+        throw HostError("no scale from \"" + paper + "\" to \"" + output +
+                        "\": a paper size that the printer does not describe, or one without a printable area");
+    out << paper << " -> " << output << ": " << percent << "%\n";
+    return kExitOk;
+}
+
+}  // namespace host

@@ -1,0 +1,78 @@
+// The zoom and check-text commands of the host program on the sample
+// printer, tried as a user would.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run_process.h"
+#include "support/machine_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using hosttest::ProcessResult;
+
+constexpr const char* kPrinter = "Sample Printer";
+
+class PaperTextCommandsTest : public testsupport::MachineTest {
+protected:
+    void SetUp() override
+    {
+        MachineTest::SetUp();
+        io_ = Root() + "/test-io";
+        fs::create_directories(io_);
+        ProcessResult r = Run({"install", testsupport::SamplePrinterFolder(), kPrinter});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+    ProcessResult Run(const std::vector<std::string>& args) { return hosttest::RunHost(args, Root(), io_); }
+
+    std::string io_;
+};
+
+TEST_F(PaperTextCommandsTest, ZoomReportsTheScaleBetweenTwoPaperSizes)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* output;  // expected in stdout (0) or stderr (else)
+    };
+    const Case cases[] = {
+        {{"zoom", kPrinter, "A4", "A3"}, 0, "A4 -> A3: 143%"},
+        {{"zoom", kPrinter, "A3", "A4"}, 0, "A3 -> A4: 70%"},
+        {{"zoom", kPrinter, "A4", "NoSuchPaper"}, 1, "no scale from \"A4\" to \"NoSuchPaper\""},
+        {{"zoom", kPrinter, "A4"}, 2, "usage"},
+    };
+    for (const Case& c : cases) {
+        ProcessResult r = Run(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.output << r.err;
+        EXPECT_NE((c.exitCode == 0 ? r.out : r.err).find(c.output), std::string::npos) << r.out << r.err;
+    }
+}
+
+TEST_F(PaperTextCommandsTest, CheckTextPassesOrNamesTheFirstRefusedCharacter)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* output;
+    };
+    const Case cases[] = {
+        {{"check-text", kPrinter, "PJLInfo", "Host 1"}, 0, "\"Host 1\" passes"},
+        {{"check-text", kPrinter, "PJLInfo", "CNAM", "it's"}, 1, "character 3 ''' (U+0027)"},
+        {{"check-text", kPrinter, "PJLInfo", "say \"hi\""}, 1, "(U+0022)"},
+        {{"check-text", kPrinter, "PJLInfo", "JOAU", "caf\xc3\xa9"}, 1, "character 4"},
+        {{"check-text", kPrinter, "NoSuchFeature", "x"}, 1, "has no feature \"NoSuchFeature\""},
+        {{"check-text", kPrinter, "PJLInfo"}, 2, "usage"},
+    };
+    for (const Case& c : cases) {
+        ProcessResult r = Run(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.output << r.err;
+        const std::string& text = c.exitCode == 2 || c.args[2] == "NoSuchFeature" ? r.err : r.out;
+        EXPECT_NE(text.find(c.output), std::string::npos) << r.out << r.err;
+    }
+}
+
+}  // namespace
