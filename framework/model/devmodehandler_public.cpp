@@ -115,7 +115,7 @@ void CDevmodeHandler::ApplyPclTrueTypeDefault(bool pending)
 
 bool CDevmodeHandler::IsCustomizedFeature(const std::string& feature, bool pending)
 {
-    CCustomizeInfo info(static_cast<IDevmodeLiteAccess*>(lite_.get()));
+    CCustomizeInfo info(*lite_);
     return pending ? info.HasCustomizedDefault(feature) : info.IsNotChangeable(feature);
 }
 
@@ -144,7 +144,7 @@ bool CDevmodeHandler::ApplyCustomizedOption(const std::string& asked, IPrintCore
     const std::int32_t kind = CoreDriverKind;
     const std::string feature = kind == kCoreUnidrv && asked == "InputBin" ? "DefaultSource" : asked;
     if (!IsCustomizedFeature(feature, pending)) return true;
-    CCustomizeInfo info(static_cast<IDevmodeLiteAccess*>(lite_.get()));
+    CCustomizeInfo info(*lite_);
     std::string option;
     if (!info.GetDefaultOption(feature, option)) return false;
     const char* key = kind == kCorePostScript ? "*PPDKeywordMap:" : "*GPDKeywordMap:";
@@ -201,7 +201,7 @@ bool CDevmodeHandler::ApplyCustomizedTraySelection(DEVMODEW* devmode, IPrintCore
     if (CoreDriverKind != kCoreUnidrv) return true;
     std::string method;
     if (lite_->GetOptionValue("PaperTraySelectionMethod", method) != S_OK || method != "Application") return true;
-    CCustomizeInfo info(static_cast<IDevmodeLiteAccess*>(lite_.get()));
+    CCustomizeInfo info(*lite_);
     CCustomizeState state;
     if (!info.ReadCustomizeFlag("InputBin", state)) return true;
     std::string option;

@@ -139,7 +139,7 @@ bool CDMLiteAccess::IsCustomizedDriver()
 
 HRESULT CDMLiteAccess::GetLockedDefault(const std::string& keyword, std::string& text, bool& locked)
 {
-    CCustomizeInfo info(static_cast<IDevmodeLiteAccess*>(this));
+    CCustomizeInfo info(*this);
     locked = info.IsNotChangeable(keyword);
     return locked && info.GetDefaultOption(keyword, text) ? S_OK : E_FAIL;
 }

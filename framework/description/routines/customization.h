@@ -98,7 +98,7 @@ class CCustomizeInfo {
 public:
     explicit CCustomizeInfo(IDeviceModelMgr* manager) : manager_(manager) {}
     // Over a devmode accessor, which names its attributes by description key.
-    explicit CCustomizeInfo(IDevmodeLiteAccess* lite) : manager_(nullptr), lite_(lite) {}
+    explicit CCustomizeInfo(IDevmodeLiteAccess& lite) : manager_(nullptr), lite_(&lite) {}
     virtual ~CCustomizeInfo() = default;
 
     // The manager's attribute list of the feature; through a devmode
