@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "coreguard.h"
 #include "devicemodelplugin.h"
 #include "devmodehandler.h"
 #include "modifydevmode.h"
@@ -44,12 +45,10 @@ HRESULT CDevmodeHandler::SetCoreOption(IPrintCoreHelper* core, DEVMODEW* devmode
     if (core == nullptr || devmode == nullptr) return E_FAIL;
     const PRINT_FEATURE_OPTION pair{feature.c_str(), option.c_str()};
     DWORD written = 0, status = 0;
-    try {
+    return GuardedCoreCall([&] {
         return core->SetOptions(devmode, DWORD{devmode->dmSize} + devmode->dmDriverExtra, TRUE, &pair, 1, &written,
                                 &status);
-    } catch (const win::CoreAccessViolation&) {
-        return E_FAIL;
-    }
+    });
 }
 
 void CDevmodeHandler::ConvertPublicDevmode(DEVMODEW* devmode, OemPrivateDevmode* block, IPrintCoreHelper* core)

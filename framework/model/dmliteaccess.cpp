@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "coreguard.h"
 #include "devicemodelpublic.h"
 #include "routines/customization.h"
 #include "spooler/featuredatacache.h"
@@ -25,17 +26,6 @@ std::int32_t ReadDecimal(const std::string& text)
 bool IsOptionMapKey(const std::string& key)
 {
     return key == "*GPDKeywordMap:" || key == "*DdmMap:" || key == "*PPDKeywordMap:";
-}
-
-// A core driver fault inside the call is answered as a failure.
-template <typename Call>
-HRESULT CallCore(Call&& call)
-{
-    try {
-        return call();
-    } catch (const win::CoreAccessViolation&) {
-        return E_FAIL;
-    }
 }
 
 }  // namespace
@@ -162,14 +152,11 @@ DWORD CDMLiteAccess::PublicDevmodeSize() const
 
 HRESULT CDMLiteAccess::GetOptionValue(const std::string& keyword, std::string& option)
 {
-    if (IsCustomizedDriver()) {
-        bool locked = false;
-        std::string text;
-        const HRESULT hr = GetLockedDefault(keyword, text, locked);
-        if (locked) {
-            if (hr == S_OK) option = text;
-            return hr;
-        }
+    std::string locked;
+    HRESULT hr = E_FAIL;
+    if (AnswerLocked(keyword, locked, hr)) {
+        if (hr == S_OK) option = locked;
+        return hr;
     }
     if (const FeatureDataRecord* record = Find(devmodeList_, keyword)) {
         BYTE* area = ValueArea(*record);
@@ -202,7 +189,7 @@ HRESULT CDMLiteAccess::GetOptionFromCore(const std::string& keyword, std::string
     if (GetFeatureAttribute(keyword, KeywordMapKey(), coreKeyword) != S_OK || coreKeyword.empty()) return E_FAIL;
     if (publicDevmode_ == nullptr) return E_FAIL;
     LPCSTR coreOption = nullptr;
-    const HRESULT hr = CallCore(
+    const HRESULT hr = GuardedCoreCall(
         [&] { return core_->GetOption(publicDevmode_, PublicDevmodeSize(), coreKeyword.front().c_str(), &coreOption); });
     if (FAILED(hr)) return hr;
     if (coreOption == nullptr) return E_FAIL;
@@ -221,19 +208,23 @@ HRESULT CDMLiteAccess::GetOptionFromCore(const std::string& keyword, std::string
 
 HRESULT CDMLiteAccess::GetFeatureValueNumber(const std::string& keyword, std::int32_t& number)
 {
-    if (IsCustomizedDriver()) {
-        bool locked = false;
-        std::string text;
-        const HRESULT hr = GetLockedDefault(keyword, text, locked);
-        if (locked) {
-            if (hr == S_OK) number = ReadDecimal(text);
-            return hr;
-        }
-    }
     std::string text;
+    HRESULT hr = E_FAIL;
+    if (AnswerLocked(keyword, text, hr)) {
+        if (hr == S_OK) number = ReadDecimal(text);
+        return hr;
+    }
     if (GetPublicOption(keyword, text) != S_OK) return E_FAIL;
     number = ReadDecimal(text);
     return S_OK;
+}
+
+bool CDMLiteAccess::AnswerLocked(const std::string& keyword, std::string& text, HRESULT& hr)
+{
+    if (!IsCustomizedDriver()) return false;
+    bool locked = false;
+    hr = GetLockedDefault(keyword, text, locked);
+    return locked;
 }
 
 bool CDMLiteAccess::CanSetOption(const std::string& keyword, const std::string& value)
@@ -273,7 +264,7 @@ HRESULT CDMLiteAccess::SetOptionInCore(const std::string& keyword, const std::st
     if (publicDevmode_ == nullptr) return E_FAIL;
     const PRINT_FEATURE_OPTION pair{coreKeyword.front().c_str(), coreOption.front().c_str()};
     DWORD written = 0, status = 0;
-    return CallCore(
+    return GuardedCoreCall(
         [&] { return core_->SetOptions(publicDevmode_, PublicDevmodeSize(), FALSE, &pair, 1, &written, &status); });
 }
 

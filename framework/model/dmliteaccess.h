@@ -99,6 +99,9 @@ private:
     // no block or the value does not lie inside its size.
     BYTE* ValueArea(const FeatureDataRecord& record) const;
     HRESULT GetLockedDefault(const std::string& keyword, std::string& text, bool& locked);
+    // True when a customized driver locks the feature; hr and text are then
+    // the answer of its locked default.
+    bool AnswerLocked(const std::string& keyword, std::string& text, HRESULT& hr);
     bool CanSetOption(const std::string& keyword, const std::string& value);
     HRESULT GetOptionFromCore(const std::string& keyword, std::string& option);
     HRESULT SetOptionInCore(const std::string& keyword, const std::string& option);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "coreguard.h"
 #include "devicemodelmgr.h"
 #include "dmliteaccess.h"
 #include "privatedevmode.h"
@@ -217,13 +218,10 @@ bool CModifyDevmode::ApplyCollate(IPrintCoreHelperPS* core)
         const DEVMODEW* devmode = lite_ != nullptr ? lite_->GetPublicDevmode() : nullptr;
         const DWORD size = devmode != nullptr ? DWORD{devmode->dmSize} + devmode->dmDriverExtra : 0;
         LPCSTR option = nullptr;
-        try {
-            if (devmode != nullptr && core->GetOption(devmode, size, "%MetafileSpooling", &option) == S_OK &&
-                option != nullptr)
-                spooling = option;
-        } catch (const win::CoreAccessViolation&) {
-            spooling.clear();
-        }
+        if (devmode != nullptr &&
+            GuardedCoreCall([&] { return core->GetOption(devmode, size, "%MetafileSpooling", &option); }) == S_OK &&
+            option != nullptr)
+            spooling = option;
     } else if (GetFeatureText("MetafileSpool", spooling) != S_OK) {
         return false;
     }

@@ -313,7 +313,8 @@ TEST_F(DevmodeHandlerTest, ConvertCarriesOverWhatTheInputsHeaderAllows)
     std::vector<BYTE> untouched(12, 0x11);
     untouched[0] = 1;  // the default's pending byte
     untouched[1] = 0;
-    std::vector<BYTE> fromOld(oldHeader(kBlockSize, version).begin() + 12, oldHeader(kBlockSize, version).end());
+    const std::vector<BYTE> sameSizeOld = oldHeader(kBlockSize, version);
+    std::vector<BYTE> fromOld(sameSizeOld.begin() + 12, sameSizeOld.end());
     fromOld.resize(12);  // no 0xA5 in the default: size - 24 bytes
     std::vector<BYTE> measureOnly = untouched;
     measureOnly[0] = 0;
@@ -321,7 +322,7 @@ TEST_F(DevmodeHandlerTest, ConvertCarriesOverWhatTheInputsHeaderAllows)
     std::vector<BYTE> fromCurrent(current.begin() + 24, current.end());
     const std::vector<Case> cases = {
         {"another signature: fresh header only", foreign, untouched},
-        {"same version and size, 12-byte header", oldHeader(kBlockSize, version), fromOld},
+        {"same version and size, 12-byte header", sameSizeOld, fromOld},
         {"versionCopy below 0x10000000: the two bytes", ancient, measureOnly},
         {"version below 0x60000000, other size: size - 12 bytes that do not fit", tooLong, untouched},
         {"current header, same version and size", current, fromCurrent},
