@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "devmodehandler.h"
+#include "machine/machine.h"
 #include "machine/printcore.h"
 #include "support/driver_install.h"
 #include "support/machine_root.h"
