@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "win/devmode.h"
+
 namespace host {
 
 using Arguments = std::vector<std::string>;
@@ -32,6 +34,12 @@ int RunOutputBin(const Arguments& args, std::ostream& out);
 int RunForms(const Arguments& args, std::ostream& out);
 int RunZoom(const Arguments& args, std::ostream& out);
 int RunCheckText(const Arguments& args, std::ostream& out);
+int RunDevmode(const Arguments& args, std::ostream& out);
+int RunShowDevmode(const Arguments& args, std::ostream& out);
+
+// The public devmode's fields, one "name = value" line each, as the debug
+// log dumps them.
+void WritePublicDevmodeDump(std::ostream& out, const DEVMODEW& devmode);
 
 // A machine setting that `setting` shows and changes (see win/machine.h).
 struct MachineSetting {

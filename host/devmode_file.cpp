@@ -1,5 +1,6 @@
 #include "host/devmode_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include "host/host_error.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
+#include "privatedevmode.h"
 #include "spooler/driverinfo.h"
 
 namespace host {
@@ -47,6 +49,26 @@ std::vector<BYTE> NewCoreDevmode(IPrintCoreHelper* core, Kvpf::CDeviceModel& pub
         }
     }
     return buffer;
+}
+
+std::vector<BYTE> WithPluginBlock(IPrintCoreHelper* core, const std::vector<BYTE>& devmode, const void* block,
+                                  DWORD blockSize)
+{
+    const auto* from = devmode.size() >= sizeof(DEVMODEW) ? reinterpret_cast<const DEVMODEW*>(devmode.data()) : nullptr;
+    std::vector<BYTE> laidOut = machine::BuildCoreDevmode(core, from, block, blockSize);
+    if (laidOut.empty())
+        throw HostError("the plug-in block of " + std::to_string(blockSize) + " bytes does not fit a devmode");
+    return laidOut;
+}
+
+std::vector<BYTE> WithNewPluginBlock(IPrintCoreHelper* core, const std::vector<BYTE>& devmode, DWORD blockSize)
+{
+    std::vector<BYTE> block(std::max<DWORD>(blockSize, sizeof(Kvpf::OemPrivateDevmode)), 0);
+    Kvpf::OemPrivateDevmode header{};
+    header.size = header.sizeCopy = blockSize;
+    header.signature = header.signatureCopy = Kvpf::kOemDevmodeSignature;
+    std::memcpy(block.data(), &header, sizeof header);
+    return WithPluginBlock(core, devmode, block.data(), blockSize);
 }
 
 std::vector<BYTE> ReadDevmodeFile(const std::string& path)

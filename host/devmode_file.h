@@ -21,6 +21,15 @@ win::ScopedInterface<IPrintCoreHelperPS> OpenPostScriptCore(HANDLE printer, cons
 // option list, a number or a form name as their default set to it.
 std::vector<BYTE> NewCoreDevmode(IPrintCoreHelper* core, Kvpf::CDeviceModel& publicModel);
 
+// The devmode laid out again by the core with a new plug-in block of
+// blockSize bytes behind the core's data (header: sizes and signatures;
+// values zero), in place of any block it had. Raises HostError when the
+// block does not fit a devmode.
+std::vector<BYTE> WithNewPluginBlock(IPrintCoreHelper* core, const std::vector<BYTE>& devmode, DWORD blockSize);
+// The devmode laid out again by the core with the given plug-in block.
+std::vector<BYTE> WithPluginBlock(IPrintCoreHelper* core, const std::vector<BYTE>& devmode, const void* block,
+                                  DWORD blockSize);
+
 // Raises HostError when the file cannot be read or holds no devmode whose
 // stated sizes fit its bytes.
 std::vector<BYTE> ReadDevmodeFile(const std::string& path);

@@ -76,6 +76,15 @@ const Command kCommands[] = {
      "display name) with what the user may do in the spooler's forms; or add a form (WIDTH and LENGTH in mm) or "
      "delete one",
      true, true},
+    {"devmode", host::RunDevmode, "devmode PRINTER_NAME size|default OUT|convert IN OUT|merge IN OUT",
+     "make the core driver's devmode requests of the plug-in: the size of its private block, a devmode with the "
+     "default block (stored or newly built), or the conversion or merge of the devmode file IN into a devmode "
+     "with the default block, written to OUT (a merge then applies the plug-in's public-devmode rules)",
+     true, true},
+    {"show-devmode", host::RunShowDevmode, "show-devmode PRINTER_NAME FILE",
+     "show a devmode file: the plug-in block's header, each of its values read straight from the block "
+     "(protected values as ****) and the public devmode's fields",
+     true, true},
     {"setting", host::RunSetting, "setting NAME [VALUE]", "show or change a machine setting (listed below)", true},
     {"text", host::RunText, "text TEXT OUT.png [--font FACE] [--size POINTS] [--width PIXELS] [--bold]",
      "lay the text out in the font (points at the screen's resolution; with --width, broken into lines that "

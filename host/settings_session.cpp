@@ -102,20 +102,13 @@ void SettingsSession::BindDevmode(const std::string& devmodeFile)
     auto* devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
     const DWORD values = PrivateValuesSize(*context_);
     Kvpf::OemPrivateDevmode* block = Kvpf::GetOemPrivateDevmode(devmode, Kvpf::kCorePostScript);
-    if (block != nullptr && block->size == Kvpf::kOemDevmodeHeaderSize + values) return;
+    if (block != nullptr && block->size >= Kvpf::kOemDevmodeHeaderSize + values &&
+        reinterpret_cast<const BYTE*>(block) + block->size <= devmode_.data() + devmode_.size())
+        return;
     // No private block of this description yet (a new devmode, or one the
     // core driver alone wrote): one is added behind the core's data, with
     // every value at its default.
-    const WORD coreSize = machine::CoreDevmodeSize(core_.get());
-    const std::size_t total = sizeof(DEVMODEW) + coreSize + Kvpf::kOemDevmodeHeaderSize + values;
-    if (total > 0xFFFF + sizeof(DEVMODEW)) throw HostError("the plug-in's settings do not fit in a devmode");
-    devmode_.resize(total, 0);
-    std::memset(devmode_.data() + sizeof(DEVMODEW) + coreSize, 0, Kvpf::kOemDevmodeHeaderSize + values);
-    devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
-    devmode->dmDriverExtra = static_cast<WORD>(coreSize + Kvpf::kOemDevmodeHeaderSize + values);
-    auto* header = reinterpret_cast<Kvpf::OemPrivateDevmode*>(devmode_.data() + sizeof(DEVMODEW) + coreSize);
-    header->size = header->sizeCopy = Kvpf::kOemDevmodeHeaderSize + values;
-    header->signature = header->signatureCopy = Kvpf::kOemDevmodeSignature;
+    devmode_ = WithNewPluginBlock(core_.get(), devmode_, Kvpf::kOemDevmodeHeaderSize + values);
     newDevmode_ = true;
 }
 

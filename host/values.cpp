@@ -218,22 +218,7 @@ private:
     // the core keeps in its data; that is where the plug-ins look for it.
     void AppendBlock(DWORD required)
     {
-        auto* devmode = reinterpret_cast<DEVMODEW*>(buffer_.data());
-        const std::size_t end = std::size_t{devmode->dmSize} + devmode->dmDriverExtra;
-        const std::size_t blockSize = Kvpf::kOemDevmodeHeaderSize + required;
-        if (end + blockSize - devmode->dmSize > 0xFFFF)
-            throw HostError(std::string("the plug-in block of ").append(std::to_string(blockSize)) +
-                            " bytes does not fit a devmode");
-        buffer_.resize(end);
-        buffer_.resize(end + blockSize, 0);
-        devmode = reinterpret_cast<DEVMODEW*>(buffer_.data());
-        devmode->dmDriverExtra = static_cast<WORD>(end + blockSize - devmode->dmSize);
-        Kvpf::OemPrivateDevmode header{};
-        header.size = static_cast<DWORD>(blockSize);
-        header.signature = Kvpf::kOemDevmodeSignature;
-        header.sizeCopy = header.size;
-        header.signatureCopy = header.signature;
-        std::memcpy(buffer_.data() + end, &header, sizeof header);
+        buffer_ = WithNewPluginBlock(core_.get(), buffer_, Kvpf::kOemDevmodeHeaderSize + required);
         added_ = true;
     }
 

@@ -3,28 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "coreguard.h"
 #include "devicemodelpublic.h"
 #include "modelfavorites.h"
 #include "support/convert.h"
 #include "win/nls.h"
 
 namespace Kvpf {
-namespace {
-
-// Runs a call into the core driver so that an access violation inside it
-// ends the call with E_FAIL instead of the process. Nothing else is caught.
-template <class Call>
-HRESULT GuardedCoreCall(Call&& call)
-{
-    try {
-        return call();
-    } catch (const win::CoreAccessViolation&) {
-        return E_FAIL;
-    }
-}
-
-}  // namespace
-
 CDeviceModel_GpdPpd::~CDeviceModel_GpdPpd() { helper_ = nullptr; }
 
 HRESULT CDeviceModel_GpdPpd::EnumFeatures(const char* const** features, DWORD* count)

@@ -65,6 +65,11 @@ public:
     virtual ~CoreState() = default;
 
     WORD PrivateSize() const { return privateSize_; }
+    // The devmode carries this core's private data within the sizes it states.
+    bool HoldsSettings(const DEVMODEW* devmode) const
+    {
+        return PrivateData(devmode, DWORD{devmode->dmSize} + devmode->dmDriverExtra) != nullptr;
+    }
     std::vector<std::string> Calls() const { return calls_; }
     void ClearCalls() { calls_.clear(); }
 
@@ -624,6 +629,24 @@ bool InitCoreDevmode(IPrintCoreHelper* core, DEVMODEW* devmode, DWORD bufferSize
 {
     platform::CoreState* state = platform::StateOf(core);
     return state != nullptr && state->InitDevmode(devmode, bufferSize);
+}
+
+std::vector<BYTE> BuildCoreDevmode(IPrintCoreHelper* core, const DEVMODEW* from, const void* block, DWORD blockSize)
+{
+    platform::CoreState* state = platform::StateOf(core);
+    if (state == nullptr || (blockSize != 0 && block == nullptr)) return {};
+    const WORD coreSize = state->PrivateSize();
+    if (std::size_t{coreSize} + blockSize > 0xFFFF) return {};
+    std::vector<BYTE> bytes(sizeof(DEVMODEW) + coreSize);
+    auto* devmode = reinterpret_cast<DEVMODEW*>(bytes.data());
+    state->InitDevmode(devmode, static_cast<DWORD>(bytes.size()));
+    const bool ours = from != nullptr && from->dmSize == sizeof(DEVMODEW) && state->HoldsSettings(from);
+    if (ours) std::memcpy(bytes.data(), from, bytes.size());
+    devmode = reinterpret_cast<DEVMODEW*>(bytes.data());
+    devmode->dmDriverExtra = static_cast<WORD>(coreSize + blockSize);
+    const auto* first = static_cast<const BYTE*>(block);
+    if (blockSize != 0) bytes.insert(bytes.end(), first, first + blockSize);
+    return bytes;
 }
 
 }  // namespace machine

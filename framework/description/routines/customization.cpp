@@ -10,14 +10,13 @@ namespace Kvpf {
 bool CDriverCustomizeInfo::Detect()
 {
     kind_ = kNotCustomized;
-    if (manager_) {
+    if (manager_ || lite_) {
         std::string value;
-        if (SUCCEEDED(manager_->GetGlobalAttributeString("*PDCTID:", value)) && !value.empty()) {
+        if (ReadGlobal("*PDCTID:", value) && !value.empty()) {
             kind_ = kCustomizedById;
         } else {
             value.clear();
-            if (SUCCEEDED(manager_->GetGlobalAttributeString("*CustomizedDriver:", value)) && value == "True")
-                kind_ = kCustomizedByFlag;
+            if (ReadGlobal("*CustomizedDriver:", value) && value == "True") kind_ = kCustomizedByFlag;
         }
         return true;
     }
@@ -27,6 +26,12 @@ bool CDriverCustomizeInfo::Detect()
     if (!GetPrinterDataDword(printer_, u"", kCustomizedDriverValue, stored)) return false;
     kind_ = static_cast<std::int32_t>(stored);
     return true;
+}
+
+bool CDriverCustomizeInfo::ReadGlobal(const char* key, std::string& value)
+{
+    if (manager_) return SUCCEEDED(manager_->GetGlobalAttributeString(key, value));
+    return lite_ && SUCCEEDED(lite_->GetGlobalAttribute(key, value));
 }
 
 bool CDriverCustomizeInfo::IsCustomizedDriver(bool* detected)
@@ -56,8 +61,9 @@ void ParseCustomizeFlag(const std::string& text, std::uint16_t& flags)
 HRESULT CCustomizeInfo::GetFeatureAttributeList(const std::string& feature, const std::string& attribute,
                                                 std::vector<std::string>& values)
 {
-    if (manager_ == nullptr) return E_FAIL;
-    return manager_->GetFeatureAttributeList(feature, attribute, values);
+    if (manager_ != nullptr) return manager_->GetFeatureAttributeList(feature, attribute, values);
+    if (lite_ == nullptr) return E_FAIL;
+    return lite_->GetFeatureAttribute(feature, attribute == "DefaultOption" ? "*DefaultOption:" : attribute, values);
 }
 
 bool CCustomizeInfo::ReadCustomizeFlag(const std::string& feature, CCustomizeState& state)

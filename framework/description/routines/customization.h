@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "idevicemodelmgr.h"
+#include "idevmodeliteaccess.h"
 #include "win/types.h"
 
 namespace Kvpf {
@@ -35,6 +36,12 @@ enum CustomizedDriverKind : std::int32_t {
 class CDriverCustomizeInfo {
 public:
     CDriverCustomizeInfo(IDeviceModelMgr* manager, HANDLE printer) : manager_(manager), printer_(printer) {}
+    // Reads the description through the manager when one is given, else
+    // through the devmode accessor, else the printer data.
+    CDriverCustomizeInfo(IDeviceModelMgr* manager, IDevmodeLiteAccess* lite, HANDLE printer)
+        : manager_(manager), lite_(lite), printer_(printer)
+    {
+    }
     virtual ~CDriverCustomizeInfo() = default;
 
     // Runs the detection when it has not yet succeeded; *detected (when
@@ -47,8 +54,11 @@ public:
 
 private:
     bool Detect();
+    // A global attribute as text, from the manager or the devmode accessor.
+    bool ReadGlobal(const char* key, std::string& value);
 
     IDeviceModelMgr* manager_;
+    IDevmodeLiteAccess* lite_ = nullptr;
     HANDLE printer_;
     bool detected_ = false;
     std::int32_t kind_ = kNotCustomized;
@@ -87,9 +97,13 @@ private:
 class CCustomizeInfo {
 public:
     explicit CCustomizeInfo(IDeviceModelMgr* manager) : manager_(manager) {}
+    // Over a devmode accessor, which names its attributes by description key.
+    explicit CCustomizeInfo(IDevmodeLiteAccess& lite) : manager_(nullptr), lite_(&lite) {}
     virtual ~CCustomizeInfo() = default;
 
-    // The manager's attribute list of the feature; E_FAIL without a manager.
+    // The manager's attribute list of the feature; through a devmode
+    // accessor the name "DefaultOption" is asked as "*DefaultOption:".
+    // E_FAIL with neither.
     HRESULT GetFeatureAttributeList(const std::string& feature, const std::string& attribute,
                                     std::vector<std::string>& values);
     // Parses the first "*CustomizeFlag:" text into the state (an empty list
@@ -109,6 +123,7 @@ public:
 
 private:
     IDeviceModelMgr* manager_;
+    IDevmodeLiteAccess* lite_ = nullptr;
 };
 
 // The feature's flag word from its first "*CustomizeFlag:" text (an empty

@@ -53,6 +53,16 @@ PLATFORM_API WORD CoreDevmodeSize(IPrintCoreHelper* core);
 // 220 + CoreDevmodeSize or the object is not one of these cores.
 PLATFORM_API bool InitCoreDevmode(IPrintCoreHelper* core, DEVMODEW* devmode, DWORD bufferSize);
 
+// A devmode as the core lays it out for its plug-in: the public part and
+// the core's private data taken from `from` when that devmode carries this
+// core's data (else a devmode at the core's defaults), then the plug-in's
+// private block of blockSize bytes (none for 0) right behind the core's
+// data, where the size field of the core's data points. dmDriverExtra
+// counts both. Empty when the object is not one of these cores or the
+// block does not fit in dmDriverExtra.
+PLATFORM_API std::vector<BYTE> BuildCoreDevmode(IPrintCoreHelper* core, const DEVMODEW* from, const void* block,
+                                                DWORD blockSize);
+
 // The core driver's user interface as a sheet sees it, with one reference.
 // Its SetOptions checks its arguments as the core driver does and records
 // every accepted call; its fault switch "IPrintCoreUI2::SetOptions" makes

@@ -85,6 +85,10 @@ static_assert(offsetof(DEVMODEW, dmMediaType) == 196);
 #define DMORIENT_LANDSCAPE 2
 #define DMCOLOR_MONOCHROME 1
 #define DMCOLOR_COLOR 2
+// dmPaperSize of a size the devmode's length and width give.
+#define DMPAPER_USER 256
+// dmICMIntent: saturation for graphics.
+#define DMICM_SATURATE 1
 #define DMDUP_SIMPLEX 1
 #define DMDUP_VERTICAL 2
 #define DMDUP_HORIZONTAL 3

@@ -1,0 +1,469 @@
+#include "devmodehandler.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "dxd/dxdsingleton.h"
+#include "spooler/driverinfo.h"
+#include "support/convert.h"
+#include "support/kvfile.h"
+#include "win/files.h"
+#include "win/nls.h"
+#include "win/registry.h"
+#include "win/scoped.h"
+#include "win/spooler.h"
+
+namespace Kvpf {
+namespace {
+
+constexpr const char* kDevmodeStorage = "OEMDM_MUST";
+constexpr const char16_t* kPrinterDriverData = u"PrinterDriverData";
+// Printer-data value names ignore case: both forms name one value.
+constexpr const char16_t* kDefaultValueWritten = u"Default OEM Devmode";
+constexpr const char16_t* kDefaultValueRead = u"Default OEM DevMode";
+constexpr const char16_t* kDefaultFileExtension = u".dxdm";
+constexpr const char16_t* kProfileExtension = u".cfg";
+// The driver version the headers carry.
+constexpr const char* kDriverVersionText = "6.3.6.1";
+// The byte a shipped default may carry to end the payload of an old block.
+constexpr BYTE kPayloadEndMarker = 0xA5;
+constexpr DWORD kOldHeaderSize = 12;
+constexpr DWORD kCopiedHeaderSize = 24;
+constexpr DWORD kMinPublicSize = 84;
+
+std::mutex g_profileLock;
+std::u16string g_profilePath;
+
+DWORD ReadU32(const BYTE* p)
+{
+    return DWORD{p[0]} | (DWORD{p[1]} << 8) | (DWORD{p[2]} << 16) | (DWORD{p[3]} << 24);
+}
+
+// The printer's name as the spooler gives it at level 4.
+bool PrinterName(HANDLE printer, std::u16string& name)
+{
+    DWORD needed = 0;
+    GetPrinterW(printer, 4, nullptr, 0, &needed);
+    if (needed < sizeof(PRINTER_INFO_4W)) return false;
+    std::vector<BYTE> buffer(needed);
+    if (!GetPrinterW(printer, 4, buffer.data(), needed, &needed)) return false;
+    const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
+    if (info->pPrinterName == nullptr) return false;
+    name = info->pPrinterName;
+    return true;
+}
+
+// The printer opened again by name with full access; empty for a user
+// without it.
+win::ScopedPrinter OpenWithFullAccess(HANDLE printer)
+{
+    std::u16string name;
+    if (!PrinterName(printer, name)) return {};
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE opened = nullptr;
+    if (!OpenPrinterW(name.c_str(), &opened, &defaults)) return {};
+    return win::ScopedPrinter(opened);
+}
+
+}  // namespace
+
+DWORD OemBlockBytesInside(const DEVMODEW* devmode, const void* block)
+{
+    if (devmode == nullptr || block == nullptr) return 0;
+    const auto* start = reinterpret_cast<const BYTE*>(devmode) + devmode->dmSize;
+    const auto* end = start + devmode->dmDriverExtra;
+    const auto* at = static_cast<const BYTE*>(block);
+    if (at < start || at >= end) return 0;
+    return static_cast<DWORD>(end - at);
+}
+
+CDevmodeHandler::CDevmodeHandler(HANDLE printer, std::int32_t hostKind) : printer_(printer), hostKind_(hostKind)
+{
+    const std::u16string profile = printer_ != nullptr ? FindDependentFile(printer_, kProfileExtension) : u"";
+    if (!profile.empty()) {
+        {
+            std::lock_guard<std::mutex> guard(g_profileLock);
+            if (g_profilePath.empty()) g_profilePath = profile;
+        }
+        dme_.reset(LoadDmeProfile(profile.c_str()));
+    }
+}
+
+CDevmodeHandler::~CDevmodeHandler() = default;
+
+std::u16string CDevmodeHandler::GetProcessProfilePath()
+{
+    std::lock_guard<std::mutex> guard(g_profileLock);
+    return g_profilePath;
+}
+
+DWORD CDevmodeHandler::GetDriverVersion()
+{
+    // A part counts only when a '.' follows it, so the fourth never does.
+    DWORD parts[4] = {0, 0, 0, 0};
+    const std::string text = kDriverVersionText;
+    std::size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t dot = text.find('.', start);
+        if (dot == std::string::npos) break;
+        parts[i] = static_cast<DWORD>(std::atoi(text.substr(start, dot - start).c_str()));
+        start = dot + 1;
+    }
+    return (((parts[0] << 12) | ((parts[1] & 0xF) << 8) | (parts[2] & 0xFF)) << 16) | (parts[3] & 0xFFFF);
+}
+
+bool CDevmodeHandler::IsUsMeasure()
+{
+    WCHAR text[8] = {};
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, text, 8) <= 0) return false;
+    return text[0] == u'1' && text[1] == 0;
+}
+
+bool CDevmodeHandler::EnsureDescription()
+{
+    if (description_ == nullptr && printer_ != nullptr) description_ = CDXDSingleton::GetInstance()->GetDxd(printer_);
+    return description_ != nullptr;
+}
+
+bool CDevmodeHandler::EnsureDescriptionAndStore()
+{
+    if (!EnsureDescription()) return false;
+    if (!storeReady_) storeReady_ = store_.Initialize(description_, printer_, kDevmodeStorage, nullptr, nullptr, false);
+    return storeReady_;
+}
+
+void CDevmodeHandler::WriteHeader(OemPrivateDevmode* block, DWORD size, bool fresh)
+{
+    block->size = block->sizeCopy = size;
+    block->signature = block->signatureCopy = kOemDevmodeSignature;
+    block->version = block->versionCopy = GetDriverVersion();
+    if (fresh) {
+        block->initialDefaultsPending = 1;
+        block->usMeasure = IsUsMeasure() ? 1 : 0;
+    }
+}
+
+DWORD CDevmodeHandler::GetOemDevmodeSize()
+{
+    if (defaultValid_) return reinterpret_cast<const OemPrivateDevmode*>(defaultBuffer_.data())->size;
+    if (const OemPrivateDevmode* block = ReadDefaultDevmodeFromPrinterData()) return block->size;
+    if (const OemPrivateDevmode* block = ReadDefaultDevmodeFromFile()) return block->size;
+    const DWORD values = EnsureDescriptionAndStore() ? store_.GetRequiredSize() : 0;
+    return (kOemDevmodeHeaderSize + values + 3) & ~DWORD{3};
+}
+
+const OemPrivateDevmode* CDevmodeHandler::AcceptStoredDefault(const std::vector<BYTE>& bytes)
+{
+    if (bytes.size() < kMinStoredDefaultSize || bytes.size() > kMaxDefaultDevmodeSize) return nullptr;
+    const DWORD size = ReadU32(bytes.data());
+    const DWORD version = ReadU32(bytes.data() + 8);
+    // The size field must describe bytes that were read.
+    if (size < kMinStoredDefaultSize || size > bytes.size()) return nullptr;
+    if ((version >> 16) != (GetDriverVersion() >> 16)) return nullptr;
+    defaultBuffer_.assign(kMaxDefaultDevmodeSize, 0);
+    std::copy(bytes.begin(), bytes.end(), defaultBuffer_.begin());
+    defaultValid_ = true;
+    return reinterpret_cast<const OemPrivateDevmode*>(defaultBuffer_.data());
+}
+
+const OemPrivateDevmode* CDevmodeHandler::ReadDefaultDevmodeFromPrinterData()
+{
+    if (printer_ == nullptr) return nullptr;
+    std::vector<BYTE> bytes(kMaxDefaultDevmodeSize);
+    DWORD type = 0, needed = 0;
+    if (GetPrinterDataExW(printer_, kPrinterDriverData, kDefaultValueRead, &type, bytes.data(),
+                          static_cast<DWORD>(bytes.size()), &needed) != ERROR_SUCCESS)
+        return nullptr;
+    bytes.resize(std::min<DWORD>(needed, kMaxDefaultDevmodeSize));
+    return AcceptStoredDefault(bytes);
+}
+
+const OemPrivateDevmode* CDevmodeHandler::ReadDefaultDevmodeFromFile()
+{
+    if (printer_ == nullptr) return nullptr;
+    const std::u16string path = FindDependentFile(printer_, kDefaultFileExtension);
+    if (path.empty()) return nullptr;
+    CKvFile file;
+    if (!file.Open(path, CKvFile::kRead)) return nullptr;
+    std::vector<BYTE> bytes(kMaxDefaultDevmodeSize);
+    DWORD total = 0;
+    while (total < bytes.size()) {
+        const DWORD read = file.Read(bytes.data() + total, static_cast<DWORD>(bytes.size()) - total);
+        if (read == 0) break;
+        total += read;
+    }
+    bytes.resize(total);
+    return AcceptStoredDefault(bytes);
+}
+
+bool CDevmodeHandler::WriteDefaultDevmodeToPrinterData(const OemPrivateDevmode* block)
+{
+    if (block == nullptr || printer_ == nullptr) return false;
+    win::ScopedPrinter full = OpenWithFullAccess(printer_);
+    if (!full) return false;
+    return SetPrinterDataExW(full.get(), kPrinterDriverData, kDefaultValueWritten, REG_BINARY,
+                             reinterpret_cast<const BYTE*>(block), block->size) == ERROR_SUCCESS;
+}
+
+bool CDevmodeHandler::WriteDefaultDevmodeToFile(const OemPrivateDevmode* block)
+{
+    if (block == nullptr || printer_ == nullptr) return false;
+    const std::u16string path = FindDependentFile(printer_, kDefaultFileExtension);
+    if (path.empty()) return false;
+    // The file's time stays as installed, so the description cache (which
+    // hashes the driver's files) is not made stale by a default.
+    win::ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    FILETIME lastWrite{};
+    const bool existed = GetLastError() == ERROR_ALREADY_EXISTS && GetFileTime(file.get(), nullptr, nullptr, &lastWrite);
+    DWORD written = 0;
+    const bool ok = SetFilePointer(file.get(), 0, nullptr, FILE_BEGIN) == 0 &&
+                    WriteFile(file.get(), block, block->size, &written, nullptr) && written == block->size &&
+                    SetEndOfFile(file.get());
+    if (existed) SetFileTime(file.get(), nullptr, nullptr, &lastWrite);
+    return ok;
+}
+
+bool CDevmodeHandler::UpdateDefaultDevmodeStore()
+{
+    if (ReadDefaultDevmodeFromPrinterData() != nullptr) return true;
+    return WriteDefaultDevmodeToPrinterData(ReadDefaultDevmodeFromFile());
+}
+
+bool CDevmodeHandler::NeedsLocaleRebuild(const OemPrivateDevmode* block)
+{
+    if ((IsUsMeasure() ? 1 : 0) == block->usMeasure) return false;
+    return static_cast<bool>(OpenWithFullAccess(printer_));
+}
+
+HRESULT CDevmodeHandler::PrepareDefaultDevmode(OEMDMPARAM* param, bool measureTest)
+{
+    if (param == nullptr) return E_FAIL;
+    const OemPrivateDevmode* source =
+        defaultValid_ ? reinterpret_cast<const OemPrivateDevmode*>(defaultBuffer_.data()) : nullptr;
+    if (source == nullptr) source = ReadDefaultDevmodeFromPrinterData();
+    if (source == nullptr) source = ReadDefaultDevmodeFromFile();
+    if (source == nullptr) return E_FAIL;
+    if (measureTest && source->initialDefaultsPending != 0 && NeedsLocaleRebuild(source)) return E_FAIL;
+    if (param->pOEMDMOut == nullptr || param->cbBufSize < source->size) return E_OUTOFMEMORY;
+    std::memcpy(param->pOEMDMOut, source, source->size);
+    return S_OK;
+}
+
+bool CDevmodeHandler::ApplyDefaultOptions(DEVMODEW* devmode, IDeviceModelMgr* manager)
+{
+    EnsureDescriptionAndStore();
+    const char* const* features = nullptr;
+    DWORD count = 0;
+    if (manager == nullptr || manager->EnumFeatures(&features, &count) != S_OK) return false;
+    const DWORD size = DWORD{devmode->dmSize} + devmode->dmDriverExtra;
+    for (DWORD i = 0; i < count; ++i) {
+        std::vector<std::string> type;
+        std::vector<std::string> parts;
+        // Byte arrays keep the zeros of the new block.
+        if (manager->GetFeatureAttributeList(features[i], "*DataType:", type) == S_OK && !type.empty() &&
+            description_ != nullptr && description_->SplitValueList(type.front().c_str(), parts) && parts.size() >= 2 &&
+            parts.front() == "BYTE")
+            continue;
+        DWORD dataType = 0, dataSize = 0;
+        const BYTE* data = nullptr;
+        if (manager->GetFeatureAttribute(features[i], "DefaultOption", &dataType, &data, &dataSize) != S_OK ||
+            dataType != kADT_ASCII || data == nullptr)
+            continue;
+        const std::string option(reinterpret_cast<const char*>(data));
+        const PRINT_FEATURE_OPTION pair{features[i], option.c_str()};
+        DWORD written = 0, status = 0;
+        manager->SetOptions(devmode, size, FALSE, &pair, 1, &written, &status);
+    }
+    return true;
+}
+
+HRESULT CDevmodeHandler::BuildDefaultDevmode(OEMDMPARAM* param, IDeviceModelMgr* manager)
+{
+    if (param == nullptr) return E_FAIL;
+    const DWORD size = GetOemDevmodeSize();
+    if (param->pOEMDMOut == nullptr || param->cbBufSize < size || size < kOemDevmodeHeaderSize) return E_OUTOFMEMORY;
+    auto* block = static_cast<OemPrivateDevmode*>(param->pOEMDMOut);
+    WriteHeader(block, size, true);
+    const DEVMODEW* in = param->pPublicDMIn;
+    if (in == nullptr) return E_FAIL;
+    const std::size_t publicBytes = std::size_t{in->dmSize} + in->dmDriverExtra;
+    if (std::size_t{in->dmDriverExtra} + size > 0xFFFF) return E_FAIL;
+    // The new block behind a copy of the input devmode, where the manager
+    // finds it.
+    std::vector<BYTE> work(publicBytes + size);
+    std::memcpy(work.data(), in, publicBytes);
+    std::memcpy(work.data() + publicBytes, block, size);
+    auto* devmode = reinterpret_cast<DEVMODEW*>(work.data());
+    devmode->dmDriverExtra = static_cast<WORD>(devmode->dmDriverExtra + size);
+    if (!ApplyDefaultOptions(devmode, manager)) return E_FAIL;
+    std::memcpy(block, work.data() + publicBytes, size);
+    defaultBuffer_.assign(kMaxDefaultDevmodeSize, 0);
+    std::memcpy(defaultBuffer_.data(), block, size);
+    defaultValid_ = true;
+    WriteDefaultDevmodeToPrinterData(block);
+    WriteDefaultDevmodeToFile(block);
+    return S_OK;
+}
+
+HRESULT CDevmodeHandler::ConvertDevmode(OEMDMPARAM* param)
+{
+    if (param == nullptr || param->pOEMDMOut == nullptr || param->cbBufSize < kOemDevmodeHeaderSize) return E_FAIL;
+    auto* out = static_cast<OemPrivateDevmode*>(param->pOEMDMOut);
+    auto* outBytes = static_cast<BYTE*>(param->pOEMDMOut);
+    // The input is read only inside the driver-extra area that carries it.
+    const DWORD inBytes = OemBlockBytesInside(param->pPublicDMIn, param->pOEMDMIn);
+    const auto* in = static_cast<const BYTE*>(param->pOEMDMIn);
+    const bool sameSignature = inBytes >= kOldHeaderSize && ReadU32(in + 4) == out->signature;
+    if (!sameSignature) {
+        const DWORD size = GetOemDevmodeSize();
+        if (size > param->cbBufSize || size < kOemDevmodeHeaderSize) return E_OUTOFMEMORY;
+        WriteHeader(out, size, false);
+    } else {
+        const DWORD inSize = ReadU32(in);
+        const DWORD inVersion = ReadU32(in + 8);
+        const bool currentHeader = inBytes >= kCopiedHeaderSize && ReadU32(in + 16) == ReadU32(in + 4);
+        const DWORD effective = currentHeader ? ReadU32(in + 20) : 0x50000000;
+        // The output's size counts only inside the buffer the core gave.
+        const DWORD outSize = std::min(out->size, param->cbBufSize);
+        if (effective < 0x10000000) {
+            if (inBytes >= kOemDevmodeHeaderSize && outSize >= kOemDevmodeHeaderSize) {
+                out->initialDefaultsPending = in[24];
+                out->usMeasure = in[25];
+            }
+        } else {
+            std::int64_t source = 0, length = -1;
+            if (inVersion == out->version && inSize == out->size) {
+                if (currentHeader) {
+                    source = kCopiedHeaderSize;
+                    length = std::int64_t{ReadU32(in + 12)} - kCopiedHeaderSize;
+                } else {
+                    source = kOldHeaderSize;
+                    std::int64_t marker = -1;
+                    for (std::int64_t k = std::int64_t{outSize} - 1; k >= 1; --k) {
+                        if (outBytes[k] == kPayloadEndMarker) {
+                            marker = k;
+                            break;
+                        }
+                    }
+                    length = marker >= 0 ? marker - kCopiedHeaderSize : std::int64_t{outSize} - kCopiedHeaderSize;
+                }
+            } else if (inVersion < 0x60000000) {
+                source = kOldHeaderSize;
+                length = std::int64_t{inSize} - kOldHeaderSize;
+            } else {
+                source = kCopiedHeaderSize;
+                length = std::int64_t{inSize} - kCopiedHeaderSize;
+            }
+            if (length >= 0 && length + kCopiedHeaderSize <= outSize && source + length <= inBytes)
+                std::memmove(outBytes + kCopiedHeaderSize, in + source, static_cast<std::size_t>(length));
+        }
+    }
+    DEVMODEW* publicOut = param->pPublicDMOut;
+    if (publicOut != nullptr && publicOut->dmSize >= offsetof(DEVMODEW, dmYResolution) + sizeof(SHORT) &&
+        publicOut->dmPrintQuality < 0 && publicOut->dmYResolution > 0)
+        publicOut->dmPrintQuality = publicOut->dmYResolution;
+    return S_OK;
+}
+
+HRESULT CDevmodeHandler::MergeDevmode(OEMDMPARAM* param)
+{
+    if (param == nullptr || ConvertDevmode(param) != S_OK) return E_FAIL;
+    const DWORD size = GetOemDevmodeSize();
+    if (size > param->cbBufSize || size < kOemDevmodeHeaderSize) return E_FAIL;
+    WriteHeader(static_cast<OemPrivateDevmode*>(param->pOEMDMOut), size, false);
+    if (CoreDriverKind == kCoreUnidrv) {
+        MergePaperInfo(param);
+        if (param->pPublicDMOut != nullptr) param->pPublicDMOut->dmFields &= ~DWORD{DM_NUP};
+    }
+    return S_OK;
+}
+
+void CDevmodeHandler::BindLiteAccess(DEVMODEW* devmode, OemPrivateDevmode* block, DWORD blockBytes,
+                                     IPrintCoreHelper* core)
+{
+    if (!lite_) {
+        lite_ = std::make_unique<CDMLiteAccess>(printer_, description_, devmode, block, core);
+        lite_->LoadFeatureDataCache();
+    }
+    lite_->Rebind(devmode, block, blockBytes);
+}
+
+void CDevmodeHandler::MergePaperInfo(OEMDMPARAM* param)
+{
+    DEVMODEW* in = param->pPublicDMIn;
+    DEVMODEW* out = param->pPublicDMOut;
+    if (printer_ == nullptr || in == nullptr || in->dmSize < kMinPublicSize || param->pOEMDMIn == nullptr ||
+        out == nullptr || out->dmSize < kMinPublicSize)
+        return;
+    if (!EnsureDescription()) return;
+    const DWORD inBytes = OemBlockBytesInside(in, param->pOEMDMIn);
+    auto* inBlock = inBytes >= kOemDevmodeHeaderSize ? static_cast<OemPrivateDevmode*>(param->pOEMDMIn) : nullptr;
+    BindLiteAccess(in, inBlock, inBytes, nullptr);
+    std::string handling;
+    if (lite_->GetOptionValue("ChangePaperInfoHandling", handling) == S_OK && handling == "On" &&
+        (in->dmFields & DM_PAPERSIZE) != 0 && in->dmPaperSize != 0) {
+        out->dmPaperSize = in->dmPaperSize;
+        out->dmFields |= DM_PAPERSIZE;
+        std::int32_t shortSide = 0, longSide = 0;
+        if (in->dmPaperSize == DMPAPER_USER) {
+            if (in->dmPaperWidth != 0 && in->dmPaperLength != 0) {
+                out->dmPaperWidth = in->dmPaperWidth;
+                out->dmPaperLength = in->dmPaperLength;
+                out->dmFields |= DM_PAPERLENGTH | DM_PAPERWIDTH;
+            }
+        } else if (GetFormSize(static_cast<DWORD>(in->dmPaperSize), shortSide, longSide)) {
+            out->dmPaperWidth = static_cast<SHORT>(shortSide);
+            out->dmPaperLength = static_cast<SHORT>(longSide);
+            out->dmFields |= DM_PAPERLENGTH | DM_PAPERWIDTH;
+        }
+    } else {
+        MatchFormSize(in, out);
+    }
+    if (hostKind_ == 1 && out->dmPaperSize == DMPAPER_USER && out->dmPaperWidth > out->dmPaperLength) {
+        std::swap(out->dmPaperWidth, out->dmPaperLength);
+        out->dmOrientation = out->dmOrientation == 1 ? 2 : 1;
+    }
+}
+
+void CDevmodeHandler::MatchFormSize(const DEVMODEW* in, DEVMODEW* out)
+{
+    if ((out->dmFields & DM_PAPERSIZE) != 0 || (out->dmFields & DM_PAPERWIDTH) == 0 ||
+        (out->dmFields & DM_PAPERLENGTH) == 0)
+        return;
+    std::int32_t shortSide = 0, longSide = 0;
+    const SHORT paper = in->dmPaperSize;
+    if ((in->dmFields & DM_PAPERSIZE) != 0 && paper > 0 && GetFormSize(static_cast<DWORD>(paper), shortSide, longSide)) {
+        const auto near = [](std::int32_t a, std::int32_t b) { return a - b <= 10 && b - a <= 10; };
+        const std::int32_t width = out->dmPaperWidth, length = out->dmPaperLength;
+        if ((near(width, shortSide) && near(length, longSide)) || (near(width, longSide) && near(length, shortSide))) {
+            out->dmFields |= DM_PAPERSIZE;
+            out->dmPaperSize = paper;
+            out->dmPaperWidth = static_cast<SHORT>(shortSide);
+            out->dmPaperLength = static_cast<SHORT>(longSide);
+            if (paper != DMPAPER_USER) out->dmFields &= ~(DWORD{DM_PAPERLENGTH} | DM_PAPERWIDTH);
+            return;
+        }
+    }
+    out->dmFields |= DM_PAPERSIZE;
+    out->dmPaperSize = DMPAPER_USER;
+}
+
+bool CDevmodeHandler::GetFormSize(DWORD position, std::int32_t& shortSide, std::int32_t& longSide)
+{
+    if (printer_ == nullptr || position == 0) return false;
+    DWORD needed = 0, count = 0;
+    EnumFormsW(printer_, 1, nullptr, 0, &needed, &count);
+    if (needed == 0) return false;
+    std::vector<BYTE> buffer(needed);
+    if (!EnumFormsW(printer_, 1, buffer.data(), needed, &needed, &count) || count < position) return false;
+    const auto* form = reinterpret_cast<const FORM_INFO_1W*>(buffer.data()) + (position - 1);
+    const std::int32_t a = form->Size.cx / 100, b = form->Size.cy / 100;
+    shortSide = std::min(a, b);
+    longSide = std::max(a, b);
+    return true;
+}
+
+}  // namespace Kvpf

@@ -1,0 +1,122 @@
+// Answers the core driver's requests about the plug-in's private devmode
+// block: its size, its default (served from the printer data or the
+// driver's ".dxdm" file, else built from the description's defaults and
+// stored in both), the conversion of a block another driver version wrote,
+// and the merge of a block into a new devmode. After a merge the public
+// devmode receives the plug-in's rules (ConvertPublicDevmode and its
+// companions, in devmodehandler_public.cpp).
+//
+// Outside bytes are checked before use: a stored default counts only when
+// its size field lies between 29 and the bytes read; a block to convert or
+// merge is read only inside the driver-extra area of the devmode that
+// carries it, and the block written never passes the output buffer.
+//
+// Error style: COM codes (S_OK, E_FAIL, E_OUTOFMEMORY) for requests,
+// Booleans for the rest. One handler serves one thread; the host serialises
+// its requests.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dmliteaccess.h"
+#include "idevicemodelmgr.h"
+#include "privatedevmode.h"
+#include "profile/dmeprofile.h"
+#include "stores.h"
+#include "win/printcore.h"
+#include "win/printoem.h"
+#include "win/types.h"
+
+namespace Kvpf {
+
+// Largest default block read from a store.
+inline constexpr DWORD kMaxDefaultDevmodeSize = 0x10000;
+// A stored default needs its header and at least one value byte.
+inline constexpr DWORD kMinStoredDefaultSize = kOemDevmodeHeaderSize + 1;
+
+class CDevmodeHandler {
+public:
+    // Host kind: 1 for the rendering plug-in's own handler, 2 otherwise
+    // (read only by the paper reconciliation of a merge).
+    CDevmodeHandler(HANDLE printer, std::int32_t hostKind);
+    CDevmodeHandler(const CDevmodeHandler&) = delete;
+    CDevmodeHandler& operator=(const CDevmodeHandler&) = delete;
+    virtual ~CDevmodeHandler();
+
+    virtual DWORD GetOemDevmodeSize();
+    // Hands out the stored default; with the measure test, E_FAIL when the
+    // default was made for another measurement system and this user may
+    // build a new one.
+    virtual HRESULT PrepareDefaultDevmode(OEMDMPARAM* param, bool measureTest);
+    // A new default from the description's defaults through the manager,
+    // kept and stored in the printer data and the ".dxdm" file.
+    virtual HRESULT BuildDefaultDevmode(OEMDMPARAM* param, IDeviceModelMgr* manager);
+    virtual HRESULT ConvertDevmode(OEMDMPARAM* param);
+    virtual HRESULT MergeDevmode(OEMDMPARAM* param);
+    virtual HRESULT ApplyDevmodeEmulation(OEMDMPARAM* param);
+    // After a merge: the initial settings of a fresh default (once), a
+    // customized driver's settings and the conversion rules.
+    virtual void ConvertPublicDevmode(DEVMODEW* devmode, OemPrivateDevmode* block, IPrintCoreHelper* core);
+    virtual bool UpdateDefaultDevmodeStore();
+    virtual bool ApplyCustomizedDriverSettings(DEVMODEW* devmode, OemPrivateDevmode* block, IPrintCoreHelper* core);
+    virtual bool ApplyCustomizedDefaults(IDeviceModelMgr* manager);
+    virtual const OemPrivateDevmode* ReadDefaultDevmodeFromPrinterData();
+
+    const OemPrivateDevmode* ReadDefaultDevmodeFromFile();
+    bool WriteDefaultDevmodeToPrinterData(const OemPrivateDevmode* block);
+    bool WriteDefaultDevmodeToFile(const OemPrivateDevmode* block);
+    // The 1-based spooler form's sides in tenths of a millimetre.
+    bool GetFormSize(DWORD position, std::int32_t& shortSide, std::int32_t& longSide);
+    // The lite accessor of the last bound call (null before one).
+    CDMLiteAccess* LiteAccess() const { return lite_.get(); }
+
+    static DWORD GetDriverVersion();
+    // The user's locale measures in U.S. units.
+    static bool IsUsMeasure();
+    // The ".cfg" profile of the first handler of the process (empty before
+    // one); the debug log reads its mask from it.
+    static std::u16string GetProcessProfilePath();
+
+private:
+    bool EnsureDescription();
+    bool EnsureDescriptionAndStore();
+    void WriteHeader(OemPrivateDevmode* block, DWORD size, bool fresh);
+    bool NeedsLocaleRebuild(const OemPrivateDevmode* block);
+    bool ApplyDefaultOptions(DEVMODEW* devmode, IDeviceModelMgr* manager);
+    // A stored block read into the default buffer when valid.
+    const OemPrivateDevmode* AcceptStoredDefault(const std::vector<BYTE>& bytes);
+    void MergePaperInfo(OEMDMPARAM* param);
+    void MatchFormSize(const DEVMODEW* in, DEVMODEW* out);
+    void BindLiteAccess(DEVMODEW* devmode, OemPrivateDevmode* block, DWORD blockBytes, IPrintCoreHelper* core);
+
+    // The rules of the public devmode.
+    void ApplyPreConfiguredDuplex(DEVMODEW* devmode, IPrintCoreHelper* core);
+    void ApplyPclTrueTypeDefault(bool pending);
+    bool IsCustomizedFeature(const std::string& feature, bool pending);
+    bool ApplyCustomizePass(IPrintCoreHelper* core, bool pending);
+    bool ApplyCustomizedOption(const std::string& feature, IPrintCoreHelper* core, bool pending, bool postScriptList);
+    bool ApplyCustomizedResolution(bool pending);
+    bool ApplyCustomizedTraySelection(DEVMODEW* devmode, IPrintCoreHelper* core, bool pending);
+    // One pair through the core driver; a fault inside it is a failure.
+    HRESULT SetCoreOption(IPrintCoreHelper* core, DEVMODEW* devmode, const std::string& feature,
+                          const std::string& option);
+
+    HANDLE printer_;
+    CDeviceDescription_PlugIn* description_ = nullptr;
+    CPreservation_Devmode store_;
+    bool storeReady_ = false;
+    bool defaultValid_ = false;
+    std::vector<BYTE> defaultBuffer_;
+    std::int32_t hostKind_;
+    ScopedDmeProfile dme_;
+    std::unique_ptr<CDMLiteAccess> lite_;
+};
+
+// The bytes of the block that may be read: from the block to the end of the
+// devmode's driver-extra area when the block lies inside it, else 0.
+DWORD OemBlockBytesInside(const DEVMODEW* devmode, const void* block);
+
+}  // namespace Kvpf

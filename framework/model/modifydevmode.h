@@ -1,0 +1,73 @@
+// Keeps the settings that exist twice, once as a plug-in feature and once
+// as a public devmode field (shown as the public model's pseudo-features),
+// in step in both directions: plug-in -> public when the preferences sheet
+// hands its result to the core driver and while a devmode is converted,
+// public -> plug-in when a sheet opens on a devmode an application filled.
+// The rules depend on the core driver (CoreDriverKind).
+//
+// Built on the caller's stack over a manager or a devmode accessor (not
+// owned); every rule answers a Boolean, runs all its steps and leaves what
+// it changed as it is when a later step fails. A feature the description
+// lacks counts as unreadable.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "win/printcore.h"
+#include "win/types.h"
+
+namespace Kvpf {
+
+class CDeviceModelMgr;
+class CDMLiteAccess;
+
+// Public devmode field bits read and written through "DMFields".
+inline constexpr std::uint32_t kFieldPaperLength = 0x4;
+inline constexpr std::uint32_t kFieldPaperWidth = 0x8;
+inline constexpr std::uint32_t kFieldScale = 0x10;
+inline constexpr std::uint32_t kFieldColor = 0x800;
+inline constexpr std::uint32_t kFieldCollate = 0x8000;
+inline constexpr std::uint32_t kFieldIcmMethod = 0x800000;
+
+class CModifyDevmode {
+public:
+    explicit CModifyDevmode(CDeviceModelMgr* manager) : manager_(manager) {}
+    explicit CModifyDevmode(CDMLiteAccess* lite) : lite_(lite) {}
+    virtual ~CModifyDevmode() = default;
+
+    bool ApplyToDevmode();
+    bool ApplyFromDevmode();
+    // Target "TTOption" (public) or "TrueTypeFont" (plug-in).
+    bool SyncTrueTypeFont(const std::string& target);
+    // Target "DefaultSource" (public) or "InputBin" (plug-in).
+    bool SyncInputBin(const std::string& target);
+    bool ApplyIcmMethod();
+    bool ApplyColorMode();
+    bool ApplyColorFromDevmode();
+    bool IsSetByPrintTicket();
+    bool ApplyZoomToApplication();
+    // With the PostScript core's interface the spooling question goes to the
+    // core ("%MetafileSpooling"), else to the feature "MetafileSpool".
+    bool ApplyCollate(IPrintCoreHelperPS* core);
+    bool CopyCustomPageSize();
+    // The "PaperSize" option whose form number and size match the public
+    // devmode's paper (needs the manager).
+    bool FindPaperSizeOption(WORD paperSize, std::string& option);
+    bool RefreshPaperSize();
+    bool RefreshPaperSizeWithFields();
+
+    HRESULT GetFeatureText(const std::string& feature, std::string& text);
+    HRESULT GetFeatureNumber(const std::string& feature, std::int32_t& number);
+    HRESULT SetFeatureText(const std::string& feature, const std::string& text);
+    HRESULT SetFeatureNumber(const std::string& feature, std::int32_t number);
+
+private:
+    // The text, or empty when it cannot be read.
+    std::string TextOrEmpty(const std::string& feature);
+
+    CDeviceModelMgr* manager_ = nullptr;
+    CDMLiteAccess* lite_ = nullptr;
+};
+
+}  // namespace Kvpf

@@ -1,0 +1,507 @@
+// The devmode requests against a printer of the simulated machine: the
+// handler reads and writes the real printer data and driver files, and the
+// core drivers of the machine record what the public-devmode rules send them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devicemodelmgr.h"
+#include "devmodehandler.h"
+#include "dmliteaccess.h"
+#include "dxd/dxdsingleton.h"
+#include "machine/machine.h"
+#include "machine/printcore.h"
+#include "printerdriversettings.h"
+#include "spooler/driverinfo.h"
+#include "spooler/printerdata.h"
+#include "support/driver_install.h"
+#include "support/machine_fixture.h"
+#include "win/files.h"
+#include "win/registry.h"
+#include "win/scoped.h"
+#include "win/spooler.h"
+
+namespace Kvpf {
+namespace {
+
+// A customized build ("*PDCTID:") whose devmode store holds 5 bytes: a
+// PickOne CHAR whose options mostly lack "*Value:" and a LONG.
+constexpr const char* kDescription = R"dxd(*PDCTID: "H1"
+*Feature: JobType
+{
+    *OEMDataType: OEMDM_MUST
+    *DataType: CHAR
+    *InputType: PickOne
+    *DMOrder: 1
+    *DefaultOption: Normal
+    *Option: Normal
+    {
+    }
+    *Option: Secure
+    {
+        *Value: 5
+    }
+    *Option: Proof
+    {
+    }
+}
+*Feature: Count
+{
+    *OEMDataType: OEMDM_MUST
+    *DataType: LONG
+    *DMOrder: 2
+    *DefaultOption: 7
+}
+*Feature: PDLKind
+{
+    *OEMDataType: PRINTERDATA
+    *DataType: CHAR
+    *InputType: PickOne
+    *DefaultOption: PCL
+    *Option: PCL
+    {
+    }
+    *Option: PS
+    {
+    }
+}
+*Feature: InputBin
+{
+    *OEMDataType: TEMPORARY
+    *DataType: CHAR
+    *InputType: PickOne
+    *PPDKeywordMap: InputSlot
+    *CustomizeFlag: DefaultOption
+    *CustomizedDefault: Lower
+    *DefaultOption: Upper
+    *Option: Upper
+    {
+        *PPDKeywordMap: Upper
+    }
+    *Option: Lower
+    {
+        *PPDKeywordMap: Lower
+    }
+}
+)dxd";
+
+constexpr const char* kPrinterData = R"ppd(*OpenUI *PageSize/Paper: PickOne
+*DefaultPageSize: A4
+*PageSize A4/A4: ""
+*PageSize Letter/Letter: ""
+*CloseUI: *PageSize
+*OpenUI *Duplex/Duplex: PickOne
+*DefaultDuplex: None
+*Duplex None/Off: ""
+*Duplex DuplexNoTumble/Long: ""
+*Duplex DuplexTumble/Short: ""
+*CloseUI: *Duplex
+*OpenUI *InputSlot/Slot: PickOne
+*DefaultInputSlot: Upper
+*InputSlot Upper/Upper: ""
+*InputSlot Lower/Lower: ""
+*CloseUI: *InputSlot
+)ppd";
+
+constexpr DWORD kValuesSize = 5;
+constexpr DWORD kBlockSize = 36;  // 28 + 5, raised to a multiple of 4
+
+// A devmode as a core lays it out, with room for the plug-in's block.
+struct LaidOutDevmode {
+    std::vector<BYTE> bytes;
+    DEVMODEW* Devmode() { return reinterpret_cast<DEVMODEW*>(bytes.data()); }
+    BYTE* Block(IPrintCoreHelper* core) { return bytes.data() + sizeof(DEVMODEW) + machine::CoreDevmodeSize(core); }
+};
+
+LaidOutDevmode WithBlock(IPrintCoreHelper* core, const std::vector<BYTE>& block)
+{
+    return {machine::BuildCoreDevmode(core, nullptr, block.data(), static_cast<DWORD>(block.size()))};
+}
+
+std::vector<BYTE> Header(DWORD size, DWORD version, BYTE pending = 1, BYTE measure = 0)
+{
+    std::vector<BYTE> block(size, 0);
+    OemPrivateDevmode header{};
+    header.size = header.sizeCopy = size;
+    header.signature = header.signatureCopy = kOemDevmodeSignature;
+    header.version = header.versionCopy = version;
+    header.initialDefaultsPending = pending;
+    header.usMeasure = measure;
+    std::memcpy(block.data(), &header, sizeof header);
+    return block;
+}
+
+void Put32(std::vector<BYTE>& block, std::size_t at, DWORD value) { std::memcpy(block.data() + at, &value, 4); }
+
+class DevmodeHandlerTest : public testsupport::MachineTest {
+protected:
+    void SetUp() override
+    {
+        MachineTest::SetUp();
+        WriteHostFile(Host(u"C:\\cores\\model.ppd"), kPrinterData);
+        ps_.reset(machine::CreatePostScriptCore(u"C:\\cores\\model.ppd"));
+        ASSERT_TRUE(ps_);
+        uni_.reset(machine::CreateUnidrvCore());
+    }
+    void TearDown() override
+    {
+        CoreDriverKind = kCoreUnknown;
+        MachineTest::TearDown();
+    }
+
+    // Installs the driver with the given extra files and adds the printer.
+    void Install(std::vector<testsupport::DriverFile> extra = {{u"handler.dxdm", ""}})
+    {
+        std::vector<testsupport::DriverFile> files{{u"handler.dxd", kDescription}};
+        files.insert(files.end(), extra.begin(), extra.end());
+        testsupport::InstallDriver(u"Handler PS", files);
+        printer_ = testsupport::AddPrinter(u"Handler-1", u"Handler PS");
+    }
+
+    std::string DefaultFile() const { return Host(testsupport::DriverFolder() + u"handler.dxdm"); }
+
+    std::vector<BYTE> StoredDefault()
+    {
+        std::vector<BYTE> value;
+        GetPrinterDataBinary(printer_.get(), u"", u"Default OEM Devmode", value);
+        return value;
+    }
+
+    win::ScopedInterface<IPrintCoreHelperPS> ps_;
+    win::ScopedInterface<IPrintCoreHelperUni> uni_;
+    win::ScopedPrinter printer_;
+};
+
+TEST_F(DevmodeHandlerTest, SizeIsHeaderPlusStoreRoundedUpToFour)
+{
+    Install();
+    CDevmodeHandler handler(printer_.get(), 2);
+    EXPECT_EQ(handler.GetOemDevmodeSize(), kBlockSize);
+    EXPECT_EQ((kOemDevmodeHeaderSize + kValuesSize + 3) / 4 * 4, kBlockSize);
+}
+
+TEST_F(DevmodeHandlerTest, StoredDefaultCountsOnlyWithASizeFieldInsideWhatWasRead)
+{
+    const DWORD version = CDevmodeHandler::GetDriverVersion();
+    struct Case {
+        const char* name;
+        std::vector<BYTE> file;
+        bool valid;
+    };
+    std::vector<BYTE> shortSize = Header(40, version);
+    Put32(shortSize, 0, 28);
+    std::vector<BYTE> pastEnd = Header(40, version);
+    Put32(pastEnd, 0, 41);
+    const std::vector<Case> cases = {
+        {"header only", Header(28, version), false},
+        {"one value byte", Header(29, version), true},
+        {"other version word", Header(40, 0x62000000), false},
+        {"same version word, other low word", Header(40, (version & 0xFFFF0000u) | 7), true},
+        {"size field below 29", shortSize, false},
+        {"size field past the bytes", pastEnd, false},
+    };
+    Install();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteHostFile(DefaultFile(), std::string(c.file.begin(), c.file.end()));
+        CDevmodeHandler handler(printer_.get(), 2);
+        EXPECT_EQ(handler.ReadDefaultDevmodeFromFile() != nullptr, c.valid);
+    }
+}
+
+TEST_F(DevmodeHandlerTest, FirstDefaultIsBuiltStoredTwiceAndServedToTheNextHandler)
+{
+    Install();
+    const std::u16string file = testsupport::DriverFolder() + u"handler.dxdm";
+    const auto lastWrite = [&] {
+        FILETIME time{};
+        win::ScopedFile handle(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+        EXPECT_TRUE(handle && GetFileTime(handle.get(), nullptr, nullptr, &time));
+        return (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
+    };
+    const std::uint64_t installed = lastWrite();
+    machine::SetSetting("measure", "1");
+    CoreDriverKind = kCorePostScript;
+    LaidOutDevmode publicIn{machine::BuildCoreDevmode(ps_.get(), nullptr, nullptr, 0)};
+    std::vector<BYTE> out(kBlockSize);
+    OEMDMPARAM param{sizeof(OEMDMPARAM), nullptr, printer_.get(), nullptr, publicIn.Devmode(), nullptr, nullptr,
+                     out.data(), kBlockSize};
+    {
+        CDevmodeHandler first(printer_.get(), 2);
+        ASSERT_EQ(first.PrepareDefaultDevmode(&param, true), E_FAIL);
+        CDeviceModelMgr manager;
+        manager.SetCoreHelperPS(ps_.get());
+        manager.SetPublicDevmode(publicIn.Devmode());
+        manager.SetPrinterHandle(printer_.get());
+        manager.SetDeviceDescription(CDXDSingleton::GetInstance()->GetDxd(printer_.get()));
+        ASSERT_EQ(manager.Initialize(1), S_OK);
+        ASSERT_EQ(first.BuildDefaultDevmode(&param, &manager), S_OK);
+    }
+    const auto* header = reinterpret_cast<const OemPrivateDevmode*>(out.data());
+    EXPECT_EQ(header->signature, kOemDevmodeSignature);
+    EXPECT_EQ(header->size, kBlockSize);
+    EXPECT_EQ(header->version, CDevmodeHandler::GetDriverVersion());
+    EXPECT_EQ(header->initialDefaultsPending, 1);
+    EXPECT_EQ(header->usMeasure, 1);
+    EXPECT_EQ(out[28], 1) << "JobType at its default, option number 1";
+    std::int32_t count = 0;
+    std::memcpy(&count, out.data() + 29, 4);
+    EXPECT_EQ(count, 7);
+    EXPECT_EQ(StoredDefault(), out);
+    const std::string stored = ReadHostFile(DefaultFile());
+    EXPECT_EQ(std::vector<BYTE>(stored.begin(), stored.end()), out);
+    EXPECT_EQ(lastWrite(), installed);
+
+    // The next handler serves the printer data's copy (the file is emptied).
+    WriteHostFile(DefaultFile(), "");
+    std::vector<BYTE> served(kBlockSize);
+    param.pOEMDMOut = served.data();
+    EXPECT_EQ(CDevmodeHandler(printer_.get(), 2).PrepareDefaultDevmode(&param, true), S_OK);
+    EXPECT_EQ(served, out);
+
+    // After a change of measurement system only a user with full access
+    // gets a new default.
+    machine::SetSetting("measure", "0");
+    EXPECT_EQ(CDevmodeHandler(printer_.get(), 2).PrepareDefaultDevmode(&param, true), E_FAIL);
+    EXPECT_EQ(CDevmodeHandler(printer_.get(), 2).PrepareDefaultDevmode(&param, false), S_OK);
+    ASSERT_TRUE(machine::SetPrinterAccess(u"Handler-1", u"Someone Else", true));
+    EXPECT_EQ(CDevmodeHandler(printer_.get(), 2).PrepareDefaultDevmode(&param, true), S_OK);
+    param.cbBufSize = kBlockSize - 1;
+    EXPECT_EQ(CDevmodeHandler(printer_.get(), 2).PrepareDefaultDevmode(&param, true), E_OUTOFMEMORY);
+}
+
+// The output is the current default (every value byte 0x11, size 36); the
+// input block lies in the input devmode.
+TEST_F(DevmodeHandlerTest, ConvertCarriesOverWhatTheInputsHeaderAllows)
+{
+    const DWORD version = CDevmodeHandler::GetDriverVersion();
+    const auto oldHeader = [](DWORD size, DWORD version) {
+        std::vector<BYTE> block(size, 0x22);
+        Put32(block, 0, size);
+        Put32(block, 4, kOemDevmodeSignature);
+        Put32(block, 8, version);
+        Put32(block, 12, 0x12345678);  // no copy of the signature: 12-byte header
+        return block;
+    };
+    std::vector<BYTE> current = Header(kBlockSize, version, 0, 0);
+    std::fill(current.begin() + 24, current.end(), 0x33);
+    current[24] = 0;
+    current[25] = 1;
+    std::vector<BYTE> ancient = Header(kBlockSize, 0x01000000, 0, 1);
+    std::fill(ancient.begin() + 26, ancient.end(), 0x44);
+    std::vector<BYTE> older = Header(kBlockSize + 8, 0x61000000, 0, 1);
+    std::fill(older.begin() + 26, older.end(), 0x55);
+    std::vector<BYTE> tooLong = Header(kBlockSize + 4, 0x61000000, 0, 1);
+    std::vector<BYTE> lying = Header(kBlockSize, version, 0, 1);
+    Put32(lying, 12, 4000);  // sizeCopy far past the devmode
+    std::vector<BYTE> foreign = Header(kBlockSize, version);
+    Put32(foreign, 4, 0x41424344);
+    Put32(foreign, 16, 0x41424344);
+
+    struct Case {
+        const char* name;
+        std::vector<BYTE> input;
+        // Expected output bytes 24.. (36 - 24 = 12 bytes), or empty: the
+        // payload stays 0x11 and only these header bytes are checked.
+        std::vector<BYTE> payload;
+    };
+    std::vector<BYTE> untouched(12, 0x11);
+    untouched[0] = 1;  // the default's pending byte
+    untouched[1] = 0;
+    const std::vector<BYTE> sameSizeOld = oldHeader(kBlockSize, version);
+    std::vector<BYTE> fromOld(sameSizeOld.begin() + 12, sameSizeOld.end());
+    fromOld.resize(12);  // no 0xA5 in the default: size - 24 bytes
+    std::vector<BYTE> measureOnly = untouched;
+    measureOnly[0] = 0;
+    measureOnly[1] = 1;
+    std::vector<BYTE> fromCurrent(current.begin() + 24, current.end());
+    const std::vector<Case> cases = {
+        {"another signature: fresh header only", foreign, untouched},
+        {"same version and size, 12-byte header", sameSizeOld, fromOld},
+        {"versionCopy below 0x10000000: the two bytes", ancient, measureOnly},
+        {"version below 0x60000000, other size: size - 12 bytes that do not fit", tooLong, untouched},
+        {"current header, same version and size", current, fromCurrent},
+        {"size copy past the input: nothing copied", lying, untouched},
+    };
+    Install();
+    CoreDriverKind = kCorePostScript;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LaidOutDevmode in = WithBlock(ps_.get(), c.input);
+        std::vector<BYTE> out = Header(kBlockSize, version, 1, 0);
+        std::fill(out.begin() + 26, out.end(), 0x11);
+        OEMDMPARAM param{sizeof(OEMDMPARAM), nullptr, printer_.get(), nullptr, in.Devmode(), nullptr,
+                         in.Block(ps_.get()), out.data(), kBlockSize};
+        CDevmodeHandler handler(printer_.get(), 2);
+        ASSERT_EQ(handler.ConvertDevmode(&param), S_OK);
+        const auto* header = reinterpret_cast<const OemPrivateDevmode*>(out.data());
+        EXPECT_EQ(header->signature, kOemDevmodeSignature);
+        EXPECT_EQ(header->size, kBlockSize);
+        EXPECT_EQ(std::vector<BYTE>(out.begin() + 24, out.end()), c.payload);
+    }
+}
+
+TEST_F(DevmodeHandlerTest, ConvertTakesTheVerticalResolutionForANegativeQuality)
+{
+    Install();
+    LaidOutDevmode in = WithBlock(ps_.get(), Header(kBlockSize, CDevmodeHandler::GetDriverVersion()));
+    LaidOutDevmode outDevmode = WithBlock(ps_.get(), Header(kBlockSize, CDevmodeHandler::GetDriverVersion()));
+    outDevmode.Devmode()->dmPrintQuality = -4;
+    outDevmode.Devmode()->dmYResolution = 600;
+    OEMDMPARAM param{sizeof(OEMDMPARAM), nullptr, printer_.get(), nullptr, in.Devmode(), outDevmode.Devmode(),
+                     in.Block(ps_.get()), outDevmode.Block(ps_.get()), kBlockSize};
+    ASSERT_EQ(CDevmodeHandler(printer_.get(), 2).ConvertDevmode(&param), S_OK);
+    EXPECT_EQ(outDevmode.Devmode()->dmPrintQuality, 600);
+}
+
+TEST_F(DevmodeHandlerTest, MergeUnderUnidrvMatchesFormsWithinOneMillimetreAndClearsNup)
+{
+    machine::SetSetting("builtin_forms", "9");
+    Install();
+    CoreDriverKind = kCoreUnidrv;
+    std::int32_t shortSide = 0, longSide = 0;
+    ASSERT_TRUE(CDevmodeHandler(printer_.get(), 2).GetFormSize(9, shortSide, longSide));
+    struct Case {
+        const char* name;
+        std::int32_t widthOffset;
+        std::int32_t lengthOffset;
+        bool matched;
+    };
+    const Case cases[] = {
+        {"same size", 0, 0, true},
+        {"1 mm larger each way", 10, 10, true},
+        {"1 mm smaller each way", -10, -10, true},
+        {"1.1 mm larger in width", 11, 0, false},
+        {"1.1 mm smaller in length", 0, -11, false},
+    };
+    const DWORD version = CDevmodeHandler::GetDriverVersion();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LaidOutDevmode in = WithBlock(uni_.get(), Header(kBlockSize, version));
+        in.Devmode()->dmFields = DM_PAPERSIZE;
+        in.Devmode()->dmPaperSize = 9;
+        LaidOutDevmode out = WithBlock(uni_.get(), Header(kBlockSize, version));
+        out.Devmode()->dmFields = DM_PAPERWIDTH | DM_PAPERLENGTH | DM_NUP;
+        out.Devmode()->dmPaperWidth = static_cast<SHORT>(shortSide + c.widthOffset);
+        out.Devmode()->dmPaperLength = static_cast<SHORT>(longSide + c.lengthOffset);
+        OEMDMPARAM param{sizeof(OEMDMPARAM), nullptr, printer_.get(), nullptr, in.Devmode(), out.Devmode(),
+                         in.Block(uni_.get()), out.Block(uni_.get()), kBlockSize};
+        ASSERT_EQ(CDevmodeHandler(printer_.get(), 2).MergeDevmode(&param), S_OK);
+        EXPECT_EQ(out.Devmode()->dmFields & DM_NUP, 0u);
+        EXPECT_NE(out.Devmode()->dmFields & DM_PAPERSIZE, 0u);
+        EXPECT_EQ(out.Devmode()->dmPaperSize, c.matched ? 9 : DMPAPER_USER);
+        if (c.matched) {
+            EXPECT_EQ(out.Devmode()->dmPaperWidth, shortSide);
+            EXPECT_EQ(out.Devmode()->dmFields & (DM_PAPERWIDTH | DM_PAPERLENGTH), 0u);
+        }
+    }
+}
+
+// The public rules of a fresh default, and of a later merge, as the cores
+// record them.
+TEST_F(DevmodeHandlerTest, FreshDefaultGetsItsInitialSettingsOnce)
+{
+    Install({{u"handler.dxdm", ""}, {u"handler.cfg", "[Handler_PS]\nDuplex.default=duplex_short\n"}});
+    machine::SetSetting("country", "30");
+    struct Case {
+        const char* name;
+        std::int32_t kind;
+        IPrintCoreHelper* core;
+        std::vector<std::string> sent;
+    };
+    const Case cases[] = {
+        {"PostScript", kCorePostScript, ps_.get(),
+         {"SetOptions PageSize=Letter", "SetOptions Duplex=DuplexTumble", "SetOptions InputSlot=Lower"}},
+        {"Unidrv", kCoreUnidrv, uni_.get(), {"SetOptions Duplex=HORIZONTAL"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreDriverKind = c.kind;
+        LaidOutDevmode devmode = WithBlock(c.core, Header(kBlockSize, CDevmodeHandler::GetDriverVersion(), 1, 1));
+        devmode.Devmode()->dmFields = 0x1234;
+        auto* block = reinterpret_cast<OemPrivateDevmode*>(devmode.Block(c.core));
+        CDevmodeHandler handler(printer_.get(), 2);
+        machine::ClearCoreCalls(c.core);
+        handler.ConvertPublicDevmode(devmode.Devmode(), block, c.core);
+        const std::vector<std::string> calls = machine::CoreCalls(c.core);
+        for (const std::string& call : c.sent)
+            EXPECT_NE(std::find(calls.begin(), calls.end(), call), calls.end()) << call;
+        EXPECT_EQ(block->initialDefaultsPending, 0);
+        EXPECT_EQ(devmode.Devmode()->dmTTOption, 1) << "PCL in country 30: TrueType as bitmap (DMTT_BITMAP)";
+        if (c.kind == kCorePostScript) EXPECT_EQ(devmode.Devmode()->dmFields, 0x1234u);
+
+        // The next merge of the same devmode sets no paper size again.
+        machine::ClearCoreCalls(c.core);
+        handler.ConvertPublicDevmode(devmode.Devmode(), block, c.core);
+        const std::vector<std::string> again = machine::CoreCalls(c.core);
+        EXPECT_EQ(std::find(again.begin(), again.end(), "SetOptions PageSize=Letter"), again.end());
+        EXPECT_EQ(std::find(again.begin(), again.end(), c.sent.front()), again.end());
+    }
+}
+
+class LiteAccessTest : public DevmodeHandlerTest {};
+
+TEST_F(LiteAccessTest, PickOneValuesReadAsTheStoreNumbersThemWithOrWithoutTheCache)
+{
+    Install();
+    CoreDriverKind = kCorePostScript;
+    CDeviceDescription_PlugIn* description = CDXDSingleton::GetInstance()->GetDxd(printer_.get());
+    ASSERT_NE(description, nullptr);
+    // The settings stores write the feature data cache and its identifier.
+    { CPrinterDriverSettings settings(description, printer_.get(), nullptr); }
+    LaidOutDevmode devmode = WithBlock(ps_.get(), Header(kBlockSize, CDevmodeHandler::GetDriverVersion()));
+    auto* block = reinterpret_cast<OemPrivateDevmode*>(devmode.Block(ps_.get()));
+    BYTE* values = devmode.Block(ps_.get()) + kOemDevmodeHeaderSize;
+
+    const struct {
+        BYTE stored;
+        const char* option;
+    } cases[] = {{1, "Normal"}, {5, "Secure"}, {6, "Proof"}};
+    for (const bool cacheValid : {true, false}) {
+        SCOPED_TRACE(cacheValid ? "with the cache" : "after the cache's identifier changed");
+        if (!cacheValid) SetPrinterDataDword(printer_.get(), u"", u"FeatureDataCache_ID", 0x0BADF00D);
+        CDMLiteAccess lite(printer_.get(), description, devmode.Devmode(), block, ps_.get());
+        lite.LoadFeatureDataCache();
+        EXPECT_EQ(lite.IsCacheInUse(), cacheValid);
+        for (const auto& c : cases) {
+            values[0] = c.stored;
+            std::string option;
+            EXPECT_EQ(lite.GetOptionValue("JobType", option), S_OK);
+            EXPECT_EQ(option, c.option);
+        }
+        values[0] = 2;  // no option has this number
+        std::string option;
+        EXPECT_EQ(lite.GetOptionValue("JobType", option), E_FAIL);
+        EXPECT_EQ(lite.GetOptionValue("PDLKind", option), S_OK);
+        EXPECT_EQ(option, "PCL");
+    }
+}
+
+TEST_F(LiteAccessTest, ValuePastTheBlocksSizeFieldIsNeitherReadNorWritten)
+{
+    Install();
+    CoreDriverKind = kCorePostScript;
+    CDeviceDescription_PlugIn* description = CDXDSingleton::GetInstance()->GetDxd(printer_.get());
+    std::vector<BYTE> header = Header(kBlockSize, CDevmodeHandler::GetDriverVersion());
+    Put32(header, 0, kOemDevmodeHeaderSize + 3);  // Count (offset 1, 4 bytes) ends past it
+    LaidOutDevmode devmode = WithBlock(ps_.get(), header);
+    auto* block = reinterpret_cast<OemPrivateDevmode*>(devmode.Block(ps_.get()));
+    BYTE* values = devmode.Block(ps_.get()) + kOemDevmodeHeaderSize;
+    CDMLiteAccess lite(printer_.get(), description, devmode.Devmode(), block, nullptr);
+    lite.LoadFeatureDataCache();
+    EXPECT_EQ(lite.SetFeatureValueNumber("Count", 9), E_FAIL);
+    EXPECT_EQ(std::vector<BYTE>(values + 1, values + 5), std::vector<BYTE>(4, 0));
+    std::string text;
+    EXPECT_EQ(lite.GetOptionValue("Count", text), E_FAIL);
+    values[0] = 5;
+    EXPECT_EQ(lite.GetOptionValue("JobType", text), S_OK);
+    EXPECT_EQ(text, "Secure");
+}
+
+}  // namespace
+}  // namespace Kvpf

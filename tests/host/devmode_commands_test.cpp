@@ -1,0 +1,80 @@
+// drvhost devmode and show-devmode: the devmode requests as a new user of
+// the sample printer makes them, each run a new process on the test's
+// machine.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run_process.h"
+#include "support/machine_fixture.h"
+
+namespace {
+
+using hosttest::ProcessResult;
+
+constexpr const char* kPrinter = "Sample Printer";
+
+class DevmodeCommandsTest : public testsupport::MachineTest {
+protected:
+    void SetUp() override
+    {
+        MachineTest::SetUp();
+        io_ = Root() + "/test-io";
+        std::filesystem::create_directories(io_);
+        ProcessResult r = Run({"install", testsupport::SamplePrinterFolder(), kPrinter});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+
+    ProcessResult Run(const std::vector<std::string>& args) { return hosttest::RunHost(args, Root(), io_); }
+    std::string File(const char* name) const { return io_ + "/" + name; }
+
+    std::string io_;
+};
+
+TEST_F(DevmodeCommandsTest, AValueSetInTheDefaultDevmodeSurvivesTheMergeWithNothingPending)
+{
+    ProcessResult made = Run({"devmode", kPrinter, "default", File("a.dm")});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_NE(made.out.find("a new default from the description"), std::string::npos) << made.out;
+    ProcessResult again = Run({"devmode", kPrinter, "default", File("a2.dm")});
+    EXPECT_NE(again.out.find("the stored default"), std::string::npos) << again.out;
+
+    ASSERT_EQ(Run({"set-value", kPrinter, "PaperType", "Thick1", "--devmode", File("a.dm")}).exitCode, 0);
+    ProcessResult merged = Run({"devmode", kPrinter, "merge", File("a.dm"), File("b.dm")});
+    ASSERT_EQ(merged.exitCode, 0) << merged.err;
+    EXPECT_NE(merged.out.find("OEMDM_MERGE: S_OK"), std::string::npos) << merged.out;
+
+    ProcessResult shown = Run({"show-devmode", kPrinter, File("b.dm")});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_NE(shown.out.find("\nPaperType                =  Thick1\n"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("\ninitialDefaultsPending   =  0\n"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("\nSecurePrintPasscode      =  ****\n"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("<PublicDevmode>\n"), std::string::npos) << shown.out;
+}
+
+TEST_F(DevmodeCommandsTest, BadRequestsAreUsageErrorsAndMissingFilesFailures)
+{
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+    } cases[] = {
+        {{"devmode", kPrinter}, 2},
+        {{"devmode", kPrinter, "bogus"}, 2},
+        {{"devmode", kPrinter, "merge", "only-in.dm"}, 2},
+        {{"devmode", kPrinter, "convert", "missing.dm", "out.dm"}, 1},
+        {{"devmode", "No Such Printer", "size"}, 1},
+        {{"show-devmode", kPrinter}, 2},
+        {{"show-devmode", kPrinter, "missing.dm"}, 1},
+    };
+    for (const auto& c : cases) {
+        ProcessResult r = Run(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args.back() << ": " << r.err;
+    }
+    ProcessResult size = Run({"devmode", kPrinter, "size"});
+    ASSERT_EQ(size.exitCode, 0) << size.err;
+    EXPECT_NE(size.out.find("OEMDM_SIZE: "), std::string::npos);
+}
+
+}  // namespace
