@@ -71,6 +71,10 @@ const Command kCommands[] = {
      "set a plug-in feature through the plug-in model, save the settings with kind K (default 0) and say where "
      "the value went; devmode features are kept in FILE (made at the defaults when missing)",
      true, true},
+    {"portal", host::RunPortal, "portal PRINTER_NAME",
+     "show the account values the printer keeps for the device (\"OEMJobAccountMode\" and the "
+     "\"OEMJobAccountInfo\" lines); passwords show as ****",
+     true, true},
     {"setting", host::RunSetting, "setting NAME [VALUE]", "show or change a machine setting (listed below)", true},
     {"text", host::RunText, "text TEXT OUT.png [--font FACE] [--size POINTS] [--width PIXELS] [--bold]",
      "lay the text out in the font (points at the screen's resolution; with --width, broken into lines that "
