@@ -63,6 +63,9 @@ struct Fixture {
         testsupport::InstallDriver(u"Fuzz PS", {{u"fuzz.dxd", kDescription}});
         printer = testsupport::AddPrinter(u"Fuzz-1", u"Fuzz PS");
         description = testsupport::CompileDescription(u"C:\\fuzz\\package.dxd", kDescription);
+        // A description the stored values were not written for: every store
+        // builds its own layout and reads the stored ones as older layouts.
+        description->SetSourceHash(0x0F0F0F0F);
     }
 
     testsupport::MachineRoot root{"kvpf-fuzz-package"};

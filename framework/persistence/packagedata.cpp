@@ -8,6 +8,35 @@
 
 namespace Kvpf {
 
+void CPackagePreservation::LoadPackageOnce()
+{
+    if (!packageLoaded_ && buffer_) LoadPackageData(source_, GetRequiredSize(), buffer_);
+}
+
+HRESULT CPackagePreservation::GetValue(BYTE* buffer, const char* keyword, const char** text)
+{
+    LoadPackageOnce();
+    return CPreservation::GetValue(buffer, keyword, text);
+}
+
+HRESULT CPackagePreservation::SetValue(BYTE* buffer, const char* keyword, const char* text)
+{
+    LoadPackageOnce();
+    return CPreservation::SetValue(buffer, keyword, text);
+}
+
+void CPackagePreservation::InvalidateEntries()
+{
+    CPreservation::InvalidateEntries();
+    packageLoaded_ = false;
+}
+
+void CPackagePreservation::MarkPackageLoaded()
+{
+    packageLoaded_ = true;
+    SetAllEntriesState(kStateLoaded);
+}
+
 std::vector<std::u16string> MakeKeywordList(CDeviceDescription_PlugIn* description,
                                             const FeatureLayoutRecord* records, std::size_t count,
                                             const PasswordKey& key)

@@ -1,7 +1,8 @@
-// Pieces the package stores share: the keyword list that goes with a stored
-// layout, the values of a package read under an older layout, and the
-// printer handle with full access through which values that only an
-// administrator may delete are removed.
+// Pieces the package stores share: loading the package once per selected
+// source, the keyword list that goes with a stored layout, the values of a
+// package read under an older layout, and the printer handle with full
+// access through which values that only an administrator may delete are
+// removed.
 #pragma once
 
 #include <map>
@@ -11,11 +12,36 @@
 
 #include "dxd/devicedescription.h"
 #include "featureondevmode.h"
+#include "preservation.h"
 #include "profile/passwordscramble.h"
 #include "win/scoped.h"
 #include "win/types.h"
 
 namespace Kvpf {
+
+// A store that keeps all its values as one package: the first value read or
+// set after a change of source loads the package into the buffer, and
+// every entry then counts as loaded; a failed load is tried again on the
+// next value and leaves the entries to be read one by one.
+class CPackagePreservation : public CPreservation {
+public:
+    HRESULT SetValue(BYTE* buffer, const char* keyword, const char* text) override;
+    HRESULT GetValue(BYTE* buffer, const char* keyword, const char** text) override;
+    void InvalidateEntries() override;
+    // Reads the package of the source code into the buffer; true when it
+    // was read (then MarkPackageLoaded has run).
+    virtual bool LoadPackageData(DWORD code, DWORD length, BYTE* buffer) = 0;
+
+    bool IsPackageLoaded() const { return packageLoaded_; }
+
+protected:
+    void MarkPackageLoaded();
+
+private:
+    void LoadPackageOnce();
+
+    bool packageLoaded_ = false;
+};
 
 // One string per layout record, in record order: the record's feature
 // keyword in the stored password form, widened.

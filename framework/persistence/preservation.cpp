@@ -60,11 +60,11 @@ bool CPreservation::Initialize(CDeviceDescription_PlugIn* description, HANDLE pr
         std::vector<FeatureLayoutRecord> records(count);
         if (count) std::memcpy(records.data(), cache.get() + header, count * sizeof(FeatureLayoutRecord));
         CreateFeatureEntries(records.data(), records.size());
+        // The buffer must hold every record, whatever order a stored cache
+        // lists them in: its size is the largest record end.
         requiredSize_ = 0;
-        if (!records.empty()) {
-            const auto& last = records.back();
-            requiredSize_ = DWORD{last.offset} + DWORD{last.elementSize} * last.count;
-        }
+        for (const auto& record : records)
+            requiredSize_ = std::max<DWORD>(requiredSize_, DWORD{record.offset} + DWORD{record.elementSize} * record.count);
         return true;
     }
     std::vector<FeatureLayoutRecord> records;

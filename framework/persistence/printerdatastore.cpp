@@ -32,7 +32,7 @@ bool CPreservation_PrinterData_PS::Initialize(CDeviceDescription_PlugIn* descrip
         win::ScopedPrinter full;
         if (OpenPrinterWithFullAccess(printer, full)) DeleteLegacyPackageData(full.get(), type, subtype, subtype2);
     }
-    const bool result = CPreservation::Initialize(description, printer, type, subtype, subtype2, writeCache);
+    const bool result = CPackagePreservation::Initialize(description, printer, type, subtype, subtype2, writeCache);
     // The portal protects the passwords that this store keeps in clear.
     portal_->SetPasswordKey(key_);
     for (const auto& [keyword, record] : entries_)
@@ -104,15 +104,8 @@ bool CPreservation_PrinterData_PS::LoadPackageData(DWORD code, DWORD length, BYT
     if (code != kSourcePrinterData || !buffer || length == 0) return false;
     DWORD count = length;
     if (!ReadScrambledBinary(kDriverSettings, kPackage, count, buffer)) return false;
-    packageLoaded_ = true;
-    SetAllEntriesState(kStateLoaded);
+    MarkPackageLoaded();
     return true;
-}
-
-void CPreservation_PrinterData_PS::InvalidateEntries()
-{
-    CPreservation::InvalidateEntries();
-    packageLoaded_ = false;
 }
 
 void CPreservation_PrinterData_PS::SetAllEntriesState(std::int32_t state)
@@ -123,18 +116,6 @@ void CPreservation_PrinterData_PS::SetAllEntriesState(std::int32_t state)
         const bool fromPortal = postScript && CDevicePortal::IsPortalFeature(Utf8ToWide(keyword));
         record->SetState(fromPortal ? kStateNotLoaded : state);
     }
-}
-
-HRESULT CPreservation_PrinterData_PS::GetValue(BYTE* buffer, const char* keyword, const char** text)
-{
-    if (!packageLoaded_ && buffer_) LoadPackageData(source_, GetRequiredSize(), buffer_);
-    return CPreservation::GetValue(buffer, keyword, text);
-}
-
-HRESULT CPreservation_PrinterData_PS::SetValue(BYTE* buffer, const char* keyword, const char* text)
-{
-    if (!packageLoaded_ && buffer_) LoadPackageData(source_, GetRequiredSize(), buffer_);
-    return CPreservation::SetValue(buffer, keyword, text);
 }
 
 bool CPreservation_PrinterData_PS::IsSavedTo(DWORD code, const std::string&) const
@@ -171,7 +152,7 @@ bool CPreservation_PrinterData_PS::SaveValues(HANDLE printer, DWORD code)
         SetPrinter(printer);
         return true;  // only printer data is written
     }
-    bool result = CPreservation::SaveValues(printer, code);
+    bool result = CPackagePreservation::SaveValues(printer, code);
     if (!entries_.empty() && !SavePackage(buffer_, GetRequiredSize())) result = false;
     if (!portal_->SaveAccountMode(printer)) result = false;
     return result;
@@ -180,7 +161,7 @@ bool CPreservation_PrinterData_PS::SaveValues(HANDLE printer, DWORD code)
 void CPreservation_PrinterData_PS::LoadValues(HANDLE printer, DWORD code, DWORD kind)
 {
     if (code == kSourcePrinterData) portal_->LoadAccountMode(printer);
-    CPreservation::LoadValues(printer, code, kind);
+    CPackagePreservation::LoadValues(printer, code, kind);
 }
 
 }  // namespace Kvpf

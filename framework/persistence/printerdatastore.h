@@ -16,25 +16,22 @@
 #include <string>
 
 #include "deviceportal.h"
-#include "preservation.h"
+#include "packagedata.h"
 
 namespace Kvpf {
 
-class CPreservation_PrinterData_PS : public CPreservation {
+class CPreservation_PrinterData_PS : public CPackagePreservation {
 public:
     CPreservation_PrinterData_PS();
 
     bool Initialize(CDeviceDescription_PlugIn* description, HANDLE printer, const char* type, const char* subtype,
                     const char* subtype2, bool writeCache) override;
     void OnLayoutBuilt(HANDLE printer, const FeatureLayoutRecord* records, std::size_t count) override;
-    HRESULT SetValue(BYTE* buffer, const char* keyword, const char* text) override;
-    HRESULT GetValue(BYTE* buffer, const char* keyword, const char** text) override;
     // Code 0: the values, the package and the account values; false when
     // one of them could not be written. Other codes write nothing.
     bool SaveValues(HANDLE printer, DWORD code) override;
     void LoadValues(HANDLE printer, DWORD code, DWORD kind) override;
     void ApplyPendingData() override;
-    void InvalidateEntries() override;
     void SetAllEntriesState(std::int32_t state) override;
     bool WriteStoredValue(DWORD code, const std::u16string& keyword, const std::u16string& text) override;
     bool ReadStoredValue(DWORD code, const std::u16string& keyword, std::u16string& text) override;
@@ -47,16 +44,14 @@ public:
                                  const char* subtype, const char* subtype2);
 
     bool SavePackage(const BYTE* bytes, DWORD length);
-    bool LoadPackageData(DWORD code, DWORD length, BYTE* buffer);
+    bool LoadPackageData(DWORD code, DWORD length, BYTE* buffer) override;
     void CollectPackageValues(const std::u16string& subKey, const BYTE* bytes);
 
     CDevicePortal& Portal() { return *portal_; }
-    bool IsPackageLoaded() const { return packageLoaded_; }
     const std::map<std::u16string, std::u16string>& PendingValues() const { return pending_; }
 
 private:
     std::unique_ptr<CDevicePortal> portal_;
-    bool packageLoaded_ = false;
     std::map<std::u16string, std::u16string> pending_;
 };
 

@@ -104,7 +104,7 @@ bool CPreservation_UserDriverSettings::Initialize(CDeviceDescription_PlugIn* des
         ReadPackageData(description_, printer, type, subtype, subtype2, 1);
         DeleteLegacyPackageData(printer, type, subtype, subtype2, 1);
     }
-    return CPreservation::Initialize(description, printer, type, subtype, subtype2, writeCache);
+    return CPackagePreservation::Initialize(description, printer, type, subtype, subtype2, writeCache);
 }
 
 void CPreservation_UserDriverSettings::OnLayoutBuilt(HANDLE printer, const FeatureLayoutRecord* records,
@@ -227,22 +227,9 @@ void CPreservation_UserDriverSettings::ApplyPendingData()
 
 // --- Values.
 
-void CPreservation_UserDriverSettings::InvalidateEntries()
-{
-    CPreservation::InvalidateEntries();
-    packageLoaded_ = false;
-}
-
-HRESULT CPreservation_UserDriverSettings::GetValue(BYTE* buffer, const char* keyword, const char** text)
-{
-    if (!packageLoaded_ && buffer_) LoadPackageData(source_, GetRequiredSize(), buffer_);
-    return CPreservation::GetValue(buffer, keyword, text);
-}
-
 HRESULT CPreservation_UserDriverSettings::SetValue(BYTE* buffer, const char* keyword, const char* text)
 {
-    if (!packageLoaded_ && buffer_) LoadPackageData(source_, GetRequiredSize(), buffer_);
-    const HRESULT result = CPreservation::SetValue(buffer, keyword, text);
+    const HRESULT result = CPackagePreservation::SetValue(buffer, keyword, text);
     if (result == S_OK) GetSystemTime(&updateTime_);
     return result;
 }
@@ -258,8 +245,7 @@ bool CPreservation_UserDriverSettings::LoadPackageData(DWORD code, DWORD length,
         loaded = ReadNewerPackage(length, buffer);
     }
     if (!loaded) return false;
-    packageLoaded_ = true;
-    SetAllEntriesState(kStateLoaded);
+    MarkPackageLoaded();
     return true;
 }
 
@@ -309,27 +295,21 @@ bool CPreservation_UserDriverSettings::ReadLegacyPrinterValue(const std::u16stri
 
 bool CPreservation_UserDriverSettings::ReadDriverSettingsValue(const std::u16string& keyword, std::u16string& text)
 {
-    std::u16string shared;
-    std::u16string own;
-    GetPrinterDataString(printer_, kDriverSettings, keyword, shared);
-    GetPrinterDataString(printer_, subKey_, keyword, own);
-    if (!own.empty()) {
-        text = own;
-        return true;
-    }
-    if (!shared.empty()) {
-        text = shared;
-        return true;
-    }
-    return ReadDefaultValue(keyword, text);
+    return ReadSingleValue(keyword, keyword, text);
 }
 
 bool CPreservation_UserDriverSettings::ReadTrayDriverSettingsValue(const std::u16string& keyword,
                                                                    std::u16string& text)
 {
+    return ReadSingleValue(keyword, MapTrayFeatureName(keyword), text);
+}
+
+bool CPreservation_UserDriverSettings::ReadSingleValue(const std::u16string& keyword,
+                                                       const std::u16string& sharedName, std::u16string& text)
+{
     std::u16string shared;
     std::u16string own;
-    GetPrinterDataString(printer_, kDriverSettings, MapTrayFeatureName(keyword), shared);
+    GetPrinterDataString(printer_, kDriverSettings, sharedName, shared);
     GetPrinterDataString(printer_, subKey_, keyword, own);
     if (!own.empty()) {
         text = own;
@@ -392,7 +372,7 @@ bool CPreservation_UserDriverSettings::SaveValues(HANDLE printer, DWORD code)
         return true;  // nothing asked for
     }
     // Reading every entry first loads the package or each value.
-    CPreservation::SaveValues(printer, code);
+    CPackagePreservation::SaveValues(printer, code);
     const bool written = WritePackageDataEx(code, buffer_, GetRequiredSize());
     if (!entries_.empty() && (code == kSourcePrinterData || code == kSourcePackage)) WriteUpdateTime(printer, code);
     return written || entries_.empty();
@@ -467,7 +447,7 @@ void CPreservation_UserDriverSettings::ReadUpdateTimes(SYSTEMTIME& shared, SYSTE
 
 void CPreservation_UserDriverSettings::LoadValues(HANDLE printer, DWORD code, DWORD kind)
 {
-    CPreservation::LoadValues(printer, code, kind);
+    CPackagePreservation::LoadValues(printer, code, kind);
     SYSTEMTIME shared{};
     SYSTEMTIME user{};
     ReadUpdateTimes(shared, user);

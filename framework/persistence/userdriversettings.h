@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "preservation.h"
+#include "packagedata.h"
 #include "win/sysinfo.h"
 
 namespace Kvpf {
 
-class CPreservation_UserDriverSettings : public CPreservation {
+class CPreservation_UserDriverSettings : public CPackagePreservation {
 public:
     // Kind 1: device options; kind 0: device communication.
     explicit CPreservation_UserDriverSettings(BYTE kind);
@@ -33,14 +33,13 @@ public:
     bool Initialize(CDeviceDescription_PlugIn* description, HANDLE printer, const char* type, const char* subtype,
                     const char* subtype2, bool writeCache) override;
     void OnLayoutBuilt(HANDLE printer, const FeatureLayoutRecord* records, std::size_t count) override;
+    // On success the update time becomes the current time.
     HRESULT SetValue(BYTE* buffer, const char* keyword, const char* text) override;
-    HRESULT GetValue(BYTE* buffer, const char* keyword, const char** text) override;
     // The package (and its time for codes 0 and 6); false when the copy the
     // code asks for could not be written.
     bool SaveValues(HANDLE printer, DWORD code) override;
     void LoadValues(HANDLE printer, DWORD code, DWORD kind) override;
     void ApplyPendingData() override;
-    void InvalidateEntries() override;
     bool WriteStoredValue(DWORD code, const std::u16string& keyword, const std::u16string& text) override;
     bool ReadStoredValue(DWORD code, const std::u16string& keyword, std::u16string& text) override;
     bool IsSavedTo(DWORD code, const std::string& keyword) const override;
@@ -65,7 +64,7 @@ public:
     virtual bool CheckFeatureDataCacheId(HANDLE printer, std::uint32_t id);
 
     bool WritePackageDataEx(DWORD code, const BYTE* bytes, DWORD length);
-    bool LoadPackageData(DWORD code, DWORD length, BYTE* buffer);
+    bool LoadPackageData(DWORD code, DWORD length, BYTE* buffer) override;
     bool ReadNewerPackage(DWORD length, BYTE* buffer);
     bool WriteScrambledPackage(const std::u16string& subKey, const std::u16string& name, const BYTE* bytes,
                                DWORD length);
@@ -80,6 +79,9 @@ public:
     bool ReadDriverSettingsValue(const std::u16string& keyword, std::u16string& text);
     bool ReadTrayDriverSettingsValue(const std::u16string& keyword, std::u16string& text);
     std::u16string MapTrayFeatureName(const std::u16string& keyword);
+    // The store's own value under its sub-key, else the shared one under
+    // "DriverSettings\<sharedName>", else the default.
+    bool ReadSingleValue(const std::u16string& keyword, const std::u16string& sharedName, std::u16string& text);
 
     std::u16string GetUserSettingsSubKey() const;
     std::u16string GetFeatureKeywordCacheName() const;
@@ -90,7 +92,6 @@ public:
     BYTE GetStoreKind() const { return storeKind_; }
     const SYSTEMTIME& GetUpdateTime() const { return updateTime_; }
     bool IsUserCopyNewer() const { return userCopyNewer_; }
-    bool IsPackageLoaded() const { return packageLoaded_; }
     const std::map<std::u16string, std::u16string>& PendingValues(DWORD source) const
     {
         return source == 0 ? pendingShared_ : pendingUser_;
@@ -106,7 +107,6 @@ private:
     SYSTEMTIME updateTime_{};
     bool userCopyNewer_ = false;
     bool sharedWritable_ = true;
-    bool packageLoaded_ = false;
     std::map<std::u16string, std::u16string> pendingShared_;
     std::map<std::u16string, std::u16string> pendingUser_;
 };

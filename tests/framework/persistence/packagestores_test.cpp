@@ -228,6 +228,25 @@ TEST_F(PackageStoreTest, PackagesUseThePackageKeyOfTheProfile)
     EXPECT_EQ(PasswordKey::FromProfile(cfg).PackageByte(), 0x3D);
 }
 
+TEST_F(PackageStoreTest, ACachedLayoutListingItsFarthestRecordFirstStillGetsAWholeBuffer)
+{
+    auto* edition = Compile(Description("PCL", true, false));
+    { CPrinterDriverSettings first(edition, printer_.get(), nullptr); }  // writes the caches and the identifier
+    std::vector<BYTE> cache = PrinterBinary(u"", u"FeatureDataCache_PrinterData_Ex");
+    ASSERT_GE(cache.size(), 8u + 2 * 12u);
+    // Move the first record behind every other one.
+    const std::uint16_t far = 0x200;
+    std::memcpy(cache.data() + 8 + 6, &far, 2);
+    ASSERT_TRUE(SetPrinterDataBuffer(printer_.get(), u"", u"FeatureDataCache_PrinterData_Ex", cache.data(),
+                                     static_cast<DWORD>(cache.size())));
+    FeatureLayoutRecord first;
+    std::memcpy(&first, cache.data() + 8, sizeof first);
+    CPrinterDriverSettings router(edition, printer_.get(), nullptr);
+    EXPECT_EQ(router.Store(1).GetRequiredSize(), far + DWORD{first.elementSize} * first.count);
+    ASSERT_TRUE(router.Load(printer_.get(), 7));
+    EXPECT_EQ(Value(router, edition->GetValueByIndex(first.nodeIndex)), "PCL");
+}
+
 // An older driver's printer: its package, layout and keyword list under the
 // names without "_Ex", confirmed for the first edition.
 class MigrationTest : public PackageStoreTest {
