@@ -125,6 +125,14 @@ protected:
         return editions_.back().get();
     }
 
+    // Sets one value through a router of the edition and saves with kind 0.
+    void SaveValue(CDeviceDescription_PlugIn_bin* edition, const char* keyword, const char* text)
+    {
+        CPrinterDriverSettings router(edition, printer_.get(), nullptr);
+        ASSERT_EQ(router.SetFeatureValue(nullptr, 0, keyword, text), S_OK);
+        EXPECT_TRUE(router.Save(printer_.get(), 0));
+    }
+
     static std::string Value(CPrinterDriverSettings& router, const char* keyword)
     {
         const char* text = nullptr;
@@ -382,11 +390,7 @@ TEST_F(PackageStoreTest, AccountValuesAreSavedForTheDeviceAndDefaultsStillSeeThe
 TEST_F(PackageStoreTest, APasswordTheDescriptionLeavesInClearIsStoredProtected)
 {
     auto* edition = Compile(Description("PS", true, false, false));
-    {
-        CPrinterDriverSettings router(edition, printer_.get(), nullptr);
-        ASSERT_EQ(router.SetFeatureValue(nullptr, 0, "JobOwnerNamePassword_Admin", "pin"), S_OK);
-        ASSERT_TRUE(router.Save(printer_.get(), 0));
-    }
+    SaveValue(edition, "JobOwnerNamePassword_Admin", "pin");
     std::vector<std::u16string> lines;
     ASSERT_TRUE(GetPrinterDataMultiSz(printer_.get(), u"", u"OEMJobAccountInfo", lines));
     ASSERT_EQ(lines.size(), 3u);
@@ -414,11 +418,7 @@ TEST_F(PackageStoreTest, SavingWithAnotherCodeWritesNoPackageNorAccountValues)
 TEST_F(PackageStoreTest, DeviceOptionsGoToBothCopiesWithTheirTimesAndTheNewerCopyLoads)
 {
     auto* edition = Compile(Description("PCL", true, false));
-    {
-        CPrinterDriverSettings router(edition, printer_.get(), nullptr);
-        ASSERT_EQ(router.SetFeatureValue(nullptr, 0, "PaperSize_Tray3", "Letter"), S_OK);
-        ASSERT_TRUE(router.Save(printer_.get(), 0));
-    }
+    SaveValue(edition, "PaperSize_Tray3", "Letter");
     const std::u16string subKey = u"DriverSettings\\DeviceOptions";
     EXPECT_EQ(PrinterBinary(subKey, u"UpdateTime").size(), 16u);
     std::vector<BYTE> userTime;
@@ -508,11 +508,7 @@ TEST_F(PackageStoreTest, APerUserPackageOfAnotherLengthIsIgnored)
 {
     auto* edition = Compile(Description("PCL", true, false));
     const std::u16string subKey = u"DriverSettings\\DeviceOptions";
-    {
-        CPrinterDriverSettings router(edition, printer_.get(), nullptr);
-        ASSERT_EQ(router.SetFeatureValue(nullptr, 0, "PaperSize_Tray3", "Letter"), S_OK);
-        ASSERT_TRUE(router.Save(printer_.get(), 0));
-    }
+    SaveValue(edition, "PaperSize_Tray3", "Letter");
     const BYTE longer[] = {0xC0, 0xC0, 0xC0};
     ASSERT_TRUE(CCurrentUserRegAccess::WritePrinterBinary(printer_.get(), subKey, u"PackageData_DeviceOptions_Ex",
                                                          longer, sizeof longer));
@@ -578,11 +574,7 @@ TEST_F(PackageStoreTest, TrayFeatureNamesAreRenumberedByTheTrayComposition)
 TEST_F(PackageStoreTest, APerUserPackageOfAnOlderDescriptionIsCarriedOver)
 {
     auto* first = Compile(Description("PCL", true, false));
-    {
-        CPrinterDriverSettings router(first, printer_.get(), nullptr);
-        ASSERT_EQ(router.SetFeatureValue(nullptr, 0, "Community", "guarded"), S_OK);
-        router.Save(printer_.get(), 0);
-    }
+    SaveValue(first, "Community", "guarded");
     const std::u16string subKey = u"DriverSettings\\DeviceCommunication";
     std::vector<BYTE> userId;
     ASSERT_TRUE(CCurrentUserRegAccess::ReadPrinterBinaryVector(printer_.get(), subKey, u"FeatureDataCache_ID", userId));
