@@ -40,6 +40,7 @@ int RunShowDevmode(const Arguments& args, std::ostream& out);
 // The public devmode's fields, one "name = value" line each, as the debug
 // log dumps them.
 void WritePublicDevmodeDump(std::ostream& out, const DEVMODEW& devmode);
+int RunPortal(const Arguments& args, std::ostream& out);
 
 // A machine setting that `setting` shows and changes (see win/machine.h).
 struct MachineSetting {

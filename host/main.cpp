@@ -85,6 +85,10 @@ const Command kCommands[] = {
      "show a devmode file: the plug-in block's header, each of its values read straight from the block "
      "(protected values as ****) and the public devmode's fields",
      true, true},
+    {"portal", host::RunPortal, "portal PRINTER_NAME",
+     "show the account values the printer keeps for the device (\"OEMJobAccountMode\" and the "
+     "\"OEMJobAccountInfo\" lines); passwords show as ****",
+     true, true},
     {"setting", host::RunSetting, "setting NAME [VALUE]", "show or change a machine setting (listed below)", true},
     {"text", host::RunText, "text TEXT OUT.png [--font FACE] [--size POINTS] [--width PIXELS] [--bold]",
      "lay the text out in the font (points at the screen's resolution; with --width, broken into lines that "

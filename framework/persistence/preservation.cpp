@@ -60,11 +60,11 @@ bool CPreservation::Initialize(CDeviceDescription_PlugIn* description, HANDLE pr
         std::vector<FeatureLayoutRecord> records(count);
         if (count) std::memcpy(records.data(), cache.get() + header, count * sizeof(FeatureLayoutRecord));
         CreateFeatureEntries(records.data(), records.size());
+        // The buffer must hold every record, whatever order a stored cache
+        // lists them in: its size is the largest record end.
         requiredSize_ = 0;
-        if (!records.empty()) {
-            const auto& last = records.back();
-            requiredSize_ = DWORD{last.offset} + DWORD{last.elementSize} * last.count;
-        }
+        for (const auto& record : records)
+            requiredSize_ = std::max<DWORD>(requiredSize_, DWORD{record.offset} + DWORD{record.elementSize} * record.count);
         return true;
     }
     std::vector<FeatureLayoutRecord> records;
@@ -102,23 +102,28 @@ bool CPreservation::LoadPackageEntries(CDeviceDescription_PlugIn* description,
         header = records[6];
         if (header < kFeatureDataCacheHeaderSize || header > size) return false;
         count = (size - header) / sizeof(FeatureLayoutRecord);
-        for (std::size_t i = 0; i < count; ++i) {
-            FeatureLayoutRecord r;
-            std::memcpy(&r, records + header + i * sizeof r, sizeof r);
-            if (i + 1 == count) dataSize = DWORD{r.offset} + DWORD{r.elementSize} * r.count;
-        }
     } else {
         count = size / 32;
-        // The data size is the largest record end, at most 64 KiB.
-        for (std::size_t i = 0; i < count; ++i) {
+    }
+    // The data size is the largest record end over all records, at most 64
+    // KiB; a record that ends past that cannot lie in any stored package.
+    bool fit = true;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint64_t end = 0;
+        if (newFormat) {
+            FeatureLayoutRecord r;
+            std::memcpy(&r, records + header + i * sizeof r, sizeof r);
+            end = std::uint64_t{r.offset} + std::uint64_t{r.elementSize} * r.count;
+        } else {
             const BYTE* r = records + i * 32;
-            const std::uint64_t end =
-                std::uint64_t{ReadU32(r + 16)} * ReadU32(r + 20) + std::uint64_t{ReadU32(r + 24)};
-            dataSize = static_cast<DWORD>(std::max<std::uint64_t>(dataSize, std::min<std::uint64_t>(end, kMaxPackageDataSize)));
+            end = std::uint64_t{ReadU32(r + 16)} * ReadU32(r + 20) + std::uint64_t{ReadU32(r + 24)};
         }
+        if (end > kMaxPackageDataSize) fit = false;
+        dataSize = static_cast<DWORD>(std::max<std::uint64_t>(dataSize, std::min<std::uint64_t>(end, kMaxPackageDataSize)));
     }
     if (count != keywords.size()) return false;
     packageDataSize_ = dataSize;
+    packageRecordsFit_ = fit;
     ClearPackageEntries();
     for (std::size_t i = 0; i < count; ++i) {
         const std::string keyword = DecodeScrambled(WideToUtf8(keywords[i]), key_);
@@ -554,7 +559,7 @@ bool CPreservation::WriteScrambledBinary(const std::u16string& section, const st
 {
     if (!bytes || count == 0) return false;
     std::vector<BYTE> copy(bytes, bytes + count);
-    for (BYTE& b : copy) b = static_cast<BYTE>(~b ^ 0x3D);
+    ScramblePackageBytes(copy.data(), copy.size(), key_.PackageByte());
     return SetPrinterDataBuffer(printer_, section, name, copy.data(), count);
 }
 
@@ -566,7 +571,8 @@ bool CPreservation::ReadScrambledBinary(const std::u16string& section, const std
     if (size == 0 || size != count || !buffer) return false;
     std::vector<BYTE> data(size);
     if (!GetPrinterDataBuffer(printer_, section, name, size, data.data()) || size != count) return false;
-    for (DWORD i = 0; i < count; ++i) buffer[i] = static_cast<BYTE>(~data[i] ^ 0x3D);
+    ScramblePackageBytes(data.data(), data.size(), key_.PackageByte());
+    std::memcpy(buffer, data.data(), count);
     return true;
 }
 

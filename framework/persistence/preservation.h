@@ -37,8 +37,8 @@ enum : DWORD {
 // Record and store load states.
 enum : std::int32_t { kStateDefault = 0, kStateLoaded = 1, kStateChanged = 2, kStateNotLoaded = 3 };
 
-// Old-format package data records are 32 bytes; their size is taken as the
-// largest record end and never above this.
+// A package's size is the largest record end of its layout and never above
+// this.
 inline constexpr DWORD kMaxPackageDataSize = 65536;
 
 class CPreservation {
@@ -136,6 +136,10 @@ public:
     const std::map<std::string, std::unique_ptr<CFeatureOnDevmode>>& Entries() const { return entries_; }
     const std::map<std::u16string, std::unique_ptr<CFeatureOnDevmode>>& PackageEntries() const { return package_; }
     BYTE* AttachedBuffer() const { return buffer_; }
+    // False when the records of the last LoadPackageEntries reach past the
+    // largest package (such a package is never read).
+    bool PackageRecordsFit() const { return packageRecordsFit_; }
+    const PasswordKey& GetPasswordKey() const { return key_; }
     // The printer model's key of scrambled values ("*Security: Encrypt").
     void SetPasswordKey(const PasswordKey& key) { key_ = key; }
 
@@ -155,6 +159,7 @@ protected:
     DWORD bufferSize_ = 0;
     BYTE* buffer_ = nullptr;
     DWORD packageDataSize_ = kMaxPackageDataSize;
+    bool packageRecordsFit_ = true;
     DWORD requiredSize_ = kMaxPackageDataSize;
     std::map<std::u16string, std::u16string> properties_;
     DWORD kind_ = 9;

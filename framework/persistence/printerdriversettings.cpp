@@ -5,7 +5,9 @@
 
 #include "spooler/featuredatacache.h"
 #include "spooler/printerdata.h"
+#include "printerdatastore.h"
 #include "stores.h"
+#include "userdriversettings.h"
 #include "support/convert.h"
 
 namespace Kvpf {

@@ -4,6 +4,7 @@
 
 #include "currentuserregaccess.h"
 #include "favoriteregistry.h"
+#include "packagedata.h"
 #include "routines/queryroutines.h"
 #include "spooler/featuredatacache.h"
 #include "spooler/infobuffers.h"
@@ -130,14 +131,8 @@ bool CPreservation_NonDev::Initialize(CDeviceDescription_PlugIn* description, HA
         MigrateSpecialPagesSummary();
         // The string form goes once a user with full rights on the printer
         // has carried it over.
-        CPrinterInfoBuffer info(printer, 4);
-        if (info.LoadPrinterInfo()) {
-            const auto* level4 = reinterpret_cast<const PRINTER_INFO_4W*>(info.Get());
-            PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-            win::ScopedPrinter full;
-            if (level4->pPrinterName && OpenPrinterW(level4->pPrinterName, full.out(), &defaults))
-                DeletePrinterDataValue(full.get(), kNonDev, kSpecialPages);
-        }
+        win::ScopedPrinter full;
+        if (OpenPrinterWithFullAccess(printer, full)) DeletePrinterDataValue(full.get(), kNonDev, kSpecialPages);
     }
     return CPreservation::Initialize(description, printer, type, subtype, subtype2, writeCache);
 }
@@ -256,22 +251,6 @@ bool CPreservation_Temp::WriteStoredValue(DWORD code, const std::u16string&, con
 bool CPreservation_Temp::ReadStoredValue(DWORD code, const std::u16string& keyword, std::u16string& text)
 {
     return code == kSourceNone && ReadDefaultValue(keyword, text);
-}
-
-// --- Placeholders.
-
-bool CPreservation_DefaultsOnly::ReadStoredValue(DWORD, const std::u16string& keyword, std::u16string& text)
-{
-    return ReadDefaultValue(keyword, text);
-}
-
-bool CPreservation_DefaultsOnly::IsSavedTo(DWORD, const std::string&) const { return true; }
-
-bool CPreservation_DefaultsOnly::WriteStoredValue(DWORD, const std::u16string& keyword, const std::u16string& text)
-{
-    std::u16string defaultText;
-    if (!ReadDefaultValue(keyword, defaultText)) return text.empty();
-    return text == defaultText;
 }
 
 }  // namespace Kvpf

@@ -8,9 +8,9 @@
 //   NonDev       one value per feature under "NonDev" in printer data, the
 //                user's key, a favorite or the document-property file
 //   temporary    memory only
-//   per-user driver settings, printer data
-//                read the description's default for every code and write
-//                nothing (their packages are not kept yet)
+//
+// The package stores of printer data and of the per-user driver settings
+// are in printerdatastore.h and userdriversettings.h.
 #pragma once
 
 #include <map>
@@ -83,28 +83,5 @@ public:
     bool ReadStoredValue(DWORD code, const std::u16string& keyword, std::u16string& text) override;
     bool IsSavedTo(DWORD code, const std::string& keyword) const override;
 };
-
-// Stores that keep no package: every read gives the feature's default and
-// nothing is written, so a save succeeds only while every value still equals
-// its default; a changed value makes the save fail instead of being dropped
-// silently.
-class CPreservation_DefaultsOnly : public CPreservation {
-public:
-    bool ReadStoredValue(DWORD code, const std::u16string& keyword, std::u16string& text) override;
-    bool IsSavedTo(DWORD code, const std::string& keyword) const override;
-    bool WriteStoredValue(DWORD code, const std::u16string& keyword, const std::u16string& text) override;
-};
-
-class CPreservation_UserDriverSettings : public CPreservation_DefaultsOnly {
-public:
-    // Kind 1: device options; kind 0: device communication.
-    explicit CPreservation_UserDriverSettings(BYTE kind) : storeKind_(kind) {}
-    BYTE GetStoreKind() const { return storeKind_; }
-
-private:
-    BYTE storeKind_;
-};
-
-class CPreservation_PrinterData_PS : public CPreservation_DefaultsOnly {};
 
 }  // namespace Kvpf

@@ -196,15 +196,36 @@ TEST_F(ValuesTest, HelpListsTheCommands)
 
 }  // namespace
 
-// The printer-data store keeps no package: a changed value cannot be kept, and
-// the command says so instead of reporting a save; the default still saves.
-TEST_F(ValuesTest, AValueTheStoreCannotKeepIsReportedNotSaved)
+// The printer-data store keeps its values in its package for every later run;
+// the account values also go to the device portal, passwords never in clear.
+TEST_F(ValuesTest, PrinterDataValuesAreKeptAndTheDeviceSeesTheAccountValues)
 {
     ProcessResult changed = Run({"set-value", kPrinter, "HolePunchingSettings", "3_Holes"});
-    EXPECT_EQ(changed.exitCode, 1);
-    EXPECT_NE(changed.err.find("the value was set but not saved"), std::string::npos) << changed.err;
-    EXPECT_EQ(changed.out.find("Saved to:"), std::string::npos) << changed.out;
+    EXPECT_EQ(changed.exitCode, 0) << changed.err;
+    EXPECT_NE(changed.out.find("Saved to:"), std::string::npos) << changed.out;
+    EXPECT_NE(Line(Run({"values", kPrinter}).out, "HolePunchingSettings").find("\"3_Holes\""), std::string::npos);
 
-    ProcessResult unchanged = Run({"set-value", kPrinter, "HolePunchingSettings", "2_4_Holes"});
-    EXPECT_EQ(unchanged.exitCode, 0) << unchanged.err;
+    ProcessResult empty = Run({"portal", kPrinter});
+    EXPECT_EQ(empty.exitCode, 0) << empty.err;
+    const std::vector<std::pair<std::string, std::string>> account = {{"AccountMode", "User"},
+                                                                      {"AccountPopup_Admin", "On"},
+                                                                      {"HideAccountID_Admin", "True"},
+                                                                      {"JobOwnerName_Admin", "abc"},
+                                                                      {"JobOwnerNamePassword_Admin", "s3cretpin"}};
+    for (const auto& [feature, value] : account) {
+        ProcessResult set = Run({"set-value", kPrinter, feature, value});
+        ASSERT_EQ(set.exitCode, 0) << feature << ": " << set.err;
+        EXPECT_EQ(set.out.find("s3cretpin"), std::string::npos) << set.out;
+    }
+    ProcessResult portal = Run({"portal", kPrinter});
+    ASSERT_EQ(portal.exitCode, 0) << portal.err;
+    EXPECT_NE(portal.out.find("OEMJobAccountMode  1"), std::string::npos) << portal.out;
+    for (const char* line : {"\n  Flags=18\n", "\n  UserId=abc\n", "\n  Password=****\n", "\n  ChargePassword=\n"})
+        EXPECT_NE(portal.out.find(line), std::string::npos) << line << portal.out;
+    EXPECT_EQ(portal.out.find("s3cretpin"), std::string::npos) << portal.out;
+    EXPECT_EQ(Run({"values", kPrinter}).out.find("s3cretpin"), std::string::npos);
+
+    ProcessResult bad = Run({"portal"});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_EQ(Run({"portal", "No Such Printer"}).exitCode, 1);
 }

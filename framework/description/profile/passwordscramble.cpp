@@ -39,14 +39,28 @@ std::optional<PasswordKey> PasswordKey::FromHex(std::string_view text)
     return PasswordKey(bytes);
 }
 
+std::optional<std::uint8_t> PasswordKey::PackageByteFromHex(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    if (text.size() != 2) return std::nullopt;
+    const int hi = HexDigit(text[0]);
+    const int lo = HexDigit(text[1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    return static_cast<std::uint8_t>(hi * 16 + lo);
+}
+
 PasswordKey PasswordKey::FromProfile(const std::u16string& cfgPath)
 {
     if (cfgPath.empty()) return PasswordKey();
-    WCHAR buffer[64] = {};
-    const DWORD n = GetPrivateProfileStringW(kProfileSection, kProfileKey, u"", buffer,
-                                             static_cast<DWORD>(std::size(buffer)), cfgPath.c_str());
-    if (n == 0) return PasswordKey();
-    return FromHex(WideToUtf8(std::u16string_view(buffer, n))).value_or(PasswordKey());
+    const auto read = [&cfgPath](const char16_t* key) {
+        WCHAR buffer[64] = {};
+        const DWORD n = GetPrivateProfileStringW(kProfileSection, key, u"", buffer,
+                                                 static_cast<DWORD>(std::size(buffer)), cfgPath.c_str());
+        return WideToUtf8(std::u16string_view(buffer, n));
+    };
+    const Bytes bytes = FromHex(read(kProfileKey)).value_or(PasswordKey()).bytes();
+    return PasswordKey(bytes, PackageByteFromHex(read(kProfilePackageKey)).value_or(kDefaultPackageByte));
 }
 
 std::int32_t ScrambleBytes(const PasswordKey& key, const std::uint8_t* input, std::int32_t length,

@@ -1,0 +1,58 @@
+// The printer-data store: settings of the printer that hold for every user
+// ("*OEMDataType: PRINTERDATA"). Its values travel as one scrambled package,
+// "PrinterDriverData\DriverSettings\PackageData_DriverSettings_Ex", read with
+// the layout it was written under and carried over into the current layout
+// when the description changes. A save with code 0 also writes every feature
+// as REG_SZ "DriverSettings\<keyword>" (Encrypt features in their protected
+// form) for the readers that take single values.
+//
+// The account features live in the device portal's own two values; under a
+// PostScript description ("PDLKind" "PS") they are read from there rather
+// than from the package.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "deviceportal.h"
+#include "packagedata.h"
+
+namespace Kvpf {
+
+class CPreservation_PrinterData_PS : public CPackagePreservation {
+public:
+    CPreservation_PrinterData_PS();
+
+    bool Initialize(CDeviceDescription_PlugIn* description, HANDLE printer, const char* type, const char* subtype,
+                    const char* subtype2, bool writeCache) override;
+    void OnLayoutBuilt(HANDLE printer, const FeatureLayoutRecord* records, std::size_t count) override;
+    // Code 0: the values, the package and the account values; false when
+    // one of them could not be written. Other codes write nothing.
+    bool SaveValues(HANDLE printer, DWORD code) override;
+    void LoadValues(HANDLE printer, DWORD code, DWORD kind) override;
+    void ApplyPendingData() override;
+    void SetAllEntriesState(std::int32_t state) override;
+    bool WriteStoredValue(DWORD code, const std::u16string& keyword, const std::u16string& text) override;
+    bool ReadStoredValue(DWORD code, const std::u16string& keyword, std::u16string& text) override;
+    bool IsSavedTo(DWORD code, const std::string& keyword) const override;
+
+    virtual bool DeleteLegacyPackageData(HANDLE printer, const char* type, const char* subtype,
+                                         const char* subtype2);
+    // Reads a package written under another layout into the pending values.
+    virtual bool ReadPackageData(CDeviceDescription_PlugIn* description, HANDLE printer, const char* type,
+                                 const char* subtype, const char* subtype2);
+
+    bool SavePackage(const BYTE* bytes, DWORD length);
+    bool LoadPackageData(DWORD code, DWORD length, BYTE* buffer) override;
+    void CollectPackageValues(const std::u16string& subKey, const BYTE* bytes);
+
+    CDevicePortal& Portal() { return *portal_; }
+    const std::map<std::u16string, std::u16string>& PendingValues() const { return pending_; }
+
+private:
+    std::unique_ptr<CDevicePortal> portal_;
+    std::map<std::u16string, std::u16string> pending_;
+};
+
+}  // namespace Kvpf
