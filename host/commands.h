@@ -26,6 +26,9 @@ int RunMacro(const Arguments& args, std::ostream& out);
 int RunValues(const Arguments& args, std::ostream& out);
 int RunSetValue(const Arguments& args, std::ostream& out);
 int RunText(const Arguments& args, std::ostream& out);
+int RunAddJob(const Arguments& args, std::ostream& out);
+int RunJobHeader(const Arguments& args, std::ostream& out);
+int RunJobInfo(const Arguments& args, std::ostream& out);
 
 // A machine setting that `setting` shows and changes (see win/machine.h).
 struct MachineSetting {
