@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "bench_devmode.h"
 #include "devicemodelmgr.h"
+#include "dhdllproxy.h"
 #include "jobinforecord.h"
 #include "machine/printcore.h"
 #include "pjlmaker.h"
-#include "printerdriversettings.h"
 #include "privatedevmode.h"
 #include "support/description_compile.h"
 #include "support/driver_install.h"
@@ -38,16 +39,8 @@ public:
         if (!printer_ || !description_ || !core_) throw std::runtime_error("the sample printer cannot be built");
 
         Kvpf::CoreDriverKind = Kvpf::kCorePostScript;
-        const Kvpf::CPrinterDriverSettings probe(description_.get(), printer_.get(), nullptr);
-        const DWORD values = const_cast<Kvpf::CPrinterDriverSettings&>(probe).Store(0).GetRequiredSize();
-        const WORD coreSize = machine::CoreDevmodeSize(core_.get());
-        devmode_.assign(sizeof(DEVMODEW) + coreSize + Kvpf::kOemDevmodeHeaderSize + values, 0);
+        devmode_ = benchsupport::BuildPluginDevmode(description_.get(), printer_.get(), core_.get());
         auto* devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
-        machine::InitCoreDevmode(core_.get(), devmode, static_cast<DWORD>(devmode_.size()));
-        devmode->dmDriverExtra = static_cast<WORD>(coreSize + Kvpf::kOemDevmodeHeaderSize + values);
-        auto* block = reinterpret_cast<Kvpf::OemPrivateDevmode*>(devmode_.data() + sizeof(DEVMODEW) + coreSize);
-        block->size = Kvpf::kOemDevmodeHeaderSize + values;
-        block->signature = Kvpf::kOemDevmodeSignature;
 
         manager_.SetCoreHelperPS(core_.get());
         manager_.SetPublicDevmode(devmode);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench_description.h"
+#include "bench_devmode.h"
 #include "csthandler.h"
 #include "datamgr.h"
 #include "devicemodelmgr.h"
@@ -49,7 +50,7 @@ public:
         if (!core_ || !description_) throw std::runtime_error("the bench printer cannot be built");
 
         Kvpf::CoreDriverKind = Kvpf::kCorePostScript;
-        BuildDevmode();
+        devmode_ = benchsupport::BuildPluginDevmode(description_.get(), printer_.get(), core_.get());
         auto* devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
         manager_.SetCoreHelperPS(core_.get());
         manager_.SetPublicDevmode(devmode);
@@ -70,22 +71,6 @@ public:
     Kvpf::CDataMgr& Data() { return data_; }
 
 private:
-    // Public part, the core's private data, and the plug-in's block sized for
-    // every private value of the description.
-    void BuildDevmode()
-    {
-        const Kvpf::CPrinterDriverSettings probe(description_.get(), printer_.get(), nullptr);
-        const DWORD values = const_cast<Kvpf::CPrinterDriverSettings&>(probe).Store(0).GetRequiredSize();
-        const WORD coreSize = machine::CoreDevmodeSize(core_.get());
-        devmode_.assign(sizeof(DEVMODEW) + coreSize + Kvpf::kOemDevmodeHeaderSize + values, 0);
-        auto* devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
-        machine::InitCoreDevmode(core_.get(), devmode, static_cast<DWORD>(devmode_.size()));
-        devmode->dmDriverExtra = static_cast<WORD>(coreSize + Kvpf::kOemDevmodeHeaderSize + values);
-        auto* block = reinterpret_cast<Kvpf::OemPrivateDevmode*>(devmode_.data() + sizeof(DEVMODEW) + coreSize);
-        block->size = Kvpf::kOemDevmodeHeaderSize + values;
-        block->signature = Kvpf::kOemDevmodeSignature;
-    }
-
     testsupport::MachineRoot root_{"kvpf-bench"};
     testsupport::ScopedRoot use_{root_};
     win::ScopedPrinter printer_;

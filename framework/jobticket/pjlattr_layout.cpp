@@ -140,7 +140,12 @@ void PjlAttrWritePagesPerSheet::Write(std::string& out)
     }
     std::uint16_t pages = 0;
     JobInfoGetWord(Record(), kJobInfoPagesPerSheet, pages);
-    PjlAttrWriteJobAttr(out, "NLPP", pages >= 2 ? "N" + std::to_string(pages) : std::string("1"));
+    std::string value = "1";
+    if (pages >= 2) {
+        value = "N";
+        value += std::to_string(pages);
+    }
+    PjlAttrWriteJobAttr(out, "NLPP", value);
 }
 
 void PjlAttrWriteTabShift::Write(std::string& out)
