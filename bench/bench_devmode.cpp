@@ -1,5 +1,6 @@
 #include "bench_devmode.h"
 
+#include "devicemodelmgr.h"
 #include "machine/printcore.h"
 #include "printerdriversettings.h"
 #include "privatedevmode.h"
@@ -20,6 +21,20 @@ std::vector<BYTE> BuildPluginDevmode(Kvpf::CDeviceDescription_PlugIn* descriptio
     block->size = Kvpf::kOemDevmodeHeaderSize + values;
     block->signature = Kvpf::kOemDevmodeSignature;
     return bytes;
+}
+
+bool StartManager(Kvpf::CDeviceModelMgr& manager, Kvpf::CDeviceDescription_PlugIn* description, HANDLE printer,
+                  IPrintCoreHelperPS* core, std::vector<BYTE>& devmode)
+{
+    Kvpf::CoreDriverKind = Kvpf::kCorePostScript;
+    devmode = BuildPluginDevmode(description, printer, core);
+    auto* publicPart = reinterpret_cast<DEVMODEW*>(devmode.data());
+    manager.SetCoreHelperPS(core);
+    manager.SetPublicDevmode(publicPart);
+    manager.SetPrinterHandle(printer);
+    manager.SetOemDevmode(Kvpf::GetOemPrivateDevmode(publicPart, Kvpf::kCorePostScript));
+    manager.SetDeviceDescription(description);
+    return manager.Initialize(1) == S_OK;
 }
 
 }  // namespace benchsupport

@@ -30,51 +30,37 @@ public:
     SamplePrinterJob()
     {
         const std::u16string driver = testsupport::InstallSampleDriver();
-        printer_ = testsupport::AddPrinter(u"Office-1", driver);
+        p_.printer = testsupport::AddPrinter(u"Office-1", driver);
         const std::u16string folder = testsupport::DriverFolder();
-        description_ = testsupport::CompileDescription(folder + u"kv5500.dxd");
-        const std::filesystem::path ppd = root_.DriveCFolder("bench") / "kv5500.ppd";
+        p_.description = testsupport::CompileDescription(folder + u"kv5500.dxd");
+        const std::filesystem::path ppd = p_.root.DriveCFolder("bench") / "kv5500.ppd";
         std::filesystem::copy_file(std::filesystem::path(testsupport::SamplePrinterFolder()) / "kv5500.ppd", ppd);
-        core_.reset(machine::CreatePostScriptCore(u"C:\\bench\\kv5500.ppd"));
-        if (!printer_ || !description_ || !core_) throw std::runtime_error("the sample printer cannot be built");
+        p_.core.reset(machine::CreatePostScriptCore(u"C:\\bench\\kv5500.ppd"));
+        if (!p_.printer || !p_.description || !p_.core) throw std::runtime_error("the sample printer cannot be built");
 
-        Kvpf::CoreDriverKind = Kvpf::kCorePostScript;
-        devmode_ = benchsupport::BuildPluginDevmode(description_.get(), printer_.get(), core_.get());
-        auto* devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
-
-        manager_.SetCoreHelperPS(core_.get());
-        manager_.SetPublicDevmode(devmode);
-        manager_.SetPrinterHandle(printer_.get());
-        manager_.SetOemDevmode(Kvpf::GetOemPrivateDevmode(devmode, Kvpf::kCorePostScript));
-        manager_.SetDeviceDescription(description_.get());
-        if (manager_.Initialize(1) != S_OK) throw std::runtime_error("the sample's settings do not start");
-        manager_.SetOptionA("JobID", "1234");
-        manager_.SetOptionA("OffsetStacking", "OffsetPerPage");
-        manager_.SetOptionA("PageOffset", "5");
+        if (!p_.Start())
+            throw std::runtime_error("the sample's settings do not start");
+        p_.manager.SetOptionA("JobID", "1234");
+        p_.manager.SetOptionA("OffsetStacking", "OffsetPerPage");
+        p_.manager.SetOptionA("PageOffset", "5");
 
         std::u16string document = u"Report.text";
         DOC_INFO_1W info{};
         info.pDocName = document.data();
-        const DWORD job = StartDocPrinterW(printer_.get(), 1, reinterpret_cast<LPBYTE>(&info));
-        EndDocPrinter(printer_.get());
+        const DWORD job = StartDocPrinterW(p_.printer.get(), 1, reinterpret_cast<LPBYTE>(&info));
+        EndDocPrinter(p_.printer.get());
         Kvpf::SetPlugInModule(nullptr, folder);
         Kvpf::JobInfoCreate(record_);
-        record_.manager = &manager_;
+        record_.manager = &p_.manager;
         Kvpf::JobInfoSetDoubleWord(record_, Kvpf::kJobInfoJobId, job);
-        Kvpf::JobInfoCollect(record_, printer_.get());
+        Kvpf::JobInfoCollect(record_, p_.printer.get());
     }
 
-    Kvpf::CDeviceModelMgr& Manager() { return manager_; }
+    Kvpf::CDeviceModelMgr& Manager() { return p_.manager; }
     Kvpf::JobInfoRecord& Record() { return record_; }
 
 private:
-    testsupport::MachineRoot root_{"kvpf-bench"};
-    testsupport::ScopedRoot use_{root_};
-    win::ScopedPrinter printer_;
-    std::unique_ptr<Kvpf::CDeviceDescription_PlugIn_bin> description_;
-    win::ScopedInterface<IPrintCoreHelperPS> core_;
-    std::vector<BYTE> devmode_;
-    Kvpf::CDeviceModelMgr manager_;
+    benchsupport::BenchPrinter p_;
     Kvpf::JobInfoRecord record_;
 };
 

@@ -7,18 +7,33 @@
 
 namespace Kvpf {
 
+namespace {
+
+// The lead bytes of the ANSI code page, asked for once per text.
+class LeadBytes {
+public:
+    LeadBytes() : codePage_(GetACP()) {}
+    bool operator()(BYTE byte) const { return IsDBCSLeadByteEx(codePage_, byte) != FALSE; }
+
+private:
+    UINT codePage_;
+};
+
+}  // namespace
+
 bool IsPjlLeadByte(BYTE byte)
 {
-    return IsDBCSLeadByteEx(GetACP(), byte) != FALSE;
+    return LeadBytes()(byte);
 }
 
 std::uint32_t IsBlankPjlString(const char* text, std::uint32_t flags)
 {
     if (text == nullptr || *text == 0) return 0;
     const bool doubleBytes = (flags & kPjlCheckSingleBytesOnly) == 0;
+    const LeadBytes isLead;
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     while (*p != 0) {
-        if (doubleBytes && IsPjlLeadByte(*p)) {
+        if (doubleBytes && isLead(*p)) {
             if (p[1] == 0) return 0;
             if (p[0] != 0x81 || p[1] != 0x40) return 0;
             p += 2;
@@ -46,9 +61,10 @@ int ValidatePjlString(char* text, std::uint32_t flags, std::uint16_t minimum, st
         if ((flags & kPjlCheckDoubleByteCut) != 0) {
             // Walk the kept bytes character by character: a lead byte as the
             // last kept byte would leave half a character, so it goes too.
+            const LeadBytes isLead;
             std::size_t i = 0;
             while (i < length) {
-                if (IsPjlLeadByte(static_cast<BYTE>(text[i]))) {
+                if (isLead(static_cast<BYTE>(text[i]))) {
                     if (i + 1 == length) {
                         length = i;
                         break;
