@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench_description.h"
+#include "bench_devmode.h"
 #include "csthandler.h"
 #include "datamgr.h"
 #include "devicemodelmgr.h"
@@ -39,60 +40,31 @@ class SettingsBenchMachine {
 public:
     SettingsBenchMachine()
     {
-        const fs::path folder = root_.DriveCFolder("bench");
+        const fs::path folder = p_.root.DriveCFolder("bench");
         benchsupport::GenerateDescription(folder);
         testsupport::InstallDriver(u"Bench PS", {{u"bench.dxd", ReadFile(folder / "bench.dxd")},
                                                  {u"bench_common.dxd", ReadFile(folder / "bench_common.dxd")}});
-        printer_ = testsupport::AddPrinter(u"Bench-1", u"Bench PS");
-        description_ = testsupport::CompileDescription(u"C:\\bench\\bench.dxd");
-        core_.reset(machine::CreatePostScriptCore(u"C:\\bench\\bench.ppd"));
-        if (!core_ || !description_) throw std::runtime_error("the bench printer cannot be built");
+        p_.printer = testsupport::AddPrinter(u"Bench-1", u"Bench PS");
+        p_.description = testsupport::CompileDescription(u"C:\\bench\\bench.dxd");
+        p_.core.reset(machine::CreatePostScriptCore(u"C:\\bench\\bench.ppd"));
+        if (!p_.core || !p_.description) throw std::runtime_error("the bench printer cannot be built");
 
-        Kvpf::CoreDriverKind = Kvpf::kCorePostScript;
-        BuildDevmode();
-        auto* devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
-        manager_.SetCoreHelperPS(core_.get());
-        manager_.SetPublicDevmode(devmode);
-        manager_.SetPrinterHandle(printer_.get());
-        manager_.SetOemDevmode(Kvpf::GetOemPrivateDevmode(devmode, Kvpf::kCorePostScript));
-        manager_.SetDeviceDescription(description_.get());
-        if (manager_.Initialize(1) != S_OK) throw std::runtime_error("the bench manager does not start");
+        if (!p_.Start())
+            throw std::runtime_error("the bench manager does not start");
         std::vector<std::string> keywords;
-        manager_.EnumFeaturesToVector(keywords);
-        for (std::size_t i = 0; i < manager_.GetPlugInKeywordCount(); ++i)
-            manager_.SetToDefaultOption(keywords[i].c_str());
-        handler_ = Kvpf::CCstHandler::Create(description_.get(), &manager_);
+        p_.manager.EnumFeaturesToVector(keywords);
+        for (std::size_t i = 0; i < p_.manager.GetPlugInKeywordCount(); ++i)
+            p_.manager.SetToDefaultOption(keywords[i].c_str());
+        handler_ = Kvpf::CCstHandler::Create(p_.description.get(), &p_.manager);
         if (!handler_) throw std::runtime_error("the bench constraints cannot be read");
-        data_.SetDeviceModelMgr(&manager_);
+        data_.SetDeviceModelMgr(&p_.manager);
         data_.SetCstHandler(handler_.get());
     }
 
     Kvpf::CDataMgr& Data() { return data_; }
 
 private:
-    // Public part, the core's private data, and the plug-in's block sized for
-    // every private value of the description.
-    void BuildDevmode()
-    {
-        const Kvpf::CPrinterDriverSettings probe(description_.get(), printer_.get(), nullptr);
-        const DWORD values = const_cast<Kvpf::CPrinterDriverSettings&>(probe).Store(0).GetRequiredSize();
-        const WORD coreSize = machine::CoreDevmodeSize(core_.get());
-        devmode_.assign(sizeof(DEVMODEW) + coreSize + Kvpf::kOemDevmodeHeaderSize + values, 0);
-        auto* devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
-        machine::InitCoreDevmode(core_.get(), devmode, static_cast<DWORD>(devmode_.size()));
-        devmode->dmDriverExtra = static_cast<WORD>(coreSize + Kvpf::kOemDevmodeHeaderSize + values);
-        auto* block = reinterpret_cast<Kvpf::OemPrivateDevmode*>(devmode_.data() + sizeof(DEVMODEW) + coreSize);
-        block->size = Kvpf::kOemDevmodeHeaderSize + values;
-        block->signature = Kvpf::kOemDevmodeSignature;
-    }
-
-    testsupport::MachineRoot root_{"kvpf-bench"};
-    testsupport::ScopedRoot use_{root_};
-    win::ScopedPrinter printer_;
-    std::unique_ptr<Kvpf::CDeviceDescription_PlugIn_bin> description_;
-    win::ScopedInterface<IPrintCoreHelperPS> core_;
-    std::vector<BYTE> devmode_;
-    Kvpf::CDeviceModelMgr manager_;
+    benchsupport::BenchPrinter p_;
     std::unique_ptr<Kvpf::ICstHandler> handler_;
     Kvpf::CDataMgr data_;
 };

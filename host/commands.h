@@ -41,6 +41,9 @@ int RunShowDevmode(const Arguments& args, std::ostream& out);
 // log dumps them.
 void WritePublicDevmodeDump(std::ostream& out, const DEVMODEW& devmode);
 int RunPortal(const Arguments& args, std::ostream& out);
+int RunAddJob(const Arguments& args, std::ostream& out);
+int RunJobHeader(const Arguments& args, std::ostream& out);
+int RunJobInfo(const Arguments& args, std::ostream& out);
 
 // A machine setting that `setting` shows and changes (see win/machine.h).
 struct MachineSetting {

@@ -188,7 +188,17 @@ int RunInstall(const Arguments& args, std::ostream& out)
     addFile(manifest.configFile, manifest.configFile == kCoreConfigFile);
     addFile(manifest.dataFile, false);
     if (!manifest.helpFile.empty()) addFile(manifest.helpFile, false);
-    for (const std::string& f : manifest.dependentFiles) addFile(f, false);
+    // A library the manifest names as ".dll" is installed as its shared
+    // library: the ".so" of the same base name, which the loader takes for
+    // the ".dll" beside it.
+    for (const std::string& f : manifest.dependentFiles) {
+        const bool library = f.size() > 4 && Kvpf::EqualNoCase(std::string_view(f).substr(f.size() - 4), ".dll");
+        const std::string shared = library ? f.substr(0, f.size() - 4) + ".so" : f;
+        if (library && !std::filesystem::exists(folder + "/" + f, ec) && std::filesystem::exists(folder + "/" + shared, ec))
+            addFile(shared, false);
+        else
+            addFile(f, false);
+    }
 
     // From here to the end one install at a time: the checks below stay
     // true until the printer is added.

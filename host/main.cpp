@@ -113,6 +113,18 @@ const Command kCommands[] = {
      "whether TEXT keeps to the character codes the description allows for the feature (or its option); "
      "names the first refused character (exit code 1)",
      true, true},
+    {"addjob", host::RunAddJob, "addjob PRINTER_NAME DOCUMENT",
+     "add a job for the document to the printer's queue (as an application printing it) and print its id", true,
+     true},
+    {"jobheader", host::RunJobHeader,
+     "jobheader PRINTER_NAME JOB [--set FEATURE=OPTION]... [--mode N] [--trailer] [--out FILE]",
+     "after the --set values, collect the job's information and write its job-control header (output mode N, 0 "
+     "to 3, default 3; with --trailer the trailer after it) to FILE, else to the standard output",
+     true, true},
+    {"jobinfo", host::RunJobInfo, "jobinfo PRINTER_NAME JOB [--set FEATURE=OPTION]... [--out FILE]",
+     "after the --set values, collect the job's information record and write it serialised to FILE (else in "
+     "hexadecimal), and print the name of its hand-over file",
+     true, true},
     {"help", RunHelp, "help", "print this text (also drvhost --help or -h)", false},
 };
 

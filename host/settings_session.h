@@ -41,6 +41,7 @@ public:
     std::u16string StringLibraries();
     IPrintCoreUI2* CoreUI() { return coreUI_.get(); }
     HANDLE Printer() const { return printer_.get(); }
+    const Kvpf::CPrinterContext& Context() const { return *context_; }
     // Where the settings come from, for the report's first line.
     const std::string& Source() const { return source_; }
     // The manager's settings go back into the devmode file (when one was

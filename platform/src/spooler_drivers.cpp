@@ -91,6 +91,21 @@ bool IsFile(const std::u16string& windowsPath)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+// A library named as ".dll" that is no file but has the shared library of
+// its base name beside it: that ".so" is the library, as the loader takes
+// it (win/modules.h), and is installed in its place. Empty otherwise.
+std::u16string SharedLibraryBeside(const std::u16string& windowsPath)
+{
+    const size_t dot = windowsPath.find_last_of(u'.');
+    if (dot == std::u16string::npos || windowsPath.size() - dot != 4) return {};
+    std::u16string extension = windowsPath.substr(dot);
+    for (char16_t& c : extension)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (extension != u".dll" || IsFile(windowsPath)) return {};
+    std::u16string shared = windowsPath.substr(0, dot) + u".so";
+    return IsFile(shared) ? shared : std::u16string();
+}
+
 // Where a driver file named in the caller's structure is taken from.
 std::u16string SourceOf(std::u16string_view file, std::u16string_view driverPath)
 {
@@ -181,7 +196,8 @@ BOOL WINAPI AddPrinterDriverExW(LPCWSTR pName, DWORD Level, LPBYTE pDriverInfo, 
             if (file == nullptr || *file == 0) return;
             std::u16string source = SourceOf(file, driverPath);
             BaseName(source);
-            if (!IsFile(source)) Throw(ERROR_FILE_NOT_FOUND, "driver file not found");
+            if (!IsFile(source) && SharedLibraryBeside(source).empty())
+                Throw(ERROR_FILE_NOT_FOUND, "driver file not found");
             sources.push_back(source);
         };
         add(in.pDriverPath);
@@ -202,7 +218,12 @@ BOOL WINAPI AddPrinterDriverExW(LPCWSTR pName, DWORD Level, LPBYTE pDriverInfo, 
         EnsureDriverDirectory();
         auto installed = [&](LPCWSTR file) -> std::optional<std::string> {
             if (file == nullptr || *file == 0) return std::nullopt;
-            return Utf8(InstallFile(SourceOf(file, driverPath), dwFileCopyFlags));
+            const std::u16string source = SourceOf(file, driverPath);
+            const std::u16string shared = SharedLibraryBeside(source);
+            if (shared.empty()) return Utf8(InstallFile(source, dwFileCopyFlags));
+            // The driver names the ".dll"; its ".so" lies beside it.
+            InstallFile(shared, dwFileCopyFlags);
+            return Utf8(VersionFolder() + u"\\" + BaseName(source));
         };
         std::optional<std::string> driverFile = installed(in.pDriverPath);
         std::optional<std::string> dataFile = installed(in.pDataFile);

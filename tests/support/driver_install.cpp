@@ -55,8 +55,13 @@ std::u16string InstallSampleDriver()
     while (std::getline(manifest, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.rfind("Name=", 0) == 0) name = line.substr(5);
-        if (line.rfind("Dependent=", 0) == 0)
-            files.emplace_back(machine::FromUtf8(line.substr(10)), ReadHostFile(folder / line.substr(10)));
+        if (line.rfind("Dependent=", 0) == 0) {
+            std::string file = line.substr(10);
+            // A helper library named as ".dll" is built as the ".so" beside it.
+            const std::string shared = file.size() > 4 ? file.substr(0, file.size() - 4) + ".so" : file;
+            if (!fs::exists(folder / file) && fs::exists(folder / shared)) file = shared;
+            files.emplace_back(machine::FromUtf8(file), ReadHostFile(folder / file));
+        }
     }
     if (name.empty()) throw std::runtime_error("the sample printer's manifest names no driver");
     InstallDriver(machine::FromUtf8(name), files);

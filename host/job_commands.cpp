@@ -1,0 +1,182 @@
+// The job commands: add a job to a printer's queue, and make a job's
+// job-control header and job-information record as the plug-ins make them
+// at print time, over the job's spooler information and the printer's
+// settings.
+#include <cstdio>
+#include <fstream>
+#include <iomanip>
+#include <sstream>
+#include <vector>
+
+#include "dhdllproxy.h"
+#include "host/commands.h"
+#include "host/host_error.h"
+#include "host/printer_handle.h"
+#include "host/settings_session.h"
+#include "jobinfofilename.h"
+#include "jobinforecord.h"
+#include "machine/machine.h"
+#include "pjlmaker.h"
+#include "win/spooler.h"
+
+namespace host {
+namespace {
+
+// The options of jobheader and jobinfo besides --set.
+struct JobOptions {
+    std::string printer;
+    DWORD jobId = 0;
+    std::vector<std::pair<std::string, std::string>> sets;
+    int mode = Kvpf::kJclFullHeader;
+    bool trailer = false;
+    std::string outFile;
+};
+
+JobOptions ParseJobOptions(const Arguments& args, bool headerOptions, const char* usage)
+{
+    const std::string said = std::string("usage: drvhost ") + usage;
+    JobOptions options;
+    std::vector<std::string> rest;
+    bool modeGiven = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--trailer" && headerOptions && !options.trailer) {
+            options.trailer = true;
+        } else if ((arg == "--mode" && headerOptions && !modeGiven) || (arg == "--out" && options.outFile.empty())) {
+            if (i + 1 >= args.size() || args[i + 1].empty()) throw UsageError(arg + " needs a value; " + said);
+            const std::string& value = args[++i];
+            if (arg == "--out") {
+                options.outFile = value;
+                continue;
+            }
+            if (value.size() != 1 || value[0] < '0' || value[0] > '3')
+                throw UsageError("the output mode is a number from 0 to 3, not \"" + value + "\"");
+            options.mode = value[0] - '0';
+            modeGiven = true;
+        } else if (arg == "--trailer" || arg == "--mode" || arg == "--out") {
+            throw UsageError(arg + " is not accepted here or given twice; " + said);
+        } else {
+            rest.push_back(arg);
+        }
+    }
+    SettingsArguments parsed = ParseSettingsArguments(rest, {2, 2, false, false, true}, usage);
+    options.printer = parsed.positional[0];
+    const std::string& job = parsed.positional[1];
+    char* end = nullptr;
+    const unsigned long id = std::strtoul(job.c_str(), &end, 10);
+    if (job.empty() || *end != 0 || id == 0 || id > 0xFFFFFFFFul)
+        throw UsageError("the job id is a positive number, not \"" + job + "\"");
+    options.jobId = static_cast<DWORD>(id);
+    options.sets = std::move(parsed.sets);
+    return options;
+}
+
+// The folder of the printer's driver files, ending in a backslash: the
+// plug-ins' own folder, where their helper libraries lie.
+std::u16string DriverFileFolder(HANDLE printer)
+{
+    DWORD needed = 0;
+    GetPrinterDriverW(printer, nullptr, 3, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    if (needed == 0 || !GetPrinterDriverW(printer, nullptr, 3, buffer.data(), needed, &needed))
+        throw HostError("cannot read the printer's driver: " + WinErrorText(GetLastError()));
+    const std::u16string dataFile = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data())->pDataFile;
+    const std::size_t slash = dataFile.find_last_of(u'\\');
+    return slash == std::u16string::npos ? std::u16string() : dataFile.substr(0, slash + 1);
+}
+
+// The job's record as the print-time code collects it, over the session's
+// settings after the --set values.
+void CollectRecord(SettingsSession& session, const JobOptions& options, Kvpf::JobInfoRecord& record)
+{
+    CommitSettings(session.Manager(), options.sets);
+    Kvpf::SetPlugInModule(nullptr, DriverFileFolder(session.Printer()));
+    Kvpf::JobInfoCreate(record);
+    record.manager = &session.Manager();
+    record.passwordKey = session.Context().GetPasswordKey();
+    Kvpf::JobInfoSetDoubleWord(record, Kvpf::kJobInfoJobId, options.jobId);
+    if (!Kvpf::JobInfoSetPrinterNames(record, session.Printer(), options.jobId))
+        throw HostError("the printer has no job " + std::to_string(options.jobId));
+    Kvpf::JobInfoCollect(record, session.Printer());
+}
+
+void WriteBytes(const std::string& file, const std::string& bytes)
+{
+    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+    stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    stream.close();
+    if (!stream) throw HostError("cannot write " + file);
+}
+
+}  // namespace
+
+int RunAddJob(const Arguments& args, std::ostream& out)
+{
+    ExpectArgumentCount(args, 2, 2, "addjob PRINTER_NAME DOCUMENT");
+    const win::ScopedPrinter printer = OpenPrinterOrThrow(args[0], PRINTER_ACCESS_USE);
+    std::u16string document = machine::FromUtf8(args[1]);
+    DOC_INFO_1W info{};
+    info.pDocName = document.data();
+    const DWORD job = StartDocPrinterW(printer.get(), 1, reinterpret_cast<LPBYTE>(&info));
+    if (job == 0) throw HostError("cannot add a job: " + WinErrorText(GetLastError()));
+    if (!EndDocPrinter(printer.get())) throw HostError("cannot end the job: " + WinErrorText(GetLastError()));
+    out << "Added job " << job << " (\"" << args[1] << "\") to \"" << args[0] << "\".\n";
+    return kExitOk;
+}
+
+int RunJobHeader(const Arguments& args, std::ostream& out)
+{
+    static constexpr const char* kUsage =
+        "jobheader PRINTER_NAME JOB [--set FEATURE=OPTION]... [--mode N] [--trailer] [--out FILE]";
+    const JobOptions options = ParseJobOptions(args, true, kUsage);
+    SettingsSession session(options.printer, "");
+    Kvpf::JobInfoRecord record;
+    CollectRecord(session, options, record);
+    Kvpf::CPJLMaker maker(session.Manager(), record);
+    maker.outputMode = static_cast<Kvpf::JclOutputMode>(options.mode);
+    std::string bytes;
+    maker.WriteAttributes(bytes);
+    if (options.trailer) maker.WriteJobEnd(bytes);
+    if (options.outFile.empty()) {
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    } else {
+        WriteBytes(options.outFile, bytes);
+        out << "Wrote the job-control " << (options.trailer ? "header and trailer" : "header") << " of job "
+            << options.jobId << " (" << bytes.size() << " bytes) to " << options.outFile << ".\n";
+    }
+    return kExitOk;
+}
+
+int RunJobInfo(const Arguments& args, std::ostream& out)
+{
+    static constexpr const char* kUsage = "jobinfo PRINTER_NAME JOB [--set FEATURE=OPTION]... [--out FILE]";
+    const JobOptions options = ParseJobOptions(args, false, kUsage);
+    SettingsSession session(options.printer, "");
+    Kvpf::JobInfoRecord record;
+    CollectRecord(session, options, record);
+    std::string bytes(Kvpf::JobInfoSerializedSize(record), '\0');
+    bytes.resize(Kvpf::JobInfoSerialize(record, reinterpret_cast<BYTE*>(bytes.data()), bytes.size()));
+
+    Kvpf::CJobInfoFileName name;
+    std::u16string fileName;
+    if (FAILED(name.SetKeyFromJob(session.Printer(), options.jobId)) || FAILED(name.GetFileName(fileName)))
+        throw HostError("cannot read job " + std::to_string(options.jobId));
+
+    if (options.outFile.empty()) {
+        std::ostringstream hex;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            hex << std::hex << std::setw(2) << std::setfill('0')
+                << static_cast<unsigned>(static_cast<unsigned char>(bytes[i]));
+            hex << ((i % 16 == 15 || i + 1 == bytes.size()) ? "\n" : " ");
+        }
+        out << hex.str();
+    } else {
+        WriteBytes(options.outFile, bytes);
+        out << "Wrote the job information of job " << options.jobId << " (" << bytes.size() << " bytes) to "
+            << options.outFile << ".\n";
+    }
+    out << "Hand-over file: " << machine::ToUtf8(fileName) << "\n";
+    return kExitOk;
+}
+
+}  // namespace host
