@@ -433,7 +433,9 @@ TEST_F(DevmodeHandlerTest, FreshDefaultGetsItsInitialSettingsOnce)
             EXPECT_NE(std::find(calls.begin(), calls.end(), call), calls.end()) << call;
         EXPECT_EQ(block->initialDefaultsPending, 0);
         EXPECT_EQ(devmode.Devmode()->dmTTOption, 1) << "PCL in country 30: TrueType as bitmap (DMTT_BITMAP)";
-        if (c.kind == kCorePostScript) EXPECT_EQ(devmode.Devmode()->dmFields, 0x1234u);
+        if (c.kind == kCorePostScript) {
+            EXPECT_EQ(devmode.Devmode()->dmFields, 0x1234u);
+        }
 
         // The next merge of the same devmode sets no paper size again.
         machine::ClearCoreCalls(c.core);
