@@ -209,7 +209,9 @@ TEST_F(SystemFeatureTest, AccountingDefaultNeedsTheFeatureSetAndTheComponent)
         devmode_ = modeltest::PlugInDevmode();
         Rebuild();
         manager_.setThroughFeatures = true;
-        if (c.featureSet) ASSERT_EQ(manager_.SetOptionA("pfsst_FeatureSet", c.featureSet), S_OK);
+        if (c.featureSet) {
+            ASSERT_EQ(manager_.SetOptionA("pfsst_FeatureSet", c.featureSet), S_OK);
+        }
         EXPECT_EQ(DefaultOf("AccountingSystem"), c.expected) << c.name;
     }
 }
