@@ -37,3 +37,23 @@ echo "== a per-user value, kept across runs"
 "$host" values "Sample Printer" --kind 2 | grep SecurePrintUserID
 echo "== the Basic tab's dialog template, laid out and drawn"
 "$host" dialog samples/printer/res.rc 101 "$KVPF_MACHINE_ROOT/tab101.png"
+echo "== change a setting as a control does: its constraint action asks and commits"
+"$host" change "Sample Printer" StapleInMenu Staple2 --answer ok
+echo "== the output bin a job's start would choose"
+"$host" outputbin "Sample Printer"
+echo "== a custom form of the user's, then offered as a paper size"
+"$host" forms "Sample Printer" add Photo 100 150 local
+"$host" options "Sample Printer" PaperSize | grep -E 'KVL_|SpecifySize'
+echo "== the zoom that fits A4 onto A3"
+"$host" zoom "Sample Printer" A4 A3
+echo "== characters a job-control text may hold"
+"$host" check-text "Sample Printer" PJLInfo CNAM "it's" || echo "(refused, exit $?)"
+echo "== the devmode the core driver asks for, and what it holds"
+"$host" devmode "Sample Printer" default "$KVPF_MACHINE_ROOT/default.dm"
+"$host" show-devmode "Sample Printer" "$KVPF_MACHINE_ROOT/default.dm" | sed -n '1,12p'
+echo "== the account values kept for the device"
+"$host" portal "Sample Printer"
+echo "== a job and its job-control header"
+"$host" addjob "Sample Printer" Report.text
+"$host" jobheader "Sample Printer" 1 --out "$KVPF_MACHINE_ROOT/header.prn"
+cat -v "$KVPF_MACHINE_ROOT/header.prn" | tr -d '\r'
