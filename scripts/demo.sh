@@ -56,4 +56,4 @@ echo "== the account values kept for the device"
 echo "== a job and its job-control header"
 "$host" addjob "Sample Printer" Report.text
 "$host" jobheader "Sample Printer" 1 --out "$KVPF_MACHINE_ROOT/header.prn"
-cat -v "$KVPF_MACHINE_ROOT/header.prn" | tr -d '\r'
+tr -d '\r' < "$KVPF_MACHINE_ROOT/header.prn" | cat -v
