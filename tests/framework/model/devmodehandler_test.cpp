@@ -483,12 +483,12 @@ protected:
 )dxd";
         const std::string profile = "[Log]\r\nLog=" + mask + "\r\n";
         if (printer_) {
-            WriteHostFile(Host(testsupport::DriverFolder() + u"handler.cfg"), profile);
+            WriteHostFile(Host(testsupport::DriverFolder() + u"logging.cfg"), profile);
             return;
         }
-        testsupport::InstallDriver(u"Handler PS",
-                                   {{u"handler.dxd", description}, {u"handler.dxdm", ""}, {u"handler.cfg", profile}});
-        printer_ = testsupport::AddPrinter(u"Handler-1", u"Handler PS");
+        testsupport::InstallDriver(u"Logging PS",
+                                   {{u"logging.dxd", description}, {u"logging.dxdm", ""}, {u"logging.cfg", profile}});
+        printer_ = testsupport::AddPrinter(u"Logging-1", u"Logging PS");
     }
     std::string LogText() const
     {
@@ -538,7 +538,7 @@ TEST_F(DevmodeLogTest, RequestsWriteTheirLinesAndDumpsUnderTheProfilesMask)
         OEMDMPARAM param{sizeof(OEMDMPARAM), nullptr, printer_.get(), nullptr, in.Devmode(), out.Devmode(),
                          in.Block(ps_.get()), out.Block(ps_.get()), kLogBlockSize};
         CDevmodeHandler handler(printer_.get(), 2);
-        EXPECT_EQ(CDevmodeHandler::GetProcessProfilePath(), testsupport::DriverFolder() + u"handler.cfg");
+        EXPECT_EQ(CDevmodeHandler::GetProcessProfilePath(), testsupport::DriverFolder() + u"logging.cfg");
         ASSERT_EQ(c.merge ? handler.MergeDevmode(&param) : handler.ConvertDevmode(&param), S_OK);
         const std::string log = LogText();
         for (const std::string& text : c.written) EXPECT_NE(log.find(text), std::string::npos) << text << log;
