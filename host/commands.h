@@ -36,10 +36,6 @@ int RunZoom(const Arguments& args, std::ostream& out);
 int RunCheckText(const Arguments& args, std::ostream& out);
 int RunDevmode(const Arguments& args, std::ostream& out);
 int RunShowDevmode(const Arguments& args, std::ostream& out);
-
-// The public devmode's fields, one "name = value" line each, as the debug
-// log dumps them.
-void WritePublicDevmodeDump(std::ostream& out, const DEVMODEW& devmode);
 int RunPortal(const Arguments& args, std::ostream& out);
 int RunAddJob(const Arguments& args, std::ostream& out);
 int RunJobHeader(const Arguments& args, std::ostream& out);

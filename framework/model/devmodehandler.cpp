@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
+#include <string_view>
 
 #include "dxd/dxdsingleton.h"
 #include "spooler/driverinfo.h"
 #include "support/convert.h"
+#include "support/debuglog.h"
 #include "support/kvfile.h"
 #include "win/files.h"
 #include "win/nls.h"
@@ -31,9 +32,6 @@ constexpr BYTE kPayloadEndMarker = 0xA5;
 constexpr DWORD kOldHeaderSize = 12;
 constexpr DWORD kCopiedHeaderSize = 24;
 constexpr DWORD kMinPublicSize = 84;
-
-std::mutex g_profileLock;
-std::u16string g_profilePath;
 
 DWORD ReadU32(const BYTE* p)
 {
@@ -68,6 +66,16 @@ win::ScopedPrinter OpenWithFullAccess(HANDLE printer)
 
 }  // namespace
 
+bool IsProtectedFeature(CDeviceDescription_PlugIn& description, const std::string& feature)
+{
+    DxdNodeHandle node;
+    const char* security = nullptr;
+    DWORD size = 0;
+    return description.FindChild(nullptr, &node, "*Feature:", feature.c_str()) == S_OK &&
+           description.GetChildValue(&node, &security, &size, "*Security:", 0) == S_OK && security != nullptr &&
+           std::string_view(security) == "Encrypt";
+}
+
 DWORD OemBlockBytesInside(const DEVMODEW* devmode, const void* block)
 {
     if (devmode == nullptr || block == nullptr) return 0;
@@ -82,21 +90,15 @@ CDevmodeHandler::CDevmodeHandler(HANDLE printer, std::int32_t hostKind) : printe
 {
     const std::u16string profile = printer_ != nullptr ? FindDependentFile(printer_, kProfileExtension) : u"";
     if (!profile.empty()) {
-        {
-            std::lock_guard<std::mutex> guard(g_profileLock);
-            if (g_profilePath.empty()) g_profilePath = profile;
-        }
+        // The first handler's profile is the process's: the log keeps it.
+        CLog::SetProfilePath(profile);
         dme_.reset(LoadDmeProfile(profile.c_str()));
     }
 }
 
 CDevmodeHandler::~CDevmodeHandler() = default;
 
-std::u16string CDevmodeHandler::GetProcessProfilePath()
-{
-    std::lock_guard<std::mutex> guard(g_profileLock);
-    return g_profilePath;
-}
+std::u16string CDevmodeHandler::GetProcessProfilePath() { return CLog::ProfilePath(); }
 
 DWORD CDevmodeHandler::GetDriverVersion()
 {
@@ -310,6 +312,14 @@ HRESULT CDevmodeHandler::BuildDefaultDevmode(OEMDMPARAM* param, IDeviceModelMgr*
 
 HRESULT CDevmodeHandler::ConvertDevmode(OEMDMPARAM* param)
 {
+    if (param != nullptr)
+        LogDevmode(kLogConvertIn, "<IOemUI::DevMode OEMDM_CONVERT> in", param->pPublicDMIn, param->pOEMDMIn,
+                   OemBlockBytesInside(param->pPublicDMIn, param->pOEMDMIn));
+    return ConvertBlock(param);
+}
+
+HRESULT CDevmodeHandler::ConvertBlock(OEMDMPARAM* param)
+{
     if (param == nullptr || param->pOEMDMOut == nullptr || param->cbBufSize < kOemDevmodeHeaderSize) return E_FAIL;
     auto* out = static_cast<OemPrivateDevmode*>(param->pOEMDMOut);
     auto* outBytes = static_cast<BYTE*>(param->pOEMDMOut);
@@ -370,7 +380,7 @@ HRESULT CDevmodeHandler::ConvertDevmode(OEMDMPARAM* param)
 
 HRESULT CDevmodeHandler::MergeDevmode(OEMDMPARAM* param)
 {
-    if (param == nullptr || ConvertDevmode(param) != S_OK) return E_FAIL;
+    if (param == nullptr || ConvertBlock(param) != S_OK) return E_FAIL;
     const DWORD size = GetOemDevmodeSize();
     if (size > param->cbBufSize || size < kOemDevmodeHeaderSize) return E_FAIL;
     WriteHeader(static_cast<OemPrivateDevmode*>(param->pOEMDMOut), size, false);
@@ -378,7 +388,44 @@ HRESULT CDevmodeHandler::MergeDevmode(OEMDMPARAM* param)
         MergePaperInfo(param);
         if (param->pPublicDMOut != nullptr) param->pPublicDMOut->dmFields &= ~DWORD{DM_NUP};
     }
+    LogDevmode(kLogMergeOut, "<IOemUI::DevMode OEMDM_MERGE> out", param->pPublicDMOut, param->pOEMDMOut,
+               param->cbBufSize);
     return S_OK;
+}
+
+void CDevmodeHandler::LogDevmode(std::int32_t requestBit, const char* title, const DEVMODEW* devmode, void* block,
+                                 DWORD blockBytes)
+{
+    CLog log;
+    const std::int32_t mask = CLog::Mask();
+    if ((mask & requestBit) == 0 || !CLog::IsWriting()) return;
+    log << title << '\n';
+    log.flush();
+    // Only the fields the devmode says it has are read; the others show 0.
+    DEVMODEW fields{};
+    if (devmode != nullptr)
+        std::memcpy(&fields, devmode, std::min<std::size_t>(devmode->dmSize, sizeof fields));
+    const DEVMODEW* shown = devmode != nullptr ? &fields : nullptr;
+    if ((mask & kLogPublicDevmode) != 0) DumpPublicDevmode(log, shown);
+    if ((mask & kLogDmFields) != 0) DumpDmFields(log, shown);
+    if ((mask & kLogPrivateSettings) == 0) return;
+    if (!EnsureDescription()) {
+        DumpPrivateDevmode(log, nullptr, false);
+        return;
+    }
+    auto* header = blockBytes >= kOemDevmodeHeaderSize ? static_cast<OemPrivateDevmode*>(block) : nullptr;
+    BindLiteAccess(const_cast<DEVMODEW*>(devmode), header, blockBytes, nullptr);
+    std::vector<std::string> pdl;
+    const bool postScript = lite_->GetDescriptionAttribute("PDLKind", "*DefaultOption:", pdl) == S_OK &&
+                            !pdl.empty() && pdl.front() == "PS";
+    DumpPrivateDevmode(
+        log,
+        [this](const char* feature, std::string& option) {
+            if (lite_->GetOptionValue(feature, option) != S_OK) return false;
+            if (IsProtectedFeature(*description_, feature)) option = "****";
+            return true;
+        },
+        postScript);
 }
 
 void CDevmodeHandler::BindLiteAccess(DEVMODEW* devmode, OemPrivateDevmode* block, DWORD blockBytes,
@@ -388,6 +435,9 @@ void CDevmodeHandler::BindLiteAccess(DEVMODEW* devmode, OemPrivateDevmode* block
         lite_ = std::make_unique<CDMLiteAccess>(printer_, description_, devmode, block, core);
         lite_->LoadFeatureDataCache();
     }
+    // Each call brings its own core: a bind without one (the paper
+    // reconciliation, the log) must not leave a later call without it.
+    lite_->SetCoreInterface(core);
     lite_->Rebind(devmode, block, blockBytes);
 }
 

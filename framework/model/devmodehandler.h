@@ -77,7 +77,7 @@ public:
     // The user's locale measures in U.S. units.
     static bool IsUsMeasure();
     // The ".cfg" profile of the first handler of the process (empty before
-    // one); the debug log reads its mask from it.
+    // one); the debug log keeps it and reads its mask from it.
     static std::u16string GetProcessProfilePath();
 
 private:
@@ -88,6 +88,13 @@ private:
     bool ApplyDefaultOptions(DEVMODEW* devmode, IDeviceModelMgr* manager);
     // A stored block read into the default buffer when valid.
     const OemPrivateDevmode* AcceptStoredDefault(const std::vector<BYTE>& bytes);
+    // The conversion of a request's block, shared by convert and merge.
+    HRESULT ConvertBlock(OEMDMPARAM* param);
+    // With `requestBit` in the debug log's mask: the line `title`, then the
+    // public devmode and the block's main settings under their own bits.
+    // `blockBytes` bounds what is read of the block.
+    void LogDevmode(std::int32_t requestBit, const char* title, const DEVMODEW* devmode, void* block,
+                    DWORD blockBytes);
     void MergePaperInfo(OEMDMPARAM* param);
     void MatchFormSize(const DEVMODEW* in, DEVMODEW* out);
     void BindLiteAccess(DEVMODEW* devmode, OemPrivateDevmode* block, DWORD blockBytes, IPrintCoreHelper* core);
@@ -114,6 +121,10 @@ private:
     ScopedDmeProfile dme_;
     std::unique_ptr<CDMLiteAccess> lite_;
 };
+
+// The feature's description protects its value ("*Security:" "Encrypt"):
+// logs and listings show it as "****".
+bool IsProtectedFeature(CDeviceDescription_PlugIn& description, const std::string& feature);
 
 // The bytes of the block that may be read: from the block to the end of the
 // devmode's driver-extra area when the block lies inside it, else 0.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "run_process.h"
+#include "support/driver_install.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -52,6 +53,25 @@ TEST_F(DevmodeCommandsTest, AValueSetInTheDefaultDevmodeSurvivesTheMergeWithNoth
     EXPECT_NE(shown.out.find("\ninitialDefaultsPending   =  0\n"), std::string::npos) << shown.out;
     EXPECT_NE(shown.out.find("\nSecurePrintPasscode      =  ****\n"), std::string::npos) << shown.out;
     EXPECT_NE(shown.out.find("<PublicDevmode>\n"), std::string::npos) << shown.out;
+}
+
+TEST_F(DevmodeCommandsTest, AConvertUnderTheProfilesLogMaskWritesTheInputToTheDebugLog)
+{
+    const std::string profile = Host(testsupport::DriverFolder() + u"kv5500.cfg");
+    std::string text = ReadHostFile(profile);
+    const std::size_t at = text.find("\nLog=0");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 7, "\nLog=0x2000005");
+    WriteHostFile(profile, text);
+
+    ASSERT_EQ(Run({"devmode", kPrinter, "default", File("a.dm")}).exitCode, 0);
+    ProcessResult converted = Run({"devmode", kPrinter, "convert", File("a.dm"), File("c.dm")});
+    ASSERT_EQ(converted.exitCode, 0) << converted.err;
+    const std::string log = ReadHostFile(Host(u"C:\\DEBUG_LOG\\DEBUG_LOG.txt"));
+    EXPECT_EQ(log.rfind("<IOemUI::DevMode OEMDM_CONVERT> in\n<PublicDevmode>\n", 0), 0u) << log;
+    EXPECT_NE(log.find("\ndmSize                   =  220\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\n<PrivateDevmode>\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("<dmFields>"), std::string::npos) << log;
 }
 
 TEST_F(DevmodeCommandsTest, BadRequestsAreUsageErrorsAndMissingFilesFailures)

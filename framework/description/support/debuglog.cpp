@@ -163,6 +163,12 @@ void CLog::SetProfilePath(const std::u16string& cfgPath)
     if (State().profilePath.empty()) State().profilePath = cfgPath;
 }
 
+std::u16string CLog::ProfilePath()
+{
+    std::lock_guard<std::recursive_mutex> guard(State().lock);
+    return State().profilePath;
+}
+
 void CLog::ResetProcessState()
 {
     LogState& state = State();

@@ -52,6 +52,8 @@ public:
     // The ".cfg" path the mask is read from; the first path given in the
     // process stays (the first devmode handler stores it).
     static void SetProfilePath(const std::u16string& cfgPath);
+    // The path SetProfilePath kept (empty before one).
+    static std::u16string ProfilePath();
     // Forgets the mask, the profile path and the open file, as in a new
     // process (the host program and tests run several printers in one).
     static void ResetProcessState();

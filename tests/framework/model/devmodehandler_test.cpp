@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "printerdriversettings.h"
 #include "spooler/driverinfo.h"
 #include "spooler/printerdata.h"
+#include "support/debuglog.h"
 #include "support/driver_install.h"
 #include "support/machine_fixture.h"
 #include "win/files.h"
@@ -444,6 +446,122 @@ TEST_F(DevmodeHandlerTest, FreshDefaultGetsItsInitialSettingsOnce)
         EXPECT_EQ(std::find(again.begin(), again.end(), "SetOptions PageSize=Letter"), again.end());
         EXPECT_EQ(std::find(again.begin(), again.end(), c.sent.front()), again.end());
     }
+}
+
+// A driver whose devmode block holds "OutputBin" and whose profile sets
+// the debug log's mask.
+class DevmodeLogTest : public DevmodeHandlerTest {
+protected:
+    static constexpr DWORD kLogBlockSize = 32;  // 28 + 1, raised to a multiple of 4
+
+    void SetUp() override
+    {
+        DevmodeHandlerTest::SetUp();
+        CLog::ResetProcessState();
+    }
+    void TearDown() override
+    {
+        CLog::ResetProcessState();
+        DevmodeHandlerTest::TearDown();
+    }
+    void InstallWithMask(const std::string& mask)
+    {
+        const char* description = R"dxd(*Feature: OutputBin
+{
+    *OEMDataType: OEMDM_MUST
+    *DataType: CHAR
+    *InputType: PickOne
+    *DMOrder: 1
+    *DefaultOption: Tray1
+    *Option: Tray1
+    {
+    }
+    *Option: Tray2
+    {
+    }
+}
+)dxd";
+        const std::string profile = "[Log]\r\nLog=" + mask + "\r\n";
+        if (printer_) {
+            WriteHostFile(Host(testsupport::DriverFolder() + u"logging.cfg"), profile);
+            return;
+        }
+        testsupport::InstallDriver(u"Logging PS",
+                                   {{u"logging.dxd", description}, {u"logging.dxdm", ""}, {u"logging.cfg", profile}});
+        printer_ = testsupport::AddPrinter(u"Logging-1", u"Logging PS");
+    }
+    std::string LogText() const
+    {
+        const std::string path = Host(u"C:\\DEBUG_LOG\\DEBUG_LOG.txt");
+        return std::filesystem::exists(path) ? ReadHostFile(path) : std::string();
+    }
+};
+
+TEST_F(DevmodeLogTest, RequestsWriteTheirLinesAndDumpsUnderTheProfilesMask)
+{
+    struct Case {
+        const char* name;
+        const char* mask;
+        bool merge;
+        std::vector<std::string> written;
+        std::vector<std::string> notWritten;
+    };
+    const std::string convertIn = "<IOemUI::DevMode OEMDM_CONVERT> in\n";
+    const std::string mergeOut = "<IOemUI::DevMode OEMDM_MERGE> out\n";
+    const std::string inputBin = "OutputBin                =  Tray2\n";
+    const std::vector<Case> cases = {
+        {"convert-in with both dumps",
+         "0x2000005",
+         false,
+         {convertIn + "<PublicDevmode>\n", "dmFields                 =  4098\n",
+          "<PrivateDevmode>\n" + inputBin + "Failed to get the setting of OutputMethod\n"},
+         {"<dmFields>", mergeOut}},
+        {"merge-out with the field bits only", "0x1000002", true,
+         {mergeOut + "<dmFields>\n", "dmPaperSize              =  ON\n"},
+         {"<PublicDevmode>", "<PrivateDevmode>", convertIn}},
+        {"convert-in bit off: nothing for a convert", "0x1000007", false, {}, {convertIn, "<PublicDevmode>"}},
+        {"mask 0: no file", "0", true, {}, {mergeOut}},
+    };
+    const DWORD version = CDevmodeHandler::GetDriverVersion();
+    CoreDriverKind = kCorePostScript;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLog::ResetProcessState();
+        std::filesystem::remove(Host(u"C:\\DEBUG_LOG\\DEBUG_LOG.txt"));
+        InstallWithMask(c.mask);
+        std::vector<BYTE> block = Header(kLogBlockSize, version, 0, 0);
+        block[28] = 2;  // the second option
+        LaidOutDevmode in = WithBlock(ps_.get(), block);
+        in.Devmode()->dmFields = DM_PAPERSIZE | DM_DUPLEX;
+        LaidOutDevmode out = WithBlock(ps_.get(), Header(kLogBlockSize, version));
+        out.Devmode()->dmFields = DM_PAPERSIZE;
+        OEMDMPARAM param{sizeof(OEMDMPARAM), nullptr, printer_.get(), nullptr, in.Devmode(), out.Devmode(),
+                         in.Block(ps_.get()), out.Block(ps_.get()), kLogBlockSize};
+        CDevmodeHandler handler(printer_.get(), 2);
+        EXPECT_EQ(CDevmodeHandler::GetProcessProfilePath(), testsupport::DriverFolder() + u"logging.cfg");
+        ASSERT_EQ(c.merge ? handler.MergeDevmode(&param) : handler.ConvertDevmode(&param), S_OK);
+        const std::string log = LogText();
+        for (const std::string& text : c.written) EXPECT_NE(log.find(text), std::string::npos) << text << log;
+        for (const std::string& text : c.notWritten) EXPECT_EQ(log.find(text), std::string::npos) << text << log;
+    }
+}
+
+TEST_F(DevmodeLogTest, ABlockWhoseSizeFieldPassesTheDevmodeIsDumpedOnlyInsideIt)
+{
+    InstallWithMask("0x2000004");
+    std::vector<BYTE> block = Header(kLogBlockSize, CDevmodeHandler::GetDriverVersion(), 0, 0);
+    block[28] = 2;
+    LaidOutDevmode in = WithBlock(ps_.get(), block);
+    // The value byte lies past the driver-extra area the devmode declares.
+    in.Devmode()->dmDriverExtra = static_cast<WORD>(in.Devmode()->dmDriverExtra - 4);
+    std::vector<BYTE> out = Header(kLogBlockSize, CDevmodeHandler::GetDriverVersion());
+    OEMDMPARAM param{sizeof(OEMDMPARAM), nullptr, printer_.get(), nullptr, in.Devmode(), nullptr,
+                     in.Block(ps_.get()), out.data(), kLogBlockSize};
+    CoreDriverKind = kCorePostScript;
+    ASSERT_EQ(CDevmodeHandler(printer_.get(), 2).ConvertDevmode(&param), S_OK);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("<PrivateDevmode>\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Tray2"), std::string::npos) << log;
 }
 
 class LiteAccessTest : public DevmodeHandlerTest {};
