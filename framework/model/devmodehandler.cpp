@@ -337,7 +337,10 @@ HRESULT CDevmodeHandler::ConvertBlock(OEMDMPARAM* param)
         const bool currentHeader = inBytes >= kCopiedHeaderSize && ReadU32(in + 16) == ReadU32(in + 4);
         const DWORD effective = currentHeader ? ReadU32(in + 20) : 0x50000000;
         // The output's size counts only inside the buffer the core gave.
-        const DWORD outSize = std::min(out->size, param->cbBufSize);
+        // Read by value: the block may sit at any offset, and a reference to
+        // its packed field would be misaligned.
+        const DWORD outSizeField = out->size;
+        const DWORD outSize = std::min(outSizeField, param->cbBufSize);
         if (effective < 0x10000000) {
             if (inBytes >= kOemDevmodeHeaderSize && outSize >= kOemDevmodeHeaderSize) {
                 out->initialDefaultsPending = in[24];
