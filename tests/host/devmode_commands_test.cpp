@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "run_process.h"
+#include "sample_host_fixture.h"
 #include "support/driver_install.h"
 #include "support/machine_fixture.h"
 
@@ -15,23 +16,11 @@ namespace {
 
 using hosttest::ProcessResult;
 
-constexpr const char* kPrinter = "Sample Printer";
+constexpr const char* kPrinter = hosttest::kSamplePrinter;
 
-class DevmodeCommandsTest : public testsupport::MachineTest {
+class DevmodeCommandsTest : public hosttest::SamplePrinterHostTest {
 protected:
-    void SetUp() override
-    {
-        MachineTest::SetUp();
-        io_ = Root() + "/test-io";
-        std::filesystem::create_directories(io_);
-        ProcessResult r = Run({"install", testsupport::SamplePrinterFolder(), kPrinter});
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-    }
-
-    ProcessResult Run(const std::vector<std::string>& args) { return hosttest::RunHost(args, Root(), io_); }
     std::string File(const char* name) const { return io_ + "/" + name; }
-
-    std::string io_;
 };
 
 TEST_F(DevmodeCommandsTest, AValueSetInTheDefaultDevmodeSurvivesTheMergeWithNothingPending)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "run_process.h"
+#include "sample_host_fixture.h"
 #include "support/machine_fixture.h"
 
 namespace fs = std::filesystem;
@@ -15,22 +16,9 @@ namespace {
 
 using hosttest::ProcessResult;
 
-constexpr const char* kPrinter = "Sample Printer";
+constexpr const char* kPrinter = hosttest::kSamplePrinter;
 
-class PaperTextCommandsTest : public testsupport::MachineTest {
-protected:
-    void SetUp() override
-    {
-        MachineTest::SetUp();
-        io_ = Root() + "/test-io";
-        fs::create_directories(io_);
-        ProcessResult r = Run({"install", testsupport::SamplePrinterFolder(), kPrinter});
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-    }
-    ProcessResult Run(const std::vector<std::string>& args) { return hosttest::RunHost(args, Root(), io_); }
-
-    std::string io_;
-};
+class PaperTextCommandsTest : public hosttest::SamplePrinterHostTest {};
 
 TEST_F(PaperTextCommandsTest, ZoomReportsTheScaleBetweenTwoPaperSizes)
 {

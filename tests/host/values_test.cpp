@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "run_process.h"
+#include "sample_host_fixture.h"
 #include "support/case_name.h"
 #include "support/machine_fixture.h"
 
@@ -16,21 +17,10 @@ namespace {
 
 using hosttest::ProcessResult;
 
-constexpr const char* kPrinter = "Sample Printer";
+constexpr const char* kPrinter = hosttest::kSamplePrinter;
 
-class ValuesTest : public testsupport::MachineTest {
+class ValuesTest : public hosttest::SamplePrinterHostTest {
 protected:
-    void SetUp() override
-    {
-        MachineTest::SetUp();
-        io_ = Root() + "/test-io";
-        std::filesystem::create_directories(io_);
-        ProcessResult r = Run({"install", testsupport::SamplePrinterFolder(), kPrinter});
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-    }
-
-    ProcessResult Run(const std::vector<std::string>& args) { return hosttest::RunHost(args, Root(), io_); }
-
     // The listing line of one feature, from its name to the line end.
     static std::string Line(const std::string& out, const std::string& feature)
     {
@@ -38,8 +28,6 @@ protected:
         if (at == std::string::npos) return "(no line for " + feature + ")";
         return out.substr(at + 3, out.find('\n', at + 1) - at - 3);
     }
-
-    std::string io_;
 };
 
 TEST_F(ValuesTest, AValueSetForTheUserIsLoadedByALaterRun)
