@@ -1,0 +1,10 @@
+#include "dxdinvocation.h"
+
+namespace Kvpf {
+
+HRESULT DXDInvocation::OnCommand(DWORD)
+{
+    return S_OK;
+}
+
+}  // namespace Kvpf

@@ -1,0 +1,10 @@
+#include "finalpage.h"
+
+namespace Kvpf {
+
+HRESULT CFinalPageReplacer::OnCommand(DWORD)
+{
+    return S_OK;
+}
+
+}  // namespace Kvpf

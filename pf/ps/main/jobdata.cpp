@@ -1,0 +1,15 @@
+#include "documentinfo.h"
+
+namespace Kvpf {
+
+std::int32_t DocumentInfoBase::ParseJobData(CDeviceModelMgrPS*, DWORD, const BYTE*, SURFOBJ*)
+{
+    return -1;
+}
+
+bool DocumentInfoBase::OnOemData(CDeviceModelMgrPS*, const BYTE*, DWORD)
+{
+    return false;
+}
+
+}  // namespace Kvpf
