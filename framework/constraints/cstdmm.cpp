@@ -9,9 +9,13 @@ namespace Kvpf {
 bool CCstDMM::IsKnownFeature(const std::string& feature)
 {
     if (feature == "PageOrder") return true;
-    std::vector<std::string> features;
-    if (FAILED(EnumFeatures(features))) return false;
-    return std::find(features.begin(), features.end(), feature) != features.end();
+    // The manager's own keyword list, read in place: this is asked for every
+    // condition on a feature that has no setting.
+    const char* const* features = nullptr;
+    DWORD count = 0;
+    if (!manager_ || FAILED(manager_->EnumFeatures(&features, &count)) || features == nullptr) return false;
+    return std::any_of(features, features + count,
+                       [&](const char* keyword) { return keyword != nullptr && feature == keyword; });
 }
 
 HRESULT CCstDMM::EnumFeatures(std::vector<std::string>& features)

@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <climits>
 #include <cstring>
 #include <map>
@@ -15,6 +16,7 @@
 
 #include "api_call.h"
 #include "machine/machine.h"
+#include "machine_db.h"
 #include "win/nls.h"
 
 #include "utf8.h"
@@ -260,10 +262,27 @@ int Fail(DWORD error)
 
 extern "C" {
 
+// The real system fixes the ANSI code page when it starts, and every
+// conversion asks for it, so it is read from the settings once per thread
+// and kept until this process changes a setting or the machine root.
 UINT WINAPI GetACP()
 {
-    UINT acp = static_cast<UINT>(machine::SettingNumber("acp"));
-    return FindCodePage(acp) ? acp : 1252u;
+    struct Kept {
+        bool valid = false;
+        std::uint64_t generation = 0;
+        std::string root;
+        UINT acp = 1252;
+    };
+    thread_local Kept kept;
+    const std::uint64_t generation = machinedb::SettingsGeneration();
+    std::string root = machine::Root();
+    if (kept.valid && kept.generation == generation && kept.root == root) return kept.acp;
+    const UINT acp = static_cast<UINT>(machine::SettingNumber("acp"));
+    kept.acp = FindCodePage(acp) ? acp : 1252u;
+    kept.generation = generation;
+    kept.root = std::move(root);
+    kept.valid = true;
+    return kept.acp;
 }
 
 // The OEM code page: the setting "oemcp" when it names a known code page,
