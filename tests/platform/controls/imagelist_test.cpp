@@ -1,5 +1,8 @@
-// Image lists: sizes, adds and replacements, and refused handles.
+// Image lists: sizes, adds and replacements, icons stretched to the list's
+// size, and refused handles.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "machine/ui.h"
 #include "win/commctrl.h"
@@ -50,6 +53,80 @@ TEST(ImageListTest, IconsAppendOrReplaceWithinTheList)
     EXPECT_TRUE(ImageList_Remove(list, -1));
     EXPECT_EQ(ImageList_GetImageCount(list), 0);
     ImageList_Destroy(list);
+}
+
+// An icon whose left half is red and right half blue, `size` pixels square.
+HICON HalvedIcon(int size)
+{
+    std::vector<DWORD> pixels(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) pixels[static_cast<std::size_t>(y * size + x)] = x < size / 2 ? 0xFF0000u : 0x0000FFu;
+    HBITMAP colour = CreateBitmap(size, size, 1, 32, pixels.data());
+    HBITMAP mask = CreateBitmap(size, size, 1, 1, nullptr);
+    ICONINFO info{TRUE, 0, 0, mask, colour};
+    HICON icon = CreateIconIndirect(&info);
+    DeleteObject(colour);
+    DeleteObject(mask);
+    return icon;
+}
+
+// The colour pixels of an icon, its size through the arguments.
+std::vector<DWORD> IconColours(HICON icon, int& width, int& height)
+{
+    ICONINFO info{};
+    if (!GetIconInfo(icon, &info)) return {};
+    BITMAP bitmap{};
+    GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
+    width = bitmap.bmWidth;
+    height = bitmap.bmHeight;
+    BITMAPINFO header{};
+    header.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    header.bmiHeader.biWidth = width;
+    header.bmiHeader.biHeight = -height;
+    header.bmiHeader.biPlanes = 1;
+    header.bmiHeader.biBitCount = 32;
+    header.bmiHeader.biCompression = BI_RGB;
+    std::vector<DWORD> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    HDC screen = GetDC(nullptr);
+    GetDIBits(screen, info.hbmColor, 0, static_cast<UINT>(height), pixels.data(), &header, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return pixels;
+}
+
+TEST(ImageListTest, IconsOfAnotherSizeAreStretchedToTheListsSize)
+{
+    struct Case {
+        int iconSize;
+        int listSize;
+    };
+    for (const Case c : {Case{32, 16}, Case{16, 16}, Case{8, 20}, Case{48, 13}}) {
+        SCOPED_TRACE(testing::Message() << c.iconSize << " into " << c.listSize);
+        HIMAGELIST list = ImageList_Create(c.listSize, c.listSize, ILC_MASK | ILC_COLOR32, 1, 0);
+        HICON icon = HalvedIcon(c.iconSize);
+        ASSERT_NE(icon, nullptr);
+        ASSERT_EQ(ImageList_AddIcon(list, icon), 0);
+        DestroyIcon(icon);
+
+        HICON stored = ImageList_GetIcon(list, 0, ILD_NORMAL);
+        ASSERT_NE(stored, nullptr);
+        int width = 0, height = 0;
+        const std::vector<DWORD> pixels = IconColours(stored, width, height);
+        DestroyIcon(stored);
+        ASSERT_EQ(width, c.listSize);
+        ASSERT_EQ(height, c.listSize);
+        // The whole picture fills the cell: red up to the middle, blue after,
+        // on every row.
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const bool leftHalf = (2 * x + 1) * c.iconSize / (2 * c.listSize) < c.iconSize / 2;
+                ASSERT_EQ(pixels[static_cast<std::size_t>(y * width + x)] & 0xFFFFFFu, leftHalf ? 0xFF0000u : 0x0000FFu)
+                    << x << "," << y;
+            }
+        EXPECT_EQ(ImageList_GetIcon(list, 1, ILD_NORMAL), nullptr) << "no image 1";
+        ImageList_Destroy(list);
+    }
 }
 
 TEST(ImageListTest, BadSizesAndDestroyedListsAreRefused)
