@@ -264,24 +264,21 @@ extern "C" {
 
 // The real system fixes the ANSI code page when it starts, and every
 // conversion asks for it, so it is read from the settings once per thread
-// and kept until this process changes a setting or the machine root.
+// and kept until this process changes a setting or the machine root. What
+// is kept has no destructor: a call from a static object's destructor,
+// after the thread's own objects are gone, still finds it.
 UINT WINAPI GetACP()
 {
     struct Kept {
-        bool valid = false;
-        std::uint64_t generation = 0;
-        std::string root;
-        UINT acp = 1252;
+        bool valid;
+        std::uint64_t generation;
+        UINT acp;
     };
-    thread_local Kept kept;
+    thread_local Kept kept{false, 0, 1252};
     const std::uint64_t generation = machinedb::SettingsGeneration();
-    std::string root = machine::Root();
-    if (kept.valid && kept.generation == generation && kept.root == root) return kept.acp;
+    if (kept.valid && kept.generation == generation) return kept.acp;
     const UINT acp = static_cast<UINT>(machine::SettingNumber("acp"));
-    kept.acp = FindCodePage(acp) ? acp : 1252u;
-    kept.generation = generation;
-    kept.root = std::move(root);
-    kept.valid = true;
+    kept = {true, generation, FindCodePage(acp) ? acp : 1252u};
     return kept.acp;
 }
 

@@ -4,7 +4,6 @@
 // lists and edits a caller's items.
 #include "win/compstui.h"
 
-#include <algorithm>
 #include <iterator>
 #include <map>
 #include <memory>

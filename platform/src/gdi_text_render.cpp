@@ -32,6 +32,32 @@ void AppendBar(Outline& out, double left, double right, double top, double heigh
     out.push_back({PT_LINETO, left, top + height});
 }
 
+struct Edge {
+    double x0, y0, x1, y1;
+};
+
+// Walks the scan line through `centre` (a row's when `rows`, else a
+// column's) and calls `inside(from, to)` for each stretch of it that the
+// figures cover by the non-zero rule, in coordinates along the line.
+template <typename Inside>
+void ScanLine(const std::vector<Edge>& edges, double centre, bool rows, std::vector<std::pair<double, int>>& crossings,
+              Inside inside)
+{
+    crossings.clear();
+    for (const Edge& e : edges) {
+        const double a0 = rows ? e.y0 : e.x0, a1 = rows ? e.y1 : e.x1;
+        const double b0 = rows ? e.x0 : e.y0, b1 = rows ? e.x1 : e.y1;
+        if ((a0 <= centre) == (a1 <= centre)) continue;
+        crossings.emplace_back(b0 + (centre - a0) * (b1 - b0) / (a1 - a0), a1 > a0 ? 1 : -1);
+    }
+    std::sort(crossings.begin(), crossings.end());
+    int winding = 0;
+    for (std::size_t k = 0; k + 1 < crossings.size(); ++k) {
+        winding += crossings[k].second;
+        if (winding != 0) inside(crossings[k].first, crossings[k + 1].first);
+    }
+}
+
 }  // namespace
 
 Outline TextOutline(const RealFont& font, double x, double y, std::u16string_view text,
@@ -60,9 +86,6 @@ Outline TextOutline(const RealFont& font, double x, double y, std::u16string_vie
 
 void FillOutline(DeviceContext& dc, const Outline& outline, COLORREF colour, const RECT* clip, bool keepThinStrokes)
 {
-    struct Edge {
-        double x0, y0, x1, y1;
-    };
     // Edges that cross rows, and (for thin strokes) those that cross columns.
     std::vector<Edge> edges;
     std::vector<Edge> acrossColumns;
@@ -132,26 +155,15 @@ void FillOutline(DeviceContext& dc, const Outline& outline, COLORREF colour, con
     }
     std::vector<std::pair<double, int>> crossings;
     for (LONG row = rowFirst; row < rowEnd; ++row) {
-        double sy = row + 0.5;
-        crossings.clear();
-        for (const Edge& e : edges) {
-            if ((e.y0 <= sy) == (e.y1 <= sy)) continue;
-            double x = e.x0 + (sy - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0);
-            crossings.emplace_back(x, e.y1 > e.y0 ? 1 : -1);
-        }
-        std::sort(crossings.begin(), crossings.end());
-        int winding = 0;
-        for (std::size_t k = 0; k + 1 < crossings.size(); ++k) {
-            winding += crossings[k].second;
-            if (winding == 0) continue;
-            LONG from = std::max<LONG>(columnFirst, pixel(std::ceil(crossings[k].first - 0.5), surface.width));
-            LONG to = std::min<LONG>(columnEnd, pixel(std::ceil(crossings[k + 1].first - 0.5), surface.width));
+        ScanLine(edges, row + 0.5, true, crossings, [&](double left, double right) {
+            LONG from = std::max<LONG>(columnFirst, pixel(std::ceil(left - 0.5), surface.width));
+            LONG to = std::min<LONG>(columnEnd, pixel(std::ceil(right - 0.5), surface.width));
             for (LONG x = from; x < to; ++x) surface.SetColour(x, row, colour);
-            if (keepThinStrokes && from >= to && crossings[k + 1].first > crossings[k].first) {
-                const LONG middle = pixel(std::floor((crossings[k].first + crossings[k + 1].first) / 2), surface.width);
+            if (keepThinStrokes && from >= to && right > left) {
+                const LONG middle = pixel(std::floor((left + right) / 2), surface.width);
                 if (middle >= columnFirst && middle < columnEnd) surface.SetColour(middle, row, colour);
             }
-        }
+        });
     }
     if (!keepThinStrokes || acrossColumns.empty()) return;
 
@@ -167,23 +179,11 @@ void FillOutline(DeviceContext& dc, const Outline& outline, COLORREF colour, con
     const LONG columnStop = std::min<LONG>(columnEnd, pixel(std::ceil(right), surface.width) + 1);
     for (LONG column = std::max<LONG>(columnFirst, pixel(std::floor(left), surface.width)); column < columnStop;
          ++column) {
-        double sx = column + 0.5;
-        crossings.clear();
-        for (const Edge& e : acrossColumns) {
-            if ((e.x0 <= sx) == (e.x1 <= sx)) continue;
-            double y = e.y0 + (sx - e.x0) * (e.y1 - e.y0) / (e.x1 - e.x0);
-            crossings.emplace_back(y, e.x1 > e.x0 ? 1 : -1);
-        }
-        std::sort(crossings.begin(), crossings.end());
-        int winding = 0;
-        for (std::size_t k = 0; k + 1 < crossings.size(); ++k) {
-            winding += crossings[k].second;
-            if (winding == 0) continue;
-            const double top = crossings[k].first, bottom = crossings[k + 1].first;
-            if (!(bottom > top) || std::ceil(top - 0.5) < std::ceil(bottom - 0.5)) continue;
+        ScanLine(acrossColumns, column + 0.5, false, crossings, [&](double top, double bottom) {
+            if (!(bottom > top) || std::ceil(top - 0.5) < std::ceil(bottom - 0.5)) return;
             const LONG middle = pixel(std::floor((top + bottom) / 2), surface.height);
             if (middle >= rowLimitFirst && middle < rowLimitEnd) surface.SetColour(column, middle, colour);
-        }
+        });
     }
 }
 

@@ -136,8 +136,8 @@ ChangeStamp CurrentChangeStamp();
 std::map<std::string, std::string> LegacySettings(const std::string& root);
 
 // Counts the settings changes this process made (SetSetting) and its changes
-// of machine root. A value worked out from the settings stays good while the
-// count and the root stay the same, unless another process changed it: for
+// of machine root (SetRoot). A value worked out from the settings stays good
+// while the count stays the same, unless another process changed it: for
 // what the real system fixes at start (the ANSI code page) that is the
 // behaviour wanted.
 std::uint64_t SettingsGeneration();

@@ -81,6 +81,23 @@ INT_PTR CALLBACK OwnPageProc(HWND page, UINT msg, WPARAM, LPARAM lParam)
     return TRUE;
 }
 
+// A tree-view page of the test module over the items, its callback given
+// the owner as user data.
+void DescribeTreePage(COMPROPSHEETUI& sheet, DLGPAGE& page, LPWSTR tabName, OPTITEM* items, WORD count, void* owner,
+                      _CPSUICALLBACK callback)
+{
+    page = DLGPAGE{sizeof(DLGPAGE), 0, nullptr, tabName, 0, {}};
+    page.DlgTemplateID = DP_STD_TREEVIEWPAGE;
+    sheet.cbSize = sizeof(COMPROPSHEETUI);
+    sheet.hInstCaller = windowtest::TestModule();
+    sheet.UserData = reinterpret_cast<ULONG_PTR>(owner);
+    sheet.pfnCallBack = callback;
+    sheet.pOptItem = items;
+    sheet.cOptItem = count;
+    sheet.pDlgPage = &page;
+    sheet.cDlgPage = 1;
+}
+
 // The items of a tree-view page: a drop-down list, an up-down number, a
 // hidden item and an edit box, two levels deep.
 struct Items {
@@ -129,16 +146,7 @@ struct Items {
         items[3] = item(1, hidden, nullptr, OPTIF_HIDE);
         items[4] = item(1, owner, &ownerType, 0);
         items[4].pSel = ownerName;
-        page = DLGPAGE{sizeof(DLGPAGE), 0, nullptr, tabName, 0, {}};
-        page.DlgTemplateID = DP_STD_TREEVIEWPAGE;
-        sheet.cbSize = sizeof(COMPROPSHEETUI);
-        sheet.hInstCaller = windowtest::TestModule();
-        sheet.UserData = reinterpret_cast<ULONG_PTR>(this);
-        sheet.pfnCallBack = Callback;
-        sheet.pOptItem = items;
-        sheet.cOptItem = 5;
-        sheet.pDlgPage = &page;
-        sheet.cDlgPage = 1;
+        DescribeTreePage(sheet, page, tabName, items, 5, this, Callback);
         sheet.pOptItemName = root;
     }
 
@@ -450,16 +458,7 @@ struct EditableItems {
         items[5].Flags |= OPTIF_EXT_IS_EXTPUSH;
         items[5].pExtPush = &push;
         items[6].Flags |= OPTIF_HIDE;
-        page = DLGPAGE{sizeof(DLGPAGE), 0, nullptr, tabName, 0, {}};
-        page.DlgTemplateID = DP_STD_TREEVIEWPAGE;
-        sheet.cbSize = sizeof(COMPROPSHEETUI);
-        sheet.hInstCaller = windowtest::TestModule();
-        sheet.UserData = reinterpret_cast<ULONG_PTR>(this);
-        sheet.pfnCallBack = Callback;
-        sheet.pOptItem = items;
-        sheet.cOptItem = 7;
-        sheet.pDlgPage = &page;
-        sheet.cDlgPage = 1;
+        DescribeTreePage(sheet, page, tabName, items, 7, this, Callback);
     }
 
     CallbackCall Recorded(const CPSUICBPARAM& param) const

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "machine/ui.h"
+#include "support/canvas.h"
 #include "win/commctrl.h"
 
 namespace {
@@ -70,29 +71,20 @@ HICON HalvedIcon(int size)
     return icon;
 }
 
-// The colour pixels of an icon, its size through the arguments.
-std::vector<DWORD> IconColours(HICON icon, int& width, int& height)
+// The icon's size, and its pixels as it draws at that size.
+std::vector<COLORREF> IconColours(HICON icon, int& width, int& height)
 {
     ICONINFO info{};
     if (!GetIconInfo(icon, &info)) return {};
     BITMAP bitmap{};
     GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
-    width = bitmap.bmWidth;
-    height = bitmap.bmHeight;
-    BITMAPINFO header{};
-    header.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    header.bmiHeader.biWidth = width;
-    header.bmiHeader.biHeight = -height;
-    header.bmiHeader.biPlanes = 1;
-    header.bmiHeader.biBitCount = 32;
-    header.bmiHeader.biCompression = BI_RGB;
-    std::vector<DWORD> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    HDC screen = GetDC(nullptr);
-    GetDIBits(screen, info.hbmColor, 0, static_cast<UINT>(height), pixels.data(), &header, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
     DeleteObject(info.hbmColor);
     DeleteObject(info.hbmMask);
-    return pixels;
+    width = bitmap.bmWidth;
+    height = bitmap.bmHeight;
+    testsupport::Canvas canvas(width, height);
+    DrawIconEx(canvas.Dc(), 0, 0, icon, width, height, 0, nullptr, DI_NORMAL);
+    return canvas.Pixels();
 }
 
 TEST(ImageListTest, IconsOfAnotherSizeAreStretchedToTheListsSize)
@@ -112,7 +104,7 @@ TEST(ImageListTest, IconsOfAnotherSizeAreStretchedToTheListsSize)
         HICON stored = ImageList_GetIcon(list, 0, ILD_NORMAL);
         ASSERT_NE(stored, nullptr);
         int width = 0, height = 0;
-        const std::vector<DWORD> pixels = IconColours(stored, width, height);
+        const std::vector<COLORREF> pixels = IconColours(stored, width, height);
         DestroyIcon(stored);
         ASSERT_EQ(width, c.listSize);
         ASSERT_EQ(height, c.listSize);
@@ -121,7 +113,7 @@ TEST(ImageListTest, IconsOfAnotherSizeAreStretchedToTheListsSize)
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 const bool leftHalf = (2 * x + 1) * c.iconSize / (2 * c.listSize) < c.iconSize / 2;
-                ASSERT_EQ(pixels[static_cast<std::size_t>(y * width + x)] & 0xFFFFFFu, leftHalf ? 0xFF0000u : 0x0000FFu)
+                ASSERT_EQ(pixels[static_cast<std::size_t>(y * width + x)], leftHalf ? RGB(255, 0, 0) : RGB(0, 0, 255))
                     << x << "," << y;
             }
         EXPECT_EQ(ImageList_GetIcon(list, 1, ILD_NORMAL), nullptr) << "no image 1";
