@@ -9,6 +9,14 @@ namespace Kvpf {
 bool CCstDMM::IsKnownFeature(const std::string& feature)
 {
     if (feature == "PageOrder") return true;
+    if (!manager_) return false;
+    // The manager's own keyword list, read in place where it offers one: this
+    // is asked for every condition on a feature that has no setting.
+    const char* const* keywords = nullptr;
+    DWORD count = 0;
+    if (SUCCEEDED(manager_->EnumFeatures(&keywords, &count)) && keywords != nullptr)
+        return std::any_of(keywords, keywords + count,
+                           [&](const char* keyword) { return keyword != nullptr && feature == keyword; });
     std::vector<std::string> features;
     if (FAILED(EnumFeatures(features))) return false;
     return std::find(features.begin(), features.end(), feature) != features.end();

@@ -347,7 +347,7 @@ bool CPreservation::AttachBuffer(BYTE* buffer, DWORD size)
     return true;
 }
 
-CFeatureOnDevmode* CPreservation::FindEntry(const std::string& keyword) const
+CFeatureOnDevmode* CPreservation::FindEntry(std::string_view keyword) const
 {
     auto found = entries_.find(keyword);
     return found == entries_.end() ? nullptr : found->second.get();

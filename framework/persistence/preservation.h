@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dxd/devicedescription.h"
@@ -126,14 +127,14 @@ public:
     virtual bool LoadEntryFromStore(DWORD code, const std::string& keyword, CFeatureOnDevmode* record);
     virtual void ApplyValues(std::map<std::u16string, std::u16string>& values);
 
-    CFeatureOnDevmode* FindEntry(const std::string& keyword) const;
+    CFeatureOnDevmode* FindEntry(std::string_view keyword) const;
     void SetStringProperty(const std::u16string& name, const std::u16string& value);
     bool GetStringProperty(const std::u16string& name, std::u16string& value) const;
 
     DWORD GetSource() const { return source_; }
     HANDLE GetPrinter() const { return printer_; }
     CDeviceDescription_PlugIn* GetDescription() const { return description_; }
-    const std::map<std::string, std::unique_ptr<CFeatureOnDevmode>>& Entries() const { return entries_; }
+    const std::map<std::string, std::unique_ptr<CFeatureOnDevmode>, std::less<>>& Entries() const { return entries_; }
     const std::map<std::u16string, std::unique_ptr<CFeatureOnDevmode>>& PackageEntries() const { return package_; }
     BYTE* AttachedBuffer() const { return buffer_; }
     // False when the records of the last LoadPackageEntries reach past the
@@ -151,7 +152,7 @@ protected:
     void SetLoadState(std::int32_t state) { loadState_ = state; }
 
     DWORD source_ = kSourceNone;
-    std::map<std::string, std::unique_ptr<CFeatureOnDevmode>> entries_;
+    std::map<std::string, std::unique_ptr<CFeatureOnDevmode>, std::less<>> entries_;
     std::map<std::u16string, std::unique_ptr<CFeatureOnDevmode>> package_;
     HANDLE printer_ = nullptr;
     CDeviceDescription_PlugIn* description_ = nullptr;

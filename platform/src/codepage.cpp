@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <climits>
 #include <cstring>
 #include <map>
@@ -15,6 +16,7 @@
 
 #include "api_call.h"
 #include "machine/machine.h"
+#include "machine_db.h"
 #include "win/nls.h"
 
 #include "utf8.h"
@@ -260,10 +262,24 @@ int Fail(DWORD error)
 
 extern "C" {
 
+// The real system fixes the ANSI code page when it starts, and every
+// conversion asks for it, so it is read from the settings once per thread
+// and kept until this process changes a setting or the machine root. What
+// is kept has no destructor: a call from a static object's destructor,
+// after the thread's own objects are gone, still finds it.
 UINT WINAPI GetACP()
 {
-    UINT acp = static_cast<UINT>(machine::SettingNumber("acp"));
-    return FindCodePage(acp) ? acp : 1252u;
+    struct Kept {
+        bool valid;
+        std::uint64_t generation;
+        UINT acp;
+    };
+    thread_local Kept kept{false, 0, 1252};
+    const std::uint64_t generation = machinedb::SettingsGeneration();
+    if (kept.valid && kept.generation == generation) return kept.acp;
+    const UINT acp = static_cast<UINT>(machine::SettingNumber("acp"));
+    kept = {true, generation, FindCodePage(acp) ? acp : 1252u};
+    return kept.acp;
 }
 
 // The OEM code page: the setting "oemcp" when it names a known code page,

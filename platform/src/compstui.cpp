@@ -1,9 +1,9 @@
 // The common property-sheet UI: callers add pages through the sheet's
 // function while the sheet is being made, then the pages are shown in the
-// property-sheet frame; the standard tree-view page lists a caller's items.
+// property-sheet frame; the standard tree-view page (compstui_treepage.cpp)
+// lists and edits a caller's items.
 #include "win/compstui.h"
 
-#include <algorithm>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -13,25 +13,18 @@
 #include <vector>
 
 #include "api_call.h"
-#include "dialog_template.h"
+#include "compstui_treepage.h"
 #include "win/commctrl.h"
 
 namespace {
+
+using platform::compstui::TreePage;
 
 // A caller function of the sheet with the record it is called with.
 struct Caller {
     PFNPROPSHEETUI function = nullptr;
     PROPSHEETUI_INFO info{};
     std::size_t parent = 0;  // the caller that added it (the first: none)
-};
-
-// A tree-view page: a copy of the caller's description (its items stay the
-// caller's), the page's template and title.
-struct TreePage {
-    COMPROPSHEETUI sheet{};
-    std::u16string title;
-    std::u16string itemsTitle;
-    std::vector<BYTE> dialog;
 };
 
 struct Page {
@@ -154,183 +147,16 @@ HANDLE AddPage(const std::shared_ptr<Sheet>& sheet, std::size_t caller, HPROPSHE
     return handle;
 }
 
-// ----- The standard tree-view page ------------------------------------------
-
-std::u16string SelectionText(const OPTITEM& item)
-{
-    const OPTTYPE* type = item.pOptType;
-    if (!type) return {};
-    switch (type->Type) {
-    case TVOT_2STATES:
-    case TVOT_3STATES:
-    case TVOT_LISTBOX:
-    case TVOT_COMBOBOX:
-        if (item.Sel >= 0 && item.Sel < type->Count && type->pOptParam[item.Sel].pData)
-            return type->pOptParam[item.Sel].pData;
-        return {};
-    case TVOT_UDARROW:
-    case TVOT_TRACKBAR:
-    case TVOT_SCROLLBAR: return machine::FromUtf8(std::to_string(item.Sel));
-    case TVOT_EDITBOX: return item.pSel ? std::u16string(item.pSel) : std::u16string();
-    default: return {};
-    }
-}
-
-std::u16string ItemText(const OPTITEM& item)
-{
-    std::u16string text = item.pName ? item.pName : u"";
-    const std::u16string selection = SelectionText(item);
-    if (!selection.empty()) text += u": " + selection;
-    return text;
-}
-
-HTREEITEM Insert(HWND tree, HTREEITEM parent, const std::u16string& text, LPARAM param)
-{
-    TVINSERTSTRUCTW insert{};
-    insert.hParent = parent;
-    insert.hInsertAfter = TVI_LAST;
-    insert.item.mask = TVIF_TEXT | TVIF_PARAM;
-    insert.item.pszText = const_cast<LPWSTR>(text.c_str());
-    insert.item.lParam = param;
-    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
-}
-
-// Lists the items: each under the last shown item one level up (the items'
-// title, when there is one, above them all).
-void FillTree(HWND tree, const TreePage& page)
-{
-    std::vector<HTREEITEM> levels;
-    HTREEITEM top = TVI_ROOT;
-    if (!page.itemsTitle.empty()) top = Insert(tree, TVI_ROOT, page.itemsTitle, -1);
-    std::vector<HTREEITEM> made;
-    for (WORD i = 0; i < page.sheet.cOptItem; ++i) {
-        const OPTITEM& item = page.sheet.pOptItem[i];
-        if (item.Flags & OPTIF_HIDE) continue;
-        const std::size_t level = item.Level;
-        HTREEITEM parent = level == 0 || levels.empty() ? top : levels[std::min(level, levels.size()) - 1];
-        HTREEITEM shown = Insert(tree, parent, ItemText(item), i);
-        levels.resize(level + 1);
-        levels[level] = shown;
-        made.push_back(shown);
-    }
-    if (top != TVI_ROOT) SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(top));
-    for (HTREEITEM item : made)
-        SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
-}
-
-// Calls the caller's callback; CPSUICB_ACTION_NONE without one.
-LONG Callback(const TreePage& page, HWND dialog, WORD reason, OPTITEM* current)
-{
-    if (!page.sheet.pfnCallBack) return CPSUICB_ACTION_NONE;
-    CPSUICBPARAM param{};
-    param.cbSize = sizeof param;
-    param.Reason = reason;
-    param.hDlg = dialog;
-    param.pOptItem = page.sheet.pOptItem;
-    param.cOptItem = page.sheet.cOptItem;
-    param.pCurItem = current ? current : page.sheet.pOptItem;
-    if (param.pCurItem) param.OldSel = param.pCurItem->Sel;
-    param.UserData = page.sheet.UserData;
-    param.Result = CPSUI_OK;
-    return page.sheet.pfnCallBack(&param);
-}
-
-INT_PTR CALLBACK TreePageProc(HWND dialog, UINT msg, WPARAM, LPARAM lParam)
-{
-    if (msg == WM_INITDIALOG) {
-        const auto* psp = reinterpret_cast<const PROPSHEETPAGEW*>(lParam);
-        SetWindowLongPtrW(dialog, DWLP_USER, psp->lParam);
-        FillTree(GetDlgItem(dialog, CPSUI_TREEVIEW_ID), *reinterpret_cast<const TreePage*>(psp->lParam));
-        return TRUE;
-    }
-    if (msg != WM_NOTIFY) return FALSE;
-    const auto* page = reinterpret_cast<const TreePage*>(GetWindowLongPtrW(dialog, DWLP_USER));
-    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (!page) return FALSE;
-    LRESULT answer = 0;
-    switch (header->code) {
-    case PSN_SETACTIVE: Callback(*page, dialog, CPSUICB_REASON_SETACTIVE, nullptr); break;
-    case PSN_KILLACTIVE: Callback(*page, dialog, CPSUICB_REASON_KILLACTIVE, nullptr); break;
-    case PSN_APPLY:
-        if (Callback(*page, dialog, CPSUICB_REASON_APPLYNOW, nullptr) == CPSUICB_ACTION_NO_APPLY_EXIT)
-            answer = PSNRET_INVALID_NOCHANGEPAGE;
-        break;
-    case static_cast<UINT>(TVN_SELCHANGEDW): {
-        const auto* change = reinterpret_cast<const NMTREEVIEWW*>(lParam);
-        const LPARAM index = change->itemNew.lParam;
-        if (index >= 0 && index < page->sheet.cOptItem)
-            Callback(*page, dialog, CPSUICB_REASON_OPTITEM_SETFOCUS, page->sheet.pOptItem + index);
-        break;
-    }
-    default: return FALSE;
-    }
-    SetWindowLongPtrW(dialog, DWLP_MSGRESULT, answer);
-    return TRUE;
-}
-
-// The page's template: the tree view filling a page of the standard size.
-std::vector<BYTE> TreePageTemplate(const std::u16string& title)
-{
-    platform::dialogs::DialogTemplate t = platform::dialogs::ShellFontDialog(WS_CHILD | DS_CONTROL, 252, 218, title);
-    platform::dialogs::ItemTemplate tree = platform::dialogs::PredefinedItem(
-        0, CPSUI_TREEVIEW_ID, u"", 7, 7, 238, 204,
-        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
-            TVS_SHOWSELALWAYS);
-    tree.windowClass = platform::dialogs::NameOrOrdinal{WC_TREEVIEWW, 0, false};
-    t.items.push_back(std::move(tree));
-    return platform::dialogs::WriteDialogTemplate(t);
-}
-
-// Checks the caller's description of a tree-view page; 0 or the ERR_CPSUI_
-// code of the first record that is wrong.
-LONG CheckTreePage(const COMPROPSHEETUI& cps)
-{
-    if (cps.cbSize != sizeof(COMPROPSHEETUI)) return ERR_CPSUI_INVALID_PDATA;
-    if (!cps.hInstCaller) return ERR_CPSUI_NULL_HINST;
-    if (cps.cDlgPage != 1 || !cps.pDlgPage) return ERR_CPSUI_INVALID_PDLGPAGE;
-    if (cps.pDlgPage->cbSize != sizeof(DLGPAGE)) return ERR_CPSUI_INVALID_DLGPAGE_CBSIZE;
-    if (cps.pDlgPage->DlgTemplateID != DP_STD_TREEVIEWPAGE) return ERR_CPSUI_INVALID_PDLGPAGE;
-    if (cps.cOptItem && !cps.pOptItem) return ERR_CPSUI_NULL_POPTITEM;
-    for (WORD i = 0; i < cps.cOptItem; ++i) {
-        const OPTITEM& item = cps.pOptItem[i];
-        if (item.cbSize != sizeof(OPTITEM)) return ERR_CPSUI_INVALID_OPTITEM_CBSIZE;
-        if (item.DlgPageIdx != 0) return ERR_CPSUI_INVALID_DLGPAGEIDX;
-        const OPTTYPE* type = item.pOptType;
-        if (!type) continue;
-        if (type->cbSize != sizeof(OPTTYPE)) return ERR_CPSUI_INVALID_OPTTYPE_CBSIZE;
-        if (type->Count && !type->pOptParam) return ERR_CPSUI_NULL_POPTPARAM;
-        if ((type->Type == TVOT_COMBOBOX || type->Type == TVOT_LISTBOX) && type->Count == 0)
-            return ERR_CPSUI_INVALID_OPTTYPE_COUNT;
-        for (WORD k = 0; k < type->Count; ++k)
-            if (type->pOptParam[k].cbSize != sizeof(OPTPARAM)) return ERR_CPSUI_INVALID_OPTPARAM_CBSIZE;
-    }
-    return 0;
-}
-
 HANDLE AddTreePage(const std::shared_ptr<Sheet>& sheet, std::size_t caller, const COMPROPSHEETUI* cps, LONG* result)
 {
-    const LONG error = cps ? CheckTreePage(*cps) : ERR_CPSUI_INVALID_LPARAM;
+    const LONG error = cps ? platform::compstui::CheckTreePage(*cps) : ERR_CPSUI_INVALID_LPARAM;
     if (result) *result = error ? error : 1;
     if (error) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     auto page = std::make_unique<TreePage>();
-    page->sheet = *cps;
-    page->title = cps->pDlgPage->pTabName ? cps->pDlgPage->pTabName : u"";
-    page->itemsTitle = cps->pOptItemName ? cps->pOptItemName : u"";
-    page->sheet.pDlgPage = nullptr;  // the caller's may be gone; what is needed is copied
-    page->dialog = TreePageTemplate(page->title);
-
-    PROPSHEETPAGEW psp{};
-    psp.dwSize = sizeof psp;
-    psp.dwFlags = PSP_DLGINDIRECT | (page->title.empty() ? 0 : PSP_USETITLE);
-    psp.hInstance = cps->hInstCaller;
-    psp.pResource = reinterpret_cast<LPCDLGTEMPLATEW>(page->dialog.data());
-    psp.pszTitle = page->title.c_str();
-    psp.pfnDlgProc = TreePageProc;
-    psp.lParam = reinterpret_cast<LPARAM>(page.get());
-    HPROPSHEETPAGE made = CreatePropertySheetPageW(&psp);
+    HPROPSHEETPAGE made = platform::compstui::CreateTreePage(*page, *cps);
     if (!made) {
         if (result) *result = ERR_CPSUI_CREATEPROPPAGE_FAILED;
         return nullptr;

@@ -1,8 +1,10 @@
 // Image lists: images of one size, kept by the list as copies of their
 // pixels: a bitmap strip is cut into images, an icon's colour image is
-// copied, so the caller may delete its bitmap or destroy its icon at once.
+// copied (stretched to the list's size when it has another), so the caller
+// may delete its bitmap or destroy its icon at once.
 // Lists are keys of a table, never pointers, so a destroyed list is refused.
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -78,6 +80,23 @@ Image CutCell(const ImageList& list, const std::vector<DWORD>& pixels, int width
             image[static_cast<std::size_t>(y * list.cx + x)] =
                 pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                        static_cast<std::size_t>(n * list.cx + x)];
+    return image;
+}
+
+// A picture `width` x `height` pixels brought to the list's size: each cell
+// pixel takes the picture pixel under its centre, as an icon drawn stretched
+// into the cell.
+Image ScaleToCell(const ImageList& list, const std::vector<DWORD>& pixels, int width, int height)
+{
+    Image image(static_cast<std::size_t>(list.cx) * static_cast<std::size_t>(list.cy), 0);
+    for (int y = 0; y < list.cy; ++y) {
+        const std::int64_t sy = (2 * std::int64_t{y} + 1) * height / (2 * std::int64_t{list.cy});
+        for (int x = 0; x < list.cx; ++x) {
+            const std::int64_t sx = (2 * std::int64_t{x} + 1) * width / (2 * std::int64_t{list.cx});
+            image[static_cast<std::size_t>(y) * static_cast<std::size_t>(list.cx) + static_cast<std::size_t>(x)] =
+                pixels[static_cast<std::size_t>(sy * width + sx)];
+        }
+    }
     return image;
 }
 
@@ -160,7 +179,9 @@ extern "C" PLATFORM_API int WINAPI ImageList_ReplaceIcon(HIMAGELIST himl, int i,
     std::lock_guard<std::mutex> guard(t.lock);
     ImageList* list = Find(t, himl);
     if (!list || pixels.empty() || i < -1 || i >= static_cast<int>(list->images.size())) return -1;
-    Image image = CutCell(*list, pixels, width, height, 0);
+    // An icon of another size is drawn into the cell stretched to fit.
+    Image image = width == list->cx && height == list->cy ? CutCell(*list, pixels, width, height, 0)
+                                                          : ScaleToCell(*list, pixels, width, height);
     if (i == -1) {
         list->images.push_back(std::move(image));
         return static_cast<int>(list->images.size()) - 1;
@@ -192,4 +213,32 @@ extern "C" PLATFORM_API BOOL WINAPI ImageList_Remove(HIMAGELIST himl, int i)
     if (i == -1) list->images.clear();
     else list->images.erase(list->images.begin() + i);
     return TRUE;
+}
+
+extern "C" PLATFORM_API HICON WINAPI ImageList_GetIcon(HIMAGELIST himl, int i, UINT)
+{
+    return platform::LastErrorCall("ImageList_GetIcon", HICON{}, [&]() -> HICON {
+        Image image;
+        int cx = 0, cy = 0;
+        {
+            auto& t = Lists();
+            std::lock_guard<std::mutex> guard(t.lock);
+            const ImageList* list = Find(t, himl);
+            if (!list || i < 0 || i >= static_cast<int>(list->images.size())) {
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return nullptr;
+            }
+            image = list->images[static_cast<std::size_t>(i)];
+            cx = list->cx;
+            cy = list->cy;
+        }
+        // Every pixel shows: the mask is all clear.
+        HBITMAP colour = CreateBitmap(cx, cy, 1, 32, image.data());
+        HBITMAP mask = CreateBitmap(cx, cy, 1, 1, nullptr);
+        ICONINFO info{TRUE, 0, 0, mask, colour};
+        HICON icon = colour && mask ? CreateIconIndirect(&info) : nullptr;
+        if (colour) DeleteObject(colour);
+        if (mask) DeleteObject(mask);
+        return icon;
+    });
 }

@@ -87,7 +87,12 @@ void PlaceAlongBaseline(const RealFont& font, double x, double y, double along, 
 
 // Fills the figures (non-zero winding, logical units through the context's
 // transforms) in the colour, kept inside `clip` (device pixels) when given.
-void FillOutline(DeviceContext& dc, const Outline& outline, COLORREF colour, const RECT* clip);
+// A pixel is filled when its centre is inside. With `keepThinStrokes` (glyphs)
+// a stretch of a figure thinner than a pixel, across or along the rows, that
+// holds no pixel centre still fills the pixel its middle lies in, so that a
+// hyphen or a hairline stem of small text does not vanish.
+void FillOutline(DeviceContext& dc, const Outline& outline, COLORREF colour, const RECT* clip,
+                 bool keepThinStrokes = false);
 // Records the figures into the context's open path (logical units).
 void RecordOutline(DeviceContext& dc, const Outline& outline);
 

@@ -212,7 +212,7 @@ int Format(DeviceContext& dc, std::u16string_view source, RECT& rect, UINT forma
         }
         Outline figures = TextOutline(*real, baseX, baseY, line.text, line.advances, line.underlineAt);
         if (recording) RecordOutline(dc, figures);
-        else FillOutline(dc, figures, dc.state.text, clipped ? &clip : nullptr);
+        else FillOutline(dc, figures, dc.state.text, clipped ? &clip : nullptr, true);
     }
     if (single && (format & (DT_VCENTER | DT_BOTTOM)) != 0) return Clamped(top - rect.top + height);
     return height;

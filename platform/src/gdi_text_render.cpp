@@ -32,6 +32,32 @@ void AppendBar(Outline& out, double left, double right, double top, double heigh
     out.push_back({PT_LINETO, left, top + height});
 }
 
+struct Edge {
+    double x0, y0, x1, y1;
+};
+
+// Walks the scan line through `centre` (a row's when `rows`, else a
+// column's) and calls `inside(from, to)` for each stretch of it that the
+// figures cover by the non-zero rule, in coordinates along the line.
+template <typename Inside>
+void ScanLine(const std::vector<Edge>& edges, double centre, bool rows, std::vector<std::pair<double, int>>& crossings,
+              Inside inside)
+{
+    crossings.clear();
+    for (const Edge& e : edges) {
+        const double a0 = rows ? e.y0 : e.x0, a1 = rows ? e.y1 : e.x1;
+        const double b0 = rows ? e.x0 : e.y0, b1 = rows ? e.x1 : e.y1;
+        if ((a0 <= centre) == (a1 <= centre)) continue;
+        crossings.emplace_back(b0 + (centre - a0) * (b1 - b0) / (a1 - a0), a1 > a0 ? 1 : -1);
+    }
+    std::sort(crossings.begin(), crossings.end());
+    int winding = 0;
+    for (std::size_t k = 0; k + 1 < crossings.size(); ++k) {
+        winding += crossings[k].second;
+        if (winding != 0) inside(crossings[k].first, crossings[k + 1].first);
+    }
+}
+
 }  // namespace
 
 Outline TextOutline(const RealFont& font, double x, double y, std::u16string_view text,
@@ -58,16 +84,16 @@ Outline TextOutline(const RealFont& font, double x, double y, std::u16string_vie
     return frame;
 }
 
-void FillOutline(DeviceContext& dc, const Outline& outline, COLORREF colour, const RECT* clip)
+void FillOutline(DeviceContext& dc, const Outline& outline, COLORREF colour, const RECT* clip, bool keepThinStrokes)
 {
-    struct Edge {
-        double x0, y0, x1, y1;
-    };
+    // Edges that cross rows, and (for thin strokes) those that cross columns.
     std::vector<Edge> edges;
+    std::vector<Edge> acrossColumns;
     double startX = 0, startY = 0, lastX = 0, lastY = 0;
     bool open = false;
     auto lineTo = [&](double x, double y) {
         if (y != lastY) edges.push_back({lastX, lastY, x, y});
+        if (keepThinStrokes && x != lastX) acrossColumns.push_back({lastX, lastY, x, y});
         lastX = x;
         lastY = y;
     };
@@ -129,22 +155,35 @@ void FillOutline(DeviceContext& dc, const Outline& outline, COLORREF colour, con
     }
     std::vector<std::pair<double, int>> crossings;
     for (LONG row = rowFirst; row < rowEnd; ++row) {
-        double sy = row + 0.5;
-        crossings.clear();
-        for (const Edge& e : edges) {
-            if ((e.y0 <= sy) == (e.y1 <= sy)) continue;
-            double x = e.x0 + (sy - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0);
-            crossings.emplace_back(x, e.y1 > e.y0 ? 1 : -1);
-        }
-        std::sort(crossings.begin(), crossings.end());
-        int winding = 0;
-        for (std::size_t k = 0; k + 1 < crossings.size(); ++k) {
-            winding += crossings[k].second;
-            if (winding == 0) continue;
-            LONG from = std::max<LONG>(columnFirst, pixel(std::ceil(crossings[k].first - 0.5), surface.width));
-            LONG to = std::min<LONG>(columnEnd, pixel(std::ceil(crossings[k + 1].first - 0.5), surface.width));
+        ScanLine(edges, row + 0.5, true, crossings, [&](double left, double right) {
+            LONG from = std::max<LONG>(columnFirst, pixel(std::ceil(left - 0.5), surface.width));
+            LONG to = std::min<LONG>(columnEnd, pixel(std::ceil(right - 0.5), surface.width));
             for (LONG x = from; x < to; ++x) surface.SetColour(x, row, colour);
-        }
+            if (keepThinStrokes && from >= to && right > left) {
+                const LONG middle = pixel(std::floor((left + right) / 2), surface.width);
+                if (middle >= columnFirst && middle < columnEnd) surface.SetColour(middle, row, colour);
+            }
+        });
+    }
+    if (!keepThinStrokes || acrossColumns.empty()) return;
+
+    // The same along each column, for the stretches thinner than a row: a
+    // pixel is filled only where no row centre lies inside the stretch.
+    double left = acrossColumns[0].x0, right = acrossColumns[0].x0;
+    for (const Edge& e : acrossColumns) {
+        left = std::min({left, e.x0, e.x1});
+        right = std::max({right, e.x0, e.x1});
+    }
+    const LONG rowLimitFirst = clip != nullptr ? std::max<LONG>(0, clip->top) : 0;
+    const LONG rowLimitEnd = clip != nullptr ? std::min<LONG>(surface.height, clip->bottom) : surface.height;
+    const LONG columnStop = std::min<LONG>(columnEnd, pixel(std::ceil(right), surface.width) + 1);
+    for (LONG column = std::max<LONG>(columnFirst, pixel(std::floor(left), surface.width)); column < columnStop;
+         ++column) {
+        ScanLine(acrossColumns, column + 0.5, false, crossings, [&](double top, double bottom) {
+            if (!(bottom > top) || std::ceil(top - 0.5) < std::ceil(bottom - 0.5)) return;
+            const LONG middle = pixel(std::floor((top + bottom) / 2), surface.height);
+            if (middle >= rowLimitFirst && middle < rowLimitEnd) surface.SetColour(column, middle, colour);
+        });
     }
 }
 
@@ -231,7 +270,7 @@ BOOL DrawRun(DeviceContext& dc, const char* call, int x, int y, UINT options, co
         RECT clip{};
         bool clipped = (options & ETO_CLIPPED) != 0 && rect != nullptr;
         if (clipped) clip = DeviceBox(dc, rect->left, rect->top, rect->right, rect->bottom);
-        FillOutline(dc, figures, dc.state.text, clipped ? &clip : nullptr);
+        FillOutline(dc, figures, dc.state.text, clipped ? &clip : nullptr, true);
     }
     if ((align & TA_UPDATECP) != 0) {
         double endX, endY;

@@ -135,6 +135,13 @@ ChangeStamp CurrentChangeStamp();
 // while the root has no database yet.
 std::map<std::string, std::string> LegacySettings(const std::string& root);
 
+// Counts the settings changes this process made (SetSetting) and its changes
+// of machine root (SetRoot). A value worked out from the settings stays good
+// while the count stays the same, unless another process changed it: for
+// what the real system fixes at start (the ANSI code page) that is the
+// behaviour wanted.
+std::uint64_t SettingsGeneration();
+
 // Now as a FILETIME count (100-ns units since 1601, UTC, the machine clock).
 std::int64_t NowFileTime();
 

@@ -2,6 +2,7 @@
 // through a cache that is checked against the database files on each call.
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -83,6 +84,10 @@ SettingsCache& Cache()
     return cache;
 }
 
+std::atomic<std::uint64_t> g_generation{0};
+
+void CountRootChange() { g_generation.fetch_add(1, std::memory_order_acq_rel); }
+
 // Reads every stored setting. A root without a database keeps the settings
 // of its older machine.ini; the database is not made just to read.
 std::map<std::string, std::string> ReadSettings(const Stamp& stamp)
@@ -153,6 +158,16 @@ std::map<std::string, std::string> LegacySettings(const std::string& root)
     return values;
 }
 
+std::uint64_t SettingsGeneration()
+{
+    static const bool listening = [] {
+        machine::OnRootChanged(CountRootChange);
+        return true;
+    }();
+    (void)listening;
+    return g_generation.load(std::memory_order_acquire);
+}
+
 }  // namespace machinedb
 
 namespace machine {
@@ -177,8 +192,11 @@ BOOL SetSetting(const std::string& name, const std::string& value)
         SetLastError(machinedb::CodeOf(e));
         return FALSE;
     }
-    std::lock_guard<std::mutex> guard(Cache().lock);
-    Cache().valid = false;
+    {
+        std::lock_guard<std::mutex> guard(Cache().lock);
+        Cache().valid = false;
+    }
+    g_generation.fetch_add(1, std::memory_order_acq_rel);
     return TRUE;
 }
 

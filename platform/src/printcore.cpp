@@ -3,6 +3,7 @@
 // private data, answer the data file's attributes and record every call.
 #include <atomic>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -70,7 +71,7 @@ public:
     {
         return PrivateData(devmode, DWORD{devmode->dmSize} + devmode->dmDriverExtra) != nullptr;
     }
-    std::vector<std::string> Calls() const { return calls_; }
+    std::vector<std::string> Calls() const { return {calls_.begin(), calls_.end()}; }
     void ClearCalls() { calls_.clear(); }
 
     bool InitDevmode(DEVMODEW* devmode, DWORD bufferSize) const
@@ -88,6 +89,9 @@ protected:
     // Records the call, then lets an armed fault strike inside the core.
     void Enter(const char* operation, const std::string& detail = {})
     {
+        // A core lives as long as its printer is bound, so the record keeps
+        // the latest calls only.
+        if (calls_.size() == kKeptCalls) calls_.pop_front();
         calls_.push_back(detail.empty() ? std::string(operation) : std::string(operation) + " " + detail);
         if (machine::TakeFault((std::string("IPrintCoreHelper::") + operation).c_str()) != 0)
             throw win::CoreAccessViolation(operation);
@@ -351,7 +355,8 @@ protected:
     std::vector<const char*> featureList_;
     std::vector<std::vector<const char*>> optionLists_;
     std::vector<std::size_t> current_;
-    std::vector<std::string> calls_;
+    static constexpr std::size_t kKeptCalls = 4096;
+    std::deque<std::string> calls_;
     std::map<std::u16string, std::u16string> fonts_;
     std::vector<const char*> constrained_;
     std::vector<PRINT_FEATURE_OPTION> why_;

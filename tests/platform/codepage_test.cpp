@@ -241,6 +241,36 @@ TEST_F(CodePageTest, AnsiCodePageFollowsTheMachineSetting)
     EXPECT_FALSE(IsDBCSLeadByte(0x82));
 }
 
+// The code page is kept between calls, so what changes it must reach every
+// caller at once: a setting written on another thread, a switch of machine
+// root and the way back.
+TEST_F(CodePageTest, AnsiCodePageKeptBetweenCallsFollowsEveryChangeOfThisProcess)
+{
+    EXPECT_EQ(GetACP(), 1252u);
+    UINT seenByWorker = 0;
+    std::thread worker([&] {
+        ASSERT_EQ(GetACP(), 1252u);  // the worker keeps its own copy
+        ASSERT_TRUE(machine::SetSetting("acp", "1250"));
+        seenByWorker = GetACP();
+    });
+    worker.join();
+    EXPECT_EQ(seenByWorker, 1250u);
+    EXPECT_EQ(GetACP(), 1250u) << "a change made on another thread";
+
+    const std::string home = Root();
+    const std::string other = Root() + "/other";
+    machine::SetRoot(other);
+    EXPECT_EQ(GetACP(), 1252u) << "the other root has its own settings";
+    std::string narrow;
+    BOOL usedDefault = FALSE;
+    ASSERT_TRUE(ToNarrow(CP_ACP, 0, u"\u0159", narrow, nullptr, &usedDefault));
+    EXPECT_TRUE(usedDefault) << "not a character of 1252";
+    machine::SetRoot(home);
+    EXPECT_EQ(GetACP(), 1250u);
+    ASSERT_TRUE(ToNarrow(CP_ACP, 0, u"\u0159", narrow));
+    EXPECT_EQ(narrow, "\xF8") << "converted in the code page of the root in use";
+}
+
 struct LeadByte {
     UINT codePage;
     BYTE byte;

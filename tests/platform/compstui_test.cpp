@@ -1,10 +1,12 @@
 // The common property-sheet UI: callers add pages through the sheet's
 // function, one a page of their own and one the standard tree-view page of
-// their items; results set by the pages reach their caller and the frame.
+// their items; results set by the pages reach their caller and the frame;
+// the user edits the items on the tree-view page.
 #include "win/compstui.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -79,6 +81,23 @@ INT_PTR CALLBACK OwnPageProc(HWND page, UINT msg, WPARAM, LPARAM lParam)
     return TRUE;
 }
 
+// A tree-view page of the test module over the items, its callback given
+// the owner as user data.
+void DescribeTreePage(COMPROPSHEETUI& sheet, DLGPAGE& page, LPWSTR tabName, OPTITEM* items, WORD count, void* owner,
+                      _CPSUICALLBACK callback)
+{
+    page = DLGPAGE{sizeof(DLGPAGE), 0, nullptr, tabName, 0, {}};
+    page.DlgTemplateID = DP_STD_TREEVIEWPAGE;
+    sheet.cbSize = sizeof(COMPROPSHEETUI);
+    sheet.hInstCaller = windowtest::TestModule();
+    sheet.UserData = reinterpret_cast<ULONG_PTR>(owner);
+    sheet.pfnCallBack = callback;
+    sheet.pOptItem = items;
+    sheet.cOptItem = count;
+    sheet.pDlgPage = &page;
+    sheet.cDlgPage = 1;
+}
+
 // The items of a tree-view page: a drop-down list, an up-down number, a
 // hidden item and an edit box, two levels deep.
 struct Items {
@@ -127,16 +146,7 @@ struct Items {
         items[3] = item(1, hidden, nullptr, OPTIF_HIDE);
         items[4] = item(1, owner, &ownerType, 0);
         items[4].pSel = ownerName;
-        page = DLGPAGE{sizeof(DLGPAGE), 0, nullptr, tabName, 0, {}};
-        page.DlgTemplateID = DP_STD_TREEVIEWPAGE;
-        sheet.cbSize = sizeof(COMPROPSHEETUI);
-        sheet.hInstCaller = windowtest::TestModule();
-        sheet.UserData = reinterpret_cast<ULONG_PTR>(this);
-        sheet.pfnCallBack = Callback;
-        sheet.pOptItem = items;
-        sheet.cOptItem = 5;
-        sheet.pDlgPage = &page;
-        sheet.cDlgPage = 1;
+        DescribeTreePage(sheet, page, tabName, items, 5, this, Callback);
         sheet.pOptItemName = root;
     }
 
@@ -376,6 +386,277 @@ TEST_F(CommonSheetTest, SheetFailsOrCancelsAsItsCallerAndTheUserDecide)
               ERR_CPSUI_GETLASTERROR);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
     EXPECT_TRUE(caller.reasons.empty()) << "a failed call calls no caller";
+}
+
+// ----- Editing items on the tree-view page -----------------------------------
+
+// A callback call as the page made it.
+struct CallbackCall {
+    WORD reason;
+    int item;  // index of pCurItem
+    LONG oldSel;
+    std::u16string oldText;  // for the edit box item
+};
+
+// Items of every kind the page edits: a drop-down list with a hidden and a
+// disabled option, a number from 1 to 99, an edit box of 8 characters, a
+// push button calling a function of its own, an item with an extended check
+// box and one with an extended push button.
+struct EditableItems {
+    WCHAR names[7][12] = {u"Paper Size", u"Copies", u"Job Owner", u"Settings", u"Stapling", u"Booklet", u"Hidden"};
+    WCHAR optionTexts[4][8] = {u"A4", u"Letter", u"Legal", u"Tabloid"};
+    WCHAR owner[8] = u"alice";
+    WCHAR checkTitle[8] = u"Reverse";
+    WCHAR pushTitle[10] = u"Details..";
+    WCHAR tabName[9] = u"Advanced";
+    OPTPARAM papers[4] = {};
+    OPTPARAM range[2] = {};
+    OPTPARAM ownerParams[2] = {};
+    OPTPARAM button[1] = {};
+    OPTTYPE paperType{}, copiesType{}, ownerType{}, buttonType{}, onOffType{};
+    EXTCHKBOX check{};
+    EXTPUSH push{};
+    OPTITEM items[7] = {};
+    DLGPAGE page{};
+    COMPROPSHEETUI sheet{};
+    std::vector<CallbackCall> calls;
+    std::vector<CallbackCall> buttonCalls;  // through the push button's own function
+    std::function<LONG(CPSUICBPARAM&)> answer;
+
+    EditableItems()
+    {
+        for (OPTPARAM* p : {papers, papers + 1, papers + 2, papers + 3, range, range + 1, ownerParams, ownerParams + 1,
+                            button})
+            p->cbSize = sizeof(OPTPARAM);
+        for (int k = 0; k < 4; ++k) papers[k].pData = optionTexts[k];
+        papers[2].Flags = OPTPF_HIDE;
+        papers[3].Flags = OPTPF_DISABLED;
+        range[1].IconID = 1;
+        range[1].lParam = 99;
+        ownerParams[1].IconID = 8;
+        button[0].Style = PUSHBUTTON_TYPE_CALLBACK;
+        button[0].pData = reinterpret_cast<LPWSTR>(reinterpret_cast<std::uintptr_t>(&ButtonFunction));
+        paperType = OPTTYPE{sizeof(OPTTYPE), TVOT_COMBOBOX, 0, 4, 0, papers, 0, {}, {}};
+        copiesType = OPTTYPE{sizeof(OPTTYPE), TVOT_UDARROW, 0, 2, 0, range, 0, {}, {}};
+        ownerType = OPTTYPE{sizeof(OPTTYPE), TVOT_EDITBOX, 0, 2, 0, ownerParams, 0, {}, {}};
+        buttonType = OPTTYPE{sizeof(OPTTYPE), TVOT_PUSHBUTTON, 0, 1, 0, button, 0, {}, {}};
+        onOffType = OPTTYPE{sizeof(OPTTYPE), TVOT_COMBOBOX, 0, 2, 0, papers, 0, {}, {}};
+        check = EXTCHKBOX{sizeof(EXTCHKBOX), 0, checkTitle, nullptr, checkTitle, 0, {}, {}};
+        push.cbSize = sizeof(EXTPUSH);
+        push.pTitle = pushTitle;
+        POPTTYPE types[7] = {&paperType, &copiesType, &ownerType, &buttonType, &onOffType, &onOffType, nullptr};
+        for (int i = 0; i < 7; ++i) {
+            items[i].cbSize = sizeof(OPTITEM);
+            items[i].Flags = OPTIF_CALLBACK;
+            items[i].pName = names[i];
+            items[i].pOptType = types[i];
+        }
+        items[0].Sel = 1;
+        items[1].Sel = 3;
+        items[2].pSel = owner;
+        items[4].pExtChkBox = &check;
+        items[5].Flags |= OPTIF_EXT_IS_EXTPUSH;
+        items[5].pExtPush = &push;
+        items[6].Flags |= OPTIF_HIDE;
+        DescribeTreePage(sheet, page, tabName, items, 7, this, Callback);
+    }
+
+    CallbackCall Recorded(const CPSUICBPARAM& param) const
+    {
+        const int index = static_cast<int>(param.pCurItem - items);
+        return {param.Reason, index, param.OldSel,
+                index == 2 && param.Reason == CPSUICB_REASON_SEL_CHANGED && param.pOldSel ? param.pOldSel : u""};
+    }
+
+    static LONG CALLBACK Callback(PCPSUICBPARAM param)
+    {
+        auto& self = *reinterpret_cast<EditableItems*>(param->UserData);
+        self.calls.push_back(self.Recorded(*param));
+        return self.answer ? self.answer(*param) : CPSUICB_ACTION_NONE;
+    }
+    static LONG CALLBACK ButtonFunction(PCPSUICBPARAM param)
+    {
+        auto& self = *reinterpret_cast<EditableItems*>(param->UserData);
+        self.buttonCalls.push_back(self.Recorded(*param));
+        return CPSUICB_ACTION_NONE;
+    }
+
+    // The calls of one reason.
+    std::vector<CallbackCall> Calls(WORD reason) const
+    {
+        std::vector<CallbackCall> picked;
+        for (const CallbackCall& c : calls)
+            if (c.reason == reason) picked.push_back(c);
+        return picked;
+    }
+};
+
+class TreePageEditTest : public CommonSheetTest {
+protected:
+    // Shows the sheet with the items' page and runs `drive` on the page.
+    void Run(EditableItems& items, const std::function<void(HWND sheet, HWND page)>& drive)
+    {
+        Caller caller;
+        caller.onInit = [&](PROPSHEETUI_INFO& info) {
+            info.pfnComPropSheet(info.hComPropSheet, CPSFUNC_ADD_PCOMPROPSHEETUIW, reinterpret_cast<LPARAM>(&items.sheet),
+                                 0);
+        };
+        machine::ui::SetScenario([&](ModalKind, HWND sheet) {
+            HWND tree = machine::ui::Item(sheet, CPSUI_TREEVIEW_ID);
+            ASSERT_NE(tree, nullptr);
+            drive(sheet, GetParent(tree));
+            machine::ui::Ok(sheet);
+        });
+        EXPECT_EQ(CommonPropertySheetUIW(nullptr, CallerFunction, reinterpret_cast<LPARAM>(&caller), nullptr), CPSUI_OK);
+    }
+    static HWND Control(HWND page, int id) { return GetDlgItem(page, id); }
+    // Selects the item on the row of the tree (display order, no title row).
+    static void Pick(HWND page, int row) { ASSERT_TRUE(machine::ui::SelectItem(Control(page, CPSUI_TREEVIEW_ID), row)); }
+};
+
+TEST_F(TreePageEditTest, EachKindOfItemIsEditedAndReportedWithItsOldValue)
+{
+    EditableItems items;
+    std::vector<std::u16string> tree;
+    std::vector<HWND> changedPages;
+    std::u16string shownNumber;
+    Run(items, [&](HWND sheet, HWND page) {
+        // Nothing is edited before an item is selected.
+        EXPECT_FALSE(machine::ui::Reachable(Control(page, CPSUI_TV_COMBOBOX_ID)));
+        EXPECT_FALSE(machine::ui::Reachable(Control(page, CPSUI_TV_EDIT_ID)));
+
+        Pick(page, 0);
+        HWND combo = Control(page, CPSUI_TV_COMBOBOX_ID);
+        ASSERT_TRUE(machine::ui::Reachable(combo));
+        EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 3) << "the hidden option is not listed";
+        ASSERT_TRUE(machine::ui::SelectItem(combo, 0));  // A4
+
+        Pick(page, 1);
+        ASSERT_TRUE(machine::ui::Spin(Control(page, CPSUI_TV_UPDOWN_ID), 2));
+        shownNumber = machine::ui::Text(Control(page, CPSUI_TV_EDIT_ID));
+
+        Pick(page, 2);
+        ASSERT_TRUE(machine::ui::Type(Control(page, CPSUI_TV_EDIT_ID), u"x"));
+
+        Pick(page, 3);
+        EXPECT_EQ(machine::ui::Text(Control(page, CPSUI_TV_PUSHBUTTON_ID)), u"Settings");
+        ASSERT_TRUE(machine::ui::Click(Control(page, CPSUI_TV_PUSHBUTTON_ID)));
+
+        Pick(page, 4);
+        EXPECT_FALSE(machine::ui::Reachable(Control(page, CPSUI_TV_EXTPUSH_ID)));
+        EXPECT_EQ(machine::ui::Text(Control(page, CPSUI_TV_EXTCHKBOX_ID)), u"Reverse");
+        ASSERT_TRUE(machine::ui::Click(Control(page, CPSUI_TV_EXTCHKBOX_ID)));
+
+        Pick(page, 5);
+        EXPECT_FALSE(machine::ui::Reachable(Control(page, CPSUI_TV_EXTCHKBOX_ID)));
+        ASSERT_TRUE(machine::ui::Click(Control(page, CPSUI_TV_EXTPUSH_ID)));
+
+        tree = TreeTexts(Control(page, CPSUI_TREEVIEW_ID));
+        changedPages = machine::ui::SheetChanges(sheet);
+    });
+
+    EXPECT_EQ(items.items[0].Sel, 0);
+    EXPECT_EQ(items.items[1].Sel, 5);
+    EXPECT_EQ(shownNumber, u"5");
+    EXPECT_EQ(std::u16string(items.owner), u"xalice");
+    EXPECT_NE(items.items[4].Flags & OPTIF_ECB_CHECKED, 0u);
+    for (int i : {0, 1, 2, 4}) EXPECT_NE(items.items[i].Flags & OPTIF_CHANGEONCE, 0u) << "item " << i;
+    EXPECT_EQ(items.items[3].Flags & OPTIF_CHANGEONCE, 0u) << "a button press changes nothing";
+    EXPECT_EQ(tree, (std::vector<std::u16string>{u"Paper Size: A4", u"Copies: 5", u"Job Owner: xalice", u"Settings",
+                                                 u"Stapling: A4", u"Booklet: A4"}));
+    EXPECT_EQ(changedPages.size(), 5u) << "one mark per change";
+
+    const auto changes = items.Calls(CPSUICB_REASON_SEL_CHANGED);
+    ASSERT_EQ(changes.size(), 4u);
+    EXPECT_EQ(changes[0].item, 0);
+    EXPECT_EQ(changes[0].oldSel, 1);
+    EXPECT_EQ(changes[1].item, 1);
+    EXPECT_EQ(changes[1].oldSel, 3);
+    EXPECT_EQ(changes[2].oldSel, 4) << "each arrow step is a change";
+    EXPECT_EQ(changes[3].item, 2);
+    EXPECT_EQ(changes[3].oldText, u"alice");
+    const auto focus = items.Calls(CPSUICB_REASON_OPTITEM_SETFOCUS);
+    ASSERT_EQ(focus.size(), 6u);
+    EXPECT_EQ(focus[3].item, 3);
+    ASSERT_EQ(items.buttonCalls.size(), 1u) << "the button's own function, not the page's callback";
+    EXPECT_EQ(items.buttonCalls[0].reason, CPSUICB_REASON_PUSHBUTTON);
+    EXPECT_EQ(items.buttonCalls[0].item, 3);
+    EXPECT_TRUE(items.Calls(CPSUICB_REASON_PUSHBUTTON).empty());
+    ASSERT_EQ(items.Calls(CPSUICB_REASON_ECB_CHANGED).size(), 1u);
+    EXPECT_EQ(items.Calls(CPSUICB_REASON_ECB_CHANGED)[0].item, 4);
+    ASSERT_EQ(items.Calls(CPSUICB_REASON_EXTPUSH).size(), 1u);
+    EXPECT_EQ(items.Calls(CPSUICB_REASON_EXTPUSH)[0].item, 5);
+}
+
+TEST_F(TreePageEditTest, CallbackAnswerShowsTheItemsAsTheCallerLeftThem)
+{
+    EditableItems items;
+    // Choosing A4 hides the copies; choosing Letter again is refused by the
+    // caller, who puts the selection back.
+    items.answer = [&](CPSUICBPARAM& param) -> LONG {
+        if (param.Reason != CPSUICB_REASON_SEL_CHANGED || param.pCurItem != &items.items[0]) return CPSUICB_ACTION_NONE;
+        if (param.pCurItem->Sel == 0) {
+            items.items[1].Flags |= OPTIF_HIDE | OPTIF_CHANGED;
+        } else {
+            param.pCurItem->Sel = param.OldSel;
+            param.pCurItem->Flags |= OPTIF_CHANGED;
+        }
+        return CPSUICB_ACTION_OPTIF_CHANGED;
+    };
+    std::vector<std::u16string> afterHiding, afterRefusal;
+    LRESULT comboRow = -1;
+    Run(items, [&](HWND, HWND page) {
+        Pick(page, 0);
+        HWND combo = Control(page, CPSUI_TV_COMBOBOX_ID);
+        ASSERT_TRUE(machine::ui::SelectItem(combo, 0));
+        afterHiding = TreeTexts(Control(page, CPSUI_TREEVIEW_ID));
+        ASSERT_TRUE(machine::ui::SelectItem(combo, 1));
+        afterRefusal = TreeTexts(Control(page, CPSUI_TREEVIEW_ID));
+        comboRow = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    });
+    EXPECT_EQ(afterHiding, (std::vector<std::u16string>{u"Paper Size: A4", u"Job Owner: alice", u"Settings",
+                                                        u"Stapling: A4", u"Booklet: A4"}));
+    EXPECT_EQ(afterRefusal.front(), u"Paper Size: A4");
+    EXPECT_EQ(comboRow, 0) << "the list shows the selection the caller kept";
+    EXPECT_EQ(items.items[0].Sel, 0);
+    EXPECT_EQ(items.items[1].Flags & OPTIF_CHANGED, 0u) << "the page clears the marks it has shown";
+}
+
+TEST_F(TreePageEditTest, DisabledItemsAndOptionsAndUnsizedTextsCannotBeChanged)
+{
+    EditableItems items;
+    items.items[1].Flags |= OPTIF_DISABLED;
+    items.ownerParams[1].IconID = 0;  // the buffer's size is not given
+    items.items[4].Flags |= OPTIF_EXT_DISABLED;
+    Run(items, [&](HWND, HWND page) {
+        Pick(page, 0);
+        EXPECT_TRUE(machine::ui::SelectItem(Control(page, CPSUI_TV_COMBOBOX_ID), 2)) << "the list offers it";
+        Pick(page, 1);
+        EXPECT_FALSE(machine::ui::Spin(Control(page, CPSUI_TV_UPDOWN_ID), 1));
+        EXPECT_FALSE(machine::ui::Reachable(Control(page, CPSUI_TV_EDIT_ID)));
+        Pick(page, 2);
+        machine::ui::Type(Control(page, CPSUI_TV_EDIT_ID), u"mallory-with-a-long-name");
+        Pick(page, 4);
+        EXPECT_FALSE(machine::ui::Click(Control(page, CPSUI_TV_EXTCHKBOX_ID)));
+    });
+    EXPECT_EQ(items.items[0].Sel, 1) << "the disabled option was refused";
+    EXPECT_EQ(items.items[1].Sel, 3);
+    EXPECT_EQ(std::u16string(items.owner), u"alice");
+    EXPECT_EQ(items.items[4].Flags & OPTIF_ECB_CHECKED, 0u);
+    EXPECT_TRUE(items.Calls(CPSUICB_REASON_SEL_CHANGED).empty());
+    EXPECT_TRUE(items.Calls(CPSUICB_REASON_ECB_CHANGED).empty());
+}
+
+TEST_F(TreePageEditTest, TextLongerThanTheItemsBufferIsCut)
+{
+    EditableItems items;
+    Run(items, [&](HWND, HWND page) {
+        Pick(page, 2);
+        // A text set by a program is not limited the way typing is.
+        SetWindowTextW(Control(page, CPSUI_TV_EDIT_ID), u"a-name-far-too-long");
+    });
+    EXPECT_EQ(std::u16string(items.owner), u"a-name-");
+    ASSERT_EQ(items.Calls(CPSUICB_REASON_SEL_CHANGED).size(), 1u);
 }
 
 TEST_F(CommonSheetTest, SheetIsFoundInItsLibraryByName)

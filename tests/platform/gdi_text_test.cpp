@@ -455,6 +455,49 @@ TEST_F(TextTest, OpaqueModeFillsTheCellAndTransparentModeOnlyInks)
     }
 }
 
+// Small text on a one-bit surface: a stroke thinner than a pixel, such as
+// the hyphen of "2-Sided" at 8 points, lies between two rows of pixel
+// centres at some sizes and places and must still leave its pixels, by
+// TextOutW and DrawTextW alike.
+TEST_F(TextTest, ThinStrokesOfSmallMonochromeTextKeepTheirPixels)
+{
+    const std::u16string text = u"2-Sided";
+    const struct {
+        const char* name;
+        const char16_t* face;
+    } faces[] = {{"sans", u"DejaVu Sans"}, {"serif", u"DejaVu Serif"}};
+    for (const auto& face : faces)
+        for (int points : {6, 7, 8, 9})
+            for (int top : {0, 1, 2, 3})
+                for (bool formatted : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << face.name << " " << points << " pt at " << top
+                                                    << (formatted ? " by DrawTextW" : " by TextOutW"));
+                    Canvas canvas(80, 24, true);
+                    Whiten(canvas);
+                    SelectedFont font(canvas.Dc(), Logical(-MulDiv(points, 96, 72), face.face));
+                    SetTextColor(canvas.Dc(), RGB(0, 0, 0));
+                    if (formatted) {
+                        RECT box{2, top, 80, 24};
+                        ASSERT_GT(DrawTextW(canvas.Dc(), text.c_str(), static_cast<int>(text.size()), &box,
+                                            DT_SINGLELINE | DT_NOPREFIX),
+                                  0);
+                    } else {
+                        ASSERT_TRUE(TextOutW(canvas.Dc(), 2, top, text.c_str(), static_cast<int>(text.size())));
+                    }
+                    // The hyphen's own cell, less a column each side where the
+                    // neighbours' side bearings may reach.
+                    const LONG from = 2 + Extent(canvas.Dc(), u"2").cx + 1;
+                    const LONG to = 2 + Extent(canvas.Dc(), u"2-").cx - 1;
+                    ASSERT_LT(from, to);
+                    std::vector<COLORREF> pixels = canvas.Pixels();
+                    int inked = 0;
+                    for (LONG x = from; x < to; ++x)
+                        for (int y = 0; y < canvas.Height(); ++y)
+                            if (pixels[static_cast<std::size_t>(y * canvas.Width() + x)] != kWhite) ++inked;
+                    EXPECT_GE(inked, to - from) << "every column of the hyphen is marked";
+                }
+}
+
 TEST_F(TextTest, EscapementTurnsTheBaseline)
 {
     Canvas canvas(100, 200);

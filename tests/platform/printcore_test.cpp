@@ -308,6 +308,20 @@ TEST_F(PrintCoreTest, ArmedFaultRaisesInsideTheCoreAndIsRecorded)
     EXPECT_TRUE(machine::CoreCalls(core.get()).empty());
 }
 
+TEST_F(PrintCoreTest, CallRecordOfALongLivedCoreKeepsTheLatestCalls)
+{
+    win::ScopedInterface<IPrintCoreHelperUni> core(machine::CreateUnidrvCore());
+    LPCSTR option = nullptr;
+    for (int i = 0; i < 5000; ++i) ASSERT_EQ(core->GetOption(nullptr, 0, "Duplex", &option), S_OK);
+    LPCSTR* list = nullptr;
+    DWORD count = 0;
+    ASSERT_EQ(core->EnumFeatures(&list, &count), S_OK);
+    const std::vector<std::string> calls = machine::CoreCalls(core.get());
+    ASSERT_EQ(calls.size(), 4096u);
+    EXPECT_EQ(calls.front(), "GetOption Duplex");
+    EXPECT_EQ(calls.back(), "EnumFeatures") << "the newest call is last";
+}
+
 TEST_F(PrintCoreTest, FontSubstitutionIsKeptUntilRemoved)
 {
     win::ScopedInterface<IPrintCoreHelperUni> core(machine::CreateUnidrvCore());

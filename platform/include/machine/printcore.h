@@ -40,7 +40,8 @@ PLATFORM_API IPrintCoreHelperPS* CreatePostScriptCore(const std::u16string& data
 // A new Unidrv core over the fixed catalogue, with one reference.
 PLATFORM_API IPrintCoreHelperUni* CreateUnidrvCore();
 
-// The calls the core received, oldest first; ClearCoreCalls forgets them.
+// The calls the core received, oldest first (the latest 4,096 of them);
+// ClearCoreCalls forgets them.
 // Empty for an object that is not one of these cores.
 PLATFORM_API std::vector<std::string> CoreCalls(IPrintCoreHelper* core);
 PLATFORM_API void ClearCoreCalls(IPrintCoreHelper* core);

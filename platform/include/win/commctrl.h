@@ -418,6 +418,8 @@ struct _IMAGELIST;
 using HIMAGELIST = _IMAGELIST*;
 
 #define ILC_MASK 0x00000001u
+#define ILD_NORMAL 0x00000000u
+#define ILD_TRANSPARENT 0x00000001u
 #define ILC_COLOR 0x00000000u
 #define ILC_COLORDDB 0x000000FEu
 #define ILC_COLOR4 0x00000004u
@@ -869,6 +871,10 @@ PLATFORM_API int WINAPI ImageList_ReplaceIcon(HIMAGELIST himl, int i, HICON hico
 PLATFORM_API int WINAPI ImageList_Add(HIMAGELIST himl, HBITMAP hbmImage, HBITMAP hbmMask);
 // Removes image i, or every image for -1.
 PLATFORM_API BOOL WINAPI ImageList_Remove(HIMAGELIST himl, int i);
+// A new icon of the list's size made of image i (the caller destroys it);
+// null for an unknown list or an index out of range. The flags (ILD_) are
+// accepted and do not change the image.
+PLATFORM_API HICON WINAPI ImageList_GetIcon(HIMAGELIST himl, int i, UINT flags);
 
 }  // extern "C"
 

@@ -54,9 +54,20 @@
 //                                  _OPTITEM_SETFOCUS when the user selects
 //                                  an item; an APPLYNOW answered with
 //                                  CPSUICB_ACTION_NO_APPLY_EXIT stops the
-//                                  Apply. The items array stays the
-//                                  caller's: it must live while the sheet
-//                                  is open.
+//                                  Apply. The user edits the selected item
+//                                  with the controls below the tree (their
+//                                  ids below): the change is stored in the
+//                                  item, which is marked OPTIF_CHANGEONCE,
+//                                  the page is marked changed (PSM_CHANGED)
+//                                  and, for an item with OPTIF_CALLBACK, the
+//                                  callback gets _SEL_CHANGED (OldSel or
+//                                  pOldSel: the value before) or
+//                                  _ECB_CHANGED. Any callback answered with
+//                                  CPSUICB_ACTION_OPTIF_CHANGED or
+//                                  _REINIT_ITEMS shows the items again as
+//                                  they are then (OPTIF_CHANGED is cleared).
+//                                  The items array stays the caller's: it
+//                                  must live while the sheet is open.
 //   CPSFUNC_ADD_PFNPROPSHEETUIW    lParam1: another caller function, lParam2
 //                                  its init parameter; it is called with
 //                                  INIT and a handle of its own, under which
@@ -362,6 +373,45 @@ using _CPSUICALLBACK = LONG(CALLBACK*)(PCPSUICBPARAM pCPSUICBParam);
 
 // The tree view's control id on the standard tree-view page.
 #define CPSUI_TREEVIEW_ID 0x3002
+// The controls under the tree that edit the selected item; the page shows
+// those that the item's type and extended control need:
+//   CPSUI_TV_COMBOBOX_ID   a drop-down list of the options not OPTPF_HIDE
+//                          (TVOT_2STATES, _3STATES, _LISTBOX, _COMBOBOX);
+//                          choosing one sets Sel to its index, an
+//                          OPTPF_DISABLED one is refused.
+//   CPSUI_TV_EDIT_ID       the number of TVOT_UDARROW, _TRACKBAR and
+//                          _SCROLLBAR items, with the arrows of
+//   CPSUI_TV_UPDOWN_ID     (range: the second option's IconID to its lParam,
+//                          else 0 to 32767; a whole number in range is
+//                          taken as Sel), or the text of a TVOT_EDITBOX item,
+//                          copied into pSel, whose buffer holds the second
+//                          option's IconID characters with the NUL (without
+//                          that the text is read-only).
+//   CPSUI_TV_PUSHBUTTON_ID a TVOT_PUSHBUTTON item, labelled with its name:
+//                          style PUSHBUTTON_TYPE_CALLBACK calls the function
+//                          in the option's pData (the page's callback when
+//                          null) with CPSUICB_REASON_PUSHBUTTON.
+//   CPSUI_TV_EXTCHKBOX_ID  the item's EXTCHKBOX (pTitle; OPTIF_ECB_CHECKED
+//                          follows it), CPSUICB_REASON_ECB_CHANGED.
+//   CPSUI_TV_EXTPUSH_ID    its EXTPUSH (OPTIF_EXT_IS_EXTPUSH; pTitle): its
+//                          pfnCallBack, or the page's callback, with
+//                          CPSUICB_REASON_EXTPUSH.
+// A disabled item (OPTIF_DISABLED) shows its controls disabled; OPTIF_EXT_
+// HIDE and _EXT_DISABLED act on the extended control. Button kinds that run
+// a dialog of their own (PUSHBUTTON_TYPE_DLGPROC and the other styles,
+// EPF_PUSH_TYPE_DLGPROC) are not offered: pressing them does nothing.
+#define CPSUI_TV_COMBOBOX_ID 0x3003
+#define CPSUI_TV_EDIT_ID 0x3004
+#define CPSUI_TV_UPDOWN_ID 0x3005
+#define CPSUI_TV_PUSHBUTTON_ID 0x3006
+#define CPSUI_TV_EXTCHKBOX_ID 0x3007
+#define CPSUI_TV_EXTPUSH_ID 0x3008
+
+// OPTPARAM Style of a TVOT_PUSHBUTTON item's option.
+#define PUSHBUTTON_TYPE_DLGPROC 0
+#define PUSHBUTTON_TYPE_CALLBACK 1
+// EXTPUSH Flags.
+#define EPF_PUSH_TYPE_DLGPROC 0x0001
 
 struct DLGPAGE {
     WORD cbSize;
