@@ -10,8 +10,10 @@
 // pjlattr_colorbalance.cpp.
 #pragma once
 
+#include <cstddef>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include "pjlattr.h"
 
@@ -153,6 +155,41 @@ KVPF_PJL_GENERATOR(PjlAttrWriteTrapping);
 // Whether no constraint dims or hides the feature's current option; a
 // manager that keeps no constraints counts every option as selectable.
 bool PjlAttrIsOptionSelectable(CPjlAttr& generator, const std::string& feature);
+
+// A PCL XL or PLW job whose job type is neither "Fax" nor "Form".
+bool PjlAttrIsPclPrintJob(CPjlAttr& generator);
+
+// The value paired with `key` in a table of (option, line value) rows; null
+// when no row holds the key.
+template <std::size_t N>
+const char* PjlAttrLookup(const char* const (&table)[N][2], std::string_view key)
+{
+    for (const auto& row : table)
+        if (key == row[0]) return row[1];
+    return nullptr;
+}
+
+// A job attribute or an unquoted PJL setting.
+enum class PjlLineKind { kJobAttr, kPjlSet };
+inline void PjlAttrWriteKeyValue(CPjlAttr& generator, std::string& out, PjlLineKind kind, std::string_view key,
+                                 std::string_view value)
+{
+    if (kind == PjlLineKind::kJobAttr)
+        generator.PjlAttrWriteJobAttr(out, key, value);
+    else
+        generator.PjlAttrWritePjlSet(out, key, value, false);
+}
+
+// Reads the setting and writes `key` with the table's value for its option;
+// nothing when the setting cannot be read or its option has no row.
+template <std::size_t N>
+void PjlAttrWriteMapped(CPjlAttr& generator, std::string& out, const char* feature, PjlLineKind kind,
+                        std::string_view key, const char* const (&table)[N][2])
+{
+    std::string option;
+    if (!generator.Read(feature, option)) return;
+    if (const char* value = PjlAttrLookup(table, option)) PjlAttrWriteKeyValue(generator, out, kind, key, value);
+}
 
 #undef KVPF_PJL_GENERATOR
 
