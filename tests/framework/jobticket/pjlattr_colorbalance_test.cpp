@@ -40,45 +40,31 @@ protected:
     {
         PjlAttrFixture::SetUp();
         model = &constrained;
-        DefaultSettings();
-    }
-
-    void DefaultSettings()
-    {
-        constrained.dimmed.clear();
-        settings.options = {{"ImageEnhancement", "On"},
-                            {"AdjustColorBalance", "On"},
-                            {"HighDensity_Cyan", "1"},
-                            {"MiddleDensity_Cyan", "0"},
-                            {"LowDensity_Cyan", "-1"},
-                            {"HighDensity_Magenta", "-2"},
-                            {"MiddleDensity_Magenta", "2"},
-                            {"LowDensity_Magenta", "-3"},
-                            {"HighDensity_Yellow", "3"},
-                            {"MiddleDensity_Yellow", "1"},
-                            {"LowDensity_Yellow", "0"},
-                            {"HighDensity_Black", "-1"},
-                            {"MiddleDensity_Black", "2"},
-                            {"LowDensity_Black", "-3"},
-                            {"BitmapSmoothing", "On"},
-                            {"Trapping", "Off"},
-                            {"TextSmoothing", "On"},
-                            {"LineSmoothing", "Off"},
-                            {"PrintAsGray", "On"},
-                            {"GrayGuaranteed", "TextOnly"},
-                            {"pfsst_ImagerType", "Halcyon"},
-                            {"ImageQuality", "Standard"},
-                            {"GuaranteePrint", "On"},
+        defaults = {{"ImageEnhancement", "On"},
+                    {"AdjustColorBalance", "On"},
+                    {"HighDensity_Cyan", "1"},
+                    {"MiddleDensity_Cyan", "0"},
+                    {"LowDensity_Cyan", "-1"},
+                    {"HighDensity_Magenta", "-2"},
+                    {"MiddleDensity_Magenta", "2"},
+                    {"LowDensity_Magenta", "-3"},
+                    {"HighDensity_Yellow", "3"},
+                    {"MiddleDensity_Yellow", "1"},
+                    {"LowDensity_Yellow", "2"},
+                    {"HighDensity_Black", "-1"},
+                    {"MiddleDensity_Black", "2"},
+                    {"LowDensity_Black", "-3"},
+                    {"BitmapSmoothing", "On"},
+                    {"Trapping", "Off"},
+                    {"TextSmoothing", "On"},
+                    {"LineSmoothing", "Off"},
+                    {"PrintAsGray", "On"},
+                    {"GrayGuaranteed", "TextOnly"},
+                    {"pfsst_ImagerType", "Halcyon"},
+                    {"ImageQuality", "Standard"},
+                    {"GuaranteePrint", "On"},
                             {"OutputColor", "Auto"}};
-    }
-
-    // The generators of colour and image quality in the order of the header.
-    std::string RunColorImageQuality(PdlKind kind = kPdlPclXl, JclOutputMode mode = kJclFullHeader)
-    {
-        return RunList({Make<PjlAttrWriteImageEnhancement>, Make<PjlAttrWriteColorBalance>,
-                        Make<PjlAttrWriteBitmapSmoothing>, Make<PjlAttrWriteTrapping>, Make<PjlAttrWriteTextSmoothing>,
-                        Make<PjlAttrWriteLineSmoothing>, Make<PjlAttrWritePrintAsGray>, Make<PjlAttrWriteGrayGuarantee>},
-                       mode, kind);
+        settings.options = defaults;
     }
 
     ConstrainedModel constrained{settings};
@@ -92,69 +78,51 @@ std::string Balance(const std::vector<std::string>& keyValues)
 }
 
 const std::vector<std::string> kBalance = {"AJCH=4", "AJCM=3", "AJCL=2", "AJMH=1", "AJMM=5", "AJML=0",
-                                           "AJYH=6", "AJYM=4", "AJYL=3", "AJKH=2", "AJKM=5", "AJKL=0"};
+                                           "AJYH=6", "AJYM=4", "AJYL=5", "AJKH=2", "AJKM=5", "AJKL=0"};
 
 TEST_F(ColorImageQualityTest, LinesByJobTypeLanguageAndOutputMode)
 {
-    struct Case {
-        const char* jobType;
-        PdlKind kind;
-        JclOutputMode mode;
-        std::string lines;
-    };
     const std::string quality = PclAttr("IREC=ON") + PclAttr("TRAP=OFF") + PclAttr("TGRT=ON") + PclAttr("GGRT=OFF");
-    const Case cases[] = {
-        {"NormalPrint", kPdlPclXl, kJclFullHeader,
-         PclSet("RET=ON") + Balance(kBalance) + quality + PclAttr("GRGU=TEXT")},
-        {"NormalPrint", kPdlPlw, kJclFullHeader,
-         PclSet("RET=ON") + Balance(kBalance) + quality + PclAttr("PBLK=ON") + PclAttr("GRGU=TEXT")},
-        {"NormalPrint", kPdlPclXl, kJclBareAttributes,
-         "@AJCH=4\n@AJCM=3\n@AJCL=2\n@AJMH=1\n@AJMM=5\n@AJML=0\n@AJYH=6\n@AJYM=4\n@AJYL=3\n@AJKH=2\n@AJKM=5\n"
-         "@AJKL=0\n@IREC=ON\n@TRAP=OFF\n@TGRT=ON\n@GGRT=OFF\n@GRGU=TEXT\n"},
-        {"NormalPrint", kPdlPlw, kJclPjlSetOnly, PclSet("RET=ON")},
-        {"NormalPrint", kPdlPostScript, kJclFullHeader, ""},
-        {"Form", kPdlPclXl, kJclFullHeader, ""},
-        // A fax prints in black: the colour rows stay neutral.
-        {"Fax", kPdlPlw, kJclFullHeader,
-         Balance({"AJCH=3", "AJCM=3", "AJCL=3", "AJMH=3", "AJMM=3", "AJML=3", "AJYH=3", "AJYM=3", "AJYL=3", "AJKH=2",
-                  "AJKM=5", "AJKL=0"})},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.jobType) + " " + std::to_string(c.kind) + " " + std::to_string(c.mode));
-        JobType(c.jobType);
-        EXPECT_EQ(RunColorImageQuality(c.kind, c.mode), c.lines);
-    }
+    ExpectLinesByJob(
+        // The generators of colour and image quality in the order of the
+        // header.
+        {Make<PjlAttrWriteImageEnhancement>, Make<PjlAttrWriteColorBalance>, Make<PjlAttrWriteBitmapSmoothing>,
+         Make<PjlAttrWriteTrapping>, Make<PjlAttrWriteTextSmoothing>, Make<PjlAttrWriteLineSmoothing>,
+         Make<PjlAttrWritePrintAsGray>, Make<PjlAttrWriteGrayGuarantee>},
+        {
+            {"NormalPrint", kPdlPclXl, kJclFullHeader,
+             PclSet("RET=ON") + Balance(kBalance) + quality + PclAttr("GRGU=TEXT")},
+            {"NormalPrint", kPdlPlw, kJclFullHeader,
+             PclSet("RET=ON") + Balance(kBalance) + quality + PclAttr("PBLK=ON") + PclAttr("GRGU=TEXT")},
+            {"NormalPrint", kPdlPclXl, kJclBareAttributes,
+             "@AJCH=4\n@AJCM=3\n@AJCL=2\n@AJMH=1\n@AJMM=5\n@AJML=0\n@AJYH=6\n@AJYM=4\n@AJYL=5\n@AJKH=2\n@AJKM=5\n"
+             "@AJKL=0\n@IREC=ON\n@TRAP=OFF\n@TGRT=ON\n@GGRT=OFF\n@GRGU=TEXT\n"},
+            {"NormalPrint", kPdlPlw, kJclPjlSetOnly, PclSet("RET=ON")},
+            {"NormalPrint", kPdlPostScript, kJclFullHeader, ""},
+            {"Form", kPdlPclXl, kJclFullHeader, ""},
+            // A fax prints in black: the colour rows stay neutral.
+            {"Fax", kPdlPlw, kJclFullHeader,
+             Balance({"AJCH=3", "AJCM=3", "AJCL=3", "AJMH=3", "AJMM=3", "AJML=3", "AJYH=3", "AJYM=3", "AJYL=3",
+                      "AJKH=2", "AJKM=5", "AJKL=0"})},
+        });
 }
 
 TEST_F(ColorImageQualityTest, ColorBalanceEndsAtTheFirstDensityOutOfRange)
 {
-    struct Case {
-        const char* name;
-        std::map<std::string, std::string> changes;
-        std::vector<std::string> unreadable;
-        std::string lines;
-    };
-    const Case cases[] = {
+    ExpectLinesBySettings({Make<PjlAttrWriteColorBalance>}, kPdlPclXl, {
         {"a density of 5 in the fourth row", {{"HighDensity_Magenta", "5"}}, {}, Balance({"AJCH=4", "AJCM=3", "AJCL=2"})},
         {"a density of -4 in the first row", {{"HighDensity_Cyan", "-4"}}, {}, ""},
         {"a density of 4 in the last row", {{"LowDensity_Black", "4"}},
-         {}, Balance({"AJCH=4", "AJCM=3", "AJCL=2", "AJMH=1", "AJMM=5", "AJML=0", "AJYH=6", "AJYM=4", "AJYL=3",
+         {}, Balance({"AJCH=4", "AJCM=3", "AJCL=2", "AJMH=1", "AJMM=5", "AJML=0", "AJYH=6", "AJYM=4", "AJYL=5",
                       "AJKH=2", "AJKM=5"})},
         {"an unreadable density is neutral", {}, {"HighDensity_Cyan", "LowDensity_Black"},
-         Balance({"AJCH=3", "AJCM=3", "AJCL=2", "AJMH=1", "AJMM=5", "AJML=0", "AJYH=6", "AJYM=4", "AJYL=3", "AJKH=2",
+         Balance({"AJCH=3", "AJCM=3", "AJCL=2", "AJMH=1", "AJMM=5", "AJML=0", "AJYH=6", "AJYM=4", "AJYL=5", "AJKH=2",
                   "AJKM=5", "AJKL=3"})},
         {"balance off", {{"AdjustColorBalance", "Off"}}, {}, ""},
         {"balance unreadable", {}, {"AdjustColorBalance"}, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        DefaultSettings();
-        ChangeSettings(c.changes, c.unreadable);
-        EXPECT_EQ(Run<PjlAttrWriteColorBalance>(kJclFullHeader, kPdlPclXl), c.lines);
-    }
+    });
     // A fax never reads the colour rows, so a colour row out of range does
     // not end its balance.
-    DefaultSettings();
     settings.options["HighDensity_Cyan"] = "9";
     JobType("Fax");
     EXPECT_EQ(Run<PjlAttrWriteColorBalance>(kJclFullHeader, kPdlPclXl),
@@ -195,7 +163,8 @@ TEST_F(ColorImageQualityTest, OnOffSettingsAndTheirConstraints)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DefaultSettings();
+        settings.options = defaults;
+        constrained.dimmed.clear();
         if (c.option)
             settings.options[c.feature] = c.option;
         else
@@ -203,47 +172,42 @@ TEST_F(ColorImageQualityTest, OnOffSettingsAndTheirConstraints)
         if (c.dimmed) constrained.dimmed.insert(c.feature);
         EXPECT_EQ(RunList({c.generator}, kJclFullHeader, kPdlPlw), c.lines);
     }
-    DefaultSettings();
+    settings.options = defaults;
     EXPECT_EQ(Run<PjlAttrWritePrintAsGray>(kJclFullHeader, kPdlPclXl), "") << "only PLW jobs print as gray";
 }
 
 TEST_F(ColorImageQualityTest, GrayGuaranteeByEngine)
 {
-    struct Case {
-        const char* name;
-        std::map<std::string, std::string> changes;
-        std::vector<std::string> unreadable;
-        const char* value;  // null: no line
+    const auto gray = [](const char* value) { return PclAttr(std::string("GRGU=") + value); };
+    const std::map<std::string, std::string> led = {{"pfsst_ImagerType", "TSLLED"}};
+    const auto onLed = [&](std::map<std::string, std::string> changes) {
+        changes.insert(led.begin(), led.end());
+        return changes;
     };
-    const Case cases[] = {
-        {"first engine, text", {}, {}, "TEXT"},
-        {"gray output guarantees nothing", {{"OutputColor", "Gray"}}, {}, "OFF"},
-        {"second engine, graphics", {{"pfsst_ImagerType", "LYNX"}, {"GrayGuaranteed", "GraphicOnly"}}, {},
-         "GRAPHICS"},
-        {"quality does not matter but on the led engine", {{"ImageQuality", "HighQuality"}, {"GrayGuaranteed",
-         "TextGraphic"}}, {}, "TEXTGRAPHICS"},
-        {"led engine at high quality", {{"pfsst_ImagerType", "TSLLED"}, {"ImageQuality", "HighQuality"},
-         {"GrayGuaranteed", "GraphicOnly"}}, {}, "OFF"},
-        {"led engine at standard quality with the guarantee",
-         {{"pfsst_ImagerType", "TSLLED"}, {"GrayGuaranteed", "GraphicOnly"}}, {}, "GRAPHICS"},
-        {"led engine at standard quality without the guarantee",
-         {{"pfsst_ImagerType", "TSLLED"}, {"GuaranteePrint", "Off"}}, {}, "OFF"},
-        {"led engine with the quality unreadable", {{"pfsst_ImagerType", "TSLLED"}, {"GuaranteePrint", "Off"}},
-         {"ImageQuality"}, "TEXT"},
-        {"led engine at another quality", {{"pfsst_ImagerType", "TSLLED"}, {"ImageQuality", "Draft"},
-         {"GuaranteePrint", "Off"}}, {}, "TEXT"},
-        {"a mono engine", {{"pfsst_ImagerType", "Mono"}}, {}, nullptr},
-        {"engine unreadable", {}, {"pfsst_ImagerType"}, nullptr},
-        {"guarantee unreadable", {{"OutputColor", "Gray"}}, {"GrayGuaranteed"}, nullptr},
-        {"unknown guarantee", {{"GrayGuaranteed", "Always"}}, {}, nullptr},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        DefaultSettings();
-        ChangeSettings(c.changes, c.unreadable);
-        EXPECT_EQ(Run<PjlAttrWriteGrayGuarantee>(kJclFullHeader, kPdlPclXl),
-                  c.value ? PclAttr(std::string("GRGU=") + c.value) : "");
-    }
+    ExpectLinesBySettings(
+        {Make<PjlAttrWriteGrayGuarantee>}, kPdlPclXl,
+        {
+            {"first engine, text", {}, {}, gray("TEXT")},
+            {"gray output guarantees nothing", {{"OutputColor", "Gray"}}, {}, gray("OFF")},
+            {"second engine, graphics", {{"pfsst_ImagerType", "LYNX"}, {"GrayGuaranteed", "GraphicOnly"}}, {},
+             gray("GRAPHICS")},
+            {"quality matters on the led engine only",
+             {{"ImageQuality", "HighQuality"}, {"GrayGuaranteed", "TextGraphic"}}, {}, gray("TEXTGRAPHICS")},
+            {"led engine at high quality", onLed({{"ImageQuality", "HighQuality"}, {"GrayGuaranteed", "GraphicOnly"}}),
+             {}, gray("OFF")},
+            {"led engine at standard quality with the guarantee", onLed({{"GrayGuaranteed", "GraphicOnly"}}), {},
+             gray("GRAPHICS")},
+            {"led engine at standard quality without the guarantee", onLed({{"GuaranteePrint", "Off"}}), {},
+             gray("OFF")},
+            {"led engine with the quality unreadable", onLed({{"GuaranteePrint", "Off"}}), {"ImageQuality"},
+             gray("TEXT")},
+            {"led engine at another quality", onLed({{"ImageQuality", "Draft"}, {"GuaranteePrint", "Off"}}), {},
+             gray("TEXT")},
+            {"a mono engine", {{"pfsst_ImagerType", "Mono"}}, {}, ""},
+            {"engine unreadable", {}, {"pfsst_ImagerType"}, ""},
+            {"guarantee unreadable", {{"OutputColor", "Gray"}}, {"GrayGuaranteed"}, ""},
+            {"unknown guarantee", {{"GrayGuaranteed", "Always"}}, {}, ""},
+        });
 }
 
 }  // namespace
