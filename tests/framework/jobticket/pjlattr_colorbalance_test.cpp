@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devicemodelmgr.h"
@@ -179,10 +180,8 @@ TEST_F(ColorImageQualityTest, OnOffSettingsAndTheirConstraints)
 TEST_F(ColorImageQualityTest, GrayGuaranteeByEngine)
 {
     const auto gray = [](const char* value) { return PclAttr(std::string("GRGU=") + value); };
-    const std::map<std::string, std::string> led = {{"pfsst_ImagerType", "TSLLED"}};
-    const auto onLed = [&](std::map<std::string, std::string> changes) {
-        changes.insert(led.begin(), led.end());
-        return changes;
+    const auto onLed = [](std::map<std::string, std::string> changes) {
+        return With(std::move(changes), "pfsst_ImagerType", "TSLLED");
     };
     ExpectLinesBySettings(
         {Make<PjlAttrWriteGrayGuarantee>}, kPdlPclXl,

@@ -84,6 +84,14 @@ protected:
         for (const std::string& feature : unreadable) settings.options.erase(feature);
     }
 
+    // The changes with one more setting.
+    static std::map<std::string, std::string> With(std::map<std::string, std::string> changes, const char* feature,
+                                                   const char* option)
+    {
+        changes[feature] = option;
+        return changes;
+    }
+
     // A job of a type and page-description language in an output mode, and
     // the lines that it gets.
     struct JobCase {

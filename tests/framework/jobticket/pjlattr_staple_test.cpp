@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pjlattr_fixture.h"
@@ -39,10 +40,8 @@ TEST_F(StaplePunchTest, LinesByJobTypeLanguageAndOutputMode)
 TEST_F(StaplePunchTest, StaplePositionsOnTheSheet)
 {
     const auto staple = [](const char* value) { return PclSet(std::string("STAPLE=") + value); };
-    const std::map<std::string, std::string> mixed = {{"EnableMixSizePrint", "True"}};
-    const auto withMixed = [&](std::map<std::string, std::string> changes) {
-        changes.insert(mixed.begin(), mixed.end());
-        return changes;
+    const auto withMixed = [](std::map<std::string, std::string> changes) {
+        return With(std::move(changes), "EnableMixSizePrint", "True");
     };
     ExpectLinesBySettings(
         {Make<PjlAttrWriteStaple>}, kPdlPclXl,
@@ -78,7 +77,7 @@ TEST_F(StaplePunchTest, StaplePositionsOnTheSheet)
              withMixed({{"StapleInMenu", "Staple4"}, {"MixPageSize_RM", "8KAI_GCO"}}), {}, staple("LEFTQUAD")},
             {"mixed: one staple ignores the layout", withMixed({{"Orientation", "Landscape"}, {"MultipleUp", "2Up"}}),
              {}, staple("BOTTOMLEFT")},
-            {"mixed: one staple without orientation", mixed, {"Orientation"}, ""},
+            {"mixed: one staple without orientation", withMixed({}), {"Orientation"}, ""},
         });
 }
 
