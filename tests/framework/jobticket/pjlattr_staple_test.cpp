@@ -118,6 +118,10 @@ public:
     using CPjlAttrStaple::CPjlAttrStaple;
     bool PjlAttrIsPortraitSheet() override { return false; }
     bool PjlAttrIsLargeMixedSize() override { return true; }
+    void PjlAttrWriteStaplePosition2Quad(std::string& out) override
+    {
+        PjlAttrWritePjlSet(out, "STAPLE", "REPLACED", false);
+    }
 };
 
 TEST_F(StaplePunchTest, StapleStepsCanBeReplacedOneByOne)
@@ -127,6 +131,9 @@ TEST_F(StaplePunchTest, StapleStepsCanBeReplacedOneByOne)
     settings.options["EnableMixSizePrint"] = "True";
     settings.options["StapleInMenu"] = "Staple2";
     EXPECT_EQ(Run<TurnedSheetStaple>(kJclFullHeader, kPdlPclXl), PclSet("STAPLE=LEFTDUAL"));
+    settings.options["EnableMixSizePrint"] = "False";
+    settings.options["StapleInMenu"] = "Staple4";
+    EXPECT_EQ(Run<TurnedSheetStaple>(kJclFullHeader, kPdlPclXl), PclSet("STAPLE=REPLACED"));
 }
 
 }  // namespace
