@@ -1,13 +1,19 @@
 // The job-control line generators: the fixed lines of the header frame and
 // the attribute generators of job identity, owner and account, held jobs,
 // fax, banner, layout, job offset and booklet finishing, and the comment
-// lines of PCL jobs. Each writes its lines by the rules of its own file:
+// lines of PCL jobs; for PCL XL and PLW jobs also paper handling, staples
+// and punch, paper type, folding and booklet, colour balance and image
+// quality. Each writes its lines by the rules of its own file:
 // pjlattr_frame.cpp, pjlattr_identity.cpp, pjlattr_hold.cpp,
-// pjlattr_layout.cpp and pjlattr_comments.cpp.
+// pjlattr_layout.cpp, pjlattr_comments.cpp, pjlattr_paper.cpp,
+// pjlattr_staple.cpp, pjlattr_papertype.cpp, pjlattr_folding.cpp and
+// pjlattr_colorbalance.cpp.
 #pragma once
 
+#include <cstddef>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include "pjlattr.h"
 
@@ -66,8 +72,6 @@ KVPF_PJL_GENERATOR(PjlAttrWriteSquareFold);
 KVPF_PJL_GENERATOR(PjlAttrWriteDateTime);
 KVPF_PJL_GENERATOR(PjlAttrWriteDocumentNameComment);
 
-#undef KVPF_PJL_GENERATOR
-
 // Account predicates.
 bool PjlAttrIsAccountingOn(CPjlAttr& generator);
 bool PjlAttrIsAccountIdSelected(CPjlAttr& generator);
@@ -82,5 +86,111 @@ std::string DelayedReleaseTime(const SYSTEMTIME& now, int hour, int minute);
 // of its unit, halved, less "TrimWidth"; 0 when a read fails.
 std::int32_t PjlAttrGetTrimmedPaperSize(CPjlAttr& generator);
 bool PjlAttrCheckRomVersion(CPjlAttr& generator);
+
+// --- Generators of PCL XL and PLW jobs only; a PostScript job gets none of
+// their lines.
+
+// Paper handling: bypass feed direction, transparency separators, duplex,
+// paper colour, blank pages, toner save, image extension and tray change.
+KVPF_PJL_GENERATOR(PjlAttrWritePaperDirection);
+class PjlAttrWriteSlipSheet : public CPjlAttr {
+public:
+    using CPjlAttr::CPjlAttr;
+    void Write(std::string& out) override;
+    // The tray of the separator sheets, right after a "BLANK" or "COPY"
+    // separator line.
+    void PjlAttrWriteSlipSheetFeeder(std::string& out);
+};
+KVPF_PJL_GENERATOR(PjlAttrWriteDuplex);
+KVPF_PJL_GENERATOR(PjlAttrWritePaperColor);
+KVPF_PJL_GENERATOR(PjlAttrWriteSkipBlankPages);
+KVPF_PJL_GENERATOR(PjlAttrWriteTonerSave);
+KVPF_PJL_GENERATOR(PjlAttrWriteImageExtend);
+KVPF_PJL_GENERATOR(PjlAttrWriteTrayChange);
+
+// Staples and punch. The staple generator's steps are virtual so that each
+// can be replaced on its own; its Write is the staple line's rule.
+class CPjlAttrStaple : public CPjlAttr {
+public:
+    using CPjlAttr::CPjlAttr;
+    void Write(std::string& out) override;
+    // Whether the sheet lies in portrait position once the N-up layout has
+    // turned the pages.
+    virtual bool PjlAttrIsPortraitSheet();
+    // The large size of mixed-size printing is one of the large sizes.
+    virtual bool PjlAttrIsLargeMixedSize();
+    virtual void PjlAttrWriteStapleSingle(std::string& out);
+    virtual void PjlAttrWriteStapleDual(std::string& out);
+    virtual void PjlAttrWriteStapleQuad(std::string& out);
+    virtual void PjlAttrWriteStaplePosition1(std::string& out);
+    virtual void PjlAttrWriteStaplePosition2(std::string& out);
+    virtual void PjlAttrWriteStaplePosition2Quad(std::string& out);
+};
+// The staple generator under the name of its line in the generator lists.
+using PjlAttrWriteStaple = CPjlAttrStaple;
+KVPF_PJL_GENERATOR(PjlAttrWritePunchPosition);
+KVPF_PJL_GENERATOR(PjlAttrWritePunchHoleCount);
+
+// Paper type of the bypass tray and of the job.
+KVPF_PJL_GENERATOR(PjlAttrWriteBypassPaperType);
+KVPF_PJL_GENERATOR(PjlAttrWritePaperType);
+
+// Folding and booklet making.
+KVPF_PJL_GENERATOR(PjlAttrWriteFoldType);
+KVPF_PJL_GENERATOR(PjlAttrWriteBooklet);
+KVPF_PJL_GENERATOR(PjlAttrWriteBookletDivision);
+KVPF_PJL_GENERATOR(PjlAttrWriteBookletBinding);
+KVPF_PJL_GENERATOR(PjlAttrWriteBookletType);
+
+// Colour balance and image quality.
+KVPF_PJL_GENERATOR(PjlAttrWriteColorBalance);
+KVPF_PJL_GENERATOR(PjlAttrWritePrintAsGray);
+KVPF_PJL_GENERATOR(PjlAttrWriteTextSmoothing);
+KVPF_PJL_GENERATOR(PjlAttrWriteLineSmoothing);
+KVPF_PJL_GENERATOR(PjlAttrWriteBitmapSmoothing);
+KVPF_PJL_GENERATOR(PjlAttrWriteGrayGuarantee);
+KVPF_PJL_GENERATOR(PjlAttrWriteImageEnhancement);
+KVPF_PJL_GENERATOR(PjlAttrWriteTrapping);
+
+// Whether no constraint dims or hides the feature's current option; a
+// manager that keeps no constraints counts every option as selectable.
+bool PjlAttrIsOptionSelectable(CPjlAttr& generator, const std::string& feature);
+
+// A PCL XL or PLW job whose job type is neither "Fax" nor "Form".
+bool PjlAttrIsPclPrintJob(CPjlAttr& generator);
+
+// The value paired with `key` in a table of (option, line value) rows; null
+// when no row holds the key.
+template <std::size_t N>
+const char* PjlAttrLookup(const char* const (&table)[N][2], std::string_view key)
+{
+    for (const auto& row : table)
+        if (key == row[0]) return row[1];
+    return nullptr;
+}
+
+// A job attribute or an unquoted PJL setting.
+enum class PjlLineKind { kJobAttr, kPjlSet };
+inline void PjlAttrWriteKeyValue(CPjlAttr& generator, std::string& out, PjlLineKind kind, std::string_view key,
+                                 std::string_view value)
+{
+    if (kind == PjlLineKind::kJobAttr)
+        generator.PjlAttrWriteJobAttr(out, key, value);
+    else
+        generator.PjlAttrWritePjlSet(out, key, value, false);
+}
+
+// Reads the setting and writes `key` with the table's value for its option;
+// nothing when the setting cannot be read or its option has no row.
+template <std::size_t N>
+void PjlAttrWriteMapped(CPjlAttr& generator, std::string& out, const char* feature, PjlLineKind kind,
+                        std::string_view key, const char* const (&table)[N][2])
+{
+    std::string option;
+    if (!generator.Read(feature, option)) return;
+    if (const char* value = PjlAttrLookup(table, option)) PjlAttrWriteKeyValue(generator, out, kind, key, value);
+}
+
+#undef KVPF_PJL_GENERATOR
 
 }  // namespace Kvpf
