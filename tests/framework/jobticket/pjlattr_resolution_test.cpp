@@ -1,0 +1,160 @@
+#include <map>
+#include <string>
+
+#include "pjlattr_pcl_fixture.h"
+
+namespace Kvpf {
+namespace {
+
+const std::map<std::string, std::string> kColourJob = {
+    {"pfsst_ImagerType", "Halcyon"}, {"BarcodeMode", "Off"},    {"OutputColor", "Auto"},
+    {"ImageQuality", "Standard"},    {"GuaranteePrint", "Off"}, {"HalftonePrint", "On"}};
+
+std::string Resolution(int dpi, int bits, const char* adapt)
+{
+    return Set("RESOLUTION=" + std::to_string(dpi)) + Set("BITSPERPIXEL=" + std::to_string(bits)) +
+           Set(std::string("IMAGEADAPT=") + adapt);
+}
+
+using ResolutionTest = PclGeneratorTest;
+
+TEST_F(ResolutionTest, ResolutionByEngineAndSettings)
+{
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> changes;
+        std::string lines;
+    };
+    const std::string raster = Attr("DRDM=RASTER");
+    const std::string lynx = raster + Attr("DDQM=STANDARD");
+    const Case cases[] = {
+        {"Halcyon standard", {}, Resolution(600, 8, "ON") + raster},
+        {"Halcyon guaranteed", {{"GuaranteePrint", "On"}}, Resolution(600, 1, "OFF") + raster},
+        {"Halcyon high resolution with guarantee", {{"ImageQuality", "HighResolution"}, {"GuaranteePrint", "On"}},
+         Resolution(1200, 1, "OFF") + raster},
+        {"TSLLED standard", {{"pfsst_ImagerType", "TSLLED"}}, Resolution(300, 8, "ON") + Attr("DRDM=TSLFAST")},
+        {"TSLLaser high quality adapts whatever the guarantee",
+         {{"pfsst_ImagerType", "TSLLaser"}, {"ImageQuality", "HighQuality"}, {"GuaranteePrint", "On"}},
+         Resolution(300, 8, "ON") + Attr("DRDM=TSLQUALITY")},
+        {"LYNX colour", {{"pfsst_ImagerType", "LYNX"}}, Resolution(600, 8, "ON") + lynx},
+        {"LYNX gray with halftone", {{"pfsst_ImagerType", "LYNX"}, {"OutputColor", "Gray"}},
+         Resolution(600, 8, "ON") + lynx},
+        {"LYNX gray without halftone", {{"pfsst_ImagerType", "LYNX"}, {"OutputColor", "Gray"}, {"HalftonePrint", "Off"}},
+         Resolution(600, 1, "ON") + lynx},
+        {"Mono gray", {{"pfsst_ImagerType", "Mono"}, {"OutputColor", "Gray"}, {"GuaranteePrint", "On"}},
+         Resolution(600, 1, "OFF") + raster},
+        {"Mono colour", {{"pfsst_ImagerType", "Mono"}}, ""},
+        {"Mono high quality", {{"pfsst_ImagerType", "Mono"}, {"OutputColor", "Gray"}, {"ImageQuality", "HighQuality"}},
+         ""},
+        {"unreadable halftone", {{"HalftonePrint", ""}}, ""},
+        {"halftone outside the table", {{"HalftonePrint", "Auto"}}, ""},
+        {"unknown engine", {{"pfsst_ImagerType", "Other"}}, ""},
+        {"barcodes on LYNX", {{"pfsst_ImagerType", "LYNX"}, {"BarcodeMode", "On"}}, Resolution(600, 1, "ON") + lynx},
+        {"barcodes on Mono", {{"pfsst_ImagerType", "Mono"}, {"BarcodeMode", "On"}}, Resolution(600, 1, "ON") + raster},
+        {"barcodes on an unknown engine", {{"pfsst_ImagerType", "Other"}, {"BarcodeMode", "On"}},
+         Resolution(600, 1, "ON") + raster},
+        {"barcodes with an unreadable engine", {{"pfsst_ImagerType", ""}, {"BarcodeMode", "On"}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options(kColourJob, c.changes);
+        EXPECT_EQ(Run<PjlAttrWriteResolution>(), c.lines);
+    }
+}
+
+TEST_F(ResolutionTest, ResolutionOnlyForRenderedJobs)
+{
+    Options(kColourJob, {});
+    EXPECT_EQ(Run<PjlAttrWriteResolution>(kPdlPostScript), "");
+    EXPECT_EQ(Run<PjlAttrWriteResolution>(kPdlPlw), Resolution(600, 8, "ON") + Attr("DRDM=RASTER"));
+    Options(kColourJob, {{"pfsst_ImagerType", "LYNX"}});
+    EXPECT_EQ(Run<PjlAttrWriteResolution>(kPdlPclXl, kJclBareAttributes), "@DRDM=RASTER\n@DDQM=STANDARD\n");
+    JobType("Fax");
+    EXPECT_EQ(Run<PjlAttrWriteResolution>(), "");
+}
+
+// The single-setting generators, each by its options, its job types and its
+// output mode.
+TEST_F(ResolutionTest, ImageProcessingLinesBySettingAndJob)
+{
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> options;
+        const char* jobType;
+        PdlKind kind;
+        std::string lines;
+    };
+    const Case cases[] = {
+        {"colour rendering", {{"OutputColor", "Auto"}}, "NormalPrint", kPdlPclXl, Set("RENDERMODE=COLOR")},
+        {"gray rendering", {{"OutputColor", "Gray"}}, "NormalPrint", kPdlPlw, Set("RENDERMODE=GRAYSCALE")},
+        {"rendering of another colour", {{"OutputColor", "Color"}}, "NormalPrint", kPdlPclXl, ""},
+        {"MTF, barcode, transparency", {{"MTFCorrection", "On"}, {"BarcodeMode", "Off"}, {"TransparentProcessing", "ROP"}},
+         "NormalPrint", kPdlPclXl, Attr("DSHP=ON") + Attr("AOTB=OFF") + Attr("FSCM=ROP")},
+        {"standard and automatic transparency", {{"TransparentProcessing", "Standard"}}, "NormalPrint", kPdlPclXl,
+         Attr("FSCM=NORMAL")},
+        {"options outside the tables", {{"MTFCorrection", "Auto"}, {"BarcodeMode", "Auto"}, {"TransparentProcessing", "Auto"}},
+         "NormalPrint", kPdlPclXl, ""},
+        {"fax jobs keep transparency and eco mode",
+         {{"OutputColor", "Auto"}, {"MTFCorrection", "On"}, {"BarcodeMode", "On"}, {"TransparentProcessing", "Automatic"},
+          {"LeafwisePrint", "On"}},
+         "Fax", kPdlPlw, Attr("FSCM=BOTH") + Attr("EMOD=ON")},
+        {"form jobs keep eco mode only",
+         {{"OutputColor", "Auto"}, {"TransparentProcessing", "Automatic"}, {"LeafwisePrint", "Off"}}, "Form", kPdlPlw,
+         Attr("EMOD=OFF")},
+        {"eco mode only in PLW jobs", {{"LeafwisePrint", "On"}}, "NormalPrint", kPdlPclXl, ""},
+        {"PostScript", {{"OutputColor", "Auto"}, {"MTFCorrection", "On"}, {"TransparentProcessing", "ROP"}},
+         "NormalPrint", kPdlPostScript, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.options = c.options;
+        JobType(c.jobType);
+        EXPECT_EQ(Run<PjlAttrWriteRenderMode>(c.kind) + Run<PjlAttrWriteMtfCorrection>(c.kind) +
+                      Run<PjlAttrWriteBarcodeMode>(c.kind) + Run<PjlAttrWriteTransparency>(c.kind) +
+                      Run<PjlAttrWriteEcoMode>(c.kind),
+                  c.lines);
+    }
+    settings.options = {{"OutputColor", "Auto"}, {"MTFCorrection", "On"}};
+    JobType("NormalPrint");
+    EXPECT_EQ(Run<PjlAttrWriteRenderMode>(kPdlPclXl, kJclBareAttributes) +
+                  Run<PjlAttrWriteMtfCorrection>(kPdlPclXl, kJclBareAttributes),
+              "@DSHP=ON\n");
+}
+
+TEST_F(ResolutionTest, GradationCorrectionOnlyOnHalcyonAndWithoutGuarantee)
+{
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> changes;
+        std::string lines;
+    };
+    const std::map<std::string, std::string> base = {{"pfsst_ImagerType", "Halcyon"},
+                                                     {"GuaranteePrint", "Off"},
+                                                     {"ImageQuality", "Standard"},
+                                                     {"GradationCorrection", "On"}};
+    const Case cases[] = {
+        {"corrected", {}, Attr("GREN=ON")},
+        {"switched off", {{"GradationCorrection", "Off"}}, Attr("GREN=OFF")},
+        {"another option counts as off", {{"GradationCorrection", "Auto"}}, Attr("GREN=OFF")},
+        {"unreadable setting", {{"GradationCorrection", ""}}, ""},
+        {"guarantee", {{"GuaranteePrint", "On"}, {"GradationCorrection", ""}}, Attr("GREN=OFF")},
+        {"high resolution", {{"ImageQuality", "HighResolution"}}, Attr("GREN=OFF")},
+        {"another engine", {{"pfsst_ImagerType", "TSLLED"}}, ""},
+        {"an engine that cannot be told", {{"pfsst_ImagerType", ""}}, Attr("GREN=ON")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options(base, c.changes);
+        EXPECT_EQ(Run<PjlAttrWriteGradationCorrection>(), c.lines);
+    }
+    Options(base, {});
+    JobType("Fax");
+    EXPECT_EQ(Run<PjlAttrWriteGradationCorrection>(kPdlPlw), Attr("GREN=ON"));
+    JobType("Form");
+    EXPECT_EQ(Run<PjlAttrWriteGradationCorrection>(), "");
+    JobType("NormalPrint");
+    EXPECT_EQ(Run<PjlAttrWriteGradationCorrection>(kPdlPostScript), "");
+}
+
+}  // namespace
+}  // namespace Kvpf
