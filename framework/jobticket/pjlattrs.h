@@ -1,9 +1,13 @@
 // The job-control line generators: the fixed lines of the header frame and
 // the attribute generators of job identity, owner and account, held jobs,
 // fax, banner, layout, job offset and booklet finishing, and the comment
-// lines of PCL jobs. Each writes its lines by the rules of its own file:
+// lines of PCL jobs; for PCL XL and PLW jobs also paper handling, staples
+// and punch, paper type, folding and booklet, colour balance and image
+// quality. Each writes its lines by the rules of its own file:
 // pjlattr_frame.cpp, pjlattr_identity.cpp, pjlattr_hold.cpp,
-// pjlattr_layout.cpp and pjlattr_comments.cpp.
+// pjlattr_layout.cpp, pjlattr_comments.cpp, pjlattr_paper.cpp,
+// pjlattr_staple.cpp, pjlattr_papertype.cpp, pjlattr_folding.cpp and
+// pjlattr_colorbalance.cpp.
 #pragma once
 
 #include <cstdint>
@@ -82,7 +86,75 @@ std::string DelayedReleaseTime(const SYSTEMTIME& now, int hour, int minute);
 std::int32_t PjlAttrGetTrimmedPaperSize(CPjlAttr& generator);
 bool PjlAttrCheckRomVersion(CPjlAttr& generator);
 
-// The image-processing and paper-path attributes of PCL XL and PLW jobs.
+// --- Generators of PCL XL and PLW jobs only; a PostScript job gets none of
+// their lines.
+
+// Paper handling: bypass feed direction, transparency separators, duplex,
+// paper colour, blank pages, toner save, image extension and tray change.
+KVPF_PJL_GENERATOR(PjlAttrWritePaperDirection);
+class PjlAttrWriteSlipSheet : public CPjlAttr {
+public:
+    using CPjlAttr::CPjlAttr;
+    void Write(std::string& out) override;
+    // The tray of the separator sheets, right after a "BLANK" or "COPY"
+    // separator line.
+    void PjlAttrWriteSlipSheetFeeder(std::string& out);
+};
+KVPF_PJL_GENERATOR(PjlAttrWriteDuplex);
+KVPF_PJL_GENERATOR(PjlAttrWritePaperColor);
+KVPF_PJL_GENERATOR(PjlAttrWriteSkipBlankPages);
+KVPF_PJL_GENERATOR(PjlAttrWriteTonerSave);
+KVPF_PJL_GENERATOR(PjlAttrWriteImageExtend);
+KVPF_PJL_GENERATOR(PjlAttrWriteTrayChange);
+
+// Staples and punch. The staple generator's steps are virtual so that each
+// can be replaced on its own; its Write is the staple line's rule.
+class CPjlAttrStaple : public CPjlAttr {
+public:
+    using CPjlAttr::CPjlAttr;
+    void Write(std::string& out) override;
+    // Whether the sheet lies in portrait position once the N-up layout has
+    // turned the pages.
+    virtual bool PjlAttrIsPortraitSheet();
+    // The large size of mixed-size printing is one of the large sizes.
+    virtual bool PjlAttrIsLargeMixedSize();
+    virtual void PjlAttrWriteStapleSingle(std::string& out);
+    virtual void PjlAttrWriteStapleDual(std::string& out);
+    virtual void PjlAttrWriteStapleQuad(std::string& out);
+    virtual void PjlAttrWriteStaplePosition1(std::string& out);
+    virtual void PjlAttrWriteStaplePosition2(std::string& out);
+    virtual void PjlAttrWriteStaplePosition2Quad(std::string& out);
+};
+// The staple generator under the name of its line in the generator lists.
+using PjlAttrWriteStaple = CPjlAttrStaple;
+KVPF_PJL_GENERATOR(PjlAttrWritePunchPosition);
+KVPF_PJL_GENERATOR(PjlAttrWritePunchHoleCount);
+
+// Paper type of the bypass tray and of the job.
+KVPF_PJL_GENERATOR(PjlAttrWriteBypassPaperType);
+KVPF_PJL_GENERATOR(PjlAttrWritePaperType);
+
+// Folding and booklet making.
+KVPF_PJL_GENERATOR(PjlAttrWriteFoldType);
+KVPF_PJL_GENERATOR(PjlAttrWriteBooklet);
+KVPF_PJL_GENERATOR(PjlAttrWriteBookletDivision);
+KVPF_PJL_GENERATOR(PjlAttrWriteBookletBinding);
+KVPF_PJL_GENERATOR(PjlAttrWriteBookletType);
+
+// Colour balance and image quality.
+KVPF_PJL_GENERATOR(PjlAttrWriteColorBalance);
+KVPF_PJL_GENERATOR(PjlAttrWritePrintAsGray);
+KVPF_PJL_GENERATOR(PjlAttrWriteTextSmoothing);
+KVPF_PJL_GENERATOR(PjlAttrWriteLineSmoothing);
+KVPF_PJL_GENERATOR(PjlAttrWriteBitmapSmoothing);
+KVPF_PJL_GENERATOR(PjlAttrWriteGrayGuarantee);
+KVPF_PJL_GENERATOR(PjlAttrWriteImageEnhancement);
+KVPF_PJL_GENERATOR(PjlAttrWriteTrapping);
+
+// Whether no constraint dims or hides the feature's current option; a
+// manager that keeps no constraints counts every option as selectable.
+bool PjlAttrIsOptionSelectable(CPjlAttr& generator, const std::string& feature);
+
 // Screens and colour conversion (pjlattr_screens.cpp).
 KVPF_PJL_GENERATOR(PjlAttrWriteScreens);
 KVPF_PJL_GENERATOR(PjlAttrWriteColorConversion);

@@ -5,42 +5,13 @@
 #include <string>
 
 #include "machine/machine.h"
+#include "pjlattr_fixture.h"
 #include "pjlattrs.h"
-#include "support/machine_fixture.h"
-#include "support/map_settings_model.h"
 
 namespace Kvpf {
 namespace {
 
-class PjlAttrTest : public testsupport::MachineTest {
-protected:
-    void SetUp() override
-    {
-        MachineTest::SetUp();
-        ASSERT_TRUE(machine::SetSetting("user", "user1"));
-        ASSERT_TRUE(machine::SetSetting("computer", "PC1"));
-        JobInfoCreate(record);
-        record.manager = &settings;
-        for (const char* feature : {"PJLInfo", "MFPJLInfo_Ponly"}) {
-            settings.optionAttributes[{feature, "CNAM", "*MaxLength:"}] = {"32"};
-            settings.optionAttributes[{feature, "JOAU", "*MaxLength:"}] = {"32"};
-            settings.optionAttributes[{feature, "ACNA", "*MaxLength:"}] = {"64"};
-            settings.optionAttributes[{feature, "JOBNAME", "*MaxLength:"}] = {"64"};
-        }
-    }
-
-    template <typename Generator>
-    std::string Run(JclOutputMode mode = kJclFullHeader, PdlKind kind = kPdlPostScript)
-    {
-        Generator generator(settings, record);
-        return generator.MakeStringWithLineEnd(mode, kind);
-    }
-
-    void JobType(const char* type) { JobInfoSetString(record, kJobInfoJobType, type); }
-
-    testsupport::MapDeviceModelMgr settings;
-    JobInfoRecord record;
-};
+class PjlAttrTest : public PjlAttrFixture {};
 
 std::string Attr(const std::string& keyValue)
 {
