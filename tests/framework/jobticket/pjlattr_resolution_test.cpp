@@ -58,19 +58,19 @@ TEST_F(ResolutionTest, ResolutionByEngineAndSettings)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Options(kColourJob, c.changes);
-        EXPECT_EQ(Run<PjlAttrWriteResolution>(), c.lines);
+        EXPECT_EQ(Pcl<PjlAttrWriteResolution>(), c.lines);
     }
 }
 
 TEST_F(ResolutionTest, ResolutionOnlyForRenderedJobs)
 {
     Options(kColourJob, {});
-    EXPECT_EQ(Run<PjlAttrWriteResolution>(kPdlPostScript), "");
-    EXPECT_EQ(Run<PjlAttrWriteResolution>(kPdlPlw), Resolution(600, 8, "ON") + Attr("DRDM=RASTER"));
+    EXPECT_EQ(Pcl<PjlAttrWriteResolution>(kPdlPostScript), "");
+    EXPECT_EQ(Pcl<PjlAttrWriteResolution>(kPdlPlw), Resolution(600, 8, "ON") + Attr("DRDM=RASTER"));
     Options(kColourJob, {{"pfsst_ImagerType", "LYNX"}});
-    EXPECT_EQ(Run<PjlAttrWriteResolution>(kPdlPclXl, kJclBareAttributes), "@DRDM=RASTER\n@DDQM=STANDARD\n");
+    EXPECT_EQ(Pcl<PjlAttrWriteResolution>(kPdlPclXl, kJclBareAttributes), "@DRDM=RASTER\n@DDQM=STANDARD\n");
     JobType("Fax");
-    EXPECT_EQ(Run<PjlAttrWriteResolution>(), "");
+    EXPECT_EQ(Pcl<PjlAttrWriteResolution>(), "");
 }
 
 // The single-setting generators, each by its options, its job types and its
@@ -109,15 +109,15 @@ TEST_F(ResolutionTest, ImageProcessingLinesBySettingAndJob)
         SCOPED_TRACE(c.name);
         settings.options = c.options;
         JobType(c.jobType);
-        EXPECT_EQ(Run<PjlAttrWriteRenderMode>(c.kind) + Run<PjlAttrWriteMtfCorrection>(c.kind) +
-                      Run<PjlAttrWriteBarcodeMode>(c.kind) + Run<PjlAttrWriteTransparency>(c.kind) +
-                      Run<PjlAttrWriteEcoMode>(c.kind),
+        EXPECT_EQ(Pcl<PjlAttrWriteRenderMode>(c.kind) + Pcl<PjlAttrWriteMtfCorrection>(c.kind) +
+                      Pcl<PjlAttrWriteBarcodeMode>(c.kind) + Pcl<PjlAttrWriteTransparency>(c.kind) +
+                      Pcl<PjlAttrWriteEcoMode>(c.kind),
                   c.lines);
     }
     settings.options = {{"OutputColor", "Auto"}, {"MTFCorrection", "On"}};
     JobType("NormalPrint");
-    EXPECT_EQ(Run<PjlAttrWriteRenderMode>(kPdlPclXl, kJclBareAttributes) +
-                  Run<PjlAttrWriteMtfCorrection>(kPdlPclXl, kJclBareAttributes),
+    EXPECT_EQ(Pcl<PjlAttrWriteRenderMode>(kPdlPclXl, kJclBareAttributes) +
+                  Pcl<PjlAttrWriteMtfCorrection>(kPdlPclXl, kJclBareAttributes),
               "@DSHP=ON\n");
 }
 
@@ -145,15 +145,15 @@ TEST_F(ResolutionTest, GradationCorrectionOnlyOnHalcyonAndWithoutGuarantee)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Options(base, c.changes);
-        EXPECT_EQ(Run<PjlAttrWriteGradationCorrection>(), c.lines);
+        EXPECT_EQ(Pcl<PjlAttrWriteGradationCorrection>(), c.lines);
     }
     Options(base, {});
     JobType("Fax");
-    EXPECT_EQ(Run<PjlAttrWriteGradationCorrection>(kPdlPlw), Attr("GREN=ON"));
+    EXPECT_EQ(Pcl<PjlAttrWriteGradationCorrection>(kPdlPlw), Attr("GREN=ON"));
     JobType("Form");
-    EXPECT_EQ(Run<PjlAttrWriteGradationCorrection>(), "");
+    EXPECT_EQ(Pcl<PjlAttrWriteGradationCorrection>(), "");
     JobType("NormalPrint");
-    EXPECT_EQ(Run<PjlAttrWriteGradationCorrection>(kPdlPostScript), "");
+    EXPECT_EQ(Pcl<PjlAttrWriteGradationCorrection>(kPdlPostScript), "");
 }
 
 }  // namespace

@@ -109,8 +109,8 @@ TEST_F(ScreensTest, ScreensAndConversionByEngineAndSettings)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Options(kColourJob, c.changes);
-        EXPECT_EQ(Run<PjlAttrWriteScreens>(c.kind), c.screens);
-        EXPECT_EQ(Run<PjlAttrWriteColorConversion>(c.kind), c.conversion);
+        EXPECT_EQ(Pcl<PjlAttrWriteScreens>(c.kind), c.screens);
+        EXPECT_EQ(Pcl<PjlAttrWriteColorConversion>(c.kind), c.conversion);
     }
 }
 
@@ -118,11 +118,11 @@ TEST_F(ScreensTest, KeySettingsFallBackToTheirDefaultButTheEngineDoesNot)
 {
     Options(kColourJob, {{"Screen", ""}});
     settings.featureAttributes[{"Screen", "DefaultOption"}] = {"Gradation"};
-    EXPECT_EQ(Run<PjlAttrWriteScreens>(), Screens(6));
+    EXPECT_EQ(Pcl<PjlAttrWriteScreens>(), Screens(6));
 
     Options(kColourJob, {{"pfsst_ImagerType", ""}});
     settings.featureAttributes[{"pfsst_ImagerType", "DefaultOption"}] = {"Halcyon"};
-    EXPECT_EQ(Run<PjlAttrWriteScreens>() + Run<PjlAttrWriteColorConversion>(), "");
+    EXPECT_EQ(Pcl<PjlAttrWriteScreens>() + Pcl<PjlAttrWriteColorConversion>(), "");
 }
 
 TEST_F(ScreensTest, FaxAndFormJobsGetNoScreens)
@@ -130,15 +130,15 @@ TEST_F(ScreensTest, FaxAndFormJobsGetNoScreens)
     Options(kColourJob, {{"BarcodeMode", "On"}});
     for (const char* type : {"Fax", "Form"}) {
         JobType(type);
-        EXPECT_EQ(Run<PjlAttrWriteScreens>() + Run<PjlAttrWriteColorConversion>(), "") << type;
+        EXPECT_EQ(Pcl<PjlAttrWriteScreens>() + Pcl<PjlAttrWriteColorConversion>(), "") << type;
     }
 }
 
 TEST_F(ScreensTest, BareLinesInOutputModeOne)
 {
     Options(kColourJob, {});
-    EXPECT_EQ(Run<PjlAttrWriteScreens>(kPdlPclXl, kJclBareAttributes), "@TSCR=3\n@GSCR=3\n@ISCR=3\n");
-    EXPECT_EQ(Run<PjlAttrWriteScreens>(kPdlPclXl, kJclPjlSetOnly), "");
+    EXPECT_EQ(Pcl<PjlAttrWriteScreens>(kPdlPclXl, kJclBareAttributes), "@TSCR=3\n@GSCR=3\n@ISCR=3\n");
+    EXPECT_EQ(Pcl<PjlAttrWriteScreens>(kPdlPclXl, kJclPjlSetOnly), "");
 }
 
 TEST_F(ScreensTest, LookupTakesTheFirstRowAndLeavesZeroNumbersOut)

@@ -31,7 +31,7 @@ TEST_F(TraysTest, SubstituteAndSeparatorTrays)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         settings.options = c.changes;
-        EXPECT_EQ(Run<PjlAttrWriteSubstituteTray>() + Run<PjlAttrWriteSeparators>(), c.lines);
+        EXPECT_EQ(Pcl<PjlAttrWriteSubstituteTray>() + Pcl<PjlAttrWriteSeparators>(), c.lines);
     }
 }
 
@@ -69,7 +69,7 @@ TEST_F(TraysTest, InputTrayAndFinisherByDeviceType)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Options(base, c.changes);
-        EXPECT_EQ(Run<PjlAttrWriteInputTray>() + Run<PjlAttrWriteFinisher>(), c.lines);
+        EXPECT_EQ(Pcl<PjlAttrWriteInputTray>() + Pcl<PjlAttrWriteFinisher>(), c.lines);
     }
 }
 
@@ -90,7 +90,7 @@ TEST_F(TraysTest, OutputBinAndPageOrder)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         settings.options = c.changes;
-        EXPECT_EQ(Run<PjlAttrWriteOutputBin>(), c.lines);
+        EXPECT_EQ(Pcl<PjlAttrWriteOutputBin>(), c.lines);
     }
 }
 
@@ -109,7 +109,7 @@ TEST_F(TraysTest, CopiesByCollation)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         settings.options = c.changes;
-        EXPECT_EQ(Run<PjlAttrWriteCopies>(), c.lines);
+        EXPECT_EQ(Pcl<PjlAttrWriteCopies>(), c.lines);
     }
 }
 
@@ -119,9 +119,9 @@ TEST_F(TraysTest, JobTypesLanguagesAndOutputModes)
                         {"InputBin", "Tray2"},         {"PJLOutputBin", "MAINTRAY"}, {"Copies", "2"},
                         {"PJLCollate", "Off"}};
     auto all = [&](PdlKind kind, JclOutputMode mode) {
-        return Run<PjlAttrWriteSubstituteTray>(kind, mode) + Run<PjlAttrWriteSeparators>(kind, mode) +
-               Run<PjlAttrWriteInputTray>(kind, mode) + Run<PjlAttrWriteFinisher>(kind, mode) +
-               Run<PjlAttrWriteOutputBin>(kind, mode) + Run<PjlAttrWriteCopies>(kind, mode);
+        return Pcl<PjlAttrWriteSubstituteTray>(kind, mode) + Pcl<PjlAttrWriteSeparators>(kind, mode) +
+               Pcl<PjlAttrWriteInputTray>(kind, mode) + Pcl<PjlAttrWriteFinisher>(kind, mode) +
+               Pcl<PjlAttrWriteOutputBin>(kind, mode) + Pcl<PjlAttrWriteCopies>(kind, mode);
     };
     EXPECT_EQ(all(kPdlPlw, kJclBareAttributes), "@SPSE=AUTO\n@SPRT=INTRAY1\n@INPT=INTRAY2\n@PODR=NORMAL\n");
     EXPECT_EQ(all(kPdlPostScript, kJclFullHeader), "");
