@@ -16,16 +16,6 @@ bool IsFaxOrForm(JobKind kind)
     return kind == kJobFax || kind == kJobForm;
 }
 
-// The value named by `key` in a table of (setting value, line value) rows;
-// null when none matches.
-template <std::size_t N>
-const char* Lookup(const char* const (&table)[N][2], const std::string& key)
-{
-    for (const auto& row : table)
-        if (key == row[0]) return row[1];
-    return nullptr;
-}
-
 // Appends the prepared job-control text line by line. A line is written only
 // when it ends with a line feed, holds no escape byte and no carriage return
 // except one right before its line feed, and fits a line; it goes out with
@@ -94,14 +84,14 @@ void PjlAttrWriteFaxSettings::Write(std::string& out)
     static const char* const kReport[][2] = {{"Always", "ON"}, {"OnError", "ONERROR"}, {"NoReport", "OFF"}};
     static const char* const kMarker[][2] = {{"On", "ON"}, {"Off", "OFF"}};
     std::string value;
-    if (Read("FaxResolution", value) && Lookup(kResolution, value) != nullptr) {
-        PjlAttrWritePjlSet(out, "RESOLUTION", Lookup(kResolution, value), false);
-        PjlAttrWriteJobAttr(out, "FARE", Lookup(kFare, value));
+    if (Read("FaxResolution", value) && PjlAttrLookup(kResolution, value) != nullptr) {
+        PjlAttrWritePjlSet(out, "RESOLUTION", PjlAttrLookup(kResolution, value), false);
+        PjlAttrWriteJobAttr(out, "FARE", PjlAttrLookup(kFare, value));
     }
-    if (Read("FaxPrintReport", value) && Lookup(kReport, value) != nullptr)
-        PjlAttrWriteJobAttr(out, "TRRE", Lookup(kReport, value));
-    if (Read("FaxSendMarker", value) && Lookup(kMarker, value) != nullptr)
-        PjlAttrWriteJobAttr(out, "TXHE", Lookup(kMarker, value));
+    if (Read("FaxPrintReport", value) && PjlAttrLookup(kReport, value) != nullptr)
+        PjlAttrWriteJobAttr(out, "TRRE", PjlAttrLookup(kReport, value));
+    if (Read("FaxSendMarker", value) && PjlAttrLookup(kMarker, value) != nullptr)
+        PjlAttrWriteJobAttr(out, "TXHE", PjlAttrLookup(kMarker, value));
     WritePreparedLines(*this, out, JobInfoGetString(Record(), kJobInfoJobControlText));
 }
 
@@ -115,8 +105,8 @@ void PjlAttrWriteBannerSheet::Write(std::string& out)
     }
     static const char* const kBanner[][2] = {{"Printer", "DEVICE"}, {"StartPage", "START"}, {"None", "OFF"}};
     std::string value;
-    if (Read("BannerSheet", value) && Lookup(kBanner, value) != nullptr)
-        PjlAttrWriteJobAttr(out, "BANR", Lookup(kBanner, value));
+    if (Read("BannerSheet", value) && PjlAttrLookup(kBanner, value) != nullptr)
+        PjlAttrWriteJobAttr(out, "BANR", PjlAttrLookup(kBanner, value));
 }
 
 void PjlAttrWritePagesPerSheet::Write(std::string& out)
@@ -132,8 +122,8 @@ void PjlAttrWritePagesPerSheet::Write(std::string& out)
                 static const char* const kPoster[][2] = {{"1x2", "P2"}, {"1x3", "P3"}, {"1x4", "P4"},
                                                          {"2x2", "P4"}, {"3x3", "P9"}, {"4x4", "P16"}};
                 std::string poster;
-                if (Read("PosterMode", poster) && Lookup(kPoster, poster) != nullptr)
-                    PjlAttrWriteJobAttr(out, "NLPP", Lookup(kPoster, poster));
+                if (Read("PosterMode", poster) && PjlAttrLookup(kPoster, poster) != nullptr)
+                    PjlAttrWriteJobAttr(out, "NLPP", PjlAttrLookup(kPoster, poster));
                 return;
             }
         }
@@ -249,8 +239,8 @@ void PjlAttrWriteSquareFold::Write(std::string& out)
     static const char* const kStrength[][2] = {
         {"Stronger", "LEVEL5"}, {"Strong", "LEVEL4"}, {"Normal", "LEVEL3"}, {"Weak", "LEVEL2"}, {"Weaker", "LEVEL1"}};
     std::string strength;
-    if (Read("Strength", strength) && Lookup(kStrength, strength) != nullptr)
-        PjlAttrWriteJobAttr(out, "SQFD", Lookup(kStrength, strength));
+    if (Read("Strength", strength) && PjlAttrLookup(kStrength, strength) != nullptr)
+        PjlAttrWriteJobAttr(out, "SQFD", PjlAttrLookup(kStrength, strength));
 }
 
 }  // namespace Kvpf

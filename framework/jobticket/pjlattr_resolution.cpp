@@ -75,27 +75,9 @@ const char* RasterModeName(std::int32_t code)
     }
 }
 
-// One job attribute from one setting by a table of (option, value) rows;
-// nothing for an option outside the table or an unreadable setting.
-template <std::size_t N>
-void WriteMapped(CPjlAttr& generator, std::string& out, const char* feature, const char* key,
-                 const char* const (&table)[N][2])
-{
-    std::string option;
-    if (!generator.Read(feature, option)) return;
-    for (const auto& row : table)
-        if (option == row[0]) generator.PjlAttrWriteJobAttr(out, key, row[1]);
-}
-
 constexpr const char* kOnOffWords[][2] = {{"On", "ON"}, {"Off", "OFF"}};
 
 }  // namespace
-
-bool PjlAttrIsRenderedJob(CPjlAttr& generator)
-{
-    const JobKind kind = generator.PjlAttrGetJobType();
-    return generator.Pdl() != kPdlPostScript && kind != kJobFax && kind != kJobForm;
-}
 
 void PjlAttrLookupResolution(CPjlAttr& generator, std::string& out, const ResolutionRow* rows, int count,
                              ResolutionKey key)
@@ -121,7 +103,7 @@ void PjlAttrLookupResolution(CPjlAttr& generator, std::string& out, const Resolu
 
 void PjlAttrWriteResolution::Write(std::string& out)
 {
-    if (!PjlAttrIsRenderedJob(*this)) return;
+    if (!PjlAttrIsPclPrintJob(*this)) return;
     std::string engine;
     if (!Read("pfsst_ImagerType", engine)) return;
     // Barcodes go out in one bit at 600 dpi on every engine.
@@ -150,7 +132,7 @@ void PjlAttrWriteResolution::Write(std::string& out)
 
 void PjlAttrWriteRenderMode::Write(std::string& out)
 {
-    if (!PjlAttrIsRenderedJob(*this)) return;
+    if (!PjlAttrIsPclPrintJob(*this)) return;
     std::string colour;
     if (!Read("OutputColor", colour)) return;
     if (colour == "Auto")
@@ -161,12 +143,14 @@ void PjlAttrWriteRenderMode::Write(std::string& out)
 
 void PjlAttrWriteMtfCorrection::Write(std::string& out)
 {
-    if (PjlAttrIsRenderedJob(*this)) WriteMapped(*this, out, "MTFCorrection", "DSHP", kOnOffWords);
+    if (PjlAttrIsPclPrintJob(*this))
+        PjlAttrWriteMapped(*this, out, "MTFCorrection", PjlLineKind::kJobAttr, "DSHP", kOnOffWords);
 }
 
 void PjlAttrWriteBarcodeMode::Write(std::string& out)
 {
-    if (PjlAttrIsRenderedJob(*this)) WriteMapped(*this, out, "BarcodeMode", "AOTB", kOnOffWords);
+    if (PjlAttrIsPclPrintJob(*this))
+        PjlAttrWriteMapped(*this, out, "BarcodeMode", PjlLineKind::kJobAttr, "AOTB", kOnOffWords);
 }
 
 void PjlAttrWriteTransparency::Write(std::string& out)
@@ -174,7 +158,7 @@ void PjlAttrWriteTransparency::Write(std::string& out)
     // Fax jobs are rendered with transparency too.
     if (Pdl() == kPdlPostScript || PjlAttrGetJobType() == kJobForm) return;
     static const char* const kProcessing[][2] = {{"Standard", "NORMAL"}, {"ROP", "ROP"}, {"Automatic", "BOTH"}};
-    WriteMapped(*this, out, "TransparentProcessing", "FSCM", kProcessing);
+    PjlAttrWriteMapped(*this, out, "TransparentProcessing", PjlLineKind::kJobAttr, "FSCM", kProcessing);
 }
 
 void PjlAttrWriteGradationCorrection::Write(std::string& out)
@@ -194,7 +178,8 @@ void PjlAttrWriteGradationCorrection::Write(std::string& out)
 
 void PjlAttrWriteEcoMode::Write(std::string& out)
 {
-    if (Pdl() == kPdlPlw) WriteMapped(*this, out, "LeafwisePrint", "EMOD", kOnOffWords);
+    if (Pdl() == kPdlPlw)
+        PjlAttrWriteMapped(*this, out, "LeafwisePrint", PjlLineKind::kJobAttr, "EMOD", kOnOffWords);
 }
 
 }  // namespace Kvpf

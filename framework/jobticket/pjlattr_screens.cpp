@@ -269,7 +269,7 @@ void PjlAttrLookupColorConversion(CPjlAttr& generator, std::string& out, const C
 
 void PjlAttrWriteScreens::Write(std::string& out)
 {
-    if (!PjlAttrIsRenderedJob(*this)) return;
+    if (!PjlAttrIsPclPrintJob(*this)) return;
     // Barcodes are printed with their own screen on every engine.
     if (Is("BarcodeMode", "On")) {
         for (const char* key : {"TSCR", "GSCR", "ISCR"}) PjlAttrWriteJobAttr(out, key, "12");
@@ -308,7 +308,7 @@ void PjlAttrWriteScreens::Write(std::string& out)
 
 void PjlAttrWriteColorConversion::Write(std::string& out)
 {
-    if (!PjlAttrIsRenderedJob(*this)) return;
+    if (!PjlAttrIsPclPrintJob(*this)) return;
     if (Is("BarcodeMode", "On")) {
         for (const char* key : {"TCPR", "GCPR", "ICPR"}) PjlAttrWriteJobAttr(out, key, "14");
         return;

@@ -9,15 +9,6 @@
 namespace Kvpf {
 namespace {
 
-// The value of a (setting option, line value) table; null when none matches.
-template <std::size_t N>
-const char* Find(const char* const (&table)[N][2], const std::string& option)
-{
-    for (const auto& row : table)
-        if (option == row[0]) return row[1];
-    return nullptr;
-}
-
 bool IsPrinterDevice(CPjlAttr& generator)
 {
     return generator.Is("pfsst_DeviceType", "Printer");
@@ -34,30 +25,26 @@ std::string ReadOr(CPjlAttr& generator, const char* feature, const char* replace
 
 void PjlAttrWriteSubstituteTray::Write(std::string& out)
 {
-    if (!PjlAttrIsRenderedJob(*this)) return;
+    if (!PjlAttrIsPclPrintJob(*this)) return;
     static const char* const kRules[][2] = {
         {"Printer", "AUTO"}, {"Display", "OFF"}, {"BypassTray", "SMH"}, {"Nearest", "NEAR2"}, {"EqualLarger", "BIG1"}};
-    std::string rule;
-    if (!Read("SubstituteTray", rule)) return;
-    if (const char* value = Find(kRules, rule)) PjlAttrWriteJobAttr(out, "SPSE", value);
+    PjlAttrWriteMapped(*this, out, "SubstituteTray", PjlLineKind::kJobAttr, "SPSE", kRules);
 }
 
 void PjlAttrWriteSeparators::Write(std::string& out)
 {
-    if (!PjlAttrIsRenderedJob(*this)) return;
+    if (!PjlAttrIsPclPrintJob(*this)) return;
     static const char* const kTrays[][2] = {
         {"NoSeparators", "NONE"},  {"Tray1", "INTRAY1"},     {"Tray2", "INTRAY2"},       {"Tray3", "INTRAY3"},
         {"Tray3HC", "INTRAY3"},    {"Tray4", "INTRAY4"},     {"Tray4HC", "INTRAY4"},     {"Tray5", "INTRAY5"},
         {"Tray6", "INTRAY6"},      {"Tray6A3", "INTRAY6"},   {"Tray6HCF2", "INTRAY6"},   {"Tray6A3HCF35", "INTRAY6"},
         {"Tray7", "INTRAY7"},      {"Tray7A3", "INTRAY7"},   {"Tray8", "INTRAY8"}};
-    std::string tray;
-    if (!Read("Separators", tray)) return;
-    if (const char* value = Find(kTrays, tray)) PjlAttrWriteJobAttr(out, "SPRT", value);
+    PjlAttrWriteMapped(*this, out, "Separators", PjlLineKind::kJobAttr, "SPRT", kTrays);
 }
 
 void PjlAttrWriteInputTray::Write(std::string& out)
 {
-    if (!PjlAttrIsRenderedJob(*this)) return;
+    if (!PjlAttrIsPclPrintJob(*this)) return;
     // Only a printer is told its tray; a paper type of "None" leaves the
     // choice to the device.
     if (!IsPrinterDevice(*this) || Is("PaperType", "None")) return;
@@ -65,14 +52,12 @@ void PjlAttrWriteInputTray::Write(std::string& out)
         {"Tray1", "INTRAY1"},   {"Tray2", "INTRAY2"},   {"Tray3", "INTRAY3"},         {"Tray3HC", "INTRAY3"},
         {"Tray4", "INTRAY4"},   {"Tray4HC", "INTRAY4"}, {"Tray6", "INTRAY6"},         {"Tray6A3", "INTRAY6"},
         {"Tray6HCF2", "INTRAY6"}, {"Tray6A3HCF35", "INTRAY6"}, {"Tray7", "INTRAY7"}, {"Tray7A3", "INTRAY7"}};
-    std::string tray;
-    if (!Read("InputBin", tray)) return;
-    if (const char* value = Find(kTrays, tray)) PjlAttrWriteJobAttr(out, "INPT", value);
+    PjlAttrWriteMapped(*this, out, "InputBin", PjlLineKind::kJobAttr, "INPT", kTrays);
 }
 
 void PjlAttrWriteFinisher::Write(std::string& out)
 {
-    if (!PjlAttrIsRenderedJob(*this)) return;
+    if (!PjlAttrIsPclPrintJob(*this)) return;
     if (IsPrinterDevice(*this)) return;
     std::string finisher;
     if (!Read("Finisher", finisher)) return;
@@ -85,7 +70,7 @@ void PjlAttrWriteFinisher::Write(std::string& out)
 
 void PjlAttrWriteOutputBin::Write(std::string& out)
 {
-    if (!PjlAttrIsRenderedJob(*this)) return;
+    if (!PjlAttrIsPclPrintJob(*this)) return;
     static const char* const kBins[] = {"MAINTRAY", "MAINTRAY2", "MAINTRAY3", "FOLDERTRAY", "BOOKLETTRAY",
                                         "OUTBIN1",  "OUTBIN2",   "OUTBIN3",   "OUTBIN4",    "OUTBIN5",
                                         "OUTBIN6",  "OUTBIN7",   "OUTBIN8",   "OUTBIN9",    "OUTBIN10",

@@ -10,9 +10,11 @@
 // pjlattr_colorbalance.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include "pjlattr.h"
 
@@ -155,6 +157,41 @@ KVPF_PJL_GENERATOR(PjlAttrWriteTrapping);
 // manager that keeps no constraints counts every option as selectable.
 bool PjlAttrIsOptionSelectable(CPjlAttr& generator, const std::string& feature);
 
+// A PCL XL or PLW job whose job type is neither "Fax" nor "Form".
+bool PjlAttrIsPclPrintJob(CPjlAttr& generator);
+
+// The value paired with `key` in a table of (option, line value) rows; null
+// when no row holds the key.
+template <std::size_t N>
+const char* PjlAttrLookup(const char* const (&table)[N][2], std::string_view key)
+{
+    for (const auto& row : table)
+        if (key == row[0]) return row[1];
+    return nullptr;
+}
+
+// A job attribute or an unquoted PJL setting.
+enum class PjlLineKind { kJobAttr, kPjlSet };
+inline void PjlAttrWriteKeyValue(CPjlAttr& generator, std::string& out, PjlLineKind kind, std::string_view key,
+                                 std::string_view value)
+{
+    if (kind == PjlLineKind::kJobAttr)
+        generator.PjlAttrWriteJobAttr(out, key, value);
+    else
+        generator.PjlAttrWritePjlSet(out, key, value, false);
+}
+
+// Reads the setting and writes `key` with the table's value for its option;
+// nothing when the setting cannot be read or its option has no row.
+template <std::size_t N>
+void PjlAttrWriteMapped(CPjlAttr& generator, std::string& out, const char* feature, PjlLineKind kind,
+                        std::string_view key, const char* const (&table)[N][2])
+{
+    std::string option;
+    if (!generator.Read(feature, option)) return;
+    if (const char* value = PjlAttrLookup(table, option)) PjlAttrWriteKeyValue(generator, out, kind, key, value);
+}
+
 // Screens and colour conversion (pjlattr_screens.cpp).
 KVPF_PJL_GENERATOR(PjlAttrWriteScreens);
 KVPF_PJL_GENERATOR(PjlAttrWriteColorConversion);
@@ -177,10 +214,6 @@ KVPF_PJL_GENERATOR(PjlAttrWriteOutputBin);
 KVPF_PJL_GENERATOR(PjlAttrWriteCopies);
 
 #undef KVPF_PJL_GENERATOR
-
-// True for a PCL XL or PLW job that is neither a fax nor a form: the jobs
-// that the printer renders from the image-processing attributes.
-bool PjlAttrIsRenderedJob(CPjlAttr& generator);
 
 // The image-quality settings of a job reduced to bit values; a field is 0
 // when its setting cannot be read or has an option the tables do not know.

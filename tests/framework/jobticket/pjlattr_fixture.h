@@ -1,12 +1,18 @@
 // The generators' common test setting: a machine whose user and computer are
 // known, a fresh job-information record and a settings model kept in maps,
 // with the length limits of the identity attributes in the device's job
-// information features.
+// information features. Generators read the settings through `model`,
+// which is the map model unless a test puts another in its place.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "machine/machine.h"
 #include "pjlattrs.h"
@@ -35,14 +41,50 @@ protected:
     template <typename Generator>
     std::string Run(JclOutputMode mode = kJclFullHeader, PdlKind kind = kPdlPostScript)
     {
-        Generator generator(settings, record);
-        return generator.MakeStringWithLineEnd(mode, kind);
+        Generator generator(*model, record);
+        return generator.MakeStringWithData(mode, kind, bookletType);
+    }
+
+    using GeneratorMaker = std::unique_ptr<CPjlAttr> (*)(IDeviceModelMgr&, JobInfoRecord&);
+    template <typename Generator>
+    static std::unique_ptr<CPjlAttr> Make(IDeviceModelMgr& manager, JobInfoRecord& jobInfo)
+    {
+        return std::make_unique<Generator>(manager, jobInfo);
+    }
+
+    // The generators' lines one after the other, as the header maker joins
+    // them.
+    std::string RunList(const std::vector<GeneratorMaker>& generators, JclOutputMode mode, PdlKind kind)
+    {
+        std::string out;
+        for (GeneratorMaker make : generators) out += make(*model, record)->MakeStringWithData(mode, kind, bookletType);
+        return out;
     }
 
     void JobType(const char* type) { JobInfoSetString(record, kJobInfoJobType, type); }
 
+    // Sets the options, then removes the features that `unreadable` names.
+    void ChangeSettings(const std::map<std::string, std::string>& changes, const std::vector<std::string>& unreadable)
+    {
+        for (const auto& [feature, option] : changes) settings.options[feature] = option;
+        for (const std::string& feature : unreadable) settings.options.erase(feature);
+    }
+
     testsupport::MapDeviceModelMgr settings;
+    IDeviceModelMgr* model = &settings;
     JobInfoRecord record;
+    const std::int32_t* bookletType = nullptr;
 };
+
+// A job attribute line and a PJL setting line of a PCL XL or PLW header in
+// output mode 3, with their LF line end.
+inline std::string PclAttr(std::string_view keyValue)
+{
+    return "@PJL SET JOBATTR=\"@" + std::string(keyValue) + "\"\n";
+}
+inline std::string PclSet(std::string_view keyValue)
+{
+    return "@PJL SET " + std::string(keyValue) + "\n";
+}
 
 }  // namespace Kvpf
