@@ -70,33 +70,31 @@ SamplePrinterJob& Job()
     return job;
 }
 
-void BM_PostScriptHeader(benchmark::State& state)
+// Headers of the sample's job in the page-description language given.
+void WriteHeaders(benchmark::State& state, Kvpf::PdlKind kind)
 {
     SamplePrinterJob& job = Job();
     std::string header;
     for (auto _ : state) {
         header.clear();
         Kvpf::CPJLMaker maker(job.Manager(), job.Record());
+        maker.pdlKind = kind;
         maker.WriteAttributes(header);
         benchmark::DoNotOptimize(header.data());
     }
     state.SetLabel(std::to_string(header.size()) + " bytes");
+}
+
+void BM_PostScriptHeader(benchmark::State& state)
+{
+    WriteHeaders(state, Kvpf::kPdlPostScript);
 }
 BENCHMARK(BM_PostScriptHeader)->Unit(benchmark::kMicrosecond);
 
 // The PCL XL header runs the longer attribute list with its engine tables.
 void BM_PclXlHeader(benchmark::State& state)
 {
-    SamplePrinterJob& job = Job();
-    std::string header;
-    for (auto _ : state) {
-        header.clear();
-        Kvpf::CPJLMaker maker(job.Manager(), job.Record());
-        maker.pdlKind = Kvpf::kPdlPclXl;
-        maker.WriteAttributes(header);
-        benchmark::DoNotOptimize(header.data());
-    }
-    state.SetLabel(std::to_string(header.size()) + " bytes");
+    WriteHeaders(state, Kvpf::kPdlPclXl);
 }
 BENCHMARK(BM_PclXlHeader)->Unit(benchmark::kMicrosecond);
 

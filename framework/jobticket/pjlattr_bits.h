@@ -1,13 +1,13 @@
 // Option keywords as bit values: the image-processing attributes reduce
 // their settings to keys of such bits and look the keys up in the engine
-// tables. An option the names do not list, or a setting that cannot be
-// read, gives 0, which no table row takes.
+// tables, whose rows hold a mask per key field. An option the names do not
+// list, or a setting that cannot be read, gives 0, which no mask takes.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "pjlattr.h"
+#include "pjlattrs.h"
 
 namespace Kvpf {
 
@@ -40,6 +40,40 @@ std::uint16_t ReadBitWithDefault(CPjlAttr& generator, const char* feature, const
 {
     std::string option;
     return generator.PjlAttrGetDefaultOption(feature, option) ? BitOf(option, names) : 0;
+}
+
+inline bool Shares(std::uint16_t mask, std::uint16_t field)
+{
+    return (mask & field) != 0;
+}
+
+// Whether every mask of a table row shares a bit with its key field.
+inline bool Takes(const ScreenKey& m, const ScreenKey& k)
+{
+    return Shares(m.mode, k.mode) && Shares(m.colour, k.colour) && Shares(m.quality, k.quality) &&
+           Shares(m.imageType, k.imageType) && Shares(m.screen, k.screen) && Shares(m.guarantee, k.guarantee) &&
+           Shares(m.halftone, k.halftone);
+}
+
+inline bool Takes(const ColorConversionKey& m, const ColorConversionKey& k)
+{
+    return Shares(m.mode, k.mode) && Shares(m.colour, k.colour) && Shares(m.quality, k.quality) &&
+           Shares(m.imageType, k.imageType) && Shares(m.guarantee, k.guarantee);
+}
+
+inline bool Takes(const ResolutionKey& m, const ResolutionKey& k)
+{
+    return Shares(m.quality, k.quality) && Shares(m.colour, k.colour) && Shares(m.halftone, k.halftone) &&
+           Shares(m.guarantee, k.guarantee);
+}
+
+// The first of the rows whose masks take the key; null when none does.
+template <typename Row, typename Key>
+const Row* FirstRow(const Row* rows, int count, const Key& key)
+{
+    for (int i = 0; i < count; ++i)
+        if (Takes(rows[i].masks, key)) return &rows[i];
+    return nullptr;
 }
 
 }  // namespace Kvpf

@@ -82,23 +82,18 @@ constexpr const char* kOnOffWords[][2] = {{"On", "ON"}, {"Off", "OFF"}};
 void PjlAttrLookupResolution(CPjlAttr& generator, std::string& out, const ResolutionRow* rows, int count,
                              ResolutionKey key)
 {
-    for (int i = 0; i < count; ++i) {
-        const ResolutionKey& m = rows[i].masks;
-        if ((m.quality & key.quality) == 0 || (m.colour & key.colour) == 0 || (m.halftone & key.halftone) == 0 ||
-            (m.guarantee & key.guarantee) == 0)
-            continue;
-        const ResolutionRow& row = rows[i];
-        if (row.resolution != 0) generator.PjlAttrWritePjlSet(out, "RESOLUTION", std::to_string(row.resolution), false);
-        if (row.bitsPerPixel != 0)
-            generator.PjlAttrWritePjlSet(out, "BITSPERPIXEL", std::to_string(row.bitsPerPixel), false);
-        // High quality always adapts the image; otherwise the guarantee
-        // keeps the image as it is.
-        const bool adapt = key.quality == kHighQuality || key.guarantee == kOff;
-        generator.PjlAttrWritePjlSet(out, "IMAGEADAPT", adapt ? "ON" : "OFF", false);
-        if (const char* raster = RasterModeName(row.rasterMode)) generator.PjlAttrWriteJobAttr(out, "DRDM", raster);
-        if (row.qualityMode == kStandardQuality) generator.PjlAttrWriteJobAttr(out, "DDQM", "STANDARD");
-        return;
-    }
+    const ResolutionRow* found = FirstRow(rows, count, key);
+    if (found == nullptr) return;
+    const ResolutionRow& row = *found;
+    if (row.resolution != 0) generator.PjlAttrWritePjlSet(out, "RESOLUTION", std::to_string(row.resolution), false);
+    if (row.bitsPerPixel != 0)
+        generator.PjlAttrWritePjlSet(out, "BITSPERPIXEL", std::to_string(row.bitsPerPixel), false);
+    // High quality always adapts the image; otherwise the guarantee
+    // keeps the image as it is.
+    const bool adapt = key.quality == kHighQuality || key.guarantee == kOff;
+    generator.PjlAttrWritePjlSet(out, "IMAGEADAPT", adapt ? "ON" : "OFF", false);
+    if (const char* raster = RasterModeName(row.rasterMode)) generator.PjlAttrWriteJobAttr(out, "DRDM", raster);
+    if (row.qualityMode == kStandardQuality) generator.PjlAttrWriteJobAttr(out, "DDQM", "STANDARD");
 }
 
 void PjlAttrWriteResolution::Write(std::string& out)

@@ -8,6 +8,7 @@
 // mode, colour, image type and halftone where the engine applies them.
 #include <array>
 #include <cstdio>
+#include <initializer_list>
 #include <tuple>
 
 #include "pjlattr_bits.h"
@@ -231,50 +232,38 @@ void WriteNumber(CPjlAttr& generator, std::string& out, const char* key, std::in
     generator.PjlAttrWriteJobAttr(out, key, text);
 }
 
-bool Takes(std::uint16_t mask, std::uint16_t field)
+// Barcodes are printed with their own numbers on every engine: true when
+// "BarcodeMode" is on and the keys are written with the value.
+bool WroteBarcodeNumbers(CPjlAttr& generator, std::string& out, std::initializer_list<const char*> keys,
+                         const char* value)
 {
-    return (mask & field) != 0;
+    if (!generator.Is("BarcodeMode", "On")) return false;
+    for (const char* key : keys) generator.PjlAttrWriteJobAttr(out, key, value);
+    return true;
 }
 
 }  // namespace
 
 void PjlAttrLookupScreens(CPjlAttr& generator, std::string& out, const ScreenRow* rows, int count, ScreenKey key)
 {
-    for (int i = 0; i < count; ++i) {
-        const ScreenKey& m = rows[i].masks;
-        if (Takes(m.mode, key.mode) && Takes(m.colour, key.colour) && Takes(m.quality, key.quality) &&
-            Takes(m.imageType, key.imageType) && Takes(m.screen, key.screen) &&
-            Takes(m.guarantee, key.guarantee) && Takes(m.halftone, key.halftone)) {
-            WriteNumber(generator, out, "TSCR", rows[i].tscr);
-            WriteNumber(generator, out, "GSCR", rows[i].gscr);
-            WriteNumber(generator, out, "ISCR", rows[i].iscr);
-            return;
-        }
-    }
+    const ScreenRow* row = FirstRow(rows, count, key);
+    if (row == nullptr) return;
+    WriteNumber(generator, out, "TSCR", row->tscr);
+    WriteNumber(generator, out, "GSCR", row->gscr);
+    WriteNumber(generator, out, "ISCR", row->iscr);
 }
 
 void PjlAttrLookupColorConversion(CPjlAttr& generator, std::string& out, const ColorConversionRow* rows, int count,
                                   ColorConversionKey key)
 {
     static constexpr const char* kKeys[] = {"TCPR", "GCPR", "ICPR", "TUCR", "GUCR", "IUCR"};
-    for (int i = 0; i < count; ++i) {
-        const ColorConversionKey& m = rows[i].masks;
-        if (Takes(m.mode, key.mode) && Takes(m.colour, key.colour) && Takes(m.quality, key.quality) &&
-            Takes(m.imageType, key.imageType) && Takes(m.guarantee, key.guarantee)) {
-            for (int v = 0; v < 6; ++v) WriteNumber(generator, out, kKeys[v], rows[i].values[v]);
-            return;
-        }
-    }
+    if (const ColorConversionRow* row = FirstRow(rows, count, key))
+        for (int v = 0; v < 6; ++v) WriteNumber(generator, out, kKeys[v], row->values[v]);
 }
 
 void PjlAttrWriteScreens::Write(std::string& out)
 {
-    if (!PjlAttrIsPclPrintJob(*this)) return;
-    // Barcodes are printed with their own screen on every engine.
-    if (Is("BarcodeMode", "On")) {
-        for (const char* key : {"TSCR", "GSCR", "ISCR"}) PjlAttrWriteJobAttr(out, key, "12");
-        return;
-    }
+    if (!PjlAttrIsPclPrintJob(*this) || WroteBarcodeNumbers(*this, out, {"TSCR", "GSCR", "ISCR"}, "12")) return;
     ScreenKey key{};
     ReadPageFields(*this, key.mode, key.colour, key.quality, key.imageType);
     std::string screen;
@@ -308,11 +297,7 @@ void PjlAttrWriteScreens::Write(std::string& out)
 
 void PjlAttrWriteColorConversion::Write(std::string& out)
 {
-    if (!PjlAttrIsPclPrintJob(*this)) return;
-    if (Is("BarcodeMode", "On")) {
-        for (const char* key : {"TCPR", "GCPR", "ICPR"}) PjlAttrWriteJobAttr(out, key, "14");
-        return;
-    }
+    if (!PjlAttrIsPclPrintJob(*this) || WroteBarcodeNumbers(*this, out, {"TCPR", "GCPR", "ICPR"}, "14")) return;
     ColorConversionKey key{};
     ReadPageFields(*this, key.mode, key.colour, key.quality, key.imageType);
     // Unlike the screens, the guarantee is taken as set at every quality.

@@ -1,5 +1,6 @@
 #include <map>
 #include <string>
+#include <vector>
 
 #include "pjlattr_pcl_fixture.h"
 
@@ -28,7 +29,8 @@ std::string Conversion(const std::vector<int>& values)
 {
     static const char* const kKeys[] = {"TCPR", "GCPR", "ICPR", "TUCR", "GUCR", "IUCR"};
     std::string lines;
-    for (std::size_t i = 0; i < values.size(); ++i) lines += Attr(std::string(kKeys[i]) + "=" + std::to_string(values[i]));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        lines += Attr(std::string(kKeys[i]) + "=" + std::to_string(values[i]));
     return lines;
 }
 
