@@ -66,13 +66,21 @@ void CPjlAttrStaple::Write(std::string& out)
         PjlAttrWritePjlSet(out, "STAPLE", "NONE", false);
         return;
     }
+    // The steps are called through the object's table, so that a generator
+    // may replace any of them.
+    using Step = void (CPjlAttrStaple::*)(std::string&);
+    static constexpr struct {
+        const char* option;
+        Step mixedSizes;
+        Step oneSize;
+    } kSteps[] = {
+        {"Staple1", &CPjlAttrStaple::PjlAttrWriteStapleSingle, &CPjlAttrStaple::PjlAttrWriteStaplePosition1},
+        {"Staple2", &CPjlAttrStaple::PjlAttrWriteStapleDual, &CPjlAttrStaple::PjlAttrWriteStaplePosition2},
+        {"Staple4", &CPjlAttrStaple::PjlAttrWriteStapleQuad, &CPjlAttrStaple::PjlAttrWriteStaplePosition2Quad},
+    };
     const bool mixed = IsMixedSizePrint(*this);
-    if (staple == "Staple1")
-        mixed ? PjlAttrWriteStapleSingle(out) : PjlAttrWriteStaplePosition1(out);
-    else if (staple == "Staple2")
-        mixed ? PjlAttrWriteStapleDual(out) : PjlAttrWriteStaplePosition2(out);
-    else if (staple == "Staple4")
-        mixed ? PjlAttrWriteStapleQuad(out) : PjlAttrWriteStaplePosition2Quad(out);
+    for (const auto& step : kSteps)
+        if (staple == step.option) (this->*(mixed ? step.mixedSizes : step.oneSize))(out);
 }
 
 bool CPjlAttrStaple::PjlAttrIsPortraitSheet()

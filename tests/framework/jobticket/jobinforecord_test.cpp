@@ -7,25 +7,15 @@
 #include <vector>
 
 #include "machine/machine.h"
-#include "support/machine_fixture.h"
-#include "support/map_settings_model.h"
+#include "pjlattr_fixture.h"
 
 namespace Kvpf {
 namespace {
 
 using Bytes = std::vector<BYTE>;
 
-class JobInfoRecordTest : public testsupport::MachineTest {
+class JobInfoRecordTest : public JobInfoFixture {
 protected:
-    void SetUp() override
-    {
-        MachineTest::SetUp();
-        ASSERT_TRUE(machine::SetSetting("user", "user1"));
-        ASSERT_TRUE(machine::SetSetting("computer", "PC1"));
-        JobInfoCreate(record);
-        record.manager = &settings;
-    }
-
     static Bytes Serialize(const JobInfoRecord& r)
     {
         Bytes bytes(JobInfoSerializedSize(r));
@@ -57,9 +47,6 @@ protected:
         PutU32(bytes, 4, kJobInfoVersion);
         return bytes;
     }
-
-    testsupport::MapDeviceModelMgr settings;
-    JobInfoRecord record;
 };
 
 TEST_F(JobInfoRecordTest, NewRecordSerialisesUserHostAndEmptyAccountBlock)

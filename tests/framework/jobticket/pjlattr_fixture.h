@@ -1,8 +1,9 @@
-// The generators' common test setting: a machine whose user and computer are
-// known, a fresh job-information record and a settings model kept in maps,
-// with the length limits of the identity attributes in the device's job
-// information features. Generators read the settings through `model`,
-// which is the map model unless a test puts another in its place.
+// The job ticket's common test settings. JobInfoFixture: a machine whose
+// user and computer are known, a fresh job-information record and a
+// settings model kept in maps. PjlAttrFixture adds the length limits of the
+// identity attributes in the device's job-information features and runs
+// generators, which read the settings through `model`: the map model unless
+// a test puts another in its place.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@
 
 namespace Kvpf {
 
-class PjlAttrFixture : public testsupport::MachineTest {
+class JobInfoFixture : public testsupport::MachineTest {
 protected:
     void SetUp() override
     {
@@ -30,6 +31,17 @@ protected:
         ASSERT_TRUE(machine::SetSetting("computer", "PC1"));
         JobInfoCreate(record);
         record.manager = &settings;
+    }
+
+    testsupport::MapDeviceModelMgr settings;
+    JobInfoRecord record;
+};
+
+class PjlAttrFixture : public JobInfoFixture {
+protected:
+    void SetUp() override
+    {
+        JobInfoFixture::SetUp();
         for (const char* feature : {"PJLInfo", "MFPJLInfo_Ponly"}) {
             settings.optionAttributes[{feature, "CNAM", "*MaxLength:"}] = {"32"};
             settings.optionAttributes[{feature, "JOAU", "*MaxLength:"}] = {"32"};
@@ -63,17 +75,63 @@ protected:
 
     void JobType(const char* type) { JobInfoSetString(record, kJobInfoJobType, type); }
 
-    // Sets the options, then removes the features that `unreadable` names.
+    // The settings become `defaults` with the changes, less the features
+    // that `unreadable` names.
     void ChangeSettings(const std::map<std::string, std::string>& changes, const std::vector<std::string>& unreadable)
     {
+        settings.options = defaults;
         for (const auto& [feature, option] : changes) settings.options[feature] = option;
         for (const std::string& feature : unreadable) settings.options.erase(feature);
     }
 
-    testsupport::MapDeviceModelMgr settings;
+    // The changes with one more setting.
+    static std::map<std::string, std::string> With(std::map<std::string, std::string> changes, const char* feature,
+                                                   const char* option)
+    {
+        changes[feature] = option;
+        return changes;
+    }
+
+    // A job of a type and page-description language in an output mode, and
+    // the lines that it gets.
+    struct JobCase {
+        const char* jobType;
+        PdlKind kind;
+        JclOutputMode mode;
+        std::string lines;
+    };
+    void ExpectLinesByJob(const std::vector<GeneratorMaker>& generators, const std::vector<JobCase>& cases)
+    {
+        for (const JobCase& c : cases) {
+            SCOPED_TRACE(std::string(c.jobType) + ", language " + std::to_string(c.kind) + ", mode " +
+                         std::to_string(c.mode));
+            JobType(c.jobType);
+            EXPECT_EQ(RunList(generators, c.mode, c.kind), c.lines);
+        }
+    }
+
+    // Settings changed from the defaults, and the lines that a job of mode 3
+    // gets.
+    struct SettingsCase {
+        const char* name;
+        std::map<std::string, std::string> changes;
+        std::vector<std::string> unreadable;
+        std::string lines;
+    };
+    void ExpectLinesBySettings(const std::vector<GeneratorMaker>& generators, PdlKind kind,
+                               const std::vector<SettingsCase>& cases)
+    {
+        for (const SettingsCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            ChangeSettings(c.changes, c.unreadable);
+            EXPECT_EQ(RunList(generators, kJclFullHeader, kind), c.lines);
+        }
+        settings.options = defaults;
+    }
+
     IDeviceModelMgr* model = &settings;
-    JobInfoRecord record;
     const std::int32_t* bookletType = nullptr;
+    std::map<std::string, std::string> defaults;
 };
 
 // A job attribute line and a PJL setting line of a PCL XL or PLW header in

@@ -16,67 +16,45 @@ protected:
     void SetUp() override
     {
         PjlAttrFixture::SetUp();
-        DefaultSettings();
-    }
-
-    // A folded booklet in automatic subsets of up to 15 sheets.
-    void DefaultSettings()
-    {
-        settings.options = {{"ZFoldHalfSheet", "Off"},         {"ZFoldHalfSheetOrientation", "LeftBind"},
-                            {"FoldingType", "BiFoldMutiple"},  {"PageLayout", "Booklet"},
-                            {"BookletFinishing", "On"},        {"Divide", "AutoSubsets"},
-                            {"MaxBookletNumber", "Sheets_15"}, {"SheetsPerSubsets", "7"},
-                            {"BindEdge", "LeftTop"}};
+        // A folded booklet in automatic subsets of up to 15 sheets.
+        defaults = {{"ZFoldHalfSheet", "Off"},         {"ZFoldHalfSheetOrientation", "LeftBind"},
+                    {"FoldingType", "BiFoldMutiple"},  {"PageLayout", "Booklet"},
+                    {"BookletFinishing", "On"},        {"Divide", "AutoSubsets"},
+                    {"MaxBookletNumber", "Sheets_15"}, {"SheetsPerSubsets", "7"},
+                    {"BindEdge", "LeftTop"}};
+        settings.options = defaults;
     }
 
     // The generators of folding and booklet making in the order of the
     // header.
-    std::string RunFolding(PdlKind kind = kPdlPclXl, JclOutputMode mode = kJclFullHeader)
-    {
-        return RunList({Make<PjlAttrWriteBookletType>, Make<PjlAttrWriteFoldType>, Make<PjlAttrWriteBookletBinding>,
-                        Make<PjlAttrWriteBooklet>, Make<PjlAttrWriteBookletDivision>},
-                       mode, kind);
-    }
+    const std::vector<GeneratorMaker> folding = {Make<PjlAttrWriteBookletType>, Make<PjlAttrWriteFoldType>,
+                                                 Make<PjlAttrWriteBookletBinding>, Make<PjlAttrWriteBooklet>,
+                                                 Make<PjlAttrWriteBookletDivision>};
 
     std::int32_t bookletTypeValue = 4;
 };
 
 TEST_F(FoldingBookletTest, LinesByJobTypeAndLanguage)
 {
-    struct Case {
-        const char* jobType;
-        PdlKind kind;
-        JclOutputMode mode;
-        std::string lines;
-    };
     const std::string printed = PclAttr("FOLD=BIFOLDMULTIOUTSIDE") + PclAttr("BKSG=LEFT") +
                                 PclAttr("BKLT=AUTODIVIDE") + PclAttr("BKDN=15");
-    const Case cases[] = {
-        {"NormalPrint", kPdlPclXl, kJclFullHeader, printed},
-        {"SamplePrint", kPdlPlw, kJclFullHeader, printed},
-        {"NormalPrint", kPdlPclXl, kJclBareAttributes, "@FOLD=BIFOLDMULTIOUTSIDE\n@BKSG=LEFT\n@BKLT=AUTODIVIDE\n@BKDN=15\n"},
-        {"NormalPrint", kPdlPclXl, kJclPjlSetOnly, ""},
-        {"NormalPrint", kPdlPostScript, kJclFullHeader, ""},
-        {"Fax", kPdlPclXl, kJclFullHeader, ""},
-        {"Form", kPdlPclXl, kJclFullHeader, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.jobType) + " " + std::to_string(c.kind) + " " + std::to_string(c.mode));
-        JobType(c.jobType);
-        EXPECT_EQ(RunFolding(c.kind, c.mode), c.lines);
-    }
+    ExpectLinesByJob(folding,
+                     {
+                         {"NormalPrint", kPdlPclXl, kJclFullHeader, printed},
+                         {"SamplePrint", kPdlPlw, kJclFullHeader, printed},
+                         {"NormalPrint", kPdlPclXl, kJclBareAttributes,
+                          "@FOLD=BIFOLDMULTIOUTSIDE\n@BKSG=LEFT\n@BKLT=AUTODIVIDE\n@BKDN=15\n"},
+                         {"NormalPrint", kPdlPclXl, kJclPjlSetOnly, ""},
+                         {"NormalPrint", kPdlPostScript, kJclFullHeader, ""},
+                         {"Fax", kPdlPclXl, kJclFullHeader, ""},
+                         {"Form", kPdlPclXl, kJclFullHeader, ""},
+                     });
 }
 
 TEST_F(FoldingBookletTest, FoldAndBookletValueRules)
 {
-    struct Case {
-        const char* name;
-        std::map<std::string, std::string> changes;
-        std::vector<std::string> unreadable;
-        std::string lines;
-    };
     const std::string fold = PclAttr("FOLD=BIFOLDMULTIOUTSIDE");
-    const Case cases[] = {
+    ExpectLinesBySettings(folding, kPdlPclXl, {
         {"unreadable layout counts as a booklet", {{"Divide", "CustomSubsets"}, {"SheetsPerSubsets", "15"}},
          {"PageLayout"}, fold + PclAttr("BKSG=LEFT") + PclAttr("BKLT=MANUALDIVIDE") + PclAttr("BKDN=15")},
         {"another layout is no booklet, binding stays", {{"PageLayout", "None"}, {"BindEdge", "RightBottom"}}, {},
@@ -108,46 +86,28 @@ TEST_F(FoldingBookletTest, FoldAndBookletValueRules)
         {"saddle-stapled fold", {{"FoldingType", "BiFoldAndStapleMultiple"}}, {"Divide"}, fold + PclAttr("BKSG=LEFT")},
         {"no fold", {{"FoldingType", "Off"}}, {"Divide"}, PclAttr("FOLD=OFF") + PclAttr("BKSG=LEFT")},
         {"unknown fold", {{"FoldingType", "Origami"}}, {"Divide"}, PclAttr("BKSG=LEFT")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        DefaultSettings();
-        ChangeSettings(c.changes, c.unreadable);
-        EXPECT_EQ(RunFolding(), c.lines);
-    }
+    });
 }
 
 TEST_F(FoldingBookletTest, BookletTypeIsTheMakersValueForMultiSheetFolds)
 {
-    struct Case {
-        const char* name;
-        std::map<std::string, std::string> changes;
-        std::vector<std::string> unreadable;
-        bool written;
-    };
-    const Case cases[] = {
-        {"automatic subsets folded in several sheets", {}, {}, true},
-        {"saddle-stapled fold", {{"FoldingType", "BiFoldAndStapleMultiple"}}, {}, true},
-        {"unreadable division", {}, {"Divide"}, true},
-        {"unreadable layout counts as a booklet", {}, {"PageLayout"}, true},
-        {"custom subsets", {{"Divide", "CustomSubsets"}}, {}, false},
-        {"single-sheet fold", {{"FoldingType", "BiFoldSingleInside"}}, {}, false},
-        {"unreadable fold", {}, {"FoldingType"}, false},
-        {"no booklet", {{"PageLayout", "None"}}, {}, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        DefaultSettings();
-        ChangeSettings(c.changes, c.unreadable);
-        bookletType = &bookletTypeValue;
-        EXPECT_EQ(Run<PjlAttrWriteBookletType>(kJclFullHeader, kPdlPclXl), c.written ? PclAttr("BKTP=4") : "");
-        bookletType = nullptr;
-        EXPECT_EQ(Run<PjlAttrWriteBookletType>(kJclFullHeader, kPdlPclXl), "") << "without the maker's value";
-    }
-    DefaultSettings();
     bookletType = &bookletTypeValue;
+    const std::string written = PclAttr("BKTP=4");
+    ExpectLinesBySettings({Make<PjlAttrWriteBookletType>}, kPdlPclXl,
+                          {
+                              {"automatic subsets folded in several sheets", {}, {}, written},
+                              {"saddle-stapled fold", {{"FoldingType", "BiFoldAndStapleMultiple"}}, {}, written},
+                              {"unreadable division", {}, {"Divide"}, written},
+                              {"unreadable layout counts as a booklet", {}, {"PageLayout"}, written},
+                              {"custom subsets", {{"Divide", "CustomSubsets"}}, {}, ""},
+                              {"single-sheet fold", {{"FoldingType", "BiFoldSingleInside"}}, {}, ""},
+                              {"unreadable fold", {}, {"FoldingType"}, ""},
+                              {"no booklet", {{"PageLayout", "None"}}, {}, ""},
+                          });
     bookletTypeValue = -2147483647 - 1;
     EXPECT_EQ(Run<PjlAttrWriteBookletType>(kJclBareAttributes, kPdlPlw), "@BKTP=-2147483648\n");
+    bookletType = nullptr;
+    EXPECT_EQ(Run<PjlAttrWriteBookletType>(kJclFullHeader, kPdlPclXl), "") << "without the maker's value";
 }
 
 }  // namespace

@@ -15,12 +15,7 @@ protected:
     void SetUp() override
     {
         PjlAttrFixture::SetUp();
-        DefaultSettings();
-    }
-
-    void DefaultSettings()
-    {
-        settings.options = {{"InputBin", "Auto"},
+        defaults = {{"InputBin", "Auto"},
                             {"PageLayout", "None"},
                             {"Duplex", "DuplexLongEdge"},
                             {"EnableMixSizePrint", "False"},
@@ -36,16 +31,14 @@ protected:
                             {"pfsst_FeedDirection", "LR"},
                             {"BypassFeedOrientation", "Portrait"},
                             {"PaperColor", "White"}};
+        settings.options = defaults;
     }
 
     // The generators of paper handling in the order of the header.
-    std::string RunPaperHandling(JclOutputMode mode, PdlKind kind)
-    {
-        return RunList({Make<PjlAttrWriteTrayChange>, Make<PjlAttrWriteDuplex>, Make<PjlAttrWriteTonerSave>,
-                        Make<PjlAttrWriteImageExtend>, Make<PjlAttrWriteSkipBlankPages>, Make<PjlAttrWriteSlipSheet>,
-                        Make<PjlAttrWritePaperDirection>, Make<PjlAttrWritePaperColor>},
-                       mode, kind);
-    }
+    const std::vector<GeneratorMaker> paperHandling = {
+        Make<PjlAttrWriteTrayChange>,      Make<PjlAttrWriteDuplex>,          Make<PjlAttrWriteTonerSave>,
+        Make<PjlAttrWriteImageExtend>,     Make<PjlAttrWriteSkipBlankPages>,  Make<PjlAttrWriteSlipSheet>,
+        Make<PjlAttrWritePaperDirection>,  Make<PjlAttrWritePaperColor>};
 };
 
 const std::string kColorBlock =
@@ -53,37 +46,29 @@ const std::string kColorBlock =
 
 TEST_F(PaperHandlingTest, LinesByJobTypeLanguageAndOutputMode)
 {
-    struct Case {
-        const char* name;
-        const char* jobType;
-        PdlKind kind;
-        JclOutputMode mode;
-        std::string lines;
-    };
     const std::string printed = PclAttr("TRCH=ON") + PclSet("DUPLEX=ON") + PclSet("BINDING=LONGEDGE") +
                                 PclSet("ECONOMODE=OFF") + PclAttr("IEXT=STANDARD") + PclAttr("SBKP=OFF") +
                                 PclSet("SLIPSHEET=OFF") + PclSet("PAPERDIRECTION=LEF") + kColorBlock;
-    const Case cases[] = {
-        {"postscript job gets none", "NormalPrint", kPdlPostScript, kJclFullHeader, ""},
-        {"pcl job gets all", "NormalPrint", kPdlPclXl, kJclFullHeader, printed},
-        {"plw job gets all", "NormalPrint", kPdlPlw, kJclFullHeader, printed},
-        {"form job gets none", "Form", kPdlPclXl, kJclFullHeader, ""},
-        {"fax job gets blank pages and image extension", "Fax", kPdlPlw, kJclFullHeader,
-         PclAttr("IEXT=STANDARD") + PclAttr("SBKP=OFF")},
-        {"mode 1 has bare attributes and no colour block", "NormalPrint", kPdlPclXl, kJclBareAttributes,
-         "@TRCH=ON\n@IEXT=STANDARD\n@SBKP=OFF\n"},
-        {"mode 2 has settings and the colour block", "NormalPrint", kPdlPclXl, kJclPjlSetOnly,
-         PclSet("DUPLEX=ON") + PclSet("BINDING=LONGEDGE") + PclSet("ECONOMODE=OFF") + PclSet("SLIPSHEET=OFF") +
-             PclSet("PAPERDIRECTION=LEF") + kColorBlock},
-        {"stored job is one-sided whatever duplex says", "SaveToMailBox", kPdlPclXl, kJclPjlSetOnly,
-         PclSet("DUPLEX=OFF") + PclSet("BINDING=LONGEDGE") + PclSet("ECONOMODE=OFF") + PclSet("SLIPSHEET=OFF") +
-             PclSet("PAPERDIRECTION=LEF") + kColorBlock},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        JobType(c.jobType);
-        EXPECT_EQ(RunPaperHandling(c.mode, c.kind), c.lines);
-    }
+    ExpectLinesByJob(
+        paperHandling,
+        {
+            {"NormalPrint", kPdlPostScript, kJclFullHeader, ""},
+            {"NormalPrint", kPdlPclXl, kJclFullHeader, printed},
+            {"NormalPrint", kPdlPlw, kJclFullHeader, printed},
+            {"Form", kPdlPclXl, kJclFullHeader, ""},
+            // A fax gets the blank pages and the image extension only.
+            {"Fax", kPdlPlw, kJclFullHeader, PclAttr("IEXT=STANDARD") + PclAttr("SBKP=OFF")},
+            // Mode 1: bare attributes and no colour block.
+            {"NormalPrint", kPdlPclXl, kJclBareAttributes, "@TRCH=ON\n@IEXT=STANDARD\n@SBKP=OFF\n"},
+            // Mode 2: the settings and the colour block.
+            {"NormalPrint", kPdlPclXl, kJclPjlSetOnly,
+             PclSet("DUPLEX=ON") + PclSet("BINDING=LONGEDGE") + PclSet("ECONOMODE=OFF") + PclSet("SLIPSHEET=OFF") +
+                 PclSet("PAPERDIRECTION=LEF") + kColorBlock},
+            // A stored job is one-sided whatever duplex says.
+            {"SaveToMailBox", kPdlPclXl, kJclPjlSetOnly,
+             PclSet("DUPLEX=OFF") + PclSet("BINDING=LONGEDGE") + PclSet("ECONOMODE=OFF") + PclSet("SLIPSHEET=OFF") +
+                 PclSet("PAPERDIRECTION=LEF") + kColorBlock},
+        });
 }
 
 TEST_F(PaperHandlingTest, ValueRules)
@@ -174,7 +159,6 @@ TEST_F(PaperHandlingTest, ValueRules)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DefaultSettings();
         ChangeSettings(c.changes, c.unreadable);
         EXPECT_EQ(RunList({c.generator}, kJclFullHeader, c.kind), c.lines);
     }

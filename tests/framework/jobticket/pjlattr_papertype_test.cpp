@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "pjlattr_fixture.h"
 #include "pjlattrs.h"
@@ -10,10 +11,7 @@ namespace {
 
 class PaperTypeTest : public PjlAttrFixture {
 protected:
-    std::string RunPaperTypes(PdlKind kind = kPdlPclXl, JclOutputMode mode = kJclFullHeader)
-    {
-        return RunList({Make<PjlAttrWriteBypassPaperType>, Make<PjlAttrWritePaperType>}, mode, kind);
-    }
+    const std::vector<GeneratorMaker> paperTypes = {Make<PjlAttrWriteBypassPaperType>, Make<PjlAttrWritePaperType>};
 };
 
 TEST_F(PaperTypeTest, KeywordsBecomeTheDevicesWords)
@@ -55,45 +53,35 @@ TEST_F(PaperTypeTest, KeywordsBecomeTheDevicesWords)
         std::string expected;
         if (c.bypass) expected += PclAttr(std::string("MSIP=") + c.bypass);
         if (c.job) expected += PclAttr(std::string("APSP=") + c.job);
-        EXPECT_EQ(RunPaperTypes(), expected);
+        EXPECT_EQ(RunList(paperTypes, kJclFullHeader, kPdlPclXl), expected);
     }
 }
 
 TEST_F(PaperTypeTest, LinesByJobTypeAndLanguage)
 {
-    struct Case {
-        const char* jobType;
-        PdlKind kind;
-        JclOutputMode mode;
-        std::string lines;
-    };
-    const Case cases[] = {
-        {"NormalPrint", kPdlPclXl, kJclFullHeader, PclAttr("MSIP=RECYCLE") + PclAttr("APSP=THICK2A")},
-        {"DelayedPrint", kPdlPlw, kJclBareAttributes, "@MSIP=RECYCLE\n@APSP=THICK2A\n"},
-        {"NormalPrint", kPdlPclXl, kJclPjlSetOnly, ""},
-        // A stored job takes its paper when it is printed from the box.
-        {"SaveToMailBox", kPdlPclXl, kJclFullHeader, PclAttr("MSIP=RECYCLE") + PclAttr("APSP=OFF")},
-        {"NormalPrint", kPdlPostScript, kJclFullHeader, ""},
-        {"Fax", kPdlPclXl, kJclFullHeader, ""},
-        {"Form", kPdlPlw, kJclFullHeader, ""},
-    };
     settings.options = {{"BypassPaperType", "Recycled"}, {"PaperType", "Thick2A"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.jobType) + " " + std::to_string(c.kind) + " " + std::to_string(c.mode));
-        JobType(c.jobType);
-        EXPECT_EQ(RunPaperTypes(c.kind, c.mode), c.lines);
-    }
+    ExpectLinesByJob(paperTypes,
+                     {
+                         {"NormalPrint", kPdlPclXl, kJclFullHeader, PclAttr("MSIP=RECYCLE") + PclAttr("APSP=THICK2A")},
+                         {"DelayedPrint", kPdlPlw, kJclBareAttributes, "@MSIP=RECYCLE\n@APSP=THICK2A\n"},
+                         {"NormalPrint", kPdlPclXl, kJclPjlSetOnly, ""},
+                         // A stored job takes its paper when it is printed from the box.
+                         {"SaveToMailBox", kPdlPclXl, kJclFullHeader, PclAttr("MSIP=RECYCLE") + PclAttr("APSP=OFF")},
+                         {"NormalPrint", kPdlPostScript, kJclFullHeader, ""},
+                         {"Fax", kPdlPclXl, kJclFullHeader, ""},
+                         {"Form", kPdlPlw, kJclFullHeader, ""},
+                     });
 }
 
 TEST_F(PaperTypeTest, UnreadableSettingsWriteNoLine)
 {
     settings.options = {{"PaperType", "Label2"}};
-    EXPECT_EQ(RunPaperTypes(), PclAttr("APSP=LABELPAPER2"));
+    EXPECT_EQ(RunList(paperTypes, kJclFullHeader, kPdlPclXl), PclAttr("APSP=LABELPAPER2"));
     settings.options = {{"BypassPaperType", "Label3"}};
-    EXPECT_EQ(RunPaperTypes(), PclAttr("MSIP=LABELPAPER3"));
+    EXPECT_EQ(RunList(paperTypes, kJclFullHeader, kPdlPclXl), PclAttr("MSIP=LABELPAPER3"));
     JobType("SaveToMailBox");
     settings.options.clear();
-    EXPECT_EQ(RunPaperTypes(), PclAttr("APSP=OFF"));
+    EXPECT_EQ(RunList(paperTypes, kJclFullHeader, kPdlPclXl), PclAttr("APSP=OFF"));
 }
 
 }  // namespace
