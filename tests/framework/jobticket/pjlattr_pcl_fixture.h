@@ -1,10 +1,10 @@
-// Generators of PCL XL and PLW jobs: the options of each case over a base
-// set, and the lines of a job attribute and a PJL setting as such jobs end
-// them.
+// Generators of PCL XL and PLW jobs, run with the language first and the
+// options of each case given over a base set.
 #pragma once
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "pjlattr_fixture.h"
 
@@ -18,28 +18,21 @@ protected:
         return Run<Generator>(mode, kind);
     }
 
-    // The base options with the case's changes; an empty option removes the
-    // setting, so that it cannot be read.
+    // The base options with the case's changes; an empty option makes the
+    // setting unreadable.
     void Options(const std::map<std::string, std::string>& base, const std::map<std::string, std::string>& changes)
     {
-        settings.options = base;
+        defaults = base;
+        std::map<std::string, std::string> set;
+        std::vector<std::string> unreadable;
         for (const auto& [feature, option] : changes) {
             if (option.empty())
-                settings.options.erase(feature);
+                unreadable.push_back(feature);
             else
-                settings.options[feature] = option;
+                set[feature] = option;
         }
+        ChangeSettings(set, unreadable);
     }
 };
-
-inline std::string Attr(const std::string& keyValue)
-{
-    return "@PJL SET JOBATTR=\"@" + keyValue + "\"\n";
-}
-
-inline std::string Set(const std::string& keyValue)
-{
-    return "@PJL SET " + keyValue + "\n";
-}
 
 }  // namespace Kvpf

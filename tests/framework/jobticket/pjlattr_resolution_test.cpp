@@ -12,8 +12,8 @@ const std::map<std::string, std::string> kColourJob = {
 
 std::string Resolution(int dpi, int bits, const char* adapt)
 {
-    return Set("RESOLUTION=" + std::to_string(dpi)) + Set("BITSPERPIXEL=" + std::to_string(bits)) +
-           Set(std::string("IMAGEADAPT=") + adapt);
+    return PclSet("RESOLUTION=" + std::to_string(dpi)) + PclSet("BITSPERPIXEL=" + std::to_string(bits)) +
+           PclSet(std::string("IMAGEADAPT=") + adapt);
 }
 
 using ResolutionTest = PclGeneratorTest;
@@ -25,17 +25,17 @@ TEST_F(ResolutionTest, ResolutionByEngineAndSettings)
         std::map<std::string, std::string> changes;
         std::string lines;
     };
-    const std::string raster = Attr("DRDM=RASTER");
-    const std::string lynx = raster + Attr("DDQM=STANDARD");
+    const std::string raster = PclAttr("DRDM=RASTER");
+    const std::string lynx = raster + PclAttr("DDQM=STANDARD");
     const Case cases[] = {
         {"Halcyon standard", {}, Resolution(600, 8, "ON") + raster},
         {"Halcyon guaranteed", {{"GuaranteePrint", "On"}}, Resolution(600, 1, "OFF") + raster},
         {"Halcyon high resolution with guarantee", {{"ImageQuality", "HighResolution"}, {"GuaranteePrint", "On"}},
          Resolution(1200, 1, "OFF") + raster},
-        {"TSLLED standard", {{"pfsst_ImagerType", "TSLLED"}}, Resolution(300, 8, "ON") + Attr("DRDM=TSLFAST")},
+        {"TSLLED standard", {{"pfsst_ImagerType", "TSLLED"}}, Resolution(300, 8, "ON") + PclAttr("DRDM=TSLFAST")},
         {"TSLLaser high quality adapts whatever the guarantee",
          {{"pfsst_ImagerType", "TSLLaser"}, {"ImageQuality", "HighQuality"}, {"GuaranteePrint", "On"}},
-         Resolution(300, 8, "ON") + Attr("DRDM=TSLQUALITY")},
+         Resolution(300, 8, "ON") + PclAttr("DRDM=TSLQUALITY")},
         {"LYNX colour", {{"pfsst_ImagerType", "LYNX"}}, Resolution(600, 8, "ON") + lynx},
         {"LYNX gray with halftone", {{"pfsst_ImagerType", "LYNX"}, {"OutputColor", "Gray"}},
          Resolution(600, 8, "ON") + lynx},
@@ -67,7 +67,7 @@ TEST_F(ResolutionTest, ResolutionOnlyForRenderedJobs)
 {
     Options(kColourJob, {});
     EXPECT_EQ(Pcl<PjlAttrWriteResolution>(kPdlPostScript), "");
-    EXPECT_EQ(Pcl<PjlAttrWriteResolution>(kPdlPlw), Resolution(600, 8, "ON") + Attr("DRDM=RASTER"));
+    EXPECT_EQ(Pcl<PjlAttrWriteResolution>(kPdlPlw), Resolution(600, 8, "ON") + PclAttr("DRDM=RASTER"));
     Options(kColourJob, {{"pfsst_ImagerType", "LYNX"}});
     EXPECT_EQ(Pcl<PjlAttrWriteResolution>(kPdlPclXl, kJclBareAttributes), "@DRDM=RASTER\n@DDQM=STANDARD\n");
     JobType("Fax");
@@ -86,14 +86,14 @@ TEST_F(ResolutionTest, ImageProcessingLinesBySettingAndJob)
         std::string lines;
     };
     const Case cases[] = {
-        {"colour rendering", {{"OutputColor", "Auto"}}, "NormalPrint", kPdlPclXl, Set("RENDERMODE=COLOR")},
-        {"gray rendering", {{"OutputColor", "Gray"}}, "NormalPrint", kPdlPlw, Set("RENDERMODE=GRAYSCALE")},
+        {"colour rendering", {{"OutputColor", "Auto"}}, "NormalPrint", kPdlPclXl, PclSet("RENDERMODE=COLOR")},
+        {"gray rendering", {{"OutputColor", "Gray"}}, "NormalPrint", kPdlPlw, PclSet("RENDERMODE=GRAYSCALE")},
         {"rendering of another colour", {{"OutputColor", "Color"}}, "NormalPrint", kPdlPclXl, ""},
         {"MTF, barcode, transparency",
          {{"MTFCorrection", "On"}, {"BarcodeMode", "Off"}, {"TransparentProcessing", "ROP"}},
-         "NormalPrint", kPdlPclXl, Attr("DSHP=ON") + Attr("AOTB=OFF") + Attr("FSCM=ROP")},
+         "NormalPrint", kPdlPclXl, PclAttr("DSHP=ON") + PclAttr("AOTB=OFF") + PclAttr("FSCM=ROP")},
         {"standard and automatic transparency", {{"TransparentProcessing", "Standard"}}, "NormalPrint", kPdlPclXl,
-         Attr("FSCM=NORMAL")},
+         PclAttr("FSCM=NORMAL")},
         {"options outside the tables",
          {{"MTFCorrection", "Auto"}, {"BarcodeMode", "Auto"}, {"TransparentProcessing", "Auto"}},
          "NormalPrint", kPdlPclXl, ""},
@@ -103,10 +103,10 @@ TEST_F(ResolutionTest, ImageProcessingLinesBySettingAndJob)
           {"BarcodeMode", "On"},
           {"TransparentProcessing", "Automatic"},
           {"LeafwisePrint", "On"}},
-         "Fax", kPdlPlw, Attr("FSCM=BOTH") + Attr("EMOD=ON")},
+         "Fax", kPdlPlw, PclAttr("FSCM=BOTH") + PclAttr("EMOD=ON")},
         {"form jobs keep eco mode only",
          {{"OutputColor", "Auto"}, {"TransparentProcessing", "Automatic"}, {"LeafwisePrint", "Off"}}, "Form", kPdlPlw,
-         Attr("EMOD=OFF")},
+         PclAttr("EMOD=OFF")},
         {"eco mode only in PLW jobs", {{"LeafwisePrint", "On"}}, "NormalPrint", kPdlPclXl, ""},
         {"PostScript", {{"OutputColor", "Auto"}, {"MTFCorrection", "On"}, {"TransparentProcessing", "ROP"}},
          "NormalPrint", kPdlPostScript, ""},
@@ -139,14 +139,14 @@ TEST_F(ResolutionTest, GradationCorrectionOnlyOnHalcyonAndWithoutGuarantee)
                                                      {"ImageQuality", "Standard"},
                                                      {"GradationCorrection", "On"}};
     const Case cases[] = {
-        {"corrected", {}, Attr("GREN=ON")},
-        {"switched off", {{"GradationCorrection", "Off"}}, Attr("GREN=OFF")},
-        {"another option counts as off", {{"GradationCorrection", "Auto"}}, Attr("GREN=OFF")},
+        {"corrected", {}, PclAttr("GREN=ON")},
+        {"switched off", {{"GradationCorrection", "Off"}}, PclAttr("GREN=OFF")},
+        {"another option counts as off", {{"GradationCorrection", "Auto"}}, PclAttr("GREN=OFF")},
         {"unreadable setting", {{"GradationCorrection", ""}}, ""},
-        {"guarantee", {{"GuaranteePrint", "On"}, {"GradationCorrection", ""}}, Attr("GREN=OFF")},
-        {"high resolution", {{"ImageQuality", "HighResolution"}}, Attr("GREN=OFF")},
+        {"guarantee", {{"GuaranteePrint", "On"}, {"GradationCorrection", ""}}, PclAttr("GREN=OFF")},
+        {"high resolution", {{"ImageQuality", "HighResolution"}}, PclAttr("GREN=OFF")},
         {"another engine", {{"pfsst_ImagerType", "TSLLED"}}, ""},
-        {"an engine that cannot be told", {{"pfsst_ImagerType", ""}}, Attr("GREN=ON")},
+        {"an engine that cannot be told", {{"pfsst_ImagerType", ""}}, PclAttr("GREN=ON")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,7 +155,7 @@ TEST_F(ResolutionTest, GradationCorrectionOnlyOnHalcyonAndWithoutGuarantee)
     }
     Options(base, {});
     JobType("Fax");
-    EXPECT_EQ(Pcl<PjlAttrWriteGradationCorrection>(kPdlPlw), Attr("GREN=ON"));
+    EXPECT_EQ(Pcl<PjlAttrWriteGradationCorrection>(kPdlPlw), PclAttr("GREN=ON"));
     JobType("Form");
     EXPECT_EQ(Pcl<PjlAttrWriteGradationCorrection>(), "");
     JobType("NormalPrint");

@@ -10,14 +10,15 @@ namespace {
 // A colour job of the recommended mode on the Halcyon engine: photo, fine
 // screen, standard quality without guarantee, halftone on.
 const std::map<std::string, std::string> kColourJob = {
-    {"pfsst_ImagerType", "Halcyon"}, {"BarcodeMode", "Off"},    {"OutputColor", "Auto"},
-    {"ImageAdjustmentMode", "Recommended"}, {"GraphicsMode", "General"}, {"ImageQuality", "Standard"},
-    {"ImageType", "Photo"},          {"Screen", "Fineness"},    {"LeafwisePrint", "Off"},
-    {"GuaranteePrint", "Off"},       {"HalftonePrint", "On"}};
+    {"pfsst_ImagerType", "Halcyon"},        {"BarcodeMode", "Off"},       {"OutputColor", "Auto"},
+    {"ImageAdjustmentMode", "Recommended"}, {"GraphicsMode", "General"},  {"ImageQuality", "Standard"},
+    {"ImageType", "Photo"},                 {"Screen", "Fineness"},       {"LeafwisePrint", "Off"},
+    {"GuaranteePrint", "Off"},              {"HalftonePrint", "On"}};
 
 std::string Screens(int t, int g, int i)
 {
-    return Attr("TSCR=" + std::to_string(t)) + Attr("GSCR=" + std::to_string(g)) + Attr("ISCR=" + std::to_string(i));
+    return PclAttr("TSCR=" + std::to_string(t)) + PclAttr("GSCR=" + std::to_string(g)) +
+           PclAttr("ISCR=" + std::to_string(i));
 }
 
 std::string Screens(int all)
@@ -30,7 +31,7 @@ std::string Conversion(const std::vector<int>& values)
     static const char* const kKeys[] = {"TCPR", "GCPR", "ICPR", "TUCR", "GUCR", "IUCR"};
     std::string lines;
     for (std::size_t i = 0; i < values.size(); ++i)
-        lines += Attr(std::string(kKeys[i]) + "=" + std::to_string(values[i]));
+        lines += PclAttr(std::string(kKeys[i]) + "=" + std::to_string(values[i]));
     return lines;
 }
 
@@ -153,7 +154,7 @@ TEST_F(ScreensTest, LookupTakesTheFirstRowAndLeavesZeroNumbersOut)
     generator.MakeStringWithLineEnd(kJclFullHeader, kPdlPclXl);
     std::string out;
     PjlAttrLookupScreens(generator, out, rows, 2, {1, 1, 1, 1, 1, 1, 2});
-    EXPECT_EQ(out, Attr("TSCR=7") + Attr("ISCR=9"));
+    EXPECT_EQ(out, PclAttr("TSCR=7") + PclAttr("ISCR=9"));
     out.clear();
     PjlAttrLookupScreens(generator, out, rows, 2, {1, 1, 1, 1, 1, 1, 0});
     EXPECT_EQ(out, "") << "a field of 0 fails even a mask of 255";

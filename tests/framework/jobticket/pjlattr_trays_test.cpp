@@ -17,15 +17,15 @@ struct Case {
 TEST_F(TraysTest, SubstituteAndSeparatorTrays)
 {
     const Case cases[] = {
-        {"printer's rule", {{"SubstituteTray", "Printer"}}, Attr("SPSE=AUTO")},
-        {"nearest size", {{"SubstituteTray", "Nearest"}}, Attr("SPSE=NEAR2")},
-        {"equal or larger size", {{"SubstituteTray", "EqualLarger"}}, Attr("SPSE=BIG1")},
+        {"printer's rule", {{"SubstituteTray", "Printer"}}, PclAttr("SPSE=AUTO")},
+        {"nearest size", {{"SubstituteTray", "Nearest"}}, PclAttr("SPSE=NEAR2")},
+        {"equal or larger size", {{"SubstituteTray", "EqualLarger"}}, PclAttr("SPSE=BIG1")},
         {"equal or nearest size", {{"SubstituteTray", "EqualNearest"}}, ""},
         {"larger size", {{"SubstituteTray", "Larger"}}, ""},
-        {"no separators", {{"Separators", "NoSeparators"}}, Attr("SPRT=NONE")},
-        {"high-capacity tray 3", {{"Separators", "Tray3HC"}}, Attr("SPRT=INTRAY3")},
-        {"tray 5", {{"Separators", "Tray5"}}, Attr("SPRT=INTRAY5")},
-        {"large tray 6", {{"Separators", "Tray6A3HCF35"}}, Attr("SPRT=INTRAY6")},
+        {"no separators", {{"Separators", "NoSeparators"}}, PclAttr("SPRT=NONE")},
+        {"high-capacity tray 3", {{"Separators", "Tray3HC"}}, PclAttr("SPRT=INTRAY3")},
+        {"tray 5", {{"Separators", "Tray5"}}, PclAttr("SPRT=INTRAY5")},
+        {"large tray 6", {{"Separators", "Tray6A3HCF35"}}, PclAttr("SPRT=INTRAY6")},
         {"separator tray outside the table", {{"Separators", "Bypass"}}, ""},
     };
     for (const Case& c : cases) {
@@ -44,27 +44,27 @@ TEST_F(TraysTest, InputTrayAndFinisherByDeviceType)
                                                      {"StapleInMenu", "Off"},         {"PunchHoleInMenu", "None"},
                                                      {"FoldingType", "Off"},          {"ZFoldHalfSheet", "Off"}};
     const Case cases[] = {
-        {"printer, tray 1", {}, Attr("INPT=INTRAY1")},
-        {"printer, tray 4 high capacity", {{"InputBin", "Tray4HC"}}, Attr("INPT=INTRAY4")},
-        {"printer, tray 7 A3", {{"InputBin", "Tray7A3"}}, Attr("INPT=INTRAY7")},
+        {"printer, tray 1", {}, PclAttr("INPT=INTRAY1")},
+        {"printer, tray 4 high capacity", {{"InputBin", "Tray4HC"}}, PclAttr("INPT=INTRAY4")},
+        {"printer, tray 7 A3", {{"InputBin", "Tray7A3"}}, PclAttr("INPT=INTRAY7")},
         {"printer, tray 5 is not an input tray", {{"InputBin", "Tray5"}}, ""},
         {"printer, automatic tray", {{"InputBin", "Auto"}}, ""},
         {"printer, paper type None leaves the tray to the device", {{"PaperType", "None"}}, ""},
-        {"printer, unreadable paper type", {{"PaperType", ""}}, Attr("INPT=INTRAY1")},
-        {"multifunction device, nothing to finish", {{"pfsst_DeviceType", "MFP"}}, Set("FINISH=NONE")},
+        {"printer, unreadable paper type", {{"PaperType", ""}}, PclAttr("INPT=INTRAY1")},
+        {"multifunction device, nothing to finish", {{"pfsst_DeviceType", "MFP"}}, PclSet("FINISH=NONE")},
         {"multifunction device, punching", {{"pfsst_DeviceType", "MFP"}, {"PunchHoleInMenu", "2Hole"}},
-         Set("FINISH=ON")},
+         PclSet("FINISH=ON")},
         {"multifunction device, stapling", {{"pfsst_DeviceType", "MFP"}, {"StapleInMenu", "Staple1"}},
-         Set("FINISH=ON")},
-        {"multifunction device, z-fold", {{"pfsst_DeviceType", "MFP"}, {"ZFoldHalfSheet", "On"}}, Set("FINISH=ON")},
+         PclSet("FINISH=ON")},
+        {"multifunction device, z-fold", {{"pfsst_DeviceType", "MFP"}, {"ZFoldHalfSheet", "On"}}, PclSet("FINISH=ON")},
         {"unreadable finishing settings count as off",
          {{"pfsst_DeviceType", "MFP"}, {"StapleInMenu", ""}, {"PunchHoleInMenu", ""}, {"FoldingType", ""},
           {"ZFoldHalfSheet", ""}},
-         Set("FINISH=NONE")},
+         PclSet("FINISH=NONE")},
         {"no finisher", {{"pfsst_DeviceType", "MFP"}, {"Finisher", "None"}, {"StapleInMenu", "Staple1"}},
-         Set("FINISH=NONE")},
+         PclSet("FINISH=NONE")},
         {"unreadable finisher", {{"pfsst_DeviceType", "MFP"}, {"Finisher", ""}}, ""},
-        {"unreadable device type counts as not a printer", {{"pfsst_DeviceType", ""}}, Set("FINISH=NONE")},
+        {"unreadable device type counts as not a printer", {{"pfsst_DeviceType", ""}}, PclSet("FINISH=NONE")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -76,12 +76,12 @@ TEST_F(TraysTest, InputTrayAndFinisherByDeviceType)
 TEST_F(TraysTest, OutputBinAndPageOrder)
 {
     const Case cases[] = {
-        {"main tray", {{"PJLOutputBin", "MAINTRAY"}}, Set("OUTBIN=MAINTRAY") + Attr("PODR=NORMAL")},
-        {"mailbox bin", {{"PJLOutputBin", "OUTBIN104"}}, Set("OUTBIN=OUTBIN104") + Attr("PODR=NORMAL")},
+        {"main tray", {{"PJLOutputBin", "MAINTRAY"}}, PclSet("OUTBIN=MAINTRAY") + PclAttr("PODR=NORMAL")},
+        {"mailbox bin", {{"PJLOutputBin", "OUTBIN104"}}, PclSet("OUTBIN=OUTBIN104") + PclAttr("PODR=NORMAL")},
         {"side tray with hard disk", {{"PJLOutputBin", "SIDETRAY"}, {"HardDisk", "True"}},
-         Set("OUTBIN=SIDETRAY") + Attr("PODR=NORMAL")},
+         PclSet("OUTBIN=SIDETRAY") + PclAttr("PODR=NORMAL")},
         {"side tray without hard disk", {{"PJLOutputBin", "SIDETRAY"}, {"HardDisk", "False"}},
-         Set("OUTBIN=SIDETRAY") + Attr("PODR=INVERSE")},
+         PclSet("OUTBIN=SIDETRAY") + PclAttr("PODR=INVERSE")},
         {"side tray, hard disk unreadable", {{"PJLOutputBin", "SIDETRAY"}}, ""},
         {"side tray, hard disk outside the table", {{"PJLOutputBin", "SIDETRAY"}, {"HardDisk", "Maybe"}}, ""},
         {"bin outside the table", {{"PJLOutputBin", "OUTBIN11"}}, ""},
@@ -97,11 +97,11 @@ TEST_F(TraysTest, OutputBinAndPageOrder)
 TEST_F(TraysTest, CopiesByCollation)
 {
     const Case cases[] = {
-        {"driver collates", {{"Copies", "3"}, {"PJLCollate", "Off"}}, Set("COPIES=3") + Set("QTY=1")},
+        {"driver collates", {{"Copies", "3"}, {"PJLCollate", "Off"}}, PclSet("COPIES=3") + PclSet("QTY=1")},
         {"device collates", {{"Copies", "3"}, {"PJLCollate", "On"}, {"DeviceCollate", "True"}},
-         Set("COPIES=1") + Set("QTY=3")},
+         PclSet("COPIES=1") + PclSet("QTY=3")},
         {"device cannot collate", {{"Copies", "3"}, {"PJLCollate", "On"}, {"DeviceCollate", "False"}},
-         Set("COPIES=1") + Set("QTY=1")},
+         PclSet("COPIES=1") + PclSet("QTY=1")},
         {"device collation unreadable", {{"Copies", "3"}, {"PJLCollate", "On"}}, ""},
         {"collation unreadable", {{"Copies", "3"}}, ""},
         {"copies unreadable", {{"PJLCollate", "Off"}}, ""},
@@ -126,7 +126,7 @@ TEST_F(TraysTest, JobTypesLanguagesAndOutputModes)
     EXPECT_EQ(all(kPdlPlw, kJclBareAttributes), "@SPSE=AUTO\n@SPRT=INTRAY1\n@INPT=INTRAY2\n@PODR=NORMAL\n");
     EXPECT_EQ(all(kPdlPostScript, kJclFullHeader), "");
     JobType("Fax");
-    EXPECT_EQ(all(kPdlPclXl, kJclFullHeader), Set("COPIES=2") + Set("QTY=1"));
+    EXPECT_EQ(all(kPdlPclXl, kJclFullHeader), PclSet("COPIES=2") + PclSet("QTY=1"));
     JobType("Form");
     EXPECT_EQ(all(kPdlPclXl, kJclFullHeader), "");
 }
