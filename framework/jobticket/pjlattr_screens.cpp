@@ -38,8 +38,7 @@ constexpr BitName kColours[] = {{"Auto", kAuto}, {"Gray", kGray}};
 constexpr BitName kQualities[] = {
     {"Standard", kStandard}, {"HighQuality", kHighQuality}, {"HighResolution", kHighResolution}};
 constexpr BitName kImageTypes[] = {{"Standard", kImageStandard}, {"Photo", kPhoto}, {"Presentation", kPresentation},
-                                   {"Web", kWeb},           {"CAD", kCad},     {"POP", kPop},
-                                   {"Off", 64}};
+                                   {"Web", kWeb}, {"CAD", kCad}, {"POP", kPop}, {"Off", 64}};
 constexpr BitName kScreens[] = {
     {"Auto", kScreenAuto}, {"Fineness", kFineness}, {"Standard", kScreenStandard}, {"Gradation", kGradation}};
 
@@ -51,10 +50,13 @@ struct ScreenCase {
     std::int32_t tscr, gscr, iscr;
 };
 
-// The numbers of the base cases S1 to S6 of one engine.
+// The numbers of an engine's six base cases: standard or high quality
+// without guarantee in the automatic or standard, the fine and the
+// gradation screen; guaranteed standard quality; high resolution in the
+// other screens and in the fine screen.
 using CaseNumbers = std::array<std::int32_t, 6>;
 
-// S1 to S3: standard or high quality without guarantee, by screen.
+// The first three base cases: standard or high quality without guarantee.
 constexpr std::array<ScreenCase, 3> Screened(const CaseNumbers& n, bool autoIsFineness)
 {
     const std::uint16_t plain = autoIsFineness ? kScreenStandard : kScreenAuto | kScreenStandard;
@@ -64,7 +66,7 @@ constexpr std::array<ScreenCase, 3> Screened(const CaseNumbers& n, bool autoIsFi
              {kStandardOrHigh, kOff, kGradation, n[2], n[2], n[2]}}};
 }
 
-// S4 to S6: standard quality with guarantee, and high resolution, by screen.
+// The last three: guaranteed standard quality, and high resolution.
 constexpr std::array<ScreenCase, 3> Fixed(const CaseNumbers& n, bool autoIsFineness)
 {
     const std::uint16_t fine = autoIsFineness ? kScreenAuto | kFineness : kFineness;
@@ -99,10 +101,10 @@ constexpr auto Join(const std::array<Row, N>&... parts)
     return all;
 }
 
-// Colour jobs of every engine with a colour table: S1 to S6 for the picture
-// types of the recommended mode and for every image type of the adjusted
-// modes; CAD drawings take the automatic screen as the fine one; no screens
-// for the image type "Off".
+// Colour jobs of every engine with a colour table: the base cases for the
+// picture types of the recommended mode and for every image type of the
+// adjusted modes; CAD drawings take the automatic screen as the fine one; no
+// screens for the image type "Off".
 constexpr auto ColourScreens(const CaseNumbers& n)
 {
     return Join(Under(kRecommended, kAuto, kPictures, kAny, Screened(n, false)),
