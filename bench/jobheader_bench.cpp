@@ -1,7 +1,7 @@
-// One full PostScript job-control header of the sample printer: the maker
-// over the printer's settings and a collected job-information record, as
-// the rendering plug-in writes it in front of every job. Goal: at most
-// 50 microseconds a header.
+// One full job-control header of the sample printer, PostScript and PCL XL:
+// the maker over the printer's settings and a collected job-information
+// record, as the rendering plug-in writes it in front of every job. Goal: at
+// most 50 microseconds a header.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -70,18 +70,32 @@ SamplePrinterJob& Job()
     return job;
 }
 
-void BM_PostScriptHeader(benchmark::State& state)
+// Headers of the sample's job in the page-description language given.
+void WriteHeaders(benchmark::State& state, Kvpf::PdlKind kind)
 {
     SamplePrinterJob& job = Job();
     std::string header;
     for (auto _ : state) {
         header.clear();
         Kvpf::CPJLMaker maker(job.Manager(), job.Record());
+        maker.pdlKind = kind;
         maker.WriteAttributes(header);
         benchmark::DoNotOptimize(header.data());
     }
     state.SetLabel(std::to_string(header.size()) + " bytes");
 }
+
+void BM_PostScriptHeader(benchmark::State& state)
+{
+    WriteHeaders(state, Kvpf::kPdlPostScript);
+}
 BENCHMARK(BM_PostScriptHeader)->Unit(benchmark::kMicrosecond);
+
+// The PCL XL header runs the longer attribute list with its engine tables.
+void BM_PclXlHeader(benchmark::State& state)
+{
+    WriteHeaders(state, Kvpf::kPdlPclXl);
+}
+BENCHMARK(BM_PclXlHeader)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

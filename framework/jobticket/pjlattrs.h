@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -191,6 +192,66 @@ void PjlAttrWriteMapped(CPjlAttr& generator, std::string& out, const char* featu
     if (const char* value = PjlAttrLookup(table, option)) PjlAttrWriteKeyValue(generator, out, kind, key, value);
 }
 
+// Screens and colour conversion (pjlattr_screens.cpp).
+KVPF_PJL_GENERATOR(PjlAttrWriteScreens);
+KVPF_PJL_GENERATOR(PjlAttrWriteColorConversion);
+
+// Resolution and image processing (pjlattr_resolution.cpp).
+KVPF_PJL_GENERATOR(PjlAttrWriteResolution);
+KVPF_PJL_GENERATOR(PjlAttrWriteRenderMode);
+KVPF_PJL_GENERATOR(PjlAttrWriteMtfCorrection);
+KVPF_PJL_GENERATOR(PjlAttrWriteBarcodeMode);
+KVPF_PJL_GENERATOR(PjlAttrWriteTransparency);
+KVPF_PJL_GENERATOR(PjlAttrWriteGradationCorrection);
+KVPF_PJL_GENERATOR(PjlAttrWriteEcoMode);
+
+// Trays, finisher, output bin and copies (pjlattr_trays.cpp).
+KVPF_PJL_GENERATOR(PjlAttrWriteSubstituteTray);
+KVPF_PJL_GENERATOR(PjlAttrWriteSeparators);
+KVPF_PJL_GENERATOR(PjlAttrWriteInputTray);
+KVPF_PJL_GENERATOR(PjlAttrWriteFinisher);
+KVPF_PJL_GENERATOR(PjlAttrWriteOutputBin);
+KVPF_PJL_GENERATOR(PjlAttrWriteCopies);
+
 #undef KVPF_PJL_GENERATOR
+
+// The image-quality settings of a job reduced to bit values; a field is 0
+// when its setting cannot be read or has an option the tables do not know.
+struct ScreenKey {
+    std::uint16_t mode, colour, quality, imageType, screen, guarantee, halftone;
+};
+// Masks in key order (255 takes every value), then the TSCR, GSCR and ISCR
+// numbers.
+struct ScreenRow {
+    ScreenKey masks;
+    std::int32_t tscr, gscr, iscr;
+};
+struct ColorConversionKey {
+    std::uint16_t mode, colour, quality, imageType, guarantee;
+};
+// Masks in key order, then the TCPR, GCPR, ICPR, TUCR, GUCR, IUCR numbers.
+struct ColorConversionRow {
+    ColorConversionKey masks;
+    std::int32_t values[6];
+};
+struct ResolutionKey {
+    std::uint16_t quality, colour, halftone, guarantee;
+};
+// Masks in key order, then the resolution, the bits per pixel, the raster
+// mode (1 RASTER, 2 TSLFAST, 4 TSLQUALITY, else none) and the quality mode
+// (1 STANDARD, else none).
+struct ResolutionRow {
+    ResolutionKey masks;
+    std::int32_t resolution, bitsPerPixel, rasterMode, qualityMode;
+};
+
+// Each writes the numbers of the first row whose every mask shares a bit
+// with its key field (a field of 0 matches no row), leaving out numbers of
+// 0; nothing when no row matches.
+void PjlAttrLookupScreens(CPjlAttr& generator, std::string& out, const ScreenRow* rows, int count, ScreenKey key);
+void PjlAttrLookupColorConversion(CPjlAttr& generator, std::string& out, const ColorConversionRow* rows, int count,
+                                  ColorConversionKey key);
+void PjlAttrLookupResolution(CPjlAttr& generator, std::string& out, const ResolutionRow* rows, int count,
+                             ResolutionKey key);
 
 }  // namespace Kvpf

@@ -40,29 +40,76 @@ constexpr GeneratorMaker kPostScriptList[] = {
     Make<PjlAttrWriteSquareFold>,
 };
 
-// The attributes of PCL XL and PLW jobs, in the order the device reads them.
-constexpr GeneratorMaker kPclList[] = {
-    Make<PjlAttrWriteLoginUserName>,
-    Make<PjlAttrWriteHoldType>,
-    Make<PjlAttrWriteUserNameIfHeld>,
-    Make<PjlAttrWriteDocumentName>,
-    Make<PjlAttrWriteJobId>,
-    Make<PjlAttrWriteJobOwnerPasswordIfAccounting>,
-    Make<PjlAttrWriteDefaultAccountId>,
-    Make<PjlAttrWriteAccount>,
-    Make<PjlAttrWriteDocumentTitle>,
-    Make<PjlAttrWriteBannerSheet>,
-    Make<PjlAttrWriteJcrq>,
-    Make<PjlAttrWritePagesPerSheet>,
-    Make<PjlAttrWriteExtraJobAttr>,
-    Make<PjlAttrWriteFaxSettings>,
-    Make<PjlAttrWriteJobOwnerIfAccounting>,
-    Make<PjlAttrWriteHostName>,
-    Make<PjlAttrWriteBookletTrim>,
-    Make<PjlAttrWriteSquareFold>,
-    Make<PjlAttrWriteJobOffset>,
-    Make<PjlAttrWriteTabShift>,
-    Make<PjlAttrWriteCollateSets>,
+// The attributes of PCL XL and PLW jobs, in the order the device reads them;
+// two of them only for PLW jobs.
+struct PclListRow {
+    GeneratorMaker make;
+    bool plwOnly;
+};
+
+constexpr PclListRow kPclList[] = {
+    {Make<PjlAttrWriteLoginUserName>, false},
+    {Make<PjlAttrWriteTrayChange>, false},
+    {Make<PjlAttrWriteDuplex>, false},
+    {Make<PjlAttrWriteSubstituteTray>, false},
+    {Make<PjlAttrWriteBypassPaperType>, false},
+    {Make<PjlAttrWritePaperType>, false},
+    {Make<PjlAttrWriteHoldType>, false},
+    {Make<PjlAttrWriteUserNameIfHeld>, false},
+    {Make<PjlAttrWriteDocumentName>, false},
+    {Make<PjlAttrWriteRenderMode>, false},
+    {Make<PjlAttrWriteTonerSave>, false},
+    {Make<PjlAttrWriteImageEnhancement>, false},
+    {Make<PjlAttrWriteColorBalance>, false},
+    {Make<PjlAttrWriteBitmapSmoothing>, false},
+    {Make<PjlAttrWriteTrapping>, false},
+    {Make<PjlAttrWriteImageExtend>, false},
+    {Make<PjlAttrWriteJobId>, false},
+    {Make<PjlAttrWriteJobOwnerPasswordIfAccounting>, false},
+    {Make<PjlAttrWriteDefaultAccountId>, false},
+    {Make<PjlAttrWriteAccount>, false},
+    {Make<PjlAttrWriteDocumentTitle>, false},
+    {Make<PjlAttrWriteMtfCorrection>, false},
+    {Make<PjlAttrWriteTextSmoothing>, false},
+    {Make<PjlAttrWriteLineSmoothing>, false},
+    {Make<PjlAttrWriteSkipBlankPages>, false},
+    {Make<PjlAttrWriteBannerSheet>, false},
+    {Make<PjlAttrWriteJcrq>, false},
+    {Make<PjlAttrWriteBookletType>, false},
+    {Make<PjlAttrWritePagesPerSheet>, false},
+    {Make<PjlAttrWriteExtraJobAttr>, false},
+    {Make<PjlAttrWriteFaxSettings>, false},
+    {Make<PjlAttrWriteJobOwnerIfAccounting>, false},
+    {Make<PjlAttrWriteHostName>, false},
+    {Make<PjlAttrWriteSeparators>, false},
+    {Make<PjlAttrWriteBarcodeMode>, false},
+    {Make<PjlAttrWriteOutputBin>, false},
+    {Make<PjlAttrWriteFinisher>, false},
+    {Make<PjlAttrWriteStaple>, false},
+    {Make<PjlAttrWritePunchPosition>, false},
+    {Make<PjlAttrWritePunchHoleCount>, false},
+    {Make<PjlAttrWriteFoldType>, false},
+    {Make<PjlAttrWriteCopies>, false},
+    {Make<PjlAttrWriteBookletBinding>, false},
+    {Make<PjlAttrWriteBooklet>, false},
+    {Make<PjlAttrWriteBookletDivision>, false},
+    {Make<PjlAttrWriteBookletTrim>, false},
+    {Make<PjlAttrWriteSquareFold>, false},
+    {Make<PjlAttrWriteJobOffset>, false},
+    {Make<PjlAttrWriteInputTray>, false},
+    {Make<PjlAttrWriteSlipSheet>, false},
+    {Make<PjlAttrWritePaperDirection>, false},
+    {Make<PjlAttrWriteResolution>, false},
+    {Make<PjlAttrWritePrintAsGray>, true},
+    {Make<PjlAttrWriteEcoMode>, true},
+    {Make<PjlAttrWriteScreens>, false},
+    {Make<PjlAttrWriteColorConversion>, false},
+    {Make<PjlAttrWriteGrayGuarantee>, false},
+    {Make<PjlAttrWriteTabShift>, false},
+    {Make<PjlAttrWriteCollateSets>, false},
+    {Make<PjlAttrWriteTransparency>, false},
+    {Make<PjlAttrWriteGradationCorrection>, false},
+    {Make<PjlAttrWritePaperColor>, false},
 };
 
 }  // namespace
@@ -109,8 +156,10 @@ bool CPJLMaker::WriteAttributes(std::string& out)
     if (pdlKind == kPdlPostScript) {
         for (GeneratorMaker make : kPostScriptList) out += make(manager_, record_)->MakeString(outputMode);
     } else {
-        for (GeneratorMaker make : kPclList)
-            out += make(manager_, record_)->MakeStringWithData(outputMode, pdlKind, bookletTypeValue);
+        for (const PclListRow& row : kPclList) {
+            if (row.plwOnly && pdlKind != kPdlPlw) continue;
+            out += row.make(manager_, record_)->MakeStringWithData(outputMode, pdlKind, bookletTypeValue);
+        }
     }
     run(Make<PjlAttrWriteEnterLanguage>);
     return true;

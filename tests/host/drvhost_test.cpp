@@ -523,7 +523,7 @@ TEST_F(DrvhostTest, DescribeLoadsFromTheTextFilesFirstAndFromTheCacheNext)
     EXPECT_NE(first.out.find(".dxdc"), std::string::npos) << first.out;
     // Features of every description file: main file, includes, layout file and supplement.
     for (const char* text : {"\nPaperSize  \"Paper Size\"\n", "  * A4  ", "\nJobType  ", "    SecurePrint  ",
-                             "\nFinisher  ", "  * CFinisher  ", "    Tab  ", "\nSecurePrintPasscode  ",
+                             "\nFinisher  ", "  * CFinisher  ", "    Tab1  ", "\nSecurePrintPasscode  ",
                              "\nModel id: 0x07D0 (2000); description code page 1252 (feature set KV)\n"})
         EXPECT_NE(first.out.find(text), std::string::npos) << text;
 

@@ -3,7 +3,9 @@
 // plug-ins make them, byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -180,6 +182,111 @@ TEST_F(JobCommandsTest, BadArgumentsAndUnknownJobs)
 TEST_F(JobCommandsTest, ModeZeroWritesNothing)
 {
     EXPECT_EQ(Output({"jobheader", kPrinter, "1", "--mode", "0", "--trailer"}), "");
+}
+
+// The PCL XL job of the sample printer: two-sided on the long edge, plain
+// paper, client id 1234, everything else at the sample's defaults.
+const std::vector<std::string> kPclJob = {"--set", "PDLKind=PCL",   "--set", "Duplex=DuplexLongEdge",
+                                          "--set", "PaperType=Plain", "--set", "JobID=1234"};
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
+    return lines;
+}
+
+std::string Join(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += line;
+    return text;
+}
+
+class PclJobHeaderTest : public JobCommandsTest {
+protected:
+    void SetUp() override
+    {
+        JobCommandsTest::SetUp();
+        Output({"setting", "clock", "2024-03-05 14:07:09"});
+        expected_ = ReadFile(std::string(KVPF_SOURCE_DIR) + "/tests/host/fixtures/pcl_job_header.prn");
+        ASSERT_EQ(expected_.size(), 1782u);
+    }
+
+    std::string Header(std::vector<std::string> extra)
+    {
+        std::vector<std::string> args = {"jobheader", kPrinter, "1"};
+        args.insert(args.end(), kPclJob.begin(), kPclJob.end());
+        args.insert(args.end(), extra.begin(), extra.end());
+        return Output(args);
+    }
+
+    std::string expected_;
+};
+
+TEST_F(PclJobHeaderTest, PclHeaderIsTheFixtureBytes)
+{
+    const std::string header = Header({});
+    EXPECT_EQ(header, expected_);
+    EXPECT_EQ(Lines(header).size(), 65u);
+}
+
+TEST_F(PclJobHeaderTest, PlwHeaderHasNoCommentsAndItsOwnTwoAttributes)
+{
+    // The PCL XL fixture without its comment lines, with the gray and eco
+    // mode lines after the raster mode, in its own language.
+    std::vector<std::string> lines = Lines(expected_);
+    lines.erase(lines.begin(), lines.begin() + 3);
+    lines.front() = "\x1B%-12345X@PJL JOB MODE=PRINTER\n";
+    const auto raster = std::find(lines.begin(), lines.end(), "@PJL SET JOBATTR=\"@DRDM=RASTER\"\n");
+    ASSERT_NE(raster, lines.end());
+    lines.insert(raster + 1, {"@PJL SET JOBATTR=\"@PBLK=OFF\"\n", "@PJL SET JOBATTR=\"@EMOD=OFF\"\n"});
+    lines.back() = "@PJL ENTER LANGUAGE=PLW\n";
+
+    const std::string header = Header({"--set", "PDLKind=PLW", "--set", "GraphicsMode=General"});
+    EXPECT_EQ(header, Join(lines));
+    EXPECT_EQ(Lines(header).size(), 64u);
+    EXPECT_EQ(header.size(), 1751u);
+}
+
+TEST_F(PclJobHeaderTest, OutputModeOneWritesBareAttributesAndKeepsTheComments)
+{
+    // Job attributes bare, PJL settings and the paper-colour block left out.
+    std::vector<std::string> lines;
+    for (const std::string& line : Lines(expected_)) {
+        const std::string attr = "@PJL SET JOBATTR=\"";
+        if (line.rfind(attr, 0) == 0)
+            lines.push_back(line.substr(attr.size(), line.size() - attr.size() - 2) + "\n");
+        else if (line.find("@PJL COMMENT DATE=") != std::string::npos || line.rfind("@PJL COMMENT TIME=", 0) == 0 ||
+                 line.rfind("@PJL COMMENT DNAME=", 0) == 0)
+            lines.push_back(line);
+    }
+    lines.insert(lines.begin() + 3, "@JOMO=PRINTER\n");
+    lines.push_back("@PL>PCLXL\n");
+
+    EXPECT_EQ(Header({"--mode", "1"}), Join(lines));
+}
+
+TEST_F(PclJobHeaderTest, RealClockDatesTheCommentsAndLinesEndWithLineFeedsAlone)
+{
+    Output({"setting", "clock", ""});
+    auto today = [] {
+        const std::time_t now = std::time(nullptr);
+        char text[32];
+        std::strftime(text, sizeof(text), "@PJL COMMENT DATE=%m/%d/%Y\n", std::localtime(&now));
+        return std::string(text);
+    };
+    const std::string before = today();
+    const std::string header = Output({"jobheader", kPrinter, "1", "--set", "PDLKind=PCL"});
+    const std::string after = today();
+    const std::vector<std::string> lines = Lines(header);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_TRUE(lines[0] == "\x1B%-12345X" + before || lines[0] == "\x1B%-12345X" + after) << lines[0];
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex("@PJL COMMENT TIME=[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\n")))
+        << lines[1];
+    EXPECT_EQ(header.find('\r'), std::string::npos);
+    EXPECT_EQ(lines.back(), "@PJL ENTER LANGUAGE=PCLXL\n");
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST_F(SettingsCommandsTest, OptionsShowTheMacroListLockAndConstraintState)
     ASSERT_NE(paper, std::string::npos) << out;
     ASSERT_NE(region, std::string::npos) << out;
     EXPECT_LT(paper, region);
-    EXPECT_EQ(out.find("Smoothing"), std::string::npos);
+    EXPECT_EQ(out.find("\n  Smoothing "), std::string::npos);
     EXPECT_EQ(out.find("%PageOrder"), std::string::npos);
     // The punch positions follow the punch unit of the profile's defaults.
     EXPECT_NE(out.find("  PunchHoleInMenu \"Punch\" (list): None  [None 2Hole 4Hole]\n"), std::string::npos) << out;

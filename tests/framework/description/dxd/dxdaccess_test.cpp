@@ -190,7 +190,7 @@ TEST_F(SamplePrinterQueryTest, TopLevelAndFeatureQueriesAnswer)
     ASSERT_TRUE(access.FindChild(nullptr, "*Feature:", "Finisher", &finisher));
     ASSERT_TRUE(access.GetChildValue(&finisher, "*DefaultOption:", 0, finisherDefault));
     ASSERT_TRUE(access.FindChild(nullptr, "*Feature:", "PaperType", &paperType));
-    ASSERT_TRUE(access.FindChild(&paperType, "*Option:", "Tab", &tab));
+    ASSERT_TRUE(access.FindChild(&paperType, "*Option:", "Tab1", &tab));
     ASSERT_TRUE(access.GetChildValue(&tab, "*Name:", 0, tabName));
 
     EXPECT_EQ(regSubKey, "KVPF\\Sample C5500 PS");
@@ -210,7 +210,7 @@ TEST_F(SamplePrinterQueryTest, SupplementOptionJoinsTheFeaturesOptions)
     EXPECT_EQ(access.FindChildNodeList(&paperType, "*Option:", nodes), options.size());
 
     ASSERT_FALSE(options.empty());
-    EXPECT_EQ(options.back(), "Tab");  // the supplement is loaded last
+    EXPECT_EQ(options.back(), "Tab1");  // the supplement is loaded last
     ASSERT_EQ(nodes.size(), options.size());
     std::string name;
     ASSERT_TRUE(access.GetChildValue(&nodes.back(), "*Name:", 0, name));
