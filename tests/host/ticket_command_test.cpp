@@ -2,6 +2,8 @@
 // given in hexadecimal, and the answers when there is none to write.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -69,9 +71,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TicketCommandTest, WritesTheTicketToAFileAndSaysWhatItWrote)
 {
-    const std::string out = Output({"ticket", kSamplePrinter, "--summary", kCoverAndInsert, "--out", "ticket.xml"});
+    const std::string file = io_ + "/ticket.xml";
+    const std::string out = Output({"ticket", kSamplePrinter, "--summary", kCoverAndInsert, "--out", file});
     EXPECT_NE(out.find("Wrote the special-pages ticket of \"Sample Printer\" (2 special pages, "), std::string::npos)
         << out;
+    std::ifstream in(file, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written.rfind("<?xml ", 0), 0u);
+    EXPECT_EQ(written.substr(written.size() - 7), "</qpif>");
 }
 
 }  // namespace
