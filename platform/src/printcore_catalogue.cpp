@@ -154,8 +154,6 @@ void AddPostScriptCoreFeatures(CoreCatalogue& catalogue)
     AddPickOne(catalogue, "%AddEuro", {"True", "False"}, "True");
     AddPickOne(catalogue, "%PageOrder", {"FrontToBack", "BackToFront"}, "FrontToBack");
     AddPickOne(catalogue, "%CtrlDAfter", {"True", "False"}, "False");
-    AddPickOne(catalogue, "%PagePerSheet", {"1", "2", "4", "6", "9", "16", "Booklet"}, "1");
-    AddPickOne(catalogue, "%OutputFormat", {"Speed", "Portability", "EPS", "Archive"}, "Speed");
 }
 
 CoreCatalogue UnidrvTestCatalogue()

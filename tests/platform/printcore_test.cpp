@@ -92,8 +92,7 @@ TEST_F(PrintCoreTest, PostScriptCoreListsTheSampleFeaturesThenItsOwn)
     ASSERT_TRUE(core);
     std::vector<std::string> expected{"PageSize",        "PageRegion",        "InputSlot", "Duplex",
                                       "OutputBin",       "ColorModel",        "Resolution", "InstalledMemory",
-                                      "LargeCapacityTray", "%AddEuro",        "%PageOrder", "%CtrlDAfter",
-                                      "%PagePerSheet",   "%OutputFormat"};
+                                      "LargeCapacityTray", "%AddEuro",        "%PageOrder", "%CtrlDAfter"};
     EXPECT_EQ(Features(core.get()), expected);
 
     LPCSTR* options = nullptr;
