@@ -113,6 +113,7 @@ private:
     void Command(DWORD index);
     void WriteHeader(const std::u16string& documentName);
     void WriteTrailer();
+    std::string PageSizeFeature();
     void Teardown();
 
     PostScriptCoreDriver& driver_;
@@ -339,6 +340,28 @@ void CoreDevice::WriteHeader(const std::u16string& documentName)
     Write("%%EndComments\r\n");
 }
 
+// The job's page size as the core selects it in the setup, from its data
+// file's paper dimensions; empty when the devmode's size has none.
+std::string CoreDevice::PageSizeFeature()
+{
+    const auto* devmode = reinterpret_cast<const DEVMODEW*>(devmode_.data());
+    LPCSTR option = nullptr;
+    if (helper_->GetOption(devmode, static_cast<DWORD>(devmode_.size()), "PageSize", &option) != S_OK ||
+        option == nullptr)
+        return {};
+    DWORD type = 0, size = 0;
+    const BYTE* data = nullptr;
+    if (helper_->GetOptionAttribute("PageSize", option, "PaperDimension", &type, &data, &size) != S_OK ||
+        data == nullptr || size < 2 * sizeof(LONG))
+        return {};
+    LONG micrometres[2];
+    std::memcpy(micrometres, data, sizeof micrometres);
+    const auto points = [](LONG um) { return std::to_string((static_cast<long long>(um) * 72 + 12700) / 25400); };
+    return std::string("featurebegin{\r\n%%BeginFeature: *PageSize ") + option + "\r\n<</PageSize [" +
+           points(micrometres[0]) + " " + points(micrometres[1]) +
+           "]>> setpagedevice\r\n%%EndFeature\r\n}featurecleanup\r\n";
+}
+
 void CoreDevice::WriteTrailer()
 {
     Write("%%Trailer\r\n");
@@ -370,6 +393,7 @@ bool CoreDevice::StartDoc(const std::u16string& documentName, DWORD jobId)
     Command(PSINJECT_ENDPROLOG);
     Write("%%EndProlog\r\n%%BeginSetup\r\n");
     Command(PSINJECT_BEGINSETUP);
+    Write(PageSizeFeature());
     Write(content_.document.setup);
     Command(PSINJECT_ENDSETUP);
     Write("%%EndSetup\r\n");
