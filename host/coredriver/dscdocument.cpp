@@ -26,13 +26,18 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
+std::string Trimmed(const std::string& line)
+{
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return line.substr(first, line.find_last_not_of(" \t") - first + 1);
+}
+
 // Removes the page's last "showpage" line and anything blank behind it.
 void DropClosingShowpage(std::vector<std::string>& lines)
 {
-    while (!lines.empty() && lines.back().find_first_not_of(" \t") == std::string::npos) lines.pop_back();
-    if (!lines.empty() && lines.back().find_first_not_of(" \t") != std::string::npos &&
-        lines.back().substr(lines.back().find_first_not_of(" \t")) == "showpage")
-        lines.pop_back();
+    while (!lines.empty() && Trimmed(lines.back()).empty()) lines.pop_back();
+    if (!lines.empty() && Trimmed(lines.back()) == "showpage") lines.pop_back();
 }
 
 std::string Joined(const std::vector<std::string>& lines)
@@ -79,6 +84,7 @@ DscDocument ParseDscDocument(const std::string& text)
             part = Part::Page;
         } else if (StartsWith(line, "%%EOF") && part != Part::Prolog && part != Part::Setup) {
             endPage();
+            part = Part::Trailer;
             break;
         } else if (StartsWith(line, "%%Trailer") && part != Part::Prolog && part != Part::Setup) {
             endPage();

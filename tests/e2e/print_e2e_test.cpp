@@ -14,12 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "host/coredriver/printjob.h"
-#include "host/settings_session.h"
-#include "run_process.h"
-#include "support/machine_fixture.h"
+#include "print_fixture.h"
 #include "win/gdi.h"
-#include "win/spooler.h"
 
 namespace {
 
@@ -27,11 +23,6 @@ using host::coredriver::JobContent;
 using host::coredriver::PrintRequest;
 using host::coredriver::PrintResult;
 using host::coredriver::SuppliedResources;
-using Settings = std::vector<std::pair<std::string, std::string>>;
-
-constexpr char kPrinter[] = "Sample Printer";
-constexpr char16_t kPrinterW[] = u"Sample Printer";
-
 constexpr DWORD kEscapeJobData = 0x4650446A;        // 'FPDj'
 constexpr DWORD kEscapeInjectionText = 0x4650446F;  // 'FPDo'
 
@@ -141,131 +132,54 @@ std::string SpecialPagesSummary()
     return block;
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using namespace printtest;
 
-std::size_t Count(const std::string& text, const std::string& what)
-{
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-    return n;
-}
-
-// The text from the first `from` (inclusive) up to the next `to`; empty when
-// either is missing.
-std::string Between(const std::string& text, const std::string& from, const std::string& to)
-{
-    const std::size_t start = text.find(from);
-    if (start == std::string::npos) return {};
-    const std::size_t end = text.find(to, start + from.size());
-    return end == std::string::npos ? std::string() : text.substr(start, end - start);
-}
-
-struct Job {
-    PrintResult result;
-    std::string spool;
-};
-
-class PrintRoadTest : public testsupport::MachineTest {
+class PrintRoadTest : public PrintFixture {
 protected:
     void SetUp() override
     {
-        MachineTest::SetUp();
-        const std::string io = Root() + "/test-io";
-        std::filesystem::create_directories(io);
-        const hosttest::ProcessResult installed =
-            hosttest::RunHost({"install", testsupport::SamplePrinterFolder(), kPrinter}, Root(), io);
-        ASSERT_EQ(installed.exitCode, 0) << installed.err;
-        PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        ASSERT_TRUE(OpenPrinterW(kPrinterW, printer_.out(), &access));
-        letter_ = ReadFile(std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps");
-        ASSERT_FALSE(letter_.empty());
+        PrintFixture::SetUp();
+        adjust_ = [](Kvpf::CDeviceModelMgr& manager) {
+            const std::string summary = SpecialPagesSummary();
+            EXPECT_EQ(manager.SetOptionString("SpecialPagesSummary", reinterpret_cast<const BYTE*>(summary.data()),
+                                              static_cast<DWORD>(summary.size())),
+                      S_OK);
+        };
     }
 
-    void SetPrinterNumber(const char16_t* name, DWORD value)
-    {
-        ASSERT_EQ(SetPrinterDataW(printer_.get(), name, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value),
-                  static_cast<DWORD>(ERROR_SUCCESS));
-    }
-
-    // Prints the document with the settings; with `talk` the application
-    // sends the watermark texts before the document and the job data with
-    // the fax cover sheet after its start.
-    Job Print(const Settings& settings, const std::string& document, bool talk = true,
+    // Prints the document with the settings; the application sends the
+    // watermark texts before the document and the job data with the fax
+    // cover sheet after its start.
+    Job Print(const Settings& settings, const std::string& document,
               SuppliedResources supplied = SuppliedResources::AtEnd)
     {
-        PrintRequest request;
-        request.printerName = kPrinter;
-        request.documentName = u"letter.ps";
-        request.content.document = host::coredriver::ParseDscDocument(document);
-        request.content.suppliedResources = supplied;
-        {
-            host::SettingsSession session(kPrinter, "");
-            host::CommitSettings(session.Manager(), settings);
-            const std::string summary = SpecialPagesSummary();
-            EXPECT_EQ(session.Manager().SetOptionString("SpecialPagesSummary", reinterpret_cast<const BYTE*>(summary.data()),
-                                                        static_cast<DWORD>(summary.size())),
-                      S_OK);
-            request.devmode = session.Devmode();
-        }
-        if (talk) {
-            request.beforeStartDoc = [](HDC dc) {
-                for (std::uint16_t index : {std::uint16_t{17}, std::uint16_t{102}, std::uint16_t{105}}) {
-                    const std::string chunk = InjectionChunk(index, index == 102 ? kWatermark : "");
-                    EXPECT_EQ(ExtEscape(dc, static_cast<int>(kEscapeInjectionText), static_cast<int>(chunk.size()),
-                                        chunk.data(), 0, nullptr),
-                              1)
-                        << "FPDo " << index;
-                }
-            };
-            request.afterStartDoc = [](HDC dc) {
-                const std::string block = JobDataBlock({CoverSheetRecord(kCoverSheet)});
-                EXPECT_EQ(ExtEscape(dc, static_cast<int>(kEscapeJobData), static_cast<int>(block.size()),
-                                    block.data(), 0, nullptr),
-                          1);
-            };
-        }
-        Job job;
-        job.result = host::coredriver::PrintDocument(request);
-        job.spool = ReadFile(job.result.spoolFile);
-        return job;
+        PrintRequest request = Request(settings, document, supplied);
+        request.beforeStartDoc = [](HDC dc) {
+            for (std::uint16_t index : {std::uint16_t{17}, std::uint16_t{102}, std::uint16_t{105}}) {
+                const std::string chunk = InjectionChunk(index, index == 102 ? kWatermark : "");
+                EXPECT_EQ(ExtEscape(dc, static_cast<int>(kEscapeInjectionText), static_cast<int>(chunk.size()),
+                                    chunk.data(), 0, nullptr),
+                          1)
+                    << "FPDo " << index;
+            }
+        };
+        request.afterStartDoc = [](HDC dc) {
+            const std::string block = JobDataBlock({CoverSheetRecord(kCoverSheet)});
+            EXPECT_EQ(ExtEscape(dc, static_cast<int>(kEscapeJobData), static_cast<int>(block.size()), block.data(),
+                                0, nullptr),
+                      1);
+        };
+        return PrintFixture::Print(request);
     }
 
-    // Runs the job's PostScript (from its first "%!PS" to the trailer's
-    // escape) after the printer's resident procedures; the interpreter's
-    // output, empty when it ended without error.
-    std::string RunGhostscript(const std::string& spool)
-    {
-        if (std::system("gs --version > /dev/null 2>&1") != 0) return "no Ghostscript (scripts/setup.sh installs it)";
-        const std::size_t start = spool.find("%!PS");
-        const std::size_t end = spool.rfind(kJobStart);
-        if (start == std::string::npos) return "no PostScript in the job";
-        const std::string job = Root() + "/job.ps", log = Root() + "/gs.log";
-        WriteHostFile(job, spool.substr(start, end == std::string::npos || end < start ? std::string::npos : end - start));
-        const std::string command = "gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=nullpage " +
-                                    std::string(KVPF_SOURCE_DIR) + "/samples/printer/gs/resident.ps " + job + " > " +
-                                    log + " 2>&1";
-        const int status = std::system(command.c_str());
-        const std::string output = ReadFile(log);
-        if (status != 0 || output.find("Error") != std::string::npos) return output.empty() ? "failed" : output;
-        return {};
-    }
-
-    // The settings of the job the issue of this road describes.
+    // The settings of the job this road is about: special pages, two pages a
+    // sheet fitted to A4, duplex, and the image shifted to the left edge.
     static Settings FullJob()
     {
         return {{"pfsst_QPIF_SpecialPages", "ON"}, {"%PagePerSheet", "2"},         {"FitToNewPage", "On"},
                 {"OutputPaperSize", "A4"},         {"Duplex", "DuplexLongEdge"},   {"MarginShiftPosition", "Portrait_Left"},
                 {"MarginShiftSide1", "15"},        {"MarginShiftSide2", "20"}};
     }
-
-    win::ScopedPrinter printer_;
-    std::string letter_;
 };
 
 TEST_F(PrintRoadTest, TheSpoolerReceivesHeaderCoverSheetPostScriptAndTrailerInThatOrder)
@@ -351,7 +265,7 @@ class SuppliedResourcesTest : public PrintRoadTest, public ::testing::WithParamI
 // procedures, wherever the job lists its supplied resources.
 TEST_P(SuppliedResourcesTest, TheJobRunsWithoutErrorOnAnInterpreter)
 {
-    const Job job = Print(FullJob(), letter_, true, GetParam().supplied);
+    const Job job = Print(FullJob(), letter_, GetParam().supplied);
     ASSERT_TRUE(job.result.failure.empty()) << job.result.failure;
     const std::string header = Between(job.spool, "%!PS-Adobe-3.0", "%%EndComments");
     const bool atEnd = header.find("%%DocumentSuppliedResources: (atend)\r\n") != std::string::npos;
