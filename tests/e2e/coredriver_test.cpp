@@ -158,6 +158,57 @@ TEST_F(CoreDriverTest, ADocumentWithoutPagesIsStillAWholeJob)
     EXPECT_EQ(RunGhostscript(job.spool), "");
 }
 
+TEST_F(CoreDriverTest, ThePrintCommandCopiesTheSpoolFileAndSaysWhatItWrote)
+{
+    const std::string io = Root() + "/test-io", output = Root() + "/out.prn";
+    const std::string input = std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps";
+    const hosttest::ProcessResult r = hosttest::RunHost(
+        {"print", kPrinter, "--set", "Duplex=DuplexLongEdge", input, output}, Root(), io,
+        {"", {"KVPF_RECORDING_PLUGIN_LOG=" + journal_}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("(3 pages) on \"Sample Printer\" as job 1; its spool file ("), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("is copied to " + output), std::string::npos) << r.out;
+    const std::string copy = ReadFile(output);
+    EXPECT_EQ(copy, ReadFile(Root() + "/spool/1.spl"));
+    EXPECT_EQ(copy.rfind("%!PS-Adobe-3.0\r\n", 0), 0u);
+    EXPECT_EQ(Count(copy, "%%Page: "), 3u);
+    EXPECT_EQ(Calls().back(), "DisableDriver");
+}
+
+struct RefusedPrint {
+    const char* name;
+    // After "print"; IN stands for a document without structure comments,
+    // LETTER for the sample letter, OUT for the output file.
+    std::vector<std::string> args;
+    const char* message;
+};
+
+class RefusedPrintTest : public CoreDriverTest, public ::testing::WithParamInterface<RefusedPrint> {};
+
+TEST_P(RefusedPrintTest, FailsWithAClearMessageAndWritesNothing)
+{
+    const std::string io = Root() + "/test-io", output = Root() + "/out.prn", input = Root() + "/in.ps";
+    WriteHostFile(input, "%!PS\n/Helvetica findfont 12 scalefont setfont 72 72 moveto (no comments) show showpage\n");
+    std::vector<std::string> args{"print"};
+    const std::string letter = std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps";
+    for (const std::string& a : GetParam().args)
+        args.push_back(a == "IN" ? input : a == "OUT" ? output : a == "LETTER" ? letter : a);
+    const hosttest::ProcessResult r = hosttest::RunHost(args, Root(), io);
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(output));
+    EXPECT_FALSE(std::filesystem::exists(journal_));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, RefusedPrintTest,
+    ::testing::Values(RefusedPrint{"DocumentWithoutStructure", {kPrinter, "IN", "OUT"}, "is no PostScript document"},
+                      RefusedPrint{"MissingDocument", {kPrinter, "/no/such/file.ps", "OUT"}, "cannot read"},
+                      RefusedPrint{"UnknownPrinter", {"No Such Printer", "LETTER", "OUT"}, "no printer named"},
+                      RefusedPrint{"UnknownFeature", {kPrinter, "--set", "Sparkle=On", "LETTER", "OUT"},
+                                   "the printer has no feature \"Sparkle\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ----- Reading the application's document -----------------------------------
 
 struct ParseCase {
