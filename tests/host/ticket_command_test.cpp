@@ -35,7 +35,7 @@ class TicketCommandTest : public hosttest::SamplePrinterHostTest, public ::testi
 TEST_P(TicketCommandTest, AnswersWithTheTicketOrWhyThereIsNone)
 {
     const TicketCase& c = GetParam();
-    std::vector<std::string> args = {"ticket", kSamplePrinter};
+    std::vector<std::string> args = {"ticket", kSamplePrinter, "--set", "pfsst_QPIF_SpecialPages=ON"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const hosttest::ProcessResult r = Run(args);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
@@ -72,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TicketCommandTest, WritesTheTicketToAFileAndSaysWhatItWrote)
 {
     const std::string file = io_ + "/ticket.xml";
-    const std::string out = Output({"ticket", kSamplePrinter, "--summary", kCoverAndInsert, "--out", file});
+    const std::string out = Output({"ticket", kSamplePrinter, "--set", "pfsst_QPIF_SpecialPages=ON", "--summary",
+                                     kCoverAndInsert, "--out", file});
     EXPECT_NE(out.find("Wrote the special-pages ticket of \"Sample Printer\" (2 special pages, "), std::string::npos)
         << out;
     std::ifstream in(file, std::ios::binary);

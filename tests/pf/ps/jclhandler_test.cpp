@@ -26,6 +26,11 @@ std::vector<BYTE> FrontCoverSummary()
 
 class JclHandlerTest : public RenderFunctionTest {
 protected:
+    void SetUp() override
+    {
+        RenderFunctionTest::SetUp();
+        Set("pfsst_QPIF_SpecialPages", "ON");
+    }
     void SetSummary(const std::vector<BYTE>& summary)
     {
         ASSERT_EQ(accessor_->SetOptionString("SpecialPagesSummary", summary.data(),
