@@ -132,74 +132,54 @@ private:
     std::vector<char> chunk_;
 };
 
-void BM_SpoolerDirect(benchmark::State& state)
+// One job per iteration, `bytes` of it written by `body`; starting and
+// dropping the job are not timed.
+template <class Body>
+void TimeJobs(benchmark::State& state, bool passThrough, std::size_t bytes, Body body)
 {
     OutputPath path;
     for (auto _ : state) {
         state.PauseTiming();
-        path.StartDocument(true);
+        path.StartDocument(passThrough);
         state.ResumeTiming();
-        path.WriteToSpooler(kStreamBytes);
-        state.PauseTiming();
-        path.DropJob();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kStreamBytes));
-}
-BENCHMARK(BM_SpoolerDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_PassThrough(benchmark::State& state)
-{
-    OutputPath path;
-    for (auto _ : state) {
-        state.PauseTiming();
-        path.StartDocument(true);
-        state.ResumeTiming();
-        path.WriteThroughPlugin(kStreamBytes);
-        state.PauseTiming();
-        path.DropJob();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kStreamBytes));
-}
-BENCHMARK(BM_PassThrough)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The output before the first page, then the page: held back and written
-// in one piece.
-void BM_FirstPageBuffered(benchmark::State& state)
-{
-    const auto bytes = static_cast<std::size_t>(state.range(0));
-    OutputPath path;
-    for (auto _ : state) {
-        state.PauseTiming();
-        path.StartDocument(false);
-        state.ResumeTiming();
-        path.WriteThroughPlugin(bytes);
-        path.FirstPage();
+        body(path, bytes);
         state.PauseTiming();
         path.DropJob();
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+void BM_SpoolerDirect(benchmark::State& state)
+{
+    TimeJobs(state, true, kStreamBytes, [](OutputPath& path, std::size_t bytes) { path.WriteToSpooler(bytes); });
+}
+BENCHMARK(BM_SpoolerDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PassThrough(benchmark::State& state)
+{
+    TimeJobs(state, true, kStreamBytes, [](OutputPath& path, std::size_t bytes) { path.WriteThroughPlugin(bytes); });
+}
+BENCHMARK(BM_PassThrough)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The output before the first page, then the page.
+void WriteFirstPage(OutputPath& path, std::size_t bytes)
+{
+    path.WriteThroughPlugin(bytes);
+    path.FirstPage();
+}
+
+// Held back and written in one piece at the page.
+void BM_FirstPageBuffered(benchmark::State& state)
+{
+    TimeJobs(state, false, static_cast<std::size_t>(state.range(0)), WriteFirstPage);
 }
 BENCHMARK(BM_FirstPageBuffered)->Arg(100 * 1000)->Arg(4 * 1000 * 1000)->UseRealTime();
 
 // The same bytes passed straight through.
 void BM_FirstPagePassThrough(benchmark::State& state)
 {
-    const auto bytes = static_cast<std::size_t>(state.range(0));
-    OutputPath path;
-    for (auto _ : state) {
-        state.PauseTiming();
-        path.StartDocument(true);
-        state.ResumeTiming();
-        path.WriteThroughPlugin(bytes);
-        path.FirstPage();
-        state.PauseTiming();
-        path.DropJob();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    TimeJobs(state, true, static_cast<std::size_t>(state.range(0)), WriteFirstPage);
 }
 BENCHMARK(BM_FirstPagePassThrough)->Arg(100 * 1000)->Arg(4 * 1000 * 1000)->UseRealTime();
 

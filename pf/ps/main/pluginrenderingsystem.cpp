@@ -509,7 +509,12 @@ bool PluginRenderingSystem::StartDoc(PDEVOBJ devobj, const WCHAR* documentName, 
 
 void PluginRenderingSystem::ReadDocumentOptions(PDEVOBJ devobj, JobInfoRecord& record)
 {
-    CDeviceModelMgrPS* accessor = GetSettingsAccess();
+    // The accessor the start of document has just bound, when there is one.
+    COemPDEVPS* device = PdevOf(devobj);
+    CDeviceModelMgrPS* accessor = device != nullptr && device->documentInfo_
+                                      ? device->documentInfo_->jobSettings.accessor.get()
+                                      : nullptr;
+    if (accessor == nullptr) accessor = GetSettingsAccess();
     if (accessor == nullptr) return;
     auto option = [accessor](const char* feature, std::string& value) {
         return accessor->GetOptionA(feature, value) == S_OK;

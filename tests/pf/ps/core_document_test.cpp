@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core_fixture.h"
+#include "devmodehandler.h"
 #include "machine/machine.h"
+#include "privatedevmode.h"
 #include "win/spooler.h"
 
 namespace {
@@ -228,6 +231,65 @@ TEST_F(RenderDocumentTest, ResetKeepsTheHeldOutputWithTheNewDevice)
     ASSERT_EQ(CoreWrite("page\r\n"), S_OK);
     ASSERT_TRUE(Kvpf::HookDrvSendPage(&surface_));
     EXPECT_EQ(SpoolBytes(), "<header>%!PS\r\npage\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+class RenderHookTest : public rendertest::RenderDeviceTest {};
+
+TEST_F(RenderHookTest, FailedStartOfDocumentDoesNotReachTheCoreDriver)
+{
+    // Without a public devmode no function can be bound to the device.
+    devobj_.pPublicDM = nullptr;
+    EXPECT_FALSE(StartDocument());
+    EXPECT_TRUE(CoreCalls().empty());
+    EXPECT_EQ(Pdev()->functions_, nullptr);
+}
+
+TEST_F(RenderHookTest, EscapesThePluginDoesNotServeGoToTheCoreDriver)
+{
+    ASSERT_TRUE(StartDocument());
+    char input[4] = {};
+    EXPECT_EQ(Kvpf::HookDrvEscape(&surface_, 0x1234, sizeof input, input, 0, nullptr), 7u);
+    EXPECT_EQ(CoreCalls(), (std::vector<std::string>{"StartDoc", "Escape"}));
+    EXPECT_EQ(Kvpf::HookDrvEscape(nullptr, 0x1234, sizeof input, input, 0, nullptr), 0u);
+    EXPECT_EQ(CoreCalls().size(), 2u) << "an escape without a device is not passed on";
+}
+
+TEST_F(RenderHookTest, DevmodeCopyTakesOnlyThisDriversBlocks)
+{
+    const DWORD size = Kvpf::CDevmodeHandler(printer_.get(), 2).GetOemDevmodeSize();
+    ASSERT_GE(size, Kvpf::kOemDevmodeHeaderSize);
+    auto block = [size](DWORD signature, BYTE fill) {
+        std::vector<BYTE> bytes(size, fill);
+        const DWORD header[3] = {size, signature, Kvpf::CDevmodeHandler::GetDriverVersion()};
+        std::memcpy(bytes.data(), header, sizeof header);
+        return bytes;
+    };
+    const std::vector<BYTE> kept = block(Kvpf::kOemDevmodeSignature, 1);
+    ASSERT_TRUE(Pdev()->SetPrivateDevmode(kept.data()));
+
+    const std::vector<BYTE> foreign = block(0x12345678, 2);
+    EXPECT_FALSE(Pdev()->CopyPrivateDevmode(foreign.data()));
+    EXPECT_EQ(std::memcmp(Pdev()->GetPrivateDevmode(), kept.data(), size), 0) << "the kept copy stays";
+
+    const std::vector<BYTE> ours = block(Kvpf::kOemDevmodeSignature, 3);
+    EXPECT_TRUE(Pdev()->CopyPrivateDevmode(ours.data()));
+    EXPECT_EQ(std::memcmp(Pdev()->GetPrivateDevmode(), ours.data(), size), 0);
+}
+
+TEST_F(RenderHookTest, DevmodeRequests)
+{
+    EXPECT_EQ(plugin_->DevMode(OEMDM_SIZE, nullptr), E_INVALIDARG);
+    OEMDMPARAM param{};
+    param.cbSize = sizeof param;
+    param.hPrinter = printer_.get();
+    ASSERT_EQ(plugin_->DevMode(OEMDM_SIZE, &param), S_OK);
+    EXPECT_EQ(param.cbBufSize, Kvpf::CDevmodeHandler(printer_.get(), 2).GetOemDevmodeSize());
+    EXPECT_EQ(system_->DevmodePrinter(), printer_.get());
+    EXPECT_EQ(plugin_->DevMode(7, &param), E_FAIL);
 }
 
 }  // namespace
