@@ -444,9 +444,10 @@ bool PluginRenderingSystem::StartDoc(PDEVOBJ devobj, const WCHAR* documentName, 
     CDeviceModelMgrPS* accessor = GetSettingsAccess();
     if (accessor != nullptr) accessor->PrepareForPrinting();
 
-    if (CLog::Mask() & kLogStartDoc) {
+    {
+        // The first log of the process reads the mask.
         CLog log;
-        if (CLog::IsWriting()) {
+        if ((CLog::Mask() & kLogStartDoc) != 0 && CLog::IsWriting()) {
             log << "<PS::OEMStartDoc> in\n";
             if (CLog::Mask() & kLogPublicDevmode) DumpPublicDevmode(log, devobj->pPublicDM);
             if (CLog::Mask() & kLogDmFields) DumpDmFields(log, devobj->pPublicDM);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "devmodehandler.h"
 #include "machine/machine.h"
 #include "privatedevmode.h"
+#include "support/debuglog.h"
 #include "win/spooler.h"
 
 namespace {
@@ -290,6 +292,39 @@ TEST_F(RenderHookTest, DevmodeRequests)
     EXPECT_EQ(param.cbBufSize, Kvpf::CDevmodeHandler(printer_.get(), 2).GetOemDevmodeSize());
     EXPECT_EQ(system_->DevmodePrinter(), printer_.get());
     EXPECT_EQ(plugin_->DevMode(7, &param), E_FAIL);
+}
+
+}  // namespace
+
+namespace {
+
+class RenderStartDocLogTest : public rendertest::RenderDeviceTest {
+protected:
+    void TearDown() override
+    {
+        Kvpf::CLog::ResetProcessState();
+        RenderDeviceTest::TearDown();
+    }
+};
+
+TEST_F(RenderStartDocLogTest, StartOfDocumentIsLoggedUnderItsMaskBit)
+{
+    struct Case {
+        const char* mask;
+        bool logged;
+    };
+    for (const Case& c : {Case{"0x100001", true}, Case{"0x1", false}}) {
+        SCOPED_TRACE(c.mask);
+        Kvpf::CLog::ResetProcessState();
+        const std::string log = Host(u"C:\\DEBUG_LOG\\DEBUG_LOG.txt");
+        std::filesystem::remove(log);
+        WriteHostFile(Host(u"C:\\drv\\kv.cfg"), std::string("[Log]\r\nLog=") + c.mask + "\r\n");
+        Kvpf::CLog::SetProfilePath(u"C:\\drv\\kv.cfg");
+        ASSERT_TRUE(StartDocument());
+        const std::string text = std::filesystem::exists(log) ? ReadHostFile(log) : "";
+        EXPECT_EQ(text.find("<PS::OEMStartDoc> in") != std::string::npos, c.logged) << text;
+        EXPECT_EQ(text.find("<PublicDevmode>") != std::string::npos, c.logged) << text;
+    }
 }
 
 }  // namespace
