@@ -13,6 +13,7 @@
 #include "host/host_error.h"
 #include "host/printer_handle.h"
 #include "host/settings_session.h"
+#include "host/spooler_queries.h"
 #include "jobinfofilename.h"
 #include "jobinforecord.h"
 #include "machine/machine.h"
@@ -69,20 +70,6 @@ JobOptions ParseJobOptions(const Arguments& args, bool headerOptions, const char
     options.jobId = static_cast<DWORD>(id);
     options.sets = std::move(parsed.sets);
     return options;
-}
-
-// The folder of the printer's driver files, ending in a backslash: the
-// plug-ins' own folder, where their helper libraries lie.
-std::u16string DriverFileFolder(HANDLE printer)
-{
-    DWORD needed = 0;
-    GetPrinterDriverW(printer, nullptr, 3, nullptr, 0, &needed);
-    std::vector<BYTE> buffer(needed);
-    if (needed == 0 || !GetPrinterDriverW(printer, nullptr, 3, buffer.data(), needed, &needed))
-        throw HostError("cannot read the printer's driver: " + WinErrorText(GetLastError()));
-    const std::u16string dataFile = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data())->pDataFile;
-    const std::size_t slash = dataFile.find_last_of(u'\\');
-    return slash == std::u16string::npos ? std::u16string() : dataFile.substr(0, slash + 1);
 }
 
 // The job's record as the print-time code collects it, over the session's

@@ -125,6 +125,20 @@ const Command kCommands[] = {
      "after the --set values, collect the job's information record and write it serialised to FILE (else in "
      "hexadecimal), and print the name of its hand-over file",
      true, true},
+    {"print", host::RunPrint,
+     "print PRINTER_NAME [--set FEATURE=OPTION]... [--supplied-res atend|header] INPUT.ps OUTPUT",
+     "print the PostScript document INPUT.ps (document structuring conventions) as an application does, with the "
+     "--set values in its devmode: the host's core driver loads the printer's rendering plug-in, places the "
+     "document's prolog, setup and pages in its job and calls the plug-in at every injection point; the job's "
+     "spool file is copied to OUTPUT. --supplied-res says where the job lists its supplied resources (default "
+     "atend: in the trailer)",
+     true, true},
+    {"ticket", host::RunTicket,
+     "ticket PRINTER_NAME [--set FEATURE=OPTION]... [--devmode FILE] [--summary HEX] [--out FILE]",
+     "after the --set values (and with --summary the special-pages list, in hexadecimal as the settings keep "
+     "it), write the special-pages job ticket that goes in front of the job's header to FILE, else to the "
+     "standard output",
+     true, true},
     {"help", RunHelp, "help", "print this text (also drvhost --help or -h)", false},
 };
 

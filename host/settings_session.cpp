@@ -130,6 +130,12 @@ void SettingsSession::CopyCoreSettings(bool intoDevmode)
     }
 }
 
+std::vector<BYTE> SettingsSession::Devmode()
+{
+    CopyCoreSettings(true);
+    return devmode_;
+}
+
 void SettingsSession::Keep()
 {
     if (devmodeFile_.empty()) return;

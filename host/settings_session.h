@@ -47,6 +47,9 @@ public:
     // The manager's settings go back into the devmode file (when one was
     // given); raises HostError when it cannot be written.
     void Keep();
+    // The devmode with the manager's settings, the core driver's included,
+    // as an application hands it to a printer context.
+    std::vector<BYTE> Devmode();
 
 private:
     void BindDevmode(const std::string& devmodeFile);

@@ -39,4 +39,9 @@ std::vector<DriverRecord> ListDrivers();
 // The machine's printer-driver directory (Windows path, no trailing '\').
 std::u16string DriverDirectory();
 
+// The folder of the printer's driver files (Windows path ending in '\'): the
+// plug-ins' own folder, where their libraries lie. Raises HostError when the
+// spooler gives no driver for the printer.
+std::u16string DriverFileFolder(HANDLE printer);
+
 }  // namespace host

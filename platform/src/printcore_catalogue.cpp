@@ -154,6 +154,8 @@ void AddPostScriptCoreFeatures(CoreCatalogue& catalogue)
     AddPickOne(catalogue, "%AddEuro", {"True", "False"}, "True");
     AddPickOne(catalogue, "%PageOrder", {"FrontToBack", "BackToFront"}, "FrontToBack");
     AddPickOne(catalogue, "%CtrlDAfter", {"True", "False"}, "False");
+    AddPickOne(catalogue, "%OutputFormat", {"Speed", "Portability", "EPS", "Archive"}, "Speed");
+    AddPickOne(catalogue, "%PagePerSheet", {"1", "2", "4", "6", "9", "16", "Booklet"}, "1");
 }
 
 CoreCatalogue UnidrvTestCatalogue()

@@ -193,7 +193,15 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCall{"TextWithoutPicture", {"text", "Hello"}, "usage: drvhost text"},
                       BadCall{"TextSizeNotANumber", {"text", "Hello", "o.png", "--size", "big"},
                               "--size must be a whole number"},
-                      BadCall{"TextWidthMissing", {"text", "Hello", "o.png", "--width"}, "usage: drvhost text"}),
+                      BadCall{"TextWidthMissing", {"text", "Hello", "o.png", "--width"}, "usage: drvhost text"},
+                      BadCall{"PrintWithoutOutput", {"print", "P", "in.ps"}, "usage: drvhost print"},
+                      BadCall{"PrintSuppliedResourcesElsewhere", {"print", "P", "--supplied-res", "middle", "in.ps", "o"},
+                              "--supplied-res is \"atend\" or \"header\""},
+                      BadCall{"PrintSuppliedResourcesTwice",
+                              {"print", "P", "--supplied-res", "atend", "--supplied-res", "header", "in.ps", "o"},
+                              "--supplied-res needs a value once"},
+                      BadCall{"PrintSetWithoutOption", {"print", "P", "--set", "Duplex", "in.ps", "o"},
+                              "\"Duplex\" is no FEATURE=OPTION"}),
     testsupport::CaseName());
 
 TEST_F(DrvhostTest, CommandsOnAMissingPrinterFailWithItsName)

@@ -92,7 +92,8 @@ TEST_F(PrintCoreTest, PostScriptCoreListsTheSampleFeaturesThenItsOwn)
     ASSERT_TRUE(core);
     std::vector<std::string> expected{"PageSize",        "PageRegion",        "InputSlot", "Duplex",
                                       "OutputBin",       "ColorModel",        "Resolution", "InstalledMemory",
-                                      "LargeCapacityTray", "%AddEuro",        "%PageOrder", "%CtrlDAfter"};
+                                      "LargeCapacityTray", "%AddEuro",        "%PageOrder", "%CtrlDAfter",
+                                      "%OutputFormat",   "%PagePerSheet"};
     EXPECT_EQ(Features(core.get()), expected);
 
     LPCSTR* options = nullptr;

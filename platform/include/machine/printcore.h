@@ -6,7 +6,8 @@
 // The PostScript core reads the printer's data file: its *OpenUI features
 // with their options, *Default values, *OrderDependency, *OpenGroup groups,
 // *UIConstraints and main keywords; it adds its own "%" features
-// ("%AddEuro", "%PageOrder", "%CtrlDAfter"). A file with "*CustomPageSize True"
+// ("%AddEuro", "%PageOrder", "%CtrlDAfter", "%OutputFormat", "%PagePerSheet").
+// A file with "*CustomPageSize True"
 // lists "CustomPageSize" as the last option of PageSize; PageSize options
 // answer "PaperDimension" and "ImageableArea" in micrometres, and
 // "CustomPageSize" also "ParamCustomPageSize" and "HWMargins"; SetOptions takes

@@ -198,7 +198,8 @@ TEST_F(CoreModelTest, FavoritesLeaveOutPublicFieldsAndInstallableOptions)
     std::vector<std::string> features;
     CDeviceModel_Ppd ppd(ps_.get());
     ASSERT_TRUE(ppd.EnumFavoriteFeatures(features));
-    EXPECT_EQ(features, (std::vector<std::string>{"Stapling", "%AddEuro", "%PageOrder", "%CtrlDAfter"}));
+    EXPECT_EQ(features, (std::vector<std::string>{"Stapling", "%AddEuro", "%PageOrder", "%CtrlDAfter", "%OutputFormat",
+                                                  "%PagePerSheet"}));
 
     // The Unidrv core answers no group, so only the public names go.
     CDeviceModel_Gpd gpd(uni_.get());

@@ -1,0 +1,519 @@
+#include "host/coredriver/coredriver.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "host/host_error.h"
+#include "host/spooler_queries.h"
+#include "machine/machine.h"
+#include "machine/printcore.h"
+#include "privatedevmode.h"
+#include "spooler/driverinfo.h"
+#include "win/modules.h"
+#include "win/printoem.h"
+#include "win/scoped.h"
+#include "win/spooler.h"
+
+namespace host::coredriver {
+namespace {
+
+constexpr ULONG kEndDocAborted = 1;  // DrvEndDoc's ED_ABORTDOC
+constexpr const char* kHostProcSet = "KvHostProlog 1.0 0";
+
+// The procedures the plug-in's PostScript relies on the core driver to
+// define: the feature frames (an option the printer cannot take must not
+// end the job), the page's device transform and colour space, and the page
+// begin and end procedures. Page bodies draw in default user space, so the
+// device transform is the identity.
+constexpr const char* kHostProlog =
+    "/featurebegin{countdictstack mark}bind def\r\n"
+    "/featurecleanup{stopped{cleartomark}{cleartomark}ifelse\r\n"
+    " countdictstack exch sub dup 0 gt{{end}repeat}{pop}ifelse}bind def\r\n"
+    "/mysetup matrix def\r\n"
+    "/colspRefresh{}bind def\r\n"
+    "/startpage{userdict begin/pagesave save def end mysetup concat colspRefresh}bind def\r\n"
+    "/finalpage{}bind def\r\n"
+    "userdict/pagesave null put\r\n";
+
+// The core driver's output interface: bytes written here go down the
+// device's own output path, and so through the plug-in's WritePrinter.
+class CoreOutput final : public IPrintCorePS2 {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (ppv == nullptr) return E_POINTER;
+        *ppv = nullptr;
+        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IPrintCorePS2)) return E_NOINTERFACE;
+        AddRef();
+        *ppv = static_cast<IPrintCorePS2*>(this);
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const ULONG left = --references_;
+        if (left == 0) delete this;
+        return left;
+    }
+    HRESULT STDMETHODCALLTYPE WritePrinter(PDEVOBJ devobj, PVOID buffer, DWORD size, PDWORD written,
+                                           DWORD flags) override;
+
+private:
+    ~CoreOutput() = default;
+    std::atomic<ULONG> references_{1};
+};
+
+class CoreDevice;
+
+CoreDevice* DeviceOf(SURFOBJ* surface)
+{
+    return surface != nullptr ? static_cast<CoreDevice*>(surface->hdev) : nullptr;
+}
+
+// The driver's own graphics entry points, which the plug-in's hooks chain
+// to. The core has nothing of its own to do at these points.
+BOOL CoreDrvStartDoc(SURFOBJ* surface, LPWSTR, DWORD) { return DeviceOf(surface) != nullptr; }
+BOOL CoreDrvSendPage(SURFOBJ* surface) { return DeviceOf(surface) != nullptr; }
+BOOL CoreDrvEndDoc(SURFOBJ* surface, ULONG);
+// The core supports no escape of its own: every code is answered 0.
+ULONG CoreDrvEscape(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID) { return 0; }
+
+PFN AsPfn(auto function) { return reinterpret_cast<PFN>(function); }
+
+class CoreDevice final : public machine::PrinterDevice {
+public:
+    CoreDevice(PostScriptCoreDriver& driver, JobContent content) : driver_(driver), content_(std::move(content)) {}
+    ~CoreDevice() override { Teardown(); }
+
+    // Loads and binds the plug-in; false (the last error set) refuses the
+    // context.
+    bool Open(HANDLE printer, const std::u16string& printerName, const DEVMODEW* devmode);
+
+    machine::PrinterSurface Surface() const override { return surface_; }
+    bool StartDoc(const std::u16string& documentName, DWORD jobId) override;
+    bool StartPage() override;
+    bool SendPage() override;
+    bool EndDoc(bool aborted) override;
+    int Escape(DWORD escape, const void* input, DWORD inputSize, void* output, DWORD outputSize) override;
+
+    bool Write(std::string_view bytes);
+    void CoreEndDocCalled() { ++coreEndDocs_; }
+
+private:
+    bool Check(const char* call, HRESULT hr)
+    {
+        if (SUCCEEDED(hr)) return true;
+        driver_.Note(std::string(call) + ": " + ResultName(hr));
+        return false;
+    }
+    bool LoadPlugin();
+    bool MakeJobDevmode(const DEVMODEW* from);
+    void Command(DWORD index);
+    void WriteHeader(const std::u16string& documentName);
+    void WriteTrailer();
+    std::string PageSizeFeature();
+    void Teardown();
+
+    PostScriptCoreDriver& driver_;
+    JobContent content_;
+    HANDLE printer_ = nullptr;
+    std::u16string printerName_;
+    machine::PrinterSurface surface_;
+    win::ScopedModule module_;
+    win::ScopedInterface<IPrintOemPS2> plugin_;
+    win::ScopedInterface<IPrintCoreHelperPS> helper_;
+    win::ScopedInterface<IPrintCorePS2> output_;
+    bool driverEnabled_ = false;
+    std::vector<BYTE> devmode_;
+    DEVOBJ devobj_{};
+    SURFOBJ surfobj_{};
+    PFN_DrvStartDoc startDoc_ = CoreDrvStartDoc;
+    PFN_DrvSendPage sendPage_ = CoreDrvSendPage;
+    PFN_DrvEndDoc endDoc_ = CoreDrvEndDoc;
+    PFN_DrvEscape escape_ = CoreDrvEscape;
+    int pages_ = 0;
+    int coreEndDocs_ = 0;
+    bool writeFailed_ = false;
+};
+
+BOOL CoreDrvEndDoc(SURFOBJ* surface, ULONG)
+{
+    CoreDevice* device = DeviceOf(surface);
+    if (device == nullptr) return FALSE;
+    device->CoreEndDocCalled();
+    return TRUE;
+}
+
+HRESULT CoreOutput::WritePrinter(PDEVOBJ devobj, PVOID buffer, DWORD size, PDWORD written, DWORD)
+{
+    if (devobj == nullptr || written == nullptr || (buffer == nullptr && size != 0)) return E_INVALIDARG;
+    auto* device = static_cast<CoreDevice*>(devobj->hEngine);
+    if (device == nullptr) return E_INVALIDARG;
+    *written = 0;
+    if (!device->Write(std::string_view(static_cast<const char*>(buffer), size))) return E_FAIL;
+    *written = size;
+    return S_OK;
+}
+
+bool CoreDevice::LoadPlugin()
+{
+    const std::u16string path = DriverFileFolder(printer_) + kRenderPluginName;
+    module_.reset(LoadLibraryW(path.c_str()));
+    if (!module_) {
+        driver_.Note("the rendering plug-in " + machine::ToUtf8(path) + " does not load: " +
+                     WinErrorText(GetLastError()));
+        return false;
+    }
+    auto getClassObject =
+        reinterpret_cast<LPFNGETCLASSOBJECT>(reinterpret_cast<void (*)()>(GetProcAddress(module_.get(), "DllGetClassObject")));
+    if (getClassObject == nullptr) {
+        driver_.Note("the rendering plug-in exports no DllGetClassObject");
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return false;
+    }
+    win::ScopedInterface<IClassFactory> factory;
+    if (!Check("DllGetClassObject", getClassObject(CLSID_OEMRENDER, IID_IClassFactory, factory.outVoid())) ||
+        !Check("IClassFactory::CreateInstance", factory->CreateInstance(nullptr, IID_IPrintOemPS2, plugin_.outVoid())))
+        return false;
+    DWORD signature = 0, needed = 0;
+    if (!Check("GetInfo", plugin_->GetInfo(OEMGI_GETSIGNATURE, &signature, sizeof signature, &needed))) return false;
+
+    const Kvpf::CDriverInfo3 info(printer_);
+    const DRIVER_INFO_3W* driverInfo = info.GetInfo();
+    helper_ = win::ScopedInterface<IPrintCoreHelperPS>(machine::CreatePostScriptCore(
+        driverInfo != nullptr && driverInfo->pDataFile != nullptr ? driverInfo->pDataFile : u""));
+    if (!helper_) {
+        driver_.Note("the core driver cannot read the printer's data file: " + WinErrorText(GetLastError()));
+        return false;
+    }
+    output_ = win::ScopedInterface<IPrintCorePS2>(new CoreOutput);
+    // The helper first, then the output interface, as the core publishes them.
+    Check("PublishDriverInterface (core helper)", plugin_->PublishDriverInterface(helper_.get()));
+    Check("PublishDriverInterface (IPrintCorePS2)", plugin_->PublishDriverInterface(output_.get()));
+    return true;
+}
+
+// OEMDM_SIZE, OEMDM_DEFAULT and OEMDM_MERGE: the job's devmode is the core's
+// layout of the given devmode with the plug-in's default block, into which
+// the plug-in merges the block the given devmode carries.
+bool CoreDevice::MakeJobDevmode(const DEVMODEW* from)
+{
+    OEMDMPARAM param{};
+    param.cbSize = sizeof param;
+    param.hPrinter = printer_;
+    param.hModule = module_.get();
+    if (!Check("DevMode (OEMDM_SIZE)", plugin_->DevMode(OEMDM_SIZE, &param))) return false;
+    const DWORD size = param.cbBufSize;
+    std::vector<BYTE> block(size, 0);
+    param.pPublicDMIn = const_cast<DEVMODEW*>(from);
+    param.pOEMDMOut = block.data();
+    if (!Check("DevMode (OEMDM_DEFAULT)", plugin_->DevMode(OEMDM_DEFAULT, &param))) return false;
+    devmode_ = machine::BuildCoreDevmode(helper_.get(), from, block.data(), size);
+    if (devmode_.empty()) {
+        driver_.Note("the plug-in's block of " + std::to_string(size) + " bytes does not fit a devmode");
+        return false;
+    }
+    auto* job = reinterpret_cast<DEVMODEW*>(devmode_.data());
+    Kvpf::OemPrivateDevmode* given = from != nullptr ? Kvpf::GetOemPrivateDevmode(from, Kvpf::kCorePostScript) : nullptr;
+    if (given != nullptr) {
+        param.pPublicDMIn = const_cast<DEVMODEW*>(from);
+        param.pOEMDMIn = given;
+        param.pPublicDMOut = job;
+        param.pOEMDMOut = Kvpf::GetOemPrivateDevmode(job, Kvpf::kCorePostScript);
+        param.cbBufSize = size;
+        if (!Check("DevMode (OEMDM_MERGE)", plugin_->DevMode(OEMDM_MERGE, &param))) return false;
+    }
+    return true;
+}
+
+bool CoreDevice::Open(HANDLE printer, const std::u16string& printerName, const DEVMODEW* devmode)
+{
+    printer_ = printer;
+    printerName_ = printerName;
+    if (!LoadPlugin() || !MakeJobDevmode(devmode)) {
+        if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_DLL_INIT_FAILED);
+        return false;
+    }
+
+    // The plug-in's hooks take the place of the driver's own entry points,
+    // which the plug-in is handed to chain to.
+    DRVENABLEDATA hooks{};
+    if (!Check("EnableDriver", plugin_->EnableDriver(PRINTER_OEMINTF_VERSION, sizeof hooks, &hooks))) {
+        SetLastError(ERROR_DLL_INIT_FAILED);
+        return false;
+    }
+    driverEnabled_ = true;
+    for (ULONG i = 0; hooks.pdrvfn != nullptr && i < hooks.c; ++i) {
+        const DRVFN& entry = hooks.pdrvfn[i];
+        if (entry.pfn == nullptr) continue;
+        switch (entry.iFunc) {
+        case INDEX_DrvStartDoc: startDoc_ = reinterpret_cast<PFN_DrvStartDoc>(entry.pfn); break;
+        case INDEX_DrvSendPage: sendPage_ = reinterpret_cast<PFN_DrvSendPage>(entry.pfn); break;
+        case INDEX_DrvEndDoc: endDoc_ = reinterpret_cast<PFN_DrvEndDoc>(entry.pfn); break;
+        case INDEX_DrvEscape: escape_ = reinterpret_cast<PFN_DrvEscape>(entry.pfn); break;
+        default: break;
+        }
+    }
+    static DRVFN own[] = {{INDEX_DrvSendPage, AsPfn(&CoreDrvSendPage)},
+                          {INDEX_DrvEscape, AsPfn(&CoreDrvEscape)},
+                          {INDEX_DrvStartDoc, AsPfn(&CoreDrvStartDoc)},
+                          {INDEX_DrvEndDoc, AsPfn(&CoreDrvEndDoc)}};
+    DRVENABLEDATA ownData{PRINTER_OEMINTF_VERSION, static_cast<ULONG>(std::size(own)), own};
+
+    auto* job = reinterpret_cast<DEVMODEW*>(devmode_.data());
+    devobj_.dwSize = sizeof devobj_;
+    devobj_.hEngine = this;
+    devobj_.hPrinter = printer_;
+    devobj_.pPublicDM = job;
+    devobj_.pOEMDM = Kvpf::GetOemPrivateDevmode(job, Kvpf::kCorePostScript);
+    surfobj_.hdev = this;
+    surfobj_.dhpdev = &devobj_;
+    PDEVOEM pdev = nullptr;
+    if (!Check("EnablePDEV", plugin_->EnablePDEV(&devobj_, printerName_.data(), 0, nullptr, 0, nullptr, 0, nullptr,
+                                                 &ownData, &pdev)) ||
+        pdev == nullptr) {
+        SetLastError(ERROR_DLL_INIT_FAILED);
+        return false;
+    }
+    devobj_.pdevOEM = pdev;
+
+    // The imageable area in micrometres, as the core reports the margins.
+    const auto micrometres = [](int pixels, int dpi) { return static_cast<LONG>(static_cast<long long>(pixels) * 25400 / dpi); };
+    RECTL area{micrometres(surface_.offsetX, surface_.dpiX), micrometres(surface_.offsetY, surface_.dpiY),
+               micrometres(surface_.offsetX + surface_.printableWidth, surface_.dpiX),
+               micrometres(surface_.offsetY + surface_.printableHeight, surface_.dpiY)};
+    BOOL done = FALSE;
+    Check("GetPDEVAdjustment", plugin_->GetPDEVAdjustment(&devobj_, PDEV_ADJUST_PAPER_MARGIN_TYPE, &area, sizeof area, &done));
+    return true;
+}
+
+void CoreDevice::Teardown()
+{
+    if (plugin_) {
+        if (devobj_.pdevOEM != nullptr) Check("DisablePDEV", plugin_->DisablePDEV(&devobj_));
+        devobj_.pdevOEM = nullptr;
+        if (driverEnabled_) Check("DisableDriver", plugin_->DisableDriver());
+    }
+    plugin_.reset();
+    output_.reset();
+    helper_.reset();
+    module_.reset();
+}
+
+bool CoreDevice::Write(std::string_view bytes)
+{
+    if (bytes.empty()) return true;
+    DWORD written = 0;
+    const HRESULT hr = plugin_->WritePrinter(&devobj_, const_cast<char*>(bytes.data()),
+                                             static_cast<DWORD>(bytes.size()), &written);
+    if (FAILED(hr) || written != bytes.size()) {
+        if (!writeFailed_)
+            driver_.Note("WritePrinter: " + (FAILED(hr) ? ResultName(hr)
+                                                        : std::to_string(written) + " of " +
+                                                              std::to_string(bytes.size()) + " bytes taken"));
+        writeFailed_ = true;
+        return false;
+    }
+    return true;
+}
+
+void CoreDevice::Command(DWORD index)
+{
+    DWORD result = 0;
+    const HRESULT hr = plugin_->Command(&devobj_, index, nullptr, 0, &result);
+    if (FAILED(hr)) driver_.Note("Command " + std::to_string(index) + ": " + ResultName(hr));
+}
+
+void CoreDevice::WriteHeader(const std::u16string& documentName)
+{
+    const std::string title =
+        content_.document.title.empty() ? machine::ToUtf8(documentName) : content_.document.title;
+    Write("%!PS-Adobe-3.0\r\n%%Title: " + title + "\r\n%%Creator: drvhost\r\n%%Pages: (atend)\r\n");
+    if (content_.suppliedResources == SuppliedResources::InHeader) {
+        Write(std::string("%%DocumentSuppliedResources: procset ") + kHostProcSet + "\r\n");
+        Command(PSINJECT_DOCSUPPLIEDRES);
+    } else {
+        Write("%%DocumentSuppliedResources: (atend)\r\n");
+    }
+    Write("%%EndComments\r\n");
+}
+
+// The job's page size as the core selects it in the setup, from its data
+// file's paper dimensions; empty when the devmode's size has none.
+std::string CoreDevice::PageSizeFeature()
+{
+    const auto* devmode = reinterpret_cast<const DEVMODEW*>(devmode_.data());
+    LPCSTR option = nullptr;
+    if (helper_->GetOption(devmode, static_cast<DWORD>(devmode_.size()), "PageSize", &option) != S_OK ||
+        option == nullptr)
+        return {};
+    DWORD type = 0, size = 0;
+    const BYTE* data = nullptr;
+    if (helper_->GetOptionAttribute("PageSize", option, "PaperDimension", &type, &data, &size) != S_OK ||
+        data == nullptr || size < 2 * sizeof(LONG))
+        return {};
+    LONG micrometres[2];
+    std::memcpy(micrometres, data, sizeof micrometres);
+    const auto points = [](LONG um) { return std::to_string((static_cast<long long>(um) * 72 + 12700) / 25400); };
+    return std::string("featurebegin{\r\n%%BeginFeature: *PageSize ") + option + "\r\n<</PageSize [" +
+           points(micrometres[0]) + " " + points(micrometres[1]) +
+           "]>> setpagedevice\r\n%%EndFeature\r\n}featurecleanup\r\n";
+}
+
+void CoreDevice::WriteTrailer()
+{
+    Write("%%Trailer\r\n");
+    Write(content_.document.trailer);
+    Write("%%Pages: " + std::to_string(pages_) + "\r\n");
+    if (content_.suppliedResources == SuppliedResources::AtEnd) {
+        Write(std::string("%%DocumentSuppliedResources: procset ") + kHostProcSet + "\r\n");
+        Command(PSINJECT_DOCSUPPLIEDRES);
+    }
+    Write("%%EOF\r\n");
+}
+
+bool CoreDevice::StartDoc(const std::u16string& documentName, DWORD jobId)
+{
+    pages_ = 0;
+    writeFailed_ = false;
+    std::u16string name = documentName;
+    if (!startDoc_(&surfobj_, name.data(), jobId)) {
+        driver_.Note("DrvStartDoc refused the document");
+        return false;
+    }
+    Command(PSINJECT_BEGINSTREAM);
+    WriteHeader(documentName);
+    Command(PSINJECT_BEGINDEFAULTS);
+    Write("%%BeginProlog\r\n");
+    Command(PSINJECT_BEGINPROLOG);
+    Write(std::string("%%BeginResource: procset ") + kHostProcSet + "\r\n" + kHostProlog + "%%EndResource\r\n");
+    Write(content_.document.prolog);
+    Command(PSINJECT_ENDPROLOG);
+    Write("%%EndProlog\r\n%%BeginSetup\r\n");
+    Command(PSINJECT_BEGINSETUP);
+    Write(PageSizeFeature());
+    Write(content_.document.setup);
+    Command(PSINJECT_ENDSETUP);
+    Write("%%EndSetup\r\n");
+    return !writeFailed_;
+}
+
+bool CoreDevice::StartPage()
+{
+    ++pages_;
+    const std::string number = std::to_string(pages_);
+    Write("%%Page: " + number + " " + number + "\r\n%%BeginPageSetup\r\n");
+    Command(PSINJECT_BEGINPAGESETUP);
+    Write("startpage\r\n");
+    Command(PSINJECT_ENDPAGESETUP);
+    Write("%%EndPageSetup\r\n");
+    const auto& pages = content_.document.pages;
+    if (static_cast<std::size_t>(pages_) <= pages.size()) Write(pages[pages_ - 1]);
+    return !writeFailed_;
+}
+
+bool CoreDevice::SendPage()
+{
+    Command(PSINJECT_SHOWPAGE);
+    Write("pagesave restore\r\nfinalpage\r\nshowpage\r\n%%PageTrailer\r\n");
+    const bool sent = sendPage_(&surfobj_) != FALSE;
+    if (!sent) driver_.Note("DrvSendPage failed on page " + std::to_string(pages_));
+    return sent && !writeFailed_;
+}
+
+bool CoreDevice::EndDoc(bool aborted)
+{
+    if (!aborted) {
+        WriteTrailer();
+        Command(PSINJECT_ENDSTREAM);
+        // The core's own end of job for a printer that wants one.
+        LPCSTR ctrlD = nullptr;
+        if (helper_->GetOption(reinterpret_cast<DEVMODEW*>(devmode_.data()), static_cast<DWORD>(devmode_.size()),
+                               "%CtrlDAfter", &ctrlD) == S_OK &&
+            ctrlD != nullptr && std::strcmp(ctrlD, "True") == 0)
+            Write("\x04");
+    }
+    const int before = coreEndDocs_;
+    const bool ended = endDoc_(&surfobj_, aborted ? kEndDocAborted : 0) != FALSE;
+    if (!ended) driver_.Note("DrvEndDoc failed");
+    if (coreEndDocs_ == before) driver_.Note("the core driver's DrvEndDoc was not called");
+    return ended && !writeFailed_;
+}
+
+int CoreDevice::Escape(DWORD escape, const void* input, DWORD inputSize, void* output, DWORD outputSize)
+{
+    const ULONG answer = escape_(&surfobj_, escape, inputSize, const_cast<void*>(input), outputSize, output);
+    return static_cast<int>(answer);
+}
+
+}  // namespace
+
+void PostScriptCoreDriver::SetContent(JobContent content)
+{
+    std::lock_guard guard(lock_);
+    content_ = std::move(content);
+}
+
+std::unique_ptr<machine::PrinterDevice> PostScriptCoreDriver::Open(HANDLE printer, const std::u16string& printerName,
+                                                                   const DEVMODEW* devmode)
+{
+    JobContent content;
+    {
+        std::lock_guard guard(lock_);
+        content = content_;
+    }
+    auto device = std::make_unique<CoreDevice>(*this, std::move(content));
+    SetLastError(ERROR_SUCCESS);
+    if (!device->Open(printer, printerName, devmode)) return nullptr;
+    return device;
+}
+
+std::vector<std::string> PostScriptCoreDriver::Log() const
+{
+    std::lock_guard guard(lock_);
+    return log_;
+}
+
+void PostScriptCoreDriver::ClearLog()
+{
+    std::lock_guard guard(lock_);
+    log_.clear();
+}
+
+void PostScriptCoreDriver::Note(std::string line)
+{
+    std::lock_guard guard(lock_);
+    log_.push_back(std::move(line));
+}
+
+std::shared_ptr<PostScriptCoreDriver> RegisterCoreDriver(HANDLE printer)
+{
+    const std::u16string name = Kvpf::GetDriverName(printer);
+    if (name.empty()) throw HostError("the spooler names no driver for the printer: " + WinErrorText(GetLastError()));
+    auto driver = std::make_shared<PostScriptCoreDriver>();
+    machine::RegisterPrinterDriver(name, driver);
+    return driver;
+}
+
+std::string ResultName(HRESULT hr)
+{
+    switch (hr) {
+    case S_OK: return "S_OK";
+    case S_FALSE: return "S_FALSE";
+    case E_FAIL: return "E_FAIL";
+    case E_NOTIMPL: return "E_NOTIMPL";
+    case E_INVALIDARG: return "E_INVALIDARG";
+    case E_OUTOFMEMORY: return "E_OUTOFMEMORY";
+    case E_NOINTERFACE: return "E_NOINTERFACE";
+    case E_POINTER: return "E_POINTER";
+    case CLASS_E_CLASSNOTAVAILABLE: return "CLASS_E_CLASSNOTAVAILABLE";
+    default: break;
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
+    return text;
+}
+
+}  // namespace host::coredriver

@@ -1,0 +1,260 @@
+// The host's core driver with a rendering plug-in that journals its calls in
+// the place of the printer's own: the order in which the core drives the
+// plug-in, the job it writes around a structured document, and that job run
+// by a PostScript interpreter.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/coredriver/dscdocument.h"
+#include "host/spooler_queries.h"
+#include "print_fixture.h"
+#include "win/gdi.h"
+
+namespace {
+
+using namespace printtest;
+using host::coredriver::ParseDscDocument;
+using host::coredriver::SuppliedResources;
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+class CoreDriverTest : public PrintFixture {
+protected:
+    void SetUp() override
+    {
+        PrintFixture::SetUp();
+        // The journalling plug-in takes the place of the printer's own.
+        const std::string installed = Host(host::DriverFileFolder(printer_.get()) + u"renderplugin.so");
+        std::filesystem::copy_file(KVPF_RECORDING_RENDER_PLUGIN, installed,
+                                   std::filesystem::copy_options::overwrite_existing);
+        journal_ = Root() + "/plugin-calls.txt";
+        setenv("KVPF_RECORDING_PLUGIN_LOG", journal_.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("KVPF_RECORDING_PLUGIN_LOG");
+        PrintFixture::TearDown();
+    }
+
+    std::vector<std::string> Calls() { return Lines(ReadFile(journal_)); }
+
+    std::string journal_;
+};
+
+TEST_F(CoreDriverTest, DrivesThePluginInTheCoreDriversOrder)
+{
+    host::coredriver::PrintRequest request = Request({}, letter_);
+    request.beforeStartDoc = [](HDC dc) { EXPECT_EQ(ExtEscape(dc, 0x4650446F, 0, nullptr, 0, nullptr), 0); };
+    const Job job = Print(request);
+    ASSERT_TRUE(job.result.failure.empty()) << job.result.failure;
+    EXPECT_TRUE(job.result.notes.empty()) << job.result.notes.front();
+
+    std::vector<std::string> expected = {"GetInfo 1",
+                                         "PublishDriverInterface IPrintCoreHelperPS",
+                                         "PublishDriverInterface IPrintCorePS2",
+                                         "DevMode 1",
+                                         "DevMode 2",
+                                         "DevMode 4",
+                                         "EnableDriver",
+                                         "EnablePDEV",
+                                         "GetPDEVAdjustment 1",
+                                         "DrvEscape 0x4650446F",
+                                         "DrvStartDoc",
+                                         "Command 1",
+                                         "Command 12",
+                                         "Command 14",
+                                         "Command 15",
+                                         "Command 16",
+                                         "Command 17"};
+    for (int page = 0; page < 3; ++page)
+        expected.insert(expected.end(), {"Command 101", "Command 102", "Command 105", "DrvSendPage"});
+    expected.insert(expected.end(), {"Command 6", "Command 20", "DrvEndDoc 0", "DisablePDEV", "DisableDriver"});
+    EXPECT_EQ(Calls(), expected);
+}
+
+TEST_F(CoreDriverTest, WritesTheDocumentInsideItsOwnStructure)
+{
+    const Job job = Print(Request({}, letter_));
+    ASSERT_TRUE(job.result.failure.empty()) << job.result.failure;
+    const std::string& spool = job.spool;
+
+    EXPECT_EQ(spool.rfind("%!PS-Adobe-3.0\r\n%%Title: Letter to the printer room\r\n", 0), 0u) << spool.substr(0, 80);
+    // The core's procedures, then the application's prolog.
+    const std::string prolog = Between(spool, "%%BeginProlog", "%%EndProlog");
+    const std::size_t own = prolog.find("%%BeginResource: procset KvHostProlog 1.0 0\r\n");
+    ASSERT_NE(own, std::string::npos);
+    for (const char* name : {"/featurebegin", "/featurecleanup", "/mysetup", "/colspRefresh", "/startpage", "/finalpage",
+                             "userdict/pagesave"})
+        EXPECT_NE(prolog.find(name), std::string::npos) << name;
+    EXPECT_GT(prolog.find("/sampledict 8 dict def\r\n"), own);
+    // The page size the devmode holds, selected in the setup before the
+    // application's own setup.
+    const std::string setup = Between(spool, "%%BeginSetup", "%%EndSetup");
+    EXPECT_NE(setup.find("%%BeginFeature: *PageSize A4\r\n<</PageSize [595 842]>> setpagedevice\r\n"), std::string::npos)
+        << setup;
+    EXPECT_LT(setup.find("%%BeginFeature: *PageSize"), setup.find("sampledict begin"));
+    // Each page in the core's frame, without the application's showpage.
+    for (int page = 1; page <= 3; ++page) {
+        const std::string number = std::to_string(page);
+        const std::string body = Between(spool, "%%Page: " + number + " " + number, "%%PageTrailer");
+        EXPECT_NE(body.find("startpage\r\n%%EndPageSetup\r\n"), std::string::npos) << body;
+        EXPECT_NE(body.find("(Page " + number + " of 3.) 72 72 line\r\n"), std::string::npos) << body;
+        EXPECT_EQ(Count(body, "showpage"), 1u) << body;
+    }
+    // The trailer: the application's, then the resources the plug-in adds
+    // behind the core's own line.
+    EXPECT_NE(spool.find("%%Trailer\r\nend\r\n%%Pages: 3\r\n"
+                         "%%DocumentSuppliedResources: procset KvHostProlog 1.0 0\r\n"
+                         "%%+ procset Recorded 1.0 0\r\n%%EOF\r\n"),
+              std::string::npos);
+    EXPECT_EQ(spool.size() - spool.rfind("%%EOF\r\n"), 7u);
+}
+
+struct OrderCase {
+    const char* name;
+    SuppliedResources supplied;
+    const char* header;  // the header's resource comment and what follows it
+};
+
+class SuppliedResourcesOrderTest : public CoreDriverTest, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(SuppliedResourcesOrderTest, TheResourceListStandsWhereAskedAndTheJobRuns)
+{
+    const Job job = Print(Request({{"Duplex", "DuplexLongEdge"}}, letter_, GetParam().supplied));
+    ASSERT_TRUE(job.result.failure.empty()) << job.result.failure;
+    const std::string header = Between(job.spool, "%!PS-Adobe-3.0", "%%EndComments");
+    EXPECT_NE(header.find(GetParam().header), std::string::npos) << header;
+    EXPECT_EQ(Count(job.spool, "%%+ procset Recorded 1.0 0\r\n"), 1u);
+    EXPECT_EQ(RunGhostscript(job.spool), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, SuppliedResourcesOrderTest,
+    ::testing::Values(OrderCase{"AtEnd", SuppliedResources::AtEnd, "%%DocumentSuppliedResources: (atend)\r\n"},
+                      OrderCase{"InHeader", SuppliedResources::InHeader,
+                                "%%DocumentSuppliedResources: procset KvHostProlog 1.0 0\r\n"
+                                "%%+ procset Recorded 1.0 0\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CoreDriverTest, ADocumentWithoutPagesIsStillAWholeJob)
+{
+    const std::string document = letter_.substr(0, letter_.find("%%Page: 1 1")) + "%%Trailer\nend\n%%EOF\n";
+    const Job job = Print(Request({}, document));
+    ASSERT_TRUE(job.result.failure.empty()) << job.result.failure;
+    EXPECT_EQ(job.result.pages, 0);
+    EXPECT_EQ(Count(job.spool, "%%Page:"), 0u);
+    EXPECT_NE(job.spool.find("%%Pages: 0\r\n"), std::string::npos);
+    EXPECT_EQ(RunGhostscript(job.spool), "");
+}
+
+TEST_F(CoreDriverTest, ThePrintCommandCopiesTheSpoolFileAndSaysWhatItWrote)
+{
+    const std::string io = Root() + "/test-io", output = Root() + "/out.prn";
+    const std::string input = std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps";
+    const hosttest::ProcessResult r = hosttest::RunHost(
+        {"print", kPrinter, "--set", "Duplex=DuplexLongEdge", input, output}, Root(), io,
+        {"", {"KVPF_RECORDING_PLUGIN_LOG=" + journal_}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("(3 pages) on \"Sample Printer\" as job 1; its spool file ("), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("is copied to " + output), std::string::npos) << r.out;
+    const std::string copy = ReadFile(output);
+    EXPECT_EQ(copy, ReadFile(Root() + "/spool/1.spl"));
+    EXPECT_EQ(copy.rfind("%!PS-Adobe-3.0\r\n", 0), 0u);
+    EXPECT_EQ(Count(copy, "%%Page: "), 3u);
+    EXPECT_EQ(Calls().back(), "DisableDriver");
+}
+
+struct RefusedPrint {
+    const char* name;
+    // After "print"; IN stands for a document without structure comments,
+    // LETTER for the sample letter, OUT for the output file.
+    std::vector<std::string> args;
+    const char* message;
+};
+
+class RefusedPrintTest : public CoreDriverTest, public ::testing::WithParamInterface<RefusedPrint> {};
+
+TEST_P(RefusedPrintTest, FailsWithAClearMessageAndWritesNothing)
+{
+    const std::string io = Root() + "/test-io", output = Root() + "/out.prn", input = Root() + "/in.ps";
+    WriteHostFile(input, "%!PS\n/Helvetica findfont 12 scalefont setfont 72 72 moveto (no comments) show showpage\n");
+    std::vector<std::string> args{"print"};
+    const std::string letter = std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps";
+    for (const std::string& a : GetParam().args)
+        args.push_back(a == "IN" ? input : a == "OUT" ? output : a == "LETTER" ? letter : a);
+    const hosttest::ProcessResult r = hosttest::RunHost(args, Root(), io);
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(output));
+    EXPECT_FALSE(std::filesystem::exists(journal_));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, RefusedPrintTest,
+    ::testing::Values(RefusedPrint{"DocumentWithoutStructure", {kPrinter, "IN", "OUT"}, "is no PostScript document"},
+                      RefusedPrint{"MissingDocument", {kPrinter, "/no/such/file.ps", "OUT"}, "cannot read"},
+                      RefusedPrint{"UnknownPrinter", {"No Such Printer", "LETTER", "OUT"}, "no printer named"},
+                      RefusedPrint{"UnknownFeature", {kPrinter, "--set", "Sparkle=On", "LETTER", "OUT"},
+                                   "the printer has no feature \"Sparkle\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ----- Reading the application's document -----------------------------------
+
+struct ParseCase {
+    const char* name;
+    const char* text;
+    const char* prolog;
+    const char* setup;
+    std::vector<std::string> pages;
+    const char* trailer;
+};
+
+class DscDocumentTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(DscDocumentTest, SplitsTheDocumentIntoItsParts)
+{
+    const ParseCase& c = GetParam();
+    const host::coredriver::DscDocument document = ParseDscDocument(c.text);
+    EXPECT_EQ(document.prolog, c.prolog);
+    EXPECT_EQ(document.setup, c.setup);
+    EXPECT_EQ(document.pages, c.pages);
+    EXPECT_EQ(document.trailer, c.trailer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, DscDocumentTest,
+    ::testing::Values(
+        ParseCase{"AllParts",
+                  "%!PS-Adobe-3.0\n%%Title: T\n%%EndComments\n%%BeginProlog\n/a 1 def\n%%EndProlog\n%%BeginSetup\n"
+                  "a pop\n%%EndSetup\n%%Page: 1 1\n1 pop\nshowpage\n%%Page: 2 2\n2 pop\nshowpage\n%%Trailer\n"
+                  "3 pop\n%%EOF\n",
+                  "/a 1 def\r\n", "a pop\r\n", {"1 pop\r\n", "2 pop\r\n"}, "3 pop\r\n"},
+        ParseCase{"PageSetupCommentsAndCrLfLineEnds",
+                  "%!PS-Adobe-3.0\r\n%%Page: 1 1\r\n%%BeginPageSetup\r\nsetup\r\n%%EndPageSetup\r\nbody\r\n"
+                  "%%PageTrailer\r\n%%EOF\r\n",
+                  "", "", {"setup\r\nbody\r\n"}, ""},
+        ParseCase{"OnlyTheLastShowpageOfAPageGoes",
+                  "%!PS-Adobe-3.0\n%%Page: 1 1\nshowpage\nbody\n  showpage  \n\n%%EOF\n", "", "",
+                  {"showpage\r\nbody\r\n"}, ""},
+        ParseCase{"NoPages", "%!PS-Adobe-3.0\n%%BeginProlog\np\n%%EndProlog\n", "p\r\n", "", {}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DscDocumentRefusal, TextsThatAreNoStructuredDocumentAreRefused)
+{
+    for (const char* text : {"", "%!PS\nshowpage\n", "%!PS-Adobe-3.0\n%%BeginProlog\n/a 1 def\n",
+                             "%!PS-Adobe-3.0\n%%BeginSetup\n1 pop\n%%Page: 1 1\n"})
+        EXPECT_THROW(ParseDscDocument(text), std::runtime_error) << text;
+}
+
+}  // namespace

@@ -1,0 +1,340 @@
+// The whole road of a print job on the sample printer: an application prints a
+// three-page document through a printer context; the host's core driver loads
+// the printer's rendering plug-in and places the document in its job; the
+// application talks to the plug-in by its private escapes. What the spooler
+// received is checked piece by piece, and its PostScript part is run by
+// Ghostscript with the printer's resident procedures.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "print_fixture.h"
+#include "win/gdi.h"
+
+namespace {
+
+using host::coredriver::JobContent;
+using host::coredriver::PrintRequest;
+using host::coredriver::PrintResult;
+using host::coredriver::SuppliedResources;
+constexpr DWORD kEscapeJobData = 0x4650446A;        // 'FPDj'
+constexpr DWORD kEscapeInjectionText = 0x4650446F;  // 'FPDo'
+
+const std::string kJobStart = "\x1B%-12345X";
+const std::string kJobEnd = "\x1B%-12345X@PJL EOJ\r\n";
+const std::string kInsertBegin = "%-OEMPluginInsertBegin\r\n";
+const std::string kInsertEnd = "%-OEMPluginInsertEnd\r\n";
+const std::string kCoverSheet = "%% fax cover sheet\r\n/Helvetica findfont 14 scalefont setfont\r\n"
+                                "72 720 moveto (Fax to the printer room) show showpage\r\n";
+const std::string kWatermark = "gsave 0.8 setgray /Helvetica findfont 48 scalefont setfont 150 400 moveto "
+                               "(SAMPLE) show grestore\r\n";
+
+void PutU32(std::string& bytes, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// One record of a job-data block: tag, length, data padded to 4 bytes.
+std::string Record(std::uint32_t tag, const std::string& data)
+{
+    std::string record;
+    PutU32(record, tag);
+    PutU32(record, static_cast<std::uint32_t>(data.size()));
+    record += data;
+    record.append((4 - data.size() % 4) % 4, '\0');
+    return record;
+}
+
+// A job-data block as the UI plug-in sends it: header, records, end record.
+std::string JobDataBlock(const std::vector<std::string>& records)
+{
+    std::string body;
+    for (const std::string& r : records) body += r;
+    std::string block;
+    PutU32(block, 0xFFFFFFFEu);
+    PutU32(block, 12);
+    PutU32(block, 0x10000);
+    PutU32(block, static_cast<std::uint32_t>(records.size()));
+    PutU32(block, static_cast<std::uint32_t>(body.size()));
+    block += body;
+    PutU32(block, 0xFFFFFFFFu);
+    PutU32(block, 0);
+    return block;
+}
+
+// The fax cover sheet's record: text length, capacity, the text in
+// capacity + 4 bytes.
+std::string CoverSheetRecord(const std::string& text)
+{
+    std::string data;
+    const auto capacity = static_cast<std::uint32_t>(text.size() + 1);
+    PutU32(data, static_cast<std::uint32_t>(text.size()));
+    PutU32(data, capacity);
+    data += text;
+    data.append(capacity + 4 - text.size(), '\0');
+    return Record(0x2003, data);
+}
+
+// One 'FPDo' chunk as the sender always sends it: header and 65,536 bytes of
+// zero-filled room.
+std::string InjectionChunk(std::uint16_t index, const std::string& text)
+{
+    std::string chunk;
+    PutU32(chunk, 0);
+    PutU32(chunk, 0x10000);
+    chunk += static_cast<char>(index & 0xFF);
+    chunk += static_cast<char>(index >> 8);
+    chunk.append(2, '\0');
+    chunk += text;
+    chunk.resize(12 + 65536, '\0');
+    return chunk;
+}
+
+// The special pages of the job as the special-pages list stores them: a
+// front cover, two inserts and an exception page, in an 8,283-byte block.
+std::string SpecialPagesSummary()
+{
+    std::string block;
+    PutU32(block, 4);
+    const auto put16 = [&block](std::uint16_t value) {
+        block += static_cast<char>(value & 0xFF);
+        block += static_cast<char>(value >> 8);
+    };
+    block += std::string{'\x01', '\x0E', '\x00'};  // front cover
+    put16(0);
+    block += std::string(5, '\0');
+    put16(0);
+    put16(0);
+    for (std::uint16_t page : {std::uint16_t{1}, std::uint16_t{2}}) {  // inserts after pages 1 and 2
+        block += std::string{'\x03', '\x11', '\x00'};
+        put16(0);
+        block += std::string(4, '\0');
+        put16(1);
+        put16(page);
+        put16(0);
+        put16(0);
+    }
+    block += std::string{'\x04', '\x10'};  // exception: page 3
+    put16(0);
+    block += std::string(4, '\0');
+    put16(3);
+    put16(3);
+    put16(0);
+    put16(0);
+    block += '\0';
+    block.resize(8283, '\0');
+    return block;
+}
+
+using namespace printtest;
+
+class PrintRoadTest : public PrintFixture {
+protected:
+    void SetUp() override
+    {
+        PrintFixture::SetUp();
+        adjust_ = [](Kvpf::CDeviceModelMgr& manager) {
+            const std::string summary = SpecialPagesSummary();
+            EXPECT_EQ(manager.SetOptionString("SpecialPagesSummary", reinterpret_cast<const BYTE*>(summary.data()),
+                                              static_cast<DWORD>(summary.size())),
+                      S_OK);
+        };
+    }
+
+    // Prints the document with the settings; the application sends the
+    // watermark texts before the document and the job data with the fax
+    // cover sheet after its start.
+    Job Print(const Settings& settings, const std::string& document,
+              SuppliedResources supplied = SuppliedResources::AtEnd)
+    {
+        PrintRequest request = Request(settings, document, supplied);
+        request.beforeStartDoc = [](HDC dc) {
+            for (std::uint16_t index : {std::uint16_t{17}, std::uint16_t{102}, std::uint16_t{105}}) {
+                const std::string chunk = InjectionChunk(index, index == 102 ? kWatermark : "");
+                EXPECT_EQ(ExtEscape(dc, static_cast<int>(kEscapeInjectionText), static_cast<int>(chunk.size()),
+                                    chunk.data(), 0, nullptr),
+                          1)
+                    << "FPDo " << index;
+            }
+        };
+        request.afterStartDoc = [](HDC dc) {
+            const std::string block = JobDataBlock({CoverSheetRecord(kCoverSheet)});
+            EXPECT_EQ(ExtEscape(dc, static_cast<int>(kEscapeJobData), static_cast<int>(block.size()), block.data(),
+                                0, nullptr),
+                      1);
+        };
+        return PrintFixture::Print(request);
+    }
+
+    // The settings of the job this road is about: special pages, two pages a
+    // sheet fitted to A4, duplex, and the image shifted to the left edge.
+    static Settings FullJob()
+    {
+        return {{"pfsst_QPIF_SpecialPages", "ON"}, {"%PagePerSheet", "2"},         {"FitToNewPage", "On"},
+                {"OutputPaperSize", "A4"},         {"Duplex", "DuplexLongEdge"},   {"MarginShiftPosition", "Portrait_Left"},
+                {"MarginShiftSide1", "15"},        {"MarginShiftSide2", "20"}};
+    }
+};
+
+TEST_F(PrintRoadTest, TheSpoolerReceivesHeaderCoverSheetPostScriptAndTrailerInThatOrder)
+{
+    const Job job = Print(FullJob(), letter_);
+    ASSERT_TRUE(job.result.failure.empty()) << job.result.failure;
+    EXPECT_EQ(job.result.pages, 3);
+    const std::string& spool = job.spool;
+
+    // The job-control header follows the special-pages ticket directly.
+    EXPECT_EQ(spool.rfind("<?xml", 0), 0u) << spool.substr(0, 200);
+    const std::size_t ticketEnd = spool.find("</qpif>");
+    ASSERT_NE(ticketEnd, std::string::npos);
+    EXPECT_EQ(spool.compare(ticketEnd + 7, kJobStart.size(), kJobStart), 0);
+    // Then the cover sheet, then the core driver's PostScript.
+    const std::size_t cover = spool.find(kCoverSheet);
+    const std::size_t postScript = spool.find("%!PS-Adobe-3.0");
+    ASSERT_NE(cover, std::string::npos);
+    ASSERT_NE(postScript, std::string::npos);
+    EXPECT_LT(spool.find(kJobStart), cover);
+    EXPECT_LT(cover, postScript);
+    // The trailer goes behind the core driver's last byte.
+    const std::size_t eof = spool.rfind("%%EOF\r\n");
+    ASSERT_NE(eof, std::string::npos);
+    EXPECT_EQ(spool.substr(eof + 7), kJobEnd);
+}
+
+TEST_F(PrintRoadTest, TheInjectedPostScriptStandsWhereTheJobNeedsIt)
+{
+    const Job job = Print(FullJob(), letter_);
+    ASSERT_TRUE(job.result.failure.empty()) << job.result.failure;
+    const std::string postScript = job.spool.substr(std::min(job.spool.find("%!PS"), job.spool.size()));
+
+    // Every frame is closed, and none is written around nothing.
+    EXPECT_EQ(Count(postScript, kInsertBegin), Count(postScript, kInsertEnd));
+    EXPECT_GT(Count(postScript, kInsertBegin), 0u);
+    EXPECT_EQ(Count(postScript, kInsertBegin + kInsertEnd), 0u);
+    for (std::size_t at = postScript.find(kInsertBegin); at != std::string::npos;
+         at = postScript.find(kInsertBegin, at + 1)) {
+        const std::size_t end = postScript.find(kInsertEnd, at);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_EQ(postScript.find(kInsertBegin, at + 1) == std::string::npos || postScript.find(kInsertBegin, at + 1) > end,
+                  true)
+            << "a frame opens inside another at " << at;
+    }
+
+    // The prolog defines the plug-in's dictionary with the fit-to-page procedures.
+    const std::string prolog = Between(postScript, "%%BeginProlog", "%%EndProlog");
+    EXPECT_NE(prolog.find("userdict /OEMPluginDict 100 dict dup begin put\r\n"), std::string::npos);
+    EXPECT_NE(prolog.find("%%BeginResource: file OEMFitToPage 2.2 0\r\n"), std::string::npos);
+
+    // The setup selects duplex printing and shifts the image.
+    const std::string setup = Between(postScript, "%%BeginSetup", "%%EndSetup");
+    EXPECT_NE(setup.find("%%BeginFeature: *Duplex DuplexNoTumble\r\n"), std::string::npos) << setup;
+    EXPECT_NE(setup.find("3 1.500 4 2.000/Custom/ProcSet findresource/setimageshift get exec"), std::string::npos);
+    EXPECT_NE(setup.find("%%BeginNonPPDFeature: OEMPluginImageShift"), std::string::npos);
+
+    // Two pages a sheet: the third page begins the second sheet and gets the
+    // final-page patch; every page setup ends with the watermark.
+    for (int page = 1; page <= 3; ++page) {
+        const std::string number = std::to_string(page);
+        const std::string pageSetup = Between(postScript, "%%Page: " + number + " " + number, "%%EndPageSetup");
+        ASSERT_FALSE(pageSetup.empty()) << "page " << page;
+        EXPECT_EQ(pageSetup.find("/finalpage where\n") != std::string::npos, page == 3) << "page " << page;
+        EXPECT_NE(pageSetup.find(kWatermark), std::string::npos) << "page " << page;
+    }
+
+    // The supplied resources are listed in the trailer, after the host's own.
+    const std::string trailer = Between(postScript, "%%Trailer", "%%EOF");
+    const std::size_t own = trailer.find("%%DocumentSuppliedResources: procset KvHostProlog 1.0 0\r\n");
+    ASSERT_NE(own, std::string::npos);
+    EXPECT_GT(trailer.find("%%+ procset OEMFitToPage 2.2 0\r\n"), own);
+}
+
+struct SuppliedCase {
+    const char* name;
+    SuppliedResources supplied;
+};
+
+class SuppliedResourcesTest : public PrintRoadTest, public ::testing::WithParamInterface<SuppliedCase> {};
+
+// The job runs on a PostScript interpreter that has the printer's resident
+// procedures, wherever the job lists its supplied resources.
+TEST_P(SuppliedResourcesTest, TheJobRunsWithoutErrorOnAnInterpreter)
+{
+    const Job job = Print(FullJob(), letter_, GetParam().supplied);
+    ASSERT_TRUE(job.result.failure.empty()) << job.result.failure;
+    const std::string header = Between(job.spool, "%!PS-Adobe-3.0", "%%EndComments");
+    const bool atEnd = header.find("%%DocumentSuppliedResources: (atend)\r\n") != std::string::npos;
+    EXPECT_EQ(atEnd, GetParam().supplied == SuppliedResources::AtEnd) << header;
+    EXPECT_EQ(RunGhostscript(job.spool), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, SuppliedResourcesTest,
+                         ::testing::Values(SuppliedCase{"AtEnd", SuppliedResources::AtEnd},
+                                           SuppliedCase{"InHeader", SuppliedResources::InHeader}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Variants of the job: what the spooler holds then.
+struct VariantCase {
+    const char* name;
+    Settings settings;
+    DWORD disablePsFeatures;  // printer data "OEMDisablePSFeatures"
+    bool withoutPages;
+    bool empty;               // nothing reaches the spooler
+    bool ticket;              // "<?xml" first
+    bool header;              // the job-control header
+    bool pjlTrailer;          // the job-control trailer at the end
+    bool ctrlD;               // the job ends with Ctrl-D
+};
+
+class PrintVariantTest : public PrintRoadTest, public ::testing::WithParamInterface<VariantCase> {};
+
+TEST_P(PrintVariantTest, TheSpoolerHoldsWhatTheSettingsAskFor)
+{
+    const VariantCase& c = GetParam();
+    Settings settings = FullJob();
+    settings.insert(settings.end(), c.settings.begin(), c.settings.end());
+    if (c.disablePsFeatures != 0) SetPrinterNumber(u"OEMDisablePSFeatures", c.disablePsFeatures);
+    std::string document = letter_;
+    if (c.withoutPages) document = document.substr(0, document.find("%%Page: 1 1")) + "%%Trailer\nend\n%%EOF\n";
+
+    const Job job = Print(settings, document);
+    ASSERT_TRUE(job.result.failure.empty()) << job.result.failure;
+    const std::string& spool = job.spool;
+    if (c.empty) {
+        EXPECT_EQ(spool, "");
+        return;
+    }
+    EXPECT_EQ(spool.rfind("<?xml", 0) == 0, c.ticket);
+    EXPECT_EQ(spool.find(kJobStart) != std::string::npos, c.header);
+    if (c.header && !c.ticket) {
+        EXPECT_EQ(spool.rfind(kJobStart, 0), 0u);
+    }
+    EXPECT_EQ(spool.size() >= kJobEnd.size() && spool.compare(spool.size() - kJobEnd.size(), kJobEnd.size(), kJobEnd) == 0,
+              c.pjlTrailer);
+    EXPECT_EQ(!spool.empty() && spool.back() == '\x04', c.ctrlD);
+    // The PostScript is whole in every variant: header, trailer, and the
+    // pages the document has.
+    EXPECT_NE(spool.find("%!PS-Adobe-3.0"), std::string::npos);
+    EXPECT_NE(spool.find("%%EOF\r\n"), std::string::npos);
+    EXPECT_EQ(Count(spool, "%%Page: "), c.withoutPages ? 0u : 3u);
+    EXPECT_NE(spool.find(kCoverSheet), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, PrintVariantTest,
+    ::testing::Values(
+        VariantCase{"SpecialPagesOff", {{"pfsst_QPIF_SpecialPages", "OFF"}}, 0, false, false, false, true, true, false},
+        VariantCase{"Eps", {{"%OutputFormat", "EPS"}}, 0, false, false, false, false, false, false},
+        VariantCase{"CtrlDAfter", {{"%CtrlDAfter", "True"}}, 0, false, false, true, true, false, true},
+        VariantCase{"Unbuffered", {}, 1, false, false, true, true, true, false},
+        VariantCase{"CreatedByTheUserInterface", {{"DocEventCreateJobType", "1"}}, 0, false, true, false, false, false,
+                    false},
+        VariantCase{"NoPageAtAll", {}, 0, true, false, true, true, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
