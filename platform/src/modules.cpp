@@ -243,12 +243,18 @@ HMODULE Load(LPCWSTR name, DWORD flags)
     module->path = filePath;
     module->handle = reinterpret_cast<HMODULE>(loader.nextHandle);
     if (!LoadResources(*module, WithExtension(filePath, kResourceExtension))) return nullptr;
-    if (codeWanted && !module->sharedLibrary.empty() && !LoadCode(*module)) return nullptr;
     module->references = 1;
-    HMODULE handle = module->handle;
-    loader.modules[loader.nextHandle] = std::move(module);
+    // The library is known before its DllMain runs: as on Windows, its
+    // attach may ask for its own file name and resources by its handle.
+    const std::uintptr_t value = loader.nextHandle;
     loader.nextHandle += 0x10000;
-    return handle;
+    Module& added = *module;
+    loader.modules[value] = std::move(module);
+    if (codeWanted && !added.sharedLibrary.empty() && !LoadCode(added)) {
+        loader.modules.erase(value);
+        return nullptr;
+    }
+    return added.handle;
 }
 
 std::u16string ProgramPath()

@@ -65,8 +65,11 @@ MemBlock* reallocMemBlock(MemBlock* block, DWORD size)
         FillHeader(grown, heap, size);
         return grown;
     }
+    // The old block goes only once its data has a new home: a block that
+    // cannot move stays whole with its owner.
     MemBlock* fresh = allocMemBlock(heap, size);
-    if (fresh != nullptr) std::memcpy(fresh->data, block->data, block->size < size ? block->size : size);
+    if (fresh == nullptr) return nullptr;
+    std::memcpy(fresh->data, block->data, block->size < size ? block->size : size);
     freeMemBlock(block);
     return fresh;
 }

@@ -31,7 +31,7 @@ void SetPrivateHeap(HANDLE heap);
 MemBlock* allocMemBlock(HANDLE heap, DWORD size);
 // Grows or shrinks a block on its own heap; on failure a new block is made
 // on that heap with the old data copied and the old block freed. Null when
-// both fail (the old block is then freed).
+// both fail; the old block is then left as it was, still owned by the caller.
 MemBlock* reallocMemBlock(MemBlock* block, DWORD size);
 bool isValidMemBlock(const MemBlock* block);
 // Frees a valid block on its own heap; anything else is left alone.

@@ -47,6 +47,7 @@ public:
     std::int32_t uiCreatedJob_ = 0;
     HANDLE printer_ = nullptr;
     void* privateDevmode_ = nullptr;  // malloc-owned copy
+    DWORD privateDevmodeSize_ = 0;    // bytes of the copy
     PFN_DrvSendPage drvSendPage_ = nullptr;
     PFN_DrvEscape drvEscape_ = nullptr;
     PFN_DrvStartDoc drvStartDoc_ = nullptr;
@@ -55,7 +56,6 @@ public:
 
 class COemPDEVPS : public COemPDEVBase {
 public:
-    // Null when there is no enable data (see CreatePdev).
     COemPDEVPS() = default;
     ~COemPDEVPS() override;
 

@@ -20,6 +20,9 @@ class CDeviceModelMgrPS;
 struct JobSettings {
     JobSettings();
     ~JobSettings();
+    // Back to a fresh record with its defaults and no received blocks; the
+    // accessor stays (it is rebound for every use).
+    void Clear();
     JobSettings(const JobSettings&) = delete;
     JobSettings& operator=(const JobSettings&) = delete;
 
@@ -41,7 +44,8 @@ public:
     CKvpsBuffer& operator=(const CKvpsBuffer&) = delete;
     virtual ~CKvpsBuffer();
 
-    // Room for n more bytes; false (nothing changed) when it cannot grow.
+    // Room for n more bytes; false (nothing changed, the bytes held stay)
+    // when it cannot grow.
     bool Reserve(std::uint64_t n);
     BYTE* Data() { return block_ ? block_->data : nullptr; }
     std::uint64_t Capacity() const { return capacity_; }
@@ -68,6 +72,10 @@ public:
     virtual bool OnOemData(CDeviceModelMgrPS* accessor, const BYTE* data, DWORD length);
     // Tag 0x2004: accepted.
     virtual bool OnTag2004(const BYTE*, DWORD) { return true; }
+
+    // A later document on the same device: its job settings start empty
+    // (its own data comes after its start).
+    void StartNextDocument();
 
     bool endOfDocument = false;
     bool hasJobSettings = false;

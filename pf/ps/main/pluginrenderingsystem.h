@@ -7,6 +7,7 @@
 // buffer and the buffering side of WritePrinter.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "renderingunknown.h"
@@ -80,9 +81,15 @@ public:
     // --- Document life (called by the hooks).
     bool StartDoc(PDEVOBJ devobj, const WCHAR* documentName, DWORD jobId);
     void ReadDocumentOptions(PDEVOBJ devobj, JobInfoRecord& record);
+    // Writes what was held back (after the job's header); false when the
+    // spooler refused the buffer, so that the call that caused the flush
+    // fails. True when there was nothing to do.
     bool FlushDocumentBuffer(PDEVOBJ devobj);
-    // The accessor of the current device's document state, built or rebound.
+    // The accessor of the current device's document state, built or rebound;
+    // null without a document state or when it cannot be built.
     CDeviceModelMgrPS* GetSettingsAccess();
+    // The current device is kept per calling thread: a device driven on one
+    // thread never becomes the target of another thread's writes.
     void SetCurrentDevice(PDEVOBJ devobj);
     PDEVOBJ CurrentDevice() const;
     IPrintCoreHelperPS* CoreHelper() const { return coreHelper_; }
@@ -96,6 +103,9 @@ private:
     bool version2_ = false;
     std::unique_ptr<CDevmodeHandler> devmodeHandler_;
     HANDLE devmodePrinter_ = nullptr;
+    // Names this object in the per-thread current-device table (an address
+    // could be reused by a later object).
+    std::uint64_t serial_ = 0;
 };
 
 }  // namespace Kvpf

@@ -70,7 +70,9 @@ public:
     // The text's bytes through the system's WriteDriverOutput.
     bool WriteString(const std::string& text);
     // The current option of a feature (names of at most 61 characters),
-    // copied with its terminator when it fits `size`.
+    // copied with its terminator when it fits `size`; false, with nothing
+    // copied, for a longer name, an option that does not fit the lookup
+    // text or the destination, or a failed read.
     bool GetFeatureValue(const char* feature, char* destination, std::size_t size);
 
 protected:
@@ -108,7 +110,11 @@ public:
 // fax cover sheet.
 class CFunctionContainer : public IKvpsRenderingFunction {
 public:
+    // Reference count 1 and the five functions of a document.
     CFunctionContainer();
+    // A container without functions, for a caller that adds its own.
+    struct Empty {};
+    explicit CFunctionContainer(Empty);
     ~CFunctionContainer() override;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;

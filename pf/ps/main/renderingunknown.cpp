@@ -36,8 +36,8 @@ HRESULT RenderingUnknown::QueryInterface(REFIID riid, void** ppv)
 {
     if (ppv == nullptr) return E_POINTER;
     if (IsEqualIID(riid, IID_IUnknown)) {
-        AddRef();
-        *ppv = this;
+        RenderingUnknown::AddRef();
+        *ppv = AsUnknown();
         return S_OK;
     }
     Kvps::DebugLogPrintf(4, __FILE__, __LINE__, "", "unsupported interface id.\n");
@@ -52,7 +52,7 @@ ULONG RenderingUnknown::AddRef()
 
 ULONG RenderingUnknown::Release()
 {
-    LONG count = --refCount_;
+    const LONG count = --refCount_;
     if (count != 0) return static_cast<ULONG>(count);
     delete this;
     DecrementModuleObjectCount();
