@@ -27,6 +27,9 @@ public:
     bool canWriteAttributes = false;
     bool appendOnly = false;  // FILE_APPEND_DATA without FILE_WRITE_DATA: writes go to the end
     bool deleteOnClose = false;
+    // A symbolic link opened by FILE_FLAG_OPEN_REPARSE_POINT (an O_PATH
+    // descriptor): no data, no share markers.
+    bool isLink = false;
 
     // Times set through this handle stay fixed when it writes afterwards
     // (UTIME_OMIT in tv_nsec: not set).

@@ -69,6 +69,24 @@ HANDLE OpenFolder(const std::string& host, DWORD access, DWORD flags)
     return platform::RegisterHandle(std::move(object));
 }
 
+// A symbolic link opened as itself (FILE_FLAG_OPEN_REPARSE_POINT): only for
+// reading its information; a link holds no data to read or write.
+HANDLE OpenLink(const std::string& host, const platform::ShareRequest& request, DWORD disposition, bool truncate)
+{
+    if (disposition == CREATE_NEW) return FailHandle(ERROR_FILE_EXISTS);
+    if (request.write || request.remove || truncate) return FailHandle(ERROR_ACCESS_DENIED);
+    int fd = ::open(host.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return FailHandle(platform::ErrorFromErrno(errno, host));
+    auto object = std::make_unique<FileObject>(fd, host, false);
+    object->isLink = true;
+    object->canRead = request.read;
+    SetLastError(disposition == OPEN_ALWAYS ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    DWORD error = GetLastError();
+    HANDLE handle = platform::RegisterHandle(std::move(object));
+    SetLastError(error);
+    return handle;
+}
+
 // Opens or creates the file; runs under the share guard.
 HANDLE OpenFileLocked(const std::string& host, DWORD access, DWORD share, DWORD disposition,
                       DWORD flags)
@@ -80,6 +98,13 @@ HANDLE OpenFileLocked(const std::string& host, DWORD access, DWORD share, DWORD 
     request.share = share;
     bool truncate = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
     if (disposition == TRUNCATE_EXISTING && !request.write) return FailHandle(ERROR_INVALID_PARAMETER);
+
+    const bool noFollow = (flags & FILE_FLAG_OPEN_REPARSE_POINT) != 0;
+    if (noFollow) {
+        struct stat link {};
+        if (::lstat(host.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+            return OpenLink(host, request, disposition, truncate);
+    }
 
     struct stat st {};
     bool existed = ::stat(host.c_str(), &st) == 0;
@@ -110,10 +135,13 @@ HANDLE OpenFileLocked(const std::string& host, DWORD access, DWORD share, DWORD 
     int mode = request.write || truncate ? O_RDWR : O_RDONLY;
     int createFlags = existed ? 0 : (O_CREAT | O_EXCL);
     mode_t perms = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
-    int fd = ::open(host.c_str(), mode | createFlags | O_CLOEXEC, perms);
+    // Without following links, a link put in place after the check above
+    // makes the open fail instead of reaching the link's target.
+    const int linkFlags = noFollow ? O_NOFOLLOW : 0;
+    int fd = ::open(host.c_str(), mode | createFlags | linkFlags | O_CLOEXEC, perms);
     bool markers = true;
     if (fd < 0 && errno == EACCES && mode == O_RDWR) {
-        fd = ::open(host.c_str(), O_WRONLY | createFlags | O_CLOEXEC, perms);
+        fd = ::open(host.c_str(), O_WRONLY | createFlags | linkFlags | O_CLOEXEC, perms);
         markers = false;
     }
     if (fd < 0) {
@@ -195,6 +223,10 @@ PLATFORM_API BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOf
         if (!lpBuffer && nNumberOfBytesToRead) return Fail(ERROR_INVALID_PARAMETER);
         if (file->IsFolder()) return Fail(ERROR_INVALID_FUNCTION);
         if (!file->canRead) return Fail(ERROR_ACCESS_DENIED);
+        if (file->isLink) {
+            SetLastError(ERROR_SUCCESS);
+            return TRUE;
+        }
         std::lock_guard<std::mutex> guard(file->lock);
         if (lpOverlapped) {
             off_t at = static_cast<off_t>((static_cast<ULONGLONG>(lpOverlapped->OffsetHigh) << 32) | lpOverlapped->Offset);
@@ -329,7 +361,34 @@ PLATFORM_API BOOL WINAPI GetFileSizeEx(HANDLE hFile, LARGE_INTEGER* lpFileSize)
         if (!lpFileSize) return Fail(ERROR_INVALID_PARAMETER);
         struct stat st {};
         if (::fstat(file->Fd(), &st) != 0) return Fail(platform::ErrorFromErrno(errno, file->HostPath()));
-        lpFileSize->QuadPart = file->IsFolder() ? 0 : static_cast<LONGLONG>(st.st_size);
+        lpFileSize->QuadPart = file->IsFolder() || file->isLink ? 0 : static_cast<LONGLONG>(st.st_size);
+        return TRUE;
+    });
+}
+
+PLATFORM_API BOOL WINAPI GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATION lpFileInformation)
+{
+    return platform::LastErrorCall("GetFileInformationByHandle", FALSE, [&]() -> BOOL {
+        auto file = File(hFile);
+        if (!file) return FALSE;
+        if (lpFileInformation == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+        struct stat st {};
+        if (::fstat(file->Fd(), &st) != 0) return Fail(platform::ErrorFromErrno(errno, file->HostPath()));
+        BY_HANDLE_FILE_INFORMATION info{};
+        info.dwFileAttributes = file->isLink ? FILE_ATTRIBUTE_REPARSE_POINT : platform::AttributesOf(st);
+        info.ftCreationTime = platform::CreationTimeOf(file->Fd(), nullptr, st);
+        info.ftLastAccessTime = platform::ToFileTime(st.st_atim);
+        info.ftLastWriteTime = platform::ToFileTime(st.st_mtim);
+        info.dwVolumeSerialNumber = static_cast<DWORD>(st.st_dev);
+        const auto size = file->IsFolder() || file->isLink ? 0ull : static_cast<ULONGLONG>(st.st_size);
+        info.nFileSizeHigh = static_cast<DWORD>(size >> 32);
+        info.nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+        info.nNumberOfLinks = static_cast<DWORD>(st.st_nlink);
+        const auto index = static_cast<ULONGLONG>(st.st_ino);
+        info.nFileIndexHigh = static_cast<DWORD>(index >> 32);
+        info.nFileIndexLow = static_cast<DWORD>(index & 0xFFFFFFFFu);
+        *lpFileInformation = info;
+        SetLastError(ERROR_SUCCESS);
         return TRUE;
     });
 }

@@ -54,6 +54,17 @@ std::map<std::string, Fault>& Faults()
     return faults;
 }
 
+struct ShortWrite {
+    DWORD limit;
+    int count;
+};
+
+std::map<std::string, ShortWrite>& ShortWrites()
+{
+    static std::map<std::string, ShortWrite> writes;
+    return writes;
+}
+
 std::string RootLocked()
 {
     if (!RootOverride().empty()) return RootOverride();
@@ -261,6 +272,24 @@ void ClearFaults()
 {
     std::lock_guard<std::mutex> guard(StateLock());
     Faults().clear();
+    ShortWrites().clear();
+}
+
+void SetShortWrite(const std::string& call, DWORD limit, int count)
+{
+    std::lock_guard<std::mutex> guard(StateLock());
+    ShortWrites()[call] = ShortWrite{limit, count};
+}
+
+bool TakeShortWrite(const char* call, DWORD requested, DWORD& limit)
+{
+    std::lock_guard<std::mutex> guard(StateLock());
+    if (ShortWrites().empty()) return false;
+    auto it = ShortWrites().find(call);
+    if (it == ShortWrites().end() || requested <= it->second.limit) return false;
+    limit = it->second.limit;
+    if (it->second.count > 0 && --it->second.count == 0) ShortWrites().erase(it);
+    return true;
 }
 
 DWORD TakeFault(const char* call)

@@ -133,10 +133,12 @@ BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWr
         *pcWritten = 0;
         std::lock_guard<std::mutex> guard(handle->docLock);
         if (!handle->doc) Throw(ERROR_SPL_NO_STARTDOC, "no document");
-        if (cbBuf != 0 && std::fwrite(pBuf, 1, cbBuf, handle->doc->file.get()) != cbBuf)
+        DWORD taken = cbBuf;
+        machine::TakeShortWrite("WritePrinter", cbBuf, taken);
+        if (taken != 0 && std::fwrite(pBuf, 1, taken, handle->doc->file.get()) != taken)
             Throw(ERROR_WRITE_FAULT, "spool file write failed");
-        handle->doc->size += cbBuf;
-        *pcWritten = cbBuf;
+        handle->doc->size += taken;
+        *pcWritten = taken;
         return TRUE;
     });
 }

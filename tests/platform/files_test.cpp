@@ -683,3 +683,103 @@ TEST_F(FileAttributeTest, SymbolicLinksAreReportedAsReparsePoints)
 }
 
 }  // namespace
+
+// Links opened as themselves and the information of an open file.
+namespace {
+
+class LinkOpenTest : public testsupport::MachineTest {
+protected:
+    void SetUp() override
+    {
+        MachineTest::SetUp();
+        ASSERT_TRUE(CreateDirectoryW(u"C:\\work", nullptr));
+        WriteHostFile(Host(target_), "secret");
+        ASSERT_EQ(::symlink(Host(target_).c_str(), Host(link_).c_str()), 0);
+    }
+    const std::u16string target_ = u"C:\\work\\target.txt";
+    const std::u16string link_ = u"C:\\work\\link.txt";
+};
+
+TEST_F(LinkOpenTest, ReparsePointFlagOpensTheLinkItselfWhichReadsNothing)
+{
+    HANDLE h = CreateFileW(link_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
+    BY_HANDLE_FILE_INFORMATION info{};
+    ASSERT_TRUE(GetFileInformationByHandle(h, &info));
+    EXPECT_NE(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    EXPECT_EQ(info.nFileSizeLow, 0u);
+    char bytes[16] = {};
+    DWORD got = 99;
+    EXPECT_TRUE(ReadFile(h, bytes, sizeof(bytes), &got, nullptr));
+    EXPECT_EQ(got, 0u) << "the target's bytes must not come through the link";
+    DWORD put = 0;
+    EXPECT_FALSE(WriteFile(h, "x", 1, &put, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    CloseHandle(h);
+}
+
+TEST_F(LinkOpenTest, ReparsePointFlagRefusesToWriteOrReplaceThroughALink)
+{
+    struct Case {
+        const char* name;
+        DWORD access;
+        DWORD disposition;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {"create new over the link", GENERIC_WRITE, CREATE_NEW, ERROR_FILE_EXISTS},
+        {"create always over the link", GENERIC_WRITE, CREATE_ALWAYS, ERROR_ACCESS_DENIED},
+        {"open for writing", GENERIC_WRITE, OPEN_EXISTING, ERROR_ACCESS_DENIED},
+        {"truncate", GENERIC_WRITE, TRUNCATE_EXISTING, ERROR_ACCESS_DENIED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HANDLE h = CreateFileW(link_.c_str(), c.access, 0, nullptr, c.disposition, FILE_FLAG_OPEN_REPARSE_POINT,
+                               nullptr);
+        EXPECT_EQ(h, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), c.error);
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+    EXPECT_EQ(ReadHostFile(Host(target_)), "secret");
+}
+
+TEST_F(LinkOpenTest, WithoutTheFlagTheLinkIsFollowed)
+{
+    HANDLE h = CreateFileW(link_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    BY_HANDLE_FILE_INFORMATION info{};
+    ASSERT_TRUE(GetFileInformationByHandle(h, &info));
+    EXPECT_EQ(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    EXPECT_EQ(info.nFileSizeLow, 6u);
+    CloseHandle(h);
+}
+
+TEST_F(LinkOpenTest, FileInformationCountsNamesAndTellsFilesApart)
+{
+    const std::u16string second = u"C:\\work\\second.txt";
+    ASSERT_EQ(::link(Host(target_).c_str(), Host(second).c_str()), 0);
+    WriteHostFile(Host(u"C:\\work\\other.txt"), "other");
+    auto info = [](const std::u16string& path) {
+        BY_HANDLE_FILE_INFORMATION result{};
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        EXPECT_NE(h, INVALID_HANDLE_VALUE);
+        EXPECT_TRUE(GetFileInformationByHandle(h, &result));
+        CloseHandle(h);
+        return result;
+    };
+    const BY_HANDLE_FILE_INFORMATION a = info(target_);
+    const BY_HANDLE_FILE_INFORMATION b = info(second);
+    const BY_HANDLE_FILE_INFORMATION c = info(u"C:\\work\\other.txt");
+    EXPECT_EQ(a.nNumberOfLinks, 2u);
+    EXPECT_EQ(c.nNumberOfLinks, 1u);
+    EXPECT_EQ(a.nFileIndexLow, b.nFileIndexLow);
+    EXPECT_NE(a.nFileIndexLow, c.nFileIndexLow);
+    EXPECT_EQ(c.nFileSizeLow, 5u);
+    EXPECT_EQ(c.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT), 0u);
+
+    EXPECT_FALSE(GetFileInformationByHandle(INVALID_HANDLE_VALUE, nullptr));
+}
+
+}  // namespace

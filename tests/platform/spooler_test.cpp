@@ -641,6 +641,28 @@ TEST_F(SpoolerTest, AbortedDocumentLeavesNeitherJobNorSpoolFile)
     ClosePrinter(printer);
 }
 
+TEST_F(SpoolerTest, ArmedShortWriteTakesOnlyItsLimitAndReportsIt)
+{
+    InstallPrinter();
+    HANDLE printer = Open(kPrinter, PRINTER_ACCESS_USE);
+    ASSERT_NE(printer, nullptr);
+    DOC_INFO_1W doc{const_cast<LPWSTR>(u"Short"), nullptr, nullptr};
+    DWORD job = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+    ASSERT_NE(job, 0u) << GetLastError();
+    machine::SetShortWrite("WritePrinter", 3, 1);
+    char data[] = "ABCDEF";
+    DWORD written = 0;
+    ASSERT_TRUE(WritePrinter(printer, data, 2, &written)) << "a write within the limit is whole";
+    EXPECT_EQ(written, 2u);
+    ASSERT_TRUE(WritePrinter(printer, data, 6, &written));
+    EXPECT_EQ(written, 3u);
+    ASSERT_TRUE(WritePrinter(printer, data, 6, &written)) << "the switch was armed once";
+    EXPECT_EQ(written, 6u);
+    ASSERT_TRUE(EndDocPrinter(printer));
+    EXPECT_EQ(ReadHostFile(machine::SpoolFilePath(job)), "ABABCABCDEF");
+    ClosePrinter(printer);
+}
+
 TEST_F(SpoolerTest, PrintedDocumentLandsInTheSpoolFileAndTheJobTable)
 {
     InstallPrinter();

@@ -1,42 +1,146 @@
 #include "devicemodelmgrps.h"
 
+#include <cstring>
+#include <vector>
+
+#include "dxd/dxdsingleton.h"
+
 namespace Kvpf {
+
+namespace {
+
+constexpr DWORD kPrintTimeSettings = 4;
+constexpr const char* kPrintFeatureMap = "*PrintFeatureMap:";
+constexpr const char* kPpdKeywordMap = "*PPDKeywordMap:";
+
+// The feature's name as the maps know it.
+std::string Unprefixed(const std::string& feature)
+{
+    return !feature.empty() && feature[0] == '%' ? feature.substr(1) : feature;
+}
+
+bool IsUnprefixedFeature(const std::string& feature)
+{
+    return feature == "PaperSize" || feature == "PageSize" || feature == "Resolution";
+}
+
+}  // namespace
 
 CDeviceModelMgrPS::CDeviceModelMgrPS(HANDLE printer, IPrintCoreHelperPS* helper, DEVMODEW* publicDevmode,
                                      OemPrivateDevmode* privateDevmode)
     : ownPrinter_(printer)
 {
+    SetPrinterHandle(printer);
     SetCoreHelperPS(helper);
     SetPublicDevmode(publicDevmode);
     SetOemDevmode(privateDevmode);
+
+    DxdLoadInfo info;
+    if (const DxdModel* model = CDXDSingleton::GetInstance()->GetModel(printer, info)) {
+        passwordKey_ = model->passwordKey;
+        SetPasswordKey(passwordKey_);
+        SetDeviceDescription(model->description.get());
+    }
+    if (GetDeviceDescription() == nullptr) return;
+    if (FAILED(Initialize(0))) return;
+    LoadSettings(printer, kPrintTimeSettings, false, false);
+    BuildMaps();
 }
 
-CDeviceModelMgrPS::~CDeviceModelMgrPS() = default;
+CDeviceModelMgrPS::~CDeviceModelMgrPS()
+{
+    printFeatureMap_.clear();
+    ppdKeywordMap_.clear();
+}
+
+void CDeviceModelMgrPS::BuildMaps()
+{
+    std::vector<std::string> features;
+    if (SUCCEEDED(EnumFeaturesToVector(features))) {
+        for (const std::string& feature : features) {
+            std::vector<std::string> values;
+            if (GetFeatureAttributeList(feature, kPrintFeatureMap, values) == S_OK && !values.empty())
+                printFeatureMap_[feature] = values.front();
+        }
+    }
+    std::vector<std::string> options;
+    if (SUCCEEDED(EnumOptionsToVector("PaperSize", options, 0))) {
+        for (const std::string& option : options) {
+            std::vector<std::string> values;
+            if (GetOptionAttributeList("PaperSize", option, kPpdKeywordMap, values) == S_OK && !values.empty())
+                ppdKeywordMap_.emplace(values.front(), option);  // the first option of a keyword stays
+        }
+    }
+}
 
 HRESULT CDeviceModelMgrPS::GetOptionA(const std::string& feature, std::string& option)
 {
-    return CDeviceModelMgr::GetOptionA(feature, option);
-}
-bool CDeviceModelMgrPS::PrepareForPrinting()
-{
-    return CDeviceModelMgr::PrepareForPrinting();
-}
-bool CDeviceModelMgrPS::ApplySettingsList(const CFinalSolutionsInfo& solutions)
-{
-    return CDeviceModelMgr::ApplySettingsList(solutions);
-}
-HRESULT CDeviceModelMgrPS::ValidateSettings()
-{
-    return S_OK;
-}
-HRESULT CDeviceModelMgrPS::SetOptionMapped(const std::string& feature, const std::string& option)
-{
-    return CDeviceModelMgr::SetOptionA(feature, option);
+    if (feature != "PageSize" && feature != "PaperSize") return CDeviceModelMgr::GetOptionA(feature, option);
+    if (SUCCEEDED(CDeviceModelMgr::GetOptionA(feature, option))) return S_OK;
+    std::string region;
+    const HRESULT hr = CDeviceModelMgr::GetOptionA("PageRegion", region);
+    if (FAILED(hr)) return hr;
+    const auto mapped = ppdKeywordMap_.find(region);
+    option = mapped != ppdKeywordMap_.end() ? mapped->second : region;
+    return hr;
 }
 
-HRESULT MakeFeatureOptionText(const char*, char*, DWORD*, const char*)
+HRESULT CDeviceModelMgrPS::SetOptionMapped(const std::string& feature, const std::string& option)
 {
-    return E_NOTIMPL;
+    const HRESULT hr = CDeviceModelMgr::SetOptionA(feature, option);
+    const std::string name = Unprefixed(feature);
+    const auto mapped = printFeatureMap_.find(name);
+    if (mapped == printFeatureMap_.end()) return hr;
+
+    std::string keyword = option;
+    std::vector<std::string> values;
+    if (GetOptionAttributeList(name, option, kPpdKeywordMap, values) == S_OK && !values.empty())
+        keyword = values.front();
+    // The tray table of the form decides the input slot: nothing to set.
+    if (mapped->second == "dxdInputSlot" && keyword == "*UseFormTrayTable") return S_OK;
+    return CDeviceModelMgr::SetOptionA(mapped->second, keyword);
+}
+
+bool CDeviceModelMgrPS::ApplySettingsList(const CFinalSolutionsInfo& solutions)
+{
+    for (const CstEntry& item : solutions.GetItems()) {
+        const std::string feature = IsUnprefixedFeature(item.feature) ? item.feature : "%" + item.feature;
+        SetOptionMapped(feature, item.option);
+    }
+    return true;
+}
+
+HRESULT CDeviceModelMgrPS::ValidateSettings()
+{
+    for (const auto& [feature, coreFeature] : printFeatureMap_) {
+        std::string option;
+        if (FAILED(GetOptionA(feature, option))) continue;
+        if (FAILED(SetOptionMapped(feature, option))) return E_FAIL;
+    }
+    return S_OK;
+}
+
+bool CDeviceModelMgrPS::PrepareForPrinting()
+{
+    LoadSettings(ownPrinter_, kPrintTimeSettings, false, false);
+    if (ValidateSettings() != S_OK) return false;
+    CFinalSolutionsInfo solutions;
+    if (!BeginJob(solutions)) return false;
+    return ApplySettingsList(solutions);
+}
+
+HRESULT MakeFeatureOptionText(const char* feature, char* buffer, DWORD* length, const char* option)
+{
+    if (feature == nullptr || option == nullptr || length == nullptr) return E_INVALIDARG;
+    const std::size_t featureLength = std::strlen(feature);
+    const std::size_t optionLength = std::strlen(option);
+    *length = static_cast<DWORD>(featureLength + optionLength);
+    if (buffer != nullptr) {
+        std::memcpy(buffer, feature, featureLength + 1);
+        std::memcpy(buffer + featureLength + 1, option, optionLength + 1);
+        buffer[featureLength + optionLength + 2] = '\0';
+    }
+    return S_OK;
 }
 
 }  // namespace Kvpf

@@ -92,6 +92,15 @@ PLATFORM_API void SetFault(const std::string& call, DWORD error, int count = -1)
 PLATFORM_API void ClearFaults();
 // 0 when no fault is armed for the call; else the error (one count used up).
 PLATFORM_API DWORD TakeFault(const char* call);
+// Short writes: the next `count` calls (negative: every call) of the named
+// writing function (WritePrinter) that are given more than `limit` bytes
+// write only the first `limit` of them and still succeed, reporting that
+// count, as a real write may take less than it was given. ClearFaults
+// removes them too.
+PLATFORM_API void SetShortWrite(const std::string& call, DWORD limit, int count = -1);
+// False when no short write applies to a call of `requested` bytes; else
+// true with the bytes to take (one count used up).
+PLATFORM_API bool TakeShortWrite(const char* call, DWORD requested, DWORD& limit);
 
 // UTF-8 <-> UTF-16 helpers for the platform's own use (invalid input is
 // replaced with U+FFFD; these are not the code-page functions).

@@ -56,6 +56,7 @@
 #define FILE_FLAG_SEQUENTIAL_SCAN 0x08000000u
 #define FILE_FLAG_DELETE_ON_CLOSE 0x04000000u
 #define FILE_FLAG_BACKUP_SEMANTICS 0x02000000u
+#define FILE_FLAG_OPEN_REPARSE_POINT 0x00200000u
 
 // File pointer.
 #define FILE_BEGIN 0u
@@ -94,10 +95,30 @@ using LPWIN32_FIND_DATAW = WIN32_FIND_DATAW*;
 using PWIN32_FIND_DATAW = WIN32_FIND_DATAW*;
 static_assert(sizeof(WIN32_FIND_DATAW) == 592);
 
+struct BY_HANDLE_FILE_INFORMATION {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD dwVolumeSerialNumber;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD nNumberOfLinks;
+    DWORD nFileIndexHigh;
+    DWORD nFileIndexLow;
+};
+using LPBY_HANDLE_FILE_INFORMATION = BY_HANDLE_FILE_INFORMATION*;
+static_assert(sizeof(BY_HANDLE_FILE_INFORMATION) == 52);
+
 extern "C" {
 
 // Handles. FILE_FLAG_BACKUP_SEMANTICS is needed to open a folder (for its
 // times); FILE_FLAG_DELETE_ON_CLOSE deletes the file when the handle closes.
+// FILE_FLAG_OPEN_REPARSE_POINT opens a symbolic link itself instead of its
+// target: the handle reads no data (a link has none), refuses writing with
+// ERROR_ACCESS_DENIED, and GetFileInformationByHandle reports
+// FILE_ATTRIBUTE_REPARSE_POINT; replacing or truncating a link through it
+// is refused the same way.
 // CREATE_ALWAYS and OPEN_ALWAYS over an existing file succeed with the last
 // error ERROR_ALREADY_EXISTS (else 0).
 PLATFORM_API HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
@@ -118,6 +139,12 @@ PLATFORM_API BOOL WINAPI SetEndOfFile(HANDLE hFile);
 PLATFORM_API BOOL WINAPI FlushFileBuffers(HANDLE hFile);
 PLATFORM_API DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh);
 PLATFORM_API BOOL WINAPI GetFileSizeEx(HANDLE hFile, LARGE_INTEGER* lpFileSize);
+// Attributes (a link opened by FILE_FLAG_OPEN_REPARSE_POINT adds
+// FILE_ATTRIBUTE_REPARSE_POINT), times, size, the number of names (hard
+// links) the file has, and the volume and file numbers that tell two handles
+// of one file. ERROR_INVALID_PARAMETER without an output.
+PLATFORM_API BOOL WINAPI GetFileInformationByHandle(HANDLE hFile,
+                                                    LPBY_HANDLE_FILE_INFORMATION lpFileInformation);
 // Times in 100-ns units since 1601-01-01 UTC. Setting needs write access;
 // a time set through a handle stays even when the handle writes afterwards.
 // The creation time cannot be changed on the host and is ignored when set.

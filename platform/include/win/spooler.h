@@ -412,7 +412,9 @@ PLATFORM_API DWORD WINAPI DeletePrinterDataW(HANDLE hPrinter, LPCWSTR pValueName
 // The data always goes to the job's spool file: pOutputFile is not used, so
 // that no caller-given name chooses a host path. The job's user is the
 // machine's user, its datatype pDatatype, else the printer's, else "RAW".
-// WritePrinter without a document: ERROR_SPL_NO_STARTDOC.
+// WritePrinter without a document: ERROR_SPL_NO_STARTDOC. Under a short
+// write armed with machine::SetShortWrite("WritePrinter", ...) it takes fewer
+// bytes than given and succeeds with that count in *pcWritten.
 PLATFORM_API DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo);
 PLATFORM_API BOOL WINAPI StartPagePrinter(HANDLE hPrinter);
 PLATFORM_API BOOL WINAPI EndPagePrinter(HANDLE hPrinter);

@@ -1,0 +1,53 @@
+// Writes arbitrary bytes as a job's hand-over file and lets the rendering
+// side read, parse and delete it. The file must be gone afterwards, and the
+// answer must be the file's size exactly when its block parses whole.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "documentinfo.h"
+#include "escape.h"
+#include "handoverfile.h"
+#include "jobinforecord.h"
+#include "support/machine_root.h"
+#include "win/files.h"
+
+namespace {
+
+struct Machine {
+    testsupport::MachineRoot root{"kvpf-fuzz-handover"};
+    testsupport::ScopedRoot use{root};
+    std::u16string path;
+    Machine()
+    {
+        WCHAR temp[MAX_PATH];
+        if (GetTempPathW(MAX_PATH, temp) == 0) std::abort();
+        std::u16string folder;
+        if (!Kvpf::GetHandOverFolder(folder)) std::abort();
+        path = folder + std::u16string(166, u'C') + u".fif";
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static Machine machine;
+    if (size > Kvpf::kHandOverMaxSize) return 0;
+    if (!Kvpf::WriteHandOverFile(machine.path, data, static_cast<DWORD>(size))) std::abort();
+
+    Kvpf::DocumentInfoPS document;
+    Kvpf::JobInfoCreate(document.jobSettings.record);
+    Kvpf::CEscapeStreamData stream;
+    const std::int32_t answer = stream.ReadAndDeleteFile(nullptr, &document, machine.path);
+    if (GetFileAttributesW(machine.path.c_str()) != INVALID_FILE_ATTRIBUTES) std::abort();
+
+    Kvpf::DocumentInfoPS again;
+    Kvpf::JobInfoCreate(again.jobSettings.record);
+    const std::int32_t parsed = again.ParseJobData(nullptr, static_cast<DWORD>(size), data, nullptr);
+    const bool whole = parsed == static_cast<std::int32_t>(size);
+    if (whole != (answer == static_cast<std::int32_t>(size))) std::abort();
+    if (!whole && answer != -1) std::abort();
+    return 0;
+}
