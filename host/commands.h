@@ -41,6 +41,7 @@ int RunAddJob(const Arguments& args, std::ostream& out);
 int RunJobHeader(const Arguments& args, std::ostream& out);
 int RunJobInfo(const Arguments& args, std::ostream& out);
 int RunPrint(const Arguments& args, std::ostream& out);
+int RunTicket(const Arguments& args, std::ostream& out);
 
 // A machine setting that `setting` shows and changes (see win/machine.h).
 struct MachineSetting {

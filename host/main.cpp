@@ -133,6 +133,12 @@ const Command kCommands[] = {
      "spool file is copied to OUTPUT. --supplied-res says where the job lists its supplied resources (default "
      "atend: in the trailer)",
      true, true},
+    {"ticket", host::RunTicket,
+     "ticket PRINTER_NAME [--set FEATURE=OPTION]... [--devmode FILE] [--summary HEX] [--out FILE]",
+     "after the --set values (and with --summary the special-pages list, in hexadecimal as the settings keep "
+     "it), write the special-pages job ticket that goes in front of the job's header to FILE, else to the "
+     "standard output",
+     true, true},
     {"help", RunHelp, "help", "print this text (also drvhost --help or -h)", false},
 };
 
