@@ -1,0 +1,171 @@
+// The feature objects that call the printer's resident procedure set: image
+// shift, signature shift and auto fit, colour balance, RGB image type,
+// stapling for the A finisher, separator pages, and the watermark texts the
+// UI plug-in sent.
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+
+#include "ddihook.h"
+#include "invocation.h"
+
+namespace Kvpf {
+
+namespace {
+
+std::string Format(const char* format, auto... values)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, format, values...);
+    return text;
+}
+
+// A page number of the separator list: decimal digits only, not zero. The
+// list goes into the job as PostScript, so nothing else may pass.
+bool IsPageNumber(const std::string& text)
+{
+    if (text.empty() || text.size() > 9) return false;
+    bool nonZero = false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        nonZero = nonZero || c != '0';
+    }
+    return nonZero;
+}
+
+}  // namespace
+
+void CImageShift::OnEndSetup(std::string& text)
+{
+    std::string position;
+    if (!GetOption("MarginShiftPosition", position) || position == "NoShift") return;
+    int first = 0, second = 0;
+    if (position == "Portrait_Top" || position == "Landscape_Top") {
+        first = 1, second = 2;
+    } else if (position == "Portrait_Bottom" || position == "Landscape_Bottom") {
+        first = 2, second = 1;
+    } else if (position == "Portrait_Left" || position == "Landscape_Left") {
+        first = 3, second = 4;
+    } else if (position == "Portrait_Right" || position == "Landscape_Right") {
+        first = 4, second = 3;
+    }
+    std::int32_t side1 = 0, side2 = 0;
+    GetOptionInt("MarginShiftSide1", side1);
+    GetOptionInt("MarginShiftSide2", side2);
+    const std::string operands = Format("%d %.3f %d %.3f", first, side1 / 10.0, second, side2 / 10.0);
+    text += MakeProcSetCall("ImageShift", "setimageshift", operands);
+}
+
+void CSetImageShiftmmper10::OnBeginSheet(std::string& text)
+{
+    if (!IsOptionOtherThan("PrintPosition", "NotAdjust")) return;
+    std::int32_t upDown = 0, leftRight = 0;
+    GetOptionInt("UpDownShift", upDown);
+    GetOptionInt("LeftRightShift", leftRight);
+    const int tb = upDown > 0 ? 1 : upDown < 0 ? 2 : 0;
+    const int lrs = leftRight > 0 ? 2 : leftRight < 0 ? 1 : 0;
+    const std::int64_t ud = std::llabs(upDown), lr = std::llabs(leftRight);
+    const std::string dictionary =
+        Format("5 dict begin \r\n/TBSelectFront %d def\r\n/TBShiftFront %" PRId64 " def\r\n/LRSelectFront %d def\r\n"
+               "/LRShiftFront %" PRId64 " def\r\n/TBSelectBack %d def\r\n/TBShiftBack %" PRId64
+               " def\r\n/LRSelectBack %d def\r\n/LRShiftBack %" PRId64 " def\r\n/Symmetric false def\r\ncurrentdict end ",
+               tb, ud, lrs, lr, tb, ud, lrs, lr);
+    const std::string value = Format("%d %" PRId64 " %d %" PRId64, tb, ud, lrs, lr);
+    text += MakeGuardedProcSetCall("setimageshiftmmper10", value, dictionary);
+}
+
+void CSignatureImageShift::OnEndSetup(std::string& text)
+{
+    if (!IsOptionOtherThan("CenterMargin", "Off")) return;
+    std::int32_t width = 0;
+    GetOptionInt("CenterMarginWidth", width);
+    text += MakeProcSetCall("SignatureImageShift", "setsignatureimageshift", Format("%.3f", width / 10.0 * 2));
+}
+
+void CSignatureAutoFit::WriteProcSet(std::string&)
+{
+    // Only the name: it makes the server define OEMPluginDict, which the
+    // setup text stores the primary matrix in.
+    if (IsOption("BookletLayout", "On") && IsOptionOtherThan("CenterMargin", "Off"))
+        MakeProcSetResource("OEMSignatureAutoFit", "");
+}
+
+void CSignatureAutoFit::OnEndSetup(std::string& text)
+{
+    if (IsOptionOtherThan("BookletLayout", "On")) return;
+    constexpr const char* kBody =
+        "/Custom/ProcSet findresource/setsignatureautoscale 2 copy known\r\n{get %s exch exec}{pop pop} ifelse";
+    std::string margin;
+    GetOption("CenterMargin", margin);
+    if (margin == "Auto") {
+        text += MakeNonPPDFeature("SignatureAutoFit", "true", Format(kBody, "true")) +
+                "OEMPluginDict/PrimaryMatrix matrix currentmatrix put\r\n";
+    } else if (margin == "On") {
+        text += MakeNonPPDFeature("SignatureAutoFit", "false", Format(kBody, "false"));
+    }
+}
+
+void CColorBalance::OnBeginSetup(std::string& text)
+{
+    if (!IsOption("AdjustColorBalance", "On")) return;
+    for (const char* colour : {"Cyan", "Magenta", "Yellow", "Black"}) {
+        for (const char* level : {"High", "Middle", "Low"}) {
+            std::int32_t density = 0;
+            if (!GetOptionInt(Format("%sDensity_%s", level, colour).c_str(), density)) continue;
+            text += MakeProcSetCall("ColorDensity", "setcolorbalance", Format("/%s/%s %d", colour, level, density));
+        }
+    }
+}
+
+void CRGBImageType::OnEndSetup(std::string& text)
+{
+    std::string imageType;
+    if (IsOption("GraphicsMode", "General") && IsOptionReadable("RGBColorCorrection") &&
+        GetOption("KVRGBImageType", imageType))
+        text += MakeFeatureInvocation("KVRGBImageType", imageType);
+}
+
+void CStapleForAFinisher::OnEndSetup(std::string& text)
+{
+    if (!IsOption("EnableMixSizePrint", "True") || !IsOption("Finisher", "AFinisher")) return;
+    std::string paper, orientation;
+    GetOption("PaperSize", paper);
+    GetOption("%Orientation", orientation);
+    const bool large =
+        paper == "A3" || paper == "B4" || paper == "Tabloid" || paper == "KV8-KAI" || paper == "KV8-KAI-GCO";
+    if ((large && orientation == "Portrait") || (!large && orientation == "Landscape"))
+        text += MakeFeatureInvocation("KVStaple", "None");
+}
+
+void CSeparatorLocations::OnEndSetup(std::string& text)
+{
+    std::string sheet;
+    if (!GetOption("KVIntSheet", sheet) || sheet == "None") return;
+    std::string pages;
+    for (int i = 1; i <= 20; ++i) {
+        std::string location;
+        if (!GetOption(Format("SeparatorLocation%02d", i).c_str(), location) || !IsPageNumber(location)) continue;
+        if (!pages.empty()) pages += ' ';
+        pages += std::to_string(std::strtol(location.c_str(), nullptr, 10));
+    }
+    text += MakeNonPPDFeature("IntSheet", sheet,
+                              "1 dict dup/SeparatorPages[" + pages +
+                                  "]put\r\n/Custom/ProcSet findresource/setcoverseparator get exec");
+}
+
+void CWaterMark::OnEndSetup(std::string& text)
+{
+    if (page_.device != nullptr) text += page_.device->endSetupText_;
+}
+
+void CWaterMark::OnEndPageSetup(std::string& text)
+{
+    if (page_.device != nullptr) text += page_.device->endPageSetupText_;
+}
+
+void CWaterMark::OnShowPage(std::string& text)
+{
+    if (page_.device != nullptr) text += page_.device->showPageText_;
+}
+
+}  // namespace Kvpf
