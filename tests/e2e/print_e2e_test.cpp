@@ -96,38 +96,22 @@ std::string InjectionChunk(std::uint16_t index, const std::string& text)
     return chunk;
 }
 
-// The special pages of the job as the special-pages list stores them: a
-// front cover, two inserts and an exception page, in an 8,283-byte block.
+// The special pages of the job as the special-pages list stores them, in
+// hexadecimal: the count, a front cover (printed outside, plain white A4), an
+// insert of one sheet after page 1 and one after page 2 on the same paper, an
+// exception page 3 printed on one side, and the end byte; in an 8,283-byte
+// block.
 std::string SpecialPagesSummary()
 {
+    const std::string hex = "04000000"
+                            "010e000200010102000000000000"
+                            "0311020200010100000100010000000000"
+                            "0311020200010100000100020000000000"
+                            "04100200010101000300030000000000"
+                            "00";
     std::string block;
-    PutU32(block, 4);
-    const auto put16 = [&block](std::uint16_t value) {
-        block += static_cast<char>(value & 0xFF);
-        block += static_cast<char>(value >> 8);
-    };
-    block += std::string{'\x01', '\x0E', '\x00'};  // front cover
-    put16(0);
-    block += std::string(5, '\0');
-    put16(0);
-    put16(0);
-    for (std::uint16_t page : {std::uint16_t{1}, std::uint16_t{2}}) {  // inserts after pages 1 and 2
-        block += std::string{'\x03', '\x11', '\x00'};
-        put16(0);
-        block += std::string(4, '\0');
-        put16(1);
-        put16(page);
-        put16(0);
-        put16(0);
-    }
-    block += std::string{'\x04', '\x10'};  // exception: page 3
-    put16(0);
-    block += std::string(4, '\0');
-    put16(3);
-    put16(3);
-    put16(0);
-    put16(0);
-    block += '\0';
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        block += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     block.resize(8283, '\0');
     return block;
 }
