@@ -96,24 +96,25 @@ std::string InjectionChunk(std::uint16_t index, const std::string& text)
     return chunk;
 }
 
-// The special pages of the job as the special-pages list stores them, in
+// The special pages of the job as the special-pages list keeps them, in
 // hexadecimal: the count, a front cover (printed outside, plain white A4), an
 // insert of one sheet after page 1 and one after page 2 on the same paper, an
-// exception page 3 printed on one side, and the end byte; in an 8,283-byte
-// block.
-std::string SpecialPagesSummary()
+// exception page 3 printed on one side, and the end byte.
+const std::string kSpecialPages = "04000000"
+                                  "010e000200010102000000000000"
+                                  "0311020200010100000100010000000000"
+                                  "0311020200010100000100020000000000"
+                                  "04100200010101000300030000000000"
+                                  "00";
+
+// The OEM data record: setting and value pairs, each text ended by a NUL,
+// the list by an empty name.
+std::string OemDataRecord(const std::vector<std::pair<std::string, std::string>>& pairs)
 {
-    const std::string hex = "04000000"
-                            "010e000200010102000000000000"
-                            "0311020200010100000100010000000000"
-                            "0311020200010100000100020000000000"
-                            "04100200010101000300030000000000"
-                            "00";
-    std::string block;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        block += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    block.resize(8283, '\0');
-    return block;
+    std::string data;
+    for (const auto& [name, value] : pairs) data.append(name).append(1, '\0').append(value).append(1, '\0');
+    data.append(1, '\0');
+    return Record(0x2001, data);
 }
 
 using namespace printtest;
@@ -123,17 +124,11 @@ protected:
     void SetUp() override
     {
         PrintFixture::SetUp();
-        adjust_ = [](Kvpf::CDeviceModelMgr& manager) {
-            const std::string summary = SpecialPagesSummary();
-            EXPECT_EQ(manager.SetOptionString("SpecialPagesSummary", reinterpret_cast<const BYTE*>(summary.data()),
-                                              static_cast<DWORD>(summary.size())),
-                      S_OK);
-        };
     }
 
     // Prints the document with the settings; the application sends the
-    // watermark texts before the document and the job data with the fax
-    // cover sheet after its start.
+    // watermark texts before the document and, after its start, the job data:
+    // the special pages (which no devmode carries) and the fax cover sheet.
     Job Print(const Settings& settings, const std::string& document,
               SuppliedResources supplied = SuppliedResources::AtEnd)
     {
@@ -148,7 +143,8 @@ protected:
             }
         };
         request.afterStartDoc = [](HDC dc) {
-            const std::string block = JobDataBlock({CoverSheetRecord(kCoverSheet)});
+            const std::string block =
+                JobDataBlock({OemDataRecord({{"SpecialPagesSummary", kSpecialPages}}), CoverSheetRecord(kCoverSheet)});
             EXPECT_EQ(ExtEscape(dc, static_cast<int>(kEscapeJobData), static_cast<int>(block.size()), block.data(),
                                 0, nullptr),
                       1);
