@@ -55,7 +55,7 @@ TEST_F(DeviceModelMgrPSTest, MapsComeFromTheDescription)
 {
     const auto& features = accessor_->PrintFeatureMap();
     ASSERT_EQ(features.count("Duplex"), 1u);
-    EXPECT_EQ(features.at("Duplex"), "Duplex");
+    EXPECT_EQ(features.at("Duplex"), "dxdDuplex");
     ASSERT_EQ(features.count("PaperSize"), 1u);
     EXPECT_EQ(features.at("PaperSize"), "PageSize");
     EXPECT_EQ(features.count("OutputBin"), 0u) << "a feature without the attribute is not mapped";
@@ -82,7 +82,7 @@ TEST_F(DeviceModelMgrPSTest, SettingsListGoesOutUnderPrefixedNamesButThePaperOne
     solutions.AddSolution("Duplex", "DuplexShortEdge");
     solutions.AddSolution("Resolution", "1200dpi");
     EXPECT_TRUE(accessor_->ApplySettingsList(solutions));
-    EXPECT_EQ(CoreOption("Duplex"), "DuplexTumble") << "the mapped core feature follows";
+    EXPECT_EQ(Setting("dxdDuplex"), "DuplexTumble") << "the mapped feature follows under the core's keyword";
     EXPECT_EQ(CoreOption("Resolution"), "1200dpi");
 }
 
