@@ -2,6 +2,7 @@
 // front of a job's header, over the printer's settings after the --set
 // values and, with --summary, a special-pages list given in hexadecimal as
 // the settings store it.
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>

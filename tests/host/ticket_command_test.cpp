@@ -18,8 +18,8 @@ using hosttest::kSamplePrinter;
 // of two sheets after page 3 on the same paper, then the end byte.
 const std::string kCoverAndInsert =
     "02000000"
-    "010e000200010102000000000000"
-    "0311020200010100000200030000000000"
+    "010e000100000001000000000000"
+    "0311000100000000000200030000000000"
     "00";
 
 struct TicketCase {

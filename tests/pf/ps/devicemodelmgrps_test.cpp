@@ -82,7 +82,7 @@ TEST_F(DeviceModelMgrPSTest, SettingsListGoesOutUnderPrefixedNamesButThePaperOne
     solutions.AddSolution("Duplex", "DuplexShortEdge");
     solutions.AddSolution("Resolution", "1200dpi");
     EXPECT_TRUE(accessor_->ApplySettingsList(solutions));
-    EXPECT_EQ(Setting("dxdDuplex"), "DuplexTumble") << "the mapped feature follows under the core's keyword";
+    EXPECT_EQ(Setting("dxdDuplex"), "DuplexTumble") << "the mapped feature follows";
     EXPECT_EQ(CoreOption("Resolution"), "1200dpi");
 }
 

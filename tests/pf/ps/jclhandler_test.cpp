@@ -16,11 +16,12 @@ namespace {
 
 constexpr const char kUel[] = "\x1b%-12345X";
 
-// A summary with one front cover on plain white A4 (ids of the sample).
+// A summary with one front cover printed outside on plain white A4 (ids
+// of the sample).
 std::vector<BYTE> FrontCoverSummary()
 {
     return {1, 0, 0, 0,
-            1, 14, 0, 2, 0, 1, 1, 2, 0, 0, 0, 0, 0, 0,
+            1, 14, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0,
             0};
 }
 
