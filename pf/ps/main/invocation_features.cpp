@@ -15,8 +15,11 @@ namespace {
 
 std::string Format(const char* format, auto... values)
 {
-    char text[256];
-    std::snprintf(text, sizeof text, format, values...);
+    const int length = std::snprintf(nullptr, 0, format, values...);
+    if (length <= 0) return {};
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format, values...);
+    text.resize(static_cast<std::size_t>(length));
     return text;
 }
 
