@@ -101,10 +101,10 @@ std::string InjectionChunk(std::uint16_t index, const std::string& text)
 // insert of one sheet after page 1 and one after page 2 on the same paper, an
 // exception page 3 printed on one side, and the end byte.
 const std::string kSpecialPages = "04000000"
-                                  "010e000200010102000000000000"
-                                  "0311020200010100000100010000000000"
-                                  "0311020200010100000100020000000000"
-                                  "04100200010101000300030000000000"
+                                  "010e000100000001000000000000"
+                                  "0311000100000000000100010000000000"
+                                  "0311000100000000000100020000000000"
+                                  "04100100000000000300030000000000"
                                   "00";
 
 // The OEM data record: setting and value pairs, each text ended by a NUL,
