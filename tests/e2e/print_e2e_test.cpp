@@ -174,6 +174,13 @@ TEST_F(PrintRoadTest, TheSpoolerReceivesHeaderCoverSheetPostScriptAndTrailerInTh
     const std::size_t ticketEnd = spool.find("</qpif>");
     ASSERT_NE(ticketEnd, std::string::npos);
     EXPECT_EQ(spool.compare(ticketEnd + 7, kJobStart.size(), kJobStart), 0);
+    // The ticket holds the job's special pages: the cover, both inserts in
+    // one element, the exception page.
+    const std::string ticket = spool.substr(0, ticketEnd);
+    EXPECT_EQ(Count(ticket, "<cover-front syntax=\"collection\">"), 1u) << ticket;
+    EXPECT_EQ(Count(ticket, "<insert-sheet syntax=\"1setOf\">"), 1u);
+    EXPECT_EQ(Count(ticket, "<insert-after-page-number syntax=\"integer\">"), 2u);
+    EXPECT_EQ(Count(ticket, "<page-overrides syntax=\"1setOf\">"), 1u);
     // Then the cover sheet, then the core driver's PostScript.
     const std::size_t cover = spool.find(kCoverSheet);
     const std::size_t postScript = spool.find("%!PS-Adobe-3.0");
