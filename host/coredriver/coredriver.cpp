@@ -163,15 +163,22 @@ HRESULT CoreOutput::WritePrinter(PDEVOBJ devobj, PVOID buffer, DWORD size, PDWOR
 
 bool CoreDevice::LoadPlugin()
 {
-    const std::u16string path = DriverFileFolder(printer_) + kRenderPluginName;
+    std::u16string path;
+    try {
+        path = DriverFileFolder(printer_) + kRenderPluginName;
+    } catch (const HostError& e) {
+        // Nothing may leave the driver through the drawing layer's call.
+        driver_.Note(e.what());
+        return false;
+    }
     module_.reset(LoadLibraryW(path.c_str()));
     if (!module_) {
         driver_.Note("the rendering plug-in " + machine::ToUtf8(path) + " does not load: " +
                      WinErrorText(GetLastError()));
         return false;
     }
-    auto getClassObject =
-        reinterpret_cast<LPFNGETCLASSOBJECT>(reinterpret_cast<void (*)()>(GetProcAddress(module_.get(), "DllGetClassObject")));
+    const FARPROC exported = GetProcAddress(module_.get(), "DllGetClassObject");
+    auto getClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(reinterpret_cast<void (*)()>(exported));
     if (getClassObject == nullptr) {
         driver_.Note("the rendering plug-in exports no DllGetClassObject");
         SetLastError(ERROR_PROC_NOT_FOUND);
