@@ -316,8 +316,12 @@ TEST_P(PrintVariantTest, TheSpoolerHoldsWhatTheSettingsAskFor)
     if (c.header && !c.ticket) {
         EXPECT_EQ(spool.rfind(kJobStart, 0), 0u);
     }
-    EXPECT_EQ(spool.size() >= kJobEnd.size() && spool.compare(spool.size() - kJobEnd.size(), kJobEnd.size(), kJobEnd) == 0,
-              c.pjlTrailer);
+    // The trailer, when there is one, is the job's end (only a Ctrl-D may
+    // follow it, which the core sends when asked).
+    const bool endsWithTrailer = spool.size() >= kJobEnd.size() &&
+                                 spool.compare(spool.size() - kJobEnd.size(), kJobEnd.size(), kJobEnd) == 0;
+    EXPECT_EQ(endsWithTrailer, c.pjlTrailer);
+    EXPECT_EQ(spool.find("@PJL EOJ") != std::string::npos, c.pjlTrailer);
     EXPECT_EQ(!spool.empty() && spool.back() == '\x04', c.ctrlD);
     // The PostScript is whole in every variant: header, trailer, and the
     // pages the document has.
