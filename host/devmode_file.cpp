@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "devicemodelpublic.h"
+#include "devmodehandler.h"
 #include "host/host_error.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
@@ -63,12 +64,31 @@ std::vector<BYTE> WithPluginBlock(IPrintCoreHelper* core, const std::vector<BYTE
 
 std::vector<BYTE> WithNewPluginBlock(IPrintCoreHelper* core, const std::vector<BYTE>& devmode, DWORD blockSize)
 {
-    std::vector<BYTE> block(std::max<DWORD>(blockSize, sizeof(Kvpf::OemPrivateDevmode)), 0);
+    // Laid out as the plug-ins' devmode handler lays out a new block: whole
+    // 32-bit words, stamped with this driver's version, so that the plug-ins
+    // take its values over when they convert or merge it.
+    blockSize = (std::max<DWORD>(blockSize, sizeof(Kvpf::OemPrivateDevmode)) + 3) & ~DWORD{3};
+    std::vector<BYTE> block(blockSize, 0);
     Kvpf::OemPrivateDevmode header{};
     header.size = header.sizeCopy = blockSize;
     header.signature = header.signatureCopy = Kvpf::kOemDevmodeSignature;
+    header.version = header.versionCopy = Kvpf::CDevmodeHandler::GetDriverVersion();
     std::memcpy(block.data(), &header, sizeof header);
     return WithPluginBlock(core, devmode, block.data(), blockSize);
+}
+
+void CopyCoreOptions(IPrintCoreHelper* core, const DEVMODEW* from, DWORD fromSize, DEVMODEW* to, DWORD toSize)
+{
+    LPCSTR* features = nullptr;
+    DWORD count = 0;
+    if (core->EnumFeatures(&features, &count) != S_OK) return;
+    for (DWORD i = 0; i < count; ++i) {
+        LPCSTR option = nullptr;
+        if (core->GetOption(from, from != nullptr ? fromSize : 0, features[i], &option) != S_OK) continue;
+        const PRINT_FEATURE_OPTION pair{features[i], option};
+        DWORD written = 0, result = 0;
+        core->SetOptions(to, to != nullptr ? toSize : 0, FALSE, &pair, 1, &written, &result);
+    }
 }
 
 std::vector<BYTE> ReadDevmodeFile(const std::string& path)

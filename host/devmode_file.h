@@ -22,13 +22,18 @@ win::ScopedInterface<IPrintCoreHelperPS> OpenPostScriptCore(HANDLE printer, cons
 std::vector<BYTE> NewCoreDevmode(IPrintCoreHelper* core, Kvpf::CDeviceModel& publicModel);
 
 // The devmode laid out again by the core with a new plug-in block of
-// blockSize bytes behind the core's data (header: sizes and signatures;
-// values zero), in place of any block it had. Raises HostError when the
-// block does not fit a devmode.
+// blockSize bytes (rounded up to whole 32-bit words, as the plug-ins' devmode
+// handler sizes it) behind the core's data (header: sizes, signatures and the
+// driver's version; values zero), in place of any block it had. Raises
+// HostError when the block does not fit a devmode.
 std::vector<BYTE> WithNewPluginBlock(IPrintCoreHelper* core, const std::vector<BYTE>& devmode, DWORD blockSize);
 // The devmode laid out again by the core with the given plug-in block.
 std::vector<BYTE> WithPluginBlock(IPrintCoreHelper* core, const std::vector<BYTE>& devmode, const void* block,
                                   DWORD blockSize);
+
+// Copies every core feature's option from one set of the core's settings to
+// another: a devmode's (with its size), or the core's current settings (null).
+void CopyCoreOptions(IPrintCoreHelper* core, const DEVMODEW* from, DWORD fromSize, DEVMODEW* to, DWORD toSize);
 
 // Raises HostError when the file cannot be read or holds no devmode whose
 // stated sizes fit its bytes.

@@ -116,18 +116,10 @@ void SettingsSession::CopyCoreSettings(bool intoDevmode)
 {
     auto* devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
     const auto size = static_cast<DWORD>(devmode_.size());
-    DEVMODEW* from = intoDevmode ? nullptr : devmode;
-    DEVMODEW* to = intoDevmode ? devmode : nullptr;
-    LPCSTR* features = nullptr;
-    DWORD count = 0;
-    if (core_->EnumFeatures(&features, &count) != S_OK) return;
-    for (DWORD i = 0; i < count; ++i) {
-        LPCSTR option = nullptr;
-        if (core_->GetOption(from, from != nullptr ? size : 0, features[i], &option) != S_OK) continue;
-        const PRINT_FEATURE_OPTION pair{features[i], option};
-        DWORD written = 0, result = 0;
-        core_->SetOptions(to, to != nullptr ? size : 0, FALSE, &pair, 1, &written, &result);
-    }
+    if (intoDevmode)
+        CopyCoreOptions(core_.get(), nullptr, 0, devmode, size);
+    else
+        CopyCoreOptions(core_.get(), devmode, size, nullptr, 0);
 }
 
 std::vector<BYTE> SettingsSession::Devmode()

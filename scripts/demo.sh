@@ -57,3 +57,19 @@ echo "== a job and its job-control header"
 "$host" addjob "Sample Printer" Report.text
 "$host" jobheader "Sample Printer" 1 --out "$KVPF_MACHINE_ROOT/header.prn"
 tr -d '\r' < "$KVPF_MACHINE_ROOT/header.prn" | cat -v
+echo "== print a letter through the rendering plug-in; Ghostscript runs the job"
+# Fitted to A4, two pages a sheet, on both sides. Where the job lists its
+# supplied resources: at its end the list holds the plug-in's procedure set;
+# in the header the plug-in has defined none yet.
+for order in atend header; do
+  out="$KVPF_MACHINE_ROOT/letter-$order.prn"
+  "$host" print "Sample Printer" --set Duplex=DuplexLongEdge --set FitToNewPage=On --set OutputPaperSize=A4 \
+    --set %PagePerSheet=2 --supplied-res "$order" samples/printer/jobs/letter.ps "$out"
+  # The PostScript part: from its first line to the job-control trailer.
+  sed -n '/^%!PS/,$p' "$out" | sed '/\x1b%-12345X/,$d' > "$KVPF_MACHINE_ROOT/letter-$order.ps"
+  grep -a '^%%DocumentSuppliedResources\|^%%+ procset' "$KVPF_MACHINE_ROOT/letter-$order.ps" | tr -d '\r'
+  gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=nullpage samples/printer/gs/resident.ps \
+    "$KVPF_MACHINE_ROOT/letter-$order.ps"
+  echo "Ghostscript ran the job (resources listed $order) without error"
+done
+tr -d '\r' < "$KVPF_MACHINE_ROOT/letter-atend.prn" | sed -n '1,12p' | cat -v

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/spooler_queries.h"
 #include "machine/machine.h"
@@ -114,6 +115,7 @@ private:
     void WriteHeader(const std::u16string& documentName);
     void WriteTrailer();
     std::string PageSizeFeature();
+    void BeginStream();
     void Teardown();
 
     PostScriptCoreDriver& driver_;
@@ -136,6 +138,8 @@ private:
     int pages_ = 0;
     int coreEndDocs_ = 0;
     bool writeFailed_ = false;
+    bool streamBegun_ = false;
+    std::u16string documentName_;
 };
 
 BOOL CoreDrvEndDoc(SURFOBJ* surface, ULONG)
@@ -159,15 +163,22 @@ HRESULT CoreOutput::WritePrinter(PDEVOBJ devobj, PVOID buffer, DWORD size, PDWOR
 
 bool CoreDevice::LoadPlugin()
 {
-    const std::u16string path = DriverFileFolder(printer_) + kRenderPluginName;
+    std::u16string path;
+    try {
+        path = DriverFileFolder(printer_) + kRenderPluginName;
+    } catch (const HostError& e) {
+        // Nothing may leave the driver through the drawing layer's call.
+        driver_.Note(e.what());
+        return false;
+    }
     module_.reset(LoadLibraryW(path.c_str()));
     if (!module_) {
         driver_.Note("the rendering plug-in " + machine::ToUtf8(path) + " does not load: " +
                      WinErrorText(GetLastError()));
         return false;
     }
-    auto getClassObject =
-        reinterpret_cast<LPFNGETCLASSOBJECT>(reinterpret_cast<void (*)()>(GetProcAddress(module_.get(), "DllGetClassObject")));
+    const FARPROC exported = GetProcAddress(module_.get(), "DllGetClassObject");
+    auto getClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(reinterpret_cast<void (*)()>(exported));
     if (getClassObject == nullptr) {
         driver_.Note("the rendering plug-in exports no DllGetClassObject");
         SetLastError(ERROR_PROC_NOT_FOUND);
@@ -216,6 +227,8 @@ bool CoreDevice::MakeJobDevmode(const DEVMODEW* from)
         return false;
     }
     auto* job = reinterpret_cast<DEVMODEW*>(devmode_.data());
+    // The core works with the job's settings: those its helper answers.
+    CopyCoreOptions(helper_.get(), job, static_cast<DWORD>(devmode_.size()), nullptr, 0);
     Kvpf::OemPrivateDevmode* given = from != nullptr ? Kvpf::GetOemPrivateDevmode(from, Kvpf::kCorePostScript) : nullptr;
     if (given != nullptr) {
         param.pPublicDMIn = const_cast<DEVMODEW*>(from);
@@ -378,13 +391,25 @@ bool CoreDevice::StartDoc(const std::u16string& documentName, DWORD jobId)
 {
     pages_ = 0;
     writeFailed_ = false;
+    streamBegun_ = false;
+    documentName_ = documentName;
     std::u16string name = documentName;
     if (!startDoc_(&surfobj_, name.data(), jobId)) {
         driver_.Note("DrvStartDoc refused the document");
         return false;
     }
+    return true;
+}
+
+// The job's PostScript begins with its first page (or at its end when it has
+// none), as the core driver writes it: by then the application has sent
+// what the plug-in needs before the stream, such as its job data.
+void CoreDevice::BeginStream()
+{
+    if (streamBegun_) return;
+    streamBegun_ = true;
     Command(PSINJECT_BEGINSTREAM);
-    WriteHeader(documentName);
+    WriteHeader(documentName_);
     Command(PSINJECT_BEGINDEFAULTS);
     Write("%%BeginProlog\r\n");
     Command(PSINJECT_BEGINPROLOG);
@@ -397,11 +422,11 @@ bool CoreDevice::StartDoc(const std::u16string& documentName, DWORD jobId)
     Write(content_.document.setup);
     Command(PSINJECT_ENDSETUP);
     Write("%%EndSetup\r\n");
-    return !writeFailed_;
 }
 
 bool CoreDevice::StartPage()
 {
+    BeginStream();
     ++pages_;
     const std::string number = std::to_string(pages_);
     Write("%%Page: " + number + " " + number + "\r\n%%BeginPageSetup\r\n");
@@ -426,6 +451,7 @@ bool CoreDevice::SendPage()
 bool CoreDevice::EndDoc(bool aborted)
 {
     if (!aborted) {
+        BeginStream();
         WriteTrailer();
         Command(PSINJECT_ENDSTREAM);
         // The core's own end of job for a printer that wants one.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "one_interface.h"
 #include "win/com.h"
 #include "win/printoem.h"
 #include "win/spooler.h"
@@ -71,27 +72,8 @@ DRVFN g_hooks[] = {{INDEX_DrvSendPage, reinterpret_cast<PFN>(&HookSendPage)},
                    {INDEX_DrvStartDoc, reinterpret_cast<PFN>(&HookStartDoc)},
                    {INDEX_DrvEndDoc, reinterpret_cast<PFN>(&HookEndDoc)}};
 
-class RecordingPlugin final : public IPrintOemPS2 {
+class RecordingPlugin final : public comserver::OneInterface<IPrintOemPS2, IID_IPrintOemPS2> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (ppv == nullptr) return E_POINTER;
-        *ppv = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IPrintOemPS) &&
-            !IsEqualIID(riid, IID_IPrintOemPS2))
-            return E_NOINTERFACE;
-        AddRef();
-        *ppv = static_cast<IPrintOemPS2*>(this);
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG left = --references_;
-        if (left == 0) delete this;
-        return left;
-    }
-
     HRESULT STDMETHODCALLTYPE GetInfo(DWORD mode, PVOID buffer, DWORD size, PDWORD needed) override
     {
         Journal("GetInfo " + std::to_string(mode));
@@ -191,30 +173,12 @@ public:
     }
 
 private:
-    ~RecordingPlugin() = default;
-    ULONG references_ = 1;
     IPrintCoreHelperPS* helper_ = nullptr;
     IPrintCorePS2* output_ = nullptr;
 };
 
-class Factory final : public IClassFactory {
+class Factory final : public comserver::OneInterface<IClassFactory, IID_IClassFactory> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (ppv == nullptr) return E_POINTER;
-        *ppv = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IClassFactory)) return E_NOINTERFACE;
-        AddRef();
-        *ppv = static_cast<IClassFactory*>(this);
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG left = --references_;
-        if (left == 0) delete this;
-        return left;
-    }
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override
     {
         if (ppv == nullptr) return E_POINTER;
@@ -226,10 +190,6 @@ public:
         return hr;
     }
     HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-
-private:
-    ~Factory() = default;
-    ULONG references_ = 1;
 };
 
 }  // namespace

@@ -96,40 +96,25 @@ std::string InjectionChunk(std::uint16_t index, const std::string& text)
     return chunk;
 }
 
-// The special pages of the job as the special-pages list stores them: a
-// front cover, two inserts and an exception page, in an 8,283-byte block.
-std::string SpecialPagesSummary()
+// The special pages of the job as the special-pages list keeps them, in
+// hexadecimal: the count, a front cover (printed outside, plain white A4), an
+// insert of one sheet after page 1 and one after page 2 on the same paper, an
+// exception page 3 printed on one side, and the end byte.
+const std::string kSpecialPages = "04000000"
+                                  "010e000100000001000000000000"
+                                  "0311000100000000000100010000000000"
+                                  "0311000100000000000100020000000000"
+                                  "04100100000000000300030000000000"
+                                  "00";
+
+// The OEM data record: setting and value pairs, each text ended by a NUL,
+// the list by an empty name.
+std::string OemDataRecord(const std::vector<std::pair<std::string, std::string>>& pairs)
 {
-    std::string block;
-    PutU32(block, 4);
-    const auto put16 = [&block](std::uint16_t value) {
-        block += static_cast<char>(value & 0xFF);
-        block += static_cast<char>(value >> 8);
-    };
-    block += std::string{'\x01', '\x0E', '\x00'};  // front cover
-    put16(0);
-    block += std::string(5, '\0');
-    put16(0);
-    put16(0);
-    for (std::uint16_t page : {std::uint16_t{1}, std::uint16_t{2}}) {  // inserts after pages 1 and 2
-        block += std::string{'\x03', '\x11', '\x00'};
-        put16(0);
-        block += std::string(4, '\0');
-        put16(1);
-        put16(page);
-        put16(0);
-        put16(0);
-    }
-    block += std::string{'\x04', '\x10'};  // exception: page 3
-    put16(0);
-    block += std::string(4, '\0');
-    put16(3);
-    put16(3);
-    put16(0);
-    put16(0);
-    block += '\0';
-    block.resize(8283, '\0');
-    return block;
+    std::string data;
+    for (const auto& [name, value] : pairs) data.append(name).append(1, '\0').append(value).append(1, '\0');
+    data.append(1, '\0');
+    return Record(0x2001, data);
 }
 
 using namespace printtest;
@@ -139,17 +124,11 @@ protected:
     void SetUp() override
     {
         PrintFixture::SetUp();
-        adjust_ = [](Kvpf::CDeviceModelMgr& manager) {
-            const std::string summary = SpecialPagesSummary();
-            EXPECT_EQ(manager.SetOptionString("SpecialPagesSummary", reinterpret_cast<const BYTE*>(summary.data()),
-                                              static_cast<DWORD>(summary.size())),
-                      S_OK);
-        };
     }
 
     // Prints the document with the settings; the application sends the
-    // watermark texts before the document and the job data with the fax
-    // cover sheet after its start.
+    // watermark texts before the document and, after its start, the job data:
+    // the special pages (which no devmode carries) and the fax cover sheet.
     Job Print(const Settings& settings, const std::string& document,
               SuppliedResources supplied = SuppliedResources::AtEnd)
     {
@@ -164,7 +143,8 @@ protected:
             }
         };
         request.afterStartDoc = [](HDC dc) {
-            const std::string block = JobDataBlock({CoverSheetRecord(kCoverSheet)});
+            const std::string block =
+                JobDataBlock({OemDataRecord({{"SpecialPagesSummary", kSpecialPages}}), CoverSheetRecord(kCoverSheet)});
             EXPECT_EQ(ExtEscape(dc, static_cast<int>(kEscapeJobData), static_cast<int>(block.size()), block.data(),
                                 0, nullptr),
                       1);
@@ -194,6 +174,13 @@ TEST_F(PrintRoadTest, TheSpoolerReceivesHeaderCoverSheetPostScriptAndTrailerInTh
     const std::size_t ticketEnd = spool.find("</qpif>");
     ASSERT_NE(ticketEnd, std::string::npos);
     EXPECT_EQ(spool.compare(ticketEnd + 7, kJobStart.size(), kJobStart), 0);
+    // The ticket holds the job's special pages: the cover, both inserts in
+    // one element, the exception page.
+    const std::string ticket = spool.substr(0, ticketEnd);
+    EXPECT_EQ(Count(ticket, "<cover-front syntax=\"collection\">"), 1u) << ticket;
+    EXPECT_EQ(Count(ticket, "<insert-sheet syntax=\"1setOf\">"), 1u);
+    EXPECT_EQ(Count(ticket, "<insert-after-page-number syntax=\"integer\">"), 2u);
+    EXPECT_EQ(Count(ticket, "<page-overrides syntax=\"1setOf\">"), 1u);
     // Then the cover sheet, then the core driver's PostScript.
     const std::size_t cover = spool.find(kCoverSheet);
     const std::size_t postScript = spool.find("%!PS-Adobe-3.0");
@@ -252,6 +239,21 @@ TEST_F(PrintRoadTest, TheInjectedPostScriptStandsWhereTheJobNeedsIt)
     const std::size_t own = trailer.find("%%DocumentSuppliedResources: procset KvHostProlog 1.0 0\r\n");
     ASSERT_NE(own, std::string::npos);
     EXPECT_GT(trailer.find("%%+ procset OEMFitToPage 2.2 0\r\n"), own);
+}
+
+TEST_F(PrintRoadTest, ANewUserPrintsTheLetterFromTheCommandLine)
+{
+    const std::string output = Root() + "/out.prn";
+    const hosttest::ProcessResult r =
+        hosttest::RunHost({"print", kPrinter, "--set", "Duplex=DuplexLongEdge",
+                           std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", output},
+                          Root(), Root() + "/test-io");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.find("Core driver:"), std::string::npos) << r.out;
+    const std::string spool = ReadFile(output);
+    EXPECT_EQ(spool.rfind(kJobStart, 0), 0u);
+    EXPECT_NE(spool.find("%%BeginFeature: *Duplex DuplexNoTumble\r\n"), std::string::npos);
+    EXPECT_EQ(RunGhostscript(spool), "");
 }
 
 struct SuppliedCase {
@@ -314,8 +316,12 @@ TEST_P(PrintVariantTest, TheSpoolerHoldsWhatTheSettingsAskFor)
     if (c.header && !c.ticket) {
         EXPECT_EQ(spool.rfind(kJobStart, 0), 0u);
     }
-    EXPECT_EQ(spool.size() >= kJobEnd.size() && spool.compare(spool.size() - kJobEnd.size(), kJobEnd.size(), kJobEnd) == 0,
-              c.pjlTrailer);
+    // The trailer, when there is one, is the job's end (only a Ctrl-D may
+    // follow it, which the core sends when asked).
+    const bool endsWithTrailer = spool.size() >= kJobEnd.size() &&
+                                 spool.compare(spool.size() - kJobEnd.size(), kJobEnd.size(), kJobEnd) == 0;
+    EXPECT_EQ(endsWithTrailer, c.pjlTrailer);
+    EXPECT_EQ(spool.find("@PJL EOJ") != std::string::npos, c.pjlTrailer);
     EXPECT_EQ(!spool.empty() && spool.back() == '\x04', c.ctrlD);
     // The PostScript is whole in every variant: header, trailer, and the
     // pages the document has.

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -92,7 +91,6 @@ protected:
         request.content.suppliedResources = supplied;
         host::SettingsSession session(kPrinter, "");
         host::CommitSettings(session.Manager(), settings);
-        if (adjust_) adjust_(session.Manager());
         request.devmode = session.Devmode();
         return request;
     }
@@ -127,8 +125,6 @@ protected:
 
     win::ScopedPrinter printer_;
     std::string letter_;
-    // Further changes of the application's settings (binary ones).
-    std::function<void(Kvpf::CDeviceModelMgr&)> adjust_;
 };
 
 }  // namespace printtest
