@@ -99,17 +99,17 @@ void PjlAttrWriteCopies::Write(std::string& out)
     std::string copies;
     std::string collate;
     if (!Read("Copies", copies) || !Read("PJLCollate", collate)) return;
-    std::string count = copies;
-    std::string quantity = "1";
+    bool deviceCollates = false;
     if (collate != "Off") {
         // Collated sets are the device's copies when it collates itself.
         std::string deviceCollate;
         if (!Read("DeviceCollate", deviceCollate)) return;
-        quantity = deviceCollate == "True" ? copies : "1";
-        count = "1";
+        deviceCollates = deviceCollate == "True";
     }
-    PjlAttrWritePjlSet(out, "COPIES", count, false);
-    PjlAttrWritePjlSet(out, "QTY", quantity, false);
+    const bool collated = collate != "Off";
+    const std::string one = "1";
+    PjlAttrWritePjlSet(out, "COPIES", collated ? one : copies, false);
+    PjlAttrWritePjlSet(out, "QTY", deviceCollates ? copies : one, false);
 }
 
 }  // namespace Kvpf

@@ -35,6 +35,7 @@ HRESULT JclHandler::Initialize(IKvpsRenderingSystem* system)
 HRESULT JclHandler::OnJobHeader()
 {
     if (noHeader_ || headerWritten_) return S_OK;
+    headerDue_ = false;
     const HRESULT hr = Attach(system_);
     if (FAILED(hr)) return hr;
     if (accessor_ == nullptr || jobSettings_ == nullptr) return E_FAIL;
@@ -56,8 +57,11 @@ HRESULT JclHandler::OnJobHeader()
 
 HRESULT JclHandler::OnEndStreamLate()
 {
-    // No trailer for a header that did not go out.
-    if (noHeader_ || ctrlDAfter_ || !headerWritten_) return S_OK;
+    // No trailer for a header that did not go out. A document without a
+    // page reaches its end of stream before its output is released: its
+    // header is still due, and the trailer joins the held-back output, which
+    // the end of the document releases behind the header.
+    if (noHeader_ || ctrlDAfter_ || !(headerWritten_ || headerDue_)) return S_OK;
     if (accessor_ == nullptr || jobSettings_ == nullptr || system_ == nullptr) return S_OK;
 
     std::string text;

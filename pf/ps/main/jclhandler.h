@@ -26,6 +26,8 @@ protected:
     bool ctrlDAfter_ = false;
     bool noHeader_ = false;
     bool headerWritten_ = false;
+    // Until the first job-header event: the header has not been tried yet.
+    bool headerDue_ = true;
 };
 
 class CDFaxCoverSheet : public RenderingFunction {
