@@ -25,7 +25,7 @@ constexpr const char* kUsage = "show-devmode PRINTER_NAME FILE";
 
 // One line in the debug log's dump format.
 template <typename Value>
-void Line(std::ostream& out, const char* name, const Value& value)
+void Line(std::ostream& out, const char* name, Value value)
 {
     std::ostringstream text;
     text << value;
