@@ -57,6 +57,9 @@ echo "== a job and its job-control header"
 "$host" addjob "Sample Printer" Report.text
 "$host" jobheader "Sample Printer" 1 --out "$KVPF_MACHINE_ROOT/header.prn"
 tr -d '\r' < "$KVPF_MACHINE_ROOT/header.prn" | cat -v
+echo "== the same job's header for a PCL XL device (first lines)"
+"$host" jobheader "Sample Printer" 1 --set PDLKind=PCL --out "$KVPF_MACHINE_ROOT/header-pcl.prn"
+sed -n '1,8p' "$KVPF_MACHINE_ROOT/header-pcl.prn" | cat -v
 echo "== print a letter through the rendering plug-in; Ghostscript runs the job"
 # Fitted to A4, two pages a sheet, on both sides. Where the job lists its
 # supplied resources: at its end the list holds the plug-in's procedure set;

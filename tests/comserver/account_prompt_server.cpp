@@ -27,6 +27,11 @@ DWORD LoadDelay()
     return delay;
 }
 
+void WaitLoadDelay()
+{
+    if (const DWORD delay = LoadDelay()) Sleep(delay);
+}
+
 using comserver::OneInterface;
 
 class AccountPrompt final : public OneInterface<Kvpf::IAccountPrompt, Kvpf::IID_IAccountPrompt> {
@@ -38,22 +43,6 @@ private:
     ~AccountPrompt() override { --g_liveObjects; }
 };
 
-class Factory final : public OneInterface<IClassFactory, IID_IClassFactory> {
-public:
-    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override
-    {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (outer) return CLASS_E_NOAGGREGATION;
-        if (const DWORD delay = LoadDelay()) Sleep(delay);
-        AccountPrompt* prompt = new AccountPrompt;
-        const HRESULT hr = prompt->QueryInterface(riid, ppv);
-        prompt->Release();
-        return hr;
-    }
-    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-};
-
 }  // namespace
 
 extern "C" {
@@ -63,13 +52,7 @@ __attribute__((visibility("default"))) BOOL WINAPI DllMain(HINSTANCE, DWORD, LPV
 __attribute__((visibility("default"))) HRESULT STDMETHODCALLTYPE DllGetClassObject(REFCLSID rclsid, REFIID riid,
                                                                                     LPVOID* ppv)
 {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (!IsEqualCLSID(rclsid, Kvpf::CLSID_AccountPrompt)) return CLASS_E_CLASSNOTAVAILABLE;
-    Factory* factory = new Factory;
-    const HRESULT hr = factory->QueryInterface(riid, ppv);
-    factory->Release();
-    return hr;
+    return comserver::ServeClass<AccountPrompt>(rclsid, Kvpf::CLSID_AccountPrompt, riid, ppv, nullptr, &WaitLoadDelay);
 }
 
 __attribute__((visibility("default"))) HRESULT STDMETHODCALLTYPE DllCanUnloadNow()

@@ -24,28 +24,6 @@ private:
     LONG value_ = 0;
 };
 
-class Factory final : public OneInterface<IClassFactory, IID_IClassFactory> {
-public:
-    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override
-    {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (outer) return CLASS_E_NOAGGREGATION;
-        Counter* counter = new Counter;
-        const HRESULT hr = counter->QueryInterface(riid, ppv);
-        counter->Release();
-        return hr;
-    }
-    HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override
-    {
-        if (lock)
-            ++g_locks;
-        else
-            --g_locks;
-        return S_OK;
-    }
-};
-
 }  // namespace
 
 extern "C" {
@@ -55,13 +33,7 @@ __attribute__((visibility("default"))) BOOL WINAPI DllMain(HINSTANCE, DWORD, LPV
 __attribute__((visibility("default"))) HRESULT STDMETHODCALLTYPE DllGetClassObject(REFCLSID rclsid, REFIID riid,
                                                                                     LPVOID* ppv)
 {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (!IsEqualCLSID(rclsid, CLSID_CounterServer)) return CLASS_E_CLASSNOTAVAILABLE;
-    Factory* factory = new Factory;
-    const HRESULT hr = factory->QueryInterface(riid, ppv);
-    factory->Release();
-    return hr;
+    return comserver::ServeClass<Counter>(rclsid, CLSID_CounterServer, riid, ppv, &g_locks);
 }
 
 __attribute__((visibility("default"))) HRESULT STDMETHODCALLTYPE DllCanUnloadNow()

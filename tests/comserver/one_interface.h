@@ -1,5 +1,6 @@
-// The reference counting and QueryInterface that the test servers' objects
-// share: one interface besides IUnknown, deleted at its last Release.
+// What the test servers share: the reference counting and QueryInterface of
+// an object with one interface besides IUnknown (deleted at its last
+// Release), the class factory of one class and DllGetClassObject's body.
 #pragma once
 
 #include <atomic>
@@ -36,5 +37,51 @@ protected:
 private:
     std::atomic<LONG> references_{1};
 };
+
+// Gives the caller the object's riid and drops the creator's reference.
+template <class Object>
+HRESULT HandOut(Object* object, REFIID riid, void** ppv)
+{
+    const HRESULT hr = object->QueryInterface(riid, ppv);
+    object->Release();
+    return hr;
+}
+
+// The factory of one class: no aggregation; `prepare` (when given) runs
+// before each object is made; LockServer counts in `locks` when given.
+template <class Object>
+class FactoryOf final : public OneInterface<IClassFactory, IID_IClassFactory> {
+public:
+    FactoryOf(std::atomic<LONG>* locks, void (*prepare)()) : locks_(locks), prepare_(prepare) {}
+
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override
+    {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (outer) return CLASS_E_NOAGGREGATION;
+        if (prepare_) prepare_();
+        return HandOut(new Object, riid, ppv);
+    }
+    HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override
+    {
+        if (locks_) lock ? ++*locks_ : --*locks_;
+        return S_OK;
+    }
+
+private:
+    std::atomic<LONG>* locks_;
+    void (*prepare_)();
+};
+
+// DllGetClassObject of a server of the one class `served`.
+template <class Object>
+HRESULT ServeClass(REFCLSID rclsid, const CLSID& served, REFIID riid, void** ppv, std::atomic<LONG>* locks = nullptr,
+                   void (*prepare)() = nullptr)
+{
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (!IsEqualCLSID(rclsid, served)) return CLASS_E_CLASSNOTAVAILABLE;
+    return HandOut(new FactoryOf<Object>(locks, prepare), riid, ppv);
+}
 
 }  // namespace comserver

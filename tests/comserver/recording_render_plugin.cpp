@@ -177,21 +177,6 @@ private:
     IPrintCorePS2* output_ = nullptr;
 };
 
-class Factory final : public comserver::OneInterface<IClassFactory, IID_IClassFactory> {
-public:
-    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override
-    {
-        if (ppv == nullptr) return E_POINTER;
-        *ppv = nullptr;
-        if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-        auto* plugin = new RecordingPlugin;
-        const HRESULT hr = plugin->QueryInterface(riid, ppv);
-        plugin->Release();
-        return hr;
-    }
-    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-};
-
 }  // namespace
 
 extern "C" {
@@ -200,13 +185,7 @@ __attribute__((visibility("default"))) BOOL WINAPI DllMain(HINSTANCE, DWORD, LPV
 
 __attribute__((visibility("default"))) HRESULT STDMETHODCALLTYPE DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv)
 {
-    if (ppv == nullptr) return E_POINTER;
-    *ppv = nullptr;
-    if (!IsEqualCLSID(rclsid, CLSID_OEMRENDER)) return CLASS_E_CLASSNOTAVAILABLE;
-    auto* factory = new Factory;
-    const HRESULT hr = factory->QueryInterface(riid, ppv);
-    factory->Release();
-    return hr;
+    return comserver::ServeClass<RecordingPlugin>(rclsid, CLSID_OEMRENDER, riid, ppv);
 }
 
 __attribute__((visibility("default"))) HRESULT STDMETHODCALLTYPE DllCanUnloadNow() { return S_FALSE; }
