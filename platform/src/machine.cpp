@@ -3,6 +3,7 @@
 
 #include "utf8.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -53,6 +54,10 @@ std::map<std::string, Fault>& Faults()
     static std::map<std::string, Fault> faults;
     return faults;
 }
+
+// How many faults are armed; kept with Faults() under the state lock so that
+// FaultsArmed can answer without taking it.
+std::atomic<std::size_t> g_armedFaults{0};
 
 struct ShortWrite {
     DWORD limit;
@@ -266,12 +271,14 @@ void SetFault(const std::string& call, DWORD error, int count)
 {
     std::lock_guard<std::mutex> guard(StateLock());
     Faults()[call] = Fault{error, count};
+    g_armedFaults.store(Faults().size(), std::memory_order_release);
 }
 
 void ClearFaults()
 {
     std::lock_guard<std::mutex> guard(StateLock());
     Faults().clear();
+    g_armedFaults.store(0, std::memory_order_release);
     ShortWrites().clear();
 }
 
@@ -299,9 +306,14 @@ DWORD TakeFault(const char* call)
     auto it = Faults().find(call);
     if (it == Faults().end()) return 0;
     DWORD error = it->second.error;
-    if (it->second.count > 0 && --it->second.count == 0) Faults().erase(it);
+    if (it->second.count > 0 && --it->second.count == 0) {
+        Faults().erase(it);
+        g_armedFaults.store(Faults().size(), std::memory_order_release);
+    }
     return error;
 }
+
+bool FaultsArmed() { return g_armedFaults.load(std::memory_order_acquire) != 0; }
 
 std::string ToUtf8(std::u16string_view text)
 {

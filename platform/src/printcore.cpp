@@ -59,7 +59,8 @@ public:
             sides_[a].push_back({optionA, b, optionB});
             sides_[b].push_back({optionB, a, optionA});
         }
-        current_ = Defaults();
+        defaults_ = Defaults();
+        current_ = defaults_;
         std::size_t size = sizeField_ + 2 + catalogue_.features.size();
         privateSize_ = static_cast<WORD>((size + 1) & ~std::size_t{1});
     }
@@ -81,7 +82,7 @@ public:
         devmode->dmSpecVersion = DM_SPECVERSION;
         devmode->dmSize = sizeof(DEVMODEW);
         devmode->dmDriverExtra = privateSize_;
-        WriteSettings(devmode, Defaults());
+        WriteSettings(devmode, defaults_);
         return true;
     }
 
@@ -93,7 +94,8 @@ protected:
         // the latest calls only.
         if (calls_.size() == kKeptCalls) calls_.pop_front();
         calls_.push_back(detail.empty() ? std::string(operation) : std::string(operation) + " " + detail);
-        if (machine::TakeFault((std::string("IPrintCoreHelper::") + operation).c_str()) != 0)
+        // The fault's name is built only while some fault is armed.
+        if (machine::FaultsArmed() && machine::TakeFault((std::string("IPrintCoreHelper::") + operation).c_str()) != 0)
             throw win::CoreAccessViolation(operation);
     }
 
@@ -144,12 +146,28 @@ protected:
         }
         const BYTE* data = PrivateData(devmode, cbSize);
         if (data == nullptr) return false;
-        settings = Defaults();
-        for (std::size_t i = 0; i < settings.size(); ++i) {
-            BYTE stored = data[sizeField_ + 2 + i];
-            if (stored != 0 && stored <= catalogue_.features[i].options.size()) settings[i] = stored - 1u;
-        }
+        settings = defaults_;
+        for (std::size_t i = 0; i < settings.size(); ++i) settings[i] = StoredSetting(data, i);
         return true;
+    }
+    // The setting of one feature, read as ReadSettings reads them all.
+    bool ReadSetting(const DEVMODEW* devmode, DWORD cbSize, std::size_t feature, std::size_t& setting) const
+    {
+        if (devmode == nullptr) {
+            setting = current_[feature];
+            return true;
+        }
+        const BYTE* data = PrivateData(devmode, cbSize);
+        if (data == nullptr) return false;
+        setting = StoredSetting(data, feature);
+        return true;
+    }
+    // A stored byte outside the feature's options keeps its default.
+    std::size_t StoredSetting(const BYTE* data, std::size_t feature) const
+    {
+        const BYTE stored = data[sizeField_ + 2 + feature];
+        if (stored != 0 && stored <= catalogue_.features[feature].options.size()) return stored - 1u;
+        return defaults_[feature];
     }
 
     void WriteSettings(DEVMODEW* devmode, const std::vector<std::size_t>& settings) const
@@ -197,9 +215,10 @@ public:
     {
         Enter("GetOption", feature != nullptr ? feature : "");
         int index = FeatureIndex(feature);
-        std::vector<std::size_t> settings;
-        if (index < 0 || option == nullptr || !ReadSettings(devmode, cbSize, settings)) return E_INVALIDARG;
-        *option = optionLists_[index][settings[index]];
+        std::size_t setting = 0;
+        if (index < 0 || option == nullptr || !ReadSetting(devmode, cbSize, static_cast<std::size_t>(index), setting))
+            return E_INVALIDARG;
+        *option = optionLists_[index][setting];
         return S_OK;
     }
 
@@ -354,6 +373,7 @@ protected:
     WORD privateSize_ = 0;
     std::vector<const char*> featureList_;
     std::vector<std::vector<const char*>> optionLists_;
+    std::vector<std::size_t> defaults_;
     std::vector<std::size_t> current_;
     static constexpr std::size_t kKeptCalls = 4096;
     std::deque<std::string> calls_;

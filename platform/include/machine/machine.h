@@ -92,6 +92,8 @@ PLATFORM_API void SetFault(const std::string& call, DWORD error, int count = -1)
 PLATFORM_API void ClearFaults();
 // 0 when no fault is armed for the call; else the error (one count used up).
 PLATFORM_API DWORD TakeFault(const char* call);
+// Whether any fault is armed: a cheap check before building a call's name.
+PLATFORM_API bool FaultsArmed();
 // Short writes: the next `count` calls (negative: every call) of the named
 // writing function (WritePrinter) that are given more than `limit` bytes
 // write only the first `limit` of them and still succeed, reporting that
