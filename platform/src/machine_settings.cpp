@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <vector>
 #include <string>
 #include <utility>
 
@@ -100,17 +101,22 @@ std::map<std::string, std::string> ReadSettings(const Stamp& stamp)
     return values;
 }
 
-// The stored value of a setting, if any. Never holds the cache's lock while
-// reading: that takes the database's lock, and a thread inside a transaction
-// may ask for a setting.
-std::optional<std::string> StoredSetting(const std::string& name)
+// The stored values of settings (nullopt: not stored), all read from one
+// look at the database. Never holds the cache's lock while reading: that
+// takes the database's lock, and a thread inside a transaction may ask for a
+// setting.
+std::vector<std::optional<std::string>> StoredSettings(std::initializer_list<std::string> names)
 {
     SettingsCache& cache = Cache();
     const Stamp stamp = CurrentStamp();
-    auto find = [&](const std::map<std::string, std::string>& values) -> std::optional<std::string> {
-        auto it = values.find(name);
-        if (it == values.end()) return std::nullopt;
-        return it->second;
+    auto find = [&](const std::map<std::string, std::string>& values) {
+        std::vector<std::optional<std::string>> found;
+        found.reserve(names.size());
+        for (const std::string& name : names) {
+            auto it = values.find(name);
+            found.push_back(it == values.end() ? std::nullopt : std::optional<std::string>(it->second));
+        }
+        return found;
     };
     {
         std::lock_guard<std::mutex> guard(cache.lock);
@@ -124,7 +130,7 @@ std::optional<std::string> StoredSetting(const std::string& name)
         // failure itself is reported by the calls that need the database.
         std::lock_guard<std::mutex> guard(cache.lock);
         if (cache.valid && cache.stamp.root == stamp.root) return find(cache.values);
-        return std::nullopt;
+        return std::vector<std::optional<std::string>>(names.size());
     }
     std::lock_guard<std::mutex> guard(cache.lock);
     cache.valid = true;
@@ -172,12 +178,25 @@ std::uint64_t SettingsGeneration()
 
 namespace machine {
 
-std::string Setting(const std::string& name)
+std::vector<std::string> Settings(std::initializer_list<std::string> names)
 {
-    if (std::optional<std::string> stored = StoredSetting(name)) return *stored;
-    auto def = DefaultSettings().find(name);
-    return def != DefaultSettings().end() ? def->second : std::string();
+    std::vector<std::optional<std::string>> stored = StoredSettings(names);
+    std::vector<std::string> values;
+    values.reserve(names.size());
+    std::size_t i = 0;
+    for (const std::string& name : names) {
+        if (stored[i]) {
+            values.push_back(std::move(*stored[i]));
+        } else {
+            auto def = DefaultSettings().find(name);
+            values.push_back(def != DefaultSettings().end() ? def->second : std::string());
+        }
+        ++i;
+    }
+    return values;
 }
+
+std::string Setting(const std::string& name) { return std::move(Settings({name}).front()); }
 
 BOOL SetSetting(const std::string& name, const std::string& value)
 {

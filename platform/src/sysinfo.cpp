@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "api_call.h"
 #include "machine/machine.h"
@@ -134,28 +135,42 @@ std::optional<std::int64_t> ParseLocalTime(const std::string& text)
     return TicksOf(st);
 }
 
-// Local time minus UTC, in ticks (setting "utc_offset_minutes", within a day).
-std::int64_t UtcOffsetTicks()
+// Local time minus UTC, in ticks, of the setting's text (within a day).
+std::int64_t OffsetTicksOf(const std::string& text)
 {
-    long minutes = std::strtol(machine::Setting("utc_offset_minutes").c_str(), nullptr, 10);
+    long minutes = std::strtol(text.c_str(), nullptr, 10);
     if (minutes < -1440 || minutes > 1440) minutes = 0;
     return static_cast<std::int64_t>(minutes) * 60 * kTicksPerSecond;
 }
 
-std::int64_t NowUtcTicks()
+// Local time minus UTC, in ticks (setting "utc_offset_minutes").
+std::int64_t UtcOffsetTicks() { return OffsetTicksOf(machine::Setting("utc_offset_minutes")); }
+
+// The clock in UTC ticks and the local offset, both from one look at the
+// settings.
+struct ClockReading {
+    std::int64_t utc;
+    std::int64_t offset;
+};
+
+ClockReading ReadClock()
 {
     std::string text;
     {
         std::lock_guard<std::mutex> guard(Override().lock);
         text = Override().text;
     }
-    if (text.empty()) text = machine::Setting("clock");
+    std::vector<std::string> settings = machine::Settings({"clock", "utc_offset_minutes"});
+    const std::int64_t offset = OffsetTicksOf(settings[1]);
+    if (text.empty()) text = settings[0];
     if (!text.empty())
-        if (auto local = ParseLocalTime(text)) return *local - UtcOffsetTicks();
+        if (auto local = ParseLocalTime(text)) return {*local - offset, offset};
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
-    return kUnixEpochTicks + static_cast<std::int64_t>(ts.tv_sec) * kTicksPerSecond + ts.tv_nsec / 100;
+    return {kUnixEpochTicks + static_cast<std::int64_t>(ts.tv_sec) * kTicksPerSecond + ts.tv_nsec / 100, offset};
 }
+
+std::int64_t NowUtcTicks() { return ReadClock().utc; }
 
 void ClearClockOverride()
 {
@@ -279,7 +294,9 @@ void WINAPI GetSystemTime(LPSYSTEMTIME lpSystemTime)
 
 void WINAPI GetLocalTime(LPSYSTEMTIME lpSystemTime)
 {
-    if (lpSystemTime) *lpSystemTime = SystemTimeOf(NowUtcTicks() + UtcOffsetTicks());
+    if (!lpSystemTime) return;
+    const ClockReading clock = ReadClock();
+    *lpSystemTime = SystemTimeOf(clock.utc + clock.offset);
 }
 
 BOOL WINAPI SystemTimeToFileTime(const SYSTEMTIME* lpSystemTime, LPFILETIME lpFileTime)

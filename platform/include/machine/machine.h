@@ -74,6 +74,9 @@ PLATFORM_API std::u16string WindowsPath(const std::string& hostPath);
 // values last read (or the defaults). SetSetting returns FALSE with the last
 // error (and its detail) set when the value could not be stored.
 PLATFORM_API std::string Setting(const std::string& name);
+// Several settings, in the order named, read together as one look at the
+// database: none of them can come from a later state than another.
+PLATFORM_API std::vector<std::string> Settings(std::initializer_list<std::string> names);
 PLATFORM_API BOOL SetSetting(const std::string& name, const std::string& value);
 PLATFORM_API DWORD SettingNumber(const std::string& name);
 
