@@ -83,7 +83,8 @@ void CPreservation::CreateFeatureEntries(const FeatureLayoutRecord* records, std
         const char* keyword = description_ ? description_->GetValueByIndex(records[i].nodeIndex) : nullptr;
         if (!keyword) continue;
         if (entries_.count(keyword)) continue;  // the first entry stays
-        entries_.emplace(keyword, MakeRecord(records[i]));
+        const auto added = entries_.emplace(keyword, MakeRecord(records[i])).first;
+        index_.emplace(added->first, added->second.get());
     }
 }
 
@@ -328,6 +329,7 @@ bool CPreservation::Reset()
 {
     const bool bound = description_ != nullptr;
     description_ = nullptr;
+    index_.clear();
     entries_.clear();
     ClearPackageEntries();
     return bound;
@@ -349,8 +351,8 @@ bool CPreservation::AttachBuffer(BYTE* buffer, DWORD size)
 
 CFeatureOnDevmode* CPreservation::FindEntry(std::string_view keyword) const
 {
-    auto found = entries_.find(keyword);
-    return found == entries_.end() ? nullptr : found->second.get();
+    auto found = index_.find(keyword);
+    return found == index_.end() ? nullptr : found->second;
 }
 
 HRESULT CPreservation::GetValue(BYTE* buffer, const char* keyword, const char** text)

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "dxd/devicedescription.h"
@@ -153,6 +154,9 @@ protected:
 
     DWORD source_ = kSourceNone;
     std::map<std::string, std::unique_ptr<CFeatureOnDevmode>, std::less<>> entries_;
+    // entries_ by keyword for the reads, keyed by the map's own key strings;
+    // kept with entries_ by CreateFeatureEntries and Reset.
+    std::unordered_map<std::string_view, CFeatureOnDevmode*> index_;
     std::map<std::u16string, std::unique_ptr<CFeatureOnDevmode>> package_;
     HANDLE printer_ = nullptr;
     CDeviceDescription_PlugIn* description_ = nullptr;
