@@ -51,42 +51,6 @@ HRESULT RenderingFunction::Attach(IKvpsRenderingSystem* system)
     return S_OK;
 }
 
-HRESULT RenderingFunction::OnStartDoc(const WCHAR*, DWORD)
-{
-    return S_OK;
-}
-HRESULT RenderingFunction::OnEndDoc()
-{
-    return S_OK;
-}
-HRESULT RenderingFunction::OnBeginStream()
-{
-    return S_OK;
-}
-HRESULT RenderingFunction::OnEndStreamLate()
-{
-    return S_OK;
-}
-HRESULT RenderingFunction::OnBeginStreamLate()
-{
-    return S_OK;
-}
-HRESULT RenderingFunction::OnEndStream()
-{
-    return S_OK;
-}
-HRESULT RenderingFunction::OnJobHeader()
-{
-    return S_OK;
-}
-HRESULT RenderingFunction::OnPreEndStream()
-{
-    return S_OK;
-}
-HRESULT RenderingFunction::OnCommand(DWORD)
-{
-    return S_OK;
-}
 
 bool RenderingFunction::WriteString(const std::string& text)
 {

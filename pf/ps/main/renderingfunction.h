@@ -56,15 +56,16 @@ public:
     // public devmode and job settings, then the DEVOBJ and the settings
     // accessor. E_FAIL (system and printer forgotten) when one is missing.
     virtual HRESULT Attach(IKvpsRenderingSystem* system);
-    virtual HRESULT OnStartDoc(const WCHAR* documentName, DWORD jobId);
-    virtual HRESULT OnEndDoc();
-    virtual HRESULT OnBeginStream();
-    virtual HRESULT OnEndStreamLate();
-    virtual HRESULT OnBeginStreamLate();
-    virtual HRESULT OnEndStream();
-    virtual HRESULT OnJobHeader();
-    virtual HRESULT OnPreEndStream();
-    virtual HRESULT OnCommand(DWORD index);
+    // The event handlers; a function overrides those it acts on.
+    virtual HRESULT OnStartDoc(const WCHAR*, DWORD) { return S_OK; }
+    virtual HRESULT OnEndDoc() { return S_OK; }
+    virtual HRESULT OnBeginStream() { return S_OK; }
+    virtual HRESULT OnEndStreamLate() { return S_OK; }
+    virtual HRESULT OnBeginStreamLate() { return S_OK; }
+    virtual HRESULT OnEndStream() { return S_OK; }
+    virtual HRESULT OnJobHeader() { return S_OK; }
+    virtual HRESULT OnPreEndStream() { return S_OK; }
+    virtual HRESULT OnCommand(DWORD) { return S_OK; }
     virtual HRESULT Reserved() { return E_NOTIMPL; }
 
     // The text's bytes through the system's WriteDriverOutput.
