@@ -355,14 +355,26 @@ CFeatureOnDevmode* CPreservation::FindEntry(std::string_view keyword) const
     return found == index_.end() ? nullptr : found->second;
 }
 
+CFeatureOnDevmode* CPreservation::FindEntry(const EntryKey& key) const
+{
+    auto found = index_.find(key);
+    return found == index_.end() ? nullptr : found->second;
+}
+
 HRESULT CPreservation::GetValue(BYTE* buffer, const char* keyword, const char** text)
 {
-    if (!keyword || !text) return E_FAIL;
+    if (!keyword) return E_FAIL;
+    return GetValue(buffer, EntryKey(keyword), text);
+}
+
+HRESULT CPreservation::GetValue(BYTE* buffer, const EntryKey& key, const char** text)
+{
+    if (!text) return E_FAIL;
     BYTE* area = buffer ? buffer : buffer_;
     if (!area) return E_FAIL;
-    CFeatureOnDevmode* record = FindEntry(keyword);
+    CFeatureOnDevmode* record = FindEntry(key);
     if (!record) return E_FAIL;
-    if (!record->IsLoaded()) LoadEntryFromStore(source_, keyword, record);
+    if (!record->IsLoaded()) LoadEntryFromStore(source_, std::string(key.text), record);
     return record->GetValueText(area, text) ? S_OK : E_FAIL;
 }
 

@@ -138,10 +138,12 @@ bool CPrinterDriverSettings::LocateStoreData(const DEVMODEW* devmode, DWORD devm
 HRESULT CPrinterDriverSettings::GetFeatureValue(const DEVMODEW* devmode, DWORD devmodeSize, const char* keyword,
                                                 const char** text)
 {
+    if (!keyword) return E_FAIL;
+    const EntryKey key(keyword);
     for (DWORD i = 0; i < kStoreCount; ++i) {
         BYTE* area = nullptr;
         if (!LocateStoreData(devmode, devmodeSize, i, &area)) continue;
-        if (stores_[i]->GetValue(area, keyword, text) == S_OK) return S_OK;
+        if (stores_[i]->GetValue(area, key, text) == S_OK) return S_OK;
     }
     return E_FAIL;
 }

@@ -3,11 +3,11 @@
 // private data, answer the data file's attributes and record every call.
 #include <atomic>
 #include <cstring>
-#include <deque>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -72,8 +72,16 @@ public:
     {
         return PrivateData(devmode, DWORD{devmode->dmSize} + devmode->dmDriverExtra) != nullptr;
     }
-    std::vector<std::string> Calls() const { return {calls_.begin(), calls_.end()}; }
-    void ClearCalls() { calls_.clear(); }
+    // The kept calls, oldest first.
+    std::vector<std::string> Calls() const
+    {
+        std::vector<std::string> calls;
+        calls.reserve(callCount_);
+        const std::size_t first = (nextCall_ + calls_.size() - callCount_) % calls_.size();
+        for (std::size_t i = 0; i < callCount_; ++i) calls.push_back(calls_[(first + i) % calls_.size()]);
+        return calls;
+    }
+    void ClearCalls() { callCount_ = 0; }
 
     bool InitDevmode(DEVMODEW* devmode, DWORD bufferSize) const
     {
@@ -88,12 +96,16 @@ public:
 
 protected:
     // Records the call, then lets an armed fault strike inside the core.
-    void Enter(const char* operation, const std::string& detail = {})
+    void Enter(const char* operation, std::string_view detail = {})
     {
         // A core lives as long as its printer is bound, so the record keeps
-        // the latest calls only.
-        if (calls_.size() == kKeptCalls) calls_.pop_front();
-        calls_.push_back(detail.empty() ? std::string(operation) : std::string(operation) + " " + detail);
+        // the latest calls only: a ring whose texts are overwritten in place,
+        // reusing their storage.
+        std::string& call = calls_[nextCall_];
+        call.assign(operation);
+        if (!detail.empty()) call.append(" ").append(detail);
+        nextCall_ = (nextCall_ + 1) % calls_.size();
+        if (callCount_ < calls_.size()) ++callCount_;
         // The fault's name is built only while some fault is armed.
         if (machine::FaultsArmed() && machine::TakeFault((std::string("IPrintCoreHelper::") + operation).c_str()) != 0)
             throw win::CoreAccessViolation(operation);
@@ -367,7 +379,9 @@ protected:
     static constexpr int kNoOption = -2;
 
     CoreCatalogue catalogue_;
-    std::unordered_map<std::string, int> featureIndex_;
+    // Keyed by views of the catalogue's keywords, which live as long as the
+    // state, so that a lookup by a caller's text builds no string.
+    std::unordered_map<std::string_view, int> featureIndex_;
     std::vector<std::vector<ConstraintSide>> sides_;
     WORD sizeField_;
     WORD privateSize_ = 0;
@@ -376,7 +390,9 @@ protected:
     std::vector<std::size_t> defaults_;
     std::vector<std::size_t> current_;
     static constexpr std::size_t kKeptCalls = 4096;
-    std::deque<std::string> calls_;
+    std::vector<std::string> calls_ = std::vector<std::string>(kKeptCalls);
+    std::size_t nextCall_ = 0;
+    std::size_t callCount_ = 0;
     std::map<std::u16string, std::u16string> fonts_;
     std::vector<const char*> constrained_;
     std::vector<PRINT_FEATURE_OPTION> why_;

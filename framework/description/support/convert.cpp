@@ -46,6 +46,14 @@ bool ParseDigits(const char* text, std::uint64_t limit, std::uint64_t& value)
     return true;
 }
 
+// Seven-bit text reads the same in UTF-8 and UTF-16, one unit for one; most
+// keywords and values are such text, and widen or narrow without a converter.
+template <typename Char>
+bool IsSevenBit(std::basic_string_view<Char> text)
+{
+    return std::all_of(text.begin(), text.end(), [](Char ch) { return static_cast<std::uint32_t>(ch) < 0x80; });
+}
+
 std::uint32_t PowerOfTen(int exponent)
 {
     std::uint32_t result = 1;
@@ -93,8 +101,23 @@ std::string WideToMultiByteString(std::u16string_view text, UINT codePage)
     return result;
 }
 
-std::u16string Utf8ToWide(std::string_view text) { return MultiByteToWideString(text, CP_UTF8); }
-std::string WideToUtf8(std::u16string_view text) { return WideToMultiByteString(text, CP_UTF8); }
+std::u16string Utf8ToWide(std::string_view text)
+{
+    text = UpToZero(text);
+    if (IsSevenBit(text)) return std::u16string(text.begin(), text.end());
+    return MultiByteToWideString(text, CP_UTF8);
+}
+
+std::string WideToUtf8(std::u16string_view text)
+{
+    text = UpToZero(text);
+    if (IsSevenBit(text)) {
+        std::string narrow(text.size(), '\0');
+        std::transform(text.begin(), text.end(), narrow.begin(), [](char16_t ch) { return static_cast<char>(ch); });
+        return narrow;
+    }
+    return WideToMultiByteString(text, CP_UTF8);
+}
 std::u16string AnsiToWide(std::string_view text) { return MultiByteToWideString(text, CP_ACP); }
 std::string WideToAnsi(std::u16string_view text) { return WideToMultiByteString(text, CP_ACP); }
 std::string ReencodeAnsiToUtf8(std::string_view text) { return WideToUtf8(AnsiToWide(text)); }
