@@ -11,7 +11,10 @@ source scripts/setup.sh
 jobs=$(nproc)
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 
+# The fuzz targets are built with light optimisation (-O1) and debug
+# information: enough for fuzzing, and much quicker to build than -O2.
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKVPF_FUZZ=ON -DKVPF_TESTS=OFF -DKVPF_BENCH=OFF -DKVPF_WERROR=ON >/dev/null
 fuzz_targets=$(for f in fuzz/*_fuzzer.cpp; do basename "$f" .cpp; done)

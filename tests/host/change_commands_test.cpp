@@ -12,6 +12,7 @@
 
 #include "run_process.h"
 #include "support/machine_fixture.h"
+#include "sample_host_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -19,8 +20,8 @@ namespace {
 
 using hosttest::ProcessResult;
 
-constexpr const char* kPrinter = "Sample Printer";
-constexpr const char* kCustomPrinter = "Custom Printer";
+using hosttest::kSamplePrinter;
+using hosttest::kCustomPrinter;
 
 // The message boxes a report shows: its lines that begin with "box ".
 std::size_t Boxes(const std::string& report)
@@ -37,7 +38,7 @@ protected:
         MachineTest::SetUp();
         io_ = Root() + "/test-io";
         fs::create_directories(io_);
-        Install(testsupport::SamplePrinterFolder(), kPrinter);
+        Install(testsupport::SamplePrinterFolder(), kSamplePrinter);
     }
 
     void Install(const std::string& folder, const std::string& printer)
@@ -56,7 +57,7 @@ protected:
 
 TEST_F(ChangeCommandsTest, ChangeInformsAboutTheOtherSettingsItCommits)
 {
-    ProcessResult shown = Run({"change", kPrinter, "StapleInMenu", "Staple2"});
+    ProcessResult shown = Run({"change", kSamplePrinter, "StapleInMenu", "Staple2"});
     ASSERT_EQ(shown.exitCode, 0) << shown.out << shown.err;
     EXPECT_EQ(Boxes(shown.out), 1u) << shown.out;
     EXPECT_NE(shown.out.find("box 1: style 48, caption \""), std::string::npos) << shown.out;
@@ -67,7 +68,7 @@ TEST_F(ChangeCommandsTest, ChangeInformsAboutTheOtherSettingsItCommits)
     EXPECT_NE(shown.out.find("committed OutputBin=FinisherTray\ncommitted StapleInMenu=Staple2\n"), std::string::npos)
         << shown.out;
 
-    ProcessResult quiet = Run({"change", kPrinter, "StapleInMenu", "Staple2", "--set", "WarningDisplaying=NotShow"});
+    ProcessResult quiet = Run({"change", kSamplePrinter, "StapleInMenu", "Staple2", "--set", "WarningDisplaying=NotShow"});
     ASSERT_EQ(quiet.exitCode, 0) << quiet.out << quiet.err;
     EXPECT_NE(quiet.out.find("no message box\n"), std::string::npos) << quiet.out;
     EXPECT_NE(quiet.out.find("committed OutputBin=FinisherTray\ncommitted StapleInMenu=Staple2\n"), std::string::npos)
@@ -76,7 +77,7 @@ TEST_F(ChangeCommandsTest, ChangeInformsAboutTheOtherSettingsItCommits)
 
 TEST_F(ChangeCommandsTest, SelectionChangeAsksWithACheckBoxKeptPerPrinter)
 {
-    const std::vector<std::string> change = {"change", kPrinter, "Duplex", "DuplexShortEdge", "--set",
+    const std::vector<std::string> change = {"change", kSamplePrinter, "Duplex", "DuplexShortEdge", "--set",
                                              "PaperType=Label"};
     auto with = [&](std::vector<std::string> args, const std::vector<std::string>& extra) {
         args.insert(args.end(), extra.begin(), extra.end());
@@ -168,7 +169,7 @@ TEST_F(ChangeCommandsTest, OutputBinFollowsTheFinishingSettings)
         {{"--set", "OutputBin=CenterTrayALT"}, "unchanged (OutputBin=CenterTrayALT)\n"},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> args = {"outputbin", kPrinter};
+        std::vector<std::string> args = {"outputbin", kSamplePrinter};
         args.insert(args.end(), c.sets.begin(), c.sets.end());
         ProcessResult r = Run(args);
         ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -188,18 +189,18 @@ TEST_F(ChangeCommandsTest, NewUserFindsTheCommandsAndBadAnswersAreUsageErrors)
         const char* said;
     };
     const Case cases[] = {
-        {{"change", kPrinter, "Duplex", "DuplexShortEdge", "--answer", "maybe"}, "not \"maybe\""},
-        {{"change", kPrinter, "Duplex", "DuplexShortEdge", "--answer", "yes,later"}, "not \"yes,later\""},
-        {{"change", kPrinter, "Duplex", "DuplexShortEdge", "--answer"}, "--answer needs a value"},
-        {{"change", kPrinter, "Duplex"}, "usage: drvhost change"},
-        {{"outputbin", kPrinter, "--answer", "yes"}, "unknown option \"--answer\""},
+        {{"change", kSamplePrinter, "Duplex", "DuplexShortEdge", "--answer", "maybe"}, "not \"maybe\""},
+        {{"change", kSamplePrinter, "Duplex", "DuplexShortEdge", "--answer", "yes,later"}, "not \"yes,later\""},
+        {{"change", kSamplePrinter, "Duplex", "DuplexShortEdge", "--answer"}, "--answer needs a value"},
+        {{"change", kSamplePrinter, "Duplex"}, "usage: drvhost change"},
+        {{"outputbin", kSamplePrinter, "--answer", "yes"}, "unknown option \"--answer\""},
     };
     for (const Case& c : cases) {
         ProcessResult r = Run(c.args);
         EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
     }
-    ProcessResult unknown = Run({"change", kPrinter, "NoSuchFeature", "On"});
+    ProcessResult unknown = Run({"change", kSamplePrinter, "NoSuchFeature", "On"});
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_NE(unknown.err.find("no feature \"NoSuchFeature\""), std::string::npos) << unknown.err;
 }

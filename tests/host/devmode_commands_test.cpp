@@ -16,7 +16,7 @@ namespace {
 
 using hosttest::ProcessResult;
 
-constexpr const char* kPrinter = hosttest::kSamplePrinter;
+using hosttest::kSamplePrinter;
 
 class DevmodeCommandsTest : public hosttest::SamplePrinterHostTest {
 protected:
@@ -25,18 +25,18 @@ protected:
 
 TEST_F(DevmodeCommandsTest, AValueSetInTheDefaultDevmodeSurvivesTheMergeWithNothingPending)
 {
-    ProcessResult made = Run({"devmode", kPrinter, "default", File("a.dm")});
+    ProcessResult made = Run({"devmode", kSamplePrinter, "default", File("a.dm")});
     ASSERT_EQ(made.exitCode, 0) << made.err;
     EXPECT_NE(made.out.find("a new default from the description"), std::string::npos) << made.out;
-    ProcessResult again = Run({"devmode", kPrinter, "default", File("a2.dm")});
+    ProcessResult again = Run({"devmode", kSamplePrinter, "default", File("a2.dm")});
     EXPECT_NE(again.out.find("the stored default"), std::string::npos) << again.out;
 
-    ASSERT_EQ(Run({"set-value", kPrinter, "PaperType", "Thick1", "--devmode", File("a.dm")}).exitCode, 0);
-    ProcessResult merged = Run({"devmode", kPrinter, "merge", File("a.dm"), File("b.dm")});
+    ASSERT_EQ(Run({"set-value", kSamplePrinter, "PaperType", "Thick1", "--devmode", File("a.dm")}).exitCode, 0);
+    ProcessResult merged = Run({"devmode", kSamplePrinter, "merge", File("a.dm"), File("b.dm")});
     ASSERT_EQ(merged.exitCode, 0) << merged.err;
     EXPECT_NE(merged.out.find("OEMDM_MERGE: S_OK"), std::string::npos) << merged.out;
 
-    ProcessResult shown = Run({"show-devmode", kPrinter, File("b.dm")});
+    ProcessResult shown = Run({"show-devmode", kSamplePrinter, File("b.dm")});
     ASSERT_EQ(shown.exitCode, 0) << shown.err;
     EXPECT_NE(shown.out.find("\nPaperType                =  Thick1\n"), std::string::npos) << shown.out;
     EXPECT_NE(shown.out.find("\ninitialDefaultsPending   =  0\n"), std::string::npos) << shown.out;
@@ -53,8 +53,8 @@ TEST_F(DevmodeCommandsTest, AConvertUnderTheProfilesLogMaskWritesTheInputToTheDe
     text.replace(at, 7, "\nLog=0x2000005");
     WriteHostFile(profile, text);
 
-    ASSERT_EQ(Run({"devmode", kPrinter, "default", File("a.dm")}).exitCode, 0);
-    ProcessResult converted = Run({"devmode", kPrinter, "convert", File("a.dm"), File("c.dm")});
+    ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", File("a.dm")}).exitCode, 0);
+    ProcessResult converted = Run({"devmode", kSamplePrinter, "convert", File("a.dm"), File("c.dm")});
     ASSERT_EQ(converted.exitCode, 0) << converted.err;
     const std::string log = ReadHostFile(Host(u"C:\\DEBUG_LOG\\DEBUG_LOG.txt"));
     EXPECT_EQ(log.rfind("<IOemUI::DevMode OEMDM_CONVERT> in\n<PublicDevmode>\n", 0), 0u) << log;
@@ -69,19 +69,19 @@ TEST_F(DevmodeCommandsTest, BadRequestsAreUsageErrorsAndMissingFilesFailures)
         std::vector<std::string> args;
         int exitCode;
     } cases[] = {
-        {{"devmode", kPrinter}, 2},
-        {{"devmode", kPrinter, "bogus"}, 2},
-        {{"devmode", kPrinter, "merge", "only-in.dm"}, 2},
-        {{"devmode", kPrinter, "convert", "missing.dm", "out.dm"}, 1},
+        {{"devmode", kSamplePrinter}, 2},
+        {{"devmode", kSamplePrinter, "bogus"}, 2},
+        {{"devmode", kSamplePrinter, "merge", "only-in.dm"}, 2},
+        {{"devmode", kSamplePrinter, "convert", "missing.dm", "out.dm"}, 1},
         {{"devmode", "No Such Printer", "size"}, 1},
-        {{"show-devmode", kPrinter}, 2},
-        {{"show-devmode", kPrinter, "missing.dm"}, 1},
+        {{"show-devmode", kSamplePrinter}, 2},
+        {{"show-devmode", kSamplePrinter, "missing.dm"}, 1},
     };
     for (const auto& c : cases) {
         ProcessResult r = Run(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args.back() << ": " << r.err;
     }
-    ProcessResult size = Run({"devmode", kPrinter, "size"});
+    ProcessResult size = Run({"devmode", kSamplePrinter, "size"});
     ASSERT_EQ(size.exitCode, 0) << size.err;
     EXPECT_NE(size.out.find("OEMDM_SIZE: "), std::string::npos);
 }

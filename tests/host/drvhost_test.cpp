@@ -18,6 +18,7 @@
 #include "machine/machine.h"
 #include "win/gdi.h"
 #include "win/registry.h"
+#include "sample_host_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -27,7 +28,7 @@ using hosttest::HostOptions;
 using hosttest::ProcessResult;
 using hosttest::RunningHost;
 
-constexpr const char* kPrinter = "Sample Printer";
+using hosttest::kSamplePrinter;
 constexpr const char* kDriver = "KVPF Sample C5500 PS";
 
 void Append(const std::string& path, const std::string& text)
@@ -81,7 +82,7 @@ protected:
     // Installs the sample printer (or the given folder) and checks it worked.
     void Install(const std::string& folder = testsupport::SamplePrinterFolder())
     {
-        ProcessResult r = Run({"install", folder, kPrinter});
+        ProcessResult r = Run({"install", folder, kSamplePrinter});
         ASSERT_EQ(r.exitCode, 0) << r.err;
     }
 
@@ -105,7 +106,7 @@ protected:
 
 TEST_F(DrvhostTest, InstallListAndRemoveASamplePrinter)
 {
-    ProcessResult installed = Run({"install", testsupport::SamplePrinterFolder(), kPrinter});
+    ProcessResult installed = Run({"install", testsupport::SamplePrinterFolder(), kSamplePrinter});
     ASSERT_EQ(installed.exitCode, 0) << installed.err;
     EXPECT_NE(installed.out.find("Installed printer \"Sample Printer\""), std::string::npos) << installed.out;
     EXPECT_TRUE(fs::exists(InstalledFile("kv5500.dxd")));
@@ -113,24 +114,24 @@ TEST_F(DrvhostTest, InstallListAndRemoveASamplePrinter)
 
     ProcessResult listed = Run({"list"});
     ASSERT_EQ(listed.exitCode, 0) << listed.err;
-    EXPECT_NE(listed.out.find(kPrinter), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find(kSamplePrinter), std::string::npos) << listed.out;
     EXPECT_NE(listed.out.find(kDriver), std::string::npos) << listed.out;
     EXPECT_NE(listed.out.find("LPT1:"), std::string::npos) << listed.out;
 
-    ProcessResult removed = Run({"remove", kPrinter});
+    ProcessResult removed = Run({"remove", kSamplePrinter});
     ASSERT_EQ(removed.exitCode, 0) << removed.err;
     ProcessResult after = Run({"list"});
     EXPECT_EQ(after.exitCode, 0);
-    EXPECT_EQ(after.out.find(kPrinter), std::string::npos) << after.out;
+    EXPECT_EQ(after.out.find(kSamplePrinter), std::string::npos) << after.out;
 
     // The driver stays installed; the printer can be added again.
-    EXPECT_EQ(Run({"install", testsupport::SamplePrinterFolder(), kPrinter}).exitCode, 0);
+    EXPECT_EQ(Run({"install", testsupport::SamplePrinterFolder(), kSamplePrinter}).exitCode, 0);
 }
 
 TEST_F(DrvhostTest, InstallRefusesASecondPrinterOfTheSameName)
 {
     Install();
-    ProcessResult again = Run({"install", testsupport::SamplePrinterFolder(), kPrinter});
+    ProcessResult again = Run({"install", testsupport::SamplePrinterFolder(), kSamplePrinter});
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_NE(again.err.find("already installed"), std::string::npos) << again.err;
 }
@@ -141,7 +142,7 @@ TEST_F(DrvhostTest, TwoPrintersShareOneDriver)
     ASSERT_EQ(Run({"install", testsupport::SamplePrinterFolder(), "Second Printer"}).exitCode, 0);
     ProcessResult listed = Run({"list"});
     EXPECT_NE(listed.out.find("Second Printer"), std::string::npos) << listed.out;
-    EXPECT_NE(listed.out.find(kPrinter), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find(kSamplePrinter), std::string::npos) << listed.out;
 }
 
 struct BadCall {
@@ -217,7 +218,7 @@ TEST_F(DrvhostTest, CoreOptionsKeepTheSettingsInTheDevmodeFile)
 {
     Install();
     const std::string file = Root() + "/settings.devmode";
-    ProcessResult set = Run({"core-options", kPrinter, "--devmode", file, "Duplex=DuplexTumble", "Copies=3",
+    ProcessResult set = Run({"core-options", kSamplePrinter, "--devmode", file, "Duplex=DuplexTumble", "Copies=3",
                              "public:Duplex=DuplexShortEdge"});
     ASSERT_EQ(set.exitCode, 0) << set.err;
     EXPECT_NE(set.out.find("new devmode file"), std::string::npos) << set.out;
@@ -225,7 +226,7 @@ TEST_F(DrvhostTest, CoreOptionsKeepTheSettingsInTheDevmodeFile)
     EXPECT_NE(set.out.find("set Duplex=DuplexShortEdge in the public devmode"), std::string::npos) << set.out;
 
     // A new run reads them back from the file.
-    ProcessResult shown = Run({"core-options", kPrinter, "--devmode", file});
+    ProcessResult shown = Run({"core-options", kSamplePrinter, "--devmode", file});
     ASSERT_EQ(shown.exitCode, 0) << shown.err;
     for (const char* line : {"  Duplex \"2-Sided Printing\": DuplexTumble  [", "  InputSlot \"Paper Source\": AutoSelect",
                              "  %AddEuro \"%AddEuro\": True", "  Copies: 3\n", "  Duplex: DuplexShortEdge  [",
@@ -241,14 +242,14 @@ TEST_F(DrvhostTest, CoreOptionsKeepTheSettingsInTheDevmodeFile)
     for (const Refused& r : {Refused{"Duplex=Sideways", "Duplex has no option \"Sideways\""},
                              Refused{"Staple=On", "nor the public devmode has a feature \"Staple\""},
                              Refused{"ColorMode=Grey", "ColorMode has no option \"Grey\" (options: Mono Color)"}}) {
-        ProcessResult refused = Run({"core-options", kPrinter, "--devmode", file, "Copies=9", r.change});
+        ProcessResult refused = Run({"core-options", kSamplePrinter, "--devmode", file, "Copies=9", r.change});
         EXPECT_EQ(refused.exitCode, 1) << r.change;
         EXPECT_NE(refused.err.find(r.message), std::string::npos) << refused.err;
     }
     EXPECT_EQ(ReadHostFile(file), before);
 
     WriteHostFile(file, "too short");
-    ProcessResult damaged = Run({"core-options", kPrinter, "--devmode", file});
+    ProcessResult damaged = Run({"core-options", kSamplePrinter, "--devmode", file});
     EXPECT_EQ(damaged.exitCode, 1);
     EXPECT_NE(damaged.err.find("holds no devmode (9 bytes)"), std::string::npos) << damaged.err;
 }
@@ -368,10 +369,10 @@ TEST_P(DrvhostUnreadableFolderTest, InstallFailsAndChangesNothing)
     const std::string folder = CopyOfSample();
     GetParam().breakIt(folder);
 
-    ProcessResult r = Run({"install", folder, kPrinter});
+    ProcessResult r = Run({"install", folder, kSamplePrinter});
     EXPECT_EQ(r.exitCode, 1) << r.out;
     EXPECT_NE(r.err.find(GetParam().expectedText), std::string::npos) << r.err;
-    EXPECT_EQ(Run({"list"}).out.find(kPrinter), std::string::npos);
+    EXPECT_EQ(Run({"list"}).out.find(kSamplePrinter), std::string::npos);
     EXPECT_FALSE(fs::exists(InstalledFile("kv5500.dxd")));
 }
 
@@ -410,7 +411,7 @@ TEST_F(DrvhostTest, InstallAcceptsAManifestWithAByteOrderMark)
     const std::string folder = CopyOfSample();
     const std::string manifest = ReadHostFile(folder + "/driver.ini");
     std::ofstream(folder + "/driver.ini", std::ios::binary | std::ios::trunc) << "\xEF\xBB\xBF" << manifest;
-    ProcessResult r = Run({"install", folder, kPrinter});
+    ProcessResult r = Run({"install", folder, kSamplePrinter});
     EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
@@ -455,7 +456,7 @@ TEST_F(DrvhostTest, ParallelInstallsOfDifferentNamesAllSucceed)
 TEST_F(DrvhostTest, InstallKilledWhileWritingLeavesTheExistingPrinterWhole)
 {
     Install();
-    const std::string before = DescribedModel(kPrinter);
+    const std::string before = DescribedModel(kSamplePrinter);
     ASSERT_NE(before.find("Model: KVPF"), std::string::npos) << before;
     // Make the next describe read the text files again.
     fs::remove(InstalledFile("KVPF Sample C5500 PS.dxdc"));
@@ -466,10 +467,10 @@ TEST_F(DrvhostTest, InstallKilledWhileWritingLeavesTheExistingPrinterWhole)
         RunWithTestPoints({"install", media, "Second"}, {"KVPF_HOST_KILL_AT_WRITE=kv5500.dxd"});
     ASSERT_EQ(killed.signal, SIGKILL) << killed.exitCode << " " << killed.err;
 
-    ProcessResult after = Run({"describe", kPrinter});
+    ProcessResult after = Run({"describe", kSamplePrinter});
     EXPECT_EQ(after.exitCode, 0) << after.err;
     EXPECT_NE(after.out.find("parsed from the text files"), std::string::npos) << after.out;
-    EXPECT_EQ(DescribedModel(kPrinter), before);
+    EXPECT_EQ(DescribedModel(kSamplePrinter), before);
 
     // The next install takes over: the lock died with the process and
     // nothing half-written stays in the driver folder.
@@ -494,7 +495,7 @@ TEST_P(DrvhostFailedInstallTest, LeavesTheInstalledDriverAsItWas)
 {
     Install();
     const std::string description = ReadHostFile(InstalledFile("kv5500.dxd"));
-    const std::string model = DescribedModel(kPrinter);
+    const std::string model = DescribedModel(kSamplePrinter);
     const std::string media = CopyOfSample();
     Append(media + "/kv5500.dxd", "\r\n// a newer revision\r\n");
     std::ofstream(media + "/extra.dxi", std::ios::binary) << "// new in this revision\r\n";
@@ -507,7 +508,7 @@ TEST_P(DrvhostFailedInstallTest, LeavesTheInstalledDriverAsItWas)
     EXPECT_EQ(ReadHostFile(InstalledFile("kv5500.dxd")), description);
     EXPECT_FALSE(fs::exists(InstalledFile("extra.dxi")));
     EXPECT_EQ(Run({"list"}).out.find("Second"), std::string::npos);
-    EXPECT_EQ(DescribedModel(kPrinter), model);
+    EXPECT_EQ(DescribedModel(kSamplePrinter), model);
     // The driver's record still names the files it named before.
     ProcessResult again = Run({"install", testsupport::SamplePrinterFolder(), "Third"});
     EXPECT_EQ(again.exitCode, 0) << again.err;
@@ -525,7 +526,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DrvhostTest, DescribeLoadsFromTheTextFilesFirstAndFromTheCacheNext)
 {
     Install();
-    ProcessResult first = Run({"describe", kPrinter});
+    ProcessResult first = Run({"describe", kSamplePrinter});
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_NE(first.out.find("parsed from the text files"), std::string::npos) << first.out;
     EXPECT_NE(first.out.find(".dxdc"), std::string::npos) << first.out;
@@ -535,7 +536,7 @@ TEST_F(DrvhostTest, DescribeLoadsFromTheTextFilesFirstAndFromTheCacheNext)
                              "\nModel id: 0x07D0 (2000); description code page 1252 (feature set KV)\n"})
         EXPECT_NE(first.out.find(text), std::string::npos) << text;
 
-    ProcessResult second = Run({"describe", kPrinter});
+    ProcessResult second = Run({"describe", kSamplePrinter});
     ASSERT_EQ(second.exitCode, 0) << second.err;
     EXPECT_NE(second.out.find("loaded from the cache file"), std::string::npos) << second.out;
     // Everything after the line on where it came from is the same.
@@ -546,7 +547,7 @@ TEST_F(DrvhostTest, DescribeLoadsFromTheTextFilesFirstAndFromTheCacheNext)
 TEST_F(DrvhostTest, DescribeParsesAgainWhenTheCacheFileIsDamaged)
 {
     Install();
-    ASSERT_EQ(Run({"describe", kPrinter}).exitCode, 0);
+    ASSERT_EQ(Run({"describe", kSamplePrinter}).exitCode, 0);
     const std::string cache = InstalledFile("KVPF Sample C5500 PS.dxdc");
     ASSERT_TRUE(fs::exists(cache));
     const auto size = fs::file_size(cache);
@@ -557,10 +558,10 @@ TEST_F(DrvhostTest, DescribeParsesAgainWhenTheCacheFileIsDamaged)
     }
     fs::resize_file(cache, size - 7);
 
-    ProcessResult damaged = Run({"describe", kPrinter});
+    ProcessResult damaged = Run({"describe", kSamplePrinter});
     ASSERT_EQ(damaged.exitCode, 0) << damaged.err;
     EXPECT_NE(damaged.out.find("parsed from the text files"), std::string::npos) << damaged.out;
-    ProcessResult next = Run({"describe", kPrinter});
+    ProcessResult next = Run({"describe", kSamplePrinter});
     EXPECT_NE(next.out.find("loaded from the cache file"), std::string::npos) << next.out;
 }
 
@@ -592,12 +593,12 @@ TEST_P(DrvhostBrokenDescriptionTest, DescribeReportsTheErrorAndFails)
     }
     Install(folder);
 
-    ProcessResult r = Run({"describe", kPrinter});
+    ProcessResult r = Run({"describe", kSamplePrinter});
     EXPECT_EQ(r.exitCode, 1) << r.out;
     EXPECT_NE(r.err.find(b.expectedText), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("cannot be loaded"), std::string::npos) << r.err;
     // Still broken on the next run: no cache file was made from half a description.
-    EXPECT_EQ(Run({"describe", kPrinter}).exitCode, 1);
+    EXPECT_EQ(Run({"describe", kSamplePrinter}).exitCode, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -628,7 +629,7 @@ TEST_P(DrvhostReplacedDescriptionTest, DescribeNamesTheFaultAndFails)
     std::ofstream(folder + "/" + GetParam().file, std::ios::binary | std::ios::trunc) << GetParam().content;
     Install(folder);
 
-    ProcessResult r = Run({"describe", kPrinter});
+    ProcessResult r = Run({"describe", kSamplePrinter});
 
     EXPECT_EQ(r.exitCode, 1) << r.out;
     EXPECT_EQ(r.out, "");
@@ -679,7 +680,7 @@ TEST_F(DrvhostTest, DescribeShowsTheProfileAndTheResourceTexts)
     Install(media);
 
     for (const char* origin : {"parsed from the text files", "loaded from the cache file"}) {
-        ProcessResult r = Run({"describe", kPrinter});
+        ProcessResult r = Run({"describe", kSamplePrinter});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_NE(r.out.find(origin), std::string::npos) << r.out;
         for (const char* text : {"\nPaperSize  \"Paper Size From The Library\"\n",
@@ -709,7 +710,7 @@ TEST_F(DrvhostTest, DescribeWarnsOfARefusedProfileLine)
     Install(media);
 
     for (int run = 0; run < 2; ++run) {
-        ProcessResult r = Run({"describe", kPrinter});
+        ProcessResult r = Run({"describe", kSamplePrinter});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_NE(r.out.find("warning: C:\\Windows\\System32\\spool\\drivers\\x64\\3\\kv5500.cfg, section "
                              "[KVPF_Sample_C5500_PS]: refused the pre-configuration line "
@@ -738,7 +739,7 @@ TEST_F(DrvhostTest, DebugLevelOfTheMachineSwitchesTheLogOnAtStartUp)
               ERROR_SUCCESS);
     RegCloseKey(key);
 
-    ProcessResult r = Run({"describe", kPrinter});
+    ProcessResult r = Run({"describe", kSamplePrinter});
 
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string log = ReadHostFile(Host(u"C:\\Users\\User\\AppData\\Local\\Temp\\drvhost.log"));

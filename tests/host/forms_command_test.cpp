@@ -13,43 +13,43 @@ namespace {
 
 using hosttest::ProcessResult;
 
-constexpr const char* kPrinter = hosttest::kSamplePrinter;
+using hosttest::kSamplePrinter;
 
 using FormsCommandTest = hosttest::SamplePrinterHostTest;
 
 TEST_F(FormsCommandTest, LocalFormInMillimetresBecomesAPaperSizeOption)
 {
     Output({"setting", "measure", "0"});
-    const std::string added = Output({"forms", kPrinter, "add", "Photo", "100", "150", "local"});
+    const std::string added = Output({"forms", kSamplePrinter, "add", "Photo", "100", "150", "local"});
     EXPECT_NE(added.find("KVL_1"), std::string::npos) << added;
 
-    const std::string options = Output({"options", kPrinter, "PaperSize"});
+    const std::string options = Output({"options", kSamplePrinter, "PaperSize"});
     EXPECT_NE(options.find("    KVL_1 \"Photo (100 x 150 mm)\"\n"), std::string::npos) << options;
     EXPECT_LT(options.find("    KVL_1 "), options.find("    SpecifySize ")) << "forms come before the custom size";
 
-    const std::string listed = Output({"forms", kPrinter});
+    const std::string listed = Output({"forms", kSamplePrinter});
     EXPECT_NE(listed.find("Local forms (1):\n  KVL_1  \"Photo\"  100 x 150 mm  \"Photo (100 x 150 mm)\""),
               std::string::npos)
         << listed;
     EXPECT_NE(listed.find("Access to the spooler's forms: 3"), std::string::npos) << listed;
 
-    const std::string set = Output({"set", kPrinter, "PaperSize", "KVL_1", "--devmode", io_ + "/photo.dm"});
+    const std::string set = Output({"set", kSamplePrinter, "PaperSize", "KVL_1", "--devmode", io_ + "/photo.dm"});
     EXPECT_NE(set.find("dmPaperSize=256 PaperWidth=1000 PaperLength=1500"), std::string::npos) << set;
 }
 
 TEST_F(FormsCommandTest, CommonFormIsAddedToTheSpoolerAndDeleted)
 {
-    const std::string added = Output({"forms", kPrinter, "add", "Card 9x13", "90", "130", "common"});
+    const std::string added = Output({"forms", kSamplePrinter, "add", "Card 9x13", "90", "130", "common"});
     EXPECT_NE(added.find("the common form KVC_"), std::string::npos) << added;
-    const std::string listed = Output({"forms", kPrinter});
+    const std::string listed = Output({"forms", kSamplePrinter});
     EXPECT_NE(listed.find("Common forms (1):\n  KVC_"), std::string::npos) << listed;
 
-    ProcessResult again = Run({"forms", kPrinter, "add", "card 9X13", "90", "130", "common"});
+    ProcessResult again = Run({"forms", kSamplePrinter, "add", "card 9X13", "90", "130", "common"});
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_NE(again.err.find("exists already"), std::string::npos) << again.err;
 
-    Output({"forms", kPrinter, "delete", "Card 9x13"});
-    EXPECT_NE(Output({"forms", kPrinter}).find("Common forms (0):"), std::string::npos);
+    Output({"forms", kSamplePrinter, "delete", "Card 9x13"});
+    EXPECT_NE(Output({"forms", kSamplePrinter}).find("Common forms (0):"), std::string::npos);
 }
 
 TEST_F(FormsCommandTest, BadRequestsAreRefused)
@@ -61,12 +61,12 @@ TEST_F(FormsCommandTest, BadRequestsAreRefused)
     };
     const Case cases[] = {
         {{"forms"}, 2, "usage"},
-        {{"forms", kPrinter, "rename", "A"}, 2, "unknown forms action"},
-        {{"forms", kPrinter, "add", "Photo", "0", "150", "local"}, 2, "width must be a positive number"},
-        {{"forms", kPrinter, "add", "Photo", "100", "x", "local"}, 2, "length must be a positive number"},
-        {{"forms", kPrinter, "add", "Photo", "100", "150", "shared"}, 2, "say local or common"},
-        {{"forms", kPrinter, "add", "Photo", "100", "150"}, 2, "usage"},
-        {{"forms", kPrinter, "delete", "Nothing"}, 1, "no local or common form named \"Nothing\""},
+        {{"forms", kSamplePrinter, "rename", "A"}, 2, "unknown forms action"},
+        {{"forms", kSamplePrinter, "add", "Photo", "0", "150", "local"}, 2, "width must be a positive number"},
+        {{"forms", kSamplePrinter, "add", "Photo", "100", "x", "local"}, 2, "length must be a positive number"},
+        {{"forms", kSamplePrinter, "add", "Photo", "100", "150", "shared"}, 2, "say local or common"},
+        {{"forms", kSamplePrinter, "add", "Photo", "100", "150"}, 2, "usage"},
+        {{"forms", kSamplePrinter, "delete", "Nothing"}, 1, "no local or common form named \"Nothing\""},
         {{"forms", "No Such Printer"}, 1, "No Such Printer"},
     };
     for (const Case& c : cases) {

@@ -22,7 +22,7 @@ namespace {
 
 using hosttest::ProcessResult;
 
-constexpr const char* kPrinter = "Office-1";
+constexpr const char* kOfficePrinter = "Office-1";
 
 std::string Attr(const std::string& keyValue)
 {
@@ -57,8 +57,8 @@ protected:
         fs::create_directories(io_);
         Output({"setting", "user", "user1"});
         Output({"setting", "computer", "PC1"});
-        Output({"install", testsupport::SamplePrinterFolder(), kPrinter});
-        const std::string added = Output({"addjob", kPrinter, "Report.text"});
+        Output({"install", testsupport::SamplePrinterFolder(), kOfficePrinter});
+        const std::string added = Output({"addjob", kOfficePrinter, "Report.text"});
         EXPECT_NE(added.find("Added job 1 "), std::string::npos) << added;
     }
 
@@ -86,7 +86,7 @@ protected:
 
 TEST_F(JobCommandsTest, NormalJobHeaderAndTrailerAreTheFixtureBytes)
 {
-    std::vector<std::string> args = {"jobheader", kPrinter, "1"};
+    std::vector<std::string> args = {"jobheader", kOfficePrinter, "1"};
     args.insert(args.end(), kNormalJob.begin(), kNormalJob.end());
     const std::string header = Output(args);
     EXPECT_EQ(header, NormalHeader(true));
@@ -104,7 +104,7 @@ TEST_F(JobCommandsTest, WithoutTheHelperLibraryTheHostLineIsLeftOut)
     const std::string helper = Host(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\kvjobowner.so");
     ASSERT_TRUE(fs::exists(helper)) << "install puts the helper's shared library beside its name";
     fs::remove(helper);
-    std::vector<std::string> args = {"jobheader", kPrinter, "1"};
+    std::vector<std::string> args = {"jobheader", kOfficePrinter, "1"};
     args.insert(args.end(), kNormalJob.begin(), kNormalJob.end());
     const std::string header = Output(args);
     EXPECT_EQ(header, NormalHeader(false));
@@ -113,7 +113,7 @@ TEST_F(JobCommandsTest, WithoutTheHelperLibraryTheHostLineIsLeftOut)
 
 TEST_F(JobCommandsTest, SecureJobIsHeldWithItsScrambledPasscode)
 {
-    std::vector<std::string> args = {"jobheader", kPrinter, "1"};
+    std::vector<std::string> args = {"jobheader", kOfficePrinter, "1"};
     args.insert(args.end(), kNormalJob.begin(), kNormalJob.end());
     args.insert(args.end(), {"--set", "JobType=SecurePrint", "--set", "SecurePrintUserID=user1", "--set",
                              "SecurePrintPasscode=1234"});
@@ -128,7 +128,7 @@ TEST_F(JobCommandsTest, SecureJobIsHeldWithItsScrambledPasscode)
 
 TEST_F(JobCommandsTest, JobInformationRecordHoldsTheCollectedFields)
 {
-    const std::string out = Output({"jobinfo", kPrinter, "1", "--out", io_ + "/r.bin"});
+    const std::string out = Output({"jobinfo", kOfficePrinter, "1", "--out", io_ + "/r.bin"});
     const std::string bytes = ReadFile(io_ + "/r.bin");
     ASSERT_EQ(bytes.size(), 807u);
     EXPECT_EQ(bytes.substr(0, 16), std::string("\x49\x4a\x76\x4b\x01\0\0\0\x0f\0\0\0\x17\x03\0\0", 16));
@@ -153,7 +153,7 @@ TEST_F(JobCommandsTest, JobInformationRecordHoldsTheCollectedFields)
     const std::regex name("Hand-over file: [0-9A-F]{166}\\.fif\n");
     EXPECT_TRUE(std::regex_search(out, name)) << out;
 
-    const std::string hex = Output({"jobinfo", kPrinter, "1"});
+    const std::string hex = Output({"jobinfo", kOfficePrinter, "1"});
     EXPECT_EQ(hex.rfind("49 4a 76 4b 01 00 00 00 0f 00 00 00 17 03 00 00\n", 0), 0u) << hex;
 }
 
@@ -164,14 +164,14 @@ TEST_F(JobCommandsTest, BadArgumentsAndUnknownJobs)
         int exitCode;
     };
     const Case cases[] = {
-        {{"jobheader", kPrinter}, 2},
-        {{"jobheader", kPrinter, "x1"}, 2},
-        {{"jobheader", kPrinter, "1", "--mode", "4"}, 2},
-        {{"jobinfo", kPrinter, "1", "--trailer"}, 2},
-        {{"addjob", kPrinter}, 2},
-        {{"jobheader", kPrinter, "9"}, 1},
+        {{"jobheader", kOfficePrinter}, 2},
+        {{"jobheader", kOfficePrinter, "x1"}, 2},
+        {{"jobheader", kOfficePrinter, "1", "--mode", "4"}, 2},
+        {{"jobinfo", kOfficePrinter, "1", "--trailer"}, 2},
+        {{"addjob", kOfficePrinter}, 2},
+        {{"jobheader", kOfficePrinter, "9"}, 1},
         {{"jobinfo", "No Such Printer", "1"}, 1},
-        {{"jobheader", kPrinter, "1", "--set", "NoSuchFeature=1"}, 1},
+        {{"jobheader", kOfficePrinter, "1", "--set", "NoSuchFeature=1"}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 2 ? c.args[2] : ""));
@@ -181,7 +181,7 @@ TEST_F(JobCommandsTest, BadArgumentsAndUnknownJobs)
 
 TEST_F(JobCommandsTest, ModeZeroWritesNothing)
 {
-    EXPECT_EQ(Output({"jobheader", kPrinter, "1", "--mode", "0", "--trailer"}), "");
+    EXPECT_EQ(Output({"jobheader", kOfficePrinter, "1", "--mode", "0", "--trailer"}), "");
 }
 
 // The PCL XL job of the sample printer: two-sided on the long edge, plain
@@ -216,7 +216,7 @@ protected:
 
     std::string Header(std::vector<std::string> extra)
     {
-        std::vector<std::string> args = {"jobheader", kPrinter, "1"};
+        std::vector<std::string> args = {"jobheader", kOfficePrinter, "1"};
         args.insert(args.end(), kPclJob.begin(), kPclJob.end());
         args.insert(args.end(), extra.begin(), extra.end());
         return Output(args);
@@ -278,7 +278,7 @@ TEST_F(PclJobHeaderTest, RealClockDatesTheCommentsAndLinesEndWithLineFeedsAlone)
         return std::string(text);
     };
     const std::string before = today();
-    const std::string header = Output({"jobheader", kPrinter, "1", "--set", "PDLKind=PCL"});
+    const std::string header = Output({"jobheader", kOfficePrinter, "1", "--set", "PDLKind=PCL"});
     const std::string after = today();
     const std::vector<std::string> lines = Lines(header);
     ASSERT_GE(lines.size(), 3u);

@@ -11,6 +11,7 @@
 #include "run_process.h"
 #include "support/case_name.h"
 #include "support/machine_fixture.h"
+#include "sample_host_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -18,7 +19,7 @@ namespace {
 
 using hosttest::ProcessResult;
 
-constexpr const char* kPrinter = "Sample Printer";
+using hosttest::kSamplePrinter;
 
 class MachineStateTest : public testsupport::MachineTest {
 protected:
@@ -96,7 +97,7 @@ TEST_F(MachineStateTest, SettingsOfAnOlderMachineFileAreImportedOnce)
 
 TEST_F(MachineStateTest, TheDatabaseFileAloneHoldsTheStateAfterTheProcessEnds)
 {
-    ASSERT_EQ(Run({"install", testsupport::SamplePrinterFolder(), kPrinter}).exitCode, 0);
+    ASSERT_EQ(Run({"install", testsupport::SamplePrinterFolder(), kSamplePrinter}).exitCode, 0);
     ASSERT_EQ(Run({"setting", "computer", "OFFICE"}).exitCode, 0);
 
     // A copy of the database file without its log, as a backup takes it.
@@ -107,7 +108,7 @@ TEST_F(MachineStateTest, TheDatabaseFileAloneHoldsTheStateAfterTheProcessEnds)
 
     ProcessResult listed = Run({"list"}, copy);
     EXPECT_EQ(listed.exitCode, 0) << listed.err;
-    EXPECT_NE(listed.out.find(kPrinter), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find(kSamplePrinter), std::string::npos) << listed.out;
     EXPECT_EQ(listed.err, "");
     EXPECT_EQ(Run({"setting", "computer"}, copy).out, "computer=OFFICE\n");
 }
@@ -122,7 +123,7 @@ class LostDatabaseTest : public MachineStateTest, public ::testing::WithParamInt
 
 TEST_P(LostDatabaseTest, WarnsWhenDriverFilesRemainButTheDatabaseIsEmpty)
 {
-    ASSERT_EQ(Run({"install", testsupport::SamplePrinterFolder(), kPrinter}).exitCode, 0);
+    ASSERT_EQ(Run({"install", testsupport::SamplePrinterFolder(), kSamplePrinter}).exitCode, 0);
     fs::remove(Database());
 
     ProcessResult r = Run(GetParam().command);
@@ -142,7 +143,7 @@ TEST_P(LostDatabaseTest, StaysQuietOnAFreshMachine)
 
 INSTANTIATE_TEST_SUITE_P(Commands, LostDatabaseTest,
                          ::testing::Values(LostDatabaseCase{"List", {"list"}, 0},
-                                           LostDatabaseCase{"Describe", {"describe", kPrinter}, 1}),
+                                           LostDatabaseCase{"Describe", {"describe", kSamplePrinter}, 1}),
                          testsupport::CaseName());
 
 struct DamagedDatabaseCase {

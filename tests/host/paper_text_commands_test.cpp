@@ -16,7 +16,7 @@ namespace {
 
 using hosttest::ProcessResult;
 
-constexpr const char* kPrinter = hosttest::kSamplePrinter;
+using hosttest::kSamplePrinter;
 
 class PaperTextCommandsTest : public hosttest::SamplePrinterHostTest {};
 
@@ -28,10 +28,10 @@ TEST_F(PaperTextCommandsTest, ZoomReportsTheScaleBetweenTwoPaperSizes)
         const char* output;  // expected in stdout (0) or stderr (else)
     };
     const Case cases[] = {
-        {{"zoom", kPrinter, "A4", "A3"}, 0, "A4 -> A3: 143%"},
-        {{"zoom", kPrinter, "A3", "A4"}, 0, "A3 -> A4: 70%"},
-        {{"zoom", kPrinter, "A4", "NoSuchPaper"}, 1, "no scale from \"A4\" to \"NoSuchPaper\""},
-        {{"zoom", kPrinter, "A4"}, 2, "usage"},
+        {{"zoom", kSamplePrinter, "A4", "A3"}, 0, "A4 -> A3: 143%"},
+        {{"zoom", kSamplePrinter, "A3", "A4"}, 0, "A3 -> A4: 70%"},
+        {{"zoom", kSamplePrinter, "A4", "NoSuchPaper"}, 1, "no scale from \"A4\" to \"NoSuchPaper\""},
+        {{"zoom", kSamplePrinter, "A4"}, 2, "usage"},
     };
     for (const Case& c : cases) {
         ProcessResult r = Run(c.args);
@@ -48,12 +48,12 @@ TEST_F(PaperTextCommandsTest, CheckTextPassesOrNamesTheFirstRefusedCharacter)
         const char* output;
     };
     const Case cases[] = {
-        {{"check-text", kPrinter, "PJLInfo", "Host 1"}, 0, "\"Host 1\" passes"},
-        {{"check-text", kPrinter, "PJLInfo", "CNAM", "it's"}, 1, "character 3 ''' (U+0027)"},
-        {{"check-text", kPrinter, "PJLInfo", "say \"hi\""}, 1, "(U+0022)"},
-        {{"check-text", kPrinter, "PJLInfo", "JOAU", "caf\xc3\xa9"}, 1, "character 4"},
-        {{"check-text", kPrinter, "NoSuchFeature", "x"}, 1, "has no feature \"NoSuchFeature\""},
-        {{"check-text", kPrinter, "PJLInfo"}, 2, "usage"},
+        {{"check-text", kSamplePrinter, "PJLInfo", "Host 1"}, 0, "\"Host 1\" passes"},
+        {{"check-text", kSamplePrinter, "PJLInfo", "CNAM", "it's"}, 1, "character 3 ''' (U+0027)"},
+        {{"check-text", kSamplePrinter, "PJLInfo", "say \"hi\""}, 1, "(U+0022)"},
+        {{"check-text", kSamplePrinter, "PJLInfo", "JOAU", "caf\xc3\xa9"}, 1, "character 4"},
+        {{"check-text", kSamplePrinter, "NoSuchFeature", "x"}, 1, "has no feature \"NoSuchFeature\""},
+        {{"check-text", kSamplePrinter, "PJLInfo"}, 2, "usage"},
     };
     for (const Case& c : cases) {
         ProcessResult r = Run(c.args);

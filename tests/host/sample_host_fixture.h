@@ -14,6 +14,8 @@
 namespace hosttest {
 
 inline constexpr const char* kSamplePrinter = "Sample Printer";
+// A second printer, installed from a customized copy of the sample.
+inline constexpr const char* kCustomPrinter = "Custom Printer";
 
 class SamplePrinterHostTest : public testsupport::MachineTest {
 protected:

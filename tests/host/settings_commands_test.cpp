@@ -19,8 +19,8 @@ namespace {
 
 using hosttest::ProcessResult;
 
-constexpr const char* kPrinter = hosttest::kSamplePrinter;
-constexpr const char* kCustomPrinter = "Custom Printer";
+using hosttest::kSamplePrinter;
+using hosttest::kCustomPrinter;
 
 class SettingsCommandsTest : public hosttest::SamplePrinterHostTest {
 protected:
@@ -39,36 +39,36 @@ protected:
 TEST_F(SettingsCommandsTest, RefusedChangeLeavesTheDevmodeFileAsItWas)
 {
     const std::string file = io_ + "/a.dm";
-    const std::string set = Output({"set", kPrinter, "PaperSize", "EnvDL", "--devmode", file});
+    const std::string set = Output({"set", kSamplePrinter, "PaperSize", "EnvDL", "--devmode", file});
     EXPECT_NE(set.find("set PaperSize=EnvDL"), std::string::npos) << set;
-    const std::string before = FeatureLine(kPrinter, "Duplex", {"--devmode", file});
+    const std::string before = FeatureLine(kSamplePrinter, "Duplex", {"--devmode", file});
     ASSERT_FALSE(before.empty());
 
-    ProcessResult refused = Run({"set", kPrinter, "Duplex", "DuplexLongEdge", "--devmode", file});
+    ProcessResult refused = Run({"set", kSamplePrinter, "Duplex", "DuplexLongEdge", "--devmode", file});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.err.find("WARNING_113"), std::string::npos) << refused.err;
     EXPECT_NE(refused.err.find("PaperSize=EnvDL"), std::string::npos) << refused.err;
-    EXPECT_EQ(FeatureLine(kPrinter, "Duplex", {"--devmode", file}), before);
-    EXPECT_NE(FeatureLine(kPrinter, "PaperSize", {"--devmode", file}).find(": EnvDL"), std::string::npos);
+    EXPECT_EQ(FeatureLine(kSamplePrinter, "Duplex", {"--devmode", file}), before);
+    EXPECT_NE(FeatureLine(kSamplePrinter, "PaperSize", {"--devmode", file}).find(": EnvDL"), std::string::npos);
 }
 
 TEST_F(SettingsCommandsTest, SetPrintsEverySettingTheResolutionMakes)
 {
     const std::string file = io_ + "/b.dm";
-    const std::string out = Output({"set", kPrinter, "StapleInMenu", "Staple2", "--devmode", file});
+    const std::string out = Output({"set", kSamplePrinter, "StapleInMenu", "Staple2", "--devmode", file});
     EXPECT_NE(out.find("set OutputBin=FinisherTray\nset StapleInMenu=Staple2\n"), std::string::npos) << out;
-    EXPECT_NE(FeatureLine(kPrinter, "OutputBin", {"--devmode", file}).find(": FinisherTray"), std::string::npos);
+    EXPECT_NE(FeatureLine(kSamplePrinter, "OutputBin", {"--devmode", file}).find(": FinisherTray"), std::string::npos);
 }
 
 TEST_F(SettingsCommandsTest, MemoryGoesToTheCoreUserInterface)
 {
-    const std::string out = Output({"set", kPrinter, "UsedPSMemory", "4096"});
+    const std::string out = Output({"set", kSamplePrinter, "UsedPSMemory", "4096"});
     EXPECT_NE(out.find("SetOptions flags 2, list \"%PSMemory\", \"4096\" (16 bytes)"), std::string::npos) << out;
 }
 
 TEST_F(SettingsCommandsTest, OptionsShowTheMacroListLockAndConstraintState)
 {
-    const std::string out = Output({"options", kPrinter});
+    const std::string out = Output({"options", kSamplePrinter});
     // Description features first, the core driver's own after them; a
     // feature mapped to a keyword the data file lacks is not offered.
     const std::size_t paper = out.find("\n  PaperSize \"Paper Size\" (list): A4  [");
@@ -81,8 +81,8 @@ TEST_F(SettingsCommandsTest, OptionsShowTheMacroListLockAndConstraintState)
     // The punch positions follow the punch unit of the profile's defaults.
     EXPECT_NE(out.find("  PunchHoleInMenu \"Punch\" (list): None  [None 2Hole 4Hole]\n"), std::string::npos) << out;
     EXPECT_NE(out.find("  BypassPaperType \"Bypass Tray Paper Type\" (list): Plain  ["), std::string::npos);
-    EXPECT_NE(FeatureLine(kPrinter, "BypassPaperType").find("  hidden"), std::string::npos);
-    EXPECT_NE(FeatureLine(kPrinter, "CustomPageWidth").find("  dimmed"), std::string::npos);
+    EXPECT_NE(FeatureLine(kSamplePrinter, "BypassPaperType").find("  hidden"), std::string::npos);
+    EXPECT_NE(FeatureLine(kSamplePrinter, "CustomPageWidth").find("  dimmed"), std::string::npos);
 }
 
 TEST_F(SettingsCommandsTest, CustomizedBuildLocksItsFeatureAtTheDecodedDefault)
@@ -92,7 +92,7 @@ TEST_F(SettingsCommandsTest, CustomizedBuildLocksItsFeatureAtTheDecodedDefault)
     ASSERT_EQ(installed.exitCode, 0) << installed.err;
     EXPECT_EQ(FeatureLine(kCustomPrinter, "MailboxPassword"), "  MailboxPassword \"Box Password\" (text): 1234  locked");
     EXPECT_NE(FeatureLine(kCustomPrinter, "TonerSave").find(": On  ["), std::string::npos);
-    EXPECT_NE(FeatureLine(kPrinter, "TonerSave").find(": Off  ["), std::string::npos);
+    EXPECT_NE(FeatureLine(kSamplePrinter, "TonerSave").find(": Off  ["), std::string::npos);
 
     ProcessResult locked = Run({"set", kCustomPrinter, "MailboxPassword", "9999"});
     EXPECT_EQ(locked.exitCode, 1);
@@ -102,7 +102,7 @@ TEST_F(SettingsCommandsTest, CustomizedBuildLocksItsFeatureAtTheDecodedDefault)
 
 TEST_F(SettingsCommandsTest, PrepareReportsTheJobStart)
 {
-    const std::string out = Output({"prepare", kPrinter});
+    const std::string out = Output({"prepare", kSamplePrinter});
     EXPECT_NE(out.find("output-bin correction: OutputBin CenterTray -> CenterTrayALT"), std::string::npos)
         << "finisher C with the center tray as its default bin\n"
         << out;
@@ -112,13 +112,13 @@ TEST_F(SettingsCommandsTest, PrepareReportsTheJobStart)
 TEST_F(SettingsCommandsTest, FavoriteSavedIsLoadedIntoAnotherDevmode)
 {
     const std::string first = io_ + "/first.dm";
-    ASSERT_EQ(Run({"set", kPrinter, "TonerSave", "On", "--devmode", first}).exitCode, 0);
-    EXPECT_NE(Output({"favorite", kPrinter, "save", "Office", "--devmode", first}).find("saved the favorite \"Office\""),
+    ASSERT_EQ(Run({"set", kSamplePrinter, "TonerSave", "On", "--devmode", first}).exitCode, 0);
+    EXPECT_NE(Output({"favorite", kSamplePrinter, "save", "Office", "--devmode", first}).find("saved the favorite \"Office\""),
               std::string::npos);
     const std::string second = io_ + "/second.dm";
-    EXPECT_NE(FeatureLine(kPrinter, "TonerSave", {"--devmode", second}).find(": Off  ["), std::string::npos);
-    Output({"favorite", kPrinter, "load", "Office", "--devmode", second});
-    EXPECT_NE(FeatureLine(kPrinter, "TonerSave", {"--devmode", second}).find(": On  ["), std::string::npos);
+    EXPECT_NE(FeatureLine(kSamplePrinter, "TonerSave", {"--devmode", second}).find(": Off  ["), std::string::npos);
+    Output({"favorite", kSamplePrinter, "load", "Office", "--devmode", second});
+    EXPECT_NE(FeatureLine(kSamplePrinter, "TonerSave", {"--devmode", second}).find(": On  ["), std::string::npos);
 }
 
 struct CheckCase {
@@ -132,7 +132,7 @@ class SettingsCheckTest : public SettingsCommandsTest, public ::testing::WithPar
 TEST_P(SettingsCheckTest, PrintsWhatTheEngineSays)
 {
     std::vector<std::string> args = GetParam().args;
-    args.insert(args.begin() + 1, kPrinter);
+    args.insert(args.begin() + 1, kSamplePrinter);
     ProcessResult r = Run(args);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, GetParam().expected);
@@ -186,24 +186,24 @@ INSTANTIATE_TEST_SUITE_P(
     Calls, SettingsFailedCallTest,
     ::testing::Values(
         FailedCall{"options_of_a_missing_printer", {"options", "Nobody"}, 1, "no printer named \"Nobody\""},
-        FailedCall{"options_of_an_unknown_feature", {"options", kPrinter, "Colour"}, 1, "has no feature \"Colour\""},
-        FailedCall{"set_of_an_unknown_feature", {"set", kPrinter, "Colour", "Red"}, 1, "has no feature \"Colour\""},
-        FailedCall{"set_of_an_unlisted_option", {"set", kPrinter, "Duplex", "Sideways"}, 1,
+        FailedCall{"options_of_an_unknown_feature", {"options", kSamplePrinter, "Colour"}, 1, "has no feature \"Colour\""},
+        FailedCall{"set_of_an_unknown_feature", {"set", kSamplePrinter, "Colour", "Red"}, 1, "has no feature \"Colour\""},
+        FailedCall{"set_of_an_unlisted_option", {"set", kSamplePrinter, "Duplex", "Sideways"}, 1,
                    "Duplex has no option \"Sideways\""},
-        FailedCall{"memory_too_long", {"set", kPrinter, "UsedPSMemory", std::string(53, '1')}, 1,
+        FailedCall{"memory_too_long", {"set", kSamplePrinter, "UsedPSMemory", std::string(53, '1')}, 1,
                    "at most 52 characters"},
-        FailedCall{"check_of_an_unknown_feature", {"check", kPrinter, "Colour", "Red"}, 1, "has no feature \"Colour\""},
-        FailedCall{"check_with_an_unknown_set", {"check", kPrinter, "--set", "Colour=Red"}, 1,
+        FailedCall{"check_of_an_unknown_feature", {"check", kSamplePrinter, "Colour", "Red"}, 1, "has no feature \"Colour\""},
+        FailedCall{"check_with_an_unknown_set", {"check", kSamplePrinter, "--set", "Colour=Red"}, 1,
                    "has no feature \"Colour\""},
-        FailedCall{"macro_unknown", {"macro", kPrinter, "@CM_Nothing", "PaperSize"}, 1, "no option-list macro"},
-        FailedCall{"set_without_option", {"set", kPrinter, "Duplex"}, 2, "usage: drvhost set"},
-        FailedCall{"set_with_a_bad_kind", {"set", kPrinter, "Duplex", "None", "--kind", "12"}, 2,
+        FailedCall{"macro_unknown", {"macro", kSamplePrinter, "@CM_Nothing", "PaperSize"}, 1, "no option-list macro"},
+        FailedCall{"set_without_option", {"set", kSamplePrinter, "Duplex"}, 2, "usage: drvhost set"},
+        FailedCall{"set_with_a_bad_kind", {"set", kSamplePrinter, "Duplex", "None", "--kind", "12"}, 2,
                    "number from 0 to 8"},
-        FailedCall{"check_feature_without_option", {"check", kPrinter, "Duplex"}, 2, "needs its OPTION"},
-        FailedCall{"check_with_a_bad_set", {"check", kPrinter, "--set", "Duplex"}, 2, "is no FEATURE=OPTION"},
-        FailedCall{"macro_without_at", {"macro", kPrinter, "CM_PaperSize_Big", "PaperSize"}, 2, "leading @"},
-        FailedCall{"favorite_of_an_unknown_action", {"favorite", kPrinter, "rename", "x"}, 2, "usage: drvhost favorite"},
-        FailedCall{"options_with_an_unknown_option", {"options", kPrinter, "--colour"}, 2, "unknown option"}),
+        FailedCall{"check_feature_without_option", {"check", kSamplePrinter, "Duplex"}, 2, "needs its OPTION"},
+        FailedCall{"check_with_a_bad_set", {"check", kSamplePrinter, "--set", "Duplex"}, 2, "is no FEATURE=OPTION"},
+        FailedCall{"macro_without_at", {"macro", kSamplePrinter, "CM_PaperSize_Big", "PaperSize"}, 2, "leading @"},
+        FailedCall{"favorite_of_an_unknown_action", {"favorite", kSamplePrinter, "rename", "x"}, 2, "usage: drvhost favorite"},
+        FailedCall{"options_with_an_unknown_option", {"options", kSamplePrinter, "--colour"}, 2, "unknown option"}),
     testsupport::CaseName());
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 
 using hosttest::ProcessResult;
 
-constexpr const char* kPrinter = hosttest::kSamplePrinter;
+using hosttest::kSamplePrinter;
 
 class ValuesTest : public hosttest::SamplePrinterHostTest {
 protected:
@@ -32,7 +32,7 @@ protected:
 
 TEST_F(ValuesTest, AValueSetForTheUserIsLoadedByALaterRun)
 {
-    ProcessResult set = Run({"set-value", kPrinter, "SecurePrintUserID", "alice", "--kind", "2"});
+    ProcessResult set = Run({"set-value", kSamplePrinter, "SecurePrintUserID", "alice", "--kind", "2"});
     ASSERT_EQ(set.exitCode, 0) << set.err;
     EXPECT_NE(set.out.find("Set SecurePrintUserID in store 2, user info, document (EXTERNAL DOC_PROPERTY)"),
               std::string::npos)
@@ -40,13 +40,13 @@ TEST_F(ValuesTest, AValueSetForTheUserIsLoadedByALaterRun)
     EXPECT_NE(set.out.find("Saved to: the user's key of the printer (settings kind 2)"), std::string::npos)
         << set.out;
 
-    ProcessResult shown = Run({"values", kPrinter, "--kind", "2"});
+    ProcessResult shown = Run({"values", kSamplePrinter, "--kind", "2"});
     ASSERT_EQ(shown.exitCode, 0) << shown.err;
     EXPECT_EQ(Line(shown.out, "SecurePrintUserID"), "SecurePrintUserID: STR(33), offset 0, size 66, value \"alice\", loaded");
 
     // The value belongs to this user of the machine.
     ASSERT_EQ(Run({"setting", "user", "bob"}).exitCode, 0);
-    ProcessResult other = Run({"values", kPrinter, "--kind", "2"});
+    ProcessResult other = Run({"values", kSamplePrinter, "--kind", "2"});
     ASSERT_EQ(other.exitCode, 0) << other.err;
     EXPECT_EQ(Line(other.out, "SecurePrintUserID").find("alice"), std::string::npos) << other.out;
 }
@@ -54,7 +54,7 @@ TEST_F(ValuesTest, AValueSetForTheUserIsLoadedByALaterRun)
 TEST_F(ValuesTest, DevmodeFeaturesLiveInTheDevmodeFileAndPasswordsAreHidden)
 {
     const std::string file = Root() + "/job.devmode";
-    ProcessResult made = Run({"values", kPrinter, "--devmode", file});
+    ProcessResult made = Run({"values", kSamplePrinter, "--devmode", file});
     ASSERT_EQ(made.exitCode, 0) << made.err;
     EXPECT_NE(made.out.find("Devmode: new file " + file + " at the defaults"), std::string::npos) << made.out;
     EXPECT_NE(made.out.find("Store 0, devmode (OEMDM_MUST): "), std::string::npos) << made.out;
@@ -76,11 +76,11 @@ TEST_F(ValuesTest, DevmodeFeaturesLiveInTheDevmodeFileAndPasswordsAreHidden)
     EXPECT_EQ(bytes.substr(std::size_t{dmSize} + offset + 4, 4), "FPVK");
 
     for (const auto& [feature, value] : {std::pair{"JobType", "SecurePrint"}, std::pair{"SecurePrintPasscode", "1234"}}) {
-        ProcessResult set = Run({"set-value", kPrinter, feature, value, "--devmode", file});
+        ProcessResult set = Run({"set-value", kSamplePrinter, feature, value, "--devmode", file});
         ASSERT_EQ(set.exitCode, 0) << set.err;
         EXPECT_NE(set.out.find("Saved to: the devmode (settings kind 0)"), std::string::npos) << set.out;
     }
-    ProcessResult shown = Run({"values", kPrinter, "--devmode", file});
+    ProcessResult shown = Run({"values", kSamplePrinter, "--devmode", file});
     ASSERT_EQ(shown.exitCode, 0) << shown.err;
     EXPECT_NE(Line(shown.out, "JobType").find("value \"SecurePrint\""), std::string::npos) << shown.out;
     EXPECT_NE(Line(shown.out, "SecurePrintPasscode").find("value ****,"), std::string::npos) << shown.out;
@@ -90,15 +90,15 @@ TEST_F(ValuesTest, DevmodeFeaturesLiveInTheDevmodeFileAndPasswordsAreHidden)
 TEST_F(ValuesTest, ADevmodeFileWithoutAPlugInBlockGetsOneAtTheDefaults)
 {
     const std::string file = Root() + "/core.devmode";
-    ASSERT_EQ(Run({"core-options", kPrinter, "--devmode", file, "Copies=3"}).exitCode, 0);
-    ProcessResult set = Run({"set-value", kPrinter, "wmName", "Draft", "--devmode", file});
+    ASSERT_EQ(Run({"core-options", kSamplePrinter, "--devmode", file, "Copies=3"}).exitCode, 0);
+    ProcessResult set = Run({"set-value", kSamplePrinter, "wmName", "Draft", "--devmode", file});
     ASSERT_EQ(set.exitCode, 0) << set.err;
     EXPECT_NE(set.out.find("the file has no plug-in block; one is added at the defaults"), std::string::npos)
         << set.out;
 
-    ProcessResult core = Run({"core-options", kPrinter, "--devmode", file});
+    ProcessResult core = Run({"core-options", kSamplePrinter, "--devmode", file});
     EXPECT_NE(core.out.find("  Copies: 3\n"), std::string::npos) << core.out;
-    ProcessResult shown = Run({"values", kPrinter, "--devmode", file});
+    ProcessResult shown = Run({"values", kSamplePrinter, "--devmode", file});
     EXPECT_NE(Line(shown.out, "wmName").find("value \"Draft\""), std::string::npos) << shown.out;
     EXPECT_NE(Line(shown.out, "OutputMethod").find("value \"None\""), std::string::npos) << shown.out;
 }
@@ -106,7 +106,7 @@ TEST_F(ValuesTest, ADevmodeFileWithoutAPlugInBlockGetsOneAtTheDefaults)
 TEST_F(ValuesTest, APlugInBlockTooSmallForTheDescriptionIsRefused)
 {
     const std::string file = Root() + "/small.devmode";
-    ASSERT_EQ(Run({"values", kPrinter, "--devmode", file}).exitCode, 0);
+    ASSERT_EQ(Run({"values", kSamplePrinter, "--devmode", file}).exitCode, 0);
     std::string bytes = ReadHostFile(file);
     std::uint16_t offset = 0;
     std::memcpy(&offset, bytes.data() + 220 + 114, 2);
@@ -114,7 +114,7 @@ TEST_F(ValuesTest, APlugInBlockTooSmallForTheDescriptionIsRefused)
     std::memcpy(bytes.data() + 220 + offset, &headerOnly, 4);
     WriteHostFile(file, bytes);
 
-    ProcessResult r = Run({"set-value", kPrinter, "JobType", "SecurePrint", "--devmode", file});
+    ProcessResult r = Run({"set-value", kSamplePrinter, "JobType", "SecurePrint", "--devmode", file});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("does not hold the"), std::string::npos) << r.err;
     EXPECT_EQ(ReadHostFile(file), bytes);
@@ -123,18 +123,18 @@ TEST_F(ValuesTest, APlugInBlockTooSmallForTheDescriptionIsRefused)
 TEST_F(ValuesTest, NonDevValuesGoToTheDocumentPropertyFileTheDevmodeNames)
 {
     const std::string file = Root() + "/doc.devmode";
-    ProcessResult unnamed = Run({"set-value", kPrinter, "SpecialPagesSummary", "0a0b", "--kind", "3", "--devmode", file});
+    ProcessResult unnamed = Run({"set-value", kSamplePrinter, "SpecialPagesSummary", "0a0b", "--kind", "3", "--devmode", file});
     EXPECT_EQ(unnamed.exitCode, 1);
     EXPECT_NE(unnamed.err.find("the value was set but not saved"), std::string::npos) << unnamed.err;
 
-    ASSERT_EQ(Run({"set-value", kPrinter, "DocPropFileName", "C:\\Windows\\Temp\\job.ini", "--devmode", file}).exitCode,
+    ASSERT_EQ(Run({"set-value", kSamplePrinter, "DocPropFileName", "C:\\Windows\\Temp\\job.ini", "--devmode", file}).exitCode,
               0);
-    ProcessResult set = Run({"set-value", kPrinter, "SpecialPagesSummary", "0a0b", "--kind", "3", "--devmode", file});
+    ProcessResult set = Run({"set-value", kSamplePrinter, "SpecialPagesSummary", "0a0b", "--kind", "3", "--devmode", file});
     ASSERT_EQ(set.exitCode, 0) << set.err;
     EXPECT_NE(set.out.find("Saved to: the document-property file"), std::string::npos) << set.out;
     EXPECT_NE(ReadHostFile(Host(u"C:\\Windows\\Temp\\job.ini")).find("[NonDev]"), std::string::npos);
 
-    ProcessResult shown = Run({"values", kPrinter, "--kind", "3", "--devmode", file});
+    ProcessResult shown = Run({"values", kSamplePrinter, "--kind", "3", "--devmode", file});
     EXPECT_NE(Line(shown.out, "SpecialPagesSummary").find("value \"0a0b0000"), std::string::npos) << shown.out;
     EXPECT_NE(Line(shown.out, "SpecialPagesSummary").find(", loaded"), std::string::npos) << shown.out;
 }
@@ -160,16 +160,16 @@ INSTANTIATE_TEST_SUITE_P(
     Calls, ValuesRefusalTest,
     ::testing::Values(
         Refusal{"ValuesWithoutPrinter", {"values"}, 2, "usage: drvhost values"},
-        Refusal{"KindOutOfRange", {"values", kPrinter, "--kind", "9"}, 2, "a number from 0 to 8, not \"9\""},
-        Refusal{"KindNotANumber", {"values", kPrinter, "--kind", "two"}, 2, "a number from 0 to 8"},
-        Refusal{"DevmodeWithoutFile", {"values", kPrinter, "--devmode"}, 2, "--devmode needs a value"},
-        Refusal{"UnknownOption", {"values", kPrinter, "--user", "x"}, 2, "unknown option --user"},
-        Refusal{"SetValueWithoutValue", {"set-value", kPrinter, "JobType"}, 2, "usage: drvhost set-value"},
+        Refusal{"KindOutOfRange", {"values", kSamplePrinter, "--kind", "9"}, 2, "a number from 0 to 8, not \"9\""},
+        Refusal{"KindNotANumber", {"values", kSamplePrinter, "--kind", "two"}, 2, "a number from 0 to 8"},
+        Refusal{"DevmodeWithoutFile", {"values", kSamplePrinter, "--devmode"}, 2, "--devmode needs a value"},
+        Refusal{"UnknownOption", {"values", kSamplePrinter, "--user", "x"}, 2, "unknown option --user"},
+        Refusal{"SetValueWithoutValue", {"set-value", kSamplePrinter, "JobType"}, 2, "usage: drvhost set-value"},
         Refusal{"MissingPrinter", {"values", "No Such Printer"}, 1, "no printer named \"No Such Printer\""},
-        Refusal{"UnknownFeature", {"set-value", kPrinter, "Stapler", "On"}, 1, "no feature \"Stapler\""},
-        Refusal{"OptionNotListed", {"set-value", kPrinter, "JobType", "Bogus"}, 1,
+        Refusal{"UnknownFeature", {"set-value", kSamplePrinter, "Stapler", "On"}, 1, "no feature \"Stapler\""},
+        Refusal{"OptionNotListed", {"set-value", kSamplePrinter, "JobType", "Bogus"}, 1,
                 "\"Bogus\" is no value of JobType (CHAR PickOne)"},
-        Refusal{"NumberExpected", {"set-value", kPrinter, "MarginShiftWidth", "wide"}, 1,
+        Refusal{"NumberExpected", {"set-value", kSamplePrinter, "MarginShiftWidth", "wide"}, 1,
                 "\"wide\" is no value of MarginShiftWidth (SHORT)"}),
     testsupport::CaseName());
 
@@ -188,12 +188,12 @@ TEST_F(ValuesTest, HelpListsTheCommands)
 // the account values also go to the device portal, passwords never in clear.
 TEST_F(ValuesTest, PrinterDataValuesAreKeptAndTheDeviceSeesTheAccountValues)
 {
-    ProcessResult changed = Run({"set-value", kPrinter, "HolePunchingSettings", "3_Holes"});
+    ProcessResult changed = Run({"set-value", kSamplePrinter, "HolePunchingSettings", "3_Holes"});
     EXPECT_EQ(changed.exitCode, 0) << changed.err;
     EXPECT_NE(changed.out.find("Saved to:"), std::string::npos) << changed.out;
-    EXPECT_NE(Line(Run({"values", kPrinter}).out, "HolePunchingSettings").find("\"3_Holes\""), std::string::npos);
+    EXPECT_NE(Line(Run({"values", kSamplePrinter}).out, "HolePunchingSettings").find("\"3_Holes\""), std::string::npos);
 
-    ProcessResult empty = Run({"portal", kPrinter});
+    ProcessResult empty = Run({"portal", kSamplePrinter});
     EXPECT_EQ(empty.exitCode, 0) << empty.err;
     const std::vector<std::pair<std::string, std::string>> account = {{"AccountMode", "User"},
                                                                       {"AccountPopup_Admin", "On"},
@@ -201,17 +201,17 @@ TEST_F(ValuesTest, PrinterDataValuesAreKeptAndTheDeviceSeesTheAccountValues)
                                                                       {"JobOwnerName_Admin", "abc"},
                                                                       {"JobOwnerNamePassword_Admin", "s3cretpin"}};
     for (const auto& [feature, value] : account) {
-        ProcessResult set = Run({"set-value", kPrinter, feature, value});
+        ProcessResult set = Run({"set-value", kSamplePrinter, feature, value});
         ASSERT_EQ(set.exitCode, 0) << feature << ": " << set.err;
         EXPECT_EQ(set.out.find("s3cretpin"), std::string::npos) << set.out;
     }
-    ProcessResult portal = Run({"portal", kPrinter});
+    ProcessResult portal = Run({"portal", kSamplePrinter});
     ASSERT_EQ(portal.exitCode, 0) << portal.err;
     EXPECT_NE(portal.out.find("OEMJobAccountMode  1"), std::string::npos) << portal.out;
     for (const char* line : {"\n  Flags=18\n", "\n  UserId=abc\n", "\n  Password=****\n", "\n  ChargePassword=\n"})
         EXPECT_NE(portal.out.find(line), std::string::npos) << line << portal.out;
     EXPECT_EQ(portal.out.find("s3cretpin"), std::string::npos) << portal.out;
-    EXPECT_EQ(Run({"values", kPrinter}).out.find("s3cretpin"), std::string::npos);
+    EXPECT_EQ(Run({"values", kSamplePrinter}).out.find("s3cretpin"), std::string::npos);
 
     ProcessResult bad = Run({"portal"});
     EXPECT_EQ(bad.exitCode, 2);

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr const char16_t* kDriver = u"Test Page Driver";
-constexpr const char16_t* kPrinter = u"Office Printer";
+constexpr const char16_t* kGdiDriver = u"Test Page Driver";
+constexpr const char16_t* kGdiPrinter = u"Office Printer";
 
 // What the devices of the test driver were told, in order.
 struct DeviceLog {
@@ -104,20 +104,20 @@ protected:
     void SetUp() override
     {
         MachineTest::SetUp();
-        testsupport::InstallDriver(kDriver, {{u"model.dxd", "x"}});
-        printer_ = testsupport::AddPrinter(kPrinter, kDriver);
+        testsupport::InstallDriver(kGdiDriver, {{u"model.dxd", "x"}});
+        printer_ = testsupport::AddPrinter(kGdiPrinter, kGdiDriver);
         driver_ = std::make_shared<RecordingDriver>(log_);
         machine::RegisterPrinterDriver(u"test page DRIVER", driver_);
         dcsBefore_ = machine::GdiObjectCount(machine::GdiObjectKind::DeviceContext);
     }
     void TearDown() override
     {
-        machine::RegisterPrinterDriver(kDriver, nullptr);
+        machine::RegisterPrinterDriver(kGdiDriver, nullptr);
         EXPECT_EQ(machine::GdiObjectCount(machine::GdiObjectKind::DeviceContext), dcsBefore_);
         printer_.reset();
         MachineTest::TearDown();
     }
-    static HDC Open() { return CreateDCW(u"WINSPOOL", kPrinter, nullptr, nullptr); }
+    static HDC Open() { return CreateDCW(u"WINSPOOL", kGdiPrinter, nullptr, nullptr); }
     static DOCINFOW Document(const char16_t* name)
     {
         DOCINFOW doc{};
@@ -142,7 +142,7 @@ TEST_F(PrinterDcTest, DocumentReachesTheSpoolerAndTheDriverInOrder)
 {
     const HDC dc = Open();
     ASSERT_NE(dc, nullptr) << GetLastError();
-    EXPECT_EQ(log_->printerName, kPrinter);
+    EXPECT_EQ(log_->printerName, kGdiPrinter);
     EXPECT_EQ(GetObjectType(dc), static_cast<DWORD>(OBJ_DC));
 
     DOCINFOW doc = Document(u"Quarterly report");
@@ -308,12 +308,12 @@ TEST_F(PrinterDcTest, ContextIsNotMadeWithoutAPrinterOrADriverThatTakesIt)
     const Case cases[] = {
         {"unknown printer", u"No Such Printer", false, false, ERROR_INVALID_PRINTER_NAME},
         {"no printer named", u"", false, false, ERROR_INVALID_PARAMETER},
-        {"no driver registered", kPrinter, true, false, ERROR_UNKNOWN_PRINTER_DRIVER},
-        {"driver refuses", kPrinter, false, true, ERROR_ACCESS_DENIED},
+        {"no driver registered", kGdiPrinter, true, false, ERROR_UNKNOWN_PRINTER_DRIVER},
+        {"driver refuses", kGdiPrinter, false, true, ERROR_ACCESS_DENIED},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        machine::RegisterPrinterDriver(kDriver, c.unregister ? nullptr : driver_);
+        machine::RegisterPrinterDriver(kGdiDriver, c.unregister ? nullptr : driver_);
         driver_->refuse = c.refuse;
         SetLastError(0);
         EXPECT_EQ(CreateDCW(u"WINSPOOL", c.printer, nullptr, nullptr), nullptr);

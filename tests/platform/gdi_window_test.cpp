@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr COLORREF kRed = RGB(200, 0, 0);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kWindowRed = RGB(200, 0, 0);
+constexpr COLORREF kWindowWhite = RGB(255, 255, 255);
 
 class WindowDcTest : public testsupport::MachineTest {
 protected:
@@ -52,31 +52,31 @@ TEST_F(WindowDcTest, ContextsOfAWindowShareItsSurfaceAndPaintingUsesItToo)
 {
     RECT client{};
     GetClientRect(window_, &client);
-    Fill({0, 0, 10, 10}, kRed);
-    EXPECT_EQ(PixelAt(5, 5), kRed);
-    EXPECT_EQ(PixelAt(20, 20), kWhite);
+    Fill({0, 0, 10, 10}, kWindowRed);
+    EXPECT_EQ(PixelAt(5, 5), kWindowRed);
+    EXPECT_EQ(PixelAt(20, 20), kWindowWhite);
     // The surface is the client area.
-    EXPECT_EQ(PixelAt(client.right - 1, client.bottom - 1), kWhite);
+    EXPECT_EQ(PixelAt(client.right - 1, client.bottom - 1), kWindowWhite);
     EXPECT_EQ(PixelAt(client.right, client.bottom), CLR_INVALID);
 
     PAINTSTRUCT ps{};
     const HDC painting = BeginPaint(window_, &ps);
     ASSERT_NE(painting, nullptr);
-    EXPECT_EQ(GetPixel(painting, 5, 5), kRed);
-    SetPixel(painting, 30, 30, kRed);
+    EXPECT_EQ(GetPixel(painting, 5, 5), kWindowRed);
+    SetPixel(painting, 30, 30, kWindowRed);
     EndPaint(window_, &ps);
-    EXPECT_EQ(PixelAt(30, 30), kRed);
+    EXPECT_EQ(PixelAt(30, 30), kWindowRed);
 }
 
 TEST_F(WindowDcTest, ResizedWindowKeepsWhatFitsOfItsPicture)
 {
-    Fill({0, 0, 100, 50}, kRed);
+    Fill({0, 0, 100, 50}, kWindowRed);
     ASSERT_TRUE(MoveWindow(window_, 0, 0, 200, 20, FALSE));
     RECT client{};
     GetClientRect(window_, &client);
     ASSERT_EQ(client.right, 200);
-    EXPECT_EQ(PixelAt(99, 19), kRed);
-    EXPECT_EQ(PixelAt(150, 10), kWhite);
+    EXPECT_EQ(PixelAt(99, 19), kWindowRed);
+    EXPECT_EQ(PixelAt(150, 10), kWindowWhite);
     EXPECT_EQ(PixelAt(10, 30), CLR_INVALID);
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::vector<BYTE> Bytes(const std::string& text) { return std::vector<BYTE>(text.begin(), text.end()); }
+std::vector<BYTE> BytesOf(const std::string& text) { return std::vector<BYTE>(text.begin(), text.end()); }
 
 TEST(CoreUISetOptions, RecordsFlagsAndTheWholeBuffer)
 {
@@ -27,7 +27,7 @@ TEST(CoreUISetOptions, RecordsFlagsAndTheWholeBuffer)
     const std::vector<machine::CoreUICall> calls = machine::CoreUICalls(ui.get());
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].flags, DWORD{SETOPTIONS_FLAG_KEEP_CONFLICT});
-    EXPECT_EQ(calls[0].buffer, Bytes(list));
+    EXPECT_EQ(calls[0].buffer, BytesOf(list));
 }
 
 struct RefusedCase {

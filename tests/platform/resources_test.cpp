@@ -69,7 +69,7 @@ protected:
     HMODULE module_ = nullptr;  // what library_ holds
 };
 
-std::string Bytes(std::initializer_list<int> values)
+std::string ByteText(std::initializer_list<int> values)
 {
     std::string s;
     for (int v : values) s += static_cast<char>(v);
@@ -80,10 +80,10 @@ std::string Bytes(std::initializer_list<int> values)
 // padded row.
 std::string TinyBitmap()
 {
-    std::string info = Bytes({40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0,
+    std::string info = ByteText({40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0,
                               0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-    std::string pixels = Bytes({0x10, 0x20, 0x30, 0});
-    return Bytes({'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0}) + info + pixels;
+    std::string pixels = ByteText({0x10, 0x20, 0x30, 0});
+    return ByteText({'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0}) + info + pixels;
 }
 
 TEST_F(ResourceLibrary, CompiledStringsKeepTheirTextWithDefinesIncludesAndEscapes)
@@ -190,7 +190,7 @@ TEST_F(ResourceLibrary, BitmapDataIsTheFileWithoutItsFileHeader)
 // four pixels and the four-byte rows of its AND mask.
 std::string TinyIconImage()
 {
-    return Bytes({40, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    return ByteText({40, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) +
            std::string(16, '\x7F') + std::string(8, '\0');
 }
@@ -199,7 +199,7 @@ TEST_F(ResourceLibrary, IconsBecomeImagesAndAGroupNamingThem)
 {
     // One 2x2 image of 64 bytes at offset 22.
     const std::string image = TinyIconImage();
-    WriteFile("app.ico", Bytes({0, 0, 1, 0, 1, 0, 2, 2, 0, 0, 1, 0, 32, 0, 64, 0, 0, 0, 22, 0, 0, 0}) + image);
+    WriteFile("app.ico", ByteText({0, 0, 1, 0, 1, 0, 2, 2, 0, 0, 1, 0, 32, 0, 64, 0, 0, 0, 22, 0, 0, 0}) + image);
     ASSERT_NE(Load("100 ICON \"app.ico\"\n"), nullptr) << machine::LastResourceError();
     EXPECT_EQ(Data(MAKEINTRESOURCEW(1), RT_ICON), std::vector<BYTE>(image.begin(), image.end()));
     EXPECT_EQ(Data(MAKEINTRESOURCEW(100), RT_GROUP_ICON),
@@ -208,7 +208,7 @@ TEST_F(ResourceLibrary, IconsBecomeImagesAndAGroupNamingThem)
 
 TEST_F(ResourceLibrary, UserTypedDataComesFromFilesOrBlocks)
 {
-    WriteFile("blob.bin", Bytes({0, 1, 2, 0xFF}));
+    WriteFile("blob.bin", ByteText({0, 1, 2, 0xFF}));
     ASSERT_NE(Load("1 PICTDATA \"blob.bin\"\n"
                    "2 PictData BEGIN 1, 0x0302, 0x07060504L, \"ab\", L\"c\" END\n"
                    "3 RCDATA { 65535 }\n"
@@ -300,33 +300,33 @@ TEST_F(ResourceLibrary, NumericTextNamesFindNumberedResources)
 
 // A compiled file of two entries (a string block and RCDATA "DATA"), built
 // byte by byte so that each case can break one field of it.
-std::string Le16(unsigned v) { return Bytes({static_cast<int>(v & 0xFF), static_cast<int>(v >> 8 & 0xFF)}); }
-std::string Le32(unsigned v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
+std::string Word16(unsigned v) { return ByteText({static_cast<int>(v & 0xFF), static_cast<int>(v >> 8 & 0xFF)}); }
+std::string Word32(unsigned v) { return Word16(v & 0xFFFF) + Word16(v >> 16); }
 
 std::string Entry(unsigned dataSize, const std::string& typeAndName, const std::string& data, unsigned headerSize = 0)
 {
     std::string ids = typeAndName;
     while (ids.size() % 4 != 0) ids += '\0';
     const unsigned header = headerSize ? headerSize : static_cast<unsigned>(8 + ids.size() + 16);
-    std::string e = Le32(dataSize) + Le32(header) + ids + Le32(0) + Le16(0x1030) + Le16(0x0409) + Le32(0) + Le32(0);
+    std::string e = Word32(dataSize) + Word32(header) + ids + Word32(0) + Word16(0x1030) + Word16(0x0409) + Word32(0) + Word32(0);
     e += data;
     while (e.size() % 4 != 0) e += '\0';
     return e;
 }
 
-std::string ById(unsigned id) { return Le16(0xFFFF) + Le16(id); }
+std::string ById(unsigned id) { return Word16(0xFFFF) + Word16(id); }
 std::string ByText(const std::string& ascii)
 {
     std::string s;
-    for (char c : ascii) s += Le16(static_cast<unsigned char>(c));
-    return s + Le16(0);
+    for (char c : ascii) s += Word16(static_cast<unsigned char>(c));
+    return s + Word16(0);
 }
 
 const std::string kMarker = Entry(0, ById(0) + ById(0), "");
 std::string StringBlock()
 {
-    std::string block = Le16(2) + Le16('h') + Le16('i');
-    for (int k = 1; k < 16; ++k) block += Le16(0);
+    std::string block = Word16(2) + Word16('h') + Word16('i');
+    for (int k = 1; k < 16; ++k) block += Word16(0);
     return block;
 }
 
@@ -380,15 +380,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MalformedResourceFile,
     ::testing::Values(
         BadFile{"Empty", "", "empty"},
-        BadFile{"SizesCutOff", kMarker + Le32(4), "sizes are cut off"},
+        BadFile{"SizesCutOff", kMarker + Word32(4), "sizes are cut off"},
         BadFile{"NoMarkerFirst", Entry(3, ById(10) + ById(1), "abc"), "empty entry"},
         BadFile{"HeaderTooSmall", kMarker + Entry(0, ById(10) + ById(1), "", 16), "header size"},
         BadFile{"HeaderPastTheEnd", kMarker + Entry(0, ById(10) + ById(1), "", 0x1000), "header size"},
         BadFile{"HeaderSizeNotAligned", kMarker + Entry(0, ById(10) + ById(1), "", 0x22), "header size"},
         BadFile{"DataPastTheEnd", kMarker + Entry(100, ById(10) + ById(1), "abc"), "data size"},
         BadFile{"HugeDataSize", kMarker + Entry(0xFFFFFFF0u, ById(10) + ById(1), "abc"), "data size"},
-        BadFile{"NameTextNotEnded", kMarker + Entry(0, ById(10) + Le16('A') + Le16('B'), "", 0x20), "name"},
-        BadFile{"EmptyNameText", kMarker + Entry(0, ById(10) + Le16(0), ""), "name"},
+        BadFile{"NameTextNotEnded", kMarker + Entry(0, ById(10) + Word16('A') + Word16('B'), "", 0x20), "name"},
+        BadFile{"EmptyNameText", kMarker + Entry(0, ById(10) + Word16(0), ""), "name"},
         BadFile{"HeaderLargerThanItsFields", kMarker + Entry(0, ById(10) + ById(1), std::string(8, '\0'), 0x28),
                 "does not match"}),
     testsupport::CaseName());

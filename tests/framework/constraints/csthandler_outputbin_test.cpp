@@ -12,7 +12,7 @@ namespace {
 
 using namespace Kvpf;
 
-constexpr const char* kMacros = R"dxd(*ConstraintMacro: CM_PaperSize_All_CanOutput_OutputBin_AFinisher
+constexpr const char* kOutputBinMacros = R"dxd(*ConstraintMacro: CM_PaperSize_All_CanOutput_OutputBin_AFinisher
 {
     *Return: .LIST(A3,A4)
 }
@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         ConstraintTest::SetUp();
-        Describe(kMacros);
+        Describe(kOutputBinMacros);
         handler_ = CCstHandler::Create(description_.get(), &manager_);
         ASSERT_NE(handler_, nullptr);
     }

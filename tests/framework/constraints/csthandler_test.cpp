@@ -9,7 +9,7 @@ namespace {
 
 using namespace Kvpf;
 
-constexpr const char* kArrays = R"dxd(*ConstraintMacro: CanStaple
+constexpr const char* kHandlerArrays = R"dxd(*ConstraintMacro: CanStaple
 {
     *Switch: PaperSize
     {
@@ -62,7 +62,7 @@ protected:
         ConstraintTest::SetUp();
         manager_.options["Finisher"] = "Inner";
         manager_.options["OutputBin"] = "FinisherTray";
-        Load(kArrays);
+        Load(kHandlerArrays);
     }
     void Load(std::string_view text)
     {

@@ -13,7 +13,7 @@ namespace {
 
 using namespace Kvpf;
 
-constexpr const char* kArrays = R"dxd(*ConstraintsArray: Orientation_Margin
+constexpr const char* kLockArrays = R"dxd(*ConstraintsArray: Orientation_Margin
 {
     *Constraint: (Orientation.Landscape,CHANGE,LIST(MarginShiftPosition.Top),WARNING_130)
 }
@@ -138,7 +138,7 @@ TEST_F(LockCheckTest, ResolutionsThatTouchLockedFeaturesAreRefusedWithTheirWarni
         for (const auto& [feature, option] : c.options) model_.options[feature] = option;
         if (!c.installable.empty()) model_.optionLists[{kInstallableOptionList, 0}] = c.installable;
         model_.customized = c.customized;
-        Load(std::string(kArrays) + c.extraArrays);
+        Load(std::string(kLockArrays) + c.extraArrays);
 
         CFinalSolutionsInfo solutions;
         EXPECT_EQ(ResolveAndCheckLocks(*handler_, c.feature, c.option, solutions), c.accepted) << c.name;
@@ -153,7 +153,7 @@ TEST_F(LockCheckTest, ResolutionsThatTouchLockedFeaturesAreRefusedWithTheirWarni
 
 TEST_F(LockCheckTest, ReplacementPaperSizeFallsBackToTheFirstAcceptableOne)
 {
-    Load(kArrays);
+    Load(kLockArrays);
     model_.options["PaperSize"] = "Postcard";
     model_.featureAttributes[{"PaperSize", "DefaultOption"}] = {"Postcard"};
     std::string replacement;

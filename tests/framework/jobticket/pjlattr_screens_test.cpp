@@ -9,7 +9,7 @@ namespace {
 
 // A colour job of the recommended mode on the Halcyon engine: photo, fine
 // screen, standard quality without guarantee, halftone on.
-const std::map<std::string, std::string> kColourJob = {
+const std::map<std::string, std::string> kScreensColourJob = {
     {"pfsst_ImagerType", "Halcyon"},        {"BarcodeMode", "Off"},       {"OutputColor", "Auto"},
     {"ImageAdjustmentMode", "Recommended"}, {"GraphicsMode", "General"},  {"ImageQuality", "Standard"},
     {"ImageType", "Photo"},                 {"Screen", "Fineness"},       {"LeafwisePrint", "Off"},
@@ -111,7 +111,7 @@ TEST_F(ScreensTest, ScreensAndConversionByEngineAndSettings)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Options(kColourJob, c.changes);
+        Options(kScreensColourJob, c.changes);
         EXPECT_EQ(Pcl<PjlAttrWriteScreens>(c.kind), c.screens);
         EXPECT_EQ(Pcl<PjlAttrWriteColorConversion>(c.kind), c.conversion);
     }
@@ -119,18 +119,18 @@ TEST_F(ScreensTest, ScreensAndConversionByEngineAndSettings)
 
 TEST_F(ScreensTest, KeySettingsFallBackToTheirDefaultButTheEngineDoesNot)
 {
-    Options(kColourJob, {{"Screen", ""}});
+    Options(kScreensColourJob, {{"Screen", ""}});
     settings.featureAttributes[{"Screen", "DefaultOption"}] = {"Gradation"};
     EXPECT_EQ(Pcl<PjlAttrWriteScreens>(), Screens(6));
 
-    Options(kColourJob, {{"pfsst_ImagerType", ""}});
+    Options(kScreensColourJob, {{"pfsst_ImagerType", ""}});
     settings.featureAttributes[{"pfsst_ImagerType", "DefaultOption"}] = {"Halcyon"};
     EXPECT_EQ(Pcl<PjlAttrWriteScreens>() + Pcl<PjlAttrWriteColorConversion>(), "");
 }
 
 TEST_F(ScreensTest, FaxAndFormJobsGetNoScreens)
 {
-    Options(kColourJob, {{"BarcodeMode", "On"}});
+    Options(kScreensColourJob, {{"BarcodeMode", "On"}});
     for (const char* type : {"Fax", "Form"}) {
         JobType(type);
         EXPECT_EQ(Pcl<PjlAttrWriteScreens>() + Pcl<PjlAttrWriteColorConversion>(), "") << type;
@@ -139,7 +139,7 @@ TEST_F(ScreensTest, FaxAndFormJobsGetNoScreens)
 
 TEST_F(ScreensTest, BareLinesInOutputModeOne)
 {
-    Options(kColourJob, {});
+    Options(kScreensColourJob, {});
     EXPECT_EQ(Pcl<PjlAttrWriteScreens>(kPdlPclXl, kJclBareAttributes), "@TSCR=3\n@GSCR=3\n@ISCR=3\n");
     EXPECT_EQ(Pcl<PjlAttrWriteScreens>(kPdlPclXl, kJclPjlSetOnly), "");
 }

@@ -8,7 +8,7 @@ namespace {
 
 using TraysTest = PclGeneratorTest;
 
-struct Case {
+struct TrayCase {
     const char* name;
     std::map<std::string, std::string> changes;
     std::string lines;
@@ -16,7 +16,7 @@ struct Case {
 
 TEST_F(TraysTest, SubstituteAndSeparatorTrays)
 {
-    const Case cases[] = {
+    const TrayCase cases[] = {
         {"printer's rule", {{"SubstituteTray", "Printer"}}, PclAttr("SPSE=AUTO")},
         {"nearest size", {{"SubstituteTray", "Nearest"}}, PclAttr("SPSE=NEAR2")},
         {"equal or larger size", {{"SubstituteTray", "EqualLarger"}}, PclAttr("SPSE=BIG1")},
@@ -28,7 +28,7 @@ TEST_F(TraysTest, SubstituteAndSeparatorTrays)
         {"large tray 6", {{"Separators", "Tray6A3HCF35"}}, PclAttr("SPRT=INTRAY6")},
         {"separator tray outside the table", {{"Separators", "Bypass"}}, ""},
     };
-    for (const Case& c : cases) {
+    for (const TrayCase& c : cases) {
         SCOPED_TRACE(c.name);
         settings.options = c.changes;
         EXPECT_EQ(Pcl<PjlAttrWriteSubstituteTray>() + Pcl<PjlAttrWriteSeparators>(), c.lines);
@@ -43,7 +43,7 @@ TEST_F(TraysTest, InputTrayAndFinisherByDeviceType)
                                                      {"InputBin", "Tray1"},           {"Finisher", "CFinisher"},
                                                      {"StapleInMenu", "Off"},         {"PunchHoleInMenu", "None"},
                                                      {"FoldingType", "Off"},          {"ZFoldHalfSheet", "Off"}};
-    const Case cases[] = {
+    const TrayCase cases[] = {
         {"printer, tray 1", {}, PclAttr("INPT=INTRAY1")},
         {"printer, tray 4 high capacity", {{"InputBin", "Tray4HC"}}, PclAttr("INPT=INTRAY4")},
         {"printer, tray 7 A3", {{"InputBin", "Tray7A3"}}, PclAttr("INPT=INTRAY7")},
@@ -66,7 +66,7 @@ TEST_F(TraysTest, InputTrayAndFinisherByDeviceType)
         {"unreadable finisher", {{"pfsst_DeviceType", "MFP"}, {"Finisher", ""}}, ""},
         {"unreadable device type counts as not a printer", {{"pfsst_DeviceType", ""}}, PclSet("FINISH=NONE")},
     };
-    for (const Case& c : cases) {
+    for (const TrayCase& c : cases) {
         SCOPED_TRACE(c.name);
         Options(base, c.changes);
         EXPECT_EQ(Pcl<PjlAttrWriteInputTray>() + Pcl<PjlAttrWriteFinisher>(), c.lines);
@@ -75,7 +75,7 @@ TEST_F(TraysTest, InputTrayAndFinisherByDeviceType)
 
 TEST_F(TraysTest, OutputBinAndPageOrder)
 {
-    const Case cases[] = {
+    const TrayCase cases[] = {
         {"main tray", {{"PJLOutputBin", "MAINTRAY"}}, PclSet("OUTBIN=MAINTRAY") + PclAttr("PODR=NORMAL")},
         {"mailbox bin", {{"PJLOutputBin", "OUTBIN104"}}, PclSet("OUTBIN=OUTBIN104") + PclAttr("PODR=NORMAL")},
         {"side tray with hard disk", {{"PJLOutputBin", "SIDETRAY"}, {"HardDisk", "True"}},
@@ -87,7 +87,7 @@ TEST_F(TraysTest, OutputBinAndPageOrder)
         {"bin outside the table", {{"PJLOutputBin", "OUTBIN11"}}, ""},
         {"unreadable bin", {}, ""},
     };
-    for (const Case& c : cases) {
+    for (const TrayCase& c : cases) {
         SCOPED_TRACE(c.name);
         settings.options = c.changes;
         EXPECT_EQ(Pcl<PjlAttrWriteOutputBin>(), c.lines);
@@ -96,7 +96,7 @@ TEST_F(TraysTest, OutputBinAndPageOrder)
 
 TEST_F(TraysTest, CopiesByCollation)
 {
-    const Case cases[] = {
+    const TrayCase cases[] = {
         {"driver collates", {{"Copies", "3"}, {"PJLCollate", "Off"}}, PclSet("COPIES=3") + PclSet("QTY=1")},
         {"device collates", {{"Copies", "3"}, {"PJLCollate", "On"}, {"DeviceCollate", "True"}},
          PclSet("COPIES=1") + PclSet("QTY=3")},
@@ -106,7 +106,7 @@ TEST_F(TraysTest, CopiesByCollation)
         {"collation unreadable", {{"Copies", "3"}}, ""},
         {"copies unreadable", {{"PJLCollate", "Off"}}, ""},
     };
-    for (const Case& c : cases) {
+    for (const TrayCase& c : cases) {
         SCOPED_TRACE(c.name);
         settings.options = c.changes;
         EXPECT_EQ(Pcl<PjlAttrWriteCopies>(), c.lines);

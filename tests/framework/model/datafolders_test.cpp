@@ -21,7 +21,7 @@
 namespace Kvpf {
 namespace {
 
-constexpr const char* kDescription = R"(*DefaultStringDLL: Default
+constexpr const char* kFoldersDescription = R"(*DefaultStringDLL: Default
 *Feature: RESDLL
 {
     *Option: Default { *Name: "res.dll" }
@@ -51,7 +51,7 @@ protected:
     {
         const std::u16string path = folder + u"model.dxd";
         if (withLibrary) WriteResourceLibrary(Host(folder + u"res.rc"), kFolderTexts);
-        auto description = testsupport::CompileDescription(path, kDescription);
+        auto description = testsupport::CompileDescription(path, kFoldersDescription);
         description->SetDirectoryFromPath(path);
         return description;
     }

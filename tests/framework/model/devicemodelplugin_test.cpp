@@ -27,7 +27,7 @@ namespace {
 
 using modeltest::Wide;
 
-constexpr const char* kDescription = R"dxd(*ColorDevice: False
+constexpr const char* kPluginDescription = R"dxd(*ColorDevice: False
 *Product: "KV 5500"
 *Greeting: RESDLL.StringRes.1
 *Farewell: RESDLL.StringRes.1
@@ -111,13 +111,13 @@ protected:
         MachineTest::SetUp();
         static int serial = 0;
         const std::u16string name = u"plugin" + Utf8ToWide(std::to_string(serial++)) + u".dxd";
-        testsupport::InstallDriver(u"Example PS", {{name, kDescription}});
+        testsupport::InstallDriver(u"Example PS", {{name, kPluginDescription}});
         printer_ = testsupport::AddPrinter(u"Office-1", u"Example PS");
         // Libraries stay loaded for the process under their path: a folder
         // per test.
         const std::u16string folder = u"C:\\models\\" + Utf8ToWide(std::to_string(serial)) + u"\\";
         WriteResourceLibrary(Host(folder + u"texts.rc"), kTexts);
-        description_ = testsupport::CompileDescription(folder + name, kDescription);
+        description_ = testsupport::CompileDescription(folder + name, kPluginDescription);
         description_->SetDirectoryFromPath(folder + name);
         CoreDriverKind = kCorePostScript;
         MakeDevmode();

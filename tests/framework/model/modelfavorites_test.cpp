@@ -23,7 +23,7 @@ namespace {
 
 constexpr const char16_t* kPrinterKey = u"Software\\Example\\PrintDriver\\p1";
 
-constexpr const char* kDataFile = R"(*PPD-Adobe: "4.3"
+constexpr const char* kFavoritesDataFile = R"(*PPD-Adobe: "4.3"
 *OpenUI *Duplex/2-Sided Printing: PickOne
 *DefaultDuplex: None
 *Duplex None/Off: ""
@@ -69,7 +69,7 @@ protected:
     win::ScopedPrinter printer_;
 };
 
-DEVMODEW EmptyDevmode()
+DEVMODEW EmptyFavoritesDevmode()
 {
     DEVMODEW devmode;
     std::memset(&devmode, 0, sizeof devmode);
@@ -79,7 +79,7 @@ DEVMODEW EmptyDevmode()
 
 TEST_F(FavoriteModelTest, PublicFieldsAreSavedByKeywordAndRestoredIntoAnotherDevmode)
 {
-    DEVMODEW saved = EmptyDevmode();
+    DEVMODEW saved = EmptyFavoritesDevmode();
     saved.dmCopies = 3;
     saved.dmOrientation = DMORIENT_LANDSCAPE;
     saved.dmColor = 0;  // answers nothing, so it is not kept
@@ -91,7 +91,7 @@ TEST_F(FavoriteModelTest, PublicFieldsAreSavedByKeywordAndRestoredIntoAnotherDev
     EXPECT_EQ(values.at(u"Orientation"), u"Landscape");
     EXPECT_EQ(values.count(u"ColorMode"), 0u);
 
-    DEVMODEW restored = EmptyDevmode();
+    DEVMODEW restored = EmptyFavoritesDevmode();
     model.SetPublicDevmode(&restored);
     model.LoadFavorite(printer_.get(), u"Ab");
     EXPECT_EQ(restored.dmCopies, 3);
@@ -101,7 +101,7 @@ TEST_F(FavoriteModelTest, PublicFieldsAreSavedByKeywordAndRestoredIntoAnotherDev
 
 TEST_F(FavoriteModelTest, CoreFavoriteKeepsOnlyTheUsersOwnCoreFeatures)
 {
-    WriteHostFile(Host(u"C:\\drv\\fav.ppd"), kDataFile);
+    WriteHostFile(Host(u"C:\\drv\\fav.ppd"), kFavoritesDataFile);
     win::ScopedInterface<IPrintCoreHelperPS> core(machine::CreatePostScriptCore(u"C:\\drv\\fav.ppd"));
     ASSERT_TRUE(core);
     CDeviceModel_Ppd model(core.get());
@@ -124,7 +124,7 @@ TEST_F(FavoriteModelTest, CoreFavoriteKeepsOnlyTheUsersOwnCoreFeatures)
 
 TEST_F(FavoriteModelTest, NoPrinterOrNoNameWritesNothing)
 {
-    DEVMODEW devmode = EmptyDevmode();
+    DEVMODEW devmode = EmptyFavoritesDevmode();
     devmode.dmCopies = 2;
     CDeviceModel_public model(&devmode, false);
     model.SaveFavorite(nullptr, u"Ab");

@@ -23,7 +23,7 @@ namespace {
 using namespace Kvpf;
 using namespace testsupport;
 
-constexpr const char* kDescription = R"dxd(*RegSubKey: "Example\PrintDriver"
+constexpr const char* kStoresDescription = R"dxd(*RegSubKey: "Example\PrintDriver"
 *Feature: Staple
 {
     *OEMDataType: OEMDM_MUST
@@ -118,9 +118,9 @@ protected:
         MachineTest::SetUp();
         static int serial = 0;
         const std::u16string name = u"stores" + Utf8ToWide(std::to_string(serial++)) + u".dxd";
-        InstallDriver(u"Example PS", {{name, kDescription}});
+        InstallDriver(u"Example PS", {{name, kStoresDescription}});
         printer_ = AddPrinter(u"Office-1", u"Example PS");
-        description_ = CompileDescription(u"C:\\drv\\" + name, kDescription);
+        description_ = CompileDescription(u"C:\\drv\\" + name, kStoresDescription);
         CoreDriverKind = kCorePostScript;
     }
     void TearDown() override

@@ -19,7 +19,7 @@
 namespace Kvpf {
 namespace {
 
-class TestPdev : public COemPDEVPS {
+class StreamTestPdev : public COemPDEVPS {
 public:
     CDeviceModelMgrPS* GetSettingsAccessor() override { return nullptr; }
 };
@@ -62,7 +62,7 @@ protected:
     win::ScopedPrinter printer_;
     DWORD job_ = 0;
     std::u16string path_;
-    TestPdev pdev_;
+    StreamTestPdev pdev_;
     DEVOBJ devobj_{};
 };
 

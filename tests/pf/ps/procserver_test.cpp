@@ -16,8 +16,8 @@
 namespace Kvpf {
 namespace {
 
-constexpr const char* kBegin = "%-OEMPluginInsertBegin\r\n";
-constexpr const char* kEnd = "%-OEMPluginInsertEnd\r\n";
+constexpr const char* kBeginMarker = "%-OEMPluginInsertBegin\r\n";
+constexpr const char* kEndMarker = "%-OEMPluginInsertEnd\r\n";
 
 class ProcServerTest : public ::testing::Test {
 protected:
@@ -78,10 +78,10 @@ TEST_F(ProcServerTest, FeaturesWritingAtOnePointShareOneFrameInCreationOrder)
                          {"MarginShiftSide1", "15"},
                          {"MarginShiftSide2", "20"}};
     const std::string text = Serve(PSINJECT_ENDSETUP);
-    ASSERT_EQ(text.rfind(kBegin, 0), 0u);
-    EXPECT_EQ(text.find(kBegin, 1), std::string::npos);
-    ASSERT_GE(text.size(), std::strlen(kEnd));
-    EXPECT_EQ(text.substr(text.size() - std::strlen(kEnd)), kEnd);
+    ASSERT_EQ(text.rfind(kBeginMarker, 0), 0u);
+    EXPECT_EQ(text.find(kBeginMarker, 1), std::string::npos);
+    ASSERT_GE(text.size(), std::strlen(kEndMarker));
+    EXPECT_EQ(text.substr(text.size() - std::strlen(kEndMarker)), kEndMarker);
     // The image shift is created before the line correction.
     const auto shift = text.find("%%BeginNonPPDFeature: OEMPluginImageShift 3 1.500 4 2.000\r\n");
     const auto lines = text.find("/Pscript_WinNT_Incr");
@@ -94,12 +94,12 @@ TEST_F(ProcServerTest, ProcedureSetsGoIntoThePluginDictionaryAndTheSuppliedResou
 {
     settings_.options = {{"FitToNewPage", "On"}, {"ImageRotation", "All"}};
     const std::string prolog = Serve(PSINJECT_ENDPROLOG);
-    const std::string opening = std::string(kBegin) + "userdict /OEMPluginDict 100 dict dup begin put\r\n" +
+    const std::string opening = std::string(kBeginMarker) + "userdict /OEMPluginDict 100 dict dup begin put\r\n" +
                                 "%%BeginResource: file OEMVerticalRotation 1.0 0\r\n";
     EXPECT_EQ(prolog.rfind(opening, 0), 0u);
     EXPECT_NE(prolog.find("%%EndResource\r\n%%BeginResource: file OEMFitToPage 2.2 0\r\n/FitToPageInit"),
               std::string::npos);
-    const std::string closing = "}bind def\r\n%%EndResource\r\nend\r\n" + std::string(kEnd);
+    const std::string closing = "}bind def\r\n%%EndResource\r\nend\r\n" + std::string(kEndMarker);
     ASSERT_GT(prolog.size(), closing.size());
     EXPECT_EQ(prolog.substr(prolog.size() - closing.size()), closing);
 
@@ -110,8 +110,8 @@ TEST_F(ProcServerTest, ProcedureSetsGoIntoThePluginDictionaryAndTheSuppliedResou
 TEST_F(ProcServerTest, ARegisteredNameAloneDefinesTheDictionary)
 {
     settings_.options = {{"BookletLayout", "On"}, {"CenterMargin", "Auto"}};
-    EXPECT_EQ(Serve(PSINJECT_ENDPROLOG), std::string(kBegin) + "userdict /OEMPluginDict 100 dict dup begin put\r\n" +
-                                             "end\r\n" + kEnd);
+    EXPECT_EQ(Serve(PSINJECT_ENDPROLOG), std::string(kBeginMarker) + "userdict /OEMPluginDict 100 dict dup begin put\r\n" +
+                                             "end\r\n" + kEndMarker);
     EXPECT_EQ(Serve(PSINJECT_DOCSUPPLIEDRES), "%%+ procset OEMSignatureAutoFit\r\n");
 }
 
@@ -192,7 +192,7 @@ TEST_F(ProcServerTest, TwoUpPortraitTurnsEverySheetAtItsEndAndMarksItRotated)
     EXPECT_NE(begin.find("OEMPluginPaperOrientation 1\r\n"), std::string::npos);
     EXPECT_TRUE(server_.Tracker().rotatedNup);
     const std::string end = Serve(PSINJECT_ENDPAGESETUP);
-    EXPECT_EQ(end.rfind(std::string(kBegin) + "grestore\r\ngrestore\r\n180 rotate\r\n", 0), 0u);
+    EXPECT_EQ(end.rfind(std::string(kBeginMarker) + "grestore\r\ngrestore\r\n180 rotate\r\n", 0), 0u);
     Serve(PSINJECT_BEGINPAGESETUP);
     EXPECT_EQ(Serve(PSINJECT_ENDPAGESETUP), "");
 }
@@ -211,14 +211,14 @@ TEST_F(ProcServerTest, WatermarkTextsOfTheDeviceAtEndOfSetupPageSetupAndShowPage
     device_.endSetupText_ = "(draft) setup\r\n";
     device_.endPageSetupText_ = "(draft) page\r\n";
     device_.showPageText_ = "(footer) show\r\n";
-    EXPECT_EQ(Serve(PSINJECT_ENDSETUP), std::string(kBegin) + "(draft) setup\r\n" + kEnd);
-    EXPECT_EQ(Serve(PSINJECT_BEGINPAGESETUP), std::string(kBegin) +
+    EXPECT_EQ(Serve(PSINJECT_ENDSETUP), std::string(kBeginMarker) + "(draft) setup\r\n" + kEndMarker);
+    EXPECT_EQ(Serve(PSINJECT_BEGINPAGESETUP), std::string(kBeginMarker) +
                                                   "featurebegin{\r\n%%BeginNonPPDFeature: OEMPluginPaperOrientation 0"
                                                   "\r\n0/Custom/ProcSet findresource/setpaperorientation get exec\r\n"
                                                   "%%EndNonPPDFeature\r\n}featurecleanup\r\n" +
-                                                  kEnd);
-    EXPECT_EQ(Serve(PSINJECT_ENDPAGESETUP), std::string(kBegin) + "(draft) page\r\n" + kEnd);
-    EXPECT_EQ(Serve(PSINJECT_SHOWPAGE), std::string(kBegin) + "(footer) show\r\n" + kEnd);
+                                                  kEndMarker);
+    EXPECT_EQ(Serve(PSINJECT_ENDPAGESETUP), std::string(kBeginMarker) + "(draft) page\r\n" + kEndMarker);
+    EXPECT_EQ(Serve(PSINJECT_SHOWPAGE), std::string(kBeginMarker) + "(footer) show\r\n" + kEndMarker);
 }
 
 TEST_F(ProcServerTest, PageSetupRotatesAroundTheMarginOfItsOwnBeginPageSetup)

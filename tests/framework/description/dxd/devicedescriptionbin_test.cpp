@@ -15,7 +15,7 @@ namespace {
 
 using namespace Kvpf;
 
-constexpr const char* kDescription = R"dxd(*RegSubKey: "Drivers\Model A"
+constexpr const char* kBinDescription = R"dxd(*RegSubKey: "Drivers\Model A"
 *Feature: PaperSize
 {
     *DefaultOption: A4
@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         MachineTest::SetUp();
-        dxd_ = testsupport::CompileDescription(u"C:\\drv\\model.dxd", kDescription);
+        dxd_ = testsupport::CompileDescription(u"C:\\drv\\model.dxd", kBinDescription);
     }
 
     DxdNodeHandle Feature(const char* keyword)

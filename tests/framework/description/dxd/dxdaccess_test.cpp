@@ -16,7 +16,7 @@ namespace {
 using namespace Kvpf;
 using namespace testsupport;
 
-constexpr const char* kDescription = R"dxd(*Feature: Duplex
+constexpr const char* kAccessDescription = R"dxd(*Feature: Duplex
 {
     *DefaultOption: None
     *Option: None
@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         MachineTest::SetUp();
-        dxd_ = testsupport::CompileDescription(u"C:\\drv\\model.dxd", kDescription);
+        dxd_ = testsupport::CompileDescription(u"C:\\drv\\model.dxd", kAccessDescription);
         ASSERT_TRUE(CDXDAccess(dxd_.get()).FindChild(nullptr, "*Feature:", "Duplex", &duplex_));
     }
     std::unique_ptr<CDeviceDescription_PlugIn_bin> dxd_;

@@ -19,7 +19,7 @@ namespace {
 using Kvpf::CDxdImage;
 using Kvpf::CDxdTree;
 
-const char kModel[] =
+const char kImageModel[] =
     "*% Model description\r\n"
     "#DEFINE PS PaperSize\r\n"
     "*INCLUDE: common.dxd\r\n"
@@ -91,7 +91,7 @@ protected:
     std::string WorkedExampleImage()
     {
         Write(u"common.dxd", kCommon);
-        return Compile(Write(u"model.dxd", kModel));
+        return Compile(Write(u"model.dxd", kImageModel));
     }
 };
 
@@ -258,7 +258,7 @@ TEST_F(DxdImageTest, StringIdsFollowUnsignedBytewiseOrderWithPrefixesFirst)
 TEST_F(DxdImageTest, MergingOneGroupAddsItToTheCurrentGroup)
 {
     Write(u"common.dxd", kCommon);
-    const CDxdTree source(Write(u"model.dxd", kModel));
+    const CDxdTree source(Write(u"model.dxd", kImageModel));
     const CDxdImage image(source);
     CDxdTree tree(Write(u"x.dxd", "*X: x\r\n"));
 
@@ -289,7 +289,7 @@ TEST_F(DxdImageTest, LoaderIgnoresMagicFormatStampAndTheHighHalfOfTheStringCount
 TEST_F(DxdImageTest, HeaderStampAndMagicTravelWithTheFile)
 {
     Write(u"common.dxd", kCommon);
-    const CDxdTree tree(Write(u"model.dxd", kModel));
+    const CDxdTree tree(Write(u"model.dxd", kImageModel));
     CDxdImage compiled(tree);
     compiled.Header().sourceHash = 0x12345678;
     std::memcpy(compiled.Header().magic, "CDXD", 4);

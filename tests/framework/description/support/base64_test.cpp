@@ -11,7 +11,7 @@
 namespace Kvpf {
 namespace {
 
-std::vector<std::uint8_t> Bytes(const std::string& s)
+std::vector<std::uint8_t> BytesOf(const std::string& s)
 {
     return std::vector<std::uint8_t>(s.begin(), s.end());
 }
@@ -27,7 +27,7 @@ class Base64EncodeTest : public ::testing::TestWithParam<EncodeCase> {};
 TEST_P(Base64EncodeTest, EncodesWithPaddingAndNoTerminator)
 {
     const EncodeCase& c = GetParam();
-    const auto in = Bytes(c.input);
+    const auto in = BytesOf(c.input);
     std::string out(c.encoded.size() + 1, '#');
     std::int32_t length = -1;
     ASSERT_EQ(Base64Encode(in.data(), static_cast<std::int32_t>(in.size()), out.data(), &length,
