@@ -1,6 +1,7 @@
 #include "preservation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "currentuserregaccess.h"
@@ -14,6 +15,12 @@
 #include "win/ini.h"
 
 namespace Kvpf {
+
+std::uint64_t NextEntriesGeneration()
+{
+    static std::atomic<std::uint64_t> count{0};
+    return count.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 namespace {
 
@@ -79,6 +86,7 @@ bool CPreservation::Initialize(CDeviceDescription_PlugIn* description, HANDLE pr
 
 void CPreservation::CreateFeatureEntries(const FeatureLayoutRecord* records, std::size_t count)
 {
+    entriesGeneration_ = NextEntriesGeneration();
     for (std::size_t i = 0; i < count; ++i) {
         const char* keyword = description_ ? description_->GetValueByIndex(records[i].nodeIndex) : nullptr;
         if (!keyword) continue;
@@ -331,6 +339,7 @@ bool CPreservation::Reset()
     description_ = nullptr;
     index_.clear();
     entries_.clear();
+    entriesGeneration_ = NextEntriesGeneration();
     ClearPackageEntries();
     return bound;
 }

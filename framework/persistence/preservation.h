@@ -66,6 +66,9 @@ struct EntryKeyEqual {
     bool operator()(std::string_view a, const EntryKey& b) const noexcept { return a == b.text; }
 };
 
+// A new value of the count the stores' entry generations are taken from.
+std::uint64_t NextEntriesGeneration();
+
 class CPreservation {
 public:
     CPreservation() = default;
@@ -161,6 +164,12 @@ public:
     HANDLE GetPrinter() const { return printer_; }
     CDeviceDescription_PlugIn* GetDescription() const { return description_; }
     const std::map<std::string, std::unique_ptr<CFeatureOnDevmode>, std::less<>>& Entries() const { return entries_; }
+    // A value that changes whenever the set of entries does. Taken from one
+    // count for all stores, so that no two sets of entries share a value.
+    std::uint64_t EntriesGeneration() const { return entriesGeneration_; }
+    // Whether reads must ask this store for keywords it has no entry for
+    // (a package store loads its package on the first read of any keyword).
+    virtual bool ReadsAnyKeyword() const { return false; }
     const std::map<std::u16string, std::unique_ptr<CFeatureOnDevmode>>& PackageEntries() const { return package_; }
     BYTE* AttachedBuffer() const { return buffer_; }
     // False when the records of the last LoadPackageEntries reach past the
@@ -182,6 +191,7 @@ protected:
     // entries_ by keyword for the reads, keyed by the map's own key strings;
     // kept with entries_ by CreateFeatureEntries and Reset.
     std::unordered_map<std::string_view, CFeatureOnDevmode*, EntryKeyHash, EntryKeyEqual> index_;
+    std::uint64_t entriesGeneration_ = NextEntriesGeneration();
     std::map<std::u16string, std::unique_ptr<CFeatureOnDevmode>> package_;
     HANDLE printer_ = nullptr;
     CDeviceDescription_PlugIn* description_ = nullptr;

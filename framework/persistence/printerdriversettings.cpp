@@ -140,12 +140,32 @@ HRESULT CPrinterDriverSettings::GetFeatureValue(const DEVMODEW* devmode, DWORD d
 {
     if (!keyword) return E_FAIL;
     const EntryKey key(keyword);
+    const std::uint32_t stores = StoresToAsk(key);
     for (DWORD i = 0; i < kStoreCount; ++i) {
+        if ((stores >> i & 1u) == 0) continue;
         BYTE* area = nullptr;
         if (!LocateStoreData(devmode, devmodeSize, i, &area)) continue;
         if (stores_[i]->GetValue(area, key, text) == S_OK) return S_OK;
     }
     return E_FAIL;
+}
+
+std::uint32_t CPrinterDriverSettings::StoresToAsk(const EntryKey& key)
+{
+    bool current = true;
+    for (DWORD i = 0; i < kStoreCount; ++i)
+        if (indexedGenerations_[i] != stores_[i]->EntriesGeneration()) current = false;
+    if (!current) {
+        keywordStores_.clear();
+        storesReadingAny_ = 0;
+        for (DWORD i = 0; i < kStoreCount; ++i) {
+            indexedGenerations_[i] = stores_[i]->EntriesGeneration();
+            if (stores_[i]->ReadsAnyKeyword()) storesReadingAny_ |= 1u << i;
+            for (const auto& entry : stores_[i]->Entries()) keywordStores_[entry.first] |= 1u << i;
+        }
+    }
+    const auto found = keywordStores_.find(key);
+    return storesReadingAny_ | (found == keywordStores_.end() ? 0u : found->second);
 }
 
 HRESULT CPrinterDriverSettings::SetFeatureValue(DEVMODEW* devmode, DWORD devmodeSize, const char* keyword,

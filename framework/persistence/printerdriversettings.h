@@ -12,8 +12,10 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "preservation.h"
 #include "privatedevmode.h"
@@ -108,6 +110,16 @@ public:
 private:
     void InitializeStores(CDeviceDescription_PlugIn* description, HANDLE printer);
     void CopyProperties(bool withPreference);
+    // The stores a read of the keyword must ask, one bit each: those with an
+    // entry for it and those that read any keyword. Most keywords are entries
+    // of one or two of the nine stores, and a read asks only those.
+    std::uint32_t StoresToAsk(const EntryKey& key);
+
+    // Keyword to the stores holding it, kept for the entry generations below
+    // and built again when a store's entries change.
+    std::unordered_map<std::string, std::uint32_t, EntryKeyHash, EntryKeyEqual> keywordStores_;
+    std::array<std::uint64_t, kStoreCount> indexedGenerations_{};
+    std::uint32_t storesReadingAny_ = 0;
 
     std::array<std::unique_ptr<CPreservation>, kStoreCount> stores_;
     std::array<CPreservingMemory, kStoreCount> buffers_;

@@ -213,6 +213,22 @@ TEST_F(StoreTest, FeaturesOutsideEveryStoreFailAndReportNotLoaded)
     EXPECT_EQ(Value(*router, "SettingName"), "Plain");
 }
 
+TEST_F(StoreTest, ReadsFollowAStoreWhoseEntriesAreRebuilt)
+{
+    auto router = NewRouter();
+    ASSERT_EQ(router->SetFeatureValue(nullptr, 0, "Copies", "7"), S_OK);
+    ASSERT_EQ(Value(*router, "Copies"), "7");
+    CPreservation& store = router->Store(5);
+    const StorageKind& kind = kStorageKinds[5];
+    // Without entries the store holds no value; with them again it is read
+    // again, though the earlier reads knew it without them.
+    store.Reset();
+    EXPECT_EQ(Value(*router, "Copies"), "<fail>");
+    ASSERT_TRUE(store.Initialize(description_.get(), printer_.get(), kind.type, kind.subtype, kind.subtype2, false));
+    ASSERT_EQ(router->SetFeatureValue(nullptr, 0, "Copies", "3"), S_OK);
+    EXPECT_EQ(Value(*router, "Copies"), "3");
+}
+
 TEST_F(StoreTest, AFailedConversionKeepsTheBytesAndStatesFollowLoadsAndChanges)
 {
     auto router = NewRouter();
