@@ -39,7 +39,7 @@ constexpr ULONG kCodes[] = {QUERYESCSUPPORT,
                             Kvpf::kEscapeSettings,
                             0x1000};
 
-// A public devmode with a core part of 40 bytes (its size at byte 8 and at
+// A public devmode with a core part of 120 bytes (its size at byte 8 and at
 // byte 114 of the driver extra) and the plug-in's block behind it.
 std::vector<BYTE> MakeDevmode()
 {

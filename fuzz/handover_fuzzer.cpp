@@ -21,8 +21,6 @@ struct Machine {
     std::u16string path;
     Machine()
     {
-        WCHAR temp[MAX_PATH];
-        if (GetTempPathW(MAX_PATH, temp) == 0) std::abort();
         std::u16string folder;
         if (!Kvpf::GetHandOverFolder(folder)) std::abort();
         path = folder + std::u16string(166, u'C') + u".fif";

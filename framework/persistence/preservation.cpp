@@ -358,11 +358,7 @@ bool CPreservation::AttachBuffer(BYTE* buffer, DWORD size)
     return true;
 }
 
-CFeatureOnDevmode* CPreservation::FindEntry(std::string_view keyword) const
-{
-    auto found = index_.find(keyword);
-    return found == index_.end() ? nullptr : found->second;
-}
+CFeatureOnDevmode* CPreservation::FindEntry(std::string_view keyword) const { return FindEntry(EntryKey(keyword)); }
 
 CFeatureOnDevmode* CPreservation::FindEntry(const EntryKey& key) const
 {

@@ -15,6 +15,7 @@
 
 #include "dialog_template.h"
 #include "machine/machine.h"
+#include "machine/ui.h"
 #include "win/propsheet.h"
 
 namespace platform::compstui {
@@ -87,17 +88,9 @@ std::u16string ItemText(const OPTITEM& item)
     return text;
 }
 
-std::u16string WindowText(HWND window)
-{
-    const int length = GetWindowTextLengthW(window);
-    std::u16string text(static_cast<std::size_t>(std::max(length, 0)) + 1, u'\0');
-    text.resize(static_cast<std::size_t>(std::max(GetWindowTextW(window, text.data(), length + 1), 0)));
-    return text;
-}
-
 void SetTextIfOther(HWND window, const std::u16string& text)
 {
-    if (WindowText(window) != text) SetWindowTextW(window, text.c_str());
+    if (machine::ui::Text(window) != text) SetWindowTextW(window, text.c_str());
 }
 
 // ----- The tree -------------------------------------------------------------------
@@ -259,12 +252,13 @@ LONG Callback(TreePage& page, WORD reason, OPTITEM* current, _CPSUICALLBACK func
     return function(&param);
 }
 
-// Carries out a callback's answer.
-void Answer(TreePage& page, LONG action)
+// Carries out a callback's answer; false when it asked for nothing.
+bool Answer(TreePage& page, LONG action)
 {
-    if (action != CPSUICB_ACTION_OPTIF_CHANGED && action != CPSUICB_ACTION_REINIT_ITEMS) return;
+    if (action != CPSUICB_ACTION_OPTIF_CHANGED && action != CPSUICB_ACTION_REINIT_ITEMS) return false;
     for (WORD i = 0; i < page.sheet.cOptItem; ++i) page.sheet.pOptItem[i].Flags &= ~OPTIF_CHANGED;
     Redraw(page);
+    return true;
 }
 
 // After the user changed the item: marked, the sheet told, the caller asked
@@ -275,8 +269,7 @@ void UserChanged(TreePage& page, OPTITEM& item, WORD reason, const LONG* oldSel,
     PropSheet_Changed(GetParent(page.window), page.window);
     const LONG action =
         (item.Flags & OPTIF_CALLBACK) ? Callback(page, reason, &item, nullptr, oldSel, oldText) : CPSUICB_ACTION_NONE;
-    Answer(page, action);
-    if (action != CPSUICB_ACTION_OPTIF_CHANGED && action != CPSUICB_ACTION_REINIT_ITEMS) Redraw(page);
+    if (!Answer(page, action)) Redraw(page);
 }
 
 void OnListChoice(TreePage& page, OPTITEM& item)
@@ -296,7 +289,7 @@ void OnListChoice(TreePage& page, OPTITEM& item)
 
 void OnEdit(TreePage& page, OPTITEM& item)
 {
-    const std::u16string text = WindowText(GetDlgItem(page.window, CPSUI_TV_EDIT_ID));
+    const std::u16string text = machine::ui::Text(GetDlgItem(page.window, CPSUI_TV_EDIT_ID));
     if (EditorOf(item) == Editor::Number) {
         // Only a whole number within the range is taken; anything else
         // waits for the user to finish typing.

@@ -179,9 +179,9 @@ extern "C" PLATFORM_API int WINAPI ImageList_ReplaceIcon(HIMAGELIST himl, int i,
     std::lock_guard<std::mutex> guard(t.lock);
     ImageList* list = Find(t, himl);
     if (!list || pixels.empty() || i < -1 || i >= static_cast<int>(list->images.size())) return -1;
-    // An icon of another size is drawn into the cell stretched to fit.
-    Image image = width == list->cx && height == list->cy ? CutCell(*list, pixels, width, height, 0)
-                                                          : ScaleToCell(*list, pixels, width, height);
+    // An icon of another size is drawn into the cell stretched to fit (one of
+    // the list's size maps pixel for pixel).
+    Image image = ScaleToCell(*list, pixels, width, height);
     if (i == -1) {
         list->images.push_back(std::move(image));
         return static_cast<int>(list->images.size()) - 1;

@@ -5,6 +5,7 @@
 
 #include "controls.h"
 #include "controls_common.h"
+#include "machine/ui.h"
 
 namespace platform::controls {
 namespace {
@@ -42,9 +43,7 @@ std::u16string Format(int value, int base, bool thousands)
 // is not one.
 bool ParseBuddy(const UpDownState& s, int& value)
 {
-    const int length = GetWindowTextLengthW(s.buddy);
-    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
-    text.resize(static_cast<std::size_t>(std::max(GetWindowTextW(s.buddy, text.data(), length + 1), 0)));
+    const std::u16string text = machine::ui::Text(s.buddy);
     long long number = 0;
     bool negative = false, any = false;
     std::size_t i = 0;

@@ -44,30 +44,53 @@ std::vector<machine::RootChangedFn>& RootListeners()
     return listeners;
 }
 
-struct Fault {
-    DWORD error;
+// A fault or short write armed for a call: its error or byte limit, and how
+// many more calls it strikes (negative: every call).
+struct Armed {
+    DWORD value;
     int count;
 };
+using ArmedCalls = std::map<std::string, Armed>;
 
-std::map<std::string, Fault>& Faults()
+ArmedCalls& Faults()
 {
-    static std::map<std::string, Fault> faults;
+    static ArmedCalls faults;
     return faults;
 }
 
-// How many faults are armed; kept with Faults() under the state lock so that
-// FaultsArmed can answer without taking it.
-std::atomic<std::size_t> g_armedFaults{0};
-
-struct ShortWrite {
-    DWORD limit;
-    int count;
-};
-
-std::map<std::string, ShortWrite>& ShortWrites()
+ArmedCalls& ShortWrites()
 {
-    static std::map<std::string, ShortWrite> writes;
+    static ArmedCalls writes;
     return writes;
+}
+
+// How many faults and short writes are armed; kept with the tables under the
+// state lock so that FaultsArmed can answer without taking it.
+std::atomic<std::size_t> g_armedCount{0};
+
+void CountArmed() { g_armedCount.store(Faults().size() + ShortWrites().size(), std::memory_order_release); }
+
+void Arm(ArmedCalls& table, const std::string& call, DWORD value, int count)
+{
+    std::lock_guard<std::mutex> guard(StateLock());
+    table[call] = Armed{value, count};
+    CountArmed();
+}
+
+// The value armed for the call when `strikes` accepts it, one count used up.
+template <typename Strikes>
+bool TakeArmed(ArmedCalls& table, const char* call, DWORD& value, Strikes strikes)
+{
+    if (!machine::FaultsArmed()) return false;
+    std::lock_guard<std::mutex> guard(StateLock());
+    auto it = table.find(call);
+    if (it == table.end() || !strikes(it->second.value)) return false;
+    value = it->second.value;
+    if (it->second.count > 0 && --it->second.count == 0) {
+        table.erase(it);
+        CountArmed();
+    }
+    return true;
 }
 
 std::string RootLocked()
@@ -267,53 +290,30 @@ std::string ErrorDetail(DWORD error)
     return g_errorDetail.error == error ? g_errorDetail.text : std::string();
 }
 
-void SetFault(const std::string& call, DWORD error, int count)
-{
-    std::lock_guard<std::mutex> guard(StateLock());
-    Faults()[call] = Fault{error, count};
-    g_armedFaults.store(Faults().size(), std::memory_order_release);
-}
+void SetFault(const std::string& call, DWORD error, int count) { Arm(Faults(), call, error, count); }
 
 void ClearFaults()
 {
     std::lock_guard<std::mutex> guard(StateLock());
     Faults().clear();
-    g_armedFaults.store(0, std::memory_order_release);
     ShortWrites().clear();
+    CountArmed();
 }
 
-void SetShortWrite(const std::string& call, DWORD limit, int count)
-{
-    std::lock_guard<std::mutex> guard(StateLock());
-    ShortWrites()[call] = ShortWrite{limit, count};
-}
+void SetShortWrite(const std::string& call, DWORD limit, int count) { Arm(ShortWrites(), call, limit, count); }
 
 bool TakeShortWrite(const char* call, DWORD requested, DWORD& limit)
 {
-    std::lock_guard<std::mutex> guard(StateLock());
-    if (ShortWrites().empty()) return false;
-    auto it = ShortWrites().find(call);
-    if (it == ShortWrites().end() || requested <= it->second.limit) return false;
-    limit = it->second.limit;
-    if (it->second.count > 0 && --it->second.count == 0) ShortWrites().erase(it);
-    return true;
+    return TakeArmed(ShortWrites(), call, limit, [requested](DWORD armed) { return requested > armed; });
 }
 
 DWORD TakeFault(const char* call)
 {
-    std::lock_guard<std::mutex> guard(StateLock());
-    if (Faults().empty()) return 0;
-    auto it = Faults().find(call);
-    if (it == Faults().end()) return 0;
-    DWORD error = it->second.error;
-    if (it->second.count > 0 && --it->second.count == 0) {
-        Faults().erase(it);
-        g_armedFaults.store(Faults().size(), std::memory_order_release);
-    }
-    return error;
+    DWORD error = 0;
+    return TakeArmed(Faults(), call, error, [](DWORD) { return true; }) ? error : 0;
 }
 
-bool FaultsArmed() { return g_armedFaults.load(std::memory_order_acquire) != 0; }
+bool FaultsArmed() { return g_armedCount.load(std::memory_order_acquire) != 0; }
 
 std::string ToUtf8(std::u16string_view text)
 {

@@ -1,5 +1,6 @@
 // The user's actions on the headless screen, each sent as the messages the
 // real input produces; windows a user cannot reach are refused.
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
@@ -114,10 +115,9 @@ HWND Item(HWND root, int id)
 
 std::u16string Text(HWND window)
 {
-    const int length = GetWindowTextLengthW(window);
+    const int length = std::max(GetWindowTextLengthW(window), 0);
     std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
-    const int copied = GetWindowTextW(window, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(copied));
+    text.resize(static_cast<std::size_t>(std::max(GetWindowTextW(window, text.data(), length + 1), 0)));
     return text;
 }
 
