@@ -223,19 +223,17 @@ PLATFORM_API BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOf
         if (!lpBuffer && nNumberOfBytesToRead) return Fail(ERROR_INVALID_PARAMETER);
         if (file->IsFolder()) return Fail(ERROR_INVALID_FUNCTION);
         if (!file->canRead) return Fail(ERROR_ACCESS_DENIED);
-        if (file->isLink) {
-            SetLastError(ERROR_SUCCESS);
-            return TRUE;
-        }
         std::lock_guard<std::mutex> guard(file->lock);
-        if (lpOverlapped) {
+        // A link opened as itself has no data: every read ends at once.
+        const DWORD toRead = file->isLink ? 0 : nNumberOfBytesToRead;
+        if (lpOverlapped && !file->isLink) {
             off_t at = static_cast<off_t>((static_cast<ULONGLONG>(lpOverlapped->OffsetHigh) << 32) | lpOverlapped->Offset);
             if (::lseek(file->Fd(), at, SEEK_SET) < 0) return Fail(platform::ErrorFromErrno(errno, file->HostPath()));
         }
         auto* out = static_cast<char*>(lpBuffer);
         DWORD done = 0;
-        while (done < nNumberOfBytesToRead) {
-            ssize_t n = ::read(file->Fd(), out + done, nNumberOfBytesToRead - done);
+        while (done < toRead) {
+            ssize_t n = ::read(file->Fd(), out + done, toRead - done);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) return Fail(ERROR_READ_FAULT);
             if (n == 0) break;

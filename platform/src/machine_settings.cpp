@@ -7,7 +7,6 @@
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <vector>
 #include <string>
 #include <utility>
@@ -101,26 +100,17 @@ std::map<std::string, std::string> ReadSettings(const Stamp& stamp)
     return values;
 }
 
-// The stored values of settings (nullopt: not stored), all read from one
-// look at the database. Never holds the cache's lock while reading: that
-// takes the database's lock, and a thread inside a transaction may ask for a
-// setting.
-std::vector<std::optional<std::string>> StoredSettings(std::initializer_list<std::string> names)
+// Answers `read` over the stored settings, all read from one look at the
+// database. Never holds the cache's lock while reading: that takes the
+// database's lock, and a thread inside a transaction may ask for a setting.
+template <typename Read>
+auto ReadStored(const Read& read)
 {
     SettingsCache& cache = Cache();
     const Stamp stamp = CurrentStamp();
-    auto find = [&](const std::map<std::string, std::string>& values) {
-        std::vector<std::optional<std::string>> found;
-        found.reserve(names.size());
-        for (const std::string& name : names) {
-            auto it = values.find(name);
-            found.push_back(it == values.end() ? std::nullopt : std::optional<std::string>(it->second));
-        }
-        return found;
-    };
     {
         std::lock_guard<std::mutex> guard(cache.lock);
-        if (cache.valid && cache.stamp == stamp) return find(cache.values);
+        if (cache.valid && cache.stamp == stamp) return read(cache.values);
     }
     std::map<std::string, std::string> values;
     try {
@@ -129,14 +119,23 @@ std::vector<std::optional<std::string>> StoredSettings(std::initializer_list<std
         // An unreadable database answers with what was read last; the
         // failure itself is reported by the calls that need the database.
         std::lock_guard<std::mutex> guard(cache.lock);
-        if (cache.valid && cache.stamp.root == stamp.root) return find(cache.values);
-        return std::vector<std::optional<std::string>>(names.size());
+        if (cache.valid && cache.stamp.root == stamp.root) return read(cache.values);
+        return read(std::map<std::string, std::string>());
     }
     std::lock_guard<std::mutex> guard(cache.lock);
     cache.valid = true;
     cache.stamp = stamp;
     cache.values = std::move(values);
-    return find(cache.values);
+    return read(cache.values);
+}
+
+// The stored value of the setting, else its default, else empty.
+std::string ValueOrDefault(const std::map<std::string, std::string>& values, const std::string& name)
+{
+    auto stored = values.find(name);
+    if (stored != values.end()) return stored->second;
+    auto def = DefaultSettings().find(name);
+    return def != DefaultSettings().end() ? def->second : std::string();
 }
 
 std::string Trim(const std::string& s)
@@ -180,23 +179,18 @@ namespace machine {
 
 std::vector<std::string> Settings(std::initializer_list<std::string> names)
 {
-    std::vector<std::optional<std::string>> stored = StoredSettings(names);
-    std::vector<std::string> values;
-    values.reserve(names.size());
-    std::size_t i = 0;
-    for (const std::string& name : names) {
-        if (stored[i]) {
-            values.push_back(std::move(*stored[i]));
-        } else {
-            auto def = DefaultSettings().find(name);
-            values.push_back(def != DefaultSettings().end() ? def->second : std::string());
-        }
-        ++i;
-    }
-    return values;
+    return ReadStored([&](const std::map<std::string, std::string>& values) {
+        std::vector<std::string> found;
+        found.reserve(names.size());
+        for (const std::string& name : names) found.push_back(ValueOrDefault(values, name));
+        return found;
+    });
 }
 
-std::string Setting(const std::string& name) { return std::move(Settings({name}).front()); }
+std::string Setting(const std::string& name)
+{
+    return ReadStored([&](const std::map<std::string, std::string>& values) { return ValueOrDefault(values, name); });
+}
 
 BOOL SetSetting(const std::string& name, const std::string& value)
 {

@@ -713,6 +713,12 @@ TEST_F(LinkOpenTest, ReparsePointFlagOpensTheLinkItselfWhichReadsNothing)
     DWORD got = 99;
     EXPECT_TRUE(ReadFile(h, bytes, sizeof(bytes), &got, nullptr));
     EXPECT_EQ(got, 0u) << "the target's bytes must not come through the link";
+    // An overlapped read at the start ends at once, as at the end of a file.
+    OVERLAPPED at{};
+    at.InternalHigh = 99;
+    EXPECT_FALSE(ReadFile(h, bytes, sizeof(bytes), nullptr, &at));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_HANDLE_EOF));
+    EXPECT_EQ(at.InternalHigh, 0u);
     DWORD put = 0;
     EXPECT_FALSE(WriteFile(h, "x", 1, &put, nullptr));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
