@@ -13,10 +13,10 @@ void CPackagePreservation::LoadPackageOnce()
     if (!packageLoaded_ && buffer_) LoadPackageData(source_, GetRequiredSize(), buffer_);
 }
 
-HRESULT CPackagePreservation::GetValue(BYTE* buffer, const EntryKey& key, const char** text)
+HRESULT CPackagePreservation::GetValue(BYTE* buffer, const char* keyword, const char** text)
 {
     LoadPackageOnce();
-    return CPreservation::GetValue(buffer, key, text);
+    return CPreservation::GetValue(buffer, keyword, text);
 }
 
 HRESULT CPackagePreservation::SetValue(BYTE* buffer, const char* keyword, const char* text)

@@ -26,9 +26,8 @@ namespace Kvpf {
 class CPackagePreservation : public CPreservation {
 public:
     HRESULT SetValue(BYTE* buffer, const char* keyword, const char* text) override;
-    using CPreservation::GetValue;
+    HRESULT GetValue(BYTE* buffer, const char* keyword, const char** text) override;
     bool ReadsAnyKeyword() const override { return true; }
-    HRESULT GetValue(BYTE* buffer, const EntryKey& key, const char** text) override;
     void InvalidateEntries() override;
     // Reads the package of the source code into the buffer; true when it
     // was read (then MarkPackageLoaded has run).

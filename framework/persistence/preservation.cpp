@@ -358,28 +358,20 @@ bool CPreservation::AttachBuffer(BYTE* buffer, DWORD size)
     return true;
 }
 
-CFeatureOnDevmode* CPreservation::FindEntry(std::string_view keyword) const { return FindEntry(EntryKey(keyword)); }
-
-CFeatureOnDevmode* CPreservation::FindEntry(const EntryKey& key) const
+CFeatureOnDevmode* CPreservation::FindEntry(std::string_view keyword) const
 {
-    auto found = index_.find(key);
+    auto found = index_.find(keyword);
     return found == index_.end() ? nullptr : found->second;
 }
 
 HRESULT CPreservation::GetValue(BYTE* buffer, const char* keyword, const char** text)
 {
-    if (!keyword) return E_FAIL;
-    return GetValue(buffer, EntryKey(keyword), text);
-}
-
-HRESULT CPreservation::GetValue(BYTE* buffer, const EntryKey& key, const char** text)
-{
-    if (!text) return E_FAIL;
+    if (!keyword || !text) return E_FAIL;
     BYTE* area = buffer ? buffer : buffer_;
     if (!area) return E_FAIL;
-    CFeatureOnDevmode* record = FindEntry(key);
+    CFeatureOnDevmode* record = FindEntry(keyword);
     if (!record) return E_FAIL;
-    if (!record->IsLoaded()) LoadEntryFromStore(source_, std::string(key.text), record);
+    if (!record->IsLoaded()) LoadEntryFromStore(source_, keyword, record);
     return record->GetValueText(area, text) ? S_OK : E_FAIL;
 }
 

@@ -44,26 +44,11 @@ enum : std::int32_t { kStateDefault = 0, kStateLoaded = 1, kStateChanged = 2, kS
 // this.
 inline constexpr DWORD kMaxPackageDataSize = 65536;
 
-// A keyword with its hash: a value looked for in several stores hashes its
-// keyword once.
-struct EntryKey {
-    explicit EntryKey(std::string_view keyword) : text(keyword), hash(std::hash<std::string_view>{}(keyword)) {}
-    std::string_view text;
-    std::size_t hash;
-};
-
-// The hash and equality of the stores' keyword index, taking a keyword or an
-// EntryKey.
-struct EntryKeyHash {
+// A hash of keywords that also takes views, so that a map keyed by keyword
+// strings can be searched with a caller's text without copying it.
+struct KeywordHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view keyword) const noexcept { return std::hash<std::string_view>{}(keyword); }
-    std::size_t operator()(const EntryKey& key) const noexcept { return key.hash; }
-};
-struct EntryKeyEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
-    bool operator()(const EntryKey& a, std::string_view b) const noexcept { return a.text == b; }
-    bool operator()(std::string_view a, const EntryKey& b) const noexcept { return a == b.text; }
 };
 
 // A new value of the count the stores' entry generations are taken from.
@@ -107,8 +92,7 @@ public:
     virtual DWORD GetPackageDataSize() const { return packageDataSize_; }
     virtual bool AttachBuffer(BYTE* buffer, DWORD size);
     virtual HRESULT SetValue(BYTE* buffer, const char* keyword, const char* text);
-    HRESULT GetValue(BYTE* buffer, const char* keyword, const char** text);
-    virtual HRESULT GetValue(BYTE* buffer, const EntryKey& key, const char** text);
+    virtual HRESULT GetValue(BYTE* buffer, const char* keyword, const char** text);
     // Writes every feature entry with the code. False when an entry this
     // store was asked to write for the code could not be written.
     virtual bool SaveValues(HANDLE printer, DWORD code);
@@ -156,7 +140,6 @@ public:
     virtual void ApplyValues(std::map<std::u16string, std::u16string>& values);
 
     CFeatureOnDevmode* FindEntry(std::string_view keyword) const;
-    CFeatureOnDevmode* FindEntry(const EntryKey& key) const;
     void SetStringProperty(const std::u16string& name, const std::u16string& value);
     bool GetStringProperty(const std::u16string& name, std::u16string& value) const;
 
@@ -190,7 +173,7 @@ protected:
     std::map<std::string, std::unique_ptr<CFeatureOnDevmode>, std::less<>> entries_;
     // entries_ by keyword for the reads, keyed by the map's own key strings;
     // kept with entries_ by CreateFeatureEntries and Reset.
-    std::unordered_map<std::string_view, CFeatureOnDevmode*, EntryKeyHash, EntryKeyEqual> index_;
+    std::unordered_map<std::string_view, CFeatureOnDevmode*> index_;
     std::uint64_t entriesGeneration_ = NextEntriesGeneration();
     std::map<std::u16string, std::unique_ptr<CFeatureOnDevmode>> package_;
     HANDLE printer_ = nullptr;

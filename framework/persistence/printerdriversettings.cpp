@@ -139,18 +139,17 @@ HRESULT CPrinterDriverSettings::GetFeatureValue(const DEVMODEW* devmode, DWORD d
                                                 const char** text)
 {
     if (!keyword) return E_FAIL;
-    const EntryKey key(keyword);
-    const std::uint32_t stores = StoresToAsk(key);
+    const std::uint32_t stores = StoresToAsk(keyword);
     for (DWORD i = 0; i < kStoreCount; ++i) {
         if ((stores >> i & 1u) == 0) continue;
         BYTE* area = nullptr;
         if (!LocateStoreData(devmode, devmodeSize, i, &area)) continue;
-        if (stores_[i]->GetValue(area, key, text) == S_OK) return S_OK;
+        if (stores_[i]->GetValue(area, keyword, text) == S_OK) return S_OK;
     }
     return E_FAIL;
 }
 
-std::uint32_t CPrinterDriverSettings::StoresToAsk(const EntryKey& key)
+std::uint32_t CPrinterDriverSettings::StoresToAsk(std::string_view keyword)
 {
     bool current = true;
     for (DWORD i = 0; i < kStoreCount; ++i)
@@ -164,7 +163,7 @@ std::uint32_t CPrinterDriverSettings::StoresToAsk(const EntryKey& key)
             for (const auto& entry : stores_[i]->Entries()) keywordStores_[entry.first] |= 1u << i;
         }
     }
-    const auto found = keywordStores_.find(key);
+    const auto found = keywordStores_.find(keyword);
     return storesReadingAny_ | (found == keywordStores_.end() ? 0u : found->second);
 }
 

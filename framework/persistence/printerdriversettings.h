@@ -113,11 +113,11 @@ private:
     // The stores a read of the keyword must ask, one bit each: those with an
     // entry for it and those that read any keyword. Most keywords are entries
     // of one or two of the nine stores, and a read asks only those.
-    std::uint32_t StoresToAsk(const EntryKey& key);
+    std::uint32_t StoresToAsk(std::string_view keyword);
 
     // Keyword to the stores holding it, kept for the entry generations below
     // and built again when a store's entries change.
-    std::unordered_map<std::string, std::uint32_t, EntryKeyHash, EntryKeyEqual> keywordStores_;
+    std::unordered_map<std::string, std::uint32_t, KeywordHash, std::equal_to<>> keywordStores_;
     std::array<std::uint64_t, kStoreCount> indexedGenerations_{};
     std::uint32_t storesReadingAny_ = 0;
 
