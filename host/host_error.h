@@ -37,4 +37,8 @@ public:
 // SQLite's reason).
 std::string WinErrorText(DWORD error);
 
+// Writes the bytes to a file of the host (replacing it), raising HostError
+// when they cannot all be written.
+void WriteHostFileBytes(const std::string& file, const std::string& bytes);
+
 }  // namespace host

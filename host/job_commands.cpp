@@ -3,7 +3,6 @@
 // at print time, over the job's spooler information and the printer's
 // settings.
 #include <cstdio>
-#include <fstream>
 #include <iomanip>
 #include <sstream>
 #include <vector>
@@ -87,14 +86,6 @@ void CollectRecord(SettingsSession& session, const JobOptions& options, Kvpf::Jo
     Kvpf::JobInfoCollect(record, session.Printer());
 }
 
-void WriteBytes(const std::string& file, const std::string& bytes)
-{
-    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-    stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    stream.close();
-    if (!stream) throw HostError("cannot write " + file);
-}
-
 }  // namespace
 
 int RunAddJob(const Arguments& args, std::ostream& out)
@@ -127,7 +118,7 @@ int RunJobHeader(const Arguments& args, std::ostream& out)
     if (options.outFile.empty()) {
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     } else {
-        WriteBytes(options.outFile, bytes);
+        WriteHostFileBytes(options.outFile, bytes);
         out << "Wrote the job-control " << (options.trailer ? "header and trailer" : "header") << " of job "
             << options.jobId << " (" << bytes.size() << " bytes) to " << options.outFile << ".\n";
     }
@@ -158,7 +149,7 @@ int RunJobInfo(const Arguments& args, std::ostream& out)
         }
         out << hex.str();
     } else {
-        WriteBytes(options.outFile, bytes);
+        WriteHostFileBytes(options.outFile, bytes);
         out << "Wrote the job information of job " << options.jobId << " (" << bytes.size() << " bytes) to "
             << options.outFile << ".\n";
     }

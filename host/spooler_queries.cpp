@@ -4,6 +4,7 @@
 
 #include "host/host_error.h"
 #include "machine/machine.h"
+#include "spooler/driverinfo.h"
 #include "win/spooler.h"
 
 namespace host {
@@ -90,16 +91,16 @@ std::u16string DriverDirectory()
 
 std::u16string DriverFileFolder(HANDLE printer)
 {
-    DWORD needed = 0;
-    GetPrinterDriverW(printer, nullptr, 3, nullptr, 0, &needed);
-    std::vector<std::uint64_t> buffer((needed + 7) / 8 + 1);
-    if (needed == 0 || !GetPrinterDriverW(printer, nullptr, 3, reinterpret_cast<LPBYTE>(buffer.data()),
-                                          static_cast<DWORD>(buffer.size() * 8), &needed))
-        throw HostError("cannot read the printer's driver: " + WinErrorText(GetLastError()));
-    const DRIVER_INFO_3W* info = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
-    const std::u16string dataFile = info->pDataFile != nullptr ? info->pDataFile : u"";
-    const std::size_t slash = dataFile.find_last_of(u'\\');
-    return slash == std::u16string::npos ? std::u16string() : dataFile.substr(0, slash + 1);
+    const Kvpf::CDriverInfo3 info(printer);
+    if (info.GetInfo() == nullptr)
+        throw HostError("cannot read the printer's driver: " + WinErrorText(info.GetError()));
+    return FolderOfDriverFile(info.GetInfo()->pDataFile != nullptr ? info.GetInfo()->pDataFile : u"");
+}
+
+std::u16string FolderOfDriverFile(const std::u16string& file)
+{
+    const std::size_t slash = file.find_last_of(u'\\');
+    return slash == std::u16string::npos ? std::u16string() : file.substr(0, slash + 1);
 }
 
 }  // namespace host

@@ -43,5 +43,8 @@ std::u16string DriverDirectory();
 // plug-ins' own folder, where their libraries lie. Raises HostError when the
 // spooler gives no driver for the printer.
 std::u16string DriverFileFolder(HANDLE printer);
+// The folder part of a driver file's Windows path, ending in '\' (empty
+// when the path has no folder).
+std::u16string FolderOfDriverFile(const std::u16string& file);
 
 }  // namespace host

@@ -3,7 +3,6 @@
 // values and, with --summary, a special-pages list given in hexadecimal as
 // the settings store it.
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -94,10 +93,7 @@ int RunTicket(const Arguments& args, std::ostream& out)
         out << "\n";
         return kExitOk;
     }
-    std::ofstream stream(outFile, std::ios::binary | std::ios::trunc);
-    stream.write(ticket.data(), static_cast<std::streamsize>(ticket.size()));
-    stream.close();
-    if (!stream) throw HostError("cannot write " + outFile);
+    WriteHostFileBytes(outFile, ticket);
     out << "Wrote the special-pages ticket of \"" << printer << "\" (" << CountSpecialPages(manager)
         << " special pages, " << ticket.size() << " bytes) to " << outFile << ".\n";
     return kExitOk;

@@ -1,4 +1,6 @@
-// Names of Windows error codes for the host's messages.
+// Names of Windows error codes for the host's messages, and the writing of
+// the host files commands produce.
+#include <fstream>
 #include <string>
 
 #include "host/host_error.h"
@@ -43,6 +45,14 @@ std::string WinErrorText(DWORD error)
         if (k.code == error) text = std::string(k.name) + " (" + std::to_string(error) + ")";
     if (std::string detail = machine::ErrorDetail(error); !detail.empty()) text += ": " + detail;
     return text;
+}
+
+void WriteHostFileBytes(const std::string& file, const std::string& bytes)
+{
+    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+    stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    stream.close();
+    if (!stream) throw HostError("cannot write " + file);
 }
 
 }  // namespace host

@@ -163,14 +163,14 @@ HRESULT CoreOutput::WritePrinter(PDEVOBJ devobj, PVOID buffer, DWORD size, PDWOR
 
 bool CoreDevice::LoadPlugin()
 {
-    std::u16string path;
-    try {
-        path = DriverFileFolder(printer_) + kRenderPluginName;
-    } catch (const HostError& e) {
-        // Nothing may leave the driver through the drawing layer's call.
-        driver_.Note(e.what());
+    const Kvpf::CDriverInfo3 info(printer_);
+    if (info.GetInfo() == nullptr) {
+        driver_.Note("cannot read the printer's driver: " + WinErrorText(info.GetError()));
         return false;
     }
+    // The plug-in lies beside the driver's data file, which the core reads.
+    const std::u16string dataFile = info.GetInfo()->pDataFile != nullptr ? info.GetInfo()->pDataFile : u"";
+    const std::u16string path = FolderOfDriverFile(dataFile) + kRenderPluginName;
     module_.reset(LoadLibraryW(path.c_str()));
     if (!module_) {
         driver_.Note("the rendering plug-in " + machine::ToUtf8(path) + " does not load: " +
@@ -191,10 +191,7 @@ bool CoreDevice::LoadPlugin()
     DWORD signature = 0, needed = 0;
     if (!Check("GetInfo", plugin_->GetInfo(OEMGI_GETSIGNATURE, &signature, sizeof signature, &needed))) return false;
 
-    const Kvpf::CDriverInfo3 info(printer_);
-    const DRIVER_INFO_3W* driverInfo = info.GetInfo();
-    helper_ = win::ScopedInterface<IPrintCoreHelperPS>(machine::CreatePostScriptCore(
-        driverInfo != nullptr && driverInfo->pDataFile != nullptr ? driverInfo->pDataFile : u""));
+    helper_ = win::ScopedInterface<IPrintCoreHelperPS>(machine::CreatePostScriptCore(dataFile));
     if (!helper_) {
         driver_.Note("the core driver cannot read the printer's data file: " + WinErrorText(GetLastError()));
         return false;
