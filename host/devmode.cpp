@@ -31,16 +31,6 @@ constexpr const char* kUsage = "devmode PRINTER_NAME size|default OUT|convert IN
 // The UI plug-in's host serialises every devmode request of the process.
 std::mutex g_devmodeLock;
 
-std::string ResultText(HRESULT hr)
-{
-    switch (hr) {
-    case S_OK: return "S_OK";
-    case E_FAIL: return "E_FAIL";
-    case E_OUTOFMEMORY: return "E_OUTOFMEMORY";
-    default: return std::to_string(static_cast<long>(hr));
-    }
-}
-
 // Where the core keeps the plug-in's block: right behind its own data,
 // whatever the block holds; null when the devmode has no room for a header.
 void* BlockPlace(std::vector<BYTE>& devmode, IPrintCoreHelper* core)
@@ -88,7 +78,7 @@ public:
         } else {
             SettingsSession session(printerName_, "");
             hr = handler_.BuildDefaultDevmode(&param_, &session.Manager());
-            if (hr != S_OK) throw HostError("OEMDM_DEFAULT failed: " + ResultText(hr));
+            if (hr != S_OK) throw HostError("OEMDM_DEFAULT failed: " + ResultName(hr));
             out << "OEMDM_DEFAULT: a new default from the description (" << size
                 << " bytes), stored in the printer data and the .dxdm file where this user may write\n";
         }
@@ -107,7 +97,7 @@ public:
         param_.pPublicDMOut = reinterpret_cast<DEVMODEW*>(output.data());
         param_.pOEMDMOut = BlockPlace(output, core_.get());
         const HRESULT hr = merge ? handler_.MergeDevmode(&param_) : handler_.ConvertDevmode(&param_);
-        out << (merge ? "OEMDM_MERGE: " : "OEMDM_CONVERT: ") << ResultText(hr) << "\n";
+        out << (merge ? "OEMDM_MERGE: " : "OEMDM_CONVERT: ") << ResultName(hr) << "\n";
         if (hr != S_OK) throw HostError(std::string(merge ? "OEMDM_MERGE" : "OEMDM_CONVERT") + " failed");
         if (merge) {
             auto* block = static_cast<Kvpf::OemPrivateDevmode*>(param_.pOEMDMOut);

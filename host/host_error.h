@@ -37,6 +37,10 @@ public:
 // SQLite's reason).
 std::string WinErrorText(DWORD error);
 
+// An HRESULT as a message shows it: its name when it has a common one, else
+// its hexadecimal value.
+std::string ResultName(HRESULT hr);
+
 // Writes the bytes to a file of the host (replacing it), raising HostError
 // when they cannot all be written.
 void WriteHostFileBytes(const std::string& file, const std::string& bytes);

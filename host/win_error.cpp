@@ -1,5 +1,6 @@
 // Names of Windows error codes for the host's messages, and the writing of
 // the host files commands produce.
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -44,6 +45,25 @@ std::string WinErrorText(DWORD error)
     for (const Known& k : kKnown)
         if (k.code == error) text = std::string(k.name) + " (" + std::to_string(error) + ")";
     if (std::string detail = machine::ErrorDetail(error); !detail.empty()) text += ": " + detail;
+    return text;
+}
+
+std::string ResultName(HRESULT hr)
+{
+    switch (hr) {
+    case S_OK: return "S_OK";
+    case S_FALSE: return "S_FALSE";
+    case E_FAIL: return "E_FAIL";
+    case E_NOTIMPL: return "E_NOTIMPL";
+    case E_INVALIDARG: return "E_INVALIDARG";
+    case E_OUTOFMEMORY: return "E_OUTOFMEMORY";
+    case E_NOINTERFACE: return "E_NOINTERFACE";
+    case E_POINTER: return "E_POINTER";
+    case CLASS_E_CLASSNOTAVAILABLE: return "CLASS_E_CLASSNOTAVAILABLE";
+    default: break;
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
     return text;
 }
 

@@ -520,23 +520,4 @@ std::shared_ptr<PostScriptCoreDriver> RegisterCoreDriver(HANDLE printer)
     return driver;
 }
 
-std::string ResultName(HRESULT hr)
-{
-    switch (hr) {
-    case S_OK: return "S_OK";
-    case S_FALSE: return "S_FALSE";
-    case E_FAIL: return "E_FAIL";
-    case E_NOTIMPL: return "E_NOTIMPL";
-    case E_INVALIDARG: return "E_INVALIDARG";
-    case E_OUTOFMEMORY: return "E_OUTOFMEMORY";
-    case E_NOINTERFACE: return "E_NOINTERFACE";
-    case E_POINTER: return "E_POINTER";
-    case CLASS_E_CLASSNOTAVAILABLE: return "CLASS_E_CLASSNOTAVAILABLE";
-    default: break;
-    }
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
-    return text;
-}
-
 }  // namespace host::coredriver

@@ -63,8 +63,4 @@ private:
 // and gives it. Raises HostError when the spooler does not name the driver.
 std::shared_ptr<PostScriptCoreDriver> RegisterCoreDriver(HANDLE printer);
 
-// An HRESULT as a message shows it: its name when it has a common one, else
-// its hexadecimal value.
-std::string ResultName(HRESULT hr);
-
 }  // namespace host::coredriver
