@@ -93,7 +93,9 @@ bool COemPDEVBase::ResetFrom(COemPDEVBase* old)
     if (accessor != nullptr) {
         if (accessor->Reinitialize(0) != S_OK) return false;
         accessor->LoadSettings(printer_, 4, false, false);
-        const std::vector<BYTE>& oemData = documentInfo_->jobSettings.oemData;
+        // A copy: applying the pairs stores them again in the document's own
+        // block, which must not be read while it is being replaced.
+        const std::vector<BYTE> oemData = documentInfo_->jobSettings.oemData;
         if (!oemData.empty())
             documentInfo_->OnOemData(accessor, oemData.data(), static_cast<DWORD>(oemData.size()));
     }
@@ -196,10 +198,8 @@ BOOL HookDrvEndDoc(SURFOBJ* surface, ULONG flags)
     PDEVOBJ devobj = DevobjOf(surface);
     COemPDEVPS* record = PdevOf(devobj);
     if (record == nullptr) return FALSE;
-    if (record->pendingStreamFile_) {
-        record->pendingStreamFile_->Close();
-        record->pendingStreamFile_.reset();
-    }
+    // An unfinished hand-over file is deleted with its writer.
+    record->pendingStreamFile_.reset();
     PluginRenderingSystem* system = SystemOf(record);
     BOOL ours = TRUE;
     DocumentInfoPS* document = record->documentInfo_.get();

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "support/kvfile.h"
+#include "handoverfile.h"
 #include "win/printoem.h"
 
 namespace Kvpf {
@@ -42,7 +42,7 @@ public:
     virtual bool CopyPrivateDevmode(const void* oemDevmode);
 
     std::unique_ptr<DocumentInfoPS> documentInfo_;
-    std::unique_ptr<CKvFile> pendingStreamFile_;
+    std::unique_ptr<CHandOverFileWriter> pendingStreamFile_;
     std::int32_t announcement_ = kAnnounceNone;
     std::int32_t uiCreatedJob_ = 0;
     HANDLE printer_ = nullptr;

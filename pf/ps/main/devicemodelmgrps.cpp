@@ -120,15 +120,6 @@ HRESULT CDeviceModelMgrPS::ValidateSettings()
     return S_OK;
 }
 
-bool CDeviceModelMgrPS::PrepareForPrinting()
-{
-    LoadSettings(ownPrinter_, kPrintTimeSettings, false, false);
-    if (ValidateSettings() != S_OK) return false;
-    CFinalSolutionsInfo solutions;
-    if (!BeginJob(solutions)) return false;
-    return ApplySettingsList(solutions);
-}
-
 HRESULT MakeFeatureOptionText(const char* feature, char* buffer, DWORD* length, const char* option)
 {
     if (feature == nullptr || option == nullptr || length == nullptr) return E_INVALIDARG;

@@ -29,7 +29,8 @@ public:
     // option maps it.
     HRESULT GetOptionA(const std::string& feature, std::string& option) override;
     HANDLE GetPrinterHandle() override { return ownPrinter_; }
-    bool PrepareForPrinting() override;
+    // Synchronising the core driver's features is validating the settings.
+    HRESULT SyncCoreFeatures() override { return ValidateSettings(); }
     // Each pair under its "%"-prefixed name (but "PaperSize", "PageSize" and
     // "Resolution"), through SetOptionMapped; true.
     bool ApplySettingsList(const CFinalSolutionsInfo& solutions) override;

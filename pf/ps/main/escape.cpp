@@ -151,8 +151,7 @@ ULONG CEscapeBase::OnJobData(SURFOBJ* surface, ULONG inputSize, const void* inpu
     if (pdev->uiCreatedJob_ != 0 && pdev->pendingStreamFile_) {
         if (inputSize != 0 && pdev->pendingStreamFile_->Write(input, inputSize) != inputSize) return kRefused;
         // The file gets the job's name only now that it is whole.
-        auto* writer = dynamic_cast<CHandOverFileWriter*>(pdev->pendingStreamFile_.get());
-        const bool kept = writer == nullptr || writer->Commit();
+        const bool kept = pdev->pendingStreamFile_->Commit();
         pdev->pendingStreamFile_.reset();
         return kept ? 1 : kRefused;
     }

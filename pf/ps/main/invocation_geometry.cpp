@@ -189,24 +189,13 @@ std::string CVerticalRotation::MakeOrigin() const
     const RECTL& area = page_.imageableArea;
     std::string orientation;
     GetOption("Orientation", orientation);
-    LONG x = 0, y = 0;
-    if (IsOption("MirroringImage", "True")) {
-        if (orientation == "Portrait") {
-            x = area.left, y = area.top;
-        } else if (orientation == "Landscape") {
-            x = area.left, y = area.bottom;
-        } else {
-            x = area.right, y = area.top;
-        }
-    } else {
-        if (orientation == "Portrait") {
-            x = area.right, y = area.top;
-        } else if (orientation == "Landscape") {
-            x = area.right, y = area.bottom;
-        } else {
-            x = area.left, y = area.top;
-        }
-    }
+    // The right edge in portrait and landscape, the left one in the other
+    // orientations; a mirrored image swaps the two. Landscape starts at the
+    // bottom, every other orientation at the top.
+    const bool portraitOrLandscape = orientation == "Portrait" || orientation == "Landscape";
+    const bool mirrored = IsOption("MirroringImage", "True");
+    const LONG x = portraitOrLandscape != mirrored ? area.right : area.left;
+    const LONG y = orientation == "Landscape" ? area.bottom : area.top;
     return FivePlacePoints(x) + " " + FivePlacePoints(y);
 }
 

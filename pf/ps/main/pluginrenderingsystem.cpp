@@ -7,7 +7,6 @@
 #include <new>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "common/memory.h"
 #include "common/pdvalue.h"
@@ -18,6 +17,7 @@
 #include "escape.h"
 #include "privatedevmode.h"
 #include "renderingfunction.h"
+#include "spooler/infobuffers.h"
 #include "support/debuglog.h"
 #include "support/levellog.h"
 #include "win/spooler.h"
@@ -60,14 +60,9 @@ HRESULT SpoolerFailure()
 // The queue spools raw data only (printer information level 2).
 bool PrinterIsRawOnly(HANDLE printer)
 {
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    if (needed < sizeof(PRINTER_INFO_2W)) return false;
-    std::vector<BYTE> buffer(needed);
-    if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed)) return false;
-    PRINTER_INFO_2W info;
-    std::memcpy(&info, buffer.data(), sizeof info);
-    return (info.Attributes & PRINTER_ATTRIBUTE_RAW_ONLY) != 0;
+    CPrinterInfoBuffer info(printer, 2);
+    if (!info.LoadPrinterInfo()) return false;
+    return (reinterpret_cast<const PRINTER_INFO_2W*>(info.Get())->Attributes & PRINTER_ATTRIBUTE_RAW_ONLY) != 0;
 }
 
 }  // namespace
@@ -417,6 +412,7 @@ bool PluginRenderingSystem::StartDoc(PDEVOBJ devobj, const WCHAR* documentName, 
     if (record == nullptr) return false;
     SetCurrentDevice(devobj);
     const bool realDocument = documentName != nullptr && jobId != 0;
+    const bool unbuffered = realDocument && IsUnbuffered(devobj);
 
     if (realDocument) {
         if (!record->documentInfo_) {
@@ -435,7 +431,7 @@ bool PluginRenderingSystem::StartDoc(PDEVOBJ devobj, const WCHAR* documentName, 
                 record->functions_ = nullptr;
             }
             document.endOfDocument = false;
-            if (!IsUnbuffered(devobj)) document.passThrough = false;
+            if (!unbuffered) document.passThrough = false;
             document.StartNextDocument();
         }
         JobInfoSetDoubleWord(record->documentInfo_->jobSettings.record, kJobInfoJobId, jobId);
@@ -464,7 +460,7 @@ bool PluginRenderingSystem::StartDoc(PDEVOBJ devobj, const WCHAR* documentName, 
     if (realDocument) {
         DocumentInfoPS& document = *record->documentInfo_;
         JobInfoRecord& jobRecord = document.jobSettings.record;
-        if (IsUnbuffered(devobj)) document.passThrough = true;
+        if (unbuffered) document.passThrough = true;
         std::int32_t createdByUi = 0;
         if (accessor != nullptr && accessor->GetOptionInt("DocEventCreateJobType", createdByUi) == S_OK &&
             createdByUi == 1)
@@ -475,7 +471,7 @@ bool PluginRenderingSystem::StartDoc(PDEVOBJ devobj, const WCHAR* documentName, 
             record->announcement_ = kAnnounceNotHeard;
             if (record->uiCreatedJob_ == 0) CEscapeStreamData().Receive(devobj, jobId);
         }
-        ReadDocumentOptions(devobj, jobRecord);
+        ReadDocumentOptions(devobj, accessor, jobRecord);
         if (*JobInfoGetString(jobRecord, kJobInfoDocumentName) == '\0')
             JobInfoSetWideString(jobRecord, kJobInfoDocumentName, std::u16string_view(documentName));
         JobInfoSetPrinterNames(jobRecord, devobj->hPrinter, jobId);
@@ -508,13 +504,11 @@ bool PluginRenderingSystem::StartDoc(PDEVOBJ devobj, const WCHAR* documentName, 
     return true;
 }
 
-void PluginRenderingSystem::ReadDocumentOptions(PDEVOBJ devobj, JobInfoRecord& record)
+void PluginRenderingSystem::ReadDocumentOptions(PDEVOBJ devobj, CDeviceModelMgrPS* accessor,
+                                                JobInfoRecord& record)
 {
-    // The accessor the start of document has just bound, when there is one.
-    COemPDEVPS* device = PdevOf(devobj);
-    CDeviceModelMgrPS* accessor = device != nullptr && device->documentInfo_
-                                      ? device->documentInfo_->jobSettings.accessor.get()
-                                      : nullptr;
+    // A description that could not be had at the start of the document is
+    // tried once more.
     if (accessor == nullptr) accessor = GetSettingsAccess();
     if (accessor == nullptr) return;
     auto option = [accessor](const char* feature, std::string& value) {

@@ -80,7 +80,7 @@ public:
 
     // --- Document life (called by the hooks).
     bool StartDoc(PDEVOBJ devobj, const WCHAR* documentName, DWORD jobId);
-    void ReadDocumentOptions(PDEVOBJ devobj, JobInfoRecord& record);
+    void ReadDocumentOptions(PDEVOBJ devobj, CDeviceModelMgrPS* accessor, JobInfoRecord& record);
     // Writes what was held back (after the job's header); false when the
     // spooler refused the buffer, so that the call that caused the flush
     // fails. True when there was nothing to do.

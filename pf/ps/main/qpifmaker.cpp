@@ -306,23 +306,17 @@ bool SpecialPagesTicket::WriteMediaSize(const SpecialPagesRecord& record, int le
     return true;
 }
 
-bool BuildSpecialPagesTicket(IDeviceModelMgr& accessor, std::unique_ptr<SpecialPagesTicket>& ticket,
-                             std::string& out, const std::uint8_t* summary, std::size_t size)
+bool BuildSpecialPagesTicket(IDeviceModelMgr& accessor, std::string& out, const std::uint8_t* summary,
+                             std::size_t size)
 {
-    ticket = std::make_unique<SpecialPagesTicket>(accessor);
-    if (!ticket->Load(summary, size)) return false;
-    if (!ticket->made && ticket->WriteQpifDocument(ticket->document)) ticket->made = true;
-    if (!ticket->made) return false;
-    out = ticket->document;
-    return true;
+    SpecialPagesTicket ticket(accessor);
+    if (!ticket.Load(summary, size)) return false;
+    return ticket.WriteQpifDocument(out);
 }
 
 // --- CQPIFMaker.
 
-CQPIFMaker::CQPIFMaker(IDeviceModelMgr& accessor, JobSettings* jobSettings)
-    : accessor_(accessor), jobSettings_(jobSettings)
-{
-}
+CQPIFMaker::CQPIFMaker(IDeviceModelMgr& accessor, JobSettings*) : accessor_(accessor) {}
 
 CQPIFMaker::~CQPIFMaker() = default;
 
@@ -340,9 +334,8 @@ bool CQPIFMaker::MakeSpecialPages(std::string& header)
     if (accessor_.GetOptionString("SpecialPagesSummary", summary.data(), &size) != S_OK) return true;
     if (size < summary.size()) summary.resize(size);
 
-    std::unique_ptr<SpecialPagesTicket> ticket;
     std::string text;
-    if (BuildSpecialPagesTicket(accessor_, ticket, text, summary.data(), summary.size())) header += text;
+    if (BuildSpecialPagesTicket(accessor_, text, summary.data(), summary.size())) header += text;
     return true;
 }
 

@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,9 +40,6 @@ public:
     bool Load(const std::uint8_t* summary, std::size_t size);
     // The whole document; false (text unchanged) when any element fails.
     bool WriteQpifDocument(std::string& out);
-
-    bool made = false;
-    std::string document;
 
 private:
     using ValueMap = std::map<std::uint16_t, QpifValue>;
@@ -76,15 +72,15 @@ private:
     bool booklet_ = false;
 };
 
-// Drops any previous ticket, builds a new one over the summary and, when it
-// holds special pages and its document could be written, hands the document
-// out. False leaves `out` untouched.
-bool BuildSpecialPagesTicket(IDeviceModelMgr& accessor, std::unique_ptr<SpecialPagesTicket>& ticket,
-                             std::string& out, const std::uint8_t* summary, std::size_t size);
+// Builds a ticket over the summary and, when it holds special pages and its
+// document could be written, hands the document out. False leaves `out`
+// untouched.
+bool BuildSpecialPagesTicket(IDeviceModelMgr& accessor, std::string& out, const std::uint8_t* summary,
+                             std::size_t size);
 
 class CQPIFMaker : public CJclMakerBase {
 public:
-    // Both stay the caller's.
+    // The accessor stays the caller's; the ticket reads no job settings.
     CQPIFMaker(IDeviceModelMgr& accessor, JobSettings* jobSettings);
     ~CQPIFMaker() override;
 
@@ -93,11 +89,9 @@ public:
     virtual bool MakeSpecialPages(std::string& header);
     // "pfsst_QPIF_SpecialPages" reads "ON".
     bool IsSpecialPagesEnabled();
-    JobSettings* GetJobSettings() const { return jobSettings_; }
 
 private:
     IDeviceModelMgr& accessor_;
-    JobSettings* jobSettings_;
 };
 
 }  // namespace Kvpf

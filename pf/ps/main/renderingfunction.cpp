@@ -130,12 +130,10 @@ HRESULT CFunctionContainer::QueryInterface(REFIID riid, void** ppv)
 HRESULT CFunctionContainer::Initialize(IKvpsRenderingSystem* system)
 {
     if (system == nullptr) return E_INVALIDARG;
-    system_ = system;
     for (const auto& function : functions_) {
-        const HRESULT hr = everInitialized_ ? function->Attach(system) : function->Initialize(system);
+        const HRESULT hr = initialized_ ? function->Attach(system) : function->Initialize(system);
         if (hr != S_OK) return E_FAIL;
     }
-    everInitialized_ = true;
     initialized_ = true;
     return S_OK;
 }

@@ -129,9 +129,7 @@ public:
 
 private:
     bool initialized_ = false;
-    bool everInitialized_ = false;
     std::vector<std::unique_ptr<RenderingFunction>> functions_;
-    IKvpsRenderingSystem* system_ = nullptr;
 };
 
 }  // namespace Kvpf

@@ -235,6 +235,26 @@ TEST_F(RenderDocumentTest, ResetKeepsTheHeldOutputWithTheNewDevice)
     EXPECT_EQ(SpoolBytes(), "<header>%!PS\r\npage\r\n");
 }
 
+TEST_F(RenderDocumentTest, ResetKeepsTheOemData)
+{
+    ASSERT_TRUE(StartDocument());
+    const std::string pairs("Duplex\0DuplexLongEdge\0\0", 23);
+    Document()->jobSettings.oemData.assign(pairs.begin(), pairs.end());
+    DEVOBJ fresh = devobj_;
+    DRVENABLEDATA core = rendertest::CoreEntryPoints();
+    PDEVOEM pdev = nullptr;
+    ASSERT_EQ(plugin_->EnablePDEV(&fresh, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, &core, &pdev), S_OK);
+    fresh.pdevOEM = pdev;
+
+    ASSERT_EQ(plugin_->ResetPDEV(&devobj_, &fresh), S_OK);
+    ASSERT_EQ(plugin_->DisablePDEV(&devobj_), S_OK);
+    devobj_ = fresh;
+    surface_.dhpdev = &devobj_;
+
+    const std::vector<BYTE>& kept = Document()->jobSettings.oemData;
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), pairs) << "the pairs are stored again from themselves";
+}
+
 }  // namespace
 
 namespace {
