@@ -245,12 +245,12 @@ TEST_F(PrintRoadTest, ANewUserPrintsTheLetterFromTheCommandLine)
 {
     const std::string output = Root() + "/out.prn";
     const hosttest::ProcessResult r =
-        hosttest::RunHost({"print", kPrinter, "--set", "Duplex=DuplexLongEdge",
+        hosttest::RunHost({"print", kSamplePrinter, "--set", "Duplex=DuplexLongEdge",
                            std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", output},
                           Root(), Root() + "/test-io");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out.find("Core driver:"), std::string::npos) << r.out;
-    const std::string spool = ReadFile(output);
+    const std::string spool = ReadHostFile(output);
     EXPECT_EQ(spool.rfind(kJobStart, 0), 0u);
     EXPECT_NE(spool.find("%%BeginFeature: *Duplex DuplexNoTumble\r\n"), std::string::npos);
     EXPECT_EQ(RunGhostscript(spool), "");
