@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "jobdatablock.h"
 #include "print_fixture.h"
 #include "win/gdi.h"
 
@@ -38,47 +39,6 @@ const std::string kWatermark = "gsave 0.8 setgray /Helvetica findfont 48 scalefo
 void PutU32(std::string& bytes, std::uint32_t value)
 {
     for (int i = 0; i < 4; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-// One record of a job-data block: tag, length, data padded to 4 bytes.
-std::string Record(std::uint32_t tag, const std::string& data)
-{
-    std::string record;
-    PutU32(record, tag);
-    PutU32(record, static_cast<std::uint32_t>(data.size()));
-    record += data;
-    record.append((4 - data.size() % 4) % 4, '\0');
-    return record;
-}
-
-// A job-data block as the UI plug-in sends it: header, records, end record.
-std::string JobDataBlock(const std::vector<std::string>& records)
-{
-    std::string body;
-    for (const std::string& r : records) body += r;
-    std::string block;
-    PutU32(block, 0xFFFFFFFEu);
-    PutU32(block, 12);
-    PutU32(block, 0x10000);
-    PutU32(block, static_cast<std::uint32_t>(records.size()));
-    PutU32(block, static_cast<std::uint32_t>(body.size()));
-    block += body;
-    PutU32(block, 0xFFFFFFFFu);
-    PutU32(block, 0);
-    return block;
-}
-
-// The fax cover sheet's record: text length, capacity, the text in
-// capacity + 4 bytes.
-std::string CoverSheetRecord(const std::string& text)
-{
-    std::string data;
-    const auto capacity = static_cast<std::uint32_t>(text.size() + 1);
-    PutU32(data, static_cast<std::uint32_t>(text.size()));
-    PutU32(data, capacity);
-    data += text;
-    data.append(capacity + 4 - text.size(), '\0');
-    return Record(0x2003, data);
 }
 
 // One 'FPDo' chunk as the sender always sends it: header and 65,536 bytes of
@@ -107,14 +67,25 @@ const std::string kSpecialPages = "04000000"
                                   "04100100000000000300030000000000"
                                   "00";
 
-// The OEM data record: setting and value pairs, each text ended by a NUL,
-// the list by an empty name.
-std::string OemDataRecord(const std::vector<std::pair<std::string, std::string>>& pairs)
+// The OEM data record's data: setting and value pairs, each text ended by a
+// NUL, the list by an empty name.
+std::string OemData(const std::vector<std::pair<std::string, std::string>>& pairs)
 {
     std::string data;
     for (const auto& [name, value] : pairs) data.append(name).append(1, '\0').append(value).append(1, '\0');
     data.append(1, '\0');
-    return Record(0x2001, data);
+    return data;
+}
+
+// The job-data block as the UI plug-in sends it: the OEM data, then the fax
+// cover sheet.
+std::vector<BYTE> JobDataBlock(const std::string& oemData, const std::string& coverSheet)
+{
+    Kvpf::JobDataBlockWriter writer;
+    writer.AddRecord(Kvpf::kJobDataTagOemData, oemData);
+    const std::vector<BYTE> cover = Kvpf::MakeCoverSheetRecord(coverSheet);
+    writer.AddRecord(Kvpf::kJobDataTagCoverSheet, cover.data(), static_cast<std::uint32_t>(cover.size()));
+    return writer.Finish();
 }
 
 using namespace printtest;
@@ -143,10 +114,9 @@ protected:
             }
         };
         request.afterStartDoc = [](HDC dc) {
-            const std::string block =
-                JobDataBlock({OemDataRecord({{"SpecialPagesSummary", kSpecialPages}}), CoverSheetRecord(kCoverSheet)});
-            EXPECT_EQ(ExtEscape(dc, static_cast<int>(kEscapeJobData), static_cast<int>(block.size()), block.data(),
-                                0, nullptr),
+            const std::vector<BYTE> block = JobDataBlock(OemData({{"SpecialPagesSummary", kSpecialPages}}), kCoverSheet);
+            EXPECT_EQ(ExtEscape(dc, static_cast<int>(kEscapeJobData), static_cast<int>(block.size()),
+                                reinterpret_cast<const char*>(block.data()), 0, nullptr),
                       1);
         };
         return PrintFixture::Print(request);
