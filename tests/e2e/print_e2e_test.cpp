@@ -7,10 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -92,11 +88,6 @@ using namespace printtest;
 
 class PrintRoadTest : public PrintFixture {
 protected:
-    void SetUp() override
-    {
-        PrintFixture::SetUp();
-    }
-
     // Prints the document with the settings; the application sends the
     // watermark texts before the document and, after its start, the job data:
     // the special pages (which no devmode carries) and the fax cover sheet.
