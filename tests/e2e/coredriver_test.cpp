@@ -13,6 +13,7 @@
 #include "host/coredriver/dscdocument.h"
 #include "host/spooler_queries.h"
 #include "print_fixture.h"
+#include "support/case_name.h"
 #include "win/gdi.h"
 
 namespace {
@@ -145,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderCase{"InHeader", SuppliedResources::InHeader,
                                 "%%DocumentSuppliedResources: procset KvHostProlog 1.0 0\r\n"
                                 "%%+ procset Recorded 1.0 0\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(CoreDriverTest, ADocumentWithoutPagesIsStillAWholeJob)
 {
@@ -207,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedPrint{"UnknownPrinter", {"No Such Printer", "LETTER", "OUT"}, "no printer named"},
                       RefusedPrint{"UnknownFeature", {kSamplePrinter, "--set", "Sparkle=On", "LETTER", "OUT"},
                                    "the printer has no feature \"Sparkle\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 // ----- Reading the application's document -----------------------------------
 
@@ -248,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "%!PS-Adobe-3.0\n%%Page: 1 1\nshowpage\nbody\n  showpage  \n\n%%EOF\n", "", "",
                   {"showpage\r\nbody\r\n"}, ""},
         ParseCase{"NoPages", "%!PS-Adobe-3.0\n%%BeginProlog\np\n%%EndProlog\n", "p\r\n", "", {}, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST(DscDocumentRefusal, TextsThatAreNoStructuredDocumentAreRefused)
 {

@@ -12,6 +12,7 @@
 
 #include "jobdatablock.h"
 #include "print_fixture.h"
+#include "support/case_name.h"
 #include "win/gdi.h"
 
 namespace {
@@ -239,7 +240,7 @@ TEST_P(SuppliedResourcesTest, TheJobRunsWithoutErrorOnAnInterpreter)
 INSTANTIATE_TEST_SUITE_P(Orders, SuppliedResourcesTest,
                          ::testing::Values(SuppliedCase{"AtEnd", SuppliedResources::AtEnd},
                                            SuppliedCase{"InHeader", SuppliedResources::InHeader}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 // Variants of the job: what the spooler holds then.
 struct VariantCase {
@@ -302,6 +303,6 @@ INSTANTIATE_TEST_SUITE_P(
         VariantCase{"CreatedByTheUserInterface", {{"DocEventCreateJobType", "1"}}, 0, false, true, false, false, false,
                     false},
         VariantCase{"NoPageAtAll", {}, 0, true, false, true, true, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 }  // namespace
