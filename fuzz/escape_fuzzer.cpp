@@ -20,11 +20,6 @@
 
 namespace {
 
-struct Machine {
-    testsupport::MachineRoot root{"kvpf-fuzz-escape"};
-    testsupport::ScopedRoot use{root};
-};
-
 class FuzzPdev : public Kvpf::COemPDEVPS {
 public:
     Kvpf::CDeviceModelMgrPS* GetSettingsAccessor() override { return nullptr; }
@@ -61,7 +56,7 @@ std::vector<BYTE> MakeDevmode()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Machine machine;
+    testsupport::UseOwnMachine("kvpf-fuzz-escape");
     if (size < 4) return 0;
     const ULONG code = kCodes[data[0] % (sizeof(kCodes) / sizeof(kCodes[0]))];
     const ULONG outputSize = static_cast<ULONG>(data[1] | (data[2] << 8));

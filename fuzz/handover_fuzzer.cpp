@@ -15,31 +15,31 @@
 
 namespace {
 
-struct Machine {
-    testsupport::MachineRoot root{"kvpf-fuzz-handover"};
-    testsupport::ScopedRoot use{root};
-    std::u16string path;
-    Machine()
-    {
+// The job's hand-over file, on a machine of the target's own.
+const std::u16string& HandOverPath()
+{
+    static const std::u16string path = [] {
+        testsupport::UseOwnMachine("kvpf-fuzz-handover");
         std::u16string folder;
         if (!Kvpf::GetHandOverFolder(folder)) std::abort();
-        path = folder + std::u16string(166, u'C') + u".fif";
-    }
-};
+        return folder + std::u16string(166, u'C') + u".fif";
+    }();
+    return path;
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Machine machine;
+    const std::u16string& path = HandOverPath();
     if (size > Kvpf::kHandOverMaxSize) return 0;
-    if (!Kvpf::WriteHandOverFile(machine.path, data, static_cast<DWORD>(size))) std::abort();
+    if (!Kvpf::WriteHandOverFile(path, data, static_cast<DWORD>(size))) std::abort();
 
     Kvpf::DocumentInfoPS document;
     Kvpf::JobInfoCreate(document.jobSettings.record);
     Kvpf::CEscapeStreamData stream;
-    const std::int32_t answer = stream.ReadAndDeleteFile(nullptr, &document, machine.path);
-    if (GetFileAttributesW(machine.path.c_str()) != INVALID_FILE_ATTRIBUTES) std::abort();
+    const std::int32_t answer = stream.ReadAndDeleteFile(nullptr, &document, path);
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) std::abort();
 
     Kvpf::DocumentInfoPS again;
     Kvpf::JobInfoCreate(again.jobSettings.record);

@@ -161,10 +161,16 @@ public:
         }
         return S_OK;
     }
+    // As the printer's own plug-in passes a job through: nothing to write
+    // succeeds, a refused write gives the spooler's error.
     HRESULT STDMETHODCALLTYPE WritePrinter(PDEVOBJ devobj, PVOID buffer, DWORD size, PDWORD written) override
     {
-        if (devobj == nullptr || buffer == nullptr || written == nullptr) return E_INVALIDARG;
-        return ::WritePrinter(devobj->hPrinter, buffer, size, written) ? S_OK : E_FAIL;
+        if (devobj == nullptr || buffer == nullptr || size == 0) return S_OK;
+        DWORD ignored = 0;
+        if (written == nullptr) written = &ignored;
+        if (::WritePrinter(devobj->hPrinter, buffer, size, written)) return S_OK;
+        const DWORD error = GetLastError();
+        return error == 0 ? E_FAIL : HRESULT_FROM_WIN32(error);
     }
     HRESULT STDMETHODCALLTYPE GetPDEVAdjustment(PDEVOBJ, DWORD type, PVOID, DWORD, BOOL*) override
     {

@@ -13,6 +13,7 @@
 #include "host/coredriver/dscdocument.h"
 #include "host/spooler_queries.h"
 #include "print_fixture.h"
+#include "support/case_name.h"
 #include "win/gdi.h"
 
 namespace {
@@ -47,7 +48,7 @@ protected:
         PrintFixture::TearDown();
     }
 
-    std::vector<std::string> Calls() { return Lines(ReadFile(journal_)); }
+    std::vector<std::string> Calls() { return Lines(ReadHostFile(journal_)); }
 
     std::string journal_;
 };
@@ -145,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderCase{"InHeader", SuppliedResources::InHeader,
                                 "%%DocumentSuppliedResources: procset KvHostProlog 1.0 0\r\n"
                                 "%%+ procset Recorded 1.0 0\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(CoreDriverTest, ADocumentWithoutPagesIsStillAWholeJob)
 {
@@ -163,13 +164,13 @@ TEST_F(CoreDriverTest, ThePrintCommandCopiesTheSpoolFileAndSaysWhatItWrote)
     const std::string io = Root() + "/test-io", output = Root() + "/out.prn";
     const std::string input = std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps";
     const hosttest::ProcessResult r = hosttest::RunHost(
-        {"print", kPrinter, "--set", "Duplex=DuplexLongEdge", input, output}, Root(), io,
+        {"print", kSamplePrinter, "--set", "Duplex=DuplexLongEdge", input, output}, Root(), io,
         {"", {"KVPF_RECORDING_PLUGIN_LOG=" + journal_}});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("(3 pages) on \"Sample Printer\" as job 1; its spool file ("), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("is copied to " + output), std::string::npos) << r.out;
-    const std::string copy = ReadFile(output);
-    EXPECT_EQ(copy, ReadFile(Root() + "/spool/1.spl"));
+    const std::string copy = ReadHostFile(output);
+    EXPECT_EQ(copy, ReadHostFile(Root() + "/spool/1.spl"));
     EXPECT_EQ(copy.rfind("%!PS-Adobe-3.0\r\n", 0), 0u);
     EXPECT_EQ(Count(copy, "%%Page: "), 3u);
     EXPECT_EQ(Calls().back(), "DisableDriver");
@@ -202,12 +203,12 @@ TEST_P(RefusedPrintTest, FailsWithAClearMessageAndWritesNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, RefusedPrintTest,
-    ::testing::Values(RefusedPrint{"DocumentWithoutStructure", {kPrinter, "IN", "OUT"}, "is no PostScript document"},
-                      RefusedPrint{"MissingDocument", {kPrinter, "/no/such/file.ps", "OUT"}, "cannot read"},
+    ::testing::Values(RefusedPrint{"DocumentWithoutStructure", {kSamplePrinter, "IN", "OUT"}, "is no PostScript document"},
+                      RefusedPrint{"MissingDocument", {kSamplePrinter, "/no/such/file.ps", "OUT"}, "cannot read"},
                       RefusedPrint{"UnknownPrinter", {"No Such Printer", "LETTER", "OUT"}, "no printer named"},
-                      RefusedPrint{"UnknownFeature", {kPrinter, "--set", "Sparkle=On", "LETTER", "OUT"},
+                      RefusedPrint{"UnknownFeature", {kSamplePrinter, "--set", "Sparkle=On", "LETTER", "OUT"},
                                    "the printer has no feature \"Sparkle\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 // ----- Reading the application's document -----------------------------------
 
@@ -248,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "%!PS-Adobe-3.0\n%%Page: 1 1\nshowpage\nbody\n  showpage  \n\n%%EOF\n", "", "",
                   {"showpage\r\nbody\r\n"}, ""},
         ParseCase{"NoPages", "%!PS-Adobe-3.0\n%%BeginProlog\np\n%%EndProlog\n", "p\r\n", "", {}, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST(DscDocumentRefusal, TextsThatAreNoStructuredDocumentAreRefused)
 {

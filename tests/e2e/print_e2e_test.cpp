@@ -7,14 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "jobdatablock.h"
 #include "print_fixture.h"
+#include "support/case_name.h"
 #include "win/gdi.h"
 
 namespace {
@@ -38,47 +36,6 @@ const std::string kWatermark = "gsave 0.8 setgray /Helvetica findfont 48 scalefo
 void PutU32(std::string& bytes, std::uint32_t value)
 {
     for (int i = 0; i < 4; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-// One record of a job-data block: tag, length, data padded to 4 bytes.
-std::string Record(std::uint32_t tag, const std::string& data)
-{
-    std::string record;
-    PutU32(record, tag);
-    PutU32(record, static_cast<std::uint32_t>(data.size()));
-    record += data;
-    record.append((4 - data.size() % 4) % 4, '\0');
-    return record;
-}
-
-// A job-data block as the UI plug-in sends it: header, records, end record.
-std::string JobDataBlock(const std::vector<std::string>& records)
-{
-    std::string body;
-    for (const std::string& r : records) body += r;
-    std::string block;
-    PutU32(block, 0xFFFFFFFEu);
-    PutU32(block, 12);
-    PutU32(block, 0x10000);
-    PutU32(block, static_cast<std::uint32_t>(records.size()));
-    PutU32(block, static_cast<std::uint32_t>(body.size()));
-    block += body;
-    PutU32(block, 0xFFFFFFFFu);
-    PutU32(block, 0);
-    return block;
-}
-
-// The fax cover sheet's record: text length, capacity, the text in
-// capacity + 4 bytes.
-std::string CoverSheetRecord(const std::string& text)
-{
-    std::string data;
-    const auto capacity = static_cast<std::uint32_t>(text.size() + 1);
-    PutU32(data, static_cast<std::uint32_t>(text.size()));
-    PutU32(data, capacity);
-    data += text;
-    data.append(capacity + 4 - text.size(), '\0');
-    return Record(0x2003, data);
 }
 
 // One 'FPDo' chunk as the sender always sends it: header and 65,536 bytes of
@@ -107,25 +64,31 @@ const std::string kSpecialPages = "04000000"
                                   "04100100000000000300030000000000"
                                   "00";
 
-// The OEM data record: setting and value pairs, each text ended by a NUL,
-// the list by an empty name.
-std::string OemDataRecord(const std::vector<std::pair<std::string, std::string>>& pairs)
+// The OEM data record's data: setting and value pairs, each text ended by a
+// NUL, the list by an empty name.
+std::string OemData(const std::vector<std::pair<std::string, std::string>>& pairs)
 {
     std::string data;
     for (const auto& [name, value] : pairs) data.append(name).append(1, '\0').append(value).append(1, '\0');
     data.append(1, '\0');
-    return Record(0x2001, data);
+    return data;
+}
+
+// The job-data block as the UI plug-in sends it: the OEM data, then the fax
+// cover sheet.
+std::vector<BYTE> JobDataBlock(const std::string& oemData, const std::string& coverSheet)
+{
+    Kvpf::JobDataBlockWriter writer;
+    writer.AddRecord(Kvpf::kJobDataTagOemData, oemData);
+    const std::vector<BYTE> cover = Kvpf::MakeCoverSheetRecord(coverSheet);
+    writer.AddRecord(Kvpf::kJobDataTagCoverSheet, cover.data(), static_cast<std::uint32_t>(cover.size()));
+    return writer.Finish();
 }
 
 using namespace printtest;
 
 class PrintRoadTest : public PrintFixture {
 protected:
-    void SetUp() override
-    {
-        PrintFixture::SetUp();
-    }
-
     // Prints the document with the settings; the application sends the
     // watermark texts before the document and, after its start, the job data:
     // the special pages (which no devmode carries) and the fax cover sheet.
@@ -143,10 +106,9 @@ protected:
             }
         };
         request.afterStartDoc = [](HDC dc) {
-            const std::string block =
-                JobDataBlock({OemDataRecord({{"SpecialPagesSummary", kSpecialPages}}), CoverSheetRecord(kCoverSheet)});
-            EXPECT_EQ(ExtEscape(dc, static_cast<int>(kEscapeJobData), static_cast<int>(block.size()), block.data(),
-                                0, nullptr),
+            const std::vector<BYTE> block = JobDataBlock(OemData({{"SpecialPagesSummary", kSpecialPages}}), kCoverSheet);
+            EXPECT_EQ(ExtEscape(dc, static_cast<int>(kEscapeJobData), static_cast<int>(block.size()),
+                                reinterpret_cast<const char*>(block.data()), 0, nullptr),
                       1);
         };
         return PrintFixture::Print(request);
@@ -245,12 +207,12 @@ TEST_F(PrintRoadTest, ANewUserPrintsTheLetterFromTheCommandLine)
 {
     const std::string output = Root() + "/out.prn";
     const hosttest::ProcessResult r =
-        hosttest::RunHost({"print", kPrinter, "--set", "Duplex=DuplexLongEdge",
+        hosttest::RunHost({"print", kSamplePrinter, "--set", "Duplex=DuplexLongEdge",
                            std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", output},
                           Root(), Root() + "/test-io");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out.find("Core driver:"), std::string::npos) << r.out;
-    const std::string spool = ReadFile(output);
+    const std::string spool = ReadHostFile(output);
     EXPECT_EQ(spool.rfind(kJobStart, 0), 0u);
     EXPECT_NE(spool.find("%%BeginFeature: *Duplex DuplexNoTumble\r\n"), std::string::npos);
     EXPECT_EQ(RunGhostscript(spool), "");
@@ -278,7 +240,7 @@ TEST_P(SuppliedResourcesTest, TheJobRunsWithoutErrorOnAnInterpreter)
 INSTANTIATE_TEST_SUITE_P(Orders, SuppliedResourcesTest,
                          ::testing::Values(SuppliedCase{"AtEnd", SuppliedResources::AtEnd},
                                            SuppliedCase{"InHeader", SuppliedResources::InHeader}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 // Variants of the job: what the spooler holds then.
 struct VariantCase {
@@ -341,6 +303,6 @@ INSTANTIATE_TEST_SUITE_P(
         VariantCase{"CreatedByTheUserInterface", {{"DocEventCreateJobType", "1"}}, 0, false, true, false, false, false,
                     false},
         VariantCase{"NoPageAtAll", {}, 0, true, false, true, true, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 }  // namespace

@@ -6,33 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "host/coredriver/printjob.h"
 #include "host/settings_session.h"
-#include "run_process.h"
-#include "support/machine_fixture.h"
+#include "sample_host_fixture.h"
 #include "win/spooler.h"
 
 namespace printtest {
 
 using Settings = std::vector<std::pair<std::string, std::string>>;
 
-inline constexpr char kPrinter[] = "Sample Printer";
-inline constexpr char16_t kPrinterW[] = u"Sample Printer";
-
-inline std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using hosttest::kSamplePrinter;
 
 inline std::size_t Count(const std::string& text, const std::string& what)
 {
@@ -56,19 +43,17 @@ struct Job {
     std::string spool;
 };
 
-class PrintFixture : public testsupport::MachineTest {
+class PrintFixture : public hosttest::SamplePrinterHostTest {
 protected:
     void SetUp() override
     {
-        MachineTest::SetUp();
-        const std::string io = Root() + "/test-io";
-        std::filesystem::create_directories(io);
-        const hosttest::ProcessResult installed =
-            hosttest::RunHost({"install", testsupport::SamplePrinterFolder(), kPrinter}, Root(), io);
-        ASSERT_EQ(installed.exitCode, 0) << installed.err;
+        SamplePrinterHostTest::SetUp();
+        if (HasFatalFailure()) return;
+        const std::string name = kSamplePrinter;
+        const std::u16string wideName(name.begin(), name.end());
         PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        ASSERT_TRUE(OpenPrinterW(kPrinterW, printer_.out(), &access));
-        letter_ = ReadFile(std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps");
+        ASSERT_TRUE(OpenPrinterW(wideName.c_str(), printer_.out(), &access));
+        letter_ = ReadHostFile(std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps");
         ASSERT_FALSE(letter_.empty());
     }
 
@@ -85,11 +70,11 @@ protected:
                                                host::coredriver::SuppliedResources::AtEnd)
     {
         host::coredriver::PrintRequest request;
-        request.printerName = kPrinter;
+        request.printerName = kSamplePrinter;
         request.documentName = u"letter.ps";
         request.content.document = host::coredriver::ParseDscDocument(document);
         request.content.suppliedResources = supplied;
-        host::SettingsSession session(kPrinter, "");
+        host::SettingsSession session(kSamplePrinter, "");
         host::CommitSettings(session.Manager(), settings);
         request.devmode = session.Devmode();
         return request;
@@ -99,7 +84,7 @@ protected:
     {
         Job job;
         job.result = host::coredriver::PrintDocument(request);
-        job.spool = ReadFile(job.result.spoolFile);
+        job.spool = ReadHostFile(job.result.spoolFile);
         return job;
     }
 
@@ -118,7 +103,7 @@ protected:
                                     std::string(KVPF_SOURCE_DIR) + "/samples/printer/gs/resident.ps " + job + " > " +
                                     log + " 2>&1";
         const int status = std::system(command.c_str());
-        const std::string output = ReadFile(log);
+        const std::string output = ReadHostFile(log);
         if (status != 0 || output.find("Error") != std::string::npos) return output.empty() ? "failed" : output;
         return {};
     }

@@ -27,7 +27,7 @@ struct TicketCase {
     std::vector<std::string> args;
     int exitCode;
     std::vector<std::string> out;  // texts the standard output holds
-    std::string err;               // a text the error output holds
+    std::string err;               // a text the error output holds; none: it is empty
 };
 
 class TicketCommandTest : public hosttest::SamplePrinterHostTest, public ::testing::WithParamInterface<TicketCase> {};
@@ -40,7 +40,10 @@ TEST_P(TicketCommandTest, AnswersWithTheTicketOrWhyThereIsNone)
     const hosttest::ProcessResult r = Run(args);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
     for (const std::string& text : c.out) EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
-    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    if (c.err.empty())
+        EXPECT_EQ(r.err, "");
+    else
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(

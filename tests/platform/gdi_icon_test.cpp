@@ -12,13 +12,13 @@
 namespace {
 
 using testsupport::Canvas;
+using testsupport::kBlack;
+using testsupport::kBlue;
+using testsupport::kWhite;
 
-constexpr COLORREF kIconBlack = RGB(0, 0, 0);
-constexpr COLORREF kIconWhite = RGB(255, 255, 255);
 constexpr COLORREF kIconRed = RGB(255, 0, 0);
-constexpr COLORREF kIconBlue = RGB(0, 0, 255);
 constexpr COLORREF kGrey = RGB(100, 100, 100);
-// kGrey XOR kIconBlue.
+// kGrey XOR kBlue.
 constexpr COLORREF kGreyXorBlue = RGB(100, 100, 155);
 
 // A 2x1 icon: the left pixel opaque red (mask 0), the right pixel keeping
@@ -105,11 +105,11 @@ TEST_F(IconTest, FlagsChooseMaskImageOrBoth)
         COLORREF right;
     };
     const Case cases[] = {
-        {DI_MASK, kIconBlack, kGrey},          // AND: black where opaque, kept elsewhere
-        {DI_IMAGE, kIconRed, kIconBlue},           // the image copied
-        {DI_NORMAL, kIconRed, kGreyXorBlue},   // AND, then XOR
+        {DI_MASK, kBlack, kGrey},             // AND: black where opaque, kept elsewhere
+        {DI_IMAGE, kIconRed, kBlue},          // the image copied
+        {DI_NORMAL, kIconRed, kGreyXorBlue},  // AND, then XOR
     };
-    TwoPixelIcon icon(kIconBlue);
+    TwoPixelIcon icon(kBlue);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
         EXPECT_EQ(DrawnOver(icon.Handle(), kGrey, c.flags), (std::vector<COLORREF>{c.left, c.right}));
@@ -118,7 +118,7 @@ TEST_F(IconTest, FlagsChooseMaskImageOrBoth)
 
 TEST_F(IconTest, TransparentPartKeepsTheBackgroundAndStretchRepeatsPixels)
 {
-    TwoPixelIcon icon(kIconBlack);
+    TwoPixelIcon icon(kBlack);
     Canvas canvas(6, 2);
     Paint(canvas, kGrey);
     ASSERT_TRUE(DrawIconEx(canvas.Dc(), 1, 0, icon.Handle(), 4, 2, 0, nullptr, DI_NORMAL));
@@ -127,7 +127,7 @@ TEST_F(IconTest, TransparentPartKeepsTheBackgroundAndStretchRepeatsPixels)
     // A flicker-free brush fills the rectangle first.
     const HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     ASSERT_TRUE(DrawIconEx(canvas.Dc(), 1, 0, icon.Handle(), 4, 2, 0, white, DI_NORMAL));
-    EXPECT_EQ(canvas.Pixels()[3], kIconWhite);
+    EXPECT_EQ(canvas.Pixels()[3], kWhite);
     EXPECT_EQ(canvas.Pixels()[0], kGrey);
 }
 
@@ -137,7 +137,7 @@ TEST_F(IconTest, MonochromeIconTakesItsImageFromTheLowerHalfOfTheMask)
     const BYTE bits[4] = {0x40, 0, 0xc0, 0};
     const HICON icon = IconOf(CreateBitmap(2, 2, 1, 1, bits), nullptr);
     ASSERT_NE(icon, nullptr);
-    EXPECT_EQ(DrawnOver(icon, kGrey, DI_NORMAL), (std::vector<COLORREF>{kIconWhite, RGB(155, 155, 155)}));
+    EXPECT_EQ(DrawnOver(icon, kGrey, DI_NORMAL), (std::vector<COLORREF>{kWhite, RGB(155, 155, 155)}));
     DestroyIcon(icon);
 }
 
@@ -152,13 +152,13 @@ TEST_F(IconTest, AlphaOfA32BitImageBlendsInsteadOfTheMask)
     std::copy(pixels, pixels + 8, static_cast<BYTE*>(bits));
     const BYTE maskBits[2] = {0xc0, 0};  // all "transparent": alpha decides
     const HICON icon = IconOf(CreateBitmap(2, 1, 1, 1, maskBits), colour);
-    EXPECT_EQ(DrawnOver(icon, kIconWhite, DI_NORMAL), (std::vector<COLORREF>{kIconRed, RGB(127, 127, 255)}));
+    EXPECT_EQ(DrawnOver(icon, kWhite, DI_NORMAL), (std::vector<COLORREF>{kIconRed, RGB(127, 127, 255)}));
     DestroyIcon(icon);
 }
 
 TEST_F(IconTest, IconAtTheEdgeOfTheCoordinateSpaceDrawsNothing)
 {
-    TwoPixelIcon icon(kIconBlue);
+    TwoPixelIcon icon(kBlue);
     Canvas canvas(2, 1);
     Paint(canvas, kGrey);
     EXPECT_TRUE(DrawIconEx(canvas.Dc(), 0x7ffffffe, 0x7ffffffe, icon.Handle(), 0x7fffffff, 0x7fffffff, 0, nullptr,
@@ -171,7 +171,7 @@ TEST_F(IconTest, IconsAreCountedDescribedAndRefusedOnceDestroyed)
 {
     HICON handle = nullptr;
     {
-        TwoPixelIcon icon(kIconBlue);
+        TwoPixelIcon icon(kBlue);
         handle = icon.Handle();
         EXPECT_EQ(machine::GdiObjectCount(machine::GdiObjectKind::Icon), icons_ + 1);
         ICONINFO info{};

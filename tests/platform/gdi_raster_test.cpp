@@ -15,13 +15,13 @@
 namespace {
 
 using testsupport::Canvas;
+using testsupport::kBlack;
+using testsupport::kBlue;
+using testsupport::kWhite;
 
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr COLORREF kRed = RGB(200, 16, 32);
 constexpr COLORREF kTeal = RGB(0, 128, 128);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kGreen = RGB(0, 255, 0);
 
 const std::vector<COLORREF> kSource = {kBlack, kWhite, kRed,   kTeal,  kWhite, kRed,  kTeal,  kBlack,

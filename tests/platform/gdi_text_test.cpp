@@ -17,8 +17,8 @@
 namespace {
 
 using testsupport::Canvas;
+using testsupport::kWhite;
 
-constexpr COLORREF kTextWhite = RGB(255, 255, 255);
 constexpr COLORREF kInk = RGB(10, 20, 200);
 constexpr COLORREF kPaper = RGB(250, 240, 100);
 
@@ -344,7 +344,7 @@ TEST_F(TextTest, DrawnTextStaysInsideItsRectangleUnlessNotClipped)
     SetTextColor(canvas.Dc(), kInk);
     RECT r{20, 10, 60, 40};
     EXPECT_GT(DrawTextW(canvas.Dc(), u"Overflowing text", -1, &r, DT_SINGLELINE), 0);
-    RECT ink = InkBox(canvas, kTextWhite);
+    RECT ink = InkBox(canvas, kWhite);
     ASSERT_FALSE(Empty(ink));
     EXPECT_GE(ink.left, 20);
     EXPECT_LE(ink.right, 60);
@@ -352,7 +352,7 @@ TEST_F(TextTest, DrawnTextStaysInsideItsRectangleUnlessNotClipped)
     EXPECT_LE(ink.bottom, 40);
 
     DrawTextW(canvas.Dc(), u"Overflowing text", -1, &r, DT_SINGLELINE | DT_NOCLIP);
-    EXPECT_GT(InkBox(canvas, kTextWhite).right, 100);
+    EXPECT_GT(InkBox(canvas, kWhite).right, 100);
 }
 
 TEST_F(TextTest, AlignmentAndVerticalCentringPlaceTheLine)
@@ -370,7 +370,7 @@ TEST_F(TextTest, AlignmentAndVerticalCentringPlaceTheLine)
         SelectedFont font(canvas.Dc(), Logical(-16, u"DejaVu Sans"));
         RECT r{0, 0, 200, 100};
         const int answer = DrawTextW(canvas.Dc(), u"Mid", 3, &r, align | DT_SINGLELINE | DT_VCENTER);
-        RECT ink = InkBox(canvas, kTextWhite);
+        RECT ink = InkBox(canvas, kWhite);
         ASSERT_FALSE(Empty(ink));
         const LONG expectedLeft = align == DT_LEFT ? 0 : align == DT_CENTER ? (200 - extent.cx) / 2 : 200 - extent.cx;
         EXPECT_NEAR(ink.left, expectedLeft, 3);
@@ -403,7 +403,7 @@ TEST_F(TextTest, PrefixedCharacterIsUnderlinedUnlessHidden)
         SelectedFont font(canvas.Dc(), Logical(-20, u"DejaVu Sans"));
         RECT r{0, 0, 100, 40};
         DrawTextW(canvas.Dc(), u"&ooo", -1, &r, format | DT_SINGLELINE);
-        return InkBox(canvas, kTextWhite).bottom;
+        return InkBox(canvas, kWhite).bottom;
     };
     EXPECT_GT(inkBottom(0), inkBottom(DT_HIDEPREFIX));
 }
@@ -429,7 +429,7 @@ TEST_F(TextTest, TextOutPlacesTheRunByTheAlignment)
         SetTextColor(canvas.Dc(), kInk);
         SetTextAlign(canvas.Dc(), c.align);
         ASSERT_TRUE(TextOutW(canvas.Dc(), 100, 50, u"Hxg", 3));
-        RECT ink = InkBox(canvas, kTextWhite);
+        RECT ink = InkBox(canvas, kWhite);
         ASSERT_FALSE(Empty(ink));
         EXPECT_EQ(ink.left < 100, c.inkLeftOfX);
         EXPECT_EQ(ink.top < 50, c.inkAboveY);
@@ -450,7 +450,7 @@ TEST_F(TextTest, OpaqueModeFillsTheCellAndTransparentModeOnlyInks)
         TextOutW(canvas.Dc(), 5, 5, u"..", 2);
         std::vector<COLORREF> pixels = canvas.Pixels();
         // Above the dots, inside the cell.
-        EXPECT_EQ(pixels[static_cast<std::size_t>(8 * 120 + 7)], mode == OPAQUE ? kPaper : kTextWhite);
+        EXPECT_EQ(pixels[static_cast<std::size_t>(8 * 120 + 7)], mode == OPAQUE ? kPaper : kWhite);
         EXPECT_NE(std::count(pixels.begin(), pixels.end(), kInk), 0);
     }
 }
@@ -493,7 +493,7 @@ TEST_F(TextTest, ThinStrokesOfSmallMonochromeTextKeepTheirPixels)
                     int inked = 0;
                     for (LONG x = from; x < to; ++x)
                         for (int y = 0; y < canvas.Height(); ++y)
-                            if (pixels[static_cast<std::size_t>(y * canvas.Width() + x)] != kTextWhite) ++inked;
+                            if (pixels[static_cast<std::size_t>(y * canvas.Width() + x)] != kWhite) ++inked;
                     EXPECT_GE(inked, to - from) << "every column of the hyphen is marked";
                 }
 }
@@ -506,7 +506,7 @@ TEST_F(TextTest, EscapementTurnsTheBaseline)
     lf.lfEscapement = 900;
     SelectedFont font(canvas.Dc(), lf);
     TextOutW(canvas.Dc(), 30, 180, u"Upwards", 7);
-    RECT ink = InkBox(canvas, kTextWhite);
+    RECT ink = InkBox(canvas, kWhite);
     ASSERT_FALSE(Empty(ink));
     EXPECT_GT(ink.bottom - ink.top, 2 * (ink.right - ink.left));
     EXPECT_LE(ink.bottom, 181);
@@ -521,7 +521,7 @@ TEST_F(TextTest, ClippedOpaqueRunFillsItsRectangleOnly)
     SetBkColor(canvas.Dc(), kPaper);
     RECT box{10, 5, 30, 30};
     ASSERT_TRUE(ExtTextOutW(canvas.Dc(), 10, 5, ETO_OPAQUE | ETO_CLIPPED, &box, u"WWWW", 4, nullptr));
-    RECT changed = InkBox(canvas, kTextWhite);
+    RECT changed = InkBox(canvas, kWhite);
     EXPECT_EQ(changed.left, 10);
     EXPECT_EQ(changed.top, 5);
     EXPECT_EQ(changed.right, 30);
@@ -531,7 +531,7 @@ TEST_F(TextTest, ClippedOpaqueRunFillsItsRectangleOnly)
     SetBkMode(canvas.Dc(), TRANSPARENT);
     FillRect(canvas.Dc(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     ExtTextOutW(canvas.Dc(), 0, 0, 0, nullptr, u"ii", 2, spread);
-    EXPECT_GT(InkBox(canvas, kTextWhite).right, 40);
+    EXPECT_GT(InkBox(canvas, kWhite).right, 40);
 }
 
 TEST_F(TextTest, FarCoordinatesAndHugeRectanglesDrawNothingAndStayInRange)
@@ -554,7 +554,7 @@ TEST_F(TextTest, FarCoordinatesAndHugeRectanglesDrawNothingAndStayInRange)
     EndPath(canvas.Dc());
     EXPECT_GT(GetPath(canvas.Dc(), nullptr, nullptr, 0), 0);
     ModifyWorldTransform(canvas.Dc(), nullptr, MWT_IDENTITY);
-    EXPECT_TRUE(Empty(InkBox(canvas, kTextWhite)));
+    EXPECT_TRUE(Empty(InkBox(canvas, kWhite)));
 }
 
 // ----- Paths ------------------------------------------------------------------------
@@ -596,7 +596,7 @@ TEST_F(TextTest, TextInsideAPathBecomesClosedGlyphOutlines)
     ASSERT_TRUE(TextOutW(canvas.Dc(), 10, 10, u"Os", 2));
     ASSERT_TRUE(EndPath(canvas.Dc()));
     // Nothing was drawn.
-    EXPECT_TRUE(Empty(InkBox(canvas, kTextWhite)));
+    EXPECT_TRUE(Empty(InkBox(canvas, kWhite)));
 
     PathPoints path = ReadPath(canvas.Dc());
     ASSERT_GT(path.points.size(), 8u);
@@ -623,7 +623,7 @@ TEST_F(TextTest, TextInsideAPathBecomesClosedGlyphOutlines)
     // The outlines cover what drawing the run inks.
     RECT outline = Bounds(path.points);
     TextOutW(canvas.Dc(), 10, 10, u"Os", 2);
-    RECT ink = InkBox(canvas, kTextWhite);
+    RECT ink = InkBox(canvas, kWhite);
     EXPECT_NEAR(outline.left, ink.left, 1);
     EXPECT_NEAR(outline.right, ink.right, 1);
     EXPECT_NEAR(outline.top, ink.top, 1);
@@ -661,7 +661,7 @@ TEST_F(TextTest, WorldTransformScalesTheDrawnGlyphs)
         TextOutW(canvas.Dc(), 10, 10, u"H", 1);
         // Pixels are read back in device units.
         ModifyWorldTransform(canvas.Dc(), nullptr, MWT_IDENTITY);
-        RECT ink = InkBox(canvas, kTextWhite);
+        RECT ink = InkBox(canvas, kWhite);
         return ink.bottom - ink.top;
     };
     const LONG once = inkHeight(1), thrice = inkHeight(3);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "machine/machine.h"
+#include "support/canvas.h"
 #include "support/machine_fixture.h"
 #include "win/gdi.h"
 #include "win/user.h"
@@ -10,8 +11,9 @@
 
 namespace {
 
+using testsupport::kWhite;
+
 constexpr COLORREF kWindowRed = RGB(200, 0, 0);
-constexpr COLORREF kWindowWhite = RGB(255, 255, 255);
 
 class WindowDcTest : public testsupport::MachineTest {
 protected:
@@ -54,9 +56,9 @@ TEST_F(WindowDcTest, ContextsOfAWindowShareItsSurfaceAndPaintingUsesItToo)
     GetClientRect(window_, &client);
     Fill({0, 0, 10, 10}, kWindowRed);
     EXPECT_EQ(PixelAt(5, 5), kWindowRed);
-    EXPECT_EQ(PixelAt(20, 20), kWindowWhite);
+    EXPECT_EQ(PixelAt(20, 20), kWhite);
     // The surface is the client area.
-    EXPECT_EQ(PixelAt(client.right - 1, client.bottom - 1), kWindowWhite);
+    EXPECT_EQ(PixelAt(client.right - 1, client.bottom - 1), kWhite);
     EXPECT_EQ(PixelAt(client.right, client.bottom), CLR_INVALID);
 
     PAINTSTRUCT ps{};
@@ -76,7 +78,7 @@ TEST_F(WindowDcTest, ResizedWindowKeepsWhatFitsOfItsPicture)
     GetClientRect(window_, &client);
     ASSERT_EQ(client.right, 200);
     EXPECT_EQ(PixelAt(99, 19), kWindowRed);
-    EXPECT_EQ(PixelAt(150, 10), kWindowWhite);
+    EXPECT_EQ(PixelAt(150, 10), kWhite);
     EXPECT_EQ(PixelAt(10, 30), CLR_INVALID);
 }
 

@@ -8,6 +8,11 @@
 
 namespace testsupport {
 
+// Colours the drawing tests share; each test's other colours are its own.
+inline constexpr COLORREF kBlack = RGB(0, 0, 0);
+inline constexpr COLORREF kWhite = RGB(255, 255, 255);
+inline constexpr COLORREF kBlue = RGB(0, 0, 255);
+
 // A memory context with a bitmap of its own, both released at the end.
 class Canvas {
 public:

@@ -25,8 +25,7 @@ protected:
     void SetUp() override
     {
         MachineTest::SetUp();
-        WCHAR temp[MAX_PATH];
-        ASSERT_NE(GetTempPathW(MAX_PATH, temp), 0u);
+        ASSERT_NO_THROW(testsupport::TempFolder()) << "the user's temporary folder exists";
         ASSERT_TRUE(GetHandOverFolder(folder_));
         path_ = folder_ + std::u16string(166, u'7') + u".fif";
     }

@@ -85,8 +85,6 @@ public:
     std::vector<std::string> failOn;
     std::string header;
     std::string trailer;
-    using Kvpf::RenderingFunction::GetFeatureValue;
-    void UseAccessor(Kvpf::CDeviceModelMgrPS* accessor) { accessor_ = accessor; }
 
 private:
     HRESULT Note(const std::string& handler);

@@ -293,9 +293,6 @@ TEST_F(RenderFeatureLookupTest, LongFeatureNamesAreRefusedBeforeTheRead)
 
 TEST_F(RenderFeatureLookupTest, OptionIsCopiedOnlyWhenItFitsTheDestination)
 {
-    DWORD length = 0;
-    if (Kvpf::MakeFeatureOptionText("F", nullptr, &length, "O") != S_OK)
-        GTEST_SKIP() << "the feature/option list builder is not there yet";
     struct Case {
         const char* name;
         std::size_t nameLength;

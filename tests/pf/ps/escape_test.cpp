@@ -357,8 +357,7 @@ protected:
     void SetUp() override
     {
         EscapeTest::SetUp();
-        WCHAR temp[MAX_PATH];
-        ASSERT_NE(GetTempPathW(MAX_PATH, temp), 0u) << "the user's temporary folder exists";
+        ASSERT_NO_THROW(testsupport::TempFolder()) << "the user's temporary folder exists";
     }
     static std::vector<BYTE> Name(const std::u16string& name)
     {

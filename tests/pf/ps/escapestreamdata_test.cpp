@@ -29,8 +29,7 @@ protected:
     void SetUp() override
     {
         MachineTest::SetUp();
-        WCHAR temp[MAX_PATH];
-        ASSERT_NE(GetTempPathW(MAX_PATH, temp), 0u);
+        ASSERT_NO_THROW(testsupport::TempFolder()) << "the user's temporary folder exists";
         testsupport::InstallDriver(u"Stream Driver", {{u"stream.dxd", "*% stream\r\n"}});
         printer_ = testsupport::AddPrinter(u"Stream Printer", u"Stream Driver");
         DOC_INFO_1W doc{const_cast<LPWSTR>(u"Letter"), nullptr, nullptr};

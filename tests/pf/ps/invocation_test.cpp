@@ -422,7 +422,6 @@ TEST_F(FitToPageTest, ActiveByFitToNewPageOrByABookletWithoutNup)
 
 TEST_F(FitToPageTest, SetupGivesThePagesAndTheOutputPaperInPoints)
 {
-    if (!PointsFormatterWorks()) GTEST_SKIP() << "the points formatter gives no text";
     EXPECT_EQ(Run(&CInvocation::WriteProcSet).rfind("%%BeginResource: file OEMFitToPage 2.2 0\r\n/FitToPageInit\r\n", 0),
               0u);
     EXPECT_EQ(names_, std::vector<std::string>{"OEMFitToPage 2.2 0"});
@@ -459,7 +458,6 @@ TEST_F(FitToPageTest, InactiveWritesNothingAtAnyPoint)
 
 TEST(InvocationPointsTest, LengthsInMicrometresBecomeWholePointsHalvesUp)
 {
-    if (!PointsFormatterWorks()) GTEST_SKIP() << "the points formatter gives no text";
     const std::pair<std::int32_t, const char*> cases[] = {
         {215900, "612"}, {279400, "792"}, {297000, "842"}, {1940, "5"}, {2000, "6"}, {0, "0"}};
     for (const auto& [micrometres, points] : cases)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "jobdatablock.h"
 #include "render_function_fixture.h"
 #include "support/case_name.h"
 
@@ -124,15 +125,12 @@ TEST_F(JclHandlerTest, WritesNoHeaderWithoutAJobToWriteItFor)
     EXPECT_TRUE(system_.writes.empty());
 }
 
-// A fax cover-sheet block: text length, capacity, then the text.
+// A fax cover-sheet block as the job data carries it; without its
+// terminator, the block ends with the text.
 std::vector<BYTE> CoverSheetBlock(const std::string& text, bool terminated = true)
 {
-    std::vector<BYTE> block(8, 0);
-    const auto length = static_cast<std::uint32_t>(text.size());
-    std::memcpy(block.data(), &length, 4);
-    std::memcpy(block.data() + 4, &length, 4);
-    block.insert(block.end(), text.begin(), text.end());
-    if (terminated) block.push_back(0);
+    std::vector<BYTE> block = MakeCoverSheetRecord(text);
+    if (!terminated) block.resize(kCoverSheetHeaderSize + text.size());
     return block;
 }
 

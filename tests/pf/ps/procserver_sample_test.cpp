@@ -81,7 +81,6 @@ TEST_F(ProcServerSampleTest, SeparatorPagesAndOutlinesComeFromTheSampleSettingsA
 
 TEST_F(ProcServerSampleTest, FitToPageScalesOntoTheOutputPaperOfTheSample)
 {
-    if (!PointsFormatterWorks()) GTEST_SKIP() << "the points formatter gives no text";
     Set("FitToNewPage", "On");
     Set("OutputPaperSize", "A4");
     Devmode()->dmPaperWidth = 2159;

@@ -66,8 +66,6 @@ protected:
         // Held by its reference count; the test keeps the one it was made with.
         system_ = new RecordingSystem;
         system_->devobj.pdevOEM = &device_;
-        RFPSProcServer probe;
-        if (probe.Initialize(system_) == E_NOTIMPL) GTEST_SKIP() << "rendering functions cannot bind to a system";
     }
     void TearDown() override
     {

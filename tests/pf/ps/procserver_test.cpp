@@ -38,12 +38,6 @@ protected:
         EXPECT_EQ(server_.OnCommand(index), S_OK);
         return server_.written;
     }
-    // One page's setup; whether it began a sheet.
-    bool Page()
-    {
-        Serve(PSINJECT_BEGINPAGESETUP);
-        return server_.Tracker().newSheet;
-    }
 
     testsupport::PsSettingsModel settings_;
     DEVMODEW devmode_{};

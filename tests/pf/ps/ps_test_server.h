@@ -40,17 +40,4 @@ private:
     PDEVOBJ devobj_;
 };
 
-// Whether the shared points formatter gives one inch as 72 points: the
-// fit-to-page numbers are written through it, and a build whose formatter
-// gives no text has none to compare.
-inline bool PointsFormatterWorks()
-{
-    LengthRecord inch;
-    inch.round = true;
-    inch.hundredThousandthsOfInch = 100000;
-    char text[64] = {};
-    FormatPoints(inch, text);
-    return std::string(text) == "72";
-}
-
 }  // namespace Kvpf
