@@ -29,6 +29,21 @@ protected:
         UseRecordingFunctions();
     }
 
+    // Resets the plug-in's device to a new one, as the core does on
+    // ResetDC, and goes on with the new one.
+    void ResetToNewDevice()
+    {
+        DEVOBJ fresh = devobj_;
+        DRVENABLEDATA core = rendertest::CoreEntryPoints();
+        PDEVOEM pdev = nullptr;
+        ASSERT_EQ(plugin_->EnablePDEV(&fresh, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, &core, &pdev), S_OK);
+        fresh.pdevOEM = pdev;
+        ASSERT_EQ(plugin_->ResetPDEV(&devobj_, &fresh), S_OK);
+        ASSERT_EQ(plugin_->DisablePDEV(&devobj_), S_OK);
+        devobj_ = fresh;
+        surface_.dhpdev = &devobj_;
+    }
+
     DWORD lastWritten_ = 0;
     HRESULT Write(const std::string& bytes)
     {
@@ -220,15 +235,8 @@ TEST_F(RenderDocumentTest, ResetKeepsTheHeldOutputWithTheNewDevice)
 {
     StartWithRecording();
     ASSERT_EQ(CoreWrite("%!PS\r\n"), S_OK);
-    DEVOBJ fresh = devobj_;
-    DRVENABLEDATA core = rendertest::CoreEntryPoints();
-    PDEVOEM pdev = nullptr;
-    ASSERT_EQ(plugin_->EnablePDEV(&fresh, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, &core, &pdev), S_OK);
-    fresh.pdevOEM = pdev;
-    ASSERT_EQ(plugin_->ResetPDEV(&devobj_, &fresh), S_OK);
-    ASSERT_EQ(plugin_->DisablePDEV(&devobj_), S_OK);
-    devobj_ = fresh;
-    surface_.dhpdev = &devobj_;
+    ResetToNewDevice();
+    if (HasFatalFailure()) return;
     EXPECT_EQ(events_.back(), "a:Attach") << "the functions follow the new device";
     ASSERT_EQ(CoreWrite("page\r\n"), S_OK);
     ASSERT_TRUE(Kvpf::HookDrvSendPage(&surface_));
@@ -240,17 +248,8 @@ TEST_F(RenderDocumentTest, ResetKeepsTheOemData)
     ASSERT_TRUE(StartDocument());
     const std::string pairs("Duplex\0DuplexLongEdge\0\0", 23);
     Document()->jobSettings.oemData.assign(pairs.begin(), pairs.end());
-    DEVOBJ fresh = devobj_;
-    DRVENABLEDATA core = rendertest::CoreEntryPoints();
-    PDEVOEM pdev = nullptr;
-    ASSERT_EQ(plugin_->EnablePDEV(&fresh, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, &core, &pdev), S_OK);
-    fresh.pdevOEM = pdev;
-
-    ASSERT_EQ(plugin_->ResetPDEV(&devobj_, &fresh), S_OK);
-    ASSERT_EQ(plugin_->DisablePDEV(&devobj_), S_OK);
-    devobj_ = fresh;
-    surface_.dhpdev = &devobj_;
-
+    ResetToNewDevice();
+    if (HasFatalFailure()) return;
     const std::vector<BYTE>& kept = Document()->jobSettings.oemData;
     EXPECT_EQ(std::string(kept.begin(), kept.end()), pairs) << "the pairs are stored again from themselves";
 }
