@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh
+source scripts/ccache.sh
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKVPF_TESTS=OFF -DKVPF_BENCH=OFF >/dev/null
 cmake --build build/release -j "$(nproc)"
