@@ -31,6 +31,14 @@ constexpr const char* kLayout = R"(
 {
     *Resource: RESDLL.LayoutRes.200
     *rcNameID: RESDLL.LayoutRes.300
+    *ComboBox: CMB_T099_Duplex
+    {
+        *Feature: Duplex
+    }
+    *ComboBox: CMB_T099_HFFont
+    {
+        *Feature: HFFont
+    }
 }
 *Dialog: TAB_T013_Basic
 *Dialog: TAB_T098_NotATab

@@ -53,6 +53,11 @@ public:
     {
         return layout_->GetLayoutAttrID(attribute, name);
     }
+    // A constraint engine that accepts every change.
+    bool TestOptionChange(const std::string& feature, const std::string& option, Kvpf::ICstHandler*) override
+    {
+        return SetOptionA(feature, option) == S_OK;
+    }
     HMODULE LoadResource(const std::u16string& libraries, DWORD id, LPCWSTR type) override
     {
         return resources_->LoadResource(libraries, id, type);
