@@ -67,6 +67,22 @@ TEST_F(ResourceHandlerTest, StringsComeFromTheFirstLibraryOfTheListThatHasThem)
     EXPECT_EQ(text, u"unchanged");
 }
 
+// Libraries are opened from the handler's folder only: a name that reaches
+// out of it opens nothing, although the file it names exists.
+TEST_F(ResourceHandlerTest, NamesLeavingTheFolderOpenNothing)
+{
+    WriteLibrary(folder_ + u"outside\\", "lib", "STRINGTABLE BEGIN 1 \"outside\" END\n");
+    WriteLibrary(folder_ + u"inside\\", "lib", "STRINGTABLE BEGIN 1 \"inside\" END\n");
+    CResourceHandler handler(folder_ + u"inside");
+    std::u16string text;
+    EXPECT_TRUE(handler.LoadString(u"lib.dll", 1, text));
+    EXPECT_EQ(text, u"inside");
+    for (const char16_t* name : {u"..\\outside\\lib.dll", u"../outside/lib.dll", u"C:lib.dll"}) {
+        EXPECT_EQ(handler.LoadResource(name, 0, nullptr), nullptr);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+    }
+}
+
 TEST_F(ResourceHandlerTest, ALibraryThatFailedToLoadIsNotTriedAgain)
 {
     CResourceHandler handler(folder_);
