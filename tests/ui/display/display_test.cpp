@@ -8,6 +8,7 @@
 
 #include "display/dspclasses.h"
 #include "display/dspcreator.h"
+#include "display/dspdlg.h"
 #include "display/uicommand.h"
 #include "display_fixture.h"
 #include "machine/ui.h"
@@ -167,6 +168,20 @@ TEST_F(DisplayTest, DialogThatCannotBeMadeCountsAsCancelled)
     CUICmd_OpenDlg_JobType command(&dialog, dataMgr_.get(), name);
     EXPECT_EQ(command.Execute(), -1);
     EXPECT_EQ(model_.options["JobType"], "NormalPrint");
+}
+
+// A layout that does not match the code (a focus control it does not hold)
+// raises in the middle of a message: the dialog procedure answers FALSE
+// instead of letting the error through the window system.
+TEST_F(DisplayTest, LayoutErrorInAMessageIsAnsweredFalse)
+{
+    CDspDlg dialog(owner_.get(), dataMgr_.get(), "DLG_D014_Folding", 1);
+    dialog.SetFocusCtrlName("NOT_IN_THE_LAYOUT");
+    HWND window = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(DspDialogProc(window, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(&dialog)), FALSE);
+    EXPECT_EQ(model_.options["CurrentDisplay"], "DLG_D014_Folding");  // it ran up to the error
+    DestroyWindow(window);
 }
 
 TEST_F(DisplayTest, WatermarkDialogOpenStateReturnsToFalse)
