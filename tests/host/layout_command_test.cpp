@@ -1,0 +1,45 @@
+// drvhost layout on the sample printer: the sheets' tabs in page order with
+// the containers below them, one entry with its item and children, and a
+// name the layout does not hold refused.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sample_host_fixture.h"
+
+namespace {
+
+using hosttest::kSamplePrinter;
+using hosttest::SamplePrinterHostTest;
+
+using LayoutCommandTest = SamplePrinterHostTest;
+
+TEST_F(LayoutCommandTest, SheetsListTheirTabsAndContainers)
+{
+    const std::string out = Output({"layout", kSamplePrinter});
+    EXPECT_NE(out.find("DOCPROP: TAB_T001_Basic TAB_T003_PaperOutput TAB_T004_Finishing TAB_T005_Layout "
+                       "TAB_T006_Quality TAB_T007_Advanced\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("DEVPROP: TAB_T101_DeviceOptions\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  DOCPROP  TAB_T004_Finishing > DLG_D031_Folding\n"), std::string::npos) << out;
+}
+
+TEST_F(LayoutCommandTest, EntryShowsItsFeatureItemAndChildren)
+{
+    const std::string out = Output({"layout", kSamplePrinter, "GRP_T001_Paper"});
+    EXPECT_NE(out.find("GRP_T001_Paper  type 6  level 2  feature (none)  item 1020 in res.dll\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("  CMB_T001_InputBin  type 9  level 3  feature InputBin  item 1022 in res.dll\n"),
+              std::string::npos)
+        << out;
+
+    const hosttest::ProcessResult missing = Run({"layout", kSamplePrinter, "NO_SUCH_ENTRY"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("\"NO_SUCH_ENTRY\" is not an entry of the printer's layout"), std::string::npos)
+        << missing.err;
+    EXPECT_EQ(Run({"layout"}).exitCode, 2);
+}
+
+}  // namespace
