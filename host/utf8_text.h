@@ -18,18 +18,21 @@ inline std::size_t InvalidUtf8Offset(std::string_view text)
             ++i;
             continue;
         }
-        std::size_t follow = 0;
-        char32_t value = 0;
-        char32_t least = 0;
-        if ((lead & 0xE0) == 0xC0) {
-            follow = 1, value = lead & 0x1F, least = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            follow = 2, value = lead & 0x0F, least = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            follow = 3, value = lead & 0x07, least = 0x10000;
-        } else {
-            return i;
-        }
+        // The bytes that follow the lead, the lead's bits of the value and
+        // the least value that needs that many bytes.
+        struct Form {
+            unsigned char mask, lead;
+            std::size_t follow;
+            char32_t least;
+        };
+        static constexpr Form kForms[] = {{0xE0, 0xC0, 1, 0x80}, {0xF0, 0xE0, 2, 0x800}, {0xF8, 0xF0, 3, 0x10000}};
+        const Form* form = nullptr;
+        for (const Form& f : kForms)
+            if ((lead & f.mask) == f.lead) form = &f;
+        if (form == nullptr) return i;
+        const std::size_t follow = form->follow;
+        const char32_t least = form->least;
+        char32_t value = lead & static_cast<unsigned char>(~form->mask);
         if (text.size() - i <= follow) return i;
         for (std::size_t k = 1; k <= follow; ++k) {
             const auto next = static_cast<unsigned char>(text[i + k]);
