@@ -1,10 +1,12 @@
-// Feeds arbitrary bytes to the dialog-template reader and makes a dialog of
-// what reads: every length is checked against the bytes given, and a
-// template that reads writes back to one that reads the same.
+// Feeds arbitrary bytes to the dialog-template reader and to the host's
+// reading of a template's style, and makes a dialog of what reads: every
+// length is checked against the bytes given, and a template that reads
+// writes back to one that reads the same.
 #include <cstdint>
 #include <cstdlib>
 
 #include "dialog_template.h"
+#include "host/dialog_template_style.h"
 #include "support/machine_root.h"
 #include "win/user.h"
 #include "window_table.h"
@@ -24,8 +26,13 @@ INT_PTR CALLBACK QuietDialog(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     PrepareMachine();
+    // The host's look at the style reads only the bytes given, and agrees
+    // with the reader on every template that reads.
+    DWORD style = 0;
+    const bool styled = host::DialogTemplateStyle(data, size, style);
     platform::dialogs::DialogTemplate read;
     if (!platform::dialogs::ReadDialogTemplate(data, size, read)) return 0;
+    if (!styled || style != read.style) std::abort();
 
     platform::dialogs::DialogTemplate again;
     const auto written = platform::dialogs::WriteDialogTemplate(read);

@@ -1,13 +1,16 @@
 // check-text: whether a text keeps to the character codes the printer's
 // description allows for a feature (or one of its options), as the edit boxes
 // and the job header check what users type.
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "checkstringcode.h"
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "host/settings_session.h"
+#include "host/utf8_text.h"
 #include "support/convert.h"
 
 namespace host {
@@ -32,10 +35,24 @@ int RunCheckText(const Arguments& args, std::ostream& out)
     const std::string& feature = parsed.positional[1];
     const bool optionForm = parsed.positional.size() == 4;
     const std::string& text = parsed.positional.back();
+    // The text is read as UTF-8: a byte that is none is named, not replaced.
+    if (const std::size_t bad = InvalidUtf8Offset(text); bad != std::string::npos) {
+        static const char kDigits[] = "0123456789ABCDEF";
+        const auto byte = static_cast<unsigned char>(text[bad]);
+        throw UsageError(std::string("the text is not valid UTF-8: the byte 0x") + kDigits[byte >> 4] +
+                         kDigits[byte & 0xF] + " at byte offset " + std::to_string(bad) + " begins no character");
+    }
     SettingsSession session(printer, std::string());
     std::string current;
     if (session.Manager().GetOptionA(feature, current) != S_OK)
         throw HostError("\"" + printer + "\" has no feature \"" + feature + "\"");
+    if (optionForm) {
+        std::vector<std::string> options;
+        session.Manager().EnumOptionsToVector(feature, options, 0);
+        if (std::find(options.begin(), options.end(), parsed.positional[2]) == options.end())
+            throw HostError(feature + " has no option \"" + parsed.positional[2] + "\" (options: " + Join(options) +
+                            ")");
+    }
 
     const auto check = optionForm
                            ? std::make_unique<Kvpf::CCheckStringCode>(&session.Manager(), feature, parsed.positional[2])

@@ -18,6 +18,7 @@
 #include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
+#include "host/settings_session.h"
 #include "support/convert.h"
 #include "win/scoped.h"
 
@@ -58,13 +59,6 @@ CoreOptionsArgs ParseArgs(const Arguments& args)
 std::vector<std::string> List(const char* const* items, DWORD count)
 {
     return items == nullptr ? std::vector<std::string>{} : std::vector<std::string>(items, items + count);
-}
-
-std::string Join(const std::vector<std::string>& items)
-{
-    std::string text;
-    for (const std::string& item : items) text += (text.empty() ? "" : " ") + item;
-    return text;
 }
 
 bool IsPublicKeyword(const std::string& keyword)

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "devicemodelpublic.h"
 #include "devmodehandler.h"
@@ -93,9 +91,8 @@ void CopyCoreOptions(IPrintCoreHelper* core, const DEVMODEW* from, DWORD fromSiz
 
 std::vector<BYTE> ReadDevmodeFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.eof() && in.fail()) throw HostError("cannot read the devmode file " + path);
+    const std::string read = ReadHostFileBytes(path, "the devmode file");
+    const std::vector<BYTE> bytes(read.begin(), read.end());
     const auto* devmode = reinterpret_cast<const DEVMODEW*>(bytes.data());
     if (bytes.size() < sizeof(DEVMODEW) || devmode->dmSize != sizeof(DEVMODEW) ||
         std::size_t{devmode->dmSize} + devmode->dmDriverExtra > bytes.size())
@@ -106,10 +103,12 @@ std::vector<BYTE> ReadDevmodeFile(const std::string& path)
 void WriteDevmodeFile(const std::string& path, const std::vector<BYTE>& bytes)
 {
     const std::string temporary = path + ".~new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) throw HostError("cannot write the devmode file " + path);
+    try {
+        WriteHostFileBytes(temporary, std::string(bytes.begin(), bytes.end()));
+    } catch (const HostError& e) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        throw HostError("cannot write the devmode file " + path + " (" + e.what() + ")");
     }
     std::error_code error;
     std::filesystem::rename(temporary, path, error);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/commands.h"
+#include "host/dialog_template_style.h"
 #include "host/host_error.h"
 #include "machine/machine.h"
 #include "win/commctrl.h"
@@ -94,16 +95,13 @@ struct CompiledScript {
 // Makes the dialog, reads its layout and destroys it again.
 DialogLayout LayOut(HMODULE library, const std::string& script, int id)
 {
-    if (!FindResourceW(library, MAKEINTRESOURCEW(id), RT_DIALOG))
-        throw HostError(script + ": no dialog template with the id " + std::to_string(id));
-    HGLOBAL loaded = LoadResource(library, FindResourceW(library, MAKEINTRESOURCEW(id), RT_DIALOG));
-    const auto* words = static_cast<const WORD*>(LockResource(loaded));
-    // The style of an extended template follows its signature, help id and
-    // extended style; that of a plain one comes first.
-    const bool extended = words && words[0] == 1 && words[1] == 0xFFFF;
-    const DWORD style = !words ? 0
-                        : extended ? static_cast<DWORD>(words[6] | (words[7] << 16))
-                                   : static_cast<DWORD>(words[0] | (words[1] << 16));
+    HRSRC found = FindResourceW(library, MAKEINTRESOURCEW(id), RT_DIALOG);
+    if (!found) throw HostError(script + ": no dialog template with the id " + std::to_string(id));
+    const DWORD size = SizeofResource(library, found);
+    DWORD style = 0;
+    if (!DialogTemplateStyle(LockResource(LoadResource(library, found)), size, style))
+        throw HostError(script + ": the dialog template " + std::to_string(id) + " is too short for a template (" +
+                        std::to_string(size) + (size == 1 ? " byte)" : " bytes)"));
 
     // A child template (a property page) needs a window to live in.
     HWND holder = nullptr;

@@ -2,6 +2,7 @@
 // them: the common forms of the spooler's database, the user's local forms,
 // the spooler's other forms, and what the user may do in the database; add a
 // form (sizes in millimetres) or delete one.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "host/settings_session.h"
+#include "host/utf8_text.h"
 #include "support/convert.h"
 
 namespace host {
@@ -46,15 +48,35 @@ void PrintForms(const char* title, const std::vector<Kvpf::FormRecord>& forms, s
             << " x " << Millimetres(form.length) << " mm  \"" << Kvpf::WideToUtf8(form.displayName) << "\"\n";
 }
 
-// A length in millimetres (a positive number, a decimal point allowed) in
-// micrometres.
+// A length in decimal millimetres ("210", "297.5"), at least 1 mm, in
+// micrometres. Signs, exponents, hexadecimal and spaces are refused.
 std::int32_t ParseMillimetres(const std::string& text, const char* what)
 {
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || end == nullptr || *end != 0 || !(value > 0) || value > 100000)
-        throw UsageError(std::string("the ") + what + " must be a positive number of millimetres: \"" + text + "\"");
+    const std::size_t point = text.find('.');
+    const bool digitsOnly = std::all_of(text.begin(), text.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
+    const bool wellFormed = digitsOnly && point != 0 && point + 1 != text.size() &&
+                            (point == std::string::npos || text.find('.', point + 1) == std::string::npos);
+    const double value = wellFormed && !text.empty() ? std::strtod(text.c_str(), nullptr) : 0;
+    if (!wellFormed || text.empty() || !(value >= 1) || value > 100000)
+        throw UsageError(std::string("the ") + what +
+                         " must be a positive number of millimetres, written in decimal, from 1 to 100000: \"" +
+                         text + "\"");
     return static_cast<std::int32_t>(std::lround(value * 1000));
+}
+
+// A form's name: valid UTF-8 of 1 to 31 printable characters.
+std::u16string ParseFormName(const std::string& text)
+{
+    if (const std::size_t bad = InvalidUtf8Offset(text); bad != std::string::npos)
+        throw UsageError("a form name is UTF-8 text; byte offset " + std::to_string(bad) + " of it begins no character");
+    const std::u16string name = Kvpf::Utf8ToWide(text);
+    if (name.empty() || name.size() > 31) throw UsageError("a form name has 1 to 31 characters: \"" + text + "\"");
+    // Control characters would break the listing and the spooler's records.
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (name[i] < 0x20 || (name[i] >= 0x7F && name[i] < 0xA0))
+            throw UsageError("a form name holds printable characters only; character " + std::to_string(i + 1) +
+                             " of it is the control code " + std::to_string(static_cast<unsigned>(name[i])));
+    return name;
 }
 
 int ListForms(Kvpf::CForm& forms, std::ostream& out)
@@ -74,8 +96,7 @@ int ListForms(Kvpf::CForm& forms, std::ostream& out)
 int AddForm(SettingsSession& session, Kvpf::CForm& forms, const Arguments& args, std::ostream& out)
 {
     if (args.size() != 6) throw UsageError(std::string("usage: ") + kFormsUsage);
-    const std::u16string name = Kvpf::Utf8ToWide(args[2]);
-    if (name.empty() || name.size() > 31) throw UsageError("a form name has 1 to 31 characters: \"" + args[2] + "\"");
+    const std::u16string name = ParseFormName(args[2]);
     const std::int32_t width = ParseMillimetres(args[3], "width");
     const std::int32_t length = ParseMillimetres(args[4], "length");
     const std::string& where = args[5];

@@ -42,7 +42,12 @@ std::string WinErrorText(DWORD error);
 std::string ResultName(HRESULT hr);
 
 // Writes the bytes to a file of the host (replacing it), raising HostError
-// when they cannot all be written.
+// with the system's reason when they cannot all be written.
 void WriteHostFileBytes(const std::string& file, const std::string& bytes);
+
+// The bytes of a file of the host, raising HostError "cannot read WHAT FILE:
+// REASON" (the system's reason, "Is a directory" for a folder) when it
+// cannot be read whole.
+std::string ReadHostFileBytes(const std::string& file, const std::string& what = "");
 
 }  // namespace host

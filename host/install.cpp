@@ -32,20 +32,41 @@ constexpr const char16_t* kEnvironment = u"Windows x64";
 // plays the core driver's part.
 constexpr const char* kCoreStandIn = "Stand-in for a file of the core PostScript driver; drvhost plays its part.\r\n";
 
+// Where this program's build made the sample printers' driver folders, for
+// a user who names a source folder that lacks what the build adds.
+#ifdef KVPF_BUILD_SAMPLES_DIR
+constexpr const char* kBuildSamples = KVPF_BUILD_SAMPLES_DIR;
+#else
+constexpr const char* kBuildSamples = "";
+#endif
+
+// What to say of a file the driver folder lacks: the build's driver folder
+// of the same name when that one holds it (as NAME or as its shared library).
+std::string MissingFileHint(const std::string& folder, const std::string& name, const std::string& shared)
+{
+    if (*kBuildSamples == 0) return "";
+    std::error_code ec;
+    const std::filesystem::path given = std::filesystem::path(folder).lexically_normal();
+    const std::string leaf = (given.has_filename() ? given : given.parent_path()).filename().string();
+    const std::string built = std::string(kBuildSamples) + "/" + leaf;
+    if (!std::filesystem::exists(built + "/" + name, ec) && !std::filesystem::exists(built + "/" + shared, ec))
+        return "";
+    return "; the build makes it: its driver folder " + built + " holds it, install that folder";
+}
+
 // A file of the driver folder, read whole. Raises HostError when it is
-// missing, a folder or unreadable, naming it as driver.ini does.
-std::string ReadDriverFolderFile(const std::string& folder, const std::string& name)
+// missing, a folder or unreadable, naming it as driver.ini does and saying
+// why.
+std::string ReadDriverFolderFile(const std::string& folder, const std::string& name, const std::string& shared)
 {
     const std::string path = folder + "/" + name;
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
         throw HostError("\"" + name + "\" named in " + kManifestName + " is a folder, not a file: " + path);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw HostError("cannot read " + path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) throw HostError("cannot read " + path);
-    return s.str();
+    if (!std::filesystem::exists(path, ec) && ec.value() == 0)
+        throw HostError("\"" + name + "\" named in " + kManifestName + " is missing from " + folder +
+                        MissingFileHint(folder, name, shared));
+    return ReadHostFileBytes(path);
 }
 
 // Takes a half-done install back: the driver record as it was (or gone, when
@@ -175,14 +196,14 @@ int RunInstall(const Arguments& args, std::ostream& out)
         std::string bytes;
     };
     std::vector<SourceFile> files;
-    auto addFile = [&](const std::string& name, bool coreFile) {
+    auto addFile = [&](const std::string& name, bool coreFile, const std::string& shared = "") {
         for (const SourceFile& f : files)
             if (Kvpf::EqualNoCase(f.name, name)) return;
         if (coreFile && !std::filesystem::exists(folder + "/" + name, ec)) {
             files.push_back({name, kCoreStandIn});
             return;
         }
-        files.push_back({name, ReadDriverFolderFile(folder, name)});
+        files.push_back({name, ReadDriverFolderFile(folder, name, shared)});
     };
     addFile(manifest.driverPath, manifest.driverPath == kCoreDriverPath);
     addFile(manifest.configFile, manifest.configFile == kCoreConfigFile);
@@ -197,7 +218,7 @@ int RunInstall(const Arguments& args, std::ostream& out)
         if (library && !std::filesystem::exists(folder + "/" + f, ec) && std::filesystem::exists(folder + "/" + shared, ec))
             addFile(shared, false);
         else
-            addFile(f, false);
+            addFile(f, false, shared);
     }
 
     // From here to the end one install at a time: the checks below stay

@@ -117,15 +117,19 @@ const Command kCommands[] = {
      "the scale percent that fits the printable area of PAPER to that of OUTPUT_PAPER", true, true},
     {"check-text", host::RunCheckText, "check-text PRINTER_NAME FEATURE [OPTION] TEXT",
      "whether TEXT keeps to the character codes the description allows for the feature (or its option); "
-     "names the first refused character (exit code 1)",
+     "names the first refused character (exit code 1); TEXT must be valid UTF-8 (else the byte offset of the "
+     "first invalid byte is named, exit code 2)",
      true, true},
     {"addjob", host::RunAddJob, "addjob PRINTER_NAME DOCUMENT",
      "add a job for the document to the printer's queue (as an application printing it) and print its id", true,
      true},
     {"jobheader", host::RunJobHeader,
      "jobheader PRINTER_NAME JOB [--set FEATURE=OPTION]... [--mode N] [--trailer] [--out FILE]",
-     "after the --set values, collect the job's information and write its job-control header (output mode N, 0 "
-     "to 3, default 3; with --trailer the trailer after it) to FILE, else to the standard output",
+     "after the --set values, collect the job's information and write its job-control header (with --trailer "
+     "the trailer after it) to FILE, else to the standard output. Output mode N: 0 no header at all (nothing is "
+     "written), 1 the bare attributes (\"@JOMO=\", \"@PL>\", \"@KEY=VALUE\" lines, \"@EOJO\"), 2 the \"@PJL "
+     "SET\" lines and the language switch without the job attributes, 3 (the default) the full header: \"@PJL "
+     "JOB\", the \"@PJL SET\" lines and each attribute as \"@PJL SET JOBATTR=\"",
      true, true},
     {"jobinfo", host::RunJobInfo, "jobinfo PRINTER_NAME JOB [--set FEATURE=OPTION]... [--out FILE]",
      "after the --set values, collect the job's information record and write it serialised to FILE (else in "
@@ -143,7 +147,10 @@ const Command kCommands[] = {
      "ticket PRINTER_NAME [--set FEATURE=OPTION]... [--devmode FILE] [--summary HEX] [--out FILE]",
      "after the --set values (and with --summary the special-pages list, in hexadecimal as the settings keep "
      "it), write the special-pages job ticket that goes in front of the job's header to FILE, else to the "
-     "standard output",
+     "standard output. HEX is two digits a byte: a 4-byte little-endian count of records, the records (kind "
+     "byte 1 front cover, 2 back cover, 3 insert, 4 exception pages; then its length byte, at least 14, 14, 17 "
+     "or 16; then its fields, numbers little-endian) and the end byte 00; a list that does not add up is "
+     "refused naming the byte offset",
      true, true},
     {"help", RunHelp, "help", "print this text (also drvhost --help or -h)", false},
 };

@@ -2,10 +2,9 @@
 // prints it, through the printer's rendering plug-in loaded by the host's
 // core driver (host/coredriver/), and a copy of the job's spool file.
 #include <filesystem>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 #include <stdexcept>
+#include <system_error>
 
 #include "host/commands.h"
 #include "host/coredriver/printjob.h"
@@ -19,15 +18,6 @@ namespace {
 
 constexpr const char* kUsage =
     "print PRINTER_NAME [--set FEATURE=OPTION]... [--supplied-res atend|header] INPUT.ps OUTPUT";
-
-std::string ReadWhole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw HostError("cannot read " + path);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 }  // namespace
 
@@ -57,8 +47,11 @@ int RunPrint(const Arguments& args, std::ostream& out)
 
     coredriver::PrintRequest request;
     request.printerName = printer;
+    // The document's pages stay in its file and are read as they print.
     try {
-        request.content.document = coredriver::ParseDscDocument(ReadWhole(input));
+        request.content.document = coredriver::ReadDscDocument(input);
+    } catch (const std::system_error& e) {
+        throw HostError("cannot read " + input + ": " + e.code().message());
     } catch (const std::runtime_error& e) {
         throw HostError(input + " is no PostScript document this host can place: " + e.what());
     }

@@ -16,13 +16,6 @@
 namespace host {
 namespace {
 
-std::string Join(const std::vector<std::string>& items, const char* separator = " ")
-{
-    std::string text;
-    for (const std::string& item : items) text += (text.empty() ? "" : separator) + item;
-    return text;
-}
-
 const char* InputTypeName(int type)
 {
     switch (type) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "devicemodelcontainer.h"
+#include "feature.h"
 #include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
@@ -139,6 +140,13 @@ void SettingsSession::Keep()
 
 namespace host {
 
+std::string Join(const std::vector<std::string>& items, const char* separator)
+{
+    std::string text;
+    for (const std::string& item : items) text += (text.empty() ? "" : separator) + item;
+    return text;
+}
+
 SettingsArguments ParseSettingsArguments(const std::vector<std::string>& args, const SettingsOptions& accepted,
                                          const char* usage)
 {
@@ -181,8 +189,13 @@ void CommitSettings(Kvpf::IDeviceModelMgr& manager, const std::vector<std::pair<
         std::string current;
         if (manager.GetOptionA(feature, current) != S_OK)
             throw HostError("the printer has no feature \"" + feature + "\"");
-        if (manager.SetOptionA(feature, option) != S_OK)
-            throw HostError("cannot set " + feature + "=" + option);
+        if (manager.SetOptionA(feature, option) == S_OK) continue;
+        // A list feature names the options it has, as set does.
+        std::vector<std::string> options;
+        if (manager.GetInputTypeA(feature) == Kvpf::kInputPickOne &&
+            SUCCEEDED(manager.EnumOptionsToVector(feature, options, 0)) && !options.empty())
+            throw HostError(feature + " has no option \"" + option + "\" (options: " + Join(options) + ")");
+        throw HostError("cannot set " + feature + "=" + option);
     }
 }
 

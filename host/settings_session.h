@@ -93,6 +93,9 @@ struct SettingsOptions {
     bool set = false;
 };
 
+// The items in a row, with the separator between them.
+std::string Join(const std::vector<std::string>& items, const char* separator = " ");
+
 // Raises UsageError (naming the usage) for anything else.
 SettingsArguments ParseSettingsArguments(const std::vector<std::string>& args, const SettingsOptions& accepted,
                                          const char* usage);

@@ -20,6 +20,7 @@
 #include "printerdriversettings.h"
 #include "privatedevmode.h"
 #include "spooler/printercontext.h"
+#include "support/convert.h"
 
 namespace host {
 namespace {
@@ -292,6 +293,18 @@ int RunSetValue(const Arguments& args, std::ostream& out)
         if (settings.Store(i).FindEntry(feature) != nullptr) store = i;
     if (store == Kvpf::kStoreCount)
         throw HostError("the plug-in has no feature \"" + feature + "\" in its settings stores");
+
+    // A text longer than the feature keeps would be cut short in silence.
+    const Kvpf::CFeatureOnDevmode& entry = *settings.Store(store).FindEntry(feature);
+    const BYTE type = entry.GetDataType();
+    if (!entry.IsPickOne() && entry.GetCount() > 0 && (type == Kvpf::kTypeChar || type == Kvpf::kTypeStr)) {
+        const std::size_t limit = entry.GetCount() - 1u;
+        const std::size_t length = type == Kvpf::kTypeStr ? Kvpf::Utf8ToWide(value).size() : value.size();
+        const char* unit = type == Kvpf::kTypeStr ? " characters" : " bytes";
+        if (length > limit)
+            throw HostError(feature + " keeps at most " + std::to_string(limit) + unit + "; the value has " +
+                            std::to_string(length));
+    }
 
     // The stored values first, so that saving the store keeps the others.
     session.Model().LoadSettings(session.Printer(), parsed.kind);

@@ -1,8 +1,12 @@
 // Names of Windows error codes for the host's messages, and the writing of
 // the host files commands produce.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <string>
+#include <system_error>
 
 #include "host/host_error.h"
 #include "machine/machine.h"
@@ -67,12 +71,52 @@ std::string ResultName(HRESULT hr)
     return text;
 }
 
+namespace {
+
+// The system's reason for the last failed call of this thread.
+std::string SystemReason() { return std::generic_category().message(errno); }
+
+}  // namespace
+
 void WriteHostFileBytes(const std::string& file, const std::string& bytes)
 {
-    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-    stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    stream.close();
-    if (!stream) throw HostError("cannot write " + file);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) throw HostError("cannot write " + file + ": " + SystemReason());
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            const std::string reason = wrote < 0 ? SystemReason() : "nothing more could be written";
+            ::close(fd);
+            throw HostError("cannot write " + file + ": " + reason);
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    if (::close(fd) != 0) throw HostError("cannot write " + file + ": " + SystemReason());
+}
+
+std::string ReadHostFileBytes(const std::string& file, const std::string& what)
+{
+    const std::string named = what.empty() ? file : what + " " + file;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw HostError("cannot read " + named + ": " + SystemReason());
+    std::string bytes;
+    char buffer[64 * 1024];
+    while (true) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            // A folder opens, and says what it is at the first read.
+            const std::string reason = SystemReason();
+            ::close(fd);
+            throw HostError("cannot read " + named + ": " + reason);
+        }
+        if (got == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return bytes;
 }
 
 }  // namespace host

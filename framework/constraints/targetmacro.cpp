@@ -2,7 +2,6 @@
 // expressions over operand targets. Each nesting step is one evaluation
 // level of the what-if model, so a macro that names itself, directly or
 // through others, ends in a failed evaluation instead of an endless one.
-#include <algorithm>
 
 #include "cstdmm.h"
 #include "csttext.h"
@@ -190,10 +189,18 @@ bool CTarget_Logic::IsMember(const std::string& option)
 
 bool CTarget_Logic::GetSwitch(std::string& feature, std::string& value)
 {
+    // An operand that cannot be split further is made again from the same
+    // text ("x(.A3-.B)"): each step is a level, so that ends too.
+    CCstDMM::EvaluationLevel level(*model_);
+    if (!level.Ok()) return false;
     std::vector<std::unique_ptr<CTarget>> operands;
     SplitOperands(operands);
-    return std::any_of(operands.begin(), operands.end(),
-                       [&](const auto& operand) { return operand->GetSwitch(feature, value); });
+    for (auto& operand : operands) {
+        const bool found = operand->GetSwitch(feature, value);
+        if (!level.Ok()) return false;
+        if (found) return true;
+    }
+    return false;
 }
 
 }  // namespace Kvpf

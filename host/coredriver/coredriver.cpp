@@ -431,8 +431,13 @@ bool CoreDevice::StartPage()
     Write("startpage\r\n");
     Command(PSINJECT_ENDPAGESETUP);
     Write("%%EndPageSetup\r\n");
-    const auto& pages = content_.document.pages;
-    if (static_cast<std::size_t>(pages_) <= pages.size()) Write(pages[pages_ - 1]);
+    std::string error;
+    if (!content_.document.WritePage(static_cast<std::size_t>(pages_ - 1),
+                                     [this](std::string_view piece) { return Write(piece); }, error) &&
+        !error.empty()) {
+        driver_.Note(error);
+        writeFailed_ = true;
+    }
     return !writeFailed_;
 }
 

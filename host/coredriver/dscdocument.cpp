@@ -1,30 +1,73 @@
 #include "host/coredriver/dscdocument.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
+#include <system_error>
 
 namespace host::coredriver {
 namespace {
 
+// The size of the pieces a page is read and handed on in.
+constexpr std::size_t kPieceSize = 64 * 1024;
+
 bool StartsWith(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
 
-// The lines of the text without their ends (LF, CR LF or a lone CR).
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::string line;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            line += c;
+// The lines of a stream without their ends (LF, CR LF or a lone CR), each
+// with the offsets where it starts and where the next one starts.
+class LineReader {
+public:
+    LineReader(std::istream& in, std::uint64_t offset) : in_(in), offset_(offset) {}
+
+    bool Next(std::string& line)
+    {
+        line.clear();
+        start_ = offset_;
+        bool any = false;
+        while (true) {
+            if (at_ == size_ && !Fill()) return any;
+            const char* from = buffer_ + at_;
+            const char* to = buffer_ + size_;
+            const char* stop = from;
+            while (stop != to && *stop != '\r' && *stop != '\n') ++stop;
+            line.append(from, stop);
+            Advance(static_cast<std::size_t>(stop - from));
+            any = true;
+            if (stop == to) continue;
+            const char end = *stop;
+            Advance(1);
+            // "\r\n" is one end, also when a piece of the file ends between them.
+            if (end == '\r' && (at_ < size_ || Fill()) && buffer_[at_] == '\n') Advance(1);
+            return true;
         }
     }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
-}
+    std::uint64_t Start() const { return start_; }  // of the line Next gave last
+    std::uint64_t End() const { return offset_; }   // after its line end
+
+private:
+    bool Fill()
+    {
+        in_.read(buffer_, sizeof buffer_);
+        size_ = static_cast<std::size_t>(in_.gcount());
+        at_ = 0;
+        return size_ > 0;
+    }
+    void Advance(std::size_t count)
+    {
+        at_ += count;
+        offset_ += count;
+    }
+
+    std::istream& in_;
+    char buffer_[kPieceSize];
+    std::size_t size_ = 0;
+    std::size_t at_ = 0;
+    std::uint64_t offset_;
+    std::uint64_t start_ = 0;
+};
 
 std::string Trimmed(const std::string& line)
 {
@@ -33,38 +76,38 @@ std::string Trimmed(const std::string& line)
     return line.substr(first, line.find_last_not_of(" \t") - first + 1);
 }
 
-// Removes the page's last "showpage" line and anything blank behind it.
-void DropClosingShowpage(std::vector<std::string>& lines)
+// The page's own setup comments, which the core driver writes itself.
+bool IsPageComment(const std::string& line)
 {
-    while (!lines.empty() && Trimmed(lines.back()).empty()) lines.pop_back();
-    if (!lines.empty() && Trimmed(lines.back()) == "showpage") lines.pop_back();
+    return StartsWith(line, "%%BeginPageSetup") || StartsWith(line, "%%EndPageSetup") ||
+           StartsWith(line, "%%PageTrailer") || StartsWith(line, "%%PageBoundingBox:") ||
+           StartsWith(line, "%%PageOrientation:");
 }
 
-std::string Joined(const std::vector<std::string>& lines)
+// Splits the document read from `in` into its parts; the pages are left in
+// the stream as spans.
+DscDocument Parse(std::istream& in)
 {
-    std::string text;
-    for (const std::string& line : lines) text.append(line).append("\r\n");
-    return text;
-}
-
-}  // namespace
-
-DscDocument ParseDscDocument(const std::string& text)
-{
-    if (!StartsWith(text, "%!PS-Adobe-")) throw std::runtime_error("it does not begin with \"%!PS-Adobe-\"");
+    LineReader reader(in, 0);
+    std::string line;
+    if (!reader.Next(line) || !StartsWith(line, "%!PS-Adobe-"))
+        throw std::runtime_error("it does not begin with \"%!PS-Adobe-\"");
     enum class Part { Header, Prolog, Setup, Page, Trailer, Between };
     DscDocument document;
     Part part = Part::Header;
-    std::vector<std::string> page;
+    // The page being read: where it begins and its last line that is not
+    // blank. Trailing blank lines and a closing "showpage" stay out of it.
+    std::uint64_t pageBegin = 0;
+    bool pageHasText = false;
+    std::uint64_t lastStart = 0;
+    std::uint64_t lastEnd = 0;
+    bool lastIsShowpage = false;
     auto endPage = [&] {
         if (part != Part::Page) return;
-        DropClosingShowpage(page);
-        document.pages.push_back(Joined(page));
-        page.clear();
+        const std::uint64_t end = !pageHasText ? pageBegin : lastIsShowpage ? lastStart : lastEnd;
+        document.pageSpans.push_back({pageBegin, end});
     };
-    const std::vector<std::string> lines = Lines(text);
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
+    while (reader.Next(line)) {
         if (part == Part::Header && StartsWith(line, "%%Title:")) {
             const std::size_t at = line.find_first_not_of(" \t", 8);
             document.title = at == std::string::npos ? "" : line.substr(at);
@@ -82,6 +125,8 @@ DscDocument ParseDscDocument(const std::string& text)
                    part != Part::Trailer) {
             endPage();
             part = Part::Page;
+            pageBegin = reader.End();
+            pageHasText = false;
         } else if (StartsWith(line, "%%EOF") && part != Part::Prolog && part != Part::Setup) {
             endPage();
             part = Part::Trailer;
@@ -95,15 +140,90 @@ DscDocument ParseDscDocument(const std::string& text)
             document.prolog.append(line).append("\r\n");
         } else if (part == Part::Setup) {
             document.setup.append(line).append("\r\n");
-        } else if (part == Part::Page && !StartsWith(line, "%%BeginPageSetup") &&
-                   !StartsWith(line, "%%EndPageSetup") && !StartsWith(line, "%%PageTrailer") &&
-                   !StartsWith(line, "%%PageBoundingBox:") && !StartsWith(line, "%%PageOrientation:")) {
-            page.push_back(line);
+        } else if (part == Part::Page && !IsPageComment(line)) {
+            const std::string trimmed = Trimmed(line);
+            if (!trimmed.empty()) {
+                pageHasText = true;
+                lastStart = reader.Start();
+                lastEnd = reader.End();
+                lastIsShowpage = trimmed == "showpage";
+            }
         }
     }
+    if (in.bad()) throw std::system_error(errno ? errno : EIO, std::generic_category());
     if (part == Part::Prolog) throw std::runtime_error("its prolog has no %%EndProlog");
     if (part == Part::Setup) throw std::runtime_error("its setup has no %%EndSetup");
     endPage();
+    return document;
+}
+
+// The page's lines from `in`, with CR LF ends and without the page comments,
+// in pieces.
+bool WriteSpan(std::istream& in, const DscDocument::PageSpan& span,
+               const std::function<bool(std::string_view)>& write)
+{
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(span.begin));
+    if (!in) return false;
+    LineReader reader(in, span.begin);
+    std::string piece;
+    std::string line;
+    while (reader.End() < span.end && reader.Next(line)) {
+        if (IsPageComment(line)) continue;
+        piece.append(line).append("\r\n");
+        if (piece.size() >= kPieceSize) {
+            if (!write(piece)) return false;
+            piece.clear();
+        }
+    }
+    return !in.bad() && (piece.empty() || write(piece));
+}
+
+}  // namespace
+
+bool DscDocument::WritePage(std::size_t index, const std::function<bool(std::string_view)>& write,
+                            std::string& error) const
+{
+    error.clear();
+    if (file.empty()) {
+        if (index >= pages.size()) return true;
+        return write(pages[index]);
+    }
+    if (index >= pageSpans.size()) return true;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + file + ": " + std::strerror(errno);
+        return false;
+    }
+    if (WriteSpan(in, pageSpans[index], write)) return true;
+    if (in.bad() || in.fail()) error = "cannot read page " + std::to_string(index + 1) + " of " + file;
+    return false;
+}
+
+DscDocument ParseDscDocument(const std::string& text)
+{
+    std::istringstream in(text);
+    DscDocument document = Parse(in);
+    for (const DscDocument::PageSpan& span : document.pageSpans) {
+        std::string page;
+        WriteSpan(in, span, [&](std::string_view piece) {
+            page.append(piece);
+            return true;
+        });
+        document.pages.push_back(std::move(page));
+    }
+    document.pageSpans.clear();
+    return document;
+}
+
+DscDocument ReadDscDocument(const std::string& path)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) throw std::system_error(EISDIR, std::generic_category());
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::system_error(errno, std::generic_category());
+    DscDocument document = Parse(in);
+    document.file = path;
     return document;
 }
 

@@ -50,7 +50,7 @@ PrintResult PrintDocument(const PrintRequest& request)
         result.jobId = static_cast<DWORD>(job);
         result.spoolFile = machine::SpoolFilePath(result.jobId);
         if (request.afterStartDoc) request.afterStartDoc(dc.get());
-        for (std::size_t page = 0; page < request.content.document.pages.size(); ++page) {
+        for (std::size_t page = 0; page < request.content.document.PageCount(); ++page) {
             if (StartPage(dc.get()) <= 0) {
                 fail("StartPage");
                 break;

@@ -103,8 +103,11 @@ private:
     {
         std::u16string dots = u"...";
         int dotsWidth = 3 * font_.Advance(u'.');
-        while (!line.text.empty() && line.Width() + dotsWidth > width_) {
+        // The width kept as the characters go, so a long line is cut in one pass.
+        long long width = line.Width();
+        while (!line.text.empty() && width + dotsWidth > width_) {
             line.text.pop_back();
+            width -= line.advances.back();
             line.advances.pop_back();
         }
         if (line.underlineAt >= static_cast<int>(line.text.size())) line.underlineAt = -1;

@@ -58,6 +58,40 @@ void ScanLine(const std::vector<Edge>& edges, double centre, bool rows, std::vec
     }
 }
 
+// Calls `inside(line, from, to)` for the covered stretches of each scan
+// line from `first` to before `end` (rows when `rows`, else columns). The
+// edges are swept in order, so a line looks only at the edges that span it:
+// a long run of text costs in proportion to its length, not to its length
+// times its width.
+template <typename Inside>
+void SweepLines(const std::vector<Edge>& edges, bool rows, LONG first, LONG end,
+                std::vector<std::pair<double, int>>& crossings, Inside inside)
+{
+    auto low = [rows](const Edge& e) { return rows ? std::min(e.y0, e.y1) : std::min(e.x0, e.x1); };
+    auto high = [rows](const Edge& e) { return rows ? std::max(e.y0, e.y1) : std::max(e.x0, e.x1); };
+    // An edge with an end that is not a number crosses no line.
+    std::vector<Edge> waiting;
+    waiting.reserve(edges.size());
+    for (const Edge& e : edges)
+        if (!std::isnan(rows ? e.y0 : e.x0) && !std::isnan(rows ? e.y1 : e.x1)) waiting.push_back(e);
+    std::sort(waiting.begin(), waiting.end(), [&](const Edge& a, const Edge& b) { return low(a) < low(b); });
+    std::vector<Edge> active;
+    std::size_t next = 0;
+    for (LONG line = first; line < end; ++line) {
+        const double centre = line + 0.5;
+        // An edge crosses the line when its low end is at or before the
+        // centre and its high end after it; the centre only grows.
+        while (next < waiting.size() && low(waiting[next]) <= centre) active.push_back(waiting[next++]);
+        active.erase(std::remove_if(active.begin(), active.end(), [&](const Edge& e) { return high(e) <= centre; }),
+                     active.end());
+        if (active.empty()) {
+            if (next >= waiting.size()) return;
+            continue;
+        }
+        ScanLine(active, centre, rows, crossings, [&](double from, double to) { inside(line, from, to); });
+    }
+}
+
 }  // namespace
 
 Outline TextOutline(const RealFont& font, double x, double y, std::u16string_view text,
@@ -154,17 +188,15 @@ void FillOutline(DeviceContext& dc, const Outline& outline, COLORREF colour, con
         columnEnd = std::min<LONG>(surface.width, clip->right);
     }
     std::vector<std::pair<double, int>> crossings;
-    for (LONG row = rowFirst; row < rowEnd; ++row) {
-        ScanLine(edges, row + 0.5, true, crossings, [&](double left, double right) {
-            LONG from = std::max<LONG>(columnFirst, pixel(std::ceil(left - 0.5), surface.width));
-            LONG to = std::min<LONG>(columnEnd, pixel(std::ceil(right - 0.5), surface.width));
-            for (LONG x = from; x < to; ++x) surface.SetColour(x, row, colour);
-            if (keepThinStrokes && from >= to && right > left) {
-                const LONG middle = pixel(std::floor((left + right) / 2), surface.width);
-                if (middle >= columnFirst && middle < columnEnd) surface.SetColour(middle, row, colour);
-            }
-        });
-    }
+    SweepLines(edges, true, rowFirst, rowEnd, crossings, [&](LONG row, double left, double right) {
+        LONG from = std::max<LONG>(columnFirst, pixel(std::ceil(left - 0.5), surface.width));
+        LONG to = std::min<LONG>(columnEnd, pixel(std::ceil(right - 0.5), surface.width));
+        for (LONG x = from; x < to; ++x) surface.SetColour(x, row, colour);
+        if (keepThinStrokes && from >= to && right > left) {
+            const LONG middle = pixel(std::floor((left + right) / 2), surface.width);
+            if (middle >= columnFirst && middle < columnEnd) surface.SetColour(middle, row, colour);
+        }
+    });
     if (!keepThinStrokes || acrossColumns.empty()) return;
 
     // The same along each column, for the stretches thinner than a row: a
@@ -177,14 +209,12 @@ void FillOutline(DeviceContext& dc, const Outline& outline, COLORREF colour, con
     const LONG rowLimitFirst = clip != nullptr ? std::max<LONG>(0, clip->top) : 0;
     const LONG rowLimitEnd = clip != nullptr ? std::min<LONG>(surface.height, clip->bottom) : surface.height;
     const LONG columnStop = std::min<LONG>(columnEnd, pixel(std::ceil(right), surface.width) + 1);
-    for (LONG column = std::max<LONG>(columnFirst, pixel(std::floor(left), surface.width)); column < columnStop;
-         ++column) {
-        ScanLine(acrossColumns, column + 0.5, false, crossings, [&](double top, double bottom) {
-            if (!(bottom > top) || std::ceil(top - 0.5) < std::ceil(bottom - 0.5)) return;
-            const LONG middle = pixel(std::floor((top + bottom) / 2), surface.height);
-            if (middle >= rowLimitFirst && middle < rowLimitEnd) surface.SetColour(column, middle, colour);
-        });
-    }
+    const LONG columnStart = std::max<LONG>(columnFirst, pixel(std::floor(left), surface.width));
+    SweepLines(acrossColumns, false, columnStart, columnStop, crossings, [&](LONG column, double top, double bottom) {
+        if (!(bottom > top) || std::ceil(top - 0.5) < std::ceil(bottom - 0.5)) return;
+        const LONG middle = pixel(std::floor((top + bottom) / 2), surface.height);
+        if (middle >= rowLimitFirst && middle < rowLimitEnd) surface.SetColour(column, middle, colour);
+    });
 }
 
 namespace {

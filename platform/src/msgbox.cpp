@@ -62,6 +62,14 @@ std::vector<std::pair<int, const char16_t*>> ButtonsOf(UINT style)
     }
 }
 
+// The answer of a box closed without a choice: Cancel when it offers Cancel,
+// OK when OK is its only button, else none.
+int ClosedAnswer(UINT style)
+{
+    if (Offers(style, IDCANCEL)) return IDCANCEL;
+    return (style & MB_TYPEMASK) == MB_OK ? IDOK : 0;
+}
+
 // The box's dialog: its text, the check box when asked for, and a row of
 // buttons, the one MB_DEFBUTTONn names being the default button.
 std::vector<BYTE> BoxTemplate(const machine::MessageBoxRecord& shown)
@@ -138,7 +146,7 @@ void AskScenario(machine::MessageBoxRecord& shown)
     if (disabledOwner) EnableWindow(owner, FALSE);
     const auto ended = [&] { return answer.ended || !IsWindow(box); };
     const auto cancel = [&] {
-        answer.answer = Offers(shown.style, IDCANCEL) ? IDCANCEL : 0;
+        answer.answer = ClosedAnswer(shown.style);
         answer.ticked = false;
         answer.ended = true;
     };
@@ -181,7 +189,7 @@ int ShowBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT style, const WCHAR* 
     std::lock_guard<std::mutex> guard(boxes.lock);
     if (boxes.answers.empty()) {
         // Closed without a choice: the Cancel button's answer when there is one.
-        shown.answer = Offers(style, IDCANCEL) ? IDCANCEL : 0;
+        shown.answer = ClosedAnswer(style);
     } else {
         machine::MessageBoxAnswer next = boxes.answers.front();
         boxes.answers.pop_front();

@@ -4,8 +4,10 @@
 // by a PostScript interpreter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -179,7 +181,8 @@ TEST_F(CoreDriverTest, ThePrintCommandCopiesTheSpoolFileAndSaysWhatItWrote)
 struct RefusedPrint {
     const char* name;
     // After "print"; IN stands for a document without structure comments,
-    // LETTER for the sample letter, OUT for the output file.
+    // LETTER for the sample letter, OUT for the output file, FOLDER for a
+    // folder.
     std::vector<std::string> args;
     const char* message;
 };
@@ -193,7 +196,7 @@ TEST_P(RefusedPrintTest, FailsWithAClearMessageAndWritesNothing)
     std::vector<std::string> args{"print"};
     const std::string letter = std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps";
     for (const std::string& a : GetParam().args)
-        args.push_back(a == "IN" ? input : a == "OUT" ? output : a == "LETTER" ? letter : a);
+        args.push_back(a == "IN" ? input : a == "OUT" ? output : a == "LETTER" ? letter : a == "FOLDER" ? Root() : a);
     const hosttest::ProcessResult r = hosttest::RunHost(args, Root(), io);
     EXPECT_EQ(r.exitCode, 1) << r.out;
     EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
@@ -207,10 +210,34 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedPrint{"MissingDocument", {kSamplePrinter, "/no/such/file.ps", "OUT"}, "cannot read"},
                       RefusedPrint{"UnknownPrinter", {"No Such Printer", "LETTER", "OUT"}, "no printer named"},
                       RefusedPrint{"UnknownFeature", {kSamplePrinter, "--set", "Sparkle=On", "LETTER", "OUT"},
-                                   "the printer has no feature \"Sparkle\""}),
+                                   "the printer has no feature \"Sparkle\""},
+                      RefusedPrint{"DocumentIsAFolder", {kSamplePrinter, "FOLDER", "OUT"}, ": Is a directory"},
+                      RefusedPrint{"OptionTheFeatureLacks", {kSamplePrinter, "--set", "Duplex=Long", "LETTER", "OUT"},
+                                   "Duplex has no option \"Long\" (options: "}),
     testsupport::CaseName());
 
 // ----- Reading the application's document -----------------------------------
+
+// A document of one page of 200,000 lines "nnnnnn" with lone CR ends (and
+// that page as the core writes it).
+const std::string& LongDocument()
+{
+    static const std::string text = [] {
+        std::string t = "%!PS-Adobe-3.0\r%%Page: 1 1\r";
+        for (int i = 0; i < 200000; ++i) t += std::to_string(100000 + i) + "\r";
+        return t + "showpage\r%%EOF\r";
+    }();
+    return text;
+}
+const std::string& LongPage()
+{
+    static const std::string page = [] {
+        std::string p;
+        for (int i = 0; i < 200000; ++i) p += std::to_string(100000 + i) + "\r\n";
+        return p;
+    }();
+    return page;
+}
 
 struct ParseCase {
     const char* name;
@@ -233,6 +260,36 @@ TEST_P(DscDocumentTest, SplitsTheDocumentIntoItsParts)
     EXPECT_EQ(document.trailer, c.trailer);
 }
 
+TEST_P(DscDocumentTest, ReadFromAFileKeepsThePagesThereAndGivesTheSameBodies)
+{
+    const ParseCase& c = GetParam();
+    const std::string path = ::testing::TempDir() + "/dsc-" + c.name + ".ps";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+    const host::coredriver::DscDocument document = host::coredriver::ReadDscDocument(path);
+    EXPECT_TRUE(document.pages.empty()) << "no page body is held";
+    EXPECT_EQ(document.prolog, c.prolog);
+    EXPECT_EQ(document.setup, c.setup);
+    EXPECT_EQ(document.trailer, c.trailer);
+    ASSERT_EQ(document.PageCount(), c.pages.size());
+    for (std::size_t i = 0; i < c.pages.size(); ++i) {
+        std::string body;
+        std::size_t largest = 0;
+        std::string error;
+        EXPECT_TRUE(document.WritePage(
+            i,
+            [&](std::string_view piece) {
+                body.append(piece);
+                largest = std::max(largest, piece.size());
+                return true;
+            },
+            error))
+            << error;
+        EXPECT_EQ(body, c.pages[i]) << "page " << i + 1;
+        EXPECT_LE(largest, 128u * 1024) << "a page is handed on in pieces";
+    }
+    std::filesystem::remove(path);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Documents, DscDocumentTest,
     ::testing::Values(
@@ -248,7 +305,12 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"OnlyTheLastShowpageOfAPageGoes",
                   "%!PS-Adobe-3.0\n%%Page: 1 1\nshowpage\nbody\n  showpage  \n\n%%EOF\n", "", "",
                   {"showpage\r\nbody\r\n"}, ""},
-        ParseCase{"NoPages", "%!PS-Adobe-3.0\n%%BeginProlog\np\n%%EndProlog\n", "p\r\n", "", {}, ""}),
+        ParseCase{"NoPages", "%!PS-Adobe-3.0\n%%BeginProlog\np\n%%EndProlog\n", "p\r\n", "", {}, ""},
+        ParseCase{"BlankPageAndOneWithoutALineEndAtTheEnd",
+                  "%!PS-Adobe-3.0\r%%Page: 1 1\r\r  \r%%Page: 2 2\rlast", "", "", {"", "last\r\n"}, ""},
+        // A page of many pieces whose lone CR line ends fall on the pieces'
+        // edges.
+        ParseCase{"PageLongerThanAReadPiece", LongDocument().c_str(), "", "", {LongPage()}, ""}),
     testsupport::CaseName());
 
 TEST(DscDocumentRefusal, TextsThatAreNoStructuredDocumentAreRefused)

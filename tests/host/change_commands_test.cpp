@@ -62,6 +62,7 @@ TEST_F(ChangeCommandsTest, ChangeInformsAboutTheOtherSettingsItCommits)
     EXPECT_EQ(Boxes(shown.out), 1u) << shown.out;
     EXPECT_NE(shown.out.find("box 1: style 48, caption \""), std::string::npos) << shown.out;
     EXPECT_NE(shown.out.find("no check box"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find(", answer 1 (ok)"), std::string::npos) << "an OK box closed answers OK\n" << shown.out;
     EXPECT_NE(shown.out.find("  | Output Tray: Finisher Tray\n"), std::string::npos) << shown.out;
     EXPECT_EQ(shown.out.find("Staple: 2 Staples"), std::string::npos) << "the changed pair is not listed\n"
                                                                       << shown.out;

@@ -65,21 +65,32 @@ TEST_F(DevmodeCommandsTest, AConvertUnderTheProfilesLogMaskWritesTheInputToTheDe
 
 TEST_F(DevmodeCommandsTest, BadRequestsAreUsageErrorsAndMissingFilesFailures)
 {
+    const std::string folder = File("folder.dm");
+    std::filesystem::create_directories(folder);
     const struct {
         std::vector<std::string> args;
         int exitCode;
+        std::string message;  // a text of the error output; empty: not checked
     } cases[] = {
-        {{"devmode", kSamplePrinter}, 2},
-        {{"devmode", kSamplePrinter, "bogus"}, 2},
-        {{"devmode", kSamplePrinter, "merge", "only-in.dm"}, 2},
-        {{"devmode", kSamplePrinter, "convert", "missing.dm", "out.dm"}, 1},
-        {{"devmode", "No Such Printer", "size"}, 1},
-        {{"show-devmode", kSamplePrinter}, 2},
-        {{"show-devmode", kSamplePrinter, "missing.dm"}, 1},
+        {{"devmode", kSamplePrinter}, 2, ""},
+        {{"devmode", kSamplePrinter, "bogus"}, 2, ""},
+        {{"devmode", kSamplePrinter, "merge", "only-in.dm"}, 2, ""},
+        {{"devmode", kSamplePrinter, "convert", "missing.dm", "out.dm"}, 1,
+         "cannot read the devmode file missing.dm: No such file or directory"},
+        {{"devmode", "No Such Printer", "size"}, 1, ""},
+        {{"show-devmode", kSamplePrinter}, 2, ""},
+        {{"show-devmode", kSamplePrinter, "missing.dm"}, 1, ""},
+        // A folder named as the devmode: the file and the system's reason.
+        {{"values", kSamplePrinter, "--devmode", folder}, 1, "cannot read the devmode file " + folder + ": Is a directory"},
+        {{"set", kSamplePrinter, "Duplex", "DuplexLongEdge", "--devmode", folder}, 1,
+         "cannot read the devmode file " + folder + ": Is a directory"},
     };
     for (const auto& c : cases) {
         ProcessResult r = Run(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args.back() << ": " << r.err;
+        if (!c.message.empty()) {
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        }
     }
     ProcessResult size = Run({"devmode", kSamplePrinter, "size"});
     ASSERT_EQ(size.exitCode, 0) << size.err;

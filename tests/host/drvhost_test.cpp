@@ -383,7 +383,14 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenFolder{"NoManifest", [](const std::string& f) { fs::remove(f + "/driver.ini"); },
                      "cannot read the install manifest"},
         BrokenFolder{"MissingListedFile", [](const std::string& f) { fs::remove(f + "/kv5500.dxds"); },
-                     "cannot read"},
+                     "\"kv5500.dxds\" named in driver.ini is missing from "},
+        // A source folder, without what the build adds to it.
+        BrokenFolder{"HelperLibraryOnlyTheBuildMakes",
+                     [](const std::string& f) {
+                         fs::remove(f + "/kvjobowner.so");
+                         fs::remove(f + "/kvjobowner.dll");
+                     },
+                     "; the build makes it: its driver folder "},
         BrokenFolder{"EntryWithAPath",
                      [](const std::string& f) { Append(f + "/driver.ini", "[Driver]\nDependent=../../etc/passwd\n"); },
                      "is not a file name inside the driver folder"},
@@ -831,12 +838,19 @@ TEST_F(DrvhostTest, DialogFailuresNameTheScriptOrTheId)
     std::ofstream(broken, std::ios::binary) << "#include \"rcdefs.h\"\n1 DIALOGEX 0, 0, 10, 10\nBEGIN\n"
                                                "    PUSHBUTTON \"x\" 5, 1, 1, 1\nEND\n";
     const std::string sample = testsupport::SamplePrinterFolder() + "/res.rc";
+    // Dialog resources (type 5) too short for a template's header.
+    const std::string cut = io_ + "/cut.rc";
+    std::ofstream(cut, std::ios::binary) << "1 5 BEGIN END\n2 5 BEGIN 0x0001 END\n3 5 BEGIN 1, 0xFFFF, 0, 0, 0 END\n";
     struct {
         const char* name;
         std::vector<std::string> args;
         int exitCode;
         std::string message;
     } const cases[] = {
+        {"template of 0 bytes", {"dialog", cut, "1"}, 1, "the dialog template 1 is too short for a template (0 bytes)"},
+        {"template of 2 bytes", {"dialog", cut, "2"}, 1, "the dialog template 2 is too short for a template (2 bytes)"},
+        {"extended template cut at 10 bytes", {"dialog", cut, "3"}, 1,
+         "the dialog template 3 is too short for a template (10 bytes)"},
         {"script that does not compile", {"dialog", broken, "1"}, 1, broken + ": "},
         {"missing script", {"dialog", io_ + "/none.rc", "1"}, 1, io_ + "/none.rc: no such resource script"},
         {"no template of the id", {"dialog", sample, "999"}, 1, "no dialog template with the id 999"},

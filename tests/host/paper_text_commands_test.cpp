@@ -54,11 +54,18 @@ TEST_F(PaperTextCommandsTest, CheckTextPassesOrNamesTheFirstRefusedCharacter)
         {{"check-text", kSamplePrinter, "PJLInfo", "JOAU", "caf\xc3\xa9"}, 1, "character 4"},
         {{"check-text", kSamplePrinter, "NoSuchFeature", "x"}, 1, "has no feature \"NoSuchFeature\""},
         {{"check-text", kSamplePrinter, "PJLInfo"}, 2, "usage"},
+        // Invalid UTF-8 is named by its byte, not by a replacement character.
+        {{"check-text", kSamplePrinter, "PJLInfo", "ab\xff"}, 2, "the byte 0xFF at byte offset 2 begins no character"},
+        {{"check-text", kSamplePrinter, "PJLInfo", "caf\xc3"}, 2, "at byte offset 3"},
+        {{"check-text", kSamplePrinter, "PJLInfo", "NOPE", "x"}, 1, "PJLInfo has no option \"NOPE\" (options: CNAM"},
     };
     for (const Case& c : cases) {
         ProcessResult r = Run(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.output << r.err;
-        const std::string& text = c.exitCode == 2 || c.args[2] == "NoSuchFeature" ? r.err : r.out;
+        // Refusals of the request go to the error output, a refused text to the report.
+        const bool requestRefused = c.exitCode == 2 || c.args[2] == "NoSuchFeature" ||
+                                    (c.args.size() > 3 && c.args[3] == "NOPE");
+        const std::string& text = requestRefused ? r.err : r.out;
         EXPECT_NE(text.find(c.output), std::string::npos) << r.out << r.err;
     }
 }

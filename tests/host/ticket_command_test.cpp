@@ -69,7 +69,27 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    {},
                    "cannot be made"},
-        TicketCase{"a list that is no hexadecimal", {"--summary", "zz"}, 2, {}, "hexadecimal"}),
+        TicketCase{"a list that is no hexadecimal", {"--summary", "zz"}, 2, {}, "hexadecimal"},
+        // Only exact pairs of hexadecimal digits are bytes.
+        TicketCase{"a digit and a letter", {"--summary", "1z000000"}, 2, {}, "\"1z\" at byte offset 0 is no byte"},
+        TicketCase{"a hexadecimal prefix", {"--summary", "0x000000"}, 2, {}, "\"0x\" at byte offset 0 is no byte"},
+        TicketCase{"a sign", {"--summary", "00-1"}, 2, {}, "\"-1\" at byte offset 1 is no byte"},
+        TicketCase{"a space", {"--summary", "00 1"}, 2, {}, "\" 1\" at byte offset 1 is no byte"},
+        TicketCase{"an odd number of digits", {"--summary", "000"}, 2, {}, "odd number of digits"},
+        // A list that does not add up is refused, naming where.
+        TicketCase{"a count over no records", {"--summary", "0200000000"}, 1, {},
+                   "refused at byte offset 0: the count says 2 records, the list holds 0"},
+        TicketCase{"a cut record", {"--summary", "01000000010e0001"}, 1, {},
+                   "refused at byte offset 4: a record of kind 1 is cut short"},
+        TicketCase{"a record of an unknown kind", {"--summary", "01000000090e000100000001000000000000" "00"}, 1, {},
+                   "refused at byte offset 4: record kind 9 is none of"},
+        TicketCase{"a record of length 0", {"--summary", "0100000001000001000000010000000000000000"}, 1, {},
+                   "refused at byte offset 5: a record of kind 1 has the length 0"},
+        TicketCase{"no end byte", {"--summary", "01000000010e000100000001000000000000"}, 1, {},
+                   "refused at byte offset 18: the list ends without its end byte"},
+        TicketCase{"exception pages from 500 to 2",
+                   {"--summary", "01000000" "0410000000000000f401020000000000" "00"}, 1, {},
+                   "refused at byte offset 12: the exception pages run from 500 to 2"}),
     testsupport::CaseName());
 
 TEST_F(TicketCommandTest, WritesTheTicketToAFileAndSaysWhatItWrote)

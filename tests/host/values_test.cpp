@@ -170,7 +170,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"OptionNotListed", {"set-value", kSamplePrinter, "JobType", "Bogus"}, 1,
                 "\"Bogus\" is no value of JobType (CHAR PickOne)"},
         Refusal{"NumberExpected", {"set-value", kSamplePrinter, "MarginShiftWidth", "wide"}, 1,
-                "\"wide\" is no value of MarginShiftWidth (SHORT)"}),
+                "\"wide\" is no value of MarginShiftWidth (SHORT)"},
+        Refusal{"TextLongerThanTheFeatureKeeps",
+                {"set-value", kSamplePrinter, "SecurePrintUserID", std::string(60, 'u')}, 1,
+                "SecurePrintUserID keeps at most 32 characters; the value has 60"}),
     testsupport::CaseName());
 
 TEST_F(ValuesTest, HelpListsTheCommands)

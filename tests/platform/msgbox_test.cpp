@@ -72,7 +72,7 @@ TEST_F(MessageBoxTest, AnswersTheQueuedButtonOnlyWhenTheBoxOffersIt)
         {"Yes/No/Cancel box, Cancel", MB_YESNOCANCEL, true, IDCANCEL, IDCANCEL},
         {"Cancel/Try/Continue box, Continue", MB_CANCELTRYCONTINUE, true, IDCONTINUE, IDCONTINUE},
         {"Retry/Cancel box, Abort not offered", MB_RETRYCANCEL, true, IDABORT, 0},
-        {"nothing queued, OK box closes without an answer", kWarning, false, 0, 0},
+        {"nothing queued, OK box is closed with its only button", kWarning, false, 0, IDOK},
         {"nothing queued, OK/Cancel box is cancelled", kConfirm, false, 0, IDCANCEL},
         {"nothing queued, Yes/No box closes without an answer", kQuestion, false, 0, 0},
         {"nothing queued, Yes/No/Cancel box is cancelled", MB_YESNOCANCEL, false, 0, IDCANCEL},
@@ -232,6 +232,7 @@ TEST_F(MessageBoxScenarioTest, ScenarioAnswersByClickingTheButtonAndTheQueueStay
         {"Cancel/Try/Continue box, Try Again", MB_CANCELTRYCONTINUE, IDTRYAGAIN, IDTRYAGAIN},
         {"Yes/No box has no OK button: left open, closed without an answer", kQuestion, IDOK, 0},
         {"OK/Cancel box left open is cancelled", kConfirm, 0, IDCANCEL},
+        {"OK box left open answers its only button", kWarning, 0, IDOK},
     };
     for (const auto& c : cases) {
         machine::ResetMessageBoxes();

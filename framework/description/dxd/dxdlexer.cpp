@@ -43,9 +43,18 @@ bool CDxdLexer::OpenFile(const std::u16string& path)
     statementLine_ = 1;
     offset_ = 0;
     reader_ = std::make_unique<CKvFile>();
-    if (reader_->Open(path, CKvFile::kRead)) return true;
-    reader_.reset();
-    return false;
+    if (!reader_->Open(path, CKvFile::kRead)) {
+        reader_.reset();
+        return false;
+    }
+    // A file known to be too large is refused before a byte of it is read;
+    // the count of bytes read still stops one that grows while it is read.
+    if (reader_->GetSize() > maxFileBytes_) {
+        reader_.reset();
+        throw std::invalid_argument(WideToUtf8(path_) + " is larger than " + std::to_string(maxFileBytes_ >> 20) +
+                                    " MB");
+    }
+    return true;
 }
 
 void CDxdLexer::CloseFile() { reader_.reset(); }

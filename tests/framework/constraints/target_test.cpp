@@ -213,6 +213,8 @@ TEST_F(TargetTest, MacrosThatNameThemselvesFailCleanly)
         {"negated", "!@Self"},
         {"inside an expression", ".A4+@Self"},
         {"deep parentheses", Nested(40)},
+        {"an operand that splits into itself", "x(.A3-.B)"},
+        {"a group that splits into itself", "(a(b-c))"},
     };
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);
@@ -223,6 +225,9 @@ TEST_F(TargetTest, MacrosThatNameThemselvesFailCleanly)
         EXPECT_EQ(list, OptionList{"Kept"}) << "nothing added";
         EXPECT_FALSE(target->IsMember("A4"));
         EXPECT_FALSE(target->IsMember("None"));
+        std::string feature;
+        std::string value;
+        EXPECT_FALSE(target->GetSwitch(feature, value));
     }
     // The failure belongs to that evaluation only.
     CCstDMM model(&manager_);

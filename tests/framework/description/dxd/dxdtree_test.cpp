@@ -474,11 +474,15 @@ TEST_F(DxdTreeTest, FileLargerThanTheLimitIsRefused)
     const std::size_t limit = CDxdTree::kMaxFileBytes;
     const auto atLimit = Write(u"full.dxd", "*A: \"" + std::string(limit - 5, 'x'));
     const auto beyond = Write(u"big.dxd", "*A: \"" + std::string(limit - 4, 'x'));
+    // Its size is checked before it is read: the fault in its first line is
+    // never reached.
+    const auto broken = Write(u"huge.dxd", "}\n" + std::string(limit, 'x'));
 
     const CDxdTree tree(atLimit);
 
     EXPECT_EQ(tree.GetRoot()->GetNext()->GetValue().size(), limit - 5);
     EXPECT_EQ(LoadError(beyond), "C:\\drv\\big.dxd is larger than " + std::to_string(limit >> 20) + " MB");
+    EXPECT_EQ(LoadError(broken), "C:\\drv\\huge.dxd is larger than " + std::to_string(limit >> 20) + " MB");
 }
 
 TEST_F(DxdTreeTest, MacroExpansionBeyondTheLoadLimitIsRefused)
