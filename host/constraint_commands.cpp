@@ -76,7 +76,8 @@ int RunCheck(const Arguments& args, std::ostream& out)
     Kvpf::CWhyCstInfo why;
     handler.CheckSelection(feature, option, why, true);
     out << "code: " << why.GetAction() << " " << ActionName(why.GetAction()) << "\n";
-    const std::string text = ConstraintMessageText(session, why.GetMessageName(), feature, option, why.GetCauses());
+    const std::string text = ConstraintMessageText(session, why.GetAction(), why.GetMessageName(), feature, option,
+                                                  why.GetCauses());
     out << "message: " << (why.GetMessageName().empty() ? "none" : why.GetMessageName())
         << (text.empty() ? "" : " \"" + text + "\"") << "\n";
     out << "causes:" << Pairs(why.GetCauses(), false) << "\n";

@@ -133,8 +133,10 @@ int RunSet(const Arguments& args, std::ostream& out)
     Kvpf::CDeviceModelMgr& manager = session.Manager();
     for (const Kvpf::CstEntry& item : SetUnderConstraints(session, parsed.positional[0], feature, option))
         out << "set " << item.feature << "=" << item.option << "\n";
-    // A paper size lands in the public devmode's paper fields.
+    // A paper size lands in the public devmode's paper fields, which follow
+    // the core's page size.
     if (feature == "PaperSize") {
+        session.Devmode();
         std::string text = "devmode paper:";
         for (const char* field : {"dmPaperSize", "PaperWidth", "PaperLength", "dmFormName", "DMFields"}) {
             std::string value;

@@ -53,7 +53,10 @@ SettingsSession::SettingsSession(const std::string& printerName, const std::stri
     Kvpf::CoreDriverKind = Kvpf::kCorePostScript;
     BindDevmode(devmodeFile, start);
     CopyCoreSettings(false);
-    host::CoreFollowsPublicFields(core_.get(), reinterpret_cast<const DEVMODEW*>(devmode_.data()));
+    if (newDevmode_)
+        PublicFieldsFollowCore(printer_.get(), core_.get(), reinterpret_cast<DEVMODEW*>(devmode_.data()), nullptr);
+    else
+        host::CoreFollowsPublicFields(core_.get(), reinterpret_cast<const DEVMODEW*>(devmode_.data()));
     coreBefore_ = ReadCoreOptions(core_.get(), nullptr, 0);
 
     auto* devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
@@ -142,7 +145,7 @@ void SettingsSession::SyncDevmode()
 {
     CopyCoreSettings(true);
     auto* devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
-    PublicFieldsFollowCore(printer_.get(), core_.get(), devmode, newDevmode_ ? nullptr : &coreBefore_);
+    PublicFieldsFollowCore(printer_.get(), core_.get(), devmode, &coreBefore_);
     // A custom size's dimensions are the plug-in's settings (tenths of a
     // millimetre), which the core takes as the devmode's paper size.
     std::int32_t width = 0, length = 0;
@@ -247,7 +250,22 @@ void RequireSettableOption(SettingsSession& session, const std::string& printer,
 {
     Kvpf::CDeviceModelMgr& manager = session.Manager();
     Kvpf::CFeature* found = manager.FindFeature(feature.c_str());
-    if (found == nullptr) throw HostError("\"" + printer + "\" has no feature \"" + feature + "\"");
+    std::string current;
+    if (found == nullptr && manager.GetOptionA(feature, current) != S_OK)
+        throw HostError("\"" + printer + "\" has no feature \"" + feature + "\"");
+    if (found == nullptr) {
+        // One of the core driver's own features ("%PagePerSheet").
+        const char* const* options = nullptr;
+        DWORD count = 0;
+        Kvpf::CDeviceModel* core = manager.GetContainer().GetModel(Kvpf::kCoreDriverModel);
+        if (core != nullptr && core->EnumOptions(feature.c_str(), &options, &count) == S_OK && options != nullptr) {
+            const std::vector<std::string> listed(options, options + count);
+            if (std::find(listed.begin(), listed.end(), option) == listed.end())
+                throw HostError(feature + " has no option \"" + option + "\" (options: " + JoinedOptions(listed) +
+                                ")");
+        }
+        return;
+    }
     if (found->IsLocked() && option != found->GetCustomizedDefault())
         throw HostError(feature + " is locked at " + found->GetCustomizedDefault() +
                         " by the driver's customization; it cannot be set to " + option);
@@ -276,13 +294,13 @@ static bool IsSelectedForm(Kvpf::CDeviceModelMgr& manager, const std::string& fe
     return Kvpf::WideToUtf8(name) == selected;
 }
 
-std::string ConstraintMessageText(SettingsSession& session, const std::string& messageName,
+std::string ConstraintMessageText(SettingsSession& session, std::int32_t action, const std::string& messageName,
                                   const std::string& feature, const std::string& option,
                                   const Kvpf::CstEntryList& causes)
 {
     if (messageName.empty()) return {};
     Kvpf::CCstMessageCreator creator(session.Data(), session.StringLibraries(), nullptr);
-    std::unique_ptr<Kvpf::CCstMessage> message = creator.CreateByName(messageName);
+    std::unique_ptr<Kvpf::CCstMessage> message = creator.CreateByType(action, messageName);
     if (!message) return {};
     machine::ResetMessageBoxes();
     machine::QueueMessageBoxAnswer(IDOK);
@@ -312,7 +330,8 @@ Kvpf::CstEntryList SetUnderConstraints(SettingsSession& session, const std::stri
         std::string causes;
         for (const Kvpf::CstEntry& cause : why.GetCauses())
             causes += (causes.empty() ? "" : ", ") + cause.feature + "=" + cause.option;
-        const std::string text = ConstraintMessageText(session, why.GetMessageName(), feature, option, why.GetCauses());
+        const std::string text = ConstraintMessageText(session, why.GetAction(), why.GetMessageName(), feature, option,
+                                                  why.GetCauses());
         throw HostError("the constraints refuse " + feature + "=" + option + ": code " +
                         std::to_string(why.GetAction()) + ", message " +
                         (why.GetMessageName().empty() ? "(none)" : why.GetMessageName()) +

@@ -124,10 +124,10 @@ SettingsArguments ParseSettingsArguments(const std::vector<std::string>& args, c
 // pair the manager does not take.
 void CommitSettings(Kvpf::IDeviceModelMgr& manager, const std::vector<std::pair<std::string, std::string>>& sets);
 
-// The text of a constraint message as its box shows it (shown to no one:
-// the box is answered at once and forgotten); empty for no message or one
-// without a box.
-std::string ConstraintMessageText(SettingsSession& session, const std::string& messageName,
+// The text of the constraint message that the action (code) shows for
+// FEATURE=OPTION, as its box shows it (shown to no one: the box is answered
+// at once and forgotten); empty for no message or one without a box.
+std::string ConstraintMessageText(SettingsSession& session, std::int32_t action, const std::string& messageName,
                                   const std::string& feature, const std::string& option,
                                   const Kvpf::CstEntryList& causes);
 

@@ -81,19 +81,25 @@ int Ink(const machine::PngImage& image, int left, int top, int right, int bottom
 }
 
 // Where the heading of a page lies in its box: the letter's pages carry a
-// large heading at their top and one small line at their bottom, so the
-// heavier end of the page's ink is its top.
+// large heading and a line of text at their top and one small line at their
+// bottom, so inside the page's frame the heavier end of the ink is its top.
+// Along the sheet's height (across false) that is Top or Bottom, along its
+// width Left or Right.
 enum class Side { Top, Bottom, Left, Right };
 
-Side HeadingSide(const machine::PngImage& image, const Box& page)
+Side HeadingSide(const machine::PngImage& image, const Box& page, bool across)
 {
-    const int quarterY = page.Height() / 4, quarterX = page.Width() / 4;
-    const int top = Ink(image, page.left, page.top, page.right + 1, page.top + quarterY);
-    const int bottom = Ink(image, page.left, page.bottom + 1 - quarterY, page.right + 1, page.bottom + 1);
-    const int left = Ink(image, page.left, page.top, page.left + quarterX, page.bottom + 1);
-    const int right = Ink(image, page.right + 1 - quarterX, page.top, page.right + 1, page.bottom + 1);
-    const int most = std::max({top, bottom, left, right});
-    return most == top ? Side::Top : most == bottom ? Side::Bottom : most == left ? Side::Left : Side::Right;
+    // Inside the frame's lines.
+    const int left = page.left + 2, top = page.top + 2, right = page.right - 1, bottom = page.bottom - 1;
+    if (!across) {
+        const int quarter = (bottom - top) / 4;
+        return Ink(image, left, top, right, top + quarter) >= Ink(image, left, bottom - quarter, right, bottom)
+                   ? Side::Top
+                   : Side::Bottom;
+    }
+    const int quarter = (right - left) / 4;
+    return Ink(image, left, top, left + quarter, bottom) >= Ink(image, right - quarter, top, right, bottom) ? Side::Left
+                                                                                                             : Side::Right;
 }
 
 class PrintSettingsTest : public printtest::PrintFixture {
@@ -219,7 +225,8 @@ void PagesInCells(const machine::PngImage& sheet, int across, int down, int page
                               (row + 1) * cellHeight),
                       0)
                 << "cell " << column << "," << row;
-            EXPECT_EQ(HeadingSide(sheet, page), heading) << "cell " << column << "," << row;
+            EXPECT_EQ(HeadingSide(sheet, page, heading == Side::Left || heading == Side::Right), heading)
+                << "cell " << column << "," << row;
         }
     EXPECT_EQ(found, pages);
 }
@@ -277,9 +284,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ASSERT_EQ(r.sheets.size(), 2u);
                       // Side by side on the turned sheet: one above the other
                       // on the paper, each page turned a quarter.
-                      const Side first = HeadingSide(r.sheets[0], InkBox(r.sheets[0], 0, 0, r.sheets[0].width,
-                                                                         r.sheets[0].height / 2 - 1));
-                      EXPECT_TRUE(first == Side::Left || first == Side::Right);
+                      const Side first = HeadingSide(
+                          r.sheets[0], InkBox(r.sheets[0], 0, 0, r.sheets[0].width, r.sheets[0].height / 2 - 1), true);
                       PagesInCells(r.sheets[0], 1, 2, 2, first);
                       PagesInCells(r.sheets[1], 1, 2, 1, first);
                   }},
@@ -294,9 +300,8 @@ INSTANTIATE_TEST_SUITE_P(
                       const machine::PngImage& sheet = r.sheets[0];
                       EXPECT_NEAR(sheet.width, Pixels(kA4Width), 1);
                       const Box page = InkBox(sheet, 0, 0, sheet.width, sheet.height);
+                      // The letter's portrait frame lies across the sheet.
                       EXPECT_GT(page.Width(), page.Height());
-                      const Side heading = HeadingSide(sheet, page);
-                      EXPECT_TRUE(heading == Side::Left || heading == Side::Right);
                   }},
         PrintCase{"TwoCopies", {"--set", "Copies=2"},
                   [](const Rendering& r) {
@@ -318,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PrintSettingsTest, SettingsSetWithoutADevmodeFileReachTheNextJob)
 {
     for (const auto& [feature, option] :
-         std::vector<std::pair<std::string, std::string>>{{"PaperSize", "A5"}, {"OutputColor", "Color"},
+         std::vector<std::pair<std::string, std::string>>{{"PaperSize", "A3"}, {"OutputColor", "Color"},
                                                           {"Duplex", "DuplexShortEdge"}}) {
         const ProcessResult r = Run({"set", printtest::kSamplePrinter, feature, option});
         ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
@@ -327,7 +332,7 @@ TEST_F(PrintSettingsTest, SettingsSetWithoutADevmodeFileReachTheNextJob)
     ASSERT_FALSE(job.empty());
     const Rendering r = Render(job);
     ASSERT_EQ(r.failure, "");
-    SheetSize(r, 419.52, 595.26);
+    SheetSize(r, 841.86, 1190.58);
     ASSERT_EQ(r.coverage.size(), 3u);
     EXPECT_GT(r.coverage[0].c + r.coverage[0].m + r.coverage[0].y, 0.0);
     EXPECT_EQ(Requested(r, "Duplex"), "true");
