@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 
 #include "host/coredriver/printjob.h"
 #include "host/settings_session.h"
+#include "machine/machine.h"
 #include "support/driver_install.h"
 #include "support/machine_root.h"
 #include "win/scoped.h"
@@ -68,6 +70,10 @@ private:
     PrintBench() : use_(MemoryRoot())
     {
         const std::u16string driver = testsupport::InstallSampleDriver();
+        // The core driver reads the printer's real data file.
+        std::filesystem::copy_file(std::filesystem::path(testsupport::SamplePrinterFolder()) / "kv5500.ppd",
+                                   machine::HostPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\model.ppd"),
+                                   std::filesystem::copy_options::overwrite_existing);
         printer_ = testsupport::AddPrinter(u"Bench Printer", driver);
         if (!printer_) throw std::runtime_error("no printer");
         document_ = host::coredriver::ParseDscDocument(Document());
