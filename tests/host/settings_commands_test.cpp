@@ -236,7 +236,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CheckCase{"staple_on_a_postcard_is_refused",
                   {"check", "StapleInMenu", "Staple2", "--set", "PaperSize=Postcard"},
-                  "code: 5 NOTALLOW\nmessage: WARNING_125\ncauses: PaperSize=Postcard OutputBin=CenterTray\n"
+                  "code: 5 NOTALLOW\nmessage: WARNING_125 \"Staple cannot be set to 2 Staples together with the "
+                  "following settings: Paper Size: Japanese Postcard Output Tray: Center Tray\"\n"
+                  "causes: PaperSize=Postcard OutputBin=CenterTray\n"
                   "solutions: StapleInMenu=Off (5) OutputBin=FinisherTray (2)\nresolution: refused\n"},
         CheckCase{"staple_moves_the_output_bin",
                   {"check", "StapleInMenu", "Staple2"},
