@@ -76,11 +76,18 @@ int RunCheck(const Arguments& args, std::ostream& out)
     Kvpf::CWhyCstInfo why;
     handler.CheckSelection(feature, option, why, true);
     out << "code: " << why.GetAction() << " " << ActionName(why.GetAction()) << "\n";
-    out << "message: " << (why.GetMessageName().empty() ? "none" : why.GetMessageName()) << "\n";
+    Kvpf::CFinalSolutionsInfo solutions;
+    const bool allowed = session.Data().CheckSelectionWithConstraints(nullptr, 0, feature, option, solutions);
+    // A refusal's message shows its text, as the box the user would see.
+    const std::string text =
+        allowed ? std::string()
+                : ConstraintMessageText(session, why.GetAction(), why.GetMessageName(), feature, option,
+                                        why.GetCauses());
+    out << "message: " << (why.GetMessageName().empty() ? "none" : why.GetMessageName())
+        << (text.empty() ? "" : " \"" + text + "\"") << "\n";
     out << "causes:" << Pairs(why.GetCauses(), false) << "\n";
     out << "solutions:" << Pairs(why.GetSolutions(), true) << "\n";
-    Kvpf::CFinalSolutionsInfo solutions;
-    if (session.Data().CheckSelectionWithConstraints(nullptr, 0, feature, option, solutions))
+    if (allowed)
         out << "resolution:" << Pairs(solutions.GetItems(), false) << "\n";
     else
         out << "resolution: refused\n";

@@ -19,6 +19,7 @@
 #include "host/host_error.h"
 #include "host/printer_handle.h"
 #include "host/settings_session.h"
+#include "host/public_fields.h"
 #include "support/convert.h"
 #include "win/scoped.h"
 
@@ -174,7 +175,19 @@ int RunCoreOptions(const Arguments& args, std::ostream& out)
         out << "Settings: new devmode file " << parsed.devmodeFile << " at the defaults\n";
     }
     for (const auto& [feature, option] : parsed.changes) {
+        auto* devmode = reinterpret_cast<DEVMODEW*>(buffer.data());
+        const auto size = static_cast<DWORD>(buffer.size());
+        const CoreOptions before = ReadCoreOptions(core.get(), devmode, size);
         out << Apply(coreModel, publicModel, buffer, feature, option) << "\n";
+        // The core keeps the public fields and its features in step, in
+        // whichever direction the change went.
+        CopyCoreOptions(core.get(), devmode, size, nullptr, 0);
+        if (ReadCoreOptions(core.get(), nullptr, 0) != before) {
+            PublicFieldsFollowCore(printer.get(), core.get(), devmode, &before);
+        } else {
+            CoreFollowsPublicFields(core.get(), devmode);
+            CopyCoreOptions(core.get(), nullptr, 0, devmode, size);
+        }
         changed = true;
     }
     if (changed) WriteDevmodeFile(parsed.devmodeFile, buffer);

@@ -76,7 +76,7 @@ public:
         if (hr == S_OK) {
             out << "OEMDM_DEFAULT: the stored default (" << size << " bytes)\n";
         } else {
-            SettingsSession session(printerName_, "");
+            SettingsSession session(printerName_, "", nullptr, SettingsSession::Start::Defaults);
             hr = handler_.BuildDefaultDevmode(&param_, &session.Manager());
             if (hr != S_OK) throw HostError("OEMDM_DEFAULT failed: " + ResultName(hr));
             out << "OEMDM_DEFAULT: a new default from the description (" << size

@@ -11,6 +11,7 @@
 #include "machine/printcore.h"
 #include "privatedevmode.h"
 #include "spooler/driverinfo.h"
+#include "win/spooler.h"
 
 namespace host {
 
@@ -87,6 +88,32 @@ void CopyCoreOptions(IPrintCoreHelper* core, const DEVMODEW* from, DWORD fromSiz
         DWORD written = 0, result = 0;
         core->SetOptions(to, to != nullptr ? toSize : 0, FALSE, &pair, 1, &written, &result);
     }
+}
+
+std::vector<BYTE> ReadUserDevmode(HANDLE printer)
+{
+    DWORD needed = 0;
+    if (!GetPrinterW(printer, 9, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+        throw HostError("the spooler gives no user devmode: " + WinErrorText(GetLastError()));
+    std::vector<BYTE> buffer(std::max<DWORD>(needed, sizeof(PRINTER_INFO_9W)));
+    if (!GetPrinterW(printer, 9, buffer.data(), static_cast<DWORD>(buffer.size()), &needed))
+        throw HostError("the spooler gives no user devmode: " + WinErrorText(GetLastError()));
+    PRINTER_INFO_9W info{};
+    std::memcpy(&info, buffer.data(), sizeof info);
+    const DEVMODEW* devmode = info.pDevMode;
+    if (devmode == nullptr || devmode->dmSize != sizeof(DEVMODEW)) return {};
+    const BYTE* first = reinterpret_cast<const BYTE*>(devmode);
+    const std::size_t size = std::size_t{devmode->dmSize} + devmode->dmDriverExtra;
+    if (first < buffer.data() || first + size > buffer.data() + buffer.size()) return {};
+    return std::vector<BYTE>(first, first + size);
+}
+
+void WriteUserDevmode(HANDLE printer, const std::vector<BYTE>& devmode)
+{
+    std::vector<BYTE> copy = devmode;
+    PRINTER_INFO_9W info{reinterpret_cast<DEVMODEW*>(copy.data())};
+    if (!SetPrinterW(printer, 9, reinterpret_cast<LPBYTE>(&info), 0))
+        throw HostError("the spooler does not keep the user's devmode: " + WinErrorText(GetLastError()));
 }
 
 std::vector<BYTE> ReadDevmodeFile(const std::string& path)

@@ -35,6 +35,14 @@ std::vector<BYTE> WithPluginBlock(IPrintCoreHelper* core, const std::vector<BYTE
 // another: a devmode's (with its size), or the core's current settings (null).
 void CopyCoreOptions(IPrintCoreHelper* core, const DEVMODEW* from, DWORD fromSize, DEVMODEW* to, DWORD toSize);
 
+// The user's own default devmode of the printer (the spooler's per-user
+// devmode, level 9); empty while the user has none or the one kept holds no
+// devmode whose stated sizes fit. Raises HostError when the spooler fails.
+std::vector<BYTE> ReadUserDevmode(HANDLE printer);
+// Keeps the devmode as the user's own default of the printer; raises
+// HostError when the spooler refuses it.
+void WriteUserDevmode(HANDLE printer, const std::vector<BYTE>& devmode);
+
 // Raises HostError when the file cannot be read or holds no devmode whose
 // stated sizes fit its bytes.
 std::vector<BYTE> ReadDevmodeFile(const std::string& path);

@@ -45,20 +45,25 @@ const Command kCommands[] = {
      true, true},
     {"options", host::RunOptions, "options PRINTER_NAME [FEATURE] [--devmode FILE]",
      "show the printer's features (description features, then the core driver's) with the current option, "
-     "display name, input type, the options offered now, and whether the feature is locked, dimmed or hidden",
+     "display name, input type, the options offered now, and whether the feature is locked, dimmed or hidden; "
+     "without --devmode, of the user's default devmode of the printer",
      true, true},
     {"set", host::RunSet, "set PRINTER_NAME FEATURE OPTION [--devmode FILE] [--kind K]",
-     "set a feature under the constraints: print every setting the change makes, or the refusal with its code and "
-     "causes (exit 1); then save the settings of kind K (0-8; default 0 for a printer property, else 1) and the "
-     "devmode FILE",
+     "set a feature under the constraints: print every setting the change makes, or the refusal with its code, "
+     "message id and text and causes (exit 1; also when a setting is not taken); then save the settings of kind K "
+     "(0-8; default 0 for a printer property, else 1) and the devmode FILE, else the user's default devmode of "
+     "the printer",
      true, true},
     {"prepare", host::RunPrepare, "prepare PRINTER_NAME [--devmode FILE]",
      "prepare a job as at its start: print the output-bin correction and the settings the job's start constraints make",
      true, true},
     {"favorite", host::RunFavorite, "favorite PRINTER_NAME save|load NAME [--devmode FILE]",
-     "save the settings as the favorite NAME, or load them from it (into the devmode FILE when given)", true, true},
+     "save the settings (the core driver's included) as the favorite NAME, or load them from it into the devmode "
+     "FILE, else into the user's default devmode; an unknown NAME exits 1 and changes nothing",
+     true, true},
     {"check", host::RunCheck, "check PRINTER_NAME [FEATURE OPTION] [--set FEATURE=OPTION]...",
-     "after the --set values, show what selecting FEATURE=OPTION meets (code, message, causes, solutions) and its "
+     "after the --set values, show what selecting FEATURE=OPTION meets (code, message id and text, causes, "
+     "solutions) and its "
      "resolution; without FEATURE, the codes of the features constrained as a whole",
      true, true},
     {"macro", host::RunMacro, "macro PRINTER_NAME @NAME FEATURE [--set FEATURE=OPTION]...",
@@ -69,7 +74,8 @@ const Command kCommands[] = {
      true, true},
     {"set-value", host::RunSetValue, "set-value PRINTER_NAME FEATURE VALUE [--devmode FILE] [--kind K]",
      "set a plug-in feature through the plug-in model, save the settings with kind K (default 0) and say where "
-     "the value went; devmode features are kept in FILE (made at the defaults when missing)",
+     "the value went; devmode features are kept in FILE (made at the defaults when missing), else in the user's "
+     "default devmode of the printer",
      true, true},
     {"forms", host::RunForms, "forms PRINTER_NAME [add NAME WIDTH LENGTH local|common | delete NAME]",
      "list the printer's common forms, the user's local forms and the spooler's other forms (keyword, name, size, "
@@ -136,9 +142,12 @@ const Command kCommands[] = {
      "hexadecimal), and print the name of its hand-over file",
      true, true},
     {"print", host::RunPrint,
-     "print PRINTER_NAME [--set FEATURE=OPTION]... [--supplied-res atend|header] INPUT.ps OUTPUT",
+     "print PRINTER_NAME [--devmode FILE] [--set FEATURE=OPTION]... [--supplied-res atend|header] INPUT.ps OUTPUT",
      "print the PostScript document INPUT.ps (document structuring conventions) as an application does, with the "
-     "--set values in its devmode: the host's core driver loads the printer's rendering plug-in, places the "
+     "--set values (set one after another under the constraints, as set does) in its devmode, which is FILE or "
+     "else the user's default devmode of the printer: the host's core driver loads the printer's rendering "
+     "plug-in, writes every marked feature of the data file in its order, the copies, orientation and pages per "
+     "sheet, places the "
      "document's prolog, setup and pages in its job and calls the plug-in at every injection point; the job's "
      "spool file is copied to OUTPUT. --supplied-res says where the job lists its supplied resources (default "
      "atend: in the trailer)",

@@ -17,7 +17,7 @@ namespace host {
 namespace {
 
 constexpr const char* kUsage =
-    "print PRINTER_NAME [--set FEATURE=OPTION]... [--supplied-res atend|header] INPUT.ps OUTPUT";
+    "print PRINTER_NAME [--devmode FILE] [--set FEATURE=OPTION]... [--supplied-res atend|header] INPUT.ps OUTPUT";
 
 }  // namespace
 
@@ -39,7 +39,7 @@ int RunPrint(const Arguments& args, std::ostream& out)
         supplied = value == "header" ? coredriver::SuppliedResources::InHeader : coredriver::SuppliedResources::AtEnd;
         suppliedGiven = true;
     }
-    const SettingsArguments parsed = ParseSettingsArguments(rest, {3, 3, false, false, true}, kUsage);
+    const SettingsArguments parsed = ParseSettingsArguments(rest, {3, 3, true, false, true}, kUsage);
     const std::string& printer = parsed.positional[0];
     const std::string& input = parsed.positional[1];
     const std::string& output = parsed.positional[2];
@@ -58,10 +58,16 @@ int RunPrint(const Arguments& args, std::ostream& out)
     request.content.suppliedResources = supplied;
     request.documentName = machine::FromUtf8(std::filesystem::path(input).filename().string());
     {
-        // The application's devmode: the printer's settings with the --set
-        // values made through the settings model.
-        SettingsSession session(printer, "");
-        CommitSettings(session.Manager(), parsed.sets);
+        // The application's devmode: the given devmode file, else the user's
+        // default devmode of the printer, with the --set values made one after
+        // another as `set` makes them, under the constraints.
+        if (!parsed.devmodeFile.empty() && !std::filesystem::exists(parsed.devmodeFile))
+            throw HostError("cannot read the devmode file " + parsed.devmodeFile);
+        SettingsSession session(printer, parsed.devmodeFile);
+        for (const auto& [feature, option] : parsed.sets) {
+            SetUnderConstraints(session, printer, feature, option);
+            session.SetPublicField(feature, option);
+        }
         request.devmode = session.Devmode();
     }
 

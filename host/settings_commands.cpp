@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "csthandler.h"
+#include "favoriteregistry.h"
 #include "feature.h"
 #include "host/commands.h"
 #include "host/host_error.h"
+#include "host/printer_handle.h"
 #include "host/settings_session.h"
 #include "machine/printcore.h"
 #include "support/convert.h"
@@ -122,28 +124,12 @@ int RunSet(const Arguments& args, std::ostream& out)
     if (feature == "UsedPSMemory") return SetCoreMemory(session, option, out);
 
     Kvpf::CDeviceModelMgr& manager = session.Manager();
-    RequireSettableOption(session, parsed.positional[0], feature, option);
-
-    Kvpf::CFinalSolutionsInfo solutions;
-    if (!session.Data().CheckSelectionWithConstraints(nullptr, 0, feature, option, solutions)) {
-        Kvpf::CWhyCstInfo why;
-        session.Data().CheckSelectionFlagged(nullptr, 0, feature, option, why);
-        std::vector<std::string> causes;
-        for (const Kvpf::CstEntry& cause : why.GetCauses()) causes.push_back(cause.feature + "=" + cause.option);
-        throw HostError("the constraints refuse " + feature + "=" + option + ": code " +
-                        std::to_string(why.GetAction()) + ", message " +
-                        (why.GetMessageName().empty() ? "(none)" : why.GetMessageName()) + ", causes " +
-                        (causes.empty() ? "(none)" : Join(causes, ", ")));
-    }
-    manager.ApplySettingsList(solutions);
-    for (const Kvpf::CstEntry& item : solutions.GetItems()) {
-        std::string now;
-        manager.GetOptionA(item.feature, now);
-        out << "set " << item.feature << "=" << item.option << (now == item.option ? "" : " (not taken: " + now + ")")
-            << "\n";
-    }
-    // A paper size lands in the public devmode's paper fields.
+    for (const Kvpf::CstEntry& item : SetUnderConstraints(session, parsed.positional[0], feature, option))
+        out << "set " << item.feature << "=" << item.option << "\n";
+    // A paper size lands in the public devmode's paper fields, which follow
+    // the core's page size.
     if (feature == "PaperSize") {
+        session.Devmode();
         std::string text = "devmode paper:";
         for (const char* field : {"dmPaperSize", "PaperWidth", "PaperLength", "dmFormName", "DMFields"}) {
             std::string value;
@@ -157,23 +143,6 @@ int RunSet(const Arguments& args, std::ostream& out)
     }
     SaveChangedSettings(session, parsed, feature);
     return kExitOk;
-}
-
-void RequireSettableOption(SettingsSession& session, const std::string& printer, const std::string& feature,
-                           const std::string& option)
-{
-    Kvpf::CDeviceModelMgr& manager = session.Manager();
-    Kvpf::CFeature* found = manager.FindFeature(feature.c_str());
-    if (found == nullptr) throw HostError("\"" + printer + "\" has no feature \"" + feature + "\"");
-    if (found->IsLocked() && option != found->GetCustomizedDefault())
-        throw HostError(feature + " is locked at " + found->GetCustomizedDefault() +
-                        " by the driver's customization; it cannot be set to " + option);
-    if (manager.GetInputTypeA(feature) == Kvpf::kInputPickOne) {
-        std::vector<std::string> options;
-        manager.EnumOptionsToVector(feature, options, 0);
-        if (std::find(options.begin(), options.end(), option) == options.end())
-            throw HostError(feature + " has no option \"" + option + "\" now (options: " + Join(options) + ")");
-    }
 }
 
 void SaveChangedSettings(SettingsSession& session, const SettingsArguments& parsed, const std::string& feature)
@@ -231,7 +200,8 @@ int RunPrepare(const Arguments& args, std::ostream& out)
     if (manager->startSolutions.empty()) out << " none";
     for (const Kvpf::CstEntry& item : manager->startSolutions) out << " " << item.feature << "=" << item.option;
     out << "\n";
-    session.Keep();
+    // A job's start changes the job's devmode, never the user's default.
+    if (!parsed.devmodeFile.empty()) session.Keep();
     return kExitOk;
 }
 
@@ -240,7 +210,6 @@ namespace {
 constexpr const char* kFavoriteUsage = "favorite PRINTER_NAME save|load NAME [--devmode FILE]";
 // The settings kind of a named setting.
 constexpr DWORD kFavoriteKind = 5;
-
 }  // namespace
 
 int RunFavorite(const Arguments& args, std::ostream& out)
@@ -250,6 +219,12 @@ int RunFavorite(const Arguments& args, std::ostream& out)
     const std::string& name = parsed.positional[2];
     if (action != "save" && action != "load") throw UsageError("usage: drvhost " + std::string(kFavoriteUsage));
     if (name.empty()) throw UsageError("a favorite needs a name");
+    if (action == "load") {
+        const win::ScopedPrinter printer = OpenPrinterOrThrow(parsed.positional[0], PRINTER_ACCESS_USE);
+        std::size_t index = 0;
+        if (!Kvpf::CFavoriteRegInfo(printer.get()).FindFavorite(Kvpf::Utf8ToWide(name), index))
+            throw HostError("\"" + parsed.positional[0] + "\" has no favorite \"" + name + "\"; nothing was loaded");
+    }
     // Loading reads the favorite in a session of its own: the stores then
     // answer from the favorite, and its settings are carried into the
     // devmode as a sheet applies them.
@@ -258,12 +233,17 @@ int RunFavorite(const Arguments& args, std::ostream& out)
     if (manager.SetOptionW("SettingName", Kvpf::Utf8ToWide(name)) != S_OK)
         throw HostError("the printer's description has no \"SettingName\" to name a favorite by");
     if (action == "save") {
+        // The public fields the favorite keeps follow the core's settings.
+        named.Devmode();
         if (FAILED(manager.SaveSettings(named.Printer(), kFavoriteKind)))
             throw HostError("the favorite \"" + name + "\" could not be saved");
         out << "saved the favorite \"" << name << "\"\n";
         return kExitOk;
     }
     manager.LoadSettings(named.Printer(), kFavoriteKind, true, false);
+    // The favorite's public fields (paper, duplex, colour, resolution) are
+    // the core driver's settings, which the snapshot reads.
+    named.CoreFollowsPublicFields();
     const std::unique_ptr<Kvpf::SettingsSnapshot> settings = manager.CreateSettingsSnapshot();
     SettingsSession session(parsed.positional[0], parsed.devmodeFile);
     session.Manager().ApplySettingsSnapshot(*settings);

@@ -1,17 +1,23 @@
 #include "host/settings_session.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
-#include "devicemodelcontainer.h"
+#include "cstmessage.h"
 #include "feature.h"
+#include "devicemodelcontainer.h"
+#include "devicemodelpublic.h"
 #include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
+#include "preconfigdefaults.h"
 #include "printerdriversettings.h"
 #include "resources/resourcedllname.h"
+#include "support/convert.h"
+#include "win/msgbox.h"
 #include "privatedevmode.h"
 
 namespace host {
@@ -33,7 +39,7 @@ constexpr DWORD kOpeningKind = 0;
 }  // namespace
 
 SettingsSession::SettingsSession(const std::string& printerName, const std::string& devmodeFile,
-                                 std::unique_ptr<Kvpf::CDeviceModelMgr> manager)
+                                 std::unique_ptr<Kvpf::CDeviceModelMgr> manager, Start start)
     : printer_(OpenPrinterOrThrow(printerName, PRINTER_ALL_ACCESS)),
       devmodeFile_(devmodeFile),
       manager_(manager ? std::move(manager) : std::make_unique<Kvpf::CDeviceModelMgr>())
@@ -45,8 +51,13 @@ SettingsSession::SettingsSession(const std::string& printerName, const std::stri
     coreUI_ = win::ScopedInterface<IPrintCoreUI2>(machine::CreateCoreUI());
     // This program is the PostScript core driver.
     Kvpf::CoreDriverKind = Kvpf::kCorePostScript;
-    BindDevmode(devmodeFile);
+    BindDevmode(devmodeFile, start);
     CopyCoreSettings(false);
+    if (newDevmode_)
+        PublicFieldsFollowCore(printer_.get(), core_.get(), reinterpret_cast<DEVMODEW*>(devmode_.data()), nullptr);
+    else
+        host::CoreFollowsPublicFields(core_.get(), reinterpret_cast<const DEVMODEW*>(devmode_.data()));
+    coreBefore_ = ReadCoreOptions(core_.get(), nullptr, 0);
 
     auto* devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
     manager_->SetCoreHelperPS(core_.get());
@@ -68,6 +79,8 @@ SettingsSession::SettingsSession(const std::string& printerName, const std::stri
                 !storage.empty() && storage.front() == kDevmodeStorage)
                 manager_->SetToDefaultOption(keywords[i]);
         }
+        // The defaults a user gets are the profile's where it chose some.
+        Kvpf::ApplyPreConfiguredDefaults(*manager_, printer_.get());
     }
     // The printer's and the user's stored settings, as a sheet opens.
     manager_->LoadSettings(printer_.get(), kOpeningKind, false, false);
@@ -88,13 +101,18 @@ std::u16string SettingsSession::StringLibraries()
 
 SettingsSession::~SettingsSession() = default;
 
-void SettingsSession::BindDevmode(const std::string& devmodeFile)
+void SettingsSession::BindDevmode(const std::string& devmodeFile, Start start)
 {
     Kvpf::CDeviceModelContainer models;
     models.SetPublicDevmode(nullptr, false);
+    std::vector<BYTE> userDefault;
+    if (devmodeFile.empty() && start == Start::UserDefault) userDefault = ReadUserDevmode(printer_.get());
     if (!devmodeFile.empty() && std::filesystem::exists(devmodeFile)) {
         devmode_ = ReadDevmodeFile(devmodeFile);
         source_ = "devmode file " + devmodeFile;
+    } else if (!userDefault.empty()) {
+        devmode_ = std::move(userDefault);
+        source_ = "the user's default devmode";
     } else {
         devmode_ = NewCoreDevmode(core_.get(), *models.GetModel(Kvpf::kPublicModel));
         newDevmode_ = true;
@@ -123,17 +141,61 @@ void SettingsSession::CopyCoreSettings(bool intoDevmode)
         CopyCoreOptions(core_.get(), devmode, size, nullptr, 0);
 }
 
-std::vector<BYTE> SettingsSession::Devmode()
+void SettingsSession::SyncDevmode()
 {
     CopyCoreSettings(true);
+    auto* devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
+    PublicFieldsFollowCore(printer_.get(), core_.get(), devmode, &coreBefore_);
+    // A custom size's dimensions are the plug-in's settings (tenths of a
+    // millimetre), which the core takes as the devmode's paper size.
+    std::int32_t width = 0, length = 0;
+    const auto now = ReadCoreOptions(core_.get(), nullptr, 0);
+    const auto paper = now.find("PageSize");
+    if (paper != now.end() && paper->second == "CustomPageSize" &&
+        manager_->GetOptionInt("CustomPageWidth", width) == S_OK &&
+        manager_->GetOptionInt("CustomPageLength", length) == S_OK && width > 0 && length > 0) {
+        devmode->dmPaperWidth = static_cast<short>(width);
+        devmode->dmPaperLength = static_cast<short>(length);
+    }
+}
+
+bool SettingsSession::SetPublicField(const std::string& field, const std::string& option)
+{
+    Kvpf::CDeviceModel* publicModel = manager_->GetContainer().GetModel(Kvpf::kPublicModel);
+    if (publicModel == nullptr) return false;
+    bool known = false;
+    for (const char* keyword : Kvpf::CDeviceModel_public::Keywords()) known = known || field == keyword;
+    if (!known) return false;
+    const PRINT_FEATURE_OPTION pair{field.c_str(), option.c_str()};
+    auto* devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
+    if (FAILED(publicModel->SetOptionInDevmode(devmode, static_cast<DWORD>(devmode_.size()), &pair, nullptr)))
+        return false;
+    // The field now counts: its dmFields bit is set.
+    static constexpr std::pair<const char*, DWORD> kFieldBits[] = {
+        {"Copies", DM_COPIES}, {"Orientation", DM_ORIENTATION}, {"Collate", DM_COLLATE}, {"AppZoomValue", DM_SCALE}};
+    for (const auto& [name, bit] : kFieldBits)
+        if (field == name) devmode->dmFields |= bit;
+    return true;
+}
+
+void SettingsSession::CoreFollowsPublicFields()
+{
+    host::CoreFollowsPublicFields(core_.get(), reinterpret_cast<const DEVMODEW*>(devmode_.data()));
+}
+
+std::vector<BYTE> SettingsSession::Devmode()
+{
+    SyncDevmode();
     return devmode_;
 }
 
 void SettingsSession::Keep()
 {
-    if (devmodeFile_.empty()) return;
-    CopyCoreSettings(true);
-    WriteDevmodeFile(devmodeFile_, devmode_);
+    SyncDevmode();
+    if (devmodeFile_.empty())
+        WriteUserDevmode(printer_.get(), devmode_);
+    else
+        WriteDevmodeFile(devmodeFile_, devmode_);
 }
 
 }  // namespace host
@@ -181,6 +243,119 @@ SettingsArguments ParseSettingsArguments(const std::vector<std::string>& args, c
     if (parsed.positional.size() < accepted.minPositional || parsed.positional.size() > accepted.maxPositional)
         throw UsageError(said);
     return parsed;
+}
+
+static std::string JoinedOptions(const std::vector<std::string>& options)
+{
+    std::string text;
+    for (const std::string& option : options) text += (text.empty() ? "" : " ") + option;
+    return text;
+}
+
+void RequireSettableOption(SettingsSession& session, const std::string& printer, const std::string& feature,
+                           const std::string& option)
+{
+    Kvpf::CDeviceModelMgr& manager = session.Manager();
+    Kvpf::CFeature* found = manager.FindFeature(feature.c_str());
+    std::string current;
+    if (found == nullptr && manager.GetOptionA(feature, current) != S_OK)
+        throw HostError("\"" + printer + "\" has no feature \"" + feature + "\"");
+    if (found == nullptr) {
+        // One of the core driver's own features ("%PagePerSheet").
+        const char* const* options = nullptr;
+        DWORD count = 0;
+        Kvpf::CDeviceModel* core = manager.GetContainer().GetModel(Kvpf::kCoreDriverModel);
+        if (core != nullptr && core->EnumOptions(feature.c_str(), &options, &count) == S_OK && options != nullptr) {
+            const std::vector<std::string> listed(options, options + count);
+            if (std::find(listed.begin(), listed.end(), option) == listed.end())
+                throw HostError(feature + " has no option \"" + option + "\" (options: " + JoinedOptions(listed) +
+                                ")");
+        }
+        return;
+    }
+    if (found->IsLocked() && option != found->GetCustomizedDefault())
+        throw HostError(feature + " is locked at " + found->GetCustomizedDefault() +
+                        " by the driver's customization; it cannot be set to " + option);
+    if (manager.GetInputTypeA(feature) == Kvpf::kInputPickOne) {
+        std::vector<std::string> options;
+        manager.EnumOptionsToVector(feature, options, 0);
+        if (std::find(options.begin(), options.end(), option) == options.end())
+            throw HostError(feature + " has no option \"" + option + "\" now (options: " + JoinedOptions(options) + ")");
+    }
+}
+
+// A spooler form the paper feature offers (a common or local form) is
+// taken when it is the selected form: the paper then reads as the core's
+// size for it.
+static bool IsSelectedForm(Kvpf::CDeviceModelMgr& manager, const std::string& feature, const std::string& option)
+{
+    if (feature != "PaperSize") return false;
+    DWORD type = 0, size = 0;
+    const BYTE* data = nullptr;
+    std::string selected;
+    if (manager.GetOptionAttribute("PaperSize", option.c_str(), "FormName", &type, &data, &size) != S_OK ||
+        data == nullptr || manager.GetOptionA("SelectedFormName", selected) != S_OK || selected.empty())
+        return false;
+    std::u16string name(reinterpret_cast<const char16_t*>(data), size / sizeof(char16_t));
+    if (const std::size_t nul = name.find(u'\0'); nul != std::u16string::npos) name.resize(nul);
+    return Kvpf::WideToUtf8(name) == selected;
+}
+
+std::string ConstraintMessageText(SettingsSession& session, std::int32_t action, const std::string& messageName,
+                                  const std::string& feature, const std::string& option,
+                                  const Kvpf::CstEntryList& causes)
+{
+    if (messageName.empty()) return {};
+    Kvpf::CCstMessageCreator creator(session.Data(), session.StringLibraries(), nullptr);
+    std::unique_ptr<Kvpf::CCstMessage> message = creator.CreateByType(action, messageName);
+    if (!message) return {};
+    machine::ResetMessageBoxes();
+    machine::QueueMessageBoxAnswer(IDOK);
+    message->ShowForFeature(feature, option, Kvpf::FeatureOptionRefList(causes));
+    const std::vector<machine::MessageBoxRecord> boxes = machine::MessageBoxLog();
+    machine::ResetMessageBoxes();
+    if (boxes.empty()) return {};
+    std::string text = Kvpf::WideToUtf8(boxes.front().text);
+    // One line: the box's line breaks become spaces.
+    for (std::size_t at = text.find_first_of("\r\n"); at != std::string::npos; at = text.find_first_of("\r\n", at)) {
+        const std::size_t end = text.find_first_not_of("\r\n", at);
+        text.replace(at, (end == std::string::npos ? text.size() : end) - at, " ");
+        ++at;
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+Kvpf::CstEntryList SetUnderConstraints(SettingsSession& session, const std::string& printer,
+                                       const std::string& feature, const std::string& option)
+{
+    RequireSettableOption(session, printer, feature, option);
+    Kvpf::CFinalSolutionsInfo solutions;
+    if (!session.Data().CheckSelectionWithConstraints(nullptr, 0, feature, option, solutions)) {
+        Kvpf::CWhyCstInfo why;
+        session.Data().CheckSelectionFlagged(nullptr, 0, feature, option, why);
+        std::string causes;
+        for (const Kvpf::CstEntry& cause : why.GetCauses())
+            causes += (causes.empty() ? "" : ", ") + cause.feature + "=" + cause.option;
+        const std::string text = ConstraintMessageText(session, why.GetAction(), why.GetMessageName(), feature, option,
+                                                  why.GetCauses());
+        throw HostError("the constraints refuse " + feature + "=" + option + ": code " +
+                        std::to_string(why.GetAction()) + ", message " +
+                        (why.GetMessageName().empty() ? "(none)" : why.GetMessageName()) +
+                        (text.empty() ? "" : " \"" + text + "\"") + ", causes " +
+                        (causes.empty() ? "(none)" : causes));
+    }
+    Kvpf::CDeviceModelMgr& manager = session.Manager();
+    manager.ApplySettingsList(solutions);
+    for (const Kvpf::CstEntry& item : solutions.GetItems()) {
+        std::string now;
+        manager.GetOptionA(item.feature, now);
+        if (now != item.option && !IsSelectedForm(manager, item.feature, item.option))
+            throw HostError(item.feature + "=" + item.option + " is not taken: the settings keep " + item.feature +
+                            "=" + (now.empty() ? "\"\"" : now) +
+                            (item.feature == feature ? "" : " (a setting " + feature + "=" + option + " needs)"));
+    }
+    return solutions.GetItems();
 }
 
 void CommitSettings(Kvpf::IDeviceModelMgr& manager, const std::vector<std::pair<std::string, std::string>>& sets)

@@ -1,8 +1,9 @@
 // One printer's settings as the plug-ins see them, for the commands that
 // read and change settings: the printer bound once (description, profile,
 // password key), this program playing the PostScript core driver over the
-// printer's data file, a devmode (from a file when one is given, else new at
-// the defaults) with the plug-in's private block, the device-model manager
+// printer's data file, a devmode (from a file when one is given, else the
+// user's own default devmode of the printer, else new at the defaults) with
+// the plug-in's private block, the device-model manager
 // initialised over all of it, and a data manager wired to the manager, its
 // constraint handler, the core driver's user interface and the resource
 // libraries beside the description.
@@ -13,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "cstrecords.h"
 #include "datamgr.h"
+#include "host/public_fields.h"
 #include "devicemodelmgr.h"
 #include "spooler/printercontext.h"
 #include "win/printcore.h"
@@ -23,12 +26,16 @@ namespace host {
 
 class SettingsSession {
 public:
+    // Where a session without a devmode file starts: the user's own default
+    // devmode of the printer, as an application gets it, or the defaults.
+    enum class Start { UserDefault, Defaults };
+
     // Raises HostError when the printer, its description, its data file or
     // the devmode file cannot be had, or the manager does not initialise.
     // A manager given (of a class that reports more) is used in place of a
     // plain one.
     SettingsSession(const std::string& printerName, const std::string& devmodeFile,
-                    std::unique_ptr<Kvpf::CDeviceModelMgr> manager = nullptr);
+                    std::unique_ptr<Kvpf::CDeviceModelMgr> manager = nullptr, Start start = Start::UserDefault);
     SettingsSession(const SettingsSession&) = delete;
     SettingsSession& operator=(const SettingsSession&) = delete;
     ~SettingsSession();
@@ -40,28 +47,43 @@ public:
     // description names none.
     std::u16string StringLibraries();
     IPrintCoreUI2* CoreUI() { return coreUI_.get(); }
+    // The core driver played here; its current settings are the devmode's.
+    IPrintCoreHelperPS* Core() { return core_.get(); }
     HANDLE Printer() const { return printer_.get(); }
     const Kvpf::CPrinterContext& Context() const { return *context_; }
     // Where the settings come from, for the report's first line.
     const std::string& Source() const { return source_; }
-    // The manager's settings go back into the devmode file (when one was
-    // given); raises HostError when it cannot be written.
+    // The manager's settings go back into the devmode file, or without one
+    // into the user's own default devmode of the printer; raises HostError
+    // when they cannot be written.
     void Keep();
     // The devmode with the manager's settings, the core driver's included,
     // as an application hands it to a printer context.
     std::vector<BYTE> Devmode();
+    // The core driver takes the settings the devmode's public fields name
+    // (after they were loaded into the devmode).
+    void CoreFollowsPublicFields();
+    // An application's own setting of the job (copies, orientation,
+    // collation, scale...): the public devmode's field of that name takes
+    // the option, as the application's print dialog sets it. False when no
+    // public field has the name or it does not take the option.
+    bool SetPublicField(const std::string& field, const std::string& option);
 
 private:
-    void BindDevmode(const std::string& devmodeFile);
+    void BindDevmode(const std::string& devmodeFile, Start start);
     // The core driver's settings follow the devmode: its private data
     // becomes the core's current settings, and back into the devmode.
     void CopyCoreSettings(bool intoDevmode);
+    // The devmode takes the core's settings, and its public fields follow
+    // the features that changed since it was read.
+    void SyncDevmode();
 
     win::ScopedPrinter printer_;
     std::unique_ptr<Kvpf::CPrinterContext> context_;
     win::ScopedInterface<IPrintCoreHelperPS> core_;
     win::ScopedInterface<IPrintCoreUI2> coreUI_;
     std::vector<BYTE> devmode_;
+    CoreOptions coreBefore_;
     std::string devmodeFile_;
     bool newDevmode_ = false;
     std::string source_;
@@ -104,6 +126,21 @@ SettingsArguments ParseSettingsArguments(const std::vector<std::string>& args, c
 // one after another without constraint checks; raises HostError naming a
 // pair the manager does not take.
 void CommitSettings(Kvpf::IDeviceModelMgr& manager, const std::vector<std::pair<std::string, std::string>>& sets);
+
+// The text of the constraint message that the action (code) shows for
+// FEATURE=OPTION, as its box shows it (shown to no one: the box is answered
+// at once and forgotten); empty for no message or one without a box.
+std::string ConstraintMessageText(SettingsSession& session, std::int32_t action, const std::string& messageName,
+                                  const std::string& feature, const std::string& option,
+                                  const Kvpf::CstEntryList& causes);
+
+// Sets FEATURE=OPTION as `set` does: the option must be settable
+// (RequireSettableOption), the constraints must allow it, and the settings
+// they resolve to are applied; each is then read back. Raises HostError
+// naming the refusal (code, message id and text, causes) or a setting the
+// model did not take. Returns the settings applied.
+Kvpf::CstEntryList SetUnderConstraints(SettingsSession& session, const std::string& printer,
+                                       const std::string& feature, const std::string& option);
 
 // Raises HostError unless the printer has the feature, the driver's
 // customization does not lock it at another option, and a list feature

@@ -162,9 +162,12 @@ public:
             throw HostError("the plug-in model cannot be made for \"" + printerName + "\"");
         model_ = static_cast<Kvpf::CDeviceModel_PlugIn*>(models_.GetModel(Kvpf::kPlugInModel));
         const DWORD required = Settings().Store(0).GetRequiredSize();
-        if (devmodeFile.empty()) {
+        if (devmodeFile.empty()) buffer_ = ReadUserDevmode(printer_.get());
+        if (devmodeFile.empty() && !buffer_.empty()) {
+            out << "Devmode: the user's default devmode\n";
+        } else if (devmodeFile.empty()) {
             buffer_ = NewCoreDevmode(core_.get(), *models_.GetModel(Kvpf::kPublicModel));
-            out << "Devmode: new, at the defaults (not kept: give --devmode FILE to keep one)\n";
+            out << "Devmode: new, at the defaults (a change is kept as the user's default devmode)\n";
             created_ = true;
         } else if (std::filesystem::exists(devmodeFile)) {
             buffer_ = ReadDevmodeFile(devmodeFile);
@@ -192,10 +195,17 @@ public:
     Kvpf::CPrinterDriverSettings& Settings() { return model_->Settings(); }
     HANDLE Printer() const { return printer_.get(); }
 
-    // Writes the devmode file when it was made or changed.
+    // Writes the devmode file when it was made or changed; without a file a
+    // changed devmode becomes the user's default devmode of the printer.
     void Keep(bool changed, std::ostream& out)
     {
-        if (devmodeFile_.empty() || !(dirty_ || changed)) return;
+        if (devmodeFile_.empty()) {
+            if (!changed) return;
+            WriteUserDevmode(printer_.get(), buffer_);
+            out << "Devmode: kept as the user's default devmode\n";
+            return;
+        }
+        if (!(dirty_ || changed)) return;
         WriteDevmodeFile(devmodeFile_, buffer_);
         out << "Devmode: written to " << devmodeFile_ << "\n";
     }
@@ -321,7 +331,7 @@ int RunSetValue(const Arguments& args, std::ostream& out)
     const bool saved = SUCCEEDED(session.Model().SaveSettings(session.Printer(), parsed.kind));
     session.Keep(store == 0, out);
     const std::string target = store == 0 && parsed.devmodeFile.empty()
-                                   ? std::string("the devmode, which is not kept (give --devmode FILE)")
+                                   ? std::string("the user's default devmode")
                                    : SaveTargetText(store, code);
     if (!saved)
         throw HostError("the value was set but not saved: a store could not write its values with settings kind " +

@@ -1,10 +1,15 @@
 #include "host/coredriver/coredriver.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
+#include "host/coredriver/corefeatures.h"
 #include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/spooler_queries.h"
@@ -36,6 +41,7 @@ constexpr const char* kHostProlog =
     "/colspRefresh{}bind def\r\n"
     "/startpage{userdict begin/pagesave save def end mysetup concat colspRefresh}bind def\r\n"
     "/finalpage{}bind def\r\n"
+    "/framenup true def\r\n"
     "userdict/pagesave null put\r\n";
 
 // The core driver's output interface: bytes written here go down the
@@ -114,7 +120,12 @@ private:
     void Command(DWORD index);
     void WriteHeader(const std::u16string& documentName);
     void WriteTrailer();
-    std::string PageSizeFeature();
+    // The job's own settings: the marked features and the sheet's layout,
+    // read from the job devmode as the stream begins.
+    void ReadJobSettings();
+    std::string FeaturesOf(const std::vector<const char*>& sections) const;
+    std::string CopiesSetting() const;
+    void EndSheet();
     void BeginStream();
     void Teardown();
 
@@ -140,6 +151,11 @@ private:
     bool writeFailed_ = false;
     bool streamBegun_ = false;
     std::u16string documentName_;
+    std::vector<FeatureCode> features_;
+    std::optional<SheetLayout> layout_;
+    bool placed_ = false;  // the page needs a placement (turned, scaled or N-up)
+    int cell_ = 0;         // the page's place on its sheet
+    bool sheetOpen_ = false;
 };
 
 BOOL CoreDrvEndDoc(SURFOBJ* surface, ULONG)
@@ -350,26 +366,83 @@ void CoreDevice::WriteHeader(const std::u16string& documentName)
     Write("%%EndComments\r\n");
 }
 
-// The job's page size as the core selects it in the setup, from its data
-// file's paper dimensions; empty when the devmode's size has none.
-std::string CoreDevice::PageSizeFeature()
+// The spooler form the devmode names when it is none of the data file's
+// page sizes: its size in points goes the custom-size road.
+void FormOutsideDataFile(HANDLE printer, IPrintCoreHelperPS* core, const DEVMODEW* devmode, DWORD size,
+                         double& width, double& length)
+{
+    width = length = 0;
+    // A size of the user's own (a local form) stands in the paper fields.
+    constexpr DWORD kPaperFields = DM_PAPERWIDTH | DM_PAPERLENGTH;
+    if ((devmode->dmFields & kPaperFields) == kPaperFields && devmode->dmPaperSize == DMPAPER_USER &&
+        devmode->dmPaperWidth > 0 && devmode->dmPaperLength > 0) {
+        width = devmode->dmPaperWidth * 72.0 / 254.0;
+        length = devmode->dmPaperLength * 72.0 / 254.0;
+        return;
+    }
+    if ((devmode->dmFields & DM_FORMNAME) == 0 || devmode->dmFormName[0] == 0) return;
+    std::u16string form(devmode->dmFormName, std::find(devmode->dmFormName, devmode->dmFormName + CCHFORMNAME, u'\0'));
+    LPCSTR* options = nullptr;
+    DWORD count = 0;
+    if (core->EnumOptions("PageSize", &options, &count) == S_OK) {
+        const std::string name = machine::ToUtf8(form);
+        for (DWORD i = 0; i < count; ++i)
+            if (options[i] != nullptr && name == options[i]) return;
+    }
+    DWORD needed = 0;
+    GetFormW(printer, form.data(), 1, nullptr, 0, &needed);
+    if (needed < sizeof(FORM_INFO_1W)) return;
+    std::vector<BYTE> buffer(needed);
+    if (!GetFormW(printer, form.data(), 1, buffer.data(), needed, &needed)) return;
+    FORM_INFO_1W info{};
+    std::memcpy(&info, buffer.data(), sizeof info);
+    // A form as large as the selected page size is that page size.
+    const JobPaper selected = PaperOf(core, devmode, size, 0, 0);
+    const double formWidth = info.Size.cx * 72.0 / 25400.0, formLength = info.Size.cy * 72.0 / 25400.0;
+    if (!selected.custom && std::abs(selected.width - formWidth) < 1.5 && std::abs(selected.length - formLength) < 1.5)
+        return;
+    width = formWidth;
+    length = formLength;
+}
+
+void CoreDevice::ReadJobSettings()
 {
     const auto* devmode = reinterpret_cast<const DEVMODEW*>(devmode_.data());
-    LPCSTR option = nullptr;
-    if (helper_->GetOption(devmode, static_cast<DWORD>(devmode_.size()), "PageSize", &option) != S_OK ||
-        option == nullptr)
-        return {};
-    DWORD type = 0, size = 0;
-    const BYTE* data = nullptr;
-    if (helper_->GetOptionAttribute("PageSize", option, "PaperDimension", &type, &data, &size) != S_OK ||
-        data == nullptr || size < 2 * sizeof(LONG))
-        return {};
-    LONG micrometres[2];
-    std::memcpy(micrometres, data, sizeof micrometres);
-    const auto points = [](LONG um) { return std::to_string((static_cast<long long>(um) * 72 + 12700) / 25400); };
-    return std::string("featurebegin{\r\n%%BeginFeature: *PageSize ") + option + "\r\n<</PageSize [" +
-           points(micrometres[0]) + " " + points(micrometres[1]) +
-           "]>> setpagedevice\r\n%%EndFeature\r\n}featurecleanup\r\n";
+    const auto size = static_cast<DWORD>(devmode_.size());
+    double formWidth = 0, formLength = 0;
+    FormOutsideDataFile(printer_, helper_.get(), devmode, size, formWidth, formLength);
+    const JobPaper paper = PaperOf(helper_.get(), devmode, size, formWidth, formLength);
+    features_ = MarkedFeatures(helper_.get(), devmode, size, paper);
+    LPCSTR perSheet = nullptr;
+    int pagesPerSheet = 1;
+    if (helper_->GetOption(devmode, size, "%PagePerSheet", &perSheet) == S_OK && perSheet != nullptr)
+        pagesPerSheet = std::atoi(perSheet);
+    const bool landscape = (devmode->dmFields & DM_ORIENTATION) != 0 && devmode->dmOrientation == DMORIENT_LANDSCAPE;
+    const int scale = (devmode->dmFields & DM_SCALE) != 0 && devmode->dmScale > 0 ? devmode->dmScale : 100;
+    const double width = paper.width > 0 ? paper.width : 595.26, length = paper.length > 0 ? paper.length : 841.86;
+    layout_.emplace(width, length, landscape, pagesPerSheet, scale);
+    placed_ = landscape || scale != 100 || layout_->PagesPerSheet() > 1;
+}
+
+// The marked features of these sections, in their order.
+std::string CoreDevice::FeaturesOf(const std::vector<const char*>& sections) const
+{
+    std::string text;
+    for (const FeatureCode& feature : features_)
+        for (const char* section : sections)
+            if (feature.section == section) text += FeatureFrame(feature);
+    return text;
+}
+
+// The job's copies and their collation, as the devmode asks them.
+std::string CoreDevice::CopiesSetting() const
+{
+    const auto* devmode = reinterpret_cast<const DEVMODEW*>(devmode_.data());
+    const int copies = (devmode->dmFields & DM_COPIES) != 0 && devmode->dmCopies > 1 ? devmode->dmCopies : 1;
+    const bool collate = (devmode->dmFields & DM_COLLATE) != 0 && devmode->dmCollate == DMCOLLATE_TRUE;
+    if (copies == 1) return {};
+    return "featurebegin{\r\n<</NumCopies " + std::to_string(copies) + " /Collate " + (collate ? "true" : "false") +
+           ">> setpagedevice\r\n}featurecleanup\r\n";
 }
 
 void CoreDevice::WriteTrailer()
@@ -387,6 +460,8 @@ void CoreDevice::WriteTrailer()
 bool CoreDevice::StartDoc(const std::u16string& documentName, DWORD jobId)
 {
     pages_ = 0;
+    cell_ = 0;
+    sheetOpen_ = false;
     writeFailed_ = false;
     streamBegun_ = false;
     documentName_ = documentName;
@@ -408,14 +483,17 @@ void CoreDevice::BeginStream()
     Command(PSINJECT_BEGINSTREAM);
     WriteHeader(documentName_);
     Command(PSINJECT_BEGINDEFAULTS);
+    ReadJobSettings();
     Write("%%BeginProlog\r\n");
     Command(PSINJECT_BEGINPROLOG);
     Write(std::string("%%BeginResource: procset ") + kHostProcSet + "\r\n" + kHostProlog + "%%EndResource\r\n");
+    Write(FeaturesOf({"Prolog"}));
     Write(content_.document.prolog);
     Command(PSINJECT_ENDPROLOG);
     Write("%%EndProlog\r\n%%BeginSetup\r\n");
     Command(PSINJECT_BEGINSETUP);
-    Write(PageSizeFeature());
+    Write(FeaturesOf({"DocumentSetup", "AnySetup"}));
+    Write(CopiesSetting());
     Write(content_.document.setup);
     Command(PSINJECT_ENDSETUP);
     Write("%%EndSetup\r\n");
@@ -427,10 +505,19 @@ bool CoreDevice::StartPage()
     ++pages_;
     const std::string number = std::to_string(pages_);
     Write("%%Page: " + number + " " + number + "\r\n%%BeginPageSetup\r\n");
+    const bool nup = layout_->PagesPerSheet() > 1;
+    // An N-up sheet keeps its state in a save of its own, which its end
+    // restores: what the plug-in does to the sheet at its first page holds
+    // for all of the sheet's pages.
+    if (nup && !sheetOpen_) Write("userdict/sheetsave save put\r\n");
+    sheetOpen_ = true;
     Command(PSINJECT_BEGINPAGESETUP);
-    Write("startpage\r\n");
+    Write(FeaturesOf({"PageSetup"}));
+    Write(nup ? "startpage\r\ngsave gsave\r\n" : "startpage\r\n");
     Command(PSINJECT_ENDPAGESETUP);
     Write("%%EndPageSetup\r\n");
+    if (nup) Write(layout_->Border(cell_));
+    if (placed_) Write(layout_->Placement(cell_));
     std::string error;
     if (!content_.document.WritePage(static_cast<std::size_t>(pages_ - 1),
                                      [this](std::string_view piece) { return Write(piece); }, error) &&
@@ -444,7 +531,14 @@ bool CoreDevice::StartPage()
 bool CoreDevice::SendPage()
 {
     Command(PSINJECT_SHOWPAGE);
-    Write("pagesave restore\r\nfinalpage\r\nshowpage\r\n%%PageTrailer\r\n");
+    if (layout_->PagesPerSheet() > 1) {
+        Write("pagesave restore\r\n");
+        if (++cell_ == layout_->PagesPerSheet()) EndSheet();
+        Write("%%PageTrailer\r\n");
+    } else {
+        Write("pagesave restore\r\nfinalpage\r\nshowpage\r\n%%PageTrailer\r\n");
+        sheetOpen_ = false;
+    }
     const bool sent = sendPage_(&surfobj_) != FALSE;
     if (!sent) driver_.Note("DrvSendPage failed on page " + std::to_string(pages_));
     return sent && !writeFailed_;
@@ -454,6 +548,7 @@ bool CoreDevice::EndDoc(bool aborted)
 {
     if (!aborted) {
         BeginStream();
+        if (sheetOpen_) EndSheet();
         WriteTrailer();
         Command(PSINJECT_ENDSTREAM);
         // The core's own end of job for a printer that wants one.
@@ -468,6 +563,13 @@ bool CoreDevice::EndDoc(bool aborted)
     if (!ended) driver_.Note("DrvEndDoc failed");
     if (coreEndDocs_ == before) driver_.Note("the core driver's DrvEndDoc was not called");
     return ended && !writeFailed_;
+}
+
+void CoreDevice::EndSheet()
+{
+    Write("finalpage\r\nshowpage\r\nuserdict/sheetsave get restore\r\n");
+    cell_ = 0;
+    sheetOpen_ = false;
 }
 
 int CoreDevice::Escape(DWORD escape, const void* input, DWORD inputSize, void* output, DWORD outputSize)

@@ -64,6 +64,7 @@ CoreCatalogue ParsePrinterDataFile(const std::string& text)
     std::string line;
     std::string group;
     bool customPageSize = false;
+    std::string customPageSizeCode;
     while (std::getline(in, line)) {
         if (line.size() < 2 || line[0] != '*' || line[1] == '%') continue;
         std::size_t colon = line.find(':');
@@ -128,6 +129,7 @@ CoreCatalogue ParsePrinterDataFile(const std::string& text)
             // A printer that takes custom sizes lists them as one more page
             // size, as the core driver shows it.
             customPageSize = true;
+            customPageSizeCode = Unquote(value);
         } else if (key.rfind("Default", 0) == 0 && option.empty() && Find(catalogue, key.substr(7)) != nullptr) {
             Find(catalogue, key.substr(7))->defaultOption = value;
         } else if (CoreFeature* f = Find(catalogue, key); f != nullptr && !option.empty()) {
@@ -138,7 +140,7 @@ CoreCatalogue ParsePrinterDataFile(const std::string& text)
     }
     if (customPageSize) {
         if (CoreFeature* pageSize = Find(catalogue, "PageSize"))
-            pageSize->options.push_back({"CustomPageSize", "Custom Page Size", {}});
+            pageSize->options.push_back({"CustomPageSize", "Custom Page Size", customPageSizeCode});
     }
     // A default that names no option falls back to the first option.
     for (CoreFeature& f : catalogue.features) {

@@ -1,10 +1,12 @@
 // Printers: adding, opening (with the user's access), reading, listing,
 // closing and deleting printers, and restricting a printer's full access.
 #include <cstddef>
+#include <cstring>
 
 #include "registry_store.h"
 #include "spooler_internal.h"
 #include "widetext.h"
+#include "win/registry.h"
 
 using namespace platform::spooler;
 
@@ -118,6 +120,24 @@ std::vector<BYTE> CopyDevmode(const DEVMODEW* devmode)
         Throw(ERROR_INVALID_PARAMETER, "devmode size");
     const BYTE* bytes = reinterpret_cast<const BYTE*>(devmode);
     return std::vector<BYTE>(bytes, bytes + size + extra);
+}
+
+// The user's own devmodes of printers, where the user's profile keeps them.
+std::u16string UserDevmodesPath()
+{
+    const std::u16string user = machine::FromUtf8(machine::Setting("user"));
+    if (user.empty() || user.find(u'\\') != std::u16string::npos)
+        Throw(ERROR_BADKEY, "the machine's user name cannot name a hive");
+    return user + u"\\Printers\\DevModePerUser";
+}
+
+std::vector<BYTE> UserDevmode(Transaction& tx, const std::u16string& printer)
+{
+    const regstore::KeyId key = regstore::FindPath(tx, regstore::kUsers, UserDevmodesPath());
+    if (key == 0) return {};
+    std::optional<regstore::Value> value = regstore::GetValue(tx, key, printer);
+    if (!value || value->type != REG_BINARY) return {};
+    return value->data;
 }
 
 bool UserHasFullAccess(Transaction& tx, std::int64_t printer, const std::u16string& user)
@@ -304,9 +324,39 @@ BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbB
         {
             Transaction tx(Mode::Read);
             printer = HandlePrinter(tx, *handle);
+            if (Level == 9) printer.devmode = UserDevmode(tx, printer.name);
         }
         return PackResult(Pack(structBytes, [&](Packer& p) { FillPrinter(p, 0, Level, printer); }, pPrinter, cbBuf,
                                pcbNeeded));
+    });
+}
+
+BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command)
+{
+    return LastErrorCall("SetPrinterW", FALSE, [&]() -> BOOL {
+        auto handle = GetHandle(hPrinter);
+        if (Level != 8 && Level != 9) Throw(ERROR_INVALID_LEVEL, "printer information level");
+        if (Command != 0 || pPrinter == nullptr) Throw(ERROR_INVALID_PARAMETER, "command or record");
+        if (Level == 8) NeedFull(*handle);
+        LPDEVMODEW given = nullptr;
+        std::memcpy(&given, pPrinter, sizeof given);  // both levels hold one devmode pointer
+        const std::vector<BYTE> devmode = CopyDevmode(given);
+        Transaction tx(Mode::Write);
+        const PrinterRow printer = HandlePrinter(tx, *handle);
+        if (Level == 8) {
+            auto st = tx.Prepare(devmode.empty() ? "UPDATE printers SET devmode = NULL WHERE id = ?2"
+                                                 : "UPDATE printers SET devmode = ?1 WHERE id = ?2");
+            if (!devmode.empty()) st.BindBlob(1, devmode.data(), devmode.size());
+            st.Bind(2, printer.id).Run();
+        } else if (devmode.empty()) {
+            if (const regstore::KeyId key = regstore::FindPath(tx, regstore::kUsers, UserDevmodesPath()); key != 0)
+                regstore::DeleteValue(tx, key, printer.name);
+        } else {
+            const regstore::KeyId key = regstore::CreatePath(tx, regstore::kUsers, UserDevmodesPath(), nullptr);
+            regstore::SetValue(tx, key, printer.name, REG_BINARY, devmode.data(), devmode.size());
+        }
+        tx.Commit();
+        return TRUE;
     });
 }
 

@@ -104,7 +104,10 @@ TEST_F(CoreDriverTest, WritesTheDocumentInsideItsOwnStructure)
     // The page size the devmode holds, selected in the setup before the
     // application's own setup.
     const std::string setup = Between(spool, "%%BeginSetup", "%%EndSetup");
-    EXPECT_NE(setup.find("%%BeginFeature: *PageSize A4\r\n<</PageSize [595 842]>> setpagedevice\r\n"), std::string::npos)
+    // The page size's invocation from the data file, in its feature frame.
+    EXPECT_NE(setup.find("%%BeginFeature: *PageSize A4\r\n<</PageSize [595.26 841.86] /ImagingBBox null>> "
+                         "setpagedevice\r\n%%EndFeature\r\n}featurecleanup\r\n"),
+              std::string::npos)
         << setup;
     EXPECT_LT(setup.find("%%BeginFeature: *PageSize"), setup.find("sampledict begin"));
     // Each page in the core's frame, without the application's showpage.
@@ -210,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedPrint{"MissingDocument", {kSamplePrinter, "/no/such/file.ps", "OUT"}, "cannot read"},
                       RefusedPrint{"UnknownPrinter", {"No Such Printer", "LETTER", "OUT"}, "no printer named"},
                       RefusedPrint{"UnknownFeature", {kSamplePrinter, "--set", "Sparkle=On", "LETTER", "OUT"},
-                                   "the printer has no feature \"Sparkle\""},
+                                   "has no feature \"Sparkle\""},
                       RefusedPrint{"DocumentIsAFolder", {kSamplePrinter, "FOLDER", "OUT"}, ": Is a directory"},
                       RefusedPrint{"OptionTheFeatureLacks", {kSamplePrinter, "--set", "Duplex=Long", "LETTER", "OUT"},
                                    "Duplex has no option \"Long\" (options: "}),

@@ -57,7 +57,9 @@ protected:
 
 TEST_F(ChangeCommandsTest, ChangeInformsAboutTheOtherSettingsItCommits)
 {
-    ProcessResult shown = Run({"change", kSamplePrinter, "StapleInMenu", "Staple2"});
+    // Each change in a devmode of its own: without one it would be the
+    // user's default, which the first change already changed.
+    ProcessResult shown = Run({"change", kSamplePrinter, "StapleInMenu", "Staple2", "--devmode", io_ + "/shown.dm"});
     ASSERT_EQ(shown.exitCode, 0) << shown.out << shown.err;
     EXPECT_EQ(Boxes(shown.out), 1u) << shown.out;
     EXPECT_NE(shown.out.find("box 1: style 48, caption \""), std::string::npos) << shown.out;
@@ -69,7 +71,8 @@ TEST_F(ChangeCommandsTest, ChangeInformsAboutTheOtherSettingsItCommits)
     EXPECT_NE(shown.out.find("committed OutputBin=FinisherTray\ncommitted StapleInMenu=Staple2\n"), std::string::npos)
         << shown.out;
 
-    ProcessResult quiet = Run({"change", kSamplePrinter, "StapleInMenu", "Staple2", "--set", "WarningDisplaying=NotShow"});
+    ProcessResult quiet = Run({"change", kSamplePrinter, "StapleInMenu", "Staple2", "--set", "WarningDisplaying=NotShow",
+                               "--devmode", io_ + "/quiet.dm"});
     ASSERT_EQ(quiet.exitCode, 0) << quiet.out << quiet.err;
     EXPECT_NE(quiet.out.find("no message box\n"), std::string::npos) << quiet.out;
     EXPECT_NE(quiet.out.find("committed OutputBin=FinisherTray\ncommitted StapleInMenu=Staple2\n"), std::string::npos)
@@ -85,7 +88,7 @@ TEST_F(ChangeCommandsTest, SelectionChangeAsksWithACheckBoxKeptPerPrinter)
         return args;
     };
 
-    ProcessResult declined = Run(with(change, {"--answer", "no"}));
+    ProcessResult declined = Run(with(change, {"--answer", "no", "--devmode", io_ + "/declined.dm"}));
     EXPECT_EQ(declined.exitCode, 1) << declined.out << declined.err;
     EXPECT_EQ(Boxes(declined.out), 1u) << declined.out;
     EXPECT_NE(declined.out.find("box 1: style 68, caption \""), std::string::npos) << declined.out;
@@ -100,13 +103,13 @@ TEST_F(ChangeCommandsTest, SelectionChangeAsksWithACheckBoxKeptPerPrinter)
     EXPECT_EQ(declined.out.find("committed"), std::string::npos) << declined.out;
     EXPECT_NE(declined.out.find("refused\n"), std::string::npos) << declined.out;
 
-    ProcessResult ticked = Run(with(change, {"--answer", "yes,tick"}));
+    ProcessResult ticked = Run(with(change, {"--answer", "yes,tick", "--devmode", io_ + "/ticked.dm"}));
     ASSERT_EQ(ticked.exitCode, 0) << ticked.out << ticked.err;
     EXPECT_NE(ticked.out.find("answer 6 (yes), ticked"), std::string::npos) << ticked.out;
     EXPECT_NE(ticked.out.find("committed Duplex=DuplexShortEdge\ncommitted PaperType=Plain\n"), std::string::npos)
         << ticked.out;
 
-    ProcessResult again = Run(change);
+    ProcessResult again = Run(with(change, {"--devmode", io_ + "/again.dm"}));
     ASSERT_EQ(again.exitCode, 0) << again.out << again.err;
     EXPECT_NE(again.out.find("no message box\n"), std::string::npos) << "suppressed for this printer\n" << again.out;
     EXPECT_NE(again.out.find("committed Duplex=DuplexShortEdge\n"), std::string::npos) << again.out;

@@ -185,9 +185,11 @@ TEST_F(JobCommandsTest, ModeZeroWritesNothing)
 }
 
 // The PCL XL job of the sample printer: two-sided on the long edge, plain
-// paper, client id 1234, everything else at the sample's defaults.
-const std::vector<std::string> kPclJob = {"--set", "PDLKind=PCL",   "--set", "Duplex=DuplexLongEdge",
-                                          "--set", "PaperType=Plain", "--set", "JobID=1234"};
+// paper, client id 1234, colour left to the device (the profile's default
+// is black and white), everything else at the sample's defaults.
+const std::vector<std::string> kPclJob = {"--set", "PDLKind=PCL",     "--set", "Duplex=DuplexLongEdge",
+                                          "--set", "PaperType=Plain", "--set", "JobID=1234",
+                                          "--set", "OutputColor=Auto"};
 
 std::vector<std::string> Lines(const std::string& text)
 {

@@ -39,6 +39,7 @@ protected:
 TEST_F(SettingsCommandsTest, RefusedChangeLeavesTheDevmodeFileAsItWas)
 {
     const std::string file = io_ + "/a.dm";
+    Output({"set", kSamplePrinter, "Duplex", "None", "--devmode", file});
     const std::string set = Output({"set", kSamplePrinter, "PaperSize", "EnvDL", "--devmode", file});
     EXPECT_NE(set.find("set PaperSize=EnvDL"), std::string::npos) << set;
     const std::string before = FeatureLine(kSamplePrinter, "Duplex", {"--devmode", file});
@@ -121,6 +122,98 @@ TEST_F(SettingsCommandsTest, FavoriteSavedIsLoadedIntoAnotherDevmode)
     EXPECT_NE(FeatureLine(kSamplePrinter, "TonerSave", {"--devmode", second}).find(": On  ["), std::string::npos);
 }
 
+// ----- Settings from one command to the next ------------------------------
+
+TEST_F(SettingsCommandsTest, SetWithoutADevmodeFileIsTheUsersDefaultForTheNextCommands)
+{
+    EXPECT_NE(Output({"options", kSamplePrinter, "PaperSize"}).find("Settings: the defaults"), std::string::npos);
+    Output({"set", kSamplePrinter, "PaperSize", "A3"});
+    Output({"set-value", kSamplePrinter, "TonerSave", "On"});
+    const std::string options = Output({"options", kSamplePrinter, "PaperSize"});
+    EXPECT_NE(options.find("Settings: the user's default devmode"), std::string::npos) << options;
+    EXPECT_NE(FeatureLine(kSamplePrinter, "PaperSize").find(": A3  ["), std::string::npos);
+    EXPECT_NE(FeatureLine(kSamplePrinter, "TonerSave").find(": On  ["), std::string::npos);
+    // A devmode file is a devmode of its own.
+    EXPECT_NE(FeatureLine(kSamplePrinter, "PaperSize", {"--devmode", io_ + "/new.dm"}).find(": A4  ["),
+              std::string::npos);
+}
+
+TEST_F(SettingsCommandsTest, TheProfilesDefaultsAreTheDefaultsANewUserGets)
+{
+    const std::string described = Output({"describe", kSamplePrinter});
+    EXPECT_NE(described.find("default DuplexLongEdge from the profile"), std::string::npos) << described;
+    EXPECT_NE(FeatureLine(kSamplePrinter, "Duplex").find(": DuplexLongEdge  ["), std::string::npos);
+    EXPECT_NE(FeatureLine(kSamplePrinter, "OutputColor").find(": Gray  ["), std::string::npos);
+}
+
+TEST_F(SettingsCommandsTest, DuplexOnAnEnvelopeIsRefusedWhicheverIsSetFirst)
+{
+    // The profile's default is long-edge duplex: the envelope is refused.
+    ProcessResult envelope = Run({"set", kSamplePrinter, "PaperSize", "EnvDL"});
+    EXPECT_EQ(envelope.exitCode, 1);
+    EXPECT_NE(envelope.err.find("WARNING_113 \""), std::string::npos) << envelope.err;
+    EXPECT_NE(envelope.err.find("Duplex=DuplexLongEdge"), std::string::npos) << envelope.err;
+    Output({"set", kSamplePrinter, "Duplex", "None"});
+    Output({"set", kSamplePrinter, "PaperSize", "EnvDL"});
+    ProcessResult duplex = Run({"set", kSamplePrinter, "Duplex", "DuplexShortEdge"});
+    EXPECT_EQ(duplex.exitCode, 1);
+    EXPECT_NE(duplex.err.find("PaperSize=EnvDL"), std::string::npos) << duplex.err;
+    // A job's --set meets the same check.
+    ProcessResult print = Run({"print", kSamplePrinter, "--set", "Duplex=DuplexLongEdge",
+                               std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", io_ + "/out.prn"});
+    EXPECT_EQ(print.exitCode, 1);
+    EXPECT_NE(print.err.find("WARNING_113 \""), std::string::npos) << print.err;
+    EXPECT_FALSE(fs::exists(io_ + "/out.prn"));
+    // check shows the message's text beside its id.
+    const std::string check = Output({"check", kSamplePrinter, "Duplex", "DuplexLongEdge"});
+    EXPECT_NE(check.find("message: WARNING_113 \""), std::string::npos) << check;
+}
+
+TEST_F(SettingsCommandsTest, TheCoreDriversSettingsShowInThePublicDevmode)
+{
+    const std::string file = io_ + "/public.dm";
+    Output({"set", kSamplePrinter, "PaperSize", "A3", "--devmode", file});
+    Output({"set", kSamplePrinter, "Duplex", "DuplexShortEdge", "--devmode", file});
+    const std::string shown = Output({"show-devmode", kSamplePrinter, file});
+    // The public devmode's dump: each field's name, padded, then "=  " and its value.
+    const auto field = [&shown](const std::string& name) {
+        const std::size_t at = shown.find("\n" + name + " ");
+        if (at == std::string::npos) return std::string();
+        const std::size_t value = shown.find("=  ", at) + 3;
+        return shown.substr(value, shown.find('\n', value) - value);
+    };
+    EXPECT_EQ(field("dmPaperSize"), "8") << shown;
+    EXPECT_EQ(field("dmFormName"), "A3") << shown;
+    EXPECT_EQ(field("dmDuplex"), "3") << shown;
+    // And back: the public field sets the core's feature.
+    const std::string core =
+        Output({"core-options", kSamplePrinter, "--devmode", file, "public:Duplex=DuplexLongEdge"});
+    EXPECT_NE(core.find("  Duplex \"2-Sided Printing\": DuplexNoTumble"), std::string::npos) << core;
+}
+
+TEST_F(SettingsCommandsTest, AFavoriteKeepsTheCoreDriversSettings)
+{
+    Output({"set", kSamplePrinter, "Duplex", "DuplexShortEdge"});
+    Output({"set", kSamplePrinter, "PaperSize", "A5"});
+    Output({"favorite", kSamplePrinter, "save", "Short"});
+    Output({"set", kSamplePrinter, "Duplex", "None"});
+    Output({"set", kSamplePrinter, "PaperSize", "A3"});
+    Output({"favorite", kSamplePrinter, "load", "Short"});
+    EXPECT_NE(FeatureLine(kSamplePrinter, "Duplex").find(": DuplexShortEdge  ["), std::string::npos);
+    EXPECT_NE(FeatureLine(kSamplePrinter, "PaperSize").find(": A5  ["), std::string::npos);
+}
+
+TEST_F(SettingsCommandsTest, AnUnknownFavoriteIsRefusedAndChangesNothing)
+{
+    const std::string file = io_ + "/kept.dm";
+    Output({"set", kSamplePrinter, "PaperSize", "A3", "--devmode", file});
+    const std::string before = ReadHostFile(file);
+    ProcessResult r = Run({"favorite", kSamplePrinter, "load", "DoesNotExist", "--devmode", file});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("has no favorite \"DoesNotExist\""), std::string::npos) << r.err;
+    EXPECT_EQ(ReadHostFile(file), before);
+}
+
 struct CheckCase {
     const char* name;
     std::vector<std::string> args;
@@ -143,7 +236,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CheckCase{"staple_on_a_postcard_is_refused",
                   {"check", "StapleInMenu", "Staple2", "--set", "PaperSize=Postcard"},
-                  "code: 5 NOTALLOW\nmessage: WARNING_125\ncauses: PaperSize=Postcard OutputBin=CenterTray\n"
+                  "code: 5 NOTALLOW\nmessage: WARNING_125 \"Staple cannot be set to 2 Staples together with the "
+                  "following settings: Paper Size: Japanese Postcard Output Tray: Center Tray\"\n"
+                  "causes: PaperSize=Postcard OutputBin=CenterTray\n"
                   "solutions: StapleInMenu=Off (5) OutputBin=FinisherTray (2)\nresolution: refused\n"},
         CheckCase{"staple_moves_the_output_bin",
                   {"check", "StapleInMenu", "Staple2"},

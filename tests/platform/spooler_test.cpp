@@ -1,5 +1,6 @@
 #include "win/spooler.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -474,6 +475,57 @@ TEST_F(SpoolerTest, OnlyUsersGivenFullAccessAdministerARestrictedPrinter)
     EXPECT_EQ(tryWrite(admin), static_cast<DWORD>(ERROR_SUCCESS));
     ClosePrinter(admin);
     EXPECT_FALSE(machine::SetPrinterAccess(u"Nobody", u"admin", true));
+}
+
+TEST_F(SpoolerTest, EachUserKeepsADefaultDevmodeOfTheirOwn)
+{
+    InstallPrinter();
+    // The user's devmode at level 9; null while there is none.
+    const auto userDevmode = [](HANDLE handle) {
+        DWORD needed = 0;
+        GetPrinterW(handle, 9, nullptr, 0, &needed);
+        std::vector<BYTE> buffer(std::max<DWORD>(needed, sizeof(PRINTER_INFO_9W)));
+        EXPECT_TRUE(GetPrinterW(handle, 9, buffer.data(), static_cast<DWORD>(buffer.size()), &needed));
+        PRINTER_INFO_9W info{};
+        std::memcpy(&info, buffer.data(), sizeof info);
+        return info.pDevMode == nullptr ? -1 : int{info.pDevMode->dmCopies};
+    };
+    const auto setUserDevmode = [](HANDLE handle, short copies, DWORD command = 0) {
+        DEVMODEW devmode{};
+        devmode.dmSize = sizeof devmode;
+        devmode.dmCopies = copies;
+        PRINTER_INFO_9W info{&devmode};
+        return SetPrinterW(handle, 9, reinterpret_cast<LPBYTE>(&info), command);
+    };
+
+    machine::SetSetting("user", "Bob");
+    HANDLE bob = Open(kPrinter, PRINTER_ACCESS_USE);
+    ASSERT_NE(bob, nullptr);
+    EXPECT_EQ(userDevmode(bob), -1);
+    ASSERT_TRUE(setUserDevmode(bob, 3)) << GetLastError() << ": a handle for use may keep the user's own";
+    EXPECT_EQ(userDevmode(bob), 3);
+    EXPECT_FALSE(setUserDevmode(bob, 4, 1));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    PRINTER_INFO_8W printerWide{nullptr};
+    EXPECT_FALSE(SetPrinterW(bob, 8, reinterpret_cast<LPBYTE>(&printerWide), 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << "the printer's default needs administer rights";
+    EXPECT_FALSE(SetPrinterW(bob, 2, reinterpret_cast<LPBYTE>(&printerWide), 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+    ClosePrinter(bob);
+
+    machine::SetSetting("user", "Ann");
+    HANDLE ann = Open(kPrinter, PRINTER_ACCESS_USE);
+    ASSERT_NE(ann, nullptr);
+    EXPECT_EQ(userDevmode(ann), -1) << "another user's devmode is not hers";
+    ClosePrinter(ann);
+
+    machine::SetSetting("user", "Bob");
+    bob = Open(kPrinter, PRINTER_ACCESS_USE);
+    EXPECT_EQ(userDevmode(bob), 3);
+    PRINTER_INFO_9W forget{nullptr};
+    EXPECT_TRUE(SetPrinterW(bob, 9, reinterpret_cast<LPBYTE>(&forget), 0));
+    EXPECT_EQ(userDevmode(bob), -1);
+    ClosePrinter(bob);
 }
 
 struct DataCase {

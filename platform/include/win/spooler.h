@@ -187,8 +187,7 @@ struct PRINTER_INFO_5W {
 using PPRINTER_INFO_5W = PRINTER_INFO_5W*;
 using LPPRINTER_INFO_5W = PRINTER_INFO_5W*;
 
-// The printer's default devmode (level 8; level 9, the user's devmode, reads
-// the same block here).
+// The printer's default devmode (level 8) and the user's own (level 9).
 struct PRINTER_INFO_8W {
     LPDEVMODEW pDevMode;
 };
@@ -380,9 +379,17 @@ PLATFORM_API BOOL WINAPI EnumPrintersW(DWORD Flags, LPCWSTR Name, DWORD Level, L
 PLATFORM_API BOOL WINAPI OpenPrinterW(LPCWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW pDefault);
 // Ends an unfinished document first (as EndDocPrinter).
 PLATFORM_API BOOL WINAPI ClosePrinter(HANDLE hPrinter);
-// Levels 1, 2, 4, 5, 8, 9.
+// Levels 1, 2, 4, 5, 8, 9. Level 9 is the user's own default devmode of the
+// printer (kept in the user's hive, "Printers\DevModePerUser", a value named
+// after the printer); its pDevMode is null while the user has none.
 PLATFORM_API BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf,
                                      LPDWORD pcbNeeded);
+// Levels 8 (the printer's default devmode: needs PRINTER_ACCESS_ADMINISTER,
+// else ERROR_ACCESS_DENIED) and 9 (the user's own devmode: any handle; a null
+// pDevMode forgets it). Command must be 0 (ERROR_INVALID_PARAMETER); other
+// levels: ERROR_INVALID_LEVEL; a devmode whose dmSize is out of range:
+// ERROR_INVALID_PARAMETER.
+PLATFORM_API BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command);
 
 // Printer data. pKeyName "PrinterDriverData" or "PrinterDriverData\Sub..."
 // (any registry key path below the printer; not empty). Reads: pData may be

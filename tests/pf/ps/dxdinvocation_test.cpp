@@ -76,7 +76,8 @@ TEST_F(DxdInvocationTest, ACustomPageSizeCarriesTheDevmodeSizeInPoints)
     Devmode()->dmPaperLength = 2970;
     EXPECT_EQ(At(PSINJECT_ENDSETUP),
               SetupBlock("*CustomPageSize",
-                         "842 595 0 0 1 \r\npop pop pop <</PageSize [5 -2 roll] /ImagingBBox null>> setpagedevice") +
+                         "842 595 0 0 1 \r\n3 1 roll pop pop 2 mod 1 eq {exch} if 2 array astore <</PageSize 3 -1 "
+                         "roll /ImagingBBox null>> setpagedevice") +
                   SetupBlock("*Duplex None", "<</Duplex false>> setpagedevice"));
 }
 

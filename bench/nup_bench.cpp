@@ -1,0 +1,113 @@
+// A long job through the host's core PostScript driver and the sample
+// printer's rendering plug-in: the core writes every marked feature and
+// composes the N-up sheets, the plug-in sees every byte.
+//
+// Goal (machine root on tmpfs): a 100-page job at 4 pages per sheet with six
+// features set (BM_NupFourSixFeatures) costs at most 1.5 times the same job
+// at one page per sheet with none set (BM_OneUpNoFeatures).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/coredriver/printjob.h"
+#include "host/settings_session.h"
+#include "machine/machine.h"
+#include "support/driver_install.h"
+#include "support/machine_root.h"
+#include "win/scoped.h"
+
+namespace {
+
+constexpr int kPages = 100;
+constexpr char kPrinter[] = "Bench Printer";
+
+testsupport::MachineRoot& MemoryRoot()
+{
+    static testsupport::MachineRoot root((setenv("TMPDIR", "/dev/shm", 1), "kvpf-print-bench"));
+    return root;
+}
+
+// A structured document of 100 pages of text and a frame each.
+std::string Document()
+{
+    std::string text = "%!PS-Adobe-3.0\n%%Pages: 100\n%%EndComments\n%%BeginProlog\n"
+                        "/line { /Helvetica findfont 11 scalefont setfont moveto show } bind def\n%%EndProlog\n";
+    for (int page = 1; page <= kPages; ++page) {
+        const std::string number = std::to_string(page);
+        text += "%%Page: " + number + " " + number + "\n0.5 setlinewidth 54 54 504 684 rectstroke\n";
+        for (int y = 700; y > 80; y -= 40) text += "(Line of page " + number + ") 72 " + std::to_string(y) + " line\n";
+        text += "showpage\n";
+    }
+    return text + "%%EOF\n";
+}
+
+class PrintBench {
+public:
+    static PrintBench& Instance()
+    {
+        static PrintBench bench;
+        return bench;
+    }
+
+    host::coredriver::PrintRequest Request(const std::vector<std::pair<std::string, std::string>>& settings)
+    {
+        host::coredriver::PrintRequest request;
+        request.printerName = kPrinter;
+        request.documentName = u"bench.ps";
+        request.content.document = document_;
+        host::SettingsSession session(kPrinter, "");
+        host::CommitSettings(session.Manager(), settings);
+        request.devmode = session.Devmode();
+        return request;
+    }
+
+private:
+    PrintBench() : use_(MemoryRoot())
+    {
+        const std::u16string driver = testsupport::InstallSampleDriver();
+        // The core driver reads the printer's real data file.
+        std::filesystem::copy_file(std::filesystem::path(testsupport::SamplePrinterFolder()) / "kv5500.ppd",
+                                   machine::HostPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\model.ppd"),
+                                   std::filesystem::copy_options::overwrite_existing);
+        printer_ = testsupport::AddPrinter(u"Bench Printer", driver);
+        if (!printer_) throw std::runtime_error("no printer");
+        document_ = host::coredriver::ParseDscDocument(Document());
+    }
+
+    testsupport::ScopedRoot use_;
+    win::ScopedPrinter printer_;
+    host::coredriver::DscDocument document_;
+};
+
+void RunJobs(benchmark::State& state, const std::vector<std::pair<std::string, std::string>>& settings)
+{
+    const host::coredriver::PrintRequest request = PrintBench::Instance().Request(settings);
+    for (auto _ : state) {
+        const host::coredriver::PrintResult result = host::coredriver::PrintDocument(request);
+        if (!result.failure.empty() || result.pages != kPages) state.SkipWithError(result.failure.c_str());
+        benchmark::DoNotOptimize(result.jobId);
+    }
+    state.SetItemsProcessed(state.iterations() * kPages);
+}
+
+void BM_OneUpNoFeatures(benchmark::State& state) { RunJobs(state, {}); }
+BENCHMARK(BM_OneUpNoFeatures)->Unit(benchmark::kMillisecond);
+
+void BM_NupFourSixFeatures(benchmark::State& state)
+{
+    RunJobs(state, {{"%PagePerSheet", "4"},
+                    {"Duplex", "DuplexLongEdge"},
+                    {"OutputColor", "Gray"},
+                    {"Resolution", "1200dpi"},
+                    {"PaperSize", "A3"},
+                    {"OutputBin", "CenterTrayALT"},
+                    {"InputBin", "Tray1"}});
+}
+BENCHMARK(BM_NupFourSixFeatures)->Unit(benchmark::kMillisecond);
+
+}  // namespace

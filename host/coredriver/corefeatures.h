@@ -1,0 +1,85 @@
+// What the host's core PostScript driver writes of the job's own settings:
+// every marked feature of the printer's data file by its invocation, in the
+// section and order its "*OrderDependency" gives; the paper (a size of the
+// data file, or the custom-size road for a custom size and for a spooler
+// form the data file does not list); and where each page lands on the sheet
+// (orientation, scaling, pages per sheet).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "win/printcore.h"
+#include "win/types.h"
+
+namespace host::coredriver {
+
+// One marked feature's code as the job carries it.
+struct FeatureCode {
+    std::string section;  // "Prolog", "DocumentSetup", "AnySetup", "PageSetup", ...
+    double order = 0;
+    std::string keyword;  // with its '*': "*Duplex", "*CustomPageSize"
+    std::string option;   // empty for the custom page size
+    std::string code;     // the invocation (the custom size's numbers before it)
+};
+
+// The paper of the job in points, and whether it goes by the custom-size
+// road.
+struct JobPaper {
+    double width = 0;
+    double length = 0;
+    bool custom = false;
+};
+
+// The marked features of the job's devmode (the core's "%" features and
+// those without code left out), sorted by their order; a feature without
+// "*OrderDependency" counts as "AnySetup" at order 50. The paper is PageSize
+// (never PageRegion): a custom size, or a form of the spooler that names no
+// page size of the data file (formWidth/formLength > 0, in points), becomes
+// "*CustomPageSize" with its numbers in the parameter order of the data
+// file's "*ParamCustomPageSize".
+std::vector<FeatureCode> MarkedFeatures(IPrintCoreHelperPS* core, const DEVMODEW* devmode, DWORD size,
+                                        const JobPaper& paper);
+
+// The job's paper: the data file's PageSize option's dimension, else the
+// devmode's paper width and length (tenths of a millimetre) for the custom
+// size, else the given form's size (formWidth/formLength in points, 0 for
+// none) when the devmode names a form the data file lacks.
+JobPaper PaperOf(IPrintCoreHelperPS* core, const DEVMODEW* devmode, DWORD size, double formWidth, double formLength);
+
+// The feature's code in its frame: featurebegin{ %%BeginFeature ... }featurecleanup.
+std::string FeatureFrame(const FeatureCode& feature);
+
+// Where the pages of a job land on its sheets. Pages per sheet 1, 2, 4, 6, 9
+// or 16; the sheet is the paper (width x length, portrait). Landscape pages
+// turn the sheet a quarter; 2 and 6 pages per sheet turn it once more, so
+// that the pages sit side by side on the long edge. Cells fill left to right,
+// top to bottom; a page keeps its proportions, scaled to fit its cell (and
+// by the devmode's scale at one page per sheet) and centred in it.
+class SheetLayout {
+public:
+    SheetLayout(double width, double length, bool landscape, int pagesPerSheet, int scalePercent);
+
+    int PagesPerSheet() const { return perSheet_; }
+    // The page's placement, as PostScript that maps the page's default user
+    // space onto the sheet ("... concat"); cell is the page's place on its
+    // sheet, from 0.
+    std::string Placement(int cell) const;
+    // A frame around the cell's page, drawn in the sheet's space.
+    std::string Border(int cell) const;
+
+private:
+    struct Matrix {
+        double a, b, c, d, tx, ty;
+    };
+    Matrix CellMatrix(int cell) const;
+
+    double width_, length_;
+    bool sheetTurned_;
+    int perSheet_;
+    int columns_ = 1, rows_ = 1;
+    double pageWidth_, pageLength_;
+    double scale_ = 1;
+};
+
+}  // namespace host::coredriver

@@ -1,0 +1,194 @@
+#include "host/public_fields.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "machine/machine.h"
+#include "win/devmode.h"
+#include "win/spooler.h"
+
+namespace host {
+namespace {
+
+struct NamedNumber {
+    const char* option;
+    short number;
+};
+constexpr NamedNumber kDuplexNumbers[] = {
+    {"None", DMDUP_SIMPLEX}, {"DuplexNoTumble", DMDUP_VERTICAL}, {"DuplexTumble", DMDUP_HORIZONTAL}};
+
+struct Form {
+    std::u16string name;
+    LONG width = 0, length = 0;  // micrometres
+    short paperNumber = 0;       // the standard paper number of a built-in form, else 0
+};
+
+std::vector<Form> SpoolerForms(HANDLE printer)
+{
+    std::vector<Form> forms;
+    DWORD needed = 0, count = 0;
+    EnumFormsW(printer, 1, nullptr, 0, &needed, &count);
+    if (needed == 0) return forms;
+    std::vector<BYTE> buffer(needed);
+    if (!EnumFormsW(printer, 1, buffer.data(), needed, &needed, &count)) return forms;
+    for (DWORD i = 0; i < count; ++i) {
+        FORM_INFO_1W info{};
+        std::memcpy(&info, buffer.data() + i * sizeof info, sizeof info);
+        const bool builtin = (info.Flags & FORM_BUILTIN) != 0;
+        forms.push_back({info.pName != nullptr ? info.pName : u"", info.Size.cx, info.Size.cy,
+                         static_cast<short>(builtin ? i + 1 : 0)});
+    }
+    return forms;
+}
+
+std::string OptionText(IPrintCoreHelperPS* core, const char* feature, const char* option)
+{
+    DWORD type = 0, size = 0;
+    const BYTE* data = nullptr;
+    if (core->GetOptionAttribute(feature, option, "DisplayName", &type, &data, &size) != S_OK || data == nullptr)
+        return {};
+    std::u16string text(reinterpret_cast<const char16_t*>(data), size / sizeof(char16_t));
+    if (const std::size_t nul = text.find(u'\0'); nul != std::u16string::npos) text.resize(nul);
+    return machine::ToUtf8(text);
+}
+
+// The spooler form of the data file's page size: the one of its name (or
+// its text's), else the built-in form of its size.
+const Form* FormOfPageSize(IPrintCoreHelperPS* core, const std::vector<Form>& forms, const char* option)
+{
+    const std::string text = OptionText(core, "PageSize", option);
+    for (const Form& form : forms) {
+        const std::string name = machine::ToUtf8(form.name);
+        if (name == option || (!text.empty() && name == text)) return &form;
+    }
+    DWORD type = 0, size = 0;
+    const BYTE* data = nullptr;
+    if (core->GetOptionAttribute("PageSize", option, "PaperDimension", &type, &data, &size) != S_OK ||
+        data == nullptr || size < 2 * sizeof(LONG))
+        return nullptr;
+    LONG dimension[2];
+    std::memcpy(dimension, data, sizeof dimension);
+    for (const Form& form : forms)
+        if (form.paperNumber != 0 && std::labs(form.width - dimension[0]) < 1000 &&
+            std::labs(form.length - dimension[1]) < 1000)
+            return &form;
+    return nullptr;
+}
+
+void FollowPaper(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, const std::string& option)
+{
+    if (option == "CustomPageSize") {
+        devmode->dmPaperSize = DMPAPER_USER;
+        devmode->dmFormName[0] = 0;
+        devmode->dmFields = (devmode->dmFields | DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH) & ~DM_FORMNAME;
+        return;
+    }
+    const std::vector<Form> forms = SpoolerForms(printer);
+    const Form* form = FormOfPageSize(core, forms, option.c_str());
+    if (form == nullptr) return;
+    devmode->dmPaperSize = form->paperNumber != 0 ? form->paperNumber : static_cast<short>(DMPAPER_USER);
+    std::memset(devmode->dmFormName, 0, sizeof devmode->dmFormName);
+    std::memcpy(devmode->dmFormName, form->name.c_str(),
+                std::min<std::size_t>(form->name.size(), CCHFORMNAME - 1) * sizeof(char16_t));
+    devmode->dmPaperWidth = static_cast<short>(form->width / 100);
+    devmode->dmPaperLength = static_cast<short>(form->length / 100);
+    devmode->dmFields = (devmode->dmFields | DM_PAPERSIZE | DM_FORMNAME) & ~(DM_PAPERWIDTH | DM_PAPERLENGTH);
+}
+
+bool HasOption(IPrintCoreHelperPS* core, const char* feature, const std::string& option)
+{
+    LPCSTR* options = nullptr;
+    DWORD count = 0;
+    if (core->EnumOptions(feature, &options, &count) != S_OK || options == nullptr) return false;
+    for (DWORD i = 0; i < count; ++i)
+        if (options[i] != nullptr && option == options[i]) return true;
+    return false;
+}
+
+}  // namespace
+
+CoreOptions ReadCoreOptions(IPrintCoreHelper* core, const DEVMODEW* devmode, DWORD size)
+{
+    CoreOptions options;
+    LPCSTR* features = nullptr;
+    DWORD count = 0;
+    if (core->EnumFeatures(&features, &count) != S_OK || features == nullptr) return options;
+    for (DWORD i = 0; i < count; ++i) {
+        LPCSTR option = nullptr;
+        if (core->GetOption(devmode, size, features[i], &option) == S_OK && option != nullptr)
+            options[features[i]] = option;
+    }
+    return options;
+}
+
+void PublicFieldsFollowCore(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, const CoreOptions* before)
+{
+    const CoreOptions now = ReadCoreOptions(core, nullptr, 0);
+    const auto changed = [&](const char* feature) -> const std::string* {
+        const auto found = now.find(feature);
+        if (found == now.end()) return nullptr;
+        if (before != nullptr) {
+            const auto old = before->find(feature);
+            if (old != before->end() && old->second == found->second) return nullptr;
+        }
+        return &found->second;
+    };
+    if (const std::string* paper = changed("PageSize")) FollowPaper(printer, core, devmode, *paper);
+    if (const std::string* duplex = changed("Duplex")) {
+        for (const NamedNumber& known : kDuplexNumbers)
+            if (*duplex == known.option) {
+                devmode->dmDuplex = known.number;
+                devmode->dmFields |= DM_DUPLEX;
+            }
+    }
+    if (const std::string* color = changed("ColorModel")) {
+        devmode->dmColor = *color == "Gray" ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
+        devmode->dmFields |= DM_COLOR;
+    }
+    if (const std::string* resolution = changed("Resolution")) {
+        const int dpi = std::atoi(resolution->c_str());
+        if (dpi > 0) {
+            devmode->dmPrintQuality = static_cast<short>(dpi);
+            devmode->dmYResolution = static_cast<short>(dpi);
+            devmode->dmFields |= DM_PRINTQUALITY | DM_YRESOLUTION;
+        }
+    }
+}
+
+void CoreFollowsPublicFields(IPrintCoreHelperPS* core, const DEVMODEW* devmode)
+{
+    const CoreOptions now = ReadCoreOptions(core, nullptr, 0);
+    std::vector<std::pair<std::string, std::string>> wanted;
+    if ((devmode->dmFields & DM_DUPLEX) != 0)
+        for (const NamedNumber& known : kDuplexNumbers)
+            if (devmode->dmDuplex == known.number) wanted.emplace_back("Duplex", known.option);
+    if ((devmode->dmFields & DM_COLOR) != 0 && now.count("ColorModel") != 0) {
+        const bool gray = now.at("ColorModel") == "Gray";
+        if (devmode->dmColor == DMCOLOR_MONOCHROME && !gray) wanted.emplace_back("ColorModel", "Gray");
+        if (devmode->dmColor == DMCOLOR_COLOR && gray) wanted.emplace_back("ColorModel", "CMYK");
+    }
+    if ((devmode->dmFields & DM_PRINTQUALITY) != 0 && devmode->dmPrintQuality > 0)
+        wanted.emplace_back("Resolution", std::to_string(devmode->dmPrintQuality) + "dpi");
+    if ((devmode->dmFields & DM_FORMNAME) != 0 && devmode->dmFormName[0] != 0) {
+        const std::u16string form(devmode->dmFormName,
+                                  std::find(devmode->dmFormName, devmode->dmFormName + CCHFORMNAME, u'\0'));
+        const std::string name = machine::ToUtf8(form);
+        LPCSTR* options = nullptr;
+        DWORD count = 0;
+        if (core->EnumOptions("PageSize", &options, &count) == S_OK && options != nullptr)
+            for (DWORD i = 0; i < count; ++i)
+                if (options[i] != nullptr && (name == options[i] || name == OptionText(core, "PageSize", options[i])))
+                    wanted.emplace_back("PageSize", options[i]);
+    }
+    for (const auto& [feature, option] : wanted) {
+        const auto current = now.find(feature);
+        if (current == now.end() || current->second == option || !HasOption(core, feature.c_str(), option)) continue;
+        const PRINT_FEATURE_OPTION pair{feature.c_str(), option.c_str()};
+        DWORD written = 0, result = 0;
+        core->SetOptions(nullptr, 0, FALSE, &pair, 1, &written, &result);
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,32 @@
+// The public devmode's fields kept in step with the PostScript core
+// driver's features, as the core keeps them: the paper (dmPaperSize,
+// dmFormName, dmPaperWidth, dmPaperLength and their dmFields bits) follows
+// PageSize, dmDuplex follows Duplex, dmColor ColorModel, dmPrintQuality and
+// dmYResolution Resolution; and back, a public field the devmode marks in
+// dmFields selects its feature's option.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "win/printcore.h"
+#include "win/types.h"
+
+namespace host {
+
+// Every core feature's option in the devmode (null: the core's current
+// settings).
+using CoreOptions = std::map<std::string, std::string>;
+CoreOptions ReadCoreOptions(IPrintCoreHelper* core, const DEVMODEW* devmode, DWORD size);
+
+// The public fields of the features whose option differs from `before`
+// (every one of them when before is null) are set from the core's current
+// settings. printer gives the spooler's forms.
+void PublicFieldsFollowCore(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, const CoreOptions* before);
+
+// The core's current settings take the options the devmode's marked public
+// fields name (duplex, colour, resolution, and a paper whose form name is
+// one of the data file's page sizes).
+void CoreFollowsPublicFields(IPrintCoreHelperPS* core, const DEVMODEW* devmode);
+
+}  // namespace host

@@ -1,0 +1,341 @@
+// What a user's settings do to the printed job, checked as a person checks
+// paper: the sample letter printed by `drvhost print` with the settings of
+// each row, its PostScript run by Ghostscript after the printer's resident
+// procedures, and the sheets it renders (size, colour coverage, where the
+// pages land) or the page-device requests it makes looked at. Then settings
+// made by `set` without a devmode file reach a job printed without --set.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "machine/machine.h"
+#include "print_fixture.h"
+
+namespace {
+
+using hosttest::ProcessResult;
+
+// Points of a sheet at the rendering resolution.
+constexpr int kDpi = 20;
+
+int Pixels(double points) { return static_cast<int>(std::lround(points * kDpi / 72.0)); }
+
+// One sheet's colour coverage as Ghostscript's inkcov device reports it.
+struct Coverage {
+    double c = 0, m = 0, y = 0, k = 0;
+};
+
+// What Ghostscript made of a job: the sheets rendered, their coverage, and
+// each page-device request ("/Duplex true /Tumble false") in order.
+struct Rendering {
+    std::vector<machine::PngImage> sheets;
+    std::vector<Coverage> coverage;
+    std::vector<std::string> requests;
+    std::string failure;  // the interpreter's complaint, empty when it ran
+};
+
+// The part of an ink-bounding box of a sheet, in pixels.
+struct Box {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    bool Empty() const { return right < left; }
+    int Width() const { return right - left + 1; }
+    int Height() const { return bottom - top + 1; }
+};
+
+bool Inked(std::uint32_t pixel)
+{
+    const int r = pixel & 0xFF, g = (pixel >> 8) & 0xFF, b = (pixel >> 16) & 0xFF;
+    return r + g + b < 600;
+}
+
+Box InkBox(const machine::PngImage& image, int left, int top, int right, int bottom)
+{
+    Box box;
+    for (int y = std::max(top, 0); y < std::min(bottom, image.height); ++y)
+        for (int x = std::max(left, 0); x < std::min(right, image.width); ++x)
+            if (Inked(image.pixels[static_cast<std::size_t>(y) * image.width + x])) {
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+            }
+    return box;
+}
+
+// Inked pixels in the rectangle.
+int Ink(const machine::PngImage& image, int left, int top, int right, int bottom)
+{
+    int count = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, image.height); ++y)
+        for (int x = std::max(left, 0); x < std::min(right, image.width); ++x)
+            count += Inked(image.pixels[static_cast<std::size_t>(y) * image.width + x]) ? 1 : 0;
+    return count;
+}
+
+// Where the heading of a page lies in its box: the letter's pages carry a
+// large heading and a line of text at their top and one small line at their
+// bottom, so inside the page's frame the heavier end of the ink is its top.
+// Along the sheet's height (across false) that is Top or Bottom, along its
+// width Left or Right.
+enum class Side { Top, Bottom, Left, Right };
+
+Side HeadingSide(const machine::PngImage& image, const Box& page, bool across)
+{
+    // Inside the frame's lines.
+    const int left = page.left + 2, top = page.top + 2, right = page.right - 1, bottom = page.bottom - 1;
+    if (!across) {
+        const int quarter = (bottom - top) / 4;
+        return Ink(image, left, top, right, top + quarter) >= Ink(image, left, bottom - quarter, right, bottom)
+                   ? Side::Top
+                   : Side::Bottom;
+    }
+    const int quarter = (right - left) / 4;
+    return Ink(image, left, top, left + quarter, bottom) >= Ink(image, right - quarter, top, right, bottom) ? Side::Left
+                                                                                                             : Side::Right;
+}
+
+class PrintSettingsTest : public printtest::PrintFixture {
+protected:
+    void SetUp() override
+    {
+        PrintFixture::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(std::system("gs --version > /dev/null 2>&1"), 0) << "no Ghostscript (scripts/setup.sh installs it)";
+    }
+
+    // Prints the letter with the arguments given after the printer's name;
+    // the job's PostScript, or empty (with a failure) when it did not print.
+    std::string PrintLetter(const std::vector<std::string>& arguments)
+    {
+        const std::string output = Root() + "/out.prn";
+        std::vector<std::string> args{"print", printtest::kSamplePrinter};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        args.push_back(std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps");
+        args.push_back(output);
+        const ProcessResult r = Run(args);
+        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+        if (r.exitCode != 0) return {};
+        const std::string spool = ReadHostFile(output);
+        const std::size_t start = spool.find("%!PS");
+        const std::size_t end = spool.find("\x1B%-12345X", start);
+        return start == std::string::npos ? std::string() : spool.substr(start, end == std::string::npos ? end : end - start);
+    }
+
+    std::string Gs(const std::string& device, const std::string& files, const std::string& output)
+    {
+        const std::string log = Root() + "/gs.log";
+        const std::string command = "gs -q -dBATCH -dNOPAUSE -dSAFER -r" + std::to_string(kDpi) + " -sDEVICE=" +
+                                    device + " -sOutputFile=" + output + " " + std::string(KVPF_SOURCE_DIR) +
+                                    "/samples/printer/gs/resident.ps " + files + " > " + log + " 2>&1";
+        const int status = std::system(command.c_str());
+        const std::string text = ReadHostFile(log);
+        if (status != 0 || text.find("Error") != std::string::npos) return "gs failed: " + text;
+        return text;
+    }
+
+    Rendering Render(const std::string& job)
+    {
+        Rendering rendering;
+        const std::string folder = Root() + "/render";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        const std::string jobFile = folder + "/job.ps", logger = folder + "/requests.ps";
+        WriteHostFile(jobFile, job);
+        // Each page-device request of the job, logged before the device takes it.
+        WriteHostFile(logger, "userdict /setpagedevice {(REQUEST) print dup {exch ( /) print =only ( ) print ==only} "
+                              "forall () = systemdict /setpagedevice get exec} bind put\n");
+        std::string text = Gs("png16m", logger + " " + jobFile, folder + "/sheet%03d.png");
+        if (text.rfind("gs failed", 0) == 0) {
+            rendering.failure = text;
+            return rendering;
+        }
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("REQUEST ", 0) == 0) rendering.requests.push_back(line.substr(8));
+        for (int sheet = 1;; ++sheet) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/sheet%03d.png", sheet);
+            machine::PngImage image;
+            if (!machine::ReadPng(folder + name, image)) break;
+            rendering.sheets.push_back(std::move(image));
+        }
+        text = Gs("inkcov", jobFile, "-");
+        if (text.rfind("gs failed", 0) == 0) {
+            rendering.failure = text;
+            return rendering;
+        }
+        std::istringstream coverage(text);
+        for (std::string line; std::getline(coverage, line);) {
+            Coverage c;
+            if (line.find("CMYK") != std::string::npos &&
+                std::sscanf(line.c_str(), "%lf %lf %lf %lf", &c.c, &c.m, &c.y, &c.k) == 4)
+                rendering.coverage.push_back(c);
+        }
+        return rendering;
+    }
+};
+
+// The last value a page-device request gave the key ("true", "[1200 1200]").
+std::string Requested(const Rendering& r, const std::string& key)
+{
+    std::string value;
+    for (const std::string& request : r.requests) {
+        const std::size_t at = request.find("/" + key + " ");
+        if (at == std::string::npos) continue;
+        const std::size_t start = at + key.size() + 2;
+        std::size_t end = request[start] == '[' ? request.find(']', start) + 1 : request.find(" /", start);
+        value = request.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    }
+    return value;
+}
+
+void SheetSize(const Rendering& r, double width, double length)
+{
+    ASSERT_FALSE(r.sheets.empty());
+    for (const machine::PngImage& sheet : r.sheets) {
+        EXPECT_NEAR(sheet.width, Pixels(width), 1);
+        EXPECT_NEAR(sheet.height, Pixels(length), 1);
+    }
+}
+
+// Every page of the sheet sits upright in a cell of its own: the sheet's
+// cells (across x down) each hold at most one page's ink, whose heading is
+// at the side given.
+void PagesInCells(const machine::PngImage& sheet, int across, int down, int pages, Side heading)
+{
+    int found = 0;
+    const int cellWidth = sheet.width / across, cellHeight = sheet.height / down;
+    for (int row = 0; row < down; ++row)
+        for (int column = 0; column < across; ++column) {
+            const Box page = InkBox(sheet, column * cellWidth + 1, row * cellHeight + 1, (column + 1) * cellWidth - 1,
+                                    (row + 1) * cellHeight - 1);
+            if (page.Empty()) continue;
+            ++found;
+            // The page's frame does not reach over the cell's edges.
+            EXPECT_EQ(Ink(sheet, column * cellWidth, row * cellHeight, (column + 1) * cellWidth, row * cellHeight + 1) +
+                          Ink(sheet, column * cellWidth, (row + 1) * cellHeight - 1, (column + 1) * cellWidth,
+                              (row + 1) * cellHeight),
+                      0)
+                << "cell " << column << "," << row;
+            EXPECT_EQ(HeadingSide(sheet, page, heading == Side::Left || heading == Side::Right), heading)
+                << "cell " << column << "," << row;
+        }
+    EXPECT_EQ(found, pages);
+}
+
+struct PrintCase {
+    const char* name;
+    std::vector<std::string> arguments;  // after the printer's name
+    std::function<void(const Rendering&)> check;
+};
+
+constexpr double kA4Width = 595.26, kA4Length = 841.86;
+constexpr double kMillimetre = 72 / 25.4;
+
+// One machine prints every row: a job's --set values stay with the job.
+const PrintCase kRuns[] = {
+        PrintCase{"A3", {"--set", "PaperSize=A3"}, [](const Rendering& r) { SheetSize(r, 841.86, 1190.58); }},
+        PrintCase{"A5", {"--set", "PaperSize=A5"}, [](const Rendering& r) { SheetSize(r, 419.52, 595.26); }},
+        PrintCase{"EnvelopeDL", {"--set", "Duplex=None", "--set", "PaperSize=EnvDL"}, [](const Rendering& r) { SheetSize(r, 311.82, 623.64); }},
+        PrintCase{"CustomSize",
+                  {"--set", "CustomPageWidth=1500", "--set", "CustomPageLength=2000", "--set", "PaperSize=SpecifySize"},
+                  [](const Rendering& r) { SheetSize(r, 150 * kMillimetre, 200 * kMillimetre); }},
+        PrintCase{"LocalForm", {"--set", "PaperSize=KVL_1"},
+                  [](const Rendering& r) { SheetSize(r, 100 * kMillimetre, 150 * kMillimetre); }},
+        PrintCase{"Gray", {"--set", "OutputColor=Gray"},
+                  [](const Rendering& r) {
+                      ASSERT_EQ(r.coverage.size(), 3u);
+                      for (const Coverage& c : r.coverage) {
+                          EXPECT_EQ(c.c + c.m + c.y, 0.0);
+                          EXPECT_GT(c.k, 0.0);
+                      }
+                  }},
+        PrintCase{"Color", {"--set", "OutputColor=Color"},
+                  [](const Rendering& r) {
+                      ASSERT_EQ(r.coverage.size(), 3u);
+                      EXPECT_GT(r.coverage[0].c + r.coverage[0].m + r.coverage[0].y, 0.0);
+                  }},
+        PrintCase{"Resolution1200", {"--set", "Resolution=1200dpi"},
+                  [](const Rendering& r) { EXPECT_EQ(Requested(r, "HWResolution"), "[1200 1200]"); }},
+        PrintCase{"TwoUp", {"--set", "%PagePerSheet=2"},
+                  [](const Rendering& r) {
+                      ASSERT_EQ(r.sheets.size(), 2u);
+                      // Side by side on the turned sheet: one above the other
+                      // on the paper, each page turned a quarter.
+                      const Side first = HeadingSide(
+                          r.sheets[0], InkBox(r.sheets[0], 0, 0, r.sheets[0].width, r.sheets[0].height / 2 - 1), true);
+                      PagesInCells(r.sheets[0], 1, 2, 2, first);
+                      PagesInCells(r.sheets[1], 1, 2, 1, first);
+                  }},
+        PrintCase{"FourUp", {"--set", "%PagePerSheet=4"},
+                  [](const Rendering& r) {
+                      ASSERT_EQ(r.sheets.size(), 1u);
+                      PagesInCells(r.sheets[0], 2, 2, 3, Side::Top);
+                  }},
+        PrintCase{"Landscape", {"--set", "Orientation=Landscape"},
+                  [](const Rendering& r) {
+                      ASSERT_EQ(r.sheets.size(), 3u);
+                      const machine::PngImage& sheet = r.sheets[0];
+                      EXPECT_NEAR(sheet.width, Pixels(kA4Width), 1);
+                      const Box page = InkBox(sheet, 0, 0, sheet.width, sheet.height);
+                      // The letter's portrait frame lies across the sheet.
+                      EXPECT_GT(page.Width(), page.Height());
+                  }},
+        PrintCase{"TwoCopies", {"--set", "Copies=2"},
+                  [](const Rendering& r) {
+                      EXPECT_EQ(r.sheets.size(), 6u);
+                      EXPECT_EQ(Requested(r, "NumCopies"), "2");
+                  }},
+        PrintCase{"DuplexLongEdge", {"--set", "Duplex=DuplexLongEdge"},
+                  [](const Rendering& r) {
+                      EXPECT_EQ(Requested(r, "Duplex"), "true");
+                      EXPECT_EQ(Requested(r, "Tumble"), "false");
+                  }},
+        PrintCase{"DuplexShortEdge", {"--set", "Duplex=DuplexShortEdge"},
+                  [](const Rendering& r) {
+                      EXPECT_EQ(Requested(r, "Duplex"), "true");
+                      EXPECT_EQ(Requested(r, "Tumble"), "true");
+                  }},
+};
+
+TEST_F(PrintSettingsTest, EachJobCarriesItsSettings)
+{
+    // A local form of 100 x 150 mm, offered as KVL_1.
+    ASSERT_EQ(Run({"forms", printtest::kSamplePrinter, "add", "Card", "100", "150", "local"}).exitCode, 0);
+    for (const PrintCase& run : kRuns) {
+        SCOPED_TRACE(run.name);
+        const std::string job = PrintLetter(run.arguments);
+        if (job.empty()) continue;
+        const Rendering rendering = Render(job);
+        EXPECT_EQ(rendering.failure, "");
+        if (rendering.failure.empty()) run.check(rendering);
+    }
+}
+
+TEST_F(PrintSettingsTest, SettingsSetWithoutADevmodeFileReachTheNextJob)
+{
+    for (const auto& [feature, option] :
+         std::vector<std::pair<std::string, std::string>>{{"PaperSize", "A3"}, {"OutputColor", "Color"},
+                                                          {"Duplex", "DuplexShortEdge"}}) {
+        const ProcessResult r = Run({"set", printtest::kSamplePrinter, feature, option});
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    }
+    const std::string job = PrintLetter({});
+    ASSERT_FALSE(job.empty());
+    const Rendering r = Render(job);
+    ASSERT_EQ(r.failure, "");
+    SheetSize(r, 841.86, 1190.58);
+    ASSERT_EQ(r.coverage.size(), 3u);
+    EXPECT_GT(r.coverage[0].c + r.coverage[0].m + r.coverage[0].y, 0.0);
+    EXPECT_EQ(Requested(r, "Duplex"), "true");
+    EXPECT_EQ(Requested(r, "Tumble"), "true");
+}
+
+}  // namespace
