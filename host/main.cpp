@@ -139,6 +139,16 @@ const Command kCommands[] = {
      "it), write the special-pages job ticket that goes in front of the job's header to FILE, else to the "
      "standard output",
      true, true},
+    {"printticket", host::RunPrintTicket,
+     "printticket PRINTER_NAME from-devmode FILE [--out TICKET.xml] [--capabilities] | to-devmode TICKET.xml "
+     "--devmode FILE [--core ps|unidrv]",
+     "play the core driver's print-ticket services (the PostScript core over the printer's data file, or the "
+     "Unidrv core) with the plug-in's print-ticket provider: write the print ticket of the devmode FILE (its "
+     "defaults when missing), or with --capabilities the capabilities document, to TICKET.xml, else to the "
+     "standard output; or set the devmode FILE from the ticket and print the core's SetOptions calls, the "
+     "features it ignored and the print-ticket mark. A ticket that is not well-formed or not Print Schema, or an "
+     "option the core does not know, fails (exit 1)",
+     true, true},
     {"help", RunHelp, "help", "print this text (also drvhost --help or -h)", false},
 };
 
