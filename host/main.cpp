@@ -140,8 +140,8 @@ const Command kCommands[] = {
      "standard output",
      true, true},
     {"printticket", host::RunPrintTicket,
-     "printticket PRINTER_NAME from-devmode FILE [--out TICKET.xml] [--capabilities] | to-devmode TICKET.xml "
-     "--devmode FILE [--core ps|unidrv]",
+     "printticket PRINTER_NAME from-devmode FILE [--out TICKET.xml] [--capabilities] [--core ps|unidrv] | "
+     "to-devmode TICKET.xml --devmode FILE [--core ps|unidrv]",
      "play the core driver's print-ticket services (the PostScript core over the printer's data file, or the "
      "Unidrv core) with the plug-in's print-ticket provider: write the print ticket of the devmode FILE (its "
      "defaults when missing), or with --capabilities the capabilities document, to TICKET.xml, else to the "

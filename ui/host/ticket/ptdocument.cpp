@@ -346,11 +346,11 @@ HRESULT CPtSchemaDocument::KeepOrRemove(IXMLDOMElement* parent, win::ScopedInter
 }
 
 HRESULT CPtSchemaDocument::FindNamed(IXMLDOMElement* parent, const WCHAR* element, const WCHAR* ns,
-                                     const WCHAR* name, IXMLDOMElement** found)
+                                     const WCHAR* name, IXMLDOMElement** found, bool needsParent)
 {
     if (found == nullptr) return E_INVALIDARG;
     *found = nullptr;
-    if (name == nullptr) return E_INVALIDARG;
+    if (name == nullptr || (needsParent && parent == nullptr)) return E_INVALIDARG;
     win::ScopedInterface<IXMLDOMNodeList> list;
     win::ScopedBstr qname;
     HRESULT hr = GetElementsByTagName(parent, kPsfNamespace, element, list.out());
@@ -437,15 +437,12 @@ HRESULT CPtSchemaDocument::FindFeature(IXMLDOMElement* parent, const WCHAR* ns, 
 HRESULT CPtSchemaDocument::FindOption(IXMLDOMElement* parent, const WCHAR* ns, const WCHAR* name,
                                       IXMLDOMElement** option)
 {
-    if (option != nullptr) *option = nullptr;
-    if (parent == nullptr) return E_INVALIDARG;
-    return FindNamed(parent, u"Option", ns, name, option);
+    return FindNamed(parent, u"Option", ns, name, option, true);
 }
 
 HRESULT CPtSchemaDocument::GetFirstOption(IXMLDOMElement* parent, IXMLDOMElement** option)
 {
-    if (option != nullptr) *option = nullptr;
-    if (parent == nullptr) return E_INVALIDARG;
+    // No parent: E_INVALIDARG from the lookup.
     return GetChildElementByIndex(parent, kPsfNamespace, u"Option", 0, option);
 }
 
@@ -458,15 +455,11 @@ HRESULT CPtSchemaDocument::FindProperty(IXMLDOMElement* parent, const WCHAR* ns,
 HRESULT CPtSchemaDocument::FindScoredProperty(IXMLDOMElement* parent, const WCHAR* ns, const WCHAR* name,
                                               IXMLDOMElement** property)
 {
-    if (property != nullptr) *property = nullptr;
-    if (parent == nullptr) return E_INVALIDARG;
-    return FindNamed(parent, u"ScoredProperty", ns, name, property);
+    return FindNamed(parent, u"ScoredProperty", ns, name, property, true);
 }
 
 HRESULT CPtSchemaDocument::GetValue(IXMLDOMElement* parent, IXMLDOMElement** value)
 {
-    if (value != nullptr) *value = nullptr;
-    if (parent == nullptr) return E_INVALIDARG;
     return GetChildElementByIndex(parent, kPsfNamespace, u"Value", 0, value);
 }
 

@@ -134,10 +134,10 @@ private:
     // An element of the framework namespace under parent with its "name".
     HRESULT CreateNamed(IXMLDOMElement* parent, const WCHAR* element, const WCHAR* ns, const WCHAR* name,
                         IXMLDOMElement** created);
-    // The first framework element of that kind below parent whose "name" is
-    // (ns, name).
+    // The first framework element of that kind below parent (the root when
+    // null, unless needsParent) whose "name" is (ns, name).
     HRESULT FindNamed(IXMLDOMElement* parent, const WCHAR* element, const WCHAR* ns, const WCHAR* name,
-                      IXMLDOMElement** found);
+                      IXMLDOMElement** found, bool needsParent = false);
     // After making an element under parent: on failure (hr) the element is
     // removed again, else handed to out when asked for.
     HRESULT KeepOrRemove(IXMLDOMElement* parent, win::ScopedInterface<IXMLDOMElement>& made, HRESULT hr,

@@ -393,3 +393,61 @@ TEST_F(PtDocumentTest, QualifiedNamesSplitAtTheFirstColon)
 }
 
 }  // namespace
+
+namespace {
+
+// Options, scored properties and values live below a parent that the caller
+// names; features and properties default to the root.
+TEST_F(PtDocumentTest, OnlyFeaturesAndPropertiesTakeTheRootForAMissingParent)
+{
+    auto root = Root();
+    Kvpf::CPtSchemaDocument* document = root->GetDocument();
+    win::ScopedInterface<IXMLDOMElement> found;
+    EXPECT_EQ(document->FindFeature(nullptr, kPskNamespace, u"PageMediaSize", found.out()), S_OK);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(document->CreateProperty(nullptr, kDocPrivate, u"Note", found.out()), S_OK);
+    EXPECT_EQ(document->FindProperty(nullptr, kDocPrivate, u"Note", found.out()), S_OK);
+
+    struct Refusal {
+        const char* what;
+        HRESULT (*call)(Kvpf::CPtSchemaDocument&, IXMLDOMElement**);
+    };
+    const Refusal refusals[] = {
+        {"FindOption",
+         [](Kvpf::CPtSchemaDocument& d, IXMLDOMElement** e) {
+             return d.FindOption(nullptr, kPskNamespace, u"ISOA4", e);
+         }},
+        {"GetFirstOption",
+         [](Kvpf::CPtSchemaDocument& d, IXMLDOMElement** e) {
+             return d.GetFirstOption(nullptr, e);
+         }},
+        {"FindScoredProperty",
+         [](Kvpf::CPtSchemaDocument& d, IXMLDOMElement** e) {
+             return d.FindScoredProperty(nullptr, kPsfNamespace, u"OptionName", e);
+         }},
+        {"GetValue",
+         [](Kvpf::CPtSchemaDocument& d, IXMLDOMElement** e) {
+             return d.GetValue(nullptr, e);
+         }},
+        {"CreateOption",
+         [](Kvpf::CPtSchemaDocument& d, IXMLDOMElement** e) {
+             return d.CreateOption(nullptr, kPskNamespace, u"X", nullptr, nullptr, e);
+         }},
+        {"CreateScoredProperty",
+         [](Kvpf::CPtSchemaDocument& d, IXMLDOMElement** e) {
+             return d.CreateScoredProperty(nullptr, kPskNamespace, u"X", e);
+         }},
+        {"CreateValue",
+         [](Kvpf::CPtSchemaDocument& d, IXMLDOMElement** e) {
+             return d.CreateValue(nullptr, nullptr, nullptr, u"x", e);
+         }},
+    };
+    const std::u16string before = Xml();
+    for (const Refusal& r : refusals) {
+        EXPECT_EQ(r.call(*document, found.out()), E_INVALIDARG) << r.what;
+        EXPECT_FALSE(found) << r.what;
+    }
+    EXPECT_EQ(Xml(), before);
+}
+
+}  // namespace
