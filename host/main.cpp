@@ -161,6 +161,16 @@ const Command kCommands[] = {
      "or 16; then its fields, numbers little-endian) and the end byte 00; a list that does not add up is "
      "refused naming the byte offset",
      true, true},
+    {"printticket", host::RunPrintTicket,
+     "printticket PRINTER_NAME from-devmode FILE [--out TICKET.xml] [--capabilities] [--core ps|unidrv] | "
+     "to-devmode TICKET.xml --devmode FILE [--core ps|unidrv]",
+     "play the core driver's print-ticket services (the PostScript core over the printer's data file, or the "
+     "Unidrv core) with the plug-in's print-ticket provider: write the print ticket of the devmode FILE (its "
+     "defaults when missing), or with --capabilities the capabilities document, to TICKET.xml, else to the "
+     "standard output; or set the devmode FILE from the ticket and print the core's SetOptions calls, the "
+     "features it ignored and the print-ticket mark. A ticket that is not well-formed or not Print Schema, or an "
+     "option the core does not know, fails (exit 1)",
+     true, true},
     {"help", RunHelp, "help", "print this text (also drvhost --help or -h)", false},
 };
 

@@ -10,6 +10,7 @@
 
 #include "host/host_error.h"
 #include "machine/machine.h"
+#include "win/com.h"
 
 namespace host {
 
@@ -64,6 +65,10 @@ std::string ResultName(HRESULT hr)
     case E_NOINTERFACE: return "E_NOINTERFACE";
     case E_POINTER: return "E_POINTER";
     case CLASS_E_CLASSNOTAVAILABLE: return "CLASS_E_CLASSNOTAVAILABLE";
+    case CLASS_E_NOAGGREGATION: return "CLASS_E_NOAGGREGATION";
+    case E_VERSION_NOT_SUPPORTED: return "E_VERSION_NOT_SUPPORTED";
+    case S_PT_NO_CONFLICT: return "S_PT_NO_CONFLICT";
+    case E_PRINTTICKET_FORMAT: return "E_PRINTTICKET_FORMAT";
     default: break;
     }
     char text[16];

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "machine/printcore.h"
 #include "printcore_catalogue.h"
 #include "win/printcore.h"
+#include "win/xmldom.h"
 
 namespace win {
 
@@ -109,6 +111,16 @@ protected:
         // The fault's name is built only while some fault is armed.
         if (machine::FaultsArmed() && machine::TakeFault((std::string("IPrintCoreHelper::") + operation).c_str()) != 0)
             throw win::CoreAccessViolation(operation);
+    }
+
+    // "IsSetByPrintTicket": the core's mark of settings made from a print
+    // ticket. It is no feature of the catalogue (EnumFeatures does not list
+    // it); a devmode keeps it in a byte between the signature and the size
+    // field of the core private data, which both layouts leave free.
+    static constexpr std::size_t kTicketMarkOffset = sizeof kSignature;
+    static bool IsTicketMark(const char* keyword)
+    {
+        return keyword != nullptr && std::strcmp(keyword, "IsSetByPrintTicket") == 0;
     }
 
     int FeatureIndex(const char* keyword) const
@@ -226,6 +238,13 @@ public:
     HRESULT DoGetOption(const DEVMODEW* devmode, DWORD cbSize, LPCSTR feature, LPCSTR* option)
     {
         Enter("GetOption", feature != nullptr ? feature : "");
+        if (IsTicketMark(feature)) {
+            const BYTE* data = devmode != nullptr ? PrivateData(devmode, cbSize) : nullptr;
+            if (option == nullptr || (devmode != nullptr && data == nullptr)) return E_INVALIDARG;
+            const bool marked = data != nullptr ? data[kTicketMarkOffset] != 0 : currentTicketMark_;
+            *option = marked ? "True" : "False";
+            return S_OK;
+        }
         int index = FeatureIndex(feature);
         std::size_t setting = 0;
         if (index < 0 || option == nullptr || !ReadSetting(devmode, cbSize, static_cast<std::size_t>(index), setting))
@@ -248,7 +267,18 @@ public:
         std::vector<bool> requested(settings.size(), false);
         DWORD applied = 0;
         HRESULT hr = S_OK;
+        std::optional<bool> ticketMark;
         for (DWORD i = 0; i < count; ++i) {
+            if (IsTicketMark(pairs[i].pszFeature)) {
+                const char* value = pairs[i].pszOption != nullptr ? pairs[i].pszOption : "";
+                if (std::strcmp(value, "True") != 0 && std::strcmp(value, "False") != 0) {
+                    hr = E_INVALIDARG;
+                    break;
+                }
+                ticketMark = std::strcmp(value, "True") == 0;
+                ++applied;
+                continue;
+            }
             // The custom page size's dimensions travel as the text of a
             // pseudo-feature; the call record keeps them.
             if (pairs[i].pszFeature != nullptr && std::strcmp(pairs[i].pszFeature, "%CustomPageSize") == 0 &&
@@ -292,6 +322,12 @@ public:
             current_ = settings;
         else
             WriteSettings(devmode, settings);
+        if (ticketMark.has_value()) {
+            if (devmode == nullptr)
+                currentTicketMark_ = *ticketMark;
+            else
+                reinterpret_cast<BYTE*>(devmode)[devmode->dmSize + kTicketMarkOffset] = *ticketMark ? 1 : 0;
+        }
         if (written != nullptr) *written = applied;
         if (result != nullptr) *result = outcome;
         return hr;
@@ -389,6 +425,7 @@ protected:
     std::vector<std::vector<const char*>> optionLists_;
     std::vector<std::size_t> defaults_;
     std::vector<std::size_t> current_;
+    bool currentTicketMark_ = false;
     static constexpr std::size_t kKeptCalls = 4096;
     std::vector<std::string> calls_ = std::vector<std::string>(kKeptCalls);
     std::size_t nextCall_ = 0;
@@ -450,6 +487,16 @@ public:
     HRESULT STDMETHODCALLTYPE EnumOptions(LPCSTR f, LPCSTR** l, DWORD* c) override { return DoEnumOptions(f, l, c); }
     HRESULT STDMETHODCALLTYPE GetFontSubstitution(LPCWSTR f, LPCWSTR* d) override { return DoGetFontSubstitution(f, d); }
     HRESULT STDMETHODCALLTYPE SetFontSubstitution(LPCWSTR f, LPCWSTR d) override { return DoSetFontSubstitution(f, d); }
+    HRESULT STDMETHODCALLTYPE CreateInstanceOfMSXMLObject(REFCLSID rclsid, IUnknown* outer, DWORD, REFIID riid,
+                                                          LPVOID* object) override
+    {
+        Enter("CreateInstanceOfMSXMLObject");
+        if (object == nullptr) return E_POINTER;
+        *object = nullptr;
+        if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+        if (rclsid != CLSID_DOMDocument60 && rclsid != CLSID_MXNamespaceManager60) return CLASS_E_CLASSNOTAVAILABLE;
+        return CreateXmlDomObject(rclsid, riid, object);
+    }
 
 private:
     IID iid_;

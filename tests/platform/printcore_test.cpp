@@ -2,6 +2,7 @@
 // of a devmode, constraints, attributes, recorded calls and fault switches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "support/case_name.h"
 #include "support/machine_fixture.h"
 #include "win/printcore.h"
+#include "win/printoem.h"
 #include "win/scoped.h"
 
 namespace {
@@ -194,6 +196,78 @@ TEST_P(CoreDevmodeTest, DevmodeWithoutUsableCorePrivateDataIsRefused)
         EXPECT_EQ(core->GetOption(devmode, d.cbSize, c.feature, &option), E_INVALIDARG) << d.what;
         EXPECT_EQ(Set(core.get(), c.feature, c.otherOption, devmode, d.cbSize), E_INVALIDARG) << d.what;
     }
+}
+
+// The mark of settings made from a print ticket travels in the devmode like
+// a feature, without being one.
+TEST_P(CoreDevmodeTest, PrintTicketMarkIsKeptInTheDevmodeButNotListed)
+{
+    auto core = MakeCore();
+    ASSERT_TRUE(core);
+    std::vector<BYTE> buffer = DevmodeFor(core.get());
+    auto* devmode = reinterpret_cast<DEVMODEW*>(buffer.data());
+    const auto size = static_cast<DWORD>(buffer.size());
+    const std::vector<BYTE> before = buffer;
+    EXPECT_EQ(Option(core.get(), "IsSetByPrintTicket", devmode, size), "False");
+
+    ASSERT_EQ(Set(core.get(), "IsSetByPrintTicket", "True", devmode, size), S_OK);
+    EXPECT_EQ(machine::CoreCalls(core.get()).back(), "SetOptions IsSetByPrintTicket=True");
+    EXPECT_EQ(Option(core.get(), "IsSetByPrintTicket", devmode, size), "True");
+    EXPECT_EQ(Option(core.get(), "IsSetByPrintTicket"), "False") << "current settings stay";
+    EXPECT_EQ(Option(core.get(), GetParam().feature, devmode, size), GetParam().defaultOption);
+    // The mark alone changes one byte of the core private data.
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < buffer.size(); ++i) changed += buffer[i] != before[i];
+    EXPECT_EQ(changed, 1u);
+
+    EXPECT_EQ(Set(core.get(), "IsSetByPrintTicket", "Maybe", devmode, size), E_INVALIDARG);
+    EXPECT_EQ(Option(core.get(), "IsSetByPrintTicket", devmode, size), "True");
+    ASSERT_EQ(Set(core.get(), "IsSetByPrintTicket", "False", devmode, size), S_OK);
+    EXPECT_EQ(buffer, before);
+
+    const std::vector<std::string> features = Features(core.get());
+    EXPECT_EQ(std::count(features.begin(), features.end(), "IsSetByPrintTicket"), 0);
+}
+
+TEST_P(CoreDevmodeTest, CoreMakesOnlyTheXmlLibrarysObjects)
+{
+    auto core = MakeCore();
+    ASSERT_TRUE(core);
+    win::ScopedInterface<IXMLDOMDocument2> document;
+    ASSERT_EQ(core->CreateInstanceOfMSXMLObject(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER,
+                                                IID_IXMLDOMDocument2, document.outVoid()),
+              S_OK);
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    win::ScopedBstr text(SysAllocString(u"<a/>"));
+    EXPECT_EQ(document->loadXML(text.get(), &loaded), S_OK);
+    win::ScopedInterface<IMXNamespaceManager> names;
+    EXPECT_EQ(core->CreateInstanceOfMSXMLObject(CLSID_MXNamespaceManager60, nullptr, CLSCTX_INPROC_SERVER,
+                                                IID_IMXNamespaceManager, names.outVoid()),
+              S_OK);
+    EXPECT_TRUE(names);
+
+    struct Refusal {
+        const CLSID* clsid;
+        bool aggregated;
+        const IID* iid;
+        HRESULT expected;
+    };
+    const Refusal refusals[] = {
+        {&CLSID_OEMUI, false, &IID_IUnknown, CLASS_E_CLASSNOTAVAILABLE},
+        {&CLSID_DOMDocument60, true, &IID_IUnknown, CLASS_E_NOAGGREGATION},
+        {&CLSID_MXNamespaceManager60, false, &IID_IXMLDOMDocument2, E_NOINTERFACE},
+    };
+    for (const Refusal& r : refusals) {
+        int anything = 0;
+        void* object = &anything;  // must be cleared
+        IUnknown* outer = r.aggregated ? static_cast<IUnknown*>(document.get()) : nullptr;
+        EXPECT_EQ(core->CreateInstanceOfMSXMLObject(*r.clsid, outer, CLSCTX_INPROC_SERVER, *r.iid, &object),
+                  r.expected);
+        EXPECT_EQ(object, nullptr);
+    }
+    EXPECT_EQ(core->CreateInstanceOfMSXMLObject(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                                nullptr),
+              E_POINTER);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cores, CoreDevmodeTest,

@@ -15,6 +15,9 @@
 // fixed catalogue (Orientation, PaperSize, InputBin, Duplex, ColorMode, with
 // InputBin MANUAL constraining Duplex VERTICAL).
 //
+// Both keep the hidden option "IsSetByPrintTicket" (win/printcore.h) and
+// make the XML objects of CreateInstanceOfMSXMLObject.
+//
 // Every call a core receives is recorded ("GetOption Duplex", "EnumFeatures",
 // "SetOptions Duplex=None", ...). Its fault switches are named
 // "IPrintCoreHelper::<operation>" (machine::SetFault); an armed one makes the

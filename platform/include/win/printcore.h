@@ -9,6 +9,11 @@
 // core driver and stay valid as long as the helper lives; callers never free
 // them.
 //
+// Besides the features it enumerates, each core keeps the option
+// "IsSetByPrintTicket" ("True" or "False", default "False"): GetOption reads
+// it and SetOptions sets it, in a devmode or in the current settings, so
+// that settings made from a print ticket can be told apart.
+//
 // Calls with a devmode read or change the settings kept in that devmode's
 // core private data (which begins at dmSize); calls without one use the
 // core's current settings. The core private data states its own size in a
@@ -97,6 +102,13 @@ struct IPrintCoreHelper : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetFontSubstitution(LPCWSTR pszTrueTypeFontName, LPCWSTR* ppszDevFontName) = 0;
     // A null or empty device font removes the substitution.
     virtual HRESULT STDMETHODCALLTYPE SetFontSubstitution(LPCWSTR pszTrueTypeFontName, LPCWSTR pszDevFontName) = 0;
+    // A new object of the operating system's XML library (win/xmldom.h):
+    // CLSID_DOMDocument60 or CLSID_MXNamespaceManager60, as the interface
+    // riid. E_POINTER for a null ppv; *ppv cleared otherwise;
+    // CLASS_E_NOAGGREGATION for an outer unknown; CLASS_E_CLASSNOTAVAILABLE
+    // for another class; E_NOINTERFACE for an interface the object lacks.
+    virtual HRESULT STDMETHODCALLTYPE CreateInstanceOfMSXMLObject(REFCLSID rclsid, IUnknown* pUnkOuter,
+                                                                  DWORD dwClsContext, REFIID riid, LPVOID* ppv) = 0;
 
 protected:
     ~IPrintCoreHelper() = default;

@@ -1,7 +1,8 @@
 // What a core printer driver asks of its plug-ins: the devmode requests (the
 // size of the plug-in's private block, its default, the conversion of a block
-// of another version and the merge of a block into a new devmode), and the
-// rendering side of the core PostScript driver (below).
+// of another version and the merge of a block into a new devmode), the
+// rendering side of the core PostScript driver and the print-ticket side of
+// a user-interface plug-in (below).
 #pragma once
 
 #include "win/com.h"
@@ -9,6 +10,7 @@
 #include "win/printcore.h"
 #include "win/spooler.h"
 #include "win/types.h"
+#include "win/xmldom.h"
 
 // Request codes of a plug-in's DevMode entry.
 #define OEMDM_SIZE 1
@@ -220,4 +222,56 @@ struct IPrintCorePS2 : IUnknown {
 
 protected:
     ~IPrintCorePS2() = default;
+};
+
+// ----- The print-ticket side of a user-interface plug-in ---------------------
+//
+// The core driver's print-ticket services create the UI plug-in's object for
+// IPrintOemPrintTicketProvider (through the class CLSID_OEMPTPROVIDER or
+// CLSID_OEMUI), ask it for its versions, bind it to a printer, publish the
+// core helper (IPrintCoreHelperPS or IPrintCoreHelperUni) and then let it
+// take part in each conversion: after the core has turned a devmode into a
+// print ticket or capabilities document, and after it has turned a ticket
+// into a devmode. Tickets and capabilities are Print Schema documents of the
+// XML document object model (win/xmldom.h). Results are HRESULTs; the
+// provider's own are in win/com.h (S_PT_NO_CONFLICT, E_VERSION_NOT_SUPPORTED,
+// E_PRINTTICKET_FORMAT, OEMPT_DEFAULT).
+
+inline constexpr CLSID CLSID_OEMPTPROVIDER = {0x91723892, 0x45d2, 0x48e2, {0x9e, 0xc9, 0x56, 0x23, 0x79, 0xda, 0xf9, 0x92}};
+// The identifier of the provider interface on this platform.
+inline constexpr IID IID_IPrintOemPrintTicketProvider = {
+    0x4b5650f1, 0x7a31, 0x4c2e, {0x8d, 0x51, 0x62, 0x0e, 0x35, 0x9a, 0x41, 0xc7}};
+
+// The provider's options out of BindPrinter (OEMPT_*).
+using OEMPTOPTS = DWORD;
+using POEMPTOPTS = OEMPTOPTS*;
+
+struct IPrintOemPrintTicketProvider : IUnknown {
+    // The interface versions the provider supports, in an array of the COM
+    // task allocator that the caller frees, and their count.
+    virtual HRESULT STDMETHODCALLTYPE GetSupportedVersions(HANDLE hPrinter, INT* ppVersions[], INT* cVersions) = 0;
+    // Binds the provider to the printer for one interface version. The
+    // namespaces it adds to tickets come back as an array of the task
+    // allocator holding BSTRs; the caller frees both.
+    virtual HRESULT STDMETHODCALLTYPE BindPrinter(HANDLE hPrinter, INT version, POEMPTOPTS pOptions, INT* cNamespaces,
+                                                  BSTR** ppNamespaces) = 0;
+    virtual HRESULT STDMETHODCALLTYPE PublishPrintTicketHelperInterface(IUnknown* pHelper) = 0;
+    virtual HRESULT STDMETHODCALLTYPE QueryDeviceDefaultNamespace(BSTR* pbstrNamespaceUri) = 0;
+    // After the core has set the devmode from the ticket.
+    virtual HRESULT STDMETHODCALLTYPE ConvertPrintTicketToDevMode(IXMLDOMDocument2* pPrintTicket, ULONG cbDevmode,
+                                                                  PDEVMODEW pDevmode, ULONG cbDrvPrivateSize,
+                                                                  PVOID pPrivateDevmode) = 0;
+    // After the core has written the devmode's settings into the ticket.
+    virtual HRESULT STDMETHODCALLTYPE ConvertDevModeToPrintTicket(ULONG cbDevmode, PDEVMODEW pDevmode,
+                                                                  ULONG cbDrvPrivateSize, PVOID pPrivateDevmode,
+                                                                  IXMLDOMDocument2* pPrintTicket) = 0;
+    // After the core has written the capabilities for the ticket.
+    virtual HRESULT STDMETHODCALLTYPE CompletePrintCapabilities(IXMLDOMDocument2* pPrintTicket,
+                                                                IXMLDOMDocument2* pCapabilities) = 0;
+    virtual HRESULT STDMETHODCALLTYPE ExpandIntentOptions(IXMLDOMDocument2* pPrintTicket) = 0;
+    // S_PT_NO_CONFLICT, S_PT_CONFLICT_RESOLVED or E_PRINTTICKET_FORMAT.
+    virtual HRESULT STDMETHODCALLTYPE ValidatePrintTicket(IXMLDOMDocument2* pBaseTicket) = 0;
+
+protected:
+    ~IPrintOemPrintTicketProvider() = default;
 };

@@ -1,0 +1,541 @@
+// printticket: the core driver's print-ticket services over the printer,
+// with the UI plug-in's print-ticket provider taking part as the core driver
+// lets it. drvhost plays the core (PostScript over the printer's data file,
+// or the Unidrv core's fixed catalogue): it turns a devmode file into a
+// print ticket or a capabilities document, or a ticket into a devmode file,
+// and calls the provider after each conversion.
+//
+// The core's own part of the Print Schema: each core feature is a feature of
+// the core's namespace named by its keyword (without a leading '%'), its
+// options likewise; the features with a public keyword use it (paper size,
+// input bin, duplex, orientation, colour) with the options of the table
+// below; N-up is psk:JobNUpAllDocumentsContiguously with the number of pages
+// per sheet, and the core's mark "IsSetByPrintTicket" is the feature
+// JobIsSetByPrintTicket of the namespace the provider declares.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/commands.h"
+#include "host/devmode_file.h"
+#include "host/host_error.h"
+#include "host/printer_handle.h"
+#include "host/printticketprovider.h"
+#include "host/ticket/ptelements.h"
+#include "machine/machine.h"
+#include "machine/printcore.h"
+#include "privatedevmode.h"
+#include "win/printoem.h"
+#include "win/scoped.h"
+
+namespace host {
+namespace {
+
+constexpr const char* kUsage =
+    "printticket PRINTER_NAME from-devmode FILE [--out TICKET.xml] [--capabilities] [--core ps|unidrv] | "
+    "to-devmode TICKET.xml --devmode FILE [--core ps|unidrv]";
+
+// The namespace of the core's own keywords.
+constexpr char16_t kCoreNamespace[] = u"http://schemas.kvpf.example.com/host/coredriver/keywords";
+
+// A core option and its public keyword.
+struct PublicOption {
+    const char* core;
+    const char16_t* keyword;
+};
+
+// A core feature with a public keyword: the core it belongs to, and its
+// options that have one (the others stay in the core's namespace).
+struct PublicFeature {
+    bool postScript;
+    const char* core;
+    const char16_t* keyword;
+    std::vector<PublicOption> options;
+};
+
+const std::vector<PublicFeature>& PublicFeatures()
+{
+    static const std::vector<PublicFeature> features = {
+        {true, "PageSize", u"PageMediaSize",
+         {{"A3", u"ISOA3"}, {"A4", u"ISOA4"}, {"A5", u"ISOA5"}, {"B4", u"JISB4"}, {"B5", u"JISB5"},
+          {"Letter", u"NorthAmericaLetter"}, {"Legal", u"NorthAmericaLegal"}, {"Tabloid", u"NorthAmericaTabloid"},
+          {"Executive", u"NorthAmericaExecutive"}, {"Statement", u"NorthAmericaStatement"}}},
+        {true, "InputSlot", u"JobInputBin", {{"AutoSelect", u"AutoSelect"}, {"ManualFeed", u"Manual"}}},
+        {true, "Duplex", u"JobDuplexAllDocumentsContiguously",
+         {{"None", u"OneSided"}, {"DuplexNoTumble", u"TwoSidedLongEdge"}, {"DuplexTumble", u"TwoSidedShortEdge"}}},
+        {false, "PaperSize", u"PageMediaSize",
+         {{"LETTER", u"NorthAmericaLetter"}, {"A4", u"ISOA4"}, {"LEGAL", u"NorthAmericaLegal"}}},
+        {false, "InputBin", u"JobInputBin", {{"AUTO", u"AutoSelect"}, {"MANUAL", u"Manual"}}},
+        {false, "Duplex", u"JobDuplexAllDocumentsContiguously",
+         {{"NONE", u"OneSided"}, {"VERTICAL", u"TwoSidedLongEdge"}, {"HORIZONTAL", u"TwoSidedShortEdge"}}},
+        {false, "Orientation", u"PageOrientation", {{"PORTRAIT", u"Portrait"}, {"LANDSCAPE_CC90", u"Landscape"}}},
+        {false, "ColorMode", u"PageOutputColor", {{"Mono", u"Monochrome"}, {"Color", u"Color"}}},
+    };
+    return features;
+}
+
+// A name of the Print Schema: its namespace and local name.
+struct SchemaName {
+    std::u16string ns;
+    std::u16string local;
+    bool operator==(const SchemaName&) const = default;
+};
+
+std::string Utf8(std::u16string_view text) { return machine::ToUtf8(text); }
+std::u16string Wide(std::string_view text) { return machine::FromUtf8(text); }
+
+struct PrintTicketArgs {
+    std::string printer;
+    std::string action;  // from-devmode or to-devmode
+    std::string input;   // the devmode file or the ticket
+    std::string devmodeFile;
+    std::string out;
+    bool capabilities = false;
+    bool unidrv = false;
+};
+
+PrintTicketArgs ParseArgs(const Arguments& args)
+{
+    const std::string usage = std::string("usage: drvhost ") + kUsage;
+    PrintTicketArgs parsed;
+    std::vector<std::string> positional;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= args.size() || !into.empty()) throw UsageError(usage);
+            into = args[++i];
+        };
+        if (arg == "--devmode") {
+            value(parsed.devmodeFile);
+        } else if (arg == "--out") {
+            value(parsed.out);
+        } else if (arg == "--capabilities") {
+            parsed.capabilities = true;
+        } else if (arg == "--core") {
+            std::string core;
+            value(core);
+            if (core != "ps" && core != "unidrv") throw UsageError("--core is ps or unidrv; " + usage);
+            parsed.unidrv = core == "unidrv";
+        } else if (arg.starts_with("--")) {
+            throw UsageError("unknown option " + arg + "; " + usage);
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (positional.size() != 3) throw UsageError(usage);
+    parsed.printer = positional[0];
+    parsed.action = positional[1];
+    parsed.input = positional[2];
+    if (parsed.action == "from-devmode") {
+        if (!parsed.devmodeFile.empty()) throw UsageError("from-devmode reads the devmode FILE it names; " + usage);
+    } else if (parsed.action == "to-devmode") {
+        if (parsed.devmodeFile.empty()) throw UsageError("to-devmode keeps the devmode in --devmode FILE; " + usage);
+        if (parsed.capabilities || !parsed.out.empty())
+            throw UsageError("--capabilities and --out belong to from-devmode; " + usage);
+    } else {
+        throw UsageError("\"" + parsed.action + "\" is neither from-devmode nor to-devmode; " + usage);
+    }
+    return parsed;
+}
+
+void Check(HRESULT hr, const std::string& what)
+{
+    if (FAILED(hr)) throw HostError(what + " failed: " + ResultName(hr));
+}
+
+// The core driver's print-ticket side over one printer and one core.
+class TicketCore {
+public:
+    explicit TicketCore(const PrintTicketArgs& args)
+        : printer_(OpenPrinterOrThrow(args.printer, PRINTER_ACCESS_USE)), unidrv_(args.unidrv)
+    {
+        if (unidrv_)
+            core_.reset(machine::CreateUnidrvCore());
+        else
+            core_.reset(OpenPostScriptCore(printer_.get(), args.printer).release());
+        BindProvider();
+    }
+
+    // The devmode of the file as this core lays it out, with the plug-in's
+    // block (a new one when the file has none); the core's defaults when the
+    // file does not exist.
+    std::vector<BYTE> LoadDevmode(const std::string& file)
+    {
+        std::vector<BYTE> devmode;
+        if (std::filesystem::exists(file)) {
+            const std::vector<BYTE> read = ReadDevmodeFile(file);
+            const auto* from = reinterpret_cast<const DEVMODEW*>(read.data());
+            if (Block(read) != nullptr) return machine::BuildCoreDevmode(core_.get(), from, Block(read), BlockSize(read));
+            devmode = machine::BuildCoreDevmode(core_.get(), from, nullptr, 0);
+        } else {
+            devmode = machine::BuildCoreDevmode(core_.get(), nullptr, nullptr, 0);
+        }
+        return WithNewPluginBlock(core_.get(), devmode, 0);
+    }
+
+    // The ticket (or capabilities) the core writes for the devmode, completed
+    // by the provider.
+    win::ScopedInterface<IXMLDOMDocument2> FromDevmode(std::vector<BYTE>& devmode, bool capabilities)
+    {
+        auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
+        auto ticket = NewDocument(u"PrintTicket");
+        Kvpf::CPtTicketRoot root;
+        Check(root.Init(ticket.get(), core_.get()), "the core's ticket");
+        for (const std::string& feature : CoreFeatures()) {
+            const SchemaName name = FeatureName(feature);
+            auto element = root.AddFeature(name.ns.c_str(), name.local.c_str());
+            const SchemaName option = OptionName(feature, CoreOption(dm, devmode.size(), feature.c_str()));
+            if (!element || !element->AddOption(option.ns.c_str(), option.local.c_str()))
+                throw HostError("the core cannot write " + feature + " into the ticket");
+        }
+        WriteNUp(root, {PagesPerSheet(dm, devmode.size())});
+        WriteMark(root, {CoreOption(dm, devmode.size(), "IsSetByPrintTicket")});
+        const ULONG size = static_cast<ULONG>(devmode.size());
+        if (!capabilities) {
+            Check(provider_->ConvertDevModeToPrintTicket(size, dm, BlockSize(devmode), Block(devmode), ticket.get()),
+                  "ConvertDevModeToPrintTicket");
+            return ticket;
+        }
+        auto capabilitiesDocument = NewDocument(u"PrintCapabilities");
+        Kvpf::CPtTicketRoot all;
+        Check(all.Init(capabilitiesDocument.get(), core_.get()), "the core's capabilities");
+        for (const std::string& feature : CoreFeatures()) {
+            const SchemaName name = FeatureName(feature);
+            auto element = all.AddFeature(name.ns.c_str(), name.local.c_str());
+            for (const std::string& option : CoreOptions(feature)) {
+                const SchemaName optionName = OptionName(feature, option);
+                if (!element || !element->AddOption(optionName.ns.c_str(), optionName.local.c_str()))
+                    throw HostError("the core cannot write " + feature + " into the capabilities");
+            }
+        }
+        WriteNUp(all, NUpChoices());
+        WriteMark(all, {"True", "False"});
+        Check(provider_->CompletePrintCapabilities(ticket.get(), capabilitiesDocument.get()),
+              "CompletePrintCapabilities");
+        return capabilitiesDocument;
+    }
+
+    // Sets the devmode from the ticket as the core reads it, then lets the
+    // provider mark it. Features the core does not know are listed in
+    // `ignored`; an option it does not know fails, naming it.
+    void ToDevmode(IXMLDOMDocument2* ticket, std::vector<BYTE>& devmode, std::vector<std::string>& ignored)
+    {
+        Kvpf::CPtTicketRoot root;
+        if (root.Init(ticket, core_.get()) != S_OK)
+            throw HostError("the ticket is no Print Schema document (its root must be psf:PrintTicket)");
+        auto* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
+        std::vector<PRINT_FEATURE_OPTION> pairs;
+        std::vector<std::string> texts;  // the pairs' option texts
+        texts.reserve(64);
+        std::vector<SchemaName> known;
+        for (const std::string& feature : CoreFeatures()) {
+            const SchemaName name = FeatureName(feature);
+            known.push_back(name);
+            auto element = root.GetFeature(name.ns.c_str(), name.local.c_str());
+            if (!element) continue;
+            const std::string option = CoreOptionOf(feature, element->GetFirstOption().get());
+            texts.push_back(option);
+            pairs.push_back({nullptr, nullptr});
+            pairs.back().pszFeature = CoreFeatureText(feature);
+        }
+        for (std::size_t i = 0; i < pairs.size(); ++i) pairs[i].pszOption = texts[i].c_str();
+        if (auto nup = root.GetFeature(Kvpf::kPskNamespace, u"JobNUpAllDocumentsContiguously")) {
+            known.push_back({Kvpf::kPskNamespace, u"JobNUpAllDocumentsContiguously"});
+            ReadNUp(*nup, pairs, texts);
+        }
+        known.push_back({mark_, u"JobIsSetByPrintTicket"});
+        ListIgnored(root, known, ignored);
+        if (!pairs.empty()) {
+            DWORD written = 0, result = 0;
+            Check(core_->SetOptions(dm, static_cast<DWORD>(devmode.size()), TRUE, pairs.data(),
+                                    static_cast<DWORD>(pairs.size()), &written, &result),
+                  "the core's SetOptions");
+        }
+        Check(provider_->ConvertPrintTicketToDevMode(ticket, static_cast<ULONG>(devmode.size()), dm,
+                                                     BlockSize(devmode), Block(devmode)),
+              "ConvertPrintTicketToDevMode");
+    }
+
+    IPrintCoreHelper* Core() const { return core_.get(); }
+    std::string CoreOption(const DEVMODEW* dm, std::size_t size, const char* feature) const
+    {
+        LPCSTR option = nullptr;
+        Check(core_->GetOption(dm, static_cast<DWORD>(size), feature, &option), std::string("GetOption ") + feature);
+        return option != nullptr ? option : "";
+    }
+
+private:
+    void BindProvider()
+    {
+        Check(Kvpf::CreatePrintTicketProvider(nullptr, IID_IPrintOemPrintTicketProvider, provider_.outVoid()),
+              "creating the print-ticket provider");
+        INT* versions = nullptr;
+        INT versionCount = 0;
+        Check(provider_->GetSupportedVersions(printer_.get(), &versions, &versionCount), "GetSupportedVersions");
+        win::ScopedTaskMem versionList(versions);
+        if (std::find(versions, versions + versionCount, 1) == versions + versionCount)
+            throw HostError("the print-ticket provider does not support version 1");
+        OEMPTOPTS options = 0;
+        INT count = 0;
+        BSTR* namespaces = nullptr;
+        Check(provider_->BindPrinter(printer_.get(), 1, &options, &count, &namespaces), "BindPrinter");
+        win::ScopedTaskMem namespaceList(namespaces);
+        for (INT i = 0; i < count; ++i) {
+            declared_.emplace_back(namespaces[i], SysStringLen(namespaces[i]));
+            SysFreeString(namespaces[i]);
+        }
+        if (declared_.empty()) throw HostError("the print-ticket provider declares no namespace");
+        mark_ = declared_.front();
+        Check(provider_->PublishPrintTicketHelperInterface(core_.get()), "PublishPrintTicketHelperInterface");
+    }
+
+    // An empty Print Schema document declaring the namespaces the core and
+    // the provider use.
+    win::ScopedInterface<IXMLDOMDocument2> NewDocument(const std::u16string& rootName)
+    {
+        win::ScopedInterface<IXMLDOMDocument2> document;
+        Check(core_->CreateInstanceOfMSXMLObject(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER,
+                                                 IID_IXMLDOMDocument2, document.outVoid()),
+              "CreateInstanceOfMSXMLObject");
+        std::u16string text = u"<psf:" + rootName + u" xmlns:psf=\"" + Kvpf::kPsfNamespace + u"\" xmlns:psk=\"" +
+                              Kvpf::kPskNamespace + u"\" xmlns:xsi=\"" + Kvpf::kXsiNamespace + u"\" xmlns:xsd=\"" +
+                              Kvpf::kXsdNamespace + u"\" xmlns:core=\"" + kCoreNamespace + u"\"";
+        for (std::size_t i = 0; i < declared_.size(); ++i) {
+            std::u16string prefix = Wide(std::to_string(i));
+            prefix.insert(0, 4 - std::min<std::size_t>(4, prefix.size()), u'0');
+            text += u" xmlns:ns" + prefix + u"=\"" + declared_[i] + u"\"";
+        }
+        text += u" version=\"1\"/>";
+        win::ScopedBstr xml(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())));
+        VARIANT_BOOL loaded = VARIANT_FALSE;
+        Check(document->loadXML(xml.get(), &loaded), "loading the core's document");
+        return document;
+    }
+
+    std::vector<std::string> CoreFeatures() const
+    {
+        LPCSTR* list = nullptr;
+        DWORD count = 0;
+        Check(core_->EnumFeatures(&list, &count), "EnumFeatures");
+        return {list, list + count};
+    }
+    std::vector<std::string> CoreOptions(const std::string& feature) const
+    {
+        LPCSTR* list = nullptr;
+        DWORD count = 0;
+        Check(core_->EnumOptions(feature.c_str(), &list, &count), "EnumOptions " + feature);
+        return {list, list + count};
+    }
+    // The core's own text of a feature keyword (it outlives the call).
+    const char* CoreFeatureText(const std::string& feature) const
+    {
+        LPCSTR* list = nullptr;
+        DWORD count = 0;
+        core_->EnumFeatures(&list, &count);
+        for (DWORD i = 0; i < count; ++i)
+            if (feature == list[i]) return list[i];
+        return "";
+    }
+
+    const PublicFeature* Public(const std::string& feature) const
+    {
+        for (const PublicFeature& f : PublicFeatures())
+            if (f.postScript == !unidrv_ && feature == f.core) return &f;
+        return nullptr;
+    }
+    static std::u16string Keyword(const std::string& coreName)
+    {
+        return Wide(coreName.starts_with("%") ? coreName.substr(1) : coreName);
+    }
+    SchemaName FeatureName(const std::string& feature) const
+    {
+        if (const PublicFeature* f = Public(feature)) return {Kvpf::kPskNamespace, f->keyword};
+        return {kCoreNamespace, Keyword(feature)};
+    }
+    SchemaName OptionName(const std::string& feature, const std::string& option) const
+    {
+        if (const PublicFeature* f = Public(feature))
+            for (const PublicOption& o : f->options)
+                if (option == o.core) return {Kvpf::kPskNamespace, o.keyword};
+        return {kCoreNamespace, Keyword(option)};
+    }
+    // The core option the ticket's option names; HostError when none does.
+    std::string CoreOptionOf(const std::string& feature, Kvpf::CPtOptionElement* option) const
+    {
+        win::ScopedBstr ns, local;
+        if (option == nullptr || !option->GetNameParts(ns.out(), local.out()))
+            throw HostError("the ticket's " + Utf8(FeatureName(feature).local) + " has no named option");
+        const SchemaName name{std::u16string(ns.get(), SysStringLen(ns.get())),
+                              std::u16string(local.get(), SysStringLen(local.get()))};
+        for (const std::string& candidate : CoreOptions(feature))
+            if (OptionName(feature, candidate) == name) return candidate;
+        throw HostError("the ticket's " + Utf8(FeatureName(feature).local) + " option \"" + Utf8(name.local) +
+                        "\" (namespace " + Utf8(name.ns) + ") is unknown to the core driver");
+    }
+
+    // N-up: the PostScript core's "%PagePerSheet" when it is a number, else 1.
+    std::string PagesPerSheet(const DEVMODEW* dm, std::size_t size) const
+    {
+        if (unidrv_) return "1";
+        const std::string option = CoreOption(dm, size, "%PagePerSheet");
+        return option.find_first_not_of("0123456789") == std::string::npos && !option.empty() ? option : "1";
+    }
+    std::vector<std::string> NUpChoices() const
+    {
+        if (unidrv_) return {"1"};
+        std::vector<std::string> numbers;
+        for (const std::string& option : CoreOptions("%PagePerSheet"))
+            if (option.find_first_not_of("0123456789") == std::string::npos) numbers.push_back(option);
+        return numbers;
+    }
+    static void WriteNUp(Kvpf::CPtRootElement& root, const std::vector<std::string>& choices)
+    {
+        auto feature = root.AddFeature(Kvpf::kPskNamespace, u"JobNUpAllDocumentsContiguously");
+        for (const std::string& n : choices) {
+            auto option = feature ? feature->AddOption(nullptr, nullptr) : nullptr;
+            auto property = option ? option->AddScoredProperty(Kvpf::kPskNamespace, u"PagesPerSheet") : nullptr;
+            if (!property || !property->AddIntegerValue(std::stoi(n)))
+                throw HostError("the core cannot write N-up into the ticket");
+        }
+    }
+    void ReadNUp(Kvpf::CPtFeatureElement& nup, std::vector<PRINT_FEATURE_OPTION>& pairs,
+                 std::vector<std::string>& texts) const
+    {
+        auto option = nup.GetFirstOption();
+        auto property = option ? option->GetScoredProperty(Kvpf::kPskNamespace, u"PagesPerSheet") : nullptr;
+        auto value = property ? property->GetValue() : nullptr;
+        WCHAR text[16];
+        DWORD capacity = 16;
+        if (!value || !value->GetText(text, &capacity))
+            throw HostError("the ticket's JobNUpAllDocumentsContiguously gives no PagesPerSheet number");
+        const std::string n = Utf8(text);
+        const std::vector<std::string> choices = NUpChoices();
+        if (std::find(choices.begin(), choices.end(), n) == choices.end())
+            throw HostError("the core driver does not print " + n + " pages per sheet");
+        if (unidrv_) return;
+        texts.push_back(n);
+        pairs.push_back({CoreFeatureText("%PagePerSheet"), nullptr});
+        for (std::size_t i = 0; i < pairs.size(); ++i) pairs[i].pszOption = texts[i].c_str();
+    }
+    void WriteMark(Kvpf::CPtRootElement& root, const std::vector<std::string>& choices) const
+    {
+        auto feature = root.AddFeature(mark_.c_str(), u"JobIsSetByPrintTicket");
+        for (const std::string& choice : choices)
+            if (!feature || !feature->AddOption(mark_.c_str(), Wide(choice).c_str()))
+                throw HostError("the core cannot write JobIsSetByPrintTicket into the ticket");
+    }
+
+    static void ListIgnored(Kvpf::CPtRootElement& root, const std::vector<SchemaName>& known,
+                            std::vector<std::string>& ignored)
+    {
+        Kvpf::CPtSchemaDocument* document = root.GetDocument();
+        win::ScopedInterface<IXMLDOMNodeList> list;
+        if (document->GetElementsByTagName(nullptr, Kvpf::kPsfNamespace, u"Feature", list.out()) != S_OK) return;
+        for (win::ScopedInterface<IXMLDOMNode> node; list->nextNode(node.out()) == S_OK && node;) {
+            win::ScopedVariant name;
+            win::ScopedInterface<IXMLDOMElement> element;
+            if (FAILED(node->QueryInterface(IID_IXMLDOMElement, element.outVoid())) ||
+                element->getAttribute(win::ScopedBstr(SysAllocString(u"name")).get(), name.get()) != S_OK ||
+                name->vt != VT_BSTR)
+                continue;
+            win::ScopedBstr ns, local;
+            document->GetNamespaceOfQName(node.get(), name->bstrVal, ns.out());
+            document->LocalName(name->bstrVal, local.out());
+            const SchemaName found{ns ? std::u16string(ns.get(), SysStringLen(ns.get())) : u"",
+                                   local ? std::u16string(local.get(), SysStringLen(local.get())) : u""};
+            if (std::find(known.begin(), known.end(), found) == known.end())
+                ignored.push_back(Utf8(std::u16string(name->bstrVal, SysStringLen(name->bstrVal))));
+        }
+    }
+
+    static PVOID Block(const std::vector<BYTE>& devmode)
+    {
+        const auto* dm = reinterpret_cast<const DEVMODEW*>(devmode.data());
+        for (std::int32_t kind : {Kvpf::kCorePostScript, Kvpf::kCoreUnidrv})
+            if (Kvpf::OemPrivateDevmode* block = Kvpf::GetOemPrivateDevmode(dm, kind)) return block;
+        return nullptr;
+    }
+    static ULONG BlockSize(const std::vector<BYTE>& devmode)
+    {
+        const auto* block = static_cast<const Kvpf::OemPrivateDevmode*>(Block(devmode));
+        return block != nullptr ? block->size : 0;
+    }
+
+    win::ScopedPrinter printer_;
+    bool unidrv_;
+    win::ScopedInterface<IPrintCoreHelper> core_;
+    win::ScopedInterface<IPrintOemPrintTicketProvider> provider_;
+    std::vector<std::u16string> declared_;
+    std::u16string mark_;
+};
+
+std::string DocumentXml(IXMLDOMDocument2* document)
+{
+    win::ScopedBstr xml;
+    Check(document->get_xml(xml.out()), "writing the ticket");
+    return Utf8(std::u16string_view(xml.get(), SysStringLen(xml.get())));
+}
+
+// The ticket file as a document; HostError when it cannot be read or is not
+// well-formed XML.
+win::ScopedInterface<IXMLDOMDocument2> ReadTicket(IPrintCoreHelper* core, const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw HostError("cannot read the ticket " + file);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    std::string text = bytes.str();
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    const std::u16string wide = Wide(text);
+    win::ScopedInterface<IXMLDOMDocument2> document;
+    Check(core->CreateInstanceOfMSXMLObject(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument2,
+                                            document.outVoid()),
+          "CreateInstanceOfMSXMLObject");
+    win::ScopedBstr xml(SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size())));
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    if (document->loadXML(xml.get(), &loaded) != S_OK || loaded != VARIANT_TRUE)
+        throw HostError("the ticket " + file + " is not well-formed XML (or declares a document type)");
+    return document;
+}
+
+}  // namespace
+
+int RunPrintTicket(const Arguments& args, std::ostream& out)
+{
+    const PrintTicketArgs parsed = ParseArgs(args);
+    TicketCore core(parsed);
+    out << "core: " << (parsed.unidrv ? "Unidrv" : "PostScript") << "\n";
+    if (parsed.action == "from-devmode") {
+        std::vector<BYTE> devmode = core.LoadDevmode(parsed.input);
+        auto document = core.FromDevmode(devmode, parsed.capabilities);
+        const std::string xml = DocumentXml(document.get());
+        if (parsed.out.empty()) {
+            out << xml;
+            if (!xml.ends_with("\n")) out << "\n";
+        } else {
+            WriteHostFileBytes(parsed.out, xml);
+            out << (parsed.capabilities ? "capabilities" : "ticket") << " written to " << parsed.out << "\n";
+        }
+        return kExitOk;
+    }
+    auto ticket = ReadTicket(core.Core(), parsed.input);
+    std::vector<BYTE> devmode = core.LoadDevmode(parsed.devmodeFile);
+    machine::ClearCoreCalls(core.Core());
+    std::vector<std::string> ignored;
+    core.ToDevmode(ticket.get(), devmode, ignored);
+    for (const std::string& call : machine::CoreCalls(core.Core()))
+        if (call.starts_with("SetOptions")) out << call << "\n";
+    for (const std::string& name : ignored) out << "ignored: " << name << " (the core driver has no such feature)\n";
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(devmode.data());
+    out << "IsSetByPrintTicket: " << core.CoreOption(dm, devmode.size(), "IsSetByPrintTicket") << "\n";
+    WriteDevmodeFile(parsed.devmodeFile, devmode);
+    out << "devmode written to " << parsed.devmodeFile << "\n";
+    return kExitOk;
+}
+
+}  // namespace host
