@@ -3,11 +3,14 @@
 #include <cctype>
 #include <cwchar>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
+#include <fcntl.h>
 #include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "support/convert.h"
 #include "host/commands.h"
@@ -17,6 +20,7 @@
 #include "host/install_lock.h"
 #include "host/printer_handle.h"
 #include "host/spooler_queries.h"
+#include "host/staged_description.h"
 #include "host/test_points.h"
 #include "win/files.h"
 #include "machine/machine.h"
@@ -33,19 +37,46 @@ constexpr const char16_t* kEnvironment = u"Windows x64";
 constexpr const char* kCoreStandIn = "Stand-in for a file of the core PostScript driver; drvhost plays its part.\r\n";
 
 // A file of the driver folder, read whole. Raises HostError when it is
-// missing, a folder or unreadable, naming it as driver.ini does.
+// missing, a folder, anything but a regular file (a FIFO, a device, a socket,
+// or a link to one) or unreadable, naming it as driver.ini does. The file is
+// opened without blocking and checked on the open descriptor, so that a FIFO
+// never stalls the install and nothing can be swapped in after the check.
 std::string ReadDriverFolderFile(const std::string& folder, const std::string& name)
 {
     const std::string path = folder + "/" + name;
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
         throw HostError("\"" + name + "\" named in " + kManifestName + " is a folder, not a file: " + path);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw HostError("cannot read " + path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) throw HostError("cannot read " + path);
-    return s.str();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) throw HostError("cannot read " + path);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        throw HostError("cannot read " + path);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        const char* kind = S_ISFIFO(st.st_mode)                        ? "a FIFO"
+                           : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                           : S_ISSOCK(st.st_mode)                       ? "a socket"
+                                                                        : "not a regular file";
+        throw HostError("\"" + name + "\" named in " + kManifestName + " is " + kind +
+                        ", not a regular file; only regular files are installed: " + path);
+    }
+    std::string bytes;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ::close(fd);
+            throw HostError("cannot read " + path);
+        }
+        if (got == 0) break;
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return bytes;
 }
 
 // Takes a half-done install back: the driver record as it was (or gone, when
@@ -170,13 +201,9 @@ int RunInstall(const Arguments& args, std::ostream& out)
 
     // Read every file first, so that an unreadable one stops the install
     // before the machine changes.
-    struct SourceFile {
-        std::string name;
-        std::string bytes;
-    };
-    std::vector<SourceFile> files;
+    std::vector<StagedFile> files;
     auto addFile = [&](const std::string& name, bool coreFile) {
-        for (const SourceFile& f : files)
+        for (const StagedFile& f : files)
             if (Kvpf::EqualNoCase(f.name, name)) return;
         if (coreFile && !std::filesystem::exists(folder + "/" + name, ec)) {
             files.push_back({name, kCoreStandIn});
@@ -200,6 +227,9 @@ int RunInstall(const Arguments& args, std::ostream& out)
             addFile(f, false);
     }
 
+    // A description that does not load replaces nothing.
+    CheckStagedDescription(folder, files);
+
     // From here to the end one install at a time: the checks below stay
     // true until the printer is added.
     const std::u16string driverDirectory = DriverDirectory();
@@ -221,7 +251,7 @@ int RunInstall(const Arguments& args, std::ostream& out)
     DriverFileWriter writer(versionFolder);
     InstallUndo undo(writer);
     writer.RemoveLeftovers();
-    for (const SourceFile& f : files) writer.Write(f.name, f.bytes);
+    for (const StagedFile& f : files) writer.Write(f.name, f.bytes);
 
     DriverRecord driver;
     driver.name = driverName;
