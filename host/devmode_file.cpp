@@ -29,6 +29,55 @@ win::ScopedInterface<IPrintCoreHelperPS> OpenPostScriptCore(HANDLE printer, cons
     return core;
 }
 
+namespace {
+
+Kvpf::OemPrivateDevmode* PluginBlock(std::vector<BYTE>& devmode)
+{
+    if (devmode.size() < sizeof(DEVMODEW)) return nullptr;
+    auto* block = Kvpf::GetOemPrivateDevmode(reinterpret_cast<DEVMODEW*>(devmode.data()), Kvpf::kCorePostScript);
+    if (block == nullptr || block->size < Kvpf::kOemDevmodeHeaderSize ||
+        reinterpret_cast<BYTE*>(block) + block->size > devmode.data() + devmode.size())
+        return nullptr;
+    return block;
+}
+
+}  // namespace
+
+bool HasOtherLayout(HANDLE printer, const std::vector<BYTE>& devmode)
+{
+    std::vector<BYTE> copy = devmode;
+    const Kvpf::OemPrivateDevmode* block = PluginBlock(copy);
+    return block != nullptr && !Kvpf::CDevmodeHandler(printer, 2).IsCurrentLayout(block, block->size);
+}
+
+std::string CarryOverBlock(HANDLE printer, std::vector<BYTE>& from, std::vector<BYTE>& to)
+{
+    Kvpf::OemPrivateDevmode* out = PluginBlock(to);
+    if (out == nullptr) throw HostError("the devmode has no plug-in block to carry values into");
+    Kvpf::CDevmodeHandler handler(printer, 2);
+    OEMDMPARAM param{};
+    param.cbSize = sizeof param;
+    param.hPrinter = printer;
+    param.pPublicDMIn = reinterpret_cast<DEVMODEW*>(from.data());
+    param.pOEMDMIn = PluginBlock(from);
+    param.pPublicDMOut = reinterpret_cast<DEVMODEW*>(to.data());
+    param.pOEMDMOut = out;
+    param.cbBufSize = out->size;
+    if (param.pOEMDMIn == nullptr || handler.ConvertDevmode(&param) != S_OK)
+        throw HostError("the devmode's plug-in block cannot be converted");
+    if (handler.LastLayoutConversion() == Kvpf::CDevmodeHandler::LayoutConversion::kCarriedByKeyword)
+        return "the plug-in block was written under an earlier description: " +
+               std::to_string(handler.LastCarriedCount()) + " values carried over by keyword";
+    return "the plug-in block was written under an unknown description: its values are the defaults";
+}
+
+void MarkCurrentLayout(HANDLE printer, std::vector<BYTE>& devmode)
+{
+    if (Kvpf::OemPrivateDevmode* block = PluginBlock(devmode))
+        Kvpf::WriteLayoutIdentity(reinterpret_cast<BYTE*>(block),
+                                  Kvpf::CDevmodeHandler(printer, 2).CurrentLayout().identity);
+}
+
 std::vector<BYTE> NewCoreDevmode(IPrintCoreHelper* core, Kvpf::CDeviceModel& publicModel)
 {
     std::vector<BYTE> buffer(sizeof(DEVMODEW) + machine::CoreDevmodeSize(core));

@@ -31,6 +31,18 @@ std::vector<BYTE> WithNewPluginBlock(IPrintCoreHelper* core, const std::vector<B
 std::vector<BYTE> WithPluginBlock(IPrintCoreHelper* core, const std::vector<BYTE>& devmode, const void* block,
                                   DWORD blockSize);
 
+// Whether the devmode's plug-in block follows a layout other than the one
+// the printer's description gives it now (a block written before the
+// description was updated).
+bool HasOtherLayout(HANDLE printer, const std::vector<BYTE>& devmode);
+// Carries the values of `from`'s plug-in block (of another layout) into
+// `to`'s block (the current layout, at the defaults) through the plug-in's
+// conversion: by keyword where the earlier layout is known, else `to` keeps
+// the defaults. Says which. Raises HostError when the conversion fails.
+std::string CarryOverBlock(HANDLE printer, std::vector<BYTE>& from, std::vector<BYTE>& to);
+// Writes the current layout's identity into the devmode's plug-in block.
+void MarkCurrentLayout(HANDLE printer, std::vector<BYTE>& devmode);
+
 // Copies every core feature's option from one set of the core's settings to
 // another: a devmode's (with its size), or the core's current settings (null).
 void CopyCoreOptions(IPrintCoreHelper* core, const DEVMODEW* from, DWORD fromSize, DEVMODEW* to, DWORD toSize);

@@ -50,4 +50,12 @@ void WriteHostFileBytes(const std::string& file, const std::string& bytes);
 // cannot be read whole.
 std::string ReadHostFileBytes(const std::string& file, const std::string& what = "");
 
+// As ReadHostFileBytes, for a file that must be a regular file. It is opened
+// without blocking and checked on the open descriptor, so that a FIFO never
+// stalls the reader and nothing can be swapped in after the check; anything
+// else (a FIFO, a device, a socket, or a link to one) raises HostError
+// "BEFORE<what it is>AFTER", for example "x is a FIFO, not a regular file".
+std::string ReadRegularHostFileBytes(const std::string& file, const std::string& what, const std::string& before,
+                                     const std::string& after);
+
 }  // namespace host

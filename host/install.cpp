@@ -3,11 +3,14 @@
 #include <cctype>
 #include <cwchar>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
+#include <fcntl.h>
 #include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "support/convert.h"
 #include "host/commands.h"
@@ -17,6 +20,7 @@
 #include "host/install_lock.h"
 #include "host/printer_handle.h"
 #include "host/spooler_queries.h"
+#include "host/staged_description.h"
 #include "host/test_points.h"
 #include "win/files.h"
 #include "machine/machine.h"
@@ -55,7 +59,8 @@ std::string MissingFileHint(const std::string& folder, const std::string& name, 
 }
 
 // A file of the driver folder, read whole. Raises HostError when it is
-// missing, a folder or unreadable, naming it as driver.ini does and saying
+// missing, a folder, anything but a regular file (a FIFO, a device, a socket,
+// or a link to one) or unreadable, naming it as driver.ini does and saying
 // why.
 std::string ReadDriverFolderFile(const std::string& folder, const std::string& name, const std::string& shared)
 {
@@ -66,7 +71,9 @@ std::string ReadDriverFolderFile(const std::string& folder, const std::string& n
     if (!std::filesystem::exists(path, ec) && ec.value() == 0)
         throw HostError("\"" + name + "\" named in " + kManifestName + " is missing from " + folder +
                         MissingFileHint(folder, name, shared));
-    return ReadHostFileBytes(path);
+    return ReadRegularHostFileBytes(path, "\"" + name + "\" named in " + std::string(kManifestName) + ":",
+                                    "\"" + name + "\" named in " + std::string(kManifestName) + " is ",
+                                    ", not a regular file; only regular files are installed: " + path);
 }
 
 // Takes a half-done install back: the driver record as it was (or gone, when
@@ -191,13 +198,9 @@ int RunInstall(const Arguments& args, std::ostream& out)
 
     // Read every file first, so that an unreadable one stops the install
     // before the machine changes.
-    struct SourceFile {
-        std::string name;
-        std::string bytes;
-    };
-    std::vector<SourceFile> files;
+    std::vector<StagedFile> files;
     auto addFile = [&](const std::string& name, bool coreFile, const std::string& shared = "") {
-        for (const SourceFile& f : files)
+        for (const StagedFile& f : files)
             if (Kvpf::EqualNoCase(f.name, name)) return;
         if (coreFile && !std::filesystem::exists(folder + "/" + name, ec)) {
             files.push_back({name, kCoreStandIn});
@@ -221,6 +224,9 @@ int RunInstall(const Arguments& args, std::ostream& out)
             addFile(f, false, shared);
     }
 
+    // A description that does not load replaces nothing.
+    CheckStagedDescription(folder, files);
+
     // From here to the end one install at a time: the checks below stay
     // true until the printer is added.
     const std::u16string driverDirectory = DriverDirectory();
@@ -242,7 +248,7 @@ int RunInstall(const Arguments& args, std::ostream& out)
     DriverFileWriter writer(versionFolder);
     InstallUndo undo(writer);
     writer.RemoveLeftovers();
-    for (const SourceFile& f : files) writer.Write(f.name, f.bytes);
+    for (const StagedFile& f : files) writer.Write(f.name, f.bytes);
 
     DriverRecord driver;
     driver.name = driverName;

@@ -82,6 +82,12 @@ SettingsSession::SettingsSession(const std::string& printerName, const std::stri
         // The defaults a user gets are the profile's where it chose some.
         Kvpf::ApplyPreConfiguredDefaults(*manager_, printer_.get());
     }
+    if (!otherLayout_.empty()) {
+        // A block of an earlier description goes through the plug-in's
+        // conversion into the new block.
+        source_ += " (" + CarryOverBlock(printer_.get(), otherLayout_, devmode_) + ")";
+        manager_->SetOemDevmode(Kvpf::GetOemPrivateDevmode(devmode, Kvpf::kCorePostScript));
+    }
     // The printer's and the user's stored settings, as a sheet opens.
     manager_->LoadSettings(printer_.get(), kOpeningKind, false, false);
     manager_->EnsureCstHandler();
@@ -121,14 +127,19 @@ void SettingsSession::BindDevmode(const std::string& devmodeFile, Start start)
     auto* devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
     const DWORD values = PrivateValuesSize(*context_);
     Kvpf::OemPrivateDevmode* block = Kvpf::GetOemPrivateDevmode(devmode, Kvpf::kCorePostScript);
-    if (block != nullptr && block->size >= Kvpf::kOemDevmodeHeaderSize + values &&
-        reinterpret_cast<const BYTE*>(block) + block->size <= devmode_.data() + devmode_.size())
+    const bool inside = block != nullptr && block->size >= Kvpf::kOemDevmodeHeaderSize &&
+                        reinterpret_cast<const BYTE*>(block) + block->size <= devmode_.data() + devmode_.size();
+    if (inside && HasOtherLayout(printer_.get(), devmode_)) {
+        otherLayout_ = devmode_;
+    } else if (inside && block->size >= Kvpf::kOemDevmodeHeaderSize + values) {
         return;
+    }
     // No private block of this description yet (a new devmode, or one the
     // core driver alone wrote): one is added behind the core's data, with
     // every value at its default.
     devmode_ = WithNewPluginBlock(core_.get(), devmode_, Kvpf::kOemDevmodeHeaderSize + values);
     newDevmode_ = true;
+    MarkCurrentLayout(printer_.get(), devmode_);
 }
 
 void SettingsSession::CopyCoreSettings(bool intoDevmode)

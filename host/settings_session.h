@@ -86,6 +86,9 @@ private:
     CoreOptions coreBefore_;
     std::string devmodeFile_;
     bool newDevmode_ = false;
+    // The devmode file as read when its block follows another layout of the
+    // description: its values are carried over into the new block.
+    std::vector<BYTE> otherLayout_;
     std::string source_;
     std::unique_ptr<Kvpf::CDeviceModelMgr> manager_;
     std::unique_ptr<Kvpf::CResourceHandler> resources_;

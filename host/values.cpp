@@ -178,7 +178,12 @@ public:
             created_ = true;
             dirty_ = true;
         }
-        if (Block() == nullptr) {
+        std::vector<BYTE> otherLayout;
+        if (Block() != nullptr && HasOtherLayout(printer_.get(), buffer_)) {
+            otherLayout = buffer_;
+            AppendBlock(required);
+            dirty_ = true;
+        } else if (Block() == nullptr) {
             if (!created_) out << "Devmode: the file has no plug-in block; one is added at the defaults\n";
             AppendBlock(required);
             dirty_ = !devmodeFile.empty();
@@ -189,6 +194,7 @@ public:
         }
         models_.SetOemDevmode(Block());
         if (added_) WriteDevmodeDefaults();
+        if (!otherLayout.empty()) out << "Devmode: " << CarryOverBlock(printer_.get(), otherLayout, buffer_) << "\n";
     }
 
     Kvpf::CDeviceModel_PlugIn& Model() { return *model_; }
@@ -230,6 +236,7 @@ private:
     void AppendBlock(DWORD required)
     {
         buffer_ = WithNewPluginBlock(core_.get(), buffer_, Kvpf::kOemDevmodeHeaderSize + required);
+        MarkCurrentLayout(printer_.get(), buffer_);
         added_ = true;
     }
 

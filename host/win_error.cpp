@@ -1,6 +1,7 @@
 // Names of Windows error codes for the host's messages, and the writing of
 // the host files commands produce.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -101,11 +102,11 @@ void WriteHostFileBytes(const std::string& file, const std::string& bytes)
     if (::close(fd) != 0) throw HostError("cannot write " + file + ": " + SystemReason());
 }
 
-std::string ReadHostFileBytes(const std::string& file, const std::string& what)
+namespace {
+
+// Reads an open file to its end and closes it.
+std::string ReadOpenHostFile(int fd, const std::string& named)
 {
-    const std::string named = what.empty() ? file : what + " " + file;
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw HostError("cannot read " + named + ": " + SystemReason());
     std::string bytes;
     char buffer[64 * 1024];
     while (true) {
@@ -122,6 +123,40 @@ std::string ReadHostFileBytes(const std::string& file, const std::string& what)
     }
     ::close(fd);
     return bytes;
+}
+
+}  // namespace
+
+std::string ReadHostFileBytes(const std::string& file, const std::string& what)
+{
+    const std::string named = what.empty() ? file : what + " " + file;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw HostError("cannot read " + named + ": " + SystemReason());
+    return ReadOpenHostFile(fd, named);
+}
+
+std::string ReadRegularHostFileBytes(const std::string& file, const std::string& what, const std::string& before,
+                                     const std::string& after)
+{
+    const std::string named = what.empty() ? file : what + " " + file;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) throw HostError("cannot read " + named + ": " + SystemReason());
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const std::string reason = SystemReason();
+        ::close(fd);
+        throw HostError("cannot read " + named + ": " + reason);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        const char* kind = S_ISFIFO(st.st_mode)                        ? "a FIFO"
+                           : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                           : S_ISSOCK(st.st_mode)                       ? "a socket"
+                           : S_ISDIR(st.st_mode)                        ? "a folder"
+                                                                        : "not a regular file";
+        throw HostError(before + kind + after);
+    }
+    return ReadOpenHostFile(fd, named);
 }
 
 }  // namespace host

@@ -9,6 +9,7 @@
 #include "support/convert.h"
 #include "support/debuglog.h"
 #include "support/kvfile.h"
+#include "support/levellog.h"
 #include "win/files.h"
 #include "win/nls.h"
 #include "win/registry.h"
@@ -23,6 +24,8 @@ constexpr const char16_t* kPrinterDriverData = u"PrinterDriverData";
 // Printer-data value names ignore case: both forms name one value.
 constexpr const char16_t* kDefaultValueWritten = u"Default OEM Devmode";
 constexpr const char16_t* kDefaultValueRead = u"Default OEM DevMode";
+// The layouts of the defaults stored so far, most recent first.
+constexpr const char16_t* kLayoutsValue = u"Default OEM Devmode Layouts";
 constexpr const char16_t* kDefaultFileExtension = u".dxdm";
 constexpr const char16_t* kProfileExtension = u".cfg";
 // The driver version the headers carry.
@@ -131,8 +134,66 @@ bool CDevmodeHandler::EnsureDescription()
 bool CDevmodeHandler::EnsureDescriptionAndStore()
 {
     if (!EnsureDescription()) return false;
-    if (!storeReady_) storeReady_ = store_.Initialize(description_, printer_, kDevmodeStorage, nullptr, nullptr, false);
+    if (!storeReady_) {
+        storeReady_ = store_.Initialize(description_, printer_, kDevmodeStorage, nullptr, nullptr, false);
+        if (storeReady_) layout_ = LayoutOfStore(store_);
+    }
     return storeReady_;
+}
+
+DWORD CDevmodeHandler::StoreBlockSize()
+{
+    const DWORD values = EnsureDescriptionAndStore() ? store_.GetRequiredSize() : 0;
+    return (kOemDevmodeHeaderSize + values + 3) & ~DWORD{3};
+}
+
+const DevmodeLayout& CDevmodeHandler::CurrentLayout()
+{
+    EnsureDescriptionAndStore();
+    return layout_;
+}
+
+bool CDevmodeHandler::HasCurrentLayout(const BYTE* block, DWORD bytes, DWORD blockSize)
+{
+    // Without a description there is nothing to compare with.
+    if (!EnsureDescriptionAndStore() || layout_.identity == 0) return true;
+    const WORD identity = ReadLayoutIdentity(block, bytes);
+    return identity != 0 ? identity == layout_.identity : blockSize == StoreBlockSize();
+}
+
+const std::vector<DevmodeLayout>& CDevmodeHandler::KnownLayouts()
+{
+    if (knownLayoutsRead_ || printer_ == nullptr) return knownLayouts_;
+    knownLayoutsRead_ = true;
+    std::vector<BYTE> bytes(kMaxDefaultDevmodeSize);
+    DWORD type = 0, needed = 0;
+    if (GetPrinterDataExW(printer_, kPrinterDriverData, kLayoutsValue, &type, bytes.data(),
+                          static_cast<DWORD>(bytes.size()), &needed) == ERROR_SUCCESS && type == REG_BINARY)
+        knownLayouts_ = ParseLayouts(bytes.data(), std::min<DWORD>(needed, kMaxDefaultDevmodeSize));
+    // The ".dxdm" file keeps them behind its block.
+    const std::u16string path = FindDependentFile(printer_, kDefaultFileExtension);
+    CKvFile file;
+    if (path.empty() || !file.Open(path, CKvFile::kRead)) return knownLayouts_;
+    DWORD total = 0;
+    while (total < bytes.size()) {
+        const DWORD read = file.Read(bytes.data() + total, static_cast<DWORD>(bytes.size()) - total);
+        if (read == 0) break;
+        total += read;
+    }
+    if (total < kMinStoredDefaultSize) return knownLayouts_;
+    const DWORD size = ReadU32(bytes.data());
+    if (size < kMinStoredDefaultSize || size >= total) return knownLayouts_;
+    for (const DevmodeLayout& layout : ParseLayouts(bytes.data() + size, total - size))
+        if (FindLayout(knownLayouts_, layout.identity) == nullptr && knownLayouts_.size() < kMaxKeptLayouts)
+            knownLayouts_.push_back(layout);
+    return knownLayouts_;
+}
+
+std::vector<BYTE> CDevmodeHandler::LayoutsToStore()
+{
+    std::vector<DevmodeLayout> layouts = KnownLayouts();
+    RememberLayout(layouts, CurrentLayout());
+    return SerializeLayouts(layouts);
 }
 
 void CDevmodeHandler::WriteHeader(OemPrivateDevmode* block, DWORD size, bool fresh)
@@ -140,6 +201,9 @@ void CDevmodeHandler::WriteHeader(OemPrivateDevmode* block, DWORD size, bool fre
     block->size = block->sizeCopy = size;
     block->signature = block->signatureCopy = kOemDevmodeSignature;
     block->version = block->versionCopy = GetDriverVersion();
+    // The identity of the layout the values follow; a handler without a
+    // description leaves it as it is.
+    if (EnsureDescriptionAndStore()) WriteLayoutIdentity(reinterpret_cast<BYTE*>(block), layout_.identity);
     if (fresh) {
         block->initialDefaultsPending = 1;
         block->usMeasure = IsUsMeasure() ? 1 : 0;
@@ -151,8 +215,7 @@ DWORD CDevmodeHandler::GetOemDevmodeSize()
     if (defaultValid_) return reinterpret_cast<const OemPrivateDevmode*>(defaultBuffer_.data())->size;
     if (const OemPrivateDevmode* block = ReadDefaultDevmodeFromPrinterData()) return block->size;
     if (const OemPrivateDevmode* block = ReadDefaultDevmodeFromFile()) return block->size;
-    const DWORD values = EnsureDescriptionAndStore() ? store_.GetRequiredSize() : 0;
-    return (kOemDevmodeHeaderSize + values + 3) & ~DWORD{3};
+    return StoreBlockSize();
 }
 
 const OemPrivateDevmode* CDevmodeHandler::AcceptStoredDefault(const std::vector<BYTE>& bytes)
@@ -163,6 +226,9 @@ const OemPrivateDevmode* CDevmodeHandler::AcceptStoredDefault(const std::vector<
     // The size field must describe bytes that were read.
     if (size < kMinStoredDefaultSize || size > bytes.size()) return nullptr;
     if ((version >> 16) != (GetDriverVersion() >> 16)) return nullptr;
+    // A default of another layout (the description changed since it was
+    // stored) is rebuilt, never read as the current one.
+    if (!HasCurrentLayout(bytes.data(), size, size)) return nullptr;
     defaultBuffer_.assign(kMaxDefaultDevmodeSize, 0);
     std::copy(bytes.begin(), bytes.end(), defaultBuffer_.begin());
     defaultValid_ = true;
@@ -204,6 +270,10 @@ bool CDevmodeHandler::WriteDefaultDevmodeToPrinterData(const OemPrivateDevmode* 
     if (block == nullptr || printer_ == nullptr) return false;
     win::ScopedPrinter full = OpenWithFullAccess(printer_);
     if (!full) return false;
+    const std::vector<BYTE> layouts = LayoutsToStore();
+    if (SetPrinterDataExW(full.get(), kPrinterDriverData, kLayoutsValue, REG_BINARY, layouts.data(),
+                          static_cast<DWORD>(layouts.size())) != ERROR_SUCCESS)
+        return false;
     return SetPrinterDataExW(full.get(), kPrinterDriverData, kDefaultValueWritten, REG_BINARY,
                              reinterpret_cast<const BYTE*>(block), block->size) == ERROR_SUCCESS;
 }
@@ -213,6 +283,8 @@ bool CDevmodeHandler::WriteDefaultDevmodeToFile(const OemPrivateDevmode* block)
     if (block == nullptr || printer_ == nullptr) return false;
     const std::u16string path = FindDependentFile(printer_, kDefaultFileExtension);
     if (path.empty()) return false;
+    // The layouts go behind the block; readers of the default stop at its size.
+    const std::vector<BYTE> layouts = LayoutsToStore();
     // The file's time stays as installed, so the description cache (which
     // hashes the driver's files) is not made stale by a default.
     win::ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
@@ -223,7 +295,8 @@ bool CDevmodeHandler::WriteDefaultDevmodeToFile(const OemPrivateDevmode* block)
     DWORD written = 0;
     const bool ok = SetFilePointer(file.get(), 0, nullptr, FILE_BEGIN) == 0 &&
                     WriteFile(file.get(), block, block->size, &written, nullptr) && written == block->size &&
-                    SetEndOfFile(file.get());
+                    WriteFile(file.get(), layouts.data(), static_cast<DWORD>(layouts.size()), &written, nullptr) &&
+                    written == layouts.size() && SetEndOfFile(file.get());
     if (existed) SetFileTime(file.get(), nullptr, nullptr, &lastWrite);
     return ok;
 }
@@ -321,6 +394,8 @@ HRESULT CDevmodeHandler::ConvertDevmode(OEMDMPARAM* param)
 HRESULT CDevmodeHandler::ConvertBlock(OEMDMPARAM* param)
 {
     if (param == nullptr || param->pOEMDMOut == nullptr || param->cbBufSize < kOemDevmodeHeaderSize) return E_FAIL;
+    lastConversion_ = LayoutConversion::kSameLayout;
+    lastCarried_ = 0;
     auto* out = static_cast<OemPrivateDevmode*>(param->pOEMDMOut);
     auto* outBytes = static_cast<BYTE*>(param->pOEMDMOut);
     // The input is read only inside the driver-extra area that carries it.
@@ -341,7 +416,12 @@ HRESULT CDevmodeHandler::ConvertBlock(OEMDMPARAM* param)
         // its packed field would be misaligned.
         const DWORD outSizeField = out->size;
         const DWORD outSize = std::min(outSizeField, param->cbBufSize);
-        if (effective < 0x10000000) {
+        // A block of this driver version laid out by another description.
+        const bool otherLayout = currentHeader && inVersion == GetDriverVersion() && effective >= 0x10000000 &&
+                                 !HasCurrentLayout(in, inBytes, inSize);
+        if (otherLayout) {
+            ConvertLayout(in, inBytes, outBytes, outSize);
+        } else if (effective < 0x10000000) {
             if (inBytes >= kOemDevmodeHeaderSize && outSize >= kOemDevmodeHeaderSize) {
                 out->initialDefaultsPending = in[24];
                 out->usMeasure = in[25];
@@ -373,12 +453,41 @@ HRESULT CDevmodeHandler::ConvertBlock(OEMDMPARAM* param)
             if (length >= 0 && length + kCopiedHeaderSize <= outSize && source + length <= inBytes)
                 std::memmove(outBytes + kCopiedHeaderSize, in + source, static_cast<std::size_t>(length));
         }
+        // The values now follow the current layout, whatever identity the
+        // copy brought along.
+        if (outSize >= kOemDevmodeHeaderSize && EnsureDescriptionAndStore())
+            WriteLayoutIdentity(outBytes, layout_.identity);
     }
     DEVMODEW* publicOut = param->pPublicDMOut;
     if (publicOut != nullptr && publicOut->dmSize >= offsetof(DEVMODEW, dmYResolution) + sizeof(SHORT) &&
         publicOut->dmPrintQuality < 0 && publicOut->dmYResolution > 0)
         publicOut->dmPrintQuality = publicOut->dmYResolution;
     return S_OK;
+}
+
+void CDevmodeHandler::ConvertLayout(const BYTE* in, DWORD inBytes, BYTE* out, DWORD outSize)
+{
+    if (inBytes >= kOemDevmodeHeaderSize && outSize >= kOemDevmodeHeaderSize) {
+        out[24] = in[24];
+        out[25] = in[25];
+    }
+    const WORD identity = ReadLayoutIdentity(in, inBytes);
+    const DWORD inSize = ReadU32(in);
+    const DevmodeLayout* old = identity != 0 ? FindLayout(KnownLayouts(), identity) : nullptr;
+    if (old == nullptr || std::min(inSize, inBytes) < kOemDevmodeHeaderSize || outSize < kOemDevmodeHeaderSize) {
+        lastConversion_ = LayoutConversion::kUnknownLayout;
+        Kvps::DebugLogPrintf(Kvps::kLogWarn, __FILE__, __LINE__, "ConvertDevmode",
+                             "private devmode of unknown layout %u: its values are replaced by the defaults",
+                             unsigned{identity});
+        return;
+    }
+    const std::size_t fromBytes = std::min<std::size_t>(inSize, inBytes) - kOemDevmodeHeaderSize;
+    lastCarried_ = CarryOverValues(*old, in + kOemDevmodeHeaderSize, fromBytes, layout_,
+                                   out + kOemDevmodeHeaderSize, outSize - kOemDevmodeHeaderSize);
+    lastConversion_ = LayoutConversion::kCarriedByKeyword;
+    Kvps::DebugLogPrintf(Kvps::kLogNotice, __FILE__, __LINE__, "ConvertDevmode",
+                         "private devmode of layout %u: %zu values carried over by keyword", unsigned{identity},
+                         lastCarried_);
 }
 
 HRESULT CDevmodeHandler::MergeDevmode(OEMDMPARAM* param)

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "devmodelayout.h"
 #include "dmliteaccess.h"
 #include "idevicemodelmgr.h"
 #include "privatedevmode.h"
@@ -73,6 +74,25 @@ public:
     // The lite accessor of the last bound call (null before one).
     CDMLiteAccess* LiteAccess() const { return lite_.get(); }
 
+    // How the last conversion treated the layout of the input block: the
+    // current one; an earlier one whose values were carried over by keyword
+    // (LastCarriedCount of them); or an unknown one, whose values were
+    // dropped for the defaults.
+    enum class LayoutConversion { kSameLayout, kCarriedByKeyword, kUnknownLayout };
+    LayoutConversion LastLayoutConversion() const { return lastConversion_; }
+    std::size_t LastCarriedCount() const { return lastCarried_; }
+    // The block's values follow the current layout (a block without a
+    // description to compare with counts as current).
+    bool IsCurrentLayout(const OemPrivateDevmode* block, DWORD bytes)
+    {
+        return bytes < kOemDevmodeHeaderSize ||
+               HasCurrentLayout(reinterpret_cast<const BYTE*>(block), bytes, block->size);
+    }
+    // The layout the description gives the block now (empty without one).
+    const DevmodeLayout& CurrentLayout();
+    // The earlier layouts kept beside the stored default, most recent first.
+    const std::vector<DevmodeLayout>& KnownLayouts();
+
     static DWORD GetDriverVersion();
     // The user's locale measures in U.S. units.
     static bool IsUsMeasure();
@@ -83,6 +103,17 @@ public:
 private:
     bool EnsureDescription();
     bool EnsureDescriptionAndStore();
+    // 28 plus the store's byte count, raised to a multiple of 4.
+    DWORD StoreBlockSize();
+    // The block's values are laid out as the description lays them out now:
+    // its identity is the current one, or it has none (written before blocks
+    // carried one) and the current size.
+    bool HasCurrentLayout(const BYTE* block, DWORD bytes, DWORD blockSize);
+    // The layouts to store beside a new default: the current one first.
+    std::vector<BYTE> LayoutsToStore();
+    // A block of another layout of the same driver: its values carried over
+    // by keyword where its layout is known, else the output's defaults kept.
+    void ConvertLayout(const BYTE* in, DWORD inBytes, BYTE* out, DWORD outSize);
     void WriteHeader(OemPrivateDevmode* block, DWORD size, bool fresh);
     bool NeedsLocaleRebuild(const OemPrivateDevmode* block);
     bool ApplyDefaultOptions(DEVMODEW* devmode, IDeviceModelMgr* manager);
@@ -120,6 +151,11 @@ private:
     std::int32_t hostKind_;
     ScopedDmeProfile dme_;
     std::unique_ptr<CDMLiteAccess> lite_;
+    DevmodeLayout layout_;
+    std::vector<DevmodeLayout> knownLayouts_;
+    bool knownLayoutsRead_ = false;
+    LayoutConversion lastConversion_ = LayoutConversion::kSameLayout;
+    std::size_t lastCarried_ = 0;
 };
 
 // The feature's description protects its value ("*Security:" "Encrypt"):

@@ -361,13 +361,21 @@ void CCurrentUserRegAccess::CleanUpPrinterKeys(HANDLE printer)
     } else {
         returned = 0;
     }
+    // Only keys of printers known to be gone are removed: a listed printer
+    // that cannot be opened, or whose identifier cannot be read, may own
+    // any of the keys, and then none is removed.
     std::vector<std::u16string> ids;
     const auto* printers = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
     for (DWORD i = 0; i < returned; ++i) {
         win::ScopedPrinter listed;
-        if (!OpenPrinterW(printers[i].pPrinterName, listed.out(), nullptr)) continue;
+        if (!OpenPrinterW(printers[i].pPrinterName, listed.out(), nullptr)) return;
+        DWORD type = 0, size = 0;
+        const DWORD status = GetPrinterDataExW(listed.get(), u"PrinterDriverData", u"PRNID", &type, nullptr, 0, &size);
+        // A printer without an identifier has no key of its own.
+        if (status == ERROR_FILE_NOT_FOUND) continue;
         std::u16string id;
-        if (GetPrinterDataString(listed.get(), u"", u"PRNID", id)) ids.push_back(id);
+        if (!GetPrinterDataString(listed.get(), u"", u"PRNID", id)) return;
+        ids.push_back(id);
     }
     std::vector<std::u16string> names = EnumPrinterKeys(printer);
     std::erase_if(names, [&](const std::u16string& name) {

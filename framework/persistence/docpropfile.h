@@ -10,8 +10,8 @@
 namespace Kvpf {
 
 // True for an absolute drive path ("C:\...") without empty, "." or ".."
-// parts that names neither a folder nor a link (a missing file is made by
-// the first write).
+// parts inside the user's own profile folder that names neither a folder nor
+// a link (a missing file is made by the first write).
 bool IsUsableDocPropPath(const std::u16string& path);
 
 }  // namespace Kvpf

@@ -1,8 +1,11 @@
 #include "printerdatastore.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "packagedata.h"
+#include "printerdatalock.h"
 #include "spooler/featuredatacache.h"
 #include "spooler/printerdata.h"
 #include "support/convert.h"
@@ -27,10 +30,17 @@ bool CPreservation_PrinterData_PS::Initialize(CDeviceDescription_PlugIn* descrip
 {
     BindDescription(description, printer);
     if (!description_) return false;
+    legacyPending_ = false;
     if (!IsFeatureDataCacheIdValid(printer, description_->GetSourceHash())) {
         if (IsFeatureDataCacheIdConfirmed(printer)) ReadPackageData(description_, printer, type, subtype, subtype2);
+        // Values read from the legacy package stay there until they are
+        // saved in the current one (ApplyPendingData).
+        legacyType_ = type ? type : "";
+        legacySubtype_ = subtype ? subtype : "";
+        legacySubtype2_ = subtype2 ? subtype2 : "";
         win::ScopedPrinter full;
-        if (OpenPrinterWithFullAccess(printer, full)) DeleteLegacyPackageData(full.get(), type, subtype, subtype2);
+        if (!legacyPending_ && OpenPrinterWithFullAccess(printer, full))
+            DeleteLegacyPackageData(full.get(), type, subtype, subtype2);
     }
     const bool result = CPackagePreservation::Initialize(description, printer, type, subtype, subtype2, writeCache);
     // The portal protects the passwords that this store keeps in clear.
@@ -67,6 +77,7 @@ bool CPreservation_PrinterData_PS::ReadPackageData(CDeviceDescription_PlugIn* de
     std::vector<BYTE> bytes(length);
     if (!ReadScrambledBinary(kDriverSettings, ex ? kPackage : kPackageLegacy, length, bytes.data())) return false;
     CollectPackageValues(kDriverSettings, bytes.data());
+    legacyPending_ = !ex && !pending_.empty();
     return true;
 }
 
@@ -90,8 +101,21 @@ void CPreservation_PrinterData_PS::ApplyPendingData()
     if (pending_.empty()) return;
     auto copy = pending_;
     ApplyValues(copy);
-    SavePackage(buffer_, GetRequiredSize());
+    const bool saved = SavePackage(buffer_, GetRequiredSize());
     pending_.clear();
+    if (!legacyPending_ || !saved) return;
+    // The legacy package goes only once the current one holds its values:
+    // read back, byte for byte.
+    const DWORD required = GetRequiredSize();
+    DWORD length = required;
+    std::vector<BYTE> stored(required);
+    win::ScopedPrinter full;
+    if (ReadScrambledBinary(kDriverSettings, kPackage, length, stored.data()) && length == required &&
+        std::equal(stored.begin(), stored.end(), buffer_) && OpenPrinterWithFullAccess(printer_, full)) {
+        DeleteLegacyPackageData(full.get(), legacyType_.c_str(), legacySubtype_.empty() ? nullptr : legacySubtype_.c_str(),
+                                legacySubtype2_.empty() ? nullptr : legacySubtype2_.c_str());
+        legacyPending_ = false;
+    }
 }
 
 bool CPreservation_PrinterData_PS::SavePackage(const BYTE* bytes, DWORD length)
@@ -152,10 +176,49 @@ bool CPreservation_PrinterData_PS::SaveValues(HANDLE printer, DWORD code)
         SetPrinter(printer);
         return true;  // only printer data is written
     }
+    CPrinterDataWriteLock lock(printer);
+    if (!lock.Held()) return false;
+    SetPrinter(printer);
+    TakeStoredValuesOfUnchanged();
     bool result = CPackagePreservation::SaveValues(printer, code);
     if (!entries_.empty() && !SavePackage(buffer_, GetRequiredSize())) result = false;
     if (!portal_->SaveAccountMode(printer)) result = false;
     return result;
+}
+
+void CPreservation_PrinterData_PS::TakeStoredValuesOfUnchanged()
+{
+    const DWORD required = GetRequiredSize();
+    if (buffer_ == nullptr || entries_.empty() || required == 0 || required > bufferSize_) return;
+    // The account values the device keeps are read again too: an entry not
+    // changed here takes them from the portal as stored now.
+    CFeatureOnDevmode* pdl = FindEntry("PDLKind");
+    const bool postScript = pdl && pdl->GetText() == "PS";
+    if (postScript) portal_->LoadAccountMode(printer_);
+    std::vector<CFeatureOnDevmode*> changed;
+    std::vector<CFeatureOnDevmode*> unchanged;
+    for (const auto& [keyword, record] : entries_) {
+        if (record->GetState() == kStateChanged) {
+            changed.push_back(record.get());
+        } else if (postScript && CDevicePortal::IsPortalFeature(Utf8ToWide(keyword))) {
+            record->Invalidate();
+        } else {
+            unchanged.push_back(record.get());
+        }
+    }
+    DWORD length = required;
+    std::vector<BYTE> stored(required);
+    if (!ReadScrambledBinary(kDriverSettings, kPackage, length, stored.data())) return;
+    for (CFeatureOnDevmode* record : unchanged) {
+        const std::size_t end = std::size_t{record->GetOffset()} + record->GetTotalSize();
+        if (end > length) continue;
+        std::memcpy(buffer_ + record->GetOffset(), stored.data() + record->GetOffset(), record->GetTotalSize());
+    }
+    // The buffer now holds the stored package: it is not read over again.
+    if (!IsPackageLoaded()) {
+        MarkPackageLoaded();
+        for (CFeatureOnDevmode* record : changed) record->SetState(kStateChanged);
+    }
 }
 
 void CPreservation_PrinterData_PS::LoadValues(HANDLE printer, DWORD code, DWORD kind)

@@ -28,7 +28,9 @@ public:
                     const char* subtype2, bool writeCache) override;
     void OnLayoutBuilt(HANDLE printer, const FeatureLayoutRecord* records, std::size_t count) override;
     // Code 0: the values, the package and the account values; false when
-    // one of them could not be written. Other codes write nothing.
+    // one of them could not be written. Other codes write nothing. Writers of
+    // one printer take turns (CPrinterDataWriteLock); each writes the package
+    // as stored now with the values it changed laid over it.
     bool SaveValues(HANDLE printer, DWORD code) override;
     void LoadValues(HANDLE printer, DWORD code, DWORD kind) override;
     void ApplyPendingData() override;
@@ -51,8 +53,19 @@ public:
     const std::map<std::u16string, std::u16string>& PendingValues() const { return pending_; }
 
 private:
+    // The stored package's values of the entries this store has not changed
+    // go into the buffer, so that a write keeps what other writers stored
+    // since this store read the package.
+    void TakeStoredValuesOfUnchanged();
+
     std::unique_ptr<CDevicePortal> portal_;
     std::map<std::u16string, std::u16string> pending_;
+    // The pending values came from the legacy package, which is kept until
+    // they are saved; the data type it was read for.
+    bool legacyPending_ = false;
+    std::string legacyType_;
+    std::string legacySubtype_;
+    std::string legacySubtype2_;
 };
 
 }  // namespace Kvpf

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "devmodelayout.h"
 #include "spooler/featuredatacache.h"
 #include "spooler/printerdata.h"
 #include "printerdatastore.h"
@@ -131,6 +132,14 @@ bool CPrinterDriverSettings::LocateStoreData(const DEVMODEW* devmode, DWORD devm
     std::memcpy(&blockSize, block, sizeof blockSize);
     if (blockSize < kOemDevmodeHeaderSize + required) return false;
     if (end > std::size_t{devmode->dmSize} + devmode->dmDriverExtra || end > devmodeSize) return false;
+    // A block laid out by another description is converted by the devmode
+    // handler, never read here as this layout.
+    if (devmodeLayoutGeneration_ != stores_[0]->EntriesGeneration()) {
+        devmodeLayoutIdentity_ = LayoutOfStore(*stores_[0]).identity;
+        devmodeLayoutGeneration_ = stores_[0]->EntriesGeneration();
+    }
+    const WORD identity = ReadLayoutIdentity(reinterpret_cast<const BYTE*>(block), kOemDevmodeHeaderSize);
+    if (identity != 0 && identity != devmodeLayoutIdentity_) return false;
     *area = reinterpret_cast<BYTE*>(block) + kOemDevmodeHeaderSize;
     return true;
 }

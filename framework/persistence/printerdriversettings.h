@@ -102,7 +102,8 @@ public:
     // The data area of the store in the devmode: true without touching `area`
     // for no devmode or another store; for the devmode store only when the
     // devmode carries a whole private block with room for the store, inside
-    // the sizes it states and the size given.
+    // the sizes it states and the size given, and whose values follow the
+    // store's layout (a block that names another layout is not read).
     virtual bool LocateStoreData(const DEVMODEW* devmode, DWORD devmodeSize, DWORD store, BYTE** area);
 
     CPreservation& Store(DWORD index) { return *stores_[index]; }
@@ -120,6 +121,10 @@ private:
     std::unordered_map<std::string, std::uint32_t, KeywordHash, std::equal_to<>> keywordStores_;
     std::array<std::uint64_t, kStoreCount> indexedGenerations_{};
     std::uint32_t storesReadingAny_ = 0;
+    // The devmode store's layout identity, for the entry generation it was
+    // taken at.
+    WORD devmodeLayoutIdentity_ = 0;
+    std::uint64_t devmodeLayoutGeneration_ = 0;
 
     std::array<std::unique_ptr<CPreservation>, kStoreCount> stores_;
     std::array<CPreservingMemory, kStoreCount> buffers_;

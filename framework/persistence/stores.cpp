@@ -1,6 +1,7 @@
 #include "stores.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "currentuserregaccess.h"
 #include "favoriteregistry.h"
@@ -25,6 +26,17 @@ constexpr const char16_t* kSpecialPagesEx = u"SpecialPagesSummary_Ex";
 bool IsSheetOnlyKeyword(const std::u16string& keyword)
 {
     return keyword == u"DocPropFileName" || keyword == u"PrinterPreference";
+}
+
+// The bytes of a special-pages summary in its hexadecimal text form; false
+// for an empty or malformed text.
+bool SummaryBytes(const std::u16string& value, std::vector<BYTE>& bytes)
+{
+    const std::string text = WideToUtf8(value);
+    DWORD count = 0;
+    if (ParseHexBytes(text.c_str(), nullptr, count) != E_OUTOFMEMORY || count == 0) return false;
+    bytes.assign(count, 0);
+    return ParseHexBytes(text.c_str(), bytes.data(), count) == S_OK;
 }
 
 }  // namespace
@@ -128,11 +140,12 @@ bool CPreservation_NonDev::Initialize(CDeviceDescription_PlugIn* description, HA
 {
     BindDescription(description, printer);
     if (description_ && !IsFeatureDataCacheIdValid(printer, description_->GetSourceHash())) {
-        MigrateSpecialPagesSummary();
         // The string form goes once a user with full rights on the printer
-        // has carried it over.
+        // has carried it over, and only when the binary form holds it: a
+        // user who may not write printer data leaves both as they are.
         win::ScopedPrinter full;
-        if (OpenPrinterWithFullAccess(printer, full)) DeletePrinterDataValue(full.get(), kNonDev, kSpecialPages);
+        if (MigrateSpecialPagesSummary() && OpenPrinterWithFullAccess(printer, full))
+            DeletePrinterDataValue(full.get(), kNonDev, kSpecialPages);
     }
     return CPreservation::Initialize(description, printer, type, subtype, subtype2, writeCache);
 }
@@ -221,11 +234,8 @@ bool CPreservation_NonDev::WritePrinterDataValue(const std::u16string& section, 
                                                  const std::u16string& value)
 {
     if (key != kSpecialPages) return CPreservation::WritePrinterDataValue(section, key, value);
-    const std::string text = WideToUtf8(value);
-    DWORD count = 0;
-    if (ParseHexBytes(text.c_str(), nullptr, count) != E_OUTOFMEMORY || count == 0) return false;
-    std::vector<BYTE> bytes(count, 0);
-    if (ParseHexBytes(text.c_str(), bytes.data(), count) != S_OK) return false;
+    std::vector<BYTE> bytes;
+    if (!SummaryBytes(value, bytes)) return false;
     return SetPrinterDataBuffer(printer_, section, kSpecialPagesEx, bytes.data(), static_cast<DWORD>(bytes.size()));
 }
 
@@ -234,9 +244,12 @@ bool CPreservation_NonDev::MigrateSpecialPagesSummary()
     DWORD size = 0;
     GetPrinterDataBuffer(printer_, kNonDev, kSpecialPagesEx, size, nullptr);
     std::u16string text;
-    if (size == 0 && GetPrinterDataString(printer_, kNonDev, kSpecialPages, text))
-        WritePrinterDataValue(kNonDev, kSpecialPages, text);
-    return true;
+    if (size != 0 || !GetPrinterDataString(printer_, kNonDev, kSpecialPages, text)) return true;
+    std::vector<BYTE> wanted;
+    if (!SummaryBytes(text, wanted) || !WritePrinterDataValue(kNonDev, kSpecialPages, text)) return false;
+    // Read back: the binary form must hold the very bytes.
+    std::vector<BYTE> stored;
+    return GetPrinterDataBinary(printer_, kNonDev, kSpecialPagesEx, stored) && stored == wanted;
 }
 
 // --- Temporary.

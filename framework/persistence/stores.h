@@ -70,7 +70,9 @@ public:
     // The user's "NonDev" values of the printer into the map.
     virtual bool LoadNonDevData();
     // Carries a printer's REG_SZ "SpecialPagesSummary" over into the
-    // REG_BINARY "SpecialPagesSummary_Ex"; always true.
+    // REG_BINARY "SpecialPagesSummary_Ex". True when the binary form holds
+    // the summary (written and read back, or there before) or there is
+    // nothing to carry; false when the old value must stay.
     bool MigrateSpecialPagesSummary();
 
 private:

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <limits>
 #include <memory>
@@ -36,6 +37,21 @@ void FileObject::ReapplyPinnedTimes() const
 namespace {
 
 using platform::FileObject;
+
+// A file made inside a user's own folder (C:\Users\<name>\..., the public
+// one aside) is its owner's alone, as the folder's inherited access makes it
+// on the real system: the user's temporary files, hand-over files and
+// settings files are not readable by the machine's other users.
+bool InUsersOwnFolder(const std::string& host)
+{
+    const std::string users = machine::HostPath(u"C:\\Users") + "/";
+    if (host.size() <= users.size() || host.compare(0, users.size(), users) != 0) return false;
+    const std::size_t end = host.find('/', users.size());
+    if (end == std::string::npos) return false;  // a file of C:\Users itself
+    std::string name = host.substr(users.size(), end - users.size());
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name != "public" && name != "default";
+}
 
 bool Fail(DWORD error)
 {
@@ -134,7 +150,8 @@ HANDLE OpenFileLocked(const std::string& host, DWORD access, DWORD share, DWORD 
     // carry the share markers; the handle's own rights are checked by the calls.
     int mode = request.write || truncate ? O_RDWR : O_RDONLY;
     int createFlags = existed ? 0 : (O_CREAT | O_EXCL);
-    mode_t perms = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+    const mode_t shared = InUsersOwnFolder(host) ? 0600 : 0666;
+    mode_t perms = (flags & FILE_ATTRIBUTE_READONLY) ? (shared & 0444) : shared;
     // Without following links, a link put in place after the check above
     // makes the open fail instead of reaching the link's target.
     const int linkFlags = noFollow ? O_NOFOLLOW : 0;

@@ -56,7 +56,7 @@ TEST_F(DevmodeCommandsTest, AConvertUnderTheProfilesLogMaskWritesTheInputToTheDe
     ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", File("a.dm")}).exitCode, 0);
     ProcessResult converted = Run({"devmode", kSamplePrinter, "convert", File("a.dm"), File("c.dm")});
     ASSERT_EQ(converted.exitCode, 0) << converted.err;
-    const std::string log = ReadHostFile(Host(u"C:\\DEBUG_LOG\\DEBUG_LOG.txt"));
+    const std::string log = ReadHostFile(Host(testsupport::UserDebugLogPath()));
     EXPECT_EQ(log.rfind("<IOemUI::DevMode OEMDM_CONVERT> in\n<PublicDevmode>\n", 0), 0u) << log;
     EXPECT_NE(log.find("\ndmSize                   =  220\n"), std::string::npos) << log;
     EXPECT_NE(log.find("\n<PrivateDevmode>\n"), std::string::npos) << log;

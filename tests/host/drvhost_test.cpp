@@ -584,21 +584,14 @@ class DrvhostBrokenDescriptionTest : public DrvhostTest, public ::testing::WithP
 
 TEST_P(DrvhostBrokenDescriptionTest, DescribeReportsTheErrorAndFails)
 {
-    const std::string folder = CopyOfSample();
+    // Install refuses a broken description: the installed files break
+    // afterwards.
+    Install();
     const BrokenDescription& b = GetParam();
     if (b.appended == nullptr)
-        fs::remove(folder + "/" + b.file);
+        fs::remove(InstalledFile(b.file));
     else
-        Append(folder + "/" + b.file, b.appended);
-    if (b.appended == nullptr) {
-        // The include is gone from the media too: drop it from the manifest.
-        std::ifstream in(folder + "/driver.ini");
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::string line = std::string("Dependent=") + b.file + "\n";
-        text.erase(text.find(line), line.size());
-        std::ofstream(folder + "/driver.ini", std::ios::trunc) << text;
-    }
-    Install(folder);
+        Append(InstalledFile(b.file), b.appended);
 
     ProcessResult r = Run({"describe", kSamplePrinter});
     EXPECT_EQ(r.exitCode, 1) << r.out;
@@ -618,7 +611,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "lack of close brace"}),
     testsupport::CaseName());
 
-// Description files whose whole content is replaced after install; describe
+// Installed description files whose whole content is replaced; describe
 // must name the file (the included one where the fault is) and fail.
 struct ReplacedDescription {
     const char* name;
@@ -632,9 +625,8 @@ class DrvhostReplacedDescriptionTest : public DrvhostTest,
 
 TEST_P(DrvhostReplacedDescriptionTest, DescribeNamesTheFaultAndFails)
 {
-    const std::string folder = CopyOfSample();
-    std::ofstream(folder + "/" + GetParam().file, std::ios::binary | std::ios::trunc) << GetParam().content;
-    Install(folder);
+    Install();
+    std::ofstream(InstalledFile(GetParam().file), std::ios::binary | std::ios::trunc) << GetParam().content;
 
     ProcessResult r = Run({"describe", kSamplePrinter});
 

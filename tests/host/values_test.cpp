@@ -11,6 +11,7 @@
 #include "run_process.h"
 #include "sample_host_fixture.h"
 #include "support/case_name.h"
+#include "support/convert.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -127,12 +128,12 @@ TEST_F(ValuesTest, NonDevValuesGoToTheDocumentPropertyFileTheDevmodeNames)
     EXPECT_EQ(unnamed.exitCode, 1);
     EXPECT_NE(unnamed.err.find("the value was set but not saved"), std::string::npos) << unnamed.err;
 
-    ASSERT_EQ(Run({"set-value", kSamplePrinter, "DocPropFileName", "C:\\Windows\\Temp\\job.ini", "--devmode", file}).exitCode,
-              0);
+    const std::string job = Kvpf::WideToUtf8(testsupport::UserProfilePath()) + "\\job.ini";
+    ASSERT_EQ(Run({"set-value", kSamplePrinter, "DocPropFileName", job, "--devmode", file}).exitCode, 0);
     ProcessResult set = Run({"set-value", kSamplePrinter, "SpecialPagesSummary", "0a0b", "--kind", "3", "--devmode", file});
     ASSERT_EQ(set.exitCode, 0) << set.err;
     EXPECT_NE(set.out.find("Saved to: the document-property file"), std::string::npos) << set.out;
-    EXPECT_NE(ReadHostFile(Host(u"C:\\Windows\\Temp\\job.ini")).find("[NonDev]"), std::string::npos);
+    EXPECT_NE(ReadHostFile(Host(Kvpf::Utf8ToWide(job))).find("[NonDev]"), std::string::npos);
 
     ProcessResult shown = Run({"values", kSamplePrinter, "--kind", "3", "--devmode", file});
     EXPECT_NE(Line(shown.out, "SpecialPagesSummary").find("value \"0a0b0000"), std::string::npos) << shown.out;

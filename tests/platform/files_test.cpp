@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -224,6 +225,30 @@ INSTANTIATE_TEST_SUITE_P(
         DispositionCase{"TruncateExistingMissing", false, TRUNCATE_EXISTING, false, ERROR_FILE_NOT_FOUND, nullptr},
         DispositionCase{"TruncateExistingExisting", true, TRUNCATE_EXISTING, true, ERROR_SUCCESS, ""}),
     testsupport::CaseName());
+
+TEST_F(FilesTest, FilesInAUsersOwnFolderAreTheOwnersAlone)
+{
+    const struct {
+        const char16_t* folder;
+        mode_t others;  // the bits the other users get, before the umask
+    } cases[] = {
+        {u"C:\\Users\\alice\\AppData\\Local\\Temp", 0},
+        {u"C:\\Users\\bob", 0},
+        {u"C:\\Users\\Public\\Documents", 0066},
+        {u"C:\\work", 0066},
+    };
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    for (const auto& c : cases) {
+        std::filesystem::create_directories(machine::HostPath(c.folder));
+        const std::u16string path = std::u16string(c.folder) + u"\\new.ini";
+        ASSERT_TRUE(Write(path, "x"));
+        struct stat st {};
+        ASSERT_EQ(::stat(machine::HostPath(path).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0077, c.others & ~mask) << machine::HostPath(path);
+        EXPECT_EQ(st.st_mode & 0600, 0600u);
+    }
+}
 
 TEST_F(FilesTest, OpenInMissingFolderIsPathNotFound)
 {

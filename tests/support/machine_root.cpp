@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "win/environment.h"
 #include "win/files.h"
 #include "machine/machine.h"
 
@@ -62,6 +63,22 @@ std::string ReadHostFile(const fs::path& hostPath)
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+std::u16string UserProfilePath()
+{
+    WCHAR profile[MAX_PATH] = {};
+    const DWORD n = GetEnvironmentVariableW(u"USERPROFILE", profile, MAX_PATH);
+    return std::u16string(profile, n < MAX_PATH ? n : 0);
+}
+
+std::u16string UserDebugLogPath()
+{
+    WCHAR temp[MAX_PATH] = {};
+    const DWORD n = GetTempPathW(MAX_PATH, temp);
+    std::u16string folder(temp, n < MAX_PATH ? n : 0);
+    if (!folder.empty() && folder.back() != u'\\') folder += u'\\';
+    return folder + u"DEBUG_LOG\\DEBUG_LOG.txt";
 }
 
 void WriteFile(const std::u16string& windowsPath, std::string_view bytes)

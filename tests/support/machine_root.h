@@ -61,6 +61,13 @@ std::string ReadHostFile(const std::filesystem::path& hostPath);
 // Writes a Windows file of the process's machine, creating its folders.
 void WriteFile(const std::u16string& windowsPath, std::string_view bytes);
 
+// The current user's profile folder (USERPROFILE, no trailing backslash);
+// files the settings name for a user live in it.
+std::u16string UserProfilePath();
+// The debug log of the machine's current user (in the user's temporary
+// folder).
+std::u16string UserDebugLogPath();
+
 // Sets a Windows file's last-write time to `seconds` after its current one.
 void ShiftLastWriteTime(const std::u16string& path, long long seconds);
 // The last-write time of a Windows file; throws when there is no such file.

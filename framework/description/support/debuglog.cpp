@@ -52,7 +52,7 @@ struct LogState {
     std::int32_t mask = 0;
     bool opened = false;
     std::u16string profilePath;
-    std::u16string folder;  // the drive root + "DEBUG_LOG\", once found
+    std::u16string folder;  // the user's temporary folder + "DEBUG_LOG\", once found
     FileAppendBuffer file;
 };
 
@@ -62,19 +62,26 @@ LogState& State()
     return state;
 }
 
-std::u16string DriveRoot()
+// The log lives in the user's own temporary folder: what it shows of a
+// user's documents and settings is not for the machine's other users.
+std::u16string UserTempFolder()
 {
-    WCHAR windows[MAX_PATH] = {};
-    const UINT n = GetWindowsDirectoryW(windows, MAX_PATH);
-    const std::u16string text(windows, n < MAX_PATH ? n : 0);
-    const std::size_t slash = text.find(u'\\');
-    return slash == std::u16string::npos ? text : text.substr(0, slash + 1);
+    WCHAR temp[MAX_PATH] = {};
+    const DWORD n = GetTempPathW(MAX_PATH, temp);
+    if (n == 0 || n >= MAX_PATH) return {};
+    std::u16string text(temp, n);
+    if (text.back() != u'\\') text += u'\\';
+    return text;
 }
 
+// The log's folder with its trailing backslash; empty when it is not a
+// folder and cannot be made one (then nothing is written).
 std::u16string LogFolder(LogState& state)
 {
     if (!state.folder.empty()) return state.folder;
-    const std::u16string path = DriveRoot() + u"DEBUG_LOG";
+    const std::u16string temp = UserTempFolder();
+    if (temp.empty()) return {};
+    const std::u16string path = temp + u"DEBUG_LOG";
     const DWORD attributes = GetFileAttributesW(path.c_str());
     const bool isFolder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
                           !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
@@ -82,7 +89,7 @@ std::u16string LogFolder(LogState& state)
         state.folder = path + u"\\";
         return state.folder;
     }
-    return path;  // the file name is appended to the bare path
+    return {};
 }
 
 // A path that exists must be a plain file: a link, a folder or anything else
@@ -97,7 +104,9 @@ bool IsPlainFileOrMissing(const std::u16string& path)
 void OpenLogFile(LogState& state)
 {
     if (state.file.HasFile()) return;
-    const std::u16string path = LogFolder(state) + u"DEBUG_LOG.txt";
+    const std::u16string folder = LogFolder(state);
+    if (folder.empty()) return;
+    const std::u16string path = folder + u"DEBUG_LOG.txt";
     if (!IsPlainFileOrMissing(path)) return;
     win::ScopedFile file(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -1,5 +1,7 @@
-// The debug log: one text file per machine, "<drive root>DEBUG_LOG\DEBUG_LOG.txt",
-// to which every process that loads a plug-in appends. What is written is
+// The debug log: one text file per user, "<the user's temporary
+// folder>DEBUG_LOG\DEBUG_LOG.txt", to which every process of the user that
+// loads a plug-in appends (nothing is written when that folder cannot be
+// had). What is written is
 // decided by a mask that each process reads once, from the key "Log" of the
 // section "Log" of the driver's ".cfg" profile (decimal or "0x" hexadecimal
 // text); a mask of 0 leaves the file unopened for the rest of the process.

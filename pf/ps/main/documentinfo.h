@@ -91,6 +91,9 @@ public:
     // Set at the first flush (or at once in unbuffered mode): output goes
     // straight to the spooler.
     bool passThrough = false;
+    // The spooler refused the job's header: nothing more of the job is
+    // sent, and every later write fails.
+    bool headerRefused = false;
 };
 
 }  // namespace Kvpf

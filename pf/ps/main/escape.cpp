@@ -136,12 +136,15 @@ ULONG CEscapeBase::OnSettingsEscape(SURFOBJ* surface, ULONG inputSize, const voi
 {
     if (input == nullptr || inputSize < sizeof(DWORD)) return kRefused;
     DocumentInfoPS* document = PdevOfSurface(surface)->GetDocumentInfo();
-    if (ReadDword(input) == kSerializedRecordMagic && document != nullptr) {
-        JobInfoRecord& record = document->jobSettings.record;
-        if (!record.data) JobInfoCreate(record);
-        JobInfoDeserialize(record, static_cast<const BYTE*>(input) + sizeof(DWORD), inputSize - sizeof(DWORD));
-    }
-    return 1;
+    // A record of another kind, or one that does not read whole, is refused
+    // and the caller told so.
+    if (ReadDword(input) != kSerializedRecordMagic) return kRefused;
+    if (document == nullptr) return 1;
+    JobInfoRecord& record = document->jobSettings.record;
+    if (!record.data) JobInfoCreate(record);
+    return JobInfoDeserialize(record, static_cast<const BYTE*>(input) + sizeof(DWORD), inputSize - sizeof(DWORD))
+               ? 1
+               : kRefused;
 }
 
 ULONG CEscapeBase::OnJobData(SURFOBJ* surface, ULONG inputSize, const void* input)

@@ -50,8 +50,12 @@ HRESULT JclHandler::OnJobHeader()
 
     // Ticket and header leave in one write: nothing of the job may come
     // between them.
-    if (!text.empty() && SUCCEEDED(system_->WriteSpool(text.data(), static_cast<DWORD>(text.size()))))
-        headerWritten_ = true;
+    if (text.empty()) return S_OK;
+    // A header the spooler refused fails the event: the job must not go out
+    // without it.
+    const HRESULT written = system_->WriteSpool(text.data(), static_cast<DWORD>(text.size()));
+    if (FAILED(written)) return written;
+    headerWritten_ = true;
     return S_OK;
 }
 
@@ -87,7 +91,10 @@ HRESULT CDFaxCoverSheet::OnJobHeader()
         const char* text = reinterpret_cast<const char*>(block.data() + kCoverSheetTextOffset);
         const std::size_t room = block.size() - kCoverSheetTextOffset;
         const std::size_t length = strnlen(text, room);
-        if (length != 0 && system_ != nullptr) system_->WriteSpool(text, static_cast<DWORD>(length));
+        if (length != 0 && system_ != nullptr) {
+            const HRESULT written = system_->WriteSpool(text, static_cast<DWORD>(length));
+            if (FAILED(written)) return written;
+        }
     }
     // Written once per document.
     block.clear();

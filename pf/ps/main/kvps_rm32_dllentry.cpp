@@ -5,6 +5,7 @@
 #include <new>
 
 #include "common/memory.h"
+#include "dhdllproxy.h"
 #include "pluginclassfactory.h"
 #include "renderingunknown.h"
 #include "support/criticalsection2.h"
@@ -37,6 +38,13 @@ bool InitializeProcess(HINSTANCE module)
     Kvps::StartupSettings settings;
     if (!Kvps::InitializeStartupSettings(module, &settings)) return false;
     g_moduleFileName = settings.moduleFileName;
+    // The job-owner helper library is loaded from the plug-in's own folder,
+    // and the plug-in's strings name it.
+    WCHAR path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
+    const std::u16string full(path, length < MAX_PATH ? length : 0);
+    const std::size_t slash = full.find_last_of(u"\\/");
+    SetPlugInModule(module, slash == std::u16string::npos ? std::u16string() : full.substr(0, slash + 1));
 
     // A limit of 0 makes the heap growable.
     HANDLE heap = HeapCreate(0, kInitialHeapSize, settings.maxHeapSize);

@@ -305,6 +305,10 @@ HRESULT PluginRenderingSystem::WritePrinter(PDEVOBJ devobj, PVOID buffer, DWORD 
         *written = size;
         return S_OK;
     }
+    if (document->headerRefused) {
+        *written = 0;
+        return HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
+    }
     if (document->passThrough) {
         if (::WritePrinter(devobj->hPrinter, buffer, size, written)) return S_OK;
         return SpoolerFailure();
@@ -432,6 +436,7 @@ bool PluginRenderingSystem::StartDoc(PDEVOBJ devobj, const WCHAR* documentName, 
             }
             document.endOfDocument = false;
             if (!unbuffered) document.passThrough = false;
+            document.headerRefused = false;
             document.StartNextDocument();
         }
         JobInfoSetDoubleWord(record->documentInfo_->jobSettings.record, kJobInfoJobId, jobId);
@@ -541,6 +546,10 @@ bool PluginRenderingSystem::FlushDocumentBuffer(PDEVOBJ devobj)
 {
     COemPDEVPS* record = PdevOf(devobj);
     DocumentInfoPS* document = record != nullptr ? record->documentInfo_.get() : nullptr;
+    if (document != nullptr && document->headerRefused) {
+        SetLastError(ERROR_WRITE_FAULT);
+        return false;
+    }
     if (document == nullptr || document->passThrough) return true;
     SetCurrentDevice(devobj);
     JobSettings& settings = document->jobSettings;
@@ -566,7 +575,16 @@ bool PluginRenderingSystem::FlushDocumentBuffer(PDEVOBJ devobj)
         StartDocArgument argument{name.c_str(), RecordJobId(settings.record)};
         record->functions_->FireEvent(kRenderEventStartDoc, &argument);
         record->functions_->FireEvent(kRenderEventBeginStream, nullptr);
-        record->functions_->FireEvent(kRenderEventJobHeader, nullptr);
+        SetLastError(ERROR_SUCCESS);
+        if (record->functions_->FireEvent(kRenderEventJobHeader, nullptr) != S_OK) {
+            // The job never reaches the spooler without its ticket and
+            // header: what was held back is dropped, and the write or page
+            // that caused this flush fails.
+            document->headerRefused = true;
+            document->buffer.SetUsed(0);
+            if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_WRITE_FAULT);
+            return false;
+        }
     }
 
     CKvpsBuffer& held = document->buffer;

@@ -194,19 +194,32 @@ TEST_F(DevmodeHandlerTest, StoredDefaultCountsOnlyWithASizeFieldInsideWhatWasRea
         std::vector<BYTE> file;
         bool valid;
     };
-    std::vector<BYTE> shortSize = Header(40, version);
+    Install();
+    // Blocks that name the current layout, as this version writes them.
+    const WORD identity = CDevmodeHandler(printer_.get(), 2).CurrentLayout().identity;
+    const auto header = [identity](DWORD size, DWORD version) {
+        std::vector<BYTE> block = Header(size, version);
+        block[26] = static_cast<BYTE>(identity);
+        block[27] = static_cast<BYTE>(identity >> 8);
+        return block;
+    };
+    std::vector<BYTE> shortSize = header(40, version);
     Put32(shortSize, 0, 28);
-    std::vector<BYTE> pastEnd = Header(40, version);
+    std::vector<BYTE> pastEnd = header(40, version);
     Put32(pastEnd, 0, 41);
+    std::vector<BYTE> otherLayout = header(kBlockSize, version);
+    otherLayout[27] ^= 0x5A;
     const std::vector<Case> cases = {
-        {"header only", Header(28, version), false},
-        {"one value byte", Header(29, version), true},
-        {"other version word", Header(40, 0x62000000), false},
-        {"same version word, other low word", Header(40, (version & 0xFFFF0000u) | 7), true},
+        {"header only", header(28, version), false},
+        {"one value byte", header(29, version), true},
+        {"other version word", header(40, 0x62000000), false},
+        {"same version word, other low word", header(40, (version & 0xFFFF0000u) | 7), true},
         {"size field below 29", shortSize, false},
         {"size field past the bytes", pastEnd, false},
+        {"another layout", otherLayout, false},
+        {"no layout named, the current size", Header(kBlockSize, version), true},
+        {"no layout named, another size", Header(kBlockSize + 4, version), false},
     };
-    Install();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteHostFile(DefaultFile(), std::string(c.file.begin(), c.file.end()));
@@ -255,8 +268,11 @@ TEST_F(DevmodeHandlerTest, FirstDefaultIsBuiltStoredTwiceAndServedToTheNextHandl
     std::memcpy(&count, out.data() + 29, 4);
     EXPECT_EQ(count, 7);
     EXPECT_EQ(StoredDefault(), out);
+    // The file holds the block, then the layouts the stored defaults had.
     const std::string stored = ReadHostFile(DefaultFile());
-    EXPECT_EQ(std::vector<BYTE>(stored.begin(), stored.end()), out);
+    ASSERT_GE(stored.size(), out.size());
+    EXPECT_EQ(std::vector<BYTE>(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(out.size())), out);
+    EXPECT_EQ(stored.compare(out.size(), 15, "KVPF-LAYOUTS 1\n"), 0) << stored.substr(out.size());
     EXPECT_EQ(lastWrite(), installed);
 
     // The next handler serves the printer data's copy (the file is emptied).
@@ -281,7 +297,17 @@ TEST_F(DevmodeHandlerTest, FirstDefaultIsBuiltStoredTwiceAndServedToTheNextHandl
 // input block lies in the input devmode.
 TEST_F(DevmodeHandlerTest, ConvertCarriesOverWhatTheInputsHeaderAllows)
 {
+    Install();
     const DWORD version = CDevmodeHandler::GetDriverVersion();
+    // Every block the handler writes names the current layout in its bytes
+    // 26 and 27.
+    const WORD identity = CDevmodeHandler(printer_.get(), 2).CurrentLayout().identity;
+    ASSERT_NE(identity, 0);
+    const auto named = [](std::vector<BYTE> payload, WORD name) {
+        payload[2] = static_cast<BYTE>(name);
+        payload[3] = static_cast<BYTE>(name >> 8);
+        return payload;
+    };
     const auto oldHeader = [](DWORD size, DWORD version) {
         std::vector<BYTE> block(size, 0x22);
         Put32(block, 0, size);
@@ -294,6 +320,14 @@ TEST_F(DevmodeHandlerTest, ConvertCarriesOverWhatTheInputsHeaderAllows)
     std::fill(current.begin() + 24, current.end(), 0x33);
     current[24] = 0;
     current[25] = 1;
+    current[26] = static_cast<BYTE>(identity);
+    current[27] = static_cast<BYTE>(identity >> 8);
+    // A block of this version naming a layout nobody kept, and one written
+    // before blocks named theirs whose size is not the current one.
+    std::vector<BYTE> unknownLayout = current;
+    unknownLayout[26] ^= 0x5A;
+    std::vector<BYTE> legacyOtherSize = Header(kBlockSize + 4, version, 0, 1);
+    std::fill(legacyOtherSize.begin() + 28, legacyOtherSize.end(), 0x66);
     std::vector<BYTE> ancient = Header(kBlockSize, 0x01000000, 0, 1);
     std::fill(ancient.begin() + 26, ancient.end(), 0x44);
     std::vector<BYTE> older = Header(kBlockSize + 8, 0x61000000, 0, 1);
@@ -323,14 +357,15 @@ TEST_F(DevmodeHandlerTest, ConvertCarriesOverWhatTheInputsHeaderAllows)
     measureOnly[1] = 1;
     std::vector<BYTE> fromCurrent(current.begin() + 24, current.end());
     const std::vector<Case> cases = {
-        {"another signature: fresh header only", foreign, untouched},
-        {"same version and size, 12-byte header", sameSizeOld, fromOld},
-        {"versionCopy below 0x10000000: the two bytes", ancient, measureOnly},
-        {"version below 0x60000000, other size: size - 12 bytes that do not fit", tooLong, untouched},
+        {"another signature: fresh header only", foreign, named(untouched, identity)},
+        {"same version and size, 12-byte header", sameSizeOld, named(fromOld, identity)},
+        {"versionCopy below 0x10000000: the two bytes", ancient, named(measureOnly, identity)},
+        {"version below 0x60000000, other size: size - 12 bytes that do not fit", tooLong, named(untouched, identity)},
         {"current header, same version and size", current, fromCurrent},
-        {"size copy past the input: nothing copied", lying, untouched},
+        {"size copy past the input: nothing copied", lying, named(untouched, identity)},
+        {"a layout nobody kept: the defaults", unknownLayout, named(measureOnly, identity)},
+        {"no layout named, another size: the defaults", legacyOtherSize, named(measureOnly, identity)},
     };
-    Install();
     CoreDriverKind = kCorePostScript;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -492,7 +527,7 @@ protected:
     }
     std::string LogText() const
     {
-        const std::string path = Host(u"C:\\DEBUG_LOG\\DEBUG_LOG.txt");
+        const std::string path = Host(testsupport::UserDebugLogPath());
         return std::filesystem::exists(path) ? ReadHostFile(path) : std::string();
     }
 };
@@ -527,7 +562,7 @@ TEST_F(DevmodeLogTest, RequestsWriteTheirLinesAndDumpsUnderTheProfilesMask)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CLog::ResetProcessState();
-        std::filesystem::remove(Host(u"C:\\DEBUG_LOG\\DEBUG_LOG.txt"));
+        std::filesystem::remove(Host(testsupport::UserDebugLogPath()));
         InstallWithMask(c.mask);
         std::vector<BYTE> block = Header(kLogBlockSize, version, 0, 0);
         block[28] = 2;  // the second option

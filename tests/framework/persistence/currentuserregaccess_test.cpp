@@ -90,6 +90,50 @@ TEST_F(PrinterKeyTest, AFailedPrinterListingRemovesNothing)
     EXPECT_EQ(value, 7u);
 }
 
+// A second printer "Office-2" whose key is "p2", and what can be learnt of it.
+struct SecondPrinterCase {
+    const char* name;
+    bool openFails;       // no listed printer opens
+    bool unreadableId;    // its PRNID is no text
+    bool withoutId;       // it has no PRNID: it owns no key
+};
+
+class CleanUpTest : public PrinterKeyTest, public ::testing::WithParamInterface<SecondPrinterCase> {};
+
+TEST_P(CleanUpTest, OnlyKeysOfPrintersKnownToBeGoneAreRemoved)
+{
+    const SecondPrinterCase& c = GetParam();
+    const std::vector<BYTE> local = {0x40, 0, 0, 0};
+    win::ScopedPrinter second = AddPrinter(u"Office-2", u"Example PS");
+    if (c.unreadableId) {
+        const DWORD number = 2;
+        ASSERT_EQ(SetPrinterDataExW(second.get(), u"PrinterDriverData", u"PRNID", REG_DWORD,
+                                    reinterpret_cast<const BYTE*>(&number), sizeof number),
+                  ERROR_SUCCESS);
+    } else if (!c.withoutId) {
+        ASSERT_TRUE(WritePrinterId(second.get(), u"p2"));
+    }
+    MakeKey(Under(u"p2"), &local);
+    MakeKey(Under(u"old"), &local);
+    if (c.openFails) machine::SetFault("OpenPrinterW", ERROR_ACCESS_DENIED);
+
+    EXPECT_TRUE(CCurrentUserRegAccess::WritePrinterDword(printer_.get(), u"", u"N", 7));
+    machine::ClearFaults();
+
+    // Without knowing every listed printer's key, no key is known to be gone.
+    const bool allKnown = !c.openFails && !c.unreadableId;
+    EXPECT_EQ(Exists(Under(u"p2")), !c.withoutId || !allKnown) << c.name;
+    EXPECT_EQ(Exists(Under(u"old")), !allKnown) << c.name;
+    EXPECT_TRUE(Exists(Under(u"p1"))) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondPrinter, CleanUpTest,
+                         ::testing::Values(SecondPrinterCase{"opens_and_has_its_id", false, false, false},
+                                           SecondPrinterCase{"cannot_be_opened", true, false, false},
+                                           SecondPrinterCase{"id_unreadable", false, true, false},
+                                           SecondPrinterCase{"has_no_id", false, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PrinterKeyTest, DeleteStaleKeyReportsKeysWithoutTheLocalFlag)
 {
     const std::vector<BYTE> network = {0x10, 0, 0, 0};

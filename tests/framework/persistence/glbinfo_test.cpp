@@ -27,11 +27,12 @@ protected:
         InstallDriver(u"Glb PS", {{u"glb" + Utf8ToWide(std::to_string(serial++)) + u".dxd",
                                    "*RegSubKey: \"Example\\Glb\"\n*Feature: A\n{\n*Option: X\n}\n"}});
         printer_ = AddPrinter(u"Office-1", u"Glb PS");
+        kFile = UserProfilePath() + u"\\docs\\doc.ini";
         WriteHostFile(Host(kFile), "");
         model_.options["DocPropFileName"] = WideToUtf8(kFile);
     }
 
-    const std::u16string kFile = u"C:\\docs\\doc.ini";
+    std::u16string kFile;  // in the user's folder
     const std::vector<BYTE> kBlob = {0xAB, 0x00, 0x7F};
     MapDeviceModelMgr model_;
     win::ScopedPrinter printer_;
@@ -105,7 +106,7 @@ TEST_F(GlbInfoTest, LoadsFallBackFromTheFileToTheUserToThePrinter)
 
 TEST_F(GlbInfoTest, AnUnsafeDocumentPathIsNotWritten)
 {
-    model_.options["DocPropFileName"] = "C:\\docs\\..\\docs\\doc.ini";
+    model_.options["DocPropFileName"] = WideToUtf8(UserProfilePath()) + "\\docs\\..\\docs\\doc.ini";
     CGlbInfo info(&model_);
     info.SetBlob(kBlob);
     EXPECT_FALSE(info.Save(printer_.get(), 3));

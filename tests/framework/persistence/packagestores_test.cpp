@@ -304,6 +304,25 @@ TEST_F(MigrationTest, ANewDescriptionKeepsSurvivingValuesAndRemovesTheOldNames)
     EXPECT_EQ(Value(router, "Retired"), "<fail>");
 }
 
+TEST_F(MigrationTest, ALegacyPackageStaysUntilAWriterWithFullAccessSavedItsValues)
+{
+    WriteOldPackage();
+    auto* second = Compile(Description("PCL", false, true));
+    {
+        win::ScopedPrinter useOnly;
+        PRINTER_DEFAULTSW use{nullptr, nullptr, PRINTER_ACCESS_USE};
+        ASSERT_TRUE(OpenPrinterW(u"Office-2", useOnly.out(), &use));
+        CPrinterDriverSettings router(second, useOnly.get(), nullptr);
+    }
+    EXPECT_TRUE(PrinterValueExists(u"DriverSettings", u"PackageData_DriverSettings"));
+    EXPECT_FALSE(PrinterValueExists(u"DriverSettings", u"PackageData_DriverSettings_Ex"));
+
+    CPrinterDriverSettings router(second, printer_.get(), nullptr);
+    EXPECT_FALSE(PrinterValueExists(u"DriverSettings", u"PackageData_DriverSettings"));
+    ASSERT_TRUE(router.Load(printer_.get(), 0));
+    EXPECT_EQ(Value(router, "Resolution"), "1200");
+}
+
 // Bytes of the stored layout or package that cannot belong together.
 struct BrokenPackage {
     const char* name;

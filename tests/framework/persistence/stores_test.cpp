@@ -297,7 +297,7 @@ TEST_F(StoreTest, DevmodeArgumentIsUsedOnlyWhenItHoldsAWholeBlock)
 
 TEST_F(StoreTest, NonDevValuesGoToTheDocumentPropertyFileHexEscaped)
 {
-    const std::u16string file = u"C:\\docs\\job.ini";
+    const std::u16string file = UserProfilePath() + u"\\docs\\job.ini";
     WriteHostFile(Host(file), "");
     {
         auto router = NewRouter();
@@ -320,17 +320,24 @@ TEST_F(StoreTest, NonDevValuesGoToTheDocumentPropertyFileHexEscaped)
 
 TEST_F(StoreTest, UnsafeDocumentPropertyPathsAreNotUsed)
 {
+    const std::string docs = WideToUtf8(UserProfilePath()) + "\\docs";
+    const std::u16string job = Utf8ToWide(docs) + u"\\job.ini";
+    WriteHostFile(Host(job), "");
     WriteHostFile(Host(u"C:\\docs\\job.ini"), "");
-    ASSERT_EQ(::symlink(Host(u"C:\\docs\\job.ini").c_str(), Host(u"C:\\docs\\link.ini").c_str()), 0);
-    for (const char* path : {"C:\\docs\\..\\docs\\job.ini", "docs\\job.ini", "C:\\docs", "\\\\server\\share\\x.ini",
-                             "C:\\docs\\link.ini"}) {
+    WriteHostFile(Host(u"C:\\Users\\other\\job.ini"), "");
+    ASSERT_EQ(::symlink(Host(job).c_str(), Host(Utf8ToWide(docs) + u"\\link.ini").c_str()), 0);
+    for (const std::string& path :
+         {docs + "\\..\\docs\\job.ini", std::string("docs\\job.ini"), docs, std::string("\\\\server\\share\\x.ini"),
+          docs + "\\link.ini", std::string("C:\\docs\\job.ini"), std::string("C:\\Users\\other\\job.ini"),
+          docs.substr(0, docs.size() - 5) + "x\\job.ini"}) {
         SCOPED_TRACE(path);
         auto router = NewRouter();
-        ASSERT_EQ(router->SetFeatureValue(nullptr, 0, "DocPropFileName", path), S_OK);
+        ASSERT_EQ(router->SetFeatureValue(nullptr, 0, "DocPropFileName", path.c_str()), S_OK);
         ASSERT_EQ(router->SetFeatureValue(nullptr, 0, "Copies", "3"), S_OK);
         EXPECT_FALSE(router->Save(printer_.get(), 3));
     }
-    EXPECT_EQ(ReadHostFile(Host(u"C:\\docs\\job.ini")), "");
+    for (const std::u16string& file : {job, std::u16string(u"C:\\docs\\job.ini"), std::u16string(u"C:\\Users\\other\\job.ini")})
+        EXPECT_EQ(ReadHostFile(Host(file)), "");
 }
 
 TEST_F(StoreTest, NamedSettingsKeepDevmodeAndNonDevValuesInTheFavoriteKey)
@@ -407,6 +414,40 @@ TEST_F(StoreTest, SpecialPagesSummaryIsKeptAsBinaryPrinterData)
     EXPECT_FALSE(nonDev.WritePrinterDataValue(u"NonDev", u"SpecialPagesSummary", u""));
     EXPECT_TRUE(nonDev.ReadPrinterDataValue(u"NonDev", u"SpecialPagesSummary", text));
     EXPECT_EQ(text, u"0102ff");
+}
+
+TEST_F(StoreTest, ASpecialPagesSummaryStaysUntilItsBinaryFormIsWrittenAndReadBack)
+{
+    const BYTE olderDescription[4] = {0x11, 0x22, 0x33, 0x44};
+    const struct {
+        const char* name;
+        const char16_t* text;
+        bool useOnly;
+        bool migrated;
+    } cases[] = {
+        {"use-only handle", u"0102ff", true, false},
+        {"malformed text", u"01zz", false, false},
+        {"full access", u"0102ff", false, true},
+    };
+    for (const auto& c : cases) {
+        DeletePrinterDataExW(printer_.get(), u"PrinterDriverData\\NonDev", u"SpecialPagesSummary_Ex");
+        ASSERT_TRUE(SetPrinterDataString(printer_.get(), u"NonDev", u"SpecialPagesSummary", c.text));
+        ASSERT_TRUE(SetPrinterDataBuffer(printer_.get(), u"", u"FeatureDataCache_ID", olderDescription, 4));
+        win::ScopedPrinter handle;
+        PRINTER_DEFAULTSW use{nullptr, nullptr, PRINTER_ACCESS_USE};
+        ASSERT_TRUE(OpenPrinterW(u"Office-1", handle.out(), c.useOnly ? &use : nullptr)) << c.name;
+        CPrinterDriverSettings router(description_.get(), c.useOnly ? handle.get() : printer_.get(), nullptr);
+
+        std::vector<BYTE> bytes;
+        std::u16string text;
+        EXPECT_EQ(GetPrinterDataBinary(printer_.get(), u"NonDev", u"SpecialPagesSummary_Ex", bytes), c.migrated)
+            << c.name;
+        EXPECT_EQ(GetPrinterDataString(printer_.get(), u"NonDev", u"SpecialPagesSummary", text), !c.migrated)
+            << c.name;
+        if (!c.migrated) {
+            EXPECT_EQ(text, c.text) << c.name;
+        }
+    }
 }
 
 TEST_F(StoreTest, ScrambledBinaryValuesNeedTheirExactSize)

@@ -335,7 +335,7 @@ TEST_F(RenderStartDocLogTest, StartOfDocumentIsLoggedUnderItsMaskBit)
     for (const Case& c : {Case{"0x100001", true}, Case{"0x1", false}}) {
         SCOPED_TRACE(c.mask);
         Kvpf::CLog::ResetProcessState();
-        const std::string log = Host(u"C:\\DEBUG_LOG\\DEBUG_LOG.txt");
+        const std::string log = Host(testsupport::UserDebugLogPath());
         std::filesystem::remove(log);
         WriteHostFile(Host(u"C:\\drv\\kv.cfg"), std::string("[Log]\r\nLog=") + c.mask + "\r\n");
         Kvpf::CLog::SetProfilePath(u"C:\\drv\\kv.cfg");

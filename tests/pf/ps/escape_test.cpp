@@ -334,6 +334,14 @@ TEST_F(EscapeTest, SerialisedRecordIsReadIntoTheDocumentsRecord)
     ASSERT_NE(JobInfoSerialize(sent, input.data() + at, input.size() - at), 0u);
     EXPECT_EQ(Send(kEscapeSettings, input), 1u);
     EXPECT_STREQ(JobInfoGetString(pdev_.documentInfo_->jobSettings.record, kJobInfoDocumentName), "Quarterly");
+
+    // Records the plug-in does not take are refused, not acknowledged.
+    std::vector<BYTE> otherKind = input;
+    otherKind[0] ^= 0xFF;
+    EXPECT_EQ(Send(kEscapeSettings, otherKind), kRefused) << "another record kind";
+    std::vector<BYTE> cut(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(at + 3));
+    EXPECT_EQ(Send(kEscapeSettings, cut), kRefused) << "a record cut short";
+    EXPECT_STREQ(JobInfoGetString(pdev_.documentInfo_->jobSettings.record, kJobInfoDocumentName), "Quarterly");
 }
 
 TEST_F(EscapeTest, JobDataIsParsedWholeOrRefused)

@@ -62,9 +62,12 @@ TEST_P(JclHandlerCaseTest, WritesTicketHeaderAndTrailerAsTheSettingsAsk)
 
     JclHandler handler;
     ASSERT_EQ(handler.Initialize(&system_), S_OK);
-    EXPECT_EQ(handler.OnJobHeader(), S_OK);
+    // A header the spooler refused fails the event, every time it is due:
+    // the job must not go out without it.
+    const HRESULT expected = FAILED(c.spoolAnswer) ? c.spoolAnswer : S_OK;
+    EXPECT_EQ(handler.OnJobHeader(), expected);
     // The header goes once per document.
-    EXPECT_EQ(handler.OnJobHeader(), S_OK);
+    EXPECT_EQ(handler.OnJobHeader(), expected);
     const std::vector<RecordingSystem::Write> atHeader = system_.writes;
     EXPECT_EQ(handler.OnEndStreamLate(), S_OK);
 

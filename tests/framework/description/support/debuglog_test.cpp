@@ -15,7 +15,8 @@ namespace Kvpf {
 namespace {
 
 constexpr const char16_t* kProfile = u"C:\\drv\\kv.cfg";
-constexpr const char16_t* kLogFile = u"C:\\DEBUG_LOG\\DEBUG_LOG.txt";
+// Asked when used: the path depends on the test's machine and user.
+std::u16string LogFile() { return testsupport::UserDebugLogPath(); }
 
 class DebugLogTest : public testsupport::MachineTest {
 protected:
@@ -35,7 +36,7 @@ protected:
     }
     std::string LogText() const
     {
-        const std::string host = Host(kLogFile);
+        const std::string host = Host(LogFile());
         return std::filesystem::exists(host) ? ReadHostFile(host) : std::string("<none>");
     }
 };
@@ -69,21 +70,35 @@ TEST_F(DebugLogTest, AMaskOfZeroKeepsTheFileClosedForTheProcess)
     EXPECT_EQ(LogText(), "<none>");
 }
 
-TEST_F(DebugLogTest, WithoutItsFolderTheLogGoesBesideIt)
+TEST_F(DebugLogTest, WithoutItsFolderNothingIsWrittenAnywhere)
 {
-    WriteHostFile(Host(u"C:\\DEBUG_LOG"), "a file in the folder's place");
+    const std::string folder = std::filesystem::path(Host(LogFile())).parent_path().string();
+    WriteHostFile(folder, "a file in the folder's place");
     WriteProfile("1");
     CLog::SetProfilePath(kProfile);
     { CLog log; log << "beside\n"; }
-    EXPECT_EQ(ReadHostFile(Host(u"C:\\DEBUG_LOGDEBUG_LOG.txt")), "beside\n");
+    EXPECT_FALSE(CLog::IsWriting());
+    EXPECT_EQ(ReadHostFile(folder), "a file in the folder's place");
+    EXPECT_FALSE(std::filesystem::exists(folder + "DEBUG_LOG.txt"));
+    EXPECT_FALSE(std::filesystem::exists(Host(u"C:\\DEBUG_LOG")));
+}
+
+TEST_F(DebugLogTest, TheLogIsTheUsersOwn)
+{
+    WriteProfile("1");
+    CLog::SetProfilePath(kProfile);
+    { CLog log; log << "mine\n"; }
+    EXPECT_EQ(ReadHostFile(Host(LogFile())), "mine\n");
+    EXPECT_EQ(std::filesystem::status(Host(LogFile())).permissions() & std::filesystem::perms::others_read,
+              std::filesystem::perms::none);
 }
 
 TEST_F(DebugLogTest, TheLogIsNeverWrittenThroughALink)
 {
     const std::string target = Host(u"C:\\Windows\\precious.txt");
     WriteHostFile(target, "keep");
-    std::filesystem::create_directories(std::filesystem::path(Host(kLogFile)).parent_path());
-    std::filesystem::create_symlink(target, Host(kLogFile));
+    std::filesystem::create_directories(std::filesystem::path(Host(LogFile())).parent_path());
+    std::filesystem::create_symlink(target, Host(LogFile()));
     WriteProfile("1");
     CLog::SetProfilePath(kProfile);
     { CLog log; log << "should not land\n"; }

@@ -1,0 +1,106 @@
+#include "host/staged_description.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "dxd/dxdimage.h"
+#include "dxd/dxdtree.h"
+#include "host/host_error.h"
+#include "machine/machine.h"
+#include "support/convert.h"
+#include "win/files.h"
+
+namespace host {
+namespace {
+
+bool HasExtension(const std::string& name, std::string_view extension)
+{
+    return name.size() > extension.size() &&
+           Kvpf::EqualNoCase(std::string_view(name).substr(name.size() - extension.size()), extension);
+}
+
+// Libraries and pictures are never part of a description; the rest is
+// staged so that whatever a description includes is found beside it.
+bool IsStaged(const std::string& name)
+{
+    for (std::string_view skipped : {".so", ".dll", ".bmp", ".res"})
+        if (HasExtension(name, skipped)) return false;
+    return true;
+}
+
+// The folder's Windows path (with its trailing backslash), removed with
+// everything in it at the end of the check.
+class StagingFolder {
+public:
+    StagingFolder()
+    {
+        WCHAR temp[MAX_PATH] = {};
+        const DWORD length = GetTempPathW(MAX_PATH, temp);
+        if (length == 0 || length >= MAX_PATH) throw HostError("no temporary folder to check the description in");
+        path_ = std::u16string(temp, length) + u"drvhost-stage-" + machine::FromUtf8(std::to_string(::getpid())) + u"\\";
+        host_ = machine::HostPath(path_);
+        std::error_code ec;
+        std::filesystem::remove_all(host_, ec);
+        if (!std::filesystem::create_directories(host_, ec))
+            throw HostError("cannot create the folder " + host_ + " to check the description in");
+    }
+    ~StagingFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(host_, ec);
+    }
+    StagingFolder(const StagingFolder&) = delete;
+    StagingFolder& operator=(const StagingFolder&) = delete;
+
+    const std::u16string& Path() const { return path_; }
+    void Write(const StagedFile& file) const
+    {
+        const std::string target = host_ + "/" + file.name;
+        FILE* out = std::fopen(target.c_str(), "wb");
+        const bool ok = out != nullptr && std::fwrite(file.bytes.data(), 1, file.bytes.size(), out) == file.bytes.size();
+        if (out != nullptr && std::fclose(out) != 0) throw HostError("cannot stage " + file.name + " in " + host_);
+        if (!ok) throw HostError("cannot stage " + file.name + " in " + host_);
+    }
+
+private:
+    std::u16string path_;
+    std::string host_;
+};
+
+// The parser's message with the staged paths given as the driver folder's.
+std::string InSourceFolder(std::string message, const std::string& stagedPrefix, const std::string& sourceFolder)
+{
+    for (std::size_t at = message.find(stagedPrefix); at != std::string::npos;
+         at = message.find(stagedPrefix, at + sourceFolder.size() + 1))
+        message.replace(at, stagedPrefix.size(), sourceFolder + "/");
+    return message;
+}
+
+}  // namespace
+
+void CheckStagedDescription(const std::string& sourceFolder, const std::vector<StagedFile>& files)
+{
+    std::vector<std::string> order;
+    for (const auto& group : {std::vector<std::string_view>{".dxd", ".dxdb"}, {".dxdt"}, {".dxds"}})
+        for (const StagedFile& f : files)
+            for (std::string_view extension : group)
+                if (HasExtension(f.name, extension)) order.push_back(f.name);
+    if (order.empty()) return;
+
+    const StagingFolder stage;
+    for (const StagedFile& f : files)
+        if (IsStaged(f.name)) stage.Write(f);
+    const std::string stagedPrefix = machine::ToUtf8(stage.Path());
+    try {
+        Kvpf::CDxdTree tree(stage.Path() + machine::FromUtf8(order.front()));
+        for (std::size_t i = 1; i < order.size(); ++i) tree.Load(stage.Path() + machine::FromUtf8(order[i]));
+        const Kvpf::CDxdImage image(tree);
+    } catch (const std::exception& e) {
+        throw HostError("the driver's description does not load, nothing was installed: " +
+                        InSourceFolder(e.what(), stagedPrefix, sourceFolder));
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,106 @@
+// Installs that must change nothing: a driver folder whose description does
+// not load, and one that names something other than a regular file. The
+// sample printer is installed first; it still describes afterwards and its
+// files are as they were.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "run_process.h"
+#include "sample_host_fixture.h"
+#include "support/machine_root.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hosttest::kSamplePrinter;
+using hosttest::ProcessResult;
+
+class InstallChecksTest : public hosttest::SamplePrinterHostTest {
+protected:
+    std::string CopyOfSample()
+    {
+        const std::string copy = io_ + "/update";
+        fs::create_directories(copy);
+        fs::copy(testsupport::SamplePrinterFolder(), copy, fs::copy_options::recursive);
+        return copy;
+    }
+    std::string InstalledFile(const std::string& name)
+    {
+        return Host(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\") + "/" + name;
+    }
+
+    // The update fails naming `expected`, and the installed driver still
+    // serves the sample printer unchanged.
+    void ExpectRefusedAndNothingChanged(const std::string& folder, const std::string& expected)
+    {
+        const std::string before = ReadHostFile(InstalledFile("kv5500.dxd"));
+        const std::string profile = ReadHostFile(InstalledFile("kv5500.cfg"));
+        ProcessResult r = Run({"install", folder, "Second Printer"});
+        EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+        EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
+        EXPECT_EQ(ReadHostFile(InstalledFile("kv5500.dxd")), before);
+        EXPECT_EQ(ReadHostFile(InstalledFile("kv5500.cfg")), profile);
+        EXPECT_EQ(Output({"list"}).find("Second Printer"), std::string::npos);
+        ProcessResult described = Run({"describe", kSamplePrinter});
+        EXPECT_EQ(described.exitCode, 0) << described.err;
+    }
+};
+
+TEST_F(InstallChecksTest, ADescriptionThatDoesNotLoadReplacesNothing)
+{
+    static constexpr char kNulFeature[] = "\n*Feature: Nul\n{\n\0\0}\n";
+    const struct {
+        const char* name;
+        const char* file;
+        std::string appended;
+        const char* expected;
+    } cases[] = {
+        {"unclosed brace", "kv5500.dxd", "\n*Feature: Broken\n{\n*Option: A\n", "/kv5500.dxd:"},
+        {"NUL bytes", "kv5500_paper.dxi", std::string(kNulFeature, sizeof kNulFeature - 1), "NUL byte at offset"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = CopyOfSample();
+        WriteHostFile(folder + "/" + c.file, ReadHostFile(folder + "/" + c.file) + c.appended);
+        ExpectRefusedAndNothingChanged(folder, c.expected);
+        EXPECT_NE(Run({"install", folder, "Second Printer"}).err.find(c.file), std::string::npos);
+        fs::remove_all(folder);
+    }
+}
+
+TEST_F(InstallChecksTest, OnlyRegularFilesAreInstalled)
+{
+    const struct {
+        const char* name;
+        const char* file;
+        const char* expected;
+    } cases[] = {
+        {"FIFO", "kv5500.cfg", "\"kv5500.cfg\" named in driver.ini is a FIFO"},
+        {"link to a device", "res_5101.bmp", "\"res_5101.bmp\" named in driver.ini is a device"},
+        {"link to a FIFO", "kv5500.dxdm", "\"kv5500.dxdm\" named in driver.ini is a FIFO"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = CopyOfSample();
+        const std::string path = folder + "/" + c.file;
+        fs::remove(path);
+        if (std::string(c.name) == "FIFO") {
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        } else if (std::string(c.name) == "link to a device") {
+            fs::create_symlink("/dev/zero", path);
+        } else {
+            ASSERT_EQ(::mkfifo((io_ + "/fifo").c_str(), 0600), 0);
+            fs::create_symlink(io_ + "/fifo", path);
+        }
+        ExpectRefusedAndNothingChanged(folder, c.expected);
+        fs::remove_all(folder);
+        fs::remove(io_ + "/fifo");
+    }
+}
+
+}  // namespace
