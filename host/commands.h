@@ -42,6 +42,7 @@ int RunJobHeader(const Arguments& args, std::ostream& out);
 int RunJobInfo(const Arguments& args, std::ostream& out);
 int RunPrint(const Arguments& args, std::ostream& out);
 int RunTicket(const Arguments& args, std::ostream& out);
+int RunLayout(const Arguments& args, std::ostream& out);
 
 // A machine setting that `setting` shows and changes (see win/machine.h).
 struct MachineSetting {

@@ -96,6 +96,12 @@ const Command kCommands[] = {
      "wide) and write it as a PNG picture; prints the face the font was realised on, its metrics and the text's "
      "box",
      true},
+    {"layout", host::RunLayout, "layout PRINTER_NAME [NAME] [--set FEATURE=OPTION]... [--devmode FILE]",
+     "the printer's user-interface layout as the UI plug-in indexes it: without NAME the tabs of the "
+     "printing-preferences (DOCPROP) and printer-properties (DEVPROP) sheets and the containers below them; with "
+     "NAME the entry's type, level, the feature it is bound to under the settings (after the --set values), every "
+     "feature it may be bound to, its dialog item and its children",
+     true, true},
     {"dialog", host::RunDialog, "dialog RCFILE ID [OUT.png]", "compile the resource script, lay its dialog template ID out as the dialog manager does and list each control (id, class, rectangle in pixels, text); with OUT.png also draw it as a wireframe picture", true},
     {"change", host::RunChange,
      "change PRINTER_NAME FEATURE OPTION [--set FEATURE=OPTION]... [--answer ok|cancel|yes|no[,tick]]... "

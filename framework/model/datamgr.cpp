@@ -96,7 +96,7 @@ bool CDataMgr::ChangeOptionWithMessages(const std::string& feature, const std::s
 {
     // The messages take their texts from the text library the layout names.
     std::u16string library;
-    if (layout_ == nullptr || !layout_->LoadStringResource("String", library)) library.clear();
+    if (layout_ == nullptr || !layout_->GetResourceDllName("String", library)) library.clear();
     CCstMessageCreator creator(*this, library, owner);
     return ChangeOptionWithConstraints(feature, option, handler, &creator);
 }

@@ -212,10 +212,10 @@ public:
         return manager_->GetDeviceFontAttribute(font, attribute, type, data, size);
     }
 
-    bool EnumResourceDllNames(std::list<std::string>& names) override { return layout_->EnumResourceDllNames(names); }
+    bool EnumResourceDllNames(std::list<std::string>& names) override { return layout_->EnumResourceDlls(names); }
     bool LoadStringResource(const std::string& kind, std::u16string& libraryName) override
     {
-        return layout_->LoadStringResource(kind, libraryName);
+        return layout_->GetResourceDllName(kind, libraryName);
     }
     bool EnumTopLevels(const std::string& sheetKind, std::list<std::string>& names) override
     {
@@ -236,15 +236,15 @@ public:
     bool GetLayoutResource(const std::string& name, const std::string& attribute, std::u16string& libraryName,
                            DWORD& id) override
     {
-        return layout_->GetLayoutResource(name, attribute, libraryName, id);
+        return layout_->GetResource(name, attribute, libraryName, id);
     }
     bool GetLayoutFeature(const std::string& name, std::string& feature) override
     {
-        return layout_->GetLayoutFeature(name, feature);
+        return layout_->GetFeature(name, feature);
     }
     bool EnumLayoutFeatures(const std::string& name, std::vector<std::string>& features) override
     {
-        return layout_->EnumLayoutFeatures(name, features);
+        return layout_->GetFeatures(name, features);
     }
     int GetLayoutTypeID(const std::string& name) override { return layout_->GetLayoutTypeID(name); }
     std::string GetLayoutAttrID(const std::string& attribute, const std::string& name) override

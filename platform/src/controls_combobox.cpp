@@ -246,7 +246,8 @@ LRESULT Handle(ComboState& s, HWND window, UINT message, WPARAM wParam, LPARAM l
                               s.items.Valid(s.current) ? s.items.At(s.current).data : 0}});
             return 0;
         }
-        return DefWindowProcW(window, message, wParam, lParam);
+        PaintBackground(window, WM_CTLCOLOREDIT);
+        return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }

@@ -132,6 +132,16 @@ inline constexpr int kHeaderHeight = 24;
 // WM_CTLCOLOR* message (a brush to fill with; none leaves it), the way
 // every classic control lets its dialog colour it.
 void PaintBackground(HWND control, UINT ctlColorMessage);
+// Fills the rectangle with exactly the colour (the system brushes are the
+// nearest stock brushes).
+inline void FillColour(HDC dc, const RECT& box, COLORREF colour)
+{
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &box, brush);
+    DeleteObject(brush);
+}
+// The control's face on its paint's device context (controls_paint.cpp).
+void PaintFace(HWND control, HDC dc);
 
 // One owner-drawn item painted: WM_DRAWITEM (ODA_DRAWENTIRE) to the
 // control's parent on the paint's device context; ODS_DISABLED is added for

@@ -35,6 +35,7 @@ void PaintBackground(HWND control, UINT ctlColorMessage)
         GetClientRect(control, &client);
         FillRect(dc, &client, reinterpret_cast<HBRUSH>(brush));
     }
+    PaintFace(control, dc);
     EndPaint(control, &paint);
 }
 

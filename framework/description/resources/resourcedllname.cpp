@@ -58,6 +58,12 @@ bool GetResourceDllFileOfOption(CDXDAccess& access, const std::string& option, s
     return true;
 }
 
+bool IsPlainLibraryFileName(const std::u16string& name)
+{
+    return !name.empty() && name.find_first_of(u"\\/:") == std::u16string::npos &&
+           name.find(u"..") == std::u16string::npos;
+}
+
 void TrimSpaces(std::u16string& text)
 {
     const std::size_t first = text.find_first_not_of(u' ');

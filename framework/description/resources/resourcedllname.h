@@ -20,6 +20,10 @@ bool LookupResourceDllFileName(CDXDAccess& access, const std::string& key, std::
 // The file name of an option of the "RESDLL" feature (its "*Name:"): the one
 // place a library name is taken from that feature.
 bool GetResourceDllFileOfOption(CDXDAccess& access, const std::string& option, std::u16string& name);
+// A library file name that stays in the folder it is looked up in: not empty,
+// no folder separator, no drive and no "..". Libraries are opened only from
+// the driver folder; a description that names one elsewhere names none.
+bool IsPlainLibraryFileName(const std::u16string& name);
 // Removes leading and trailing spaces (not tabs).
 void TrimSpaces(std::u16string& text);
 

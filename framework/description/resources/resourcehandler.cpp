@@ -68,6 +68,10 @@ CResourceAccess& CResourceAccess::Instance()
 
 HMODULE CResourceAccess::Lookup(const std::u16string& directory, const std::u16string& name)
 {
+    if (!IsPlainLibraryFileName(name)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return nullptr;
+    }
     std::lock_guard<std::mutex> guard(ProcessState().lock);
     const std::u16string path = directory + u"\\" + name;
     auto found = libraries_.find(path);

@@ -118,6 +118,12 @@ PLATFORM_API void SetTipSource(TipSource source);
 // caller deletes); null when the owner does not answer TRUE.
 PLATFORM_API HBITMAP DrawItem(HWND item, UINT itemId = 0, UINT state = 0);
 
+// A picture of the window as it shows: its frame and caption, then its
+// client area and those of its visible descendants, each painted afresh.
+// A bitmap the caller deletes; null (ERROR_INVALID_WINDOW_HANDLE) for a
+// window that is not there.
+PLATFORM_API HBITMAP Snapshot(HWND window);
+
 // Property sheets (the frame's window): activate a page by index, press
 // Apply, OK or Cancel. False when the sheet refused (the page stayed, Apply
 // was stopped, Cancel was refused).

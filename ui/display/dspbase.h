@@ -1,0 +1,65 @@
+// The root of every display (tab, dialog, property sheet): its owner, the
+// data manager, its layout name and change permission, its parent window
+// and page handle, and the messages queued while the first page of a sheet
+// initialises (shown once the page is on screen). InitDisplay loads the
+// sheet's settings and repairs what cannot stand when the sheet opens.
+//
+// Error style: Booleans and integers; nothing is reported to the user but
+// the queued constraint messages.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "win/types.h"
+
+namespace Kvpf {
+
+class CCstMessage;
+class CSystemUIInfo;
+class IDataMgr;
+
+class CDspBase {
+public:
+    CDspBase(CSystemUIInfo* owner, IDataMgr* dataMgr, const std::string& name, BYTE canChange);
+    CDspBase(const CDspBase&) = delete;
+    CDspBase& operator=(const CDspBase&) = delete;
+    virtual ~CDspBase();
+
+    // Property pages add their page here; dialogs return 0.
+    virtual INT_PTR CreatePage() = 0;
+    virtual void SetParentWindow(HWND window) { parentWindow_ = window; }
+    virtual const std::string& GetName() const { return name_; }
+    virtual CSystemUIInfo* GetOwner() const { return owner_; }
+    virtual IDataMgr* GetDataMgr() const { return dataMgr_; }
+    virtual HWND GetParentWindow() const { return parentWindow_; }
+    virtual BYTE CanChangeSettings() const { return canChange_; }
+    virtual INT_PTR GetPageHandle() const { return pageHandle_; }
+    virtual void SetPageHandle(INT_PTR handle) { pageHandle_ = handle; }
+    // Once per sheet: the first page to initialise loads the settings.
+    virtual void InitDisplay(bool loadSettings, HWND window);
+    // "pfsst_UseToolTip" is not "Off".
+    virtual bool IsToolTipEnabled();
+    virtual void DeleteChildren();
+
+    // Queued by initialisation, shown by the page's reload request.
+    std::vector<std::unique_ptr<CCstMessage>>& PendingObjects() { return pending_; }
+
+protected:
+    void CheckSettingsOnOpen();
+    void ApplySolutions(const std::string& feature, const std::string& option);
+    void CheckHeaderFooterPermission(std::int32_t context);
+    void StoreDecimalSeparator();
+    bool ReadSetting(const std::string& name, std::string& value);
+
+    CSystemUIInfo* owner_;
+    IDataMgr* dataMgr_;
+    std::string name_;
+    BYTE canChange_;
+    HWND parentWindow_ = nullptr;
+    INT_PTR pageHandle_ = 0;
+    std::vector<std::unique_ptr<CCstMessage>> pending_;
+};
+
+}  // namespace Kvpf
