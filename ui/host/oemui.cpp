@@ -9,6 +9,8 @@
 #include "docevent/docevent.h"
 #include "dxd/dxdsingleton.h"
 #include "host/processobjects.h"
+#include "host/propsheet.h"
+#include "layout/layouthandler.h"
 #include "host/uidllentry.h"
 #include "resources/resourcedllname.h"
 #include "routines/customization.h"
@@ -72,6 +74,7 @@ IOemUI::IOemUI()
 
 IOemUI::~IOemUI()
 {
+    propSheet_.reset();
     if (coreHelper_ != nullptr) coreHelper_->Release();
     if (coreUI_ != nullptr) coreUI_->Release();
     devmodeHandler_.reset();
@@ -225,11 +228,20 @@ HRESULT IOemUI::CommonUIProp(DWORD dwMode, POEMCUIPPARAM pOemCUIPParam)
     return S_OK;
 }
 
-HRESULT IOemUI::DispatchSheet(PPROPSHEETUI_INFO info, LPARAM, bool document)
+HRESULT IOemUI::DispatchSheet(PPROPSHEETUI_INFO info, LPARAM lParam, bool document)
 {
     if (info == nullptr) return E_POINTER;
+    // The first sheet call makes the one sheet of the object; a later call
+    // of the other kind is passed to it too.
+    if (!propSheet_) BindSheet(info, document);
+    if (!propSheet_) return S_OK;
+    return propSheet_->DispatchPropSheet(info, lParam);
+}
+
+bool IOemUI::BindSheet(PPROPSHEETUI_INFO info, bool document)
+{
     auto* param = reinterpret_cast<OEMUIPSPARAM*>(info->lParamInit);
-    if (param == nullptr) return S_OK;
+    if (param == nullptr) return false;
     EnsureDeviceModel(param->hPrinter);
     if (document) {
         deviceModelMgr_.SetPublicDevmode(param->pPublicDM);
@@ -237,11 +249,15 @@ HRESULT IOemUI::DispatchSheet(PPROPSHEETUI_INFO info, LPARAM, bool document)
         dataMgr_.SetCoreUI(coreUI_, param->poemuiobj);
     }
     deviceModelMgr_.SetPrinterHandle(param->hPrinter);
-    if (BindDataManager(static_cast<OemPrivateDevmode*>(param->pOEMDM)) != S_OK) return S_OK;
+    if (BindDataManager(static_cast<OemPrivateDevmode*>(param->pOEMDM)) != S_OK) return false;
     EnsureHandlers();
-    // The property-sheet client adds its pages here once the sheet's
-    // displays exist; until then the plug-in adds no page.
-    return S_OK;
+    if (document)
+        propSheet_ = std::make_unique<CDocumentPropSheet>(info->hComPropSheet, param, info->pfnComPropSheet, 1,
+                                                          &dataMgr_);
+    else
+        propSheet_ = std::make_unique<CDevicePropSheet>(info->hComPropSheet, param, info->pfnComPropSheet, 2,
+                                                        &dataMgr_);
+    return true;
 }
 
 HRESULT IOemUI::DocumentPropertySheets(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam)
@@ -455,6 +471,11 @@ HRESULT IOemUI::BindDataManager(OemPrivateDevmode* privateDevmode)
 
 void IOemUI::EnsureHandlers()
 {
+    if (!layoutHandler_) {
+        auto layout = std::make_unique<CLayoutHandler>();
+        layout->Initialize(description_, &deviceModelMgr_);
+        layoutHandler_ = std::move(layout);
+    }
     if (!cstHandler_) cstHandler_ = CCstHandler::Create(description_, &deviceModelMgr_);
     if (!resourceHandler_ && description_ != nullptr)
         resourceHandler_ = std::make_unique<CResourceHandler>(description_->GetDirectory());

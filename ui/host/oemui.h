@@ -24,6 +24,7 @@ namespace Kvpf {
 
 class CDevCaps_Handler;
 class CDeviceDescription_PlugIn;
+class CPropSheet;
 
 class IOemUI final : public IPrintOemUI2 {
 public:
@@ -75,10 +76,14 @@ private:
     bool EnsureDevmodeHandler(HANDLE printer);
     // The sheet of the first sheet call, made after a successful bind.
     HRESULT DispatchSheet(PPROPSHEETUI_INFO info, LPARAM lParam, bool document);
+    // Binds the sheet's printer and devmodes and makes the sheet; false when
+    // the bind fails.
+    bool BindSheet(PPROPSHEETUI_INFO info, bool document);
 
     LONG volatile references_ = 1;
     IUnknown* coreHelper_ = nullptr;
     IPrintCoreUI2* coreUI_ = nullptr;
+    std::unique_ptr<CPropSheet> propSheet_;
     CDeviceModelMgr deviceModelMgr_;
     std::unique_ptr<CDevmodeHandler> devmodeHandler_;
     CDeviceDescription_PlugIn* description_ = nullptr;
