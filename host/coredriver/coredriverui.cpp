@@ -76,8 +76,12 @@ std::vector<BYTE> CoreDriverUI::JobDevmode(const DEVMODEW* from)
 {
     const DWORD size = BlockSize();
     std::vector<BYTE> block(size, 0);
+    // Without a devmode of the application the core starts from its own
+    // defaults.
+    std::vector<BYTE> coreDefaults;
+    if (from == nullptr) coreDefaults = machine::BuildCoreDevmode(helper_.get(), nullptr, nullptr, 0);
     OEMDMPARAM param{};
-    param.pPublicDMIn = const_cast<DEVMODEW*>(from);
+    param.pPublicDMIn = from != nullptr ? const_cast<DEVMODEW*>(from) : reinterpret_cast<DEVMODEW*>(coreDefaults.data());
     param.pOEMDMOut = block.data();
     param.cbBufSize = size;
     HRESULT hr = DevMode(OEMDM_DEFAULT, param);
