@@ -48,22 +48,6 @@ protected:
         return ui;
     }
 
-    // OEMDM_SIZE then OEMDM_DEFAULT over the core's default devmode: the
-    // default block.
-    std::vector<BYTE> DefaultBlock(IPrintOemUI2* ui, IPrintCoreHelperPS* core)
-    {
-        std::vector<BYTE> coreDefaults = machine::BuildCoreDevmode(core, nullptr, nullptr, 0);
-        OEMDMPARAM param{};
-        param.cbSize = sizeof param;
-        param.hPrinter = printer_.get();
-        EXPECT_EQ(ui->DevMode(OEMDM_SIZE, &param), S_OK);
-        std::vector<BYTE> block(param.cbBufSize, 0);
-        param.pPublicDMIn = reinterpret_cast<DEVMODEW*>(coreDefaults.data());
-        param.pOEMDMOut = block.data();
-        EXPECT_EQ(ui->DevMode(OEMDM_DEFAULT, &param), S_OK);
-        return block;
-    }
-
     win::ScopedInterface<IPrintCoreHelperPS> core_;
 };
 

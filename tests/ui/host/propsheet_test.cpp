@@ -68,15 +68,7 @@ protected:
         ASSERT_EQ(ui_->PublishDriverInterface(core_.get()), S_OK);
         ASSERT_EQ(ui_->PublishDriverInterface(coreUI_.get()), S_OK);
 
-        std::vector<BYTE> coreDefaults = machine::BuildCoreDevmode(core_.get(), nullptr, nullptr, 0);
-        OEMDMPARAM dm{};
-        dm.cbSize = sizeof dm;
-        dm.hPrinter = printer_.get();
-        ASSERT_EQ(ui_->DevMode(OEMDM_SIZE, &dm), S_OK);
-        std::vector<BYTE> block(dm.cbBufSize, 0);
-        dm.pPublicDMIn = reinterpret_cast<DEVMODEW*>(coreDefaults.data());
-        dm.pOEMDMOut = block.data();
-        ASSERT_EQ(ui_->DevMode(OEMDM_DEFAULT, &dm), S_OK);
+        const std::vector<BYTE> block = DefaultBlock(ui_.get(), core_.get());
         devmode_ = machine::BuildCoreDevmode(core_.get(), nullptr, block.data(), static_cast<DWORD>(block.size()));
 
         param_.cbSize = sizeof param_;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "machine/printcore.h"
 #include "machine/machine.h"
@@ -43,6 +44,22 @@ protected:
         win::ScopedInterface<IPrintCoreHelperPS> core(machine::CreatePostScriptCore(dataFile_));
         EXPECT_TRUE(core) << "no core over the data file: " << GetLastError();
         return core;
+    }
+
+    // OEMDM_SIZE then OEMDM_DEFAULT over the core's default devmode: the
+    // default block.
+    std::vector<BYTE> DefaultBlock(IPrintOemUI2* ui, IPrintCoreHelperPS* core)
+    {
+        std::vector<BYTE> coreDefaults = machine::BuildCoreDevmode(core, nullptr, nullptr, 0);
+        OEMDMPARAM param{};
+        param.cbSize = sizeof param;
+        param.hPrinter = printer_.get();
+        EXPECT_EQ(ui->DevMode(OEMDM_SIZE, &param), S_OK);
+        std::vector<BYTE> block(param.cbBufSize, 0);
+        param.pPublicDMIn = reinterpret_cast<DEVMODEW*>(coreDefaults.data());
+        param.pOEMDMOut = block.data();
+        EXPECT_EQ(ui->DevMode(OEMDM_DEFAULT, &param), S_OK);
+        return block;
     }
 
     std::u16string driverName_;
