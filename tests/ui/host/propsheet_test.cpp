@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "currentuserregaccess.h"
 #include "host/classfactory.h"
+#include "machine/machine.h"
 #include "layout/layouthandler.h"
 #include "machine/printcore.h"
 #include "machine/ui.h"
@@ -151,6 +153,20 @@ TEST_F(PropSheetTest, DeviceSheetAddsTheDeviceTabs)
     EXPECT_EQ(Open(false, false, pages, openCount), CPSUI_CANCEL);
     EXPECT_EQ(static_cast<std::size_t>(pages), tabs);
     EXPECT_EQ(openCount, 0u) << "printer properties are not counted";
+}
+
+// In the browser's protected mode the plug-in cannot write the user's
+// stores, and it never deletes them either.
+TEST_F(PropSheetTest, ProtectedModeKeepsTheUsersPrinterSettings)
+{
+    ASSERT_TRUE(machine::SetSetting("ie_protected_mode", "1"));
+    ASSERT_TRUE(Kvpf::CCurrentUserRegAccess::WritePrinterString(printer_.get(), u"", u"Kept", u"yes"));
+    int pages = -1;
+    DWORD openCount = 0;
+    EXPECT_EQ(Open(true, false, pages, openCount), CPSUI_CANCEL);
+    std::u16string kept;
+    EXPECT_TRUE(Kvpf::CCurrentUserRegAccess::ReadPrinterString(printer_.get(), u"", u"Kept", kept));
+    EXPECT_EQ(kept, u"yes");
 }
 
 TEST_F(PropSheetTest, BadInfoRecordIsRefusedAndHeaderNamesThePlugIn)
