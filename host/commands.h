@@ -35,6 +35,7 @@ int RunForms(const Arguments& args, std::ostream& out);
 int RunZoom(const Arguments& args, std::ostream& out);
 int RunCheckText(const Arguments& args, std::ostream& out);
 int RunDevmode(const Arguments& args, std::ostream& out);
+int RunSheet(const Arguments& args, std::ostream& out);
 int RunShowDevmode(const Arguments& args, std::ostream& out);
 int RunPortal(const Arguments& args, std::ostream& out);
 int RunAddJob(const Arguments& args, std::ostream& out);

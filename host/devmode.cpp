@@ -1,13 +1,13 @@
-// devmode: the core driver's devmode requests of the plug-in, made the way
-// the UI plug-in's host makes them (one process lock around every request):
-// the size of the private block, the default block (handed out from the
-// printer data or the ".dxdm" file, else built from the description's
-// defaults), the conversion of a devmode file's block and its merge, after
-// which the public devmode receives the plug-in's rules. drvhost plays the
-// PostScript core driver: a devmode file holds the public part, the core's
-// private data and the plug-in's block.
+// devmode: the core driver's devmode requests of the plug-in, made through
+// the printer's user-interface plug-in as the core driver's user interface
+// makes them (the plug-in serialises every request of the process): the
+// size of the private block, the default block (handed out from the printer
+// data or the ".dxdm" file, else built from the description's defaults),
+// the conversion of a devmode file's block and its merge, after which the
+// public devmode receives the plug-in's rules. drvhost plays the PostScript
+// core driver: a devmode file holds the public part, the core's private data
+// and the plug-in's block.
 #include <cstring>
-#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,10 +15,10 @@
 #include "devicemodelcontainer.h"
 #include "devmodehandler.h"
 #include "host/commands.h"
+#include "host/coredriver/coredriverui.h"
 #include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
-#include "host/settings_session.h"
 #include "machine/printcore.h"
 #include "privatedevmode.h"
 #include "win/printoem.h"
@@ -27,9 +27,6 @@ namespace host {
 namespace {
 
 constexpr const char* kUsage = "devmode PRINTER_NAME size|default OUT|convert IN OUT|merge IN OUT";
-
-// The UI plug-in's host serialises every devmode request of the process.
-std::mutex g_devmodeLock;
 
 // Where the core keeps the plug-in's block: right behind its own data,
 // whatever the block holds; null when the devmode has no room for a header.
@@ -44,45 +41,35 @@ void* BlockPlace(std::vector<BYTE>& devmode, IPrintCoreHelper* core)
 class DevmodeRequests {
 public:
     explicit DevmodeRequests(const std::string& printerName)
-        : printerName_(printerName),
-          printer_(OpenPrinterOrThrow(printerName, PRINTER_ACCESS_USE)),
-          core_(OpenPostScriptCore(printer_.get(), printerName)),
-          handler_(printer_.get(), 2)
+        : printer_(OpenPrinterOrThrow(printerName, PRINTER_ACCESS_USE)), ui_(printer_.get(), printerName)
     {
         Kvpf::CoreDriverKind = Kvpf::kCorePostScript;
-        param_.cbSize = sizeof param_;
-        param_.hPrinter = printer_.get();
     }
 
-    DWORD Size()
-    {
-        std::lock_guard<std::mutex> guard(g_devmodeLock);
-        param_.cbBufSize = handler_.GetOemDevmodeSize();
-        return param_.cbBufSize;
-    }
+    DWORD Size() { return ui_.BlockSize(); }
 
-    // OEMDM_DEFAULT: the stored default, else one built through the
-    // settings model bound to the printer. Raises HostError on failure.
+    // OEMDM_DEFAULT: the stored default, else one the plug-in builds from
+    // the description. Raises HostError on failure.
     std::vector<BYTE> Default(std::ostream& out)
     {
         const DWORD size = Size();
         std::vector<BYTE> publicPart = NewPublicDevmode();
         std::vector<BYTE> block(size, 0);
-        std::lock_guard<std::mutex> guard(g_devmodeLock);
-        param_.pPublicDMIn = reinterpret_cast<DEVMODEW*>(publicPart.data());
-        param_.pOEMDMOut = block.data();
-        param_.cbBufSize = size;
-        HRESULT hr = handler_.PrepareDefaultDevmode(&param_, true);
-        if (hr == S_OK) {
+        OEMDMPARAM param{};
+        param.pPublicDMIn = reinterpret_cast<DEVMODEW*>(publicPart.data());
+        param.pOEMDMOut = block.data();
+        param.cbBufSize = size;
+        // Whether the plug-in will hand out a stored default, for the report.
+        const bool stored = HasStoredDefault(param);
+        const HRESULT hr = ui_.DevMode(OEMDM_DEFAULT, param);
+        if (hr != S_OK) throw HostError("OEMDM_DEFAULT failed: " + ResultName(hr));
+        if (stored)
             out << "OEMDM_DEFAULT: the stored default (" << size << " bytes)\n";
-        } else {
-            SettingsSession session(printerName_, "", nullptr, SettingsSession::Start::Defaults);
-            hr = handler_.BuildDefaultDevmode(&param_, &session.Manager());
-            if (hr != S_OK) throw HostError("OEMDM_DEFAULT failed: " + ResultName(hr));
+        else
             out << "OEMDM_DEFAULT: a new default from the description (" << size
                 << " bytes), stored in the printer data and the .dxdm file where this user may write\n";
-        }
-        return WithPluginBlock(core_.get(), publicPart, block.data(), size);
+        blockSize_ = size;
+        return WithPluginBlock(ui_.Helper(), publicPart, block.data(), size);
     }
 
     // OEMDM_CONVERT or OEMDM_MERGE of the input devmode into a devmode with
@@ -90,20 +77,21 @@ public:
     std::vector<BYTE> ConvertOrMerge(std::vector<BYTE> input, bool merge, std::ostream& out)
     {
         std::vector<BYTE> output = Default(out);
-        std::lock_guard<std::mutex> guard(g_devmodeLock);
-        output = WithPluginBlock(core_.get(), input, BlockPlace(output, core_.get()), param_.cbBufSize);
-        param_.pPublicDMIn = reinterpret_cast<DEVMODEW*>(input.data());
-        param_.pOEMDMIn = BlockPlace(input, core_.get());
-        param_.pPublicDMOut = reinterpret_cast<DEVMODEW*>(output.data());
-        param_.pOEMDMOut = BlockPlace(output, core_.get());
-        const HRESULT hr = merge ? handler_.MergeDevmode(&param_) : handler_.ConvertDevmode(&param_);
+        IPrintCoreHelper* core = ui_.Helper();
+        output = WithPluginBlock(core, input, BlockPlace(output, core), blockSize_);
+        OEMDMPARAM param{};
+        param.pPublicDMIn = reinterpret_cast<DEVMODEW*>(input.data());
+        param.pOEMDMIn = BlockPlace(input, core);
+        param.pPublicDMOut = reinterpret_cast<DEVMODEW*>(output.data());
+        param.pOEMDMOut = BlockPlace(output, core);
+        param.cbBufSize = blockSize_;
+        const HRESULT hr = ui_.DevMode(merge ? OEMDM_MERGE : OEMDM_CONVERT, param);
         out << (merge ? "OEMDM_MERGE: " : "OEMDM_CONVERT: ") << ResultName(hr) << "\n";
         if (hr != S_OK) throw HostError(std::string(merge ? "OEMDM_MERGE" : "OEMDM_CONVERT") + " failed");
         if (merge) {
-            auto* block = static_cast<Kvpf::OemPrivateDevmode*>(param_.pOEMDMOut);
-            handler_.ConvertPublicDevmode(param_.pPublicDMOut, block, core_.get());
-            out << "Public devmode rules applied; initial settings pending: "
-                << int{block->initialDefaultsPending} << "\n";
+            const auto* block = static_cast<const Kvpf::OemPrivateDevmode*>(param.pOEMDMOut);
+            out << "Public devmode rules applied; initial settings pending: " << int{block->initialDefaultsPending}
+                << "\n";
         }
         return output;
     }
@@ -113,14 +101,24 @@ private:
     {
         Kvpf::CDeviceModelContainer models;
         models.SetPublicDevmode(nullptr, false);
-        return NewCoreDevmode(core_.get(), *models.GetModel(Kvpf::kPublicModel));
+        return NewCoreDevmode(ui_.Helper(), *models.GetModel(Kvpf::kPublicModel));
     }
 
-    std::string printerName_;
+    // Reads the stores as the plug-in will, into a scratch block.
+    bool HasStoredDefault(const OEMDMPARAM& request)
+    {
+        std::vector<BYTE> scratch(request.cbBufSize, 0);
+        OEMDMPARAM probe = request;
+        probe.cbSize = sizeof probe;
+        probe.hPrinter = printer_.get();
+        probe.pOEMDMOut = scratch.data();
+        Kvpf::CDevmodeHandler stores(printer_.get(), 2);
+        return stores.PrepareDefaultDevmode(&probe, true) == S_OK;
+    }
+
     win::ScopedPrinter printer_;
-    win::ScopedInterface<IPrintCoreHelperPS> core_;
-    Kvpf::CDevmodeHandler handler_;
-    OEMDMPARAM param_{};
+    coredriver::CoreDriverUI ui_;
+    DWORD blockSize_ = 0;
 };
 
 }  // namespace

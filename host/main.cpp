@@ -83,9 +83,17 @@ const Command kCommands[] = {
      "delete one",
      true, true},
     {"devmode", host::RunDevmode, "devmode PRINTER_NAME size|default OUT|convert IN OUT|merge IN OUT",
-     "make the core driver's devmode requests of the plug-in: the size of its private block, a devmode with the "
-     "default block (stored or newly built), or the conversion or merge of the devmode file IN into a devmode "
-     "with the default block, written to OUT (a merge then applies the plug-in's public-devmode rules)",
+     "make the core driver's devmode requests of the printer's user-interface plug-in (uiplugin.dll): the size "
+     "of its private block, a devmode with the default block (stored or newly built), or the conversion or merge "
+     "of the devmode file IN into a devmode with the default block, written to OUT (a merge then applies the "
+     "plug-in's public-devmode rules)",
+     true, true},
+    {"sheet", host::RunSheet, "sheet PRINTER document|device [--devmode FILE] [--script FILE] [--png DIR]",
+     "open the printing-preferences (document) or printer-properties (device) sheet as the core driver does and "
+     "list each page shown (page N \"TITLE\", then per control ID CLASS STATE \"TEXT\"); the script's steps "
+     "(page, click, select, type, spin, answer, list, apply, ok, cancel; control ids) act on the sheet and the "
+     "dialogs it opens; OK writes the sheet's devmode to FILE (made at the defaults when missing); --png pictures "
+     "each page and dialog as DIR/NN-TITLE.png",
      true, true},
     {"show-devmode", host::RunShowDevmode, "show-devmode PRINTER_NAME FILE",
      "show a devmode file: the plug-in block's header, each of its values read straight from the block "

@@ -52,6 +52,11 @@ echo "== characters a job-control text may hold"
 echo "== the devmode the core driver asks for, and what it holds"
 "$host" devmode "Sample Printer" default "$KVPF_MACHINE_ROOT/default.dm"
 "$host" show-devmode "Sample Printer" "$KVPF_MACHINE_ROOT/default.dm" | sed -n '1,12p'
+echo "== the printing-preferences sheet as the core driver opens it; OK keeps its devmode"
+printf 'list\nok\n' > "$KVPF_MACHINE_ROOT/sheet-script.txt"
+"$host" sheet "Sample Printer" document --devmode "$KVPF_MACHINE_ROOT/sheet.dm" \
+  --script "$KVPF_MACHINE_ROOT/sheet-script.txt" --png "$KVPF_MACHINE_ROOT/sheet" | sed -n '1,16p;/^result/p'
+ls "$KVPF_MACHINE_ROOT/sheet"
 echo "== the account values kept for the device"
 "$host" portal "Sample Printer"
 echo "== a job and its job-control header"

@@ -218,6 +218,28 @@ HWND WINAPI GetAncestor(HWND hwnd, UINT gaFlags)
     }
 }
 
+HWND WINAPI ChildWindowFromPointEx(HWND hWndParent, POINT pt, UINT flags)
+{
+    Table& t = Windows();
+    Guard guard(t.lock);
+    const Window* parent = Find(t, hWndParent);
+    if (!parent) return nullptr;
+    RECT client{};
+    GetClientRect(hWndParent, &client);
+    if (!PtInRect(&client, pt)) return nullptr;
+    for (HWND child : Children(t, hWndParent)) {
+        const Window* w = Find(t, child);
+        if (!w) continue;
+        if ((flags & CWP_SKIPINVISIBLE) && !(w->style & WS_VISIBLE)) continue;
+        if ((flags & CWP_SKIPDISABLED) && (w->style & WS_DISABLED)) continue;
+        if ((flags & CWP_SKIPTRANSPARENT) && (w->exStyle & WS_EX_TRANSPARENT)) continue;
+        if (PtInRect(&w->rect, pt)) return child;
+    }
+    return hWndParent;
+}
+
+HWND WINAPI ChildWindowFromPoint(HWND hWndParent, POINT pt) { return ChildWindowFromPointEx(hWndParent, pt, CWP_ALL); }
+
 HWND WINAPI GetDesktopWindow() { return reinterpret_cast<HWND>(0x10010 - 2); }
 
 DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId)

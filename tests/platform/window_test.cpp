@@ -94,4 +94,44 @@ TEST_F(WindowTreeTest, UnknownIndexIsRefused)
     EXPECT_EQ(GetWindowLongPtrW(owner_, GWLP_USERDATA), 99);
 }
 
+// Three children of a 100 x 100 parent: a hidden one, a disabled one and a
+// transparent one over the same corner, and one visible child beside them.
+TEST_F(WindowTreeTest, ChildWindowFromPointSkipsWhatTheFlagsAsk)
+{
+    const HWND parent =
+        CreateWindowExW(0, u"#32770", u"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, owner_, nullptr, nullptr, nullptr);
+    const auto child = [&](DWORD style, DWORD exStyle, int x) {
+        return CreateWindowExW(exStyle, u"AppFrame", u"", WS_CHILD | style, x, 0, 40, 40, parent, nullptr,
+                               AppInstance(), nullptr);
+    };
+    const HWND hidden = child(0, 0, 0);
+    const HWND disabled = child(WS_VISIBLE | WS_DISABLED, 0, 0);
+    const HWND transparent = child(WS_VISIBLE, WS_EX_TRANSPARENT, 0);
+    const HWND beside = child(WS_VISIBLE, 0, 50);
+
+    const struct {
+        POINT point;
+        UINT flags;
+        HWND expected;
+    } cases[] = {
+        {{10, 10}, CWP_ALL, hidden},
+        {{10, 10}, CWP_SKIPINVISIBLE, disabled},
+        {{10, 10}, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED, transparent},
+        {{10, 10}, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED | CWP_SKIPTRANSPARENT, parent},
+        {{60, 10}, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED | CWP_SKIPTRANSPARENT, beside},
+        {{60, 60}, CWP_ALL, parent},
+        {{150, 10}, CWP_ALL, nullptr},
+        {{-1, 10}, CWP_ALL, nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChildWindowFromPointEx(parent, c.point, c.flags), c.expected)
+            << "(" << c.point.x << ", " << c.point.y << ") flags " << c.flags;
+    EXPECT_EQ(ChildWindowFromPoint(parent, POINT{10, 10}), hidden);
+
+    DestroyWindow(parent);
+    SetLastError(0);
+    EXPECT_EQ(ChildWindowFromPointEx(parent, POINT{10, 10}, CWP_ALL), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+}
+
 }  // namespace

@@ -2,45 +2,40 @@
 
 #include <vector>
 
-#include "support/convert.h"
+#include "spooler/driverinfo.h"
 #include "support/oshelpers.h"
+#include "win/printoem.h"
 #include "win/spooler.h"
 
 namespace Kvpf {
 
 CSystemUIInfo::CSystemUIInfo(HANDLE sheet, OEMUIPSPARAM* parameters, PFNCOMPROPSHEET callback, std::int32_t mode)
-    : mode_(mode), sheet_(sheet), parameters_(parameters), callback_(callback),
-      hasParameters_(parameters != nullptr ? 1 : 0)
+    : mode_(mode), sheet_(sheet), parameters_(parameters), callback_(callback), hasParameters_(parameters ? 1 : 0)
 {
+    if (parameters == nullptr) return;
+    printer_ = parameters->hPrinter;
+    if (parameters->pPrinterName != nullptr) printerName_ = parameters->pPrinterName;
+    const DWORD noPermission = mode == 1 ? DM_NOPERMISSION : DPS_NOPERMISSION;
+    permission_ = (parameters->dwFlags & noPermission) ? 0 : 1;
 }
 
 bool CSystemUIInfo::GetHelpFile(std::u16string& path)
 {
-    if (printer_ == nullptr) return false;
-    DWORD needed = 0;
-    GetPrinterDriverW(printer_, nullptr, 3, nullptr, 0, &needed);
-    if (needed == 0) return false;
-    std::vector<BYTE> buffer(needed);
-    if (!GetPrinterDriverW(printer_, nullptr, 3, buffer.data(), needed, &needed)) return false;
-    const auto* info = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
-    for (const WCHAR* file = info->pDependentFiles; file != nullptr && *file != 0;) {
-        const std::u16string name(file);
-        const std::size_t dot = name.rfind(u'.');
-        if (dot != std::u16string::npos && EqualNoCase(std::u16string_view(name).substr(dot), u".chm")) {
-            path = name;
-            return true;
-        }
-        file += name.size() + 1;
-    }
-    return false;
+    path = FindDependentFile(printer_, u".chm");
+    return !path.empty();
 }
 
 std::int32_t CSystemUIInfo::GetInvocationContext(HWND window, std::int32_t* detail)
 {
     if (invocationContext_ == kInvokedUnknown) {
         std::int32_t kind = kSheetNoParameters;
-        if (HasParameters()) kind = mode_ == 2 ? kSheetPrinterProperties : kSheetDocument;
-        invocationContext_ = Kvpf::GetInvocationContext(window, printerName_, kind, &contextDetail_);
+        if (parameters_ != nullptr) {
+            if (mode_ == 2)
+                kind = kSheetPrinterProperties;
+            else
+                kind = (parameters_->dwFlags & DM_USER_DEFAULT) ? kSheetUserDefaultDocument : kSheetDocument;
+        }
+        invocationContext_ = Kvpf::GetInvocationContext(window, GetDriverName(printer_), kind, &contextDetail_);
     }
     if (detail != nullptr) *detail = contextDetail_;
     return invocationContext_;
@@ -52,7 +47,7 @@ CPrintingUIInfo::CPrintingUIInfo(HANDLE printer) : CSystemUIInfo(nullptr, nullpt
     printer_ = printer;
     DWORD needed = 0;
     GetPrinterW(printer, 4, nullptr, 0, &needed);
-    if (needed != 0) {
+    if (needed >= sizeof(PRINTER_INFO_4W)) {
         std::vector<BYTE> buffer(needed);
         if (GetPrinterW(printer, 4, buffer.data(), needed, &needed)) {
             const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());

@@ -219,6 +219,13 @@ struct SystemModuleRegistration {
     }
 };
 
+// ----- Debug output --------------------------------------------------------
+
+// Every string given to OutputDebugStringW in this process, oldest first,
+// until ClearDebugStrings.
+PLATFORM_API std::vector<std::u16string> DebugStrings();
+PLATFORM_API void ClearDebugStrings();
+
 // ----- Resource files and scripts ----------------------------------------
 
 // The message of the last resource file that failed to load on this

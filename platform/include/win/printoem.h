@@ -1,12 +1,15 @@
 // What a core printer driver asks of its plug-ins: the devmode requests (the
 // size of the plug-in's private block, its default, the conversion of a block
 // of another version and the merge of a block into a new devmode), the
-// rendering side of the core PostScript driver and the print-ticket side of
-// a user-interface plug-in (below).
+// rendering side of the core PostScript driver, the user-interface side of
+// the core drivers and the print-ticket side of a user-interface plug-in
+// (below).
 #pragma once
 
 #include "win/com.h"
+#include "win/compstui.h"
 #include "win/devmode.h"
+#include "win/gdi.h"
 #include "win/printcore.h"
 #include "win/spooler.h"
 #include "win/types.h"
@@ -274,4 +277,176 @@ struct IPrintOemPrintTicketProvider : IUnknown {
 
 protected:
     ~IPrintOemPrintTicketProvider() = default;
+};
+
+// ----- The core driver's user-interface side ---------------------------------
+//
+// A user-interface plug-in is an in-process server of the class CLSID_OEMUI.
+// The core driver's user interface asks it for IPrintOemUI2 (IPrintOemUI for
+// an older core), checks its signature (GetInfo), publishes its core helper
+// (IPrintCoreHelperPS or IPrintCoreHelperUni) and then its own IPrintCoreUI2
+// through PublishDriverInterface, makes devmodes through DevMode and lets the
+// plug-in add its pages to the printing-preferences and printer-properties
+// sheets (DocumentPropertySheets, DevicePropertySheets: caller functions of
+// the common property sheet, win/compstui.h).
+
+inline constexpr IID IID_IPrintOemUI = {0xc6a7a9d0, 0x774c, 0x11d1, {0x94, 0x7f, 0x00, 0xa0, 0xc9, 0x06, 0x40, 0xb8}};
+inline constexpr IID IID_IPrintOemUI2 = {0x292515f9, 0xb54b, 0x489b, {0x92, 0x75, 0xba, 0xb5, 0x68, 0x21, 0x39, 0x5e}};
+
+// GetInfo: the publisher information (fonts of the device).
+#define OEMGI_GETPUBLISHERINFO 4
+
+struct PUBLISHERINFO {
+    DWORD dwMode;
+    WORD wMinoutlinePPEM;
+    WORD wMaxbitmapPPEM;
+};
+
+// CommonUIProp and HideStandardUI modes.
+#define OEMCUIP_DOCPROP 1
+#define OEMCUIP_PRNPROP 2
+
+// OEMUIPSPARAM dwFlags: the user may not change the document settings
+// (DM_NOPERMISSION) or the printer's (DPS_NOPERMISSION); the sheet is the
+// user's printing preferences (DM_USER_DEFAULT), not an application's
+// document properties.
+#define DPS_NOPERMISSION 0x00000001u
+#define DM_NOPERMISSION 0x00000020u
+#define DM_USER_DEFAULT 0x00000040u
+
+using OEMCUIPCALLBACK = LONG(CALLBACK*)(PCPSUICBPARAM pCallbackParam, struct OEMCUIPPARAM* pOemCUIPParam);
+
+// The core driver's items of its tree-view page and the room for the
+// plug-in's items (CommonUIProp). A first call with pOEMOptItems null asks
+// for the number of items in cOEMOptItems.
+struct OEMCUIPPARAM {
+    DWORD cbSize;
+    POEMUIOBJ poemuiobj;
+    HANDLE hPrinter;
+    PWSTR pPrinterName;
+    HANDLE hModule;
+    HANDLE hOEMHeap;
+    PDEVMODEW pPublicDM;
+    PVOID pOEMDM;
+    DWORD dwFlags;
+    POPTITEM pDrvOptItems;
+    DWORD cDrvOptItems;
+    POPTITEM pOEMOptItems;
+    DWORD cOEMOptItems;
+    PVOID pOEMUserData;
+    OEMCUIPCALLBACK OEMCUIPCallback;
+};
+using POEMCUIPPARAM = OEMCUIPPARAM*;
+
+// What a plug-in's sheet call carries in PROPSHEETUI_INFO's lParamInit.
+struct OEMUIPSPARAM {
+    DWORD cbSize;
+    POEMUIOBJ poemuiobj;
+    HANDLE hPrinter;
+    PWSTR pPrinterName;
+    HANDLE hModule;
+    HANDLE hOEMHeap;
+    PDEVMODEW pPublicDM;
+    PVOID pOEMDM;
+    PVOID pOEMUserData;
+    DWORD dwFlags;
+    PVOID pOemEntry;
+};
+using POEMUIPSPARAM = OEMUIPSPARAM*;
+static_assert(sizeof(OEMUIPSPARAM) == 88);
+
+// DevQueryPrintEx's record.
+struct DEVQUERYPRINT_INFO {
+    WORD cbSize;
+    WORD Level;
+    HANDLE hPrinter;
+    DEVMODEW* pDevMode;
+    LPWSTR pszErrorStr;
+    DWORD cchErrorStr;
+    DWORD cchNeeded;
+};
+using PDEVQUERYPRINT_INFO = DEVQUERYPRINT_INFO*;
+
+// UpgradePrinter's level-1 record.
+struct DRIVER_UPGRADE_INFO_1 {
+    LPWSTR pPrinterName;
+    LPWSTR pOldDriverDirectory;
+};
+using PDRIVER_UPGRADE_INFO_1 = DRIVER_UPGRADE_INFO_1*;
+
+// QueryJobAttributes' level-4 record: how the job's copies, pages per sheet,
+// page order, duplex and scaling are made, by the job (the system) or by the
+// driver.
+struct ATTRIBUTE_INFO_4 {
+    DWORD dwJobNumberOfPagesPerSide;
+    DWORD dwDrvNumberOfPagesPerSide;
+    DWORD dwNupBorderFlags;
+    DWORD dwJobPageOrderFlags;
+    DWORD dwDrvPageOrderFlags;
+    DWORD dwJobNumberOfCopies;
+    DWORD dwDrvNumberOfCopies;
+    DWORD dwColorOptimization;
+    short dmPrintQuality;
+    short dmYResolution;
+    DWORD dwDuplexFlags;
+    DWORD dwNupDirection;
+    DWORD dwBookletFlags;
+    DWORD dwScalingPercentX;
+    DWORD dwScalingPercentY;
+};
+using PATTRIBUTE_INFO_4 = ATTRIBUTE_INFO_4*;
+static_assert(sizeof(ATTRIBUTE_INFO_4) == 56);
+
+// ATTRIBUTE_INFO_4 dwDuplexFlags: the system sends no blank back page for a
+// job that ends on a front side.
+#define DONT_SEND_EXTRA_PAGES_FOR_DUPLEX 0x00000002u
+
+// PrinterEvent events and flags.
+#define PRINTER_EVENT_CONFIGURATION_CHANGE 0
+#define PRINTER_EVENT_ADD_CONNECTION 1
+#define PRINTER_EVENT_DELETE_CONNECTION 2
+#define PRINTER_EVENT_INITIALIZE 3
+#define PRINTER_EVENT_DELETE 4
+#define PRINTER_EVENT_CACHE_REFRESH 5
+#define PRINTER_EVENT_CACHE_DELETE 6
+#define PRINTER_EVENT_ATTRIBUTES_CHANGED 7
+#define PRINTER_EVENT_CONFIGURATION_UPDATE 8
+#define PRINTER_EVENT_FLAG_NO_UI 0x00000001u
+
+using FLONG = ULONG;
+
+struct IPrintOemUI : IPrintOemCommon {
+    virtual HRESULT STDMETHODCALLTYPE PublishDriverInterface(IUnknown* pIUnknown) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CommonUIProp(DWORD dwMode, POEMCUIPPARAM pOemCUIPParam) = 0;
+    virtual HRESULT STDMETHODCALLTYPE DocumentPropertySheets(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam) = 0;
+    virtual HRESULT STDMETHODCALLTYPE DevicePropertySheets(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam) = 0;
+    virtual HRESULT STDMETHODCALLTYPE DevQueryPrintEx(POEMUIOBJ poemuiobj, PDEVQUERYPRINT_INFO pDQPInfo,
+                                                      PDEVMODEW pPublicDM, PVOID pOEMDM) = 0;
+    virtual HRESULT STDMETHODCALLTYPE DeviceCapabilities(POEMUIOBJ poemuiobj, HANDLE hPrinter, PWSTR pDeviceName,
+                                                         WORD wCapability, PVOID pOutput, PDEVMODEW pPublicDM,
+                                                         PVOID pOEMDM, DWORD dwOld, DWORD* dwResult) = 0;
+    virtual HRESULT STDMETHODCALLTYPE UpgradePrinter(DWORD dwLevel, PBYTE pDriverUpgradeInfo) = 0;
+    virtual HRESULT STDMETHODCALLTYPE PrinterEvent(PWSTR pPrinterName, INT iDriverEvent, DWORD dwFlags,
+                                                   LPARAM lParam) = 0;
+    virtual HRESULT STDMETHODCALLTYPE DriverEvent(DWORD dwDriverEvent, DWORD dwLevel, LPBYTE pDriverInfo,
+                                                  LPARAM lParam) = 0;
+    virtual HRESULT STDMETHODCALLTYPE QueryColorProfile(HANDLE hPrinter, POEMUIOBJ poemuiobj, PDEVMODEW pPublicDM,
+                                                        PVOID pOEMDM, ULONG ulQueryMode, void* pvProfileData,
+                                                        ULONG* pcbProfileData, FLONG* pflProfileData) = 0;
+    virtual HRESULT STDMETHODCALLTYPE FontInstallerDlgProc(HWND hWnd, UINT usMsg, WPARAM wParam, LPARAM lParam) = 0;
+    virtual HRESULT STDMETHODCALLTYPE UpdateExternalFonts(HANDLE hPrinter, HANDLE hHeap, PWSTR pwstrCartridges) = 0;
+
+protected:
+    ~IPrintOemUI() = default;
+};
+
+struct IPrintOemUI2 : IPrintOemUI {
+    virtual HRESULT STDMETHODCALLTYPE QueryJobAttributes(HANDLE hPrinter, PDEVMODEW pDevmode, DWORD dwLevel,
+                                                         LPBYTE lpAttributeInfo) = 0;
+    virtual HRESULT STDMETHODCALLTYPE HideStandardUI(DWORD dwMode) = 0;
+    virtual HRESULT STDMETHODCALLTYPE DocumentEvent(HANDLE hPrinter, HDC hdc, INT iEsc, ULONG cbIn, PVOID pvIn,
+                                                    ULONG cbOut, PVOID pvOut, INT* piResult) = 0;
+
+protected:
+    ~IPrintOemUI2() = default;
 };

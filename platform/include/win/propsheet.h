@@ -103,6 +103,8 @@ using LPPSHNOTIFY = PSHNOTIFY*;
 #define PSP_USEREFPARENT 0x00000040u
 #define PSP_USECALLBACK 0x00000080u
 #define PSP_PREMATURE 0x00000400u
+// hActCtx names the activation context the page is made under.
+#define PSP_USEFUSIONCONTEXT 0x00004000u
 
 #define PSPCB_ADDREF 0
 #define PSPCB_RELEASE 1

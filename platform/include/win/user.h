@@ -284,6 +284,12 @@ using TIMERPROC = void(CALLBACK*)(HWND, UINT, UINT_PTR, DWORD);
 #define GW_HWNDPREV 3
 #define GW_OWNER 4
 #define GW_CHILD 5
+
+// ChildWindowFromPointEx flags.
+#define CWP_ALL 0x0000u
+#define CWP_SKIPINVISIBLE 0x0001u
+#define CWP_SKIPDISABLED 0x0002u
+#define CWP_SKIPTRANSPARENT 0x0004u
 #define GA_PARENT 1
 #define GA_ROOT 2
 #define GA_ROOTOWNER 3
@@ -660,6 +666,14 @@ PLATFORM_API BOOL WINAPI InSendMessage();
 PLATFORM_API BOOL WINAPI IsChild(HWND hWndParent, HWND hWnd);
 PLATFORM_API HWND WINAPI GetWindow(HWND hWnd, UINT uCmd);
 PLATFORM_API HWND WINAPI GetAncestor(HWND hwnd, UINT gaFlags);
+// The first child of hWndParent (in GetWindow order) whose rectangle holds
+// the point, given in the parent's client coordinates, skipping hidden,
+// disabled or transparent children as the CWP_ flags ask; the parent itself
+// when the point is in its client area but in no such child; null when the
+// point lies outside the client area or the parent is no window
+// (ERROR_INVALID_WINDOW_HANDLE). Children's children are not searched.
+PLATFORM_API HWND WINAPI ChildWindowFromPointEx(HWND hWndParent, POINT pt, UINT flags);
+PLATFORM_API HWND WINAPI ChildWindowFromPoint(HWND hWndParent, POINT pt);
 PLATFORM_API HWND WINAPI GetDesktopWindow();
 PLATFORM_API DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId);
 // The previous visibility (nonzero when it was visible); WM_SHOWWINDOW when

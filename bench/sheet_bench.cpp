@@ -1,0 +1,111 @@
+// The printing-preferences sheet of the sample printer opened as the core
+// driver opens it, with every page made, then cancelled. Goal: under 200 ms
+// a sheet in the Release build.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/classfactory.h"
+#include "machine/machine.h"
+#include "machine/printcore.h"
+#include "machine/ui.h"
+#include "privatedevmode.h"
+#include "support/driver_install.h"
+#include "support/machine_root.h"
+#include "win/compstui.h"
+#include "win/printoem.h"
+#include "win/propsheet.h"
+#include "win/scoped.h"
+
+namespace {
+
+IPrintOemUI2* g_benchUi = nullptr;
+OEMUIPSPARAM* g_benchParam = nullptr;
+
+LONG CALLBACK BenchPluginCaller(PPROPSHEETUI_INFO info, LPARAM lParam)
+{
+    return SUCCEEDED(g_benchUi->DocumentPropertySheets(info, lParam)) ? 1 : -1;
+}
+
+LONG CALLBACK BenchCoreCaller(PPROPSHEETUI_INFO info, LPARAM lParam)
+{
+    static WCHAR title[] = u"Printing Preferences";
+    if (info->Reason == PROPSHEETUI_REASON_INIT)
+        return info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PFNPROPSHEETUIW,
+                                     reinterpret_cast<LPARAM>(&BenchPluginCaller),
+                                     reinterpret_cast<LPARAM>(g_benchParam)) != 0
+                   ? 1
+                   : -1;
+    if (info->Reason == PROPSHEETUI_REASON_GET_INFO_HEADER)
+        reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam)->pTitle = title;
+    return 1;
+}
+
+testsupport::MachineRoot& SheetRoot()
+{
+    static testsupport::MachineRoot root((setenv("TMPDIR", "/dev/shm", 1), "kvpf-sheet"));
+    return root;
+}
+
+void BM_DocumentSheetWithEveryPage(benchmark::State& state)
+{
+    testsupport::ScopedRoot use(SheetRoot());
+    static const std::u16string driver = testsupport::InstallSampleDriver();
+    static int printers = 0;
+    win::ScopedPrinter printer =
+        testsupport::AddPrinter(u"Sheet-" + std::u16string(1, char16_t(u'A' + printers++)), driver);
+    testsupport::WriteFile(u"C:\\Drivers\\kv5500.ppd",
+                           testsupport::ReadHostFile(testsupport::SamplePrinterFolder() + "/kv5500.ppd"));
+    win::ScopedInterface<IPrintCoreHelperPS> core(machine::CreatePostScriptCore(u"C:\\Drivers\\kv5500.ppd"));
+    win::ScopedInterface<IPrintCoreUI2> coreUI(machine::CreateCoreUI());
+    if (!printer || !core) throw std::runtime_error("no printer or core");
+
+    std::vector<BYTE> coreDefaults = machine::BuildCoreDevmode(core.get(), nullptr, nullptr, 0);
+    int pages = 0;
+    machine::ui::SetScenario([&pages](machine::ui::ModalKind kind, HWND window) {
+        if (kind != machine::ui::ModalKind::PropertySheet) return;
+        for (pages = 0; SendMessageW(window, PSM_INDEXTOPAGE, static_cast<WPARAM>(pages), 0) != 0; ++pages)
+            machine::ui::Activate(window, pages);
+        machine::ui::Cancel(window);
+    });
+    for (auto _ : state) {
+        // A new object a sheet, as a new printing-preferences call gets one.
+        win::ScopedInterface<IPrintOemUI2> ui;
+        auto* factory = new Kvpf::CClassFactory();
+        factory->CreateInstance(nullptr, IID_IPrintOemUI2, ui.outVoid());
+        factory->Release();
+        ui->PublishDriverInterface(core.get());
+        ui->PublishDriverInterface(coreUI.get());
+        OEMDMPARAM dm{};
+        dm.cbSize = sizeof dm;
+        dm.hPrinter = printer.get();
+        ui->DevMode(OEMDM_SIZE, &dm);
+        std::vector<BYTE> block(dm.cbBufSize, 0);
+        dm.pPublicDMIn = reinterpret_cast<DEVMODEW*>(coreDefaults.data());
+        dm.pOEMDMOut = block.data();
+        ui->DevMode(OEMDM_DEFAULT, &dm);
+        std::vector<BYTE> devmode =
+            machine::BuildCoreDevmode(core.get(), nullptr, block.data(), static_cast<DWORD>(block.size()));
+        std::u16string name = u"Sheet";
+        OEMUIPSPARAM param{};
+        param.cbSize = sizeof param;
+        param.poemuiobj = machine::CoreUIObject(coreUI.get());
+        param.hPrinter = printer.get();
+        param.pPrinterName = name.data();
+        param.pPublicDM = reinterpret_cast<DEVMODEW*>(devmode.data());
+        param.pOEMDM = Kvpf::GetOemPrivateDevmode(param.pPublicDM, Kvpf::kCorePostScript);
+        param.dwFlags = DM_USER_DEFAULT;
+        g_benchUi = ui.get();
+        g_benchParam = &param;
+        DWORD result = 0;
+        benchmark::DoNotOptimize(CommonPropertySheetUIW(nullptr, &BenchCoreCaller, 0, &result));
+    }
+    machine::ui::ClearScenario();
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_DocumentSheetWithEveryPage)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,104 @@
+#include "host/coredriver/coredriverui.h"
+
+#include "host/devmode_file.h"
+#include "host/host_error.h"
+#include "host/spooler_queries.h"
+#include "machine/machine.h"
+#include "machine/printcore.h"
+#include "privatedevmode.h"
+#include "spooler/driverinfo.h"
+#include "win/modules.h"
+
+namespace host::coredriver {
+
+CoreDriverUI::CoreDriverUI(HANDLE printer, const std::string& printerName) : printer_(printer)
+{
+    const Kvpf::CDriverInfo3 info(printer);
+    if (info.GetInfo() == nullptr) throw HostError("cannot read the driver of \"" + printerName + "\": " +
+                                                   WinErrorText(info.GetError()));
+    const std::u16string dataFile = info.GetInfo()->pDataFile != nullptr ? info.GetInfo()->pDataFile : u"";
+    // The plug-in lies beside the driver's data file, which the core reads.
+    const std::u16string path = FolderOfDriverFile(dataFile) + kUiPluginName;
+    module_.reset(LoadLibraryW(path.c_str()));
+    if (!module_)
+        throw HostError("the user-interface plug-in " + machine::ToUtf8(path) + " does not load: " +
+                        WinErrorText(GetLastError()));
+    auto getClassObject = machine::ProcAs<LPFNGETCLASSOBJECT>(GetProcAddress(module_.get(), "DllGetClassObject"));
+    if (getClassObject == nullptr) throw HostError("the user-interface plug-in exports no DllGetClassObject");
+    win::ScopedInterface<IClassFactory> factory;
+    HRESULT hr = getClassObject(CLSID_OEMUI, IID_IClassFactory, factory.outVoid());
+    if (FAILED(hr)) throw HostError("DllGetClassObject of the user-interface plug-in: " + ResultName(hr));
+    hr = factory->CreateInstance(nullptr, IID_IPrintOemUI2, plugin_.outVoid());
+    if (FAILED(hr)) throw HostError("IClassFactory::CreateInstance (IPrintOemUI2): " + ResultName(hr));
+
+    DWORD signature = 0, needed = 0;
+    hr = plugin_->GetInfo(OEMGI_GETSIGNATURE, &signature, sizeof signature, &needed);
+    if (FAILED(hr) || signature != Kvpf::kOemDevmodeSignature)
+        throw HostError("the user-interface plug-in's signature is not the driver's (GetInfo: " + ResultName(hr) +
+                        ")");
+
+    helper_ = OpenPostScriptCore(printer, printerName);
+    coreUI_ = win::ScopedInterface<IPrintCoreUI2>(machine::CreateCoreUI());
+    // The helper first, then the core's user interface, as the core
+    // publishes them.
+    hr = plugin_->PublishDriverInterface(helper_.get());
+    if (FAILED(hr)) throw HostError("PublishDriverInterface (core helper): " + ResultName(hr));
+    hr = plugin_->PublishDriverInterface(coreUI_.get());
+    if (FAILED(hr)) throw HostError("PublishDriverInterface (IPrintCoreUI2): " + ResultName(hr));
+}
+
+CoreDriverUI::~CoreDriverUI()
+{
+    // The plug-in's object goes before its library.
+    plugin_.reset();
+    coreUI_.reset();
+    helper_.reset();
+    module_.reset();
+}
+
+HRESULT CoreDriverUI::DevMode(DWORD mode, OEMDMPARAM& param)
+{
+    param.cbSize = sizeof param;
+    param.hPrinter = printer_;
+    param.hModule = module_.get();
+    return plugin_->DevMode(mode, &param);
+}
+
+DWORD CoreDriverUI::BlockSize()
+{
+    OEMDMPARAM param{};
+    const HRESULT hr = DevMode(OEMDM_SIZE, param);
+    if (hr != S_OK) throw HostError("OEMDM_SIZE failed: " + ResultName(hr));
+    return param.cbBufSize;
+}
+
+std::vector<BYTE> CoreDriverUI::JobDevmode(const DEVMODEW* from)
+{
+    const DWORD size = BlockSize();
+    std::vector<BYTE> block(size, 0);
+    // Without a devmode of the application the core starts from its own
+    // defaults.
+    std::vector<BYTE> coreDefaults;
+    if (from == nullptr) coreDefaults = machine::BuildCoreDevmode(helper_.get(), nullptr, nullptr, 0);
+    OEMDMPARAM param{};
+    param.pPublicDMIn = from != nullptr ? const_cast<DEVMODEW*>(from) : reinterpret_cast<DEVMODEW*>(coreDefaults.data());
+    param.pOEMDMOut = block.data();
+    param.cbBufSize = size;
+    HRESULT hr = DevMode(OEMDM_DEFAULT, param);
+    if (hr != S_OK) throw HostError("OEMDM_DEFAULT failed: " + ResultName(hr));
+    std::vector<BYTE> job = machine::BuildCoreDevmode(helper_.get(), from, block.data(), size);
+    if (job.empty()) throw HostError("the plug-in's block of " + std::to_string(size) + " bytes does not fit a devmode");
+    Kvpf::OemPrivateDevmode* given = from != nullptr ? Kvpf::GetOemPrivateDevmode(from, Kvpf::kCorePostScript) : nullptr;
+    if (given == nullptr) return job;
+    auto* output = reinterpret_cast<DEVMODEW*>(job.data());
+    param.pPublicDMIn = const_cast<DEVMODEW*>(from);
+    param.pOEMDMIn = given;
+    param.pPublicDMOut = output;
+    param.pOEMDMOut = Kvpf::GetOemPrivateDevmode(output, Kvpf::kCorePostScript);
+    param.cbBufSize = size;
+    hr = DevMode(OEMDM_MERGE, param);
+    if (hr != S_OK) throw HostError("OEMDM_MERGE failed: " + ResultName(hr));
+    return job;
+}
+
+}  // namespace host::coredriver

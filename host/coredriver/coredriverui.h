@@ -1,0 +1,56 @@
+// The user-interface half of the host's core PostScript driver: for one
+// printer it loads the driver's user-interface plug-in ("uiplugin.dll" in
+// the printer's driver folder), asks its class factory for IPrintOemUI2,
+// checks the plug-in's signature (GetInfo), publishes the PostScript core
+// helper and then the core's IPrintCoreUI2, and makes devmodes through the
+// plug-in's DevMode as the core driver's user interface does.
+//
+// Error style: HostError (naming the plug-in's failing call) from the
+// constructor and JobDevmode; DevMode answers the plug-in's HRESULT.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "win/printcore.h"
+#include "win/printoem.h"
+#include "win/scoped.h"
+#include "win/types.h"
+
+namespace host::coredriver {
+
+// The name of the user-interface plug-in in the printer's driver folder.
+inline constexpr char16_t kUiPluginName[] = u"uiplugin.dll";
+
+class CoreDriverUI {
+public:
+    CoreDriverUI(HANDLE printer, const std::string& printerName);
+    CoreDriverUI(const CoreDriverUI&) = delete;
+    CoreDriverUI& operator=(const CoreDriverUI&) = delete;
+    ~CoreDriverUI();
+
+    IPrintOemUI2* Plugin() const { return plugin_.get(); }
+    IPrintCoreHelperPS* Helper() const { return helper_.get(); }
+    IPrintCoreUI2* CoreUI() const { return coreUI_.get(); }
+    HMODULE Module() const { return module_.get(); }
+    HANDLE Printer() const { return printer_; }
+
+    // One request of the plug-in's DevMode; the printer and module are
+    // filled in.
+    HRESULT DevMode(DWORD mode, OEMDMPARAM& param);
+    // The plug-in's block size (OEMDM_SIZE); raises HostError on failure.
+    DWORD BlockSize();
+    // The job's devmode: the core's layout of `from` (the defaults when
+    // null) with the plug-in's default block, into which the plug-in merges
+    // the block `from` carries. Raises HostError on failure.
+    std::vector<BYTE> JobDevmode(const DEVMODEW* from);
+
+private:
+    HANDLE printer_;
+    win::ScopedModule module_;
+    win::ScopedInterface<IPrintOemUI2> plugin_;
+    win::ScopedInterface<IPrintCoreHelperPS> helper_;
+    win::ScopedInterface<IPrintCoreUI2> coreUI_;
+};
+
+}  // namespace host::coredriver

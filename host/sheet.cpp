@@ -1,0 +1,395 @@
+// sheet: opens the printing-preferences (document) or printer-properties
+// (device) sheet as the core driver does: CommonPropertySheetUIW with the
+// core's own caller, which adds the user-interface plug-in's sheet through
+// CPSFUNC_ADD_PFNPROPSHEETUIW with an OEMUIPSPARAM over the devmode. A
+// script then acts on the sheet and the dialogs and message boxes it opens;
+// every page and dialog shown is listed (and, with --png, pictured). OK
+// writes the sheet's devmode to the file; Cancel leaves the file as it was.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/commands.h"
+#include "host/coredriver/coredriverui.h"
+#include "host/devmode_file.h"
+#include "host/host_error.h"
+#include "host/printer_handle.h"
+#include "machine/machine.h"
+#include "machine/printcore.h"
+#include "machine/ui.h"
+#include "privatedevmode.h"
+#include "win/commctrl.h"
+#include "win/compstui.h"
+#include "win/gdi.h"
+#include "win/propsheet.h"
+#include "win/user.h"
+
+namespace host {
+namespace {
+
+constexpr const char* kUsage = "sheet PRINTER document|device [--devmode FILE] [--script FILE] [--png DIR]";
+
+struct ScriptLine {
+    int number;
+    std::string verb;
+    std::string rest;
+};
+
+std::u16string TextOf(HWND window)
+{
+    std::u16string text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, u'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::u16string ItemText(HWND control, bool combo, LRESULT index)
+{
+    const LRESULT length = SendMessageW(control, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length < 0) return {};
+    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+    SendMessageW(control, combo ? CB_GETLBTEXT : LB_GETTEXT, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+// The session of one sheet: the script, the output and what went wrong.
+class SheetSession {
+public:
+    SheetSession(std::ostream& out, std::vector<ScriptLine> script, std::string pngFolder)
+        : out_(out), script_(std::move(script)), pngFolder_(std::move(pngFolder))
+    {
+    }
+
+    // The scenario of every modal loop of the sheet.
+    void OnModal(machine::ui::ModalKind kind, HWND window)
+    {
+        using machine::ui::ModalKind;
+        if (kind == ModalKind::MessageBox) {
+            Answer(window);
+            return;
+        }
+        if (kind == ModalKind::PropertySheet) {
+            sheet_ = window;
+            ShowPage(window, 0);
+        } else {
+            const std::string title = machine::ToUtf8(TextOf(window));
+            out_ << "dialog \"" << title << "\"\n";
+            ListControls(window);
+            Picture(window, title);
+        }
+        Run(kind, window);
+    }
+
+    // The line that failed (0: none) and why.
+    int failedLine = 0;
+    std::string failure;
+    bool okPressed = false;
+
+private:
+    void Fail(int line, const std::string& why)
+    {
+        if (failedLine == 0) {
+            failedLine = line;
+            failure = why;
+        }
+    }
+
+    HWND Target(HWND window) const
+    {
+        if (window == sheet_) return PropSheet_GetCurrentPageHwnd(sheet_);
+        return window;
+    }
+
+    HWND Control(HWND window, const ScriptLine& line, std::string& rest)
+    {
+        std::istringstream words(line.rest);
+        std::string id;
+        words >> id;
+        std::getline(words >> std::ws, rest);
+        char* end = nullptr;
+        const long number = std::strtol(id.c_str(), &end, 10);
+        HWND control = (end != id.c_str() && *end == '\0') ? machine::ui::Item(Target(window), static_cast<int>(number))
+                                                            : nullptr;
+        if (control == nullptr || !machine::ui::Reachable(control)) {
+            Fail(line.number, "unknown or unreachable control \"" + id + "\"");
+            return nullptr;
+        }
+        return control;
+    }
+
+    void ShowPage(HWND sheet, int index)
+    {
+        machine::ui::Activate(sheet, index);
+        HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+        const std::string title = machine::ToUtf8(TextOf(page));
+        out_ << "page " << index + 1 << " \"" << title << "\"\n";
+        ListControls(page);
+        Picture(page, title);
+    }
+
+    void ListControls(HWND window)
+    {
+        for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+            const std::u16string cls = machine::ui::ClassName(child);
+            std::string state = !(GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE) ? "hidden"
+                                : IsWindowEnabled(child)                           ? "enabled"
+                                                                                   : "disabled";
+            if (cls == u"Button" && SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED) state += ",checked";
+            std::u16string text;
+            if (cls == u"ComboBox" || cls == u"ListBox") {
+                const bool combo = cls == u"ComboBox";
+                const LRESULT selected = SendMessageW(child, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
+                if (selected >= 0) text = ItemText(child, combo, selected);
+            } else {
+                text = TextOf(child);
+            }
+            out_ << "  " << GetDlgCtrlID(child) << " " << machine::ToUtf8(cls) << " " << state << " \""
+                 << machine::ToUtf8(text) << "\"\n";
+        }
+    }
+
+    void Picture(HWND window, const std::string& title)
+    {
+        if (pngFolder_.empty()) return;
+        std::string name = title;
+        for (char& c : name)
+            if (c == ' ' || c == '/' || c == '\\') c = '_';
+        char number[8];
+        std::snprintf(number, sizeof number, "%02d", ++pictures_);
+        HBITMAP bitmap = machine::ui::Snapshot(window);
+        if (bitmap == nullptr) return;
+        machine::WritePng(bitmap, pngFolder_ + "/" + number + "-" + name + ".png");
+        DeleteObject(bitmap);
+    }
+
+    void Answer(HWND box)
+    {
+        const std::string title = machine::ToUtf8(TextOf(box));
+        std::string text;
+        for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+            if (machine::ui::ClassName(child) == u"Static") text = machine::ToUtf8(TextOf(child));
+        if (!pendingAnswer_) {
+            Fail(lastLine_, "no answer left for a message box");
+            out_ << "message \"" << title << "\": " << text << " -> none\n";
+            machine::ui::Cancel(box);
+            return;
+        }
+        const auto [id, word] = *pendingAnswer_;
+        pendingAnswer_.reset();
+        out_ << "message \"" << title << "\": " << text << " -> " << word << "\n";
+        HWND button = machine::ui::Item(box, id);
+        if (button != nullptr) machine::ui::Click(button);
+    }
+
+    // Runs script lines on the window until one closes it.
+    void Run(machine::ui::ModalKind kind, HWND window)
+    {
+        const bool isSheet = kind == machine::ui::ModalKind::PropertySheet;
+        while (next_ < script_.size() && failedLine == 0) {
+            const ScriptLine line = script_[next_++];
+            lastLine_ = line.number;
+            std::string rest;
+            if (line.verb == "ok" || line.verb == "cancel") {
+                const bool ok = line.verb == "ok";
+                if (isSheet) {
+                    okPressed = ok;
+                    ok ? machine::ui::Ok(window) : machine::ui::Cancel(window);
+                } else {
+                    const std::string title = machine::ToUtf8(TextOf(window));
+                    ok ? machine::ui::Ok(window) : machine::ui::Cancel(window);
+                    out_ << "closed \"" << title << "\" " << (ok ? "IDOK" : "IDCANCEL") << "\n";
+                }
+                return;
+            } else if (line.verb == "list") {
+                ListControls(Target(window));
+            } else if (line.verb == "apply") {
+                if (!isSheet || !machine::ui::Apply(window)) Fail(line.number, "Apply stopped");
+            } else if (line.verb == "page") {
+                int index = -1;
+                for (int i = 0; isSheet; ++i) {
+                    HWND page = reinterpret_cast<HWND>(SendMessageW(window, PSM_INDEXTOHWND, static_cast<WPARAM>(i), 0));
+                    const bool exists = page != nullptr || SendMessageW(window, PSM_INDEXTOPAGE, static_cast<WPARAM>(i), 0) != 0;
+                    if (!exists) break;
+                    if (page == nullptr) {
+                        machine::ui::Activate(window, i);
+                        page = PropSheet_GetCurrentPageHwnd(window);
+                    }
+                    if (machine::ToUtf8(TextOf(page)) == line.rest) {
+                        index = i;
+                        break;
+                    }
+                }
+                if (index < 0)
+                    Fail(line.number, "no page \"" + line.rest + "\"");
+                else
+                    ShowPage(window, index);
+            } else if (line.verb == "answer") {
+                const std::string& word = line.rest;
+                const int id = word == "ok" ? IDOK : word == "cancel" ? IDCANCEL : word == "yes" ? IDYES : word == "no" ? IDNO : 0;
+                if (id == 0)
+                    Fail(line.number, "unknown answer \"" + word + "\"");
+                else
+                    pendingAnswer_ = std::make_pair(id, word);
+            } else if (line.verb == "click" || line.verb == "select" || line.verb == "type" || line.verb == "spin") {
+                HWND control = Control(window, line, rest);
+                if (control == nullptr) continue;
+                bool done = true;
+                if (line.verb == "click") {
+                    done = machine::ui::Click(control);
+                } else if (line.verb == "type") {
+                    SetWindowTextW(control, u"");
+                    done = machine::ui::Type(control, machine::FromUtf8(rest));
+                } else if (line.verb == "spin") {
+                    done = machine::ui::Spin(control, std::atoi(rest.c_str()));
+                } else {
+                    const bool combo = machine::ui::ClassName(control) == u"ComboBox";
+                    LRESULT index = -1;
+                    if (!rest.empty() && rest[0] == '#')
+                        index = std::atoi(rest.c_str() + 1);
+                    else
+                        index = SendMessageW(control, combo ? CB_FINDSTRINGEXACT : LB_FINDSTRINGEXACT,
+                                             static_cast<WPARAM>(-1),
+                                             reinterpret_cast<LPARAM>(machine::FromUtf8(rest).c_str()));
+                    done = index >= 0 && machine::ui::SelectItem(control, static_cast<int>(index));
+                }
+                if (!done) Fail(line.number, line.verb + " refused");
+            } else {
+                Fail(line.number, "unknown step \"" + line.verb + "\"");
+            }
+        }
+        // No ok or cancel: the window ends as Cancel.
+        if (!isSheet) out_ << "closed \"" << machine::ToUtf8(TextOf(window)) << "\" IDCANCEL\n";
+        machine::ui::Cancel(window);
+    }
+
+    std::ostream& out_;
+    std::vector<ScriptLine> script_;
+    std::string pngFolder_;
+    std::size_t next_ = 0;
+    int lastLine_ = 0;
+    int pictures_ = 0;
+    HWND sheet_ = nullptr;
+    std::optional<std::pair<int, std::string>> pendingAnswer_;
+};
+
+// The core driver's caller and its wrapper of the plug-in's sheet method.
+IPrintOemUI2* g_plugin = nullptr;
+OEMUIPSPARAM* g_param = nullptr;
+bool g_document = true;
+
+LONG CALLBACK PluginCaller(PPROPSHEETUI_INFO info, LPARAM lParam)
+{
+    const HRESULT hr =
+        g_document ? g_plugin->DocumentPropertySheets(info, lParam) : g_plugin->DevicePropertySheets(info, lParam);
+    return SUCCEEDED(hr) ? 1 : -1;
+}
+
+LONG CALLBACK CoreCaller(PPROPSHEETUI_INFO info, LPARAM lParam)
+{
+    static WCHAR documentTitle[] = u"Printing Preferences";
+    static WCHAR deviceTitle[] = u"Printer Properties";
+    switch (info->Reason) {
+    case PROPSHEETUI_REASON_INIT:
+        return info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PFNPROPSHEETUIW,
+                                     reinterpret_cast<LPARAM>(&PluginCaller), reinterpret_cast<LPARAM>(g_param)) != 0
+                   ? 1
+                   : -1;
+    case PROPSHEETUI_REASON_GET_INFO_HEADER:
+        reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam)->pTitle = g_document ? documentTitle : deviceTitle;
+        return 1;
+    default:
+        return 1;
+    }
+}
+
+std::vector<ScriptLine> ReadScript(const std::string& path)
+{
+    std::vector<ScriptLine> lines;
+    if (path.empty()) return lines;
+    std::ifstream in(path);
+    if (!in) throw HostError("cannot read the script " + path);
+    std::string text;
+    for (int number = 1; std::getline(in, text); ++number) {
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        const std::size_t start = text.find_first_not_of(" \t");
+        if (start == std::string::npos || text[start] == '#') continue;
+        std::istringstream words(text.substr(start));
+        ScriptLine line{number, {}, {}};
+        words >> line.verb;
+        std::getline(words >> std::ws, line.rest);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+}  // namespace
+
+int RunSheet(const Arguments& args, std::ostream& out)
+{
+    const std::string usage = std::string("usage: drvhost ") + kUsage;
+    std::vector<std::string> positional;
+    std::string devmodeFile, scriptFile, pngFolder;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        std::string* target = arg == "--devmode" ? &devmodeFile : arg == "--script" ? &scriptFile
+                                                              : arg == "--png"      ? &pngFolder
+                                                                                    : nullptr;
+        if (target == nullptr) {
+            if (arg.rfind("--", 0) == 0) throw UsageError("unknown option \"" + arg + "\"; " + usage);
+            positional.push_back(arg);
+            continue;
+        }
+        if (i + 1 >= args.size() || !target->empty() || args[i + 1].empty())
+            throw UsageError(arg + " needs one value; " + usage);
+        *target = args[++i];
+    }
+    if (positional.size() != 2 || (positional[1] != "document" && positional[1] != "device")) throw UsageError(usage);
+    CheckPrinterName(positional[0]);
+    std::vector<ScriptLine> script = ReadScript(scriptFile);
+    if (!pngFolder.empty()) std::filesystem::create_directories(pngFolder);
+
+    win::ScopedPrinter printer = OpenPrinterOrThrow(positional[0], PRINTER_ALL_ACCESS);
+    coredriver::CoreDriverUI ui(printer.get(), positional[0]);
+    std::vector<BYTE> devmode;
+    if (!devmodeFile.empty() && std::filesystem::exists(devmodeFile)) {
+        const std::vector<BYTE> given = ReadDevmodeFile(devmodeFile);
+        devmode = ui.JobDevmode(reinterpret_cast<const DEVMODEW*>(given.data()));
+    } else {
+        devmode = ui.JobDevmode(nullptr);
+    }
+    std::u16string printerName = machine::FromUtf8(positional[0]);
+    OEMUIPSPARAM param{};
+    param.cbSize = sizeof param;
+    param.poemuiobj = machine::CoreUIObject(ui.CoreUI());
+    param.hPrinter = printer.get();
+    param.pPrinterName = printerName.data();
+    param.hModule = ui.Module();
+    param.pPublicDM = reinterpret_cast<DEVMODEW*>(devmode.data());
+    param.pOEMDM = Kvpf::GetOemPrivateDevmode(param.pPublicDM, Kvpf::kCorePostScript);
+    param.dwFlags = DM_USER_DEFAULT;
+    g_plugin = ui.Plugin();
+    g_param = &param;
+    g_document = positional[1] == "document";
+
+    SheetSession session(out, std::move(script), pngFolder);
+    machine::ui::SetScenario([&session](machine::ui::ModalKind kind, HWND window) { session.OnModal(kind, window); });
+    DWORD result = 0;
+    const LONG answer = CommonPropertySheetUIW(nullptr, &CoreCaller, 0, &result);
+    machine::ui::ClearScenario();
+    g_plugin = nullptr;
+    g_param = nullptr;
+    if (answer < 0) throw HostError("the sheet could not be made (" + std::to_string(answer) + ")");
+    if (session.failedLine != 0)
+        throw HostError("script line " + std::to_string(session.failedLine) + ": " + session.failure);
+    const bool ok = answer == CPSUI_OK;
+    if (ok && !devmodeFile.empty()) WriteDevmodeFile(devmodeFile, devmode);
+    out << "result " << (ok ? "ok" : "cancel") << "\n";
+    return kExitOk;
+}
+
+}  // namespace host

@@ -1,0 +1,192 @@
+// The printing-preferences and printer-properties sheets as the core
+// driver's user interface opens them: CommonPropertySheetUIW with a caller
+// that adds the plug-in's sheet (CPSFUNC_ADD_PFNPROPSHEETUIW with an
+// OEMUIPSPARAM), on the installed sample printer.
+#include "host/propsheet.h"
+
+#include <gtest/gtest.h>
+
+#include <list>
+#include <string>
+#include <vector>
+
+#include "currentuserregaccess.h"
+#include "host/classfactory.h"
+#include "machine/machine.h"
+#include "layout/layouthandler.h"
+#include "machine/printcore.h"
+#include "machine/ui.h"
+#include "privatedevmode.h"
+#include "spooler/printercontext.h"
+#include "ui_host_fixture.h"
+#include "win/propsheet.h"
+
+namespace {
+
+// The object and parameters the callers of the sheet below hand on.
+IPrintOemUI2* g_sheetUi = nullptr;
+OEMUIPSPARAM* g_sheetParam = nullptr;
+bool g_documentSheet = true;
+
+// The core driver's wrapper of the plug-in's sheet method: the method's
+// HRESULT becomes the caller function's answer (> 0 for success).
+LONG CALLBACK PluginSheetCaller(PPROPSHEETUI_INFO info, LPARAM lParam)
+{
+    const HRESULT hr = g_documentSheet ? g_sheetUi->DocumentPropertySheets(info, lParam)
+                                       : g_sheetUi->DevicePropertySheets(info, lParam);
+    return SUCCEEDED(hr) ? 1 : -1;
+}
+
+// The core driver's own caller: it adds the plug-in's sheet.
+LONG CALLBACK CoreSheetCaller(PPROPSHEETUI_INFO info, LPARAM lParam)
+{
+    static WCHAR title[] = u"Printing Preferences";
+    switch (info->Reason) {
+    case PROPSHEETUI_REASON_INIT:
+        return info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PFNPROPSHEETUIW,
+                                     reinterpret_cast<LPARAM>(&PluginSheetCaller),
+                                     reinterpret_cast<LPARAM>(g_sheetParam)) != 0
+                   ? 1
+                   : 0;
+    case PROPSHEETUI_REASON_GET_INFO_HEADER:
+        reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam)->pTitle = title;
+        return 1;
+    default:
+        return 1;
+    }
+}
+
+class PropSheetTest : public uitest::SamplePrinterUiTest {
+protected:
+    void SetUp() override
+    {
+        SamplePrinterUiTest::SetUp();
+        if (HasFatalFailure()) return;
+        auto* factory = new Kvpf::CClassFactory();
+        ASSERT_EQ(factory->CreateInstance(nullptr, IID_IPrintOemUI2, ui_.outVoid()), S_OK);
+        factory->Release();
+        core_ = PostScriptCore();
+        coreUI_ = win::ScopedInterface<IPrintCoreUI2>(machine::CreateCoreUI());
+        ASSERT_EQ(ui_->PublishDriverInterface(core_.get()), S_OK);
+        ASSERT_EQ(ui_->PublishDriverInterface(coreUI_.get()), S_OK);
+
+        const std::vector<BYTE> block = DefaultBlock(ui_.get(), core_.get());
+        devmode_ = machine::BuildCoreDevmode(core_.get(), nullptr, block.data(), static_cast<DWORD>(block.size()));
+
+        param_.cbSize = sizeof param_;
+        param_.poemuiobj = machine::CoreUIObject(coreUI_.get());
+        param_.hPrinter = printer_.get();
+        param_.pPrinterName = const_cast<PWSTR>(uitest::kUiTestPrinter);
+        param_.pPublicDM = reinterpret_cast<DEVMODEW*>(devmode_.data());
+        param_.pOEMDM = Kvpf::GetOemPrivateDevmode(param_.pPublicDM, Kvpf::kCorePostScript);
+        param_.dwFlags = DM_USER_DEFAULT;
+        g_sheetUi = ui_.get();
+        g_sheetParam = &param_;
+    }
+    void TearDown() override
+    {
+        machine::ui::ClearScenario();
+        g_sheetUi = nullptr;
+        g_sheetParam = nullptr;
+        ui_.reset();
+        SamplePrinterUiTest::TearDown();
+    }
+
+    std::list<std::string> Tabs(const char* sheet)
+    {
+        auto context = Kvpf::CPrinterContext::Bind(printer_.get());
+        Kvpf::CLayoutHandler layout;
+        std::list<std::string> names;
+        if (context->Description() != nullptr && layout.Initialize(context->Description(), nullptr))
+            layout.EnumTabs(sheet, names);
+        return names;
+    }
+
+    // Opens the sheet; the scenario counts its pages and reads the bidi
+    // count while it is open, then presses OK or Cancel.
+    LONG Open(bool document, bool ok, int& pages, DWORD& openCount)
+    {
+        g_documentSheet = document;
+        machine::ui::SetScenario([&](machine::ui::ModalKind kind, HWND window) {
+            if (kind != machine::ui::ModalKind::PropertySheet) return;
+            pages = 0;
+            while (SendMessageW(window, PSM_INDEXTOHWND, static_cast<WPARAM>(pages), 0) != 0 ||
+                   SendMessageW(window, PSM_INDEXTOPAGE, static_cast<WPARAM>(pages), 0) != 0)
+                ++pages;
+            openCount = 0;
+            Kvpf::CBidiRecord(printer_.get(), Kvpf::kBidiSubKey).ReadDword(u"ReferenceCounter", openCount);
+            ok ? machine::ui::Ok(window) : machine::ui::Cancel(window);
+        });
+        DWORD result = 0;
+        const LONG answer = CommonPropertySheetUIW(nullptr, &CoreSheetCaller, 0, &result);
+        machine::ui::ClearScenario();
+        return answer;
+    }
+
+    win::ScopedInterface<IPrintOemUI2> ui_;
+    win::ScopedInterface<IPrintCoreHelperPS> core_;
+    win::ScopedInterface<IPrintCoreUI2> coreUI_;
+    std::vector<BYTE> devmode_;
+    OEMUIPSPARAM param_{};
+};
+
+TEST_F(PropSheetTest, DocumentSheetAddsOnePagePerDocumentTabAndCountsItselfWhileOpen)
+{
+    const std::size_t tabs = Tabs("DOCPROP").size();
+    ASSERT_GT(tabs, 0u);
+    int pages = -1;
+    DWORD openCount = 99;
+    EXPECT_EQ(Open(true, true, pages, openCount), CPSUI_OK);
+    EXPECT_EQ(static_cast<std::size_t>(pages), tabs);
+    EXPECT_EQ(openCount, 1u) << "one printing-preferences sheet open";
+    DWORD closed = 99;
+    Kvpf::CBidiRecord(printer_.get(), Kvpf::kBidiSubKey).ReadDword(u"ReferenceCounter", closed);
+    EXPECT_EQ(closed, 0u);
+}
+
+TEST_F(PropSheetTest, DeviceSheetAddsTheDeviceTabs)
+{
+    const std::size_t tabs = Tabs("DEVPROP").size();
+    ASSERT_GT(tabs, 0u);
+    int pages = -1;
+    DWORD openCount = 99;
+    EXPECT_EQ(Open(false, false, pages, openCount), CPSUI_CANCEL);
+    EXPECT_EQ(static_cast<std::size_t>(pages), tabs);
+    EXPECT_EQ(openCount, 0u) << "printer properties are not counted";
+}
+
+// In the browser's protected mode the plug-in cannot write the user's
+// stores, and it never deletes them either.
+TEST_F(PropSheetTest, ProtectedModeKeepsTheUsersPrinterSettings)
+{
+    ASSERT_TRUE(machine::SetSetting("ie_protected_mode", "1"));
+    ASSERT_TRUE(Kvpf::CCurrentUserRegAccess::WritePrinterString(printer_.get(), u"", u"Kept", u"yes"));
+    int pages = -1;
+    DWORD openCount = 0;
+    EXPECT_EQ(Open(true, false, pages, openCount), CPSUI_CANCEL);
+    std::u16string kept;
+    EXPECT_TRUE(Kvpf::CCurrentUserRegAccess::ReadPrinterString(printer_.get(), u"", u"Kept", kept));
+    EXPECT_EQ(kept, u"yes");
+}
+
+TEST_F(PropSheetTest, BadInfoRecordIsRefusedAndHeaderNamesThePlugIn)
+{
+    Kvpf::CDevicePropSheet sheet(nullptr, &param_, nullptr, 2, nullptr);
+    PROPSHEETUI_INFO info{};
+    info.cbSize = sizeof info;
+    info.Version = 0x0200;
+    info.Result = 77;
+    SetLastError(0);
+    EXPECT_EQ(sheet.DispatchPropSheet(&info, 0), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(info.Result, 77u);
+
+    info.Version = PROPSHEETUI_INFO_VERSION;
+    info.Reason = PROPSHEETUI_REASON_GET_INFO_HEADER;
+    PROPSHEETUI_INFO_HEADER header{};
+    EXPECT_EQ(sheet.DispatchPropSheet(&info, reinterpret_cast<LPARAM>(&header)), 0);
+    ASSERT_NE(header.pTitle, nullptr);
+    EXPECT_EQ(std::u16string(header.pTitle), u"OEM UI Page");
+}
+
+}  // namespace

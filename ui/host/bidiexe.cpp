@@ -1,0 +1,115 @@
+#include "host/bidiexe.h"
+
+#include <vector>
+
+#include "currentuserregaccess.h"
+#include "dxd/devicedescription.h"
+#include "dxd/dxdsingleton.h"
+#include "idatamgr.h"
+#include "spooler/driverinfo.h"
+#include "support/convert.h"
+#include "win/shell.h"
+#include "win/spooler.h"
+#include "win/user.h"
+
+namespace Kvpf {
+namespace {
+
+// The help context of the bidi program's page of the help file.
+constexpr const char16_t* kBidiHelpContext = u",11250";
+
+// A file name without any folder part, drive or parent reference.
+bool IsPlainFileName(const std::u16string& name)
+{
+    if (name.empty() || name == u"." || name == u"..") return false;
+    return name.find_first_of(u"\\/:") == std::u16string::npos;
+}
+
+bool ReadSetting(IDataMgr& data, const char* feature, std::u16string& text)
+{
+    return data.GetOptionW(feature, text) == S_OK;
+}
+
+bool ReadGlobal(IDataMgr& data, const char* key, std::u16string& text)
+{
+    std::string value;
+    if (data.GetGlobalAttributeString(key, value) != S_OK) return false;
+    text = Utf8ToWide(value);
+    return true;
+}
+
+}  // namespace
+
+bool CBidiRecord::WriteString(const std::u16string& name, const std::u16string& text)
+{
+    return CCurrentUserRegAccess::WritePrinterString(printer_, subKey_, name, text);
+}
+
+bool CBidiRecord::WriteDword(const std::u16string& name, DWORD value)
+{
+    return CCurrentUserRegAccess::WritePrinterDword(printer_, subKey_, name, value);
+}
+
+bool CBidiRecord::ReadDword(const std::u16string& name, DWORD& value)
+{
+    return CCurrentUserRegAccess::ReadPrinterDword(printer_, subKey_, name, value);
+}
+
+std::u16string GetSpoolerPrinterName(HANDLE printer)
+{
+    DWORD needed = 0;
+    GetPrinterW(printer, 4, nullptr, 0, &needed);
+    if (needed < sizeof(PRINTER_INFO_4W)) return {};
+    std::vector<BYTE> buffer(needed);
+    if (!GetPrinterW(printer, 4, buffer.data(), needed, &needed)) return {};
+    const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
+    return info->pPrinterName != nullptr ? info->pPrinterName : u"";
+}
+
+bool CBidiExe::Init(IDataMgr& data)
+{
+    printer_ = data.GetPrinterHandle();
+    if (printer_ == nullptr) return false;
+    printerName_ = GetSpoolerPrinterName(printer_);
+    if (printerName_.empty()) return false;
+    CDeviceDescription_PlugIn* description = CDXDSingleton::GetInstance()->GetDxd(printer_);
+    if (description == nullptr) return false;
+    std::string program;
+    if (data.GetGlobalAttributeString("*BidiEXE:", program) != S_OK) return false;
+    const std::u16string name = Utf8ToWide(program);
+    // The program runs with the user's rights: only a file of the driver's
+    // own folder is started, never a path the description points elsewhere.
+    if (!IsPlainFileName(name)) return false;
+    std::u16string folder = description->GetDirectory();
+    if (!folder.empty() && folder.back() != u'\\') folder += u'\\';
+    programPath_ = folder + name;
+    return true;
+}
+
+bool CBidiExe::Launch(bool updateOption)
+{
+    // The name is quoted on the command line; a quote in it would end the
+    // argument and let the rest of the name become arguments of its own.
+    if (programPath_.empty() || printerName_.find(u'"') != std::u16string::npos) return false;
+    std::u16string parameters = u"\"" + printerName_ + u"\"";
+    if (updateOption) parameters += u" -u";
+    const HINSTANCE result = ShellExecuteW(nullptr, nullptr, programPath_.c_str(), parameters.c_str(), nullptr,
+                                           SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(result) > 32;
+}
+
+bool CBidiExe::ReadBidiSettings(CBidiRecord& record, IDataMgr& data)
+{
+    std::u16string text;
+    if (!ReadSetting(data, "NetworkAddress", text) || !record.WriteString(u"DeviceAddress", text)) return false;
+    if (!ReadSetting(data, "CommunityName", text) || !record.WriteString(u"SNMPCNString", text)) return false;
+    if (!ReadGlobal(data, "*BidiDAT:", text) || !record.WriteString(u"DataFileName", text)) return false;
+    if (!ReadGlobal(data, "*DeviceDLL:", text) || !record.WriteString(u"MarrowFileName", text)) return false;
+    const std::u16string help = FindDependentFile(data.GetPrinterHandle(), u".chm");
+    const std::size_t slash = help.rfind(u'\\');
+    if (help.empty() || slash == std::u16string::npos) return false;
+    if (!record.WriteString(u"HelpFileID", help.substr(slash + 1) + kBidiHelpContext)) return false;
+    return record.WriteDword(u"PollingInterval", 10);
+}
+
+}  // namespace Kvpf

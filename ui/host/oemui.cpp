@@ -1,0 +1,496 @@
+#include "host/oemui.h"
+
+#include <cstring>
+#include <string>
+
+#include "csthandler.h"
+#include "currentuserregaccess.h"
+#include "devcaps/devcapshandler.h"
+#include "docevent/docevent.h"
+#include "dxd/dxdsingleton.h"
+#include "host/processobjects.h"
+#include "host/propsheet.h"
+#include "layout/layouthandler.h"
+#include "host/uidllentry.h"
+#include "resources/resourcedllname.h"
+#include "routines/customization.h"
+#include "spooler/printercontext.h"
+#include "spooler/printerdata.h"
+#include "spooler/printerid.h"
+#include "spooler/userregistrypath.h"
+#include "support/debuglog.h"
+#include "support/oshelpers.h"
+#include "win/devcaps.h"
+#include "win/scoped.h"
+#include "win/spooler.h"
+#include "win/threads.h"
+
+namespace Kvpf {
+namespace {
+
+// The capabilities refreshed when a printer is initialised.
+constexpr WORD kInitialCapabilities[] = {DC_PAPERS, DC_BINS, DC_MAXEXTENT, DC_COLLATE,
+                                         DC_DUPLEX, DC_STAPLE, DC_ENUMRESOLUTIONS};
+
+constexpr const char16_t* kDriverData = u"";
+
+// Writes the public devmode (or the field mask) as the debug log's mask asks.
+void WriteDevmodeToLog(std::ostream& log, const DEVMODEW* devmode)
+{
+    const std::int32_t mask = CLog::Mask();
+    if (mask & kLogPublicDevmode) {
+        if (devmode != nullptr)
+            DumpPublicDevmode(log, devmode);
+        else
+            log << "lpDevmode = NULL";
+        log << "\n" << std::flush;
+    }
+    if (mask & kLogDmFields) {
+        if (devmode != nullptr)
+            DumpDmFields(log, devmode);
+        else
+            log << "lpDevmode = NULL";
+        log << "\n" << std::flush;
+    }
+}
+
+// The model's settings for a log dump; a feature whose description
+// protects it ("*Security:" "Encrypt") is never written as it is.
+LogOptionReader ProtectedReader(CDeviceDescription_PlugIn* description, const LogOptionReader& read)
+{
+    return [description, read](const char* feature, std::string& option) {
+        if (!read(feature, option)) return false;
+        if (description != nullptr && IsProtectedFeature(*description, feature)) option = "****";
+        return true;
+    };
+}
+
+}  // namespace
+
+IOemUI::IOemUI()
+{
+    IncrementLiveObjects();
+}
+
+IOemUI::~IOemUI()
+{
+    propSheet_.reset();
+    if (coreHelper_ != nullptr) coreHelper_->Release();
+    if (coreUI_ != nullptr) coreUI_->Release();
+    devmodeHandler_.reset();
+    layoutHandler_.reset();
+    cstHandler_.reset();
+    resourceHandler_.reset();
+    devCapsHandler_.reset();
+    dataMgr_.SetLayoutHandler(nullptr);
+    dataMgr_.SetCstHandler(nullptr);
+    dataMgr_.SetResourceHandler(nullptr);
+    DecrementLiveObjects();
+}
+
+HRESULT IOemUI::QueryInterface(REFIID riid, void** ppv)
+{
+    if (ppv == nullptr) return E_POINTER;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IPrintOemUI) || IsEqualIID(riid, IID_IPrintOemUI2)) {
+        AddRef();
+        *ppv = static_cast<IPrintOemUI2*>(this);
+        return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG IOemUI::AddRef()
+{
+    return static_cast<ULONG>(InterlockedIncrement(&references_));
+}
+
+ULONG IOemUI::Release()
+{
+    const LONG left = InterlockedDecrement(&references_);
+    if (left == 0) delete this;
+    return static_cast<ULONG>(left);
+}
+
+HRESULT IOemUI::GetInfo(DWORD dwMode, PVOID pBuffer, DWORD cbSize, PDWORD pcbNeeded)
+{
+    if (pcbNeeded == nullptr || (dwMode != OEMGI_GETSIGNATURE && dwMode != OEMGI_GETVERSION &&
+                                 dwMode != OEMGI_GETPUBLISHERINFO && dwMode != OEMGI_GETREQUESTEDHELPERINTERFACES)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return E_FAIL;
+    }
+    *pcbNeeded = sizeof(DWORD);
+    if (pBuffer == nullptr || cbSize < sizeof(DWORD)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return E_FAIL;
+    }
+    DWORD value = 0;
+    switch (dwMode) {
+    case OEMGI_GETSIGNATURE: value = kOemDevmodeSignature; break;
+    case OEMGI_GETVERSION: value = CDevmodeHandler::GetDriverVersion(); break;
+    case OEMGI_GETREQUESTEDHELPERINTERFACES: value = OEMPUBLISH_IPRINTCOREHELPER; break;
+    default:
+        // The plug-in has no publisher information.
+        *pcbNeeded = 0;
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return E_FAIL;
+    }
+    std::memcpy(pBuffer, &value, sizeof value);
+    return S_OK;
+}
+
+bool IOemUI::EnsureDevmodeHandler(HANDLE printer)
+{
+    if (!devmodeHandler_) devmodeHandler_ = std::make_unique<CDevmodeHandler>(printer, 2);
+    return devmodeHandler_ != nullptr;
+}
+
+HRESULT IOemUI::DevMode(DWORD dwMode, POEMDMPARAM pOemDMParam)
+{
+    if (pOemDMParam == nullptr) return E_POINTER;
+    CriticalSectionGuard guard(DevmodeLock());
+    // Without a handler no request can be answered: that is a failure, not
+    // a request done.
+    if (!EnsureDevmodeHandler(pOemDMParam->hPrinter)) return E_FAIL;
+    switch (dwMode) {
+    case OEMDM_SIZE:
+        pOemDMParam->cbBufSize = devmodeHandler_->GetOemDevmodeSize();
+        return S_OK;
+    case OEMDM_DEFAULT: {
+        if (devmodeHandler_->PrepareDefaultDevmode(pOemDMParam, true) == S_OK) return S_OK;
+        EnsureDeviceModel(pOemDMParam->hPrinter);
+        deviceModelMgr_.SetPrinterHandle(pOemDMParam->hPrinter);
+        BindDataManager(nullptr);
+        deviceModelMgr_.LoadSettings(pOemDMParam->hPrinter, 0, false, false);
+        return devmodeHandler_->BuildDefaultDevmode(pOemDMParam, &deviceModelMgr_);
+    }
+    case OEMDM_CONVERT:
+        // The handler logs the input under the log's convert bit.
+        return devmodeHandler_->ConvertDevmode(pOemDMParam);
+    case OEMDM_MERGE: {
+        // The handler logs the output under the log's merge bit.
+        const HRESULT hr = devmodeHandler_->MergeDevmode(pOemDMParam);
+        if (hr != S_OK) return hr;
+        auto* helper = static_cast<IPrintCoreHelper*>(deviceModelMgr_.GetCoreHelperPS());
+        if (helper == nullptr) helper = deviceModelMgr_.GetCoreHelperUni();
+        devmodeHandler_->ConvertPublicDevmode(pOemDMParam->pPublicDMOut,
+                                              static_cast<OemPrivateDevmode*>(pOemDMParam->pOEMDMOut), helper);
+        if (pOemDMParam->pPublicDMOut != nullptr)
+            deviceModelMgr_.SetDevmodePaperSize(pOemDMParam->pPublicDMOut->dmPaperSize,
+                                                pOemDMParam->pPublicDMOut->dmFields & DM_PAPERSIZE);
+        return hr;
+    }
+    default:
+        return S_OK;
+    }
+}
+
+HRESULT IOemUI::PublishDriverInterface(IUnknown* pIUnknown)
+{
+    if (pIUnknown == nullptr) return E_FAIL;
+    if (coreHelper_ == nullptr) {
+        IPrintCoreHelperPS* helperPS = nullptr;
+        if (SUCCEEDED(pIUnknown->QueryInterface(IID_IPrintCoreHelperPS, reinterpret_cast<void**>(&helperPS))) &&
+            helperPS != nullptr) {
+            coreHelper_ = helperPS;
+            CoreDriverKind = kCorePostScript;
+            deviceModelMgr_.SetCoreHelperPS(helperPS);
+            postScript_ = true;
+            return S_OK;
+        }
+        IPrintCoreHelperUni* helperUni = nullptr;
+        if (SUCCEEDED(pIUnknown->QueryInterface(IID_IPrintCoreHelperUni, reinterpret_cast<void**>(&helperUni))) &&
+            helperUni != nullptr) {
+            coreHelper_ = helperUni;
+            CoreDriverKind = kCoreUnidrv;
+            deviceModelMgr_.SetCoreHelperUni(helperUni);
+            postScript_ = false;
+            return S_OK;
+        }
+    }
+    if (coreUI_ != nullptr) return E_FAIL;
+    IPrintCoreUI2* coreUI = nullptr;
+    if (FAILED(pIUnknown->QueryInterface(IID_IPrintCoreUI2, reinterpret_cast<void**>(&coreUI))) || coreUI == nullptr)
+        return E_FAIL;
+    coreUI_ = coreUI;
+    return S_OK;
+}
+
+HRESULT IOemUI::CommonUIProp(DWORD dwMode, POEMCUIPPARAM pOemCUIPParam)
+{
+    if (dwMode != OEMCUIP_DOCPROP && dwMode != OEMCUIP_PRNPROP) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return E_FAIL;
+    }
+    if (pOemCUIPParam == nullptr) return E_POINTER;
+    // The plug-in adds no items to the core driver's tree.
+    if (pOemCUIPParam->pOEMOptItems == nullptr) pOemCUIPParam->cOEMOptItems = 0;
+    return S_OK;
+}
+
+HRESULT IOemUI::DispatchSheet(PPROPSHEETUI_INFO info, LPARAM lParam, bool document)
+{
+    if (info == nullptr) return E_POINTER;
+    // The first sheet call makes the one sheet of the object; a later call
+    // of the other kind is passed to it too.
+    if (!propSheet_) BindSheet(info, document);
+    if (!propSheet_) return S_OK;
+    return propSheet_->DispatchPropSheet(info, lParam);
+}
+
+bool IOemUI::BindSheet(PPROPSHEETUI_INFO info, bool document)
+{
+    auto* param = reinterpret_cast<OEMUIPSPARAM*>(info->lParamInit);
+    if (param == nullptr) return false;
+    EnsureDeviceModel(param->hPrinter);
+    if (document) {
+        deviceModelMgr_.SetPublicDevmode(param->pPublicDM);
+    } else if (coreUI_ != nullptr) {
+        dataMgr_.SetCoreUI(coreUI_, param->poemuiobj);
+    }
+    deviceModelMgr_.SetPrinterHandle(param->hPrinter);
+    if (BindDataManager(static_cast<OemPrivateDevmode*>(param->pOEMDM)) != S_OK) return false;
+    EnsureHandlers();
+    if (document)
+        propSheet_ = std::make_unique<CDocumentPropSheet>(info->hComPropSheet, param, info->pfnComPropSheet, 1,
+                                                          &dataMgr_);
+    else
+        propSheet_ = std::make_unique<CDevicePropSheet>(info->hComPropSheet, param, info->pfnComPropSheet, 2,
+                                                        &dataMgr_);
+    return true;
+}
+
+HRESULT IOemUI::DocumentPropertySheets(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam)
+{
+    if (pPSUIInfo == nullptr) return E_POINTER;
+    const bool logging = (CLog::Mask() & kLogPropertySheets) != 0;
+    auto* param = reinterpret_cast<OEMUIPSPARAM*>(pPSUIInfo->lParamInit);
+    const auto log = [&](const char* title) {
+        if (!logging) return;
+        CLog out;
+        out << title << "\n" << std::flush;
+        WriteDevmodeToLog(out, param != nullptr ? param->pPublicDM : nullptr);
+        if (CLog::Mask() & kLogPrivateSettings) {
+            const LogOptionReader read = [this](const char* feature, std::string& option) {
+                return deviceModelMgr_.GetOptionA(feature, option) == S_OK;
+            };
+            DumpPrivateDevmode(out, ProtectedReader(description_, read), postScript_);
+        }
+    };
+    log("<IOemUI::DocumentPropertySheets> in");
+    const HRESULT hr = DispatchSheet(pPSUIInfo, lParam, true);
+    log("<IOemUI::DocumentPropertySheets> out");
+    return hr;
+}
+
+HRESULT IOemUI::DevicePropertySheets(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam)
+{
+    return DispatchSheet(pPSUIInfo, lParam, false);
+}
+
+HRESULT IOemUI::DevQueryPrintEx(POEMUIOBJ, PDEVQUERYPRINT_INFO, PDEVMODEW, PVOID)
+{
+    return E_NOTIMPL;
+}
+
+HRESULT IOemUI::DeviceCapabilities(POEMUIOBJ, HANDLE hPrinter, PWSTR, WORD wCapability, PVOID pOutput,
+                                   PDEVMODEW pPublicDM, PVOID pOEMDM, DWORD dwOld, DWORD* dwResult)
+{
+    if (!IsHandledDeviceCapability(wCapability, postScript_)) return E_NOTIMPL;
+    return GetDeviceCapability(hPrinter, wCapability, pOutput, pPublicDM, pOEMDM, dwOld, dwResult);
+}
+
+HRESULT IOemUI::GetDeviceCapability(HANDLE printer, WORD capability, PVOID output, PDEVMODEW publicDevmode,
+                                    PVOID privateDevmode, DWORD oldResult, DWORD* result)
+{
+    if (!devCapsHandler_)
+        devCapsHandler_ = std::make_unique<CDevCaps_Handler>(&deviceModelMgr_, postScript_, printer, 1);
+    CDevCaps* caps = devCapsHandler_->FindOrCreateCap(capability);
+    const HRESULT declared = caps != nullptr ? caps->GetCacheMode() : E_NOTIMPL;
+    if (declared == E_NOTIMPL) return E_NOTIMPL;
+    if (devCapsHandler_->DeviceCapabilities(0, capability, output, oldResult, result)) return declared;
+    if (printer != nullptr) {
+        EnsureDeviceModel(printer);
+        deviceModelMgr_.SetPrinterHandle(printer);
+    }
+    if (publicDevmode != nullptr) deviceModelMgr_.SetPublicDevmode(publicDevmode);
+    if (BindDataManager(static_cast<OemPrivateDevmode*>(privateDevmode)) != S_OK) return E_NOTIMPL;
+    deviceModelMgr_.LoadSettings(printer, 0, false, false);
+    return devCapsHandler_->DeviceCapabilities(1, capability, output, oldResult, result) ? declared : E_NOTIMPL;
+}
+
+HRESULT IOemUI::UpgradePrinter(DWORD, PBYTE pDriverUpgradeInfo)
+{
+    const auto* info = reinterpret_cast<const DRIVER_UPGRADE_INFO_1*>(pDriverUpgradeInfo);
+    if (deviceModelMgr_.GetContextKind() == 9 || info == nullptr || info->pPrinterName == nullptr) return E_NOTIMPL;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE opened = nullptr;
+    if (!OpenPrinterW(info->pPrinterName, &opened, &defaults)) return E_NOTIMPL;
+    win::ScopedPrinter printer(opened);
+    deviceModelMgr_.LoadSettings(printer.get(), 8, false, false);
+    deviceModelMgr_.SaveSettings(printer.get(), 8);
+    DeletePrinterDataW(printer.get(), u"DeviceFontTable");
+    RunPrinterInitialization(printer.get());
+    return E_NOTIMPL;
+}
+
+HRESULT IOemUI::PrinterEvent(PWSTR pPrinterName, INT iDriverEvent, DWORD, LPARAM)
+{
+    switch (iDriverEvent) {
+    case PRINTER_EVENT_DELETE_CONNECTION:
+    case PRINTER_EVENT_DELETE: {
+        HANDLE opened = nullptr;
+        if (OpenPrinterW(pPrinterName, &opened, nullptr)) {
+            win::ScopedPrinter printer(opened);
+            CCurrentUserRegAccess::DeletePrinterSettings(printer.get());
+        }
+        return S_OK;
+    }
+    case PRINTER_EVENT_INITIALIZE: {
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        HANDLE opened = nullptr;
+        if (!OpenPrinterW(pPrinterName, &opened, &defaults)) return S_OK;
+        win::ScopedPrinter printer(opened);
+        std::u16string printerId;
+        if (EnsurePrinterId(printer.get(), &printerId))
+            SetPrinterDataString(printer.get(), kDriverData, u"UserEntrySubPath",
+                                 GetUserRegistryPath(printer.get()) + u"\\" + printerId);
+        if (!EnsureDevmodeHandler(printer.get())) return S_OK;
+        devmodeHandler_->UpdateDefaultDevmodeStore();
+        const OemPrivateDevmode* stored = devmodeHandler_->ReadDefaultDevmodeFromPrinterData();
+        EnsureDeviceModel(printer.get());
+        deviceModelMgr_.SetPrinterHandle(printer.get());
+        BindDataManager(const_cast<OemPrivateDevmode*>(stored));
+        deviceModelMgr_.LoadSettings(printer.get(), 7, false, false);
+        deviceModelMgr_.SaveSettings(printer.get(), 7);
+        if (!postScript_) {
+            EnsureHandlers();
+            if (auto table = CFontSubstitute::Create(&dataMgr_, printer.get())) table->LoadTable();
+        }
+        CDriverCustomizeInfo customize(description_ != nullptr ? &deviceModelMgr_ : nullptr, printer.get());
+        customize.SetCustomizedDriverFlag();
+        if (postScript_ && customize.IsCustomizedDriver()) devmodeHandler_->ApplyCustomizedDefaults(&deviceModelMgr_);
+        std::u16string library;
+        if (description_ != nullptr && GetResourceDllName(description_, "String", library)) {
+            const std::size_t comma = library.rfind(u',');
+            SetPrinterDataString(printer.get(), kDriverData, u"ResourseStringdll",
+                                 comma == std::u16string::npos ? library : library.substr(comma + 1));
+        }
+        RunPrinterInitialization(printer.get());
+        return S_OK;
+    }
+    default:
+        return E_NOTIMPL;
+    }
+}
+
+HRESULT IOemUI::DriverEvent(DWORD, DWORD, LPBYTE, LPARAM)
+{
+    return E_NOTIMPL;
+}
+
+HRESULT IOemUI::QueryColorProfile(HANDLE, POEMUIOBJ, PDEVMODEW, PVOID, ULONG, void*, ULONG*, FLONG*)
+{
+    return E_NOTIMPL;
+}
+
+HRESULT IOemUI::FontInstallerDlgProc(HWND, UINT, WPARAM, LPARAM)
+{
+    return E_NOTIMPL;
+}
+
+HRESULT IOemUI::UpdateExternalFonts(HANDLE, HANDLE, PWSTR)
+{
+    return E_NOTIMPL;
+}
+
+HRESULT IOemUI::QueryJobAttributes(HANDLE hPrinter, PDEVMODEW pDevmode, DWORD dwLevel, LPBYTE lpAttributeInfo)
+{
+    auto* attributes = reinterpret_cast<ATTRIBUTE_INFO_4*>(lpAttributeInfo);
+    HRESULT hr = E_NOTIMPL;
+    if (dwLevel == 4) {
+        if (attributes != nullptr) {
+            attributes->dwDuplexFlags |= DONT_SEND_EXTRA_PAGES_FOR_DUPLEX;
+            hr = S_OK;
+        }
+        if (!postScript_) return hr;
+    }
+    EnsureDeviceModel(hPrinter);
+    deviceModelMgr_.SetPrinterHandle(hPrinter);
+    deviceModelMgr_.SetPublicDevmode(pDevmode);
+    BindDataManager(nullptr);
+    EnsureHandlers();
+    if (!dataMgr_.IsLoadedFromSettings()) dataMgr_.LoadSettings(hPrinter, 4, true, false);
+    return GetCollateAbility(dwLevel == 4 ? attributes : nullptr);
+}
+
+HRESULT IOemUI::GetCollateAbility(ATTRIBUTE_INFO_4* attributes)
+{
+    std::string collate;
+    if (deviceModelMgr_.GetOptionA("Collate", collate) != S_OK) return E_NOTIMPL;
+    if (collate != "Off") {
+        std::string hardDisk, ramDisk;
+        if (deviceModelMgr_.GetOptionA("HardDisk", hardDisk) == S_OK &&
+            deviceModelMgr_.GetOptionA("RamDisk", ramDisk) == S_OK && hardDisk == "False" && ramDisk == "False" &&
+            attributes != nullptr)
+            attributes->dwDrvNumberOfCopies = 1;
+    }
+    return S_OK;
+}
+
+HRESULT IOemUI::HideStandardUI(DWORD)
+{
+    return S_OK;
+}
+
+HRESULT IOemUI::DocumentEvent(HANDLE hPrinter, HDC hdc, INT iEsc, ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut,
+                              INT* piResult)
+{
+    if (piResult != nullptr)
+        *piResult = DispatchDocumentEvent(hPrinter, hdc, iEsc, cbIn, pvIn, cbOut, pvOut, coreHelper_,
+                                          postScript_ ? kDocEventPostScript : kDocEventOtherCore);
+    return S_OK;
+}
+
+void IOemUI::EnsureDeviceModel(HANDLE printer)
+{
+    if (description_ != nullptr) return;
+    auto context = CPrinterContext::Bind(printer);
+    if (!context || context->Description() == nullptr) return;
+    description_ = context->Description();
+    deviceModelMgr_.SetPasswordKey(context->GetPasswordKey());
+}
+
+HRESULT IOemUI::BindDataManager(OemPrivateDevmode* privateDevmode)
+{
+    if (description_ == nullptr) return E_FAIL;
+    deviceModelMgr_.SetOemDevmode(privateDevmode);
+    deviceModelMgr_.SetDeviceDescription(description_);
+    return deviceModelMgr_.Initialize(1);
+}
+
+void IOemUI::EnsureHandlers()
+{
+    if (!layoutHandler_) {
+        auto layout = std::make_unique<CLayoutHandler>();
+        layout->Initialize(description_, &deviceModelMgr_);
+        layoutHandler_ = std::move(layout);
+    }
+    if (!cstHandler_) cstHandler_ = CCstHandler::Create(description_, &deviceModelMgr_);
+    if (!resourceHandler_ && description_ != nullptr)
+        resourceHandler_ = std::make_unique<CResourceHandler>(description_->GetDirectory());
+    dataMgr_.SetDeviceModelMgr(&deviceModelMgr_);
+    dataMgr_.SetLayoutHandler(layoutHandler_.get());
+    dataMgr_.SetCstHandler(cstHandler_.get());
+    dataMgr_.SetResourceHandler(resourceHandler_.get());
+}
+
+void IOemUI::RunPrinterInitialization(HANDLE printer)
+{
+    if (!devCapsHandler_)
+        devCapsHandler_ = std::make_unique<CDevCaps_HandlerForDevice>(&deviceModelMgr_, postScript_, printer);
+    deviceModelMgr_.LoadSettings(printer, 0, false, false);
+    devCapsHandler_->Invalidate(kInitialCapabilities, std::size(kInitialCapabilities), 1, false);
+}
+
+}  // namespace Kvpf
