@@ -19,10 +19,10 @@ struct PlugInModule {
 
 PlugInModule& ThePlugInModule()
 {
-    // Lives as long as the process: the printer library loaded through it is
-    // never freed either.
-    static PlugInModule* module = new PlugInModule;
-    return *module;
+    // Lives as long as the module that compiled it in: a plug-in unloaded
+    // takes its folder with it (the printer library loaded through it stays).
+    static PlugInModule module;
+    return module;
 }
 
 // The printer library once loaded with its function stays for the process.

@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "has no feature \"Sparkle\""},
                       RefusedPrint{"DocumentIsAFolder", {kSamplePrinter, "FOLDER", "OUT"}, ": Is a directory"},
                       RefusedPrint{"OptionTheFeatureLacks", {kSamplePrinter, "--set", "Duplex=Long", "LETTER", "OUT"},
-                                   "Duplex has no option \"Long\" (options: "}),
+                                   "Duplex has no option \"Long\" now (options: None DuplexLongEdge DuplexShortEdge)"}),
     testsupport::CaseName());
 
 // ----- Reading the application's document -----------------------------------
