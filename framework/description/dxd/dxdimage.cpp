@@ -128,11 +128,11 @@ std::string_view CDxdImage::String(WORD id) const
 
 CDxdImage::CDxdImage(const CDxdTree& tree)
 {
-    // One breadth-first pass over the groups, in the order in which they are
-    // written: count the entries and give every key and value a provisional
-    // string number (first seen first). The list of group heads doubles as
-    // the queue. Nodes under an empty leading node (a block opened before any
-    // key line) are not part of the image.
+    // The one pass over the tree: breadth-first over the groups, in the order
+    // in which they are written, giving every entry its index and every key
+    // and value a provisional string number (first seen first). The list of
+    // group heads doubles as the queue. Nodes under an empty leading node (a
+    // block opened before any key line) are not part of the image.
     std::vector<const CParseNode*> heads{tree.GetRoot()};
     StringNumbers numbers;
     std::vector<WORD> refs;  // provisional numbers of key and value, node by node
@@ -141,15 +141,20 @@ CDxdImage::CDxdImage(const CDxdTree& tree)
         if (n >= kMaxStrings) ThrowTooManyStrings();
         return static_cast<WORD>(n);
     };
-    std::uint64_t entries = 1;  // entry 0
+    std::vector<std::uint64_t> parentOf{0};  // per group: the entry that points at it
+    std::vector<std::uint64_t> endOf;        // per group: its end entry
+    std::uint64_t entries = 1;               // entry 0
     for (std::size_t g = 0; g < heads.size(); ++g) {
-        ++entries;  // the group's end entry
         for (const CParseNode* node = heads[g]->GetNext(); node != nullptr; node = node->GetNext()) {
-            ++entries;
             refs.push_back(number(node->GetKey()));
             refs.push_back(number(node->GetValue()));
-            if (node->GetFirstChild() != nullptr) heads.push_back(node->GetFirstChild());
+            if (node->GetFirstChild() != nullptr) {
+                heads.push_back(node->GetFirstChild());
+                parentOf.push_back(entries);
+            }
+            ++entries;
         }
+        endOf.push_back(entries++);
     }
     const std::vector<const std::string*>& distinct = numbers.Strings();
 
@@ -220,30 +225,25 @@ CDxdImage::CDxdImage(const CDxdTree& tree)
         offset += static_cast<DWORD>(text.size() + 1);
     }
 
-    // Node table: the groups again in the same order; each is written where
-    // the next free entry is and its parent entry is pointed at it. The end
-    // entries stay zero.
+    // Node table, from what the pass recorded: each group where the pass put
+    // it, its parent entry pointed at it. The end entries stay zero.
     auto* nodes = reinterpret_cast<DxdImageNode*>(buffer_.get() + kHeaderSize);
-    std::vector<DWORD> parentOf{0};
-    parentOf.reserve(heads.size());
-    DWORD next = 1;
+    std::uint64_t start = 1;
     std::size_t ref = 0;
-    for (std::size_t g = 0; g < heads.size(); ++g) {
-        nodes[parentOf[g]].firstChild = next;
-        for (const CParseNode* node = heads[g]->GetNext(); node != nullptr; node = node->GetNext()) {
-            DxdImageNode& entry = nodes[next];
+    for (std::size_t g = 0; g < endOf.size(); ++g) {
+        nodes[parentOf[g]].firstChild = static_cast<DWORD>(start);
+        for (std::uint64_t i = start; i < endOf[g]; ++i) {
+            DxdImageNode& entry = nodes[i];
             const DWORD key = refs[ref++];
             const DWORD value = refs[ref++];
             entry.keyId = idOf[key];
             entry.valueId = idOf[value];
             entry.keyHash = hashOf[key];
             entry.valueHash = hashOf[value];
-            if (node->GetFirstChild() != nullptr) parentOf.push_back(next);
-            ++next;
         }
-        ++next;
+        start = endOf[g] + 1;
     }
-    nodes[0].firstChild = next;
+    nodes[0].firstChild = static_cast<DWORD>(start);
 }
 
 // --- Loading
