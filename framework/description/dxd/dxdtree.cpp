@@ -147,6 +147,16 @@ const std::string* CDxdTree::Intern(std::string_view text)
     return added;
 }
 
+const std::string* CDxdTree::InternKey(std::string_view text)
+{
+    const std::size_t slot =
+        text.empty() ? 0 : (text.size() * 31 + static_cast<unsigned char>(text[1 % text.size()]) * 7 +
+                            static_cast<unsigned char>(text.back())) % kKeyCache;
+    const std::string*& cached = keyCache_[slot];
+    if (cached == nullptr || *cached != text) cached = Intern(text);
+    return cached;
+}
+
 const std::string* CDxdTree::FindInterned(std::string_view text) const
 {
     const std::size_t hash = std::hash<std::string_view>{}(text);
@@ -230,7 +240,7 @@ void CDxdTree::ParseStatements(const std::u16string& path)
             const std::string& body = lexer_->Token(2);
             if (macros_.try_emplace(name, body).second) Charge(kNodeCost + name.size() + body.size());
         } else if (IsKeyToken(command)) {
-            AddInterned(Intern(command), Intern(Expand(lexer_->Token(1))));
+            AddInterned(InternKey(command), Intern(Expand(lexer_->Token(1))));
         } else if (IsOpenBrace(command)) {
             if (blockDepth_ >= kMaxBlockDepth)
                 ThrowAt("nesting deeper than " + std::to_string(kMaxBlockDepth) + " levels");

@@ -133,7 +133,10 @@ private:
     // A new empty node in the arena.
     CParseNode* NewNode();
     // The tree's one copy of a string; Find only looks (null when absent).
+    // InternKey first asks a small cache of recent keys (a description uses
+    // a few dozen), which stays in the processor's cache.
     const std::string* Intern(std::string_view text);
+    const std::string* InternKey(std::string_view text);
     const std::string* FindInterned(std::string_view text) const;
     // The value with its macros expanded: the value itself when no macro
     // applies, else a buffer valid until the next call.
@@ -165,6 +168,8 @@ private:
     };
     std::deque<std::string> strings_;
     std::vector<InternSlot> internSlots_ = std::vector<InternSlot>(8192);
+    static constexpr std::size_t kKeyCache = 64;
+    const std::string* keyCache_[kKeyCache] = {};
     const std::string* empty_ = nullptr;
     mutable std::string expanded_;
     CParseNode* root_ = nullptr;
