@@ -8,10 +8,17 @@ namespace fs = std::filesystem;
 
 namespace benchsupport {
 
-std::uintmax_t GenerateDescription(const fs::path& folder)
+std::uintmax_t GenerateDescription(const fs::path& folder, int scale)
 {
-    const std::string command = "python3 \"" KVPF_SOURCE_DIR "/../shared/bench/gen_description.py\" \"" +
-                                folder.string() + "\" > /dev/null";
+    const std::string size =
+        scale == 1 ? std::string() : " --features " + std::to_string(300 * scale) + " --constraints " +
+                                         std::to_string(1500 * scale);
+    // The shared folder stands beside the checkout, or beside the folder of
+    // worktrees a checkout may sit in.
+    fs::path generator = fs::path(KVPF_SOURCE_DIR) / "../shared/bench/gen_description.py";
+    if (!fs::exists(generator)) generator = fs::path(KVPF_SOURCE_DIR) / "../../shared/bench/gen_description.py";
+    const std::string command =
+        "python3 \"" + generator.string() + "\" \"" + folder.string() + "\"" + size + " > /dev/null";
     if (std::system(command.c_str()) != 0) throw std::runtime_error("description generator failed");
     return fs::file_size(folder / "bench.dxd") + fs::file_size(folder / "bench_common.dxd");
 }

@@ -8,6 +8,8 @@ namespace benchsupport {
 
 // Writes the shared generator's large description into the host folder
 // ("bench.dxd" including "bench_common.dxd") and returns its size in bytes.
-std::uintmax_t GenerateDescription(const std::filesystem::path& folder);
+// Scale 10 makes one ten times larger (ten times the features and
+// constraints).
+std::uintmax_t GenerateDescription(const std::filesystem::path& folder, int scale = 1);
 
 }  // namespace benchsupport

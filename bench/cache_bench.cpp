@@ -3,6 +3,10 @@
 // feature object makes (a feature by keyword, an attribute of it).
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -12,6 +16,7 @@
 #include "bench_description.h"
 #include "dxd/devicedescriptionbin.h"
 #include "dxd/dxdaccess.h"
+#include "dxd/dxdcachefile.h"
 #include "dxd/dxdimage.h"
 #include "dxd/dxdsingleton.h"
 #include "machine/machine.h"
@@ -95,6 +100,52 @@ void BM_DescriptionFromCacheFile(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * m.CacheBytes());
 }
 BENCHMARK(BM_DescriptionFromCacheFile)->Unit(benchmark::kMicrosecond);
+
+// The yardstick of the load: a plain read of the same cache file (open,
+// size, read into a new buffer, close) straight from the host.
+void BM_PlainReadOfCacheFile(benchmark::State& state)
+{
+    CacheBenchMachine& m = Machine();
+    CacheBenchMachine::Use use(m);
+    const std::string host = testsupport::HostPath(m.CachePath());
+    for (auto _ : state) {
+        const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            state.SkipWithError("the cache file cannot be read");
+            break;
+        }
+        const auto size = static_cast<std::size_t>(st.st_size);
+        std::unique_ptr<char[]> buffer(new char[size]);
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::read(fd, buffer.get() + done, size - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(buffer.get());
+        if (done != size) state.SkipWithError("short read");
+    }
+    state.SetBytesProcessed(state.iterations() * m.CacheBytes());
+}
+BENCHMARK(BM_PlainReadOfCacheFile)->Unit(benchmark::kMicrosecond);
+
+// The cache file through the cache's reader: mapped, checksum and
+// consistency checked (no spooler queries, no source hash, no description).
+void BM_ReadCacheFile(benchmark::State& state)
+{
+    CacheBenchMachine& m = Machine();
+    CacheBenchMachine::Use use(m);
+    const std::uint32_t hash = Kvpf::CDxdImage(m.CachePath()).Header().sourceHash;
+    for (auto _ : state) {
+        std::unique_ptr<Kvpf::CDxdImage> image = Kvpf::ReadDxdCacheFile(m.CachePath(), hash);
+        if (image == nullptr) state.SkipWithError("the cache file was refused");
+        benchmark::DoNotOptimize(image.get());
+    }
+    state.SetBytesProcessed(state.iterations() * m.CacheBytes());
+}
+BENCHMARK(BM_ReadCacheFile)->Unit(benchmark::kMicrosecond);
 
 // The cache file alone: image read and checked, description built over it
 // (no spooler queries, no source hash).

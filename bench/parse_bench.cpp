@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "bench_description.h"
@@ -19,18 +20,24 @@ namespace {
 namespace fs = std::filesystem;
 
 // A machine root of its own holding C:\bench\bench.dxd (made by the shared
-// generator) and C:\bench\bench.dxdc (its compiled image); removed at exit.
+// generator at the given scale) and C:\bench\bench.dxdc (its compiled image,
+// when it can have one); removed at exit.
 class BenchMachine {
 public:
-    BenchMachine()
+    explicit BenchMachine(int scale)
     {
         const testsupport::ScopedRoot use(root_);
         const fs::path folder = root_.DriveCFolder("bench");
-        textBytes_ = benchsupport::GenerateDescription(folder);
-        const auto image = testsupport::CompileImage(TextPath());
-        std::ofstream out(folder / "bench.dxdc", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(image->Data()), image->Size());
-        imageBytes_ = image->Size();
+        textBytes_ = benchsupport::GenerateDescription(folder, scale);
+        try {
+            const auto image = testsupport::CompileImage(TextPath());
+            std::ofstream out(folder / "bench.dxdc", std::ios::binary);
+            out.write(reinterpret_cast<const char*>(image->Data()), image->Size());
+            imageBytes_ = image->Size();
+        } catch (const std::length_error&) {
+            // More distinct strings than the image's 16-bit ids can number
+            // (the ten times larger description): no image.
+        }
     }
 
     const testsupport::MachineRoot& Root() const { return root_; }
@@ -45,16 +52,25 @@ private:
     std::uintmax_t imageBytes_ = 0;
 };
 
-BenchMachine& Machine()
+// The generated description at scale 1 or 10 (argument 0 of a run).
+BenchMachine& Machine(std::int64_t scale)
 {
-    static BenchMachine machine;
+    if (scale == 10) {
+        static BenchMachine large(10);
+        return large;
+    }
+    static BenchMachine machine(1);
     return machine;
 }
 
 void BM_ParseAndCompileDescription(benchmark::State& state)
 {
-    BenchMachine& machine = Machine();
+    BenchMachine& machine = Machine(state.range(0));
     const testsupport::ScopedRoot use(machine.Root());
+    if (machine.ImageBytes() == 0) {
+        state.SkipWithError("more distinct strings than a compiled image can number");
+        return;
+    }
     for (auto _ : state) {
         const Kvpf::CDxdTree tree(BenchMachine::TextPath());
         const Kvpf::CDxdImage image(tree);
@@ -62,11 +78,25 @@ void BM_ParseAndCompileDescription(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * machine.TextBytes());
 }
-BENCHMARK(BM_ParseAndCompileDescription)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseAndCompileDescription)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The text files into the tree alone: the share of parsing, and the row that
+// also runs on the ten times larger description.
+void BM_ParseDescription(benchmark::State& state)
+{
+    BenchMachine& machine = Machine(state.range(0));
+    const testsupport::ScopedRoot use(machine.Root());
+    for (auto _ : state) {
+        const Kvpf::CDxdTree tree(BenchMachine::TextPath());
+        benchmark::DoNotOptimize(tree.GetRoot());
+    }
+    state.SetBytesProcessed(state.iterations() * machine.TextBytes());
+}
+BENCHMARK(BM_ParseDescription)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 void BM_LoadCompiledImage(benchmark::State& state)
 {
-    BenchMachine& machine = Machine();
+    BenchMachine& machine = Machine(1);
     const testsupport::ScopedRoot use(machine.Root());
     for (auto _ : state) {
         const Kvpf::CDxdImage image(BenchMachine::ImagePath());

@@ -5,7 +5,7 @@ set -euo pipefail
 
 kvpf_packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
                libsqlite3-dev libpng-dev libxml2-dev libbenchmark-dev ccache python3
-               libfreetype-dev fonts-dejavu-core)
+               libfreetype-dev fonts-dejavu-core libxxhash-dev)
 # The resource compiler that turns resource scripts into ".res" files.
 kvpf_packages+=(llvm-14)
 # The PostScript interpreter that checks the jobs drvhost print makes.

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
+#include <string>
 
 #include "machine/machine.h"
 #include "win/files.h"
@@ -26,6 +28,20 @@ bool IsInvalidNameChar(char16_t c, bool allowWildcards)
     default:
         return false;
     }
+}
+
+// The system drive always exists. It is made once per machine root the
+// process uses, not on every call: file opens are on hot paths.
+void EnsureSystemDrive()
+{
+    static std::mutex lock;
+    static std::string made;
+    const std::string root = machine::Root();
+    const std::lock_guard<std::mutex> guard(lock);
+    if (root == made) return;
+    ::mkdir(root.c_str(), 0777);
+    ::mkdir((root + "/drive_c").c_str(), 0777);
+    made = root;
 }
 
 }  // namespace
@@ -51,12 +67,7 @@ bool ToHostPath(LPCWSTR name, std::string& host, bool allowWildcards)
             return false;
         }
     }
-    if (hasDrive && (path[path.size() - rest.size() - 2] | 0x20) == u'c') {
-        // The system drive always exists.
-        std::string drive = machine::Root() + "/drive_c";
-        ::mkdir(machine::Root().c_str(), 0777);
-        ::mkdir(drive.c_str(), 0777);
-    }
+    if (hasDrive && (path[path.size() - rest.size() - 2] | 0x20) == u'c') EnsureSystemDrive();
     host = machine::HostPath(path);
     // A name that names a drive (or a rooted one) must stay on that drive:
     // ".." never climbs above the drive's root.

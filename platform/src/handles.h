@@ -18,6 +18,7 @@ enum class HandleKind {
     Mutex,
     Semaphore,
     Process,
+    FileMapping,
 };
 
 // Base of every object behind a handle. The destructor releases what the

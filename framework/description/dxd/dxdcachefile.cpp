@@ -1,7 +1,10 @@
 #include "dxd/dxdcachefile.h"
 
-#include <array>
 #include <cstring>
+
+// The streaming state lives on the stack.
+#define XXH_STATIC_LINKING_ONLY
+#include <xxhash.h>
 
 #include "support/kvfile.h"
 #include "win/files.h"
@@ -9,44 +12,6 @@
 namespace Kvpf {
 
 namespace {
-
-// The reflected CRC-32 of IEEE 802.3 (polynomial 0xEDB88320), eight bytes
-// a step: table k gives the CRC of a byte followed by k zero bytes. A cache
-// file of a large description is most of a megabyte, read at every process
-// start.
-using CrcTables = std::array<std::array<std::uint32_t, 256>, 8>;
-
-const CrcTables& Tables()
-{
-    static const CrcTables tables = [] {
-        CrcTables t{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[0][i] = c;
-        }
-        for (std::size_t k = 1; k < 8; ++k)
-            for (std::size_t i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
-        return t;
-    }();
-    return tables;
-}
-
-std::uint32_t CrcUpdate(std::uint32_t crc, const BYTE* bytes, std::size_t count)
-{
-    const CrcTables& t = Tables();
-    while (count >= 8) {
-        const std::uint32_t low = crc ^ (static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-                                         (static_cast<std::uint32_t>(bytes[2]) << 16) |
-                                         (static_cast<std::uint32_t>(bytes[3]) << 24));
-        crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
-              t[3][bytes[4]] ^ t[2][bytes[5]] ^ t[1][bytes[6]] ^ t[0][bytes[7]];
-        bytes += 8;
-        count -= 8;
-    }
-    for (std::size_t i = 0; i < count; ++i) crc = t[0][(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
-    return crc;
-}
 
 std::uint32_t StoredChecksum(const DxdImageHeader& header)
 {
@@ -68,19 +33,29 @@ std::uint32_t DxdCacheChecksum(const CDxdImage& image)
     DxdImageHeader header = image.Header();
     header.reserved0 = 0;
     header.reserved1 = 0;
-    std::uint32_t crc = 0xFFFFFFFFu;
-    crc = CrcUpdate(crc, reinterpret_cast<const BYTE*>(&header), sizeof header);
-    crc = CrcUpdate(crc, image.Data() + sizeof header, image.Size() - sizeof header);
-    return crc ^ 0xFFFFFFFFu;
+    header.format = kDxdCacheFormat;
+    XXH3_state_t state;
+    XXH3_INITSTATE(&state);
+    XXH3_64bits_reset(&state);
+    XXH3_64bits_update(&state, &header, sizeof header);
+    XXH3_64bits_update(&state, image.Data() + sizeof header, image.Size() - sizeof header);
+    return static_cast<std::uint32_t>(XXH3_64bits_digest(&state));
 }
 
 std::unique_ptr<CDxdImage> ReadDxdCacheFile(const std::u16string& path, std::uint32_t sourceHash)
 {
     auto image = std::make_unique<CDxdImage>(path);
-    if (image->IsEmpty() || image->Header().sourceHash != sourceHash) return nullptr;
-    if (StoredChecksum(image->Header()) != DxdCacheChecksum(*image)) return nullptr;
-    image->Header().reserved0 = 0;
-    image->Header().reserved1 = 0;
+    if (image->IsEmpty()) return nullptr;
+    DxdImageHeader& header = image->Header();
+    if (header.sourceHash != sourceHash || header.format != kDxdCacheFormat) return nullptr;
+    // The header is this process's copy of the page (the view is copy on
+    // write): clearing the checksum words there lets one pass hash the file
+    // as it was checksummed.
+    const std::uint32_t stored = StoredChecksum(header);
+    header.reserved0 = 0;
+    header.reserved1 = 0;
+    if (static_cast<std::uint32_t>(XXH3_64bits(image->Data(), image->Size())) != stored) return nullptr;
+    header.format = 1;
     return image;
 }
 
@@ -92,6 +67,7 @@ bool WriteDxdCacheFile(CDxdImage& image, std::uint32_t sourceHash, const std::u1
     std::memcpy(stamped.magic, "CDXD", 4);
     DxdImageHeader header = stamped;
     const std::uint32_t checksum = DxdCacheChecksum(image);
+    header.format = kDxdCacheFormat;
     header.reserved0 = static_cast<WORD>(checksum);
     header.reserved1 = static_cast<WORD>(checksum >> 16);
 

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "dxd/dxdtree.h"
-#include "support/kvfile.h"
+#include "win/filemapping.h"
+#include "win/files.h"
 
 namespace Kvpf {
 
@@ -20,15 +21,19 @@ constexpr DWORD kNodeSize = sizeof(DxdImageNode);
 constexpr DWORD kStringEntrySize = sizeof(DWORD);
 
 // Numbers the distinct strings of a tree in the order they are first seen.
-// Open addressing over pointers into the tree (which outlives the compile);
-// kept small because on first use every page of it costs a fault.
+// The tree interns its keys and values (equal strings are one object), so a
+// string is known by its address. Open addressing over pointers into the
+// tree (which outlives the compile); kept small because on first use every
+// page of it costs a fault.
 class StringNumbers {
 public:
     StringNumbers() : slots_(4096) {}
 
     DWORD Number(const std::string& text)
     {
-        const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(text));
+        auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&text));
+        address = (address ^ (address >> 29)) * 0xBF58476D1CE4E5B9ull;
+        const auto hash = static_cast<std::uint32_t>(address >> 32);
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             Slot& slot = slots_[i];
@@ -38,7 +43,7 @@ public:
                 if (strings_.size() * 10 > slots_.size() * 7) Grow();
                 return static_cast<DWORD>(strings_.size() - 1);
             }
-            if (slot.hash == hash && *strings_[slot.index] == text) return slot.index;
+            if (strings_[slot.index] == &text) return slot.index;
         }
     }
 
@@ -95,6 +100,7 @@ CDxdImage::~CDxdImage() = default;
 
 void CDxdImage::MakeEmpty()
 {
+    view_.reset();
     buffer_ = std::make_unique<BYTE[]>(kHeaderSize);
     header_ = reinterpret_cast<DxdImageHeader*>(buffer_.get());
     header_->sourceHash = 0xFFFFFFFFu;
@@ -104,12 +110,12 @@ void CDxdImage::MakeEmpty()
     pool_ = nullptr;
 }
 
-void CDxdImage::SetPointers()
+void CDxdImage::SetPointers(BYTE* base)
 {
-    header_ = reinterpret_cast<DxdImageHeader*>(buffer_.get());
-    nodes_ = reinterpret_cast<const DxdImageNode*>(buffer_.get() + header_->nodeTableOffset);
-    strings_ = reinterpret_cast<const DWORD*>(buffer_.get() + header_->stringTableOffset);
-    pool_ = reinterpret_cast<const char*>(buffer_.get() + header_->poolOffset);
+    header_ = reinterpret_cast<DxdImageHeader*>(base);
+    nodes_ = reinterpret_cast<const DxdImageNode*>(base + header_->nodeTableOffset);
+    strings_ = reinterpret_cast<const DWORD*>(base + header_->stringTableOffset);
+    pool_ = reinterpret_cast<const char*>(base + header_->poolOffset);
 }
 
 std::string_view CDxdImage::String(WORD id) const
@@ -122,11 +128,11 @@ std::string_view CDxdImage::String(WORD id) const
 
 CDxdImage::CDxdImage(const CDxdTree& tree)
 {
-    // One breadth-first pass over the groups, in the order in which they are
-    // written: count the entries and give every key and value a provisional
-    // string number (first seen first). The list of group heads doubles as
-    // the queue. Nodes under an empty leading node (a block opened before any
-    // key line) are not part of the image.
+    // The one pass over the tree: breadth-first over the groups, in the order
+    // in which they are written, giving every entry its index and every key
+    // and value a provisional string number (first seen first). The list of
+    // group heads doubles as the queue. Nodes under an empty leading node (a
+    // block opened before any key line) are not part of the image.
     std::vector<const CParseNode*> heads{tree.GetRoot()};
     StringNumbers numbers;
     std::vector<WORD> refs;  // provisional numbers of key and value, node by node
@@ -135,15 +141,20 @@ CDxdImage::CDxdImage(const CDxdTree& tree)
         if (n >= kMaxStrings) ThrowTooManyStrings();
         return static_cast<WORD>(n);
     };
-    std::uint64_t entries = 1;  // entry 0
+    std::vector<std::uint64_t> parentOf{0};  // per group: the entry that points at it
+    std::vector<std::uint64_t> endOf;        // per group: its end entry
+    std::uint64_t entries = 1;               // entry 0
     for (std::size_t g = 0; g < heads.size(); ++g) {
-        ++entries;  // the group's end entry
         for (const CParseNode* node = heads[g]->GetNext(); node != nullptr; node = node->GetNext()) {
-            ++entries;
             refs.push_back(number(node->GetKey()));
             refs.push_back(number(node->GetValue()));
-            if (node->GetFirstChild() != nullptr) heads.push_back(node->GetFirstChild());
+            if (node->GetFirstChild() != nullptr) {
+                heads.push_back(node->GetFirstChild());
+                parentOf.push_back(entries);
+            }
+            ++entries;
         }
+        endOf.push_back(entries++);
     }
     const std::vector<const std::string*>& distinct = numbers.Strings();
 
@@ -200,7 +211,7 @@ CDxdImage::CDxdImage(const CDxdTree& tree)
     header_->nodeTableOffset = kHeaderSize;
     header_->stringTableOffset = static_cast<DWORD>(stringTableOffset);
     header_->poolOffset = static_cast<DWORD>(poolOffset);
-    SetPointers();
+    SetPointers(buffer_.get());
 
     // String table and pool.
     auto* table = reinterpret_cast<DWORD*>(buffer_.get() + stringTableOffset);
@@ -214,55 +225,53 @@ CDxdImage::CDxdImage(const CDxdTree& tree)
         offset += static_cast<DWORD>(text.size() + 1);
     }
 
-    // Node table: the groups again in the same order; each is written where
-    // the next free entry is and its parent entry is pointed at it. The end
-    // entries stay zero.
+    // Node table, from what the pass recorded: each group where the pass put
+    // it, its parent entry pointed at it. The end entries stay zero.
     auto* nodes = reinterpret_cast<DxdImageNode*>(buffer_.get() + kHeaderSize);
-    std::vector<DWORD> parentOf{0};
-    parentOf.reserve(heads.size());
-    DWORD next = 1;
+    std::uint64_t start = 1;
     std::size_t ref = 0;
-    for (std::size_t g = 0; g < heads.size(); ++g) {
-        nodes[parentOf[g]].firstChild = next;
-        for (const CParseNode* node = heads[g]->GetNext(); node != nullptr; node = node->GetNext()) {
-            DxdImageNode& entry = nodes[next];
+    for (std::size_t g = 0; g < endOf.size(); ++g) {
+        nodes[parentOf[g]].firstChild = static_cast<DWORD>(start);
+        for (std::uint64_t i = start; i < endOf[g]; ++i) {
+            DxdImageNode& entry = nodes[i];
             const DWORD key = refs[ref++];
             const DWORD value = refs[ref++];
             entry.keyId = idOf[key];
             entry.valueId = idOf[value];
             entry.keyHash = hashOf[key];
             entry.valueHash = hashOf[value];
-            if (node->GetFirstChild() != nullptr) parentOf.push_back(next);
-            ++next;
         }
-        ++next;
+        start = endOf[g] + 1;
     }
-    nodes[0].firstChild = next;
+    nodes[0].firstChild = static_cast<DWORD>(start);
 }
 
 // --- Loading
 
 CDxdImage::CDxdImage(const std::u16string& path)
 {
-    const DWORD size = GetFileSizeByName(path);
-    CKvFile file;
-    if (size <= kHeaderSize || !file.Open(path, CKvFile::kRead)) {
+    // One open; the size comes from the handle, the bytes from a view of the
+    // file (nothing is copied). The file's own length bounds every check.
+    const win::ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                           FILE_ATTRIBUTE_READONLY, nullptr));
+    LARGE_INTEGER size{};
+    if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart <= kHeaderSize ||
+        size.QuadPart > std::numeric_limits<DWORD>::max()) {
         MakeEmpty();
         return;
     }
-    // Every byte is read from the file (or the image is refused), so the
-    // buffer needs no zeroing.
-    buffer_.reset(new (std::nothrow) BYTE[size]);
-    if (!buffer_ || file.Read(buffer_.get(), size) != size || !IsConsistent(size)) {
+    const auto fileSize = static_cast<DWORD>(size.QuadPart);
+    const win::ScopedKernelHandle section(CreateFileMappingW(file.get(), nullptr, PAGE_WRITECOPY, 0, fileSize, nullptr));
+    if (section) view_.reset(MapViewOfFile(section.get(), FILE_MAP_COPY, 0, 0, fileSize));
+    if (!view_ || !IsConsistent(static_cast<const BYTE*>(view_.get()), fileSize)) {
         MakeEmpty();
         return;
     }
-    SetPointers();
+    SetPointers(static_cast<BYTE*>(view_.get()));
 }
 
-bool CDxdImage::IsConsistent(DWORD fileSize) const
+bool CDxdImage::IsConsistent(const BYTE* bytes, DWORD fileSize) const
 {
-    const BYTE* bytes = buffer_.get();
     DxdImageHeader header;
     std::memcpy(&header, bytes, sizeof header);
 
@@ -286,35 +295,40 @@ bool CDxdImage::IsConsistent(DWORD fileSize) const
     // Every string starts inside the pool and ends there: the pool's last
     // byte is a terminator.
     if (stringCount > 1 && (header.poolSize == 0 || pool[header.poolSize - 1] != '\0')) return false;
-    for (std::uint64_t id = 1; id < stringCount; ++id)
-        if (table[id] >= header.poolSize) return false;
+    DWORD outside = 0;
+    for (std::uint64_t id = 1; id < stringCount; ++id) outside |= table[id] >= header.poolSize;
+    if (outside != 0) return false;
 
-    // Entries: string ids inside the table, end entries all zero, the table
-    // ends with an end entry. Group starts are collected on the way.
-    std::vector<DWORD> groupStarts{1};
+    // Entries, in one pass: string ids inside the table, end entries all
+    // zero, the table ends with an end entry; and the child links. The layout
+    // is breadth-first, so the child links in table order name the groups
+    // after the top-level one, each exactly once and each after its parent
+    // entry. A second cursor, never ahead of the first, walks the entries
+    // with a child link: when a group ends at entry i, the next link must be
+    // i + 1 and stand before it. This rules out links outside the table, into
+    // the middle of a group, shared groups and cycles, without a list of the
+    // group starts.
+    const auto ids = static_cast<WORD>(stringCount);
+    DWORD link = 1;  // the cursor over the entries with a child link
+    const auto nextLink = [&](DWORD before) {
+        while (link < before && (nodes[link].keyId == 0 || nodes[link].firstChild == 0)) ++link;
+        return link;
+    };
     for (DWORD i = 1; i < nodeCount; ++i) {
         const DxdImageNode& node = nodes[i];
-        if (node.keyId == 0) {
-            if (!IsEndEntry(node)) return false;
-            if (i + 1 < nodeCount) groupStarts.push_back(i + 1);
-        } else if (node.keyId >= stringCount || node.valueId == 0 || node.valueId >= stringCount) {
-            return false;
+        if (node.keyId != 0) {
+            if (node.keyId >= ids || node.valueId == 0 || node.valueId >= ids) return false;
+            continue;
         }
+        if (!IsEndEntry(node)) return false;
+        if (i + 1 == nodeCount) break;
+        // The group after this one is the child group of the next link.
+        if (nextLink(i) >= i || nodes[link].firstChild != i + 1) return false;
+        ++link;
     }
     if (nodes[nodeCount - 1].keyId != 0) return false;
-
-    // Child links: the layout is breadth-first, so the child links in table
-    // order name the groups after the top-level one, each exactly once and
-    // each after its parent entry. This rules out links outside the table,
-    // into the middle of a group, shared groups and cycles.
-    std::size_t nextGroup = 1;
-    for (DWORD i = 1; i < nodeCount; ++i) {
-        const DWORD child = nodes[i].firstChild;
-        if (nodes[i].keyId == 0 || child == 0) continue;
-        if (nextGroup >= groupStarts.size() || child != groupStarts[nextGroup] || child <= i) return false;
-        ++nextGroup;
-    }
-    return nextGroup == groupStarts.size();
+    // No child link is left over.
+    return nextLink(static_cast<DWORD>(nodeCount)) == nodeCount;
 }
 
 }  // namespace Kvpf

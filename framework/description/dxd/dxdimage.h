@@ -6,6 +6,11 @@
 // Compiling a tree with more than kMaxStrings distinct strings throws
 // std::length_error. Loading never throws: a file that is not a complete,
 // consistent image gives the empty image (IsEmpty, sourceHash 0xFFFFFFFF).
+//
+// A loaded image is read in place: the file is mapped copy-on-write (a write
+// to the header stays in this process) and kept mapped while the image
+// lives; the mapping keeps the file open with read sharing only, so nothing
+// rewrites it underneath.
 #pragma once
 
 #include <bit>
@@ -15,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "win/scoped.h"
 #include "win/types.h"
 
 namespace Kvpf {
@@ -103,15 +109,18 @@ public:
     std::string_view String(WORD id) const;
 
     // The whole image as stored (header first); Size() is totalSize.
-    const BYTE* Data() const { return buffer_.get(); }
+    const BYTE* Data() const { return reinterpret_cast<const BYTE*>(header_); }
     DWORD Size() const { return header_->totalSize; }
 
 private:
     void MakeEmpty();
-    void SetPointers();
-    bool IsConsistent(DWORD fileSize) const;
+    void SetPointers(BYTE* base);
+    bool IsConsistent(const BYTE* bytes, DWORD fileSize) const;
 
+    // The compiled image (or the empty one's header), or the view of the
+    // loaded file.
     std::unique_ptr<BYTE[]> buffer_;
+    win::ScopedView view_;
     DxdImageHeader* header_ = nullptr;
     const DxdImageNode* nodes_ = nullptr;
     const DWORD* strings_ = nullptr;

@@ -18,12 +18,17 @@ struct PlainBytes {
     bool token[256] = {};
     bool quoted[256] = {};
     bool blank[256] = {};
+    bool parens[256] = {};
     constexpr PlainBytes()
     {
         for (int b = 1; b < 256; ++b) {
             token[b] = b != '"' && b != '(' && b != '{' && b != '}' && b != ' ' && b != '\t' && b != '\r' &&
                        b != '\n' && b != '*' && b != '/';
             quoted[b] = b != '%' && b != '"';
+            // Inside parentheses quotes and braces are kept like any byte;
+            // parentheses change the depth and blanks are dropped.
+            parens[b] = b != '(' && b != ')' && b != ' ' && b != '\t' && b != '\r' && b != '\n' && b != '*' &&
+                        b != '/';
         }
         blank[static_cast<unsigned char>(' ')] = blank[static_cast<unsigned char>('\t')] = true;
     }
@@ -103,6 +108,7 @@ bool CDxdLexer::TakePlainRun(int state)
     if (state == kStateToken) plain = kPlain.token;
     else if (state == kStateQuotes && !escape_) plain = kPlain.quoted;
     else if (state == kStateBetween) plain = kPlain.blank;
+    else if (state == kStateParens) plain = kPlain.parens;
     else return false;
     DWORD count = 0;
     const BYTE* bytes = reader_->PeekReadAhead(count);

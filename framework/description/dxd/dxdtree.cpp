@@ -1,6 +1,7 @@
 #include "dxd/dxdtree.h"
 
 #include <algorithm>
+#include <new>
 #include <stdexcept>
 #include <string_view>
 
@@ -22,11 +23,53 @@ constexpr std::size_t kIndexAfter = 32;
 // node itself and its share of a group's lookup index.
 constexpr std::uint64_t kNodeCost = sizeof(CParseNode) + 4 * sizeof(std::uint64_t);
 
-std::uint64_t KeyHash(std::string_view key) { return std::hash<std::string_view>{}(key); }
-
-std::uint64_t PairHash(std::string_view key, std::string_view value)
+// Keys and values are interned: their addresses tell them apart.
+std::uint64_t Mix(std::uint64_t x)
 {
-    return (KeyHash(key) * 0x9E3779B97F4A7C15ull) ^ std::hash<std::string_view>{}(value) ^ 0x5bd1e995ull;
+    x ^= x >> 33;
+    x *= 0xFF51AFD7ED558CCDull;
+    x ^= x >> 33;
+    x *= 0xC4CEB9FE1A85EC53ull;
+    return x ^ (x >> 33);
+}
+
+std::uint64_t KeyHash(const std::string* key) { return Mix(reinterpret_cast<std::uintptr_t>(key)) | 1; }
+
+std::uint64_t PairHash(const std::string* key, const std::string* value)
+{
+    return Mix(reinterpret_cast<std::uintptr_t>(key) * 0x9E3779B97F4A7C15ull ^
+               reinterpret_cast<std::uintptr_t>(value)) | 1;
+}
+
+// Open-addressing set of non-zero hashes (0 marks a free slot); the table
+// doubles when it is half full.
+bool HashSetHas(const std::vector<std::uint64_t>& slots, std::uint64_t hash)
+{
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        if (slots[i] == hash) return true;
+        if (slots[i] == 0) return false;
+    }
+}
+
+void HashSetAdd(std::vector<std::uint64_t>& slots, std::size_t& count, std::uint64_t hash)
+{
+    if ((count + 1) * 2 > slots.size()) {
+        std::vector<std::uint64_t> old(slots.size() * 2);
+        old.swap(slots);
+        count = 0;
+        for (const std::uint64_t h : old)
+            if (h != 0) HashSetAdd(slots, count, h);
+    }
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        if (slots[i] == hash) return;
+        if (slots[i] == 0) {
+            slots[i] = hash;
+            ++count;
+            return;
+        }
+    }
 }
 
 // The same file may be named with other letter case or slashes; the include
@@ -45,9 +88,14 @@ bool SamePath(std::u16string a, std::u16string b)
 
 }  // namespace
 
-CDxdTree::CDxdTree(const std::u16string& path)
-    : lexer_(std::make_unique<CDxdLexer>(kMaxFileBytes)), root_(std::make_unique<CParseNode>())
+struct CDxdTree::ArenaChunk {
+    alignas(CParseNode) unsigned char bytes[sizeof(CParseNode) * kArenaChunk];
+};
+
+CDxdTree::CDxdTree(const std::u16string& path) : lexer_(std::make_unique<CDxdLexer>(kMaxFileBytes))
 {
+    empty_ = Intern({});
+    root_ = NewNode();
     Load(path);
 }
 
@@ -55,16 +103,75 @@ CDxdTree::~CDxdTree()
 {
     CloseFile();
     macros_.clear();
+    for (std::size_t c = 0; c < arena_.size(); ++c) {
+        const std::size_t made = c + 1 == arena_.size() ? arenaUsed_ : kArenaChunk;
+        auto* nodes = reinterpret_cast<CParseNode*>(arena_[c]->bytes);
+        for (std::size_t i = 0; i < made; ++i) nodes[i].~CParseNode();
+    }
 }
 
-const std::string& CDxdTree::Token(int index) const { return lexer_->Token(index); }
+CParseNode* CDxdTree::NewNode()
+{
+    if (arenaUsed_ == kArenaChunk) {
+        arena_.push_back(std::unique_ptr<ArenaChunk>(new ArenaChunk));
+        arenaUsed_ = 0;
+    }
+    void* slot = arena_.back()->bytes + sizeof(CParseNode) * arenaUsed_;
+    CParseNode* node = new (slot) CParseNode(empty_);
+    ++arenaUsed_;
+    return node;
+}
+
+const std::string* CDxdTree::Intern(std::string_view text)
+{
+    const std::size_t hash = std::hash<std::string_view>{}(text);
+    std::size_t mask = internSlots_.size() - 1;
+    std::size_t i = hash & mask;
+    for (; internSlots_[i].text != nullptr; i = (i + 1) & mask)
+        if (internSlots_[i].hash == hash && *internSlots_[i].text == text) return internSlots_[i].text;
+    const std::string* added = &strings_.emplace_back(text);
+    if ((strings_.size() + 1) * 2 > internSlots_.size()) {
+        std::vector<InternSlot> old(internSlots_.size() * 2);
+        old.swap(internSlots_);
+        mask = internSlots_.size() - 1;
+        for (const InternSlot& slot : old) {
+            if (slot.text == nullptr) continue;
+            std::size_t j = slot.hash & mask;
+            while (internSlots_[j].text != nullptr) j = (j + 1) & mask;
+            internSlots_[j] = slot;
+        }
+        i = hash & mask;
+        while (internSlots_[i].text != nullptr) i = (i + 1) & mask;
+    }
+    internSlots_[i] = {hash, added};
+    return added;
+}
+
+const std::string* CDxdTree::InternKey(std::string_view text)
+{
+    const std::size_t slot =
+        text.empty() ? 0 : (text.size() * 31 + static_cast<unsigned char>(text[1 % text.size()]) * 7 +
+                            static_cast<unsigned char>(text.back())) % kKeyCache;
+    const std::string*& cached = keyCache_[slot];
+    if (cached == nullptr || *cached != text) cached = Intern(text);
+    return cached;
+}
+
+const std::string* CDxdTree::FindInterned(std::string_view text) const
+{
+    const std::size_t hash = std::hash<std::string_view>{}(text);
+    const std::size_t mask = internSlots_.size() - 1;
+    for (std::size_t i = hash & mask; internSlots_[i].text != nullptr; i = (i + 1) & mask)
+        if (internSlots_[i].hash == hash && *internSlots_[i].text == text) return internSlots_[i].text;
+    return nullptr;
+}
 
 void CDxdTree::Load(const std::u16string& path)
 {
     // Every file starts at the root. The block state is reset as well, so that
     // a file that failed half-way cannot leave the next one inside its blocks.
-    current_ = root_.get();
-    groupHead_ = root_.get();
+    current_ = root_;
+    groupHead_ = root_;
     openHeads_.clear();
     blockDepth_ = 0;
     openBraces_.clear();
@@ -82,7 +189,7 @@ void CDxdTree::Load(const std::u16string& path)
     }
 }
 
-CParseNode* CDxdTree::GetRoot() const { return root_.get(); }
+CParseNode* CDxdTree::GetRoot() const { return root_; }
 
 void CDxdTree::VisitNodes(const CParseNode* first) const
 {
@@ -133,7 +240,7 @@ void CDxdTree::ParseStatements(const std::u16string& path)
             const std::string& body = lexer_->Token(2);
             if (macros_.try_emplace(name, body).second) Charge(kNodeCost + name.size() + body.size());
         } else if (IsKeyToken(command)) {
-            AddNode(command, ExpandMacros(lexer_->Token(1)));
+            AddInterned(InternKey(command), Intern(Expand(lexer_->Token(1))));
         } else if (IsOpenBrace(command)) {
             if (blockDepth_ >= kMaxBlockDepth)
                 ThrowAt("nesting deeper than " + std::to_string(kMaxBlockDepth) + " levels");
@@ -222,7 +329,7 @@ void CDxdTree::MergeImage(const CDxdImage& image, DWORD index)
     for (;;) {
         while (entry < count && nodes[entry].keyId != 0) {
             const DxdImageNode& node = nodes[entry];
-            AddNode(std::string(image.String(node.keyId)), std::string(image.String(node.valueId)));
+            AddInterned(Intern(image.String(node.keyId)), Intern(image.String(node.valueId)));
             if (node.firstChild != 0 && node.firstChild < count) {
                 OpenBlock();
                 resume.push_back(entry + 1);
@@ -240,20 +347,31 @@ void CDxdTree::MergeImage(const CDxdImage& image, DWORD index)
 
 void CDxdTree::AddNode(const std::string& key, const std::string& value)
 {
-    if (IsMultiNodeKey(key)) {
-        if (FindNode(key, value)) return;
-    } else if (FindKey(key)) {
-        if (current_->firstChild_ == nullptr && !IsBlockKey(key)) {
-            SetValue(value);
+    AddInterned(Intern(key), Intern(value));
+}
+
+void CDxdTree::AddInterned(const std::string* key, const std::string* value)
+{
+    if (IsMultiNodeKey(*key)) {
+        if (FindInGroup(key, value)) return;
+    } else if (FindInGroup(key, nullptr)) {
+        if (current_->firstChild_ == nullptr && !IsBlockKey(*key)) {
+            current_->value_ = value;
+            IndexCurrentNode();
+            Charge(value->size());
             return;
         }
-        if (FindNode(key, value)) {
-            delete current_->firstChild_;
+        if (FindInGroup(key, value)) {
+            // The block is defined anew: its old group leaves the tree.
+            current_->firstChild_ = nullptr;
             return;
         }
     }
     AppendSibling();
-    SetKeyValue(key, value);
+    current_->key_ = key;
+    current_->value_ = value;
+    IndexCurrentNode();
+    Charge(key->size() + value->size());
 }
 
 bool CDxdTree::IsCompiledFile(const std::u16string& path)
@@ -286,7 +404,7 @@ void CDxdTree::OpenBlock()
         while (last->next_ != nullptr) last = last->next_;
         current_ = last;
     } else {
-        auto* head = new CParseNode;
+        CParseNode* head = NewNode();
         head->parent_ = current_;
         current_->firstChild_ = head;
         groupHead_ = current_ = head;
@@ -298,7 +416,7 @@ void CDxdTree::OpenBlock()
 void CDxdTree::AppendSibling()
 {
     while (current_->next_ != nullptr) current_ = current_->next_;
-    auto* node = new CParseNode;
+    CParseNode* node = NewNode();
     node->previous_ = current_;
     current_->next_ = node;
     current_ = node;
@@ -307,56 +425,53 @@ void CDxdTree::AppendSibling()
 
 void CDxdTree::SetKeyValue(const std::string& key, const std::string& value)
 {
-    current_->key_ = key;
-    current_->value_ = value;
+    current_->key_ = Intern(key);
+    current_->value_ = Intern(value);
     IndexCurrentNode();
     Charge(key.size() + value.size());
 }
 
 void CDxdTree::SetValue(const std::string& value)
 {
-    current_->value_ = value;
+    current_->value_ = Intern(value);
     IndexCurrentNode();
     Charge(value.size());
 }
 
 bool CDxdTree::FindNode(const std::string& key, const std::string& value)
 {
-    if (!GroupMayHold(PairHash(key, value), true)) return false;
-    std::size_t walked = 0;
-    for (CParseNode* node = current_; node != nullptr; node = node->previous_, ++walked) {
-        if (node->previous_ != nullptr && node->key_ == key && node->value_ == value) {
-            current_ = node;
-            return true;
-        }
-    }
-    for (CParseNode* node = current_->next_; node != nullptr; node = node->next_, ++walked) {
-        if (node->key_ == key && node->value_ == value) {
-            current_ = node;
-            return true;
-        }
-    }
-    if (walked > kIndexAfter) BuildGroupIndex();
-    return false;
+    const std::string* k = FindInterned(key);
+    const std::string* v = FindInterned(value);
+    return k != nullptr && v != nullptr && FindInGroup(k, v);
 }
 
 bool CDxdTree::FindKey(const std::string& key)
 {
-    if (!GroupMayHold(KeyHash(key), false)) return false;
+    const std::string* k = FindInterned(key);
+    return k != nullptr && FindInGroup(k, nullptr);
+}
+
+bool CDxdTree::FindInGroup(const std::string* key, const std::string* value)
+{
+    const bool pair = value != nullptr;
+    if (!GroupMayHold(pair ? PairHash(key, value) : KeyHash(key), pair)) return false;
+    const auto matches = [&](const CParseNode* node) {
+        return node->key_ == key && (!pair || node->value_ == value);
+    };
     std::size_t walked = 0;
     for (CParseNode* node = current_; node != nullptr; node = node->previous_, ++walked) {
-        if (node->previous_ != nullptr && node->key_ == key) {
+        if (node->previous_ != nullptr && matches(node)) {
             current_ = node;
             return true;
         }
     }
     for (CParseNode* node = current_->next_; node != nullptr; node = node->next_, ++walked) {
-        if (node->key_ == key) {
+        if (matches(node)) {
             current_ = node;
             return true;
         }
     }
-    if (walked > kIndexAfter) BuildGroupIndex();
+    if (walked > kIndexAfter && groupHead_->groupIndex_ == nullptr) BuildGroupIndex();
     return false;
 }
 
@@ -364,23 +479,23 @@ bool CDxdTree::GroupMayHold(std::uint64_t hash, bool pair) const
 {
     const CParseNode::GroupIndex* index = groupHead_->groupIndex_.get();
     if (index == nullptr) return true;
-    return pair ? index->pairs.count(hash) != 0 : index->keys.count(hash) != 0;
+    return HashSetHas(pair ? index->pairs : index->keys, hash);
 }
 
 void CDxdTree::IndexCurrentNode()
 {
     CParseNode::GroupIndex* index = groupHead_->groupIndex_.get();
     if (index == nullptr) return;
-    index->keys.insert(KeyHash(current_->key_));
-    index->pairs.insert(PairHash(current_->key_, current_->value_));
+    HashSetAdd(index->keys, index->keyCount, KeyHash(current_->key_));
+    HashSetAdd(index->pairs, index->pairCount, PairHash(current_->key_, current_->value_));
 }
 
 void CDxdTree::BuildGroupIndex()
 {
     auto index = std::make_unique<CParseNode::GroupIndex>();
     for (const CParseNode* node = groupHead_->next_; node != nullptr; node = node->next_) {
-        index->keys.insert(KeyHash(node->key_));
-        index->pairs.insert(PairHash(node->key_, node->value_));
+        HashSetAdd(index->keys, index->keyCount, KeyHash(node->key_));
+        HashSetAdd(index->pairs, index->pairCount, PairHash(node->key_, node->value_));
     }
     groupHead_->groupIndex_ = std::move(index);
 }
@@ -414,7 +529,9 @@ bool CDxdTree::IsIncludeKey(const std::string& token) const
 
 bool CDxdTree::IsDefineKey(const std::string& token) const { return std::string_view(token) == "#DEFINE"sv; }
 
-std::string CDxdTree::ExpandMacros(const std::string& value) const
+std::string CDxdTree::ExpandMacros(const std::string& value) const { return Expand(value); }
+
+const std::string& CDxdTree::Expand(const std::string& value) const
 {
     if (macros_.empty()) return value;
     // Calls each(component, macro body or null, whether it is the last one)
@@ -442,14 +559,14 @@ std::string CDxdTree::ExpandMacros(const std::string& value) const
     });
     if (!replaced) return value;
     if (size > kMaxLoadBytes - std::min(loadBytes_, kMaxLoadBytes)) ThrowLoadLimit();
-    std::string result;
-    result.reserve(static_cast<std::size_t>(size));
+    expanded_.clear();
+    expanded_.reserve(static_cast<std::size_t>(size));
     walk([&](std::string_view component, const std::string* body, bool last) {
-        if (body != nullptr) result += *body;
-        else result += component;
-        if (!last) result += '.';
+        if (body != nullptr) expanded_ += *body;
+        else expanded_ += component;
+        if (!last) expanded_ += '.';
     });
-    return result;
+    return expanded_;
 }
 
 bool CDxdTree::IsWholeComponent(const std::string& text, std::size_t pos, std::size_t length) const

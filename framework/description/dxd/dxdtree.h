@@ -24,10 +24,12 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dxd/parsenode.h"
@@ -128,6 +130,20 @@ private:
     // Counts bytes against kMaxLoadBytes.
     void Charge(std::uint64_t bytes);
     [[noreturn]] void ThrowLoadLimit() const;
+    // A new empty node in the arena.
+    CParseNode* NewNode();
+    // The tree's one copy of a string; Find only looks (null when absent).
+    // InternKey first asks a small cache of recent keys (a description uses
+    // a few dozen), which stays in the processor's cache.
+    const std::string* Intern(std::string_view text);
+    const std::string* InternKey(std::string_view text);
+    const std::string* FindInterned(std::string_view text) const;
+    // The value with its macros expanded: the value itself when no macro
+    // applies, else a buffer valid until the next call.
+    const std::string& Expand(const std::string& value) const;
+    // AddNode and its searches over interned strings (a null value: FindKey).
+    void AddInterned(const std::string* key, const std::string* value);
+    bool FindInGroup(const std::string* key, const std::string* value);
     // Group lookup aid (see CParseNode::GroupIndex).
     bool GroupMayHold(std::uint64_t hash, bool pair) const;
     void IndexCurrentNode();
@@ -138,7 +154,25 @@ private:
     std::unique_ptr<CDxdLexer> lexer_;
     std::vector<std::unique_ptr<CDxdLexer>> waiting_;
     std::map<std::string, std::string, std::less<>> macros_;
-    std::unique_ptr<CParseNode> root_;
+    // Every node lives in the arena, in chunks of kArenaChunk, and goes with
+    // the tree (see parsenode.h).
+    static constexpr std::size_t kArenaChunk = 1024;
+    struct ArenaChunk;
+    std::vector<std::unique_ptr<ArenaChunk>> arena_;
+    std::size_t arenaUsed_ = kArenaChunk;  // nodes made in the last chunk
+    // The interned keys and values: the strings (stable addresses) and an
+    // open-addressing table over them (hash, string), doubled at half full.
+    struct InternSlot {
+        std::size_t hash = 0;
+        const std::string* text = nullptr;
+    };
+    std::deque<std::string> strings_;
+    std::vector<InternSlot> internSlots_ = std::vector<InternSlot>(8192);
+    static constexpr std::size_t kKeyCache = 64;
+    const std::string* keyCache_[kKeyCache] = {};
+    const std::string* empty_ = nullptr;
+    mutable std::string expanded_;
+    CParseNode* root_ = nullptr;
     int blockDepth_ = 0;
     CParseNode* current_ = nullptr;
     // Leading node of the current node's group, and those of the enclosing

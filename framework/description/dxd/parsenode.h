@@ -1,12 +1,18 @@
 // One node of a parsed device description: a key/value pair with a child
 // group. Sibling groups are doubly linked lists that begin with an empty
 // leading node; only that leading node carries the link to the parent.
+//
+// Nodes belong to their tree: the tree makes them in an arena and frees them
+// all at once, and keys and values are the tree's interned strings (equal
+// strings are one object, so that comparing them is comparing addresses). A
+// group the tree drops (a block defined anew) is unlinked and its memory
+// stays with the tree until the tree goes.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_set>
+#include <vector>
 
 namespace Kvpf {
 
@@ -14,12 +20,8 @@ class CDxdTree;
 
 class CParseNode {
 public:
-    CParseNode() = default;
     CParseNode(const CParseNode&) = delete;
     CParseNode& operator=(const CParseNode&) = delete;
-    // Destroys the child group; a leading node also destroys every following
-    // node of its group, a leading node with a parent clears the parent's
-    // first-child link, any other node is unlinked from its group.
     virtual ~CParseNode();
 
     virtual CParseNode* GetFirstChild() const;
@@ -33,20 +35,25 @@ public:
 private:
     friend class CDxdTree;
 
+    // An empty node (empty key and value).
+    explicit CParseNode(const std::string* empty) : value_(empty), key_(empty) {}
+
     // Lookup aid kept on the leading node of a large sibling group: hashes of
-    // every key and key/value pair the group has held. A miss proves absence;
-    // a hit is confirmed by the ordinary search.
+    // every key and key/value pair the group has held, in two open-addressing
+    // sets. A miss proves absence; a hit is confirmed by the ordinary search.
     struct GroupIndex {
-        std::unordered_set<std::uint64_t> keys;
-        std::unordered_set<std::uint64_t> pairs;
+        std::vector<std::uint64_t> keys = std::vector<std::uint64_t>(64);
+        std::vector<std::uint64_t> pairs = std::vector<std::uint64_t>(64);
+        std::size_t keyCount = 0;
+        std::size_t pairCount = 0;
     };
 
     CParseNode* parent_ = nullptr;
     CParseNode* firstChild_ = nullptr;
     CParseNode* previous_ = nullptr;
     CParseNode* next_ = nullptr;
-    std::string value_;
-    std::string key_;
+    const std::string* value_;
+    const std::string* key_;
     std::unique_ptr<GroupIndex> groupIndex_;
 };
 

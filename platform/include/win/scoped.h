@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "win/com.h"
+#include "win/filemapping.h"
 #include "win/files.h"
 #include "win/gdi.h"
 #include "win/handleapi.h"
@@ -78,6 +79,7 @@ inline BSTR NullBstr() { return nullptr; }
 inline void FreeBstr(BSTR b) { SysFreeString(b); }
 inline LPVOID NullBlock() { return nullptr; }
 inline void FreeTaskMem(LPVOID p) { CoTaskMemFree(p); }
+inline void UnmapView(LPVOID p) { UnmapViewOfFile(p); }
 inline HDC NullDc() { return nullptr; }
 inline void DeleteDc(HDC dc) { DeleteDC(dc); }
 inline HGDIOBJ NullGdiObject() { return nullptr; }
@@ -108,6 +110,9 @@ using ScopedLocal = ScopedHandle<HLOCAL, detail::FreeLocal, detail::NullHandle>;
 using ScopedBstr = ScopedHandle<BSTR, detail::FreeBstr, detail::NullBstr>;
 // A block of CoTaskMemAlloc, or one that a call allocated with it.
 using ScopedTaskMem = ScopedHandle<LPVOID, detail::FreeTaskMem, detail::NullBlock>;
+// A view of MapViewOfFile, unmapped at the end. A section handle of
+// CreateFileMappingW is a ScopedKernelHandle.
+using ScopedView = ScopedHandle<LPVOID, detail::UnmapView, detail::NullBlock>;
 
 // A drawing context of CreateCompatibleDC or CreateDCW, deleted at the end.
 using ScopedDc = ScopedHandle<HDC, detail::DeleteDc, detail::NullDc>;

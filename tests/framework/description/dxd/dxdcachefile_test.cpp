@@ -40,12 +40,14 @@ TEST_F(DxdCacheFileTest, CacheFileIsTheImageWithItsStampsAndTheChecksumInTheRese
 
     ASSERT_TRUE(WriteDxdCacheFile(*image, 0x12345678, path_));
 
-    // The 72-byte image of an empty tree, stamped; its CRC-32 (with the two
-    // reserved words as zero) is 0x6A2F6C16, worked out by a separate tool.
+    // The 72-byte image of an empty tree, stamped, of cache format 2; its
+    // XXH3-64 (with the two reserved words as zero) is 0x5544999D51BEDB64,
+    // worked out by a separate tool, and the file keeps its low 32 bits.
     std::string expected = compiled;
     expected.replace(4, 8, std::string("CDXD\x78\x56\x34\x12", 8));
-    expected.replace(2, 2, std::string("\x16\x6C", 2));
-    expected.replace(26, 2, std::string("\x2F\x6A", 2));
+    expected.replace(12, 2, std::string("\x02\x00", 2));
+    expected.replace(2, 2, std::string("\x64\xDB", 2));
+    expected.replace(26, 2, std::string("\xBE\x51", 2));
     EXPECT_EQ(ReadHostFile(Host(path_)), expected);
     // In memory only the stamps change, as readers of the header expect.
     EXPECT_EQ(Bytes(*image).substr(12), compiled.substr(12));
@@ -88,6 +90,25 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"WrittenWithoutChecksum", [](std::string& b) { b[2] = b[3] = b[26] = b[27] = 0; }, 0xCAFE, false},
         ReadCase{"Truncated", [](std::string& b) { b.resize(b.size() - 1); }, 0xCAFE, false}),
     testsupport::CaseName());
+
+TEST_F(DxdCacheFileTest, ImageReadInPlaceKeepsItsFileFromBeingRewritten)
+{
+    std::unique_ptr<CDxdImage> image = Compile(kModel);
+    ASSERT_TRUE(WriteDxdCacheFile(*image, 0xCAFE, path_));
+    const std::string fileBytes = ReadHostFile(Host(path_));
+    std::unique_ptr<CDxdImage> held = ReadDxdCacheFile(path_, 0xCAFE);
+    ASSERT_NE(held, nullptr);
+
+    // Another writer of the cache (another process) cannot replace the file
+    // while the image is mapped; the held image reads as before.
+    std::unique_ptr<CDxdImage> other = Compile("*Feature: Other\r\n");
+    EXPECT_FALSE(WriteDxdCacheFile(*other, 0xBEEF, path_));
+    EXPECT_EQ(ReadHostFile(Host(path_)), fileBytes);
+    EXPECT_EQ(Bytes(*held), Bytes(*image));
+
+    held.reset();
+    EXPECT_TRUE(WriteDxdCacheFile(*other, 0xBEEF, path_));
+}
 
 TEST_F(DxdCacheFileTest, MissingFileIsNoImage)
 {
