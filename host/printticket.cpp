@@ -25,7 +25,7 @@
 #include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
-#include "host/printticketprovider.h"
+#include "host/coredriver/coredriverui.h"
 #include "host/ticket/ptelements.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
@@ -152,7 +152,8 @@ void Check(HRESULT hr, const std::string& what)
 class TicketCore {
 public:
     explicit TicketCore(const PrintTicketArgs& args)
-        : printer_(OpenPrinterOrThrow(args.printer, PRINTER_ACCESS_USE)), unidrv_(args.unidrv)
+        : printer_(OpenPrinterOrThrow(args.printer, PRINTER_ACCESS_USE)), printerName_(args.printer),
+          unidrv_(args.unidrv)
     {
         if (unidrv_)
             core_.reset(machine::CreateUnidrvCore());
@@ -272,8 +273,11 @@ public:
 private:
     void BindProvider()
     {
-        Check(Kvpf::CreatePrintTicketProvider(nullptr, IID_IPrintOemPrintTicketProvider, provider_.outVoid()),
-              "creating the print-ticket provider");
+        // The core driver asks the plug-in's factory of the print-ticket
+        // class for the provider.
+        uiModule_ = host::coredriver::LoadUiPlugin(printer_.get(), printerName_);
+        host::coredriver::CreateUiPluginObject(uiModule_.get(), CLSID_OEMPTPROVIDER, IID_IPrintOemPrintTicketProvider,
+                                               "IPrintOemPrintTicketProvider", provider_.outVoid());
         INT* versions = nullptr;
         INT versionCount = 0;
         Check(provider_->GetSupportedVersions(printer_.get(), &versions, &versionCount), "GetSupportedVersions");
@@ -467,8 +471,11 @@ private:
     }
 
     win::ScopedPrinter printer_;
+    std::string printerName_;
     bool unidrv_;
     win::ScopedInterface<IPrintCoreHelper> core_;
+    // The plug-in outlives the provider it made.
+    win::ScopedModule uiModule_;
     win::ScopedInterface<IPrintOemPrintTicketProvider> provider_;
     std::vector<std::u16string> declared_;
     std::u16string mark_;

@@ -326,12 +326,18 @@ std::string ConstraintMessageText(SettingsSession& session, std::int32_t action,
     const std::vector<machine::MessageBoxRecord> boxes = machine::MessageBoxLog();
     machine::ResetMessageBoxes();
     if (boxes.empty()) return {};
-    std::string text = Kvpf::WideToUtf8(boxes.front().text);
-    // One line: the box's line breaks become spaces.
-    for (std::size_t at = text.find_first_of("\r\n"); at != std::string::npos; at = text.find_first_of("\r\n", at)) {
-        const std::size_t end = text.find_first_not_of("\r\n", at);
-        text.replace(at, (end == std::string::npos ? text.size() : end) - at, " ");
-        ++at;
+    const std::string box = Kvpf::WideToUtf8(boxes.front().text);
+    // One line: each run of the box's line breaks becomes one space.
+    std::string text;
+    text.reserve(box.size());
+    bool inBreak = false;
+    for (const char c : box) {
+        const bool lineBreak = c == '\r' || c == '\n';
+        if (!lineBreak)
+            text.push_back(c);
+        else if (!inBreak)
+            text.push_back(' ');
+        inBreak = lineBreak;
     }
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;

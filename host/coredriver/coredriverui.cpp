@@ -11,7 +11,7 @@
 
 namespace host::coredriver {
 
-CoreDriverUI::CoreDriverUI(HANDLE printer, const std::string& printerName) : printer_(printer)
+win::ScopedModule LoadUiPlugin(HANDLE printer, const std::string& printerName)
 {
     const Kvpf::CDriverInfo3 info(printer);
     if (info.GetInfo() == nullptr) throw HostError("cannot read the driver of \"" + printerName + "\": " +
@@ -19,20 +19,32 @@ CoreDriverUI::CoreDriverUI(HANDLE printer, const std::string& printerName) : pri
     const std::u16string dataFile = info.GetInfo()->pDataFile != nullptr ? info.GetInfo()->pDataFile : u"";
     // The plug-in lies beside the driver's data file, which the core reads.
     const std::u16string path = FolderOfDriverFile(dataFile) + kUiPluginName;
-    module_.reset(LoadLibraryW(path.c_str()));
-    if (!module_)
+    win::ScopedModule module(LoadLibraryW(path.c_str()));
+    if (!module)
         throw HostError("the user-interface plug-in " + machine::ToUtf8(path) + " does not load: " +
                         WinErrorText(GetLastError()));
-    auto getClassObject = machine::ProcAs<LPFNGETCLASSOBJECT>(GetProcAddress(module_.get(), "DllGetClassObject"));
+    return module;
+}
+
+void CreateUiPluginObject(HMODULE module, REFCLSID classId, REFIID interfaceId, const char* interfaceName,
+                          void** object)
+{
+    auto getClassObject = machine::ProcAs<LPFNGETCLASSOBJECT>(GetProcAddress(module, "DllGetClassObject"));
     if (getClassObject == nullptr) throw HostError("the user-interface plug-in exports no DllGetClassObject");
     win::ScopedInterface<IClassFactory> factory;
-    HRESULT hr = getClassObject(CLSID_OEMUI, IID_IClassFactory, factory.outVoid());
+    HRESULT hr = getClassObject(classId, IID_IClassFactory, factory.outVoid());
     if (FAILED(hr)) throw HostError("DllGetClassObject of the user-interface plug-in: " + ResultName(hr));
-    hr = factory->CreateInstance(nullptr, IID_IPrintOemUI2, plugin_.outVoid());
-    if (FAILED(hr)) throw HostError("IClassFactory::CreateInstance (IPrintOemUI2): " + ResultName(hr));
+    hr = factory->CreateInstance(nullptr, interfaceId, object);
+    if (FAILED(hr))
+        throw HostError(std::string("IClassFactory::CreateInstance (") + interfaceName + "): " + ResultName(hr));
+}
 
+CoreDriverUI::CoreDriverUI(HANDLE printer, const std::string& printerName)
+    : printer_(printer), module_(LoadUiPlugin(printer, printerName))
+{
+    CreateUiPluginObject(module_.get(), CLSID_OEMUI, IID_IPrintOemUI2, "IPrintOemUI2", plugin_.outVoid());
     DWORD signature = 0, needed = 0;
-    hr = plugin_->GetInfo(OEMGI_GETSIGNATURE, &signature, sizeof signature, &needed);
+    HRESULT hr = plugin_->GetInfo(OEMGI_GETSIGNATURE, &signature, sizeof signature, &needed);
     if (FAILED(hr) || signature != Kvpf::kOemDevmodeSignature)
         throw HostError("the user-interface plug-in's signature is not the driver's (GetInfo: " + ResultName(hr) +
                         ")");

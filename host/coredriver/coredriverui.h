@@ -22,6 +22,16 @@ namespace host::coredriver {
 // The name of the user-interface plug-in in the printer's driver folder.
 inline constexpr char16_t kUiPluginName[] = u"uiplugin.dll";
 
+// Loads the printer's user-interface plug-in from the folder of the driver's
+// data file. Raises HostError saying why it does not load.
+win::ScopedModule LoadUiPlugin(HANDLE printer, const std::string& printerName);
+
+// Asks the plug-in's class factory of the class for an object with the
+// interface, as the core driver does. Raises HostError naming the failing
+// call and its HRESULT.
+void CreateUiPluginObject(HMODULE module, REFCLSID classId, REFIID interfaceId, const char* interfaceName,
+                          void** object);
+
 class CoreDriverUI {
 public:
     CoreDriverUI(HANDLE printer, const std::string& printerName);
