@@ -13,8 +13,8 @@ std::uintmax_t GenerateDescription(const fs::path& folder, int scale)
     const std::string size =
         scale == 1 ? std::string() : " --features " + std::to_string(300 * scale) + " --constraints " +
                                          std::to_string(1500 * scale);
-    // The shared folder stands beside the checkout, or beside the folder of
-    // worktrees a checkout may sit in.
+    // The shared folder stands beside the checkout, or one folder further
+    // up.
     fs::path generator = fs::path(KVPF_SOURCE_DIR) / "../shared/bench/gen_description.py";
     if (!fs::exists(generator)) generator = fs::path(KVPF_SOURCE_DIR) / "../../shared/bench/gen_description.py";
     const std::string command =

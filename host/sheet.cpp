@@ -159,7 +159,7 @@ private:
         std::string name = title;
         for (char& c : name)
             if (c == ' ' || c == '/' || c == '\\') c = '_';
-        char number[8];
+        char number[16];
         std::snprintf(number, sizeof number, "%02d", ++pictures_);
         HBITMAP bitmap = machine::ui::Snapshot(window);
         if (bitmap == nullptr) return;
