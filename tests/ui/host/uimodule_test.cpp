@@ -5,9 +5,12 @@
 #include <string>
 
 #include "machine/machine.h"
+#include "machine/printcore.h"
 #include "ui_host_fixture.h"
 #include "win/actctx.h"
 #include "win/modules.h"
+#include "win/printoem.h"
+#include "win/scoped.h"
 #include "win/resources.h"
 
 namespace {
@@ -75,6 +78,22 @@ TEST_F(UiModuleTest, OneFactoryServesBothClassIds)
     }
     EXPECT_EQ(getClassObject_(CLSID_OEMUI, IID_IClassFactory, nullptr), E_POINTER);
     EXPECT_EQ(canUnloadNow_(), S_OK) << "no factory is left behind";
+}
+
+// Under a PostScript core the print-ticket interface is nobody's: once a UI
+// object of the process has the PostScript helper, the factory refuses it.
+TEST_F(UiModuleTest, TheProviderIsRefusedOnceAPostScriptCoreIsPublished)
+{
+    win::ScopedInterface<IClassFactory> factory;
+    ASSERT_EQ(getClassObject_(CLSID_OEMPTPROVIDER, IID_IClassFactory, factory.outVoid()), S_OK);
+    win::ScopedInterface<IPrintOemUI2> ui;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IPrintOemUI2, ui.outVoid()), S_OK);
+    win::ScopedInterface<IPrintCoreHelperPS> helper = PostScriptCore();
+    ASSERT_NE(helper.get(), nullptr);
+    ASSERT_EQ(ui->PublishDriverInterface(helper.get()), S_OK);
+    void* object = reinterpret_cast<void*>(1);
+    EXPECT_EQ(factory->CreateInstance(nullptr, IID_IPrintOemPrintTicketProvider, &object), E_NOINTERFACE);
+    EXPECT_EQ(object, nullptr);
 }
 
 TEST_F(UiModuleTest, FactoryBuildsTheUiObjectAndRefusesWhatNoObjectServes)
