@@ -28,6 +28,8 @@ job="$KVPF_MACHINE_ROOT/job.devmode"
 echo "== options of Duplex"
 "$host" options "Sample Printer" Duplex
 echo "== set options in a job's devmode"
+# The profile makes two-sided printing the default; envelopes are one-sided.
+"$host" set "Sample Printer" Duplex None --devmode "$job"
 "$host" set "Sample Printer" PaperSize EnvDL --devmode "$job"
 # Envelopes cannot be printed on both sides: the constraints refuse this one.
 "$host" set "Sample Printer" Duplex DuplexLongEdge --devmode "$job" || echo "(refused, exit $?)"
@@ -67,13 +69,12 @@ echo "== the same job's header for a PCL XL device (first lines)"
 "$host" jobheader "Sample Printer" 1 --set PDLKind=PCL --out "$KVPF_MACHINE_ROOT/header-pcl.prn"
 sed -n '1,8p' "$KVPF_MACHINE_ROOT/header-pcl.prn" | cat -v
 echo "== print a letter through the rendering plug-in; Ghostscript runs the job"
-# Fitted to A4, two pages a sheet, on both sides. Where the job lists its
+# Two pages a sheet, on both sides. Where the job lists its
 # supplied resources: at its end the list holds the plug-in's procedure set;
 # in the header the plug-in has defined none yet.
 for order in atend header; do
   out="$KVPF_MACHINE_ROOT/letter-$order.prn"
-  "$host" print "Sample Printer" --set Duplex=DuplexLongEdge --set FitToNewPage=On --set OutputPaperSize=A4 \
-    --set %PagePerSheet=2 --supplied-res "$order" samples/printer/jobs/letter.ps "$out"
+  "$host" print "Sample Printer" --set Duplex=DuplexLongEdge --set %PagePerSheet=2 --supplied-res "$order" samples/printer/jobs/letter.ps "$out"
   # The PostScript part: from its first line to the job-control trailer.
   sed -n '/^%!PS/,$p' "$out" | sed '/\x1b%-12345X/,$d' > "$KVPF_MACHINE_ROOT/letter-$order.ps"
   grep -a '^%%DocumentSuppliedResources\|^%%+ procset' "$KVPF_MACHINE_ROOT/letter-$order.ps" | tr -d '\r'
