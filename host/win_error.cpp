@@ -153,7 +153,7 @@ std::string ReadRegularHostFileBytes(const std::string& file, const std::string&
                            : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
                            : S_ISSOCK(st.st_mode)                       ? "a socket"
                            : S_ISDIR(st.st_mode)                        ? "a folder"
-                                                                        : "not a regular file";
+                                                                        : "something else";
         throw HostError(before + kind + after);
     }
     return ReadOpenHostFile(fd, named);
