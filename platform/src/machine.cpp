@@ -132,6 +132,29 @@ bool EqualNoCase(const std::string& a, const std::string& b)
 // machine root.
 std::string ResolveComponents(std::string base, const std::vector<std::string>& parts)
 {
+    // Most paths name entries that exist with the exact case given: when the
+    // whole path, or its folder, exists as written, every folder on the way
+    // does too, and one status call replaces one per component.
+    bool plain = !base.empty();
+    std::size_t last = parts.size();
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (parts[i] == "." || parts[i] == "..") plain = false;
+        if (!parts[i].empty()) last = i;
+    }
+    if (plain && last < parts.size()) {
+        std::string folder = base;
+        for (std::size_t i = 0; i < last; ++i)
+            if (!parts[i].empty()) folder += "/" + parts[i];
+        std::error_code ec;
+        const std::string exact = folder + "/" + parts[last];
+        if (fs::exists(exact, ec)) return exact;
+        if (fs::is_directory(folder, ec)) {
+            for (const auto& entry : fs::directory_iterator(folder, ec))
+                if (std::string name = entry.path().filename().string(); EqualNoCase(name, parts[last]))
+                    return folder + "/" + name;
+            return exact;
+        }
+    }
     const size_t driveRoot = base.size();
     for (const std::string& part : parts) {
         if (part.empty() || part == ".") continue;

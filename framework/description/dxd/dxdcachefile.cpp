@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-// The streaming state lives on the stack.
-#define XXH_STATIC_LINKING_ONLY
+// Compiled in: the streaming state lives on the stack and the hash loop is
+// built for this program rather than called through the shared library.
+#define XXH_INLINE_ALL
 #include <xxhash.h>
 
 #include "support/kvfile.h"
@@ -25,15 +26,12 @@ public:
     bool SetLastWriteTime(const FILETIME& time) { return IsOpen() && SetFileTime(handle_.get(), nullptr, nullptr, &time); }
 };
 
-}  // namespace
-
-std::uint32_t DxdCacheChecksum(const CDxdImage& image)
+// The checksum of a cache file: its header with the checksum words cleared,
+// then the tables as they follow it.
+std::uint32_t ChecksumOf(DxdImageHeader header, const CDxdImage& image)
 {
-    if (image.IsEmpty()) return 0;
-    DxdImageHeader header = image.Header();
     header.reserved0 = 0;
     header.reserved1 = 0;
-    header.format = kDxdCacheFormat;
     XXH3_state_t state;
     XXH3_INITSTATE(&state);
     XXH3_64bits_reset(&state);
@@ -42,19 +40,26 @@ std::uint32_t DxdCacheChecksum(const CDxdImage& image)
     return static_cast<std::uint32_t>(XXH3_64bits_digest(&state));
 }
 
+}  // namespace
+
+std::uint32_t DxdCacheChecksum(const CDxdImage& image)
+{
+    if (image.IsEmpty()) return 0;
+    DxdImageHeader header = image.Header();
+    header.format = kDxdCacheFormat;
+    return ChecksumOf(header, image);
+}
+
 std::unique_ptr<CDxdImage> ReadDxdCacheFile(const std::u16string& path, std::uint32_t sourceHash)
 {
     auto image = std::make_unique<CDxdImage>(path);
     if (image->IsEmpty()) return nullptr;
     DxdImageHeader& header = image->Header();
     if (header.sourceHash != sourceHash || header.format != kDxdCacheFormat) return nullptr;
-    // The header is this process's copy of the page (the view is copy on
-    // write): clearing the checksum words there lets one pass hash the file
-    // as it was checksummed.
-    const std::uint32_t stored = StoredChecksum(header);
+    if (ChecksumOf(header, *image) != StoredChecksum(header)) return nullptr;
+    // The image in memory is the compiled one: format 1, no checksum.
     header.reserved0 = 0;
     header.reserved1 = 0;
-    if (static_cast<std::uint32_t>(XXH3_64bits(image->Data(), image->Size())) != stored) return nullptr;
     header.format = 1;
     return image;
 }

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "dxd/dxdtree.h"
-#include "win/filemapping.h"
 #include "win/files.h"
+#include "win/scoped.h"
 
 namespace Kvpf {
 
@@ -100,7 +100,6 @@ CDxdImage::~CDxdImage() = default;
 
 void CDxdImage::MakeEmpty()
 {
-    view_.reset();
     buffer_ = std::make_unique<BYTE[]>(kHeaderSize);
     header_ = reinterpret_cast<DxdImageHeader*>(buffer_.get());
     header_->sourceHash = 0xFFFFFFFFu;
@@ -250,8 +249,8 @@ CDxdImage::CDxdImage(const CDxdTree& tree)
 
 CDxdImage::CDxdImage(const std::u16string& path)
 {
-    // One open; the size comes from the handle, the bytes from a view of the
-    // file (nothing is copied). The file's own length bounds every check.
+    // One open; the size comes from the handle, the bytes from one read into
+    // the image's buffer. The file's own length bounds every check.
     const win::ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                            FILE_ATTRIBUTE_READONLY, nullptr));
     LARGE_INTEGER size{};
@@ -261,13 +260,14 @@ CDxdImage::CDxdImage(const std::u16string& path)
         return;
     }
     const auto fileSize = static_cast<DWORD>(size.QuadPart);
-    const win::ScopedKernelHandle section(CreateFileMappingW(file.get(), nullptr, PAGE_WRITECOPY, 0, fileSize, nullptr));
-    if (section) view_.reset(MapViewOfFile(section.get(), FILE_MAP_COPY, 0, 0, fileSize));
-    if (!view_ || !IsConsistent(static_cast<const BYTE*>(view_.get()), fileSize)) {
+    buffer_.reset(new BYTE[fileSize]);
+    DWORD done = 0;
+    if (!ReadFile(file.get(), buffer_.get(), fileSize, &done, nullptr) || done != fileSize ||
+        !IsConsistent(buffer_.get(), fileSize)) {
         MakeEmpty();
         return;
     }
-    SetPointers(static_cast<BYTE*>(view_.get()));
+    SetPointers(buffer_.get());
 }
 
 bool CDxdImage::IsConsistent(const BYTE* bytes, DWORD fileSize) const

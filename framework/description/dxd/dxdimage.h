@@ -7,10 +7,12 @@
 // std::length_error. Loading never throws: a file that is not a complete,
 // consistent image gives the empty image (IsEmpty, sourceHash 0xFFFFFFFF).
 //
-// A loaded image is read in place: the file is mapped copy-on-write (a write
-// to the header stays in this process) and kept mapped while the image
-// lives; the mapping keeps the file open with read sharing only, so nothing
-// rewrites it underneath.
+// A loaded image is read into a buffer of its own with one read of the open
+// file. (A view of the file would save the copy, but entering and removing
+// its pages costs several times a read of the same bytes from the page
+// cache, and a write to a copy-on-write header page flushes the other
+// processors' address caches in a process with several threads.) A file
+// rewritten while an image is held does not change the image.
 #pragma once
 
 #include <bit>
@@ -20,7 +22,6 @@
 #include <string>
 #include <string_view>
 
-#include "win/scoped.h"
 #include "win/types.h"
 
 namespace Kvpf {
@@ -117,10 +118,8 @@ private:
     void SetPointers(BYTE* base);
     bool IsConsistent(const BYTE* bytes, DWORD fileSize) const;
 
-    // The compiled image (or the empty one's header), or the view of the
-    // loaded file.
+    // The compiled or loaded image, or the empty one's header.
     std::unique_ptr<BYTE[]> buffer_;
-    win::ScopedView view_;
     DxdImageHeader* header_ = nullptr;
     const DxdImageNode* nodes_ = nullptr;
     const DWORD* strings_ = nullptr;

@@ -91,23 +91,22 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Truncated", [](std::string& b) { b.resize(b.size() - 1); }, 0xCAFE, false}),
     testsupport::CaseName());
 
-TEST_F(DxdCacheFileTest, ImageReadInPlaceKeepsItsFileFromBeingRewritten)
+TEST_F(DxdCacheFileTest, HeldImageOutlivesARewriteOfItsFile)
 {
     std::unique_ptr<CDxdImage> image = Compile(kModel);
     ASSERT_TRUE(WriteDxdCacheFile(*image, 0xCAFE, path_));
-    const std::string fileBytes = ReadHostFile(Host(path_));
     std::unique_ptr<CDxdImage> held = ReadDxdCacheFile(path_, 0xCAFE);
     ASSERT_NE(held, nullptr);
 
-    // Another writer of the cache (another process) cannot replace the file
-    // while the image is mapped; the held image reads as before.
+    // Another writer of the cache (another process) replaces the file while
+    // the image is held: the held image keeps the bytes it read, and the
+    // next reader takes the new file.
     std::unique_ptr<CDxdImage> other = Compile("*Feature: Other\r\n");
-    EXPECT_FALSE(WriteDxdCacheFile(*other, 0xBEEF, path_));
-    EXPECT_EQ(ReadHostFile(Host(path_)), fileBytes);
+    ASSERT_TRUE(WriteDxdCacheFile(*other, 0xBEEF, path_));
     EXPECT_EQ(Bytes(*held), Bytes(*image));
-
-    held.reset();
-    EXPECT_TRUE(WriteDxdCacheFile(*other, 0xBEEF, path_));
+    std::unique_ptr<CDxdImage> next = ReadDxdCacheFile(path_, 0xBEEF);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(Bytes(*next), Bytes(*other));
 }
 
 TEST_F(DxdCacheFileTest, MissingFileIsNoImage)
