@@ -298,6 +298,9 @@ const PrintCase kRuns[] = {
                       EXPECT_EQ(Requested(r, "Duplex"), "true");
                       EXPECT_EQ(Requested(r, "Tumble"), "false");
                   }},
+        PrintCase{"Staples", {"--set", "StapleInMenu=Staple2"},
+                  [](const Rendering& r) { EXPECT_EQ(Requested(r, "Staple"), "3"); }},
+        PrintCase{"NoStaples", {}, [](const Rendering& r) { EXPECT_EQ(Requested(r, "Staple"), "0"); }},
         PrintCase{"DuplexShortEdge", {"--set", "Duplex=DuplexShortEdge"},
                   [](const Rendering& r) {
                       EXPECT_EQ(Requested(r, "Duplex"), "true");
