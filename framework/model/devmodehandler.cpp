@@ -364,15 +364,20 @@ HRESULT CDevmodeHandler::BuildDefaultDevmode(OEMDMPARAM* param, IDeviceModelMgr*
     WriteHeader(block, size, true);
     const DEVMODEW* in = param->pPublicDMIn;
     if (in == nullptr) return E_FAIL;
-    const std::size_t publicBytes = std::size_t{in->dmSize} + in->dmDriverExtra;
-    if (std::size_t{in->dmDriverExtra} + size > 0xFFFF) return E_FAIL;
-    // The new block behind a copy of the input devmode, where the manager
-    // finds it.
+    // A devmode that already carries a block of ours keeps only what lies
+    // before it: the new block takes its place, where the manager finds it,
+    // so the defaults are not written into the old block.
+    std::size_t publicBytes = std::size_t{in->dmSize} + in->dmDriverExtra;
+    if (const OemPrivateDevmode* old = GetOemPrivateDevmode(in, CoreDriverKind.load()); old != nullptr)
+        publicBytes = static_cast<std::size_t>(reinterpret_cast<const BYTE*>(old) - reinterpret_cast<const BYTE*>(in));
+    if (publicBytes - in->dmSize + size > 0xFFFF) return E_FAIL;
+    // The new block behind a copy of the input devmode's public part and
+    // core data.
     std::vector<BYTE> work(publicBytes + size);
     std::memcpy(work.data(), in, publicBytes);
     std::memcpy(work.data() + publicBytes, block, size);
     auto* devmode = reinterpret_cast<DEVMODEW*>(work.data());
-    devmode->dmDriverExtra = static_cast<WORD>(devmode->dmDriverExtra + size);
+    devmode->dmDriverExtra = static_cast<WORD>(publicBytes - in->dmSize + size);
     if (!ApplyDefaultOptions(devmode, manager)) return E_FAIL;
     std::memcpy(block, work.data() + publicBytes, size);
     defaultBuffer_.assign(kMaxDefaultDevmodeSize, 0);

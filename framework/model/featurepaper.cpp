@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "target.h"
 #include "idevicemodelmgr.h"
@@ -261,6 +262,19 @@ FormRecord* CFeature_PaperSize::FindEntryBySelectedForm(const DEVMODEW* devmode,
     return FindEntryByFormName(name, IsSelectedFormLocal());
 }
 
+FormRecord* CFeature_PaperSize::FindLocalSelection(const DEVMODEW* devmode, DWORD size)
+{
+    const char* kind = nullptr;
+    const HRESULT hr = devmode != nullptr ? Manager()->GetOptionFromDevmode(devmode, size, "SelectedFormType", &kind)
+                                          : Manager()->GetOption("SelectedFormType", &kind);
+    if (FAILED(hr) || kind == nullptr || std::string_view(kind) != "Local") return nullptr;
+    const std::u16string name = GetSelectedFormName(devmode, size);
+    if (name.empty()) return nullptr;
+    FormRecord* entry = FindEntryByFormName(name, true);
+    if (entry == nullptr || !MatchesDevmodePaper(devmode, size, *entry)) return nullptr;
+    return entry;
+}
+
 HRESULT CFeature_PaperSize::QueryOptionFromDevmodeBase(const DEVMODEW* devmode, DWORD size, const char** option)
 {
     return CFeature_PlugIn::QueryOptionFromDevmode(devmode, size, option);
@@ -473,7 +487,15 @@ HRESULT CFeature_PaperSize::QueryOption(const char** option) { return QueryOptio
 HRESULT CFeature_PaperSize::QueryOptionFromDevmode(const DEVMODEW* devmode, DWORD size, const char** option)
 {
     const std::int32_t context = Manager()->GetContextKind();
-    if (context == 0 || context == 9) return QueryOptionFromDevmodeBase(devmode, size, option);
+    if (context == 0 || context == 9) {
+        // A local form's keyword is its place among the user's local forms,
+        // which deleting an earlier form moves: the selection is found by the
+        // form's name, as long as the devmode's paper is still that form.
+        FormRecord* local = FindLocalSelection(devmode, size);
+        if (local == nullptr) return QueryOptionFromDevmodeBase(devmode, size, option);
+        if (option != nullptr) *option = local->keyword.c_str();
+        return S_OK;
+    }
     FormRecord* entry = nullptr;
     if (devmode != nullptr || (!stored_ && (context == 3 || context == 4))) {
         entry = FindEntryByDevmode(devmode, size);

@@ -123,6 +123,9 @@ public:
     // --- Entries.
     FormRecord* FindEntry(const char* keyword);
     FormRecord* FindEntryByFormName(const std::u16string& name, bool local);
+    // The local form the devmode's "SelectedFormName" names, when
+    // "SelectedFormType" is "Local" and the devmode's paper is that form's.
+    FormRecord* FindLocalSelection(const DEVMODEW* devmode, DWORD size);
     FormRecord* FindEntryByDevmode(const DEVMODEW* devmode, DWORD size);
     bool MatchesDevmodePaper(const DEVMODEW* devmode, DWORD size, const FormRecord& entry);
     void BuildFixedEntries();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
 
 #include "currentuserregaccess.h"
 #include "dxd/devicedescription.h"
@@ -25,10 +27,12 @@ CCriticalSection2& FormsLock()
     return lock;
 }
 
-CForm*& Instance()
+// One registry per printer model (its description): each model keeps its
+// local forms under its own key, with its own limits and reserved names.
+std::map<const CDeviceDescription_PlugIn*, std::unique_ptr<CForm>>& Instances()
 {
-    static CForm* instance = nullptr;
-    return instance;
+    static std::map<const CDeviceDescription_PlugIn*, std::unique_ptr<CForm>> instances;
+    return instances;
 }
 
 // Ids of the texts that name the printer forms a user may treat as common.
@@ -370,9 +374,9 @@ std::string CFormCommon::MakeKeyword(std::int32_t number) { return "KVC_" + std:
 CForm* CForm::GetInstance(IDeviceModelMgr* manager)
 {
     CriticalSectionGuard guard(FormsLock());
-    CForm*& instance = Instance();
+    std::unique_ptr<CForm>& instance = Instances()[manager != nullptr ? manager->GetDeviceDescription() : nullptr];
     if (instance == nullptr) {
-        instance = new CForm();
+        instance = std::make_unique<CForm>();
         static const bool atExit = [] {
             std::atexit(&CForm::DestroyInstance);
             return true;
@@ -380,14 +384,16 @@ CForm* CForm::GetInstance(IDeviceModelMgr* manager)
         (void)atExit;
     }
     instance->Initialize(manager);
-    return instance;
+    return instance.get();
 }
 
 void CForm::DestroyInstance()
 {
     CriticalSectionGuard guard(FormsLock());
-    delete Instance();
-    Instance() = nullptr;
+    // Moved out first: a registry's destructor takes the lock again.
+    auto instances = std::move(Instances());
+    Instances().clear();
+    instances.clear();
 }
 
 CForm::~CForm()

@@ -198,11 +198,11 @@ private:
 
 class CForm {
 public:
-    // The process's registry, made on first use, then initialised with the
-    // manager.
+    // The registry of the manager's printer model (its description), made on
+    // first use, then initialised with the manager.
     static CForm* GetInstance(IDeviceModelMgr* manager);
-    // Ends the process's registry (at process exit; a test that starts over
-    // on a new machine calls it first).
+    // Ends the process's registries (at process exit; a test that starts
+    // over on a new machine calls it first).
     static void DestroyInstance();
 
     CForm() = default;

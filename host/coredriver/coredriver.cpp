@@ -156,6 +156,12 @@ private:
     bool placed_ = false;  // the page needs a placement (turned, scaled or N-up)
     int cell_ = 0;         // the page's place on its sheet
     bool sheetOpen_ = false;
+    // The document's pages in the order they go out (from 0), and after
+    // which of them a sheet ends: back to front reverses the sheets.
+    std::vector<std::size_t> pageOrder_;
+    std::vector<bool> sheetEnds_;
+    void PlanPageOrder(bool backToFront);
+    std::size_t DocumentPage(int played) const;
 };
 
 BOOL CoreDrvEndDoc(SURFOBJ* surface, ULONG)
@@ -422,6 +428,33 @@ void CoreDevice::ReadJobSettings()
     const double width = paper.width > 0 ? paper.width : 595.26, length = paper.length > 0 ? paper.length : 841.86;
     layout_.emplace(width, length, landscape, pagesPerSheet, scale);
     placed_ = landscape || scale != 100 || layout_->PagesPerSheet() > 1;
+    LPCSTR order = nullptr;
+    PlanPageOrder(helper_->GetOption(devmode, size, "%PageOrder", &order) == S_OK && order != nullptr &&
+                  std::strcmp(order, "BackToFront") == 0);
+}
+
+// Back to front, the pages go out last first, so that the stack lies in
+// reading order face up; N-up sheets are composed from that sequence, so
+// every sheet but the last is full, as the plug-in counts its sheets. The
+// core knows the document's pages, as the real one knows the pages it
+// spooled.
+void CoreDevice::PlanPageOrder(bool backToFront)
+{
+    const std::size_t count = content_.document.PageCount();
+    const auto perSheet = static_cast<std::size_t>(layout_->PagesPerSheet());
+    pageOrder_.clear();
+    sheetEnds_.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        pageOrder_.push_back(backToFront ? count - 1 - i : i);
+        sheetEnds_.push_back((i + 1) % perSheet == 0 || i + 1 == count);
+    }
+}
+
+// The document's page that the played page (from 1) prints.
+std::size_t CoreDevice::DocumentPage(int played) const
+{
+    const auto index = static_cast<std::size_t>(played - 1);
+    return index < pageOrder_.size() ? pageOrder_[index] : index;
 }
 
 // The marked features of these sections, in their order.
@@ -503,8 +536,8 @@ bool CoreDevice::StartPage()
 {
     BeginStream();
     ++pages_;
-    const std::string number = std::to_string(pages_);
-    Write("%%Page: " + number + " " + number + "\r\n%%BeginPageSetup\r\n");
+    const std::size_t page = DocumentPage(pages_);
+    Write("%%Page: " + std::to_string(page + 1) + " " + std::to_string(pages_) + "\r\n%%BeginPageSetup\r\n");
     const bool nup = layout_->PagesPerSheet() > 1;
     // An N-up sheet keeps its state in a save of its own, which its end
     // restores: what the plug-in does to the sheet at its first page holds
@@ -519,7 +552,7 @@ bool CoreDevice::StartPage()
     if (nup) Write(layout_->Border(cell_));
     if (placed_) Write(layout_->Placement(cell_));
     std::string error;
-    if (!content_.document.WritePage(static_cast<std::size_t>(pages_ - 1),
+    if (!content_.document.WritePage(page,
                                      [this](std::string_view piece) { return Write(piece); }, error) &&
         !error.empty()) {
         driver_.Note(error);
@@ -533,7 +566,10 @@ bool CoreDevice::SendPage()
     Command(PSINJECT_SHOWPAGE);
     if (layout_->PagesPerSheet() > 1) {
         Write("pagesave restore\r\n");
-        if (++cell_ == layout_->PagesPerSheet()) EndSheet();
+        const auto played = static_cast<std::size_t>(pages_ - 1);
+        const bool sheetEnds = played < sheetEnds_.size() ? sheetEnds_[played] : cell_ + 1 == layout_->PagesPerSheet();
+        ++cell_;
+        if (sheetEnds) EndSheet();
         Write("%%PageTrailer\r\n");
     } else {
         Write("pagesave restore\r\nfinalpage\r\nshowpage\r\n%%PageTrailer\r\n");

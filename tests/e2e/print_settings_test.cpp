@@ -298,6 +298,9 @@ const PrintCase kRuns[] = {
                       EXPECT_EQ(Requested(r, "Duplex"), "true");
                       EXPECT_EQ(Requested(r, "Tumble"), "false");
                   }},
+        PrintCase{"Staples", {"--set", "StapleInMenu=Staple2"},
+                  [](const Rendering& r) { EXPECT_EQ(Requested(r, "Staple"), "3"); }},
+        PrintCase{"NoStaples", {}, [](const Rendering& r) { EXPECT_EQ(Requested(r, "Staple"), "0"); }},
         PrintCase{"DuplexShortEdge", {"--set", "Duplex=DuplexShortEdge"},
                   [](const Rendering& r) {
                       EXPECT_EQ(Requested(r, "Duplex"), "true");
@@ -339,3 +342,47 @@ TEST_F(PrintSettingsTest, SettingsSetWithoutADevmodeFileReachTheNextJob)
 }
 
 }  // namespace
+
+int SheetInk(const machine::PngImage& sheet) { return Ink(sheet, 0, 0, sheet.width, sheet.height); }
+
+TEST_F(PrintSettingsTest, BackToFrontPrintsTheLastPageFirst)
+{
+    const Rendering front = Render(PrintLetter({}));
+    const std::string backJob = PrintLetter({"--set", "%PageOrder=BackToFront"});
+    const Rendering back = Render(backJob);
+    ASSERT_EQ(front.failure, "");
+    ASSERT_EQ(back.failure, "");
+    ASSERT_EQ(front.sheets.size(), 3u);
+    ASSERT_EQ(back.sheets.size(), 3u);
+    // The same sheets, the last one first.
+    for (std::size_t i = 0; i < front.sheets.size(); ++i)
+        EXPECT_EQ(back.sheets[i].pixels, front.sheets[2 - i].pixels) << "sheet " << i;
+    EXPECT_NE(front.sheets.front().pixels, front.sheets.back().pixels);
+    EXPECT_LT(backJob.find("%%Page: 3 1"), backJob.find("%%Page: 1 3"));
+
+    // Two pages a sheet: the sheets are made of the pages last first.
+    const std::string nup = PrintLetter({"--set", "%PagePerSheet=2", "--set", "%PageOrder=BackToFront"});
+    const Rendering sheets = Render(nup);
+    ASSERT_EQ(sheets.failure, "");
+    EXPECT_EQ(sheets.sheets.size(), 2u);
+    const std::size_t third = nup.find("%%Page: 3 1"), second = nup.find("%%Page: 2 2"), first = nup.find("%%Page: 1 3");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_LT(third, second);
+    EXPECT_LT(second, first);
+    EXPECT_EQ(printtest::Count(nup, "showpage\r\nuserdict/sheetsave get restore"), 2u);
+}
+
+TEST_F(PrintSettingsTest, NupPageBordersAreDrawnOnlyWhenAsked)
+{
+    const Rendering plain = Render(PrintLetter({"--set", "%PagePerSheet=2"}));
+    const Rendering framed = Render(PrintLetter({"--set", "%PagePerSheet=2", "--set", "DrawOutlines=On"}));
+    ASSERT_EQ(plain.failure, "");
+    ASSERT_EQ(framed.failure, "");
+    ASSERT_EQ(plain.sheets.size(), 2u);
+    ASSERT_EQ(framed.sheets.size(), 2u);
+    for (std::size_t i = 0; i < plain.sheets.size(); ++i) {
+        // The frame around each page adds ink to the sheet; without it the
+        // sheet holds only the pages themselves.
+        EXPECT_GT(SheetInk(framed.sheets[i]), SheetInk(plain.sheets[i])) << "sheet " << i;
+    }
+}

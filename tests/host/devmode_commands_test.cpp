@@ -44,6 +44,24 @@ TEST_F(DevmodeCommandsTest, AValueSetInTheDefaultDevmodeSurvivesTheMergeWithNoth
     EXPECT_NE(shown.out.find("<PublicDevmode>\n"), std::string::npos) << shown.out;
 }
 
+TEST_F(DevmodeCommandsTest, TheDefaultFirstMadeForAJobHoldsTheDescriptionsDefaults)
+{
+    // The core driver asks for the default with the application's devmode,
+    // which already carries a block of the plug-in.
+    ProcessResult printed = Run({"print", kSamplePrinter, std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps",
+                                 File("job.prn")});
+    ASSERT_EQ(printed.exitCode, 0) << printed.out << printed.err;
+    ProcessResult stored = Run({"devmode", kSamplePrinter, "default", File("d.dm")});
+    ASSERT_EQ(stored.exitCode, 0) << stored.err;
+    EXPECT_NE(stored.out.find("the stored default"), std::string::npos) << stored.out;
+    ProcessResult shown = Run({"show-devmode", kSamplePrinter, File("d.dm")});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    for (const char* line : {"\nOutputPaperSize          =  SameAsPaperSize\n", "\nFaxResolution            =  Fine\n",
+                             "\nDrawOutlines             =  Off\n", "\nCustomPageWidth          =  2100\n"})
+        EXPECT_NE(shown.out.find(line), std::string::npos) << line << shown.out;
+    EXPECT_EQ(shown.out.find("(no value)"), std::string::npos) << shown.out;
+}
+
 TEST_F(DevmodeCommandsTest, AConvertUnderTheProfilesLogMaskWritesTheInputToTheDebugLog)
 {
     const std::string profile = Host(testsupport::DriverFolder() + u"kv5500.cfg");

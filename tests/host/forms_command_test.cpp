@@ -37,6 +37,22 @@ TEST_F(FormsCommandTest, LocalFormInMillimetresBecomesAPaperSizeOption)
     EXPECT_NE(set.find("dmPaperSize=256 PaperWidth=1000 PaperLength=1500"), std::string::npos) << set;
 }
 
+TEST_F(FormsCommandTest, ALocalFormStaysSelectedWhenAnEarlierFormIsDeleted)
+{
+    Output({"forms", kSamplePrinter, "add", "First", "100", "150", "local"});
+    Output({"forms", kSamplePrinter, "add", "Second", "120", "170", "local"});
+    const std::string file = io_ + "/second.dm";
+    Output({"set", kSamplePrinter, "PaperSize", "KVL_2", "--devmode", file});
+    EXPECT_NE(Output({"options", kSamplePrinter, "PaperSize", "--devmode", file}).find("(list): KVL_2 "),
+              std::string::npos);
+
+    // "Second" is now the first local form, KVL_1.
+    Output({"forms", kSamplePrinter, "delete", "First"});
+    const std::string options = Output({"options", kSamplePrinter, "PaperSize", "--devmode", file});
+    EXPECT_NE(options.find("(list): KVL_1 "), std::string::npos) << options;
+    EXPECT_NE(options.find("    KVL_1 \"Second"), std::string::npos) << options;
+}
+
 TEST_F(FormsCommandTest, CommonFormIsAddedToTheSpoolerAndDeleted)
 {
     const std::string added = Output({"forms", kSamplePrinter, "add", "Card 9x13", "90", "130", "common"});

@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "currentuserregaccess.h"
 #include "machine/machine.h"
 #include "sample_printer_fixture.h"
 #include "support/convert.h"
+#include "support/driver_install.h"
+#include "support/machine_root.h"
 
 namespace Kvpf {
 namespace {
@@ -242,6 +246,59 @@ TEST_F(FormsTest, SpoolerThatCannotListItsFormsKeepsTheLoadedLists)
     forms->ReloadForms();
     machine::ClearFaults();
     EXPECT_EQ(forms->GetCommonFormCount(), 1u);
+}
+
+
+TEST_F(FormsTest, EachPrinterModelKeepsItsOwnLocalForms)
+{
+    Start();
+    // A second model: the sample's description under a key of its own.
+    std::vector<testsupport::DriverFile> files;
+    const std::string folder = testsupport::SamplePrinterFolder();
+    std::string main = ReadHostFile(folder + "/kv5500.dxd");
+    const std::string key = "*RegSubKey: \"KVPF\\Sample C5500 PS\"";
+    const std::size_t at = main.find(key);
+    ASSERT_NE(at, std::string::npos);
+    main.replace(at, key.size(), "*RegSubKey: \"KVPF\\Second Model\"");
+    files.emplace_back(u"kv5600.dxd", main);
+    for (const char* name : {"kv5500.dxdt", "kv5500.dxds", "kv5500_paper.dxi", "kv5500_finishing.dxi", "kv5500_job.dxi",
+                             "kv5500_jobticket.dxi", "kv5500_constraints.dxi", "kv5500_dialogs.dxi",
+                             "kv5500_options.dxi", "kv5500_forms.dxi", "kv5500_system.dxi", "kv5500_accounts.dxi",
+                             "kv5500_pcl.dxi", "kv5500_render.dxi", "kv5500_ticket.dxi", "kv5500_psfeatures.dxi",
+                             "kv5500.cfg"})
+        files.emplace_back(Utf8ToWide(name), ReadHostFile(folder + "/" + name));
+    testsupport::InstallDriver(u"Second Model", files);
+    win::ScopedPrinter printer = testsupport::AddPrinter(u"Second Printer", u"Second Model");
+    std::unique_ptr<CPrinterContext> context = CPrinterContext::Bind(printer.get());
+    ASSERT_TRUE(context->Description() != nullptr);
+    ASSERT_NE(context->Description(), context_->Description());
+    CDeviceModelMgr second;
+    second.SetCoreHelperPS(ps_.get());
+    second.SetPrinterHandle(printer.get());
+    second.SetDeviceDescription(context->Description());
+    second.SetPasswordKey(context->GetPasswordKey());
+    ASSERT_EQ(second.Initialize(1), S_OK);
+
+    // Interleaved: a form added for each model stays with that model.
+    FormRecord record;
+    record.kind = kFormLocal;
+    record.width = 100000;
+    record.length = 150000;
+    record.formName = u"First Card";
+    ASSERT_TRUE(CForm::GetInstance(&Manager())->AddForm(record));
+    record.formName = u"Second Card";
+    ASSERT_TRUE(CForm::GetInstance(&second)->AddForm(record));
+
+    for (auto [manager, own, other] : {std::tuple{&Manager(), u"First Card", u"Second Card"},
+                                       std::tuple{&second, u"Second Card", u"First Card"}}) {
+        std::vector<FormRecord> local;
+        CForm::GetInstance(manager)->GetForms(local, kFormsLocal, false);
+        EXPECT_NE(Find(local, own), nullptr);
+        EXPECT_EQ(Find(local, other), nullptr);
+    }
+    CCurrentUserRegAccess secondKey(GetUserRegistryPath(printer.get()) + u"\\CustomForms\\" + EscapeToHex4(u"Second Card"));
+    EXPECT_TRUE(secondKey.KeyExists());
+    EXPECT_NE(GetUserRegistryPath(printer.get()), GetUserRegistryPath(Printer()));
 }
 
 }  // namespace
