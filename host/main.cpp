@@ -179,6 +179,13 @@ const Command kCommands[] = {
      "features it ignored and the print-ticket mark. A ticket that is not well-formed or not Print Schema, or an "
      "option the core does not know, fails (exit 1)",
      true, true},
+    {"devcaps", host::RunDevcaps, "devcaps PRINTER CAPABILITY [--core unidrv] [--devmode FILE]",
+     "play an application's device-capability query (CAPABILITY a DC_ name or number): the core driver's count "
+     "query, then the buffer query, each offered to the printer's user-interface plug-in (the PostScript core, or "
+     "the Unidrv core with --core unidrv; the application's devmode FILE when given); prints the result, who "
+     "answered (plug-in cache: answered before any settings were bound; plug-in; core driver) and one line per "
+     "entry",
+     true, true},
     {"help", RunHelp, "help", "print this text (also drvhost --help or -h)", false},
 };
 
