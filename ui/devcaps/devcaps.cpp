@@ -115,6 +115,8 @@ bool CDevCaps::ComputeAndStore(WORD, void*, DWORD, DWORD*, int)
 bool CDevCaps::RefreshCache(WORD index, int store, bool onlyChanged)
 {
     if (onlyChanged && !IsCapsChanged(index, store)) return true;
+    // A capability without a result cache has nothing to renew.
+    if (cache_ == nullptr) return true;
     storeFailed_ = false;
     DWORD scratch = 0;
     const bool computed = ComputeAndStore(index, nullptr, 0, &scratch, store);
