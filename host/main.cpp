@@ -30,7 +30,8 @@ int RunHelp(const Arguments& args, std::ostream& out);
 const Command kCommands[] = {
     {"install", host::RunInstall, "install DRIVER_FOLDER PRINTER_NAME",
      "copy the driver folder (see its driver.ini) into the machine's driver folder, add the driver and a "
-     "printer that uses it",
+     "printer that uses it, and send the spooler's printer-initialisation event to the driver's user-interface "
+     "plug-in (which stores the printer's first settings and capability answers)",
      true},
     {"list", host::RunList, "list", "list the printers with their driver and port", true, true},
     {"remove", host::RunRemove, "remove PRINTER_NAME", "remove the printer (its driver stays installed)", true},
