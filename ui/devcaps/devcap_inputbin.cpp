@@ -214,13 +214,8 @@ bool CDevCap_InputBinCaps::WriteIndexData(WORD index, void* buffer, DWORD count,
 bool CDevCap_InputBinCaps::WriteAllBinData(DWORD count, int store)
 {
     for (WORD index : {WORD{6}, WORD{12}}) {
-        const DWORD size = GetDataSize(index, count);
-        std::unique_ptr<BYTE[]> buffer(size != 0 ? new (std::nothrow) BYTE[size]() : nullptr);
-        if (!buffer) {
-            NoteStoreFailure();
-            return false;
-        }
-        if (!WriteIndexData(index, buffer.get(), count, store)) return false;
+        const std::unique_ptr<BYTE[]> buffer = NewStoreBuffer(index, count);
+        if (!buffer || !WriteIndexData(index, buffer.get(), count, store)) return false;
     }
     return true;
 }

@@ -160,11 +160,10 @@ bool CDevCap_EnumResolutions::RefreshCache(WORD index, int, bool)
     DWORD count = 0;
     if (!Compute(index, nullptr, 0, &count)) return false;
     if (cache_ == nullptr) return true;
-    const DWORD size = GetDataSize(index, count);
-    std::unique_ptr<BYTE[]> buffer(size != 0 ? new (std::nothrow) BYTE[size]() : nullptr);
+    const std::unique_ptr<BYTE[]> buffer = NewStoreBuffer(index, count);
     if (!buffer) return false;
     FillResolutions(buffer.get());
-    return cache_->WritePrinterEntry(kCapsResolutionsLongTime, buffer.get(), size, count, false);
+    return cache_->WritePrinterEntry(kCapsResolutionsLongTime, buffer.get(), GetDataSize(index, count), count, false);
 }
 
 bool CDevCap_EnumResolutions::ReadLongTimeCache(WORD index, void* output, DWORD, DWORD* result, bool compute)

@@ -222,18 +222,9 @@ bool CDevCap_PaperCaps::WriteIndexData(WORD index, void* buffer, DWORD count, in
 bool CDevCap_PaperCaps::WriteAllPaperData(DWORD count, int store)
 {
     for (WORD index : {WORD{2}, WORD{3}, WORD{16}}) {
-        const DWORD size = GetDataSize(index, count);
-        if (size == 0 && count != 0) {
-            NoteStoreFailure();
-            return false;
-        }
         // Zero-filled, so that name slots carry nothing after their terminator.
-        std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[size == 0 ? 1 : size]());
-        if (!buffer) {
-            NoteStoreFailure();
-            return false;
-        }
-        if (!WriteIndexData(index, buffer.get(), count, store)) return false;
+        const std::unique_ptr<BYTE[]> buffer = NewStoreBuffer(index, count);
+        if (!buffer || !WriteIndexData(index, buffer.get(), count, store)) return false;
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "devcaps/devcaps.h"
 
 #include <cstdint>
+#include <new>
 
 #include "devcaps/devcapscache.h"
 #include "idevicemodelmgr.h"
@@ -105,6 +106,14 @@ bool CDevCaps::WriteLongTimeCache(WORD index, const void* data, DWORD value, int
     }
     if (!written) NoteStoreFailure();
     return written;
+}
+
+std::unique_ptr<BYTE[]> CDevCaps::NewStoreBuffer(WORD index, DWORD count)
+{
+    const DWORD size = GetDataSize(index, count);
+    std::unique_ptr<BYTE[]> buffer(size != 0 ? new (std::nothrow) BYTE[size]() : nullptr);
+    if (!buffer) NoteStoreFailure();
+    return buffer;
 }
 
 bool CDevCaps::ComputeAndStore(WORD, void*, DWORD, DWORD*, int)

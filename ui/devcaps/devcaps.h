@@ -9,6 +9,7 @@
 // GetResultCode gives the HRESULT the host returns for an answer.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "win/types.h"
@@ -76,6 +77,9 @@ protected:
     bool IsFlagOn(const char* flag) const;
     // Called by the writes of a refresh that failed.
     void NoteStoreFailure() { storeFailed_ = true; }
+    // A zero-filled buffer for the output of `count` entries of the index;
+    // null (a failed store) when the size is 0, does not fit or cannot be had.
+    std::unique_ptr<BYTE[]> NewStoreBuffer(WORD index, DWORD count);
 
     IDeviceModelMgr* manager_;
     CDevCapsCache* cache_;

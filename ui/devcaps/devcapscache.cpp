@@ -176,17 +176,12 @@ bool CDevCapsCache::IsEntryValid(const std::u16string& userRoot, const std::u16s
     const bool ok = userRead && printerRead && SameFileTime(userTime, printerTime);
     if (!paper || !ok) return ok;
 
-    formsClockAhead_ = true;
     formsTimeSeen_ = FILETIME{};
     FILETIME userForms{};
     if (!ReadCapsUserBinary(UserCapabilitiesKey(userRoot), kCapsFormDBTime, &userForms, sizeof userForms))
         userForms = FILETIME{};
     FILETIME forms{};
-    if (!GetFormsKeyTime(forms)) return false;
-    FILETIME now{};
-    GetSystemTimeAsFileTime(&now);
-    if (CompareFileTime(&now, &forms) <= 0) return false;
-    formsClockAhead_ = false;
+    if (!ReadPastFormsTime(forms)) return false;
     if (SameFileTime(userForms, forms)) return true;
     formsTimeSeen_ = forms;
     return false;
@@ -196,14 +191,19 @@ bool CDevCapsCache::IsFormDBCurrent()
 {
     FILETIME stored{};
     if (!ReadCapsPrinterBinary(printer_, kCapsCacheKey, kCapsFormDBTime, &stored, sizeof stored)) return false;
-    formsClockAhead_ = true;
     FILETIME forms{};
+    return ReadPastFormsTime(forms) && SameFileTime(stored, forms);
+}
+
+bool CDevCapsCache::ReadPastFormsTime(FILETIME& forms)
+{
+    formsClockAhead_ = true;
     if (!GetFormsKeyTime(forms)) return false;
     FILETIME now{};
     GetSystemTimeAsFileTime(&now);
     if (CompareFileTime(&now, &forms) <= 0) return false;
     formsClockAhead_ = false;
-    return SameFileTime(stored, forms);
+    return true;
 }
 
 bool CDevCapsCache::WritePrinterUpdateTime(const std::u16string& key)

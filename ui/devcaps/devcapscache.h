@@ -81,6 +81,9 @@ public:
 private:
     // ROOT\DriverSettings\Capabilities.
     static std::u16string UserCapabilitiesKey(const std::u16string& userRoot);
+    // The forms key's last-write time when it lies in the past. The
+    // forms-clock flag is set first and cleared only then.
+    bool ReadPastFormsTime(FILETIME& forms);
 
     HANDLE printer_;
     bool formsClockAhead_ = false;
