@@ -53,6 +53,9 @@ public:
         }
         testsupport::AddPrinter(name_, driver);
         testsupport::WriteFile(dataFile_, testsupport::ReadHostFile(testsupport::SamplePrinterFolder() + "/kv5500.ppd"));
+        // The core driver's helper lives as long as the core; each call
+        // makes only a new plug-in object.
+        core_ = win::ScopedInterface<IPrintCoreHelperPS>(machine::CreatePostScriptCore(dataFile_));
         auto ui = NewUi();
         ui->PrinterEvent(name_.data(), PRINTER_EVENT_INITIALIZE, 0, 0);
     }
@@ -63,9 +66,8 @@ public:
         auto* factory = new Kvpf::CClassFactory();
         factory->CreateInstance(nullptr, IID_IPrintOemUI2, ui.outVoid());
         factory->Release();
-        win::ScopedInterface<IPrintCoreHelperPS> core(machine::CreatePostScriptCore(dataFile_));
-        if (!ui || !core) throw std::runtime_error("no plug-in object or core");
-        ui->PublishDriverInterface(core.get());
+        if (!ui || !core_) throw std::runtime_error("no plug-in object or core");
+        ui->PublishDriverInterface(core_.get());
         return ui;
     }
 
@@ -92,6 +94,7 @@ private:
     testsupport::MachineRoot root_;
     std::u16string name_ = u"Caps";
     std::u16string dataFile_ = u"C:\\Drivers\\kv5500.ppd";
+    win::ScopedInterface<IPrintCoreHelperPS> core_;
     std::vector<char16_t> names_;
 };
 
