@@ -278,6 +278,10 @@ bool CDevCap_PaperCaps_Uni::GetSpecifiedDimension(const std::string& keyword, st
 CDevCap_PaperCaps_PS::CDevCap_PaperCaps_PS(IDeviceModelMgr* manager, CDevCapsCache* cache, HANDLE printer)
     : CDevCap_PaperCaps(manager, cache), printer_(printer)
 {
+}
+
+void CDevCap_PaperCaps_PS::LoadSpoolerForms()
+{
     DWORD needed = 0, count = 0;
     EnumFormsW(printer_, 1, nullptr, 0, &needed, &count);
     if (needed == 0) return;
@@ -291,6 +295,9 @@ CDevCap_PaperCaps_PS::CDevCap_PaperCaps_PS(IDeviceModelMgr* manager, CDevCapsCac
 bool CDevCap_PaperCaps_PS::BuildPaperList()
 {
     if (!papers_.empty()) return true;
+    // The spooler's forms are listed with the first computation: an answer
+    // from the cache never needs them.
+    if (forms_.empty()) LoadSpoolerForms();
     if (!BuildCommonPaperList()) return false;
     std::vector<std::string> defaults;
     CapsPaperEntry user;

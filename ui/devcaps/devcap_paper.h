@@ -81,7 +81,7 @@ public:
         std::int32_t length = 0;
     };
 
-    // Lists the spooler's forms of the printer.
+    // The spooler's forms of the printer are listed on the first computation.
     CDevCap_PaperCaps_PS(IDeviceModelMgr* manager, CDevCapsCache* cache, HANDLE printer);
 
     bool BuildPaperList() override;
@@ -89,6 +89,9 @@ public:
     const std::u16string& GetEntryName(const CapsPaperEntry& entry) const override { return entry.formName; }
 
 private:
+    // For every form EnumForms (level 1) gives, in order: its name and size.
+    void LoadSpoolerForms();
+
     std::vector<SpoolerForm> forms_;
     HANDLE printer_;
 };
