@@ -45,6 +45,7 @@ int RunPrint(const Arguments& args, std::ostream& out);
 int RunTicket(const Arguments& args, std::ostream& out);
 int RunLayout(const Arguments& args, std::ostream& out);
 int RunPrintTicket(const Arguments& args, std::ostream& out);
+int RunDevcaps(const Arguments& args, std::ostream& out);
 
 // A machine setting that `setting` shows and changes (see win/machine.h).
 struct MachineSetting {

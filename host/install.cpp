@@ -14,6 +14,7 @@
 
 #include "support/convert.h"
 #include "host/commands.h"
+#include "host/coredriver/coredriverui.h"
 #include "host/driver_files.h"
 #include "host/driver_manifest.h"
 #include "host/host_error.h"
@@ -183,6 +184,19 @@ void ExpectArgumentCount(const Arguments& args, size_t min, size_t max, const ch
     if (args.size() < min || args.size() > max) throw UsageError(std::string("usage: drvhost ") + usage);
 }
 
+// The spooler's printer-initialisation event to the driver's user-interface
+// plug-in, which stores the printer's first settings and capability answers.
+// A driver without a plug-in gets none; the printer stays installed either way.
+static void SendPrinterInitialization(HANDLE printer, const std::string& printerName)
+{
+    try {
+        coredriver::CoreDriverUI ui(printer, printerName);
+        std::u16string name = machine::FromUtf8(printerName);
+        ui.Plugin()->PrinterEvent(name.data(), PRINTER_EVENT_INITIALIZE, 0, 0);
+    } catch (const HostError&) {
+    }
+}
+
 int RunInstall(const Arguments& args, std::ostream& out)
 {
     ExpectArgumentCount(args, 2, 2, "install DRIVER_FOLDER PRINTER_NAME");
@@ -278,6 +292,7 @@ int RunInstall(const Arguments& args, std::ostream& out)
     if (!added)
         throw HostError("cannot add the printer \"" + printerName + "\": " + WinErrorText(GetLastError()));
     undo.Commit();
+    SendPrinterInitialization(added.get(), printerName);
 
     out << "Installed printer \"" << printerName << "\" with driver \"" << manifest.name << "\" on port "
         << manifest.port << " (" << files.size() << " files in " << machine::ToUtf8(versionFolder) << ", "

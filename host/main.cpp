@@ -30,7 +30,8 @@ int RunHelp(const Arguments& args, std::ostream& out);
 const Command kCommands[] = {
     {"install", host::RunInstall, "install DRIVER_FOLDER PRINTER_NAME",
      "copy the driver folder (see its driver.ini) into the machine's driver folder, add the driver and a "
-     "printer that uses it",
+     "printer that uses it, and send the spooler's printer-initialisation event to the driver's user-interface "
+     "plug-in (which stores the printer's first settings and capability answers)",
      true},
     {"list", host::RunList, "list", "list the printers with their driver and port", true, true},
     {"remove", host::RunRemove, "remove PRINTER_NAME", "remove the printer (its driver stays installed)", true},
@@ -178,6 +179,13 @@ const Command kCommands[] = {
      "standard output; or set the devmode FILE from the ticket and print the core's SetOptions calls, the "
      "features it ignored and the print-ticket mark. A ticket that is not well-formed or not Print Schema, or an "
      "option the core does not know, fails (exit 1)",
+     true, true},
+    {"devcaps", host::RunDevcaps, "devcaps PRINTER CAPABILITY [--core unidrv] [--devmode FILE]",
+     "play an application's device-capability query (CAPABILITY a DC_ name or number): the core driver's count "
+     "query, then the buffer query, each offered to the printer's user-interface plug-in (the PostScript core, or "
+     "the Unidrv core with --core unidrv; the application's devmode FILE when given); prints the result, who "
+     "answered (plug-in cache: answered before any settings were bound; plug-in; core driver) and one line per "
+     "entry",
      true, true},
     {"help", RunHelp, "help", "print this text (also drvhost --help or -h)", false},
 };

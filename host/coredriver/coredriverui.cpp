@@ -39,7 +39,7 @@ void CreateUiPluginObject(HMODULE module, REFCLSID classId, REFIID interfaceId, 
         throw HostError(std::string("IClassFactory::CreateInstance (") + interfaceName + "): " + ResultName(hr));
 }
 
-CoreDriverUI::CoreDriverUI(HANDLE printer, const std::string& printerName)
+CoreDriverUI::CoreDriverUI(HANDLE printer, const std::string& printerName, CoreKind core)
     : printer_(printer), module_(LoadUiPlugin(printer, printerName))
 {
     CreateUiPluginObject(module_.get(), CLSID_OEMUI, IID_IPrintOemUI2, "IPrintOemUI2", plugin_.outVoid());
@@ -49,11 +49,16 @@ CoreDriverUI::CoreDriverUI(HANDLE printer, const std::string& printerName)
         throw HostError("the user-interface plug-in's signature is not the driver's (GetInfo: " + ResultName(hr) +
                         ")");
 
-    helper_ = OpenPostScriptCore(printer, printerName);
+    if (core == CoreKind::PostScript) {
+        helper_ = OpenPostScriptCore(printer, printerName);
+    } else {
+        uniHelper_ = win::ScopedInterface<IPrintCoreHelperUni>(machine::CreateUnidrvCore());
+        if (!uniHelper_) throw HostError("the Unidrv core cannot be made");
+    }
     coreUI_ = win::ScopedInterface<IPrintCoreUI2>(machine::CreateCoreUI());
     // The helper first, then the core's user interface, as the core
     // publishes them.
-    hr = plugin_->PublishDriverInterface(helper_.get());
+    hr = plugin_->PublishDriverInterface(CoreHelper());
     if (FAILED(hr)) throw HostError("PublishDriverInterface (core helper): " + ResultName(hr));
     hr = plugin_->PublishDriverInterface(coreUI_.get());
     if (FAILED(hr)) throw HostError("PublishDriverInterface (IPrintCoreUI2): " + ResultName(hr));
@@ -65,6 +70,7 @@ CoreDriverUI::~CoreDriverUI()
     plugin_.reset();
     coreUI_.reset();
     helper_.reset();
+    uniHelper_.reset();
     module_.reset();
 }
 

@@ -32,15 +32,25 @@ win::ScopedModule LoadUiPlugin(HANDLE printer, const std::string& printerName);
 void CreateUiPluginObject(HMODULE module, REFCLSID classId, REFIID interfaceId, const char* interfaceName,
                           void** object);
 
+// Which core driver publishes its helper to the plug-in: the PostScript core
+// over the printer's data file, or the Unidrv core over its fixed catalogue.
+enum class CoreKind { PostScript, Unidrv };
+
 class CoreDriverUI {
 public:
-    CoreDriverUI(HANDLE printer, const std::string& printerName);
+    CoreDriverUI(HANDLE printer, const std::string& printerName, CoreKind core = CoreKind::PostScript);
     CoreDriverUI(const CoreDriverUI&) = delete;
     CoreDriverUI& operator=(const CoreDriverUI&) = delete;
     ~CoreDriverUI();
 
     IPrintOemUI2* Plugin() const { return plugin_.get(); }
+    // The PostScript core's helper; null under the Unidrv core.
     IPrintCoreHelperPS* Helper() const { return helper_.get(); }
+    // The helper the plug-in was given, of either core.
+    IPrintCoreHelper* CoreHelper() const
+    {
+        return helper_ ? static_cast<IPrintCoreHelper*>(helper_.get()) : uniHelper_.get();
+    }
     IPrintCoreUI2* CoreUI() const { return coreUI_.get(); }
     HMODULE Module() const { return module_.get(); }
     HANDLE Printer() const { return printer_; }
@@ -60,6 +70,7 @@ private:
     win::ScopedModule module_;
     win::ScopedInterface<IPrintOemUI2> plugin_;
     win::ScopedInterface<IPrintCoreHelperPS> helper_;
+    win::ScopedInterface<IPrintCoreHelperUni> uniHelper_;
     win::ScopedInterface<IPrintCoreUI2> coreUI_;
 };
 

@@ -391,3 +391,12 @@ FormRights GetFormRights(const std::u16string& user)
 }
 
 }  // namespace machine
+
+namespace platform::spooler {
+
+void EnsureFormsKey(Transaction& tx)
+{
+    regstore::CreatePath(tx, regstore::kLocalMachine, kFormsKey, nullptr);
+}
+
+}  // namespace platform::spooler

@@ -228,4 +228,8 @@ void FinishDocument(PrinterHandle& handle);
 // Removes the spool files of the jobs, ignoring those already gone.
 void RemoveSpoolFiles(const std::vector<std::int64_t>& jobs);
 
+// Creates the spooler's forms key when it is missing (its last-write time
+// then starts now); an existing key is left as it is.
+void EnsureFormsKey(Transaction& tx);
+
 }  // namespace platform::spooler

@@ -227,6 +227,9 @@ HANDLE WINAPI AddPrinterW(LPCWSTR pName, DWORD Level, LPBYTE pPrinter)
         regstore::KeyId key = regstore::CreatePath(tx, regstore::kLocalMachine, PrinterKey(name), nullptr);
         regstore::DeleteTree(tx, key, false);
         regstore::CreatePath(tx, key, kDriverDataKey, nullptr);
+        // The spooler that holds a printer has its forms key, whose
+        // last-write time drivers compare with the forms they stored.
+        EnsureFormsKey(tx);
         tx.Commit();
         return NewPrinterHandle(id, true);
     });

@@ -60,8 +60,10 @@ TEST_F(ValuesTest, DevmodeFeaturesLiveInTheDevmodeFileAndPasswordsAreHidden)
     EXPECT_NE(made.out.find("Devmode: new file " + file + " at the defaults"), std::string::npos) << made.out;
     EXPECT_NE(made.out.find("Store 0, devmode (OEMDM_MUST): "), std::string::npos) << made.out;
     EXPECT_EQ(Line(made.out, "JobType"), "JobType: CHAR PickOne, offset 0, size 1, value \"NormalPrint\", not loaded");
+    // The printer's initialisation at install stored the printer's first
+    // settings: the value comes from them.
     EXPECT_EQ(Line(made.out, "PrintConfirmation"),
-              "PrintConfirmation: CHAR PickOne, offset 0, size 1, value \"Off\", default");
+              "PrintConfirmation: CHAR PickOne, offset 0, size 1, value \"Off\", loaded");
 
     // Public part, the core's private data (the plug-in block's offset at
     // its byte 114) and the plug-in block with its signature.

@@ -1,64 +1,87 @@
-// Device capabilities as the user-interface host asks for them: the handler
-// that answers and caches them, the refresh check of the cache, and the
-// font-substitution table of a printer.
+// The device-capability dispatcher: one capability object per capability
+// index, made on first use from a constant factory table, each answering a
+// query in two attempts (from the result cache first, then computed after the
+// host bound the settings), and the refresh of the stored answers when
+// settings are applied or the printer is set up. Also the refresh check of
+// the printer's stored answers and the font-substitution table of a printer.
 //
-// The answers themselves are not built yet: no capability has an object
-// (FindOrCreateCap gives null), so every query falls back to the core
-// driver, a refresh has nothing to renew and the cache is never out of date.
-//
-// Error style: Booleans and null objects; GetCacheMode answers the HRESULT
-// the capability declares.
+// Error style: Booleans and null objects; a capability object's
+// GetResultCode is the HRESULT the host returns for an answer.
 #pragma once
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
+#include "devcaps/devcaps.h"
+#include "devcaps/devcapscache.h"
 #include "win/types.h"
+
+struct DEVMODEW;
 
 namespace Kvpf {
 
+class CDeviceModelMgr;
 class IDataMgr;
 class IDeviceModelMgr;
 
-// One capability's answers.
-class CDevCaps {
-public:
-    virtual ~CDevCaps() = default;
-    // The result its queries declare (E_NOTIMPL when not served).
-    virtual HRESULT GetCacheMode() { return E_NOTIMPL; }
-};
-
 class CDevCaps_Handler {
 public:
-    CDevCaps_Handler(IDeviceModelMgr* manager, bool postScript, HANDLE printer, int withCache);
+    // printerTime: whether refreshes into the printer store stamp the
+    // printer copies' "UpdateTime" (which invalidates the per-user copies).
+    CDevCaps_Handler(IDeviceModelMgr* manager, bool postScript, HANDLE printer, bool printerTime);
     CDevCaps_Handler(const CDevCaps_Handler&) = delete;
     CDevCaps_Handler& operator=(const CDevCaps_Handler&) = delete;
+    // Deletes the capability objects, then the cache.
     virtual ~CDevCaps_Handler();
 
-    // Mode 0 answers from the cache only, mode 1 computes; true when the
-    // query was answered.
-    virtual bool DeviceCapabilities(int mode, WORD capability, void* output, DWORD oldResult, DWORD* result);
-    // The capability's object, made on first request; null when the
-    // capability has none.
-    virtual CDevCaps* FindOrCreateCap(WORD capability);
-    // Renews the cached answers of the served capabilities of the list; with
-    // `flush` the cache is written at the end.
-    virtual void Invalidate(const WORD* capabilities, std::size_t count, int mode, bool flush);
+    // One attempt of a query; true when the capability answered.
+    virtual bool DeviceCapabilities(bool compute, WORD index, void* output, DWORD oldResult, DWORD* result);
+    // Renews the stored answers of the supported indexes of the list in the
+    // store. In only-changed mode only the changed ones, and afterwards each
+    // change flag whose refreshes all succeeded is reset to "Off".
+    virtual void Invalidate(const WORD* indexes, std::size_t count, int store, bool onlyChanged);
+
+    // The first object that handles the index, else a new one from the
+    // table; null for an index without a class.
+    CDevCaps* FindOrCreateCap(WORD index);
+    std::unique_ptr<CDevCaps> CreateCap(WORD index);
+    // Sets the four change flags to "Off".
+    void ResetCapsChangedFlags();
+
+    CDevCapsCache* Cache() const { return cache_.get(); }
+    IDeviceModelMgr* Manager() const { return manager_; }
 
 protected:
+    // Only the flags whose refreshes succeeded.
+    void ResetCapsChangedFlags(const std::vector<const char*>& failed);
+
     IDeviceModelMgr* manager_;
+    std::vector<std::unique_ptr<CDevCaps>> caps_;
     bool postScript_;
     HANDLE printer_;
-    int withCache_;
+    std::unique_ptr<CDevCapsCache> cache_;
 };
 
-// The per-printer handler, which honours the printer's caps-changed flags.
+// The dispatcher of a printer-level refresh: it computes from the printer's
+// global default devmode (a copy, with a device model of its own) rather than
+// from the devmode of the sheet being closed. Without a usable default
+// devmode it refreshes from the live manager.
 class CDevCaps_HandlerForDevice : public CDevCaps_Handler {
 public:
     CDevCaps_HandlerForDevice(IDeviceModelMgr* manager, bool postScript, HANDLE printer);
+    ~CDevCaps_HandlerForDevice() override;
+
+    // Whether the refresh computes from the printer's default devmode copy.
+    bool UsesDefaultDevmode() const { return ownManager_ != nullptr; }
+
+private:
+    std::unique_ptr<CDeviceModelMgr> ownManager_;
+    std::vector<BYTE> devmode_;
 };
 
-// True when the printer's cached capabilities are out of date.
+// True when the printer's stored answers need a refresh: a change flag is
+// "On", or the printer's "FormDBTime" is not the forms key's last-write time.
 bool IsDevCapsRefreshNeeded(HANDLE printer, IDeviceModelMgr* manager);
 
 // The printer's table of device fonts that replace TrueType fonts.

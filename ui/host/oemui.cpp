@@ -14,6 +14,7 @@
 #include "host/uidllentry.h"
 #include "resources/resourcedllname.h"
 #include "routines/customization.h"
+#include "spooler/infobuffers.h"
 #include "spooler/printercontext.h"
 #include "spooler/printerdata.h"
 #include "spooler/printerid.h"
@@ -293,22 +294,39 @@ HRESULT IOemUI::DevQueryPrintEx(POEMUIOBJ, PDEVQUERYPRINT_INFO, PDEVMODEW, PVOID
     return E_NOTIMPL;
 }
 
-HRESULT IOemUI::DeviceCapabilities(POEMUIOBJ, HANDLE hPrinter, PWSTR, WORD wCapability, PVOID pOutput,
+HRESULT IOemUI::DeviceCapabilities(POEMUIOBJ, HANDLE hPrinter, PWSTR pDeviceName, WORD wCapability, PVOID pOutput,
                                    PDEVMODEW pPublicDM, PVOID pOEMDM, DWORD dwOld, DWORD* dwResult)
 {
     if (!IsHandledDeviceCapability(wCapability, postScript_)) return E_NOTIMPL;
-    return GetDeviceCapability(hPrinter, wCapability, pOutput, pPublicDM, pOEMDM, dwOld, dwResult);
+    return GetDeviceCapability(hPrinter, pDeviceName, wCapability, pOutput, pPublicDM, pOEMDM, dwOld, dwResult);
 }
 
-HRESULT IOemUI::GetDeviceCapability(HANDLE printer, WORD capability, PVOID output, PDEVMODEW publicDevmode,
-                                    PVOID privateDevmode, DWORD oldResult, DWORD* result)
+bool IOemUI::EnsureDevCapsHandler(HANDLE printer, const WCHAR* printerName)
 {
-    if (!devCapsHandler_)
-        devCapsHandler_ = std::make_unique<CDevCaps_Handler>(&deviceModelMgr_, postScript_, printer, 1);
+    if (devCapsHandler_) return true;
+    std::u16string name = printerName != nullptr ? printerName : u"";
+    if (name.empty() && printer != nullptr) {
+        CPrinterInfoBuffer info(printer, 4);
+        if (info.LoadPrinterInfo()) {
+            const auto* level4 = reinterpret_cast<const PRINTER_INFO_4W*>(info.Get());
+            if (level4->pPrinterName != nullptr) name = level4->pPrinterName;
+        }
+    }
+    HANDLE opened = nullptr;
+    if (name.empty() || !OpenPrinterW(name.data(), &opened, nullptr)) return false;
+    devCapsPrinter_.reset(opened);
+    devCapsHandler_ = std::make_unique<CDevCaps_Handler>(&deviceModelMgr_, postScript_, opened, true);
+    return true;
+}
+
+HRESULT IOemUI::GetDeviceCapability(HANDLE printer, const WCHAR* printerName, WORD capability, PVOID output,
+                                    PDEVMODEW publicDevmode, PVOID privateDevmode, DWORD oldResult, DWORD* result)
+{
+    if (result == nullptr || !EnsureDevCapsHandler(printer, printerName)) return E_NOTIMPL;
     CDevCaps* caps = devCapsHandler_->FindOrCreateCap(capability);
-    const HRESULT declared = caps != nullptr ? caps->GetCacheMode() : E_NOTIMPL;
-    if (declared == E_NOTIMPL) return E_NOTIMPL;
-    if (devCapsHandler_->DeviceCapabilities(0, capability, output, oldResult, result)) return declared;
+    if (caps == nullptr) return E_NOTIMPL;
+    const HRESULT code = caps->GetResultCode();
+    if (devCapsHandler_->DeviceCapabilities(false, capability, output, oldResult, result)) return code;
     if (printer != nullptr) {
         EnsureDeviceModel(printer);
         deviceModelMgr_.SetPrinterHandle(printer);
@@ -316,7 +334,7 @@ HRESULT IOemUI::GetDeviceCapability(HANDLE printer, WORD capability, PVOID outpu
     if (publicDevmode != nullptr) deviceModelMgr_.SetPublicDevmode(publicDevmode);
     if (BindDataManager(static_cast<OemPrivateDevmode*>(privateDevmode)) != S_OK) return E_NOTIMPL;
     deviceModelMgr_.LoadSettings(printer, 0, false, false);
-    return devCapsHandler_->DeviceCapabilities(1, capability, output, oldResult, result) ? declared : E_NOTIMPL;
+    return devCapsHandler_->DeviceCapabilities(true, capability, output, oldResult, result) ? code : E_NOTIMPL;
 }
 
 HRESULT IOemUI::UpgradePrinter(DWORD, PBYTE pDriverUpgradeInfo)
@@ -487,10 +505,15 @@ void IOemUI::EnsureHandlers()
 
 void IOemUI::RunPrinterInitialization(HANDLE printer)
 {
-    if (!devCapsHandler_)
-        devCapsHandler_ = std::make_unique<CDevCaps_HandlerForDevice>(&deviceModelMgr_, postScript_, printer);
     deviceModelMgr_.LoadSettings(printer, 0, false, false);
-    devCapsHandler_->Invalidate(kInitialCapabilities, std::size(kInitialCapabilities), 1, false);
+    if (devCapsHandler_) {
+        devCapsHandler_->Invalidate(kInitialCapabilities, std::size(kInitialCapabilities), 1, false);
+        return;
+    }
+    // The set-up handle is closed right after the refresh: a dispatcher made
+    // on it goes with it, and a later query makes one on a handle of its own.
+    CDevCaps_HandlerForDevice refresh(&deviceModelMgr_, postScript_, printer);
+    refresh.Invalidate(kInitialCapabilities, std::size(kInitialCapabilities), 1, false);
 }
 
 }  // namespace Kvpf

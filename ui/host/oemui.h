@@ -19,6 +19,7 @@
 #include "ilayouthandler.h"
 #include "resources/resourcehandler.h"
 #include "win/printoem.h"
+#include "win/scoped.h"
 
 namespace Kvpf {
 
@@ -70,8 +71,12 @@ private:
     HRESULT BindDataManager(OemPrivateDevmode* privateDevmode);
     void EnsureHandlers();
     void RunPrinterInitialization(HANDLE printer);
-    HRESULT GetDeviceCapability(HANDLE printer, WORD capability, PVOID output, PDEVMODEW publicDevmode,
-                                PVOID privateDevmode, DWORD oldResult, DWORD* result);
+    HRESULT GetDeviceCapability(HANDLE printer, const WCHAR* printerName, WORD capability, PVOID output,
+                                PDEVMODEW publicDevmode, PVOID privateDevmode, DWORD oldResult, DWORD* result);
+    // Makes the object's capability dispatcher on a printer handle of its
+    // own (opened by the printer's name), which lives as long as the
+    // dispatcher; false when no handle can be opened.
+    bool EnsureDevCapsHandler(HANDLE printer, const WCHAR* printerName);
     HRESULT GetCollateAbility(ATTRIBUTE_INFO_4* attributes);
     bool EnsureDevmodeHandler(HANDLE printer);
     // The sheet of the first sheet call, made after a successful bind.
@@ -92,6 +97,8 @@ private:
     std::unique_ptr<CResourceHandler> resourceHandler_;
     CDataMgr dataMgr_;
     bool postScript_ = false;
+    // The dispatcher's own printer handle: declared first, closed last.
+    win::ScopedPrinter devCapsPrinter_;
     std::unique_ptr<CDevCaps_Handler> devCapsHandler_;
 };
 

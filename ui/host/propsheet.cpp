@@ -129,17 +129,17 @@ LONG CPropSheet::OnSetResult(PPROPSHEETUI_INFO info, PSETRESULT_INFO setResult)
 
     const bool postScript = CoreDriverKind == kCorePostScript;
     std::unique_ptr<CDevCaps_Handler> handler;
-    int mode = 1;
+    int store = kCapsStorePrinter;
     if (context == kInvokedPrinterProperties && uiInfo_.GetPermission() != 0) {
         if (IsDevCapsRefreshNeeded(printer, data_->GetDeviceModelMgr()))
             handler = std::make_unique<CDevCaps_HandlerForDevice>(data_->GetDeviceModelMgr(), postScript, printer);
     } else if (context == kInvokedPrintingDefaults) {
-        handler = std::make_unique<CDevCaps_Handler>(data_->GetDeviceModelMgr(), postScript, printer, 0);
+        handler = std::make_unique<CDevCaps_Handler>(data_->GetDeviceModelMgr(), postScript, printer, false);
     } else if (context == kInvokedPrintingPreferences) {
-        handler = std::make_unique<CDevCaps_Handler>(data_->GetDeviceModelMgr(), postScript, printer, 1);
-        mode = 2;
+        handler = std::make_unique<CDevCaps_Handler>(data_->GetDeviceModelMgr(), postScript, printer, true);
+        store = kCapsStoreUser;
     }
-    if (handler) handler->Invalidate(kRefreshedCapabilities, std::size(kRefreshedCapabilities), mode, true);
+    if (handler) handler->Invalidate(kRefreshedCapabilities, std::size(kRefreshedCapabilities), store, true);
     return 0;
 }
 

@@ -39,3 +39,7 @@
 #define DC_NUP 33
 #define DC_MEDIATYPENAMES 34
 #define DC_MEDIATYPES 35
+
+// Result of a plug-in's DeviceCapabilities that filled the whole answer (the
+// output buffer and the result); S_OK means only the result value was set.
+#define S_DEVCAP_OUTPUT_FULL_REPLACEMENT ((HRESULT)0x0004DC01L)

@@ -1,0 +1,158 @@
+// The capability result cache on the installed sample printer: the
+// ten-second rule of the short-term entries, the size a stored "Data" must
+// have, the printer time stamp that validates per-user copies and the forms
+// key's clock that validates paper copies.
+#include "devcaps/devcapscache.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "currentuserregaccess.h"
+#include "devcaps_fixture.h"
+#include "spooler/printerdata.h"
+#include "win/spooler.h"
+
+namespace {
+
+using devcapstest::DevCapsTest;
+using Kvpf::CDevCapsCache;
+
+// Two bytes an entry, as DC_PAPERS stores its paper numbers.
+const Kvpf::CapsSizeOfCount kWordsOfCount = [](DWORD count, DWORD& size) {
+    size = count * 2;
+    return true;
+};
+
+TEST_F(DevCapsTest, ShortTermEntryIsCurrentForTenSecondsWithinTheSameHour)
+{
+    struct Case {
+        const char* written;
+        const char* asked;
+        bool current;
+    };
+    const Case cases[] = {
+        {"2030-03-02 10:20:00", "2030-03-02 10:20:10", true},
+        {"2030-03-02 10:20:00", "2030-03-02 10:20:11", false},
+        {"2030-03-02 10:59:55", "2030-03-02 11:00:01", false},  // the next hour
+        {"2030-03-02 10:20:05", "2030-03-02 10:20:00", false},  // written in the future
+        {"2030-03-02 10:20:00", "2030-03-03 10:20:05", false},  // the next day
+    };
+    MakeUserRoot();
+    for (const Case& c : cases) {
+        SetClock(c.written);
+        CDevCapsCache cache(printer_.get(), true);
+        ASSERT_TRUE(cache.WriteUserEntry(u"DC_DUPLEX", nullptr, 0, 1, true));
+        SetClock(c.asked);
+        EXPECT_EQ(cache.IsUserEntryCurrent(u"DC_DUPLEX"), c.current) << c.written << " asked at " << c.asked;
+    }
+}
+
+TEST_F(DevCapsTest, StoredDataIsHandedOutOnlyInTheSizeItsResultPromises)
+{
+    struct Case {
+        DWORD storedBytes;
+        DWORD storedResult;
+        bool read;
+    };
+    // The caller's buffer holds what the count (the stored result) promises;
+    // a longer or shorter "Data" is a miss and the buffer stays untouched.
+    const Case cases[] = {{6, 3, true}, {40, 3, false}, {4, 3, false}, {6, 0x80000001u, false}};
+    MakeUserRoot();
+    for (const Case& c : cases) {
+        CDevCapsCache cache(printer_.get(), true);
+        const std::vector<BYTE> stored(c.storedBytes, 0xAB);
+        ASSERT_TRUE(cache.WriteUserEntry(u"DC_PAPERS", stored.data(), c.storedBytes, c.storedResult, true));
+        ASSERT_TRUE(cache.WritePrinterEntry(u"DC_PAPERS_LONGTIME", stored.data(), c.storedBytes, c.storedResult,
+                                            false));
+        std::vector<BYTE> buffer(8, 0);
+        DWORD length = 0, value = 0;
+        EXPECT_EQ(cache.ReadUserEntry(u"DC_PAPERS", buffer.data(), kWordsOfCount, length, value), c.read)
+            << c.storedBytes << " bytes for " << c.storedResult;
+        EXPECT_EQ(cache.ReadPrinterEntry(u"DC_PAPERS_LONGTIME", buffer.data(), kWordsOfCount, length, value), c.read);
+        if (c.read) {
+            EXPECT_EQ(value, c.storedResult);
+            EXPECT_EQ(length, c.storedBytes);
+            EXPECT_EQ(buffer[5], 0xAB);
+            EXPECT_EQ(buffer[6], 0) << "nothing past the promised size";
+        } else {
+            EXPECT_EQ(buffer, std::vector<BYTE>(8, 0));
+        }
+    }
+}
+
+TEST_F(DevCapsTest, PerUserCopyStaysValidUntilAPrinterRefreshStampsANewTime)
+{
+    const std::u16string root = MakeUserRoot();
+    const std::u16string key = u"DC_DUPLEX_LONGTIME";
+    CDevCapsCache first(printer_.get(), true);
+    ASSERT_TRUE(first.WritePrinterEntry(key, nullptr, 0, 1, false));
+    ASSERT_TRUE(first.WritePrinterUpdateTime(key));
+    // A user's copy takes the printer copy's time remembered by a check.
+    CDevCapsCache user(printer_.get(), false);
+    EXPECT_FALSE(user.IsEntryValid(root, key, false));
+    ASSERT_TRUE(user.WriteUserEntry(key, nullptr, 0, 1, false));
+    user.CopyPrinterTimeToUser(key);
+    EXPECT_TRUE(user.IsEntryValid(root, key, false));
+
+    // A refresh without the printer-time flag keeps the stamp ...
+    SetClock("2030-03-02 10:30:00");
+    CDevCapsCache quiet(printer_.get(), false);
+    ASSERT_TRUE(quiet.WritePrinterEntry(key, nullptr, 0, 0, false));
+    ASSERT_TRUE(quiet.WritePrinterUpdateTime(key));
+    EXPECT_TRUE(user.IsEntryValid(root, key, false));
+    // ... one with it (a newer creation time) invalidates every user's copy.
+    CDevCapsCache stamping(printer_.get(), true);
+    ASSERT_TRUE(stamping.WritePrinterUpdateTime(key));
+    EXPECT_FALSE(user.IsEntryValid(root, key, false));
+}
+
+TEST_F(DevCapsTest, FormChangeMakesThePrinterPaperCopiesStaleUntilTheNextPaperRefresh)
+{
+    SetClock("2030-03-02 10:21:00");
+    CDevCapsCache cache(printer_.get(), true);
+    EXPECT_FALSE(cache.IsFormDBCurrent()) << "no forms time stored yet";
+    ASSERT_TRUE(cache.WritePrinterFormDBTime());
+    EXPECT_TRUE(cache.IsFormDBCurrent());
+    EXPECT_FALSE(cache.IsFormsClockAhead());
+
+    SetClock("2030-03-02 10:22:00");
+    FORM_INFO_1W form{};
+    std::u16string name = u"Devcaps Card";
+    form.pName = name.data();
+    form.Size = {100000, 150000};
+    form.ImageableArea = {0, 0, 100000, 150000};
+    ASSERT_TRUE(AddFormW(printer_.get(), 1, reinterpret_cast<LPBYTE>(&form)));
+    // The forms key was written at this very second: not in the past yet.
+    EXPECT_FALSE(cache.IsFormDBCurrent());
+    EXPECT_TRUE(cache.IsFormsClockAhead());
+    SetClock("2030-03-02 10:22:01");
+    EXPECT_FALSE(cache.IsFormDBCurrent());
+    EXPECT_FALSE(cache.IsFormsClockAhead());
+    ASSERT_TRUE(cache.WritePrinterFormDBTime());
+    EXPECT_TRUE(cache.IsFormDBCurrent());
+}
+
+TEST_F(DevCapsTest, WithoutTheUsersPrinterKeyOnlyThePrinterStoreWorks)
+{
+    CDevCapsCache cache(printer_.get(), true);
+    std::u16string root;
+    EXPECT_FALSE(cache.GetUserPrinterKey(root));
+    const WORD ids[] = {9, 8};
+    EXPECT_FALSE(cache.WriteUserEntry(u"DC_PAPERS", ids, sizeof ids, 2, true));
+    EXPECT_FALSE(cache.IsUserEntryCurrent(u"DC_PAPERS"));
+    EXPECT_TRUE(cache.WritePrinterEntry(u"DC_PAPERS_LONGTIME", ids, sizeof ids, 2, false));
+    WORD read[2] = {};
+    DWORD length = 0, value = 0;
+    EXPECT_TRUE(cache.ReadPrinterEntry(u"DC_PAPERS_LONGTIME", read, kWordsOfCount, length, value));
+    EXPECT_EQ(read[0], 9);
+    EXPECT_EQ(value, 2u);
+    // A copy without "Data" still answers a count-only read.
+    EXPECT_TRUE(cache.WritePrinterEntry(u"DC_BINS_LONGTIME", nullptr, 0, 4, false));
+    EXPECT_TRUE(cache.ReadPrinterEntry(u"DC_BINS_LONGTIME", nullptr, kWordsOfCount, length, value));
+    EXPECT_EQ(value, 4u);
+    EXPECT_FALSE(cache.ReadPrinterEntry(u"DC_BINS_LONGTIME", read, kWordsOfCount, length, value));
+}
+
+}  // namespace
