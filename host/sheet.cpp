@@ -224,7 +224,8 @@ private:
     {
         const std::vector<machine::ui::HelpRequest> requests = machine::ui::HelpRequests();
         for (std::size_t i = helpSeen_; i < requests.size(); ++i) {
-            const std::string file = std::filesystem::path(machine::ToUtf8(requests[i].file)).filename().string();
+            std::string file = machine::ToUtf8(requests[i].file);
+            file.erase(0, file.find_last_of("\\/") == std::string::npos ? 0 : file.find_last_of("\\/") + 1);
             out_ << "help: " << file << "::" << machine::ToUtf8(requests[i].topic) << "\n";
         }
         helpSeen_ = requests.size();
