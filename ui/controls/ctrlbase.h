@@ -1,23 +1,40 @@
 // The base of every control object: one layout entry of a tab or dialog
-// bound to its dialog item (and the item that carries its caption). The
-// display that owns the control routes the window messages that concern it
-// to the message operations below, refreshes it after every settings change
-// and asks it to validate before the page is applied. The defaults here are
-// the behaviour a control without its own answer has.
+// bound to its dialog item (and the item that carries its caption) and,
+// through its display info, to the feature the entry names. The display
+// that owns the control routes the window messages that concern it to the
+// message operations below, refreshes it after every settings change and
+// asks it to validate before the page is applied. The defaults here are the
+// behaviour a control without its own answer has: state from the feature
+// and the user's rights, caption and tool-tip texts with per-control
+// variants, help on F1, the context menu and "*Action:" dialogs.
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "display/msginfo.h"
+#include "win/gdi.h"
 #include "win/types.h"
+#include "win/user.h"
 
 namespace Kvpf {
 
+class CCstMessageCreator;
 class CDspInfo;
 class CSystemUIInfo;
 class CToolTip;
 class IDataMgr;
+
+// Change bits of a refresh (GetDisplayState).
+inline constexpr int kDisplayBinding = 1;
+inline constexpr int kDisplayState = 2;
+inline constexpr int kDisplayOptionStates = 4;
+
+// Text kinds appended to a caption (a resource-library string id).
+inline constexpr int kTextKindNone = 0;
+inline constexpr int kTextKindTitle = 3;
+inline constexpr int kTextKindButton = 4;
 
 class CCtrlBase {
 public:
@@ -28,8 +45,13 @@ public:
     CCtrlBase& operator=(const CCtrlBase&) = delete;
     virtual ~CCtrlBase();
 
-    // True when the control is to be kept; false drops it.
+    // Creates the display info, registers the tool tip; false (the control
+    // hidden) when the model does not know the entry's feature, and the
+    // display then drops the control.
     virtual bool Initialize(CToolTip* toolTip);
+    virtual void SetCtrlState(DWORD state, HWND window);
+    virtual void Update();
+    virtual void UpdateCtrlState(HWND window);
     virtual bool IsCtrlID(int id);
     virtual bool IsCtrlWindow(HWND window);
     virtual bool IsTitleWindow(HWND window);
@@ -37,33 +59,74 @@ public:
     virtual bool ValidateOnHotKey() { return Validate(); }
     virtual int BeginUpdate() { return 0; }
     virtual int EndUpdate() { return 0; }
-    virtual int Refresh() { return 0; }
+    virtual int Refresh();
     virtual LRESULT OnCommand(CMsgInfo&) { return 0; }
     virtual LRESULT OnHScroll(CMsgInfo&) { return 0; }
-    virtual LRESULT OnToolTipText(CMsgInfo&) { return 0; }
+    virtual LRESULT OnToolTipText(CMsgInfo& msg);
     virtual LRESULT OnDateTimeChange(CMsgInfo&) { return 0; }
     virtual LRESULT OnDeltaPos(CMsgInfo&) { return 0; }
-    virtual LRESULT OnDrawItem(LPARAM) { return 0; }
+    virtual LRESULT OnDrawItem(CMsgInfo&) { return 0; }
     virtual LRESULT OnCtlColorStatic(CMsgInfo&) { return 0; }
     virtual LRESULT OnClick(CMsgInfo&) { return 0; }
     virtual LRESULT OnDblClk(CMsgInfo&) { return 0; }
     virtual LRESULT OnItemChanged(CMsgInfo&) { return 0; }
     virtual LRESULT OnKeyDown(CMsgInfo&) { return 0; }
-    virtual LRESULT OnContextMenu(CMsgInfo&) { return 0; }
-    virtual LRESULT OnHelp(CMsgInfo&) { return 0; }
+    virtual LRESULT OnContextMenu(CMsgInfo& msg);
+    virtual LRESULT OnHelp(CMsgInfo& msg);
     // The setting "pfsst_UseToolTip" is not "Off".
     virtual bool IsToolTipEnabled();
-    virtual std::string GetAccessKeys() { return {}; }
+    // The control's access-key characters (UTF-8) for the hot-key table.
+    virtual std::string GetAccessKeys();
+    virtual int GetDisplayState();
+    virtual void InitCtrl(int bits, bool valueChanged);
+    virtual void ShowValue();
+    virtual void OnUpdate(int bits, bool valueChanged);
+    virtual bool ReloadDspInfo();
+    virtual bool DoesTextFit(HWND window);
+    virtual bool HasDspInfo() { return dspInfo_ != nullptr; }
+    virtual void SetTitleText();
+    // The first value of the feature's "*Action:"; false only when the
+    // attribute exists without a value.
+    virtual bool GetAction(std::string& action);
+    virtual bool HasOpenAction();
+    virtual CSystemUIInfo* GetOwner() { return owner_; }
+    virtual IDataMgr* GetDataMgr() { return dataMgr_; }
+    virtual const std::string& GetName() { return name_; }
+    virtual CDspInfo* GetDspInfo() { return dspInfo_; }
+    virtual void SetDspInfo(CDspInfo* info);
+    virtual HWND GetDialogWindow() { return dialog_; }
+    virtual HWND GetCtrlWindow() { return ctrlWindow_; }
+    virtual HWND GetTitleWindow() { return titleWindow_; }
+    virtual int GetCtrlID() { return ctrlId_; }
+    virtual int GetTitleID() { return titleId_; }
+    virtual std::string GetFeatureName();
+    virtual DWORD GetDspState();
+    virtual std::u16string GetDisplayName();
+    virtual void SetTextKind(int kind) { textKind_ = kind; }
+    virtual int GetTextKind() { return textKind_; }
+    virtual void SetToolTipText(const std::u16string& text) { toolTipText_ = text; }
+    virtual const std::u16string& GetToolTipText() { return toolTipText_; }
+    // The caption: this control's variant of the display name followed by
+    // the text-kind string; kept in the tool-tip text.
+    virtual const std::u16string& GetValueText();
+    virtual bool IsFeatureAvailable();
+    // Picks this control's variant out of a display text that carries
+    // variants for several controls separated by line feeds.
+    virtual void ExtractCtrlText(std::u16string& out, const std::u16string& text);
+    // Moves a window by an offset in dialog units.
+    virtual void OffsetWindow(POINT offset, HWND window);
+    virtual void GetHelpTopic(std::string& topic, CMsgInfo* msg);
+    // Runs option n's "*Action:" OpenDialog; the dialog's result or 0.
+    virtual INT_PTR RunOptionAction(DWORD option);
+    virtual INT_PTR OpenActionDialog(const std::string& dialogName);
+    virtual int SetTitleFont();
+    virtual bool IsTitleFontBold();
+    virtual DWORD GetRestrictedState(DWORD state);
+    virtual DWORD GetCtrlState();
 
-    CSystemUIInfo* GetOwner() const { return owner_; }
-    IDataMgr* GetDataMgr() const { return dataMgr_; }
-    const std::string& GetName() const { return name_; }
-    HWND GetDialogWindow() const { return dialog_; }
-    HWND GetCtrlWindow() const { return ctrlWindow_; }
-    HWND GetTitleWindow() const { return titleWindow_; }
-    int GetCtrlID() const { return ctrlId_; }
-    int GetTitleID() const { return titleId_; }
     static long LiveControls() { return liveControls_.load(); }
+    // The shared bold title font (null until the first bold title).
+    static HFONT TitleFont();
 
 protected:
     CSystemUIInfo* owner_;
@@ -81,5 +144,37 @@ protected:
 private:
     static std::atomic<long> liveControls_;
 };
+
+// Takes over the window procedure of a window and keeps the object in the
+// window property "KvpfSubClassInfo" until WM_DESTROY gives the window its
+// old procedure back.
+class CSubClassBase {
+public:
+    CSubClassBase() = default;
+    CSubClassBase(const CSubClassBase&) = delete;
+    CSubClassBase& operator=(const CSubClassBase&) = delete;
+    virtual ~CSubClassBase() = default;
+
+    bool Subclass(HWND window);
+    // Passes the message to the saved procedure, or DefWindowProcW.
+    virtual LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    HWND GetSubclassedWindow() const { return window_; }
+
+protected:
+    HWND window_ = nullptr;
+    WNDPROC savedProc_ = nullptr;
+
+    friend LRESULT CALLBACK SubClassWndProc(HWND, UINT, WPARAM, LPARAM);
+};
+
+LRESULT CALLBACK SubClassWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The creator of the numbered messages a control's choice can show: the
+// data manager, the layout's text library ("String") and the dialog window.
+std::unique_ptr<CCstMessageCreator> CreateCtrlMessageCreator(IDataMgr* dataMgr, HWND dialog);
+
+// The user-chosen name of a custom option: the setting NAME + "_CustomName";
+// true only when read and not empty.
+bool GetCustomOptionName(IDataMgr* dataMgr, const std::string& name, std::u16string& text);
 
 }  // namespace Kvpf

@@ -131,7 +131,7 @@ LRESULT CDspBasic::OnNotify(CMsgInfo& msg)
 LRESULT CDspBasic::OnDrawItem(CMsgInfo& msg)
 {
     CCtrlBase* control = FindCtrlForMessage(msg);
-    return control != nullptr ? control->OnDrawItem(msg.lParam) : 0;
+    return control != nullptr ? control->OnDrawItem(msg) : 0;
 }
 
 #define KVPF_ROUTE_TO_CONTROL(Operation, ControlOperation)  \
@@ -268,9 +268,10 @@ INT_PTR RouteDisplayMessage(CDspBasic* attaching, HWND window, UINT message, WPA
     }
 }
 
-void ResetUnits(CDspBase& display)
+void ResetUnits(CDspBase& display) { ResetUnits(display.GetDataMgr()); }
+
+void ResetUnits(IDataMgr* dataMgr)
 {
-    IDataMgr* dataMgr = display.GetDataMgr();
     if (dataMgr == nullptr) return;
     std::vector<std::string> defaults;
     std::string current;
