@@ -9,6 +9,7 @@
 namespace Kvpf {
 
 class CCtrlBase;
+class CMenuEntry;
 class CSystemUIInfo;
 class IDataMgr;
 
@@ -21,8 +22,16 @@ public:
     // No kind makes a control yet.
     virtual CCtrlBase* CreateControl(const std::string& name, HWND window, const std::string& displayName,
                                      void* creationContext);
+    // A built menu entry owned by the caller (the named creator first, then
+    // the generic one), or null.
+    virtual CMenuEntry* CreateMenu(HWND window, int layoutType, const std::string& name, WORD id);
+    virtual CMenuEntry* CreateGenericMenuItem(HWND window, int layoutType, const std::string& name, WORD id);
+    virtual CMenuEntry* CreateNamedMenuItem(HWND window, int layoutType, const std::string& name, WORD id);
 
 private:
+    // The menu-entry node's feature is hidden by a constraint now.
+    bool IsMenuFeatureHidden(const std::string& name);
+
     CSystemUIInfo* owner_;
     IDataMgr* dataMgr_;
 };
