@@ -119,7 +119,7 @@ LRESULT CButton::OnCommand(CMsgInfo& msg)
 void CButton::ShowMenu(const std::string& menuName, HWND anchor)
 {
     CCtrCreator creator(owner_, dataMgr_);
-    std::unique_ptr<CMenuEntry> entry(creator.CreateMenu(dialog_, kMenuNodeType, menuName, kFirstMenuId));
+    std::unique_ptr<CMenuEntry> entry(creator.CreateMenu(dialog_, kLayoutMenu, menuName, kFirstMenuId));
     if (auto* menu = dynamic_cast<CMenu*>(entry.get())) menu->ShowAt(anchor);
 }
 

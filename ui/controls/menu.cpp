@@ -185,11 +185,11 @@ void CMenu::CreateItems()
     for (const std::string& node : nodes) {
         const int type = MenuNodeType(dataMgr_, node);
         if (type < 0) continue;
-        if (type == kMenuSeparatorNodeType && afterSeparator) continue;
+        if (type == kLayoutMenuSeparator && afterSeparator) continue;
         CMenuEntry* entry = creator.CreateMenu(dialog_, type, node, nextId_);
         if (entry == nullptr) continue;
         AddChild(entry);
-        if (entry->GetNextId() != nextId_) afterSeparator = type == kMenuSeparatorNodeType;
+        if (entry->GetNextId() != nextId_) afterSeparator = type == kLayoutMenuSeparator;
         nextId_ = entry->GetNextId();
     }
 }
@@ -256,7 +256,7 @@ void CContextMenu::CreateItems()
     for (const std::string& node : nodes) {
         const int type = MenuNodeType(dataMgr_, node);
         CMenuEntry* entry = nullptr;
-        if (type == kMenuItemNodeType) {
+        if (type == kLayoutMenuItem) {
             const std::string feature = MenuNodeFeature(dataMgr_, node);
             if (feature == "Help" || feature == "ContextHelp")
                 entry = new CMenuActionHelp(owner_, dataMgr_, dialog_, node, nextId_, helpTopic_);
@@ -265,7 +265,7 @@ void CContextMenu::CreateItems()
             else
                 entry = new CMenuAction(owner_, dataMgr_, dialog_, node, nextId_);
             previousSeparator = false;
-        } else if (type == kMenuSeparatorNodeType && !previousSeparator) {
+        } else if (type == kLayoutMenuSeparator && !previousSeparator) {
             entry = new CMenuSeparator(owner_, dataMgr_, dialog_, node, nextId_);
             previousSeparator = true;
         }

@@ -14,14 +14,10 @@
 #include <vector>
 
 #include "controls/ctrlbase.h"
+#include "layout/layoutkinds.h"
 #include "win/user.h"
 
 namespace Kvpf {
-
-// Layout types of menu nodes.
-inline constexpr int kMenuNodeType = 24;
-inline constexpr int kMenuItemNodeType = 25;
-inline constexpr int kMenuSeparatorNodeType = 26;
 
 // Masks and states of the items the entries add.
 inline constexpr UINT kMenuItemMask = MIIM_STATE | MIIM_ID | MIIM_TYPE;               // 19
