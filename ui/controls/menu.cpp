@@ -4,6 +4,7 @@
 
 #include "controls/factory/ctrcreator.h"
 #include "cstmessage.h"
+#include "support/accesskeys.h"
 #include "support/convert.h"
 #include "display/dspinfo.h"
 #include "host/helpviewer.h"
@@ -40,28 +41,6 @@ std::string MenuNodeFeature(IDataMgr* dataMgr, const std::string& node)
 }
 
 }  // namespace
-
-std::u16string StripMenuAccessKeys(const std::u16string& text)
-{
-    std::u16string grouped;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'(' && i + 3 < text.size() && text[i + 1] == u'&' && text[i + 3] == u')') {
-            i += 3;
-            continue;
-        }
-        grouped += text[i];
-    }
-    std::u16string out;
-    for (std::size_t i = 0; i < grouped.size(); ++i) {
-        if (grouped[i] != u'&') {
-            out += grouped[i];
-        } else if (i + 1 < grouped.size() && grouped[i + 1] == u'&') {
-            out += u'&';
-            ++i;
-        }
-    }
-    return out;
-}
 
 // --- CMenuEntry
 
@@ -159,7 +138,7 @@ void CMenu::GetCaption(std::u16string& caption)
     std::u16string text;
     if (dspInfo_ != nullptr && !GetFeatureName().empty()) {
         ExtractCtrlText(text, dspInfo_->GetDisplayName());
-        caption = StripMenuAccessKeys(text);
+        caption = StripAccessKeys(text);
         return;
     }
     std::u16string library;
@@ -167,7 +146,7 @@ void CMenu::GetCaption(std::u16string& caption)
     std::u16string loaded;
     if (dataMgr_->GetLayoutResource(name_, "Name", library, id) && dataMgr_->LoadString(library, id, loaded)) {
         ExtractCtrlText(text, loaded);
-        caption = StripMenuAccessKeys(text);
+        caption = StripAccessKeys(text);
     }
 }
 

@@ -159,8 +159,4 @@ public:
     void CreateOwnItems() override;
 };
 
-// Removes access-key markers: every "(&X)" group, then each "&" ("&&"
-// leaves one).
-std::u16string StripMenuAccessKeys(const std::u16string& text);
-
 }  // namespace Kvpf

@@ -3,7 +3,9 @@
 #include <string_view>
 #include <vector>
 
+#include "controls/button.h"
 #include "controls/checkbox.h"
+#include "controls/combobox.h"
 #include "controls/menu.h"
 #include "controls/radiobutton.h"
 #include "controls/statictext.h"
@@ -82,6 +84,12 @@ CCtrlBase* CCtrCreator::CreateGenericControl(const std::string& name, HWND windo
         return new CStaticTextTitle(owner_, dataMgr_, window, name, pageName, kTextKindTitle);
     case kLayoutStaticTextDescription:
         return new CStaticTextDescription(owner_, dataMgr_, window, name, pageName, kTextKindNone);
+    case kLayoutComboBox:
+        return new CComboBox(owner_, dataMgr_, window, name);
+    case kLayoutIconicComboBox:
+        return new CIconicComboBox(owner_, dataMgr_, window, name);
+    case kLayoutPushButton:
+        return new CButton(owner_, dataMgr_, window, name, pageName);
     case kLayoutEditBox:
         return CreateEditBoxByInputType(name, window);
     case kLayoutRadioButtons:
