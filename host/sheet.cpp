@@ -5,6 +5,7 @@
 // script then acts on the sheet and the dialogs and message boxes it opens;
 // every page and dialog shown is listed (and, with --png, pictured). OK
 // writes the sheet's devmode to the file; Cancel leaves the file as it was.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -34,6 +35,13 @@ namespace host {
 namespace {
 
 constexpr const char* kUsage = "sheet PRINTER document|device [--devmode FILE] [--script FILE] [--png DIR]";
+
+struct MenuEntry {
+    std::string text;
+    UINT id;
+    bool checked;
+    bool grayed;
+};
 
 struct ScriptLine {
     int number;
@@ -73,6 +81,11 @@ public:
         using machine::ui::ModalKind;
         if (kind == ModalKind::MessageBox) {
             Answer(window);
+            return;
+        }
+        if (kind == ModalKind::Menu) {
+            ListMenu(window);
+            RunMenu(window);
             return;
         }
         if (kind == ModalKind::PropertySheet) {
@@ -169,6 +182,65 @@ private:
         if (bitmap == nullptr) return;
         machine::WritePng(bitmap, pngFolder_ + "/" + number + "-" + name + ".png");
         DeleteObject(bitmap);
+    }
+
+    // The items of a popup menu, submenus' items after their caption's.
+    static void MenuItems(HMENU menu, std::vector<MenuEntry>& items)
+    {
+        const int count = GetMenuItemCount(menu);
+        for (int i = 0; i < count; ++i) {
+            MENUITEMINFOW info{};
+            info.cbSize = sizeof info;
+            info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU;
+            if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info) || (info.fType & MFT_SEPARATOR) != 0)
+                continue;
+            std::u16string text(static_cast<std::size_t>(GetMenuStringW(menu, static_cast<UINT>(i), nullptr, 0, MF_BYPOSITION)) + 1, u'\0');
+            text.resize(static_cast<std::size_t>(
+                GetMenuStringW(menu, static_cast<UINT>(i), text.data(), static_cast<int>(text.size()), MF_BYPOSITION)));
+            // Menus padded to the width of their button end in blanks.
+            while (!text.empty() && text.back() == u' ') text.pop_back();
+            items.push_back(MenuEntry{machine::ToUtf8(text), info.wID, (info.fState & MFS_CHECKED) != 0,
+                                      (info.fState & MFS_GRAYED) != 0});
+            if (info.hSubMenu != nullptr) MenuItems(info.hSubMenu, items);
+        }
+    }
+
+    // One line: `menu: ITEM [checked] [grayed] | ITEM ...`.
+    void ListMenu(HWND menuWindow)
+    {
+        std::vector<MenuEntry> items;
+        MenuItems(reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0)), items);
+        out_ << "menu:";
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            out_ << (i == 0 ? " " : " | ") << items[i].text;
+            if (items[i].checked) out_ << " [checked]";
+            if (items[i].grayed) out_ << " [grayed]";
+        }
+        out_ << "\n";
+    }
+
+    // The next script line chooses an item (`choose ITEM`); any other line
+    // leaves the menu without a choice and runs on the window below.
+    void RunMenu(HWND menuWindow)
+    {
+        if (next_ >= script_.size() || failedLine != 0 || script_[next_].verb != "choose") {
+            machine::ui::Cancel(menuWindow);
+            return;
+        }
+        const ScriptLine line = script_[next_++];
+        lastLine_ = line.number;
+        std::vector<MenuEntry> items;
+        MenuItems(reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0)), items);
+        const auto found = std::find_if(items.begin(), items.end(), [&](const MenuEntry& e) { return e.text == line.rest; });
+        if (found == items.end()) {
+            Fail(line.number, "no menu item \"" + line.rest + "\"");
+        } else if (!machine::ui::Choose(menuWindow, found->id)) {
+            Fail(line.number, "menu item \"" + line.rest + "\" cannot be chosen");
+        } else {
+            out_ << "chose \"" << line.rest << "\"\n";
+            return;
+        }
+        machine::ui::Cancel(menuWindow);
     }
 
     void Answer(HWND box)
@@ -334,6 +406,8 @@ private:
                     done = index >= 0 && machine::ui::SelectItem(control, static_cast<int>(index));
                 }
                 if (!done) Fail(line.number, line.verb + " refused");
+            } else if (line.verb == "choose") {
+                Fail(line.number, "no menu is open");
             } else if (!RunControlStep(window, line)) {
                 Fail(line.number, "unknown step \"" + line.verb + "\"");
             }

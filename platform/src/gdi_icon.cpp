@@ -136,6 +136,14 @@ BOOL WINAPI DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, i
             auto far = [](long long v) {
                 return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
             };
+            machine::DcCall entry;
+            entry.call = "DrawIconEx";
+            entry.at = POINT{xLeft, yTop};
+            entry.rect = RECT{xLeft, yTop, far(static_cast<long long>(xLeft) + width),
+                              far(static_cast<long long>(yTop) + height)};
+            entry.flags = diFlags;
+            entry.result = TRUE;
+            dc.journal.push_back(std::move(entry));
             RECT box = DeviceBox(dc, xLeft, yTop, far(static_cast<long long>(xLeft) + width),
                                  far(static_cast<long long>(yTop) + height));
             const long long boxWidth = static_cast<long long>(box.right) - box.left;

@@ -1,5 +1,6 @@
 // Loading bitmaps and icons from resource libraries and files; the icons are
 // those of the drawing table (gdi_icon.cpp).
+#include "system_icons.h"
 #include "win/images.h"
 
 #include <cstdlib>
@@ -182,6 +183,8 @@ HANDLE Load(HINSTANCE module, LPCWSTR name, UINT type, int cx, UINT flags)
         if (type == IMAGE_BITMAP) return BitmapHandle(platform::gdi::ReadBitmapFile(bytes), flags);
         return LoadIconFromFile(bytes, cx, flags);
     }
+    if (type == IMAGE_ICON && platform::images::IsSystemIconName(module, name))
+        return platform::images::LoadSystemIcon(name, cx, (flags & LR_SHARED) != 0);
     if (type == IMAGE_ICON) return LoadIconFromModule(module, name, cx, flags);
     SetLastError(ERROR_SUCCESS);
     std::span<const std::uint8_t> dib = ResourceBytes(module, name, RT_BITMAP);

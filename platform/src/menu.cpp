@@ -214,8 +214,15 @@ HMENU NewMenu(bool popup)
 
 }  // namespace
 
+// MN_GETHMENU answers the menu the window tracks (null when it tracks none).
 LRESULT CALLBACK MenuWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (msg == MN_GETHMENU) {
+        MenuTable& t = Menus();
+        MenuGuard guard(t.lock);
+        auto it = t.tracking.find(hWnd);
+        return it == t.tracking.end() ? 0 : reinterpret_cast<LRESULT>(it->second.menu);
+    }
     return DefWindowProcW(hWnd, msg, wParam, lParam);
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "controls/menu.h"
 #include "controls/tooltip.h"
 #include "cstmessage.h"
 #include "display/dspcreator.h"
@@ -412,11 +413,15 @@ LRESULT CCtrlBase::OnHelp(CMsgInfo& msg)
     return 0;
 }
 
-LRESULT CCtrlBase::OnContextMenu(CMsgInfo&)
+LRESULT CCtrlBase::OnContextMenu(CMsgInfo& msg)
 {
-    // The help context menu comes with the menu classes; until then a right
-    // click shows nothing.
-    return 0;
+    std::string topic;
+    GetHelpTopic(topic, &msg);
+    if (topic.empty() || dataMgr_ == nullptr) return 0;
+    CContextMenu menu(owner_, dataMgr_, dialog_, "MN_ContextMenu", 1, topic);
+    menu.CreateItems();
+    const POINT point{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+    return menu.TrackMenu(point) ? 1 : 0;
 }
 
 // --- Actions

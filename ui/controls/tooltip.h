@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "win/gdi.h"  // RECT
 #include "win/types.h"
 
 namespace Kvpf {

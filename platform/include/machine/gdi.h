@@ -26,6 +26,7 @@ namespace machine {
 // weight, and whether a path was open. Printer calls ("StartDocW",
 // "StartPage", "EndPage", "EndDoc", "AbortDoc", "ExtEscape") keep the
 // document name (in text), the escape code (in flags) and its input bytes;
+// "DrawIconEx" keeps its position, the drawn rectangle and the DI_ flags;
 // every entry keeps the call's answer.
 struct DcCall {
     std::string call;

@@ -855,6 +855,12 @@ PLATFORM_API DWORD WINAPI GetListBoxInfo(HWND hwnd);
 // sizeof(INITCOMMONCONTROLSEX).
 PLATFORM_API BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce);
 
+// A new icon of cx x cy (the caller destroys it): the system's icon for a
+// null module and an IDI_ id, else the module's icon group. E_INVALIDARG for
+// a null name or out pointer or a non-positive size; the loader's error as
+// an HRESULT.
+PLATFORM_API HRESULT WINAPI LoadIconWithScaleDown(HINSTANCE hinst, PCWSTR pszName, int cx, int cy, HICON* phico);
+
 // Null with ERROR_INVALID_PARAMETER for a non-positive size or a negative
 // count. Every list made must be destroyed (the machine counts live lists).
 PLATFORM_API HIMAGELIST WINAPI ImageList_Create(int cx, int cy, UINT flags, int cInitial, int cGrow);

@@ -687,5 +687,7 @@ PLATFORM_API BOOL WINAPI GetIconInfo(HICON hIcon, PICONINFO piconinfo);
 // hbrFlickerFreeDraw the rectangle is filled with that brush first.
 PLATFORM_API BOOL WINAPI DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWidth,
                                     UINT istepIfAniCur, HBRUSH hbrFlickerFreeDraw, UINT diFlags);
+// DrawIconEx at the default icon size (32 x 32), DI_NORMAL.
+PLATFORM_API BOOL WINAPI DrawIcon(HDC hDC, int X, int Y, HICON hIcon);
 
 }  // extern "C"

@@ -26,6 +26,7 @@
 #pragma once
 
 #include "win/gdi.h"  // HICON, DestroyIcon, GetIconInfo
+#include "win/resources.h"  // MAKEINTRESOURCEW
 #include "win/types.h"
 
 #define IMAGE_BITMAP 0u
@@ -41,6 +42,16 @@
 #define LR_LOADMAP3DCOLORS 0x00001000u
 #define LR_CREATEDIBSECTION 0x00002000u
 #define LR_SHARED 0x00008000u
+
+// The system's icons, loaded with a null module (drawn by the platform).
+#define IDI_APPLICATION MAKEINTRESOURCEW(32512)
+#define IDI_HAND MAKEINTRESOURCEW(32513)
+#define IDI_QUESTION MAKEINTRESOURCEW(32514)
+#define IDI_EXCLAMATION MAKEINTRESOURCEW(32515)
+#define IDI_ASTERISK MAKEINTRESOURCEW(32516)
+#define IDI_ERROR IDI_HAND
+#define IDI_WARNING IDI_EXCLAMATION
+#define IDI_INFORMATION IDI_ASTERISK
 
 extern "C" {
 // Null with the last error: the lookup's (ERROR_MOD_NOT_FOUND,

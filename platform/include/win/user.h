@@ -420,6 +420,8 @@ using TIMERPROC = void(CALLBACK*)(HWND, UINT, UINT_PTR, DWORD);
 #define TPM_TOPALIGN 0x0000u
 #define TPM_VCENTERALIGN 0x0010u
 #define TPM_BOTTOMALIGN 0x0020u
+// Asks a menu window (class "#32768") for the menu it shows.
+#define MN_GETHMENU 0x01E1u
 #define TPM_NONOTIFY 0x0080u
 #define TPM_RETURNCMD 0x0100u
 

@@ -134,6 +134,10 @@ public:
         return true;
     }
     Kvpf::ICstHandler* GetCstHandler() override { return &constraints; }
+    std::int32_t CollectSolutions(const std::string& feature) override
+    {
+        return constraints.GetFeatureConstraint(feature);
+    }
 };
 
 // A sheet's owner of the given mode and permission.

@@ -3,7 +3,10 @@
 #include <string_view>
 #include <vector>
 
+#include "controls/button.h"
 #include "controls/checkbox.h"
+#include "controls/combobox.h"
+#include "controls/menu.h"
 #include "controls/radiobutton.h"
 #include "controls/statictext.h"
 #include "idatamgr.h"
@@ -30,6 +33,23 @@ constexpr UnitControlRow kUnitControlRows[] = {
     {"TXT_D034_UNITCUSTOMPAGELENGTH", UnitControl::kText},
     {"RBN_D034_CustomPageUnits", UnitControl::kRadioGroup},
 };
+
+
+// The node's feature; empty when it has none (the attribute look-ups then
+// fail and the fallbacks apply).
+std::string NodeFeature(IDataMgr& dataMgr, const std::string& name)
+{
+    std::string feature;
+    if (!dataMgr.GetLayoutFeature(name, feature)) feature.clear();
+    return feature;
+}
+
+// The constraint action now in force hides the menu-entry node's feature.
+bool IsMenuFeatureHidden(IDataMgr& dataMgr, const std::string& name)
+{
+    constexpr std::int32_t kConstraintHidden = 9;
+    return dataMgr.CollectSolutions(NodeFeature(dataMgr, name)) == kConstraintHidden;
+}
 
 }  // namespace
 
@@ -64,6 +84,12 @@ CCtrlBase* CCtrCreator::CreateGenericControl(const std::string& name, HWND windo
         return new CStaticTextTitle(owner_, dataMgr_, window, name, pageName, kTextKindTitle);
     case kLayoutStaticTextDescription:
         return new CStaticTextDescription(owner_, dataMgr_, window, name, pageName, kTextKindNone);
+    case kLayoutComboBox:
+        return new CComboBox(owner_, dataMgr_, window, name);
+    case kLayoutIconicComboBox:
+        return new CIconicComboBox(owner_, dataMgr_, window, name);
+    case kLayoutPushButton:
+        return new CButton(owner_, dataMgr_, window, name, pageName);
     case kLayoutEditBox:
         return CreateEditBoxByInputType(name, window);
     case kLayoutRadioButtons:
@@ -96,11 +122,41 @@ CMenuEntry* CCtrCreator::CreateMenu(HWND window, int typeCode, const std::string
 {
     CMenuEntry* entry = CreateNamedMenuItem(window, typeCode, name, commandId);
     if (entry == nullptr) entry = CreateGenericMenuItem(window, typeCode, name, commandId);
+    if (entry != nullptr) entry->Build();
     return entry;
 }
 
-CMenuEntry* CCtrCreator::CreateGenericMenuItem(HWND, int, const std::string&, WORD) { return nullptr; }
+CMenuEntry* CCtrCreator::CreateGenericMenuItem(HWND window, int typeCode, const std::string& name, WORD commandId)
+{
+    if (dataMgr_ == nullptr) return nullptr;
+    switch (typeCode) {
+    case kLayoutMenu:
+        return new CMenu(owner_, dataMgr_, window, name, commandId);
+    case kLayoutMenuItem: {
+        if (IsMenuFeatureHidden(*dataMgr_, name)) return nullptr;
+        std::vector<std::string> action;
+        if (dataMgr_->GetFeatureAttributeList(NodeFeature(*dataMgr_, name), "*Action:", action) == S_OK)
+            return new CMenuAction(owner_, dataMgr_, window, name, commandId);
+        return new CMenuItems(owner_, dataMgr_, window, name, commandId);
+    }
+    case kLayoutMenuSeparator:
+        return new CMenuSeparator(owner_, dataMgr_, window, name, commandId, 0);
+    default:
+        return nullptr;
+    }
+}
 
-CMenuEntry* CCtrCreator::CreateNamedMenuItem(HWND, int, const std::string&, WORD) { return nullptr; }
+CMenuEntry* CCtrCreator::CreateNamedMenuItem(HWND window, int typeCode, const std::string& name, WORD commandId)
+{
+    if (dataMgr_ == nullptr) return nullptr;
+    if (typeCode != kLayoutMenuItem) return nullptr;
+    // A hidden feature makes no entry whatever the name.
+    if (IsMenuFeatureHidden(*dataMgr_, name)) return nullptr;
+    // The paper, special-pages and watermark entries ("MI_...") come with
+    // their pages; until then every name takes the generic classes.
+    static_cast<void>(window);
+    static_cast<void>(commandId);
+    return nullptr;
+}
 
 }  // namespace Kvpf

@@ -1,0 +1,78 @@
+// drvhost sheet with the Basic tab's buttons and popup menus: the tray
+// menu checks the current source and greys a dimmed one, a choice sets the
+// source, a grayed item is refused; the context menu opens the control's
+// help topic; Defaults resets the tab's lists.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run_process.h"
+#include "sample_host_fixture.h"
+
+namespace {
+
+using hosttest::kSamplePrinter;
+using hosttest::ProcessResult;
+
+class SheetMenusTest : public hosttest::SamplePrinterHostTest {
+protected:
+    std::string File(const char* name) const { return io_ + "/" + name; }
+    ProcessResult Sheet(const char* scriptName, const std::string& script)
+    {
+        WriteHostFile(File(scriptName), script);
+        return Run({"sheet", kSamplePrinter, "document", "--script", File(scriptName)});
+    }
+    static bool Has(const ProcessResult& r, const std::string& text) { return r.out.find(text) != std::string::npos; }
+};
+
+TEST_F(SheetMenusTest, TheTrayMenuChecksTheCurrentSourceGreysADimmedOneAndAChoiceSetsIt)
+{
+    const ProcessResult r = Sheet("tray.txt", "select 1021 Tabloid\nclick 1043\nchoose Tray 4\nlist\nclick 1043\ncancel\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_TRUE(Has(r, "menu: Auto Select [checked] | Tray 1 [grayed] | Tray 2 | Tray 3 | Tray 4 | Bypass Tray\n"))
+        << r.out;
+    EXPECT_TRUE(Has(r, "chose \"Tray 4\"\n")) << r.out;
+    EXPECT_TRUE(Has(r, "  1022 ComboBox enabled \"Tray 4\" CMB_T001_InputBin\n")) << r.out;
+    // The next opening is built afresh and shows the new source checked.
+    EXPECT_TRUE(Has(r, "menu: Auto Select | Tray 1 [grayed] | Tray 2 | Tray 3 | Tray 4 [checked] | Bypass Tray\n"))
+        << r.out;
+}
+
+TEST_F(SheetMenusTest, AGrayedItemIsRefusedNamingItsLine)
+{
+    const ProcessResult r = Sheet("grayed.txt", "select 1021 Tabloid\nclick 1043\nchoose Tray 1\nok\n");
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_NE(r.err.find("script line 3"), std::string::npos) << r.err;
+    EXPECT_FALSE(Has(r, "chose ")) << r.out;
+    const ProcessResult choose = Sheet("nomenu.txt", "choose Tray 2\n");
+    EXPECT_EQ(choose.exitCode, 1);
+    EXPECT_NE(choose.err.find("no menu is open"), std::string::npos) << choose.err;
+}
+
+TEST_F(SheetMenusTest, TheContextMenuOfAControlWithAHelpTopicOpensIt)
+{
+    const ProcessResult r = Sheet("context.txt", "rightclick 1043\nchoose What's This?\nrightclick 1021\ncancel\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_TRUE(Has(r, "menu: What's This? | About\nchose \"What's This?\"\nhelp: kv5500.chm::1043\n")) << r.out;
+    // The paper-size list has no help topic: no menu at all.
+    EXPECT_EQ(r.out.find("menu:", r.out.find("help: kv5500.chm::1043")), std::string::npos) << r.out;
+}
+
+TEST_F(SheetMenusTest, DefaultsResetsTheTabsLists)
+{
+    const ProcessResult r = Sheet("defaults.txt", "select 1021 Tabloid\nselect 1023 #1\nclick 1044\nlist\ncancel\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    const auto line = [](const std::string& out, const std::string& prefix) {
+        const std::size_t at = out.rfind(prefix);
+        return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+    };
+    const std::string paper = line(r.out, "  1021 ComboBox");
+    EXPECT_EQ(paper.find("Tabloid"), std::string::npos) << r.out;
+    EXPECT_FALSE(paper.empty());
+    // Both lists show what the defaults give, whatever was chosen before.
+    const ProcessResult reset = Sheet("reset.txt", "click 1044\nlist\ncancel\n");
+    EXPECT_EQ(paper, line(reset.out, "  1021 ComboBox")) << reset.out;
+    EXPECT_EQ(line(r.out, "  1023 ComboBox"), line(reset.out, "  1023 ComboBox")) << reset.out;
+}
+
+}  // namespace
