@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecimalParseCase{"SecondSeparatorRefused", u"1,2,3", 100, 2, u",", true, false, 0},
         DecimalParseCase{"WholeTimesScale", u"12", 10, 1, u",", false, true, 120},
         DecimalParseCase{"InchesTwoDigits", u"1,00", 100, 2, u",", false, true, 100},
-        DecimalParseCase{"InchesOneDigitPadded", u"1,5", 100, 2, u".", false, true, 150},
+        DecimalParseCase{"InchesOneDigitPadded", u"1.5", 100, 2, u".", false, true, 150},
         DecimalParseCase{"DotIsNotTheCommaSeparator", u"1.5", 10, 1, u",", false, false, 0},
         DecimalParseCase{"PointsNoFraction", u"72", 1, 0, u".", false, true, 72},
         DecimalParseCase{"PointsRefuseAFraction", u"72.5", 1, 0, u".", false, false, 0},
