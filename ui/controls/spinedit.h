@@ -11,6 +11,7 @@
 #include <string>
 
 #include "controls/editbox.h"
+#include "win/commctrl.h"
 
 namespace Kvpf {
 
