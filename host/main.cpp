@@ -92,7 +92,7 @@ const Command kCommands[] = {
      "open the printing-preferences (document) or printer-properties (device) sheet as the core driver does and "
      "list each page shown (page N \"TITLE\", then per control ID CLASS STATE \"TEXT\"); the script's steps "
      "(page, click, select, type, spin, answer, list, apply, ok, cancel; control ids) act on the sheet and the "
-     "dialogs it opens; OK writes the sheet's devmode to FILE (made at the defaults when missing); --png pictures "
+     "dialogs it opens; file PATH|cancel answers an open or save dialog; OK writes the sheet's devmode to FILE (made at the defaults when missing); --png pictures "
      "each page and dialog as DIR/NN-TITLE.png",
      true, true},
     {"show-devmode", host::RunShowDevmode, "show-devmode PRINTER_NAME FILE",
