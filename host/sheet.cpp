@@ -5,6 +5,7 @@
 // script then acts on the sheet and the dialogs and message boxes it opens;
 // every page and dialog shown is listed (and, with --png, pictured). OK
 // writes the sheet's devmode to the file; Cancel leaves the file as it was.
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
+#include "host/sheet_layout.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
 #include "machine/ui.h"
@@ -60,8 +62,8 @@ std::u16string ItemText(HWND control, bool combo, LRESULT index)
 // The session of one sheet: the script, the output and what went wrong.
 class SheetSession {
 public:
-    SheetSession(std::ostream& out, std::vector<ScriptLine> script, std::string pngFolder)
-        : out_(out), script_(std::move(script)), pngFolder_(std::move(pngFolder))
+    SheetSession(std::ostream& out, std::vector<ScriptLine> script, std::string pngFolder, SheetLayout& layout)
+        : out_(out), script_(std::move(script)), pngFolder_(std::move(pngFolder)), layout_(layout)
     {
     }
 
@@ -115,9 +117,10 @@ private:
         words >> id;
         std::getline(words >> std::ws, rest);
         char* end = nullptr;
-        const long number = std::strtol(id.c_str(), &end, 10);
-        HWND control = (end != id.c_str() && *end == '\0') ? machine::ui::Item(Target(window), static_cast<int>(number))
-                                                            : nullptr;
+        long number = std::strtol(id.c_str(), &end, 10);
+        // A control may be named by its layout entry as well as its item id.
+        if (end == id.c_str() || *end != '\0') number = id.empty() ? 0 : layout_.ItemOf(Target(window), id);
+        HWND control = number != 0 ? machine::ui::Item(Target(window), static_cast<int>(number)) : nullptr;
         if (control == nullptr || !machine::ui::Reachable(control)) {
             Fail(line.number, "unknown or unreachable control \"" + id + "\"");
             return nullptr;
@@ -151,8 +154,9 @@ private:
             } else {
                 text = TextOf(child);
             }
+            const std::string entry = layout_.EntryOf(window, GetDlgCtrlID(child));
             out_ << "  " << GetDlgCtrlID(child) << " " << machine::ToUtf8(cls) << " " << state << " \""
-                 << machine::ToUtf8(text) << "\"\n";
+                 << machine::ToUtf8(text) << "\"" << (entry.empty() ? "" : " " + entry) << "\n";
         }
     }
 
@@ -204,6 +208,78 @@ private:
         }
         out_ << "closed \"" << title << "\" IDOK \"" << line.rest << "\"\n";
         return true;
+    }
+
+    // --- The steps that act on one control and report what it showed.
+    bool RightClickStep(HWND control, const std::string&)
+    {
+        return machine::ui::RightClick(control);
+    }
+
+    // F1 (the help request with the key held), alt+X (the system key with
+    // Alt held, as the access key's keystroke reaches the control) or tab.
+    bool KeyStep(HWND control, const std::string& key)
+    {
+        if (key == "F1") return machine::ui::F1(control);
+        if (key == "tab") return machine::ui::Key(VK_TAB, control);
+        if (key.size() != 5 || key.compare(0, 4, "alt+") != 0 || !std::isalnum(static_cast<unsigned char>(key[4])))
+            return false;
+        const auto code = static_cast<WPARAM>(std::toupper(static_cast<unsigned char>(key[4])));
+        machine::ui::SetKey(VK_MENU, true);
+        SendMessageW(control, WM_SYSKEYDOWN, code, 0x20000001);
+        if (IsWindow(control)) SendMessageW(control, WM_SYSKEYUP, code, static_cast<LPARAM>(0xE0000001u));
+        machine::ui::SetKey(VK_MENU, false);
+        machine::ui::Pump();
+        return true;
+    }
+
+    bool TipStep(HWND control, const std::string& id)
+    {
+        out_ << "tip " << id << ": " << machine::ToUtf8(machine::ui::RequestTip(control)) << "\n";
+        return true;
+    }
+
+    // The help the steps asked the viewer for: the file's name and topic.
+    void ReportHelp()
+    {
+        const std::vector<machine::ui::HelpRequest> requests = machine::ui::HelpRequests();
+        for (std::size_t i = helpSeen_; i < requests.size(); ++i) {
+            std::string file = machine::ToUtf8(requests[i].file);
+            file.erase(0, file.find_last_of("\\/") == std::string::npos ? 0 : file.find_last_of("\\/") + 1);
+            out_ << "help: " << file << "::" << machine::ToUtf8(requests[i].topic) << "\n";
+        }
+        helpSeen_ = requests.size();
+    }
+
+    using ControlStep = bool (SheetSession::*)(HWND, const std::string&);
+    struct ControlStepRow {
+        const char* verb;
+        ControlStep step;
+        bool needsArgument;
+    };
+    static constexpr ControlStepRow kControlSteps[] = {
+        {"rightclick", &SheetSession::RightClickStep, false},
+        {"key", &SheetSession::KeyStep, true},
+        {"tip", &SheetSession::TipStep, false},
+    };
+
+    // Runs a control step of the table; false when the verb is none of them.
+    bool RunControlStep(HWND window, const ScriptLine& line)
+    {
+        for (const ControlStepRow& row : kControlSteps) {
+            if (line.verb != row.verb) continue;
+            std::string rest;
+            HWND control = Control(window, line, rest);
+            if (control == nullptr) return true;
+            std::istringstream words(line.rest);
+            std::string id;
+            words >> id;
+            if (row.needsArgument == rest.empty() || !(this->*row.step)(control, row.needsArgument ? rest : id))
+                Fail(line.number, line.verb + " refused");
+            ReportHelp();
+            return true;
+        }
+        return false;
     }
 
     // Runs script lines on the window until one closes it.
@@ -280,7 +356,7 @@ private:
                     done = index >= 0 && machine::ui::SelectItem(control, static_cast<int>(index));
                 }
                 if (!done) Fail(line.number, line.verb + " refused");
-            } else {
+            } else if (!RunControlStep(window, line)) {
                 Fail(line.number, "unknown step \"" + line.verb + "\"");
             }
         }
@@ -297,6 +373,8 @@ private:
     int pictures_ = 0;
     HWND sheet_ = nullptr;
     std::optional<std::pair<int, std::string>> pendingAnswer_;
+    SheetLayout& layout_;
+    std::size_t helpSeen_ = 0;
 };
 
 // The core driver's caller and its wrapper of the plug-in's sheet method.
@@ -398,7 +476,8 @@ int RunSheet(const Arguments& args, std::ostream& out)
     g_param = &param;
     g_document = positional[1] == "document";
 
-    SheetSession session(out, std::move(script), pngFolder);
+    SheetLayout layout(positional[0]);
+    SheetSession session(out, std::move(script), pngFolder, layout);
     machine::ui::SetScenario([&session](machine::ui::ModalKind kind, HWND window) { session.OnModal(kind, window); });
     DWORD result = 0;
     const LONG answer = CommonPropertySheetUIW(nullptr, &CoreCaller, 0, &result);
