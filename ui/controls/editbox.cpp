@@ -284,13 +284,15 @@ void CEditBox::SetSettingA(const char* name, const char* value)
     if (dataMgr_ != nullptr) dataMgr_->SetOptionA(name, value);
 }
 
-bool CEditBox::KillFocusAccepting(CMsgInfo& msg, std::u16string& lastText)
+// --- Single-byte and multi-byte text
+
+bool CEditBoxChecked::OnKillFocus(CMsgInfo& msg)
 {
     if (dspInfo_ == nullptr || !CanValidate(&msg)) return false;
     std::u16string text;
     GetText(text);
     if (IsValidText(text)) {
-        lastText = text;
+        lastText_ = text;
         dspInfo_->SetText(text);
         dspInfo_->ApplyValue();
         msg.PostUpdateMessage();
@@ -298,19 +300,19 @@ bool CEditBox::KillFocusAccepting(CMsgInfo& msg, std::u16string& lastText)
     }
     SetSettingA("IsDeltaPosActive", "False");
     ShowInputError();
-    SetText(lastText);
+    SetText(lastText_);
     SetFocus(ctrlWindow_);
     return false;
 }
 
-bool CEditBox::ValidateAccepting(std::u16string& lastText)
+bool CEditBoxChecked::Validate()
 {
     if (dspInfo_ == nullptr || dspInfo_->GetState() != kCtrlStateNormal) return true;
     std::u16string text;
     GetText(text);
     if (IsValidText(text)) {
         // The page is confirmed with the entry: it reaches the feature.
-        lastText = text;
+        lastText_ = text;
         dspInfo_->SetText(text);
         dspInfo_->ApplyValue();
         return true;
@@ -318,34 +320,23 @@ bool CEditBox::ValidateAccepting(std::u16string& lastText)
     validating_ = true;
     ShowInputError();
     SetFocus(ctrlWindow_);
-    SetText(lastText);
+    SetText(lastText_);
     validating_ = false;
     return false;
 }
 
-void CEditBox::ReloadAcceptedText(std::u16string& lastText)
+int CEditBoxChecked::EndUpdate()
 {
     inUpdate_ = false;
     Refresh();
     std::u16string value;
-    if (dataMgr_ != nullptr && dataMgr_->GetOptionW(GetFeatureName(), value) == S_OK) lastText = value;
-}
-
-// --- Single-byte and multi-byte text
-
-bool CEditBoxSBCS::Validate() { return ValidateAccepting(lastText_); }
-
-int CEditBoxSBCS::EndUpdate()
-{
-    ReloadAcceptedText(lastText_);
+    if (dataMgr_ != nullptr && dataMgr_->GetOptionW(GetFeatureName(), value) == S_OK) lastText_ = value;
     return 0;
 }
 
-bool CEditBoxSBCS::OnKillFocus(CMsgInfo& msg) { return KillFocusAccepting(msg, lastText_); }
-
-bool CEditBoxSBCS::IsValidChars(const std::u16string& text)
+bool CEditBoxChecked::IsValidChars(const std::u16string& text)
 {
-    return checker_ == nullptr || checker_->CheckWideString(text.c_str(), true);
+    return checker_ == nullptr || checker_->CheckWideString(text.c_str(), IsSingleByteOnly());
 }
 
 void CEditBoxSBCS::ShowInputError()
@@ -353,21 +344,6 @@ void CEditBoxSBCS::ShowInputError()
     if (dataMgr_ == nullptr) return;
     const std::string feature = GetFeatureName();
     CCstMessage_54(*dataMgr_, GetMessageLibrary(), dialog_, feature).Show();
-}
-
-bool CEditBoxMBCS::Validate() { return ValidateAccepting(lastText_); }
-
-int CEditBoxMBCS::EndUpdate()
-{
-    ReloadAcceptedText(lastText_);
-    return 0;
-}
-
-bool CEditBoxMBCS::OnKillFocus(CMsgInfo& msg) { return KillFocusAccepting(msg, lastText_); }
-
-bool CEditBoxMBCS::IsValidChars(const std::u16string& text)
-{
-    return checker_ == nullptr || checker_->CheckWideString(text.c_str(), false);
 }
 
 void CEditBoxMBCS::ShowInputError()

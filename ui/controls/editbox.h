@@ -77,19 +77,16 @@ protected:
     bool IsCancelFocus(HWND focus);
     bool IsRelatedCtrlFocus(HWND focus, CMsgInfo* msg);
 
-    // The text boxes' shared steps, over their last accepted text.
-    bool KillFocusAccepting(CMsgInfo& msg, std::u16string& lastText);
-    bool ValidateAccepting(std::u16string& lastText);
-    void ReloadAcceptedText(std::u16string& lastText);
-
     std::unique_ptr<CCheckStringCode> checker_;
     bool validating_ = false;
     bool inUpdate_ = false;
     WNDPROC savedProc_ = nullptr;
 };
 
-// Single-byte text (passwords, IDs, form names, addresses): message 54.
-class CEditBoxSBCS : public CEditBox {
+// The text boxes that check their characters against the device's codes:
+// a refused entry is answered with the box's message and the last accepted
+// text shown again.
+class CEditBoxChecked : public CEditBox {
 public:
     using CEditBox::CEditBox;
 
@@ -97,28 +94,35 @@ public:
     int EndUpdate() override;
     bool OnKillFocus(CMsgInfo& msg) override;
     bool IsValidChars(const std::u16string& text) override;
-    void ShowInputError() override;
 
 protected:
+    // Whether only single-byte characters are admitted.
+    virtual bool IsSingleByteOnly() const = 0;
+
     std::u16string lastText_;
 };
 
-// Multi-byte text (names, comments, user IDs): message 24.
-class CEditBoxMBCS : public CEditBox {
+// Single-byte text (passwords, IDs, form names, addresses): message 54.
+class CEditBoxSBCS : public CEditBoxChecked {
 public:
-    using CEditBox::CEditBox;
+    using CEditBoxChecked::CEditBoxChecked;
+    void ShowInputError() override;
 
-    bool Validate() override;
-    int EndUpdate() override;
-    bool OnKillFocus(CMsgInfo& msg) override;
-    bool IsValidChars(const std::u16string& text) override;
+protected:
+    bool IsSingleByteOnly() const override { return true; }
+};
+
+// Multi-byte text (names, comments, user IDs): message 24.
+class CEditBoxMBCS : public CEditBoxChecked {
+public:
+    using CEditBoxChecked::CEditBoxChecked;
     void ShowInputError() override;
     // Shortens the text until its form in the description's code page takes
     // at most the display info's maximum length in bytes.
     virtual void FitToByteLength(std::u16string& text);
 
 protected:
-    std::u16string lastText_;
+    bool IsSingleByteOnly() const override { return false; }
 };
 
 // A document-name box: message 05 with its title, or 24 on devices of type
