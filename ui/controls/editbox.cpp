@@ -458,9 +458,7 @@ bool CEditBox_Value::OnKillFocus(CMsgInfo& msg)
     std::u16string text;
     GetText(text);
     if (!IsInvalidNumber(text)) {
-        const std::int32_t stored = ToStored(AcceptedValue(text));
-        dspInfo_->SetNumberValue(stored);
-        SetNumberText(ToDisplay(stored));
+        StoreEntry(text);
         dspInfo_->ApplyValue();
         msg.PostUpdateMessage();
         return true;
@@ -472,6 +470,13 @@ bool CEditBox_Value::OnKillFocus(CMsgInfo& msg)
         SetFocus(ctrlWindow_);
     }
     return false;
+}
+
+void CEditBox_Value::StoreEntry(const std::u16string& text)
+{
+    const std::int32_t stored = ToStored(AcceptedValue(text));
+    dspInfo_->SetNumberValue(stored);
+    SetNumberText(ToDisplay(stored));
 }
 
 void CEditBox_Value::SetText(const std::u16string& text) { CEditBox::SetText(text); }
@@ -615,25 +620,9 @@ void CEditBox_Decimal::ShowValue()
     Update();
 }
 
-bool CEditBox_Decimal::OnKillFocus(CMsgInfo& msg)
+void CEditBox_Decimal::StoreEntry(const std::u16string&)
 {
-    if (dspInfo_ == nullptr) return false;
-    std::u16string text;
-    GetText(text);
-    if (!IsInvalidNumber(text)) {
-        const std::int32_t stored = std::clamp(ToStored(current_), GetMinValue(), std::max(GetMinValue(), GetMaxValue()));
-        dspInfo_->SetNumberValue(stored);
-        dspInfo_->ApplyValue();
-        msg.PostUpdateMessage();
-        return true;
-    }
-    if (CanValidate(&msg)) {
-        SetSettingA("IsDeltaPosActive", "False");
-        ShowInputError();
-        ShowStoredValue();
-        SetFocus(ctrlWindow_);
-    }
-    return false;
+    dspInfo_->SetNumberValue(std::clamp(ToStored(current_), GetMinValue(), std::max(GetMinValue(), GetMaxValue())));
 }
 
 const std::u16string& CEditBox_Decimal::GetValueText()

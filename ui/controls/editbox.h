@@ -165,6 +165,8 @@ public:
 protected:
     // The display value of an accepted text.
     virtual std::int32_t AcceptedValue(const std::u16string& text);
+    // Sets an accepted entry (left by the focus) as the display info's value.
+    virtual void StoreEntry(const std::u16string& text);
     // The stored value shown again after a refused entry.
     void ShowStoredValue();
     bool ValidateNumber(bool applyAccepted);
@@ -182,7 +184,6 @@ public:
     void ShowValue() override;
     // The caption; a "%s" in it becomes the range in the current unit.
     const std::u16string& GetValueText() override;
-    bool OnKillFocus(CMsgInfo& msg) override;
     bool IsInvalidNumber(std::u16string& text) override;
     std::int32_t ToStored(std::int32_t display) override;
     std::int32_t ToDisplay(std::int32_t stored) override;
@@ -198,6 +199,8 @@ public:
 
 protected:
     std::int32_t AcceptedValue(const std::u16string& text) override;
+    // Clamped to the stored limits; the text stays as typed.
+    void StoreEntry(const std::u16string& text) override;
 
     std::int32_t current_ = 0;
     std::int16_t baseDigits_;
