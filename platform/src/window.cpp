@@ -253,6 +253,13 @@ HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWind
         w->style = dwStyle;
         w->exStyle = dwExStyle;
         w->parent = hWndParent;
+        // A window that is no child cannot be owned by a child window: its
+        // owner is the child's top-level window, as on the real system, so
+        // it goes when that window is destroyed.
+        if (!(dwStyle & WS_CHILD))
+            for (Window* owner = Find(t, w->parent); owner != nullptr && (owner->style & WS_CHILD) != 0;
+                 owner = Find(t, owner->parent))
+                w->parent = owner->parent;
         w->instance = hInstance;
         w->id = (dwStyle & WS_CHILD) ? reinterpret_cast<LONG_PTR>(hMenu) : 0;
         w->proc = cls->info.lpfnWndProc;

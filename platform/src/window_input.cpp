@@ -127,6 +127,8 @@ int WINAPI GetSystemMetrics(int nIndex)
     case SM_CYEDGE: return 2;
     case SM_CXSMICON:
     case SM_CYSMICON: return scaled(16);
+    case SM_CXMENUCHECK:
+    case SM_CYMENUCHECK: return scaled(15);
     default: return 0;
     }
 }

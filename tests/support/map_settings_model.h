@@ -414,4 +414,28 @@ private:
     MapDeviceModelMgr* manager_;
 };
 
+// A data manager that also knows the display names of features and options.
+class NamedMapDataMgr : public MapDataMgr {
+public:
+    using MapDataMgr::MapDataMgr;
+
+    std::map<std::string, std::u16string> featureNames;
+    std::map<std::pair<std::string, std::string>, std::u16string> optionNames;
+
+    bool GetFeatureDisplayNameW(const std::string& feature, std::u16string& name) override
+    {
+        auto found = featureNames.find(feature);
+        if (found == featureNames.end()) return false;
+        name = found->second;
+        return true;
+    }
+    bool GetOptionDisplayNameW(const std::string& feature, const std::string& option, std::u16string& name) override
+    {
+        auto found = optionNames.find({feature, option});
+        if (found == optionNames.end()) return false;
+        name = found->second;
+        return true;
+    }
+};
+
 }  // namespace testsupport

@@ -356,6 +356,8 @@ using TIMERPROC = void(CALLBACK*)(HWND, UINT, UINT_PTR, DWORD);
 #define SM_CYEDGE 46
 #define SM_CXSMICON 49
 #define SM_CYSMICON 50
+#define SM_CXMENUCHECK 71
+#define SM_CYMENUCHECK 72
 
 // System colours.
 #define COLOR_WINDOW 5
@@ -489,6 +491,29 @@ struct NMHDR {
     UINT code;
 };
 using LPNMHDR = NMHDR*;
+
+#define SPI_GETNONCLIENTMETRICS 0x0029u
+
+// The sizes and fonts of the non-client parts (SystemParametersInfoW).
+struct NONCLIENTMETRICSW {
+    UINT cbSize;
+    int iBorderWidth;
+    int iScrollWidth;
+    int iScrollHeight;
+    int iCaptionWidth;
+    int iCaptionHeight;
+    LOGFONTW lfCaptionFont;
+    int iSmCaptionWidth;
+    int iSmCaptionHeight;
+    LOGFONTW lfSmCaptionFont;
+    int iMenuWidth;
+    int iMenuHeight;
+    LOGFONTW lfMenuFont;
+    LOGFONTW lfStatusFont;
+    LOGFONTW lfMessageFont;
+    int iPaddedBorderWidth;
+};
+static_assert(sizeof(NONCLIENTMETRICSW) == 504);
 
 struct HELPINFO {
     UINT cbSize;
@@ -756,6 +781,11 @@ PLATFORM_API SHORT WINAPI GetAsyncKeyState(int vKey);
 PLATFORM_API HCURSOR WINAPI SetCursor(HCURSOR hCursor);
 PLATFORM_API HCURSOR WINAPI LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName);
 PLATFORM_API int WINAPI GetSystemMetrics(int nIndex);
+// SPI_GETNONCLIENTMETRICS only: the record's cbSize (and uiParam) must be
+// sizeof(NONCLIENTMETRICSW), else FALSE with ERROR_INVALID_PARAMETER; its
+// fonts are the dialog font's face at the screen's resolution. Any other
+// action fails with ERROR_INVALID_PARAMETER.
+PLATFORM_API BOOL WINAPI SystemParametersInfoW(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
 PLATFORM_API DWORD WINAPI GetSysColor(int nIndex);
 PLATFORM_API HBRUSH WINAPI GetSysColorBrush(int nIndex);
 PLATFORM_API BOOL WINAPI MessageBeep(UINT uType);

@@ -7,7 +7,8 @@
 // A window created with a parent is a child of it; DestroyWindow destroys
 // the window's children and owned windows with it. GetParent answers the
 // parent of a child window and the owner of a WS_POPUP window (the
-// hWndParent given without WS_CHILD); other top-level windows have none.
+// hWndParent given without WS_CHILD, or that window's top-level window
+// when it is a child); other top-level windows have none.
 #pragma once
 
 #include "win/types.h"
@@ -27,6 +28,8 @@ using HMENU = struct HMENU__*;
 #define GWLP_HWNDPARENT (-8)
 #define GWLP_ID (-12)
 #define GWLP_USERDATA (-21)
+
+#define GCL_STYLE (-26)
 
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
 #define ERROR_INVALID_INDEX 1413L
@@ -52,5 +55,19 @@ PLATFORM_API int WINAPI GetWindowTextLengthW(HWND hWnd);
 // with ERROR_INVALID_INDEX. The setter returns the previous value.
 PLATFORM_API LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex);
 PLATFORM_API LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
+
+// The window's class: GCL_STYLE only (its class styles, shared by every
+// window of the class); another index gives 0 with ERROR_INVALID_INDEX, a
+// window that is not there 0 with ERROR_INVALID_WINDOW_HANDLE. The setter
+// returns the previous value.
+PLATFORM_API ULONG_PTR WINAPI GetClassLongPtrW(HWND hWnd, int nIndex);
+PLATFORM_API ULONG_PTR WINAPI SetClassLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
+
+// Calls the procedure for every descendant of the window, depth first in
+// creation order (a child, then its children, then the next child), until
+// it answers FALSE. FALSE with ERROR_INVALID_WINDOW_HANDLE for a parent that
+// is not a window; otherwise TRUE.
+using WNDENUMPROC = BOOL(CALLBACK*)(HWND, LPARAM);
+PLATFORM_API BOOL WINAPI EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam);
 
 }  // extern "C"

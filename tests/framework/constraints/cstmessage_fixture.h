@@ -20,31 +20,15 @@ inline const std::u16string kLibraries = u"res.dll,common.dll";
 
 // A data manager with display names, a resource library and the macro that
 // keeps features out of messages.
-class TextDataMgr : public testsupport::MapDataMgr {
+class TextDataMgr : public testsupport::NamedMapDataMgr {
 public:
-    using MapDataMgr::MapDataMgr;
+    using NamedMapDataMgr::NamedMapDataMgr;
 
-    std::map<std::string, std::u16string> featureNames;
-    std::map<std::pair<std::string, std::string>, std::u16string> optionNames;
     // Resource texts by id; a library list other than kLibraries finds none.
     std::map<DWORD, std::u16string> texts;
     // The features "@CM_NoConstraintMessageFeatures" names.
     std::list<std::string> silenced;
 
-    bool GetFeatureDisplayNameW(const std::string& feature, std::u16string& name) override
-    {
-        auto found = featureNames.find(feature);
-        if (found == featureNames.end()) return false;
-        name = found->second;
-        return true;
-    }
-    bool GetOptionDisplayNameW(const std::string& feature, const std::string& option, std::u16string& name) override
-    {
-        auto found = optionNames.find({feature, option});
-        if (found == optionNames.end()) return false;
-        name = found->second;
-        return true;
-    }
     bool LoadString(const std::u16string& libraries, DWORD id, std::u16string& text) override
     {
         auto found = texts.find(id);

@@ -72,32 +72,16 @@ struct LayoutNode {
     std::vector<std::string> children;
 };
 
-class ControlsDataMgr : public testsupport::MapDataMgr {
+class ControlsDataMgr : public testsupport::NamedMapDataMgr {
 public:
-    explicit ControlsDataMgr(testsupport::MapDeviceModelMgr* model) : MapDataMgr(model) {}
+    explicit ControlsDataMgr(testsupport::MapDeviceModelMgr* model) : NamedMapDataMgr(model) {}
 
     std::map<std::string, LayoutNode> layout;
-    std::map<std::string, std::u16string> featureNames;
-    std::map<std::pair<std::string, std::string>, std::u16string> optionNames;
     std::map<DWORD, std::u16string> strings;
     CodeCstHandler constraints;
     // Every change made under the constraints: feature, option.
     std::vector<std::pair<std::string, std::string>> constrainedChanges;
 
-    bool GetFeatureDisplayNameW(const std::string& feature, std::u16string& name) override
-    {
-        auto found = featureNames.find(feature);
-        if (found == featureNames.end()) return false;
-        name = found->second;
-        return true;
-    }
-    bool GetOptionDisplayNameW(const std::string& feature, const std::string& option, std::u16string& name) override
-    {
-        auto found = optionNames.find({feature, option});
-        if (found == optionNames.end()) return false;
-        name = found->second;
-        return true;
-    }
     bool ChangeOptionWithConstraints(const std::string& feature, const std::string& option, Kvpf::ICstHandler*,
                                      Kvpf::CCstMessageCreator*) override
     {

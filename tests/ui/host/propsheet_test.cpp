@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/ctrlbase.h"
 #include "currentuserregaccess.h"
 #include "host/classfactory.h"
 #include "machine/machine.h"
@@ -142,6 +143,34 @@ TEST_F(PropSheetTest, DocumentSheetAddsOnePagePerDocumentTabAndCountsItselfWhile
     DWORD closed = 99;
     Kvpf::CBidiRecord(printer_.get(), Kvpf::kBidiSubKey).ReadDword(u"ReferenceCounter", closed);
     EXPECT_EQ(closed, 0u);
+}
+
+TEST_F(PropSheetTest, ClosingTheSheetLeavesNoWindowControlFontBitmapOrIcon)
+{
+    using machine::GdiObjectKind;
+    const GdiObjectKind kinds[] = {GdiObjectKind::DeviceContext, GdiObjectKind::Bitmap, GdiObjectKind::Font,
+                                   GdiObjectKind::Icon};
+    std::vector<std::size_t> before;
+    for (GdiObjectKind kind : kinds) before.push_back(machine::GdiObjectCount(kind));
+    const std::size_t windows = machine::ui::WindowCount();
+    long liveWhileOpen = 0;
+    g_documentSheet = true;
+    machine::ui::SetScenario([&](machine::ui::ModalKind kind, HWND window) {
+        if (kind != machine::ui::ModalKind::PropertySheet) return;
+        for (int page = 0; SendMessageW(window, PSM_INDEXTOPAGE, static_cast<WPARAM>(page), 0) != 0; ++page)
+            machine::ui::Activate(window, page);
+        liveWhileOpen = Kvpf::CCtrlBase::LiveControls();
+        machine::ui::Cancel(window);
+    });
+    DWORD result = 0;
+    EXPECT_EQ(CommonPropertySheetUIW(nullptr, &CoreSheetCaller, 0, &result), CPSUI_CANCEL);
+    machine::ui::ClearScenario();
+    EXPECT_GT(liveWhileOpen, 0);
+    EXPECT_EQ(Kvpf::CCtrlBase::LiveControls(), 0);
+    EXPECT_EQ(Kvpf::CCtrlBase::TitleFont(), nullptr);
+    EXPECT_EQ(machine::ui::WindowCount(), windows);
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(machine::GdiObjectCount(kinds[i]), before[i]) << "kind " << i;
 }
 
 TEST_F(PropSheetTest, DeviceSheetAddsTheDeviceTabs)
