@@ -95,7 +95,7 @@ const Command kCommands[] = {
      "the script's steps (page, click, select, type, spin, answer, list, apply, ok, cancel; rightclick ID; key ID "
      "F1|alt+X|tab; tip ID, which prints tip ID: TEXT; control ids or layout entry names; help asked for prints "
      "help: FILE::TOPIC; a popup menu prints menu: ITEM [checked] [grayed] | ITEM ... and choose ITEM picks one, "
-     "a grayed item refused) act on the sheet and the dialogs it opens; OK writes the sheet's devmode to FILE (made at the defaults when missing); --png pictures "
+     "a grayed item refused; file PATH|cancel answers an open or save dialog) act on the sheet and the dialogs it opens; OK writes the sheet's devmode to FILE (made at the defaults when missing); --png pictures "
      "each page and dialog as DIR/NN-TITLE.png",
      true, true},
     {"show-devmode", host::RunShowDevmode, "show-devmode PRINTER_NAME FILE",

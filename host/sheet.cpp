@@ -91,6 +91,9 @@ public:
         if (kind == ModalKind::PropertySheet) {
             sheet_ = window;
             ShowPage(window, 0);
+        } else if (kind == ModalKind::OpenFile || kind == ModalKind::SaveFile) {
+            out_ << (kind == ModalKind::OpenFile ? "open" : "save") << " dialog \""
+                 << machine::ToUtf8(TextOf(window)) << "\"\n";
         } else {
             const std::string title = machine::ToUtf8(TextOf(window));
             out_ << "dialog \"" << title << "\"\n";
@@ -262,6 +265,23 @@ private:
         if (button != nullptr) machine::ui::Click(button);
     }
 
+    // `file PATH` answers an open or save dialog with the path; false (the
+    // line failed) when the dialog refuses it or none is open.
+    bool AnswerFileDialog(machine::ui::ModalKind kind, HWND window, const ScriptLine& line)
+    {
+        if (kind != machine::ui::ModalKind::OpenFile && kind != machine::ui::ModalKind::SaveFile) {
+            Fail(line.number, "no open or save dialog to answer");
+            return false;
+        }
+        const std::string title = machine::ToUtf8(TextOf(window));
+        if (line.rest.empty() || !machine::ui::ChooseFile(window, machine::FromUtf8(line.rest))) {
+            Fail(line.number, "file \"" + line.rest + "\" refused");
+            return false;
+        }
+        out_ << "closed \"" << title << "\" IDOK \"" << line.rest << "\"\n";
+        return true;
+    }
+
     // --- The steps that act on one control and report what it showed.
     bool RightClickStep(HWND control, const std::string&)
     {
@@ -353,6 +373,8 @@ private:
                     out_ << "closed \"" << title << "\" " << (ok ? "IDOK" : "IDCANCEL") << "\n";
                 }
                 return;
+            } else if (line.verb == "file") {
+                if (AnswerFileDialog(kind, window, line)) return;
             } else if (line.verb == "list") {
                 ListControls(Target(window));
             } else if (line.verb == "apply") {

@@ -119,6 +119,23 @@ void Create(ComboState& s, HWND window, const CREATESTRUCTW& create)
     }
 }
 
+LRESULT FillComboBoxInfo(const ComboState& s, HWND window, COMBOBOXINFO* info)
+{
+    if (info == nullptr) return FALSE;
+    RECT client{};
+    GetClientRect(window, &client);
+    const bool simple = KindOf(window) == CBS_SIMPLE;
+    const LONG button = simple ? 0 : GetSystemMetrics(SM_CXVSCROLL);
+    const LONG fieldBottom = std::min<LONG>(client.bottom, static_cast<LONG>(s.fieldHeight));
+    info->rcItem = RECT{client.left, client.top, std::max(client.left, client.right - button), fieldBottom};
+    info->rcButton = simple ? RECT{} : RECT{client.right - button, client.top, client.right, fieldBottom};
+    info->stateButton = simple ? STATE_SYSTEM_INVISIBLE : (s.dropped ? STATE_SYSTEM_PRESSED : 0u);
+    info->hwndCombo = window;
+    info->hwndItem = s.edit != nullptr ? s.edit : window;
+    info->hwndList = nullptr;
+    return TRUE;
+}
+
 LRESULT Handle(ComboState& s, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const auto index = static_cast<int>(wParam);
@@ -188,6 +205,7 @@ LRESULT Handle(ComboState& s, HWND window, UINT message, WPARAM wParam, LPARAM l
         else if (s.dropped) RollUp(s, window, false);
         return TRUE;
     case CB_GETDROPPEDSTATE: return s.dropped ? TRUE : FALSE;
+    case CB_GETCOMBOBOXINFO: return FillComboBoxInfo(s, window, reinterpret_cast<COMBOBOXINFO*>(lParam));
     case WM_SETTEXT:
         if (s.edit) return SendMessageW(s.edit, WM_SETTEXT, wParam, lParam);
         if (const int found = s.items.Find(-1, lParam, true); found >= 0) {

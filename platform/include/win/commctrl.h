@@ -192,6 +192,28 @@ static_assert(sizeof(INITCOMMONCONTROLSEX) == 8);
 #define CB_FINDSTRINGEXACT 0x0158u
 #define CB_SETMINVISIBLE 0x1701u
 #define CB_GETMINVISIBLE 0x1702u
+#define CB_GETCOMBOBOXINFO 0x0164u
+
+// What GetComboBoxInfo answers: the selection field and the drop-down
+// button (client coordinates of the combo box), the button's state
+// (STATE_SYSTEM_INVISIBLE for a simple combo box, STATE_SYSTEM_PRESSED while
+// the list is down), the combo box, its selection field's window (the child
+// edit; the combo box itself for CBS_DROPDOWNLIST) and its list window (null:
+// the list here is drawn by the combo box itself).
+#define ERROR_INVALID_COMBOBOX_MESSAGE 1422L
+#define STATE_SYSTEM_PRESSED 0x00000008u
+#define STATE_SYSTEM_INVISIBLE 0x00008000u
+struct COMBOBOXINFO {
+    DWORD cbSize;
+    RECT rcItem;
+    RECT rcButton;
+    DWORD stateButton;
+    HWND hwndCombo;
+    HWND hwndItem;
+    HWND hwndList;
+};
+using PCOMBOBOXINFO = COMBOBOXINFO*;
+static_assert(sizeof(COMBOBOXINFO) == 64 && offsetof(COMBOBOXINFO, hwndCombo) == 40);
 
 #define CBN_ERRSPACE (-1)
 #define CBN_SELCHANGE 1
@@ -850,6 +872,12 @@ extern "C" {
 
 // The rows a list box shows at once (LB_GETLISTBOXINFO).
 PLATFORM_API DWORD WINAPI GetListBoxInfo(HWND hwnd);
+
+// CB_GETCOMBOBOXINFO: FALSE with ERROR_INVALID_PARAMETER for a null record or
+// a cbSize other than sizeof(COMBOBOXINFO), ERROR_INVALID_WINDOW_HANDLE for a
+// window that is not there, ERROR_INVALID_COMBOBOX_MESSAGE for one that is
+// no combo box.
+PLATFORM_API BOOL WINAPI GetComboBoxInfo(HWND hwndCombo, PCOMBOBOXINFO pcbi);
 
 // FALSE with ERROR_INVALID_PARAMETER for a null record or a dwSize other than
 // sizeof(INITCOMMONCONTROLSEX).

@@ -24,6 +24,52 @@ protected:
     }
 };
 
+TEST_F(ComboTest, InfoNamesTheFieldWindowAndTheButtonByKind)
+{
+    struct Row {
+        DWORD kind;
+        bool editField;
+        DWORD buttonState;
+    };
+    for (const Row& row : {Row{CBS_DROPDOWN, true, 0u}, Row{CBS_DROPDOWNLIST, false, 0u},
+                           Row{CBS_SIMPLE, true, STATE_SYSTEM_INVISIBLE}}) {
+        HWND combo = MakeCombo(row.kind);
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof info;
+        ASSERT_TRUE(GetComboBoxInfo(combo, &info)) << row.kind;
+        EXPECT_EQ(info.hwndCombo, combo);
+        EXPECT_EQ(info.hwndItem, row.editField ? GetDlgItem(combo, COMBOBOX_EDIT_ID) : combo);
+        EXPECT_NE(info.hwndItem, nullptr);
+        EXPECT_EQ(info.stateButton, row.buttonState);
+        EXPECT_LE(info.rcItem.right, info.rcButton.left == 0 && info.rcButton.right == 0 ? 200 : info.rcButton.left);
+        DestroyWindow(combo);
+    }
+    HWND combo = MakeCombo(CBS_DROPDOWN);
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+    EXPECT_EQ(info.stateButton, STATE_SYSTEM_PRESSED);
+}
+
+TEST_F(ComboTest, InfoFailsAsTheSystemDoes)
+{
+    HWND combo = MakeCombo(CBS_DROPDOWN);
+    HWND edit = Make(WC_EDITW, 0, 21);
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info - 1;
+    EXPECT_FALSE(GetComboBoxInfo(combo, &info));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(GetComboBoxInfo(combo, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    info.cbSize = sizeof info;
+    EXPECT_FALSE(GetComboBoxInfo(edit, &info));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_COMBOBOX_MESSAGE));
+    DestroyWindow(combo);
+    EXPECT_FALSE(GetComboBoxInfo(combo, &info));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+}
+
 TEST_F(ComboTest, ChoiceDropsSelectsThenShowsTheItemAndCloses)
 {
     HWND combo = MakeCombo(CBS_DROPDOWN);

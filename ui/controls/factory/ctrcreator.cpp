@@ -6,8 +6,10 @@
 #include "controls/button.h"
 #include "controls/checkbox.h"
 #include "controls/combobox.h"
+#include "controls/editbox.h"
 #include "controls/menu.h"
 #include "controls/radiobutton.h"
+#include "controls/spinedit.h"
 #include "controls/statictext.h"
 #include "idatamgr.h"
 
@@ -34,7 +36,6 @@ constexpr UnitControlRow kUnitControlRows[] = {
     {"RBN_D034_CustomPageUnits", UnitControl::kRadioGroup},
 };
 
-
 // The node's feature; empty when it has none (the attribute look-ups then
 // fail and the fallbacks apply).
 std::string NodeFeature(IDataMgr& dataMgr, const std::string& name)
@@ -50,6 +51,18 @@ bool IsMenuFeatureHidden(IDataMgr& dataMgr, const std::string& name)
     constexpr std::int32_t kConstraintHidden = 9;
     return dataMgr.CollectSolutions(NodeFeature(dataMgr, name)) == kConstraintHidden;
 }
+
+// Decimal spin boxes of the dialogs that take lengths, with the base number
+// of fraction digits each shows in millimetres.
+struct DecimalSpinRow {
+    std::string_view name;
+    std::int16_t baseDigits;
+};
+
+constexpr DecimalSpinRow kDecimalSpinRows[] = {
+    {"SPN_D034_CustomPageWidth", 1},
+    {"SPN_D034_CustomPageLength", 1},
+};
 
 }  // namespace
 
@@ -69,6 +82,8 @@ CCtrlBase* CCtrCreator::CreateDialogSpecificControl(const std::string& name, HWN
             return new CStaticText_Units(owner_, dataMgr_, window, name, pageName, kTextKindNone);
         return new CRadioButtons_Units(owner_, dataMgr_, window, name, kTextKindTitle);
     }
+    for (const DecimalSpinRow& row : kDecimalSpinRows)
+        if (row.name == name) return new CSpinEditBox_Decimal(owner_, dataMgr_, window, name, row.baseDigits);
     return nullptr;
 }
 
@@ -98,6 +113,8 @@ CCtrlBase* CCtrCreator::CreateGenericControl(const std::string& name, HWND windo
         return new CRadioButtons_withGroupBox(owner_, dataMgr_, window, name, kTextKindNone);
     case kLayoutCheckBox:
         return new CCheckBox(owner_, dataMgr_, window, name, kTextKindNone);
+    case kLayoutSpinEditBox:
+        return new CSpinEditBox(owner_, dataMgr_, window, name);
     case kLayoutStaticControl:
         return new CStaticControl(owner_, dataMgr_, window, name, kTextKindTitle);
     default:
@@ -107,7 +124,7 @@ CCtrlBase* CCtrCreator::CreateGenericControl(const std::string& name, HWND windo
     }
 }
 
-CCtrlBase* CCtrCreator::CreateEditBoxByInputType(const std::string& name, HWND)
+CCtrlBase* CCtrCreator::CreateEditBoxByInputType(const std::string& name, HWND window)
 {
     std::string feature;
     if (dataMgr_ == nullptr || !dataMgr_->GetLayoutFeature(name, feature)) feature.clear();
@@ -115,6 +132,8 @@ CCtrlBase* CCtrCreator::CreateEditBoxByInputType(const std::string& name, HWND)
     if (dataMgr_ == nullptr || dataMgr_->GetFeatureAttributeList(feature, "*InputType:", inputType) != S_OK ||
         inputType.empty())
         return nullptr;
+    if (inputType.front() == "Text") return new CEditBox(owner_, dataMgr_, window, name);
+    if (inputType.front() == "Integer") return new CEditBox_Value(owner_, dataMgr_, window, name, 1);
     return nullptr;
 }
 

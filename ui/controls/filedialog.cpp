@@ -1,0 +1,115 @@
+#include "controls/filedialog.h"
+
+#include <cstring>
+
+#include "datafolders.h"
+#include "win/files.h"
+
+namespace Kvpf {
+
+namespace {
+
+// Copies the text and its terminator into a buffer of kFileDialogBuffer
+// characters; false, the buffer untouched, when it does not fit.
+bool CopyToDialogBuffer(WCHAR* buffer, const std::u16string& text)
+{
+    if (text.size() + 1 > kFileDialogBuffer) return false;
+    std::memcpy(buffer, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
+    return true;
+}
+
+bool IsFolder(const std::u16string& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::u16string CurrentFolder()
+{
+    WCHAR buffer[kFileDialogBuffer] = {};
+    const DWORD length = GetFullPathNameW(u".", static_cast<DWORD>(kFileDialogBuffer), buffer, nullptr);
+    return length > 0 && length < kFileDialogBuffer ? std::u16string(buffer, length) : std::u16string();
+}
+
+std::u16string DocumentsFolder()
+{
+    const FolderTextSource source(nullptr, 0);
+    std::u16string path;
+    return GetDocumentsFolderPath(source, path);
+}
+
+}  // namespace
+
+bool CCommOpenFileDlg::EnsureDirectory(std::u16string& path)
+{
+    if (IsFolder(path)) return true;
+    if (!createFolders_) {
+        path = CurrentFolder();
+        return false;
+    }
+    // Every prefix up to a "\" from the start, then the whole path.
+    for (std::size_t at = path.find(u'\\'); ; at = path.find(u'\\', at + 1)) {
+        const std::u16string prefix = at == std::u16string::npos ? path : path.substr(0, at);
+        const bool drive = prefix.size() == 2 && prefix[1] == u':';
+        if (!prefix.empty() && !drive && !IsFolder(prefix) && !CreateDirectoryW(prefix.c_str(), nullptr)) {
+            path = DocumentsFolder();
+            return false;
+        }
+        if (at == std::u16string::npos) break;
+    }
+    // The folders were made: the caller still learns the path had to be.
+    return false;
+}
+
+bool CCommOpenFileDlg::FillOpenFileName(OpenFileWork& work)
+{
+    work.ofn.lStructSize = sizeof(OPENFILENAMEW);
+    work.ofn.hwndOwner = owner_;
+    work.ofn.Flags = static_cast<DWORD>(flags_);
+    work.ofn.lpstrFile = work.file;
+    work.ofn.nMaxFile = static_cast<DWORD>(kFileDialogBuffer);
+    work.ofn.lpstrFileTitle = work.fileTitle;
+    work.ofn.nMaxFileTitle = static_cast<DWORD>(kFileDialogBuffer);
+    if (!CopyToDialogBuffer(work.title, title_)) return false;
+    work.ofn.lpstrTitle = work.title;
+    std::u16string folder = initialDir_;
+    EnsureDirectory(folder);
+    if (!CopyToDialogBuffer(work.initialDir, folder)) return false;
+    work.ofn.lpstrInitialDir = work.initialDir;
+
+    // Each description and pattern with its terminator, then the final one.
+    std::u16string filters;
+    for (const auto& [description, pattern] : filters_) {
+        filters += description;
+        filters.push_back(u'\0');
+        filters += pattern;
+        filters.push_back(u'\0');
+    }
+    if (filters.size() + 1 > kFileDialogBuffer) return false;
+    std::memcpy(work.filter, filters.data(), filters.size() * sizeof(WCHAR));
+    work.ofn.lpstrFilter = work.filter;
+    work.ofn.nFilterIndex = 1;
+    return true;
+}
+
+bool CCommOpenFileDlg::DoModal(std::u16string& folder, std::u16string& fileTitle)
+{
+    OpenFileWork work;
+    std::memset(&work, 0, sizeof work);
+    if (!FillOpenFileName(work) || !GetOpenFileNameW(&work.ofn)) return false;
+    // Drive (as "C:"), folder up to its last "\", the rest name and
+    // extension.
+    const std::u16string path(work.file);
+    const std::size_t driveEnd = path.size() >= 2 && path[1] == u':' ? 2 : 0;
+    const std::size_t lastSeparator = path.find_last_of(u'\\');
+    const std::size_t folderEnd = lastSeparator == std::u16string::npos || lastSeparator < driveEnd
+                                      ? driveEnd
+                                      : lastSeparator + 1;
+    const std::u16string joined = path.substr(0, folderEnd);
+    if (joined.size() + 1 > kFileDialogBuffer) return false;
+    folder = joined;
+    fileTitle = work.fileTitle;
+    return true;
+}
+
+}  // namespace Kvpf
