@@ -131,7 +131,7 @@ LRESULT CDspBasic::OnNotify(CMsgInfo& msg)
 LRESULT CDspBasic::OnDrawItem(CMsgInfo& msg)
 {
     CCtrlBase* control = FindCtrlForMessage(msg);
-    return control != nullptr ? control->OnDrawItem(msg.lParam) : 0;
+    return control != nullptr ? control->OnDrawItem(msg) : 0;
 }
 
 #define KVPF_ROUTE_TO_CONTROL(Operation, ControlOperation)  \
