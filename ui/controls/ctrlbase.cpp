@@ -1,12 +1,94 @@
 #include "controls/ctrlbase.h"
 
+#include <algorithm>
+#include <array>
+#include <list>
+#include <string_view>
+#include <vector>
+
 #include "controls/tooltip.h"
+#include "display/dspcreator.h"
+#include "display/dspdlg.h"
+#include "display/dspinfo.h"
+#include "display/uicommand.h"
+#include "host/helpviewer.h"
+#include "host/systemuiinfo.h"
 #include "idatamgr.h"
+#include "support/convert.h"
+#include "win/commctrl.h"
+#include "win/htmlhelp.h"
+#include "win/scoped.h"
 #include "win/user.h"
 
 namespace Kvpf {
 
 std::atomic<long> CCtrlBase::liveControls_{0};
+
+namespace {
+
+// The bold font of all titles of the process; see SetTitleFont.
+HFONT g_titleFont = nullptr;
+
+const std::u16string kNoText;
+
+constexpr char16_t kLineFeed = u'\n';
+constexpr int kModePrinterProperties = 2;
+constexpr int kBoldWeight = 700;
+constexpr int kMaxMeasuredText = 256;
+
+// Tool-tip sources by layout type code: which features are treated apart
+// and whether those (or all the others) show the caption or the display name.
+enum class TipSource { kDisplayName, kValueText, kEmpty };
+
+struct ToolTipRow {
+    std::array<int, 10> typeCodes;  // 0 ends the list
+    std::array<std::string_view, 7> features;  // empty ends the list
+    TipSource namedSource;
+    TipSource otherSource;
+};
+
+constexpr ToolTipRow kToolTipRows[] = {
+    {{5},
+     {"BiFoldSingleTitle", "BiFoldMultipleTitle", "CTriFoldSingleTitle", "ZTriFoldSingleTitle", "2StapleTitle",
+      "4StapleTitle", "PrintPositionTitle"},
+     TipSource::kValueText,
+     TipSource::kEmpty},
+    {{9, 10, 11, 12, 13, 15, 18, 19, 22, 23},
+     {"BookletFinishing", "BookletLayout", "BindEdge", "Divide", "Units"},
+     TipSource::kDisplayName,
+     TipSource::kValueText},
+    {{14, 25}, {"OK", "Cancel", "Defaults", "DefaultAll", "Help"}, TipSource::kDisplayName, TipSource::kValueText},
+};
+
+TipSource ToolTipSourceFor(int typeCode, const std::string& feature)
+{
+    for (const ToolTipRow& row : kToolTipRows) {
+        if (std::find(row.typeCodes.begin(), row.typeCodes.end(), typeCode) == row.typeCodes.end() || typeCode == 0)
+            continue;
+        const bool named = std::find(row.features.begin(), row.features.end(), feature) != row.features.end() &&
+                           !feature.empty();
+        return named ? row.namedSource : row.otherSource;
+    }
+    return TipSource::kDisplayName;
+}
+
+// The character after the first '&' as UTF-8 (a surrogate pair whole);
+// empty when there is none.
+std::string AccessKeyOf(const std::u16string& text)
+{
+    const std::size_t marker = text.find(u'&');
+    if (marker == std::u16string::npos || marker + 1 >= text.size()) return {};
+    std::size_t length = 1;
+    const char16_t first = text[marker + 1];
+    if (first >= 0xD800 && first <= 0xDBFF && marker + 2 < text.size() && text[marker + 2] >= 0xDC00 &&
+        text[marker + 2] <= 0xDFFF)
+        length = 2;
+    return WideToUtf8(std::u16string_view(text).substr(marker + 1, length));
+}
+
+}  // namespace
+
+// --- Construction
 
 CCtrlBase::CCtrlBase(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name, int textKind)
     : owner_(owner), dataMgr_(dataMgr), dialog_(dialog), name_(name), textKind_(textKind)
@@ -27,34 +109,436 @@ CCtrlBase::CCtrlBase(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const
 
 CCtrlBase::~CCtrlBase()
 {
-    --liveControls_;
+    delete dspInfo_;
+    dspInfo_ = nullptr;
+    if (--liveControls_ == 0 && g_titleFont != nullptr) {
+        win::ScopedGdiObject font(g_titleFont);
+        g_titleFont = nullptr;
+    }
 }
+
+HFONT CCtrlBase::TitleFont() { return g_titleFont; }
+
+// --- Binding and state
 
 bool CCtrlBase::Initialize(CToolTip* toolTip)
 {
+    if (dspInfo_ != nullptr) return true;
+    std::string feature;
+    if (dataMgr_ == nullptr || !dataMgr_->GetLayoutFeature(name_, feature)) feature.clear();
+    dspInfo_ = CDspInfo::CreateDspInfo(dataMgr_, feature, nullptr);
     if (toolTip != nullptr) toolTip->AddTool(ctrlWindow_);
+    if (!IsFeatureAvailable()) {
+        SetCtrlState(kCtrlStateHidden, nullptr);
+        return false;
+    }
     return true;
 }
 
-bool CCtrlBase::IsCtrlID(int id)
+void CCtrlBase::SetCtrlState(DWORD state, HWND window)
 {
-    return id != 0 && id == ctrlId_;
+    const int show = state != kCtrlStateHidden ? SW_SHOW : SW_HIDE;
+    const BOOL enable = state != kCtrlStateDisabled && state != kCtrlStateHidden;
+    auto apply = [&](HWND target) {
+        if (target == nullptr) return;
+        ShowWindow(target, show);
+        EnableWindow(target, enable);
+    };
+    if (window != nullptr) {
+        apply(window);
+        return;
+    }
+    apply(ctrlWindow_);
+    apply(titleWindow_);
 }
 
-bool CCtrlBase::IsCtrlWindow(HWND window)
+void CCtrlBase::Update() { UpdateCtrlState(nullptr); }
+
+void CCtrlBase::UpdateCtrlState(HWND window) { SetCtrlState(GetCtrlState(), window); }
+
+bool CCtrlBase::IsCtrlID(int id) { return id != 0 && id == ctrlId_; }
+
+bool CCtrlBase::IsCtrlWindow(HWND window) { return window != nullptr && window == ctrlWindow_; }
+
+bool CCtrlBase::IsTitleWindow(HWND window) { return window != nullptr && window == titleWindow_; }
+
+int CCtrlBase::Refresh()
 {
-    return window != nullptr && window == ctrlWindow_;
+    const int bits = GetDisplayState();
+    const bool valueChanged = dspInfo_ != nullptr && dspInfo_->UpdateValue();
+    OnUpdate(bits, valueChanged);
+    return 0;
 }
 
-bool CCtrlBase::IsTitleWindow(HWND window)
+int CCtrlBase::GetDisplayState()
 {
-    return window != nullptr && window == titleWindow_;
+    int bits = 0;
+    if (ReloadDspInfo()) bits |= kDisplayBinding;
+    if (dspInfo_ == nullptr) return bits;
+    if (dspInfo_->UpdateState()) bits |= kDisplayState;
+    if (dspInfo_->UpdateOptionStates()) bits |= kDisplayOptionStates;
+    return bits;
+}
+
+void CCtrlBase::InitCtrl(int, bool) { SetTitleText(); }
+
+void CCtrlBase::ShowValue() { Update(); }
+
+void CCtrlBase::OnUpdate(int bits, bool valueChanged)
+{
+    if ((bits & kDisplayBinding) != 0) InitCtrl(bits, valueChanged);
+    if (bits != 0 || valueChanged) ShowValue();
+}
+
+bool CCtrlBase::ReloadDspInfo()
+{
+    if (dspInfo_ == nullptr) return false;
+    std::string feature;
+    if (dataMgr_ == nullptr || !dataMgr_->GetLayoutFeature(name_, feature)) feature.clear();
+    return dspInfo_->Initialize(feature);
+}
+
+void CCtrlBase::SetDspInfo(CDspInfo* info)
+{
+    if (info == dspInfo_) return;
+    delete dspInfo_;
+    dspInfo_ = info;
+}
+
+std::string CCtrlBase::GetFeatureName() { return dspInfo_ != nullptr ? dspInfo_->GetFeatureName() : std::string(); }
+
+DWORD CCtrlBase::GetDspState() { return dspInfo_ != nullptr ? dspInfo_->GetState() : kCtrlStateNormal; }
+
+std::u16string CCtrlBase::GetDisplayName()
+{
+    return dspInfo_ != nullptr ? dspInfo_->GetDisplayName() : std::u16string();
+}
+
+bool CCtrlBase::IsFeatureAvailable()
+{
+    if (dataMgr_ == nullptr) return false;
+    std::list<std::string> features;
+    if (dataMgr_->EnumFeaturesToList(features) != S_OK || features.empty()) return false;
+    std::string feature;
+    if (!dataMgr_->GetLayoutFeature(name_, feature)) return false;
+    return std::find(features.begin(), features.end(), feature) != features.end();
+}
+
+DWORD CCtrlBase::GetRestrictedState(DWORD state)
+{
+    if (state > kCtrlStateEnabled) return state;
+    if (owner_ == nullptr || owner_->GetMode() != kModePrinterProperties) return kCtrlStateDisabled;
+    const std::string feature = GetFeatureName();
+    std::vector<std::string> dataType;
+    if (dataMgr_ == nullptr || dataMgr_->GetFeatureAttributeList(feature, "*OEMDataType:", dataType) != S_OK ||
+        dataType.empty())
+        return kCtrlStateDisabled;
+    // Values the device itself reports, not the user's settings.
+    if (dataType.front() == "EXTERNAL") return state;
+    if (dataType.front() == "EXTERNAL_PRINTERDATA") {
+        std::vector<std::string> property;
+        if (dataMgr_->GetFeatureAttributeList(feature, "*FeatureProperty:", property) == S_OK && !property.empty() &&
+            property.front() == "DEVICE_COMMUNICATION")
+            return state;
+    }
+    return kCtrlStateDisabled;
+}
+
+DWORD CCtrlBase::GetCtrlState()
+{
+    DWORD state = GetDspState();
+    if (owner_ != nullptr && owner_->GetPermission() == 0) state = GetRestrictedState(state);
+    if (!IsFeatureAvailable()) state = kCtrlStateHidden;
+    return state;
+}
+
+// --- Texts
+
+const std::u16string& CCtrlBase::GetValueText()
+{
+    std::u16string suffix;
+    if (textKind_ != kTextKindNone &&
+        (dataMgr_ == nullptr || !dataMgr_->LoadDescriptionString(static_cast<DWORD>(textKind_), suffix)))
+        return dspInfo_ != nullptr ? dspInfo_->GetDisplayName() : kNoText;
+    std::u16string text;
+    ExtractCtrlText(text, GetDisplayName());
+    toolTipText_ = text + suffix;
+    return toolTipText_;
+}
+
+void CCtrlBase::ExtractCtrlText(std::u16string& out, const std::u16string& text)
+{
+    const std::size_t firstBreak = text.find(kLineFeed);
+    if (firstBreak == std::u16string::npos) {
+        out = text;
+        return;
+    }
+    const std::u16string_view all(text);
+    std::u16string_view fallback;
+    bool hasFallback = false;
+    std::size_t position = firstBreak + 1;
+    // Sections: a name line, then its text up to the next line feed or the
+    // end. A name with nothing after its line feed is no section.
+    while (position < all.size()) {
+        const std::size_t nameEnd = all.find(kLineFeed, position);
+        if (nameEnd == std::u16string_view::npos || nameEnd + 1 >= all.size()) break;
+        const std::u16string_view name = all.substr(position, nameEnd - position);
+        std::size_t textEnd = all.find(kLineFeed, nameEnd + 1);
+        if (textEnd == std::u16string_view::npos) textEnd = all.size();
+        const std::u16string_view variant = all.substr(nameEnd + 1, textEnd - nameEnd - 1);
+        if (name.empty()) {
+            fallback = variant;
+            hasFallback = true;
+        } else if (WideToUtf8(name) == name_) {
+            out.assign(variant);
+            return;
+        }
+        position = textEnd + 1;
+    }
+    if (hasFallback && !fallback.empty())
+        out.assign(fallback);
+    else
+        out.assign(all.substr(0, firstBreak));
+}
+
+void CCtrlBase::SetTitleText()
+{
+    SetDlgItemTextW(dialog_, titleId_, GetValueText().c_str());
+    SetTitleFont();
+}
+
+int CCtrlBase::SetTitleFont()
+{
+    if (!IsTitleFontBold() || titleWindow_ == nullptr) return 0;
+    if (g_titleFont == nullptr) {
+        auto current = reinterpret_cast<HFONT>(SendMessageW(titleWindow_, WM_GETFONT, 0, 0));
+        if (current == nullptr) return 0;
+        LOGFONTW font{};
+        if (GetObjectW(current, sizeof(font), &font) == 0) return 0;
+        font.lfWeight = kBoldWeight;
+        g_titleFont = CreateFontIndirectW(&font);
+        if (g_titleFont == nullptr) return 0;
+    }
+    SendMessageW(titleWindow_, WM_SETFONT, reinterpret_cast<WPARAM>(g_titleFont), FALSE);
+    return 1;
+}
+
+bool CCtrlBase::IsTitleFontBold()
+{
+    std::string value;
+    return dataMgr_ == nullptr || dataMgr_->GetGlobalAttributeString("*SetTitleFont_NonBold:", value) != S_OK ||
+           value != "True";
 }
 
 bool CCtrlBase::IsToolTipEnabled()
 {
     std::string value;
     return dataMgr_ == nullptr || dataMgr_->GetOptionA("pfsst_UseToolTip", value) != S_OK || value != "Off";
+}
+
+std::string CCtrlBase::GetAccessKeys()
+{
+    if (dspInfo_ == nullptr) return {};
+    const DWORD state = dspInfo_->GetState();
+    if (state == kCtrlStateDisabled || state == kCtrlStateHidden) return {};
+    std::u16string caption;
+    ExtractCtrlText(caption, dspInfo_->GetDisplayName());
+    if (caption.find(u'&') != std::u16string::npos) return AccessKeyOf(caption);
+    if (!dspInfo_->HasOptions()) return {};
+    std::string keys;
+    for (DWORD i = 0; i < dspInfo_->GetOptionCount(); ++i) {
+        const DWORD optionState = dspInfo_->GetOptionState(i);
+        if (optionState == kCtrlStateDisabled || optionState == kCtrlStateHidden) continue;
+        std::u16string text;
+        ExtractCtrlText(text, dspInfo_->GetOptionDisplayName(i));
+        if (text.find(u'&') == std::u16string::npos) break;
+        keys += AccessKeyOf(text);
+    }
+    return keys;
+}
+
+LRESULT CCtrlBase::OnToolTipText(CMsgInfo& msg)
+{
+    if (msg.lParam == 0) return 0;
+    auto* record = reinterpret_cast<NMTTDISPINFOW*>(msg.lParam);
+    const int typeCode = dataMgr_ != nullptr ? dataMgr_->GetLayoutTypeID(name_) : 0;
+    std::u16string source;
+    switch (ToolTipSourceFor(typeCode, GetFeatureName())) {
+    case TipSource::kDisplayName:
+        source = GetDisplayName();
+        break;
+    case TipSource::kValueText:
+        source = GetValueText();
+        break;
+    case TipSource::kEmpty:
+        break;
+    }
+    std::u16string variant;
+    ExtractCtrlText(variant, source);
+    toolTipText_ = StripMnemonics(variant);
+    record->lpszText = toolTipText_.data();
+    return 0;
+}
+
+// --- Help and context menu
+
+void CCtrlBase::GetHelpTopic(std::string& topic, CMsgInfo*)
+{
+    topic = dataMgr_ != nullptr ? dataMgr_->GetLayoutAttrID("*HelpTopic:", name_) : std::string();
+}
+
+LRESULT CCtrlBase::OnHelp(CMsgInfo& msg)
+{
+    std::string pressed;
+    if (dataMgr_ != nullptr && dataMgr_->GetOptionA("IsHelpHotKeyDown", pressed) == S_OK && pressed == "True") {
+        std::u16string helpFile;
+        std::string topic;
+        GetHelpTopic(topic, &msg);
+        if (owner_ != nullptr && owner_->GetHelpFile(helpFile) && !topic.empty())
+            ShowHtmlHelpOnThread(GetDesktopWindow(), helpFile + u"::" + Utf8ToWide(topic), HH_DISPLAY_TOPIC, 0);
+        return 0;
+    }
+    if (dataMgr_ != nullptr) dataMgr_->SetOptionA("IsHelpHotKeyDown", "False");
+    if (ctrlWindow_ != nullptr) SetFocus(ctrlWindow_);
+    return 0;
+}
+
+LRESULT CCtrlBase::OnContextMenu(CMsgInfo&)
+{
+    // The help context menu comes with the menu classes; until then a right
+    // click shows nothing.
+    return 0;
+}
+
+// --- Actions
+
+bool CCtrlBase::GetAction(std::string& action)
+{
+    action.clear();
+    std::vector<std::string> values;
+    if (dataMgr_ == nullptr || dataMgr_->GetFeatureAttributeList(GetFeatureName(), "*Action:", values) != S_OK)
+        return true;
+    if (values.empty()) return false;
+    action = values.front();
+    return true;
+}
+
+bool CCtrlBase::HasOpenAction()
+{
+    std::string action;
+    return GetAction(action) && (action == "OpenDialog" || action == "OpenMenu");
+}
+
+INT_PTR CCtrlBase::RunOptionAction(DWORD option)
+{
+    if (dataMgr_ == nullptr || dspInfo_ == nullptr || option >= dspInfo_->GetOptionCount()) return 0;
+    std::vector<std::string> values;
+    if (dataMgr_->GetOptionAttributeList(GetFeatureName(), dspInfo_->GetOption(option), "*Action:", values) != S_OK)
+        return 0;
+    if (values.size() < 2 || values.front() != "OpenDialog") return 0;
+    return OpenActionDialog(values[1]);
+}
+
+INT_PTR CCtrlBase::OpenActionDialog(const std::string& dialogName)
+{
+    const BYTE canChange = owner_ != nullptr && owner_->GetPermission() != 0 ? 1 : 0;
+    CDspCreator creator;
+    std::unique_ptr<CDspDlg> dialog(creator.CreateDlg(owner_, dataMgr_, canChange, dialogName));
+    if (!dialog) return 0;
+    dialog->SetParentWindow(dialog_);
+    if (dialogName == "DLG_D002_SecurePrint" || dialogName == "DLG_D003_SamplePrint" ||
+        dialogName == "DLG_D047_CreateBackgroundForm")
+        return CUICmd_OpenDlg_JobType(dialog.get(), dataMgr_, dialogName).Execute();
+    if (dialogName == "DLG_D052_CustomForm" || dialogName == "DLG_D007_AdvancedPaperSelection")
+        return CUICmd_OpenDlg_CustomPaperSize(dialog.get(), dataMgr_, ctrlWindow_).Execute();
+    return CUICmd_OpenDlg(dialog.get(), dataMgr_).Execute();
+}
+
+// --- Geometry
+
+bool CCtrlBase::DoesTextFit(HWND window)
+{
+    if (window == nullptr) return true;
+    std::array<WCHAR, kMaxMeasuredText + 1> buffer{};
+    const int length = GetWindowTextW(window, buffer.data(), static_cast<int>(buffer.size()));
+    win::ScopedWindowDc dc(window);
+    if (dc.get() == nullptr) return true;
+    // Measured in the window's own font, as the text is drawn.
+    auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0));
+    HGDIOBJ previous = font != nullptr ? SelectObject(dc.get(), font) : nullptr;
+    RECT measured{};
+    DrawTextW(dc.get(), buffer.data(), length, &measured, DT_CALCRECT | DT_SINGLELINE);
+    if (previous != nullptr) SelectObject(dc.get(), previous);
+    RECT client{};
+    GetClientRect(window, &client);
+    return measured.right - measured.left < client.right - client.left;
+}
+
+void CCtrlBase::OffsetWindow(POINT offset, HWND window)
+{
+    if (window == nullptr) return;
+    TEXTMETRICW metrics{};
+    int resolution = 96;
+    {
+        win::ScopedWindowDc dc(dialog_);
+        if (dc.get() == nullptr || !GetTextMetricsW(dc.get(), &metrics)) return;
+        resolution = GetDeviceCaps(dc.get(), LOGPIXELSY);
+    }
+    const int unitX = MulDiv(metrics.tmAveCharWidth, resolution, 96) / 4;
+    const int unitY = MulDiv(metrics.tmHeight, resolution, 96) / 8;
+    RECT frame{};
+    if (!GetWindowRect(window, &frame)) return;
+    MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&frame), 2);
+    MoveWindow(window, frame.left - offset.x * unitX, frame.top - offset.y * unitY, frame.right - frame.left,
+               frame.bottom - frame.top, TRUE);
+}
+
+// --- Window subclassing
+
+namespace {
+
+constexpr char16_t kSubClassProperty[] = u"KvpfSubClassInfo";
+
+}  // namespace
+
+bool CSubClassBase::Subclass(HWND window)
+{
+    if (window == nullptr) return false;
+    window_ = window;
+    SetPropW(window, kSubClassProperty, reinterpret_cast<HANDLE>(this));
+    auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
+    if (current != &SubClassWndProc) {
+        savedProc_ = current;
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubClassWndProc));
+    }
+    return true;
+}
+
+LRESULT CSubClassBase::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (savedProc_ != nullptr) return CallWindowProcW(savedProc_, window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK SubClassWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* object = reinterpret_cast<CSubClassBase*>(GetPropW(window, kSubClassProperty));
+    if (object == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    const LRESULT result = object->WindowProc(window, message, wParam, lParam);
+    if (message == WM_DESTROY && object->window_ != nullptr) {
+        if (object->savedProc_ != nullptr)
+            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(object->savedProc_));
+        RemovePropW(window, kSubClassProperty);
+    }
+    return result;
+}
+
+bool GetCustomOptionName(IDataMgr* dataMgr, const std::string& name, std::u16string& text)
+{
+    std::u16string value;
+    if (dataMgr == nullptr || dataMgr->GetOptionW(name + "_CustomName", value) != S_OK || value.empty()) return false;
+    text = value;
+    return true;
 }
 
 }  // namespace Kvpf
