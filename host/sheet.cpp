@@ -6,6 +6,7 @@
 // every page and dialog shown is listed (and, with --png, pictured). OK
 // writes the sheet's devmode to the file; Cancel leaves the file as it was.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -55,6 +56,81 @@ std::u16string ItemText(HWND control, bool combo, LRESULT index)
                  reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<std::size_t>(length));
     return text;
+}
+
+// A tree view's items, one line each, indented by depth under its listing
+// line.
+void ListTreeItems(std::ostream& out, HWND tree, HTREEITEM item, int depth)
+{
+    for (; item != nullptr;
+         item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+        WCHAR text[260] = {};
+        TVITEMW query{};
+        query.mask = TVIF_TEXT | TVIF_HANDLE;
+        query.hItem = item;
+        query.pszText = text;
+        query.cchTextMax = 260;
+        SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query));
+        out << "    " << std::string(static_cast<std::size_t>(depth) * 2, ' ') << "node \"" << machine::ToUtf8(text)
+            << "\"\n";
+        ListTreeItems(out, tree,
+                      reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))),
+                      depth + 1);
+    }
+}
+
+// `scroll ID N [page]`: N arrow steps on a track bar (or scroll bar), or N
+// page steps (Page Down for N > 0, Page Up for N < 0).
+bool ScrollStep(HWND control, const std::string& rest)
+{
+    std::istringstream words(rest);
+    int steps = 0;
+    std::string unit, extra;
+    if (!(words >> steps) || steps == 0) return false;
+    words >> unit;
+    if (words >> extra) return false;
+    if (unit.empty()) return machine::ui::Scroll(control, steps);
+    if (unit != "page" && unit != "pages") return false;
+    for (int i = 0; i < std::abs(steps); ++i)
+        if (!machine::ui::Key(steps > 0 ? VK_NEXT : VK_PRIOR, control)) return false;
+    return true;
+}
+
+// `time ID HH:MM`: the user steps the picker's hour and minute fields with
+// the arrow keys, as on the keyboard; each step reports the change.
+bool TimeStep(HWND picker, const std::string& rest)
+{
+    int hour = -1, minute = -1;
+    char colon = 0;
+    std::istringstream words(rest);
+    std::string extra;
+    if (!(words >> hour >> colon >> minute) || colon != ':' || (words >> extra) || hour < 0 || hour > 23 ||
+        minute < 0 || minute > 59 || machine::ui::ClassName(picker) != DATETIMEPICK_CLASSW)
+        return false;
+    auto now = [picker](SYSTEMTIME& time) {
+        return SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time)) == GDT_VALID;
+    };
+    constexpr int kFields = 8;
+    if (!machine::ui::Focus(picker)) return false;
+    for (int i = 0; i < kFields; ++i) machine::ui::Key(VK_LEFT, picker);
+    bool hourDone = false, minuteDone = false;
+    for (int field = 0; field < kFields && !(hourDone && minuteDone); ++field) {
+        SYSTEMTIME before{}, after{};
+        if (!now(before) || !machine::ui::Key(VK_UP, picker) || !now(after)) return false;
+        const bool isHour = after.wHour != before.wHour && after.wMinute == before.wMinute;
+        const bool isMinute = after.wMinute != before.wMinute && after.wHour == before.wHour;
+        const int target = isHour ? hour : minute;
+        const int current = isHour ? after.wHour : after.wMinute;
+        if (isHour || isMinute) {
+            for (int k = current; k < target; ++k) machine::ui::Key(VK_UP, picker);
+            for (int k = current; k > target; --k) machine::ui::Key(VK_DOWN, picker);
+            (isHour ? hourDone : minuteDone) = true;
+        } else {
+            machine::ui::Key(VK_DOWN, picker);
+        }
+        machine::ui::Key(VK_RIGHT, picker);
+    }
+    return hourDone && minuteDone;
 }
 
 // The session of one sheet: the script, the output and what went wrong.
@@ -145,11 +221,15 @@ private:
                 const bool combo = cls == u"ComboBox";
                 const LRESULT selected = SendMessageW(child, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
                 if (selected >= 0) text = ItemText(child, combo, selected);
+            } else if (cls == TRACKBAR_CLASSW) {
+                text = machine::FromUtf8(std::to_string(SendMessageW(child, TBM_GETPOS, 0, 0)));
             } else {
                 text = TextOf(child);
             }
             out_ << "  " << GetDlgCtrlID(child) << " " << machine::ToUtf8(cls) << " " << state << " \""
                  << machine::ToUtf8(text) << "\"\n";
+            if (cls == WC_TREEVIEWW)
+                ListTreeItems(out_, child, reinterpret_cast<HTREEITEM>(SendMessageW(child, TVM_GETNEXTITEM, TVGN_ROOT, 0)), 0);
         }
     }
 
@@ -235,7 +315,8 @@ private:
                     Fail(line.number, "unknown answer \"" + word + "\"");
                 else
                     pendingAnswer_ = std::make_pair(id, word);
-            } else if (line.verb == "click" || line.verb == "select" || line.verb == "type" || line.verb == "spin") {
+            } else if (line.verb == "click" || line.verb == "select" || line.verb == "type" || line.verb == "spin" ||
+                       line.verb == "scroll" || line.verb == "time") {
                 HWND control = Control(window, line, rest);
                 if (control == nullptr) continue;
                 bool done = true;
@@ -246,6 +327,10 @@ private:
                     done = machine::ui::Type(control, machine::FromUtf8(rest));
                 } else if (line.verb == "spin") {
                     done = machine::ui::Spin(control, std::atoi(rest.c_str()));
+                } else if (line.verb == "scroll") {
+                    done = ScrollStep(control, rest);
+                } else if (line.verb == "time") {
+                    done = TimeStep(control, rest);
                 } else {
                     const bool combo = machine::ui::ClassName(control) == u"ComboBox";
                     LRESULT index = -1;

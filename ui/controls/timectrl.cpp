@@ -11,13 +11,6 @@ namespace {
 // A blank, hours 00 to 23, blank-colon-blank, minutes.
 constexpr const char16_t* kTimeFormat = u"' 'HH' : 'mm";
 
-// Leaves the last child window it is given in the caller's variable.
-BOOL CALLBACK TimeCtrlLastChildProc(HWND window, LPARAM lParam)
-{
-    *reinterpret_cast<HWND*>(lParam) = window;
-    return TRUE;
-}
-
 }  // namespace
 
 int TimeCtrlValue(int hour, int minute)
@@ -61,7 +54,8 @@ void CTimeCtrl::ShowValue()
         time.wMinute = static_cast<WORD>(value & 255);
         SendMessageW(ctrlWindow_, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time));
         lastChild_ = nullptr;
-        EnumChildWindows(ctrlWindow_, &TimeCtrlLastChildProc, reinterpret_cast<LPARAM>(&lastChild_));
+        for (HWND child = GetWindow(ctrlWindow_, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+            lastChild_ = child;
     }
     Update();
 }
