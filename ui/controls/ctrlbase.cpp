@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "controls/tooltip.h"
+#include "cstmessage.h"
 #include "display/dspcreator.h"
 #include "display/dspdlg.h"
 #include "display/dspinfo.h"
@@ -303,15 +304,18 @@ void CCtrlBase::ExtractCtrlText(std::u16string& out, const std::u16string& text)
 
 void CCtrlBase::SetTitleText()
 {
-    SetDlgItemTextW(dialog_, titleId_, GetValueText().c_str());
+    if (GetTitleID() != 0) SetDlgItemTextW(dialog_, GetTitleID(), GetValueText().c_str());
     SetTitleFont();
 }
 
 int CCtrlBase::SetTitleFont()
 {
-    if (!IsTitleFontBold() || titleWindow_ == nullptr) return 0;
+    // The item the caption is written into: the title, or the text itself
+    // for the classes whose title id is the control's.
+    HWND title = GetTitleID() != 0 ? GetDlgItem(dialog_, GetTitleID()) : nullptr;
+    if (!IsTitleFontBold() || title == nullptr) return 0;
     if (g_titleFont == nullptr) {
-        auto current = reinterpret_cast<HFONT>(SendMessageW(titleWindow_, WM_GETFONT, 0, 0));
+        auto current = reinterpret_cast<HFONT>(SendMessageW(title, WM_GETFONT, 0, 0));
         if (current == nullptr) return 0;
         LOGFONTW font{};
         if (GetObjectW(current, sizeof(font), &font) == 0) return 0;
@@ -319,7 +323,7 @@ int CCtrlBase::SetTitleFont()
         g_titleFont = CreateFontIndirectW(&font);
         if (g_titleFont == nullptr) return 0;
     }
-    SendMessageW(titleWindow_, WM_SETFONT, reinterpret_cast<WPARAM>(g_titleFont), FALSE);
+    SendMessageW(title, WM_SETFONT, reinterpret_cast<WPARAM>(g_titleFont), FALSE);
     return 1;
 }
 
@@ -531,6 +535,14 @@ LRESULT CALLBACK SubClassWndProc(HWND window, UINT message, WPARAM wParam, LPARA
         RemovePropW(window, kSubClassProperty);
     }
     return result;
+}
+
+std::unique_ptr<CCstMessageCreator> CreateCtrlMessageCreator(IDataMgr* dataMgr, HWND dialog)
+{
+    if (dataMgr == nullptr) return nullptr;
+    std::u16string library;
+    if (!dataMgr->LoadStringResource("String", library)) library.clear();
+    return std::make_unique<CCstMessageCreator>(*dataMgr, library, dialog);
 }
 
 bool GetCustomOptionName(IDataMgr* dataMgr, const std::string& name, std::u16string& text)

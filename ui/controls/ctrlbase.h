@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "display/msginfo.h"
@@ -19,6 +20,7 @@
 
 namespace Kvpf {
 
+class CCstMessageCreator;
 class CDspInfo;
 class CSystemUIInfo;
 class CToolTip;
@@ -166,6 +168,10 @@ protected:
 };
 
 LRESULT CALLBACK SubClassWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The creator of the numbered messages a control's choice can show: the
+// data manager, the layout's text library ("String") and the dialog window.
+std::unique_ptr<CCstMessageCreator> CreateCtrlMessageCreator(IDataMgr* dataMgr, HWND dialog);
 
 // The user-chosen name of a custom option: the setting NAME + "_CustomName";
 // true only when read and not empty.

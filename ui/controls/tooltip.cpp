@@ -1,30 +1,86 @@
 #include "controls/tooltip.h"
 
+#include <cstring>
+
+#include "host/uidllentry.h"
+#include "support/oshelpers.h"
 #include "win/commctrl.h"
 #include "win/user.h"
 
 namespace Kvpf {
 
+namespace {
+
+constexpr UINT kWindowTool = TTF_IDISHWND | TTF_SUBCLASS;
+constexpr UINT kAreaTool = TTF_SUBCLASS;
+constexpr std::int32_t kWindows50 = 1;
+
+}  // namespace
+
 bool CToolTip::Create(HWND dialog, int maxTipWidth)
 {
-    dialog_ = dialog;
-    window_ = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
-                              CW_USEDEFAULT, CW_USEDEFAULT, dialog, nullptr, nullptr, nullptr);
+    parent_ = dialog;
+    // Windows 5.0 knows the record without its last reserved member.
+    recordSize_ = GetWindowsVersionClass() == kWindows50 ? TTTOOLINFOW_V2_SIZE : TTTOOLINFOW_V3_SIZE;
+    INITCOMMONCONTROLSEX classes{};
+    classes.dwSize = sizeof(classes);
+    classes.dwICC = 0xFF;
+    InitCommonControlsEx(&classes);
+    window_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, dialog, nullptr,
+                              UIModuleHandle(), nullptr);
     if (window_ == nullptr) return false;
-    SendMessageW(window_, TTM_SETMAXTIPWIDTH, 0, maxTipWidth);
+    if (maxTipWidth != 0) SendMessageW(window_, TTM_SETMAXTIPWIDTH, 0, maxTipWidth);
     return true;
 }
 
-bool CToolTip::AddTool(HWND control)
+LRESULT CToolTip::Send(UINT message, UINT flags, UINT_PTR id, const RECT* rect, LPCWSTR text, bool withModule)
 {
-    if (window_ == nullptr || control == nullptr) return false;
-    TTTOOLINFOW info{};
-    info.cbSize = sizeof(info);
-    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    info.hwnd = dialog_;
-    info.uId = reinterpret_cast<UINT_PTR>(control);
-    info.lpszText = LPSTR_TEXTCALLBACKW;
-    return SendMessageW(window_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info)) != 0;
+    if (window_ == nullptr) return 0;
+    TOOLINFOW info;
+    std::memset(&info, 0, sizeof(info));
+    info.cbSize = recordSize_;
+    info.uFlags = flags;
+    info.hwnd = parent_;
+    info.uId = id;
+    if (rect != nullptr) info.rect = *rect;
+    if (withModule) info.hinst = UIModuleHandle();
+    info.lpszText = const_cast<LPWSTR>(text);
+    return SendMessageW(window_, message, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+bool CToolTip::AddToolRect(UINT_PTR id, const RECT& rect, const std::u16string& text)
+{
+    return Send(TTM_ADDTOOLW, kAreaTool, id, &rect, text.c_str(), false) != 0;
+}
+
+bool CToolTip::AddToolText(HWND window, const std::u16string& text)
+{
+    if (window == nullptr) return false;
+    return Send(TTM_ADDTOOLW, kWindowTool, reinterpret_cast<UINT_PTR>(window), nullptr, text.c_str(), false) != 0;
+}
+
+bool CToolTip::AddTool(HWND window)
+{
+    if (window == nullptr) return false;
+    return Send(TTM_ADDTOOLW, kWindowTool, reinterpret_cast<UINT_PTR>(window), nullptr, LPSTR_TEXTCALLBACKW, true) !=
+           0;
+}
+
+LRESULT CToolTip::UpdateToolText(HWND window, const std::u16string& text)
+{
+    Send(TTM_UPDATETIPTEXTW, kWindowTool, reinterpret_cast<UINT_PTR>(window), nullptr, text.c_str(), true);
+    return window_ != nullptr ? SendMessageW(window_, TTM_UPDATE, 0, 0) : 0;
+}
+
+LRESULT CToolTip::UpdateTipText(UINT_PTR id, const std::u16string& text)
+{
+    return Send(TTM_UPDATETIPTEXTW, kAreaTool, id, nullptr, text.c_str(), false);
+}
+
+LRESULT CToolTip::NewToolRect(UINT_PTR id, const RECT& rect)
+{
+    return Send(TTM_NEWTOOLRECTW, kAreaTool, id, &rect, nullptr, false);
 }
 
 }  // namespace Kvpf

@@ -268,9 +268,10 @@ INT_PTR RouteDisplayMessage(CDspBasic* attaching, HWND window, UINT message, WPA
     }
 }
 
-void ResetUnits(CDspBase& display)
+void ResetUnits(CDspBase& display) { ResetUnits(display.GetDataMgr()); }
+
+void ResetUnits(IDataMgr* dataMgr)
 {
-    IDataMgr* dataMgr = display.GetDataMgr();
     if (dataMgr == nullptr) return;
     std::vector<std::string> defaults;
     std::string current;

@@ -83,5 +83,6 @@ INT_PTR RouteDisplayMessage(CDspBasic* attaching, HWND window, UINT message, WPA
 
 // Sets "Units" back to its "DefaultOption" when it differs.
 void ResetUnits(CDspBase& display);
+void ResetUnits(IDataMgr* dataMgr);
 
 }  // namespace Kvpf

@@ -1,12 +1,106 @@
 #include "controls/factory/ctrcreator.h"
 
+#include <string_view>
+#include <vector>
+
+#include "controls/checkbox.h"
+#include "controls/radiobutton.h"
+#include "controls/statictext.h"
+#include "idatamgr.h"
+
 namespace Kvpf {
 
-CCtrlBase* CCtrCreator::CreateControl(const std::string&, HWND, const std::string&, void*)
+namespace {
+
+// The unit selectors of the dialogs that show lengths: a unit text or a unit
+// radio group by control id.
+enum class UnitControl { kText, kRadioGroup };
+
+struct UnitControlRow {
+    std::string_view name;
+    UnitControl kind;
+};
+
+constexpr UnitControlRow kUnitControlRows[] = {
+    {"TXT_D028_MarginShiftSide1_Units", UnitControl::kText},
+    {"TXT_D028_MarginShiftSide2_Units", UnitControl::kText},
+    {"RBN_D028_Units", UnitControl::kRadioGroup},
+    {"RBN_D026_wmUnits", UnitControl::kRadioGroup},
+    {"TXT_D034_UNITCUSTOMPAGEWIDTH", UnitControl::kText},
+    {"TXT_D034_UNITCUSTOMPAGELENGTH", UnitControl::kText},
+    {"RBN_D034_CustomPageUnits", UnitControl::kRadioGroup},
+};
+
+}  // namespace
+
+CCtrlBase* CCtrCreator::CreateControl(const std::string& name, HWND window, const std::string& pageName,
+                                      void* creationContext)
 {
-    static_cast<void>(owner_);
-    static_cast<void>(dataMgr_);
+    if (CCtrlBase* control = CreateDialogSpecificControl(name, window, pageName, creationContext)) return control;
+    return CreateGenericControl(name, window, pageName);
+}
+
+CCtrlBase* CCtrCreator::CreateDialogSpecificControl(const std::string& name, HWND window, const std::string& pageName,
+                                                    void*)
+{
+    for (const UnitControlRow& row : kUnitControlRows) {
+        if (row.name != name) continue;
+        if (row.kind == UnitControl::kText)
+            return new CStaticText_Units(owner_, dataMgr_, window, name, pageName, kTextKindNone);
+        return new CRadioButtons_Units(owner_, dataMgr_, window, name, kTextKindTitle);
+    }
     return nullptr;
 }
+
+CCtrlBase* CCtrCreator::CreateGenericControl(const std::string& name, HWND window, const std::string& pageName)
+{
+    if (dataMgr_ == nullptr) return nullptr;
+    switch (dataMgr_->GetLayoutTypeID(name)) {
+    case kLayoutStaticText:
+        return new CStaticText(owner_, dataMgr_, window, name, pageName, kTextKindNone);
+    case kLayoutStaticTextWithGroup:
+        return new CStaticTextWithGroup(owner_, dataMgr_, window, name, pageName, kTextKindNone);
+    case kLayoutStaticTextTitle:
+        return new CStaticTextTitle(owner_, dataMgr_, window, name, pageName, kTextKindTitle);
+    case kLayoutStaticTextDescription:
+        return new CStaticTextDescription(owner_, dataMgr_, window, name, pageName, kTextKindNone);
+    case kLayoutEditBox:
+        return CreateEditBoxByInputType(name, window);
+    case kLayoutRadioButtons:
+        return new CRadioButtons(owner_, dataMgr_, window, name, kTextKindTitle);
+    case kLayoutRadioButtonsWithGroup:
+        return new CRadioButtons_withGroupBox(owner_, dataMgr_, window, name, kTextKindNone);
+    case kLayoutCheckBox:
+        return new CCheckBox(owner_, dataMgr_, window, name, kTextKindNone);
+    case kLayoutStaticControl:
+        return new CStaticControl(owner_, dataMgr_, window, name, kTextKindTitle);
+    default:
+        // Single radio buttons belong to their group, tree nodes to their
+        // tree; menus are built only through CreateMenu.
+        return nullptr;
+    }
+}
+
+CCtrlBase* CCtrCreator::CreateEditBoxByInputType(const std::string& name, HWND)
+{
+    std::string feature;
+    if (dataMgr_ == nullptr || !dataMgr_->GetLayoutFeature(name, feature)) feature.clear();
+    std::vector<std::string> inputType;
+    if (dataMgr_ == nullptr || dataMgr_->GetFeatureAttributeList(feature, "*InputType:", inputType) != S_OK ||
+        inputType.empty())
+        return nullptr;
+    return nullptr;
+}
+
+CMenuEntry* CCtrCreator::CreateMenu(HWND window, int typeCode, const std::string& name, WORD commandId)
+{
+    CMenuEntry* entry = CreateNamedMenuItem(window, typeCode, name, commandId);
+    if (entry == nullptr) entry = CreateGenericMenuItem(window, typeCode, name, commandId);
+    return entry;
+}
+
+CMenuEntry* CCtrCreator::CreateGenericMenuItem(HWND, int, const std::string&, WORD) { return nullptr; }
+
+CMenuEntry* CCtrCreator::CreateNamedMenuItem(HWND, int, const std::string&, WORD) { return nullptr; }
 
 }  // namespace Kvpf

@@ -1,0 +1,68 @@
+// Static texts and static controls. A static text shows its feature's
+// display name (its variant for the node) in the text item itself; the unit
+// text shows the unit of "Units"; the description text the "*Description:"
+// of the feature's current option. A static control (a picture or frame)
+// only follows its feature's state.
+#pragma once
+
+#include <string>
+
+#include "controls/ctrlbase.h"
+
+namespace Kvpf {
+
+class CStaticText : public CCtrlBase {
+public:
+    CStaticText(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
+                const std::string& pageName, int textKind)
+        : CCtrlBase(owner, dataMgr, dialog, name, textKind), pageName_(pageName)
+    {
+    }
+
+    int EndUpdate() override { return Refresh(); }
+    int Refresh() override;
+    int GetTitleID() override { return ctrlId_; }
+    int SetTitleFont() override { return 0; }
+    const std::string& GetPageName() const { return pageName_; }
+
+protected:
+    std::string pageName_;
+};
+
+// Captions in the bold title font, applied to the text itself.
+class CStaticTextTitle : public CStaticText {
+public:
+    using CStaticText::CStaticText;
+    int SetTitleFont() override { return CCtrlBase::SetTitleFont(); }
+};
+
+class CStaticTextWithGroup : public CStaticText {
+public:
+    using CStaticText::CStaticText;
+    int SetTitleFont() override { return CCtrlBase::SetTitleFont(); }
+};
+
+class CStaticTextDescription : public CStaticText {
+public:
+    using CStaticText::CStaticText;
+    int GetDisplayState() override;
+    const std::u16string& GetValueText() override { return toolTipText_; }
+};
+
+// The unit of "Units": strings 13093 "Millimeter", 13094 "Inches",
+// 35235 "Point".
+class CStaticText_Units : public CStaticText {
+public:
+    using CStaticText::CStaticText;
+    int Refresh() override;
+};
+
+class CStaticControl : public CCtrlBase {
+public:
+    using CCtrlBase::CCtrlBase;
+    int EndUpdate() override { return Refresh(); }
+    int Refresh() override;
+    LRESULT OnContextMenu(CMsgInfo&) override { return 0; }
+};
+
+}  // namespace Kvpf
