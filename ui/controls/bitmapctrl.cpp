@@ -203,13 +203,9 @@ bool CBitmapCtrl::OnPaint(const LayerList& layers)
     PAINTSTRUCT paint{};
     HDC dc = BeginPaint(ctrlWindow_, &paint);
     if (dc == nullptr) return false;
-    // What the window shows before its first picture is its erased
-    // background, as the dialog colours static items.
-    if (paint.fErase && cacheDc_ == nullptr) {
-        auto brush = reinterpret_cast<HBRUSH>(
-            SendMessageW(dialog_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(ctrlWindow_)));
-        FillRect(dc, &paint.rcPaint, brush != nullptr ? brush : GetSysColorBrush(COLOR_BTNFACE));
-    }
+    // The erase the window system asks of the control (WM_ERASEBKGND): the
+    // background its dialog gives static items.
+    if (paint.fErase) FillRect(dc, &paint.rcPaint, BackgroundBrush(dc));
     const bool result = ComposeLayers(dc, layers);
     EndPaint(ctrlWindow_, &paint);
     return result;
@@ -292,7 +288,18 @@ bool CBitmapCtrl::TakeBackground(HDC windowDc, int width, int height)
     }
     oldCacheBitmap_ = SelectObject(cacheDc_, cacheBitmap_);
     cacheSize_ = SIZE{width, height};
+    // Where the cache reaches past the window it holds the background the
+    // window would show there.
+    const RECT whole{0, 0, width, height};
+    FillRect(cacheDc_, &whole, BackgroundBrush(windowDc));
     return BitBlt(cacheDc_, 0, 0, width, height, windowDc, 0, 0, SRCCOPY) != FALSE;
+}
+
+HBRUSH CBitmapCtrl::BackgroundBrush(HDC dc)
+{
+    auto brush = reinterpret_cast<HBRUSH>(
+        SendMessageW(dialog_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(ctrlWindow_)));
+    return brush != nullptr ? brush : GetSysColorBrush(COLOR_BTNFACE);
 }
 
 void CBitmapCtrl::DropBackground()

@@ -109,6 +109,8 @@ protected:
 
 private:
     RECT GetCtrlRectUngrown();
+    // The brush the dialog colours static items with (WM_CTLCOLORSTATIC).
+    HBRUSH BackgroundBrush(HDC dc);
     bool TakeBackground(HDC windowDc, int width, int height);
     void DropBackground();
 };

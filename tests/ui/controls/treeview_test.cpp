@@ -1,0 +1,76 @@
+// The tree built from the layout: folders show their "Name" string and
+// features their display name (this node's variant), access keys removed;
+// folders left empty, features the model lacks and entries other than
+// "*Node:" are left out. A tree has no display info and shows no tip text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "controls/treeview.h"
+#include "pictures_fixture.h"
+#include "win/commctrl.h"
+
+namespace {
+
+using namespace picturestest;
+
+class TreeViewCtrlTest : public PicturesTest {
+protected:
+    // The tree's items depth first, children indented by two blanks.
+    void TreeLines(HWND tree, HTREEITEM item, int depth, std::vector<std::u16string>& lines)
+    {
+        for (; item != nullptr; item = reinterpret_cast<HTREEITEM>(
+                                    SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+            WCHAR text[64] = {};
+            TVITEMW query{};
+            query.mask = TVIF_TEXT | TVIF_HANDLE;
+            query.hItem = item;
+            query.pszText = text;
+            query.cchTextMax = 64;
+            SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query));
+            lines.push_back(std::u16string(static_cast<std::size_t>(depth) * 2, u' ') + text);
+            TreeLines(tree,
+                      reinterpret_cast<HTREEITEM>(
+                          SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))),
+                      depth + 1, lines);
+        }
+    }
+};
+
+TEST_F(TreeViewCtrlTest, TreeShowsKeptNodesWithTheirTexts)
+{
+    Kvpf::CTreeView control(owner_.get(), dataMgr_.get(), dialog_, "TRE_T090_Options", Kvpf::kTextKindTitle);
+    ASSERT_TRUE(control.Initialize(nullptr));
+    EXPECT_EQ(control.EndUpdate(), 1);
+    HWND tree = Item(kTreeItem);
+    std::vector<std::u16string> lines;
+    TreeLines(tree, reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), 0, lines);
+    const std::vector<std::u16string> expected = {u"Options ", u"  Stapling", u"Fold"};
+    EXPECT_EQ(lines, expected);
+    ASSERT_EQ(control.GetChildren().size(), 2u);
+    EXPECT_NE(control.GetChildren()[1]->GetTreeItem(), nullptr);
+}
+
+TEST_F(TreeViewCtrlTest, TreeWithoutDisplayInfoGivesNoTipText)
+{
+    Kvpf::CTreeView control(owner_.get(), dataMgr_.get(), dialog_, "TRE_T090_Options", Kvpf::kTextKindTitle);
+    ASSERT_TRUE(control.Initialize(nullptr));
+    NMTTDISPINFOW info{};
+    info.szText[0] = u'x';
+    Kvpf::CMsgInfo msg(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info), dialog_);
+    EXPECT_EQ(control.OnToolTipText(msg), 0);
+    ASSERT_NE(info.lpszText, nullptr);
+    EXPECT_EQ(info.lpszText[0], u'\0');
+}
+
+TEST_F(TreeViewCtrlTest, TreeWithNoKeptNodeIsHiddenAndRefused)
+{
+    model_.options.erase("Staple");
+    model_.options.erase("Fold");
+    Kvpf::CTreeView control(owner_.get(), dataMgr_.get(), dialog_, "TRE_T090_Options", Kvpf::kTextKindTitle);
+    EXPECT_FALSE(control.Initialize(nullptr));
+    EXPECT_FALSE(IsWindowVisible(Item(kTreeItem)));
+}
+
+}  // namespace
