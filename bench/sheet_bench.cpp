@@ -1,9 +1,12 @@
 // The printing-preferences sheet of the sample printer opened as the core
-// driver opens it, with every page made, then cancelled. Goal: under 200 ms
-// a sheet in the Release build.
+// driver opens it, with every page made, then cancelled (goal: under 200 ms
+// a sheet in the Release build); and one option change on its Basic page
+// with the refresh of every control (goal: under 10 ms).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <functional>
+#include <utility>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -50,7 +53,9 @@ testsupport::MachineRoot& SheetRoot()
     return root;
 }
 
-void BM_DocumentSheetWithEveryPage(benchmark::State& state)
+// Opens the sample printer's printing-preferences sheet `times` times as the
+// core driver opens it; the scenario drives each sheet.
+void OpenDocumentSheets(const std::function<bool()>& again, const machine::ui::Scenario& scenario)
 {
     testsupport::ScopedRoot use(SheetRoot());
     static const std::u16string driver = testsupport::InstallSampleDriver();
@@ -64,14 +69,8 @@ void BM_DocumentSheetWithEveryPage(benchmark::State& state)
     if (!printer || !core) throw std::runtime_error("no printer or core");
 
     std::vector<BYTE> coreDefaults = machine::BuildCoreDevmode(core.get(), nullptr, nullptr, 0);
-    int pages = 0;
-    machine::ui::SetScenario([&pages](machine::ui::ModalKind kind, HWND window) {
-        if (kind != machine::ui::ModalKind::PropertySheet) return;
-        for (pages = 0; SendMessageW(window, PSM_INDEXTOPAGE, static_cast<WPARAM>(pages), 0) != 0; ++pages)
-            machine::ui::Activate(window, pages);
-        machine::ui::Cancel(window);
-    });
-    for (auto _ : state) {
+    machine::ui::SetScenario(scenario);
+    while (again()) {
         // A new object a sheet, as a new printing-preferences call gets one.
         win::ScopedInterface<IPrintOemUI2> ui;
         auto* factory = new Kvpf::CClassFactory();
@@ -104,8 +103,43 @@ void BM_DocumentSheetWithEveryPage(benchmark::State& state)
         benchmark::DoNotOptimize(CommonPropertySheetUIW(nullptr, &BenchCoreCaller, 0, &result));
     }
     machine::ui::ClearScenario();
+}
+
+void BM_DocumentSheetWithEveryPage(benchmark::State& state)
+{
+    int pages = 0;
+    auto loop = state.begin();
+    OpenDocumentSheets([&] { return loop != state.end() && (++loop, true); },
+                       [&pages](machine::ui::ModalKind kind, HWND window) {
+                           if (kind != machine::ui::ModalKind::PropertySheet) return;
+                           for (pages = 0; SendMessageW(window, PSM_INDEXTOPAGE, static_cast<WPARAM>(pages), 0) != 0;
+                                ++pages)
+                               machine::ui::Activate(window, pages);
+                           machine::ui::Cancel(window);
+                       });
     state.counters["pages"] = pages;
 }
 BENCHMARK(BM_DocumentSheetWithEveryPage)->Unit(benchmark::kMillisecond);
+
+// One option change on the Basic page: a click on a two-sided button sets
+// its option under the constraints, and the refresh it posts updates every
+// control of the page. Goal: under 10 ms in the Release build.
+void BM_BasicPageOptionChangeWithRefresh(benchmark::State& state)
+{
+    bool opened = false;
+    OpenDocumentSheets([&opened] { return !std::exchange(opened, true); },
+                       [&state](machine::ui::ModalKind kind, HWND window) {
+                           if (kind != machine::ui::ModalKind::PropertySheet) return;
+                           machine::ui::Activate(window, 0);
+                           HWND page = PropSheet_GetCurrentPageHwnd(window);
+                           HWND buttons[] = {machine::ui::Item(page, 1032), machine::ui::Item(page, 1033)};
+                           int next = 0;
+                           for (auto _ : state) {
+                               if (!machine::ui::Click(buttons[next ^= 1])) state.SkipWithError("no duplex button");
+                           }
+                           machine::ui::Cancel(window);
+                       });
+}
+BENCHMARK(BM_BasicPageOptionChangeWithRefresh)->Unit(benchmark::kMillisecond);
 
 }  // namespace

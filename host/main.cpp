@@ -90,9 +90,10 @@ const Command kCommands[] = {
      true, true},
     {"sheet", host::RunSheet, "sheet PRINTER document|device [--devmode FILE] [--script FILE] [--png DIR]",
      "open the printing-preferences (document) or printer-properties (device) sheet as the core driver does and "
-     "list each page shown (page N \"TITLE\", then per control ID CLASS STATE \"TEXT\"); the script's steps "
-     "(page, click, select, type, spin, answer, list, apply, ok, cancel; control ids) act on the sheet and the "
-     "dialogs it opens; OK writes the sheet's devmode to FILE (made at the defaults when missing); --png pictures "
+     "list each page shown (page N \"TITLE\", then per control ID CLASS STATE \"TEXT\" and its layout entry); "
+     "the script's steps (page, click, select, type, spin, answer, list, apply, ok, cancel; rightclick ID; key ID "
+     "F1|alt+X|tab; tip ID, which prints tip ID: TEXT; control ids or layout entry names; help asked for prints "
+     "help: FILE::TOPIC) act on the sheet and the dialogs it opens; OK writes the sheet's devmode to FILE (made at the defaults when missing); --png pictures "
      "each page and dialog as DIR/NN-TITLE.png"
      "; scroll ID N [page]: N arrow steps (or page steps) on a track bar, right or down for N > 0"
      "; time ID HH:MM: the hours and minutes of a time picker, stepped with the arrow keys"

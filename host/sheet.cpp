@@ -5,6 +5,7 @@
 // script then acts on the sheet and the dialogs and message boxes it opens;
 // every page and dialog shown is listed (and, with --png, pictured). OK
 // writes the sheet's devmode to the file; Cancel leaves the file as it was.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
+#include "host/sheet_layout.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
 #include "machine/ui.h"
@@ -79,65 +81,11 @@ void ListTreeItems(std::ostream& out, HWND tree, HTREEITEM item, int depth)
     }
 }
 
-// `scroll ID N [page]`: N arrow steps on a track bar (or scroll bar), or N
-// page steps (Page Down for N > 0, Page Up for N < 0).
-bool ScrollStep(HWND control, const std::string& rest)
-{
-    std::istringstream words(rest);
-    int steps = 0;
-    std::string unit, extra;
-    if (!(words >> steps) || steps == 0) return false;
-    words >> unit;
-    if (words >> extra) return false;
-    if (unit.empty()) return machine::ui::Scroll(control, steps);
-    if (unit != "page" && unit != "pages") return false;
-    for (int i = 0; i < std::abs(steps); ++i)
-        if (!machine::ui::Key(steps > 0 ? VK_NEXT : VK_PRIOR, control)) return false;
-    return true;
-}
-
-// `time ID HH:MM`: the user steps the picker's hour and minute fields with
-// the arrow keys, as on the keyboard; each step reports the change.
-bool TimeStep(HWND picker, const std::string& rest)
-{
-    int hour = -1, minute = -1;
-    char colon = 0;
-    std::istringstream words(rest);
-    std::string extra;
-    if (!(words >> hour >> colon >> minute) || colon != ':' || (words >> extra) || hour < 0 || hour > 23 ||
-        minute < 0 || minute > 59 || machine::ui::ClassName(picker) != DATETIMEPICK_CLASSW)
-        return false;
-    auto now = [picker](SYSTEMTIME& time) {
-        return SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time)) == GDT_VALID;
-    };
-    constexpr int kFields = 8;
-    if (!machine::ui::Focus(picker)) return false;
-    for (int i = 0; i < kFields; ++i) machine::ui::Key(VK_LEFT, picker);
-    bool hourDone = false, minuteDone = false;
-    for (int field = 0; field < kFields && !(hourDone && minuteDone); ++field) {
-        SYSTEMTIME before{}, after{};
-        if (!now(before) || !machine::ui::Key(VK_UP, picker) || !now(after)) return false;
-        const bool isHour = after.wHour != before.wHour && after.wMinute == before.wMinute;
-        const bool isMinute = after.wMinute != before.wMinute && after.wHour == before.wHour;
-        const int target = isHour ? hour : minute;
-        const int current = isHour ? after.wHour : after.wMinute;
-        if (isHour || isMinute) {
-            for (int k = current; k < target; ++k) machine::ui::Key(VK_UP, picker);
-            for (int k = current; k > target; --k) machine::ui::Key(VK_DOWN, picker);
-            (isHour ? hourDone : minuteDone) = true;
-        } else {
-            machine::ui::Key(VK_DOWN, picker);
-        }
-        machine::ui::Key(VK_RIGHT, picker);
-    }
-    return hourDone && minuteDone;
-}
-
 // The session of one sheet: the script, the output and what went wrong.
 class SheetSession {
 public:
-    SheetSession(std::ostream& out, std::vector<ScriptLine> script, std::string pngFolder)
-        : out_(out), script_(std::move(script)), pngFolder_(std::move(pngFolder))
+    SheetSession(std::ostream& out, std::vector<ScriptLine> script, std::string pngFolder, SheetLayout& layout)
+        : out_(out), script_(std::move(script)), pngFolder_(std::move(pngFolder)), layout_(layout)
     {
     }
 
@@ -188,9 +136,10 @@ private:
         words >> id;
         std::getline(words >> std::ws, rest);
         char* end = nullptr;
-        const long number = std::strtol(id.c_str(), &end, 10);
-        HWND control = (end != id.c_str() && *end == '\0') ? machine::ui::Item(Target(window), static_cast<int>(number))
-                                                            : nullptr;
+        long number = std::strtol(id.c_str(), &end, 10);
+        // A control may be named by its layout entry as well as its item id.
+        if (end == id.c_str() || *end != '\0') number = id.empty() ? 0 : layout_.ItemOf(Target(window), id);
+        HWND control = number != 0 ? machine::ui::Item(Target(window), static_cast<int>(number)) : nullptr;
         if (control == nullptr || !machine::ui::Reachable(control)) {
             Fail(line.number, "unknown or unreachable control \"" + id + "\"");
             return nullptr;
@@ -226,8 +175,9 @@ private:
             } else {
                 text = TextOf(child);
             }
+            const std::string entry = layout_.EntryOf(window, GetDlgCtrlID(child));
             out_ << "  " << GetDlgCtrlID(child) << " " << machine::ToUtf8(cls) << " " << state << " \""
-                 << machine::ToUtf8(text) << "\"\n";
+                 << machine::ToUtf8(text) << "\"" << (entry.empty() ? "" : " " + entry) << "\n";
             if (cls == WC_TREEVIEWW)
                 ListTreeItems(out_, child, reinterpret_cast<HTREEITEM>(SendMessageW(child, TVM_GETNEXTITEM, TVGN_ROOT, 0)), 0);
         }
@@ -264,6 +214,134 @@ private:
         out_ << "message \"" << title << "\": " << text << " -> " << word << "\n";
         HWND button = machine::ui::Item(box, id);
         if (button != nullptr) machine::ui::Click(button);
+    }
+
+    // --- The steps that act on one control and report what it showed.
+    bool RightClickStep(HWND control, const std::string&)
+    {
+        return machine::ui::RightClick(control);
+    }
+
+    // F1 (the help request with the key held), alt+X (the system key with
+    // Alt held, as the access key's keystroke reaches the control) or tab.
+    bool KeyStep(HWND control, const std::string& key)
+    {
+        if (key == "F1") return machine::ui::F1(control);
+        if (key == "tab") return machine::ui::Key(VK_TAB, control);
+        if (key.size() != 5 || key.compare(0, 4, "alt+") != 0 || !std::isalnum(static_cast<unsigned char>(key[4])))
+            return false;
+        const auto code = static_cast<WPARAM>(std::toupper(static_cast<unsigned char>(key[4])));
+        machine::ui::SetKey(VK_MENU, true);
+        SendMessageW(control, WM_SYSKEYDOWN, code, 0x20000001);
+        if (IsWindow(control)) SendMessageW(control, WM_SYSKEYUP, code, static_cast<LPARAM>(0xE0000001u));
+        machine::ui::SetKey(VK_MENU, false);
+        machine::ui::Pump();
+        return true;
+    }
+
+    bool TipStep(HWND control, const std::string& id)
+    {
+        out_ << "tip " << id << ": " << machine::ToUtf8(machine::ui::RequestTip(control)) << "\n";
+        return true;
+    }
+
+    // `scroll ID N [page]`: N arrow steps on a track bar (or scroll bar), or N
+    // page steps (Page Down for N > 0, Page Up for N < 0).
+    bool ScrollStep(HWND control, const std::string& rest)
+    {
+        std::istringstream words(rest);
+        int steps = 0;
+        std::string unit, extra;
+        if (!(words >> steps) || steps == 0) return false;
+        words >> unit;
+        if (words >> extra) return false;
+        if (unit.empty()) return machine::ui::Scroll(control, steps);
+        if (unit != "page" && unit != "pages") return false;
+        for (int i = 0; i < std::abs(steps); ++i)
+            if (!machine::ui::Key(steps > 0 ? VK_NEXT : VK_PRIOR, control)) return false;
+        return true;
+    }
+
+    // `time ID HH:MM`: the user steps the picker's hour and minute fields with
+    // the arrow keys, as on the keyboard; each step reports the change.
+    bool TimeStep(HWND picker, const std::string& rest)
+    {
+        int hour = -1, minute = -1;
+        char colon = 0;
+        std::istringstream words(rest);
+        std::string extra;
+        if (!(words >> hour >> colon >> minute) || colon != ':' || (words >> extra) || hour < 0 || hour > 23 ||
+            minute < 0 || minute > 59 || machine::ui::ClassName(picker) != DATETIMEPICK_CLASSW)
+            return false;
+        auto now = [picker](SYSTEMTIME& time) {
+            return SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time)) == GDT_VALID;
+        };
+        constexpr int kFields = 8;
+        if (!machine::ui::Focus(picker)) return false;
+        for (int i = 0; i < kFields; ++i) machine::ui::Key(VK_LEFT, picker);
+        bool hourDone = false, minuteDone = false;
+        for (int field = 0; field < kFields && !(hourDone && minuteDone); ++field) {
+            SYSTEMTIME before{}, after{};
+            if (!now(before) || !machine::ui::Key(VK_UP, picker) || !now(after)) return false;
+            const bool isHour = after.wHour != before.wHour && after.wMinute == before.wMinute;
+            const bool isMinute = after.wMinute != before.wMinute && after.wHour == before.wHour;
+            const int target = isHour ? hour : minute;
+            const int current = isHour ? after.wHour : after.wMinute;
+            if (isHour || isMinute) {
+                for (int k = current; k < target; ++k) machine::ui::Key(VK_UP, picker);
+                for (int k = current; k > target; --k) machine::ui::Key(VK_DOWN, picker);
+                (isHour ? hourDone : minuteDone) = true;
+            } else {
+                machine::ui::Key(VK_DOWN, picker);
+            }
+            machine::ui::Key(VK_RIGHT, picker);
+        }
+        return hourDone && minuteDone;
+    }
+
+    // The help the steps asked the viewer for: the file's name and topic.
+    void ReportHelp()
+    {
+        const std::vector<machine::ui::HelpRequest> requests = machine::ui::HelpRequests();
+        for (std::size_t i = helpSeen_; i < requests.size(); ++i) {
+            std::string file = machine::ToUtf8(requests[i].file);
+            file.erase(0, file.find_last_of("\\/") == std::string::npos ? 0 : file.find_last_of("\\/") + 1);
+            out_ << "help: " << file << "::" << machine::ToUtf8(requests[i].topic) << "\n";
+        }
+        helpSeen_ = requests.size();
+    }
+
+    using ControlStep = bool (SheetSession::*)(HWND, const std::string&);
+    struct ControlStepRow {
+        const char* verb;
+        ControlStep step;
+        bool needsArgument;
+    };
+    static constexpr ControlStepRow kControlSteps[] = {
+        {"rightclick", &SheetSession::RightClickStep, false},
+        {"key", &SheetSession::KeyStep, true},
+        {"tip", &SheetSession::TipStep, false},
+        {"scroll", &SheetSession::ScrollStep, true},
+        {"time", &SheetSession::TimeStep, true},
+    };
+
+    // Runs a control step of the table; false when the verb is none of them.
+    bool RunControlStep(HWND window, const ScriptLine& line)
+    {
+        for (const ControlStepRow& row : kControlSteps) {
+            if (line.verb != row.verb) continue;
+            std::string rest;
+            HWND control = Control(window, line, rest);
+            if (control == nullptr) return true;
+            std::istringstream words(line.rest);
+            std::string id;
+            words >> id;
+            if (row.needsArgument == rest.empty() || !(this->*row.step)(control, row.needsArgument ? rest : id))
+                Fail(line.number, line.verb + " refused");
+            ReportHelp();
+            return true;
+        }
+        return false;
     }
 
     // Runs script lines on the window until one closes it.
@@ -315,8 +393,7 @@ private:
                     Fail(line.number, "unknown answer \"" + word + "\"");
                 else
                     pendingAnswer_ = std::make_pair(id, word);
-            } else if (line.verb == "click" || line.verb == "select" || line.verb == "type" || line.verb == "spin" ||
-                       line.verb == "scroll" || line.verb == "time") {
+            } else if (line.verb == "click" || line.verb == "select" || line.verb == "type" || line.verb == "spin") {
                 HWND control = Control(window, line, rest);
                 if (control == nullptr) continue;
                 bool done = true;
@@ -327,10 +404,6 @@ private:
                     done = machine::ui::Type(control, machine::FromUtf8(rest));
                 } else if (line.verb == "spin") {
                     done = machine::ui::Spin(control, std::atoi(rest.c_str()));
-                } else if (line.verb == "scroll") {
-                    done = ScrollStep(control, rest);
-                } else if (line.verb == "time") {
-                    done = TimeStep(control, rest);
                 } else {
                     const bool combo = machine::ui::ClassName(control) == u"ComboBox";
                     LRESULT index = -1;
@@ -343,7 +416,7 @@ private:
                     done = index >= 0 && machine::ui::SelectItem(control, static_cast<int>(index));
                 }
                 if (!done) Fail(line.number, line.verb + " refused");
-            } else {
+            } else if (!RunControlStep(window, line)) {
                 Fail(line.number, "unknown step \"" + line.verb + "\"");
             }
         }
@@ -360,6 +433,8 @@ private:
     int pictures_ = 0;
     HWND sheet_ = nullptr;
     std::optional<std::pair<int, std::string>> pendingAnswer_;
+    SheetLayout& layout_;
+    std::size_t helpSeen_ = 0;
 };
 
 // The core driver's caller and its wrapper of the plug-in's sheet method.
@@ -461,7 +536,8 @@ int RunSheet(const Arguments& args, std::ostream& out)
     g_param = &param;
     g_document = positional[1] == "document";
 
-    SheetSession session(out, std::move(script), pngFolder);
+    SheetLayout layout(positional[0]);
+    SheetSession session(out, std::move(script), pngFolder, layout);
     machine::ui::SetScenario([&session](machine::ui::ModalKind kind, HWND window) { session.OnModal(kind, window); });
     DWORD result = 0;
     const LONG answer = CommonPropertySheetUIW(nullptr, &CoreCaller, 0, &result);

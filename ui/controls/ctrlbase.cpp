@@ -394,7 +394,12 @@ void CCtrlBase::GetHelpTopic(std::string& topic, CMsgInfo*)
 LRESULT CCtrlBase::OnHelp(CMsgInfo& msg)
 {
     std::string pressed;
-    if (dataMgr_ != nullptr && dataMgr_->GetOptionA("IsHelpHotKeyDown", pressed) == S_OK && pressed == "True") {
+    // F1 is down when the hot-key handler of a box saw it, or when the help
+    // request comes from the key itself (controls without a handler).
+    const bool helpKey = (dataMgr_ != nullptr && dataMgr_->GetOptionA("IsHelpHotKeyDown", pressed) == S_OK &&
+                          pressed == "True") ||
+                         (GetKeyState(VK_F1) & 0x8000) != 0;
+    if (helpKey) {
         std::u16string helpFile;
         std::string topic;
         GetHelpTopic(topic, &msg);

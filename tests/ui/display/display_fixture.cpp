@@ -62,6 +62,7 @@ constexpr const char* kLayout = R"(
     {
         *Resource: RESDLL.LayoutRes.211
         *Title: RESDLL.LayoutRes.212
+        *Feature: Duplex
     }
 }
 *PropSheet: SHEET_S001_Sheet

@@ -1,0 +1,68 @@
+#include "host/sheet_layout.h"
+
+#include <list>
+#include <stdexcept>
+
+#include "host/settings_session.h"
+#include "layout/layouthandler.h"
+#include "machine/ui.h"
+
+namespace host {
+
+SheetLayout::SheetLayout(const std::string& printerName)
+    : session_(std::make_unique<SettingsSession>(printerName, std::string())),
+      layout_(std::make_unique<Kvpf::CLayoutHandler>())
+{
+    layout_->Initialize(session_->Manager().GetDeviceDescription(), &session_->Manager());
+}
+
+SheetLayout::~SheetLayout() = default;
+
+void SheetLayout::AddItems(const std::string& container, std::map<int, std::string>& items)
+{
+    std::list<std::string> children;
+    layout_->EnumLayout(container, children, true);
+    for (const std::string& child : children) {
+        std::u16string library;
+        DWORD id = 0;
+        if (layout_->GetResource(child, "Resource", library, id)) items.emplace(static_cast<int>(id), child);
+        // Groups hold their buttons and the controls framed by them.
+        AddItems(child, items);
+    }
+}
+
+const std::map<int, std::string>& SheetLayout::ItemsOf(HWND window)
+{
+    auto known = windows_.find(window);
+    if (known != windows_.end()) return known->second;
+    std::map<int, std::string>& items = windows_[window];
+    try {
+        for (const Kvpf::LayoutHierarchyEntry& entry : layout_->GetHierarchy()) {
+            std::u16string library;
+            DWORD id = 0;
+            if (!layout_->GetResource(entry.name, "Resource", library, id)) continue;
+            if (machine::ui::Find(id) != window) continue;
+            AddItems(entry.name, items);
+            break;
+        }
+    } catch (const std::invalid_argument&) {
+        // An entry the layout names but does not declare has no items.
+    }
+    return items;
+}
+
+std::string SheetLayout::EntryOf(HWND window, int id)
+{
+    const std::map<int, std::string>& items = ItemsOf(window);
+    auto found = items.find(id);
+    return found != items.end() ? found->second : std::string();
+}
+
+int SheetLayout::ItemOf(HWND window, const std::string& entry)
+{
+    for (const auto& [id, name] : ItemsOf(window))
+        if (name == entry) return id;
+    return 0;
+}
+
+}  // namespace host

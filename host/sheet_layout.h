@@ -1,0 +1,46 @@
+// The layout entries behind the windows of an open sheet: which tab or
+// dialog of the printer's layout a page or dialog window shows (the one
+// whose template it was made from) and which entry of it each dialog item
+// is bound to. The sheet listing names them; script steps may name a
+// control by its entry instead of its item id.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "win/types.h"
+
+namespace Kvpf {
+class CLayoutHandler;
+}
+
+namespace host {
+
+class SettingsSession;
+
+class SheetLayout {
+public:
+    // Raises HostError when the printer's description cannot be read.
+    explicit SheetLayout(const std::string& printerName);
+    ~SheetLayout();
+    SheetLayout(const SheetLayout&) = delete;
+    SheetLayout& operator=(const SheetLayout&) = delete;
+
+    // The entry bound to item `id` of the page or dialog window; empty when
+    // the window shows no entry of the layout or the item has none.
+    std::string EntryOf(HWND window, int id);
+    // The item id of the entry on the window; 0 when it has none there.
+    int ItemOf(HWND window, const std::string& entry);
+
+private:
+    // Item id -> entry name of the layout container the window shows.
+    const std::map<int, std::string>& ItemsOf(HWND window);
+    void AddItems(const std::string& container, std::map<int, std::string>& items);
+
+    std::unique_ptr<SettingsSession> session_;
+    std::unique_ptr<Kvpf::CLayoutHandler> layout_;
+    std::map<HWND, std::map<int, std::string>> windows_;
+};
+
+}  // namespace host
