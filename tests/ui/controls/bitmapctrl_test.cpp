@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "controls/bitmapctrl.h"
+#include "machine/machine.h"
 #include "machine/ui.h"
 #include "pictures_fixture.h"
 #include "win/user.h"
@@ -92,6 +93,24 @@ TEST_F(BitmapCtrlTest, MixedPictureWithoutHiddenOptionsShowsOnlyTheBackground)
     const SIZE before = BitmapCtrlSize(window);
     EXPECT_EQ(BitmapCtrlPixel(window, before.cx / 2, before.cy / 2), kDialogBlue);
     EXPECT_EQ(BitmapCtrlSize(window).cx, before.cx);
+}
+
+TEST_F(BitmapCtrlTest, PaintingAndClosingLeaveNoDrawingObjects)
+{
+    using machine::GdiObjectKind;
+    const std::size_t contexts = machine::GdiObjectCount(GdiObjectKind::DeviceContext);
+    const std::size_t bitmaps = machine::GdiObjectCount(GdiObjectKind::Bitmap);
+    {
+        Kvpf::CBitmapCtrl control(owner_.get(), dataMgr_.get(), dialog_, "BMP_T090_Staple", Kvpf::kTextKindTitle);
+        ASSERT_TRUE(control.Initialize(nullptr));
+        PaintBitmapCtrl(control);
+        dataMgr_->SetOptionA("Staple", "One");
+        PaintBitmapCtrl(control);
+    }
+    EXPECT_EQ(machine::GdiObjectCount(GdiObjectKind::DeviceContext), contexts);
+    EXPECT_EQ(machine::GdiObjectCount(GdiObjectKind::Bitmap), bitmaps);
+    // The window has its own procedure back.
+    EXPECT_EQ(GetWindowLongPtrW(Item(kPictureItem), GWLP_USERDATA), 0);
 }
 
 struct PictureIdCase {
