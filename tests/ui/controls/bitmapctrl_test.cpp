@@ -95,6 +95,22 @@ TEST_F(BitmapCtrlTest, MixedPictureWithoutHiddenOptionsShowsOnlyTheBackground)
     EXPECT_EQ(BitmapCtrlSize(window).cx, before.cx);
 }
 
+TEST_F(BitmapCtrlTest, MixedPictureDrawsItsHiddenOptionsAtTheirOffsetsUnscaled)
+{
+    dataMgr_->constraints.optionCodes["Finishing"] = {{"Staple", Kvpf::kCstActionHide}};
+    Kvpf::CBitmapCtrl control(owner_.get(), dataMgr_.get(), dialog_, "BMP_T090_Mixed", Kvpf::kTextKindTitle);
+    ASSERT_TRUE(control.Initialize(nullptr));
+    PaintBitmapCtrl(control);
+    ASSERT_EQ(control.Layers().size(), 1u);
+    EXPECT_EQ(control.Layers().front()->id, 501);
+    HWND window = Item(kMixedItem);
+    // The 32 x 32 green picture at (10, 5), 1:1; around it the background.
+    EXPECT_EQ(BitmapCtrlPixel(window, 10, 5), RGB(0, 128, 0));
+    EXPECT_EQ(BitmapCtrlPixel(window, 41, 36), RGB(0, 128, 0));
+    EXPECT_EQ(BitmapCtrlPixel(window, 42, 37), kDialogBlue);
+    EXPECT_EQ(BitmapCtrlPixel(window, 9, 4), kDialogBlue);
+}
+
 TEST_F(BitmapCtrlTest, PaintingAndClosingLeaveNoDrawingObjects)
 {
     using machine::GdiObjectKind;

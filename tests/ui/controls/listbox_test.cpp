@@ -44,4 +44,24 @@ TEST_F(ListBoxCtrlTest, ListsTheOptionsAndAChoiceSelectsItsOption)
     EXPECT_EQ(msg.updatePosted, 1);
 }
 
+TEST_F(ListBoxCtrlTest, HiddenOptionsLeaveTheListAndLinesMapToTheOthers)
+{
+    dataMgr_->constraints.optionCodes["Fold"] = {{"Half", Kvpf::kCstActionHide}};
+    dataMgr_->SetOptionA("Fold", "Z");
+    Kvpf::CListBox control(owner_.get(), dataMgr_.get(), dialog_, "LST_T090_Fold", Kvpf::kTextKindTitle);
+    ASSERT_TRUE(control.Initialize(nullptr));
+    control.EndUpdate();
+    HWND list = Item(kListItem);
+    ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(ListBoxLine(0), u"Letter");
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 1);
+
+    SendMessageW(list, LB_SETCURSEL, 0, 0);
+    Kvpf::CMsgInfo msg(WM_COMMAND, MAKEWPARAM(kListItem, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list), dialog_);
+    control.OnCommand(msg);
+    std::string option;
+    dataMgr_->GetOptionA("Fold", option);
+    EXPECT_EQ(option, "Letter");
+}
+
 }  // namespace

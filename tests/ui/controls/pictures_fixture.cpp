@@ -174,6 +174,8 @@ void PicturesTest::SetUp()
     model_.optionAttributes[{"Staple", "One", "*Bitmap:"}] = {"pics.dll", "501"};
     model_.optionAttributes[{"Finishing", "None", "*Bitmap:"}] = {"pics.dll", "500"};
     model_.optionAttributes[{"Finishing", "Staple", "*Bitmap:"}] = {"pics.dll", "501"};
+    model_.optionAttributes[{"Finishing", "Staple", "*XOffset:"}] = {"10"};
+    model_.optionAttributes[{"Finishing", "Staple", "*YOffset:"}] = {"5"};
     model_.featureAttributes[{"Finishing", "*ImageMixed:"}] = {"True"};
     model_.featureAttributes[{"Density", "*MinValue:"}] = {"0"};
     model_.featureAttributes[{"Density", "*MaxValue:"}] = {"100"};

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../display/display_fixture.h"
+#include "controls_fixture.h"
 #include "win/gdi.h"
 
 namespace picturestest {
@@ -20,6 +21,9 @@ public:
     using LayoutDataMgr::LayoutDataMgr;
 
     std::map<std::string, std::u16string> displayNames;
+    controlstest::CodeCstHandler constraints;
+
+    Kvpf::ICstHandler* GetCstHandler() override { return &constraints; }
 
     bool GetFeatureDisplayNameW(const std::string& feature, std::u16string& name) override
     {
