@@ -15,8 +15,8 @@ namespace Kvpf {
 
 namespace {
 
-constexpr COLORREF kTransparentColour = RGB(255, 0, 255);
-constexpr int kDesignDpi = 96;
+constexpr COLORREF kBitmapTransparentColour = RGB(255, 0, 255);
+constexpr int kBitmapDesignDpi = 96;
 
 // The picture control's own procedure: the object is in the window's user
 // data.
@@ -28,21 +28,21 @@ LRESULT CALLBACK BitmapCtrlWndProc(HWND window, UINT message, WPARAM wParam, LPA
     return control->OnMessage(msg);
 }
 
-double ScreenScale(int index)
+double BitmapScreenScale(int index)
 {
     HDC screen = GetDC(nullptr);
     if (screen == nullptr) return 1.0;
     const int dpi = GetDeviceCaps(screen, index);
     ReleaseDC(nullptr, screen);
-    return dpi > 0 ? static_cast<double>(dpi) / kDesignDpi : 1.0;
+    return dpi > 0 ? static_cast<double>(dpi) / kBitmapDesignDpi : 1.0;
 }
 
 }  // namespace
 
 CBitmapCtrl::CBitmapCtrl(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name, int textKind)
     : CCtrlBase(owner, dataMgr, dialog, name, textKind),
-      scaleX_(ScreenScale(LOGPIXELSX)),
-      scaleY_(ScreenScale(LOGPIXELSY))
+      scaleX_(BitmapScreenScale(LOGPIXELSX)),
+      scaleY_(BitmapScreenScale(LOGPIXELSY))
 {
 }
 
@@ -155,7 +155,7 @@ bool CBitmapCtrl::LoadLayer(HMODULE module, int id, LoadedBitmapLayer& layer)
     layer.oldMask = SelectObject(layer.maskDc, layer.mask);
     HGDIOBJ oldMono = SelectObject(monoDc, mono);
     // Magenta pixels become 1 in the monochrome mask, all others 0.
-    const COLORREF oldBack = SetBkColor(layer.imageDc, kTransparentColour);
+    const COLORREF oldBack = SetBkColor(layer.imageDc, kBitmapTransparentColour);
     BitBlt(monoDc, 0, 0, layer.width, layer.height, layer.imageDc, 0, 0, SRCCOPY);
     SetBkColor(layer.imageDc, oldBack);
     // The colour mask: black where the picture is transparent, white
@@ -271,13 +271,14 @@ bool CBitmapCtrl::TakeBackground(HDC windowDc, int width, int height)
     if (width <= 0 || height <= 0) return true;
     if (cacheDc_ != nullptr) {
         if (composingMixed_) return true;
+        // Kept while the control's rectangle (and the cache) hold the
+        // requested size; else taken again at the larger of the two.
         const RECT rect = GetCtrlRect();
         if (rect.right - rect.left >= width && rect.bottom - rect.top >= height && cacheSize_.cx >= width &&
             cacheSize_.cy >= height)
             return true;
-        const RECT shown = GetCtrlRect();
-        width = std::max<int>(width, shown.right - shown.left);
-        height = std::max<int>(height, shown.bottom - shown.top);
+        width = std::max<int>(width, rect.right - rect.left);
+        height = std::max<int>(height, rect.bottom - rect.top);
         DropBackground();
     }
     cacheDc_ = CreateCompatibleDC(windowDc);

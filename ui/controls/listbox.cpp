@@ -13,7 +13,7 @@ namespace {
 
 // The system's warning icon (IDI_WARNING).
 const LPCWSTR kListBoxWarningIcon = MAKEINTRESOURCEW(32515);
-constexpr DWORD kOptionWarned = 4;
+constexpr DWORD kListBoxOptionWarned = 4;
 
 }  // namespace
 
@@ -103,7 +103,7 @@ void CListBox::FillItemBackground(const DRAWITEMSTRUCT& item)
 
 void CListBox::DrawItemIcon(const DRAWITEMSTRUCT& item, DWORD option)
 {
-    if (dspInfo_->GetOptionState(option) != kOptionWarned) return;
+    if (dspInfo_->GetOptionState(option) != kListBoxOptionWarned) return;
     const int width = GetSystemMetrics(SM_CXSMICON);
     const int height = GetSystemMetrics(SM_CYSMICON);
     if (warningIcon_ == nullptr)

@@ -14,7 +14,7 @@ constexpr std::size_t kSaveBufferSize = 260;  // MAX_PATH, terminator included
 constexpr DWORD kSaveStructSize = 152;
 static_assert(sizeof(OPENFILENAMEW) == kSaveStructSize);
 
-bool IsFolder(const std::u16string& path)
+bool SaveDlgFolderExists(const std::u16string& path)
 {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -34,10 +34,10 @@ bool CopyToSaveBuffer(const std::u16string& text, std::array<WCHAR, kSaveBufferS
 
 bool CCommSaveFileDlg::EnsureDirectory(std::u16string& path)
 {
-    if (path.empty() || IsFolder(path)) return true;
+    if (path.empty() || SaveDlgFolderExists(path)) return true;
     for (std::size_t at = path.find(u'\\'); ; at = path.find(u'\\', at + 1)) {
         const std::u16string prefix = at == std::u16string::npos ? path : path.substr(0, at + 1);
-        if (!IsFolder(prefix) && !CreateDirectoryW(prefix.c_str(), nullptr)) {
+        if (!SaveDlgFolderExists(prefix) && !CreateDirectoryW(prefix.c_str(), nullptr)) {
             WCHAR documents[kSaveBufferSize] = {};
             if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents)))
                 path = documents;

@@ -9,7 +9,7 @@ namespace Kvpf {
 namespace {
 
 // A blank, hours 00 to 23, blank-colon-blank, minutes.
-constexpr const char16_t* kTimeFormat = u"' 'HH' : 'mm";
+constexpr const char16_t* kTimeCtrlFormat = u"' 'HH' : 'mm";
 
 }  // namespace
 
@@ -41,7 +41,7 @@ LRESULT CTimeCtrl::OnDateTimeChange(CMsgInfo&)
 void CTimeCtrl::InitCtrl(int, bool)
 {
     SetTitleText();
-    if (ctrlWindow_ != nullptr) SendMessageW(ctrlWindow_, DTM_SETFORMATW, 0, reinterpret_cast<LPARAM>(kTimeFormat));
+    if (ctrlWindow_ != nullptr) SendMessageW(ctrlWindow_, DTM_SETFORMATW, 0, reinterpret_cast<LPARAM>(kTimeCtrlFormat));
 }
 
 void CTimeCtrl::ShowValue()

@@ -111,7 +111,7 @@ END
 
 // A 24-bit bottom-up bitmap file of width x height from a pixel function.
 template <typename Pixel>
-std::string BitmapFile(int width, int height, Pixel pixel)
+std::string PicturesBitmapFile(int width, int height, Pixel pixel)
 {
     const int row = (width * 3 + 3) & ~3;
     std::string bytes(54 + static_cast<std::size_t>(row) * height, '\0');
@@ -158,12 +158,12 @@ void PicturesTest::SetUp()
     ASSERT_TRUE(machine::SetSetting("logpixels", "120"));
     const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     const std::u16string folder = u"C:\\Pictures\\" + std::u16string(test.begin(), test.end()) + u"\\";
-    testsupport::WriteHostFile(Host(folder) + "/staple.bmp", BitmapFile(100, 50, [](int x, int y) {
+    testsupport::WriteHostFile(Host(folder) + "/staple.bmp", PicturesBitmapFile(100, 50, [](int x, int y) {
         if (x >= 30 && x < 70 && y >= 10 && y < 40) return RGB(255, 0, 255);
         if (x < 2 || x >= 98 || y < 2 || y >= 48) return RGB(0, 0, 0);
         return kBody;
     }));
-    testsupport::WriteHostFile(Host(folder) + "/small.bmp", BitmapFile(32, 32, [](int, int) { return RGB(0, 128, 0); }));
+    testsupport::WriteHostFile(Host(folder) + "/small.bmp", PicturesBitmapFile(32, 32, [](int, int) { return RGB(0, 128, 0); }));
     WriteResourceLibrary(Host(folder) + "/pics.rc", kPicturesScript);
     description_ = testsupport::CompileDescription(folder + u"layout.dxd", kPicturesLayout);
     model_.options = {{"Staple", "Off"}, {"Finishing", "None"}, {"Density", "50"}, {"PrintAt", "0"}, {"Fold", "Half"}};
