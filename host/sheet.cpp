@@ -60,27 +60,6 @@ std::u16string ItemText(HWND control, bool combo, LRESULT index)
     return text;
 }
 
-// A tree view's items, one line each, indented by depth under its listing
-// line.
-void ListTreeItems(std::ostream& out, HWND tree, HTREEITEM item, int depth)
-{
-    for (; item != nullptr;
-         item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
-        WCHAR text[260] = {};
-        TVITEMW query{};
-        query.mask = TVIF_TEXT | TVIF_HANDLE;
-        query.hItem = item;
-        query.pszText = text;
-        query.cchTextMax = 260;
-        SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query));
-        out << "    " << std::string(static_cast<std::size_t>(depth) * 2, ' ') << "node \"" << machine::ToUtf8(text)
-            << "\"\n";
-        ListTreeItems(out, tree,
-                      reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))),
-                      depth + 1);
-    }
-}
-
 // The session of one sheet: the script, the output and what went wrong.
 class SheetSession {
 public:
@@ -178,8 +157,9 @@ private:
             const std::string entry = layout_.EntryOf(window, GetDlgCtrlID(child));
             out_ << "  " << GetDlgCtrlID(child) << " " << machine::ToUtf8(cls) << " " << state << " \""
                  << machine::ToUtf8(text) << "\"" << (entry.empty() ? "" : " " + entry) << "\n";
-            if (cls == WC_TREEVIEWW)
-                ListTreeItems(out_, child, reinterpret_cast<HTREEITEM>(SendMessageW(child, TVM_GETNEXTITEM, TVGN_ROOT, 0)), 0);
+            for (const machine::ui::TreeItemText& item : machine::ui::TreeItems(child))
+                out_ << "    " << std::string(static_cast<std::size_t>(item.depth) * 2, ' ') << "node \""
+                     << machine::ToUtf8(item.text) << "\"\n";
         }
     }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "controls/treeview.h"
+#include "machine/ui.h"
 #include "pictures_fixture.h"
 #include "win/commctrl.h"
 
@@ -15,37 +16,16 @@ namespace {
 
 using namespace picturestest;
 
-class TreeViewCtrlTest : public PicturesTest {
-protected:
-    // The tree's items depth first, children indented by two blanks.
-    void TreeLines(HWND tree, HTREEITEM item, int depth, std::vector<std::u16string>& lines)
-    {
-        for (; item != nullptr; item = reinterpret_cast<HTREEITEM>(
-                                    SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
-            WCHAR text[64] = {};
-            TVITEMW query{};
-            query.mask = TVIF_TEXT | TVIF_HANDLE;
-            query.hItem = item;
-            query.pszText = text;
-            query.cchTextMax = 64;
-            SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query));
-            lines.push_back(std::u16string(static_cast<std::size_t>(depth) * 2, u' ') + text);
-            TreeLines(tree,
-                      reinterpret_cast<HTREEITEM>(
-                          SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))),
-                      depth + 1, lines);
-        }
-    }
-};
+class TreeViewCtrlTest : public PicturesTest {};
 
 TEST_F(TreeViewCtrlTest, TreeShowsKeptNodesWithTheirTexts)
 {
     Kvpf::CTreeView control(owner_.get(), dataMgr_.get(), dialog_, "TRE_T090_Options", Kvpf::kTextKindTitle);
     ASSERT_TRUE(control.Initialize(nullptr));
     EXPECT_EQ(control.EndUpdate(), 1);
-    HWND tree = Item(kTreeItem);
     std::vector<std::u16string> lines;
-    TreeLines(tree, reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), 0, lines);
+    for (const machine::ui::TreeItemText& item : machine::ui::TreeItems(Item(kTreeItem)))
+        lines.push_back(std::u16string(static_cast<std::size_t>(item.depth) * 2, u' ') + item.text);
     const std::vector<std::u16string> expected = {u"Options ", u"  Stapling", u"Fold"};
     EXPECT_EQ(lines, expected);
     ASSERT_EQ(control.GetChildren().size(), 2u);
