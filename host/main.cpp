@@ -96,7 +96,10 @@ const Command kCommands[] = {
      "F1|alt+X|tab; tip ID, which prints tip ID: TEXT; control ids or layout entry names; help asked for prints "
      "help: FILE::TOPIC; a popup menu prints menu: ITEM [checked] [grayed] | ITEM ... and choose ITEM picks one, "
      "a grayed item refused; file PATH|cancel answers an open or save dialog) act on the sheet and the dialogs it opens; OK writes the sheet's devmode to FILE (made at the defaults when missing); --png pictures "
-     "each page and dialog as DIR/NN-TITLE.png",
+     "each page and dialog as DIR/NN-TITLE.png"
+     "; scroll ID N [page]: N arrow steps (or page steps) on a track bar, right or down for N > 0"
+     "; time ID HH:MM: the hours and minutes of a time picker, stepped with the arrow keys"
+     "; a track bar lists its position, a tree view its nodes (node \"TEXT\", indented by depth)",
      true, true},
     {"show-devmode", host::RunShowDevmode, "show-devmode PRINTER_NAME FILE",
      "show a devmode file: the plug-in block's header, each of its values read straight from the block "

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -164,12 +165,17 @@ private:
                 const bool combo = cls == u"ComboBox";
                 const LRESULT selected = SendMessageW(child, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
                 if (selected >= 0) text = ItemText(child, combo, selected);
+            } else if (cls == TRACKBAR_CLASSW) {
+                text = machine::FromUtf8(std::to_string(SendMessageW(child, TBM_GETPOS, 0, 0)));
             } else {
                 text = TextOf(child);
             }
             const std::string entry = layout_.EntryOf(window, GetDlgCtrlID(child));
             out_ << "  " << GetDlgCtrlID(child) << " " << machine::ToUtf8(cls) << " " << state << " \""
                  << machine::ToUtf8(text) << "\"" << (entry.empty() ? "" : " " + entry) << "\n";
+            for (const machine::ui::TreeItemText& item : machine::ui::TreeItems(child))
+                out_ << "    " << std::string(static_cast<std::size_t>(item.depth) * 2, ' ') << "node \""
+                     << machine::ToUtf8(item.text) << "\"\n";
         }
     }
 
@@ -311,6 +317,60 @@ private:
         return true;
     }
 
+    // `scroll ID N [page]`: N arrow steps on a track bar (or scroll bar), or N
+    // page steps (Page Down for N > 0, Page Up for N < 0).
+    bool ScrollStep(HWND control, const std::string& rest)
+    {
+        std::istringstream words(rest);
+        int steps = 0;
+        std::string unit, extra;
+        if (!(words >> steps) || steps == 0) return false;
+        words >> unit;
+        if (words >> extra) return false;
+        if (unit.empty()) return machine::ui::Scroll(control, steps);
+        if (unit != "page" && unit != "pages") return false;
+        for (int i = 0; i < std::abs(steps); ++i)
+            if (!machine::ui::Key(steps > 0 ? VK_NEXT : VK_PRIOR, control)) return false;
+        return true;
+    }
+
+    // `time ID HH:MM`: the user steps the picker's hour and minute fields with
+    // the arrow keys, as on the keyboard; each step reports the change.
+    bool TimeStep(HWND picker, const std::string& rest)
+    {
+        int hour = -1, minute = -1;
+        char colon = 0;
+        std::istringstream words(rest);
+        std::string extra;
+        if (!(words >> hour >> colon >> minute) || colon != ':' || (words >> extra) || hour < 0 || hour > 23 ||
+            minute < 0 || minute > 59 || machine::ui::ClassName(picker) != DATETIMEPICK_CLASSW)
+            return false;
+        auto now = [picker](SYSTEMTIME& time) {
+            return SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time)) == GDT_VALID;
+        };
+        constexpr int kFields = 8;
+        if (!machine::ui::Focus(picker)) return false;
+        for (int i = 0; i < kFields; ++i) machine::ui::Key(VK_LEFT, picker);
+        bool hourDone = false, minuteDone = false;
+        for (int field = 0; field < kFields && !(hourDone && minuteDone); ++field) {
+            SYSTEMTIME before{}, after{};
+            if (!now(before) || !machine::ui::Key(VK_UP, picker) || !now(after)) return false;
+            const bool isHour = after.wHour != before.wHour && after.wMinute == before.wMinute;
+            const bool isMinute = after.wMinute != before.wMinute && after.wHour == before.wHour;
+            const int target = isHour ? hour : minute;
+            const int current = isHour ? after.wHour : after.wMinute;
+            if (isHour || isMinute) {
+                for (int k = current; k < target; ++k) machine::ui::Key(VK_UP, picker);
+                for (int k = current; k > target; --k) machine::ui::Key(VK_DOWN, picker);
+                (isHour ? hourDone : minuteDone) = true;
+            } else {
+                machine::ui::Key(VK_DOWN, picker);
+            }
+            machine::ui::Key(VK_RIGHT, picker);
+        }
+        return hourDone && minuteDone;
+    }
+
     // The help the steps asked the viewer for: the file's name and topic.
     void ReportHelp()
     {
@@ -333,6 +393,8 @@ private:
         {"rightclick", &SheetSession::RightClickStep, false},
         {"key", &SheetSession::KeyStep, true},
         {"tip", &SheetSession::TipStep, false},
+        {"scroll", &SheetSession::ScrollStep, true},
+        {"time", &SheetSession::TimeStep, true},
     };
 
     // Runs a control step of the table; false when the verb is none of them.

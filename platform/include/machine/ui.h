@@ -118,6 +118,15 @@ PLATFORM_API void SetTipSource(TipSource source);
 // caller deletes); null when the owner does not answer TRUE.
 PLATFORM_API HBITMAP DrawItem(HWND item, UINT itemId = 0, UINT state = 0);
 
+// A tree view's items as a person reads them: depth first in display
+// order, each with its depth (0 at the root) and text; empty for a window
+// that is no tree view.
+struct TreeItemText {
+    int depth;
+    std::u16string text;
+};
+PLATFORM_API std::vector<TreeItemText> TreeItems(HWND tree);
+
 // A picture of the window as it shows: its frame and caption, then its
 // client area and those of its visible descendants, each painted afresh.
 // A bitmap the caller deletes; null (ERROR_INVALID_WINDOW_HANDLE) for a

@@ -782,6 +782,8 @@ PLATFORM_API SHORT WINAPI GetKeyState(int nVirtKey);
 PLATFORM_API SHORT WINAPI GetAsyncKeyState(int vKey);
 PLATFORM_API HCURSOR WINAPI SetCursor(HCURSOR hCursor);
 PLATFORM_API HCURSOR WINAPI LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName);
+// The system's hand cursor (a shared handle, with a null instance).
+#define IDC_HAND (reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32649)))
 PLATFORM_API int WINAPI GetSystemMetrics(int nIndex);
 // SPI_GETNONCLIENTMETRICS only: the record's cbSize (and uiParam) must be
 // sizeof(NONCLIENTMETRICSW), else FALSE with ERROR_INVALID_PARAMETER; its

@@ -3,14 +3,19 @@
 #include <string_view>
 #include <vector>
 
+#include "controls/bitmapctrl.h"
 #include "controls/button.h"
 #include "controls/checkbox.h"
 #include "controls/combobox.h"
 #include "controls/editbox.h"
+#include "controls/listbox.h"
 #include "controls/menu.h"
 #include "controls/radiobutton.h"
+#include "controls/slider.h"
 #include "controls/spinedit.h"
 #include "controls/statictext.h"
+#include "controls/timectrl.h"
+#include "controls/treeview.h"
 #include "idatamgr.h"
 
 namespace Kvpf {
@@ -63,6 +68,21 @@ constexpr DecimalSpinRow kDecimalSpinRows[] = {
     {"SPN_D034_CustomPageWidth", 1},
     {"SPN_D034_CustomPageLength", 1},
 };
+
+// A clickable picture: an action picture when the feature's "*Action:"
+// has an action and its target, else an option picture when the feature has
+// options, else a plain clickable one.
+CCtrlBase* CreateClickBitmap(CSystemUIInfo* owner, IDataMgr& dataMgr, HWND window, const std::string& name)
+{
+    const std::string feature = NodeFeature(dataMgr, name);
+    std::vector<std::string> values;
+    if (dataMgr.GetFeatureAttributeList(feature, "*Action:", values) == S_OK && values.size() == 2)
+        return new CActionBitmap(owner, &dataMgr, window, name, kTextKindTitle);
+    values.clear();
+    if (dataMgr.EnumOptionsToVector(feature, values, 0) == S_OK && !values.empty())
+        return new CSelectOptionBitmap(owner, &dataMgr, window, name, kTextKindTitle);
+    return new CClickBitmap(owner, &dataMgr, window, name, kTextKindTitle);
+}
 
 }  // namespace
 
@@ -117,6 +137,18 @@ CCtrlBase* CCtrCreator::CreateGenericControl(const std::string& name, HWND windo
         return new CSpinEditBox(owner_, dataMgr_, window, name);
     case kLayoutStaticControl:
         return new CStaticControl(owner_, dataMgr_, window, name, kTextKindTitle);
+    case kLayoutListBox:
+        return new CListBox(owner_, dataMgr_, window, name, kTextKindTitle);
+    case kLayoutBitmap:
+        return new CBitmapCtrl(owner_, dataMgr_, window, name, kTextKindTitle);
+    case kLayoutClickBitmap:
+        return CreateClickBitmap(owner_, *dataMgr_, window, name);
+    case kLayoutDateTime:
+        return new CTimeCtrl(owner_, dataMgr_, window, name, kTextKindTitle);
+    case kLayoutSlider:
+        return new CSliderCtrl(owner_, dataMgr_, window, name, kTextKindTitle);
+    case kLayoutTree:
+        return new CTreeView(owner_, dataMgr_, window, name, kTextKindTitle);
     default:
         // Single radio buttons belong to their group, tree nodes to their
         // tree; menus are built only through CreateMenu.

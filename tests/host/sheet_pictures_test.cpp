@@ -1,0 +1,114 @@
+// The picture, slider and tree controls on the sample printer's sheets:
+// the finishing tab's toner-density slider pages by its "*Frequency:" and
+// stops at the range's ends; the device-options tree lists its nodes; the
+// staple picture grows the control to its scaled size.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "machine/machine.h"
+
+#include "run_process.h"
+#include "sample_host_fixture.h"
+
+namespace {
+
+using hosttest::kSamplePrinter;
+using hosttest::ProcessResult;
+
+class SheetPicturesTest : public hosttest::SamplePrinterHostTest {
+protected:
+    ProcessResult Sheet(const char* kind, const std::string& script)
+    {
+        const std::string path = io_ + "/script.txt";
+        WriteHostFile(path, script);
+        return Run({"sheet", kSamplePrinter, kind, "--script", path});
+    }
+};
+
+TEST_F(SheetPicturesTest, SliderPagesByItsFrequencyAndStopsAtTheEnds)
+{
+    // 50 at first; 45 steps to 95; a page stops at 100, not 105; back to 5
+    // a page up stops at 0; two pages from there give 20.
+    const ProcessResult r = Sheet("document",
+                                  "page Finishing\n"
+                                  "scroll 1160 45\nlist\n"
+                                  "scroll 1160 1 page\nlist\n"
+                                  "scroll 1160 -95\nlist\n"
+                                  "scroll 1160 -1 page\nlist\n"
+                                  "scroll 1160 2 pages\nlist\n"
+                                  "ok\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> shown;
+    const std::string key = "1160 msctls_trackbar32 enabled \"";
+    for (std::size_t at = r.out.find(key); at != std::string::npos; at = r.out.find(key, at + 1)) {
+        const std::size_t begin = at + key.size();
+        shown.push_back(r.out.substr(begin, r.out.find('"', begin) - begin));
+    }
+    const std::vector<std::string> expected = {"50", "95", "100", "5", "0", "20"};
+    EXPECT_EQ(shown, expected) << r.out;
+}
+
+TEST_F(SheetPicturesTest, StaplePictureIsScaledAndItsMagentaShowsThePage)
+{
+    ASSERT_EQ(Run({"setting", "logpixels", "120"}).exitCode, 0);
+    const std::string pictures = io_ + "/png";
+    const std::string script = io_ + "/finishing.txt";
+    WriteHostFile(script, "page Finishing\ncancel\n");
+    const ProcessResult r = Run({"sheet", kSamplePrinter, "document", "--script", script, "--png", pictures});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::string page;
+    for (const auto& entry : std::filesystem::directory_iterator(pictures))
+        if (entry.path().filename().string().find("Finishing") != std::string::npos) page = entry.path().string();
+    machine::PngImage image;
+    ASSERT_TRUE(machine::ReadPng(page, image)) << page;
+    // The picture's body (inside its two-pixel black frame) is 96 x 46 of
+    // its 100 x 50 pixels: 120 x 58 at 120 dots per inch.
+    constexpr COLORREF kStapleBody = RGB(32, 96, 160);
+    int left = image.width, top = image.height, right = -1, bottom = -1;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const COLORREF pixel = image.pixels[static_cast<std::size_t>(y) * image.width + x];
+            ASSERT_NE(pixel, RGB(255, 0, 255)) << x << "," << y;
+            if (pixel != kStapleBody) continue;
+            left = std::min(left, x);
+            top = std::min(top, y);
+            right = std::max(right, x);
+            bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(right, 0) << "no picture on the page";
+    EXPECT_NEAR(right - left + 1, 120, 2);
+    EXPECT_NEAR(bottom - top + 1, 58, 2);
+    // The middle of the magenta hole shows what the page shows.
+    const COLORREF hole = image.pixels[static_cast<std::size_t>(top + 29) * image.width + left + 60];
+    EXPECT_EQ(hole, image.pixels[static_cast<std::size_t>(2) * image.width + 2]);
+}
+
+TEST_F(SheetPicturesTest, ScrollAndTimeRefuseWhatTheyCannotDo)
+{
+    const char* refused[] = {"scroll 1160 x\n", "scroll 1160 0\n", "scroll 1160 1 lines\n", "time 1160 10:30\n"};
+    for (const char* step : refused) {
+        const ProcessResult r = Sheet("document", std::string("page Finishing\n") + step + "ok\n");
+        EXPECT_EQ(r.exitCode, 1) << step;
+        EXPECT_NE(r.err.find("script line 2"), std::string::npos) << step << r.err;
+    }
+}
+
+TEST_F(SheetPicturesTest, DeviceOptionsTreeListsItsNodesUnderTheirFolders)
+{
+    const ProcessResult r = Sheet("device", "cancel\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::size_t tree = r.out.find("1144 SysTreeView32 enabled");
+    ASSERT_NE(tree, std::string::npos) << r.out;
+    const std::string nodes = r.out.substr(tree);
+    const std::size_t folder = nodes.find("\n    node \"");
+    const std::size_t child = nodes.find("\n      node \"Finisher");
+    EXPECT_NE(folder, std::string::npos) << nodes;
+    EXPECT_NE(child, std::string::npos) << nodes;
+    EXPECT_LT(folder, child);
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+// The picture controls: a static dialog item showing the picture of a
+// feature's current option (or of the feature), or, for a feature marked
+// "*ImageMixed:" "True", several option pictures composed at their
+// "*XOffset:"/"*YOffset:" into one image. Magenta pixels (255, 0, 255) are
+// transparent and show what the control showed before its first picture.
+// Pictures are drawn for 96 dots per inch and scaled to the screen's
+// LOGPIXELSX/LOGPIXELSY; the control grows to a single picture's scaled
+// size and never shrinks back. The clickable variants show the hand cursor;
+// one selects the next selectable option, one runs the feature's
+// "*Action:" dialog.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "controls/ctrlbase.h"
+#include "win/gdi.h"
+#include "win/window.h"
+
+namespace Kvpf {
+
+// One picture of a composition, in the order added.
+struct BitmapLayer {
+    int id = 0;
+    int x = 0;
+    int y = 0;
+    int flag = 1;
+};
+
+// A picture loaded for one composition: the image with its magenta pixels
+// made white, and the colour mask (black where the picture is transparent,
+// white elsewhere).
+struct LoadedBitmapLayer {
+    HDC imageDc = nullptr;
+    HBITMAP image = nullptr;
+    HGDIOBJ oldImage = nullptr;
+    HDC maskDc = nullptr;
+    HBITMAP mask = nullptr;
+    HGDIOBJ oldMask = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+class CBitmapCtrl : public CCtrlBase {
+public:
+    using LayerList = std::vector<std::unique_ptr<BitmapLayer>>;
+
+    CBitmapCtrl(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name, int textKind);
+    ~CBitmapCtrl() override;
+
+    int EndUpdate() override;
+    int Refresh() override;
+
+    virtual void MoveCtrl(const RECT& rect);
+    virtual LRESULT OnMessage(CMsgInfo& msg);
+    virtual void PaintPicture();
+    // The control's rectangle in dialog client coordinates, grown to the
+    // last single picture drawn.
+    virtual RECT GetCtrlRect();
+    virtual void Redraw();
+    virtual bool NeedsRedraw(bool stateChanged, bool valueChanged) { return stateChanged || valueChanged; }
+    virtual bool LoadLayer(HMODULE module, int id, LoadedBitmapLayer& layer);
+    virtual void FreeLayer(LoadedBitmapLayer& layer);
+    virtual bool SubclassWindow();
+    // The saved window procedure, or E_FAIL without one.
+    virtual LRESULT WindowProc(CMsgInfo& msg);
+    virtual bool OnPaint(const LayerList& layers);
+    virtual void AddLayer(int id, int x, int y);
+    virtual bool ComposeLayers(HDC dc, const LayerList& layers);
+    virtual HBITMAP LoadBitmapHandle(HMODULE module, int id);
+    virtual void BeforeRefresh() {}
+    // The second "*Bitmap:" value of the current option (of the feature
+    // when it has no options) as a whole number; 0 unless exactly two.
+    virtual int GetPictureID();
+    virtual void LoadOffsetBitmaps();
+    // Fills the work surface from the background cache taken at width x
+    // height (a zero size paints nothing and succeeds).
+    virtual bool PrepareBackground(HDC dc, int width, int height);
+    // The module holding the picture: the "*Bitmap:" library first, then
+    // the layout picture library.
+    virtual HMODULE GetPictureModule(int id);
+    virtual void ClearLayers() { layers_.clear(); }
+    virtual bool IsImageMixed();
+    virtual SIZE GetPictureSize() { return lastSize_; }
+    virtual int ScaleX(int value);
+    virtual int ScaleY(int value);
+    // A picture's size in pixels (loaded, measured, released).
+    virtual SIZE GetBitmapSize(int id);
+    virtual bool DrawScaled(HDC target, HDC source, int width, int height, bool mixed);
+
+    const LayerList& Layers() const { return layers_; }
+
+protected:
+    // The work surface's size for a composition (0 x 0: nothing to draw).
+    SIZE CompositionSize(const LayerList& layers, bool mixed);
+    // A whole number from a description value; 0 when it is none.
+    static int WholeNumber(const std::string& text);
+
+    LayerList layers_;
+    double scaleX_ = 1.0;
+    double scaleY_ = 1.0;
+    HDC cacheDc_ = nullptr;
+    HBITMAP cacheBitmap_ = nullptr;
+    HGDIOBJ oldCacheBitmap_ = nullptr;
+    SIZE cacheSize_{0, 0};
+    SIZE lastSize_{0, 0};
+    WNDPROC savedProc_ = nullptr;
+    bool composingMixed_ = false;
+
+private:
+    RECT GetCtrlRectUngrown();
+    // The brush the dialog colours static items with (WM_CTLCOLORSTATIC).
+    HBRUSH BackgroundBrush(HDC dc);
+    bool TakeBackground(HDC windowDc, int width, int height);
+    void DropBackground();
+};
+
+// A picture the user can click: the hand cursor while it is enabled and
+// visible; a click runs OnClickAction. Double clicks come as two clicks.
+class CClickBitmap : public CBitmapCtrl {
+public:
+    using CBitmapCtrl::CBitmapCtrl;
+
+    int EndUpdate() override;
+    LRESULT OnMessage(CMsgInfo& msg) override;
+    virtual LRESULT OnSetCursor(CMsgInfo& msg);
+    // Does nothing; true.
+    virtual bool OnClickAction(CMsgInfo& msg);
+};
+
+// A click selects the next selectable option after the current one.
+class CSelectOptionBitmap : public CClickBitmap {
+public:
+    using CClickBitmap::CClickBitmap;
+
+    void Redraw() override;
+    bool NeedsRedraw(bool stateChanged, bool valueChanged) override;
+    bool OnClickAction(CMsgInfo& msg) override;
+
+protected:
+    bool clicked_ = false;
+};
+
+// A click opens the dialog of the feature's "*Action:" OpenDialog.
+class CActionBitmap : public CClickBitmap {
+public:
+    using CClickBitmap::CClickBitmap;
+
+    bool OnClickAction(CMsgInfo& msg) override;
+};
+
+}  // namespace Kvpf
