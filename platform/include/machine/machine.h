@@ -112,6 +112,12 @@ PLATFORM_API bool TakeShortWrite(const char* call, DWORD requested, DWORD& limit
 PLATFORM_API std::string ToUtf8(std::u16string_view text);
 PLATFORM_API std::u16string FromUtf8(std::string_view text);
 
+// The command line GetCommandLineW answers from now on, so that this process
+// plays another one (the spooler's print host: "\"C:\\Windows\\splwow64.exe\"
+// 8192"); an empty text goes back to the host process's own. Pointers
+// GetCommandLineW gave before stay valid only until this call.
+PLATFORM_API void SetProcessCommandLine(const std::u16string& line);
+
 // ----- Printers -----------------------------------------------------------
 
 // Restricts the printer's full access (PRINTER_ACCESS_ADMINISTER,
