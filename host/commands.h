@@ -42,6 +42,7 @@ int RunAddJob(const Arguments& args, std::ostream& out);
 int RunJobHeader(const Arguments& args, std::ostream& out);
 int RunJobInfo(const Arguments& args, std::ostream& out);
 int RunPrint(const Arguments& args, std::ostream& out);
+int RunConnection(const Arguments& args, std::ostream& out);
 int RunTicket(const Arguments& args, std::ostream& out);
 int RunLayout(const Arguments& args, std::ostream& out);
 int RunPrintTicket(const Arguments& args, std::ostream& out);

@@ -17,6 +17,7 @@
 #include "jobinforecord.h"
 #include "machine/machine.h"
 #include "pjlmaker.h"
+#include "win/scoped.h"
 #include "win/spooler.h"
 
 namespace host {
@@ -99,6 +100,29 @@ int RunAddJob(const Arguments& args, std::ostream& out)
     if (job == 0) throw HostError("cannot add a job: " + WinErrorText(GetLastError()));
     if (!EndDocPrinter(printer.get())) throw HostError("cannot end the job: " + WinErrorText(GetLastError()));
     out << "Added job " << job << " (\"" << args[1] << "\") to \"" << args[0] << "\".\n";
+    return kExitOk;
+}
+
+int RunConnection(const Arguments& args, std::ostream& out)
+{
+    static constexpr const char* kUsage = "connection PRINTER_NAME local|shared-network [--emf-despooling 0|1]";
+    const std::string said = std::string("usage: drvhost ") + kUsage;
+    if (args.size() != 2 && args.size() != 4) throw UsageError(said);
+    if (args[1] != "local" && args[1] != "shared-network")
+        throw UsageError("the connection is \"local\" or \"shared-network\", not \"" + args[1] + "\"; " + said);
+    if (args.size() == 4 && (args[2] != "--emf-despooling" || (args[3] != "0" && args[3] != "1"))) throw UsageError(said);
+    const win::ScopedPrinter printer = OpenPrinterOrThrow(args[0], PRINTER_ACCESS_ADMINISTER);
+    if (!machine::SetPrinterConnection(machine::FromUtf8(args[0]), args[1] == "shared-network"))
+        throw HostError("cannot change the printer's attributes: " + WinErrorText(GetLastError()));
+    out << "\"" << args[0] << "\" is " << (args[1] == "local" ? "a local printer" : "a shared network printer");
+    if (args.size() == 4) {
+        const DWORD value = args[3] == "1" ? 1 : 0;
+        const DWORD error = SetPrinterDataW(printer.get(), u"EMFDespoolingSetting", REG_DWORD,
+                                            reinterpret_cast<const BYTE*>(&value), sizeof value);
+        if (error != ERROR_SUCCESS) throw HostError("cannot set \"EMFDespoolingSetting\": " + WinErrorText(error));
+        out << " with \"EMFDespoolingSetting\" " << value;
+    }
+    out << ".\n";
     return kExitOk;
 }
 

@@ -156,7 +156,8 @@ const Command kCommands[] = {
      "hexadecimal), and print the name of its hand-over file",
      true, true},
     {"print", host::RunPrint,
-     "print PRINTER_NAME [--devmode FILE] [--set FEATURE=OPTION]... [--supplied-res atend|header] INPUT.ps OUTPUT",
+     "print PRINTER_NAME [--devmode FILE] [--set FEATURE=OPTION]... [--supplied-res atend|header] [--print-host] "
+     "INPUT.ps OUTPUT",
      "print the PostScript document INPUT.ps (document structuring conventions) as an application does, with the "
      "--set values (set one after another under the constraints, as set does) in its devmode, which is FILE or "
      "else the user's default devmode of the printer: the host's core driver loads the printer's rendering "
@@ -164,7 +165,18 @@ const Command kCommands[] = {
      "sheet, places the "
      "document's prolog, setup and pages in its job and calls the plug-in at every injection point; the job's "
      "spool file is copied to OUTPUT. --supplied-res says where the job lists its supplied resources (default "
-     "atend: in the trailer)",
+     "atend: in the trailer). The core driver's user-interface half loads the printer's UI plug-in for every "
+     "printer context and hands it the spooler's document events: print lists each context's events with the "
+     "plug-in's answers (\"Document events: QUERYFILTER 1,4,5,6,10,13,14; CREATEDCPRE 1; ...\"), every private "
+     "escape the rendering plug-in received (code, request, size, the job data's record tags) and the route the "
+     "job data took; an event the plug-in fails (-1) fails the print (exit 1) naming the event. --print-host "
+     "prints as the spooler's print host for 32-bit applications does: the document is rendered when it ends, "
+     "so the job data goes by the hand-over file, or on a shared network printer whose \"EMFDespoolingSetting\" "
+     "is 1 by a separate job-information job (see connection)",
+     true, true},
+    {"connection", host::RunConnection, "connection PRINTER_NAME local|shared-network [--emf-despooling 0|1]",
+     "make the printer a local one or a shared printer reached over the network (its attributes), and with "
+     "--emf-despooling set its \"EMFDespoolingSetting\" printer data (a DWORD under \"PrinterDriverData\")",
      true, true},
     {"ticket", host::RunTicket,
      "ticket PRINTER_NAME [--set FEATURE=OPTION]... [--devmode FILE] [--summary HEX] [--out FILE]",

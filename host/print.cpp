@@ -12,12 +12,66 @@
 #include "host/printer_handle.h"
 #include "host/settings_session.h"
 #include "machine/machine.h"
+#include "spooler/infobuffers.h"
+#include "win/scoped.h"
+#include "win/spooler.h"
 
 namespace host {
 namespace {
 
 constexpr const char* kUsage =
-    "print PRINTER_NAME [--devmode FILE] [--set FEATURE=OPTION]... [--supplied-res atend|header] INPUT.ps OUTPUT";
+    "print PRINTER_NAME [--devmode FILE] [--set FEATURE=OPTION]... [--supplied-res atend|header] [--print-host] "
+    "INPUT.ps OUTPUT";
+
+bool HasEscape(const coredriver::ContextReport& context, const std::string& start)
+{
+    for (const std::string& line : context.escapes)
+        if (line.rfind(start, 0) == 0 && line.find("-> 1", line.size() - 4) != std::string::npos) return true;
+    return false;
+}
+
+// The priority of a job of the printer; 0 when it cannot be read.
+DWORD JobPriority(const std::string& printer, DWORD jobId)
+{
+    win::ScopedPrinter handle;
+    const std::u16string name = machine::FromUtf8(printer);
+    if (jobId == 0 || !OpenPrinterW(name.c_str(), handle.out(), nullptr)) return 0;
+    Kvpf::CJobInfoBuffer job(handle.get(), jobId, 1);
+    if (!job.LoadJobInfo()) return 0;
+    return reinterpret_cast<const JOB_INFO_1W*>(job.Get())->Priority;
+}
+
+// The document events of every context, the private escapes its rendering
+// plug-in received and the route the job data took; the first event the
+// user-interface plug-in refused (-1), or empty.
+std::string ReportDocumentEvents(const coredriver::PrintResult& result, const std::string& printer, std::ostream& out)
+{
+    std::string refused;
+    std::string route;
+    for (std::size_t i = 0; i < result.contexts.size(); ++i) {
+        const coredriver::ContextReport& context = result.contexts[i];
+        if (i == 0) {
+            out << "Document events: ";
+        } else {
+            out << "Document events of job " << context.jobId << " (priority " << JobPriority(printer, context.jobId)
+                << "): ";
+        }
+        out << coredriver::DescribeDocumentEvents(context.events) << "\n";
+        for (const std::string& line : context.escapes) out << "  private escape " << line << "\n";
+        for (const std::string& line : context.notes) out << "  " << line << "\n";
+        for (const coredriver::DocumentEventRecord& record : context.events)
+            if (record.result == -1 && refused.empty()) refused = coredriver::DocumentEventName(record.event);
+        if (route.empty() && i == 0 && HasEscape(context, "'FPDj'")) route = "by 'FPDj' on the application's context";
+        if (route.empty() && i > 0 && HasEscape(context, "'FPDn'") && HasEscape(context, "'FPDj'"))
+            route = "by the job-information job " + std::to_string(context.jobId) + " ('FPDn', 'FPDj')";
+    }
+    if (route.empty() && !result.contexts.empty()) {
+        for (const std::string& line : result.contexts.front().notes)
+            if (line.rfind("hand-over file ", 0) == 0) route = "by the hand-over file";
+    }
+    if (!result.contexts.empty()) out << "Job data: " << (route.empty() ? "not sent" : route) << "\n";
+    return refused;
+}
 
 }  // namespace
 
@@ -27,7 +81,12 @@ int RunPrint(const Arguments& args, std::ostream& out)
     Arguments rest;
     coredriver::SuppliedResources supplied = coredriver::SuppliedResources::AtEnd;
     bool suppliedGiven = false;
+    bool printHost = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--print-host") {
+            printHost = true;
+            continue;
+        }
         if (args[i] != "--supplied-res") {
             rest.push_back(args[i]);
             continue;
@@ -47,6 +106,7 @@ int RunPrint(const Arguments& args, std::ostream& out)
 
     coredriver::PrintRequest request;
     request.printerName = printer;
+    request.printHost = printHost;
     // The document's pages stay in its file and are read as they print.
     try {
         request.content.document = coredriver::ReadDscDocument(input);
@@ -73,6 +133,7 @@ int RunPrint(const Arguments& args, std::ostream& out)
 
     const coredriver::PrintResult result = coredriver::PrintDocument(request);
     for (const std::string& note : result.notes) out << "Core driver: " << note << "\n";
+    const std::string refused = ReportDocumentEvents(result, printer, out);
     std::uintmax_t size = 0;
     if (result.jobId != 0) {
         std::error_code error;
@@ -82,6 +143,9 @@ int RunPrint(const Arguments& args, std::ostream& out)
                                    error.message());
         size = std::filesystem::file_size(output, error);
     }
+    if (!refused.empty())
+        throw HostError("the user-interface plug-in failed the document at " + refused +
+                        (result.failure.empty() ? std::string() : " (" + result.failure + ")"));
     if (!result.failure.empty())
         throw HostError(result.failure + (result.jobId != 0 ? " (the spool file so far is in " + output + ")" : ""));
     out << "Printed " << input << " (" << result.pages << (result.pages == 1 ? " page" : " pages") << ") on \""

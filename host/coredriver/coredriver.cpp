@@ -6,17 +6,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string_view>
+#include <utility>
 
+#include "host/coredriver/coredriverui.h"
 #include "host/coredriver/corefeatures.h"
 #include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/spooler_queries.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
+#include "handoverfile.h"
+#include "jobdatablock.h"
 #include "privatedevmode.h"
 #include "spooler/driverinfo.h"
+#include "spooler/infobuffers.h"
+#include "win/docevent.h"
 #include "win/modules.h"
 #include "win/printoem.h"
 #include "win/scoped.h"
@@ -91,7 +98,10 @@ PFN AsPfn(auto function) { return reinterpret_cast<PFN>(function); }
 
 class CoreDevice final : public machine::PrinterDevice {
 public:
-    CoreDevice(PostScriptCoreDriver& driver, JobContent content) : driver_(driver), content_(std::move(content)) {}
+    CoreDevice(PostScriptCoreDriver& driver, JobContent content, bool renderLater = false)
+        : driver_(driver), content_(std::move(content)), renderLater_(renderLater)
+    {
+    }
     ~CoreDevice() override { Teardown(); }
 
     // Loads and binds the plug-in; false (the last error set) refuses the
@@ -128,6 +138,9 @@ private:
     void EndSheet();
     void BeginStream();
     void Teardown();
+    // The document of a context that renders later, rendered now by a
+    // device of its own into the same job.
+    bool RenderSpooledDocument();
 
     PostScriptCoreDriver& driver_;
     JobContent content_;
@@ -162,7 +175,93 @@ private:
     std::vector<bool> sheetEnds_;
     void PlanPageOrder(bool backToFront);
     std::size_t DocumentPage(int played) const;
+    bool renderLater_ = false;
+    std::vector<BYTE> givenDevmode_;
+    DWORD jobId_ = 0;
+    int spooledPages_ = 0;
 };
+
+// The size of a devmode given by the application, its driver extra with it.
+std::vector<BYTE> CopyOfDevmode(const DEVMODEW* devmode)
+{
+    if (devmode == nullptr) return {};
+    const auto* bytes = reinterpret_cast<const BYTE*>(devmode);
+    return std::vector<BYTE>(bytes, bytes + devmode->dmSize + devmode->dmDriverExtra);
+}
+
+std::string Hex(DWORD value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(value));
+    return text;
+}
+
+std::string FourCharacters(DWORD code)
+{
+    std::string text = "'";
+    for (int shift = 24; shift >= 0; shift -= 8) text += static_cast<char>((code >> shift) & 0xFF);
+    return text + "'";
+}
+
+DWORD DwordAt(const void* input, DWORD size, DWORD offset)
+{
+    DWORD value = 0;
+    if (input != nullptr && size >= offset + sizeof value)
+        std::memcpy(&value, static_cast<const BYTE*>(input) + offset, sizeof value);
+    return value;
+}
+
+// The record tags of a job-data block, read only inside it.
+std::string BlockTags(const void* input, DWORD size)
+{
+    if (input == nullptr || size < Kvpf::kJobDataMinimumSize) return "no block";
+    const auto* bytes = static_cast<const BYTE*>(input);
+    std::size_t at = 8 + DwordAt(input, size, Kvpf::kJobDataHeaderSizeOffset);
+    std::string tags;
+    while (at + Kvpf::kJobDataRecordHeaderSize <= size) {
+        std::int32_t tag = 0;
+        DWORD length = 0;
+        std::memcpy(&tag, bytes + at, sizeof tag);
+        std::memcpy(&length, bytes + at + 4, sizeof length);
+        if (tag == Kvpf::kJobDataEndTag) break;
+        tags += (tags.empty() ? "" : " ") + Hex(static_cast<DWORD>(tag));
+        at += Kvpf::kJobDataRecordHeaderSize + ((static_cast<std::size_t>(length) + 3) & ~std::size_t{3});
+    }
+    return tags.empty() ? "no records" : "records " + tags;
+}
+
+// One line for a private escape the rendering plug-in received.
+std::string DescribeEscape(DWORD escape, const void* input, DWORD inputSize, const void* output, DWORD outputSize,
+                           int answer)
+{
+    std::string line = FourCharacters(escape);
+    switch (escape) {
+    case 0x4650446Du:  // 'FPDm'
+        line += " request " + std::to_string(DwordAt(input, inputSize, 0));
+        if (output == nullptr)
+            line += " (size)";
+        else if (outputSize == 8)
+            line += " (first DWORD " + std::to_string(answer > 0 ? DwordAt(output, outputSize, 0) : 0) + ")";
+        else
+            line += " (" + std::to_string(outputSize) + " bytes)";
+        break;
+    case 0x4650446Au:  // 'FPDj'
+        line += " " + std::to_string(inputSize) + " bytes, " + BlockTags(input, inputSize);
+        break;
+    case 0x4650446Eu: {  // 'FPDn'
+        std::u16string name(inputSize / 2, u'\0');
+        if (input != nullptr) std::memcpy(name.data(), input, name.size() * 2);
+        name.resize(std::min(name.size(), name.find(u'\0')));
+        line += " " + machine::ToUtf8(name);
+        break;
+    }
+    default:
+        line += " {" + std::to_string(DwordAt(input, inputSize, 0)) + ", " + std::to_string(DwordAt(input, inputSize, 4)) +
+                "}, " + std::to_string(inputSize) + " bytes";
+        break;
+    }
+    return line + " -> " + std::to_string(answer);
+}
 
 BOOL CoreDrvEndDoc(SURFOBJ* surface, ULONG)
 {
@@ -264,6 +363,7 @@ bool CoreDevice::Open(HANDLE printer, const std::u16string& printerName, const D
 {
     printer_ = printer;
     printerName_ = printerName;
+    givenDevmode_ = CopyOfDevmode(devmode);
     if (!LoadPlugin() || !MakeJobDevmode(devmode)) {
         if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_DLL_INIT_FAILED);
         return false;
@@ -492,6 +592,13 @@ void CoreDevice::WriteTrailer()
 
 bool CoreDevice::StartDoc(const std::u16string& documentName, DWORD jobId)
 {
+    if (renderLater_) {
+        // The document is spooled now and rendered at its end.
+        documentName_ = documentName;
+        jobId_ = jobId;
+        spooledPages_ = 0;
+        return true;
+    }
     pages_ = 0;
     cell_ = 0;
     sheetOpen_ = false;
@@ -534,6 +641,7 @@ void CoreDevice::BeginStream()
 
 bool CoreDevice::StartPage()
 {
+    if (renderLater_) return true;
     BeginStream();
     ++pages_;
     const std::size_t page = DocumentPage(pages_);
@@ -563,6 +671,10 @@ bool CoreDevice::StartPage()
 
 bool CoreDevice::SendPage()
 {
+    if (renderLater_) {
+        ++spooledPages_;
+        return true;
+    }
     Command(PSINJECT_SHOWPAGE);
     if (layout_->PagesPerSheet() > 1) {
         Write("pagesave restore\r\n");
@@ -582,6 +694,7 @@ bool CoreDevice::SendPage()
 
 bool CoreDevice::EndDoc(bool aborted)
 {
+    if (renderLater_) return aborted || RenderSpooledDocument();
     if (!aborted) {
         BeginStream();
         if (sheetOpen_) EndSheet();
@@ -611,7 +724,35 @@ void CoreDevice::EndSheet()
 int CoreDevice::Escape(DWORD escape, const void* input, DWORD inputSize, void* output, DWORD outputSize)
 {
     const ULONG answer = escape_(&surfobj_, escape, inputSize, const_cast<void*>(input), outputSize, output);
+    // The private escapes ('FPD' and a letter) are the plug-ins' own.
+    if ((escape >> 8) == 0x465044u)
+        driver_.NoteEscape(printer_, DescribeEscape(escape, input, inputSize, output, outputSize,
+                                                    static_cast<int>(answer)));
     return static_cast<int>(answer);
+}
+
+bool CoreDevice::RenderSpooledDocument()
+{
+    std::u16string path;
+    std::error_code error;
+    const bool named = Kvpf::GetHandOverFilePath(printer_, jobId_, path);
+    const std::string hostPath = named ? machine::HostPath(path) : std::string();
+    const bool handedOver = named && std::filesystem::exists(hostPath, error);
+    driver_.NoteContext(printer_, handedOver ? "hand-over file " +
+                                                   machine::ToUtf8(path.substr(path.find_last_of(u'\\') + 1)) +
+                                                   " waits for the rendering plug-in"
+                                             : "no hand-over file waits for the rendering plug-in");
+    CoreDevice renderer(driver_, content_);
+    const auto* devmode = givenDevmode_.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(givenDevmode_.data());
+    if (!renderer.Open(printer_, printerName_, devmode)) return false;
+    bool done = renderer.StartDoc(documentName_, jobId_);
+    for (int page = 0; done && page < spooledPages_; ++page) done = renderer.StartPage() && renderer.SendPage();
+    done = renderer.EndDoc(!done) && done;
+    if (handedOver)
+        driver_.NoteContext(printer_, std::filesystem::exists(hostPath, error)
+                                          ? "the hand-over file is still there after rendering"
+                                          : "the rendering plug-in read the hand-over file (none left)");
+    return done;
 }
 
 }  // namespace
@@ -630,7 +771,7 @@ std::unique_ptr<machine::PrinterDevice> PostScriptCoreDriver::Open(HANDLE printe
         std::lock_guard guard(lock_);
         content = content_;
     }
-    auto device = std::make_unique<CoreDevice>(*this, std::move(content));
+    auto device = std::make_unique<CoreDevice>(*this, std::move(content), TakeRenderLater());
     SetLastError(ERROR_SUCCESS);
     if (!device->Open(printer, printerName, devmode)) return nullptr;
     return device;
@@ -652,6 +793,145 @@ void PostScriptCoreDriver::Note(std::string line)
 {
     std::lock_guard guard(lock_);
     log_.push_back(std::move(line));
+}
+
+void PostScriptCoreDriver::RenderNextLater()
+{
+    std::lock_guard guard(lock_);
+    renderNextLater_ = true;
+}
+
+bool PostScriptCoreDriver::TakeRenderLater()
+{
+    std::lock_guard guard(lock_);
+    return std::exchange(renderNextLater_, false);
+}
+
+ContextReport& PostScriptCoreDriver::ContextOf(HANDLE printer)
+{
+    for (auto it = contexts_.rbegin(); it != contexts_.rend(); ++it)
+        if (it->printer == printer && !it->closed) return *it;
+    contexts_.push_back(ContextReport{});
+    contexts_.back().printer = printer;
+    return contexts_.back();
+}
+
+std::vector<ContextReport> PostScriptCoreDriver::Contexts() const
+{
+    std::lock_guard guard(lock_);
+    return contexts_;
+}
+
+void PostScriptCoreDriver::ClearContexts()
+{
+    std::lock_guard guard(lock_);
+    contexts_.clear();
+}
+
+void PostScriptCoreDriver::NoteEscape(HANDLE printer, std::string line)
+{
+    std::lock_guard guard(lock_);
+    ContextOf(printer).escapes.push_back(std::move(line));
+}
+
+void PostScriptCoreDriver::NoteContext(HANDLE printer, std::string line)
+{
+    std::lock_guard guard(lock_);
+    ContextOf(printer).notes.push_back(std::move(line));
+}
+
+int PostScriptCoreDriver::DocumentEvent(HANDLE printer, HDC dc, int event, ULONG inputSize, void* input,
+                                        ULONG outputSize, void* output)
+{
+    std::shared_ptr<CoreDriverUI> ui;
+    {
+        std::lock_guard guard(lock_);
+        auto it = userInterfaces_.find(printer);
+        if (it != userInterfaces_.end()) ui = it->second;
+    }
+    if (!ui) {
+        // The user-interface half of a new context.
+        if (event != DOCUMENTEVENT_QUERYFILTER && event != DOCUMENTEVENT_CREATEDCPRE) return DOCUMENTEVENT_UNSUPPORTED;
+        try {
+            Kvpf::CPrinterInfoBuffer info(printer, 4);
+            const auto* named = info.LoadPrinterInfo() ? reinterpret_cast<const PRINTER_INFO_4W*>(info.Get()) : nullptr;
+            const std::string name = named != nullptr && named->pPrinterName != nullptr
+                                         ? machine::ToUtf8(named->pPrinterName)
+                                         : std::string("?");
+            ui = std::make_shared<CoreDriverUI>(printer, name);
+        } catch (const std::exception& e) {
+            Note(std::string("no user-interface half for the document events: ") + e.what());
+            return DOCUMENTEVENT_UNSUPPORTED;
+        }
+        std::lock_guard guard(lock_);
+        userInterfaces_[printer] = ui;
+        ContextOf(printer);
+    }
+    INT result = DOCUMENTEVENT_UNSUPPORTED;
+    const HRESULT hr = ui->Plugin()->DocumentEvent(printer, dc, event, inputSize, input, outputSize, output, &result);
+    if (FAILED(hr)) {
+        Note("DocumentEvent (" + DocumentEventName(event) + "): " + ResultName(hr));
+        result = DOCUMENTEVENT_UNSUPPORTED;
+    }
+    DocumentEventRecord record{event, result, {}};
+    if (event == DOCUMENTEVENT_QUERYFILTER && result == DOCUMENTEVENT_SUCCESS && output != nullptr) {
+        const auto* filter = static_cast<const DOCEVENT_FILTER*>(output);
+        const UINT room = (outputSize - offsetof(DOCEVENT_FILTER, aDocEventCall)) / sizeof(DWORD);
+        for (UINT i = 0; i < std::min(filter->cElementsReturned, room); ++i)
+            record.filter.push_back(filter->aDocEventCall[i]);
+    }
+    std::shared_ptr<CoreDriverUI> released;
+    {
+        std::lock_guard guard(lock_);
+        ContextReport& context = ContextOf(printer);
+        if (event == DOCUMENTEVENT_STARTDOCPOST && input != nullptr && inputSize >= sizeof(DWORD))
+            std::memcpy(&context.jobId, input, sizeof(DWORD));
+        context.events.push_back(std::move(record));
+        if (event == DOCUMENTEVENT_DELETEDC) {
+            context.closed = true;
+            auto it = userInterfaces_.find(printer);
+            if (it != userInterfaces_.end()) {
+                released = std::move(it->second);
+                userInterfaces_.erase(it);
+            }
+        }
+    }
+    // The plug-in goes outside the lock.
+    released.reset();
+    return result;
+}
+
+std::string DocumentEventName(int event)
+{
+    static constexpr const char* kNames[] = {"",          "CREATEDCPRE", "CREATEDCPOST", "RESETDCPRE",
+                                             "RESETDCPOST", "STARTDOC",  "STARTPAGE",    "ENDPAGE",
+                                             "ENDDOC",    "ABORTDOC",    "DELETEDC",     "ESCAPE",
+                                             "ENDDOCPOST", "STARTDOCPOST", "QUERYFILTER"};
+    if (event >= 1 && event < static_cast<int>(std::size(kNames))) return kNames[event];
+    return std::to_string(event);
+}
+
+std::string DescribeDocumentEvents(const std::vector<DocumentEventRecord>& events)
+{
+    std::string text;
+    for (std::size_t i = 0; i < events.size();) {
+        const DocumentEventRecord& record = events[i];
+        std::size_t run = 1;
+        while (i + run < events.size() && events[i + run].event == record.event &&
+               events[i + run].result == record.result && events[i + run].filter == record.filter)
+            ++run;
+        if (!text.empty()) text += "; ";
+        text += DocumentEventName(record.event) + " ";
+        if (!record.filter.empty()) {
+            for (std::size_t k = 0; k < record.filter.size(); ++k)
+                text += (k == 0 ? "" : ",") + std::to_string(record.filter[k]);
+        } else {
+            text += std::to_string(record.result);
+        }
+        if (run > 1) text += " x" + std::to_string(run);
+        i += run;
+    }
+    return text;
 }
 
 std::shared_ptr<PostScriptCoreDriver> RegisterCoreDriver(HANDLE printer)

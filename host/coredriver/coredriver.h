@@ -11,8 +11,16 @@
 // own procedures, the application's prolog, setup and pages, and calls the
 // plug-in at every injection point; every byte goes through the plug-in's
 // WritePrinter, which decides what reaches the spooler.
+//
+// The driver's user-interface half hears the spooler's document events of
+// every context: for each printer handle it loads the user-interface plug-in
+// (coredriverui.h), hands it the core helper and forwards each event to
+// IPrintOemUI2::DocumentEvent; the private escapes that plug-in sends on the
+// application's context reach the rendering plug-in's escape hook. The
+// events, their answers and the private escapes are kept per context.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,12 +47,56 @@ struct JobContent {
 // The name of the rendering plug-in in the printer's driver folder.
 inline constexpr char16_t kRenderPluginName[] = u"renderplugin.dll";
 
+class CoreDriverUI;
+
+// One document event the user-interface plug-in answered.
+struct DocumentEventRecord {
+    int event = 0;
+    int result = 0;
+    std::vector<DWORD> filter;  // DOCUMENTEVENT_QUERYFILTER's list when answered 1
+};
+
+// What one printer context (one printer handle) saw, in order.
+struct ContextReport {
+    HANDLE printer = nullptr;
+    DWORD jobId = 0;  // the job of its document (STARTDOCPOST)
+    std::vector<DocumentEventRecord> events;
+    // The private escapes the rendering plug-in received ("'FPDl' {1, 0} -> 1").
+    std::vector<std::string> escapes;
+    // What became of the job data of a document rendered later.
+    std::vector<std::string> notes;
+    bool closed = false;
+};
+
+// "STARTDOCPOST" for 13; the number for an unknown code.
+std::string DocumentEventName(int event);
+// "QUERYFILTER 1,4,5; CREATEDCPRE 1; STARTPAGE 1 x3; DELETEDC 1": runs of
+// equal answers to one event counted.
+std::string DescribeDocumentEvents(const std::vector<DocumentEventRecord>& events);
+
 class PostScriptCoreDriver : public machine::PrinterDriver {
 public:
     void SetContent(JobContent content);
 
     std::unique_ptr<machine::PrinterDevice> Open(HANDLE printer, const std::u16string& printerName,
                                                  const DEVMODEW* devmode) override;
+    int DocumentEvent(HANDLE printer, HDC dc, int event, ULONG inputSize, void* input, ULONG outputSize,
+                      void* output) override;
+
+    // The next context opened is the application's in the print host for
+    // 32-bit applications: its document is spooled as it comes and rendered
+    // when it ends, by a device of its own (a new rendering plug-in object
+    // that never heard the application's escapes), as the spooler renders
+    // such a job later.
+    void RenderNextLater();
+    bool TakeRenderLater();
+
+    // The contexts seen since the last ClearContexts, oldest first.
+    std::vector<ContextReport> Contexts() const;
+    void ClearContexts();
+    // Called by the devices.
+    void NoteEscape(HANDLE printer, std::string line);
+    void NoteContext(HANDLE printer, std::string line);
 
     // What went wrong with the plug-in since the last ClearLog, one line per
     // failed call ("EnablePDEV: E_FAIL"), oldest first.
@@ -54,9 +106,15 @@ public:
     void Note(std::string line);
 
 private:
+    // The open context of the handle (made when missing); call with lock_.
+    ContextReport& ContextOf(HANDLE printer);
+
     mutable std::mutex lock_;
     JobContent content_;
     std::vector<std::string> log_;
+    std::map<HANDLE, std::shared_ptr<CoreDriverUI>> userInterfaces_;
+    std::vector<ContextReport> contexts_;
+    bool renderNextLater_ = false;
 };
 
 // Registers a core driver for the printer's driver name (in this process)

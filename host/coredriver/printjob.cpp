@@ -25,6 +25,20 @@ PrintResult PrintDocument(const PrintRequest& request)
         driver = RegisterCoreDriver(printer.get());
     }
     driver->SetContent(request.content);
+    driver->ClearContexts();
+    // The process plays the print host for the whole print, and no longer.
+    struct ProcessImage {
+        bool played;
+        explicit ProcessImage(bool play) : played(play)
+        {
+            if (played) machine::SetProcessCommandLine(kPrintHostCommandLine);
+        }
+        ~ProcessImage()
+        {
+            if (played) machine::SetProcessCommandLine(u"");
+        }
+    } image(request.printHost);
+    if (request.printHost) driver->RenderNextLater();
     const std::u16string printerName = machine::FromUtf8(request.printerName);
     const auto* devmode = request.devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(request.devmode.data());
     win::ScopedDc dc(CreateDCW(u"WINSPOOL", printerName.c_str(), nullptr, devmode));
@@ -65,6 +79,7 @@ PrintResult PrintDocument(const PrintRequest& request)
     }
     dc.reset();
     result.notes = driver->Log();
+    result.contexts = driver->Contexts();
     return result;
 }
 

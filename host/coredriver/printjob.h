@@ -27,6 +27,10 @@ struct PrintRequest {
     // page).
     std::function<void(HDC)> beforeStartDoc;
     std::function<void(HDC)> afterStartDoc;
+    // The application runs in the spooler's print host for 32-bit
+    // applications: the process plays that host's image, and the context's
+    // document is rendered when it ends (coredriver.h, RenderNextLater).
+    bool printHost = false;
 };
 
 struct PrintResult {
@@ -37,7 +41,14 @@ struct PrintResult {
     // through; the core driver's notes on the plug-in's calls.
     std::string failure;
     std::vector<std::string> notes;
+    // Every printer context the document made, the application's first,
+    // with its document events and the private escapes its rendering plug-in
+    // received.
+    std::vector<ContextReport> contexts;
 };
+
+// The command line of the print host for 32-bit applications.
+inline constexpr char16_t kPrintHostCommandLine[] = u"\"C:\\Windows\\splwow64.exe\" 8192";
 
 // Raises HostError when the printer cannot be opened or no context can be
 // made for it (the message names the plug-in's failing call).

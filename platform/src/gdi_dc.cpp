@@ -126,7 +126,23 @@ HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR, const void
         for (auto& ch : driver)
             if (ch >= u'a' && ch <= u'z') ch = static_cast<char16_t>(ch - u'a' + u'A');
         // The printer's driver is called without the table's lock.
-        if (driver == u"WINSPOOL") return CreatePrinterDc(pwszDevice, static_cast<const DEVMODEW*>(pdm));
+        if (driver == u"WINSPOOL") return CreatePrinterDc(pwszDevice, static_cast<const DEVMODEW*>(pdm), false);
+        std::lock_guard lock(Lock());
+        if (driver != u"DISPLAY") {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        return NewDc(false);
+    });
+}
+
+HDC WINAPI CreateICW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR, const void* pdm)
+{
+    return platform::LastErrorCall("CreateICW", static_cast<HDC>(nullptr), [&]() -> HDC {
+        std::u16string driver = pwszDriver != nullptr ? std::u16string(pwszDriver) : std::u16string();
+        for (auto& ch : driver)
+            if (ch >= u'a' && ch <= u'z') ch = static_cast<char16_t>(ch - u'a' + u'A');
+        if (driver == u"WINSPOOL") return CreatePrinterDc(pwszDevice, static_cast<const DEVMODEW*>(pdm), true);
         std::lock_guard lock(Lock());
         if (driver != u"DISPLAY") {
             SetLastError(ERROR_INVALID_PARAMETER);
@@ -151,6 +167,7 @@ HDC WINAPI CreateCompatibleDC(HDC hdc)
 BOOL WINAPI DeleteDC(HDC hdc)
 {
     return platform::LastErrorCall("DeleteDC", FALSE, [&]() -> BOOL {
+        NotifyPrinterDelete(hdc);
         std::shared_ptr<PrinterContext> printer;
         BOOL done = FALSE;
         {

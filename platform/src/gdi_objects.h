@@ -177,12 +177,16 @@ std::vector<std::u16string> PrinterDeviceFonts(const DeviceContext& dc);
 // ends it (FinishPrinter) once the table's lock is released.
 std::shared_ptr<PrinterContext> DetachPrinter(DeviceContext& dc);
 void FinishPrinter(std::shared_ptr<PrinterContext> printer);
+// DOCUMENTEVENT_DELETEDC of a printer context about to be deleted (called
+// without the table's lock); nothing for other contexts.
+void NotifyPrinterDelete(HDC hdc);
 // GetDC of a window: a context drawing on the window's surface, kept per
 // window the size of its client area (called without the table's lock).
 HDC WindowDc(HWND window);
 
-// CreateDCW for u"WINSPOOL" (called without the table's lock).
-HDC CreatePrinterDc(LPCWSTR printerName, const DEVMODEW* devmode);
+// CreateDCW (or CreateICW, an information context) for u"WINSPOOL" (called
+// without the table's lock).
+HDC CreatePrinterDc(LPCWSTR printerName, const DEVMODEW* devmode, bool information);
 // Runs `body` on the context under the table's lock; answers `failed` with
 // ERROR_INVALID_HANDLE for a bad context.
 template <class Result, class Body>

@@ -3,12 +3,14 @@
 // go to the spooler and to that device; the escapes; and the journal every
 // context keeps.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <mutex>
 
 #include "api_call.h"
 #include "gdi_objects.h"
+#include "win/docevent.h"
 #include "win/scoped.h"
 #include "win/spooler.h"
 
@@ -21,12 +23,21 @@ struct PrinterContext {
     // The handle outlives the device, which may use it until it goes.
     win::ScopedPrinter handle;
     std::unique_ptr<machine::PrinterDevice> device;
+    // The driver whose user interface hears the context's document events,
+    // and the events it asked for (all when it listed none).
+    std::shared_ptr<machine::PrinterDriver> driver;
+    std::array<bool, DOCUMENTEVENT_LAST> wanted{};
+    // Events being handled now: escapes the driver sends from inside one
+    // are its own, not the application's.
+    int inEvent = 0;
+    bool information = false;
     machine::PrinterSurface surface;
     std::vector<std::u16string> deviceFonts;
     Stage stage = Stage::Idle;
     DWORD jobId = 0;
-    // One call at a time reaches the device.
-    std::mutex calls;
+    // One call at a time reaches the device; the driver's user interface may
+    // call GDI on the context from inside an event of that call.
+    std::recursive_mutex calls;
 };
 
 }  // namespace platform::gdi
@@ -134,17 +145,60 @@ void AbortOpenDocument(PrinterContext& printer)
     printer.stage = PrinterContext::Stage::Idle;
 }
 
+// One document event to the driver's user interface, when the context asked
+// for it; DOCUMENTEVENT_UNSUPPORTED otherwise.
+int RaiseEvent(PrinterContext& printer, HDC hdc, int event, ULONG inputSize, void* input, ULONG outputSize = 0,
+               void* output = nullptr)
+{
+    if (!printer.driver || event < DOCUMENTEVENT_FIRST || event >= DOCUMENTEVENT_LAST || !printer.wanted[event])
+        return DOCUMENTEVENT_UNSUPPORTED;
+    ++printer.inEvent;
+    const int answer = printer.driver->DocumentEvent(printer.handle.get(), hdc, event, inputSize, input, outputSize,
+                                                     output);
+    --printer.inEvent;
+    return answer;
+}
+
+// DOCUMENTEVENT_QUERYFILTER: the events the context raises.
+void QueryEventFilter(PrinterContext& printer)
+{
+    constexpr UINT kEntries = DOCUMENTEVENT_LAST - DOCUMENTEVENT_FIRST;
+    std::array<DWORD, 4 + kEntries> buffer{};
+    auto* filter = reinterpret_cast<DOCEVENT_FILTER*>(buffer.data());
+    filter->cbSize = static_cast<UINT>(sizeof buffer);
+    filter->cElementsAllocated = kEntries;
+    printer.wanted.fill(true);
+    const int answer = printer.driver->DocumentEvent(printer.handle.get(), nullptr, DOCUMENTEVENT_QUERYFILTER, 0,
+                                                     nullptr, sizeof buffer, filter);
+    if (answer != DOCUMENTEVENT_SUCCESS) return;
+    printer.wanted.fill(false);
+    const UINT listed = std::min(filter->cElementsReturned, kEntries);
+    for (UINT i = 0; i < listed; ++i) {
+        const DWORD event = buffer[4 + i];
+        if (event >= DOCUMENTEVENT_FIRST && event < DOCUMENTEVENT_LAST) printer.wanted[event] = true;
+    }
+}
+
+// The document-event failure of a GDI call: the driver's own error, else
+// ERROR_CANCELLED.
+int EventRefused()
+{
+    if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_CANCELLED);
+    return SP_ERROR;
+}
+
 }  // namespace
 
 namespace platform::gdi {
 
-HDC CreatePrinterDc(LPCWSTR printerName, const DEVMODEW* devmode)
+HDC CreatePrinterDc(LPCWSTR printerName, const DEVMODEW* devmode, bool information)
 {
     if (printerName == nullptr || *printerName == 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     auto printer = std::make_shared<PrinterContext>();
+    printer->information = information;
     if (!OpenPrinterW(printerName, printer->handle.out(), nullptr)) return nullptr;
     std::vector<std::uint64_t> buffer = PrinterInfo(printer->handle.get());
     if (buffer.empty()) return nullptr;
@@ -155,21 +209,41 @@ HDC CreatePrinterDc(LPCWSTR printerName, const DEVMODEW* devmode)
         SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
         return nullptr;
     }
+    printer->driver = driver;
+    const DEVMODEW* given = devmode != nullptr ? devmode : info.pDevMode;
+    std::lock_guard calls(printer->calls);
+    QueryEventFilter(*printer);
+    std::u16string driverName = info.pDriverName, deviceName = printerName;
+    DOCEVENT_CREATEDCPRE pre{driverName.data(), deviceName.data(), const_cast<DEVMODEW*>(given),
+                             information ? TRUE : FALSE};
     SetLastError(ERROR_SUCCESS);
-    printer->device = driver->Open(printer->handle.get(), printerName, devmode != nullptr ? devmode : info.pDevMode);
+    if (RaiseEvent(*printer, nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof pre, &pre) == DOCUMENTEVENT_FAILURE) {
+        EventRefused();
+        return nullptr;
+    }
+    SetLastError(ERROR_SUCCESS);
+    printer->device = driver->Open(printer->handle.get(), printerName, given);
     if (!printer->device) {
         if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_PARAMETER);
+        // The user interface lets go of the context it heard of.
+        RaiseEvent(*printer, nullptr, DOCUMENTEVENT_DELETEDC, 0, nullptr);
         return nullptr;
     }
     printer->surface = printer->device->Surface();
     printer->deviceFonts = printer->device->DeviceFonts();
 
-    std::lock_guard lock(Lock());
-    auto dc = MakeDc(false);
-    // Printer contexts draw nowhere: a one-pixel surface of their own.
-    dc->state.bitmap = NewBitmap(1, 1, 32, false);
-    dc->printer = std::move(printer);
-    return static_cast<HDC>(Add(dc));
+    HDC made = nullptr;
+    {
+        std::lock_guard lock(Lock());
+        auto dc = MakeDc(false);
+        // Printer contexts draw nowhere: a one-pixel surface of their own.
+        dc->state.bitmap = NewBitmap(1, 1, 32, false);
+        dc->printer = printer;
+        made = static_cast<HDC>(Add(dc));
+    }
+    PDEVMODEW used = const_cast<DEVMODEW*>(given);
+    RaiseEvent(*printer, made, DOCUMENTEVENT_CREATEDCPOST, sizeof used, &used);
+    return made;
 }
 
 bool PrinterCaps(const DeviceContext& dc, int index, int& value)
@@ -202,6 +276,19 @@ std::vector<std::u16string> PrinterDeviceFonts(const DeviceContext& dc)
 }
 
 std::shared_ptr<PrinterContext> DetachPrinter(DeviceContext& dc) { return std::move(dc.printer); }
+
+void NotifyPrinterDelete(HDC hdc)
+{
+    std::shared_ptr<PrinterContext> printer;
+    {
+        std::lock_guard lock(Lock());
+        auto dc = FindDc(hdc);
+        if (dc) printer = dc->printer;
+    }
+    if (!printer) return;
+    std::lock_guard calls(printer->calls);
+    RaiseEvent(*printer, hdc, DOCUMENTEVENT_DELETEDC, 0, nullptr);
+}
 
 void FinishPrinter(std::shared_ptr<PrinterContext> printer)
 {
@@ -246,7 +333,11 @@ int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi)
     return DocumentCall(hdc, "StartDocW", [&](PrinterContext& printer, machine::DcCall& entry) -> int {
         if (lpdi == nullptr || lpdi->cbSize < static_cast<int>(sizeof(DOCINFOW))) return OutOfOrder();
         if (lpdi->lpszDocName != nullptr) entry.text = lpdi->lpszDocName;
-        if (printer.stage != PrinterContext::Stage::Idle) return OutOfOrder();
+        if (printer.stage != PrinterContext::Stage::Idle || printer.information) return OutOfOrder();
+        const DOCINFOW* document = lpdi;
+        SetLastError(ERROR_SUCCESS);
+        if (RaiseEvent(printer, hdc, DOCUMENTEVENT_STARTDOC, sizeof document, &document) == DOCUMENTEVENT_FAILURE)
+            return EventRefused();
         std::u16string name = entry.text;
         std::u16string datatype = lpdi->lpszDatatype != nullptr ? lpdi->lpszDatatype : u"";
         DOC_INFO_1W doc{name.data(), nullptr, datatype.empty() ? nullptr : datatype.data()};
@@ -259,6 +350,14 @@ int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi)
         }
         printer.stage = PrinterContext::Stage::Document;
         printer.jobId = job;
+        SetLastError(ERROR_SUCCESS);
+        if (RaiseEvent(printer, hdc, DOCUMENTEVENT_STARTDOCPOST, sizeof job, &job) == DOCUMENTEVENT_FAILURE) {
+            // The job must not print: it goes with its spool file.
+            const DWORD error = GetLastError();
+            AbortOpenDocument(printer);
+            SetLastError(error);
+            return EventRefused();
+        }
         return static_cast<int>(job);
     });
 }
@@ -267,6 +366,9 @@ int WINAPI StartPage(HDC hdc)
 {
     return DocumentCall(hdc, "StartPage", [&](PrinterContext& printer, machine::DcCall&) -> int {
         if (printer.stage != PrinterContext::Stage::Document) return OutOfOrder();
+        SetLastError(ERROR_SUCCESS);
+        if (RaiseEvent(printer, hdc, DOCUMENTEVENT_STARTPAGE, 0, nullptr) == DOCUMENTEVENT_FAILURE)
+            return EventRefused();
         if (!StartPagePrinter(printer.handle.get())) return SP_ERROR;
         if (!printer.device->StartPage()) {
             EndPagePrinter(printer.handle.get());
@@ -282,6 +384,7 @@ int WINAPI EndPage(HDC hdc)
 {
     return DocumentCall(hdc, "EndPage", [&](PrinterContext& printer, machine::DcCall&) -> int {
         if (printer.stage != PrinterContext::Stage::Page) return OutOfOrder();
+        RaiseEvent(printer, hdc, DOCUMENTEVENT_ENDPAGE, 0, nullptr);
         printer.stage = PrinterContext::Stage::Document;
         bool sent = printer.device->SendPage();
         return Ended(sent, EndPagePrinter(printer.handle.get()));
@@ -292,9 +395,12 @@ int WINAPI EndDoc(HDC hdc)
 {
     return DocumentCall(hdc, "EndDoc", [&](PrinterContext& printer, machine::DcCall&) -> int {
         if (printer.stage == PrinterContext::Stage::Idle) return OutOfOrder();
+        RaiseEvent(printer, hdc, DOCUMENTEVENT_ENDDOC, 0, nullptr);
         printer.stage = PrinterContext::Stage::Idle;
         bool ended = printer.device->EndDoc(false);
-        return Ended(ended, EndDocPrinter(printer.handle.get()));
+        const int answer = Ended(ended, EndDocPrinter(printer.handle.get()));
+        RaiseEvent(printer, hdc, DOCUMENTEVENT_ENDDOCPOST, 0, nullptr);
+        return answer;
     });
 }
 
@@ -302,9 +408,23 @@ int WINAPI AbortDoc(HDC hdc)
 {
     return DocumentCall(hdc, "AbortDoc", [&](PrinterContext& printer, machine::DcCall&) -> int {
         if (printer.stage == PrinterContext::Stage::Idle) return OutOfOrder();
+        RaiseEvent(printer, hdc, DOCUMENTEVENT_ABORTDOC, 0, nullptr);
         AbortOpenDocument(printer);
         return 1;
     });
+}
+
+HDC WINAPI ResetDCW(HDC hdc, const DEVMODEW* lpdm)
+{
+    const int answer = DocumentCall(hdc, "ResetDCW", [&](PrinterContext& printer, machine::DcCall&) -> int {
+        // A context is reset between pages, never inside one.
+        if (printer.stage == PrinterContext::Stage::Page) return OutOfOrder();
+        PDEVMODEW devmode = const_cast<DEVMODEW*>(lpdm);
+        RaiseEvent(printer, hdc, DOCUMENTEVENT_RESETDCPRE, sizeof devmode, &devmode);
+        RaiseEvent(printer, hdc, DOCUMENTEVENT_RESETDCPOST, sizeof devmode, &devmode);
+        return 1;
+    });
+    return answer == 1 ? hdc : nullptr;
 }
 
 int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput, LPSTR lpOutData)
@@ -328,6 +448,10 @@ int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjO
         }
         const auto* in = reinterpret_cast<const BYTE*>(lpInData);
         entry.input.assign(in, in + cjInput);
+        if (printer.inEvent == 0) {
+            DOCEVENT_ESCAPE escape{iEscape, cjInput, const_cast<char*>(lpInData)};
+            RaiseEvent(printer, hdc, DOCUMENTEVENT_ESCAPE, sizeof escape, &escape);
+        }
         return printer.device->Escape(static_cast<DWORD>(iEscape), lpInData, static_cast<DWORD>(cjInput), lpOutData,
                                       static_cast<DWORD>(cjOutput));
     });

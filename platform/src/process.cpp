@@ -2,6 +2,7 @@
 // arguments, and the image name of the spooler's print host process.
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -121,13 +122,38 @@ std::vector<std::u16string> SplitCommandLine(std::u16string_view line)
     return args;
 }
 
+std::mutex& CommandLineLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// The process's command line, the host's own until a program plays another
+// process (held under CommandLineLock).
+std::u16string& ProcessCommandLine()
+{
+    static std::u16string line = BuildCommandLine();
+    return line;
+}
+
 }  // namespace
+
+namespace machine {
+
+void SetProcessCommandLine(const std::u16string& line)
+{
+    std::lock_guard guard(CommandLineLock());
+    ProcessCommandLine() = line.empty() ? BuildCommandLine() : line;
+}
+
+}  // namespace machine
 
 extern "C" {
 
 PLATFORM_API LPWSTR WINAPI GetCommandLineW()
 {
-    static std::u16string line = BuildCommandLine();
+    std::lock_guard guard(CommandLineLock());
+    std::u16string& line = ProcessCommandLine();
     return line.data();
 }
 

@@ -252,6 +252,29 @@ BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWOR
     });
 }
 
+BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command)
+{
+    return LastErrorCall("SetJobW", FALSE, [&]() -> BOOL {
+        auto handle = GetHandle(hPrinter);
+        if (Level != 1) Throw(ERROR_INVALID_LEVEL, "job level");
+        if (pJob == nullptr || Command != 0) Throw(ERROR_INVALID_PARAMETER, "no job information or a command");
+        JOB_INFO_1W info{};
+        std::memcpy(&info, pJob, sizeof(info));
+        if (info.Priority < MIN_PRIORITY || info.Priority > MAX_PRIORITY) Throw(ERROR_INVALID_PARAMETER, "priority");
+        if (info.Position != JOB_POSITION_UNSPECIFIED) Throw(ERROR_INVALID_PARAMETER, "position");
+        Transaction tx(Mode::Write);
+        PrinterRow printer = HandlePrinter(tx, *handle);
+        auto st = tx.Prepare(
+            "UPDATE jobs SET priority = ?3, document = coalesce(?4, document) WHERE id = ?1 AND printer = ?2");
+        st.Bind(1, static_cast<std::int64_t>(JobId)).Bind(2, printer.id).Bind(3, static_cast<std::int64_t>(info.Priority));
+        if (info.pDocument != nullptr) st.Bind(4, Utf8(info.pDocument));
+        st.Run();
+        if (tx.Changes() == 0) Throw(ERROR_INVALID_PARAMETER, "unknown job");
+        tx.Commit();
+        return TRUE;
+    });
+}
+
 }  // extern "C"
 
 namespace machine {

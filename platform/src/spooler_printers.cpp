@@ -382,4 +382,20 @@ bool SetPrinterAccess(const std::u16string& printer, const std::u16string& user,
     });
 }
 
+bool SetPrinterConnection(const std::u16string& printer, bool sharedNetwork)
+{
+    return LastErrorCall(nullptr, false, [&]() -> bool {
+        Transaction tx(Mode::Write);
+        auto row = FindPrinterByName(tx, printer);
+        if (!row) Throw(ERROR_INVALID_PRINTER_NAME, "unknown printer");
+        constexpr std::int64_t kShared = PRINTER_ATTRIBUTE_SHARED | PRINTER_ATTRIBUTE_NETWORK;
+        auto st = tx.Prepare(sharedNetwork
+                                 ? "UPDATE printers SET attributes = (attributes & ~?2) | ?3 WHERE id = ?1"
+                                 : "UPDATE printers SET attributes = (attributes & ~?3) | ?2 WHERE id = ?1");
+        st.Bind(1, row->id).Bind(2, static_cast<std::int64_t>(PRINTER_ATTRIBUTE_LOCAL)).Bind(3, kShared).Run();
+        tx.Commit();
+        return true;
+    });
+}
+
 }  // namespace machine

@@ -73,15 +73,29 @@ TEST_F(CoreDriverTest, DrivesThePluginInTheCoreDriversOrder)
                                          "EnablePDEV",
                                          "GetPDEVAdjustment 1",
                                          "DrvEscape 0x4650446F",
+                                         // The UI plug-in's start of document:
+                                         // 'FPDl', the devmode query ('FPDm').
+                                         "DrvEscape 0x4650446C",
+                                         "DrvEscape 0x4650446D",
                                          "DrvStartDoc",
+                                         // Its start of document post: the
+                                         // job-data mode ('FPDm'), the job data
+                                         // ('FPDj'); then the first page's
+                                         // settings query ('FPDm').
+                                         "DrvEscape 0x4650446D",
+                                         "DrvEscape 0x4650446A",
+                                         "DrvEscape 0x4650446D",
                                          "Command 1",
                                          "Command 12",
                                          "Command 14",
                                          "Command 15",
                                          "Command 16",
                                          "Command 17"};
-    for (int page = 0; page < 3; ++page)
+    // The recording plug-in answers no settings query, so every page asks.
+    for (int page = 0; page < 3; ++page) {
+        if (page > 0) expected.push_back("DrvEscape 0x4650446D");
         expected.insert(expected.end(), {"Command 101", "Command 102", "Command 105", "DrvSendPage"});
+    }
     expected.insert(expected.end(), {"Command 6", "Command 20", "DrvEndDoc 0", "DisablePDEV", "DisableDriver"});
     EXPECT_EQ(Calls(), expected);
 }

@@ -94,6 +94,31 @@ public:
 class PrinterDriver {
 public:
     virtual ~PrinterDriver() = default;
+    // The driver's user interface hears the spooler's document events of
+    // every printer context (win/docevent.h), called from the thread that
+    // called GDI with the context's own printer handle and its DC (null
+    // before the context exists): DOCUMENTEVENT_QUERYFILTER once per context
+    // (an answer of DOCUMENTEVENT_SUCCESS limits the context's events to
+    // those listed, any other answer lets all through); CREATEDCPRE (a
+    // DOCEVENT_CREATEDCPRE) before Open and CREATEDCPOST (a pointer to the
+    // devmode pointer) after it; STARTDOC (a pointer to the DOCINFOW
+    // pointer) before the spooler's job is made; STARTDOCPOST (the job id)
+    // after the device's StartDoc; STARTPAGE, ENDPAGE, ENDDOC, ENDDOCPOST,
+    // ABORTDOC; RESETDCPRE and RESETDCPOST (a pointer to the devmode
+    // pointer) around ResetDCW; ESCAPE (a DOCEVENT_ESCAPE) before an
+    // application's ExtEscape reaches the device (not for escapes the
+    // driver's user interface sends while it handles an event); DELETEDC
+    // before DeleteDC ends the context. DOCUMENTEVENT_FAILURE at
+    // CREATEDCPRE fails CreateDCW, at STARTDOC or STARTDOCPOST fails
+    // StartDocW (the job is deleted), at STARTPAGE fails StartPage. The
+    // driver may call GDI on the same context and make contexts of its own
+    // from inside an event. A driver without a user interface answers
+    // DOCUMENTEVENT_UNSUPPORTED.
+    virtual int DocumentEvent(HANDLE /*printer*/, HDC /*dc*/, int /*event*/, ULONG /*inputSize*/, void* /*input*/,
+                              ULONG /*outputSize*/, void* /*output*/)
+    {
+        return 0;
+    }
     // The device of a new context of the printer (its name and the context's
     // own printer handle, valid while the device lives; the devmode is the
     // one given to CreateDCW or the printer's default, null when it has

@@ -112,6 +112,12 @@ PLATFORM_API bool TakeShortWrite(const char* call, DWORD requested, DWORD& limit
 PLATFORM_API std::string ToUtf8(std::u16string_view text);
 PLATFORM_API std::u16string FromUtf8(std::string_view text);
 
+// The command line GetCommandLineW answers from now on, so that this process
+// plays another one (the spooler's print host: "\"C:\\Windows\\splwow64.exe\"
+// 8192"); an empty text goes back to the host process's own. Pointers
+// GetCommandLineW gave before stay valid only until this call.
+PLATFORM_API void SetProcessCommandLine(const std::u16string& line);
+
 // ----- Printers -----------------------------------------------------------
 
 // Restricts the printer's full access (PRINTER_ACCESS_ADMINISTER,
@@ -120,6 +126,12 @@ PLATFORM_API std::u16string FromUtf8(std::string_view text);
 // to all. User names compare without regard to case. False (with the last
 // error) when the printer does not exist or the database fails.
 PLATFORM_API bool SetPrinterAccess(const std::u16string& printer, const std::u16string& user, bool full);
+// Makes the printer a shared printer reached over the network
+// (PRINTER_ATTRIBUTE_SHARED and PRINTER_ATTRIBUTE_NETWORK, no longer
+// PRINTER_ATTRIBUTE_LOCAL), as a connection to another computer's shared
+// printer is, or a local one again. False (with the last error) when the
+// printer does not exist or the database fails.
+PLATFORM_API bool SetPrinterConnection(const std::u16string& printer, bool sharedNetwork);
 // Adds a queued job (status 0, no data) to the printer and returns its id;
 // 0 (with the last error) when the printer does not exist.
 PLATFORM_API DWORD AddJob(const std::u16string& printer, const std::u16string& document,

@@ -73,6 +73,7 @@ using LPRECT = RECT*;
 #define HGDI_ERROR (reinterpret_cast<HGDIOBJ>(static_cast<LONG_PTR>(-1)))
 
 #define ERROR_CAN_NOT_COMPLETE 1003L
+#define ERROR_CANCELLED 1223L
 #define ERROR_INVALID_PIXEL_FORMAT 2000L
 
 // Raster operations.
@@ -224,6 +225,9 @@ PLATFORM_API int WINAPI ReleaseDC(HWND hWnd, HDC hDC);
 // printer's name: see "Printer contexts" below); other drivers give null
 // with ERROR_INVALID_PARAMETER.
 PLATFORM_API HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR pszPort, const void* pdm);
+// An information context: as CreateDCW, but a printer's one starts no
+// document (StartDocW: SP_ERROR, ERROR_INVALID_PARAMETER).
+PLATFORM_API HDC WINAPI CreateICW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR pszPort, const void* pdm);
 // A memory context compatible with hdc (null: the screen).
 PLATFORM_API HDC WINAPI CreateCompatibleDC(HDC hdc);
 PLATFORM_API BOOL WINAPI DeleteDC(HDC hdc);
@@ -608,7 +612,8 @@ PLATFORM_API int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTE
 // (and DeleteDC of a context with a document open) tells the driver and
 // aborts the spooler's document (AbortPrinter: job and spool file go).
 // ExtEscape goes to the driver's escape; other contexts support no escapes
-// (0). The context keeps every call it received
+// (0). Each step tells the driver's user interface the spooler's document
+// events (win/docevent.h, machine/gdi.h). The context keeps every call it received
 // in its journal (machine/gdi.h). Printer contexts draw nowhere: text on
 // them is measured and journalled.
 
@@ -616,6 +621,8 @@ PLATFORM_API int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTE
 #define SP_ERROR (-1)
 #define QUERYESCSUPPORT 8
 #define DI_APPBANDING 0x00000001
+
+struct DEVMODEW;
 
 struct DOCINFOW {
     int cbSize;
@@ -633,6 +640,11 @@ PLATFORM_API int WINAPI StartPage(HDC hdc);
 PLATFORM_API int WINAPI EndPage(HDC hdc);
 PLATFORM_API int WINAPI EndDoc(HDC hdc);
 PLATFORM_API int WINAPI AbortDoc(HDC hdc);
+// Resets a printer context between pages with another devmode: the driver's
+// user interface hears DOCUMENTEVENT_RESETDCPRE and RESETDCPOST (the device
+// keeps its job settings). The context, or null (ERROR_INVALID_PARAMETER
+// inside a page, ERROR_INVALID_HANDLE for another context).
+PLATFORM_API HDC WINAPI ResetDCW(HDC hdc, const DEVMODEW* lpdm);
 // The driver's answer: > 0 done, 0 not supported, < 0 failed.
 PLATFORM_API int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput,
                                   LPSTR lpOutData);

@@ -239,6 +239,8 @@ using PDRIVER_INFO_3W = DRIVER_INFO_3W*;
 using LPDRIVER_INFO_3W = DRIVER_INFO_3W*;
 static_assert(sizeof(DRIVER_INFO_3W) == 80);
 
+#define JOB_POSITION_UNSPECIFIED 0u
+
 struct JOB_INFO_1W {
     DWORD JobId;
     LPWSTR pPrinterName;
@@ -434,6 +436,13 @@ PLATFORM_API BOOL WINAPI AbortPrinter(HANDLE hPrinter);
 // unknown job id: ERROR_INVALID_PARAMETER.
 PLATFORM_API BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf,
                                  LPDWORD pcbNeeded);
+// Level 1 with no command changes a job of the handle's printer: its
+// document name (when given) and priority (MIN_PRIORITY to MAX_PRIORITY);
+// Position must be JOB_POSITION_UNSPECIFIED (the queue keeps its order).
+// Another level: ERROR_INVALID_LEVEL; a command, a priority out of range or
+// another position: ERROR_INVALID_PARAMETER; an unknown job or another
+// printer's: ERROR_INVALID_PARAMETER.
+PLATFORM_API BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command);
 
 // The image name (without folder and extension) of the spooler's print host,
 // the process that loads printer drivers for programs of the other bitness:

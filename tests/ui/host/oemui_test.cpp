@@ -130,8 +130,9 @@ TEST_F(OemUiTest, UnservedMethodsLeaveTheWorkToTheCoreDriver)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 
     INT answer = -5;
-    EXPECT_EQ(ui->DocumentEvent(printer_.get(), nullptr, 1, 0, nullptr, 0, nullptr, &answer), S_OK);
-    EXPECT_EQ(answer, 0) << "no document event is handled";
+    // A page event of a context whose creation the plug-in never heard of.
+    EXPECT_EQ(ui->DocumentEvent(printer_.get(), nullptr, 6, 0, nullptr, 0, nullptr, &answer), S_OK);
+    EXPECT_EQ(answer, 0) << "no document-event object for the printer handle";
 }
 
 TEST_F(OemUiTest, DevmodeWithoutPrinterFailsInsteadOfClaimingSuccess)

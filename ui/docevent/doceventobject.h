@@ -1,0 +1,233 @@
+// The document-event object: one per printer handle of a printer device
+// context, from DOCUMENTEVENT_CREATEDCPRE to DOCUMENTEVENT_DELETEDC. It keeps
+// a private copy of the job's devmode, binds its own device model (the job
+// device model, through which every print-time setting is read and written)
+// to that copy, the printer and the core driver, and handles the events the
+// dispatcher (docevent.h) routes to it.
+//
+// With the PostScript core driver (CDocEventPS) the rendering side is our
+// own rendering plug-in, reached by private escapes on the application's
+// device context; with the Unidrv core driver (CDocEventPCLPLW) the renderer
+// is another program's, and its escapes are handled there.
+//
+// Error style: event operations answer the spooler's event results (1
+// success, 0 not handled, -1 failure; -1 at start of document or start of
+// document post fails the application's job); inside, Booleans.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devicemodelmgr.h"
+#include "jobinforecord.h"
+#include "privatedevmode.h"
+#include "win/devmode.h"
+#include "win/gdi.h"
+#include "win/types.h"
+
+struct IUnknown;
+
+namespace Kvpf {
+
+class CDeviceDescription_PlugIn;
+class CRenderSendData;
+
+// The driver kinds of a dispatch: 1 the PostScript core published its
+// helper, 3 the Unidrv core (2 is treated like 3), 4 refused at once.
+inline constexpr int kDriverKindPostScript = 1;
+inline constexpr int kDriverKindUnidrvOld = 2;
+inline constexpr int kDriverKindUnidrv = 3;
+inline constexpr int kDriverKindNone = 4;
+
+// The event results.
+inline constexpr int kEventSuccess = 1;
+inline constexpr int kEventUnsupported = 0;
+inline constexpr int kEventFailure = -1;
+
+// The private escapes to the rendering plug-in; a four-character code has its
+// first character in the most significant byte.
+inline constexpr DWORD kEscapeAnnounceDocument = 0x4650446C;  // 'FPDl'
+inline constexpr DWORD kEscapeRenderQuery = 0x4650446D;       // 'FPDm'
+inline constexpr DWORD kEscapeSendJobData = 0x4650446A;       // 'FPDj'
+inline constexpr DWORD kEscapeHandOverName = 0x4650446E;      // 'FPDn'
+inline constexpr DWORD kEscapeFormJob = 0x502B;
+
+// 'FPDm' requests.
+inline constexpr DWORD kRenderQueryJobDataMode = 2;
+inline constexpr DWORD kRenderQueryDevmodeUnidrv = 3;
+inline constexpr DWORD kRenderQueryDevmodePostScript = 4;
+inline constexpr DWORD kRenderQuerySettings = 5;
+inline constexpr DWORD kRenderQueryStartDocSeen = 6;
+
+// Where the job data goes (JobDataMode).
+enum JobDataMode : BYTE {
+    kJobDataNone = 0,       // no start of document yet
+    kJobDataAnnounced = 1,  // announced to the rendering plug-in
+    kJobDataBegun = 2,      // the rendering plug-in of this context began the document
+    kJobDataLater = 3,      // the document is rendered later, or was begun before we saw it
+};
+
+// A devmode smaller than this is no answer to the devmode query.
+inline constexpr std::int32_t kMinimumRenderDevmode = 220;
+
+// The account prompt's answers (filled by the prompt at start of document).
+inline constexpr std::size_t kPromptedAccountAreaSize = 166;
+
+class CDocEvent {
+public:
+    CDocEvent(HANDLE printer, int driverKind);
+    CDocEvent(const CDocEvent&) = delete;
+    CDocEvent& operator=(const CDocEvent&) = delete;
+    virtual ~CDocEvent();
+
+    virtual int HandleDocumentEvent(int event, HDC dc, ULONG inputSize, void* input, ULONG outputSize, void* output,
+                                    IUnknown* coreHelper);
+    virtual int OnCreateDCPre(ULONG inputSize, void* input, ULONG outputSize, void* output);
+    virtual int OnCreateDCPost(ULONG, void*, ULONG, void*) { return kEventSuccess; }
+    virtual int OnResetDCPre(ULONG, void*, ULONG, void*) { return kEventUnsupported; }
+    virtual int OnResetDCPost(ULONG inputSize, void* input, ULONG outputSize, void* output);
+    virtual int OnStartDoc(ULONG inputSize, void* input, ULONG outputSize, void* output);
+    virtual int OnStartDocPost(ULONG inputSize, void* input, ULONG outputSize, void* output);
+    virtual int OnStartPage(ULONG, void*, ULONG, void*) { return kEventUnsupported; }
+    virtual int OnEndPage(ULONG inputSize, void* input, ULONG outputSize, void* output);
+    virtual int OnEscape(ULONG inputSize, void* input, ULONG outputSize, void* output);
+    virtual int OnAbortDoc(ULONG, void*, ULONG, void*) { return kEventUnsupported; }
+    virtual int OnEndDoc(ULONG, void*, ULONG, void*) { return kEventUnsupported; }
+    virtual int OnEndDocPost(ULONG, void*, ULONG, void*) { return kEventUnsupported; }
+    virtual int OnDeleteDC(ULONG, void*, ULONG, void*) { return kEventUnsupported; }
+    // The OEM part inside the devmode copy, or none; and the size of the core
+    // driver's private part that the devmode states.
+    virtual void LocateOemDevmode() = 0;
+    virtual WORD GetCoreDevmodeSize(const DEVMODEW* devmode) = 0;
+    virtual int SendRenderData();
+    virtual DWORD GetDevmodeRequestCode() = 0;
+    virtual int AddOemData(CRenderSendData& data);
+    virtual int AddJobInfoRecord(CRenderSendData& data);
+    virtual bool BuildOemData(std::vector<BYTE>& bytes);
+    virtual int GenerateFaxCoverSheet(CRenderSendData& data);
+    virtual int SendJobData(CRenderSendData& data);
+    virtual int RunStartDocPrompts();
+
+    // 1, or -1 when the job device model cannot be initialised.
+    int BindDeviceModel();
+    // The size of the copy kept (0 for no devmode); `size` bounds what is
+    // read from `devmode` (0: the devmode's own sizes are trusted, as for
+    // the application's devmode that the spooler checked).
+    DWORD StoreDevmodeCopy(const DEVMODEW* devmode, bool skipLocate, DWORD size = 0);
+    void QueryRenderDevmode(bool skipLocate);
+    void QueryRenderSettings();
+    bool IsInPrintHost32();
+
+    // The hooks of the job checks and completion; each answers "nothing to
+    // check" until the checks are built.
+    virtual void RecordJobType() {}
+    virtual int CheckJobSettings() { return kEventSuccess; }
+    virtual bool CheckFormJob() { return true; }
+    // Until the completion is built: the job's facts the rendering plug-in
+    // would otherwise collect itself (printer, job, user and host names).
+    virtual void CompleteJobInformation(DWORD jobId);
+    virtual void StartDocumentMonitorJob() {}
+    virtual void LaunchAccountWebPage() {}
+    virtual bool IsFormJobOnSharedPrinter() { return false; }
+
+    // The hand-over file and the separate job-information job.
+    bool CanWriteHandOverFile();
+    bool WriteHandOverFile(DWORD size, const BYTE* block);
+
+    // "DocEventCreateJobType" of the job device model; false when it cannot
+    // be read.
+    bool ReadCreateJobType(std::int32_t& type);
+    // The private escape on the application's device context.
+    int SendEscape(DWORD code, const void* input, DWORD inputSize, void* output, DWORD outputSize);
+
+    HANDLE Printer() const { return printer_; }
+    HDC Dc() const { return dc_; }
+    int DriverKind() const { return driverKind_; }
+    JobDataMode Mode() const { return jobDataMode_; }
+    DWORD JobId() const { return jobId_; }
+    const std::vector<BYTE>& DevmodeCopy() const { return devmodeCopy_; }
+    OemPrivateDevmode* OemPart() const { return oemPart_; }
+    CDeviceModelMgr& JobDeviceModel() { return jobDeviceModel_; }
+    bool InDocument() const { return inDocument_; }
+    bool StartDocPostDone() const { return startDocPostDone_; }
+
+    // Taken at creation, released at destruction (null when the module's
+    // file name could not be had).
+    HMODULE moduleReference_ = nullptr;
+
+protected:
+    // The OEM part at dmSize + core size when its header lies inside the copy
+    // and carries the plug-in's signature.
+    void LocateOemPartAfterCore(WORD coreSize);
+    WORD ReadCoreSize(const DEVMODEW* devmode, DWORD sizeOffset) const;
+
+    OemPrivateDevmode* oemPart_ = nullptr;
+    std::vector<BYTE> devmodeCopy_;
+    HANDLE printer_;
+    HDC dc_ = nullptr;
+    CDeviceDescription_PlugIn* description_ = nullptr;
+    CDeviceModelMgr jobDeviceModel_;
+    IUnknown* coreHelper_ = nullptr;
+    bool startDocPostDone_ = false;
+    bool inDocument_ = false;
+    bool devmodeToReread_ = false;
+    bool jobTypeFixed_ = false;
+    JobDataMode jobDataMode_ = kJobDataNone;
+    BYTE printHostCache_ = 0;  // 0 not asked, 1 not in the print host, 2 in it
+    int driverKind_;
+    JobInfoRecord jobInfo_;
+    std::array<BYTE, kPromptedAccountAreaSize> promptedAccount_{};
+    bool accountPromptUsed_ = false;
+    std::unique_ptr<BYTE[]> faxCoverSheet_;
+    DWORD jobId_ = 0;
+    bool boundOnce_ = false;
+    bool settingsReceived_ = false;
+    PasswordKey passwordKey_;
+};
+
+class CDocEventPS : public CDocEvent {
+public:
+    explicit CDocEventPS(HANDLE printer) : CDocEvent(printer, kDriverKindPostScript) {}
+
+    int OnStartPage(ULONG inputSize, void* input, ULONG outputSize, void* output) override;
+    void LocateOemDevmode() override;
+    WORD GetCoreDevmodeSize(const DEVMODEW* devmode) override;
+    DWORD GetDevmodeRequestCode() override { return kRenderQueryDevmodePostScript; }
+
+    // The watermark and header/footer texts of the page ('FPDo'); nothing
+    // until the watermark generator is built.
+    virtual void GenerateWatermarkTexts() {}
+
+    std::uint16_t PageCounter() const { return pageCounter_; }
+
+private:
+    std::uint16_t pageCounter_ = 0;
+    std::unique_ptr<BYTE[]> watermarkEscapes_;
+};
+
+// The object under the Unidrv core driver: its renderer's escapes are
+// another program's and are handled there; here it keeps the shape they
+// need and otherwise behaves as the base.
+class CDocEventPCLPLW : public CDocEvent {
+public:
+    static constexpr std::size_t kPclJobRecordSize = 12;
+
+    explicit CDocEventPCLPLW(HANDLE printer) : CDocEvent(printer, kDriverKindUnidrv) {}
+
+    void LocateOemDevmode() override;
+    WORD GetCoreDevmodeSize(const DEVMODEW* devmode) override;
+    DWORD GetDevmodeRequestCode() override { return kRenderQueryDevmodeUnidrv; }
+
+protected:
+    std::unique_ptr<BYTE[]> pclJobContext_;
+    std::array<BYTE, kPclJobRecordSize> pclJobRecord_{};
+    std::vector<BYTE> rendererMarkingData_;
+};
+
+// True only when the description attribute "*" + name + ":" reads "True".
+bool IsDeviceKeywordTrue(IDeviceModelMgr& model, const std::string& name);
+
+}  // namespace Kvpf
