@@ -108,6 +108,12 @@ namespace {
 std::string ReadOpenHostFile(int fd, const std::string& named)
 {
     std::string bytes;
+    // A regular file's size is known: one allocation holds it (driver
+    // libraries are tens of megabytes, and growing a string to that size
+    // copies it several times over).
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[64 * 1024];
     while (true) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <unordered_map>
 
 #include "machine/machine.h"
 #include "win/sysinfo.h"
@@ -164,6 +165,11 @@ struct State {
     // own.
     std::chrono::steady_clock::time_point deadline{};
     bool beginning = false;
+    // Prepared statements of db not in use, by their SQL. Preparing parses
+    // and plans the SQL each time, which was most of a short program's work;
+    // a statement is reset and kept for the next use of the same SQL.
+    std::unordered_map<std::string, sqlite3_stmt*> idle;
+    std::uint64_t connection = 0;  // counts the connections opened, so a statement knows its own
 };
 
 State& S()
@@ -177,8 +183,11 @@ void CloseLocked()
 {
     State& s = S();
     if (s.db == nullptr) return;
-    if (s.owner == ::getpid())
+    if (s.owner == ::getpid()) {
+        for (auto& [sql, stmt] : s.idle) sqlite3_finalize(stmt);
         sqlite3_close_v2(s.db);
+    }
+    s.idle.clear();
     // else: a connection inherited through fork belongs to the parent; it is
     // abandoned, never closed from here.
     s.db = nullptr;
@@ -325,6 +334,7 @@ void OpenLocked()
         throw;
     }
     s.db = db;
+    ++s.connection;
     s.owner = ::getpid();
 }
 
@@ -345,7 +355,18 @@ DWORD CodeOf(const std::exception& e)
 
 Statement::Statement(sqlite3* db, const char* sql) : db_(db)
 {
-    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+    State& s = S();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    if (db != nullptr && db == s.db) {
+        connection_ = s.connection;
+        auto idle = s.idle.find(sql);
+        if (idle != s.idle.end()) {
+            stmt_ = idle->second;
+            s.idle.erase(idle);
+            return;
+        }
+    }
+    int rc = sqlite3_prepare_v3(db, sql, -1, connection_ != 0 ? SQLITE_PREPARE_PERSISTENT : 0, &stmt_, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
@@ -353,7 +374,20 @@ Statement::Statement(sqlite3* db, const char* sql) : db_(db)
     }
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement()
+{
+    State& s = S();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    // A statement of the open connection goes back to the idle ones, reset
+    // (which ends its read) and without its values; one of a connection
+    // closed since, or a second one of the same SQL, is finalized.
+    if (stmt_ != nullptr && connection_ != 0 && connection_ == s.connection && s.db == db_) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        if (s.idle.emplace(sqlite3_sql(stmt_), stmt_).second) return;
+    }
+    sqlite3_finalize(stmt_);
+}
 
 Statement& Statement::Bind(int index, std::int64_t value)
 {

@@ -86,6 +86,7 @@ public:
 private:
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
+    std::uint64_t connection_ = 0;  // the connection whose idle statements it returns to (0: none)
 };
 
 enum class Mode { Read, Write };

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "run_process.h"
+#include "sample_install.h"
 #include "support/machine_fixture.h"
 
 namespace hosttest {
 
-inline constexpr const char* kSamplePrinter = "Sample Printer";
 // A second printer, installed from a customized copy of the sample.
 inline constexpr const char* kCustomPrinter = "Custom Printer";
 
@@ -24,7 +24,7 @@ protected:
         MachineTest::SetUp();
         io_ = Root() + "/test-io";
         std::filesystem::create_directories(io_);
-        ProcessResult r = Run({"install", testsupport::SamplePrinterFolder(), kSamplePrinter});
+        ProcessResult r = InstallSamplePrinter(Root(), io_);
         ASSERT_EQ(r.exitCode, 0) << r.err;
     }
 

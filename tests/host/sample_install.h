@@ -1,0 +1,22 @@
+// The sample printer installed into a fresh machine root, as "drvhost install"
+// leaves it.
+#pragma once
+
+#include <string>
+
+#include "run_process.h"
+
+namespace hosttest {
+
+inline constexpr const char* kSamplePrinter = "Sample Printer";
+
+// Installs the sample printer into a machine root that holds nothing yet but
+// the scratch folder. The first call of a build runs "drvhost install" and
+// keeps a copy of the machine it made in the build tree; later calls, in this
+// or another test process, copy that machine in (files, stamps and database
+// as the install left them) instead of running the install again, whose
+// copies of the driver's libraries cost seconds under the sanitizers. Gives
+// the install's result, or exit code 0 for a copy.
+ProcessResult InstallSamplePrinter(const std::string& machineRoot, const std::string& scratchFolder);
+
+}  // namespace hosttest
