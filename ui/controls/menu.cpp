@@ -14,10 +14,6 @@
 #include "win/htmlhelp.h"
 #include "win/user.h"
 
-#ifndef SM_CXMENUCHECK
-#define SM_CXMENUCHECK 71
-#endif
-
 namespace Kvpf {
 
 namespace {
@@ -98,9 +94,13 @@ bool CMenuEntry::PadTextToWidth(HWND window, int width)
     paddedCaption_ = first.dwTypeData != nullptr ? std::u16string(first.dwTypeData) : std::u16string();
     HDC dc = GetDC(dialog_);
     if (dc == nullptr) return true;
-    HGDIOBJ previous = nullptr;
-    const HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(dialog_, WM_GETFONT, 0, 0));
-    if (font != nullptr) previous = SelectObject(dc, font);
+    // Measured in the font menus are drawn with.
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    HFONT font = SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)
+                     ? CreateFontIndirectW(&metrics.lfMenuFont)
+                     : nullptr;
+    HGDIOBJ previous = font != nullptr ? SelectObject(dc, font) : nullptr;
     RECT space{0, 0, 0, 0};
     RECT text{0, 0, 0, 0};
     DrawTextW(dc, u" ", 1, &space, DT_CALCRECT);
@@ -112,7 +112,10 @@ bool CMenuEntry::PadTextToWidth(HWND window, int width)
         paddedCaption_.append(static_cast<std::size_t>((available - textWidth) / spaceWidth), u' ');
         first.dwTypeData = paddedCaption_.data();
     }
-    if (previous != nullptr) SelectObject(dc, previous);
+    if (font != nullptr) {
+        SelectObject(dc, previous);
+        DeleteObject(font);
+    }
     ReleaseDC(dialog_, dc);
     return true;
 }

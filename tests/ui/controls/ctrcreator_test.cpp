@@ -2,10 +2,12 @@
 // selectors known by id, and the nodes that make no control.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <typeinfo>
 
 #include "controls/checkbox.h"
 #include "controls/factory/ctrcreator.h"
+#include "controls/menu.h"
 #include "controls/radiobutton.h"
 #include "controls/statictext.h"
 #include "controls_fixture.h"
@@ -52,7 +54,8 @@ TEST_F(ControlsTest, TheFactoryBuildsTheClassOfEachTypeCode)
         EXPECT_EQ(typeid(made), *c.type) << c.name;
         EXPECT_EQ(control->GetTextKind(), c.textKind) << c.name;
     }
-    EXPECT_EQ(creator.CreateMenu(nullptr, 24, "MN_A", 1), nullptr);
+    // A menu node makes a menu only through CreateMenu.
+    EXPECT_NE(std::unique_ptr<Kvpf::CMenuEntry>(creator.CreateMenu(nullptr, 24, "MN_A", 1)), nullptr);
     EXPECT_EQ(Kvpf::CCtrlBase::LiveControls(), 0);
 }
 
