@@ -923,8 +923,10 @@ std::string DescribeDocumentEvents(const std::vector<DocumentEventRecord>& event
         if (!text.empty()) text += "; ";
         text += DocumentEventName(record.event) + " ";
         if (!record.filter.empty()) {
-            for (std::size_t k = 0; k < record.filter.size(); ++k)
-                text += (k == 0 ? "" : ",") + std::to_string(record.filter[k]);
+            for (std::size_t k = 0; k < record.filter.size(); ++k) {
+                if (k != 0) text += ',';
+                text += std::to_string(record.filter[k]);
+            }
         } else {
             text += std::to_string(record.result);
         }
