@@ -533,6 +533,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DrvhostTest, DescribeLoadsFromTheTextFilesFirstAndFromTheCacheNext)
 {
     Install();
+    // Install's printer-initialisation event may have loaded the description
+    // and written the cache already: start without it.
+    fs::remove(InstalledFile("KVPF Sample C5500 PS.dxdc"));
     ProcessResult first = Run({"describe", kSamplePrinter});
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_NE(first.out.find("parsed from the text files"), std::string::npos) << first.out;
@@ -677,6 +680,9 @@ TEST_F(DrvhostTest, DescribeShowsTheProfileAndTheResourceTexts)
     rc.replace(rc.find(from), from.size(), "10100, \"Paper Size From The Library\"");
     testsupport::WriteResourceLibrary(media + "/res.rc", rc);
     Install(media);
+    // Install's printer-initialisation event may have written the cache
+    // already: the first describe must parse the text files.
+    fs::remove(InstalledFile("KVPF Sample C5500 PS.dxdc"));
 
     for (const char* origin : {"parsed from the text files", "loaded from the cache file"}) {
         ProcessResult r = Run({"describe", kSamplePrinter});

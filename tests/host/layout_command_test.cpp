@@ -27,11 +27,13 @@ TEST_F(LayoutCommandTest, SheetsListTheirTabsAndContainers)
 
 TEST_F(LayoutCommandTest, EntryShowsItsFeatureItemAndChildren)
 {
-    const std::string out = Output({"layout", kSamplePrinter, "GRP_T001_Paper"});
-    EXPECT_NE(out.find("GRP_T001_Paper  type 6  level 2  feature (none)  item 1020 in res.dll\n"),
+    // The Basic tab's lists sit directly in the tab, beside their group
+    // frames, so the entry with children is the duplex radio group.
+    const std::string out = Output({"layout", kSamplePrinter, "RBG_T001_Duplex"});
+    EXPECT_NE(out.find("RBG_T001_Duplex  type 16  level 2  feature Duplex  item 1030 in res.dll\n"),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find("  CMB_T001_InputBin  type 9  level 3  feature InputBin  item 1022 in res.dll\n"),
+    EXPECT_NE(out.find("  RB_T001_DuplexLong  type 17  level 3  feature Duplex  item 1032 in res.dll\n"),
               std::string::npos)
         << out;
 

@@ -248,8 +248,16 @@ INSTANTIATE_TEST_SUITE_P(
                   {"check", "StapleInMenu", "Staple2", "--set", "Finisher=None"},
                   "code: 9 HIDE\nmessage: WARNING_125\ncauses: Finisher=None OutputBin=CenterTray\n"
                   "solutions: StapleInMenu=Off (9) OutputBin=FinisherTray (2)\nresolution: refused\n"},
+        // The printer-initialisation event of install stores the accounting
+        // system's default on a machine without the account-prompt component,
+        // "Standard": the billing ID shows.
         CheckCase{"whole_feature_codes",
                   {"check"},
+                  "whole-feature codes:\n  BypassPaperType 9 HIDE\n  CustomPageWidth 8 DIMOUT\n"
+                  "  CustomPageLength 8 DIMOUT\n  BookletFinishing 9 HIDE\n  PosterMode 9 HIDE\n"
+                  "  HardDisk 8 DIMOUT\n"},
+        CheckCase{"whole_feature_codes_without_accounting",
+                  {"check", "--set", "AccountingSystem=None"},
                   "whole-feature codes:\n  BypassPaperType 9 HIDE\n  CustomPageWidth 8 DIMOUT\n"
                   "  CustomPageLength 8 DIMOUT\n  BookletFinishing 9 HIDE\n  PosterMode 9 HIDE\n  BillingID 9 HIDE\n"
                   "  HardDisk 8 DIMOUT\n"},
