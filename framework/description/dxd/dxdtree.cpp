@@ -96,18 +96,32 @@ CDxdTree::CDxdTree(const std::u16string& path) : lexer_(std::make_unique<CDxdLex
 {
     empty_ = Intern({});
     root_ = NewNode();
-    Load(path);
+    try {
+        Load(path);
+    } catch (...) {
+        // No destructor runs for an object whose constructor throws: the
+        // nodes (and the group indexes they own) go here.
+        DestroyNodes();
+        throw;
+    }
 }
 
 CDxdTree::~CDxdTree()
 {
     CloseFile();
     macros_.clear();
+    DestroyNodes();
+}
+
+void CDxdTree::DestroyNodes()
+{
     for (std::size_t c = 0; c < arena_.size(); ++c) {
         const std::size_t made = c + 1 == arena_.size() ? arenaUsed_ : kArenaChunk;
         auto* nodes = reinterpret_cast<CParseNode*>(arena_[c]->bytes);
         for (std::size_t i = 0; i < made; ++i) nodes[i].~CParseNode();
     }
+    arena_.clear();
+    arenaUsed_ = kArenaChunk;
 }
 
 CParseNode* CDxdTree::NewNode()

@@ -130,6 +130,8 @@ private:
     // Counts bytes against kMaxLoadBytes.
     void Charge(std::uint64_t bytes);
     [[noreturn]] void ThrowLoadLimit() const;
+    // Runs the destructor of every node made and frees the arena.
+    void DestroyNodes();
     // A new empty node in the arena.
     CParseNode* NewNode();
     // The tree's one copy of a string; Find only looks (null when absent).

@@ -176,6 +176,15 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"CloseBraceRightBeforeEndOfFile", "*F: A\r\n{\r\n*N: x }", "*F: A\n  ()\n  *N: x\n"}),
     testsupport::CaseName());
 
+// Forty top-level entries of distinct keys (long enough for the group to be
+// indexed), then the given lines.
+std::string LongGroupThen(const std::string& rest)
+{
+    std::string text;
+    for (int i = 1; i <= 40; ++i) text += "*K" + std::to_string(i) + ": v\r\n";
+    return text + rest;
+}
+
 struct ErrorCase {
     const char* name;
     std::vector<std::pair<std::u16string, std::string>> files;  // the first one is loaded
@@ -202,6 +211,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "C:\\drv\\a.dxd:2: lack of close brace"},
         ErrorCase{"MissingInclude", {{u"a.dxd", "*INCLUDE: missing.dxd\r\n"}},
                   "C:\\drv\\a.dxd:1: C:\\drv\\missing.dxd is not found"},
+        // The group index made before the error goes with the tree.
+        ErrorCase{"MissingIncludeAfterAnIndexedGroup", {{u"a.dxd", LongGroupThen("*INCLUDE: missing.dxd\r\n")}},
+                  "C:\\drv\\a.dxd:41: C:\\drv\\missing.dxd is not found"},
         ErrorCase{"HashIncludeMissing", {{u"a.dxd", "*A: a\r\n#INCLUDE gone.dxd\r\n"}},
                   "C:\\drv\\a.dxd:2: C:\\drv\\gone.dxd is not found"},
         // The included file ends with the including file's block still open.
