@@ -7,6 +7,9 @@ namespace displaytest {
 
 namespace {
 
+// BTN_D014_C is a button of the folding dialog's template that the layout
+// lists under another display, not among the folding dialog's controls: the
+// folding dialog makes no control for it.
 constexpr const char* kLayout = R"(
 *Feature: RESDLL
 {
@@ -65,6 +68,14 @@ constexpr const char* kLayout = R"(
         *Feature: Duplex
     }
 }
+*Dialog: DLG_D015_Elsewhere
+{
+    *PushButton: BTN_D014_C
+    {
+        *Resource: RESDLL.LayoutRes.213
+        *Feature: Duplex
+    }
+}
 *PropSheet: SHEET_S001_Sheet
 *PropPage: CTAB_C004_EdgeErase
 *PropPage: PAGE_P002_Plain
@@ -94,6 +105,7 @@ BEGIN
     PUSHBUTTON "A", 210, 7, 7, 50, 14
     PUSHBUTTON "B", 211, 7, 27, 50, 14
     LTEXT "B title", 212, 60, 27, 50, 10
+    PUSHBUTTON "Other", 213, 60, 7, 50, 14
     DEFPUSHBUTTON "OK", 1, 90, 80, 50, 14
     PUSHBUTTON "Cancel", 2, 145, 80, 50, 14
 END

@@ -133,12 +133,14 @@ TEST_P(OpenDialogTest, CancelRestoresTheSettingsAndOkKeepsThem)
     std::u16string caption;
     machine::ui::SetScenario([&](machine::ui::ModalKind kind, HWND window) {
         if (kind != machine::ui::ModalKind::Dialog) return;
-        // The control a factory would make for the button.
+        // The layout's buttons get their library controls, which a user
+        // without rights cannot use and whose clicks run their actions; the
+        // recording control takes the button the layout leaves to the code.
         auto* display = reinterpret_cast<CDspBasic*>(GetWindowLongPtrW(window, DWLP_USER));
-        display->AddCtrl(new RecordingControl(owner_.get(), dataMgr_.get(), window, "BTN_D014_A", calls_));
+        display->AddCtrl(new RecordingControl(owner_.get(), dataMgr_.get(), window, "BTN_D014_C", calls_));
         dataMgr_->SetOptionA("IsOpenFoldingDialog", "True");
         caption = machine::ui::Text(window);
-        clicked = machine::ui::Click(machine::ui::Item(window, 210));
+        clicked = machine::ui::Click(machine::ui::Item(window, 213));
         machine::ui::Pump();
         if (ok)
             machine::ui::Ok(window);
@@ -151,7 +153,8 @@ TEST_P(OpenDialogTest, CancelRestoresTheSettingsAndOkKeepsThem)
 
     EXPECT_TRUE(clicked);
     EXPECT_EQ(caption, u"Folding");
-    EXPECT_EQ(calls_.front(), "BTN_D014_A:OnCommand");
+    ASSERT_FALSE(calls_.empty());
+    EXPECT_EQ(calls_.front(), "BTN_D014_C:OnCommand");
     EXPECT_EQ(model_.options["Duplex"], ok ? "DuplexShort" : "DuplexLong");
     EXPECT_EQ(model_.options["CurrentDisplay"], "DLG_D014_Folding");
     EXPECT_EQ(model_.options["IsOpenFoldingDialog"], "False");  // closed either way
