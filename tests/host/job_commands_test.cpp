@@ -30,11 +30,15 @@ std::string Attr(const std::string& keyValue)
 }
 
 // The header of the sample's normal job 1 of user1 on PC1, document
-// "Report.text", client id 1234, an offset every 5 pages.
+// "Report.text", client id 1234, an offset every 5 pages. Installation puts
+// the accounting at its computed default ("Standard" without the account
+// prompt), so the job owner is the login user, with an empty password and
+// account id.
 std::string NormalHeader(bool hostLine)
 {
     return std::string("\x1B%-12345X@PJL JOB MODE=PRINTER\r\n") + Attr("JCID=1234") +
-           (hostLine ? Attr("HOST=PC1") : "") + Attr("CNAM=PC1") + Attr("NLPP=1") + Attr("ACNA=Report.text") +
+           (hostLine ? Attr("HOST=PC1") : "") + Attr("CNAM=PC1") + Attr("NLPP=1") + Attr("JOAU=user1") +
+           Attr("JOEP=") + Attr("DAID=") + Attr("ACNA=Report.text") +
            Attr("BANR=OFF") + Attr("TABS=OFF") + Attr("LUNA=user1") + "@PJL SET JOBOFFSET=PAGES\r\n" +
            Attr("OCSN=5") + Attr("TRMR=0") + Attr("SQFD=OFF") + "@PJL ENTER LANGUAGE=POSTSCRIPT\r\n";
 }
@@ -90,7 +94,7 @@ TEST_F(JobCommandsTest, NormalJobHeaderAndTrailerAreTheFixtureBytes)
     args.insert(args.end(), kNormalJob.begin(), kNormalJob.end());
     const std::string header = Output(args);
     EXPECT_EQ(header, NormalHeader(true));
-    EXPECT_EQ(header.size(), 425u);
+    EXPECT_EQ(header.size(), 511u);
 
     args.push_back("--trailer");
     args.insert(args.end(), {"--out", io_ + "/h.prn"});
@@ -108,7 +112,7 @@ TEST_F(JobCommandsTest, WithoutTheHelperLibraryTheHostLineIsLeftOut)
     args.insert(args.end(), kNormalJob.begin(), kNormalJob.end());
     const std::string header = Output(args);
     EXPECT_EQ(header, NormalHeader(false));
-    EXPECT_EQ(header.size(), 395u);
+    EXPECT_EQ(header.size(), 481u);
 }
 
 TEST_F(JobCommandsTest, SecureJobIsHeldWithItsScrambledPasscode)
@@ -213,7 +217,7 @@ protected:
         JobCommandsTest::SetUp();
         Output({"setting", "clock", "2024-03-05 14:07:09"});
         expected_ = ReadFile(std::string(KVPF_SOURCE_DIR) + "/tests/host/fixtures/pcl_job_header.prn");
-        ASSERT_EQ(expected_.size(), 1782u);
+        ASSERT_EQ(expected_.size(), 1865u);
     }
 
     std::string Header(std::vector<std::string> extra)
@@ -231,7 +235,7 @@ TEST_F(PclJobHeaderTest, PclHeaderIsTheFixtureBytes)
 {
     const std::string header = Header({});
     EXPECT_EQ(header, expected_);
-    EXPECT_EQ(Lines(header).size(), 65u);
+    EXPECT_EQ(Lines(header).size(), 68u);
 }
 
 TEST_F(PclJobHeaderTest, PlwHeaderHasNoCommentsAndItsOwnTwoAttributes)
@@ -248,8 +252,8 @@ TEST_F(PclJobHeaderTest, PlwHeaderHasNoCommentsAndItsOwnTwoAttributes)
 
     const std::string header = Header({"--set", "PDLKind=PLW", "--set", "GraphicsMode=General"});
     EXPECT_EQ(header, Join(lines));
-    EXPECT_EQ(Lines(header).size(), 64u);
-    EXPECT_EQ(header.size(), 1751u);
+    EXPECT_EQ(Lines(header).size(), 67u);
+    EXPECT_EQ(header.size(), 1834u);
 }
 
 TEST_F(PclJobHeaderTest, OutputModeOneWritesBareAttributesAndKeepsTheComments)
