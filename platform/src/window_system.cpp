@@ -42,6 +42,20 @@ LOGFONTW SystemFont(LONG weight)
     return font;
 }
 
+// The style word of a window's class for a class-long index; null (and the
+// last error set for a wrong index) when there is none. The caller holds the
+// table's lock.
+UINT* ClassStyleOf(Table& t, HWND hWnd, int nIndex)
+{
+    Window* w = Find(t, hWnd);
+    if (w == nullptr) return nullptr;
+    if (nIndex != GCL_STYLE) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return nullptr;
+    }
+    return &w->cls->info.style;
+}
+
 }  // namespace
 
 extern "C" {
@@ -65,27 +79,18 @@ ULONG_PTR WINAPI GetClassLongPtrW(HWND hWnd, int nIndex)
 {
     Table& t = Windows();
     Guard guard(t.lock);
-    Window* w = Find(t, hWnd);
-    if (w == nullptr) return 0;
-    if (nIndex != GCL_STYLE) {
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
-    return w->cls->info.style;
+    const UINT* style = ClassStyleOf(t, hWnd, nIndex);
+    return style != nullptr ? *style : 0;
 }
 
 ULONG_PTR WINAPI SetClassLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
 {
     Table& t = Windows();
     Guard guard(t.lock);
-    Window* w = Find(t, hWnd);
-    if (w == nullptr) return 0;
-    if (nIndex != GCL_STYLE) {
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
-    const ULONG_PTR previous = w->cls->info.style;
-    w->cls->info.style = static_cast<UINT>(dwNewLong);
+    UINT* style = ClassStyleOf(t, hWnd, nIndex);
+    if (style == nullptr) return 0;
+    const ULONG_PTR previous = *style;
+    *style = static_cast<UINT>(dwNewLong);
     return previous;
 }
 
