@@ -1,0 +1,139 @@
+// The favorites store: named sets of one printer's settings, kept per user
+// under the printer's per-user key, subkey "Favorite" (CFavoriteRegInfo's
+// key path). One subkey per favorite, named by the favorite's name written
+// as four lower-case hexadecimal digits per UTF-16 code unit; its string
+// values are "Order" (the favorite's place in the list, decimal from 0),
+// "Comment" (user favorites only, lines separated by CR LF) and one value
+// per recorded feature, named by the feature keyword. The favorites key
+// carries "DriverVersion", the version of this layout.
+//
+// Presets are the options of "FavoriteDefaultList" (display name = favorite
+// name; values and comment from the option's attributes). Of them only
+// "Previous" keeps recorded values in its subkey, like a user favorite; a
+// customised driver offers only "Standard" and "Previous".
+//
+// The PostScript save dialog stores favorites through the settings
+// persistence (kind 5) into the same subkeys; it also gives them an "Order"
+// after the last one, so that every interface lists them.
+//
+// Error style: Boolean results, nothing is shown and nothing thrown; a
+// failed registry write leaves what was written before it.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "display/uicommand.h"
+#include "win/types.h"
+
+namespace Kvpf {
+
+class CFinalSolutionsInfo;
+class IDataMgr;
+
+// The version of the store's layout written as "DriverVersion".
+inline constexpr char16_t kFavoriteStoreVersion[] = u"6.3.6.1";
+
+// Where the constraint messages take a favorite's values from.
+class IFavoriteInterfaceForCstMsg {
+public:
+    // False (value empty) when the favorite gives no value for the feature.
+    virtual bool GetValue(const std::string& feature, std::u16string& value) = 0;
+    virtual void RemoveValue(const std::string& feature) = 0;
+    virtual ~IFavoriteInterfaceForCstMsg() = default;
+};
+
+class CUICmd_Favorite : public CUICmd_DefaultBase {
+public:
+    // Creates the store with its presets when the printer has none, or
+    // migrates one of another layout version; builds the process-wide
+    // favorite feature list on first use.
+    explicit CUICmd_Favorite(IDataMgr* dataMgr);
+    ~CUICmd_Favorite() override = default;
+
+    // Runs the header/footer filter over nothing; answers 1.
+    INT_PTR Execute() override { return 1; }
+
+    virtual bool ExistsUserFavorite(const std::u16string& name);
+    // Every stored favorite (users and presets) in "Order" order. A value of
+    // "Order" that is a duplicate, out of range or no number is repaired by
+    // renumbering the subkeys in registry order; nothing is deleted for it.
+    virtual bool GetUserFavoriteNames(std::vector<std::u16string>& names);
+    virtual unsigned GetUserFavoriteCount();
+    virtual bool IsPresetFavorite(const std::u16string& name);
+    virtual void GetPresetFavoriteNames(std::vector<std::u16string>& names);
+    virtual std::u16string GetPreviousFavoriteName();
+    virtual bool HasComment(const std::u16string& name);
+    // The user favorites (those with a comment), in order.
+    virtual void GetValidUserFavoriteNames(std::vector<std::u16string>& names);
+    // Rewrites every "Order" from the list, which must hold exactly the
+    // stored favorites.
+    virtual bool ReorderUserFavorites(const std::vector<std::u16string>& names);
+    // Adds a new favorite at the end of the list; false when it exists.
+    virtual bool SetOrderToLast(const std::u16string& name);
+    virtual bool DeleteUserFavorite(const std::u16string& name);
+    virtual bool RenameUserFavorite(const std::u16string& oldName, const std::u16string& newName);
+    // True when every recorded value was deleted.
+    virtual bool ClearFavoriteValues(const std::u16string& name);
+    virtual bool StorePaperSettings(const std::u16string& name, const std::string& feature,
+                                    const std::u16string& value);
+    // A value equal to the feature's default is deleted instead of written,
+    // except "Duplex", which is always written.
+    virtual bool SetFavoriteValue(const std::u16string& name, const std::string& feature,
+                                  const std::u16string& value);
+    virtual bool GetFavoriteValue(const std::u16string& name, const std::string& feature, std::u16string& value,
+                                  bool& isDefault);
+    virtual bool SetComment(const std::u16string& name, const std::u16string& comment);
+    virtual bool GetComment(const std::u16string& name, std::u16string& comment);
+    virtual bool FindPresetFavoriteKey(const std::u16string& displayName, std::string& option);
+    virtual const FeatureList& GetFavoriteFeatureList();
+    virtual bool GetFavoriteFeatures(const std::u16string& name, FeatureList& features);
+    virtual bool IsDefaultValue(const std::string& feature, const std::u16string& value);
+    virtual std::u16string GetDefaultValue(const std::string& feature);
+    // Removes the header/footer features when "IsEnableChangeHF" is "True".
+    virtual bool Execute(FeatureList& features);
+    virtual void CollectHeaderFooterChanges(IFavoriteInterfaceForCstMsg& source, CFinalSolutionsInfo& solutions,
+                                            FeatureList& names, bool& changed);
+    virtual std::u16string GetFavoriteRegistryPath(HANDLE printer);
+    virtual bool CreateFavoriteStore(const std::u16string& path);
+    virtual bool MigrateFavoriteStore(const std::u16string& path);
+    virtual void BuildFavoriteFeatureList(FeatureList& features);
+
+    const std::u16string& KeyPath() const { return path_; }
+    // Forgets the process-wide favorite feature list (a new description).
+    static void ResetFavoriteFeatureList();
+
+private:
+    std::u16string SubKey(const std::u16string& name) const;
+    // A user favorite, or "Previous": the favorites whose values live in
+    // their subkeys.
+    bool IsWritableFavorite(const std::u16string& name);
+    bool WriteOrder(const std::u16string& name, unsigned order);
+    bool IsFeatureRecorded(const std::string& feature);
+
+    std::int32_t secondFlag_ = 1;
+    std::u16string path_;
+};
+
+// The settings of one stored favorite.
+class CFavoriteFromReg : public IFavoriteInterfaceForCstMsg {
+public:
+    CFavoriteFromReg(const std::u16string& name, IDataMgr* dataMgr) : name_(name), dataMgr_(dataMgr) {}
+    bool GetValue(const std::string& feature, std::u16string& value) override;
+    void RemoveValue(const std::string& feature) override;
+
+private:
+    std::u16string name_;
+    IDataMgr* dataMgr_;
+};
+
+// Records the applied settings as the preset "Previous" (PCL/PLW interface
+// only, never in a protected browser process).
+void UpdateCurrentFavorite(IDataMgr* dataMgr);
+
+// Reads "Order" texts: "0x"/"0X" hexadecimal, else decimal; no number is 0.
+// `valid` tells whether the whole text was a number.
+unsigned ParseFavoriteNumber(const std::u16string& text, bool* valid = nullptr);
+
+}  // namespace Kvpf
