@@ -100,6 +100,12 @@ public:
     virtual bool MigrateFavoriteStore(const std::u16string& path);
     virtual void BuildFavoriteFeatureList(FeatureList& features);
 
+    // A favorite that the settings persistence stored (the PostScript save
+    // dialog, `drvhost favorite save`): it gets an "Order" after the last one
+    // and an empty comment when it has none, so that every interface lists
+    // it and a migration keeps it.
+    virtual bool AdoptSavedFavorite(const std::u16string& name);
+
     const std::u16string& KeyPath() const { return path_; }
     // Forgets the process-wide favorite feature list (a new description).
     static void ResetFavoriteFeatureList();
