@@ -23,6 +23,7 @@ int RunOptions(const Arguments& args, std::ostream& out);
 int RunSet(const Arguments& args, std::ostream& out);
 int RunPrepare(const Arguments& args, std::ostream& out);
 int RunFavorite(const Arguments& args, std::ostream& out);
+int RunFavorites(const Arguments& args, std::ostream& out);
 int RunCheck(const Arguments& args, std::ostream& out);
 int RunMacro(const Arguments& args, std::ostream& out);
 int RunValues(const Arguments& args, std::ostream& out);

@@ -62,6 +62,14 @@ const Command kCommands[] = {
      "save the settings (the core driver's included) as the favorite NAME, or load them from it into the devmode "
      "FILE, else into the user's default devmode; an unknown NAME exits 1 and changes nothing",
      true, true},
+    {"favorites", host::RunFavorites,
+     "favorites PRINTER_NAME list | show NAME | save NAME [--comment TEXT] [--devmode FILE] | delete NAME | "
+     "rename OLD NEW | move NAME POSITION | export NAME FILE | import FILE [--as NAME]",
+     "the ordered favorites of the PCL/PLW interface (presets and user favorites with comments): list them in "
+     "order with their comments; show the values of one; save the settings of the devmode FILE (else the user's default "
+     "devmode) as a user favorite; delete, rename or move one; export one to a \".kvj\" file (FILE a path "
+     "of the machine, C:\\...) or import one from it (only a file of this driver; unknown or unfit sections are dropped and counted)",
+     true, true},
     {"check", host::RunCheck, "check PRINTER_NAME [FEATURE OPTION] [--set FEATURE=OPTION]...",
      "after the --set values, show what selecting FEATURE=OPTION meets (code, message id and text, causes, "
      "solutions) and its "

@@ -7,6 +7,7 @@
 
 #include "csthandler.h"
 #include "favoriteregistry.h"
+#include "favorites/favoritecmd.h"
 #include "feature.h"
 #include "host/commands.h"
 #include "host/host_error.h"
@@ -219,6 +220,9 @@ int RunFavorite(const Arguments& args, std::ostream& out)
     const std::string& name = parsed.positional[2];
     if (action != "save" && action != "load") throw UsageError("usage: drvhost " + std::string(kFavoriteUsage));
     if (name.empty()) throw UsageError("a favorite needs a name");
+    // Longer names could be stored but never listed again.
+    if (Kvpf::Utf8ToWide(name).size() > 63)
+        throw HostError("a favorite name has at most 63 characters; nothing was saved");
     if (action == "load") {
         const win::ScopedPrinter printer = OpenPrinterOrThrow(parsed.positional[0], PRINTER_ACCESS_USE);
         std::size_t index = 0;
@@ -233,10 +237,14 @@ int RunFavorite(const Arguments& args, std::ostream& out)
     if (manager.SetOptionW("SettingName", Kvpf::Utf8ToWide(name)) != S_OK)
         throw HostError("the printer's description has no \"SettingName\" to name a favorite by");
     if (action == "save") {
+        // The favorites store is made (or brought to its layout) before the
+        // save writes into it, and then lists the new favorite last.
+        Kvpf::CUICmd_Favorite store(&named.Data());
         // The public fields the favorite keeps follow the core's settings.
         named.Devmode();
         if (FAILED(manager.SaveSettings(named.Printer(), kFavoriteKind)))
             throw HostError("the favorite \"" + name + "\" could not be saved");
+        store.AdoptSavedFavorite(Kvpf::Utf8ToWide(name));
         out << "saved the favorite \"" << name << "\"\n";
         return kExitOk;
     }

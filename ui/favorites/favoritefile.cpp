@@ -33,8 +33,11 @@ std::u16string FavoriteFileDriverName(IDataMgr* dataMgr, WORD* driverVersion)
     CPrinterInfoBuffer info(dataMgr->GetPrinterHandle(), 2);
     if (!info.LoadPrinterInfo()) return {};
     const auto* printer = reinterpret_cast<const PRINTER_INFO_2W*>(info.Get());
-    if (driverVersion != nullptr)
-        *driverVersion = printer->pDevMode != nullptr ? printer->pDevMode->dmDriverVersion : 0;
+    if (driverVersion != nullptr) {
+        // A printer without a default devmode of its own: the settings' one.
+        const DEVMODEW* devmode = printer->pDevMode != nullptr ? printer->pDevMode : dataMgr->GetPublicDevmode();
+        *driverVersion = devmode != nullptr ? devmode->dmDriverVersion : 0;
+    }
     return printer->pDriverName != nullptr ? std::u16string(printer->pDriverName) : std::u16string();
 }
 

@@ -1,0 +1,258 @@
+// favorites: the ordered favorites store of a printer as the PCL/PLW
+// interface keeps it (presets, user favorites with comments), its changes,
+// and the export file of one favorite.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "favorites/favoritecmd.h"
+#include "favorites/favoritefile.h"
+#include "host/commands.h"
+#include "host/host_error.h"
+#include "host/settings_session.h"
+#include "routines/queryroutines.h"
+#include "support/convert.h"
+
+namespace host {
+namespace {
+
+constexpr const char* kFavoritesUsage =
+    "favorites PRINTER_NAME list | show NAME | save NAME [--comment TEXT] [--devmode FILE] | delete NAME | rename OLD NEW | "
+    "move NAME POSITION | export NAME FILE | import FILE [--as NAME]";
+
+// Takes "--NAME VALUE" out of the arguments.
+std::string TakeOption(Arguments& args, const std::string& option, bool& given)
+{
+    given = false;
+    auto found = std::find(args.begin(), args.end(), option);
+    if (found == args.end()) return {};
+    if (found + 1 == args.end()) throw UsageError(option + " needs a value");
+    std::string value = *(found + 1);
+    args.erase(found, found + 2);
+    given = true;
+    return value;
+}
+
+std::string Quoted(const std::u16string& text)
+{
+    std::string out = "\"";
+    for (char c : Kvpf::WideToUtf8(text)) {
+        if (c == '\r') out += "\\r";
+        else if (c == '\n') out += "\\n";
+        else if (c == '"' || c == '\\') out += std::string("\\") + c;
+        else out += c;
+    }
+    return out + "\"";
+}
+
+// A name the store can keep: not empty or blank, within the byte limit of
+// "FavoriteNameSelect" in the description's code page.
+void RequireValidName(SettingsSession& session, const std::u16string& name)
+{
+    std::vector<std::string> limit;
+    std::int32_t maxBytes = 63;
+    if (session.Data().GetFeatureAttributeList("FavoriteNameSelect", "*MaxLength:", limit) == S_OK &&
+        !limit.empty())
+        maxBytes = std::clamp(Kvpf::StringToInt(limit.front()), 1, 63);
+    const bool blank = std::all_of(name.begin(), name.end(), [](char16_t c) { return c == u' ' || c == u'\t'; });
+    std::u16string cut = name;
+    const bool tooLong = Kvpf::TruncateToByteLength(cut, Kvpf::GetDxdCodePage(session.Manager()),
+                                                    static_cast<DWORD>(maxBytes));
+    if (blank || tooLong)
+        throw HostError("\"" + Kvpf::WideToUtf8(name) + "\" is no valid favorite name (at most " +
+                        std::to_string(maxBytes) + " bytes, not blank); nothing was saved");
+}
+
+void RequireStoredUserFavorite(Kvpf::CUICmd_Favorite& command, const std::u16string& name)
+{
+    if (!command.ExistsUserFavorite(name))
+        throw HostError("there is no favorite \"" + Kvpf::WideToUtf8(name) + "\"");
+    if (command.IsPresetFavorite(name))
+        throw HostError("\"" + Kvpf::WideToUtf8(name) + "\" is a preset favorite and cannot be changed");
+}
+
+// The favorite's values as the PCL/PLW save dialog writes them: the old
+// values go, every recorded feature's current value is written (defaults
+// left out, "Duplex" always kept).
+void StoreCurrentValues(Kvpf::CUICmd_Favorite& command, SettingsSession& session, const std::u16string& name)
+{
+    const Kvpf::FeatureList features = command.GetFavoriteFeatureList();
+    for (const std::string& feature : features) {
+        std::u16string value;
+        if (session.Data().GetOptionW(feature, value) != S_OK) continue;
+        command.SetFavoriteValue(name, feature, value);
+    }
+}
+
+int ListFavorites(Kvpf::CUICmd_Favorite& command, std::ostream& out)
+{
+    std::vector<std::u16string> names;
+    command.GetUserFavoriteNames(names);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const bool preset = command.IsPresetFavorite(names[i]);
+        out << i << " " << Quoted(names[i]) << (preset ? " preset" : " user");
+        std::u16string comment;
+        if (command.GetComment(names[i], comment)) out << " comment " << Quoted(comment);
+        Kvpf::FeatureList features;
+        command.GetFavoriteFeatures(names[i], features);
+        out << " (" << features.size() << (features.size() == 1 ? " value" : " values") << ")\n";
+    }
+    return kExitOk;
+}
+
+// The values a favorite gives, one a line: FEATURE=VALUE, "(default)" where
+// the favorite keeps none of its own.
+int ShowFavorite(Kvpf::CUICmd_Favorite& command, const std::u16string& name, std::ostream& out)
+{
+    Kvpf::FeatureList features;
+    if (!command.GetFavoriteFeatures(name, features))
+        throw HostError("there is no favorite \"" + Kvpf::WideToUtf8(name) + "\"");
+    out << "favorite " << Quoted(name) << "\n";
+    for (const std::string& feature : features) {
+        std::u16string value;
+        bool isDefault = false;
+        if (!command.GetFavoriteValue(name, feature, value, isDefault)) continue;
+        out << "  " << feature << "=" << Kvpf::WideToUtf8(value) << (isDefault ? " (default)" : "") << "\n";
+    }
+    return kExitOk;
+}
+
+int SaveFavorite(Kvpf::CUICmd_Favorite& command, SettingsSession& session, const std::u16string& name,
+                 const std::u16string& comment, bool commentGiven, std::ostream& out)
+{
+    RequireValidName(session, name);
+    if (command.IsPresetFavorite(name))
+        throw HostError("\"" + Kvpf::WideToUtf8(name) + "\" is the name of a preset favorite; nothing was saved");
+    const bool stored = command.ExistsUserFavorite(name);
+    if (!stored) {
+        std::vector<std::string> slots;
+        session.Data().EnumOptionsToVector("SelectFavoriteName", slots, 0);
+        std::vector<std::u16string> users;
+        command.GetValidUserFavoriteNames(users);
+        if (!slots.empty() && users.size() >= slots.size())
+            throw HostError("the list of favorites is full (" + std::to_string(slots.size()) +
+                            " allowed); nothing was saved");
+        if (!command.SetOrderToLast(name))
+            throw HostError("the favorite \"" + Kvpf::WideToUtf8(name) + "\" could not be stored");
+    } else {
+        command.ClearFavoriteValues(name);
+    }
+    std::u16string keep;
+    if (!commentGiven && stored) command.GetComment(name, keep);
+    if (!command.SetComment(name, commentGiven ? comment : keep))
+        throw HostError("the comment of \"" + Kvpf::WideToUtf8(name) + "\" could not be stored");
+    StoreCurrentValues(command, session, name);
+    out << (stored ? "replaced" : "saved") << " the favorite " << Quoted(name) << "\n";
+    return kExitOk;
+}
+
+int MoveFavorite(Kvpf::CUICmd_Favorite& command, const std::u16string& name, const std::string& position,
+                 std::ostream& out)
+{
+    std::vector<std::u16string> names;
+    command.GetUserFavoriteNames(names);
+    const auto found = std::find(names.begin(), names.end(), name);
+    if (found == names.end()) throw HostError("there is no favorite \"" + Kvpf::WideToUtf8(name) + "\"");
+    std::uint32_t to = 0;
+    if (!Kvpf::ParseUnsigned(position.c_str(), to) || position.empty() || to >= names.size())
+        throw UsageError("POSITION must be a number from 0 to " + std::to_string(names.size() - 1));
+    names.erase(found);
+    names.insert(names.begin() + to, name);
+    if (!command.ReorderUserFavorites(names)) throw HostError("the favorites could not be reordered");
+    out << "moved the favorite " << Quoted(name) << " to " << to << "\n";
+    return kExitOk;
+}
+
+int ExportFavorite(Kvpf::CUICmd_Favorite& command, SettingsSession& session, const std::u16string& name,
+                   const std::string& file, std::ostream& out)
+{
+    if (!command.ExistsUserFavorite(name)) throw HostError("there is no favorite \"" + Kvpf::WideToUtf8(name) + "\"");
+    Kvpf::CFavoriteEntry entry;
+    entry.storedName = entry.currentName = name;
+    command.GetComment(name, entry.comment);
+    Kvpf::FeatureList features;
+    command.GetFavoriteFeatures(name, features);
+    for (const std::string& feature : features) {
+        std::u16string value;
+        bool isDefault = false;
+        if (command.GetFavoriteValue(name, feature, value, isDefault)) entry.values[feature] = value;
+    }
+    const std::u16string path = Kvpf::Utf8ToWide(file);
+    Kvpf::CFavoriteINIFileInfo info(path, &session.Data());
+    if (!Kvpf::WriteFavoriteFile(info, entry))
+        throw HostError("the favorite could not be written to \"" + file + "\"");
+    out << "exported the favorite " << Quoted(name) << " (" << entry.values.size() << " values) to " << file << "\n";
+    return kExitOk;
+}
+
+int ImportFavorite(Kvpf::CUICmd_Favorite& command, SettingsSession& session, const std::string& file,
+                   const std::string& newName, bool renamed, std::ostream& out)
+{
+    const std::u16string path = Kvpf::Utf8ToWide(file);
+    Kvpf::CFavoriteINIFileInfo info(path, &session.Data());
+    if (!Kvpf::CheckFavoriteFile(info))
+        throw HostError("\"" + file + "\" was not written for this printer's driver; nothing was imported");
+    Kvpf::CFavoriteEntry entry;
+    if (!Kvpf::ReadFavoriteFile(info, entry))
+        throw HostError("\"" + file + "\" is no readable favorite file; nothing was imported");
+    const std::u16string name = renamed ? Kvpf::Utf8ToWide(newName) : entry.currentName;
+    RequireValidName(session, name);
+    if (command.IsPresetFavorite(name) || command.ExistsUserFavorite(name))
+        throw HostError("a favorite named " + Quoted(name) + " exists already; nothing was imported (use --as NAME)");
+    if (!command.SetOrderToLast(name) || !command.SetComment(name, entry.comment))
+        throw HostError("the favorite " + Quoted(name) + " could not be stored");
+    for (const auto& [feature, value] : entry.values) command.SetFavoriteValue(name, feature, value);
+    out << "imported the favorite " << Quoted(name) << " (" << entry.values.size() << " values";
+    if (info.droppedSections != 0) out << ", " << info.droppedSections << " sections dropped";
+    out << ")\n";
+    return kExitOk;
+}
+
+}  // namespace
+
+int RunFavorites(const Arguments& given, std::ostream& out)
+{
+    Arguments args = given;
+    bool commentGiven = false, asGiven = false;
+    const std::string comment = TakeOption(args, "--comment", commentGiven);
+    const std::string asName = TakeOption(args, "--as", asGiven);
+    const SettingsArguments parsed = ParseSettingsArguments(args, {2, 4, true, false, false}, kFavoritesUsage);
+    const std::vector<std::string>& p = parsed.positional;
+    const std::string& action = p[1];
+    const std::size_t count = p.size() - 2;
+    const bool shapeOk = (action == "list" && count == 0) || (action == "show" && count == 1) || (action == "save" && count == 1) ||
+                         (action == "delete" && count == 1) || (action == "rename" && count == 2) ||
+                         (action == "move" && count == 2) || (action == "export" && count == 2) ||
+                         (action == "import" && count == 1);
+    if (!shapeOk || (commentGiven && action != "save") || (asGiven && action != "import") ||
+        (!parsed.devmodeFile.empty() && action != "save"))
+        throw UsageError("usage: drvhost " + std::string(kFavoritesUsage));
+    SettingsSession session(p[0], parsed.devmodeFile);
+    Kvpf::CUICmd_Favorite command(&session.Data());
+    const std::u16string name = count >= 1 ? Kvpf::Utf8ToWide(p[2]) : std::u16string();
+    if (action == "list") return ListFavorites(command, out);
+    if (action == "show") return ShowFavorite(command, name, out);
+    if (action == "save") return SaveFavorite(command, session, name, Kvpf::Utf8ToWide(comment), commentGiven, out);
+    if (action == "delete") {
+        RequireStoredUserFavorite(command, name);
+        if (!command.DeleteUserFavorite(name))
+            throw HostError("the favorite " + Quoted(name) + " could not be deleted; it is still listed");
+        out << "deleted the favorite " << Quoted(name) << "\n";
+        return kExitOk;
+    }
+    if (action == "rename") {
+        RequireStoredUserFavorite(command, name);
+        const std::u16string to = Kvpf::Utf8ToWide(p[3]);
+        RequireValidName(session, to);
+        if (command.ExistsUserFavorite(to) || command.IsPresetFavorite(to))
+            throw HostError("a favorite named " + Quoted(to) + " exists already");
+        if (!command.RenameUserFavorite(name, to)) throw HostError("the favorite " + Quoted(name) + " could not be renamed");
+        out << "renamed the favorite " << Quoted(name) << " to " << Quoted(to) << "\n";
+        return kExitOk;
+    }
+    if (action == "move") return MoveFavorite(command, name, p[3], out);
+    if (action == "export") return ExportFavorite(command, session, name, p[3], out);
+    return ImportFavorite(command, session, p[2], asName, asGiven, out);
+}
+
+}  // namespace host
