@@ -118,7 +118,6 @@ private:
     bool WriteOrder(const std::u16string& name, unsigned order);
     bool IsFeatureRecorded(const std::string& feature);
 
-    std::int32_t secondFlag_ = 1;
     std::u16string path_;
 };
 

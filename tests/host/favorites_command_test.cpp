@@ -1,0 +1,94 @@
+// drvhost favorites on the sample printer, as a user keeps favorites: the
+// presets of a fresh store, saving with a comment, a favorite saved by
+// `favorite save` listed beside them, changing the list, and a favorite
+// passed on through its export file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "run_process.h"
+#include "sample_host_fixture.h"
+
+namespace {
+
+using hosttest::kSamplePrinter;
+using hosttest::ProcessResult;
+
+class FavoritesCommandTest : public hosttest::SamplePrinterHostTest {
+protected:
+    std::string List() { return Output({"favorites", kSamplePrinter, "list"}); }
+    // A file of the machine's drive C.
+    std::string DriveC(const std::string& name) { return Root() + "/drive_c/" + name; }
+};
+
+TEST_F(FavoritesCommandTest, FavoritesAreSavedListedChangedAndPassedOnThroughTheirFile)
+{
+    EXPECT_EQ(List(),
+              "0 \"Standard\" preset comment \"The printer's default settings\" (1 value)\n"
+              "1 \"Previous Settings\" preset comment \"The settings used last\" (1 value)\n"
+              "2 \"Two-Sided\" preset comment \"Both sides of the sheet, long edge\" (1 value)\n");
+
+    const std::string devmode = io_ + "/job.devmode";
+    Output({"set", kSamplePrinter, "TonerSave", "On", "--devmode", devmode});
+    EXPECT_EQ(Output({"favorites", kSamplePrinter, "save", "Ab", "--comment", "A\r\nB", "--devmode", devmode}),
+              "saved the favorite \"Ab\"\n");
+    EXPECT_EQ(Output({"favorite", kSamplePrinter, "save", "Saved"}), "saved the favorite \"Saved\"\n");
+    std::string list = List();
+    EXPECT_NE(list.find("3 \"Ab\" user comment \"A\\r\\nB\" (3 values)\n"), std::string::npos) << list;
+    EXPECT_NE(list.find("4 \"Saved\" user comment \"\""), std::string::npos) << list;
+    EXPECT_NE(Output({"favorites", kSamplePrinter, "show", "Ab"}).find("  TonerSave=On\n"), std::string::npos);
+
+    EXPECT_EQ(Output({"favorites", kSamplePrinter, "export", "Ab", "C:\\ab.kvj"}),
+              "exported the favorite \"Ab\" (3 values) to C:\\ab.kvj\n");
+    ProcessResult taken = Run({"favorites", kSamplePrinter, "import", "C:\\ab.kvj"});
+    EXPECT_EQ(taken.exitCode, 1);
+    EXPECT_NE(taken.err.find("exists already"), std::string::npos) << taken.err;
+    {
+        std::ofstream file(DriveC("ab.kvj"), std::ios::app | std::ios::binary);
+        file << "[NoSuchFeature]\r\nKeyword=1\r\n";
+    }
+    EXPECT_EQ(Output({"favorites", kSamplePrinter, "import", "C:\\ab.kvj", "--as", "Copy"}),
+              "imported the favorite \"Copy\" (3 values, 1 sections dropped)\n");
+
+    EXPECT_EQ(Output({"favorites", kSamplePrinter, "delete", "Saved"}), "deleted the favorite \"Saved\"\n");
+    Output({"favorites", kSamplePrinter, "rename", "Copy", "Mine"});
+    Output({"favorites", kSamplePrinter, "move", "Mine", "3"});
+    list = List();
+    EXPECT_NE(list.find("3 \"Mine\" user comment \"A\\r\\nB\" (3 values)\n4 \"Ab\""), std::string::npos) << list;
+}
+
+struct RefusalCase {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+    const char* message;
+};
+
+class FavoritesRefusalTest : public FavoritesCommandTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(FavoritesRefusalTest, RefusalsChangeNothing)
+{
+    const std::string before = List();
+    std::vector<std::string> args = {"favorites", kSamplePrinter};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+    ProcessResult r = Run(args);
+    EXPECT_EQ(r.exitCode, GetParam().exitCode) << r.out << r.err;
+    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+    EXPECT_EQ(List(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FavoritesRefusalTest,
+    ::testing::Values(RefusalCase{"preset_name", {"save", "Standard"}, 1, "preset"},
+                      RefusalCase{"name_too_long", {"save", std::string(64, 'n')}, 1, "no valid favorite name"},
+                      RefusalCase{"blank_name", {"save", "  "}, 1, "no valid favorite name"},
+                      RefusalCase{"delete_preset", {"delete", "Two-Sided"}, 1, "preset"},
+                      RefusalCase{"unknown_favorite", {"export", "Nobody", "C:\\x.kvj"}, 1, "no favorite"},
+                      RefusalCase{"foreign_file", {"import", "C:\\missing.kvj"}, 1, "not written for"},
+                      RefusalCase{"unknown_action", {"copy", "A"}, 2, "usage"},
+                      RefusalCase{"comment_elsewhere", {"delete", "A", "--comment", "x"}, 2, "usage"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
