@@ -33,15 +33,6 @@ void RemoveIf(FeatureList& features, Predicate predicate)
     features.erase(std::remove_if(features.begin(), features.end(), predicate), features.end());
 }
 
-bool FirstAttribute(IDataMgr* dataMgr, const std::string& feature, const std::string& attribute,
-                    std::string& value)
-{
-    std::vector<std::string> values;
-    if (dataMgr->GetFeatureAttributeList(feature, attribute, values) != S_OK || values.empty()) return false;
-    value = values.front();
-    return true;
-}
-
 void ApplyCheckedSolutions(IDataMgr* dataMgr, const std::string& feature, const std::string& option,
                            bool onlyWhenAccepted)
 {
@@ -70,6 +61,15 @@ bool WideSettingEmpty(IDataMgr* dataMgr, const char* name)
 }
 
 }  // namespace
+
+bool FirstFeatureAttribute(IDataMgr* dataMgr, const std::string& feature, const std::string& attribute,
+                           std::string& value)
+{
+    std::vector<std::string> values;
+    if (dataMgr->GetFeatureAttributeList(feature, attribute, values) != S_OK || values.empty()) return false;
+    value = values.front();
+    return true;
+}
 
 CUICmd_SettingsBackup::CUICmd_SettingsBackup(IDataMgr* dataMgr) : dataMgr_(dataMgr) {}
 CUICmd_SettingsBackup::~CUICmd_SettingsBackup() = default;
@@ -225,13 +225,13 @@ bool CUICmd_DefaultBase::HasData(const std::string& feature)
 bool CUICmd_DefaultBase::IsInvocationFeature(const std::string& feature)
 {
     std::string value;
-    return FirstAttribute(dataMgr_, feature, "*InvocationFeature:", value) && value == "True";
+    return FirstFeatureAttribute(dataMgr_, feature, "*InvocationFeature:", value) && value == "True";
 }
 
 bool CUICmd_DefaultBase::IsDataType(const std::string& feature, const char* type)
 {
     std::string value;
-    if (!FirstAttribute(dataMgr_, feature, "*DataType:", value)) return false;
+    if (!FirstFeatureAttribute(dataMgr_, feature, "*DataType:", value)) return false;
     IDeviceModelMgr* manager = dataMgr_->GetDeviceModelMgr();
     CDeviceDescription_PlugIn* description = manager != nullptr ? manager->GetDeviceDescription() : nullptr;
     std::vector<std::string> parts;
@@ -252,14 +252,14 @@ bool CUICmd_DefaultBase::IsByteDataType(const std::string& feature)
 void CUICmd_DefaultBase::ResetStringFeature(const std::string& feature)
 {
     std::string value;
-    if (!FirstAttribute(dataMgr_, feature, "DefaultOption", value)) value.clear();
+    if (!FirstFeatureAttribute(dataMgr_, feature, "DefaultOption", value)) value.clear();
     dataMgr_->SetOptionW(feature, Utf8ToWide(value));
 }
 
 void CUICmd_DefaultBase::ResetOptionFeature(const std::string& feature, bool throughConstraints)
 {
     std::string defaultOption;
-    if (!FirstAttribute(dataMgr_, feature, "DefaultOption", defaultOption)) return;
+    if (!FirstFeatureAttribute(dataMgr_, feature, "DefaultOption", defaultOption)) return;
     std::string current;
     dataMgr_->GetOptionA(feature, current);
     if (current == defaultOption) return;
@@ -286,7 +286,7 @@ void CUICmd_DefaultBase::KeepBySheetMode(FeatureList& features)
     const bool device = sheetMode_ != 1;
     RemoveIf(features, [this, device](const std::string& feature) {
         std::string type;
-        const bool printerProperty = FirstAttribute(dataMgr_, feature, "*Featuretype:", type) &&
+        const bool printerProperty = FirstFeatureAttribute(dataMgr_, feature, "*Featuretype:", type) &&
                                      type == "PRINTER_PROPERTY";
         return printerProperty != device;
     });
@@ -306,7 +306,7 @@ void CUICmd_DefaultBase::RemoveExternal(FeatureList& features)
 {
     RemoveIf(features, [this](const std::string& feature) {
         std::string type;
-        return FirstAttribute(dataMgr_, feature, "*OEMDataType:", type) && type == "EXTERNAL";
+        return FirstFeatureAttribute(dataMgr_, feature, "*OEMDataType:", type) && type == "EXTERNAL";
     });
 }
 
@@ -369,7 +369,7 @@ std::size_t CUICmd_Default::CollectChangedFeatures(const FeatureList& features, 
     for (const std::string& feature : features) {
         std::string defaultOption;
         std::string current;
-        if (!FirstAttribute(dataMgr_, feature, "DefaultOption", defaultOption)) continue;
+        if (!FirstFeatureAttribute(dataMgr_, feature, "DefaultOption", defaultOption)) continue;
         if (dataMgr_->GetOptionA(feature, current) != S_OK || current == defaultOption) continue;
         changed.push_back(feature);
     }

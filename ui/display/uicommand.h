@@ -19,6 +19,10 @@ class IDataMgr;
 
 using FeatureList = std::vector<std::string>;
 
+// The first value of a feature's attribute; false when it has none.
+bool FirstFeatureAttribute(IDataMgr* dataMgr, const std::string& feature, const std::string& attribute,
+                           std::string& value);
+
 class CUICommand {
 public:
     virtual ~CUICommand() = default;

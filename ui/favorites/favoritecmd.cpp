@@ -39,15 +39,6 @@ FeatureList& FavoriteFeatureListStorage()
     return features;
 }
 
-bool FavoriteFirstAttribute(IDataMgr* dataMgr, const std::string& feature, const char* attribute,
-                            std::string& value)
-{
-    std::vector<std::string> values;
-    if (dataMgr->GetFeatureAttributeList(feature, attribute, values) != S_OK || values.empty()) return false;
-    value = values.front();
-    return true;
-}
-
 bool FavoriteFirstOptionAttribute(IDataMgr* dataMgr, const std::string& feature, const std::string& option,
                                   const std::string& attribute, std::string& value)
 {
@@ -435,7 +426,7 @@ std::u16string CUICmd_Favorite::GetDefaultValue(const std::string& feature)
         return Utf8ToWide(BytesToHexString(data, size));
     }
     std::string value;
-    if (!FavoriteFirstAttribute(dataMgr_, feature, "DefaultOption", value)) return {};
+    if (!FirstFeatureAttribute(dataMgr_, feature, "DefaultOption", value)) return {};
     return Utf8ToWide(value);
 }
 
@@ -539,14 +530,14 @@ void CUICmd_Favorite::BuildFavoriteFeatureList(FeatureList& features)
                                   [this](const std::string& feature) {
                                       if (!HasData(feature) || !IsStoredFeature(feature)) return true;
                                       std::string value;
-                                      if (FavoriteFirstAttribute(dataMgr_, feature, "*Featuretype:", value) &&
+                                      if (FirstFeatureAttribute(dataMgr_, feature, "*Featuretype:", value) &&
                                           value == "PRINTER_PROPERTY")
                                           return true;
-                                      if (FavoriteFirstAttribute(dataMgr_, feature, "*OEMDataType:", value) &&
+                                      if (FirstFeatureAttribute(dataMgr_, feature, "*OEMDataType:", value) &&
                                           value == "EXTERNAL")
                                           return true;
                                       // Passwords never leave the settings that protect them.
-                                      return FavoriteFirstAttribute(dataMgr_, feature, "*Security:", value) &&
+                                      return FirstFeatureAttribute(dataMgr_, feature, "*Security:", value) &&
                                              value == "Encrypt";
                                   }),
                    features.end());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dxd/devicedescription.h"
 #include "idatamgr.h"
 #include "routines/queryroutines.h"
 #include "spooler/infobuffers.h"
@@ -21,7 +22,7 @@ namespace {
 constexpr char16_t kFileHeader[] = u"Header";
 constexpr char16_t kFileComment[] = u"Sel Comment";
 constexpr char16_t kFileValueKey[] = u"Keyword";
-// The section buffers of the reader.
+// The first size of the reader's buffers.
 constexpr DWORD kFileSectionChars = 2048;
 // The longest favorite name any description may ask for: the longest name
 // the store can list again.
@@ -71,13 +72,18 @@ UINT FavoriteFileCodePage(IDataMgr* dataMgr)
     return manager != nullptr ? GetDxdCodePage(*manager) : CP_ACP;
 }
 
-bool FavoriteFileFirstAttribute(IDataMgr* dataMgr, const std::string& feature, const char* attribute,
-                                std::string& value)
+// A list or section read whole: the profile functions answer size - 2 when
+// the buffer was too small, so the buffer grows until the answer fits (a
+// value cut at the buffer would be taken as a whole, shorter value).
+template <typename Read>
+DWORD FavoriteFileReadWhole(std::vector<char16_t>& buffer, Read read)
 {
-    std::vector<std::string> values;
-    if (dataMgr->GetFeatureAttributeList(feature, attribute, values) != S_OK || values.empty()) return false;
-    value = values.front();
-    return true;
+    constexpr DWORD kLargest = 1u << 22;
+    for (DWORD size = kFileSectionChars;; size *= 2) {
+        buffer.assign(size, 0);
+        const DWORD length = read(buffer.data(), size);
+        if (length + 2 != size || size >= kLargest) return length;
+    }
 }
 
 // The list of sections as the profile functions return it.
@@ -190,19 +196,36 @@ namespace {
 
 // The value is one the feature can take: one of its options, or a text or
 // number within its limits.
-bool FavoriteFileValueFits(IDataMgr* dataMgr, const std::string& feature, const std::u16string& value)
+bool FavoriteFileValueFits(CUICmd_Favorite& command, IDataMgr* dataMgr, const std::string& feature,
+                           const std::u16string& value)
 {
+    // A byte array: two hexadecimal digits per byte, no more bytes than the
+    // feature holds.
+    if (command.IsByteDataType(feature)) {
+        std::string type;
+        std::vector<std::string> parts;
+        IDeviceModelMgr* manager = dataMgr->GetDeviceModelMgr();
+        CDeviceDescription_PlugIn* description = manager != nullptr ? manager->GetDeviceDescription() : nullptr;
+        if (!FirstFeatureAttribute(dataMgr, feature, "*DataType:", type) || description == nullptr ||
+            !description->SplitValueList(type.c_str(), parts) || parts.size() < 2)
+            return false;
+        const std::size_t bytes = static_cast<std::size_t>(std::max(0, StringToInt(parts[1])));
+        return value.size() % 2 == 0 && value.size() <= 2 * bytes &&
+               std::all_of(value.begin(), value.end(), [](char16_t c) {
+                   return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+               });
+    }
     std::vector<std::string> options;
     if (dataMgr->EnumOptionsToVector(feature, options, 0) == S_OK && !options.empty())
         return std::find(options.begin(), options.end(), WideToUtf8(value)) != options.end();
     std::string limit;
-    if (FavoriteFileFirstAttribute(dataMgr, feature, "*MaxLength:", limit)) {
+    if (FirstFeatureAttribute(dataMgr, feature, "*MaxLength:", limit)) {
         const std::string bytes = WideToMultiByteString(value, FavoriteFileCodePage(dataMgr));
         if (bytes.size() > static_cast<std::size_t>(std::max(0, StringToInt(limit)))) return false;
     }
-    const bool hasMin = FavoriteFileFirstAttribute(dataMgr, feature, "*MinValue:", limit);
+    const bool hasMin = FirstFeatureAttribute(dataMgr, feature, "*MinValue:", limit);
     const std::int32_t minimum = hasMin ? StringToInt(limit) : 0;
-    const bool hasMax = FavoriteFileFirstAttribute(dataMgr, feature, "*MaxValue:", limit);
+    const bool hasMax = FirstFeatureAttribute(dataMgr, feature, "*MaxValue:", limit);
     const std::int32_t maximum = hasMax ? StringToInt(limit) : 0;
     if (hasMin || hasMax) {
         std::int32_t number = 0;
@@ -219,7 +242,7 @@ bool ReadFavoriteFile(CFavoriteINIFileInfo& info, CFavoriteEntry& entry)
     info.droppedSections = 0;
     std::string limit;
     DWORD maxName = kFileMaxNameLength;
-    if (FavoriteFileFirstAttribute(info.dataMgr, "FavoriteNameEdit", "*MaxLength:", limit) &&
+    if (FirstFeatureAttribute(info.dataMgr, "FavoriteNameEdit", "*MaxLength:", limit) &&
         StringToInt(limit) > 0)
         maxName = std::min<DWORD>(kFileMaxNameLength, static_cast<DWORD>(StringToInt(limit)));
     std::vector<char16_t> buffer(maxName + 1, 0);
@@ -230,8 +253,9 @@ bool ReadFavoriteFile(CFavoriteINIFileInfo& info, CFavoriteEntry& entry)
     if (name.empty()) return false;
     entry.storedName = entry.currentName = name;
 
-    buffer.assign(kFileSectionChars, 0);
-    const DWORD listLength = GetPrivateProfileSectionNamesW(buffer.data(), kFileSectionChars, info.path.c_str());
+    const DWORD listLength = FavoriteFileReadWhole(buffer, [&](char16_t* out, DWORD size) {
+        return GetPrivateProfileSectionNamesW(out, size, info.path.c_str());
+    });
     if (listLength == 0) return false;
     const std::vector<std::u16string> sections = FavoriteFileSplitList(buffer, listLength);
 
@@ -239,9 +263,10 @@ bool ReadFavoriteFile(CFavoriteINIFileInfo& info, CFavoriteEntry& entry)
     const FeatureList& recorded = command.GetFavoriteFeatureList();
     for (const std::u16string& section : sections) {
         if (section == kFileHeader) continue;
-        std::vector<char16_t> lines(kFileSectionChars, 0);
-        const DWORD length = GetPrivateProfileSectionW(section.c_str(), lines.data(), kFileSectionChars,
-                                                       info.path.c_str());
+        std::vector<char16_t> lines;
+        const DWORD length = FavoriteFileReadWhole(lines, [&](char16_t* out, DWORD size) {
+            return GetPrivateProfileSectionW(section.c_str(), out, size, info.path.c_str());
+        });
         if (length == 0) return false;
         std::vector<std::pair<std::string, std::u16string>> pairs;
         ParseProfileSection(lines.data(), lines.size(), pairs);
@@ -257,7 +282,7 @@ bool ReadFavoriteFile(CFavoriteINIFileInfo& info, CFavoriteEntry& entry)
         const std::u16string& value = pairs.front().second;
         const bool known = std::find(recorded.begin(), recorded.end(), feature) != recorded.end() ||
                            feature == "Duplex";
-        if (!known || !FavoriteFileValueFits(info.dataMgr, feature, value)) {
+        if (!known || !FavoriteFileValueFits(command, info.dataMgr, feature, value)) {
             ++info.droppedSections;
             continue;
         }

@@ -145,6 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"number_no_number", "[HFFontSize]\r\nKeyword=12pt\r\n", true, kNoDuplex, 1},
         ReadCase{"number_in_range", "[HFFontSize]\r\nKeyword=12\r\n", true,
                  {{"Duplex", u"None"}, {"HFFontSize", u"12"}}, 0},
+        ReadCase{"bytes_not_hexadecimal", "[wmLogfont]\r\nKeyword=zz\r\n", true, kNoDuplex, 1},
+        ReadCase{"bytes_hexadecimal", "[wmLogfont]\r\nKeyword=00fF\r\n", true,
+                 {{"Duplex", u"None"}, {"wmLogfont", u"00fF"}}, 0},
+        ReadCase{"bytes_too_many", "[wmLogfont]\r\nKeyword=" + std::string(400, '0') + "\r\n", true, kNoDuplex, 1},
         ReadCase{"comment_lines", "[Sel Comment]\r\nString1=a\r\nString2=b\r\n", true, kNoDuplex, 0},
         ReadCase{"empty_section", "[TonerSave]\r\n[Duplex]\r\nKeyword=None\r\n", false, {}, 0},
         ReadCase{"lines_without_equals", "[TonerSave]\r\nOn\r\n", false, {}, 0}),
@@ -158,6 +162,19 @@ TEST_F(FavoriteFileTest, TheNameIsRequiredAndCutToItsByteLimit)
     WriteText("[Header]\r\nSel Name=" + std::string(80, 'n') + "\r\n[Duplex]\r\nKeyword=None\r\n");
     ASSERT_TRUE(Kvpf::ReadFavoriteFile(info_, read));
     EXPECT_EQ(read.currentName, std::u16string(63, u'n'));
+}
+
+TEST_F(FavoriteFileTest, LongListsAndValuesAreReadWhole)
+{
+    std::string sections;
+    for (int i = 0; i < 150; ++i) sections += "[UnknownFeatureNumber" + std::to_string(i) + "]\r\nKeyword=1\r\n";
+    const std::string bytes(16566, 'a');
+    WriteText(FileWith(sections + "[SpecialPagesSummary]\r\nKeyword=" + bytes + "\r\n[TonerSave]\r\nKeyword=On\r\n"));
+    Kvpf::CFavoriteEntry read;
+    ASSERT_TRUE(Kvpf::ReadFavoriteFile(info_, read));
+    EXPECT_EQ(info_.droppedSections, 150u);
+    EXPECT_EQ(read.values["TonerSave"], u"On");
+    EXPECT_EQ(read.values["SpecialPagesSummary"], Kvpf::Utf8ToWide(bytes));
 }
 
 TEST(FavoriteProfileSection, LinesEndAtTheFirstLineWithoutEquals)
