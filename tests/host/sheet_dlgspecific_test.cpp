@@ -1,7 +1,8 @@
 // drvhost sheet on the sample's Secure Print dialog: its three boxes are
 // bound by their ids to the job dialogs' own classes, so a document name
 // with a character the device refuses shows the document-name message and
-// keeps the last accepted name.
+// keeps the last accepted name; the e-mail confirmation's address box
+// takes single-byte text only.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,6 +49,31 @@ TEST_F(SheetDlgSpecificTest, ARefusedDocumentNameShowsItsMessageAndKeepsTheAccep
     EXPECT_NE(r.out.find("  1147 Edit enabled \"Report\" EDT_D002_RetrieveDocName\n  1 Button"), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("closed \"Secure Print\" IDOK"), std::string::npos) << r.out;
+}
+
+TEST_F(SheetDlgSpecificTest, TheEmailAddressTakesSingleByteTextOnly)
+{
+    // The notification tab opens the e-mail job confirmation; its address box
+    // refuses "é" with the single-byte length message and keeps the address.
+    const ProcessResult r = Sheet(
+        "page Notification\n"
+        "click BTN_T015_EMailConfirmation\n"
+        "type EDT_D027_EMailAddress me@example.com\n"
+        "key EDT_D027_EMailAddress tab\n"
+        "answer ok\n"
+        "type EDT_D027_EMailAddress m\xC3\xA9@example.com\n"
+        "key EDT_D027_EMailAddress tab\n"
+        "list\n"
+        "ok\n"
+        "ok\n",
+        io_ + "/email.dm");
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("dialog \"E-mail Job Confirmation\"\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("message \"Text Too Long\": EMailAddress must be 0 to 128 single-byte characters long."),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("  2703 Edit enabled \"me@example.com\" EDT_D027_EMailAddress\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("closed \"E-mail Job Confirmation\" IDOK"), std::string::npos) << r.out;
 }
 
 }  // namespace
