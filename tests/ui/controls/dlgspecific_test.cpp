@@ -342,5 +342,29 @@ TEST_F(DlgSpecificTest, TheSpecialPagePaperItemsBindTheirPaperBeforeMakingItems)
     EXPECT_EQ(entry.order, "bind items");
 }
 
+TEST_F(DlgSpecificTest, NamedMenuEntriesMakeTheirClassesAndHiddenItemsNothing)
+{
+    std::size_t made = 0;
+    for (const Kvpf::NamedMenuRow& row : Kvpf::NamedMenuRows()) {
+        const std::string name(row.name);
+        std::unique_ptr<Kvpf::CMenuEntry> entry(creator_.CreateNamedMenuItem(nullptr, row.typeCode, name, 100));
+        EXPECT_EQ(entry != nullptr, row.make != nullptr) << name;
+        if (entry != nullptr) {
+            EXPECT_EQ(entry->GetName(), name);
+            ++made;
+        }
+        // The same name under the other entry kind is not the named entry.
+        EXPECT_EQ(std::unique_ptr<Kvpf::CMenuEntry>(creator_.CreateNamedMenuItem(nullptr, 49 - row.typeCode, name, 1)),
+                  nullptr)
+            << name;
+    }
+    EXPECT_GT(made, 0u);
+    // An item whose feature the constraints hide makes no entry, named or not.
+    dataMgr_.layout["MI_PaperSize"] = {"PaperSize", 25};
+    dataMgr_.constraints.featureCodes["PaperSize"] = Kvpf::kCstActionHide;
+    EXPECT_EQ(std::unique_ptr<Kvpf::CMenuEntry>(creator_.CreateMenu(nullptr, 25, "MI_PaperSize", 100)), nullptr);
+    EXPECT_EQ(CCtrlBase::LiveControls(), 0);
+}
+
 }  // namespace
 }  // namespace controlstest

@@ -171,13 +171,12 @@ CMenuEntry* CCtrCreator::CreateGenericMenuItem(HWND window, int typeCode, const 
 CMenuEntry* CCtrCreator::CreateNamedMenuItem(HWND window, int typeCode, const std::string& name, WORD commandId)
 {
     if (dataMgr_ == nullptr) return nullptr;
-    if (typeCode != kLayoutMenuItem) return nullptr;
-    // A hidden feature makes no entry whatever the name.
-    if (IsMenuFeatureHidden(*dataMgr_, name)) return nullptr;
-    // The paper, special-pages and watermark entries ("MI_...") come with
-    // their pages; until then every name takes the generic classes.
-    static_cast<void>(window);
-    static_cast<void>(commandId);
+    if (typeCode != kLayoutMenuItem && typeCode != kLayoutMenu) return nullptr;
+    // A hidden feature makes no item whatever the name.
+    if (typeCode == kLayoutMenuItem && IsMenuFeatureHidden(*dataMgr_, name)) return nullptr;
+    for (const NamedMenuRow& row : NamedMenuRows())
+        if (row.typeCode == typeCode && row.name == name)
+            return row.make != nullptr ? row.make(owner_, dataMgr_, window, name, commandId) : nullptr;
     return nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include "controls/specific/combos.h"
 #include "controls/specific/edits.h"
 #include "controls/specific/lists.h"
+#include "controls/specific/menus.h"
 #include "controls/specific/radios.h"
 #include "controls/specific/spins.h"
 #include "controls/specific/texts.h"
@@ -755,8 +756,55 @@ constexpr SpecificStep kSteps[] = {
     {kEnterUrl},
 };
 
+template <class T>
+CMenuEntry* MenuEntry(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND window, const std::string& name, WORD commandId)
+{
+    return new T(owner, dataMgr, window, name, commandId);
+}
+
+constexpr int kMenu = 24;
+constexpr int kMenuItem = 25;
+
+// The paper, special-pages and watermark entries (the tray lists come with
+// the tray menus).
+constexpr NamedMenuRow kNamedMenus[] = {
+    {"MI_DeleteWatermark", kMenuItem, MenuEntry<CMenuAction_DelWM>},
+    {"MI_EditWatermark", kMenuItem, MenuEntry<CMenuAction_EditWM>},
+    {"MI_MixedSizeSettings", kMenuItem, MenuEntry<CMenuAction_MixedSizeSettings>},
+    {"MI_NewWatermark", kMenuItem, MenuEntry<CMenuAction_NewWM>},
+    {"MI_SPNoChange", kMenuItem, MenuEntry<CMenuAction_SPNoChange>},
+    {"MI_SPTray8Inserter", kMenuItem, MenuEntry<CMenuAction_SPTray8Inserter>},
+    {"MI_SPTray8Inserter2nd", kMenuItem, MenuEntry<CMenuAction_SPTray8Inserter>},
+    {"MI_SeparatorsCovers", kMenuItem, MenuEntry<CMenuAction_SeparatorsCovers>},
+    {"MI_TransparencySeparators", kMenuItem, MenuEntry<CMenuAction_TransparencySeparators>},
+    {"MI_InputBin", kMenuItem, MenuEntry<CMenuItems_InputBin>},
+    {"MI_PaperInDevice", kMenuItem},
+    {"MI_PaperSize", kMenuItem, MenuEntry<CMenuItems_PaperSize>},
+    {"MI_CoverPaperSize", kMenuItem, MenuEntry<CMenuItems_SPPaper>},
+    {"MI_CoverPaperColor", kMenuItem, MenuEntry<CMenuItems_SPPaper>},
+    {"MI_CoverPaperType", kMenuItem, MenuEntry<CMenuItems_SPPaper>},
+    {"MI_BackCoverPaperSize", kMenuItem, MenuEntry<CMenuItems_SPPaper>},
+    {"MI_BackCoverPaperColor", kMenuItem, MenuEntry<CMenuItems_SPPaper>},
+    {"MI_BackCoverPaperType", kMenuItem, MenuEntry<CMenuItems_SPPaper>},
+    {"MI_InsertPaperSize", kMenuItem, MenuEntry<CMenuItems_SPPaper>},
+    {"MI_InsertPaperColor", kMenuItem, MenuEntry<CMenuItems_SPPaper>},
+    {"MI_InsertPaperType", kMenuItem, MenuEntry<CMenuItems_SPPaper>},
+    {"MI_ExceptionPaperSize", kMenuItem, MenuEntry<CMenuItems_SPPaper>},
+    {"MI_ExceptionPaperColor", kMenuItem, MenuEntry<CMenuItems_SPPaper>},
+    {"MI_ExceptionPaperType", kMenuItem, MenuEntry<CMenuItems_SPPaper>},
+    {"MI_SPPaperInDevice", kMenuItem},
+    {"MI_SPPaperInDevice2nd", kMenuItem},
+    {"MI_Watermark", kMenuItem, MenuEntry<CMenuItems_Watermark>},
+    {"MN_CoverSelectPaper", kMenu, MenuEntry<CMenu_SPSelectPaper>},
+    {"MN_BackCoverSelectPaper", kMenu, MenuEntry<CMenu_SPSelectPaper>},
+    {"MN_InsertSelectPaper", kMenu, MenuEntry<CMenu_SPSelectPaper>},
+    {"MN_ExceptionSelectPaper", kMenu, MenuEntry<CMenu_SPSelectPaper>},
+};
+
 }  // namespace
 
 std::span<const SpecificStep> DialogSpecificSteps() { return kSteps; }
+
+std::span<const NamedMenuRow> NamedMenuRows() { return kNamedMenus; }
 
 }  // namespace Kvpf

@@ -16,6 +16,7 @@
 namespace Kvpf {
 
 class CCtrlBase;
+class CMenuEntry;
 class CSystemUIInfo;
 class IDataMgr;
 
@@ -50,5 +51,17 @@ struct SpecificStep {
 
 // The steps in the order they are tried.
 std::span<const SpecificStep> DialogSpecificSteps();
+
+// The named entries of popup menus: a menu ("MN_...", type code 24) or a
+// menu item ("MI_...", type code 25) whose layout name selects its class. A
+// row without a maker names an entry whose class comes with its page.
+struct NamedMenuRow {
+    std::string_view name;
+    int typeCode;
+    CMenuEntry* (*make)(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND window, const std::string& name,
+                        WORD commandId) = nullptr;
+};
+
+std::span<const NamedMenuRow> NamedMenuRows();
 
 }  // namespace Kvpf
