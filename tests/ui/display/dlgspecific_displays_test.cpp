@@ -79,7 +79,7 @@ FixtureDescription BuildFixture()
     std::map<std::string, std::vector<std::string>> byCode;
     for (const Kvpf::SpecificStep& step : Kvpf::DialogSpecificSteps())
         for (const Kvpf::SpecificRow& row : step.rows) byCode[CodeOf(std::string(row.id))].emplace_back(row.id);
-    fixture.layout = "*Feature: RESDLL\n{\n    *Option: LayoutRes\n    {\n        *Name: spec.dll\n    }\n}\n";
+    fixture.layout = "*Feature: RESDLL\n{\n    *Option: LayoutRes\n    {\n        *Name: disp.dll\n    }\n}\n";
     fixture.script = "#include \"rcdefs.h\"\nLANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US\n";
     int templateId = 200;
     int itemId = 1000;
@@ -114,35 +114,17 @@ FixtureDescription BuildFixture()
     return fixture;
 }
 
-class DlgSpecificDisplaysTest : public testsupport::MachineTest {
+class DlgSpecificDisplaysTest : public DisplayTest {
 protected:
     void SetUp() override
     {
-        MachineTest::SetUp();
+        testsupport::MachineTest::SetUp();
         fixture_ = BuildFixture();
-        const std::u16string folder = u"C:\\DlgSpecific\\";
-        WriteResourceLibrary(Host(folder) + "/spec.rc", fixture_.script);
-        description_ = testsupport::CompileDescription(folder + u"layout.dxd", fixture_.layout);
-        model_.options = {{"Duplex", "DuplexLong"}};
+        Load(u"C:\\DlgSpecific\\", fixture_.layout, fixture_.script);
         model_.optionLists[{"Duplex", 0}] = {"None", "DuplexLong"};
-        layout_.Initialize(description_.get(), &model_);
-        resources_ = std::make_unique<Kvpf::CResourceHandler>(folder.substr(0, folder.size() - 1));
-        dataMgr_ = std::make_unique<LayoutDataMgr>(&model_, &layout_, resources_.get());
-        owner_ = std::make_unique<Kvpf::CSystemUIInfo>(nullptr, nullptr, nullptr, 1);
-    }
-    void TearDown() override
-    {
-        machine::ui::ClearScenario();
-        MachineTest::TearDown();
     }
 
     FixtureDescription fixture_;
-    testsupport::MapDeviceModelMgr model_;
-    std::unique_ptr<Kvpf::CDeviceDescription_PlugIn_bin> description_;
-    Kvpf::CLayoutHandler layout_;
-    std::unique_ptr<Kvpf::CResourceHandler> resources_;
-    std::unique_ptr<LayoutDataMgr> dataMgr_;
-    std::unique_ptr<Kvpf::CSystemUIInfo> owner_;
 };
 
 TEST_F(DlgSpecificDisplaysTest, EveryDialogBindsItsIdsToTheirClassesAndLeavesNothingBehind)
