@@ -120,8 +120,13 @@ void DisplayTest::SetUp()
     // test.
     const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     const std::u16string folder = u"C:\\Display\\" + std::u16string(test.begin(), test.end()) + u"\\";
-    WriteResourceLibrary(Host(folder) + "/disp.rc", kScript);
-    description_ = testsupport::CompileDescription(folder + u"layout.dxd", kLayout);
+    Load(folder, kLayout, kScript);
+}
+
+void DisplayTest::Load(const std::u16string& folder, const std::string& layout, const std::string& script)
+{
+    WriteResourceLibrary(Host(folder) + "/disp.rc", script);
+    description_ = testsupport::CompileDescription(folder + u"layout.dxd", layout);
     model_.options = {{"Duplex", "DuplexLong"}, {"IsDeltaPosActive", "True"}, {"JobType", "SecurePrint"}};
     layout_.Initialize(description_.get(), &model_);
     resources_ = std::make_unique<Kvpf::CResourceHandler>(folder.substr(0, folder.size() - 1));

@@ -112,6 +112,9 @@ class DisplayTest : public testsupport::MachineTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The layout and the resource script of its library "disp.dll" in the
+    // folder, with the display's world over them.
+    void Load(const std::u16string& folder, const std::string& layout, const std::string& script);
 
     testsupport::MapDeviceModelMgr model_;
     std::unique_ptr<Kvpf::CDeviceDescription_PlugIn_bin> description_;

@@ -8,6 +8,7 @@
 #include "controls/checkbox.h"
 #include "controls/combobox.h"
 #include "controls/editbox.h"
+#include "controls/factory/dlgspecificrows.h"
 #include "controls/listbox.h"
 #include "controls/menu.h"
 #include "controls/radiobutton.h"
@@ -21,25 +22,6 @@
 namespace Kvpf {
 
 namespace {
-
-// The unit selectors of the dialogs that show lengths: a unit text or a unit
-// radio group by control id.
-enum class UnitControl { kText, kRadioGroup };
-
-struct UnitControlRow {
-    std::string_view name;
-    UnitControl kind;
-};
-
-constexpr UnitControlRow kUnitControlRows[] = {
-    {"TXT_D028_MarginShiftSide1_Units", UnitControl::kText},
-    {"TXT_D028_MarginShiftSide2_Units", UnitControl::kText},
-    {"RBN_D028_Units", UnitControl::kRadioGroup},
-    {"RBN_D026_wmUnits", UnitControl::kRadioGroup},
-    {"TXT_D034_UNITCUSTOMPAGEWIDTH", UnitControl::kText},
-    {"TXT_D034_UNITCUSTOMPAGELENGTH", UnitControl::kText},
-    {"RBN_D034_CustomPageUnits", UnitControl::kRadioGroup},
-};
 
 // The node's feature; empty when it has none (the attribute look-ups then
 // fail and the fallbacks apply).
@@ -56,18 +38,6 @@ bool IsMenuFeatureHidden(IDataMgr& dataMgr, const std::string& name)
     constexpr std::int32_t kConstraintHidden = 9;
     return dataMgr.CollectSolutions(NodeFeature(dataMgr, name)) == kConstraintHidden;
 }
-
-// Decimal spin boxes of the dialogs that take lengths, with the base number
-// of fraction digits each shows in millimetres.
-struct DecimalSpinRow {
-    std::string_view name;
-    std::int16_t baseDigits;
-};
-
-constexpr DecimalSpinRow kDecimalSpinRows[] = {
-    {"SPN_D034_CustomPageWidth", 1},
-    {"SPN_D034_CustomPageLength", 1},
-};
 
 // A clickable picture: an action picture when the feature's "*Action:"
 // has an action and its target, else an option picture when the feature has
@@ -94,16 +64,17 @@ CCtrlBase* CCtrCreator::CreateControl(const std::string& name, HWND window, cons
 }
 
 CCtrlBase* CCtrCreator::CreateDialogSpecificControl(const std::string& name, HWND window, const std::string& pageName,
-                                                    void*)
+                                                    void* creationContext)
 {
-    for (const UnitControlRow& row : kUnitControlRows) {
-        if (row.name != name) continue;
-        if (row.kind == UnitControl::kText)
-            return new CStaticText_Units(owner_, dataMgr_, window, name, pageName, kTextKindNone);
-        return new CRadioButtons_Units(owner_, dataMgr_, window, name, kTextKindTitle);
+    const SpecificMakeArgs args{owner_, dataMgr_, window, name, pageName, creationContext};
+    for (const SpecificStep& step : DialogSpecificSteps()) {
+        if (step.needsContext && creationContext == nullptr) continue;
+        for (const SpecificRow& row : step.rows) {
+            if (row.id != name) continue;
+            // Ids are distinct across the steps: the first match decides.
+            return row.make != nullptr ? row.make(args, row) : nullptr;
+        }
     }
-    for (const DecimalSpinRow& row : kDecimalSpinRows)
-        if (row.name == name) return new CSpinEditBox_Decimal(owner_, dataMgr_, window, name, row.baseDigits);
     return nullptr;
 }
 
@@ -200,13 +171,12 @@ CMenuEntry* CCtrCreator::CreateGenericMenuItem(HWND window, int typeCode, const 
 CMenuEntry* CCtrCreator::CreateNamedMenuItem(HWND window, int typeCode, const std::string& name, WORD commandId)
 {
     if (dataMgr_ == nullptr) return nullptr;
-    if (typeCode != kLayoutMenuItem) return nullptr;
-    // A hidden feature makes no entry whatever the name.
-    if (IsMenuFeatureHidden(*dataMgr_, name)) return nullptr;
-    // The paper, special-pages and watermark entries ("MI_...") come with
-    // their pages; until then every name takes the generic classes.
-    static_cast<void>(window);
-    static_cast<void>(commandId);
+    if (typeCode != kLayoutMenuItem && typeCode != kLayoutMenu) return nullptr;
+    // A hidden feature makes no item whatever the name.
+    if (typeCode == kLayoutMenuItem && IsMenuFeatureHidden(*dataMgr_, name)) return nullptr;
+    for (const NamedMenuRow& row : NamedMenuRows())
+        if (row.typeCode == typeCode && row.name == name)
+            return row.make != nullptr ? row.make(owner_, dataMgr_, window, name, commandId) : nullptr;
     return nullptr;
 }
 

@@ -1,0 +1,79 @@
+// drvhost sheet on the sample's Secure Print dialog: its three boxes are
+// bound by their ids to the job dialogs' own classes, so a document name
+// with a character the device refuses shows the document-name message and
+// keeps the last accepted name; the e-mail confirmation's address box
+// takes single-byte text only.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run_process.h"
+#include "sample_host_fixture.h"
+
+namespace {
+
+using hosttest::kSamplePrinter;
+using hosttest::ProcessResult;
+
+class SheetDlgSpecificTest : public hosttest::SamplePrinterHostTest {
+protected:
+    ProcessResult Sheet(const std::string& script, const std::string& devmode)
+    {
+        const std::string path = io_ + "/script.txt";
+        WriteHostFile(path, script);
+        return Run({"sheet", kSamplePrinter, "document", "--script", path, "--devmode", devmode});
+    }
+};
+
+TEST_F(SheetDlgSpecificTest, ARefusedDocumentNameShowsItsMessageAndKeepsTheAcceptedName)
+{
+    const std::string devmode = io_ + "/secure.dm";
+    // Choosing Secure Print opens the dialog; "é" is outside the codes the
+    // document name admits (20 to 7E).
+    const ProcessResult r = Sheet(
+        "select CMB_T001_JobType Secure Print\n"
+        "type EDT_D002_SecurePrintUserID alice\n"
+        "type EDT_D002_SecurePrintPasscode 1234\n"
+        "type EDT_D002_RetrieveDocName Report\n"
+        "key EDT_D002_RetrieveDocName tab\n"
+        "answer ok\n"
+        "type EDT_D002_RetrieveDocName Report \xC3\xA9\n"
+        "key EDT_D002_RetrieveDocName tab\n"
+        "list\n"
+        "ok\n"
+        "ok\n",
+        devmode);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("message \"Text Length\": RetrieveDocName must be 0 to 64 characters long."), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("  1147 Edit enabled \"Report\" EDT_D002_RetrieveDocName\n  1 Button"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("closed \"Secure Print\" IDOK"), std::string::npos) << r.out;
+}
+
+TEST_F(SheetDlgSpecificTest, TheEmailAddressTakesSingleByteTextOnly)
+{
+    // The notification tab opens the e-mail job confirmation; its address box
+    // refuses "é" with the single-byte length message and keeps the address.
+    const ProcessResult r = Sheet(
+        "page Notification\n"
+        "click BTN_T015_EMailConfirmation\n"
+        "type EDT_D027_EMailAddress me@example.com\n"
+        "key EDT_D027_EMailAddress tab\n"
+        "answer ok\n"
+        "type EDT_D027_EMailAddress m\xC3\xA9@example.com\n"
+        "key EDT_D027_EMailAddress tab\n"
+        "list\n"
+        "ok\n"
+        "ok\n",
+        io_ + "/email.dm");
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("dialog \"E-mail Job Confirmation\"\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("message \"Text Too Long\": EMailAddress must be 0 to 128 single-byte characters long."),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("  2703 Edit enabled \"me@example.com\" EDT_D027_EMailAddress\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("closed \"E-mail Job Confirmation\" IDOK"), std::string::npos) << r.out;
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+// The push buttons of particular tabs and dialogs. Each is a generic button
+// (or its menu-opening or "..." variant) for one feature, dialog or tab;
+// what a click does beyond the generic button comes with the page that uses
+// it. What the control library fixes here: the class, the objects each is
+// handed at creation (never owned), what it owns, and the few state rules
+// that differ from the generic button's.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "controls/button.h"
+#include "controls/specific/ownedparts.h"
+#include "controls/specific/specificclass.h"
+#include "win/scoped.h"
+
+namespace Kvpf {
+
+class CForm;
+class CFavoriteDataCache;
+class CFavoriteRegInfo;
+class CFavoriteUIInfo;
+class CWaterMarkList;
+
+// Buttons that keep the state their display info gives them on a display
+// whose user may not change settings: they read the device or open outside
+// help, they change no setting.
+class CButton_KeepsStateUnrestricted : public CButton {
+public:
+    using CButton::CButton;
+    DWORD GetRestrictedState(DWORD state) override { return state; }
+};
+
+KVPF_SPECIFIC_CONTROL(CButton_AddSPPages, CButton);
+KVPF_SPECIFIC_CONTROL(CButton_BrowseForm, CButton);
+KVPF_SPECIFIC_CONTROL(CButton_BrowseProFile, CButton);
+KVPF_SPECIFIC_CONTROL(CButton_CustomFormOK, CButton);
+KVPF_SPECIFIC_CONTROL(CButton_DefaultAccounting, CButton);
+KVPF_SPECIFIC_CONTROL(CButton_DefaultColor, CButton);
+KVPF_SPECIFIC_CONTROL(CButton_DefaultOptions, CButton);
+KVPF_SPECIFIC_CONTROL(CButton_DefaultPaperOutput, CButton);
+KVPF_SPECIFIC_CONTROL(CButton_DefaultProFile, CButton);
+KVPF_SPECIFIC_CONTROL(CButton_DefaultSPPaper, CButton);
+KVPF_SPECIFIC_CONTROL(CButton_DefaultT014, CButton);
+KVPF_SPECIFIC_CONTROL(CButton_EditWM, CButton);
+KVPF_SPECIFIC_CONTROL(CButton_FavoriteOk_PS, CButton);
+KVPF_SPECIFIC_CONTROL(CButton_JobType, CButton_DOT);
+KVPF_SPECIFIC_CONTROL(CButton_OpenEditSetting, CButton);
+KVPF_SPECIFIC_CONTROL(CButton_OpenRegisterForm, CButton);
+KVPF_SPECIFIC_CONTROL(CButton_OpenSaveSetting, CButton);
+KVPF_SPECIFIC_CONTROL(CButton_OpenSelectBitmap, CButton);
+KVPF_SPECIFIC_CONTROL(CButton_OpenStampColor, CButton);
+KVPF_SPECIFIC_CONTROL(CButton_OpenStampFont, CButton);
+KVPF_SPECIFIC_CONTROL(CButton_PrintPosition_Default, CButton);
+KVPF_SPECIFIC_CONTROL(CButton_PrinterStatus, CButton);
+KVPF_SPECIFIC_CONTROL(CButton_FaxExeTool, CButton_DOT);
+KVPF_SPECIFIC_CONTROL(CButton_SPSelectPaper, CButtonSummary);
+KVPF_SPECIFIC_CONTROL(CButton_SelectPaper, CButtonSummary);
+KVPF_SPECIFIC_CONTROL(CButton_SP_AddCovers, CButton);
+KVPF_SPECIFIC_CONTROL(CButton_SP_AddExceptions, CButton);
+KVPF_SPECIFIC_CONTROL(CButton_SP_AddInserts, CButton);
+KVPF_SPECIFIC_CONTROL(CButton_SP_Delete, CButton);
+KVPF_SPECIFIC_CONTROL(CButton_SP_DeleteAll, CButton);
+KVPF_SPECIFIC_CONTROL(CButton_SP_Edit, CButton_DOT);
+KVPF_SPECIFIC_CONTROL(CButton_SP_Help, CButton);
+KVPF_SPECIFIC_CONTROL(CButton_SP_Undo, CButton);
+KVPF_SPECIFIC_CONTROL(CButton_ExecuteWebSite, CButton_KeepsStateUnrestricted);
+KVPF_SPECIFIC_CONTROL(CButton_GetprinterInfomation, CButton_KeepsStateUnrestricted);
+
+// Buttons that make a constraint handler for their feature when they
+// initialise.
+KVPF_SPECIFIC_CONTROL_WITH_CST(CButton_EmailAddressOk, CButton);
+KVPF_SPECIFIC_CONTROL_WITH_CST(CButton_EnterUserDetailsOk, CButton);
+KVPF_SPECIFIC_CONTROL_WITH_CST(CButton_OpenLoadSetting, CButton);
+KVPF_SPECIFIC_CONTROL_WITH_CST(CButton_URLOk, CButton);
+
+// Cancel of the custom-form dialog keeps the text it restores.
+class CButton_CustomFormCancel : public CButton {
+public:
+    using CButton::CButton;
+    std::u16string& SavedText() { return savedText_; }
+
+private:
+    std::u16string savedText_;
+};
+
+// The custom-form buttons work on the process-wide custom-form manager.
+class CButton_SaveCustomForm : public CButton {
+public:
+    CButton_SaveCustomForm(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
+                           const std::string& pageName, CForm* forms)
+        : CButton(owner, dataMgr, dialog, name, pageName), forms_(forms)
+    {
+    }
+    CForm* GetForms() const { return forms_; }
+
+private:
+    CForm* forms_;
+};
+
+class CButton_DeleteCustomForm : public CButton, public COwnedCstHandler {
+public:
+    CButton_DeleteCustomForm(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
+                             const std::string& pageName, CForm* forms)
+        : CButton(owner, dataMgr, dialog, name, pageName), forms_(forms)
+    {
+    }
+    CForm* GetForms() const { return forms_; }
+
+private:
+    CForm* forms_;
+};
+
+// The delete button of the favorites save and load dialogs: the favorites
+// store and the name rules of its dialog.
+class CButton_DeleteSetting : public CButton, public COwnedCstHandler {
+public:
+    CButton_DeleteSetting(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
+                          const std::string& pageName, CFavoriteRegInfo* regInfo, CFavoriteUIInfo* uiInfo)
+        : CButton(owner, dataMgr, dialog, name, pageName), regInfo_(regInfo), uiInfo_(uiInfo)
+    {
+    }
+    CFavoriteRegInfo* GetRegInfo() const { return regInfo_; }
+    CFavoriteUIInfo* GetUIInfo() const { return uiInfo_; }
+
+private:
+    CFavoriteRegInfo* regInfo_;
+    CFavoriteUIInfo* uiInfo_;
+};
+
+// The buttons of the favorites editing dialog work on its data cache.
+class CButton_FavoriteCache : public CButton {
+public:
+    CButton_FavoriteCache(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
+                          const std::string& pageName, CFavoriteDataCache* cache)
+        : CButton(owner, dataMgr, dialog, name, pageName), cache_(cache)
+    {
+    }
+    CFavoriteDataCache* GetDataCache() const { return cache_; }
+
+private:
+    CFavoriteDataCache* cache_;
+};
+
+KVPF_SPECIFIC_CONTROL(CButton_FavoriteDelete, CButton_FavoriteCache);
+KVPF_SPECIFIC_CONTROL(CButton_FavoriteDown, CButton_FavoriteCache);
+KVPF_SPECIFIC_CONTROL(CButton_FavoriteFileRead, CButton_FavoriteCache);
+KVPF_SPECIFIC_CONTROL(CButton_FavoriteUp, CButton_FavoriteCache);
+KVPF_SPECIFIC_CONTROL(CButton_OpenFavoriteFileSave, CButton_FavoriteCache);
+
+// The watermark buttons that change the process-wide watermark list.
+class CButton_WatermarkList : public CButton {
+public:
+    CButton_WatermarkList(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
+                          const std::string& pageName, CWaterMarkList* list)
+        : CButton(owner, dataMgr, dialog, name, pageName), list_(list)
+    {
+    }
+    CWaterMarkList* GetWaterMarkList() const { return list_; }
+
+private:
+    CWaterMarkList* list_;
+};
+
+KVPF_SPECIFIC_CONTROL(CButton_DefaultWatermark, CButton_WatermarkList);
+KVPF_SPECIFIC_CONTROL(CButton_DelWM, CButton_WatermarkList);
+
+// A new watermark changes settings, so a user who may not change them gets
+// the control rule, whatever the button's action (the generic button lets
+// every dialog-opening button through).
+class CButton_NewWM : public CButton_WatermarkList {
+public:
+    using CButton_WatermarkList::CButton_WatermarkList;
+    DWORD GetRestrictedState(DWORD state) override { return CCtrlBase::GetRestrictedState(state); }
+};
+
+// Moves the selected special page up (direction 0) or down (1); it owns the
+// arrow picture drawn on it.
+class CButton_SP_Move : public CButton {
+public:
+    CButton_SP_Move(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
+                    const std::string& pageName, int direction)
+        : CButton(owner, dataMgr, dialog, name, pageName), direction_(direction)
+    {
+    }
+    int GetDirection() const { return direction_; }
+    // Takes the picture; one held before is deleted.
+    void SetArrowPicture(HGDIOBJ picture) { picture_.reset(picture); }
+    HGDIOBJ GetArrowPicture() const { return picture_.get(); }
+
+private:
+    int direction_;
+    win::ScopedGdiObject picture_;
+};
+
+}  // namespace Kvpf

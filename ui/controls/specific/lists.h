@@ -1,0 +1,72 @@
+// The list boxes, list views, tree and slider of particular tabs and
+// dialogs, each bound to one feature.
+#pragma once
+
+#include <string>
+
+#include "controls/listbox.h"
+#include "controls/listview.h"
+#include "controls/slider.h"
+#include "controls/specific/specificclass.h"
+#include "controls/treeview.h"
+
+namespace Kvpf {
+
+class CFavoriteDataCache;
+class CForm;
+
+KVPF_SPECIFIC_CONTROL(CListBox_HFPrintedItems, CListBox);
+KVPF_SPECIFIC_CONTROL(CListBox_ImageType, CListBox);
+KVPF_SPECIFIC_CONTROL(CListBox_MarginsEntry, CListBox);
+KVPF_SPECIFIC_CONTROL(CListBox_OptionList, CListBox);
+KVPF_SPECIFIC_CONTROL(CListBox_WaterMark, CListBox);
+KVPF_SPECIFIC_CONTROL(CSliderCtrl_AppZoomValue, CSliderCtrl);
+KVPF_SPECIFIC_CONTROL_WITH_CST(CListBox_GraphicsMode, CListBox);
+
+// The favorites of the favorites editing dialog, from its data cache.
+class CListBox_FavoriteList : public CListBox {
+public:
+    CListBox_FavoriteList(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
+                          int textKind, CFavoriteDataCache* cache)
+        : CListBox(owner, dataMgr, dialog, name, textKind), cache_(cache)
+    {
+    }
+    CFavoriteDataCache* GetDataCache() const { return cache_; }
+
+private:
+    CFavoriteDataCache* cache_;
+};
+
+// The tree of the favorites editing dialog: its data cache and the text it
+// keeps.
+class CTreeView_Favorite : public CTreeView {
+public:
+    CTreeView_Favorite(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name, int textKind,
+                       CFavoriteDataCache* cache)
+        : CTreeView(owner, dataMgr, dialog, name, textKind), cache_(cache)
+    {
+    }
+    CFavoriteDataCache* GetDataCache() const { return cache_; }
+    std::u16string& KeptText() { return keptText_; }
+
+private:
+    CFavoriteDataCache* cache_;
+    std::u16string keptText_;
+};
+
+// The custom forms of the custom-form dialog (the process-wide custom-form
+// manager, not owned).
+class CListView_FormList : public CListView {
+public:
+    CListView_FormList(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name, int textKind,
+                       CForm* forms)
+        : CListView(owner, dataMgr, dialog, name, textKind), forms_(forms)
+    {
+    }
+    CForm* GetForms() const { return forms_; }
+
+private:
+    CForm* forms_;
+};
+
+}  // namespace Kvpf

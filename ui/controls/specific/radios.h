@@ -1,0 +1,26 @@
+// The radio-button groups of particular tabs and dialogs, each bound to one
+// feature; the unit groups show lengths' units, the others choose an option.
+#pragma once
+
+#include "controls/radiobutton.h"
+#include "controls/specific/specificclass.h"
+
+namespace Kvpf {
+
+// A group that only chooses an option (no operations of its own).
+KVPF_SPECIFIC_CONTROL(CRadioButtons_Option, CRadioButtons);
+KVPF_SPECIFIC_CONTROL(CRadioButtons_BiDirectionalCommunication, CRadioButtons_Option);
+KVPF_SPECIFIC_CONTROL(CRadioButtons_PageLayout, CRadioButtons);
+KVPF_SPECIFIC_CONTROL(CRadioButtons_WmPosition, CRadioButtons);
+
+KVPF_SPECIFIC_CONTROL_WITH_CST(CRadioButtons_BookletCreationUnits, CRadioButtons_Units);
+KVPF_SPECIFIC_CONTROL_WITH_CST(CRadioButtons_BookletFinishing, CRadioButtons);
+KVPF_SPECIFIC_CONTROL_WITH_CST(CRadioButtons_BookletFinishingUnits, CRadioButtons_Units);
+KVPF_SPECIFIC_CONTROL_WITH_CST(CRadioButtons_Divide, CRadioButtons);
+KVPF_SPECIFIC_CONTROL_WITH_CST(CRadioButtons_FoldingType, CRadioButtons);
+KVPF_SPECIFIC_CONTROL_WITH_CST(CRadioButtons_PageLayoutPLW, CRadioButtons);
+KVPF_SPECIFIC_CONTROL_WITH_CST(CRadioButtons_PrintPositionUnits, CRadioButtons_Units);
+KVPF_SPECIFIC_CONTROL_WITH_CST(CRadioButtons_ProFileSettings, CRadioButtons);
+KVPF_SPECIFIC_CONTROL_WITH_CST(CRadioButtons_TabMarginShiftUnits, CRadioButtons_Units);
+
+}  // namespace Kvpf

@@ -1,0 +1,60 @@
+// The spin edit boxes of particular dialogs: whole numbers (densities,
+// copies, sheets) and lengths in the user's unit (shifts, margins, trim and
+// centre-margin widths, custom form sizes), each bound to one feature.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "controls/specific/specificclass.h"
+#include "controls/spinedit.h"
+
+namespace Kvpf {
+
+class CForm;
+
+KVPF_SPECIFIC_CONTROL(CSpinEditBox_CenterMarginWidth, CSpinEditBox_Decimal);
+KVPF_SPECIFIC_CONTROL(CSpinEditBox_Copies, CSpinEditBox);
+KVPF_SPECIFIC_CONTROL(CSpinEditBox_Density, CSpinEditBox);
+KVPF_SPECIFIC_CONTROL(CSpinEditBox_SheetsPerSubsets, CSpinEditBox);
+KVPF_SPECIFIC_CONTROL(CSpinEditBox_TrimWidth, CSpinEditBox_Decimal);
+KVPF_SPECIFIC_CONTROL_WITH_CST(CSpinEditBox_TabMarginShiftValue, CSpinEditBox_Decimal);
+
+// A custom form's width or length: the process-wide custom-form manager
+// (not owned), the constraint handler it makes and the text it keeps.
+class CSpinEditBox_Decimal_CustomForm : public CSpinEditBox_Decimal, public COwnedCstHandler {
+public:
+    CSpinEditBox_Decimal_CustomForm(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
+                                    std::int16_t baseDigits, CForm* forms)
+        : CSpinEditBox_Decimal(owner, dataMgr, dialog, name, baseDigits), forms_(forms)
+    {
+    }
+    CForm* GetForms() const { return forms_; }
+    std::u16string& KeptText() { return keptText_; }
+
+private:
+    CForm* forms_;
+    std::u16string keptText_;
+};
+
+// A print margin, measured for the orientation it names ("Portrait" for
+// left and right, "Landscape" for top and bottom).
+class CSpinEditBox_PrintMargins : public CSpinEditBox_Decimal {
+public:
+    CSpinEditBox_PrintMargins(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
+                              std::int16_t baseDigits, const std::string& orientation)
+        : CSpinEditBox_Decimal(owner, dataMgr, dialog, name, baseDigits), orientation_(orientation)
+    {
+    }
+    const std::string& GetOrientation() const { return orientation_; }
+
+private:
+    std::string orientation_;
+};
+
+KVPF_SPECIFIC_CONTROL(CSpinEditBox_MarginLeft, CSpinEditBox_PrintMargins);
+KVPF_SPECIFIC_CONTROL(CSpinEditBox_MarginRight, CSpinEditBox_PrintMargins);
+KVPF_SPECIFIC_CONTROL(CSpinEditBox_MarginTop, CSpinEditBox_PrintMargins);
+KVPF_SPECIFIC_CONTROL(CSpinEditBox_MarginBottom, CSpinEditBox_PrintMargins);
+
+}  // namespace Kvpf

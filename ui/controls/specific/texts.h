@@ -1,0 +1,73 @@
+// The static texts of particular tabs and dialogs: unit texts, information
+// and size texts, titles. The titles, the favorites caption and the mixed
+// page-size caption use the shared bold title font where the plain text
+// does nothing.
+#pragma once
+
+#include <string>
+
+#include "controls/specific/specificclass.h"
+#include "controls/statictext.h"
+
+namespace Kvpf {
+
+class CForm;
+
+KVPF_SPECIFIC_CONTROL(CStaticTextTitle_FoldingType, CStaticTextTitle);
+KVPF_SPECIFIC_CONTROL(CStaticText_CenterMarginInfo, CStaticText);
+KVPF_SPECIFIC_CONTROL(CStaticText_Favorites, CStaticTextTitle);
+KVPF_SPECIFIC_CONTROL(CStaticText_MixPageInfo, CStaticText);
+KVPF_SPECIFIC_CONTROL(CStaticText_OutputBin, CStaticTextDescription);
+KVPF_SPECIFIC_CONTROL(CStaticText_ProductName, CStaticText);
+KVPF_SPECIFIC_CONTROL(CStaticText_VersionInfo, CStaticText);
+KVPF_SPECIFIC_CONTROL(CStaticText_ZoomInfo_AdvancePaperSelection, CStaticText);
+
+KVPF_SPECIFIC_CONTROL_WITH_CST(CStaticText_BookletCreationUnits, CStaticText_Units);
+KVPF_SPECIFIC_CONTROL_WITH_CST(CStaticText_BookletFinishingUnits, CStaticText_Units);
+KVPF_SPECIFIC_CONTROL_WITH_CST(CStaticText_PrintPositionUnits, CStaticText_Units);
+KVPF_SPECIFIC_CONTROL_WITH_CST(CStaticText_TabMarginShiftUnitsText, CStaticText_Units);
+
+class CStaticText_MixPageSize : public CStaticText {
+public:
+    using CStaticText::CStaticText;
+    int SetTitleFont() override { return CCtrlBase::SetTitleFont(); }
+};
+
+// An information text of the configuration tab: it keeps the state its
+// display info gives it on a display whose user may not change settings.
+class CStaticText_Info : public CStaticText {
+public:
+    using CStaticText::CStaticText;
+    DWORD GetRestrictedState(DWORD state) override { return state; }
+};
+
+// Texts that compose and keep the text they show.
+class CStaticText_KeptText : public CStaticText {
+public:
+    using CStaticText::CStaticText;
+    std::u16string& KeptText() { return keptText_; }
+
+private:
+    std::u16string keptText_;
+};
+
+KVPF_SPECIFIC_CONTROL(CStaticText_DisplayTrimWidth, CStaticText_KeptText);
+KVPF_SPECIFIC_CONTROL(CStaticText_FormInfo, CStaticText_KeptText);
+KVPF_SPECIFIC_CONTROL(CStaticText_TrimmingSize, CStaticText_KeptText);
+
+// The size of the selected custom form (the process-wide custom-form
+// manager, not owned).
+class CStaticText_FormSizeInfo : public CStaticText {
+public:
+    CStaticText_FormSizeInfo(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
+                             const std::string& pageName, int textKind, CForm* forms)
+        : CStaticText(owner, dataMgr, dialog, name, pageName, textKind), forms_(forms)
+    {
+    }
+    CForm* GetForms() const { return forms_; }
+
+private:
+    CForm* forms_;
+};
+
+}  // namespace Kvpf
