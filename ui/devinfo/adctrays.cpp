@@ -119,17 +119,17 @@ constexpr const char* kCustomNameSettings[] = {
 constexpr std::int32_t kSizeTolerance = 1000;
 constexpr std::uint16_t kSkippedTrayIndex = 4;
 
-// The two numbers of a "PaperDimension" text ("2100 2970" or "2100,2970").
-bool ParseDimension(const std::string& text, long& first, long& second)
+bool ParseNumber(const std::string& text, long& number)
 {
-    const char* at = text.c_str();
     char* end = nullptr;
-    first = std::strtol(at, &end, 10);
-    if (end == at) return false;
-    at = end;
-    while (*at == ' ' || *at == ',' || *at == '\t') ++at;
-    second = std::strtol(at, &end, 10);
-    return end != at;
+    number = std::strtol(text.c_str(), &end, 10);
+    return end != text.c_str() && *end == '\0';
+}
+
+// The two numbers of "PaperDimension": the manager lists them as two values.
+bool ParseDimension(const std::vector<std::string>& values, long& first, long& second)
+{
+    return values.size() >= 2 && ParseNumber(values[0], first) && ParseNumber(values[1], second);
 }
 
 bool Within(long value, std::int32_t target)
@@ -210,7 +210,7 @@ std::string CADCInfomationControl::MatchPaperSize(const TrayInfoRecord& record)
         long first = 0;
         long second = 0;
         if (FAILED(data_->GetOptionAttributeList("PaperSize", option, "PaperDimension", dimension)) ||
-            dimension.empty() || !ParseDimension(dimension.front(), first, second))
+            !ParseDimension(dimension, first, second))
             continue;
         if (!Within(first, small) || !Within(second, large)) continue;
         bool hidden = false;
