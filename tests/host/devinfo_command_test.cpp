@@ -253,6 +253,21 @@ TEST_F(DevinfoCommandTest, TheLibraryIsCalledInOrderAndLoadedOncePerOpen)
     EXPECT_EQ(std::find(second.begin(), second.end(), "GetNumberOfInputTrayInfo"), second.end());
 }
 
+TEST_F(DevinfoCommandTest, APageAsksTheDeviceSilentlyOnlyWhileCommunicationIsOn)
+{
+    WriteDevice("");
+    ASSERT_EQ(Run({"sheet", kSamplePrinter, "device"}).exitCode, 0);
+    EXPECT_FALSE(fs::exists(DeviceFolder() + "/calls.log")) << "communication is off by default";
+
+    ASSERT_EQ(Run({"set", kSamplePrinter, "GetTrayInfomation", "On"}).exitCode, 0);
+    ASSERT_EQ(Run({"sheet", kSamplePrinter, "device"}).exitCode, 0);
+    const std::vector<std::string> log = CallLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "SetAttribute _VADAVO_Mode 3"), log.end());
+    EXPECT_EQ(std::find(log.begin(), log.end(), "GetValueString _VADAVO_NetworkAddress"), log.end())
+        << "mode 3 does not read the address back";
+    EXPECT_EQ(log.back(), "detach");
+}
+
 TEST_F(DevinfoCommandTest, DeviceFailuresEndWithTheirResultAndState)
 {
     struct Case {

@@ -30,6 +30,15 @@ std::string FolderOfPath(const std::string& path)
 
 }  // namespace
 
+bool IsDeviceCommunicationOn(IDataMgr& data)
+{
+    std::string value;
+    if (SUCCEEDED(data.GetOptionA("IsIEProtectedProcess", value)) && value == "True") return false;
+    std::string feature;
+    return SUCCEEDED(GetBidiFeatureName(data, feature)) && SUCCEEDED(data.GetOptionA(feature, value)) &&
+           value == "On";
+}
+
 CADCInfomationControl::CADCInfomationControl(HWND owner, IDataMgr* data) : data_(data), owner_(owner) {}
 
 std::int32_t CADCInfomationControl::Execute(std::uint16_t mode, std::string& address)

@@ -27,6 +27,11 @@ namespace Kvpf {
 
 class IDataMgr;
 
+// Bidirectional communication is on: the process is not a protected browser
+// process ("IsIEProtectedProcess" is not "True") and the feature set's
+// device-communication feature is "On".
+bool IsDeviceCommunicationOn(IDataMgr& data);
+
 // The text ids "ADCResult" takes.
 inline constexpr DWORD kAdcResultSucceeded = 30107;
 inline constexpr DWORD kAdcResultFailed = 30108;
