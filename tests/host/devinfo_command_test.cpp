@@ -268,6 +268,49 @@ TEST_F(DevinfoCommandTest, APageAsksTheDeviceSilentlyOnlyWhileCommunicationIsOn)
     EXPECT_EQ(log.back(), "detach");
 }
 
+TEST_F(DevinfoCommandTest, TheSheetsDeviceOptionControlsRunTheRetrieval)
+{
+    struct Case {
+        const char* name;
+        bool device;
+        const char* step;
+        const char* result;
+        const char* checked;  // the radio button checked after the step
+        const char* state;    // the bidirectional feature after OK
+    };
+    const Case cases[] = {
+        {"button, device answers", true, "click BTN_D038_GetPrinterInfomation",
+         "\"The printer information was read from the device.\" EDT_D038_ADCResult", "Off", "On"},
+        // The group's own feature: a failed retrieval turns the switch back.
+        {"On, no device", false, "click RBN_D038_BiDirectionalCommunication_On",
+         "\"The printer information could not be read from the device.\" EDT_D038_ADCResult", "Off", "Off"},
+        {"On, device answers", true, "click RBN_D038_BiDirectionalCommunication_On",
+         "\"The printer information was read from the device.\" EDT_D038_ADCResult", "On", "On"},
+    };
+    for (const Case& c : cases) {
+        if (c.device) {
+            WriteDevice("");
+        } else {
+            fs::remove_all(DeviceFolder());
+        }
+        const std::string script = io_ + "/device-options.txt";
+        std::ofstream(script) << "page Configuration\nclick BTN_T001_BiDirectionalCommunication\n"
+                              << c.step << "\nlist\nok\nok\n";
+        const ProcessResult r = Run({"sheet", kSamplePrinter, "device", "--script", script});
+        ASSERT_EQ(r.exitCode, 0) << c.name << "\n" << r.out << r.err;
+        const std::string listed = r.out.substr(r.out.rfind("dialog \"Bidirectional Communication\""));
+        EXPECT_TRUE(Has(listed, c.result)) << c.name << "\n" << listed;
+        EXPECT_TRUE(Has(listed, std::string("enabled,checked \"") + c.checked + "\"")) << c.name << "\n" << listed;
+        std::map<std::string, std::string> options = Options();
+        EXPECT_EQ(options["GetTrayInfomation"], c.state) << c.name;
+        // The sheet's OK refreshed the capability answers and reset the flag.
+        EXPECT_EQ(options["CapsOtherChanged"], "Off") << c.name;
+        if (c.device) {
+            EXPECT_EQ(options["PaperType_Tray2"], "Custom_PaperType02") << c.name;
+        }
+    }
+}
+
 TEST_F(DevinfoCommandTest, DeviceFailuresEndWithTheirResultAndState)
 {
     struct Case {

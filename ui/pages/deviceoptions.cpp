@@ -169,13 +169,16 @@ LRESULT CRadioButtons_BiDirectionalCommunication::OnCommand(CMsgInfo& msg)
     }
     if (id == kBiDirectionalOnItem && IsButtonChecked(GetName() + "_On")) {
         RetrieveDeviceInformation();
-        // A failed retrieval turned the feature off: the group follows it.
-        if (ReloadDspInfo() && dspInfo_ != nullptr) {
-            const DWORD current = dspInfo_->GetCurrentIndex();
-            for (std::size_t n = 0; n < radios_.size(); ++n)
+        // A failed retrieval turned the feature off: the group follows it
+        // (record n is option n).
+        ReloadDspInfo();
+        std::vector<std::string> options;
+        std::string current;
+        if (dataMgr_ != nullptr && SUCCEEDED(dataMgr_->EnumOptionsToVector(GetFeatureName(), options, 0)) &&
+            SUCCEEDED(dataMgr_->GetOptionA(GetFeatureName(), current)))
+            for (std::size_t n = 0; n < radios_.size() && n < options.size(); ++n)
                 if (radios_[n].id != 0)
-                    CheckDlgButton(dialog_, radios_[n].id, n == current ? BST_CHECKED : BST_UNCHECKED);
-        }
+                    CheckDlgButton(dialog_, radios_[n].id, options[n] == current ? BST_CHECKED : BST_UNCHECKED);
     }
     CRadioButtons::OnCommand(msg);
     return 1;
