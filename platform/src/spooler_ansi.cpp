@@ -54,6 +54,20 @@ LPSTR PackMultiText(Packer& p, const WCHAR* texts)
     return p.Text(bytes);
 }
 
+// The one level a narrow call serves, and a place for the size.
+bool AcceptsCall(DWORD level, DWORD served, LPDWORD needed)
+{
+    if (level != served) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return false;
+    }
+    if (!needed) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 }  // namespace platform::spooler
 
@@ -63,14 +77,7 @@ extern "C" {
 
 BOOL WINAPI GetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded)
 {
-    if (Level != 2) {
-        SetLastError(ERROR_INVALID_LEVEL);
-        return FALSE;
-    }
-    if (!pcbNeeded) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
+    if (!AcceptsCall(Level, 2, pcbNeeded)) return FALSE;
     std::vector<BYTE> wide;
     if (!ReadWide([&](BYTE* b, DWORD s, DWORD* n) { return GetPrinterW(hPrinter, 2, b, s, n); }, wide)) return FALSE;
     const auto& w = *reinterpret_cast<const PRINTER_INFO_2W*>(wide.data());
@@ -106,14 +113,7 @@ BOOL WINAPI GetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbB
 BOOL WINAPI GetPrinterDriverA(HANDLE hPrinter, LPCSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo, DWORD cbBuf,
                               LPDWORD pcbNeeded)
 {
-    if (Level != 3) {
-        SetLastError(ERROR_INVALID_LEVEL);
-        return FALSE;
-    }
-    if (!pcbNeeded) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
+    if (!AcceptsCall(Level, 3, pcbNeeded)) return FALSE;
     const std::u16string environment = pEnvironment ? platform::AnsiToWide(pEnvironment) : std::u16string();
     const WCHAR* wideEnvironment = pEnvironment ? environment.c_str() : nullptr;
     std::vector<BYTE> wide;

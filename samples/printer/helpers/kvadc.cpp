@@ -149,28 +149,36 @@ KV_HELPER_EXPORT std::int32_t VADAVO_SelectDevice(void* device, HWND, const char
     return device ? Scripted("SelectDevice") : 1;
 }
 
+namespace {
+
+// A number of the section, logged and scripted under the call's name.
+std::int32_t AnswerNumber(const char* call, const char* section, const char* name, long& value)
+{
+    Log(std::string(call) + " " + name);
+    if (const std::int32_t code = Scripted(std::string(call) + "." + name)) return code;
+    return ReadNumber(section, name, value) ? 0 : 1;
+}
+
+}  // namespace
+
 KV_HELPER_EXPORT std::int32_t VADAVO_GetValueBoolean(void* device, const char* name, std::uint16_t,
                                                      std::uint16_t* flag)
 {
     if (!device || !name || !flag) return 1;
-    Log(std::string("GetValueBoolean ") + name);
-    if (const std::int32_t code = Scripted(std::string("GetValueBoolean.") + name)) return code;
     long value = 0;
-    if (!ReadNumber("Boolean", name, value)) return 1;
-    *flag = value != 0 ? 1 : 0;
-    return 0;
+    const std::int32_t code = AnswerNumber("GetValueBoolean", "Boolean", name, value);
+    if (code == 0) *flag = value != 0 ? 1 : 0;
+    return code;
 }
 
 KV_HELPER_EXPORT std::int32_t VADAVO_GetValueInteger(void* device, const char* name, std::uint16_t,
                                                      std::int32_t* result)
 {
     if (!device || !name || !result) return 1;
-    Log(std::string("GetValueInteger ") + name);
-    if (const std::int32_t code = Scripted(std::string("GetValueInteger.") + name)) return code;
     long value = 0;
-    if (!ReadNumber("Integer", name, value)) return 1;
-    *result = static_cast<std::int32_t>(value);
-    return 0;
+    const std::int32_t code = AnswerNumber("GetValueInteger", "Integer", name, value);
+    if (code == 0) *result = static_cast<std::int32_t>(value);
+    return code;
 }
 
 KV_HELPER_EXPORT std::int32_t VADAVO_GetValueString(void* device, const char* name, std::uint16_t, char* buffer)
