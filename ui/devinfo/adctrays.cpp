@@ -4,6 +4,7 @@
 // media and colour names (see adcinfo.h).
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
