@@ -212,6 +212,14 @@ const Command kCommands[] = {
      "answered (plug-in cache: answered before any settings were bound; plug-in; core driver) and one line per "
      "entry",
      true, true},
+    {"devinfo", host::RunDevinfo, "devinfo PRINTER_NAME [--mode 1|2|3] [--devmode FILE]",
+     "read the device's information through the printer's device-communication library (\"*DriverADCDLL:\" in "
+     "the driver folder) as the printer-information button does (mode 1, the default: prints the outcome text and "
+     "the bidirectional-communication state, exit 1 when it is \"Off\"), as the printer-status button does (mode "
+     "2: the network address only) or as a page's initialisation does (mode 3); prints the address and each "
+     "setting the device's answers decided (\"device FEATURE=OPTION\", with \"(kept OPTION)\" when the "
+     "setting did not take it) and saves the printer's settings",
+     true, true},
     {"help", RunHelp, "help", "print this text (also drvhost --help or -h)", false},
 };
 

@@ -384,6 +384,9 @@ PLATFORM_API HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName)
         std::u16string file = path.substr(path.find_last_of(u'\\') + 1);
         if (n.hasFolder ? Lower(path) == Lower(n.path) : Lower(file) == Lower(n.fileName)) return module->handle;
     }
+    // KERNEL32 is in every process from its start: the first question for it
+    // loads the built-in library, whose reference is never given back.
+    if (!n.hasFolder && Lower(n.fileName) == u"kernel32.dll") return Load(u"kernel32.dll", 0);
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
 }

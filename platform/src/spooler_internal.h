@@ -92,6 +92,14 @@ public:
         if (at != nullptr && !bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
         return at;
     }
+    // Narrow text as given, without alignment (as the "A" records pack it,
+    // never larger than the wide record).
+    LPSTR Text(const std::vector<BYTE>& bytes)
+    {
+        BYTE* at = Reserve(bytes.size());
+        if (at != nullptr && !bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+        return reinterpret_cast<LPSTR>(at);
+    }
     template <class T>
     void Put(size_t index, const T& record)
     {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include <sys/wait.h>
@@ -817,6 +818,56 @@ TEST_F(SpoolerTest, DriverDirectoryFollowsTheSizeProtocol)
     EXPECT_EQ(std::u16string(reinterpret_cast<const WCHAR*>(block.data())),
               u"C:\\Windows\\System32\\spool\\drivers\\x64");
     EXPECT_EQ(block.size(), sizeof(u"C:\\Windows\\System32\\spool\\drivers\\x64"));
+}
+
+TEST_F(SpoolerTest, NarrowRecordsHoldTheWideTextsAndNeverNeedMoreRoom)
+{
+    InstallPrinter();
+    HANDLE printer = Open(kPrinter, PRINTER_ACCESS_USE);
+    ASSERT_NE(printer, nullptr);
+
+    DWORD wideSize = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &wideSize);
+    std::vector<BYTE> narrow = Fetch([&](BYTE* buf, DWORD size, DWORD* needed) {
+        return GetPrinterA(printer, 2, buf, size, needed);
+    });
+    EXPECT_LE(narrow.size(), wideSize) << "a buffer sized by the wide call always does";
+    PRINTER_INFO_2A info{};
+    std::memcpy(&info, narrow.data(), sizeof(info));
+    EXPECT_EQ(std::string(info.pPrinterName), "Office Printer");
+    EXPECT_TRUE(Inside(narrow, info.pPortName));
+
+    std::vector<BYTE> driver = Fetch([&](BYTE* buf, DWORD size, DWORD* needed) {
+        return GetPrinterDriverA(printer, nullptr, 3, buf, size, needed);
+    });
+    DRIVER_INFO_3A files{};
+    std::memcpy(&files, driver.data(), sizeof(files));
+    const std::string first(files.pDependentFiles);
+    EXPECT_EQ(first.substr(first.size() - 9), "model.dxd");
+    EXPECT_EQ(std::string(files.pDependentFiles + first.size() + 1), first.substr(0, first.size() - 3) + "cfg");
+
+    struct Case {
+        const char* name;
+        std::function<BOOL(DWORD*)> call;
+        DWORD error;
+    };
+    BYTE small[8] = {};
+    const Case cases[] = {
+        {"printer level 1", [&](DWORD* n) { return GetPrinterA(printer, 1, nullptr, 0, n); }, ERROR_INVALID_LEVEL},
+        {"driver level 2", [&](DWORD* n) { return GetPrinterDriverA(printer, nullptr, 2, nullptr, 0, n); },
+         ERROR_INVALID_LEVEL},
+        {"small buffer", [&](DWORD* n) { return GetPrinterA(printer, 2, small, sizeof small, n); },
+         ERROR_INSUFFICIENT_BUFFER},
+        {"no size", [&](DWORD*) { return GetPrinterA(printer, 2, nullptr, 0, nullptr); }, ERROR_INVALID_PARAMETER},
+        {"bad handle", [&](DWORD* n) { return GetPrinterDriverA(nullptr, nullptr, 3, nullptr, 0, n); },
+         ERROR_INVALID_HANDLE},
+    };
+    for (const Case& c : cases) {
+        DWORD needed = 0;
+        SetLastError(0);
+        EXPECT_FALSE(c.call(&needed)) << c.name;
+        EXPECT_EQ(GetLastError(), c.error) << c.name;
+    }
 }
 
 }  // namespace

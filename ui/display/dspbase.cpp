@@ -8,6 +8,7 @@
 #include "idevicemodelmgr.h"
 #include "forms.h"
 #include "glbinfo.h"
+#include "devinfo/adcinfo.h"
 #include "support/convert.h"
 #include "win/nls.h"
 #include "win/spooler.h"
@@ -55,6 +56,14 @@ void CDspBase::InitDisplay(bool loadSettings, HWND window)
     IDeviceModelMgr* manager = dataMgr_->GetDeviceModelMgr();
     if (manager != nullptr && manager->GetGlbInfo() != nullptr)
         manager->GetGlbInfo()->Load(printer, static_cast<DWORD>(context));
+
+    // With bidirectional communication on, the page starts from what the
+    // device reports; a device that does not answer changes nothing.
+    if (IsDeviceCommunicationOn(*dataMgr_)) {
+        CADCInfomationControl device(window, dataMgr_);
+        std::string address;
+        device.Execute(kAdcModeSilent, address);
+    }
 
     CheckSettingsOnOpen();
     CheckHeaderFooterPermission(context);

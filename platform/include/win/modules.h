@@ -1,5 +1,6 @@
-// Loading libraries by name: LoadLibraryW/LoadLibraryExW, GetProcAddress,
-// FreeLibrary, GetModuleHandleW, GetModuleFileNameW.
+// Loading libraries by name: LoadLibraryW/LoadLibraryExW (and LoadLibraryExA),
+// GetProcAddress, FreeLibrary, GetModuleHandleW (and GetModuleHandleA),
+// GetModuleFileNameW.
 //
 // What a library name stands for on this machine, in this order:
 //  1. A system library ("ws2_32.dll", "Ws2_32", "C:\Windows\System32\ws2_32.dll")
@@ -71,6 +72,11 @@ PLATFORM_API BOOL WINAPI FreeLibrary(HMODULE hLibModule);
 // without counting a reference; null lpModuleName gives the program's own
 // module. Null with ERROR_MOD_NOT_FOUND when it is not loaded.
 PLATFORM_API HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName);
+// The narrow forms: the name in the ANSI code page, otherwise as the wide
+// ones. "KERNEL32" is always loaded, as in every Windows process: its handle
+// serves "LoadLibraryExA", "FreeLibrary" and "GetProcAddress".
+PLATFORM_API HMODULE WINAPI LoadLibraryExA(LPCSTR lpLibFileName, HANDLE hFile, DWORD dwFlags);
+PLATFORM_API HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName);
 // The path the library was loaded from: the name as the loader was first
 // given it (with '/' as '\' and doubled separators made single) when it has a
 // folder, else the system-folder path of the file. Null module:

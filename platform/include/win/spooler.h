@@ -239,6 +239,47 @@ using PDRIVER_INFO_3W = DRIVER_INFO_3W*;
 using LPDRIVER_INFO_3W = DRIVER_INFO_3W*;
 static_assert(sizeof(DRIVER_INFO_3W) == 80);
 
+// The narrow forms of the printer and driver records: the same layouts with
+// text in the machine's ANSI code page.
+struct PRINTER_INFO_2A {
+    LPSTR pServerName;
+    LPSTR pPrinterName;
+    LPSTR pShareName;
+    LPSTR pPortName;
+    LPSTR pDriverName;
+    LPSTR pComment;
+    LPSTR pLocation;
+    void* pDevMode;
+    LPSTR pSepFile;
+    LPSTR pPrintProcessor;
+    LPSTR pDatatype;
+    LPSTR pParameters;
+    PSECURITY_DESCRIPTOR pSecurityDescriptor;
+    DWORD Attributes;
+    DWORD Priority;
+    DWORD DefaultPriority;
+    DWORD StartTime;
+    DWORD UntilTime;
+    DWORD Status;
+    DWORD cJobs;
+    DWORD AveragePPM;
+};
+static_assert(sizeof(PRINTER_INFO_2A) == 136);
+
+struct DRIVER_INFO_3A {
+    DWORD cVersion;
+    LPSTR pName;
+    LPSTR pEnvironment;
+    LPSTR pDriverPath;
+    LPSTR pDataFile;
+    LPSTR pConfigFile;
+    LPSTR pHelpFile;
+    LPSTR pDependentFiles;
+    LPSTR pMonitorName;
+    LPSTR pDefaultDataType;
+};
+static_assert(sizeof(DRIVER_INFO_3A) == 80);
+
 #define JOB_POSITION_UNSPECIFIED 0u
 
 struct JOB_INFO_1W {
@@ -352,6 +393,10 @@ PLATFORM_API BOOL WINAPI GetPrinterDriverDirectoryW(LPCWSTR pName, LPCWSTR pEnvi
 // Levels 1, 2, 3 of the printer's driver; pEnvironment null or "Windows x64".
 PLATFORM_API BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPCWSTR pEnvironment, DWORD Level,
                                            LPBYTE pDriverInfo, DWORD cbBuf, LPDWORD pcbNeeded);
+// The narrow form, level 3 only (ERROR_INVALID_LEVEL otherwise), as
+// GetPrinterA is to GetPrinterW.
+PLATFORM_API BOOL WINAPI GetPrinterDriverA(HANDLE hPrinter, LPCSTR pEnvironment, DWORD Level,
+                                           LPBYTE pDriverInfo, DWORD cbBuf, LPDWORD pcbNeeded);
 // Levels 1, 2, 3 of every installed driver, in case-insensitive name order.
 PLATFORM_API BOOL WINAPI EnumPrinterDriversW(LPCWSTR pName, LPCWSTR pEnvironment, DWORD Level,
                                              LPBYTE pDriverInfo, DWORD cbBuf, LPDWORD pcbNeeded,
@@ -385,6 +430,11 @@ PLATFORM_API BOOL WINAPI ClosePrinter(HANDLE hPrinter);
 // printer (kept in the user's hive, "Printers\DevModePerUser", a value named
 // after the printer); its pDevMode is null while the user has none.
 PLATFORM_API BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf,
+                                     LPDWORD pcbNeeded);
+// The narrow form, level 2 only (ERROR_INVALID_LEVEL otherwise): the texts
+// of level 2 in the ANSI code page, with the same size protocol and errors as
+// GetPrinterW. pDevMode is null: no narrow devmode is kept on this machine.
+PLATFORM_API BOOL WINAPI GetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf,
                                      LPDWORD pcbNeeded);
 // Levels 8 (the printer's default devmode: needs PRINTER_ACCESS_ADMINISTER,
 // else ERROR_ACCESS_DENIED) and 9 (the user's own devmode: any handle; a null

@@ -14,6 +14,7 @@
 #include "controls/specific/texts.h"
 #include "forms.h"
 #include "idatamgr.h"
+#include "pages/deviceoptions.h"
 
 namespace Kvpf {
 

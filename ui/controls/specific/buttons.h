@@ -65,7 +65,6 @@ KVPF_SPECIFIC_CONTROL(CButton_SP_Edit, CButton_DOT);
 KVPF_SPECIFIC_CONTROL(CButton_SP_Help, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_SP_Undo, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_ExecuteWebSite, CButton_KeepsStateUnrestricted);
-KVPF_SPECIFIC_CONTROL(CButton_GetprinterInfomation, CButton_KeepsStateUnrestricted);
 
 // Buttons that make a constraint handler for their feature when they
 // initialise.

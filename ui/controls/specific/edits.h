@@ -52,14 +52,6 @@ private:
     std::u16string initialName_;
 };
 
-// The result of a retrieval from the device: it keeps its state on a
-// display whose user may not change settings, since it changes none.
-class CEdit_ADCResult : public CEditBox {
-public:
-    using CEditBox::CEditBox;
-    DWORD GetRestrictedState(DWORD state) override { return state; }
-};
-
 // The name and comment boxes of the favorites editing dialog work on its
 // data cache.
 class CEditBoxMBCS_FavoriteCache : public CEditBoxMBCS {

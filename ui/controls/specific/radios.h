@@ -9,7 +9,6 @@ namespace Kvpf {
 
 // A group that only chooses an option (no operations of its own).
 KVPF_SPECIFIC_CONTROL(CRadioButtons_Option, CRadioButtons);
-KVPF_SPECIFIC_CONTROL(CRadioButtons_BiDirectionalCommunication, CRadioButtons_Option);
 KVPF_SPECIFIC_CONTROL(CRadioButtons_PageLayout, CRadioButtons);
 KVPF_SPECIFIC_CONTROL(CRadioButtons_WmPosition, CRadioButtons);
 

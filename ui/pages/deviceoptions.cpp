@@ -1,0 +1,176 @@
+// The device-option controls: see deviceoptions.h.
+#include "pages/deviceoptions.h"
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "cstrecords.h"
+#include "devinfo/adcinfo.h"
+#include "display/dspinfo.h"
+#include "display/msginfo.h"
+#include "host/systemuiinfo.h"
+#include "idatamgr.h"
+#include "win/commctrl.h"
+#include "win/spooler.h"
+#include "win/user.h"
+
+namespace Kvpf {
+namespace {
+
+constexpr const char* kNetworkAddress = "NetworkAddress";
+
+// The interactive retrieval, its outcome in the settings.
+void RunInteractiveRetrieval(HWND dialog, IDataMgr* dataMgr)
+{
+    if (dataMgr == nullptr) return;
+    CADCInfomationControl device(dialog, dataMgr);
+    std::string address;
+    device.NotifyCapsChanged(address);
+}
+
+}  // namespace
+
+LRESULT CListBox_OptionList::OnCommand(CMsgInfo& msg)
+{
+    if (msg.message == WM_COMMAND && HIWORD(msg.wParam) == LBN_DBLCLK) {
+        OnDoubleClick(msg);
+        return 0;
+    }
+    return CListBox::OnCommand(msg);
+}
+
+void CListBox_OptionList::OnDoubleClick(CMsgInfo& msg)
+{
+    if (dataMgr_ == nullptr || dspInfo_ == nullptr || owner_ == nullptr || owner_->GetPermission() != 1) return;
+    const LRESULT row = SendMessageW(ctrlWindow_, LB_GETCURSEL, 0, 0);
+    if (row < 0) return;
+    const DWORD index = dspInfo_->GetEnabledOption(static_cast<DWORD>(row));
+    std::vector<std::string> rows;
+    if (FAILED(dataMgr_->EnumOptionsToVector(GetFeatureName(), rows, 0)) || index >= rows.size()) return;
+    const std::string& feature = rows[index];
+    // A feature the constraints dim or hide is not stepped.
+    if (dataMgr_->CollectSolutions(feature) != 0) return;
+
+    std::vector<std::string> options;
+    std::string current;
+    if (FAILED(dataMgr_->EnumOptionsToVector(feature, options, 0)) || options.empty() ||
+        FAILED(dataMgr_->GetOptionA(feature, current)))
+        return;
+    std::size_t at = 0;
+    while (at < options.size() && options[at] != current) ++at;
+    // The next option after the current one, wrapping, that the constraints
+    // let the user take.
+    for (std::size_t step = 1; step < options.size(); ++step) {
+        const std::string& next = options[(at + step) % options.size()];
+        if (!dataMgr_->TestOptionChange(feature, next, dataMgr_->GetCstHandler())) continue;
+        if (!dataMgr_->ChangeOptionWithMessages(feature, next, dataMgr_->GetCstHandler(), dialog_)) return;
+        msg.PostUpdateMessage();
+        InvalidateRect(ctrlWindow_, nullptr, TRUE);
+        dataMgr_->SetOptionA(kNetworkAddress, "");
+        return;
+    }
+}
+
+int CStaticText_ProductName::Refresh()
+{
+    if (GetDisplayState() != 0 && owner_ != nullptr && ctrlWindow_ != nullptr) {
+        HANDLE printer = owner_->GetPrinter();
+        DWORD needed = 0;
+        GetPrinterW(printer, 2, nullptr, 0, &needed);
+        if (needed >= sizeof(PRINTER_INFO_2W)) {
+            std::vector<BYTE> buffer(needed);
+            if (GetPrinterW(printer, 2, buffer.data(), needed, &needed)) {
+                const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+                if (info->pDriverName) SetWindowTextW(ctrlWindow_, info->pDriverName);
+            }
+        }
+        SetTitleFont();
+    }
+    Update();
+    return 1;
+}
+
+LRESULT CComboBox_SettingsToChange::OnCommand(CMsgInfo& msg)
+{
+    if (msg.message == WM_COMMAND && HIWORD(msg.wParam) == CBN_SELCHANGE && dataMgr_ != nullptr)
+        dataMgr_->SetOptionA(kNetworkAddress, "");
+    return CComboBox::OnCommand(msg);
+}
+
+void CComboBox_SettingsToChange::OnUpdate(int bits, bool valueChanged)
+{
+    CComboBox::OnUpdate(bits, valueChanged);
+    InitCtrl(bits, valueChanged);
+}
+
+void CButton_DefaultOptions::ExecuteDefaultCommand()
+{
+    if (dataMgr_ == nullptr) return;
+    dataMgr_->SetOptionA(kNetworkAddress, "");
+    CButton::ExecuteDefaultCommand();
+    CFinalSolutionsInfo solutions;
+    dataMgr_->CheckSelectionWithConstraints(nullptr, 0, "AllProp", "OPEN", solutions);
+    for (const CstEntry& item : solutions.GetItems()) dataMgr_->SetOptionA(item.feature, item.option);
+}
+
+LRESULT CButton_GetprinterInfomation::OnCommand(CMsgInfo& msg)
+{
+    // A click only: focus and other notifications do not reach the device.
+    if (msg.message == WM_COMMAND && HIWORD(msg.wParam) == BN_CLICKED) {
+        RunInteractiveRetrieval(dialog_, dataMgr_);
+        msg.PostUpdateMessage();
+    }
+    return CButton::OnCommand(msg);
+}
+
+bool CRadioButtons_BiDirectionalCommunication::IsButtonChecked(const std::string& entry)
+{
+    std::u16string library;
+    DWORD id = 0;
+    return dataMgr_ != nullptr && dataMgr_->GetLayoutResource(entry, "Resource", library, id) &&
+           IsDlgButtonChecked(dialog_, static_cast<int>(id)) == BST_CHECKED;
+}
+
+void CRadioButtons_BiDirectionalCommunication::RetrieveDeviceInformation()
+{
+    RunInteractiveRetrieval(dialog_, dataMgr_);
+}
+
+LRESULT CRadioButtons_BiDirectionalCommunication::OnCommand(CMsgInfo& msg)
+{
+    int id = 0;
+    if (msg.message == WM_COMMAND) {
+        id = LOWORD(msg.wParam);
+    } else if (msg.message == WM_DRAWITEM) {
+        id = static_cast<int>(msg.wParam);
+    } else if (msg.message == WM_NOTIFY) {
+        if (msg.lParam == 0) return CRadioButtons::OnCommand(msg);
+        id = static_cast<int>(reinterpret_cast<const NMHDR*>(msg.lParam)->idFrom);
+    } else {
+        return CRadioButtons::OnCommand(msg);
+    }
+    if (id == kBiDirectionalOnItem && IsButtonChecked(GetName() + "_On")) {
+        RetrieveDeviceInformation();
+        // A failed retrieval turned the feature off: the group follows it
+        // (record n is option n).
+        ReloadDspInfo();
+        std::vector<std::string> options;
+        std::string current;
+        if (dataMgr_ != nullptr && SUCCEEDED(dataMgr_->EnumOptionsToVector(GetFeatureName(), options, 0)) &&
+            SUCCEEDED(dataMgr_->GetOptionA(GetFeatureName(), current)))
+            for (std::size_t n = 0; n < radios_.size() && n < options.size(); ++n)
+                if (radios_[n].id != 0)
+                    CheckDlgButton(dialog_, radios_[n].id, options[n] == current ? BST_CHECKED : BST_UNCHECKED);
+    }
+    CRadioButtons::OnCommand(msg);
+    return 1;
+}
+
+int CEdit_ADCResult::EndUpdate()
+{
+    if (dataMgr_ != nullptr) dataMgr_->SetOptionA("ADCResult", "");
+    return CEditBox::EndUpdate();
+}
+
+}  // namespace Kvpf
