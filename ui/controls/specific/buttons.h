@@ -37,7 +37,6 @@ KVPF_SPECIFIC_CONTROL(CButton_BrowseProFile, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_CustomFormOK, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_DefaultAccounting, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_DefaultColor, CButton);
-KVPF_SPECIFIC_CONTROL(CButton_DefaultOptions, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_DefaultPaperOutput, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_DefaultProFile, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_DefaultSPPaper, CButton);

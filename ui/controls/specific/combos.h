@@ -17,7 +17,6 @@ KVPF_SPECIFIC_CONTROL(CComboBox_OutputColor, CComboBox);
 KVPF_SPECIFIC_CONTROL(CComboBox_OutputMethod, CComboBox);
 KVPF_SPECIFIC_CONTROL(CComboBox_PaperSize, CComboBox);
 KVPF_SPECIFIC_CONTROL(CComboBox_RGBColorCorrection, CComboBox);
-KVPF_SPECIFIC_CONTROL(CComboBox_SettingsToChange, CComboBox);
 KVPF_SPECIFIC_CONTROL(CComboBox_TabMarginShift, CComboBox);
 KVPF_SPECIFIC_CONTROL(CComboBox_TonerSave, CComboBox);
 KVPF_SPECIFIC_CONTROL(CIconicComboBox_ImageOrder, CIconicComboBox);

@@ -18,7 +18,6 @@ KVPF_SPECIFIC_CONTROL(CStaticText_CenterMarginInfo, CStaticText);
 KVPF_SPECIFIC_CONTROL(CStaticText_Favorites, CStaticTextTitle);
 KVPF_SPECIFIC_CONTROL(CStaticText_MixPageInfo, CStaticText);
 KVPF_SPECIFIC_CONTROL(CStaticText_OutputBin, CStaticTextDescription);
-KVPF_SPECIFIC_CONTROL(CStaticText_ProductName, CStaticText);
 KVPF_SPECIFIC_CONTROL(CStaticText_VersionInfo, CStaticText);
 KVPF_SPECIFIC_CONTROL(CStaticText_ZoomInfo_AdvancePaperSelection, CStaticText);
 
