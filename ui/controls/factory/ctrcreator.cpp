@@ -17,6 +17,7 @@
 #include "controls/timectrl.h"
 #include "controls/treeview.h"
 #include "idatamgr.h"
+#include "specialpages/spcreator.h"
 
 namespace Kvpf {
 
@@ -96,6 +97,7 @@ CCtrlBase* CCtrCreator::CreateControl(const std::string& name, HWND window, cons
 CCtrlBase* CCtrCreator::CreateDialogSpecificControl(const std::string& name, HWND window, const std::string& pageName,
                                                     void*)
 {
+    if (CCtrlBase* control = CreateSpecialPagesControl(owner_, dataMgr_, name, window, pageName)) return control;
     for (const UnitControlRow& row : kUnitControlRows) {
         if (row.name != name) continue;
         if (row.kind == UnitControl::kText)
