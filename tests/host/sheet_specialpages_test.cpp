@@ -232,10 +232,11 @@ TEST_P(SheetSeparatorsTest, TheSeparatorPagesAreStoredSortedOrRefusedWithTheirMe
     const ProcessResult r = Sheet(std::string("answer ok\nclick BTN_T010_SeparatorsCovers\ntype EDT_D008_SeparatorLocations ") +
                                   c.typed + "\nok\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    if (*c.message != '\0')
+    if (*c.message != '\0') {
         EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
-    else
+    } else {
         EXPECT_EQ(r.out.find("message \""), std::string::npos) << r.out;
+    }
     const std::string values = Output({"values", kSamplePrinter, "--devmode", devmode_});
     std::string stored;
     for (const char* name : {"SeparatorLocation01", "SeparatorLocation02", "SeparatorLocation03", "SeparatorLocation20"}) {

@@ -21,7 +21,9 @@ TEST_P(SeparatorParseTest, TheTextGivesItsCodeAndNumbers)
 {
     std::vector<std::int32_t> numbers;
     EXPECT_EQ(Kvpf::ParseSeparatorLocations(GetParam().text, numbers), GetParam().code);
-    if (GetParam().code == Kvpf::kSeparatorsValid) EXPECT_EQ(numbers, GetParam().numbers);
+    if (GetParam().code == Kvpf::kSeparatorsValid) {
+        EXPECT_EQ(numbers, GetParam().numbers);
+    }
 }
 
 std::u16string SeparatorNumbers(int from, int count)
