@@ -11,50 +11,12 @@
 #include <vector>
 
 #include "specialpages/spdisplayinfo.h"
-#include "support/map_settings_model.h"
-
-namespace {
-
-// The sample's special papers with their ids, one paper size above a byte.
-class SpecialPagesFuzzData : public testsupport::NamedMapDataMgr {
-public:
-    explicit SpecialPagesFuzzData(testsupport::MapDeviceModelMgr* model) : NamedMapDataMgr(model)
-    {
-        const struct {
-            const char* feature;
-            std::vector<std::pair<const char*, int>> ids;
-        } kFeatures[] = {
-            {"CoverOptions", {{"None", 0}, {"FrontOnly", 1}, {"BackOnly", 2}, {"Both", 3}}},
-            {"SPPaperSize", {{"A4", 1}, {"SpecifySize", 8}, {"SRA3", 300}}},
-            {"SPPaperColor", {{"White", 0}, {"Yellow", 1}}},
-            {"SPPaperType", {{"Plain", 0}, {"Tab1", 9}, {"CustomType", 11}}},
-            {"CoverPrintingOptions", {{"Blank", 0}, {"PrintOutside", 1}}},
-            {"InsertOptions", {{"After", 0}, {"Before", 1}}},
-            {"ExceptionDuplex", {{"None", 0}, {"DuplexLongEdge", 1}}},
-            {"SPTray8Inserter", {{"Off", 0}, {"On", 1}}},
-            {"Units", {{"Millimeter", 0}, {"Inches", 1}, {"Point", 2}}},
-        };
-        for (const auto& row : kFeatures)
-            for (const auto& [option, id] : row.ids) {
-                model->optionLists[{row.feature, 0}].push_back(option);
-                model->optionAttributes[{row.feature, option, "*Value:"}] = {std::to_string(id)};
-                optionNames[{row.feature, option}] = std::u16string(u"name of ") + char16_t(option[0]);
-            }
-        model->options["NumberInSequence"] = "12";
-    }
-    bool LoadDescriptionString(DWORD, std::u16string& text) override
-    {
-        text = u"text";
-        return true;
-    }
-};
-
-}  // namespace
+#include "support/special_papers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static testsupport::MapDeviceModelMgr model;
-    static SpecialPagesFuzzData dataMgr(&model);
+    static testsupport::SpecialPapersDataMgr dataMgr(&model);
     Kvpf::CSP_ListViewDisplayInfo list;
     auto stored = std::make_unique<BYTE[]>(size == 0 ? 1 : size);
     if (size != 0) std::memcpy(stored.get(), data, size);
