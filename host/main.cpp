@@ -107,7 +107,10 @@ const Command kCommands[] = {
      "each page and dialog as DIR/NN-TITLE.png"
      "; scroll ID N [page]: N arrow steps (or page steps) on a track bar, right or down for N > 0"
      "; time ID HH:MM: the hours and minutes of a time picker, stepped with the arrow keys"
-     "; a track bar lists its position, a tree view its nodes (node \"TEXT\", indented by depth)",
+     "; a track bar lists its position, a tree view its nodes (node \"TEXT\", indented by depth)"
+     "; a report list its rows (row #N \"TEXT\"... [selected], a text per column); select LIST ROW picks a row by "
+     "its first column's text or #N; key ID up|down|left|right|home|end|pageup|pagedown (or a key code) presses "
+     "the key on the control",
      true, true},
     {"show-devmode", host::RunShowDevmode, "show-devmode PRINTER_NAME FILE",
      "show a devmode file: the plug-in block's header, each of its values read straight from the block "

@@ -22,6 +22,7 @@
 #include "host/host_error.h"
 #include "host/printer_handle.h"
 #include "host/sheet_layout.h"
+#include "host/sheet_listview.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
 #include "machine/ui.h"
@@ -176,6 +177,18 @@ private:
             for (const machine::ui::TreeItemText& item : machine::ui::TreeItems(child))
                 out_ << "    " << std::string(static_cast<std::size_t>(item.depth) * 2, ' ') << "node \""
                      << machine::ToUtf8(item.text) << "\"\n";
+            ListRows(child);
+        }
+    }
+
+    // A report list's rows below it: `    row #N "TEXT" ... [selected]`.
+    void ListRows(HWND list)
+    {
+        const std::vector<ListViewRow> rows = ListViewRows(list);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            out_ << "    row #" << i;
+            for (const std::string& text : rows[i].texts) out_ << " \"" << text << "\"";
+            out_ << (rows[i].selected ? " [selected]\n" : "\n");
         }
     }
 
@@ -300,6 +313,7 @@ private:
     {
         if (key == "F1") return machine::ui::F1(control);
         if (key == "tab") return machine::ui::Key(VK_TAB, control);
+        if (const int code = VirtualKeyByName(key)) return machine::ui::Key(code, control);
         if (key.size() != 5 || key.compare(0, 4, "alt+") != 0 || !std::isalnum(static_cast<unsigned char>(key[4])))
             return false;
         const auto code = static_cast<WPARAM>(std::toupper(static_cast<unsigned char>(key[4])));
@@ -478,6 +492,9 @@ private:
                     done = machine::ui::Type(control, machine::FromUtf8(rest));
                 } else if (line.verb == "spin") {
                     done = machine::ui::Spin(control, std::atoi(rest.c_str()));
+                } else if (IsListView(control)) {
+                    const int row = FindListViewRow(control, rest);
+                    done = row >= 0 && machine::ui::SelectItem(control, row);
                 } else {
                     const bool combo = machine::ui::ClassName(control) == u"ComboBox";
                     LRESULT index = -1;

@@ -126,20 +126,20 @@ TEST_F(ValuesTest, APlugInBlockTooSmallForTheDescriptionIsRefused)
 TEST_F(ValuesTest, NonDevValuesGoToTheDocumentPropertyFileTheDevmodeNames)
 {
     const std::string file = Root() + "/doc.devmode";
-    ProcessResult unnamed = Run({"set-value", kSamplePrinter, "SpecialPagesSummary", "0a0b", "--kind", "3", "--devmode", file});
+    ProcessResult unnamed = Run({"set-value", kSamplePrinter, "KVJobNotice", "Mail", "--kind", "3", "--devmode", file});
     EXPECT_EQ(unnamed.exitCode, 1);
     EXPECT_NE(unnamed.err.find("the value was set but not saved"), std::string::npos) << unnamed.err;
 
     const std::string job = Kvpf::WideToUtf8(testsupport::UserProfilePath()) + "\\job.ini";
     ASSERT_EQ(Run({"set-value", kSamplePrinter, "DocPropFileName", job, "--devmode", file}).exitCode, 0);
-    ProcessResult set = Run({"set-value", kSamplePrinter, "SpecialPagesSummary", "0a0b", "--kind", "3", "--devmode", file});
+    ProcessResult set = Run({"set-value", kSamplePrinter, "KVJobNotice", "Mail", "--kind", "3", "--devmode", file});
     ASSERT_EQ(set.exitCode, 0) << set.err;
     EXPECT_NE(set.out.find("Saved to: the document-property file"), std::string::npos) << set.out;
     EXPECT_NE(ReadHostFile(Host(Kvpf::Utf8ToWide(job))).find("[NonDev]"), std::string::npos);
 
     ProcessResult shown = Run({"values", kSamplePrinter, "--kind", "3", "--devmode", file});
-    EXPECT_NE(Line(shown.out, "SpecialPagesSummary").find("value \"0a0b0000"), std::string::npos) << shown.out;
-    EXPECT_NE(Line(shown.out, "SpecialPagesSummary").find(", loaded"), std::string::npos) << shown.out;
+    EXPECT_NE(Line(shown.out, "KVJobNotice").find("value \"Mail\""), std::string::npos) << shown.out;
+    EXPECT_NE(Line(shown.out, "KVJobNotice").find(", loaded"), std::string::npos) << shown.out;
 }
 
 struct Refusal {

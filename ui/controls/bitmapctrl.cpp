@@ -131,7 +131,18 @@ HBITMAP CBitmapCtrl::LoadBitmapHandle(HMODULE module, int id)
 bool CBitmapCtrl::LoadLayer(HMODULE module, int id, LoadedBitmapLayer& layer)
 {
     layer = LoadedBitmapLayer{};
-    layer.image = LoadBitmapHandle(module, id);
+    return BuildMaskedLayer(LoadBitmapHandle(module, id), layer);
+}
+
+void CBitmapCtrl::FreeLayer(LoadedBitmapLayer& layer)
+{
+    FreeMaskedLayer(layer);
+}
+
+bool BuildMaskedLayer(HBITMAP image, LoadedBitmapLayer& layer)
+{
+    layer = LoadedBitmapLayer{};
+    layer.image = image;
     if (layer.image == nullptr) return false;
     BITMAP info{};
     GetObjectW(layer.image, sizeof info, &info);
@@ -148,7 +159,7 @@ bool CBitmapCtrl::LoadLayer(HMODULE module, int id, LoadedBitmapLayer& layer)
         layer.mask == nullptr) {
         if (monoDc != nullptr) DeleteDC(monoDc);
         if (mono != nullptr) DeleteObject(mono);
-        FreeLayer(layer);
+        FreeMaskedLayer(layer);
         return false;
     }
     layer.oldImage = SelectObject(layer.imageDc, layer.image);
@@ -168,7 +179,7 @@ bool CBitmapCtrl::LoadLayer(HMODULE module, int id, LoadedBitmapLayer& layer)
     return true;
 }
 
-void CBitmapCtrl::FreeLayer(LoadedBitmapLayer& layer)
+void FreeMaskedLayer(LoadedBitmapLayer& layer)
 {
     if (layer.imageDc != nullptr) {
         if (layer.oldImage != nullptr) SelectObject(layer.imageDc, layer.oldImage);

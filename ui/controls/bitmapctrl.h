@@ -41,6 +41,15 @@ struct LoadedBitmapLayer {
     int height = 0;
 };
 
+// Selects the picture into a memory surface and builds its colour mask:
+// magenta pixels become white in the picture and black in the mask, so that
+// the mask painted with SRCPAINT and the picture with SRCAND leave the
+// background showing through them. Owns the picture from the call on; false
+// (nothing held) when a surface cannot be made.
+bool BuildMaskedLayer(HBITMAP image, LoadedBitmapLayer& layer);
+// Frees the surfaces, the picture and the mask.
+void FreeMaskedLayer(LoadedBitmapLayer& layer);
+
 class CBitmapCtrl : public CCtrlBase {
 public:
     using LayerList = std::vector<std::unique_ptr<BitmapLayer>>;

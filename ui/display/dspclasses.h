@@ -34,8 +34,6 @@ protected:
     }
 
 KVPF_OPEN_STATE_DIALOG(CDlgBookletCreation, "IsOpenBookletCreationDialog");
-KVPF_OPEN_STATE_DIALOG(CDlgSeparatorsCovers, "IsOpenSeparatorsCoversDialog");
-KVPF_OPEN_STATE_DIALOG(CDlgTransparencySeparators, "IsOpenTransparencySeparatorsDialog");
 KVPF_OPEN_STATE_DIALOG(CDlgFolding, "IsOpenFoldingDialog");
 KVPF_OPEN_STATE_DIALOG(CDlgTrimmerSquareFold, "IsOpenTrimmerSquareFoldDialog");
 KVPF_OPEN_STATE_DIALOG(CDlgPosterBooklet, "IsOpenPosterBookletDialog");
@@ -48,6 +46,30 @@ public:
     {
     }
     LRESULT OnInitDialog(CMsgInfo& msg) override;
+};
+
+// The separator dialogs of the special pages (their operations live with
+// the special pages): "True" in their open state from initialisation on.
+class CDlgSeparatorsCovers : public CDspDlgWithOpenState {
+public:
+    CDlgSeparatorsCovers(CSystemUIInfo* owner, IDataMgr* dataMgr, const std::string& name, BYTE canChange)
+        : CDspDlgWithOpenState(owner, dataMgr, name, canChange, "IsOpenSeparatorsCoversDialog")
+    {
+    }
+    LRESULT OnInitDialog(CMsgInfo& msg) override;
+    // "InsertSeparators" "On" with no page typed keeps the dialog open.
+    LRESULT OnOK(CMsgInfo& msg) override;
+};
+
+class CDlgTransparencySeparators : public CDspDlgWithOpenState {
+public:
+    CDlgTransparencySeparators(CSystemUIInfo* owner, IDataMgr* dataMgr, const std::string& name, BYTE canChange)
+        : CDspDlgWithOpenState(owner, dataMgr, name, canChange, "IsOpenTransparencySeparatorsDialog")
+    {
+    }
+    LRESULT OnInitDialog(CMsgInfo& msg) override;
+    // Always on for "PDLKind" "PLW".
+    bool IsToolTipEnabled() override;
 };
 
 // Sets "IsOpenWatermarkDialog" when made, and back to "False" when closed,
@@ -103,6 +125,14 @@ public:
     LRESULT OnKillActive(CMsgInfo& msg) override;
 };
 
+// The special-pages tab (its operations live with the special pages).
+class CTabSepcialPage : public CDspTab {
+public:
+    using CDspTab::CDspTab;
+    // Refreshes the special-pages constraint lists and reloads the list.
+    LRESULT OnSetActive(CMsgInfo& msg) override;
+};
+
 class CTabConfiguration : public CDspTab {
 public:
     using CDspTab::CDspTab;
@@ -117,7 +147,6 @@ private:
     public:                         \
         using Base::Base;           \
     }
-KVPF_PLAIN_TAB(CTabSepcialPage, CDspTab);
 KVPF_PLAIN_TAB(CTabBasic, CDspTab);
 KVPF_PLAIN_TAB(CTabPaperOutput, CDspTab);
 KVPF_PLAIN_TAB(CTabLayoutWatermark, CDspTab);

@@ -75,6 +75,13 @@ std::int32_t Fail(SpecialPagesRecordList& list)
     return 0;
 }
 
+std::int32_t End(SpecialPagesRecordList& list, std::int32_t count)
+{
+    list.records.push_back(SpecialPagesRecord{});
+    list.cursor = 0;
+    return count;
+}
+
 }  // namespace
 
 void InitListViewDisplayInfo(SpecialPagesRecordList& list)
@@ -84,28 +91,24 @@ void InitListViewDisplayInfo(SpecialPagesRecordList& list)
 }
 
 std::int32_t ParseListViewDisplayInfo(SpecialPagesRecordList& list, const std::uint8_t* block,
-                                      std::size_t size)
+                                      std::size_t size, RecordLengthFault lengthFault)
 {
+    const bool stop = lengthFault == RecordLengthFault::kStopWalk;
     list.records.clear();
     if (!block || size <= kHeaderSize) return Fail(list);
     std::size_t p = kHeaderSize;
     std::int32_t count = 0;
     while (p < size) {
         const std::uint8_t kind = block[p];
-        if (kind == kSpecialPagesEnd) {
-            list.records.push_back(SpecialPagesRecord{});
-            list.cursor = 0;
-            return count;
-        }
+        if (kind == kSpecialPagesEnd) return End(list, count);
         const std::size_t needed = RecordSize(kind);
         if (needed == 0 || size - p < needed) return Fail(list);
         // A length byte shorter than the record's fields (0 included) would
         // make the next record overlap this one.
         const std::size_t length = block[p + 1];
-        if (length < needed) return Fail(list);
+        if (length < needed || length > size - p) return stop ? End(list, count) : Fail(list);
         list.records.push_back(ReadRecord(block + p));
         p += length;
-        if (p > size) return Fail(list);
         ++count;
     }
     return Fail(list);

@@ -58,12 +58,24 @@ inline constexpr std::size_t kSpecialPagesBlockSize = 8283;
 
 void InitListViewDisplayInfo(SpecialPagesRecordList& list);
 
+// How a record whose length byte cannot be followed is treated: a length
+// shorter than its kind's fields (0 included) or one that runs past the
+// block's end.
+enum class RecordLengthFault {
+    // The whole block is refused (the ticket writes nothing it cannot trust).
+    kRefuseBlock,
+    // The walk stops before that record; the records before it are kept
+    // (the user sees and edits what could be read).
+    kStopWalk,
+};
+
 // Parses the block into the list, ending with one end record, and sets the
 // cursor to the first record. Returns the number of records before the end
-// record; a block that is cut short, holds an unknown kind, a record whose
-// length byte is shorter than its kind's fields, or has no end byte within
-// its size gives an empty list and 0.
+// record; a block that is cut short, holds an unknown kind or has no end
+// byte within its size gives an empty list and 0, and so does a faulty
+// record length unless `lengthFault` says to stop the walk there.
 std::int32_t ParseListViewDisplayInfo(SpecialPagesRecordList& list, const std::uint8_t* block,
-                                      std::size_t size);
+                                      std::size_t size,
+                                      RecordLengthFault lengthFault = RecordLengthFault::kRefuseBlock);
 
 }  // namespace Kvpf

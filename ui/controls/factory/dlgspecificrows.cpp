@@ -15,6 +15,9 @@
 #include "forms.h"
 #include "idatamgr.h"
 #include "pages/deviceoptions.h"
+#include "specialpages/separators.h"
+#include "specialpages/spbuttons.h"
+#include "specialpages/spsummarylist.h"
 
 namespace Kvpf {
 
@@ -331,7 +334,7 @@ constexpr SpecificRow kDeviceInformation[] = {
 
 // 20. Special-pages tab (the summary list comes with the special pages).
 constexpr SpecificRow kSpecialPagesTab[] = {
-    {"LST_T010_SpecialPagesSummary"},
+    {"LST_T010_SpecialPagesSummary", Ctl<CListView_SP_Summary>},
     {"BTN_T010_SpecialPagesEdit", Page<CButton_SP_Edit>},
     {"BTN_T010_SpecialPagesDelete", Page<CButton_SP_Delete>},
     {"BTN_T010_SpecialPagesDeleteAll", Page<CButton_SP_DeleteAll>},
@@ -464,7 +467,7 @@ constexpr SpecificRow kBookletFinishingPictures[] = {
 
 // 33. Special-pages dialog (the summary list comes with the special pages).
 constexpr SpecificRow kSpecialPagesDialog[] = {
-    {"LST_D045_SpecialPagesSummary"},
+    {"LST_D045_SpecialPagesSummary", Ctl<CListView_SP_Summary>},
     {"BTN_D045_SpecialPagesEdit", Page<CButton_SP_Edit>},
     {"BTN_D045_SpecialPagesDelete", Page<CButton_SP_Delete>},
     {"BTN_D045_SpecialPagesDeleteAll", Page<CButton_SP_DeleteAll>},

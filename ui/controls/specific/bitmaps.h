@@ -11,9 +11,6 @@
 namespace Kvpf {
 
 KVPF_SPECIFIC_CONTROL(CActionBitmap_Corporation, CActionBitmap);
-KVPF_SPECIFIC_CONTROL(CActionBitmap_Covers, CActionBitmap);
-KVPF_SPECIFIC_CONTROL(CActionBitmap_Exceptions, CActionBitmap);
-KVPF_SPECIFIC_CONTROL(CActionBitmap_Inserts, CActionBitmap);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_CustomFormPreview, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_Favorites, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_FinisherSummaryA, CBitmapCtrl);

@@ -55,14 +55,6 @@ KVPF_SPECIFIC_CONTROL(CButton_PrinterStatus, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_FaxExeTool, CButton_DOT);
 KVPF_SPECIFIC_CONTROL(CButton_SPSelectPaper, CButtonSummary);
 KVPF_SPECIFIC_CONTROL(CButton_SelectPaper, CButtonSummary);
-KVPF_SPECIFIC_CONTROL(CButton_SP_AddCovers, CButton);
-KVPF_SPECIFIC_CONTROL(CButton_SP_AddExceptions, CButton);
-KVPF_SPECIFIC_CONTROL(CButton_SP_AddInserts, CButton);
-KVPF_SPECIFIC_CONTROL(CButton_SP_Delete, CButton);
-KVPF_SPECIFIC_CONTROL(CButton_SP_DeleteAll, CButton);
-KVPF_SPECIFIC_CONTROL(CButton_SP_Edit, CButton_DOT);
-KVPF_SPECIFIC_CONTROL(CButton_SP_Help, CButton);
-KVPF_SPECIFIC_CONTROL(CButton_SP_Undo, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_ExecuteWebSite, CButton_KeepsStateUnrestricted);
 
 // Buttons that make a constraint handler for their feature when they
@@ -170,25 +162,6 @@ class CButton_NewWM : public CButton_WatermarkList {
 public:
     using CButton_WatermarkList::CButton_WatermarkList;
     DWORD GetRestrictedState(DWORD state) override { return CCtrlBase::GetRestrictedState(state); }
-};
-
-// Moves the selected special page up (direction 0) or down (1); it owns the
-// arrow picture drawn on it.
-class CButton_SP_Move : public CButton {
-public:
-    CButton_SP_Move(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
-                    const std::string& pageName, int direction)
-        : CButton(owner, dataMgr, dialog, name, pageName), direction_(direction)
-    {
-    }
-    int GetDirection() const { return direction_; }
-    // Takes the picture; one held before is deleted.
-    void SetArrowPicture(HGDIOBJ picture) { picture_.reset(picture); }
-    HGDIOBJ GetArrowPicture() const { return picture_.get(); }
-
-private:
-    int direction_;
-    win::ScopedGdiObject picture_;
 };
 
 }  // namespace Kvpf

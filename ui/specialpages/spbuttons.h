@@ -1,0 +1,142 @@
+// The buttons and pictures around the special-pages summary list: Edit,
+// Delete, Delete All, the two move buttons, Undo, the three Add buttons and
+// pictures, and Help. Each enables itself from a question to the model of
+// key 0, acts through the model, records the operation code, writes the
+// changed list back to "SpecialPagesSummary" at once (the store step) and
+// asks the page for a refresh so that the list and every button follow.
+#pragma once
+
+#include <string>
+
+#include "controls/bitmapctrl.h"
+#include "controls/button.h"
+
+namespace Kvpf {
+
+class CButton_SP_Edit : public CButton_DOT {
+public:
+    using CButton_DOT::CButton_DOT;
+    void Update() override;
+    LRESULT OnCommand(CMsgInfo& msg) override;
+    void OpenDialogAction(const std::string& dialogName) override;
+};
+
+class CButton_SP_Delete : public CButton {
+public:
+    using CButton::CButton;
+    void Update() override;
+    LRESULT OnCommand(CMsgInfo& msg) override;
+};
+
+class CButton_SP_DeleteAll : public CButton {
+public:
+    using CButton::CButton;
+    void Update() override;
+    LRESULT OnCommand(CMsgInfo& msg) override;
+};
+
+class CButton_SP_Undo : public CButton {
+public:
+    using CButton::CButton;
+    void Update() override;
+    LRESULT OnCommand(CMsgInfo& msg) override;
+};
+
+// Opens its own Add dialog and records add code 1, 2 or 3.
+class CButton_SP_Add : public CButton {
+public:
+    CButton_SP_Add(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
+                   const std::string& pageName, std::int32_t operation);
+    void OpenDialogAction(const std::string& dialogName) override;
+
+protected:
+    std::int32_t operation_;
+};
+
+class CButton_SP_AddCovers : public CButton_SP_Add {
+public:
+    CButton_SP_AddCovers(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
+                         const std::string& pageName);
+};
+
+class CButton_SP_AddInserts : public CButton_SP_Add {
+public:
+    CButton_SP_AddInserts(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
+                          const std::string& pageName);
+    void Update() override;
+};
+
+class CButton_SP_AddExceptions : public CButton_SP_Add {
+public:
+    CButton_SP_AddExceptions(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
+                             const std::string& pageName);
+    void Update() override;
+};
+
+// Takes the focus once after an undo; never changes its state.
+class CButton_SP_Help : public CButton {
+public:
+    using CButton::CButton;
+    void Update() override;
+
+private:
+    bool focusTaken_ = false;
+};
+
+// Moves the marked inserts one place toward the front (direction 0) or the
+// end (1) of the list, and carries a picture with magenta transparent.
+class CButton_SP_Move : public CButton {
+public:
+    CButton_SP_Move(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
+                    const std::string& pageName, int direction);
+
+    void Update() override;
+    int Refresh() override;
+    LRESULT OnCommand(CMsgInfo& msg) override;
+    LRESULT WindowProc(CMsgInfo& msg) override;
+
+    virtual LRESULT CallPreviousWindowProc(CMsgInfo& msg);
+    virtual LRESULT OnPaintPicture();
+    virtual void Redraw();
+    virtual bool NeedsRedraw(int bits, bool valueChanged) { return bits != 0 || valueChanged; }
+    virtual RECT GetRectInParent();
+    virtual bool CanMove();
+    virtual bool Move();
+    // Draws the bitmap centred on the button, magenta transparent.
+    virtual void DrawPicture(HMODULE module, int number);
+
+    // The picture last drawn (0 before the first).
+    int LastPicture() const { return lastPicture_; }
+    // The hand-over of the focus between the move buttons.
+    static bool& FocusHandOver();
+
+private:
+    int direction_;
+    int lastPicture_ = 0;
+};
+
+// The Add pictures: open their dialog on a click (Inserts and Exceptions
+// only while one more may be added).
+class CActionBitmap_Covers : public CActionBitmap {
+public:
+    using CActionBitmap::CActionBitmap;
+    virtual void OpenDialogAction(const std::string& dialogName);
+};
+
+class CActionBitmap_Inserts : public CActionBitmap {
+public:
+    using CActionBitmap::CActionBitmap;
+    LRESULT OnSetCursor(CMsgInfo& msg) override;
+    bool OnClickAction(CMsgInfo& msg) override;
+    virtual void OpenDialogAction(const std::string& dialogName);
+};
+
+class CActionBitmap_Exceptions : public CActionBitmap {
+public:
+    using CActionBitmap::CActionBitmap;
+    LRESULT OnSetCursor(CMsgInfo& msg) override;
+    bool OnClickAction(CMsgInfo& msg) override;
+    virtual void OpenDialogAction(const std::string& dialogName);
+};
+
+}  // namespace Kvpf
