@@ -474,6 +474,10 @@ private:
                 if (line.verb == "click") {
                     done = machine::ui::Click(control);
                 } else if (line.verb == "type") {
+                    // The user clicks into the box before replacing its text,
+                    // so the box that had the focus checks its own value
+                    // first, never the emptied one.
+                    machine::ui::Focus(control);
                     SetWindowTextW(control, u"");
                     done = machine::ui::Type(control, machine::FromUtf8(rest));
                 } else if (line.verb == "spin") {
@@ -594,9 +598,9 @@ int RunSheet(const Arguments& args, std::ostream& out)
     std::vector<BYTE> devmode;
     if (!devmodeFile.empty() && std::filesystem::exists(devmodeFile)) {
         const std::vector<BYTE> given = ReadDevmodeFile(devmodeFile);
-        devmode = ui.JobDevmode(reinterpret_cast<const DEVMODEW*>(given.data()));
+        devmode = ui.BeginSheetDevmode(reinterpret_cast<const DEVMODEW*>(given.data()));
     } else {
-        devmode = ui.JobDevmode(nullptr);
+        devmode = ui.BeginSheetDevmode(nullptr);
     }
     std::u16string printerName = machine::FromUtf8(positional[0]);
     OEMUIPSPARAM param{};
@@ -624,7 +628,10 @@ int RunSheet(const Arguments& args, std::ostream& out)
     if (session.failedLine != 0)
         throw HostError("script line " + std::to_string(session.failedLine) + ": " + session.failure);
     const bool ok = answer == CPSUI_OK;
-    if (ok && !devmodeFile.empty()) WriteDevmodeFile(devmodeFile, devmode);
+    if (ok && !devmodeFile.empty()) {
+        ui.EndSheetDevmode(devmode);
+        WriteDevmodeFile(devmodeFile, devmode);
+    }
     out << "result " << (ok ? "ok" : "cancel") << "\n";
     return kExitOk;
 }
