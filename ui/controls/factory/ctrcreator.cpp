@@ -10,6 +10,7 @@
 #include "controls/editbox.h"
 #include "controls/listbox.h"
 #include "controls/menu.h"
+#include "controls/menu_paperindevice.h"
 #include "controls/radiobutton.h"
 #include "controls/slider.h"
 #include "controls/spinedit.h"
@@ -56,6 +57,24 @@ bool IsMenuFeatureHidden(IDataMgr& dataMgr, const std::string& name)
     constexpr std::int32_t kConstraintHidden = 9;
     return dataMgr.CollectSolutions(NodeFeature(dataMgr, name)) == kConstraintHidden;
 }
+
+// The menu entries the factory knows by name.
+struct NamedMenuRow {
+    std::string_view name;
+    CMenuEntry* (*create)(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND window, const std::string& name,
+                          WORD commandId);
+};
+
+template <typename Entry>
+CMenuEntry* NewMenuEntry(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND window, const std::string& name,
+                         WORD commandId)
+{
+    return new Entry(owner, dataMgr, window, name, commandId);
+}
+
+constexpr NamedMenuRow kNamedMenuRows[] = {
+    {"MI_PaperInDevice", &NewMenuEntry<CMenuItems_PaperInDevice>},
+};
 
 // Decimal spin boxes of the dialogs that take lengths, with the base number
 // of fraction digits each shows in millimetres.
@@ -203,10 +222,10 @@ CMenuEntry* CCtrCreator::CreateNamedMenuItem(HWND window, int typeCode, const st
     if (typeCode != kLayoutMenuItem) return nullptr;
     // A hidden feature makes no entry whatever the name.
     if (IsMenuFeatureHidden(*dataMgr_, name)) return nullptr;
-    // The paper, special-pages and watermark entries ("MI_...") come with
-    // their pages; until then every name takes the generic classes.
-    static_cast<void>(window);
-    static_cast<void>(commandId);
+    for (const NamedMenuRow& row : kNamedMenuRows)
+        if (name == row.name) return row.create(owner_, dataMgr_, window, name, commandId);
+    // The special-pages and watermark entries ("MI_...") come with their
+    // pages; until then those names take the generic classes.
     return nullptr;
 }
 
