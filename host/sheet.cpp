@@ -22,6 +22,7 @@
 #include "host/host_error.h"
 #include "host/printer_handle.h"
 #include "host/sheet_layout.h"
+#include "machine/coresheet.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
 #include "machine/ui.h"
@@ -517,36 +518,6 @@ private:
     std::size_t helpSeen_ = 0;
 };
 
-// The core driver's caller and its wrapper of the plug-in's sheet method.
-IPrintOemUI2* g_plugin = nullptr;
-OEMUIPSPARAM* g_param = nullptr;
-bool g_document = true;
-
-LONG CALLBACK PluginCaller(PPROPSHEETUI_INFO info, LPARAM lParam)
-{
-    const HRESULT hr =
-        g_document ? g_plugin->DocumentPropertySheets(info, lParam) : g_plugin->DevicePropertySheets(info, lParam);
-    return SUCCEEDED(hr) ? 1 : -1;
-}
-
-LONG CALLBACK CoreCaller(PPROPSHEETUI_INFO info, LPARAM lParam)
-{
-    static WCHAR documentTitle[] = u"Printing Preferences";
-    static WCHAR deviceTitle[] = u"Printer Properties";
-    switch (info->Reason) {
-    case PROPSHEETUI_REASON_INIT:
-        return info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PFNPROPSHEETUIW,
-                                     reinterpret_cast<LPARAM>(&PluginCaller), reinterpret_cast<LPARAM>(g_param)) != 0
-                   ? 1
-                   : -1;
-    case PROPSHEETUI_REASON_GET_INFO_HEADER:
-        reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam)->pTitle = g_document ? documentTitle : deviceTitle;
-        return 1;
-    default:
-        return 1;
-    }
-}
-
 std::vector<ScriptLine> ReadScript(const std::string& path)
 {
     std::vector<ScriptLine> lines;
@@ -602,28 +573,22 @@ int RunSheet(const Arguments& args, std::ostream& out)
     } else {
         devmode = ui.BeginSheetDevmode(nullptr);
     }
-    std::u16string printerName = machine::FromUtf8(positional[0]);
-    OEMUIPSPARAM param{};
-    param.cbSize = sizeof param;
-    param.poemuiobj = machine::CoreUIObject(ui.CoreUI());
-    param.hPrinter = printer.get();
-    param.pPrinterName = printerName.data();
-    param.hModule = ui.Module();
-    param.pPublicDM = reinterpret_cast<DEVMODEW*>(devmode.data());
-    param.pOEMDM = Kvpf::GetOemPrivateDevmode(param.pPublicDM, Kvpf::kCorePostScript);
-    param.dwFlags = DM_USER_DEFAULT;
-    g_plugin = ui.Plugin();
-    g_param = &param;
-    g_document = positional[1] == "document";
+    machine::CoreSheetRequest request;
+    request.plugin = ui.Plugin();
+    request.coreUI = ui.CoreUI();
+    request.printer = printer.get();
+    request.printerName = machine::FromUtf8(positional[0]);
+    request.module = ui.Module();
+    request.devmode = reinterpret_cast<DEVMODEW*>(devmode.data());
+    request.pluginBlock = Kvpf::GetOemPrivateDevmode(request.devmode, Kvpf::kCorePostScript);
+    request.document = positional[1] == "document";
 
     SheetLayout layout(positional[0]);
     SheetSession session(out, std::move(script), pngFolder, layout);
     machine::ui::SetScenario([&session](machine::ui::ModalKind kind, HWND window) { session.OnModal(kind, window); });
     DWORD result = 0;
-    const LONG answer = CommonPropertySheetUIW(nullptr, &CoreCaller, 0, &result);
+    const LONG answer = machine::OpenCoreSheet(request, &result);
     machine::ui::ClearScenario();
-    g_plugin = nullptr;
-    g_param = nullptr;
     if (answer < 0) throw HostError("the sheet could not be made (" + std::to_string(answer) + ")");
     if (session.failedLine != 0)
         throw HostError("script line " + std::to_string(session.failedLine) + ": " + session.failure);
