@@ -116,17 +116,8 @@ END
 void DisplayTest::SetUp()
 {
     MachineTest::SetUp();
-    // Libraries are kept for the process under their path: one folder per
-    // test.
-    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    const std::u16string folder = u"C:\\Display\\" + std::u16string(test.begin(), test.end()) + u"\\";
-    WriteResourceLibrary(Host(folder) + "/disp.rc", kScript);
-    description_ = testsupport::CompileDescription(folder + u"layout.dxd", kLayout);
-    model_.options = {{"Duplex", "DuplexLong"}, {"IsDeltaPosActive", "True"}, {"JobType", "SecurePrint"}};
-    layout_.Initialize(description_.get(), &model_);
-    resources_ = std::make_unique<Kvpf::CResourceHandler>(folder.substr(0, folder.size() - 1));
-    dataMgr_ = std::make_unique<LayoutDataMgr>(&model_, &layout_, resources_.get());
-    owner_ = std::make_unique<Kvpf::CSystemUIInfo>(nullptr, nullptr, nullptr, 1);
+    BuildLayout(u"Display", "disp.dll", kScript, kLayout,
+                {{"Duplex", "DuplexLong"}, {"IsDeltaPosActive", "True"}, {"JobType", "SecurePrint"}});
 }
 
 void DisplayTest::TearDown()
