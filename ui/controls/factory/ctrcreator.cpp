@@ -8,6 +8,7 @@
 #include "controls/checkbox.h"
 #include "controls/combobox.h"
 #include "controls/editbox.h"
+#include "controls/editcombobox.h"
 #include "controls/listbox.h"
 #include "controls/menu.h"
 #include "controls/menu_paperindevice.h"
@@ -142,6 +143,8 @@ CCtrlBase* CCtrCreator::CreateGenericControl(const std::string& name, HWND windo
         return new CComboBox(owner_, dataMgr_, window, name);
     case kLayoutIconicComboBox:
         return new CIconicComboBox(owner_, dataMgr_, window, name);
+    case kLayoutEditComboBox:
+        return new CEditComboBox(owner_, dataMgr_, window, name);
     case kLayoutPushButton:
         return new CButton(owner_, dataMgr_, window, name, pageName);
     case kLayoutEditBox:
