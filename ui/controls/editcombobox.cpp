@@ -61,14 +61,7 @@ LRESULT CEditComboBox::OnCommand(CMsgInfo& msg)
 void CEditComboBox::OnUpdate(int bits, bool valueChanged)
 {
     if (dspInfo_ == nullptr) return;
-    if ((bits & (kDisplayBinding | kDisplayOptionStates)) != 0) {
-        SendMessageW(ctrlWindow_, CB_RESETCONTENT, 0, 0);
-        for (DWORD option = 0; option < dspInfo_->GetOptionCount(); ++option) {
-            if (dspInfo_->GetOptionState(option) == kCtrlStateHidden) continue;
-            const std::u16string text = OptionText(option);
-            SendMessageW(ctrlWindow_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-        }
-    }
+    if ((bits & (kDisplayBinding | kDisplayOptionStates)) != 0) FillOptionList();
     // A text of the user's own selects no option.
     if ((bits != 0 || valueChanged) && dspInfo_->GetCurrentIndex() < dspInfo_->GetOptionCount())
         SendMessageW(ctrlWindow_, CB_SETCURSEL, dspInfo_->CountEnabledOptions(dspInfo_->GetCurrentIndex()), 0);
