@@ -116,8 +116,13 @@ END
 void DisplayTest::SetUp()
 {
     MachineTest::SetUp();
-    BuildLayout(u"Display", "disp.dll", kScript, kLayout,
-                {{"Duplex", "DuplexLong"}, {"IsDeltaPosActive", "True"}, {"JobType", "SecurePrint"}});
+    Load(UseFolder(u"Display"), kLayout, kScript);
+}
+
+void DisplayTest::Load(const std::u16string& folder, const std::string& layout, const std::string& script)
+{
+    BuildLayoutIn(folder, "disp.dll", script, layout,
+                  {{"Duplex", "DuplexLong"}, {"IsDeltaPosActive", "True"}, {"JobType", "SecurePrint"}});
 }
 
 void DisplayTest::TearDown()

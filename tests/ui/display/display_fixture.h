@@ -126,10 +126,16 @@ protected:
     // Writes the resource script as the library `library` ("disp.dll") and
     // compiles the layout, both in the test's folder; the model's options
     // are set before the layout index reads them.
-    void BuildLayout(const std::u16string& area, const std::string& library, const char* script,
-                     const char* layout, std::map<std::string, std::string> options)
+    void BuildLayout(const std::u16string& area, const std::string& library, const std::string& script,
+                     const std::string& layout, std::map<std::string, std::string> options)
     {
-        const std::u16string& folder = UseFolder(area);
+        BuildLayoutIn(UseFolder(area), library, script, layout, std::move(options));
+    }
+    // The same in the given folder.
+    void BuildLayoutIn(const std::u16string& folder, const std::string& library, const std::string& script,
+                       const std::string& layout, std::map<std::string, std::string> options)
+    {
+        folder_ = folder;
         WriteResourceLibrary(Host(folder) + "/" + library.substr(0, library.find('.')) + ".rc", script);
         description_ = testsupport::CompileDescription(folder + u"layout.dxd", layout);
         model_.options = std::move(options);
@@ -152,6 +158,9 @@ class DisplayTest : public LayoutTestBase<LayoutDataMgr> {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The layout and the resource script of its library "disp.dll" in the
+    // folder, with the display's world over them.
+    void Load(const std::u16string& folder, const std::string& layout, const std::string& script);
 
     std::vector<std::string> calls_;
 };
