@@ -160,48 +160,62 @@ bool CMenuItems_PaperInDevice::IsDefined(const TrayPaperRecord& record)
     return record.size != "*Undefined" && record.color != "*Undefined" && record.type != "*Undefined";
 }
 
-bool CMenuItems_PaperInDevice::OptionText(const std::string& feature, const std::string& option, DWORD bracketsId,
-                                          std::u16string& text)
+bool PaperOptionText(IDataMgr& data, const std::string& feature, const std::string& option, DWORD bracketsId,
+                     std::u16string& text)
 {
-    if (!dataMgr_->GetOptionDisplayNameW(feature, option, text) || text == u"unknown") return false;
+    if (!data.GetOptionDisplayNameW(feature, option, text) || text == u"unknown") return false;
     if (bracketsId == 0) return true;
     std::u16string library, brackets;
-    if (dataMgr_->LoadStringResource("String", library) && dataMgr_->LoadString(library, bracketsId, brackets))
+    if (data.LoadStringResource("String", library) && data.LoadString(library, bracketsId, brackets))
         StripBracketedPart(text, brackets);
+    return true;
+}
+
+std::u16string CustomSizeText(IDataMgr& data, std::int32_t width, std::int32_t length)
+{
+    // The unit is the description's default one, not the current setting.
+    std::vector<std::string> unit;
+    const bool inches = SUCCEEDED(data.GetFeatureAttributeList("Units", "*DefaultOption:", unit)) && !unit.empty() &&
+                        unit.front() == "Inches";
+    char buffer[kSizeTextCapacity];
+    if (inches) {
+        const long thousandthsWide = static_cast<long>(static_cast<std::int64_t>(width) * 10 / 254);
+        const long thousandthsLong = static_cast<long>(static_cast<std::int64_t>(length) * 10 / 254);
+        std::snprintf(buffer, sizeof buffer, "%ld.%ldx%ld.%ld\"", thousandthsWide / 1000, thousandthsWide % 1000 / 100,
+                      thousandthsLong / 1000, thousandthsLong % 1000 / 100);
+    } else {
+        std::snprintf(buffer, sizeof buffer, "%ldx%ldmm", static_cast<long>(width / 1000),
+                      static_cast<long>(length / 1000));
+    }
+    return Widen(buffer);
+}
+
+bool TraySizeText(IDataMgr& data, const std::string& value, std::u16string& text)
+{
+    std::int32_t width = 0, length = 0;
+    if (value.rfind(kCustomSizePrefix, 0) != 0) return PaperOptionText(data, "PaperSize", value, kSizeBracketsId, text);
+    if (!ParseTraySizeText(value, width, length)) return false;
+    text = CustomSizeText(data, width, length);
     return true;
 }
 
 bool CMenuItems_PaperInDevice::GetSizeText(const TrayPaperRecord& record, std::u16string& text)
 {
-    if (record.size != "SpecifySize") return OptionText(sizeFeature_, record.size, kSizeBracketsId, text);
-    // The unit is the description's default one, not the current setting.
-    std::vector<std::string> unit;
-    const bool inches = SUCCEEDED(dataMgr_->GetFeatureAttributeList("Units", "*DefaultOption:", unit)) &&
-                        !unit.empty() && unit.front() == "Inches";
-    char buffer[kSizeTextCapacity];
-    if (inches) {
-        const long width = static_cast<long>(static_cast<std::int64_t>(record.width) * 10 / 254);
-        const long length = static_cast<long>(static_cast<std::int64_t>(record.length) * 10 / 254);
-        std::snprintf(buffer, sizeof buffer, "%ld.%ldx%ld.%ld\"", width / 1000, width % 1000 / 100, length / 1000,
-                      length % 1000 / 100);
-    } else {
-        std::snprintf(buffer, sizeof buffer, "%ldx%ldmm", static_cast<long>(record.width / 1000),
-                      static_cast<long>(record.length / 1000));
-    }
-    text = Widen(buffer);
+    if (record.size != "SpecifySize") return PaperOptionText(*dataMgr_, sizeFeature_, record.size, kSizeBracketsId, text);
+    text = CustomSizeText(*dataMgr_, record.width, record.length);
     return true;
 }
 
 bool CMenuItems_PaperInDevice::GetTypeText(const std::string& option, std::u16string& text)
 {
     if (option.rfind("Custom", 0) == 0 && GetCustomOptionName(dataMgr_, option, text)) return true;
-    return OptionText(typeFeature_, option, kTypeBracketsId, text);
+    return PaperOptionText(*dataMgr_, typeFeature_, option, kTypeBracketsId, text);
 }
 
 bool CMenuItems_PaperInDevice::GetColorText(const std::string& option, std::u16string& text)
 {
     if (option.rfind("Custom", 0) == 0 && GetCustomOptionName(dataMgr_, option, text)) return true;
-    return OptionText(colorFeature_, option, 0, text);
+    return PaperOptionText(*dataMgr_, colorFeature_, option, 0, text);
 }
 
 void CMenuItems_PaperInDevice::CreateOwnItems()

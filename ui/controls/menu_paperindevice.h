@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "controls/menu.h"
+#include "idatamgr.h"
 
 namespace Kvpf {
 
@@ -55,11 +56,6 @@ public:
     const std::vector<TrayPaperRecord>& Trays() const { return trays_; }
 
 protected:
-    // The display name of the option with the last bracketed part (the
-    // brackets string `bracketsId` gives) removed; false for none or
-    // "unknown".
-    bool OptionText(const std::string& feature, const std::string& option, DWORD bracketsId, std::u16string& text);
-
     std::string sizeFeature_;
     std::string colorFeature_;
     std::string typeFeature_;
@@ -72,5 +68,17 @@ void StripBracketedPart(std::u16string& text, const std::u16string& brackets);
 
 // A custom size written as "*Size:" width "," length (micrometres).
 bool ParseTraySizeText(const std::string& text, std::int32_t& width, std::int32_t& length);
+
+// The display name of the option with the last bracketed part (the brackets
+// the resource string `bracketsId` begins with; 0: none) removed; false
+// for none or "unknown".
+bool PaperOptionText(IDataMgr& data, const std::string& feature, const std::string& option, DWORD bracketsId,
+                     std::u16string& text);
+// A custom size (micrometres) in the description's default unit:
+// "210x297mm", or "8.2x11.6" and the inch sign.
+std::u16string CustomSizeText(IDataMgr& data, std::int32_t width, std::int32_t length);
+// The text of a tray's paper-size setting ("PaperSize_TrayN"): a custom size
+// or the size's display name without its bracketed part.
+bool TraySizeText(IDataMgr& data, const std::string& value, std::u16string& text);
 
 }  // namespace Kvpf
