@@ -4,6 +4,7 @@
 #include "controls/hotkey.h"
 #include "display/dspinfo.h"
 #include "display/msginfo.h"
+#include "win/commctrl.h"
 #include "win/user.h"
 
 namespace Kvpf {

@@ -6,6 +6,7 @@
 #include "controls/menu.h"
 #include "display/msginfo.h"
 #include "win/gdi.h"
+#include "win/commctrl.h"
 #include "win/user.h"
 
 namespace Kvpf {
