@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/classfactory.h"
+#include "machine/coresheet.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
 #include "machine/ui.h"
@@ -24,28 +25,6 @@
 #include "win/scoped.h"
 
 namespace {
-
-IPrintOemUI2* g_benchUi = nullptr;
-OEMUIPSPARAM* g_benchParam = nullptr;
-
-LONG CALLBACK BenchPluginCaller(PPROPSHEETUI_INFO info, LPARAM lParam)
-{
-    return SUCCEEDED(g_benchUi->DocumentPropertySheets(info, lParam)) ? 1 : -1;
-}
-
-LONG CALLBACK BenchCoreCaller(PPROPSHEETUI_INFO info, LPARAM lParam)
-{
-    static WCHAR title[] = u"Printing Preferences";
-    if (info->Reason == PROPSHEETUI_REASON_INIT)
-        return info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PFNPROPSHEETUIW,
-                                     reinterpret_cast<LPARAM>(&BenchPluginCaller),
-                                     reinterpret_cast<LPARAM>(g_benchParam)) != 0
-                   ? 1
-                   : -1;
-    if (info->Reason == PROPSHEETUI_REASON_GET_INFO_HEADER)
-        reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam)->pTitle = title;
-    return 1;
-}
 
 testsupport::MachineRoot& SheetRoot()
 {
@@ -88,19 +67,15 @@ void OpenDocumentSheets(const std::function<bool()>& again, const machine::ui::S
         ui->DevMode(OEMDM_DEFAULT, &dm);
         std::vector<BYTE> devmode =
             machine::BuildCoreDevmode(core.get(), nullptr, block.data(), static_cast<DWORD>(block.size()));
-        std::u16string name = u"Sheet";
-        OEMUIPSPARAM param{};
-        param.cbSize = sizeof param;
-        param.poemuiobj = machine::CoreUIObject(coreUI.get());
-        param.hPrinter = printer.get();
-        param.pPrinterName = name.data();
-        param.pPublicDM = reinterpret_cast<DEVMODEW*>(devmode.data());
-        param.pOEMDM = Kvpf::GetOemPrivateDevmode(param.pPublicDM, Kvpf::kCorePostScript);
-        param.dwFlags = DM_USER_DEFAULT;
-        g_benchUi = ui.get();
-        g_benchParam = &param;
+        machine::CoreSheetRequest request;
+        request.plugin = ui.get();
+        request.coreUI = coreUI.get();
+        request.printer = printer.get();
+        request.printerName = u"Sheet";
+        request.devmode = reinterpret_cast<DEVMODEW*>(devmode.data());
+        request.pluginBlock = Kvpf::GetOemPrivateDevmode(request.devmode, Kvpf::kCorePostScript);
         DWORD result = 0;
-        benchmark::DoNotOptimize(CommonPropertySheetUIW(nullptr, &BenchCoreCaller, 0, &result));
+        benchmark::DoNotOptimize(machine::OpenCoreSheet(request, &result));
     }
     machine::ui::ClearScenario();
 }

@@ -191,4 +191,13 @@ void CoreFollowsPublicFields(IPrintCoreHelperPS* core, const DEVMODEW* devmode)
     }
 }
 
+void PaperFollowsCustomSize(IPrintCoreHelper* core, DEVMODEW* devmode, std::int32_t width, std::int32_t length)
+{
+    const CoreOptions now = ReadCoreOptions(core, nullptr, 0);
+    const auto paper = now.find("PageSize");
+    if (paper == now.end() || paper->second != "CustomPageSize" || width <= 0 || length <= 0) return;
+    devmode->dmPaperWidth = static_cast<short>(width);
+    devmode->dmPaperLength = static_cast<short>(length);
+}
+
 }  // namespace host

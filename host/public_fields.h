@@ -6,6 +6,7 @@
 // dmFields selects its feature's option.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -28,5 +29,10 @@ void PublicFieldsFollowCore(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* 
 // fields name (duplex, colour, resolution, and a paper whose form name is
 // one of the data file's page sizes).
 void CoreFollowsPublicFields(IPrintCoreHelperPS* core, const DEVMODEW* devmode);
+
+// A custom size's dimensions are the plug-in's settings (tenths of a
+// millimetre), which the core takes as the devmode's paper width and length
+// while its current PageSize is "CustomPageSize" and both are positive.
+void PaperFollowsCustomSize(IPrintCoreHelper* core, DEVMODEW* devmode, std::int32_t width, std::int32_t length);
 
 }  // namespace host

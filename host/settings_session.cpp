@@ -157,17 +157,10 @@ void SettingsSession::SyncDevmode()
     CopyCoreSettings(true);
     auto* devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
     PublicFieldsFollowCore(printer_.get(), core_.get(), devmode, &coreBefore_);
-    // A custom size's dimensions are the plug-in's settings (tenths of a
-    // millimetre), which the core takes as the devmode's paper size.
     std::int32_t width = 0, length = 0;
-    const auto now = ReadCoreOptions(core_.get(), nullptr, 0);
-    const auto paper = now.find("PageSize");
-    if (paper != now.end() && paper->second == "CustomPageSize" &&
-        manager_->GetOptionInt("CustomPageWidth", width) == S_OK &&
-        manager_->GetOptionInt("CustomPageLength", length) == S_OK && width > 0 && length > 0) {
-        devmode->dmPaperWidth = static_cast<short>(width);
-        devmode->dmPaperLength = static_cast<short>(length);
-    }
+    if (manager_->GetOptionInt("CustomPageWidth", width) == S_OK &&
+        manager_->GetOptionInt("CustomPageLength", length) == S_OK)
+        PaperFollowsCustomSize(core_.get(), devmode, width, length);
 }
 
 bool SettingsSession::SetPublicField(const std::string& field, const std::string& option)

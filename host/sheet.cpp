@@ -23,6 +23,7 @@
 #include "host/printer_handle.h"
 #include "host/sheet_layout.h"
 #include "host/sheet_listview.h"
+#include "machine/coresheet.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
 #include "machine/ui.h"
@@ -488,6 +489,10 @@ private:
                 if (line.verb == "click") {
                     done = machine::ui::Click(control);
                 } else if (line.verb == "type") {
+                    // The user clicks into the box before replacing its text,
+                    // so the box that had the focus checks its own value
+                    // first, never the emptied one.
+                    machine::ui::Focus(control);
                     SetWindowTextW(control, u"");
                     done = machine::ui::Type(control, machine::FromUtf8(rest));
                 } else if (line.verb == "spin") {
@@ -529,36 +534,6 @@ private:
     SheetLayout& layout_;
     std::size_t helpSeen_ = 0;
 };
-
-// The core driver's caller and its wrapper of the plug-in's sheet method.
-IPrintOemUI2* g_plugin = nullptr;
-OEMUIPSPARAM* g_param = nullptr;
-bool g_document = true;
-
-LONG CALLBACK PluginCaller(PPROPSHEETUI_INFO info, LPARAM lParam)
-{
-    const HRESULT hr =
-        g_document ? g_plugin->DocumentPropertySheets(info, lParam) : g_plugin->DevicePropertySheets(info, lParam);
-    return SUCCEEDED(hr) ? 1 : -1;
-}
-
-LONG CALLBACK CoreCaller(PPROPSHEETUI_INFO info, LPARAM lParam)
-{
-    static WCHAR documentTitle[] = u"Printing Preferences";
-    static WCHAR deviceTitle[] = u"Printer Properties";
-    switch (info->Reason) {
-    case PROPSHEETUI_REASON_INIT:
-        return info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PFNPROPSHEETUIW,
-                                     reinterpret_cast<LPARAM>(&PluginCaller), reinterpret_cast<LPARAM>(g_param)) != 0
-                   ? 1
-                   : -1;
-    case PROPSHEETUI_REASON_GET_INFO_HEADER:
-        reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam)->pTitle = g_document ? documentTitle : deviceTitle;
-        return 1;
-    default:
-        return 1;
-    }
-}
 
 std::vector<ScriptLine> ReadScript(const std::string& path)
 {
@@ -611,37 +586,34 @@ int RunSheet(const Arguments& args, std::ostream& out)
     std::vector<BYTE> devmode;
     if (!devmodeFile.empty() && std::filesystem::exists(devmodeFile)) {
         const std::vector<BYTE> given = ReadDevmodeFile(devmodeFile);
-        devmode = ui.JobDevmode(reinterpret_cast<const DEVMODEW*>(given.data()));
+        devmode = ui.BeginSheetDevmode(reinterpret_cast<const DEVMODEW*>(given.data()));
     } else {
-        devmode = ui.JobDevmode(nullptr);
+        devmode = ui.BeginSheetDevmode(nullptr);
     }
-    std::u16string printerName = machine::FromUtf8(positional[0]);
-    OEMUIPSPARAM param{};
-    param.cbSize = sizeof param;
-    param.poemuiobj = machine::CoreUIObject(ui.CoreUI());
-    param.hPrinter = printer.get();
-    param.pPrinterName = printerName.data();
-    param.hModule = ui.Module();
-    param.pPublicDM = reinterpret_cast<DEVMODEW*>(devmode.data());
-    param.pOEMDM = Kvpf::GetOemPrivateDevmode(param.pPublicDM, Kvpf::kCorePostScript);
-    param.dwFlags = DM_USER_DEFAULT;
-    g_plugin = ui.Plugin();
-    g_param = &param;
-    g_document = positional[1] == "document";
+    machine::CoreSheetRequest request;
+    request.plugin = ui.Plugin();
+    request.coreUI = ui.CoreUI();
+    request.printer = printer.get();
+    request.printerName = machine::FromUtf8(positional[0]);
+    request.module = ui.Module();
+    request.devmode = reinterpret_cast<DEVMODEW*>(devmode.data());
+    request.pluginBlock = Kvpf::GetOemPrivateDevmode(request.devmode, Kvpf::kCorePostScript);
+    request.document = positional[1] == "document";
 
     SheetLayout layout(positional[0]);
     SheetSession session(out, std::move(script), pngFolder, layout);
     machine::ui::SetScenario([&session](machine::ui::ModalKind kind, HWND window) { session.OnModal(kind, window); });
     DWORD result = 0;
-    const LONG answer = CommonPropertySheetUIW(nullptr, &CoreCaller, 0, &result);
+    const LONG answer = machine::OpenCoreSheet(request, &result);
     machine::ui::ClearScenario();
-    g_plugin = nullptr;
-    g_param = nullptr;
     if (answer < 0) throw HostError("the sheet could not be made (" + std::to_string(answer) + ")");
     if (session.failedLine != 0)
         throw HostError("script line " + std::to_string(session.failedLine) + ": " + session.failure);
     const bool ok = answer == CPSUI_OK;
-    if (ok && !devmodeFile.empty()) WriteDevmodeFile(devmodeFile, devmode);
+    if (ok && !devmodeFile.empty()) {
+        ui.EndSheetDevmode(devmode);
+        WriteDevmodeFile(devmodeFile, devmode);
+    }
     out << "result " << (ok ? "ok" : "cancel") << "\n";
     return kExitOk;
 }

@@ -1,12 +1,18 @@
 #include "host/coredriver/coredriverui.h"
 
+#include <cstdlib>
+
+#include "devicemodelcontainer.h"
+#include "dmliteaccess.h"
 #include "host/devmode_file.h"
 #include "host/host_error.h"
+#include "host/public_fields.h"
 #include "host/spooler_queries.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
 #include "privatedevmode.h"
 #include "spooler/driverinfo.h"
+#include "spooler/printercontext.h"
 #include "win/modules.h"
 
 namespace host::coredriver {
@@ -117,6 +123,50 @@ std::vector<BYTE> CoreDriverUI::JobDevmode(const DEVMODEW* from)
     hr = DevMode(OEMDM_MERGE, param);
     if (hr != S_OK) throw HostError("OEMDM_MERGE failed: " + ResultName(hr));
     return job;
+}
+
+std::vector<BYTE> CoreDriverUI::BeginSheetDevmode(const DEVMODEW* from)
+{
+    std::vector<BYTE> fresh;
+    if (from == nullptr) {
+        // A new devmode carries the public fields' defaults, as the core
+        // driver's own defaults do.
+        Kvpf::CDeviceModelContainer models;
+        models.SetPublicDevmode(nullptr, false);
+        fresh = NewCoreDevmode(CoreHelper(), *models.GetModel(Kvpf::kPublicModel));
+    }
+    std::vector<BYTE> devmode = JobDevmode(from != nullptr ? from : reinterpret_cast<const DEVMODEW*>(fresh.data()));
+    if (helper_) {
+        auto* edited = reinterpret_cast<DEVMODEW*>(devmode.data());
+        CopyCoreOptions(helper_.get(), edited, static_cast<DWORD>(devmode.size()), nullptr, 0);
+        if (from == nullptr)
+            PublicFieldsFollowCore(printer_, helper_.get(), edited, nullptr);
+        else
+            CoreFollowsPublicFields(helper_.get(), edited);
+        sheetStart_ = ReadCoreOptions(helper_.get(), nullptr, 0);
+    }
+    return devmode;
+}
+
+void CoreDriverUI::EndSheetDevmode(std::vector<BYTE>& devmode)
+{
+    if (!helper_) return;
+    auto* edited = reinterpret_cast<DEVMODEW*>(devmode.data());
+    CopyCoreOptions(helper_.get(), nullptr, 0, edited, static_cast<DWORD>(devmode.size()));
+    PublicFieldsFollowCore(printer_, helper_.get(), edited, &sheetStart_);
+    // The custom size the plug-in's block holds, read as the plug-ins read
+    // a devmode's values.
+    const std::unique_ptr<Kvpf::CPrinterContext> context = Kvpf::CPrinterContext::Bind(printer_);
+    Kvpf::OemPrivateDevmode* block = Kvpf::GetOemPrivateDevmode(edited, Kvpf::kCorePostScript);
+    if (!context || context->Description() == nullptr || block == nullptr) return;
+    Kvpf::CDMLiteAccess values(printer_, context->Description(), edited, block, nullptr);
+    values.LoadFeatureDataCache();
+    values.Rebind(edited, block,
+                  static_cast<DWORD>(devmode.data() + devmode.size() - reinterpret_cast<const BYTE*>(block)));
+    std::string width, length;
+    if (values.GetOptionValue("CustomPageWidth", width) == S_OK &&
+        values.GetOptionValue("CustomPageLength", length) == S_OK)
+        PaperFollowsCustomSize(helper_.get(), edited, std::atoi(width.c_str()), std::atoi(length.c_str()));
 }
 
 }  // namespace host::coredriver

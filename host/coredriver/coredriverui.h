@@ -9,6 +9,7 @@
 // constructor and JobDevmode; DevMode answers the plug-in's HRESULT.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,20 @@ public:
     // the block `from` carries. Raises HostError on failure.
     std::vector<BYTE> JobDevmode(const DEVMODEW* from);
 
+    // A sheet edits a devmode as the core driver's user interface does: the
+    // core's current settings, which the plug-in reads and changes through
+    // the helper, start as the devmode's, and on OK they are written back
+    // into its core data with the public fields that follow them.
+    // The devmode of a sheet opened over `from` (a new one at the core's and
+    // the public fields' defaults when null); the core's current settings
+    // become its settings. Raises HostError on failure.
+    std::vector<BYTE> BeginSheetDevmode(const DEVMODEW* from);
+    // The core's current settings (and the public fields of the features the
+    // sheet changed) written into the devmode BeginSheetDevmode made; a
+    // custom paper size the plug-in's block chose also gives the paper's
+    // width and length.
+    void EndSheetDevmode(std::vector<BYTE>& devmode);
+
 private:
     HANDLE printer_;
     win::ScopedModule module_;
@@ -72,6 +87,8 @@ private:
     win::ScopedInterface<IPrintCoreHelperPS> helper_;
     win::ScopedInterface<IPrintCoreHelperUni> uniHelper_;
     win::ScopedInterface<IPrintCoreUI2> coreUI_;
+    // The core's current settings when the sheet opened.
+    std::map<std::string, std::string> sheetStart_;
 };
 
 }  // namespace host::coredriver

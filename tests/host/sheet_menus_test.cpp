@@ -75,4 +75,25 @@ TEST_F(SheetMenusTest, DefaultsResetsTheTabsLists)
     EXPECT_EQ(line(r.out, "  1023 ComboBox"), line(reset.out, "  1023 ComboBox")) << reset.out;
 }
 
+TEST_F(SheetMenusTest, WithTheDevicesTrayInformationTheTrayMenuListsThePaperOfEachTrayAndAChoiceSetsIt)
+{
+    // The user's settings exist once a sheet has been opened.
+    ASSERT_EQ(Sheet("open.txt", "cancel\n").exitCode, 0);
+    ASSERT_EQ(Run({"set-value", kSamplePrinter, "TrayComposition", "4Tray"}).exitCode, 0);
+    ASSERT_EQ(Run({"set-value", kSamplePrinter, "GetTrayInfomation", "On"}).exitCode, 0);
+    WriteHostFile(File("paper.txt"), "click 1043\nchoose 210x297mm, Blue, Plain\nlist\nclick 1043\nok\n");
+    const ProcessResult r =
+        Run({"sheet", kSamplePrinter, "document", "--devmode", File("paper.dm"), "--script", File("paper.txt")});
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    // Tray 4 reports a custom size; the sample's default unit is not inches.
+    EXPECT_TRUE(Has(r, " | Bypass Tray | A4, White, Plain | A4, Yellow, Recycled | A4, White, Bond | "
+                       "210x297mm, Blue, Plain\n"))
+        << r.out;
+    EXPECT_TRUE(Has(r, "  1021 ComboBox enabled \"Custom Size\" CMB_T001_PaperSize\n")) << r.out;
+    EXPECT_TRUE(Has(r, "210x297mm, Blue, Plain [checked]\n")) << r.out;
+    const ProcessResult core = Run({"core-options", kSamplePrinter, "--devmode", File("paper.dm")});
+    EXPECT_TRUE(core.out.find("  PageSize \"Paper Size\": CustomPageSize ") != std::string::npos) << core.out;
+    EXPECT_TRUE(core.out.find("  PaperWidth: 2100\n") != std::string::npos) << core.out;
+}
+
 }  // namespace

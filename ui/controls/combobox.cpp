@@ -95,18 +95,21 @@ std::u16string CComboBox::OptionText(DWORD option)
 
 void CComboBox::OnUpdate(int bits, bool valueChanged)
 {
-    if (dspInfo_ != nullptr && (bits & (kDisplayBinding | kDisplayOptionStates)) != 0) {
-        SendMessageW(ctrlWindow_, CB_RESETCONTENT, 0, 0);
-        for (DWORD option = 0; option < dspInfo_->GetOptionCount(); ++option) {
-            if (dspInfo_->GetOptionState(option) == kCtrlStateHidden) continue;
-            const std::u16string text = OptionText(option);
-            SendMessageW(ctrlWindow_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-        }
-    }
+    if (dspInfo_ != nullptr && (bits & (kDisplayBinding | kDisplayOptionStates)) != 0) FillOptionList();
     if (dspInfo_ != nullptr)
         SendMessageW(ctrlWindow_, CB_SETCURSEL, dspInfo_->CountEnabledOptions(dspInfo_->GetCurrentIndex()), 0);
     CCtrlBase::OnUpdate(bits, valueChanged);
     if ((bits & kDisplayBinding) != 0) AddToolTip();
+}
+
+void CComboBox::FillOptionList()
+{
+    SendMessageW(ctrlWindow_, CB_RESETCONTENT, 0, 0);
+    for (DWORD option = 0; option < dspInfo_->GetOptionCount(); ++option) {
+        if (dspInfo_->GetOptionState(option) == kCtrlStateHidden) continue;
+        const std::u16string text = OptionText(option);
+        SendMessageW(ctrlWindow_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
 }
 
 int CComboBox::EndUpdate()

@@ -51,6 +51,8 @@ public:
 protected:
     // The option's display text reduced to this control's part.
     std::u16string OptionText(DWORD option);
+    // The list emptied and every option not hidden added, in option order.
+    void FillOptionList();
     // The selected list position's option; false for none.
     bool ItemOption(UINT itemId, DWORD& option);
 

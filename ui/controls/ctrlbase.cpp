@@ -528,6 +528,16 @@ bool CSubClassBase::Subclass(HWND window)
     return true;
 }
 
+bool CSubClassBase::Unsubclass()
+{
+    if (window_ == nullptr || !IsWindow(window_)) return true;
+    RemovePropW(window_, kSubClassProperty);
+    const bool onTop = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window_, GWLP_WNDPROC)) == &SubClassWndProc;
+    if (onTop && savedProc_ != nullptr) SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(savedProc_));
+    window_ = nullptr;
+    return onTop;
+}
+
 LRESULT CSubClassBase::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (savedProc_ != nullptr) return CallWindowProcW(savedProc_, window, message, wParam, lParam);

@@ -156,6 +156,11 @@ public:
     virtual ~CSubClassBase() = default;
 
     bool Subclass(HWND window);
+    // Leaves the window: its property goes, and its procedure is given back
+    // when this object's is still the window's. False when another
+    // procedure has been put on top since (it must go on with the saved one).
+    bool Unsubclass();
+    WNDPROC GetSavedProc() const { return savedProc_; }
     // Passes the message to the saved procedure, or DefWindowProcW.
     virtual LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     HWND GetSubclassedWindow() const { return window_; }

@@ -9,21 +9,6 @@ namespace Kvpf {
 
 namespace {
 
-// Copies the text and its terminator into a buffer of kFileDialogBuffer
-// characters; false, the buffer untouched, when it does not fit.
-bool CopyToDialogBuffer(WCHAR* buffer, const std::u16string& text)
-{
-    if (text.size() + 1 > kFileDialogBuffer) return false;
-    std::memcpy(buffer, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
-    return true;
-}
-
-bool IsFolder(const std::u16string& path)
-{
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
 std::u16string CurrentFolder()
 {
     WCHAR buffer[kFileDialogBuffer] = {};
@@ -42,7 +27,7 @@ std::u16string DocumentsFolder()
 
 bool CCommOpenFileDlg::EnsureDirectory(std::u16string& path)
 {
-    if (IsFolder(path)) return true;
+    if (IsExistingFolder(path)) return true;
     if (!createFolders_) {
         path = CurrentFolder();
         return false;
@@ -51,7 +36,7 @@ bool CCommOpenFileDlg::EnsureDirectory(std::u16string& path)
     for (std::size_t at = path.find(u'\\'); ; at = path.find(u'\\', at + 1)) {
         const std::u16string prefix = at == std::u16string::npos ? path : path.substr(0, at);
         const bool drive = prefix.size() == 2 && prefix[1] == u':';
-        if (!prefix.empty() && !drive && !IsFolder(prefix) && !CreateDirectoryW(prefix.c_str(), nullptr)) {
+        if (!prefix.empty() && !drive && !IsExistingFolder(prefix) && !CreateDirectoryW(prefix.c_str(), nullptr)) {
             path = DocumentsFolder();
             return false;
         }
@@ -65,7 +50,7 @@ bool CCommOpenFileDlg::FillOpenFileName(OpenFileWork& work)
 {
     work.ofn.lStructSize = sizeof(OPENFILENAMEW);
     work.ofn.hwndOwner = owner_;
-    work.ofn.Flags = static_cast<DWORD>(flags_);
+    work.ofn.Flags = flags_;
     work.ofn.lpstrFile = work.file;
     work.ofn.nMaxFile = static_cast<DWORD>(kFileDialogBuffer);
     work.ofn.lpstrFileTitle = work.fileTitle;
@@ -77,16 +62,7 @@ bool CCommOpenFileDlg::FillOpenFileName(OpenFileWork& work)
     if (!CopyToDialogBuffer(work.initialDir, folder)) return false;
     work.ofn.lpstrInitialDir = work.initialDir;
 
-    // Each description and pattern with its terminator, then the final one.
-    std::u16string filters;
-    for (const auto& [description, pattern] : filters_) {
-        filters += description;
-        filters.push_back(u'\0');
-        filters += pattern;
-        filters.push_back(u'\0');
-    }
-    if (filters.size() + 1 > kFileDialogBuffer) return false;
-    std::memcpy(work.filter, filters.data(), filters.size() * sizeof(WCHAR));
+    if (!PackFilters(work.filter)) return false;
     work.ofn.lpstrFilter = work.filter;
     work.ofn.nFilterIndex = 1;
     return true;

@@ -313,15 +313,15 @@ bool CDspInfo_Select::LoadOptionList(std::vector<DspOption>& options)
 
 // --- CDspInfo_Text
 
-namespace {
-
-void BindTextLimits(IDataMgr* dataMgr, const std::string& feature, DWORD& maxLength, DWORD& minLength,
-                    std::u16string& text)
+void BindDspTextLimits(IDataMgr* dataMgr, const std::string& feature, DWORD& maxLength, DWORD& minLength,
+                       std::u16string& text)
 {
     text.clear();
     maxLength = LengthLimit(dataMgr, feature, "*MaxLength:");
     minLength = LengthLimit(dataMgr, feature, "*MinLength:");
 }
+
+namespace {
 
 bool ReadWideValue(IDataMgr* dataMgr, const std::string& feature, std::u16string& text)
 {
@@ -331,7 +331,9 @@ bool ReadWideValue(IDataMgr* dataMgr, const std::string& feature, std::u16string
     return true;
 }
 
-bool WriteWideValue(IDataMgr* dataMgr, const std::string& feature, const std::u16string& text)
+}  // namespace
+
+bool WriteDspTextValue(IDataMgr* dataMgr, const std::string& feature, const std::u16string& text)
 {
     if (dataMgr == nullptr) return false;
     std::u16string value;
@@ -339,18 +341,15 @@ bool WriteWideValue(IDataMgr* dataMgr, const std::string& feature, const std::u1
     return SUCCEEDED(dataMgr->SetOptionW(feature, text));
 }
 
-}  // namespace
-
 bool CDspInfo_Text::Initialize(const std::string& feature)
 {
-    if (!CDspInfo::Initialize(feature)) return false;
-    BindTextLimits(dataMgr_, feature, maxLength_, minLength_, text_);
+    if (!CDspInfoTextPart<CDspInfo>::Initialize(feature)) return false;
+    BindTextLimits(feature);
     return true;
 }
 
 bool CDspInfo_Text::UpdateValue() { return ReadWideValue(dataMgr_, featureName_, text_); }
 
-bool CDspInfo_Text::ApplyValue() { return WriteWideValue(dataMgr_, featureName_, text_); }
 
 // --- CDspInfo_Value
 
@@ -404,7 +403,7 @@ bool CDspInfo_SelectText::Initialize(const std::string& feature)
     const bool anew = feature != featureName_;
     if (!CDspInfo_Select::Initialize(feature)) return false;
     // A reload of the same binding's option list keeps the text and limits.
-    if (anew) BindTextLimits(dataMgr_, feature, maxLength_, minLength_, text_);
+    if (anew) BindTextLimits(feature);
     return true;
 }
 
@@ -426,6 +425,5 @@ bool CDspInfo_SelectText::UpdateValue()
     return changed;
 }
 
-bool CDspInfo_SelectText::ApplyValue() { return WriteWideValue(dataMgr_, featureName_, text_); }
 
 }  // namespace Kvpf

@@ -124,21 +124,42 @@ protected:
     DWORD currentIndex_ = 0;
 };
 
-class CDspInfo_Text : public CDspInfo {
+// The text and its length limits of a text feature, the feature's
+// "*MaxLength:" and "*MinLength:", read again for every new binding.
+void BindDspTextLimits(IDataMgr* dataMgr, const std::string& feature, DWORD& maxLength, DWORD& minLength,
+                       std::u16string& text);
+// Writes the text as the feature's value; false when it is already the
+// value or the write fails.
+bool WriteDspTextValue(IDataMgr* dataMgr, const std::string& feature, const std::u16string& text);
+
+// What the display infos of a text share over either base: the text, its
+// length limits and the write of the text as the feature's value.
+template <typename Base>
+class CDspInfoTextPart : public Base {
 public:
-    using CDspInfo::CDspInfo;
-    bool Initialize(const std::string& feature) override;
-    bool UpdateValue() override;
-    bool ApplyValue() override;
+    using Base::Base;
+    bool ApplyValue() override { return WriteDspTextValue(this->dataMgr_, this->featureName_, text_); }
     DWORD GetMaxLength() const override { return maxLength_; }
     DWORD GetMinLength() const override { return minLength_; }
     const std::u16string& GetText() const override { return text_; }
     void SetText(const std::u16string& text) override { text_ = text; }
 
 protected:
+    void BindTextLimits(const std::string& feature)
+    {
+        BindDspTextLimits(this->dataMgr_, feature, maxLength_, minLength_, text_);
+    }
+
     DWORD maxLength_ = 0;
     DWORD minLength_ = 0;
     std::u16string text_;
+};
+
+class CDspInfo_Text : public CDspInfoTextPart<CDspInfo> {
+public:
+    using CDspInfoTextPart<CDspInfo>::CDspInfoTextPart;
+    bool Initialize(const std::string& feature) override;
+    bool UpdateValue() override;
 };
 
 class CDspInfo_Value : public CDspInfo {
@@ -163,21 +184,11 @@ protected:
     std::int32_t number_ = 0;
 };
 
-class CDspInfo_SelectText : public CDspInfo_Select {
+class CDspInfo_SelectText : public CDspInfoTextPart<CDspInfo_Select> {
 public:
-    using CDspInfo_Select::CDspInfo_Select;
+    using CDspInfoTextPart<CDspInfo_Select>::CDspInfoTextPart;
     bool Initialize(const std::string& feature) override;
     bool UpdateValue() override;
-    bool ApplyValue() override;
-    DWORD GetMaxLength() const override { return maxLength_; }
-    DWORD GetMinLength() const override { return minLength_; }
-    const std::u16string& GetText() const override { return text_; }
-    void SetText(const std::u16string& text) override { text_ = text; }
-
-protected:
-    DWORD maxLength_ = 0;
-    DWORD minLength_ = 0;
-    std::u16string text_;
 };
 
 }  // namespace Kvpf

@@ -156,17 +156,16 @@ void PicturesTest::SetUp()
 {
     MachineTest::SetUp();
     ASSERT_TRUE(machine::SetSetting("logpixels", "120"));
-    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    const std::u16string folder = u"C:\\Pictures\\" + std::u16string(test.begin(), test.end()) + u"\\";
+    // The pictures go beside the library's script, which names them.
+    const std::u16string& folder = UseFolder(u"Pictures");
     testsupport::WriteHostFile(Host(folder) + "/staple.bmp", PicturesBitmapFile(100, 50, [](int x, int y) {
         if (x >= 30 && x < 70 && y >= 10 && y < 40) return RGB(255, 0, 255);
         if (x < 2 || x >= 98 || y < 2 || y >= 48) return RGB(0, 0, 0);
         return kBody;
     }));
     testsupport::WriteHostFile(Host(folder) + "/small.bmp", PicturesBitmapFile(32, 32, [](int, int) { return RGB(0, 128, 0); }));
-    WriteResourceLibrary(Host(folder) + "/pics.rc", kPicturesScript);
-    description_ = testsupport::CompileDescription(folder + u"layout.dxd", kPicturesLayout);
-    model_.options = {{"Staple", "Off"}, {"Finishing", "None"}, {"Density", "50"}, {"PrintAt", "0"}, {"Fold", "Half"}};
+    BuildLayout(u"Pictures", "pics.dll", kPicturesScript, kPicturesLayout,
+                {{"Staple", "Off"}, {"Finishing", "None"}, {"Density", "50"}, {"PrintAt", "0"}, {"Fold", "Half"}});
     model_.optionLists[{"Staple", 0}] = {"Off", "One"};
     model_.optionLists[{"Finishing", 0}] = {"None", "Staple"};
     model_.optionLists[{"Fold", 0}] = {"Half", "Letter", "Z"};
@@ -182,9 +181,6 @@ void PicturesTest::SetUp()
     model_.featureAttributes[{"Density", "*Frequency:"}] = {"10"};
     model_.featureAttributes[{"PrintAt", "*MinValue:"}] = {"0"};
     model_.featureAttributes[{"PrintAt", "*MaxValue:"}] = {"5947"};
-    layout_.Initialize(description_.get(), &model_);
-    resources_ = std::make_unique<Kvpf::CResourceHandler>(folder.substr(0, folder.size() - 1));
-    dataMgr_ = std::make_unique<PicturesDataMgr>(&model_, &layout_, resources_.get());
     dataMgr_->displayNames = {{"Staple", u"Staple\nNOD_T090_Variant\n&Stapling"}, {"Fold", u"&Fold"},
                               {"Density", u"Density"}, {"PrintAt", u"Print At"}, {"Finishing", u"Finishing"}};
     HMODULE module = resources_->LoadResource(u"pics.dll", 400, RT_DIALOG);
@@ -192,7 +188,6 @@ void PicturesTest::SetUp()
     dialog_ = CreateDialogParamW(module, MAKEINTRESOURCEW(400), nullptr, &PicturesDialogProc, 0);
     ASSERT_NE(dialog_, nullptr);
     ShowWindow(dialog_, SW_SHOW);
-    owner_ = std::make_unique<Kvpf::CSystemUIInfo>(nullptr, nullptr, nullptr, 1);
     owner_->SetPermission(1);
 }
 

@@ -56,7 +56,7 @@ public:
     }
 };
 
-class PicturesTest : public testsupport::MachineTest {
+class PicturesTest : public displaytest::LayoutTestBase<PicturesDataMgr> {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -64,12 +64,6 @@ protected:
     // The tab's dialog item.
     HWND Item(int id) const;
 
-    testsupport::MapDeviceModelMgr model_;
-    std::unique_ptr<Kvpf::CDeviceDescription_PlugIn_bin> description_;
-    Kvpf::CLayoutHandler layout_;
-    std::unique_ptr<Kvpf::CResourceHandler> resources_;
-    std::unique_ptr<PicturesDataMgr> dataMgr_;
-    std::unique_ptr<Kvpf::CSystemUIInfo> owner_;
     HWND dialog_ = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include "controls_fixture.h"
 #include "display/msginfo.h"
 #include "machine/ui.h"
+#include "win/commctrl.h"
 #include "win/user.h"
 
 namespace controlstest {

@@ -116,22 +116,13 @@ END
 void DisplayTest::SetUp()
 {
     MachineTest::SetUp();
-    // Libraries are kept for the process under their path: one folder per
-    // test.
-    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    const std::u16string folder = u"C:\\Display\\" + std::u16string(test.begin(), test.end()) + u"\\";
-    Load(folder, kLayout, kScript);
+    Load(UseFolder(u"Display"), kLayout, kScript);
 }
 
 void DisplayTest::Load(const std::u16string& folder, const std::string& layout, const std::string& script)
 {
-    WriteResourceLibrary(Host(folder) + "/disp.rc", script);
-    description_ = testsupport::CompileDescription(folder + u"layout.dxd", layout);
-    model_.options = {{"Duplex", "DuplexLong"}, {"IsDeltaPosActive", "True"}, {"JobType", "SecurePrint"}};
-    layout_.Initialize(description_.get(), &model_);
-    resources_ = std::make_unique<Kvpf::CResourceHandler>(folder.substr(0, folder.size() - 1));
-    dataMgr_ = std::make_unique<LayoutDataMgr>(&model_, &layout_, resources_.get());
-    owner_ = std::make_unique<Kvpf::CSystemUIInfo>(nullptr, nullptr, nullptr, 1);
+    BuildLayoutIn(folder, "disp.dll", script, layout,
+                  {{"Duplex", "DuplexLong"}, {"IsDeltaPosActive", "True"}, {"JobType", "SecurePrint"}});
 }
 
 void DisplayTest::TearDown()

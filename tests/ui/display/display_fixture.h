@@ -5,6 +5,7 @@
 #pragma once
 
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,7 +109,52 @@ private:
     std::vector<std::string>& calls_;
 };
 
-class DisplayTest : public testsupport::MachineTest {
+// A small layout and its resource library in a folder of the test's own
+// (libraries are kept for the process under their path), with the settings
+// model, the layout index, the resources, a data manager of the given kind
+// over them and a document sheet's owner.
+template <typename DataMgr>
+class LayoutTestBase : public testsupport::MachineTest {
+protected:
+    // The test's own folder C:\<area>\<test name>\ (with its closing "\").
+    const std::u16string& UseFolder(const std::u16string& area)
+    {
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder_ = u"C:\\" + area + u"\\" + std::u16string(test.begin(), test.end()) + u"\\";
+        return folder_;
+    }
+    // Writes the resource script as the library `library` ("disp.dll") and
+    // compiles the layout, both in the test's folder; the model's options
+    // are set before the layout index reads them.
+    void BuildLayout(const std::u16string& area, const std::string& library, const std::string& script,
+                     const std::string& layout, std::map<std::string, std::string> options)
+    {
+        BuildLayoutIn(UseFolder(area), library, script, layout, std::move(options));
+    }
+    // The same in the given folder.
+    void BuildLayoutIn(const std::u16string& folder, const std::string& library, const std::string& script,
+                       const std::string& layout, std::map<std::string, std::string> options)
+    {
+        folder_ = folder;
+        WriteResourceLibrary(Host(folder) + "/" + library.substr(0, library.find('.')) + ".rc", script);
+        description_ = testsupport::CompileDescription(folder + u"layout.dxd", layout);
+        model_.options = std::move(options);
+        layout_.Initialize(description_.get(), &model_);
+        resources_ = std::make_unique<Kvpf::CResourceHandler>(folder.substr(0, folder.size() - 1));
+        dataMgr_ = std::make_unique<DataMgr>(&model_, &layout_, resources_.get());
+        owner_ = std::make_unique<Kvpf::CSystemUIInfo>(nullptr, nullptr, nullptr, 1);
+    }
+
+    testsupport::MapDeviceModelMgr model_;
+    std::unique_ptr<Kvpf::CDeviceDescription_PlugIn_bin> description_;
+    Kvpf::CLayoutHandler layout_;
+    std::unique_ptr<Kvpf::CResourceHandler> resources_;
+    std::unique_ptr<DataMgr> dataMgr_;
+    std::unique_ptr<Kvpf::CSystemUIInfo> owner_;
+    std::u16string folder_;
+};
+
+class DisplayTest : public LayoutTestBase<LayoutDataMgr> {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -116,12 +162,6 @@ protected:
     // folder, with the display's world over them.
     void Load(const std::u16string& folder, const std::string& layout, const std::string& script);
 
-    testsupport::MapDeviceModelMgr model_;
-    std::unique_ptr<Kvpf::CDeviceDescription_PlugIn_bin> description_;
-    Kvpf::CLayoutHandler layout_;
-    std::unique_ptr<Kvpf::CResourceHandler> resources_;
-    std::unique_ptr<LayoutDataMgr> dataMgr_;
-    std::unique_ptr<Kvpf::CSystemUIInfo> owner_;
     std::vector<std::string> calls_;
 };
 

@@ -13,6 +13,7 @@
 #include "controls/ctrlbase.h"
 #include "currentuserregaccess.h"
 #include "host/classfactory.h"
+#include "machine/coresheet.h"
 #include "machine/machine.h"
 #include "layout/layouthandler.h"
 #include "machine/printcore.h"
@@ -23,39 +24,6 @@
 #include "win/propsheet.h"
 
 namespace {
-
-// The object and parameters the callers of the sheet below hand on.
-IPrintOemUI2* g_sheetUi = nullptr;
-OEMUIPSPARAM* g_sheetParam = nullptr;
-bool g_documentSheet = true;
-
-// The core driver's wrapper of the plug-in's sheet method: the method's
-// HRESULT becomes the caller function's answer (> 0 for success).
-LONG CALLBACK PluginSheetCaller(PPROPSHEETUI_INFO info, LPARAM lParam)
-{
-    const HRESULT hr = g_documentSheet ? g_sheetUi->DocumentPropertySheets(info, lParam)
-                                       : g_sheetUi->DevicePropertySheets(info, lParam);
-    return SUCCEEDED(hr) ? 1 : -1;
-}
-
-// The core driver's own caller: it adds the plug-in's sheet.
-LONG CALLBACK CoreSheetCaller(PPROPSHEETUI_INFO info, LPARAM lParam)
-{
-    static WCHAR title[] = u"Printing Preferences";
-    switch (info->Reason) {
-    case PROPSHEETUI_REASON_INIT:
-        return info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PFNPROPSHEETUIW,
-                                     reinterpret_cast<LPARAM>(&PluginSheetCaller),
-                                     reinterpret_cast<LPARAM>(g_sheetParam)) != 0
-                   ? 1
-                   : 0;
-    case PROPSHEETUI_REASON_GET_INFO_HEADER:
-        reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam)->pTitle = title;
-        return 1;
-    default:
-        return 1;
-    }
-}
 
 class PropSheetTest : public uitest::SamplePrinterUiTest {
 protected:
@@ -74,21 +42,16 @@ protected:
         const std::vector<BYTE> block = DefaultBlock(ui_.get(), core_.get());
         devmode_ = machine::BuildCoreDevmode(core_.get(), nullptr, block.data(), static_cast<DWORD>(block.size()));
 
-        param_.cbSize = sizeof param_;
-        param_.poemuiobj = machine::CoreUIObject(coreUI_.get());
-        param_.hPrinter = printer_.get();
-        param_.pPrinterName = const_cast<PWSTR>(uitest::kUiTestPrinter);
-        param_.pPublicDM = reinterpret_cast<DEVMODEW*>(devmode_.data());
-        param_.pOEMDM = Kvpf::GetOemPrivateDevmode(param_.pPublicDM, Kvpf::kCorePostScript);
-        param_.dwFlags = DM_USER_DEFAULT;
-        g_sheetUi = ui_.get();
-        g_sheetParam = &param_;
+        request_.plugin = ui_.get();
+        request_.coreUI = coreUI_.get();
+        request_.printer = printer_.get();
+        request_.printerName = uitest::kUiTestPrinter;
+        request_.devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
+        request_.pluginBlock = Kvpf::GetOemPrivateDevmode(request_.devmode, Kvpf::kCorePostScript);
     }
     void TearDown() override
     {
         machine::ui::ClearScenario();
-        g_sheetUi = nullptr;
-        g_sheetParam = nullptr;
         ui_.reset();
         SamplePrinterUiTest::TearDown();
     }
@@ -107,7 +70,7 @@ protected:
     // count while it is open, then presses OK or Cancel.
     LONG Open(bool document, bool ok, int& pages, DWORD& openCount)
     {
-        g_documentSheet = document;
+        request_.document = document;
         machine::ui::SetScenario([&](machine::ui::ModalKind kind, HWND window) {
             if (kind != machine::ui::ModalKind::PropertySheet) return;
             pages = 0;
@@ -119,7 +82,7 @@ protected:
             ok ? machine::ui::Ok(window) : machine::ui::Cancel(window);
         });
         DWORD result = 0;
-        const LONG answer = CommonPropertySheetUIW(nullptr, &CoreSheetCaller, 0, &result);
+        const LONG answer = machine::OpenCoreSheet(request_, &result);
         machine::ui::ClearScenario();
         return answer;
     }
@@ -128,7 +91,7 @@ protected:
     win::ScopedInterface<IPrintCoreHelperPS> core_;
     win::ScopedInterface<IPrintCoreUI2> coreUI_;
     std::vector<BYTE> devmode_;
-    OEMUIPSPARAM param_{};
+    machine::CoreSheetRequest request_;
 };
 
 TEST_F(PropSheetTest, DocumentSheetAddsOnePagePerDocumentTabAndCountsItselfWhileOpen)
@@ -154,7 +117,6 @@ TEST_F(PropSheetTest, ClosingTheSheetLeavesNoWindowControlFontBitmapOrIcon)
     for (GdiObjectKind kind : kinds) before.push_back(machine::GdiObjectCount(kind));
     const std::size_t windows = machine::ui::WindowCount();
     long liveWhileOpen = 0;
-    g_documentSheet = true;
     machine::ui::SetScenario([&](machine::ui::ModalKind kind, HWND window) {
         if (kind != machine::ui::ModalKind::PropertySheet) return;
         for (int page = 0; SendMessageW(window, PSM_INDEXTOPAGE, static_cast<WPARAM>(page), 0) != 0; ++page)
@@ -163,7 +125,7 @@ TEST_F(PropSheetTest, ClosingTheSheetLeavesNoWindowControlFontBitmapOrIcon)
         machine::ui::Cancel(window);
     });
     DWORD result = 0;
-    EXPECT_EQ(CommonPropertySheetUIW(nullptr, &CoreSheetCaller, 0, &result), CPSUI_CANCEL);
+    EXPECT_EQ(machine::OpenCoreSheet(request_, &result), CPSUI_CANCEL);
     machine::ui::ClearScenario();
     EXPECT_GT(liveWhileOpen, 0);
     EXPECT_EQ(Kvpf::CCtrlBase::LiveControls(), 0);
@@ -200,7 +162,9 @@ TEST_F(PropSheetTest, ProtectedModeKeepsTheUsersPrinterSettings)
 
 TEST_F(PropSheetTest, BadInfoRecordIsRefusedAndHeaderNamesThePlugIn)
 {
-    Kvpf::CDevicePropSheet sheet(nullptr, &param_, nullptr, 2, nullptr);
+    OEMUIPSPARAM param{};
+    param.cbSize = sizeof param;
+    Kvpf::CDevicePropSheet sheet(nullptr, &param, nullptr, 2, nullptr);
     PROPSHEETUI_INFO info{};
     info.cbSize = sizeof info;
     info.Version = 0x0200;

@@ -8,9 +8,11 @@
 #include "controls/checkbox.h"
 #include "controls/combobox.h"
 #include "controls/editbox.h"
+#include "controls/editcombobox.h"
 #include "controls/factory/dlgspecificrows.h"
 #include "controls/listbox.h"
 #include "controls/menu.h"
+#include "controls/menu_paperindevice.h"
 #include "controls/radiobutton.h"
 #include "controls/slider.h"
 #include "controls/spinedit.h"
@@ -94,6 +96,8 @@ CCtrlBase* CCtrCreator::CreateGenericControl(const std::string& name, HWND windo
         return new CComboBox(owner_, dataMgr_, window, name);
     case kLayoutIconicComboBox:
         return new CIconicComboBox(owner_, dataMgr_, window, name);
+    case kLayoutEditComboBox:
+        return new CEditComboBox(owner_, dataMgr_, window, name);
     case kLayoutPushButton:
         return new CButton(owner_, dataMgr_, window, name, pageName);
     case kLayoutEditBox:

@@ -782,7 +782,7 @@ constexpr NamedMenuRow kNamedMenus[] = {
     {"MI_SeparatorsCovers", kMenuItem, MenuEntry<CMenuAction_SeparatorsCovers>},
     {"MI_TransparencySeparators", kMenuItem, MenuEntry<CMenuAction_TransparencySeparators>},
     {"MI_InputBin", kMenuItem, MenuEntry<CMenuItems_InputBin>},
-    {"MI_PaperInDevice", kMenuItem},
+    {"MI_PaperInDevice", kMenuItem, MenuEntry<CMenuItems_PaperInDevice>},
     {"MI_PaperSize", kMenuItem, MenuEntry<CMenuItems_PaperSize>},
     {"MI_CoverPaperSize", kMenuItem, MenuEntry<CMenuItems_SPPaper>},
     {"MI_CoverPaperColor", kMenuItem, MenuEntry<CMenuItems_SPPaper>},

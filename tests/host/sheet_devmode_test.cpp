@@ -1,0 +1,136 @@
+// drvhost sheet over a devmode file: what the user chose on the sheet (a
+// radio button, a menu's tray, a check box, Defaults, the custom-size
+// dialog) is in the devmode that OK writes, as the core driver's data, the
+// public fields and the plug-in's block read it, and a job printed with that
+// devmode carries it; the sheet opens at the file's own settings.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_process.h"
+#include "sample_host_fixture.h"
+#include "support/machine_root.h"
+
+namespace {
+
+using hosttest::kSamplePrinter;
+using hosttest::ProcessResult;
+
+class SheetDevmodeTest : public hosttest::SamplePrinterHostTest {
+protected:
+    std::string File(const std::string& name) const { return io_ + "/" + name; }
+
+    // Runs the document sheet over the devmode file with the script.
+    ProcessResult Sheet(const std::string& devmode, const std::string& script)
+    {
+        WriteHostFile(File("script.txt"), script);
+        return Run({"sheet", kSamplePrinter, "document", "--devmode", File(devmode), "--script", File("script.txt")});
+    }
+
+    // The core driver's features and the public fields of the file.
+    std::string CoreOptions(const std::string& devmode)
+    {
+        return Output({"core-options", kSamplePrinter, "--devmode", File(devmode)});
+    }
+
+    static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+};
+
+struct ChoiceCase {
+    const char* name;
+    const char* script;
+    std::vector<const char*> coreLines;  // lines of core-options
+    const char* value;                   // a line of values (the plug-in's block), or null
+};
+
+TEST_F(SheetDevmodeTest, OkWritesEveryKindOfChoiceIntoTheDevmode)
+{
+    const ChoiceCase cases[] = {
+        {"radio", "click RB_T001_DuplexShort\nok\n",
+         {"  Duplex \"2-Sided Printing\": DuplexTumble ", "  Duplex: DuplexShortEdge "}, nullptr},
+        {"tray menu", "click BTN_T001_SelectTray\nchoose Tray 4\nok\n",
+         {"  InputSlot \"Paper Source\": Tray4 "}, nullptr},
+        {"paper list", "select CMB_T001_PaperSize Tabloid\nok\n",
+         {"  PageSize \"Paper Size\": Tabloid ", "  dmPaperSize: 3\n"}, nullptr},
+        {"check box", "click CHK_T001_FitToNewPage\nok\n", {}, "  FitToNewPage: CHAR PickOne, offset 80, size 1, value \"On\""},
+    };
+    for (const ChoiceCase& c : cases) {
+        const std::string devmode = std::string(c.name) + ".dm";
+        const ProcessResult r = Sheet(devmode, c.script);
+        ASSERT_EQ(r.exitCode, 0) << c.name << ": " << r.err << r.out;
+        const std::string core = CoreOptions(devmode);
+        for (const char* line : c.coreLines) EXPECT_TRUE(Has(core, line)) << c.name << ": " << line << "\n" << core;
+        if (c.value != nullptr) {
+            const std::string values = Output({"values", kSamplePrinter, "--devmode", File(devmode)});
+            EXPECT_TRUE(Has(values, c.value)) << c.name << "\n" << values;
+        }
+    }
+}
+
+TEST_F(SheetDevmodeTest, AJobPrintedWithTheSheetsDevmodeCarriesTheChoice)
+{
+    ASSERT_EQ(Sheet("job.dm", "click RB_T001_DuplexShort\nclick 1043\nchoose Tray 2\nok\n").exitCode, 0);
+    const ProcessResult printed = Run({"print", kSamplePrinter, "--devmode", File("job.dm"),
+                                       std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", File("job.ps")});
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    const std::string job = testsupport::ReadHostFile(File("job.ps"));
+    EXPECT_TRUE(Has(job, "%%BeginFeature: *Duplex DuplexTumble")) << job;
+    EXPECT_TRUE(Has(job, "%%BeginFeature: *InputSlot Tray2")) << job;
+}
+
+TEST_F(SheetDevmodeTest, TheSheetOpensAtTheFilesSettingsAndCancelLeavesTheFile)
+{
+    ASSERT_EQ(Sheet("kept.dm", "click RB_T001_DuplexShort\nok\n").exitCode, 0);
+    const std::string written = testsupport::ReadHostFile(File("kept.dm"));
+    const ProcessResult again = Sheet("kept.dm", "list\nclick RB_T001_Simplex\ncancel\n");
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_TRUE(Has(again.out, "  1033 Button enabled,checked \"2-Sided, Flip on Short Edge\" RB_T001_DuplexShort\n"))
+        << again.out;
+    EXPECT_EQ(testsupport::ReadHostFile(File("kept.dm")), written);
+}
+
+TEST_F(SheetDevmodeTest, ARefusedChoiceAnsweredCancelKeepsTheFilesOwnSettings)
+{
+    // Before the sheet kept the core's settings of the file, OK wrote the
+    // core's defaults over the envelope.
+    ASSERT_EQ(Run({"core-options", kSamplePrinter, "--devmode", File("env.dm"), "PageSize=Env10"}).exitCode, 0);
+    const ProcessResult r = Sheet("env.dm", "answer cancel\nclick RB_T001_DuplexLong\nok\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "message \"Setting Not Available\": ")) << r.out;
+    const std::string core = CoreOptions("env.dm");
+    EXPECT_TRUE(Has(core, "  PageSize \"Paper Size\": Env10 ")) << core;
+    EXPECT_TRUE(Has(core, "  Duplex \"2-Sided Printing\": None ")) << core;
+}
+
+TEST_F(SheetDevmodeTest, DefaultsResetsOnlyTheTabsFeaturesInTheWrittenDevmode)
+{
+    ASSERT_EQ(Run({"core-options", kSamplePrinter, "--devmode", File("reset.dm"), "StapleLocation=Single"}).exitCode, 0);
+    const ProcessResult r = Sheet("reset.dm", "select CMB_T001_PaperSize Tabloid\nclick BTN_T001_Defaults\nok\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string core = CoreOptions("reset.dm");
+    EXPECT_FALSE(Has(core, "  PageSize \"Paper Size\": Tabloid ")) << core;
+    // The staple is a feature of another tab.
+    EXPECT_TRUE(Has(core, "  StapleLocation \"Staple\": Single ")) << core;
+}
+
+TEST_F(SheetDevmodeTest, TheCustomSizeDialogOfThePaperListGivesThePapersSize)
+{
+    // Choosing the custom size opens its dialog (the option's action); the
+    // sizes are typed in millimetres and kept in tenths of a millimetre.
+    const ProcessResult r = Sheet("custom.dm",
+                                  "select CMB_T001_PaperSize Custom Size\nclick RB_D021_Millimeter\n"
+                                  "type SPN_D034_CustomPageWidth 150\ntype SPN_D034_CustomPageLength 200\nok\nok\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_TRUE(Has(r.out, "dialog \"Custom Size\"\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "closed \"Custom Size\" IDOK\n")) << r.out;
+    const std::string core = CoreOptions("custom.dm");
+    EXPECT_TRUE(Has(core, "  PageSize \"Paper Size\": CustomPageSize ")) << core;
+    EXPECT_TRUE(Has(core, "  PaperWidth: 1500\n")) << core;
+    EXPECT_TRUE(Has(core, "  PaperLength: 2000\n")) << core;
+    const std::string values = Output({"values", kSamplePrinter, "--devmode", File("custom.dm")});
+    EXPECT_TRUE(Has(values, "CustomPageWidth: LONG, offset 81, size 4, value \"1500\"")) << values;
+    EXPECT_TRUE(Has(values, "CustomPageLength: LONG, offset 85, size 4, value \"2000\"")) << values;
+}
+
+}  // namespace
