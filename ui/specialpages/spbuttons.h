@@ -105,6 +105,8 @@ public:
     // Draws the bitmap centred on the button, magenta transparent.
     virtual void DrawPicture(HMODULE module, int number);
 
+    // Up is 0, down 1.
+    int GetDirection() const { return direction_; }
     // The picture last drawn (0 before the first).
     int LastPicture() const { return lastPicture_; }
     // The hand-over of the focus between the move buttons.

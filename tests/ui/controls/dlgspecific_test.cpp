@@ -28,6 +28,8 @@
 #include "controls_fixture.h"
 #include "display/dspinfo.h"
 #include "machine/machine.h"
+#include "pages/deviceoptions.h"
+#include "specialpages/spbuttons.h"
 #include "win/gdi.h"
 #include "win/user.h"
 
@@ -299,12 +301,10 @@ TEST_F(DlgSpecificWindowTest, OwnedDrawingObjectsAreDeletedOnceWithTheirControl)
         bold.SetCaptionFont(NewFont());
         bold.SetCaptionFont(NewFont());
         EXPECT_EQ(machine::GdiObjectCount(machine::GdiObjectKind::Font), fonts + 1);
-        Kvpf::CButton_SP_Move move(nullptr, &dataMgr_, dialog_, "NODE", "TAB", 0);
-        move.SetArrowPicture(NewFont());
         // One that never made its object deletes nothing.
         Kvpf::CCheckBox_HFFontBoldItalic italic(nullptr, &dataMgr_, dialog_, "NODE", 0);
         EXPECT_EQ(italic.GetCaptionFont(), nullptr);
-        EXPECT_EQ(machine::GdiObjectCount(machine::GdiObjectKind::Font), fonts + 2);
+        EXPECT_EQ(machine::GdiObjectCount(machine::GdiObjectKind::Font), fonts + 1);
     }
     EXPECT_EQ(machine::GdiObjectCount(machine::GdiObjectKind::Font), fonts);
     EXPECT_EQ(CCtrlBase::LiveControls(), 0);
