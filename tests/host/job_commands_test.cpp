@@ -40,7 +40,7 @@ std::string NormalHeader(bool hostLine)
            (hostLine ? Attr("HOST=PC1") : "") + Attr("CNAM=PC1") + Attr("NLPP=1") + Attr("JOAU=user1") +
            Attr("JOEP=") + Attr("DAID=") + Attr("ACNA=Report.text") +
            Attr("BANR=OFF") + Attr("TABS=OFF") + Attr("LUNA=user1") + "@PJL SET JOBOFFSET=PAGES\r\n" +
-           Attr("OCSN=5") + Attr("TRMR=0") + Attr("SQFD=OFF") + "@PJL ENTER LANGUAGE=POSTSCRIPT\r\n";
+           Attr("OCSN=5") + Attr("MDOC=Off") + Attr("TRMR=0") + Attr("SQFD=OFF") + "@PJL ENTER LANGUAGE=POSTSCRIPT\r\n";
 }
 
 const std::string kTrailer = "\x1B%-12345X@PJL EOJ\r\n";
@@ -94,7 +94,7 @@ TEST_F(JobCommandsTest, NormalJobHeaderAndTrailerAreTheFixtureBytes)
     args.insert(args.end(), kNormalJob.begin(), kNormalJob.end());
     const std::string header = Output(args);
     EXPECT_EQ(header, NormalHeader(true));
-    EXPECT_EQ(header.size(), 511u);
+    EXPECT_EQ(header.size(), 541u);
 
     args.push_back("--trailer");
     args.insert(args.end(), {"--out", io_ + "/h.prn"});
@@ -112,7 +112,7 @@ TEST_F(JobCommandsTest, WithoutTheHelperLibraryTheHostLineIsLeftOut)
     args.insert(args.end(), kNormalJob.begin(), kNormalJob.end());
     const std::string header = Output(args);
     EXPECT_EQ(header, NormalHeader(false));
-    EXPECT_EQ(header.size(), 481u);
+    EXPECT_EQ(header.size(), 511u);
 }
 
 TEST_F(JobCommandsTest, SecureJobIsHeldWithItsScrambledPasscode)
@@ -217,7 +217,7 @@ protected:
         JobCommandsTest::SetUp();
         Output({"setting", "clock", "2024-03-05 14:07:09"});
         expected_ = ReadFile(std::string(KVPF_SOURCE_DIR) + "/tests/host/fixtures/pcl_job_header.prn");
-        ASSERT_EQ(expected_.size(), 1865u);
+        ASSERT_EQ(expected_.size(), 1894u);
     }
 
     std::string Header(std::vector<std::string> extra)
@@ -235,7 +235,7 @@ TEST_F(PclJobHeaderTest, PclHeaderIsTheFixtureBytes)
 {
     const std::string header = Header({});
     EXPECT_EQ(header, expected_);
-    EXPECT_EQ(Lines(header).size(), 68u);
+    EXPECT_EQ(Lines(header).size(), 69u);
 }
 
 TEST_F(PclJobHeaderTest, PlwHeaderHasNoCommentsAndItsOwnTwoAttributes)
@@ -252,8 +252,8 @@ TEST_F(PclJobHeaderTest, PlwHeaderHasNoCommentsAndItsOwnTwoAttributes)
 
     const std::string header = Header({"--set", "PDLKind=PLW", "--set", "GraphicsMode=General"});
     EXPECT_EQ(header, Join(lines));
-    EXPECT_EQ(Lines(header).size(), 67u);
-    EXPECT_EQ(header.size(), 1834u);
+    EXPECT_EQ(Lines(header).size(), 68u);
+    EXPECT_EQ(header.size(), 1863u);
 }
 
 TEST_F(PclJobHeaderTest, OutputModeOneWritesBareAttributesAndKeepsTheComments)
