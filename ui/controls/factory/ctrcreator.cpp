@@ -17,6 +17,7 @@
 #include "controls/timectrl.h"
 #include "controls/treeview.h"
 #include "idatamgr.h"
+#include "watermark/wmcontrols.h"
 
 namespace Kvpf {
 
@@ -104,6 +105,7 @@ CCtrlBase* CCtrCreator::CreateDialogSpecificControl(const std::string& name, HWN
     }
     for (const DecimalSpinRow& row : kDecimalSpinRows)
         if (row.name == name) return new CSpinEditBox_Decimal(owner_, dataMgr_, window, name, row.baseDigits);
+    if (CCtrlBase* watermark = CreateWatermarkControl(owner_, dataMgr_, window, name, pageName)) return watermark;
     return nullptr;
 }
 
@@ -203,6 +205,7 @@ CMenuEntry* CCtrCreator::CreateNamedMenuItem(HWND window, int typeCode, const st
     if (typeCode != kLayoutMenuItem) return nullptr;
     // A hidden feature makes no entry whatever the name.
     if (IsMenuFeatureHidden(*dataMgr_, name)) return nullptr;
+    if (CMenuEntry* watermark = CreateWatermarkMenuItem(owner_, dataMgr_, window, name, commandId)) return watermark;
     // The paper, special-pages and watermark entries ("MI_...") come with
     // their pages; until then every name takes the generic classes.
     static_cast<void>(window);
