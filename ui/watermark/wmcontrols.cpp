@@ -366,10 +366,8 @@ void CUICmd_Default_T014::CollectDisplayNodes(const std::string& name, FeatureLi
 bool CListBox_WaterMark::Initialize(CToolTip* toolTip)
 {
     if (dspInfo_ != nullptr) return true;
+    // Bound to the entry's feature by the first refresh.
     SetDspInfo(new CDspInfo_WaterMarkList(dataMgr_, nullptr));
-    std::string feature;
-    if (dataMgr_ == nullptr || !dataMgr_->GetLayoutFeature(name_, feature)) feature.clear();
-    dspInfo_->Initialize(feature);
     if (toolTip != nullptr) toolTip->AddTool(ctrlWindow_);
     if (!IsFeatureAvailable()) {
         Update();

@@ -125,6 +125,24 @@ const std::unordered_map<std::string_view, int>& FontConstants()
 
 std::string FirstValue(const std::vector<std::string>& values) { return values.empty() ? std::string() : values.front(); }
 
+// The description keeps these option attributes as wide (resource) texts.
+bool IsWideOptionAttribute(const std::string& key)
+{
+    return key == "*Name:" || key == "*Text:" || key == "*Bitmap:" || key == "*FontFaceName:";
+}
+
+// Little-endian UTF-16 units up to the first zero or the end of the block.
+std::u16string WideAttributeText(const BYTE* data, DWORD size)
+{
+    std::u16string text;
+    for (DWORD i = 0; i + 1 < size; i += 2) {
+        const auto unit = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+        if (unit == u'\0') break;
+        text.push_back(unit);
+    }
+    return text;
+}
+
 }  // namespace
 
 int ParseWatermarkInteger(const std::string& text)
@@ -151,17 +169,36 @@ void CWaterMarkPreDef::Build(IDataMgr* dataMgr)
     std::vector<std::string> options;
     if (dataMgr != nullptr && dataMgr->EnumOptionsToVector(listFeature_, options, 0) == S_OK) {
         for (const std::string& option : options) {
-            std::vector<std::string> values;
             // An option without a name offers nothing to choose.
-            if (dataMgr->GetOptionAttributeList(listFeature_, option, "*Name:", values) != S_OK || values.empty())
-                continue;
-            const std::u16string name = Utf8ToWide(values.front());
+            std::string text;
+            if (!ReadAttribute(dataMgr, option, "*Name:", text)) continue;
+            const std::u16string name = Utf8ToWide(text);
             if (name.empty() || keywords_.count(name) != 0) continue;
             names_.push_back(name);
             keywords_.emplace(name, option);
         }
     }
     for (const PreDefSettingRow& row : kPreDefSettingRows) settingOfKey_.emplace(row.key, row.setting);
+}
+
+bool CWaterMarkPreDef::ReadAttribute(IDataMgr* dataMgr, const std::string& option, const std::string& key,
+                                     std::string& text)
+{
+    if (IsWideOptionAttribute(key)) {
+        DWORD type = 0;
+        DWORD size = 0;
+        const BYTE* data = nullptr;
+        if (dataMgr->GetOptionAttribute(listFeature_.c_str(), option.c_str(), key.c_str(), &type, &data, &size) ==
+                S_OK &&
+            data != nullptr) {
+            text = WideToUtf8(WideAttributeText(data, size));
+            return true;
+        }
+    }
+    std::vector<std::string> values;
+    if (dataMgr->GetOptionAttributeList(listFeature_, option, key, values) != S_OK || values.empty()) return false;
+    text = values.front();
+    return true;
 }
 
 bool CWaterMarkPreDef::Exists(const std::u16string& name) { return keywords_.count(name) != 0; }
@@ -174,12 +211,11 @@ const std::vector<std::u16string>& CWaterMarkPreDef::GetNames() { return names_;
 
 std::string CWaterMarkPreDef::GetStringValue(IDataMgr* dataMgr, const std::string& option, const std::string& key)
 {
-    std::vector<std::string> values;
-    if (dataMgr->GetOptionAttributeList(listFeature_, option, key, values) == S_OK && !values.empty())
-        return values.front();
+    std::string text;
+    if (ReadAttribute(dataMgr, option, key, text)) return text;
     const auto setting = settingOfKey_.find(key);
     if (setting == settingOfKey_.end()) return std::string();
-    values.clear();
+    std::vector<std::string> values;
     if (dataMgr->GetFeatureAttributeList(setting->second, "DefaultOption", values) != S_OK) return std::string();
     return FirstValue(values);
 }
@@ -216,9 +252,9 @@ void CWaterMarkPreDef::ReadFont(IDataMgr* dataMgr, const std::string& option, LO
 {
     std::memset(&font, 0, sizeof(font));
     auto attribute = [&](const char* key) {
-        std::vector<std::string> values;
-        if (dataMgr->GetOptionAttributeList(listFeature_, option, key, values) != S_OK) return std::string();
-        return FirstValue(values);
+        std::string text;
+        if (!ReadAttribute(dataMgr, option, key, text)) text.clear();
+        return text;
     };
     font.lfHeight = GetIntegerValue(attribute("*FontHeight:"));
     font.lfWidth = GetIntegerValue(attribute("*FontWidth:"));

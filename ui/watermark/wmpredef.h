@@ -49,6 +49,10 @@ public:
     virtual int GetIntegerValue(const std::string& text);
 
 private:
+    // An option attribute as UTF-8 text (the wide ones converted); false
+    // when the option does not have it.
+    bool ReadAttribute(IDataMgr* dataMgr, const std::string& option, const std::string& key, std::string& text);
+
     std::string listFeature_ = kWaterMarkDefaultList;
     std::vector<std::u16string> names_;
     std::map<std::u16string, std::string> keywords_;
