@@ -178,7 +178,11 @@ bool CDspInfo_WaterMarkList::UpdateValue()
             break;
         }
     }
-    if (index == 0) {
+    // No watermark: its settings back to their defaults. A name that no store
+    // holds keeps its settings: the page's activation offers to store them
+    // (CheckCurrentWatermark), and a reset here, which controls get before
+    // their page becomes active, would lose them.
+    if (index == 0 && name.empty()) {
         list_->Select(dataMgr_, std::u16string());
         ResetWatermarkPreviewSettings(dataMgr_);
     }

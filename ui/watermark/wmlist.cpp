@@ -101,6 +101,12 @@ void CWaterMarkList::ResetToDefaults(IDataMgr* dataMgr)
         // A description without the edit dialog has no watermark defaults
         // to restore.
     }
+    // The defaults command passes over a text whose default is empty, but
+    // an empty "wmName" is what means no watermark: without it a name just
+    // deleted or dropped would come back on the next activation.
+    std::vector<std::string> defaults;
+    if (dataMgr->GetFeatureAttributeList("wmName", "DefaultOption", defaults) != S_OK) defaults.clear();
+    dataMgr->SetOptionA("wmName", defaults.empty() ? std::string() : defaults.front());
 }
 
 }  // namespace Kvpf
