@@ -100,6 +100,25 @@ TEST_F(SheetWatermarkTest, NewIsRefusedOnceTheUserWatermarksFillTheList)
     EXPECT_EQ(full.out.find("message ", full.out.find("message ") + 1), std::string::npos) << full.out;
 }
 
+TEST_F(SheetWatermarkTest, AWatermarkChosenWithEmphasisPrintOnAsksWhichOneStays)
+{
+    Output({"set-value", kSamplePrinter, "UniversalEmphasisPrint", "On", "--devmode", File("job.dm")});
+    const ProcessResult refused = Sheet("page Watermark\nanswer no\nselect LST_T014_Watermark DRAFT\nlist\nok\n");
+    ASSERT_EQ(refused.exitCode, 0) << refused.err << refused.out;
+    EXPECT_TRUE(Has(refused.out, "message \"Settings Will Change\": Setting Watermark to DRAFT conflicts with these "
+                                 "settings:\nEmphasis Print: On\n"))
+        << refused.out;
+    EXPECT_TRUE(Has(refused.out, " -> no\n  1311 ListBox enabled \"None\" LST_T014_Watermark\n")) << refused.out;
+
+    const ProcessResult accepted = Sheet("page Watermark\nanswer yes\nselect LST_T014_Watermark DRAFT\nlist\nok\n");
+    ASSERT_EQ(accepted.exitCode, 0) << accepted.err << accepted.out;
+    EXPECT_TRUE(Has(accepted.out, " -> yes\n  1311 ListBox enabled \"DRAFT\" LST_T014_Watermark\n")) << accepted.out;
+    const std::string values = Values();
+    const std::size_t emphasis = values.find("UniversalEmphasisPrint:");
+    ASSERT_NE(emphasis, std::string::npos) << values;
+    EXPECT_NE(values.find("value \"None\"", emphasis), std::string::npos) << values;
+}
+
 TEST_F(SheetWatermarkTest, NewOpensTheEditDialogWhileThereIsRoom)
 {
     const ProcessResult r = Sheet("page Watermark\nclick BTN_T014_NewWatermark\ncancel\ncancel\n");
