@@ -42,7 +42,7 @@ bool IsCurrentWatermarkPredefined(IDataMgr* dataMgr, CWaterMarkList* list)
 }
 
 // The dialog item of a layout entry; null when the layout has no such entry.
-HWND LayoutItem(IDataMgr* dataMgr, HWND dialog, const std::string& entry, DWORD& id)
+HWND WatermarkLayoutItem(IDataMgr* dataMgr, HWND dialog, const std::string& entry, DWORD& id)
 {
     std::u16string library;
     id = 0;
@@ -236,7 +236,7 @@ LRESULT CEditBox_WatermarkSummary::OnCommand(CMsgInfo& msg)
 std::string CEditBox_WatermarkSummary::GetMenuName()
 {
     DWORD id = 0;
-    HWND button = LayoutItem(dataMgr_, dialog_, "BTN_T006_Watermark", id);
+    HWND button = WatermarkLayoutItem(dataMgr_, dialog_, "BTN_T006_Watermark", id);
     if (id == 0 || (button != nullptr && IsWindowEnabled(button))) return "MN_SelectWatermark";
     return std::string();
 }
@@ -391,7 +391,7 @@ LRESULT CListBox_WaterMark::OnCommand(CMsgInfo& msg)
 bool CListBox_WaterMark::OnDoubleClick(CMsgInfo&)
 {
     DWORD id = 0;
-    HWND edit = LayoutItem(dataMgr_, dialog_, "BTN_T014_EditWatermark", id);
+    HWND edit = WatermarkLayoutItem(dataMgr_, dialog_, "BTN_T014_EditWatermark", id);
     if (id == 0) return false;
     if (edit != nullptr && IsWindowEnabled(edit))
         PostMessageW(dialog_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(edit));

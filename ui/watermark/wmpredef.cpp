@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "featurepaper.h"
 #include "idatamgr.h"
 #include "support/convert.h"
 
@@ -123,24 +124,15 @@ const std::unordered_map<std::string_view, int>& FontConstants()
     return table;
 }
 
-std::string FirstValue(const std::vector<std::string>& values) { return values.empty() ? std::string() : values.front(); }
+std::string FirstWatermarkValue(const std::vector<std::string>& values)
+{
+    return values.empty() ? std::string() : values.front();
+}
 
 // The description keeps these option attributes as wide (resource) texts.
 bool IsWideOptionAttribute(const std::string& key)
 {
     return key == "*Name:" || key == "*Text:" || key == "*Bitmap:" || key == "*FontFaceName:";
-}
-
-// Little-endian UTF-16 units up to the first zero or the end of the block.
-std::u16string WideAttributeText(const BYTE* data, DWORD size)
-{
-    std::u16string text;
-    for (DWORD i = 0; i + 1 < size; i += 2) {
-        const auto unit = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
-        if (unit == u'\0') break;
-        text.push_back(unit);
-    }
-    return text;
 }
 
 }  // namespace
@@ -217,7 +209,7 @@ std::string CWaterMarkPreDef::GetStringValue(IDataMgr* dataMgr, const std::strin
     if (setting == settingOfKey_.end()) return std::string();
     std::vector<std::string> values;
     if (dataMgr->GetFeatureAttributeList(setting->second, "DefaultOption", values) != S_OK) return std::string();
-    return FirstValue(values);
+    return FirstWatermarkValue(values);
 }
 
 std::u16string CWaterMarkPreDef::GetKeywordValue(IDataMgr* dataMgr, const std::string& option, const std::string& key)

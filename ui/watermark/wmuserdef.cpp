@@ -47,7 +47,7 @@ struct UserValue {
     DWORD number = 0;
 };
 
-std::u16string WideKey(const char* setting) { return Utf8ToWide(setting); }
+std::u16string UserValueName(const char* setting) { return Utf8ToWide(setting); }
 
 // A setting's value as its row stores it; nothing when it cannot be read.
 std::optional<UserValue> ReadSettingValue(IDataMgr& dataMgr, const UserValueRow& row)
@@ -83,7 +83,7 @@ std::optional<UserValue> ReadSettingValue(IDataMgr& dataMgr, const UserValueRow&
 std::optional<UserValue> ReadStoredValue(CCurrentUserRegAccess& entry, const UserValueRow& row)
 {
     UserValue value;
-    const std::u16string name = WideKey(row.setting);
+    const std::u16string name = UserValueName(row.setting);
     switch (row.kind) {
     case UserValueKind::kOption:
     case UserValueKind::kWide:
@@ -105,7 +105,7 @@ std::optional<UserValue> ReadStoredValue(CCurrentUserRegAccess& entry, const Use
 
 bool WriteStoredValue(CCurrentUserRegAccess& entry, const UserValueRow& row, const UserValue& value)
 {
-    const std::u16string name = WideKey(row.setting);
+    const std::u16string name = UserValueName(row.setting);
     switch (row.kind) {
     case UserValueKind::kOption:
     case UserValueKind::kWide: return entry.WriteString(name, value.text);
@@ -132,7 +132,7 @@ void ApplySettingValue(IDataMgr& dataMgr, const UserValueRow& row, const UserVal
     }
 }
 
-bool SameValue(const UserValueRow& row, const UserValue& current, const UserValue& stored)
+bool SameUserValue(const UserValueRow& row, const UserValue& current, const UserValue& stored)
 {
     switch (row.kind) {
     case UserValueKind::kOption:
@@ -272,7 +272,7 @@ bool CWaterMarkUserDef::IsModified(IDataMgr* dataMgr)
     for (const UserValueRow& row : kUserValueRows) {
         const std::optional<UserValue> current = ReadSettingValue(*dataMgr, row);
         const std::optional<UserValue> stored = ReadStoredValue(entry, row);
-        if (!current || !stored || !SameValue(row, *current, *stored)) return true;
+        if (!current || !stored || !SameUserValue(row, *current, *stored)) return true;
     }
     return false;
 }
