@@ -29,7 +29,9 @@ struct Fixture {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Fixture fixture;
+    // Kept to the end of the process: its root must not be put back after
+    // the platform's own statics are gone.
+    static Fixture& fixture = *new Fixture;
     std::size_t at = 0;
     auto take = [&](std::size_t count) {
         const std::size_t available = count < size - at ? count : size - at;
