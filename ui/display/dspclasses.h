@@ -142,6 +142,19 @@ private:
     std::string second_;
 };
 
+// The watermark pages reconcile the current watermark with the stores and
+// refresh the preview settings each time they become active.
+class CTabLayoutWatermark : public CDspTab {
+public:
+    using CDspTab::CDspTab;
+    LRESULT OnSetActive(CMsgInfo& msg) override;
+};
+
+class CTabWatermarkForm : public CTabLayoutWatermark {
+public:
+    using CTabLayoutWatermark::CTabLayoutWatermark;
+};
+
 #define KVPF_PLAIN_TAB(Class, Base) \
     class Class : public Base {     \
     public:                         \
@@ -149,8 +162,6 @@ private:
     }
 KVPF_PLAIN_TAB(CTabBasic, CDspTab);
 KVPF_PLAIN_TAB(CTabPaperOutput, CDspTab);
-KVPF_PLAIN_TAB(CTabLayoutWatermark, CDspTab);
-KVPF_PLAIN_TAB(CTabWatermarkForm, CDspTab);
 KVPF_PLAIN_TAB(CTabTrayOutput, CDspTab);
 KVPF_PLAIN_TAB(CPropPageEdgeErase, CDspPropPage);
 KVPF_PLAIN_TAB(CDlgProFileSettings, CDspPropPage);

@@ -30,6 +30,7 @@
 #include "machine/machine.h"
 #include "pages/deviceoptions.h"
 #include "specialpages/spbuttons.h"
+#include "watermark/wmcontrols.h"
 #include "win/gdi.h"
 #include "win/user.h"
 
@@ -228,7 +229,7 @@ TEST_F(DlgSpecificTest, InformationControlsKeepTheirStateWithoutTheRightToChange
          enabled},
         {std::make_unique<Kvpf::CButton_ExecuteWebSite>(owner.get(), &dataMgr_, nullptr, "BTN", "TAB"), enabled},
         {std::make_unique<Kvpf::CButton>(owner.get(), &dataMgr_, nullptr, "BTN", "TAB"), enabled},
-        {std::make_unique<Kvpf::CButton_NewWM>(owner.get(), &dataMgr_, nullptr, "BTN", "TAB", nullptr), disabled},
+        {std::make_unique<Kvpf::CButton_NewWM>(owner.get(), &dataMgr_, nullptr, "BTN", "TAB"), disabled},
     };
     for (Case& c : cases) {
         c.control->Initialize(nullptr);

@@ -18,6 +18,7 @@
 #include "specialpages/separators.h"
 #include "specialpages/spbuttons.h"
 #include "specialpages/spsummarylist.h"
+#include "watermark/wmcontrols.h"
 
 namespace Kvpf {
 
@@ -288,7 +289,7 @@ constexpr SpecificRow kImageTab[] = {
 constexpr SpecificRow kLayoutWatermarkTab[] = {
     {"CMB_T006_ImageOrder", Ctl<CComboBox_ImageOrder>},
     {"BMP_T006_BookletFinishingBitmap", Num<CBitmapCtrl_NupBooklet>},
-    {"EDT_T006_Watermark"},
+    {"EDT_T006_Watermark", Ctl<CEditBox_WatermarkSummary>},
     {"BTN_T006_Watermark", Anchored<CButtonSummary>, 0, "TAB_T006_LayoutWatermark", "EDT_T006_Watermark"},
     {"RBN_T006_PageLayout", Num<CRadioButtons_PageLayout>, kKind3},
 };
@@ -600,11 +601,11 @@ constexpr SpecificRow kBasicTab[] = {
 // 43. Watermark/form tab (the new and delete buttons take the watermark
 // list, the security-marking button its link handler: with those).
 constexpr SpecificRow kWatermarkFormTab[] = {
-    {"BTN_T014_NewWatermark"},
+    {"BTN_T014_NewWatermark", Page<CButton_NewWM>},
     {"BTN_T014_EditWatermark", Page<CButton_EditWM>},
-    {"BTN_T014_DeleteWatermark"},
+    {"BTN_T014_DeleteWatermark", Page<CButton_DelWM>},
     {"BTN_T014_Defaults", Page<CButton_DefaultT014>},
-    {"LST_T014_Watermark", Num<CListBox_WaterMark>},
+    {"LST_T014_Watermark", Ctl<CListBox_WaterMark>},
     {"BMP_T014_wmPreviewBitmap", Num<CBitmapCtrl_WatermarkPreview>},
     {"EDT_T014_FormOverlayName", Ctl<CEditBox_FormOverlayName>},
     {"BTN_T014_RegisterForm", Page<CButton_OpenRegisterForm>},

@@ -40,8 +40,6 @@ KVPF_SPECIFIC_CONTROL(CButton_DefaultColor, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_DefaultPaperOutput, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_DefaultProFile, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_DefaultSPPaper, CButton);
-KVPF_SPECIFIC_CONTROL(CButton_DefaultT014, CButton);
-KVPF_SPECIFIC_CONTROL(CButton_EditWM, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_FavoriteOk_PS, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_JobType, CButton_DOT);
 KVPF_SPECIFIC_CONTROL(CButton_OpenEditSetting, CButton);
@@ -153,15 +151,5 @@ private:
 };
 
 KVPF_SPECIFIC_CONTROL(CButton_DefaultWatermark, CButton_WatermarkList);
-KVPF_SPECIFIC_CONTROL(CButton_DelWM, CButton_WatermarkList);
-
-// A new watermark changes settings, so a user who may not change them gets
-// the control rule, whatever the button's action (the generic button lets
-// every dialog-opening button through).
-class CButton_NewWM : public CButton_WatermarkList {
-public:
-    using CButton_WatermarkList::CButton_WatermarkList;
-    DWORD GetRestrictedState(DWORD state) override { return CCtrlBase::GetRestrictedState(state); }
-};
 
 }  // namespace Kvpf

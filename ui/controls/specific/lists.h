@@ -18,7 +18,6 @@ class CForm;
 KVPF_SPECIFIC_CONTROL(CListBox_HFPrintedItems, CListBox);
 KVPF_SPECIFIC_CONTROL(CListBox_ImageType, CListBox);
 KVPF_SPECIFIC_CONTROL(CListBox_MarginsEntry, CListBox);
-KVPF_SPECIFIC_CONTROL(CListBox_WaterMark, CListBox);
 KVPF_SPECIFIC_CONTROL(CSliderCtrl_AppZoomValue, CSliderCtrl);
 KVPF_SPECIFIC_CONTROL_WITH_CST(CListBox_GraphicsMode, CListBox);
 

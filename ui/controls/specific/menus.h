@@ -8,17 +8,13 @@
 
 namespace Kvpf {
 
-KVPF_SPECIFIC_CONTROL(CMenuAction_DelWM, CMenuAction);
-KVPF_SPECIFIC_CONTROL(CMenuAction_EditWM, CMenuAction);
 KVPF_SPECIFIC_CONTROL(CMenuAction_MixedSizeSettings, CMenuAction);
-KVPF_SPECIFIC_CONTROL(CMenuAction_NewWM, CMenuAction);
 KVPF_SPECIFIC_CONTROL(CMenuAction_SPNoChange, CMenuAction);
 KVPF_SPECIFIC_CONTROL(CMenuAction_SPTray8Inserter, CMenuAction);
 KVPF_SPECIFIC_CONTROL(CMenuAction_SeparatorsCovers, CMenuAction);
 KVPF_SPECIFIC_CONTROL(CMenuAction_TransparencySeparators, CMenuAction);
 KVPF_SPECIFIC_CONTROL(CMenuItems_InputBin, CMenuItems);
 KVPF_SPECIFIC_CONTROL(CMenuItems_PaperSize, CMenuItems);
-KVPF_SPECIFIC_CONTROL(CMenuItems_Watermark, CMenuItems);
 KVPF_SPECIFIC_CONTROL(CMenu_SPSelectPaper, CMenu);
 
 // The paper items of a special page (cover, back cover, insert, exception):

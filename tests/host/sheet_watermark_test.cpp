@@ -1,0 +1,130 @@
+// drvhost sheet on the sample printer's watermark pages: choosing a
+// predefined watermark puts its settings in the devmode and the layout
+// page's summary names it; a name no store holds is offered for storing on
+// activation, lasts across runs and is deleted after a confirmation; New
+// refuses past the number of user watermarks.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run_process.h"
+#include "sample_host_fixture.h"
+
+namespace {
+
+using hosttest::kSamplePrinter;
+using hosttest::ProcessResult;
+
+class SheetWatermarkTest : public hosttest::SamplePrinterHostTest {
+protected:
+    std::string File(const char* name) const { return io_ + "/" + name; }
+    ProcessResult Sheet(const std::string& script)
+    {
+        WriteHostFile(File("watermark.txt"), script);
+        return Run({"sheet", kSamplePrinter, "document", "--devmode", File("job.dm"), "--script",
+                    File("watermark.txt")});
+    }
+    std::string Values() { return Output({"values", kSamplePrinter, "--devmode", File("job.dm")}); }
+    // A devmode whose "wmName" no store holds, stored on the page's activation.
+    void StoreByActivation(const std::string& name)
+    {
+        Output({"set-value", kSamplePrinter, "wmName", name, "--devmode", File("job.dm")});
+        const ProcessResult r = Sheet("answer ok\npage Watermark\nok\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    }
+    static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+};
+
+TEST_F(SheetWatermarkTest, ChoosingAPredefinedWatermarkWritesItsSettingsAndTheSummaryNamesIt)
+{
+    const ProcessResult r =
+        Sheet("page Watermark\nselect LST_T014_Watermark DRAFT\nlist\npage Watermark Summary\nlist\nok\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_TRUE(Has(r.out, "  1311 ListBox enabled \"DRAFT\" LST_T014_Watermark\n")) << r.out;
+    // A predefined watermark cannot be deleted.
+    EXPECT_TRUE(Has(r.out, "  1314 Button disabled \"&Delete\" BTN_T014_DeleteWatermark\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "  1301 Edit enabled \"DRAFT\" EDT_T006_Watermark\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "menu: None | CONFIDENTIAL | DRAFT [checked] | COPY | URGENT | &New... | &Edit... | "
+                           "&Delete [grayed]\n"))
+        << r.out;
+    const std::string values = Values();
+    for (const char* line : {"wmName: STR(64), offset", "value \"DRAFT\"", "wmAngle: LONG", "value \"30\""})
+        EXPECT_TRUE(Has(values, line)) << line << "\n" << values;
+    EXPECT_TRUE(Has(values, "wmText: STR(65)")) << values;
+}
+
+TEST_F(SheetWatermarkTest, AnUnknownNameIsStoredOnActivationListedLaterAndDeletedAfterConfirmation)
+{
+    Output({"set-value", kSamplePrinter, "wmName", "Zq7", "--devmode", File("job.dm")});
+    const ProcessResult stored = Sheet("answer ok\npage Watermark\nok\n");
+    ASSERT_EQ(stored.exitCode, 0) << stored.err << stored.out;
+    EXPECT_TRUE(Has(stored.out, "message \"Watermark Not Saved\": The current watermark is not in the watermark "
+                                "list. It will be saved as a user watermark.\n -> ok\n"))
+        << stored.out;
+
+    // A new run finds it in the user's store, after the predefined names.
+    const ProcessResult listed = Sheet("page Watermark Summary\nlist\ncancel\n");
+    ASSERT_EQ(listed.exitCode, 0) << listed.err << listed.out;
+    EXPECT_FALSE(Has(listed.out, "message ")) << listed.out;
+    EXPECT_TRUE(Has(listed.out, "menu: None | CONFIDENTIAL | DRAFT | COPY | URGENT | Zq7 [checked] | &New... | "
+                                "&Edit... | &Delete\n"))
+        << listed.out;
+
+    const ProcessResult deleted = Sheet("page Watermark\nanswer ok\nclick BTN_T014_DeleteWatermark\nlist\nok\n");
+    ASSERT_EQ(deleted.exitCode, 0) << deleted.err << deleted.out;
+    EXPECT_TRUE(Has(deleted.out, "message \"Confirm Delete\": Do you want to delete \"Zq7\"?\n -> ok\n")) << deleted.out;
+    EXPECT_TRUE(Has(deleted.out, "  1311 ListBox enabled \"None\" LST_T014_Watermark\n")) << deleted.out;
+    // No watermark is current afterwards: nothing is offered for storing.
+    const ProcessResult after = Sheet("page Watermark Summary\ncancel\n");
+    ASSERT_EQ(after.exitCode, 0) << after.err << after.out;
+    EXPECT_FALSE(Has(after.out, "message ")) << after.out;
+    EXPECT_TRUE(Has(after.out, "menu: None [checked] | CONFIDENTIAL | DRAFT | COPY | URGENT | &New...")) << after.out;
+}
+
+TEST_F(SheetWatermarkTest, NewIsRefusedOnceTheUserWatermarksFillTheList)
+{
+    for (const char* name : {"W1", "W2", "W3", "W4"}) StoreByActivation(name);
+    const ProcessResult r = Sheet("page Watermark\nanswer ok\nclick BTN_T014_NewWatermark\ncancel\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_TRUE(Has(r.out, "message \"Limit Reached\": No more than 4 entries can be kept for Watermark.\n")) << r.out;
+    EXPECT_FALSE(Has(r.out, "dialog \"")) << r.out;
+
+    // A fifth unknown name finds the store full: no watermark is kept.
+    Output({"set-value", kSamplePrinter, "wmName", "W5", "--devmode", File("job.dm")});
+    const ProcessResult full = Sheet("answer ok\npage Watermark\nlist\nok\n");
+    ASSERT_EQ(full.exitCode, 0) << full.err << full.out;
+    EXPECT_TRUE(Has(full.out, "message \"Watermark Not Saved\": The current watermark is not in the watermark "
+                              "list, which is full."))
+        << full.out;
+    EXPECT_TRUE(Has(full.out, "  1311 ListBox enabled \"None\" LST_T014_Watermark\n")) << full.out;
+    EXPECT_EQ(full.out.find("message ", full.out.find("message ") + 1), std::string::npos) << full.out;
+}
+
+TEST_F(SheetWatermarkTest, AWatermarkChosenWithEmphasisPrintOnAsksWhichOneStays)
+{
+    Output({"set-value", kSamplePrinter, "UniversalEmphasisPrint", "On", "--devmode", File("job.dm")});
+    const ProcessResult refused = Sheet("page Watermark\nanswer no\nselect LST_T014_Watermark DRAFT\nlist\nok\n");
+    ASSERT_EQ(refused.exitCode, 0) << refused.err << refused.out;
+    EXPECT_TRUE(Has(refused.out, "message \"Settings Will Change\": Setting Watermark to DRAFT conflicts with these "
+                                 "settings:\nEmphasis Print: On\n"))
+        << refused.out;
+    EXPECT_TRUE(Has(refused.out, " -> no\n  1311 ListBox enabled \"None\" LST_T014_Watermark\n")) << refused.out;
+
+    const ProcessResult accepted = Sheet("page Watermark\nanswer yes\nselect LST_T014_Watermark DRAFT\nlist\nok\n");
+    ASSERT_EQ(accepted.exitCode, 0) << accepted.err << accepted.out;
+    EXPECT_TRUE(Has(accepted.out, " -> yes\n  1311 ListBox enabled \"DRAFT\" LST_T014_Watermark\n")) << accepted.out;
+    const std::string values = Values();
+    const std::size_t emphasis = values.find("UniversalEmphasisPrint:");
+    ASSERT_NE(emphasis, std::string::npos) << values;
+    EXPECT_NE(values.find("value \"None\"", emphasis), std::string::npos) << values;
+}
+
+TEST_F(SheetWatermarkTest, NewOpensTheEditDialogWhileThereIsRoom)
+{
+    const ProcessResult r = Sheet("page Watermark\nclick BTN_T014_NewWatermark\ncancel\ncancel\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_TRUE(Has(r.out, "dialog \"Edit Watermark\"\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "closed \"Edit Watermark\" IDCANCEL\n")) << r.out;
+}
+
+}  // namespace
