@@ -81,6 +81,13 @@ TEST_F(SheetMenusTest, WithTheDevicesTrayInformationTheTrayMenuListsThePaperOfEa
     ASSERT_EQ(Sheet("open.txt", "cancel\n").exitCode, 0);
     ASSERT_EQ(Run({"set-value", kSamplePrinter, "TrayComposition", "4Tray"}).exitCode, 0);
     ASSERT_EQ(Run({"set-value", kSamplePrinter, "GetTrayInfomation", "On"}).exitCode, 0);
+    // The colour and type each tray reports, as a retrieval from the device writes them.
+    const char* const reported[][3] = {{"1", "White", "Plain"}, {"2", "Yellow", "Recycled"},
+                                       {"3", "White", "Bond"},  {"4", "Blue", "Plain"}};
+    for (const auto& [tray, colour, type] : reported) {
+        ASSERT_EQ(Run({"set-value", kSamplePrinter, std::string("PaperColor_Tray") + tray, colour}).exitCode, 0);
+        ASSERT_EQ(Run({"set-value", kSamplePrinter, std::string("PaperType_Tray") + tray, type}).exitCode, 0);
+    }
     WriteHostFile(File("paper.txt"), "click 1043\nchoose 210x297mm, Blue, Plain\nlist\nclick 1043\nok\n");
     const ProcessResult r =
         Run({"sheet", kSamplePrinter, "document", "--devmode", File("paper.dm"), "--script", File("paper.txt")});
