@@ -62,6 +62,9 @@ inline constexpr WORD kDdmTypeFont = 3;
 inline constexpr std::int32_t kDdmOk = 1;
 inline constexpr std::int32_t kDdmTooSmall = -5;
 inline constexpr std::int32_t kDdmWrongDevmodeSize = -8;
+// The same code answers a set of items in which one item could not be set
+// (every other item was).
+inline constexpr std::int32_t kDdmItemNotSet = -8;
 inline constexpr std::int32_t kDdmFailed = -10;
 inline constexpr std::int32_t kDdmNoPaperSize = -21;
 inline constexpr std::int32_t kDdmNoWatermark = -22;

@@ -80,16 +80,16 @@ private:
     // The private devmode inside the DEVMODE copy, or null.
     OemPrivateDevmode* LocatePrivateDevmode();
     void LoadFontTable();
-    void SaveFontTable(HANDLE printer);
+    bool SaveFontTable(HANDLE printer);
     void LoadBlob();
-    void SaveBlob();
+    bool SaveBlob();
     bool EnsureTempFile();
     DEVMODEW* DevmodePointer() { return devmode_.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode_.data()); }
     DWORD DevmodeSize() const { return static_cast<DWORD>(devmode_.size()); }
 
     // Watermark and margins lists (ddmlists.cpp).
     void LoadWatermarks();
-    void SaveWatermarks();
+    bool SaveWatermarks();
     DWORD WatermarkNamesSize() const;
     std::int32_t GetWatermarkNames(BYTE* data, std::size_t room) const;
     std::int32_t WatermarkRequest(const BYTE* data, std::size_t room, DWORD flags);
