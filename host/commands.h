@@ -47,6 +47,7 @@ int RunTicket(const Arguments& args, std::ostream& out);
 int RunLayout(const Arguments& args, std::ostream& out);
 int RunPrintTicket(const Arguments& args, std::ostream& out);
 int RunDevcaps(const Arguments& args, std::ostream& out);
+int RunDdm(const Arguments& args, std::ostream& out);
 
 // A machine setting that `setting` shows and changes (see win/machine.h).
 struct MachineSetting {

@@ -312,10 +312,12 @@ std::int32_t CDdmSession::Commit(DWORD flags)
     if (!written) return kDdmFailed;
 
     // The stores in order; the first that fails is the commit's answer and
-    // the later ones are not written over a half-saved state.
+    // the later ones are not written over a half-saved state. The devmode
+    // kind also writes printer-wide stores, which only a handle with full
+    // access may write: without one its failure is expected.
     const DWORD ownKind = mode_ == kPrinterDefaultMode ? kKindPrinter : kKindUser;
-    const bool stored = SUCCEEDED(manager_->SaveSettings(printer, kKindDevmode)) &&
-                        SUCCEEDED(manager_->SaveSettings(printer, kKindAccounting)) &&
+    const bool printerWide = SUCCEEDED(manager_->SaveSettings(printer, kKindDevmode)) || !static_cast<bool>(opened);
+    const bool stored = printerWide && SUCCEEDED(manager_->SaveSettings(printer, kKindAccounting)) &&
                         SUCCEEDED(manager_->SaveSettings(printer, ownKind)) && SaveFontTable(printer) &&
                         SaveWatermarks() && SaveBlob();
     if (!stored) return kDdmFailed;
