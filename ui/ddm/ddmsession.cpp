@@ -397,7 +397,7 @@ std::int32_t CDdmSession::GetItems(BYTE* data, std::size_t room, DWORD stated)
 
 std::int32_t CDdmSession::SetItems(const BYTE* data, std::size_t room)
 {
-    if (!manager_ || room < kDdmItemListHeaderSize) return kDdmFailed;
+    if (room < kDdmItemListHeaderSize) return kDdmFailed;
     const std::size_t count = DdmRead16(data);
     const std::size_t valuesSize = DdmRead32(data + 4);
     const std::size_t valuesAt = kDdmItemListHeaderSize + kDdmItemEntrySize * count;
@@ -415,6 +415,7 @@ std::int32_t CDdmSession::SetItems(const BYTE* data, std::size_t room)
         if (type != kDdmTypeInteger && type != kDdmTypeString && type != kDdmTypeFont) continue;
         if (offset > valuesSize || needed > valuesSize - offset) return kDdmTooSmall;
     }
+    if (!manager_) return kDdmFailed;
     const BYTE* values = data + valuesAt;
     std::int32_t currentMemory = 0, currentSecure = 0;
     if (!postScript_) {
