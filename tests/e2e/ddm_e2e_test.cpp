@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -257,6 +258,38 @@ TEST_F(DeviceDataModelTest, WithoutTheMutexOrBeforeOpenNoEscapeIsTaken)
     EXPECT_EQ(Send(dc.get(), Packet(0, 1001, 0)), 1);
     EXPECT_EQ(Send(dc.get(), Packet(0, 1001, 0)), -10) << "created once";
     EXPECT_EQ(Send(dc.get(), Packet(0, 1002, 0)), -10);
+}
+
+TEST_F(DeviceDataModelTest, DevmodeWithADocumentPropertyFileNamesTheSessionsOwnTemporaryFile)
+{
+    std::string named;
+    {
+        win::ScopedDc dc = Context();
+        ASSERT_TRUE(dc);
+        OpenAndReadItems(dc.get());
+        std::vector<BYTE> size = Packet(1, 2, 0);
+        ASSERT_EQ(Send(dc.get(), size), 1);
+        const DWORD devmodeSize = Get32(size, 12);
+        std::vector<BYTE> small = Packet(2, 2, 2, std::vector<BYTE>(devmodeSize - 1));
+        EXPECT_EQ(Send(dc.get(), small), -5);
+
+        auto fileOf = [&](DWORD flags) {
+            std::vector<BYTE> get = Packet(2, 2, flags, std::vector<BYTE>(devmodeSize));
+            EXPECT_EQ(Send(dc.get(), get), 1);
+            const std::string file = Root() + "/answer.dm";
+            host::WriteDevmodeFile(file, std::vector<BYTE>(get.begin() + 16, get.end()));
+            std::string name;
+            EXPECT_EQ(host::SettingsSession(kSamplePrinter, file).Manager().GetOptionA("DocPropFileName", name), S_OK);
+            return name;
+        };
+        named = fileOf(2);
+        ASSERT_FALSE(named.empty());
+        EXPECT_NE(named.find("ddm"), std::string::npos) << named;
+        EXPECT_TRUE(std::filesystem::exists(Host(machine::FromUtf8(named)))) << named;
+        EXPECT_EQ(fileOf(0), "") << "the session's own DEVMODE keeps its earlier value";
+        EXPECT_EQ(fileOf(2), named) << "one file a session";
+    }
+    EXPECT_FALSE(std::filesystem::exists(Host(machine::FromUtf8(named)))) << "deleted with the session";
 }
 
 }  // namespace

@@ -105,6 +105,11 @@ HRESULT CDdmAdpt_MultiIDs::SetByTable(DEVMODEW* devmode, DWORD size, WORD id, st
     return E_FAIL;
 }
 
+HRESULT CDdmAdpt_MultiIDs::SetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value)
+{
+    return SetByTable(devmode, size, id, value);
+}
+
 bool CDdmAdpt_MultiIDs::GetValueList(WORD id, std::vector<std::int32_t>& values)
 {
     const int column = Column(id);
@@ -152,24 +157,6 @@ CDdmAdpt_SeparatorOptions::CDdmAdpt_SeparatorOptions(IDeviceModelMgr* manager)
 CDdmAdpt_CenterMargin::CDdmAdpt_CenterMargin(IDeviceModelMgr* manager)
     : CDdmAdpt_MultiIDs(manager, &kCenterMarginItems, kCenterMarginRows, std::size(kCenterMarginRows))
 {
-}
-
-// These four follow the table until their own rules of the item are built.
-HRESULT CDdmAdpt_OffsetCatch::SetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value)
-{
-    return SetByTable(devmode, size, id, value);
-}
-HRESULT CDdmAdpt_EnableJBA::SetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value)
-{
-    return SetByTable(devmode, size, id, value);
-}
-HRESULT CDdmAdpt_FoldingType::SetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value)
-{
-    return SetByTable(devmode, size, id, value);
-}
-HRESULT CDdmAdpt_ProfileInputImage::SetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value)
-{
-    return SetByTable(devmode, size, id, value);
 }
 
 HRESULT CDdmAdpt_SeparatorOptions::SetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value)

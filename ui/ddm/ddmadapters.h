@@ -31,6 +31,9 @@ struct DdmMultiRow {
 
 class CDdmAdpt_MultiIDs : public CDdmAdapter {
 public:
+    // The table's row for the value (SetByTable); members with rules of
+    // their own override it.
+    HRESULT SetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value) override;
     HRESULT GetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t* value) override;
     void GetItemIDs(std::vector<WORD>& ids) override;
     bool GetValueList(WORD id, std::vector<std::int32_t>& values) override;
@@ -52,26 +55,23 @@ protected:
     std::size_t rowCount_;
 };
 
-// Members whose set goes straight to the table.
+// Members whose set goes straight to the table (until their own rules of
+// the item are built).
 class CDdmAdpt_OffsetCatch : public CDdmAdpt_MultiIDs {
 public:
     explicit CDdmAdpt_OffsetCatch(IDeviceModelMgr* manager);
-    HRESULT SetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value) override;
 };
 class CDdmAdpt_EnableJBA : public CDdmAdpt_MultiIDs {
 public:
     explicit CDdmAdpt_EnableJBA(IDeviceModelMgr* manager);
-    HRESULT SetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value) override;
 };
 class CDdmAdpt_FoldingType : public CDdmAdpt_MultiIDs {
 public:
     explicit CDdmAdpt_FoldingType(IDeviceModelMgr* manager);
-    HRESULT SetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value) override;
 };
 class CDdmAdpt_ProfileInputImage : public CDdmAdpt_MultiIDs {
 public:
     explicit CDdmAdpt_ProfileInputImage(IDeviceModelMgr* manager);
-    HRESULT SetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value) override;
 };
 // Members that leave an equal setting alone.
 class CDdmAdpt_WatermarkOptions : public CDdmAdpt_MultiIDs {

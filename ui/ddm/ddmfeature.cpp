@@ -79,6 +79,10 @@ void CDdmFeature::BuildTable()
         } else {
             item.kind = kDdmKindPickOne;
         }
+        // A protected setting (a password) never travels as plain text: its
+        // own adapter hands it out scrambled, the generic map not at all.
+        std::string security;
+        if (access.GetChildValue(&node, "*Security:", 0, security) && security == "Encrypt") continue;
         std::string dataType;
         item.byteSize = access.GetChildValue(&node, "*DataType:", 0, dataType) ? GetDataTypeSize(dataType.c_str()) : 4;
         if (!access.GetValueString(&node, item.feature)) continue;

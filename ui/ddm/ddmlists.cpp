@@ -154,14 +154,21 @@ std::int32_t CDdmSession::GetMarginsList(BYTE* data, std::size_t room)
     return kDdmOk;
 }
 
-std::int32_t CDdmSession::ReadMargins(const std::string& prefix)
+// The sides of the margins words under the orientation of the session's
+// DEVMODE; null when the orientation cannot be read.
+const char* const* CDdmSession::MarginsSides()
 {
     const char* orientation = nullptr;
     if (FAILED(manager_->GetOptionFromDevmode(DevmodePointer(), DevmodeSize(), "Orientation", &orientation)) ||
         orientation == nullptr)
-        return kDdmFailed;
-    const bool portrait = std::strcmp(orientation, "Portrait") == 0;
-    const auto& sides = portrait ? kSidesPortrait : kSidesOther;
+        return nullptr;
+    return std::strcmp(orientation, "Portrait") == 0 ? kSidesPortrait : kSidesOther;
+}
+
+std::int32_t CDdmSession::ReadMargins(const std::string& prefix)
+{
+    const char* const* sides = MarginsSides();
+    if (sides == nullptr) return kDdmFailed;
     for (int word : kWordOrder) {
         std::int32_t value = 0;
         if (FAILED(manager_->GetOptionInt(prefix + sides[word], value))) return kDdmFailed;
@@ -172,12 +179,8 @@ std::int32_t CDdmSession::ReadMargins(const std::string& prefix)
 
 std::int32_t CDdmSession::WriteMargins(const std::string& prefix)
 {
-    const char* orientation = nullptr;
-    if (FAILED(manager_->GetOptionFromDevmode(DevmodePointer(), DevmodeSize(), "Orientation", &orientation)) ||
-        orientation == nullptr)
-        return kDdmFailed;
-    const bool portrait = std::strcmp(orientation, "Portrait") == 0;
-    const auto& sides = portrait ? kSidesPortrait : kSidesOther;
+    const char* const* sides = MarginsSides();
+    if (sides == nullptr) return kDdmFailed;
     for (int word : kWordOrder)
         if (FAILED(manager_->SetOptionInt(prefix + sides[word], margins_[static_cast<std::size_t>(word)])))
             return kDdmFailed;

@@ -99,6 +99,7 @@ private:
     DWORD MarginsListSize();
     std::int32_t GetMarginsList(BYTE* data, std::size_t room);
     std::int32_t MarginsRequest(const BYTE* data, std::size_t room, DWORD flags);
+    const char* const* MarginsSides();
     std::int32_t ReadMargins(const std::string& prefix);
     std::int32_t WriteMargins(const std::string& prefix);
 

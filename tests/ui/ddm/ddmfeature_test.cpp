@@ -26,6 +26,7 @@ constexpr char kItems[] =
     "*Feature: Slider\n{\n    *DdmMap: 12\n    *InputType: Slider\n}\n"
     "*Feature: Secure\n{\n    *DdmMap: 8210\n}\n"
     "*Feature: NoItem\n{\n    *InputType: PickOne\n}\n"
+    "*Feature: Passcode\n{\n    *DdmMap: 20\n    *InputType: Text\n    *Security: Encrypt\n}\n"
     "*Feature: PaperSize\n{\n    *DdmMap: 8\n}\n";
 
 class DdmFeatureTest : public testsupport::MachineTest {
@@ -49,7 +50,8 @@ TEST_F(DdmFeatureTest, ItemsAreTheFeaturesWithAKnownInputTypeFirstOneWinning)
     CDdmFeature features(&model_);
     std::vector<WORD> ids;
     features.GetItemIDs(ids, Kvpf::kDdmKindAll);
-    // 70000 keeps its low 16 bits (4464); "Slider" is no item kind.
+    // 70000 keeps its low 16 bits (4464); "Slider" is no item kind; the
+    // protected "Passcode" (20) is no item of the description's map.
     EXPECT_EQ(ids, (std::vector<WORD>{5, 7, 8, 4113, 4464, 8210}));
     std::string feature;
     std::int32_t kind = -1;
