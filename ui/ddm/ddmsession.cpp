@@ -478,7 +478,8 @@ bool CDdmSession::EnsureTempFile()
 std::int32_t CDdmSession::GetDevmode(BYTE* data, std::size_t room, DWORD flags)
 {
     if (room < devmode_.size()) return kDdmTooSmall;
-    if (devmode_.empty()) return kDdmOk;
+    // An open session has an empty DEVMODE to give, and no file to name.
+    if (devmode_.empty()) return (flags & 3) != 0 ? kDdmFailed : kDdmOk;
     std::string earlier;
     if ((flags & 3) != 0) {
         if (!manager_) return kDdmFailed;
