@@ -222,6 +222,15 @@ const Command kCommands[] = {
      "2: the network address only) or as a page's initialisation does (mode 3); prints the address and each "
      "setting the device's answers decided (\"device FEATURE=OPTION\", with \"(kept OPTION)\" when the "
      "setting did not take it) and saves the printer's settings",
+    {"ddm", host::RunDdm,
+     "ddm PRINTER_NAME [--devmode FILE] [get [ID...]] [set ID=VALUE...] [watermarks] [margins] [--commit] "
+     "[--no-mutex]",
+     "play an application of the device data model: create \"Local\\Mutex for DDM IF\" (not with --no-mutex), "
+     "make a printer context (with the devmode FILE when given) and send request packets by escape 0x1200: open, "
+     "create, the sets (ID=VALUE, public item IDs; numbers go as integers, other values as strings), the size "
+     "query and the get of the items (all, or the IDs listed), the watermark names, the margins list and commit; "
+     "prints each packet's result code and the items (public ID, type, value). No session (no mutex) or a failed "
+     "create exits 1",
      true, true},
     {"help", RunHelp, "help", "print this text (also drvhost --help or -h)", false},
 };

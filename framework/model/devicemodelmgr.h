@@ -31,6 +31,7 @@
 #include "idevicemodelmgr.h"
 #include "profile/dmeprofile.h"
 #include "profile/passwordscramble.h"
+#include "win/gdi.h"
 
 namespace Kvpf {
 
@@ -128,19 +129,42 @@ public:
     virtual ScopedDmeProfile* GetDmeProfile() { return dmeProfile_.get(); }
     virtual IPrintCoreHelperPS* GetCoreHelperPS() { return helperPS_; }
     virtual IPrintCoreHelperUni* GetCoreHelperUni() { return helperUni_; }
-    // Item operations of the device data model; the base serves none.
-    virtual HRESULT SetItemInteger() { return E_FAIL; }
-    virtual HRESULT GetItemInteger() { return E_FAIL; }
-    virtual HRESULT SetItemString() { return E_FAIL; }
-    virtual HRESULT GetItemStringPtr() { return E_FAIL; }
-    virtual HRESULT GetItemString() { return E_FAIL; }
-    virtual HRESULT SetItemFontW() { return E_FAIL; }
-    virtual HRESULT SetItemFontA() { return E_FAIL; }
-    virtual HRESULT GetItemFontW() { return E_FAIL; }
-    virtual HRESULT GetItemFontA() { return E_FAIL; }
-    virtual void GetAllItemIDs() {}
-    virtual int GetItemSize() { return 0; }
-    virtual bool GetItemValueList() { return false; }
+    // Item operations of the device data model (numbered items of a
+    // device-data-model session); the base serves none: E_FAIL, no IDs,
+    // size 0, no value list.
+    virtual HRESULT SetItemInteger(DEVMODEW* /*devmode*/, DWORD /*size*/, WORD /*id*/, std::int32_t /*value*/)
+    {
+        return E_FAIL;
+    }
+    virtual HRESULT GetItemInteger(DEVMODEW* /*devmode*/, DWORD /*size*/, WORD /*id*/, std::int32_t* /*value*/)
+    {
+        return E_FAIL;
+    }
+    virtual HRESULT SetItemString(DEVMODEW* /*devmode*/, DWORD /*size*/, WORD /*id*/, const char* /*text*/,
+                                  DWORD /*length*/)
+    {
+        return E_FAIL;
+    }
+    virtual HRESULT GetItemStringPtr(DEVMODEW* /*devmode*/, DWORD /*size*/, WORD /*id*/, const WCHAR** /*text*/)
+    {
+        return E_FAIL;
+    }
+    virtual HRESULT GetItemString(DEVMODEW* /*devmode*/, DWORD /*size*/, WORD /*id*/, char* /*buffer*/,
+                                  DWORD* /*length*/)
+    {
+        return E_FAIL;
+    }
+    virtual HRESULT SetItemFontW(WORD /*id*/, const LOGFONTW* /*font*/) { return E_FAIL; }
+    virtual HRESULT SetItemFontA(WORD /*id*/, const LOGFONTA* /*font*/) { return E_FAIL; }
+    virtual HRESULT GetItemFontW(WORD /*id*/, LOGFONTW* /*font*/) { return E_FAIL; }
+    virtual HRESULT GetItemFontA(WORD /*id*/, LOGFONTA* /*font*/) { return E_FAIL; }
+    virtual void GetAllItemIDs(std::vector<WORD>& /*ids*/) {}
+    virtual DWORD GetItemSize(WORD /*id*/, std::int32_t* /*valueClass*/) { return 0; }
+    virtual bool GetItemValueList(WORD /*id*/, std::vector<std::int32_t>& values)
+    {
+        values.clear();
+        return false;
+    }
     // Loads the print-time settings, synchronises the core driver's
     // features and applies the job's start: the output-bin correction and
     // the solutions of the "Printing" = "START" constraints.

@@ -10,7 +10,9 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "devcaps/devcaps.h"
@@ -93,6 +95,15 @@ public:
     // Called once after creation and again after ResetTable.
     virtual void LoadTable() {}
     virtual void ResetTable() {}
+    // The TrueType and device font lists the table is checked against.
+    virtual void BuildFontLists() {}
+    // The table (TrueType font -> device font) replaces the caller's map; a
+    // printer without a table gives an empty map.
+    virtual void GetTable(std::map<std::u16string, std::u16string>& table) { table.clear(); }
+    // The object takes the caller's pairs as its table and empties the map.
+    virtual void SetTable(std::map<std::u16string, std::u16string>& table) { table.clear(); }
+    // Writes the table; a printer without a table writes nothing.
+    virtual bool SaveTable() { return true; }
 };
 
 }  // namespace Kvpf

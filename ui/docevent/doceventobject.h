@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "ddm/ddmsession.h"
 #include "devicemodelmgr.h"
 #include "jobinforecord.h"
 #include "privatedevmode.h"
@@ -186,6 +187,9 @@ protected:
     bool boundOnce_ = false;
     bool settingsReceived_ = false;
     PasswordKey passwordKey_;
+    // The device-data-model session of an application's escapes; opened by
+    // the first well-formed open request.
+    std::unique_ptr<CDdmSession> ddmSession_;
 };
 
 class CDocEventPS : public CDocEvent {

@@ -195,10 +195,21 @@ int CDocEventPS::OnStartPage(ULONG inputSize, void* input, ULONG outputSize, voi
 
 int CDocEvent::OnEscape(ULONG inputSize, void* input, ULONG, void*)
 {
-    // An application's escape reaches the device-data-model session; none is
-    // opened until that interface is built, so no escape is taken.
+    // An application's escape reaches the device-data-model session: the
+    // first well-formed open request opens it, and it handles the rest.
     if (input == nullptr || inputSize < sizeof(DOCEVENT_ESCAPE)) return kEventUnsupported;
-    return kEventUnsupported;
+    DOCEVENT_ESCAPE escape{};
+    std::memcpy(&escape, input, sizeof escape);
+    if (escape.cjInput < 0 || (escape.cjInput > 0 && escape.pvInData == nullptr)) return kEventUnsupported;
+    const auto escapeCode = static_cast<DWORD>(escape.iEscape);
+    const auto size = static_cast<std::size_t>(escape.cjInput);
+    if (ddmSession_)
+        return ddmSession_->HandleRequest(coreHelper_, escapeCode, escape.pvInData, size,
+                                          driverKind_ == kDriverKindPostScript)
+                   ? kEventSuccess
+                   : kEventUnsupported;
+    ddmSession_ = CDdmSession::Open(printer_, coreHelper_, escapeCode, escape.pvInData, size);
+    return ddmSession_ ? kEventSuccess : kEventUnsupported;
 }
 
 }  // namespace Kvpf

@@ -390,6 +390,26 @@ static_assert(sizeof(LOGFONTW) == 92);
 using PLOGFONTW = LOGFONTW*;
 using LPLOGFONTW = LOGFONTW*;
 
+// The same font with its face name in the ANSI code page.
+struct LOGFONTA {
+    LONG lfHeight;
+    LONG lfWidth;
+    LONG lfEscapement;
+    LONG lfOrientation;
+    LONG lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    CHAR lfFaceName[LF_FACESIZE];
+};
+static_assert(sizeof(LOGFONTA) == 60);
+using PLOGFONTA = LOGFONTA*;
+
 struct TEXTMETRICW {
     LONG tmHeight;
     LONG tmAscent;

@@ -1,0 +1,327 @@
+// ddm: an application of the device data model. It creates the named mutex
+// by which such an application asks the driver for escape events, makes a
+// printer device context and talks to the printer's user-interface plug-in
+// by request packets in escape 0x1200: open, create, then the size queries
+// and the gets and sets asked for, and commit when asked. Each packet's
+// result code is printed, then the items (public ID, value type, value).
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/commands.h"
+#include "host/coredriver/coredriver.h"
+#include "host/devmode_file.h"
+#include "host/host_error.h"
+#include "host/printer_handle.h"
+#include "machine/machine.h"
+#include "win/gdi.h"
+#include "win/scoped.h"
+#include "win/threads.h"
+
+namespace host {
+namespace {
+
+constexpr const char* kUsage =
+    "ddm PRINTER_NAME [--devmode FILE] [get [ID...]] [set ID=VALUE...] [watermarks] [margins] [--commit] "
+    "[--no-mutex]";
+constexpr int kDdmEscape = 0x1200;
+constexpr char16_t kDdmMutex[] = u"Local\\Mutex for DDM IF";
+
+DWORD Read32(const BYTE* at) { return DWORD{at[0]} | DWORD{at[1]} << 8 | DWORD{at[2]} << 16 | DWORD{at[3]} << 24; }
+WORD Read16(const BYTE* at) { return static_cast<WORD>(at[0] | at[1] << 8); }
+void Write32(BYTE* at, DWORD value)
+{
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<BYTE>(value >> (8 * i));
+}
+void Write16(BYTE* at, WORD value)
+{
+    at[0] = static_cast<BYTE>(value);
+    at[1] = static_cast<BYTE>(value >> 8);
+}
+
+struct Options {
+    std::string printer;
+    std::string devmodeFile;
+    bool get = false;
+    std::vector<WORD> getIds;
+    std::vector<std::pair<WORD, std::string>> sets;
+    bool watermarks = false;
+    bool margins = false;
+    bool commit = false;
+    bool mutex = true;
+};
+
+WORD ParseId(const std::string& text)
+{
+    std::size_t used = 0;
+    unsigned long id = 0;
+    try {
+        id = std::stoul(text, &used, 0);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != text.size() || id == 0 || id > 0xFFFF) throw UsageError("\"" + text + "\" is no item ID; " + kUsage);
+    return static_cast<WORD>(id);
+}
+
+Options Parse(const Arguments& args)
+{
+    if (args.empty()) throw UsageError(std::string("usage: ") + kUsage);
+    Options options;
+    options.printer = args[0];
+    enum { None, Get, Set } list = None;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        if (word == "--devmode") {
+            if (i + 1 >= args.size()) throw UsageError(std::string("--devmode needs a file; ") + kUsage);
+            options.devmodeFile = args[++i];
+        } else if (word == "--commit") {
+            options.commit = true;
+        } else if (word == "--no-mutex") {
+            options.mutex = false;
+        } else if (word == "get") {
+            options.get = true;
+            list = Get;
+        } else if (word == "set") {
+            list = Set;
+        } else if (word == "watermarks") {
+            options.watermarks = true;
+            list = None;
+        } else if (word == "margins") {
+            options.margins = true;
+            list = None;
+        } else if (list == Get) {
+            options.getIds.push_back(ParseId(word));
+        } else if (list == Set) {
+            const std::size_t equals = word.find('=');
+            if (equals == std::string::npos) throw UsageError("\"" + word + "\" is no ID=VALUE; " + kUsage);
+            options.sets.emplace_back(ParseId(word.substr(0, equals)), word.substr(equals + 1));
+        } else {
+            throw UsageError("unknown word \"" + word + "\"; " + kUsage);
+        }
+    }
+    return options;
+}
+
+// One request packet: the 16-byte header and its data area.
+class Packet {
+public:
+    Packet(WORD requestClass, WORD function, DWORD flags, std::size_t dataSize) : bytes_(16 + dataSize, 0)
+    {
+        Write16(bytes_.data() + 4, requestClass);
+        Write16(bytes_.data() + 6, function);
+        Write32(bytes_.data() + 8, flags);
+        Write32(bytes_.data() + 12, static_cast<DWORD>(dataSize));
+    }
+    std::int32_t Result() const { return static_cast<std::int32_t>(Read32(bytes_.data())); }
+    DWORD Size() const { return Read32(bytes_.data() + 12); }
+    BYTE* Data() { return bytes_.data() + 16; }
+    const BYTE* Data() const { return bytes_.data() + 16; }
+    std::vector<BYTE>& Bytes() { return bytes_; }
+
+private:
+    std::vector<BYTE> bytes_;
+};
+
+class Application {
+public:
+    Application(HDC dc, std::ostream& out) : dc_(dc), out_(out) {}
+
+    // Sends the packet and prints "NAME -> RESULT".
+    std::int32_t Send(const std::string& name, Packet& packet)
+    {
+        ExtEscape(dc_, kDdmEscape, static_cast<int>(packet.Bytes().size()),
+                  reinterpret_cast<LPCSTR>(packet.Bytes().data()), 0, nullptr);
+        out_ << name << " -> " << packet.Result() << "\n";
+        return packet.Result();
+    }
+    // A size query; 0 when it failed.
+    DWORD SizeOf(WORD function, const std::string& name)
+    {
+        Packet packet(1, function, 0, 0);
+        if (Send("size " + name, packet) != 1) return 0;
+        return packet.Size();
+    }
+    // The NUL-separated texts of a get (function 5 or 9).
+    void PrintTexts(WORD function, const std::string& name)
+    {
+        const DWORD size = SizeOf(function, name);
+        if (size == 0) return;
+        Packet packet(2, function, 0, size);
+        if (Send("get " + name, packet) != 1) return;
+        const char* text = reinterpret_cast<const char*>(packet.Data());
+        std::size_t at = 0;
+        while (at < size && text[at] != '\0') {
+            const std::string item(text + at, strnlen(text + at, size - at));
+            out_ << "  " << name << " \"" << item << "\"\n";
+            at += item.size() + 1;
+        }
+    }
+
+private:
+    HDC dc_;
+    std::ostream& out_;
+};
+
+void PrintItems(const Packet& packet, const std::vector<WORD>& only, std::ostream& out)
+{
+    const BYTE* data = packet.Data();
+    const std::size_t size = packet.Size();
+    if (size < 8) return;
+    const std::size_t count = Read16(data);
+    const std::size_t values = 8 + 12 * count;
+    for (std::size_t i = 0; i < count && values <= size; ++i) {
+        const BYTE* entry = data + 8 + 12 * i;
+        const WORD id = Read16(entry);
+        const WORD type = Read16(entry + 2);
+        const std::size_t valueSize = Read32(entry + 4);
+        const std::size_t offset = values + Read32(entry + 8);
+        if (!only.empty() && std::find(only.begin(), only.end(), id) == only.end()) continue;
+        if (offset > size || valueSize > size - offset) continue;
+        const BYTE* value = data + offset;
+        out << "  " << id << " ";
+        if (type == 1) {
+            out << "integer " << static_cast<std::int32_t>(Read32(value));
+        } else if (type == 2) {
+            const char* text = reinterpret_cast<const char*>(value);
+            out << "string \"" << std::string(text, strnlen(text, valueSize)) << "\"";
+        } else if (type == 3) {
+            const char* face = reinterpret_cast<const char*>(value) + 28;
+            out << "font height " << static_cast<std::int32_t>(Read32(value)) << " \""
+                << std::string(face, strnlen(face, 32)) << "\"";
+        } else {
+            out << "type " << type;
+        }
+        out << "\n";
+    }
+}
+
+// The item list record of the sets: integers for numbers, else strings.
+Packet SetPacket(const std::vector<std::pair<WORD, std::string>>& sets)
+{
+    std::vector<BYTE> values;
+    std::vector<BYTE> entries;
+    for (const auto& [id, text] : sets) {
+        BYTE entry[12] = {};
+        Write16(entry, id);
+        Write32(entry + 8, static_cast<DWORD>(values.size()));
+        std::size_t used = 0;
+        long number = 0;
+        try {
+            number = std::stol(text, &used, 0);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (!text.empty() && used == text.size()) {
+            Write16(entry + 2, 1);
+            Write32(entry + 4, 4);
+            BYTE bytes[4];
+            Write32(bytes, static_cast<DWORD>(number));
+            values.insert(values.end(), bytes, bytes + 4);
+        } else {
+            Write16(entry + 2, 2);
+            Write32(entry + 4, static_cast<DWORD>(text.size() + 1));
+            values.insert(values.end(), text.begin(), text.end());
+            values.push_back(0);
+        }
+        entries.insert(entries.end(), entry, entry + 12);
+    }
+    Packet packet(3, 1, 0, 8 + entries.size() + values.size());
+    Write16(packet.Data(), static_cast<WORD>(sets.size()));
+    Write32(packet.Data() + 4, static_cast<DWORD>(values.size()));
+    std::memcpy(packet.Data() + 8, entries.data(), entries.size());
+    if (!values.empty()) std::memcpy(packet.Data() + 8 + entries.size(), values.data(), values.size());
+    return packet;
+}
+
+// The spooler hands out the driver's default DEVMODE for a printer that
+// keeps none; this machine's spooler keeps only what was stored, so the host
+// stores the driver's default first, as the spooler would have made it.
+void EnsurePrinterDevmode(const std::string& printerName, std::ostream& out)
+{
+    const win::ScopedPrinter printer = OpenPrinterOrThrow(printerName, PRINTER_ALL_ACCESS);
+    DWORD needed = 0;
+    GetPrinterW(printer.get(), 8, nullptr, 0, &needed);
+    std::vector<BYTE> record(std::max<DWORD>(needed, sizeof(PRINTER_INFO_8W)));
+    if (!GetPrinterW(printer.get(), 8, record.data(), static_cast<DWORD>(record.size()), &needed))
+        throw HostError("the spooler gives no printer devmode: " + WinErrorText(GetLastError()));
+    PRINTER_INFO_8W info{};
+    std::memcpy(&info, record.data(), sizeof info);
+    if (info.pDevMode != nullptr) return;
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("drvhost-ddm-" + std::to_string(GetCurrentProcessId()) + ".dm");
+    std::ostringstream ignored;
+    RunDevmode({printerName, "default", file.string()}, ignored);
+    std::vector<BYTE> devmode = ReadDevmodeFile(file.string());
+    std::error_code error;
+    std::filesystem::remove(file, error);
+    PRINTER_INFO_8W stored{reinterpret_cast<DEVMODEW*>(devmode.data())};
+    if (!SetPrinterW(printer.get(), 8, reinterpret_cast<LPBYTE>(&stored), 0))
+        throw HostError("the spooler does not keep the printer's devmode: " + WinErrorText(GetLastError()));
+    out << "the printer kept no devmode: stored the driver's default\n";
+}
+
+}  // namespace
+
+int RunDdm(const Arguments& args, std::ostream& out)
+{
+    const Options options = Parse(args);
+    std::vector<BYTE> devmode;
+    if (!options.devmodeFile.empty()) devmode = ReadDevmodeFile(options.devmodeFile);
+    EnsurePrinterDevmode(options.printer, out);
+    std::shared_ptr<coredriver::PostScriptCoreDriver> driver;
+    {
+        const win::ScopedPrinter printer = OpenPrinterOrThrow(options.printer, PRINTER_ACCESS_USE);
+        driver = coredriver::RegisterCoreDriver(printer.get());
+    }
+    win::ScopedKernelHandle mutex;
+    if (options.mutex) {
+        mutex.reset(CreateMutexW(nullptr, TRUE, kDdmMutex));
+        if (!mutex) throw HostError("cannot create the mutex: " + WinErrorText(GetLastError()));
+    }
+    const std::u16string name = machine::FromUtf8(options.printer);
+    win::ScopedDc dc(CreateDCW(u"WINSPOOL", name.c_str(), nullptr,
+                               devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devmode.data())));
+    if (!dc) {
+        const DWORD error = GetLastError();
+        std::string notes;
+        for (const std::string& line : driver->Log()) notes += (notes.empty() ? " (" : "; ") + line;
+        throw HostError("no printer context for \"" + options.printer + "\": " + WinErrorText(error) +
+                        (notes.empty() ? "" : notes + ")"));
+    }
+    Application application(dc.get(), out);
+
+    Packet open(0, 1000, 0, 0);
+    if (application.Send("open", open) != 1)
+        throw HostError("the printer context asked for no escape events, so no session opened (an application of the "
+                        "device data model creates \"Local\\Mutex for DDM IF\" first)");
+    Packet create(0, 1001, 0, 0);
+    if (application.Send("create", create) != 1) throw HostError("the session could not read the printer's settings");
+
+    int exit = kExitOk;
+    if (!options.sets.empty()) {
+        Packet set = SetPacket(options.sets);
+        if (application.Send("set items", set) != 1) exit = kExitFailed;
+    }
+    if (options.get) {
+        const DWORD size = application.SizeOf(1, "items");
+        Packet get(2, 1, 0, size);
+        if (size == 0 || application.Send("get items", get) != 1)
+            exit = kExitFailed;
+        else
+            PrintItems(get, options.getIds, out);
+    }
+    if (options.watermarks) application.PrintTexts(5, "watermark");
+    if (options.margins) application.PrintTexts(9, "margins");
+    if (options.commit) {
+        Packet commit(0, 1002, 0, 0);
+        if (application.Send("commit", commit) != 1) exit = kExitFailed;
+    }
+    return exit;
+}
+
+}  // namespace host

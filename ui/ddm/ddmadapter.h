@@ -1,0 +1,106 @@
+// Item adapters of the device data model: an adapter answers one or more
+// numbered items (internal item IDs) by reading and writing the settings of
+// a device model, converting between the item's integer, string or font
+// form and the options the model keeps. Adapters keep no settings of their
+// own; every call reads or writes the model.
+//
+// CDdmAdapter is the base; CDdmAdapter_SimpleMap serves every item the
+// device description declares (ddmfeature.h). The adapters that need their
+// own conversions derive from CDdmAdapter (ddmadapters.h and later files).
+//
+// Kinds of the constructor: 0 integer mapped to an option, 1 integer kept as
+// decimal text or computed (both value class 0, size 4), 2 string (value
+// class 1, size = half the given byte size of a wide buffer), 3 font (value
+// class 2, size 60), 4 the adapter answers its classes and sizes itself.
+//
+// Error style: S_OK or E_FAIL; Booleans and 0 where a value is answered.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "win/gdi.h"
+#include "win/types.h"
+
+struct DEVMODEW;
+
+namespace Kvpf {
+
+class CDdmFeature;
+class IDeviceModelMgr;
+
+// Value classes of an item.
+inline constexpr std::int32_t kDdmValueInteger = 0;
+inline constexpr std::int32_t kDdmValueString = 1;
+inline constexpr std::int32_t kDdmValueFont = 2;
+
+class CDdmAdapter {
+public:
+    CDdmAdapter(IDeviceModelMgr* manager, std::int32_t kind, DWORD size);
+    virtual ~CDdmAdapter();
+    CDdmAdapter(const CDdmAdapter&) = delete;
+    CDdmAdapter& operator=(const CDdmAdapter&) = delete;
+
+    virtual bool HasItem(WORD id);
+    virtual HRESULT SetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value);
+    virtual HRESULT GetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t* value);
+    // ANSI text of at most half the item's byte size characters.
+    virtual HRESULT SetString(DEVMODEW* devmode, DWORD size, WORD id, const char* text, DWORD length);
+    // The value kept in the adapter's pool while the adapter lives.
+    virtual HRESULT GetStringPtr(DEVMODEW* devmode, DWORD size, WORD id, const WCHAR** text);
+    // ANSI text cut to *length bytes (NUL included); a smaller *length than
+    // the item needs is set to that need and fails.
+    virtual HRESULT GetString(DEVMODEW* devmode, DWORD size, WORD id, char* buffer, DWORD* length);
+    virtual HRESULT SetFontW(WORD id, const LOGFONTW* font);
+    virtual HRESULT SetFontA(WORD id, const LOGFONTA* font);
+    virtual HRESULT GetFontW(WORD id, LOGFONTW* font);
+    virtual HRESULT GetFontA(WORD id, LOGFONTA* font);
+    // Appends the adapter's IDs.
+    virtual void GetItemIDs(std::vector<WORD>& ids) = 0;
+    virtual DWORD GetValueSize(WORD id, std::int32_t* valueClass);
+    virtual bool GetValueList(WORD id, std::vector<std::int32_t>& values);
+    virtual HRESULT GetStringValue(DEVMODEW* devmode, DWORD size, WORD id, std::u16string& value);
+    virtual HRESULT SetStringValue(DEVMODEW* devmode, DWORD size, WORD id, const std::u16string& value);
+    // Feature (empty in the base), kind and byte size (doubled for kind 2).
+    virtual bool GetItemInfo(WORD id, std::string& feature, std::int32_t* kind, DWORD* byteSize);
+
+    IDeviceModelMgr* Manager() const { return manager_; }
+
+protected:
+    IDeviceModelMgr* manager_;
+    std::set<std::u16string> stringPool_;
+    std::int32_t kind_;
+    DWORD valueSize_ = 0;
+    std::int32_t valueClass_ = 0;
+};
+
+// Every item of the description's feature table.
+class CDdmAdapter_SimpleMap : public CDdmAdapter {
+public:
+    CDdmAdapter_SimpleMap(IDeviceModelMgr* manager, CDdmFeature* features);
+
+    HRESULT SetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value) override;
+    HRESULT GetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t* value) override;
+    HRESULT SetFontW(WORD id, const LOGFONTW* font) override;
+    HRESULT SetFontA(WORD id, const LOGFONTA* font) override;
+    HRESULT GetFontW(WORD id, LOGFONTW* font) override;
+    HRESULT GetFontA(WORD id, LOGFONTA* font) override;
+    void GetItemIDs(std::vector<WORD>& ids) override;
+    DWORD GetValueSize(WORD id, std::int32_t* valueClass) override;
+    bool GetValueList(WORD id, std::vector<std::int32_t>& values) override;
+    HRESULT GetStringValue(DEVMODEW* devmode, DWORD size, WORD id, std::u16string& value) override;
+    HRESULT SetStringValue(DEVMODEW* devmode, DWORD size, WORD id, const std::u16string& value) override;
+    bool GetItemInfo(WORD id, std::string& feature, std::int32_t* kind, DWORD* byteSize) override;
+
+private:
+    CDdmFeature* features_;
+};
+
+// A LOGFONTA with the fields of a LOGFONTW and its face name in the ANSI
+// code page (cut to the 32-byte field, NUL-ended), and back.
+void LogfontWToA(const LOGFONTW& wide, LOGFONTA& ansi);
+void LogfontAToW(const LOGFONTA& ansi, LOGFONTW& wide);
+
+}  // namespace Kvpf

@@ -1,0 +1,604 @@
+// The device-data-model session: dispatch of the request packets, the
+// session's DEVMODE copy and manager, item lists, DEVMODE exchange, font
+// substitution table, blob and commit.
+#include "ddm/ddmsession.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "datamgr.h"
+#include "ddm/ddmitemids.h"
+#include "devcaps/devcapshandler.h"
+#include "devmodehandler.h"
+#include "glbinfo.h"
+#include "privatedevmode.h"
+#include "spooler/printercontext.h"
+#include "support/convert.h"
+#include "win/devcaps.h"
+#include "win/devmode.h"
+#include "win/files.h"
+#include "win/printcore.h"
+#include "win/scoped.h"
+#include "win/spooler.h"
+
+namespace Kvpf {
+
+namespace {
+
+// Settings kinds of the stores (persistence): the session saves the
+// devmode's and the accounting kinds, then the printer's or the user's.
+constexpr DWORD kKindDevmode = 0;
+constexpr DWORD kKindPrinter = 1;
+constexpr DWORD kKindUser = 2;
+constexpr DWORD kKindAccounting = 4;
+constexpr DWORD kKindDocPropFile = 6;
+
+// Public item IDs the Unidrv core treats specially on a set; internal IDs
+// whose current values they are compared with.
+constexpr WORD kPublicPaperSize = 8;
+constexpr WORD kPublicMemorySelect = 803;
+constexpr WORD kPublicSecureId = 1428;
+constexpr WORD kInternalMemorySelect = 4355;
+constexpr WORD kInternalSecureId = 8210;
+
+// The capability indexes whose stored answers a commit renews.
+constexpr WORD kCommitCapabilities[] = {DC_PAPERS, DC_BINS, DC_MAXEXTENT, DC_COLLATE, DC_DUPLEX, DC_STAPLE};
+
+DWORD WholeDevmodeSize(const DEVMODEW* devmode)
+{
+    return devmode == nullptr ? 0 : static_cast<DWORD>(devmode->dmSize) + devmode->dmDriverExtra;
+}
+
+// The DEVMODE a printer record holds, copied whole; empty when the level
+// has none.
+std::vector<BYTE> ReadPrinterDevmode(HANDLE printer, DWORD level)
+{
+    DWORD needed = 0;
+    GetPrinterW(printer, level, nullptr, 0, &needed);
+    if (needed == 0) return {};
+    std::vector<BYTE> record(needed);
+    if (!GetPrinterW(printer, level, record.data(), needed, &needed)) return {};
+    const DEVMODEW* devmode = nullptr;
+    if (level == 2)
+        devmode = reinterpret_cast<const PRINTER_INFO_2W*>(record.data())->pDevMode;
+    else if (level == 8)
+        devmode = reinterpret_cast<const PRINTER_INFO_8W*>(record.data())->pDevMode;
+    else if (level == 9)
+        devmode = reinterpret_cast<const PRINTER_INFO_9W*>(record.data())->pDevMode;
+    const DWORD size = WholeDevmodeSize(devmode);
+    if (size == 0) return {};
+    const auto* bytes = reinterpret_cast<const BYTE*>(devmode);
+    // The record's own bytes bound the copy.
+    const auto* end = record.data() + record.size();
+    if (bytes < record.data() || bytes > end || static_cast<std::size_t>(end - bytes) < size) return {};
+    return std::vector<BYTE>(bytes, bytes + size);
+}
+
+std::u16string PrinterName(HANDLE printer)
+{
+    DWORD needed = 0;
+    GetPrinterW(printer, 4, nullptr, 0, &needed);
+    if (needed < sizeof(PRINTER_INFO_4W)) return {};
+    std::vector<BYTE> record(needed);
+    if (!GetPrinterW(printer, 4, record.data(), needed, &needed)) return {};
+    const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(record.data());
+    return info->pPrinterName != nullptr ? std::u16string(info->pPrinterName) : std::u16string();
+}
+
+// Copies a NUL-ended text into the data area at `at`; false when it does not
+// fit.
+bool PutText(BYTE* data, std::size_t room, std::size_t& at, const std::string& text)
+{
+    if (room - at < text.size() + 1 || at > room) return false;
+    std::memcpy(data + at, text.data(), text.size());
+    data[at + text.size()] = 0;
+    at += text.size() + 1;
+    return true;
+}
+
+}  // namespace
+
+CDdmSession::CDdmSession(HANDLE printer, IUnknown* coreHelper, std::int32_t mode)
+    : coreHelper_(coreHelper), printer_(printer), mode_(mode)
+{
+}
+
+CDdmSession::~CDdmSession()
+{
+    if (!tempFile_.empty()) DeleteFileW(tempFile_.c_str());
+    manager_.reset();
+}
+
+std::unique_ptr<CDdmSession> CDdmSession::Open(HANDLE printer, IUnknown* coreHelper, DWORD escape, void* input,
+                                               std::size_t inputSize)
+{
+    if (escape != kDdmEscape) return nullptr;
+    DdmRequestPacket packet(static_cast<BYTE*>(input), inputSize);
+    DdmRequestHeader header;
+    if (!packet.ReadHeader(header) || header.requestClass != kDdmClassSession || header.function != kDdmOpen)
+        return nullptr;
+    std::unique_ptr<CDdmSession> session(
+        new CDdmSession(printer, coreHelper, (header.flags & 1) != 0 ? kPrinterDefaultMode : kUserMode));
+    packet.WriteResult(kDdmOk);
+    return session;
+}
+
+bool CDdmSession::HandleRequest(IUnknown* coreHelper, DWORD escape, void* input, std::size_t inputSize,
+                                bool postScript)
+{
+    if (escape != kDdmEscape) return false;
+    DdmRequestPacket packet(static_cast<BYTE*>(input), inputSize);
+    DdmRequestHeader header;
+    if (!packet.ReadHeader(header)) return false;
+    postScript_ = postScript;
+    if (coreHelper != coreHelper_) {
+        coreHelper_ = coreHelper;
+        if (manager_) {
+            if (postScript_)
+                manager_->SetCoreHelperPS(static_cast<IPrintCoreHelperPS*>(coreHelper_));
+            else
+                manager_->SetCoreHelperUni(static_cast<IPrintCoreHelperUni*>(coreHelper_));
+            manager_->Initialize(0);
+        }
+    }
+    bool handled = true;
+    const std::int32_t result = Dispatch(header, packet, handled);
+    if (handled) packet.WriteResult(result);
+    return handled;
+}
+
+std::int32_t CDdmSession::Dispatch(const DdmRequestHeader& header, DdmRequestPacket& packet, bool& handled)
+{
+    const WORD function = header.function;
+    switch (header.requestClass) {
+    case kDdmClassSession:
+        if (function == kDdmCreate) return Create();
+        if (function == kDdmCommit) return Commit(header.flags);
+        break;
+    case kDdmClassSize: {
+        DWORD size = 0;
+        if (function == kDdmItems && !manager_) return kDdmFailed;
+        if (!SizeOf(function, size)) break;
+        packet.WriteSize(size);
+        return kDdmOk;
+    }
+    case kDdmClassGet:
+    case kDdmClassSet: {
+        const bool get = header.requestClass == kDdmClassGet;
+        static constexpr WORD kGets[] = {kDdmItems, kDdmDevmode, kDdmFontTable, kDdmBlob,
+                                         kDdmWatermarkNames, kDdmMarginsList, kDdmMarginsValues};
+        static constexpr WORD kSets[] = {kDdmItems, kDdmDevmode, kDdmFontTable, kDdmBlob,
+                                         kDdmWatermark, kDdmMargins, kDdmMarginsValues};
+        const auto& known = get ? kGets : kSets;
+        if (std::find(std::begin(known), std::end(known), function) == std::end(known)) break;
+        // The data area the header states must lie inside what the escape
+        // carried; nothing is read or written otherwise.
+        if (!packet.DataFits()) return kDdmTooSmall;
+        BYTE* data = packet.Data();
+        const std::size_t room = packet.DataRoom();
+        switch (function) {
+        case kDdmItems: return get ? GetItems(data, room, header.size) : SetItems(data, room);
+        case kDdmDevmode: return get ? GetDevmode(data, room, header.flags) : SetDevmode(data, room, header.flags);
+        case kDdmFontTable: return get ? GetFontTable(data, room) : SetFontTable(data, room);
+        case kDdmBlob:
+            if (get) {
+                if (room < blob_.size()) return kDdmTooSmall;
+                if (!blob_.empty()) std::memcpy(data, blob_.data(), blob_.size());
+                return kDdmOk;
+            }
+            if (room == 0) return kDdmFailed;
+            blob_.assign(data, data + room);
+            return kDdmOk;
+        case kDdmWatermarkNames: return GetWatermarkNames(data, room);
+        case kDdmWatermark: return WatermarkRequest(data, room, header.flags);
+        case kDdmMarginsList: return GetMarginsList(data, room);
+        case kDdmMargins: return MarginsRequest(data, room, header.flags);
+        case kDdmMarginsValues:
+            if (room < kDdmMarginsSize) return kDdmTooSmall;
+            for (std::size_t i = 0; i < margins_.size(); ++i) {
+                if (get)
+                    DdmWrite16(data + 2 * i, margins_[i]);
+                else
+                    margins_[i] = DdmRead16(data + 2 * i);
+            }
+            return kDdmOk;
+        default: break;
+        }
+        break;
+    }
+    default: break;
+    }
+    handled = false;
+    return 0;
+}
+
+bool CDdmSession::SizeOf(WORD function, DWORD& size)
+{
+    switch (function) {
+    case kDdmItems: size = ItemListSize(nullptr); return true;
+    case kDdmDevmode: size = DevmodeSize(); return true;
+    case kDdmFontTable: size = FontTableSize(); return true;
+    case kDdmBlob: size = static_cast<DWORD>(blob_.size()); return true;
+    case kDdmWatermarkNames: size = WatermarkNamesSize(); return true;
+    case kDdmMarginsList: size = MarginsListSize(); return true;
+    default: return false;
+    }
+}
+
+OemPrivateDevmode* CDdmSession::LocatePrivateDevmode()
+{
+    DEVMODEW* devmode = DevmodePointer();
+    if (devmode == nullptr || WholeDevmodeSize(devmode) > devmode_.size()) return nullptr;
+    return GetOemPrivateDevmode(devmode, postScript_ ? kCorePostScript : kCoreUnidrv);
+}
+
+std::int32_t CDdmSession::Create()
+{
+    if (!devmode_.empty()) return kDdmFailed;
+    std::vector<BYTE> devmode;
+    if (mode_ == kPrinterDefaultMode) {
+        devmode = ReadPrinterDevmode(printer_, 8);
+    } else {
+        // The user's own default DEVMODE when one is kept, else the printer's.
+        devmode = ReadPrinterDevmode(printer_, 9);
+        if (devmode.empty()) devmode = ReadPrinterDevmode(printer_, 2);
+    }
+    if (devmode.empty()) return kDdmFailed;
+    auto context = CPrinterContext::Bind(printer_);
+    CDeviceDescription_PlugIn* description = context ? context->Description() : nullptr;
+    if (description == nullptr) return kDdmFailed;
+    passwordKey_ = context->GetPasswordKey();
+    devmode_ = std::move(devmode);
+
+    OemPrivateDevmode* privateDevmode = LocatePrivateDevmode();
+    {
+        CDevmodeHandler handler(printer_, 2);
+        handler.ConvertPublicDevmode(DevmodePointer(), privateDevmode, static_cast<IPrintCoreHelper*>(
+                                                                           static_cast<void*>(coreHelper_)));
+    }
+    // A manager that cannot initialise is not kept half-made: the session
+    // stays open and a later create starts over.
+    auto manager = std::make_unique<CDeviceModelMgrDdm>();
+    manager->SetPasswordKey(passwordKey_);
+    manager->SetDeviceDescription(description);
+    if (postScript_)
+        manager->SetCoreHelperPS(static_cast<IPrintCoreHelperPS*>(coreHelper_));
+    else
+        manager->SetCoreHelperUni(static_cast<IPrintCoreHelperUni*>(coreHelper_));
+    manager->SetPublicDevmode(DevmodePointer());
+    manager->SetOemDevmode(privateDevmode);
+    manager->SetPrinterHandle(printer_);
+    if (privateDevmode == nullptr || FAILED(manager->Initialize(0))) {
+        devmode_.clear();
+        return kDdmFailed;
+    }
+    manager->LoadSettings(printer_, mode_ == kPrinterDefaultMode ? kKindPrinter : kKindUser, false, false);
+    manager_ = std::move(manager);
+
+    LoadFontTable();
+    LoadWatermarks();
+    LoadMarginsEntries();
+    LoadBlob();
+    return kDdmOk;
+}
+
+std::int32_t CDdmSession::Commit(DWORD flags)
+{
+    if (!manager_ || devmode_.empty()) return kDdmFailed;
+    win::ScopedPrinter opened;
+    HANDLE printer = printer_;
+    if ((flags & 1) != 0) {
+        const std::u16string name = PrinterName(printer_);
+        if (!name.empty()) {
+            PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+            HANDLE handle = nullptr;
+            if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &handle, &defaults)) return kDdmFailed;
+            opened.reset(handle);
+            printer = handle;
+        }
+    } else if (mode_ == kPrinterDefaultMode) {
+        return kDdmFailed;
+    }
+
+    BOOL written = FALSE;
+    if (mode_ == kPrinterDefaultMode) {
+        PRINTER_INFO_8W info{DevmodePointer()};
+        written = SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&info), 0);
+    } else {
+        manager_->SetOptionInDevmode(DevmodePointer(), DevmodeSize(), "PrinterPreference", "True");
+        PRINTER_INFO_9W info{DevmodePointer()};
+        written = SetPrinterW(printer, 9, reinterpret_cast<LPBYTE>(&info), 0);
+    }
+    if (!written) return kDdmFailed;
+
+    // The stores in order; the first that fails is the commit's answer and
+    // the later ones are not written over a half-saved state. The devmode
+    // kind also writes printer-wide stores, which only a handle with full
+    // access may write: without one its failure is expected.
+    const DWORD ownKind = mode_ == kPrinterDefaultMode ? kKindPrinter : kKindUser;
+    const bool printerWide = SUCCEEDED(manager_->SaveSettings(printer, kKindDevmode)) || !static_cast<bool>(opened);
+    const bool stored = printerWide && SUCCEEDED(manager_->SaveSettings(printer, kKindAccounting)) &&
+                        SUCCEEDED(manager_->SaveSettings(printer, ownKind)) && SaveFontTable(printer) &&
+                        SaveWatermarks() && SaveBlob();
+    if (!stored) return kDdmFailed;
+    {
+        // The capability answers are a cache: renewing them is not the
+        // commit's result.
+        CDevCaps_Handler capabilities(manager_.get(), postScript_, printer, true);
+        capabilities.Invalidate(kCommitCapabilities, std::size(kCommitCapabilities),
+                                (flags & 1) != 0 ? kKindPrinter : kKindUser, false);
+    }
+    return kDdmOk;
+}
+
+DWORD CDdmSession::ItemListSize(std::vector<WORD>* ids)
+{
+    std::vector<WORD> own;
+    std::vector<WORD>& list = ids != nullptr ? *ids : own;
+    list.clear();
+    if (!manager_) return kDdmItemListHeaderSize;
+    manager_->GetAllItemIDs(list);
+    std::size_t total = kDdmItemListHeaderSize + kDdmItemEntrySize * list.size();
+    for (WORD id : list) total += manager_->GetItemSize(id, nullptr);
+    return static_cast<DWORD>(std::min<std::size_t>(total, 0xFFFFFFFFu));
+}
+
+std::int32_t CDdmSession::GetItems(BYTE* data, std::size_t room, DWORD stated)
+{
+    if (!manager_) return kDdmFailed;
+    std::vector<WORD> ids;
+    const DWORD total = ItemListSize(&ids);
+    if (stated != total || room < total || ids.size() > 0xFFFF) return kDdmFailed;
+    const std::size_t valuesAt = kDdmItemListHeaderSize + kDdmItemEntrySize * ids.size();
+    const std::size_t valuesSize = total - valuesAt;
+    DdmWrite16(data, static_cast<WORD>(ids.size()));
+    DdmWrite32(data + 4, static_cast<DWORD>(valuesSize));
+    BYTE* values = data + valuesAt;
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const WORD id = ids[i];
+        std::int32_t valueClass = -1;
+        const DWORD size = manager_->GetItemSize(id, &valueClass);
+        BYTE* entry = data + kDdmItemListHeaderSize + kDdmItemEntrySize * i;
+        DdmWrite16(entry, ToPublicItemID(id));
+        DdmWrite32(entry + 4, size);
+        DdmWrite32(entry + 8, static_cast<DWORD>(offset));
+        std::vector<BYTE> value;
+        if (valueClass == kDdmValueInteger) {
+            DdmWrite16(entry + 2, kDdmTypeInteger);
+            std::int32_t number = 0;
+            if (FAILED(manager_->GetItemInteger(DevmodePointer(), DevmodeSize(), id, &number))) number = 0;
+            value.resize(4);
+            DdmWrite32(value.data(), static_cast<DWORD>(number));
+        } else if (valueClass == kDdmValueString) {
+            DdmWrite16(entry + 2, kDdmTypeString);
+            value.assign(size, 0);
+            DWORD length = size;
+            if (size > 0)
+                manager_->GetItemString(DevmodePointer(), DevmodeSize(), id, reinterpret_cast<char*>(value.data()),
+                                        &length);
+            value.resize(size);  // a failed get leaves its own size untouched
+        } else if (valueClass == kDdmValueFont) {
+            DdmWrite16(entry + 2, kDdmTypeFont);
+            LOGFONTA font{};
+            manager_->GetItemFontA(id, &font);
+            value.resize(sizeof font);
+            std::memcpy(value.data(), &font, sizeof font);
+        } else {
+            return kDdmFailed;
+        }
+        if (value.size() > valuesSize - offset) return kDdmFailed;
+        std::memcpy(values + offset, value.data(), value.size());
+        offset += size;
+        if (offset > valuesSize) return kDdmFailed;
+    }
+    return kDdmOk;
+}
+
+std::int32_t CDdmSession::SetItems(const BYTE* data, std::size_t room)
+{
+    if (room < kDdmItemListHeaderSize) return kDdmFailed;
+    const std::size_t count = DdmRead16(data);
+    const std::size_t valuesSize = DdmRead32(data + 4);
+    const std::size_t valuesAt = kDdmItemListHeaderSize + kDdmItemEntrySize * count;
+    if (room != valuesAt + valuesSize) return kDdmFailed;
+    // Every entry must keep its value inside the values area (and a font its
+    // whole record) before anything is set.
+    for (std::size_t i = 0; i < count; ++i) {
+        const BYTE* entry = data + kDdmItemListHeaderSize + kDdmItemEntrySize * i;
+        const WORD type = DdmRead16(entry + 2);
+        const std::size_t size = DdmRead32(entry + 4);
+        const std::size_t offset = DdmRead32(entry + 8);
+        std::size_t needed = size;
+        if (type == kDdmTypeInteger) needed = 4;
+        if (type == kDdmTypeFont) needed = kDdmLogfontSize;
+        if (type != kDdmTypeInteger && type != kDdmTypeString && type != kDdmTypeFont) continue;
+        if (offset > valuesSize || needed > valuesSize - offset) return kDdmTooSmall;
+    }
+    if (!manager_) return kDdmFailed;
+    const BYTE* values = data + valuesAt;
+    std::int32_t currentMemory = 0, currentSecure = 0;
+    if (!postScript_) {
+        manager_->GetItemInteger(DevmodePointer(), DevmodeSize(), kInternalMemorySelect, &currentMemory);
+        manager_->GetItemInteger(DevmodePointer(), DevmodeSize(), kInternalSecureId, &currentSecure);
+    }
+    bool paperSet = false, failed = false;
+    std::int32_t paper = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const BYTE* entry = data + kDdmItemListHeaderSize + kDdmItemEntrySize * i;
+        const WORD publicId = DdmRead16(entry);
+        const WORD type = DdmRead16(entry + 2);
+        const DWORD size = DdmRead32(entry + 4);
+        const BYTE* value = values + DdmRead32(entry + 8);
+        const WORD id = ToInternalItemID(publicId);
+        if (type == kDdmTypeInteger) {
+            const auto number = static_cast<std::int32_t>(DdmRead32(value));
+            if (!postScript_ && ((publicId == kPublicMemorySelect && number == currentMemory) ||
+                                 (publicId == kPublicSecureId && number == currentSecure)))
+                continue;
+            failed |= FAILED(manager_->SetItemInteger(DevmodePointer(), DevmodeSize(), id, number));
+            if (publicId == kPublicPaperSize) {
+                paperSet = true;
+                paper = number;
+            }
+        } else if (type == kDdmTypeString) {
+            // The text ends at its NUL or at the end of its buffer.
+            const std::string text(reinterpret_cast<const char*>(value),
+                                   strnlen(reinterpret_cast<const char*>(value), size));
+            failed |= FAILED(manager_->SetItemString(DevmodePointer(), DevmodeSize(), id, text.c_str(),
+                                                     static_cast<DWORD>(text.size())));
+        } else if (type == kDdmTypeFont) {
+            LOGFONTA font{};
+            std::memcpy(&font, value, sizeof font);
+            failed |= FAILED(manager_->SetItemFontA(id, &font));
+        }
+    }
+    // The paper size goes last: other items may have changed it.
+    if (paperSet)
+        failed |= FAILED(
+            manager_->SetItemInteger(DevmodePointer(), DevmodeSize(), ToInternalItemID(kPublicPaperSize), paper));
+    // Every item was tried; one that could not be set is reported.
+    return failed ? kDdmItemNotSet : kDdmOk;
+}
+
+bool CDdmSession::EnsureTempFile()
+{
+    if (!tempFile_.empty()) return true;
+    WCHAR folder[MAX_PATH] = {};
+    const DWORD length = GetTempPathW(MAX_PATH, folder);
+    if (length == 0 || length >= MAX_PATH) return false;
+    WCHAR path[MAX_PATH] = {};
+    // A unique number makes GetTempFileNameW create the file, failing on a
+    // name that exists.
+    if (GetTempFileNameW(folder, u"ddm", 0, path) == 0) return false;
+    tempFile_ = path;
+    return true;
+}
+
+std::int32_t CDdmSession::GetDevmode(BYTE* data, std::size_t room, DWORD flags)
+{
+    if (room < devmode_.size()) return kDdmTooSmall;
+    // An open session has an empty DEVMODE to give, and no file to name.
+    if (devmode_.empty()) return (flags & 3) != 0 ? kDdmFailed : kDdmOk;
+    std::string earlier;
+    if ((flags & 3) != 0) {
+        if (!manager_) return kDdmFailed;
+        const char* current = nullptr;
+        if (FAILED(manager_->GetOptionFromDevmode(DevmodePointer(), DevmodeSize(), "DocPropFileName", &current)))
+            return kDdmFailed;
+        earlier = current != nullptr ? current : "";
+    }
+    if ((flags & 2) != 0) {
+        if (!EnsureTempFile()) return kDdmFailed;
+        if (FAILED(manager_->SetOptionInDevmode(DevmodePointer(), DevmodeSize(), "DocPropFileName",
+                                                WideToUtf8(tempFile_).c_str())))
+            return kDdmFailed;
+        manager_->SaveSettings(printer_, kKindDocPropFile);
+    } else if ((flags & 1) != 0 && !earlier.empty()) {
+        manager_->SaveSettings(printer_, kKindDocPropFile);
+    }
+    std::memcpy(data, devmode_.data(), devmode_.size());
+    if ((flags & 2) != 0 &&
+        FAILED(manager_->SetOptionInDevmode(DevmodePointer(), DevmodeSize(), "DocPropFileName", earlier.c_str())))
+        return kDdmFailed;
+    return kDdmOk;
+}
+
+std::int32_t CDdmSession::SetDevmode(const BYTE* data, std::size_t room, DWORD flags)
+{
+    if (room != devmode_.size()) return kDdmWrongDevmodeSize;
+    if (!manager_) return kDdmFailed;
+    // The new DEVMODE must state the same sizes as the one it replaces.
+    const auto* given = reinterpret_cast<const DEVMODEW*>(data);
+    DEVMODEW sizes{};
+    std::memcpy(&sizes, given, std::min<std::size_t>(sizeof sizes, room));
+    if (WholeDevmodeSize(&sizes) != devmode_.size()) return kDdmFailed;
+    std::memcpy(devmode_.data(), data, room);
+    OemPrivateDevmode* privateDevmode = LocatePrivateDevmode();
+    manager_->SetPublicDevmode(DevmodePointer());
+    manager_->SetOemDevmode(privateDevmode);
+    if (privateDevmode == nullptr || FAILED(manager_->Initialize(0))) return kDdmFailed;
+    if ((flags & 1) != 0) {
+        const char* file = nullptr;
+        if (FAILED(manager_->GetOptionFromDevmode(DevmodePointer(), DevmodeSize(), "DocPropFileName", &file)))
+            return kDdmFailed;
+        if (file != nullptr && *file != '\0') manager_->LoadSettings(printer_, kKindDocPropFile, false, false);
+    }
+    return kDdmOk;
+}
+
+DWORD CDdmSession::FontTableSize() const
+{
+    std::size_t size = 1;
+    for (const auto& [name, device] : fontTable_) size += name.size() + device.size() + 2;
+    return static_cast<DWORD>(size);
+}
+
+std::int32_t CDdmSession::GetFontTable(BYTE* data, std::size_t room)
+{
+    if (room < FontTableSize()) return kDdmTooSmall;
+    std::size_t at = 0;
+    for (const auto& [name, device] : fontTable_)
+        if (!PutText(data, room, at, name) || !PutText(data, room, at, device)) return kDdmFailed;
+    return PutText(data, room, at, std::string()) ? kDdmOk : kDdmFailed;
+}
+
+std::int32_t CDdmSession::SetFontTable(const BYTE* data, std::size_t room)
+{
+    const char* text = reinterpret_cast<const char*>(data);
+    std::size_t at = 0;
+    while (at < room) {
+        const std::size_t nameLength = strnlen(text + at, room - at);
+        if (nameLength == room - at) return kDdmFailed;  // no NUL inside the data
+        if (nameLength == 0) return kDdmOk;               // the closing empty name
+        const std::size_t deviceAt = at + nameLength + 1;
+        if (deviceAt >= room) return kDdmFailed;
+        const std::size_t deviceLength = strnlen(text + deviceAt, room - deviceAt);
+        if (deviceLength == room - deviceAt) return kDdmFailed;
+        fontTable_[std::string(text + at, nameLength)] = std::string(text + deviceAt, deviceLength);
+        at = deviceAt + deviceLength + 1;
+    }
+    return kDdmFailed;
+}
+
+void CDdmSession::LoadFontTable()
+{
+    CDataMgr data;
+    data.SetDeviceModelMgr(manager_.get());
+    std::unique_ptr<CFontSubstitute> substitute = CFontSubstitute::Create(&data, printer_);
+    if (!substitute) return;
+    substitute->BuildFontLists();
+    substitute->LoadTable();
+    std::map<std::u16string, std::u16string> table;
+    substitute->GetTable(table);
+    fontTable_.clear();
+    for (const auto& [name, device] : table) fontTable_[WideToAnsi(name)] = WideToAnsi(device);
+}
+
+bool CDdmSession::SaveFontTable(HANDLE printer)
+{
+    CDataMgr data;
+    data.SetDeviceModelMgr(manager_.get());
+    std::unique_ptr<CFontSubstitute> substitute = CFontSubstitute::Create(&data, printer);
+    if (!substitute) return false;
+    std::map<std::u16string, std::u16string> table;
+    for (const auto& [name, device] : fontTable_) table[AnsiToWide(name)] = AnsiToWide(device);
+    substitute->SetTable(table);
+    return substitute->SaveTable();
+}
+
+void CDdmSession::LoadBlob()
+{
+    CGlbInfo info(manager_.get());
+    if (info.Load(printer_, mode_ == kPrinterDefaultMode ? kKindPrinter : kKindUser)) blob_ = info.GetBlob();
+}
+
+bool CDdmSession::SaveBlob()
+{
+    if (blob_.empty()) return true;
+    CGlbInfo info(manager_.get());
+    info.SetBlob(blob_);
+    return info.Save(printer_, mode_ == kPrinterDefaultMode ? kKindPrinter : kKindUser);
+}
+
+}  // namespace Kvpf
