@@ -222,6 +222,7 @@ const Command kCommands[] = {
      "2: the network address only) or as a page's initialisation does (mode 3); prints the address and each "
      "setting the device's answers decided (\"device FEATURE=OPTION\", with \"(kept OPTION)\" when the "
      "setting did not take it) and saves the printer's settings",
+     true, true},
     {"ddm", host::RunDdm,
      "ddm PRINTER_NAME [--devmode FILE] [get [ID...]] [set ID=VALUE...] [watermarks] [margins] [--commit] "
      "[--no-mutex]",
