@@ -528,6 +528,16 @@ bool CSubClassBase::Subclass(HWND window)
     return true;
 }
 
+void CSubClassBase::Unsubclass()
+{
+    if (window_ == nullptr) return;
+    if (IsWindow(window_) && GetPropW(window_, kSubClassProperty) == reinterpret_cast<HANDLE>(this)) {
+        if (savedProc_ != nullptr) SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(savedProc_));
+        RemovePropW(window_, kSubClassProperty);
+    }
+    window_ = nullptr;
+}
+
 LRESULT CSubClassBase::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (savedProc_ != nullptr) return CallWindowProcW(savedProc_, window, message, wParam, lParam);

@@ -156,6 +156,9 @@ public:
     virtual ~CSubClassBase() = default;
 
     bool Subclass(HWND window);
+    // Gives the subclassed window its saved procedure back and removes the
+    // object's window property; nothing when no window is held.
+    void Unsubclass();
     // Passes the message to the saved procedure, or DefWindowProcW.
     virtual LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     HWND GetSubclassedWindow() const { return window_; }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "devcaps/devcaps.h"
@@ -93,6 +94,20 @@ public:
     // Called once after creation and again after ResetTable.
     virtual void LoadTable() {}
     virtual void ResetTable() {}
+    // After the substitutes of the changed fonts are set.
+    virtual void Commit() {}
+    // 0 and the TrueType font names of the system, sorted.
+    virtual int GetTrueTypeFonts(std::vector<std::u16string>& fonts);
+    // The printer's font names, the choice that substitutes nothing first.
+    virtual void GetDeviceFonts(std::vector<std::u16string>& fonts) { fonts.clear(); }
+    // 0 and the device font that replaces the TrueType font (empty: none).
+    virtual int GetSubstitute(const std::u16string&, std::u16string& deviceFont)
+    {
+        deviceFont.clear();
+        return 0;
+    }
+    // The no-substitution choice removes the font's substitute.
+    virtual void SetSubstitute(const std::u16string&, const std::u16string&) {}
 };
 
 }  // namespace Kvpf

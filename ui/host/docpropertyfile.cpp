@@ -45,7 +45,7 @@ HWND TopLevelOf(HWND window)
     return top;
 }
 
-bool FileExists(const std::u16string& path)
+bool IsPlainFile(const std::u16string& path)
 {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -117,7 +117,7 @@ bool CDocPropFile::EnumEntries(std::map<std::u16string, Owner>& entries)
     if (!index.KeyExists() || !index.EnumValueNames(names)) return false;
     for (const std::u16string& name : names) {
         if (name.size() >= kPathCapacity) continue;
-        if (!FileExists(name)) {
+        if (!IsPlainFile(name)) {
             RemoveEntry(name);
             continue;
         }
