@@ -51,6 +51,9 @@ CButton_Advanced::CButton_Advanced(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND
                                    const std::string& pageName, int id, HWND window)
     : CButton(owner, dataMgr, page, name, pageName), id_(id), window_(window)
 {
+    // What the base reaches directly is this window too.
+    ctrlWindow_ = titleWindow_ = window;
+    ctrlId_ = titleId_ = id;
 }
 
 CAdvancedTabSubClass::~CAdvancedTabSubClass()
