@@ -99,7 +99,11 @@ const Command kCommands[] = {
      "each page and dialog as DIR/NN-TITLE.png"
      "; scroll ID N [page]: N arrow steps (or page steps) on a track bar, right or down for N > 0"
      "; time ID HH:MM: the hours and minutes of a time picker, stepped with the arrow keys"
-     "; a track bar lists its position, a tree view its nodes (node \"TEXT\", indented by depth)",
+     "; a track bar lists its position, a tree view its nodes (node \"TEXT\", indented by depth)"
+     "; a common tree page (the Advanced tabs) lists its items as item LEVEL \"NAME: SELECTION\" [disabled] "
+     "[hidden] [changed]; item NAME selects an item, whose editing controls below the tree are then reached by "
+     "their ids (12291 list, 12292 number, 12294 push button, 12295 check box), and push NAME presses its "
+     "extended push button",
      true, true},
     {"show-devmode", host::RunShowDevmode, "show-devmode PRINTER_NAME FILE",
      "show a devmode file: the plug-in block's header, each of its values read straight from the block "

@@ -19,80 +19,16 @@
 #include "machine/ui.h"
 #include "privatedevmode.h"
 #include "spooler/printercontext.h"
-#include "ui_host_fixture.h"
+#include "sheet_fixture.h"
 #include "win/propsheet.h"
 
 namespace {
 
-// The object and parameters the callers of the sheet below hand on.
-IPrintOemUI2* g_sheetUi = nullptr;
-OEMUIPSPARAM* g_sheetParam = nullptr;
-bool g_documentSheet = true;
+using uitest::CoreSheetCaller;
+using uitest::g_documentSheet;
 
-// The core driver's wrapper of the plug-in's sheet method: the method's
-// HRESULT becomes the caller function's answer (> 0 for success).
-LONG CALLBACK PluginSheetCaller(PPROPSHEETUI_INFO info, LPARAM lParam)
-{
-    const HRESULT hr = g_documentSheet ? g_sheetUi->DocumentPropertySheets(info, lParam)
-                                       : g_sheetUi->DevicePropertySheets(info, lParam);
-    return SUCCEEDED(hr) ? 1 : -1;
-}
-
-// The core driver's own caller: it adds the plug-in's sheet.
-LONG CALLBACK CoreSheetCaller(PPROPSHEETUI_INFO info, LPARAM lParam)
-{
-    static WCHAR title[] = u"Printing Preferences";
-    switch (info->Reason) {
-    case PROPSHEETUI_REASON_INIT:
-        return info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PFNPROPSHEETUIW,
-                                     reinterpret_cast<LPARAM>(&PluginSheetCaller),
-                                     reinterpret_cast<LPARAM>(g_sheetParam)) != 0
-                   ? 1
-                   : 0;
-    case PROPSHEETUI_REASON_GET_INFO_HEADER:
-        reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam)->pTitle = title;
-        return 1;
-    default:
-        return 1;
-    }
-}
-
-class PropSheetTest : public uitest::SamplePrinterUiTest {
+class PropSheetTest : public uitest::PluginSheetTest {
 protected:
-    void SetUp() override
-    {
-        SamplePrinterUiTest::SetUp();
-        if (HasFatalFailure()) return;
-        auto* factory = new Kvpf::CClassFactory();
-        ASSERT_EQ(factory->CreateInstance(nullptr, IID_IPrintOemUI2, ui_.outVoid()), S_OK);
-        factory->Release();
-        core_ = PostScriptCore();
-        coreUI_ = win::ScopedInterface<IPrintCoreUI2>(machine::CreateCoreUI());
-        ASSERT_EQ(ui_->PublishDriverInterface(core_.get()), S_OK);
-        ASSERT_EQ(ui_->PublishDriverInterface(coreUI_.get()), S_OK);
-
-        const std::vector<BYTE> block = DefaultBlock(ui_.get(), core_.get());
-        devmode_ = machine::BuildCoreDevmode(core_.get(), nullptr, block.data(), static_cast<DWORD>(block.size()));
-
-        param_.cbSize = sizeof param_;
-        param_.poemuiobj = machine::CoreUIObject(coreUI_.get());
-        param_.hPrinter = printer_.get();
-        param_.pPrinterName = const_cast<PWSTR>(uitest::kUiTestPrinter);
-        param_.pPublicDM = reinterpret_cast<DEVMODEW*>(devmode_.data());
-        param_.pOEMDM = Kvpf::GetOemPrivateDevmode(param_.pPublicDM, Kvpf::kCorePostScript);
-        param_.dwFlags = DM_USER_DEFAULT;
-        g_sheetUi = ui_.get();
-        g_sheetParam = &param_;
-    }
-    void TearDown() override
-    {
-        machine::ui::ClearScenario();
-        g_sheetUi = nullptr;
-        g_sheetParam = nullptr;
-        ui_.reset();
-        SamplePrinterUiTest::TearDown();
-    }
-
     std::list<std::string> Tabs(const char* sheet)
     {
         auto context = Kvpf::CPrinterContext::Bind(printer_.get());
@@ -124,11 +60,6 @@ protected:
         return answer;
     }
 
-    win::ScopedInterface<IPrintOemUI2> ui_;
-    win::ScopedInterface<IPrintCoreHelperPS> core_;
-    win::ScopedInterface<IPrintCoreUI2> coreUI_;
-    std::vector<BYTE> devmode_;
-    OEMUIPSPARAM param_{};
 };
 
 TEST_F(PropSheetTest, DocumentSheetAddsOnePagePerDocumentTabAndCountsItselfWhileOpen)
