@@ -41,15 +41,16 @@ TEST_F(SheetTreeTest, AdvancedPageListsItsItemsWithLevelsAndStates)
 TEST_F(SheetTreeTest, ItemStepsEditTheItemAndOkKeepsTheChange)
 {
     const ProcessResult r = TreeSheet("document",
-                                      "page Advanced\nitem Copies\ntype 12292 7\nitem Watermark\nclick 12295\n"
-                                      "list\nok\n");
+                                      "page Advanced\nitem Copies\ntype 12292 7\nitem Offset\nselect 12291 Each Set\n"
+                                      "item Watermark\nclick 12295\nlist\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(Has(r.out, "  item 2 \"Copies: 7\" [changed]")) << r.out;
     EXPECT_TRUE(Has(r.out, "  12295 Button enabled,checked \"Watermark on First Page Only\"")) << r.out;
     EXPECT_TRUE(Has(r.out, "result ok"));
-    // The next sheet reads the devmode that OK wrote.
+    // The next sheet reads the devmode that OK wrote (the copies are the
+    // application's, not kept in it).
     const ProcessResult again = TreeSheet("document", "page Advanced\n");
-    EXPECT_TRUE(Has(again.out, "  item 2 \"Copies: 7\"")) << again.out;
+    EXPECT_TRUE(Has(again.out, "  item 2 \"Offset: Each Set\"")) << again.out;
 }
 
 TEST_F(SheetTreeTest, OffsetDialogsOpenFromTheListAndTheExtendedButton)
