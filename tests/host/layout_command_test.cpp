@@ -21,7 +21,7 @@ TEST_F(LayoutCommandTest, SheetsListTheirTabsAndContainers)
                        "TAB_T006_Quality TAB_T007_Advanced\n"),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find("DEVPROP: TAB_T101_DeviceOptions\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("DEVPROP: TAB_T101_DeviceOptions TAB_T008_AdvancedConfiguration\n"), std::string::npos) << out;
     EXPECT_NE(out.find("  DOCPROP  TAB_T004_Finishing > DLG_D031_Folding\n"), std::string::npos) << out;
 }
 
