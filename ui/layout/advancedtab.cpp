@@ -20,7 +20,6 @@ namespace {
 constexpr const char* kDocumentOption = "ND_T007_DocumentOption";
 constexpr const char* kDetail = "ND_T007_Detail";
 constexpr DWORD kCopiesUnitString = 8235;
-constexpr DWORD kButtonTextString = 4;
 
 // Dialog units of the buttons under the tree.
 constexpr int kButtonWidth = 50;
@@ -283,15 +282,10 @@ bool CDspAdvanced::OnSetActive(CPSUICBPARAM& param)
     HWND tree = GetDlgItem(page, CPSUI_TREEVIEW_ID);
     if (tree != nullptr) {
         AttachTreeView(tree);
-        RECT treeRect{}, pageRect{}, client{};
-        GetWindowRect(tree, &treeRect);
-        GetWindowRect(page, &pageRect);
-        GetClientRect(page, &client);
-        const int x = treeRect.left - pageRect.left;
-        const int y = treeRect.top - pageRect.top;
+        // The buttons' row stays free below the tree.
         RECT buttons{0, 0, 0, kButtonRowHeight};
         MapDialogRect(page, &buttons);
-        MoveWindow(tree, x, y, client.right - 2 * x, client.bottom - 2 * y - buttons.bottom, TRUE);
+        FitTree(page, tree, buttons.bottom);
     }
     if (!tabSubClass_) CreateTabSubClass(page);
     return RefreshItems();

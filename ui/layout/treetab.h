@@ -126,6 +126,9 @@ protected:
     // The current value of an item with a record and a type: the number of
     // an up-down item, the option's index for a drop-down item.
     bool ReadSelection(const OPTITEM& item, LONG& selection);
+    // Sizes the tree so that its margins to the right and bottom equal those
+    // to the left and top, `reserved` pixels more below it.
+    static void FitTree(HWND page, HWND tree, int reserved);
     // Sends PSM_CHANGED to the page's sheet.
     static void MarkPageChanged(HWND page);
     // A new OPTTYPE of the type with `count` parameters, owned by the tab.

@@ -127,16 +127,20 @@ bool CDspTreeTab::OnSetActive(CPSUICBPARAM& param)
     HWND tree = FindChildOfClass(page, WC_TREEVIEWW);
     if (tree != nullptr) {
         AttachTreeView(tree);
-        // The tree keeps to its left and top margins on the right and below.
-        RECT treeRect{}, pageRect{}, client{};
-        GetWindowRect(tree, &treeRect);
-        GetWindowRect(page, &pageRect);
-        GetClientRect(page, &client);
-        const int x = treeRect.left - pageRect.left;
-        const int y = treeRect.top - pageRect.top;
-        MoveWindow(tree, x, y, client.right - 2 * x, client.bottom - 2 * y, TRUE);
+        FitTree(page, tree, 0);
     }
     return RefreshItems();
+}
+
+void CDspTreeTab::FitTree(HWND page, HWND tree, int reserved)
+{
+    RECT treeRect{}, pageRect{}, client{};
+    GetWindowRect(tree, &treeRect);
+    GetWindowRect(page, &pageRect);
+    GetClientRect(page, &client);
+    const int x = treeRect.left - pageRect.left;
+    const int y = treeRect.top - pageRect.top;
+    MoveWindow(tree, x, y, client.right - 2 * x, client.bottom - 2 * y - reserved, TRUE);
 }
 
 void CDspTreeTab::AttachTreeView(HWND tree)
