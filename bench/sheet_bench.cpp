@@ -1,7 +1,8 @@
 // The printing-preferences sheet of the sample printer opened as the core
 // driver opens it, with every page made, then cancelled (goal: under 200 ms
-// a sheet in the Release build); and one option change on its Basic page
-// with the refresh of every control (goal: under 10 ms).
+// a sheet in the Release build); one option change on its Basic page with
+// the refresh of every control (goal: under 10 ms); and one option change on
+// its Advanced tree page with the refresh of every item (goal: under 20 ms).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "privatedevmode.h"
 #include "support/driver_install.h"
 #include "support/machine_root.h"
+#include "win/commctrl.h"
 #include "win/compstui.h"
 #include "win/printoem.h"
 #include "win/propsheet.h"
@@ -116,5 +118,49 @@ void BM_BasicPageOptionChangeWithRefresh(benchmark::State& state)
                        });
 }
 BENCHMARK(BM_BasicPageOptionChangeWithRefresh)->Unit(benchmark::kMillisecond);
+
+// One option change on the Advanced tab's tree page: the offset item's list
+// sets its option under the constraints and every item of the tree is
+// refreshed from the settings and the constraints (RefreshItems) and shown
+// again. Goal: under 20 ms in the Release build.
+void BM_AdvancedTreeOptionChangeWithRefresh(benchmark::State& state)
+{
+    bool opened = false;
+    OpenDocumentSheets([&opened] { return !std::exchange(opened, true); },
+                       [&state](machine::ui::ModalKind kind, HWND window) {
+                           if (kind != machine::ui::ModalKind::PropertySheet) return;
+                           HWND page = nullptr;
+                           for (int i = 0; SendMessageW(window, PSM_INDEXTOPAGE, static_cast<WPARAM>(i), 0) != 0; ++i) {
+                               machine::ui::Activate(window, i);
+                               page = PropSheet_GetCurrentPageHwnd(window);
+                               if (machine::ui::Text(page) == u"Advanced") break;
+                           }
+                           HWND tree = machine::ui::Item(page, CPSUI_TREEVIEW_ID);
+                           const std::vector<machine::ui::TreeItemText> rows = machine::ui::TreeItems(tree);
+                           int row = -1;
+                           for (std::size_t i = 0; i < rows.size() && row < 0; ++i)
+                               if (rows[i].text.rfind(u"Offset: ", 0) == 0) row = static_cast<int>(i);
+                           if (row < 0 || !machine::ui::SelectItem(tree, row)) {
+                               state.SkipWithError("no offset item");
+                               machine::ui::Cancel(window);
+                               return;
+                           }
+                           HWND list = machine::ui::Item(page, CPSUI_TV_COMBOBOX_ID);
+                           const LRESULT choices[] = {
+                               SendMessageW(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                            reinterpret_cast<LPARAM>(u"Each Set")),
+                               SendMessageW(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                            reinterpret_cast<LPARAM>(u"Each Job"))};
+                           int next = 0;
+                           for (auto _ : state) {
+                               next ^= 1;
+                               if (!machine::ui::SelectItem(list, static_cast<int>(choices[next])))
+                                   state.SkipWithError("no offset option");
+                           }
+                           state.counters["items"] = static_cast<double>(rows.size());
+                           machine::ui::Cancel(window);
+                       });
+}
+BENCHMARK(BM_AdvancedTreeOptionChangeWithRefresh)->Unit(benchmark::kMillisecond);
 
 }  // namespace

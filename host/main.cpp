@@ -110,7 +110,11 @@ const Command kCommands[] = {
      "; a track bar lists its position, a tree view its nodes (node \"TEXT\", indented by depth)"
      "; a report list its rows (row #N \"TEXT\"... [selected], a text per column); select LIST ROW picks a row by "
      "its first column's text or #N; key ID up|down|left|right|home|end|pageup|pagedown (or a key code) presses "
-     "the key on the control",
+     "the key on the control"
+     "; a common tree page (the Advanced tabs) lists its items as item LEVEL \"NAME: SELECTION\" [disabled] "
+     "[hidden] [changed]; item NAME selects an item, whose editing controls below the tree are then reached by "
+     "their ids (12291 list, 12292 number, 12294 push button, 12295 check box), and push NAME presses its "
+     "extended push button",
      true, true},
     {"show-devmode", host::RunShowDevmode, "show-devmode PRINTER_NAME FILE",
      "show a devmode file: the plug-in block's header, each of its values read straight from the block "

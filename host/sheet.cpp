@@ -26,6 +26,7 @@
 #include "machine/coresheet.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
+#include "machine/treepage.h"
 #include "machine/ui.h"
 #include "privatedevmode.h"
 #include "win/commctrl.h"
@@ -191,6 +192,53 @@ private:
             for (const std::string& text : rows[i].texts) out_ << " \"" << text << "\"";
             out_ << (rows[i].selected ? " [selected]\n" : "\n");
         }
+        ListTreePageItems(window);
+    }
+
+    // The items of a common tree page as its caller holds them, hidden ones
+    // included: `  item LEVEL "NAME: SELECTION" [disabled] [hidden] [changed]`.
+    void ListTreePageItems(HWND page)
+    {
+        std::vector<machine::compstui::TreePageItem> items;
+        if (!machine::compstui::TreePageItems(page, items)) return;
+        for (const machine::compstui::TreePageItem& item : items) {
+            out_ << "  item " << item.level << " \"" << machine::ToUtf8(item.text) << "\"";
+            if (item.flags & OPTIF_DISABLED) out_ << " [disabled]";
+            if (item.flags & OPTIF_HIDE) out_ << " [hidden]";
+            if (item.flags & OPTIF_CHANGEONCE) out_ << " [changed]";
+            out_ << "\n";
+        }
+    }
+
+    // `item NAME` selects the tree page's item of that name (as the user
+    // clicks it in the tree); `push NAME` then presses its extended push
+    // button. The page's editing controls are then reached by their ids.
+    bool RunTreePageStep(HWND window, const ScriptLine& line)
+    {
+        if (line.verb != "item" && line.verb != "push") return false;
+        HWND page = Target(window);
+        HWND tree = machine::ui::Item(page, CPSUI_TREEVIEW_ID);
+        std::vector<machine::compstui::TreePageItem> items;
+        if (tree == nullptr || !machine::compstui::TreePageItems(page, items)) {
+            Fail(line.number, "no tree page is shown");
+            return true;
+        }
+        const std::u16string name = machine::FromUtf8(line.rest);
+        const std::vector<machine::ui::TreeItemText> rows = machine::ui::TreeItems(tree);
+        int row = -1;
+        for (std::size_t i = 0; i < rows.size() && row < 0; ++i)
+            if (rows[i].text == name || rows[i].text.rfind(name + u": ", 0) == 0) row = static_cast<int>(i);
+        if (name.empty() || row < 0 || !machine::ui::SelectItem(tree, row)) {
+            Fail(line.number, "no tree item \"" + line.rest + "\"");
+            return true;
+        }
+        if (line.verb == "push") {
+            HWND button = machine::ui::Item(page, CPSUI_TV_EXTPUSH_ID);
+            if (button == nullptr || !machine::ui::Reachable(button) || !machine::ui::Click(button))
+                Fail(line.number, "push refused");
+        }
+        ReportHelp();
+        return true;
     }
 
     void Picture(HWND window, const std::string& title)
@@ -514,7 +562,7 @@ private:
                 if (!done) Fail(line.number, line.verb + " refused");
             } else if (line.verb == "choose") {
                 Fail(line.number, "no menu is open");
-            } else if (!RunControlStep(window, line)) {
+            } else if (!RunTreePageStep(window, line) && !RunControlStep(window, line)) {
                 Fail(line.number, "unknown step \"" + line.verb + "\"");
             }
         }

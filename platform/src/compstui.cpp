@@ -174,6 +174,14 @@ LONG_PTR SetResult(const std::shared_ptr<Sheet>& sheet, HANDLE target, LRESULT r
         SetLastError(ERROR_INVALID_HANDLE);
         return ERR_CPSUI_GETLASTERROR;
     }
+    // The result may be refused (fault switch "CPSFUNC_SET_RESULT"): nobody
+    // is told and the caller sees -1 with the armed error.
+    if (machine::FaultsArmed()) {
+        if (const DWORD error = machine::TakeFault("CPSFUNC_SET_RESULT")) {
+            SetLastError(error);
+            return ERR_CPSUI_GETLASTERROR;
+        }
+    }
     // A page's result goes to the caller that added it; a caller's to the
     // caller that added that one (the sheet's own caller has none).
     const std::size_t to = entry.isPage       ? sheet->pages[entry.index].caller

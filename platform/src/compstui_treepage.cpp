@@ -80,7 +80,7 @@ std::u16string SelectionText(const OPTITEM& item)
     }
 }
 
-std::u16string ItemText(const OPTITEM& item)
+std::u16string ItemLine(const OPTITEM& item)
 {
     std::u16string text = item.pName ? item.pName : u"";
     const std::u16string selection = SelectionText(item);
@@ -120,7 +120,7 @@ void FillTree(TreePage& page)
         if (item.Flags & OPTIF_HIDE) continue;
         const std::size_t level = item.Level;
         HTREEITEM parent = level == 0 || levels.empty() ? top : levels[std::min(level, levels.size()) - 1];
-        HTREEITEM shown = Insert(tree, parent, ItemText(item), i);
+        HTREEITEM shown = Insert(tree, parent, ItemLine(item), i);
         levels.resize(level + 1);
         levels[level] = shown;
         page.shown[i] = shown;
@@ -445,6 +445,16 @@ std::vector<BYTE> TreePageTemplate(const std::u16string& title)
 }
 
 }  // namespace
+
+std::u16string TreeItemText(const OPTITEM& item) { return ItemLine(item); }
+
+TreePage* TreePageOf(HWND window)
+{
+    if (window == nullptr || !IsWindow(window) ||
+        GetWindowLongPtrW(window, DWLP_DLGPROC) != reinterpret_cast<LONG_PTR>(&TreePageProc))
+        return nullptr;
+    return reinterpret_cast<TreePage*>(GetWindowLongPtrW(window, DWLP_USER));
+}
 
 LONG CheckTreePage(const COMPROPSHEETUI& cps)
 {

@@ -37,4 +37,10 @@ LONG CheckTreePage(const COMPROPSHEETUI& cps);
 // (null when that fails); the page must live as long as the property page.
 HPROPSHEETPAGE CreateTreePage(TreePage& page, const COMPROPSHEETUI& cps);
 
+// The tree-view page shown in the window; null for any other window.
+TreePage* TreePageOf(HWND window);
+
+// What an item shows: "name: selection" as the tree lists it.
+std::u16string TreeItemText(const OPTITEM& item);
+
 }  // namespace platform::compstui

@@ -22,7 +22,9 @@ TEST_F(LayoutCommandTest, SheetsListTheirTabsAndContainers)
                        "TAB_T010_SpecialPages TAB_T014_WatermarkForm\n"),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find("DEVPROP: TAB_T101_DeviceOptions TAB_T001_Configuration\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("DEVPROP: TAB_T101_DeviceOptions TAB_T001_Configuration TAB_T008_AdvancedConfiguration\n"),
+              std::string::npos)
+        << out;
     EXPECT_NE(out.find("  DEVPROP  TAB_T001_Configuration > DLG_D038_BiDirectionalCommunication\n"), std::string::npos)
         << out;
     EXPECT_NE(out.find("  DOCPROP  TAB_T004_Finishing > DLG_D031_Folding\n"), std::string::npos) << out;

@@ -197,9 +197,6 @@ bool IsDevCapsRefreshNeeded(HANDLE printer, IDeviceModelMgr* manager)
     return !cache.IsFormDBCurrent();
 }
 
-std::unique_ptr<CFontSubstitute> CFontSubstitute::Create(IDataMgr*, HANDLE)
-{
-    return std::make_unique<CFontSubstitute>();
-}
+
 
 }  // namespace Kvpf

@@ -104,6 +104,20 @@ public:
     virtual void SetTable(std::map<std::u16string, std::u16string>& table) { table.clear(); }
     // Writes the table; a printer without a table writes nothing.
     virtual bool SaveTable() { return true; }
+    // After the substitutes of the changed fonts are set.
+    virtual void Commit() {}
+    // 0 and the TrueType font names of the system, sorted.
+    virtual int GetTrueTypeFonts(std::vector<std::u16string>& fonts);
+    // The printer's font names, the choice that substitutes nothing first.
+    virtual void GetDeviceFonts(std::vector<std::u16string>& fonts) { fonts.clear(); }
+    // 0 and the device font that replaces the TrueType font (empty: none).
+    virtual int GetSubstitute(const std::u16string&, std::u16string& deviceFont)
+    {
+        deviceFont.clear();
+        return 0;
+    }
+    // The no-substitution choice removes the font's substitute.
+    virtual void SetSubstitute(const std::u16string&, const std::u16string&) {}
 };
 
 }  // namespace Kvpf

@@ -5,6 +5,8 @@
 
 #include "display/dspclasses.h"
 #include "idatamgr.h"
+#include "layout/advancedconfigtab.h"
+#include "layout/advancedtab.h"
 #include "layout/layoutkinds.h"
 
 namespace Kvpf {
@@ -36,9 +38,23 @@ struct DisplayRow {
     Base* (*make)(const DisplayArgs&);
 };
 
+// A tree tab finishes its construction with its own initialisation.
+template <typename Tree>
+CDspBase* MakeTreeTab(const DisplayArgs& args)
+{
+    Tree* tab = Make<Tree>(args);
+    if (tab != nullptr) tab->Initialize();
+    return tab;
+}
+
+// The tree tabs, whose pages are the common property sheet's tree page.
+constexpr DisplayRow<CDspBase> kTreeTabRows[] = {
+    {"TAB_T007_Advanced", MakeTreeTab<CDspAdvanced>},
+    {"TAB_T008_AdvancedConfiguration", MakeTreeTab<CDspAdvancedConfiguration>},
+};
+
 // The tabs with a class of their own, in the order their names are
-// compared. The tree tabs of the advanced settings take the generic class
-// until the tree tab is built.
+// compared.
 constexpr DisplayRow<CDspTab> kTabRows[] = {
     {"TAB_T003_PaperOutput", MakeAs<CDspTab, CTabPaperOutput>},
     {"TAB_T010_SpecialPages", MakeAs<CDspTab, CTabSepcialPage>},
@@ -100,9 +116,10 @@ Base* MakeByName(const DisplayRow<Base> (&rows)[N], const DisplayArgs& args)
 
 }  // namespace
 
-CDspTab* CDspCreator::CreateTab(CSystemUIInfo* owner, IDataMgr* dataMgr, BYTE canChange, const std::string& name)
+CDspBase* CDspCreator::CreateTab(CSystemUIInfo* owner, IDataMgr* dataMgr, BYTE canChange, const std::string& name)
 {
     const DisplayArgs args{owner, dataMgr, name, canChange};
+    if (CDspBase* tree = MakeByName(kTreeTabRows, args)) return tree;
     if (CDspTab* tab = MakeByName(kTabRows, args)) return tab;
     if (dataMgr->GetLayoutTypeID(name) == kLayoutTab) return Make<CDspTab>(args);
     return nullptr;

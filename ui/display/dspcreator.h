@@ -10,6 +10,7 @@
 
 namespace Kvpf {
 
+class CDspBase;
 class CDspDlg;
 class CDspPropPage;
 class CDspTab;
@@ -20,7 +21,8 @@ class CDspCreator {
 public:
     virtual ~CDspCreator() = default;
 
-    CDspTab* CreateTab(CSystemUIInfo* owner, IDataMgr* dataMgr, BYTE canChange, const std::string& name);
+    // A tab: a CDspTab, or one of the tree tabs (initialised already).
+    CDspBase* CreateTab(CSystemUIInfo* owner, IDataMgr* dataMgr, BYTE canChange, const std::string& name);
     CDspDlg* CreateDlg(CSystemUIInfo* owner, IDataMgr* dataMgr, BYTE canChange, const std::string& name);
 };
 

@@ -88,7 +88,7 @@ LONG CPropSheet::CreateTabs()
     if (!data_->EnumTabs(layout, names)) return 0;
     CDspCreator creator;
     for (const std::string& name : names) {
-        CDspTab* tab = creator.CreateTab(&uiInfo_, data_, static_cast<BYTE>(uiInfo_.GetPermission()), name);
+        CDspBase* tab = creator.CreateTab(&uiInfo_, data_, static_cast<BYTE>(uiInfo_.GetPermission()), name);
         if (tab == nullptr) continue;
         tab->CreatePage();
         tabs_.push_back(tab);
@@ -145,7 +145,7 @@ LONG CPropSheet::OnSetResult(PPROPSHEETUI_INFO info, PSETRESULT_INFO setResult)
 
 LONG CPropSheet::OnDestroy()
 {
-    for (CDspTab* tab : tabs_) delete tab;
+    for (CDspBase* tab : tabs_) delete tab;
     tabs_.clear();
     return 0;
 }

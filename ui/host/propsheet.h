@@ -23,7 +23,7 @@
 
 namespace Kvpf {
 
-class CDspTab;
+class CDspBase;
 class IDataMgr;
 
 class CPropSheet {
@@ -46,7 +46,7 @@ protected:
 
     CSystemUIInfo uiInfo_;
     IDataMgr* data_;
-    std::vector<CDspTab*> tabs_;
+    std::vector<CDspBase*> tabs_;
 };
 
 class CDocumentPropSheet : public CPropSheet {

@@ -88,7 +88,9 @@
 // CommonPropertySheetUIW is also an export of the built-in "compstui.dll",
 // found by name with GetProcAddress.
 //
-// Fault switch (machine::SetFault): "CommonPropertySheetUIW".
+// Fault switches (machine::SetFault): "CommonPropertySheetUIW";
+// "CPSFUNC_SET_RESULT" makes CPSFUNC_SET_RESULT answer ERR_CPSUI_GETLASTERROR
+// with the armed error, telling no caller.
 #pragma once
 
 #include <cstddef>

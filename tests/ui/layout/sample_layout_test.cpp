@@ -3,6 +3,8 @@
 // layout places on it with a "*Resource:" id is an item of that template.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <list>
 #include <memory>
 #include <string>
@@ -65,6 +67,17 @@ TEST_F(SampleLayoutTest, EveryTabAndDialogHasItsTemplateWithAnItemPerControl)
     for (const std::string& container : containers) {
         std::u16string library;
         DWORD id = 0;
+        if (container == "TAB_T007_Advanced" || container == "TAB_T008_AdvancedConfiguration") {
+            // The tree tabs are the common tree page: no template of their
+            // own, a "*Tree:" entry instead.
+            EXPECT_FALSE(layout_.GetResource(container, "Resource", library, id)) << container;
+            std::list<std::string> children;
+            layout_.EnumLayout(container, children, true);
+            EXPECT_TRUE(std::any_of(children.begin(), children.end(),
+                                    [this](const std::string& child) { return layout_.GetLayoutTypeID(child) == 27; }))
+                << container;
+            continue;
+        }
         ASSERT_TRUE(layout_.GetResource(container, "Resource", library, id)) << container;
         HMODULE module = resources_->LoadResource(library, id, MAKEINTRESOURCEW(5));
         ASSERT_NE(module, nullptr) << container << " template " << id;

@@ -1,0 +1,95 @@
+// drvhost sheet on the sample's tree tabs: the item listing of the common
+// tree page, the item and push steps, and the dialogs the items open.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_process.h"
+#include "sample_host_fixture.h"
+
+namespace {
+
+using hosttest::kSamplePrinter;
+using hosttest::ProcessResult;
+
+class SheetTreeTest : public hosttest::SamplePrinterHostTest {
+protected:
+    ProcessResult TreeSheet(const std::string& kind, const std::string& script)
+    {
+        const std::string path = io_ + "/tree-script.txt";
+        WriteHostFile(path, script);
+        return Run({"sheet", kSamplePrinter, kind, "--script", path, "--devmode", io_ + "/tree.dm"});
+    }
+
+    static bool Has(const std::string& out, const std::string& line) { return out.find(line + "\n") != std::string::npos; }
+};
+
+TEST_F(SheetTreeTest, AdvancedPageListsItsItemsWithLevelsAndStates)
+{
+    const ProcessResult r = TreeSheet("document", "page Advanced\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* line : {"  item 1 \"Document Options\"", "  item 2 \"Copies: 1\"", "  item 2 \"Offset: Off\"",
+                             "  item 3 \"Job Timeout: 0\"", "  item 3 \"unknown: res.dll\" [hidden]",
+                             "  item 1 \"Printer Features\""})
+        EXPECT_TRUE(Has(r.out, line)) << line << "\n" << r.out;
+    // The tree shows the items' title above them and leaves hidden ones out.
+    EXPECT_TRUE(Has(r.out, "    node \"Advanced Document Settings\"")) << r.out;
+    EXPECT_EQ(r.out.find("node \"unknown: res.dll\""), std::string::npos);
+}
+
+TEST_F(SheetTreeTest, ItemStepsEditTheItemAndOkKeepsTheChange)
+{
+    const ProcessResult r = TreeSheet("document",
+                                      "page Advanced\nitem Copies\ntype 12292 7\nitem Offset\nselect 12291 Each Set\n"
+                                      "item Watermark\nclick 12295\nlist\nok\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "  item 2 \"Copies: 7\" [changed]")) << r.out;
+    EXPECT_TRUE(Has(r.out, "  12295 Button enabled,checked \"Watermark on First Page Only\"")) << r.out;
+    EXPECT_TRUE(Has(r.out, "result ok"));
+    // The next sheet reads the devmode that OK wrote (the copies are the
+    // application's, not kept in it).
+    const ProcessResult again = TreeSheet("document", "page Advanced\n");
+    EXPECT_TRUE(Has(again.out, "  item 2 \"Offset: Each Set\"")) << again.out;
+}
+
+TEST_F(SheetTreeTest, OffsetDialogsOpenFromTheListAndTheExtendedButton)
+{
+    const ProcessResult r = TreeSheet("document",
+                                      "page Advanced\nitem Offset\nselect 12291 Each Copy\ncancel\nlist\n"
+                                      "push Offset\nok\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "dialog \"Offset Each Copy\"")) << r.out;
+    EXPECT_TRUE(Has(r.out, "closed \"Offset Each Copy\" IDCANCEL")) << r.out;
+    // Cancel put the option back; the extended button opens its own dialog.
+    EXPECT_TRUE(Has(r.out, "  item 2 \"Offset: Off\" [changed]")) << r.out;
+    EXPECT_TRUE(Has(r.out, "dialog \"Offset Each Page\"")) << r.out;
+}
+
+TEST_F(SheetTreeTest, ConfigurationPageIsTitledWithThePrinterAndListsTheFonts)
+{
+    const ProcessResult r = TreeSheet("device", "page Advanced Configuration\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, std::string("    node \"") + kSamplePrinter + " Advanced Configuration\"")) << r.out;
+    EXPECT_TRUE(Has(r.out, "  item 2 \"Font Substitution Table\"")) << r.out;
+    EXPECT_NE(r.out.find("  item 3 \""), std::string::npos) << "no font items\n" << r.out;
+}
+
+TEST_F(SheetTreeTest, AnItemTheTreeDoesNotShowIsRefusedNamingTheLine)
+{
+    const struct {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"page Advanced\nitem No Such Item\n", "script line 2: no tree item \"No Such Item\""},
+        {"item Copies\n", "script line 1: no tree page is shown"},
+        {"page Advanced\npush Copies\n", "script line 2: push refused"},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult r = TreeSheet("document", c.script);
+        EXPECT_EQ(r.exitCode, 1) << c.script;
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
