@@ -181,6 +181,7 @@ private:
                      << machine::ToUtf8(item.text) << "\"\n";
             ListRows(child);
         }
+        ListTreePageItems(window);
     }
 
     // A report list's rows below it: `    row #N "TEXT" ... [selected]`.
@@ -192,7 +193,6 @@ private:
             for (const std::string& text : rows[i].texts) out_ << " \"" << text << "\"";
             out_ << (rows[i].selected ? " [selected]\n" : "\n");
         }
-        ListTreePageItems(window);
     }
 
     // The items of a common tree page as its caller holds them, hidden ones
