@@ -44,7 +44,7 @@ bool CEditBox_Summary::OpenSummaryMenu(const std::string& menuName, CMsgInfo& ms
 {
     if (menuName.empty()) return false;
     CCtrCreator creator(owner_, dataMgr_);
-    std::unique_ptr<CMenuEntry> entry(creator.CreateMenu(dialog_, kLayoutMenu, menuName, 1));
+    std::unique_ptr<CMenuEntry> entry(creator.CreateMenu(dialog_, kLayoutMenu, menuName, menuFirstId_));
     if (auto* menu = dynamic_cast<CMenu*>(entry.get())) menu->ShowAt(ctrlWindow_);
     msg.PostUpdateMessage();
     return true;

@@ -38,6 +38,10 @@ public:
     // Every line feed becomes a carriage return and line feed.
     static std::u16string ConvertLineBreaks(const std::u16string& text);
 
+protected:
+    // The command id of the menu's first entry.
+    WORD menuFirstId_ = 1;
+
 private:
     CSubClass_Summary subclass_;
 };

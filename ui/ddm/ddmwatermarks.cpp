@@ -1,26 +1,17 @@
 // The session's watermark lists over the watermark settings of the model:
-// the predefined list of the description and the user's store. Built only
-// where the watermark settings converter and stores are part of the
-// plug-in; without them there are no watermarks to list, and storing the
-// user's list has nothing to write.
+// the predefined list of the description and the user's store.
 #include "ddm/ddmwatermarks.h"
 
 #include <algorithm>
 #include <cstring>
 
-#if __has_include("watermark/wmuserdef.h") && __has_include("watermark/watermarkinfo.h") && \
-    __has_include("watermark/wmpredef.h")
-#define KVPF_DDM_WATERMARK_STORES 1
 #include "datamgr.h"
 #include "support/convert.h"
 #include "watermark/watermarkinfo.h"
 #include "watermark/wmpredef.h"
 #include "watermark/wmuserdef.h"
-#endif
 
 namespace Kvpf {
-
-#ifdef KVPF_DDM_WATERMARK_STORES
 
 static_assert(sizeof(WatermarkRecord) == kDdmWatermarkRecordSize);
 
@@ -130,17 +121,5 @@ bool DdmSaveUserWatermarks(CDeviceModelMgr& manager, HANDLE, const DdmWatermarkM
     }
     return all;
 }
-
-#else
-
-void DdmLoadWatermarks(CDeviceModelMgr&, HANDLE, DdmWatermarkMap&, DdmWatermarkMap&, std::vector<std::string>&) {}
-bool DdmApplyWatermark(CDeviceModelMgr&, const DdmWatermarkRecord&) { return false; }
-bool DdmCurrentWatermark(CDeviceModelMgr&, DdmWatermarkRecord&) { return false; }
-bool DdmSaveUserWatermarks(CDeviceModelMgr&, HANDLE, const DdmWatermarkMap& user, const std::vector<std::string>&)
-{
-    return user.empty();
-}
-
-#endif
 
 }  // namespace Kvpf

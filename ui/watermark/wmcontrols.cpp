@@ -218,19 +218,18 @@ int CEditBox_WatermarkSummary::Refresh()
     return 1;
 }
 
+CEditBox_WatermarkSummary::CEditBox_WatermarkSummary(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog,
+                                                     const std::string& name)
+    : CEditBox_Summary(owner, dataMgr, dialog, name)
+{
+    menuFirstId_ = kWatermarkMenuFirstId;
+}
+
 LRESULT CEditBox_WatermarkSummary::OnCommand(CMsgInfo& msg)
 {
     // The box shows the watermark; it never writes its text into "wmName".
     if (HIWORD(msg.wParam) != EN_SETFOCUS) return 0;
-    if (HWND next = GetNextDlgTabItem(dialog_, ctrlWindow_, FALSE); next != nullptr && next != ctrlWindow_)
-        SetFocus(next);
-    const std::string menuName = GetMenuName();
-    if (menuName.empty()) return 0;
-    CCtrCreator creator(owner_, dataMgr_);
-    std::unique_ptr<CMenuEntry> entry(creator.CreateMenu(dialog_, kLayoutMenu, menuName, kWatermarkMenuFirstId));
-    if (auto* menu = dynamic_cast<CMenu*>(entry.get())) menu->ShowAt(ctrlWindow_);
-    msg.PostUpdateMessage();
-    return 1;
+    return CEditBox_Summary::OnCommand(msg);
 }
 
 std::string CEditBox_WatermarkSummary::GetMenuName()

@@ -14,6 +14,7 @@
 #include "controls/editbox.h"
 #include "controls/listbox.h"
 #include "controls/menu.h"
+#include "controls/summaryeditbox.h"
 #include "display/dspinfo.h"
 #include "display/uicommand.h"
 
@@ -50,12 +51,13 @@ private:
     CWaterMarkList* list_;
 };
 
-class CEditBox_WatermarkSummary : public CEditBox {
+class CEditBox_WatermarkSummary : public CEditBox_Summary {
 public:
-    using CEditBox::CEditBox;
+    CEditBox_WatermarkSummary(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name);
 
     int Refresh() override;
     LRESULT OnCommand(CMsgInfo& msg) override;
+    std::string GetSummaryMenuName() override { return GetMenuName(); }
     // "MN_SelectWatermark", or empty while the summary button is disabled.
     virtual std::string GetMenuName();
 };

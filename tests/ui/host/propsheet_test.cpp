@@ -20,42 +20,14 @@
 #include "machine/ui.h"
 #include "privatedevmode.h"
 #include "spooler/printercontext.h"
-#include "ui_host_fixture.h"
+#include "sheet_fixture.h"
 #include "win/propsheet.h"
 
 namespace {
 
-class PropSheetTest : public uitest::SamplePrinterUiTest {
+class PropSheetTest : public uitest::PluginSheetTest {
 protected:
-    void SetUp() override
-    {
-        SamplePrinterUiTest::SetUp();
-        if (HasFatalFailure()) return;
-        auto* factory = new Kvpf::CClassFactory();
-        ASSERT_EQ(factory->CreateInstance(nullptr, IID_IPrintOemUI2, ui_.outVoid()), S_OK);
-        factory->Release();
-        core_ = PostScriptCore();
-        coreUI_ = win::ScopedInterface<IPrintCoreUI2>(machine::CreateCoreUI());
-        ASSERT_EQ(ui_->PublishDriverInterface(core_.get()), S_OK);
-        ASSERT_EQ(ui_->PublishDriverInterface(coreUI_.get()), S_OK);
-
-        const std::vector<BYTE> block = DefaultBlock(ui_.get(), core_.get());
-        devmode_ = machine::BuildCoreDevmode(core_.get(), nullptr, block.data(), static_cast<DWORD>(block.size()));
-
-        request_.plugin = ui_.get();
-        request_.coreUI = coreUI_.get();
-        request_.printer = printer_.get();
-        request_.printerName = uitest::kUiTestPrinter;
-        request_.devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
-        request_.pluginBlock = Kvpf::GetOemPrivateDevmode(request_.devmode, Kvpf::kCorePostScript);
-    }
-    void TearDown() override
-    {
-        machine::ui::ClearScenario();
-        ui_.reset();
-        SamplePrinterUiTest::TearDown();
-    }
-
+    // The sample's tabs of one sheet, as the layout lists them.
     std::list<std::string> Tabs(const char* sheet)
     {
         auto context = Kvpf::CPrinterContext::Bind(printer_.get());
@@ -70,8 +42,7 @@ protected:
     // count while it is open, then presses OK or Cancel.
     LONG Open(bool document, bool ok, int& pages, DWORD& openCount)
     {
-        request_.document = document;
-        machine::ui::SetScenario([&](machine::ui::ModalKind kind, HWND window) {
+        return OpenSheet(document, [&](machine::ui::ModalKind kind, HWND window) {
             if (kind != machine::ui::ModalKind::PropertySheet) return;
             pages = 0;
             while (SendMessageW(window, PSM_INDEXTOHWND, static_cast<WPARAM>(pages), 0) != 0 ||
@@ -81,17 +52,7 @@ protected:
             Kvpf::CBidiRecord(printer_.get(), Kvpf::kBidiSubKey).ReadDword(u"ReferenceCounter", openCount);
             ok ? machine::ui::Ok(window) : machine::ui::Cancel(window);
         });
-        DWORD result = 0;
-        const LONG answer = machine::OpenCoreSheet(request_, &result);
-        machine::ui::ClearScenario();
-        return answer;
     }
-
-    win::ScopedInterface<IPrintOemUI2> ui_;
-    win::ScopedInterface<IPrintCoreHelperPS> core_;
-    win::ScopedInterface<IPrintCoreUI2> coreUI_;
-    std::vector<BYTE> devmode_;
-    machine::CoreSheetRequest request_;
 };
 
 TEST_F(PropSheetTest, DocumentSheetAddsOnePagePerDocumentTabAndCountsItselfWhileOpen)

@@ -1,8 +1,7 @@
 // The printing-preferences and printer-properties sheets opened as the
 // core driver's user interface opens them, on the installed sample printer:
-// CommonPropertySheetUIW with the core's caller, which adds the plug-in's
-// sheet (CPSFUNC_ADD_PFNPROPSHEETUIW with an OEMUIPSPARAM over a devmode at
-// the defaults). The test's scenario drives the sheet.
+// the core's sheet (machine::OpenCoreSheet) adds the plug-in's sheet over a
+// devmode at the defaults. The test's scenario drives the sheet.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "host/classfactory.h"
+#include "machine/coresheet.h"
 #include "machine/printcore.h"
 #include "machine/ui.h"
 #include "privatedevmode.h"
@@ -19,39 +19,6 @@
 #include "win/propsheet.h"
 
 namespace uitest {
-
-// The object and parameters the callers of the sheet below hand on.
-inline IPrintOemUI2* g_sheetUi = nullptr;
-inline OEMUIPSPARAM* g_sheetParam = nullptr;
-inline bool g_documentSheet = true;
-
-// The core driver's wrapper of the plug-in's sheet method: the method's
-// HRESULT becomes the caller function's answer (> 0 for success).
-inline LONG CALLBACK PluginSheetCaller(PPROPSHEETUI_INFO info, LPARAM lParam)
-{
-    const HRESULT hr = g_documentSheet ? g_sheetUi->DocumentPropertySheets(info, lParam)
-                                       : g_sheetUi->DevicePropertySheets(info, lParam);
-    return SUCCEEDED(hr) ? 1 : -1;
-}
-
-// The core driver's own caller: it adds the plug-in's sheet.
-inline LONG CALLBACK CoreSheetCaller(PPROPSHEETUI_INFO info, LPARAM lParam)
-{
-    static WCHAR title[] = u"Printing Preferences";
-    switch (info->Reason) {
-    case PROPSHEETUI_REASON_INIT:
-        return info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PFNPROPSHEETUIW,
-                                     reinterpret_cast<LPARAM>(&PluginSheetCaller),
-                                     reinterpret_cast<LPARAM>(g_sheetParam)) != 0
-                   ? 1
-                   : 0;
-    case PROPSHEETUI_REASON_GET_INFO_HEADER:
-        reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam)->pTitle = title;
-        return 1;
-    default:
-        return 1;
-    }
-}
 
 class PluginSheetTest : public SamplePrinterUiTest {
 protected:
@@ -70,21 +37,16 @@ protected:
         const std::vector<BYTE> block = DefaultBlock(ui_.get(), core_.get());
         devmode_ = machine::BuildCoreDevmode(core_.get(), nullptr, block.data(), static_cast<DWORD>(block.size()));
 
-        param_.cbSize = sizeof param_;
-        param_.poemuiobj = machine::CoreUIObject(coreUI_.get());
-        param_.hPrinter = printer_.get();
-        param_.pPrinterName = const_cast<PWSTR>(kUiTestPrinter);
-        param_.pPublicDM = reinterpret_cast<DEVMODEW*>(devmode_.data());
-        param_.pOEMDM = Kvpf::GetOemPrivateDevmode(param_.pPublicDM, Kvpf::kCorePostScript);
-        param_.dwFlags = DM_USER_DEFAULT;
-        g_sheetUi = ui_.get();
-        g_sheetParam = &param_;
+        request_.plugin = ui_.get();
+        request_.coreUI = coreUI_.get();
+        request_.printer = printer_.get();
+        request_.printerName = kUiTestPrinter;
+        request_.devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
+        request_.pluginBlock = Kvpf::GetOemPrivateDevmode(request_.devmode, Kvpf::kCorePostScript);
     }
     void TearDown() override
     {
         machine::ui::ClearScenario();
-        g_sheetUi = nullptr;
-        g_sheetParam = nullptr;
         ui_.reset();
         SamplePrinterUiTest::TearDown();
     }
@@ -93,10 +55,10 @@ protected:
     // answer.
     LONG OpenSheet(bool document, const std::function<void(machine::ui::ModalKind, HWND)>& scenario)
     {
-        g_documentSheet = document;
+        request_.document = document;
         machine::ui::SetScenario(scenario);
         DWORD result = 0;
-        const LONG answer = CommonPropertySheetUIW(nullptr, &CoreSheetCaller, 0, &result);
+        const LONG answer = machine::OpenCoreSheet(request_, &result);
         machine::ui::ClearScenario();
         return answer;
     }
@@ -105,7 +67,7 @@ protected:
     win::ScopedInterface<IPrintCoreHelperPS> core_;
     win::ScopedInterface<IPrintCoreUI2> coreUI_;
     std::vector<BYTE> devmode_;
-    OEMUIPSPARAM param_{};
+    machine::CoreSheetRequest request_;
 };
 
 }  // namespace uitest
