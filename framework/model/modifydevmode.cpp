@@ -302,4 +302,13 @@ bool CModifyDevmode::RefreshPaperSizeWithFields()
     return remembered ? SetFeatureNumber("DMFields", fields) == S_OK : true;
 }
 
+bool ApplyTrueTypeBinPaperToDevmode(CDeviceModelMgr* manager)
+{
+    if (manager == nullptr) return false;
+    CModifyDevmode modify(manager);
+    bool ok = modify.SyncTrueTypeFont("TrueTypeFont");
+    ok = modify.SyncInputBin("InputBin") && ok;
+    return modify.RefreshPaperSize() && ok;
+}
+
 }  // namespace Kvpf

@@ -70,4 +70,8 @@ private:
     CDMLiteAccess* lite_ = nullptr;
 };
 
+// An application's document properties: the public devmode's TrueType
+// choice, paper source and paper size reach the plug-in's features.
+bool ApplyTrueTypeBinPaperToDevmode(CDeviceModelMgr* manager);
+
 }  // namespace Kvpf

@@ -2,11 +2,22 @@
 // Every waitable object keeps its state under one process-wide lock with one
 // condition variable, so that a wait on several objects (all of them or any
 // of them) sees and takes their states at one instant.
+//
+// A named mutex is machine-wide, as the real one is: besides its state in
+// the process it has a lock file under the machine root. An open-file-
+// description lock on byte 0 is its ownership by this process, a shared
+// lock on byte 1 says the process has it open (so another process's
+// creation answers ERROR_ALREADY_EXISTS), and byte 2 records that an owner
+// holds it (found set by the next owner when the last one ended without
+// releasing it: the mutex was abandoned).
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -61,10 +72,14 @@ std::condition_variable& WaitChanged()
 class Waitable : public HandleObject {
 public:
     using HandleObject::HandleObject;
-    // Both run under WaitLock. `self` is the waiting thread's id.
-    virtual bool Signaled(DWORD self) const = 0;
+    // All run under WaitLock. `self` is the waiting thread's id.
+    virtual bool Signaled(DWORD self) = 0;
     // Takes the object for the waiter; true when it was an abandoned mutex.
     virtual bool Take(DWORD /*self*/) { return false; }
+    // Gives back what Signaled claimed when the wait did not take it.
+    virtual void Unclaim() {}
+    // Another process can signal it: a waiter has to look again now and then.
+    virtual bool CrossProcess() const { return false; }
 };
 
 struct ThreadState {
@@ -77,7 +92,7 @@ struct ThreadState {
 class ThreadHandle final : public Waitable {
 public:
     explicit ThreadHandle(std::shared_ptr<ThreadState> state) : Waitable(HandleKind::Thread), state_(std::move(state)) {}
-    bool Signaled(DWORD) const override { return state_->finished; }
+    bool Signaled(DWORD) override { return state_->finished; }
     ThreadState& State() { return *state_; }
 
 private:
@@ -92,7 +107,7 @@ struct EventState {
 class EventHandle final : public Waitable {
 public:
     explicit EventHandle(std::shared_ptr<EventState> state) : Waitable(HandleKind::Event), state_(std::move(state)) {}
-    bool Signaled(DWORD) const override { return state_->signaled; }
+    bool Signaled(DWORD) override { return state_->signaled; }
     bool Take(DWORD) override
     {
         if (!state_->manualReset) state_->signaled = false;
@@ -104,10 +119,94 @@ private:
     std::shared_ptr<EventState> state_;
 };
 
+// The machine-wide part of a named mutex (see the top of the file).
+class MutexFile {
+public:
+    MutexFile() = default;
+    MutexFile(const MutexFile&) = delete;
+    MutexFile& operator=(const MutexFile&) = delete;
+    ~MutexFile()
+    {
+        if (fd_ >= 0) close(fd_);  // gives up every lock of this description
+    }
+
+    // Opens the mutex's file; false (the mutex stays in the process) when the
+    // machine has no root or the file cannot be made. `existed` tells whether
+    // another process has the mutex open.
+    bool Open(std::u16string_view name, bool& existed)
+    {
+        const std::string root = machine::Root();
+        if (root.empty()) return false;
+        const std::string folder = root + "/sys/mutexes";
+        std::string path = folder + "/";
+        static constexpr char kHex[] = "0123456789abcdef";
+        for (unsigned char c : machine::ToUtf8(name)) {
+            path += kHex[c >> 4];
+            path += kHex[c & 15];
+        }
+        mkdir((root + "/sys").c_str(), 0755);
+        mkdir(folder.c_str(), 0755);
+        fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0) return false;
+        // Alone with the file when an exclusive lock on byte 1 is granted;
+        // then it becomes this process's shared "open" mark.
+        existed = !Lock(F_WRLCK, 1);
+        if (!Lock(F_RDLCK, 1)) {
+            close(fd_);
+            fd_ = -1;
+            return false;
+        }
+        return true;
+    }
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // Ownership by this process: true when taken (or already held).
+    bool Claim()
+    {
+        if (held_) return true;
+        held_ = Lock(F_WRLCK, 0);
+        return held_;
+    }
+    // Marks the mutex owned; true when the last owner ended without release.
+    bool MarkOwned()
+    {
+        char mark = 0;
+        const bool abandoned = pread(fd_, &mark, 1, 2) == 1 && mark == 1;
+        mark = 1;
+        (void)!pwrite(fd_, &mark, 1, 2);
+        return abandoned;
+    }
+    void Release(bool ownerReleased)
+    {
+        if (!held_) return;
+        if (ownerReleased) {
+            const char mark = 0;
+            (void)!pwrite(fd_, &mark, 1, 2);
+        }
+        Lock(F_UNLCK, 0);
+        held_ = false;
+    }
+
+private:
+    bool Lock(short type, off_t byte)
+    {
+        struct flock lock {};
+        lock.l_type = type;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = byte;
+        lock.l_len = 1;
+        return fcntl(fd_, F_OFD_SETLK, &lock) == 0;
+    }
+
+    int fd_ = -1;
+    bool held_ = false;
+};
+
 struct MutexState {
     DWORD owner = 0;
     DWORD count = 0;
     bool abandoned = false;  // its owner ended without releasing it
+    MutexFile file;          // open only for a named mutex
 };
 
 // Mutexes the calling thread owns; those still owned when the thread ends
@@ -121,6 +220,8 @@ void AbandonOwnedLocked(OwnedList& list, DWORD self)
             state->owner = 0;
             state->count = 0;
             state->abandoned = true;
+            // Other processes find the mark left set: abandoned for them too.
+            state->file.Release(false);
         }
     list.clear();
     WaitChanged().notify_all();
@@ -141,7 +242,17 @@ thread_local OwnedMutexes t_ownedMutexes;
 class MutexHandle final : public Waitable {
 public:
     explicit MutexHandle(std::shared_ptr<MutexState> state) : Waitable(HandleKind::Mutex), state_(std::move(state)) {}
-    bool Signaled(DWORD self) const override { return state_->owner == 0 || state_->owner == self; }
+    bool Signaled(DWORD self) override
+    {
+        if (state_->owner == self) return true;
+        if (state_->owner != 0) return false;
+        return !state_->file.IsOpen() || state_->file.Claim();
+    }
+    void Unclaim() override
+    {
+        if (state_->owner == 0) state_->file.Release(false);
+    }
+    bool CrossProcess() const override { return state_->file.IsOpen(); }
     bool Take(DWORD self) override
     {
         if (state_->owner != self) {
@@ -152,9 +263,10 @@ public:
             });
             owned.push_back(state_);
         }
+        bool abandoned = state_->abandoned;
+        if (state_->owner != self && state_->file.IsOpen()) abandoned = state_->file.MarkOwned() || abandoned;
         state_->owner = self;
         ++state_->count;
-        bool abandoned = state_->abandoned;
         state_->abandoned = false;
         return abandoned;
     }
@@ -408,12 +520,19 @@ DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL 
         objects.push_back(std::move(object));
     }
     DWORD self = GetCurrentThreadId();
+    bool crossProcess = false;
+    for (auto& object : objects) crossProcess = crossProcess || object->CrossProcess();
+    // Nothing in this process is told when another process releases a
+    // machine-wide mutex: such a wait looks again every millisecond.
+    constexpr auto kPoll = std::chrono::milliseconds(1);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(dwMilliseconds);
     std::unique_lock<std::mutex> guard(WaitLock());
     for (;;) {
         if (bWaitAll) {
             bool all = true;
-            for (auto& object : objects) all = all && object->Signaled(self);
+            for (auto& object : objects) all = object->Signaled(self) && all;
+            if (!all)
+                for (auto& object : objects) object->Unclaim();
             if (all) {
                 DWORD result = WAIT_OBJECT_0;
                 for (DWORD i = 0; i < nCount; ++i)
@@ -424,11 +543,15 @@ DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL 
             for (DWORD i = 0; i < nCount; ++i)
                 if (objects[i]->Signaled(self)) return (objects[i]->Take(self) ? WAIT_ABANDONED : WAIT_OBJECT_0) + i;
         }
+        const auto now = std::chrono::steady_clock::now();
         if (dwMilliseconds == INFINITE) {
-            WaitChanged().wait(guard);
+            if (crossProcess)
+                WaitChanged().wait_until(guard, now + kPoll);
+            else
+                WaitChanged().wait(guard);
         } else {
-            if (std::chrono::steady_clock::now() >= deadline) return WAIT_TIMEOUT;
-            WaitChanged().wait_until(guard, deadline);
+            if (now >= deadline) return WAIT_TIMEOUT;
+            WaitChanged().wait_until(guard, crossProcess ? std::min(deadline, now + kPoll) : deadline);
         }
     }
 }
@@ -489,9 +612,14 @@ HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lp
         {
             std::lock_guard<std::mutex> guard(WaitLock());
             state = NamedState<MutexState>(lpName, HandleKind::Mutex, existed);
+            if (state && !existed && lpName != nullptr && *lpName != 0) {
+                bool elsewhere = false;
+                if (state->file.Open(lpName, elsewhere)) existed = elsewhere;
+            }
             if (state) {
                 object = std::make_unique<MutexHandle>(state);
-                if (!existed && bInitialOwner) object->Take(GetCurrentThreadId());
+                if (!existed && bInitialOwner && object->Signaled(GetCurrentThreadId()))
+                    object->Take(GetCurrentThreadId());
             }
         }
         if (!object) {
@@ -514,6 +642,7 @@ BOOL WINAPI ReleaseMutex(HANDLE hMutex)
     }
     if (--state.count == 0) {
         state.owner = 0;
+        state.file.Release(true);
         WaitChanged().notify_all();
     }
     return TRUE;

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <functional>
@@ -234,6 +236,67 @@ TEST_F(ThreadsTest, MutexOfAnEndedOwnerIsAbandoned)
     EXPECT_TRUE(ReleaseMutex(mutex.get()));
     EXPECT_EQ(WaitForSingleObject(mutex.get(), 0), WAIT_OBJECT_0);
     EXPECT_TRUE(ReleaseMutex(mutex.get()));
+}
+
+// A named mutex is machine-wide: another process is told when its owner
+// ended without releasing it, sees that it exists, waits while it is owned
+// and gets it on release. (Each child is forked while this process has no
+// handle of the mutex, so that it shares none of its state.)
+TEST_F(ThreadsTest, NamedMutexIsSharedWithOtherProcesses)
+{
+    constexpr const char16_t* kName = u"Global\\kvpf-test-machine-mutex";
+    const pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        // Ends while it owns the mutex.
+        HANDLE mutex = CreateMutexW(nullptr, FALSE, kName);
+        _exit(mutex != nullptr && WaitForSingleObject(mutex, 5000) == WAIT_OBJECT_0 ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(first, &status, 0), first);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    {
+        win::ScopedKernelHandle mutex(CreateMutexW(nullptr, FALSE, kName));
+        ASSERT_TRUE(mutex);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS)) << "nobody has it open any more";
+        EXPECT_EQ(WaitForSingleObject(mutex.get(), 5000), WAIT_ABANDONED);
+        EXPECT_TRUE(ReleaseMutex(mutex.get()));
+        EXPECT_EQ(WaitForSingleObject(mutex.get(), 0), WAIT_OBJECT_0);
+        EXPECT_TRUE(ReleaseMutex(mutex.get()));
+    }
+
+    int toChild[2];
+    int toParent[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(toParent), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Takes the mutex, says so, releases it on the parent's word.
+        HANDLE mutex = CreateMutexW(nullptr, TRUE, kName);
+        char state = mutex != nullptr && GetLastError() == ERROR_SUCCESS ? 'o' : 'x';
+        char word = 0;
+        if (write(toParent[1], &state, 1) != 1 || read(toChild[0], &word, 1) != 1) _exit(3);
+        ReleaseMutex(mutex);
+        if (write(toParent[1], &state, 1) != 1 || read(toChild[0], &word, 1) != 1) _exit(3);
+        _exit(0);
+    }
+    char state = 0;
+    ASSERT_EQ(read(toParent[0], &state, 1), 1);
+    ASSERT_EQ(state, 'o') << "the child made and owns the mutex";
+    win::ScopedKernelHandle mutex(CreateMutexW(nullptr, TRUE, kName));
+    ASSERT_TRUE(mutex);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_EQ(WaitForSingleObject(mutex.get(), 20), WAIT_TIMEOUT) << "owned by the other process";
+    const char word = '1';
+    ASSERT_EQ(write(toChild[1], &word, 1), 1);
+    ASSERT_EQ(read(toParent[0], &state, 1), 1);
+    EXPECT_EQ(WaitForSingleObject(mutex.get(), 5000), WAIT_OBJECT_0) << "released by the other process";
+    EXPECT_TRUE(ReleaseMutex(mutex.get()));
+    ASSERT_EQ(write(toChild[1], &word, 1), 1);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) close(fd);
 }
 
 TEST_F(ThreadsTest, InterlockedOperationsAreAtomic)

@@ -213,7 +213,9 @@ public:
     BYTE GetInitializeMode() override { return 0; }
     bool IsDevmodeEmulationEnabled() override { return false; }
     CGlbInfo* GetGlbInfo() override { return nullptr; }
-    bool IsCustomizedDriver() override { return false; }
+    bool IsCustomizedDriver() override { return customizedDriver; }
+
+    bool customizedDriver = false;
 };
 
 // A data manager over a MapDeviceModelMgr: the manager's operations pass

@@ -1,6 +1,10 @@
 #include "display/dspbase.h"
 
+#include <algorithm>
+#include <list>
+
 #include "cstmessage.h"
+#include "cstmessages.h"
 #include "cstrecords.h"
 #include "display/msginfo.h"
 #include "host/systemuiinfo.h"
@@ -9,6 +13,11 @@
 #include "forms.h"
 #include "glbinfo.h"
 #include "devinfo/adcinfo.h"
+#include "display/uicommand.h"
+#include "host/docpropertyfile.h"
+#include "modifydevmode.h"
+#include "profile/preconfiginfo.h"
+#include "routines/customization.h"
 #include "support/convert.h"
 #include "win/nls.h"
 #include "win/spooler.h"
@@ -51,6 +60,7 @@ void CDspBase::InitDisplay(bool loadSettings, HWND window)
     owner_->SetWindow(window);
     const std::int32_t context = owner_->GetInvocationContext(window);
     HANDLE printer = dataMgr_->GetPrinterHandle();
+    CDocPropFile(printer).CleanUp();
     dataMgr_->LoadSettings(printer, static_cast<DWORD>(context), true, false);
 
     IDeviceModelMgr* manager = dataMgr_->GetDeviceModelMgr();
@@ -65,16 +75,182 @@ void CDspBase::InitDisplay(bool loadSettings, HWND window)
         device.Execute(kAdcModeSilent, address);
     }
 
+    if (context == 3) {
+        if (auto* model = dynamic_cast<CDeviceModelMgr*>(manager)) ApplyTrueTypeBinPaperToDevmode(model);
+        RestoreCustomizedDefaults();
+    }
+
     CheckSettingsOnOpen();
     CheckHeaderFooterPermission(context);
     StoreDecimalSeparator();
+}
+
+void CDspBase::ApplySolutionItems(const CFinalSolutionsInfo& solutions)
+{
+    for (const CstEntry& item : solutions.GetItems()) dataMgr_->SetOptionA(item.feature, item.option);
 }
 
 void CDspBase::ApplySolutions(const std::string& feature, const std::string& option)
 {
     CFinalSolutionsInfo solutions;
     dataMgr_->CheckSelectionWithConstraints(nullptr, 0, feature, option, solutions);
-    for (const CstEntry& item : solutions.GetItems()) dataMgr_->SetOptionA(item.feature, item.option);
+    ApplySolutionItems(solutions);
+}
+
+std::u16string CDspBase::StringLibrary()
+{
+    std::u16string library;
+    if (!dataMgr_->LoadStringResource("String", library)) library.clear();
+    return library;
+}
+
+void CDspBase::RestoreCustomizedDefaults()
+{
+    static constexpr const char* kFeatures[] = {"PaperSize", "PaperType",    "Resolution", "Duplex",
+                                                "Collate",   "Orientation",  "ColorMode",  "InputBin",
+                                                "AppZoomValue", "TTOption",  "ICMMethod",  "ICMIntent"};
+    IDeviceModelMgr* manager = dataMgr_->GetDeviceModelMgr();
+    CCustomizeInfo customize(manager);
+    // The printer's stored default devmode, when it has one.
+    std::vector<BYTE> stored;
+    DWORD needed = 0;
+    HANDLE printer = dataMgr_->GetPrinterHandle();
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    if (needed != 0) {
+        stored.resize(needed);
+        if (!GetPrinterW(printer, 2, stored.data(), needed, &needed)) stored.clear();
+    }
+    const DEVMODEW* defaults =
+        stored.empty() ? nullptr : reinterpret_cast<const PRINTER_INFO_2W*>(stored.data())->pDevMode;
+
+    bool messageDue = false;
+    for (const char* feature : kFeatures) {
+        std::string current;
+        if (!ReadSetting(feature, current)) continue;
+        std::string wanted;
+        if (manager != nullptr && customize.HasCustomizedDefault(feature)) {
+            customize.GetDefaultOption(feature, wanted);
+        } else if (defaults != nullptr) {
+            const char* option = nullptr;
+            if (dataMgr_->GetOptionFromDevmode(defaults, DWORD{defaults->dmSize} + defaults->dmDriverExtra, feature,
+                                               &option) == S_OK &&
+                option != nullptr)
+                wanted = option;
+        } else {
+            FirstFeatureAttribute(dataMgr_, feature, "DefaultOption", wanted);
+        }
+        if (wanted.empty() || wanted == current) continue;
+
+        CWhyCstInfo why;
+        dataMgr_->CheckSelectionFlagged(nullptr, 0, feature, current, why);
+        if (why.GetAction() == kCstActionNone) continue;
+        dataMgr_->SetOptionA(feature, wanted);
+        CFinalSolutionsInfo solutions;
+        if (dataMgr_->CheckSelectionWithConstraints(nullptr, 0, feature, current, solutions))
+            ApplySolutionItems(solutions);
+        else if (manager != nullptr && manager->IsCustomizedDriver() && solutions.GetWarnLocked())
+            messageDue = true;
+    }
+    if (messageDue) CCstMessage_113(*dataMgr_, StringLibrary(), parentWindow_).Show();
+}
+
+void CDspBase::QueueJobTypeReset()
+{
+    IDeviceModelMgr* manager = dataMgr_->GetDeviceModelMgr();
+    CCustomizeInfo customize(manager);
+    const bool customized = manager != nullptr && manager->IsCustomizedDriver();
+    if (customized && customize.IsNotChangeable("JobType")) return;
+
+    std::string pdl;
+    std::string jobType;
+    std::string copies;
+    ReadSetting("PDLKind", pdl);
+    ReadSetting("JobType", jobType);
+    ReadSetting("Copies", copies);
+    bool reset = pdl == "PLW" && jobType == "SamplePrint" && copies == "1";
+    if (!reset) {
+        // A job type the administrator or the pre-configuration chose stays.
+        bool chosen = false;
+        if (manager != nullptr)
+            for (const char* held : {"SamplePrint", "SecurePrint"})
+                chosen = chosen || customize.IsFixedToOption("JobType", held);
+        if (manager != nullptr)
+            for (const char* held : {"SamplePrint", "SecurePrint"})
+                chosen = chosen || customize.MatchesCustomizedDefault("JobType", held);
+        if (!chosen) {
+            CPreConfigInfo preconfig(dataMgr_->GetPrinterHandle());
+            chosen = preconfig.IsDefaultOption("JobType", "SamplePrint", *dataMgr_) ||
+                     preconfig.IsEnforcedOption("JobType", "SamplePrint", *dataMgr_) ||
+                     preconfig.IsDefaultOption("JobType", "SecurePrint", *dataMgr_) ||
+                     preconfig.IsEnforcedOption("JobType", "SecurePrint", *dataMgr_);
+        }
+        std::u16string user;
+        const bool noUser = dataMgr_->GetOptionW("SecurePrintUserID", user) != S_OK || user.empty();
+        reset = !chosen && pdl == "PLW" && (jobType == "SamplePrint" || jobType == "SecurePrint") && noUser;
+    }
+    if (!reset) return;
+    const FeatureOptionPairList pairs{{"JobType", "NormalPrint"}};
+    pending_.push_back(std::make_unique<CCstMessage_16>(*dataMgr_, StringLibrary(), parentWindow_, pairs));
+}
+
+void CDspBase::CheckOutputPaperSize()
+{
+    std::string pdl;
+    std::string leafwise;
+    std::string output;
+    if (!ReadSetting("PDLKind", pdl) || pdl != "PLW" || !ReadSetting("LeafwisePrint", leafwise) ||
+        leafwise != "On" || !ReadSetting("OutputPaperSize", output))
+        return;
+    std::list<std::string> allowed;
+    dataMgr_->EvaluateMacro("@CM_OutputPaperSize_CanSelectPaperSize", "OutputPaperSize", allowed);
+    if (std::find(allowed.begin(), allowed.end(), output) == allowed.end()) {
+        std::string fallback;
+        if (FirstFeatureAttribute(dataMgr_, "OutputPaperSize", "DefaultOption", fallback))
+            dataMgr_->SetOptionA("OutputPaperSize", fallback);
+        dataMgr_->SetOptionA("LeafwisePrint", "Off");
+        return;
+    }
+    if (output != "SameAsPaperSize") return;
+    std::list<std::string> refused;
+    std::string paper;
+    if (dataMgr_->EvaluateMacro("@CM_PaperSize_ForcePaperType_CannotSelectBy_BypassPaperType", "PaperSize",
+                                refused) &&
+        ReadSetting("PaperSize", paper) && std::find(refused.begin(), refused.end(), paper) != refused.end()) {
+        std::string fallback;
+        if (FirstFeatureAttribute(dataMgr_, "PaperSize", "DefaultOption", fallback))
+            dataMgr_->SetOptionA("PaperSize", fallback);
+    }
+}
+
+bool CDspBase::IsPrinterPropertyFeature(const std::string& feature)
+{
+    std::string type;
+    return FirstFeatureAttribute(dataMgr_, feature, "*Featuretype:", type) && type == "PRINTER_PROPERTY" &&
+           feature.rfind("pfsst_", 0) != 0 && feature != "PDLKind";
+}
+
+bool CDspBase::RefusesLockedPrinterProperty(const CFinalSolutionsInfo& solutions)
+{
+    IDeviceModelMgr* manager = dataMgr_->GetDeviceModelMgr();
+    if (manager == nullptr) return false;
+    CCustomizeInfo customize(manager);
+    for (const CstEntry& item : solutions.GetItems()) {
+        if (!customize.IsNotChangeable(item.feature)) continue;
+        std::string option;
+        if (!ReadSetting(item.feature, option)) continue;
+        CWhyCstInfo why;
+        dataMgr_->EvaluateSwitchMap(nullptr, 0, item.feature, option, why);
+        auto names = [this](const CstEntryList& list) {
+            return std::any_of(list.begin(), list.end(),
+                               [this](const CstEntry& entry) { return IsPrinterPropertyFeature(entry.feature); });
+        };
+        if (names(why.GetCauses()) || names(why.GetSolutions())) {
+            CCstMessage_114(*dataMgr_, StringLibrary(), parentWindow_).Show();
+            owner_->SetPermission(0);
+            return true;
+        }
+    }
+    return false;
 }
 
 void CDspBase::CheckSettingsOnOpen()
@@ -82,8 +258,10 @@ void CDspBase::CheckSettingsOnOpen()
     ApplySolutions("AllProp", "OPEN");
     if (owner_->GetMode() != 1) return;
 
+    QueueJobTypeReset();
     PostMessageW(owner_->GetWindow(), kMsgReloadRequest, 0, 0);
 
+    CheckOutputPaperSize();
     // Tray selection: an application's document properties that leave the
     // paper source to the application start from the automatic tray.
     std::string pdl;
@@ -95,7 +273,10 @@ void CDspBase::CheckSettingsOnOpen()
         ReadSetting("DefaultSource", source) && source == "FormSource")
         dataMgr_->SetOptionA("InputBin", "Auto");
 
-    ApplySolutions("DocProp", "OPEN");
+    CFinalSolutionsInfo solutions;
+    const bool resolved = dataMgr_->CheckSelectionWithConstraints(nullptr, 0, "DocProp", "OPEN", solutions);
+    if (!resolved && solutions.GetWarnLocked() && RefusesLockedPrinterProperty(solutions)) return;
+    ApplySolutionItems(solutions);
 }
 
 void CDspBase::CheckHeaderFooterPermission(std::int32_t context)

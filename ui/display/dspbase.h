@@ -17,6 +17,7 @@
 namespace Kvpf {
 
 class CCstMessage;
+class CFinalSolutionsInfo;
 class CSystemUIInfo;
 class IDataMgr;
 
@@ -48,7 +49,21 @@ public:
 
 protected:
     void CheckSettingsOnOpen();
+    // Sets every pair of the record's solutions.
+    void ApplySolutionItems(const CFinalSolutionsInfo& solutions);
     void ApplySolutions(const std::string& feature, const std::string& option);
+    // An application's document properties start from the administrator's
+    // customized defaults where the current choice is constrained.
+    void RestoreCustomizedDefaults();
+    // A sample or secure print job the sheet cannot hold goes back to a
+    // normal print, with a message once the page is shown.
+    void QueueJobTypeReset();
+    void CheckOutputPaperSize();
+    // True when the document-open resolution would change a locked printer
+    // property: message 114, and the sheet opens without change permission.
+    bool RefusesLockedPrinterProperty(const CFinalSolutionsInfo& solutions);
+    bool IsPrinterPropertyFeature(const std::string& feature);
+    std::u16string StringLibrary();
     void CheckHeaderFooterPermission(std::int32_t context);
     void StoreDecimalSeparator();
     bool ReadSetting(const std::string& name, std::string& value);

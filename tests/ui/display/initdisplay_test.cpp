@@ -1,0 +1,202 @@
+// What a sheet repairs when its first page initialises: an application's
+// document properties go back to the customized defaults where the current
+// choice is constrained, a job type the sheet cannot hold is queued for
+// reset, the output paper size follows what the paper allows, and a
+// resolution that would change a locked printer property opens the sheet
+// without change permission.
+#include <gtest/gtest.h>
+
+#include <list>
+#include <map>
+#include <string>
+
+#include "cstmessages.h"
+#include "display/dspdlg.h"
+#include "display_fixture.h"
+
+namespace {
+
+using namespace Kvpf;
+using displaytest::DisplayTest;
+
+// The owner of document properties opened from an application.
+class ApplicationSheetOwner : public CSystemUIInfo {
+public:
+    explicit ApplicationSheetOwner(std::int32_t context) : CSystemUIInfo(nullptr, nullptr, nullptr, 1)
+    {
+        invocationContext_ = context;
+        permission_ = 1;
+    }
+};
+
+// A data manager whose macros and document-open resolution the test sets.
+class InitDataMgr : public displaytest::LayoutDataMgr {
+public:
+    using LayoutDataMgr::LayoutDataMgr;
+    bool EvaluateMacro(const std::string& macro, const std::string&, std::list<std::string>& options) override
+    {
+        auto found = macros.find(macro);
+        if (found == macros.end()) return false;
+        options = found->second;
+        return true;
+    }
+    bool CheckSelectionWithConstraints(void* reserved, DWORD value, const std::string& feature,
+                                       const std::string& option, CFinalSolutionsInfo& solutions) override
+    {
+        LayoutDataMgr::CheckSelectionWithConstraints(reserved, value, feature, option, solutions);
+        return !(feature == "DocProp" && refuseDocumentOpen);
+    }
+    bool EvaluateSwitchMap(void*, DWORD, const std::string& feature, const std::string&, CWhyCstInfo& why) override
+    {
+        auto found = switchCauses.find(feature);
+        if (found != switchCauses.end()) why.AddCause(found->second, "x", 1);
+        return true;
+    }
+
+    std::map<std::string, std::list<std::string>> macros;
+    std::map<std::string, std::string> switchCauses;  // locked feature -> feature its switch map names
+    bool refuseDocumentOpen = false;
+};
+
+class InitDisplayTest : public DisplayTest {
+protected:
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        data_ = std::make_unique<InitDataMgr>(&model_, &layout_, resources_.get());
+        model_.options["PDLKind"] = "PLW";
+        model_.options["JobType"] = "NormalPrint";
+        model_.options["Copies"] = "2";
+    }
+    // Initialises a dialog display as the first page of a sheet would; the
+    // number of messages queued for the reload request.
+    std::size_t Initialise(std::int32_t context = 1)
+    {
+        owner_ = std::make_unique<ApplicationSheetOwner>(context);
+        CDspDlg dialog(owner_.get(), data_.get(), "DLG_D014_Folding", 1);
+        dialog.InitDisplay(true, nullptr);
+        return dialog.PendingObjects().size();
+    }
+
+    std::unique_ptr<InitDataMgr> data_;
+};
+
+TEST_F(InitDisplayTest, JobTypeTheSheetCannotHoldIsQueuedForReset)
+{
+    const struct {
+        const char* pdl;
+        const char* jobType;
+        const char* copies;
+        const char* user;  // null: no "SecurePrintUserID"
+        std::size_t queued;
+    } cases[] = {
+        {"PLW", "SamplePrint", "1", "someone", 1},  // a sample of one copy
+        {"PLW", "SamplePrint", "2", "someone", 0},
+        {"PLW", "SecurePrint", "2", "", 1},         // no user to hold the job for
+        {"PLW", "SecurePrint", "2", nullptr, 1},
+        {"PLW", "SecurePrint", "2", "someone", 0},
+        {"PLW", "NormalPrint", "1", "", 0},
+        {"PS", "SamplePrint", "1", "", 0},
+    };
+    for (const auto& c : cases) {
+        model_.options["PDLKind"] = c.pdl;
+        model_.options["JobType"] = c.jobType;
+        model_.options["Copies"] = c.copies;
+        if (c.user != nullptr)
+            model_.options["SecurePrintUserID"] = c.user;
+        else
+            model_.options.erase("SecurePrintUserID");
+        EXPECT_EQ(Initialise(), c.queued) << c.pdl << " " << c.jobType << " " << c.copies;
+    }
+}
+
+TEST_F(InitDisplayTest, JobTypeLockedByTheAdministratorIsNeverReset)
+{
+    model_.options["JobType"] = "SecurePrint";
+    model_.options["SecurePrintUserID"] = "";
+    model_.featureAttributes[{"JobType", "DefaultOption"}] = {"NormalPrint"};
+    model_.customizedDriver = true;
+    EXPECT_EQ(Initialise(), 1u);
+    model_.featureAttributes[{"JobType", "*CustomizeFlag:"}] = {"NotChange"};
+    EXPECT_EQ(Initialise(), 0u);
+}
+
+TEST_F(InitDisplayTest, OutputPaperSizeFollowsWhatThePaperAllows)
+{
+    model_.featureAttributes[{"OutputPaperSize", "DefaultOption"}] = {"SameAsPaperSize"};
+    model_.featureAttributes[{"PaperSize", "DefaultOption"}] = {"A4"};
+    const struct {
+        const char* output;
+        std::list<std::string> allowed;
+        std::list<std::string> bypassRefused;
+        const char* wantOutput;
+        const char* wantLeafwise;
+        const char* wantPaper;
+    } cases[] = {
+        {"A3", {"A4", "SameAsPaperSize"}, {}, "SameAsPaperSize", "Off", "Env10"},
+        {"A4", {"A4", "SameAsPaperSize"}, {}, "A4", "On", "Env10"},
+        {"SameAsPaperSize", {"SameAsPaperSize"}, {"Env10"}, "SameAsPaperSize", "On", "A4"},
+        {"SameAsPaperSize", {"SameAsPaperSize"}, {"Postcard"}, "SameAsPaperSize", "On", "Env10"},
+    };
+    for (const auto& c : cases) {
+        model_.options["LeafwisePrint"] = "On";
+        model_.options["OutputPaperSize"] = c.output;
+        model_.options["PaperSize"] = "Env10";
+        data_->macros["@CM_OutputPaperSize_CanSelectPaperSize"] = c.allowed;
+        data_->macros["@CM_PaperSize_ForcePaperType_CannotSelectBy_BypassPaperType"] = c.bypassRefused;
+        Initialise();
+        EXPECT_EQ(model_.options["OutputPaperSize"], c.wantOutput) << c.output;
+        EXPECT_EQ(model_.options["LeafwisePrint"], c.wantLeafwise) << c.output;
+        EXPECT_EQ(model_.options["PaperSize"], c.wantPaper) << c.output;
+    }
+}
+
+TEST_F(InitDisplayTest, ResolutionThatChangesALockedPrinterPropertyOpensTheSheetReadOnly)
+{
+    model_.customizedDriver = true;
+    model_.options["Staple"] = "None";
+    model_.options["Finisher"] = "Installed";
+    model_.featureAttributes[{"Staple", "*CustomizeFlag:"}] = {"NotChange"};
+    model_.featureAttributes[{"Finisher", "*Featuretype:"}] = {"PRINTER_PROPERTY"};
+    CFinalSolutionsInfo solutions;
+    solutions.AddSolution("Staple", "Left");
+    solutions.SetWarnLocked(true);
+    data_->resolutions[{"DocProp", "OPEN"}] = solutions;
+    data_->refuseDocumentOpen = true;
+
+    data_->switchCauses["Staple"] = "Duplex";  // a document setting: the resolution applies
+    Initialise();
+    EXPECT_EQ(owner_->GetPermission(), 1);
+    EXPECT_EQ(model_.options["Staple"], "Left");
+
+    model_.options["Staple"] = "None";
+    data_->switchCauses["Staple"] = "Finisher";  // a printer property
+    Initialise();
+    EXPECT_EQ(owner_->GetPermission(), 0);
+    EXPECT_EQ(model_.options["Staple"], "None") << "nothing of the resolution is applied";
+}
+
+TEST_F(InitDisplayTest, ApplicationDocumentGoesBackToDefaultsWhereItsChoiceIsConstrained)
+{
+    model_.options["PDLKind"] = "PS";
+    model_.options["PaperSize"] = "A3";
+    model_.options["Duplex"] = "DuplexTumble";
+    model_.featureAttributes[{"PaperSize", "DefaultOption"}] = {"A4"};
+    model_.featureAttributes[{"Duplex", "DefaultOption"}] = {"None"};
+    CWhyCstInfo flagged;
+    flagged.SetAction(kCstActionChange);
+    data_->flaggedChecks[{"PaperSize", "A3"}] = flagged;
+    CFinalSolutionsInfo solutions;
+    solutions.AddSolution("InputBin", "Tray2");
+    data_->resolutions[{"PaperSize", "A3"}] = solutions;
+
+    Initialise(1);
+    EXPECT_EQ(model_.options["PaperSize"], "A3") << "the user's own document properties keep their choice";
+
+    Initialise(3);
+    EXPECT_EQ(model_.options["PaperSize"], "A4");
+    EXPECT_EQ(model_.options["InputBin"], "Tray2");
+    EXPECT_EQ(model_.options["Duplex"], "DuplexTumble") << "a choice no constraint flags stays";
+}
+
+}  // namespace
