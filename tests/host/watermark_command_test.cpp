@@ -38,7 +38,7 @@ TEST_F(WatermarkCommandTest, DrawsTheSettingsAsAPictureOrAPageAndRefusesWhatItCa
     EXPECT_NE(page.str().find("setcolor\r\nfill\r\ngrestore\r\n"), std::string::npos);
 
     // A picture file that is not there draws nothing.
-    const ProcessResult missing = Run({"watermark", kSamplePrinter, "png", png, "--set", "wmType=Bitmap", "--set",
+    const auto missing = Run({"watermark", kSamplePrinter, "png", png, "--set", "wmType=Bitmap", "--set",
                                        "wmBitmap=C:\\none.bmp"});
     EXPECT_EQ(missing.exitCode, 1) << missing.out << missing.err;
     EXPECT_NE(missing.out.find("not drawn"), std::string::npos) << missing.out;

@@ -328,19 +328,25 @@ bool CWatermarkPainter::DrawBitmapWatermark()
     }
 }
 
+bool CWatermarkPainter::WatermarkBox(SIZE& box) const
+{
+    if (IsText()) {
+        box = TextBox();
+        return true;
+    }
+    CBitmap bitmap(TextOf(record.wmBitmap, kWatermarkBitmapCapacity));
+    if (!bitmap.Load()) return false;
+    box = GetBitmapSize(bitmap, record.wmScale);
+    return true;
+}
+
 bool CWatermarkPainter::GetExtentRect(RECT* out)
 {
     if (out == nullptr) return false;
     *out = {0, 0, 0, 0};
     try {
         SIZE box{0, 0};
-        if (IsText()) {
-            box = TextBox();
-        } else {
-            CBitmap bitmap(TextOf(record.wmBitmap, kWatermarkBitmapCapacity));
-            if (!bitmap.Load()) return false;
-            box = GetBitmapSize(bitmap, record.wmScale);
-        }
+        if (!WatermarkBox(box)) return false;
         *out = {0, 0, box.cx, box.cy};
         return true;
     } catch (const MiniGdiNotStarted&) {
@@ -354,13 +360,7 @@ bool CWatermarkPainter::GetBoundsOnPage(RECT* out)
         return false;
     try {
         SIZE box{0, 0};
-        if (IsText()) {
-            box = TextBox();
-        } else {
-            CBitmap bitmap(TextOf(record.wmBitmap, kWatermarkBitmapCapacity));
-            if (!bitmap.Load()) return false;
-            box = GetBitmapSize(bitmap, record.wmScale);
-        }
+        if (!WatermarkBox(box)) return false;
         float x = 0, y = 0;
         GetAnchor(box, x, y);
         const float cx = static_cast<float>(pageWidth_ / 2) + x - static_cast<float>(box.cx / 2);

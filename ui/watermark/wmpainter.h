@@ -74,6 +74,9 @@ private:
     bool DrawOutlinedText(SIZE box);
     bool IsText() const { return record.wmType == kWatermarkText || record.wmType == kWatermarkTimeStamp; }
     SIZE TextBox() const;
+    // The box of the text (framed, rotated unless in a circle) or of the
+    // picture at its scale; false when the picture does not load.
+    bool WatermarkBox(SIZE& box) const;
 
     CGraphics* graphics_;
     HDC measuringDc_;

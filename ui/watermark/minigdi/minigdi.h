@@ -203,6 +203,7 @@ public:
 
     const std::int32_t* Resolution() const { return resolution_; }
     bool HasDriver() const { return driver_ != nullptr; }
+    CDC& Dc() const { return *dc_; }
 
     XFORM world{1, 0, 0, 1, 0, 0};
 
