@@ -337,7 +337,7 @@ PLATFORM_API int WINAPI GetPath(HDC hdc, LPPOINT apt, LPBYTE aj, int cpt);
 // pen from the current position). StrokePath, FillPath and
 // StrokeAndFillPath draw the closed path with the selected pen and brush
 // (alternate filling; every figure closed for the fill) and consume it; each
-// is journalled (win/gdi.h's DcJournal: rect the device bounds, input the
+// is journalled (machine/gdi.h's DcJournal: rect the device bounds, input the
 // logical points as int32 x, int32 y, type). FALSE with
 // ERROR_CAN_NOT_COMPLETE when no closed path exists.
 #define DC_BRUSH 18
