@@ -50,6 +50,7 @@ int RunPrintTicket(const Arguments& args, std::ostream& out);
 int RunDevcaps(const Arguments& args, std::ostream& out);
 int RunDevinfo(const Arguments& args, std::ostream& out);
 int RunDdm(const Arguments& args, std::ostream& out);
+int RunWatermark(const Arguments& args, std::ostream& out);
 
 // A machine setting that `setting` shows and changes (see win/machine.h).
 struct MachineSetting {

@@ -237,6 +237,12 @@ const Command kCommands[] = {
      "prints each packet's result code and the items (public ID, type, value). No session (no mutex) or a failed "
      "create exits 1",
      true, true},
+    {"watermark", host::RunWatermark, "watermark PRINTER_NAME png|ps OUT [--devmode FILE] [--set FEATURE=OPTION]...",
+     "draw the printer's current watermark (its \"wm\" settings, after the sets) with the watermark painter on an "
+     "A4 page of 96-dpi pixels: a PNG picture through the screen back-end, or a one-page PostScript document "
+     "whose body the PostScript back-end writes at the devmode's print quality; prints its extent and its "
+     "bounds on the page (when it is offset)",
+     true},
     {"help", RunHelp, "help", "print this text (also drvhost --help or -h)", false},
 };
 

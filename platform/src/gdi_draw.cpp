@@ -123,6 +123,9 @@ RECT DeviceBox(const DeviceContext& dc, int left, int top, int right, int bottom
     return r;
 }
 
+// A line of the selected pen, both ends drawn.
+void PenLine(DeviceContext& dc, POINT from, POINT to) { Line(dc, from, to, true); }
+
 }  // namespace platform::gdi
 
 extern "C" {

@@ -232,6 +232,8 @@ StockSet& Stocks()
         stock(WHITE_PEN, std::make_shared<Pen>(PS_SOLID, 1, RGB(255, 255, 255)));
         stock(BLACK_PEN, std::make_shared<Pen>(PS_SOLID, 1, RGB(0, 0, 0)));
         stock(NULL_PEN, std::make_shared<Pen>(PS_NULL, 1, 0));
+        // Paints with the context's own colour (SetDCBrushColor).
+        stock(DC_BRUSH, std::make_shared<Brush>(BS_SOLID, RGB(255, 255, 255)));
         // The stock fonts: proportional ones on the sans family, fixed ones
         // on the mono family; the dialog font at 8 points on a 96 dpi screen.
         auto font = [&](int index, LONG height, BYTE pitchAndFamily, const char16_t* face) {

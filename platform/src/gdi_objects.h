@@ -119,6 +119,7 @@ struct DcState {
     SIZE viewportExt{1, 1};
     POINT position{0, 0};
     POINT brushOrg{0, 0};
+    COLORREF dcBrush = RGB(255, 255, 255);  // what the stock DC_BRUSH paints
 };
 
 // A printer context's own printer handle, driver device and document state
@@ -152,6 +153,8 @@ std::recursive_mutex& Lock();
 
 // The device box of a logical rectangle: the bounds of its mapped corners.
 RECT DeviceBox(const DeviceContext& dc, int left, int top, int right, int bottom);
+// A line in device pixels with the selected pen (nothing with the null pen).
+void PenLine(DeviceContext& dc, POINT from, POINT to);
 
 // Registers a new object and answers its handle.
 void* Add(std::shared_ptr<Object> object);

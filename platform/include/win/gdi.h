@@ -331,6 +331,37 @@ PLATFORM_API BOOL WINAPI CloseFigure(HDC hdc);
 // when cpt is too small.
 PLATFORM_API int WINAPI GetPath(HDC hdc, LPPOINT apt, LPBYTE aj, int cpt);
 
+// ----- Drawing the path (gdi_pathdraw.cpp) ----------------------------------
+//
+// Bézier segments join the open path (or, without one, are drawn with the
+// pen from the current position). StrokePath, FillPath and
+// StrokeAndFillPath draw the closed path with the selected pen and brush
+// (alternate filling; every figure closed for the fill) and consume it; each
+// is journalled (machine/gdi.h's DcJournal: rect the device bounds, input the
+// logical points as int32 x, int32 y, type). FALSE with
+// ERROR_CAN_NOT_COMPLETE when no closed path exists.
+#define DC_BRUSH 18
+#define HS_HORIZONTAL 0
+#define HS_VERTICAL 1
+#define HS_FDIAGONAL 2
+#define HS_BDIAGONAL 3
+#define HS_CROSS 4
+#define HS_DIAGCROSS 5
+#define BS_HATCHED 2
+PLATFORM_API BOOL WINAPI PolyBezierTo(HDC hdc, const POINT* apt, DWORD cpt);
+PLATFORM_API BOOL WINAPI StrokePath(HDC hdc);
+PLATFORM_API BOOL WINAPI FillPath(HDC hdc);
+PLATFORM_API BOOL WINAPI StrokeAndFillPath(HDC hdc);
+// The result applies the first transform, then the second; FALSE with
+// ERROR_INVALID_PARAMETER for a null argument.
+PLATFORM_API BOOL WINAPI CombineTransform(XFORM* lpxfOut, const XFORM* lpxf1, const XFORM* lpxf2);
+// The colour the stock DC_BRUSH paints with on this context (white at
+// first); answers the previous one, CLR_INVALID for a bad context.
+PLATFORM_API COLORREF WINAPI SetDCBrushColor(HDC hdc, COLORREF color);
+// A brush of a hatch style (HS_*) painted as its colour by this raster;
+// ERROR_INVALID_PARAMETER for another style.
+PLATFORM_API HBRUSH WINAPI CreateHatchBrush(int iHatch, COLORREF color);
+
 }  // extern "C"
 
 // ----- Text --------------------------------------------------------------------

@@ -1,0 +1,110 @@
+// watermark: the printer's current watermark (its "wm" settings) drawn by
+// the watermark painter on an A4 page of 96-dpi pixels: as a PNG picture
+// through the screen back-end, or as a one-page PostScript document whose
+// body the PostScript back-end wrote at the devmode's print quality. Prints
+// the watermark's extent and its bounds on the page.
+#include <fstream>
+#include <ostream>
+#include <string>
+
+#include "devicemodelmgr.h"
+#include "docevent/xspooler.h"
+#include "host/commands.h"
+#include "host/host_error.h"
+#include "host/settings_session.h"
+#include "machine/machine.h"
+#include "watermark/minigdi/minigdi.h"
+#include "watermark/watermarkinfo.h"
+#include "watermark/wmpainter.h"
+#include "win/scoped.h"
+
+namespace host {
+namespace {
+
+constexpr const char* kWatermarkUsage =
+    "watermark PRINTER_NAME png|ps OUT [--devmode FILE] [--set FEATURE=OPTION]...";
+// A4 in pixels at 96 dpi, and in points.
+constexpr int kPageWidth = 794;
+constexpr int kPageHeight = 1123;
+constexpr int kPageWidthPoints = 595;
+constexpr int kPageHeightPoints = 842;
+
+// Draws the record with a painter on the drawing context; prints its extent
+// and bounds.
+bool Paint(Kvpf::CGraphics& graphics, HDC measuring, const Kvpf::WatermarkRecord& record, std::ostream& out)
+{
+    Kvpf::CWatermarkPainter painter(&graphics, measuring, kPageWidth, kPageHeight, {0, 0, kPageWidth, kPageHeight},
+                                    {0, 0, 0, 0});
+    painter.record = record;
+    RECT extent{};
+    if (painter.GetExtentRect(&extent)) out << "extent " << extent.right << " x " << extent.bottom << "\n";
+    RECT bounds{};
+    if (painter.GetBoundsOnPage(&bounds))
+        out << "bounds " << bounds.left << " " << bounds.top << " " << bounds.right << " " << bounds.bottom << "\n";
+    const bool text = record.wmType == Kvpf::kWatermarkText || record.wmType == Kvpf::kWatermarkTimeStamp;
+    return text ? painter.DrawTextWatermark() : painter.DrawBitmapWatermark();
+}
+
+}  // namespace
+
+int RunWatermark(const Arguments& args, std::ostream& out)
+{
+    const SettingsArguments parsed = ParseSettingsArguments(args, {3, 3, true, false, true}, kWatermarkUsage);
+    const std::string& form = parsed.positional[1];
+    const std::string& file = parsed.positional[2];
+    if (form != "png" && form != "ps") throw UsageError(std::string("usage: drvhost ") + kWatermarkUsage);
+    SettingsSession session(parsed.positional[0], parsed.devmodeFile);
+    Kvpf::IDeviceModelMgr& data = session.Manager();
+    CommitSettings(data, parsed.sets);
+    Kvpf::WatermarkRecord record{};
+    if (!Kvpf::CWatermarkInfo(&data).GetRecord(record)) throw HostError("the watermark settings could not be read");
+
+    win::ScopedDc dc(CreateCompatibleDC(nullptr));
+    win::ScopedGdiObject surface(CreateBitmap(kPageWidth, kPageHeight, 1, 32, nullptr));
+    if (!dc || !surface) throw HostError("no drawing surface could be made");
+    HGDIOBJ previous = SelectObject(dc.get(), surface.get());
+    PatBlt(dc.get(), 0, 0, kPageWidth, kPageHeight, WHITENESS);
+    bool drawn = false;
+    if (form == "png") {
+        {
+            Kvpf::CPaintDC paint(dc.get(), &data);
+            Kvpf::CGraphics graphics(paint);
+            drawn = Paint(graphics, dc.get(), record, out);
+        }
+        const bool written = machine::WritePng(dc.get(), file);
+        SelectObject(dc.get(), previous);
+        if (!written) throw HostError("the picture could not be written to " + file);
+    } else {
+        std::string kind;
+        data.GetOptionA("PDLKind", kind);
+        if (kind != "PS") {
+            SelectObject(dc.get(), previous);
+            throw HostError("the printer's page description language is \"" + kind + "\", not PostScript");
+        }
+        const std::vector<BYTE> devmode = session.Devmode();
+        const auto* dm = reinterpret_cast<const DEVMODEW*>(devmode.data());
+        Kvpf::CXSpooler sink;
+        {
+            Kvpf::CPrintDC print(dc.get(), &data, dm);
+            print.output = &sink;
+            Kvpf::CGraphics graphics(print);
+            drawn = Paint(graphics, dc.get(), record, out);
+        }
+        SelectObject(dc.get(), previous);
+        const int dpi = static_cast<std::int16_t>(dm->dmPrintQuality);
+        // Device pixels from the top-left corner, y down, as the body is written.
+        std::string document = "%!PS-Adobe-3.0\r\n%%Pages: 1\r\n%%EndComments\r\n%%Page: 1 1\r\n<</PageSize [" +
+                               std::to_string(kPageWidthPoints) + " " + std::to_string(kPageHeightPoints) +
+                               "]>> setpagedevice\r\n0 " + std::to_string(kPageHeightPoints) + " translate 72 " +
+                               std::to_string(dpi) + " div dup neg scale\r\n";
+        document.append(sink.buffer->bytes.get(), sink.buffer->used);
+        document += "showpage\r\n%%EOF\r\n";
+        std::ofstream stream(file, std::ios::binary);
+        stream << document;
+        if (!stream.flush()) throw HostError("the document could not be written to " + file);
+    }
+    out << (drawn ? "drawn" : "not drawn") << " " << file << "\n";
+    return drawn ? 0 : 1;
+}
+
+}  // namespace host

@@ -1,0 +1,316 @@
+// The mini-GDI and its back-ends: the start token, path recording and
+// reversal, transforms, the exact PostScript and PCL XL texts of a drawing,
+// the ASCII85 picture rows, and the screen back-end drawing the same points
+// on a memory context.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "docevent/xspooler.h"
+#include "machine/gdi.h"
+#include "support/canvas.h"
+#include "support/map_settings_model.h"
+#include "watermark/minigdi/minigdi.h"
+#include "watermark/minigdi/xdriver.h"
+
+namespace {
+
+using Kvpf::BrushInfo;
+using Kvpf::CGraphics;
+using Kvpf::CPaintDC;
+using Kvpf::CPath;
+using Kvpf::CPrintDC;
+using Kvpf::CXDriverPCL;
+using Kvpf::CXDriverPS;
+using Kvpf::CXSpooler;
+using Kvpf::PathPoint;
+using Kvpf::PenInfo;
+
+std::vector<PathPoint> Square()
+{
+    return {{0, 0, PT_MOVETO}, {100, 0, PT_LINETO}, {100, 100, PT_LINETO}, {0, 100, PT_LINETO | PT_CLOSEFIGURE}};
+}
+
+std::string SinkText(const CXSpooler& sink) { return std::string(sink.buffer->bytes.get(), sink.buffer->used); }
+
+TEST(MiniGdiToken, ObjectsExistOnlyWhileADrawingContextIsAlive)
+{
+    EXPECT_THROW(CPath(), Kvpf::MiniGdiNotStarted);
+    testsupport::Canvas canvas(10, 10);
+    {
+        CPaintDC dc(canvas.Dc(), nullptr);
+        CGraphics graphics(dc);
+        EXPECT_NO_THROW(CPath());
+    }
+    try {
+        CPath path;
+        FAIL() << "a path was made after the drawing ended";
+    } catch (const Kvpf::MiniGdiNotStarted& e) {
+        EXPECT_STREQ(e.what(), "Mini-GDI module is not started!");
+    }
+}
+
+// Records a polyline (closed when asked) on the context and reads it into a path.
+void RecordPolyline(HDC dc, CPath& path, const std::vector<POINT>& points, bool close)
+{
+    BeginPath(dc);
+    MoveToEx(dc, points[0].x, points[0].y, nullptr);
+    for (std::size_t i = 1; i < points.size(); ++i) LineTo(dc, points[i].x, points[i].y);
+    if (close) CloseFigure(dc);
+    EndPath(dc);
+    ASSERT_TRUE(path.ReadPath());
+}
+
+TEST(MiniGdiPath, ReverseRunsTheFigureBackwards)
+{
+    testsupport::Canvas canvas(10, 10);
+    CPaintDC dc(canvas.Dc(), nullptr);
+    CGraphics graphics(dc);
+
+    CPath triangle;
+    RecordPolyline(canvas.Dc(), triangle, {{0, 0}, {10, 0}, {10, 10}}, true);
+    ASSERT_EQ(triangle.Points(),
+              (std::vector<PathPoint>{{0, 0, PT_MOVETO}, {10, 0, PT_LINETO}, {10, 10, PT_LINETO | PT_CLOSEFIGURE}}));
+    triangle.Reverse();
+    EXPECT_EQ(triangle.Points(),
+              (std::vector<PathPoint>{{10, 10, PT_MOVETO}, {10, 0, PT_LINETO}, {0, 0, PT_LINETO}}));
+
+    // A path reads nothing when the context has no closed path.
+    AbortPath(canvas.Dc());
+    CPath empty;
+    EXPECT_FALSE(empty.ReadPath());
+    empty.Reverse();
+    EXPECT_TRUE(empty.Points().empty());
+}
+
+TEST(MiniGdiTransform, ScaleRefusesZeroAndStepsApplyAfterThePresentTransform)
+{
+    testsupport::Canvas canvas(10, 10);
+    CPaintDC dc(canvas.Dc(), nullptr);
+    CGraphics graphics(dc);
+    EXPECT_FALSE(graphics.ScaleTransform(0, 1));
+    EXPECT_FLOAT_EQ(graphics.world.eM11, 1);
+    ASSERT_TRUE(graphics.TranslateTransform(10, 20));
+    ASSERT_TRUE(graphics.ScaleTransform(2, 3));
+    // (1, 1) moves to (11, 21), then scales to (22, 63).
+    EXPECT_FLOAT_EQ(graphics.world.eDx, 20);
+    EXPECT_FLOAT_EQ(graphics.world.eDy, 60);
+    EXPECT_FLOAT_EQ(graphics.world.eM11, 2);
+    EXPECT_FLOAT_EQ(graphics.world.eM22, 3);
+}
+
+TEST(PostScriptBackEnd, StrokedSquareIsWrittenOperatorByOperator)
+{
+    CXSpooler sink;
+    CXDriverPS ps;
+    ps.AttachOutput(&sink);
+    const std::vector<PathPoint> square = Square();
+    BrushInfo red{0, RGB(255, 0, 0), -1};
+    PenInfo pen{0, 3};
+    BYTE reserved[16]{};
+    ASSERT_TRUE(ps.StrokePath(nullptr, reserved, &square, &red, &pen));
+    EXPECT_EQ(SinkText(sink),
+              "1 setlinejoin\r\n\r\n[/DeviceRGB] setcolorspace\r\n255 255 div 0 255 div 0 255 div setcolor\r\n"
+              "3 setlinewidth\r\nnewpath\r\n0 0 moveto 100 0 lineto 100 100 lineto 0 100 lineto closepath\r\n"
+              "stroke\r\n");
+}
+
+TEST(PostScriptBackEnd, PathTextBreaksAfterEveryTwelfthStep)
+{
+    std::vector<PathPoint> points{{0, 0, PT_MOVETO}};
+    for (int i = 1; i <= 13; ++i) points.push_back({i, 0, PT_LINETO});
+    const std::string text = CXDriverPS::PathText(points);
+    const std::string twelve = "newpath\r\n0 0 moveto 1 0 lineto 2 0 lineto 3 0 lineto 4 0 lineto 5 0 lineto 6 0 "
+                               "lineto 7 0 lineto 8 0 lineto 9 0 lineto 10 0 lineto 11 0 lineto \r\n";
+    EXPECT_EQ(text, twelve + "12 0 lineto 13 0 lineto ");
+    // A Bezier is one step, written with its three points.
+    EXPECT_EQ(CXDriverPS::PathText({{0, 0, PT_MOVETO}, {1, 2, PT_BEZIERTO}, {3, 4, PT_BEZIERTO},
+                                    {5, 6, PT_BEZIERTO | PT_CLOSEFIGURE}}),
+              "newpath\r\n0 0 moveto 1 2 3 4 5 6 curveto closepath\r\n");
+}
+
+TEST(PostScriptBackEnd, HatchedFillsDefineTheMaskOfTheirIndex)
+{
+    const struct {
+        int hatch;
+        const char* mask;
+    } cases[] = {{0, "11 88 11 88 11 88 11 88"},
+                 {1, "AA 55 AA 55 AA 55 AA 55"},
+                 {2, "EE 77 EE 77 EE 77 EE 77"},
+                 {5, "FF FF FF FF FF FF FF FF"}};
+    for (const auto& c : cases) {
+        const std::string text = CXDriverPS::ColourText({1, RGB(1, 2, 3), c.hatch});
+        EXPECT_NE(text.find(std::string("{< ") + c.mask + " >} imagemask"), std::string::npos) << c.hatch;
+        EXPECT_NE(text.find("1 255 div 2 255 div 3 255 div specialpattern setcolor\r\n"), std::string::npos);
+    }
+    EXPECT_EQ(CXDriverPS::ColourText({7, 0, -1}), "");
+}
+
+TEST(PostScriptBackEnd, FillWritesPathThenColourInTheDefaultMatrix)
+{
+    CXSpooler sink;
+    CXDriverPS ps;
+    ps.AttachOutput(&sink);
+    const std::vector<PathPoint> square = Square();
+    BrushInfo blue{0, RGB(0, 0, 255), -1};
+    BYTE reserved[16]{};
+    ASSERT_TRUE(ps.FillPath(nullptr, reserved, &square, &blue));
+    EXPECT_EQ(SinkText(sink), CXDriverPS::PathText(square) + "gsave\r\ninitmatrix\r\n" +
+                                  CXDriverPS::ColourText(blue) + "fill\r\ngrestore\r\n");
+    // An empty path is refused and writes nothing; attaching empties the sink.
+    const std::vector<PathPoint> none;
+    ps.AttachOutput(&sink);
+    EXPECT_FALSE(ps.FillPath(nullptr, reserved, &none, &blue));
+    EXPECT_FALSE(ps.StrokePath(nullptr, reserved, nullptr, &blue, nullptr));
+    EXPECT_EQ(sink.buffer->used, 0u);
+}
+
+// ASCII85 decoding of one row, for checking what the encoder wrote.
+std::string Decode85(const std::string& text)
+{
+    std::string out;
+    std::uint32_t value = 0;
+    int n = 0;
+    for (char ch : text) {
+        if (ch == '~') break;
+        if (ch == 'z' && n == 0) {
+            out.append(4, '\0');
+            continue;
+        }
+        value = value * 85 + static_cast<std::uint32_t>(ch - 33);
+        if (++n == 5) {
+            for (int k = 3; k >= 0; --k) out.push_back(static_cast<char>((value >> (8 * k)) & 0xFF));
+            value = 0;
+            n = 0;
+        }
+    }
+    if (n > 0) {
+        for (int k = n; k < 5; ++k) value = value * 85 + 84;
+        for (int k = 3; k >= 5 - n; --k) out.push_back(static_cast<char>((value >> (8 * k)) & 0xFF));
+    }
+    return out;
+}
+
+TEST(PostScriptBackEnd, PictureRowsAreAscii85OfTheirPixelsRightToLeft)
+{
+    EXPECT_EQ(CXDriverPS::EncodeRow(reinterpret_cast<const BYTE*>("\xFF\xFF\xFF"), 1), "s8W*~>");
+    EXPECT_EQ(CXDriverPS::EncodeRow(reinterpret_cast<const BYTE*>("\0\0\0"), 1), "!!!!~>");
+    const BYTE zeros[12]{};
+    EXPECT_EQ(CXDriverPS::EncodeRow(zeros, 4), "zzz~>");
+    for (int width : {3, 4, 7, 1000}) {
+        // Pixels of blue i, green i+1, red i+2 in memory order.
+        std::vector<BYTE> row(static_cast<std::size_t>(width) * 3 + 3, 0xEE);
+        for (int x = 0; x < width; ++x)
+            for (int k = 0; k < 3; ++k) row[static_cast<std::size_t>(x * 3 + k)] = static_cast<BYTE>(x + k);
+        const std::string decoded = Decode85(CXDriverPS::EncodeRow(row.data(), width));
+        ASSERT_EQ(decoded.size(), static_cast<std::size_t>(width) * 3) << width;
+        for (int i = 0; i < width; ++i) {
+            const int x = width - 1 - i;  // right to left, each red, green, blue
+            EXPECT_EQ(static_cast<BYTE>(decoded[static_cast<std::size_t>(i) * 3]), static_cast<BYTE>(x + 2));
+            EXPECT_EQ(static_cast<BYTE>(decoded[static_cast<std::size_t>(i) * 3 + 2]), static_cast<BYTE>(x));
+        }
+    }
+}
+
+TEST(PostScriptBackEnd, DrawsOnly24BitPicturesTopRowFirst)
+{
+    CXSpooler sink;
+    CXDriverPS ps;
+    ps.AttachOutput(&sink);
+    // 1 x 2: bottom row white, top row black (rows bottom-up, 4-byte stride).
+    std::vector<BYTE> block(44 + 8, 0);
+    auto* info = reinterpret_cast<BITMAPINFO*>(block.data());
+    info->bmiHeader = {40, 1, 2, 1, 8, 0, 0, 0, 0, 0, 0};
+    BYTE reserved[16]{};
+    const BYTE* rows = block.data() + 44;
+    EXPECT_FALSE(ps.DrawImage(nullptr, reserved, {0, 0, 10, 20}, {info, rows}, nullptr, SRCCOPY));
+    info->bmiHeader.biBitCount = 24;
+    block[44] = block[45] = block[46] = 0xFF;
+    ASSERT_TRUE(ps.DrawImage(nullptr, reserved, {5, 7, 15, 27}, {info, rows}, nullptr, SRCCOPY));
+    const std::string text = SinkText(sink);
+    EXPECT_EQ(text.rfind("%DrawWatermark\r\ngsave\r\n/wmstrarray 2 array def\r\n", 0), 0u);
+    EXPECT_NE(text.find("loadimage\r\n!!!!~>s8W*~>\r\n/line 0 def"), std::string::npos);
+    EXPECT_NE(text.find("15 7 translate -10 20 scale\r\n/imageHeight 2 def\r\n/imageWidth 1 def"), std::string::npos);
+}
+
+TEST(PclBackEnd, SquareOutlineIsWrittenAsPclXlTags)
+{
+    CXSpooler sink;
+    CXDriverPCL pcl;
+    pcl.AttachOutput(&sink);
+    const std::vector<PathPoint> square = Square();
+    BrushInfo red{0, RGB(255, 0, 0), -1};
+    PenInfo pen{0, 3};
+    BYTE reserved[16]{};
+    // The outline answers what its writing answered.
+    ASSERT_TRUE(pcl.StrokePath(nullptr, reserved, &square, &red, &pen));
+    const std::string expected =
+        std::string("\xC0\x02\xF8\x03\x6A", 5) + std::string("\xC1\x03\x00\xF8\x4B\x7A", 6) +
+        std::string("\xC8\xC0\x03\xFF\x00\x00\xF8\x0B\x79", 9) + std::string("\xC0\x00\xF8\x04\x63", 5) + "\x85" +
+        std::string("\xD3\x00\x00\x00\x00\xF8\x4C\x6B", 8) + std::string("\xD3\x64\x00\x00\x00\xF8\x45\x9B", 8) +
+        std::string("\xD3\x64\x00\x64\x00\xF8\x45\x9B", 8) + std::string("\xD3\x00\x00\x64\x00\xF8\x45\x9B", 8) +
+        "\x84\x86";
+    EXPECT_EQ(SinkText(sink), expected);
+    EXPECT_FALSE(pcl.DrawImage(nullptr, reserved, {0, 0, 1, 1}, {}, nullptr, SRCCOPY));
+}
+
+TEST(PrinterContext, PdlKindChoosesTheBackEndAndItsResolution)
+{
+    testsupport::Canvas canvas(4, 4);
+    testsupport::MapDeviceModelMgr model;
+    DEVMODEW devmode{};
+    devmode.dmPrintQuality = 600;
+    const std::vector<PathPoint> square = Square();
+    for (const char* kind : {"PS", "PLW"}) {
+        model.options["PDLKind"] = kind;
+        CXSpooler sink;
+        CPrintDC dc(canvas.Dc(), &model, &devmode);
+        dc.output = &sink;
+        {
+            CGraphics graphics(dc);
+            EXPECT_EQ(graphics.Resolution()[0], 600);
+            CPath path;
+            path.AddRectangle({0, 0, 10, 10});
+            Kvpf::CSolidBrush brush(RGB(0, 0, 0));
+            ASSERT_TRUE(graphics.FillPath(brush, path));
+        }
+        const std::string text = SinkText(sink);
+        if (std::string(kind) == "PS")
+            EXPECT_EQ(text.rfind("newpath\r\n", 0), 0u);
+        else
+            EXPECT_EQ(text.rfind(std::string("\xC0\x02\xF8\x03\x6A", 5), 0), 0u);
+    }
+    model.options.erase("PDLKind");
+    CPrintDC unknown(canvas.Dc(), &model, &devmode);
+    CGraphics graphics(unknown);
+    EXPECT_FALSE(graphics.HasDriver());
+}
+
+TEST(ScreenBackEnd, FillsTheMappedPathAndJournalsItsPoints)
+{
+    testsupport::Canvas canvas(40, 40);
+    CPaintDC dc(canvas.Dc(), nullptr);
+    machine::ClearDcJournal(canvas.Dc());
+    {
+        CGraphics graphics(dc);
+        graphics.TranslateTransform(10, 10);
+        CPath path;
+        ASSERT_TRUE(path.AddRectangle({0, 0, 20, 20}));
+        Kvpf::CSolidBrush brush(RGB(255, 0, 0));
+        ASSERT_TRUE(graphics.FillPath(brush, path));
+    }
+    const COLORREF outside = GetPixel(canvas.Dc(), 5, 5);
+    EXPECT_NE(outside, RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(canvas.Dc(), 20, 20), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(canvas.Dc(), 35, 35), outside);
+    std::vector<machine::DcCall> journal = machine::DcJournal(canvas.Dc());
+    ASSERT_FALSE(journal.empty());
+    const machine::DcCall& fill = journal.back();
+    EXPECT_EQ(fill.call, "FillPath");
+    EXPECT_EQ(fill.rect.left, 10);
+    EXPECT_EQ(fill.rect.top, 10);
+    EXPECT_EQ(fill.flags, 4u);
+}
+
+}  // namespace

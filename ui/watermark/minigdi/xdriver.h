@@ -1,0 +1,103 @@
+// The mini-GDI's drawing back-ends: what a CGraphics (minigdi.h) draws
+// becomes GDI drawing on a screen or memory context (CXDriverDisp),
+// PostScript text (CXDriverPS) or PCL XL bytes (CXDriverPCL) in the output
+// sink. The printer back-ends never touch the printer's device context: the
+// caller sends the sink's text on after the drawing.
+//
+// Every drawing operation answers bool; an empty path or a missing required
+// argument is refused (false) with nothing written.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "watermark/minigdi/minigdi.h"
+
+namespace Kvpf {
+
+class IXDriver {
+public:
+    virtual ~IXDriver() = default;
+    virtual bool GetResolution(const DriverContext* context, std::int32_t* resolution) = 0;
+    virtual bool EndDraw() = 0;
+    virtual bool StrokePath(const DriverContext* context, void* reserved, const std::vector<PathPoint>* points,
+                            const BrushInfo* line, const PenInfo* pen) = 0;
+    virtual bool StrokeAndFillPath(const DriverContext* context, void* reserved, const std::vector<PathPoint>* points,
+                                   const BrushInfo* line, const PenInfo* pen, const BrushInfo* fill) = 0;
+    virtual bool FillPath(const DriverContext* context, void* reserved, const std::vector<PathPoint>* points,
+                          const BrushInfo* fill) = 0;
+    virtual bool DrawImage(const DriverContext* context, void* reserved, const RECT& rect, const DibRef& image,
+                           const void* unused, DWORD rop) = 0;
+    virtual void AttachOutput(CXSpooler* sink) = 0;
+    virtual bool WriteBytes(const BYTE* bytes, std::uint32_t length) = 0;
+    virtual bool WriteString(const std::string& text) = 0;
+};
+
+// The output half shared by the printer back-ends.
+class CXDriver : public IXDriver {
+public:
+    // Empties the sink's buffer and keeps the sink.
+    void AttachOutput(CXSpooler* sink) override;
+    bool WriteBytes(const BYTE* bytes, std::uint32_t length) override;
+    bool WriteString(const std::string& text) override;
+
+protected:
+    CXSpooler* sink_ = nullptr;
+};
+
+class CXDriverDisp : public CXDriver {
+public:
+    bool GetResolution(const DriverContext* context, std::int32_t* resolution) override;
+    bool EndDraw() override { return true; }
+    bool StrokePath(const DriverContext* context, void* reserved, const std::vector<PathPoint>* points,
+                    const BrushInfo* line, const PenInfo* pen) override;
+    bool StrokeAndFillPath(const DriverContext* context, void* reserved, const std::vector<PathPoint>* points,
+                           const BrushInfo* line, const PenInfo* pen, const BrushInfo* fill) override;
+    bool FillPath(const DriverContext* context, void* reserved, const std::vector<PathPoint>* points,
+                  const BrushInfo* fill) override;
+    bool DrawImage(const DriverContext* context, void* reserved, const RECT& rect, const DibRef& image,
+                   const void* unused, DWORD rop) override;
+
+private:
+    enum Mode { kStroke = 0, kStrokeAndFill = 1, kFill = 2 };
+    bool Draw(Mode mode, const DriverContext& context, const std::vector<PathPoint>& points, const BrushInfo* line,
+              const PenInfo* pen, const BrushInfo* fill);
+};
+
+class CXDriverPS : public CXDriver {
+public:
+    ~CXDriverPS() override = default;
+    // Both directions are the devmode's dmPrintQuality.
+    bool GetResolution(const DriverContext* context, std::int32_t* resolution) override;
+    bool EndDraw() override { return true; }
+    bool StrokePath(const DriverContext* context, void* reserved, const std::vector<PathPoint>* points,
+                    const BrushInfo* line, const PenInfo* pen) override;
+    // Fills only: the line colour and pen are not used.
+    bool StrokeAndFillPath(const DriverContext* context, void* reserved, const std::vector<PathPoint>* points,
+                           const BrushInfo* line, const PenInfo* pen, const BrushInfo* fill) override;
+    bool FillPath(const DriverContext* context, void* reserved, const std::vector<PathPoint>* points,
+                  const BrushInfo* fill) override;
+    // 24-bit pictures only, one ASCII85 string per pixel row.
+    bool DrawImage(const DriverContext* context, void* reserved, const RECT& rect, const DibRef& image,
+                   const void* unused, DWORD rop) override;
+
+    // The colour operators of a brush; empty for an unknown kind.
+    static std::string ColourText(const BrushInfo& brush);
+    // "newpath" and the path operators, a line end after every twelfth step.
+    static std::string PathText(const std::vector<PathPoint>& points);
+    // One row of 24-bit pixels, right to left in red, green, blue order,
+    // ASCII85-encoded and ended by "~>".
+    static std::string EncodeRow(const BYTE* row, std::int32_t width);
+};
+
+class CXDriverPCL : public CXDriverPS {
+public:
+    bool StrokePath(const DriverContext* context, void* reserved, const std::vector<PathPoint>* points,
+                    const BrushInfo* line, const PenInfo* pen) override;
+    bool StrokeAndFillPath(const DriverContext* context, void* reserved, const std::vector<PathPoint>* points,
+                           const BrushInfo* line, const PenInfo* pen, const BrushInfo* fill) override;
+    bool DrawImage(const DriverContext* context, void* reserved, const RECT& rect, const DibRef& image,
+                   const void* unused, DWORD rop) override;
+};
+
+}  // namespace Kvpf
