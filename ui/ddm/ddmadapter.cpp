@@ -187,38 +187,47 @@ HRESULT CDdmAdapter::OptionMapNumber(const char* feature, const std::string& opt
     return hr;
 }
 
-HRESULT CDdmAdapter::GetOptionPosition(DEVMODEW* devmode, DWORD size, const char* feature, std::int32_t* value)
+DEVMODEW* CDdmAdapter::TargetDevmode(DEVMODEW* devmode)
+{
+    return devmode != nullptr ? devmode : manager_->GetPublicDevmode();
+}
+
+std::u16string CDdmAdapter::FieldText(const WCHAR* field, std::size_t characters)
+{
+    return std::u16string(field, std::find(field, field + characters, u'\0'));
+}
+
+// --- CDdmPositionAdapter.
+
+void CDdmPositionAdapter::GetItemIDs(std::vector<WORD>& ids) { ids.push_back(item_); }
+
+HRESULT CDdmPositionAdapter::GetInteger(DEVMODEW* devmode, DWORD size, WORD, std::int32_t* value)
 {
     if (value == nullptr) return E_FAIL;
     *value = 0;
     std::string current;
     std::vector<std::string> options;
-    if (FAILED(ReadFeature(devmode, size, feature, current)) || FAILED(OptionList(feature, options))) return E_FAIL;
+    if (FAILED(ReadFeature(devmode, size, feature_, current)) || FAILED(OptionList(feature_, options))) return E_FAIL;
     const auto found = std::find(options.begin(), options.end(), current);
     if (found == options.end()) return E_FAIL;
     *value = static_cast<std::int32_t>(found - options.begin());
     return S_OK;
 }
 
-HRESULT CDdmAdapter::SetOptionPosition(DEVMODEW* devmode, DWORD size, const char* feature, std::int32_t position)
+HRESULT CDdmPositionAdapter::SetInteger(DEVMODEW* devmode, DWORD size, WORD, std::int32_t position)
 {
     std::vector<std::string> options;
-    if (FAILED(OptionList(feature, options))) return E_FAIL;
+    if (FAILED(OptionList(feature_, options))) return E_FAIL;
     if (position < 0 || static_cast<std::size_t>(position) >= options.size()) return E_FAIL;
-    return WriteFeature(devmode, size, feature, options[static_cast<std::size_t>(position)]);
+    return WriteFeature(devmode, size, feature_, options[static_cast<std::size_t>(position)]);
 }
 
-bool CDdmAdapter::ListOptionPositions(const char* feature, std::vector<std::int32_t>& values)
+bool CDdmPositionAdapter::GetValueList(WORD, std::vector<std::int32_t>& values)
 {
     std::vector<std::string> options;
-    if (FAILED(OptionList(feature, options))) return false;
+    if (FAILED(OptionList(feature_, options))) return false;
     for (std::size_t i = 0; i < options.size(); ++i) values.push_back(static_cast<std::int32_t>(i));
     return true;
-}
-
-DEVMODEW* CDdmAdapter::TargetDevmode(DEVMODEW* devmode)
-{
-    return devmode != nullptr ? devmode : manager_->GetPublicDevmode();
 }
 
 // --- CDdmAdapter_SimpleMap.

@@ -26,11 +26,9 @@ constexpr WORD kModelIdItem = 5137;
 constexpr WORD kAddressItem = 8209;
 constexpr WORD kColonAddressItem = 8213;
 constexpr WORD kBidiItem = 5199;
-constexpr WORD kMemoryItem = 4355;
 constexpr std::size_t kNameCharacters = 32;
 
 constexpr const char* kNetworkAddress = "NetworkAddress";
-constexpr const char* kMemory = "InstalledMemory";
 
 // The bidi switch's feature: it depends on the driver family.
 const char* BidiFeature(const std::string& featureSet)
@@ -148,8 +146,7 @@ HRESULT CDdmAdpt_DeviceName::GetStringValue(DEVMODEW* devmode, DWORD, WORD, std:
 {
     const DEVMODEW* target = TargetDevmode(devmode);
     if (target == nullptr) return E_FAIL;
-    const WCHAR* name = target->dmDeviceName;
-    value.assign(name, std::find(name, name + CCHDEVICENAME, u'\0'));
+    value = FieldText(target->dmDeviceName, CCHDEVICENAME);
     return S_OK;
 }
 
@@ -225,21 +222,5 @@ bool CDdmAdpt_ConfigEnableBidi::GetValueList(WORD, std::vector<std::int32_t>& va
     values.insert(values.end(), {0, 1});
     return true;
 }
-
-// --- CDdmAdpt_MemorySelect.
-
-void CDdmAdpt_MemorySelect::GetItemIDs(std::vector<WORD>& ids) { ids.push_back(kMemoryItem); }
-
-HRESULT CDdmAdpt_MemorySelect::GetInteger(DEVMODEW* devmode, DWORD size, WORD, std::int32_t* value)
-{
-    return GetOptionPosition(devmode, size, kMemory, value);
-}
-
-HRESULT CDdmAdpt_MemorySelect::SetInteger(DEVMODEW* devmode, DWORD size, WORD, std::int32_t value)
-{
-    return SetOptionPosition(devmode, size, kMemory, value);
-}
-
-bool CDdmAdpt_MemorySelect::GetValueList(WORD, std::vector<std::int32_t>& values) { return ListOptionPositions(kMemory, values); }
 
 }  // namespace Kvpf

@@ -27,7 +27,10 @@ KVPF_DDM_STRING_ADAPTER(CDdmAdpt_DeviceName, 64);
 KVPF_DDM_STRING_ADAPTER(CDdmAdpt_ModelName, 64);
 KVPF_DDM_STRING_ADAPTER(CDdmAdpt_NetworkAddress, 84);
 KVPF_DDM_LISTED_ADAPTER(CDdmAdpt_ConfigEnableBidi, 0);
-KVPF_DDM_LISTED_ADAPTER(CDdmAdpt_MemorySelect, 0);
+class CDdmAdpt_MemorySelect : public CDdmPositionAdapter {
+public:
+    explicit CDdmAdpt_MemorySelect(IDeviceModelMgr* manager) : CDdmPositionAdapter(manager, 4355, "InstalledMemory") {}
+};
 
 // The 16-bit packed form of a dotted version text: the first three parts
 // that a dot follows, in 4, 6 and 6 bits.

@@ -84,17 +84,11 @@ HRESULT CDdmAdpt_OutputPaperSize::SetInteger(DEVMODEW* devmode, DWORD size, WORD
     return S_OK;
 }
 
-bool CDdmAdpt_OutputPaperSize::GetValueList(WORD, std::vector<std::int32_t>& values)
+bool CDdmAdpt_OutputPaperSize::GetValueList(WORD id, std::vector<std::int32_t>& values)
 {
     values.push_back(kSameAsPaper);
-    std::vector<std::string> outputs;
-    OptionList(kOutputSize, outputs);
-    for (const std::string& output : outputs) {
-        std::int32_t number = 0;
-        if (output != kSameAsPaperOption && SUCCEEDED(OptionMapNumber("PaperSize", output, number)))
-            values.push_back(number);
-    }
-    return true;
+    // The numbered output sizes, as the PostScript variant lists them.
+    return CDdmAdpt_OutputPaperSize_PS(manager_).GetValueList(id, values);
 }
 
 // --- CDdmAdpt_OutputPaperSize_PS.
@@ -199,8 +193,7 @@ HRESULT CDdmAdpt_FormName::GetStringValue(DEVMODEW* devmode, DWORD, WORD, std::u
 {
     const DEVMODEW* target = TargetDevmode(devmode);
     if (target == nullptr) return E_FAIL;
-    const WCHAR* name = target->dmFormName;
-    value.assign(name, std::find(name, name + CCHFORMNAME, u'\0'));
+    value = FieldText(target->dmFormName, CCHFORMNAME);
     return S_OK;
 }
 

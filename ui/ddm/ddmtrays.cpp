@@ -264,22 +264,6 @@ HRESULT CDdmAdpt_PaperInDevice::SetInteger(DEVMODEW* devmode, DWORD size, WORD i
 
 bool CDdmAdpt_PaperInDevice::GetValueList(WORD, std::vector<std::int32_t>&) { return true; }
 
-// --- CDdmAdpt_TrayModuleSelect.
-
-void CDdmAdpt_TrayModuleSelect::GetItemIDs(std::vector<WORD>& ids) { ids.push_back(kTrayModuleItem); }
-
-HRESULT CDdmAdpt_TrayModuleSelect::GetInteger(DEVMODEW* devmode, DWORD size, WORD, std::int32_t* value)
-{
-    return GetOptionPosition(devmode, size, kComposition, value);
-}
-
-HRESULT CDdmAdpt_TrayModuleSelect::SetInteger(DEVMODEW* devmode, DWORD size, WORD, std::int32_t value)
-{
-    return SetOptionPosition(devmode, size, kComposition, value);
-}
-
-bool CDdmAdpt_TrayModuleSelect::GetValueList(WORD, std::vector<std::int32_t>& values) { return ListOptionPositions(kComposition, values); }
-
 // --- CDdmAdpt_TrayModuleSelect_Kisyu.
 
 void CDdmAdpt_TrayModuleSelect_Kisyu::GetItemIDs(std::vector<WORD>& ids) { ids.push_back(kTrayModuleItem); }

@@ -15,7 +15,10 @@
 namespace Kvpf {
 
 KVPF_DDM_LISTED_ADAPTER(CDdmAdpt_PaperInDevice, 0);
-KVPF_DDM_LISTED_ADAPTER(CDdmAdpt_TrayModuleSelect, 0);
+class CDdmAdpt_TrayModuleSelect : public CDdmPositionAdapter {
+public:
+    explicit CDdmAdpt_TrayModuleSelect(IDeviceModelMgr* manager) : CDdmPositionAdapter(manager, 4357, "TrayComposition") {}
+};
 KVPF_DDM_LISTED_ADAPTER(CDdmAdpt_TrayModuleSelect_Kisyu, 0);
 
 }  // namespace Kvpf
