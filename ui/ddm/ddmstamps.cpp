@@ -1,8 +1,11 @@
 // The stamp and font-size item adapters.
 #include "ddm/ddmstamps.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "devicemodelmgr.h"
@@ -35,7 +38,11 @@ HRESULT CDdmAdpt_StampScale::GetInteger(DEVMODEW* devmode, DWORD size, WORD, std
 {
     std::string text;
     if (value == nullptr || FAILED(ReadFeature(devmode, size, kScale, text))) return E_FAIL;
-    *value = StringToInt(text) * 10;
+    // A scale whose item value would not fit an integer has no item value.
+    const std::int64_t scaled = std::int64_t{StringToInt(text)} * 10;
+    if (scaled < std::numeric_limits<std::int32_t>::min() || scaled > std::numeric_limits<std::int32_t>::max())
+        return E_FAIL;
+    *value = static_cast<std::int32_t>(scaled);
     return S_OK;
 }
 
@@ -51,8 +58,12 @@ void CDdmAdpt_DefaultFontSize::GetItemIDs(std::vector<WORD>& ids) { ids.push_bac
 HRESULT CDdmAdpt_DefaultFontSize::GetInteger(DEVMODEW* devmode, DWORD size, WORD, std::int32_t* value)
 {
     std::string text;
-    if (value != nullptr && SUCCEEDED(ReadFeature(devmode, size, kFontSize, text)))
-        *value = static_cast<std::int32_t>(std::strtod(text.c_str(), nullptr) * 10.0);
+    if (value == nullptr || FAILED(ReadFeature(devmode, size, kFontSize, text))) return S_OK;
+    // A size whose tenths do not fit an integer leaves the value as it was.
+    const double tenths = std::strtod(text.c_str(), nullptr) * 10.0;
+    if (std::isfinite(tenths) && tenths > std::numeric_limits<std::int32_t>::min() - 1.0 &&
+        tenths < std::numeric_limits<std::int32_t>::max() + 1.0)
+        *value = static_cast<std::int32_t>(tenths);
     return S_OK;
 }
 

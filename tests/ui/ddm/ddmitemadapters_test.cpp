@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "ddm_item_model.h"
 #include "ddm/ddmadapter.h"
+#include "support/ddm_item_model.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -471,6 +471,8 @@ TEST(DdmItemAdapters, StampAndFontSizes)
     const std::vector<ItemCase> cases = {
         {"stamp scale", "PCL", {{"wmScale", "85"}}, 1856, false, 850, S_OK, {}},
         {"stamp scale set", "PCL", {{"wmScale", "85"}}, 1856, true, 855, S_OK, {{"wmScale", "85"}}},
+        {"stamp scale beyond an item value", "PCL", {{"wmScale", "999999999"}}, 1856, false, 0, E_FAIL, {}},
+        {"font size beyond an item value", "PCL", {{"FontSetupNotAppFontSize", "1e300"}}, 385, false, kNoRead, S_OK, {}},
         {"font size", "PCL", {{"FontSetupNotAppFontSize", "10.5"}}, 385, false, 105, S_OK, {}},
         {"font size set", "PCL", {{"FontSetupNotAppFontSize", "10.5"}}, 385, true, 120, S_OK,
          {{"FontSetupNotAppFontSize", "12.0"}}},

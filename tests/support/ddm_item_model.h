@@ -3,7 +3,8 @@
 // writes (DEVMODE or not), option lists and attributes answered from maps.
 // A read of a feature the maps do not hold fails as the real model fails
 // for an unknown keyword. The DEVMODE of the requests is a member, which
-// also serves as the public DEVMODE.
+// also serves as the public DEVMODE. For the tests and fuzz targets that
+// link the user-interface plug-in.
 #pragma once
 
 #include <map>
