@@ -307,6 +307,13 @@ int RunDdm(const Arguments& args, std::ostream& out)
     if (application.Send("create", create) != 1) throw HostError("the session could not read the printer's settings");
 
     int exit = kExitOk;
+    // The session reads the printer's DEVMODE; a saved one replaces it (class
+    // 3, function 2), so the sets and gets work on the file's settings.
+    if (!devmode.empty()) {
+        Packet replace(3, 2, 0, devmode.size());
+        std::memcpy(replace.Data(), devmode.data(), devmode.size());
+        if (application.Send("set devmode", replace) != 1) exit = kExitFailed;
+    }
     if (!options.sets.empty()) {
         Packet set = SetPacket(options.sets);
         if (application.Send("set items", set) != 1) exit = kExitFailed;

@@ -73,6 +73,23 @@ TEST_F(DdmCommandTest, ItemsRoundTripThroughRequestPackets)
     EXPECT_TRUE(Says(again, "1063 string \"" + stored + "\"")) << again.out;
 }
 
+TEST_F(DdmCommandTest, ASavedDevmodeIsWhatTheItemsRead)
+{
+    const std::string file = Root() + "/saved.dm";
+    ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", file}).exitCode, 0);
+    for (const auto& [feature, option] : {std::pair{"PaperSize", "A3"}, std::pair{"MiddleDensity_Magenta", "-1"}}) {
+        const ProcessResult set = Run({"set", kSamplePrinter, feature, option, "--devmode", file});
+        ASSERT_EQ(set.exitCode, 0) << set.out << set.err;
+    }
+    const ProcessResult saved = Run({"ddm", kSamplePrinter, "--devmode", file, "get", "8", "396"});
+    ASSERT_EQ(saved.exitCode, 0) << saved.out << saved.err;
+    EXPECT_NE(saved.out.find("set devmode -> 1\n"), std::string::npos) << saved.out;
+    EXPECT_TRUE(Says(saved, "8 integer 8")) << saved.out;
+    EXPECT_TRUE(Says(saved, "396 integer 1024")) << saved.out;
+    const ProcessResult printers = Run({"ddm", kSamplePrinter, "get", "396"});
+    EXPECT_TRUE(Says(printers, "396 integer 2048")) << "the printer's own DEVMODE is as it was: " << printers.out;
+}
+
 TEST_F(DdmCommandTest, ValuesWithoutAPlaceAreRefused)
 {
     struct Row {
