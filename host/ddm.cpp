@@ -200,15 +200,19 @@ void PrintItems(const Packet& packet, const std::vector<WORD>& only, std::ostrea
     }
 }
 
-// The item list record of the sets: integers for numbers, else strings.
+// The item list record of the sets: integers for numbers, else strings; a
+// value in double quotes is always a string (passcodes and box numbers are
+// digits).
 Packet SetPacket(const std::vector<std::pair<WORD, std::string>>& sets)
 {
     std::vector<BYTE> values;
     std::vector<BYTE> entries;
-    for (const auto& [id, text] : sets) {
+    for (const auto& [id, given] : sets) {
         BYTE entry[12] = {};
         Write16(entry, id);
         Write32(entry + 8, static_cast<DWORD>(values.size()));
+        const bool quoted = given.size() >= 2 && given.front() == '"' && given.back() == '"';
+        const std::string text = quoted ? given.substr(1, given.size() - 2) : given;
         std::size_t used = 0;
         long number = 0;
         try {
@@ -216,7 +220,7 @@ Packet SetPacket(const std::vector<std::pair<WORD, std::string>>& sets)
         } catch (const std::exception&) {
             used = 0;
         }
-        if (!text.empty() && used == text.size()) {
+        if (!quoted && !text.empty() && used == text.size()) {
             Write16(entry + 2, 1);
             Write32(entry + 4, 4);
             BYTE bytes[4];
@@ -303,6 +307,13 @@ int RunDdm(const Arguments& args, std::ostream& out)
     if (application.Send("create", create) != 1) throw HostError("the session could not read the printer's settings");
 
     int exit = kExitOk;
+    // The session reads the printer's DEVMODE; a saved one replaces it (class
+    // 3, function 2), so the sets and gets work on the file's settings.
+    if (!devmode.empty()) {
+        Packet replace(3, 2, 0, devmode.size());
+        std::memcpy(replace.Data(), devmode.data(), devmode.size());
+        if (application.Send("set devmode", replace) != 1) exit = kExitFailed;
+    }
     if (!options.sets.empty()) {
         Packet set = SetPacket(options.sets);
         if (application.Send("set items", set) != 1) exit = kExitFailed;

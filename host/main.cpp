@@ -232,7 +232,8 @@ const Command kCommands[] = {
      "[--no-mutex]",
      "play an application of the device data model: create \"Local\\Mutex for DDM IF\" (not with --no-mutex), "
      "make a printer context (with the devmode FILE when given) and send request packets by escape 0x1200: open, "
-     "create, the sets (ID=VALUE, public item IDs; numbers go as integers, other values as strings), the size "
+     "create, the devmode FILE in place of the session's DEVMODE, the sets (ID=VALUE, public item IDs; numbers go "
+     "as integers, other values and \"TEXT\" in double quotes as strings), the size "
      "query and the get of the items (all, or the IDs listed), the watermark names, the margins list and commit; "
      "prints each packet's result code and the items (public ID, type, value). No session (no mutex) or a failed "
      "create exits 1",

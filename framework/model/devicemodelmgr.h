@@ -203,6 +203,7 @@ public:
     // The key that scrambles this printer's stored passwords and customized
     // defaults; give it before the first Initialize.
     void SetPasswordKey(const PasswordKey& key) { passwordKey_ = key; }
+    const PasswordKey& GetPasswordKey() const { return passwordKey_; }
     CDeviceModelContainer& GetContainer() { return container_; }
     // The manager's constraint handler; null until one was needed.
     ICstHandler* GetCstHandler() { return cstHandler_.get(); }

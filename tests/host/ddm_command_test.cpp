@@ -28,6 +28,89 @@ TEST_F(DdmCommandTest, SetPaperCommitAndReadItBackInANewSession)
     EXPECT_NE(get.out.find("  margins \"0\"\n"), std::string::npos) << get.out;
 }
 
+// The item lines of a run: "  ID TYPE VALUE".
+bool Says(const ProcessResult& result, const std::string& line)
+{
+    return result.out.find("  " + line + "\n") != std::string::npos;
+}
+
+TEST_F(DdmCommandTest, ItemsRoundTripThroughRequestPackets)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::string> sets;
+        std::vector<std::string> reads;  // the lines read back afterwards
+    };
+    const Row rows[] = {
+        {"staple edge", {"326=771"}, {"326 integer 771", "342 integer 0"}},
+        {"folding", {"4097=3", "4099=1"}, {"4097 integer 3", "4099 integer 1"}},
+        {"density mask", {"396=1024"}, {"396 integer 1024"}},
+        {"delayed print time", {"4100=9", "4101=30"}, {"4100 integer 9", "4101 integer 30"}},
+        {"driver version", {"258=1"}, {"258 integer 24774", "257 integer 24774"}},
+        {"address with colons", {"1672=fe80::1"}, {"1427 string \"\"", "1672 string \"fe80::1\""}},
+        {"gamma and stamp", {"288=4", "301=2", "298=Draft"}, {"288 integer 4", "301 integer 2", "298 string \"Draft\""}},
+        {"passcode handed in plain", {"36865=\"4711\""}, {"36865 string \"\""}},
+    };
+    std::vector<std::string> args{"ddm", kSamplePrinter, "set"};
+    for (const Row& row : rows) args.insert(args.end(), row.sets.begin(), row.sets.end());
+    args.push_back("get");
+    const ProcessResult result = Run(args);
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("set items -> 1\n"), std::string::npos) << result.out;
+    for (const Row& row : rows)
+        for (const std::string& line : row.reads) EXPECT_TRUE(Says(result, line)) << row.name << ": " << line;
+
+    // The stored form of the passcode goes back in unchanged.
+    const std::string marker = "  1063 string \"";
+    const std::size_t at = result.out.find(marker);
+    ASSERT_NE(at, std::string::npos) << result.out;
+    const std::string stored = result.out.substr(at + marker.size(), result.out.find('"', at + marker.size()) -
+                                                                         at - marker.size());
+    EXPECT_FALSE(stored.empty());
+    EXPECT_EQ(stored.find("4711"), std::string::npos) << "never in plain";
+    const ProcessResult again = Run({"ddm", kSamplePrinter, "set", "1063=\"" + stored + "\"", "get", "1063"});
+    ASSERT_EQ(again.exitCode, 0) << again.out << again.err;
+    EXPECT_TRUE(Says(again, "1063 string \"" + stored + "\"")) << again.out;
+}
+
+TEST_F(DdmCommandTest, ASavedDevmodeIsWhatTheItemsRead)
+{
+    const std::string file = Root() + "/saved.dm";
+    ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", file}).exitCode, 0);
+    for (const auto& [feature, option] : {std::pair{"PaperSize", "A3"}, std::pair{"MiddleDensity_Magenta", "-1"}}) {
+        const ProcessResult set = Run({"set", kSamplePrinter, feature, option, "--devmode", file});
+        ASSERT_EQ(set.exitCode, 0) << set.out << set.err;
+    }
+    const ProcessResult saved = Run({"ddm", kSamplePrinter, "--devmode", file, "get", "8", "396"});
+    ASSERT_EQ(saved.exitCode, 0) << saved.out << saved.err;
+    EXPECT_NE(saved.out.find("set devmode -> 1\n"), std::string::npos) << saved.out;
+    EXPECT_TRUE(Says(saved, "8 integer 8")) << saved.out;
+    EXPECT_TRUE(Says(saved, "396 integer 1024")) << saved.out;
+    const ProcessResult printers = Run({"ddm", kSamplePrinter, "get", "396"});
+    EXPECT_TRUE(Says(printers, "396 integer 2048")) << "the printer's own DEVMODE is as it was: " << printers.out;
+}
+
+TEST_F(DdmCommandTest, ValuesWithoutAPlaceAreRefused)
+{
+    struct Row {
+        const char* name;
+        std::string set;
+        std::string unchanged;
+    };
+    const Row rows[] = {
+        {"form name without room for its terminator", "19=ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", "19 string \"A4\""},
+        {"fold side beyond outside", "4099=2", "4099 integer 0"},
+        {"no stapling edge of that code", "326=100", "326 integer 0"},
+    };
+    for (const Row& row : rows) {
+        const std::string id = row.unchanged.substr(0, row.unchanged.find(' '));
+        const ProcessResult result = Run({"ddm", kSamplePrinter, "set", row.set, "get", id});
+        EXPECT_EQ(result.exitCode, 1) << row.name << ": the refused set fails the run; " << result.err;
+        EXPECT_NE(result.out.find("set items -> -8\n"), std::string::npos) << row.name << ": " << result.out;
+        EXPECT_TRUE(Says(result, row.unchanged)) << row.name << ": " << result.out;
+    }
+}
+
 TEST_F(DdmCommandTest, RefusalsAndTheirExitCodes)
 {
     struct Case {

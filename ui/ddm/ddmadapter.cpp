@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ddm/ddmfeature.h"
+#include "devicemodelmgr.h"
 #include "idevicemodelmgr.h"
 #include "support/convert.h"
 
@@ -140,6 +141,92 @@ bool CDdmAdapter::GetItemInfo(WORD, std::string& feature, std::int32_t* kind, DW
     feature.clear();
     if (kind != nullptr) *kind = kind_;
     if (byteSize != nullptr) *byteSize = kind_ == 2 ? valueSize_ * 2 : valueSize_;
+    return true;
+}
+
+HRESULT CDdmAdapter::ReadFeature(DEVMODEW* devmode, DWORD size, const char* feature, std::string& option)
+{
+    const char* text = nullptr;
+    const HRESULT hr = manager_->GetOptionFromDevmode(devmode, size, feature, &text);
+    if (FAILED(hr)) return hr;
+    if (text == nullptr) return E_FAIL;
+    option = text;
+    return hr;
+}
+
+HRESULT CDdmAdapter::WriteFeature(DEVMODEW* devmode, DWORD size, const char* feature, const std::string& option)
+{
+    return manager_->SetOptionInDevmode(devmode, size, feature, option.c_str());
+}
+
+HRESULT CDdmAdapter::GetItem(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t& value)
+{
+    auto* items = dynamic_cast<CDeviceModelMgr*>(manager_);
+    return items != nullptr ? items->GetItemInteger(devmode, size, id, &value) : E_FAIL;
+}
+
+HRESULT CDdmAdapter::SetItem(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value)
+{
+    auto* items = dynamic_cast<CDeviceModelMgr*>(manager_);
+    return items != nullptr ? items->SetItemInteger(devmode, size, id, value) : E_FAIL;
+}
+
+HRESULT CDdmAdapter::OptionList(const char* feature, std::vector<std::string>& options)
+{
+    options.clear();
+    return manager_->EnumOptionsToVector(feature, options, 0);
+}
+
+HRESULT CDdmAdapter::OptionMapNumber(const char* feature, const std::string& option, std::int32_t& number)
+{
+    std::vector<std::string> values;
+    const HRESULT hr = manager_->GetOptionAttributeList(feature, option, "*DdmMap:", values);
+    if (FAILED(hr)) return hr;
+    if (values.empty()) return E_FAIL;
+    number = StringToInt(values.front());
+    return hr;
+}
+
+DEVMODEW* CDdmAdapter::TargetDevmode(DEVMODEW* devmode)
+{
+    return devmode != nullptr ? devmode : manager_->GetPublicDevmode();
+}
+
+std::u16string CDdmAdapter::FieldText(const WCHAR* field, std::size_t characters)
+{
+    return std::u16string(field, std::find(field, field + characters, u'\0'));
+}
+
+// --- CDdmPositionAdapter.
+
+void CDdmPositionAdapter::GetItemIDs(std::vector<WORD>& ids) { ids.push_back(item_); }
+
+HRESULT CDdmPositionAdapter::GetInteger(DEVMODEW* devmode, DWORD size, WORD, std::int32_t* value)
+{
+    if (value == nullptr) return E_FAIL;
+    *value = 0;
+    std::string current;
+    std::vector<std::string> options;
+    if (FAILED(ReadFeature(devmode, size, feature_, current)) || FAILED(OptionList(feature_, options))) return E_FAIL;
+    const auto found = std::find(options.begin(), options.end(), current);
+    if (found == options.end()) return E_FAIL;
+    *value = static_cast<std::int32_t>(found - options.begin());
+    return S_OK;
+}
+
+HRESULT CDdmPositionAdapter::SetInteger(DEVMODEW* devmode, DWORD size, WORD, std::int32_t position)
+{
+    std::vector<std::string> options;
+    if (FAILED(OptionList(feature_, options))) return E_FAIL;
+    if (position < 0 || static_cast<std::size_t>(position) >= options.size()) return E_FAIL;
+    return WriteFeature(devmode, size, feature_, options[static_cast<std::size_t>(position)]);
+}
+
+bool CDdmPositionAdapter::GetValueList(WORD, std::vector<std::int32_t>& values)
+{
+    std::vector<std::string> options;
+    if (FAILED(OptionList(feature_, options))) return false;
+    for (std::size_t i = 0; i < options.size(); ++i) values.push_back(static_cast<std::int32_t>(i));
     return true;
 }
 

@@ -69,11 +69,74 @@ public:
     IDeviceModelMgr* Manager() const { return manager_; }
 
 protected:
+    // What the special adapters read and write. A feature is read and
+    // written on the request's DEVMODE (GetOptionFromDevmode and
+    // SetOptionInDevmode, no conflict resolution); another item goes
+    // through the manager's item operations, so its own adapter converts it.
+    HRESULT ReadFeature(DEVMODEW* devmode, DWORD size, const char* feature, std::string& option);
+    HRESULT WriteFeature(DEVMODEW* devmode, DWORD size, const char* feature, const std::string& option);
+    HRESULT GetItem(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t& value);
+    HRESULT SetItem(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value);
+    // The options of the feature (filter 0).
+    HRESULT OptionList(const char* feature, std::vector<std::string>& options);
+    // The first "*DdmMap:" of the option under the feature, as a number.
+    HRESULT OptionMapNumber(const char* feature, const std::string& option, std::int32_t& number);
+    // A DEVMODE name field up to its terminator.
+    static std::u16string FieldText(const WCHAR* field, std::size_t characters);
+    // The caller's DEVMODE, else the manager's public one (may be null).
+    DEVMODEW* TargetDevmode(DEVMODEW* devmode);
+
     IDeviceModelMgr* manager_;
     std::set<std::u16string> stringPool_;
     std::int32_t kind_;
     DWORD valueSize_ = 0;
     std::int32_t valueClass_ = 0;
+};
+
+// The special adapters of one family differ only in their conversions; these
+// declare one with the operations it overrides. Integer adapters are built
+// with kind 0 or 1 (size 4), string adapters with kind 2 and the byte size
+// of their wide value.
+#define KVPF_DDM_ADAPTER_CLASS(Name, Kind, Extra)                                                   \
+    class Name : public CDdmAdapter {                                                               \
+    public:                                                                                         \
+        explicit Name(IDeviceModelMgr* manager) : CDdmAdapter(manager, Kind, 4) {}                  \
+        HRESULT SetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value) override;    \
+        HRESULT GetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t* value) override;   \
+        void GetItemIDs(std::vector<WORD>& ids) override;                                           \
+        Extra                                                                                       \
+    }
+#define KVPF_DDM_INTEGER_ADAPTER(Name, Kind) KVPF_DDM_ADAPTER_CLASS(Name, Kind, )
+#define KVPF_DDM_LISTED_ADAPTER(Name, Kind) \
+    KVPF_DDM_ADAPTER_CLASS(Name, Kind, bool GetValueList(WORD id, std::vector<std::int32_t>& values) override;)
+#define KVPF_DDM_STRING_ADAPTER(Name, ByteSize)                                                     \
+    class Name : public CDdmAdapter {                                                               \
+    public:                                                                                         \
+        explicit Name(IDeviceModelMgr* manager) : CDdmAdapter(manager, 2, ByteSize) {}              \
+        void GetItemIDs(std::vector<WORD>& ids) override;                                           \
+        HRESULT GetStringValue(DEVMODEW* devmode, DWORD size, WORD id, std::u16string& value) override; \
+        HRESULT SetStringValue(DEVMODEW* devmode, DWORD size, WORD id, const std::u16string& value) override; \
+    }
+
+// An item whose value is the position (from 0) of a feature's current
+// option in its option list; a position the list does not have names no
+// option and fails.
+class CDdmPositionAdapter : public CDdmAdapter {
+public:
+    HRESULT SetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value) override;
+    HRESULT GetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t* value) override;
+    void GetItemIDs(std::vector<WORD>& ids) override;
+    bool GetValueList(WORD id, std::vector<std::int32_t>& values) override;
+
+protected:
+    CDdmPositionAdapter(IDeviceModelMgr* manager, WORD item, const char* feature)
+        : CDdmAdapter(manager, 0, 4), item_(item), feature_(feature)
+    {
+    }
+
+private:
+    WORD item_;
+    const char* feature_;
 };
 
 // Every item of the description's feature table.

@@ -55,23 +55,27 @@ protected:
     std::size_t rowCount_;
 };
 
-// Members whose set goes straight to the table (until their own rules of
-// the item are built).
+// Members with rules of their own for a set (ddmlayout.cpp, ddmjob.cpp,
+// ddmquality.cpp).
 class CDdmAdpt_OffsetCatch : public CDdmAdpt_MultiIDs {
 public:
     explicit CDdmAdpt_OffsetCatch(IDeviceModelMgr* manager);
+    HRESULT SetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value) override;
 };
 class CDdmAdpt_EnableJBA : public CDdmAdpt_MultiIDs {
 public:
     explicit CDdmAdpt_EnableJBA(IDeviceModelMgr* manager);
+    HRESULT SetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value) override;
 };
 class CDdmAdpt_FoldingType : public CDdmAdpt_MultiIDs {
 public:
     explicit CDdmAdpt_FoldingType(IDeviceModelMgr* manager);
+    HRESULT SetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value) override;
 };
 class CDdmAdpt_ProfileInputImage : public CDdmAdpt_MultiIDs {
 public:
     explicit CDdmAdpt_ProfileInputImage(IDeviceModelMgr* manager);
+    HRESULT SetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value) override;
 };
 // Members that leave an equal setting alone.
 class CDdmAdpt_WatermarkOptions : public CDdmAdpt_MultiIDs {

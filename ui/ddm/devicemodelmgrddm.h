@@ -4,8 +4,6 @@
 // the adapters once, in the order of a constant registration table whose
 // rows carry their conditions (the page-description language and the model
 // number); each item operation goes to the adapter that answers the ID.
-// Adapters whose classes are not built yet have rows without a maker; they
-// are skipped.
 //
 // Error style: S_OK or E_FAIL at the item operations (size 0, false value
 // list and no IDs for an ID without adapter).
@@ -51,7 +49,7 @@ struct DdmAdapterRow {
     int number;            // the row's place in the registration order
     const char* name;      // the adapter class
     DdmCondition condition;
-    DdmAdapterMaker make;  // null until the class is built
+    DdmAdapterMaker make;
 };
 
 // The registration table, in order (exactly one of the two row-37 classes

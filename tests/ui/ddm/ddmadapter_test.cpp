@@ -82,7 +82,6 @@ TEST(DdmAdapter, TwoItemTablesSetTheFirstMatchingRowAndSkipEqualSettings)
         {"separator none", "SeparatorOptions", "Printed", 441, 0, S_OK, "None"},
         {"separator without row", "SeparatorOptions", "Printed", 1313, 2, E_FAIL, "Printed"},
         {"watermark stays", "WatermarkOptions", "Foreground", 1287, 0, S_OK, "Foreground"},
-        {"folding first row", "FoldingType", "Off", 448, 5, S_OK, "BiFoldMutiple"},
     };
     for (const Case& c : cases) {
         ddmtest::DdmMapModel model;
@@ -92,7 +91,6 @@ TEST(DdmAdapter, TwoItemTablesSetTheFirstMatchingRowAndSkipEqualSettings)
         if (feature == "CenterMargin") adapter = std::make_unique<CDdmAdpt_CenterMargin>(&model);
         if (feature == "SeparatorOptions") adapter = std::make_unique<CDdmAdpt_SeparatorOptions>(&model);
         if (feature == "WatermarkOptions") adapter = std::make_unique<CDdmAdpt_WatermarkOptions>(&model);
-        if (feature == "FoldingType") adapter = std::make_unique<CDdmAdpt_FoldingType>(&model);
         EXPECT_EQ(adapter->SetInteger(nullptr, 0, c.id, c.value), c.result) << c.name;
         EXPECT_EQ(model.options[c.feature], c.after) << c.name;
     }
@@ -110,6 +108,8 @@ TEST(DdmAdapter, FoldingTableReadsAndListsItsColumns)
     ASSERT_TRUE(adapter.GetValueList(448, values));
     EXPECT_EQ(values, (std::vector<std::int32_t>{0, 4, 5, 3, 2}));
     EXPECT_FALSE(adapter.GetValueList(449, values));
+    ASSERT_EQ(adapter.SetByTable(nullptr, 0, 448, 5), S_OK);
+    EXPECT_EQ(model.options["FoldingType"], "BiFoldMutiple") << "the first row of the value";
 }
 
 TEST(DdmAdapter, PaperWidthAndLengthAreTheDevmodeFields)

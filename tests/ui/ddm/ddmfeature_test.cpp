@@ -2,6 +2,7 @@
 // their kinds, sizes and values.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ constexpr char kItems[] =
     "*Feature: Copies\n{\n    *DdmMap: 0X7\n    *InputType: Integer\n}\n"
     "*Feature: JobName\n{\n    *DdmMap: 0x1011\n    *InputType: Text\n    *DataType: STR(64)\n}\n"
     "*Feature: Font\n{\n    *DdmMap: 70000\n    *InputType: Logfont\n    *DataType: BYTE(92)\n}\n"
+    "*Feature: WideFont\n{\n    *DdmMap: 71\n    *InputType: Logfont\n    *DataType: BYTE(400)\n}\n"
     "*Feature: Slider\n{\n    *DdmMap: 12\n    *InputType: Slider\n}\n"
     "*Feature: Secure\n{\n    *DdmMap: 8210\n}\n"
     "*Feature: NoItem\n{\n    *InputType: PickOne\n}\n"
@@ -52,7 +54,7 @@ TEST_F(DdmFeatureTest, ItemsAreTheFeaturesWithAKnownInputTypeFirstOneWinning)
     features.GetItemIDs(ids, Kvpf::kDdmKindAll);
     // 70000 keeps its low 16 bits (4464); "Slider" is no item kind; the
     // protected "Passcode" (20) is no item of the description's map.
-    EXPECT_EQ(ids, (std::vector<WORD>{5, 7, 8, 4113, 4464, 8210}));
+    EXPECT_EQ(ids, (std::vector<WORD>{5, 7, 8, 71, 4113, 4464, 8210}));
     std::string feature;
     std::int32_t kind = -1;
     DWORD size = 0;
@@ -145,6 +147,23 @@ TEST_F(DdmFeatureTest, GenericAdapterKeepsIntegerItemsAsDecimalTextAndMapsOption
     EXPECT_EQ(adapter.GetValueSize(4464, &valueClass), 60u) << "a LOGFONTA";
     EXPECT_EQ(valueClass, Kvpf::kDdmValueFont);
     EXPECT_EQ(adapter.GetValueSize(12, &valueClass), 0u);
+}
+
+TEST_F(DdmFeatureTest, FontItemsCopyOneLogfontWhateverTheDataTypeSays)
+{
+    CDdmFeature features(&model_);
+    Kvpf::CDdmAdapter_SimpleMap adapter(&model_, &features);
+    LOGFONTA ansi{};
+    ansi.lfHeight = -16;
+    std::strcpy(ansi.lfFaceName, "Gothic");
+    ASSERT_EQ(adapter.SetFontA(71, &ansi), S_OK);
+    EXPECT_EQ(model_.rawValues["WideFont"].size(), sizeof(LOGFONTW)) << "92 bytes, not the 400 of the description";
+    LOGFONTA back{};
+    ASSERT_EQ(adapter.GetFontA(71, &back), S_OK);
+    EXPECT_EQ(back.lfHeight, -16);
+    EXPECT_STREQ(back.lfFaceName, "Gothic");
+    LOGFONTW wide{};
+    EXPECT_EQ(adapter.GetFontW(5, &wide), E_FAIL) << "no font item";
 }
 
 }  // namespace

@@ -1,0 +1,246 @@
+// The job item adapters: passwords, job type, delayed print, mailbox and
+// accounting.
+#include "ddm/ddmjob.h"
+
+#include <iterator>
+#include <string>
+
+#include "ddm/ddmadapters.h"
+#include "devicemodelmgr.h"
+#include "idevicemodelmgr.h"
+#include "profile/passwordscramble.h"
+#include "support/convert.h"
+
+namespace Kvpf {
+
+namespace {
+
+// A password feature and its two items.
+struct PasswordRow {
+    const char* feature;
+    WORD items[2];
+};
+constexpr PasswordRow kPasswordRows[] = {
+    {"MailboxPassword", {1858, 29185}},
+    {"SecurePrintPasscode", {5159, 29186}},
+    {"JobOwnerNamePassword_Admin", {5160, 29187}},
+    {"JobOwnerNamePassword_User", {5161, 29188}},
+    {"JobOwnerNamePassword_Popup", {5175, 29189}},
+    {"BillingIDPassword_Admin", {5181, 29190}},
+    {"BillingIDPassword_User", {5182, 29191}},
+    {"BillingIDPassword_Popup", {5185, 29192}},
+};
+
+// The printer's password key; the default key for a manager that has none.
+PasswordKey KeyOf(IDeviceModelMgr* manager)
+{
+    auto* full = dynamic_cast<CDeviceModelMgr*>(manager);
+    return full != nullptr ? full->GetPasswordKey() : PasswordKey();
+}
+
+constexpr WORD kJobTypeItem = 334;
+constexpr WORD kFormJobItem = 336;
+constexpr const char* kJobTypes[] = {"NormalPrint", "SecurePrint", "SamplePrint", "SaveToMailBox", "DelayedPrint",
+                                     "Fax"};
+constexpr const char* kFormJob = "Form";
+
+constexpr WORD kDelayHighItem = 451;
+constexpr WORD kDelayLowItem = 452;
+constexpr const char* kDelayedPrintTime = "DelayedPrintTime";
+constexpr WORD kMailboxItem = 435;
+
+constexpr const char* kAccounting = "AccountingSystem";
+
+}  // namespace
+
+// --- CDdmPasswordAdapter.
+
+CDdmPasswordAdapter::CDdmPasswordAdapter(IDeviceModelMgr* manager, int column)
+    : CDdmAdapter(manager, 4, 0), column_(column)
+{
+}
+
+void CDdmPasswordAdapter::GetItemIDs(std::vector<WORD>& ids)
+{
+    for (const PasswordRow& row : kPasswordRows) ids.push_back(row.items[column_]);
+}
+
+const char* CDdmPasswordAdapter::FeatureOf(WORD id) const
+{
+    for (const PasswordRow& row : kPasswordRows)
+        if (row.items[column_] == id) return row.feature;
+    return nullptr;
+}
+
+bool CDdmPasswordAdapter::GetItemInfo(WORD id, std::string& feature, std::int32_t* kind, DWORD* byteSize)
+{
+    feature.clear();
+    if (kind != nullptr) *kind = 2;
+    DWORD characters = 0;
+    std::vector<std::string> maxLength;
+    const char* keyword = FeatureOf(id);
+    if (keyword != nullptr && SUCCEEDED(manager_->GetFeatureAttributeList(keyword, "*MaxLength:", maxLength)) &&
+        !maxLength.empty()) {
+        std::uint32_t bytes = 0;
+        if (ParseUnsigned(maxLength.front().c_str(), bytes)) characters = CharactersFor(bytes);
+    }
+    if (byteSize != nullptr) *byteSize = characters * 2;
+    return true;
+}
+
+DWORD CDdmPasswordAdapter::GetValueSize(WORD id, std::int32_t* valueClass)
+{
+    if (valueClass != nullptr) *valueClass = kDdmValueString;
+    std::string feature;
+    DWORD byteSize = 0;
+    GetItemInfo(id, feature, nullptr, &byteSize);
+    return byteSize / 2;
+}
+
+// --- CDdmAdpt_Password.
+
+HRESULT CDdmAdpt_Password::GetStringValue(DEVMODEW* devmode, DWORD size, WORD id, std::u16string& value)
+{
+    std::string text;
+    const HRESULT hr = ReadFeature(devmode, size, FeatureOf(id), text);
+    if (FAILED(hr)) return hr;
+    value = Utf8ToWide(EncodeScrambled(text, KeyOf(manager_)));
+    return S_OK;
+}
+
+HRESULT CDdmAdpt_Password::SetStringValue(DEVMODEW* devmode, DWORD size, WORD id, const std::u16string& value)
+{
+    const char* feature = FeatureOf(id);
+    if (feature == nullptr) return E_FAIL;
+    return WriteFeature(devmode, size, feature, DecodeScrambled(WideToUtf8(value), KeyOf(manager_)));
+}
+
+// --- CDdmAdpt_PasswordWithEncrypting.
+
+HRESULT CDdmAdpt_PasswordWithEncrypting::GetStringValue(DEVMODEW*, DWORD, WORD, std::u16string& value)
+{
+    value.clear();
+    return S_OK;
+}
+
+HRESULT CDdmAdpt_PasswordWithEncrypting::SetStringValue(DEVMODEW* devmode, DWORD size, WORD id,
+                                                        const std::u16string& value)
+{
+    if (value.empty()) return S_OK;
+    const char* feature = FeatureOf(id);
+    if (feature == nullptr) return E_FAIL;
+    return WriteFeature(devmode, size, feature, WideToUtf8(value));
+}
+
+// --- CDdmAdpt_PrintType.
+
+void CDdmAdpt_PrintType::GetItemIDs(std::vector<WORD>& ids)
+{
+    ids.push_back(kJobTypeItem);
+    ids.push_back(kFormJobItem);
+}
+
+HRESULT CDdmAdpt_PrintType::GetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t* value)
+{
+    std::string type;
+    if (value == nullptr || (id != kJobTypeItem && id != kFormJobItem) ||
+        FAILED(ReadFeature(devmode, size, "JobType", type)))
+        return E_FAIL;
+    if (type == kFormJob) {
+        *value = id == kFormJobItem ? 1 : 0;
+        return S_OK;
+    }
+    for (std::size_t i = 0; i < std::size(kJobTypes); ++i)
+        if (type == kJobTypes[i]) {
+            *value = id == kJobTypeItem ? static_cast<std::int32_t>(i) : 0;
+            return S_OK;
+        }
+    return E_FAIL;
+}
+
+HRESULT CDdmAdpt_PrintType::SetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value)
+{
+    if (id == kJobTypeItem) {
+        if (value < 0 || static_cast<std::size_t>(value) >= std::size(kJobTypes)) return E_FAIL;
+        WriteFeature(devmode, size, "JobType", kJobTypes[value]);
+        return S_OK;
+    }
+    if (id == kFormJobItem) {
+        if (value == 1) WriteFeature(devmode, size, "JobType", kFormJob);
+        return value == 0 || value == 1 ? S_OK : E_FAIL;
+    }
+    return E_FAIL;
+}
+
+bool CDdmAdpt_PrintType::GetValueList(WORD id, std::vector<std::int32_t>& values)
+{
+    const std::int32_t last = id == kJobTypeItem ? 5 : id == kFormJobItem ? 1 : -1;
+    for (std::int32_t v = 0; v <= last; ++v) values.push_back(v);
+    return true;
+}
+
+// --- CDdmAdpt_DelayedPrintTime.
+
+void CDdmAdpt_DelayedPrintTime::GetItemIDs(std::vector<WORD>& ids)
+{
+    ids.push_back(kDelayHighItem);
+    ids.push_back(kDelayLowItem);
+}
+
+HRESULT CDdmAdpt_DelayedPrintTime::GetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t* value)
+{
+    std::string text;
+    const HRESULT hr = ReadFeature(devmode, size, kDelayedPrintTime, text);
+    if (FAILED(hr) || value == nullptr) return FAILED(hr) ? hr : E_FAIL;
+    const std::int32_t time = StringToInt(text);
+    if (id == kDelayHighItem) *value = (time >> 8) & 0xFF;
+    if (id == kDelayLowItem) *value = time & 0xFF;
+    return S_OK;
+}
+
+HRESULT CDdmAdpt_DelayedPrintTime::SetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value)
+{
+    std::string text;
+    if (FAILED(ReadFeature(devmode, size, kDelayedPrintTime, text))) return E_FAIL;
+    std::int32_t time = StringToInt(text);
+    if (id == kDelayHighItem) time = ((value & 0xFF) << 8) | (time & 0xFF);
+    if (id == kDelayLowItem) time = (time & 0xFF00) | (value & 0xFF);
+    return WriteFeature(devmode, size, kDelayedPrintTime, std::to_string(time));
+}
+
+// --- CDdmAdpt_KnowledgeBoxNo.
+
+void CDdmAdpt_KnowledgeBoxNo::GetItemIDs(std::vector<WORD>& ids) { ids.push_back(kMailboxItem); }
+
+HRESULT CDdmAdpt_KnowledgeBoxNo::GetStringValue(DEVMODEW* devmode, DWORD size, WORD, std::u16string& value)
+{
+    std::string text;
+    if (FAILED(ReadFeature(devmode, size, "MailboxNumber", text))) return E_FAIL;
+    value = Utf8ToWide(text);
+    return S_OK;
+}
+
+HRESULT CDdmAdpt_KnowledgeBoxNo::SetStringValue(DEVMODEW* devmode, DWORD size, WORD, const std::u16string& value)
+{
+    return WriteFeature(devmode, size, "MailboxNumber", WideToUtf8(value));
+}
+
+// --- CDdmAdpt_EnableJBA.
+
+HRESULT CDdmAdpt_EnableJBA::SetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value)
+{
+    std::string current;
+    if (FAILED(ReadFeature(devmode, size, kAccounting, current))) return E_FAIL;
+    if (value != 0 && value != 1) return E_FAIL;
+    if (id == items_->id1) {
+        if (value == 0) return WriteFeature(devmode, size, kAccounting, "None");
+        return current == "None" ? WriteFeature(devmode, size, kAccounting, "Standard") : S_OK;
+    }
+    if (id == items_->id2) {
+        if (value == 1) return WriteFeature(devmode, size, kAccounting, "UseTool");
+        return current == "UseTool" ? WriteFeature(devmode, size, kAccounting, "Standard") : S_OK;
+    }
+    return E_FAIL;
+}
+
+}  // namespace Kvpf
