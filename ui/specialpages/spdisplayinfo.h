@@ -230,6 +230,17 @@ private:
 // the dialogs then offer to keep each value unchanged.
 bool IsEditingSeveral(const CSP_ListViewDisplayInfo& model);
 
+// A setting's keyword; empty when it cannot be read (so it equals no
+// option).
+std::string SPSetting(IDataMgr* dataMgr, const std::string& feature);
+
+// The text of the no-change choice of the special papers.
+inline constexpr DWORD kSPNoChangeText = 54210;
+
+// The library of the message texts (the layout's "String" entry); empty
+// when it cannot be named.
+std::u16string SPMessageLibrary(IDataMgr* dataMgr);
+
 // The store step of the page's actions: records the operation code and
 // writes the serialised list as "SpecialPagesSummary"; false (nothing
 // recorded or stored) when the list does not fit or the write fails.

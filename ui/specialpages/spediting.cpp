@@ -16,12 +16,6 @@ namespace Kvpf {
 
 namespace {
 
-std::string ReadKeyword(IDataMgr* dataMgr, const std::string& feature)
-{
-    std::string value;
-    if (dataMgr == nullptr || dataMgr->GetOptionA(feature, value) != S_OK) value.clear();
-    return value;
-}
 
 std::int32_t ReadNumber(IDataMgr* dataMgr, const std::string& feature)
 {
@@ -63,9 +57,9 @@ struct SPPaper {
 
 SPPaper ReadFirstPaper(IDataMgr* dataMgr)
 {
-    return {ReadKeyword(dataMgr, "SPPaperSize"),        ReadKeyword(dataMgr, "SPPaperColor"),
-            ReadKeyword(dataMgr, "SPPaperType"),        ReadKeyword(dataMgr, "SPTray8Inserter"),
-            ReadKeyword(dataMgr, "Units"),              ReadNumber(dataMgr, "SPCustomPageLength"),
+    return {SPSetting(dataMgr, "SPPaperSize"),        SPSetting(dataMgr, "SPPaperColor"),
+            SPSetting(dataMgr, "SPPaperType"),        SPSetting(dataMgr, "SPTray8Inserter"),
+            SPSetting(dataMgr, "Units"),              ReadNumber(dataMgr, "SPCustomPageLength"),
             ReadNumber(dataMgr, "SPCustomPageWidth")};
 }
 
@@ -74,11 +68,11 @@ std::unique_ptr<CSPElement> CoverTemplate(IDataMgr* dataMgr, std::int32_t kind)
     const bool front = kind == kSPFrontCover;
     const std::string suffix = front ? "" : "2nd";
     return std::make_unique<CSP_CoverElement>(
-        ReadKeyword(dataMgr, "CoverOptions"),
-        ReadKeyword(dataMgr, "SPPaperSize" + suffix), ReadKeyword(dataMgr, "SPPaperColor" + suffix),
-        ReadKeyword(dataMgr, "SPPaperType" + suffix),
-        ReadKeyword(dataMgr, front ? "CoverPrintingOptions" : "BackCoverPrintingOptions"),
-        ReadKeyword(dataMgr, "SPTray8Inserter" + suffix), ReadKeyword(dataMgr, "Units"),
+        SPSetting(dataMgr, "CoverOptions"),
+        SPSetting(dataMgr, "SPPaperSize" + suffix), SPSetting(dataMgr, "SPPaperColor" + suffix),
+        SPSetting(dataMgr, "SPPaperType" + suffix),
+        SPSetting(dataMgr, front ? "CoverPrintingOptions" : "BackCoverPrintingOptions"),
+        SPSetting(dataMgr, "SPTray8Inserter" + suffix), SPSetting(dataMgr, "Units"),
         ReadNumber(dataMgr, "SPCustomPageLength" + suffix), ReadNumber(dataMgr, "SPCustomPageWidth" + suffix), kind,
         0);
 }
@@ -119,7 +113,7 @@ SPElementList CloneList(const SPElementList& list)
     return clones;
 }
 
-bool IsNoChangeOff(IDataMgr* dataMgr, const char* flag) { return ReadKeyword(dataMgr, flag) == "Off"; }
+bool IsNoChangeOff(IDataMgr* dataMgr, const char* flag) { return SPSetting(dataMgr, flag) == "Off"; }
 
 }  // namespace
 
@@ -133,7 +127,7 @@ std::size_t CSP_ListViewDisplayInfo::CountKind(std::int32_t kind) const
 
 std::int32_t CSP_ListViewDisplayInfo::RebuildCovers(IDataMgr* dataMgr)
 {
-    const std::string option = ReadKeyword(dataMgr, "CoverOptions");
+    const std::string option = SPSetting(dataMgr, "CoverOptions");
     if (option == "None")
         RemoveCovers();
     else if (option == "FrontOnly")
@@ -166,7 +160,7 @@ void CSP_ListViewDisplayInfo::RemoveLeadingBeforeInserts()
 
 std::int32_t CSP_ListViewDisplayInfo::BuildFrontOnlyCover(IDataMgr* dataMgr)
 {
-    if (ReadKeyword(dataMgr, "CoverOptions") != "FrontOnly") return kSPEditNothingToDo;
+    if (SPSetting(dataMgr, "CoverOptions") != "FrontOnly") return kSPEditNothingToDo;
     const std::unique_ptr<CSPElement> front = CoverTemplate(dataMgr, kSPFrontCover);
     const bool hasFront = !elements_.empty() && elements_.front()->GetKind() == kSPFrontCover;
     const bool hasBack = !elements_.empty() && elements_.back()->GetKind() == kSPBackCover;
@@ -184,7 +178,7 @@ std::int32_t CSP_ListViewDisplayInfo::BuildFrontOnlyCover(IDataMgr* dataMgr)
 
 std::int32_t CSP_ListViewDisplayInfo::BuildBackOnlyCover(IDataMgr* dataMgr)
 {
-    if (ReadKeyword(dataMgr, "CoverOptions") != "BackOnly") return kSPEditNothingToDo;
+    if (SPSetting(dataMgr, "CoverOptions") != "BackOnly") return kSPEditNothingToDo;
     const std::unique_ptr<CSPElement> back = CoverTemplate(dataMgr, kSPBackCover);
     const bool hasFront = !elements_.empty() && elements_.front()->GetKind() == kSPFrontCover;
     const bool hasBack = !elements_.empty() && elements_.back()->GetKind() == kSPBackCover;
@@ -199,7 +193,7 @@ std::int32_t CSP_ListViewDisplayInfo::BuildBackOnlyCover(IDataMgr* dataMgr)
 
 std::int32_t CSP_ListViewDisplayInfo::BuildBothCovers(IDataMgr* dataMgr)
 {
-    const std::string option = ReadKeyword(dataMgr, "CoverOptions");
+    const std::string option = SPSetting(dataMgr, "CoverOptions");
     if (option != "Both" && option != "BothDifferent") return kSPEditNothingToDo;
     const std::unique_ptr<CSPElement> front = CoverTemplate(dataMgr, kSPFrontCover);
     const std::unique_ptr<CSPElement> back = CoverTemplate(dataMgr, kSPBackCover);
@@ -248,7 +242,7 @@ std::int32_t CSP_ListViewDisplayInfo::AddInserts(IDataMgr* dataMgr)
     const SPPaper paper = ReadFirstPaper(dataMgr);
     ResetCoverDefaults(dataMgr);
 
-    if (ReadKeyword(dataMgr, "InsertOptions") == "Before") {
+    if (SPSetting(dataMgr, "InsertOptions") == "Before") {
         // The limit holds on this path too, and a front cover refuses the
         // insert with a code the dialog reports instead of a silent success.
         if (CountKind(kSPInsert) + 1 > kSPMaxInserts) return kSPEditRejected;
@@ -280,7 +274,7 @@ std::int32_t CSP_ListViewDisplayInfo::AddInserts(IDataMgr* dataMgr)
 bool CSP_ListViewDisplayInfo::IsInsertPagesChanged(IDataMgr* dataMgr, const CSPElement& insert)
 {
     std::vector<PageRange> ranges;
-    ParsePageRanges(ReadKeyword(dataMgr, "InsertPages"), ranges);
+    ParsePageRanges(SPSetting(dataMgr, "InsertPages"), ranges);
     return ranges.size() != 1 || ranges.front().first != insert.GetPage();
 }
 
@@ -435,7 +429,7 @@ std::int32_t CSP_ListViewDisplayInfo::AddExceptions(IDataMgr* dataMgr)
     SPElementList previousUndo = CloneList(undo_);
     SaveUndoCopy();
     const SPPaper paper = ReadFirstPaper(dataMgr);
-    const std::string duplex = ReadKeyword(dataMgr, "ExceptionDuplex");
+    const std::string duplex = SPSetting(dataMgr, "ExceptionDuplex");
     ResetCoverDefaults(dataMgr);
     const CSP_ExceptionElement pattern(duplex, paper.size, paper.color, paper.type, paper.units, paper.customLength,
                                        paper.customWidth, 1, 1, 0);
@@ -472,7 +466,7 @@ std::int32_t CSP_ListViewDisplayInfo::AddExceptions(IDataMgr* dataMgr)
 std::int32_t CSP_ListViewDisplayInfo::ApplyExceptionEdit(IDataMgr* dataMgr)
 {
     const SPPaper paper = ReadFirstPaper(dataMgr);
-    const std::string duplex = ReadKeyword(dataMgr, "ExceptionDuplex");
+    const std::string duplex = SPSetting(dataMgr, "ExceptionDuplex");
     const bool newSize = IsNoChangeOff(dataMgr, "SPPaperSizeNoChange");
     const bool newColor = IsNoChangeOff(dataMgr, "SPPaperColorNoChange");
     const bool newType = IsNoChangeOff(dataMgr, "SPPaperTypeNoChange");
