@@ -10,7 +10,7 @@
 #include "run_process.h"
 #include "sample_host_fixture.h"
 #include "sheet_specialpages_fixture.h"
-#include "sp_records.h"
+#include "support/sp_records.h"
 
 namespace {
 

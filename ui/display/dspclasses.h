@@ -143,27 +143,20 @@ protected:
     void StartEditing(const char* openState, DWORD editCaption);
 };
 
-class CDlgAddCovers : public CDlgAddSPPages {
-public:
-    using CDlgAddSPPages::CDlgAddSPPages;
-    LRESULT OnInitDialog(CMsgInfo& msg) override;
-    LRESULT OnOK(CMsgInfo& msg) override;
-    LRESULT OnCancel(CMsgInfo& msg) override;
-    bool IsEditing() override;
-    bool HasElementsToLoad() override;
-    void LoadElements() override;
-};
-
-class CDlgAddInserts : public CDlgAddSPPages {
-public:
-    using CDlgAddSPPages::CDlgAddSPPages;
-    LRESULT OnInitDialog(CMsgInfo& msg) override;
-    LRESULT OnOK(CMsgInfo& msg) override;
-    LRESULT OnCancel(CMsgInfo& msg) override;
-    bool IsEditing() override;
-    bool HasElementsToLoad() override;
-    void LoadElements() override;
-};
+#define KVPF_ADD_SP_DIALOG(Class)                     \
+    class Class : public CDlgAddSPPages {             \
+    public:                                           \
+        using CDlgAddSPPages::CDlgAddSPPages;         \
+        LRESULT OnInitDialog(CMsgInfo& msg) override; \
+        LRESULT OnOK(CMsgInfo& msg) override;         \
+        LRESULT OnCancel(CMsgInfo& msg) override;     \
+        bool IsEditing() override;                    \
+        bool HasElementsToLoad() override;            \
+        void LoadElements() override;                 \
+    }
+KVPF_ADD_SP_DIALOG(CDlgAddCovers);
+KVPF_ADD_SP_DIALOG(CDlgAddInserts);
+#undef KVPF_ADD_SP_DIALOG
 
 // The special-pages tab (its operations live with the special pages).
 class CTabSepcialPage : public CDspTab {

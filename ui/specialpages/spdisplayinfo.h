@@ -197,6 +197,11 @@ private:
     void AddAfterInsert(std::unique_ptr<CSPElement> insert);
     bool AddBeforeInsert(std::unique_ptr<CSPElement> insert);
     std::size_t CountKind(std::int32_t kind) const;
+    // Takes the marked element out and adds it again from the settings
+    // with `add`; on a refusal the list is as before, on success the undo
+    // copy is the list before the edit.
+    std::int32_t ReplaceMarked(IDataMgr* dataMgr, SPElementList::iterator marked,
+                               std::int32_t (CSP_ListViewDisplayInfo::*add)(IDataMgr*));
 
     CSPElement* FirstMarked() const;
     // Positions of the first and last marked element; false when none is.

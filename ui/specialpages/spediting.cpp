@@ -115,6 +115,28 @@ SPElementList CloneList(const SPElementList& list)
 
 bool IsNoChangeOff(IDataMgr* dataMgr, const char* flag) { return SPSetting(dataMgr, flag) == "Off"; }
 
+// The paper an edit of several elements gives them: size, colour and type
+// only where their no-change switch reads "Off".
+struct SPEditedPaper {
+    SPPaper paper;
+    bool newSize, newColor, newType;
+};
+
+SPEditedPaper ReadEditedPaper(IDataMgr* dataMgr)
+{
+    return {ReadFirstPaper(dataMgr), IsNoChangeOff(dataMgr, "SPPaperSizeNoChange"),
+            IsNoChangeOff(dataMgr, "SPPaperColorNoChange"), IsNoChangeOff(dataMgr, "SPPaperTypeNoChange")};
+}
+
+void ApplyEditedPaper(CSPElement& element, const SPEditedPaper& edit)
+{
+    if (edit.newSize) element.SetPaperSize(edit.paper.size);
+    if (edit.newColor) element.SetPaperColor(edit.paper.color);
+    if (edit.newType) element.SetPaperType(edit.paper.type);
+    element.SetCustomLength(edit.paper.customLength);
+    element.SetCustomWidth(edit.paper.customWidth);
+}
+
 }  // namespace
 
 std::size_t CSP_ListViewDisplayInfo::CountKind(std::int32_t kind) const
@@ -271,6 +293,22 @@ std::int32_t CSP_ListViewDisplayInfo::AddInserts(IDataMgr* dataMgr)
     return kSPEditDone;
 }
 
+std::int32_t CSP_ListViewDisplayInfo::ReplaceMarked(IDataMgr* dataMgr, SPElementList::iterator marked,
+                                                    std::int32_t (CSP_ListViewDisplayInfo::*add)(IDataMgr*))
+{
+    SPElementList before = CloneList(elements_);
+    elements_.erase(marked);
+    const std::int32_t result = (this->*add)(dataMgr);
+    if (result != kSPEditDone) {
+        elements_ = std::move(before);
+        return result;
+    }
+    // One undo goes back to the list before the edit began.
+    undo_ = std::move(before);
+    changed_ = true;
+    return kSPEditDone;
+}
+
 bool CSP_ListViewDisplayInfo::IsInsertPagesChanged(IDataMgr* dataMgr, const CSPElement& insert)
 {
     std::vector<PageRange> ranges;
@@ -280,11 +318,8 @@ bool CSP_ListViewDisplayInfo::IsInsertPagesChanged(IDataMgr* dataMgr, const CSPE
 
 std::int32_t CSP_ListViewDisplayInfo::ApplyInsertEdit(IDataMgr* dataMgr)
 {
-    const SPPaper paper = ReadFirstPaper(dataMgr);
+    const SPEditedPaper edit = ReadEditedPaper(dataMgr);
     const std::int32_t quantity = ReadNumber(dataMgr, "InsertQuantity");
-    const bool newSize = IsNoChangeOff(dataMgr, "SPPaperSizeNoChange");
-    const bool newColor = IsNoChangeOff(dataMgr, "SPPaperColorNoChange");
-    const bool newType = IsNoChangeOff(dataMgr, "SPPaperTypeNoChange");
     ResetCoverDefaults(dataMgr);
 
     std::int32_t count = 0;
@@ -293,29 +328,15 @@ std::int32_t CSP_ListViewDisplayInfo::ApplyInsertEdit(IDataMgr* dataMgr)
     if (count == 1) {
         auto marked = std::find_if(elements_.begin(), elements_.end(),
                                    [](const auto& e) { return e->GetMark() == kSPMarked; });
-        if (IsInsertPagesChanged(dataMgr, **marked)) {
-            SPElementList before = CloneList(elements_);
-            elements_.erase(marked);
-            const std::int32_t result = AddInserts(dataMgr);
-            if (result != kSPEditDone) {
-                elements_ = std::move(before);
-                return result;
-            }
-            undo_ = std::move(before);
-            changed_ = true;
-            return kSPEditDone;
-        }
+        if (IsInsertPagesChanged(dataMgr, **marked))
+            return ReplaceMarked(dataMgr, marked, &CSP_ListViewDisplayInfo::AddInserts);
     }
     SaveUndoCopy();
     for (const auto& element : elements_) {
         if (element->GetMark() != kSPMarked || element->GetKind() != kSPInsert) continue;
-        if (newSize) element->SetPaperSize(paper.size);
-        if (newColor) element->SetPaperColor(paper.color);
-        if (newType) element->SetPaperType(paper.type);
+        ApplyEditedPaper(*element, edit);
         element->SetQuantity(quantity);
-        element->SetTray8Inserter(paper.tray8);
-        element->SetCustomLength(paper.customLength);
-        element->SetCustomWidth(paper.customWidth);
+        element->SetTray8Inserter(edit.paper.tray8);
     }
     changed_ = true;
     return kSPEditDone;
@@ -465,11 +486,8 @@ std::int32_t CSP_ListViewDisplayInfo::AddExceptions(IDataMgr* dataMgr)
 
 std::int32_t CSP_ListViewDisplayInfo::ApplyExceptionEdit(IDataMgr* dataMgr)
 {
-    const SPPaper paper = ReadFirstPaper(dataMgr);
+    const SPEditedPaper edit = ReadEditedPaper(dataMgr);
     const std::string duplex = SPSetting(dataMgr, "ExceptionDuplex");
-    const bool newSize = IsNoChangeOff(dataMgr, "SPPaperSizeNoChange");
-    const bool newColor = IsNoChangeOff(dataMgr, "SPPaperColorNoChange");
-    const bool newType = IsNoChangeOff(dataMgr, "SPPaperTypeNoChange");
     const bool newDuplex = IsNoChangeOff(dataMgr, "ExceptionDuplexNoChange");
     ResetCoverDefaults(dataMgr);
 
@@ -478,19 +496,10 @@ std::int32_t CSP_ListViewDisplayInfo::ApplyExceptionEdit(IDataMgr* dataMgr)
     if (count == 0) return kSPEditNothingMarked;
     if (count == 1) {
         SaveUndoCopy();
-        SPElementList before = CloneList(elements_);
         auto marked = std::find_if(elements_.begin(), elements_.end(),
                                    [](const auto& e) { return e->GetMark() == kSPMarked; });
         if (marked == elements_.end()) return kSPEditNotFound;
-        elements_.erase(marked);
-        const std::int32_t result = AddExceptions(dataMgr);
-        if (result != kSPEditDone) {
-            elements_ = std::move(before);
-            return result;
-        }
-        undo_ = std::move(before);
-        changed_ = true;
-        return kSPEditDone;
+        return ReplaceMarked(dataMgr, marked, &CSP_ListViewDisplayInfo::AddExceptions);
     }
 
     SaveUndoCopy();
@@ -501,12 +510,8 @@ std::int32_t CSP_ListViewDisplayInfo::ApplyExceptionEdit(IDataMgr* dataMgr)
             kept.push_back(std::move(element));
             continue;
         }
-        if (newSize) element->SetPaperSize(paper.size);
-        if (newColor) element->SetPaperColor(paper.color);
-        if (newType) element->SetPaperType(paper.type);
+        ApplyEditedPaper(*element, edit);
         if (newDuplex) element->SetDuplex(duplex);
-        element->SetCustomLength(paper.customLength);
-        element->SetCustomWidth(paper.customWidth);
         edited.push_back(std::move(element));
     }
     elements_ = std::move(kept);
