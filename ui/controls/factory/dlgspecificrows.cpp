@@ -17,9 +17,9 @@
 #include "pages/deviceoptions.h"
 #include "specialpages/separators.h"
 #include "specialpages/spaddctrls.h"
+#include "specialpages/spbuttons.h"
 #include "specialpages/spchoices.h"
 #include "specialpages/spmenus.h"
-#include "specialpages/spbuttons.h"
 #include "specialpages/spsummarylist.h"
 
 namespace Kvpf {
