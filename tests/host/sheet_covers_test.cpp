@@ -54,6 +54,18 @@ TEST_F(SheetCoversTest, BothCoversOnA3StoreAFrontAndABackCoverThatTheTicketShows
     EXPECT_NE(ticket.find("<cover-back"), std::string::npos) << ticket;
 }
 
+TEST_F(SheetCoversTest, ASummaryOpensItsSetsMenuAndOnlyBothCoversShareTheChoice)
+{
+    const ProcessResult r = Sheet("click BTN_T010_AddCovers\nselect CMB_D035_CoverOptions Front Cover\n"
+                                  "click EDT_D035_CoverPaperSummary\nchoose Yellow\nlist\ncancel\ncancel\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    const std::size_t menu = r.out.find("menu: A3 | A4");
+    ASSERT_NE(menu, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("| Sheet from the Inserter", menu), std::string::npos) << "the front set's own inserter";
+    EXPECT_NE(r.out.find("Special Pages Paper Color: Yellow", menu), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Back Cover Paper Color: White", menu), std::string::npos) << "front cover only: no copy";
+}
+
 TEST_F(SheetCoversTest, CancelOfAddCoversKeepsTheListAndEverySetting)
 {
     Store(sprecords::Summary({sprecords::Insert(4, 0)}, 1));
