@@ -193,6 +193,9 @@ private:
     std::int32_t BuildFrontOnlyCover(IDataMgr* dataMgr);
     std::int32_t BuildBackOnlyCover(IDataMgr* dataMgr);
     std::int32_t BuildBothCovers(IDataMgr* dataMgr);
+    // The first element is a front cover, the last a back cover.
+    bool HasFrontCover() const;
+    bool HasBackCover() const;
     void RemoveLeadingBeforeInserts();
     void AddAfterInsert(std::unique_ptr<CSPElement> insert);
     bool AddBeforeInsert(std::unique_ptr<CSPElement> insert);

@@ -163,14 +163,24 @@ std::int32_t CSP_ListViewDisplayInfo::RebuildCovers(IDataMgr* dataMgr)
 
 std::int32_t CSP_ListViewDisplayInfo::RemoveCovers()
 {
-    const bool front = !elements_.empty() && elements_.front()->GetKind() == kSPFrontCover;
-    const bool back = !elements_.empty() && elements_.back()->GetKind() == kSPBackCover;
+    const bool front = HasFrontCover();
+    const bool back = HasBackCover();
     if (!front && !back) return kSPEditNothingToDo;
     SaveUndoCopy();
     if (back) elements_.pop_back();
     if (front) elements_.erase(elements_.begin());
     changed_ = true;
     return kSPEditDone;
+}
+
+bool CSP_ListViewDisplayInfo::HasFrontCover() const
+{
+    return !elements_.empty() && elements_.front()->GetKind() == kSPFrontCover;
+}
+
+bool CSP_ListViewDisplayInfo::HasBackCover() const
+{
+    return !elements_.empty() && elements_.back()->GetKind() == kSPBackCover;
 }
 
 void CSP_ListViewDisplayInfo::RemoveLeadingBeforeInserts()
@@ -184,8 +194,8 @@ std::int32_t CSP_ListViewDisplayInfo::BuildFrontOnlyCover(IDataMgr* dataMgr)
 {
     if (SPSetting(dataMgr, "CoverOptions") != "FrontOnly") return kSPEditNothingToDo;
     const std::unique_ptr<CSPElement> front = CoverTemplate(dataMgr, kSPFrontCover);
-    const bool hasFront = !elements_.empty() && elements_.front()->GetKind() == kSPFrontCover;
-    const bool hasBack = !elements_.empty() && elements_.back()->GetKind() == kSPBackCover;
+    const bool hasFront = HasFrontCover();
+    const bool hasBack = HasBackCover();
     if (hasFront && !hasBack && !elements_.front()->IsDifferent(front.get())) return kSPEditNothingToDo;
     SaveUndoCopy();
     if (hasBack) elements_.pop_back();
@@ -202,8 +212,8 @@ std::int32_t CSP_ListViewDisplayInfo::BuildBackOnlyCover(IDataMgr* dataMgr)
 {
     if (SPSetting(dataMgr, "CoverOptions") != "BackOnly") return kSPEditNothingToDo;
     const std::unique_ptr<CSPElement> back = CoverTemplate(dataMgr, kSPBackCover);
-    const bool hasFront = !elements_.empty() && elements_.front()->GetKind() == kSPFrontCover;
-    const bool hasBack = !elements_.empty() && elements_.back()->GetKind() == kSPBackCover;
+    const bool hasFront = HasFrontCover();
+    const bool hasBack = HasBackCover();
     if (hasBack && !hasFront && !elements_.back()->IsDifferent(back.get())) return kSPEditNothingToDo;
     SaveUndoCopy();
     if (hasBack) elements_.pop_back();
@@ -219,8 +229,8 @@ std::int32_t CSP_ListViewDisplayInfo::BuildBothCovers(IDataMgr* dataMgr)
     if (option != "Both" && option != "BothDifferent") return kSPEditNothingToDo;
     const std::unique_ptr<CSPElement> front = CoverTemplate(dataMgr, kSPFrontCover);
     const std::unique_ptr<CSPElement> back = CoverTemplate(dataMgr, kSPBackCover);
-    const bool hasFront = !elements_.empty() && elements_.front()->GetKind() == kSPFrontCover;
-    const bool hasBack = !elements_.empty() && elements_.back()->GetKind() == kSPBackCover;
+    const bool hasFront = HasFrontCover();
+    const bool hasBack = HasBackCover();
     if (hasFront && hasBack && !elements_.front()->IsDifferent(front.get()) &&
         !elements_.back()->IsDifferent(back.get()))
         return kSPEditNothingToDo;
@@ -251,7 +261,7 @@ void CSP_ListViewDisplayInfo::AddAfterInsert(std::unique_ptr<CSPElement> insert)
 
 bool CSP_ListViewDisplayInfo::AddBeforeInsert(std::unique_ptr<CSPElement> insert)
 {
-    if (!elements_.empty() && elements_.front()->GetKind() == kSPFrontCover) return false;
+    if (HasFrontCover()) return false;
     auto at = elements_.begin();
     while (at != elements_.end() && (*at)->GetKind() == kSPInsert && (*at)->GetInsertOption() == "Before") ++at;
     elements_.insert(at, std::move(insert));
@@ -268,7 +278,7 @@ std::int32_t CSP_ListViewDisplayInfo::AddInserts(IDataMgr* dataMgr)
         // The limit holds on this path too, and a front cover refuses the
         // insert with a code the dialog reports instead of a silent success.
         if (CountKind(kSPInsert) + 1 > kSPMaxInserts) return kSPEditRejected;
-        if (!elements_.empty() && elements_.front()->GetKind() == kSPFrontCover) return kSPEditBeforeRefused;
+        if (HasFrontCover()) return kSPEditBeforeRefused;
         SaveUndoCopy();
         AddBeforeInsert(MakeInsert(paper, "Before", quantity, 0));
         changed_ = true;
