@@ -36,17 +36,18 @@ const std::map<int, std::string>& SheetLayout::ItemsOf(HWND window)
     auto known = windows_.find(window);
     if (known != windows_.end()) return known->second;
     std::map<int, std::string>& items = windows_[window];
-    try {
-        for (const Kvpf::LayoutHierarchyEntry& entry : layout_->GetHierarchy()) {
+    for (const Kvpf::LayoutHierarchyEntry& entry : layout_->GetHierarchy()) {
+        try {
             std::u16string library;
             DWORD id = 0;
             if (!layout_->GetResource(entry.name, "Resource", library, id)) continue;
             if (machine::ui::Find(id) != window) continue;
             AddItems(entry.name, items);
             break;
+        } catch (const std::invalid_argument&) {
+            // An entry the layout names but does not declare has no items;
+            // the entries after it still may.
         }
-    } catch (const std::invalid_argument&) {
-        // An entry the layout names but does not declare has no items.
     }
     return items;
 }

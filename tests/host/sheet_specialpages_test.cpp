@@ -9,114 +9,19 @@
 
 #include "run_process.h"
 #include "sample_host_fixture.h"
+#include "sheet_specialpages_fixture.h"
+#include "support/sp_records.h"
 
 namespace {
 
 using hosttest::kSamplePrinter;
 using hosttest::ProcessResult;
 
-// Records of the stored list, laid out as the settings keep it.
-std::string Hex(const std::vector<std::uint8_t>& bytes)
-{
-    static const char* const kDigits = "0123456789abcdef";
-    std::string text;
-    for (std::uint8_t b : bytes) {
-        text += kDigits[b >> 4];
-        text += kDigits[b & 15];
-    }
-    return text;
-}
+using sprecords::Cover;
+using sprecords::Insert;
+using sprecords::Summary;
 
-void PutWord(std::vector<std::uint8_t>& out, unsigned value)
-{
-    out.push_back(static_cast<std::uint8_t>(value & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-// An insert of one sheet after the page, on the paper type of the id.
-std::vector<std::uint8_t> Insert(unsigned page, std::uint8_t paperType)
-{
-    std::vector<std::uint8_t> r = {3, 17, 0};
-    PutWord(r, 1);  // A4
-    r.insert(r.end(), {0, paperType, 0, 0});
-    PutWord(r, 1);
-    PutWord(r, page);
-    PutWord(r, 0);
-    PutWord(r, 0);
-    return r;
-}
-
-std::vector<std::uint8_t> Cover(std::uint8_t kind, std::uint8_t coverOption)
-{
-    std::vector<std::uint8_t> r = {kind, 14, coverOption};
-    PutWord(r, 1);
-    r.insert(r.end(), {0, 0, 1, 0, 0});
-    PutWord(r, 0);
-    PutWord(r, 0);
-    return r;
-}
-
-std::string Summary(const std::vector<std::vector<std::uint8_t>>& records, std::uint32_t count)
-{
-    std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(count), 0, 0, 0};
-    for (const auto& record : records) bytes.insert(bytes.end(), record.begin(), record.end());
-    bytes.push_back(0);
-    return Hex(bytes);
-}
-
-class SheetSpecialPagesTest : public hosttest::SamplePrinterHostTest {
-protected:
-    void SetUp() override
-    {
-        SamplePrinterHostTest::SetUp();
-        devmode_ = io_ + "/special.dm";
-    }
-
-    void Store(const std::string& summary)
-    {
-        ASSERT_EQ(Run({"set-value", kSamplePrinter, "SpecialPagesSummary", summary, "--devmode", devmode_}).exitCode, 0);
-    }
-
-    ProcessResult Sheet(const std::string& script)
-    {
-        const std::string path = io_ + "/script.txt";
-        WriteHostFile(path, "page Special Pages\n" + script);
-        return Run({"sheet", kSamplePrinter, "document", "--devmode", devmode_, "--script", path});
-    }
-
-    // The stored list in hex, as "values" shows its start.
-    std::string Stored()
-    {
-        const std::string out = Output({"values", kSamplePrinter, "--devmode", devmode_});
-        const std::size_t at = out.find("SpecialPagesSummary:");
-        const std::size_t start = out.find("value \"", at) + 7;
-        return out.substr(start, out.find('"', start) - start);
-    }
-
-    // The rows of the list's last listing.
-    static std::vector<std::string> LastRows(const std::string& out)
-    {
-        const std::size_t list = out.rfind("LST_T010_SpecialPagesSummary\n");
-        std::vector<std::string> rows;
-        std::size_t at = out.find('\n', list) + 1;
-        while (out.compare(at, 9, "    row #") == 0) {
-            const std::size_t end = out.find('\n', at);
-            rows.push_back(out.substr(at + 4, end - at - 4));
-            at = end + 1;
-        }
-        return rows;
-    }
-
-    static std::string LastLineOf(const std::string& out, const std::string& entry)
-    {
-        const std::size_t at = out.rfind(" " + entry + "\n");
-        if (at == std::string::npos) return {};
-        const std::size_t start = out.find_first_not_of(' ', out.rfind('\n', at) + 1);
-        return out.substr(start, at - start + entry.size() + 1);
-    }
-
-    std::string devmode_;
-};
+using hosttest::SheetSpecialPagesTest;
 
 TEST_F(SheetSpecialPagesTest, DeleteAllAnsweredYesStoresAnEmptyListAndUndoBringsTheSameBytesBack)
 {

@@ -103,8 +103,6 @@ private:
 KVPF_PLAIN_DIALOG(CDlgSaveSetting);
 KVPF_PLAIN_DIALOG(CDlgLoadSetting);
 KVPF_PLAIN_DIALOG(CDlgEditSetting);
-KVPF_PLAIN_DIALOG(CDlgAddCovers);
-KVPF_PLAIN_DIALOG(CDlgAddInserts);
 KVPF_PLAIN_DIALOG(CDlgAddExceptions);
 KVPF_PLAIN_DIALOG(CDlgSepcialPage);
 KVPF_PLAIN_DIALOG(CDlgSpecifyPaperSize);
@@ -124,6 +122,41 @@ public:
     LRESULT OnSetActive(CMsgInfo& msg) override;
     LRESULT OnKillActive(CMsgInfo& msg) override;
 };
+
+// The Add Covers and Add Inserts dialogs (their operations live with the
+// special pages): they work on settings while open and turn them into
+// elements of the special-pages list on OK.
+class CDlgAddSPPages : public CDspDlg {
+public:
+    using CDspDlg::CDspDlg;
+    // Sets the feature and every setting the constraints tie to it.
+    virtual void SetOptionWithSolutions(const std::string& feature, const std::string& option);
+    virtual void SetIntOptionWithSolutions(const std::string& feature, std::int32_t value);
+    virtual bool IsEditing() = 0;
+    virtual bool HasElementsToLoad() = 0;
+    virtual void LoadElements() = 0;
+    virtual void SetCaptionFromString(DWORD id);
+
+protected:
+    // The start common to both: the document's open solutions, the open
+    // state, the elements or the defaults, the caption when editing.
+    void StartEditing(const char* openState, DWORD editCaption);
+};
+
+#define KVPF_ADD_SP_DIALOG(Class)                     \
+    class Class : public CDlgAddSPPages {             \
+    public:                                           \
+        using CDlgAddSPPages::CDlgAddSPPages;         \
+        LRESULT OnInitDialog(CMsgInfo& msg) override; \
+        LRESULT OnOK(CMsgInfo& msg) override;         \
+        LRESULT OnCancel(CMsgInfo& msg) override;     \
+        bool IsEditing() override;                    \
+        bool HasElementsToLoad() override;            \
+        void LoadElements() override;                 \
+    }
+KVPF_ADD_SP_DIALOG(CDlgAddCovers);
+KVPF_ADD_SP_DIALOG(CDlgAddInserts);
+#undef KVPF_ADD_SP_DIALOG
 
 // The special-pages tab (its operations live with the special pages).
 class CTabSepcialPage : public CDspTab {

@@ -6,6 +6,7 @@
 #include "controls/tooltip.h"
 #include "cstmessages.h"
 #include "idatamgr.h"
+#include "specialpages/spdisplayinfo.h"
 #include "support/convert.h"
 
 namespace Kvpf {
@@ -23,13 +24,6 @@ namespace {
 constexpr std::int32_t kFirstSeparatorPage = 2;
 constexpr std::int32_t kLastSeparatorPage = 9999;
 constexpr std::size_t kMaxSeparatorText = 1024;
-
-std::u16string SeparatorMessageLibrary(IDataMgr* dataMgr)
-{
-    std::u16string library;
-    if (dataMgr == nullptr || !dataMgr->LoadStringResource("String", library)) library.clear();
-    return library;
-}
 
 }  // namespace
 
@@ -117,9 +111,9 @@ void CEditBox_SeparatorLocations::ShowError(int code)
 {
     if (dataMgr_ == nullptr) return;
     if (code >= kSeparatorsOnlyCommas && code <= kSeparatorsOutOfRange)
-        CCstMessage_68(*dataMgr_, SeparatorMessageLibrary(dataMgr_), dialog_).Show();
+        CCstMessage_68(*dataMgr_, SPMessageLibrary(dataMgr_), dialog_).Show();
     else if (code == kSeparatorsTooMany)
-        CCstMessage_70(*dataMgr_, SeparatorMessageLibrary(dataMgr_), dialog_).Show();
+        CCstMessage_70(*dataMgr_, SPMessageLibrary(dataMgr_), dialog_).Show();
 }
 
 bool CEditBox_SeparatorLocations::CheckAndApply(const std::u16string& text)

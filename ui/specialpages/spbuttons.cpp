@@ -21,13 +21,6 @@ namespace {
 constexpr int kMoveUpDisabledPicture = 54448;
 constexpr int kMoveDownDisabledPicture = 54449;
 
-std::u16string SPMessageLibrary(IDataMgr* dataMgr)
-{
-    std::u16string library;
-    if (dataMgr == nullptr || !dataMgr->LoadStringResource("String", library)) library.clear();
-    return library;
-}
-
 // The state the button shows: its own when the model allows the action,
 // else shown disabled.
 DWORD SPButtonState(CCtrlBase& button, bool allowed)

@@ -610,6 +610,20 @@ bool IsEditingSeveral(const CSP_ListViewDisplayInfo& model)
     return (kind == kSPInsert || kind == kSPException) && count > 1;
 }
 
+std::string SPSetting(IDataMgr* dataMgr, const std::string& feature)
+{
+    std::string value;
+    if (dataMgr == nullptr || dataMgr->GetOptionA(feature, value) != S_OK) value.clear();
+    return value;
+}
+
+std::u16string SPMessageLibrary(IDataMgr* dataMgr)
+{
+    std::u16string library;
+    if (dataMgr == nullptr || !dataMgr->LoadStringResource("String", library)) library.clear();
+    return library;
+}
+
 bool StoreSpecialPages(CSP_ListViewDisplayInfo& model, IDataMgr* dataMgr, std::int32_t code)
 {
     DWORD length = 0;

@@ -45,6 +45,19 @@ enum SPOperation : std::int32_t {
     kSPOpMove = 8,
 };
 
+// Result codes of the editing operations (spediting.cpp).
+enum SPEditResult : std::int32_t {
+    kSPEditDone = 0,
+    kSPEditRejected = 1,
+    // A "Before" insert cannot stand behind a front cover.
+    kSPEditBeforeRefused = 2,
+    kSPEditTooManyExceptions = 3,
+    kSPEditNothingMarked = 4,
+    kSPEditWrongKind = 5,
+    kSPEditNotFound = 6,
+    kSPEditNothingToDo = 7,
+};
+
 // Selection kinds of GetSelectionKind: the element kinds, or none/mixed.
 inline constexpr std::int32_t kSPSelectionNone = 5;
 
@@ -135,6 +148,24 @@ public:
     // settings.
     virtual bool IsUndoBlocked(IDataMgr* dataMgr) const;
 
+    // Editing from the Add dialogs' settings (spediting.cpp); result codes
+    // of SPEditResult. Rejections leave the list and the undo copy as they
+    // were.
+    virtual std::int32_t RebuildCovers(IDataMgr* dataMgr);
+    virtual std::int32_t AddInserts(IDataMgr* dataMgr);
+    virtual std::int32_t ApplyInsertEdit(IDataMgr* dataMgr);
+    virtual std::int32_t AddExceptions(IDataMgr* dataMgr);
+    virtual std::int32_t ApplyExceptionEdit(IDataMgr* dataMgr);
+    virtual bool IsInsertPagesChanged(IDataMgr* dataMgr, const CSPElement& insert);
+    // Joins page-ordered exception pages of one settings text; 2 (nothing
+    // changed) when another element is in the list.
+    static std::int32_t MergeSameSettingExceptions(IDataMgr* dataMgr, SPElementList& list);
+    // Cuts the pages of `same` out of `others` and moves what is left into
+    // `same`, which stays disjoint and in page order.
+    static void TrimOverlappedExceptions(SPElementList& others, SPElementList& same);
+    // Puts page-ordered exception pages into the list at their places.
+    void MergeExceptionsIntoList(SPElementList& exceptions);
+
     // The undo copy becomes clones of the list, marks included.
     void SaveUndoCopy();
     // Adds or overwrites the nine maps from the description's "*Value:"s.
@@ -158,6 +189,23 @@ public:
     std::int32_t GetRecordCount() const { return recordCount_; }
 
 private:
+    std::int32_t RemoveCovers();
+    std::int32_t BuildFrontOnlyCover(IDataMgr* dataMgr);
+    std::int32_t BuildBackOnlyCover(IDataMgr* dataMgr);
+    std::int32_t BuildBothCovers(IDataMgr* dataMgr);
+    // The first element is a front cover, the last a back cover.
+    bool HasFrontCover() const;
+    bool HasBackCover() const;
+    void RemoveLeadingBeforeInserts();
+    void AddAfterInsert(std::unique_ptr<CSPElement> insert);
+    bool AddBeforeInsert(std::unique_ptr<CSPElement> insert);
+    std::size_t CountKind(std::int32_t kind) const;
+    // Takes the marked element out and adds it again from the settings
+    // with `add`; on a refusal the list is as before, on success the undo
+    // copy is the list before the edit.
+    std::int32_t ReplaceMarked(IDataMgr* dataMgr, SPElementList::iterator marked,
+                               std::int32_t (CSP_ListViewDisplayInfo::*add)(IDataMgr*));
+
     CSPElement* FirstMarked() const;
     // Positions of the first and last marked element; false when none is.
     bool MarkedRange(std::size_t& first, std::size_t& last) const;
@@ -189,6 +237,17 @@ private:
 // The pending operation is an edit of several inserts or exception pages:
 // the dialogs then offer to keep each value unchanged.
 bool IsEditingSeveral(const CSP_ListViewDisplayInfo& model);
+
+// A setting's keyword; empty when it cannot be read (so it equals no
+// option).
+std::string SPSetting(IDataMgr* dataMgr, const std::string& feature);
+
+// The text of the no-change choice of the special papers.
+inline constexpr DWORD kSPNoChangeText = 54210;
+
+// The library of the message texts (the layout's "String" entry); empty
+// when it cannot be named.
+std::u16string SPMessageLibrary(IDataMgr* dataMgr);
 
 // The store step of the page's actions: records the operation code and
 // writes the serialised list as "SpecialPagesSummary"; false (nothing

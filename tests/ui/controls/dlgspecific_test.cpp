@@ -30,6 +30,7 @@
 #include "machine/machine.h"
 #include "pages/deviceoptions.h"
 #include "specialpages/spbuttons.h"
+#include "specialpages/spmenus.h"
 #include "watermark/wmcontrols.h"
 #include "win/gdi.h"
 #include "win/user.h"
@@ -334,7 +335,11 @@ TEST_F(DlgSpecificTest, TheSpecialPagePaperItemsBindTheirPaperBeforeMakingItems)
 {
     struct Recording : Kvpf::CMenuItems_SPPaper {
         using CMenuItems_SPPaper::CMenuItems_SPPaper;
-        void BindSPPaperDspInfo() override { order += "bind "; }
+        bool CreatePaperDspInfo() override
+        {
+            order += "bind ";
+            return true;
+        }
         void CreateOwnItems() override { order += "items"; }
         std::string order;
     };

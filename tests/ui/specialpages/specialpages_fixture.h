@@ -11,6 +11,7 @@
 
 #include "../controls/controls_fixture.h"
 #include "specialpages/spdisplayinfo.h"
+#include "support/sp_records.h"
 
 namespace sptest {
 
@@ -103,33 +104,14 @@ protected:
 };
 
 // Stored records, byte by byte.
-inline void PutWord(std::vector<BYTE>& out, unsigned value)
-{
-    out.push_back(static_cast<BYTE>(value & 0xFF));
-    out.push_back(static_cast<BYTE>((value >> 8) & 0xFF));
-}
+using sprecords::PutWord;
 
 inline std::vector<BYTE> InsertRecord(unsigned page, BYTE paperType = 0, unsigned quantity = 1)
 {
-    std::vector<BYTE> r = {3, 17, 0};
-    PutWord(r, 1);
-    r.insert(r.end(), {0, paperType, 0, 0});
-    PutWord(r, quantity);
-    PutWord(r, page);
-    PutWord(r, 0);
-    PutWord(r, 0);
-    return r;
+    return sprecords::Insert(page, paperType, quantity);
 }
 
-inline std::vector<BYTE> CoverRecord(BYTE kind, BYTE coverOption)
-{
-    std::vector<BYTE> r = {kind, 14, coverOption};
-    PutWord(r, 1);
-    r.insert(r.end(), {0, 0, 1, 0, 0});
-    PutWord(r, 0);
-    PutWord(r, 0);
-    return r;
-}
+inline std::vector<BYTE> CoverRecord(BYTE kind, BYTE coverOption) { return sprecords::Cover(kind, coverOption); }
 
 inline std::vector<BYTE> ExceptionRecord(unsigned first, unsigned last)
 {

@@ -16,7 +16,10 @@
 #include "idatamgr.h"
 #include "pages/deviceoptions.h"
 #include "specialpages/separators.h"
+#include "specialpages/spaddctrls.h"
 #include "specialpages/spbuttons.h"
+#include "specialpages/spchoices.h"
+#include "specialpages/spmenus.h"
 #include "specialpages/spsummarylist.h"
 #include "watermark/wmcontrols.h"
 
@@ -353,9 +356,9 @@ constexpr SpecificRow kSpecialPagesTab[] = {
 
 // 21. Add covers.
 constexpr SpecificRow kAddCovers[] = {
-    {"EDT_D035_CoverPaperSummary"},
-    {"EDT_D035_JobSettingReferenceSummary"},
-    {"EDT_D035_BackCoverPaperSummary"},
+    {"EDT_D035_CoverPaperSummary", Ctl<CEditBox_SPPaperSummary>},
+    {"EDT_D035_JobSettingReferenceSummary", Ctl<CEditBox_SPPaperSummary>},
+    {"EDT_D035_BackCoverPaperSummary", Ctl<CEditBox_SPPaperSummary>},
     {"BTN_D035_CoverSelectPaper", Anchored<CButton_SPSelectPaper>, 0, "DLG_D035_AddCovers",
      "EDT_D035_CoverPaperSummary"},
     {"BTN_D035_BackCoverSelectPaper", Anchored<CButton_SPSelectPaper>, 0, "DLG_D035_AddCovers",
@@ -366,8 +369,8 @@ constexpr SpecificRow kAddCovers[] = {
 
 // 22. Add inserts.
 constexpr SpecificRow kAddInserts[] = {
-    {"EDT_D036_InsertPaperSummary"},
-    {"EDT_D036_JobSettingReferenceSummary"},
+    {"EDT_D036_InsertPaperSummary", Ctl<CEditBox_SPPaperSummary>},
+    {"EDT_D036_JobSettingReferenceSummary", Ctl<CEditBox_SPPaperSummary>},
     {"CMB_D036_InsertOptions", Ctl<CComboBox_InsertOptions>},
     {"EDT_D036_InsertPages", Ctl<CEditBox_Pages>},
     {"BTN_D036_InsertSelectPaper", Anchored<CButton_SPSelectPaper>, 0, {}, "EDT_D036_InsertPaperSummary"},
@@ -378,8 +381,8 @@ constexpr SpecificRow kAddInserts[] = {
 // 23. Add exceptions (the duplex picture comes with the "no change"
 // pictures).
 constexpr SpecificRow kAddExceptions[] = {
-    {"EDT_D037_ExceptionPaperSummary"},
-    {"EDT_D037_JobSettingReferenceSummary"},
+    {"EDT_D037_ExceptionPaperSummary", Ctl<CEditBox_SPPaperSummary>},
+    {"EDT_D037_JobSettingReferenceSummary", Ctl<CEditBox_SPPaperSummary>},
     {"EDT_D037_ExceptionPages", Ctl<CEditBox_Pages>},
     {"BTN_D037_ExceptionSelectPaper", Anchored<CButton_SPSelectPaper>, 0, "DLG_D037_AddExceptions",
      "EDT_D037_ExceptionPaperSummary"},
@@ -421,8 +424,8 @@ constexpr SpecificRow kSPPaper[] = {
     {"CMB_D039_SPPaperColor2nd", Ctl<CComboBox_NoChange>},
     {"CMB_D039_SPPaperType", Ctl<CComboBox_NoChange>},
     {"CMB_D039_SPPaperType2nd", Ctl<CComboBox_NoChange>},
-    {"EDT_D039_SPPaperSummary"},
-    {"EDT_D039_SPPaperSummary2nd"},
+    {"EDT_D039_SPPaperSummary", Ctl<CEditBox_SPPaperSummary>},
+    {"EDT_D039_SPPaperSummary2nd", Ctl<CEditBox_SPPaperSummary>},
     {"BTN_D039_Defaults", Page<CButton_DefaultSPPaper>},
     {"BTN_D039_Defaults2nd", Page<CButton_DefaultSPPaper>},
 };
@@ -797,8 +800,8 @@ constexpr NamedMenuRow kNamedMenus[] = {
     {"MI_ExceptionPaperSize", kMenuItem, MenuEntry<CMenuItems_SPPaper>},
     {"MI_ExceptionPaperColor", kMenuItem, MenuEntry<CMenuItems_SPPaper>},
     {"MI_ExceptionPaperType", kMenuItem, MenuEntry<CMenuItems_SPPaper>},
-    {"MI_SPPaperInDevice", kMenuItem},
-    {"MI_SPPaperInDevice2nd", kMenuItem},
+    {"MI_SPPaperInDevice", kMenuItem, MenuEntry<CMenuItems_SPPaperInDevice>},
+    {"MI_SPPaperInDevice2nd", kMenuItem, MenuEntry<CMenuItems_SPPaperInDevice>},
     {"MI_Watermark", kMenuItem, MenuEntry<CMenuItems_Watermark>},
     {"MN_CoverSelectPaper", kMenu, MenuEntry<CMenu_SPSelectPaper>},
     {"MN_BackCoverSelectPaper", kMenu, MenuEntry<CMenu_SPSelectPaper>},

@@ -31,7 +31,6 @@ public:
     DWORD GetRestrictedState(DWORD state) override { return state; }
 };
 
-KVPF_SPECIFIC_CONTROL(CButton_AddSPPages, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_BrowseForm, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_BrowseProFile, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_CustomFormOK, CButton);
@@ -39,7 +38,6 @@ KVPF_SPECIFIC_CONTROL(CButton_DefaultAccounting, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_DefaultColor, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_DefaultPaperOutput, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_DefaultProFile, CButton);
-KVPF_SPECIFIC_CONTROL(CButton_DefaultSPPaper, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_FavoriteOk_PS, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_JobType, CButton_DOT);
 KVPF_SPECIFIC_CONTROL(CButton_OpenEditSetting, CButton);

@@ -12,7 +12,6 @@ KVPF_SPECIFIC_CONTROL(CComboBox_HFFont, CComboBox);
 KVPF_SPECIFIC_CONTROL(CComboBox_HFFontColor, CComboBox);
 KVPF_SPECIFIC_CONTROL(CComboBox_ImageOrder, CComboBox);
 KVPF_SPECIFIC_CONTROL(CComboBox_JobType, CComboBox);
-KVPF_SPECIFIC_CONTROL(CComboBox_NoChange, CComboBox);
 KVPF_SPECIFIC_CONTROL(CComboBox_OutputColor, CComboBox);
 KVPF_SPECIFIC_CONTROL(CComboBox_OutputMethod, CComboBox);
 KVPF_SPECIFIC_CONTROL(CComboBox_PaperSize, CComboBox);
@@ -22,8 +21,6 @@ KVPF_SPECIFIC_CONTROL(CComboBox_TonerSave, CComboBox);
 KVPF_SPECIFIC_CONTROL(CIconicComboBox_ImageOrder, CIconicComboBox);
 
 KVPF_SPECIFIC_CONTROL_WITH_CST(CComboBox_AccountingSystem, CComboBox);
-KVPF_SPECIFIC_CONTROL_WITH_CST(CComboBox_CoverOptions, CComboBox);
-KVPF_SPECIFIC_CONTROL_WITH_CST(CComboBox_InsertOptions, CComboBox);
 KVPF_SPECIFIC_CONTROL_WITH_CST(CComboBox_MarginsPaperSize, CComboBox);
 KVPF_SPECIFIC_CONTROL_WITH_CST(CComboBox_PaperSizePLW, CComboBox);
 KVPF_SPECIFIC_CONTROL_WITH_CST(CComboBox_ProFile, CComboBox);

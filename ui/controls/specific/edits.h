@@ -39,7 +39,6 @@ KVPF_SPECIFIC_CONTROL(CEditBox_SecurePrintUserID, CEditBoxMBCS_UserID);
 KVPF_SPECIFIC_CONTROL(CEditBox_SheetsPerSubsets, CEditBox_Value);
 KVPF_SPECIFIC_CONTROL(CEditBox_URL, CEditBoxSBCS);
 KVPF_SPECIFIC_CONTROL(CEditBox_WmName, CEditBoxMBCS);
-KVPF_SPECIFIC_CONTROL_WITH_CST(CEditBox_Pages, CEditBox);
 
 // The job-owner name as first shown: it keeps the name it started with.
 class CEditBox_JobOwnerName_Init : public CEditBox_JobOwnerName {
