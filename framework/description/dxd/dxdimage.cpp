@@ -88,10 +88,19 @@ bool IsEndEntry(const DxdImageNode& node)
 
 WORD DxdNodeHash(std::string_view text)
 {
-    unsigned hash = 0;
-    for (char ch : text)
-        hash = (hash * 137u + static_cast<unsigned>(static_cast<int>(static_cast<signed char>(ch)))) & 0xFFFFu;
-    return static_cast<WORD>(hash);
+    // h = h * 137 + s per byte is a chain of dependent multiplications; four
+    // bytes at a time it is one multiplication by 137^4 plus four independent
+    // products. Arithmetic modulo 2^32 keeps the low 16 bits exact, and a
+    // negative byte wraps as it would modulo 65536.
+    constexpr std::uint32_t p1 = 137u, p2 = p1 * p1, p3 = p2 * p1, p4 = p3 * p1;
+    const auto s = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<int>(static_cast<signed char>(text[i])));
+    };
+    std::uint32_t hash = 0;
+    std::size_t i = 0;
+    for (; i + 4 <= text.size(); i += 4) hash = hash * p4 + s(i) * p3 + s(i + 1) * p2 + s(i + 2) * p1 + s(i + 3);
+    for (; i < text.size(); ++i) hash = hash * p1 + s(i);
+    return static_cast<WORD>(hash & 0xFFFFu);
 }
 
 CDxdImage::CDxdImage() { MakeEmpty(); }
@@ -161,10 +170,14 @@ CDxdImage::CDxdImage(const CDxdTree& tree)
     // its extensions. The strings are sorted by their first twelve bytes as
     // big-endian numbers (zero-padded; the strings hold no zero byte), and by
     // the rest only when those agree.
+    // The key carries the text's address and length, so that a tie reads
+    // the bytes without going through the string object.
     struct SortKey {
         std::uint64_t high;
         std::uint32_t low;
         DWORD index;
+        const char* text;
+        std::size_t size;
     };
     const auto bigEndian = [](const std::string& text, std::size_t from, std::size_t count) {
         std::uint64_t value = 0;
@@ -173,14 +186,16 @@ CDxdImage::CDxdImage(const CDxdTree& tree)
         return value;
     };
     std::vector<SortKey> keys(distinct.size());
-    for (DWORD i = 0; i < keys.size(); ++i)
-        keys[i] = {bigEndian(*distinct[i], 0, 8), static_cast<std::uint32_t>(bigEndian(*distinct[i], 8, 4)), i};
-    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+    for (DWORD i = 0; i < keys.size(); ++i) {
+        const std::string& text = *distinct[i];
+        keys[i] = {bigEndian(text, 0, 8), static_cast<std::uint32_t>(bigEndian(text, 8, 4)), i, text.data(),
+                   text.size()};
+    }
+    std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
         if (a.high != b.high) return a.high < b.high;
         if (a.low != b.low) return a.low < b.low;
-        const std::string_view x = *distinct[a.index];
-        const std::string_view y = *distinct[b.index];
-        return x.size() > 12 && y.size() > 12 ? x.substr(12) < y.substr(12) : x.size() < y.size();
+        if (a.size <= 12 || b.size <= 12) return a.size < b.size;
+        return std::string_view(a.text + 12, a.size - 12) < std::string_view(b.text + 12, b.size - 12);
     });
     std::vector<WORD> idOf(distinct.size());
     std::vector<WORD> hashOf(distinct.size());

@@ -163,6 +163,19 @@ TEST_F(DxdImageTest, NodeHashCountsHighBytesAsNegative)
     EXPECT_EQ(Kvpf::DxdNodeHash("\xFF\x01"), 0xFF78);
 }
 
+
+TEST_F(DxdImageTest, NodeHashFollowsTheByteRuleAtEveryLength)
+{
+    // The hash taken several bytes at a time must equal h = h * 137 + s byte
+    // by byte, whatever length is left over and with high bytes anywhere.
+    std::string text;
+    for (int length = 0; length <= 13; ++length) {
+        unsigned expected = 0;
+        for (char ch : text) expected = (expected * 137u + static_cast<unsigned>(static_cast<signed char>(ch))) & 0xFFFFu;
+        EXPECT_EQ(Kvpf::DxdNodeHash(text), expected) << "length " << length;
+        text += static_cast<char>(length % 3 == 0 ? 0xE9 - length : 'A' + length);
+    }
+}
 TEST_F(DxdImageTest, ImageFileLoadsBackAndMergesLikeTheText)
 {
     const std::string bytes = WorkedExampleImage();
