@@ -381,6 +381,12 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptCase{"ChildGroupShared", [](std::string& b) { PutU32(b, NodeField(3, 8), 5); }},
         CorruptCase{"ChildGroupUnreferenced", [](std::string& b) { PutU32(b, NodeField(8, 8), 0); }},
         CorruptCase{"EndEntryWithChild", [](std::string& b) { PutU32(b, NodeField(4, 8), 5); }},
+        CorruptCase{"ChildGroupsNamedOutOfOrder",
+                    [](std::string& b) {
+                        PutU32(b, NodeField(2, 8), 7);
+                        PutU32(b, NodeField(3, 8), 5);
+                    }},
+        CorruptCase{"ChildIndexJustPastTable", [](std::string& b) { PutU32(b, NodeField(8, 8), 14); }},
         CorruptCase{"TableNotEndedByEndEntry",
                     [](std::string& b) {
                         PutU16(b, NodeField(13, 0), 1);
