@@ -2,10 +2,14 @@
 
 #include <cstring>
 
-// Compiled in: the streaming state lives on the stack and the hash loop is
-// built for this program rather than called through the shared library.
-#define XXH_INLINE_ALL
+// The streaming state lives on the stack. On x86-64 the library's
+// dispatching entry points run the hash loop on the widest vector unit the
+// processor has (several times the baseline loop over a whole cache file).
+#define XXH_STATIC_LINKING_ONLY
 #include <xxhash.h>
+#if defined(__x86_64__)
+#include <xxh_x86dispatch.h>
+#endif
 
 #include "support/kvfile.h"
 #include "win/files.h"
@@ -26,6 +30,20 @@ public:
     bool SetLastWriteTime(const FILETIME& time) { return IsOpen() && SetFileTime(handle_.get(), nullptr, nullptr, &time); }
 };
 
+#if defined(__x86_64__)
+XXH64_hash_t Hash(const void* data, std::size_t size) { return XXH3_64bits_dispatch(data, size); }
+XXH_errorcode HashMore(XXH3_state_t* state, const void* data, std::size_t size)
+{
+    return XXH3_64bits_update_dispatch(state, data, size);
+}
+#else
+XXH64_hash_t Hash(const void* data, std::size_t size) { return XXH3_64bits(data, size); }
+XXH_errorcode HashMore(XXH3_state_t* state, const void* data, std::size_t size)
+{
+    return XXH3_64bits_update(state, data, size);
+}
+#endif
+
 // The checksum of a cache file: its header with the checksum words cleared,
 // then the tables as they follow it.
 std::uint32_t ChecksumOf(DxdImageHeader header, const CDxdImage& image)
@@ -35,8 +53,8 @@ std::uint32_t ChecksumOf(DxdImageHeader header, const CDxdImage& image)
     XXH3_state_t state;
     XXH3_INITSTATE(&state);
     XXH3_64bits_reset(&state);
-    XXH3_64bits_update(&state, &header, sizeof header);
-    XXH3_64bits_update(&state, image.Data() + sizeof header, image.Size() - sizeof header);
+    HashMore(&state, &header, sizeof header);
+    HashMore(&state, image.Data() + sizeof header, image.Size() - sizeof header);
     return static_cast<std::uint32_t>(XXH3_64bits_digest(&state));
 }
 
@@ -56,10 +74,14 @@ std::unique_ptr<CDxdImage> ReadDxdCacheFile(const std::u16string& path, std::uin
     if (image->IsEmpty()) return nullptr;
     DxdImageHeader& header = image->Header();
     if (header.sourceHash != sourceHash || header.format != kDxdCacheFormat) return nullptr;
-    if (ChecksumOf(header, *image) != StoredChecksum(header)) return nullptr;
-    // The image in memory is the compiled one: format 1, no checksum.
+    // The image's buffer is this process's copy of the file: with the
+    // checksum words cleared in place, one pass hashes the bytes as they were
+    // checksummed. An image refused here is dropped with its buffer.
+    const std::uint32_t stored = StoredChecksum(header);
     header.reserved0 = 0;
     header.reserved1 = 0;
+    if (static_cast<std::uint32_t>(Hash(image->Data(), image->Size())) != stored) return nullptr;
+    // The image in memory is the compiled one: format 1, no checksum.
     header.format = 1;
     return image;
 }

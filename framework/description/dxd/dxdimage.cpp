@@ -78,20 +78,23 @@ private:
     throw std::length_error("the description has more than 65534 distinct strings; a compiled image holds no more");
 }
 
-bool IsEndEntry(const DxdImageNode& node)
-{
-    return node.keyId == 0 && node.valueId == 0 && node.keyHash == 0 && node.valueHash == 0 &&
-           node.firstChild == 0;
-}
-
 }  // namespace
 
 WORD DxdNodeHash(std::string_view text)
 {
-    unsigned hash = 0;
-    for (char ch : text)
-        hash = (hash * 137u + static_cast<unsigned>(static_cast<int>(static_cast<signed char>(ch)))) & 0xFFFFu;
-    return static_cast<WORD>(hash);
+    // h = h * 137 + s per byte is a chain of dependent multiplications; four
+    // bytes at a time it is one multiplication by 137^4 plus four independent
+    // products. Arithmetic modulo 2^32 keeps the low 16 bits exact, and a
+    // negative byte wraps as it would modulo 65536.
+    constexpr std::uint32_t p1 = 137u, p2 = p1 * p1, p3 = p2 * p1, p4 = p3 * p1;
+    const auto s = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<int>(static_cast<signed char>(text[i])));
+    };
+    std::uint32_t hash = 0;
+    std::size_t i = 0;
+    for (; i + 4 <= text.size(); i += 4) hash = hash * p4 + s(i) * p3 + s(i + 1) * p2 + s(i + 2) * p1 + s(i + 3);
+    for (; i < text.size(); ++i) hash = hash * p1 + s(i);
+    return static_cast<WORD>(hash & 0xFFFFu);
 }
 
 CDxdImage::CDxdImage() { MakeEmpty(); }
@@ -161,10 +164,14 @@ CDxdImage::CDxdImage(const CDxdTree& tree)
     // its extensions. The strings are sorted by their first twelve bytes as
     // big-endian numbers (zero-padded; the strings hold no zero byte), and by
     // the rest only when those agree.
+    // The key carries the text's address and length, so that a tie reads
+    // the bytes without going through the string object.
     struct SortKey {
         std::uint64_t high;
         std::uint32_t low;
         DWORD index;
+        const char* text;
+        std::size_t size;
     };
     const auto bigEndian = [](const std::string& text, std::size_t from, std::size_t count) {
         std::uint64_t value = 0;
@@ -173,14 +180,16 @@ CDxdImage::CDxdImage(const CDxdTree& tree)
         return value;
     };
     std::vector<SortKey> keys(distinct.size());
-    for (DWORD i = 0; i < keys.size(); ++i)
-        keys[i] = {bigEndian(*distinct[i], 0, 8), static_cast<std::uint32_t>(bigEndian(*distinct[i], 8, 4)), i};
-    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+    for (DWORD i = 0; i < keys.size(); ++i) {
+        const std::string& text = *distinct[i];
+        keys[i] = {bigEndian(text, 0, 8), static_cast<std::uint32_t>(bigEndian(text, 8, 4)), i, text.data(),
+                   text.size()};
+    }
+    std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
         if (a.high != b.high) return a.high < b.high;
         if (a.low != b.low) return a.low < b.low;
-        const std::string_view x = *distinct[a.index];
-        const std::string_view y = *distinct[b.index];
-        return x.size() > 12 && y.size() > 12 ? x.substr(12) < y.substr(12) : x.size() < y.size();
+        if (a.size <= 12 || b.size <= 12) return a.size < b.size;
+        return std::string_view(a.text + 12, a.size - 12) < std::string_view(b.text + 12, b.size - 12);
     });
     std::vector<WORD> idOf(distinct.size());
     std::vector<WORD> hashOf(distinct.size());
@@ -295,40 +304,53 @@ bool CDxdImage::IsConsistent(const BYTE* bytes, DWORD fileSize) const
     // Every string starts inside the pool and ends there: the pool's last
     // byte is a terminator.
     if (stringCount > 1 && (header.poolSize == 0 || pool[header.poolSize - 1] != '\0')) return false;
+    const DWORD poolSize = header.poolSize;
     DWORD outside = 0;
-    for (std::uint64_t id = 1; id < stringCount; ++id) outside |= table[id] >= header.poolSize;
+    std::uint64_t id = 1;
+    for (; id + 4 <= stringCount; id += 4)
+        outside |= (table[id] >= poolSize) | (table[id + 1] >= poolSize) | (table[id + 2] >= poolSize) |
+                   (table[id + 3] >= poolSize);
+    for (; id < stringCount; ++id) outside |= table[id] >= poolSize;
     if (outside != 0) return false;
 
-    // Entries, in one pass: string ids inside the table, end entries all
-    // zero, the table ends with an end entry; and the child links. The layout
-    // is breadth-first, so the child links in table order name the groups
-    // after the top-level one, each exactly once and each after its parent
-    // entry. A second cursor, never ahead of the first, walks the entries
-    // with a child link: when a group ends at entry i, the next link must be
-    // i + 1 and stand before it. This rules out links outside the table, into
-    // the middle of a group, shared groups and cycles, without a list of the
-    // group starts.
-    const auto ids = static_cast<WORD>(stringCount);
-    DWORD link = 1;  // the cursor over the entries with a child link
-    const auto nextLink = [&](DWORD before) {
-        while (link < before && (nodes[link].keyId == 0 || nodes[link].firstChild == 0)) ++link;
-        return link;
-    };
-    for (DWORD i = 1; i < nodeCount; ++i) {
+    // Entries, in one pass without a second cursor or a list: string ids
+    // inside the table, end entries all zero, the table ends with an end
+    // entry; and the child links. The layout is breadth-first, so the child
+    // links in table order must name the groups after the top-level one, each
+    // exactly once, in order and each after its parent entry. The pass checks
+    // that every link points just past an end entry other than the last (a
+    // group start), lies after its own entry and beyond the link before it,
+    // and that there is one link fewer than groups: distinct links, as many
+    // as those group starts, can only name each once, and rising, only in
+    // order. This rules out links outside the table, into the middle of a
+    // group, shared groups and cycles.
+    const auto count = static_cast<DWORD>(nodeCount);
+    const auto ids = static_cast<DWORD>(stringCount);
+    if (nodes[count - 1].keyId != 0) return false;
+    DWORD highestId = 0;  // the largest key or value id less 1 (a value id 0 wraps)
+    DWORD bad = 0;
+    DWORD links = 0;
+    DWORD ends = 0;
+    DWORD lastLink = 1;
+    for (DWORD i = 1; i < count; ++i) {
         const DxdImageNode& node = nodes[i];
         if (node.keyId != 0) {
-            if (node.keyId >= ids || node.valueId == 0 || node.valueId >= ids) return false;
-            continue;
+            highestId = std::max({highestId, node.keyId - 1u, node.valueId - 1u});
+            const DWORD target = node.firstChild;
+            if (target != 0) {
+                const bool inside = target - 2u < count - 2u;  // 2 <= target < count
+                bad |= static_cast<DWORD>(target <= lastLink) | static_cast<DWORD>(target <= i) |
+                       static_cast<DWORD>(!inside) | static_cast<DWORD>(nodes[inside ? target - 1 : 0].keyId != 0);
+                lastLink = target;
+                ++links;
+            }
+        } else {
+            bad |= static_cast<DWORD>((node.valueId | node.keyHash | node.valueHash | node.firstChild) != 0);
+            ++ends;
         }
-        if (!IsEndEntry(node)) return false;
-        if (i + 1 == nodeCount) break;
-        // The group after this one is the child group of the next link.
-        if (nextLink(i) >= i || nodes[link].firstChild != i + 1) return false;
-        ++link;
     }
-    if (nodes[nodeCount - 1].keyId != 0) return false;
-    // No child link is left over.
-    return nextLink(static_cast<DWORD>(nodeCount)) == nodeCount;
+    // (A table of end entries alone has no ids to bound.)
+    return bad == 0 && (ends + 1 == count || highestId < ids - 1u) && links + 1 == ends;
 }
 
 }  // namespace Kvpf

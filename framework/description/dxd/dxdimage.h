@@ -10,9 +10,11 @@
 // A loaded image is read into a buffer of its own with one read of the open
 // file. (A view of the file would save the copy, but entering and removing
 // its pages costs several times a read of the same bytes from the page
-// cache, and a write to a copy-on-write header page flushes the other
-// processors' address caches in a process with several threads.) A file
-// rewritten while an image is held does not change the image.
+// cache, ten times and more where a hypervisor keeps the page tables: about
+// 0.6-1 ms against 0.05 ms for a 700 KB cache file; and a write to a
+// copy-on-write header page flushes the other processors' address caches in
+// a process with several threads.) A file rewritten while an image is held
+// does not change the image, and one cut short is refused by its size.
 #pragma once
 
 #include <bit>

@@ -163,6 +163,19 @@ TEST_F(DxdImageTest, NodeHashCountsHighBytesAsNegative)
     EXPECT_EQ(Kvpf::DxdNodeHash("\xFF\x01"), 0xFF78);
 }
 
+
+TEST_F(DxdImageTest, NodeHashFollowsTheByteRuleAtEveryLength)
+{
+    // The hash taken several bytes at a time must equal h = h * 137 + s byte
+    // by byte, whatever length is left over and with high bytes anywhere.
+    std::string text;
+    for (int length = 0; length <= 13; ++length) {
+        unsigned expected = 0;
+        for (char ch : text) expected = (expected * 137u + static_cast<unsigned>(static_cast<signed char>(ch))) & 0xFFFFu;
+        EXPECT_EQ(Kvpf::DxdNodeHash(text), expected) << "length " << length;
+        text += static_cast<char>(length % 3 == 0 ? 0xE9 - length : 'A' + length);
+    }
+}
 TEST_F(DxdImageTest, ImageFileLoadsBackAndMergesLikeTheText)
 {
     const std::string bytes = WorkedExampleImage();
@@ -368,6 +381,12 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptCase{"ChildGroupShared", [](std::string& b) { PutU32(b, NodeField(3, 8), 5); }},
         CorruptCase{"ChildGroupUnreferenced", [](std::string& b) { PutU32(b, NodeField(8, 8), 0); }},
         CorruptCase{"EndEntryWithChild", [](std::string& b) { PutU32(b, NodeField(4, 8), 5); }},
+        CorruptCase{"ChildGroupsNamedOutOfOrder",
+                    [](std::string& b) {
+                        PutU32(b, NodeField(2, 8), 7);
+                        PutU32(b, NodeField(3, 8), 5);
+                    }},
+        CorruptCase{"ChildIndexJustPastTable", [](std::string& b) { PutU32(b, NodeField(8, 8), 14); }},
         CorruptCase{"TableNotEndedByEndEntry",
                     [](std::string& b) {
                         PutU16(b, NodeField(13, 0), 1);
