@@ -10,6 +10,7 @@
 #include "host/coredriver/printjob.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
+#include "host/test_points.h"
 #include "host/settings_session.h"
 #include "machine/machine.h"
 #include "spooler/infobuffers.h"
@@ -116,6 +117,7 @@ int RunPrint(const Arguments& args, std::ostream& out)
         throw HostError(input + " is no PostScript document this host can place: " + e.what());
     }
     request.content.suppliedResources = supplied;
+    request.content.refusedEscapes = testpoints::RefusedEscapes();
     request.documentName = machine::FromUtf8(std::filesystem::path(input).filename().string());
     {
         // The application's devmode: the given devmode file, else the user's

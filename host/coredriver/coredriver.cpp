@@ -723,7 +723,10 @@ void CoreDevice::EndSheet()
 
 int CoreDevice::Escape(DWORD escape, const void* input, DWORD inputSize, void* output, DWORD outputSize)
 {
-    const ULONG answer = escape_(&surfobj_, escape, inputSize, const_cast<void*>(input), outputSize, output);
+    const bool refused = std::find(content_.refusedEscapes.begin(), content_.refusedEscapes.end(), escape) !=
+                         content_.refusedEscapes.end();
+    const ULONG answer = refused ? static_cast<ULONG>(-1)
+                                 : escape_(&surfobj_, escape, inputSize, const_cast<void*>(input), outputSize, output);
     // The private escapes ('FPD' and a letter) are the plug-ins' own.
     if ((escape >> 8) == 0x465044u)
         driver_.NoteEscape(printer_, DescribeEscape(escape, input, inputSize, output, outputSize,

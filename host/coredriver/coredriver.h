@@ -42,6 +42,9 @@ enum class SuppliedResources { AtEnd, InHeader };
 struct JobContent {
     DscDocument document;
     SuppliedResources suppliedResources = SuppliedResources::AtEnd;
+    // Private escapes the devices answer -1 without passing them on (a
+    // rendering plug-in that refuses them).
+    std::vector<DWORD> refusedEscapes;
 };
 
 // The name of the rendering plug-in in the printer's driver folder.
