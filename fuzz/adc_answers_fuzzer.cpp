@@ -30,7 +30,7 @@ struct Feed {
     void Bytes(void* out, std::size_t count)
     {
         const std::size_t take = std::min(count, left);
-        std::memcpy(out, at, take);
+        if (take != 0) std::memcpy(out, at, take);
         std::memset(static_cast<std::uint8_t*>(out) + take, 0, count - take);
         at += take;
         left -= take;
