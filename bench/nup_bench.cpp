@@ -5,6 +5,10 @@
 // Goal (machine root on tmpfs): a 100-page job at 4 pages per sheet with six
 // features set (BM_NupFourSixFeatures) costs at most 1.5 times the same job
 // at one page per sheet with none set (BM_OneUpNoFeatures).
+//
+// Goal: the UI plug-in's document events cost little: the 100-page job with
+// them (BM_OneUpNoFeatures) costs at most 1.2 times the same job printed by
+// a core driver without its user-interface half (BM_OneUpWithoutUiPlugin).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -84,9 +88,11 @@ private:
     host::coredriver::DscDocument document_;
 };
 
-void RunJobs(benchmark::State& state, const std::vector<std::pair<std::string, std::string>>& settings)
+void RunJobs(benchmark::State& state, const std::vector<std::pair<std::string, std::string>>& settings,
+             bool userInterface = true)
 {
-    const host::coredriver::PrintRequest request = PrintBench::Instance().Request(settings);
+    host::coredriver::PrintRequest request = PrintBench::Instance().Request(settings);
+    request.content.userInterface = userInterface;
     for (auto _ : state) {
         const host::coredriver::PrintResult result = host::coredriver::PrintDocument(request);
         if (!result.failure.empty() || result.pages != kPages) state.SkipWithError(result.failure.c_str());
@@ -97,6 +103,9 @@ void RunJobs(benchmark::State& state, const std::vector<std::pair<std::string, s
 
 void BM_OneUpNoFeatures(benchmark::State& state) { RunJobs(state, {}); }
 BENCHMARK(BM_OneUpNoFeatures)->Unit(benchmark::kMillisecond);
+
+void BM_OneUpWithoutUiPlugin(benchmark::State& state) { RunJobs(state, {}, false); }
+BENCHMARK(BM_OneUpWithoutUiPlugin)->Unit(benchmark::kMillisecond);
 
 void BM_NupFourSixFeatures(benchmark::State& state)
 {

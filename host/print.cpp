@@ -10,9 +10,11 @@
 #include "host/coredriver/printjob.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
+#include "host/test_points.h"
 #include "host/settings_session.h"
 #include "machine/machine.h"
 #include "spooler/infobuffers.h"
+#include "win/gdi.h"
 #include "win/scoped.h"
 #include "win/spooler.h"
 
@@ -21,7 +23,7 @@ namespace {
 
 constexpr const char* kUsage =
     "print PRINTER_NAME [--devmode FILE] [--set FEATURE=OPTION]... [--supplied-res atend|header] [--print-host] "
-    "INPUT.ps OUTPUT";
+    "[--reset-devmode FILE] INPUT.ps OUTPUT";
 
 bool HasEscape(const coredriver::ContextReport& context, const std::string& start)
 {
@@ -82,9 +84,16 @@ int RunPrint(const Arguments& args, std::ostream& out)
     coredriver::SuppliedResources supplied = coredriver::SuppliedResources::AtEnd;
     bool suppliedGiven = false;
     bool printHost = false;
+    std::string resetFile;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--print-host") {
             printHost = true;
+            continue;
+        }
+        if (args[i] == "--reset-devmode") {
+            if (!resetFile.empty() || i + 1 >= args.size())
+                throw UsageError("--reset-devmode needs a devmode file once; " + said);
+            resetFile = args[++i];
             continue;
         }
         if (args[i] != "--supplied-res") {
@@ -116,6 +125,7 @@ int RunPrint(const Arguments& args, std::ostream& out)
         throw HostError(input + " is no PostScript document this host can place: " + e.what());
     }
     request.content.suppliedResources = supplied;
+    request.content.refusedEscapes = testpoints::RefusedEscapes();
     request.documentName = machine::FromUtf8(std::filesystem::path(input).filename().string());
     {
         // The application's devmode: the given devmode file, else the user's
@@ -131,7 +141,24 @@ int RunPrint(const Arguments& args, std::ostream& out)
         request.devmode = session.Devmode();
     }
 
+    // The application resets its context with another devmode before the
+    // document starts.
+    DWORD resetError = ERROR_SUCCESS;
+    if (!resetFile.empty()) {
+        if (!std::filesystem::exists(resetFile)) throw HostError("cannot read the devmode file " + resetFile);
+        std::vector<BYTE> resetDevmode;
+        {
+            SettingsSession reset(printer, resetFile);
+            resetDevmode = reset.Devmode();
+        }
+        request.beforeStartDoc = [resetDevmode, &resetError](HDC dc) {
+            if (ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(resetDevmode.data())) == nullptr)
+                resetError = GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_INVALID_PARAMETER;
+        };
+    }
     const coredriver::PrintResult result = coredriver::PrintDocument(request);
+    if (resetError != ERROR_SUCCESS)
+        throw HostError("ResetDCW refused the devmode of " + resetFile + ": " + WinErrorText(resetError));
     for (const std::string& note : result.notes) out << "Core driver: " << note << "\n";
     const std::string refused = ReportDocumentEvents(result, printer, out);
     std::uintmax_t size = 0;

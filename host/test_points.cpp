@@ -25,6 +25,22 @@ void ArmFaults()
     }
 }
 
+std::vector<DWORD> RefusedEscapes()
+{
+    std::vector<DWORD> codes;
+    const char* list = std::getenv("KVPF_HOST_REFUSED_ESCAPES");
+    if (list == nullptr) return codes;
+    std::istringstream items(list);
+    std::string item;
+    while (std::getline(items, item, ',')) {
+        if (item.size() != 4) continue;
+        DWORD code = 0;
+        for (char c : item) code = (code << 8) | static_cast<unsigned char>(c);
+        codes.push_back(code);
+    }
+    return codes;
+}
+
 void PartWritten(const std::string& fileName)
 {
     const char* target = std::getenv("KVPF_HOST_KILL_AT_WRITE");
@@ -34,6 +50,7 @@ void PartWritten(const std::string& fileName)
 #else
 
 void ArmFaults() {}
+std::vector<DWORD> RefusedEscapes() { return {}; }
 void PartWritten(const std::string&) {}
 
 #endif

@@ -6,12 +6,20 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "win/types.h"
 
 namespace host::testpoints {
 
 // KVPF_HOST_FAULTS="Call=code[,Call=code...]": arms the platform's fault
 // switch of each call (its next call fails with the code).
 void ArmFaults();
+
+// KVPF_HOST_REFUSED_ESCAPES="FPDj[,FPDn...]": the private escapes (by their
+// four letters) that the printer devices of print answer -1 to, as a
+// rendering plug-in refusing them would, whoever sends them.
+std::vector<DWORD> RefusedEscapes();
 
 // Called once part of a driver file is in its temporary file: the process
 // kills itself (SIGKILL) when KVPF_HOST_KILL_AT_WRITE names the file.

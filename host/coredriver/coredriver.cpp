@@ -114,6 +114,7 @@ public:
     bool SendPage() override;
     bool EndDoc(bool aborted) override;
     int Escape(DWORD escape, const void* input, DWORD inputSize, void* output, DWORD outputSize) override;
+    bool Reset(const DEVMODEW* devmode) override;
 
     bool Write(std::string_view bytes);
     void CoreEndDocCalled() { ++coreEndDocs_; }
@@ -127,6 +128,8 @@ private:
     }
     bool LoadPlugin();
     bool MakeJobDevmode(const DEVMODEW* from);
+    // EnablePDEV over a device object for the job devmode.
+    bool EnableDevice(DEVOBJ& devobj);
     void Command(DWORD index);
     void WriteHeader(const std::u16string& documentName);
     void WriteTrailer();
@@ -153,7 +156,9 @@ private:
     win::ScopedInterface<IPrintCorePS2> output_;
     bool driverEnabled_ = false;
     std::vector<BYTE> devmode_;
-    DEVOBJ devobj_{};
+    // The plug-in keeps the device object by its address: a reset makes a
+    // new one beside the old.
+    std::unique_ptr<DEVOBJ> devobj_ = std::make_unique<DEVOBJ>();
     SURFOBJ surfobj_{};
     PFN_DrvStartDoc startDoc_ = CoreDrvStartDoc;
     PFN_DrvSendPage sendPage_ = CoreDrvSendPage;
@@ -388,28 +393,12 @@ bool CoreDevice::Open(HANDLE printer, const std::u16string& printerName, const D
         default: break;
         }
     }
-    static DRVFN own[] = {{INDEX_DrvSendPage, AsPfn(&CoreDrvSendPage)},
-                          {INDEX_DrvEscape, AsPfn(&CoreDrvEscape)},
-                          {INDEX_DrvStartDoc, AsPfn(&CoreDrvStartDoc)},
-                          {INDEX_DrvEndDoc, AsPfn(&CoreDrvEndDoc)}};
-    DRVENABLEDATA ownData{PRINTER_OEMINTF_VERSION, static_cast<ULONG>(std::size(own)), own};
-
-    auto* job = reinterpret_cast<DEVMODEW*>(devmode_.data());
-    devobj_.dwSize = sizeof devobj_;
-    devobj_.hEngine = this;
-    devobj_.hPrinter = printer_;
-    devobj_.pPublicDM = job;
-    devobj_.pOEMDM = Kvpf::GetOemPrivateDevmode(job, Kvpf::kCorePostScript);
     surfobj_.hdev = this;
-    surfobj_.dhpdev = &devobj_;
-    PDEVOEM pdev = nullptr;
-    if (!Check("EnablePDEV", plugin_->EnablePDEV(&devobj_, printerName_.data(), 0, nullptr, 0, nullptr, 0, nullptr,
-                                                 &ownData, &pdev)) ||
-        pdev == nullptr) {
+    surfobj_.dhpdev = devobj_.get();
+    if (!EnableDevice(*devobj_)) {
         SetLastError(ERROR_DLL_INIT_FAILED);
         return false;
     }
-    devobj_.pdevOEM = pdev;
 
     // The imageable area in micrometres, as the core reports the margins.
     const auto micrometres = [](int pixels, int dpi) { return static_cast<LONG>(static_cast<long long>(pixels) * 25400 / dpi); };
@@ -417,15 +406,65 @@ bool CoreDevice::Open(HANDLE printer, const std::u16string& printerName, const D
                micrometres(surface_.offsetX + surface_.printableWidth, surface_.dpiX),
                micrometres(surface_.offsetY + surface_.printableHeight, surface_.dpiY)};
     BOOL done = FALSE;
-    Check("GetPDEVAdjustment", plugin_->GetPDEVAdjustment(&devobj_, PDEV_ADJUST_PAPER_MARGIN_TYPE, &area, sizeof area, &done));
+    Check("GetPDEVAdjustment", plugin_->GetPDEVAdjustment(devobj_.get(), PDEV_ADJUST_PAPER_MARGIN_TYPE, &area, sizeof area, &done));
+    return true;
+}
+
+bool CoreDevice::EnableDevice(DEVOBJ& devobj)
+{
+    static DRVFN own[] = {{INDEX_DrvSendPage, AsPfn(&CoreDrvSendPage)},
+                          {INDEX_DrvEscape, AsPfn(&CoreDrvEscape)},
+                          {INDEX_DrvStartDoc, AsPfn(&CoreDrvStartDoc)},
+                          {INDEX_DrvEndDoc, AsPfn(&CoreDrvEndDoc)}};
+    DRVENABLEDATA ownData{PRINTER_OEMINTF_VERSION, static_cast<ULONG>(std::size(own)), own};
+    auto* job = reinterpret_cast<DEVMODEW*>(devmode_.data());
+    devobj.dwSize = sizeof(DEVOBJ);
+    devobj.hEngine = this;
+    devobj.hPrinter = printer_;
+    devobj.pPublicDM = job;
+    devobj.pOEMDM = Kvpf::GetOemPrivateDevmode(job, Kvpf::kCorePostScript);
+    PDEVOEM pdev = nullptr;
+    if (!Check("EnablePDEV", plugin_->EnablePDEV(&devobj, printerName_.data(), 0, nullptr, 0, nullptr, 0, nullptr,
+                                                 &ownData, &pdev)) ||
+        pdev == nullptr)
+        return false;
+    devobj.pdevOEM = pdev;
+    return true;
+}
+
+// As the core driver resets its device: the job devmode made again from the
+// new devmode, a new device enabled over it, the plug-in's ResetPDEV carrying
+// its state from the old device to the new one, then the old one disabled.
+// When any step fails the device keeps the old devmode.
+bool CoreDevice::Reset(const DEVMODEW* devmode)
+{
+    // The old device points into the old job devmode: it stays where it is
+    // until that device is gone.
+    std::vector<BYTE> oldDevmode = std::move(devmode_);
+    std::unique_ptr<DEVOBJ> fresh = std::make_unique<DEVOBJ>();
+    if (!MakeJobDevmode(devmode) || !EnableDevice(*fresh)) {
+        devmode_ = std::move(oldDevmode);
+        if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    if (!Check("ResetPDEV", plugin_->ResetPDEV(devobj_.get(), fresh.get()))) {
+        Check("DisablePDEV", plugin_->DisablePDEV(fresh.get()));
+        devmode_ = std::move(oldDevmode);
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    Check("DisablePDEV", plugin_->DisablePDEV(devobj_.get()));
+    devobj_ = std::move(fresh);
+    surfobj_.dhpdev = devobj_.get();
+    givenDevmode_ = CopyOfDevmode(devmode);
     return true;
 }
 
 void CoreDevice::Teardown()
 {
     if (plugin_) {
-        if (devobj_.pdevOEM != nullptr) Check("DisablePDEV", plugin_->DisablePDEV(&devobj_));
-        devobj_.pdevOEM = nullptr;
+        if (devobj_->pdevOEM != nullptr) Check("DisablePDEV", plugin_->DisablePDEV(devobj_.get()));
+        devobj_->pdevOEM = nullptr;
         if (driverEnabled_) Check("DisableDriver", plugin_->DisableDriver());
     }
     plugin_.reset();
@@ -438,7 +477,7 @@ bool CoreDevice::Write(std::string_view bytes)
 {
     if (bytes.empty()) return true;
     DWORD written = 0;
-    const HRESULT hr = plugin_->WritePrinter(&devobj_, const_cast<char*>(bytes.data()),
+    const HRESULT hr = plugin_->WritePrinter(devobj_.get(), const_cast<char*>(bytes.data()),
                                              static_cast<DWORD>(bytes.size()), &written);
     if (FAILED(hr) || written != bytes.size()) {
         if (!writeFailed_)
@@ -454,7 +493,7 @@ bool CoreDevice::Write(std::string_view bytes)
 void CoreDevice::Command(DWORD index)
 {
     DWORD result = 0;
-    const HRESULT hr = plugin_->Command(&devobj_, index, nullptr, 0, &result);
+    const HRESULT hr = plugin_->Command(devobj_.get(), index, nullptr, 0, &result);
     if (FAILED(hr)) driver_.Note("Command " + std::to_string(index) + ": " + ResultName(hr));
 }
 
@@ -723,7 +762,10 @@ void CoreDevice::EndSheet()
 
 int CoreDevice::Escape(DWORD escape, const void* input, DWORD inputSize, void* output, DWORD outputSize)
 {
-    const ULONG answer = escape_(&surfobj_, escape, inputSize, const_cast<void*>(input), outputSize, output);
+    const bool refused = std::find(content_.refusedEscapes.begin(), content_.refusedEscapes.end(), escape) !=
+                         content_.refusedEscapes.end();
+    const ULONG answer = refused ? static_cast<ULONG>(-1)
+                                 : escape_(&surfobj_, escape, inputSize, const_cast<void*>(input), outputSize, output);
     // The private escapes ('FPD' and a letter) are the plug-ins' own.
     if ((escape >> 8) == 0x465044u)
         driver_.NoteEscape(printer_, DescribeEscape(escape, input, inputSize, output, outputSize,
@@ -846,6 +888,7 @@ int PostScriptCoreDriver::DocumentEvent(HANDLE printer, HDC dc, int event, ULONG
     std::shared_ptr<CoreDriverUI> ui;
     {
         std::lock_guard guard(lock_);
+        if (!content_.userInterface) return DOCUMENTEVENT_UNSUPPORTED;
         auto it = userInterfaces_.find(printer);
         if (it != userInterfaces_.end()) ui = it->second;
     }

@@ -42,6 +42,12 @@ enum class SuppliedResources { AtEnd, InHeader };
 struct JobContent {
     DscDocument document;
     SuppliedResources suppliedResources = SuppliedResources::AtEnd;
+    // Private escapes the devices answer -1 without passing them on (a
+    // rendering plug-in that refuses them).
+    std::vector<DWORD> refusedEscapes;
+    // False: the driver has no user-interface half, and no document event
+    // reaches a plug-in (the job as it prints without the UI plug-in).
+    bool userInterface = true;
 };
 
 // The name of the rendering plug-in in the printer's driver folder.

@@ -421,6 +421,15 @@ HDC WINAPI ResetDCW(HDC hdc, const DEVMODEW* lpdm)
         if (printer.stage == PrinterContext::Stage::Page) return OutOfOrder();
         PDEVMODEW devmode = const_cast<DEVMODEW*>(lpdm);
         RaiseEvent(printer, hdc, DOCUMENTEVENT_RESETDCPRE, sizeof devmode, &devmode);
+        // The device takes the new devmode; its surface may change with it.
+        if (devmode != nullptr) {
+            SetLastError(ERROR_SUCCESS);
+            if (!printer.device->Reset(devmode)) {
+                if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_PARAMETER);
+                return SP_ERROR;
+            }
+            printer.surface = printer.device->Surface();
+        }
         RaiseEvent(printer, hdc, DOCUMENTEVENT_RESETDCPOST, sizeof devmode, &devmode);
         return 1;
     });

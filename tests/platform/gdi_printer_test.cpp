@@ -11,6 +11,7 @@
 #include "machine/machine.h"
 #include "support/driver_install.h"
 #include "support/machine_fixture.h"
+#include "win/docevent.h"
 #include "win/gdi.h"
 #include "win/spooler.h"
 
@@ -24,6 +25,10 @@ struct DeviceLog {
     std::vector<std::string> calls;
     std::u16string printerName;
     bool hadDevmode = false;
+    // ResetDCW: the devices refuse a devmode while this is set (with
+    // ERROR_NOT_SUPPORTED), and take the resolution of one they accept.
+    bool refuseReset = false;
+    int dpiX = 300;
 };
 
 class RecordingDevice : public machine::PrinterDevice {
@@ -33,7 +38,7 @@ public:
     machine::PrinterSurface Surface() const override
     {
         machine::PrinterSurface s;
-        s.dpiX = 300;
+        s.dpiX = log_->dpiX;
         s.dpiY = 600;
         s.physicalWidth = 2550;
         s.physicalHeight = 6600;
@@ -73,6 +78,16 @@ public:
         return static_cast<int>(inputSize) + 1;
     }
     std::vector<std::u16string> DeviceFonts() const override { return {u"Courier", u"Helvetica"}; }
+    bool Reset(const DEVMODEW* devmode) override
+    {
+        log_->calls.push_back("Reset copies " + std::to_string(devmode->dmCopies));
+        if (log_->refuseReset) {
+            SetLastError(ERROR_NOT_SUPPORTED);
+            return false;
+        }
+        log_->dpiX = devmode->dmPrintQuality;
+        return true;
+    }
 
 private:
     std::shared_ptr<DeviceLog> log_;
@@ -92,6 +107,18 @@ public:
         log_->printerName = name;
         log_->hadDevmode = devmode != nullptr;
         return std::make_unique<RecordingDevice>(log_);
+    }
+    // The reset events go into the devices' log, with the copies of the
+    // devmode they carry.
+    int DocumentEvent(HANDLE, HDC, int event, ULONG, void* input, ULONG, void*) override
+    {
+        if (event == DOCUMENTEVENT_RESETDCPRE || event == DOCUMENTEVENT_RESETDCPOST) {
+            const DEVMODEW* devmode = *static_cast<PDEVMODEW*>(input);
+            log_->calls.push_back(std::string(event == DOCUMENTEVENT_RESETDCPRE ? "RESETDCPRE" : "RESETDCPOST") +
+                                  " copies " + std::to_string(devmode->dmCopies));
+        }
+        // No filter: every event comes.
+        return DOCUMENTEVENT_UNSUPPORTED;
     }
     bool refuse = false;
 
@@ -335,3 +362,32 @@ TEST_F(PrinterDcTest, SpoolerFailureFailsStartDocWithoutReachingTheDriver)
 }
 
 }  // namespace
+
+TEST_F(PrinterDcTest, ResetHandsTheDevmodeToTheDeviceBetweenItsEventsOrFailsAsTheDeviceDid)
+{
+    const HDC dc = Open();
+    ASSERT_NE(dc, nullptr) << GetLastError();
+    DEVMODEW devmode{};
+    devmode.dmSize = sizeof devmode;
+    devmode.dmFields = DM_COPIES | DM_PRINTQUALITY;
+    devmode.dmCopies = 3;
+    devmode.dmPrintQuality = 1200;
+    log_->calls.clear();
+
+    ASSERT_EQ(ResetDCW(dc, &devmode), dc) << GetLastError();
+    EXPECT_EQ(log_->calls, (std::vector<std::string>{"RESETDCPRE copies 3", "Reset copies 3", "RESETDCPOST copies 3"}));
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 1200) << "the surface of the device's new settings";
+
+    // A devmode the device refuses fails the reset with its error; the
+    // context keeps its settings and the user interface hears no RESETDCPOST.
+    log_->calls.clear();
+    log_->refuseReset = true;
+    devmode.dmCopies = 5;
+    devmode.dmPrintQuality = 600;
+    SetLastError(0);
+    EXPECT_EQ(ResetDCW(dc, &devmode), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+    EXPECT_EQ(log_->calls, (std::vector<std::string>{"RESETDCPRE copies 5", "Reset copies 5"}));
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 1200);
+    EXPECT_TRUE(DeleteDC(dc));
+}

@@ -14,16 +14,25 @@ namespace testsupport {
 
 std::u16string DriverFolder() { return u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\"; }
 
-void InstallDriver(const std::u16string& driverName, const std::vector<DriverFile>& files)
+namespace {
+
+// The machine folder a driver's files are installed from.
+std::u16string SourceFolder(const std::u16string& driverName)
 {
     std::u16string folderName = driverName;
     for (char16_t& c : folderName)
         if (c == u'/' || c == u':' || c == u'\\') c = u'_';
-    const std::u16string source = u"C:\\driversource\\" + folderName + u"\\";
+    return u"C:\\driversource\\" + folderName + u"\\";
+}
+
+// Installs the driver from its source folder, where the dependent files
+// already are, with the core driver's own files made beside them.
+void InstallFromSource(const std::u16string& driverName, const std::vector<std::u16string>& fileNames)
+{
+    const std::u16string source = SourceFolder(driverName);
     std::u16string dependent;
-    for (const DriverFile& file : files) {
-        WriteFile(source + file.first, file.second);
-        dependent += source + file.first;
+    for (const std::u16string& file : fileNames) {
+        dependent += source + file;
         dependent.push_back(0);
     }
     dependent.push_back(0);
@@ -45,13 +54,26 @@ void InstallDriver(const std::u16string& driverName, const std::vector<DriverFil
         throw std::runtime_error("cannot install driver, error " + std::to_string(GetLastError()));
 }
 
+}  // namespace
+
+void InstallDriver(const std::u16string& driverName, const std::vector<DriverFile>& files)
+{
+    const std::u16string source = SourceFolder(driverName);
+    std::vector<std::u16string> names;
+    for (const DriverFile& file : files) {
+        WriteFile(source + file.first, file.second);
+        names.push_back(file.first);
+    }
+    InstallFromSource(driverName, names);
+}
+
 std::u16string InstallSampleDriver()
 {
     const fs::path folder = SamplePrinterFolder();
     // The install manifest names the driver and its dependent files in order.
     std::istringstream manifest(ReadHostFile(folder / "driver.ini"));
     std::string line, name;
-    std::vector<DriverFile> files;
+    std::vector<std::string> files;
     while (std::getline(manifest, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.rfind("Name=", 0) == 0) name = line.substr(5);
@@ -60,12 +82,28 @@ std::u16string InstallSampleDriver()
             // A helper library named as ".dll" is built as the ".so" beside it.
             const std::string shared = file.size() > 4 ? file.substr(0, file.size() - 4) + ".so" : file;
             if (!fs::exists(folder / file) && fs::exists(folder / shared)) file = shared;
-            files.emplace_back(machine::FromUtf8(file), ReadHostFile(folder / file));
+            files.push_back(file);
         }
     }
     if (name.empty()) throw std::runtime_error("the sample printer's manifest names no driver");
-    InstallDriver(machine::FromUtf8(name), files);
-    return machine::FromUtf8(name);
+    const std::u16string driverName = machine::FromUtf8(name);
+    const std::u16string source = SourceFolder(driverName);
+    // The source folder takes links to the build's files (nothing writes
+    // them), else copies made by the system: the plug-in libraries of a
+    // sanitized build are large, and the install copies them once more.
+    fs::create_directories(HostPath(source));
+    std::vector<std::u16string> names;
+    for (const std::string& file : files) {
+        const fs::path from = folder / file, to = HostPath(source + machine::FromUtf8(file));
+        std::error_code ec;
+        fs::remove(to, ec);
+        fs::create_hard_link(from, to, ec);
+        if (ec && !fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec))
+            throw std::runtime_error("cannot copy " + from.string() + ": " + ec.message());
+        names.push_back(machine::FromUtf8(file));
+    }
+    InstallFromSource(driverName, names);
+    return driverName;
 }
 
 win::ScopedPrinter AddPrinter(const std::u16string& printerName, const std::u16string& driverName)

@@ -59,10 +59,23 @@ void WriteHostFile(const fs::path& hostPath, std::string_view bytes)
 
 std::string ReadHostFile(const fs::path& hostPath)
 {
-    std::ifstream in(hostPath, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    // Read in one piece at the file's size: a stream copy into a growing
+    // string costs seconds for the plug-in libraries of a sanitized build.
+    std::ifstream in(hostPath, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    const std::streamoff size = in.tellg();
+    if (size <= 0) {
+        // A file that does not tell its size (a pipe, a special file).
+        in.seekg(0);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string bytes(static_cast<size_t>(size), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), size);
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
 }
 
 std::u16string UserProfilePath()

@@ -86,6 +86,10 @@ public:
     // Arguments: the escape code, its input block and size, its output block
     // and size.
     virtual int Escape(DWORD, const void*, DWORD, void*, DWORD) { return 0; }
+    // ResetDCW's devmode, between its RESETDCPRE and RESETDCPOST events: the
+    // device works with it from now on (the driver may have changed it in
+    // RESETDCPRE). False fails ResetDCW; the device keeps its devmode then.
+    virtual bool Reset(const DEVMODEW* /*devmode*/) { return true; }
     // The device's own fonts (their names), enumerated on its context.
     virtual std::vector<std::u16string> DeviceFonts() const { return {}; }
 };
@@ -105,7 +109,8 @@ public:
     // pointer) before the spooler's job is made; STARTDOCPOST (the job id)
     // after the device's StartDoc; STARTPAGE, ENDPAGE, ENDDOC, ENDDOCPOST,
     // ABORTDOC; RESETDCPRE and RESETDCPOST (a pointer to the devmode
-    // pointer) around ResetDCW; ESCAPE (a DOCEVENT_ESCAPE) before an
+    // pointer) around ResetDCW, which hands the devmode to the device
+    // (PrinterDevice::Reset) between them; ESCAPE (a DOCEVENT_ESCAPE) before an
     // application's ExtEscape reaches the device (not for escapes the
     // driver's user interface sends while it handles an event); DELETEDC
     // before DeleteDC ends the context. DOCUMENTEVENT_FAILURE at

@@ -731,9 +731,10 @@ PLATFORM_API int WINAPI EndPage(HDC hdc);
 PLATFORM_API int WINAPI EndDoc(HDC hdc);
 PLATFORM_API int WINAPI AbortDoc(HDC hdc);
 // Resets a printer context between pages with another devmode: the driver's
-// user interface hears DOCUMENTEVENT_RESETDCPRE and RESETDCPOST (the device
-// keeps its job settings). The context, or null (ERROR_INVALID_PARAMETER
-// inside a page, ERROR_INVALID_HANDLE for another context).
+// user interface hears DOCUMENTEVENT_RESETDCPRE, the device takes the
+// devmode, then RESETDCPOST. The context, or null (ERROR_INVALID_PARAMETER
+// inside a page, ERROR_INVALID_HANDLE for another context, the device's
+// error when it refuses the devmode).
 PLATFORM_API HDC WINAPI ResetDCW(HDC hdc, const DEVMODEW* lpdm);
 // The driver's answer: > 0 done, 0 not supported, < 0 failed.
 PLATFORM_API int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput,
