@@ -79,20 +79,38 @@ public:
     CDlgEditWatermark(CSystemUIInfo* owner, IDataMgr* dataMgr, const std::string& name, BYTE canChange);
 };
 
+// The secure-print and sample-print dialogs (their operations live with the
+// job dialogs of the pages): the user ID at initialisation tells Cancel
+// whether the user arrived without one.
 class CDlgSecurePrint : public CDspDlg {
 public:
     using CDspDlg::CDspDlg;
 
-private:
-    std::u16string text_;
+    // Nothing is made when "SecurePrintUserID" cannot be read.
+    LRESULT OnInitDialog(CMsgInfo& msg) override;
+    // An empty user ID on "PLW" keeps the dialog open (message 07).
+    LRESULT OnOK(CMsgInfo& msg) override;
+    // Message 16 when the dialog began without a user ID on "PLW".
+    LRESULT OnCancel(CMsgInfo& msg) override;
+
+protected:
+    // The job type the dialog stands for.
+    virtual const char* JobTypeOption() const { return "SecurePrint"; }
+    // Whether the controls hear of the cancel before the message.
+    virtual bool CancelControlsFirst() const { return false; }
+    void TellReturnToNormalPrint();
+    std::u16string MessageLibrary();
+
+    std::u16string userIdAtStart_;
 };
 
-class CDlgSamplePrint : public CDspDlg {
+class CDlgSamplePrint : public CDlgSecurePrint {
 public:
-    using CDspDlg::CDspDlg;
+    using CDlgSecurePrint::CDlgSecurePrint;
 
-private:
-    std::u16string text_;
+protected:
+    const char* JobTypeOption() const override { return "SamplePrint"; }
+    bool CancelControlsFirst() const override { return true; }
 };
 
 #define KVPF_PLAIN_DIALOG(Class)  \
