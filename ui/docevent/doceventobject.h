@@ -33,6 +33,7 @@ struct IUnknown;
 namespace Kvpf {
 
 class CDeviceDescription_PlugIn;
+class CJobCheckContext;
 class CRenderSendData;
 
 // The driver kinds of a dispatch: 1 the PostScript core published its
@@ -121,10 +122,23 @@ public:
     void QueryRenderSettings();
     bool IsInPrintHost32();
 
-    // The hooks of the job checks and completion; each answers "nothing to
-    // check" until the checks are built.
-    virtual void RecordJobType() {}
-    virtual int CheckJobSettings() { return kEventSuccess; }
+    // The start-of-document checks (jobchecks.cpp). The job type the device
+    // gets goes to field 17 of the job information; the checks read it there.
+    virtual void RecordJobType();
+    // False when "JobType" cannot be read. A type forced by the
+    // pre-configuration or locked by the customisation is fixed; another is
+    // "NormalPrint" when the device lacks an option it needs.
+    bool ResolveJobType(std::string& jobType);
+    // Mailbox, form and account settings the device would refuse: message
+    // and -1.
+    virtual int CheckJobSettings();
+    bool CheckSecurePrintSettings(CJobCheckContext& context);
+    bool NeedsUserDetailsPrompt();
+    bool IsBillingPasswordTooShort();
+    int GetMinPasscodeDigits();
+    // The account-prompt component's questions for this job, the answers
+    // kept in the prompted-account area; false when the job must fail.
+    virtual bool RunAccountPromptForJob(CJobCheckContext& context);
     virtual bool CheckFormJob() { return true; }
     // Until the completion is built: the job's facts the rendering plug-in
     // would otherwise collect itself (printer, job, user and host names).
@@ -175,6 +189,9 @@ protected:
     bool inDocument_ = false;
     bool devmodeToReread_ = false;
     bool jobTypeFixed_ = false;
+    // A held job type (secure, sample, mailbox) that the device's options
+    // turned into "NormalPrint"; empty when none was.
+    std::string downgradedJobType_;
     JobDataMode jobDataMode_ = kJobDataNone;
     BYTE printHostCache_ = 0;  // 0 not asked, 1 not in the print host, 2 in it
     int driverKind_;
