@@ -113,6 +113,25 @@ protected:
     bool CancelControlsFirst() const override { return true; }
 };
 
+// The enter-user-details dialog of the print-time prompt (its operations
+// live with the job dialogs of the pages).
+class CDlgEnterUserDetails : public CDspDlg {
+public:
+    using CDspDlg::CDspDlg;
+    LRESULT OnInitDialog(CMsgInfo& msg) override;
+    LRESULT OnOK(CMsgInfo& msg) override;
+};
+
+// The accounting dialog (its operations live with the job dialogs of the
+// pages): items 30075 and 30076 only for the "Standard" system; OK checks
+// the job owner name and the billing-ID password.
+class CDlgAccounting : public CDspDlg {
+public:
+    using CDspDlg::CDspDlg;
+    LRESULT RefreshAllCtrls(CMsgInfo& msg) override;
+    LRESULT OnOK(CMsgInfo& msg) override;
+};
+
 #define KVPF_PLAIN_DIALOG(Class)  \
     class Class : public CDspDlg { \
     public:                        \
@@ -130,9 +149,7 @@ KVPF_PLAIN_DIALOG(CDlgSPSpecifyPaperSize);
 KVPF_PLAIN_DIALOG(CDlgSPSpecifyPaperSize2nd);
 KVPF_PLAIN_DIALOG(CDlgFavoriteSaveSetting);
 KVPF_PLAIN_DIALOG(CDlgCustomForm);
-KVPF_PLAIN_DIALOG(CDlgEnterUserDetails);
 KVPF_PLAIN_DIALOG(CDlgMixedSizeSettings);
-KVPF_PLAIN_DIALOG(CDlgAccounting);
 KVPF_PLAIN_DIALOG(CDlgAbout);
 #undef KVPF_PLAIN_DIALOG
 

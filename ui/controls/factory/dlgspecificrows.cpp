@@ -16,6 +16,7 @@
 #include "idatamgr.h"
 #include "pages/deviceoptions.h"
 #include "pages/secureprint.h"
+#include "pages/userdetails.h"
 #include "specialpages/separators.h"
 #include "specialpages/spbuttons.h"
 #include "specialpages/spsummarylist.h"
