@@ -18,11 +18,12 @@ namespace {
 
 using printtest::Settings;
 
-// A value that lives in the user's store, not in the devmode, set as
-// `set-value --kind 2` keeps it.
+// A value that lives outside the devmode, set as `set-value --kind K` keeps
+// it: 2 the user's store, 7 the printer data.
 struct StoredValue {
     const char* feature;
     const char* value;
+    const char* kind = "2";
 };
 
 struct AttemptCase {
@@ -45,7 +46,7 @@ TEST_P(JobChecksTest, PrintAttempt)
     const AttemptCase& c = GetParam();
     for (const StoredValue& value : c.stored) {
         const hosttest::ProcessResult r =
-            Run({"set-value", printtest::kSamplePrinter, value.feature, value.value, "--kind", "2"});
+            Run({"set-value", printtest::kSamplePrinter, value.feature, value.value, "--kind", value.kind});
         ASSERT_EQ(r.exitCode, 0) << r.err;
     }
     machine::ResetMessageBoxes();
@@ -82,6 +83,8 @@ TEST_P(JobChecksTest, PrintAttempt)
 
 const Settings kSecure = {{"JobType", "SecurePrint"}};
 const std::vector<StoredValue> kUserBob = {{"SecurePrintUserID", "bob"}};
+// A device without a disk cannot hold the job.
+const std::vector<StoredValue> kUserBobNoDisk = {{"SecurePrintUserID", "bob"}, {"HardDisk", "False", "7"}};
 
 INSTANTIATE_TEST_SUITE_P(
     Attempts, JobChecksTest,
@@ -98,6 +101,12 @@ INSTANTIATE_TEST_SUITE_P(
         AttemptCase{"ShortPasscodeAcceptedPrintsAsNormalPrint",
                     {{"JobType", "SecurePrint"}, {"SecurePrintPasscode", "123"}}, kUserBob, {IDOK}, true,
                     {{"Confirm Print", "normal print job"}}, "@PJL JOB", "USERNAME="},
+        AttemptCase{"HeldJobWithoutDiskCancelledFailsTheJob",
+                    {{"JobType", "SecurePrint"}, {"SecurePrintPasscode", "1234"}}, kUserBobNoDisk, {IDCANCEL}, false,
+                    {{"Confirm Print", "lacks the option"}}, nullptr, nullptr},
+        AttemptCase{"HeldJobWithoutDiskAcceptedPrintsAsNormalPrint",
+                    {{"JobType", "SecurePrint"}, {"SecurePrintPasscode", "1234"}}, kUserBobNoDisk, {IDOK}, true,
+                    {{"Confirm Print", "lacks the option"}}, "@PJL JOB", "HOLD="},
         AttemptCase{"LongEnoughPasscodeHoldsTheJobUnderTheUserId",
                     {{"JobType", "SecurePrint"}, {"SecurePrintPasscode", "1234"}}, kUserBob, {}, true, {},
                     "USERNAME=\"bob\"", nullptr}),
