@@ -86,7 +86,7 @@ class CDlgSecurePrint : public CDspDlg {
 public:
     using CDspDlg::CDspDlg;
 
-    // Nothing is made when "SecurePrintUserID" cannot be read.
+    // Keeps "SecurePrintUserID" as it is when the dialog opens.
     LRESULT OnInitDialog(CMsgInfo& msg) override;
     // An empty user ID on "PLW" keeps the dialog open (message 07).
     LRESULT OnOK(CMsgInfo& msg) override;

@@ -226,7 +226,8 @@ bool CEditBox_BillingID::IsValidText(const std::u16string& text)
 
 bool CEditBox_BillingIDPassword::Validate()
 {
-    if (dspInfo_ == nullptr || dspInfo_->GetState() != kCtrlStateNormal) return true;
+    // A disabled entry (its user ID or billing ID empty) is not checked.
+    if (dspInfo_ == nullptr || dspInfo_->GetState() != kCtrlStateNormal || !IsWindowEnabled(ctrlWindow_)) return true;
     std::u16string text;
     GetText(text);
     const int minimum = dataMgr_ != nullptr ? CheckPasscodeLength(*dataMgr_) : 0;
@@ -235,6 +236,15 @@ bool CEditBox_BillingIDPassword::Validate()
     SetFocus(ctrlWindow_);
     SetText(lastText_);
     return false;
+}
+
+DWORD CEditBox_BillingIDPassword::GetCtrlState()
+{
+    const DWORD state = CEditBoxSBCS::GetCtrlState();
+    const char* billingId = name_.rfind("EDT_D030_", 0) == 0 ? "EDT_D030_BillingID_Popup" : "EDT_D001_BillingID";
+    if (state != kCtrlStateHidden && dataMgr_ != nullptr && IsLayoutItemEmpty(*dataMgr_, dialog_, billingId))
+        return kCtrlStateDisabled;
+    return state;
 }
 
 // --- Defaults

@@ -107,6 +107,8 @@ class CEditBox_BillingIDPassword : public CEditBoxSBCS {
 public:
     using CEditBoxSBCS::CEditBoxSBCS;
     bool Validate() override;
+    // Disabled, with its title, while the dialog's billing ID is empty.
+    DWORD GetCtrlState() override;
 };
 
 class CButton_DefaultAccounting : public CButton {

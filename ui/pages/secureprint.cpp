@@ -3,6 +3,7 @@
 #include "cstmessages.h"
 #include "routines/customization.h"
 #include "routines/queryroutines.h"
+#include "win/user.h"
 #include "controls/decimaltext.h"
 #include "display/dspinfo.h"
 #include "idatamgr.h"
@@ -66,6 +67,15 @@ void EnableLayoutItemPair(IDataMgr& dataMgr, HWND dialog, const std::string& ent
     EnableWindow(title, enable ? TRUE : FALSE);
 }
 
+bool IsLayoutItemEmpty(IDataMgr& dataMgr, HWND dialog, const std::string& entry)
+{
+    std::u16string library;
+    DWORD id = 0;
+    if (!dataMgr.GetLayoutResource(entry, "Resource", library, id)) return false;
+    HWND item = GetDlgItem(dialog, static_cast<int>(id));
+    return item != nullptr && GetWindowTextLengthW(item) == 0;
+}
+
 // --- User ID
 
 bool CEditBox_SecurePrintUserID::IsValidText(const std::u16string& text)
@@ -105,7 +115,8 @@ bool CEditBox_SecurePrintPasscode::OnChange(CMsgInfo& msg)
 
 bool CEditBox_SecurePrintPasscode::Validate()
 {
-    if (dspInfo_ == nullptr || dspInfo_->GetState() != kCtrlStateNormal) return true;
+    // A disabled entry (its user ID or billing ID empty) is not checked.
+    if (dspInfo_ == nullptr || dspInfo_->GetState() != kCtrlStateNormal || !IsWindowEnabled(ctrlWindow_)) return true;
     std::u16string text;
     GetText(text);
     const int minimum = dataMgr_ != nullptr ? CheckPasscodeLength(*dataMgr_) : 0;
@@ -121,6 +132,14 @@ bool CEditBox_SecurePrintPasscode::Validate()
     SetText(lastText_);
     validating_ = false;
     return false;
+}
+
+DWORD CEditBox_SecurePrintPasscode::GetCtrlState()
+{
+    const DWORD state = CEditBoxSBCS::GetCtrlState();
+    if (state != kCtrlStateHidden && dataMgr_ != nullptr && IsLayoutItemEmpty(*dataMgr_, dialog_, "EDT_D002_SecurePrintUserID"))
+        return kCtrlStateDisabled;
+    return state;
 }
 
 void CEditBox_SecurePrintPasscode::ShowInputError()
@@ -141,7 +160,9 @@ std::u16string CDlgSecurePrint::MessageLibrary()
 
 LRESULT CDlgSecurePrint::OnInitDialog(CMsgInfo& msg)
 {
-    if (dataMgr_->GetOptionW("SecurePrintUserID", userIdAtStart_) != S_OK) return 0;
+    // A user ID that cannot be read (an empty value of the user's store) is
+    // an empty one: the dialog is still made, so that one can be typed.
+    if (dataMgr_->GetOptionW("SecurePrintUserID", userIdAtStart_) != S_OK) userIdAtStart_.clear();
     return CDspDlg::OnInitDialog(msg);
 }
 

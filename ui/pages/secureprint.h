@@ -26,6 +26,8 @@ int CheckPasscodeLength(IDeviceModelMgr& model);
 // Enables or disables the dialog item of a layout entry ("Resource") and its
 // title ("Title") together, and only when both exist.
 void EnableLayoutItemPair(IDataMgr& dataMgr, HWND dialog, const std::string& entry, bool enable);
+// Whether the dialog item of a layout entry exists and shows no text.
+bool IsLayoutItemEmpty(IDataMgr& dataMgr, HWND dialog, const std::string& entry);
 
 // The user ID under which a secure or sample job is held.
 class CEditBox_SecurePrintUserID : public CEditBoxMBCS_UserID {
@@ -50,6 +52,9 @@ public:
     bool Validate() override;
     bool OnChange(CMsgInfo& msg) override;
     void ShowInputError() override;
+    // Disabled, with its title, while the user ID is empty: every refresh
+    // keeps what the user ID's change decided.
+    DWORD GetCtrlState() override;
 };
 
 }  // namespace Kvpf
