@@ -144,7 +144,9 @@ public:
     // would otherwise collect itself (printer, job, user and host names).
     virtual void CompleteJobInformation(DWORD jobId);
     virtual void StartDocumentMonitorJob() {}
-    virtual void LaunchAccountWebPage() {}
+    // Opens "SpecifyURL" + "?kvid=" + the job's user name in hexadecimal
+    // UTF-8 with the shell; only an http or https address is opened.
+    virtual bool LaunchAccountWebPage();
     virtual bool IsFormJobOnSharedPrinter() { return false; }
 
     // The hand-over file and the separate job-information job.
@@ -243,6 +245,12 @@ protected:
     std::array<BYTE, kPclJobRecordSize> pclJobRecord_{};
     std::vector<BYTE> rendererMarkingData_;
 };
+
+// Whether the address starts with "http://" or "https://" (any case).
+bool IsWebAddress(const std::string& address);
+// The address + "?kvid=" + the user name's UTF-8 bytes, each as two
+// upper-case hexadecimal digits.
+std::string AppendHexUserName(const std::string& address, const std::u16string& user);
 
 // True only when the description attribute "*" + name + ":" reads "True".
 bool IsDeviceKeywordTrue(IDeviceModelMgr& model, const std::string& name);
