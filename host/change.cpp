@@ -10,6 +10,7 @@
 #include "csthandler_outputbin.h"
 #include "host/commands.h"
 #include "host/host_error.h"
+#include "host/message_answers.h"
 #include "host/settings_session.h"
 #include "machine/machine.h"
 #include "support/convert.h"
@@ -36,26 +37,26 @@ const char* AnswerName(int answer)
     return "closed without an answer";
 }
 
-// "yes" or "yes,tick" as a queued answer; a usage error for anything else.
-machine::MessageBoxAnswer ParseAnswer(const std::string& text)
+}  // namespace
+
+machine::MessageBoxAnswer ParseAnswer(const std::string& text, const char* usage)
 {
     std::string word = text;
     bool tick = false;
     if (const std::size_t comma = text.find(','); comma != std::string::npos) {
         if (text.substr(comma + 1) != "tick")
             throw UsageError("an answer is ok, cancel, yes or no, optionally followed by \",tick\"; not \"" + text +
-                             "\"; usage: drvhost " + kChangeUsage);
+                             "\"; usage: drvhost " + usage);
         word = text.substr(0, comma);
         tick = true;
     }
     for (const AnswerWord& known : kAnswerWords)
         if (word == known.word) return {known.answer, tick};
     throw UsageError("an answer is ok, cancel, yes or no, optionally followed by \",tick\"; not \"" + text +
-                     "\"; usage: drvhost " + kChangeUsage);
+                     "\"; usage: drvhost " + usage);
 }
 
-// Takes the --answer options out of the arguments, in order.
-std::vector<machine::MessageBoxAnswer> TakeAnswers(Arguments& args)
+std::vector<machine::MessageBoxAnswer> TakeAnswers(Arguments& args, const char* usage)
 {
     std::vector<machine::MessageBoxAnswer> answers;
     Arguments rest;
@@ -64,8 +65,8 @@ std::vector<machine::MessageBoxAnswer> TakeAnswers(Arguments& args)
             rest.push_back(args[i]);
             continue;
         }
-        if (i + 1 >= args.size()) throw UsageError("--answer needs a value; usage: drvhost " + std::string(kChangeUsage));
-        answers.push_back(ParseAnswer(args[++i]));
+        if (i + 1 >= args.size()) throw UsageError("--answer needs a value; usage: drvhost " + std::string(usage));
+        answers.push_back(ParseAnswer(args[++i], usage));
     }
     args = std::move(rest);
     return answers;
@@ -89,12 +90,10 @@ void PrintBox(std::size_t number, const machine::MessageBoxRecord& box, std::ost
     }
 }
 
-}  // namespace
-
 int RunChange(const Arguments& given, std::ostream& out)
 {
     Arguments args = given;
-    const std::vector<machine::MessageBoxAnswer> answers = TakeAnswers(args);
+    const std::vector<machine::MessageBoxAnswer> answers = TakeAnswers(args, kChangeUsage);
     const SettingsArguments parsed = ParseSettingsArguments(args, {3, 3, true, true, true}, kChangeUsage);
     const std::string& printer = parsed.positional[0];
     const std::string& feature = parsed.positional[1];

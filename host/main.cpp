@@ -172,7 +172,7 @@ const Command kCommands[] = {
      true, true},
     {"print", host::RunPrint,
      "print PRINTER_NAME [--devmode FILE] [--set FEATURE=OPTION]... [--supplied-res atend|header] [--print-host] "
-     "[--reset-devmode FILE] INPUT.ps OUTPUT",
+     "[--reset-devmode FILE] [--answer ok|cancel|yes|no]... [--script FILE] INPUT.ps OUTPUT",
      "print the PostScript document INPUT.ps (document structuring conventions) as an application does, with the "
      "--set values (set one after another under the constraints, as set does) in its devmode, which is FILE or "
      "else the user's default devmode of the printer: the host's core driver loads the printer's rendering "
@@ -189,7 +189,11 @@ const Command kCommands[] = {
      "so the job data goes by the hand-over file, or on a shared network printer whose \"EMFDespoolingSetting\" "
      "is 1 by a separate job-information job (see connection). --reset-devmode resets the context with the "
      "devmode of FILE (ResetDCW) before the document starts: the core driver, the rendering plug-in and the "
-     "document events work with it from then on; a devmode the device refuses fails the print (exit 1)",
+     "document events work with it from then on; a devmode the device refuses fails the print (exit 1). "
+     "The job checks at the start of the document "
+     "answer their message boxes from the --answer values in turn (none left: closed without a choice); each "
+     "box is listed (\"box N: ... caption ...\" and its text) and a refused job names the last box; --script "
+     "FILE drives a dialog the checks open (enter user details) with the words of sheet --script",
      true, true},
     {"connection", host::RunConnection, "connection PRINTER_NAME local|shared-network [--emf-despooling 0|1]",
      "make the printer a local one or a shared printer reached over the network (its attributes), and with "

@@ -9,9 +9,12 @@
 #include "host/commands.h"
 #include "host/coredriver/printjob.h"
 #include "host/host_error.h"
+#include "host/message_answers.h"
 #include "host/printer_handle.h"
 #include "host/test_points.h"
 #include "host/settings_session.h"
+#include "host/sheet_script.h"
+#include "support/convert.h"
 #include "machine/machine.h"
 #include "spooler/infobuffers.h"
 #include "win/gdi.h"
@@ -23,7 +26,7 @@ namespace {
 
 constexpr const char* kUsage =
     "print PRINTER_NAME [--devmode FILE] [--set FEATURE=OPTION]... [--supplied-res atend|header] [--print-host] "
-    "[--reset-devmode FILE] INPUT.ps OUTPUT";
+    "[--reset-devmode FILE] [--answer ok|cancel|yes|no]... [--script FILE] INPUT.ps OUTPUT";
 
 bool HasEscape(const coredriver::ContextReport& context, const std::string& start)
 {
@@ -75,11 +78,27 @@ std::string ReportDocumentEvents(const coredriver::PrintResult& result, const st
     return refused;
 }
 
+// The message boxes the job's checks showed, numbered; the last one, or
+// empty.
+std::string ReportMessageBoxes(std::ostream& out)
+{
+    const std::vector<machine::MessageBoxRecord> boxes = machine::MessageBoxLog();
+    for (std::size_t i = 0; i < boxes.size(); ++i) PrintBox(i + 1, boxes[i], out);
+    if (boxes.empty()) return std::string();
+    const machine::MessageBoxRecord& last = boxes.back();
+    std::string text = Kvpf::WideToUtf8(last.text);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return "message box " + std::to_string(boxes.size()) + " \"" + Kvpf::WideToUtf8(last.caption) + "\": " + text;
+}
+
 }  // namespace
 
-int RunPrint(const Arguments& args, std::ostream& out)
+int RunPrint(const Arguments& given, std::ostream& out)
 {
     const std::string said = std::string("usage: drvhost ") + kUsage;
+    Arguments args = given;
+    const std::vector<machine::MessageBoxAnswer> answers = TakeAnswers(args, kUsage);
+    std::string scriptFile;
     Arguments rest;
     coredriver::SuppliedResources supplied = coredriver::SuppliedResources::AtEnd;
     bool suppliedGiven = false;
@@ -94,6 +113,12 @@ int RunPrint(const Arguments& args, std::ostream& out)
             if (!resetFile.empty() || i + 1 >= args.size())
                 throw UsageError("--reset-devmode needs a devmode file once; " + said);
             resetFile = args[++i];
+            continue;
+        }
+        if (args[i] == "--script") {
+            if (!scriptFile.empty() || i + 1 >= args.size() || args[i + 1].empty())
+                throw UsageError("--script needs one value; " + said);
+            scriptFile = args[++i];
             continue;
         }
         if (args[i] != "--supplied-res") {
@@ -156,7 +181,19 @@ int RunPrint(const Arguments& args, std::ostream& out)
                 resetError = GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_INVALID_PARAMETER;
         };
     }
-    const coredriver::PrintResult result = coredriver::PrintDocument(request);
+    // The checks' message boxes take the answers in turn; a dialog opened at
+    // print time follows the script.
+    machine::ResetMessageBoxes();
+    coredriver::PrintResult result;
+    if (scriptFile.empty()) {
+        for (const machine::MessageBoxAnswer& answer : answers)
+            machine::QueueMessageBoxAnswer(answer.answer, answer.tick);
+        result = coredriver::PrintDocument(request);
+    } else {
+        RunWithDialogScript(out, printer, scriptFile, answers, [&] { result = coredriver::PrintDocument(request); });
+    }
+    const std::string lastBox = ReportMessageBoxes(out);
+    machine::ResetMessageBoxes();
     if (resetError != ERROR_SUCCESS)
         throw HostError("ResetDCW refused the devmode of " + resetFile + ": " + WinErrorText(resetError));
     for (const std::string& note : result.notes) out << "Core driver: " << note << "\n";
@@ -172,6 +209,7 @@ int RunPrint(const Arguments& args, std::ostream& out)
     }
     if (!refused.empty())
         throw HostError("the user-interface plug-in failed the document at " + refused +
+                        (lastBox.empty() ? std::string() : " after " + lastBox) +
                         (result.failure.empty() ? std::string() : " (" + result.failure + ")"));
     if (!result.failure.empty())
         throw HostError(result.failure + (result.jobId != 0 ? " (the spool file so far is in " + output + ")" : ""));

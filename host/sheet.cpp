@@ -23,6 +23,7 @@
 #include "host/printer_handle.h"
 #include "host/sheet_layout.h"
 #include "host/sheet_listview.h"
+#include "host/sheet_script.h"
 #include "machine/coresheet.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
@@ -664,6 +665,38 @@ int RunSheet(const Arguments& args, std::ostream& out)
     }
     out << "result " << (ok ? "ok" : "cancel") << "\n";
     return kExitOk;
+}
+
+}  // namespace host
+
+namespace host {
+
+void RunWithDialogScript(std::ostream& out, const std::string& printer, const std::string& scriptFile,
+                         const std::vector<machine::MessageBoxAnswer>& answers, const std::function<void()>& body)
+{
+    SheetLayout layout(printer);
+    SheetSession session(out, ReadScript(scriptFile), std::string(), layout);
+    std::size_t nextAnswer = 0;
+    machine::ui::SetScenario([&](machine::ui::ModalKind kind, HWND window) {
+        if (kind == machine::ui::ModalKind::MessageBox && nextAnswer < answers.size()) {
+            HWND button = machine::ui::Item(window, answers[nextAnswer++].answer);
+            if (button != nullptr)
+                machine::ui::Click(button);
+            else
+                machine::ui::Cancel(window);
+            return;
+        }
+        session.OnModal(kind, window);
+    });
+    try {
+        body();
+    } catch (...) {
+        machine::ui::ClearScenario();
+        throw;
+    }
+    machine::ui::ClearScenario();
+    if (session.failedLine != 0)
+        throw HostError("script line " + std::to_string(session.failedLine) + ": " + session.failure);
 }
 
 }  // namespace host

@@ -79,20 +79,57 @@ public:
     CDlgEditWatermark(CSystemUIInfo* owner, IDataMgr* dataMgr, const std::string& name, BYTE canChange);
 };
 
+// The secure-print and sample-print dialogs (their operations live with the
+// job dialogs of the pages): the user ID at initialisation tells Cancel
+// whether the user arrived without one.
 class CDlgSecurePrint : public CDspDlg {
 public:
     using CDspDlg::CDspDlg;
 
-private:
-    std::u16string text_;
+    // Keeps "SecurePrintUserID" as it is when the dialog opens.
+    LRESULT OnInitDialog(CMsgInfo& msg) override;
+    // An empty user ID on "PLW" keeps the dialog open (message 07).
+    LRESULT OnOK(CMsgInfo& msg) override;
+    // Message 16 when the dialog began without a user ID on "PLW".
+    LRESULT OnCancel(CMsgInfo& msg) override;
+
+protected:
+    // The job type the dialog stands for.
+    virtual const char* JobTypeOption() const { return "SecurePrint"; }
+    // Whether the controls hear of the cancel before the message.
+    virtual bool CancelControlsFirst() const { return false; }
+    void TellReturnToNormalPrint();
+    std::u16string MessageLibrary();
+
+    std::u16string userIdAtStart_;
 };
 
-class CDlgSamplePrint : public CDspDlg {
+class CDlgSamplePrint : public CDlgSecurePrint {
+public:
+    using CDlgSecurePrint::CDlgSecurePrint;
+
+protected:
+    const char* JobTypeOption() const override { return "SamplePrint"; }
+    bool CancelControlsFirst() const override { return true; }
+};
+
+// The enter-user-details dialog of the print-time prompt (its operations
+// live with the job dialogs of the pages).
+class CDlgEnterUserDetails : public CDspDlg {
 public:
     using CDspDlg::CDspDlg;
+    LRESULT OnInitDialog(CMsgInfo& msg) override;
+    LRESULT OnOK(CMsgInfo& msg) override;
+};
 
-private:
-    std::u16string text_;
+// The accounting dialog (its operations live with the job dialogs of the
+// pages): items 30075 and 30076 only for the "Standard" system; OK checks
+// the job owner name and the billing-ID password.
+class CDlgAccounting : public CDspDlg {
+public:
+    using CDspDlg::CDspDlg;
+    LRESULT RefreshAllCtrls(CMsgInfo& msg) override;
+    LRESULT OnOK(CMsgInfo& msg) override;
 };
 
 #define KVPF_PLAIN_DIALOG(Class)  \
@@ -110,9 +147,7 @@ KVPF_PLAIN_DIALOG(CDlgSPSpecifyPaperSize);
 KVPF_PLAIN_DIALOG(CDlgSPSpecifyPaperSize2nd);
 KVPF_PLAIN_DIALOG(CDlgFavoriteSaveSetting);
 KVPF_PLAIN_DIALOG(CDlgCustomForm);
-KVPF_PLAIN_DIALOG(CDlgEnterUserDetails);
 KVPF_PLAIN_DIALOG(CDlgMixedSizeSettings);
-KVPF_PLAIN_DIALOG(CDlgAccounting);
 KVPF_PLAIN_DIALOG(CDlgAbout);
 #undef KVPF_PLAIN_DIALOG
 

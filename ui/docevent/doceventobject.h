@@ -34,6 +34,7 @@ struct IUnknown;
 namespace Kvpf {
 
 class CDeviceDescription_PlugIn;
+class CJobCheckContext;
 class CRenderSendData;
 
 // The driver kinds of a dispatch: 1 the PostScript core published its
@@ -122,16 +123,31 @@ public:
     void QueryRenderSettings();
     bool IsInPrintHost32();
 
-    // The hooks of the job checks and completion; each answers "nothing to
-    // check" until the checks are built.
-    virtual void RecordJobType() {}
-    virtual int CheckJobSettings() { return kEventSuccess; }
+    // The start-of-document checks (jobchecks.cpp). The job type the device
+    // gets goes to field 17 of the job information; the checks read it there.
+    virtual void RecordJobType();
+    // False when "JobType" cannot be read. A type forced by the
+    // pre-configuration or locked by the customisation is fixed; another is
+    // "NormalPrint" when the device lacks an option it needs.
+    bool ResolveJobType(std::string& jobType);
+    // Mailbox, form and account settings the device would refuse: message
+    // and -1.
+    virtual int CheckJobSettings();
+    bool CheckSecurePrintSettings(CJobCheckContext& context);
+    bool NeedsUserDetailsPrompt();
+    bool IsBillingPasswordTooShort();
+    int GetMinPasscodeDigits();
+    // The account-prompt component's questions for this job, the answers
+    // kept in the prompted-account area; false when the job must fail.
+    virtual bool RunAccountPromptForJob(CJobCheckContext& context);
     virtual bool CheckFormJob() { return true; }
     // Until the completion is built: the job's facts the rendering plug-in
     // would otherwise collect itself (printer, job, user and host names).
     virtual void CompleteJobInformation(DWORD jobId);
     virtual void StartDocumentMonitorJob() {}
-    virtual void LaunchAccountWebPage() {}
+    // Opens "SpecifyURL" + "?kvid=" + the job's user name in hexadecimal
+    // UTF-8 with the shell; only an http or https address is opened.
+    virtual bool LaunchAccountWebPage();
     virtual bool IsFormJobOnSharedPrinter() { return false; }
 
     // The hand-over file and the separate job-information job.
@@ -176,6 +192,9 @@ protected:
     bool inDocument_ = false;
     bool devmodeToReread_ = false;
     bool jobTypeFixed_ = false;
+    // A held job type (secure, sample, mailbox) that the device's options
+    // turned into "NormalPrint"; empty when none was.
+    std::string downgradedJobType_;
     JobDataMode jobDataMode_ = kJobDataNone;
     BYTE printHostCache_ = 0;  // 0 not asked, 1 not in the print host, 2 in it
     int driverKind_;
@@ -230,6 +249,12 @@ protected:
     std::array<BYTE, kPclJobRecordSize> pclJobRecord_{};
     std::vector<BYTE> rendererMarkingData_;
 };
+
+// Whether the address starts with "http://" or "https://" (any case).
+bool IsWebAddress(const std::string& address);
+// The address + "?kvid=" + the user name's UTF-8 bytes, each as two
+// upper-case hexadecimal digits.
+std::string AppendHexUserName(const std::string& address, const std::u16string& user);
 
 // True only when the description attribute "*" + name + ":" reads "True".
 bool IsDeviceKeywordTrue(IDeviceModelMgr& model, const std::string& name);

@@ -118,11 +118,6 @@ int CDocEvent::OnStartDoc(ULONG, void*, ULONG, void*)
     return bound == kEventFailure ? kEventFailure : result;
 }
 
-int CDocEvent::RunStartDocPrompts()
-{
-    return kEventSuccess;
-}
-
 int CDocEvent::OnStartDocPost(ULONG inputSize, void* input, ULONG, void*)
 {
     jobDataMode_ = AskRenderFlag(*this, kRenderQueryJobDataMode) == 2 ? kJobDataLater : kJobDataBegun;

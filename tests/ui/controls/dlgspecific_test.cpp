@@ -29,6 +29,7 @@
 #include "display/dspinfo.h"
 #include "machine/machine.h"
 #include "pages/deviceoptions.h"
+#include "pages/secureprint.h"
 #include "specialpages/spbuttons.h"
 #include "specialpages/spmenus.h"
 #include "watermark/wmcontrols.h"

@@ -15,6 +15,8 @@
 #include "forms.h"
 #include "idatamgr.h"
 #include "pages/deviceoptions.h"
+#include "pages/secureprint.h"
+#include "pages/userdetails.h"
 #include "specialpages/separators.h"
 #include "specialpages/spaddctrls.h"
 #include "specialpages/spbuttons.h"

@@ -34,7 +34,6 @@ public:
 KVPF_SPECIFIC_CONTROL(CButton_BrowseForm, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_BrowseProFile, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_CustomFormOK, CButton);
-KVPF_SPECIFIC_CONTROL(CButton_DefaultAccounting, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_DefaultColor, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_DefaultPaperOutput, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_DefaultProFile, CButton);
@@ -56,9 +55,16 @@ KVPF_SPECIFIC_CONTROL(CButton_ExecuteWebSite, CButton_KeepsStateUnrestricted);
 // Buttons that make a constraint handler for their feature when they
 // initialise.
 KVPF_SPECIFIC_CONTROL_WITH_CST(CButton_EmailAddressOk, CButton);
-KVPF_SPECIFIC_CONTROL_WITH_CST(CButton_EnterUserDetailsOk, CButton);
 KVPF_SPECIFIC_CONTROL_WITH_CST(CButton_OpenLoadSetting, CButton);
 KVPF_SPECIFIC_CONTROL_WITH_CST(CButton_URLOk, CButton);
+
+// OK of the enter-user-details dialog: dimmed while the required entry is
+// empty, through its own constraint handler.
+class CButton_EnterUserDetailsOk : public CButton, public COwnedCstHandler {
+public:
+    using CButton::CButton;
+    bool Initialize(CToolTip* toolTip) override;
+};
 
 // Cancel of the custom-form dialog keeps the text it restores.
 class CButton_CustomFormCancel : public CButton {

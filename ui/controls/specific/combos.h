@@ -20,11 +20,9 @@ KVPF_SPECIFIC_CONTROL(CComboBox_TabMarginShift, CComboBox);
 KVPF_SPECIFIC_CONTROL(CComboBox_TonerSave, CComboBox);
 KVPF_SPECIFIC_CONTROL(CIconicComboBox_ImageOrder, CIconicComboBox);
 
-KVPF_SPECIFIC_CONTROL_WITH_CST(CComboBox_AccountingSystem, CComboBox);
 KVPF_SPECIFIC_CONTROL_WITH_CST(CComboBox_MarginsPaperSize, CComboBox);
 KVPF_SPECIFIC_CONTROL_WITH_CST(CComboBox_PaperSizePLW, CComboBox);
 KVPF_SPECIFIC_CONTROL_WITH_CST(CComboBox_ProFile, CComboBox);
-KVPF_SPECIFIC_CONTROL_WITH_CST(CComboBox_SpecifyJobOwnerName, CComboBox);
 KVPF_SPECIFIC_CONTROL_WITH_CST(CIconicComboBox_PosterMode, CIconicComboBox);
 
 }  // namespace Kvpf

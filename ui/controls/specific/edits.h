@@ -17,38 +17,18 @@ class CFavoriteDataCache;
 // The user-ID boxes: multi-byte text under the user-ID rules of the job
 // dialogs.
 KVPF_SPECIFIC_CONTROL(CEditBoxMBCS_UserID, CEditBoxMBCS);
-// The job-owner name of the accounting dialogs.
-KVPF_SPECIFIC_CONTROL(CEditBox_JobOwnerName, CEditBoxMBCS);
 
-KVPF_SPECIFIC_CONTROL(CEditBox_AccountID_Popup, CEditBoxSBCS);
 KVPF_SPECIFIC_CONTROL(CEditBox_ApplicationZoom, CEditBox_Value);
-KVPF_SPECIFIC_CONTROL(CEditBox_BillingID, CEditBoxMBCS_UserID);
-KVPF_SPECIFIC_CONTROL(CEditBox_BillingIDPassword, CEditBoxSBCS);
-KVPF_SPECIFIC_CONTROL(CEditBox_BillingID_Popup, CEditBox_BillingID);
 KVPF_SPECIFIC_CONTROL(CEditBox_CommentSave, CEditBoxMBCS);
 KVPF_SPECIFIC_CONTROL(CEditBox_CustomFormName, CEditBoxMBCS);
 KVPF_SPECIFIC_CONTROL(CEditBox_EmailAddress, CEditBoxSBCS);
 KVPF_SPECIFIC_CONTROL(CEditBox_FormFolder, CEditBoxMBCS);
 KVPF_SPECIFIC_CONTROL(CEditBox_FormName, CEditBoxSBCS);
 KVPF_SPECIFIC_CONTROL(CEditBox_FormOverlayName, CEditBoxSBCS);
-KVPF_SPECIFIC_CONTROL(CEditBox_JobOwnerNamePassword, CEditBoxSBCS);
-KVPF_SPECIFIC_CONTROL(CEditBox_JobOwnerName_Popup, CEditBox_JobOwnerName);
 KVPF_SPECIFIC_CONTROL(CEditBox_MailBoxNumber, CEditBox_Value);
-KVPF_SPECIFIC_CONTROL(CEditBox_SecurePrintPasscode, CEditBoxSBCS);
-KVPF_SPECIFIC_CONTROL(CEditBox_SecurePrintUserID, CEditBoxMBCS_UserID);
 KVPF_SPECIFIC_CONTROL(CEditBox_SheetsPerSubsets, CEditBox_Value);
 KVPF_SPECIFIC_CONTROL(CEditBox_URL, CEditBoxSBCS);
 KVPF_SPECIFIC_CONTROL(CEditBox_WmName, CEditBoxMBCS);
-
-// The job-owner name as first shown: it keeps the name it started with.
-class CEditBox_JobOwnerName_Init : public CEditBox_JobOwnerName {
-public:
-    using CEditBox_JobOwnerName::CEditBox_JobOwnerName;
-    std::u16string& InitialName() { return initialName_; }
-
-private:
-    std::u16string initialName_;
-};
 
 // The name and comment boxes of the favorites editing dialog work on its
 // data cache.
