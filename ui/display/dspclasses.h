@@ -8,6 +8,7 @@
 
 #include "display/dspdlg.h"
 #include "display/dsptab.h"
+#include "pages/tabhooks.h"
 
 namespace Kvpf {
 
@@ -133,22 +134,11 @@ public:
     LRESULT OnSetActive(CMsgInfo& msg) override;
 };
 
-class CTabConfiguration : public CDspTab {
-public:
-    using CDspTab::CDspTab;
-
-private:
-    std::string first_;
-    std::string second_;
-};
-
 #define KVPF_PLAIN_TAB(Class, Base) \
     class Class : public Base {     \
     public:                         \
         using Base::Base;           \
     }
-KVPF_PLAIN_TAB(CTabBasic, CDspTab);
-KVPF_PLAIN_TAB(CTabPaperOutput, CDspTab);
 KVPF_PLAIN_TAB(CTabLayoutWatermark, CDspTab);
 KVPF_PLAIN_TAB(CTabWatermarkForm, CDspTab);
 KVPF_PLAIN_TAB(CTabTrayOutput, CDspTab);
