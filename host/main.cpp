@@ -110,7 +110,9 @@ const Command kCommands[] = {
      "; a track bar lists its position, a tree view its nodes (node \"TEXT\", indented by depth)"
      "; a report list its rows (row #N \"TEXT\"... [selected], a text per column); select LIST ROW picks a row by "
      "its first column's text or #N; key ID up|down|left|right|home|end|pageup|pagedown (or a key code) presses "
-     "the key on the control",
+     "the key on the control"
+     "; tick moves the machine's timers on to the next WM_TIMER; each shell launch prints launch: VERB FILE "
+     "PARAMETERS (nothing runs)",
      true, true},
     {"show-devmode", host::RunShowDevmode, "show-devmode PRINTER_NAME FILE",
      "show a devmode file: the plug-in block's header, each of its values read straight from the block "

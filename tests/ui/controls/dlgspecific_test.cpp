@@ -29,6 +29,7 @@
 #include "display/dspinfo.h"
 #include "machine/machine.h"
 #include "pages/deviceoptions.h"
+#include "pages/statuslinks.h"
 #include "specialpages/spbuttons.h"
 #include "win/gdi.h"
 #include "win/user.h"

@@ -10,7 +10,6 @@
 
 namespace Kvpf {
 
-KVPF_SPECIFIC_CONTROL(CActionBitmap_Corporation, CActionBitmap);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_CustomFormPreview, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_Favorites, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_FinisherSummaryA, CBitmapCtrl);
@@ -19,7 +18,6 @@ KVPF_SPECIFIC_CONTROL(CBitmapCtrl_ImageSettingsPreview, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_Indicator, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_Lightness, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_NupBooklet, CBitmapCtrl);
-KVPF_SPECIFIC_CONTROL(CBitmapCtrl_OutputColor, CSelectOptionBitmap);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_WatermarkPreview, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CFinishingBitmap, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_MixBitmap_PLW, CFinishingBitmap);

@@ -1,0 +1,62 @@
+// The controls of the Basic and Paper/Output tabs that lead elsewhere: the
+// printer-status buttons (the device's web page, or its status program when
+// bound to "InvokeBidi"), the maker's web site (button and picture) and the
+// output-colour list and picture, which move down when the device has no
+// finisher. Web addresses go through pages/weblinks.h before the shell sees
+// them.
+#pragma once
+
+#include <string>
+
+#include "controls/bitmapctrl.h"
+#include "controls/button.h"
+#include "controls/combobox.h"
+#include "controls/specific/buttons.h"
+
+namespace Kvpf {
+
+class IDataMgr;
+
+// Opens the device's web page: the address the device reports (mode 2 of
+// the device-information retrieval), only when it is a host name or an IP
+// literal with an optional port. Nothing is reported otherwise.
+void OpenDeviceWebPage(HWND dialog, IDataMgr* dataMgr);
+// Starts the status program with its " -u" option.
+void LaunchBidiStatus(IDataMgr* dataMgr);
+// Opens the maker's web site, text 8311, only when it is an http or https
+// address.
+void OpenMakerWebSite(IDataMgr* dataMgr);
+
+class CButton_PrinterStatus : public CButton {
+public:
+    using CButton::CButton;
+    LRESULT OnCommand(CMsgInfo& msg) override;
+};
+
+class CButton_ExecuteWebSite : public CButton_KeepsStateUnrestricted {
+public:
+    using CButton_KeepsStateUnrestricted::CButton_KeepsStateUnrestricted;
+    LRESULT OnCommand(CMsgInfo& msg) override;
+};
+
+class CActionBitmap_Corporation : public CActionBitmap {
+public:
+    using CActionBitmap::CActionBitmap;
+    bool OnClickAction(CMsgInfo& msg) override;
+};
+
+class CComboBox_OutputColor : public CComboBox {
+public:
+    using CComboBox::CComboBox;
+    // Moves down by the no-finisher offset (with its title); hides itself
+    // when its feature is not available.
+    bool Initialize(CToolTip* toolTip) override;
+};
+
+class CBitmapCtrl_OutputColor : public CSelectOptionBitmap {
+public:
+    using CSelectOptionBitmap::CSelectOptionBitmap;
+    bool Initialize(CToolTip* toolTip) override;
+};
+
+}  // namespace Kvpf
