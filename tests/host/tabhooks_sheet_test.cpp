@@ -2,6 +2,8 @@
 // holds the page back with one message and opens its dialog.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "run_process.h"
@@ -74,6 +76,40 @@ TEST_F(TabHooksSheetTest, AJobTypeWithItsValuesApplies)
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out.find("message \""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\nresult ok\n"), std::string::npos) << r.out;
+}
+
+// The simulated device reports the address; the status button opens its page
+// only for a host name or IP literal.
+TEST_F(TabHooksSheetTest, StatusButtonsOpenTheDevicesPageOnlyForAnAddressAndTheMonitorWithItsUpdateOption)
+{
+    const std::string device = Root() + "/drive_c/ProgramData/KvpfDevice";
+    std::filesystem::create_directories(device);
+    const char* script = "click BTN_T013_InvokeEWS\npage Paper Output\nclick BTN_T003_InvokeEWS\n"
+                         "click BMP_T003_Corporation\n";
+    struct Case {
+        const char* address;
+        const char* page;  // null: nothing opened
+    };
+    for (const Case& c : {Case{"192.0.2.7", "launch: open http://192.0.2.7/\n"},
+                          Case{"[2001:db8::7]:8080", "launch: open http://[2001:db8::7]:8080/\n"},
+                          Case{"x\" & calc", nullptr}}) {
+        std::ofstream(device + "/device.ini") << "[String]\n_VADAVO_NetworkAddress=" << c.address << "\n";
+        const ProcessResult r = Sheet({}, script);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string basic = r.out.substr(0, r.out.find("page 2 "));
+        if (c.page != nullptr)
+            EXPECT_NE(basic.find(c.page), std::string::npos) << basic;
+        else
+            EXPECT_EQ(basic.find("launch:"), std::string::npos) << basic;
+        const std::string paper = r.out.substr(r.out.find("page 2 \"Paper Output\""));
+        // The monitor starts with " -u" and never opens a web page; the
+        // maker's picture opens text 8311.
+        EXPECT_NE(paper.find("launch: open C:\\Windows\\System32\\spool\\drivers\\x64\\3\\kvbidi.exe "
+                             "\"Sample Printer\" -u\nlaunch: open https://www.example.com/printers\n"),
+                  std::string::npos)
+            << paper;
+        EXPECT_EQ(paper.find("launch: open http://"), std::string::npos) << paper;
+    }
 }
 
 }  // namespace
