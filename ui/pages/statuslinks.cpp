@@ -2,6 +2,7 @@
 #include "pages/statuslinks.h"
 
 #include "devinfo/adcinfo.h"
+#include "display/msginfo.h"
 #include "host/bidiexe.h"
 #include "idatamgr.h"
 #include "pages/pagesettings.h"
@@ -76,6 +77,53 @@ LRESULT CButton_ExecuteWebSite::OnCommand(CMsgInfo&)
 bool CActionBitmap_Corporation::OnClickAction(CMsgInfo&)
 {
     OpenMakerWebSite(dataMgr_);
+    return true;
+}
+
+CActionBitmap_BidiLink::CActionBitmap_BidiLink(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog,
+                                               const std::string& name, int kind)
+    : CActionBitmap(owner, dataMgr, dialog, name, kind)
+{
+}
+
+CActionBitmap_BidiLink::~CActionBitmap_BidiLink()
+{
+    // The timer's messages would reach a control that no longer exists.
+    if (watcher_ && GetCtrlWindow() != nullptr) KillTimer(GetCtrlWindow(), kLinkTimerId);
+}
+
+bool CActionBitmap_BidiLink::Initialize(CToolTip* toolTip)
+{
+    if (!watcher_ && dataMgr_ != nullptr && IsSettingValue(dataMgr_, "BiDirectionalCommunication", "On") &&
+        GetCtrlWindow() != nullptr && SetTimer(GetCtrlWindow(), kLinkTimerId, kLinkPollMs, nullptr) != 0)
+        watcher_ = std::make_unique<CBidiRecord>(dataMgr_->GetPrinterHandle(), kBidiSubKey);
+    return CCtrlBase::Initialize(toolTip);
+}
+
+int CActionBitmap_BidiLink::Refresh()
+{
+    CActionBitmap::Refresh();
+    if (HWND window = GetCtrlWindow()) {
+        ShowWindow(window, linked_ == 1 ? SW_SHOW : SW_HIDE);
+        EnableWindow(window, linked_ == 1);
+    }
+    return 1;
+}
+
+LRESULT CActionBitmap_BidiLink::OnMessage(CMsgInfo& msg)
+{
+    if (msg.message == WM_TIMER && msg.wParam == kLinkTimerId && watcher_) {
+        DWORD link = 0;
+        if (!watcher_->ReadDword(u"BidiLink", link)) link = 0;
+        linked_ = static_cast<std::int32_t>(link);
+        PostMessageW(dialog_, kMsgRefreshAll, static_cast<WPARAM>(GetCtrlID()), 0);
+    }
+    return CActionBitmap::OnMessage(msg);
+}
+
+bool CActionBitmap_BidiLink::OnClickAction(CMsgInfo&)
+{
+    LaunchBidiStatus(dataMgr_);
     return true;
 }
 

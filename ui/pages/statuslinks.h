@@ -6,6 +6,8 @@
 // them.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "controls/bitmapctrl.h"
@@ -43,6 +45,33 @@ class CActionBitmap_Corporation : public CActionBitmap {
 public:
     using CActionBitmap::CActionBitmap;
     bool OnClickAction(CMsgInfo& msg) override;
+};
+
+class CBidiRecord;
+
+// The link picture: while "BiDirectionalCommunication" was "On" when it
+// initialised, it polls the status program's "BidiLink" value under the
+// user's "Printer Bidi" key every 5 seconds (timer 1 of its window) and is
+// shown only while that value is 1; a click starts the status monitor.
+class CActionBitmap_BidiLink : public CActionBitmap {
+public:
+    static constexpr UINT_PTR kLinkTimerId = 1;
+    static constexpr UINT kLinkPollMs = 5000;
+
+    CActionBitmap_BidiLink(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name, int kind);
+    ~CActionBitmap_BidiLink() override;
+
+    bool Initialize(CToolTip* toolTip) override;
+    int Refresh() override;
+    LRESULT OnMessage(CMsgInfo& msg) override;
+    bool OnClickAction(CMsgInfo& msg) override;
+
+    bool HasLinkTimer() const { return watcher_ != nullptr; }
+    std::int32_t GetLinkState() const { return linked_; }
+
+private:
+    std::unique_ptr<CBidiRecord> watcher_;
+    std::int32_t linked_ = 0;
 };
 
 class CComboBox_OutputColor : public CComboBox {

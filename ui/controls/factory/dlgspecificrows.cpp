@@ -15,6 +15,7 @@
 #include "forms.h"
 #include "idatamgr.h"
 #include "pages/deviceoptions.h"
+#include "pages/mailboxnumber.h"
 #include "pages/statuslinks.h"
 #include "specialpages/separators.h"
 #include "specialpages/spbuttons.h"

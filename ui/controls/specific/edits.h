@@ -33,7 +33,6 @@ KVPF_SPECIFIC_CONTROL(CEditBox_FormName, CEditBoxSBCS);
 KVPF_SPECIFIC_CONTROL(CEditBox_FormOverlayName, CEditBoxSBCS);
 KVPF_SPECIFIC_CONTROL(CEditBox_JobOwnerNamePassword, CEditBoxSBCS);
 KVPF_SPECIFIC_CONTROL(CEditBox_JobOwnerName_Popup, CEditBox_JobOwnerName);
-KVPF_SPECIFIC_CONTROL(CEditBox_MailBoxNumber, CEditBox_Value);
 KVPF_SPECIFIC_CONTROL(CEditBox_SecurePrintPasscode, CEditBoxSBCS);
 KVPF_SPECIFIC_CONTROL(CEditBox_SecurePrintUserID, CEditBoxMBCS_UserID);
 KVPF_SPECIFIC_CONTROL(CEditBox_SheetsPerSubsets, CEditBox_Value);
