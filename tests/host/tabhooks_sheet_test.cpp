@@ -39,7 +39,8 @@ std::size_t Count(const std::string& text, const std::string& part)
 TEST_F(TabHooksSheetTest, MailboxZeroHoldsTheApplyWithOneMessageAndTheMailboxDialog)
 {
     // The page opens with the check too; its dialog takes the manual
-    // retrieval without a name, then Apply finds both values missing.
+    // retrieval without a name, then Apply finds both values missing. The
+    // mailbox number 0 shows as an empty box.
     const ProcessResult r = Sheet({{"JobType", "SaveToMailBox"}},
                                   "select CMB_D005_RetrieveDocType Manual\nok\n"
                                   "answer ok\napply\ncancel\n");
@@ -50,7 +51,7 @@ TEST_F(TabHooksSheetTest, MailboxZeroHoldsTheApplyWithOneMessageAndTheMailboxDia
     EXPECT_NE(applied.find("message \"Entry Required\": Job Type is set to Hold Print"), std::string::npos) << applied;
     EXPECT_NE(applied.find("enter a mailbox number"), std::string::npos) << applied;
     EXPECT_EQ(applied.find("enter a document name"), std::string::npos) << applied;
-    EXPECT_NE(applied.find("dialog \"Save to Mailbox\"\n  3420 Edit enabled \"0\" EDT_D005_MailboxNumber"),
+    EXPECT_NE(applied.find("dialog \"Save to Mailbox\"\n  3420 Edit enabled \"\" EDT_D005_MailboxNumber"),
               std::string::npos)
         << applied;
 }
