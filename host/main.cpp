@@ -114,7 +114,9 @@ const Command kCommands[] = {
      "; a common tree page (the Advanced tabs) lists its items as item LEVEL \"NAME: SELECTION\" [disabled] "
      "[hidden] [changed]; item NAME selects an item, whose editing controls below the tree are then reached by "
      "their ids (12291 list, 12292 number, 12294 push button, 12295 check box), and push NAME presses its "
-     "extended push button",
+     "extended push button"
+     "; tick moves the machine's timers on to the next WM_TIMER; each shell launch prints launch: VERB FILE "
+     "PARAMETERS (nothing runs)",
      true, true},
     {"show-devmode", host::RunShowDevmode, "show-devmode PRINTER_NAME FILE",
      "show a devmode file: the plug-in block's header, each of its values read straight from the block "

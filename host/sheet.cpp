@@ -447,6 +447,19 @@ private:
         helpSeen_ = requests.size();
     }
 
+    // What the steps asked the shell to open (nothing runs).
+    void ReportLaunches()
+    {
+        const std::vector<machine::ui::ShellLaunch> launches = machine::ui::ShellLaunches();
+        for (std::size_t i = launchesSeen_; i < launches.size(); ++i) {
+            const std::u16string verb = launches[i].verb.empty() ? u"open" : launches[i].verb;
+            out_ << "launch: " << machine::ToUtf8(verb) << " " << machine::ToUtf8(launches[i].file);
+            if (!launches[i].parameters.empty()) out_ << " " << machine::ToUtf8(launches[i].parameters);
+            out_ << "\n";
+        }
+        launchesSeen_ = launches.size();
+    }
+
     using ControlStep = bool (SheetSession::*)(HWND, const std::string&);
     struct ControlStepRow {
         const char* verb;
@@ -485,6 +498,7 @@ private:
     {
         const bool isSheet = kind == machine::ui::ModalKind::PropertySheet;
         while (next_ < script_.size() && failedLine == 0) {
+            ReportLaunches();
             const ScriptLine line = script_[next_++];
             lastLine_ = line.number;
             std::string rest;
@@ -561,12 +575,15 @@ private:
                     done = index >= 0 && machine::ui::SelectItem(control, static_cast<int>(index));
                 }
                 if (!done) Fail(line.number, line.verb + " refused");
+            } else if (line.verb == "tick") {
+                if (!machine::ui::ElapseToNextTimer()) Fail(line.number, "no timer runs");
             } else if (line.verb == "choose") {
                 Fail(line.number, "no menu is open");
             } else if (!RunTreePageStep(window, line) && !RunControlStep(window, line)) {
                 Fail(line.number, "unknown step \"" + line.verb + "\"");
             }
         }
+        ReportLaunches();
         // No ok or cancel: the window ends as Cancel.
         if (!isSheet) out_ << "closed \"" << machine::ToUtf8(TextOf(window)) << "\" IDCANCEL\n";
         machine::ui::Cancel(window);
@@ -582,6 +599,7 @@ private:
     std::optional<std::pair<int, std::string>> pendingAnswer_;
     SheetLayout& layout_;
     std::size_t helpSeen_ = 0;
+    std::size_t launchesSeen_ = 0;
 };
 
 std::vector<ScriptLine> ReadScript(const std::string& path)

@@ -10,6 +10,8 @@ kvpf_packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgm
 kvpf_packages+=(llvm-14)
 # The PostScript interpreter that checks the jobs drvhost print makes.
 kvpf_packages+=(ghostscript)
+# The authenticated encryption behind the data-protection stand-in.
+kvpf_packages+=(libsodium-dev)
 
 kvpf_install_missing() {
   local missing=()

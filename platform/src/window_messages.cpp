@@ -396,4 +396,19 @@ void ElapseTimers(unsigned milliseconds)
     PumpThread();
 }
 
+bool ElapseToNextTimer()
+{
+    unsigned wait = 0;
+    {
+        Queues& q = AllQueues();
+        std::lock_guard guard(q.lock);
+        if (q.timers.empty()) return false;
+        auto next = q.timers.front().due;
+        for (const auto& timer : q.timers) next = std::min(next, timer.due);
+        wait = next > q.clock ? static_cast<unsigned>(next - q.clock) : 0;
+    }
+    ElapseTimers(wait);
+    return true;
+}
+
 }  // namespace machine::ui

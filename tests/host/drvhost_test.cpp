@@ -756,10 +756,10 @@ TEST_F(DrvhostTest, DebugLevelOfTheMachineSwitchesTheLogOnAtStartUp)
 // ----- dialog: a resource script's dialog template laid out and drawn -----
 
 // The control ids (their *Resource: values) of the layout of the tab
-// TAB_T001_Basic in the sample's layout description.
+// TAB_T013_Basic in the sample's layout description.
 std::set<int> LayoutControlIds(const std::string& layout)
 {
-    const std::size_t start = layout.find("\n*Tab: TAB_T001_Basic");
+    const std::size_t start = layout.find("\n*Tab: TAB_T013_Basic");
     const std::size_t end = layout.find("\n*Tab: ", start + 1);
     EXPECT_NE(start, std::string::npos);
     const std::string block = layout.substr(start, end - start);

@@ -8,6 +8,7 @@
 
 #include "display/dspdlg.h"
 #include "display/dsptab.h"
+#include "pages/tabhooks.h"
 
 namespace Kvpf {
 
@@ -201,15 +202,6 @@ public:
     LRESULT OnSetActive(CMsgInfo& msg) override;
 };
 
-class CTabConfiguration : public CDspTab {
-public:
-    using CDspTab::CDspTab;
-
-private:
-    std::string first_;
-    std::string second_;
-};
-
 // The watermark pages reconcile the current watermark with the stores and
 // refresh the preview settings each time they become active.
 class CTabLayoutWatermark : public CDspTab {
@@ -228,8 +220,6 @@ public:
     public:                         \
         using Base::Base;           \
     }
-KVPF_PLAIN_TAB(CTabBasic, CDspTab);
-KVPF_PLAIN_TAB(CTabPaperOutput, CDspTab);
 KVPF_PLAIN_TAB(CTabTrayOutput, CDspTab);
 KVPF_PLAIN_TAB(CPropPageEdgeErase, CDspPropPage);
 KVPF_PLAIN_TAB(CDlgProFileSettings, CDspPropPage);

@@ -10,7 +10,9 @@
 #include "support/convert.h"
 #include "win/shell.h"
 #include "win/spooler.h"
+#include "win/memory.h"
 #include "win/user.h"
+#include "win/wincrypt.h"
 
 namespace Kvpf {
 namespace {
@@ -53,6 +55,36 @@ bool CBidiRecord::WriteDword(const std::u16string& name, DWORD value)
 bool CBidiRecord::ReadDword(const std::u16string& name, DWORD& value)
 {
     return CCurrentUserRegAccess::ReadPrinterDword(printer_, subKey_, name, value);
+}
+
+bool CBidiRecord::WriteProtectedString(const std::u16string& name, const std::u16string& text)
+{
+    std::vector<BYTE> bytes;
+    bytes.reserve(text.size() * 2);
+    for (char16_t c : text) {
+        bytes.push_back(static_cast<BYTE>(c & 0xFF));
+        bytes.push_back(static_cast<BYTE>(c >> 8));
+    }
+    DATA_BLOB in{static_cast<DWORD>(bytes.size()), bytes.data()};
+    DATA_BLOB out{};
+    if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return false;
+    const bool written = CCurrentUserRegAccess::WritePrinterBinary(printer_, subKey_, name, out.pbData, out.cbData);
+    LocalFree(out.pbData);
+    return written;
+}
+
+bool CBidiRecord::ReadProtectedString(const std::u16string& name, std::u16string& text)
+{
+    std::vector<BYTE> blob;
+    if (!CCurrentUserRegAccess::ReadPrinterBinaryVector(printer_, subKey_, name, blob)) return false;
+    DATA_BLOB in{static_cast<DWORD>(blob.size()), blob.data()};
+    DATA_BLOB out{};
+    if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return false;
+    text.clear();
+    for (DWORD i = 0; i + 1 < out.cbData; i += 2)
+        text.push_back(static_cast<char16_t>(out.pbData[i] | (out.pbData[i + 1] << 8)));
+    LocalFree(out.pbData);
+    return true;
 }
 
 std::u16string GetSpoolerPrinterName(HANDLE printer)
@@ -102,7 +134,7 @@ bool CBidiExe::ReadBidiSettings(CBidiRecord& record, IDataMgr& data)
 {
     std::u16string text;
     if (!ReadSetting(data, "NetworkAddress", text) || !record.WriteString(u"DeviceAddress", text)) return false;
-    if (!ReadSetting(data, "CommunityName", text) || !record.WriteString(u"SNMPCNString", text)) return false;
+    if (!ReadSetting(data, "CommunityName", text) || !record.WriteProtectedString(u"SNMPCNString", text)) return false;
     if (!ReadGlobal(data, "*BidiDAT:", text) || !record.WriteString(u"DataFileName", text)) return false;
     if (!ReadGlobal(data, "*DeviceDLL:", text) || !record.WriteString(u"MarrowFileName", text)) return false;
     const std::u16string help = FindDependentFile(data.GetPrinterHandle(), u".chm");

@@ -6,8 +6,8 @@
 // The program is only ever a plain file name in the description's folder
 // ("*BidiEXE:"), started with the printer's name in double quotes: a name
 // with a path part, or a printer name holding '"', is not launched. The
-// community name ("SNMPCNString") is written for the program only and never
-// logged.
+// community name ("SNMPCNString") is written for the program only, sealed
+// for the user with CryptProtectData (binary), and never logged.
 //
 // Error style: Booleans; nothing is shown to the user.
 #pragma once
@@ -29,6 +29,11 @@ public:
     bool WriteString(const std::u16string& name, const std::u16string& text);
     bool WriteDword(const std::u16string& name, DWORD value);
     bool ReadDword(const std::u16string& name, DWORD& value);
+    // A text sealed for the current user (CryptProtectData over its UTF-16LE
+    // bytes), stored as binary; the reader opens it the same way and fails
+    // on a blob of another user or a damaged one.
+    bool WriteProtectedString(const std::u16string& name, const std::u16string& text);
+    bool ReadProtectedString(const std::u16string& name, std::u16string& text);
 
 private:
     HANDLE printer_;

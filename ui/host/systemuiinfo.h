@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "win/compstui.h"
 #include "win/types.h"
@@ -41,6 +42,9 @@ public:
     PFNCOMPROPSHEET GetSheetCallback() const { return callback_; }
     OEMUIPSPARAM* GetParameters() const { return parameters_; }
     bool HasParameters() const { return hasParameters_ != 0; }
+    // True the first time it is asked: the sheet starts the device's
+    // bidirectional-communication program once, whichever tab asks first.
+    bool TakeBidiProgramStart() { return !std::exchange(bidiProgramStarted_, true); }
 
 protected:
     HANDLE printer_ = nullptr;
@@ -54,6 +58,7 @@ protected:
     OEMUIPSPARAM* parameters_;
     PFNCOMPROPSHEET callback_;
     BYTE hasParameters_;
+    bool bidiProgramStarted_ = false;
 };
 
 // The owner of a dialog shown at print time from a printer handle.

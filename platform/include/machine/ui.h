@@ -170,6 +170,9 @@ PLATFORM_API int Pump();
 // Moves the timer clock on: each timer that fell due posts one WM_TIMER;
 // then pumps.
 PLATFORM_API void ElapseTimers(unsigned milliseconds);
+// Moves the timer clock on to the timer due first (ElapseTimers); false,
+// with nothing moved, when no timer runs.
+PLATFORM_API bool ElapseToNextTimer();
 
 // ----- Records -------------------------------------------------------------
 

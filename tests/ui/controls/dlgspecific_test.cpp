@@ -30,6 +30,7 @@
 #include "machine/machine.h"
 #include "pages/deviceoptions.h"
 #include "pages/secureprint.h"
+#include "pages/statuslinks.h"
 #include "specialpages/spbuttons.h"
 #include "specialpages/spmenus.h"
 #include "watermark/wmcontrols.h"
@@ -270,17 +271,23 @@ protected:
 
 TEST_F(DlgSpecificWindowTest, TheLinkPictureStopsItsTimerOnlyWhenItStartedOne)
 {
+    model_.options["BiDirectionalCommunication"] = "Off";
     {
         Kvpf::CActionBitmap_BidiLink link(nullptr, &dataMgr_, dialog_, "NODE", 0);
         ASSERT_EQ(link.GetCtrlWindow(), item_);
-        EXPECT_FALSE(link.StartLink(u"", 500));
+        link.Initialize(nullptr);
         EXPECT_FALSE(link.HasLinkTimer());
+        // Without its watcher a timer message leaves the picture hidden.
+        SendMessageW(item_, WM_TIMER, Kvpf::CActionBitmap_BidiLink::kLinkTimerId, 0);
+        link.Refresh();
+        EXPECT_FALSE(IsWindowVisible(item_));
     }
-    // Without a link no timer was set, so none is there to kill.
+    // Without communication no timer was set, so none is there to kill.
     EXPECT_FALSE(KillTimer(item_, Kvpf::CActionBitmap_BidiLink::kLinkTimerId));
+    model_.options["BiDirectionalCommunication"] = "On";
     {
         Kvpf::CActionBitmap_BidiLink link(nullptr, &dataMgr_, dialog_, "NODE", 0);
-        ASSERT_TRUE(link.StartLink(u"http://device/status", 500));
+        link.Initialize(nullptr);
         EXPECT_TRUE(link.HasLinkTimer());
     }
     // The control took its timer with it.
@@ -289,7 +296,8 @@ TEST_F(DlgSpecificWindowTest, TheLinkPictureStopsItsTimerOnlyWhenItStartedOne)
     ASSERT_NE(SetTimer(item_, 7, 500, nullptr), 0u);
     {
         Kvpf::CActionBitmap_BidiLink link(nullptr, &dataMgr_, dialog_, "NODE", 0);
-        ASSERT_TRUE(link.StartLink(u"http://device/status", 500));
+        link.Initialize(nullptr);
+        ASSERT_TRUE(link.HasLinkTimer());
     }
     EXPECT_TRUE(KillTimer(item_, 7));
     EXPECT_EQ(CCtrlBase::LiveControls(), 0);

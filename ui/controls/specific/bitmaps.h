@@ -10,7 +10,6 @@
 
 namespace Kvpf {
 
-KVPF_SPECIFIC_CONTROL(CActionBitmap_Corporation, CActionBitmap);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_CustomFormPreview, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_Favorites, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_FinisherSummaryA, CBitmapCtrl);
@@ -19,29 +18,9 @@ KVPF_SPECIFIC_CONTROL(CBitmapCtrl_ImageSettingsPreview, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_Indicator, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_Lightness, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_NupBooklet, CBitmapCtrl);
-KVPF_SPECIFIC_CONTROL(CBitmapCtrl_OutputColor, CSelectOptionBitmap);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_WatermarkPreview, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CFinishingBitmap, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_MixBitmap_PLW, CFinishingBitmap);
-
-// The link picture of the paper/output tab: its link record and, while the
-// link blinks, timer 1 of its window, which goes with the control.
-class CActionBitmap_BidiLink : public CActionBitmap {
-public:
-    static constexpr UINT_PTR kLinkTimerId = 1;
-
-    using CActionBitmap::CActionBitmap;
-    ~CActionBitmap_BidiLink() override;
-
-    // Keeps the link and starts the timer on the control's window.
-    bool StartLink(const std::u16string& link, UINT elapse);
-    bool HasLinkTimer() const { return timerRunning_; }
-    const std::u16string& GetLink() const { return link_; }
-
-private:
-    std::u16string link_;
-    bool timerRunning_ = false;
-};
 
 // The logo of the About box with the description's additional version
 // comment beside it.

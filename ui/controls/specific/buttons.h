@@ -46,11 +46,9 @@ KVPF_SPECIFIC_CONTROL(CButton_OpenSelectBitmap, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_OpenStampColor, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_OpenStampFont, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_PrintPosition_Default, CButton);
-KVPF_SPECIFIC_CONTROL(CButton_PrinterStatus, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_FaxExeTool, CButton_DOT);
 KVPF_SPECIFIC_CONTROL(CButton_SPSelectPaper, CButtonSummary);
 KVPF_SPECIFIC_CONTROL(CButton_SelectPaper, CButtonSummary);
-KVPF_SPECIFIC_CONTROL(CButton_ExecuteWebSite, CButton_KeepsStateUnrestricted);
 
 // Buttons that make a constraint handler for their feature when they
 // initialise.

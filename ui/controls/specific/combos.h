@@ -12,7 +12,6 @@ KVPF_SPECIFIC_CONTROL(CComboBox_HFFont, CComboBox);
 KVPF_SPECIFIC_CONTROL(CComboBox_HFFontColor, CComboBox);
 KVPF_SPECIFIC_CONTROL(CComboBox_ImageOrder, CComboBox);
 KVPF_SPECIFIC_CONTROL(CComboBox_JobType, CComboBox);
-KVPF_SPECIFIC_CONTROL(CComboBox_OutputColor, CComboBox);
 KVPF_SPECIFIC_CONTROL(CComboBox_OutputMethod, CComboBox);
 KVPF_SPECIFIC_CONTROL(CComboBox_PaperSize, CComboBox);
 KVPF_SPECIFIC_CONTROL(CComboBox_RGBColorCorrection, CComboBox);

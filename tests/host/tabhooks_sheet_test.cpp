@@ -1,0 +1,116 @@
+// drvhost sheet over the Basic tab's hooks: a job type that lacks a value
+// holds the page back with one message and opens its dialog.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "run_process.h"
+#include "sample_host_fixture.h"
+
+namespace {
+
+using hosttest::kSamplePrinter;
+using hosttest::ProcessResult;
+
+class TabHooksSheetTest : public hosttest::SamplePrinterHostTest {
+protected:
+    std::string File(const char* name) const { return io_ + "/" + name; }
+    // A devmode with the settings, then the document sheet over it driven
+    // by the script.
+    ProcessResult Sheet(const std::vector<std::pair<std::string, std::string>>& settings, const std::string& script)
+    {
+        for (const auto& [feature, option] : settings)
+            EXPECT_EQ(Run({"set", kSamplePrinter, feature, option, "--devmode", File("job.dm")}).exitCode, 0)
+                << feature;
+        WriteHostFile(File("script.txt"), script);
+        return Run({"sheet", kSamplePrinter, "document", "--devmode", File("job.dm"), "--script", File("script.txt")});
+    }
+};
+
+std::size_t Count(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(TabHooksSheetTest, MailboxZeroHoldsTheApplyWithOneMessageAndTheMailboxDialog)
+{
+    // The page opens with the check too; its dialog takes the manual
+    // retrieval without a name, then Apply finds both values missing. The
+    // mailbox number 0 shows as an empty box.
+    const ProcessResult r = Sheet({{"JobType", "SaveToMailBox"}},
+                                  "select CMB_D005_RetrieveDocType Manual\nok\n"
+                                  "answer ok\napply\ncancel\n");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("script line 4: Apply stopped"), std::string::npos) << r.err;
+    const std::string applied = r.out.substr(r.out.find("page 1 \"Basic\""));
+    EXPECT_EQ(Count(applied, "message \""), 1u) << applied;
+    EXPECT_NE(applied.find("message \"Entry Required\": Job Type is set to Hold Print"), std::string::npos) << applied;
+    EXPECT_NE(applied.find("enter a mailbox number"), std::string::npos) << applied;
+    EXPECT_EQ(applied.find("enter a document name"), std::string::npos) << applied;
+    EXPECT_NE(applied.find("dialog \"Save to Mailbox\"\n  3420 Edit enabled \"\" EDT_D005_MailboxNumber"),
+              std::string::npos)
+        << applied;
+}
+
+TEST_F(TabHooksSheetTest, SecurePrintWithoutUserIDOpensTheSecurePrintDialogOnTheUserID)
+{
+    // The opening check finds it too: its dialog is cancelled.
+    const ProcessResult r =
+        Sheet({{"JobType", "SecurePrint"}, {"SecurePrintPasscode", "12"}}, "cancel\nanswer ok\napply\ncancel\n");
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    const std::string applied = r.out.substr(r.out.find("page 1 \"Basic\""));
+    EXPECT_EQ(Count(applied, "message \""), 1u) << applied;
+    // The user ID is reported, not the passcode that is short as well.
+    EXPECT_NE(applied.find("message \"Setting Not Available\": Job Type cannot be set to Secure Print"),
+              std::string::npos)
+        << applied;
+    EXPECT_NE(applied.find("User ID: enter a value\n -> ok\ndialog \"Secure Print\"\n"), std::string::npos) << applied;
+}
+
+TEST_F(TabHooksSheetTest, AJobTypeWithItsValuesApplies)
+{
+    const ProcessResult r = Sheet({{"JobType", "NormalPrint"}}, "apply\nok\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.find("message \""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nresult ok\n"), std::string::npos) << r.out;
+}
+
+// The simulated device reports the address; the status button opens its page
+// only for a host name or IP literal.
+TEST_F(TabHooksSheetTest, StatusButtonsOpenTheDevicesPageOnlyForAnAddressAndTheMonitorWithItsUpdateOption)
+{
+    const std::string device = Root() + "/drive_c/ProgramData/KvpfDevice";
+    std::filesystem::create_directories(device);
+    const char* script = "click BTN_T013_InvokeEWS\npage Paper Output\nclick BTN_T003_InvokeEWS\n"
+                         "click BMP_T003_Corporation\n";
+    struct Case {
+        const char* address;
+        const char* page;  // null: nothing opened
+    };
+    for (const Case& c : {Case{"192.0.2.7", "launch: open http://192.0.2.7/\n"},
+                          Case{"[2001:db8::7]:8080", "launch: open http://[2001:db8::7]:8080/\n"},
+                          Case{"x\" & calc", nullptr}}) {
+        std::ofstream(device + "/device.ini") << "[String]\n_VADAVO_NetworkAddress=" << c.address << "\n";
+        const ProcessResult r = Sheet({}, script);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string basic = r.out.substr(0, r.out.find("page 2 "));
+        if (c.page != nullptr)
+            EXPECT_NE(basic.find(c.page), std::string::npos) << basic;
+        else
+            EXPECT_EQ(basic.find("launch:"), std::string::npos) << basic;
+        const std::string paper = r.out.substr(r.out.find("page 2 \"Paper Output\""));
+        // The monitor starts with " -u" and never opens a web page; the
+        // maker's picture opens text 8311.
+        EXPECT_NE(paper.find("launch: open C:\\Windows\\System32\\spool\\drivers\\x64\\3\\kvbidi.exe "
+                             "\"Sample Printer\" -u\nlaunch: open https://www.example.com/printers\n"),
+                  std::string::npos)
+            << paper;
+        EXPECT_EQ(paper.find("launch: open http://"), std::string::npos) << paper;
+    }
+}
+
+}  // namespace

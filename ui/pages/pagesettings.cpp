@@ -1,0 +1,30 @@
+// Setting tests of the pages: see pagesettings.h.
+#include "pages/pagesettings.h"
+
+#include "idatamgr.h"
+#include "support/convert.h"
+
+namespace Kvpf {
+
+bool IsSettingValue(IDataMgr*& dataMgr, const std::string& feature, const std::string& option)
+{
+    std::string value;
+    return dataMgr != nullptr && dataMgr->GetOptionA(feature, value) == S_OK && value == option;
+}
+
+bool GetNoFinisherLayoutOffset(IDataMgr*& dataMgr, LayoutOffset& offset)
+{
+    offset = LayoutOffset{};
+    if (dataMgr == nullptr || IsSettingValue(dataMgr, "PDLKind", "PLW")) return false;
+    if (!IsSettingValue(dataMgr, "Finisher", "None") || !IsSettingValue(dataMgr, "pfsst_FeatureSet", "MQ") ||
+        IsSettingValue(dataMgr, "CoilPunch", "True"))
+        return false;
+    std::u16string text;
+    std::int32_t shift = 0;
+    if (dataMgr->LoadDescriptionString(kNoFinisherOffsetText, text) && !ParseSigned(WideToUtf8(text).c_str(), shift))
+        shift = 0;
+    offset.y = shift;
+    return true;
+}
+
+}  // namespace Kvpf

@@ -1,0 +1,147 @@
+// Status and web links, output-colour controls: see statuslinks.h.
+#include "pages/statuslinks.h"
+
+#include "devinfo/adcinfo.h"
+#include "display/msginfo.h"
+#include "host/bidiexe.h"
+#include "idatamgr.h"
+#include "pages/pagesettings.h"
+#include "pages/weblinks.h"
+#include "win/shell.h"
+#include "win/user.h"
+
+namespace Kvpf {
+namespace {
+
+// The text of the maker's web site in the resource library.
+constexpr DWORD kMakerWebSiteText = 8311;
+
+void OpenInBrowser(const std::u16string& url)
+{
+    ShellExecuteW(nullptr, u"open", url.c_str(), u"", u"", SW_SHOW);
+}
+
+// Moves the control (and its title) down by the no-finisher offset.
+void ApplyNoFinisherOffset(CCtrlBase& control, IDataMgr* dataMgr, bool withTitle)
+{
+    LayoutOffset offset;
+    if (!GetNoFinisherLayoutOffset(dataMgr, offset)) return;
+    const POINT shift{offset.x, offset.y};
+    control.OffsetWindow(shift, control.GetCtrlWindow());
+    if (withTitle && control.GetTitleWindow() != nullptr) control.OffsetWindow(shift, control.GetTitleWindow());
+}
+
+}  // namespace
+
+void OpenDeviceWebPage(HWND dialog, IDataMgr* dataMgr)
+{
+    if (dataMgr == nullptr) return;
+    CADCInfomationControl device(dialog, dataMgr);
+    std::string address;
+    if (device.Execute(kAdcModeAddressOnly, address) != 0) return;
+    std::u16string url;
+    if (BuildDeviceStatusUrl(address, url)) OpenInBrowser(url);
+}
+
+void LaunchBidiStatus(IDataMgr* dataMgr)
+{
+    if (dataMgr == nullptr) return;
+    CBidiExe program;
+    if (program.Init(*dataMgr)) program.Launch(true);
+}
+
+void OpenMakerWebSite(IDataMgr* dataMgr)
+{
+    std::u16string url;
+    if (dataMgr != nullptr && dataMgr->LoadDescriptionString(kMakerWebSiteText, url) && IsWebAddress(url))
+        OpenInBrowser(url);
+}
+
+LRESULT CButton_PrinterStatus::OnCommand(CMsgInfo& msg)
+{
+    if (msg.message == WM_COMMAND && HIWORD(msg.wParam) == BN_CLICKED) {
+        if (GetFeatureName() == "InvokeBidi")
+            LaunchBidiStatus(dataMgr_);
+        else
+            OpenDeviceWebPage(dialog_, dataMgr_);
+    }
+    return CButton::OnCommand(msg);
+}
+
+LRESULT CButton_ExecuteWebSite::OnCommand(CMsgInfo&)
+{
+    OpenMakerWebSite(dataMgr_);
+    return 1;
+}
+
+bool CActionBitmap_Corporation::OnClickAction(CMsgInfo&)
+{
+    OpenMakerWebSite(dataMgr_);
+    return true;
+}
+
+CActionBitmap_BidiLink::CActionBitmap_BidiLink(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog,
+                                               const std::string& name, int kind)
+    : CActionBitmap(owner, dataMgr, dialog, name, kind)
+{
+}
+
+CActionBitmap_BidiLink::~CActionBitmap_BidiLink()
+{
+    // The timer's messages would reach a control that no longer exists.
+    if (watcher_ && GetCtrlWindow() != nullptr) KillTimer(GetCtrlWindow(), kLinkTimerId);
+}
+
+bool CActionBitmap_BidiLink::Initialize(CToolTip* toolTip)
+{
+    if (!watcher_ && dataMgr_ != nullptr && IsSettingValue(dataMgr_, "BiDirectionalCommunication", "On") &&
+        GetCtrlWindow() != nullptr && SetTimer(GetCtrlWindow(), kLinkTimerId, kLinkPollMs, nullptr) != 0)
+        watcher_ = std::make_unique<CBidiRecord>(dataMgr_->GetPrinterHandle(), kBidiSubKey);
+    return CCtrlBase::Initialize(toolTip);
+}
+
+int CActionBitmap_BidiLink::Refresh()
+{
+    CActionBitmap::Refresh();
+    if (HWND window = GetCtrlWindow()) {
+        ShowWindow(window, linked_ == 1 ? SW_SHOW : SW_HIDE);
+        EnableWindow(window, linked_ == 1);
+    }
+    return 1;
+}
+
+LRESULT CActionBitmap_BidiLink::OnMessage(CMsgInfo& msg)
+{
+    if (msg.message == WM_TIMER && msg.wParam == kLinkTimerId && watcher_) {
+        DWORD link = 0;
+        if (!watcher_->ReadDword(u"BidiLink", link)) link = 0;
+        linked_ = static_cast<std::int32_t>(link);
+        PostMessageW(dialog_, kMsgRefreshAll, static_cast<WPARAM>(GetCtrlID()), 0);
+    }
+    return CActionBitmap::OnMessage(msg);
+}
+
+bool CActionBitmap_BidiLink::OnClickAction(CMsgInfo&)
+{
+    LaunchBidiStatus(dataMgr_);
+    return true;
+}
+
+bool CComboBox_OutputColor::Initialize(CToolTip* toolTip)
+{
+    ApplyNoFinisherOffset(*this, dataMgr_, true);
+    if (!IsFeatureAvailable()) {
+        if (GetCtrlWindow() != nullptr) ShowWindow(GetCtrlWindow(), SW_HIDE);
+        if (GetTitleWindow() != nullptr) ShowWindow(GetTitleWindow(), SW_HIDE);
+        return false;
+    }
+    return CComboBox::Initialize(toolTip);
+}
+
+bool CBitmapCtrl_OutputColor::Initialize(CToolTip* toolTip)
+{
+    ApplyNoFinisherOffset(*this, dataMgr_, false);
+    return CCtrlBase::Initialize(toolTip);
+}
+
+}  // namespace Kvpf
