@@ -111,9 +111,7 @@ KVPF_PLAIN_DIALOG(CDlgSpecifyPaperSize);
 KVPF_PLAIN_DIALOG(CDlgSPSpecifyPaperSize);
 KVPF_PLAIN_DIALOG(CDlgSPSpecifyPaperSize2nd);
 KVPF_PLAIN_DIALOG(CDlgFavoriteSaveSetting);
-KVPF_PLAIN_DIALOG(CDlgCustomForm);
 KVPF_PLAIN_DIALOG(CDlgEnterUserDetails);
-KVPF_PLAIN_DIALOG(CDlgMixedSizeSettings);
 KVPF_PLAIN_DIALOG(CDlgAccounting);
 KVPF_PLAIN_DIALOG(CDlgAbout);
 #undef KVPF_PLAIN_DIALOG

@@ -6,6 +6,8 @@
 #include "display/dspclasses.h"
 #include "idatamgr.h"
 #include "layout/layoutkinds.h"
+#include "pages/customform.h"
+#include "pages/mixedsize.h"
 
 namespace Kvpf {
 

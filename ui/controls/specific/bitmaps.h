@@ -11,7 +11,6 @@
 namespace Kvpf {
 
 KVPF_SPECIFIC_CONTROL(CActionBitmap_Corporation, CActionBitmap);
-KVPF_SPECIFIC_CONTROL(CBitmapCtrl_CustomFormPreview, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_Favorites, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_FinisherSummaryA, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_FinisherSummaryB, CBitmapCtrl);

@@ -34,7 +34,6 @@ public:
 KVPF_SPECIFIC_CONTROL(CButton_AddSPPages, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_BrowseForm, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_BrowseProFile, CButton);
-KVPF_SPECIFIC_CONTROL(CButton_CustomFormOK, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_DefaultAccounting, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_DefaultColor, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_DefaultPaperOutput, CButton);
@@ -63,43 +62,6 @@ KVPF_SPECIFIC_CONTROL_WITH_CST(CButton_EmailAddressOk, CButton);
 KVPF_SPECIFIC_CONTROL_WITH_CST(CButton_EnterUserDetailsOk, CButton);
 KVPF_SPECIFIC_CONTROL_WITH_CST(CButton_OpenLoadSetting, CButton);
 KVPF_SPECIFIC_CONTROL_WITH_CST(CButton_URLOk, CButton);
-
-// Cancel of the custom-form dialog keeps the text it restores.
-class CButton_CustomFormCancel : public CButton {
-public:
-    using CButton::CButton;
-    std::u16string& SavedText() { return savedText_; }
-
-private:
-    std::u16string savedText_;
-};
-
-// The custom-form buttons work on the process-wide custom-form manager.
-class CButton_SaveCustomForm : public CButton {
-public:
-    CButton_SaveCustomForm(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
-                           const std::string& pageName, CForm* forms)
-        : CButton(owner, dataMgr, dialog, name, pageName), forms_(forms)
-    {
-    }
-    CForm* GetForms() const { return forms_; }
-
-private:
-    CForm* forms_;
-};
-
-class CButton_DeleteCustomForm : public CButton, public COwnedCstHandler {
-public:
-    CButton_DeleteCustomForm(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
-                             const std::string& pageName, CForm* forms)
-        : CButton(owner, dataMgr, dialog, name, pageName), forms_(forms)
-    {
-    }
-    CForm* GetForms() const { return forms_; }
-
-private:
-    CForm* forms_;
-};
 
 // The delete button of the favorites save and load dialogs: the favorites
 // store and the name rules of its dialog.
