@@ -83,6 +83,15 @@ TableFill ReadTableFill(CForm* forms, IDataMgr& dataMgr)
     return fill;
 }
 
+// Gives the focus to the dialog item of a layout entry.
+void FocusLayoutItem(IDataMgr& dataMgr, HWND dialog, const char* entry)
+{
+    std::u16string library;
+    DWORD item = 0;
+    if (!dataMgr.GetLayoutResource(entry, "Resource", library, item)) return;
+    if (HWND window = GetDlgItem(dialog, static_cast<int>(item))) SetFocus(window);
+}
+
 std::int32_t RaiseToDimmed(std::int32_t code) { return code < kCstActionDimOut ? kCstActionDimOut : code; }
 
 }  // namespace
@@ -417,7 +426,7 @@ bool CButton_SaveCustomForm::ConfirmReplaceForm(const FormRecord& record)
     const std::u16string library = StringLibrary(*dataMgr_);
     if (!forms_->CanModifyForm(record, access)) {
         CCstMessage_98(*dataMgr_, library, dialog_).Show(record.formName);
-        if (HWND name = GetDlgItem(dialog_, kFormNameItem)) SetFocus(name);
+        FocusLayoutItem(*dataMgr_, dialog_, kFormNameEntry);
         return false;
     }
     if (CCstMessage_97(*dataMgr_, library, dialog_).Show(4075, 4076, record.formName) != IDYES) return false;
@@ -582,6 +591,27 @@ bool CEditBox_CustomFormName::IsValidFormName(const std::u16string& name)
     if (name.empty() || name.front() == u' ') return false;
     // A backslash anywhere would split the form's registry key.
     return name.find(u'\\') == std::u16string::npos;
+}
+
+bool CEditBox_CustomFormName::OnChange(CMsgInfo&)
+{
+    if (dspInfo_ == nullptr) return false;
+    std::u16string text;
+    GetText(text);
+    if (text != dspInfo_->GetText()) {
+        dspInfo_->SetText(text);
+        dspInfo_->ApplyValue();
+    }
+    return true;
+}
+
+void CEditBox_CustomFormName::ShowValue()
+{
+    if (ctrlWindow_ != nullptr && GetFocus() == ctrlWindow_) {
+        Update();
+        return;
+    }
+    CEditBoxMBCS::ShowValue();
 }
 
 bool CEditBox_CustomFormName::IsValidText(const std::u16string& text)

@@ -38,8 +38,8 @@ class IDataMgr;
 
 // The text of the new form's name.
 inline constexpr DWORD kNewFormNameText = 20504;
-// Dialog items the messages put the focus on.
-inline constexpr int kFormNameItem = 20491;
+// The name box, which a refused replacement gives the focus.
+inline constexpr char kFormNameEntry[] = "EDT_D052_CustomFormName";
 
 // The record a save makes from the pseudo-features: the whole sheet
 // printable, the common table when "ShareCustomForm" is "On".
@@ -220,6 +220,10 @@ class CEditBox_CustomFormName : public CEditBoxMBCS {
 public:
     using CEditBoxMBCS::CEditBoxMBCS;
     LRESULT OnCommand(CMsgInfo& msg) override;
+    // Every change of the text reaches "CustomFormName" at once.
+    bool OnChange(CMsgInfo& msg) override;
+    // What the user is typing is not overwritten by a refresh.
+    void ShowValue() override;
     bool IsValidText(const std::u16string& text) override;
     void ShowInputError() override;
     static bool IsValidFormName(const std::u16string& name);

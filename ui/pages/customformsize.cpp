@@ -236,7 +236,7 @@ int CStaticText_FormInfo::EndUpdate()
     const bool postScript = dataMgr_->GetOptionA("PDLKind", kind) == S_OK && kind == "PS";
     if (!(postScript ? ReadLimitsFromCoreDriver() : ReadLimitsFromDescription())) return 0;
     std::vector<std::string> defaults;
-    if (dataMgr_->GetFeatureAttributeList("Units", "*DefaultOption:", defaults) != S_OK || defaults.empty())
+    if (dataMgr_->GetFeatureAttributeList("Units", "DefaultOption", defaults) != S_OK || defaults.empty())
         return 0;
     // A default of "Point" builds a millimetre text here; Refresh corrects it.
     unit_ = defaults.front() == "Inches" ? kDisplayUnitInch : kDisplayUnitMm;
