@@ -14,6 +14,7 @@
 #include "controls/specific/texts.h"
 #include "forms.h"
 #include "idatamgr.h"
+#include "pages/booklet.h"
 #include "pages/customform.h"
 #include "pages/customformpreview.h"
 #include "pages/customformsize.h"

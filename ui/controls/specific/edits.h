@@ -35,7 +35,6 @@ KVPF_SPECIFIC_CONTROL(CEditBox_JobOwnerName_Popup, CEditBox_JobOwnerName);
 KVPF_SPECIFIC_CONTROL(CEditBox_MailBoxNumber, CEditBox_Value);
 KVPF_SPECIFIC_CONTROL(CEditBox_SecurePrintPasscode, CEditBoxSBCS);
 KVPF_SPECIFIC_CONTROL(CEditBox_SecurePrintUserID, CEditBoxMBCS_UserID);
-KVPF_SPECIFIC_CONTROL(CEditBox_SheetsPerSubsets, CEditBox_Value);
 KVPF_SPECIFIC_CONTROL(CEditBox_URL, CEditBoxSBCS);
 KVPF_SPECIFIC_CONTROL(CEditBox_WmName, CEditBoxMBCS);
 KVPF_SPECIFIC_CONTROL_WITH_CST(CEditBox_Pages, CEditBox);
