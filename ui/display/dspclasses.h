@@ -33,7 +33,6 @@ protected:
         }                                                                                         \
     }
 
-KVPF_OPEN_STATE_DIALOG(CDlgBookletCreation, "IsOpenBookletCreationDialog");
 KVPF_OPEN_STATE_DIALOG(CDlgFolding, "IsOpenFoldingDialog");
 KVPF_OPEN_STATE_DIALOG(CDlgTrimmerSquareFold, "IsOpenTrimmerSquareFoldDialog");
 KVPF_OPEN_STATE_DIALOG(CDlgPosterBooklet, "IsOpenPosterBookletDialog");

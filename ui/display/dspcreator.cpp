@@ -6,6 +6,7 @@
 #include "display/dspclasses.h"
 #include "idatamgr.h"
 #include "layout/layoutkinds.h"
+#include "pages/booklet.h"
 #include "pages/customform.h"
 #include "pages/mixedsize.h"
 

@@ -12,6 +12,7 @@
 #include "controls/radiobutton.h"
 #include "controls/specific/ownedparts.h"
 #include "csthandler_override.h"
+#include "display/dspclasses.h"
 
 namespace Kvpf {
 
@@ -25,6 +26,21 @@ bool IsSheetsPerSubsetsEnabled(IDataMgr& dataMgr);
 // Choosing the option would break the limit.
 bool IsCustomSubsetsOverLimit(IDataMgr& dataMgr, const std::string& feature, const std::string& option);
 bool IsFoldAndStapleOverLimit(IDataMgr& dataMgr, const std::string& feature, const std::string& option);
+
+// Both layouts: "IsOpenBookletCreationDialog" is "True" from initialisation
+// until the dialog object goes.
+class CDlgBookletCreation : public CDspDlgWithOpenState {
+public:
+    CDlgBookletCreation(CSystemUIInfo* owner, IDataMgr* dataMgr, const std::string& name, BYTE canChange)
+        : CDspDlgWithOpenState(owner, dataMgr, name, canChange, "IsOpenBookletCreationDialog")
+    {
+    }
+    LRESULT OnInitDialog(CMsgInfo& msg) override
+    {
+        SetOpenState("True");
+        return CDspDlg::OnInitDialog(msg);
+    }
+};
 
 class CCstHandler_Divide : public CCstHandler_Override {
 public:
