@@ -34,16 +34,6 @@ bool ReadNumber(IDataMgr& dataMgr, const char* feature, std::int32_t& value)
     return dataMgr.GetOptionInt(feature, value) == S_OK;
 }
 
-// A text of the layout's string library, else of the description.
-std::u16string LoadFormText(IDataMgr& dataMgr, DWORD id)
-{
-    std::u16string library;
-    std::u16string text;
-    if (dataMgr.LoadStringResource("String", library) && dataMgr.LoadString(library, id, text)) return text;
-    if (!dataMgr.LoadDescriptionString(id, text)) text.clear();
-    return text;
-}
-
 std::u16string StringLibrary(IDataMgr& dataMgr)
 {
     std::u16string library;
@@ -95,6 +85,15 @@ void FocusLayoutItem(IDataMgr& dataMgr, HWND dialog, const char* entry)
 std::int32_t RaiseToDimmed(std::int32_t code) { return code < kCstActionDimOut ? kCstActionDimOut : code; }
 
 }  // namespace
+
+std::u16string LoadFormText(IDataMgr& dataMgr, DWORD id)
+{
+    std::u16string library;
+    std::u16string text;
+    if (dataMgr.LoadStringResource("String", library) && dataMgr.LoadString(library, id, text)) return text;
+    if (!dataMgr.LoadDescriptionString(id, text)) text.clear();
+    return text;
+}
 
 // --- The pseudo-features
 

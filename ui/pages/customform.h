@@ -41,6 +41,8 @@ inline constexpr DWORD kNewFormNameText = 20504;
 // The name box, which a refused replacement gives the focus.
 inline constexpr char kFormNameEntry[] = "EDT_D052_CustomFormName";
 
+// A text of the layout's string library ("String"), else of the description.
+std::u16string LoadFormText(IDataMgr& dataMgr, DWORD id);
 // The record a save makes from the pseudo-features: the whole sheet
 // printable, the common table when "ShareCustomForm" is "On".
 FormRecord BuildRecordFromSettings(IDataMgr& dataMgr);

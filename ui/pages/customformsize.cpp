@@ -23,15 +23,6 @@ struct UnitNameRow {
 };
 constexpr UnitNameRow kUnitNames[] = {{kDisplayUnitMm, 13093}, {kDisplayUnitInch, 20506}, {kDisplayUnitPoint, 35235}};
 
-std::u16string LoadSizeText(IDataMgr& dataMgr, DWORD id)
-{
-    std::u16string library;
-    std::u16string text;
-    if (dataMgr.LoadStringResource("String", library) && dataMgr.LoadString(library, id, text)) return text;
-    if (!dataMgr.LoadDescriptionString(id, text)) text.clear();
-    return text;
-}
-
 std::u16string AsciiText(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 bool FirstNumber(IDataMgr& dataMgr, const char* feature, const char* attribute, std::int32_t& value)
@@ -52,7 +43,7 @@ std::u16string FormatScaledNumber(IDataMgr& dataMgr, std::int32_t value, std::ui
                                   const std::u16string& separator)
 {
     if (divisor == 0) return AsciiText(std::to_string(value));
-    std::u16string pattern = LoadSizeText(dataMgr, kScaledNumberTemplate);
+    std::u16string pattern = LoadFormText(dataMgr, kScaledNumberTemplate);
     const std::size_t dot = pattern.find(u'.');
     if (dot != std::u16string::npos) pattern.replace(dot, 1, separator);
     const std::uint32_t magnitude = static_cast<std::uint32_t>(value);
@@ -209,7 +200,7 @@ void CStaticText_FormInfo::FormatLimit(int unit, std::int32_t value, std::u16str
     std::u16string separator;
     if (dataMgr_->GetOptionW("DecimalComma", separator) != S_OK || separator.empty()) separator = u".";
     for (const UnitNameRow& row : kUnitNames)
-        if (row.unit == unit) unitName = LoadSizeText(*dataMgr_, row.text);
+        if (row.unit == unit) unitName = LoadFormText(*dataMgr_, row.text);
     if (unit == kDisplayUnitInch)
         number = FormatScaledNumber(*dataMgr_, StoredToDisplayValue(value, kDisplayUnitInch), 100, separator);
     else if (unit == kDisplayUnitPoint)
@@ -225,7 +216,7 @@ std::u16string CStaticText_FormInfo::BuildRangeText(int unit)
     FormatLimit(unit, widthUpper_, widthHigh, unitName);
     FormatLimit(unit, lengthLower_, lengthLow, unitName);
     FormatLimit(unit, lengthUpper_, lengthHigh, unitName);
-    return FormatInserts(LoadSizeText(*dataMgr_, kRangeTemplate),
+    return FormatInserts(LoadFormText(*dataMgr_, kRangeTemplate),
                          {widthLow, widthHigh, unitName, lengthLow, lengthHigh, unitName});
 }
 
