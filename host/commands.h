@@ -34,6 +34,8 @@ int RunChange(const Arguments& args, std::ostream& out);
 int RunOutputBin(const Arguments& args, std::ostream& out);
 int RunForms(const Arguments& args, std::ostream& out);
 int RunZoom(const Arguments& args, std::ostream& out);
+int RunProfileCheck(const Arguments& args, std::ostream& out);
+int RunVersionInfo(const Arguments& args, std::ostream& out);
 int RunCheckText(const Arguments& args, std::ostream& out);
 int RunDevmode(const Arguments& args, std::ostream& out);
 int RunSheet(const Arguments& args, std::ostream& out);

@@ -152,6 +152,14 @@ const Command kCommands[] = {
      true, true},
     {"zoom", host::RunZoom, "zoom PRINTER_NAME PAPER OUTPUT_PAPER [--set FEATURE=OPTION]...",
      "the scale percent that fits the printable area of PAPER to that of OUTPUT_PAPER", true, true},
+    {"profile-check", host::RunProfileCheck, "profile-check PRINTER_NAME monitor|input FILE",
+     "whether the colour-profile FILE (a machine path, C:\\...) may become the monitor or input-image profile: "
+     "prints accepted or refused with the check's result code (refused: exit code 1)",
+     true, true},
+    {"version-info", host::RunVersionInfo, "version-info FILE",
+     "the version information of the library FILE (a machine path): product version, translation, "
+     "ProductVersion and LegalCopyRight",
+     true, true},
     {"check-text", host::RunCheckText, "check-text PRINTER_NAME FEATURE [OPTION] TEXT",
      "whether TEXT keeps to the character codes the description allows for the feature (or its option); "
      "names the first refused character (exit code 1); TEXT must be valid UTF-8 (else the byte offset of the "

@@ -116,14 +116,18 @@ TEST_F(SheetDevmodeTest, DefaultsResetsOnlyTheTabsFeaturesInTheWrittenDevmode)
 
 TEST_F(SheetDevmodeTest, TheCustomSizeDialogOfThePaperListGivesThePapersSize)
 {
-    // Choosing the custom size opens its dialog (the option's action); the
-    // sizes are typed in millimetres and kept in tenths of a millimetre.
+    // Choosing the custom size opens the custom form dialog (the option's
+    // action); the sizes are typed in millimetres, and OK without a saved
+    // form asks, then keeps them as the custom page size in tenths of a
+    // millimetre.
     const ProcessResult r = Sheet("custom.dm",
-                                  "select CMB_T001_PaperSize Custom Size\nclick RB_D021_Millimeter\n"
-                                  "type SPN_D034_CustomPageWidth 150\ntype SPN_D034_CustomPageLength 200\nok\nok\n");
+                                  "select CMB_T001_PaperSize Custom Size\nclick RB_D052_Millimeter\n"
+                                  "type SPN_D052_CustomFormWidth 150\ntype SPN_D052_CustomFormLength 200\n"
+                                  "answer ok\nok\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(r.out, "dialog \"Custom Size\"\n")) << r.out;
-    EXPECT_TRUE(Has(r.out, "closed \"Custom Size\" IDOK\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "dialog \"Custom Paper Forms\"\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "message \"Custom Form\": ")) << r.out;
+    EXPECT_TRUE(Has(r.out, "closed \"Custom Paper Forms\" IDOK\n")) << r.out;
     const std::string core = CoreOptions("custom.dm");
     EXPECT_TRUE(Has(core, "  PageSize \"Paper Size\": CustomPageSize ")) << core;
     EXPECT_TRUE(Has(core, "  PaperWidth: 1500\n")) << core;

@@ -141,6 +141,11 @@ void CButton::OpenDialogAction(const std::string& dialogName)
         const std::string feature = GetFeatureName();
         CUICmd_OpenPropSheet command(sheet, dataMgr_, feature);
         command.Execute();
+    } else if (dialogName == "DLG_D052_CustomForm") {
+        // The custom-form dialog puts the paper back through the constraints
+        // when it is cancelled.
+        CUICmd_OpenDlg_CustomPaperSize command(dialog.get(), dataMgr_, ctrlWindow_);
+        command.Execute();
     } else {
         CUICmd_OpenDlg command(dialog.get(), dataMgr_);
         command.Execute();

@@ -34,7 +34,6 @@ protected:
         }                                                                                         \
     }
 
-KVPF_OPEN_STATE_DIALOG(CDlgBookletCreation, "IsOpenBookletCreationDialog");
 KVPF_OPEN_STATE_DIALOG(CDlgFolding, "IsOpenFoldingDialog");
 KVPF_OPEN_STATE_DIALOG(CDlgTrimmerSquareFold, "IsOpenTrimmerSquareFoldDialog");
 KVPF_OPEN_STATE_DIALOG(CDlgPosterBooklet, "IsOpenPosterBookletDialog");
@@ -147,8 +146,6 @@ KVPF_PLAIN_DIALOG(CDlgSpecifyPaperSize);
 KVPF_PLAIN_DIALOG(CDlgSPSpecifyPaperSize);
 KVPF_PLAIN_DIALOG(CDlgSPSpecifyPaperSize2nd);
 KVPF_PLAIN_DIALOG(CDlgFavoriteSaveSetting);
-KVPF_PLAIN_DIALOG(CDlgCustomForm);
-KVPF_PLAIN_DIALOG(CDlgMixedSizeSettings);
 KVPF_PLAIN_DIALOG(CDlgAbout);
 #undef KVPF_PLAIN_DIALOG
 

@@ -8,6 +8,9 @@
 #include "layout/advancedconfigtab.h"
 #include "layout/advancedtab.h"
 #include "layout/layoutkinds.h"
+#include "pages/booklet.h"
+#include "pages/customform.h"
+#include "pages/mixedsize.h"
 
 namespace Kvpf {
 

@@ -60,25 +60,6 @@ bool ReadDdmMap(IDeviceModelMgr& manager, const std::string& option, std::string
     return true;
 }
 
-// The format text with %1 ... %n replaced by the inserts; empty when the
-// format cannot be used. The format comes from a resource library: an insert
-// number beyond the ones given reads an empty text, never past the array.
-std::u16string FormatInserts(const std::u16string& format, std::initializer_list<std::u16string> inserts)
-{
-    constexpr std::size_t kInsertNumbers = 99;
-    static const char16_t kEmpty[] = u"";
-    std::vector<DWORD_PTR> arguments(kInsertNumbers, reinterpret_cast<DWORD_PTR>(kEmpty));
-    std::size_t given = 0;
-    for (const std::u16string& insert : inserts) arguments[given++] = reinterpret_cast<DWORD_PTR>(insert.c_str());
-    LPWSTR text = nullptr;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_STRING |
-                                 FORMAT_MESSAGE_ARGUMENT_ARRAY,
-                             format.c_str(), 0, 0, reinterpret_cast<LPWSTR>(&text), 0,
-                             reinterpret_cast<va_list*>(arguments.data()));
-    win::ScopedLocal owner(text);
-    return n == 0 ? std::u16string() : std::u16string(text, n);
-}
-
 std::u16string DecimalText(std::int64_t value) { return Utf8ToWide(std::to_string(value)); }
 
 // The CRC table of polynomial 0x1021, most significant bit first.
@@ -107,6 +88,22 @@ bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
+
+std::u16string FormatInserts(const std::u16string& format, std::initializer_list<std::u16string> inserts)
+{
+    constexpr std::size_t kInsertNumbers = 99;
+    static const char16_t kEmpty[] = u"";
+    std::vector<DWORD_PTR> arguments(kInsertNumbers, reinterpret_cast<DWORD_PTR>(kEmpty));
+    std::size_t given = 0;
+    for (const std::u16string& insert : inserts) arguments[given++] = reinterpret_cast<DWORD_PTR>(insert.c_str());
+    LPWSTR text = nullptr;
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_STRING |
+                                 FORMAT_MESSAGE_ARGUMENT_ARRAY,
+                             format.c_str(), 0, 0, reinterpret_cast<LPWSTR>(&text), 0,
+                             reinterpret_cast<va_list*>(arguments.data()));
+    win::ScopedLocal owner(text);
+    return n == 0 ? std::u16string() : std::u16string(text, n);
+}
 
 // ---------------------------------------------------------------------------
 // Settings and description.

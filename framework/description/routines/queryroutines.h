@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,11 @@ WORD GetDxdModelId(CDeviceDescription_PlugIn* description);
 DWORD GetDataTypeSize(const char* type);
 
 // --- Text, system and locale.
+
+// The format text with %1 ... %n replaced by the inserts; empty when the
+// format cannot be used. The format comes from a resource library: an insert
+// number beyond the ones given reads an empty text, never past the array.
+std::u16string FormatInserts(const std::u16string& format, std::initializer_list<std::u16string> inserts);
 
 // "<form> (<width> x <height> <unit>)" in the user's measurement system, from
 // the text libraries of the printer's description; empty when the printer

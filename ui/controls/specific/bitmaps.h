@@ -10,7 +10,6 @@
 
 namespace Kvpf {
 
-KVPF_SPECIFIC_CONTROL(CBitmapCtrl_CustomFormPreview, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_Favorites, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_FinisherSummaryA, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_FinisherSummaryB, CBitmapCtrl);

@@ -33,7 +33,6 @@ public:
 
 KVPF_SPECIFIC_CONTROL(CButton_BrowseForm, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_BrowseProFile, CButton);
-KVPF_SPECIFIC_CONTROL(CButton_CustomFormOK, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_DefaultColor, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_DefaultPaperOutput, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_DefaultProFile, CButton);
@@ -62,43 +61,6 @@ class CButton_EnterUserDetailsOk : public CButton, public COwnedCstHandler {
 public:
     using CButton::CButton;
     bool Initialize(CToolTip* toolTip) override;
-};
-
-// Cancel of the custom-form dialog keeps the text it restores.
-class CButton_CustomFormCancel : public CButton {
-public:
-    using CButton::CButton;
-    std::u16string& SavedText() { return savedText_; }
-
-private:
-    std::u16string savedText_;
-};
-
-// The custom-form buttons work on the process-wide custom-form manager.
-class CButton_SaveCustomForm : public CButton {
-public:
-    CButton_SaveCustomForm(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
-                           const std::string& pageName, CForm* forms)
-        : CButton(owner, dataMgr, dialog, name, pageName), forms_(forms)
-    {
-    }
-    CForm* GetForms() const { return forms_; }
-
-private:
-    CForm* forms_;
-};
-
-class CButton_DeleteCustomForm : public CButton, public COwnedCstHandler {
-public:
-    CButton_DeleteCustomForm(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
-                             const std::string& pageName, CForm* forms)
-        : CButton(owner, dataMgr, dialog, name, pageName), forms_(forms)
-    {
-    }
-    CForm* GetForms() const { return forms_; }
-
-private:
-    CForm* forms_;
 };
 
 // The delete button of the favorites save and load dialogs: the favorites

@@ -15,24 +15,6 @@ KVPF_SPECIFIC_CONTROL(CCheckBox_ApplicationZoom, CCheckBox);
 KVPF_SPECIFIC_CONTROL(CCheckBox_TonerSave, CCheckBox);
 KVPF_SPECIFIC_CONTROL(CCheckBox_TrimWidth, CCheckBox);
 
-// The custom-form check boxes: the process-wide custom-form manager (not
-// owned) and the constraint handler they make.
-class CCheckBox_CustomForm : public CCheckBox, public COwnedCstHandler {
-public:
-    CCheckBox_CustomForm(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
-                         int textKind, CForm* forms)
-        : CCheckBox(owner, dataMgr, dialog, name, textKind), forms_(forms)
-    {
-    }
-    CForm* GetForms() const { return forms_; }
-
-private:
-    CForm* forms_;
-};
-
-KVPF_SPECIFIC_CONTROL(CCheckBox_AddCustomForm, CCheckBox_CustomForm);
-KVPF_SPECIFIC_CONTROL(CCheckBox_ShareCustomForm, CCheckBox_CustomForm);
-
 // Bold or italic of the header and footer font: it owns the font it shows
 // its caption in, when it made one.
 class CCheckBox_HFFontBoldItalic : public CCheckBox {

@@ -52,19 +52,4 @@ private:
     std::u16string keptText_;
 };
 
-// The custom forms of the custom-form dialog (the process-wide custom-form
-// manager, not owned).
-class CListView_FormList : public CListView {
-public:
-    CListView_FormList(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name, int textKind,
-                       CForm* forms)
-        : CListView(owner, dataMgr, dialog, name, textKind), forms_(forms)
-    {
-    }
-    CForm* GetForms() const { return forms_; }
-
-private:
-    CForm* forms_;
-};
-
 }  // namespace Kvpf

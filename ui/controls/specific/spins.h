@@ -20,23 +20,6 @@ KVPF_SPECIFIC_CONTROL(CSpinEditBox_SheetsPerSubsets, CSpinEditBox);
 KVPF_SPECIFIC_CONTROL(CSpinEditBox_TrimWidth, CSpinEditBox_Decimal);
 KVPF_SPECIFIC_CONTROL_WITH_CST(CSpinEditBox_TabMarginShiftValue, CSpinEditBox_Decimal);
 
-// A custom form's width or length: the process-wide custom-form manager
-// (not owned), the constraint handler it makes and the text it keeps.
-class CSpinEditBox_Decimal_CustomForm : public CSpinEditBox_Decimal, public COwnedCstHandler {
-public:
-    CSpinEditBox_Decimal_CustomForm(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
-                                    std::int16_t baseDigits, CForm* forms)
-        : CSpinEditBox_Decimal(owner, dataMgr, dialog, name, baseDigits), forms_(forms)
-    {
-    }
-    CForm* GetForms() const { return forms_; }
-    std::u16string& KeptText() { return keptText_; }
-
-private:
-    CForm* forms_;
-    std::u16string keptText_;
-};
-
 // A print margin, measured for the orientation it names ("Portrait" for
 // left and right, "Landscape" for top and bottom).
 class CSpinEditBox_PrintMargins : public CSpinEditBox_Decimal {

@@ -16,7 +16,6 @@ class CForm;
 KVPF_SPECIFIC_CONTROL(CStaticTextTitle_FoldingType, CStaticTextTitle);
 KVPF_SPECIFIC_CONTROL(CStaticText_CenterMarginInfo, CStaticText);
 KVPF_SPECIFIC_CONTROL(CStaticText_Favorites, CStaticTextTitle);
-KVPF_SPECIFIC_CONTROL(CStaticText_MixPageInfo, CStaticText);
 KVPF_SPECIFIC_CONTROL(CStaticText_OutputBin, CStaticTextDescription);
 KVPF_SPECIFIC_CONTROL(CStaticText_VersionInfo, CStaticText);
 KVPF_SPECIFIC_CONTROL(CStaticText_ZoomInfo_AdvancePaperSelection, CStaticText);
@@ -25,12 +24,6 @@ KVPF_SPECIFIC_CONTROL_WITH_CST(CStaticText_BookletCreationUnits, CStaticText_Uni
 KVPF_SPECIFIC_CONTROL_WITH_CST(CStaticText_BookletFinishingUnits, CStaticText_Units);
 KVPF_SPECIFIC_CONTROL_WITH_CST(CStaticText_PrintPositionUnits, CStaticText_Units);
 KVPF_SPECIFIC_CONTROL_WITH_CST(CStaticText_TabMarginShiftUnitsText, CStaticText_Units);
-
-class CStaticText_MixPageSize : public CStaticText {
-public:
-    using CStaticText::CStaticText;
-    int SetTitleFont() override { return CCtrlBase::SetTitleFont(); }
-};
 
 // An information text of the configuration tab: it keeps the state its
 // display info gives it on a display whose user may not change settings.
@@ -51,22 +44,6 @@ private:
 };
 
 KVPF_SPECIFIC_CONTROL(CStaticText_DisplayTrimWidth, CStaticText_KeptText);
-KVPF_SPECIFIC_CONTROL(CStaticText_FormInfo, CStaticText_KeptText);
 KVPF_SPECIFIC_CONTROL(CStaticText_TrimmingSize, CStaticText_KeptText);
-
-// The size of the selected custom form (the process-wide custom-form
-// manager, not owned).
-class CStaticText_FormSizeInfo : public CStaticText {
-public:
-    CStaticText_FormSizeInfo(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
-                             const std::string& pageName, int textKind, CForm* forms)
-        : CStaticText(owner, dataMgr, dialog, name, pageName, textKind), forms_(forms)
-    {
-    }
-    CForm* GetForms() const { return forms_; }
-
-private:
-    CForm* forms_;
-};
 
 }  // namespace Kvpf

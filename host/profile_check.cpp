@@ -1,0 +1,93 @@
+// profile-check: whether a colour-profile file may become the printer's
+// monitor or input-image profile, as the colour-profile page checks it before
+// it takes the file; and version-info: the version information a library's
+// compiled resources hold, as the About dialog reads it.
+#include <string>
+#include <vector>
+
+#include "host/commands.h"
+#include "host/host_error.h"
+#include "host/settings_session.h"
+#include "machine/machine.h"
+#include "pages/iccprofilecheck.h"
+#include "support/convert.h"
+#include "win/fileversion.h"
+
+namespace host {
+namespace {
+
+constexpr const char* kProfileCheckUsage = "profile-check PRINTER_NAME monitor|input FILE";
+constexpr const char* kVersionInfoUsage = "version-info FILE";
+
+struct ProfileResultRow {
+    std::int32_t code;
+    const char* meaning;
+};
+constexpr ProfileResultRow kProfileResults[] = {
+    {1, "an RGB monitor or scanner profile"},
+    {2, "an RGB monitor or scanner profile (other signature)"},
+    {-2, "the file cannot be opened"},
+    {-3, "the file is shorter than a profile header"},
+    {-5, "not an ICC profile"},
+    {-6, "not an RGB profile of a monitor or a scanner"},
+    {-7, "a reference colour space other than XYZ or Lab"},
+    {-10, "the path is empty or longer than the printer allows"},
+};
+
+std::string StringValue(const std::vector<BYTE>& block, const std::u16string& path)
+{
+    LPVOID value = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(block.data(), path.c_str(), &value, &length) || length == 0) return std::string();
+    return Kvpf::WideToUtf8(std::u16string(static_cast<const char16_t*>(value), length - 1));
+}
+
+}  // namespace
+
+int RunProfileCheck(const Arguments& args, std::ostream& out)
+{
+    if (args.size() != 3 || (args[1] != "monitor" && args[1] != "input")) throw UsageError(kProfileCheckUsage);
+    SettingsSession session(args[0], std::string());
+    const char* feature = args[1] == "monitor" ? "MonitorICCSetting" : "InputImageICCSetting";
+    const std::u16string path = machine::FromUtf8(args[2]);
+    Kvpf::CCommCheckICCProFile check(feature, path.c_str(), &session.Manager());
+    const bool passed = check.Check();
+    const char* meaning = "";
+    for (const ProfileResultRow& row : kProfileResults)
+        if (row.code == check.GetResult()) meaning = row.meaning;
+    out << (passed ? "accepted" : "refused") << " (result " << check.GetResult() << "): " << meaning << "\n";
+    return passed ? kExitOk : kExitFailed;
+}
+
+int RunVersionInfo(const Arguments& args, std::ostream& out)
+{
+    if (args.size() != 1) throw UsageError(kVersionInfoUsage);
+    const std::u16string path = machine::FromUtf8(args[0]);
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
+    std::vector<BYTE> block(size);
+    if (size == 0 || !GetFileVersionInfoW(path.c_str(), handle, size, block.data()))
+        throw HostError("\"" + args[0] + "\" has no version information (error " + std::to_string(GetLastError()) +
+                        ")");
+    LPVOID value = nullptr;
+    UINT length = 0;
+    if (VerQueryValueW(block.data(), u"\\", &value, &length) && length >= sizeof(VS_FIXEDFILEINFO)) {
+        const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+        out << "product version " << (fixed->dwProductVersionMS >> 16) << "." << (fixed->dwProductVersionMS & 0xFFFF)
+            << "." << (fixed->dwProductVersionLS >> 16) << "." << (fixed->dwProductVersionLS & 0xFFFF) << "\n";
+    }
+    if (!VerQueryValueW(block.data(), u"\\VarFileInfo\\Translation", &value, &length) || length < 4) {
+        out << "no translation\n";
+        return kExitOk;
+    }
+    const auto* pair = static_cast<const WORD*>(value);
+    char key[32] = {};
+    std::snprintf(key, sizeof key, "%04x%04x", pair[0], pair[1]);
+    out << "translation " << key << "\n";
+    const std::u16string table = u"\\StringFileInfo\\" + machine::FromUtf8(key) + u"\\";
+    for (const char* name : {"ProductVersion", "LegalCopyRight"})
+        out << name << " \"" << StringValue(block, table + machine::FromUtf8(name)) << "\"\n";
+    return kExitOk;
+}
+
+}  // namespace host
