@@ -16,6 +16,7 @@
 #include "display/uicommand.h"
 #include "host/docpropertyfile.h"
 #include "modifydevmode.h"
+#include "pages/secureprint.h"
 #include "profile/preconfiginfo.h"
 #include "routines/customization.h"
 #include "support/convert.h"
@@ -277,6 +278,21 @@ void CDspBase::CheckSettingsOnOpen()
     const bool resolved = dataMgr_->CheckSelectionWithConstraints(nullptr, 0, "DocProp", "OPEN", solutions);
     if (!resolved && solutions.GetWarnLocked() && RefusesLockedPrinterProperty(solutions)) return;
     ApplySolutionItems(solutions);
+
+    CheckSecurePrintPasscode();
+}
+
+void CDspBase::CheckSecurePrintPasscode()
+{
+    std::string jobType;
+    if (!ReadSetting("JobType", jobType) || jobType != "SecurePrint") return;
+    std::u16string passcode;
+    if (dataMgr_->GetOptionW("SecurePrintPasscode", passcode) != S_OK) passcode.clear();
+    if (passcode.size() >= static_cast<std::size_t>(CheckPasscodeLength(*dataMgr_))) return;
+    // A job type the pre-configuration forces stays.
+    std::string forced;
+    if (CPreConfigInfo(dataMgr_->GetPrinterHandle()).GetEnforcedOption("JobType", forced)) return;
+    dataMgr_->SetOptionA("JobType", "NormalPrint");
 }
 
 void CDspBase::CheckHeaderFooterPermission(std::int32_t context)

@@ -59,6 +59,9 @@ protected:
     // normal print, with a message once the page is shown.
     void QueueJobTypeReset();
     void CheckOutputPaperSize();
+    // A secure print job whose passcode is shorter than the printer asks
+    // becomes a normal print, unless the pre-configuration forces it.
+    void CheckSecurePrintPasscode();
     // True when the document-open resolution would change a locked printer
     // property: message 114, and the sheet opens without change permission.
     bool RefusesLockedPrinterProperty(const CFinalSolutionsInfo& solutions);

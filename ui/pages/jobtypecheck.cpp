@@ -10,6 +10,7 @@
 #include "host/systemuiinfo.h"
 #include "idatamgr.h"
 #include "pages/pagesettings.h"
+#include "pages/secureprint.h"
 #include "profile/preconfiginfo.h"
 #include "routines/customization.h"
 #include "support/convert.h"
@@ -31,18 +32,6 @@ bool IsWideSettingEmpty(IDataMgr* dataMgr, const char* feature)
 {
     std::u16string value;
     return dataMgr->GetOptionW(feature, value) != S_OK || value.empty();
-}
-
-// The minimum passcode length "MinDigitPasscode" asks: "1" to "12" as that
-// number, 0 for anything else or when it cannot be read.
-std::int32_t MinimumPasscodeLength(IDataMgr* dataMgr)
-{
-    std::string text;
-    std::uint32_t value = 0;
-    if (dataMgr->GetOptionA("MinDigitPasscode", text) != S_OK || text.empty() || text.size() > 2 ||
-        !ParseUnsigned(text.c_str(), value) || value > 12)
-        return 0;
-    return static_cast<std::int32_t>(value);
 }
 
 void SetMissing(MissingJobValue& missing, JobValueMessage message, const char* dialog, const char* focus)
@@ -115,7 +104,7 @@ bool FindMissingJobValue(IDataMgr* dataMgr, MissingJobValue& missing)
         if (IsWideSettingEmpty(dataMgr, "SecurePrintUserID")) {
             SetMissing(missing, JobValueMessage::NullUserID, "DLG_D002_SecurePrint", "EDT_D002_SecurePrintUserID");
         } else {
-            const std::int32_t minimum = MinimumPasscodeLength(dataMgr);
+            const std::int32_t minimum = CheckPasscodeLength(*dataMgr);
             if (ReadNarrow(dataMgr, "SecurePrintPasscode").size() < static_cast<std::size_t>(minimum)) {
                 SetMissing(missing, JobValueMessage::ShortPasscode, "DLG_D002_SecurePrint",
                            "EDT_D002_SecurePrintPasscode");

@@ -1,7 +1,8 @@
 // What a sheet repairs when its first page initialises: an application's
 // document properties go back to the customized defaults where the current
 // choice is constrained, a job type the sheet cannot hold is queued for
-// reset, the output paper size follows what the paper allows, and a
+// reset, a secure print job whose passcode is too short becomes a normal
+// one, the output paper size follows what the paper allows, and a
 // resolution that would change a locked printer property opens the sheet
 // without change permission.
 #include <gtest/gtest.h>
@@ -119,6 +120,22 @@ TEST_F(InitDisplayTest, JobTypeLockedByTheAdministratorIsNeverReset)
     EXPECT_EQ(Initialise(), 1u);
     model_.featureAttributes[{"JobType", "*CustomizeFlag:"}] = {"NotChange"};
     EXPECT_EQ(Initialise(), 0u);
+}
+
+TEST_F(InitDisplayTest, SecurePrintWithAPasscodeShorterThanThePrinterAsksBecomesANormalPrint)
+{
+    model_.options["PDLKind"] = "PS";
+    model_.options["MinDigitPasscode"] = "4";
+    const struct {
+        const char* passcode;
+        const char* jobType;
+    } cases[] = {{"123", "NormalPrint"}, {"1234", "SecurePrint"}, {"", "NormalPrint"}};
+    for (const auto& c : cases) {
+        model_.options["JobType"] = "SecurePrint";
+        model_.options["SecurePrintPasscode"] = c.passcode;
+        Initialise();
+        EXPECT_EQ(model_.options["JobType"], c.jobType) << c.passcode;
+    }
 }
 
 TEST_F(InitDisplayTest, OutputPaperSizeFollowsWhatThePaperAllows)
