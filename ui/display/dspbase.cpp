@@ -98,7 +98,7 @@ void CDspBase::ApplySolutions(const std::string& feature, const std::string& opt
     ApplySolutionItems(solutions);
 }
 
-std::u16string CDspBase::StringLibrary()
+std::u16string CDspBase::StringResourceLibrary()
 {
     std::u16string library;
     if (!dataMgr_->LoadStringResource("String", library)) library.clear();
@@ -152,7 +152,7 @@ void CDspBase::RestoreCustomizedDefaults()
         else if (manager != nullptr && manager->IsCustomizedDriver() && solutions.GetWarnLocked())
             messageDue = true;
     }
-    if (messageDue) CCstMessage_113(*dataMgr_, StringLibrary(), parentWindow_).Show();
+    if (messageDue) CCstMessage_113(*dataMgr_, StringResourceLibrary(), parentWindow_).Show();
 }
 
 void CDspBase::QueueJobTypeReset()
@@ -191,7 +191,7 @@ void CDspBase::QueueJobTypeReset()
     }
     if (!reset) return;
     const FeatureOptionPairList pairs{{"JobType", "NormalPrint"}};
-    pending_.push_back(std::make_unique<CCstMessage_16>(*dataMgr_, StringLibrary(), parentWindow_, pairs));
+    pending_.push_back(std::make_unique<CCstMessage_16>(*dataMgr_, StringResourceLibrary(), parentWindow_, pairs));
 }
 
 void CDspBase::CheckOutputPaperSize()
@@ -246,7 +246,7 @@ bool CDspBase::RefusesLockedPrinterProperty(const CFinalSolutionsInfo& solutions
                                [this](const CstEntry& entry) { return IsPrinterPropertyFeature(entry.feature); });
         };
         if (names(why.GetCauses()) || names(why.GetSolutions())) {
-            CCstMessage_114(*dataMgr_, StringLibrary(), parentWindow_).Show();
+            CCstMessage_114(*dataMgr_, StringResourceLibrary(), parentWindow_).Show();
             owner_->SetPermission(0);
             return true;
         }
