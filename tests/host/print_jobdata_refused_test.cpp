@@ -58,6 +58,9 @@ TEST_F(PrintJobDataRefusedTest, AJobThatIsNoNormalPrintFailsAtStartDocPostWhenEv
         {"no route left: STARTDOCPOST -1", "SecurePrint", true, 1,
          "the user-interface plug-in failed the document at STARTDOCPOST"},
     };
+    // A secure job the print-time checks let through: a user ID and a
+    // passcode long enough.
+    ASSERT_EQ(Run({"set-value", hosttest::kSamplePrinter, "SecurePrintUserID", "bob", "--kind", "2"}).exitCode, 0);
     bool blocked = false;
     for (const Case& c : cases) {
         if (c.blockHandOver && !blocked) {
@@ -65,8 +68,8 @@ TEST_F(PrintJobDataRefusedTest, AJobThatIsNoNormalPrintFailsAtStartDocPostWhenEv
             blocked = true;
         }
         ASSERT_FALSE(!c.blockHandOver && blocked) << "cases that block the folder come last";
-        const ProcessResult r =
-            PrintWithTestPoints({std::string("JobType=") + c.jobType}, {"KVPF_HOST_REFUSED_ESCAPES=FPDj"});
+        const ProcessResult r = PrintWithTestPoints(
+            {std::string("JobType=") + c.jobType, "SecurePrintPasscode=12345678"}, {"KVPF_HOST_REFUSED_ESCAPES=FPDj"});
         ASSERT_EQ(r.exitCode, c.exitCode) << c.name << "\n" << r.out << r.err;
         EXPECT_NE(r.out.find("private escape 'FPDj'"), std::string::npos) << c.name << ": 'FPDj' was tried\n" << r.out;
         if (c.exitCode == 0) {

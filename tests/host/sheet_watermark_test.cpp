@@ -38,7 +38,7 @@ protected:
 TEST_F(SheetWatermarkTest, ChoosingAPredefinedWatermarkWritesItsSettingsAndTheSummaryNamesIt)
 {
     const ProcessResult r =
-        Sheet("page Watermark\nselect LST_T014_Watermark DRAFT\nlist\npage Layout\nlist\nok\n");
+        Sheet("page Watermark\nselect LST_T014_Watermark DRAFT\nlist\npage Layout\nclick BTN_T006_Watermark\nlist\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
     EXPECT_TRUE(Has(r.out, "  1311 ListBox enabled \"DRAFT\" LST_T014_Watermark\n")) << r.out;
     // A predefined watermark cannot be deleted.
@@ -63,7 +63,7 @@ TEST_F(SheetWatermarkTest, AnUnknownNameIsStoredOnActivationListedLaterAndDelete
         << stored.out;
 
     // A new run finds it in the user's store, after the predefined names.
-    const ProcessResult listed = Sheet("page Layout\nlist\ncancel\n");
+    const ProcessResult listed = Sheet("page Layout\nclick BTN_T006_Watermark\nlist\ncancel\n");
     ASSERT_EQ(listed.exitCode, 0) << listed.err << listed.out;
     EXPECT_FALSE(Has(listed.out, "message ")) << listed.out;
     EXPECT_TRUE(Has(listed.out, "menu: None | CONFIDENTIAL | DRAFT | COPY | URGENT | Zq7 [checked] | &New... | "
@@ -75,7 +75,7 @@ TEST_F(SheetWatermarkTest, AnUnknownNameIsStoredOnActivationListedLaterAndDelete
     EXPECT_TRUE(Has(deleted.out, "message \"Confirm Delete\": Do you want to delete \"Zq7\"?\n -> ok\n")) << deleted.out;
     EXPECT_TRUE(Has(deleted.out, "  1311 ListBox enabled \"None\" LST_T014_Watermark\n")) << deleted.out;
     // No watermark is current afterwards: nothing is offered for storing.
-    const ProcessResult after = Sheet("page Layout\ncancel\n");
+    const ProcessResult after = Sheet("page Layout\nclick BTN_T006_Watermark\ncancel\n");
     ASSERT_EQ(after.exitCode, 0) << after.err << after.out;
     EXPECT_FALSE(Has(after.out, "message ")) << after.out;
     EXPECT_TRUE(Has(after.out, "menu: None [checked] | CONFIDENTIAL | DRAFT | COPY | URGENT | &New...")) << after.out;

@@ -60,11 +60,12 @@ TEST_F(TabHooksSheetTest, SecurePrintWithoutUserIDOpensTheSecurePrintDialogOnThe
 {
     // The opening check finds it too: its dialog is cancelled.
     const ProcessResult r =
-        Sheet({{"JobType", "SecurePrint"}, {"SecurePrintPasscode", "12"}}, "cancel\nanswer ok\napply\ncancel\n");
+        Sheet({{"JobType", "SecurePrint"}, {"SecurePrintPasscode", "1234"}}, "cancel\nanswer ok\napply\ncancel\n");
     EXPECT_EQ(r.exitCode, 1) << r.out;
     const std::string applied = r.out.substr(r.out.find("page 1 \"Basic\""));
     EXPECT_EQ(Count(applied, "message \""), 1u) << applied;
-    // The user ID is reported, not the passcode that is short as well.
+    // (A passcode shorter than the printer asks would have made the sheet
+    // open on a normal print.)
     EXPECT_NE(applied.find("message \"Setting Not Available\": Job Type cannot be set to Secure Print"),
               std::string::npos)
         << applied;

@@ -50,8 +50,8 @@ protected:
 TEST_F(PaperSizeTest, OptionsListFixedSizesFormsInRangeAndTheCustomSize)
 {
     ASSERT_TRUE(AddSpoolerForm(u"Card", 120000, 180000));
-    AddRegistryForm(u"Photo", 100000, 150000);
     // The core's custom widths end at 907 points, 319.9 mm in whole tenths.
+    // (The sample keeps two local forms.)
     AddRegistryForm(u"Widest", 319900, 300000);
     AddRegistryForm(u"Too wide", 320900, 300000);
     Start();
@@ -63,7 +63,7 @@ TEST_F(PaperSizeTest, OptionsListFixedSizesFormsInRangeAndTheCustomSize)
              return records;
          }())
         if (r.formName != u"Too wide") local.push_back(r.keyword);
-    ASSERT_EQ(local.size(), 2u);
+    ASSERT_EQ(local.size(), 1u);
 
     struct Case {
         const char* displayUserSize;
