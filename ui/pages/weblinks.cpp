@@ -114,8 +114,13 @@ std::string CheckedHost(std::string_view address)
     }
     // More than one colon: an IPv6 literal without brackets (and no port).
     const std::size_t colon = address.find(':');
-    if (colon != std::string_view::npos && address.find(':', colon + 1) != std::string_view::npos)
-        return IsIpv6(address) ? "[" + std::string(address) + "]" : std::string();
+    if (colon != std::string_view::npos && address.find(':', colon + 1) != std::string_view::npos) {
+        if (!IsIpv6(address)) return {};
+        std::string bracketed;
+        bracketed.reserve(address.size() + 2);
+        bracketed.append(1, '[').append(address).append(1, ']');
+        return bracketed;
+    }
     const std::string_view host = address.substr(0, colon);
     if (colon != std::string_view::npos && !IsPort(address.substr(colon + 1))) return {};
     if (!IsIpv4(host) && !IsHostName(host)) return {};
