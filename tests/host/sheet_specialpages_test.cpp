@@ -9,7 +9,7 @@
 
 #include "run_process.h"
 #include "sample_host_fixture.h"
-#include "sheet_specialpages_fixture.h"
+#include "sheet_pagelist_fixture.h"
 #include "support/sp_records.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The identity and configuration items: the driver version (258, packed from
 // the version text) and the DEVMODE's structure version (257, 8204, 1793),
-// driver version (3), specification version (2) and field mask (6); the model
+// driver version (3), version of the DEVMODE layout (2) and field mask (6); the model
 // number (5137, "*ModelID:"), the DEVMODE's device name (1), the driver name
 // (259), the network address (8209 without a colon, 8213 with one),
 // bidirectional communication (5199) and the installed memory (4355, the
