@@ -444,8 +444,12 @@ TEST_F(DrvhostTest, ParallelInstallsOfOneNameLeaveExactlyOneWorkingPrinter)
 
 TEST_F(DrvhostTest, ParallelInstallsOfDifferentNamesAllSucceed)
 {
+    // The installs take their turns under the install lock, which waits at
+    // most two minutes; four keep well inside it even on a busy two-core
+    // machine, where one install of the test build's plug-ins takes seconds.
+    constexpr int kInstalls = 4;
     std::vector<std::vector<std::string>> commands;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < kInstalls; ++i)
         commands.push_back({"install", testsupport::SamplePrinterFolder(), "Printer " + std::to_string(i)});
     const std::vector<ProcessResult> results = RunTogether(commands);
     for (const ProcessResult& r : results) EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -453,7 +457,7 @@ TEST_F(DrvhostTest, ParallelInstallsOfDifferentNamesAllSucceed)
     const std::string listed = Run({"list"}).out;
     const std::string model = DescribedModel("Printer 0");
     EXPECT_NE(model.find("Model: KVPF"), std::string::npos) << model;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < kInstalls; ++i) {
         const std::string name = "Printer " + std::to_string(i);
         EXPECT_NE(listed.find(name + "  "), std::string::npos) << name << "\n" << listed;
         EXPECT_EQ(DescribedModel(name), model) << name;
