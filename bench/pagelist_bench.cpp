@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "specialpages/spdisplayinfo.h"
-#include "support/special_papers.h"
+#include "support/cover_papers.h"
 
 namespace {
 

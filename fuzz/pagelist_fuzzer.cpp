@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "specialpages/spdisplayinfo.h"
-#include "support/special_papers.h"
+#include "support/cover_papers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
