@@ -220,9 +220,9 @@ public:
     WORD GetCoreDevmodeSize(const DEVMODEW* devmode) override;
     DWORD GetDevmodeRequestCode() override { return kRenderQueryDevmodePostScript; }
 
-    // The watermark and header/footer texts of the page ('FPDo'); nothing
-    // until the watermark generator is built.
-    virtual void GenerateWatermarkTexts() {}
+    // The watermark texts of the page, sent to the rendering plug-in with
+    // 'FPDo' (watermark/print/wmjobgen.h).
+    virtual void GenerateWatermarkTexts();
 
     std::uint16_t PageCounter() const { return pageCounter_; }
 

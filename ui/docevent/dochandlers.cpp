@@ -6,6 +6,7 @@
 
 #include "docevent/doceventobject.h"
 #include "host/docpropertyfile.h"
+#include "watermark/print/wmjobgen.h"
 #include "win/docevent.h"
 
 namespace Kvpf {
@@ -186,6 +187,19 @@ int CDocEventPS::OnStartPage(ULONG inputSize, void* input, ULONG outputSize, voi
     GenerateWatermarkTexts();
     ++pageCounter_;
     return kEventSuccess;
+}
+
+void CDocEventPS::GenerateWatermarkTexts()
+{
+    WatermarkJobHandler handler;
+    handler.dc = dc_;
+    handler.manager = &jobDeviceModel_;
+    handler.devmode = devmodeCopy_.size() >= sizeof(DEVMODEW) ? reinterpret_cast<const DEVMODEW*>(devmodeCopy_.data())
+                                                              : nullptr;
+    handler.printer = printer_;
+    handler.pageIndex = pageCounter_;
+    handler.buffer = &watermarkEscapes_;
+    CWMJobGenerator::Generate(handler);
 }
 
 int CDocEvent::OnEscape(ULONG inputSize, void* input, ULONG, void*)
