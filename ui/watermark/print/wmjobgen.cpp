@@ -138,7 +138,10 @@ void CWMJobGenerator::RenderWatermarkBody(std::string& out, IDeviceModelMgr* man
     CPrinterInfoBuffer printerInfo(printer, 2);
     if (!printerInfo.LoadPrinterInfo()) return;
     const auto* info2 = reinterpret_cast<const PRINTER_INFO_2W*>(printerInfo.Get());
-    win::ScopedDc printerDc(CreateDCW(u"WINSPOOL", info2->pPrinterName, nullptr, info2->pDevMode));
+    // A printer that keeps no default devmode gets the job's: the core driver
+    // makes no context without one.
+    const DEVMODEW* dcDevmode = info2->pDevMode != nullptr ? info2->pDevMode : devmode;
+    win::ScopedDc printerDc(CreateDCW(u"WINSPOOL", info2->pPrinterName, nullptr, dcDevmode));
     if (!printerDc) return;
     win::ScopedDc memoryDc(CreateCompatibleDC(printerDc.get()));
     if (!memoryDc) return;
