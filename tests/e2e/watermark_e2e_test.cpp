@@ -211,4 +211,31 @@ TEST_F(WatermarkJob, HatchingAndDensityLightenTheInk)
     EXPECT_LT(half.intensity[0], solid.intensity[0] * 0.75);
 }
 
+// As a new user: the watermark chosen on the sheet, the letter printed with
+// that devmode and the first page only; the watermark is on page 1 alone,
+// and the job renders.
+TEST_F(WatermarkJob, ANewUsersLetterCarriesTheWatermarkOnItsFirstPageOnly)
+{
+    const std::string devmode = io_ + "/letter.dm", script = io_ + "/choose.txt", spool = io_ + "/letter.prn";
+    WriteHostFile(script, "page Watermark\nselect LST_T014_Watermark DRAFT\nok\n");
+    EXPECT_NE(Output({"sheet", hosttest::kSamplePrinter, "document", "--devmode", devmode, "--script", script})
+                  .find("result ok"),
+              std::string::npos);
+    const std::string printed = Output({"print", hosttest::kSamplePrinter, "--devmode", devmode, "--set",
+                                        "WatermarkFirstPageOnly=On",
+                                        std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", spool});
+    EXPECT_EQ(printtest::Count(printed, "private escape 'FPDo'"), 3u + 2u + 2u) << printed;
+    const std::string job = ReadHostFile(spool);
+    std::vector<std::size_t> starts;
+    for (std::size_t at = job.find("%%Page: "); at != std::string::npos; at = job.find("%%Page: ", at + 1))
+        starts.push_back(at);
+    ASSERT_EQ(starts.size(), 3u);
+    starts.push_back(job.size());
+    for (std::size_t page = 0; page < 3; ++page) {
+        const std::string text = job.substr(starts[page], starts[page + 1] - starts[page]);
+        EXPECT_EQ(text.find("DrawWatermark") != std::string::npos, page == 0) << "page " << page + 1;
+    }
+    EXPECT_EQ(RunGhostscript(job), "");
+}
+
 }  // namespace
