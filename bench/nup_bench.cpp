@@ -6,6 +6,10 @@
 // features set (BM_NupFourSixFeatures) costs at most 1.5 times the same job
 // at one page per sheet with none set (BM_OneUpNoFeatures).
 //
+// Goal: the watermark's texts, built at every page start, cost little: the
+// 100-page job with a text watermark at 600 dpi (BM_OneUpTextWatermark)
+// costs at most 1.1 times the same job without one (BM_OneUpNoFeatures).
+//
 // Goal: the UI plug-in's document events cost little: the 100-page job with
 // them (BM_OneUpNoFeatures) costs at most 1.2 times the same job printed by
 // a core driver without its user-interface half (BM_OneUpWithoutUiPlugin).
@@ -118,5 +122,14 @@ void BM_NupFourSixFeatures(benchmark::State& state)
                     {"InputBin", "Tray1"}});
 }
 BENCHMARK(BM_NupFourSixFeatures)->Unit(benchmark::kMillisecond);
+
+void BM_OneUpTextWatermark(benchmark::State& state)
+{
+    RunJobs(state, {{"wmName", "DRAFT"},       {"wmType", "Text"},        {"wmText", "DRAFT"},
+                    {"wmAngle", "45"},         {"wmDensity", "60"},       {"wmBorder", "Square"},
+                    {"wmPosition", "Center"}, {"wmRepeatOnWholePage", "Off"}, {"Resolution", "600dpi"},
+                    {"WatermarkOptions", "Transparency"}});
+}
+BENCHMARK(BM_OneUpTextWatermark)->Unit(benchmark::kMillisecond);
 
 }  // namespace
