@@ -20,6 +20,8 @@
 namespace Kvpf {
 
 class IDeviceModelMgr;
+struct DriverContext;
+struct OverlayLayout;
 
 // Where a time stamp's time and text come from: the machine's local clock
 // and the user's default locale (else "C"). Tests install their own.
@@ -56,6 +58,9 @@ public:
     // Writes the record into the settings, every write attempted; true only
     // when every write succeeded (the first failing setting is logged).
     bool SaveToSettings();
+    // Draws the job's watermark on the printer context of the PCL/PLW path
+    // (watermark/print/wmgdi.cpp); true when drawn or nothing to draw.
+    static bool DrawOnDC(const DriverContext& context, const OverlayLayout& layout);
 
     IDeviceModelMgr* manager_;
     WatermarkRecord record_{};
