@@ -123,7 +123,8 @@ TEST_F(OverlayDraw, AnAnchoredTextIsDrawnOnceAtItsCorner)
 TEST_F(OverlayDraw, ARepeatedFramedTextSendsAnOffsetPerCopy)
 {
     const Kvpf::GdiOverlayContext watermark{nullptr, nullptr, 0};
-    ASSERT_TRUE(Kvpf::DrawHeaderFooterText(watermark, dc_, layout_, 600, 0, Font(-600, false), u"DRAFT",
+    layout_ = {{0, 0, 0}, {0, 0, 0, 0}, {0, 0, 1000, 800}};
+    ASSERT_TRUE(Kvpf::DrawHeaderFooterText(watermark, dc_, layout_, 600, 0, Font(-100, false), u"DRAFT",
                                            RGB(255, 0, 0), 1, false));
     const auto texts = Calls("TextOutW");
     ASSERT_GT(texts.size(), 1u);
