@@ -14,6 +14,9 @@
 #include "machine/gdi.h"
 #include "support/driver_install.h"
 #include "support/machine_fixture.h"
+#include "support/machine_root.h"
+#include "machine/machine.h"
+#include "watermark/print/hfinfo.h"
 #include "watermark/print/overlaydraw.h"
 #include "watermark/print/wmgdi.h"
 #include "watermark/watermarkinfo.h"
@@ -26,6 +29,9 @@ constexpr char16_t kOverlayPrinter[] = u"Overlay Printer";
 struct Offsets {
     std::vector<std::pair<std::int32_t, std::int32_t>> seen;
     int answer = 1;
+    // The renderer's other answers: the spooler's job id and the page number.
+    std::uint32_t jobId = 0;
+    std::int32_t pageNumber = 3;
 };
 
 class OverlayDevice : public machine::PrinterDevice {
@@ -36,8 +42,16 @@ public:
     bool StartPage() override { return true; }
     bool SendPage() override { return true; }
     bool EndDoc(bool) override { return true; }
-    int Escape(DWORD code, const void* input, DWORD size, void*, DWORD) override
+    int Escape(DWORD code, const void* input, DWORD size, void* output, DWORD outputSize) override
     {
+        const auto answer = [&](std::int32_t value) {
+            if (output == nullptr || outputSize < 4) return -1;
+            std::memcpy(output, &value, 4);
+            return 1;
+        };
+        if (code == Kvpf::kEscapeJobId) return answer(static_cast<std::int32_t>(offsets_->jobId));
+        if (code == Kvpf::kEscapePageNumber) return answer(offsets_->pageNumber);
+        if (code == Kvpf::kEscapeOverlayDrawing) return answer(1);
         if (code != Kvpf::kEscapeOverlayOffset || size != 8) return 0;
         std::int32_t xy[2];
         std::memcpy(xy, input, 8);
@@ -198,6 +212,75 @@ TEST_F(OverlayDraw, TheWatermarkSettingsBecomeTheDrawing)
     }
     model.options.erase("WatermarkOptions");
     EXPECT_FALSE(Kvpf::CWatermarkInfo::DrawOnDC(context, layout_));
+}
+
+// The renderer has no block: it is collected from the spooler's job; the
+// user name and the date share "LeftTop", the page number is at "Bottom".
+TEST_F(OverlayDraw, TheHeaderFooterIsCollectedFromTheJobAndDrawnBetweenTheOverlayEscapes)
+{
+    ASSERT_TRUE(machine::SetSetting("user", "name"));
+    ASSERT_TRUE(machine::SetSetting("language", "en-GB"));
+    ASSERT_TRUE(machine::SetSetting("clock", "2024-05-07 10:30:00"));
+    DOCINFOW doc{};
+    doc.cbSize = sizeof doc;
+    doc.lpszDocName = u"letter.ps";
+    const int job = StartDocW(dc_, &doc);
+    ASSERT_GT(job, 0);
+    offsets_->jobId = static_cast<std::uint32_t>(job);
+    watermarktest::WatermarkModel model;
+    model.options = {{"HFUserNameToPrint", "On"},    {"HFUserNamePosition", "LeftTop"},
+                     {"HFDateToPrint", "On"},        {"HFDatePosition", "LeftTop"},
+                     {"HFPageNumberToPrint", "On"},  {"HFPageNumberPosition", "Bottom"},
+                     {"HFUserIDToPrint", "Off"},     {"HFDocNameToPrint", "Off"},
+                     {"HFTimeToPrint", "Off"},       {"HFFont", "DejaVu Sans"},
+                     {"HFFontSize", "10"},           {"HFFontBold", "On"},
+                     {"HFFontColor", "Blue"},        {"PageLayout", "Standard"},
+                     {"MultipleUp", "None"}};
+    DEVMODEW devmode{};
+    devmode.dmSize = sizeof devmode;
+    devmode.dmPrintQuality = 600;
+    Kvpf::HeaderFooterInfo info(&model, nullptr, &devmode, printer_.get());
+    machine::ClearDcJournal(dc_);
+    EXPECT_EQ(info.GenerateHeaderFooter(dc_, layout_, 0), 1);
+
+    std::vector<std::string> steps;
+    for (const machine::DcCall& call : machine::DcJournal(dc_)) {
+        if (call.call == "ExtEscape" && call.flags == Kvpf::kEscapeOverlayDrawing)
+            steps.push_back("overlay " + std::to_string(call.input.empty() ? -1 : call.input[0]));
+        if (call.call == "TextOutW") {
+            steps.push_back(std::string(call.text.begin(), call.text.end()));
+            EXPECT_EQ(call.fontHeight, -MulDiv(10, 600, 72));
+            EXPECT_EQ(call.fontWeight, 700);
+        }
+    }
+    const std::vector<std::string> expected = {"overlay 1", "name : 07/05/2024", "Page 3", "overlay 0"};
+    EXPECT_EQ(steps, expected);
+
+    // The block as collected, byte for byte where it is fixed.
+    std::array<BYTE, Kvpf::kHeaderFooterBlockSize> block{};
+    ASSERT_TRUE(info.CollectHeaderFooterFields(dc_, block.data()));
+    std::array<BYTE, Kvpf::kHeaderFooterBlockSize> want{};
+    want[0] = 1;
+    const std::int16_t positions[6] = {0x0101, -1, -1, 0x0203, 0x0101, -1};
+    std::memcpy(want.data() + 4, positions, sizeof positions);
+    Kvpf::WriteBlockText(want.data(), Kvpf::kHfUserNameOffset, Kvpf::kHfUserNameUnits, u"name");
+    want[Kvpf::kHfPageNumberOffset] = 3;
+    Kvpf::WriteBlockText(want.data(), Kvpf::kHfDateOffset, Kvpf::kHfDateUnits, u"07/05/2024");
+    EXPECT_EQ(block, want);
+    AbortDoc(dc_);
+}
+
+TEST(HeaderFooterDate, TheLocaleOrdersTheDate)
+{
+    testsupport::MachineRoot root;
+    testsupport::ScopedRoot use(root);
+    const SYSTEMTIME may7{2024, 5, 2, 7, 0, 0, 0, 0};
+    const std::pair<const char*, const char16_t*> cases[] = {
+        {"en-US", u"05/07/2024"}, {"en-GB", u"07/05/2024"}};
+    for (const auto& [language, expected] : cases) {
+        ASSERT_TRUE(machine::SetSetting("language", language));
+        EXPECT_EQ(Kvpf::FormatHeaderFooterDate(may7), expected) << language;
+    }
 }
 
 }  // namespace
