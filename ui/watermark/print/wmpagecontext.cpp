@@ -74,6 +74,14 @@ bool OutputPaperKeyword(const WatermarkPageContext& c, std::string& out)
     return DevmodeOption(c, IsPageOptionValue(c, "FitToNewPage", "On") ? "OutputPaperSize" : "PaperSize", out);
 }
 
+// The output paper whose attributes a scaled page reads: the booklet's, or
+// the current "OutputPaperSize" option.
+bool ScaledOutputKeyword(const WatermarkPageContext& c, std::string& out)
+{
+    if (IsPageOptionValue(c, "BookletLayout", "On")) return GetBookletOutputPaper(c, out);
+    return c.manager != nullptr && c.manager->GetOptionA("OutputPaperSize", out) == S_OK;
+}
+
 bool ReadNumbers(IDeviceModelMgr* manager, const char* feature, const std::string& option, const char* attribute,
                  std::size_t count, std::vector<std::int32_t>& numbers)
 {
@@ -319,11 +327,7 @@ WmArea GetOutputImageableAreaMicrons(const WatermarkPageContext& ctx)
 {
     if (!IsScaledToOutputPaper(ctx)) return GetImageableAreaMicrons(ctx);
     std::string output;
-    if (IsPageOptionValue(ctx, "BookletLayout", "On")) {
-        if (!GetBookletOutputPaper(ctx, output)) return {};
-    } else if (ctx.manager->GetOptionA("OutputPaperSize", output) != S_OK) {
-        return {};
-    }
+    if (!ScaledOutputKeyword(ctx, output)) return {};
     std::vector<std::int32_t> n;
     if (!ReadNumbers(ctx.manager, "PaperSize", output, "ImageableArea", 4, n)) return {};
     return ctx.landscape ? WmArea{n[1], n[3], n[0], n[2]} : WmArea{n[3], n[1], n[2], n[0]};
@@ -338,11 +342,7 @@ WmSize GetOutputPaperSizeMicrons(const WatermarkPageContext& ctx)
 {
     if (!IsScaledToOutputPaper(ctx)) return GetPageSizeMicrons(ctx);
     std::string output;
-    if (IsPageOptionValue(ctx, "BookletLayout", "On")) {
-        if (!GetBookletOutputPaper(ctx, output)) return {};
-    } else if (ctx.manager->GetOptionA("OutputPaperSize", output) != S_OK) {
-        return {};
-    }
+    if (!ScaledOutputKeyword(ctx, output)) return {};
     std::vector<std::int32_t> n;
     if (!ReadNumbers(ctx.manager, "OutputPaperSize", output, "PaperDimension", 2, n)) return {};
     return ctx.landscape ? WmSize{n[1], n[0]} : WmSize{n[0], n[1]};

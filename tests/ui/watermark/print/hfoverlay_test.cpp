@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../bmp_builder.h"
+#include "devmode_map_model.h"
 #include "machine/machine.h"
 #include "support/machine_fixture.h"
 #include "support/map_settings_model.h"
@@ -151,16 +152,7 @@ TEST(OverlayPlacement, EmptyOrTinyBoxesDrawFewCopiesOrNone)
 // millimetre scaled to the page area; a zero imageable extent gives 0.
 TEST(OverlayPlacement, WatermarkOffsetsScaleToThePageArea)
 {
-    class Model : public testsupport::MapDeviceModelMgr {
-    public:
-        HRESULT GetOptionFromDevmode(const DEVMODEW*, DWORD, const char* feature, const char** option) override
-        {
-            auto found = options.find(feature);
-            if (found == options.end()) return E_FAIL;
-            *option = found->second.c_str();
-            return S_OK;
-        }
-    } model;
+    wmprinttest::DevmodeMapModel model;
     model.options = {{"PaperSize", "A4"}, {"Orientation", "Portrait"}, {"wmHorizontal", "100"}, {"wmVertical", "-50"}};
     model.optionAttributes[{"PaperSize", "A4", "ImageableArea"}] = {"297000", "0", "210000", "0"};
     const Kvpf::GdiOverlayContext watermark{&model, nullptr, 0};

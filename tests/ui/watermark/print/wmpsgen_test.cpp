@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "../watermark_fixture.h"
+#include "devmode_map_model.h"
 #include "watermark/print/wmjobgen.h"
 #include "watermark/print/wmpagecontext.h"
 #include "watermark/print/wmpsgen.h"
@@ -17,18 +17,6 @@
 namespace {
 
 using Options = std::vector<std::pair<const char*, const char*>>;
-
-// The map model with the devmode's options answered from the same map.
-class PageModel : public watermarktest::WatermarkModel {
-public:
-    HRESULT GetOptionFromDevmode(const DEVMODEW*, DWORD, const char* feature, const char** option) override
-    {
-        auto found = options.find(feature);
-        if (found == options.end()) return E_FAIL;
-        *option = found->second.c_str();
-        return S_OK;
-    }
-};
 
 class PageBlocks : public ::testing::Test {
 protected:
@@ -65,7 +53,7 @@ protected:
         return out;
     }
 
-    PageModel model_;
+    wmprinttest::DevmodeMapModel model_;
     Kvpf::WatermarkPageContext ctx_;
 };
 
