@@ -35,14 +35,7 @@ struct ColourRow {
 constexpr ColourRow kColours[] = {{"Black", 0x000000}, {"Red", 0x0033FF},  {"Orange", 0x3399FF}, {"Yellow", 0x00CCFF},
                                   {"Green", 0x658963}, {"Blue", 0xCC6633}, {"Purple", 0x93518D}};
 
-// The items in block order: switch, position and where the position code lives.
-struct ItemRow {
-    const char* toPrint;
-    const char* position;
-};
-constexpr ItemRow kItems[] = {{"HFUserNameToPrint", "HFUserNamePosition"},   {"HFUserIDToPrint", "HFUserIDPosition"},
-                              {"HFDocNameToPrint", "HFDocNamePosition"},     {"HFPageNumberToPrint", "HFPageNumberPosition"},
-                              {"HFDateToPrint", "HFDatePosition"},           {"HFTimeToPrint", "HFTimePosition"}};
+// The items in block order.
 enum Item { kUserName, kUserId, kDocName, kPageNumber, kDate, kTime };
 
 void Put16(BYTE* at, std::int32_t value)
