@@ -174,3 +174,45 @@ TEST_F(SPAddDialogsTest, SwitchingToBothCopiesTheFrontPaperSilently)
 }
 
 }  // namespace
+
+namespace {
+
+// The duplex picture of a multiple edit of exception pages.
+class SeveralEditedBitmap : public Kvpf::CSelectOptionBitmap_NoChange {
+public:
+    using CSelectOptionBitmap_NoChange::CSelectOptionBitmap_NoChange;
+    bool IsEditingSeveral() override { return true; }
+};
+
+TEST_F(SPAddDialogsTest, TheNoChangePictureStandsInOnlyForAChoiceWithPictures)
+{
+    data_.strings[Kvpf::kSPNoChangeText] = u"No Change";
+    model_.optionAttributes[{"ExceptionDuplex", "DuplexLongEdge", "*Bitmap:"}] = {"BMP", "5402"};
+    const struct {
+        const char* noChange;
+        const char* duplex;
+        bool firstHasPicture;
+        int picture;
+    } kCases[] = {
+        {"On", "None", true, 54227},
+        {"On", "None", false, 0},
+        {"Off", "DuplexLongEdge", true, 5402},
+        {"Off", "None", false, 0},
+    };
+    for (const auto& c : kCases) {
+        if (c.firstHasPicture)
+            model_.optionAttributes[{"ExceptionDuplex", "None", "*Bitmap:"}] = {"BMP", "5401"};
+        else
+            model_.optionAttributes.erase({"ExceptionDuplex", "None", "*Bitmap:"});
+        model_.options["ExceptionDuplexNoChange"] = c.noChange;
+        model_.options["ExceptionDuplex"] = c.duplex;
+        SeveralEditedBitmap picture(nullptr, &data_, nullptr, "BMP_D037_ExceptionDuplex", 0);
+        auto* info = new Kvpf::CDspInfo_NoChange(&data_);
+        ASSERT_TRUE(info->Initialize("ExceptionDuplex"));
+        info->UpdateValue();
+        picture.SetDspInfo(info);
+        EXPECT_EQ(picture.GetPictureID(), c.picture) << c.noChange << " " << c.duplex;
+    }
+}
+
+}  // namespace
