@@ -18,17 +18,15 @@ constexpr UINT kExceptionsRefreshMessage = WM_APP + 1;
 
 CSP_ListViewDisplayInfo& ExceptionsModel() { return *CSP_ListViewDisplayInfo::GetInstance(0); }
 
-// The first value of the feature's "DefaultOption" attribute, when it has one.
+// The first value of the feature's "DefaultOption" attribute (empty for an
+// empty default), when it has the attribute.
 bool FirstDefaultOption(IDataMgr* dataMgr, const std::string& feature, std::string& value)
 {
     std::vector<std::string> defaults;
-    if (dataMgr->GetFeatureAttributeList(feature, "DefaultOption", defaults) != S_OK || defaults.empty())
-        return false;
-    value = defaults.front();
+    if (dataMgr->GetFeatureAttributeList(feature, "DefaultOption", defaults) != S_OK) return false;
+    value = defaults.empty() ? std::string() : defaults.front();
     return true;
 }
-
-std::u16string Widened(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 }  // namespace
 
@@ -96,17 +94,9 @@ void CDlgAddExceptions::LoadElements()
     for (const auto& choice : kChoices)
         SetOptionWithSolutions(std::string(choice.feature) + "NoChange", choice.flag ? "On" : "Off");
     SetOptionWithSolutions("Units", unitsMismatch ? "Inches" : units);
-    if (model.GetPendingOperation() == kSPOpAddExceptions) {
-        // Adding takes only the paper of the marked page; the pages start
-        // again from the feature's default.
-        std::string fallback;
-        std::u16string current;
-        if (FirstDefaultOption(dataMgr_, "ExceptionPages", fallback) &&
-            (dataMgr_->GetOptionW("ExceptionPages", current) != S_OK || current != Widened(fallback)))
-            dataMgr_->SetOptionW("ExceptionPages", Widened(fallback));
-    } else {
-        dataMgr_->SetOptionW("ExceptionPages", Widened(pages));
-    }
+    // Adding takes only the paper of the marked page; its pages start again
+    // from the default when the dialog opens.
+    if (model.GetPendingOperation() != kSPOpAddExceptions) dataMgr_->SetOptionA("ExceptionPages", pages);
     SetIntOptionWithSolutions("SPCustomPageWidth", first->GetCustomWidth());
     SetIntOptionWithSolutions("SPCustomPageLength", first->GetCustomLength());
 }
@@ -116,6 +106,17 @@ LRESULT CDlgAddExceptions::OnInitDialog(CMsgInfo& msg)
     const bool fromDefaults = !HasElementsToLoad();
     StartEditing("IsOpenAddExceptionsDialog", kEditExceptionsCaption);
     if (fromDefaults) dataMgr_->SetOptionA("ExceptionDuplexNoChange", "Off");
+    if (ExceptionsModel().GetPendingOperation() == kSPOpAddExceptions) {
+        // New exception pages start from the default page list, never from
+        // the pages typed for the previous ones.
+        // (Page lists are digits, commas and dashes: narrow text, which may
+        // be empty.)
+        std::string fallback;
+        std::string current;
+        if (FirstDefaultOption(dataMgr_, "ExceptionPages", fallback) &&
+            (dataMgr_->GetOptionA("ExceptionPages", current) != S_OK || current != fallback))
+            dataMgr_->SetOptionA("ExceptionPages", fallback);
+    }
     return CDspDlg::OnInitDialog(msg);
 }
 

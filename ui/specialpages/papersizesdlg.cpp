@@ -70,12 +70,14 @@ void CopySizeWhenBoth(IDataMgr* dataMgr, const SizePair& from, const SizePair& t
     dataMgr->SetOptionInt(to.length, length);
 }
 
-// Runs the checker; false when it failed (nothing it threw leaves here).
+// Runs the checker and lets the constraint engine see the flags it left;
+// false when it failed (nothing it threw leaves here).
 bool RunSPChecker(IDataMgr* dataMgr)
 {
     try {
         SPConstraintChecker checker(dataMgr);
         checker.CheckSPConstraints();
+        if (dataMgr != nullptr) dataMgr->RefreshConstrainedFeatures();
         return true;
     } catch (...) {
         return false;
@@ -87,6 +89,9 @@ bool RunSPChecker(IDataMgr* dataMgr)
 LRESULT CDlgSpecifyPaperSize::OnOK(CMsgInfo& msg)
 {
     if (!PutSizeUpright(dataMgr_, window_, kJobSize)) return 0;
+    // The boxes show the exchanged values, so that the check of the
+    // controls keeps them.
+    RefreshAllCtrls(msg);
     dataMgr_->SetOptionA("PaperSize", "SpecifySize");
     return CDspDlg::OnOK(msg);
 }
@@ -94,6 +99,9 @@ LRESULT CDlgSpecifyPaperSize::OnOK(CMsgInfo& msg)
 LRESULT CDlgSPSpecifyPaperSize::OnOK(CMsgInfo& msg)
 {
     if (!PutSizeUpright(dataMgr_, window_, kFirstSetSize)) return 0;
+    // The boxes show the exchanged values, so that the check of the
+    // controls keeps them.
+    RefreshAllCtrls(msg);
     CopySizeWhenBoth(dataMgr_, kFirstSetSize, kSecondSetSize);
     return CDspDlg::OnOK(msg);
 }
@@ -101,6 +109,9 @@ LRESULT CDlgSPSpecifyPaperSize::OnOK(CMsgInfo& msg)
 LRESULT CDlgSPSpecifyPaperSize2nd::OnOK(CMsgInfo& msg)
 {
     if (!PutSizeUpright(dataMgr_, window_, kSecondSetSize)) return 0;
+    // The boxes show the exchanged values, so that the check of the
+    // controls keeps them.
+    RefreshAllCtrls(msg);
     CopySizeWhenBoth(dataMgr_, kSecondSetSize, kFirstSetSize);
     return CDspDlg::OnOK(msg);
 }
