@@ -78,7 +78,7 @@ TEST_F(SheetSpecialPagesTest, AWiderThanLongCustomSizeIsTurnedUprightWithItsMess
     EXPECT_NE(r.out.find("4002 Edit enabled \"11.81\"", reopened), std::string::npos) << r.out.substr(reopened);
 }
 
-TEST_F(SheetSpecialPagesTest, TheSpecialPagesDialogOpensFromTheFinishingTab)
+TEST_F(SheetSpecialPagesTest, TheSPPagesDialogOpensFromTheFinishingTab)
 {
     const hosttest::ProcessResult r =
         Sheet("page Finishing\nclick BTN_T004_SpecialPages\nclick 4502\ntype 3701 2\nok\nok\nok\n");
