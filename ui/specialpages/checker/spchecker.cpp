@@ -141,7 +141,9 @@ bool SPConstraintChecker::TestFails(const SPCheckRow& row, const CSPElement& ele
 void SPConstraintChecker::RunCheck(const SPCheckRow& row, const CSPElement* element)
 {
     if (element == nullptr) return;
-    if (ReadsLowered(row.flag) && GuardHolds(row.guard, *element) && TestFails(row, *element)) {
+    // The guard reads only the element, so it goes first and spares the
+    // flag reads of the rows that do not look at this kind of page.
+    if (GuardHolds(row.guard, *element) && ReadsLowered(row.flag) && TestFails(row, *element)) {
         Raise(row.flag);
         for (const char* member : row.group) Raise(member);
     }
