@@ -140,11 +140,6 @@ public:
 KVPF_PLAIN_DIALOG(CDlgSaveSetting);
 KVPF_PLAIN_DIALOG(CDlgLoadSetting);
 KVPF_PLAIN_DIALOG(CDlgEditSetting);
-KVPF_PLAIN_DIALOG(CDlgAddExceptions);
-KVPF_PLAIN_DIALOG(CDlgSepcialPage);
-KVPF_PLAIN_DIALOG(CDlgSpecifyPaperSize);
-KVPF_PLAIN_DIALOG(CDlgSPSpecifyPaperSize);
-KVPF_PLAIN_DIALOG(CDlgSPSpecifyPaperSize2nd);
 KVPF_PLAIN_DIALOG(CDlgFavoriteSaveSetting);
 KVPF_PLAIN_DIALOG(CDlgAbout);
 #undef KVPF_PLAIN_DIALOG
@@ -189,7 +184,31 @@ protected:
     }
 KVPF_ADD_SP_DIALOG(CDlgAddCovers);
 KVPF_ADD_SP_DIALOG(CDlgAddInserts);
+KVPF_ADD_SP_DIALOG(CDlgAddExceptions);
 #undef KVPF_ADD_SP_DIALOG
+
+// The custom-size dialogs of the job's paper and of the two special-paper
+// sets (their operations live with the special pages): OK puts a width
+// larger than the length the right way round, with a message.
+#define KVPF_SP_SIZE_DIALOG(Class)                \
+    class Class : public CDspDlg {                \
+    public:                                       \
+        using CDspDlg::CDspDlg;                   \
+        LRESULT OnOK(CMsgInfo& msg) override;     \
+    }
+KVPF_SP_SIZE_DIALOG(CDlgSpecifyPaperSize);
+KVPF_SP_SIZE_DIALOG(CDlgSPSpecifyPaperSize);
+KVPF_SP_SIZE_DIALOG(CDlgSPSpecifyPaperSize2nd);
+#undef KVPF_SP_SIZE_DIALOG
+
+// The special-pages dialog: loads the list when it opens and checks the
+// special pages against the finishing on OK.
+class CDlgSepcialPage : public CDspDlg {
+public:
+    using CDspDlg::CDspDlg;
+    LRESULT OnInitDialog(CMsgInfo& msg) override;
+    LRESULT OnOK(CMsgInfo& msg) override;
+};
 
 // The special-pages tab (its operations live with the special pages).
 class CTabSepcialPage : public CDspTab {
@@ -197,6 +216,9 @@ public:
     using CDspTab::CDspTab;
     // Refreshes the special-pages constraint lists and reloads the list.
     LRESULT OnSetActive(CMsgInfo& msg) override;
+    // Checks the special pages against the finishing, then leaves as any
+    // page does; a check that fails keeps the page.
+    LRESULT OnKillActive(CMsgInfo& msg) override;
 };
 
 // The watermark pages reconcile the current watermark with the stores and

@@ -23,17 +23,16 @@ constexpr std::int32_t kActionDimOut = 8;
 constexpr std::int32_t kActionHide = 9;
 constexpr int kMaxWatchedText = 512;
 
+}  // namespace
 
-// The first value of a feature's attribute as a number; false without one.
-bool AttributeNumber(IDataMgr* dataMgr, const std::string& feature, const char* attribute, std::int32_t& number)
+bool FeatureAttributeNumber(IDataMgr* dataMgr, const std::string& feature, const char* attribute,
+                            std::int32_t& number)
 {
     std::vector<std::string> values;
     if (dataMgr->GetFeatureAttributeList(feature, attribute, values) != S_OK || values.empty()) return false;
     const std::string& text = values.front();
     return std::from_chars(text.data(), text.data() + text.size(), number).ec == std::errc();
 }
-
-}  // namespace
 
 bool IsEditingSeveralSP() { return IsEditingSeveral(*CSP_ListViewDisplayInfo::GetInstance(0)); }
 
@@ -122,8 +121,8 @@ bool CComboBox_InsertOptions::Initialize(CToolTip* toolTip)
 bool CDspInfo_Pages::Initialize(const std::string& feature)
 {
     if (!CDspInfo_Text::Initialize(feature)) return false;
-    if (!AttributeNumber(dataMgr_, feature, "*MaxValue:", highest_)) highest_ = kOpenPageEnd;
-    if (!AttributeNumber(dataMgr_, feature, "*MinValue:", lowest_)) lowest_ = 0;
+    if (!FeatureAttributeNumber(dataMgr_, feature, "*MaxValue:", highest_)) highest_ = kOpenPageEnd;
+    if (!FeatureAttributeNumber(dataMgr_, feature, "*MinValue:", lowest_)) lowest_ = 0;
     return true;
 }
 

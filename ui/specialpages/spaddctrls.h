@@ -129,4 +129,9 @@ public:
 // The model of key 0 is in a multiple edit.
 bool IsEditingSeveralSP();
 
+// The first value of a feature's attribute ("*MinValue:" and the like) as a
+// number; false without one.
+bool FeatureAttributeNumber(IDataMgr* dataMgr, const std::string& feature, const char* attribute,
+                            std::int32_t& number);
+
 }  // namespace Kvpf

@@ -1,6 +1,7 @@
 // The special-paper choices (spchoices.h).
 #include "specialpages/spchoices.h"
 
+#include "controls/tooltip.h"
 #include "cstmessages.h"
 #include "display/msginfo.h"
 #include "idatamgr.h"
@@ -129,6 +130,40 @@ bool CComboBox_NoChange::Initialize(CToolTip* toolTip)
         return false;
     }
     return true;
+}
+
+bool CSelectOptionBitmap_NoChange::IsEditingSeveral() { return IsEditingSeveralSP(); }
+
+bool CSelectOptionBitmap_NoChange::Initialize(CToolTip* toolTip)
+{
+    if (HasDspInfo()) return true;
+    if (IsEditingSeveral()) {
+        SetDspInfo(new CDspInfo_NoChange(dataMgr_));
+    } else {
+        std::string feature;
+        if (dataMgr_ == nullptr || !dataMgr_->GetLayoutFeature(name_, feature)) feature.clear();
+        SetDspInfo(CDspInfo::CreateDspInfo(dataMgr_, feature, nullptr));
+    }
+    if (toolTip != nullptr) toolTip->AddTool(ctrlWindow_);
+    if (!IsFeatureAvailable()) {
+        SetCtrlState(kCtrlStateHidden, nullptr);
+        return false;
+    }
+    return true;
+}
+
+int CSelectOptionBitmap_NoChange::GetPictureID()
+{
+    constexpr int kNoChangePicture = 54227;
+    if (dataMgr_ == nullptr || dspInfo_ == nullptr || dspInfo_->GetOptionCount() == 0) return 0;
+    const DWORD current = dspInfo_->GetCurrentIndex();
+    if (dspInfo_->GetOption(current) != "NoChange") return CSelectOptionBitmap::GetPictureID();
+    if (current + 1 >= dspInfo_->GetOptionCount()) return 0;
+    std::vector<std::string> values;
+    return dataMgr_->GetOptionAttributeList(GetFeatureName(), dspInfo_->GetOption(current + 1), "*Bitmap:", values) ==
+                   S_OK
+               ? kNoChangePicture
+               : 0;
 }
 
 void CopyFirstPaperSetToSecond(IDataMgr* dataMgr)

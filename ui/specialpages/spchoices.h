@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "controls/bitmapctrl.h"
 #include "controls/combobox.h"
 #include "display/dspinfo.h"
 
@@ -52,6 +53,17 @@ public:
     using CComboBox::CComboBox;
     bool Initialize(CToolTip* toolTip) override;
     void OnSelChange(CMsgInfo& msg) override;
+    virtual bool IsEditingSeveral();
+};
+
+// The picture of a choice that may offer "NoChange": the current option's
+// picture, or for "NoChange" the no-change picture 54227 when the first
+// real option has a picture of its own.
+class CSelectOptionBitmap_NoChange : public CSelectOptionBitmap {
+public:
+    using CSelectOptionBitmap::CSelectOptionBitmap;
+    bool Initialize(CToolTip* toolTip) override;
+    int GetPictureID() override;
     virtual bool IsEditingSeveral();
 };
 

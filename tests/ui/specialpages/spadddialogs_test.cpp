@@ -7,6 +7,8 @@
 #include <string>
 
 #include "display/dspclasses.h"
+#include "display/msginfo.h"
+#include "machine/machine.h"
 #include "specialpages/spaddctrls.h"
 #include "specialpages/spchoices.h"
 #include "specialpages/spdisplayinfo.h"
@@ -170,6 +172,141 @@ TEST_F(SPAddDialogsTest, SwitchingToBothCopiesTheFrontPaperSilently)
         EXPECT_EQ(solutions.ContainsSolution("SPPaperSize2nd", "SRA3"), c.copies) << c.from;
         EXPECT_EQ(solutions.ContainsSolution("SPPaperColor2nd", "Yellow"), c.copies) << c.from;
         EXPECT_EQ(solutions.ContainsSolution("OpenSPAdvancedPaperSelection2nd", "On"), c.copies) << c.from;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The duplex picture of a multiple edit of exception pages.
+class SeveralEditedBitmap : public Kvpf::CSelectOptionBitmap_NoChange {
+public:
+    using CSelectOptionBitmap_NoChange::CSelectOptionBitmap_NoChange;
+    bool IsEditingSeveral() override { return true; }
+};
+
+TEST_F(SPAddDialogsTest, TheNoChangePictureStandsInOnlyForAChoiceWithPictures)
+{
+    data_.strings[Kvpf::kSPNoChangeText] = u"No Change";
+    model_.optionAttributes[{"ExceptionDuplex", "DuplexLongEdge", "*Bitmap:"}] = {"BMP", "5402"};
+    const struct {
+        const char* noChange;
+        const char* duplex;
+        bool firstHasPicture;
+        int picture;
+    } kCases[] = {
+        {"On", "None", true, 54227},
+        {"On", "None", false, 0},
+        {"Off", "DuplexLongEdge", true, 5402},
+        {"Off", "None", false, 0},
+    };
+    for (const auto& c : kCases) {
+        if (c.firstHasPicture)
+            model_.optionAttributes[{"ExceptionDuplex", "None", "*Bitmap:"}] = {"BMP", "5401"};
+        else
+            model_.optionAttributes.erase({"ExceptionDuplex", "None", "*Bitmap:"});
+        model_.options["ExceptionDuplexNoChange"] = c.noChange;
+        model_.options["ExceptionDuplex"] = c.duplex;
+        SeveralEditedBitmap picture(nullptr, &data_, nullptr, "BMP_D037_ExceptionDuplex", 0);
+        auto* info = new Kvpf::CDspInfo_NoChange(&data_);
+        ASSERT_TRUE(info->Initialize("ExceptionDuplex"));
+        info->UpdateValue();
+        picture.SetDspInfo(info);
+        EXPECT_EQ(picture.GetPictureID(), c.picture) << c.noChange << " " << c.duplex;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using Kvpf::CSP_ExceptionElement;
+
+TEST_F(SPAddDialogsTest, MarkedExceptionPagesLoadTheirRangesAndWhatTheyShare)
+{
+    model_.featureAttributes[{"ExceptionDuplex", "DefaultOption"}] = {"None"};
+    const struct {
+        std::vector<std::tuple<int, int, std::string>> pages;  // first, last, duplex
+        const char* typed;
+        const char* duplex;
+        const char* duplexFlag;
+    } kCases[] = {
+        {{{3, 5, "DuplexLongEdge"}, {9, 9, "DuplexLongEdge"}}, "3-5, 9", "DuplexLongEdge", "Off"},
+        {{{3, 5, "DuplexLongEdge"}, {9, 9, "None"}}, "3-5, 9", "None", "On"},
+    };
+    for (const auto& c : kCases) {
+        sp_.Reset();
+        for (const auto& [first, last, duplex] : c.pages)
+            sp_.Elements().push_back(std::make_unique<CSP_ExceptionElement>(duplex, "A4", "White", "Plain", "Millimeter",
+                                                                            0, 0, first, last, Kvpf::kSPMarked));
+        const std::int32_t edit = Kvpf::kSPOpEdit;
+        sp_.SetPendingOperation(&edit);
+        Kvpf::CDlgAddExceptions dialog(nullptr, &accepting_, "DLG_D037_AddExceptions", 1);
+        dialog.LoadElements();
+        EXPECT_EQ(model_.options["ExceptionPages"], c.typed);
+        EXPECT_EQ(model_.options["ExceptionDuplex"], c.duplex) << c.duplexFlag;
+        EXPECT_EQ(model_.options["ExceptionDuplexNoChange"], c.duplexFlag);
+        EXPECT_EQ(model_.options["SPPaperSizeNoChange"], "Off");
+    }
+}
+
+class SPSizeDialogsTest : public SPAddDialogsTest {
+protected:
+    void SetUp() override
+    {
+        SPAddDialogsTest::SetUp();
+        for (const char* feature : {"SPCustomPageWidth", "SPCustomPageWidth2nd"}) {
+            model_.featureAttributes[{feature, "*MinValue:"}] = {"1000"};
+            model_.featureAttributes[{feature, "*MaxValue:"}] = {"3200"};
+        }
+        for (const char* feature : {"SPCustomPageLength", "SPCustomPageLength2nd"}) {
+            model_.featureAttributes[{feature, "*MinValue:"}] = {"1480"};
+            model_.featureAttributes[{feature, "*MaxValue:"}] = {"4570"};
+        }
+        model_.options["SPCustomPageWidth2nd"] = "2100";
+        model_.options["SPCustomPageLength2nd"] = "2970";
+        machine::ResetMessageBoxes();
+    }
+};
+
+TEST_F(SPSizeDialogsTest, AWidthLargerThanTheLengthIsExchangedOnlyWhenBothFitTheirLimits)
+{
+    const struct {
+        const char* name;
+        const char* width;
+        const char* length;
+        const char* covers;
+        bool accepted;
+        std::size_t boxes;
+        const char* storedWidth;
+        const char* storedLength;
+        const char* backWidth;  // the second set afterwards
+    } kCases[] = {
+        {"wider than long", "3000", "2100", "FrontOnly", true, 1, "2100", "3000", "2100"},
+        {"both covers share it", "3000", "2100", "Both", true, 1, "2100", "3000", "2100"},
+        {"square", "2100", "2100", "Both", true, 0, "2100", "2100", "2100"},
+        // Exchanged, the width 1200 would fit but the length 1450 is below
+        // the length's lowest: refused, nothing written.
+        {"exchange out of range", "1450", "1200", "Both", false, 1, "1450", "1200", "2100"},
+    };
+    for (const auto& c : kCases) {
+        machine::ResetMessageBoxes();
+        machine::QueueMessageBoxAnswer(IDOK);
+        model_.options["SPCustomPageWidth"] = c.width;
+        model_.options["SPCustomPageLength"] = c.length;
+        model_.options["SPCustomPageWidth2nd"] = "2100";
+        model_.options["SPCustomPageLength2nd"] = "2970";
+        model_.options["CoverOptions"] = c.covers;
+        Kvpf::CDlgSPSpecifyPaperSize dialog(nullptr, &accepting_, "DLG_D040_SPSpecifyPaperSize", 1);
+        Kvpf::CMsgInfo msg(WM_COMMAND, IDOK, 0, nullptr);
+        dialog.OnOK(msg);
+        EXPECT_EQ(machine::MessageBoxLog().size(), c.boxes) << c.name;
+        EXPECT_EQ(model_.options["SPCustomPageWidth"], c.storedWidth) << c.name;
+        EXPECT_EQ(model_.options["SPCustomPageLength"], c.storedLength) << c.name;
+        const bool copied = std::string(c.covers) == "Both" && c.accepted;
+        EXPECT_EQ(model_.options["SPCustomPageWidth2nd"], copied ? c.storedWidth : c.backWidth) << c.name;
+        EXPECT_EQ(model_.options["SPCustomPageLength2nd"], copied ? c.storedLength : "2970") << c.name;
     }
 }
 

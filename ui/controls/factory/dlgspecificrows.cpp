@@ -395,7 +395,7 @@ constexpr SpecificRow kAddExceptions[] = {
     {"EDT_D037_ExceptionPages", Ctl<CEditBox_Pages>},
     {"BTN_D037_ExceptionSelectPaper", Anchored<CButton_SPSelectPaper>, 0, "DLG_D037_AddExceptions",
      "EDT_D037_ExceptionPaperSummary"},
-    {"BMP_D037_ExceptionDuplex"},
+    {"BMP_D037_ExceptionDuplex", Num<CSelectOptionBitmap_NoChange>},
     {"CMB_D037_ExceptionDuplex", Ctl<CComboBox_NoChange>},
     {"BTN_D037_OK", Page<CButton_AddSPPages>},
     {"BTN_D037_Defaults", Page<CButton_DefaultSPPaper>},

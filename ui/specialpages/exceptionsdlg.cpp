@@ -1,0 +1,148 @@
+// The Add Exceptions dialog: while open it works on the first special-paper
+// set, "ExceptionDuplex" and the page list "ExceptionPages"; it starts from
+// the marked exception pages or from the defaults, and on OK lets the
+// special-pages model add or edit the exception pages and stores the list.
+#include "cstmessages.h"
+#include "display/dspclasses.h"
+#include "idatamgr.h"
+#include "specialpages/spaddctrls.h"
+#include "specialpages/spdisplayinfo.h"
+#include "win/window.h"
+
+namespace Kvpf {
+
+namespace {
+
+constexpr DWORD kEditExceptionsCaption = 54144;
+constexpr UINT kExceptionsRefreshMessage = WM_APP + 1;
+
+CSP_ListViewDisplayInfo& ExceptionsModel() { return *CSP_ListViewDisplayInfo::GetInstance(0); }
+
+// The first value of the feature's "DefaultOption" attribute (empty for an
+// empty default), when it has the attribute.
+bool FirstDefaultOption(IDataMgr* dataMgr, const std::string& feature, std::string& value)
+{
+    std::vector<std::string> defaults;
+    if (dataMgr->GetFeatureAttributeList(feature, "DefaultOption", defaults) != S_OK) return false;
+    value = defaults.empty() ? std::string() : defaults.front();
+    return true;
+}
+
+}  // namespace
+
+bool CDlgAddExceptions::IsEditing() { return ExceptionsModel().GetPendingOperation() == kSPOpEdit; }
+
+bool CDlgAddExceptions::HasElementsToLoad()
+{
+    std::int32_t count = 0;
+    const std::int32_t kind = ExceptionsModel().GetSelectionKind(&count);
+    return IsEditing() || (kind == kSPException && count == 1);
+}
+
+void CDlgAddExceptions::LoadElements()
+{
+    CSP_ListViewDisplayInfo& model = ExceptionsModel();
+    const CSPElement* first = nullptr;
+    std::string size, color, type, duplex, units, pages;
+    bool sizeFlag = false, colorFlag = false, typeFlag = false, duplexFlag = false, unitsMismatch = false;
+    for (const auto& element : model.Elements()) {
+        if (element == nullptr || element->GetMark() != kSPMarked) continue;
+        if (first == nullptr) {
+            if (element->GetKind() != kSPException) return;
+            first = element.get();
+            size = first->GetPaperSize();
+            color = first->GetPaperColor();
+            type = first->GetPaperType();
+            duplex = first->GetDuplex();
+            units = first->GetUnits();
+            pages = model.GetPageRangeText(*first);
+            continue;
+        }
+        if (element->GetKind() != kSPException) continue;
+        const std::string range = model.GetPageRangeText(*element);
+        pages += (pages.empty() ? "" : ", ") + range;
+        if (!sizeFlag) {
+            if (element->GetPaperSize() != size) {
+                sizeFlag = true;
+            } else if (size == "SpecifySize") {
+                const bool sameSize = element->GetCustomWidth() == first->GetCustomWidth() &&
+                                      element->GetCustomLength() == first->GetCustomLength();
+                if (!sameSize)
+                    sizeFlag = true;
+                else if (element->GetUnits() != units)
+                    unitsMismatch = true;
+            }
+        }
+        if (!colorFlag && element->GetPaperColor() != color) colorFlag = true;
+        if (!typeFlag && element->GetPaperType() != type) typeFlag = true;
+        if (!duplexFlag && element->GetDuplex() != duplex) duplexFlag = true;
+    }
+    if (first == nullptr) return;
+    const struct {
+        bool flag;
+        const char* feature;
+        std::string* value;
+    } kChoices[] = {{sizeFlag, "SPPaperSize", &size},
+                    {colorFlag, "SPPaperColor", &color},
+                    {typeFlag, "SPPaperType", &type},
+                    {duplexFlag, "ExceptionDuplex", &duplex}};
+    for (const auto& choice : kChoices) {
+        std::string fallback;
+        if (choice.flag && FirstDefaultOption(dataMgr_, choice.feature, fallback)) *choice.value = fallback;
+    }
+    for (const auto& choice : kChoices) SetOptionWithSolutions(choice.feature, *choice.value);
+    for (const auto& choice : kChoices)
+        SetOptionWithSolutions(std::string(choice.feature) + "NoChange", choice.flag ? "On" : "Off");
+    SetOptionWithSolutions("Units", unitsMismatch ? "Inches" : units);
+    // Adding takes only the paper of the marked page; its pages start again
+    // from the default when the dialog opens.
+    if (model.GetPendingOperation() != kSPOpAddExceptions) dataMgr_->SetOptionA("ExceptionPages", pages);
+    SetIntOptionWithSolutions("SPCustomPageWidth", first->GetCustomWidth());
+    SetIntOptionWithSolutions("SPCustomPageLength", first->GetCustomLength());
+}
+
+LRESULT CDlgAddExceptions::OnInitDialog(CMsgInfo& msg)
+{
+    const bool fromDefaults = !HasElementsToLoad();
+    StartEditing("IsOpenAddExceptionsDialog", kEditExceptionsCaption);
+    if (fromDefaults) dataMgr_->SetOptionA("ExceptionDuplexNoChange", "Off");
+    if (ExceptionsModel().GetPendingOperation() == kSPOpAddExceptions) {
+        // New exception pages start from the default page list, never from
+        // the pages typed for the previous ones.
+        // (Page lists are digits, commas and dashes: narrow text, which may
+        // be empty.)
+        std::string fallback;
+        std::string current;
+        if (FirstDefaultOption(dataMgr_, "ExceptionPages", fallback) &&
+            (dataMgr_->GetOptionA("ExceptionPages", current) != S_OK || current != fallback))
+            dataMgr_->SetOptionA("ExceptionPages", fallback);
+    }
+    return CDspDlg::OnInitDialog(msg);
+}
+
+LRESULT CDlgAddExceptions::OnOK(CMsgInfo& msg)
+{
+    if (!ValidateAllCtrls(msg)) return 0;
+    dataMgr_->SetOptionA("IsOpenAddExceptionsDialog", "False");
+    CSP_ListViewDisplayInfo& model = ExceptionsModel();
+    const std::int32_t result = model.GetPendingOperation() == kSPOpEdit ? model.ApplyExceptionEdit(dataMgr_)
+                                                                          : model.AddExceptions(dataMgr_);
+    if (result == kSPEditDone) {
+        StoreSpecialPages(model, dataMgr_, model.GetLastOperation());
+        PostMessageW(window_, kExceptionsRefreshMessage, 0, 0);
+        return CDspDlg::OnOK(msg);
+    }
+    if (result == kSPEditTooManyExceptions) {
+        const std::string feature = "ExceptionPages";
+        CCstMessage_90(*dataMgr_, SPMessageLibrary(dataMgr_), window_, feature).Show(4049, 4050);
+    }
+    return 0;
+}
+
+LRESULT CDlgAddExceptions::OnCancel(CMsgInfo& msg)
+{
+    dataMgr_->SetOptionA("IsOpenAddExceptionsDialog", "False");
+    return CDspDlg::OnCancel(msg);
+}
+
+}  // namespace Kvpf
