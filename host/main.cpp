@@ -107,6 +107,8 @@ const Command kCommands[] = {
      "each page and dialog as DIR/NN-TITLE.png"
      "; scroll ID N [page]: N arrow steps (or page steps) on a track bar, right or down for N > 0"
      "; time ID HH:MM: the hours and minutes of a time picker, stepped with the arrow keys"
+     "; choose RRGGBB|FACE,POINTS[,bold]|PATH answers an open colour, font or file dialog"
+     "; drag ID X1 Y1 X2 Y2: the left button pressed at (X1, Y1) of the control, moved to (X2, Y2), released"
      "; a track bar lists its position, a tree view its nodes (node \"TEXT\", indented by depth)"
      "; a report list its rows (row #N \"TEXT\"... [selected], a text per column); select LIST ROW picks a row by "
      "its first column's text or #N; key ID up|down|left|right|home|end|pageup|pagedown (or a key code) presses "
