@@ -575,6 +575,9 @@ private:
                 } else {
                     const std::string title = machine::ToUtf8(TextOf(window));
                     ok ? machine::ui::Ok(window) : machine::ui::Cancel(window);
+                    // A dialog whose OK refused its entries stays open for
+                    // the next steps.
+                    if (kind == machine::ui::ModalKind::Dialog && !machine::ui::Ended(window)) continue;
                     out_ << "closed \"" << title << "\" " << (ok ? "IDOK" : "IDCANCEL") << "\n";
                 }
                 return;
@@ -622,6 +625,9 @@ private:
                     // first, never the emptied one.
                     machine::ui::Focus(control);
                     SetWindowTextW(control, u"");
+                    // A text in double quotes is typed without them, so that
+                    // it may begin or end with blanks.
+                    if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
                     done = machine::ui::Type(control, machine::FromUtf8(rest));
                 } else if (line.verb == "spin") {
                     done = machine::ui::Spin(control, std::atoi(rest.c_str()));

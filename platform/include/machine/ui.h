@@ -141,6 +141,9 @@ PLATFORM_API bool Apply(HWND sheet);
 // OK of a property sheet, a common dialog (the file name or colour its
 // structure holds), or the IDOK command of a dialog.
 PLATFORM_API bool Ok(HWND window);
+// Whether a dialog has been ended (EndDialog) or is gone: false while it
+// stays open, as when its OK refused the entries.
+PLATFORM_API bool Ended(HWND dialog);
 // Cancel of a property sheet, a menu, a common dialog, or the IDCANCEL
 // command of a dialog.
 PLATFORM_API bool Cancel(HWND window);
