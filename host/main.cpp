@@ -110,6 +110,7 @@ const Command kCommands[] = {
      "; choose RRGGBB|FACE,POINTS[,bold]|PATH answers an open colour, font or file dialog"
      "; drag ID X1 Y1 X2 Y2: the left button pressed at (X1, Y1) of the control, moved to (X2, Y2), released"
      "; type ID \"TEXT\" types the text without its quotes (blanks at its ends kept)"
+     "; submit: OK of a dialog that, when refused, prints stayed \"TITLE\" and runs the next steps on the dialog"
      "; a track bar lists its position, a tree view its nodes (node \"TEXT\", indented by depth)"
      "; a report list its rows (row #N \"TEXT\"... [selected], a text per column); select LIST ROW picks a row by "
      "its first column's text or #N; key ID up|down|left|right|home|end|pageup|pagedown (or a key code) presses "

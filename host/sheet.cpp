@@ -567,17 +567,21 @@ private:
             const ScriptLine line = script_[next_++];
             lastLine_ = line.number;
             std::string rest;
-            if (line.verb == "ok" || line.verb == "cancel") {
-                const bool ok = line.verb == "ok";
+            if (line.verb == "ok" || line.verb == "cancel" || line.verb == "submit") {
+                const bool ok = line.verb != "cancel";
                 if (isSheet) {
                     okPressed = ok;
                     ok ? machine::ui::Ok(window) : machine::ui::Cancel(window);
                 } else {
                     const std::string title = machine::ToUtf8(TextOf(window));
                     ok ? machine::ui::Ok(window) : machine::ui::Cancel(window);
-                    // A dialog whose OK refused its entries stays open for
-                    // the next steps.
-                    if (kind == machine::ui::ModalKind::Dialog && !machine::ui::Ended(window)) continue;
+                    // `submit`: a dialog whose OK refused its entries stays
+                    // open for the next steps.
+                    if (line.verb == "submit" && kind == machine::ui::ModalKind::Dialog &&
+                        !machine::ui::Ended(window)) {
+                        out_ << "stayed \"" << title << "\"\n";
+                        continue;
+                    }
                     out_ << "closed \"" << title << "\" " << (ok ? "IDOK" : "IDCANCEL") << "\n";
                 }
                 return;

@@ -105,13 +105,13 @@ TEST_F(SheetWatermarkEditTest, RefusedEntriesKeepTheDialogOpenAndCancelChangesNo
     };
     for (const Case& c : cases) {
         const ProcessResult r = Sheet(std::string("page Watermark\nclick BTN_T014_NewWatermark\n") + c.steps +
-                                      "answer ok\nok\nlist\ncancel\nok\n");
+                                      "answer ok\nsubmit\nlist\ncancel\nok\n");
         ASSERT_EQ(r.exitCode, 0) << c.what << "\n" << r.err << r.out;
         EXPECT_TRUE(Has(r.out, c.message)) << c.what << "\n" << r.out;
         // The listing after the refused OK is still the dialog's.
-        const std::size_t refused = r.out.find("message \"");
-        ASSERT_NE(refused, std::string::npos) << c.what;
-        EXPECT_TRUE(Has(r.out.substr(refused), "EDT_D026_wmName\n")) << c.what << "\n" << r.out;
+        const std::size_t stayed = r.out.find("stayed \"Edit Watermark\"\n");
+        ASSERT_NE(stayed, std::string::npos) << c.what << "\n" << r.out;
+        EXPECT_TRUE(Has(r.out.substr(stayed), "EDT_D026_wmName\n")) << c.what << "\n" << r.out;
         EXPECT_TRUE(Has(r.out, "closed \"Edit Watermark\" IDCANCEL\n")) << c.what << "\n" << r.out;
         EXPECT_EQ(Value("wmName"), "") << c.what;
     }
