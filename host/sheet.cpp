@@ -99,6 +99,9 @@ public:
         } else if (kind == ModalKind::OpenFile || kind == ModalKind::SaveFile) {
             out_ << (kind == ModalKind::OpenFile ? "open" : "save") << " dialog \""
                  << machine::ToUtf8(TextOf(window)) << "\"\n";
+        } else if (kind == ModalKind::Color || kind == ModalKind::Font) {
+            out_ << (kind == ModalKind::Color ? "colour" : "font") << " dialog \"" << machine::ToUtf8(TextOf(window))
+                 << "\"\n";
         } else {
             const std::string title = machine::ToUtf8(TextOf(window));
             out_ << "dialog \"" << title << "\"\n";
@@ -398,6 +401,67 @@ private:
         return true;
     }
 
+    // `drag ID X1 Y1 X2 Y2`: the left button pressed at (X1, Y1) of the
+    // control's client area, the mouse moved to (X2, Y2) with it held, and
+    // released there.
+    bool DragStep(HWND control, const std::string& rest)
+    {
+        std::istringstream words(rest);
+        POINT from{}, to{};
+        std::string extra;
+        if (!(words >> from.x >> from.y >> to.x >> to.y) || (words >> extra)) return false;
+        auto press = [control](UINT message, POINT at, WPARAM keys) {
+            POINT screen = at;
+            ClientToScreen(control, &screen);
+            machine::ui::SetCursorPosition(screen);
+            if (IsWindow(control)) SendMessageW(control, message, keys, MAKELPARAM(at.x, at.y));
+        };
+        machine::ui::SetKey(VK_LBUTTON, true);
+        press(WM_LBUTTONDOWN, from, MK_LBUTTON);
+        press(WM_MOUSEMOVE, to, MK_LBUTTON);
+        machine::ui::SetKey(VK_LBUTTON, false);
+        press(WM_LBUTTONUP, to, 0);
+        machine::ui::Pump();
+        return true;
+    }
+
+    // `choose VALUE` answers an open colour, font or file dialog: "RRGGBB",
+    // "FACE,POINTS[,bold]" or a path. False (the line failed) when the
+    // value has not the dialog's form or the dialog refuses it.
+    bool AnswerChooser(machine::ui::ModalKind kind, HWND window, const ScriptLine& line)
+    {
+        using machine::ui::ModalKind;
+        const std::string title = machine::ToUtf8(TextOf(window));
+        bool done = false;
+        if (kind == ModalKind::Color) {
+            char* end = nullptr;
+            const unsigned long rgb = std::strtoul(line.rest.c_str(), &end, 16);
+            done = line.rest.size() == 6 && *end == '\0' &&
+                   machine::ui::ChooseColor(window, RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+        } else if (kind == ModalKind::Font) {
+            std::istringstream parts(line.rest);
+            std::string face, points, weight, extra;
+            std::getline(parts, face, ',');
+            std::getline(parts, points, ',');
+            std::getline(parts, weight, ',');
+            char* end = nullptr;
+            const long size = std::strtol(points.c_str(), &end, 10);
+            done = !points.empty() && *end == '\0' && (weight.empty() || weight == "bold") && !std::getline(parts, extra) &&
+                   machine::ui::ChooseFont(window, machine::FromUtf8(face), static_cast<int>(size), weight == "bold");
+        } else if (kind == ModalKind::OpenFile || kind == ModalKind::SaveFile) {
+            done = !line.rest.empty() && machine::ui::ChooseFile(window, machine::FromUtf8(line.rest));
+        } else {
+            Fail(line.number, "no menu or chooser dialog is open");
+            return false;
+        }
+        if (!done) {
+            Fail(line.number, "\"" + line.rest + "\" refused");
+            return false;
+        }
+        out_ << "closed \"" << title << "\" IDOK \"" << line.rest << "\"\n";
+        return true;
+    }
+
     // `time ID HH:MM`: the user steps the picker's hour and minute fields with
     // the arrow keys, as on the keyboard; each step reports the change.
     bool TimeStep(HWND picker, const std::string& rest)
@@ -472,6 +536,7 @@ private:
         {"tip", &SheetSession::TipStep, false},
         {"scroll", &SheetSession::ScrollStep, true},
         {"time", &SheetSession::TimeStep, true},
+        {"drag", &SheetSession::DragStep, true},
     };
 
     // Runs a control step of the table; false when the verb is none of them.
@@ -502,14 +567,21 @@ private:
             const ScriptLine line = script_[next_++];
             lastLine_ = line.number;
             std::string rest;
-            if (line.verb == "ok" || line.verb == "cancel") {
-                const bool ok = line.verb == "ok";
+            if (line.verb == "ok" || line.verb == "cancel" || line.verb == "submit") {
+                const bool ok = line.verb != "cancel";
                 if (isSheet) {
                     okPressed = ok;
                     ok ? machine::ui::Ok(window) : machine::ui::Cancel(window);
                 } else {
                     const std::string title = machine::ToUtf8(TextOf(window));
                     ok ? machine::ui::Ok(window) : machine::ui::Cancel(window);
+                    // `submit`: a dialog whose OK refused its entries stays
+                    // open for the next steps.
+                    if (line.verb == "submit" && kind == machine::ui::ModalKind::Dialog &&
+                        !machine::ui::Ended(window)) {
+                        out_ << "stayed \"" << title << "\"\n";
+                        continue;
+                    }
                     out_ << "closed \"" << title << "\" " << (ok ? "IDOK" : "IDCANCEL") << "\n";
                 }
                 return;
@@ -557,6 +629,9 @@ private:
                     // first, never the emptied one.
                     machine::ui::Focus(control);
                     SetWindowTextW(control, u"");
+                    // A text in double quotes is typed without them, so that
+                    // it may begin or end with blanks.
+                    if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
                     done = machine::ui::Type(control, machine::FromUtf8(rest));
                 } else if (line.verb == "spin") {
                     done = machine::ui::Spin(control, std::atoi(rest.c_str()));
@@ -578,7 +653,7 @@ private:
             } else if (line.verb == "tick") {
                 if (!machine::ui::ElapseToNextTimer()) Fail(line.number, "no timer runs");
             } else if (line.verb == "choose") {
-                Fail(line.number, "no menu is open");
+                if (AnswerChooser(kind, window, line)) return;
             } else if (!RunTreePageStep(window, line) && !RunControlStep(window, line)) {
                 Fail(line.number, "unknown step \"" + line.verb + "\"");
             }

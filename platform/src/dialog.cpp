@@ -514,4 +514,12 @@ HWND Find(UINT templateId)
     return nullptr;
 }
 
+bool Ended(HWND dialog)
+{
+    Table& t = Windows();
+    Guard guard(t.lock);
+    DialogState* state = StateOf(t, dialog);
+    return state == nullptr || state->ended;
+}
+
 }  // namespace machine::ui

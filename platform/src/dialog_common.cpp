@@ -1,11 +1,14 @@
 // The common dialogs as modal loops the scenario answers.
 #include "win/commdlg.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <mutex>
 
 #include "machine/ui.h"
 #include "win/files.h"
+#include "win/gdi.h"
 #include "window_table.h"
 
 namespace platform::windows {
@@ -232,6 +235,31 @@ bool ChooseColor(HWND dialog, COLORREF color)
         copy = *c;
     }
     static_cast<CHOOSECOLORW*>(copy.data)->rgbResult = color & 0x00FFFFFFu;
+    End(dialog, TRUE);
+    return true;
+}
+
+bool ChooseFont(HWND dialog, std::u16string_view face, int points, bool bold)
+{
+    Common copy{};
+    {
+        CommonTable& t = Commons();
+        std::lock_guard guard(t.lock);
+        Common* c = Lookup(t, dialog);
+        if (!c || c->ended || c->kind != CommonKind::Font) return false;
+        copy = *c;
+    }
+    auto* cf = static_cast<CHOOSEFONTW*>(copy.data);
+    if (face.empty() || face.size() >= LF_FACESIZE || points <= 0) return false;
+    if ((cf->Flags & CF_LIMITSIZE) && (points < cf->nSizeMin || points > cf->nSizeMax)) return false;
+    LOGFONTW& font = *cf->lpLogFont;
+    std::fill(std::begin(font.lfFaceName), std::end(font.lfFaceName), WCHAR{0});
+    face.copy(font.lfFaceName, face.size());
+    constexpr int kScreenDpi = 96;
+    font.lfHeight = -MulDiv(points, kScreenDpi, 72);
+    font.lfWidth = 0;
+    font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    cf->iPointSize = points * 10;
     End(dialog, TRUE);
     return true;
 }

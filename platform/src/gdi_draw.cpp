@@ -37,8 +37,11 @@ void Line(DeviceContext& dc, POINT a, POINT b, bool withEnd)
     int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
     int error = dx + dy;
     int x = a.x, y = a.y;
-    while (x != b.x || y != b.y) {
-        Stamp(dc, x, y);
+    // A dashed pen of width 1 draws 18 pixels and leaves 6, as the screen
+    // does; wider dashed pens draw solid lines.
+    const bool dashed = dc.state.pen->style == PS_DASH && dc.state.pen->width <= 1;
+    for (int step = 0; x != b.x || y != b.y; ++step) {
+        if (!dashed || step % 24 < 18) Stamp(dc, x, y);
         int e2 = 2 * error;
         if (e2 >= dy) {
             error += dy;

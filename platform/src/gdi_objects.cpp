@@ -541,7 +541,7 @@ HPEN WINAPI CreatePen(int iStyle, int cWidth, COLORREF color)
 {
     return platform::LastErrorCall("CreatePen", static_cast<HPEN>(nullptr), [&]() -> HPEN {
         std::lock_guard lock(Lock());
-        if (iStyle != PS_SOLID && iStyle != PS_NULL) {
+        if (iStyle != PS_SOLID && iStyle != PS_DASH && iStyle != PS_NULL) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
         }

@@ -143,6 +143,8 @@ DWORD WINAPI GetSysColor(int nIndex)
     case COLOR_HIGHLIGHTTEXT: return RGB(255, 255, 255);
     case COLOR_BTNFACE: return RGB(240, 240, 240);
     case COLOR_GRAYTEXT: return RGB(109, 109, 109);
+    case COLOR_BTNSHADOW: return RGB(160, 160, 160);
+    case COLOR_3DDKSHADOW: return RGB(105, 105, 105);
     default: return 0;
     }
 }

@@ -126,4 +126,50 @@ TEST_F(CommonDialogTest, ColourDialogAnswersTheChosenColour)
     EXPECT_TRUE(machine::ui::ModalRecords().back().answered);
 }
 
+// The font dialog takes a face and a size inside the caller's limits and
+// gives the size back as a character height in screen pixels.
+TEST_F(CommonDialogTest, FontDialogAnswersFaceAndSizeWithinTheLimits)
+{
+    struct Case {
+        const char16_t* face;
+        int points;
+        bool bold;
+        bool taken;
+    };
+    const Case cases[] = {
+        {u"Arial", 36, false, true},  // -48 pixels at 96 dpi
+        {u"Arial", 7, false, false},  // below nSizeMin
+        {u"Arial", 145, true, false},  // above nSizeMax
+        {u"", 12, false, false},
+        {u"Arial", 0, false, false},
+    };
+    for (const Case& c : cases) {
+        LOGFONTW font{};
+        font.lfHeight = -12;
+        CHOOSEFONTW cf{};
+        cf.lStructSize = sizeof cf;
+        cf.lpLogFont = &font;
+        cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_LIMITSIZE | CF_TTONLY;
+        cf.nSizeMin = 8;
+        cf.nSizeMax = 144;
+        bool answered = false;
+        machine::ui::SetScenario([&](ModalKind kind, HWND dialog) {
+            EXPECT_EQ(kind, ModalKind::Font);
+            EXPECT_FALSE(machine::ui::ChooseColor(dialog, 0));  // not a colour dialog
+            answered = machine::ui::ChooseFont(dialog, c.face, c.points, c.bold);
+            if (!answered) machine::ui::Cancel(dialog);
+        });
+        EXPECT_EQ(ChooseFontW(&cf) != FALSE, c.taken) << c.points;
+        EXPECT_EQ(answered, c.taken) << c.points;
+        if (!c.taken) {
+            EXPECT_EQ(font.lfHeight, -12) << "a refused answer leaves the font";
+            continue;
+        }
+        EXPECT_EQ(font.lfHeight, -48);
+        EXPECT_EQ(font.lfWeight, FW_NORMAL);
+        EXPECT_EQ(std::u16string(font.lfFaceName), u"Arial");
+        EXPECT_EQ(cf.iPointSize, 360);
+    }
+}
+
 }  // namespace

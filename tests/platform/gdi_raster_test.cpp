@@ -246,3 +246,31 @@ TEST_F(RasterTest, TransferFromAMissingSourceContextFails)
 }
 
 }  // namespace
+
+namespace {
+
+// A dashed pen of width 1 leaves gaps of 6 after every 18 pixels; a wider one
+// draws a solid line.
+TEST_F(RasterTest, DashedPenLeavesGapsOnlyAtWidthOne)
+{
+    for (const int width : {1, 2}) {
+        Canvas canvas(60, 4);
+        RECT all{0, 0, 60, 4};
+        FillRect(canvas.Dc(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        const HPEN pen = CreatePen(PS_DASH, width, kBlue);
+        ASSERT_NE(pen, nullptr);
+        const HGDIOBJ old = SelectObject(canvas.Dc(), pen);
+        MoveToEx(canvas.Dc(), 0, 1, nullptr);
+        ASSERT_TRUE(LineTo(canvas.Dc(), 60, 1));
+        for (const int x : {0, 17, 24, 41, 48}) EXPECT_EQ(GetPixel(canvas.Dc(), x, 1), kBlue) << width << " " << x;
+        for (const int x : {18, 23, 42, 47})
+            EXPECT_EQ(GetPixel(canvas.Dc(), x, 1), width == 1 ? kWhite : kBlue) << width << " " << x;
+        SelectObject(canvas.Dc(), old);
+        DeleteObject(pen);
+    }
+    SetLastError(0);
+    EXPECT_EQ(CreatePen(7, 1, kBlue), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+}  // namespace

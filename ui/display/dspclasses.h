@@ -77,6 +77,12 @@ public:
 class CDlgEditWatermark : public CDspDlgWithOpenState {
 public:
     CDlgEditWatermark(CSystemUIInfo* owner, IDataMgr* dataMgr, const std::string& name, BYTE canChange);
+    // (Its operations live with the watermarks.) A new watermark starts
+    // from the defaults; the preview shows the current paper.
+    LRESULT OnInitDialog(CMsgInfo& msg) override;
+    // Checks the name against the stores, clears what the type does not
+    // use and stores the watermark as a user watermark.
+    LRESULT OnOK(CMsgInfo& msg) override;
 };
 
 // The secure-print and sample-print dialogs (their operations live with the

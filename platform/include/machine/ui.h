@@ -141,6 +141,9 @@ PLATFORM_API bool Apply(HWND sheet);
 // OK of a property sheet, a common dialog (the file name or colour its
 // structure holds), or the IDOK command of a dialog.
 PLATFORM_API bool Ok(HWND window);
+// Whether a dialog has been ended (EndDialog) or is gone: false while it
+// stays open, as when its OK refused the entries.
+PLATFORM_API bool Ended(HWND dialog);
 // Cancel of a property sheet, a menu, a common dialog, or the IDCANCEL
 // command of a dialog.
 PLATFORM_API bool Cancel(HWND window);
@@ -150,6 +153,13 @@ PLATFORM_API bool Cancel(HWND window);
 PLATFORM_API bool ChooseFile(HWND dialog, std::u16string_view path, DWORD filterIndex = 0);
 // Answers a colour dialog with the colour.
 PLATFORM_API bool ChooseColor(HWND dialog, COLORREF color);
+// Answers a font dialog with a face and a size in points (bold or not): the
+// caller's LOGFONTW gets the face, the weight and the height of that size
+// at the screen's 96 dots per inch (negative: a character height), and
+// iPointSize the size in tenths of a point. False, the dialog staying open,
+// for an empty or too long face, a size of 0 or less, or a size outside
+// nSizeMin..nSizeMax when the caller asked for CF_LIMITSIZE.
+PLATFORM_API bool ChooseFont(HWND dialog, std::u16string_view face, int points, bool bold);
 // Chooses the menu item with the id (searched in submenus too) in the
 // open menu window; grayed, disabled and separator items are refused.
 PLATFORM_API bool Choose(HWND menuWindow, UINT id);

@@ -170,6 +170,12 @@ PLATFORM_API BOOL WINAPI MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFile
 PLATFORM_API BOOL WINAPI CreateDirectoryW(LPCWSTR lpPathName,
                                           LPSECURITY_ATTRIBUTES lpSecurityAttributes);
 PLATFORM_API BOOL WINAPI RemoveDirectoryW(LPCWSTR lpPathName);
+// The process's current folder as a machine path ("C:\..." inside the
+// machine's drives, else the host's own path with backslashes). Size
+// protocol as GetTempPathW: the characters written without the terminator,
+// or the size needed with it when the buffer is too small; 0 with the last
+// error when the folder cannot be read (it was removed).
+PLATFORM_API DWORD WINAPI GetCurrentDirectoryW(DWORD nBufferLength, LPWSTR lpBuffer);
 // Absolute form of a path ("." and ".." resolved; a relative path is taken
 // from the host's current folder). Size protocol as GetTempPathW.
 PLATFORM_API DWORD WINAPI GetFullPathNameW(LPCWSTR lpFileName, DWORD nBufferLength,

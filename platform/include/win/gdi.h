@@ -143,6 +143,7 @@ using LPRECT = RECT*;
 #define BLACK_PEN 7
 #define NULL_PEN 8
 #define PS_SOLID 0
+#define PS_DASH 1
 #define PS_NULL 5
 #define BS_SOLID 0
 #define BS_NULL 1

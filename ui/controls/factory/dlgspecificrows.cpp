@@ -31,6 +31,8 @@
 #include "specialpages/spmenus.h"
 #include "specialpages/spsummarylist.h"
 #include "watermark/wmcontrols.h"
+#include "watermark/wmeditctrls.h"
+#include "watermark/wmpreview.h"
 
 namespace Kvpf {
 
@@ -334,7 +336,7 @@ constexpr SpecificRow kEditWatermark[] = {
     {"RBN_D026_wmPosition", Num<CRadioButtons_WmPosition>, kKind3},
     {"EDT_D026_wmName", Ctl<CEditBox_WmName>},
     {"EDT_D026_wmText", Ctl<CEditBox_WmName>},
-    {"BTN_D026_Defaults"},
+    {"BTN_D026_Defaults", Page<CButton_DefaultWatermark>},
     {"RBN_D026_wmUnits", Num<CRadioButtons_Units>, kKind3},
 };
 

@@ -17,7 +17,6 @@ KVPF_SPECIFIC_CONTROL(CBitmapCtrl_ImageSettingsPreview, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_Indicator, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_Lightness, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_NupBooklet, CBitmapCtrl);
-KVPF_SPECIFIC_CONTROL(CBitmapCtrl_WatermarkPreview, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CFinishingBitmap, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_MixBitmap_PLW, CFinishingBitmap);
 

@@ -41,9 +41,6 @@ KVPF_SPECIFIC_CONTROL(CButton_JobType, CButton_DOT);
 KVPF_SPECIFIC_CONTROL(CButton_OpenEditSetting, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_OpenRegisterForm, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_OpenSaveSetting, CButton);
-KVPF_SPECIFIC_CONTROL(CButton_OpenSelectBitmap, CButton);
-KVPF_SPECIFIC_CONTROL(CButton_OpenStampColor, CButton);
-KVPF_SPECIFIC_CONTROL(CButton_OpenStampFont, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_PrintPosition_Default, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_FaxExeTool, CButton_DOT);
 KVPF_SPECIFIC_CONTROL(CButton_SPSelectPaper, CButtonSummary);
@@ -100,20 +97,5 @@ KVPF_SPECIFIC_CONTROL(CButton_FavoriteFileRead, CButton_FavoriteCache);
 KVPF_SPECIFIC_CONTROL(CButton_FavoriteUp, CButton_FavoriteCache);
 KVPF_SPECIFIC_CONTROL(CButton_OpenFavoriteFileSave, CButton_FavoriteCache);
 
-// The watermark buttons that change the process-wide watermark list.
-class CButton_WatermarkList : public CButton {
-public:
-    CButton_WatermarkList(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
-                          const std::string& pageName, CWaterMarkList* list)
-        : CButton(owner, dataMgr, dialog, name, pageName), list_(list)
-    {
-    }
-    CWaterMarkList* GetWaterMarkList() const { return list_; }
-
-private:
-    CWaterMarkList* list_;
-};
-
-KVPF_SPECIFIC_CONTROL(CButton_DefaultWatermark, CButton_WatermarkList);
 
 }  // namespace Kvpf

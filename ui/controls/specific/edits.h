@@ -25,7 +25,6 @@ KVPF_SPECIFIC_CONTROL(CEditBox_FormFolder, CEditBoxMBCS);
 KVPF_SPECIFIC_CONTROL(CEditBox_FormName, CEditBoxSBCS);
 KVPF_SPECIFIC_CONTROL(CEditBox_FormOverlayName, CEditBoxSBCS);
 KVPF_SPECIFIC_CONTROL(CEditBox_URL, CEditBoxSBCS);
-KVPF_SPECIFIC_CONTROL(CEditBox_WmName, CEditBoxMBCS);
 
 // The name and comment boxes of the favorites editing dialog work on its
 // data cache.

@@ -10,7 +10,6 @@ namespace Kvpf {
 // A group that only chooses an option (no operations of its own).
 KVPF_SPECIFIC_CONTROL(CRadioButtons_Option, CRadioButtons);
 KVPF_SPECIFIC_CONTROL(CRadioButtons_PageLayout, CRadioButtons);
-KVPF_SPECIFIC_CONTROL(CRadioButtons_WmPosition, CRadioButtons);
 
 KVPF_SPECIFIC_CONTROL_WITH_CST(CRadioButtons_BookletCreationUnits, CRadioButtons_Units);
 KVPF_SPECIFIC_CONTROL_WITH_CST(CRadioButtons_BookletFinishingUnits, CRadioButtons_Units);

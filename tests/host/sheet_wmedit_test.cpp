@@ -1,0 +1,136 @@
+// drvhost sheet on the sample printer's watermark edit dialog: a new
+// watermark made with the colour and font dialogs and dragged in the
+// preview is stored under its name and chosen; names the stores refuse keep
+// the dialog open with one message; Cancel leaves everything as it was.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run_process.h"
+#include "sample_host_fixture.h"
+
+namespace {
+
+using hosttest::kSamplePrinter;
+using hosttest::ProcessResult;
+
+class SheetWatermarkEditTest : public hosttest::SamplePrinterHostTest {
+protected:
+    std::string File(const char* name) const { return io_ + "/" + name; }
+    ProcessResult Sheet(const std::string& script, const std::string& png = std::string())
+    {
+        WriteHostFile(File("wmedit.txt"), script);
+        std::vector<std::string> args{"sheet", kSamplePrinter, "document", "--devmode", File("job.dm"),
+                                      "--script", File("wmedit.txt")};
+        if (!png.empty()) args.insert(args.end(), {"--png", png});
+        return Run(args);
+    }
+    // The value column of one plug-in setting in `drvhost values`.
+    std::string Value(const std::string& feature)
+    {
+        const std::string values = Output({"values", kSamplePrinter, "--devmode", File("job.dm")});
+        const std::size_t line = values.find("  " + feature + ": ");
+        if (line == std::string::npos) return "<missing>";
+        const std::size_t value = values.find("value \"", line);
+        const std::size_t end = values.find('"', value + 7);
+        return values.substr(value + 7, end - value - 7);
+    }
+    static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+};
+
+TEST_F(SheetWatermarkEditTest, ANewWatermarkMadeWithTheChoosersAndADragIsStoredAndChosen)
+{
+    const std::string png = File("pictures");
+    const ProcessResult r = Sheet(
+        "page Watermark\n"
+        "click BTN_T014_NewWatermark\n"
+        "type EDT_D026_wmName Ab\n"
+        "type EDT_D026_wmText HELLO\n"
+        "click RB_D026_Millimeter\n"
+        "click BTN_D026_wmOpenStampColor\n"
+        "choose 0000FF\n"
+        "click BTN_D026_wmOpenStampFont\n"
+        "choose Arial,36\n"
+        "drag BMP_D026_wmPreviewBitmap 150 150 180 150\n"
+        "list\n"
+        "ok\n"
+        "list\n"
+        "ok\n",
+        png);
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_TRUE(Has(r.out, "dialog \"Edit Watermark\"\n  41002 Edit enabled \"New Watermark\" EDT_D026_wmName\n"))
+        << r.out;
+    EXPECT_TRUE(Has(r.out, "colour dialog \"Color\"\nclosed \"Color\" IDOK \"0000FF\"\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "font dialog \"Font\"\nclosed \"Font\" IDOK \"Arial,36\"\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "closed \"Edit Watermark\" IDOK\n  1311 ListBox enabled \"Ab\" LST_T014_Watermark\n"))
+        << r.out;
+    EXPECT_FALSE(Has(r.out, "message ")) << r.out;
+
+    // The drag stores whole millimetres (tenths of a millimetre ending in 0)
+    // to the right of the centre, and the offset box shows them.
+    const std::string horizontal = Value("wmHorizontal");
+    ASSERT_FALSE(horizontal.empty()) << horizontal;
+    const int tenths = std::stoi(horizontal);
+    EXPECT_GT(tenths, 0);
+    EXPECT_EQ(tenths % 10, 0);
+    EXPECT_TRUE(Has(r.out, "  41038 Edit enabled \"" + std::to_string(tenths / 10) + "\" SPN_D026_wmHorizontal\n"))
+        << r.out;
+    EXPECT_EQ(Value("wmName"), "Ab");
+    EXPECT_EQ(Value("wmText"), "HELLO");
+    EXPECT_EQ(Value("wmColor"), "16711680");  // blue as 0x00BBGGRR
+    // The 36 points come back as 36 (0x24) in the stored font's height.
+    EXPECT_EQ(Value("wmLogfont").substr(0, 8), "24000000");
+
+    // A later run finds "Ab" among the user watermarks.
+    const ProcessResult listed = Sheet("page Layout\nclick BTN_T006_Watermark\ncancel\n");
+    ASSERT_EQ(listed.exitCode, 0) << listed.err << listed.out;
+    EXPECT_TRUE(Has(listed.out, "| URGENT | Ab [checked] | &New...")) << listed.out;
+}
+
+// Each name or setting the dialog refuses shows one message and keeps the
+// dialog open; Cancel then leaves the stores and the settings unchanged.
+TEST_F(SheetWatermarkEditTest, RefusedEntriesKeepTheDialogOpenAndCancelChangesNothing)
+{
+    struct Case {
+        const char* what;
+        const char* steps;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a name of spaces", "type EDT_D026_wmName \"   \"\n", "message \"Name Not Valid\": Watermark can be at most 63"},
+        {"a predefined name", "type EDT_D026_wmName DRAFT\n",
+         "message \"Watermark Name\": A standard watermark has this name."},
+        {"a bitmap without a file", "select CMB_D026_wmType Bitmap\n",
+         "message \"Watermark Bitmap\": Choose the bitmap file of the watermark."},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = Sheet(std::string("page Watermark\nclick BTN_T014_NewWatermark\n") + c.steps +
+                                      "answer ok\nsubmit\nlist\ncancel\nok\n");
+        ASSERT_EQ(r.exitCode, 0) << c.what << "\n" << r.err << r.out;
+        EXPECT_TRUE(Has(r.out, c.message)) << c.what << "\n" << r.out;
+        // The listing after the refused OK is still the dialog's.
+        const std::size_t stayed = r.out.find("stayed \"Edit Watermark\"\n");
+        ASSERT_NE(stayed, std::string::npos) << c.what << "\n" << r.out;
+        EXPECT_TRUE(Has(r.out.substr(stayed), "EDT_D026_wmName\n")) << c.what << "\n" << r.out;
+        EXPECT_TRUE(Has(r.out, "closed \"Edit Watermark\" IDCANCEL\n")) << c.what << "\n" << r.out;
+        EXPECT_EQ(Value("wmName"), "") << c.what;
+    }
+    const ProcessResult menu = Sheet("page Layout\nclick BTN_T006_Watermark\ncancel\n");
+    EXPECT_TRUE(Has(menu.out, "menu: None [checked] | CONFIDENTIAL | DRAFT | COPY | URGENT | &New...")) << menu.out;
+}
+
+TEST_F(SheetWatermarkEditTest, AnotherAnchorStartsFromZeroOffsets)
+{
+    const ProcessResult r = Sheet(
+        "page Watermark\nclick BTN_T014_NewWatermark\ntype EDT_D026_wmName Off\nclick RB_D026_Millimeter\n"
+        "type SPN_D026_wmHorizontal 12\nclick RB_D026_Center\nlist\nclick RB_D026_LeftTop\nlist\nok\nok\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    // The chosen anchor again keeps the offset; another one clears it.
+    const std::size_t kept = r.out.find("  41038 Edit enabled \"12\" SPN_D026_wmHorizontal\n");
+    ASSERT_NE(kept, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  41038 Edit enabled \"0\" SPN_D026_wmHorizontal\n", kept), std::string::npos) << r.out;
+    EXPECT_EQ(Value("wmHorizontal"), "0");
+    EXPECT_EQ(Value("wmPosition"), "LeftTop");
+}
+
+}  // namespace
