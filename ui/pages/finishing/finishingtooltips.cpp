@@ -69,19 +69,26 @@ bool CFinishingBitmapTT::UpdateTools(HWND dialog, int pictureId)
 bool CFinishingBitmapTT::BuildTexts()
 {
     if (entries_ == nullptr || dataMgr_ == nullptr) return false;
-    using Builder = int (CFinishingBitmapTT::*)();
-    static constexpr Builder kBuilders[kFinishingToolCount] = {
-        &CFinishingBitmapTT::BuildOrientation, &CFinishingBitmapTT::BuildCollate,
-        &CFinishingBitmapTT::BuildCovers,      &CFinishingBitmapTT::BuildWatermark,
-        &CFinishingBitmapTT::BuildFinishing,   &CFinishingBitmapTT::BuildFolding};
     for (int i = 0; i < kFinishingToolCount; ++i) {
-        if ((this->*kBuilders[i])() != 0) continue;
+        if (RunBuilder(i) != 0) continue;
         // The tips of the builders not run would describe earlier settings:
         // they are cleared rather than kept.
         for (int later = i + 1; later < kFinishingToolCount; ++later) ClearEntry(later);
         break;
     }
     return true;
+}
+
+int CFinishingBitmapTT::RunBuilder(int entry)
+{
+    switch (entry) {
+    case 0: return BuildOrientation();
+    case 1: return BuildCollate();
+    case 2: return BuildCovers();
+    case 3: return BuildWatermark();
+    case 4: return BuildFinishing();
+    default: return BuildFolding();
+    }
 }
 
 std::u16string CFinishingBitmapTT::Describe() const

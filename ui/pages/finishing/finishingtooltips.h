@@ -75,6 +75,8 @@ private:
     void Finish(int entry, const Working& working);
     bool Is(const std::string& feature, const std::string& option);
 
+    // The builder of an entry.
+    int RunBuilder(int entry);
     int BuildOrientation();
     int BuildCollate();
     int BuildCovers();
