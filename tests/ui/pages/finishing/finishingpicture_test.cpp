@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "../../display/display_fixture.h"
+#include "../../controls/pictures_fixture.h"
 #include "controls/tooltip.h"
 #include "machine/machine.h"
 #include "machine/ui.h"
@@ -33,7 +33,7 @@ constexpr const char* kFinishingLayout = R"(
 {
     *Option: LayoutRes
     {
-        *Name: fin.dll
+        *Name: pics.dll
     }
 }
 *LayoutHierarchy: DOCPROP
@@ -116,31 +116,12 @@ std::string FinishingBitmapFile(int width, int height, int bits, Pixel pixel)
     return bytes;
 }
 
-class FinishingDataMgr : public displaytest::LayoutDataMgr {
+// The pictures' data manager with the description strings of the library.
+class FinishingDataMgr : public picturestest::PicturesDataMgr {
 public:
-    using LayoutDataMgr::LayoutDataMgr;
+    using PicturesDataMgr::PicturesDataMgr;
 
-    std::map<std::string, std::u16string> displayNames;
-
-    bool GetFeatureDisplayNameW(const std::string& feature, std::u16string& name) override
-    {
-        const auto found = displayNames.find(feature);
-        if (found == displayNames.end()) return false;
-        name = found->second;
-        return true;
-    }
-    bool GetOptionDisplayNameW(const std::string& feature, const std::string& option, std::u16string& name) override
-    {
-        name = std::u16string(option.begin(), option.end());
-        return !feature.empty() && !option.empty();
-    }
-    bool LoadStringResource(const std::string& kind, std::u16string& library) override
-    {
-        if (kind != "Layout") return false;
-        library = u"fin.dll";
-        return true;
-    }
-    bool LoadDescriptionString(DWORD id, std::u16string& text) override { return LoadString(u"fin.dll", id, text); }
+    bool LoadDescriptionString(DWORD id, std::u16string& text) override { return LoadString(u"pics.dll", id, text); }
 };
 
 INT_PTR CALLBACK FinishingDialogProc(HWND, UINT message, WPARAM, LPARAM)
@@ -164,7 +145,7 @@ protected:
         testsupport::WriteHostFile(host + "/tile.bmp", FinishingBitmapFile(8, 8, 24, [](int x, int y) {
             return (x / 2 + y / 2) % 2 == 0 ? kTileLight : kTileDark;
         }));
-        BuildLayout(u"Finishing", "fin.dll", kFinishingScript, kFinishingLayout,
+        BuildLayout(u"Finishing", "pics.dll", kFinishingScript, kFinishingLayout,
                     {{"FinishingPicture", "Show"}, {"Orientation", "Portrait"}, {"MultipleUp", "None"},
                      {"Duplex", "None"}, {"ColorMode", "Color"}, {"PageLayout", "None"}, {"ImageRotation", "Off"},
                      {"Collate", "Off"}, {"StapleInMenu", "Off"}, {"PunchHoleInMenu", "None"},
@@ -176,7 +157,7 @@ protected:
                                   {"ImageRotation", u"Rotation"},
                                   {"StapleInMenu", u"Staple"},
                                   {"EnableMixSizePrint", u"Mixed Sizes"}};
-        HMODULE module = resources_->LoadResource(u"fin.dll", 400, RT_DIALOG);
+        HMODULE module = resources_->LoadResource(u"pics.dll", 400, RT_DIALOG);
         ASSERT_NE(module, nullptr);
         dialog_ = CreateDialogParamW(module, MAKEINTRESOURCEW(400), nullptr, &FinishingDialogProc, 0);
         ASSERT_NE(dialog_, nullptr);
