@@ -29,6 +29,7 @@
 #include "machine/printcore.h"
 #include "machine/treepage.h"
 #include "machine/ui.h"
+#include "pages/finishing/finishingbitmap.h"
 #include "privatedevmode.h"
 #include "win/commctrl.h"
 #include "win/compstui.h"
@@ -180,12 +181,27 @@ private:
             const std::string entry = layout_.EntryOf(window, GetDlgCtrlID(child));
             out_ << "  " << GetDlgCtrlID(child) << " " << machine::ToUtf8(cls) << " " << state << " \""
                  << machine::ToUtf8(text) << "\"" << (entry.empty() ? "" : " " + entry) << "\n";
+            if (cls == u"Static") ListPictureParts(child);
             for (const machine::ui::TreeItemText& item : machine::ui::TreeItems(child))
                 out_ << "    " << std::string(static_cast<std::size_t>(item.depth) * 2, ' ') << "node \""
                      << machine::ToUtf8(item.text) << "\"\n";
             ListRows(child);
         }
         ListTreePageItems(window);
+    }
+
+    // A composed picture's parts in drawing order and its icons' tooltips,
+    // one a line below it: `    parts: ID@X,Y ...`, `    tip ID: TEXT`.
+    void ListPictureParts(HWND picture)
+    {
+        const LRESULT length = SendMessageW(picture, Kvpf::kFinishingPictureQuery, 0, 0);
+        if (length <= 0) return;
+        std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+        SendMessageW(picture, Kvpf::kFinishingPictureQuery, static_cast<WPARAM>(text.size()),
+                     reinterpret_cast<LPARAM>(text.data()));
+        text.resize(static_cast<std::size_t>(length));
+        std::istringstream lines(machine::ToUtf8(text));
+        for (std::string line; std::getline(lines, line);) out_ << "    " << line << "\n";
     }
 
     // A report list's rows below it: `    row #N "TEXT" ... [selected]`.

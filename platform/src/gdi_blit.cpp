@@ -148,6 +148,10 @@ BOOL Transfer(DeviceContext& dst, int dx, int dy, int dw, int dh, Source* src, D
                     s = Convert(*src, sx, sy, dst, dstMono);
                 }
             }
+            if (UsesPattern(rop) && dst.state.brush && dst.state.brush->pattern) {
+                const COLORREF c = BrushColourAt(*dst.state.brush, dst, x, y);
+                pattern = dstMono ? MonoOf(c) : c & 0xffffffu;
+            }
             std::uint32_t d = dstMono ? surface.Raw(x, y) : surface.Colour(x, y);
             std::uint32_t result = Rop3(rop, pattern, s, d, mask);
             if (dstMono)

@@ -143,7 +143,15 @@ int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr)
             return FALSE;
         }
         if (brush->style == BS_NULL) return TRUE;
-        FillBox(*dc.state.bitmap, DeviceBox(dc, lprc->left, lprc->top, lprc->right, lprc->bottom), brush->colour);
+        const RECT box = DeviceBox(dc, lprc->left, lprc->top, lprc->right, lprc->bottom);
+        if (!brush->pattern) {
+            FillBox(*dc.state.bitmap, box, brush->colour);
+            return TRUE;
+        }
+        Bitmap& surface = *dc.state.bitmap;
+        for (LONG y = std::max<LONG>(box.top, 0); y < std::min<LONG>(box.bottom, surface.height); ++y)
+            for (LONG x = std::max<LONG>(box.left, 0); x < std::min<LONG>(box.right, surface.width); ++x)
+                surface.SetColour(x, y, BrushColourAt(*brush, dc, x, y));
         return TRUE;
     });
 }

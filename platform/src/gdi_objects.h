@@ -53,6 +53,8 @@ struct Brush : Object {
     Brush(UINT s, COLORREF c) : Object(Kind::Brush), style(s), colour(c & 0x00ffffffu) {}
     UINT style;
     COLORREF colour;
+    // The tile of a pattern brush (gdi_patternbrush.cpp), else null.
+    std::shared_ptr<Bitmap> pattern;
 };
 
 struct Pen : Object {
@@ -153,6 +155,9 @@ std::recursive_mutex& Lock();
 
 // The device box of a logical rectangle: the bounds of its mapped corners.
 RECT DeviceBox(const DeviceContext& dc, int left, int top, int right, int bottom);
+// The colour a brush paints at a device pixel of the context: its tile's
+// pixel for a pattern brush, else its colour.
+COLORREF BrushColourAt(const Brush& brush, const DeviceContext& dc, int x, int y);
 // A line in device pixels with the selected pen (nothing with the null pen).
 void PenLine(DeviceContext& dc, POINT from, POINT to);
 

@@ -349,6 +349,7 @@ PLATFORM_API int WINAPI GetPath(HDC hdc, LPPOINT apt, LPBYTE aj, int cpt);
 #define HS_CROSS 4
 #define HS_DIAGCROSS 5
 #define BS_HATCHED 2
+#define BS_PATTERN 3
 PLATFORM_API BOOL WINAPI PolyBezierTo(HDC hdc, const POINT* apt, DWORD cpt);
 PLATFORM_API BOOL WINAPI StrokePath(HDC hdc);
 PLATFORM_API BOOL WINAPI FillPath(HDC hdc);
@@ -362,6 +363,12 @@ PLATFORM_API COLORREF WINAPI SetDCBrushColor(HDC hdc, COLORREF color);
 // A brush of a hatch style (HS_*) painted as its colour by this raster;
 // ERROR_INVALID_PARAMETER for another style.
 PLATFORM_API HBRUSH WINAPI CreateHatchBrush(int iHatch, COLORREF color);
+// A brush that tiles a copy of the bitmap from the context's origin (its
+// brush origin, SetBrushOrgEx): FillRect and the pattern raster operations
+// (PATCOPY, ...) paint the tile's pixels; a monochrome tile paints the
+// context's text colour for 0 and background colour for 1. The bitmap stays
+// the caller's. Null with ERROR_INVALID_HANDLE for no bitmap.
+PLATFORM_API HBRUSH WINAPI CreatePatternBrush(HBITMAP hbm);
 
 }  // extern "C"
 

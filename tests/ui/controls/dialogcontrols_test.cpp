@@ -28,6 +28,7 @@
 #include "controls_fixture.h"
 #include "display/dspinfo.h"
 #include "machine/machine.h"
+#include "pages/finishing/finishingbitmap.h"
 #include "pages/booklet.h"
 #include "pages/customform.h"
 #include "pages/customformpreview.h"

@@ -17,8 +17,6 @@ KVPF_SPECIFIC_CONTROL(CBitmapCtrl_ImageSettingsPreview, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_Indicator, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_Lightness, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_NupBooklet, CBitmapCtrl);
-KVPF_SPECIFIC_CONTROL(CFinishingBitmap, CBitmapCtrl);
-KVPF_SPECIFIC_CONTROL(CBitmapCtrl_MixBitmap_PLW, CFinishingBitmap);
 
 // The logo of the About box with the description's additional version
 // comment beside it.

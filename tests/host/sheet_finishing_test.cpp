@@ -1,0 +1,53 @@
+// The composed finishing picture on the sample printer's Basic tab, as a
+// person sees it through drvhost: the listing names the parts in drawing
+// order and the icons' tips, a duplex choice adds the reverse side and the
+// duplex mark, and the page's picture shows the background pattern where the
+// parts are transparent, never their magenta.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "machine/machine.h"
+
+#include "run_process.h"
+#include "sample_host_fixture.h"
+
+namespace {
+
+using hosttest::kSamplePrinter;
+using hosttest::ProcessResult;
+
+class SheetFinishingTest : public hosttest::SamplePrinterHostTest {};
+
+TEST_F(SheetFinishingTest, ListingFollowsTheDuplexChoiceAndThePictureShowsThePattern)
+{
+    const std::string script = io_ + "/finishing.txt";
+    WriteHostFile(script, "click 1032\nlist\ncancel\n");
+    const std::string pictures = io_ + "/png";
+    const ProcessResult r = Run({"sheet", kSamplePrinter, "document", "--script", script, "--png", pictures});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string plain = "    parts: 23301@95,15 23303@104,24 23427@104,24 24157@2,0 24165@2,32\n";
+    const std::string duplex =
+        "    parts: 23301@95,15 23303@104,24 23427@104,24 23503@140,7 23679@145,16 23796@156,7 24157@2,0 24165@2,32\n";
+    const std::size_t first = r.out.find(plain);
+    ASSERT_NE(first, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(duplex, first), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("    tip 23300: Orientation: Portrait\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("    tip 23301: Collate: Off\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("    tip 23302:"), std::string::npos) << r.out;
+
+    std::string page;
+    for (const auto& entry : std::filesystem::directory_iterator(pictures))
+        if (entry.path().filename().string().find("Basic") != std::string::npos) page = entry.path().string();
+    machine::PngImage image;
+    ASSERT_TRUE(machine::ReadPng(page, image)) << page;
+    int pattern = 0;
+    for (const COLORREF pixel : image.pixels) {
+        ASSERT_NE(pixel, RGB(255, 0, 255));
+        if (pixel == RGB(192, 192, 192) || pixel == RGB(128, 128, 128)) ++pattern;
+    }
+    EXPECT_GT(pattern, 1000);
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// The composed finishing picture: how a job comes out with the current
+// settings (the sheet, the page images, colour, the reverse side, staples,
+// punch holes, the poster or booklet arrangement) with a column of icons for
+// orientation, collation, covers and inserts, watermark/header/footer/overlay,
+// mixed paper sizes and folding. The picture is composed of part bitmaps of
+// the picture library, each drawn at its own size at a fixed position, chosen
+// from a settings snapshot (finishingstate.h); magenta parts of the picture
+// show the library's background pattern 24257.
+//
+// Error style: integers 1/0 for the part builders (0: a code outside a
+// table, nothing added), Booleans elsewhere.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "controls/bitmapctrl.h"
+#include "pages/finishing/finishingstate.h"
+
+namespace Kvpf {
+
+class CFinishingBitmapTT;
+
+// The control's private query (sent to the picture window): wParam the size
+// of the buffer in characters, lParam the buffer (char16_t) or 0; answers
+// the length of the text, which is the part list in drawing order
+// ("parts: ID@X,Y ...") followed, one a line, by the icons' tooltips
+// ("tip ID: TEXT"); the text is cut to the buffer, always terminated.
+inline constexpr UINT kFinishingPictureQuery = WM_APP + 0x2E1;
+
+class CFinishingBitmap : public CBitmapCtrl {
+public:
+    CFinishingBitmap(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name, int textKind);
+    ~CFinishingBitmap() override;
+
+    bool Initialize(CToolTip* toolTip) override;
+    int EndUpdate() override;
+    int Refresh() override;
+    virtual void SetFrameStyle();
+    void LoadOffsetBitmaps() override;
+    bool PrepareBackground(HDC dc, int width, int height) override;
+    bool IsImageMixed() override { return true; }
+    bool DrawScaled(HDC target, HDC source, int width, int height, bool mixed) override;
+    bool ComposeLayers(HDC dc, const LayerList& layers) override;
+    bool LoadLayer(HMODULE module, int id, LoadedBitmapLayer& layer) override;
+    LRESULT OnMessage(CMsgInfo& msg) override;
+
+    // Fills the solid magenta background; false without a brush.
+    virtual bool FillBackground(HDC dc, int width, int height);
+
+    // The snapshot (finishingstate.cpp).
+    virtual int ReadSettings(FinishingState* state);
+    virtual bool IsColourOutput();
+
+    // The part list of the snapshot: the layout's layers, then the six
+    // icons unless the layout's layers reported 0 (finishinglayers.cpp,
+    // finishinglayouts.cpp).
+    int BuildPartList();
+    int BuildLayers();
+    int BuildPosterLayers();
+    int BuildBookletLayers();
+    int AddOrientationIcon();
+    int AddCollateIcon();
+    int AddCoversIcon();
+    int AddWatermarkIcon();
+    int AddMixedSizeIcon();
+    int AddFoldIcon();
+
+    const FinishingState* Snapshot() const { return state_.get(); }
+    const std::string& PdlKind() const { return pdlKind_; }
+    CFinishingBitmapTT* ToolTips() { return toolTips_.get(); }
+    // Parts whose bitmap was missing or not of 24 or 32 bits, over all
+    // paints.
+    int SkippedParts() const { return skippedParts_; }
+    // The text of the private query.
+    std::u16string DescribeParts();
+
+protected:
+    // Adds one table row as a part of the class; an empty row adds nothing.
+    void AddPart(int id, int x, int y, int partClass);
+    // Moves the last part of the list.
+    void MoveLastPart(int dx, int dy);
+    bool IsPlw() const { return pdlKind_ == "PLW"; }
+
+    // The nine layers of the normal layout.
+    int AddSheetPart();
+    int AddPagesPart();
+    int AddColourPart();
+    int AddPages32Part();
+    int AddBackSidePart();
+    int AddBackSideColourPart();
+    int AddDuplexMarkPart();
+    int AddStaplePart();
+    int AddPunchPart();
+    // The booklet steps.
+    int AddSubsetBackPart();
+    int AddSubsetBackPagesPart();
+    int AddSubsetBackColourPart();
+    int AddSubsetFoldStaplePart();
+    int AddBookletSheetPart();
+    int AddBookletPagesPart();
+    int AddBookletColourPart();
+    int AddBookletNupPart();
+    int AddFoldStaplePart();
+
+private:
+    // The snapshot the parts are built from (read now when absent).
+    const FinishingState& State();
+    HBITMAP LoadPattern();
+
+    std::unique_ptr<FinishingState> state_;
+    std::unique_ptr<CFinishingBitmapTT> toolTips_;
+    std::string pdlKind_;
+    int skippedParts_ = 0;
+};
+
+// The mixed-size preview picture of the PLW mixed-size dialog: the same
+// picture frame over its own snapshot and parts.
+class CBitmapCtrl_MixBitmap_PLW : public CFinishingBitmap {
+public:
+    using CFinishingBitmap::CFinishingBitmap;
+};
+
+}  // namespace Kvpf
