@@ -19,6 +19,7 @@
 #include "pages/customformpreview.h"
 #include "pages/customformsize.h"
 #include "pages/deviceoptions.h"
+#include "pages/entryboxes.h"
 #include "pages/mailboxnumber.h"
 #include "pages/mixedsize.h"
 #include "pages/secureprint.h"
