@@ -1,17 +1,22 @@
 // The printing-preferences sheet of the sample printer opened as the core
 // driver opens it, with every page made, then cancelled (goal: under 200 ms
 // a sheet in the Release build); one option change on its Basic page with
-// the refresh of every control (goal: under 10 ms); and one option change on
-// its Advanced tree page with the refresh of every item (goal: under 20 ms).
+// the refresh of every control (goal: under 10 ms; with the generator's ten
+// times larger set of features and constraints added, within 5 times that);
+// and one option change on its Advanced tree page with the refresh of every
+// item (goal: under 20 ms).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <utility>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench_description.h"
 #include "host/classfactory.h"
 #include "machine/coresheet.h"
 #include "machine/machine.h"
@@ -28,18 +33,58 @@
 
 namespace {
 
-testsupport::MachineRoot& SheetRoot()
+namespace fs = std::filesystem;
+
+// The machine of a scale: the sample printer's description as it is (1), or
+// with the generator's ten times larger set of features and constraints
+// added to it (10).
+testsupport::MachineRoot& SheetRoot(int scale)
 {
     static testsupport::MachineRoot root((setenv("TMPDIR", "/dev/shm", 1), "kvpf-sheet"));
-    return root;
+    static testsupport::MachineRoot large("kvpf-sheet10");
+    return scale == 10 ? large : root;
 }
 
-// Opens the sample printer's printing-preferences sheet `times` times as the
-// core driver opens it; the scenario drives each sheet.
-void OpenDocumentSheets(const std::function<bool()>& again, const machine::ui::Scenario& scenario)
+// Adds the generated features and constraints to the installed description
+// through an include of its own. The installed file is written anew, never
+// through a link to the build's file.
+void EnlargeInstalledDescription(int scale)
 {
-    testsupport::ScopedRoot use(SheetRoot());
-    static const std::u16string driver = testsupport::InstallSampleDriver();
+    const fs::path generated = fs::path(testsupport::HostPath(u"C:\\benchsource"));
+    benchsupport::GenerateDescription(generated, scale);
+    std::ifstream in(generated / "bench.dxd", std::ios::binary);
+    std::string line, body;
+    bool started = false;
+    while (std::getline(in, line)) {
+        // Only the features and constraints: the generator's own header and
+        // resource library stay out, and no generated feature claims a
+        // feature of the core driver.
+        started = started || line.rfind("*Feature:", 0) == 0;
+        if (started && line.find("*PPDKeywordMap:") == std::string::npos) body += line + "\n";
+    }
+    const fs::path folder = testsupport::HostPath(testsupport::DriverFolder());
+    std::ofstream(folder / "kv5500_bench.dxi", std::ios::binary) << body;
+    const std::string main = testsupport::ReadHostFile((folder / "kv5500.dxd").string());
+    fs::remove(folder / "kv5500.dxd");
+    std::ofstream(folder / "kv5500.dxd", std::ios::binary) << main << "\r\n*INCLUDE: kv5500_bench.dxi\r\n";
+}
+
+std::u16string InstallDriver(int scale)
+{
+    std::u16string driver = testsupport::InstallSampleDriver();
+    if (scale != 1) EnlargeInstalledDescription(scale);
+    return driver;
+}
+
+// Opens the sample printer's printing-preferences sheet as the core driver
+// opens it while `again` says so; the scenario drives each sheet.
+void OpenDocumentSheets(const std::function<bool()>& again, const machine::ui::Scenario& scenario, int scale = 1)
+{
+    testsupport::ScopedRoot use(SheetRoot(scale));
+    // Each machine installs its driver once.
+    static std::u16string drivers[2];
+    std::u16string& driver = drivers[scale == 10 ? 1 : 0];
+    if (driver.empty()) driver = InstallDriver(scale);
     static int printers = 0;
     win::ScopedPrinter printer =
         testsupport::AddPrinter(u"Sheet-" + std::u16string(1, char16_t(u'A' + printers++)), driver);
@@ -104,6 +149,7 @@ BENCHMARK(BM_DocumentSheetWithEveryPage)->Unit(benchmark::kMillisecond);
 void BM_BasicPageOptionChangeWithRefresh(benchmark::State& state)
 {
     bool opened = false;
+    const int scale = static_cast<int>(state.range(0));
     OpenDocumentSheets([&opened] { return !std::exchange(opened, true); },
                        [&state](machine::ui::ModalKind kind, HWND window) {
                            if (kind != machine::ui::ModalKind::PropertySheet) return;
@@ -115,9 +161,11 @@ void BM_BasicPageOptionChangeWithRefresh(benchmark::State& state)
                                if (!machine::ui::Click(buttons[next ^= 1])) state.SkipWithError("no duplex button");
                            }
                            machine::ui::Cancel(window);
-                       });
+                       },
+                       scale);
 }
-BENCHMARK(BM_BasicPageOptionChangeWithRefresh)->Unit(benchmark::kMillisecond);
+// Goal of the ten times larger description: within 5 times the sample's.
+BENCHMARK(BM_BasicPageOptionChangeWithRefresh)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 // One option change on the Advanced tab's tree page: the offset item's list
 // sets its option under the constraints and every item of the tree is

@@ -105,6 +105,7 @@ const Command kCommands[] = {
      "help: FILE::TOPIC; a popup menu prints menu: ITEM [checked] [grayed] | ITEM ... and choose ITEM picks one, "
      "a grayed item refused; file PATH|cancel answers an open or save dialog) act on the sheet and the dialogs it opens; OK writes the sheet's devmode to FILE (made at the defaults when missing); --png pictures "
      "each page and dialog as DIR/NN-TITLE.png"
+     "; without --devmode the sheet opens over the user's default devmode"
      "; scroll ID N [page]: N arrow steps (or page steps) on a track bar, right or down for N > 0"
      "; time ID HH:MM: the hours and minutes of a time picker, stepped with the arrow keys"
      "; choose RRGGBB|FACE,POINTS[,bold]|PATH answers an open colour, font or file dialog"

@@ -746,7 +746,10 @@ int RunSheet(const Arguments& args, std::ostream& out)
         const std::vector<BYTE> given = ReadDevmodeFile(devmodeFile);
         devmode = ui.BeginSheetDevmode(reinterpret_cast<const DEVMODEW*>(given.data()));
     } else {
-        devmode = ui.BeginSheetDevmode(nullptr);
+        // Without a file the sheet opens over the user's default devmode
+        // (the one set-value and the other commands keep), else a new one.
+        const std::vector<BYTE> kept = devmodeFile.empty() ? ReadUserDevmode(printer.get()) : std::vector<BYTE>();
+        devmode = ui.BeginSheetDevmode(kept.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(kept.data()));
     }
     machine::CoreSheetRequest request;
     request.plugin = ui.Plugin();

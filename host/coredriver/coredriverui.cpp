@@ -136,6 +136,7 @@ std::vector<BYTE> CoreDriverUI::BeginSheetDevmode(const DEVMODEW* from)
         fresh = NewCoreDevmode(CoreHelper(), *models.GetModel(Kvpf::kPublicModel));
     }
     std::vector<BYTE> devmode = JobDevmode(from != nullptr ? from : reinterpret_cast<const DEVMODEW*>(fresh.data()));
+    if (from == nullptr) MergeOwnBlock(devmode);
     if (helper_) {
         auto* edited = reinterpret_cast<DEVMODEW*>(devmode.data());
         CopyCoreOptions(helper_.get(), edited, static_cast<DWORD>(devmode.size()), nullptr, 0);
@@ -146,6 +147,26 @@ std::vector<BYTE> CoreDriverUI::BeginSheetDevmode(const DEVMODEW* from)
         sheetStart_ = ReadCoreOptions(helper_.get(), nullptr, 0);
     }
     return devmode;
+}
+
+void CoreDriverUI::MergeOwnBlock(std::vector<BYTE>& devmode)
+{
+    auto* job = reinterpret_cast<DEVMODEW*>(devmode.data());
+    Kvpf::OemPrivateDevmode* own = Kvpf::GetOemPrivateDevmode(job, Kvpf::kCorePostScript);
+    if (own == nullptr) return;
+    const DWORD size = BlockSize();
+    const BYTE* first = reinterpret_cast<const BYTE*>(own);
+    if (first + size > devmode.data() + devmode.size()) return;
+    const std::vector<BYTE> block(first, first + size);
+    const std::vector<BYTE> publicPart(devmode.begin(), devmode.end());
+    OEMDMPARAM param{};
+    param.pPublicDMIn = const_cast<DEVMODEW*>(reinterpret_cast<const DEVMODEW*>(publicPart.data()));
+    param.pOEMDMIn = const_cast<BYTE*>(block.data());
+    param.pPublicDMOut = job;
+    param.pOEMDMOut = own;
+    param.cbBufSize = size;
+    const HRESULT hr = DevMode(OEMDM_MERGE, param);
+    if (hr != S_OK) throw HostError("OEMDM_MERGE failed: " + ResultName(hr));
 }
 
 void CoreDriverUI::EndSheetDevmode(std::vector<BYTE>& devmode)

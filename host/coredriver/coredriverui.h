@@ -81,6 +81,12 @@ public:
     void EndSheetDevmode(std::vector<BYTE>& devmode);
 
 private:
+    // A new devmode goes through the plug-in's merge of its own block, as
+    // every devmode the core hands on does: the block's first settings (the
+    // paper of the user's measure, the profile's duplex) are then applied
+    // before a sheet shows it.
+    void MergeOwnBlock(std::vector<BYTE>& devmode);
+
     HANDLE printer_;
     win::ScopedModule module_;
     win::ScopedInterface<IPrintOemUI2> plugin_;

@@ -5,6 +5,7 @@
 // devmode carries it; the sheet opens at the file's own settings.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,67 @@ TEST_F(SheetDevmodeTest, TheCustomSizeDialogOfThePaperListGivesThePapersSize)
     const std::string values = Output({"values", kSamplePrinter, "--devmode", File("custom.dm")});
     EXPECT_TRUE(Has(values, "CustomPageWidth: LONG, offset 81, size 4, value \"1500\"")) << values;
     EXPECT_TRUE(Has(values, "CustomPageLength: LONG, offset 85, size 4, value \"2000\"")) << values;
+}
+
+// The lines of the listing that name one of the controls.
+std::string ControlLines(const std::string& listing, const std::vector<std::string>& entries)
+{
+    std::string lines;
+    std::istringstream in(listing);
+    for (std::string line; std::getline(in, line);)
+        for (const std::string& entry : entries)
+            if (line.size() > entry.size() && line.compare(line.size() - entry.size() - 1, std::string::npos,
+                                                           " " + entry) == 0)
+                lines += line + "\n";
+    return lines;
+}
+
+TEST_F(SheetDevmodeTest, DefaultsOnANewDevmodeComeBackToTheSettingsTheSheetOpenedWith)
+{
+    // A new devmode starts at the profile's duplex, as Defaults does.
+    const ProcessResult r = Sheet("new.dm",
+                                  "list\nclick RB_T001_DuplexShort\nselect CMB_T001_PaperSize Tabloid\n"
+                                  "click BTN_T001_Defaults\nlist\nok\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    const std::vector<std::string> entries = {"RB_T001_Simplex", "RB_T001_DuplexLong", "RB_T001_DuplexShort",
+                                              "CMB_T001_PaperSize"};
+    // Each listing names the four controls once: the first is the page as
+    // it opened, the last the page after Defaults.
+    const std::string lines = ControlLines(r.out, entries);
+    std::size_t fourth = 0;
+    for (int i = 0; i < 4; ++i) fourth = lines.find('\n', fourth) + 1;
+    const std::string opened = lines.substr(0, fourth);
+    EXPECT_TRUE(Has(opened, "enabled,checked \"2-Sided, Flip on Long Edge\" RB_T001_DuplexLong")) << opened;
+    EXPECT_EQ(lines.substr(lines.size() - opened.size()), opened) << lines;
+    EXPECT_TRUE(Has(CoreOptions("new.dm"), "  Duplex \"2-Sided Printing\": DuplexNoTumble "));
+}
+
+TEST_F(SheetDevmodeTest, ASheetWithoutAFileOpensOverTheUsersDefaultDevmode)
+{
+    Output({"set-value", kSamplePrinter, "FitToNewPage", "On"});
+    WriteHostFile(File("list.txt"), "list\ncancel\n");
+    const std::string listed = Output({"sheet", kSamplePrinter, "document", "--script", File("list.txt")});
+    EXPECT_TRUE(Has(listed, " Button enabled,checked \"&Fit to the output paper\" CHK_T001_FitToNewPage\n"))
+        << listed;
+}
+
+TEST_F(SheetDevmodeTest, ACustomSizeLeftAsShownInInchesKeepsItsTenthsOfAMillimetre)
+{
+    // 210 mm shows as 8.27 in; OK without an entry wrote 8.27 in back, and
+    // the dialog then showed 210.1 mm.
+    const ProcessResult first = Sheet("a4.dm",
+                                      "select CMB_T001_PaperSize A4\nselect CMB_T001_PaperSize Custom Size\n"
+                                      "list\nanswer ok\nok\nok\n");
+    ASSERT_EQ(first.exitCode, 0) << first.err << first.out;
+    EXPECT_TRUE(Has(first.out, " Edit enabled \"8.27\" SPN_D052_CustomFormWidth\n")) << first.out;
+    const std::string core = CoreOptions("a4.dm");
+    EXPECT_TRUE(Has(core, "  PaperWidth: 2100\n")) << core;
+    EXPECT_TRUE(Has(core, "  PaperLength: 2970\n")) << core;
+    const ProcessResult again =
+        Sheet("a4.dm", "select CMB_T001_PaperSize Custom Size\nclick RB_D052_Millimeter\nlist\ncancel\ncancel\n");
+    ASSERT_EQ(again.exitCode, 0) << again.err << again.out;
+    EXPECT_TRUE(Has(again.out, " Edit enabled \"210.0\" SPN_D052_CustomFormWidth\n")) << again.out;
+    EXPECT_TRUE(Has(again.out, " Edit enabled \"297.0\" SPN_D052_CustomFormLength\n")) << again.out;
 }
 
 }  // namespace

@@ -392,7 +392,7 @@ bool CEditBox_Value::Validate()
         // over the shown value is checked and written.
         std::u16string text;
         GetText(text);
-        if (dspInfo_ == nullptr || text == FormatValue(ToDisplay(dspInfo_->GetNumber()))) return true;
+        if (dspInfo_ == nullptr || ShowsStoredValue(text)) return true;
         return ValidateNumber(true);
     }
     default:
@@ -413,7 +413,7 @@ bool CEditBox_Value::ValidateNumber(bool applyAccepted)
         validating_ = false;
         return false;
     }
-    if (applyAccepted) {
+    if (applyAccepted && !ShowsStoredValue(text)) {
         dspInfo_->SetNumberValue(ToStored(AcceptedValue(text)));
         dspInfo_->ApplyValue();
     }
@@ -457,7 +457,9 @@ bool CEditBox_Value::OnKillFocus(CMsgInfo& msg)
     if (dspInfo_ == nullptr) return false;
     std::u16string text;
     GetText(text);
+    const bool unchanged = ShowsStoredValue(text);
     if (!IsInvalidNumber(text)) {
+        if (unchanged) return true;
         StoreEntry(text);
         dspInfo_->ApplyValue();
         msg.PostUpdateMessage();
@@ -533,7 +535,12 @@ std::int32_t CEditBox_Value::ToStored(std::int32_t display)
 
 std::int32_t CEditBox_Value::ToDisplay(std::int32_t stored) { return scale_ != 0 ? stored / scale_ : stored; }
 
-void CEditBox_Value::SetNumberText(std::int32_t display) { SetText(FormatValue(display)); }
+void CEditBox_Value::SetNumberText(std::int32_t display) { SetText(NumberText(display)); }
+
+bool CEditBox_Value::ShowsStoredValue(const std::u16string& text)
+{
+    return dspInfo_ != nullptr && text == NumberText(ToDisplay(dspInfo_->GetNumber()));
+}
 
 void CEditBox_Value::GetRange(std::int32_t& maximum, std::int32_t& minimum)
 {
@@ -575,7 +582,7 @@ std::u16string CEditBox_Decimal::FormatValue(std::int32_t display)
     return FormatDecimalText(display, GetUnitScale(), GetFractionDigits(), separator_, false);
 }
 
-void CEditBox_Decimal::SetNumberText(std::int32_t display)
+std::u16string CEditBox_Decimal::NumberText(std::int32_t display)
 {
     int hidden = 0;
     for (int scale = GetUnitScale(); scale > 1; scale /= 10) ++hidden;
@@ -593,7 +600,7 @@ void CEditBox_Decimal::SetNumberText(std::int32_t display)
         else if (display < 0 && static_cast<std::int64_t>(display) - half > minimum)
             display -= half;
     }
-    SetText(FormatValue(display));
+    return FormatValue(display);
 }
 
 bool CEditBox_Decimal::IsInvalidNumber(std::u16string& text)

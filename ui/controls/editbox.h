@@ -158,6 +158,12 @@ public:
     // The limits in display units.
     virtual void GetRange(std::int32_t& maximum, std::int32_t& minimum);
     virtual std::u16string FormatValue(std::int32_t display);
+    // The text the box shows for a display value.
+    virtual std::u16string NumberText(std::int32_t display) { return FormatValue(display); }
+    // The text is the one shown for the stored value: the user entered
+    // nothing new, so the stored value stays (a length shown rounded in
+    // inches would otherwise come back a tenth of a millimetre off).
+    bool ShowsStoredValue(const std::u16string& text);
     // The limits in stored units.
     virtual std::int32_t GetMinValue();
     virtual std::int32_t GetMaxValue();
@@ -187,7 +193,7 @@ public:
     bool IsInvalidNumber(std::u16string& text) override;
     std::int32_t ToStored(std::int32_t display) override;
     std::int32_t ToDisplay(std::int32_t stored) override;
-    void SetNumberText(std::int32_t display) override;
+    std::u16string NumberText(std::int32_t display) override;
     std::u16string FormatValue(std::int32_t display) override;
     // 10 for millimetres, 100 for inches, 1 for points.
     virtual int GetUnitScale();

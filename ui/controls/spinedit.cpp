@@ -100,12 +100,14 @@ bool CSpinEditBox_Decimal::Validate()
     if (dspInfo_ == nullptr) return true;
     std::u16string text;
     GetText(text);
+    const bool unchanged = ShowsStoredValue(text);
     if (IsInvalidNumber(text)) {
         ShowStoredValue();
         ShowInputError();
         SetFocus(ctrlWindow_);
         return false;
     }
+    if (unchanged) return true;
     dspInfo_->SetNumberValue(ToStored(current_));
     dspInfo_->ApplyValue();
     return true;

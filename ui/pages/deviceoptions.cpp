@@ -40,6 +40,45 @@ LRESULT CListBox_OptionList::OnCommand(CMsgInfo& msg)
     return CListBox::OnCommand(msg);
 }
 
+void CListBox_OptionList::GetItemTexts(DWORD option, std::u16string& left, std::u16string& right)
+{
+    left.clear();
+    right.clear();
+    std::vector<std::string> rows;
+    if (dataMgr_ == nullptr || FAILED(dataMgr_->EnumOptionsToVector(GetFeatureName(), rows, 0)) ||
+        option >= rows.size())
+        return;
+    if (dataMgr_->GetOptionDisplayNameW(GetFeatureName(), rows[option], left)) {
+        const std::size_t first = left.find_first_not_of(u' ');
+        const std::size_t last = left.find_last_not_of(u' ');
+        left = first == std::u16string::npos ? std::u16string() : left.substr(first, last - first + 1);
+    } else {
+        left.clear();
+    }
+    std::string current;
+    if (FAILED(dataMgr_->GetOptionA(rows[option], current)) ||
+        !dataMgr_->GetOptionDisplayNameW(rows[option], current, right))
+        right.clear();
+}
+
+void CListBox_OptionList::DrawItemText(const DRAWITEMSTRUCT& item, DWORD option)
+{
+    std::u16string left;
+    std::u16string right;
+    GetItemTexts(option, left, right);
+    constexpr UINT kFormat = DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
+    const int oldMode = SetBkMode(item.hDC, TRANSPARENT);
+    const LONG half = item.rcItem.right / 2;
+    RECT box = item.rcItem;
+    box.left = 1;
+    box.right = half;
+    DrawTextW(item.hDC, left.c_str(), static_cast<int>(left.size()), &box, kFormat);
+    box.left = half + 1;
+    box.right = item.rcItem.right;
+    DrawTextW(item.hDC, right.c_str(), static_cast<int>(right.size()), &box, kFormat);
+    SetBkMode(item.hDC, oldMode);
+}
+
 void CListBox_OptionList::OnDoubleClick(CMsgInfo& msg)
 {
     if (dataMgr_ == nullptr || dspInfo_ == nullptr || owner_ == nullptr || owner_->GetPermission() != 1) return;

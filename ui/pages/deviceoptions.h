@@ -30,8 +30,15 @@ public:
     using CListBox::CListBox;
 
     LRESULT OnCommand(CMsgInfo& msg) override;
+    // Two columns: the installable option's name in the left half, the
+    // current option of the feature it names in the right half, each on one
+    // line, vertically centred and cut with an ellipsis.
+    void DrawItemText(const DRAWITEMSTRUCT& item, DWORD option) override;
     // Steps the selected row's option to the next one the constraints allow.
     virtual void OnDoubleClick(CMsgInfo& msg);
+    // The row's texts: the option's display name without surrounding blanks,
+    // and the display name of the current option of the feature it names.
+    virtual void GetItemTexts(DWORD option, std::u16string& left, std::u16string& right);
 };
 
 class CStaticText_ProductName : public CStaticText {

@@ -33,6 +33,27 @@ void ApplyNoFinisherOffset(CCtrlBase& control, IDataMgr* dataMgr, bool withTitle
 
 }  // namespace
 
+UINT CMenuAction_TransparencySeparators::GetMenuState()
+{
+    const bool used = IsSettingValue(dataMgr_, "SeparatorOptions", "Blank") ||
+                      IsSettingValue(dataMgr_, "SeparatorOptions", "Printed");
+    return CMenuAction::GetMenuState() | (used ? MF_CHECKED : 0u);
+}
+
+UINT CMenuAction_MixedSizeSettings::GetMenuState()
+{
+    return CMenuAction::GetMenuState() | (IsSettingValue(dataMgr_, "EnableMixSizePrint", "True") ? MF_CHECKED : 0u);
+}
+
+UINT CMenuAction_SeparatorsCovers::GetMenuState()
+{
+    // All three are read, whichever is on.
+    const bool front = IsSettingValue(dataMgr_, "AddFrontCover", "On");
+    const bool back = IsSettingValue(dataMgr_, "AddBackCover", "On");
+    const bool separators = IsSettingValue(dataMgr_, "InsertSeparators", "On");
+    return CMenuAction::GetMenuState() | (front || back || separators ? MF_CHECKED : 0u);
+}
+
 void OpenDeviceWebPage(HWND dialog, IDataMgr* dataMgr)
 {
     if (dataMgr == nullptr) return;

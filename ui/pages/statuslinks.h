@@ -1,5 +1,6 @@
 // The controls of the Basic and Paper/Output tabs that lead elsewhere: the
-// printer-status buttons (the device's web page, or its status program when
+// paper menu's entries that open option dialogs (checked while those
+// options are in use), the printer-status buttons (the device's web page, or its status program when
 // bound to "InvokeBidi"), the maker's web site (button and picture) and the
 // output-colour list and picture, which move down when the device has no
 // finisher. Web addresses go through pages/weblinks.h before the shell sees
@@ -13,6 +14,7 @@
 #include "controls/bitmapctrl.h"
 #include "controls/button.h"
 #include "controls/combobox.h"
+#include "controls/menu.h"
 #include "controls/specific/buttons.h"
 
 namespace Kvpf {
@@ -28,6 +30,30 @@ void LaunchBidiStatus(IDataMgr* dataMgr);
 // Opens the maker's web site, text 8311, only when it is an http or https
 // address.
 void OpenMakerWebSite(IDataMgr* dataMgr);
+
+// Paper-menu entries that open a dialog of options: checked (MF_CHECKED)
+// on top of the base flags while the options are in use; a setting that
+// cannot be read counts as not in use.
+class CMenuAction_TransparencySeparators : public CMenuAction {
+public:
+    using CMenuAction::CMenuAction;
+    // "SeparatorOptions" is "Blank" or "Printed".
+    UINT GetMenuState() override;
+};
+
+class CMenuAction_MixedSizeSettings : public CMenuAction {
+public:
+    using CMenuAction::CMenuAction;
+    // "EnableMixSizePrint" is "True".
+    UINT GetMenuState() override;
+};
+
+class CMenuAction_SeparatorsCovers : public CMenuAction {
+public:
+    using CMenuAction::CMenuAction;
+    // Any of "AddFrontCover", "AddBackCover", "InsertSeparators" is "On".
+    UINT GetMenuState() override;
+};
 
 class CButton_PrinterStatus : public CButton {
 public:

@@ -9,6 +9,7 @@
 #include "ddm/ddmadapters.h"
 #include "ddm/ddmfeature.h"
 #include "ddm_model_fixture.h"
+#include "win/devmode.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "pages/customformsize.h"
 #include "pages/deviceoptions.h"
 #include "pages/finishing/finishingbitmap.h"
+#include "pages/entryboxes.h"
 #include "pages/mailboxnumber.h"
 #include "pages/mixedsize.h"
 #include "pages/secureprint.h"

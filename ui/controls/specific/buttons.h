@@ -48,9 +48,7 @@ KVPF_SPECIFIC_CONTROL(CButton_SelectPaper, CButtonSummary);
 
 // Buttons that make a constraint handler for their feature when they
 // initialise.
-KVPF_SPECIFIC_CONTROL_WITH_CST(CButton_EmailAddressOk, CButton);
 KVPF_SPECIFIC_CONTROL_WITH_CST(CButton_OpenLoadSetting, CButton);
-KVPF_SPECIFIC_CONTROL_WITH_CST(CButton_URLOk, CButton);
 
 // OK of the enter-user-details dialog: dimmed while the required entry is
 // empty, through its own constraint handler.

@@ -20,11 +20,9 @@ KVPF_SPECIFIC_CONTROL(CEditBoxMBCS_UserID, CEditBoxMBCS);
 
 KVPF_SPECIFIC_CONTROL(CEditBox_ApplicationZoom, CEditBox_Value);
 KVPF_SPECIFIC_CONTROL(CEditBox_CommentSave, CEditBoxMBCS);
-KVPF_SPECIFIC_CONTROL(CEditBox_EmailAddress, CEditBoxSBCS);
 KVPF_SPECIFIC_CONTROL(CEditBox_FormFolder, CEditBoxMBCS);
 KVPF_SPECIFIC_CONTROL(CEditBox_FormName, CEditBoxSBCS);
 KVPF_SPECIFIC_CONTROL(CEditBox_FormOverlayName, CEditBoxSBCS);
-KVPF_SPECIFIC_CONTROL(CEditBox_URL, CEditBoxSBCS);
 
 // The name and comment boxes of the favorites editing dialog work on its
 // data cache.

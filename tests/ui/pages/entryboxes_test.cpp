@@ -1,0 +1,72 @@
+// The e-mail and web-address dialogs keep OK unavailable while their field
+// is empty: the handler answers "dimmed" for an empty setting at every
+// refresh, and typing enables or disables the dialog's OK item at once.
+#include "pages/entryboxes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../controls/controls_fixture.h"
+#include "win/user.h"
+
+namespace {
+
+class EntryBoxesTest : public controlstest::ControlsTest {
+protected:
+    void SetUp() override
+    {
+        ControlsTest::SetUp();
+        dialog_ = CreateWindowExW(0, u"Static", u"", WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+        ok_ = CreateWindowExW(0, u"Button", u"OK", WS_CHILD | WS_VISIBLE, 10, 10, 80, 20, dialog_,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(1)), nullptr, nullptr);
+        dataMgr_.layout["BTN_D027_OK"] = controlstest::LayoutNode("OK", 5, 1);
+        dataMgr_.layout["BTN_D075_OK"] = controlstest::LayoutNode("OK", 5, 1);
+    }
+    void TearDown() override
+    {
+        DestroyWindow(dialog_);
+        ControlsTest::TearDown();
+    }
+    HWND dialog_ = nullptr;
+    HWND ok_ = nullptr;
+};
+
+TEST_F(EntryBoxesTest, OkIsDimmedExactlyWhileTheDialogsSettingIsEmpty)
+{
+    struct Case {
+        const Kvpf::EntryDialogNames* names;
+        const char* value;
+        bool dimmed;
+    };
+    const Case cases[] = {
+        {&Kvpf::kEmailEntryDialog, "", true},
+        {&Kvpf::kEmailEntryDialog, "a@example.com", false},
+        // Blanks are text.
+        {&Kvpf::kEmailEntryDialog, " ", false},
+        {&Kvpf::kUrlEntryDialog, "", true},
+        {&Kvpf::kUrlEntryDialog, "https://example.com/", false},
+    };
+    for (const Case& c : cases) {
+        model_.options.clear();
+        model_.options[c.names->setting] = c.value;
+        Kvpf::CCstHandler_EntryOk handler(nullptr, &dataMgr_, *c.names);
+        EXPECT_EQ(handler.GetFeatureConstraint("OK") == 8, c.dimmed) << c.names->setting << " \"" << c.value << "\"";
+    }
+}
+
+TEST_F(EntryBoxesTest, TypingEnablesAndEmptyingDisablesTheDialogsOk)
+{
+    Kvpf::UpdateEntryOkButton(&dataMgr_, dialog_, Kvpf::kEmailEntryDialog, u"");
+    EXPECT_FALSE(IsWindowEnabled(ok_));
+    Kvpf::UpdateEntryOkButton(&dataMgr_, dialog_, Kvpf::kEmailEntryDialog, u"a");
+    EXPECT_TRUE(IsWindowEnabled(ok_));
+    Kvpf::UpdateEntryOkButton(&dataMgr_, dialog_, Kvpf::kUrlEntryDialog, u"");
+    EXPECT_FALSE(IsWindowEnabled(ok_));
+    // A layout without the OK entry changes nothing.
+    dataMgr_.layout.erase("BTN_D027_OK");
+    Kvpf::UpdateEntryOkButton(&dataMgr_, dialog_, Kvpf::kEmailEntryDialog, u"a");
+    EXPECT_FALSE(IsWindowEnabled(ok_));
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+// The one-field dialogs of a job's e-mail address (D027, "EMailAddress")
+// and web address (D075, "SpecifyURL"): their OK button is unavailable while
+// the field is empty, both while the user types and at every refresh of the
+// dialog (its constraint handler answers "dimmed" for an empty setting).
+// The two dialogs differ only in names: one table row each.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "controls/button.h"
+#include "controls/editbox.h"
+#include "controls/specific/ownedparts.h"
+#include "csthandler_override.h"
+
+namespace Kvpf {
+
+class IDataMgr;
+
+// The names one entry dialog uses.
+struct EntryDialogNames {
+    const char* okEntry;  // layout entry of the OK button
+    const char* setting;  // the setting the field edits
+};
+
+inline constexpr EntryDialogNames kEmailEntryDialog{"BTN_D027_OK", "EMailAddress"};
+inline constexpr EntryDialogNames kUrlEntryDialog{"BTN_D075_OK", "SpecifyURL"};
+
+// Enables the dialog's OK item when the text is not empty (blanks count as
+// text); a layout without the OK item changes nothing.
+void UpdateEntryOkButton(IDataMgr* dataMgr, HWND dialog, const EntryDialogNames& names, const std::u16string& text);
+
+// Dimmed (8) while the dialog's setting is empty, else the wrapped answer.
+class CCstHandler_EntryOk : public CCstHandler_Override {
+public:
+    CCstHandler_EntryOk(ICstHandler* wrapped, IDataMgr* dataMgr, const EntryDialogNames& names)
+        : CCstHandler_Override(wrapped), dataMgr_(dataMgr), names_(names)
+    {
+    }
+    std::int32_t GetFeatureConstraint(const std::string& feature) override;
+
+private:
+    IDataMgr* dataMgr_;
+    EntryDialogNames names_;
+};
+
+class CCstHandler_EmailAddressOk : public CCstHandler_EntryOk {
+public:
+    CCstHandler_EmailAddressOk(ICstHandler* wrapped, IDataMgr* dataMgr)
+        : CCstHandler_EntryOk(wrapped, dataMgr, kEmailEntryDialog)
+    {
+    }
+};
+
+class CCstHandler_URLOk : public CCstHandler_EntryOk {
+public:
+    CCstHandler_URLOk(ICstHandler* wrapped, IDataMgr* dataMgr) : CCstHandler_EntryOk(wrapped, dataMgr, kUrlEntryDialog)
+    {
+    }
+};
+
+class CEditBox_EmailAddress : public CEditBoxSBCS {
+public:
+    using CEditBoxSBCS::CEditBoxSBCS;
+    bool OnChange(CMsgInfo& msg) override;
+};
+
+class CEditBox_URL : public CEditBoxSBCS {
+public:
+    using CEditBoxSBCS::CEditBoxSBCS;
+    bool OnChange(CMsgInfo& msg) override;
+};
+
+// The OK button reads its state through its own handler.
+class CButton_EmailAddressOk : public CButton, public COwnedCstHandler {
+public:
+    using CButton::CButton;
+    bool Initialize(CToolTip* toolTip) override;
+};
+
+class CButton_URLOk : public CButton, public COwnedCstHandler {
+public:
+    using CButton::CButton;
+    bool Initialize(CToolTip* toolTip) override;
+};
+
+}  // namespace Kvpf
