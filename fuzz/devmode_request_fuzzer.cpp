@@ -10,11 +10,7 @@
 #include <vector>
 
 #include "devmodehandler.h"
-#include "machine/machine.h"
-#include "machine/printcore.h"
-#include "support/driver_install.h"
-#include "support/machine_root.h"
-#include "win/scoped.h"
+#include "fuzz_printer.h"
 
 namespace {
 
@@ -55,28 +51,16 @@ constexpr const char* kDescription = R"dxd(*Feature: JobType
 }
 )dxd";
 
-constexpr const char* kPrinterData = R"ppd(*OpenUI *PageSize/Paper: PickOne
-*DefaultPageSize: A4
-*PageSize A4/A4: ""
-*PageSize Letter/Letter: ""
-*CloseUI: *PageSize
-)ppd";
 
 struct Fixture {
     Fixture()
     {
         machine::SetSetting("builtin_forms", "12");
-        testsupport::InstallDriver(u"Fuzz PS", {{u"fuzz.dxd", kDescription}});
-        printer = testsupport::AddPrinter(u"Fuzz-1", u"Fuzz PS");
-        testsupport::WriteHostFile(testsupport::HostPath(u"C:\\fuzz\\model.ppd"), kPrinterData);
-        ps.reset(machine::CreatePostScriptCore(u"C:\\fuzz\\model.ppd"));
+        base.Install(u"Fuzz PS", u"Fuzz-1", kDescription);
         uni.reset(machine::CreateUnidrvCore());
     }
 
-    testsupport::MachineRoot root{"kvpf-fuzz"};
-    testsupport::ScopedRoot use{root};
-    win::ScopedPrinter printer;
-    win::ScopedInterface<IPrintCoreHelperPS> ps;
+    fuzzsupport::FuzzPrinter base;
     win::ScopedInterface<IPrintCoreHelperUni> uni;
 };
 
@@ -89,14 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool unidrv = (data[0] & 1) == 0;
     const bool merge = (data[0] & 2) != 0;
     Kvpf::CoreDriverKind = unidrv ? Kvpf::kCoreUnidrv : Kvpf::kCorePostScript;
-    IPrintCoreHelper* core = unidrv ? static_cast<IPrintCoreHelper*>(fixture.uni.get()) : fixture.ps.get();
+    IPrintCoreHelper* core = unidrv ? static_cast<IPrintCoreHelper*>(fixture.uni.get()) : fixture.base.ps.get();
 
     // The input devmode: its bytes, zeros up to a whole public part.
-    std::vector<std::uint64_t> storage(std::max(size - 1, sizeof(DEVMODEW)) / sizeof(std::uint64_t) + 1, 0);
-    std::memcpy(storage.data(), data + 1, size - 1);
-    auto* in = reinterpret_cast<DEVMODEW*>(storage.data());
-    const std::size_t bytes = storage.size() * sizeof(std::uint64_t);
-    if (in->dmSize < sizeof(DEVMODEW) || std::size_t{in->dmSize} + in->dmDriverExtra > bytes) return 0;
+    fuzzsupport::PaddedDevmode input(data + 1, size - 1);
+    if (!input.SizesFit(sizeof(DEVMODEW))) return 0;
+    DEVMODEW* in = input.get();
     // The core hands over the place its size field names, whatever lies there.
     const std::size_t field = unidrv ? 8 : 114;
     WORD offset = 0;
@@ -104,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memcpy(&offset, reinterpret_cast<const BYTE*>(in) + in->dmSize + field, sizeof offset);
     void* inBlock = reinterpret_cast<BYTE*>(in) + in->dmSize + std::min<std::size_t>(offset, in->dmDriverExtra);
 
-    Kvpf::CDevmodeHandler handler(fixture.printer.get(), 2);
+    Kvpf::CDevmodeHandler handler(fixture.base.printer.get(), 2);
     const DWORD blockSize = handler.GetOemDevmodeSize();
     std::vector<BYTE> block(blockSize, 0);
     Kvpf::OemPrivateDevmode header{};
@@ -118,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto* outDevmode = reinterpret_cast<DEVMODEW*>(out.data());
     auto* outBlock = reinterpret_cast<Kvpf::OemPrivateDevmode*>(out.data() + out.size() - blockSize);
 
-    OEMDMPARAM param{sizeof(OEMDMPARAM), nullptr, fixture.printer.get(), nullptr, in, outDevmode, inBlock, outBlock,
+    OEMDMPARAM param{sizeof(OEMDMPARAM), nullptr, fixture.base.printer.get(), nullptr, in, outDevmode, inBlock, outBlock,
                      blockSize};
     if (!merge) {
         handler.ConvertDevmode(&param);

@@ -16,10 +16,8 @@
 #include "docevent/docevent.h"
 #include "docevent/doceventobject.h"
 #include "machine/gdi.h"
+#include "fuzz_printer.h"
 #include "machine/machine.h"
-#include "machine/printcore.h"
-#include "support/driver_install.h"
-#include "support/machine_root.h"
 #include "win/docevent.h"
 #include "win/gdi.h"
 #include "win/scoped.h"
@@ -53,11 +51,6 @@ constexpr const char* kDescription = R"dxd(*Feature: JobType
 }
 )dxd";
 
-constexpr const char* kPrinterData = R"ppd(*OpenUI *PageSize/Paper: PickOne
-*DefaultPageSize: A4
-*PageSize A4/A4: ""
-*CloseUI: *PageSize
-)ppd";
 
 // The renderer's answers of the current input.
 struct Answers {
@@ -125,17 +118,11 @@ private:
 struct Fixture {
     Fixture()
     {
-        testsupport::InstallDriver(u"Fuzz Events", {{u"fuzz.dxd", kDescription}});
-        printer = testsupport::AddPrinter(u"Events-1", u"Fuzz Events");
-        testsupport::WriteHostFile(testsupport::HostPath(u"C:\\fuzz\\model.ppd"), kPrinterData);
-        ps.reset(machine::CreatePostScriptCore(u"C:\\fuzz\\model.ppd"));
-        machine::RegisterPrinterDriver(u"Fuzz Events", std::make_shared<DispatchingDriver>(ps.get()));
+        base.Install(u"Fuzz Events", u"Events-1", kDescription);
+        machine::RegisterPrinterDriver(u"Fuzz Events", std::make_shared<DispatchingDriver>(base.ps.get()));
     }
 
-    testsupport::MachineRoot root{"kvpf-fuzz"};
-    testsupport::ScopedRoot use{root};
-    win::ScopedPrinter printer;
-    win::ScopedInterface<IPrintCoreHelperPS> ps;
+    fuzzsupport::FuzzPrinter base;
     // While the device-data-model mutex exists the plug-in asks for the
     // application's escapes too.
     win::ScopedKernelHandle mutex{CreateMutexW(nullptr, FALSE, Kvpf::kDdmMutexPostScript)};
@@ -159,12 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The application's devmode: its bytes, zeros up to a whole public part;
     // none when its stated sizes overrun them.
-    std::vector<std::uint64_t> storage(std::max(parts[0].size(), sizeof(DEVMODEW)) / sizeof(std::uint64_t) + 1, 0);
-    if (!parts[0].empty()) std::memcpy(storage.data(), parts[0].data(), parts[0].size());
-    auto* devmode = reinterpret_cast<DEVMODEW*>(storage.data());
-    if (std::size_t{devmode->dmSize} + devmode->dmDriverExtra > storage.size() * sizeof(std::uint64_t) ||
-        devmode->dmSize < offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD))
-        devmode = nullptr;
+    fuzzsupport::PaddedDevmode input(parts[0].data(), parts[0].size());
+    DEVMODEW* devmode = input.SizesFit(offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD)) ? input.get() : nullptr;
     Current().devmode = std::move(parts[1]);
     Current().settings = std::move(parts[2]);
 

@@ -180,4 +180,13 @@ public:
     virtual IResourceHandler* GetResourceHandler() = 0;
 };
 
+// The names of the layout's "String" resource libraries that message boxes
+// and texts load from; empty when there is no manager or it names none.
+inline std::u16string StringLibraryOf(IDataMgr* dataMgr)
+{
+    std::u16string library;
+    if (dataMgr == nullptr || !dataMgr->LoadStringResource("String", library)) library.clear();
+    return library;
+}
+
 }  // namespace Kvpf

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "controls/ctrlmessages.h"
 #include "display/dspinfo.h"
 #include "idatamgr.h"
 #include "win/images.h"
@@ -465,7 +464,7 @@ bool CSelectOptionBitmap::NeedsRedraw(bool stateChanged, bool valueChanged)
 bool CSelectOptionBitmap::OnClickAction(CMsgInfo& msg)
 {
     if (dataMgr_ == nullptr || dspInfo_ == nullptr || dspInfo_->GetOptionCount() == 0) return true;
-    auto messages = NewCtrlMessageCreator(*dataMgr_, dialog_);
+    auto messages = CreateCtrlMessageCreator(dataMgr_, dialog_);
     const DWORD count = dspInfo_->GetOptionCount();
     const DWORD current = dspInfo_->GetCurrentIndex();
     DWORD next = current;

@@ -168,9 +168,7 @@ void CComboBox::OnSelChange(CMsgInfo& msg)
     const LRESULT position = SendMessageW(ctrlWindow_, CB_GETCURSEL, 0, 0);
     if (dspInfo_ != nullptr && position >= 0) {
         const DWORD option = dspInfo_->GetEnabledOption(static_cast<DWORD>(position));
-        std::u16string library;
-        dataMgr_->LoadStringResource("String", library);
-        CCstMessageCreator messages(*dataMgr_, library, dialog_);
+        CCstMessageCreator messages(*dataMgr_, StringLibraryOf(dataMgr_), dialog_);
         const bool changed = dspInfo_->SelectOption(&messages, static_cast<DWORD>(position));
         if (changed || dspInfo_->GetCurrentIndex() == option) RunOptionAction(option);
     }

@@ -560,9 +560,7 @@ LRESULT CALLBACK SubClassWndProc(HWND window, UINT message, WPARAM wParam, LPARA
 std::unique_ptr<CCstMessageCreator> CreateCtrlMessageCreator(IDataMgr* dataMgr, HWND dialog)
 {
     if (dataMgr == nullptr) return nullptr;
-    std::u16string library;
-    if (!dataMgr->LoadStringResource("String", library)) library.clear();
-    return std::make_unique<CCstMessageCreator>(*dataMgr, library, dialog);
+    return std::make_unique<CCstMessageCreator>(*dataMgr, StringLibraryOf(dataMgr), dialog);
 }
 
 bool GetCustomOptionName(IDataMgr* dataMgr, const std::string& name, std::u16string& text)

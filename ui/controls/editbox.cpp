@@ -272,13 +272,6 @@ std::u16string CEditBox::GetPlainTitle()
     return title;
 }
 
-std::u16string CEditBox::GetMessageLibrary()
-{
-    std::u16string library;
-    if (dataMgr_ == nullptr || !dataMgr_->LoadStringResource("String", library)) library.clear();
-    return library;
-}
-
 void CEditBox::SetSettingA(const char* name, const char* value)
 {
     if (dataMgr_ != nullptr) dataMgr_->SetOptionA(name, value);
@@ -343,14 +336,14 @@ void CEditBoxSBCS::ShowInputError()
 {
     if (dataMgr_ == nullptr) return;
     const std::string feature = GetFeatureName();
-    CCstMessage_54(*dataMgr_, GetMessageLibrary(), dialog_, feature).Show();
+    CCstMessage_54(*dataMgr_, StringLibraryOf(dataMgr_), dialog_, feature).Show();
 }
 
 void CEditBoxMBCS::ShowInputError()
 {
     if (dataMgr_ == nullptr) return;
     const std::string feature = GetFeatureName();
-    CCstMessage_24(*dataMgr_, GetMessageLibrary(), dialog_, feature).Show();
+    CCstMessage_24(*dataMgr_, StringLibraryOf(dataMgr_), dialog_, feature).Show();
 }
 
 void CEditBoxMBCS::FitToByteLength(std::u16string& text)
@@ -369,7 +362,7 @@ void CEditBoxMBCS_DocName::ShowInputError()
         return;
     }
     const std::string feature = GetFeatureName();
-    CCstMessage_05(*dataMgr_, GetMessageLibrary(), dialog_, feature).Show(GetPlainTitle());
+    CCstMessage_05(*dataMgr_, StringLibraryOf(dataMgr_), dialog_, feature).Show(GetPlainTitle());
 }
 
 // --- Whole numbers
@@ -523,7 +516,7 @@ void CEditBox_Value::ShowInputError()
     std::int32_t maximum = 0;
     std::int32_t minimum = 0;
     GetRange(maximum, minimum);
-    CCstMessage_01(*dataMgr_, GetMessageLibrary(), dialog_)
+    CCstMessage_01(*dataMgr_, StringLibraryOf(dataMgr_), dialog_)
         .Show(GetPlainTitle(), FormatValue(minimum), FormatValue(maximum));
 }
 

@@ -71,8 +71,6 @@ public:
 protected:
     // The title without access-key markers, cut before its first "%s".
     std::u16string GetPlainTitle();
-    // Library of the message texts (the layout's "String" entry).
-    std::u16string GetMessageLibrary();
     void SetSettingA(const char* name, const char* value);
     bool IsCancelFocus(HWND focus);
     bool IsRelatedCtrlFocus(HWND focus, CMsgInfo* msg);

@@ -1,6 +1,5 @@
 #include "controls/listbox.h"
 
-#include "controls/ctrlmessages.h"
 #include "display/dspinfo.h"
 #include "win/commctrl.h"
 #include "win/images.h"
@@ -61,7 +60,7 @@ LRESULT CListBox::OnSelChange(CMsgInfo& msg)
     if (dspInfo_ != nullptr && dataMgr_ != nullptr) {
         const LRESULT position = SendMessageW(ctrlWindow_, LB_GETCURSEL, 0, 0);
         if (position >= 0) {
-            auto messages = NewCtrlMessageCreator(*dataMgr_, dialog_);
+            auto messages = CreateCtrlMessageCreator(dataMgr_, dialog_);
             dspInfo_->SelectOption(messages.get(), static_cast<DWORD>(position));
         }
     }

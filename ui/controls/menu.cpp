@@ -289,9 +289,7 @@ bool CMenuItems::OnSelect(UINT id)
 {
     if (!OwnsId(id) || dspInfo_ == nullptr) return false;
     const DWORD position = IdToIndex(id - firstId_);
-    std::u16string library;
-    dataMgr_->LoadStringResource("String", library);
-    CCstMessageCreator messages(*dataMgr_, library, dialog_);
+    CCstMessageCreator messages(*dataMgr_, StringLibraryOf(dataMgr_), dialog_);
     dspInfo_->SelectOption(&messages, position);
     const DWORD option = dspInfo_->GetEnabledOption(position);
     if (dspInfo_->GetCurrentIndex() == option) RunOptionAction(option);

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "controls/ctrlmessages.h"
 #include "display/dspinfo.h"
 #include "idatamgr.h"
 #include "win/commctrl.h"
@@ -59,7 +58,7 @@ LRESULT CSliderCtrl::OnPositionChange(CMsgInfo& msg)
 {
     if (dspInfo_ == nullptr || dataMgr_ == nullptr) return 0;
     const auto position = static_cast<std::int32_t>(SendMessageW(ctrlWindow_, TBM_GETPOS, 0, 0));
-    auto messages = NewCtrlMessageCreator(*dataMgr_, dialog_);
+    auto messages = CreateCtrlMessageCreator(dataMgr_, dialog_);
     if (!dspInfo_->SetNumber(messages.get(), FromPosition(position))) return 0;
     msg.PostUpdateMessage();
     return 1;

@@ -98,13 +98,6 @@ void CDspBase::ApplySolutions(const std::string& feature, const std::string& opt
     ApplySolutionItems(solutions);
 }
 
-std::u16string CDspBase::StringResourceLibrary()
-{
-    std::u16string library;
-    if (!dataMgr_->LoadStringResource("String", library)) library.clear();
-    return library;
-}
-
 void CDspBase::RestoreCustomizedDefaults()
 {
     static constexpr const char* kFeatures[] = {"PaperSize", "PaperType",    "Resolution", "Duplex",
@@ -152,7 +145,7 @@ void CDspBase::RestoreCustomizedDefaults()
         else if (manager != nullptr && manager->IsCustomizedDriver() && solutions.GetWarnLocked())
             messageDue = true;
     }
-    if (messageDue) CCstMessage_113(*dataMgr_, StringResourceLibrary(), parentWindow_).Show();
+    if (messageDue) CCstMessage_113(*dataMgr_, StringLibraryOf(dataMgr_), parentWindow_).Show();
 }
 
 void CDspBase::QueueJobTypeReset()
@@ -191,7 +184,7 @@ void CDspBase::QueueJobTypeReset()
     }
     if (!reset) return;
     const FeatureOptionPairList pairs{{"JobType", "NormalPrint"}};
-    pending_.push_back(std::make_unique<CCstMessage_16>(*dataMgr_, StringResourceLibrary(), parentWindow_, pairs));
+    pending_.push_back(std::make_unique<CCstMessage_16>(*dataMgr_, StringLibraryOf(dataMgr_), parentWindow_, pairs));
 }
 
 void CDspBase::CheckOutputPaperSize()
@@ -246,7 +239,7 @@ bool CDspBase::RefusesLockedPrinterProperty(const CFinalSolutionsInfo& solutions
                                [this](const CstEntry& entry) { return IsPrinterPropertyFeature(entry.feature); });
         };
         if (names(why.GetCauses()) || names(why.GetSolutions())) {
-            CCstMessage_114(*dataMgr_, StringResourceLibrary(), parentWindow_).Show();
+            CCstMessage_114(*dataMgr_, StringLibraryOf(dataMgr_), parentWindow_).Show();
             owner_->SetPermission(0);
             return true;
         }

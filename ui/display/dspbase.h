@@ -66,7 +66,6 @@ protected:
     // property: message 114, and the sheet opens without change permission.
     bool RefusesLockedPrinterProperty(const CFinalSolutionsInfo& solutions);
     bool IsPrinterPropertyFeature(const std::string& feature);
-    std::u16string StringResourceLibrary();
     void CheckHeaderFooterPermission(std::int32_t context);
     void StoreDecimalSeparator();
     bool ReadSetting(const std::string& name, std::string& value);

@@ -105,7 +105,6 @@ protected:
     // Whether the controls hear of the cancel before the message.
     virtual bool CancelControlsFirst() const { return false; }
     void TellReturnToNormalPrint();
-    std::u16string MessageLibrary();
 
     std::u16string userIdAtStart_;
 };

@@ -34,13 +34,6 @@ std::string OptionOf(IDataMgr* dataMgr, const std::string& feature)
     return option;
 }
 
-std::u16string MessageLibraryOf(IDataMgr& dataMgr)
-{
-    std::u16string library;
-    if (!dataMgr.LoadStringResource("String", library)) library.clear();
-    return library;
-}
-
 // The dialog item of a layout entry ("Resource"), or none.
 HWND LayoutItem(IDataMgr& dataMgr, HWND dialog, const std::string& entry)
 {
@@ -232,7 +225,7 @@ bool CEditBox_BillingIDPassword::Validate()
     GetText(text);
     const int minimum = dataMgr_ != nullptr ? CheckPasscodeLength(*dataMgr_) : 0;
     if (text.size() >= static_cast<std::size_t>(minimum)) return CEditBoxSBCS::Validate();
-    CCstMessage_55(*dataMgr_, GetMessageLibrary(), dialog_).Show(GetFeatureName(), minimum);
+    CCstMessage_55(*dataMgr_, StringLibraryOf(dataMgr_), dialog_).Show(GetFeatureName(), minimum);
     SetFocus(ctrlWindow_);
     SetText(lastText_);
     return false;
@@ -303,7 +296,7 @@ LRESULT CDlgAccounting::OnOK(CMsgInfo& msg)
 {
     HWND owner = LayoutItem(*dataMgr_, window_, "EDT_D001_JobOwnerName");
     if (owner != nullptr && IsWindowEnabled(owner) && ItemText(owner).empty()) {
-        CCstMessage_75(*dataMgr_, MessageLibraryOf(*dataMgr_), window_).Show();
+        CCstMessage_75(*dataMgr_, StringLibraryOf(dataMgr_), window_).Show();
         SetFocus(owner);
         return 0;
     }
@@ -315,7 +308,7 @@ LRESULT CDlgAccounting::OnOK(CMsgInfo& msg)
         if (static_cast<std::int64_t>(ItemText(password).size()) < minimum) {
             const char* feature = OptionOf(dataMgr_, "AccountMode") == "Administrator" ? "BillingIDPassword_Admin"
                                                                                        : "BillingIDPassword_User";
-            CCstMessage_55(*dataMgr_, MessageLibraryOf(*dataMgr_), window_).Show(feature, minimum);
+            CCstMessage_55(*dataMgr_, StringLibraryOf(dataMgr_), window_).Show(feature, minimum);
             SetFocus(password);
             return 0;
         }

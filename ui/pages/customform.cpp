@@ -34,13 +34,6 @@ bool ReadNumber(IDataMgr& dataMgr, const char* feature, std::int32_t& value)
     return dataMgr.GetOptionInt(feature, value) == S_OK;
 }
 
-std::u16string StringLibrary(IDataMgr& dataMgr)
-{
-    std::u16string library;
-    if (!dataMgr.LoadStringResource("String", library)) library.clear();
-    return library;
-}
-
 std::int32_t OwnerMode(CSystemUIInfo* owner) { return owner != nullptr ? owner->GetMode() : 1; }
 
 std::int32_t MaxCommon(CForm* forms, IDataMgr& dataMgr)
@@ -149,7 +142,7 @@ bool CheckFormOrientation(IDataMgr& dataMgr, HWND owner)
     if (!ReadNumber(dataMgr, "CustomFormWidth", width) || !ReadNumber(dataMgr, "CustomFormLength", length))
         return false;
     if (width <= length) return true;
-    CCstMessage_87(dataMgr, StringLibrary(dataMgr), owner).Show();
+    CCstMessage_87(dataMgr, StringLibraryOf(&dataMgr), owner).Show();
     dataMgr.SetOptionInt("CustomFormWidth", length);
     dataMgr.SetOptionInt("CustomFormLength", width);
     return false;
@@ -219,7 +212,7 @@ LRESULT CDlgCustomForm::OnOK(CMsgInfo& msg)
         if (ReadText(*dataMgr_, "OutputPaperSize", output))
             dataMgr_->ChangeOptionWithMessages("OutputPaperSize", output, handler, window_);
     } else {
-        if (CCstMessage_102(*dataMgr_, StringLibrary(*dataMgr_), window_).Show(4085, 4086) != IDOK) return 0;
+        if (CCstMessage_102(*dataMgr_, StringLibraryOf(dataMgr_), window_).Show(4085, 4086) != IDOK) return 0;
         std::int32_t width = 0;
         std::int32_t length = 0;
         if (ReadNumber(*dataMgr_, "CustomFormWidth", width) && ReadNumber(*dataMgr_, "CustomFormLength", length)) {
@@ -422,7 +415,7 @@ LRESULT CButton_SaveCustomForm::OnCommand(CMsgInfo& msg)
 bool CButton_SaveCustomForm::ConfirmReplaceForm(const FormRecord& record)
 {
     const std::int32_t access = forms_->GetDatabaseAccess();
-    const std::u16string library = StringLibrary(*dataMgr_);
+    const std::u16string library = StringLibraryOf(dataMgr_);
     if (!forms_->CanModifyForm(record, access)) {
         CCstMessage_98(*dataMgr_, library, dialog_).Show(record.formName);
         FocusLayoutItem(*dataMgr_, dialog_, kFormNameEntry);
@@ -556,7 +549,7 @@ LRESULT CButton_DeleteCustomForm::OnCommand(CMsgInfo& msg)
     if (!ReadText(*dataMgr_, "CustomFormListView", key) || key == "None") return 0;
     FormRecord record;
     if (!forms_->FindFormByKeyword(key, record)) return 0;
-    const std::u16string library = StringLibrary(*dataMgr_);
+    const std::u16string library = StringLibraryOf(dataMgr_);
     if (CCstMessage_97(*dataMgr_, library, dialog_).Show(4083, 4084, record.formName) != IDYES) return 1;
     // The description's constraints on the button's feature run first.
     CCstMessageCreator messages(*dataMgr_, library, dialog_);
@@ -570,7 +563,7 @@ LRESULT CButton_DeleteCustomForm::OnCommand(CMsgInfo& msg)
 LRESULT CCheckBox_AddCustomForm::OnCommand(CMsgInfo& msg)
 {
     if (dataMgr_ == nullptr || dspInfo_ == nullptr) return 1;
-    CCstMessageCreator_AddCustomForm messages(*dataMgr_, StringLibrary(*dataMgr_), dialog_);
+    CCstMessageCreator_AddCustomForm messages(*dataMgr_, StringLibraryOf(dataMgr_), dialog_);
     const DWORD option =
         IsDlgButtonChecked(dialog_, ctrlId_) == BST_CHECKED ? GetCheckedOption() : GetUncheckedOption();
     dspInfo_->SelectOption(&messages, dspInfo_->CountEnabledOptions(option));
@@ -621,7 +614,7 @@ bool CEditBox_CustomFormName::IsValidText(const std::u16string& text)
 void CEditBox_CustomFormName::ShowInputError()
 {
     if (dataMgr_ == nullptr) return;
-    CCstMessage_96(*dataMgr_, StringLibrary(*dataMgr_), dialog_).Show("CustomFormName");
+    CCstMessage_96(*dataMgr_, StringLibraryOf(dataMgr_), dialog_).Show("CustomFormName");
 }
 
 LRESULT CEditBox_CustomFormName::OnCommand(CMsgInfo& msg)

@@ -121,8 +121,7 @@ bool FindMissingJobValue(IDataMgr* dataMgr, MissingJobValue& missing)
 bool ValidateJobTypeSettings(IDataMgr* dataMgr, CSystemUIInfo* uiInfo, HWND owner)
 {
     if (dataMgr == nullptr) return true;
-    std::u16string strings;
-    if (!dataMgr->LoadStringResource("String", strings)) strings.clear();
+    const std::u16string strings = StringLibraryOf(dataMgr);
     MissingJobValue missing;
     if (!FindMissingJobValue(dataMgr, missing)) return false;
     if (missing.message == JobValueMessage::None) return true;

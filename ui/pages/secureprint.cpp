@@ -146,17 +146,10 @@ void CEditBox_SecurePrintPasscode::ShowInputError()
 {
     if (dataMgr_ == nullptr) return;
     const std::string feature = GetFeatureName();
-    CCstMessage_55(*dataMgr_, GetMessageLibrary(), dialog_).Show(feature, CheckPasscodeLength(*dataMgr_));
+    CCstMessage_55(*dataMgr_, StringLibraryOf(dataMgr_), dialog_).Show(feature, CheckPasscodeLength(*dataMgr_));
 }
 
 // --- The dialogs
-
-std::u16string CDlgSecurePrint::MessageLibrary()
-{
-    std::u16string library;
-    if (!dataMgr_->LoadStringResource("String", library)) library.clear();
-    return library;
-}
 
 LRESULT CDlgSecurePrint::OnInitDialog(CMsgInfo& msg)
 {
@@ -174,7 +167,7 @@ LRESULT CDlgSecurePrint::OnOK(CMsgInfo& msg)
     if (dataMgr_->GetOptionA("SecurePrintUserID", userId) != S_OK) userId.clear();
     if (dataMgr_->GetOptionA("PDLKind", pdl) != S_OK) pdl.clear();
     if (!userId.empty() || pdl != "PLW") return EndDialog(window_, IDOK);
-    CCstMessage_07_forNullUserID(*dataMgr_, MessageLibrary(), window_).Show("JobType", JobTypeOption());
+    CCstMessage_07_forNullUserID(*dataMgr_, StringLibraryOf(dataMgr_), window_).Show("JobType", JobTypeOption());
     return 0;
 }
 
@@ -186,7 +179,7 @@ void CDlgSecurePrint::TellReturnToNormalPrint()
     const bool fixed = manager != nullptr && IsNotChangeable(*manager, "JobType");
     if (!userIdAtStart_.empty() || pdl != "PLW" || fixed) return;
     const FeatureOptionPairList pairs = {{"JobType", "NormalPrint"}};
-    CCstMessage_16(*dataMgr_, MessageLibrary(), window_, pairs).ShowList(4127, 4128, pairs);
+    CCstMessage_16(*dataMgr_, StringLibraryOf(dataMgr_), window_, pairs).ShowList(4127, 4128, pairs);
 }
 
 LRESULT CDlgSecurePrint::OnCancel(CMsgInfo& msg)

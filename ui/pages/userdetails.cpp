@@ -185,9 +185,7 @@ LRESULT CDlgEnterUserDetails::OnOK(CMsgInfo& msg)
         std::int32_t minimum = 0;
         if (dataMgr_->GetOptionInt("MinDigitPasscode", minimum) != S_OK) minimum = 0;
         if (length < minimum) {
-            std::u16string strings;
-            if (!dataMgr_->LoadStringResource("String", strings)) strings.clear();
-            CCstMessage_55(*dataMgr_, strings, GetParentWindow()).Show("BillingIDPassword_Popup", minimum);
+            CCstMessage_55(*dataMgr_, StringLibraryOf(dataMgr_), GetParentWindow()).Show("BillingIDPassword_Popup", minimum);
             SetFocus(password);
             return 0;
         }

@@ -111,9 +111,9 @@ void CEditBox_SeparatorLocations::ShowError(int code)
 {
     if (dataMgr_ == nullptr) return;
     if (code >= kSeparatorsOnlyCommas && code <= kSeparatorsOutOfRange)
-        CCstMessage_68(*dataMgr_, SPMessageLibrary(dataMgr_), dialog_).Show();
+        CCstMessage_68(*dataMgr_, StringLibraryOf(dataMgr_), dialog_).Show();
     else if (code == kSeparatorsTooMany)
-        CCstMessage_70(*dataMgr_, SPMessageLibrary(dataMgr_), dialog_).Show();
+        CCstMessage_70(*dataMgr_, StringLibraryOf(dataMgr_), dialog_).Show();
 }
 
 bool CEditBox_SeparatorLocations::CheckAndApply(const std::u16string& text)

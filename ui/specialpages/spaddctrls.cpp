@@ -178,7 +178,7 @@ void CEditBox_Pages::ShowPagesError(int code)
     if (code < 1 || code > 5 || dataMgr_ == nullptr) return;
     const std::string feature = GetFeatureName();
     const auto& ids = kMessages[code - 1];
-    CCstMessage_90(*dataMgr_, SPMessageLibrary(dataMgr_), dialog_, feature).Show(ids.caption, ids.text);
+    CCstMessage_90(*dataMgr_, StringLibraryOf(dataMgr_), dialog_, feature).Show(ids.caption, ids.text);
 }
 
 int CEditBox_Pages::CheckAndApply()

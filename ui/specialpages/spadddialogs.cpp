@@ -37,7 +37,7 @@ bool StoreList(IDataMgr* dataMgr)
 void ShowInsertsMessage(IDataMgr* dataMgr, HWND window, DWORD caption, DWORD text)
 {
     const std::string feature = "InsertPages";
-    CCstMessage_90(*dataMgr, SPMessageLibrary(dataMgr), window, feature).Show(caption, text);
+    CCstMessage_90(*dataMgr, StringLibraryOf(dataMgr), window, feature).Show(caption, text);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ template <typename Action>
 void ConfirmAndRun(IDataMgr* dataMgr, HWND dialog, DWORD captionId, DWORD textId, Action action)
 {
     if (dataMgr == nullptr) return;
-    CCstMessage_94 message(*dataMgr, SPMessageLibrary(dataMgr), dialog);
+    CCstMessage_94 message(*dataMgr, StringLibraryOf(dataMgr), dialog);
     if (message.Show(captionId, textId) != IDYES) return;
     action();
 }

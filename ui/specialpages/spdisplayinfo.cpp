@@ -617,13 +617,6 @@ std::string SPSetting(IDataMgr* dataMgr, const std::string& feature)
     return value;
 }
 
-std::u16string SPMessageLibrary(IDataMgr* dataMgr)
-{
-    std::u16string library;
-    if (dataMgr == nullptr || !dataMgr->LoadStringResource("String", library)) library.clear();
-    return library;
-}
-
 bool StoreSpecialPages(CSP_ListViewDisplayInfo& model, IDataMgr* dataMgr, std::int32_t code)
 {
     DWORD length = 0;

@@ -245,10 +245,6 @@ std::string SPSetting(IDataMgr* dataMgr, const std::string& feature);
 // The text of the no-change choice of the special papers.
 inline constexpr DWORD kSPNoChangeText = 54210;
 
-// The library of the message texts (the layout's "String" entry); empty
-// when it cannot be named.
-std::u16string SPMessageLibrary(IDataMgr* dataMgr);
-
 // The store step of the page's actions: records the operation code and
 // writes the serialised list as "SpecialPagesSummary"; false (nothing
 // recorded or stored) when the list does not fit or the write fails.

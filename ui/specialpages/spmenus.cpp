@@ -167,7 +167,7 @@ bool CMenuAction_SPTray8Inserter::OnSelect(UINT id)
 {
     if (!OwnsId(id)) return false;
     if (dspInfo_ == nullptr || dspInfo_->GetOption(dspInfo_->GetCurrentIndex()) != "Off") return true;
-    std::u16string library = SPMessageLibrary(dataMgr_);
+    std::u16string library = StringLibraryOf(dataMgr_);
     CCstMessageCreator messages(*dataMgr_, library, dialog_);
     dspInfo_->SelectOption(&messages, 1 - dspInfo_->GetCurrentIndex());
     return true;

@@ -39,9 +39,7 @@ LRESULT CDlgSeparatorsCovers::OnOK(CMsgInfo& msg)
                          : nullptr;
         WCHAR text[kMaxSeparatorFieldText + 1] = {};
         if (field == nullptr || GetWindowTextW(field, text, kMaxSeparatorFieldText) == 0) {
-            std::u16string strings;
-            if (!dataMgr_->LoadStringResource("String", strings)) strings.clear();
-            CCstMessage_68(*dataMgr_, strings, window_).Show();
+            CCstMessage_68(*dataMgr_, StringLibraryOf(dataMgr_), window_).Show();
             if (field != nullptr) SetFocus(field);
             return 0;
         }

@@ -21,13 +21,6 @@ namespace {
 constexpr const char* kWatermarkFeature = "Watermark";
 constexpr WORD kWatermarkMenuFirstId = 1;
 
-std::u16string WatermarkMessageLibrary(IDataMgr* dataMgr)
-{
-    std::u16string library;
-    if (dataMgr == nullptr || !dataMgr->LoadStringResource("String", library)) library.clear();
-    return library;
-}
-
 // "wmName"; empty when it cannot be read.
 std::u16string CurrentWatermarkName(IDataMgr* dataMgr)
 {
@@ -60,7 +53,7 @@ bool HasRoomForNewWatermark(IDataMgr* dataMgr, CWaterMarkList* list, HWND owner)
 {
     if (list->GetCount() < list->GetCapacity(dataMgr)) return true;
     static const std::string feature = kWatermarkFeature;
-    CCstMessage_29 message(*dataMgr, WatermarkMessageLibrary(dataMgr), owner, feature,
+    CCstMessage_29 message(*dataMgr, StringLibraryOf(dataMgr), owner, feature,
                            static_cast<std::int32_t>(list->GetMaxUserCount(dataMgr)));
     message.Show();
     return false;
@@ -71,7 +64,7 @@ bool HasRoomForNewWatermark(IDataMgr* dataMgr, CWaterMarkList* list, HWND owner)
 bool ConfirmAndDeleteWatermark(IDataMgr* dataMgr, CWaterMarkList* list, HWND owner)
 {
     static const std::string feature = "wmName";
-    CCstMessage_36 message(*dataMgr, WatermarkMessageLibrary(dataMgr), owner, feature);
+    CCstMessage_36 message(*dataMgr, StringLibraryOf(dataMgr), owner, feature);
     if (message.Show() != IDOK) return true;
     return list->DeleteUser(dataMgr, CurrentWatermarkName(dataMgr)) == S_OK;
 }
@@ -104,7 +97,7 @@ void CheckCurrentWatermark(IDataMgr* dataMgr, HWND owner)
     const std::u16string name = CurrentWatermarkName(dataMgr);
     if (name.empty()) return;
     CWaterMarkList* list = CWaterMarkList::GetInstance(dataMgr);
-    const std::u16string library = WatermarkMessageLibrary(dataMgr);
+    const std::u16string library = StringLibraryOf(dataMgr);
     if (!list->Exists(name)) {
         CCstMessage_32 message(*dataMgr, library, owner);
         if (list->GetCount() < list->GetCapacity(dataMgr)) {
@@ -413,7 +406,7 @@ bool CListBox_WaterMark::CheckEmphasisPrintConflict()
     if (dataMgr_->GetOptionA("UniversalEmphasisPrint", emphasis) != S_OK || emphasis == "None") return false;
     const FeatureOptionPairList causes = {{"wmName", "dummy"}, {"UniversalEmphasisPrint", emphasis}};
     const FeatureOptionPairList solutions = {{"UniversalEmphasisPrint", "None"}};
-    CCstMessage_08_WithCheck message(*dataMgr_, WatermarkMessageLibrary(dataMgr_), dialog_);
+    CCstMessage_08_WithCheck message(*dataMgr_, StringLibraryOf(dataMgr_), dialog_);
     if (message.Show("wmName", "dummy", causes, solutions)) {
         dataMgr_->SetOptionA("UniversalEmphasisPrint", "None");
         return false;

@@ -125,6 +125,17 @@ UINT CodePageFromAttribute(const std::vector<std::string>& codePage)
     return GetACP();
 }
 
+bool IsJobDataFeature(IDeviceModelMgr& manager, const std::string& feature)
+{
+    std::vector<std::string> kind;
+    if (FAILED(manager.GetFeatureAttributeList(feature, "*OEMDataType:", kind)) || kind.empty()) return true;
+    if (kind.front() == "OEMDM_MUST" || kind.front() == "OEMDM") return true;
+    if (kind.front() != "EXTERNAL_PRINTERDATA") return false;
+    std::vector<std::string> property;
+    return SUCCEEDED(manager.GetFeatureAttributeList(feature, "*FeatureProperty:", property)) && !property.empty() &&
+           property.front() == "DEVICE_OPTIONS";
+}
+
 void ApplyFeatureValuePairs(IDeviceModelMgr& manager, std::size_t size, const BYTE* block)
 {
     if (!block) return;
@@ -141,7 +152,8 @@ void ApplyFeatureValuePairs(IDeviceModelMgr& manager, std::size_t size, const BY
     };
     std::size_t offset = 0;
     std::string feature, value;
-    while (next(offset, feature) && !feature.empty() && next(offset, value)) manager.SetOptionA(feature, value);
+    while (next(offset, feature) && !feature.empty() && next(offset, value))
+        if (IsJobDataFeature(manager, feature)) manager.SetOptionA(feature, value);
 }
 
 int MapTrayNumber(IDataMgr& data, int tray)

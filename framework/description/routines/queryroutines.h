@@ -54,9 +54,17 @@ UINT GetDxdCodePage(IDeviceModelMgr& manager);
 // The code page that a feature set's "*CodePage:" list names (its first
 // entry), else the system ANSI code page.
 UINT CodePageFromAttribute(const std::vector<std::string>& codePage);
+// Whether a job's data may set the feature: the core driver's features
+// (the description gives them no "*OEMDataType:") and the plug-in's job
+// settings: devmode ("OEMDM_MUST"), NonDev ("OEMDM") and the installed
+// device options ("EXTERNAL_PRINTERDATA" with "*FeatureProperty:
+// DEVICE_OPTIONS"), which the UI plug-in sends with every job. Printer
+// properties, per-user and session-only settings never come from a job.
+bool IsJobDataFeature(IDeviceModelMgr& manager, const std::string& feature);
 // Applies a block of zero-terminated narrow strings in pairs (feature,
-// value) with SetOptionA. Stops at an empty feature name, at the end of the
-// block, or at a string that does not end inside the block.
+// value) with SetOptionA, skipping features a job may not set. Stops at an
+// empty feature name, at the end of the block, or at a string that does not
+// end inside the block.
 void ApplyFeatureValuePairs(IDeviceModelMgr& manager, std::size_t size, const BYTE* block);
 // The tray number the printer counts for the user's tray number under the
 // printer's tray composition.

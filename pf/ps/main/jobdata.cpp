@@ -11,6 +11,7 @@
 #include "devmodehandler.h"
 #include "documentinfo.h"
 #include "jobdatablock.h"
+#include "routines/queryroutines.h"
 #include "support/levellog.h"
 
 namespace Kvpf {
@@ -137,6 +138,11 @@ bool DocumentInfoBase::OnOemData(CDeviceModelMgrPS* accessor, const BYTE* data, 
         if (at + valueLength == length) break;
         std::string value(text + at, valueLength);
         at += valueLength + 1;
+        if (accessor != nullptr && !IsJobDataFeature(*accessor, name)) {
+            Kvps::DebugLogPrintf(Kvps::kLogWarn, __FILE__, __LINE__, "", "OEM data %s is not a job setting; ignored.",
+                                 name.c_str());
+            continue;
+        }
 
         // A protected setting travels in its stored (scrambled) form and is
         // set as the text it stands for; the log never shows it.

@@ -121,6 +121,36 @@ TEST_F(DeviceModelMgrPSTest, JobDataSetsPairsAndUnscramblesProtectedValues)
         << "the block is kept as it came, scrambled";
 }
 
+TEST_F(DeviceModelMgrPSTest, JobDataSetsOnlyJobSettings)
+{
+    struct Case {
+        const char* feature;
+        const char* before;  // the value the printer has
+        const char* sent;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"Duplex", "None", "DuplexLongEdge", true},                  // devmode setting
+        {"AutoConfiguration", "Off", "On", true},                    // installed device option
+        {"GetTrayInfomation", "Off", "On", false},                   // device communication
+        {"BiDirectionalCommunication", "Off", "On", false},          // printer property
+        {"InsertSeparators", "Off", "On", false},                    // session-only setting
+    };
+    std::string pairs;
+    for (const Case& c : cases) {
+        ASSERT_EQ(accessor_->CDeviceModelMgr::SetOptionA(c.feature, c.before), S_OK) << c.feature;
+        pairs.append(c.feature).append(1, '\0').append(c.sent).append(1, '\0');
+    }
+    pairs += '\0';
+    DocumentInfoPS document;
+    JobDataBlockWriter writer;
+    writer.AddRecord(kJobDataTagOemData, pairs);
+    const std::vector<BYTE> block = writer.Finish();
+    ASSERT_EQ(document.ParseJobData(accessor_.get(), static_cast<DWORD>(block.size()), block.data(), nullptr),
+              static_cast<std::int32_t>(block.size()));
+    for (const Case& c : cases) EXPECT_EQ(Setting(c.feature), c.taken ? c.sent : c.before) << c.feature;
+}
+
 TEST(MakeFeatureOptionTextTest, WritesBothTextsAndTwoTerminators)
 {
     DWORD length = 0;

@@ -96,6 +96,27 @@ TEST_F(QueryRoutinesTest, FeatureValuePairsStopAtTheEndOfTheBlock)
     EXPECT_TRUE(manager.changes.empty());
 }
 
+TEST_F(QueryRoutinesTest, FeatureValuePairsSetOnlyJobSettings)
+{
+    MapDeviceModelMgr manager;
+    manager.featureAttributes[{"Staple", "*OEMDataType:"}] = {"OEMDM_MUST"};
+    manager.featureAttributes[{"Account", "*OEMDataType:"}] = {"OEMDM"};
+    manager.featureAttributes[{"Tray", "*OEMDataType:"}] = {"EXTERNAL_PRINTERDATA"};
+    manager.featureAttributes[{"Tray", "*FeatureProperty:"}] = {"DEVICE_OPTIONS"};
+    manager.featureAttributes[{"Link", "*OEMDataType:"}] = {"EXTERNAL_PRINTERDATA"};
+    manager.featureAttributes[{"Link", "*FeatureProperty:"}] = {"DEVICE_COMMUNICATION"};
+    manager.featureAttributes[{"Model", "*OEMDataType:"}] = {"PRINTERDATA"};
+    manager.featureAttributes[{"IsOpen", "*OEMDataType:"}] = {"TEMPORARY"};
+    manager.featureAttributes[{"Owner", "*OEMDataType:"}] = {"EXTERNAL"};
+    const std::string block("Duplex\0On\0Staple\0Top\0Account\0A1\0Tray\0T2\0Link\0On\0Model\0X\0IsOpen\0"
+                            "True\0Owner\0me\0\0",
+                            78);
+    ApplyFeatureValuePairs(manager, block.size(), reinterpret_cast<const BYTE*>(block.data()));
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Duplex", "On"}, {"Staple", "Top"}, {"Account", "A1"}, {"Tray", "T2"}};
+    EXPECT_EQ(manager.changes, expected);
+}
+
 // --- Trays, sheets and finishing.
 
 TEST_F(QueryRoutinesTest, TrayNumbersFollowTheTrayComposition)
