@@ -134,7 +134,7 @@ LRESULT CDlgAddExceptions::OnOK(CMsgInfo& msg)
     }
     if (result == kSPEditTooManyExceptions) {
         const std::string feature = "ExceptionPages";
-        CCstMessage_90(*dataMgr_, SPMessageLibrary(dataMgr_), window_, feature).Show(4049, 4050);
+        CCstMessage_90(*dataMgr_, StringLibraryOf(dataMgr_), window_, feature).Show(4049, 4050);
     }
     return 0;
 }

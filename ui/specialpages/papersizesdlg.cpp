@@ -42,8 +42,7 @@ bool PutSizeUpright(IDataMgr* dataMgr, HWND window, const SizePair& size)
     if (dataMgr->GetOptionInt(size.width, width) != S_OK || dataMgr->GetOptionInt(size.length, length) != S_OK)
         return true;
     if (width <= length) return true;
-    std::u16string strings;
-    if (!dataMgr->LoadStringResource("String", strings)) strings.clear();
+    const std::u16string strings = StringLibraryOf(dataMgr);
     for (const auto& [feature, value] : {std::pair{size.width, length}, std::pair{size.length, width}}) {
         if (!WithinLimits(dataMgr, feature, value)) {
             const std::string name = feature;

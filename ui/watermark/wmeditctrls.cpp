@@ -97,7 +97,7 @@ void CEditBox_WmName::ShowInputError()
 {
     if (dataMgr_ == nullptr) return;
     const std::string feature = GetFeatureName();
-    CCstMessage_96(*dataMgr_, GetMessageLibrary(), dialog_).Show(feature);
+    CCstMessage_96(*dataMgr_, StringLibraryOf(dataMgr_), dialog_).Show(feature);
 }
 
 // --- CRadioButtons_WmPosition

@@ -88,8 +88,7 @@ LRESULT CDlgEditWatermark::OnOK(CMsgInfo& msg)
     if (!ValidateAllCtrls(msg)) return 0;
     CWaterMarkList* list = CWaterMarkList::GetInstance(dataMgr_);
     const std::u16string name = ReadEditSettingW(dataMgr_, "wmName");
-    std::u16string library;
-    if (!dataMgr_->LoadStringResource("String", library)) library.clear();
+    const std::u16string library = StringLibraryOf(dataMgr_);
 
     if (list->ExistsPredefined(name)) {
         CCstMessage_81(*dataMgr_, library, window_).Show();
