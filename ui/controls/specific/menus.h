@@ -11,8 +11,6 @@ namespace Kvpf {
 KVPF_SPECIFIC_CONTROL(CMenuAction_MixedSizeSettings, CMenuAction);
 KVPF_SPECIFIC_CONTROL(CMenuAction_SeparatorsCovers, CMenuAction);
 KVPF_SPECIFIC_CONTROL(CMenuAction_TransparencySeparators, CMenuAction);
-KVPF_SPECIFIC_CONTROL(CMenuItems_InputBin, CMenuItems);
-KVPF_SPECIFIC_CONTROL(CMenuItems_PaperSize, CMenuItems);
 KVPF_SPECIFIC_CONTROL(CMenu_SPSelectPaper, CMenu);
 
 }  // namespace Kvpf

@@ -1,0 +1,33 @@
+// The two finisher pictures of the Paper/Output tab: picture A shows the
+// folding, booklet folding, stapling or collation chosen, picture B the hole
+// punching. Each picks the resource id of one bitmap from the current
+// settings at every paint (0: no picture).
+#pragma once
+
+#include "controls/bitmapctrl.h"
+
+namespace Kvpf {
+
+class IDataMgr;
+
+// The picture ids for the settings the data manager holds now. A folding,
+// booklet or staple switch that cannot be read counts as "Off", so a model
+// without one of these features still shows its other pictures.
+unsigned FinisherPictureA(IDataMgr* dataMgr);
+unsigned FinisherPictureB(IDataMgr* dataMgr);
+
+class CBitmapCtrl_FinisherSummaryA : public CBitmapCtrl {
+public:
+    using CBitmapCtrl::CBitmapCtrl;
+    virtual unsigned LoadNamedBitmap() { return FinisherPictureA(dataMgr_); }
+    int GetPictureID() override { return static_cast<int>(LoadNamedBitmap()); }
+};
+
+class CBitmapCtrl_FinisherSummaryB : public CBitmapCtrl {
+public:
+    using CBitmapCtrl::CBitmapCtrl;
+    virtual unsigned LoadNamedBitmap() { return FinisherPictureB(dataMgr_); }
+    int GetPictureID() override { return static_cast<int>(LoadNamedBitmap()); }
+};
+
+}  // namespace Kvpf
