@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+std::string FilledNarrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
 
 TEST(TemplateFill, ConversionsTakeTheArgumentsInOrderAndMissingOnesAreEmpty)
 {
@@ -31,15 +31,15 @@ TEST(TemplateFill, ConversionsTakeTheArgumentsInOrderAndMissingOnesAreEmpty)
     };
     for (const auto& c : cases) {
         const std::u16string out = Kvpf::FillTemplate(c.format, {u"210", u"297"}, c.limit);
-        EXPECT_EQ(Narrow(out), c.expected) << Narrow(c.format);
+        EXPECT_EQ(FilledNarrow(out), c.expected) << FilledNarrow(c.format);
         EXPECT_LE(out.size(), c.limit);
     }
 }
 
 TEST(TemplateFill, WithoutArgumentsEveryConversionIsEmpty)
 {
-    EXPECT_EQ(Narrow(Kvpf::FillTemplate(u"[%s|%d|%x]", {}, 255)), "[||]");
-    EXPECT_EQ(Narrow(Kvpf::DecimalText(-71)), "-71");
+    EXPECT_EQ(FilledNarrow(Kvpf::FillTemplate(u"[%s|%d|%x]", {}, 255)), "[||]");
+    EXPECT_EQ(FilledNarrow(Kvpf::DecimalText(-71)), "-71");
 }
 
 }  // namespace
