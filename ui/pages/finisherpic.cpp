@@ -3,6 +3,7 @@
 #include <string>
 
 #include "idatamgr.h"
+#include "win/window.h"
 
 namespace Kvpf {
 namespace {
@@ -126,6 +127,13 @@ unsigned FinisherPictureB(IDataMgr* dataMgr)
         return PictureOf(edge, kPunchEdgesP1);
     if (holes == "2_4_Holes") return PictureOf(edge, kPunchEdgesP2);
     return 0;
+}
+
+void NamePicture(HWND window, unsigned id)
+{
+    if (window == nullptr) return;
+    const std::string name = id == 0 ? std::string() : "#" + std::to_string(id);
+    SetWindowTextW(window, std::u16string(name.begin(), name.end()).c_str());
 }
 
 }  // namespace Kvpf

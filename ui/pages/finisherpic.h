@@ -15,12 +15,21 @@ class IDataMgr;
 // without one of these features still shows its other pictures.
 unsigned FinisherPictureA(IDataMgr* dataMgr);
 unsigned FinisherPictureB(IDataMgr* dataMgr);
+// Names the picture in the static's text as a bitmap static's text names its
+// resource ("#55120"; empty for none), so that what it shows can be read.
+void NamePicture(HWND window, unsigned id);
 
 class CBitmapCtrl_FinisherSummaryA : public CBitmapCtrl {
 public:
     using CBitmapCtrl::CBitmapCtrl;
     virtual unsigned LoadNamedBitmap() { return FinisherPictureA(dataMgr_); }
     int GetPictureID() override { return static_cast<int>(LoadNamedBitmap()); }
+    int Refresh() override
+    {
+        const int result = CBitmapCtrl::Refresh();
+        NamePicture(ctrlWindow_, LoadNamedBitmap());
+        return result;
+    }
 };
 
 class CBitmapCtrl_FinisherSummaryB : public CBitmapCtrl {
@@ -28,6 +37,12 @@ public:
     using CBitmapCtrl::CBitmapCtrl;
     virtual unsigned LoadNamedBitmap() { return FinisherPictureB(dataMgr_); }
     int GetPictureID() override { return static_cast<int>(LoadNamedBitmap()); }
+    int Refresh() override
+    {
+        const int result = CBitmapCtrl::Refresh();
+        NamePicture(ctrlWindow_, LoadNamedBitmap());
+        return result;
+    }
 };
 
 }  // namespace Kvpf
