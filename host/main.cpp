@@ -108,6 +108,7 @@ const Command kCommands[] = {
      "; scroll ID N [page]: N arrow steps (or page steps) on a track bar, right or down for N > 0"
      "; time ID HH:MM: the hours and minutes of a time picker, stepped with the arrow keys"
      "; a track bar lists its position, a tree view its nodes (node \"TEXT\", indented by depth)"
+     "; a multi-line text lists its lines joined by \" | \", a finisher picture its bitmap as #ID"
      "; a report list its rows (row #N \"TEXT\"... [selected], a text per column); select LIST ROW picks a row by "
      "its first column's text or #N; key ID up|down|left|right|home|end|pageup|pagedown (or a key code) presses "
      "the key on the control"
