@@ -1,5 +1,6 @@
 #include "pages/finisherpic.h"
 
+#include <algorithm>
 #include <string>
 
 #include "idatamgr.h"
@@ -132,8 +133,13 @@ unsigned FinisherPictureB(IDataMgr* dataMgr)
 void NamePicture(HWND window, unsigned id)
 {
     if (window == nullptr) return;
-    const std::string name = id == 0 ? std::string() : "#" + std::to_string(id);
-    SetWindowTextW(window, std::u16string(name.begin(), name.end()).c_str());
+    // Digits written backwards, then "#" (no string sum: the Release
+    // compiler misreads one here).
+    std::u16string name;
+    for (unsigned rest = id; rest != 0; rest /= 10) name.push_back(static_cast<char16_t>(u'0' + rest % 10));
+    if (id != 0) name.push_back(u'#');
+    std::reverse(name.begin(), name.end());
+    SetWindowTextW(window, name.c_str());
 }
 
 }  // namespace Kvpf
