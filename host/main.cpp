@@ -113,6 +113,7 @@ const Command kCommands[] = {
      "; type ID \"TEXT\" types the text without its quotes (blanks at its ends kept)"
      "; submit: OK of a dialog that, when refused, prints stayed \"TITLE\" and runs the next steps on the dialog"
      "; a track bar lists its position, a tree view its nodes (node \"TEXT\", indented by depth)"
+     "; a multi-line text lists its lines joined by \" | \", a finisher picture its bitmap as #ID"
      "; a report list its rows (row #N \"TEXT\"... [selected], a text per column); select LIST ROW picks a row by "
      "its first column's text or #N; key ID up|down|left|right|home|end|pageup|pagedown (or a key code) presses "
      "the key on the control"

@@ -62,6 +62,21 @@ std::u16string TextOf(HWND window)
     return text;
 }
 
+// A multi-line text on one listing line: each CR LF becomes " | ".
+std::u16string JoinedLines(const std::u16string& text)
+{
+    std::u16string joined;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            joined += u" | ";
+            ++i;
+        } else {
+            joined += text[i];
+        }
+    }
+    return joined;
+}
+
 std::u16string ItemText(HWND control, bool combo, LRESULT index)
 {
     const LRESULT length = SendMessageW(control, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
@@ -178,6 +193,7 @@ private:
             } else {
                 text = TextOf(child);
             }
+            text = JoinedLines(text);
             const std::string entry = layout_.EntryOf(window, GetDlgCtrlID(child));
             out_ << "  " << GetDlgCtrlID(child) << " " << machine::ToUtf8(cls) << " " << state << " \""
                  << machine::ToUtf8(text) << "\"" << (entry.empty() ? "" : " " + entry) << "\n";

@@ -21,11 +21,16 @@
 #include "pages/deviceoptions.h"
 #include "pages/finishing/finishingbitmap.h"
 #include "pages/entryboxes.h"
+#include "pages/finisherpic.h"
 #include "pages/mailboxnumber.h"
 #include "pages/mixedsize.h"
+#include "pages/outputbin.h"
+#include "pages/papermenus.h"
 #include "pages/secureprint.h"
 #include "pages/statuslinks.h"
+#include "pages/summaries.h"
 #include "pages/userdetails.h"
+#include "pages/zoomtext.h"
 #include "specialpages/separators.h"
 #include "specialpages/spaddctrls.h"
 #include "specialpages/spbuttons.h"
@@ -181,9 +186,9 @@ constexpr SpecificRow kJobStorage[] = {
 
 // 3. Paper summaries (CEditBox_PaperSummary, with the summary boxes).
 constexpr SpecificRow kPaperSummaries[] = {
-    {"EDT_D007_PaperSummary"},
-    {"EDT_D009_PaperSummary"},
-    {"EDT_T003_PaperSummary"},
+    {"EDT_D007_PaperSummary", Ctl<CEditBox_PaperSummary>},
+    {"EDT_D009_PaperSummary", Ctl<CEditBox_PaperSummary>},
+    {"EDT_T003_PaperSummary", Ctl<CEditBox_PaperSummary>},
 };
 
 // 4. Separators and covers (the trays: CComboBox_InputBinAndPaperInfo).
@@ -271,7 +276,7 @@ constexpr SpecificRow kInstallableOptions[] = {
 // 13. Paper/output tab (the summary boxes and the favorites combo come with
 // their pages).
 constexpr SpecificRow kPaperOutputTab[] = {
-    {"EDT_T003_FinishingSummary"},
+    {"EDT_T003_FinishingSummary", Ctl<CEditBox_FinishingSummary>},
     {"BTN_T003_InvokeEWS", Page<CButton_PrinterStatus>},
     {"BTN_T003_LoadSetting", Page<CButton_OpenLoadSetting>},
     {"BTN_T003_SelectPaper", Anchored<CButton_SelectPaper>, 0, "TAB_T003_PaperOutput", "EDT_T003_PaperSummary"},

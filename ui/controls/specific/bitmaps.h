@@ -11,8 +11,6 @@
 namespace Kvpf {
 
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_Favorites, CBitmapCtrl);
-KVPF_SPECIFIC_CONTROL(CBitmapCtrl_FinisherSummaryA, CBitmapCtrl);
-KVPF_SPECIFIC_CONTROL(CBitmapCtrl_FinisherSummaryB, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_ImageSettingsPreview, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_Indicator, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_Lightness, CBitmapCtrl);

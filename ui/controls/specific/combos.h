@@ -13,7 +13,6 @@ KVPF_SPECIFIC_CONTROL(CComboBox_HFFontColor, CComboBox);
 KVPF_SPECIFIC_CONTROL(CComboBox_ImageOrder, CComboBox);
 KVPF_SPECIFIC_CONTROL(CComboBox_JobType, CComboBox);
 KVPF_SPECIFIC_CONTROL(CComboBox_OutputMethod, CComboBox);
-KVPF_SPECIFIC_CONTROL(CComboBox_PaperSize, CComboBox);
 KVPF_SPECIFIC_CONTROL(CComboBox_RGBColorCorrection, CComboBox);
 KVPF_SPECIFIC_CONTROL(CComboBox_TabMarginShift, CComboBox);
 KVPF_SPECIFIC_CONTROL(CComboBox_TonerSave, CComboBox);

@@ -8,8 +8,6 @@
 
 namespace Kvpf {
 
-KVPF_SPECIFIC_CONTROL(CMenuItems_InputBin, CMenuItems);
-KVPF_SPECIFIC_CONTROL(CMenuItems_PaperSize, CMenuItems);
 KVPF_SPECIFIC_CONTROL(CMenu_SPSelectPaper, CMenu);
 
 }  // namespace Kvpf

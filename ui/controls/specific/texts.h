@@ -16,9 +16,7 @@ class CForm;
 KVPF_SPECIFIC_CONTROL(CStaticTextTitle_FoldingType, CStaticTextTitle);
 KVPF_SPECIFIC_CONTROL(CStaticText_CenterMarginInfo, CStaticText);
 KVPF_SPECIFIC_CONTROL(CStaticText_Favorites, CStaticTextTitle);
-KVPF_SPECIFIC_CONTROL(CStaticText_OutputBin, CStaticTextDescription);
 KVPF_SPECIFIC_CONTROL(CStaticText_VersionInfo, CStaticText);
-KVPF_SPECIFIC_CONTROL(CStaticText_ZoomInfo_AdvancePaperSelection, CStaticText);
 
 KVPF_SPECIFIC_CONTROL_WITH_CST(CStaticText_BookletCreationUnits, CStaticText_Units);
 KVPF_SPECIFIC_CONTROL_WITH_CST(CStaticText_BookletFinishingUnits, CStaticText_Units);
