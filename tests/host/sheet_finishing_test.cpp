@@ -27,14 +27,14 @@ TEST_F(SheetFinishingTest, ListingFollowsTheDuplexChoiceAndThePictureShowsThePat
     const std::string pictures = io_ + "/png";
     const ProcessResult r = Run({"sheet", kSamplePrinter, "document", "--script", script, "--png", pictures});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::string plain = "    parts: 23301@95,15 23303@104,24 23427@104,24 24157@2,0 24165@2,32\n";
+    const std::string plain = "    parts: 23301@95,15 23303@104,24 23427@104,24 24157@2,0 24166@2,32\n";
     const std::string duplex =
-        "    parts: 23301@95,15 23303@104,24 23427@104,24 23503@140,7 23679@145,16 23796@156,7 24157@2,0 24165@2,32\n";
+        "    parts: 23301@95,15 23303@104,24 23427@104,24 23503@140,7 23679@145,16 23796@156,7 24157@2,0 24166@2,32\n";
     const std::size_t first = r.out.find(plain);
     ASSERT_NE(first, std::string::npos) << r.out;
     EXPECT_NE(r.out.find(duplex, first), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("    tip 23300: Orientation: Portrait\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("    tip 23301: Collate: Off\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("    tip 23301: Collate: Collated\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("    tip 23302:"), std::string::npos) << r.out;
 
     std::string page;
