@@ -21,6 +21,8 @@
 #include "pages/deviceoptions.h"
 #include "pages/mailboxnumber.h"
 #include "pages/mixedsize.h"
+#include "pages/qualitypictures.h"
+#include "pages/tonerdensity.h"
 #include "pages/secureprint.h"
 #include "pages/statuslinks.h"
 #include "pages/userdetails.h"
