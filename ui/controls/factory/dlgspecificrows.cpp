@@ -19,6 +19,7 @@
 #include "pages/customformpreview.h"
 #include "pages/customformsize.h"
 #include "pages/deviceoptions.h"
+#include "pages/fontsizeboxes.h"
 #include "pages/mailboxnumber.h"
 #include "pages/mixedsize.h"
 #include "pages/qualitypictures.h"
@@ -465,7 +466,7 @@ constexpr SpecificRow kTabMarginShift[] = {
 
 // 30. Font set-up (CEditComboBox_FontSize, with the editable combo boxes).
 constexpr SpecificRow kFontSetup[] = {
-    {"CMB_D054_FontSetupNotAppFontSize"},
+    {"CMB_D054_FontSetupNotAppFontSize", Ctl<CEditComboBox_FontSize>},
 };
 
 // 31. Booklet creation pictures and centre margin.
@@ -533,7 +534,7 @@ constexpr SpecificRow kCustomForms[] = {
 constexpr SpecificRow kHeaderFooter[] = {
     {"LST_D056_HFPrintedItems", Num<CListBox_HFPrintedItems>},
     {"CMB_D056_HFFont", Ctl<CComboBox_HFFont>},
-    {"CMB_D056_HFFontSize"},
+    {"CMB_D056_HFFontSize", Ctl<CEditComboBox_HFFontSize>},
     {"CHK_D056_HFFontBold", Num<CCheckBox_HFFontBoldItalic>},
     {"CHK_D056_HFFontItalic", Num<CCheckBox_HFFontBoldItalic>},
     {"CMB_D056_HFFontColor", Ctl<CComboBox_HFFontColor>},
