@@ -6,6 +6,7 @@
 #include <new>
 
 #include "idatamgr.h"
+#include "spooler/infobuffers.h"
 #include "spooler/printerdata.h"
 #include "support/convert.h"
 #include "win/spooler.h"
@@ -49,13 +50,10 @@ int CALLBACK CollectDeviceFont(const LOGFONTW* font, const TEXTMETRICW* metrics,
 std::u16string PrinterNameOf(HANDLE printer)
 {
     if (printer == nullptr) return {};
-    DWORD needed = 0;
-    GetPrinterW(printer, 4, nullptr, 0, &needed);
-    if (needed < sizeof(PRINTER_INFO_4W)) return {};
-    std::vector<BYTE> block(needed);
-    if (!GetPrinterW(printer, 4, block.data(), needed, &needed)) return {};
-    const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(block.data());
-    return info->pPrinterName != nullptr ? std::u16string(info->pPrinterName) : std::u16string();
+    CPrinterInfoBuffer info(printer, 4);
+    if (!info.LoadPrinterInfo()) return {};
+    const auto* level4 = reinterpret_cast<const PRINTER_INFO_4W*>(info.Get());
+    return level4->pPrinterName != nullptr ? std::u16string(level4->pPrinterName) : std::u16string();
 }
 
 void AppendName(std::vector<BYTE>& out, const std::u16string& name)

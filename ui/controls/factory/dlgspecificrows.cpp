@@ -22,6 +22,7 @@
 #include "pages/fontsizeboxes.h"
 #include "pages/mailboxnumber.h"
 #include "pages/mixedsize.h"
+#include "pages/qualitycontrols.h"
 #include "pages/qualitypictures.h"
 #include "pages/tonerdensity.h"
 #include "pages/secureprint.h"
