@@ -7,6 +7,7 @@
 #include "cstmessages.h"
 #include "display/dspinfo.h"
 #include "idatamgr.h"
+#include "win/commctrl.h"
 #include "win/user.h"
 
 namespace Kvpf {
