@@ -109,6 +109,8 @@ public:
     bool Open(HANDLE printer, const std::u16string& printerName, const DEVMODEW* devmode);
 
     machine::PrinterSurface Surface() const override { return surface_; }
+    // The printer's fonts: the "*Font" entries of its data file.
+    std::vector<machine::PrinterDeviceFont> DeviceFonts() const override { return deviceFonts_; }
     bool StartDoc(const std::u16string& documentName, DWORD jobId) override;
     bool StartPage() override;
     bool SendPage() override;
@@ -150,6 +152,7 @@ private:
     HANDLE printer_ = nullptr;
     std::u16string printerName_;
     machine::PrinterSurface surface_;
+    std::vector<machine::PrinterDeviceFont> deviceFonts_;
     win::ScopedModule module_;
     win::ScopedInterface<IPrintOemPS2> plugin_;
     win::ScopedInterface<IPrintCoreHelperPS> helper_;
@@ -318,6 +321,7 @@ bool CoreDevice::LoadPlugin()
     if (!Check("GetInfo", plugin_->GetInfo(OEMGI_GETSIGNATURE, &signature, sizeof signature, &needed))) return false;
 
     helper_ = win::ScopedInterface<IPrintCoreHelperPS>(machine::CreatePostScriptCore(dataFile));
+    deviceFonts_ = machine::PostScriptDataFileFonts(dataFile);
     if (!helper_) {
         driver_.Note("the core driver cannot read the printer's data file: " + WinErrorText(GetLastError()));
         return false;

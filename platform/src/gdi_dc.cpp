@@ -126,7 +126,9 @@ HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR, const void
         for (auto& ch : driver)
             if (ch >= u'a' && ch <= u'z') ch = static_cast<char16_t>(ch - u'a' + u'A');
         // The printer's driver is called without the table's lock.
-        if (driver == u"WINSPOOL") return CreatePrinterDc(pwszDevice, static_cast<const DEVMODEW*>(pdm), false);
+        // No driver name with a device name names a printer, as "WINSPOOL" does.
+        if (driver == u"WINSPOOL" || (pwszDriver == nullptr && pwszDevice != nullptr))
+            return CreatePrinterDc(pwszDevice, static_cast<const DEVMODEW*>(pdm), false);
         std::lock_guard lock(Lock());
         if (driver != u"DISPLAY") {
             SetLastError(ERROR_INVALID_PARAMETER);
@@ -142,7 +144,9 @@ HDC WINAPI CreateICW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR, const void
         std::u16string driver = pwszDriver != nullptr ? std::u16string(pwszDriver) : std::u16string();
         for (auto& ch : driver)
             if (ch >= u'a' && ch <= u'z') ch = static_cast<char16_t>(ch - u'a' + u'A');
-        if (driver == u"WINSPOOL") return CreatePrinterDc(pwszDevice, static_cast<const DEVMODEW*>(pdm), true);
+        // No driver name with a device name names a printer, as "WINSPOOL" does.
+        if (driver == u"WINSPOOL" || (pwszDriver == nullptr && pwszDevice != nullptr))
+            return CreatePrinterDc(pwszDevice, static_cast<const DEVMODEW*>(pdm), true);
         std::lock_guard lock(Lock());
         if (driver != u"DISPLAY") {
             SetLastError(ERROR_INVALID_PARAMETER);

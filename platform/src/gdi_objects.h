@@ -180,7 +180,7 @@ std::shared_ptr<DeviceContext> MakeDc(bool memory);
 // printer context.
 bool PrinterCaps(const DeviceContext& dc, int index, int& value);
 // The device fonts of a printer context's driver (none for other contexts).
-std::vector<std::u16string> PrinterDeviceFonts(const DeviceContext& dc);
+std::vector<machine::PrinterDeviceFont> PrinterDeviceFonts(const DeviceContext& dc);
 // Takes the printer part out of a context about to be deleted; the caller
 // ends it (FinishPrinter) once the table's lock is released.
 std::shared_ptr<PrinterContext> DetachPrinter(DeviceContext& dc);

@@ -32,7 +32,7 @@ struct PrinterContext {
     int inEvent = 0;
     bool information = false;
     machine::PrinterSurface surface;
-    std::vector<std::u16string> deviceFonts;
+    std::vector<machine::PrinterDeviceFont> deviceFonts;
     Stage stage = Stage::Idle;
     DWORD jobId = 0;
     // One call at a time reaches the device; the driver's user interface may
@@ -270,9 +270,9 @@ bool PrinterCaps(const DeviceContext& dc, int index, int& value)
     return true;
 }
 
-std::vector<std::u16string> PrinterDeviceFonts(const DeviceContext& dc)
+std::vector<machine::PrinterDeviceFont> PrinterDeviceFonts(const DeviceContext& dc)
 {
-    return dc.printer ? dc.printer->deviceFonts : std::vector<std::u16string>();
+    return dc.printer ? dc.printer->deviceFonts : std::vector<machine::PrinterDeviceFont>();
 }
 
 std::shared_ptr<PrinterContext> DetachPrinter(DeviceContext& dc) { return std::move(dc.printer); }

@@ -123,7 +123,8 @@ bool Enumerate(DeviceContext& dc, std::u16string_view family, std::vector<Enumer
             if (family.empty()) break;
         }
     }
-    for (const std::u16string& name : PrinterDeviceFonts(dc)) {
+    for (const machine::PrinterDeviceFont& font : PrinterDeviceFonts(dc)) {
+        const std::u16string& name = font.name;
         if (!family.empty() && !sameName(family, name)) continue;
         Enumerated e;
         LOGFONTW& lf = e.font.elfLogFont;
@@ -138,6 +139,7 @@ bool Enumerate(DeviceContext& dc, std::u16string_view family, std::vector<Enumer
         e.metrics.tmHeight = 12;
         e.metrics.tmWeight = FW_NORMAL;
         e.metrics.tmPitchAndFamily = TMPF_DEVICE | TMPF_FIXED_PITCH;
+        e.metrics.ntmFlags = font.metricFlags;
         e.type = DEVICE_FONTTYPE;
         out.push_back(e);
     }

@@ -77,7 +77,7 @@ public:
         if (outputSize > 0) static_cast<BYTE*>(output)[0] = static_cast<BYTE>(sum);
         return static_cast<int>(inputSize) + 1;
     }
-    std::vector<std::u16string> DeviceFonts() const override { return {u"Courier", u"Helvetica"}; }
+    std::vector<machine::PrinterDeviceFont> DeviceFonts() const override { return {{u"Courier", 0}, {u"Helvetica", NTM_PS_OPENTYPE}}; }
     bool Reset(const DEVMODEW* devmode) override
     {
         log_->calls.push_back("Reset copies " + std::to_string(devmode->dmCopies));
@@ -294,11 +294,13 @@ TEST_F(PrinterDcTest, CapabilitiesComeFromTheDriversDevice)
     DeleteDC(dc);
 }
 
-int CALLBACK CollectDeviceFonts(const LOGFONTW* lf, const TEXTMETRICW*, DWORD type, LPARAM lParam)
+// Device fonts by full name, PostScript OpenType faces marked.
+int CALLBACK CollectDeviceFonts(const LOGFONTW* lf, const TEXTMETRICW* tm, DWORD type, LPARAM lParam)
 {
-    if ((type & DEVICE_FONTTYPE) != 0 && (type & TRUETYPE_FONTTYPE) == 0)
-        reinterpret_cast<std::vector<std::u16string>*>(lParam)->push_back(
-            reinterpret_cast<const ENUMLOGFONTW*>(lf)->elfFullName);
+    if ((type & DEVICE_FONTTYPE) == 0 || (type & TRUETYPE_FONTTYPE) != 0) return 1;
+    std::u16string name = reinterpret_cast<const ENUMLOGFONTW*>(lf)->elfFullName;
+    if ((reinterpret_cast<const NEWTEXTMETRICW*>(tm)->ntmFlags & NTM_PS_OPENTYPE) != 0) name += u" [OpenType]";
+    reinterpret_cast<std::vector<std::u16string>*>(lParam)->push_back(name);
     return 1;
 }
 
@@ -307,7 +309,14 @@ TEST_F(PrinterDcTest, DeviceFontsAreEnumeratedOnThePrinterContextOnly)
     const HDC dc = Open();
     std::vector<std::u16string> fonts;
     EnumFontFamiliesW(dc, nullptr, CollectDeviceFonts, reinterpret_cast<LPARAM>(&fonts));
-    EXPECT_EQ(fonts, (std::vector<std::u16string>{u"Courier", u"Helvetica"}));
+    EXPECT_EQ(fonts, (std::vector<std::u16string>{u"Courier", u"Helvetica [OpenType]"}));
+    // An information context named by the printer alone enumerates them too.
+    const HDC information = CreateICW(nullptr, kGdiPrinter, nullptr, nullptr);
+    ASSERT_NE(information, nullptr);
+    std::vector<std::u16string> informationFonts;
+    EnumFontFamiliesW(information, nullptr, CollectDeviceFonts, reinterpret_cast<LPARAM>(&informationFonts));
+    EXPECT_EQ(informationFonts, fonts);
+    DeleteDC(information);
     // Text on the printer is measured and journalled.
     SIZE size{};
     EXPECT_TRUE(GetTextExtentPoint32W(dc, u"abc", 3, &size));

@@ -567,9 +567,8 @@ void CDdmSession::LoadFontTable()
     data.SetDeviceModelMgr(manager_.get());
     std::unique_ptr<CFontSubstitute> substitute = CFontSubstitute::Create(&data, printer_);
     if (!substitute) return;
-    substitute->BuildFontLists();
-    substitute->LoadTable();
-    std::map<std::u16string, std::u16string> table;
+    substitute->Load();
+    FontTable table;
     substitute->GetTable(table);
     fontTable_.clear();
     for (const auto& [name, device] : table) fontTable_[WideToAnsi(name)] = WideToAnsi(device);
@@ -581,10 +580,12 @@ bool CDdmSession::SaveFontTable(HANDLE printer)
     data.SetDeviceModelMgr(manager_.get());
     std::unique_ptr<CFontSubstitute> substitute = CFontSubstitute::Create(&data, printer);
     if (!substitute) return false;
-    std::map<std::u16string, std::u16string> table;
+    FontTable table;
     for (const auto& [name, device] : fontTable_) table[AnsiToWide(name)] = AnsiToWide(device);
     substitute->SetTable(table);
-    return substitute->SaveTable();
+    // A failed write of the printer data is not reported.
+    substitute->Save();
+    return true;
 }
 
 void CDdmSession::LoadBlob()

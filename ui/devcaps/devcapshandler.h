@@ -17,6 +17,7 @@
 
 #include "devcaps/devcaps.h"
 #include "devcaps/devcapscache.h"
+#include "devcaps/fontsubstitute.h"
 #include "win/types.h"
 
 struct DEVMODEW;
@@ -85,39 +86,5 @@ private:
 // True when the printer's stored answers need a refresh: a change flag is
 // "On", or the printer's "FormDBTime" is not the forms key's last-write time.
 bool IsDevCapsRefreshNeeded(HANDLE printer, IDeviceModelMgr* manager);
-
-// The printer's table of device fonts that replace TrueType fonts.
-class CFontSubstitute {
-public:
-    virtual ~CFontSubstitute() = default;
-    // The table of the printer, owned by the caller.
-    static std::unique_ptr<CFontSubstitute> Create(IDataMgr* data, HANDLE printer);
-    // Called once after creation and again after ResetTable.
-    virtual void LoadTable() {}
-    virtual void ResetTable() {}
-    // The TrueType and device font lists the table is checked against.
-    virtual void BuildFontLists() {}
-    // The table (TrueType font -> device font) replaces the caller's map; a
-    // printer without a table gives an empty map.
-    virtual void GetTable(std::map<std::u16string, std::u16string>& table) { table.clear(); }
-    // The object takes the caller's pairs as its table and empties the map.
-    virtual void SetTable(std::map<std::u16string, std::u16string>& table) { table.clear(); }
-    // Writes the table; a printer without a table writes nothing.
-    virtual bool SaveTable() { return true; }
-    // After the substitutes of the changed fonts are set.
-    virtual void Commit() {}
-    // 0 and the TrueType font names of the system, sorted.
-    virtual int GetTrueTypeFonts(std::vector<std::u16string>& fonts);
-    // The printer's font names, the choice that substitutes nothing first.
-    virtual void GetDeviceFonts(std::vector<std::u16string>& fonts) { fonts.clear(); }
-    // 0 and the device font that replaces the TrueType font (empty: none).
-    virtual int GetSubstitute(const std::u16string&, std::u16string& deviceFont)
-    {
-        deviceFont.clear();
-        return 0;
-    }
-    // The no-substitution choice removes the font's substitute.
-    virtual void SetSubstitute(const std::u16string&, const std::u16string&) {}
-};
 
 }  // namespace Kvpf

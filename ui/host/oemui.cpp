@@ -383,7 +383,7 @@ HRESULT IOemUI::PrinterEvent(PWSTR pPrinterName, INT iDriverEvent, DWORD, LPARAM
         deviceModelMgr_.SaveSettings(printer.get(), 7);
         if (!postScript_) {
             EnsureHandlers();
-            if (auto table = CFontSubstitute::Create(&dataMgr_, printer.get())) table->LoadTable();
+            if (auto table = CFontSubstitute::Create(&dataMgr_, printer.get())) table->LoadDefaults();
         }
         CDriverCustomizeInfo customize(description_ != nullptr ? &deviceModelMgr_ : nullptr, printer.get());
         customize.SetCustomizedDriverFlag();

@@ -70,7 +70,7 @@ bool CDspAdvancedConfiguration::Initialize()
     }
 
     fontSubstitute_ = CFontSubstitute::Create(dataMgr_, owner_ != nullptr ? owner_->GetPrinter() : nullptr);
-    if (fontSubstitute_) fontSubstitute_->LoadTable();
+    if (fontSubstitute_) fontSubstitute_->Load();
 
     CDspTreeTab::Initialize();
 
@@ -149,7 +149,7 @@ LONG CDspAdvancedConfiguration::OnApplyNow(CPSUICBPARAM& param)
             if (item.Sel < 0 || static_cast<std::size_t>(item.Sel) >= deviceFonts_.size()) continue;
             fontSubstitute_->SetSubstitute(item.pName, deviceFonts_[static_cast<std::size_t>(item.Sel)]);
         }
-        fontSubstitute_->Commit();
+        fontSubstitute_->Save();
     }
     return CDspTreeTab::OnApplyNow(param);
 }
@@ -157,8 +157,8 @@ LONG CDspAdvancedConfiguration::OnApplyNow(CPSUICBPARAM& param)
 bool CDspAdvancedConfiguration::RestoreDefaults()
 {
     if (fontSubstitute_) {
-        fontSubstitute_->ResetTable();
-        fontSubstitute_->LoadTable();
+        fontSubstitute_->LoadDefaults();
+        fontSubstitute_->Load();
         for (OPTITEM& item : items_) {
             if (!IsFontItem(item) || item.pName == nullptr) continue;
             item.Sel = SubstituteIndex(item.pName);

@@ -69,6 +69,13 @@ struct PrinterSurface {
     int bitsPerPixel = 1;
 };
 
+// A font built into the device: its face name and the NEWTEXTMETRICW flags
+// it is enumerated with (NTM_PS_OPENTYPE for a PostScript OpenType face).
+struct PrinterDeviceFont {
+    std::u16string name;
+    DWORD metricFlags = 0;
+};
+
 // One printer context's device, made by the driver for that context. GDI
 // calls it without holding any lock of its own, from the thread that called
 // GDI, one call at a time per context.
@@ -90,8 +97,8 @@ public:
     // device works with it from now on (the driver may have changed it in
     // RESETDCPRE). False fails ResetDCW; the device keeps its devmode then.
     virtual bool Reset(const DEVMODEW* /*devmode*/) { return true; }
-    // The device's own fonts (their names), enumerated on its context.
-    virtual std::vector<std::u16string> DeviceFonts() const { return {}; }
+    // The device's own fonts, enumerated on its context as DEVICE_FONTTYPE.
+    virtual std::vector<PrinterDeviceFont> DeviceFonts() const { return {}; }
 };
 
 // A printer driver as its host registers it.

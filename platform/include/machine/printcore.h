@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/gdi.h"
 #include "win/printcore.h"
 #include "win/types.h"
 
@@ -41,6 +42,10 @@ namespace machine {
 // (ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND) or holds no *OpenUI feature
 // (ERROR_INVALID_DATA).
 PLATFORM_API IPrintCoreHelperPS* CreatePostScriptCore(const std::u16string& dataFile);
+// The fonts a PostScript printer data file at the Windows path declares
+// ("*Font NAME: ..." lines), in file order, as its printer contexts
+// enumerate them; none when the file cannot be read.
+PLATFORM_API std::vector<PrinterDeviceFont> PostScriptDataFileFonts(const std::u16string& dataFile);
 // A new Unidrv core over the fixed catalogue, with one reference.
 PLATFORM_API IPrintCoreHelperUni* CreateUnidrvCore();
 

@@ -222,8 +222,8 @@ extern "C" {
 // answers 1 when it released a context GetDC gave for that window, else 0.
 PLATFORM_API HDC WINAPI GetDC(HWND hWnd);
 PLATFORM_API int WINAPI ReleaseDC(HWND hWnd, HDC hDC);
-// The display driver (u"DISPLAY"), or a printer (u"WINSPOOL" and the
-// printer's name: see "Printer contexts" below); other drivers give null
+// The display driver (u"DISPLAY"), or a printer (u"WINSPOOL", or no driver
+// name, and the printer's name: see "Printer contexts" below); other drivers give null
 // with ERROR_INVALID_PARAMETER.
 PLATFORM_API HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR pszPort, const void* pdm);
 // An information context: as CreateDCW, but a printer's one starts no

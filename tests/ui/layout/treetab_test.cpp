@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../host/devicefont_printer.h"
 #include "../host/sheet_fixture.h"
 #include "layout/advancedconfigtab.h"
 #include "machine/machine.h"
@@ -200,6 +201,8 @@ TEST_F(TreeTabApplyTest, ARefusedResultStopsTheApply) { EXPECT_FALSE(ApplyOnAdva
 // when the page is applied.
 TEST_F(TreeTabTest, ApplyingTheConfigurationTabCommitsTheChangedFontAlone)
 {
+    // The printer's contexts enumerate the fonts of its data file.
+    const uitest::DeviceFontPrinter fonts(driverName_, machine::PostScriptDataFileFonts(dataFile_));
     std::u16string font;
     machine::ClearCoreCalls(core_.get());
     OnTreeTab(false, u"Advanced Configuration", [&](HWND sheet, HWND page) {

@@ -26,6 +26,10 @@
 #include "pages/mixedsize.h"
 #include "pages/outputbin.h"
 #include "pages/papermenus.h"
+#include "pages/fontsizeboxes.h"
+#include "pages/qualitycontrols.h"
+#include "pages/qualitypictures.h"
+#include "pages/tonerdensity.h"
 #include "pages/secureprint.h"
 #include "pages/statuslinks.h"
 #include "pages/summaries.h"
@@ -472,7 +476,7 @@ constexpr SpecificRow kTabMarginShift[] = {
 
 // 30. Font set-up (CEditComboBox_FontSize, with the editable combo boxes).
 constexpr SpecificRow kFontSetup[] = {
-    {"CMB_D054_FontSetupNotAppFontSize"},
+    {"CMB_D054_FontSetupNotAppFontSize", Ctl<CEditComboBox_FontSize>},
 };
 
 // 31. Booklet creation pictures and centre margin.
@@ -540,7 +544,7 @@ constexpr SpecificRow kCustomForms[] = {
 constexpr SpecificRow kHeaderFooter[] = {
     {"LST_D056_HFPrintedItems", Num<CListBox_HFPrintedItems>},
     {"CMB_D056_HFFont", Ctl<CComboBox_HFFont>},
-    {"CMB_D056_HFFontSize"},
+    {"CMB_D056_HFFontSize", Ctl<CEditComboBox_HFFontSize>},
     {"CHK_D056_HFFontBold", Num<CCheckBox_HFFontBoldItalic>},
     {"CHK_D056_HFFontItalic", Num<CCheckBox_HFFontBoldItalic>},
     {"CMB_D056_HFFontColor", Ctl<CComboBox_HFFontColor>},

@@ -11,9 +11,6 @@
 namespace Kvpf {
 
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_Favorites, CBitmapCtrl);
-KVPF_SPECIFIC_CONTROL(CBitmapCtrl_ImageSettingsPreview, CBitmapCtrl);
-KVPF_SPECIFIC_CONTROL(CBitmapCtrl_Indicator, CBitmapCtrl);
-KVPF_SPECIFIC_CONTROL(CBitmapCtrl_Lightness, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_NupBooklet, CBitmapCtrl);
 
 // The logo of the About box with the description's additional version
@@ -37,21 +34,6 @@ public:
 
 private:
     std::map<std::string, int> pictures_;
-};
-
-// The preview of the image type: the picture of each option and the code
-// of each option, both filled once right after construction.
-class CBitmapCtrl_ImageTypePreview : public CBitmapCtrl {
-public:
-    using CBitmapCtrl::CBitmapCtrl;
-    virtual void InitPictureMap() { pictures_.clear(); }
-    virtual void InitOptionCodeMap() { optionCodes_.clear(); }
-    std::map<std::string, int>& Pictures() { return pictures_; }
-    std::map<std::string, int>& OptionCodes() { return optionCodes_; }
-
-private:
-    std::map<std::string, int> pictures_;
-    std::map<std::string, int> optionCodes_;
 };
 
 }  // namespace Kvpf

@@ -16,10 +16,8 @@ class CFavoriteDataCache;
 class CForm;
 
 KVPF_SPECIFIC_CONTROL(CListBox_HFPrintedItems, CListBox);
-KVPF_SPECIFIC_CONTROL(CListBox_ImageType, CListBox);
 KVPF_SPECIFIC_CONTROL(CListBox_MarginsEntry, CListBox);
 KVPF_SPECIFIC_CONTROL(CSliderCtrl_AppZoomValue, CSliderCtrl);
-KVPF_SPECIFIC_CONTROL_WITH_CST(CListBox_GraphicsMode, CListBox);
 
 // The favorites of the favorites editing dialog, from its data cache.
 class CListBox_FavoriteList : public CListBox {

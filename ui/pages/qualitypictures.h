@@ -1,0 +1,114 @@
+// The pictures of the image-quality settings: the image-type preview, which
+// picks one sample picture from the colour, image-type and quality settings;
+// the image-settings preview, a 256-colour sample whose palette areas are
+// recoloured by the lightness, contrast and saturation settings before it is
+// drawn; and the scale pictures stretched to their control's width.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "controls/bitmapctrl.h"
+
+namespace Kvpf {
+
+// One colour-table entry as a bitmap stores it.
+struct PaletteEntryBgr {
+    std::uint8_t blue = 0;
+    std::uint8_t green = 0;
+    std::uint8_t red = 0;
+    std::uint8_t reserved = 0;
+};
+static_assert(sizeof(PaletteEntryBgr) == 4);
+
+// The colour matrix: per output channel (red, green, blue) three
+// coefficients (red, green, blue input) and an offset, fixed point with 16
+// fraction bits.
+struct ColourMatrix {
+    std::array<std::array<std::int32_t, 3>, 3> coefficients{};
+    std::array<std::int32_t, 3> offsets{};
+};
+
+// The settings of one area of the sample and the palette entries it owns.
+struct ImageAdjustmentRecord {
+    const char* element;
+    const char* lightness;
+    const char* contrast;
+    const char* saturation;
+    int first;
+    int last;
+};
+
+// The records All, Image, Text and Graph, in this order.
+extern const std::array<ImageAdjustmentRecord, 4> kImageAdjustmentRecords;
+
+// Lightness, contrast and saturation, each limited to -100..100.
+ColourMatrix ComputeColourMatrix(int lightness, int contrast, int saturation);
+void ApplyColourMatrix(const ColourMatrix& matrix, PaletteEntryBgr& entry);
+// Recolours entries first..last (inclusive, within the table) of a 256-entry
+// table; monochrome output turns them grey afterwards.
+void AdjustPaletteRange(PaletteEntryBgr* table, int first, int last, int lightness, int contrast, int saturation,
+                        bool monochrome);
+
+class IDataMgr;
+// Recolours the table as the settings ask: the record All under
+// "ElementSettingsMode" "All", else Image, Text and Graph in turn.
+void AdjustPalette(IDataMgr& data, PaletteEntryBgr* table);
+
+// The sample picture of the colour, image-type and quality settings.
+class CBitmapCtrl_ImageTypePreview : public CBitmapCtrl {
+public:
+    using CBitmapCtrl::CBitmapCtrl;
+
+    // Fill the maps once, right after construction; the picture ids follow
+    // the "PDLKind" of that moment.
+    virtual void InitPictureMap();
+    virtual void InitOptionCodeMap();
+    // The picture to draw now (0: none).
+    virtual unsigned LoadNamedBitmap();
+    int GetPictureID() override { return static_cast<int>(LoadNamedBitmap()); }
+
+    const std::map<int, unsigned>& Pictures() const { return pictures_; }
+
+private:
+    // The code of the feature's current keyword (0 without an entry).
+    int Code(const std::string& feature);
+
+    std::map<int, unsigned> pictures_;
+    std::map<std::string, int> optionCodes_;
+};
+
+// The adjustment sample: its palette follows the settings.
+class CBitmapCtrl_ImageSettingsPreview : public CBitmapCtrl {
+public:
+    using CBitmapCtrl::CBitmapCtrl;
+
+    // A 256-colour picture is rebuilt with the recoloured palette; any other
+    // picture loads unchanged.
+    virtual HBITMAP LoadPicture(HMODULE module, int id);
+    HBITMAP LoadBitmapHandle(HMODULE module, int id) override { return LoadPicture(module, id); }
+};
+
+// A scale picture: stretched to the full width of its control.
+class CBitmapCtrl_Lightness : public CBitmapCtrl {
+public:
+    using CBitmapCtrl::CBitmapCtrl;
+
+    int ScaleX(int value) override;
+};
+
+// The layout of a packed 8-bit bitmap resource (header, 256-entry colour
+// table at the header's own size, rows) or why it is not one.
+enum class PaletteBitmapKind { NotPalette, Broken, Palette };
+PaletteBitmapKind ClassifyPaletteBitmap(const BYTE* resource, std::size_t size);
+// The device bitmap of such a resource, compatible with `reference`, with
+// its colour table recoloured by `adjust` (none: as stored); null when the
+// resource is not one or is shorter than its header says.
+HBITMAP BuildRecolouredBitmap(HDC reference, const BYTE* resource, std::size_t size,
+                              const std::function<void(PaletteEntryBgr*)>& adjust);
+
+}  // namespace Kvpf
