@@ -137,8 +137,6 @@ public:
     public:                        \
         using CDspDlg::CDspDlg;    \
     }
-KVPF_PLAIN_DIALOG(CDlgSaveSetting);
-KVPF_PLAIN_DIALOG(CDlgLoadSetting);
 KVPF_PLAIN_DIALOG(CDlgEditSetting);
 KVPF_PLAIN_DIALOG(CDlgAddExceptions);
 KVPF_PLAIN_DIALOG(CDlgSepcialPage);

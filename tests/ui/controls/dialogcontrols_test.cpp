@@ -24,6 +24,7 @@
 #include "controls/specific/radios.h"
 #include "controls/specific/spins.h"
 #include "controls/specific/texts.h"
+#include "favorites/favoritesaveload.h"
 #include "controls/spinedit.h"
 #include "controls_fixture.h"
 #include "display/dspinfo.h"
