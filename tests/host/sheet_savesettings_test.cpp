@@ -3,7 +3,8 @@
 // interface, an existing name is replaced only after the user agrees, a
 // full list refuses a new name, deleting asks first and refills the list,
 // loading brings the settings back, and a locked setting of a customised
-// driver stays at its locked value with message 112.
+// driver stays at its locked value with message 112. The save dialog of the
+// PCL/PLW interface keeps an ordered favorite with its comment.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,6 +23,7 @@ using hosttest::ProcessResult;
 
 constexpr const char* kOpenSave = "page Paper Output\nclick BTN_T003_SaveSetting\n";
 constexpr const char* kOpenLoad = "page Paper Output\nclick BTN_T003_LoadSetting\n";
+constexpr const char* kOpenFavoriteSave = "page Paper Output\nclick BTN_T003_SaveFavorite\n";
 
 class SheetSaveSettingsTest : public hosttest::SamplePrinterHostTest {
 protected:
@@ -159,6 +161,43 @@ TEST_F(SheetSaveSettingsTest, ALockedSettingOfAFavoriteIsResetWithMessage112)
         EXPECT_TRUE(Has(r.out, "closed \"Load Settings\" IDOK\n")) << r.out;
         EXPECT_TRUE(Has(Output({"options", kCustomPrinter, "StapleInMenu", "--devmode", Devmode()}), ": Staple2  ["))
             << c.favorite;
+    }
+}
+
+TEST_F(SheetSaveSettingsTest, TheFavoriteSaveDialogKeepsAnOrderedFavoriteWithItsComment)
+{
+    SetTonerSave("On");
+    std::string out = SheetOutput(std::string(kOpenFavoriteSave) +
+                                  "type CMB_D058_SaveSettingName Mine\ntype EDT_D058_FavoriteCommentSave Hello\nok\n" +
+                                  "click BTN_T003_SaveFavorite\nlist\ncancel\nok\n");
+    EXPECT_TRUE(Has(out, "closed \"Save Favorite\" IDOK\n")) << out;
+    // Saved, it is the tab's favorite: the dialog opens on its name and
+    // comment.
+    EXPECT_TRUE(Has(out, "  1581 ComboBox enabled \"Mine\" CMB_D058_SaveSettingName\n")) << out;
+    EXPECT_TRUE(Has(out, "  1582 Edit enabled \"Hello\" EDT_D058_FavoriteCommentSave\n")) << out;
+    EXPECT_TRUE(Has(List(), "3 \"Mine\" user comment \"Hello\"")) << List();
+    EXPECT_TRUE(Has(Favorite("Mine"), "  TonerSave=On\n"));
+}
+
+TEST_F(SheetSaveSettingsTest, TheFavoriteSaveDialogRefusesPresetNamesAndANewNameOnAFullList)
+{
+    const struct {
+        const char* name;
+        bool fillTheList;
+        const char* message;
+    } cases[] = {
+        {"Standard", false, "message \"Favorite\": Favorite \"Standard\" cannot be used."},
+        {"Eleventh", true, "message \"Limit Reached\": No more than 10 entries can be kept for "},
+    };
+    for (const auto& c : cases) {
+        // "SelectFavoriteName" allows ten user favorites.
+        if (c.fillTheList)
+            for (int i = 1; i <= 10; ++i)
+                Output({"favorites", kSamplePrinter, "save", "F" + std::to_string(i), "--comment", "c"});
+        const std::string out = SheetOutput(std::string(kOpenFavoriteSave) + "type CMB_D058_SaveSettingName " +
+                                            c.name + "\nanswer ok\nok\ncancel\ncancel\n");
+        EXPECT_TRUE(Has(out, c.message)) << c.name << "\n" << out;
+        EXPECT_FALSE(Has(List(), std::string("\"") + c.name + "\" user")) << c.name;
     }
 }
 

@@ -143,7 +143,6 @@ KVPF_PLAIN_DIALOG(CDlgSepcialPage);
 KVPF_PLAIN_DIALOG(CDlgSpecifyPaperSize);
 KVPF_PLAIN_DIALOG(CDlgSPSpecifyPaperSize);
 KVPF_PLAIN_DIALOG(CDlgSPSpecifyPaperSize2nd);
-KVPF_PLAIN_DIALOG(CDlgFavoriteSaveSetting);
 KVPF_PLAIN_DIALOG(CDlgAbout);
 #undef KVPF_PLAIN_DIALOG
 

@@ -12,6 +12,7 @@
 #include "controls/specific/radios.h"
 #include "controls/specific/spins.h"
 #include "controls/specific/texts.h"
+#include "favorites/favoritesavedlg.h"
 #include "favorites/favoritesaveload.h"
 #include "forms.h"
 #include "idatamgr.h"
@@ -592,9 +593,9 @@ constexpr SpecificRow kEditFavorites[] = {
     {"TV_D048_FavoriteTreeView", NumCache<CTreeView_Favorite>, kKind3},
 };
 
-// 40. Favorites saving (both classes come with the favorites).
+// 40. Favorites saving of the PCL/PLW interface.
 constexpr SpecificRow kSaveFavorite[] = {
-    {"CMB_D058_SaveSettingName"},
+    {"CMB_D058_SaveSettingName", Ctl<CEditComboBox_Favoriate_PCLPLW>},
     {"EDT_D058_FavoriteCommentSave", Ctl<CEditBox_CommentSave>},
 };
 
