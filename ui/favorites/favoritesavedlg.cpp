@@ -20,20 +20,6 @@ constexpr int kMessageInvalidName = 24;
 constexpr int kMessagePresetName = 57;
 constexpr int kMessageListFull = 29;
 
-std::u16string ReadWide(IDataMgr* dataMgr, const char* feature)
-{
-    std::u16string value;
-    if (dataMgr == nullptr || dataMgr->GetOptionW(feature, value) != S_OK) value.clear();
-    return value;
-}
-
-std::u16string SaveDialogLibrary(IDataMgr* dataMgr)
-{
-    std::u16string library;
-    if (dataMgr == nullptr || !dataMgr->LoadStringResource("String", library)) library.clear();
-    return library;
-}
-
 // The user favorites the interface keeps: the options of "SelectFavoriteName".
 DWORD AllowedUserFavorites(IDataMgr* dataMgr)
 {
@@ -50,8 +36,8 @@ LRESULT CDlgFavoriteSaveSetting::OnOK(CMsgInfo& msg)
 {
     if (!ValidateAllCtrls(msg)) return 0;
     if (!WriteFavorite()) {
-        const std::u16string name = ReadWide(dataMgr_, kNameFeature);
-        CCstMessage_10(*dataMgr_, SaveDialogLibrary(dataMgr_), window_, name)
+        const std::u16string name = ReadFavoriteSetting(dataMgr_, kNameFeature);
+        CCstMessage_10(*dataMgr_, FavoriteMessageLibrary(dataMgr_), window_, name)
             .Show(kFavoriteStoreCaption, kFavoriteNotSavedText);
         return 0;
     }
@@ -61,7 +47,7 @@ LRESULT CDlgFavoriteSaveSetting::OnOK(CMsgInfo& msg)
 
 bool CDlgFavoriteSaveSetting::WriteFavorite()
 {
-    const std::u16string name = ReadWide(dataMgr_, kNameFeature);
+    const std::u16string name = ReadFavoriteSetting(dataMgr_, kNameFeature);
     if (name.empty()) return false;
     CUICmd_Favorite store(dataMgr_);
     if (store.ExistsUserFavorite(name)) {
@@ -70,7 +56,7 @@ bool CDlgFavoriteSaveSetting::WriteFavorite()
     } else if (!store.SetOrderToLast(name)) {
         return false;
     }
-    if (!store.SetComment(name, ReadWide(dataMgr_, kCommentFeature))) return false;
+    if (!store.SetComment(name, ReadFavoriteSetting(dataMgr_, kCommentFeature))) return false;
     for (const std::string& feature : store.GetFavoriteFeatureList()) {
         std::u16string value;
         if (dataMgr_->GetOptionW(feature, value) == S_OK) store.SetFavoriteValue(name, feature, value);
@@ -124,7 +110,7 @@ bool CDspInfo_SaveSettings_EditComboBox::UpdateOptionStates()
 bool CEditComboBox_Favoriate_PCLPLW::Initialize(CToolTip* toolTip)
 {
     if (dspInfo_ != nullptr) return true;
-    messageLibrary_ = SaveDialogLibrary(dataMgr_);
+    messageLibrary_ = FavoriteMessageLibrary(dataMgr_);
     SetDspInfo(new CDspInfo_SaveSettings_EditComboBox(dataMgr_, nullptr));
     SetToolTip(toolTip);
     if (!IsFeatureAvailable()) {
@@ -140,7 +126,7 @@ int CEditComboBox_Favoriate_PCLPLW::EndUpdate()
 {
     const int result = CEditComboBox_Favorite::EndUpdate();
     // The favorite chosen on the tab, unless it is a preset.
-    std::u16string name = ReadWide(dataMgr_, kCurrentFeature);
+    std::u16string name = ReadFavoriteSetting(dataMgr_, kCurrentFeature);
     if (!name.empty() && CUICmd_Favorite(dataMgr_).IsPresetFavorite(name)) name.clear();
     if (dspInfo_ != nullptr) dspInfo_->SetText(name);
     if (dspInfo_ != nullptr) dspInfo_->ApplyValue();
@@ -254,7 +240,7 @@ bool CEditComboBox_Favoriate_PCLPLW::Validate()
 
 int CEditBox_CommentSave::EndUpdate()
 {
-    const std::u16string current = ReadWide(dataMgr_, kCurrentFeature);
+    const std::u16string current = ReadFavoriteSetting(dataMgr_, kCurrentFeature);
     if (!current.empty() && dataMgr_ != nullptr) {
         std::u16string comment;
         if (!CUICmd_Favorite(dataMgr_).GetComment(current, comment)) comment.clear();

@@ -45,6 +45,16 @@ DWORD LayoutItemId(IDataMgr* dataMgr, const char* entry)
     return id;
 }
 
+HANDLE FavoritePrinter(CSystemUIInfo* owner, IDataMgr* dataMgr)
+{
+    if (owner != nullptr && owner->GetPrinter() != nullptr) return owner->GetPrinter();
+    return dataMgr != nullptr ? dataMgr->GetPrinterHandle() : nullptr;
+}
+
+std::u16string ReadSettingName(IDataMgr* dataMgr) { return ReadFavoriteSetting(dataMgr, kSettingName); }
+
+}  // namespace
+
 std::u16string FavoriteMessageLibrary(IDataMgr* dataMgr)
 {
     std::u16string library;
@@ -52,20 +62,12 @@ std::u16string FavoriteMessageLibrary(IDataMgr* dataMgr)
     return library;
 }
 
-HANDLE FavoritePrinter(CSystemUIInfo* owner, IDataMgr* dataMgr)
+std::u16string ReadFavoriteSetting(IDataMgr* dataMgr, const char* feature)
 {
-    if (owner != nullptr && owner->GetPrinter() != nullptr) return owner->GetPrinter();
-    return dataMgr != nullptr ? dataMgr->GetPrinterHandle() : nullptr;
+    std::u16string value;
+    if (dataMgr == nullptr || dataMgr->GetOptionW(feature, value) != S_OK) value.clear();
+    return value;
 }
-
-std::u16string ReadSettingName(IDataMgr* dataMgr)
-{
-    std::u16string name;
-    if (dataMgr == nullptr || dataMgr->GetOptionW(kSettingName, name) != S_OK) name.clear();
-    return name;
-}
-
-}  // namespace
 
 // --- Favorite information
 
@@ -110,6 +112,16 @@ std::u16string CDlgFavoritePS::MessageLibrary() { return FavoriteMessageLibrary(
 
 std::u16string CDlgFavoritePS::CurrentName() { return ReadSettingName(dataMgr_); }
 
+bool CDlgFavoritePS::ValidateName(CMsgInfo& msg, std::u16string& name)
+{
+    if (!ValidateAllCtrls(msg)) return false;
+    name = CurrentName();
+    if (!name.empty()) return true;
+    CCstMessage_24(*dataMgr_, MessageLibrary(), window_, kSettingName).Show();
+    FocusNameBox();
+    return false;
+}
+
 void CDlgFavoritePS::ShowStoreFailure(DWORD textId, const std::u16string& name)
 {
     CCstMessage_10(*dataMgr_, MessageLibrary(), window_, name).Show(kFavoriteStoreCaption, textId);
@@ -122,14 +134,9 @@ CDlgSaveSetting::CDlgSaveSetting(CSystemUIInfo* owner, IDataMgr* dataMgr, const 
 
 LRESULT CDlgSaveSetting::OnOK(CMsgInfo& msg)
 {
-    if (!ValidateAllCtrls(msg)) return 0;
-    const std::u16string name = CurrentName();
+    std::u16string name;
+    if (!ValidateName(msg, name)) return 0;
     const std::u16string library = MessageLibrary();
-    if (name.empty()) {
-        CCstMessage_24(*dataMgr_, library, window_, kSettingName).Show();
-        FocusNameBox();
-        return 0;
-    }
     CFavoriteRegInfo& stored = *favoriteInfo_->RegInfo();
     std::size_t index = 0;
     if (stored.FindFavorite(name, index)) {
@@ -213,14 +220,9 @@ bool CDlgLoadSetting::ResetLockedFeatures(const std::u16string& name)
 
 LRESULT CDlgLoadSetting::OnOK(CMsgInfo& msg)
 {
-    if (!ValidateAllCtrls(msg)) return 0;
-    const std::u16string name = CurrentName();
+    std::u16string name;
+    if (!ValidateName(msg, name)) return 0;
     const std::u16string library = MessageLibrary();
-    if (name.empty()) {
-        CCstMessage_24(*dataMgr_, library, window_, kSettingName).Show();
-        FocusNameBox();
-        return 0;
-    }
     const HANDLE printer = FavoritePrinter(owner_, dataMgr_);
     // A favorite deleted since the list was read would load nothing: the
     // current settings must not be taken for it.

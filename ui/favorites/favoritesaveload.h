@@ -39,6 +39,12 @@ inline constexpr DWORD kFavoriteNotDeletedText = 4171;
 // The stored names never exceed what the favorites key can list again.
 inline constexpr DWORD kFavoriteNameLimit = 63;
 
+// The text library of the favorites dialogs' messages (the layout's
+// "String"); empty when the layout names none.
+std::u16string FavoriteMessageLibrary(IDataMgr* dataMgr);
+// A wide setting's value; empty when it cannot be read.
+std::u16string ReadFavoriteSetting(IDataMgr* dataMgr, const char* feature);
+
 class CFavoriteUIInfo {
 public:
     CFavoriteUIInfo(IDataMgr* dataMgr, DWORD nameCtrlId);
@@ -95,6 +101,9 @@ protected:
     void ShowStoreFailure(DWORD textId, const std::u16string& name);
     std::u16string MessageLibrary();
     std::u16string CurrentName();
+    // Validates the controls and reads "SettingName"; an empty name is
+    // refused with message 24 and the focus in the name box.
+    bool ValidateName(CMsgInfo& msg, std::u16string& name);
 
     std::unique_ptr<CDspFavoriteInfo> favoriteInfo_;
 };
