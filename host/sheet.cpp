@@ -590,12 +590,24 @@ private:
         return false;
     }
 
+    // A dialog that one of its own buttons ended: reported as the user
+    // sees it close, and no further step goes to it.
+    bool DialogClosedItself(machine::ui::ModalKind kind, HWND window)
+    {
+        INT_PTR result = 0;
+        if (kind != machine::ui::ModalKind::Dialog || !machine::ui::DialogEnded(window, &result)) return false;
+        out_ << "closed \"" << machine::ToUtf8(TextOf(window)) << "\" " << (result == IDOK ? "IDOK" : "IDCANCEL")
+             << "\n";
+        return true;
+    }
+
     // Runs script lines on the window until one closes it.
     void Run(machine::ui::ModalKind kind, HWND window)
     {
         const bool isSheet = kind == machine::ui::ModalKind::PropertySheet;
         while (next_ < script_.size() && failedLine == 0) {
             ReportLaunches();
+            if (DialogClosedItself(kind, window)) return;
             const ScriptLine line = script_[next_++];
             lastLine_ = line.number;
             std::string rest;
@@ -691,6 +703,7 @@ private:
             }
         }
         ReportLaunches();
+        if (DialogClosedItself(kind, window)) return;
         // No ok or cancel: the window ends as Cancel.
         if (!isSheet) out_ << "closed \"" << machine::ToUtf8(TextOf(window)) << "\" IDCANCEL\n";
         machine::ui::Cancel(window);

@@ -142,10 +142,7 @@ public:
     public:                        \
         using CDspDlg::CDspDlg;    \
     }
-KVPF_PLAIN_DIALOG(CDlgSaveSetting);
-KVPF_PLAIN_DIALOG(CDlgLoadSetting);
 KVPF_PLAIN_DIALOG(CDlgEditSetting);
-KVPF_PLAIN_DIALOG(CDlgFavoriteSaveSetting);
 KVPF_PLAIN_DIALOG(CDlgAbout);
 #undef KVPF_PLAIN_DIALOG
 

@@ -4,6 +4,8 @@
 #include <new>
 
 #include "display/dspclasses.h"
+#include "favorites/favoritesavedlg.h"
+#include "favorites/favoritesaveload.h"
 #include "idatamgr.h"
 #include "layout/advancedconfigtab.h"
 #include "layout/advancedtab.h"

@@ -61,6 +61,11 @@ PLATFORM_API bool RunModal(ModalKind kind, HWND window, const std::function<bool
                            const std::function<void()>& cancel);
 PLATFORM_API void Record(const ModalRecord& record);
 
+// A modal dialog that EndDialog has ended while its loop still runs (a button
+// of its own closed it); its result. False for a dialog still open or a
+// window that is no dialog.
+PLATFORM_API bool DialogEnded(HWND dialog, INT_PTR* result);
+
 // ----- Finding windows -----------------------------------------------------
 
 // The last dialog (or property page) made from the RT_DIALOG template with

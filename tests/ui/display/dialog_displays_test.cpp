@@ -14,6 +14,7 @@
 #include "controls/factory/ctrcreator.h"
 #include "controls/factory/dlgspecificrows.h"
 #include "display/dspdlg.h"
+#include "favorites/favoritesaveload.h"
 #include "display_fixture.h"
 #include "machine/machine.h"
 #include "machine/ui.h"
@@ -134,7 +135,13 @@ TEST_F(DlgSpecificDisplaysTest, EveryDialogBindsItsIdsToTheirClassesAndLeavesNot
     const std::size_t fonts = machine::GdiObjectCount(GdiObjectKind::Font);
     const std::size_t bitmaps = machine::GdiObjectCount(GdiObjectKind::Bitmap);
     const std::size_t brushes = machine::GdiObjectCount(GdiObjectKind::Brush);
-    int context = 0;  // stands for the favorites dialogs' creation context
+    int context = 0;  // stands for the favorites editing dialog's data cache
+    // The save and load dialogs' controls use their dialog's information.
+    Kvpf::CDspFavoriteInfo favorites(nullptr, dataMgr_.get(), 0);
+    const auto contextOf = [&](const std::string& name) -> void* {
+        const bool saveOrLoad = name.find("D018") != std::string::npos || name.find("D019") != std::string::npos;
+        return saveOrLoad ? static_cast<void*>(&favorites) : static_cast<void*>(&context);
+    };
 
     // The class each control of the open dialog has, by its id.
     std::map<std::string, std::string> bound;
@@ -152,12 +159,12 @@ TEST_F(DlgSpecificDisplaysTest, EveryDialogBindsItsIdsToTheirClassesAndLeavesNot
     std::size_t specific = 0;
     for (const auto& [name, ids] : fixture_.dialogs) {
         Kvpf::CDspDlg dialog(owner_.get(), dataMgr_.get(), name, 1);
-        dialog.SetCreationContext(&context);
+        dialog.SetCreationContext(contextOf(name));
         bound.clear();
         EXPECT_EQ(dialog.Open(), IDCANCEL) << name;
         Kvpf::CCtrCreator creator(owner_.get(), dataMgr_.get());
         for (const std::string& id : ids) {
-            std::unique_ptr<Kvpf::CCtrlBase> expected(creator.CreateDialogSpecificControl(id, nullptr, name, &context));
+            std::unique_ptr<Kvpf::CCtrlBase> expected(creator.CreateDialogSpecificControl(id, nullptr, name, contextOf(name)));
             if (expected == nullptr) continue;  // the class comes with its page
             ++specific;
             const Kvpf::CCtrlBase& made = *expected;

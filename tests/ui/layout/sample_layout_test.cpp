@@ -89,7 +89,10 @@ TEST_F(SampleLayoutTest, EveryTabAndDialogHasItsTemplateWithAnItemPerControl)
         for (const auto& [control, item] : controls)
             EXPECT_NE(GetDlgItem(dialog, static_cast<int>(item)), nullptr) << container << " " << control << " " << item;
         if (layout_.GetLayoutTypeID(container) == 2) {
-            EXPECT_NE(GetDlgItem(dialog, IDOK), nullptr) << container;
+            // The favorites save dialog confirms with its own Save button.
+            if (container != "DLG_D018_SaveSetting") {
+                EXPECT_NE(GetDlgItem(dialog, IDOK), nullptr) << container;
+            }
             EXPECT_NE(GetDlgItem(dialog, IDCANCEL), nullptr) << container;
         }
         DestroyWindow(dialog);

@@ -12,6 +12,8 @@
 #include "controls/specific/radios.h"
 #include "controls/specific/spins.h"
 #include "controls/specific/texts.h"
+#include "favorites/favoritesavedlg.h"
+#include "favorites/favoritesaveload.h"
 #include "forms.h"
 #include "idatamgr.h"
 #include "pages/booklet.h"
@@ -63,6 +65,9 @@ CForm* CustomForms(const SpecificMakeArgs& a)
 }
 
 CFavoriteDataCache* FavoriteCache(const SpecificMakeArgs& a) { return static_cast<CFavoriteDataCache*>(a.context); }
+
+// The favorite information of the PostScript save and load dialogs.
+CDspFavoriteInfo* FavoriteInfo(const SpecificMakeArgs& a) { return static_cast<CDspFavoriteInfo*>(a.context); }
 
 // (common arguments)
 template <class T>
@@ -135,6 +140,19 @@ template <class T>
 CCtrlBase* PageCache(const SpecificMakeArgs& a, const SpecificRow& r)
 {
     return new T(a.owner, a.dataMgr, a.window, a.name, RowPage(a, r), FavoriteCache(a));
+}
+
+// (common arguments, favorite information of the dialog)
+template <class T>
+CCtrlBase* FavInfo(const SpecificMakeArgs& a, const SpecificRow&)
+{
+    return new T(a.owner, a.dataMgr, a.window, a.name, FavoriteInfo(a));
+}
+// (common arguments, page name, favorite information of the dialog)
+template <class T>
+CCtrlBase* PageFavInfo(const SpecificMakeArgs& a, const SpecificRow& r)
+{
+    return new T(a.owner, a.dataMgr, a.window, a.name, RowPage(a, r), FavoriteInfo(a));
 }
 
 // The mixed-size preview: the finishing picture's variant when "PDLKind"
@@ -319,13 +337,13 @@ constexpr SpecificRow kLayoutWatermarkTab[] = {
     {"RBN_T006_PageLayout", Num<CRadioButtons_PageLayout>, kKind3},
 };
 
-// 16. Favorites save and load dialogs (the favorites combos and the delete
-// button take the dialog's favorites information with the favorites).
+// 16. Favorites save and load dialogs (the name boxes and the delete
+// buttons take the dialog's favorites information).
 constexpr SpecificRow kFavoritesSaveLoad[] = {
-    {"CMB_D018_SaveSettingName"},
-    {"CMB_D019_LoadSettingName"},
-    {"BTN_D018_DeleteSetting"},
-    {"BTN_D019_DeleteSetting"},
+    {"CMB_D018_SaveSettingName", FavInfo<CEditComboBox_Favorite_PS>},
+    {"CMB_D019_LoadSettingName", FavInfo<CComboBox_Favorite_PS>},
+    {"BTN_D018_DeleteSetting", PageFavInfo<CButton_DeleteSetting>},
+    {"BTN_D019_DeleteSetting", PageFavInfo<CButton_DeleteSetting>},
     {"BTN_D018_SaveSetting", Page<CButton_FavoriteOk_PS>},
 };
 
@@ -588,9 +606,9 @@ constexpr SpecificRow kEditFavorites[] = {
     {"TV_D048_FavoriteTreeView", NumCache<CTreeView_Favorite>, kKind3},
 };
 
-// 40. Favorites saving (both classes come with the favorites).
+// 40. Favorites saving of the PCL/PLW interface.
 constexpr SpecificRow kSaveFavorite[] = {
-    {"CMB_D058_SaveSettingName"},
+    {"CMB_D058_SaveSettingName", Ctl<CEditComboBox_Favoriate_PCLPLW>},
     {"EDT_D058_FavoriteCommentSave", Ctl<CEditBox_CommentSave>},
 };
 

@@ -18,8 +18,6 @@ namespace Kvpf {
 
 class CForm;
 class CFavoriteDataCache;
-class CFavoriteRegInfo;
-class CFavoriteUIInfo;
 class CWaterMarkList;
 
 // Buttons that keep the state their display info gives them on a display
@@ -36,7 +34,6 @@ KVPF_SPECIFIC_CONTROL(CButton_BrowseProFile, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_DefaultColor, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_DefaultPaperOutput, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_DefaultProFile, CButton);
-KVPF_SPECIFIC_CONTROL(CButton_FavoriteOk_PS, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_JobType, CButton_DOT);
 KVPF_SPECIFIC_CONTROL(CButton_OpenEditSetting, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_OpenRegisterForm, CButton);
@@ -56,23 +53,6 @@ class CButton_EnterUserDetailsOk : public CButton, public COwnedCstHandler {
 public:
     using CButton::CButton;
     bool Initialize(CToolTip* toolTip) override;
-};
-
-// The delete button of the favorites save and load dialogs: the favorites
-// store and the name rules of its dialog.
-class CButton_DeleteSetting : public CButton, public COwnedCstHandler {
-public:
-    CButton_DeleteSetting(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
-                          const std::string& pageName, CFavoriteRegInfo* regInfo, CFavoriteUIInfo* uiInfo)
-        : CButton(owner, dataMgr, dialog, name, pageName), regInfo_(regInfo), uiInfo_(uiInfo)
-    {
-    }
-    CFavoriteRegInfo* GetRegInfo() const { return regInfo_; }
-    CFavoriteUIInfo* GetUIInfo() const { return uiInfo_; }
-
-private:
-    CFavoriteRegInfo* regInfo_;
-    CFavoriteUIInfo* uiInfo_;
 };
 
 // The buttons of the favorites editing dialog work on its data cache.

@@ -19,7 +19,6 @@ class CFavoriteDataCache;
 KVPF_SPECIFIC_CONTROL(CEditBoxMBCS_UserID, CEditBoxMBCS);
 
 KVPF_SPECIFIC_CONTROL(CEditBox_ApplicationZoom, CEditBox_Value);
-KVPF_SPECIFIC_CONTROL(CEditBox_CommentSave, CEditBoxMBCS);
 KVPF_SPECIFIC_CONTROL(CEditBox_FormFolder, CEditBoxMBCS);
 KVPF_SPECIFIC_CONTROL(CEditBox_FormName, CEditBoxSBCS);
 KVPF_SPECIFIC_CONTROL(CEditBox_FormOverlayName, CEditBoxSBCS);

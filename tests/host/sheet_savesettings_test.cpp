@@ -1,0 +1,204 @@
+// The save and load dialogs of the Paper Output tab through drvhost sheet, as
+// a user keeps settings by name: a saved favorite is listed by every
+// interface, an existing name is replaced only after the user agrees, a
+// full list refuses a new name, deleting asks first and refills the list,
+// loading brings the settings back, and a locked setting of a customised
+// driver stays at its locked value with message 112. The save dialog of the
+// PCL/PLW interface keeps an ordered favorite with its comment.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "run_process.h"
+#include "sample_host_fixture.h"
+#include "support/machine_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hosttest::kCustomPrinter;
+using hosttest::kSamplePrinter;
+using hosttest::ProcessResult;
+
+constexpr const char* kOpenSave = "page Paper Output\nclick BTN_T003_SaveSetting\n";
+constexpr const char* kOpenLoad = "page Paper Output\nclick BTN_T003_LoadSetting\n";
+constexpr const char* kOpenFavoriteSave = "page Paper Output\nclick BTN_T003_SaveFavorite\n";
+
+class SheetSaveSettingsTest : public hosttest::SamplePrinterHostTest {
+protected:
+    ProcessResult Sheet(const std::string& printer, const std::string& script)
+    {
+        WriteHostFile(io_ + "/script.txt", script);
+        return Run({"sheet", printer, "document", "--devmode", Devmode(), "--script", io_ + "/script.txt"});
+    }
+    std::string SheetOutput(const std::string& script)
+    {
+        const ProcessResult r = Sheet(kSamplePrinter, script);
+        EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
+        return r.out;
+    }
+    void SetTonerSave(const char* value) { Output({"set", kSamplePrinter, "TonerSave", value, "--devmode", Devmode()}); }
+    std::string Favorite(const std::string& name) { return Output({"favorites", kSamplePrinter, "show", name}); }
+    std::string List() { return Output({"favorites", kSamplePrinter, "list"}); }
+    static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+    // The job's devmode, kept from one sheet to the next.
+    std::string Devmode() const { return io_ + "/job.dm"; }
+};
+
+TEST_F(SheetSaveSettingsTest, ASavedFavoriteIsListedAndReplacedOnlyWithConsent)
+{
+    SetTonerSave("On");
+    std::string out = SheetOutput(std::string(kOpenSave) +
+                                  "list\ntype CMB_D018_SaveSettingName Ab\nlist\nclick BTN_D018_SaveSetting\ncancel\n");
+    // Nothing typed, nothing to save or delete.
+    EXPECT_TRUE(Has(out, "  1803 Button disabled \"Save\" BTN_D018_SaveSetting\n")) << out;
+    EXPECT_TRUE(Has(out, "  1802 Button disabled \"Delete\" BTN_D018_DeleteSetting\n")) << out;
+    EXPECT_TRUE(Has(out, "  1803 Button enabled \"Save\" BTN_D018_SaveSetting\n")) << out;
+    EXPECT_TRUE(Has(out, "closed \"Save Settings\" IDOK\n")) << out;
+    // Saved by kind 5, it is listed after the presets like any favorite.
+    EXPECT_TRUE(Has(List(), "3 \"Ab\" user comment \"\"")) << List();
+    EXPECT_TRUE(Has(Favorite("Ab"), "  TonerSave=On\n"));
+
+    SetTonerSave("Off");
+    out = SheetOutput(std::string(kOpenSave) +
+                      "select CMB_D018_SaveSettingName Ab\nlist\nanswer cancel\nclick BTN_D018_SaveSetting\nlist\n"
+                      "cancel\ncancel\n");
+    EXPECT_TRUE(Has(out, "  1802 Button enabled \"Delete\" BTN_D018_DeleteSetting\n")) << "a stored name\n" << out;
+    EXPECT_TRUE(Has(out, "message \"Confirm Replace\": Favorite \"Ab\" already exists. Do you want to replace it?"))
+        << out;
+    EXPECT_TRUE(Has(out, "closed \"Save Settings\" IDCANCEL\n")) << "refused, the dialog stays open\n" << out;
+    EXPECT_TRUE(Has(Favorite("Ab"), "  TonerSave=On\n"));
+
+    out = SheetOutput(std::string(kOpenSave) +
+                      "select CMB_D018_SaveSettingName Ab\nanswer ok\nclick BTN_D018_SaveSetting\ncancel\n");
+    EXPECT_TRUE(Has(out, "closed \"Save Settings\" IDOK\n")) << out;
+    EXPECT_TRUE(Has(Favorite("Ab"), "  TonerSave=Off\n"));
+    EXPECT_TRUE(Has(List(), "3 \"Ab\" user comment \"\"")) << "replaced in its place\n" << List();
+}
+
+TEST_F(SheetSaveSettingsTest, NamesAreCutToTheLimitAndAFullListRefusesANewOne)
+{
+    const std::string longName(70, 'n');
+    std::string out = SheetOutput(std::string(kOpenSave) + "type CMB_D018_SaveSettingName " + longName +
+                                  "\nclick BTN_D018_SaveSetting\ncancel\n");
+    EXPECT_TRUE(Has(out, "closed \"Save Settings\" IDOK\n")) << out;
+    // "SettingName" keeps at most 63 characters, all the store can list.
+    EXPECT_TRUE(Has(List(), "3 \"" + std::string(63, 'n') + "\" user")) << List();
+
+    // "SettingNameSelect" has 11 options: ten favorites are kept.
+    for (int i = 1; i < 10; ++i) Output({"favorite", kSamplePrinter, "save", "F" + std::to_string(i)});
+    out = SheetOutput(std::string(kOpenSave) +
+                      "type CMB_D018_SaveSettingName Eleventh\nanswer ok\nclick BTN_D018_SaveSetting\ncancel\n"
+                      "cancel\n");
+    EXPECT_TRUE(Has(out, "message \"Limit Reached\": No more than 10 entries can be kept for Favorite.")) << out;
+    EXPECT_TRUE(Has(out, "closed \"Save Settings\" IDCANCEL\n")) << out;
+    EXPECT_FALSE(Has(List(), "Eleventh"));
+}
+
+TEST_F(SheetSaveSettingsTest, DeleteAsksFirstAndRefillsTheList)
+{
+    Output({"favorite", kSamplePrinter, "save", "Ab"});
+    Output({"favorite", kSamplePrinter, "save", "Cd"});
+    const std::string out =
+        SheetOutput(std::string(kOpenLoad) +
+                    "list\nselect CMB_D019_LoadSettingName Ab\nanswer cancel\nclick BTN_D019_DeleteSetting\nlist\n"
+                    "answer ok\nclick BTN_D019_DeleteSetting\nlist\ncancel\ncancel\n");
+    // The list opens on the entry for no favorite, with nothing to delete.
+    EXPECT_TRUE(Has(out, "  1901 ComboBox enabled \"<New Setting>\" CMB_D019_LoadSettingName\n"
+                         "  1902 Button disabled \"Delete\" BTN_D019_DeleteSetting\n"))
+        << out;
+    EXPECT_TRUE(Has(out, "message \"Confirm Delete\": Do you want to delete \"Ab\"?\n -> cancel\n"
+                         "  1903 Static enabled \"Saved Settings\"\n"
+                         "  1901 ComboBox enabled \"Ab\" CMB_D019_LoadSettingName\n"
+                         "  1902 Button enabled \"Delete\" BTN_D019_DeleteSetting\n"))
+        << out;
+    EXPECT_TRUE(Has(out, " -> ok\n  1903 Static enabled \"Saved Settings\"\n"
+                         "  1901 ComboBox enabled \"<New Setting>\" CMB_D019_LoadSettingName\n"
+                         "  1902 Button disabled \"Delete\" BTN_D019_DeleteSetting\n"))
+        << out;
+    const std::string list = List();
+    EXPECT_FALSE(Has(list, "\"Ab\"")) << list;
+    EXPECT_TRUE(Has(list, "\"Cd\"")) << list;
+}
+
+TEST_F(SheetSaveSettingsTest, LoadingBringsTheFavoritesSettingsBack)
+{
+    const std::string saved = io_ + "/saved.dm";
+    Output({"set", kSamplePrinter, "TonerSave", "On", "--devmode", saved});
+    Output({"favorite", kSamplePrinter, "save", "Office", "--devmode", saved});
+    SetTonerSave("Off");
+    // The Quality page reads the setting before the favorite is loaded.
+    const std::string out = SheetOutput("page Quality\n" + std::string(kOpenLoad) +
+                                        "select CMB_D019_LoadSettingName Office\nok\npage Quality\nlist\nok\n");
+    EXPECT_TRUE(Has(out, "closed \"Load Settings\" IDOK\n")) << out;
+    EXPECT_TRUE(Has(out, "  1137 Button enabled,checked \"Toner Save\" CHK_T006_TonerSave\n")) << out;
+    EXPECT_TRUE(Has(Output({"options", kSamplePrinter, "TonerSave", "--devmode", Devmode()}), ": On  [")) << "kept on OK";
+}
+
+TEST_F(SheetSaveSettingsTest, ALockedSettingOfAFavoriteIsResetWithMessage112)
+{
+    const std::string folder = (fs::path(testsupport::SamplePrinterFolder()).parent_path() / "customized").string();
+    ASSERT_EQ(Run({"install", folder, kCustomPrinter}).exitCode, 0);
+    // A favorite made elsewhere with another staple than the locked one.
+    Output({"favorites", kCustomPrinter, "save", "Plain", "--comment", "c"});
+    Output({"favorites", kCustomPrinter, "export", "Plain", "C:\\plain.kvj"});
+    {
+        std::string file = ReadHostFile(Root() + "/drive_c/plain.kvj");
+        WriteHostFile(Root() + "/drive_c/plain.kvj", file + "\r\n[StapleInMenu]\r\nKeyword=Off\r\n");
+    }
+    Output({"favorites", kCustomPrinter, "import", "C:\\plain.kvj", "--as", "Unstapled"});
+    const struct {
+        const char* favorite;
+        bool reset;
+    } cases[] = {{"Unstapled", true}, {"Plain", false}};
+    for (const auto& c : cases) {
+        const ProcessResult r = Sheet(kCustomPrinter, std::string(kOpenLoad) + "select CMB_D019_LoadSettingName " +
+                                                          c.favorite + "\nanswer ok\nok\nok\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+        EXPECT_EQ(Has(r.out, "message \"Locked Settings\": "), c.reset) << c.favorite << "\n" << r.out;
+        EXPECT_TRUE(Has(r.out, "closed \"Load Settings\" IDOK\n")) << r.out;
+        EXPECT_TRUE(Has(Output({"options", kCustomPrinter, "StapleInMenu", "--devmode", Devmode()}), ": Staple2  ["))
+            << c.favorite;
+    }
+}
+
+TEST_F(SheetSaveSettingsTest, TheFavoriteSaveDialogKeepsAnOrderedFavoriteWithItsComment)
+{
+    SetTonerSave("On");
+    std::string out = SheetOutput(std::string(kOpenFavoriteSave) +
+                                  "type CMB_D058_SaveSettingName Mine\ntype EDT_D058_FavoriteCommentSave Hello\nok\n" +
+                                  "click BTN_T003_SaveFavorite\nlist\ncancel\nok\n");
+    EXPECT_TRUE(Has(out, "closed \"Save Favorite\" IDOK\n")) << out;
+    // Saved, it is the tab's favorite: the dialog opens on its name and
+    // comment.
+    EXPECT_TRUE(Has(out, "  1581 ComboBox enabled \"Mine\" CMB_D058_SaveSettingName\n")) << out;
+    EXPECT_TRUE(Has(out, "  1582 Edit enabled \"Hello\" EDT_D058_FavoriteCommentSave\n")) << out;
+    EXPECT_TRUE(Has(List(), "3 \"Mine\" user comment \"Hello\"")) << List();
+    EXPECT_TRUE(Has(Favorite("Mine"), "  TonerSave=On\n"));
+}
+
+TEST_F(SheetSaveSettingsTest, TheFavoriteSaveDialogRefusesPresetNamesAndANewNameOnAFullList)
+{
+    const struct {
+        const char* name;
+        bool fillTheList;
+        const char* message;
+    } cases[] = {
+        {"Standard", false, "message \"Favorite\": Favorite \"Standard\" cannot be used."},
+        {"Eleventh", true, "message \"Limit Reached\": No more than 10 entries can be kept for "},
+    };
+    for (const auto& c : cases) {
+        // "SelectFavoriteName" allows ten user favorites.
+        if (c.fillTheList)
+            for (int i = 1; i <= 10; ++i)
+                Output({"favorites", kSamplePrinter, "save", "F" + std::to_string(i), "--comment", "c"});
+        const std::string out = SheetOutput(std::string(kOpenFavoriteSave) + "type CMB_D058_SaveSettingName " +
+                                            c.name + "\nanswer ok\nok\ncancel\ncancel\n");
+        EXPECT_TRUE(Has(out, c.message)) << c.name << "\n" << out;
+        EXPECT_FALSE(Has(List(), std::string("\"") + c.name + "\" user")) << c.name;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,231 @@
+// The save and load dialogs of the PostScript interface: "DLG_D018_SaveSetting"
+// (a name typed or picked, a delete button, the save button) and
+// "DLG_D019_LoadSetting" (a list of the stored favorites, a delete button,
+// OK). Both work on the pseudo-setting "SettingName"; saving and loading are
+// the settings persistence's named-setting kind (5), which reads and writes
+// the favorite's subkey for every setting. The list is the favorites key in
+// registry order (CFavoriteRegInfo), at most as many names as
+// "SettingNameSelect" has options minus one, then one item for a new name
+// (the display name of that feature's first option).
+//
+// A favorite these dialogs save also gets an "Order" after the last one and
+// an empty comment (CUICmd_Favorite::AdoptSavedFavorite), so every interface
+// lists it. A save, load or delete that the store refuses is shown to the
+// user and the dialog stays open.
+//
+// Error style: Booleans and the controls' LRESULTs; user errors are the
+// numbered constraint messages; nothing throws.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "controls/button.h"
+#include "controls/editcombobox_favorite.h"
+#include "controls/specific/ownedparts.h"
+#include "csthandler_override.h"
+#include "display/dspdlg.h"
+#include "favoriteregistry.h"
+
+namespace Kvpf {
+
+// The settings kind of a named setting.
+inline constexpr DWORD kNamedSettingKindPS = 5;
+// Texts of the store's refusals: caption, then the text with the name.
+inline constexpr DWORD kFavoriteStoreCaption = 4168;
+inline constexpr DWORD kFavoriteNotSavedText = 4169;
+inline constexpr DWORD kFavoriteNotLoadedText = 4170;
+inline constexpr DWORD kFavoriteNotDeletedText = 4171;
+// The stored names never exceed what the favorites key can list again.
+inline constexpr DWORD kFavoriteNameLimit = 63;
+
+// The text library of the favorites dialogs' messages (the layout's
+// "String"); empty when the layout names none.
+std::u16string FavoriteMessageLibrary(IDataMgr* dataMgr);
+// A wide setting's value; empty when it cannot be read.
+std::u16string ReadFavoriteSetting(IDataMgr* dataMgr, const char* feature);
+
+class CFavoriteUIInfo {
+public:
+    CFavoriteUIInfo(IDataMgr* dataMgr, DWORD nameCtrlId);
+    virtual ~CFavoriteUIInfo() = default;
+
+    virtual DWORD GetNameCtrlId() const { return nameCtrlId_; }
+    // "*MaxLength:" of "SettingName", at most kFavoriteNameLimit.
+    virtual DWORD GetMaxLength() const { return maxLength_; }
+    virtual DWORD GetMinLength() const { return minLength_; }
+    // The options of "SettingNameSelect" minus one.
+    virtual DWORD GetMaxCount() const { return maxCount_; }
+    virtual bool NeedsRefill() const { return refill_; }
+    virtual void SetNeedsRefill(bool refill) { refill_ = refill; }
+
+private:
+    DWORD nameCtrlId_;
+    DWORD maxLength_ = kFavoriteNameLimit;
+    DWORD minLength_ = 0;
+    DWORD maxCount_ = 0;
+    bool refill_ = true;
+};
+
+// What the dialog owns for its controls.
+class CDspFavoriteInfo {
+public:
+    CDspFavoriteInfo(HANDLE printer, IDataMgr* dataMgr, DWORD nameCtrlId)
+        : regInfo_(printer), uiInfo_(dataMgr, nameCtrlId)
+    {
+    }
+    virtual ~CDspFavoriteInfo() = default;
+
+    CFavoriteRegInfo* RegInfo() { return &regInfo_; }
+    CFavoriteUIInfo* UIInfo() { return &uiInfo_; }
+
+private:
+    CFavoriteRegInfo regInfo_;
+    CFavoriteUIInfo uiInfo_;
+};
+
+// The two dialogs' common part: the favorite information made for the name
+// box named by the layout entry, handed to the controls as their creation
+// context.
+class CDlgFavoritePS : public CDspDlg {
+public:
+    CDlgFavoritePS(CSystemUIInfo* owner, IDataMgr* dataMgr, const std::string& name, BYTE canChange,
+                   const char* nameEntry);
+    ~CDlgFavoritePS() override;
+    virtual void DeleteOwnedInfo();
+
+protected:
+    // Focuses the name box.
+    void FocusNameBox();
+    // Shows a store refusal with the favorite's name.
+    void ShowStoreFailure(DWORD textId, const std::u16string& name);
+    std::u16string MessageLibrary();
+    std::u16string CurrentName();
+    // Validates the controls and reads "SettingName"; an empty name is
+    // refused with message 24 and the focus in the name box.
+    bool ValidateName(CMsgInfo& msg, std::u16string& name);
+
+    std::unique_ptr<CDspFavoriteInfo> favoriteInfo_;
+};
+
+class CDlgSaveSetting : public CDlgFavoritePS {
+public:
+    CDlgSaveSetting(CSystemUIInfo* owner, IDataMgr* dataMgr, const std::string& name, BYTE canChange);
+    LRESULT OnOK(CMsgInfo& msg) override;
+
+private:
+    bool Save(const std::u16string& name);
+};
+
+class CDlgLoadSetting : public CDlgFavoritePS {
+public:
+    CDlgLoadSetting(CSystemUIInfo* owner, IDataMgr* dataMgr, const std::string& name, BYTE canChange);
+    LRESULT OnOK(CMsgInfo& msg) override;
+
+private:
+    void ReadEveryFeature();
+    // Sets the locked document features back to their first default; true
+    // when the favorite or the loaded settings held another value for one.
+    bool ResetLockedFeatures(const std::u16string& name);
+};
+
+// The save dialog's name box: a name typed or picked from the list.
+class CEditComboBox_Favorite_PS : public CEditComboBox_Favorite {
+public:
+    CEditComboBox_Favorite_PS(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
+                              CDspFavoriteInfo* favorites)
+        : CEditComboBox_Favorite(owner, dataMgr, dialog, name), favorites_(favorites)
+    {
+    }
+
+    bool Validate() override;
+    bool ValidateOnHotKey() override;
+    int EndUpdate() override;
+    int GetDisplayState() override;
+    void InitCtrl(int bits, bool valueChanged) override;
+    void OnUpdate(int bits, bool valueChanged) override;
+    void ShowValue() override { Update(); }
+    void OnSelChange(CMsgInfo& msg) override;
+    LRESULT OnDrawItem(CMsgInfo& msg) override;
+    LRESULT OnEditUpdate(CMsgInfo& msg) override;
+    LRESULT OnKillFocus(CMsgInfo& msg) override;
+    DWORD GetMaxLength() override { return UIInfo() != nullptr ? UIInfo()->GetMaxLength() : kFavoriteNameLimit; }
+    DWORD GetMinLength() override { return UIInfo() != nullptr ? UIInfo()->GetMinLength() : 0; }
+    CFavoriteRegInfo* RegInfo() const { return favorites_ != nullptr ? favorites_->RegInfo() : nullptr; }
+    CFavoriteUIInfo* UIInfo() const { return favorites_ != nullptr ? favorites_->UIInfo() : nullptr; }
+
+    // The list position of the stored name, or the last item.
+    DWORD PositionOf(const std::u16string& name) const;
+    // The stored name at the list position; empty for the last item.
+    std::u16string NameAt(DWORD position) const;
+    DWORD GetShownCount() const { return shown_; }
+
+protected:
+    // Selects the list position and its option through the constraint check.
+    void SelectPosition(DWORD position);
+    std::u16string SettingName();
+    void SetSettingName(const std::u16string& name);
+    // The typed text; the new-name item's text counts as empty.
+    std::u16string TypedName();
+    void EnableSaveButton(bool enable);
+    void ShowInvalidName();
+
+    CDspFavoriteInfo* favorites_;
+    DWORD shown_ = 0;
+    std::u16string newItemText_;
+};
+
+// The load dialog's list of the stored favorites.
+class CComboBox_Favorite_PS : public CEditComboBox_Favorite_PS {
+public:
+    using CEditComboBox_Favorite_PS::CEditComboBox_Favorite_PS;
+
+    bool Validate() override;
+    int EndUpdate() override;
+    void OnSelChange(CMsgInfo& msg) override;
+    LRESULT OnEditUpdate(CMsgInfo&) override { return 1; }
+    LRESULT OnKillFocus(CMsgInfo&) override { return 1; }
+};
+
+// Dims the delete button while "SettingName" names no stored favorite.
+class CCstHandler_DeleteSetting : public CCstHandler_Override {
+public:
+    CCstHandler_DeleteSetting(ICstHandler* wrapped, CFavoriteRegInfo* regInfo, IDataMgr* dataMgr)
+        : CCstHandler_Override(wrapped), regInfo_(regInfo), dataMgr_(dataMgr)
+    {
+    }
+    std::int32_t GetFeatureConstraint(const std::string& feature) override;
+
+private:
+    CFavoriteRegInfo* regInfo_;
+    IDataMgr* dataMgr_;
+};
+
+class CButton_DeleteSetting : public CButton, public COwnedCstHandler {
+public:
+    CButton_DeleteSetting(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
+                          const std::string& pageName, CDspFavoriteInfo* favorites)
+        : CButton(owner, dataMgr, dialog, name, pageName), favorites_(favorites)
+    {
+    }
+    bool Initialize(CToolTip* toolTip) override;
+    LRESULT OnCommand(CMsgInfo& msg) override;
+    CFavoriteRegInfo* GetRegInfo() const { return favorites_ != nullptr ? favorites_->RegInfo() : nullptr; }
+    CFavoriteUIInfo* GetUIInfo() const { return favorites_ != nullptr ? favorites_->UIInfo() : nullptr; }
+
+private:
+    CDspFavoriteInfo* favorites_;
+};
+
+// The save button: disabled until a name is typed; a click is the dialog's
+// OK.
+class CButton_FavoriteOk_PS : public CButton {
+public:
+    using CButton::CButton;
+    int EndUpdate() override;
+    LRESULT OnCommand(CMsgInfo& msg) override;
+    // Disabled while the name box is empty.
+    DWORD GetCtrlState() override;
+};
+
+}  // namespace Kvpf
