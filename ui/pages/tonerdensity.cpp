@@ -161,7 +161,7 @@ void CSpinEditBox_Density::ShowRangeMessage()
     std::int32_t maximum = 0;
     std::int32_t minimum = 0;
     GetRange(maximum, minimum);
-    CCstMessage_01(*dataMgr_, GetMessageLibrary(), dialog_)
+    CCstMessage_01(*dataMgr_, StringLibraryOf(dataMgr_), dialog_)
         .Show(DensityMessageName(GetDisplayName()), FormatValue(minimum), FormatValue(maximum));
 }
 
