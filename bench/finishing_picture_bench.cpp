@@ -25,10 +25,10 @@ void BM_UnchangedSnapshotCompare(benchmark::State& state)
 {
     FinishingBenchWorld world;
     Kvpf::CFinishingBitmap picture(nullptr, &world.dataMgr, nullptr, "BMP_T013_FinishingBitmap", 0);
-    Kvpf::FinishingState stored;
+    Kvpf::finishing::FinishingState stored;
     picture.ReadSettings(&stored);
     for (auto _ : state) {
-        Kvpf::FinishingState fresh;
+        Kvpf::finishing::FinishingState fresh;
         picture.ReadSettings(&fresh);
         benchmark::DoNotOptimize(fresh == stored);
     }

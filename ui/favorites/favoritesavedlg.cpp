@@ -37,7 +37,7 @@ LRESULT CDlgFavoriteSaveSetting::OnOK(CMsgInfo& msg)
     if (!ValidateAllCtrls(msg)) return 0;
     if (!WriteFavorite()) {
         const std::u16string name = ReadFavoriteSetting(dataMgr_, kNameFeature);
-        CCstMessage_10(*dataMgr_, FavoriteMessageLibrary(dataMgr_), window_, name)
+        CCstMessage_10(*dataMgr_, StringLibraryOf(dataMgr_), window_, name)
             .Show(kFavoriteStoreCaption, kFavoriteNotSavedText);
         return 0;
     }
@@ -110,7 +110,7 @@ bool CDspInfo_SaveSettings_EditComboBox::UpdateOptionStates()
 bool CEditComboBox_Favoriate_PCLPLW::Initialize(CToolTip* toolTip)
 {
     if (dspInfo_ != nullptr) return true;
-    messageLibrary_ = FavoriteMessageLibrary(dataMgr_);
+    messageLibrary_ = StringLibraryOf(dataMgr_);
     SetDspInfo(new CDspInfo_SaveSettings_EditComboBox(dataMgr_, nullptr));
     SetToolTip(toolTip);
     if (!IsFeatureAvailable()) {

@@ -55,13 +55,6 @@ std::u16string ReadSettingName(IDataMgr* dataMgr) { return ReadFavoriteSetting(d
 
 }  // namespace
 
-std::u16string FavoriteMessageLibrary(IDataMgr* dataMgr)
-{
-    std::u16string library;
-    if (dataMgr == nullptr || !dataMgr->LoadStringResource("String", library)) library.clear();
-    return library;
-}
-
 std::u16string ReadFavoriteSetting(IDataMgr* dataMgr, const char* feature)
 {
     std::u16string value;
@@ -108,7 +101,7 @@ void CDlgFavoritePS::FocusNameBox()
     if (HWND box = GetDlgItem(window_, static_cast<int>(favoriteInfo_->UIInfo()->GetNameCtrlId()))) SetFocus(box);
 }
 
-std::u16string CDlgFavoritePS::MessageLibrary() { return FavoriteMessageLibrary(dataMgr_); }
+std::u16string CDlgFavoritePS::MessageLibrary() { return StringLibraryOf(dataMgr_); }
 
 std::u16string CDlgFavoritePS::CurrentName() { return ReadSettingName(dataMgr_); }
 
@@ -395,7 +388,7 @@ LRESULT CEditComboBox_Favorite_PS::OnEditUpdate(CMsgInfo&)
 void CEditComboBox_Favorite_PS::ShowInvalidName()
 {
     flags_ |= kFlagReporting;
-    CCstMessage_24(*dataMgr_, FavoriteMessageLibrary(dataMgr_), dialog_, kSettingName).Show();
+    CCstMessage_24(*dataMgr_, StringLibraryOf(dataMgr_), dialog_, kSettingName).Show();
     flags_ &= static_cast<BYTE>(~kFlagReporting);
 }
 
@@ -503,7 +496,7 @@ LRESULT CButton_DeleteSetting::OnCommand(CMsgInfo& msg)
 {
     if (HIWORD(msg.wParam) != BN_CLICKED || dataMgr_ == nullptr || GetRegInfo() == nullptr)
         return CButton::OnCommand(msg);
-    const std::u16string library = FavoriteMessageLibrary(dataMgr_);
+    const std::u16string library = StringLibraryOf(dataMgr_);
     if (CCstMessage_36(*dataMgr_, library, dialog_, kSettingName).Show() != IDOK) return 1;
     const std::u16string name = ReadSettingName(dataMgr_);
     if (!GetRegInfo()->DeleteFavorite(name)) {

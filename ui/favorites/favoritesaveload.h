@@ -39,9 +39,6 @@ inline constexpr DWORD kFavoriteNotDeletedText = 4171;
 // The stored names never exceed what the favorites key can list again.
 inline constexpr DWORD kFavoriteNameLimit = 63;
 
-// The text library of the favorites dialogs' messages (the layout's
-// "String"); empty when the layout names none.
-std::u16string FavoriteMessageLibrary(IDataMgr* dataMgr);
 // A wide setting's value; empty when it cannot be read.
 std::u16string ReadFavoriteSetting(IDataMgr* dataMgr, const char* feature);
 

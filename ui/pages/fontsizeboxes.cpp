@@ -94,8 +94,7 @@ void CEditComboBox_HFFontSize::InitCtrl(int bits, bool valueChanged)
 void CEditComboBox_HFFontSize::ShowRangeMessage()
 {
     if (dataMgr_ == nullptr) return;
-    std::u16string library;
-    if (!dataMgr_->LoadStringResource("String", library)) library.clear();
+    const std::u16string library = StringLibraryOf(dataMgr_);
     const std::string minimum = std::to_string(minimum_);
     const std::string maximum = std::to_string(maximum_);
     CCstMessage_01(*dataMgr_, library, dialog_)

@@ -80,9 +80,7 @@ bool CMenuItems_PaperSize::OnSelect(UINT id)
         RunOptionAction(option);
         return true;
     }
-    std::u16string library;
-    dataMgr_->LoadStringResource("String", library);
-    CCstMessageCreator messages(*dataMgr_, library, dialog_);
+    CCstMessageCreator messages(*dataMgr_, StringLibraryOf(dataMgr_), dialog_);
     dspInfo_->SelectOption(&messages, position);
     return true;
 }

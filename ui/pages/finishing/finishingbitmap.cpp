@@ -72,12 +72,12 @@ int CFinishingBitmap::Refresh()
 {
     GetDisplayState();
     if (state_ == nullptr) {
-        state_ = std::make_unique<FinishingState>();
+        state_ = std::make_unique<finishing::FinishingState>();
         ReadSettings(state_.get());
     }
     SubclassWindow();
     Update();
-    FinishingState fresh;
+    finishing::FinishingState fresh;
     ReadSettings(&fresh);
     if (!(fresh == *state_)) {
         *state_ = fresh;
@@ -97,10 +97,10 @@ void CFinishingBitmap::SetFrameStyle()
     UpdateWindow(ctrlWindow_);
 }
 
-const FinishingState& CFinishingBitmap::State()
+const finishing::FinishingState& CFinishingBitmap::State()
 {
     if (state_ == nullptr) {
-        state_ = std::make_unique<FinishingState>();
+        state_ = std::make_unique<finishing::FinishingState>();
         ReadSettings(state_.get());
     }
     return *state_;
@@ -122,7 +122,7 @@ void CFinishingBitmap::MoveLastPart(int dx, int dy)
 
 int CFinishingBitmap::BuildPartList()
 {
-    const FinishingState& s = State();
+    const finishing::FinishingState& s = State();
     const int layout = s.pageLayout == 0   ? BuildLayers()
                        : s.pageLayout == 1 ? BuildPosterLayers()
                                            : BuildBookletLayers();

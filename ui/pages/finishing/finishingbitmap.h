@@ -49,7 +49,7 @@ public:
     virtual bool FillBackground(HDC dc, int width, int height);
 
     // The snapshot (finishingstate.cpp).
-    virtual int ReadSettings(FinishingState* state);
+    virtual int ReadSettings(finishing::FinishingState* state);
     virtual bool IsColourOutput();
 
     // The part list of the snapshot: the layout's layers, then the six
@@ -66,7 +66,7 @@ public:
     int AddMixedSizeIcon();
     int AddFoldIcon();
 
-    const FinishingState* Snapshot() const { return state_.get(); }
+    const finishing::FinishingState* Snapshot() const { return state_.get(); }
     const std::string& PdlKind() const { return pdlKind_; }
     CFinishingBitmapTT* ToolTips() { return toolTips_.get(); }
     // Parts whose bitmap was missing or not of 24 or 32 bits, over all
@@ -105,10 +105,10 @@ protected:
 
 private:
     // The snapshot the parts are built from (read now when absent).
-    const FinishingState& State();
+    const finishing::FinishingState& State();
     HBITMAP LoadPattern();
 
-    std::unique_ptr<FinishingState> state_;
+    std::unique_ptr<finishing::FinishingState> state_;
     std::unique_ptr<CFinishingBitmapTT> toolTips_;
     std::string pdlKind_;
     int skippedParts_ = 0;

@@ -51,32 +51,32 @@ struct RowIndex {
 };
 
 // 0 portrait, 1 landscape; fails otherwise.
-inline int OrientationDigit(const FinishingState& s)
+inline int OrientationDigit(const finishing::FinishingState& s)
 {
     return s.orientation == 1 ? 0 : s.orientation == 2 ? 1 : -1;
 }
 
 // Base 2 for 2-up (regular or converse horizontal), base 4 otherwise.
-inline BasedDigit ImageOrderDigit(const FinishingState& s)
+inline BasedDigit ImageOrderDigit(const finishing::FinishingState& s)
 {
     if (s.nup == 2) return {2, s.imageOrder == 1 ? 0 : s.imageOrder == 2 ? 1 : -1};
     return {4, s.imageOrder >= 3 && s.imageOrder <= 6 ? s.imageOrder - 3 : -1};
 }
 
 // 1 when the N-up orientation crosses the page orientation.
-inline int NupOrientationDigit(const FinishingState& s)
+inline int NupOrientationDigit(const finishing::FinishingState& s)
 {
     return (s.nupOrientation == 1 && s.orientation == 2) || (s.nupOrientation == 2 && s.orientation == 1) ? 1 : 0;
 }
 
 // The orientation the pages are laid out in: the N-up orientation when
 // N-up sets one, else the page orientation (1 portrait, 2 landscape).
-inline int EffectiveOrientation(const FinishingState& s)
+inline int EffectiveOrientation(const finishing::FinishingState& s)
 {
     return s.nup != 1 && s.nupOrientation != 0 ? s.nupOrientation : s.orientation;
 }
 
-inline int RotationDigit(const FinishingState& s)
+inline int RotationDigit(const finishing::FinishingState& s)
 {
     const int effective = EffectiveOrientation(s);
     switch (s.imageRotation) {
@@ -90,7 +90,7 @@ inline int RotationDigit(const FinishingState& s)
 
 // 1 when the finishing sits on the edge that turns the reverse side over;
 // fails without duplex.
-inline int FarSideDigit(const FinishingState& s)
+inline int FarSideDigit(const finishing::FinishingState& s)
 {
     const bool nearPair =
         (s.duplex == 2 && s.sheetOrientation == 1) || (s.duplex == 3 && s.sheetOrientation == 2);
@@ -104,7 +104,7 @@ inline int FarSideDigit(const FinishingState& s)
 
 // The N-up group of 2, 4, 8, 16 and 32 pages; -1 otherwise (9-up is given
 // per layer).
-inline int NupGroup(const FinishingState& s)
+inline int NupGroup(const finishing::FinishingState& s)
 {
     switch (s.nup) {
     case 2: return 0;
@@ -117,7 +117,7 @@ inline int NupGroup(const FinishingState& s)
 }
 
 // The sheet the page images lie on is landscape (positions by rule).
-inline bool IsLandscapeSheet(const FinishingState& s)
+inline bool IsLandscapeSheet(const finishing::FinishingState& s)
 {
     const int digit = OrientationDigit(s);
     const bool keeps = s.nup == 1 || s.nup == 4 || s.nup == 9 || s.nup == 16;
@@ -127,7 +127,7 @@ inline bool IsLandscapeSheet(const FinishingState& s)
 
 // 1 when the booklet lies landscape: exactly one of a landscape page and a
 // 2-, 8- or 32-up layout; fails for an N-up count outside the layouts.
-inline int BookletDigit(const FinishingState& s)
+inline int BookletDigit(const finishing::FinishingState& s)
 {
     const int n = s.nup;
     if (n != 1 && n != 2 && n != 4 && n != 8 && n != 9 && n != 16 && n != 32) return -1;
@@ -136,10 +136,10 @@ inline int BookletDigit(const FinishingState& s)
     return landscape != turns ? 1 : 0;
 }
 
-inline int BindEdgeDigit(const FinishingState& s) { return s.bindEdge == 0 || s.bindEdge == 1 ? s.bindEdge : -1; }
+inline int BindEdgeDigit(const finishing::FinishingState& s) { return s.bindEdge == 0 || s.bindEdge == 1 ? s.bindEdge : -1; }
 
 // The booklet digit, inverted for 2- and 8-up on a PLW printer.
-inline int PlwBookletDigit(const FinishingState& s, bool plw)
+inline int PlwBookletDigit(const finishing::FinishingState& s, bool plw)
 {
     const int digit = BookletDigit(s);
     if (digit < 0) return -1;
@@ -147,7 +147,7 @@ inline int PlwBookletDigit(const FinishingState& s, bool plw)
 }
 
 // Base 4: 1 x 2, 2 x 2, 3 x 3, 4 x 4.
-inline int PosterModeDigit(const FinishingState& s)
+inline int PosterModeDigit(const finishing::FinishingState& s)
 {
     switch (s.posterMode) {
     case 258: return 0;

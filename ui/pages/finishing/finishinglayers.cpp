@@ -155,7 +155,7 @@ int CFinishingBitmap::BuildLayers()
 
 int CFinishingBitmap::AddSheetPart()
 {
-    const FinishingState& s = State();
+    const finishing::FinishingState& s = State();
     const int row = s.sheetOrientation == 1 ? 0 : s.sheetOrientation == 2 ? 1 : -1;
     const PartRow* part = RowOf(kSheetRows, row);
     if (part == nullptr) return 0;
@@ -165,7 +165,7 @@ int CFinishingBitmap::AddSheetPart()
 
 int CFinishingBitmap::AddPagesPart()
 {
-    const FinishingState& s = State();
+    const finishing::FinishingState& s = State();
     RowIndex index;
     const RuleTable* table = nullptr;
     switch (s.nup) {
@@ -202,7 +202,7 @@ int CFinishingBitmap::AddPagesPart()
 
 int CFinishingBitmap::AddColourPart()
 {
-    const FinishingState& s = State();
+    const finishing::FinishingState& s = State();
     if (s.monochrome == 1) return 1;
     const PartRow* part = nullptr;
     if (s.nup == 1) {
@@ -225,7 +225,7 @@ int CFinishingBitmap::AddColourPart()
 
 int CFinishingBitmap::AddPages32Part()
 {
-    const FinishingState& s = State();
+    const finishing::FinishingState& s = State();
     if (s.nup != 32) return 1;
     RowIndex index;
     index.Digit(2, OrientationDigit(s)).Digits(ImageOrderDigit(s)).Digit(2, NupOrientationDigit(s));
@@ -240,7 +240,7 @@ namespace {
 
 // The reverse side's row, edge and far-side digit; false when a digit
 // fails or `nup` has no table.
-bool BackSideIndex(const FinishingState& s, BackIndex& back)
+bool BackSideIndex(const finishing::FinishingState& s, BackIndex& back)
 {
     back.edge = s.duplex == 2 ? 0 : 1;
     const int far = FarSideDigit(s);
@@ -264,7 +264,7 @@ bool BackSideIndex(const FinishingState& s, BackIndex& back)
 
 int CFinishingBitmap::AddBackSidePart()
 {
-    const FinishingState& s = State();
+    const finishing::FinishingState& s = State();
     if (s.duplex == 1) return 1;
     if (s.duplex != 2 && s.duplex != 3) return 0;
     BackIndex back;
@@ -279,7 +279,7 @@ int CFinishingBitmap::AddBackSidePart()
 
 int CFinishingBitmap::AddBackSideColourPart()
 {
-    const FinishingState& s = State();
+    const finishing::FinishingState& s = State();
     if (s.monochrome == 1 || s.duplex == 1) return 1;
     if (s.duplex != 2 && s.duplex != 3) return 0;
     BackIndex back;
@@ -299,7 +299,7 @@ int CFinishingBitmap::AddBackSideColourPart()
 
 int CFinishingBitmap::AddDuplexMarkPart()
 {
-    const FinishingState& s = State();
+    const finishing::FinishingState& s = State();
     if (s.duplex == 1) return 1;
     if ((s.duplex != 2 && s.duplex != 3) || (s.sheetOrientation != 1 && s.sheetOrientation != 2)) return 0;
     RowIndex index((s.duplex == 2 ? 0 : 1) * 2 + (s.sheetOrientation == 2 ? 1 : 0));
@@ -312,7 +312,7 @@ int CFinishingBitmap::AddDuplexMarkPart()
 
 int CFinishingBitmap::AddStaplePart()
 {
-    const FinishingState& s = State();
+    const finishing::FinishingState& s = State();
     if (s.staplePosition == 0) return 1;
     // Staple group by position code 1-15 (1 and 10 share the left edge, 2
     // and 9 the top-left corner).
@@ -327,7 +327,7 @@ int CFinishingBitmap::AddStaplePart()
 
 int CFinishingBitmap::AddPunchPart()
 {
-    const FinishingState& s = State();
+    const finishing::FinishingState& s = State();
     if (s.punchPosition == 0) return 1;
     static constexpr int kEdges[] = {-1, 0, 1, 2, 3, 0};
     const int edge = s.punchPosition > 0 && s.punchPosition < 6 ? kEdges[s.punchPosition] : -1;

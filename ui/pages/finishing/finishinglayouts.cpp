@@ -62,11 +62,11 @@ constexpr POINT kWatermarkIconAt{2, 96};
 constexpr POINT kMixedSizeIconAt{36, 0};
 constexpr POINT kFoldIconAt{36, 32};
 
-bool IsNup248(const FinishingState& s) { return s.nup == 2 || s.nup == 4 || s.nup == 8; }
-bool IsPosterStrip(const FinishingState& s) { return s.posterMode == 259 || s.posterMode == 260; }
+bool IsNup248(const finishing::FinishingState& s) { return s.nup == 2 || s.nup == 4 || s.nup == 8; }
+bool IsPosterStrip(const finishing::FinishingState& s) { return s.posterMode == 259 || s.posterMode == 260; }
 
 // Booklet digit and bind edge digit after a start of 0.
-RowIndex BookletIndex(const FinishingState& s)
+RowIndex BookletIndex(const finishing::FinishingState& s)
 {
     RowIndex index;
     index.Digit(2, BookletDigit(s)).Digit(2, BindEdgeDigit(s));
@@ -74,7 +74,7 @@ RowIndex BookletIndex(const FinishingState& s)
 }
 
 // The booklet pages' row index (steps 6 and 7).
-RowIndex BookletPagesIndex(const FinishingState& s, bool plw)
+RowIndex BookletPagesIndex(const finishing::FinishingState& s, bool plw)
 {
     int start = 0;
     if (plw) start = s.nup == 2 ? 1 : s.nup == 4 ? 2 : s.nup == 8 ? 3 : 0;
@@ -87,7 +87,7 @@ RowIndex BookletPagesIndex(const FinishingState& s, bool plw)
 
 int CFinishingBitmap::BuildPosterLayers()
 {
-    const FinishingState& s = State();
+    const finishing::FinishingState& s = State();
     int result = 1;
     // 1. The poster picture (the normal layout's layers for a strip).
     RowIndex poster(s.monochrome == 0 ? 1 : 0);
@@ -142,7 +142,7 @@ int CFinishingBitmap::BuildBookletLayers()
 
 int CFinishingBitmap::AddSubsetBackPart()
 {
-    const FinishingState& s = State();
+    const finishing::FinishingState& s = State();
     if (s.divide == 0) return 1;
     const RowIndex index = BookletIndex(s);
     if (!index.ok) return 0;
@@ -160,7 +160,7 @@ int CFinishingBitmap::AddSubsetBackPart()
 
 int CFinishingBitmap::AddSubsetBackPagesPart()
 {
-    const FinishingState& s = State();
+    const finishing::FinishingState& s = State();
     if (!IsPlw() || s.divide == 0 || !IsNup248(s)) return 1;
     if (AddBookletPagesPart() == 0) return 0;
     const RowIndex index = BookletIndex(s);
@@ -171,7 +171,7 @@ int CFinishingBitmap::AddSubsetBackPagesPart()
 
 int CFinishingBitmap::AddSubsetBackColourPart()
 {
-    const FinishingState& s = State();
+    const finishing::FinishingState& s = State();
     if (!IsPlw() || s.divide == 0 || !IsNup248(s) || s.monochrome == 1) return 1;
     if (AddBookletColourPart() == 0) return 0;
     const RowIndex index = BookletIndex(s);
@@ -182,7 +182,7 @@ int CFinishingBitmap::AddSubsetBackColourPart()
 
 int CFinishingBitmap::AddSubsetFoldStaplePart()
 {
-    const FinishingState& s = State();
+    const finishing::FinishingState& s = State();
     if (s.divide == 0 || s.foldAndStaple != 1) return 1;
     const RowIndex index = BookletIndex(s);
     if (!index.ok) return 0;
@@ -193,7 +193,7 @@ int CFinishingBitmap::AddSubsetFoldStaplePart()
 
 int CFinishingBitmap::AddBookletSheetPart()
 {
-    const FinishingState& s = State();
+    const finishing::FinishingState& s = State();
     RowIndex index(IsPlw() && IsNup248(s) ? 1 : 0);
     index.Digit(2, BookletDigit(s)).Digit(2, BindEdgeDigit(s));
     if (!index.ok) return 0;
@@ -213,7 +213,7 @@ int CFinishingBitmap::AddBookletPagesPart()
 
 int CFinishingBitmap::AddBookletColourPart()
 {
-    const FinishingState& s = State();
+    const finishing::FinishingState& s = State();
     if (s.monochrome == 1) return 1;
     const RowIndex index = BookletPagesIndex(s, IsPlw());
     if (!index.ok) return 0;
@@ -224,7 +224,7 @@ int CFinishingBitmap::AddBookletColourPart()
 
 int CFinishingBitmap::AddBookletNupPart()
 {
-    const FinishingState& s = State();
+    const finishing::FinishingState& s = State();
     if (!IsPlw() || !IsNup248(s)) return 1;
     RowIndex index;
     index.Digit(2, PlwBookletDigit(s, true)).Digit(2, BindEdgeDigit(s));
@@ -239,7 +239,7 @@ int CFinishingBitmap::AddBookletNupPart()
 
 int CFinishingBitmap::AddFoldStaplePart()
 {
-    const FinishingState& s = State();
+    const finishing::FinishingState& s = State();
     if (s.foldAndStaple != 1) return 1;
     const RowIndex index = BookletIndex(s);
     if (!index.ok) return 0;
@@ -252,7 +252,7 @@ int CFinishingBitmap::AddFoldStaplePart()
 
 int CFinishingBitmap::AddOrientationIcon()
 {
-    const FinishingState& s = State();
+    const finishing::FinishingState& s = State();
     const int digit = OrientationDigit(s);
     if (digit < 0 || s.imageRotation < 0 || s.imageRotation > 3) return 0;
     AddPart(24157 + digit * 4 + s.imageRotation, kOrientationIconAt.x, kOrientationIconAt.y, 2);
@@ -267,7 +267,7 @@ int CFinishingBitmap::AddCollateIcon()
 
 int CFinishingBitmap::AddCoversIcon()
 {
-    const FinishingState& s = State();
+    const finishing::FinishingState& s = State();
     if (s.separators < 0 || s.separators > 1 || s.backCover < 0 || s.backCover > 1 || s.frontCover < 0 ||
         s.frontCover > 1 || s.bannerSheet < 0 || s.bannerSheet > 2)
         return 0;
@@ -288,7 +288,7 @@ int CFinishingBitmap::AddCoversIcon()
 
 int CFinishingBitmap::AddWatermarkIcon()
 {
-    const FinishingState& s = State();
+    const finishing::FinishingState& s = State();
     const int index = 4 * (s.headerFooter != 0 ? 1 : 0) + 2 * (s.watermark != 0 ? 1 : 0) + (s.formOverlay == 1 ? 1 : 0);
     AddPart(index == 0 ? 0 : 24166 + index, kWatermarkIconAt.x, kWatermarkIconAt.y, 2);
     return 1;
@@ -296,7 +296,7 @@ int CFinishingBitmap::AddWatermarkIcon()
 
 int CFinishingBitmap::AddMixedSizeIcon()
 {
-    const FinishingState& s = State();
+    const finishing::FinishingState& s = State();
     const bool mixedFinishing =
         s.staplePosition == 9 || s.staplePosition == 10 || s.punchPosition == 5 || s.foldCode == 6;
     if (s.mixedSize != 1 || !mixedFinishing) return 1;
@@ -308,7 +308,7 @@ int CFinishingBitmap::AddMixedSizeIcon()
 
 int CFinishingBitmap::AddFoldIcon()
 {
-    const FinishingState& s = State();
+    const finishing::FinishingState& s = State();
     if (s.foldCode == 0) return 1;
     int group = 0;
     int digit = 0;

@@ -34,11 +34,11 @@ bool CFinishingBitmap::IsColourOutput()
     return !(IsSettingValue(dataMgr_, "OutputColor", "Gray") && IsSettingValue(dataMgr_, "ColorMode", "Color"));
 }
 
-int CFinishingBitmap::ReadSettings(FinishingState* state)
+int CFinishingBitmap::ReadSettings(finishing::FinishingState* state)
 {
     if (state == nullptr) return 0;
     IDataMgr*& d = dataMgr_;
-    FinishingState& s = *state;
+    finishing::FinishingState& s = *state;
     auto is = [&](const char* feature, const char* option) { return IsSettingValue(d, feature, option); };
     IDeviceModelMgr* model = d != nullptr ? d->GetDeviceModelMgr() : nullptr;
 

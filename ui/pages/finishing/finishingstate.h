@@ -9,6 +9,9 @@
 #include <cstdint>
 
 namespace Kvpf {
+// Its own namespace: the output-bin rules have a settings record of the same
+// name.
+namespace finishing {
 
 struct FinishingState {
     std::int16_t nupOrientation = 0;
@@ -49,4 +52,5 @@ struct FinishingState {
     bool operator==(const FinishingState&) const = default;
 };
 
+}  // namespace finishing
 }  // namespace Kvpf

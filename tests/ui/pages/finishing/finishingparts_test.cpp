@@ -157,7 +157,7 @@ TEST_F(FinishingPartsTest, UnreadableSettingsGiveTheDocumentedSnapshot)
 {
     model_.options.clear();
     Kvpf::CFinishingBitmap picture(nullptr, &dataMgr_, nullptr, "BMP_T013_FinishingBitmap", 0);
-    Kvpf::FinishingState s;
+    Kvpf::finishing::FinishingState s;
     ASSERT_EQ(picture.ReadSettings(&s), 1);
     EXPECT_EQ(picture.ReadSettings(nullptr), 0);
     const std::pair<const char*, int> fields[] = {
@@ -201,8 +201,8 @@ TEST_F(FinishingPartsTest, ColourOutputAndTheSnapshotsComparedFieldByField)
     model_.options = kPlainSettings;
     model_.options["wmName"] = "Draft";
     Kvpf::CFinishingBitmap picture(nullptr, &dataMgr_, nullptr, "BMP_T013_FinishingBitmap", 0);
-    Kvpf::FinishingState before;
-    Kvpf::FinishingState after;
+    Kvpf::finishing::FinishingState before;
+    Kvpf::finishing::FinishingState after;
     picture.ReadSettings(&before);
     // Another watermark name is the same picture; another duplex is not.
     model_.options["wmName"] = "Confidential";
