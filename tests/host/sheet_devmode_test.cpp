@@ -54,7 +54,7 @@ TEST_F(SheetDevmodeTest, OkWritesEveryKindOfChoiceIntoTheDevmode)
          {"  InputSlot \"Paper Source\": Tray4 "}, nullptr},
         {"paper list", "select CMB_T001_PaperSize Tabloid\nok\n",
          {"  PageSize \"Paper Size\": Tabloid ", "  dmPaperSize: 3\n"}, nullptr},
-        {"check box", "click CHK_T001_FitToNewPage\nok\n", {}, "  FitToNewPage: CHAR PickOne, offset 87, size 1, value \"On\""},
+        {"check box", "click CHK_T001_FitToNewPage\nok\n", {}, "  FitToNewPage: CHAR PickOne, offset 80, size 1, value \"On\""},
     };
     for (const ChoiceCase& c : cases) {
         const std::string devmode = std::string(c.name) + ".dm";
@@ -134,8 +134,8 @@ TEST_F(SheetDevmodeTest, TheCustomSizeDialogOfThePaperListGivesThePapersSize)
     EXPECT_TRUE(Has(core, "  PaperWidth: 1500\n")) << core;
     EXPECT_TRUE(Has(core, "  PaperLength: 2000\n")) << core;
     const std::string values = Output({"values", kSamplePrinter, "--devmode", File("custom.dm")});
-    EXPECT_TRUE(Has(values, "CustomPageWidth: LONG, offset 88, size 4, value \"1500\"")) << values;
-    EXPECT_TRUE(Has(values, "CustomPageLength: LONG, offset 92, size 4, value \"2000\"")) << values;
+    EXPECT_TRUE(Has(values, "CustomPageWidth: LONG, offset 81, size 4, value \"1500\"")) << values;
+    EXPECT_TRUE(Has(values, "CustomPageLength: LONG, offset 85, size 4, value \"2000\"")) << values;
 }
 
 // The lines of the listing that name one of the controls.
