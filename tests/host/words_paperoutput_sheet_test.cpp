@@ -41,8 +41,8 @@ TEST_F(SheetPaperWordsTest, SummariesAndPicturesFollowTheMenuChoices)
         "answer ok\nclick BTN_T003_SelectFinishing\nchoose 2 Staples\nlist\n"
         "click BTN_T003_SelectPaper\nchoose Custom Size\ncancel\nclick BTN_T003_SelectPaper\ncancel\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    // At the defaults: automatic tray with colour and type, collation only.
-    EXPECT_TRUE(Has(r, "  1280 Edit enabled \"Paper Size: A4 | Paper Color: White | Paper Type: Printer Default\" "
+    // At the defaults (Letter: the machine measures in inches): automatic tray with colour and type, collation only.
+    EXPECT_TRUE(Has(r, "  1280 Edit enabled \"Paper Size: Letter | Paper Color: White | Paper Type: Printer Default\" "
                        "EDT_T003_PaperSummary\n"))
         << r.out;
     EXPECT_TRUE(Has(r, "  1282 Edit enabled \"Collated\" EDT_T003_FinishingSummary\n")) << r.out;
@@ -52,18 +52,18 @@ TEST_F(SheetPaperWordsTest, SummariesAndPicturesFollowTheMenuChoices)
         << r.out;
     // A numbered tray replaces colour and type by the tray line; two staples
     // show their edge and their picture.
-    EXPECT_EQ(LastLine(r.out, "EDT_T003_PaperSummary"), "  1280 Edit enabled \"Paper Size: A4 | Paper Tray: Tray 2\"");
+    EXPECT_EQ(LastLine(r.out, "EDT_T003_PaperSummary"), "  1280 Edit enabled \"Paper Size: Letter | Paper Tray: Tray 2\"");
     EXPECT_EQ(LastLine(r.out, "EDT_T003_FinishingSummary"),
               "  1282 Edit enabled \"2 Staples: | Left | Collated\"");
     EXPECT_EQ(LastLine(r.out, "BMP_T003_SelectFinishingA"), "  1284 Static enabled \"#55151\"");
     EXPECT_EQ(LastLine(r.out, "BMP_T003_SelectFinishingB"), "  1285 Static enabled \"\"");
     // The custom size opens its dialog and is not selected: the next menu
-    // still checks A4.
+    // still checks the new sheet's Letter (the machine measures in inches).
     EXPECT_TRUE(Has(r, "chose \"Custom Size\"\ndialog \"Custom Paper Forms\"\n")) << r.out;
     EXPECT_TRUE(Has(r, "closed \"Custom Paper Forms\" IDCANCEL\n")) << r.out;
     const std::size_t last = r.out.rfind("menu: ");
     ASSERT_NE(last, std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("A4 [checked]", last), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Letter [checked]", last), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Custom Size [checked]", last), std::string::npos) << r.out;
 }
 
