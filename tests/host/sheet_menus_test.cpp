@@ -46,7 +46,7 @@ TEST_F(SheetMenusTest, AGrayedItemIsRefusedNamingItsLine)
     EXPECT_FALSE(Has(r, "chose ")) << r.out;
     const ProcessResult choose = Sheet("nomenu.txt", "choose Tray 2\n");
     EXPECT_EQ(choose.exitCode, 1);
-    EXPECT_NE(choose.err.find("no menu is open"), std::string::npos) << choose.err;
+    EXPECT_NE(choose.err.find("no menu or chooser dialog is open"), std::string::npos) << choose.err;
 }
 
 TEST_F(SheetMenusTest, TheContextMenuOfAControlWithAHelpTopicOpensIt)
