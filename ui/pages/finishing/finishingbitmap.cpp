@@ -258,8 +258,10 @@ std::u16string CFinishingBitmap::DescribeParts()
     ClearLayers();
     BuildPartList();
     std::string text = "parts:";
-    for (const auto& part : layers_)
-        text += " " + std::to_string(part->id) + "@" + std::to_string(part->x) + "," + std::to_string(part->y);
+    for (const auto& part : layers_) {
+        text.append(" ").append(std::to_string(part->id)).append("@").append(std::to_string(part->x));
+        text.append(",").append(std::to_string(part->y));
+    }
     ClearLayers();
     std::u16string answer = Utf8ToWide(text);
     if (toolTips_ != nullptr) answer += toolTips_->Describe();
