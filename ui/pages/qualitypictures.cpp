@@ -257,7 +257,8 @@ PaletteBitmapKind ClassifyPaletteBitmap(const BYTE* resource, std::size_t size)
     if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biBitCount != 8 || header.biCompression != BI_RGB ||
         header.biPlanes != 1)
         return PaletteBitmapKind::Broken;
-    const LONG height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+    // In 64 bits: the most negative height has no 32-bit opposite.
+    const std::int64_t height = header.biHeight < 0 ? -std::int64_t{header.biHeight} : header.biHeight;
     if (header.biWidth <= 0 || header.biWidth > kPaletteLargestSide || height <= 0 || height > kPaletteLargestSide)
         return PaletteBitmapKind::Broken;
     const std::size_t pixels = PaletteRowBytes(header.biWidth) * static_cast<std::size_t>(height);
