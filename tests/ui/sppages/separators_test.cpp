@@ -4,7 +4,7 @@
 
 #include "specialpages/separators.h"
 #include "support/convert.h"
-#include "specialpages_fixture.h"
+#include "sppages_fixture.h"
 
 namespace {
 

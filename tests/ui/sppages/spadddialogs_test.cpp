@@ -12,7 +12,7 @@
 #include "specialpages/spaddctrls.h"
 #include "specialpages/spchoices.h"
 #include "specialpages/spdisplayinfo.h"
-#include "specialpages_fixture.h"
+#include "sppages_fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "specialpages/checker/spconstraintmgr.h"
 #include "specialpages/spelement.h"
-#include "specialpages_fixture.h"
+#include "sppages_fixture.h"
 
 namespace {
 

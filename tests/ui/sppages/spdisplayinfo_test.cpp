@@ -6,7 +6,7 @@
 
 #include "specialpages/checker/spconstraintmgr.h"
 #include "specialpages/spdisplayinfo.h"
-#include "specialpages_fixture.h"
+#include "sppages_fixture.h"
 
 namespace {
 

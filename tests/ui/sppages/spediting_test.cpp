@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "specialpages/spdisplayinfo.h"
-#include "specialpages_fixture.h"
+#include "sppages_fixture.h"
 
 namespace {
 

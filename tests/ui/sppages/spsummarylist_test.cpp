@@ -10,7 +10,7 @@
 #include "machine/ui.h"
 #include "specialpages/spbuttons.h"
 #include "specialpages/spsummarylist.h"
-#include "specialpages_fixture.h"
+#include "sppages_fixture.h"
 #include "win/commctrl.h"
 #include "win/user.h"
 

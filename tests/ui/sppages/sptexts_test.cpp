@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "specialpages/spdisplayinfo.h"
-#include "specialpages_fixture.h"
+#include "sppages_fixture.h"
 
 namespace {
 

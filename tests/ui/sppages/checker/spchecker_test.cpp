@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../specialpages_fixture.h"
+#include "../sppages_fixture.h"
 #include "specialpages/checker/spchecker.h"
 #include "specialpages/spelement.h"
 
