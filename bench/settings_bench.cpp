@@ -14,9 +14,8 @@
 #include <vector>
 
 #include "bench_description.h"
+#include "bench_datamgr.h"
 #include "bench_devmode.h"
-#include "csthandler.h"
-#include "datamgr.h"
 #include "devicemodelmgr.h"
 #include "machine/printcore.h"
 #include "printerdriversettings.h"
@@ -55,18 +54,14 @@ public:
         p_.manager.EnumFeaturesToVector(keywords);
         for (std::size_t i = 0; i < p_.manager.GetPlugInKeywordCount(); ++i)
             p_.manager.SetToDefaultOption(keywords[i].c_str());
-        handler_ = Kvpf::CCstHandler::Create(p_.description.get(), &p_.manager);
-        if (!handler_) throw std::runtime_error("the bench constraints cannot be read");
-        data_.SetDeviceModelMgr(&p_.manager);
-        data_.SetCstHandler(handler_.get());
+        data_ = std::make_unique<benchsupport::BenchDataMgr>(p_);
     }
 
-    Kvpf::CDataMgr& Data() { return data_; }
+    Kvpf::CDataMgr& Data() { return data_->Data(); }
 
 private:
     benchsupport::BenchPrinter p_;
-    std::unique_ptr<Kvpf::ICstHandler> handler_;
-    Kvpf::CDataMgr data_;
+    std::unique_ptr<benchsupport::BenchDataMgr> data_;
 };
 
 SettingsBenchMachine& Machine()

@@ -8,9 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "bench_devmode.h"
-#include "csthandler.h"
-#include "datamgr.h"
+#include "bench_datamgr.h"
 #include "machine/printcore.h"
 #include "specialpages/checker/spchecker.h"
 #include "specialpages/spdisplayinfo.h"
@@ -33,18 +31,14 @@ public:
         if (!p_.core) throw std::runtime_error("the sample's core driver does not start");
         if (!p_.description) throw std::runtime_error("the sample's description does not compile");
         if (!p_.Start()) throw std::runtime_error("the sample's settings do not start");
-        handler_ = Kvpf::CCstHandler::Create(p_.description.get(), &p_.manager);
-        if (!handler_) throw std::runtime_error("the sample's constraints cannot be read");
-        data_.SetDeviceModelMgr(&p_.manager);
-        data_.SetCstHandler(handler_.get());
+        data_ = std::make_unique<benchsupport::BenchDataMgr>(p_);
     }
 
-    Kvpf::CDataMgr& Data() { return data_; }
+    Kvpf::CDataMgr& Data() { return data_->Data(); }
 
 private:
     benchsupport::BenchPrinter p_;
-    std::unique_ptr<Kvpf::ICstHandler> handler_;
-    Kvpf::CDataMgr data_;
+    std::unique_ptr<benchsupport::BenchDataMgr> data_;
 };
 
 void FillFullList(Kvpf::CSP_ListViewDisplayInfo& model)

@@ -1,25 +1,6 @@
 #include "win/gdimodes.h"
 
-#include <map>
-#include <mutex>
-
 #include "gdi_objects.h"
-
-namespace {
-
-std::mutex& ModeLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-std::map<HDC, int>& Modes()
-{
-    static std::map<HDC, int> modes;
-    return modes;
-}
-
-}  // namespace
 
 using platform::gdi::DeviceContext;
 using platform::gdi::OnDc;
@@ -30,21 +11,16 @@ int WINAPI SetROP2(HDC hdc, int rop2)
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    if (!OnDc(hdc, false, [](DeviceContext&) { return true; })) return 0;
-    std::lock_guard lock(ModeLock());
-    auto [at, added] = Modes().try_emplace(hdc, R2_COPYPEN);
-    const int previous = at->second;
-    at->second = rop2;
-    (void)added;
-    return previous;
+    return OnDc(hdc, 0, [&](DeviceContext& dc) {
+        const int previous = dc.state.rop2;
+        dc.state.rop2 = rop2;
+        return previous;
+    });
 }
 
 int WINAPI GetROP2(HDC hdc)
 {
-    if (!OnDc(hdc, false, [](DeviceContext&) { return true; })) return 0;
-    std::lock_guard lock(ModeLock());
-    const auto found = Modes().find(hdc);
-    return found == Modes().end() ? R2_COPYPEN : found->second;
+    return OnDc(hdc, 0, [](DeviceContext& dc) { return dc.state.rop2; });
 }
 
 BOOL WINAPI GetWindowOrgEx(HDC hdc, LPPOINT lppt)

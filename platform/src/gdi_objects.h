@@ -11,6 +11,7 @@
 
 #include "machine/gdi.h"
 #include "win/gdi.h"
+#include "win/gdimodes.h"
 
 namespace platform::gdi {
 
@@ -122,6 +123,7 @@ struct DcState {
     POINT position{0, 0};
     POINT brushOrg{0, 0};
     COLORREF dcBrush = RGB(255, 255, 255);  // what the stock DC_BRUSH paints
+    int rop2 = R2_COPYPEN;                   // the mix mode of SetROP2
 };
 
 // A printer context's own printer handle, driver device and document state

@@ -8,6 +8,7 @@
 #include "machine/machine.h"
 #include "support/machine_fixture.h"
 #include "win/gdi.h"
+#include "win/gdimodes.h"
 
 namespace {
 
@@ -188,7 +189,9 @@ TEST_F(GdiObjectsTest, RestoreDcBringsBackSelectionsColoursAndModes)
     SelectObject(dc, brush);
     SetTextColor(dc, RGB(20, 0, 0));
     SetBkMode(dc, TRANSPARENT);
+    EXPECT_EQ(SetROP2(dc, R2_NOTXORPEN), R2_COPYPEN);
     const int second = SaveDC(dc);
+    SetROP2(dc, R2_BLACK);
     SetTextColor(dc, RGB(30, 0, 0));
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 2);
@@ -196,14 +199,20 @@ TEST_F(GdiObjectsTest, RestoreDcBringsBackSelectionsColoursAndModes)
     EXPECT_TRUE(RestoreDC(dc, -1));
     EXPECT_EQ(GetTextColor(dc), RGB(20, 0, 0));
     EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
+    EXPECT_EQ(GetROP2(dc), R2_NOTXORPEN);
     EXPECT_FALSE(RestoreDC(dc, 2));  // dropped with the restore
     EXPECT_TRUE(RestoreDC(dc, first));
     EXPECT_EQ(GetTextColor(dc), RGB(10, 0, 0));
     EXPECT_EQ(GetBkMode(dc), OPAQUE);
+    EXPECT_EQ(GetROP2(dc), R2_COPYPEN);
     EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), GetStockObject(WHITE_BRUSH));
     EXPECT_FALSE(RestoreDC(dc, -1));
+    SetLastError(0);
+    EXPECT_EQ(SetROP2(dc, 0), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     DeleteObject(brush);
     DeleteDC(dc);
+    EXPECT_EQ(GetROP2(dc), 0) << "a deleted context has no mix mode";
     ExpectNothingLeft();
 }
 

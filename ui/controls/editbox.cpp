@@ -510,14 +510,16 @@ std::int32_t CEditBox_Value::AcceptedValue(const std::u16string& text)
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(number, INT32_MIN, INT32_MAX));
 }
 
-void CEditBox_Value::ShowInputError()
+void CEditBox_Value::ShowInputError() { ShowRangeError(GetPlainTitle()); }
+
+void CEditBox_Value::ShowRangeError(const std::u16string& title)
 {
     if (dataMgr_ == nullptr) return;
     std::int32_t maximum = 0;
     std::int32_t minimum = 0;
     GetRange(maximum, minimum);
     CCstMessage_01(*dataMgr_, StringLibraryOf(dataMgr_), dialog_)
-        .Show(GetPlainTitle(), FormatValue(minimum), FormatValue(maximum));
+        .Show(title, FormatValue(minimum), FormatValue(maximum));
 }
 
 std::int32_t CEditBox_Value::ToStored(std::int32_t display)

@@ -147,6 +147,8 @@ public:
     bool IsInvalidNumber(std::u16string& text) override;
     // Message 01 with the title and the range.
     void ShowInputError() override;
+    // Message 01 naming the box by the given title, with the range.
+    void ShowRangeError(const std::u16string& title);
 
     virtual std::int32_t ToStored(std::int32_t display);
     virtual std::int32_t ToDisplay(std::int32_t stored);

@@ -480,16 +480,7 @@ bool CButton_DeleteSetting::Initialize(CToolTip* toolTip)
 {
     if (dspInfo_ != nullptr) return true;
     ICstHandler* wrapped = dataMgr_ != nullptr ? dataMgr_->GetCstHandler() : nullptr;
-    SetOwnedCstHandler(std::make_unique<CCstHandler_DeleteSetting>(wrapped, GetRegInfo(), dataMgr_));
-    std::string feature;
-    if (dataMgr_ == nullptr || !dataMgr_->GetLayoutFeature(name_, feature)) feature.clear();
-    SetDspInfo(CDspInfo::CreateDspInfo(dataMgr_, feature, GetOwnedCstHandler()));
-    if (toolTip != nullptr) toolTip->AddTool(ctrlWindow_);
-    if (!IsFeatureAvailable()) {
-        SetCtrlState(kCtrlStateHidden, nullptr);
-        return false;
-    }
-    return true;
+    return InitializeWithOwnedHandler(*this, dataMgr_, std::make_unique<CCstHandler_DeleteSetting>(wrapped, GetRegInfo(), dataMgr_), toolTip);
 }
 
 LRESULT CButton_DeleteSetting::OnCommand(CMsgInfo& msg)

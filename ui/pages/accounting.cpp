@@ -51,13 +51,6 @@ std::u16string ItemText(HWND item)
 }
 
 // Rebuilds the control's display info with its own constraint handler.
-void BindWithHandler(CCtrlBase& control, IDataMgr* dataMgr, ICstHandler* handler)
-{
-    std::string feature;
-    if (dataMgr == nullptr || !dataMgr->GetLayoutFeature(control.GetName(), feature)) feature.clear();
-    control.SetDspInfo(CDspInfo::CreateDspInfo(dataMgr, feature, handler));
-}
-
 }  // namespace
 
 // --- Constraint handlers
@@ -97,8 +90,7 @@ bool CComboBox_AccountingSystem::Initialize(CToolTip* toolTip)
     if (!toolAllowed && OptionOf(dataMgr_, "AccountingSystem") == "UseTool")
         dataMgr_->SetOptionA("AccountingSystem", "None");
     ICstHandler* wrapped = dataMgr_ != nullptr ? dataMgr_->GetCstHandler() : nullptr;
-    SetOwnedCstHandler(std::make_unique<CCstHandler_AccountingSystem>(wrapped, toolAllowed));
-    BindWithHandler(*this, dataMgr_, GetOwnedCstHandler());
+    InstallOwnedHandler(*this, dataMgr_, std::make_unique<CCstHandler_AccountingSystem>(wrapped, toolAllowed));
     SetToolTip(toolTip);
     if (!IsFeatureAvailable()) {
         SetCtrlState(kCtrlStateHidden, nullptr);
@@ -112,8 +104,7 @@ bool CComboBox_SpecifyJobOwnerName::Initialize(CToolTip* toolTip)
     if (dspInfo_ != nullptr) return true;
     if (!CComboBox::Initialize(toolTip)) return false;
     ICstHandler* wrapped = dataMgr_ != nullptr ? dataMgr_->GetCstHandler() : nullptr;
-    SetOwnedCstHandler(std::make_unique<CCstHandler_SpecifyJobOwnerName_ComboBox>(wrapped, dataMgr_));
-    BindWithHandler(*this, dataMgr_, GetOwnedCstHandler());
+    InstallOwnedHandler(*this, dataMgr_, std::make_unique<CCstHandler_SpecifyJobOwnerName_ComboBox>(wrapped, dataMgr_));
     return true;
 }
 

@@ -114,10 +114,7 @@ bool CBookletRadioButtons<Handler>::Initialize(CToolTip* toolTip)
 {
     if (HasDspInfo() && GetOwnedCstHandler() != nullptr) return true;
     if (!CRadioButtons::Initialize(toolTip) || dataMgr_ == nullptr) return false;
-    SetOwnedCstHandler(std::make_unique<Handler>(dataMgr_->GetCstHandler(), dataMgr_));
-    std::string feature;
-    if (!dataMgr_->GetLayoutFeature(name_, feature)) feature.clear();
-    SetDspInfo(CDspInfo::CreateDspInfo(dataMgr_, feature, GetOwnedCstHandler()));
+    InstallOwnedHandler(*this, dataMgr_, std::make_unique<Handler>(dataMgr_->GetCstHandler(), dataMgr_));
     return true;
 }
 

@@ -526,16 +526,8 @@ bool CCustomFormCtrl<Base, Handler>::Initialize(CToolTip* toolTip)
     if (this->HasDspInfo()) return true;
     IDataMgr* dataMgr = this->GetDataMgr();
     if (dataMgr == nullptr) return false;
-    SetOwnedCstHandler(std::make_unique<Handler>(dataMgr->GetCstHandler(), dataMgr, forms_));
-    std::string feature;
-    if (!dataMgr->GetLayoutFeature(this->GetName(), feature)) feature.clear();
-    this->SetDspInfo(CDspInfo::CreateDspInfo(dataMgr, feature, GetOwnedCstHandler()));
-    if (toolTip != nullptr) toolTip->AddTool(this->GetCtrlWindow());
-    if (!this->IsFeatureAvailable()) {
-        this->SetCtrlState(kCtrlStateHidden, nullptr);
-        return false;
-    }
-    return true;
+    return InitializeWithOwnedHandler(*this, dataMgr, std::make_unique<Handler>(dataMgr->GetCstHandler(), dataMgr, forms_),
+                                      toolTip);
 }
 
 template class CCustomFormCtrl<CButton, CCstHandler_DeleteCustomForm>;

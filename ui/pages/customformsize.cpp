@@ -110,10 +110,8 @@ bool CSpinEditBox_Decimal_CustomForm::Initialize(CToolTip* toolTip)
 {
     if (HasDspInfo()) return true;
     if (dataMgr_ == nullptr) return false;
-    SetOwnedCstHandler(std::make_unique<CCstHandler_Decimal_CustomForm>(dataMgr_->GetCstHandler(), dataMgr_, forms_));
-    std::string feature;
-    if (!dataMgr_->GetLayoutFeature(name_, feature)) feature.clear();
-    SetDspInfo(CDspInfo::CreateDspInfo(dataMgr_, feature, GetOwnedCstHandler()));
+    InstallOwnedHandler(*this, dataMgr_,
+                        std::make_unique<CCstHandler_Decimal_CustomForm>(dataMgr_->GetCstHandler(), dataMgr_, forms_));
     if (toolTip != nullptr) toolTip->AddTool(ctrlWindow_);
     if (!IsFeatureAvailable()) {
         SetCtrlState(kCtrlStateHidden, nullptr);

@@ -29,16 +29,7 @@ bool InitializeEntryOk(Button& button, IDataMgr* dataMgr, CToolTip* toolTip)
 {
     if (button.GetDspInfo() != nullptr) return true;
     ICstHandler* wrapped = dataMgr != nullptr ? dataMgr->GetCstHandler() : nullptr;
-    button.SetOwnedCstHandler(std::make_unique<Handler>(wrapped, dataMgr));
-    std::string feature;
-    if (dataMgr == nullptr || !dataMgr->GetLayoutFeature(button.GetName(), feature)) feature.clear();
-    button.SetDspInfo(CDspInfo::CreateDspInfo(dataMgr, feature, button.GetOwnedCstHandler()));
-    if (toolTip != nullptr) toolTip->AddTool(button.GetCtrlWindow());
-    if (!button.IsFeatureAvailable()) {
-        button.SetCtrlState(kCtrlStateHidden, nullptr);
-        return false;
-    }
-    return true;
+    return InitializeWithOwnedHandler(button, dataMgr, std::make_unique<Handler>(wrapped, dataMgr), toolTip);
 }
 
 }  // namespace

@@ -63,16 +63,8 @@ bool CListBox_GraphicsMode::Initialize(CToolTip* toolTip)
 {
     if (HasDspInfo()) return true;
     if (dataMgr_ == nullptr) return false;
-    SetOwnedCstHandler(std::make_unique<CCstHandler_GraphicsMode>(dataMgr_->GetCstHandler(), dataMgr_));
-    std::string feature;
-    if (!dataMgr_->GetLayoutFeature(name_, feature)) feature.clear();
-    SetDspInfo(CDspInfo::CreateDspInfo(dataMgr_, feature, GetOwnedCstHandler()));
-    if (toolTip != nullptr) toolTip->AddTool(ctrlWindow_);
-    if (!IsFeatureAvailable()) {
-        SetCtrlState(kCtrlStateHidden, nullptr);
-        return false;
-    }
-    return true;
+    return InitializeWithOwnedHandler(
+        *this, dataMgr_, std::make_unique<CCstHandler_GraphicsMode>(dataMgr_->GetCstHandler(), dataMgr_), toolTip);
 }
 
 void CComboBox_RGBColorCorrection::Update()

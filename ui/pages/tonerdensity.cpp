@@ -155,14 +155,6 @@ std::u16string DensityMessageName(const std::u16string& displayName)
     return name;
 }
 
-void CSpinEditBox_Density::ShowRangeMessage()
-{
-    if (dataMgr_ == nullptr) return;
-    std::int32_t maximum = 0;
-    std::int32_t minimum = 0;
-    GetRange(maximum, minimum);
-    CCstMessage_01(*dataMgr_, StringLibraryOf(dataMgr_), dialog_)
-        .Show(DensityMessageName(GetDisplayName()), FormatValue(minimum), FormatValue(maximum));
-}
+void CSpinEditBox_Density::ShowRangeMessage() { ShowRangeError(DensityMessageName(GetDisplayName())); }
 
 }  // namespace Kvpf

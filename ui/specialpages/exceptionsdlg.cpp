@@ -2,6 +2,8 @@
 // set, "ExceptionDuplex" and the page list "ExceptionPages"; it starts from
 // the marked exception pages or from the defaults, and on OK lets the
 // special-pages model add or edit the exception pages and stores the list.
+#include <optional>
+
 #include "cstmessages.h"
 #include "display/dspclasses.h"
 #include "idatamgr.h"
@@ -18,15 +20,6 @@ constexpr UINT kExceptionsRefreshMessage = WM_APP + 1;
 
 CSP_ListViewDisplayInfo& ExceptionsModel() { return *CSP_ListViewDisplayInfo::GetInstance(0); }
 
-// The first value of the feature's "DefaultOption" attribute (empty for an
-// empty default), when it has the attribute.
-bool FirstDefaultOption(IDataMgr* dataMgr, const std::string& feature, std::string& value)
-{
-    std::vector<std::string> defaults;
-    if (dataMgr->GetFeatureAttributeList(feature, "DefaultOption", defaults) != S_OK) return false;
-    value = defaults.empty() ? std::string() : defaults.front();
-    return true;
-}
 
 }  // namespace
 
@@ -43,57 +36,42 @@ void CDlgAddExceptions::LoadElements()
 {
     CSP_ListViewDisplayInfo& model = ExceptionsModel();
     const CSPElement* first = nullptr;
-    std::string size, color, type, duplex, units, pages;
-    bool sizeFlag = false, colorFlag = false, typeFlag = false, duplexFlag = false, unitsMismatch = false;
+    std::optional<SPMarkedPaper> paper;
+    std::string duplex, pages;
+    bool duplexFlag = false;
     for (const auto& element : model.Elements()) {
         if (element == nullptr || element->GetMark() != kSPMarked) continue;
         if (first == nullptr) {
             if (element->GetKind() != kSPException) return;
             first = element.get();
-            size = first->GetPaperSize();
-            color = first->GetPaperColor();
-            type = first->GetPaperType();
+            paper.emplace(*first);
             duplex = first->GetDuplex();
-            units = first->GetUnits();
             pages = model.GetPageRangeText(*first);
             continue;
         }
         if (element->GetKind() != kSPException) continue;
         const std::string range = model.GetPageRangeText(*element);
         pages += (pages.empty() ? "" : ", ") + range;
-        if (!sizeFlag) {
-            if (element->GetPaperSize() != size) {
-                sizeFlag = true;
-            } else if (size == "SpecifySize") {
-                const bool sameSize = element->GetCustomWidth() == first->GetCustomWidth() &&
-                                      element->GetCustomLength() == first->GetCustomLength();
-                if (!sameSize)
-                    sizeFlag = true;
-                else if (element->GetUnits() != units)
-                    unitsMismatch = true;
-            }
-        }
-        if (!colorFlag && element->GetPaperColor() != color) colorFlag = true;
-        if (!typeFlag && element->GetPaperType() != type) typeFlag = true;
-        if (!duplexFlag && element->GetDuplex() != duplex) duplexFlag = true;
+        paper->Compare(*element, *first);
+        if (element->GetDuplex() != duplex) duplexFlag = true;
     }
     if (first == nullptr) return;
     const struct {
         bool flag;
         const char* feature;
         std::string* value;
-    } kChoices[] = {{sizeFlag, "SPPaperSize", &size},
-                    {colorFlag, "SPPaperColor", &color},
-                    {typeFlag, "SPPaperType", &type},
+    } kChoices[] = {{paper->sizeDiffers, "SPPaperSize", &paper->size},
+                    {paper->colorDiffers, "SPPaperColor", &paper->color},
+                    {paper->typeDiffers, "SPPaperType", &paper->type},
                     {duplexFlag, "ExceptionDuplex", &duplex}};
     for (const auto& choice : kChoices) {
         std::string fallback;
-        if (choice.flag && FirstDefaultOption(dataMgr_, choice.feature, fallback)) *choice.value = fallback;
+        if (choice.flag && SPFirstDefaultOption(dataMgr_, choice.feature, fallback)) *choice.value = fallback;
     }
     for (const auto& choice : kChoices) SetOptionWithSolutions(choice.feature, *choice.value);
     for (const auto& choice : kChoices)
         SetOptionWithSolutions(std::string(choice.feature) + "NoChange", choice.flag ? "On" : "Off");
-    SetOptionWithSolutions("Units", unitsMismatch ? "Inches" : units);
+    SetOptionWithSolutions("Units", paper->unitsMixed ? "Inches" : paper->units);
     // Adding takes only the paper of the marked page; its pages start again
     // from the default when the dialog opens.
     if (model.GetPendingOperation() != kSPOpAddExceptions) dataMgr_->SetOptionA("ExceptionPages", pages);
@@ -113,7 +91,7 @@ LRESULT CDlgAddExceptions::OnInitDialog(CMsgInfo& msg)
         // be empty.)
         std::string fallback;
         std::string current;
-        if (FirstDefaultOption(dataMgr_, "ExceptionPages", fallback) &&
+        if (SPFirstDefaultOption(dataMgr_, "ExceptionPages", fallback) &&
             (dataMgr_->GetOptionA("ExceptionPages", current) != S_OK || current != fallback))
             dataMgr_->SetOptionA("ExceptionPages", fallback);
     }

@@ -83,26 +83,11 @@ std::int32_t CCstHandler_InsertOptions::GetFeatureConstraint(const std::string& 
 
 // --- Combo boxes with their own handler.
 
-namespace {
-
-// Installs the info of the control's feature over the given handler.
-template <class Control>
-void InstallHandlerInfo(Control& control, IDataMgr* dataMgr, std::unique_ptr<ICstHandler> handler)
-{
-    std::string feature;
-    if (!dataMgr->GetLayoutFeature(control.GetName(), feature)) feature.clear();
-    ICstHandler* raw = handler.get();
-    control.SetOwnedCstHandler(std::move(handler));
-    control.SetDspInfo(CDspInfo::CreateDspInfo(dataMgr, feature, raw));
-}
-
-}  // namespace
-
 bool CComboBox_CoverOptions::Initialize(CToolTip* toolTip)
 {
     if (HasDspInfo()) return true;
     if (!CComboBox::Initialize(toolTip)) return false;
-    InstallHandlerInfo(*this, dataMgr_,
+    InstallOwnedHandler(*this, dataMgr_,
                        std::make_unique<CCstHandler_CoverOptions>(dataMgr_->GetCstHandler(), dataMgr_));
     return true;
 }
@@ -111,7 +96,7 @@ bool CComboBox_InsertOptions::Initialize(CToolTip* toolTip)
 {
     if (HasDspInfo()) return true;
     if (!CComboBox::Initialize(toolTip)) return false;
-    InstallHandlerInfo(*this, dataMgr_,
+    InstallOwnedHandler(*this, dataMgr_,
                        std::make_unique<CCstHandler_InsertOptions>(dataMgr_->GetCstHandler(), dataMgr_));
     return true;
 }

@@ -4,6 +4,7 @@
 // from the defaults, and on OK let the special-pages model turn the
 // settings into elements and store the list.
 #include <charconv>
+#include <optional>
 #include <vector>
 
 #include "cstmessages.h"
@@ -168,8 +169,7 @@ void CDlgAddInserts::LoadElements()
 {
     const SPElementList& elements = Model().Elements();
     const CSPElement* first = nullptr;
-    std::string size, color, type, units;
-    bool sizeFlag = false, colorFlag = false, typeFlag = false, unitsMismatch = false;
+    std::optional<SPMarkedPaper> paper;
     std::string pages;
     std::int32_t tray8 = 0;
     std::int32_t quantity = -1;
@@ -178,10 +178,7 @@ void CDlgAddInserts::LoadElements()
         if (first == nullptr) {
             if (element->GetKind() != kSPInsert) return;
             first = element.get();
-            size = first->GetPaperSize();
-            color = first->GetPaperColor();
-            type = first->GetPaperType();
-            units = first->GetUnits();
+            paper.emplace(*first);
             quantity = first->GetQuantity();
             if (first->GetTray8Inserter() == "On") ++tray8;
             if (first->GetPage() >= 1) pages = std::to_string(first->GetPage());
@@ -189,20 +186,7 @@ void CDlgAddInserts::LoadElements()
         }
         if (element->GetKind() != kSPInsert) continue;
         if (element->GetPage() >= 1) pages += (pages.empty() ? "" : ", ") + std::to_string(element->GetPage());
-        if (!sizeFlag) {
-            if (element->GetPaperSize() != size) {
-                sizeFlag = true;
-            } else if (size == "SpecifySize") {
-                const bool sameSize = element->GetCustomWidth() == first->GetCustomWidth() &&
-                                      element->GetCustomLength() == first->GetCustomLength();
-                if (!sameSize)
-                    sizeFlag = true;
-                else if (element->GetUnits() != units)
-                    unitsMismatch = true;
-            }
-        }
-        if (!colorFlag && element->GetPaperColor() != color) colorFlag = true;
-        if (!typeFlag && element->GetPaperType() != type) typeFlag = true;
+        paper->Compare(*element, *first);
         if (element->GetTray8Inserter() == "On") ++tray8;
         if (quantity > 0 && element->GetQuantity() != quantity) quantity = -1;
     }
@@ -211,20 +195,18 @@ void CDlgAddInserts::LoadElements()
         bool flag;
         const char* feature;
         std::string* value;
-    } kPapers[] = {{sizeFlag, "SPPaperSize", &size}, {colorFlag, "SPPaperColor", &color},
-                   {typeFlag, "SPPaperType", &type}};
-    for (const auto& paper : kPapers) {
+    } kPapers[] = {{paper->sizeDiffers, "SPPaperSize", &paper->size},
+                   {paper->colorDiffers, "SPPaperColor", &paper->color},
+                   {paper->typeDiffers, "SPPaperType", &paper->type}};
+    for (const auto& choice : kPapers) {
         std::vector<std::string> defaults;
-        if (paper.flag && dataMgr_->GetFeatureAttributeList(paper.feature, "DefaultOption", defaults) == S_OK &&
+        if (choice.flag && dataMgr_->GetFeatureAttributeList(choice.feature, "DefaultOption", defaults) == S_OK &&
             !defaults.empty())
-            *paper.value = defaults.front();
+            *choice.value = defaults.front();
     }
-    SetOptionWithSolutions("SPPaperSize", size);
-    SetOptionWithSolutions("SPPaperColor", color);
-    SetOptionWithSolutions("SPPaperType", type);
-    SetOptionWithSolutions("SPPaperSizeNoChange", sizeFlag ? "On" : "Off");
-    SetOptionWithSolutions("SPPaperColorNoChange", colorFlag ? "On" : "Off");
-    SetOptionWithSolutions("SPPaperTypeNoChange", typeFlag ? "On" : "Off");
+    for (const auto& choice : kPapers) SetOptionWithSolutions(choice.feature, *choice.value);
+    for (const auto& choice : kPapers)
+        SetOptionWithSolutions(std::string(choice.feature) + "NoChange", choice.flag ? "On" : "Off");
     std::int32_t marked = 0;
     Model().GetSelectionKind(&marked);
     SetOptionWithSolutions("SPTray8Inserter", tray8 == marked ? "On" : "Off");
@@ -240,7 +222,7 @@ void CDlgAddInserts::LoadElements()
         SetIntOptionWithSolutions("InsertQuantity", quantity);
     }
     SetOptionWithSolutions("InsertOptions", pages.empty() ? "Before" : "After");
-    SetOptionWithSolutions("Units", unitsMismatch ? "Inches" : units);
+    SetOptionWithSolutions("Units", paper->unitsMixed ? "Inches" : paper->units);
     dataMgr_->SetOptionW("InsertPages", std::u16string(pages.begin(), pages.end()));
     SetIntOptionWithSolutions("SPCustomPageWidth", first->GetCustomWidth());
     SetIntOptionWithSolutions("SPCustomPageLength", first->GetCustomLength());

@@ -610,6 +610,15 @@ bool IsEditingSeveral(const CSP_ListViewDisplayInfo& model)
     return (kind == kSPInsert || kind == kSPException) && count > 1;
 }
 
+bool SPFirstDefaultOption(IDataMgr* dataMgr, const std::string& feature, std::string& value)
+{
+    std::vector<std::string> defaults;
+    if (dataMgr == nullptr || dataMgr->GetFeatureAttributeList(feature, "DefaultOption", defaults) != S_OK)
+        return false;
+    value = defaults.empty() ? std::string() : defaults.front();
+    return true;
+}
+
 std::string SPSetting(IDataMgr* dataMgr, const std::string& feature)
 {
     std::string value;

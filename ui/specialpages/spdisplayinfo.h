@@ -241,6 +241,9 @@ bool IsEditingSeveral(const CSP_ListViewDisplayInfo& model);
 // A setting's keyword; empty when it cannot be read (so it equals no
 // option).
 std::string SPSetting(IDataMgr* dataMgr, const std::string& feature);
+// The first value of the feature's "DefaultOption" attribute (empty for an
+// empty default), when it has the attribute.
+bool SPFirstDefaultOption(IDataMgr* dataMgr, const std::string& feature, std::string& value);
 
 // The text of the no-change choice of the special papers.
 inline constexpr DWORD kSPNoChangeText = 54210;

@@ -100,4 +100,27 @@ std::unique_ptr<CSPElement> CSP_ExceptionElement::Clone() const
     return std::make_unique<CSP_ExceptionElement>(*this);
 }
 
+SPMarkedPaper::SPMarkedPaper(const CSPElement& first)
+    : size(first.GetPaperSize()), color(first.GetPaperColor()), type(first.GetPaperType()), units(first.GetUnits())
+{
+}
+
+void SPMarkedPaper::Compare(const CSPElement& element, const CSPElement& first)
+{
+    if (!sizeDiffers) {
+        if (element.GetPaperSize() != size) {
+            sizeDiffers = true;
+        } else if (size == "SpecifySize") {
+            const bool sameSize = element.GetCustomWidth() == first.GetCustomWidth() &&
+                                  element.GetCustomLength() == first.GetCustomLength();
+            if (!sameSize)
+                sizeDiffers = true;
+            else if (element.GetUnits() != units)
+                unitsMixed = true;
+        }
+    }
+    if (element.GetPaperColor() != color) colorDiffers = true;
+    if (element.GetPaperType() != type) typeDiffers = true;
+}
+
 }  // namespace Kvpf

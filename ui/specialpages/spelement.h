@@ -168,4 +168,22 @@ private:
     std::int32_t lastPage_;
 };
 
+// The paper that several marked elements have in common, as the editing
+// dialogs load it: the first element's size, colour, type and units, with a
+// flag for each value another element does not share. Equal custom sizes
+// given in other units only mark the units as mixed.
+struct SPMarkedPaper {
+    std::string size;
+    std::string color;
+    std::string type;
+    std::string units;
+    bool sizeDiffers = false;
+    bool colorDiffers = false;
+    bool typeDiffers = false;
+    bool unitsMixed = false;
+
+    explicit SPMarkedPaper(const CSPElement& first);
+    void Compare(const CSPElement& element, const CSPElement& first);
+};
+
 }  // namespace Kvpf

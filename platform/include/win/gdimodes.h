@@ -13,6 +13,7 @@
 #include "win/types.h"
 
 #define R2_BLACK 1
+#define R2_NOTXORPEN 10
 #define R2_COPYPEN 13
 #define R2_WHITE 16
 #define NULLREGION 1

@@ -6,9 +6,13 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <utility>
 
+#include "controls/tooltip.h"
+#include "display/dspinfo.h"
 #include "icsthandler.h"
+#include "idatamgr.h"
 
 namespace Kvpf {
 
@@ -21,5 +25,32 @@ public:
 protected:
     std::unique_ptr<ICstHandler> cstHandler_;
 };
+
+// Gives the control the handler to own and the information of its layout
+// feature over that handler (no feature when the layout names none).
+template <class Control>
+void InstallOwnedHandler(Control& control, IDataMgr* dataMgr, std::unique_ptr<ICstHandler> handler)
+{
+    std::string feature;
+    if (dataMgr == nullptr || !dataMgr->GetLayoutFeature(control.GetName(), feature)) feature.clear();
+    ICstHandler* raw = handler.get();
+    control.SetOwnedCstHandler(std::move(handler));
+    control.SetDspInfo(CDspInfo::CreateDspInfo(dataMgr, feature, raw));
+}
+
+// InstallOwnedHandler, then the control's tool tip; a control whose feature
+// is not available is hidden and answers false.
+template <class Control>
+bool InitializeWithOwnedHandler(Control& control, IDataMgr* dataMgr, std::unique_ptr<ICstHandler> handler,
+                                CToolTip* toolTip)
+{
+    InstallOwnedHandler(control, dataMgr, std::move(handler));
+    if (toolTip != nullptr) toolTip->AddTool(control.GetCtrlWindow());
+    if (!control.IsFeatureAvailable()) {
+        control.SetCtrlState(kCtrlStateHidden, nullptr);
+        return false;
+    }
+    return true;
+}
 
 }  // namespace Kvpf
