@@ -3,7 +3,8 @@
 // driver file beside the printer's description where the retrieval looks
 // for it. The input becomes the device's answer file: booleans, integers
 // and strings of every device value the retrieval reads, scripted failure
-// codes, and up to seven tray records of any size, media and colour. The
+// codes, and up to seven tray records of any size, media and colour, or of
+// any bytes. The
 // retrieval's decoding (installed options, tray papers, custom paper names)
 // runs over a settings model in maps that knows the sample's option lists.
 #include <cstdint>
@@ -139,6 +140,18 @@ std::string AnswerFile(Feed& feed)
     const int trays = feed.Byte() % 8;
     for (int tray = 0; tray < trays; ++tray) {
         ini += "[Tray" + std::to_string(tray) + "]\n";
+        if (feed.Byte() >= 192) {
+            // A record of any bytes, as the device may send it.
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            ini += "Raw=";
+            for (int i = 0; i < 560 && feed.left != 0; ++i) {
+                const std::uint8_t b = feed.Byte();
+                ini += kHex[b >> 4];
+                ini += kHex[b & 15];
+            }
+            ini += "\n";
+            continue;
+        }
         ini += "Width=" + std::to_string(feed.Int()) + "\n";
         ini += "Length=" + std::to_string(feed.Int()) + "\n";
         ini += "Media=" + feed.Pick(kMedia) + "\n";

@@ -4,7 +4,8 @@
 //   [Boolean] NAME=0|1, [Integer] NAME=number, [String] NAME=text
 //             (the network address and community name are the strings
 //             "_VADAVO_NetworkAddress" and "_VADAVO_CommunityName");
-//   [Tray0] .. [Tray6] Width=, Length= (micrometres), Media=, Color=; the
+//   [Tray0] .. [Tray6] Width=, Length= (micrometres), Media=, Color=, or
+//             Raw= the whole 560-byte record in hexadecimal; the
 //             tray count is the highest tray section + 1 unless
 //             [Integer] InputTrayCount gives it;
 //   [Result] CALL=code scripts a failure: CALL is the export's name after
@@ -217,6 +218,15 @@ KV_HELPER_EXPORT std::int32_t VADAVO_GetInputTrayInfo(void* device, std::uint16_
     Log("GetInputTrayInfo " + std::to_string(index));
     if (const std::int32_t code = Scripted("GetInputTrayInfo." + std::to_string(index))) return code;
     const std::string section = "Tray" + std::to_string(index);
+    auto* bytes = static_cast<std::uint8_t*>(record);
+    std::string raw;
+    if (Read(section.c_str(), "Raw", raw)) {
+        // The whole record as hexadecimal text, the rest of it zero.
+        std::memset(bytes, 0, kRecordBytes);
+        for (std::size_t i = 0; i + 1 < raw.size() && i / 2 < kRecordBytes; i += 2)
+            bytes[i / 2] = static_cast<std::uint8_t>(std::strtoul(raw.substr(i, 2).c_str(), nullptr, 16));
+        return 0;
+    }
     long width = 0;
     long length = 0;
     if (!ReadNumber(section.c_str(), "Width", width) || !ReadNumber(section.c_str(), "Length", length)) return 1;
@@ -224,7 +234,6 @@ KV_HELPER_EXPORT std::int32_t VADAVO_GetInputTrayInfo(void* device, std::uint16_
     std::string color;
     Read(section.c_str(), "Media", media);
     Read(section.c_str(), "Color", color);
-    auto* bytes = static_cast<std::uint8_t*>(record);
     std::memset(bytes, 0, kRecordBytes);
     PutInt(bytes, 8, width);
     PutInt(bytes, 12, length);
