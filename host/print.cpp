@@ -7,7 +7,9 @@
 #include <system_error>
 
 #include "host/commands.h"
+#include "host/coredriver/pclrenderer.h"
 #include "host/coredriver/printjob.h"
+#include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/message_answers.h"
 #include "host/printer_handle.h"
@@ -16,6 +18,8 @@
 #include "host/sheet_script.h"
 #include "support/convert.h"
 #include "machine/machine.h"
+#include "machine/printcore.h"
+#include "privatedevmode.h"
 #include "spooler/infobuffers.h"
 #include "win/gdi.h"
 #include "win/scoped.h"
@@ -26,7 +30,8 @@ namespace {
 
 constexpr const char* kUsage =
     "print PRINTER_NAME [--devmode FILE] [--set FEATURE=OPTION]... [--supplied-res atend|header] [--print-host] "
-    "[--reset-devmode FILE] [--answer ok|cancel|yes|no]... [--script FILE] INPUT.ps OUTPUT";
+    "[--reset-devmode FILE] [--answer ok|cancel|yes|no]... [--script FILE] [--core ps|unidrv] "
+    "[--overlay PASS=W,N,H]... INPUT.ps OUTPUT";
 
 bool HasEscape(const coredriver::ContextReport& context, const std::string& start)
 {
@@ -91,12 +96,157 @@ std::string ReportMessageBoxes(std::ostream& out)
     return "message box " + std::to_string(boxes.size()) + " \"" + Kvpf::WideToUtf8(last.caption) + "\": " + text;
 }
 
+// ----- print --core unidrv
+
+// "--overlay PASS=W,N,H": the renderer's overlay request in pass 0 (end of
+// page) or 1 (end of document).
+void ParseOverlay(const std::string& value, coredriver::PclRendererScript& script, const std::string& said)
+{
+    int pass = -1;
+    coredriver::OverlayFlags flags{};
+    char end = 0;
+    if (std::sscanf(value.c_str(), "%d=%d,%d,%d%c", &pass, &flags[0], &flags[1], &flags[2], &end) != 4 ||
+        (pass != 0 && pass != 1))
+        throw UsageError("--overlay is PASS=W,N,H with PASS 0 or 1 and three numbers, not \"" + value + "\"; " + said);
+    if (!script.overlay.emplace(pass, flags).second) throw UsageError("--overlay names pass " + value.substr(0, 1) +
+                                                                      " twice; " + said);
+}
+
+// The application's devmode laid out for the Unidrv core, the plug-in's
+// block (with its settings) carried over from the session's devmode.
+std::vector<BYTE> UnidrvDevmode(std::vector<BYTE> postScript)
+{
+    win::ScopedInterface<IPrintCoreHelperUni> core(machine::CreateUnidrvCore());
+    if (!core) throw HostError("the Unidrv core cannot be made");
+    const auto* devmode = reinterpret_cast<const DEVMODEW*>(postScript.data());
+    const Kvpf::OemPrivateDevmode* block =
+        postScript.size() >= sizeof(DEVMODEW) ? Kvpf::GetOemPrivateDevmode(devmode, Kvpf::kCorePostScript) : nullptr;
+    if (block == nullptr || reinterpret_cast<const BYTE*>(block) + block->size > postScript.data() + postScript.size())
+        throw HostError("the job's devmode carries no plug-in block");
+    return WithPluginBlock(core.get(), {}, block, block->size);
+}
+
+// What the plug-in did on the application's context, in order: its pages,
+// the renderer's escapes and the texts and pictures it drew.
+void ReportContextCalls(const std::vector<machine::DcCall>& calls, std::ostream& out)
+{
+    out << "Drawn on the application's context:\n";
+    for (const machine::DcCall& call : calls) {
+        if (call.call == "StartPage" || call.call == "EndPage") {
+            out << "  " << call.call << "\n";
+        } else if (call.call == "ExtEscape" && (call.flags >> 8) == 0x50) {
+            std::int32_t first = 0;
+            if (call.input.size() >= sizeof first) std::memcpy(&first, call.input.data(), sizeof first);
+            out << "  " << coredriver::EscapeName(call.flags);
+            if (call.input.size() >= sizeof first) out << " {" << first << "}";
+            out << "\n";
+        } else if (call.call == "TextOutW" || call.call == "ExtTextOutW" || call.call == "DrawTextW") {
+            out << "  text \"" << machine::ToUtf8(call.text) << "\"\n";
+        } else if (call.call.find("DIB") != std::string::npos || call.call.find("Blt") != std::string::npos) {
+            out << "  picture (" << call.call << ")\n";
+        }
+    }
+}
+
+int RunPrintUnidrv(Arguments args, std::ostream& out)
+{
+    const std::string said = std::string("usage: drvhost ") + kUsage;
+    const std::vector<machine::MessageBoxAnswer> answers = TakeAnswers(args, kUsage);
+    coredriver::PclRendererScript script;
+    Arguments rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--overlay") {
+            if (args[i] == "--supplied-res" || args[i] == "--print-host" || args[i] == "--reset-devmode" ||
+                args[i] == "--script")
+                throw UsageError(args[i] + " is for the PostScript core; " + said);
+            rest.push_back(args[i]);
+            continue;
+        }
+        if (i + 1 >= args.size()) throw UsageError("--overlay needs a value; " + said);
+        ParseOverlay(args[++i], script, said);
+    }
+    const SettingsArguments parsed = ParseSettingsArguments(rest, {3, 3, true, false, true}, kUsage);
+    const std::string& printer = parsed.positional[0];
+    const std::string& input = parsed.positional[1];
+    const std::string& output = parsed.positional[2];
+    CheckPrinterName(printer);
+
+    coredriver::PrintRequest request;
+    request.printerName = printer;
+    try {
+        request.content.document = coredriver::ReadDscDocument(input);
+    } catch (const std::system_error& e) {
+        throw HostError("cannot read " + input + ": " + e.code().message());
+    } catch (const std::runtime_error& e) {
+        throw HostError(input + " is no PostScript document this host can place: " + e.what());
+    }
+    request.documentName = machine::FromUtf8(std::filesystem::path(input).filename().string());
+    {
+        if (!parsed.devmodeFile.empty() && !std::filesystem::exists(parsed.devmodeFile))
+            throw HostError("cannot read the devmode file " + parsed.devmodeFile);
+        SettingsSession session(printer, parsed.devmodeFile);
+        for (const auto& [feature, option] : parsed.sets) {
+            SetUnderConstraints(session, printer, feature, option);
+            session.SetPublicField(feature, option);
+        }
+        // The renderer speaks the printer's page-description language.
+        std::string pdl;
+        if (session.Manager().GetOptionA("PDLKind", pdl) != S_OK || (pdl != "PCL" && pdl != "PLW"))
+            throw HostError("the Unidrv core prints PCL or PLW, and \"PDLKind\" of \"" + printer + "\" is \"" + pdl +
+                            "\"");
+        script.pdl = pdl;
+        request.devmode = UnidrvDevmode(session.Devmode());
+    }
+    request.driver = std::make_shared<coredriver::UnidrvCoreDriver>(script);
+    std::vector<machine::DcCall> calls;
+    request.beforeDeleteDC = [&calls](HDC dc) { calls = machine::DcJournal(dc); };
+
+    machine::ResetMessageBoxes();
+    for (const machine::MessageBoxAnswer& answer : answers) machine::QueueMessageBoxAnswer(answer.answer, answer.tick);
+    const coredriver::PrintResult result = coredriver::PrintDocument(request);
+    const std::string lastBox = ReportMessageBoxes(out);
+    machine::ResetMessageBoxes();
+    out << "Core driver: Unidrv, renderer stand-in (PDL " << script.pdl << ")\n";
+    for (const std::string& note : result.notes) out << "Core driver: " << note << "\n";
+    const std::string refused = ReportDocumentEvents(result, printer, out);
+    ReportContextCalls(calls, out);
+    std::uintmax_t size = 0;
+    if (result.jobId != 0) {
+        std::error_code error;
+        std::filesystem::copy_file(result.spoolFile, output, std::filesystem::copy_options::overwrite_existing,
+                                   error);
+        if (error) throw HostError("cannot copy the spool file " + result.spoolFile + " to " + output + ": " +
+                                   error.message());
+        size = std::filesystem::file_size(output, error);
+    }
+    if (!refused.empty())
+        throw HostError("the user-interface plug-in failed the document at " + refused +
+                        (lastBox.empty() ? std::string() : " after " + lastBox) +
+                        (result.failure.empty() ? std::string() : " (" + result.failure + ")"));
+    if (!result.failure.empty())
+        throw HostError(result.failure + (result.jobId != 0 ? " (the spool file so far is in " + output + ")" : ""));
+    out << "Printed " << input << " (" << result.pages << (result.pages == 1 ? " page" : " pages") << ") on \""
+        << printer << "\" through the Unidrv core as job " << result.jobId << "; its spool file (" << size
+        << " bytes) is copied to " << output << "\n";
+    return kExitOk;
+}
+
 }  // namespace
 
 int RunPrint(const Arguments& given, std::ostream& out)
 {
     const std::string said = std::string("usage: drvhost ") + kUsage;
     Arguments args = given;
+    // --core unidrv prints through the Unidrv core and its renderer.
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--core") continue;
+        if (i + 1 >= args.size() || (args[i + 1] != "ps" && args[i + 1] != "unidrv"))
+            throw UsageError("--core is ps or unidrv; " + said);
+        const bool unidrv = args[i + 1] == "unidrv";
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+        if (unidrv) return RunPrintUnidrv(std::move(args), out);
+        break;
+    }
     const std::vector<machine::MessageBoxAnswer> answers = TakeAnswers(args, kUsage);
     std::string scriptFile;
     Arguments rest;
