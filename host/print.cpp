@@ -153,11 +153,18 @@ int RunPrintUnidrv(Arguments args, std::ostream& out)
     const std::string said = std::string("usage: drvhost ") + kUsage;
     const std::vector<machine::MessageBoxAnswer> answers = TakeAnswers(args, kUsage);
     coredriver::PclRendererScript script;
+    script.refusedEscapes = testpoints::RefusedEscapes();
+    std::string resetFile;
     Arguments rest;
     for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--reset-devmode") {
+            if (!resetFile.empty() || i + 1 >= args.size())
+                throw UsageError("--reset-devmode needs a devmode file once; " + said);
+            resetFile = args[++i];
+            continue;
+        }
         if (args[i] != "--overlay") {
-            if (args[i] == "--supplied-res" || args[i] == "--print-host" || args[i] == "--reset-devmode" ||
-                args[i] == "--script")
+            if (args[i] == "--supplied-res" || args[i] == "--print-host" || args[i] == "--script")
                 throw UsageError(args[i] + " is for the PostScript core; " + said);
             rest.push_back(args[i]);
             continue;
@@ -197,6 +204,21 @@ int RunPrintUnidrv(Arguments args, std::ostream& out)
         script.pdl = pdl;
         request.devmode = UnidrvDevmode(session.Devmode());
     }
+    // Under the Unidrv core the application resets its context after the
+    // document started, before the first page.
+    DWORD resetError = ERROR_SUCCESS;
+    if (!resetFile.empty()) {
+        if (!std::filesystem::exists(resetFile)) throw HostError("cannot read the devmode file " + resetFile);
+        std::vector<BYTE> resetDevmode;
+        {
+            SettingsSession reset(printer, resetFile);
+            resetDevmode = UnidrvDevmode(reset.Devmode());
+        }
+        request.afterStartDoc = [resetDevmode, &resetError](HDC dc) {
+            if (ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(resetDevmode.data())) == nullptr)
+                resetError = GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_INVALID_PARAMETER;
+        };
+    }
     request.driver = std::make_shared<coredriver::UnidrvCoreDriver>(script);
     std::vector<machine::DcCall> calls;
     request.beforeDeleteDC = [&calls](HDC dc) { calls = machine::DcJournal(dc); };
@@ -206,6 +228,8 @@ int RunPrintUnidrv(Arguments args, std::ostream& out)
     const coredriver::PrintResult result = coredriver::PrintDocument(request);
     const std::string lastBox = ReportMessageBoxes(out);
     machine::ResetMessageBoxes();
+    if (resetError != ERROR_SUCCESS)
+        throw HostError("ResetDCW refused the devmode of " + resetFile + ": " + WinErrorText(resetError));
     out << "Core driver: Unidrv, renderer stand-in (PDL " << script.pdl << ")\n";
     for (const std::string& note : result.notes) out << "Core driver: " << note << "\n";
     const std::string refused = ReportDocumentEvents(result, printer, out);
