@@ -2,9 +2,12 @@
 // prints it, through the printer's rendering plug-in loaded by the host's
 // core driver (host/coredriver/), and a copy of the job's spool file.
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <system_error>
+#include <tuple>
 
 #include "host/commands.h"
 #include "host/coredriver/pclrenderer.h"
@@ -96,6 +99,79 @@ std::string ReportMessageBoxes(std::ostream& out)
     return "message box " + std::to_string(boxes.size()) + " \"" + Kvpf::WideToUtf8(last.caption) + "\": " + text;
 }
 
+// PRINTER_NAME INPUT OUTPUT of the command line, the printer's name checked.
+std::tuple<const std::string&, const std::string&, const std::string&> PrintTarget(const SettingsArguments& parsed)
+{
+    CheckPrinterName(parsed.positional[0]);
+    return {parsed.positional[0], parsed.positional[1], parsed.positional[2]};
+}
+
+// A request to print the document on the printer. The document's pages stay
+// in its file and are read as they print.
+coredriver::PrintRequest NewRequest(const std::string& printer, const std::string& input)
+{
+    coredriver::PrintRequest request;
+    request.printerName = printer;
+    try {
+        request.content.document = coredriver::ReadDscDocument(input);
+    } catch (const std::system_error& e) {
+        throw HostError("cannot read " + input + ": " + e.code().message());
+    } catch (const std::runtime_error& e) {
+        throw HostError(input + " is no PostScript document this host can place: " + e.what());
+    }
+    request.documentName = machine::FromUtf8(std::filesystem::path(input).filename().string());
+    return request;
+}
+
+// The application's reset of its context with the devmode; a refusal's
+// error is kept for the report.
+std::function<void(HDC)> ResetWith(std::vector<BYTE> devmode, DWORD& error)
+{
+    return [devmode = std::move(devmode), &error](HDC dc) {
+        if (ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(devmode.data())) == nullptr)
+            error = GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_INVALID_PARAMETER;
+    };
+}
+
+// The application's devmode: the given devmode file, else the user's
+// default devmode of the printer, with the --set values made one after
+// another as `set` makes them, under the constraints.
+std::unique_ptr<SettingsSession> ApplicationSession(const SettingsArguments& parsed)
+{
+    const std::string& printer = parsed.positional[0];
+    if (!parsed.devmodeFile.empty() && !std::filesystem::exists(parsed.devmodeFile))
+        throw HostError("cannot read the devmode file " + parsed.devmodeFile);
+    auto session = std::make_unique<SettingsSession>(printer, parsed.devmodeFile);
+    for (const auto& [feature, option] : parsed.sets) {
+        SetUnderConstraints(*session, printer, feature, option);
+        session->SetPublicField(feature, option);
+    }
+    return session;
+}
+
+// The job's spool file copied to OUTPUT (its size; 0 without a job). Raises
+// HostError for an event the plug-in failed or a call that failed.
+std::uintmax_t CopySpoolFile(const coredriver::PrintResult& result, const std::string& refused,
+                             const std::string& lastBox, const std::string& output)
+{
+    std::uintmax_t size = 0;
+    if (result.jobId != 0) {
+        std::error_code error;
+        std::filesystem::copy_file(result.spoolFile, output, std::filesystem::copy_options::overwrite_existing,
+                                   error);
+        if (error) throw HostError("cannot copy the spool file " + result.spoolFile + " to " + output + ": " +
+                                   error.message());
+        size = std::filesystem::file_size(output, error);
+    }
+    if (!refused.empty())
+        throw HostError("the user-interface plug-in failed the document at " + refused +
+                        (lastBox.empty() ? std::string() : " after " + lastBox) +
+                        (result.failure.empty() ? std::string() : " (" + result.failure + ")"));
+    if (!result.failure.empty())
+        throw HostError(result.failure + (result.jobId != 0 ? " (the spool file so far is in " + output + ")" : ""));
+    return size;
+}
+
 // ----- print --core unidrv
 
 // "--overlay PASS=W,N,H": the renderer's overlay request in pass 0 (end of
@@ -173,36 +249,17 @@ int RunPrintUnidrv(Arguments args, std::ostream& out)
         ParseOverlay(args[++i], script, said);
     }
     const SettingsArguments parsed = ParseSettingsArguments(rest, {3, 3, true, false, true}, kUsage);
-    const std::string& printer = parsed.positional[0];
-    const std::string& input = parsed.positional[1];
-    const std::string& output = parsed.positional[2];
-    CheckPrinterName(printer);
-
-    coredriver::PrintRequest request;
-    request.printerName = printer;
-    try {
-        request.content.document = coredriver::ReadDscDocument(input);
-    } catch (const std::system_error& e) {
-        throw HostError("cannot read " + input + ": " + e.code().message());
-    } catch (const std::runtime_error& e) {
-        throw HostError(input + " is no PostScript document this host can place: " + e.what());
-    }
-    request.documentName = machine::FromUtf8(std::filesystem::path(input).filename().string());
+    const auto& [printer, input, output] = PrintTarget(parsed);
+    coredriver::PrintRequest request = NewRequest(printer, input);
     {
-        if (!parsed.devmodeFile.empty() && !std::filesystem::exists(parsed.devmodeFile))
-            throw HostError("cannot read the devmode file " + parsed.devmodeFile);
-        SettingsSession session(printer, parsed.devmodeFile);
-        for (const auto& [feature, option] : parsed.sets) {
-            SetUnderConstraints(session, printer, feature, option);
-            session.SetPublicField(feature, option);
-        }
+        const std::unique_ptr<SettingsSession> session = ApplicationSession(parsed);
         // The renderer speaks the printer's page-description language.
         std::string pdl;
-        if (session.Manager().GetOptionA("PDLKind", pdl) != S_OK || (pdl != "PCL" && pdl != "PLW"))
+        if (session->Manager().GetOptionA("PDLKind", pdl) != S_OK || (pdl != "PCL" && pdl != "PLW"))
             throw HostError("the Unidrv core prints PCL or PLW, and \"PDLKind\" of \"" + printer + "\" is \"" + pdl +
                             "\"");
         script.pdl = pdl;
-        request.devmode = UnidrvDevmode(session.Devmode());
+        request.devmode = UnidrvDevmode(session->Devmode());
     }
     // Under the Unidrv core the application resets its context after the
     // document started, before the first page.
@@ -214,10 +271,7 @@ int RunPrintUnidrv(Arguments args, std::ostream& out)
             SettingsSession reset(printer, resetFile);
             resetDevmode = UnidrvDevmode(reset.Devmode());
         }
-        request.afterStartDoc = [resetDevmode, &resetError](HDC dc) {
-            if (ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(resetDevmode.data())) == nullptr)
-                resetError = GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_INVALID_PARAMETER;
-        };
+        request.afterStartDoc = ResetWith(resetDevmode, resetError);
     }
     request.driver = std::make_shared<coredriver::UnidrvCoreDriver>(script);
     std::vector<machine::DcCall> calls;
@@ -234,21 +288,7 @@ int RunPrintUnidrv(Arguments args, std::ostream& out)
     for (const std::string& note : result.notes) out << "Core driver: " << note << "\n";
     const std::string refused = ReportDocumentEvents(result, printer, out);
     ReportContextCalls(calls, out);
-    std::uintmax_t size = 0;
-    if (result.jobId != 0) {
-        std::error_code error;
-        std::filesystem::copy_file(result.spoolFile, output, std::filesystem::copy_options::overwrite_existing,
-                                   error);
-        if (error) throw HostError("cannot copy the spool file " + result.spoolFile + " to " + output + ": " +
-                                   error.message());
-        size = std::filesystem::file_size(output, error);
-    }
-    if (!refused.empty())
-        throw HostError("the user-interface plug-in failed the document at " + refused +
-                        (lastBox.empty() ? std::string() : " after " + lastBox) +
-                        (result.failure.empty() ? std::string() : " (" + result.failure + ")"));
-    if (!result.failure.empty())
-        throw HostError(result.failure + (result.jobId != 0 ? " (the spool file so far is in " + output + ")" : ""));
+    const std::uintmax_t size = CopySpoolFile(result, refused, lastBox, output);
     out << "Printed " << input << " (" << result.pages << (result.pages == 1 ? " page" : " pages") << ") on \""
         << printer << "\" through the Unidrv core as job " << result.jobId << "; its spool file (" << size
         << " bytes) is copied to " << output << "\n";
@@ -307,38 +347,12 @@ int RunPrint(const Arguments& given, std::ostream& out)
         suppliedGiven = true;
     }
     const SettingsArguments parsed = ParseSettingsArguments(rest, {3, 3, true, false, true}, kUsage);
-    const std::string& printer = parsed.positional[0];
-    const std::string& input = parsed.positional[1];
-    const std::string& output = parsed.positional[2];
-    CheckPrinterName(printer);
-
-    coredriver::PrintRequest request;
-    request.printerName = printer;
+    const auto& [printer, input, output] = PrintTarget(parsed);
+    coredriver::PrintRequest request = NewRequest(printer, input);
     request.printHost = printHost;
-    // The document's pages stay in its file and are read as they print.
-    try {
-        request.content.document = coredriver::ReadDscDocument(input);
-    } catch (const std::system_error& e) {
-        throw HostError("cannot read " + input + ": " + e.code().message());
-    } catch (const std::runtime_error& e) {
-        throw HostError(input + " is no PostScript document this host can place: " + e.what());
-    }
     request.content.suppliedResources = supplied;
     request.content.refusedEscapes = testpoints::RefusedEscapes();
-    request.documentName = machine::FromUtf8(std::filesystem::path(input).filename().string());
-    {
-        // The application's devmode: the given devmode file, else the user's
-        // default devmode of the printer, with the --set values made one after
-        // another as `set` makes them, under the constraints.
-        if (!parsed.devmodeFile.empty() && !std::filesystem::exists(parsed.devmodeFile))
-            throw HostError("cannot read the devmode file " + parsed.devmodeFile);
-        SettingsSession session(printer, parsed.devmodeFile);
-        for (const auto& [feature, option] : parsed.sets) {
-            SetUnderConstraints(session, printer, feature, option);
-            session.SetPublicField(feature, option);
-        }
-        request.devmode = session.Devmode();
-    }
+    request.devmode = ApplicationSession(parsed)->Devmode();
 
     // The application resets its context with another devmode before the
     // document starts.
@@ -350,10 +364,7 @@ int RunPrint(const Arguments& given, std::ostream& out)
             SettingsSession reset(printer, resetFile);
             resetDevmode = reset.Devmode();
         }
-        request.beforeStartDoc = [resetDevmode, &resetError](HDC dc) {
-            if (ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(resetDevmode.data())) == nullptr)
-                resetError = GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_INVALID_PARAMETER;
-        };
+        request.beforeStartDoc = ResetWith(resetDevmode, resetError);
     }
     // The checks' message boxes take the answers in turn; a dialog opened at
     // print time follows the script.
@@ -372,21 +383,7 @@ int RunPrint(const Arguments& given, std::ostream& out)
         throw HostError("ResetDCW refused the devmode of " + resetFile + ": " + WinErrorText(resetError));
     for (const std::string& note : result.notes) out << "Core driver: " << note << "\n";
     const std::string refused = ReportDocumentEvents(result, printer, out);
-    std::uintmax_t size = 0;
-    if (result.jobId != 0) {
-        std::error_code error;
-        std::filesystem::copy_file(result.spoolFile, output, std::filesystem::copy_options::overwrite_existing,
-                                   error);
-        if (error) throw HostError("cannot copy the spool file " + result.spoolFile + " to " + output + ": " +
-                                   error.message());
-        size = std::filesystem::file_size(output, error);
-    }
-    if (!refused.empty())
-        throw HostError("the user-interface plug-in failed the document at " + refused +
-                        (lastBox.empty() ? std::string() : " after " + lastBox) +
-                        (result.failure.empty() ? std::string() : " (" + result.failure + ")"));
-    if (!result.failure.empty())
-        throw HostError(result.failure + (result.jobId != 0 ? " (the spool file so far is in " + output + ")" : ""));
+    const std::uintmax_t size = CopySpoolFile(result, refused, lastBox, output);
     out << "Printed " << input << " (" << result.pages << (result.pages == 1 ? " page" : " pages") << ") on \""
         << printer << "\" as job " << result.jobId << "; its spool file (" << size << " bytes) is copied to "
         << output << "\n";
