@@ -92,7 +92,6 @@ int CDocEventPCLPLW::GenerateOverlayPages(std::int32_t pass)
         }
     }
     if (RequestValue(request, kRequestHeaderFooter) != 0) {
-        RefreshJobContext();
         if (pass == kOverlayPassEndDoc && !pageOpen && !openPage()) return result;
         PclJobContext& context = RefreshJobContext();
         HeaderFooterInfo headerFooter(context.model, context.Resources(), context.devmode, context.printer);

@@ -5,11 +5,13 @@
 // the document, and the render data with the header/footer record.
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
 
 #include "docevent/doceventobject.h"
 #include "docevent/rendersenddata.h"
 #include "dxd/devicedescription.h"
-#include "resources/resourcehandler.h"
 #include "resources/resourcehandler.h"
 #include "watermark/print/hfinfo.h"
 #include "win/gdi.h"
@@ -84,9 +86,15 @@ int CDocEventPCLPLW::OnStartDocPost(ULONG inputSize, void* input, ULONG outputSi
     const WORD askSize = 0, askData = 1;
     DWORD size = 0;
     if (SendEscape(kEscapePclMarkingData, &askSize, sizeof askSize, &size, sizeof size) > 0 && size != 0) {
-        std::vector<BYTE> data(size);
-        if (SendEscape(kEscapePclMarkingData, &askData, sizeof askData, data.data(), size) > 0)
-            rendererMarkingData_.insert(rendererMarkingData_.end(), data.begin(), data.end());
+        // The size is the renderer's word: room that cannot be had leaves
+        // the data out rather than ending the application.
+        try {
+            std::vector<BYTE> data(size);
+            if (SendEscape(kEscapePclMarkingData, &askData, sizeof askData, data.data(), size) > 0)
+                rendererMarkingData_.insert(rendererMarkingData_.end(), data.begin(), data.end());
+        } catch (const std::bad_alloc&) {
+            // Left out; the document goes on.
+        }
     }
     const int result = CDocEvent::OnStartDocPost(inputSize, input, outputSize, output);
     if (result != kEventFailure && CheckGlimsure()) {
