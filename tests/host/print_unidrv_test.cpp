@@ -19,8 +19,8 @@ namespace {
 using hosttest::ProcessResult;
 
 // The watermark and a header/footer item, in the job's devmode.
-const std::vector<std::string> kWatermark = {"wmName=DRAFT", "wmText=DRAFT"};
-const std::vector<std::string> kHeaderFooter = {"HFUserNameToPrint=On", "HFUserNamePosition=LeftTop"};
+const std::vector<std::string> kUnidrvWatermark = {"wmName=DRAFT", "wmText=DRAFT"};
+const std::vector<std::string> kUnidrvHeaderFooter = {"HFUserNameToPrint=On", "HFUserNamePosition=LeftTop"};
 
 class PrintUnidrvTest : public hosttest::SamplePrinterHostTest {
 protected:
@@ -44,7 +44,7 @@ protected:
 // pages, the overlay request of a pass ("ask 0"), the brackets of an overlay
 // page, a watermark and a header/footer, the watermark's text ("DRAFT") and
 // any other text; the renderer's other escapes left out, repeats folded.
-std::vector<std::string> Road(const std::string& out)
+std::vector<std::string> DrawnRoad(const std::string& out)
 {
     std::vector<std::string> steps;
     std::istringstream lines(out.substr(out.find("Drawn on the application's context:")));
@@ -65,7 +65,7 @@ std::vector<std::string> Road(const std::string& out)
     return steps;
 }
 
-std::vector<std::string> Repeated(const std::vector<std::string>& steps, int times, std::vector<std::string> tail)
+std::vector<std::string> RepeatedSteps(const std::vector<std::string>& steps, int times, std::vector<std::string> tail)
 {
     std::vector<std::string> all;
     for (int i = 0; i < times; ++i) all.insert(all.end(), steps.begin(), steps.end());
@@ -88,30 +88,30 @@ TEST_F(PrintUnidrvTest, TheRenderersRequestsDecideWhereTheWatermarkAndHeaderFoot
         std::vector<std::string> road;
         const char* events = "; ENDPAGE 1 x";  // every end of page (an overlay page's too) succeeded
     };
-    const std::vector<std::string> both = {kWatermark[0], kWatermark[1], kHeaderFooter[0], kHeaderFooter[1]};
+    const std::vector<std::string> both = {kUnidrvWatermark[0], kUnidrvWatermark[1], kUnidrvHeaderFooter[0], kUnidrvHeaderFooter[1]};
     const Case cases[] = {
         {"pass 0 {1,0,1}: both on every page, no page of their own", both, {"0=1,0,1"}, {},
-         Repeated(drawnPage, 3, {"ask 1"})},
+         RepeatedSteps(drawnPage, 3, {"ask 1"})},
         // The overlay page's own end of page asks again; an open overlay page
         // asks for nothing.
         {"pass 1 {1,0,1}: one overlay page holds both", both, {"1=1,0,1"}, {},
-         Repeated(plainPage, 3,
+         RepeatedSteps(plainPage, 3,
                   {"ask 1", "StartPage", "overlay page 1", "watermark 1", "DRAFT", "watermark 0", "header/footer 1",
                    "text", "header/footer 0", "ask 0", "EndPage", "overlay page 0"})},
         {"pass 1 {0,0,1}: an overlay page with the header/footer alone", both, {"1=0,0,1"}, {},
-         Repeated(plainPage, 3,
+         RepeatedSteps(plainPage, 3,
                   {"ask 1", "StartPage", "overlay page 1", "header/footer 1", "text", "header/footer 0", "ask 0",
                    "EndPage", "overlay page 0"})},
-        {"no watermark chosen: its values are ignored", kHeaderFooter, {"0=1,1,1"}, {},
-         Repeated(headerFooterPage, 3, {"ask 1"})},
+        {"no watermark chosen: its values are ignored", kUnidrvHeaderFooter, {"0=1,1,1"}, {},
+         RepeatedSteps(headerFooterPage, 3, {"ask 1"})},
         {"pass 0 {0,1,0}: the watermark at once on the current page", both, {"0=0,1,0"}, {},
-         Repeated({"StartPage", "ask 0", "watermark 1", "DRAFT", "watermark 0", "EndPage"}, 3, {"ask 1"})},
+         RepeatedSteps({"StartPage", "ask 0", "watermark 1", "DRAFT", "watermark 0", "EndPage"}, 3, {"ask 1"})},
         {"the renderer refuses the request: nothing drawn", both, {"0=1,1,1", "1=1,1,1"}, {"0x5001"},
-         Repeated(plainPage, 3, {"ask 1"})},
+         RepeatedSteps(plainPage, 3, {"ask 1"})},
         // A watermark the renderer does not open is not drawn, yet closed;
         // the page's event answers the failure (the last painter's answer).
-        {"the renderer refuses the watermark's bracket", kWatermark, {"0=1,0,0"}, {"0x5003"},
-         Repeated({"StartPage", "ask 0", "watermark 1", "watermark 0", "EndPage"}, 3, {"ask 1"}), "; ENDPAGE 255 x3;"},
+        {"the renderer refuses the watermark's bracket", kUnidrvWatermark, {"0=1,0,0"}, {"0x5003"},
+         RepeatedSteps({"StartPage", "ask 0", "watermark 1", "watermark 0", "EndPage"}, 3, {"ask 1"}), "; ENDPAGE 255 x3;"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> options;
@@ -123,7 +123,7 @@ TEST_F(PrintUnidrvTest, TheRenderersRequestsDecideWhereTheWatermarkAndHeaderFoot
                                                                                       "KVPF_HOST_REFUSED_ESCAPES=" +
                                                                                       refused});
         ASSERT_EQ(r.exitCode, 0) << c.name << "\n" << r.out << r.err;
-        EXPECT_EQ(Road(r.out), c.road) << c.name << "\n" << r.out;
+        EXPECT_EQ(DrawnRoad(r.out), c.road) << c.name << "\n" << r.out;
         EXPECT_NE(r.out.find(c.events), std::string::npos) << c.name << "\n" << r.out;
         EXPECT_NE(r.out.find("; ENDDOC 1; DELETEDC 1"), std::string::npos) << c.name << "\n" << r.out;
     }
@@ -131,7 +131,7 @@ TEST_F(PrintUnidrvTest, TheRenderersRequestsDecideWhereTheWatermarkAndHeaderFoot
 
 TEST_F(PrintUnidrvTest, TheJobShowsTheEscapesAndTheJobDataRecordsTheRendererReceived)
 {
-    const ProcessResult r = Print({kHeaderFooter[0], kHeaderFooter[1]}, {"--overlay", "1=0,0,1"});
+    const ProcessResult r = Print({kUnidrvHeaderFooter[0], kUnidrvHeaderFooter[1]}, {"--overlay", "1=0,0,1"});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("Job data: by 'FPDj' on the application's context"), std::string::npos) << r.out;
     const std::string job = Job();
@@ -173,12 +173,12 @@ TEST_F(PrintUnidrvTest, AResetAfterTheStartSendsTheHeaderFooterRecordAgain)
                   .exitCode,
               0);
     const std::vector<std::string> reset = {"--reset-devmode", io_ + "/reset.dm"};
-    ProcessResult r = Print({kHeaderFooter[0]}, reset);
+    ProcessResult r = Print({kUnidrvHeaderFooter[0]}, reset);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("STARTDOCPOST 1; RESETDCPOST 1;"), std::string::npos) << r.out;
     EXPECT_NE(Job().find("escape 0x5007 {1}, 768 bytes -> 1\r\n"), std::string::npos) << Job();
 
-    r = Print({kHeaderFooter[0]}, reset, {"KVPF_HOST_REFUSED_ESCAPES=0x5007"});
+    r = Print({kUnidrvHeaderFooter[0]}, reset, {"KVPF_HOST_REFUSED_ESCAPES=0x5007"});
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
     EXPECT_NE(r.out.find("RESETDCPOST -1;"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("failed the document at RESETDCPOST"), std::string::npos) << r.err;

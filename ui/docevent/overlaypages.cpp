@@ -19,10 +19,10 @@ namespace Kvpf {
 
 namespace {
 
-constexpr int kWatermarkFailed = 255;
+constexpr int kOverlayWatermarkFailed = 255;
 
 // The request's int32 at the offset.
-std::int32_t RequestValue(const BYTE* request, std::size_t offset)
+std::int32_t OverlayRequestValue(const BYTE* request, std::size_t offset)
 {
     std::int32_t value = 0;
     std::memcpy(&value, request + offset, sizeof value);
@@ -31,9 +31,9 @@ std::int32_t RequestValue(const BYTE* request, std::size_t offset)
 
 // Which request values say what: draw the watermark in this pass, draw it
 // on the current page at once, draw the header/footer.
-constexpr std::size_t kRequestWatermarkInPass = 0;
-constexpr std::size_t kRequestWatermarkNow = 4;
-constexpr std::size_t kRequestHeaderFooter = 8;
+constexpr std::size_t kOverlayAskWatermarkInPass = 0;
+constexpr std::size_t kOverlayAskWatermarkNow = 4;
+constexpr std::size_t kOverlayAskHeaderFooter = 8;
 
 }  // namespace
 
@@ -66,7 +66,7 @@ int CDocEventPCLPLW::DrawWatermark(const BYTE* request)
         drawn = CWatermarkInfo::DrawOnDC(context, layout);
     }
     const bool closed = SendEscape(kEscapePclWatermark, &after, sizeof after, &answer, sizeof answer) > 0;
-    return opened && drawn && closed ? kEventSuccess : kWatermarkFailed;
+    return opened && drawn && closed ? kEventSuccess : kOverlayWatermarkFailed;
 }
 
 int CDocEventPCLPLW::GenerateOverlayPages(std::int32_t pass)
@@ -85,13 +85,13 @@ int CDocEventPCLPLW::GenerateOverlayPages(std::int32_t pass)
         return false;
     };
     if (GetWatermarkName(&jobDeviceModel_)) {
-        if (RequestValue(request, kRequestWatermarkNow) != 0) result = DrawWatermark(request);
-        if (RequestValue(request, kRequestWatermarkInPass) != 0) {
+        if (OverlayRequestValue(request, kOverlayAskWatermarkNow) != 0) result = DrawWatermark(request);
+        if (OverlayRequestValue(request, kOverlayAskWatermarkInPass) != 0) {
             if (pass == kOverlayPassEndDoc && !openPage()) return result;
             result = DrawWatermark(request);
         }
     }
-    if (RequestValue(request, kRequestHeaderFooter) != 0) {
+    if (OverlayRequestValue(request, kOverlayAskHeaderFooter) != 0) {
         if (pass == kOverlayPassEndDoc && !pageOpen && !openPage()) return result;
         PclJobContext& context = RefreshJobContext();
         HeaderFooterInfo headerFooter(context.model, context.Resources(), context.devmode, context.printer);
