@@ -188,7 +188,8 @@ const Command kCommands[] = {
      true, true},
     {"print", host::RunPrint,
      "print PRINTER_NAME [--devmode FILE] [--set FEATURE=OPTION]... [--supplied-res atend|header] [--print-host] "
-     "[--reset-devmode FILE] [--answer ok|cancel|yes|no]... [--script FILE] INPUT.ps OUTPUT",
+     "[--reset-devmode FILE] [--answer ok|cancel|yes|no]... [--script FILE] [--core ps|unidrv] "
+     "[--overlay PASS=W,N,H]... INPUT.ps OUTPUT",
      "print the PostScript document INPUT.ps (document structuring conventions) as an application does, with the "
      "--set values (set one after another under the constraints, as set does) in its devmode, which is FILE or "
      "else the user's default devmode of the printer: the host's core driver loads the printer's rendering "
@@ -209,7 +210,15 @@ const Command kCommands[] = {
      "The job checks at the start of the document "
      "answer their message boxes from the --answer values in turn (none left: closed without a choice); each "
      "box is listed (\"box N: ... caption ...\" and its text) and a refused job names the last box; --script "
-     "FILE drives a dialog the checks open (enter user details) with the words of sheet --script",
+     "FILE drives a dialog the checks open (enter user details) with the words of sheet --script. "
+     "--core unidrv prints through the Unidrv core: the UI plug-in gets the Unidrv core's helper (driver kind "
+     "3) and a stand-in of the outside PCL renderer takes the rendering plug-in's place; \"PDLKind\" must be "
+     "PCL or PLW (else exit 1). The stand-in answers the document events' escapes and writes into the job one "
+     "line per escape it received and per record of the job data (tag and size); print lists what the plug-in "
+     "drew on the application's context (pages, overlay escapes, texts). --overlay PASS=W,N,H is the renderer's "
+     "answer to the overlay request of pass 0 (end of each page) or 1 (end of the document): draw the watermark "
+     "in the pass, on the current page at once, the header/footer (without it the renderer asks for nothing); "
+     "--reset-devmode then resets the context after the document started",
      true, true},
     {"connection", host::RunConnection, "connection PRINTER_NAME local|shared-network [--emf-despooling 0|1]",
      "make the printer a local one or a shared printer reached over the network (its attributes), and with "

@@ -2,12 +2,17 @@
 // prints it, through the printer's rendering plug-in loaded by the host's
 // core driver (host/coredriver/), and a copy of the job's spool file.
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <system_error>
+#include <tuple>
 
 #include "host/commands.h"
+#include "host/coredriver/pclrenderer.h"
 #include "host/coredriver/printjob.h"
+#include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/message_answers.h"
 #include "host/printer_handle.h"
@@ -16,6 +21,8 @@
 #include "host/sheet_script.h"
 #include "support/convert.h"
 #include "machine/machine.h"
+#include "machine/printcore.h"
+#include "privatedevmode.h"
 #include "spooler/infobuffers.h"
 #include "win/gdi.h"
 #include "win/scoped.h"
@@ -26,7 +33,8 @@ namespace {
 
 constexpr const char* kUsage =
     "print PRINTER_NAME [--devmode FILE] [--set FEATURE=OPTION]... [--supplied-res atend|header] [--print-host] "
-    "[--reset-devmode FILE] [--answer ok|cancel|yes|no]... [--script FILE] INPUT.ps OUTPUT";
+    "[--reset-devmode FILE] [--answer ok|cancel|yes|no]... [--script FILE] [--core ps|unidrv] "
+    "[--overlay PASS=W,N,H]... INPUT.ps OUTPUT";
 
 bool HasEscape(const coredriver::ContextReport& context, const std::string& start)
 {
@@ -91,12 +99,218 @@ std::string ReportMessageBoxes(std::ostream& out)
     return "message box " + std::to_string(boxes.size()) + " \"" + Kvpf::WideToUtf8(last.caption) + "\": " + text;
 }
 
+// PRINTER_NAME INPUT OUTPUT of the command line, the printer's name checked.
+std::tuple<const std::string&, const std::string&, const std::string&> PrintTarget(const SettingsArguments& parsed)
+{
+    CheckPrinterName(parsed.positional[0]);
+    return {parsed.positional[0], parsed.positional[1], parsed.positional[2]};
+}
+
+// A request to print the document on the printer. The document's pages stay
+// in its file and are read as they print.
+coredriver::PrintRequest NewRequest(const std::string& printer, const std::string& input)
+{
+    coredriver::PrintRequest request;
+    request.printerName = printer;
+    try {
+        request.content.document = coredriver::ReadDscDocument(input);
+    } catch (const std::system_error& e) {
+        throw HostError("cannot read " + input + ": " + e.code().message());
+    } catch (const std::runtime_error& e) {
+        throw HostError(input + " is no PostScript document this host can place: " + e.what());
+    }
+    request.documentName = machine::FromUtf8(std::filesystem::path(input).filename().string());
+    return request;
+}
+
+// The application's reset of its context with the devmode; a refusal's
+// error is kept for the report.
+std::function<void(HDC)> ResetWith(std::vector<BYTE> devmode, DWORD& error)
+{
+    return [devmode = std::move(devmode), &error](HDC dc) {
+        if (ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(devmode.data())) == nullptr)
+            error = GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_INVALID_PARAMETER;
+    };
+}
+
+// The application's devmode: the given devmode file, else the user's
+// default devmode of the printer, with the --set values made one after
+// another as `set` makes them, under the constraints.
+std::unique_ptr<SettingsSession> ApplicationSession(const SettingsArguments& parsed)
+{
+    const std::string& printer = parsed.positional[0];
+    if (!parsed.devmodeFile.empty() && !std::filesystem::exists(parsed.devmodeFile))
+        throw HostError("cannot read the devmode file " + parsed.devmodeFile);
+    auto session = std::make_unique<SettingsSession>(printer, parsed.devmodeFile);
+    for (const auto& [feature, option] : parsed.sets) {
+        SetUnderConstraints(*session, printer, feature, option);
+        session->SetPublicField(feature, option);
+    }
+    return session;
+}
+
+// The job's spool file copied to OUTPUT (its size; 0 without a job). Raises
+// HostError for an event the plug-in failed or a call that failed.
+std::uintmax_t CopySpoolFile(const coredriver::PrintResult& result, const std::string& refused,
+                             const std::string& lastBox, const std::string& output)
+{
+    std::uintmax_t size = 0;
+    if (result.jobId != 0) {
+        std::error_code error;
+        std::filesystem::copy_file(result.spoolFile, output, std::filesystem::copy_options::overwrite_existing,
+                                   error);
+        if (error) throw HostError("cannot copy the spool file " + result.spoolFile + " to " + output + ": " +
+                                   error.message());
+        size = std::filesystem::file_size(output, error);
+    }
+    if (!refused.empty())
+        throw HostError("the user-interface plug-in failed the document at " + refused +
+                        (lastBox.empty() ? std::string() : " after " + lastBox) +
+                        (result.failure.empty() ? std::string() : " (" + result.failure + ")"));
+    if (!result.failure.empty())
+        throw HostError(result.failure + (result.jobId != 0 ? " (the spool file so far is in " + output + ")" : ""));
+    return size;
+}
+
+// ----- print --core unidrv
+
+// "--overlay PASS=W,N,H": the renderer's overlay request in pass 0 (end of
+// page) or 1 (end of document).
+void ParseOverlay(const std::string& value, coredriver::PclRendererScript& script, const std::string& said)
+{
+    int pass = -1;
+    coredriver::OverlayFlags flags{};
+    char end = 0;
+    if (std::sscanf(value.c_str(), "%d=%d,%d,%d%c", &pass, &flags[0], &flags[1], &flags[2], &end) != 4 ||
+        (pass != 0 && pass != 1))
+        throw UsageError("--overlay is PASS=W,N,H with PASS 0 or 1 and three numbers, not \"" + value + "\"; " + said);
+    if (!script.overlay.emplace(pass, flags).second) throw UsageError("--overlay names pass " + value.substr(0, 1) +
+                                                                      " twice; " + said);
+}
+
+// The application's devmode laid out for the Unidrv core, the plug-in's
+// block (with its settings) carried over from the session's devmode.
+std::vector<BYTE> UnidrvDevmode(std::vector<BYTE> postScript)
+{
+    win::ScopedInterface<IPrintCoreHelperUni> core(machine::CreateUnidrvCore());
+    if (!core) throw HostError("the Unidrv core cannot be made");
+    const auto* devmode = reinterpret_cast<const DEVMODEW*>(postScript.data());
+    const Kvpf::OemPrivateDevmode* block =
+        postScript.size() >= sizeof(DEVMODEW) ? Kvpf::GetOemPrivateDevmode(devmode, Kvpf::kCorePostScript) : nullptr;
+    if (block == nullptr || reinterpret_cast<const BYTE*>(block) + block->size > postScript.data() + postScript.size())
+        throw HostError("the job's devmode carries no plug-in block");
+    return WithPluginBlock(core.get(), {}, block, block->size);
+}
+
+// What the plug-in did on the application's context, in order: its pages,
+// the renderer's escapes and the texts and pictures it drew.
+void ReportContextCalls(const std::vector<machine::DcCall>& calls, std::ostream& out)
+{
+    out << "Drawn on the application's context:\n";
+    for (const machine::DcCall& call : calls) {
+        if (call.call == "StartPage" || call.call == "EndPage") {
+            out << "  " << call.call << "\n";
+        } else if (call.call == "ExtEscape" && (call.flags >> 8) == 0x50) {
+            std::int32_t first = 0;
+            if (call.input.size() >= sizeof first) std::memcpy(&first, call.input.data(), sizeof first);
+            out << "  " << coredriver::EscapeName(call.flags);
+            if (call.input.size() >= sizeof first) out << " {" << first << "}";
+            out << "\n";
+        } else if (call.call == "TextOutW" || call.call == "ExtTextOutW" || call.call == "DrawTextW") {
+            out << "  text \"" << machine::ToUtf8(call.text) << "\"\n";
+        } else if (call.call.find("DIB") != std::string::npos || call.call.find("Blt") != std::string::npos) {
+            out << "  picture (" << call.call << ")\n";
+        }
+    }
+}
+
+int RunPrintUnidrv(Arguments args, std::ostream& out)
+{
+    const std::string said = std::string("usage: drvhost ") + kUsage;
+    const std::vector<machine::MessageBoxAnswer> answers = TakeAnswers(args, kUsage);
+    coredriver::PclRendererScript script;
+    script.refusedEscapes = testpoints::RefusedEscapes();
+    std::string resetFile;
+    Arguments rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--reset-devmode") {
+            if (!resetFile.empty() || i + 1 >= args.size())
+                throw UsageError("--reset-devmode needs a devmode file once; " + said);
+            resetFile = args[++i];
+            continue;
+        }
+        if (args[i] != "--overlay") {
+            if (args[i] == "--supplied-res" || args[i] == "--print-host" || args[i] == "--script")
+                throw UsageError(args[i] + " is for the PostScript core; " + said);
+            rest.push_back(args[i]);
+            continue;
+        }
+        if (i + 1 >= args.size()) throw UsageError("--overlay needs a value; " + said);
+        ParseOverlay(args[++i], script, said);
+    }
+    const SettingsArguments parsed = ParseSettingsArguments(rest, {3, 3, true, false, true}, kUsage);
+    const auto& [printer, input, output] = PrintTarget(parsed);
+    coredriver::PrintRequest request = NewRequest(printer, input);
+    {
+        const std::unique_ptr<SettingsSession> session = ApplicationSession(parsed);
+        // The renderer speaks the printer's page-description language.
+        std::string pdl;
+        if (session->Manager().GetOptionA("PDLKind", pdl) != S_OK || (pdl != "PCL" && pdl != "PLW"))
+            throw HostError("the Unidrv core prints PCL or PLW, and \"PDLKind\" of \"" + printer + "\" is \"" + pdl +
+                            "\"");
+        script.pdl = pdl;
+        request.devmode = UnidrvDevmode(session->Devmode());
+    }
+    // Under the Unidrv core the application resets its context after the
+    // document started, before the first page.
+    DWORD resetError = ERROR_SUCCESS;
+    if (!resetFile.empty()) {
+        if (!std::filesystem::exists(resetFile)) throw HostError("cannot read the devmode file " + resetFile);
+        std::vector<BYTE> resetDevmode;
+        {
+            SettingsSession reset(printer, resetFile);
+            resetDevmode = UnidrvDevmode(reset.Devmode());
+        }
+        request.afterStartDoc = ResetWith(resetDevmode, resetError);
+    }
+    request.driver = std::make_shared<coredriver::UnidrvCoreDriver>(script);
+    std::vector<machine::DcCall> calls;
+    request.beforeDeleteDC = [&calls](HDC dc) { calls = machine::DcJournal(dc); };
+
+    machine::ResetMessageBoxes();
+    for (const machine::MessageBoxAnswer& answer : answers) machine::QueueMessageBoxAnswer(answer.answer, answer.tick);
+    const coredriver::PrintResult result = coredriver::PrintDocument(request);
+    const std::string lastBox = ReportMessageBoxes(out);
+    machine::ResetMessageBoxes();
+    if (resetError != ERROR_SUCCESS)
+        throw HostError("ResetDCW refused the devmode of " + resetFile + ": " + WinErrorText(resetError));
+    out << "Core driver: Unidrv, renderer stand-in (PDL " << script.pdl << ")\n";
+    for (const std::string& note : result.notes) out << "Core driver: " << note << "\n";
+    const std::string refused = ReportDocumentEvents(result, printer, out);
+    ReportContextCalls(calls, out);
+    const std::uintmax_t size = CopySpoolFile(result, refused, lastBox, output);
+    out << "Printed " << input << " (" << result.pages << (result.pages == 1 ? " page" : " pages") << ") on \""
+        << printer << "\" through the Unidrv core as job " << result.jobId << "; its spool file (" << size
+        << " bytes) is copied to " << output << "\n";
+    return kExitOk;
+}
+
 }  // namespace
 
 int RunPrint(const Arguments& given, std::ostream& out)
 {
     const std::string said = std::string("usage: drvhost ") + kUsage;
     Arguments args = given;
+    // --core unidrv prints through the Unidrv core and its renderer.
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--core") continue;
+        if (i + 1 >= args.size() || (args[i + 1] != "ps" && args[i + 1] != "unidrv"))
+            throw UsageError("--core is ps or unidrv; " + said);
+        const bool unidrv = args[i + 1] == "unidrv";
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+        if (unidrv) return RunPrintUnidrv(std::move(args), out);
+        break;
+    }
     const std::vector<machine::MessageBoxAnswer> answers = TakeAnswers(args, kUsage);
     std::string scriptFile;
     Arguments rest;
@@ -133,38 +347,12 @@ int RunPrint(const Arguments& given, std::ostream& out)
         suppliedGiven = true;
     }
     const SettingsArguments parsed = ParseSettingsArguments(rest, {3, 3, true, false, true}, kUsage);
-    const std::string& printer = parsed.positional[0];
-    const std::string& input = parsed.positional[1];
-    const std::string& output = parsed.positional[2];
-    CheckPrinterName(printer);
-
-    coredriver::PrintRequest request;
-    request.printerName = printer;
+    const auto& [printer, input, output] = PrintTarget(parsed);
+    coredriver::PrintRequest request = NewRequest(printer, input);
     request.printHost = printHost;
-    // The document's pages stay in its file and are read as they print.
-    try {
-        request.content.document = coredriver::ReadDscDocument(input);
-    } catch (const std::system_error& e) {
-        throw HostError("cannot read " + input + ": " + e.code().message());
-    } catch (const std::runtime_error& e) {
-        throw HostError(input + " is no PostScript document this host can place: " + e.what());
-    }
     request.content.suppliedResources = supplied;
     request.content.refusedEscapes = testpoints::RefusedEscapes();
-    request.documentName = machine::FromUtf8(std::filesystem::path(input).filename().string());
-    {
-        // The application's devmode: the given devmode file, else the user's
-        // default devmode of the printer, with the --set values made one after
-        // another as `set` makes them, under the constraints.
-        if (!parsed.devmodeFile.empty() && !std::filesystem::exists(parsed.devmodeFile))
-            throw HostError("cannot read the devmode file " + parsed.devmodeFile);
-        SettingsSession session(printer, parsed.devmodeFile);
-        for (const auto& [feature, option] : parsed.sets) {
-            SetUnderConstraints(session, printer, feature, option);
-            session.SetPublicField(feature, option);
-        }
-        request.devmode = session.Devmode();
-    }
+    request.devmode = ApplicationSession(parsed)->Devmode();
 
     // The application resets its context with another devmode before the
     // document starts.
@@ -176,10 +364,7 @@ int RunPrint(const Arguments& given, std::ostream& out)
             SettingsSession reset(printer, resetFile);
             resetDevmode = reset.Devmode();
         }
-        request.beforeStartDoc = [resetDevmode, &resetError](HDC dc) {
-            if (ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(resetDevmode.data())) == nullptr)
-                resetError = GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_INVALID_PARAMETER;
-        };
+        request.beforeStartDoc = ResetWith(resetDevmode, resetError);
     }
     // The checks' message boxes take the answers in turn; a dialog opened at
     // print time follows the script.
@@ -198,21 +383,7 @@ int RunPrint(const Arguments& given, std::ostream& out)
         throw HostError("ResetDCW refused the devmode of " + resetFile + ": " + WinErrorText(resetError));
     for (const std::string& note : result.notes) out << "Core driver: " << note << "\n";
     const std::string refused = ReportDocumentEvents(result, printer, out);
-    std::uintmax_t size = 0;
-    if (result.jobId != 0) {
-        std::error_code error;
-        std::filesystem::copy_file(result.spoolFile, output, std::filesystem::copy_options::overwrite_existing,
-                                   error);
-        if (error) throw HostError("cannot copy the spool file " + result.spoolFile + " to " + output + ": " +
-                                   error.message());
-        size = std::filesystem::file_size(output, error);
-    }
-    if (!refused.empty())
-        throw HostError("the user-interface plug-in failed the document at " + refused +
-                        (lastBox.empty() ? std::string() : " after " + lastBox) +
-                        (result.failure.empty() ? std::string() : " (" + result.failure + ")"));
-    if (!result.failure.empty())
-        throw HostError(result.failure + (result.jobId != 0 ? " (the spool file so far is in " + output + ")" : ""));
+    const std::uintmax_t size = CopySpoolFile(result, refused, lastBox, output);
     out << "Printed " << input << " (" << result.pages << (result.pages == 1 ? " page" : " pages") << ") on \""
         << printer << "\" as job " << result.jobId << "; its spool file (" << size << " bytes) is copied to "
         << output << "\n";

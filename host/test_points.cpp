@@ -33,6 +33,11 @@ std::vector<DWORD> RefusedEscapes()
     std::istringstream items(list);
     std::string item;
     while (std::getline(items, item, ',')) {
+        // A renderer's escape by its number ("0x5007").
+        if (item.rfind("0x", 0) == 0 && item.size() > 2) {
+            codes.push_back(static_cast<DWORD>(std::strtoul(item.c_str() + 2, nullptr, 16)));
+            continue;
+        }
         if (item.size() != 4) continue;
         DWORD code = 0;
         for (char c : item) code = (code << 8) | static_cast<unsigned char>(c);

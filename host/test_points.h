@@ -17,8 +17,9 @@ namespace host::testpoints {
 void ArmFaults();
 
 // KVPF_HOST_REFUSED_ESCAPES="FPDj[,FPDn...]": the private escapes (by their
-// four letters) that the printer devices of print answer -1 to, as a
-// rendering plug-in refusing them would, whoever sends them.
+// four letters, or a renderer's escape by its number, "0x5007") that the
+// printer devices of print answer -1 to, as a rendering plug-in refusing
+// them would, whoever sends them.
 std::vector<DWORD> RefusedEscapes();
 
 // Called once part of a driver file is in its temporary file: the process

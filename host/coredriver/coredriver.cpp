@@ -223,18 +223,9 @@ DWORD DwordAt(const void* input, DWORD size, DWORD offset)
 std::string BlockTags(const void* input, DWORD size)
 {
     if (input == nullptr || size < Kvpf::kJobDataMinimumSize) return "no block";
-    const auto* bytes = static_cast<const BYTE*>(input);
-    std::size_t at = 8 + DwordAt(input, size, Kvpf::kJobDataHeaderSizeOffset);
     std::string tags;
-    while (at + Kvpf::kJobDataRecordHeaderSize <= size) {
-        std::int32_t tag = 0;
-        DWORD length = 0;
-        std::memcpy(&tag, bytes + at, sizeof tag);
-        std::memcpy(&length, bytes + at + 4, sizeof length);
-        if (tag == Kvpf::kJobDataEndTag) break;
-        tags += (tags.empty() ? "" : " ") + Hex(static_cast<DWORD>(tag));
-        at += Kvpf::kJobDataRecordHeaderSize + ((static_cast<std::size_t>(length) + 3) & ~std::size_t{3});
-    }
+    for (const JobDataRecordSize& record : JobDataRecords(input, size))
+        tags += (tags.empty() ? "" : " ") + Hex(static_cast<DWORD>(record.tag));
     return tags.empty() ? "no records" : "records " + tags;
 }
 
@@ -803,6 +794,30 @@ bool CoreDevice::RenderSpooledDocument()
 
 }  // namespace
 
+std::vector<JobDataRecordSize> JobDataRecords(const void* input, DWORD size)
+{
+    std::vector<JobDataRecordSize> records;
+    if (input == nullptr || size < Kvpf::kJobDataMinimumSize) return records;
+    const auto* bytes = static_cast<const BYTE*>(input);
+    std::size_t at = 8 + static_cast<std::size_t>(DwordAt(input, size, Kvpf::kJobDataHeaderSizeOffset));
+    while (at + Kvpf::kJobDataRecordHeaderSize <= size) {
+        std::int32_t tag = 0;
+        DWORD length = 0;
+        std::memcpy(&tag, bytes + at, sizeof tag);
+        std::memcpy(&length, bytes + at + 4, sizeof length);
+        if (tag == Kvpf::kJobDataEndTag) break;
+        records.push_back({tag, length});
+        at += Kvpf::kJobDataRecordHeaderSize + ((static_cast<std::size_t>(length) + 3) & ~std::size_t{3});
+    }
+    return records;
+}
+
+std::string DescribePrivateEscape(DWORD escape, const void* input, DWORD inputSize, const void* output,
+                                  DWORD outputSize, int answer)
+{
+    return DescribeEscape(escape, input, inputSize, output, outputSize, answer);
+}
+
 void PostScriptCoreDriver::SetContent(JobContent content)
 {
     std::lock_guard guard(lock_);
@@ -905,7 +920,7 @@ int PostScriptCoreDriver::DocumentEvent(HANDLE printer, HDC dc, int event, ULONG
             const std::string name = named != nullptr && named->pPrinterName != nullptr
                                          ? machine::ToUtf8(named->pPrinterName)
                                          : std::string("?");
-            ui = std::make_shared<CoreDriverUI>(printer, name);
+            ui = std::make_shared<CoreDriverUI>(printer, name, uiCore_);
         } catch (const std::exception& e) {
             Note(std::string("no user-interface half for the document events: ") + e.what());
             return DOCUMENTEVENT_UNSUPPORTED;
@@ -983,11 +998,11 @@ std::string DescribeDocumentEvents(const std::vector<DocumentEventRecord>& event
     return text;
 }
 
-std::shared_ptr<PostScriptCoreDriver> RegisterCoreDriver(HANDLE printer)
+std::shared_ptr<PostScriptCoreDriver> RegisterCoreDriver(HANDLE printer, std::shared_ptr<PostScriptCoreDriver> driver)
 {
     const std::u16string name = Kvpf::GetDriverName(printer);
     if (name.empty()) throw HostError("the spooler names no driver for the printer: " + WinErrorText(GetLastError()));
-    auto driver = std::make_shared<PostScriptCoreDriver>();
+    if (!driver) driver = std::make_shared<PostScriptCoreDriver>();
     machine::RegisterPrinterDriver(name, driver);
     return driver;
 }

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "host/coredriver/coredriverui.h"
 #include "host/coredriver/dscdocument.h"
 #include "machine/gdi.h"
 #include "win/types.h"
@@ -74,6 +75,19 @@ struct ContextReport {
     bool closed = false;
 };
 
+// A record of a job-data block: its tag and data length.
+struct JobDataRecordSize {
+    std::int32_t tag = 0;
+    DWORD length = 0;
+};
+// The records of a job-data block up to its end record, read only inside
+// its size.
+std::vector<JobDataRecordSize> JobDataRecords(const void* input, DWORD size);
+// One line for a private escape of the rendering plug-in ("'FPDl' {1, 0},
+// 8 bytes -> 1").
+std::string DescribePrivateEscape(DWORD escape, const void* input, DWORD inputSize, const void* output,
+                                  DWORD outputSize, int answer);
+
 // "STARTDOCPOST" for 13; the number for an unknown code.
 std::string DocumentEventName(int event);
 // "QUERYFILTER 1,4,5; CREATEDCPRE 1; STARTPAGE 1 x3; DELETEDC 1": runs of
@@ -82,6 +96,10 @@ std::string DescribeDocumentEvents(const std::vector<DocumentEventRecord>& event
 
 class PostScriptCoreDriver : public machine::PrinterDriver {
 public:
+    // `uiCore`: the core whose helper the user-interface plug-in is given
+    // for the document events.
+    explicit PostScriptCoreDriver(CoreKind uiCore = CoreKind::PostScript) : uiCore_(uiCore) {}
+
     void SetContent(JobContent content);
 
     std::unique_ptr<machine::PrinterDevice> Open(HANDLE printer, const std::u16string& printerName,
@@ -121,10 +139,13 @@ private:
     std::map<HANDLE, std::shared_ptr<CoreDriverUI>> userInterfaces_;
     std::vector<ContextReport> contexts_;
     bool renderNextLater_ = false;
+    CoreKind uiCore_;
 };
 
-// Registers a core driver for the printer's driver name (in this process)
-// and gives it. Raises HostError when the spooler does not name the driver.
-std::shared_ptr<PostScriptCoreDriver> RegisterCoreDriver(HANDLE printer);
+// Registers a core driver (a new PostScript one when none is given) for the
+// printer's driver name (in this process) and gives it. Raises HostError
+// when the spooler does not name the driver.
+std::shared_ptr<PostScriptCoreDriver> RegisterCoreDriver(HANDLE printer,
+                                                         std::shared_ptr<PostScriptCoreDriver> driver = nullptr);
 
 }  // namespace host::coredriver

@@ -22,7 +22,7 @@ PrintResult PrintDocument(const PrintRequest& request)
     std::shared_ptr<PostScriptCoreDriver> driver;
     {
         const win::ScopedPrinter printer = OpenPrinterOrThrow(request.printerName, PRINTER_ACCESS_USE);
-        driver = RegisterCoreDriver(printer.get());
+        driver = RegisterCoreDriver(printer.get(), request.driver);
     }
     driver->SetContent(request.content);
     driver->ClearContexts();
@@ -77,6 +77,7 @@ PrintResult PrintDocument(const PrintRequest& request)
         }
         if (EndDoc(dc.get()) <= 0) fail("EndDoc");
     }
+    if (request.beforeDeleteDC) request.beforeDeleteDC(dc.get());
     dc.reset();
     result.notes = driver->Log();
     result.contexts = driver->Contexts();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ struct PrintRequest {
     // applications: the process plays that host's image, and the context's
     // document is rendered when it ends (coredriver.h, RenderNextLater).
     bool printHost = false;
+    // The core driver the printer's contexts hand their documents to; none:
+    // the host's PostScript core driver. And the application's last look at
+    // its context, after the document ended and before the context goes.
+    std::shared_ptr<PostScriptCoreDriver> driver;
+    std::function<void(HDC)> beforeDeleteDC;
 };
 
 struct PrintResult {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "ddm/ddmsession.h"
+#include "docevent/pcljobcontext.h"
 #include "devicemodelmgr.h"
 #include "jobinforecord.h"
 #include "privatedevmode.h"
@@ -231,21 +232,59 @@ private:
     std::unique_ptr<BYTE[]> watermarkEscapes_;
 };
 
-// The object under the Unidrv core driver: its renderer's escapes are
-// another program's and are handled there; here it keeps the shape they
-// need and otherwise behaves as the base.
+// The object under the Unidrv core driver: its renderer is another
+// program's, reached by the escapes of docevent/pcljobcontext.h. It adds the
+// header/footer record and the renderer's job answer to the job data, and
+// draws the watermark and header/footer on the application's context where
+// the renderer asks for them (overlaypages.cpp).
 class CDocEventPCLPLW : public CDocEvent {
 public:
     static constexpr std::size_t kPclJobRecordSize = 12;
+    static constexpr std::size_t kOverlayRequestSize = 44;
 
-    explicit CDocEventPCLPLW(HANDLE printer) : CDocEvent(printer, kDriverKindUnidrv) {}
+    explicit CDocEventPCLPLW(HANDLE printer);
+    ~CDocEventPCLPLW() override;
 
+    int OnResetDCPost(ULONG inputSize, void* input, ULONG outputSize, void* output) override;
+    int OnStartDoc(ULONG inputSize, void* input, ULONG outputSize, void* output) override;
+    int OnStartDocPost(ULONG inputSize, void* input, ULONG outputSize, void* output) override;
+    int OnEndPage(ULONG inputSize, void* input, ULONG outputSize, void* output) override;
+    int OnEndDoc(ULONG inputSize, void* input, ULONG outputSize, void* output) override;
     void LocateOemDevmode() override;
     WORD GetCoreDevmodeSize(const DEVMODEW* devmode) override;
+    int SendRenderData() override;
     DWORD GetDevmodeRequestCode() override { return kRenderQueryDevmodeUnidrv; }
 
+    // What the renderer asks drawn in the pass (0 at the end of a page, 1 at
+    // the end of the document): -1 without a device context, else 1 or the
+    // last painter's result (1, 255 for a failed watermark, the header/footer
+    // painter's own answer).
+    int GenerateOverlayPages(std::int32_t pass);
+    // StartPage, then escape 0x5044 {1}; true when the escape went through.
+    bool BeginOverlayPage();
+    // EndPage, then escape 0x5044 {0}; true when the escape went through.
+    bool EndOverlayPage();
+    // The watermark between escapes 0x5003 {1} and {0}: 1 when drawn and
+    // closed, else 255 (the closing escape is always sent).
+    int DrawWatermark(const BYTE* request);
+
+    // The security-marking link: whether the job's marking settings conflict
+    // with the device (a message is then shown and the document refused),
+    // and the marking records of the job data. Without the marking product
+    // bound there is no conflict and no record.
+    virtual bool CheckGlimsure() { return false; }
+    virtual void ShowMessage() {}
+    virtual void AddGlimsureData(CRenderSendData&) {}
+
+    PclJobContext* JobContext() const { return pclJobContext_.get(); }
+    const std::array<BYTE, kPclJobRecordSize>& PclJobRecord() const { return pclJobRecord_; }
+    const std::vector<BYTE>& RendererMarkingData() const { return rendererMarkingData_; }
+
 protected:
-    std::unique_ptr<BYTE[]> pclJobContext_;
+    // The job context, made when there is none, its references refreshed.
+    PclJobContext& RefreshJobContext();
+
+    std::unique_ptr<PclJobContext> pclJobContext_;
     std::array<BYTE, kPclJobRecordSize> pclJobRecord_{};
     std::vector<BYTE> rendererMarkingData_;
 };

@@ -201,4 +201,15 @@ TEST_F(DocEventDispatchTest, RenderDataReadsAsOneJobDataBlock)
     EXPECT_EQ(data.Read(nullptr, &again), 0u);
 }
 
+// Under the Unidrv core: no overlay request without a device context, and
+// an end of document outside a document draws nothing.
+TEST_F(DocEventDispatchTest, PclOverlayPagesNeedADeviceContextAndADocument)
+{
+    CDocEventPCLPLW event(nullptr);
+    EXPECT_EQ(event.GenerateOverlayPages(0), -1);
+    EXPECT_EQ(event.GenerateOverlayPages(1), -1);
+    EXPECT_EQ(event.OnEndDoc(0, nullptr, 0, nullptr), 1);
+    EXPECT_EQ(event.JobContext(), nullptr) << "made on first need only";
+}
+
 }  // namespace
