@@ -123,15 +123,29 @@ TEST_F(SheetMarginsTest, MarginsThatReachThePaperWidthAreRefusedHoweverEntered)
 
 TEST_F(SheetMarginsTest, BrowsingStoresTheFolderAndTheNameWithoutItsExtension)
 {
-    MakeMachineFile("Forms", "Logo.frm");
     MakeMachineFile("Forms", "a.b.frm");
-    const ProcessResult r = Sheet("page Advanced\npush Form Overlay\nclick BTN_D053_Browse\nfile C:\\Forms\\Logo.frm\n"
-                                  "list\nclick BTN_D053_Browse\nfile C:\\Forms\\a.b.frm\nlist\nok\nok\n");
-    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(r.out, "open dialog \"Select Form File\"")) << r.out;
-    EXPECT_TRUE(Has(r.out, "  5331 Edit enabled \"C:\\Forms\\\"")) << r.out;
-    EXPECT_TRUE(Has(r.out, "  5333 Edit enabled \"Logo\"")) << r.out;
-    EXPECT_TRUE(Has(r.out, "  5333 Edit enabled \"a.b\"")) << r.out;
+    const struct {
+        const char* opening;  // the steps that open the dialog
+        const char* dialog;
+        const char* file;
+        const char* folderBox;
+        const char* nameBox;
+        const char* name;
+    } cases[] = {
+        {"page Advanced\npush Form Overlay\nclick BTN_D053_Browse\n", "Form Overlay", "C:\\Forms\\a.b.frm", "5331",
+         "5333", "a.b"},
+        // The form to create need not exist yet.
+        {"select CMB_T001_JobType Background Form\nclick BTN_D047_Browse\n", "Create Background Form",
+         "C:\\Forms\\New.frm", "3425", "3424", "New"},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult r = Sheet(std::string(c.opening) + "file " + c.file + "\nlist\nok\nok\n");
+        ASSERT_EQ(r.exitCode, 0) << c.dialog << "\n" << r.err << r.out;
+        EXPECT_TRUE(Has(r.out, std::string("dialog \"") + c.dialog + "\"")) << r.out;
+        EXPECT_TRUE(Has(r.out, "open dialog \"Select Form File\"")) << r.out;
+        EXPECT_TRUE(Has(r.out, std::string("  ") + c.folderBox + " Edit enabled \"C:\\Forms\\\"")) << r.out;
+        EXPECT_TRUE(Has(r.out, std::string("  ") + c.nameBox + " Edit enabled \"" + c.name + "\"")) << r.out;
+    }
 }
 
 TEST_F(SheetMarginsTest, AFolderOneCharacterTooLongIsRefusedAndTheDialogOpensAgain)
@@ -153,18 +167,6 @@ TEST_F(SheetMarginsTest, AFolderOneCharacterTooLongIsRefusedAndTheDialogOpensAga
     EXPECT_EQ(Count(r.out, "  5331 Edit enabled \"C:\\" + fits + "\\\""), 2u) << r.out;
     EXPECT_EQ(Count(r.out, "  5333 Edit enabled \"Fits\""), 2u) << r.out;
     EXPECT_FALSE(Has(r.out, "  5333 Edit enabled \"Long\"")) << r.out;
-}
-
-TEST_F(SheetMarginsTest, TheBackgroundFormDialogOpensFromTheJobTypeAndTakesANewFile)
-{
-    MakeMachineFile("Forms", "Keep.frm");
-    // The file to create need not exist yet.
-    const ProcessResult r = Sheet("select CMB_T001_JobType Background Form\nclick BTN_D047_Browse\n"
-                                  "file C:\\Forms\\New.frm\nlist\nok\nok\n");
-    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(r.out, "dialog \"Create Background Form\"")) << r.out;
-    EXPECT_TRUE(Has(r.out, "  3425 Edit enabled \"C:\\Forms\\\"")) << r.out;
-    EXPECT_TRUE(Has(r.out, "  3424 Edit enabled \"New\"")) << r.out;
 }
 
 }  // namespace

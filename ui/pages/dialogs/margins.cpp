@@ -9,6 +9,7 @@
 #include "display/msginfo.h"
 #include "featurepaper.h"
 #include "idatamgr.h"
+#include "win/commctrl.h"
 #include "win/user.h"
 
 namespace Kvpf {

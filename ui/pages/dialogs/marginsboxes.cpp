@@ -28,11 +28,13 @@ public:
     MarginsMessageGuard& operator=(const MarginsMessageGuard&) = delete;
 };
 
-// The edge rows, as the dialog's boxes are placed.
-constexpr MarginEdgeRow kLeftRow{"Left", "Bottom", "Right", "Top", &CPaperInfo::leftMargin};
-constexpr MarginEdgeRow kRightRow{"Right", "Top", "Left", "Bottom", &CPaperInfo::rightMargin};
-constexpr MarginEdgeRow kTopRow{"Left", "Top", "Right", "Bottom", &CPaperInfo::topMargin};
-constexpr MarginEdgeRow kBottomRow{"Right", "Bottom", "Left", "Top", &CPaperInfo::bottomMargin};
+// The edge rows, as the dialog's boxes are placed: left, right, top, bottom.
+constexpr MarginEdgeRow kMarginEdgeRows[] = {
+    {"Left", "Bottom", "Right", "Top", &CPaperInfo::leftMargin},
+    {"Right", "Top", "Left", "Bottom", &CPaperInfo::rightMargin},
+    {"Left", "Top", "Right", "Bottom", &CPaperInfo::topMargin},
+    {"Right", "Bottom", "Left", "Top", &CPaperInfo::bottomMargin},
+};
 
 std::string ReadMarginsSetting(IDataMgr* dataMgr, const std::string& feature)
 {
@@ -272,9 +274,15 @@ bool CSpinEditBox_PrintMargins::Validate()
     return true;
 }
 
-const MarginEdgeRow* CSpinEditBox_MarginLeft::GetEdgeRow() const { return &kLeftRow; }
-const MarginEdgeRow* CSpinEditBox_MarginRight::GetEdgeRow() const { return &kRightRow; }
-const MarginEdgeRow* CSpinEditBox_MarginTop::GetEdgeRow() const { return &kTopRow; }
-const MarginEdgeRow* CSpinEditBox_MarginBottom::GetEdgeRow() const { return &kBottomRow; }
+template <int Edge>
+const MarginEdgeRow* CSpinEditBox_MarginEdge<Edge>::GetEdgeRow() const
+{
+    return &kMarginEdgeRows[Edge];
+}
+
+template class CSpinEditBox_MarginEdge<0>;
+template class CSpinEditBox_MarginEdge<1>;
+template class CSpinEditBox_MarginEdge<2>;
+template class CSpinEditBox_MarginEdge<3>;
 
 }  // namespace Kvpf

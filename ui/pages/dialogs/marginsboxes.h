@@ -101,7 +101,9 @@ private:
     std::string orientation_;
 };
 
-class CSpinEditBox_MarginLeft : public CSpinEditBox_PrintMargins {
+// The four boxes differ only in their row: 0 left, 1 right, 2 top, 3 bottom.
+template <int Edge>
+class CSpinEditBox_MarginEdge : public CSpinEditBox_PrintMargins {
 public:
     using CSpinEditBox_PrintMargins::CSpinEditBox_PrintMargins;
 
@@ -109,28 +111,9 @@ protected:
     const MarginEdgeRow* GetEdgeRow() const override;
 };
 
-class CSpinEditBox_MarginRight : public CSpinEditBox_PrintMargins {
-public:
-    using CSpinEditBox_PrintMargins::CSpinEditBox_PrintMargins;
-
-protected:
-    const MarginEdgeRow* GetEdgeRow() const override;
-};
-
-class CSpinEditBox_MarginTop : public CSpinEditBox_PrintMargins {
-public:
-    using CSpinEditBox_PrintMargins::CSpinEditBox_PrintMargins;
-
-protected:
-    const MarginEdgeRow* GetEdgeRow() const override;
-};
-
-class CSpinEditBox_MarginBottom : public CSpinEditBox_PrintMargins {
-public:
-    using CSpinEditBox_PrintMargins::CSpinEditBox_PrintMargins;
-
-protected:
-    const MarginEdgeRow* GetEdgeRow() const override;
-};
+using CSpinEditBox_MarginLeft = CSpinEditBox_MarginEdge<0>;
+using CSpinEditBox_MarginRight = CSpinEditBox_MarginEdge<1>;
+using CSpinEditBox_MarginTop = CSpinEditBox_MarginEdge<2>;
+using CSpinEditBox_MarginBottom = CSpinEditBox_MarginEdge<3>;
 
 }  // namespace Kvpf
