@@ -35,6 +35,7 @@
 #include "pages/customform.h"
 #include "pages/customformpreview.h"
 #include "pages/customformsize.h"
+#include "pages/dialogs/marginsboxes.h"
 #include "pages/deviceoptions.h"
 #include "pages/mixedsize.h"
 #include "pages/secureprint.h"

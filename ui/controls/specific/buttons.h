@@ -29,7 +29,6 @@ public:
     DWORD GetRestrictedState(DWORD state) override { return state; }
 };
 
-KVPF_SPECIFIC_CONTROL(CButton_BrowseForm, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_BrowseProFile, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_DefaultColor, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_DefaultPaperOutput, CButton);

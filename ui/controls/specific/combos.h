@@ -16,7 +16,6 @@ KVPF_SPECIFIC_CONTROL(CComboBox_OutputMethod, CComboBox);
 KVPF_SPECIFIC_CONTROL(CComboBox_TabMarginShift, CComboBox);
 KVPF_SPECIFIC_CONTROL(CIconicComboBox_ImageOrder, CIconicComboBox);
 
-KVPF_SPECIFIC_CONTROL_WITH_CST(CComboBox_MarginsPaperSize, CComboBox);
 KVPF_SPECIFIC_CONTROL_WITH_CST(CComboBox_PaperSizePLW, CComboBox);
 KVPF_SPECIFIC_CONTROL_WITH_CST(CComboBox_ProFile, CComboBox);
 KVPF_SPECIFIC_CONTROL_WITH_CST(CIconicComboBox_PosterMode, CIconicComboBox);

@@ -20,8 +20,6 @@ KVPF_SPECIFIC_CONTROL(CEditBoxMBCS_UserID, CEditBoxMBCS);
 
 KVPF_SPECIFIC_CONTROL(CEditBox_ApplicationZoom, CEditBox_Value);
 KVPF_SPECIFIC_CONTROL(CEditBox_FormFolder, CEditBoxMBCS);
-KVPF_SPECIFIC_CONTROL(CEditBox_FormName, CEditBoxSBCS);
-KVPF_SPECIFIC_CONTROL(CEditBox_FormOverlayName, CEditBoxSBCS);
 
 // The name and comment boxes of the favorites editing dialog work on its
 // data cache.

@@ -16,7 +16,6 @@ class CFavoriteDataCache;
 class CForm;
 
 KVPF_SPECIFIC_CONTROL(CListBox_HFPrintedItems, CListBox);
-KVPF_SPECIFIC_CONTROL(CListBox_MarginsEntry, CListBox);
 KVPF_SPECIFIC_CONTROL(CSliderCtrl_AppZoomValue, CSliderCtrl);
 
 // The favorites of the favorites editing dialog, from its data cache.

@@ -19,24 +19,4 @@ KVPF_SPECIFIC_CONTROL(CSpinEditBox_SheetsPerSubsets, CSpinEditBox);
 KVPF_SPECIFIC_CONTROL(CSpinEditBox_TrimWidth, CSpinEditBox_Decimal);
 KVPF_SPECIFIC_CONTROL_WITH_CST(CSpinEditBox_TabMarginShiftValue, CSpinEditBox_Decimal);
 
-// A print margin, measured for the orientation it names ("Portrait" for
-// left and right, "Landscape" for top and bottom).
-class CSpinEditBox_PrintMargins : public CSpinEditBox_Decimal {
-public:
-    CSpinEditBox_PrintMargins(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
-                              std::int16_t baseDigits, const std::string& orientation)
-        : CSpinEditBox_Decimal(owner, dataMgr, dialog, name, baseDigits), orientation_(orientation)
-    {
-    }
-    const std::string& GetOrientation() const { return orientation_; }
-
-private:
-    std::string orientation_;
-};
-
-KVPF_SPECIFIC_CONTROL(CSpinEditBox_MarginLeft, CSpinEditBox_PrintMargins);
-KVPF_SPECIFIC_CONTROL(CSpinEditBox_MarginRight, CSpinEditBox_PrintMargins);
-KVPF_SPECIFIC_CONTROL(CSpinEditBox_MarginTop, CSpinEditBox_PrintMargins);
-KVPF_SPECIFIC_CONTROL(CSpinEditBox_MarginBottom, CSpinEditBox_PrintMargins);
-
 }  // namespace Kvpf
