@@ -35,6 +35,8 @@
 #include "pages/customform.h"
 #include "pages/customformpreview.h"
 #include "pages/customformsize.h"
+#include "pages/dialogs/fold.h"
+#include "pages/dialogs/tabshift.h"
 #include "pages/deviceoptions.h"
 #include "pages/mixedsize.h"
 #include "pages/secureprint.h"
