@@ -82,4 +82,26 @@ TEST_F(SheetFoldingTest, TheTrimmerEditsTheTrimmedWidthAndKeepsTheLiveLongEdge)
     EXPECT_NE(values.substr(at, values.find('\n', at) - at).find("value \"2794\""), std::string::npos) << values;
 }
 
+TEST_F(SheetFoldingTest, ThePrintPositionSummaryUsesTheDefaultUnit)
+{
+    const std::string devmode = io_ + "/shift.dm";
+    Output({"set", kSamplePrinter, "PrintPosition", "Adjust", "--devmode", devmode});
+    Output({"set", kSamplePrinter, "LeftRightShift", "25", "--devmode", devmode});
+    Output({"set", kSamplePrinter, "UpDownShift", "-40", "--devmode", devmode});
+    // The default unit follows the user's measurement system.
+    const struct {
+        const char* measure;
+        const char* line;
+    } cases[] = {
+        {"1", "\"Print Position: Specify | Shift: X:0.10\", Y:-0.16\"\" EDT_T005_ImageShiftSummary\n"},
+        {"0", "\"Print Position: Specify | Shift: X:2.5mm, Y:-4.0mm\" EDT_T005_ImageShiftSummary\n"},
+    };
+    for (const auto& c : cases) {
+        Output({"setting", "measure", c.measure});
+        const ProcessResult r = Sheet("page Quality\nlist\ncancel\n", devmode);
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find(c.line), std::string::npos) << c.measure << "\n" << r.out;
+    }
+}
+
 }  // namespace
