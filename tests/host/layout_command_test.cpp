@@ -27,7 +27,7 @@ TEST_F(LayoutCommandTest, SheetsListTheirTabsAndContainers)
         << out;
     EXPECT_NE(out.find("  DEVPROP  TAB_T001_Configuration > DLG_D038_BiDirectionalCommunication\n"), std::string::npos)
         << out;
-    EXPECT_NE(out.find("  DOCPROP  TAB_T004_Finishing > DLG_D031_Folding\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  DOCPROP  TAB_T004_Finishing > DLG_D014_Folding\n"), std::string::npos) << out;
 }
 
 TEST_F(LayoutCommandTest, EntryShowsItsFeatureItemAndChildren)

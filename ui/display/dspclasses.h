@@ -34,8 +34,6 @@ protected:
         }                                                                                         \
     }
 
-KVPF_OPEN_STATE_DIALOG(CDlgFolding, "IsOpenFoldingDialog");
-KVPF_OPEN_STATE_DIALOG(CDlgTrimmerSquareFold, "IsOpenTrimmerSquareFoldDialog");
 KVPF_OPEN_STATE_DIALOG(CDlgPosterBooklet, "IsOpenPosterBookletDialog");
 #undef KVPF_OPEN_STATE_DIALOG
 

@@ -12,6 +12,8 @@
 #include "layout/layoutkinds.h"
 #include "pages/booklet.h"
 #include "pages/customform.h"
+#include "pages/dialogs/fold.h"
+#include "pages/dialogs/trim.h"
 #include "pages/mixedsize.h"
 
 namespace Kvpf {

@@ -36,6 +36,8 @@
 #include "pages/customformpreview.h"
 #include "pages/customformsize.h"
 #include "pages/dialogs/marginsboxes.h"
+#include "pages/dialogs/fold.h"
+#include "pages/dialogs/tabshift.h"
 #include "pages/deviceoptions.h"
 #include "pages/mixedsize.h"
 #include "pages/secureprint.h"

@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "display/dspclasses.h"
+#include "pages/dialogs/fold.h"
 #include "display/dspcreator.h"
 #include "display/dspdlg.h"
 #include "display/uicommand.h"

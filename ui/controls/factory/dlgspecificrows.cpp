@@ -23,6 +23,10 @@
 #include "pages/dialogs/formname.h"
 #include "pages/dialogs/margins.h"
 #include "pages/dialogs/marginsboxes.h"
+#include "pages/dialogs/fold.h"
+#include "pages/dialogs/printpos.h"
+#include "pages/dialogs/tabshift.h"
+#include "pages/dialogs/trim.h"
 #include "pages/deviceoptions.h"
 #include "pages/entryboxes.h"
 #include "pages/finisherpic.h"
@@ -324,7 +328,7 @@ constexpr SpecificRow kPaperOutputTab[] = {
 
 // 14. Image shift, brightness, zoom, toner saving.
 constexpr SpecificRow kImageTab[] = {
-    {"EDT_T005_ImageShiftSummary"},
+    {"EDT_T005_ImageShiftSummary", Num<CEditBox_ImageShiftSummary>, 1},
     {"SPN_T005_Brightness", Ctl<CSpinEditBox_Density>},
     {"SLD_T005_AppZoomValue", Num<CSliderCtrl_AppZoomValue>, kKind3},
     {"CHK_T005_TonerSave", Num<CCheckBox_TonerSave>},

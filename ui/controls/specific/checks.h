@@ -12,7 +12,6 @@ namespace Kvpf {
 class CForm;
 
 KVPF_SPECIFIC_CONTROL(CCheckBox_ApplicationZoom, CCheckBox);
-KVPF_SPECIFIC_CONTROL(CCheckBox_TrimWidth, CCheckBox);
 
 // Bold or italic of the header and footer font: it owns the font it shows
 // its caption in, when it made one.

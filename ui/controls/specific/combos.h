@@ -13,7 +13,6 @@ KVPF_SPECIFIC_CONTROL(CComboBox_HFFontColor, CComboBox);
 KVPF_SPECIFIC_CONTROL(CComboBox_ImageOrder, CComboBox);
 KVPF_SPECIFIC_CONTROL(CComboBox_JobType, CComboBox);
 KVPF_SPECIFIC_CONTROL(CComboBox_OutputMethod, CComboBox);
-KVPF_SPECIFIC_CONTROL(CComboBox_TabMarginShift, CComboBox);
 KVPF_SPECIFIC_CONTROL(CIconicComboBox_ImageOrder, CIconicComboBox);
 
 KVPF_SPECIFIC_CONTROL_WITH_CST(CComboBox_PaperSizePLW, CComboBox);

@@ -13,10 +13,7 @@ KVPF_SPECIFIC_CONTROL(CRadioButtons_PageLayout, CRadioButtons);
 
 KVPF_SPECIFIC_CONTROL_WITH_CST(CRadioButtons_BookletCreationUnits, CRadioButtons_Units);
 KVPF_SPECIFIC_CONTROL_WITH_CST(CRadioButtons_BookletFinishingUnits, CRadioButtons_Units);
-KVPF_SPECIFIC_CONTROL_WITH_CST(CRadioButtons_FoldingType, CRadioButtons);
 KVPF_SPECIFIC_CONTROL_WITH_CST(CRadioButtons_PageLayoutPLW, CRadioButtons);
-KVPF_SPECIFIC_CONTROL_WITH_CST(CRadioButtons_PrintPositionUnits, CRadioButtons_Units);
 KVPF_SPECIFIC_CONTROL_WITH_CST(CRadioButtons_ProFileSettings, CRadioButtons);
-KVPF_SPECIFIC_CONTROL_WITH_CST(CRadioButtons_TabMarginShiftUnits, CRadioButtons_Units);
 
 }  // namespace Kvpf

@@ -16,7 +16,5 @@ class CForm;
 KVPF_SPECIFIC_CONTROL(CSpinEditBox_CenterMarginWidth, CSpinEditBox_Decimal);
 KVPF_SPECIFIC_CONTROL(CSpinEditBox_Copies, CSpinEditBox);
 KVPF_SPECIFIC_CONTROL(CSpinEditBox_SheetsPerSubsets, CSpinEditBox);
-KVPF_SPECIFIC_CONTROL(CSpinEditBox_TrimWidth, CSpinEditBox_Decimal);
-KVPF_SPECIFIC_CONTROL_WITH_CST(CSpinEditBox_TabMarginShiftValue, CSpinEditBox_Decimal);
 
 }  // namespace Kvpf

@@ -13,15 +13,12 @@ namespace Kvpf {
 
 class CForm;
 
-KVPF_SPECIFIC_CONTROL(CStaticTextTitle_FoldingType, CStaticTextTitle);
 KVPF_SPECIFIC_CONTROL(CStaticText_CenterMarginInfo, CStaticText);
 KVPF_SPECIFIC_CONTROL(CStaticText_Favorites, CStaticTextTitle);
 KVPF_SPECIFIC_CONTROL(CStaticText_VersionInfo, CStaticText);
 
 KVPF_SPECIFIC_CONTROL_WITH_CST(CStaticText_BookletCreationUnits, CStaticText_Units);
 KVPF_SPECIFIC_CONTROL_WITH_CST(CStaticText_BookletFinishingUnits, CStaticText_Units);
-KVPF_SPECIFIC_CONTROL_WITH_CST(CStaticText_PrintPositionUnits, CStaticText_Units);
-KVPF_SPECIFIC_CONTROL_WITH_CST(CStaticText_TabMarginShiftUnitsText, CStaticText_Units);
 
 // An information text of the configuration tab: it keeps the state its
 // display info gives it on a display whose user may not change settings.
@@ -41,7 +38,5 @@ private:
     std::u16string keptText_;
 };
 
-KVPF_SPECIFIC_CONTROL(CStaticText_DisplayTrimWidth, CStaticText_KeptText);
-KVPF_SPECIFIC_CONTROL(CStaticText_TrimmingSize, CStaticText_KeptText);
 
 }  // namespace Kvpf

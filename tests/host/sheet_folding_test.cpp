@@ -1,0 +1,107 @@
+// drvhost sheet on the sample's folding and trimmer/square-fold dialogs: a
+// fold group's caption is dimmed only when both fold types under it are, and
+// the trimmer dialog edits the trimmed page width (half the long edge less
+// the trim), keeping the live sheet's long edge when it closes with trimming
+// on.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run_process.h"
+#include "sample_host_fixture.h"
+
+namespace {
+
+using hosttest::kSamplePrinter;
+using hosttest::ProcessResult;
+
+class SheetFoldingTest : public hosttest::SamplePrinterHostTest {
+protected:
+    ProcessResult Sheet(const std::string& script, const std::string& devmode)
+    {
+        const std::string path = io_ + "/script.txt";
+        WriteHostFile(path, script);
+        return Run({"sheet", kSamplePrinter, "document", "--script", path, "--devmode", devmode});
+    }
+};
+
+TEST_F(SheetFoldingTest, ACaptionDimsOnlyWhenBothItsFoldTypesAreDimmed)
+{
+    // The booklet finisher offers every fold type; A5 dims both letter folds
+    // but only the inside Z-fold.
+    const std::string devmode = io_ + "/fold.dm";
+    Output({"set", kSamplePrinter, "PaperSize", "A5", "--devmode", devmode});
+    Output({"set", kSamplePrinter, "Finisher", "CFinisherBooklet", "--devmode", devmode});
+    // The sheet's first opening stores the printer's first settings; the
+    // devmode's finisher counts from the next one on.
+    ASSERT_EQ(Sheet("cancel\n", devmode).exitCode, 0);
+    const ProcessResult r = Sheet("page Finishing\nclick BTN_T004_Folding\nlist\ncancel\ncancel\n", devmode);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    for (const char* line : {
+             "  2322 Static disabled \"Letter Fold\" TXT_D014_CTRIFOLDSINGLETITLE\n",
+             "  2316 Button disabled \"Letter Fold, Print Inside\" RB_D014_CTriFoldSingleInside\n",
+             "  2323 Static enabled \"Z-Fold\" TXT_D014_ZTRIFOLDSINGLETITLE\n",
+             "  2318 Button disabled \"Z-Fold, Print Inside\" RB_D014_ZTriFoldSingleInside\n",
+             "  2319 Button enabled \"Z-Fold, Print Outside\" RB_D014_ZTriFoldSingleOutside\n",
+             "  2320 Static enabled \"Half Fold, Single Sheet\" TXT_D014_BIFOLDSINGLETITLE\n",
+         })
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+}
+
+TEST_F(SheetFoldingTest, TheTrimmerEditsTheTrimmedWidthAndKeepsTheLiveLongEdge)
+{
+    // Trimming off: the stored long edge 4200 (A3); typing 195.0 stores a trim
+    // of 15.0 mm, 200.0 one of 10.0 mm. Trimming on: the live Letter sheet
+    // (long edge 279.4 mm) gives 139.7 - 10.0.
+    const std::string devmode = io_ + "/trim.dm";
+    const ProcessResult r = Sheet(
+        "page Paper Output\n"
+        "click BTN_T003_TrimmerSquareFold\n"
+        "click RB_D059_Millimeter\n"
+        "type SPN_D059_TrimWidth 195.0\n"
+        "key SPN_D059_TrimWidth tab\n"
+        "list\n"
+        "type SPN_D059_TrimWidth 200.0\n"
+        "key SPN_D059_TrimWidth tab\n"
+        "click CHK_D059_BookletTrim\n"
+        "list\n"
+        "ok\n"
+        "ok\n",
+        devmode);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    const std::size_t first = r.out.find("  2591 Edit enabled \"195.0\" SPN_D059_TrimWidth\n");
+    EXPECT_NE(first, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  2594 Static enabled \"(180.0 to 210.0 mm)\" TXT_D059_DisplayTrimWidth\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("  2591 Edit enabled \"129.7\" SPN_D059_TrimWidth\n", first), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("closed \"Trimmer/Square Fold\" IDOK"), std::string::npos) << r.out;
+    const std::string values = Output({"values", kSamplePrinter, "--devmode", devmode});
+    const std::size_t at = values.find("TrimWidthLongEdgeSize: LONG");
+    ASSERT_NE(at, std::string::npos) << values;
+    EXPECT_NE(values.substr(at, values.find('\n', at) - at).find("value \"2794\""), std::string::npos) << values;
+}
+
+TEST_F(SheetFoldingTest, ThePrintPositionSummaryUsesTheDefaultUnit)
+{
+    const std::string devmode = io_ + "/shift.dm";
+    Output({"set", kSamplePrinter, "PrintPosition", "Adjust", "--devmode", devmode});
+    Output({"set", kSamplePrinter, "LeftRightShift", "25", "--devmode", devmode});
+    Output({"set", kSamplePrinter, "UpDownShift", "-40", "--devmode", devmode});
+    // The default unit follows the user's measurement system.
+    const struct {
+        const char* measure;
+        const char* line;
+    } cases[] = {
+        {"1", "\"Print Position: Specify | Shift: X:0.10\", Y:-0.16\"\" EDT_T005_ImageShiftSummary\n"},
+        {"0", "\"Print Position: Specify | Shift: X:2.5mm, Y:-4.0mm\" EDT_T005_ImageShiftSummary\n"},
+    };
+    for (const auto& c : cases) {
+        Output({"setting", "measure", c.measure});
+        const ProcessResult r = Sheet("page Quality\nlist\ncancel\n", devmode);
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find(c.line), std::string::npos) << c.measure << "\n" << r.out;
+    }
+}
+
+}  // namespace
