@@ -17,6 +17,7 @@
 #include "favorites/faxproxy.h"
 #include "pjlstring.h"
 #include "win/devmode.h"
+#include "win/gdi.h"
 #include "win/types.h"
 
 namespace Kvpf {
