@@ -195,7 +195,7 @@ void CFaxCoverSheetJobGenerator::Generate(std::unique_ptr<CharBuffer>& out, IDat
 
     std::unique_ptr<IDFaxCoverSheetInjection> writer;
     std::string pdl;
-    if (model->GetOptionA("PDLKind", pdl) != S_OK) return;
+    if (data->GetOptionA("PDLKind", pdl) != S_OK) return;
     if (pdl == "PS")
         writer = std::make_unique<CDFaxCoverSheetInjection_PS>();
     else if (pdl == "PCL")
