@@ -22,6 +22,7 @@
 #include "pages/customformsize.h"
 #include "pages/deviceoptions.h"
 #include "pages/entryboxes.h"
+#include "pages/faxtool.h"
 #include "pages/finisherpic.h"
 #include "pages/finishing/finishingbitmap.h"
 #include "pages/fontsizeboxes.h"
