@@ -40,8 +40,14 @@ DWORD CreateLevels(const std::u16string& path)
 extern "C" PLATFORM_API int WINAPI SHCreateDirectoryExW(HWND, LPCWSTR pszPath, const void* psa)
 {
     return platform::CodeAndLastErrorCall("SHCreateDirectoryExW", [&]() -> int {
-        if (psa != nullptr) return ERROR_INVALID_PARAMETER;
-        if (pszPath == nullptr || *pszPath == 0 || !IsAbsolute(pszPath)) return ERROR_BAD_PATHNAME;
-        return static_cast<int>(CreateLevels(pszPath));
+        DWORD code = ERROR_SUCCESS;
+        if (psa != nullptr)
+            code = ERROR_INVALID_PARAMETER;
+        else if (pszPath == nullptr || *pszPath == 0 || !IsAbsolute(pszPath))
+            code = ERROR_BAD_PATHNAME;
+        else
+            code = CreateLevels(pszPath);
+        SetLastError(code);
+        return static_cast<int>(code);
     });
 }
