@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "helpers/calllog.h"
 #include "machine/machine.h"
 #include "win/files.h"
 #include "win/handleapi.h"
@@ -35,14 +36,7 @@ constexpr std::size_t kBufferBytes = 25712;
 void Log(const std::string& line)
 {
     CreateDirectoryW(kLogFolder, nullptr);
-    HANDLE file = CreateFileW(kLogFile, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
-    SetFilePointer(file, 0, nullptr, FILE_END);
-    const std::string text = line + "\n";
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
+    kvhelper::AppendCallLog(kLogFile, line);
 }
 
 std::string Narrow(const char16_t* text)
