@@ -16,6 +16,7 @@
 // Built with KV_FAX_BARE the library exports only SetHelpFax and
 // uiPhonebook, as an older library that the driver must get by without.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>

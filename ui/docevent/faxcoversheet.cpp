@@ -103,7 +103,7 @@ void CDFaxCoverSheetInjection_PS::BeginPage(const std::string&, const CoverPaper
     const char head[] = "%%DFax Cover Sheet\r\n";
     AppendText(out, head, sizeof head - 1);
     const int width = ToPoints(size.width), height = ToPoints(size.height);
-    AppendLine(out, "save");
+    AppendText(out, "save\r\n", 6);
     AppendLine(out, "<</PageSize [%d %d]>>setpagedevice", width, height);
     AppendLine(out, "0 %d translate", height);
     AppendLine(out, "%.2f %.2f scale", 1.0, -1.0);
@@ -114,8 +114,8 @@ void CDFaxCoverSheetInjection_PS::BeginPage(const std::string&, const CoverPaper
 
 void CDFaxCoverSheetInjection_PS::EndPage(std::unique_ptr<CharBuffer>& out)
 {
-    AppendLine(out, "showpage");
-    AppendLine(out, "restore");
+    const char trailer[] = "showpage\r\nrestore\r\n";
+    AppendText(out, trailer, sizeof trailer - 1);
 }
 
 void CDFaxCoverSheetInjection_PCL::BeginPage(const std::string& paper, const CoverPaperSize&, const std::int32_t*,
