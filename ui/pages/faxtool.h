@@ -20,7 +20,6 @@ public:
     LRESULT OnCommand(CMsgInfo& msg) override;
 
 private:
-    std::uint16_t reserved_[2] = {};
     // Loaded with the button, freed with it.
     std::unique_ptr<CDFaxHandlerProxy> proxy_;
 };
