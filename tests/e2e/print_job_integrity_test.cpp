@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace printtest;
+
 class PrintRefusalTest : public PrintFixture {};
 
 TEST_F(PrintRefusalTest, ARefusedHeaderFailsTheJobAndSendsNothingOfIt)

@@ -26,6 +26,7 @@
 #include <cstring>
 #include <string>
 
+#include "calllog.h"
 #include "win/files.h"
 #include "win/handleapi.h"
 #include "win/ini.h"
@@ -47,17 +48,7 @@ struct Device {
     std::uint16_t mode = 0;
 };
 
-void Log(const std::string& line)
-{
-    HANDLE file = CreateFileW(kLogFile, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
-    SetFilePointer(file, 0, nullptr, FILE_END);
-    const std::string text = line + "\n";
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
-}
+void Log(const std::string& line) { kvhelper::AppendCallLog(kLogFile, line); }
 
 // The value of the file, or false when the file or the key is missing.
 bool Read(const char* section, const std::string& key, std::string& value)

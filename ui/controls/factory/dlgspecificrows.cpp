@@ -29,6 +29,7 @@
 #include "pages/dialogs/trim.h"
 #include "pages/deviceoptions.h"
 #include "pages/entryboxes.h"
+#include "pages/faxtool.h"
 #include "pages/finisherpic.h"
 #include "pages/finishing/finishingbitmap.h"
 #include "pages/fontsizeboxes.h"

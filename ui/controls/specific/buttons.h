@@ -37,7 +37,6 @@ KVPF_SPECIFIC_CONTROL(CButton_JobType, CButton_DOT);
 KVPF_SPECIFIC_CONTROL(CButton_OpenEditSetting, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_OpenRegisterForm, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_OpenSaveSetting, CButton);
-KVPF_SPECIFIC_CONTROL(CButton_FaxExeTool, CButton_DOT);
 KVPF_SPECIFIC_CONTROL(CButton_SPSelectPaper, CButtonSummary);
 KVPF_SPECIFIC_CONTROL(CButton_SelectPaper, CButtonSummary);
 

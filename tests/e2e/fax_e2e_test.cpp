@@ -1,0 +1,191 @@
+// Fax jobs as an application prints them: the fax helper library's stand-in
+// (samples/outside/faxhelper.cpp) asked at the start of the document, in
+// each of its variants, and the cover sheet it describes drawn in front of
+// the document and run in Ghostscript.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "machine/machine.h"
+#include "print_fixture.h"
+#include "support/convert.h"
+#include "win/docevent.h"
+#include "win/msgbox.h"
+
+namespace {
+
+using printtest::Settings;
+
+const Settings kFaxJob = {{"JobType", "Fax"}};
+constexpr char kCoverHead[] =
+    "%%DFax Cover Sheet\r\nsave\r\n<</PageSize [595 842]>>setpagedevice\r\n0 842 translate\r\n1.00 -1.00 scale\r\n"
+    "0.12 0.12 scale\r\n";
+
+class FaxJobTest : public printtest::PrintFixture {
+protected:
+    void SetUp() override
+    {
+        PrintFixture::SetUp();
+        if (HasFatalFailure()) return;
+        const hosttest::ProcessResult r = Run({"set-value", printtest::kSamplePrinter, "FaxModule", "True", "--kind", "7"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        machine::ResetMessageBoxes();
+    }
+    void TearDown() override
+    {
+        machine::ClearFaults();
+        PrintFixture::TearDown();
+    }
+
+    std::string FaxLog() { return ReadHostFile(Root() + "/drive_c/ProgramData/KvpfOutside/fax.log"); }
+
+    static bool StartDocFailed(const printtest::Job& job, int event)
+    {
+        if (job.result.contexts.empty()) return false;
+        for (const auto& record : job.result.contexts.front().events)
+            if (record.event == event && record.result == -1) return true;
+        return false;
+    }
+
+    // Ghostscript's page boxes of the job from its cover sheet on: one
+    // "%%BoundingBox" line a page; the interpreter's output when it failed.
+    std::vector<std::string> PageBoxes(const std::string& spool, std::string& failure)
+    {
+        std::vector<std::string> boxes;
+        const std::size_t start = spool.find("%%DFax Cover Sheet");
+        if (start == std::string::npos) {
+            failure = "no cover sheet in the job";
+            return boxes;
+        }
+        const std::size_t end = spool.find("\x1B%-12345X", start);
+        const std::string job = Root() + "/fax.ps", log = Root() + "/fax-gs.log";
+        WriteHostFile(job, spool.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        const std::string command = "gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=bbox " + std::string(KVPF_SOURCE_DIR) +
+                                    "/samples/printer/gs/resident.ps " + job + " > " + log + " 2>&1";
+        const int status = std::system(command.c_str());
+        const std::string output = ReadHostFile(log);
+        if (status != 0 || output.find("Error") != std::string::npos) failure = output.empty() ? "failed" : output;
+        for (std::size_t at = output.find("%%BoundingBox:"); at != std::string::npos;
+             at = output.find("%%BoundingBox:", at + 1))
+            boxes.push_back(output.substr(at + 15, output.find('\n', at) - at - 15));
+        return boxes;
+    }
+};
+
+TEST_F(FaxJobTest, CoverSheetPagePrecedesTheDocumentAndRunsInGhostscript)
+{
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript (scripts/setup.sh)";
+    const printtest::Job job = Print(Request(kFaxJob, letter_));
+    ASSERT_NE(job.result.jobId, 0u) << job.result.failure;
+
+    const std::size_t cover = job.spool.find("%%DFax Cover Sheet");
+    ASSERT_NE(cover, std::string::npos);
+    EXPECT_EQ(job.spool.compare(cover, sizeof kCoverHead - 1, kCoverHead), 0) << job.spool.substr(cover, 200);
+    EXPECT_LT(cover, job.spool.find("%!PS")) << "the cover sheet goes in front of the document";
+    EXPECT_NE(job.spool.find("@PJL JOB MODE=DIRECTFAX"), std::string::npos);
+
+    std::string failure;
+    const std::vector<std::string> boxes = PageBoxes(job.spool, failure);
+    EXPECT_EQ(failure, "");
+    ASSERT_EQ(boxes.size(), 4u) << "the cover sheet and the letter's three pages";
+    // The cover's text starts half an inch from the left edge.
+    int left = 0, bottom = 0, right = 0, top = 0;
+    ASSERT_EQ(std::sscanf(boxes[0].c_str(), "%d %d %d %d", &left, &bottom, &right, &top), 4) << boxes[0];
+    EXPECT_GE(left, 34);
+    EXPECT_LE(left, 40);
+    EXPECT_GT(right, left);
+    EXPECT_GT(top, 842 - 130) << "the first block sits one and a half inches from the top";
+
+    const std::string log = FaxLog();
+    EXPECT_NE(log.find("SetHelpFax "), std::string::npos) << log;
+    EXPECT_NE(log.find("StartDocFaxEx flags=0x3"), std::string::npos) << log;
+    EXPECT_NE(log.find("FreeAllocatedMemory_Fax"), std::string::npos) << log;
+}
+
+// What becomes of a fax job under each variant of the library.
+struct FaxVariantCase {
+    const char* name;
+    std::vector<std::string> install;  // outside-install arguments; empty: as installed
+    std::vector<std::pair<const char*, const char*>> settings;
+    bool printed;
+    bool cover;
+    const char* logHas;    // null: no call reached the library
+    const char* logLacks;  // a call that must not have been made
+};
+
+class FaxVariantTest : public FaxJobTest, public ::testing::WithParamInterface<FaxVariantCase> {};
+
+TEST_P(FaxVariantTest, FaxJob)
+{
+    const FaxVariantCase& c = GetParam();
+    if (!c.install.empty()) {
+        const hosttest::ProcessResult r = Run(c.install);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+    for (const auto& [name, value] : c.settings) ASSERT_TRUE(machine::SetSetting(name, value));
+    const printtest::Job job = Print(Request(kFaxJob, letter_));
+    for (const auto& [name, value] : c.settings) machine::SetSetting(name, "");
+
+    EXPECT_EQ(job.result.jobId != 0, c.printed) << job.result.failure;
+    EXPECT_EQ(StartDocFailed(job, DOCUMENTEVENT_STARTDOC), !c.printed);
+    EXPECT_EQ(job.spool.find("%%DFax Cover Sheet") != std::string::npos, c.cover);
+    const std::string log = FaxLog();
+    if (c.logHas == nullptr) {
+        EXPECT_EQ(log, "");
+    } else {
+        EXPECT_NE(log.find(c.logHas), std::string::npos) << log;
+    }
+    if (c.logLacks != nullptr) {
+        EXPECT_EQ(log.find(c.logLacks), std::string::npos) << log;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, FaxVariantTest,
+    ::testing::Values(
+        FaxVariantCase{"WithoutCoverSheetPrintsTheDocumentAlone", {}, {{"fax_cover", "none"}}, true, false,
+                    "StartDocFaxEx", nullptr},
+        FaxVariantCase{"CancelledDialogFailsTheJob", {}, {{"fax_result", "2"}}, false, false, "StartDocFaxEx",
+                    "FreeAllocatedMemory_Fax"},
+        FaxVariantCase{"RefusedHelpFileFailsTheJob", {}, {{"fax_help", "0"}}, false, false, "SetHelpFax",
+                    "StartDocFax"},
+        FaxVariantCase{"LibraryWithoutPrintEntryPointsFailsTheJob", {"outside-install", "fax", "bare"}, {}, false,
+                    false, "SetHelpFax", "StartDocFax"},
+        FaxVariantCase{"MissingLibraryFailsTheJob", {"outside-install", "--remove", "fax"}, {}, false, false, nullptr,
+                    nullptr}),
+    [](const ::testing::TestParamInfo<FaxVariantCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FaxJobTest, PhonebookExpansionAddsItsFlag)
+{
+    const hosttest::ProcessResult r =
+        Run({"set-value", printtest::kSamplePrinter, "PhonebookExpansion", "True", "--kind", "7"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const printtest::Job job = Print(Request(kFaxJob, letter_));
+    ASSERT_NE(job.result.jobId, 0u) << job.result.failure;
+    // Always 0x20, PostScript 0x10, Letter paper by default (the machine's
+    // US measure) 0x08, the extended call 0x04, expansion 0x02.
+    const std::string log = FaxLog();
+    EXPECT_NE(log.find("StartDocFaxEx flags=0x3E"), std::string::npos) << log;
+}
+
+TEST_F(FaxJobTest, CoverSheetWithoutAPageFailsTheJobWithAMessage)
+{
+    // The page is drawn on a memory context; without one there is no page,
+    // and the fax must not go out without the cover sheet it asked for.
+    machine::SetFault("CreateCompatibleDC", ERROR_NOT_ENOUGH_MEMORY, -1);
+    const printtest::Job job = Print(Request(kFaxJob, letter_));
+    machine::ClearFaults();
+    const std::vector<machine::MessageBoxRecord> boxes = machine::MessageBoxLog();
+    machine::ResetMessageBoxes();
+
+    EXPECT_EQ(job.result.jobId, 0u) << "no fax without its cover sheet";
+    EXPECT_TRUE(StartDocFailed(job, DOCUMENTEVENT_STARTDOCPOST));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(Kvpf::WideToUtf8(boxes[0].text).find("cover sheet could not be made"), std::string::npos)
+        << Kvpf::WideToUtf8(boxes[0].text);
+}
+
+}  // namespace
