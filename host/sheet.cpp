@@ -62,6 +62,17 @@ std::u16string TextOf(HWND window)
     return text;
 }
 
+// ` OK "TEXT"` when the OK button of an open or save dialog shows another
+// text than the dialog's own ("&Open", "&Save"); else nothing.
+std::string OkTextChange(HWND dialog)
+{
+    HWND ok = GetDlgItem(dialog, IDOK);
+    if (ok == nullptr) return {};
+    const std::u16string text = TextOf(ok);
+    if (text.empty() || text == u"&Open" || text == u"&Save") return {};
+    return " OK \"" + machine::ToUtf8(text) + "\"";
+}
+
 // A multi-line text on one listing line: each CR LF becomes " | ".
 std::u16string JoinedLines(const std::u16string& text)
 {
@@ -114,7 +125,7 @@ public:
             ShowPage(window, 0);
         } else if (kind == ModalKind::OpenFile || kind == ModalKind::SaveFile) {
             out_ << (kind == ModalKind::OpenFile ? "open" : "save") << " dialog \""
-                 << machine::ToUtf8(TextOf(window)) << "\"\n";
+                 << machine::ToUtf8(TextOf(window)) << "\"" << OkTextChange(window) << "\n";
         } else if (kind == ModalKind::Color || kind == ModalKind::Font) {
             out_ << (kind == ModalKind::Color ? "colour" : "font") << " dialog \"" << machine::ToUtf8(TextOf(window))
                  << "\"\n";

@@ -36,7 +36,6 @@ KVPF_SPECIFIC_CONTROL(CButton_DefaultPaperOutput, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_DefaultProFile, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_JobType, CButton_DOT);
 KVPF_SPECIFIC_CONTROL(CButton_OpenEditSetting, CButton);
-KVPF_SPECIFIC_CONTROL(CButton_OpenRegisterForm, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_OpenSaveSetting, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_PrintPosition_Default, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_FaxExeTool, CButton_DOT);
