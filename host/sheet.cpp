@@ -24,6 +24,7 @@
 #include "host/sheet_layout.h"
 #include "host/sheet_listview.h"
 #include "host/sheet_script.h"
+#include "host/test_points.h"
 #include "machine/coresheet.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
@@ -757,6 +758,7 @@ std::vector<ScriptLine> ReadScript(const std::string& path)
 
 int RunSheet(const Arguments& args, std::ostream& out)
 {
+    testpoints::ArmFaults();
     const std::string usage = std::string("usage: drvhost ") + kUsage;
     std::vector<std::string> positional;
     std::string devmodeFile, scriptFile, pngFolder;
