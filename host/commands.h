@@ -53,6 +53,7 @@ int RunDevcaps(const Arguments& args, std::ostream& out);
 int RunDevinfo(const Arguments& args, std::ostream& out);
 int RunDdm(const Arguments& args, std::ostream& out);
 int RunWatermark(const Arguments& args, std::ostream& out);
+int RunOutsideInstall(const Arguments& args, std::ostream& out);
 
 // A machine setting that `setting` shows and changes (see win/machine.h).
 struct MachineSetting {

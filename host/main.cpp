@@ -266,6 +266,12 @@ const Command kCommands[] = {
      "whose body the PostScript back-end writes at the devmode's print quality; prints its extent and its "
      "bounds on the page (when it is offset)",
      true},
+    {"outside-install", host::RunOutsideInstall, "outside-install NAME [VARIANT] | outside-install --remove NAME",
+     "put the stand-in of an outside component on the machine as its own installer would, or take it away: fax "
+     "[full|bare] (the fax helper library kvfax.dll in the driver folder; bare lacks the print-time entry points; "
+     "it answers by the machine settings fax_result, fax_text, fax_help, fax_cover and fax_message and logs its "
+     "calls to C:\\ProgramData\\KvpfOutside\\fax.log)",
+     true},
     {"help", RunHelp, "help", "print this text (also drvhost --help or -h)", false},
 };
 

@@ -28,6 +28,11 @@ const std::vector<MachineSetting>& MachineSettings()
         {"print_host_image", false, "image name of the spooler's print host process"},
         {"logpixels", true, "screen resolution in dots per inch (LOGPIXELSX and LOGPIXELSY)"},
         {"component_wait_ms", true, "how long the driver waits for a component it probes (milliseconds)"},
+        {"fax_result", false, "the fax helper library's answer to StartDocFax/StartDocFaxEx (empty: 1, confirmed)"},
+        {"fax_text", false, "the fax helper library's result text (\\n a line feed; empty: FAXNO=0312345678)"},
+        {"fax_help", false, "0 makes the fax helper library refuse SetHelpFax"},
+        {"fax_cover", false, "the fax cover sheet: a4 (empty), letter, text, nosender or none"},
+        {"fax_message", false, "the fax cover sheet's message (empty: a short sentence)"},
     };
     return kSettings;
 }

@@ -73,6 +73,15 @@ std::u16string& GetFavoriteFolderPath(FolderTextSource& source, std::u16string& 
     return path;
 }
 
+std::u16string& GetUserDataFolderPath(FolderTextSource& source, std::u16string& path)
+{
+    path = ShellFolder(CSIDL_PERSONAL);
+    if (path.empty()) return path;
+    AppendFolderText(source, kFolderTextShared, path);
+    if (source.textId != kFolderTextNone) AppendFolderText(source, source.textId, path);
+    return path;
+}
+
 std::u16string& GetDocumentsFolderPath(const FolderTextSource&, std::u16string& path)
 {
     path = ShellFolder(CSIDL_PERSONAL);

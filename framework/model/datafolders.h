@@ -41,6 +41,10 @@ struct FolderTextSource {
 // cannot be found is left out. The folder is not created. The result is
 // stored in `path` and returned.
 std::u16string& GetFavoriteFolderPath(FolderTextSource& source, std::u16string& path);
+// "<user's documents>\<text 20836>[\<text of the source's id>]": the same
+// names below the user's own documents, for data no other user may read or
+// change (the fax phone book). The folder is not created.
+std::u16string& GetUserDataFolderPath(FolderTextSource& source, std::u16string& path);
 // The user's documents folder, or empty; the source is not looked at.
 std::u16string& GetDocumentsFolderPath(const FolderTextSource& source, std::u16string& path);
 

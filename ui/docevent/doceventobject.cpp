@@ -220,10 +220,4 @@ int CDocEvent::SendEscape(DWORD code, const void* input, DWORD inputSize, void* 
                      static_cast<int>(outputSize), static_cast<LPSTR>(output));
 }
 
-bool IsDeviceKeywordTrue(IDeviceModelMgr& model, const std::string& name)
-{
-    std::string value;
-    return model.GetGlobalAttributeString("*" + name + ":", value) == S_OK && value == "True";
-}
-
 }  // namespace Kvpf

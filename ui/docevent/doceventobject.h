@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "ddm/ddmsession.h"
+#include "docevent/faxcoversheet.h"
 #include "devicemodelmgr.h"
 #include "jobinforecord.h"
 #include "privatedevmode.h"
@@ -112,6 +113,10 @@ public:
     virtual int GenerateFaxCoverSheet(CRenderSendData& data);
     virtual int SendJobData(CRenderSendData& data);
     virtual int RunStartDocPrompts();
+    // The fax library's prompt for a "Fax" job (faxprompt.cpp): its answer
+    // in the job information, the cover sheet it describes kept; false when
+    // the user did not confirm or the library cannot be used.
+    virtual bool RunFaxPrompt(CJobCheckContext& context);
 
     // 1, or -1 when the job device model cannot be initialised.
     int BindDeviceModel();
@@ -201,7 +206,7 @@ protected:
     JobInfoRecord jobInfo_;
     std::array<BYTE, kPromptedAccountAreaSize> promptedAccount_{};
     bool accountPromptUsed_ = false;
-    std::unique_ptr<BYTE[]> faxCoverSheet_;
+    FaxCoverSheetHolder faxCoverSheet_;
     DWORD jobId_ = 0;
     bool boundOnce_ = false;
     bool settingsReceived_ = false;
@@ -255,8 +260,5 @@ bool IsWebAddress(const std::string& address);
 // The address + "?kvid=" + the user name's UTF-8 bytes, each as two
 // upper-case hexadecimal digits.
 std::string AppendHexUserName(const std::string& address, const std::u16string& user);
-
-// True only when the description attribute "*" + name + ":" reads "True".
-bool IsDeviceKeywordTrue(IDeviceModelMgr& model, const std::string& name);
 
 }  // namespace Kvpf

@@ -174,6 +174,8 @@ int CDocEvent::RunStartDocPrompts()
     if (!downgradedJobType_.empty() &&
         CCstMessage_78(context.Data(), context.Library(), context.Owner()).Show() != IDOK)
         return kEventFailure;
+    if (std::string(JobInfoGetString(jobInfo_, kJobInfoJobType)) == "Fax" && !RunFaxPrompt(context))
+        result = kEventFailure;
     if (!CheckSecurePrintSettings(context)) result = kEventFailure;
     std::string accounting;
     if (result != kEventSuccess || jobDeviceModel_.GetOptionA("AccountingSystem", accounting) != S_OK)

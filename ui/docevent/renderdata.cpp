@@ -23,7 +23,7 @@ int CDocEvent::SendRenderData()
     CRenderSendData data;
     AddJobInfoRecord(data);
     AddOemData(data);
-    GenerateFaxCoverSheet(data);
+    if (GenerateFaxCoverSheet(data) == kEventFailure) return kEventFailure;
     return SendJobData(data);
 }
 
@@ -70,13 +70,6 @@ bool CDocEvent::BuildOemData(std::vector<BYTE>& bytes)
     if (bytes.empty()) return false;
     bytes.push_back(0);
     return true;
-}
-
-int CDocEvent::GenerateFaxCoverSheet(CRenderSendData&)
-{
-    // The cover-sheet page comes with the fax prompt; until then no job has
-    // a cover sheet.
-    return kEventFailure;
 }
 
 int CDocEvent::SendJobData(CRenderSendData& data)

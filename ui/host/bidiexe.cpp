@@ -20,13 +20,6 @@ namespace {
 // The help context of the bidi program's page of the help file.
 constexpr const char16_t* kBidiHelpContext = u",11250";
 
-// A file name without any folder part, drive or parent reference.
-bool IsPlainFileName(const std::u16string& name)
-{
-    if (name.empty() || name == u"." || name == u"..") return false;
-    return name.find_first_of(u"\\/:") == std::u16string::npos;
-}
-
 bool ReadSetting(IDataMgr& data, const char* feature, std::u16string& text)
 {
     return data.GetOptionW(feature, text) == S_OK;

@@ -400,6 +400,12 @@ int CompareNoCase(std::u16string_view a, std::u16string_view b)
 
 }  // namespace
 
+bool IsPlainFileName(std::u16string_view name)
+{
+    if (name.empty() || name == u"." || name == u"..") return false;
+    return name.find_first_of(u"\\/:") == std::u16string_view::npos;
+}
+
 bool EqualNoCase(std::u16string_view a, std::u16string_view b)
 {
     return a.size() == b.size() && CompareNoCase(a, b) == CSTR_EQUAL;

@@ -51,6 +51,8 @@ int MultiByteToWideAlloc(const char* text, WideAllocBuffer& buffer, UINT codePag
 // --- Names compared without regard to case, as the system compares file,
 // section and key names (CompareStringOrdinal: code units after the simple
 // upper-case mapping). The UTF-8 forms compare the wide text.
+// A file name without any folder part, drive or parent reference.
+bool IsPlainFileName(std::u16string_view name);
 bool EqualNoCase(std::u16string_view a, std::u16string_view b);
 bool EqualNoCase(std::string_view a, std::string_view b);
 // An order for maps and sets keyed by such names.

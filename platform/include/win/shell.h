@@ -84,6 +84,15 @@ PLATFORM_API LPWSTR* WINAPI CommandLineToArgvW(LPCWSTR lpCmdLine, int* pNumArgs)
 // pszSubKey (the shell never deletes hKey itself).
 PLATFORM_API DWORD WINAPI SHDeleteKeyW(HKEY hKey, LPCWSTR pszSubKey);
 
+// Creates the folder pszPath and every missing folder above it. The security
+// attributes must be null (ERROR_INVALID_PARAMETER otherwise; none are kept
+// here). ERROR_SUCCESS; ERROR_ALREADY_EXISTS (183) when the folder was there
+// already; ERROR_FILE_EXISTS when a file stands in its place;
+// ERROR_BAD_PATHNAME for a null, empty or relative path; otherwise the error
+// of the CreateDirectoryW that failed. Also the last error. Fault switch:
+// "SHCreateDirectoryExW".
+PLATFORM_API int WINAPI SHCreateDirectoryExW(HWND hwnd, LPCWSTR pszPath, const void* psa);
+
 }  // extern "C"
 
 // ShellExecuteW: the shell opens a document, a program or an address. On

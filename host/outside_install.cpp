@@ -1,0 +1,123 @@
+// outside-install: puts a stand-in of a component the driver talks to but
+// does not contain (samples/outside/) on the machine, as that component's own
+// installer would, or takes it away again. One row per component.
+#include <filesystem>
+#include <string>
+
+#include "host/commands.h"
+#include "host/host_error.h"
+#include "host/spooler_queries.h"
+#include "machine/machine.h"
+
+namespace host {
+
+namespace {
+
+#ifdef KVPF_BUILD_SAMPLES_DIR
+constexpr const char* kBuildOutside = KVPF_BUILD_SAMPLES_DIR "/outside";
+#else
+constexpr const char* kBuildOutside = "";
+#endif
+
+// The stand-in's file as the build made it; HostError when it is missing.
+std::string BuiltStandIn(const std::string& file)
+{
+    const std::string path = std::string(kBuildOutside) + "/" + file;
+    std::error_code ec;
+    if (*kBuildOutside == 0 || !std::filesystem::is_regular_file(path, ec))
+        throw HostError("the stand-in " + file + " has not been built (looked for " + path + ")");
+    return path;
+}
+
+// The version folder of the machine's driver folder, where a driver's own
+// helper libraries lie beside its plug-ins.
+std::string DriverVersionFolder()
+{
+    const std::string folder = machine::HostPath(DriverDirectory() + u"\\3");
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) throw HostError("cannot create the driver folder " + folder + ": " + ec.message());
+    return folder;
+}
+
+void CopyInto(const std::string& from, const std::string& to)
+{
+    std::error_code ec;
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) throw HostError("cannot copy " + from + " to " + to + ": " + ec.message());
+}
+
+// The fax helper library, named "kvfax.dll" by the sample's description and
+// installed with the driver; the variant "bare" lacks every entry point but
+// "SetHelpFax" and "uiPhonebook". Its answers follow the machine settings
+// fax_result, fax_text, fax_help and fax_cover.
+void InstallFax(const std::string& variant, std::ostream& out)
+{
+    std::string file;
+    if (variant.empty() || variant == "full")
+        file = "kvfax.so";
+    else if (variant == "bare")
+        file = "kvfax_bare.so";
+    else
+        throw UsageError("unknown variant \"" + variant + "\" of fax (full or bare)");
+    const std::string target = DriverVersionFolder() + "/kvfax.so";
+    CopyInto(BuiltStandIn(file), target);
+    out << "Installed the fax helper library (" << (variant.empty() ? "full" : variant) << ") as "
+        << machine::ToUtf8(machine::WindowsPath(target)) << ".\n";
+}
+
+void RemoveFax(std::ostream& out)
+{
+    const std::string target = DriverVersionFolder() + "/kvfax.so";
+    std::error_code ec;
+    if (!std::filesystem::remove(target, ec) || ec)
+        throw HostError("the fax helper library is not installed (" + target + ")");
+    out << "Removed the fax helper library " << machine::ToUtf8(machine::WindowsPath(target)) << ".\n";
+}
+
+struct OutsideComponent {
+    const char* name;
+    const char* variants;  // the words VARIANT may be, "" when it has none
+    const char* summary;
+    void (*install)(const std::string& variant, std::ostream& out);
+    void (*remove)(std::ostream& out);
+};
+
+constexpr OutsideComponent kComponents[] = {
+    {"fax", "full|bare", "the fax helper library beside the plug-ins", InstallFax, RemoveFax},
+};
+
+std::string ComponentNames()
+{
+    std::string names;
+    for (const OutsideComponent& c : kComponents) names += std::string(names.empty() ? "" : ", ") + c.name;
+    return names;
+}
+
+const OutsideComponent& FindComponent(const std::string& name)
+{
+    for (const OutsideComponent& c : kComponents)
+        if (name == c.name) return c;
+    throw UsageError("unknown component \"" + name + "\" (known: " + ComponentNames() + ")");
+}
+
+}  // namespace
+
+int RunOutsideInstall(const Arguments& args, std::ostream& out)
+{
+    constexpr const char* kUsage = "outside-install NAME [VARIANT] | outside-install --remove NAME";
+    ExpectArgumentCount(args, 1, 2, kUsage);
+    if (args[0] == "--remove") {
+        ExpectArgumentCount(args, 2, 2, kUsage);
+        FindComponent(args[1]).remove(out);
+        return kExitOk;
+    }
+    const OutsideComponent& component = FindComponent(args[0]);
+    const std::string variant = args.size() > 1 ? args[1] : "";
+    if (!variant.empty() && *component.variants == 0)
+        throw UsageError(std::string(component.name) + " has no variants");
+    component.install(variant, out);
+    return kExitOk;
+}
+
+}  // namespace host
