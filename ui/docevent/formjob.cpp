@@ -13,6 +13,7 @@
 #include "idatamgr.h"
 #include "spooler/infobuffers.h"
 #include "win/spooler.h"
+#include "win/user.h"
 
 namespace Kvpf {
 
@@ -150,6 +151,20 @@ int CFormPrinter::PrintForm(CUICmd_RegisterForm& command, CDeviceModelMgr& model
     started_ = true;
     if (!StartPagePrinter(printer_.get())) return -1;
 
+    DocMonJobRecord monitor;
+    DocMonJobInit(monitor);
+    if (IsDocumentMonitorEnabled(model) && DocMonJobStart(monitor, record, model)) DocMonJobSubmit(monitor);
+    const int result = SendForm(model, record, file);
+    // The monitor shows the job only when the form was sent; its handle is
+    // closed whatever the outcome.
+    if (monitor.submitted != 0 && result == 0)
+        DocMonExec(reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(monitor.handle)));
+    DocMonJobReset(monitor);
+    return result;
+}
+
+int CFormPrinter::SendForm(CDeviceModelMgr& model, JobInfoRecord& record, CKvFormFile& file)
+{
     CPJLMaker maker(model, record);
     if (!WriteJobHeader(maker) || !WriteFormBody(file) ||
         (file.Kind() != CKvFormFile::kKindOwnJobEnd && !WriteJobTrailer(maker)))

@@ -84,6 +84,8 @@ public:
     bool WriteFormBody(CKvFormFile& file);
 
 private:
+    // Header, body, trailer and the job's end; 0 or -1.
+    int SendForm(CDeviceModelMgr& model, JobInfoRecord& record, CKvFormFile& file);
     // One WritePrinter call that must write every byte.
     bool WriteAll(const void* bytes, DWORD count);
 
