@@ -7,7 +7,7 @@
 #include "accountprompt.h"
 #include "devicemodelmgr.h"
 #include "docevent/docmon.h"
-#include "docevent/doceventobject.h"
+#include "docevent/faxcoversheet.h"
 #include "docevent/formfile.h"
 #include "docevent/jobchecks.h"
 #include "idatamgr.h"
