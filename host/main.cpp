@@ -279,7 +279,10 @@ const Command kCommands[] = {
      "put the stand-in of an outside component on the machine as its own installer would, or take it away: fax "
      "[full|bare] (the fax helper library kvfax.dll in the driver folder; bare lacks the print-time entry points; "
      "it answers by the machine settings fax_result, fax_text, fax_help, fax_cover and fax_message and logs its "
-     "calls to C:\\ProgramData\\KvpfOutside\\fax.log)",
+     "calls to C:\\ProgramData\\KvpfOutside\\fax.log); docmon [full|old|broken] (the document-monitor client "
+     "library and its tool under C:\\Program Files\\Pellwood\\DocMon with the HKLM key naming them; old lacks "
+     "QdmSetQdmDataEx, broken a required entry point; machine settings docmon_init=null and docmon_submit=0 "
+     "refuse; logs its calls and the job records it gets to C:\\ProgramData\\KvpfOutside\\docmon.log)",
      true},
     {"help", RunHelp, "help", "print this text (also drvhost --help or -h)", false},
 };

@@ -8,6 +8,8 @@
 #include "host/host_error.h"
 #include "host/spooler_queries.h"
 #include "machine/machine.h"
+#include "win/registry.h"
+#include "win/scoped.h"
 
 namespace host {
 
@@ -75,6 +77,56 @@ void RemoveFax(std::ostream& out)
     out << "Removed the fax helper library " << machine::ToUtf8(machine::WindowsPath(target)) << ".\n";
 }
 
+// The document-monitor client: its tool file and client library under
+// "C:\Program Files\Pellwood\DocMon", and the key that names them. The
+// variants "old" (without QdmSetQdmDataEx) and "broken" (a required entry
+// point missing) install another build of the library under the same name.
+constexpr char16_t kDocMonKey[] = u"SOFTWARE\\Quorra\\Pellwood\\Client\\DocMon";
+constexpr char16_t kDocMonFolder[] = u"C:\\Program Files\\Pellwood\\DocMon";
+
+void SetDocMonText(HKEY key, const char16_t* name, const std::u16string& text)
+{
+    const LONG error = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                      static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
+    if (error != ERROR_SUCCESS) throw HostError("cannot write the document monitor's key: error " + std::to_string(error));
+}
+
+void InstallDocMon(const std::string& variant, std::ostream& out)
+{
+    std::string file;
+    if (variant.empty() || variant == "full")
+        file = "qdmapi.so";
+    else if (variant == "old" || variant == "broken")
+        file = "qdmapi_" + variant + ".so";
+    else
+        throw UsageError("unknown variant \"" + variant + "\" of docmon (full, old or broken)");
+    const std::u16string folder = kDocMonFolder;
+    const std::string hostFolder = machine::HostPath(folder);
+    std::error_code ec;
+    std::filesystem::create_directories(hostFolder, ec);
+    if (ec) throw HostError("cannot create " + hostFolder + ": " + ec.message());
+    CopyInto(BuiltStandIn(file), hostFolder + "/QdmApi.so");
+    CopyInto(BuiltStandIn(file), hostFolder + "/DocMon.exe");
+    HKEY created = nullptr;
+    const LONG error = RegCreateKeyExW(HKEY_LOCAL_MACHINE, kDocMonKey, 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY,
+                                       nullptr, &created, nullptr);
+    if (error != ERROR_SUCCESS) throw HostError("cannot create the document monitor's key: error " + std::to_string(error));
+    win::ScopedKey key(created);
+    SetDocMonText(key.get(), nullptr, folder + u"\\DocMon.exe");
+    SetDocMonText(key.get(), u"QdmApi", folder + u"\\QdmApi.dll");
+    out << "Installed the document-monitor client (" << (variant.empty() ? "full" : variant) << ") in "
+        << machine::ToUtf8(folder) << ".\n";
+}
+
+void RemoveDocMon(std::ostream& out)
+{
+    const LONG error = RegDeleteTreeW(HKEY_LOCAL_MACHINE, kDocMonKey);
+    std::error_code ec;
+    std::filesystem::remove_all(machine::HostPath(kDocMonFolder), ec);
+    if (error != ERROR_SUCCESS) throw HostError("the document-monitor client is not installed");
+    out << "Removed the document-monitor client.\n";
+}
+
 struct OutsideComponent {
     const char* name;
     const char* variants;  // the words VARIANT may be, "" when it has none
@@ -85,6 +137,7 @@ struct OutsideComponent {
 
 constexpr OutsideComponent kComponents[] = {
     {"fax", "full|bare", "the fax helper library beside the plug-ins", InstallFax, RemoveFax},
+    {"docmon", "full|old|broken", "the document-monitor client library and its tool", InstallDocMon, RemoveDocMon},
 };
 
 std::string ComponentNames()

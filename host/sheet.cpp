@@ -24,6 +24,7 @@
 #include "host/sheet_layout.h"
 #include "host/sheet_listview.h"
 #include "host/sheet_script.h"
+#include "host/test_points.h"
 #include "machine/coresheet.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
@@ -60,6 +61,17 @@ std::u16string TextOf(HWND window)
     std::u16string text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, u'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
     return text;
+}
+
+// ` OK "TEXT"` when the OK button of an open or save dialog shows another
+// text than the dialog's own ("&Open", "&Save"); else nothing.
+std::string OkTextChange(HWND dialog)
+{
+    HWND ok = GetDlgItem(dialog, IDOK);
+    if (ok == nullptr) return {};
+    const std::u16string text = TextOf(ok);
+    if (text.empty() || text == u"&Open" || text == u"&Save") return {};
+    return " OK \"" + machine::ToUtf8(text) + "\"";
 }
 
 // A multi-line text on one listing line: each CR LF becomes " | ".
@@ -114,7 +126,7 @@ public:
             ShowPage(window, 0);
         } else if (kind == ModalKind::OpenFile || kind == ModalKind::SaveFile) {
             out_ << (kind == ModalKind::OpenFile ? "open" : "save") << " dialog \""
-                 << machine::ToUtf8(TextOf(window)) << "\"\n";
+                 << machine::ToUtf8(TextOf(window)) << "\"" << OkTextChange(window) << "\n";
         } else if (kind == ModalKind::Color || kind == ModalKind::Font) {
             out_ << (kind == ModalKind::Color ? "colour" : "font") << " dialog \"" << machine::ToUtf8(TextOf(window))
                  << "\"\n";
@@ -746,6 +758,7 @@ std::vector<ScriptLine> ReadScript(const std::string& path)
 
 int RunSheet(const Arguments& args, std::ostream& out)
 {
+    testpoints::ArmFaults();
     const std::string usage = std::string("usage: drvhost ") + kUsage;
     std::vector<std::string> positional;
     std::string devmodeFile, scriptFile, pngFolder;

@@ -15,13 +15,20 @@ namespace host::testpoints {
 void ArmFaults()
 {
     const char* faults = std::getenv("KVPF_HOST_FAULTS");
-    if (faults == nullptr) return;
-    std::istringstream list(faults);
+    std::istringstream list(faults != nullptr ? faults : "");
     std::string item;
     while (std::getline(list, item, ',')) {
         const size_t eq = item.find('=');
         if (eq == std::string::npos) continue;
         machine::SetFault(item.substr(0, eq), static_cast<DWORD>(std::strtoul(item.c_str() + eq + 1, nullptr, 10)), 1);
+    }
+    const char* shortWrites = std::getenv("KVPF_HOST_SHORT_WRITES");
+    if (shortWrites == nullptr) return;
+    std::istringstream writes(shortWrites);
+    while (std::getline(writes, item, ',')) {
+        const size_t eq = item.find('=');
+        if (eq == std::string::npos) continue;
+        machine::SetShortWrite(item.substr(0, eq), static_cast<DWORD>(std::strtoul(item.c_str() + eq + 1, nullptr, 10)));
     }
 }
 

@@ -14,6 +14,8 @@ namespace host::testpoints {
 
 // KVPF_HOST_FAULTS="Call=code[,Call=code...]": arms the platform's fault
 // switch of each call (its next call fails with the code).
+// KVPF_HOST_SHORT_WRITES="Call=limit[,...]": each call's writes take at
+// most `limit` bytes (machine::SetShortWrite).
 void ArmFaults();
 
 // KVPF_HOST_REFUSED_ESCAPES="FPDj[,FPDn...]": the private escapes (by their

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "machine/ui.h"
+#include "win/commctrl.h"
 #include "win/files.h"
 #include "win/gdi.h"
 #include "window_table.h"
@@ -90,7 +91,8 @@ bool StoreFile(OPENFILENAMEW& ofn, std::u16string path)
     return true;
 }
 
-BOOL Run(CommonKind kind, HWND owner, const char16_t* title, void* data, UINT_PTR(CALLBACK* hook)(HWND, UINT, WPARAM, LPARAM))
+BOOL Run(CommonKind kind, HWND owner, const char16_t* title, void* data, UINT_PTR(CALLBACK* hook)(HWND, UINT, WPARAM, LPARAM),
+         bool explorerHook = false)
 {
     t_extendedError = 0;
     if (owner && !IsWindow(owner)) {
@@ -109,7 +111,26 @@ BOOL Run(CommonKind kind, HWND owner, const char16_t* title, void* data, UINT_PT
         std::lock_guard guard(t.lock);
         t.dialogs[window] = Common{kind, data};
     }
-    if (hook) hook(window, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(data));
+    // An open or save dialog has its OK button (IDOK), whose text a hook
+    // may change and the scenario sees.
+    if (kind == CommonKind::Open || kind == CommonKind::Save)
+        CreateWindowExW(0, u"Button", kind == CommonKind::Open ? u"&Open" : u"&Save",
+                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 330, 270, 60, 20, window,
+                        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IDOK)), nullptr, nullptr);
+    // An Explorer-style hook runs a child dialog of the common dialog: it is
+    // initialised with the structure, then told that the dialog is ready.
+    HWND hookWindow = window;
+    if (hook && explorerHook)
+        hookWindow = CreateWindowExW(0, u"#32770", u"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window, nullptr, nullptr,
+                                     nullptr);
+    if (hook && hookWindow) hook(hookWindow, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(data));
+    if (hook && explorerHook && hookWindow) {
+        OFNOTIFYW ready{};
+        ready.hdr.hwndFrom = window;
+        ready.hdr.code = CDN_INITDONE;
+        ready.lpOFN = static_cast<LPOPENFILENAMEW>(data);
+        hook(hookWindow, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&ready));
+    }
     const bool disabledOwner = root && IsWindowEnabled(root);
     if (disabledOwner) EnableWindow(root, FALSE);
     const auto ended = [window] {
@@ -153,7 +174,7 @@ BOOL RunFile(LPOPENFILENAMEW ofn, bool save)
     }
     const char16_t* title = ofn->lpstrTitle ? ofn->lpstrTitle : (save ? u"Save As" : u"Open");
     return Run(save ? CommonKind::Save : CommonKind::Open, ofn->hwndOwner, title, ofn,
-               (ofn->Flags & OFN_ENABLEHOOK) ? ofn->lpfnHook : nullptr);
+               (ofn->Flags & OFN_ENABLEHOOK) ? ofn->lpfnHook : nullptr, (ofn->Flags & OFN_EXPLORER) != 0);
 }
 
 }  // namespace

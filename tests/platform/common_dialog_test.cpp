@@ -6,6 +6,7 @@
 #include <string>
 
 #include "machine/ui.h"
+#include "win/user.h"
 #include "support/machine_fixture.h"
 
 namespace {
@@ -73,6 +74,69 @@ TEST_F(CommonDialogTest, OpenFileDialogTakesAnExistingFileAndSplitsItsName)
         EXPECT_EQ(std::u16string(file_ + ofn.nFileExtension), u"frm") << c.what;
         EXPECT_EQ(std::u16string(title_), std::u16string(c.path).substr(8)) << c.what;
     }
+}
+
+// What the Explorer hook of the open dialog saw, kept by the hook itself.
+struct ExplorerHookLog {
+    HWND hookWindow = nullptr;
+    LPARAM initData = 0;
+    UINT readyCode = 0;
+    HWND readyFrom = nullptr;
+    const OPENFILENAMEW* readyBlock = nullptr;
+};
+ExplorerHookLog g_explorerHook;
+
+UINT_PTR CALLBACK ExplorerHookProc(HWND window, UINT message, WPARAM, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) {
+        g_explorerHook.hookWindow = window;
+        g_explorerHook.initData = reinterpret_cast<const OPENFILENAMEW*>(lParam)->lCustData;
+        SetWindowLongPtrW(window, DWLP_USER, g_explorerHook.initData);
+    } else if (message == WM_NOTIFY) {
+        const auto* notice = reinterpret_cast<const OFNOTIFYW*>(lParam);
+        g_explorerHook.readyCode = notice->hdr.code;
+        g_explorerHook.readyFrom = notice->hdr.hwndFrom;
+        g_explorerHook.readyBlock = notice->lpOFN;
+        // The OK button of the dialog, the hook window's parent.
+        SetDlgItemTextW(GetParent(window), IDOK, u"&Register");
+    }
+    return 0;
+}
+
+TEST_F(CommonDialogTest, AnExplorerHookRunsInAChildDialogAndMayRenameOk)
+{
+    g_explorerHook = {};
+    OPENFILENAMEW ofn = Block(OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_ENABLEHOOK);
+    ofn.lpfnHook = ExplorerHookProc;
+    ofn.lCustData = 0x5150;
+    std::u16string okText;
+    HWND shown = nullptr;
+    machine::ui::SetScenario([&](ModalKind, HWND dialog) {
+        shown = dialog;
+        okText = machine::ui::Text(GetDlgItem(dialog, IDOK));
+        machine::ui::ChooseFile(dialog, u"C:\\temp\\overlay.frm");
+    });
+    ASSERT_EQ(GetOpenFileNameW(&ofn), TRUE);
+    EXPECT_EQ(g_explorerHook.initData, 0x5150);
+    EXPECT_NE(g_explorerHook.hookWindow, shown);
+    EXPECT_EQ(g_explorerHook.readyCode, CDN_INITDONE);
+    EXPECT_EQ(g_explorerHook.readyFrom, shown);
+    EXPECT_EQ(g_explorerHook.readyBlock, &ofn);
+    EXPECT_EQ(okText, u"&Register") << "the text the hook set is what the user sees";
+
+    // Without OFN_EXPLORER the hook gets the dialog itself and no notice.
+    g_explorerHook = {};
+    ofn = Block(OFN_FILEMUSTEXIST | OFN_ENABLEHOOK);
+    ofn.lpfnHook = ExplorerHookProc;
+    machine::ui::SetScenario([&](ModalKind, HWND dialog) {
+        shown = dialog;
+        okText = machine::ui::Text(GetDlgItem(dialog, IDOK));
+        machine::ui::ChooseFile(dialog, u"C:\\temp\\overlay.frm");
+    });
+    ASSERT_EQ(GetOpenFileNameW(&ofn), TRUE);
+    EXPECT_EQ(g_explorerHook.hookWindow, shown);
+    EXPECT_EQ(g_explorerHook.readyCode, 0u);
+    EXPECT_EQ(okText, u"&Open");
 }
 
 TEST_F(CommonDialogTest, SaveDialogAddsTheDefaultExtensionAndReportsAShortBuffer)

@@ -9,13 +9,18 @@ namespace Kvpf {
 
 bool CDocEvent::RunAccountPromptForJob(CJobCheckContext& context)
 {
+    return PromptAccountComponent(context.Owner());
+}
+
+bool PromptAccountComponent(HWND owner)
+{
     IAccountPrompt* prompt = nullptr;
     const HRESULT initialised = CoInitialize(nullptr);
     bool answered = false;
     if (SUCCEEDED(CoCreateInstance(CLSID_AccountPrompt, nullptr, CLSCTX_INPROC_SERVER, IID_IAccountPrompt,
                                    reinterpret_cast<void**>(&prompt))) &&
         prompt != nullptr) {
-        answered = prompt->Prompt(context.Owner()) == S_OK;
+        answered = prompt->Prompt(owner) == S_OK;
         prompt->Release();
     }
     if (initialised == S_OK || initialised == S_FALSE) CoUninitialize();

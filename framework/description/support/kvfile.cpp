@@ -100,6 +100,15 @@ DWORD CKvFile::GetSize()
     return size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR ? 0 : size;
 }
 
+DWORD CKvFile::Seek(LONG distance, DWORD method)
+{
+    if (!IsOpen()) return INVALID_SET_FILE_POINTER;
+    DropReadBuffer();
+    const DWORD position = SetFilePointer(handle_.get(), distance, nullptr, method);
+    if (position != INVALID_SET_FILE_POINTER) failed_ = false;
+    return position;
+}
+
 void CKvFile::DropReadBuffer()
 {
     if (readPos_ < readEnd_) {

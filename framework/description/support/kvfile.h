@@ -41,6 +41,11 @@ public:
     virtual bool IsEndOfFile();
     // File size (low 32 bits), position unchanged; 0 without a handle.
     virtual DWORD GetSize();
+    // Moves the logical position (SetFilePointer: FILE_BEGIN, FILE_CURRENT
+    // or FILE_END) and forgets a failed read; the new position, or
+    // INVALID_SET_FILE_POINTER without a handle or when the move is refused
+    // (before the start), the position then unchanged.
+    virtual DWORD Seek(LONG distance, DWORD method);
 
     bool IsOpen() const { return handle_.valid(); }
     // True once a read of the open file has failed; IsEndOfFile then holds,

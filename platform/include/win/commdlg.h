@@ -103,6 +103,18 @@ static_assert(sizeof(CHOOSEFONTW) == 104);
 #define OFN_CREATEPROMPT 0x00002000u
 #define OFN_EXPLORER 0x00080000u
 
+// Notifications of an Explorer-style open or save dialog to its hook
+// (WM_NOTIFY; hdr.hwndFrom is the dialog, the hook's window its child).
+#define CDN_FIRST (0u - 601u)
+#define CDN_INITDONE (CDN_FIRST - 0u)
+
+struct OFNOTIFYW {
+    NMHDR hdr;
+    LPOPENFILENAMEW lpOFN;
+    LPWSTR pszFile;
+};
+static_assert(sizeof(OFNOTIFYW) == 40);
+
 #define CC_RGBINIT 0x00000001u
 #define CC_FULLOPEN 0x00000002u
 #define CC_ENABLEHOOK 0x00000010u

@@ -12,6 +12,7 @@
 #include "controls/specific/radios.h"
 #include "controls/specific/spins.h"
 #include "controls/specific/texts.h"
+#include "docevent/registerform.h"
 #include "favorites/favoritesavedlg.h"
 #include "favorites/favoritesaveload.h"
 #include "forms.h"

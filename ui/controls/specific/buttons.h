@@ -35,7 +35,6 @@ KVPF_SPECIFIC_CONTROL(CButton_DefaultPaperOutput, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_DefaultProFile, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_JobType, CButton_DOT);
 KVPF_SPECIFIC_CONTROL(CButton_OpenEditSetting, CButton);
-KVPF_SPECIFIC_CONTROL(CButton_OpenRegisterForm, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_OpenSaveSetting, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_SPSelectPaper, CButtonSummary);
 KVPF_SPECIFIC_CONTROL(CButton_SelectPaper, CButtonSummary);
