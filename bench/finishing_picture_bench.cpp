@@ -1,7 +1,9 @@
 // The composed finishing picture's work on every refresh of the Basic tab:
 // the settings snapshot read and compared (unchanged: no repaint), and the
 // part list a repaint builds. Goals in Release: snapshot and compare well
-// under 0.2 ms; snapshot, compare and part list under 10 ms.
+// under 0.2 ms; snapshot, compare and part list under 10 ms. The full
+// repaint on the sample's Basic page (parts loaded, composed and drawn) is
+// measured with the sheet in sheet_bench.cpp.
 #include <benchmark/benchmark.h>
 
 #include "pages/finishing/finishingbitmap.h"

@@ -3,8 +3,9 @@
 // a sheet in the Release build); one option change on its Basic page with
 // the refresh of every control (goal: under 10 ms; with the generator's ten
 // times larger set of features and constraints added, within 5 times that);
-// and one option change on its Advanced tree page with the refresh of every
-// item (goal: under 20 ms).
+// one option change on its Advanced tree page with the refresh of every
+// item (goal: under 20 ms); and a full repaint of the Basic page's composed
+// finishing picture (goal: under 10 ms).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -210,5 +211,29 @@ void BM_AdvancedTreeOptionChangeWithRefresh(benchmark::State& state)
                        });
 }
 BENCHMARK(BM_AdvancedTreeOptionChangeWithRefresh)->Unit(benchmark::kMillisecond);
+
+// A full repaint of the Basic page's composed finishing picture on the
+// sample: the part list from the settings snapshot, every part loaded from
+// the resource library and composed over the pattern, the scaled draw into
+// the control. Goal: under 10 ms in the Release build (the snapshot compare
+// alone is in finishing_picture_bench.cpp).
+void BM_BasicPageFinishingPictureRepaint(benchmark::State& state)
+{
+    bool opened = false;
+    OpenDocumentSheets([&opened] { return !std::exchange(opened, true); },
+                       [&state](machine::ui::ModalKind kind, HWND window) {
+                           if (kind != machine::ui::ModalKind::PropertySheet) return;
+                           machine::ui::Activate(window, 0);
+                           HWND page = PropSheet_GetCurrentPageHwnd(window);
+                           HWND picture = machine::ui::Item(page, 5013);
+                           if (picture == nullptr) state.SkipWithError("no finishing picture");
+                           for (auto _ : state) {
+                               if (picture == nullptr) break;
+                               RedrawWindow(picture, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+                           }
+                           machine::ui::Cancel(window);
+                       });
+}
+BENCHMARK(BM_BasicPageFinishingPictureRepaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -98,4 +98,34 @@ TEST_F(SheetSpecialPagesTest, TheExceptionPageFlagDimsStapling)
     EXPECT_EQ(lowered.find("StapleInMenu 8"), std::string::npos) << lowered;
 }
 
+// The stapling combo's state each time the finishing page is shown.
+std::vector<std::string> StaplingStates(const std::string& out)
+{
+    std::vector<std::string> states;
+    for (std::size_t at = out.find("page 3 \"Finishing\""); at != std::string::npos;
+         at = out.find("page 3 \"Finishing\"", at + 1)) {
+        const std::size_t line = out.find("1115 ComboBox ", at);
+        if (line == std::string::npos) break;
+        const std::size_t start = line + 14;
+        states.push_back(out.substr(start, out.find(' ', start) - start));
+    }
+    return states;
+}
+
+TEST_F(SheetSpecialPagesTest, LeavingThePageDimsStaplingWhileAnExceptionPageExistsAndUndoBringsTheDimBack)
+{
+    // Each move to the finishing page leaves the special-pages page and runs
+    // the checker over the list as it is then: deleting the exception lifts
+    // the dim, undoing the delete restores the list and the next exit
+    // raises the flag again.
+    const hosttest::ProcessResult r = Sheet(
+        "click BTN_T010_AddExceptions\ntype 3701 1-3\nok\npage Finishing\n"
+        "page Special Pages\nanswer yes\nclick BTN_T010_SpecialPagesDeleteAll\npage Finishing\n"
+        "page Special Pages\nclick BTN_T010_SpecialPagesUndo\nlist\npage Finishing\nok\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_EQ(StaplingStates(r.out), (std::vector<std::string>{"disabled", "enabled", "disabled"})) << r.out;
+    EXPECT_EQ(LastRows(r.out), (std::vector<std::string>{R"(row #0 "1-3" "Exception" "Letter, White, Plain")"}));
+    EXPECT_EQ(Stored().rfind("01000000", 0), 0u) << "the restored exception page is stored: " << Stored();
+}
+
 }  // namespace

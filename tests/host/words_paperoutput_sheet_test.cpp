@@ -47,8 +47,10 @@ TEST_F(SheetPaperWordsTest, SummariesAndPicturesFollowTheMenuChoices)
         << r.out;
     EXPECT_TRUE(Has(r, "  1282 Edit enabled \"Collated\" EDT_T003_FinishingSummary\n")) << r.out;
     EXPECT_TRUE(Has(r, "  1284 Static enabled \"#10022\" BMP_T003_SelectFinishingA\n")) << r.out;
-    // The tray menu tells what the device reports in each tray.
-    EXPECT_TRUE(Has(r, "| Auto Select [checked] | Tray 1 - A4 | Tray 2 - A4 | Tray 3 | Tray 4 | Bypass Tray\n"))
+    // The tray menu tells what the device reports in each tray; the trays
+    // keep their numbers after the automatic selection by type and colour.
+    EXPECT_TRUE(Has(r, "| Auto Select [checked] | Auto Select by Type and Color | Tray 1 - A4 | Tray 2 - A4 | Tray 3 | "
+                       "Tray 4 | Bypass Tray | Interposer\n"))
         << r.out;
     // A numbered tray replaces colour and type by the tray line; two staples
     // show their edge and their picture.

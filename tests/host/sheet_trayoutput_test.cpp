@@ -1,0 +1,65 @@
+// drvhost sheet on the sample's Tray Output tab: the output-bin text names
+// the bin the settings print to and follows a finishing choice that needs
+// another bin; its button opens the advanced paper selection dialog with
+// the paper-size combo box, the paper summary and the zoom text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_process.h"
+#include "sample_host_fixture.h"
+
+namespace {
+
+using hosttest::kSamplePrinter;
+using hosttest::ProcessResult;
+
+class SheetTrayOutputTest : public hosttest::SamplePrinterHostTest {
+protected:
+    ProcessResult Sheet(const std::string& script)
+    {
+        const std::string path = io_ + "/trayoutput.txt";
+        WriteHostFile(path, script);
+        return Run({"sheet", kSamplePrinter, "document", "--script", path});
+    }
+    // Every listing line of the control bound to the entry, in order.
+    static std::vector<std::string> LinesOf(const std::string& out, const std::string& entry)
+    {
+        std::vector<std::string> lines;
+        for (std::size_t at = out.find(" " + entry + "\n"); at != std::string::npos;
+             at = out.find(" " + entry + "\n", at + 1)) {
+            const std::size_t start = out.find_first_not_of(' ', out.rfind('\n', at) + 1);
+            lines.push_back(out.substr(start, at - start));
+        }
+        return lines;
+    }
+};
+
+TEST_F(SheetTrayOutputTest, TheOutputBinTextFollowsAFinishingChoiceThatNeedsAnotherBin)
+{
+    const ProcessResult r = Sheet(
+        "page Tray Output\npage Finishing\nanswer ok\nselect CMB_T004_Staple 1 Staple\npage Tray Output\ncancel\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_EQ(LinesOf(r.out, "TXT_T016_OutputBin"),
+              (std::vector<std::string>{"1601 Static enabled \"Prints face down into the center tray, alternate side.\"",
+                                        "1601 Static enabled \"Prints face down into the finisher tray.\""}))
+        << r.out;
+}
+
+TEST_F(SheetTrayOutputTest, TheAdvancedPaperSelectionShowsThePaperItsSummaryAndTheZoom)
+{
+    const ProcessResult r = Sheet(
+        "page Tray Output\nclick BTN_T016_AdvancedPaperSelection\nselect CMB_D007_PaperSize A4\nlist\nok\n"
+        "page Basic\ncancel\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_NE(r.out.find("dialog \"Advanced Paper Selection\""), std::string::npos) << r.out;
+    EXPECT_EQ(LinesOf(r.out, "TXT_D007_ZoomInfo").back(), "1704 Static enabled \"100%\"");
+    EXPECT_EQ(LinesOf(r.out, "EDT_D007_PaperSummary").back(),
+              "1703 Edit enabled \"Paper Size: A4 | Paper Color: White | Paper Type: Printer Default\"");
+    EXPECT_NE(r.out.find("closed \"Advanced Paper Selection\" IDOK"), std::string::npos) << r.out;
+    // The choice made in the dialog is the job's paper.
+    EXPECT_EQ(LinesOf(r.out, "CMB_T001_PaperSize").back(), "1021 ComboBox enabled \"A4\"");
+}
+
+}  // namespace
