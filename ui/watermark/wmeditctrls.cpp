@@ -12,6 +12,7 @@
 #include "watermark/minigdi/minigdi.h"
 #include "watermark/wmcontrols.h"
 #include "watermark/wmlist.h"
+#include "win/commctrl.h"
 #include "win/commdlg.h"
 #include "win/files.h"
 

@@ -38,7 +38,5 @@ private:
     CFavoriteDataCache* cache_;
 };
 
-KVPF_SPECIFIC_CONTROL(CEditBox_SettingName, CEditBoxMBCS_FavoriteCache);
-KVPF_SPECIFIC_CONTROL(CEditBox_CommentEdit, CEditBoxMBCS_FavoriteCache);
 
 }  // namespace Kvpf
