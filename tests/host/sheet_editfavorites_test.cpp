@@ -114,21 +114,32 @@ TEST_F(SheetEditFavoritesTest, FavoritesThatSwapNamesKeepTheirOwnValuesAndCommen
 
 TEST_F(SheetEditFavoritesTest, TheTreeMarksTheChangedSettingOfADialogAndOpensItsBranches)
 {
+    // Two favorites of the same settings but the watermark's offset.
     const std::string devmode = io_ + "/moved.dm";
+    Output({"favorites", kSamplePrinter, "save", "Plain", "--comment", "c", "--devmode", devmode});
     Output({"set-value", kSamplePrinter, "wmHorizontal", "-25", "--devmode", devmode});
     Output({"favorites", kSamplePrinter, "save", "Moved", "--comment", "c", "--devmode", devmode});
-    const std::string before = Output({"values", kSamplePrinter, "--devmode", io_ + "/job.dm"});
-    const std::string out = SheetOutput(std::string(kOpenEdit) + "select 1481 Moved\nlist\ncancel\ncancel\n");
-    const std::size_t at = out.find("  1481 ListBox enabled \"Moved\"");
-    ASSERT_NE(at, std::string::npos) << out;
-    const std::string tree = out.substr(at);
-    EXPECT_TRUE(Has(tree, "    node \"Watermark\" [expanded]\n      node \"Edit Watermark\" [expanded]\n")) << tree;
-    EXPECT_TRUE(Has(tree, "        node \"*Horizontal Offset : -0.1\"\n")) << tree;
-    // Only that line is marked; the default favorite opens nothing.
-    EXPECT_EQ(tree.find("node \"*"), tree.rfind("node \"*")) << tree;
-    EXPECT_FALSE(Has(out.substr(0, at), "[expanded]")) << out;
-    // The rebuild put the settings back.
-    EXPECT_EQ(Output({"values", kSamplePrinter, "--devmode", io_ + "/job.dm"}), before);
+    const std::string out = SheetOutput("page Basic\nlist\n" + std::string(kOpenEdit) +
+                                        "select 1481 Plain\nlist\nselect 1481 Moved\nlist\nok\npage Basic\nlist\n"
+                                        "cancel\n");
+    const std::size_t plain = out.find("  1481 ListBox enabled \"Plain\"");
+    const std::size_t moved = out.find("  1481 ListBox enabled \"Moved\"");
+    ASSERT_NE(plain, std::string::npos) << out;
+    ASSERT_NE(moved, std::string::npos) << out;
+    const std::string plainTree = out.substr(plain, moved - plain);
+    const std::string movedTree = out.substr(moved, out.find("closed \"Edit Favorites\"", moved) - moved);
+    EXPECT_TRUE(Has(movedTree, "    node \"Watermark\" [expanded]\n      node \"Edit Watermark\" [expanded]\n"))
+        << movedTree;
+    EXPECT_TRUE(Has(movedTree, "        node \"*Horizontal Offset : -0.1\"\n")) << movedTree;
+    EXPECT_TRUE(Has(plainTree, "    node \"Watermark\"\n      node \"Edit Watermark\"\n")) << plainTree;
+    EXPECT_TRUE(Has(plainTree, "        node \"Horizontal Offset : 0.0\"\n")) << plainTree;
+    // The rebuilds put the settings back: the Basic tab shows what it did.
+    const std::size_t first = out.find("page ");
+    const std::size_t firstEnd = out.find("dialog \"Edit Favorites\"");
+    const std::size_t second = out.find("page ", firstEnd);
+    ASSERT_NE(second, std::string::npos) << out;
+    const std::string before = out.substr(first, out.find("page ", first + 1) - first);
+    EXPECT_EQ(out.substr(second, before.size()), before);
 }
 
 }  // namespace

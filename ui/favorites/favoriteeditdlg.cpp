@@ -567,6 +567,9 @@ bool CEditBox_SettingName::OnKillFocus(CMsgInfo& msg)
         return false;
     }
     if (text != entry->currentName) entry->currentName = text;
+    // The export that the same click may start names the file by this.
+    dspInfo_->SetText(text);
+    if (dataMgr_ != nullptr && !GetFeatureName().empty()) dataMgr_->SetOptionW(GetFeatureName(), text);
     msg.PostUpdateMessage();
     return true;
 }
