@@ -366,6 +366,13 @@ void CTreeView_Favorite::CreateChildNodes()
     }
 }
 
+bool CTreeView_Favorite::Initialize(CToolTip* toolTip)
+{
+    treeWindow_ = ctrlWindow_;
+    if (toolTip != nullptr && ctrlWindow_ != nullptr) toolTip->AddTool(ctrlWindow_);
+    return true;
+}
+
 int CTreeView_Favorite::EndUpdate()
 {
     SetTitleText();

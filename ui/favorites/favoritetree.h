@@ -123,6 +123,10 @@ public:
     ~CTreeView_Favorite() override;
     CFavoriteDataCache* GetDataCache() const { return cache_; }
 
+    // Keeps the control: the nodes are made by the first refresh, for the
+    // favorite selected then, and every other favorite may show nodes even
+    // when this one shows none.
+    bool Initialize(CToolTip* toolTip) override;
     int EndUpdate() override;
     int Refresh() override;
     // 1 when another favorite is selected than the one shown.
