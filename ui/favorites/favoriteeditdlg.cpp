@@ -71,22 +71,25 @@ bool CFavoriteEditCache::RemoveSelected()
     return true;
 }
 
-void CFavoriteEditCache::EntryValues(const CFavoriteEntry& entry, FavoriteValueMap& values)
+bool CFavoriteEditCache::GetSelectedValues(FavoriteValueMap& values)
 {
-    if (!IsStoredEntry(&entry)) {
-        values.insert(entry.values.begin(), entry.values.end());
-        return;
+    const CFavoriteEntry* entry = Selected();
+    if (entry == nullptr) return false;
+    if (!IsStoredEntry(entry)) {
+        values.insert(entry->values.begin(), entry->values.end());
+        return true;
     }
     FeatureList features;
-    if (!Command().GetFavoriteFeatures(entry.storedName, features)) return;
+    if (!Command().GetFavoriteFeatures(entry->storedName, features)) return false;
     for (const std::string& feature : features) {
         std::u16string value;
         bool isDefault = false;
-        if (Command().GetFavoriteValue(entry.storedName, feature, value, isDefault)) values[feature] = value;
+        if (Command().GetFavoriteValue(entry->storedName, feature, value, isDefault)) values[feature] = value;
     }
+    return true;
 }
 
-bool CFavoriteEditCache::SelectedValue(const std::string& feature, std::u16string& value, bool& isDefault)
+bool CFavoriteEditCache::GetSelectedValue(const std::string& feature, std::u16string& value, bool& isDefault)
 {
     CFavoriteEntry* entry = Selected();
     if (entry == nullptr) return false;
@@ -104,22 +107,6 @@ bool CFavoriteEditCache::SelectedValue(const std::string& feature, std::u16strin
         value = found->second;
         isDefault = Command().IsDefaultValue(feature, value);
     }
-    return true;
-}
-
-bool CFavoriteEditCache::SelectedValueA(const std::string& feature, std::string& value, bool& isDefault)
-{
-    std::u16string wide;
-    if (!SelectedValue(feature, wide, isDefault)) return false;
-    value = WideToUtf8(wide);
-    return true;
-}
-
-bool CFavoriteEditCache::SelectedValueInt(const std::string& feature, std::int32_t& value, bool& isDefault)
-{
-    std::string text;
-    if (!SelectedValueA(feature, text, isDefault)) return false;
-    value = StringToInt(text);
     return true;
 }
 

@@ -47,14 +47,11 @@ public:
     // on OK); the selection moves to the default preset. False for a preset
     // or without a selection.
     bool RemoveSelected();
-    // The values of the entry: a stored favorite's from the store under its
-    // stored name, an imported one's from its value map.
-    void EntryValues(const CFavoriteEntry& entry, FavoriteValueMap& values);
-    // A value of the selected entry and whether it is the feature's default,
-    // as CFavoriteDataCache::GetSelectedValue but by the entry's identity.
-    bool SelectedValue(const std::string& feature, std::u16string& value, bool& isDefault);
-    bool SelectedValueA(const std::string& feature, std::string& value, bool& isDefault);
-    bool SelectedValueInt(const std::string& feature, std::int32_t& value, bool& isDefault);
+    // The selected entry's values and single values by the entry, not by
+    // its name: a stored favorite's from the store under its stored name,
+    // an imported one's from its value map.
+    bool GetSelectedValues(FavoriteValueMap& values) override;
+    bool GetSelectedValue(const std::string& feature, std::u16string& value, bool& isDefault) override;
     // True when two entries share a current name; `name` is that name.
     bool HasDuplicateName(std::u16string& name) const;
     // Writes every change of the visit to the store.

@@ -235,7 +235,7 @@ bool CButton_OpenFavoriteFileSave::RunFileAction()
     CFavoriteEntry written;
     // A favorite renamed in this visit is still stored under its old name:
     // its values are read by the entry, not by the new name.
-    cache->EntryValues(*selected, written.values);
+    cache->GetSelectedValues(written.values);
     written.comment = selected->comment;
     written.storedName = written.currentName = name;
     CFavoriteINIFileInfo info(path, dataMgr_);

@@ -144,12 +144,9 @@ std::u16string FormatDelayedPrintTime(std::int32_t value)
 
 void CNodeItem_Favorite_PickOne::GetLabel(std::u16string& label)
 {
-    const std::string feature = GetFeatureName();
-    const std::u16string name = FeatureLabel(feature);
-    if (name.empty()) {
-        label.clear();
-        return;
-    }
+    std::string feature;
+    std::u16string name;
+    if (!BeginLine(feature, name, label, false)) return;
     bool isDefault = true;
     const std::string option = ValueA(feature, isDefault);
     static const char* const kPaperFeatures[] = {"PaperSize",          "OutputPaperSize", "BookletOutputPaperSize",
@@ -161,12 +158,9 @@ void CNodeItem_Favorite_PickOne::GetLabel(std::u16string& label)
 
 void CNodeItem_Favorite_Text::GetLabel(std::u16string& label)
 {
-    const std::string feature = GetFeatureName();
-    const std::u16string name = FeatureLabel(feature);
-    if (name.empty()) {
-        label.clear();
-        return;
-    }
+    std::string feature;
+    std::u16string name;
+    if (!BeginLine(feature, name, label, false)) return;
     bool isDefault = true;
     std::u16string value = Value(feature, isDefault);
     std::vector<std::string> security;
@@ -178,12 +172,9 @@ void CNodeItem_Favorite_Text::GetLabel(std::u16string& label)
 
 void CNodeItem_Favorite_Number::GetLabel(std::u16string& label)
 {
-    const std::string feature = GetFeatureName();
-    const std::u16string name = FeatureLabel(feature);
-    if (name.empty()) {
-        label.clear();
-        return;
-    }
+    std::string feature;
+    std::u16string name;
+    if (!BeginLine(feature, name, label, false)) return;
     bool isDefault = true;
     const std::int32_t value = ValueInt(feature, isDefault);
     std::u16string text;
@@ -201,11 +192,9 @@ void CNodeItem_Favorite_Number::GetLabel(std::u16string& label)
 
 void CNodeItem_Favorite_SeparatorLocations::GetLabel(std::u16string& label)
 {
-    const std::u16string name = FeatureDisplayName(GetFeatureName());
-    if (name.empty()) {
-        label.clear();
-        return;
-    }
+    std::string feature;
+    std::u16string name;
+    if (!BeginLine(feature, name, label, true)) return;
     FeatureList features;
     for (int i = 1; i <= 20; ++i) features.push_back((i < 10 ? "SeparatorLocation0" : "SeparatorLocation") + std::to_string(i));
     std::string joined;
@@ -221,12 +210,9 @@ void CNodeItem_Favorite_SeparatorLocations::GetLabel(std::u16string& label)
 
 void CNodeItem_Favorite_MixPageSize::GetLabel(std::u16string& label)
 {
-    const std::string feature = GetFeatureName();
-    const std::u16string name = FeatureLabel(feature);
-    if (name.empty()) {
-        label.clear();
-        return;
-    }
+    std::string feature;
+    std::u16string name;
+    if (!BeginLine(feature, name, label, false)) return;
     bool isDefault = true;
     const std::string paper = ValueA("PaperSize", isDefault);
     std::string paired;
@@ -236,12 +222,9 @@ void CNodeItem_Favorite_MixPageSize::GetLabel(std::u16string& label)
 
 void CNodeItem_Favorite_DelayedPrintTime::GetLabel(std::u16string& label)
 {
-    const std::string feature = GetFeatureName();
-    const std::u16string name = FeatureDisplayName(feature);
-    if (name.empty()) {
-        label.clear();
-        return;
-    }
+    std::string feature;
+    std::u16string name;
+    if (!BeginLine(feature, name, label, true)) return;
     bool isDefault = true;
     const std::int32_t value = ValueInt(feature, isDefault);
     label = Mark(!isDefault) + name + kNodeSeparator + FormatDelayedPrintTime(value);
@@ -249,12 +232,9 @@ void CNodeItem_Favorite_DelayedPrintTime::GetLabel(std::u16string& label)
 
 void CNodeItem_Favorite_ProfileName::GetLabel(std::u16string& label)
 {
-    const std::string feature = GetFeatureName();
-    const std::u16string name = FeatureLabel(feature);
-    if (name.empty()) {
-        label.clear();
-        return;
-    }
+    std::string feature;
+    std::u16string name;
+    if (!BeginLine(feature, name, label, false)) return;
     std::string option;
     if (dataMgr_ == nullptr || dataMgr_->GetOptionA(feature, option) != S_OK) option.clear();
     std::string valueFeature = feature;
@@ -269,12 +249,9 @@ void CNodeItem_Favorite_ProfileName::GetLabel(std::u16string& label)
 
 void CNodeItem_Favorite_ImageOrder::GetLabel(std::u16string& label)
 {
-    const std::string feature = GetFeatureName();
-    const std::u16string name = FeatureLabel(feature);
-    if (name.empty()) {
-        label.clear();
-        return;
-    }
+    std::string feature;
+    std::u16string name;
+    if (!BeginLine(feature, name, label, false)) return;
     bool isDefault = true;
     const std::string order = ValueA("ImageOrder", isDefault);
     std::string layout;
@@ -291,11 +268,9 @@ void CNodeItem_Favorite_ImageOrder::GetLabel(std::u16string& label)
 
 void CNodeItem_Favorite_HFFont::GetLabel(std::u16string& label)
 {
-    const std::u16string name = FeatureLabel(GetFeatureName());
-    if (name.empty()) {
-        label.clear();
-        return;
-    }
+    std::string feature;
+    std::u16string name;
+    if (!BeginLine(feature, name, label, false)) return;
     bool isDefault = true;
     const std::u16string value = Value("HFFont", isDefault);
     const std::u16string standard = DescriptionString(kHeaderFooterStandardFont);

@@ -136,7 +136,7 @@ std::u16string CNodeItem_Favorite::Value(const std::string& feature, bool& isDef
     std::u16string value;
     isDefault = true;
     CFavoriteEditCache* cache = Cache();
-    if (cache == nullptr || !cache->SelectedValue(feature, value, isDefault)) value.clear();
+    if (cache == nullptr || !cache->GetSelectedValue(feature, value, isDefault)) value.clear();
     return value;
 }
 
@@ -148,6 +148,16 @@ std::string CNodeItem_Favorite::ValueA(const std::string& feature, bool& isDefau
 std::int32_t CNodeItem_Favorite::ValueInt(const std::string& feature, bool& isDefault)
 {
     return StringToInt(ValueA(feature, isDefault));
+}
+
+bool CNodeItem_Favorite::BeginLine(std::string& feature, std::u16string& name, std::u16string& label,
+                                   bool displayNameOnly)
+{
+    feature = GetFeatureName();
+    name = displayNameOnly ? FeatureDisplayName(feature) : FeatureLabel(feature);
+    if (!name.empty()) return true;
+    label.clear();
+    return false;
 }
 
 std::u16string CNodeItem_Favorite::Mark(bool changed)
@@ -409,7 +419,7 @@ void CTreeView_Favorite::Rebuild()
         for (const std::string& feature : cache->Command().GetFavoriteFeatureList()) {
             std::u16string value;
             bool isDefault = true;
-            if (cache->SelectedValue(feature, value, isDefault)) dataMgr_->SetOptionW(feature, value);
+            if (cache->GetSelectedValue(feature, value, isDefault)) dataMgr_->SetOptionW(feature, value);
         }
     }
     DeleteChildren();

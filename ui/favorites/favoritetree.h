@@ -81,6 +81,9 @@ protected:
     std::int32_t ValueInt(const std::string& feature, bool& isDefault);
     std::u16string LayoutString(const std::string& name, const char* attribute);
     std::u16string DescriptionString(DWORD id);
+    // The node's feature and the label of its line (the display name only,
+    // or the "FavoriteName" string first); false, the line empty, without.
+    bool BeginLine(std::string& feature, std::u16string& name, std::u16string& label, bool displayNameOnly);
     // "*" for a changed value (the expand mark set with it).
     std::u16string Mark(bool changed);
     void MakeChildren(const std::vector<FavoriteNodeRecord>& records, const FavoriteNodeExtra* extra);
