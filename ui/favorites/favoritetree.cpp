@@ -198,7 +198,8 @@ void CNodeItem_Favorite::MakeChildren(const std::vector<FavoriteNodeRecord>& rec
             if (node == nullptr) continue;
             // A dialog or menu that opens itself again further down (a
             // layout cycle) is shown once: the walk would never end.
-            if (typeid(*node) == typeid(CNodeItem_Favorite) && IsOnPath(node->GetName())) continue;
+            const CNodeItem_Favorite& made = *node;
+            if (typeid(made) == typeid(CNodeItem_Favorite) && IsOnPath(node->GetName())) continue;
             node->SetParentNode(this);
             if (node->Initialize(nullptr)) children_.push_back(std::move(node));
         } catch (const std::invalid_argument&) {
