@@ -212,7 +212,7 @@ private:
             if (cls == u"Static") ListPictureParts(child);
             for (const machine::ui::TreeItemText& item : machine::ui::TreeItems(child))
                 out_ << "    " << std::string(static_cast<std::size_t>(item.depth) * 2, ' ') << "node \""
-                     << machine::ToUtf8(item.text) << "\"\n";
+                     << machine::ToUtf8(item.text) << "\"" << (item.expanded ? " [expanded]" : "") << "\n";
             ListRows(child);
         }
         ListTreePageItems(window);

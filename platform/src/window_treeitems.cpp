@@ -17,12 +17,13 @@ void CollectTreeItems(HWND tree, HTREEITEM item, int depth, std::vector<machine:
     for (; item != nullptr; item = NextTreeItem(tree, TVGN_NEXT, item)) {
         std::array<WCHAR, 260> text{};
         TVITEMW query{};
-        query.mask = TVIF_TEXT | TVIF_HANDLE;
+        query.mask = TVIF_TEXT | TVIF_HANDLE | TVIF_STATE;
+        query.stateMask = TVIS_EXPANDED;
         query.hItem = item;
         query.pszText = text.data();
         query.cchTextMax = static_cast<int>(text.size());
         SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query));
-        items.push_back({depth, text.data()});
+        items.push_back({depth, text.data(), (query.state & TVIS_EXPANDED) != 0});
         CollectTreeItems(tree, NextTreeItem(tree, TVGN_CHILD, item), depth + 1, items);
     }
 }

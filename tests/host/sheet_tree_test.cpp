@@ -34,7 +34,7 @@ TEST_F(SheetTreeTest, AdvancedPageListsItsItemsWithLevelsAndStates)
                              "  item 1 \"Printer Features\""})
         EXPECT_TRUE(Has(r.out, line)) << line << "\n" << r.out;
     // The tree shows the items' title above them and leaves hidden ones out.
-    EXPECT_TRUE(Has(r.out, "    node \"Advanced Document Settings\"")) << r.out;
+    EXPECT_TRUE(Has(r.out, "    node \"Advanced Document Settings\" [expanded]")) << r.out;
     EXPECT_EQ(r.out.find("node \"unknown: res.dll\""), std::string::npos);
 }
 
@@ -70,7 +70,8 @@ TEST_F(SheetTreeTest, ConfigurationPageIsTitledWithThePrinterAndListsTheFonts)
 {
     const ProcessResult r = TreeSheet("device", "page Advanced Configuration\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(Has(r.out, std::string("    node \"") + kSamplePrinter + " Advanced Configuration\"")) << r.out;
+    EXPECT_TRUE(Has(r.out, std::string("    node \"") + kSamplePrinter + " Advanced Configuration\" [expanded]"))
+        << r.out;
     EXPECT_TRUE(Has(r.out, "  item 2 \"Font Substitution Table\"")) << r.out;
     EXPECT_NE(r.out.find("  item 3 \""), std::string::npos) << "no font items\n" << r.out;
 }

@@ -140,7 +140,6 @@ public:
     public:                        \
         using CDspDlg::CDspDlg;    \
     }
-KVPF_PLAIN_DIALOG(CDlgEditSetting);
 KVPF_PLAIN_DIALOG(CDlgAbout);
 #undef KVPF_PLAIN_DIALOG
 

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "display/dspclasses.h"
+#include "favorites/favoriteeditdlg.h"
 #include "favorites/favoritesavedlg.h"
 #include "favorites/favoritesaveload.h"
 #include "idatamgr.h"

@@ -50,8 +50,8 @@ public:
     // 0 when no entry has the name.
     std::int32_t IndexOf(const std::u16string& name) const;
     bool DeleteSelected();
-    bool GetSelectedValues(FavoriteValueMap& values);
-    bool GetSelectedValue(const std::string& feature, std::u16string& value, bool& isDefault);
+    virtual bool GetSelectedValues(FavoriteValueMap& values);
+    virtual bool GetSelectedValue(const std::string& feature, std::u16string& value, bool& isDefault);
     bool GetSelectedValueA(const std::string& feature, std::string& value, bool& isDefault);
     bool GetSelectedValueInt(const std::string& feature, std::int32_t& value, bool& isDefault);
     bool IsExternalFeature(const std::string& feature);

@@ -129,6 +129,8 @@ PLATFORM_API HBITMAP DrawItem(HWND item, UINT itemId = 0, UINT state = 0);
 struct TreeItemText {
     int depth;
     std::u16string text;
+    // The item shows its children (TVIS_EXPANDED).
+    bool expanded;
 };
 PLATFORM_API std::vector<TreeItemText> TreeItems(HWND tree);
 

@@ -713,6 +713,15 @@ PLATFORM_API BOOL WINAPI IsWindowVisible(HWND hWnd);
 // Nonzero when the window was disabled before; WM_ENABLE when it changes.
 // Disabling the window with the focus takes the focus away.
 PLATFORM_API BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable);
+// Shows or hides the window's own scroll bar (SB_HORZ, SB_VERT or SB_BOTH):
+// the WS_HSCROLL / WS_VSCROLL style, the window repainted. FALSE with
+// ERROR_INVALID_WINDOW_HANDLE for no window, ERROR_INVALID_PARAMETER for
+// another bar code.
+#define SB_HORZ 0
+#define SB_VERT 1
+#define SB_CTL 2
+#define SB_BOTH 3
+PLATFORM_API BOOL WINAPI ShowScrollBar(HWND hWnd, int wBar, BOOL bShow);
 PLATFORM_API BOOL WINAPI IsWindowEnabled(HWND hWnd);
 // The thread's focus window. SetFocus sends WM_KILLFOCUS to the old one and
 // WM_SETFOCUS to the new one and returns the old one; a disabled window or

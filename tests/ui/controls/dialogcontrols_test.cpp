@@ -25,6 +25,7 @@
 #include "controls/specific/spins.h"
 #include "controls/specific/texts.h"
 #include "pages/qualitycontrols.h"
+#include "favorites/favoriteeditdlg.h"
 #include "favorites/favoritesaveload.h"
 #include "controls/spinedit.h"
 #include "controls_fixture.h"

@@ -14,6 +14,7 @@
 #include "controls/factory/ctrcreator.h"
 #include "controls/factory/dlgspecificrows.h"
 #include "display/dspdlg.h"
+#include "favorites/favoriteeditdlg.h"
 #include "favorites/favoritesaveload.h"
 #include "display_fixture.h"
 #include "machine/machine.h"
@@ -135,11 +136,14 @@ TEST_F(DlgSpecificDisplaysTest, EveryDialogBindsItsIdsToTheirClassesAndLeavesNot
     const std::size_t fonts = machine::GdiObjectCount(GdiObjectKind::Font);
     const std::size_t bitmaps = machine::GdiObjectCount(GdiObjectKind::Bitmap);
     const std::size_t brushes = machine::GdiObjectCount(GdiObjectKind::Brush);
-    int context = 0;  // stands for the favorites editing dialog's data cache
-    // The save and load dialogs' controls use their dialog's information.
+    int context = 0;  // stands for the context of the other dialogs
+    // The save and load dialogs' controls use their dialog's information,
+    // the edit dialog's controls its working copy of the favorites.
     Kvpf::CDspFavoriteInfo favorites(nullptr, dataMgr_.get(), 0);
+    Kvpf::CFavoriteEditCache editCache(dataMgr_.get());
     const auto contextOf = [&](const std::string& name) -> void* {
         const bool saveOrLoad = name.find("D018") != std::string::npos || name.find("D019") != std::string::npos;
+        if (name.find("D048") != std::string::npos) return static_cast<Kvpf::CFavoriteDataCache*>(&editCache);
         return saveOrLoad ? static_cast<void*>(&favorites) : static_cast<void*>(&context);
     };
 

@@ -65,11 +65,4 @@ private:
     CFavoriteDataCache* cache_;
 };
 
-KVPF_SPECIFIC_CONTROL(CButton_FavoriteDelete, CButton_FavoriteCache);
-KVPF_SPECIFIC_CONTROL(CButton_FavoriteDown, CButton_FavoriteCache);
-KVPF_SPECIFIC_CONTROL(CButton_FavoriteFileRead, CButton_FavoriteCache);
-KVPF_SPECIFIC_CONTROL(CButton_FavoriteUp, CButton_FavoriteCache);
-KVPF_SPECIFIC_CONTROL(CButton_OpenFavoriteFileSave, CButton_FavoriteCache);
-
-
 }  // namespace Kvpf

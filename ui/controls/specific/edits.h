@@ -36,7 +36,5 @@ private:
     CFavoriteDataCache* cache_;
 };
 
-KVPF_SPECIFIC_CONTROL(CEditBox_SettingName, CEditBoxMBCS_FavoriteCache);
-KVPF_SPECIFIC_CONTROL(CEditBox_CommentEdit, CEditBoxMBCS_FavoriteCache);
 
 }  // namespace Kvpf

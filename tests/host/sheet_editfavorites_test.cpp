@@ -1,0 +1,145 @@
+// The edit-favorites dialog of the Paper Output tab through drvhost sheet, as
+// a user keeps the ordered favorites: an imported favorite named like a
+// stored one must be renamed before OK stores it, exports carry the
+// favorite's values even after a rename in the same visit, favorites that
+// swap names keep their own values and comments, a deletion is undone by
+// Cancel, and the tree shows the selected favorite's changed setting.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run_process.h"
+#include "sample_host_fixture.h"
+#include "support/machine_fixture.h"
+
+namespace {
+
+using hosttest::kSamplePrinter;
+using hosttest::ProcessResult;
+
+constexpr const char* kOpenEdit = "page Paper Output\nclick BTN_T003_EditSetting\n";
+
+class SheetEditFavoritesTest : public hosttest::SamplePrinterHostTest {
+protected:
+    std::string SheetOutput(const std::string& script)
+    {
+        WriteHostFile(io_ + "/script.txt", script);
+        const ProcessResult r =
+            Run({"sheet", kSamplePrinter, "document", "--devmode", io_ + "/job.dm", "--script", io_ + "/script.txt"});
+        EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
+        return r.out;
+    }
+    // A user favorite with its comment and the toner-save setting.
+    void SaveFavorite(const std::string& name, const std::string& comment, const char* tonerSave)
+    {
+        const std::string devmode = io_ + "/" + name + ".dm";
+        Output({"set", kSamplePrinter, "TonerSave", tonerSave, "--devmode", devmode});
+        Output({"favorites", kSamplePrinter, "save", name, "--comment", comment, "--devmode", devmode});
+    }
+    std::string List() { return Output({"favorites", kSamplePrinter, "list"}); }
+    std::string Show(const std::string& name) { return Output({"favorites", kSamplePrinter, "show", name}); }
+    std::string DriveFile(const std::string& name) { return ReadHostFile(Root() + "/drive_c/" + name); }
+    static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+};
+
+TEST_F(SheetEditFavoritesTest, AnImportedFavoriteNamedLikeAStoredOneIsStoredOnlyAfterItIsRenamed)
+{
+    SaveFavorite("Office", "For the office", "On");
+    Output({"favorites", kSamplePrinter, "export", "Office", "C:\\office.kvj"});
+    const std::string out = SheetOutput(std::string(kOpenEdit) +
+                                        "click BTN_D048_FavoriteFileRead\nanswer ok\nfile C:\\office.kvj\n"
+                                        "answer ok\nsubmit\n"
+                                        "type EDT_D048_FavoriteNameEdit Office 2\nclick BTN_D048_FavoriteUp\nlist\n"
+                                        "ok\nok\n");
+    EXPECT_TRUE(Has(out, "open dialog \"Import Favorite\"\nclosed \"Import Favorite\" IDOK \"C:\\office.kvj\"\n"
+                         "message \"Favorite\": Favorite \"Office\" cannot be used. Enter another name.\n"))
+        << out;
+    // OK is refused while the imported entry still has the stored name.
+    EXPECT_TRUE(Has(out, "stayed \"Edit Favorites\"\n")) << out;
+    // Renamed and moved up, it is the selected entry, above the stored one.
+    EXPECT_TRUE(Has(out, "  1481 ListBox enabled \"Office 2\" LST_D048_FavoriteList\n")) << out;
+    EXPECT_TRUE(Has(out, "closed \"Edit Favorites\" IDOK\n")) << out;
+    const std::string list = List();
+    EXPECT_TRUE(Has(list, "3 \"Office 2\" user comment \"For the office\"")) << list;
+    EXPECT_TRUE(Has(list, "4 \"Office\" user comment \"For the office\"")) << list;
+    EXPECT_TRUE(Has(Show("Office 2"), "  TonerSave=On\n")) << Show("Office 2");
+}
+
+TEST_F(SheetEditFavoritesTest, ExportsBeforeAndAfterARenameInOneVisitBothHoldTheValues)
+{
+    SaveFavorite("Office", "c", "On");
+    const std::string out = SheetOutput(std::string(kOpenEdit) +
+                                        "select 1481 Office\nclick BTN_D048_FavoriteFileSave\nfile C:\\before.kvj\n"
+                                        "type EDT_D048_FavoriteNameEdit Home\nclick BTN_D048_FavoriteFileSave\n"
+                                        "file C:\\after\ncancel\ncancel\n");
+    EXPECT_TRUE(Has(out, "save dialog \"Export Favorite\"")) << out;
+    const std::string before = DriveFile("before.kvj");
+    // A file name without the extension gets ".kvj".
+    const std::string after = DriveFile("after.kvj");
+    for (const std::string& file : {before, after}) {
+        EXPECT_TRUE(Has(file, "[TonerSave]")) << file;
+        EXPECT_TRUE(Has(file, "Keyword=On")) << file;
+    }
+    EXPECT_TRUE(Has(before, "Sel Name=Office")) << before;
+    EXPECT_TRUE(Has(after, "Sel Name=Home")) << after;
+    // Cancel stores no rename.
+    EXPECT_TRUE(Has(List(), "3 \"Office\" user")) << List();
+}
+
+TEST_F(SheetEditFavoritesTest, FavoritesThatSwapNamesKeepTheirOwnValuesAndCommentsAndCancelUndoesADeletion)
+{
+    SaveFavorite("Alpha", "first", "On");
+    SaveFavorite("Beta", "second", "Off");
+    const std::string out = SheetOutput(std::string(kOpenEdit) +
+                                        "select 1481 Alpha\ntype EDT_D048_FavoriteNameEdit Tmp\n"
+                                        "select 1481 Beta\ntype EDT_D048_FavoriteNameEdit Alpha\n"
+                                        "select 1481 Tmp\ntype EDT_D048_FavoriteNameEdit Beta\n"
+                                        "click BTN_D048_FavoriteDown\nok\nok\n");
+    EXPECT_TRUE(Has(out, "closed \"Edit Favorites\" IDOK\n")) << out;
+    const std::string list = List();
+    EXPECT_TRUE(Has(list, "3 \"Alpha\" user comment \"second\"")) << list;
+    EXPECT_TRUE(Has(list, "4 \"Beta\" user comment \"first\"")) << list;
+    EXPECT_TRUE(Has(Show("Beta"), "  TonerSave=On\n")) << Show("Beta");
+    EXPECT_FALSE(Has(Show("Alpha"), "TonerSave=On")) << Show("Alpha");
+
+    const std::string deleted = SheetOutput(std::string(kOpenEdit) +
+                                            "select 1481 Beta\nanswer ok\nclick BTN_D048_FavoriteDelete\nlist\n"
+                                            "cancel\ncancel\n");
+    EXPECT_TRUE(Has(deleted, "message ")) << deleted;
+    // Gone from the list and the selection on the default preset...
+    EXPECT_TRUE(Has(deleted, "  1481 ListBox enabled \"Standard\" LST_D048_FavoriteList\n")) << deleted;
+    // ...but Cancel keeps it stored.
+    EXPECT_TRUE(Has(List(), "\"Beta\" user comment \"first\"")) << List();
+}
+
+TEST_F(SheetEditFavoritesTest, TheTreeMarksTheChangedSettingOfADialogAndOpensItsBranches)
+{
+    // Two favorites of the same settings but the watermark's offset.
+    const std::string devmode = io_ + "/moved.dm";
+    Output({"favorites", kSamplePrinter, "save", "Plain", "--comment", "c", "--devmode", devmode});
+    Output({"set-value", kSamplePrinter, "wmHorizontal", "-25", "--devmode", devmode});
+    Output({"favorites", kSamplePrinter, "save", "Moved", "--comment", "c", "--devmode", devmode});
+    const std::string out = SheetOutput("page Basic\nlist\n" + std::string(kOpenEdit) +
+                                        "select 1481 Plain\nlist\nselect 1481 Moved\nlist\nok\npage Basic\nlist\n"
+                                        "cancel\n");
+    const std::size_t plain = out.find("  1481 ListBox enabled \"Plain\"");
+    const std::size_t moved = out.find("  1481 ListBox enabled \"Moved\"");
+    ASSERT_NE(plain, std::string::npos) << out;
+    ASSERT_NE(moved, std::string::npos) << out;
+    const std::string plainTree = out.substr(plain, moved - plain);
+    const std::string movedTree = out.substr(moved, out.find("closed \"Edit Favorites\"", moved) - moved);
+    EXPECT_TRUE(Has(movedTree, "    node \"Watermark\" [expanded]\n      node \"Edit Watermark\" [expanded]\n"))
+        << movedTree;
+    EXPECT_TRUE(Has(movedTree, "        node \"*Horizontal Offset : -0.1\"\n")) << movedTree;
+    EXPECT_TRUE(Has(plainTree, "    node \"Watermark\"\n      node \"Edit Watermark\"\n")) << plainTree;
+    EXPECT_TRUE(Has(plainTree, "        node \"Horizontal Offset : 0.0\"\n")) << plainTree;
+    // The rebuilds put the settings back: the Basic tab shows what it did.
+    const std::size_t first = out.find("page ");
+    const std::size_t firstEnd = out.find("dialog \"Edit Favorites\"");
+    const std::size_t second = out.find("page ", firstEnd);
+    ASSERT_NE(second, std::string::npos) << out;
+    const std::string before = out.substr(first, out.find("page ", first + 1) - first);
+    EXPECT_EQ(out.substr(second, before.size()), before);
+}
+
+}  // namespace
