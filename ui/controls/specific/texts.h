@@ -15,7 +15,6 @@ class CForm;
 
 KVPF_SPECIFIC_CONTROL(CStaticTextTitle_FoldingType, CStaticTextTitle);
 KVPF_SPECIFIC_CONTROL(CStaticText_CenterMarginInfo, CStaticText);
-KVPF_SPECIFIC_CONTROL(CStaticText_Favorites, CStaticTextTitle);
 KVPF_SPECIFIC_CONTROL(CStaticText_VersionInfo, CStaticText);
 
 KVPF_SPECIFIC_CONTROL_WITH_CST(CStaticText_BookletCreationUnits, CStaticText_Units);

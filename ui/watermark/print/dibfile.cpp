@@ -23,7 +23,7 @@ std::uint32_t Le32(const BYTE* p)
 }
 std::uint16_t Le16(const BYTE* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
-bool ReadExactly(HANDLE file, void* into, DWORD size)
+bool ReadDibBytes(HANDLE file, void* into, DWORD size)
 {
     DWORD read = 0;
     return ReadFile(file, into, size, &read, nullptr) && read == size;
@@ -56,10 +56,10 @@ HGLOBAL Refuse()
 bool ReadDibHeader(HANDLE file, BITMAPINFOHEADER& header, DWORD& entrySize)
 {
     BYTE raw[40] = {};
-    if (!ReadExactly(file, raw, 4)) return false;
+    if (!ReadDibBytes(file, raw, 4)) return false;
     const std::uint32_t size = Le32(raw);
     if (size == 12) {
-        if (!ReadExactly(file, raw + 4, 8)) return false;
+        if (!ReadDibBytes(file, raw + 4, 8)) return false;
         header.biSize = 40;
         header.biWidth = Le16(raw + 4);
         header.biHeight = Le16(raw + 6);
@@ -67,7 +67,7 @@ bool ReadDibHeader(HANDLE file, BITMAPINFOHEADER& header, DWORD& entrySize)
         header.biBitCount = Le16(raw + 10);
         entrySize = 3;
     } else if (size == 40) {
-        if (!ReadExactly(file, raw + 4, 36)) return false;
+        if (!ReadDibBytes(file, raw + 4, 36)) return false;
         std::memcpy(&header, raw, 40);
         entrySize = 4;
     } else {
@@ -125,7 +125,7 @@ HGLOBAL LoadDibFile(LPCWSTR fileName, bool mono, std::int32_t density)
     if (!file) return nullptr;
     const DWORD start = SetFilePointer(file.get(), 0, nullptr, FILE_CURRENT);
     BYTE fileHeader[14] = {};
-    if (!ReadExactly(file.get(), fileHeader, 14) || Le16(fileHeader) != 0x4D42) return Refuse();
+    if (!ReadDibBytes(file.get(), fileHeader, 14) || Le16(fileHeader) != 0x4D42) return Refuse();
     BITMAPINFOHEADER header{};
     DWORD entrySize = 4;
     if (!ReadDibHeader(file.get(), header, entrySize)) return Refuse();
@@ -133,7 +133,7 @@ HGLOBAL LoadDibFile(LPCWSTR fileName, bool mono, std::int32_t density)
 
     // Header and colour table.
     std::vector<BYTE> table(static_cast<std::size_t>(count) * entrySize);
-    if (!table.empty() && !ReadExactly(file.get(), table.data(), static_cast<DWORD>(table.size()))) return Refuse();
+    if (!table.empty() && !ReadDibBytes(file.get(), table.data(), static_cast<DWORD>(table.size()))) return Refuse();
     const std::size_t headBytes = 40 + 4 * static_cast<std::size_t>(count);
     const std::size_t total = headBytes + header.biSizeImage;
     win::ScopedGlobal block(GlobalAlloc(kMovableZeroed, total));
