@@ -253,3 +253,21 @@ TEST_F(SheetSaveSettingsTest, AReadOnlySheetSavesNoFavorite)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SheetSaveSettingsTest, TheTabsFavoritesListFollowsTheStoreAndAppliesTheChosenOne)
+{
+    SetTonerSave("On");
+    Output({"favorites", kSamplePrinter, "save", "Mine", "--comment", "Toner kept low", "--devmode", Devmode()});
+    SetTonerSave("Off");
+    const std::string out = SheetOutput("page Paper Output\nselect CMB_T003_SelectFavoriteName Mine\nlist\n"
+                                        "tip CMB_T003_SelectFavoriteName\nok\n");
+    // Without a chosen favorite the list opens on the first preset.
+    EXPECT_TRUE(Has(out, "  1045 ComboBox enabled \"Standard\" CMB_T003_SelectFavoriteName\n")) << out;
+    EXPECT_TRUE(Has(out, "  1045 ComboBox enabled \"Mine\" CMB_T003_SelectFavoriteName\n")) << out;
+    EXPECT_TRUE(Has(out, "tip CMB_T003_SelectFavoriteName: Toner kept low\n")) << out;
+    EXPECT_TRUE(Has(Output({"options", kSamplePrinter, "TonerSave", "--devmode", Devmode()}), ": On  ["));
+}
+
+}  // namespace
