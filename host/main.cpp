@@ -97,7 +97,7 @@ const Command kCommands[] = {
      "of the devmode file IN into a devmode with the default block, written to OUT (a merge then applies the "
      "plug-in's public-devmode rules)",
      true, true},
-    {"sheet", host::RunSheet, "sheet PRINTER document|device [--devmode FILE] [--script FILE] [--png DIR]",
+    {"sheet", host::RunSheet, "sheet PRINTER document|device [--devmode FILE] [--script FILE] [--png DIR] [--read-only]",
      "open the printing-preferences (document) or printer-properties (device) sheet as the core driver does and "
      "list each page shown (page N \"TITLE\", then per control ID CLASS STATE \"TEXT\" and its layout entry); "
      "the script's steps (page, click, select, type, spin, answer, list, apply, ok, cancel; rightclick ID; key ID "
@@ -106,6 +106,7 @@ const Command kCommands[] = {
      "a grayed item refused; file PATH|cancel answers an open or save dialog) act on the sheet and the dialogs it opens; OK writes the sheet's devmode to FILE (made at the defaults when missing); --png pictures "
      "each page and dialog as DIR/NN-TITLE.png"
      "; without --devmode the sheet opens over the user's default devmode"
+     "; --read-only opens the sheet for a user who may not change the settings"
      "; scroll ID N [page]: N arrow steps (or page steps) on a track bar, right or down for N > 0"
      "; time ID HH:MM: the hours and minutes of a time picker, stepped with the arrow keys"
      "; choose RRGGBB|FACE,POINTS[,bold]|PATH answers an open colour, font or file dialog"

@@ -41,7 +41,7 @@
 namespace host {
 namespace {
 
-constexpr const char* kUsage = "sheet PRINTER document|device [--devmode FILE] [--script FILE] [--png DIR]";
+constexpr const char* kUsage = "sheet PRINTER document|device [--devmode FILE] [--script FILE] [--png DIR] [--read-only]";
 
 struct MenuEntry {
     std::string text;
@@ -762,8 +762,13 @@ int RunSheet(const Arguments& args, std::ostream& out)
     const std::string usage = std::string("usage: drvhost ") + kUsage;
     std::vector<std::string> positional;
     std::string devmodeFile, scriptFile, pngFolder;
+    bool readOnly = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (arg == "--read-only") {
+            readOnly = true;
+            continue;
+        }
         std::string* target = arg == "--devmode" ? &devmodeFile : arg == "--script" ? &scriptFile
                                                               : arg == "--png"      ? &pngFolder
                                                                                     : nullptr;
@@ -802,6 +807,7 @@ int RunSheet(const Arguments& args, std::ostream& out)
     request.devmode = reinterpret_cast<DEVMODEW*>(devmode.data());
     request.pluginBlock = Kvpf::GetOemPrivateDevmode(request.devmode, Kvpf::kCorePostScript);
     request.document = positional[1] == "document";
+    request.readOnly = readOnly;
 
     SheetLayout layout(positional[0]);
     SheetSession session(out, std::move(script), pngFolder, layout);

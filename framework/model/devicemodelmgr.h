@@ -102,6 +102,9 @@ public:
     std::unique_ptr<SettingsSnapshot> CreateSettingsSnapshot() override;
     void ApplySettingsSnapshot(const SettingsSnapshot& snapshot) override;
     HRESULT SaveSettings(HANDLE printer, DWORD kind) override;
+    // Writes into the named setting the public fields' choices that the
+    // sheet changed since the public devmode was last brought up to date.
+    void SaveCurrentPublicChoices(CDeviceModel& publicModel, HANDLE printer, const std::u16string& name);
     HRESULT LoadSettings(HANDLE printer, DWORD kind, bool markLoaded, bool force) override;
     void SetPrinterHandle(HANDLE printer) override;
     HANDLE GetPrinterHandle() override { return printer_; }

@@ -10,12 +10,24 @@ void SaveFavoriteOptions(CDeviceModel& model, HANDLE printer, const std::u16stri
                          const std::vector<std::string>& keywords)
 {
     if (printer == nullptr || name.empty()) return;
-    const std::u16string subKey = MakeFavoriteSubKey(name);
+    std::vector<std::string> answered;
+    std::vector<std::string> values;
     for (const std::string& keyword : keywords) {
         const char* option = nullptr;
         if (FAILED(model.GetOption(keyword.c_str(), &option)) || option == nullptr) continue;
-        CCurrentUserRegAccess::WritePrinterString(printer, subKey, Utf8ToWide(keyword), Utf8ToWide(option));
+        answered.push_back(keyword);
+        values.emplace_back(option);
     }
+    SaveFavoriteValues(printer, name, answered, values);
+}
+
+void SaveFavoriteValues(HANDLE printer, const std::u16string& name, const std::vector<std::string>& keywords,
+                        const std::vector<std::string>& values)
+{
+    if (printer == nullptr || name.empty()) return;
+    const std::u16string subKey = MakeFavoriteSubKey(name);
+    for (std::size_t i = 0; i < keywords.size() && i < values.size(); ++i)
+        CCurrentUserRegAccess::WritePrinterString(printer, subKey, Utf8ToWide(keywords[i]), Utf8ToWide(values[i]));
 }
 
 void LoadFavoriteOptions(CDeviceModel& model, HANDLE printer, const std::u16string& name,

@@ -14,6 +14,9 @@ namespace Kvpf {
 
 void SaveFavoriteOptions(CDeviceModel& model, HANDLE printer, const std::u16string& name,
                          const std::vector<std::string>& keywords);
+// Writes the given values (keywords[i] = values[i]) into the favorite.
+void SaveFavoriteValues(HANDLE printer, const std::u16string& name, const std::vector<std::string>& keywords,
+                        const std::vector<std::string>& values);
 // Sets each value found with the model's SetOptionPair.
 void LoadFavoriteOptions(CDeviceModel& model, HANDLE printer, const std::u16string& name,
                          const std::vector<std::string>& keywords);

@@ -222,6 +222,11 @@ LRESULT Handle(ComboState& s, HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_COMMAND:
         if (s.edit && reinterpret_cast<HWND>(lParam) == s.edit) return FromEdit(s, window, wParam);
         return 0;
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+        // With an edit field the keys are the field's, which holds the focus.
+        if (s.edit) return SendMessageW(s.edit, message, wParam, lParam);
+        return DefWindowProcW(window, message, wParam, lParam);
     case WM_CHAR:
     case WM_KEYDOWN:
         if (s.edit) return SendMessageW(s.edit, message, wParam, lParam);

@@ -58,6 +58,7 @@ LONG OpenCoreSheet(const CoreSheetRequest& request, DWORD* result)
     call.param.pPublicDM = request.devmode;
     call.param.pOEMDM = request.pluginBlock;
     call.param.dwFlags = DM_USER_DEFAULT;
+    if (request.readOnly) call.param.dwFlags |= request.document ? DM_NOPERMISSION : DPS_NOPERMISSION;
     call.plugin = request.plugin;
     call.document = request.document;
     return CommonPropertySheetUIW(nullptr, &CoreSheetCaller, reinterpret_cast<LPARAM>(&call), result);

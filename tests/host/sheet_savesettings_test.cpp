@@ -202,3 +202,72 @@ TEST_F(SheetSaveSettingsTest, TheFavoriteSaveDialogRefusesPresetNamesAndANewName
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SheetSaveSettingsTest, TheTwoSidedChoiceOfTheOpenSheetIsWhatEverySaveRecords)
+{
+    // The job starts one-sided; two-sided is chosen in the same sheet that
+    // saves, before the public devmode has been brought up to date.
+    SheetOutput("page Basic\nclick RB_T001_Simplex\nok\n");
+    const std::string out = SheetOutput(
+        "page Basic\nclick RB_T001_DuplexShort\n" + std::string(kOpenSave) +
+        "type CMB_D018_SaveSettingName ByName\nclick BTN_D018_SaveSetting\nclick BTN_T003_SaveFavorite\n"
+        "type CMB_D058_SaveSettingName Ordered\nok\nok\n");
+    EXPECT_TRUE(Has(out, "closed \"Save Settings\" IDOK\n")) << out;
+    EXPECT_TRUE(Has(out, "closed \"Save Favorite\" IDOK\n")) << out;
+    for (const char* name : {"ByName", "Ordered"})
+        EXPECT_TRUE(Has(Favorite(name), "  Duplex=DuplexShortEdge\n")) << name << "\n" << Favorite(name);
+}
+
+TEST_F(SheetSaveSettingsTest, AltDOnAnInvalidNameShowsMessage24AndKeepsTheDialog)
+{
+    const struct {
+        const char* typed;
+        bool refused;
+    } cases[] = {{"\"   \"", true}, {"Fine", false}};
+    for (const auto& c : cases) {
+        const std::string script = std::string(kOpenSave) + "type CMB_D018_SaveSettingName " + c.typed +
+                                   "\n" + (c.refused ? "answer ok\n" : "") +
+                                   "key CMB_D018_SaveSettingName alt+d\nlist\ncancel\ncancel\n";
+        const std::string out = SheetOutput(script);
+        EXPECT_EQ(Has(out, "message \"Text Too Long\": Setting Name must be"), c.refused) << c.typed << "\n" << out;
+        // The dialog is still there to take the next step.
+        EXPECT_TRUE(Has(out, "closed \"Save Settings\" IDCANCEL\n")) << out;
+    }
+}
+
+TEST_F(SheetSaveSettingsTest, AReadOnlySheetSavesNoFavorite)
+{
+    SetTonerSave("On");
+    SheetOutput(std::string(kOpenFavoriteSave) + "type CMB_D058_SaveSettingName Mine\nok\nok\n");
+    SetTonerSave("Off");
+    WriteHostFile(io_ + "/script.txt", std::string(kOpenFavoriteSave) + "list\nok\nok\n");
+    const ProcessResult r =
+        Run({"sheet", kSamplePrinter, "document", "--read-only", "--devmode", Devmode(), "--script", io_ + "/script.txt"});
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    // The dialog opens on the tab's favorite, changes nothing and closes.
+    EXPECT_TRUE(Has(r.out, "  1581 ComboBox disabled \"Mine\" CMB_D058_SaveSettingName\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "closed \"Save Favorite\" IDOK\n")) << r.out;
+    EXPECT_TRUE(Has(Favorite("Mine"), "  TonerSave=On\n")) << Favorite("Mine");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SheetSaveSettingsTest, TheTabsFavoritesListFollowsTheStoreAndAppliesTheChosenOne)
+{
+    SetTonerSave("On");
+    Output({"favorites", kSamplePrinter, "save", "Mine", "--comment", "Toner kept low", "--devmode", Devmode()});
+    SetTonerSave("Off");
+    const std::string out = SheetOutput("page Paper Output\nselect CMB_T003_SelectFavoriteName Mine\nlist\n"
+                                        "tip CMB_T003_SelectFavoriteName\nok\n");
+    // Without a chosen favorite the list opens on the first preset.
+    EXPECT_TRUE(Has(out, "  1045 ComboBox enabled \"Standard\" CMB_T003_SelectFavoriteName\n")) << out;
+    EXPECT_TRUE(Has(out, "  1045 ComboBox enabled \"Mine\" CMB_T003_SelectFavoriteName\n")) << out;
+    EXPECT_TRUE(Has(out, "tip CMB_T003_SelectFavoriteName: Toner kept low\n")) << out;
+    EXPECT_TRUE(Has(Output({"options", kSamplePrinter, "TonerSave", "--devmode", Devmode()}), ": On  ["));
+}
+
+}  // namespace

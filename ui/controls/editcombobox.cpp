@@ -118,6 +118,11 @@ void CEditComboBox::SubclassEdit()
 LRESULT CEditComboBox::EditWindowProc(CMsgInfo& msg)
 {
     CHotKeyEvent hotKey(&msg, dataMgr_, this, editWindow_, dialog_);
+    return PassEditMessage(msg, hotKey);
+}
+
+LRESULT CEditComboBox::PassEditMessage(CMsgInfo& msg, CHotKeyEvent& hotKey)
+{
     const int handled = hotKey.HandleKey();
     if (handled != 0) return handled;
     if (savedEditProc_ == nullptr) return static_cast<LRESULT>(E_FAIL);

@@ -12,6 +12,8 @@
 
 namespace Kvpf {
 
+class CHotKeyEvent;
+
 class CEditComboBox : public CComboBox {
 public:
     using CComboBox::CComboBox;
@@ -40,6 +42,10 @@ public:
     HWND GetEditWindow() const { return editWindow_; }
 
 protected:
+    // The message through the hot-key handler, then, unhandled, to the edit
+    // field's own procedure (E_FAIL when there is none).
+    LRESULT PassEditMessage(CMsgInfo& msg, CHotKeyEvent& hotKey);
+
     // Set by derived boxes before they report an invalid entry.
     static constexpr BYTE kFlagReporting = 1;
     // Set from BeginUpdate to EndUpdate.

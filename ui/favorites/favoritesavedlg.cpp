@@ -28,6 +28,14 @@ DWORD AllowedUserFavorites(IDataMgr* dataMgr)
     return static_cast<DWORD>(options.size());
 }
 
+// The dialog's display kind: 0 on a display whose user may not change the
+// settings (the kind 1 of a display that cannot be found).
+BYTE SaveDialogKind(HWND dialog)
+{
+    const auto* display = reinterpret_cast<const CDspBasic*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    return display != nullptr ? display->CanChangeSettings() : 1;
+}
+
 }  // namespace
 
 // --- The dialog
@@ -35,6 +43,11 @@ DWORD AllowedUserFavorites(IDataMgr* dataMgr)
 LRESULT CDlgFavoriteSaveSetting::OnOK(CMsgInfo& msg)
 {
     if (!ValidateAllCtrls(msg)) return 0;
+    // A user who may not change the settings saves no favorite either.
+    if (canChange_ == 0) {
+        EndDialog(window_, IDOK);
+        return 0;
+    }
     if (!WriteFavorite()) {
         const std::u16string name = ReadFavoriteSetting(dataMgr_, kNameFeature);
         CCstMessage_10(*dataMgr_, StringLibraryOf(dataMgr_), window_, name)
@@ -206,7 +219,8 @@ LRESULT CEditComboBox_Favoriate_PCLPLW::OnKillFocus(CMsgInfo& msg)
 
 bool CEditComboBox_Favoriate_PCLPLW::Validate()
 {
-    if (GetDspState() != kCtrlStateNormal) return true;
+    // A display that changes nothing has no name to check.
+    if (SaveDialogKind(dialog_) == 0 || GetDspState() != kCtrlStateNormal) return true;
     std::u16string text;
     GetEditText(text);
     int refusal = 0;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "controls/hotkey.h"
 #include "cstmessages.h"
 #include "display/dspinfo.h"
 #include "favorites/favoritecmd.h"
@@ -436,6 +437,12 @@ bool CEditComboBox_Favorite_PS::ValidateOnHotKey()
     std::u16string text;
     GetEditText(text);
     return text.empty() || Validate();
+}
+
+LRESULT CEditComboBox_Favorite_PS::EditWindowProc(CMsgInfo& msg)
+{
+    CHotKeyEvent_DeleteAction hotKey(&msg, dataMgr_, this, editWindow_, dialog_);
+    return PassEditMessage(msg, hotKey);
 }
 
 // --- The list of the load dialog

@@ -146,6 +146,9 @@ public:
     LRESULT OnDrawItem(CMsgInfo& msg) override;
     LRESULT OnEditUpdate(CMsgInfo& msg) override;
     LRESULT OnKillFocus(CMsgInfo& msg) override;
+    // Alt+D checks the typed name first and keeps the focus in the box
+    // while it is invalid.
+    LRESULT EditWindowProc(CMsgInfo& msg) override;
     DWORD GetMaxLength() override { return UIInfo() != nullptr ? UIInfo()->GetMaxLength() : kFavoriteNameLimit; }
     DWORD GetMinLength() override { return UIInfo() != nullptr ? UIInfo()->GetMinLength() : 0; }
     CFavoriteRegInfo* RegInfo() const { return favorites_ != nullptr ? favorites_->RegInfo() : nullptr; }

@@ -6,6 +6,7 @@
 #include "cstmessages.h"
 #include "display/dspcreator.h"
 #include "display/dspdlg.h"
+#include "display/msginfo.h"
 #include "display/uicommand.h"
 #include "host/systemuiinfo.h"
 #include "idatamgr.h"
@@ -143,6 +144,9 @@ void OpenDialogByName(IDataMgr* dataMgr, CSystemUIInfo* uiInfo, HWND owner, cons
     const bool jobTypeDialog = dialogName == "DLG_D002_SecurePrint" || dialogName == "DLG_D003_SamplePrint";
     if (jobTypeDialog && ReadNarrow(dataMgr, "PDLKind") == "PLW" && IsJobTypeAtDefault(dataMgr)) {
         CUICmd_OpenDlg_JobType(dialog.get(), dataMgr, dialogName).Execute();
+        // A cancel may have put the job back to a normal print: the page's
+        // job-type list shows it at once.
+        if (owner != nullptr) PostMessageW(owner, kMsgRefreshAll, 0, 0);
         return;
     }
     CUICmd_OpenDlg(dialog.get(), dataMgr).Execute();

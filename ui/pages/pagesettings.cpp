@@ -1,6 +1,7 @@
 // Setting tests of the pages: see pagesettings.h.
 #include "pages/pagesettings.h"
 
+#include "controls/ctrlbase.h"
 #include "idatamgr.h"
 #include "support/convert.h"
 
@@ -25,6 +26,15 @@ bool GetNoFinisherLayoutOffset(IDataMgr*& dataMgr, LayoutOffset& offset)
         shift = 0;
     offset.y = shift;
     return true;
+}
+
+void ApplyNoFinisherOffset(CCtrlBase& control, IDataMgr* dataMgr, bool withTitle)
+{
+    LayoutOffset offset;
+    if (!GetNoFinisherLayoutOffset(dataMgr, offset)) return;
+    const POINT shift{offset.x, offset.y};
+    control.OffsetWindow(shift, control.GetCtrlWindow());
+    if (withTitle && control.GetTitleWindow() != nullptr) control.OffsetWindow(shift, control.GetTitleWindow());
 }
 
 }  // namespace Kvpf

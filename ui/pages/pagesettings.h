@@ -12,6 +12,7 @@
 
 namespace Kvpf {
 
+class CCtrlBase;
 class IDataMgr;
 
 // The text id of the no-finisher shift (a decimal number of dialog units).
@@ -32,5 +33,7 @@ struct LayoutOffset {
 // feature set "MQ", "CoilPunch" not "True"). A text that is not a number
 // gives 0.
 bool GetNoFinisherLayoutOffset(IDataMgr*& dataMgr, LayoutOffset& offset);
+// Moves the control (and, withTitle, its title) by the no-finisher offset.
+void ApplyNoFinisherOffset(CCtrlBase& control, IDataMgr* dataMgr, bool withTitle);
 
 }  // namespace Kvpf

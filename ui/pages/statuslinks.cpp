@@ -21,16 +21,6 @@ void OpenInBrowser(const std::u16string& url)
     ShellExecuteW(nullptr, u"open", url.c_str(), u"", u"", SW_SHOW);
 }
 
-// Moves the control (and its title) down by the no-finisher offset.
-void ApplyNoFinisherOffset(CCtrlBase& control, IDataMgr* dataMgr, bool withTitle)
-{
-    LayoutOffset offset;
-    if (!GetNoFinisherLayoutOffset(dataMgr, offset)) return;
-    const POINT shift{offset.x, offset.y};
-    control.OffsetWindow(shift, control.GetCtrlWindow());
-    if (withTitle && control.GetTitleWindow() != nullptr) control.OffsetWindow(shift, control.GetTitleWindow());
-}
-
 }  // namespace
 
 UINT CMenuAction_TransparencySeparators::GetMenuState()

@@ -29,6 +29,7 @@ struct CoreSheetRequest {
     DEVMODEW* devmode = nullptr;
     void* pluginBlock = nullptr;
     bool document = true;  // printing preferences; false: printer properties
+    bool readOnly = false;  // the user may not change the settings (the NOPERMISSION flag)
 };
 
 // Runs the sheet to its end: CommonPropertySheetUIW's answer (CPSUI_OK,

@@ -306,6 +306,7 @@ using TIMERPROC = void(CALLBACK*)(HWND, UINT, UINT_PTR, DWORD);
 #define RDW_UPDATENOW 0x0100u
 #define RDW_ERASENOW 0x0200u
 #define RDW_FRAME 0x0400u
+#define RDW_NOFRAME 0x0800u
 
 // Virtual keys.
 #define VK_LBUTTON 0x01

@@ -34,9 +34,11 @@
 #include "pages/deviceoptions.h"
 #include "pages/entryboxes.h"
 #include "pages/faxtool.h"
+#include "pages/favcombo.h"
 #include "pages/finisherpic.h"
 #include "pages/finishing/finishingbitmap.h"
 #include "pages/fontsizeboxes.h"
+#include "pages/loadsettingbutton.h"
 #include "pages/mailboxnumber.h"
 #include "pages/mixedsize.h"
 #include "pages/outputbin.h"
@@ -321,7 +323,7 @@ constexpr SpecificRow kPaperOutputTab[] = {
     {"BMP_T003_OutputColor", Num<CBitmapCtrl_OutputColor>},
     {"BMP_T003_Favorites", Num<CBitmapCtrl_Favorites>},
     {"TXT_T003_Favorites", PageNum<CStaticText_Favorites>, kKind3},
-    {"CMB_T003_SelectFavoriteName"},
+    {"CMB_T003_SelectFavoriteName", Ctl<CComboBox_SelectFavoriteName>},
     {"BTN_T003_SaveSetting", Page<CButton_OpenSaveSetting>},
     {"BTN_T003_EditSetting", Page<CButton_OpenEditSetting>},
     {"BMP_T003_SelectFinishingA", Num<CBitmapCtrl_FinisherSummaryA>},
@@ -636,7 +638,7 @@ constexpr SpecificRow kTrimmer[] = {
 // 42. Basic tab and the zoom texts of D060 and D061 (the favorites combo
 // comes with the favorites).
 constexpr SpecificRow kBasicTab[] = {
-    {"CMB_T013_SelectFavoriteName"},
+    {"CMB_T013_SelectFavoriteName", Ctl<CComboBox_SelectFavoriteName>},
     {"CMB_T013_ImageOrder", Ctl<CIconicComboBox_ImageOrder>},
     {"BTN_T013_InvokeEWS", Page<CButton_PrinterStatus>},
     {"TXT_T013_PaperSizeZoomInfo", PageNum<CStaticText_ZoomInfo_AdvancePaperSelection>},

@@ -10,7 +10,6 @@
 
 namespace Kvpf {
 
-KVPF_SPECIFIC_CONTROL(CBitmapCtrl_Favorites, CBitmapCtrl);
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_NupBooklet, CBitmapCtrl);
 
 // The logo of the About box with the description's additional version

@@ -31,17 +31,10 @@ public:
 
 KVPF_SPECIFIC_CONTROL(CButton_BrowseProFile, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_DefaultColor, CButton);
-KVPF_SPECIFIC_CONTROL(CButton_DefaultPaperOutput, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_DefaultProFile, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_JobType, CButton_DOT);
-KVPF_SPECIFIC_CONTROL(CButton_OpenEditSetting, CButton);
-KVPF_SPECIFIC_CONTROL(CButton_OpenSaveSetting, CButton);
 KVPF_SPECIFIC_CONTROL(CButton_SPSelectPaper, CButtonSummary);
 KVPF_SPECIFIC_CONTROL(CButton_SelectPaper, CButtonSummary);
-
-// Buttons that make a constraint handler for their feature when they
-// initialise.
-KVPF_SPECIFIC_CONTROL_WITH_CST(CButton_OpenLoadSetting, CButton);
 
 // OK of the enter-user-details dialog: dimmed while the required entry is
 // empty, through its own constraint handler.

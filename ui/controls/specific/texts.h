@@ -14,7 +14,6 @@ namespace Kvpf {
 class CForm;
 
 KVPF_SPECIFIC_CONTROL(CStaticText_CenterMarginInfo, CStaticText);
-KVPF_SPECIFIC_CONTROL(CStaticText_Favorites, CStaticTextTitle);
 KVPF_SPECIFIC_CONTROL(CStaticText_VersionInfo, CStaticText);
 
 KVPF_SPECIFIC_CONTROL_WITH_CST(CStaticText_BookletCreationUnits, CStaticText_Units);
