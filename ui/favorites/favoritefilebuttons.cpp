@@ -9,6 +9,7 @@
 #include "datafolders.h"
 #include "favorites/favoritefile.h"
 #include "idatamgr.h"
+#include "pages/favcombo.h"
 #include "routines/queryroutines.h"
 #include "support/convert.h"
 #include "win/commdlg.h"
@@ -50,14 +51,6 @@ std::u16string MakeFavoriteFileName(const std::u16string& name)
                                 [](char16_t c) { return std::u16string_view(kRefused).find(c) != std::u16string_view::npos; }),
                  result.end());
     return result;
-}
-
-bool IsFavoriteTargetSetting(IDataMgr* dataMgr, const std::string& feature)
-{
-    if (dataMgr == nullptr) return false;
-    CUICmd_Favorite command(dataMgr);
-    const FeatureList& features = command.GetFavoriteFeatureList();
-    return std::find(features.begin(), features.end(), feature) != features.end();
 }
 
 // --- What both buttons share
@@ -178,7 +171,7 @@ void CButton_FavoriteFileRead::TestImportedValues(CFavoriteEntry& entry, bool dr
 
     CstEntryList targets;
     for (const CstEntry& item : solutions.GetItems())
-        if (IsFavoriteTargetSetting(dataMgr_, item.feature)) targets.push_back(item);
+        if (IsFavoriteTargetSetting(item.feature)) targets.push_back(item);
     changed = changed || !targets.empty();
     const std::u16string library = StringLibraryOf(dataMgr_);
     if (refused) {

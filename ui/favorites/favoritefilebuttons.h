@@ -20,10 +20,6 @@ namespace Kvpf {
 // a file name may not hold (\ / : , ; * ? " < > |).
 std::u16string MakeFavoriteFileName(const std::u16string& name);
 
-// The constraint messages of an import list a change only for a setting
-// that favorites record.
-bool IsFavoriteTargetSetting(IDataMgr* dataMgr, const std::string& feature);
-
 class CButton_FavoriteFileBase : public CButton_EditSettingBase {
 public:
     using CButton_EditSettingBase::CButton_EditSettingBase;
