@@ -121,7 +121,8 @@ int CDocEventPCLPLW::SendRenderData()
     CRenderSendData data;
     AddJobInfoRecord(data);
     AddOemData(data);
-    GenerateFaxCoverSheet(data);
+    // A fax asked for with a cover sheet is not sent without it.
+    if (GenerateFaxCoverSheet(data) == kEventFailure) return kEventFailure;
     PclJobContext& context = RefreshJobContext();
     HeaderFooterInfo headerFooter(context.model, context.Resources(), context.devmode, context.printer);
     headerFooter.documentName = context.documentName;
