@@ -45,7 +45,8 @@ public:
 
 private:
     std::vector<std::string> names_;
-    CEditBox_SeparatorLocations* owner_;
+    // The edit box the display belongs to; kept with it, read by nothing yet.
+    [[maybe_unused]] CEditBox_SeparatorLocations* owner_;
 };
 
 class CEditBox_SeparatorLocations : public CEditBoxSBCS {
