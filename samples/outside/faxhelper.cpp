@@ -57,15 +57,25 @@ std::string Setting(const char* name, const std::string& fallback)
     std::string text;
     for (int shift = 28; shift >= 0; shift -= 4) text += kDigits[(static_cast<unsigned>(value) >> shift) & 0xF];
     while (text.size() > 2 && text[0] == '0') text.erase(0, 1);
-    return "0x" + text;
+    std::string out("0x");
+    out += text;
+    return out;
 }
 
 // The confirmed answer: the result text in the caller's buffer, cut to it.
 [[maybe_unused]] int Answer(BYTE* buffer)
 {
-    std::string text = Setting("fax_text", "FAXNO=0312345678");
-    for (std::size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1))
-        text.replace(at, 2, "\n");
+    // The setting writes a line feed as a backslash followed by "n".
+    const std::string setting = Setting("fax_text", "FAXNO=0312345678");
+    std::string text;
+    for (std::size_t i = 0; i < setting.size(); ++i) {
+        if (setting[i] == '\\' && i + 1 < setting.size() && setting[i + 1] == 'n') {
+            text += '\n';
+            ++i;
+        } else {
+            text += setting[i];
+        }
+    }
     if (buffer != nullptr) {
         const std::size_t length = text.size() < kBufferBytes - 1 ? text.size() : kBufferBytes - 1;
         std::memcpy(buffer, text.data(), length);
@@ -135,27 +145,40 @@ const char16_t* Keep(std::u16string text)
 
 KV_FAX_EXPORT int SetHelpFax(const char16_t* helpPath)
 {
-    Log("SetHelpFax " + Narrow(helpPath));
+    std::string line("SetHelpFax ");
+    line += Narrow(helpPath);
+    Log(line);
     return Setting("fax_help", "1") == "0" ? 0 : 1;
 }
 
 KV_FAX_EXPORT void uiPhonebook(HWND, const char16_t* key)
 {
-    Log("uiPhonebook " + Narrow(key));
+    std::string line("uiPhonebook ");
+    line += Narrow(key);
+    Log(line);
 }
 
 #ifndef KV_FAX_BARE
 
 KV_FAX_EXPORT int StartDocFax(int, HWND, BYTE* buffer, int flags)
 {
-    Log("StartDocFax flags=" + Hex(flags) + " key=" + Narrow(reinterpret_cast<const char16_t*>(buffer)));
+    std::string line("StartDocFax flags=");
+    line += Hex(flags);
+    line += " key=";
+    line += Narrow(reinterpret_cast<const char16_t*>(buffer));
+    Log(line);
     return Answer(buffer);
 }
 
 KV_FAX_EXPORT int StartDocFaxEx(int, HWND, BYTE* buffer, int flags, HANDLE printer, CoverRecord* record)
 {
-    Log("StartDocFaxEx flags=" + Hex(flags) + " key=" + Narrow(reinterpret_cast<const char16_t*>(buffer)) +
-        " printer=" + (printer != nullptr ? "set" : "none"));
+    std::string line("StartDocFaxEx flags=");
+    line += Hex(flags);
+    line += " key=";
+    line += Narrow(reinterpret_cast<const char16_t*>(buffer));
+    line += " printer=";
+    line += printer != nullptr ? "set" : "none";
+    Log(line);
     if (record != nullptr) FillCover(*record);
     return Answer(buffer);
 }
