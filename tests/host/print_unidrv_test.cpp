@@ -157,10 +157,10 @@ TEST_F(PrintUnidrvTest, TheJobShowsTheEscapesAndTheJobDataRecordsTheRendererRece
         "end of document\r\n",
     };
     std::size_t at = 0;
-    for (const std::string& piece : inOrder) {
-        const std::size_t found = job.find(piece, at);
-        ASSERT_NE(found, std::string::npos) << "\"" << piece << "\" after offset " << at << "\n" << job;
-        at = found + piece.size();
+    for (const std::string& expected : inOrder) {
+        const std::size_t found = job.find(expected, at);
+        ASSERT_NE(found, std::string::npos) << "\"" << expected << "\" after offset " << at << "\n" << job;
+        at = found + expected.size();
     }
 }
 
