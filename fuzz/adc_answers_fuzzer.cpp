@@ -12,29 +12,13 @@
 #include <string>
 
 #include "devinfo/adclibrary.h"
+#include "fuzz_feed.h"
 #include "machine/machine.h"
 
 namespace {
 
 // The answers left of the current input.
-struct Feed {
-    const std::uint8_t* at = nullptr;
-    std::size_t left = 0;
-
-    std::uint8_t Byte()
-    {
-        if (left == 0) return 0;
-        --left;
-        return *at++;
-    }
-    void Bytes(void* out, std::size_t count)
-    {
-        const std::size_t take = std::min(count, left);
-        if (take != 0) std::memcpy(out, at, take);
-        std::memset(static_cast<std::uint8_t*>(out) + take, 0, count - take);
-        at += take;
-        left -= take;
-    }
+struct Feed : fuzzsupport::Feed {
     // 0, the warning 8, or a failure code.
     std::int32_t Code()
     {
@@ -99,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const bool bound = Kvpf::AdcSetLibraryPath("fuzzadc.dll") && Kvpf::AdcBindKernelFunctions();
     if (!bound || size > 0x10000) return 0;
-    g_feed = Feed{data, size};
+    g_feed = Feed{{data, size}};
     Kvpf::AdcHandle device = Kvpf::AdcOpenDevice("reso", "device", 0);
     if (device == nullptr) return 0;
     std::string text;

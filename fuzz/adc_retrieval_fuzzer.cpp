@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "devinfo/adcinfo.h"
+#include "fuzz_feed.h"
 #include "fuzz_printer.h"
 #include "machine/machine.h"
 #include "support/map_settings_model.h"
@@ -25,16 +26,7 @@
 namespace {
 
 // The answers left of the current input.
-struct Feed {
-    const std::uint8_t* at = nullptr;
-    std::size_t left = 0;
-
-    std::uint8_t Byte()
-    {
-        if (left == 0) return 0;
-        --left;
-        return *at++;
-    }
+struct Feed : fuzzsupport::Feed {
     std::int32_t Int()
     {
         std::uint32_t value = 0;
@@ -217,7 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     if (size > 0x4000) return 0;
-    Feed feed{data, size};
+    Feed feed{{data, size}};
     testsupport::MapDeviceModelMgr model;
     FillModel(model);
     model.printer = printer->printer.get();

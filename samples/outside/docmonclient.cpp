@@ -14,9 +14,9 @@
 #include <cstring>
 #include <string>
 
+#include "helpers/calllog.h"
 #include "machine/machine.h"
 #include "win/files.h"
-#include "win/handleapi.h"
 
 #define KV_DOCMON_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -28,14 +28,7 @@ constexpr char16_t kDocMonLogFile[] = u"C:\\ProgramData\\KvpfOutside\\docmon.log
 void Record(const std::string& line)
 {
     CreateDirectoryW(kDocMonLogFolder, nullptr);
-    HANDLE file = CreateFileW(kDocMonLogFile, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
-    SetFilePointer(file, 0, nullptr, FILE_END);
-    const std::string text = line + "\n";
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
+    kvhelper::AppendCallLog(kDocMonLogFile, line);
 }
 
 // A fixed text field up to its first zero or its end.
