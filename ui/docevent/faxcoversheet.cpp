@@ -257,14 +257,19 @@ bool CFaxCoverSheetJobGenerator::DrawCoverSheet(CoverSheetDrawContext& context)
     return ok;
 }
 
-bool CFaxCoverSheetJobGenerator::DrawSenderBlock(CoverSheetDrawContext& context)
+bool CFaxCoverSheetJobGenerator::DrawHeading(CoverSheetDrawContext& context, DWORD textId)
 {
     RECT box = context.box;
     box.bottom = box.top + context.lineHeight;
-    const int drawn = DrawTextBlock(context, box, kWeightHeading, ResourceText(context, kCoverSenderHeading),
-                                    DT_WORDBREAK);
+    const int drawn = DrawTextBlock(context, box, kWeightHeading, ResourceText(context, textId), DT_WORDBREAK);
     if (drawn == 0) return false;
     context.box.top += drawn;
+    return true;
+}
+
+bool CFaxCoverSheetJobGenerator::DrawSenderBlock(CoverSheetDrawContext& context)
+{
+    if (!DrawHeading(context, kCoverSenderHeading)) return false;
     const FaxCoverRecord& r = context.record;
     for (const char16_t* line : {r.senderLine1, r.senderLine2, r.senderLine3})
         if (!DrawTextLine(context, Text(line))) return false;
@@ -280,12 +285,7 @@ bool CFaxCoverSheetJobGenerator::DrawSenderBlock(CoverSheetDrawContext& context)
 
 bool CFaxCoverSheetJobGenerator::DrawRecipientBlock(CoverSheetDrawContext& context)
 {
-    RECT box = context.box;
-    box.bottom = box.top + context.lineHeight;
-    const int drawn = DrawTextBlock(context, box, kWeightHeading, ResourceText(context, kCoverRecipientHeading),
-                                    DT_WORDBREAK);
-    if (drawn == 0) return false;
-    context.box.top += drawn;
+    if (!DrawHeading(context, kCoverRecipientHeading)) return false;
     if (context.record.recipientForm == 2) return DrawRecipientText(context);
     if (context.record.recipientForm == 1) return DrawRecipientList(context);
     return true;
@@ -318,13 +318,8 @@ bool CFaxCoverSheetJobGenerator::DrawRecipientList(CoverSheetDrawContext& contex
 
 bool CFaxCoverSheetJobGenerator::DrawMessageBlock(CoverSheetDrawContext& context)
 {
+    if (!DrawHeading(context, kCoverMessageHeading)) return false;
     RECT box = context.box;
-    box.bottom = box.top + context.lineHeight;
-    const int drawn = DrawTextBlock(context, box, kWeightHeading, ResourceText(context, kCoverMessageHeading),
-                                    DT_WORDBREAK);
-    if (drawn == 0) return false;
-    context.box.top += drawn;
-    box = context.box;
     box.bottom = box.top + kMessageLines * context.lineHeight;
     // The message stays above the page's lower margin.
     int limit = 0;

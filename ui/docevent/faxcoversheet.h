@@ -88,6 +88,8 @@ public:
     bool DrawRecipientText(CoverSheetDrawContext& context);
     bool DrawRecipientList(CoverSheetDrawContext& context);
     bool DrawMessageBlock(CoverSheetDrawContext& context);
+    // A block's bold heading on the next line; false when nothing was drawn.
+    bool DrawHeading(CoverSheetDrawContext& context, DWORD textId);
     bool DrawTextLine(CoverSheetDrawContext& context, const std::u16string& text);
     // The drawn height in screen pixels; 0 when nothing could be drawn.
     int DrawTextBlock(CoverSheetDrawContext& context, RECT box, int weight, const std::u16string& text, UINT format);
