@@ -22,7 +22,7 @@
 
 #include "controls/button.h"
 #include "controls/editcombobox_favorite.h"
-#include "controls/specific/ownedparts.h"
+#include "controls/dlgclasses/ownedparts.h"
 #include "csthandler_override.h"
 #include "display/dspdlg.h"
 #include "favoriteregistry.h"

@@ -11,7 +11,7 @@
 
 #include "controls/button.h"
 #include "controls/combobox.h"
-#include "controls/specific/edits.h"
+#include "controls/dlgclasses/edits.h"
 #include "csthandler_override.h"
 
 namespace Kvpf {

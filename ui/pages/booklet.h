@@ -10,7 +10,7 @@
 
 #include "controls/editbox.h"
 #include "controls/radiobutton.h"
-#include "controls/specific/ownedparts.h"
+#include "controls/dlgclasses/ownedparts.h"
 #include "csthandler_override.h"
 #include "display/dspclasses.h"
 

@@ -24,7 +24,7 @@
 #include "controls/checkbox.h"
 #include "controls/editbox.h"
 #include "controls/listview.h"
-#include "controls/specific/ownedparts.h"
+#include "controls/dlgclasses/ownedparts.h"
 #include "controls/statictext.h"
 #include "csthandler_override.h"
 #include "cstmessage.h"

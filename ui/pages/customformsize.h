@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "controls/specific/ownedparts.h"
+#include "controls/dlgclasses/ownedparts.h"
 #include "controls/spinedit.h"
 #include "controls/statictext.h"
 #include "pages/customform.h"

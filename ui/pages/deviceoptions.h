@@ -14,8 +14,8 @@
 #include "controls/editbox.h"
 #include "controls/listbox.h"
 #include "controls/radiobutton.h"
-#include "controls/specific/buttons.h"
-#include "controls/specific/radios.h"
+#include "controls/dlgclasses/buttons.h"
+#include "controls/dlgclasses/radios.h"
 #include "controls/statictext.h"
 
 namespace Kvpf {

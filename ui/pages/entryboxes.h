@@ -10,7 +10,7 @@
 
 #include "controls/button.h"
 #include "controls/editbox.h"
-#include "controls/specific/ownedparts.h"
+#include "controls/dlgclasses/ownedparts.h"
 #include "csthandler_override.h"
 
 namespace Kvpf {

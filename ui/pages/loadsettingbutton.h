@@ -8,7 +8,7 @@
 #pragma once
 
 #include "controls/button.h"
-#include "controls/specific/ownedparts.h"
+#include "controls/dlgclasses/ownedparts.h"
 #include "csthandler_override.h"
 
 namespace Kvpf {

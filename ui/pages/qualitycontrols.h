@@ -11,7 +11,7 @@
 #include "controls/checkbox.h"
 #include "controls/combobox.h"
 #include "controls/listbox.h"
-#include "controls/specific/ownedparts.h"
+#include "controls/dlgclasses/ownedparts.h"
 #include "csthandler_override.h"
 
 namespace Kvpf {

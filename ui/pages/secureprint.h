@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "controls/specific/edits.h"
+#include "controls/dlgclasses/edits.h"
 #include "display/dspclasses.h"
 
 namespace Kvpf {

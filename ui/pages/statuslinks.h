@@ -15,7 +15,7 @@
 #include "controls/button.h"
 #include "controls/combobox.h"
 #include "controls/menu.h"
-#include "controls/specific/buttons.h"
+#include "controls/dlgclasses/buttons.h"
 
 namespace Kvpf {
 

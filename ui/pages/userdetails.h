@@ -7,7 +7,7 @@
 // Error style: Booleans; nothing throws.
 #pragma once
 
-#include "controls/specific/buttons.h"
+#include "controls/dlgclasses/buttons.h"
 #include "pages/accounting.h"
 
 namespace Kvpf {

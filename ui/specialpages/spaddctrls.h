@@ -13,7 +13,7 @@
 #include "controls/button.h"
 #include "controls/combobox.h"
 #include "controls/editbox.h"
-#include "controls/specific/ownedparts.h"
+#include "controls/dlgclasses/ownedparts.h"
 #include "controls/summaryeditbox.h"
 #include "csthandler_override.h"
 #include "display/dspinfo.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "controls/factory/ctrcreator.h"
-#include "controls/factory/dlgspecificrows.h"
+#include "controls/factory/dlgclassrows.h"
 #include "display/dspdlg.h"
 #include "favorites/favoriteeditdlg.h"
 #include "favorites/favoritesaveload.h"

@@ -9,7 +9,7 @@
 #include "controls/combobox.h"
 #include "controls/editbox.h"
 #include "controls/editcombobox.h"
-#include "controls/factory/dlgspecificrows.h"
+#include "controls/factory/dlgclassrows.h"
 #include "controls/listbox.h"
 #include "controls/menu.h"
 #include "controls/menu_paperindevice.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "controls/radiobutton.h"
-#include "controls/specific/ownedparts.h"
+#include "controls/dlgclasses/ownedparts.h"
 #include "controls/statictext.h"
 #include "csthandler_override.h"
 #include "display/dspclasses.h"

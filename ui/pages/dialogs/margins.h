@@ -21,7 +21,7 @@
 
 #include "controls/combobox.h"
 #include "controls/listbox.h"
-#include "controls/specific/ownedparts.h"
+#include "controls/dlgclasses/ownedparts.h"
 #include "csthandler_override.h"
 #include "win/gdi.h"
 #include "win/types.h"

@@ -14,7 +14,7 @@
 
 #include "controls/button.h"
 #include "controls/radiobutton.h"
-#include "controls/specific/ownedparts.h"
+#include "controls/dlgclasses/ownedparts.h"
 #include "controls/statictext.h"
 #include "controls/summaryeditbox.h"
 #include "csthandler_override.h"

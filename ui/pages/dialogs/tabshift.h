@@ -15,7 +15,7 @@
 
 #include "controls/combobox.h"
 #include "controls/radiobutton.h"
-#include "controls/specific/ownedparts.h"
+#include "controls/dlgclasses/ownedparts.h"
 #include "controls/spinedit.h"
 #include "controls/statictext.h"
 #include "csthandler_override.h"

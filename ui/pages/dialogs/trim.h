@@ -13,7 +13,7 @@
 
 #include "controls/checkbox.h"
 #include "controls/spinedit.h"
-#include "controls/specific/texts.h"
+#include "controls/dlgclasses/texts.h"
 #include "display/dspclasses.h"
 #include "display/dspinfo.h"
 

@@ -3,7 +3,7 @@
 // which the page or dialog behind the id fills with its behaviour.
 #pragma once
 
-#include "controls/specific/ownedparts.h"
+#include "controls/dlgclasses/ownedparts.h"
 
 #define KVPF_SPECIFIC_CONTROL(Name, Base) \
     class Name : public Base {            \

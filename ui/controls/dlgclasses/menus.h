@@ -4,7 +4,7 @@
 #pragma once
 
 #include "controls/menu.h"
-#include "controls/specific/specificclass.h"
+#include "controls/dlgclasses/dlgclass.h"
 
 namespace Kvpf {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "controls/editbox.h"
-#include "controls/specific/specificclass.h"
+#include "controls/dlgclasses/dlgclass.h"
 
 namespace Kvpf {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "controls/checkbox.h"
-#include "controls/specific/specificclass.h"
+#include "controls/dlgclasses/dlgclass.h"
 #include "win/scoped.h"
 
 namespace Kvpf {

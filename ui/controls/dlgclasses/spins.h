@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "controls/specific/specificclass.h"
+#include "controls/dlgclasses/dlgclass.h"
 #include "controls/spinedit.h"
 
 namespace Kvpf {

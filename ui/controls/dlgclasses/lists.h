@@ -7,7 +7,7 @@
 #include "controls/listbox.h"
 #include "controls/listview.h"
 #include "controls/slider.h"
-#include "controls/specific/specificclass.h"
+#include "controls/dlgclasses/dlgclass.h"
 
 namespace Kvpf {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "controls/specific/specificclass.h"
+#include "controls/dlgclasses/dlgclass.h"
 #include "controls/statictext.h"
 
 namespace Kvpf {

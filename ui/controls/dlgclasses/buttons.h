@@ -10,8 +10,8 @@
 #include <string>
 
 #include "controls/button.h"
-#include "controls/specific/ownedparts.h"
-#include "controls/specific/specificclass.h"
+#include "controls/dlgclasses/ownedparts.h"
+#include "controls/dlgclasses/dlgclass.h"
 #include "win/scoped.h"
 
 namespace Kvpf {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "controls/radiobutton.h"
-#include "controls/specific/specificclass.h"
+#include "controls/dlgclasses/dlgclass.h"
 
 namespace Kvpf {
 

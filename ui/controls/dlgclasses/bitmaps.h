@@ -6,7 +6,7 @@
 #include <string>
 
 #include "controls/bitmapctrl.h"
-#include "controls/specific/specificclass.h"
+#include "controls/dlgclasses/dlgclass.h"
 
 namespace Kvpf {
 
