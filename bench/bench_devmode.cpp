@@ -10,7 +10,7 @@ namespace benchsupport {
 std::vector<BYTE> BuildPluginDevmode(Kvpf::CDeviceDescription_PlugIn* description, HANDLE printer,
                                      IPrintCoreHelperPS* core)
 {
-    Kvpf::CPrinterDriverSettings probe(description, printer, nullptr);
+    Kvpf::CPrinterDriverSettings probe(description, printer, nullptr, Kvpf::kCorePostScript);
     const DWORD values = probe.Store(0).GetRequiredSize();
     const WORD coreSize = machine::CoreDevmodeSize(core);
     std::vector<BYTE> bytes(sizeof(DEVMODEW) + coreSize + Kvpf::kOemDevmodeHeaderSize + values, 0);
@@ -26,7 +26,6 @@ std::vector<BYTE> BuildPluginDevmode(Kvpf::CDeviceDescription_PlugIn* descriptio
 bool StartManager(Kvpf::CDeviceModelMgr& manager, Kvpf::CDeviceDescription_PlugIn* description, HANDLE printer,
                   IPrintCoreHelperPS* core, std::vector<BYTE>& devmode)
 {
-    Kvpf::CoreDriverKind = Kvpf::kCorePostScript;
     devmode = BuildPluginDevmode(description, printer, core);
     auto* publicPart = reinterpret_cast<DEVMODEW*>(devmode.data());
     manager.SetCoreHelperPS(core);

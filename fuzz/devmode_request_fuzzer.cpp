@@ -72,7 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2 || size > 0x20000) return 0;
     const bool unidrv = (data[0] & 1) == 0;
     const bool merge = (data[0] & 2) != 0;
-    Kvpf::CoreDriverKind = unidrv ? Kvpf::kCoreUnidrv : Kvpf::kCorePostScript;
     IPrintCoreHelper* core = unidrv ? static_cast<IPrintCoreHelper*>(fixture.uni.get()) : fixture.base.ps.get();
 
     // The input devmode: its bytes, zeros up to a whole public part.
@@ -86,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memcpy(&offset, reinterpret_cast<const BYTE*>(in) + in->dmSize + field, sizeof offset);
     void* inBlock = reinterpret_cast<BYTE*>(in) + in->dmSize + std::min<std::size_t>(offset, in->dmDriverExtra);
 
-    Kvpf::CDevmodeHandler handler(fixture.base.printer.get(), 2);
+    Kvpf::CDevmodeHandler handler(fixture.base.printer.get(), 2, unidrv ? Kvpf::kCoreUnidrv : Kvpf::kCorePostScript);
     const DWORD blockSize = handler.GetOemDevmodeSize();
     std::vector<BYTE> block(blockSize, 0);
     Kvpf::OemPrivateDevmode header{};

@@ -61,13 +61,17 @@ struct Fixture {
     Fixture()
     {
         description = testsupport::CompileDescription(u"C:\\fuzz\\devmode.dxd", kDescription);
-        router = std::make_unique<Kvpf::CPrinterDriverSettings>(description.get(), nullptr, nullptr);
+        unidrvRouter = std::make_unique<Kvpf::CPrinterDriverSettings>(description.get(), nullptr, nullptr,
+                                                                      Kvpf::kCoreUnidrv);
+        postScriptRouter = std::make_unique<Kvpf::CPrinterDriverSettings>(description.get(), nullptr, nullptr,
+                                                                          Kvpf::kCorePostScript);
     }
 
     testsupport::MachineRoot root{"kvpf-fuzz"};
     testsupport::ScopedRoot use{root};
     std::unique_ptr<Kvpf::CDeviceDescription_PlugIn_bin> description;
-    std::unique_ptr<Kvpf::CPrinterDriverSettings> router;
+    std::unique_ptr<Kvpf::CPrinterDriverSettings> unidrvRouter;
+    std::unique_ptr<Kvpf::CPrinterDriverSettings> postScriptRouter;
 };
 
 }  // namespace
@@ -76,16 +80,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static Fixture fixture;
     if (size == 0) return 0;
-    Kvpf::CoreDriverKind = data[0] % 2 == 0 ? Kvpf::kCoreUnidrv : Kvpf::kCorePostScript;
+    Kvpf::CPrinterDriverSettings& router = data[0] % 2 == 0 ? *fixture.unidrvRouter : *fixture.postScriptRouter;
     // An aligned copy of exactly the devmode's bytes.
     std::vector<std::uint64_t> storage((size - 1) / sizeof(std::uint64_t) + 1);
     std::memcpy(storage.data(), data + 1, size - 1);
     const auto* devmode = reinterpret_cast<const DEVMODEW*>(storage.data());
     for (const char* keyword : {"Staple", "DocPropFileName", "Secret", "Offset", "Scale", "Tag"}) {
         const char* text = nullptr;
-        fixture.router->GetFeatureValue(devmode, static_cast<DWORD>(size - 1), keyword, &text);
+        router.GetFeatureValue(devmode, static_cast<DWORD>(size - 1), keyword, &text);
         BYTE* area = nullptr;
-        fixture.router->LocateStoreData(devmode, static_cast<DWORD>(size - 1), 0, &area);
+        router.LocateStoreData(devmode, static_cast<DWORD>(size - 1), 0, &area);
     }
     return 0;
 }

@@ -153,8 +153,6 @@ int RunCoreOptions(const Arguments& args, std::ostream& out)
     const win::ScopedPrinter printer = OpenPrinterOrThrow(parsed.printer, PRINTER_ACCESS_USE);
     win::ScopedInterface<IPrintCoreHelperPS> core = OpenPostScriptCore(printer.get(), parsed.printer);
 
-    // This program is the PostScript core driver.
-    Kvpf::CoreDriverKind = Kvpf::kCorePostScript;
     Kvpf::CDeviceModelContainer models;
     models.SetCoreHelperPS(core.get());
     models.SetPublicDevmode(nullptr, false);

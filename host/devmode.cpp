@@ -43,7 +43,6 @@ public:
     explicit DevmodeRequests(const std::string& printerName)
         : printer_(OpenPrinterOrThrow(printerName, PRINTER_ACCESS_USE)), ui_(printer_.get(), printerName)
     {
-        Kvpf::CoreDriverKind = Kvpf::kCorePostScript;
     }
 
     DWORD Size() { return ui_.BlockSize(); }
@@ -112,7 +111,7 @@ private:
         probe.cbSize = sizeof probe;
         probe.hPrinter = printer_.get();
         probe.pOEMDMOut = scratch.data();
-        Kvpf::CDevmodeHandler stores(printer_.get(), 2);
+        Kvpf::CDevmodeHandler stores(printer_.get(), 2, Kvpf::kCorePostScript);
         return stores.PrepareDefaultDevmode(&probe, true) == S_OK;
     }
 

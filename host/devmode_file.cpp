@@ -47,14 +47,15 @@ bool HasOtherLayout(HANDLE printer, const std::vector<BYTE>& devmode)
 {
     std::vector<BYTE> copy = devmode;
     const Kvpf::OemPrivateDevmode* block = PluginBlock(copy);
-    return block != nullptr && !Kvpf::CDevmodeHandler(printer, 2).IsCurrentLayout(block, block->size);
+    return block != nullptr &&
+           !Kvpf::CDevmodeHandler(printer, 2, Kvpf::kCorePostScript).IsCurrentLayout(block, block->size);
 }
 
 std::string CarryOverBlock(HANDLE printer, std::vector<BYTE>& from, std::vector<BYTE>& to)
 {
     Kvpf::OemPrivateDevmode* out = PluginBlock(to);
     if (out == nullptr) throw HostError("the devmode has no plug-in block to carry values into");
-    Kvpf::CDevmodeHandler handler(printer, 2);
+    Kvpf::CDevmodeHandler handler(printer, 2, Kvpf::kCorePostScript);
     OEMDMPARAM param{};
     param.cbSize = sizeof param;
     param.hPrinter = printer;
@@ -75,7 +76,7 @@ void MarkCurrentLayout(HANDLE printer, std::vector<BYTE>& devmode)
 {
     if (Kvpf::OemPrivateDevmode* block = PluginBlock(devmode))
         Kvpf::WriteLayoutIdentity(reinterpret_cast<BYTE*>(block),
-                                  Kvpf::CDevmodeHandler(printer, 2).CurrentLayout().identity);
+                                  Kvpf::CDevmodeHandler(printer, 2, Kvpf::kCorePostScript).CurrentLayout().identity);
 }
 
 std::vector<BYTE> NewCoreDevmode(IPrintCoreHelper* core, Kvpf::CDeviceModel& publicModel)

@@ -26,7 +26,8 @@ namespace {
 // The size the devmode store needs for this description.
 DWORD PrivateValuesSize(Kvpf::CPrinterContext& context)
 {
-    Kvpf::CPrinterDriverSettings probe(context.Description(), context.Printer(), nullptr, context.GetPasswordKey());
+    Kvpf::CPrinterDriverSettings probe(context.Description(), context.Printer(), nullptr, Kvpf::kCorePostScript,
+                                       context.GetPasswordKey());
     return probe.Store(0).GetRequiredSize();
 }
 
@@ -49,8 +50,6 @@ SettingsSession::SettingsSession(const std::string& printerName, const std::stri
         throw HostError("\"" + printerName + "\" has no device description");
     core_ = OpenPostScriptCore(printer_.get(), printerName);
     coreUI_ = win::ScopedInterface<IPrintCoreUI2>(machine::CreateCoreUI());
-    // This program is the PostScript core driver.
-    Kvpf::CoreDriverKind = Kvpf::kCorePostScript;
     BindDevmode(devmodeFile, start);
     CopyCoreSettings(false);
     if (newDevmode_)

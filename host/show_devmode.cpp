@@ -50,7 +50,6 @@ int RunShowDevmode(const Arguments& args, std::ostream& out)
     std::unique_ptr<Kvpf::CPrinterContext> context = Kvpf::CPrinterContext::Bind(printer.get());
     if (!context || context->Description() == nullptr)
         throw HostError("\"" + args[0] + "\" has no device description");
-    Kvpf::CoreDriverKind = Kvpf::kCorePostScript;
     auto* devmode = reinterpret_cast<DEVMODEW*>(bytes.data());
     Kvpf::OemPrivateDevmode* block = Kvpf::GetOemPrivateDevmode(devmode, Kvpf::kCorePostScript);
 
@@ -69,7 +68,8 @@ int RunShowDevmode(const Arguments& args, std::ostream& out)
         const auto* start = reinterpret_cast<const BYTE*>(block);
         const DWORD inside = static_cast<DWORD>(bytes.data() + bytes.size() - start);
 
-        Kvpf::CDMLiteAccess lite(printer.get(), context->Description(), devmode, block, nullptr);
+        Kvpf::CDMLiteAccess lite(printer.get(), context->Description(), devmode, block, nullptr,
+                                 Kvpf::kCorePostScript);
         lite.LoadFeatureDataCache();
         lite.Rebind(devmode, block, inside);
         out << "<PrivateValues>\n";

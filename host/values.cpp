@@ -150,14 +150,13 @@ public:
                             context_->LoadInfo().errorText);
         core_ = OpenPostScriptCore(printer_.get(), printerName);
 
-        // This program is the PostScript core driver.
-        Kvpf::CoreDriverKind = Kvpf::kCorePostScript;
         models_.SetCoreHelperPS(core_.get());
         models_.SetPublicDevmode(nullptr, false);
 
         // The model's store layout decides the size of the private block,
         // which the model takes once the devmode holds it.
-        if (models_.CreatePlugInModel(context_->Description(), nullptr, printer_.get(),
+        // This program is the PostScript core driver.
+        if (models_.CreatePlugInModel(context_->Description(), nullptr, printer_.get(), Kvpf::kCorePostScript,
                                       context_->GetPasswordKey()) != S_OK)
             throw HostError("the plug-in model cannot be made for \"" + printerName + "\"");
         model_ = static_cast<Kvpf::CDeviceModel_PlugIn*>(models_.GetModel(Kvpf::kPlugInModel));

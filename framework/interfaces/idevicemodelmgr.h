@@ -117,6 +117,9 @@ public:
     // --- Binding.
     virtual void SetPrinterHandle(HANDLE printer) = 0;
     virtual HANDLE GetPrinterHandle() = 0;
+    // The core driver this printer's plug-in runs under (kCoreUnidrv,
+    // kCorePostScript or kCoreUnknown before a core helper is given).
+    virtual std::int32_t GetCoreDriverKind() const = 0;
     virtual CDeviceDescription_PlugIn* GetDeviceDescription() = 0;
     virtual bool IsLoadedFromSettings() = 0;
 

@@ -3,7 +3,6 @@
 // the public part and the core driver's own private data.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,10 +12,11 @@
 
 namespace Kvpf {
 
-// Which core driver the plug-in runs under: 2 until the core publishes its
-// helper interface, then 1 for the PostScript core and 0 for the Unidrv core.
+// Which core driver a printer's plug-in runs under: 2 until the core
+// publishes its helper interface, then 1 for the PostScript core and 0 for
+// the Unidrv core. Each printer's device-model manager keeps its own kind
+// (two printers of one process may run under different cores).
 enum : std::int32_t { kCoreUnidrv = 0, kCorePostScript = 1, kCoreUnknown = 2 };
-inline std::atomic<std::int32_t> CoreDriverKind{kCoreUnknown};
 
 inline constexpr DWORD kOemDevmodeSignature = 0x4B565046;  // "KVPF"
 inline constexpr DWORD kOemDevmodeHeaderSize = 28;

@@ -25,10 +25,10 @@ void CDeviceModelContainer::CreatePpdModel(IPrintCoreHelperPS* helper)
 }
 
 HRESULT CDeviceModelContainer::CreatePlugInModel(CDeviceDescription_PlugIn* description, OemPrivateDevmode* devmode,
-                                                 HANDLE printer, const PasswordKey& key)
+                                                 HANDLE printer, std::int32_t coreKind, const PasswordKey& key)
 {
     if (models_.count(kPlugInModel) == 0)
-        models_[kPlugInModel] = std::make_unique<CDeviceModel_PlugIn>(description, devmode, printer, key);
+        models_[kPlugInModel] = std::make_unique<CDeviceModel_PlugIn>(description, devmode, printer, coreKind, key);
     return models_[kPlugInModel]->SetOemDevmode(devmode);
 }
 

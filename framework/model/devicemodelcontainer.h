@@ -34,7 +34,7 @@ public:
     // (that call's code is the result). A null description throws, as the
     // plug-in model does.
     virtual HRESULT CreatePlugInModel(CDeviceDescription_PlugIn* description, OemPrivateDevmode* devmode,
-                                      HANDLE printer, const PasswordKey& key = PasswordKey());
+                                      HANDLE printer, std::int32_t coreKind, const PasswordKey& key = PasswordKey());
     // Nothing happens when model 2 exists.
     virtual void CreatePublicModel(DEVMODEW* devmode, bool unidrv);
     // Null for an index without a model.

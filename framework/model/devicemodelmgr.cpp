@@ -61,8 +61,19 @@ CDeviceModelMgr::~CDeviceModelMgr()
 
 // --- Binding -----------------------------------------------------------------
 
-void CDeviceModelMgr::SetCoreHelperPS(IPrintCoreHelperPS* helper) { helperPS_ = helper; }
-void CDeviceModelMgr::SetCoreHelperUni(IPrintCoreHelperUni* helper) { helperUni_ = helper; }
+// With both helpers the PostScript one decides the kind, as it decides the
+// core model Initialize creates.
+void CDeviceModelMgr::SetCoreHelperPS(IPrintCoreHelperPS* helper)
+{
+    helperPS_ = helper;
+    if (helper != nullptr) coreKind_ = kCorePostScript;
+}
+
+void CDeviceModelMgr::SetCoreHelperUni(IPrintCoreHelperUni* helper)
+{
+    helperUni_ = helper;
+    if (helper != nullptr && helperPS_ == nullptr) coreKind_ = kCoreUnidrv;
+}
 void CDeviceModelMgr::SetDeviceDescription(CDeviceDescription_PlugIn* description) { description_ = description; }
 void CDeviceModelMgr::SetPublicDevmode(DEVMODEW* devmode) { publicDevmode_ = devmode; }
 void CDeviceModelMgr::SetOemDevmode(OemPrivateDevmode* devmode) { privateDevmode_ = devmode; }
@@ -95,13 +106,13 @@ HRESULT CDeviceModelMgr::Initialize(BYTE mode)
     // the kind stays the PostScript one.
     if (helperPS_ != nullptr) {
         container_.CreatePpdModel(helperPS_);
-        CoreDriverKind = kCorePostScript;
+        coreKind_ = kCorePostScript;
     } else if (helperUni_ != nullptr) {
         container_.CreateGpdModel(helperUni_);
-        CoreDriverKind = kCoreUnidrv;
+        coreKind_ = kCoreUnidrv;
     }
     if (description_ != nullptr)
-        container_.CreatePlugInModel(description_, privateDevmode_, printer_, passwordKey_);
+        container_.CreatePlugInModel(description_, privateDevmode_, printer_, coreKind_, passwordKey_);
     CDriverCustomizeInfo customization(this, printer_);
     customizedDriver_ = customization.IsCustomizedDriver();
     if (!CreateFeatureObjects()) return E_FAIL;

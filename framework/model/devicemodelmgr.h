@@ -29,6 +29,7 @@
 #include "featurefactory.h"
 #include "icsthandler.h"
 #include "idevicemodelmgr.h"
+#include "privatedevmode.h"
 #include "profile/dmeprofile.h"
 #include "profile/passwordscramble.h"
 #include "win/gdi.h"
@@ -108,6 +109,7 @@ public:
     HRESULT LoadSettings(HANDLE printer, DWORD kind, bool markLoaded, bool force) override;
     void SetPrinterHandle(HANDLE printer) override;
     HANDLE GetPrinterHandle() override { return printer_; }
+    std::int32_t GetCoreDriverKind() const override { return coreKind_; }
     CDeviceDescription_PlugIn* GetDeviceDescription() override { return description_; }
     bool IsLoadedFromSettings() override { return loadedFromSettings_; }
     HRESULT GetFontSubstitution(const WCHAR* trueTypeFont, const WCHAR** deviceFont) override;
@@ -132,6 +134,9 @@ public:
     virtual ScopedDmeProfile* GetDmeProfile() { return dmeProfile_.get(); }
     virtual IPrintCoreHelperPS* GetCoreHelperPS() { return helperPS_; }
     virtual IPrintCoreHelperUni* GetCoreHelperUni() { return helperUni_; }
+    // The kind of a manager that is given no core helper (a host reading
+    // stored settings); a helper given later sets the kind of its core.
+    void SetCoreDriverKind(std::int32_t kind) { coreKind_ = kind; }
     // Item operations of the device data model (numbered items of a
     // device-data-model session); the base serves none: E_FAIL, no IDs,
     // size 0, no value list.
@@ -238,6 +243,7 @@ private:
     DEVMODEW* publicDevmode_ = nullptr;
     IPrintCoreHelperPS* helperPS_ = nullptr;
     IPrintCoreHelperUni* helperUni_ = nullptr;
+    std::int32_t coreKind_ = kCoreUnknown;
     CDeviceDescription_PlugIn* description_ = nullptr;
     OemPrivateDevmode* privateDevmode_ = nullptr;
     CDeviceModelContainer container_;

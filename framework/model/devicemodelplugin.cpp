@@ -54,11 +54,11 @@ void Answer(DWORD type, const BYTE* block, DWORD blockSize, DWORD* outType, cons
 }  // namespace
 
 CDeviceModel_PlugIn::CDeviceModel_PlugIn(CDeviceDescription_PlugIn* description, OemPrivateDevmode* devmode,
-                                         HANDLE printer, const PasswordKey& key)
+                                         HANDLE printer, std::int32_t coreKind, const PasswordKey& key)
     : description_(description)
 {
     if (description == nullptr) throw std::invalid_argument("CDeviceModel_PlugIn");
-    settings_ = std::make_unique<CPrinterDriverSettings>(description, printer, devmode, key);
+    settings_ = std::make_unique<CPrinterDriverSettings>(description, printer, devmode, coreKind, key);
     resources_ = std::make_unique<CResourceHandler>(description->GetDirectory());
 }
 

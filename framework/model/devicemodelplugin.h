@@ -43,7 +43,7 @@ public:
     // std::invalid_argument("CDeviceModel_PlugIn") for a null description.
     // `key` scrambles the stored passwords of this printer's model.
     CDeviceModel_PlugIn(CDeviceDescription_PlugIn* description, OemPrivateDevmode* devmode, HANDLE printer,
-                        const PasswordKey& key = PasswordKey());
+                        std::int32_t coreKind, const PasswordKey& key = PasswordKey());
     CDeviceModel_PlugIn(const CDeviceModel_PlugIn&) = delete;
     CDeviceModel_PlugIn& operator=(const CDeviceModel_PlugIn&) = delete;
     ~CDeviceModel_PlugIn() override;

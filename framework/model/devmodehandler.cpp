@@ -89,8 +89,10 @@ DWORD OemBlockBytesInside(const DEVMODEW* devmode, const void* block)
     return static_cast<DWORD>(end - at);
 }
 
-CDevmodeHandler::CDevmodeHandler(HANDLE printer, std::int32_t hostKind) : printer_(printer), hostKind_(hostKind)
+CDevmodeHandler::CDevmodeHandler(HANDLE printer, std::int32_t hostKind, std::int32_t coreKind)
+    : printer_(printer), hostKind_(hostKind), coreKind_(coreKind)
 {
+    store_.SetCoreDriverKind(coreKind);
     const std::u16string profile = printer_ != nullptr ? FindDependentFile(printer_, kProfileExtension) : u"";
     if (!profile.empty()) {
         // The first handler's profile is the process's: the log keeps it.
@@ -368,7 +370,7 @@ HRESULT CDevmodeHandler::BuildDefaultDevmode(OEMDMPARAM* param, IDeviceModelMgr*
     // before it: the new block takes its place, where the manager finds it,
     // so the defaults are not written into the old block.
     std::size_t publicBytes = std::size_t{in->dmSize} + in->dmDriverExtra;
-    if (const OemPrivateDevmode* old = GetOemPrivateDevmode(in, CoreDriverKind.load()); old != nullptr)
+    if (const OemPrivateDevmode* old = GetOemPrivateDevmode(in, coreKind_); old != nullptr)
         publicBytes = static_cast<std::size_t>(reinterpret_cast<const BYTE*>(old) - reinterpret_cast<const BYTE*>(in));
     if (publicBytes - in->dmSize + size > 0xFFFF) return E_FAIL;
     // The new block behind a copy of the input devmode's public part and
@@ -501,7 +503,7 @@ HRESULT CDevmodeHandler::MergeDevmode(OEMDMPARAM* param)
     const DWORD size = GetOemDevmodeSize();
     if (size > param->cbBufSize || size < kOemDevmodeHeaderSize) return E_FAIL;
     WriteHeader(static_cast<OemPrivateDevmode*>(param->pOEMDMOut), size, false);
-    if (CoreDriverKind == kCoreUnidrv) {
+    if (coreKind_ == kCoreUnidrv) {
         MergePaperInfo(param);
         if (param->pPublicDMOut != nullptr) param->pPublicDMOut->dmFields &= ~DWORD{DM_NUP};
     }
@@ -549,7 +551,7 @@ void CDevmodeHandler::BindLiteAccess(DEVMODEW* devmode, OemPrivateDevmode* block
                                      IPrintCoreHelper* core)
 {
     if (!lite_) {
-        lite_ = std::make_unique<CDMLiteAccess>(printer_, description_, devmode, block, core);
+        lite_ = std::make_unique<CDMLiteAccess>(printer_, description_, devmode, block, core, coreKind_);
         lite_->LoadFeatureDataCache();
     }
     // Each call brings its own core: a bind without one (the paper

@@ -41,8 +41,11 @@ inline constexpr DWORD kMinStoredDefaultSize = kOemDevmodeHeaderSize + 1;
 class CDevmodeHandler {
 public:
     // Host kind: 1 for the rendering plug-in's own handler, 2 otherwise
-    // (read only by the paper reconciliation of a merge).
-    CDevmodeHandler(HANDLE printer, std::int32_t hostKind);
+    // (read only by the paper reconciliation of a merge). Core kind: the
+    // core driver the printer runs under (where the block lies behind the
+    // core's data, which features the block leaves to the core, and the
+    // rules of the public devmode).
+    CDevmodeHandler(HANDLE printer, std::int32_t hostKind, std::int32_t coreKind);
     CDevmodeHandler(const CDevmodeHandler&) = delete;
     CDevmodeHandler& operator=(const CDevmodeHandler&) = delete;
     virtual ~CDevmodeHandler();
@@ -92,6 +95,8 @@ public:
     const DevmodeLayout& CurrentLayout();
     // The earlier layouts kept beside the stored default, most recent first.
     const std::vector<DevmodeLayout>& KnownLayouts();
+
+    std::int32_t GetCoreDriverKind() const { return coreKind_; }
 
     static DWORD GetDriverVersion();
     // The user's locale measures in U.S. units.
@@ -149,6 +154,7 @@ private:
     bool defaultValid_ = false;
     std::vector<BYTE> defaultBuffer_;
     std::int32_t hostKind_;
+    std::int32_t coreKind_;
     ScopedDmeProfile dme_;
     std::unique_ptr<CDMLiteAccess> lite_;
     DevmodeLayout layout_;

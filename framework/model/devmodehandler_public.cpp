@@ -55,7 +55,7 @@ void CDevmodeHandler::ConvertPublicDevmode(DEVMODEW* devmode, OemPrivateDevmode*
 {
     if (devmode == nullptr || block == nullptr || !EnsureDescription()) return;
     BindLiteAccess(devmode, block, 0, core);
-    const std::int32_t kind = CoreDriverKind;
+    const std::int32_t kind = coreKind_;
     const bool pending = block->initialDefaultsPending != 0;
     if (pending) {
         const std::string paper = block->usMeasure == 1 ? "Letter" : "A4";
@@ -90,7 +90,7 @@ void CDevmodeHandler::ConvertPublicDevmode(DEVMODEW* devmode, OemPrivateDevmode*
 
 void CDevmodeHandler::ApplyPreConfiguredDuplex(DEVMODEW* devmode, IPrintCoreHelper* core)
 {
-    const std::int32_t kind = CoreDriverKind;
+    const std::int32_t kind = coreKind_;
     std::string duplex;
     if (kind == kCoreUnknown || !CPreConfigInfo(printer_).GetDefaultOption("Duplex", duplex)) return;
     std::string option;
@@ -126,11 +126,11 @@ bool CDevmodeHandler::ApplyCustomizePass(IPrintCoreHelper* core, bool pending)
     } else {
         for (const char* feature : kLockedList) ok = ApplyCustomizedOption(feature, core, pending, false) && ok;
     }
-    if (CoreDriverKind == kCoreUnidrv) {
+    if (coreKind_ == kCoreUnidrv) {
         ok = ApplyCustomizedResolution(pending) && ok;
         if (IsCustomizedFeature("TrueTypeFont", pending))
             ok = CModifyDevmode(lite_.get()).SyncTrueTypeFont("TTOption") && ok;
-    } else if (CoreDriverKind == kCorePostScript) {
+    } else if (coreKind_ == kCorePostScript) {
         for (const char* feature : kPostScriptList) ok = ApplyCustomizedOption(feature, core, pending, true) && ok;
         ok = ApplyCustomizedResolution(pending) && ok;
     }
@@ -140,7 +140,7 @@ bool CDevmodeHandler::ApplyCustomizePass(IPrintCoreHelper* core, bool pending)
 bool CDevmodeHandler::ApplyCustomizedOption(const std::string& asked, IPrintCoreHelper* core, bool pending,
                                             bool postScriptList)
 {
-    const std::int32_t kind = CoreDriverKind;
+    const std::int32_t kind = coreKind_;
     const std::string feature = kind == kCoreUnidrv && asked == "InputBin" ? "DefaultSource" : asked;
     if (!IsCustomizedFeature(feature, pending)) return true;
     CCustomizeInfo info(*lite_);
@@ -174,7 +174,7 @@ bool CDevmodeHandler::ApplyCustomizedOption(const std::string& asked, IPrintCore
 
 bool CDevmodeHandler::ApplyCustomizedResolution(bool pending)
 {
-    const bool unidrv = CoreDriverKind == kCoreUnidrv;
+    const bool unidrv = coreKind_ == kCoreUnidrv;
     const std::string feature = unidrv ? "DriverResolution" : "Resolution";
     std::string option;
     if (!IsCustomizedFeature(feature, pending) || lite_->GetOptionValue(feature, option) != S_OK) return true;
@@ -197,7 +197,7 @@ bool CDevmodeHandler::ApplyCustomizedResolution(bool pending)
 
 bool CDevmodeHandler::ApplyCustomizedTraySelection(DEVMODEW* devmode, IPrintCoreHelper* core, bool pending)
 {
-    if (CoreDriverKind != kCoreUnidrv) return true;
+    if (coreKind_ != kCoreUnidrv) return true;
     std::string method;
     if (lite_->GetOptionValue("PaperTraySelectionMethod", method) != S_OK || method != "Application") return true;
     CCustomizeInfo info(*lite_);
@@ -222,12 +222,12 @@ bool CDevmodeHandler::ApplyCustomizedDriverSettings(DEVMODEW* devmode, OemPrivat
     BindLiteAccess(devmode, block, 0, core);
     if (!lite_->IsCustomizedDriver()) return false;
     const bool pass = ApplyCustomizePass(core, false);
-    return CoreDriverKind == kCoreUnidrv ? ApplyCustomizedTraySelection(devmode, core, false) : pass;
+    return coreKind_ == kCoreUnidrv ? ApplyCustomizedTraySelection(devmode, core, false) : pass;
 }
 
 bool CDevmodeHandler::ApplyCustomizedDefaults(IDeviceModelMgr* manager)
 {
-    if (manager == nullptr || CoreDriverKind != kCorePostScript) return false;
+    if (manager == nullptr || coreKind_ != kCorePostScript) return false;
     if (!CDriverCustomizeInfo(nullptr, printer_).IsCustomizedDriver()) return false;
     CCustomizeInfo info(manager);
     for (const char* feature : kPostScriptDefaultsList) {
@@ -244,7 +244,7 @@ HRESULT CDevmodeHandler::ApplyDevmodeEmulation(OEMDMPARAM* param)
     if (param == nullptr) return E_FAIL;
     if (!dme_ || dme_->enabled == 0) return S_OK;
     if (!EnsureDescription() || param->pPublicDMOut == nullptr || param->pOEMDMOut == nullptr) return E_FAIL;
-    CDeviceModel_PlugIn model(description_, static_cast<OemPrivateDevmode*>(param->pOEMDMOut), printer_);
+    CDeviceModel_PlugIn model(description_, static_cast<OemPrivateDevmode*>(param->pOEMDMOut), printer_, coreKind_);
     model.LoadSettings(printer_, 0);
 
     std::string emulation;

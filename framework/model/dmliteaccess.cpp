@@ -31,16 +31,18 @@ bool IsOptionMapKey(const std::string& key)
 }  // namespace
 
 CDMLiteAccess::CDMLiteAccess(HANDLE printer, CDeviceDescription_PlugIn* description, DEVMODEW* publicDevmode,
-                             OemPrivateDevmode* block, IPrintCoreHelper* core)
-    : printer_(printer), description_(description), publicDevmode_(publicDevmode), block_(block), core_(core)
+                             OemPrivateDevmode* block, IPrintCoreHelper* core, std::int32_t coreKind)
+    : printer_(printer), description_(description), publicDevmode_(publicDevmode), block_(block), core_(core),
+      coreKind_(coreKind)
 {
+    layout_.SetCoreDriverKind(coreKind);
 }
 
 CDMLiteAccess::~CDMLiteAccess() = default;
 
-const char* CDMLiteAccess::KeywordMapKey()
+const char* CDMLiteAccess::KeywordMapKey() const
 {
-    return CoreDriverKind == kCoreUnidrv ? "*GPDKeywordMap:" : "*PPDKeywordMap:";
+    return coreKind_ == kCoreUnidrv ? "*GPDKeywordMap:" : "*PPDKeywordMap:";
 }
 
 void CDMLiteAccess::Rebind(DEVMODEW* publicDevmode, OemPrivateDevmode* block, DWORD blockBytes)
@@ -138,7 +140,7 @@ HRESULT CDMLiteAccess::GetPublicOption(const std::string& keyword, std::string& 
 {
     if (publicDevmode_ == nullptr) return E_FAIL;
     // The model answers into its own texts, which die with it.
-    CDeviceModel_public model(publicDevmode_, CoreDriverKind == kCoreUnidrv);
+    CDeviceModel_public model(publicDevmode_, coreKind_ == kCoreUnidrv);
     const char* text = nullptr;
     if (model.GetOptionFromDevmode(nullptr, 0, keyword.c_str(), &text) != S_OK || text == nullptr) return E_FAIL;
     option = text;
@@ -246,7 +248,7 @@ HRESULT CDMLiteAccess::SetOptionValue(const std::string& keyword, const std::str
 {
     if (!CanSetOption(keyword, option)) return S_FALSE;
     if (publicDevmode_ != nullptr) {
-        CDeviceModel_public model(publicDevmode_, CoreDriverKind == kCoreUnidrv);
+        CDeviceModel_public model(publicDevmode_, coreKind_ == kCoreUnidrv);
         const PRINT_FEATURE_OPTION pair{keyword.c_str(), option.c_str()};
         DWORD status = 0;
         const HRESULT hr = model.SetOptionInDevmode(nullptr, 0, &pair, &status);
@@ -316,7 +318,7 @@ HRESULT CDMLiteAccess::EnumOptions(const std::string& keyword, std::vector<std::
     for (const auto* list : {&devmodeList_, &printerDataList_, &publicList_})
         if (const FeatureDataRecord* record = Find(*list, keyword)) return EnumNodeOptions(record->node, options);
     if (publicDevmode_ == nullptr) return E_FAIL;
-    CDeviceModel_public model(publicDevmode_, CoreDriverKind == kCoreUnidrv);
+    CDeviceModel_public model(publicDevmode_, coreKind_ == kCoreUnidrv);
     const char* const* values = nullptr;
     DWORD count = 0;
     if (model.EnumOptions(keyword.c_str(), &values, &count) != S_OK || count == 0) return E_FAIL;

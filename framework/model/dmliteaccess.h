@@ -40,9 +40,10 @@ struct FeatureDataRecord {
 class CDMLiteAccess : public IDevmodeLiteAccess {
 public:
     // Nothing is owned. The owner calls LoadFeatureDataCache once, then only
-    // rebinds the devmodes.
+    // rebinds the devmodes. `coreKind` is the core driver the printer runs
+    // under.
     CDMLiteAccess(HANDLE printer, CDeviceDescription_PlugIn* description, DEVMODEW* publicDevmode,
-                  OemPrivateDevmode* block, IPrintCoreHelper* core);
+                  OemPrivateDevmode* block, IPrintCoreHelper* core, std::int32_t coreKind);
     CDMLiteAccess(const CDMLiteAccess&) = delete;
     CDMLiteAccess& operator=(const CDMLiteAccess&) = delete;
     ~CDMLiteAccess() override;
@@ -90,8 +91,9 @@ public:
     const std::vector<FeatureDataRecord>& PublicList() const { return publicList_; }
     // The devmode list came from the printer's feature data cache.
     bool IsCacheInUse() const { return cacheInUse_; }
-    // The keyword-map key under the current core driver.
-    static const char* KeywordMapKey();
+    // The keyword-map key under the printer's core driver.
+    const char* KeywordMapKey() const;
+    std::int32_t GetCoreDriverKind() const { return coreKind_; }
 
 private:
     const FeatureDataRecord* Find(const std::vector<FeatureDataRecord>& list, const std::string& keyword) const;
@@ -118,6 +120,7 @@ private:
     OemPrivateDevmode* block_;
     DWORD blockBytes_ = 0;
     IPrintCoreHelper* core_;
+    std::int32_t coreKind_;
     std::vector<FeatureDataRecord> devmodeList_;
     std::vector<FeatureDataRecord> printerDataList_;
     std::vector<FeatureDataRecord> publicList_;

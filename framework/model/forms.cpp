@@ -545,6 +545,12 @@ bool CForm::Initialize(IDeviceModelMgr* manager)
     return true;
 }
 
+// The forms database is the machine's, shared by every user and printer, so
+// the probe writes nothing to it: it makes requests the spooler refuses
+// whatever the user's rights and reads the right from the reason. An add
+// under a name in use is refused as a duplicate only to a user who may add
+// forms (else access is denied); a change of a name no form has is refused
+// as an unknown form only to a user who may change forms.
 std::int32_t CForm::ProbeDatabaseAccess()
 {
     std::u16string name = u"FormForTryDBAccess";
@@ -557,6 +563,9 @@ std::int32_t CForm::ProbeDatabaseAccess()
         name += Utf8ToWide(std::to_string(candidate));
         ++candidate;
     }
+    // A name in use for the add: the first form the spooler lists.
+    std::vector<FormRecord> listed;
+    if (!GetForms(listed, kFormsCommon, true) || listed.empty()) return kFormAccessNone;
     FormRecord record;
     record.kind = kFormCommon;
     record.formFlags = FORM_USER;
@@ -566,15 +575,21 @@ std::int32_t CForm::ProbeDatabaseAccess()
     record.imageableTop = 297000;
     record.imageableRight = 210000;
     record.imageableBottom = 0;
+    record.formName = listed.front().formName;
+    SetLastError(ERROR_SUCCESS);
+    if (AddForm(record)) {
+        // The listed form went away meanwhile and the add took its name:
+        // the user may add; the form is taken back at once.
+        DeleteForm(record);
+    } else if (GetLastError() != ERROR_FILE_EXISTS) {
+        return kFormAccessNone;
+    }
     record.formName = name;
-    if (!AddForm(record)) return kFormAccessNone;
     record.width = 212000;
     record.length = 299000;
-    const std::int32_t level = ModifyForm(record) ? kFormAccessChange : kFormAccessAdd;
-    if (!DeleteForm(record))
-        Kvps::DebugLogPrintf(Kvps::kLogWarn, __FILE__, __LINE__, "CForm::ProbeDatabaseAccess",
-                       "the probe form could not be deleted (error %u)", static_cast<unsigned>(GetLastError()));
-    return level;
+    SetLastError(ERROR_SUCCESS);
+    if (ModifyForm(record)) return kFormAccessChange;  // not reached: the name is free
+    return GetLastError() == ERROR_INVALID_FORM_NAME ? kFormAccessChange : kFormAccessAdd;
 }
 
 }  // namespace Kvpf

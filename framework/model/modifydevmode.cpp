@@ -66,25 +66,31 @@ std::string CModifyDevmode::TextOrEmpty(const std::string& feature)
     return text;
 }
 
+std::int32_t CModifyDevmode::CoreKind() const
+{
+    if (manager_ != nullptr) return manager_->GetCoreDriverKind();
+    return lite_ != nullptr ? lite_->GetCoreDriverKind() : kCoreUnknown;
+}
+
 bool CModifyDevmode::ApplyToDevmode()
 {
     bool ok = true;
-    if (CoreDriverKind == kCoreUnidrv) {
+    if (CoreKind() == kCoreUnidrv) {
         ok = SyncTrueTypeFont("TTOption") && ok;
         ok = SyncInputBin("DefaultSource") && ok;
         ok = ApplyIcmMethod() && ok;
         ok = ApplyColorMode() && ok;
         ok = ApplyZoomToApplication() && ok;
     }
-    if (CoreDriverKind == kCorePostScript) ok = ApplyCollate(nullptr) && ok;
-    ok = (CoreDriverKind == kCoreUnidrv ? RefreshPaperSizeWithFields() : RefreshPaperSize()) && ok;
+    if (CoreKind() == kCorePostScript) ok = ApplyCollate(nullptr) && ok;
+    ok = (CoreKind() == kCoreUnidrv ? RefreshPaperSizeWithFields() : RefreshPaperSize()) && ok;
     return ok;
 }
 
 bool CModifyDevmode::ApplyFromDevmode()
 {
     bool ok = true;
-    if (CoreDriverKind == kCoreUnidrv) {
+    if (CoreKind() == kCoreUnidrv) {
         ok = SyncTrueTypeFont("TrueTypeFont") && ok;
         ok = SyncInputBin("InputBin") && ok;
         ok = ApplyColorFromDevmode() && ok;

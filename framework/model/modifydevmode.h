@@ -3,7 +3,8 @@
 // in step in both directions: plug-in -> public when the preferences sheet
 // hands its result to the core driver and while a devmode is converted,
 // public -> plug-in when a sheet opens on a devmode an application filled.
-// The rules depend on the core driver (CoreDriverKind).
+// The rules depend on the core driver the printer runs under (the kind of
+// the manager or the accessor).
 //
 // Built on the caller's stack over a manager or a devmode accessor (not
 // owned); every rule answers a Boolean, runs all its steps and leaves what
@@ -63,6 +64,8 @@ public:
     HRESULT SetFeatureNumber(const std::string& feature, std::int32_t number);
 
 private:
+    // The core driver kind of the manager or the accessor.
+    std::int32_t CoreKind() const;
     // The text, or empty when it cannot be read.
     std::string TextOrEmpty(const std::string& feature);
 

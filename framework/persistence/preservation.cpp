@@ -186,7 +186,7 @@ bool CPreservation::CollectFeaturesOfDataType(CDeviceDescription_PlugIn* descrip
     std::vector<DxdNodeHandle> features;
     if (FAILED(description->FindNode(nullptr, "*Feature:", features))) return false;
     const bool temporary = std::strcmp(type, "TEMPORARY") == 0;
-    const char* mapKey = CoreDriverKind.load() == 0 ? "*GPDKeywordMap:" : "*PPDKeywordMap:";
+    const char* mapKey = coreKind_ == kCoreUnidrv ? "*GPDKeywordMap:" : "*PPDKeywordMap:";
     for (const auto& node : features) {
         if (!Equal(GetCachedAttribute(node, "*OEMDataType:"), type)) continue;
         if (subtype) {

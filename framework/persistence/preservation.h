@@ -20,6 +20,7 @@
 
 #include "dxd/devicedescription.h"
 #include "featureondevmode.h"
+#include "privatedevmode.h"
 #include "profile/passwordscramble.h"
 #include "win/types.h"
 
@@ -161,6 +162,9 @@ public:
     const PasswordKey& GetPasswordKey() const { return key_; }
     // The printer model's key of scrambled values ("*Security: Encrypt").
     void SetPasswordKey(const PasswordKey& key) { key_ = key; }
+    // The core driver of the printer: the features it keeps itself (those
+    // with its keyword map) are left out of the stores.
+    void SetCoreDriverKind(std::int32_t kind) { coreKind_ = kind; }
 
 protected:
     std::unique_ptr<CFeatureOnDevmode> MakeRecord(const FeatureLayoutRecord& record) const;
@@ -187,6 +191,7 @@ protected:
     std::map<std::u16string, std::u16string> properties_;
     DWORD kind_ = 9;
     PasswordKey key_;
+    std::int32_t coreKind_ = kCoreUnknown;
 };
 
 }  // namespace Kvpf

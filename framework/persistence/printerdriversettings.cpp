@@ -59,7 +59,9 @@ void CPreservingMemory::Borrow(BYTE* data, DWORD size)
 }
 
 CPrinterDriverSettings::CPrinterDriverSettings(CDeviceDescription_PlugIn* description, HANDLE printer,
-                                               OemPrivateDevmode* devmode, const PasswordKey& key)
+                                               OemPrivateDevmode* devmode, std::int32_t coreKind,
+                                               const PasswordKey& key)
+    : coreKind_(coreKind)
 {
     stores_[0] = std::make_unique<CPreservation_Devmode>();
     stores_[1] = std::make_unique<CPreservation_PrinterData_PS>();
@@ -70,7 +72,10 @@ CPrinterDriverSettings::CPrinterDriverSettings(CDeviceDescription_PlugIn* descri
     stores_[6] = std::make_unique<CPreservation_Temp>();
     stores_[7] = std::make_unique<CPreservation_UserDriverSettings>(1);
     stores_[8] = std::make_unique<CPreservation_UserDriverSettings>(0);
-    for (auto& store : stores_) store->SetPasswordKey(key);
+    for (auto& store : stores_) {
+        store->SetPasswordKey(key);
+        store->SetCoreDriverKind(coreKind);
+    }
     if (description) InitializeStores(description, printer);
     AttachDevmode(devmode);
 }
@@ -123,7 +128,7 @@ bool CPrinterDriverSettings::LocateStoreData(const DEVMODEW* devmode, DWORD devm
     if (devmodeSize < offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD) ||
         std::size_t{devmode->dmSize} + devmode->dmDriverExtra > devmodeSize)
         return false;
-    OemPrivateDevmode* block = GetOemPrivateDevmode(devmode, CoreDriverKind.load());
+    OemPrivateDevmode* block = GetOemPrivateDevmode(devmode, coreKind_);
     if (!block) return false;
     // The block must hold the whole store and lie inside the devmode.
     const std::size_t start = reinterpret_cast<const BYTE*>(block) - reinterpret_cast<const BYTE*>(devmode);

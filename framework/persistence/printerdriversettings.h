@@ -78,9 +78,11 @@ class CPrinterDriverSettings {
 public:
     // Builds and initialises the stores against the description and the
     // printer (when a description is given), then attaches the private
-    // devmode's feature area to the devmode store.
+    // devmode's feature area to the devmode store. `coreKind` is the core
+    // driver the printer runs under: it decides which features the stores
+    // leave to the core and where a devmode keeps the private block.
     CPrinterDriverSettings(CDeviceDescription_PlugIn* description, HANDLE printer, OemPrivateDevmode* devmode,
-                           const PasswordKey& key = PasswordKey());
+                           std::int32_t coreKind, const PasswordKey& key = PasswordKey());
     CPrinterDriverSettings(const CPrinterDriverSettings&) = delete;
     CPrinterDriverSettings& operator=(const CPrinterDriverSettings&) = delete;
     virtual ~CPrinterDriverSettings();
@@ -127,6 +129,7 @@ private:
     std::uint64_t devmodeLayoutGeneration_ = 0;
 
     std::array<std::unique_ptr<CPreservation>, kStoreCount> stores_;
+    std::int32_t coreKind_ = kCoreUnknown;
     std::array<CPreservingMemory, kStoreCount> buffers_;
 };
 

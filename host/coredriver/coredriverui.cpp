@@ -180,7 +180,7 @@ void CoreDriverUI::EndSheetDevmode(std::vector<BYTE>& devmode)
     const std::unique_ptr<Kvpf::CPrinterContext> context = Kvpf::CPrinterContext::Bind(printer_);
     Kvpf::OemPrivateDevmode* block = Kvpf::GetOemPrivateDevmode(edited, Kvpf::kCorePostScript);
     if (!context || context->Description() == nullptr || block == nullptr) return;
-    Kvpf::CDMLiteAccess values(printer_, context->Description(), edited, block, nullptr);
+    Kvpf::CDMLiteAccess values(printer_, context->Description(), edited, block, nullptr, Kvpf::kCorePostScript);
     values.LoadFeatureDataCache();
     values.Rebind(edited, block,
                   static_cast<DWORD>(devmode.data() + devmode.size() - reinterpret_cast<const BYTE*>(block)));

@@ -1,6 +1,7 @@
 // The spooler's shared parts: the server name check, the driver and printer
 // rows of the machine database and the table of printer handles.
 #include <unordered_map>
+#include <vector>
 
 #include "registry_store.h"
 #include "spooler_internal.h"
@@ -96,6 +97,8 @@ struct PrinterHandleTable {
     std::mutex lock;
     std::unordered_map<ULONG_PTR, std::shared_ptr<PrinterHandle>> handles;
     ULONG_PTR next = 0x40000;
+    // Values of closed handles, the last closed at the back.
+    std::vector<ULONG_PTR> closed;
 };
 
 PrinterHandleTable& PrinterHandles()
@@ -155,10 +158,18 @@ HANDLE NewPrinterHandle(std::int64_t printer, bool full)
     handle->printer = printer;
     handle->full = full;
     handle->generation = machinedb::Generation();
+    // Machine setting "reuse_printer_handles" = "1": a new handle takes the
+    // value of the handle closed last, as the real spooler's handles may.
+    const bool reuse = machine::Setting("reuse_printer_handles") == "1";
     PrinterHandleTable& table = PrinterHandles();
     std::lock_guard<std::mutex> guard(table.lock);
     ULONG_PTR value = table.next;
-    table.next += 4;
+    if (reuse && !table.closed.empty()) {
+        value = table.closed.back();
+        table.closed.pop_back();
+    } else {
+        table.next += 4;
+    }
     table.handles[value] = std::move(handle);
     return reinterpret_cast<HANDLE>(value);
 }
@@ -182,6 +193,10 @@ std::shared_ptr<PrinterHandle> TakeHandle(HANDLE value)
     if (it == table.handles.end()) Throw(ERROR_INVALID_HANDLE, "unknown printer handle");
     std::shared_ptr<PrinterHandle> handle = std::move(it->second);
     table.handles.erase(it);
+    // Bounded: only the most recent values are offered again.
+    constexpr std::size_t kClosedKept = 64;
+    if (table.closed.size() >= kClosedKept) table.closed.erase(table.closed.begin());
+    table.closed.push_back(reinterpret_cast<ULONG_PTR>(value));
     return handle;
 }
 

@@ -342,8 +342,10 @@ BOOL WINAPI SetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pFor
         FormsHandle(tx, hPrinter);
         CheckLevel(Level);
         Form given = ReadFormInfo(pForm);
-        Form form = ChangeableForm(tx, pFormName);
+        // The right is checked before the form is looked up, as the spooler
+        // checks access before it reads its database.
         if (!Has(rights, machine::FormRights::Change)) Throw(ERROR_ACCESS_DENIED, "the user may not change forms");
+        Form form = ChangeableForm(tx, pFormName);
         form.width = given.width;
         form.length = given.length;
         form.area = given.area;

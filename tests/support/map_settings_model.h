@@ -16,6 +16,7 @@
 
 #include "idatamgr.h"
 #include "idevicemodelmgr.h"
+#include "privatedevmode.h"
 #include "win/types.h"
 
 namespace testsupport {
@@ -44,6 +45,7 @@ public:
     // Every SetOptionA, in order.
     std::vector<std::pair<std::string, std::string>> changes;
     HANDLE printer = nullptr;
+    std::int32_t coreKind = Kvpf::kCorePostScript;
     CDeviceDescription_PlugIn* description = nullptr;
 
     void SetCoreHelperPS(IPrintCoreHelperPS*) override {}
@@ -192,6 +194,7 @@ public:
 
     void SetPrinterHandle(HANDLE h) override { printer = h; }
     HANDLE GetPrinterHandle() override { return printer; }
+    std::int32_t GetCoreDriverKind() const override { return coreKind; }
     CDeviceDescription_PlugIn* GetDeviceDescription() override { return description; }
     bool IsLoadedFromSettings() override { return false; }
 

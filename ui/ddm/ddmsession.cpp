@@ -252,7 +252,7 @@ std::int32_t CDdmSession::Create()
 
     OemPrivateDevmode* privateDevmode = LocatePrivateDevmode();
     {
-        CDevmodeHandler handler(printer_, 2);
+        CDevmodeHandler handler(printer_, 2, postScript_ ? kCorePostScript : kCoreUnidrv);
         handler.ConvertPublicDevmode(DevmodePointer(), privateDevmode, static_cast<IPrintCoreHelper*>(
                                                                            static_cast<void*>(coreHelper_)));
     }
@@ -261,6 +261,7 @@ std::int32_t CDdmSession::Create()
     auto manager = std::make_unique<CDeviceModelMgrDdm>();
     manager->SetPasswordKey(passwordKey_);
     manager->SetDeviceDescription(description);
+    manager->SetCoreDriverKind(postScript_ ? kCorePostScript : kCoreUnidrv);
     if (postScript_)
         manager->SetCoreHelperPS(static_cast<IPrintCoreHelperPS*>(coreHelper_));
     else

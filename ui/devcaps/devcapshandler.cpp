@@ -159,6 +159,7 @@ CDevCaps_HandlerForDevice::CDevCaps_HandlerForDevice(IDeviceModelMgr* manager, b
     own->SetPrinterHandle(manager->GetPrinterHandle() != nullptr ? manager->GetPrinterHandle() : printer);
     own->SetOemDevmode(block);
     own->SetPublicDevmode(copy);
+    own->SetCoreDriverKind(kind);
     if (live != nullptr && postScript && live->GetCoreHelperPS() != nullptr)
         own->SetCoreHelperPS(live->GetCoreHelperPS());
     if (live != nullptr && !postScript && live->GetCoreHelperUni() != nullptr)

@@ -92,6 +92,10 @@ int CDocEvent::BindDeviceModel()
         jobDeviceModel_.SetDeviceDescription(description_);
         jobDeviceModel_.SetPrinterHandle(printer_);
     }
+    if (driverKind_ == kDriverKindPostScript)
+        jobDeviceModel_.SetCoreDriverKind(kCorePostScript);
+    else if (driverKind_ == kDriverKindUnidrv || driverKind_ == kDriverKindUnidrvOld)
+        jobDeviceModel_.SetCoreDriverKind(kCoreUnidrv);
     if (coreHelper_ != nullptr) {
         if (driverKind_ == kDriverKindPostScript)
             jobDeviceModel_.SetCoreHelperPS(static_cast<IPrintCoreHelperPS*>(coreHelper_));

@@ -45,7 +45,9 @@ HRESULT SetDocEventCreateJobType(HANDLE printer, CDeviceDescription_PlugIn* desc
 {
     OemPrivateDevmode* block = PluginBlockOf(devmode, driverKind);
     if (block == nullptr || description == nullptr) return E_FAIL;
-    CDMLiteAccess access(printer, description, reinterpret_cast<DEVMODEW*>(devmode.data()), block, nullptr);
+    // PluginBlockOf found the block, so the kind is one of the two cores.
+    const std::int32_t coreKind = driverKind == kDriverKindPostScript ? kCorePostScript : kCoreUnidrv;
+    CDMLiteAccess access(printer, description, reinterpret_cast<DEVMODEW*>(devmode.data()), block, nullptr, coreKind);
     if (!access.LoadFeatureDataCache()) return E_FAIL;
     return access.SetFeatureValueNumber("DocEventCreateJobType", 1);
 }

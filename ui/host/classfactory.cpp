@@ -45,7 +45,7 @@ HRESULT CClassFactory::CreateInstance(IUnknown* pUnkOuter, REFIID riid, void** p
     ui->Release();
     if (SUCCEEDED(hr)) return hr;
     // Under the PostScript core the interface is not the provider's either.
-    if (CoreDriverKind == kCorePostScript) return hr;
+    if (IsPostScriptHelperPublished()) return hr;
     return CreatePrintTicketProvider(riid, ppv);
 }
 

@@ -1,5 +1,6 @@
 #include "host/oemui.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -66,7 +67,15 @@ LogOptionReader ProtectedReader(CDeviceDescription_PlugIn* description, const Lo
     };
 }
 
+std::atomic<bool>& PostScriptHelperPublishedFlag()
+{
+    static std::atomic<bool> published{false};
+    return published;
+}
+
 }  // namespace
+
+bool IsPostScriptHelperPublished() { return PostScriptHelperPublishedFlag().load(); }
 
 IOemUI::IOemUI()
 {
@@ -142,7 +151,11 @@ HRESULT IOemUI::GetInfo(DWORD dwMode, PVOID pBuffer, DWORD cbSize, PDWORD pcbNee
 
 bool IOemUI::EnsureDevmodeHandler(HANDLE printer)
 {
-    if (!devmodeHandler_) devmodeHandler_ = std::make_unique<CDevmodeHandler>(printer, 2);
+    // The handler answers under this printer's core; one made before the
+    // core published its helper is made again under the published one.
+    const std::int32_t kind = deviceModelMgr_.GetCoreDriverKind();
+    if (!devmodeHandler_ || devmodeHandler_->GetCoreDriverKind() != kind)
+        devmodeHandler_ = std::make_unique<CDevmodeHandler>(printer, 2, kind);
     return devmodeHandler_ != nullptr;
 }
 
@@ -194,7 +207,7 @@ HRESULT IOemUI::PublishDriverInterface(IUnknown* pIUnknown)
         if (SUCCEEDED(pIUnknown->QueryInterface(IID_IPrintCoreHelperPS, reinterpret_cast<void**>(&helperPS))) &&
             helperPS != nullptr) {
             coreHelper_ = helperPS;
-            CoreDriverKind = kCorePostScript;
+            PostScriptHelperPublishedFlag() = true;
             deviceModelMgr_.SetCoreHelperPS(helperPS);
             postScript_ = true;
             return S_OK;
@@ -203,7 +216,6 @@ HRESULT IOemUI::PublishDriverInterface(IUnknown* pIUnknown)
         if (SUCCEEDED(pIUnknown->QueryInterface(IID_IPrintCoreHelperUni, reinterpret_cast<void**>(&helperUni))) &&
             helperUni != nullptr) {
             coreHelper_ = helperUni;
-            CoreDriverKind = kCoreUnidrv;
             deviceModelMgr_.SetCoreHelperUni(helperUni);
             postScript_ = false;
             return S_OK;

@@ -27,6 +27,10 @@ class CDevCaps_Handler;
 class CDeviceDescription_PlugIn;
 class CPropSheet;
 
+// A PostScript core driver has published its helper to a plug-in object of
+// this process (the class factory then hands out no print-ticket provider).
+bool IsPostScriptHelperPublished();
+
 class IOemUI final : public IPrintOemUI2 {
 public:
     IOemUI();

@@ -127,7 +127,7 @@ LONG CPropSheet::OnSetResult(PPROPSHEETUI_INFO info, PSETRESULT_INFO setResult)
     }
     data_->SaveSettings(printer, static_cast<DWORD>(context));
 
-    const bool postScript = CoreDriverKind == kCorePostScript;
+    const bool postScript = data_->GetDeviceModelMgr()->GetCoreDriverKind() == kCorePostScript;
     std::unique_ptr<CDevCaps_Handler> handler;
     int store = kCapsStorePrinter;
     if (context == kInvokedPrinterProperties && uiInfo_.GetPermission() != 0) {

@@ -7,6 +7,7 @@
 
 #include "dxd/devicedescriptionbin.h"
 #include "spooler/driverinfo.h"
+#include "spooler/infobuffers.h"
 #include "dxd/dxdcachefile.h"
 #include "dxd/dxdfilelist.h"
 #include "dxd/dxdimage.h"
@@ -16,6 +17,7 @@
 #include "profile/preconfigtext.h"
 #include "win/files.h"
 #include "win/nls.h"
+#include "win/spooler.h"
 
 namespace Kvpf {
 
@@ -115,7 +117,7 @@ CDeviceDescription_PlugIn* CDXDSingleton::GetDxdWithInfo(HANDLE hPrinter, DxdLoa
 const DxdModel* CDXDSingleton::GetModel(HANDLE hPrinter, DxdLoadInfo& info)
 {
     CriticalSectionGuard guard(ModuleLock());
-    if (const auto known = printers_.find(hPrinter); known != printers_.end()) return Held(*known->second, info);
+    if (const DxdModel* known = Remembered(hPrinter)) return Held(*known, info);
     try {
         const CDxdFileInfo files(hPrinter);
         return FindOrLoad(hPrinter, files, files.FindDependentFile(u".cfg"), info);
@@ -130,7 +132,7 @@ const DxdModel* CDXDSingleton::GetModel(HANDLE hPrinter, const CDxdFileInfo& fil
                                         const std::u16string& profilePath, DxdLoadInfo& info)
 {
     CriticalSectionGuard guard(ModuleLock());
-    if (const auto known = printers_.find(hPrinter); known != printers_.end()) return Held(*known->second, info);
+    if (const DxdModel* known = Remembered(hPrinter)) return Held(*known, info);
     return FindOrLoad(hPrinter, files, profilePath, info);
 }
 
@@ -152,13 +154,44 @@ const DxdModel* CDXDSingleton::Failed(DxdLoadInfo fresh, DxdLoadInfo& info)
     return nullptr;
 }
 
+namespace {
+
+// The printer's name and driver name as the spooler gives them now.
+bool DxdPrinterIdentity(HANDLE hPrinter, std::u16string& printerName, std::u16string& driverName)
+{
+    CPrinterInfoBuffer buffer(hPrinter, 2);
+    if (!buffer.LoadPrinterInfo()) return false;
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.Get());
+    printerName = info->pPrinterName != nullptr ? info->pPrinterName : u"";
+    driverName = info->pDriverName != nullptr ? info->pDriverName : u"";
+    return true;
+}
+
+}  // namespace
+
+const DxdModel* CDXDSingleton::Remembered(HANDLE hPrinter)
+{
+    const auto known = printers_.find(hPrinter);
+    if (known == printers_.end()) return nullptr;
+    std::u16string printerName, driverName;
+    if (DxdPrinterIdentity(hPrinter, printerName, driverName) && printerName == known->second.printerName &&
+        driverName == known->second.driverName)
+        return known->second.model;
+    printers_.erase(known);
+    return nullptr;
+}
+
 void CDXDSingleton::RememberPrinter(HANDLE hPrinter, const DxdModel& model)
 {
     // Bounded: a process that opens ever new handles asks the spooler again
     // after a while instead of growing without end.
     constexpr std::size_t kMaxPrinters = 4096;
+    RememberedPrinter entry;
+    entry.model = &model;
+    // A handle whose printer cannot be named is not remembered.
+    if (!DxdPrinterIdentity(hPrinter, entry.printerName, entry.driverName)) return;
     if (printers_.size() >= kMaxPrinters) printers_.clear();
-    printers_[hPrinter] = &model;
+    printers_[hPrinter] = std::move(entry);
 }
 
 const DxdModel* CDXDSingleton::FindOrLoad(HANDLE hPrinter, const CDxdFileInfo& files,

@@ -102,6 +102,9 @@ private:
     const DxdModel* FindOrLoad(HANDLE hPrinter, const CDxdFileInfo& files, const std::u16string& profilePath,
                                DxdLoadInfo& info);
     const DxdModel* Held(const DxdModel& model, DxdLoadInfo& info);
+    // The model remembered for the handle while the handle still names the
+    // printer (name and driver) it named then; null otherwise.
+    const DxdModel* Remembered(HANDLE hPrinter);
     const DxdModel* Failed(DxdLoadInfo fresh, DxdLoadInfo& info);
     void RememberPrinter(HANDLE hPrinter, const DxdModel& model);
     std::unique_ptr<CDeviceDescription_PlugIn> LoadDxd(const CDxdFileInfo& files, const std::u16string& profilePath,
@@ -111,9 +114,16 @@ private:
 
     // Windows names files and drivers in any letter case.
     std::map<std::u16string, DxdModel, NoCaseLess> models_;
-    // The model of each printer handle answered: a held description is found
-    // without asking the spooler.
-    std::map<HANDLE, const DxdModel*> printers_;
+    // The model of each printer handle answered, with the printer the handle
+    // named: a held description is found without asking for the driver's
+    // files, and a handle value that comes to name another printer (or the
+    // printer another driver) is not answered with the first one's.
+    struct RememberedPrinter {
+        const DxdModel* model = nullptr;
+        std::u16string printerName;
+        std::u16string driverName;
+    };
+    std::map<HANDLE, RememberedPrinter> printers_;
     const DxdModel* latest_ = nullptr;
     DxdLoadInfo lastError_;
 };

@@ -128,7 +128,11 @@ UINT CodePageFromAttribute(const std::vector<std::string>& codePage)
 bool IsJobDataFeature(IDeviceModelMgr& manager, const std::string& feature)
 {
     std::vector<std::string> kind;
-    if (FAILED(manager.GetFeatureAttributeList(feature, "*OEMDataType:", kind)) || kind.empty()) return true;
+    if (FAILED(manager.GetFeatureAttributeList(feature, "*OEMDataType:", kind)) || kind.empty()) {
+        std::vector<std::string> listed;
+        return SUCCEEDED(manager.EnumFeaturesToVector(listed)) &&
+               std::find(listed.begin(), listed.end(), feature) != listed.end();
+    }
     if (kind.front() == "OEMDM_MUST" || kind.front() == "OEMDM") return true;
     if (kind.front() != "EXTERNAL_PRINTERDATA") return false;
     std::vector<std::string> property;

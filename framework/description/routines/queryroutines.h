@@ -55,11 +55,14 @@ UINT GetDxdCodePage(IDeviceModelMgr& manager);
 // entry), else the system ANSI code page.
 UINT CodePageFromAttribute(const std::vector<std::string>& codePage);
 // Whether a job's data may set the feature: the core driver's features
-// (the description gives them no "*OEMDataType:") and the plug-in's job
-// settings: devmode ("OEMDM_MUST"), NonDev ("OEMDM") and the installed
-// device options ("EXTERNAL_PRINTERDATA" with "*FeatureProperty:
-// DEVICE_OPTIONS"), which the UI plug-in sends with every job. Printer
-// properties, per-user and session-only settings never come from a job.
+// (the description gives them no "*OEMDataType:"; they are listed among the
+// manager's features) and the plug-in's job settings: devmode
+// ("OEMDM_MUST"), NonDev ("OEMDM") and the installed device options
+// ("EXTERNAL_PRINTERDATA" with "*FeatureProperty: DEVICE_OPTIONS"), which
+// the UI plug-in sends with every job. Printer properties, per-user and
+// session-only settings never come from a job, nor do the pseudo-settings
+// the manager answers without listing them (the public devmode's fields,
+// the system features, the core's "%" settings).
 bool IsJobDataFeature(IDeviceModelMgr& manager, const std::string& feature);
 // Applies a block of zero-terminated narrow strings in pairs (feature,
 // value) with SetOptionA, skipping features a job may not set. Stops at an

@@ -51,7 +51,7 @@ bool COemPDEVBase::SetPrivateDevmode(const void* oemDevmode)
 {
     CriticalSectionGuard guard(DevmodeLock());
     if (oemDevmode == nullptr) return false;
-    const DWORD size = CDevmodeHandler(printer_, 2).GetOemDevmodeSize();
+    const DWORD size = CDevmodeHandler(printer_, 2, kCorePostScript).GetOemDevmodeSize();
     void* copy = std::calloc(size != 0 ? size : 1, 1);
     if (copy == nullptr) return false;
     // The given block is read only as far as it says it reaches: a block of
@@ -67,7 +67,7 @@ bool COemPDEVBase::SetPrivateDevmode(const void* oemDevmode)
 bool COemPDEVBase::CopyPrivateDevmode(const void* oemDevmode)
 {
     if (oemDevmode == nullptr || privateDevmode_ == nullptr) return false;
-    const DWORD size = CDevmodeHandler(printer_, 2).GetOemDevmodeSize();
+    const DWORD size = CDevmodeHandler(printer_, 2, kCorePostScript).GetOemDevmodeSize();
     const DWORD version = CDevmodeHandler::GetDriverVersion();
     // Both blocks must be this driver's of this version and size.
     auto ours = [&](const void* block) {

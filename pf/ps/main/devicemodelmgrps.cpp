@@ -31,6 +31,8 @@ CDeviceModelMgrPS::CDeviceModelMgrPS(HANDLE printer, IPrintCoreHelperPS* helper,
     : ownPrinter_(printer)
 {
     SetPrinterHandle(printer);
+    // The rendering plug-in runs under the PostScript core only.
+    SetCoreDriverKind(kCorePostScript);
     SetCoreHelperPS(helper);
     SetPublicDevmode(publicDevmode);
     SetOemDevmode(privateDevmode);

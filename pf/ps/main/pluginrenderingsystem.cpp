@@ -136,7 +136,7 @@ HRESULT PluginRenderingSystem::DevMode(DWORD mode, POEMDMPARAM param)
     if (param == nullptr) return E_INVALIDARG;
     if (devmodePrinter_ == nullptr) devmodePrinter_ = param->hPrinter;
     if (!devmodeHandler_) {
-        devmodeHandler_.reset(new (std::nothrow) CDevmodeHandler(param->hPrinter, 1));
+        devmodeHandler_.reset(new (std::nothrow) CDevmodeHandler(param->hPrinter, 1, kCorePostScript));
         if (!devmodeHandler_) return E_OUTOFMEMORY;
     }
     switch (mode) {
@@ -247,7 +247,6 @@ HRESULT PluginRenderingSystem::PublishDriverInterface(IUnknown* unknown)
         helperResult = unknown->QueryInterface(IID_IPrintCoreHelperPS, &helper);
         if (SUCCEEDED(helperResult) && helper != nullptr) {
             coreHelper_ = static_cast<IPrintCoreHelperPS*>(helper);
-            CoreDriverKind = kCorePostScript;
             return S_OK;
         }
     }

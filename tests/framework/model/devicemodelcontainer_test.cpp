@@ -8,6 +8,7 @@
 
 #include "privatedevmode.h"
 #include "devicemodelcore.h"
+#include "devicemodelmgr.h"
 #include "devicemodelpublic.h"
 #include "machine/printcore.h"
 #include "support/machine_fixture.h"
@@ -99,9 +100,10 @@ TEST_F(ContainerTest, AddedModelNeverReplacesAnExistingOne)
     EXPECT_EQ(container.GetModel(7), nullptr);
 }
 
-TEST(CoreDriverKindTest, NotPublishedUntilTheCoreDriverIsKnown)
+TEST(CoreDriverKindTest, NotKnownUntilTheCoreDriverPublishesItsHelper)
 {
-    EXPECT_EQ(CoreDriverKind.load(), kCoreUnknown);
+    CDeviceModelMgr manager;
+    EXPECT_EQ(manager.GetCoreDriverKind(), kCoreUnknown);
 }
 
 }  // namespace

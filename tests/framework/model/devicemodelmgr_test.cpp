@@ -171,7 +171,6 @@ protected:
     void TearDown() override
     {
         manager_.reset();
-        CoreDriverKind = kCoreUnknown;
         MachineTest::TearDown();
     }
 
@@ -243,7 +242,7 @@ TEST_F(DeviceModelMgrTest, KeywordArrayListsDescriptionFeaturesThenTheCoreDriver
     const char* field = CDeviceModel_public::Keywords().front();
     EXPECT_NE(manager_->FindFeature(field), nullptr);
     EXPECT_TRUE(std::find(keywords.begin(), keywords.end(), field) == keywords.end());
-    EXPECT_EQ(CoreDriverKind.load(), kCorePostScript);
+    EXPECT_EQ(manager_->GetCoreDriverKind(), kCorePostScript);
 }
 
 TEST_F(DeviceModelMgrTest, MappedFeatureReadsAndWritesTheCoreWithReverseTranslation)
@@ -424,7 +423,7 @@ TEST_F(DeviceModelMgrTest, BothCoreHelpersKeepThePostScriptModelAndKind)
 {
     win::ScopedInterface<IPrintCoreHelperUni> unidrv(machine::CreateUnidrvCore());
     Bind(unidrv.get());
-    EXPECT_EQ(CoreDriverKind.load(), kCorePostScript);
+    EXPECT_EQ(manager_->GetCoreDriverKind(), kCorePostScript);
     EXPECT_FALSE(manager_->GetContainer().IsUniDriver());
     ASSERT_EQ(manager_->SetOptionA("Duplex", "Long"), S_OK);
     EXPECT_EQ(CoreOption("Duplex"), "DuplexNoTumble");

@@ -119,14 +119,12 @@ protected:
         WriteResourceLibrary(Host(folder + u"texts.rc"), kTexts);
         description_ = testsupport::CompileDescription(folder + name, kPluginDescription);
         description_->SetDirectoryFromPath(folder + name);
-        CoreDriverKind = kCorePostScript;
         MakeDevmode();
-        model_ = std::make_unique<CDeviceModel_PlugIn>(description_.get(), Block(), printer_.get());
+        model_ = std::make_unique<CDeviceModel_PlugIn>(description_.get(), Block(), printer_.get(), kCorePostScript);
     }
     void TearDown() override
     {
         model_.reset();
-        CoreDriverKind = kCoreUnknown;
         MachineTest::TearDown();
     }
 
@@ -158,23 +156,23 @@ protected:
 TEST_F(PlugInModelTest, NullDescriptionIsAnInvalidArgument)
 {
     try {
-        CDeviceModel_PlugIn model(nullptr, nullptr, nullptr);
+        CDeviceModel_PlugIn model(nullptr, nullptr, nullptr, kCorePostScript);
         FAIL() << "no exception";
     } catch (const std::invalid_argument& error) {
         EXPECT_STREQ(error.what(), "CDeviceModel_PlugIn");
     }
     CDeviceModelContainer container;
-    EXPECT_THROW(container.CreatePlugInModel(nullptr, nullptr, nullptr), std::invalid_argument);
+    EXPECT_THROW(container.CreatePlugInModel(nullptr, nullptr, nullptr, kCorePostScript), std::invalid_argument);
     EXPECT_EQ(container.GetModel(kPlugInModel), nullptr);
 }
 
 TEST_F(PlugInModelTest, ContainerCreatesTheModelOnceAndHandsItLaterDevmodes)
 {
     CDeviceModelContainer container;
-    ASSERT_EQ(container.CreatePlugInModel(description_.get(), Block(), printer_.get()), S_OK);
+    ASSERT_EQ(container.CreatePlugInModel(description_.get(), Block(), printer_.get(), kCorePostScript), S_OK);
     CDeviceModel* model = container.GetModel(kPlugInModel);
     ASSERT_NE(dynamic_cast<CDeviceModel_PlugIn*>(model), nullptr);
-    ASSERT_EQ(container.CreatePlugInModel(description_.get(), Block(), printer_.get()), S_OK);
+    ASSERT_EQ(container.CreatePlugInModel(description_.get(), Block(), printer_.get(), kCorePostScript), S_OK);
     EXPECT_EQ(container.GetModel(kPlugInModel), model);
 
     const PRINT_FEATURE_OPTION pair{"Staple", "Staple2"};
@@ -417,7 +415,7 @@ TEST_F(PlugInModelTest, OnlyExactlyFalseOrFALSEIsAFalseColorDevice)
         SCOPED_TRACE(c.text);
         const std::string text = std::string("*ColorDevice: ") + c.text + "\n*Feature: A\n{\n*Option: X\n}\n";
         auto description = testsupport::CompileDescription(u"C:\\models\\color.dxd", text);
-        CDeviceModel_PlugIn model(description.get(), nullptr, nullptr);
+        CDeviceModel_PlugIn model(description.get(), nullptr, nullptr, kCorePostScript);
         Answer a;
         ASSERT_EQ(model.GetGlobalAttribute("ColorDevice", &a.type, &a.data, &a.size), S_OK);
         EXPECT_EQ(a.size, 1u);

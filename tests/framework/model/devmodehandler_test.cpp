@@ -18,6 +18,7 @@
 #include "machine/printcore.h"
 #include "printerdriversettings.h"
 #include "spooler/driverinfo.h"
+#include "spooler/printercontext.h"
 #include "spooler/printerdata.h"
 #include "support/debuglog.h"
 #include "support/driver_install.h"
@@ -149,12 +150,6 @@ protected:
         ASSERT_TRUE(ps_);
         uni_.reset(machine::CreateUnidrvCore());
     }
-    void TearDown() override
-    {
-        CoreDriverKind = kCoreUnknown;
-        MachineTest::TearDown();
-    }
-
     // Installs the driver with the given extra files and adds the printer.
     void Install(std::vector<testsupport::DriverFile> extra = {{u"handler.dxdm", ""}})
     {
@@ -176,12 +171,14 @@ protected:
     win::ScopedInterface<IPrintCoreHelperPS> ps_;
     win::ScopedInterface<IPrintCoreHelperUni> uni_;
     win::ScopedPrinter printer_;
+    // The core driver the printer runs under in the test.
+    std::int32_t kind_ = kCoreUnknown;
 };
 
 TEST_F(DevmodeHandlerTest, SizeIsHeaderPlusStoreRoundedUpToFour)
 {
     Install();
-    CDevmodeHandler handler(printer_.get(), 2);
+    CDevmodeHandler handler(printer_.get(), 2, kind_);
     EXPECT_EQ(handler.GetOemDevmodeSize(), kBlockSize);
     EXPECT_EQ((kOemDevmodeHeaderSize + kValuesSize + 3) / 4 * 4, kBlockSize);
 }
@@ -196,7 +193,7 @@ TEST_F(DevmodeHandlerTest, StoredDefaultCountsOnlyWithASizeFieldInsideWhatWasRea
     };
     Install();
     // Blocks that name the current layout, as this version writes them.
-    const WORD identity = CDevmodeHandler(printer_.get(), 2).CurrentLayout().identity;
+    const WORD identity = CDevmodeHandler(printer_.get(), 2, kind_).CurrentLayout().identity;
     const auto header = [identity](DWORD size, DWORD version) {
         std::vector<BYTE> block = Header(size, version);
         block[26] = static_cast<BYTE>(identity);
@@ -223,7 +220,7 @@ TEST_F(DevmodeHandlerTest, StoredDefaultCountsOnlyWithASizeFieldInsideWhatWasRea
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteHostFile(DefaultFile(), std::string(c.file.begin(), c.file.end()));
-        CDevmodeHandler handler(printer_.get(), 2);
+        CDevmodeHandler handler(printer_.get(), 2, kind_);
         EXPECT_EQ(handler.ReadDefaultDevmodeFromFile() != nullptr, c.valid);
     }
 }
@@ -241,13 +238,13 @@ TEST_F(DevmodeHandlerTest, FirstDefaultIsBuiltStoredTwiceAndServedToTheNextHandl
     };
     const std::uint64_t installed = lastWrite();
     machine::SetSetting("measure", "1");
-    CoreDriverKind = kCorePostScript;
+    kind_ = kCorePostScript;
     LaidOutDevmode publicIn{machine::BuildCoreDevmode(ps_.get(), nullptr, nullptr, 0)};
     std::vector<BYTE> out(kBlockSize);
     OEMDMPARAM param{sizeof(OEMDMPARAM), nullptr, printer_.get(), nullptr, publicIn.Devmode(), nullptr, nullptr,
                      out.data(), kBlockSize};
     {
-        CDevmodeHandler first(printer_.get(), 2);
+        CDevmodeHandler first(printer_.get(), 2, kind_);
         ASSERT_EQ(first.PrepareDefaultDevmode(&param, true), E_FAIL);
         CDeviceModelMgr manager;
         manager.SetCoreHelperPS(ps_.get());
@@ -279,18 +276,18 @@ TEST_F(DevmodeHandlerTest, FirstDefaultIsBuiltStoredTwiceAndServedToTheNextHandl
     WriteHostFile(DefaultFile(), "");
     std::vector<BYTE> served(kBlockSize);
     param.pOEMDMOut = served.data();
-    EXPECT_EQ(CDevmodeHandler(printer_.get(), 2).PrepareDefaultDevmode(&param, true), S_OK);
+    EXPECT_EQ(CDevmodeHandler(printer_.get(), 2, kind_).PrepareDefaultDevmode(&param, true), S_OK);
     EXPECT_EQ(served, out);
 
     // After a change of measurement system only a user with full access
     // gets a new default.
     machine::SetSetting("measure", "0");
-    EXPECT_EQ(CDevmodeHandler(printer_.get(), 2).PrepareDefaultDevmode(&param, true), E_FAIL);
-    EXPECT_EQ(CDevmodeHandler(printer_.get(), 2).PrepareDefaultDevmode(&param, false), S_OK);
+    EXPECT_EQ(CDevmodeHandler(printer_.get(), 2, kind_).PrepareDefaultDevmode(&param, true), E_FAIL);
+    EXPECT_EQ(CDevmodeHandler(printer_.get(), 2, kind_).PrepareDefaultDevmode(&param, false), S_OK);
     ASSERT_TRUE(machine::SetPrinterAccess(u"Handler-1", u"Someone Else", true));
-    EXPECT_EQ(CDevmodeHandler(printer_.get(), 2).PrepareDefaultDevmode(&param, true), S_OK);
+    EXPECT_EQ(CDevmodeHandler(printer_.get(), 2, kind_).PrepareDefaultDevmode(&param, true), S_OK);
     param.cbBufSize = kBlockSize - 1;
-    EXPECT_EQ(CDevmodeHandler(printer_.get(), 2).PrepareDefaultDevmode(&param, true), E_OUTOFMEMORY);
+    EXPECT_EQ(CDevmodeHandler(printer_.get(), 2, kind_).PrepareDefaultDevmode(&param, true), E_OUTOFMEMORY);
 }
 
 // The output is the current default (every value byte 0x11, size 36); the
@@ -301,7 +298,7 @@ TEST_F(DevmodeHandlerTest, ConvertCarriesOverWhatTheInputsHeaderAllows)
     const DWORD version = CDevmodeHandler::GetDriverVersion();
     // Every block the handler writes names the current layout in its bytes
     // 26 and 27.
-    const WORD identity = CDevmodeHandler(printer_.get(), 2).CurrentLayout().identity;
+    const WORD identity = CDevmodeHandler(printer_.get(), 2, kind_).CurrentLayout().identity;
     ASSERT_NE(identity, 0);
     const auto named = [](std::vector<BYTE> payload, WORD name) {
         payload[2] = static_cast<BYTE>(name);
@@ -366,7 +363,7 @@ TEST_F(DevmodeHandlerTest, ConvertCarriesOverWhatTheInputsHeaderAllows)
         {"a layout nobody kept: the defaults", unknownLayout, named(measureOnly, identity)},
         {"no layout named, another size: the defaults", legacyOtherSize, named(measureOnly, identity)},
     };
-    CoreDriverKind = kCorePostScript;
+    kind_ = kCorePostScript;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LaidOutDevmode in = WithBlock(ps_.get(), c.input);
@@ -374,7 +371,7 @@ TEST_F(DevmodeHandlerTest, ConvertCarriesOverWhatTheInputsHeaderAllows)
         std::fill(out.begin() + 26, out.end(), 0x11);
         OEMDMPARAM param{sizeof(OEMDMPARAM), nullptr, printer_.get(), nullptr, in.Devmode(), nullptr,
                          in.Block(ps_.get()), out.data(), kBlockSize};
-        CDevmodeHandler handler(printer_.get(), 2);
+        CDevmodeHandler handler(printer_.get(), 2, kind_);
         ASSERT_EQ(handler.ConvertDevmode(&param), S_OK);
         const auto* header = reinterpret_cast<const OemPrivateDevmode*>(out.data());
         EXPECT_EQ(header->signature, kOemDevmodeSignature);
@@ -392,17 +389,93 @@ TEST_F(DevmodeHandlerTest, ConvertTakesTheVerticalResolutionForANegativeQuality)
     outDevmode.Devmode()->dmYResolution = 600;
     OEMDMPARAM param{sizeof(OEMDMPARAM), nullptr, printer_.get(), nullptr, in.Devmode(), outDevmode.Devmode(),
                      in.Block(ps_.get()), outDevmode.Block(ps_.get()), kBlockSize};
-    ASSERT_EQ(CDevmodeHandler(printer_.get(), 2).ConvertDevmode(&param), S_OK);
+    ASSERT_EQ(CDevmodeHandler(printer_.get(), 2, kind_).ConvertDevmode(&param), S_OK);
     EXPECT_EQ(outDevmode.Devmode()->dmPrintQuality, 600);
+}
+
+// A PostScript printer and a Unidrv printer of two models in one process:
+// each manager and handler keeps the core of its own printer, so the block
+// of each devmode is found where its core puts it (byte 114 or byte 8 of
+// the core's data) and each reads and writes only its own values, however
+// the calls of the two interleave.
+TEST_F(DevmodeHandlerTest, TwoPrintersUnderTwoCoresKeepTheirOwnBlocksAndValues)
+{
+    Install();
+    std::string second = kDescription;
+    second.replace(second.find("*DefaultOption: 7"), 17, "*DefaultOption: 9");
+    testsupport::InstallDriver(u"Handler Uni", {{u"handler.dxd", second}, {u"handler.dxdm", ""}});
+    win::ScopedPrinter uniPrinter = testsupport::AddPrinter(u"Handler-2", u"Handler Uni");
+
+    struct Printer {
+        HANDLE handle;
+        std::int32_t kind;
+        IPrintCoreHelper* core;
+        LaidOutDevmode devmode;
+        std::unique_ptr<CPrinterContext> context;
+        std::unique_ptr<CDeviceModelMgr> manager;
+    };
+    const DWORD version = CDevmodeHandler::GetDriverVersion();
+    Printer printers[] = {
+        {printer_.get(), kCorePostScript, ps_.get(), WithBlock(ps_.get(), Header(kBlockSize, version, 0)), nullptr,
+         nullptr},
+        {uniPrinter.get(), kCoreUnidrv, uni_.get(), WithBlock(uni_.get(), Header(kBlockSize, version, 0)), nullptr,
+         nullptr},
+    };
+    // Both managers start before either reads or writes.
+    for (Printer& p : printers) {
+        p.context = CPrinterContext::Bind(p.handle);
+        ASSERT_NE(p.context->Description(), nullptr);
+        p.manager = std::make_unique<CDeviceModelMgr>();
+        if (p.kind == kCorePostScript)
+            p.manager->SetCoreHelperPS(ps_.get());
+        else
+            p.manager->SetCoreHelperUni(uni_.get());
+        p.manager->SetPublicDevmode(p.devmode.Devmode());
+        p.manager->SetPrinterHandle(p.handle);
+        p.manager->SetOemDevmode(reinterpret_cast<OemPrivateDevmode*>(p.devmode.Block(p.core)));
+        p.manager->SetDeviceDescription(p.context->Description());
+        ASSERT_EQ(p.manager->Initialize(1), S_OK);
+        EXPECT_EQ(p.manager->GetCoreDriverKind(), p.kind);
+    }
+    // Interleaved writes, then interleaved reads through the devmodes.
+    ASSERT_EQ(printers[0].manager->SetOptionA("Count", "11"), S_OK);
+    ASSERT_EQ(printers[1].manager->SetOptionA("Count", "22"), S_OK);
+    ASSERT_EQ(printers[0].manager->SetOptionA("JobType", "Secure"), S_OK);
+    ASSERT_EQ(printers[1].manager->SetOptionA("JobType", "Proof"), S_OK);
+    const char* expected[][2] = {{"11", "Secure"}, {"22", "Proof"}};
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t i = 0; i < 2; ++i) {
+            Printer& p = printers[i];
+            SCOPED_TRACE(p.kind == kCorePostScript ? "PostScript" : "Unidrv");
+            DEVMODEW* devmode = p.devmode.Devmode();
+            const DWORD size = DWORD{devmode->dmSize} + devmode->dmDriverExtra;
+            const char* option = nullptr;
+            ASSERT_EQ(p.manager->GetOptionFromDevmode(devmode, size, "Count", &option), S_OK);
+            EXPECT_STREQ(option, expected[i][0]);
+            ASSERT_EQ(p.manager->GetOptionFromDevmode(devmode, size, "JobType", &option), S_OK);
+            EXPECT_STREQ(option, expected[i][1]);
+            // The printer's handler finds the same block and converts it
+            // whole into a new block of the printer's layout.
+            CDevmodeHandler handler(p.handle, 2, p.kind);
+            EXPECT_EQ(handler.GetOemDevmodeSize(), kBlockSize);
+            std::vector<BYTE> out = Header(kBlockSize, version, 0);
+            OEMDMPARAM param{sizeof(OEMDMPARAM), nullptr, p.handle, nullptr, devmode, nullptr,
+                             p.devmode.Block(p.core), out.data(), kBlockSize};
+            ASSERT_EQ(handler.ConvertDevmode(&param), S_OK);
+            EXPECT_EQ(std::memcmp(out.data() + kOemDevmodeHeaderSize, p.devmode.Block(p.core) + kOemDevmodeHeaderSize,
+                                  kValuesSize),
+                      0);
+        }
+    }
 }
 
 TEST_F(DevmodeHandlerTest, MergeUnderUnidrvMatchesFormsWithinOneMillimetreAndClearsNup)
 {
     machine::SetSetting("builtin_forms", "9");
     Install();
-    CoreDriverKind = kCoreUnidrv;
+    kind_ = kCoreUnidrv;
     std::int32_t shortSide = 0, longSide = 0;
-    ASSERT_TRUE(CDevmodeHandler(printer_.get(), 2).GetFormSize(9, shortSide, longSide));
+    ASSERT_TRUE(CDevmodeHandler(printer_.get(), 2, kind_).GetFormSize(9, shortSide, longSide));
     struct Case {
         const char* name;
         std::int32_t widthOffset;
@@ -428,7 +501,7 @@ TEST_F(DevmodeHandlerTest, MergeUnderUnidrvMatchesFormsWithinOneMillimetreAndCle
         out.Devmode()->dmPaperLength = static_cast<SHORT>(longSide + c.lengthOffset);
         OEMDMPARAM param{sizeof(OEMDMPARAM), nullptr, printer_.get(), nullptr, in.Devmode(), out.Devmode(),
                          in.Block(uni_.get()), out.Block(uni_.get()), kBlockSize};
-        ASSERT_EQ(CDevmodeHandler(printer_.get(), 2).MergeDevmode(&param), S_OK);
+        ASSERT_EQ(CDevmodeHandler(printer_.get(), 2, kind_).MergeDevmode(&param), S_OK);
         EXPECT_EQ(out.Devmode()->dmFields & DM_NUP, 0u);
         EXPECT_NE(out.Devmode()->dmFields & DM_PAPERSIZE, 0u);
         EXPECT_EQ(out.Devmode()->dmPaperSize, c.matched ? 9 : DMPAPER_USER);
@@ -458,11 +531,11 @@ TEST_F(DevmodeHandlerTest, FreshDefaultGetsItsInitialSettingsOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CoreDriverKind = c.kind;
+        kind_ = c.kind;
         LaidOutDevmode devmode = WithBlock(c.core, Header(kBlockSize, CDevmodeHandler::GetDriverVersion(), 1, 1));
         devmode.Devmode()->dmFields = 0x1234;
         auto* block = reinterpret_cast<OemPrivateDevmode*>(devmode.Block(c.core));
-        CDevmodeHandler handler(printer_.get(), 2);
+        CDevmodeHandler handler(printer_.get(), 2, kind_);
         machine::ClearCoreCalls(c.core);
         handler.ConvertPublicDevmode(devmode.Devmode(), block, c.core);
         const std::vector<std::string> calls = machine::CoreCalls(c.core);
@@ -558,7 +631,7 @@ TEST_F(DevmodeLogTest, RequestsWriteTheirLinesAndDumpsUnderTheProfilesMask)
         {"mask 0: no file", "0", true, {}, {mergeOut}},
     };
     const DWORD version = CDevmodeHandler::GetDriverVersion();
-    CoreDriverKind = kCorePostScript;
+    kind_ = kCorePostScript;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CLog::ResetProcessState();
@@ -572,7 +645,7 @@ TEST_F(DevmodeLogTest, RequestsWriteTheirLinesAndDumpsUnderTheProfilesMask)
         out.Devmode()->dmFields = DM_PAPERSIZE;
         OEMDMPARAM param{sizeof(OEMDMPARAM), nullptr, printer_.get(), nullptr, in.Devmode(), out.Devmode(),
                          in.Block(ps_.get()), out.Block(ps_.get()), kLogBlockSize};
-        CDevmodeHandler handler(printer_.get(), 2);
+        CDevmodeHandler handler(printer_.get(), 2, kind_);
         EXPECT_EQ(CDevmodeHandler::GetProcessProfilePath(), testsupport::DriverFolder() + u"logging.cfg");
         ASSERT_EQ(c.merge ? handler.MergeDevmode(&param) : handler.ConvertDevmode(&param), S_OK);
         const std::string log = LogText();
@@ -592,8 +665,8 @@ TEST_F(DevmodeLogTest, ABlockWhoseSizeFieldPassesTheDevmodeIsDumpedOnlyInsideIt)
     std::vector<BYTE> out = Header(kLogBlockSize, CDevmodeHandler::GetDriverVersion());
     OEMDMPARAM param{sizeof(OEMDMPARAM), nullptr, printer_.get(), nullptr, in.Devmode(), nullptr,
                      in.Block(ps_.get()), out.data(), kLogBlockSize};
-    CoreDriverKind = kCorePostScript;
-    ASSERT_EQ(CDevmodeHandler(printer_.get(), 2).ConvertDevmode(&param), S_OK);
+    kind_ = kCorePostScript;
+    ASSERT_EQ(CDevmodeHandler(printer_.get(), 2, kind_).ConvertDevmode(&param), S_OK);
     const std::string log = LogText();
     EXPECT_NE(log.find("<PrivateDevmode>\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("Tray2"), std::string::npos) << log;
@@ -604,11 +677,11 @@ class LiteAccessTest : public DevmodeHandlerTest {};
 TEST_F(LiteAccessTest, PickOneValuesReadAsTheStoreNumbersThemWithOrWithoutTheCache)
 {
     Install();
-    CoreDriverKind = kCorePostScript;
+    kind_ = kCorePostScript;
     CDeviceDescription_PlugIn* description = CDXDSingleton::GetInstance()->GetDxd(printer_.get());
     ASSERT_NE(description, nullptr);
     // The settings stores write the feature data cache and its identifier.
-    { CPrinterDriverSettings settings(description, printer_.get(), nullptr); }
+    { CPrinterDriverSettings settings(description, printer_.get(), nullptr, kind_); }
     LaidOutDevmode devmode = WithBlock(ps_.get(), Header(kBlockSize, CDevmodeHandler::GetDriverVersion()));
     auto* block = reinterpret_cast<OemPrivateDevmode*>(devmode.Block(ps_.get()));
     BYTE* values = devmode.Block(ps_.get()) + kOemDevmodeHeaderSize;
@@ -620,7 +693,7 @@ TEST_F(LiteAccessTest, PickOneValuesReadAsTheStoreNumbersThemWithOrWithoutTheCac
     for (const bool cacheValid : {true, false}) {
         SCOPED_TRACE(cacheValid ? "with the cache" : "after the cache's identifier changed");
         if (!cacheValid) SetPrinterDataDword(printer_.get(), u"", u"FeatureDataCache_ID", 0x0BADF00D);
-        CDMLiteAccess lite(printer_.get(), description, devmode.Devmode(), block, ps_.get());
+        CDMLiteAccess lite(printer_.get(), description, devmode.Devmode(), block, ps_.get(), kind_);
         lite.LoadFeatureDataCache();
         EXPECT_EQ(lite.IsCacheInUse(), cacheValid);
         for (const auto& c : cases) {
@@ -640,14 +713,14 @@ TEST_F(LiteAccessTest, PickOneValuesReadAsTheStoreNumbersThemWithOrWithoutTheCac
 TEST_F(LiteAccessTest, ValuePastTheBlocksSizeFieldIsNeitherReadNorWritten)
 {
     Install();
-    CoreDriverKind = kCorePostScript;
+    kind_ = kCorePostScript;
     CDeviceDescription_PlugIn* description = CDXDSingleton::GetInstance()->GetDxd(printer_.get());
     std::vector<BYTE> header = Header(kBlockSize, CDevmodeHandler::GetDriverVersion());
     Put32(header, 0, kOemDevmodeHeaderSize + 3);  // Count (offset 1, 4 bytes) ends past it
     LaidOutDevmode devmode = WithBlock(ps_.get(), header);
     auto* block = reinterpret_cast<OemPrivateDevmode*>(devmode.Block(ps_.get()));
     BYTE* values = devmode.Block(ps_.get()) + kOemDevmodeHeaderSize;
-    CDMLiteAccess lite(printer_.get(), description, devmode.Devmode(), block, nullptr);
+    CDMLiteAccess lite(printer_.get(), description, devmode.Devmode(), block, nullptr, kind_);
     lite.LoadFeatureDataCache();
     EXPECT_EQ(lite.SetFeatureValueNumber("Count", 9), E_FAIL);
     EXPECT_EQ(std::vector<BYTE>(values + 1, values + 5), std::vector<BYTE>(4, 0));

@@ -282,7 +282,6 @@ protected:
     {
         objects_.features.Clear();
         container_.Clear();
-        CoreDriverKind = kCoreUnknown;
         MachineTest::TearDown();
     }
 
@@ -290,8 +289,8 @@ protected:
     void Build(bool customized, bool unidrv = false)
     {
         manager_.customized = customized;
-        CoreDriverKind = unidrv ? kCoreUnidrv : kCorePostScript;
-        ASSERT_EQ(container_.CreatePlugInModel(description_.get(), Block(), printer_.get()), S_OK);
+        manager_.coreKind = unidrv ? kCoreUnidrv : kCorePostScript;
+        ASSERT_EQ(container_.CreatePlugInModel(description_.get(), Block(), printer_.get(), manager_.coreKind), S_OK);
         if (unidrv)
             container_.SetCoreHelperUni(uni_.get());
         else

@@ -70,8 +70,7 @@ TEST_F(FeatureTest, FeatureMappedOnlyForPostScriptTakesPartUnderUnidrv)
 TEST_F(FeatureTest, RegisteredClassesAndSystemFeaturesComeFromTheRegistry)
 {
     manager_.customized = false;
-    CoreDriverKind = kCorePostScript;
-    ASSERT_EQ(container_.CreatePlugInModel(description_.get(), Block(), printer_.get()), S_OK);
+    ASSERT_EQ(container_.CreatePlugInModel(description_.get(), Block(), printer_.get(), kCorePostScript), S_OK);
     container_.SetCoreHelperPS(ps_.get());
 
     CFeatureRegistry registry;
@@ -103,8 +102,7 @@ TEST_F(FeatureTest, RegisteredClassesAndSystemFeaturesComeFromTheRegistry)
 
 TEST_F(FeatureTest, MissingCoreModelBuildsNothing)
 {
-    CoreDriverKind = kCorePostScript;
-    ASSERT_EQ(container_.CreatePlugInModel(description_.get(), Block(), printer_.get()), S_OK);
+    ASSERT_EQ(container_.CreatePlugInModel(description_.get(), Block(), printer_.get(), kCorePostScript), S_OK);
     CSystemFeatureFactory factory(&manager_, &container_, description_.get(), PasswordKey());
     EXPECT_FALSE(factory.CreateFeatureObjects(objects_));
     EXPECT_TRUE(objects_.features.Empty());

@@ -192,6 +192,9 @@ TEST_F(FormsTest, DatabaseAccessFollowsTheUsersRightsAndLeavesNoProbeForm)
     };
     ASSERT_TRUE(machine::SetSetting("user", "Clerk"));
     const std::vector<std::u16string> before = SpoolerFormNames();
+    // The shared database is never written, not even for a moment: a probe
+    // form that could not be deleted again would stay for every user.
+    machine::SetFault("DeleteFormW", ERROR_ACCESS_DENIED);
     for (const Case& c : cases) {
         ASSERT_TRUE(machine::SetFormRights(u"Clerk", c.rights));
         CForm forms;
@@ -200,9 +203,10 @@ TEST_F(FormsTest, DatabaseAccessFollowsTheUsersRightsAndLeavesNoProbeForm)
         EXPECT_EQ(forms.GetDatabaseAccess(), c.level) << "kept";
         EXPECT_EQ(SpoolerFormNames(), before) << static_cast<int>(c.rights);
     }
+    machine::ClearFaults();
 }
 
-// Remembers the names of the forms the probe adds.
+// Remembers the names of the forms the probe asks to add and to change.
 class RecordingForm : public CForm {
 public:
     bool AddForm(const FormRecord& record) override
@@ -210,7 +214,13 @@ public:
         added.push_back(record.formName);
         return CForm::AddForm(record);
     }
+    bool ModifyForm(const FormRecord& record) override
+    {
+        changed.push_back(record.formName);
+        return CForm::ModifyForm(record);
+    }
     std::vector<std::u16string> added;
+    std::vector<std::u16string> changed;
 };
 
 TEST_F(FormsTest, ProbeTakesTheFirstFreeNameAndGivesUpWhenAllAreTaken)
@@ -223,7 +233,11 @@ TEST_F(FormsTest, ProbeTakesTheFirstFreeNameAndGivesUpWhenAllAreTaken)
         RecordingForm forms;
         forms.Initialize(&Manager());
         EXPECT_EQ(forms.GetDatabaseAccess(), kFormAccessChange);
-        EXPECT_EQ(forms.added, std::vector<std::u16string>{u"FormForTryDBAccess01"});
+        // The add asks for a name in use, the change for the first free one.
+        ASSERT_EQ(forms.added.size(), 1u);
+        DWORD flags = 0;
+        EXPECT_TRUE(forms.FormNameExists(forms.added.front(), kFormCommon, flags));
+        EXPECT_EQ(forms.changed, std::vector<std::u16string>{u"FormForTryDBAccess01"});
     }
     name += u"0";
     for (int i = 1; i <= CForm::kLastProbeCandidate; ++i) {
@@ -234,6 +248,7 @@ TEST_F(FormsTest, ProbeTakesTheFirstFreeNameAndGivesUpWhenAllAreTaken)
     forms.Initialize(&Manager());
     EXPECT_EQ(forms.GetDatabaseAccess(), kFormAccessNone);
     EXPECT_TRUE(forms.added.empty()) << "no name is left to try";
+    EXPECT_TRUE(forms.changed.empty());
 }
 
 TEST_F(FormsTest, SpoolerThatCannotListItsFormsKeepsTheLoadedLists)

@@ -42,7 +42,6 @@ protected:
     {
         manager_.reset();
         CForm::DestroyInstance();
-        CoreDriverKind = kCoreUnknown;
         MachineTest::TearDown();
     }
 
@@ -59,9 +58,9 @@ protected:
             ps_.reset(machine::CreatePostScriptCore(dataFile));
             ASSERT_TRUE(ps_);
         }
-        CoreDriverKind = unidrv ? kCoreUnidrv : kCorePostScript;
         IPrintCoreHelper* core = unidrv ? static_cast<IPrintCoreHelper*>(uni_.get()) : ps_.get();
-        CPrinterDriverSettings probe(context_->Description(), printer_.get(), nullptr, context_->GetPasswordKey());
+        CPrinterDriverSettings probe(context_->Description(), printer_.get(), nullptr,
+                                     unidrv ? kCoreUnidrv : kCorePostScript, context_->GetPasswordKey());
         const DWORD values = probe.Store(0).GetRequiredSize();
         const WORD coreSize = machine::CoreDevmodeSize(core);
         devmode_.assign(sizeof(DEVMODEW) + coreSize + kOemDevmodeHeaderSize + values, 0);

@@ -128,7 +128,7 @@ protected:
     // Sets one value through a router of the edition and saves with kind 0.
     void SaveValue(CDeviceDescription_PlugIn_bin* edition, const char* keyword, const char* text)
     {
-        CPrinterDriverSettings router(edition, printer_.get(), nullptr);
+        CPrinterDriverSettings router(edition, printer_.get(), nullptr, kCorePostScript);
         ASSERT_EQ(router.SetFeatureValue(nullptr, 0, keyword, text), S_OK);
         EXPECT_TRUE(router.Save(printer_.get(), 0));
     }
@@ -190,7 +190,7 @@ TEST_F(PackageStoreTest, PrinterDataPackageIsTheScrambledBufferAndEveryValueCome
 {
     auto* edition = Compile(Description("PCL", true, false));
     {
-        CPrinterDriverSettings router(edition, printer_.get(), nullptr);
+        CPrinterDriverSettings router(edition, printer_.get(), nullptr, kCorePostScript);
         ASSERT_EQ(router.SetFeatureValue(nullptr, 0, "Resolution", "1200"), S_OK);
         ASSERT_EQ(router.SetFeatureValue(nullptr, 0, "AdminPassword", "s3cret"), S_OK);
         ASSERT_TRUE(router.Save(printer_.get(), 0));
@@ -206,7 +206,7 @@ TEST_F(PackageStoreTest, PrinterDataPackageIsTheScrambledBufferAndEveryValueCome
     EXPECT_NE(text, u"s3cret");
     EXPECT_EQ(DecodeScrambled(WideToUtf8(text), PasswordKey()), "s3cret");
 
-    CPrinterDriverSettings again(edition, printer_.get(), nullptr);
+    CPrinterDriverSettings again(edition, printer_.get(), nullptr, kCorePostScript);
     ASSERT_TRUE(again.Load(printer_.get(), 0));
     EXPECT_EQ(Value(again, "Resolution"), "1200");
     EXPECT_EQ(Value(again, "AdminPassword"), "s3cret");
@@ -217,14 +217,14 @@ TEST_F(PackageStoreTest, PackagesUseThePackageKeyOfTheProfile)
 {
     auto* edition = Compile(Description("PCL", true, false));
     const PasswordKey key(PasswordKey::kDefaultBytes, 0x5A);
-    CPrinterDriverSettings router(edition, printer_.get(), nullptr, key);
+    CPrinterDriverSettings router(edition, printer_.get(), nullptr, kCorePostScript, key);
     ASSERT_EQ(router.SetFeatureValue(nullptr, 0, "Resolution", "300"), S_OK);
     ASSERT_TRUE(router.Save(printer_.get(), 0));
     CPreservation& store = router.Store(1);
     const std::vector<BYTE> buffer(store.AttachedBuffer(), store.AttachedBuffer() + store.GetRequiredSize());
     EXPECT_EQ(PrinterBinary(u"DriverSettings", u"PackageData_DriverSettings_Ex"), Scrambled(buffer, 0x5A));
 
-    CPrinterDriverSettings reader(edition, printer_.get(), nullptr, key);
+    CPrinterDriverSettings reader(edition, printer_.get(), nullptr, kCorePostScript, key);
     ASSERT_TRUE(reader.Load(printer_.get(), 0));
     EXPECT_EQ(Value(reader, "Resolution"), "300");
 
@@ -239,7 +239,8 @@ TEST_F(PackageStoreTest, PackagesUseThePackageKeyOfTheProfile)
 TEST_F(PackageStoreTest, ACachedLayoutListingItsFarthestRecordFirstStillGetsAWholeBuffer)
 {
     auto* edition = Compile(Description("PCL", true, false));
-    { CPrinterDriverSettings first(edition, printer_.get(), nullptr); }  // writes the caches and the identifier
+    // Writes the caches and the identifier.
+    { CPrinterDriverSettings first(edition, printer_.get(), nullptr, kCorePostScript); }
     std::vector<BYTE> cache = PrinterBinary(u"", u"FeatureDataCache_PrinterData_Ex");
     ASSERT_GE(cache.size(), 8u + 2 * 12u);
     // Move the first record behind every other one.
@@ -249,7 +250,7 @@ TEST_F(PackageStoreTest, ACachedLayoutListingItsFarthestRecordFirstStillGetsAWho
                                      static_cast<DWORD>(cache.size())));
     FeatureLayoutRecord first;
     std::memcpy(&first, cache.data() + 8, sizeof first);
-    CPrinterDriverSettings router(edition, printer_.get(), nullptr);
+    CPrinterDriverSettings router(edition, printer_.get(), nullptr, kCorePostScript);
     EXPECT_EQ(router.Store(1).GetRequiredSize(), far + DWORD{first.elementSize} * first.count);
     ASSERT_TRUE(router.Load(printer_.get(), 7));
     EXPECT_EQ(Value(router, edition->GetValueByIndex(first.nodeIndex)), "PCL");
@@ -262,7 +263,7 @@ protected:
     void WriteOldPackage()
     {
         auto* first = Compile(Description("PCL", true, false));
-        CPrinterDriverSettings router(first, printer_.get(), nullptr);
+        CPrinterDriverSettings router(first, printer_.get(), nullptr, kCorePostScript);
         ASSERT_EQ(router.SetFeatureValue(nullptr, 0, "Resolution", "1200"), S_OK);
         ASSERT_EQ(router.SetFeatureValue(nullptr, 0, "Retired", "9"), S_OK);
         ASSERT_EQ(router.SetFeatureValue(nullptr, 0, "AdminPassword", "pw1"), S_OK);
@@ -280,7 +281,7 @@ TEST_F(MigrationTest, ANewDescriptionKeepsSurvivingValuesAndRemovesTheOldNames)
 {
     WriteOldPackage();
     auto* second = Compile(Description("PCL", false, true));
-    CPrinterDriverSettings router(second, printer_.get(), nullptr);
+    CPrinterDriverSettings router(second, printer_.get(), nullptr, kCorePostScript);
 
     const std::vector<BYTE> id = PrinterBinary(u"", u"FeatureDataCache_ID");
     const std::int32_t hash = second->GetSourceHash();
@@ -312,12 +313,12 @@ TEST_F(MigrationTest, ALegacyPackageStaysUntilAWriterWithFullAccessSavedItsValue
         win::ScopedPrinter useOnly;
         PRINTER_DEFAULTSW use{nullptr, nullptr, PRINTER_ACCESS_USE};
         ASSERT_TRUE(OpenPrinterW(u"Office-2", useOnly.out(), &use));
-        CPrinterDriverSettings router(second, useOnly.get(), nullptr);
+        CPrinterDriverSettings router(second, useOnly.get(), nullptr, kCorePostScript);
     }
     EXPECT_TRUE(PrinterValueExists(u"DriverSettings", u"PackageData_DriverSettings"));
     EXPECT_FALSE(PrinterValueExists(u"DriverSettings", u"PackageData_DriverSettings_Ex"));
 
-    CPrinterDriverSettings router(second, printer_.get(), nullptr);
+    CPrinterDriverSettings router(second, printer_.get(), nullptr, kCorePostScript);
     EXPECT_FALSE(PrinterValueExists(u"DriverSettings", u"PackageData_DriverSettings"));
     ASSERT_TRUE(router.Load(printer_.get(), 0));
     EXPECT_EQ(Value(router, "Resolution"), "1200");
@@ -353,7 +354,7 @@ TEST_P(BrokenMigrationTest, IsNotCarriedOver)
                                          static_cast<DWORD>(layout.size())));
     }
     auto* second = Compile(Description("PCL", false, true));
-    CPrinterDriverSettings router(second, printer_.get(), nullptr);
+    CPrinterDriverSettings router(second, printer_.get(), nullptr, kCorePostScript);
     ASSERT_TRUE(router.Load(printer_.get(), 7));
     EXPECT_EQ(Value(router, "Resolution"), "600");
     EXPECT_EQ(Value(router, "AdminPassword"), "");
@@ -370,13 +371,13 @@ TEST_F(PackageStoreTest, PostScriptTakesTheAccountFeaturesFromThePortal)
         SCOPED_TRACE(pdl);
         auto* edition = Compile(Description(pdl, true, false));
         {
-            CPrinterDriverSettings router(edition, printer_.get(), nullptr);
+            CPrinterDriverSettings router(edition, printer_.get(), nullptr, kCorePostScript);
             ASSERT_EQ(router.SetFeatureValue(nullptr, 0, "AccountMode", "User"), S_OK);
             ASSERT_TRUE(router.Save(printer_.get(), 0));
         }
         // Another reader turned the device's account mode back.
         ASSERT_TRUE(SetPrinterDataDword(printer_.get(), u"", u"OEMJobAccountMode", 0));
-        CPrinterDriverSettings router(edition, printer_.get(), nullptr);
+        CPrinterDriverSettings router(edition, printer_.get(), nullptr, kCorePostScript);
         ASSERT_TRUE(router.Load(printer_.get(), 0));
         EXPECT_EQ(Value(router, "AccountMode"), std::string(pdl) == "PS" ? "Administrator" : "User");
     }
@@ -385,7 +386,7 @@ TEST_F(PackageStoreTest, PostScriptTakesTheAccountFeaturesFromThePortal)
 TEST_F(PackageStoreTest, AccountValuesAreSavedForTheDeviceAndDefaultsStillSeeThem)
 {
     auto* edition = Compile(Description("PS", true, false));
-    CPrinterDriverSettings router(edition, printer_.get(), nullptr);
+    CPrinterDriverSettings router(edition, printer_.get(), nullptr, kCorePostScript);
     ASSERT_EQ(router.SetFeatureValue(nullptr, 0, "AccountMode", "User"), S_OK);
     ASSERT_EQ(router.SetFeatureValue(nullptr, 0, "JobOwnerName_Admin", "abc"), S_OK);
     ASSERT_EQ(router.SetFeatureValue(nullptr, 0, "JobOwnerNamePassword_Admin", "pin"), S_OK);
@@ -417,7 +418,7 @@ TEST_F(PackageStoreTest, APasswordTheDescriptionLeavesInClearIsStoredProtected)
     EXPECT_EQ(lines[2], u"Password=" + Utf8ToWide(EncodeScrambled("pin", PasswordKey())));
     EXPECT_FALSE(PrinterValueExists(u"DriverSettings", u"JobOwnerNamePassword_Admin"));
 
-    CPrinterDriverSettings router(edition, printer_.get(), nullptr);
+    CPrinterDriverSettings router(edition, printer_.get(), nullptr, kCorePostScript);
     ASSERT_TRUE(router.Load(printer_.get(), 0));
     EXPECT_EQ(Value(router, "JobOwnerNamePassword_Admin"), "pin");
 }
@@ -425,7 +426,7 @@ TEST_F(PackageStoreTest, APasswordTheDescriptionLeavesInClearIsStoredProtected)
 TEST_F(PackageStoreTest, SavingWithAnotherCodeWritesNoPackageNorAccountValues)
 {
     auto* edition = Compile(Description("PCL", true, false));
-    CPrinterDriverSettings router(edition, printer_.get(), nullptr);
+    CPrinterDriverSettings router(edition, printer_.get(), nullptr, kCorePostScript);
     ASSERT_EQ(router.SetFeatureValue(nullptr, 0, "Resolution", "300"), S_OK);
     ASSERT_TRUE(router.Save(printer_.get(), 1));
     EXPECT_FALSE(PrinterValueExists(u"DriverSettings", u"PackageData_DriverSettings_Ex"));
@@ -452,7 +453,7 @@ TEST_F(PackageStoreTest, DeviceOptionsGoToBothCopiesWithTheirTimesAndTheNewerCop
     // A user without rights on the printer keeps a later value of their own.
     win::ScopedPrinter user = OpenWithoutRights();
     {
-        CPrinterDriverSettings router(edition, user.get(), nullptr);
+        CPrinterDriverSettings router(edition, user.get(), nullptr, kCorePostScript);
         ASSERT_TRUE(router.Load(user.get(), 0));
         ASSERT_EQ(router.SetFeatureValue(nullptr, 0, "PaperSize_Tray3", "A3"), S_OK);
         router.Save(user.get(), 0);
@@ -462,7 +463,7 @@ TEST_F(PackageStoreTest, DeviceOptionsGoToBothCopiesWithTheirTimesAndTheNewerCop
         router.Save(user.get(), 0);
         EXPECT_FALSE(store.CanWriteSharedCopy());
     }
-    CPrinterDriverSettings reader(edition, printer_.get(), nullptr);
+    CPrinterDriverSettings reader(edition, printer_.get(), nullptr, kCorePostScript);
     ASSERT_TRUE(reader.Load(printer_.get(), 0));
     EXPECT_EQ(Value(reader, "PaperSize_Tray3"), "A3");
     // The shared copy still holds the administrator's value.
@@ -486,7 +487,7 @@ TEST_P(UpdateTimeTest, TheNewerCopyIsLoaded)
     auto* edition = Compile(Description("PCL", true, false));
     const std::u16string subKey = u"DriverSettings\\DeviceOptions";
     {
-        CPrinterDriverSettings router(edition, printer_.get(), nullptr);
+        CPrinterDriverSettings router(edition, printer_.get(), nullptr, kCorePostScript);
         ASSERT_EQ(router.SetFeatureValue(nullptr, 0, "PaperSize_Tray3", "Letter"), S_OK);
         ASSERT_TRUE(router.Save(printer_.get(), 0));  // both copies: Letter
         ASSERT_EQ(router.SetFeatureValue(nullptr, 0, "PaperSize_Tray3", "A3"), S_OK);
@@ -510,7 +511,7 @@ TEST_P(UpdateTimeTest, TheNewerCopyIsLoaded)
         writeTime(true, c.userYear);
     else
         CCurrentUserRegAccess::DeletePrinterValue(printer_.get(), subKey, u"UpdateTime");
-    CPrinterDriverSettings router(edition, printer_.get(), nullptr);
+    CPrinterDriverSettings router(edition, printer_.get(), nullptr, kCorePostScript);
     ASSERT_TRUE(router.Load(printer_.get(), 0));
     EXPECT_EQ(Value(router, "PaperSize_Tray3"), c.expected);
 }
@@ -536,7 +537,7 @@ TEST_F(PackageStoreTest, APerUserPackageOfAnotherLengthIsIgnored)
     later.wMonth = 1;
     later.wDay = 1;
     ASSERT_TRUE(CCurrentUserRegAccess::WritePrinterBinary(printer_.get(), subKey, u"UpdateTime", &later, 16));
-    CPrinterDriverSettings router(edition, printer_.get(), nullptr);
+    CPrinterDriverSettings router(edition, printer_.get(), nullptr, kCorePostScript);
     ASSERT_TRUE(router.Load(printer_.get(), 0));
     EXPECT_EQ(Value(router, "PaperSize_Tray3"), "Letter");
 }
@@ -547,7 +548,7 @@ TEST_F(PackageStoreTest, WithoutAnyPackageSingleValuesAndThenDefaultsAreRead)
     ASSERT_TRUE(SetPrinterDataString(printer_.get(), u"DriverSettings", u"PaperSize_Tray3", u"A3"));
     ASSERT_TRUE(SetPrinterDataString(printer_.get(), u"DriverSettings", u"Community",
                                      Utf8ToWide(EncodeScrambled("private", PasswordKey()))));
-    CPrinterDriverSettings router(edition, printer_.get(), nullptr);
+    CPrinterDriverSettings router(edition, printer_.get(), nullptr, kCorePostScript);
     ASSERT_TRUE(router.Load(printer_.get(), 0));
     EXPECT_EQ(Value(router, "PaperSize_Tray3"), "A3");
     EXPECT_EQ(Value(router, "Community"), "private");
@@ -571,7 +572,7 @@ TEST_F(PackageStoreTest, TrayFeatureNamesAreRenumberedByTheTrayComposition)
         {"2Tray", u"PaperSize_Tray0", u"PaperSize_Tray1"},   {"", u"PaperSize_Tray0", u"PaperSize_Tray0"},
         {"", u"PaperSize_Tray7", u"PaperSize_Tray7"},        {"4TrayHC", u"PaperSize_Bypass", u"PaperSize_Bypass"},
     };
-    CPrinterDriverSettings router(edition, printer_.get(), nullptr);
+    CPrinterDriverSettings router(edition, printer_.get(), nullptr, kCorePostScript);
     auto& store = static_cast<CPreservation_UserDriverSettings&>(router.Store(7));
     for (const TrayCase& c : cases) {
         SCOPED_TRACE(std::string(c.composition) + " " + WideToUtf8(c.keyword));
@@ -602,7 +603,7 @@ TEST_F(PackageStoreTest, APerUserPackageOfAnOlderDescriptionIsCarriedOver)
     DeletePrinterDataValue(printer_.get(), subKey, u"PackageData_DeviceCommunication_Ex");
     DeletePrinterDataValue(printer_.get(), subKey, u"UpdateTime");
     auto* second = Compile(Description("PCL", false, true));
-    CPrinterDriverSettings router(second, printer_.get(), nullptr);
+    CPrinterDriverSettings router(second, printer_.get(), nullptr, kCorePostScript);
     ASSERT_TRUE(router.Load(printer_.get(), 0));
     EXPECT_EQ(Value(router, "Community"), "guarded");
     // The per-user copy now belongs to the new description.

@@ -121,17 +121,12 @@ protected:
         InstallDriver(u"Example PS", {{name, kStoresDescription}});
         printer_ = AddPrinter(u"Office-1", u"Example PS");
         description_ = CompileDescription(u"C:\\drv\\" + name, kStoresDescription);
-        CoreDriverKind = kCorePostScript;
-    }
-    void TearDown() override
-    {
-        CoreDriverKind = kCoreUnknown;
-        MachineTest::TearDown();
     }
 
     std::unique_ptr<CPrinterDriverSettings> NewRouter()
     {
-        auto router = std::make_unique<CPrinterDriverSettings>(description_.get(), printer_.get(), nullptr);
+        auto router =
+            std::make_unique<CPrinterDriverSettings>(description_.get(), printer_.get(), nullptr, kCorePostScript);
         if (devmode_.empty()) MakeDevmode(router->Store(0).GetRequiredSize());
         router->AttachDevmode(Block());
         return router;
@@ -372,7 +367,8 @@ TEST_F(StoreTest, NamedSettingsKeepDevmodeAndNonDevValuesInTheFavoriteKey)
 
 TEST_F(StoreTest, SavingANamedSettingWithoutANameFails)
 {
-    auto router = std::make_unique<CPrinterDriverSettings>(description_.get(), printer_.get(), nullptr);
+    auto router =
+        std::make_unique<CPrinterDriverSettings>(description_.get(), printer_.get(), nullptr, kCorePostScript);
     CPreservation_Devmode& devmode = static_cast<CPreservation_Devmode&>(router->Store(0));
     std::vector<BYTE> area(devmode.GetRequiredSize());
     ASSERT_TRUE(devmode.AttachBuffer(area.data(), static_cast<DWORD>(area.size())));
@@ -436,7 +432,8 @@ TEST_F(StoreTest, ASpecialPagesSummaryStaysUntilItsBinaryFormIsWrittenAndReadBac
         win::ScopedPrinter handle;
         PRINTER_DEFAULTSW use{nullptr, nullptr, PRINTER_ACCESS_USE};
         ASSERT_TRUE(OpenPrinterW(u"Office-1", handle.out(), c.useOnly ? &use : nullptr)) << c.name;
-        CPrinterDriverSettings router(description_.get(), c.useOnly ? handle.get() : printer_.get(), nullptr);
+        CPrinterDriverSettings router(description_.get(), c.useOnly ? handle.get() : printer_.get(), nullptr,
+                                      kCorePostScript);
 
         std::vector<BYTE> bytes;
         std::u16string text;

@@ -281,7 +281,7 @@ TEST_F(RenderHookTest, EscapesThePluginDoesNotServeGoToTheCoreDriver)
 
 TEST_F(RenderHookTest, DevmodeCopyTakesOnlyThisDriversBlocks)
 {
-    const DWORD size = Kvpf::CDevmodeHandler(printer_.get(), 2).GetOemDevmodeSize();
+    const DWORD size = Kvpf::CDevmodeHandler(printer_.get(), 2, Kvpf::kCorePostScript).GetOemDevmodeSize();
     ASSERT_GE(size, Kvpf::kOemDevmodeHeaderSize);
     auto block = [size](DWORD signature, BYTE fill) {
         std::vector<BYTE> bytes(size, fill);
@@ -308,7 +308,7 @@ TEST_F(RenderHookTest, DevmodeRequests)
     param.cbSize = sizeof param;
     param.hPrinter = printer_.get();
     ASSERT_EQ(plugin_->DevMode(OEMDM_SIZE, &param), S_OK);
-    EXPECT_EQ(param.cbBufSize, Kvpf::CDevmodeHandler(printer_.get(), 2).GetOemDevmodeSize());
+    EXPECT_EQ(param.cbBufSize, Kvpf::CDevmodeHandler(printer_.get(), 2, Kvpf::kCorePostScript).GetOemDevmodeSize());
     EXPECT_EQ(system_->DevmodePrinter(), printer_.get());
     EXPECT_EQ(plugin_->DevMode(7, &param), E_FAIL);
 }

@@ -26,7 +26,6 @@ protected:
     void SetUp() override
     {
         SamplePrinterUiTest::SetUp();
-        Kvpf::CoreDriverKind = Kvpf::kCoreUnknown;
     }
 
     // A new object from the factory, as the core driver gets one.
@@ -93,7 +92,7 @@ TEST_F(OemUiTest, HelperThenCoreUiArePublishedOnce)
     auto ui = NewUi();
     core_ = PostScriptCore();
     ASSERT_EQ(ui->PublishDriverInterface(core_.get()), S_OK);
-    EXPECT_EQ(Kvpf::CoreDriverKind.load(), Kvpf::kCorePostScript);
+    EXPECT_TRUE(Kvpf::IsPostScriptHelperPublished());
     win::ScopedInterface<IPrintCoreUI2> coreUI(machine::CreateCoreUI());
     EXPECT_EQ(ui->PublishDriverInterface(coreUI.get()), S_OK);
     win::ScopedInterface<IPrintCoreUI2> second(machine::CreateCoreUI());
@@ -102,7 +101,6 @@ TEST_F(OemUiTest, HelperThenCoreUiArePublishedOnce)
     auto unidrv = NewUi();
     win::ScopedInterface<IPrintCoreHelperUni> uni(machine::CreateUnidrvCore());
     ASSERT_EQ(unidrv->PublishDriverInterface(uni.get()), S_OK);
-    EXPECT_EQ(Kvpf::CoreDriverKind.load(), Kvpf::kCoreUnidrv);
 }
 
 TEST_F(OemUiTest, UnservedMethodsLeaveTheWorkToTheCoreDriver)

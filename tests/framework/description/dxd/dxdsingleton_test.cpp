@@ -18,6 +18,7 @@
 #include "support/kvfile.h"
 #include "support/machine_fixture.h"
 #include "win/files.h"
+#include "win/spooler.h"
 
 namespace {
 
@@ -212,6 +213,36 @@ TEST_F(DescriptionCacheTest, PrintersOfTwoModelsGetTheirOwnDescriptions)
     ASSERT_NE(b, nullptr);
     EXPECT_NE(a, b);
     EXPECT_EQ(DefaultOf(a, "Staple"), "(none)");
+    EXPECT_EQ(DefaultOf(b, "Staple"), "Off");
+    EXPECT_EQ(cache_->GetDxd(printer_.get()), a);
+}
+
+// The spooler may give a closed handle's value to the next handle opened:
+// the new handle gets the description of its own printer, not the one the
+// value named before.
+TEST_F(DescriptionCacheTest, ReusedHandleValueGetsTheDescriptionOfItsNewPrinter)
+{
+    ASSERT_TRUE(machine::SetSetting("reuse_printer_handles", "1"));
+    InstallDriver(u"Model B PS", kModelB);
+    win::ScopedPrinter workshop = AddPrinter(u"Workshop", u"Model B PS");
+    DxdLoadInfo info;
+    CDeviceDescription_PlugIn* a = LoadFresh(info);
+    ASSERT_NE(a, nullptr) << info.errorText;
+
+    std::u16string office = u"Office";
+    HANDLE first = nullptr;
+    ASSERT_TRUE(OpenPrinterW(office.data(), &first, nullptr));
+    EXPECT_EQ(cache_->GetDxd(first), a);
+    ASSERT_TRUE(ClosePrinter(first));
+    std::u16string workshopName = u"Workshop";
+    HANDLE second = nullptr;
+    ASSERT_TRUE(OpenPrinterW(workshopName.data(), &second, nullptr));
+    win::ScopedPrinter held(second);
+    ASSERT_EQ(second, first) << "the closed handle's value is given again";
+
+    CDeviceDescription_PlugIn* b = cache_->GetDxd(second);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(b, a);
     EXPECT_EQ(DefaultOf(b, "Staple"), "Off");
     EXPECT_EQ(cache_->GetDxd(printer_.get()), a);
 }

@@ -86,6 +86,7 @@ TEST_F(QueryRoutinesTest, FeatureValuePairsStopAtTheEndOfTheBlock)
     };
     for (const Case& c : cases) {
         MapDeviceModelMgr manager;
+        manager.options = {{"Duplex", "Off"}, {"Staple", "On"}};
         // A block of exactly its size, so that a read past it is caught.
         std::vector<BYTE> block(c.block.begin(), c.block.end());
         ApplyFeatureValuePairs(manager, block.size(), block.data());
@@ -99,6 +100,11 @@ TEST_F(QueryRoutinesTest, FeatureValuePairsStopAtTheEndOfTheBlock)
 TEST_F(QueryRoutinesTest, FeatureValuePairsSetOnlyJobSettings)
 {
     MapDeviceModelMgr manager;
+    // The features the manager lists: the core's Duplex and the plug-in's
+    // own; a public devmode field ("dmCopies") and a system feature
+    // ("OSType") are answered by the manager but not listed.
+    for (const char* listed : {"Duplex", "Staple", "Account", "Tray", "Link", "Model", "IsOpen", "Owner"})
+        manager.options[listed] = "";
     manager.featureAttributes[{"Staple", "*OEMDataType:"}] = {"OEMDM_MUST"};
     manager.featureAttributes[{"Account", "*OEMDataType:"}] = {"OEMDM"};
     manager.featureAttributes[{"Tray", "*OEMDataType:"}] = {"EXTERNAL_PRINTERDATA"};
@@ -109,8 +115,8 @@ TEST_F(QueryRoutinesTest, FeatureValuePairsSetOnlyJobSettings)
     manager.featureAttributes[{"IsOpen", "*OEMDataType:"}] = {"TEMPORARY"};
     manager.featureAttributes[{"Owner", "*OEMDataType:"}] = {"EXTERNAL"};
     const std::string block("Duplex\0On\0Staple\0Top\0Account\0A1\0Tray\0T2\0Link\0On\0Model\0X\0IsOpen\0"
-                            "True\0Owner\0me\0\0",
-                            78);
+                            "True\0Owner\0me\0dmCopies\0" "99\0OSType\0Win\0\0",
+                            101);
     ApplyFeatureValuePairs(manager, block.size(), reinterpret_cast<const BYTE*>(block.data()));
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"Duplex", "On"}, {"Staple", "Top"}, {"Account", "A1"}, {"Tray", "T2"}};
