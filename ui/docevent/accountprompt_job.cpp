@@ -8,8 +8,11 @@
 #include "datamgr.h"
 #include "dhdllproxy.h"
 #include "docevent/accountpromptrun.h"
+#include "docevent/docevent.h"
 #include "docevent/doceventobject.h"
 #include "docevent/jobchecks.h"
+#include "host/uidllentry.h"
+#include "win/modules.h"
 #include "win/com.h"
 #include "win/msgbox.h"
 #include "win/nls.h"
@@ -46,13 +49,14 @@ constexpr AccountFieldRule kAccountFieldRules[] = {
     {"AccountID", 0x12, 0, 32},
 };
 
-// What the worker works on: its own copy of the answer area, so that a
-// worker that outlives the caller's wait never writes into the caller's.
+// What the worker works on: the component's raw answers land here, so that
+// a worker that outlives the caller's wait never writes into the caller's
+// storage. The worker only talks to the component; the answers are read on
+// the caller's thread once the worker is done.
 struct AccountPromptWork {
-    bool scramble = true;
-    PasswordKey key;
-    PromptedAccountArea area{};
-    bool result = false;
+    int resourceValue = 0;
+    char answers[kAccountAnswerBytes + 2] = {};
+    bool answered = false;
 };
 
 DWORD WINAPI AccountPromptThreadProc(LPVOID parameter)
@@ -66,11 +70,7 @@ DWORD WINAPI AccountPromptThreadProc(LPVOID parameter)
     if (SUCCEEDED(CoCreateInstance(CLSID_AccountPrompt, nullptr, CLSCTX_INPROC_SERVER, IID_IAccountPrompt,
                                    reinterpret_cast<void**>(&prompt))) &&
         prompt != nullptr) {
-        AccountPromptRequest request;
-        request.scramblePassword = work.scramble;
-        request.passwordKey = work.key;
-        request.answers = &work.area;
-        work.result = ShowAccountPrompt(*prompt, request, GetDesktopWindow());
+        work.answered = ShowAccountPrompt(*prompt, work.resourceValue, GetDesktopWindow(), work.answers);
         prompt->Release();
     }
     CoUninitialize();
@@ -112,6 +112,16 @@ bool AccountStoreText(WCHAR (&field)[N], const std::u16string& text)
 
 }  // namespace
 
+void RememberUIPlugInFolder()
+{
+    if (!PlugInModuleFolder().empty()) return;
+    WCHAR path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(UIModuleHandle(), path, MAX_PATH);
+    const std::u16string full(path, length < MAX_PATH ? length : 0);
+    const std::size_t slash = full.find_last_of(u'\\');
+    if (slash != std::u16string::npos) SetPlugInModule(UIModuleHandle(), full.substr(0, slash + 1));
+}
+
 std::string BuildValidLengthRule(int minimum, int maximum)
 {
     std::string rule("ValidLength=");
@@ -151,20 +161,20 @@ bool GetPromptAnswer(const Kvps::CMultiSzPairA& answers, const char* key, WCHAR*
     return true;
 }
 
-bool ShowAccountPrompt(IAccountPrompt& prompt, AccountPromptRequest& request, HWND parent)
+bool ShowAccountPrompt(IAccountPrompt& prompt, int resourceValue, HWND parent, char* answers)
 {
-    if (request.answers == nullptr || !LoadPrinterDll()) return false;
-    prompt.SetResourceValue(AccountResourceValue());
+    prompt.SetResourceValue(resourceValue);
     for (const AccountFieldRule& rule : kAccountFieldRules)
         if (!SetPromptFieldRules(prompt, rule.field, rule.flags, rule.minimum, rule.maximum)) return false;
-
     static constexpr char kFields[] = "UserID\0Password\0AccountID\0";
-    // Two zeros past the component's bytes end its list even when it filled
-    // them all.
-    char buffer[kAccountAnswerBytes + 2] = {};
-    if (prompt.Prompt(parent, kFields, buffer, kAccountAnswerBytes) != 0) return false;
+    return prompt.Prompt(parent, kFields, answers, kAccountAnswerBytes) == 0;
+}
+
+bool TakePromptAnswers(const char* list, AccountPromptRequest& request)
+{
+    if (request.answers == nullptr) return false;
     Kvps::CMultiSzPairA answers('=');
-    answers.Assign(buffer);
+    answers.Assign(list);
 
     PromptedAccountArea& area = *request.answers;
     // A user ID that does not fit its field would name another user: the
@@ -191,9 +201,13 @@ bool RunAccountPrompt(AccountPromptRequest& request, HWND)
     request.late = false;
     if (request.answers == nullptr) return false;
     auto work = std::make_shared<AccountPromptWork>();
-    work->scramble = request.scramblePassword;
-    work->key = request.passwordKey;
-    work->area = *request.answers;
+    // The printer library only lends its string: without it the value is
+    // read where the system looks for a null module, and the prompt goes on.
+    LoadPrinterDll();
+    work->resourceValue = AccountResourceValue();
+    // The worker runs the plug-in's code: the plug-in stays loaded while it
+    // may still return into it.
+    win::ScopedModule pin(TakeModuleReference());
     auto parameter = std::make_unique<std::shared_ptr<AccountPromptWork>>(work);
     HANDLE started = CreateThread(nullptr, 0, AccountPromptThreadProc, parameter.get(), 0, nullptr);
     if (started == nullptr) return false;
@@ -201,14 +215,15 @@ bool RunAccountPrompt(AccountPromptRequest& request, HWND)
     win::ScopedKernelHandle thread(started);
     // A component that never comes back must not hold the application's
     // print call for ever: after the wait limit the job fails, and the
-    // worker finishes into its own copy.
+    // worker finishes into its own storage. Its reference on the plug-in is
+    // then kept for the process, so that the plug-in is never unloaded under
+    // the worker.
     if (WaitForSingleObject(thread.get(), GetComponentWaitLimit()) != WAIT_OBJECT_0) {
+        pin.release();
         request.late = true;
         return false;
     }
-    if (!work->result) return false;
-    *request.answers = work->area;
-    return true;
+    return work->answered && TakePromptAnswers(work->answers, request);
 }
 
 void ShowAccountPromptLate(IDataMgr& dataMgr, const std::u16string& library, HWND owner)
@@ -226,6 +241,7 @@ bool CDocEvent::RunAccountPromptForJob(CJobCheckContext& context)
     request.scramblePassword = true;
     request.answers = &promptedAccount_;
     request.passwordKey = passwordKey_;
+    RememberUIPlugInFolder();
     if (RunAccountPrompt(request, context.Owner())) return true;
     if (request.late) ShowAccountPromptLate(context.Data(), context.Library(), context.Owner());
     return false;

@@ -51,9 +51,16 @@ inline constexpr unsigned kPromptNotEmpty = 0x20;
 // Runs the prompt on a worker thread and waits for it; true when the prompt
 // ran and its answers were taken into the request's area.
 bool RunAccountPrompt(AccountPromptRequest& request, HWND owner);
-// The component's calls, on the thread that created it: resource value,
-// the three fields' rules, the prompt and its answers.
-bool ShowAccountPrompt(IAccountPrompt& prompt, AccountPromptRequest& request, HWND parent);
+// The component's calls, on the thread that created it: the resource value,
+// the three fields' rules and the prompt, whose answers (a multi-string of
+// key=value entries) go to `answers` (at least 1,024 bytes); true when the
+// rules were accepted and the prompt answered 0.
+bool ShowAccountPrompt(IAccountPrompt& prompt, int resourceValue, HWND parent, char* answers);
+// The answers into the request's area: user ID and account ID as wide text,
+// the password (at most 16 characters) scrambled and Base64-encoded when
+// asked. A missing answer, or one that does not fit, leaves its field as it
+// was; a user ID that does not fit fails.
+bool TakePromptAnswers(const char* answers, AccountPromptRequest& request);
 bool SetPromptFieldRules(IAccountPrompt& prompt, const char* field, unsigned flags, int minimum, int maximum);
 // The key's value as wide text (system code page) with its terminator in a
 // destination of `size` bytes; false when the key is missing or its value
@@ -63,6 +70,10 @@ bool GetPromptAnswer(const Kvps::CMultiSzPairA& answers, const char* key, WCHAR*
 // that is set), the length entry and the empty-value entry.
 void BuildPromptFieldRules(unsigned flags, int minimum, int maximum, Kvps::CMultiSzA& rules);
 std::string BuildValidLengthRule(int minimum, int maximum);
+// Gives the helper libraries' loader the UI plug-in's module and folder
+// (the printer library and the job-owner helper lie beside the plug-in),
+// when no folder was given yet.
+void RememberUIPlugInFolder();
 // Tells the user that the component did not answer within the wait limit
 // and the job is not printed.
 void ShowAccountPromptLate(IDataMgr& dataMgr, const std::u16string& library, HWND owner);

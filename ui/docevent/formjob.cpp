@@ -80,6 +80,7 @@ bool CUICmd_RegisterForm::CheckAccount(IDataMgr& dataMgr, HWND owner)
         request.scramblePassword = true;
         request.answers = &accountAnswers_;
         request.passwordKey = jobInfo_.passwordKey;
+        RememberUIPlugInFolder();
         accountPromptRan_ = RunAccountPrompt(request, owner);
         if (request.late) ShowAccountPromptLate(dataMgr, StringLibraryOf(&dataMgr), owner);
         return accountPromptRan_;

@@ -6,16 +6,13 @@
 #include <string>
 
 #include "cstmessages.h"
-#include "dhdllproxy.h"
 #include "docevent/docmon.h"
 #include "docevent/doceventobject.h"
 #include "docevent/faxcoversheet.h"
 #include "docevent/jobchecks.h"
 #include "docevent/jobinfojob.h"
-#include "host/uidllentry.h"
 #include "jobinforecord.h"
 #include "support/accesskeys.h"
-#include "win/modules.h"
 
 namespace Kvpf {
 
@@ -68,15 +65,7 @@ void CDocEvent::CompleteJobInformation(DWORD jobId)
     SetJobDestinationText();
     JobInfoSetDoubleWord(jobInfo_, kJobInfoJobId, jobId);
 
-    // The job-owner helper lies beside the plug-in, as for the rendering
-    // plug-in.
-    if (PlugInModuleFolder().empty()) {
-        WCHAR path[MAX_PATH] = {};
-        const DWORD length = GetModuleFileNameW(UIModuleHandle(), path, MAX_PATH);
-        const std::u16string full(path, length < MAX_PATH ? length : 0);
-        const std::size_t slash = full.find_last_of(u'\\');
-        if (slash != std::u16string::npos) SetPlugInModule(UIModuleHandle(), full.substr(0, slash + 1));
-    }
+    RememberUIPlugInFolder();
     if (!JobInfoCollect(jobInfo_, printer_)) {
         JobInfoSetJobTypeFields(jobInfo_);
         JobInfoConvertJobOwner(jobInfo_);
