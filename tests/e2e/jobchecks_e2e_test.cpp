@@ -5,7 +5,9 @@
 // device really gets).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "machine/machine.h"
@@ -111,5 +113,126 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"JobType", "SecurePrint"}, {"SecurePrintPasscode", "1234"}}, kUserBob, {}, true, {},
                     "USERNAME=\"bob\"", nullptr}),
     [](const ::testing::TestParamInfo<AttemptCase>& info) { return std::string(info.param.name); });
+
+// The accounting tool's account-prompt component (its stand-in installed as
+// the tool's installer would) asked at the start of a job whose accounting
+// system is "UseTool": its answers, or its refusal, decide the job.
+struct AccountPromptCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> machine;
+    bool printed;
+    const char* boxText;  // the one box shown, null for none
+    std::vector<const char*> headerHas;
+    const char* headerLacks;
+};
+
+class AccountPromptJobTest : public printtest::PrintFixture, public ::testing::WithParamInterface<AccountPromptCase> {
+protected:
+    void SetUp() override
+    {
+        PrintFixture::SetUp();
+        if (HasFatalFailure()) return;
+        hosttest::ProcessResult r = Run({"outside-install", "accountprompt"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        r = Run({"set", printtest::kSamplePrinter, "AccountingSystem", "UseTool"});
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        machine::ResetMessageBoxes();
+    }
+};
+
+TEST_P(AccountPromptJobTest, PrintAttempt)
+{
+    const AccountPromptCase& c = GetParam();
+    for (const auto& [name, value] : c.machine) ASSERT_TRUE(machine::SetSetting(name, value));
+    const printtest::Job job = Print(Request({}, letter_));
+    const std::vector<machine::MessageBoxRecord> boxes = machine::MessageBoxLog();
+    machine::ResetMessageBoxes();
+    // A component that answers late is still working on its own thread: let
+    // it finish before the machine goes away.
+    if (c.boxText != nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+    for (const auto& [name, value] : c.machine) machine::SetSetting(name, "");
+
+    const std::string log = ReadHostFile(Root() + "/drive_c/ProgramData/KvpfOutside/accountprompt.log");
+    EXPECT_NE(log.find("rules UserID CodeRange=0x20-0x7e,0xa1-0xdf,0x8140-0xfcfc;ValidLength=1-32;NullValid=False"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(job.result.jobId != 0, c.printed) << job.result.failure;
+    if (c.boxText == nullptr) {
+        EXPECT_TRUE(boxes.empty());
+    } else {
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(Kvpf::WideToUtf8(boxes[0].text).find(c.boxText), std::string::npos)
+            << Kvpf::WideToUtf8(boxes[0].text);
+    }
+    if (!c.printed) return;
+    const std::string header = printtest::Between(job.spool, "@PJL JOB", "@PJL ENTER");
+    for (const char* piece : c.headerHas) EXPECT_NE(header.find(piece), std::string::npos) << piece << "\n" << header;
+    EXPECT_EQ(header.find(c.headerLacks), std::string::npos) << header;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, AccountPromptJobTest,
+    ::testing::Values(
+        // The user ID becomes the job owner and the account ID the default
+        // account; the password travels only scrambled.
+        AccountPromptCase{"AnsweredPromptFillsTheJobOwnerAndAccount",
+                          {{"accountprompt_answers", "UserID=carol|Password=pass1234|AccountID=77"}},
+                          true,
+                          nullptr,
+                          {"@JOAU=carol\"", "@DAID=77\"", "@JOEP="},
+                          "pass1234"},
+        AccountPromptCase{"DeclinedPromptFailsTheJob", {{"accountprompt_prompt", "refuse"}}, false, nullptr, {},
+                          nullptr},
+        AccountPromptCase{"UserIdLongerThanItsFieldFailsTheJob",
+                          {{"accountprompt_answers", "UserID=abcdefghijklmnopqrstuvwxyz0123456|AccountID=1"}},
+                          false,
+                          nullptr,
+                          {},
+                          nullptr},
+        AccountPromptCase{"LateComponentFailsTheJobWithAMessage",
+                          {{"component_wait_ms", "200"}, {"accountprompt_delay_ms", "1500"}},
+                          false,
+                          "did not answer in time",
+                          {},
+                          nullptr}),
+    [](const ::testing::TestParamInfo<AccountPromptCase>& info) { return std::string(info.param.name); });
+
+// The document-monitor client told of the job after its start: only when
+// the user turned it on, and with the job's destination text.
+class MonitorJobTest : public printtest::PrintFixture {
+protected:
+    void SetUp() override
+    {
+        PrintFixture::SetUp();
+        if (HasFatalFailure()) return;
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"outside-install", "docmon"},
+              std::vector<std::string>{"set-value", printtest::kSamplePrinter, "MailboxNumber", "5", "--kind", "2"},
+              std::vector<std::string>{"set-value", printtest::kSamplePrinter, "HardDisk", "True", "--kind", "7"}}) {
+            const hosttest::ProcessResult r = Run(args);
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+        }
+    }
+    std::string MonitorLog() { return ReadHostFile(Root() + "/drive_c/ProgramData/KvpfOutside/docmon.log"); }
+};
+
+TEST_F(MonitorJobTest, MailboxJobReachesTheMonitorWithItsDestinationOnlyWhenTurnedOn)
+{
+    const printtest::Job off = Print(Request({{"JobType", "SaveToMailBox"}}, letter_));
+    ASSERT_NE(off.result.jobId, 0u) << off.result.failure;
+    EXPECT_EQ(MonitorLog().find("dataex"), std::string::npos) << "the client is only probed: " << MonitorLog();
+
+    const printtest::Job on = Print(Request({{"JobType", "SaveToMailBox"}, {"UseDocumentMonitor", "On"}}, letter_));
+    ASSERT_NE(on.result.jobId, 0u) << on.result.failure;
+    const std::string log = MonitorLog();
+    const std::size_t record = log.find("dataex");
+    ASSERT_NE(record, std::string::npos) << log;
+    const std::string line = log.substr(record, log.find('\n', record) - record);
+    // The mailbox's display name without its access key, the separator of
+    // the string library and the number.
+    EXPECT_NE(line.find("field11=Box Number: 5"), std::string::npos) << line;
+    EXPECT_NE(line.find("doc=letter.ps"), std::string::npos) << line;
+    EXPECT_NE(log.find("exec ", record), std::string::npos) << "an accepted job is shown: " << log;
+}
 
 }  // namespace
