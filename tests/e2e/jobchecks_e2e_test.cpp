@@ -235,4 +235,40 @@ TEST_F(MonitorJobTest, MailboxJobReachesTheMonitorWithItsDestinationOnlyWhenTurn
     EXPECT_NE(log.find("exec ", record), std::string::npos) << "an accepted job is shown: " << log;
 }
 
+// A form job rendered later (the print host for 32-bit applications) on a
+// printer that is both shared and reached over the network: the user is
+// asked first, and the job goes on only when the core takes the form escape,
+// which the PostScript core does not.
+TEST_F(MonitorJobTest, FormJobOnASharedNetworkPrinterIsConfirmedFirst)
+{
+    const struct {
+        const char* connection;
+        int answer;
+        bool asked;
+    } cases[] = {
+        {"shared-network", IDCANCEL, true},
+        {"shared-network", IDOK, true},
+        {"local", IDOK, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.connection) + (c.answer == IDOK ? " ok" : " cancel"));
+        ASSERT_EQ(Run({"connection", printtest::kSamplePrinter, c.connection}).exitCode, 0);
+        machine::ResetMessageBoxes();
+        machine::QueueMessageBoxAnswer(c.answer);
+        host::coredriver::PrintRequest request = Request({{"JobType", "Form"}}, letter_);
+        request.printHost = true;
+        const printtest::Job job = Print(request);
+        const std::vector<machine::MessageBoxRecord> boxes = machine::MessageBoxLog();
+        machine::ResetMessageBoxes();
+
+        EXPECT_EQ(boxes.size(), c.asked ? 1u : 0u);
+        bool postFailed = false;
+        ASSERT_FALSE(job.result.contexts.empty());
+        for (const auto& record : job.result.contexts.front().events)
+            if (record.event == DOCUMENTEVENT_STARTDOCPOST && record.result == -1) postFailed = true;
+        EXPECT_EQ(postFailed, c.asked) << "refused by the user or by the core";
+        EXPECT_EQ(job.result.jobId != 0, !c.asked) << job.result.failure;
+    }
+}
+
 }  // namespace
