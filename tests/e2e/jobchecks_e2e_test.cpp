@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "machine/machine.h"
+#include "machine/ui.h"
 #include "print_fixture.h"
 #include "support/convert.h"
 #include "win/docevent.h"
@@ -197,9 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
                           nullptr}),
     [](const ::testing::TestParamInfo<AccountPromptCase>& info) { return std::string(info.param.name); });
 
-// The document-monitor client told of the job after its start: only when
-// the user turned it on, and with the job's destination text.
-class MonitorJobTest : public printtest::PrintFixture {
+// What follows the start of an application's job: the document-monitor
+// client told of it (only when the user turned it on, with the job's
+// destination text), the form-job confirmation and the accounting web page.
+class StartedJobTest : public printtest::PrintFixture {
 protected:
     void SetUp() override
     {
@@ -216,7 +218,7 @@ protected:
     std::string MonitorLog() { return ReadHostFile(Root() + "/drive_c/ProgramData/KvpfOutside/docmon.log"); }
 };
 
-TEST_F(MonitorJobTest, MailboxJobReachesTheMonitorWithItsDestinationOnlyWhenTurnedOn)
+TEST_F(StartedJobTest, MailboxJobReachesTheMonitorWithItsDestinationOnlyWhenTurnedOn)
 {
     const printtest::Job off = Print(Request({{"JobType", "SaveToMailBox"}}, letter_));
     ASSERT_NE(off.result.jobId, 0u) << off.result.failure;
@@ -239,7 +241,7 @@ TEST_F(MonitorJobTest, MailboxJobReachesTheMonitorWithItsDestinationOnlyWhenTurn
 // printer that is both shared and reached over the network: the user is
 // asked first, and the job goes on only when the core takes the form escape,
 // which the PostScript core does not.
-TEST_F(MonitorJobTest, FormJobOnASharedNetworkPrinterIsConfirmedFirst)
+TEST_F(StartedJobTest, FormJobOnASharedNetworkPrinterIsConfirmedFirst)
 {
     const struct {
         const char* connection;
@@ -268,6 +270,37 @@ TEST_F(MonitorJobTest, FormJobOnASharedNetworkPrinterIsConfirmedFirst)
             if (record.event == DOCUMENTEVENT_STARTDOCPOST && record.result == -1) postFailed = true;
         EXPECT_EQ(postFailed, c.asked) << "refused by the user or by the core";
         EXPECT_EQ(job.result.jobId != 0, !c.asked) << job.result.failure;
+    }
+}
+
+// The accounting web page after the job started: the address the printer
+// keeps with the user's name in hexadecimal UTF-8, and only a web address.
+TEST_F(StartedJobTest, AccountWebPageOpensOnlyAWebAddressWithTheUserName)
+{
+    ASSERT_EQ(Run({"set", printtest::kSamplePrinter, "AccountingSystem", "Standard"}).exitCode, 0);
+    ASSERT_EQ(Run({"set-value", printtest::kSamplePrinter, "LaunchWebBrowser", "On", "--kind", "7"}).exitCode, 0);
+    ASSERT_EQ(Run({"setting", "user", "Ab"}).exitCode, 0);
+    const struct {
+        const char* address;
+        const char16_t* launched;  // null: nothing opened
+    } cases[] = {
+        {"http://portal/acct", u"http://portal/acct?kvid=4162"},
+        {"file:///C:/Windows/notepad.exe", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        ASSERT_EQ(Run({"set-value", printtest::kSamplePrinter, "SpecifyURL", c.address, "--kind", "7"}).exitCode, 0);
+        const std::size_t before = machine::ui::ShellLaunches().size();
+        const printtest::Job job = Print(Request({}, letter_));
+        EXPECT_NE(job.result.jobId, 0u) << "the page never stops the job: " << job.result.failure;
+        const std::vector<machine::ui::ShellLaunch> launches = machine::ui::ShellLaunches();
+        if (c.launched == nullptr) {
+            EXPECT_EQ(launches.size(), before);
+        } else {
+            ASSERT_EQ(launches.size(), before + 1);
+            EXPECT_EQ(launches.back().file, c.launched);
+            EXPECT_EQ(launches.back().verb, u"open");
+        }
     }
 }
 
