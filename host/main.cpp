@@ -283,7 +283,12 @@ const Command kCommands[] = {
      "calls to C:\\ProgramData\\KvpfOutside\\fax.log); docmon [full|old|broken] (the document-monitor client "
      "library and its tool under C:\\Program Files\\Pellwood\\DocMon with the HKLM key naming them; old lacks "
      "QdmSetQdmDataEx, broken a required entry point; machine settings docmon_init=null and docmon_submit=0 "
-     "refuse; logs its calls and the job records it gets to C:\\ProgramData\\KvpfOutside\\docmon.log)",
+     "refuse; logs its calls and the job records it gets to C:\\ProgramData\\KvpfOutside\\docmon.log); "
+     "accountprompt (the account-prompt component of the accounting tool under C:\\Program "
+     "Files\\Pellwood\\AccountPrompt with its class registered; it answers by the machine settings "
+     "accountprompt_answers (key=value entries separated by |), accountprompt_prompt=refuse, "
+     "accountprompt_rules=refuse and accountprompt_delay_ms, and logs its calls to "
+     "C:\\ProgramData\\KvpfOutside\\accountprompt.log)",
      true},
     {"help", RunHelp, "help", "print this text (also drvhost --help or -h)", false},
 };

@@ -7,6 +7,7 @@
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "host/spooler_queries.h"
+#include "accountprompt.h"
 #include "machine/machine.h"
 #include "win/registry.h"
 #include "win/scoped.h"
@@ -84,11 +85,11 @@ void RemoveFax(std::ostream& out)
 constexpr char16_t kDocMonKey[] = u"SOFTWARE\\Quorra\\Pellwood\\Client\\DocMon";
 constexpr char16_t kDocMonFolder[] = u"C:\\Program Files\\Pellwood\\DocMon";
 
-void SetDocMonText(HKEY key, const char16_t* name, const std::u16string& text)
+void SetRegistryText(HKEY key, const char16_t* name, const std::u16string& text)
 {
     const LONG error = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                                       static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
-    if (error != ERROR_SUCCESS) throw HostError("cannot write the document monitor's key: error " + std::to_string(error));
+    if (error != ERROR_SUCCESS) throw HostError("cannot write a registry value: error " + std::to_string(error));
 }
 
 void InstallDocMon(const std::string& variant, std::ostream& out)
@@ -112,8 +113,8 @@ void InstallDocMon(const std::string& variant, std::ostream& out)
                                        nullptr, &created, nullptr);
     if (error != ERROR_SUCCESS) throw HostError("cannot create the document monitor's key: error " + std::to_string(error));
     win::ScopedKey key(created);
-    SetDocMonText(key.get(), nullptr, folder + u"\\DocMon.exe");
-    SetDocMonText(key.get(), u"QdmApi", folder + u"\\QdmApi.dll");
+    SetRegistryText(key.get(), nullptr, folder + u"\\DocMon.exe");
+    SetRegistryText(key.get(), u"QdmApi", folder + u"\\QdmApi.dll");
     out << "Installed the document-monitor client (" << (variant.empty() ? "full" : variant) << ") in "
         << machine::ToUtf8(folder) << ".\n";
 }
@@ -127,6 +128,48 @@ void RemoveDocMon(std::ostream& out)
     out << "Removed the document-monitor client.\n";
 }
 
+// The account-prompt component: its library under
+// "C:\Program Files\Pellwood\AccountPrompt" and its class registered in
+// process with that path. Its answers follow the machine settings
+// accountprompt_answers, accountprompt_prompt, accountprompt_rules and
+// accountprompt_delay_ms.
+constexpr char16_t kAccountPromptFolder[] = u"C:\\Program Files\\Pellwood\\AccountPrompt";
+
+std::u16string AccountPromptClassKey()
+{
+    WCHAR clsid[40] = {};
+    if (StringFromGUID2(Kvpf::CLSID_AccountPrompt, clsid, 40) == 0) throw HostError("cannot write the class id");
+    return u"CLSID\\" + std::u16string(clsid);
+}
+
+void InstallAccountPrompt(const std::string&, std::ostream& out)
+{
+    const std::u16string folder = kAccountPromptFolder;
+    const std::string hostFolder = machine::HostPath(folder);
+    std::error_code ec;
+    std::filesystem::create_directories(hostFolder, ec);
+    if (ec) throw HostError("cannot create " + hostFolder + ": " + ec.message());
+    CopyInto(BuiltStandIn("kvaccountprompt.so"), hostFolder + "/AccountPrompt.so");
+    HKEY created = nullptr;
+    const LONG error = RegCreateKeyExW(HKEY_CLASSES_ROOT, (AccountPromptClassKey() + u"\\InprocServer32").c_str(), 0,
+                                       nullptr, 0, KEY_ALL_ACCESS, nullptr, &created, nullptr);
+    if (error != ERROR_SUCCESS)
+        throw HostError("cannot register the account-prompt component: error " + std::to_string(error));
+    win::ScopedKey key(created);
+    SetRegistryText(key.get(), nullptr, folder + u"\\AccountPrompt.dll");
+    SetRegistryText(key.get(), u"ThreadingModel", u"Apartment");
+    out << "Installed the account-prompt component in " << machine::ToUtf8(folder) << ".\n";
+}
+
+void RemoveAccountPrompt(std::ostream& out)
+{
+    const LONG error = RegDeleteTreeW(HKEY_CLASSES_ROOT, AccountPromptClassKey().c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(machine::HostPath(kAccountPromptFolder), ec);
+    if (error != ERROR_SUCCESS) throw HostError("the account-prompt component is not installed");
+    out << "Removed the account-prompt component.\n";
+}
+
 struct OutsideComponent {
     const char* name;
     const char* variants;  // the words VARIANT may be, "" when it has none
@@ -138,6 +181,8 @@ struct OutsideComponent {
 constexpr OutsideComponent kComponents[] = {
     {"fax", "full|bare", "the fax helper library beside the plug-ins", InstallFax, RemoveFax},
     {"docmon", "full|old|broken", "the document-monitor client library and its tool", InstallDocMon, RemoveDocMon},
+    {"accountprompt", "", "the account-prompt component of the accounting tool", InstallAccountPrompt,
+     RemoveAccountPrompt},
 };
 
 std::string ComponentNames()

@@ -22,6 +22,7 @@
 #include "support/convert.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
+#include "machine/ui.h"
 #include "privatedevmode.h"
 #include "spooler/infobuffers.h"
 #include "win/gdi.h"
@@ -84,6 +85,15 @@ std::string ReportDocumentEvents(const coredriver::PrintResult& result, const st
     }
     if (!result.contexts.empty()) out << "Job data: " << (route.empty() ? "not sent" : route) << "\n";
     return refused;
+}
+
+// What the job opened with the shell (the accounting web page) since the
+// launch `from`: one "launch: VERB FILE" line each.
+void ReportShellLaunches(std::size_t from, std::ostream& out)
+{
+    const std::vector<machine::ui::ShellLaunch> launches = machine::ui::ShellLaunches();
+    for (std::size_t i = from; i < launches.size(); ++i)
+        out << "launch: " << machine::ToUtf8(launches[i].verb) << " " << machine::ToUtf8(launches[i].file) << "\n";
 }
 
 // The message boxes the job's checks showed, numbered; the last one, or
@@ -278,10 +288,12 @@ int RunPrintUnidrv(Arguments args, std::ostream& out)
     request.beforeDeleteDC = [&calls](HDC dc) { calls = machine::DcJournal(dc); };
 
     machine::ResetMessageBoxes();
+    const std::size_t launchesBefore = machine::ui::ShellLaunches().size();
     for (const machine::MessageBoxAnswer& answer : answers) machine::QueueMessageBoxAnswer(answer.answer, answer.tick);
     const coredriver::PrintResult result = coredriver::PrintDocument(request);
     const std::string lastBox = ReportMessageBoxes(out);
     machine::ResetMessageBoxes();
+    ReportShellLaunches(launchesBefore, out);
     if (resetError != ERROR_SUCCESS)
         throw HostError("ResetDCW refused the devmode of " + resetFile + ": " + WinErrorText(resetError));
     out << "Core driver: Unidrv, renderer stand-in (PDL " << script.pdl << ")\n";
@@ -369,6 +381,7 @@ int RunPrint(const Arguments& given, std::ostream& out)
     // The checks' message boxes take the answers in turn; a dialog opened at
     // print time follows the script.
     machine::ResetMessageBoxes();
+    const std::size_t launchesBefore = machine::ui::ShellLaunches().size();
     coredriver::PrintResult result;
     if (scriptFile.empty()) {
         for (const machine::MessageBoxAnswer& answer : answers)
@@ -379,6 +392,7 @@ int RunPrint(const Arguments& given, std::ostream& out)
     }
     const std::string lastBox = ReportMessageBoxes(out);
     machine::ResetMessageBoxes();
+    ReportShellLaunches(launchesBefore, out);
     if (resetError != ERROR_SUCCESS)
         throw HostError("ResetDCW refused the devmode of " + resetFile + ": " + WinErrorText(resetError));
     for (const std::string& note : result.notes) out << "Core driver: " << note << "\n";

@@ -33,6 +33,12 @@ const std::vector<MachineSetting>& MachineSettings()
         {"fax_help", false, "0 makes the fax helper library refuse SetHelpFax"},
         {"fax_cover", false, "the fax cover sheet: a4 (empty), letter, text, nosender or none"},
         {"fax_message", false, "the fax cover sheet's message (empty: a short sentence)"},
+        {"accountprompt_answers", false,
+         "the account-prompt component's answers, key=value entries separated by | (empty: "
+         "UserID=KvUser|Password=pass1234|AccountID=1001)"},
+        {"accountprompt_prompt", false, "refuse makes the account-prompt component's prompt answer 1 (declined)"},
+        {"accountprompt_rules", false, "refuse makes the account-prompt component refuse every field's rules"},
+        {"accountprompt_delay_ms", true, "milliseconds the account-prompt component takes to answer its prompt"},
     };
     return kSettings;
 }

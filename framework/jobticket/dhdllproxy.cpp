@@ -25,16 +25,23 @@ PlugInModule& ThePlugInModule()
     return module;
 }
 
-// The printer library once loaded with its function stays for the process.
+// The printer library once loaded with its function stays for the process:
+// the holder goes with the module that compiled it in, and leaves the
+// library's reference in place when it does.
 struct PrinterDll {
+    PrinterDll() = default;
+    PrinterDll(const PrinterDll&) = delete;
+    PrinterDll& operator=(const PrinterDll&) = delete;
+    ~PrinterDll() { module.release(); }
+
     win::ScopedModule module;
     FARPROC function = nullptr;
 };
 
 PrinterDll& ThePrinterDll()
 {
-    static PrinterDll* dll = new PrinterDll;
-    return *dll;
+    static PrinterDll dll;
+    return dll;
 }
 
 void LogRefusedName(const std::u16string& name)

@@ -98,6 +98,11 @@ std::uint32_t AccountFlags(const AccountBlock& block)
     return GetU32(block.data());
 }
 
+void SetAccountFlags(AccountBlock& block, std::uint32_t flags)
+{
+    PutU32(block.data(), flags);
+}
+
 void JobInfoCreate(JobInfoRecord& record)
 {
     record.data = std::make_unique<BYTE[]>(kJobInfoDataSize);

@@ -106,6 +106,7 @@ std::u16string ReadAccountSlot(const AccountBlock& block, const AccountSlot& slo
 // the rest of the slot is cleared.
 void WriteAccountSlot(AccountBlock& block, const AccountSlot& slot, std::u16string_view text);
 std::uint32_t AccountFlags(const AccountBlock& block);
+void SetAccountFlags(AccountBlock& block, std::uint32_t flags);
 
 struct JobInfoDescriptor {
     std::uint32_t index = 0;

@@ -188,4 +188,22 @@ TEST_F(FaxJobTest, CoverSheetWithoutAPageFailsTheJobWithAMessage)
         << Kvpf::WideToUtf8(boxes[0].text);
 }
 
+TEST_F(FaxJobTest, MonitorGetsTheFaxKindAndTheFirstTwoLinesOfTheAnswer)
+{
+    ASSERT_EQ(Run({"outside-install", "docmon"}).exitCode, 0);
+    // Three lines: the first two name the fax for the monitor, the third is
+    // the destination attribute that makes the job a fax for it.
+    ASSERT_TRUE(machine::SetSetting("fax_text", "To Ann\\nFrom Bob\\n@PJL SET JOBATTR=\"@DESE=0312345678\""));
+    const printtest::Job job = Print(Request({{"JobType", "Fax"}, {"UseDocumentMonitor", "On"}}, letter_));
+    machine::SetSetting("fax_text", "");
+    ASSERT_NE(job.result.jobId, 0u) << job.result.failure;
+
+    const std::string log = ReadHostFile(Root() + "/drive_c/ProgramData/KvpfOutside/docmon.log");
+    const std::size_t record = log.find("dataex");
+    ASSERT_NE(record, std::string::npos) << log;
+    const std::string line = log.substr(record, log.find('\n', record) - record);
+    EXPECT_NE(line.find(" kind=6 "), std::string::npos) << line;
+    EXPECT_NE(line.find("fax1=To Ann fax2=From Bob "), std::string::npos) << line;
+}
+
 }  // namespace

@@ -58,8 +58,8 @@ int WriteFilter(int driverKind, ULONG outputSize, void* output)
     return kEventSuccess;
 }
 
-// One reference on the plug-in's own module, by its full path; null when the
-// path cannot be had.
+}  // namespace
+
 HMODULE TakeModuleReference()
 {
     WCHAR path[kModulePathRoom] = {};
@@ -67,8 +67,6 @@ HMODULE TakeModuleReference()
     if (length == 0 || length >= kModulePathRoom) return nullptr;
     return LoadLibraryW(path);
 }
-
-}  // namespace
 
 std::vector<DWORD> DocumentEventFilter(int driverKind)
 {

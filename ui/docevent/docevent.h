@@ -50,5 +50,8 @@ CDocEvent* CreateDocEvent(HANDLE printer, int driverKind);
 bool DeleteDocEvent(HANDLE printer);
 // The number of registered objects.
 std::size_t DocEventCount();
+// One reference on the plug-in's own module, by its full path; null when the
+// path cannot be had.
+HMODULE TakeModuleReference();
 
 }  // namespace Kvpf

@@ -188,24 +188,6 @@ WORD CDocEventPCLPLW::GetCoreDevmodeSize(const DEVMODEW* devmode)
     return ReadCoreSize(devmode, kUnidrvCoreSizeOffset);
 }
 
-void CDocEvent::CompleteJobInformation(DWORD jobId)
-{
-    // The job-owner helper lies beside the plug-in, as for the rendering
-    // plug-in.
-    if (PlugInModuleFolder().empty()) {
-        WCHAR path[MAX_PATH] = {};
-        const DWORD length = GetModuleFileNameW(UIModuleHandle(), path, MAX_PATH);
-        const std::u16string full(path, length < MAX_PATH ? length : 0);
-        const std::size_t slash = full.find_last_of(u'\\');
-        if (slash != std::u16string::npos) SetPlugInModule(UIModuleHandle(), full.substr(0, slash + 1));
-    }
-    JobInfoSetDoubleWord(jobInfo_, kJobInfoJobId, jobId);
-    if (!JobInfoCollect(jobInfo_, printer_)) {
-        JobInfoSetJobTypeFields(jobInfo_);
-        JobInfoConvertJobOwner(jobInfo_);
-    }
-}
-
 bool CDocEvent::IsInPrintHost32()
 {
     if (printHostCache_ == 0) printHostCache_ = IsRunningInPrintHost() ? 2 : 1;

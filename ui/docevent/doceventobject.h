@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "ddm/ddmsession.h"
+#include "docevent/accountpromptrun.h"
 #include "docevent/pcljobcontext.h"
 #include "docevent/faxcoversheet.h"
 #include "devicemodelmgr.h"
@@ -76,9 +77,6 @@ enum JobDataMode : BYTE {
 
 // A devmode smaller than this is no answer to the devmode query.
 inline constexpr std::int32_t kMinimumRenderDevmode = 220;
-
-// The account prompt's answers (filled by the prompt at start of document).
-inline constexpr std::size_t kPromptedAccountAreaSize = 166;
 
 class CDocEvent {
 public:
@@ -146,15 +144,25 @@ public:
     // The account-prompt component's questions for this job, the answers
     // kept in the prompted-account area; false when the job must fail.
     virtual bool RunAccountPromptForJob(CJobCheckContext& context);
-    virtual bool CheckFormJob() { return true; }
-    // Until the completion is built: the job's facts the rendering plug-in
-    // would otherwise collect itself (printer, job, user and host names).
+    // The job completion after the start of document (jobcompletion.cpp).
+    // A form job on a shared network printer: message 44 and escape 0x502B
+    // (PostScript), message 104 and a refusal (PCL); false refuses the job.
+    virtual bool CheckFormJob();
+    // The prompted account details, the destination text, the job id and
+    // the collected names in the job information.
     virtual void CompleteJobInformation(DWORD jobId);
-    virtual void StartDocumentMonitorJob() {}
+    // The destination text (field 11) of the job type: mailbox, form name,
+    // or the output method or bin.
+    virtual bool SetJobDestinationText();
+    // Announces the job to the document-monitor client when the description
+    // allows it, the client is installed and "UseDocumentMonitor" is "On".
+    virtual void StartDocumentMonitorJob();
+    bool IsDocumentMonitorWanted();
     // Opens "SpecifyURL" + "?kvid=" + the job's user name in hexadecimal
     // UTF-8 with the shell; only an http or https address is opened.
     virtual bool LaunchAccountWebPage();
-    virtual bool IsFormJobOnSharedPrinter() { return false; }
+    // A "Form" job rendered later on a printer both shared and networked.
+    virtual bool IsFormJobOnSharedPrinter();
 
     // The hand-over file and the separate job-information job.
     bool CanWriteHandOverFile();
@@ -205,7 +213,8 @@ protected:
     BYTE printHostCache_ = 0;  // 0 not asked, 1 not in the print host, 2 in it
     int driverKind_;
     JobInfoRecord jobInfo_;
-    std::array<BYTE, kPromptedAccountAreaSize> promptedAccount_{};
+    // The account prompt's answers, filled at start of document.
+    PromptedAccountArea promptedAccount_{};
     bool accountPromptUsed_ = false;
     FaxCoverSheetHolder faxCoverSheet_;
     DWORD jobId_ = 0;

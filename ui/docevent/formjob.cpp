@@ -76,7 +76,13 @@ bool CUICmd_RegisterForm::CheckAccount(IDataMgr& dataMgr, HWND owner)
     if (dataMgr.GetOptionA("AccountingSystem", accounting) != S_OK) return true;
     if (accounting == "UseTool") {
         if (!IsAccountingServerAvailable()) return true;
-        accountPromptRan_ = PromptAccountComponent(owner);
+        AccountPromptRequest request;
+        request.scramblePassword = true;
+        request.answers = &accountAnswers_;
+        request.passwordKey = jobInfo_.passwordKey;
+        RememberUIPlugInFolder();
+        accountPromptRan_ = RunAccountPrompt(request, owner);
+        if (request.late) ShowAccountPromptLate(dataMgr, StringLibraryOf(&dataMgr), owner);
         return accountPromptRan_;
     }
     if (accounting == "Standard") {
@@ -92,8 +98,7 @@ bool CUICmd_RegisterForm::FillJobInfo(JobInfoRecord& record, const std::u16strin
     AccountBlock block{};
     const auto markPrompted = [&] {
         if (!accountPromptRan_) return;
-        const std::uint32_t flags = AccountFlags(block) | kAccountFromPrompt;
-        for (std::size_t at = 0; at < 4; ++at) block[at] = static_cast<BYTE>(flags >> (8 * at));
+        SetAccountFlags(block, AccountFlags(block) | kAccountFromPrompt);
     };
     JobInfoCopyAccountBlock(record, block.data());
     markPrompted();
@@ -116,9 +121,9 @@ bool CUICmd_RegisterForm::FillJobInfo(JobInfoRecord& record, const std::u16strin
     if (accountPromptRan_) {
         JobInfoCopyAccountBlock(record, block.data());
         markPrompted();
-        WriteAccountSlot(block, kAccountJobOwnerName, userId_);
-        WriteAccountSlot(block, kAccountId, accountId_);
-        WriteAccountSlot(block, kAccountJobOwnerPassword, password_);
+        WriteAccountSlot(block, kAccountJobOwnerName, accountAnswers_.userId);
+        WriteAccountSlot(block, kAccountId, accountAnswers_.accountId);
+        WriteAccountSlot(block, kAccountJobOwnerPassword, accountAnswers_.password);
         WriteAccountSlot(block, kAccountBillingId, u"");
         WriteAccountSlot(block, kAccountBillingPassword, u"");
         JobInfoSetBytes(record, kJobInfoAccountBlock, block.data(), block.size());

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "cstmessage.h"
+#include "docevent/accountpromptrun.h"
 #include "jobinforecord.h"
 #include "pjlmaker.h"
 #include "win/scoped.h"
@@ -61,9 +62,8 @@ private:
     std::u16string path_;
     bool accountPromptRan_ = false;
     JobInfoRecord jobInfo_;
-    WCHAR userId_[33] = {};
-    WCHAR password_[17] = {};
-    WCHAR accountId_[33] = {};
+    // The account prompt's answers.
+    PromptedAccountArea accountAnswers_{};
 };
 
 class CFormPrinter {

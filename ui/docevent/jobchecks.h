@@ -53,8 +53,4 @@ bool NeedsUserDetailsPromptForJobType(IDeviceModelMgr& model, const std::string&
 // dialog ends other than with OK or cannot be made. IDOK, else IDCANCEL.
 INT_PTR RunEnterUserDetailsDialog(IDataMgr& dataMgr, const std::u16string& library, HWND owner);
 
-// Asks the account-prompt component, on this thread with its own COM
-// apartment, for the account details; true when the user gave them.
-bool PromptAccountComponent(HWND owner);
-
 }  // namespace Kvpf

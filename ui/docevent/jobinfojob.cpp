@@ -110,15 +110,21 @@ HRESULT SendJobInfoJob(const JobInfoJobRequest& request, DWORD size, const BYTE*
     return pageEnded && documentEnded && deleted ? sent : E_FAIL;
 }
 
+bool IsSharedNetworkPrinter(HANDLE printer, bool& known)
+{
+    CPrinterInfoBuffer info(printer, 5);
+    known = info.LoadPrinterInfo();
+    if (!known) return false;
+    const auto* attributes = reinterpret_cast<const PRINTER_INFO_5W*>(info.Get());
+    constexpr DWORD kSharedNetwork = PRINTER_ATTRIBUTE_SHARED | PRINTER_ATTRIBUTE_NETWORK;
+    return (attributes->Attributes & kSharedNetwork) == kSharedNetwork;
+}
+
 bool CDocEvent::CanWriteHandOverFile()
 {
     if (jobDataMode_ != kJobDataLater) return true;
-    CPrinterInfoBuffer info(printer_, 5);
-    if (info.LoadPrinterInfo()) {
-        const auto* printer = reinterpret_cast<const PRINTER_INFO_5W*>(info.Get());
-        constexpr DWORD kSharedNetwork = PRINTER_ATTRIBUTE_SHARED | PRINTER_ATTRIBUTE_NETWORK;
-        if ((printer->Attributes & kSharedNetwork) != kSharedNetwork) return true;
-    }
+    bool known = false;
+    if (!IsSharedNetworkPrinter(printer_, known) && known) return true;
     if (!IsWindowsVistaOrLater()) return false;
     DWORD despooling = 0;
     if (!GetPrinterDataDword(printer_, u"", u"EMFDespoolingSetting", despooling)) return true;

@@ -30,6 +30,9 @@ struct JobInfoJobRequest {
     const std::vector<BYTE>* devmode;
 };
 
+// Whether the printer is both shared and a network printer (its level-5
+// attributes); false when they cannot be read, `known` telling so.
+bool IsSharedNetworkPrinter(HANDLE printer, bool& known);
 // The hand-over file name of the job (the printer's job information);
 // E_FAIL when the job cannot be read.
 HRESULT GetJobInfoFileName(HANDLE printer, DWORD jobId, std::u16string& name);
