@@ -135,13 +135,14 @@ public:
     LRESULT OnOK(CMsgInfo& msg) override;
 };
 
-#define KVPF_PLAIN_DIALOG(Class)  \
-    class Class : public CDspDlg { \
-    public:                        \
-        using CDspDlg::CDspDlg;    \
-    }
-KVPF_PLAIN_DIALOG(CDlgAbout);
-#undef KVPF_PLAIN_DIALOG
+// The About dialog: in the new corporate style ("pfsst_NewCI" "On") item
+// 30081 is hidden before the controls end their update, which lays the
+// dialog out around the logo.
+class CDlgAbout : public CDspDlg {
+public:
+    using CDspDlg::CDspDlg;
+    LRESULT SetFocusToCtrl(CMsgInfo& msg) override;
+};
 
 class CTabFax : public CDspTab {
 public:
