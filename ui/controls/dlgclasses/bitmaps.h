@@ -41,16 +41,37 @@ private:
     HBITMAP logo_ = nullptr;
 };
 
-// The preview of the mixed paper sizes; its picture table is loaded once,
-// right after construction.
+// The preview of the mixed paper sizes (any interface but "PLW"): one whole
+// picture chosen by a bit key made of the finishing, orientation, rotation
+// and paper settings; its key map is loaded once, right after construction
+// (pages/mixedsizepicture.cpp). With the dialog's mixed-size check box
+// clear, or a key the map lacks, it shows the orientation picture (56568
+// portrait, 56569 landscape). It answers the finishing picture's private
+// query (pages/finishing/finishingbitmap.h) with "parts: ID@0,0".
 class CBitmapCtrl_MixBitmap : public CBitmapCtrl {
 public:
+    static constexpr int kPortraitPicture = 56568;
+    static constexpr int kLandscapePicture = 56569;
+
     using CBitmapCtrl::CBitmapCtrl;
-    virtual void LoadPictureTable() { pictures_.clear(); }
-    std::map<std::string, int>& Pictures() { return pictures_; }
+
+    int Refresh() override;
+    // The control keeps its layout size.
+    void MoveCtrl(const RECT&) override {}
+    // The picture to draw.
+    int GetPictureID() override;
+    LRESULT OnMessage(CMsgInfo& msg) override;
+    virtual int SelectPicture();
+    virtual void LoadPictureTable();
+
+    const std::map<unsigned, int>& Pictures() const { return pictures_; }
 
 private:
-    std::map<std::string, int> pictures_;
+    int OrientationPicture();
+
+    std::map<unsigned, int> pictures_;
+    // The keyword last read of each keyed setting, first the defaults shown.
+    std::string lastRead_[8] = {"None", "Off", "LeftBind", "Portrait", "Portrait", "Off", "Off", "A4"};
 };
 
 }  // namespace Kvpf
