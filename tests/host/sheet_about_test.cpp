@@ -1,8 +1,8 @@
 // The About dialog through drvhost sheet, opened from the "About" entry of a
 // control's context menu: the model name, the version text made from the
-// plug-in's version resource and the legal notice; a customized build adds
-// its mark and a comment whose ampersand is shown as written; the dialog
-// grows to its logo.
+// plug-in's version resource, and the legal notices of the plug-in and of
+// the core driver's configuration file; a customized build adds its mark
+// and a comment whose ampersand is shown as written.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -43,7 +43,11 @@ TEST_F(SheetAboutTest, TheTextsComeFromTheVersionResourceAndTheDescription)
         << r.out;
     EXPECT_TRUE(Has(r, ") for PostScript printers\" TXT_D029_VersionInfo\n")) << r.out;
     EXPECT_TRUE(Has(r, "  1292 Static enabled \"\" TXT_D029_CommentInfo\n")) << r.out;
-    EXPECT_TRUE(Has(r, "  1293 Static enabled \"Copyright (C) KVPF Printer Driver Plug-in")) << r.out;
+    // The plug-in's notice, then the core driver's configuration file's
+    // version and notice.
+    EXPECT_TRUE(Has(r, "  1293 Static enabled \"Copyright (C) KVPF Printer Driver Plug-in | Core driver 0.3.0.0 | "
+                       "KVPF drvhost core driver stand-in\" TXT_D029_CopyRightInfo\n"))
+        << r.out;
     EXPECT_TRUE(Has(r, "  3803 Button enabled \"Visit the Maker's Web Site\" BTN_D029_ExecuteWebSite\n")) << r.out;
     EXPECT_TRUE(Has(r, "closed \"About\" IDOK\n")) << r.out;
 }

@@ -241,7 +241,15 @@ public:
     }
 KVPF_PLAIN_TAB(CTabTrayOutput, CDspTab);
 KVPF_PLAIN_TAB(CPropPageEdgeErase, CDspPropPage);
-KVPF_PLAIN_TAB(CDlgProFileSettings, CDspPropPage);
 #undef KVPF_PLAIN_TAB
+
+// The colour-profile settings page: on activation, a profile file in use
+// that no longer passes the file check is cleared (monitor to "None", input
+// image to "Monitor") with message 10 (pages/profilepage.cpp).
+class CDlgProFileSettings : public CDspPropPage {
+public:
+    using CDspPropPage::CDspPropPage;
+    LRESULT OnSetActive(CMsgInfo& msg) override;
+};
 
 }  // namespace Kvpf

@@ -35,13 +35,6 @@ constexpr int kAboutButtonItem = 3803;
 constexpr int kAboutNoticeItem = 3805;
 constexpr int kAboutCommentItem = 3807;
 
-std::u16string AboutString(IDataMgr* dataMgr, DWORD id)
-{
-    std::u16string text;
-    if (dataMgr == nullptr || !dataMgr->LoadDescriptionString(id, text)) text.clear();
-    return text;
-}
-
 std::string AboutGlobal(IDataMgr* dataMgr, const char* key)
 {
     std::string value;
@@ -135,7 +128,7 @@ bool BuildCoreDriverVersionText(IDataMgr* dataMgr, std::u16string& text)
     std::vector<BYTE> block(size);
     if (!GetFileVersionInfoW(info->pConfigFile, handle, size, block.data()) || !AboutHasTranslation(block))
         return false;
-    text = AboutString(dataMgr, kAboutCoreDriverLabel);
+    text = DescriptionTextOrEmpty(dataMgr, kAboutCoreDriverLabel);
     text += AboutVersionString(block, "ProductVersion");
     text += kAboutNewLine;
     text += AboutVersionString(block, "LegalCopyRight");
@@ -148,19 +141,19 @@ bool BuildVersionText(IDataMgr* dataMgr, CSystemUIInfo* owner, HWND dialog, HMOD
     DWORD versionLS = 0;
     std::u16string legal;
     ReadModuleVersionInfo(versionMS, versionLS, legal, module);
-    text = AboutString(dataMgr, kAboutVersionLabel);
+    text = DescriptionTextOrEmpty(dataMgr, kAboutVersionLabel);
     text += kAboutNewLine;
     const std::int32_t context = owner != nullptr ? owner->GetInvocationContext(dialog) : 0;
-    text += FillTemplate(AboutString(dataMgr, kAboutVersionFormat),
+    text += FillTemplate(DescriptionTextOrEmpty(dataMgr, kAboutVersionFormat),
                          {DecimalText(HIWORD(versionMS)), DecimalText(LOWORD(versionMS)), DecimalText(HIWORD(versionLS)),
-                          DecimalText(LOWORD(versionLS)), AboutString(dataMgr, kAboutVersionArgument),
+                          DecimalText(LOWORD(versionLS)), DescriptionTextOrEmpty(dataMgr, kAboutVersionArgument),
                           DecimalText(context)},
                          kAboutVersionLineMax);
     text += u' ';
-    text += AboutString(dataMgr, kAboutVersionSuffix);
+    text += DescriptionTextOrEmpty(dataMgr, kAboutVersionSuffix);
     if (IsCustomisedDriver(dataMgr)) {
         text += u' ';
-        text += AboutString(dataMgr, kAboutCustomisedMark);
+        text += DescriptionTextOrEmpty(dataMgr, kAboutCustomisedMark);
     }
     return true;
 }
@@ -180,7 +173,7 @@ bool GetAdditionalVersionComment(IDataMgr* dataMgr, std::u16string& text)
 {
     text.clear();
     if (!IsCustomisedDriver(dataMgr)) return true;
-    text = AboutString(dataMgr, kAboutCommentTitle);
+    text = DescriptionTextOrEmpty(dataMgr, kAboutCommentTitle);
     std::string comment;
     if (dataMgr->GetGlobalAttributeString("*AdditionalVersionComment:", comment) == S_OK) {
         DoubleAmpersands(comment);
