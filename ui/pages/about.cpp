@@ -189,7 +189,7 @@ bool BuildLegalNoticeText(IDataMgr* dataMgr, HMODULE module, std::u16string& tex
     std::u16string legal;
     ReadModuleVersionInfo(versionMS, versionLS, legal, module);
     if (!IsSettingValue(dataMgr, "PDLKind", "PS")) {
-        text = std::u16string(kAboutNewLine) + kAboutNewLine + legal;
+        text.assign(kAboutNewLine).append(kAboutNewLine).append(legal);
         return true;
     }
     text = legal;
