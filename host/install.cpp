@@ -224,6 +224,12 @@ int RunInstall(const Arguments& args, std::ostream& out)
     };
     addFile(manifest.driverPath, manifest.driverPath == kCoreDriverPath);
     addFile(manifest.configFile, manifest.configFile == kCoreConfigFile);
+    // The stand-in for the core driver's configuration file takes the
+    // version resource the folder holds for it ("<base>.res") beside it.
+    if (manifest.configFile == kCoreConfigFile && !std::filesystem::exists(folder + "/" + kCoreConfigFile, ec)) {
+        const std::string name = std::filesystem::path(kCoreConfigFile).stem().string() + ".res";
+        if (std::filesystem::exists(folder + "/" + name, ec)) addFile(name, false);
+    }
     addFile(manifest.dataFile, false);
     if (!manifest.helpFile.empty()) addFile(manifest.helpFile, false);
     // A library the manifest names as ".dll" is installed as its shared

@@ -88,4 +88,11 @@ bool CCommOpenFileDlg::DoModal(std::u16string& folder, std::u16string& fileTitle
     return true;
 }
 
+std::u16string JoinChosenPath(const std::u16string& folder, const std::u16string& file)
+{
+    if (folder.empty() || file.empty()) return std::u16string();
+    if (folder.back() == u'\\' || folder.back() == u'/') return folder + file;
+    return folder + u"\\" + file;
+}
+
 }  // namespace Kvpf

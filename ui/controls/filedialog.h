@@ -24,6 +24,9 @@ struct OpenFileWork {
     WCHAR filter[kFileDialogBuffer];
 };
 
+// The chosen folder and file name as one path; empty when either is empty.
+std::u16string JoinChosenPath(const std::u16string& folder, const std::u16string& file);
+
 class CCommOpenFileDlg : public CFileDialogBase {
 public:
     CCommOpenFileDlg(HWND owner, IDataMgr* dataMgr) : CFileDialogBase(owner, dataMgr, 0) {}

@@ -135,13 +135,14 @@ public:
     LRESULT OnOK(CMsgInfo& msg) override;
 };
 
-#define KVPF_PLAIN_DIALOG(Class)  \
-    class Class : public CDspDlg { \
-    public:                        \
-        using CDspDlg::CDspDlg;    \
-    }
-KVPF_PLAIN_DIALOG(CDlgAbout);
-#undef KVPF_PLAIN_DIALOG
+// The About dialog: in the new corporate style ("pfsst_NewCI" "On") item
+// 30081 is hidden before the controls end their update, which lays the
+// dialog out around the logo.
+class CDlgAbout : public CDspDlg {
+public:
+    using CDspDlg::CDspDlg;
+    LRESULT SetFocusToCtrl(CMsgInfo& msg) override;
+};
 
 class CTabFax : public CDspTab {
 public:
@@ -240,7 +241,15 @@ public:
     }
 KVPF_PLAIN_TAB(CTabTrayOutput, CDspTab);
 KVPF_PLAIN_TAB(CPropPageEdgeErase, CDspPropPage);
-KVPF_PLAIN_TAB(CDlgProFileSettings, CDspPropPage);
 #undef KVPF_PLAIN_TAB
+
+// The colour-profile settings page: on activation, a profile file in use
+// that no longer passes the file check is cleared (monitor to "None", input
+// image to "Monitor") with message 10 (pages/profilepage.cpp).
+class CDlgProFileSettings : public CDspPropPage {
+public:
+    using CDspPropPage::CDspPropPage;
+    LRESULT OnSetActive(CMsgInfo& msg) override;
+};
 
 }  // namespace Kvpf

@@ -31,13 +31,6 @@ constexpr std::uint32_t kFavoriteFolderText = 26106;
 constexpr DWORD kImportFlags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
 constexpr DWORD kExportFlags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
 
-std::u16string JoinChosenPath(const std::u16string& folder, const std::u16string& file)
-{
-    if (folder.empty() || file.empty()) return std::u16string();
-    if (folder.back() == u'\\' || folder.back() == u'/') return folder + file;
-    return folder + u"\\" + file;
-}
-
 }  // namespace
 
 std::u16string MakeFavoriteFileName(const std::u16string& name)

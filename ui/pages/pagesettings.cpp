@@ -13,6 +13,13 @@ bool IsSettingValue(IDataMgr*& dataMgr, const std::string& feature, const std::s
     return dataMgr != nullptr && dataMgr->GetOptionA(feature, value) == S_OK && value == option;
 }
 
+std::u16string DescriptionTextOrEmpty(IDataMgr* dataMgr, DWORD id)
+{
+    std::u16string text;
+    if (dataMgr == nullptr || !dataMgr->LoadDescriptionString(id, text)) text.clear();
+    return text;
+}
+
 bool GetNoFinisherLayoutOffset(IDataMgr*& dataMgr, LayoutOffset& offset)
 {
     offset = LayoutOffset{};

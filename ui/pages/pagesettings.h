@@ -22,6 +22,10 @@ inline constexpr DWORD kNoFinisherOffsetText = 35251;
 // length included); false when it cannot be read.
 bool IsSettingValue(IDataMgr*& dataMgr, const std::string& feature, const std::string& option);
 
+// The text library's string `id` (LoadDescriptionString); empty when there
+// is none.
+std::u16string DescriptionTextOrEmpty(IDataMgr* dataMgr, DWORD id);
+
 // A shift in dialog units: horizontal, then vertical.
 struct LayoutOffset {
     std::int32_t x = 0;

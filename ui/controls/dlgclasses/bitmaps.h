@@ -13,26 +13,65 @@ namespace Kvpf {
 KVPF_SPECIFIC_CONTROL(CBitmapCtrl_NupBooklet, CBitmapCtrl);
 
 // The logo of the About box with the description's additional version
-// comment beside it.
+// comment drawn over it. When the dialog's controls end their update, the
+// logo takes its picture's size and the dialog grows (or shrinks) so that
+// the logo fits, moving the items below and beside it.
 class CBitmapCtrl_CorporationLogo : public CBitmapCtrl {
 public:
     using CBitmapCtrl::CBitmapCtrl;
+    ~CBitmapCtrl_CorporationLogo() override;
+
+    int EndUpdate() override;
+    void PaintPicture() override;
+    // The window's rectangle in its parent's client coordinates.
+    virtual bool GetChildRect(HWND window, RECT& rect);
+    // Moves the dialog item, keeping its size.
+    virtual bool OffsetItem(int id, int dx, int dy);
+    // Sets the dialog item at its rectangle scaled to 96 dots per inch,
+    // grown by (dx, dy).
+    virtual bool GrowItem(int id, int dx, int dy);
+    // Copies the logo 1:1 to (0, 0) of the picture.
+    virtual void DrawLogo(HDC dc);
+
     std::u16string& Comment() { return comment_; }
+    HBITMAP GetLogo() const { return logo_; }
 
 private:
     std::u16string comment_;
+    HBITMAP logo_ = nullptr;
 };
 
-// The preview of the mixed paper sizes; its picture table is loaded once,
-// right after construction.
+// The preview of the mixed paper sizes (any interface but "PLW"): one whole
+// picture chosen by a bit key made of the finishing, orientation, rotation
+// and paper settings; its key map is loaded once, right after construction
+// (pages/mixedsizepicture.cpp). With the dialog's mixed-size check box
+// clear, or a key the map lacks, it shows the orientation picture (56568
+// portrait, 56569 landscape). It answers the finishing picture's private
+// query (pages/finishing/finishingbitmap.h) with "parts: ID@0,0".
 class CBitmapCtrl_MixBitmap : public CBitmapCtrl {
 public:
+    static constexpr int kPortraitPicture = 56568;
+    static constexpr int kLandscapePicture = 56569;
+
     using CBitmapCtrl::CBitmapCtrl;
-    virtual void LoadPictureTable() { pictures_.clear(); }
-    std::map<std::string, int>& Pictures() { return pictures_; }
+
+    int Refresh() override;
+    // The control keeps its layout size.
+    void MoveCtrl(const RECT&) override {}
+    // The picture to draw.
+    int GetPictureID() override;
+    LRESULT OnMessage(CMsgInfo& msg) override;
+    virtual int SelectPicture();
+    virtual void LoadPictureTable();
+
+    const std::map<unsigned, int>& Pictures() const { return pictures_; }
 
 private:
-    std::map<std::string, int> pictures_;
+    int OrientationPicture();
+
+    std::map<unsigned, int> pictures_;
+    // The keyword last read of each keyed setting, first the defaults shown.
+    std::string lastRead_[8] = {"None", "Off", "LeftBind", "Portrait", "Portrait", "Off", "Off", "A4"};
 };
 
 }  // namespace Kvpf

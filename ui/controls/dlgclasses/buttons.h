@@ -29,9 +29,33 @@ public:
     DWORD GetRestrictedState(DWORD state) override { return state; }
 };
 
-KVPF_SPECIFIC_CONTROL(CButton_BrowseProFile, CButton);
-KVPF_SPECIFIC_CONTROL(CButton_DefaultColor, CButton);
-KVPF_SPECIFIC_CONTROL(CButton_DefaultProFile, CButton);
+// Browses for the monitor ("BTN_C002_Pro_BrowseMonitor") or input-image
+// ("BTN_C002_InputImage") profile file: a file that passes the profile
+// check is stored and its profile feature set to "FileName"; a refused one
+// shows message 10 and the file dialog opens again (pages/profilepage.cpp).
+class CButton_BrowseProFile : public CButton {
+public:
+    using CButton::CButton;
+    LRESULT OnCommand(CMsgInfo& msg) override;
+    // The caption is the string of text kind 4.
+    const std::u16string& GetValueText() override;
+    // The browse; true.
+    virtual bool RunFileAction();
+};
+
+// The Defaults buttons of the colour tab and of the colour-profile page:
+// both profile paths are cleared before the group's defaults come back.
+class CButton_DefaultColor : public CButton {
+public:
+    using CButton::CButton;
+    void ExecuteDefaultCommand() override;
+};
+
+class CButton_DefaultProFile : public CButton {
+public:
+    using CButton::CButton;
+    void ExecuteDefaultCommand() override;
+};
 KVPF_SPECIFIC_CONTROL(CButton_JobType, CButton_DOT);
 KVPF_SPECIFIC_CONTROL(CButton_SPSelectPaper, CButtonSummary);
 KVPF_SPECIFIC_CONTROL(CButton_SelectPaper, CButtonSummary);

@@ -8,13 +8,38 @@
 
 #include "controls/dlgclasses/dlgclass.h"
 #include "controls/statictext.h"
+#include "win/gdi.h"
 
 namespace Kvpf {
 
 class CForm;
 
 KVPF_SPECIFIC_CONTROL(CStaticText_CenterMarginInfo, CStaticText);
-KVPF_SPECIFIC_CONTROL(CStaticText_VersionInfo, CStaticText);
+
+// One text of the About dialog, chosen by its layout name when the control
+// is made ("TXT_D029_AboutModelName", "TXT_D029_VersionInfo",
+// "TXT_D029_CommentInfo", "TXT_D029_CopyRightInfo"; see pages/about.h), in
+// its own font. In the new corporate style it is drawn transparently in the
+// logo's text colour. Its state is its display info's, without the rules of
+// availability and restriction.
+class CStaticText_VersionInfo : public CStaticText {
+public:
+    CStaticText_VersionInfo(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
+                            const std::string& pageName, int textKind);
+    ~CStaticText_VersionInfo() override;
+
+    int Refresh() override;
+    LRESULT OnCtlColorStatic(CMsgInfo& msg) override;
+    DWORD GetCtrlState() override { return GetDspState(); }
+
+    const std::u16string& GetShownText() const { return text_; }
+    const LOGFONTW& GetFontDescription() const { return font_; }
+
+private:
+    std::u16string text_;
+    LOGFONTW font_{};
+    HFONT fontHandle_ = nullptr;
+};
 
 KVPF_SPECIFIC_CONTROL_WITH_CST(CStaticText_BookletCreationUnits, CStaticText_Units);
 KVPF_SPECIFIC_CONTROL_WITH_CST(CStaticText_BookletFinishingUnits, CStaticText_Units);

@@ -20,6 +20,7 @@
 #include "favorites/favoritesaveload.h"
 #include "forms.h"
 #include "idatamgr.h"
+#include "pages/about.h"
 #include "pages/booklet.h"
 #include "pages/customform.h"
 #include "pages/customformpreview.h"
@@ -181,6 +182,14 @@ CCtrlBase* MixBitmap(const SpecificMakeArgs& a, const SpecificRow& r)
     return control;
 }
 
+// The About box's logo with the comment drawn over it.
+CCtrlBase* CorporationLogo(const SpecificMakeArgs& a, const SpecificRow& r)
+{
+    auto* control = new CBitmapCtrl_CorporationLogo(a.owner, a.dataMgr, a.window, a.name, r.number);
+    GetAdditionalVersionComment(a.dataMgr, control->Comment());
+    return control;
+}
+
 CCtrlBase* ImageTypePreview(const SpecificMakeArgs& a, const SpecificRow& r)
 {
     auto* control = new CBitmapCtrl_ImageTypePreview(a.owner, a.dataMgr, a.window, a.name, r.number);
@@ -298,7 +307,7 @@ constexpr SpecificRow kAbout[] = {
     {"TXT_D029_CommentInfo", PageNum<CStaticText_VersionInfo>},
     {"TXT_D029_CopyRightInfo", PageNum<CStaticText_VersionInfo>},
     {"BTN_D029_ExecuteWebSite", Page<CButton_ExecuteWebSite>},
-    {"BMP_D029_CORPORATELOGO", Num<CBitmapCtrl_CorporationLogo>},
+    {"BMP_D029_CORPORATELOGO", CorporationLogo},
 };
 
 // 12. Installable options.

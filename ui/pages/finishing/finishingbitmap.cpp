@@ -241,7 +241,11 @@ bool CFinishingBitmap::DrawScaled(HDC target, HDC source, int width, int height,
 LRESULT CFinishingBitmap::OnMessage(CMsgInfo& msg)
 {
     if (msg.message != kFinishingPictureQuery) return CBitmapCtrl::OnMessage(msg);
-    const std::u16string text = DescribeParts();
+    return AnswerPictureQuery(msg, DescribeParts());
+}
+
+LRESULT AnswerPictureQuery(const CMsgInfo& msg, const std::u16string& text)
+{
     auto* buffer = reinterpret_cast<char16_t*>(msg.lParam);
     const std::size_t size = static_cast<std::size_t>(msg.wParam);
     if (buffer != nullptr && size > 0) {

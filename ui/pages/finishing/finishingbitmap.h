@@ -28,6 +28,9 @@ class CFinishingBitmapTT;
 // ("tip ID: TEXT"); the text is cut to the buffer, always terminated.
 inline constexpr UINT kFinishingPictureQuery = WM_APP + 0x2E1;
 
+// Answers the query with `text` (see above).
+LRESULT AnswerPictureQuery(const CMsgInfo& msg, const std::u16string& text);
+
 class CFinishingBitmap : public CBitmapCtrl {
 public:
     CFinishingBitmap(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name, int textKind);
