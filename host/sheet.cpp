@@ -404,6 +404,30 @@ private:
         return machine::ui::RightClick(control);
     }
 
+    // The rows of a list or combo box, one a line: `    item #N "TEXT"`.
+    bool ItemsStep(HWND control, const std::string&)
+    {
+        const std::u16string cls = machine::ui::ClassName(control);
+        const bool combo = cls == u"ComboBox";
+        if (!combo && cls != u"ListBox") return false;
+        const LRESULT count = SendMessageW(control, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i)
+            out_ << "    item #" << i << " \"" << machine::ToUtf8(JoinedLines(ItemText(control, combo, i))) << "\"\n";
+        return count >= 0;
+    }
+
+    // A double click on a list row named by its text or by #N.
+    bool DoubleClickStep(HWND control, const std::string& row)
+    {
+        LRESULT index = -1;
+        if (!row.empty() && row[0] == '#')
+            index = std::atoi(row.c_str() + 1);
+        else
+            index = SendMessageW(control, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                 reinterpret_cast<LPARAM>(machine::FromUtf8(row).c_str()));
+        return index >= 0 && machine::ui::DoubleClickItem(control, static_cast<int>(index));
+    }
+
     // F1 (the help request with the key held), alt+X (the system key with
     // Alt held, as the access key's keystroke reaches the control) or tab.
     bool KeyStep(HWND control, const std::string& key)
@@ -581,6 +605,8 @@ private:
         {"scroll", &SheetSession::ScrollStep, true},
         {"time", &SheetSession::TimeStep, true},
         {"drag", &SheetSession::DragStep, true},
+        {"dblclick", &SheetSession::DoubleClickStep, true},
+        {"items", &SheetSession::ItemsStep, false},
     };
 
     // Runs a control step of the table; false when the verb is none of them.

@@ -84,6 +84,20 @@ void FillBox(Bitmap& surface, const RECT& r, COLORREF colour)
 
 bool Recording(const DeviceContext& dc) { return dc.pathState == DeviceContext::PathState::Open; }
 
+// The journal entry of a shape: its logical bounds and, for a polygon, the
+// number of its points.
+void JournalShape(DeviceContext& dc, const char* name, RECT bounds, UINT count)
+{
+    machine::DcCall entry;
+    entry.call = name;
+    entry.rect = bounds;
+    entry.at = POINT{bounds.left, bounds.top};
+    entry.flags = count;
+    entry.inPath = Recording(dc);
+    entry.result = TRUE;
+    dc.journal.push_back(std::move(entry));
+}
+
 void Record(DeviceContext& dc, POINT p, BYTE type)
 {
     // A move after a move replaces it: an empty figure leaves nothing.
@@ -185,6 +199,7 @@ BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom)
 {
     return Draw("Ellipse", hdc, [&](DeviceContext& dc) -> BOOL {
         const auto [l, t, r, b] = Ordered(left, top, right, bottom);
+        JournalShape(dc, "Ellipse", RECT{l, t, r, b}, 0);
         if (Recording(dc)) {
             // Four Bézier quarters, counter-clockwise from the right end.
             const double k = 0.5522847498;
@@ -235,6 +250,14 @@ BOOL WINAPI Polygon(HDC hdc, const POINT* apt, int cpt)
             return FALSE;
         }
         std::vector<POINT> points(apt, apt + cpt);
+        RECT bounds{points[0].x, points[0].y, points[0].x, points[0].y};
+        for (const POINT& p : points) {
+            bounds.left = std::min(bounds.left, p.x);
+            bounds.top = std::min(bounds.top, p.y);
+            bounds.right = std::max(bounds.right, p.x);
+            bounds.bottom = std::max(bounds.bottom, p.y);
+        }
+        JournalShape(dc, "Polygon", bounds, static_cast<UINT>(cpt));
         if (Recording(dc)) {
             RecordFigure(dc, points);
             return TRUE;
