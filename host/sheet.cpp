@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/commands.h"
+#include "host/coredriver/coredriver.h"
 #include "host/coredriver/coredriverui.h"
 #include "host/devmode_file.h"
 #include "host/host_error.h"
@@ -813,6 +814,9 @@ int RunSheet(const Arguments& args, std::ostream& out)
     if (!pngFolder.empty()) std::filesystem::create_directories(pngFolder);
 
     win::ScopedPrinter printer = OpenPrinterOrThrow(positional[0], PRINTER_ALL_ACCESS);
+    // Contexts on the printer (the printer's own fonts, for the font lists)
+    // are the core driver's, as in the spooler's process.
+    const auto contexts = coredriver::RegisterCoreDriver(printer.get());
     coredriver::CoreDriverUI ui(printer.get(), positional[0]);
     std::vector<BYTE> devmode;
     if (!devmodeFile.empty() && std::filesystem::exists(devmodeFile)) {

@@ -84,6 +84,19 @@ void FillBox(Bitmap& surface, const RECT& r, COLORREF colour)
 
 bool Recording(const DeviceContext& dc) { return dc.pathState == DeviceContext::PathState::Open; }
 
+// The smallest rectangle holding the points (at least one).
+RECT PointBounds(const POINT* points, std::size_t count)
+{
+    RECT r{points[0].x, points[0].y, points[0].x, points[0].y};
+    for (std::size_t i = 0; i < count; ++i) {
+        r.left = std::min(r.left, points[i].x);
+        r.top = std::min(r.top, points[i].y);
+        r.right = std::max(r.right, points[i].x);
+        r.bottom = std::max(r.bottom, points[i].y);
+    }
+    return r;
+}
+
 // The journal entry of a shape: its logical bounds and, for a polygon, the
 // number of its points.
 void JournalShape(DeviceContext& dc, const char* name, RECT bounds, UINT count)
@@ -130,14 +143,7 @@ RECT DeviceBox(const DeviceContext& dc, int left, int top, int right, int bottom
 {
     std::array<POINT, 4> corners{dc.ToDevice(left, top), dc.ToDevice(right, top), dc.ToDevice(left, bottom),
                                  dc.ToDevice(right, bottom)};
-    RECT r{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
-    for (const POINT& p : corners) {
-        r.left = std::min(r.left, p.x);
-        r.top = std::min(r.top, p.y);
-        r.right = std::max(r.right, p.x);
-        r.bottom = std::max(r.bottom, p.y);
-    }
-    return r;
+    return PointBounds(corners.data(), corners.size());
 }
 
 // A line of the selected pen, both ends drawn.
@@ -250,14 +256,7 @@ BOOL WINAPI Polygon(HDC hdc, const POINT* apt, int cpt)
             return FALSE;
         }
         std::vector<POINT> points(apt, apt + cpt);
-        RECT bounds{points[0].x, points[0].y, points[0].x, points[0].y};
-        for (const POINT& p : points) {
-            bounds.left = std::min(bounds.left, p.x);
-            bounds.top = std::min(bounds.top, p.y);
-            bounds.right = std::max(bounds.right, p.x);
-            bounds.bottom = std::max(bounds.bottom, p.y);
-        }
-        JournalShape(dc, "Polygon", bounds, static_cast<UINT>(cpt));
+        JournalShape(dc, "Polygon", PointBounds(points.data(), points.size()), static_cast<UINT>(cpt));
         if (Recording(dc)) {
             RecordFigure(dc, points);
             return TRUE;
