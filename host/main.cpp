@@ -109,6 +109,8 @@ const Command kCommands[] = {
      "; --read-only opens the sheet for a user who may not change the settings"
      "; scroll ID N [page]: N arrow steps (or page steps) on a track bar, right or down for N > 0"
      "; time ID HH:MM: the hours and minutes of a time picker, stepped with the arrow keys"
+     "; dblclick ID ROW|#N: a double click on a list box row"
+     "; items ID: the rows of a list or combo box, item #N \"TEXT\" a line"
      "; choose RRGGBB|FACE,POINTS[,bold]|PATH answers an open colour, font or file dialog"
      "; drag ID X1 Y1 X2 Y2: the left button pressed at (X1, Y1) of the control, moved to (X2, Y2), released"
      "; type ID \"TEXT\" types the text without its quotes (blanks at its ends kept)"

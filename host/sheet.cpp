@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/commands.h"
+#include "host/coredriver/coredriver.h"
 #include "host/coredriver/coredriverui.h"
 #include "host/devmode_file.h"
 #include "host/host_error.h"
@@ -404,6 +405,30 @@ private:
         return machine::ui::RightClick(control);
     }
 
+    // The rows of a list or combo box, one a line: `    item #N "TEXT"`.
+    bool ItemsStep(HWND control, const std::string&)
+    {
+        const std::u16string cls = machine::ui::ClassName(control);
+        const bool combo = cls == u"ComboBox";
+        if (!combo && cls != u"ListBox") return false;
+        const LRESULT count = SendMessageW(control, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i)
+            out_ << "    item #" << i << " \"" << machine::ToUtf8(JoinedLines(ItemText(control, combo, i))) << "\"\n";
+        return count >= 0;
+    }
+
+    // A double click on a list row named by its text or by #N.
+    bool DoubleClickStep(HWND control, const std::string& row)
+    {
+        LRESULT index = -1;
+        if (!row.empty() && row[0] == '#')
+            index = std::atoi(row.c_str() + 1);
+        else
+            index = SendMessageW(control, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                 reinterpret_cast<LPARAM>(machine::FromUtf8(row).c_str()));
+        return index >= 0 && machine::ui::DoubleClickItem(control, static_cast<int>(index));
+    }
+
     // F1 (the help request with the key held), alt+X (the system key with
     // Alt held, as the access key's keystroke reaches the control) or tab.
     bool KeyStep(HWND control, const std::string& key)
@@ -581,6 +606,8 @@ private:
         {"scroll", &SheetSession::ScrollStep, true},
         {"time", &SheetSession::TimeStep, true},
         {"drag", &SheetSession::DragStep, true},
+        {"dblclick", &SheetSession::DoubleClickStep, true},
+        {"items", &SheetSession::ItemsStep, false},
     };
 
     // Runs a control step of the table; false when the verb is none of them.
@@ -787,6 +814,9 @@ int RunSheet(const Arguments& args, std::ostream& out)
     if (!pngFolder.empty()) std::filesystem::create_directories(pngFolder);
 
     win::ScopedPrinter printer = OpenPrinterOrThrow(positional[0], PRINTER_ALL_ACCESS);
+    // Contexts on the printer (the printer's own fonts, for the font lists)
+    // are the core driver's, as in the spooler's process.
+    const auto contexts = coredriver::RegisterCoreDriver(printer.get());
     coredriver::CoreDriverUI ui(printer.get(), positional[0]);
     std::vector<BYTE> devmode;
     if (!devmodeFile.empty() && std::filesystem::exists(devmodeFile)) {

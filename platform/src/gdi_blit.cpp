@@ -2,6 +2,7 @@
 // ternary raster operation, with the colour and monochrome conversions of
 // the contexts involved; single pixels.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "api_call.h"
@@ -253,6 +254,15 @@ int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestH
         int top = dib->topDown ? ySrc : dib->height - ySrc - SrcHeight;
         Source src{dib.get(), false, 0, xSrc, top, SrcWidth, SrcHeight};
         Transfer(*dst, xDest, yDest, DestWidth, DestHeight, &src, rop);
+        machine::DcCall entry;
+        entry.call = "StretchDIBits";
+        entry.at = POINT{xDest, yDest};
+        auto far = [](long long v) { return static_cast<LONG>(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); };
+        entry.rect = RECT{xDest, yDest, far(static_cast<long long>(xDest) + DestWidth),
+                          far(static_cast<long long>(yDest) + DestHeight)};
+        entry.flags = rop;
+        entry.result = std::abs(SrcHeight);
+        dst->journal.push_back(std::move(entry));
         return std::abs(SrcHeight);
     });
 }

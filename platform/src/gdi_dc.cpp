@@ -10,6 +10,7 @@
 #include "api_call.h"
 #include "gdi_objects.h"
 #include "machine/machine.h"
+#include "win/user.h"
 #include "win/window.h"
 
 using namespace platform::gdi;
@@ -102,10 +103,14 @@ extern "C" {
 HDC WINAPI GetDC(HWND hWnd)
 {
     return platform::LastErrorCall("GetDC", static_cast<HDC>(nullptr), [&]() -> HDC {
-        if (hWnd != nullptr) return WindowDc(hWnd);
+        // The desktop window's context is the screen's, released by the
+        // desktop window.
+        const bool desktop = hWnd != nullptr && hWnd == GetDesktopWindow();
+        if (hWnd != nullptr && !desktop) return WindowDc(hWnd);
         std::lock_guard lock(Lock());
         auto dc = MakeDc(false);
         dc->common = true;
+        dc->window = hWnd;
         return static_cast<HDC>(Add(dc));
     });
 }

@@ -84,6 +84,33 @@ void FillBox(Bitmap& surface, const RECT& r, COLORREF colour)
 
 bool Recording(const DeviceContext& dc) { return dc.pathState == DeviceContext::PathState::Open; }
 
+// The smallest rectangle holding the points (at least one).
+RECT PointBounds(const POINT* points, std::size_t count)
+{
+    RECT r{points[0].x, points[0].y, points[0].x, points[0].y};
+    for (std::size_t i = 0; i < count; ++i) {
+        r.left = std::min(r.left, points[i].x);
+        r.top = std::min(r.top, points[i].y);
+        r.right = std::max(r.right, points[i].x);
+        r.bottom = std::max(r.bottom, points[i].y);
+    }
+    return r;
+}
+
+// The journal entry of a shape: its logical bounds and, for a polygon, the
+// number of its points.
+void JournalShape(DeviceContext& dc, const char* name, RECT bounds, UINT count)
+{
+    machine::DcCall entry;
+    entry.call = name;
+    entry.rect = bounds;
+    entry.at = POINT{bounds.left, bounds.top};
+    entry.flags = count;
+    entry.inPath = Recording(dc);
+    entry.result = TRUE;
+    dc.journal.push_back(std::move(entry));
+}
+
 void Record(DeviceContext& dc, POINT p, BYTE type)
 {
     // A move after a move replaces it: an empty figure leaves nothing.
@@ -116,14 +143,7 @@ RECT DeviceBox(const DeviceContext& dc, int left, int top, int right, int bottom
 {
     std::array<POINT, 4> corners{dc.ToDevice(left, top), dc.ToDevice(right, top), dc.ToDevice(left, bottom),
                                  dc.ToDevice(right, bottom)};
-    RECT r{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
-    for (const POINT& p : corners) {
-        r.left = std::min(r.left, p.x);
-        r.top = std::min(r.top, p.y);
-        r.right = std::max(r.right, p.x);
-        r.bottom = std::max(r.bottom, p.y);
-    }
-    return r;
+    return PointBounds(corners.data(), corners.size());
 }
 
 // A line of the selected pen, both ends drawn.
@@ -185,6 +205,7 @@ BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom)
 {
     return Draw("Ellipse", hdc, [&](DeviceContext& dc) -> BOOL {
         const auto [l, t, r, b] = Ordered(left, top, right, bottom);
+        JournalShape(dc, "Ellipse", RECT{l, t, r, b}, 0);
         if (Recording(dc)) {
             // Four Bézier quarters, counter-clockwise from the right end.
             const double k = 0.5522847498;
@@ -235,6 +256,7 @@ BOOL WINAPI Polygon(HDC hdc, const POINT* apt, int cpt)
             return FALSE;
         }
         std::vector<POINT> points(apt, apt + cpt);
+        JournalShape(dc, "Polygon", PointBounds(points.data(), points.size()), static_cast<UINT>(cpt));
         if (Recording(dc)) {
             RecordFigure(dc, points);
             return TRUE;

@@ -99,6 +99,24 @@ TEST_F(WindowDcTest, OnlyTheWindowsOwnContextIsReleasedAndGoneWindowsHaveNone)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
 }
 
+TEST_F(WindowDcTest, TheDesktopWindowsContextIsTheScreensAndItReleasesIt)
+{
+    const HWND desktop = GetDesktopWindow();
+    const HDC dc = GetDC(desktop);
+    ASSERT_NE(dc, nullptr);
+    const HDC screen = GetDC(nullptr);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), GetDeviceCaps(screen, LOGPIXELSY));
+    RECT onDesktop{0, 0, 0, 0}, onScreen{0, 0, 0, 0};
+    DrawTextW(dc, u"Versions", -1, &onDesktop, DT_SINGLELINE | DT_CALCRECT);
+    DrawTextW(screen, u"Versions", -1, &onScreen, DT_SINGLELINE | DT_CALCRECT);
+    EXPECT_GT(onDesktop.right, 0);
+    EXPECT_EQ(onDesktop.right, onScreen.right);
+    // Released by the window it was got for only.
+    EXPECT_EQ(ReleaseDC(nullptr, dc), 0);
+    EXPECT_EQ(ReleaseDC(desktop, dc), 1);
+    EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+}
+
 TEST_F(WindowDcTest, TextIsMeasuredOnAWindowContextAsOnTheScreen)
 {
     const HDC dc = GetDC(window_);

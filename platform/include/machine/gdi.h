@@ -27,6 +27,9 @@ namespace machine {
 // "StartPage", "EndPage", "EndDoc", "AbortDoc", "ExtEscape") keep the
 // document name (in text), the escape code (in flags) and its input bytes;
 // "DrawIconEx" keeps its position, the drawn rectangle and the DI_ flags;
+// "StretchDIBits" its destination rectangle and raster operation (in
+// flags); "Ellipse" its bounding rectangle and "Polygon" the bounds of its
+// points and their count (in flags), both with whether a path was open;
 // every entry keeps the call's answer.
 struct DcCall {
     std::string call;

@@ -13,11 +13,13 @@ class CForm;
 
 KVPF_SPECIFIC_CONTROL(CCheckBox_ApplicationZoom, CCheckBox);
 
-// Bold or italic of the header and footer font: it owns the font it shows
-// its caption in, when it made one.
+// Bold or italic of the header and footer font: the caption is shown in a
+// 10-point bold face (bold italic for "HFFontItalic"), built at the first
+// EndUpdate and owned by the control.
 class CCheckBox_HFFontBoldItalic : public CCheckBox {
 public:
     using CCheckBox::CCheckBox;
+    int EndUpdate() override;
     // Takes the font; one held before is deleted.
     void SetCaptionFont(HGDIOBJ font) { font_.reset(font); }
     HGDIOBJ GetCaptionFont() const { return font_.get(); }

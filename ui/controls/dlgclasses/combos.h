@@ -8,8 +8,22 @@
 
 namespace Kvpf {
 
-KVPF_SPECIFIC_CONTROL(CComboBox_HFFont, CComboBox);
-KVPF_SPECIFIC_CONTROL(CComboBox_HFFontColor, CComboBox);
+// The header/footer font: the printer's device fonts, then the TrueType
+// fonts (see CDspInfo_HFFont).
+class CComboBox_HFFont : public CComboBox {
+public:
+    using CComboBox::CComboBox;
+    bool Initialize(CToolTip* toolTip) override;
+};
+
+// The header/footer colour: a swatch of the colour, as high as the text and
+// outlined in black, in front of each name.
+class CComboBox_HFFontColor : public CComboBox {
+public:
+    using CComboBox::CComboBox;
+    void DrawItemIcons(DRAWITEMSTRUCT& item, DWORD option) override;
+};
+
 KVPF_SPECIFIC_CONTROL(CComboBox_ImageOrder, CComboBox);
 KVPF_SPECIFIC_CONTROL(CComboBox_JobType, CComboBox);
 KVPF_SPECIFIC_CONTROL(CComboBox_OutputMethod, CComboBox);

@@ -13,7 +13,21 @@ namespace Kvpf {
 
 class CForm;
 
-KVPF_SPECIFIC_CONTROL(CListBox_HFPrintedItems, CListBox);
+// The header/footer items in three columns: the item, whether and how it
+// is printed ("HF" + item + "ToPrint") and, when printed, where
+// ("HF" + item + "Position"). A double-click moves the item's printing on
+// to its next selectable choice, wrapping from the last to the first.
+class CListBox_HFPrintedItems : public CListBox {
+public:
+    using CListBox::CListBox;
+    int Refresh() override;
+    LRESULT OnCommand(CMsgInfo& msg) override;
+    void DrawItemText(const DRAWITEMSTRUCT& item, DWORD option) override;
+    virtual bool OnDoubleClick(CMsgInfo& msg);
+
+    // The three column texts of an option of the list's feature.
+    void ItemTexts(DWORD option, std::u16string& name, std::u16string& printing, std::u16string& position);
+};
 KVPF_SPECIFIC_CONTROL(CSliderCtrl_AppZoomValue, CSliderCtrl);
 
 }  // namespace Kvpf

@@ -1,7 +1,9 @@
 #include "watermark/print/hfinfo.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "docevent/doceventobject.h"
@@ -13,6 +15,7 @@
 #include "win/scoped.h"
 #include "win/spooler.h"
 #include "win/sysinfo.h"
+#include "win/user.h"
 
 namespace Kvpf {
 
@@ -76,6 +79,48 @@ std::u16string HeaderFooterInfo::ReadWide(const char* feature) const
     return text;
 }
 
+namespace {
+
+int CALLBACK HfCollectFamilyFont(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM param)
+{
+    if (font != nullptr) reinterpret_cast<std::vector<LOGFONTW>*>(param)->push_back(*font);
+    return 1;
+}
+
+// The first font of the face's family on the screen whose face name is the
+// face itself; false when the family has none.
+bool FindScreenFont(const std::u16string& face, LOGFONTW& font)
+{
+    if (face.empty()) return false;
+    HWND desktop = GetDesktopWindow();
+    HDC screen = GetDC(desktop);
+    if (screen == nullptr) return false;
+    std::vector<LOGFONTW> found;
+    EnumFontFamiliesW(screen, face.c_str(), &HfCollectFamilyFont, reinterpret_cast<LPARAM>(&found));
+    ReleaseDC(desktop, screen);
+    for (const LOGFONTW& candidate : found) {
+        const WCHAR* begin = candidate.lfFaceName;
+        const std::u16string_view name(begin, static_cast<std::size_t>(std::find(begin, begin + LF_FACESIZE, 0) - begin));
+        if (name == face) {
+            font = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool HeaderFooterColour(const std::string& keyword, COLORREF& colour)
+{
+    for (const ColourRow& row : kColours)
+        if (keyword == row.name) {
+            colour = row.colour;
+            return true;
+        }
+    return false;
+}
+
 bool HeaderFooterInfo::IsOptionValue(const char* feature, const char* value) const
 {
     std::string option;
@@ -98,25 +143,23 @@ bool HeaderFooterInfo::LookupFontColor(const char* feature, COLORREF& colour) co
 {
     std::string option;
     if (manager_ == nullptr || manager_->GetOptionA(feature, option) != S_OK) return false;
-    for (const ColourRow& row : kColours)
-        if (option == row.name) {
-            colour = row.colour;
-            return true;
-        }
-    return false;
+    return HeaderFooterColour(option, colour);
 }
 
 bool HeaderFooterInfo::GetHeaderFooterFont(LOGFONTW& font) const
 {
     font = LOGFONTW{};
     const std::u16string face = ReadWide("HFFont");
-    const std::size_t n = std::min<std::size_t>(face.size(), 31);
-    for (std::size_t i = 0; i < n; ++i) font.lfFaceName[i] = face[i];
-    std::u16string charset;
-    if (resources_ != nullptr && manager_ != nullptr &&
-        resources_->LookupDxdString(manager_->GetDeviceDescription(), 21090, charset))
-        font.lfCharSet = static_cast<BYTE>(std::atoi(std::string(charset.begin(), charset.end()).c_str()));
-    font.lfQuality = 2;
+    if (!FindScreenFont(face, font)) {
+        const std::size_t n = std::min<std::size_t>(face.size(), LF_FACESIZE - 1);
+        for (std::size_t i = 0; i < n; ++i) font.lfFaceName[i] = face[i];
+        std::u16string charset;
+        if (resources_ != nullptr && manager_ != nullptr &&
+            resources_->LookupDxdString(manager_->GetDeviceDescription(), 21090, charset))
+            font.lfCharSet = static_cast<BYTE>(std::atoi(std::string(charset.begin(), charset.end()).c_str()));
+        font.lfQuality = 2;
+    }
+    font.lfWidth = 0;
     const std::u16string size = ReadWide("HFFontSize");
     const int points = std::atoi(std::string(size.begin(), size.end()).c_str());
     const int resolution = devmode_ != nullptr ? devmode_->dmPrintQuality : 600;

@@ -30,6 +30,10 @@ inline constexpr int kEscapeOverlayDrawing = 0x5008;
 inline constexpr int kEscapePageNumber = 0x500D;
 inline constexpr int kEscapeJobId = 0x5043;
 
+// The colour of a header/footer colour keyword ("Black", "Red", "Orange",
+// "Yellow", "Green", "Blue", "Purple"); false for any other keyword.
+bool HeaderFooterColour(const std::string& keyword, COLORREF& colour);
+
 class HeaderFooterInfo {
 public:
     HeaderFooterInfo(IDeviceModelMgr* manager, IResourceHandler* resources, const DEVMODEW* devmode, HANDLE printer)

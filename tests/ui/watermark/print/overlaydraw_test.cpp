@@ -146,6 +146,21 @@ TEST_F(OverlayDraw, ARepeatedFramedTextSendsAnOffsetPerCopy)
     EXPECT_EQ(offsets_->seen[0], std::make_pair(0, 0));
     // Every copy is drawn at the first copy's point; the renderer moves it.
     for (const auto& t : texts) EXPECT_EQ(t.at.x, texts[0].at.x);
+    // A square frame is a four-cornered polygon around each copy, a circle
+    // an ellipse; the frame holds the copy's text point.
+    const auto squares = Calls("Polygon");
+    ASSERT_EQ(squares.size(), texts.size());
+    for (std::size_t i = 0; i < squares.size(); ++i) {
+        EXPECT_EQ(squares[i].flags, 4u);
+        EXPECT_LE(squares[i].rect.left, texts[i].at.x);
+        EXPECT_GT(squares[i].rect.right, texts[i].at.x);
+    }
+    EXPECT_TRUE(Calls("Ellipse").empty());
+    machine::ClearDcJournal(dc_);
+    ASSERT_TRUE(Kvpf::DrawHeaderFooterText(watermark, dc_, layout_, 600, 0, Font(-100, false), u"DRAFT",
+                                           RGB(255, 0, 0), 2, false));
+    EXPECT_EQ(Calls("Ellipse").size(), Calls("TextOutW").size());
+    EXPECT_TRUE(Calls("Polygon").empty());
 }
 
 TEST_F(OverlayDraw, ARepeatedPictureIsTiledAtItsOwnResolution)
@@ -160,6 +175,21 @@ TEST_F(OverlayDraw, ARepeatedPictureIsTiledAtItsOwnResolution)
     ASSERT_EQ(offsets_->seen.size(), 54u);
     EXPECT_EQ(offsets_->seen[1], std::make_pair(0, 833));
     EXPECT_EQ(offsets_->seen[9], std::make_pair(833, 0));
+    // One picture per tile, 833 device pixels square, copied as it is; over
+    // the page (transparent) it is ANDed with what is there.
+    for (const bool transparent : {false, true}) {
+        offsets_->seen.clear();
+        machine::ClearDcJournal(dc_);
+        ASSERT_TRUE(Kvpf::DrawBitmapOnPrinterDC(watermark, dc_, layout_, 600, 0, u"C:\\tile.bmp", transparent, 100,
+                                                false, false, 100));
+        const auto pictures = Calls("StretchDIBits");
+        ASSERT_EQ(pictures.size(), offsets_->seen.size()) << transparent;
+        for (const machine::DcCall& call : pictures) {
+            EXPECT_EQ(call.rect.right - call.rect.left, 833) << transparent;
+            EXPECT_EQ(call.rect.bottom - call.rect.top, 833) << transparent;
+            EXPECT_EQ(call.flags, transparent ? static_cast<UINT>(SRCAND) : static_cast<UINT>(SRCCOPY));
+        }
+    }
 
     offsets_->seen.clear();
     offsets_->answer = 0;  // the renderer refuses the offset
@@ -268,6 +298,40 @@ TEST_F(OverlayDraw, TheHeaderFooterIsCollectedFromTheJobAndDrawnBetweenTheOverla
     Kvpf::WriteBlockText(want.data(), Kvpf::kHfDateOffset, Kvpf::kHfDateUnits, u"07/05/2024");
     EXPECT_EQ(block, want);
     AbortDoc(dc_);
+}
+
+TEST(HeaderFooterFont, AScreenFaceIsTakenAsEnumeratedAnyOtherByName)
+{
+    testsupport::MachineRoot root;
+    testsupport::ScopedRoot use(root);
+    const struct {
+        const char* face;
+        BYTE outPrecision;
+        BYTE quality;
+    } cases[] = {
+        {"DejaVu Sans", 3, 1},
+        // The family matches, the face name does not: taken by name.
+        {"dejavu sans", 0, 2},
+        {"Nowhere Sans", 0, 2},
+    };
+    DEVMODEW devmode{};
+    devmode.dmSize = sizeof devmode;
+    devmode.dmPrintQuality = 300;
+    for (const auto& c : cases) {
+        watermarktest::WatermarkModel model;
+        model.options = {{"HFFont", c.face}, {"HFFontSize", "12"}, {"HFFontBold", "On"}, {"HFFontItalic", "On"}};
+        Kvpf::HeaderFooterInfo info(&model, nullptr, &devmode, nullptr);
+        LOGFONTW font{};
+        ASSERT_TRUE(info.GetHeaderFooterFont(font));
+        const std::string face(c.face);
+        EXPECT_EQ(std::u16string(font.lfFaceName), std::u16string(face.begin(), face.end())) << c.face;
+        EXPECT_EQ(font.lfOutPrecision, c.outPrecision) << c.face;
+        EXPECT_EQ(font.lfQuality, c.quality) << c.face;
+        EXPECT_EQ(font.lfHeight, -MulDiv(12, 300, 72)) << c.face;
+        EXPECT_EQ(font.lfWidth, 0) << c.face;
+        EXPECT_EQ(font.lfWeight, 700) << c.face;
+        EXPECT_EQ(font.lfItalic, 1) << c.face;
+    }
 }
 
 TEST(HeaderFooterDate, TheLocaleOrdersTheDate)
