@@ -293,6 +293,31 @@ TEST_F(DevmodeHandlerTest, FirstDefaultIsBuiltStoredTwiceAndServedToTheNextHandl
     EXPECT_EQ(CDevmodeHandler(printer_.get(), 2).PrepareDefaultDevmode(&param, true), E_OUTOFMEMORY);
 }
 
+TEST_F(DevmodeHandlerTest, BuildingTheFirstDefaultLeavesThePrinterPropertiesAsTheyAre)
+{
+    // The sheet opened over the first default shares the manager: a printer
+    // property the user changed must not read as its description default.
+    Install();
+    CoreDriverKind = kCorePostScript;
+    LaidOutDevmode publicIn{machine::BuildCoreDevmode(ps_.get(), nullptr, nullptr, 0)};
+    std::vector<BYTE> out(kBlockSize);
+    OEMDMPARAM param{sizeof(OEMDMPARAM), nullptr, printer_.get(), nullptr, publicIn.Devmode(), nullptr, nullptr,
+                     out.data(), kBlockSize};
+    CDevmodeHandler handler(printer_.get(), 2);
+    CDeviceModelMgr manager;
+    manager.SetCoreHelperPS(ps_.get());
+    manager.SetPublicDevmode(publicIn.Devmode());
+    manager.SetPrinterHandle(printer_.get());
+    manager.SetDeviceDescription(CDXDSingleton::GetInstance()->GetDxd(printer_.get()));
+    ASSERT_EQ(manager.Initialize(1), S_OK);
+    ASSERT_EQ(manager.SetOptionA("PDLKind", "PS"), S_OK);
+    ASSERT_EQ(handler.BuildDefaultDevmode(&param, &manager), S_OK);
+    std::string pdl;
+    ASSERT_EQ(manager.GetOptionA("PDLKind", pdl), S_OK);
+    EXPECT_EQ(pdl, "PS");
+    EXPECT_EQ(out[28], 1) << "the devmode's JobType still takes its default";
+}
+
 // The output is the current default (every value byte 0x11, size 36); the
 // input block lies in the input devmode.
 TEST_F(DevmodeHandlerTest, ConvertCarriesOverWhatTheInputsHeaderAllows)
