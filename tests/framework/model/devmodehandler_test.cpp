@@ -166,6 +166,16 @@ protected:
 
     std::string DefaultFile() const { return Host(testsupport::DriverFolder() + u"handler.dxdm"); }
 
+    // A PostScript device model over the printer and the devmode.
+    void PrepareManager(CDeviceModelMgr& manager, DEVMODEW* devmode)
+    {
+        manager.SetCoreHelperPS(ps_.get());
+        manager.SetPublicDevmode(devmode);
+        manager.SetPrinterHandle(printer_.get());
+        manager.SetDeviceDescription(CDXDSingleton::GetInstance()->GetDxd(printer_.get()));
+        ASSERT_EQ(manager.Initialize(1), S_OK);
+    }
+
     std::vector<BYTE> StoredDefault()
     {
         std::vector<BYTE> value;
@@ -250,11 +260,7 @@ TEST_F(DevmodeHandlerTest, FirstDefaultIsBuiltStoredTwiceAndServedToTheNextHandl
         CDevmodeHandler first(printer_.get(), 2);
         ASSERT_EQ(first.PrepareDefaultDevmode(&param, true), E_FAIL);
         CDeviceModelMgr manager;
-        manager.SetCoreHelperPS(ps_.get());
-        manager.SetPublicDevmode(publicIn.Devmode());
-        manager.SetPrinterHandle(printer_.get());
-        manager.SetDeviceDescription(CDXDSingleton::GetInstance()->GetDxd(printer_.get()));
-        ASSERT_EQ(manager.Initialize(1), S_OK);
+        PrepareManager(manager, publicIn.Devmode());
         ASSERT_EQ(first.BuildDefaultDevmode(&param, &manager), S_OK);
     }
     const auto* header = reinterpret_cast<const OemPrivateDevmode*>(out.data());
@@ -305,11 +311,7 @@ TEST_F(DevmodeHandlerTest, BuildingTheFirstDefaultLeavesThePrinterPropertiesAsTh
                      out.data(), kBlockSize};
     CDevmodeHandler handler(printer_.get(), 2);
     CDeviceModelMgr manager;
-    manager.SetCoreHelperPS(ps_.get());
-    manager.SetPublicDevmode(publicIn.Devmode());
-    manager.SetPrinterHandle(printer_.get());
-    manager.SetDeviceDescription(CDXDSingleton::GetInstance()->GetDxd(printer_.get()));
-    ASSERT_EQ(manager.Initialize(1), S_OK);
+    PrepareManager(manager, publicIn.Devmode());
     ASSERT_EQ(manager.SetOptionA("PDLKind", "PS"), S_OK);
     ASSERT_EQ(handler.BuildDefaultDevmode(&param, &manager), S_OK);
     std::string pdl;
