@@ -149,9 +149,15 @@ int RunSet(const Arguments& args, std::ostream& out)
 void SaveChangedSettings(SettingsSession& session, const SettingsArguments& parsed, const std::string& feature)
 {
     Kvpf::CDeviceModelMgr& manager = session.Manager();
-    // Without --kind: a printer property goes to the printer's settings, any
-    // other feature to the document's.
-    const DWORD kind = parsed.kindGiven ? parsed.kind : manager.IsPrinterPropertyA(feature) ? 0 : 1;
+    // Without --kind: a printer property, or a feature the description keeps
+    // in the printer's data, goes to the printer's settings, any other
+    // feature to the document's (a devmode has no room for the former).
+    std::vector<std::string> storage;
+    const bool printerData = SUCCEEDED(manager.GetFeatureAttributeList(feature, "*OEMDataType:", storage)) &&
+                             !storage.empty() && storage.front() == "PRINTERDATA";
+    const DWORD kind = parsed.kindGiven                                     ? parsed.kind
+                       : manager.IsPrinterPropertyA(feature) || printerData ? 0
+                                                                            : 1;
     if (FAILED(manager.SaveSettings(session.Printer(), kind)))
         throw HostError("the settings of kind " + std::to_string(kind) + " could not all be saved");
     session.Keep();

@@ -344,6 +344,14 @@ bool CDevmodeHandler::ApplyDefaultOptions(DEVMODEW* devmode, IDeviceModelMgr* ma
             description_ != nullptr && description_->SplitValueList(type.front().c_str(), parts) && parts.size() >= 2 &&
             parts.front() == "BYTE")
             continue;
+        // Only the values the devmode keeps take their defaults: a printer
+        // property or a user's stored value set here would change the
+        // manager's live value, which the sheet opened over this default
+        // goes on to show.
+        std::vector<std::string> storage;
+        if (manager->GetFeatureAttributeList(features[i], "*OEMDataType:", storage) == S_OK && !storage.empty() &&
+            storage.front() != "OEMDM_MUST" && storage.front() != "OEMDM")
+            continue;
         DWORD dataType = 0, dataSize = 0;
         const BYTE* data = nullptr;
         if (manager->GetFeatureAttribute(features[i], "DefaultOption", &dataType, &data, &dataSize) != S_OK ||

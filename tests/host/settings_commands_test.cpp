@@ -138,6 +138,17 @@ TEST_F(SettingsCommandsTest, SetWithoutADevmodeFileIsTheUsersDefaultForTheNextCo
               std::string::npos);
 }
 
+TEST_F(SettingsCommandsTest, ASettingKeptInThePrintersDataIsStoredThereWhateverItsFeatureType)
+{
+    // "PDLKind" is printer data without the printer-property type: set with
+    // a devmode file it is still the printer's, for every later command.
+    const std::string devmode = io_ + "/pdl.dm";
+    Output({"set", kSamplePrinter, "PDLKind", "PLW", "--devmode", devmode});
+    EXPECT_NE(FeatureLine(kSamplePrinter, "PDLKind", {"--devmode", devmode}).find(": PLW  ["), std::string::npos);
+    EXPECT_NE(FeatureLine(kSamplePrinter, "PDLKind", {"--devmode", io_ + "/other.dm"}).find(": PLW  ["),
+              std::string::npos);
+}
+
 TEST_F(SettingsCommandsTest, TheProfilesDefaultsAreTheDefaultsANewUserGets)
 {
     const std::string described = Output({"describe", kSamplePrinter});

@@ -32,9 +32,6 @@ TEST_F(SheetFoldingTest, ACaptionDimsOnlyWhenBothItsFoldTypesAreDimmed)
     const std::string devmode = io_ + "/fold.dm";
     Output({"set", kSamplePrinter, "PaperSize", "A5", "--devmode", devmode});
     Output({"set", kSamplePrinter, "Finisher", "CFinisherBooklet", "--devmode", devmode});
-    // The sheet's first opening stores the printer's first settings; the
-    // devmode's finisher counts from the next one on.
-    ASSERT_EQ(Sheet("cancel\n", devmode).exitCode, 0);
     const ProcessResult r = Sheet("page Finishing\nclick BTN_T004_Folding\nlist\ncancel\ncancel\n", devmode);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     for (const char* line : {
@@ -46,6 +43,45 @@ TEST_F(SheetFoldingTest, ACaptionDimsOnlyWhenBothItsFoldTypesAreDimmed)
              "  2320 Static enabled \"Half Fold, Single Sheet\" TXT_D014_BIFOLDSINGLETITLE\n",
          })
         EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+}
+
+TEST_F(SheetFoldingTest, TheFirstSheetOnAFreshPrinterOffersTheFoldsOfTheChosenFinisher)
+{
+    // The first sheet builds the printer's default devmode; the finisher the
+    // user chose stays the one whose fold types the Finishing tab offers.
+    const std::string devmode = io_ + "/first.dm";
+    Output({"set", kSamplePrinter, "Finisher", "CFinisherBooklet", "--devmode", devmode});
+    const ProcessResult r = Sheet("page Finishing\nselect CMB_T004_Fold Z-Fold, Print Outside\nok\n", devmode);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    const std::string options = Output({"options", kSamplePrinter, "FoldingType", "--devmode", devmode});
+    EXPECT_NE(options.find("(list): ZTriFoldSingleOutside"), std::string::npos) << options;
+}
+
+TEST_F(SheetFoldingTest, AFoldTypeChosenInEitherFoldingDialogIsKept)
+{
+    // The fold types under the four captions are one group of buttons: a
+    // choice under any caption replaces the one checked before.
+    const struct {
+        const char* opener;
+        const char* radio;
+        const char* keyword;
+    } cases[] = {
+        {"BTN_T004_Folding", "RB_D014_BiFoldMutiple", "BiFoldMutiple"},
+        {"BTN_T004_Folding", "RB_D014_ZTriFoldSingleOutside", "ZTriFoldSingleOutside"},
+        {"BTN_T004_FoldingWithTrimmer", "RB_D014_CTriFoldSingleInside", "CTriFoldSingleInside"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.radio);
+        const std::string devmode = io_ + "/" + c.keyword + ".dm";
+        Output({"set", kSamplePrinter, "Finisher", "CFinisherBooklet", "--devmode", devmode});
+        const ProcessResult r = Sheet(std::string("page Finishing\nclick ") + c.opener + "\nclick " + c.radio +
+                                          "\nlist\nok\nok\n",
+                                      devmode);
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find("  2311 Button enabled \"Off\" RB_D014_Off\n"), std::string::npos) << r.out;
+        const std::string options = Output({"options", kSamplePrinter, "FoldingType", "--devmode", devmode});
+        EXPECT_NE(options.find(std::string("(list): ") + c.keyword + " "), std::string::npos) << options;
+    }
 }
 
 TEST_F(SheetFoldingTest, TheTrimmerEditsTheTrimmedWidthAndKeepsTheLiveLongEdge)

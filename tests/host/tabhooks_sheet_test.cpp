@@ -6,8 +6,11 @@
 #include <fstream>
 #include <string>
 
+#include "currentuserregaccess.h"
 #include "run_process.h"
 #include "sample_host_fixture.h"
+#include "win/scoped.h"
+#include "win/spooler.h"
 
 namespace {
 
@@ -111,6 +114,34 @@ TEST_F(TabHooksSheetTest, StatusButtonsOpenTheDevicesPageOnlyForAnAddressAndTheM
                   std::string::npos)
             << paper;
         EXPECT_EQ(paper.find("launch: open http://"), std::string::npos) << paper;
+    }
+}
+
+// The link picture polls the status program's "BidiLink" every 5 seconds:
+// the first tick shows it only while the value reads 1.
+TEST_F(TabHooksSheetTest, TheLinkPictureShowsAtTheNextTickOnlyWhileTheStatusProgramReportsALink)
+{
+    HANDLE opened = nullptr;
+    PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(u"Sample Printer", &opened, &access));
+    win::ScopedPrinter printer(opened);
+    const struct {
+        DWORD link;
+        const char* state;
+    } cases[] = {{0, "hidden"}, {1, "enabled"}, {2, "hidden"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        ASSERT_TRUE(Kvpf::CCurrentUserRegAccess::WritePrinterDword(printer.get(), u"Printer Bidi", u"BidiLink", c.link));
+        const ProcessResult r =
+            Sheet({{"BiDirectionalCommunication", "On"}}, "page Paper Output\nlist\ntick\nlist\ncancel\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        // Hidden when the page opens; after the tick the last listing shows
+        // the picture in the state the value gives.
+        ASSERT_NE(r.out.find("  3433 Static hidden \"\" BMP_T003_BidiLink\n"), std::string::npos) << r.out;
+        const std::size_t last = r.out.rfind("  3433 Static ");
+        ASSERT_NE(last, std::string::npos) << r.out;
+        EXPECT_EQ(r.out.substr(last, r.out.find('\n', last) + 1 - last),
+                  std::string("  3433 Static ") + c.state + " \"\" BMP_T003_BidiLink\n");
     }
 }
 

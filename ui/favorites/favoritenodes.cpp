@@ -6,6 +6,7 @@
 
 #include "favorites/favoriteeditdlg.h"
 #include "idatamgr.h"
+#include "pages/dialogs/trim.h"
 #include "pages/mixedsize.h"
 #include "specialpages/spdisplayinfo.h"
 #include "specialpages/spelement.h"
@@ -133,6 +134,11 @@ std::u16string FormatFavoriteLength(std::int32_t tenthMm, const std::string& uni
     return (tenthMm < 0 ? u"-" : u"") + Utf8ToWide(text);
 }
 
+std::int32_t FavoriteLengthShown(const std::string& feature, std::int32_t tenthMm, IDataMgr* dataMgr)
+{
+    return feature == "TrimWidth" ? GetTrimWidthLimit(tenthMm, dataMgr) : tenthMm;
+}
+
 std::u16string FormatDelayedPrintTime(std::int32_t value)
 {
     const auto bits = static_cast<std::uint32_t>(value);
@@ -183,7 +189,7 @@ void CNodeItem_Favorite_Number::GetLabel(std::u16string& label)
     } else if (IsFineLength(feature) || IsCoarseLength(feature)) {
         std::string units;
         if (dataMgr_ == nullptr || dataMgr_->GetOptionA("Units", units) != S_OK) units.clear();
-        text = FormatFavoriteLength(value, units, IsFineLength(feature));
+        text = FormatFavoriteLength(FavoriteLengthShown(feature, value, dataMgr_), units, IsFineLength(feature));
     } else {
         text = Utf8ToWide(std::to_string(value));
     }

@@ -18,6 +18,9 @@ class CSPElement;
 // "Units" "Millimeter" or "Inches" (any other: empty), with one decimal
 // more for `fine` lengths, rounded half up, "-" for a negative length.
 std::u16string FormatFavoriteLength(std::int32_t tenthMm, const std::string& units, bool fine);
+// The length a number line shows for a stored value: the trimmed page width
+// (half the long edge less the trim) for "TrimWidth", else the value.
+std::int32_t FavoriteLengthShown(const std::string& feature, std::int32_t tenthMm, IDataMgr* dataMgr);
 // "H:M" without leading zeros, in full even past 23:59.
 std::u16string FormatDelayedPrintTime(std::int32_t value);
 

@@ -114,11 +114,13 @@ bool CActionBitmap_BidiLink::Initialize(CToolTip* toolTip)
 int CActionBitmap_BidiLink::Refresh()
 {
     CActionBitmap::Refresh();
-    if (HWND window = GetCtrlWindow()) {
-        ShowWindow(window, linked_ == 1 ? SW_SHOW : SW_HIDE);
-        EnableWindow(window, linked_ == 1);
-    }
+    Update();
     return 1;
+}
+
+DWORD CActionBitmap_BidiLink::GetCtrlState()
+{
+    return linked_ == 1 ? CActionBitmap::GetCtrlState() : kCtrlStateHidden;
 }
 
 LRESULT CActionBitmap_BidiLink::OnMessage(CMsgInfo& msg)

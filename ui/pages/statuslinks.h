@@ -91,6 +91,9 @@ public:
     int Refresh() override;
     LRESULT OnMessage(CMsgInfo& msg) override;
     bool OnClickAction(CMsgInfo& msg) override;
+    // Hidden unless the link reads 1, whatever refresh of the page sets the
+    // controls' states.
+    DWORD GetCtrlState() override;
 
     bool HasLinkTimer() const { return watcher_ != nullptr; }
     std::int32_t GetLinkState() const { return linked_; }

@@ -161,6 +161,16 @@ protected:
 
     std::string DefaultFile() const { return Host(testsupport::DriverFolder() + u"handler.dxdm"); }
 
+    // A PostScript device model over the printer and the devmode.
+    void PrepareManager(CDeviceModelMgr& manager, DEVMODEW* devmode)
+    {
+        manager.SetCoreHelperPS(ps_.get());
+        manager.SetPublicDevmode(devmode);
+        manager.SetPrinterHandle(printer_.get());
+        manager.SetDeviceDescription(CDXDSingleton::GetInstance()->GetDxd(printer_.get()));
+        ASSERT_EQ(manager.Initialize(1), S_OK);
+    }
+
     std::vector<BYTE> StoredDefault()
     {
         std::vector<BYTE> value;
@@ -247,11 +257,7 @@ TEST_F(DevmodeHandlerTest, FirstDefaultIsBuiltStoredTwiceAndServedToTheNextHandl
         CDevmodeHandler first(printer_.get(), 2, kind_);
         ASSERT_EQ(first.PrepareDefaultDevmode(&param, true), E_FAIL);
         CDeviceModelMgr manager;
-        manager.SetCoreHelperPS(ps_.get());
-        manager.SetPublicDevmode(publicIn.Devmode());
-        manager.SetPrinterHandle(printer_.get());
-        manager.SetDeviceDescription(CDXDSingleton::GetInstance()->GetDxd(printer_.get()));
-        ASSERT_EQ(manager.Initialize(1), S_OK);
+        PrepareManager(manager, publicIn.Devmode());
         ASSERT_EQ(first.BuildDefaultDevmode(&param, &manager), S_OK);
     }
     const auto* header = reinterpret_cast<const OemPrivateDevmode*>(out.data());
@@ -288,6 +294,27 @@ TEST_F(DevmodeHandlerTest, FirstDefaultIsBuiltStoredTwiceAndServedToTheNextHandl
     EXPECT_EQ(CDevmodeHandler(printer_.get(), 2, kind_).PrepareDefaultDevmode(&param, true), S_OK);
     param.cbBufSize = kBlockSize - 1;
     EXPECT_EQ(CDevmodeHandler(printer_.get(), 2, kind_).PrepareDefaultDevmode(&param, true), E_OUTOFMEMORY);
+}
+
+TEST_F(DevmodeHandlerTest, BuildingTheFirstDefaultLeavesThePrinterPropertiesAsTheyAre)
+{
+    // The sheet opened over the first default shares the manager: a printer
+    // property the user changed must not read as its description default.
+    Install();
+    CoreDriverKind = kCorePostScript;
+    LaidOutDevmode publicIn{machine::BuildCoreDevmode(ps_.get(), nullptr, nullptr, 0)};
+    std::vector<BYTE> out(kBlockSize);
+    OEMDMPARAM param{sizeof(OEMDMPARAM), nullptr, printer_.get(), nullptr, publicIn.Devmode(), nullptr, nullptr,
+                     out.data(), kBlockSize};
+    CDevmodeHandler handler(printer_.get(), 2);
+    CDeviceModelMgr manager;
+    PrepareManager(manager, publicIn.Devmode());
+    ASSERT_EQ(manager.SetOptionA("PDLKind", "PS"), S_OK);
+    ASSERT_EQ(handler.BuildDefaultDevmode(&param, &manager), S_OK);
+    std::string pdl;
+    ASSERT_EQ(manager.GetOptionA("PDLKind", pdl), S_OK);
+    EXPECT_EQ(pdl, "PS");
+    EXPECT_EQ(out[28], 1) << "the devmode's JobType still takes its default";
 }
 
 // The output is the current default (every value byte 0x11, size 36); the

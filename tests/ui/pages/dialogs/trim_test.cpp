@@ -8,6 +8,7 @@
 
 #include "../../controls/controls_fixture.h"
 #include "machine/machine.h"
+#include "favorites/favoritenodes.h"
 #include "pages/dialogs/trim.h"
 #include "win/user.h"
 
@@ -35,6 +36,16 @@ protected:
         model_.optionAttributes[{"PaperSize", "Legal", "PaperDimension"}] = {"215900", "355600"};
     }
 };
+
+TEST_F(TrimTest, TheFavoriteTreeShowsTheTrimmedWidthOfAStoredTrim)
+{
+    // A3 long edge 4200 with trimming off: a trim of 15.0 mm is a page of
+    // 195.0 mm; other lengths show as stored.
+    EXPECT_EQ(Kvpf::FavoriteLengthShown("TrimWidth", 150, &dataMgr_), 1950);
+    EXPECT_EQ(Kvpf::FavoriteLengthShown("LeftRightShift", -25, &dataMgr_), -25);
+    model_.options.erase("TrimWidthLongEdgeSize");
+    EXPECT_EQ(Kvpf::FavoriteLengthShown("TrimWidth", 150, &dataMgr_), 0);
+}
 
 TEST_F(TrimTest, TheLongEdgeComesFromTheStoredSizeOrTheLivePaper)
 {
