@@ -239,8 +239,17 @@ public:
         using Base::Base;           \
     }
 KVPF_PLAIN_TAB(CTabTrayOutput, CDspTab);
-KVPF_PLAIN_TAB(CPropPageEdgeErase, CDspPropPage);
 KVPF_PLAIN_TAB(CDlgProFileSettings, CDspPropPage);
 #undef KVPF_PLAIN_TAB
+
+// The edge-erase page: "IsOpenEdgeErasePropPage" is "True" exactly while it
+// is the active page of its sheet.
+class CPropPageEdgeErase : public CDspPropPage {
+public:
+    using CDspPropPage::CDspPropPage;
+    LRESULT OnSetActive(CMsgInfo& msg) override;
+    // A page that refuses to be left stays open.
+    LRESULT OnKillActive(CMsgInfo& msg) override;
+};
 
 }  // namespace Kvpf

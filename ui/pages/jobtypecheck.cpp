@@ -68,8 +68,8 @@ void ShowMissingMessage(IDataMgr* dataMgr, const std::u16string& strings, HWND o
     }
 }
 
-// The job type is at its customized or pre-configured default for the
-// secure or sample print, tested in that order.
+}  // namespace
+
 bool IsJobTypeAtDefault(IDataMgr* dataMgr)
 {
     static constexpr const char* kJobTypes[] = {"SamplePrint", "SecurePrint"};
@@ -81,8 +81,6 @@ bool IsJobTypeAtDefault(IDataMgr* dataMgr)
         if (preConfig.IsDefaultOption("JobType", jobType, *dataMgr)) return true;
     return false;
 }
-
-}  // namespace
 
 bool FindMissingJobValue(IDataMgr* dataMgr, MissingJobValue& missing)
 {

@@ -46,6 +46,10 @@ bool FindMissingJobValue(IDataMgr* dataMgr, MissingJobValue& missing);
 // is false.
 bool ValidateJobTypeSettings(IDataMgr* dataMgr, CSystemUIInfo* uiInfo, HWND owner);
 
+// The job type is at its customized or pre-configured default for the
+// secure or sample print, tested in that order.
+bool IsJobTypeAtDefault(IDataMgr* dataMgr);
+
 // Creates the named dialog and runs it modally with the focus on the named
 // control, backing the settings up and restoring them on cancel. The secure
 // and sample print dialogs of a "PLW" device whose job type is at its

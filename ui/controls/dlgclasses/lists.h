@@ -14,6 +14,12 @@ namespace Kvpf {
 class CForm;
 
 KVPF_SPECIFIC_CONTROL(CListBox_HFPrintedItems, CListBox);
-KVPF_SPECIFIC_CONTROL(CSliderCtrl_AppZoomValue, CSliderCtrl);
+// The zoom slider: its scale marks (items 10533 to 10537) show, hide and
+// dim with it.
+class CSliderCtrl_AppZoomValue : public CSliderCtrl {
+public:
+    using CSliderCtrl::CSliderCtrl;
+    void Update() override;
+};
 
 }  // namespace Kvpf
