@@ -16,7 +16,6 @@
 #include "display/dspcreator.h"
 #include "display/dspdlg.h"
 #include "display/dspinfo.h"
-#include "display/uicommand.h"
 #include "host/systemuiinfo.h"
 #include "idatamgr.h"
 #include "pages/jobtypecheck.h"
@@ -103,11 +102,7 @@ void CSliderCtrl_AppZoomValue::Update()
 
 bool CComboBox_PaperSizePLW::Initialize(CToolTip* toolTip)
 {
-    if (HasDspInfo() && GetOwnedCstHandler() != nullptr) return true;
-    if (!CComboBox::Initialize(toolTip) || dataMgr_ == nullptr) return false;
-    InstallOwnedHandler(*this, dataMgr_,
-                        std::make_unique<CCstHandler_Poster>(dataMgr_->GetCstHandler(), dataMgr_, ctrlWindow_));
-    return true;
+    return InitializeWithPosterHandler<CComboBox>(*this, toolTip);
 }
 
 void CComboBox_PaperSizePLW::OnSelChange(CMsgInfo& msg)
@@ -181,14 +176,7 @@ void CButton_JobType::OpenDialogAction(const std::string& dialogName)
     std::vector<std::string> action;
     if (FAILED(dataMgr_->GetFeatureAttributeList(GetFeatureName(), "*Action:", action))) return;
     const std::string name = action.size() > 1 ? action[1] : dialogName;
-    if (IsJobTypeAtDefault(dataMgr_)) {
-        CUICmd_OpenDlg_JobType(dialog.get(), dataMgr_, name).Execute();
-        // A cancel may have put the job back to a normal print: the tab's
-        // job-type list shows it at once.
-        PostMessageW(dialog_, kMsgRefreshAll, 0, 0);
-        return;
-    }
-    CUICmd_OpenDlg(dialog.get(), dataMgr_).Execute();
+    RunJobDialog(*dialog, dataMgr_, dialog_, name, IsJobTypeAtDefault(dataMgr_));
 }
 
 // --- Edge-erase page.

@@ -195,11 +195,7 @@ bool CConstraintAction_Poster::Execute(const std::string& feature, const std::st
 
 bool CRadioButtons_PageLayoutPLW::Initialize(CToolTip* toolTip)
 {
-    if (HasDspInfo() && GetOwnedCstHandler() != nullptr) return true;
-    if (!CRadioButtons::Initialize(toolTip) || dataMgr_ == nullptr) return false;
-    InstallOwnedHandler(*this, dataMgr_,
-                        std::make_unique<CCstHandler_Poster>(dataMgr_->GetCstHandler(), dataMgr_, ctrlWindow_));
-    return true;
+    return InitializeWithPosterHandler<CRadioButtons>(*this, toolTip);
 }
 
 }  // namespace Kvpf

@@ -17,17 +17,18 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "constraintaction.h"
+#include "controls/dlgclasses/ownedparts.h"
 #include "csthandler_override.h"
 #include "cstmessage.h"
 #include "win/types.h"
 
 namespace Kvpf {
-
-class IDataMgr;
 
 // What a poster fit evaluation finds.
 enum class PosterFit {
@@ -116,5 +117,20 @@ public:
     bool Execute(const std::string& feature, const std::string& option, IDeviceModelMgr* manager,
                  CWhyCstInfo& result, ICstHandler* handler, CCstMessageCreator* creator) override;
 };
+
+// Initialises a control of a poster setting: its base's initialisation, then
+// a poster handler of its own over the data manager's handler (the control's
+// window owning the messages) and the information of its feature over that
+// handler. Once initialised, nothing is made again.
+template <class Base, class Control>
+bool InitializeWithPosterHandler(Control& control, CToolTip* toolTip)
+{
+    if (control.HasDspInfo() && control.GetOwnedCstHandler() != nullptr) return true;
+    IDataMgr* dataMgr = control.GetDataMgr();
+    if (!control.Base::Initialize(toolTip) || dataMgr == nullptr) return false;
+    auto handler = std::make_unique<CCstHandler_Poster>(dataMgr->GetCstHandler(), dataMgr, control.GetCtrlWindow());
+    InstallOwnedHandler(control, dataMgr, std::move(handler));
+    return true;
+}
 
 }  // namespace Kvpf
