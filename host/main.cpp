@@ -114,6 +114,7 @@ const Command kCommands[] = {
      "; choose RRGGBB|FACE,POINTS[,bold]|PATH answers an open colour, font or file dialog"
      "; drag ID X1 Y1 X2 Y2: the left button pressed at (X1, Y1) of the control, moved to (X2, Y2), released"
      "; type ID \"TEXT\" types the text without its quotes (blanks at its ends kept)"
+     "; select ID ITEM picks a list's item by its text, #N or the option keyword of the control's feature"
      "; submit: OK of a dialog that, when refused, prints stayed \"TITLE\" and runs the next steps on the dialog"
      "; a track bar lists its position, a tree view its nodes (node \"TEXT\", indented by depth)"
      "; a multi-line text lists its lines joined by \" | \", a finisher picture its bitmap as #ID"

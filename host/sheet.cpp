@@ -730,6 +730,13 @@ private:
                         index = SendMessageW(control, combo ? CB_FINDSTRINGEXACT : LB_FINDSTRINGEXACT,
                                              static_cast<WPARAM>(-1),
                                              reinterpret_cast<LPARAM>(machine::FromUtf8(rest).c_str()));
+                    // Not a shown text: an option keyword of the control's feature.
+                    if (index < 0 && !rest.empty() && rest[0] != '#') {
+                        const std::u16string shown = layout_.OptionTextOf(Target(window), GetDlgCtrlID(control), rest);
+                        if (!shown.empty())
+                            index = SendMessageW(control, combo ? CB_FINDSTRINGEXACT : LB_FINDSTRINGEXACT,
+                                                 static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(shown.c_str()));
+                    }
                     done = index >= 0 && machine::ui::SelectItem(control, static_cast<int>(index));
                 }
                 if (!done) Fail(line.number, line.verb + " refused");

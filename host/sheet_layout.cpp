@@ -66,4 +66,21 @@ int SheetLayout::ItemOf(HWND window, const std::string& entry)
     return 0;
 }
 
+std::u16string SheetLayout::OptionTextOf(HWND window, int id, const std::string& keyword)
+{
+    const std::string entry = EntryOf(window, id);
+    std::string feature;
+    std::u16string text;
+    if (entry.empty() || !layout_->GetFeature(entry, feature) ||
+        !session_->Data().GetOptionDisplayNameW(feature, keyword, text))
+        return std::u16string();
+    // Access-key markers are not shown in a list.
+    std::u16string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) ++i;
+        shown.push_back(text[i]);
+    }
+    return shown;
+}
+
 }  // namespace host

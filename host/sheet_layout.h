@@ -32,6 +32,10 @@ public:
     std::string EntryOf(HWND window, int id);
     // The item id of the entry on the window; 0 when it has none there.
     int ItemOf(HWND window, const std::string& entry);
+    // The display text of the option keyword of the feature behind item
+    // `id` of the window, as its list shows it; empty when the item has no
+    // feature or the feature no such option.
+    std::u16string OptionTextOf(HWND window, int id, const std::string& keyword);
 
 private:
     // Item id -> entry name of the layout container the window shows.

@@ -240,7 +240,6 @@ public:
         using Base::Base;           \
     }
 KVPF_PLAIN_TAB(CTabTrayOutput, CDspTab);
-KVPF_PLAIN_TAB(CPropPageEdgeErase, CDspPropPage);
 #undef KVPF_PLAIN_TAB
 
 // The colour-profile settings page: on activation, a profile file in use
@@ -250,6 +249,16 @@ class CDlgProFileSettings : public CDspPropPage {
 public:
     using CDspPropPage::CDspPropPage;
     LRESULT OnSetActive(CMsgInfo& msg) override;
+};
+
+// The edge-erase page: "IsOpenEdgeErasePropPage" is "True" exactly while it
+// is the active page of its sheet.
+class CPropPageEdgeErase : public CDspPropPage {
+public:
+    using CDspPropPage::CDspPropPage;
+    LRESULT OnSetActive(CMsgInfo& msg) override;
+    // A page that refuses to be left stays open.
+    LRESULT OnKillActive(CMsgInfo& msg) override;
 };
 
 }  // namespace Kvpf

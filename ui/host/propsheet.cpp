@@ -9,6 +9,7 @@
 #include "display/dsptab.h"
 #include "host/docpropertyfile.h"
 #include "idatamgr.h"
+#include "pages/posterfit.h"
 #include "privatedevmode.h"
 #include "support/convert.h"
 #include "cstrecords.h"
@@ -176,7 +177,12 @@ LONG CDocumentPropSheet::OnInit()
         bidi_ = std::make_unique<CBidiRecord>(printer, kBidiSubKey);
         ChangeBidiReferenceCount(*bidi_, +1);
     }
-    return CreateTabs();
+    const LONG result = CreateTabs();
+    // A poster that does not fit the zoomed page is reported once, as the
+    // sheet opens (no window owns the message yet).
+    CCstPosterChecker poster(data_, nullptr);
+    if (poster.TakeSnapshot("DocProp", "OPEN")) poster.CheckAndNotify("DocProp", "OPEN");
+    return result;
 }
 
 LONG CDocumentPropSheet::OnDestroy()

@@ -68,8 +68,8 @@ void ShowMissingMessage(IDataMgr* dataMgr, const std::u16string& strings, HWND o
     }
 }
 
-// The job type is at its customized or pre-configured default for the
-// secure or sample print, tested in that order.
+}  // namespace
+
 bool IsJobTypeAtDefault(IDataMgr* dataMgr)
 {
     static constexpr const char* kJobTypes[] = {"SamplePrint", "SecurePrint"};
@@ -81,8 +81,6 @@ bool IsJobTypeAtDefault(IDataMgr* dataMgr)
         if (preConfig.IsDefaultOption("JobType", jobType, *dataMgr)) return true;
     return false;
 }
-
-}  // namespace
 
 bool FindMissingJobValue(IDataMgr* dataMgr, MissingJobValue& missing)
 {
@@ -142,14 +140,21 @@ void OpenDialogByName(IDataMgr* dataMgr, CSystemUIInfo* uiInfo, HWND owner, cons
     dialog->SetParentWindow(owner);
     dialog->SetFocusCtrlName(focusName);
     const bool jobTypeDialog = dialogName == "DLG_D002_SecurePrint" || dialogName == "DLG_D003_SamplePrint";
-    if (jobTypeDialog && ReadNarrow(dataMgr, "PDLKind") == "PLW" && IsJobTypeAtDefault(dataMgr)) {
-        CUICmd_OpenDlg_JobType(dialog.get(), dataMgr, dialogName).Execute();
-        // A cancel may have put the job back to a normal print: the page's
-        // job-type list shows it at once.
-        if (owner != nullptr) PostMessageW(owner, kMsgRefreshAll, 0, 0);
+    RunJobDialog(*dialog, dataMgr, owner, dialogName,
+                 jobTypeDialog && ReadNarrow(dataMgr, "PDLKind") == "PLW" && IsJobTypeAtDefault(dataMgr));
+}
+
+void RunJobDialog(CDspDlg& dialog, IDataMgr* dataMgr, HWND owner, const std::string& dialogName,
+                  bool fallbackOnCancel)
+{
+    if (!fallbackOnCancel) {
+        CUICmd_OpenDlg(&dialog, dataMgr).Execute();
         return;
     }
-    CUICmd_OpenDlg(dialog.get(), dataMgr).Execute();
+    CUICmd_OpenDlg_JobType(&dialog, dataMgr, dialogName).Execute();
+    // A cancel may have put the job back to a normal print: the page's
+    // job-type list shows it at once.
+    if (owner != nullptr) PostMessageW(owner, kMsgRefreshAll, 0, 0);
 }
 
 }  // namespace Kvpf

@@ -14,6 +14,7 @@
 
 namespace Kvpf {
 
+class CDspDlg;
 class CSystemUIInfo;
 class IDataMgr;
 
@@ -45,6 +46,17 @@ bool FindMissingJobValue(IDataMgr* dataMgr, MissingJobValue& missing);
 // been shown, the dialog run (whatever the user did there) and the answer
 // is false.
 bool ValidateJobTypeSettings(IDataMgr* dataMgr, CSystemUIInfo* uiInfo, HWND owner);
+
+// The job type is at its customized or pre-configured default for the
+// secure or sample print, tested in that order.
+bool IsJobTypeAtDefault(IDataMgr* dataMgr);
+
+// Runs the dialog with the settings backed up and restored on cancel. With
+// `fallbackOnCancel` a cancel that leaves the job's user ID (or form name)
+// empty also returns the job to a normal print, and the owner's controls
+// are refreshed at once.
+void RunJobDialog(CDspDlg& dialog, IDataMgr* dataMgr, HWND owner, const std::string& dialogName,
+                  bool fallbackOnCancel);
 
 // Creates the named dialog and runs it modally with the focus on the named
 // control, backing the settings up and restoring them on cancel. The secure

@@ -48,22 +48,26 @@ bool CComboBox_PaperSize::Initialize(CToolTip* toolTip)
     return true;
 }
 
+bool SelectCustomPaperSize(CComboBox& box, CMsgInfo& msg)
+{
+    CDspInfo* info = box.GetDspInfo();
+    IDataMgr* dataMgr = box.GetDataMgr();
+    const LRESULT position = SendMessageW(box.GetCtrlWindow(), CB_GETCURSEL, 0, 0);
+    if (info == nullptr || dataMgr == nullptr || position < 0) return false;
+    const DWORD option = info->GetEnabledOption(static_cast<DWORD>(position));
+    if (info->GetOption(option) != "SpecifySize") return false;
+    CWhyCstInfo why;
+    if (!dataMgr->CheckSelectionFlagged(nullptr, 0, "PaperSize", "SpecifySize", why) || why.GetAction() > 3)
+        return false;
+    info->SetCurrentIndex(option);
+    box.RunOptionAction(option);
+    msg.PostUpdateMessage();
+    return true;
+}
+
 void CComboBox_PaperSize::OnSelChange(CMsgInfo& msg)
 {
-    const LRESULT position = SendMessageW(ctrlWindow_, CB_GETCURSEL, 0, 0);
-    if (dspInfo_ != nullptr && position >= 0) {
-        const DWORD option = dspInfo_->GetEnabledOption(static_cast<DWORD>(position));
-        if (dspInfo_->GetOption(option) == "SpecifySize") {
-            CWhyCstInfo why;
-            if (dataMgr_->CheckSelectionFlagged(nullptr, 0, "PaperSize", "SpecifySize", why) && why.GetAction() <= 3) {
-                dspInfo_->SetCurrentIndex(option);
-                RunOptionAction(option);
-                msg.PostUpdateMessage();
-                return;
-            }
-        }
-    }
-    CComboBox::OnSelChange(msg);
+    if (!SelectCustomPaperSize(*this, msg)) CComboBox::OnSelChange(msg);
 }
 
 // --- Zoom text.

@@ -31,6 +31,10 @@ private:
     mutable std::u16string caption_;
 };
 
+// Picking the custom size in a paper-size list, when the constraints allow
+// it, opens its dialog (the size is entered there); true when it did.
+bool SelectCustomPaperSize(CComboBox& box, CMsgInfo& msg);
+
 class CComboBox_PaperSize : public CComboBox {
 public:
     using CComboBox::CComboBox;

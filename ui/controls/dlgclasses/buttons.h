@@ -56,7 +56,14 @@ public:
     using CButton::CButton;
     void ExecuteDefaultCommand() override;
 };
-KVPF_SPECIFIC_CONTROL(CButton_JobType, CButton_DOT);
+// The job-type setup button of the Basic tab: a secure or sample print at
+// its customized or pre-configured default falls back to a normal print when
+// its dialog is cancelled without a user ID.
+class CButton_JobType : public CButton_DOT {
+public:
+    using CButton_DOT::CButton_DOT;
+    void OpenDialogAction(const std::string& dialogName) override;
+};
 KVPF_SPECIFIC_CONTROL(CButton_SPSelectPaper, CButtonSummary);
 KVPF_SPECIFIC_CONTROL(CButton_SelectPaper, CButtonSummary);
 

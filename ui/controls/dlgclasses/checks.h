@@ -11,7 +11,13 @@ namespace Kvpf {
 
 class CForm;
 
-KVPF_SPECIFIC_CONTROL(CCheckBox_ApplicationZoom, CCheckBox);
+// The application-zoom box of the Basic tab: ticking it starts the zoom at
+// 100 and moves the focus to the zoom value.
+class CCheckBox_ApplicationZoom : public CCheckBox {
+public:
+    using CCheckBox::CCheckBox;
+    LRESULT OnCommand(CMsgInfo& msg) override;
+};
 
 // Bold or italic of the header and footer font: the caption is shown in a
 // 10-point bold face (bold italic for "HFFontItalic"), built at the first

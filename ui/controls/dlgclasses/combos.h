@@ -25,11 +25,25 @@ public:
 };
 
 KVPF_SPECIFIC_CONTROL(CComboBox_ImageOrder, CComboBox);
-KVPF_SPECIFIC_CONTROL(CComboBox_JobType, CComboBox);
+// The job type of the Basic tab: a sample print with one copy is refused
+// with message 106.
+class CComboBox_JobType : public CComboBox {
+public:
+    using CComboBox::CComboBox;
+    void OnSelChange(CMsgInfo& msg) override;
+};
 KVPF_SPECIFIC_CONTROL(CComboBox_OutputMethod, CComboBox);
 KVPF_SPECIFIC_CONTROL(CIconicComboBox_ImageOrder, CIconicComboBox);
 
-KVPF_SPECIFIC_CONTROL_WITH_CST(CComboBox_PaperSizePLW, CComboBox);
+// The paper-size lists of the Basic tab: their changes run through the
+// poster constraint handler, which checks the poster fit after each; the
+// custom size opens its dialog as in the paper-size list.
+class CComboBox_PaperSizePLW : public CComboBox, public COwnedCstHandler {
+public:
+    using CComboBox::CComboBox;
+    bool Initialize(CToolTip* toolTip) override;
+    void OnSelChange(CMsgInfo& msg) override;
+};
 KVPF_SPECIFIC_CONTROL_WITH_CST(CComboBox_ProFile, CComboBox);
 KVPF_SPECIFIC_CONTROL_WITH_CST(CIconicComboBox_PosterMode, CIconicComboBox);
 

@@ -18,7 +18,16 @@ class CFavoriteDataCache;
 // dialogs.
 KVPF_SPECIFIC_CONTROL(CEditBoxMBCS_UserID, CEditBoxMBCS);
 
-KVPF_SPECIFIC_CONTROL(CEditBox_ApplicationZoom, CEditBox_Value);
+// The zoom value of the Basic tab: read-only while the application zoom is
+// off; an accepted value is checked against the poster settings. A text that
+// is no whole number within the zoom's range is refused whatever the
+// application zoom holds (the base test), so nothing else is ever stored.
+class CEditBox_ApplicationZoom : public CEditBox_Value {
+public:
+    using CEditBox_Value::CEditBox_Value;
+    void OnUpdate(int bits, bool valueChanged) override;
+    bool OnKillFocus(CMsgInfo& msg) override;
+};
 KVPF_SPECIFIC_CONTROL(CEditBox_FormFolder, CEditBoxMBCS);
 
 // The name and comment boxes of the favorites editing dialog work on its

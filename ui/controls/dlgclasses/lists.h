@@ -28,6 +28,12 @@ public:
     // The three column texts of an option of the list's feature.
     void ItemTexts(DWORD option, std::u16string& name, std::u16string& printing, std::u16string& position);
 };
-KVPF_SPECIFIC_CONTROL(CSliderCtrl_AppZoomValue, CSliderCtrl);
+// The zoom slider: its scale marks (items 10533 to 10537) show, hide and
+// dim with it.
+class CSliderCtrl_AppZoomValue : public CSliderCtrl {
+public:
+    using CSliderCtrl::CSliderCtrl;
+    void Update() override;
+};
 
 }  // namespace Kvpf

@@ -13,7 +13,13 @@ KVPF_SPECIFIC_CONTROL(CRadioButtons_PageLayout, CRadioButtons);
 
 KVPF_SPECIFIC_CONTROL_WITH_CST(CRadioButtons_BookletCreationUnits, CRadioButtons_Units);
 KVPF_SPECIFIC_CONTROL_WITH_CST(CRadioButtons_BookletFinishingUnits, CRadioButtons_Units);
-KVPF_SPECIFIC_CONTROL_WITH_CST(CRadioButtons_PageLayoutPLW, CRadioButtons);
+// The page-layout buttons of the poster and booklet dialog: every option of
+// the feature, in order; a change runs the poster fit check.
+class CRadioButtons_PageLayoutPLW : public CRadioButtons, public COwnedCstHandler {
+public:
+    using CRadioButtons::CRadioButtons;
+    bool Initialize(CToolTip* toolTip) override;
+};
 KVPF_SPECIFIC_CONTROL_WITH_CST(CRadioButtons_ProFileSettings, CRadioButtons);
 
 }  // namespace Kvpf

@@ -14,7 +14,15 @@ namespace Kvpf {
 class CForm;
 
 KVPF_SPECIFIC_CONTROL(CSpinEditBox_CenterMarginWidth, CSpinEditBox_Decimal);
-KVPF_SPECIFIC_CONTROL(CSpinEditBox_Copies, CSpinEditBox);
+// The copies of the Basic tab: a sample print needs at least two, so a step
+// or a typed number below two is refused with message 07 under it.
+class CSpinEditBox_Copies : public CSpinEditBox {
+public:
+    using CSpinEditBox::CSpinEditBox;
+    LRESULT OnDeltaPos(CMsgInfo& msg) override;
+    bool IsInvalidNumber(std::u16string& text) override;
+    void ShowInputError() override;
+};
 KVPF_SPECIFIC_CONTROL(CSpinEditBox_SheetsPerSubsets, CSpinEditBox);
 
 }  // namespace Kvpf

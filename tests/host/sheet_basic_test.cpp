@@ -1,0 +1,160 @@
+// drvhost sheet with the Basic tab's PLW controls: the poster fit check
+// after a zoom edit (too large, too small, nothing between) and when the
+// sheet opens; a sample print refused with one copy and taken with two,
+// whose copies then cannot step below two; zoom texts that are no whole
+// number in range refused also under a booklet layout; list items picked by
+// their option keyword.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run_process.h"
+#include "sample_host_fixture.h"
+
+namespace {
+
+using hosttest::kSamplePrinter;
+using hosttest::ProcessResult;
+
+class SheetBasicTest : public hosttest::SamplePrinterHostTest {
+protected:
+    void SetUp() override
+    {
+        SamplePrinterHostTest::SetUp();
+        if (HasFatalFailure()) return;
+        // The user's settings exist once a sheet has been opened; the
+        // printer language is set over them.
+        WriteHostFile(File("open.txt"), "cancel\n");
+        ASSERT_EQ(Run({"sheet", kSamplePrinter, "document", "--script", File("open.txt")}).exitCode, 0);
+        ASSERT_EQ(Run({"set-value", kSamplePrinter, "PDLKind", "PLW"}).exitCode, 0);
+    }
+    std::string File(const char* name) const { return io_ + "/" + name; }
+    // Sets each FEATURE OPTION pair into the devmode file.
+    void Settings(const char* devmode, std::initializer_list<std::pair<const char*, const char*>> pairs)
+    {
+        for (const auto& [feature, option] : pairs)
+            ASSERT_EQ(Run({"set", kSamplePrinter, feature, option, "--devmode", File(devmode)}).exitCode, 0) << feature;
+    }
+    ProcessResult Sheet(const char* devmode, const char* scriptName, const std::string& script)
+    {
+        WriteHostFile(File(scriptName), script);
+        return Run({"sheet", kSamplePrinter, "document", "--devmode", File(devmode), "--script", File(scriptName)});
+    }
+    static bool Has(const ProcessResult& r, const std::string& text) { return r.out.find(text) != std::string::npos; }
+    static std::size_t Count(const std::string& out, const std::string& text)
+    {
+        std::size_t count = 0;
+        for (std::size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++count;
+        return count;
+    }
+};
+
+TEST_F(SheetBasicTest, APosterOfTwoByTwoIsCheckedAfterAZoomEditAndWhenTheSheetOpens)
+{
+    Settings("poster.dm", {{"PaperSize", "A4"}, {"PageLayout", "Poster"}, {"PosterMode", "2x2"},
+                           {"ApplicationZoom", "On"}, {"SpecifyZoomValue", "100"}});
+    const ProcessResult r = Sheet("poster.dm", "zoom.txt",
+                                  "type EDT_T013_SpecifyZoomValue 400\nanswer ok\nclick CMB_T013_JobType\n"
+                                  "type EDT_T013_SpecifyZoomValue 200\nclick CMB_T013_JobType\n"
+                                  "type EDT_T013_SpecifyZoomValue 100\nanswer ok\nclick CMB_T013_JobType\nok\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    // At the opening (100 %): the page leaves whole sheets empty; every
+    // setting but the page layout is listed.
+    EXPECT_TRUE(Has(r, "message \"Poster Too Small\": The zoomed page leaves whole poster sheets empty with these "
+                       "settings:\nPaper Size: A4\nOutput Paper Size: Same as Paper Size\nZoom Set by the "
+                       "Application: On\nZoom: 100\nPoster Size: 2 x 2 Sheets\n"))
+        << r.out;
+    // 400 %: too large, naming the changed zoom and leaving it off the list.
+    EXPECT_TRUE(Has(r, "message \"Poster Too Large\": With Zoom set to 400 the zoomed page is larger than the poster "
+                       "sheets of these settings:\nPaper Size: A4\nOutput Paper Size: Same as Paper Size\nZoom Set "
+                       "by the Application: On\nPoster Size: 2 x 2 Sheets\n -> ok\n"))
+        << r.out;
+    // 200 % fits; back at 100 % the page is too small again.
+    EXPECT_TRUE(Has(r, "message \"Poster Too Small\": With Zoom set to 100 the zoomed page leaves whole poster sheets "
+                       "empty with these settings:\n"))
+        << r.out;
+    EXPECT_EQ(Count(r.out, "message \""), 3u) << r.out;
+    EXPECT_TRUE(Has(r, "result ok")) << r.out;
+    const ProcessResult values = Run({"options", kSamplePrinter, "SpecifyZoomValue", "--devmode", File("poster.dm")});
+    EXPECT_NE(values.out.find("(number): 100\n"), std::string::npos) << values.out;
+}
+
+TEST_F(SheetBasicTest, AtTheOpeningAPageTooLargeIsReportedWithTheZoomAndAFittingOneNotAtAll)
+{
+    Settings("large.dm", {{"PaperSize", "A4"}, {"PageLayout", "Poster"}, {"PosterMode", "1x2"},
+                          {"ApplicationZoom", "On"}, {"SpecifyZoomValue", "400"}});
+    const ProcessResult large = Sheet("large.dm", "open.txt", "cancel\n");
+    ASSERT_EQ(large.exitCode, 0) << large.err << large.out;
+    EXPECT_TRUE(Has(large, "message \"Poster Too Large\": The zoomed page is larger than the poster sheets of these "
+                           "settings:\nPaper Size: A4\nOutput Paper Size: Same as Paper Size\nZoom Set by the "
+                           "Application: On\nZoom: 400\nPoster Size: 1 x 2 Sheets\n"))
+        << large.out;
+    // Under another printer language the poster is not checked.
+    ASSERT_EQ(Run({"set-value", kSamplePrinter, "PDLKind", "PS"}).exitCode, 0);
+    const ProcessResult ps = Sheet("large.dm", "open.txt", "cancel\n");
+    ASSERT_EQ(ps.exitCode, 0) << ps.err << ps.out;
+    EXPECT_FALSE(Has(ps, "message \"Poster")) << ps.out;
+}
+
+TEST_F(SheetBasicTest, ASamplePrintNeedsTwoCopies)
+{
+    const ProcessResult r = Sheet(
+        "sample.dm", "sample.txt",
+        // One copy: refused, the list keeps the normal print.
+        "answer ok\nselect CMB_T013_JobType SamplePrint\nlist\n"
+        // Two copies: taken, its dialog asks for the user ID.
+        "spin 1053 1\nselect CMB_T013_JobType SamplePrint\ntype EDT_D003_SecurePrintUserID kim\nok\n"
+        // Neither a step nor a typed 1 brings the copies below two.
+        "answer ok\nspin 1053 -1\nanswer ok\ntype SPN_T013_Copies 1\nclick CMB_T013_PaperSize\nlist\nok\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_TRUE(Has(r, "message \"Job Type\": This job type is not available with the current settings.\n -> ok\n"
+                       "  1010 "))
+        << r.out;
+    EXPECT_TRUE(Has(r, "dialog \"Sample Print\"\n")) << r.out;
+    EXPECT_TRUE(Has(r, "closed \"Sample Print\" IDOK\n")) << r.out;
+    EXPECT_EQ(Count(r.out, "message \"Setting Not Available\": Copies cannot be set to 1 together with the following "
+                           "settings:\nJob Type: Proof Print\n -> ok\n"),
+              2u)
+        << r.out;
+    EXPECT_TRUE(Has(r, "  1050 ComboBox enabled \"Proof Print\" CMB_T013_JobType\n  1051 ")) << r.out;
+    EXPECT_TRUE(Has(r, "  1052 Edit enabled \"2\" SPN_T013_Copies\n")) << r.out;
+    EXPECT_EQ(Count(r.out, "  1050 ComboBox enabled \"Normal Print\" CMB_T013_JobType\n"), 2u) << r.out;
+}
+
+TEST_F(SheetBasicTest, ZoomTextsThatAreNoWholeNumberInRangeAreRefusedAlsoUnderABooklet)
+{
+    Settings("booklet.dm", {{"PageLayout", "Booklet"}, {"ApplicationZoom", "On"}, {"SpecifyZoomValue", "150"}});
+    const ProcessResult r = Sheet("booklet.dm", "zoom.txt",
+                                  "answer ok\ntype EDT_T013_SpecifyZoomValue abc\nclick CMB_T013_PaperSize\n"
+                                  "answer ok\ntype EDT_T013_SpecifyZoomValue 9999\nclick CMB_T013_PaperSize\n"
+                                  "list\nok\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_EQ(Count(r.out, "message \"Value Out of Range\": Enter a value for Zoom from 25 to 400.\n -> ok\n"), 2u)
+        << r.out;
+    EXPECT_TRUE(Has(r, "  1057 Edit enabled \"150\" EDT_T013_SpecifyZoomValue\n")) << r.out;
+    const ProcessResult values = Run({"options", kSamplePrinter, "SpecifyZoomValue", "--devmode", File("booklet.dm")});
+    EXPECT_NE(values.out.find("(number): 150\n"), std::string::npos) << values.out;
+}
+
+TEST_F(SheetBasicTest, TickingTheZoomBoxStartsTheZoomAt100)
+{
+    Settings("tick.dm", {{"SpecifyZoomValue", "250"}, {"ApplicationZoom", "Off"}});
+    const ProcessResult r = Sheet("tick.dm", "tick.txt", "click CHK_T013_ApplicationZoom\nlist\nok\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_TRUE(Has(r, "  1056 Button enabled,checked \"Zoom Set by the Application\" CHK_T013_ApplicationZoom\n"
+                       "  1057 Edit enabled \"100\" EDT_T013_SpecifyZoomValue\n"))
+        << r.out;
+}
+
+TEST_F(SheetBasicTest, SelectTakesAnOptionKeywordAsWellAsTheShownText)
+{
+    const ProcessResult r = Sheet("select.dm", "select.txt",
+                                  "select CMB_T013_PaperSize Tabloid\nlist\nselect CMB_T013_PaperSize B4\nlist\n"
+                                  "select CMB_T013_PaperSize NoSuchPaper\ncancel\n");
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_TRUE(Has(r, "  1054 ComboBox enabled \"Tabloid\" CMB_T013_PaperSize\n")) << r.out;
+    EXPECT_TRUE(Has(r, "  1054 ComboBox enabled \"B4 (JIS)\" CMB_T013_PaperSize\n")) << r.out;
+    EXPECT_NE(r.err.find("script line 5: select refused"), std::string::npos) << r.err;
+}
+
+}  // namespace
