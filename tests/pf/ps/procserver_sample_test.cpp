@@ -12,7 +12,7 @@ namespace Kvpf {
 namespace {
 
 constexpr std::pair<const char*, const char*> kSampleDefaults[] = {
-    {"MultipleUp", "None"},       {"BookletLayout", "LeftBind"},     {"FitToNewPage", "Off"},
+    {"MultipleUp", "None"},       {"BookletLayout", "Off"},          {"FitToNewPage", "Off"},
     {"MarginShiftPosition", "NoShift"}, {"ImageRotation", "Off"},    {"DrawOutlines", "Off"},
     {"LineCorrection", "Off"},    {"CenterMargin", "Off"},           {"PrintPosition", "NotAdjust"},
     {"AdjustColorBalance", "Off"}, {"KVIntSheet", "None"},           {"EnableMixSizePrint", "False"},

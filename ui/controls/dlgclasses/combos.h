@@ -10,10 +10,20 @@ namespace Kvpf {
 
 KVPF_SPECIFIC_CONTROL(CComboBox_HFFont, CComboBox);
 KVPF_SPECIFIC_CONTROL(CComboBox_HFFontColor, CComboBox);
-KVPF_SPECIFIC_CONTROL(CComboBox_ImageOrder, CComboBox);
+// The page-order boxes (pages/pagelayout.h): 2-up texts of their own for
+// the horizontal orders.
+class CComboBox_ImageOrder : public CComboBox {
+public:
+    using CComboBox::CComboBox;
+    bool Initialize(CToolTip* toolTip) override;
+};
 KVPF_SPECIFIC_CONTROL(CComboBox_JobType, CComboBox);
 KVPF_SPECIFIC_CONTROL(CComboBox_OutputMethod, CComboBox);
-KVPF_SPECIFIC_CONTROL(CIconicComboBox_ImageOrder, CIconicComboBox);
+class CIconicComboBox_ImageOrder : public CIconicComboBox {
+public:
+    using CIconicComboBox::CIconicComboBox;
+    bool Initialize(CToolTip* toolTip) override;
+};
 
 KVPF_SPECIFIC_CONTROL_WITH_CST(CComboBox_PaperSizePLW, CComboBox);
 KVPF_SPECIFIC_CONTROL_WITH_CST(CComboBox_ProFile, CComboBox);

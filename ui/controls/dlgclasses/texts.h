@@ -13,11 +13,27 @@ namespace Kvpf {
 
 class CForm;
 
-KVPF_SPECIFIC_CONTROL(CStaticText_CenterMarginInfo, CStaticText);
+// The device's maximum sheets per subset in the "CenterMarginInfo" text
+// (pages/posterbooklet.cpp); empty when the maximum cannot be read.
+class CStaticText_CenterMarginInfo : public CStaticText {
+public:
+    using CStaticText::CStaticText;
+    int Refresh() override;
+};
 KVPF_SPECIFIC_CONTROL(CStaticText_VersionInfo, CStaticText);
 
-KVPF_SPECIFIC_CONTROL_WITH_CST(CStaticText_BookletCreationUnits, CStaticText_Units);
-KVPF_SPECIFIC_CONTROL_WITH_CST(CStaticText_BookletFinishingUnits, CStaticText_Units);
+// The centre-margin unit labels of the booklet dialogs
+// (pages/posterbooklet.cpp): dimmed without a centre margin.
+class CStaticText_BookletCreationUnits : public CStaticText_Units, public Kvpf::COwnedCstHandler {
+public:
+    using CStaticText_Units::CStaticText_Units;
+    bool Initialize(CToolTip* toolTip) override;
+};
+class CStaticText_BookletFinishingUnits : public CStaticText_Units, public Kvpf::COwnedCstHandler {
+public:
+    using CStaticText_Units::CStaticText_Units;
+    bool Initialize(CToolTip* toolTip) override;
+};
 
 // An information text of the configuration tab: it keeps the state its
 // display info gives it on a display whose user may not change settings.
