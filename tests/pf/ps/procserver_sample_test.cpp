@@ -68,6 +68,8 @@ TEST_F(ProcServerSampleTest, SeparatorPagesAndOutlinesComeFromTheSampleSettingsA
     Set("SeparatorLocation03", "5");
     Set("SeparatorLocation07", "12");
     Set("DrawOutlines", "On");
+    // Outlines of single pages are drawn for a booklet.
+    Set("BookletLayout", "On");
     ServerOnTestDevice server(&Manager(), Devmode(), nullptr);
     ASSERT_TRUE(server.Create());
     const std::string text = Serve(server, PSINJECT_ENDSETUP);
