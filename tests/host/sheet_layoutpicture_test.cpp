@@ -113,6 +113,15 @@ TEST_F(SheetLayoutPictureTest, TooManySheetsPerSubsetAskAndYesTurnsTheFinishingO
                   "\ntype SPN_D061_SheetsPerSubsets 20\nclick RB_D061_CustomSubsets\nlist\nok\nok\n");
         ASSERT_EQ(r.exitCode, 0) << answer << ": " << r.err;
         const bool yes = std::string(answer) == "yes";
+        // The centre-margin information names the device's maximum in its
+        // template.
+        const std::size_t info = r.out.find("  6622 Static enabled \"Up to ");
+        ASSERT_NE(info, std::string::npos) << r.out;
+        const std::string infoLine = r.out.substr(info, r.out.find('\n', info) - info);
+        EXPECT_EQ(infoLine.find("%s"), std::string::npos) << infoLine;
+        EXPECT_NE(infoLine.find(" sheets per subset can be folded and stapled.\" TXT_D061_CenterMarginInfo"),
+                  std::string::npos)
+            << infoLine;
         EXPECT_NE(r.out.find("message \"Settings Will Change\": Setting SheetsPerSubsets to 20 conflicts with these "
                              "settings:\nPage Layout: Booklet\nDivide: CustomSubsets\nBooklet Finishing: Fold and "
                              "Staple\n"),

@@ -59,13 +59,23 @@ void AddNupCodes(PictureMap& map)
             for (char orientation : {'P', 'L'}) {
                 const std::string head{colour, count.second, orientation};
                 if (count.second == '1') {
-                    for (char rotation : {'N', 'R'}) map.emplace(head + "NN" + rotation, id++);
+                    for (char rotation : {'N', 'R'}) {
+                        std::string code = head;
+                        code.append("NN").push_back(rotation);
+                        map.emplace(std::move(code), id++);
+                    }
                     continue;
                 }
                 const std::string_view orders = count.second == '2' ? "NR" : "NCRQ";
                 for (char order : orders)
                     for (char outline : {'N', 'B'})
-                        for (char rotation : {'N', 'R'}) map.emplace(head + order + outline + rotation, id++);
+                        for (char rotation : {'N', 'R'}) {
+                            std::string code = head;
+                            code.push_back(order);
+                            code.push_back(outline);
+                            code.push_back(rotation);
+                            map.emplace(std::move(code), id++);
+                        }
             }
 }
 

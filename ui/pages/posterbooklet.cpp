@@ -1,6 +1,7 @@
 #include "pages/posterbooklet.h"
 
 #include <memory>
+#include <utility>
 
 #include "controls/dlgclasses/ownedparts.h"
 #include "controls/dlgclasses/radios.h"
@@ -61,7 +62,11 @@ int CStaticText_CenterMarginInfo::Refresh()
         if (!dataMgr_->GetFeatureDisplayNameW("CenterMarginInfo", text)) text.clear();
         if (!dataMgr_->GetOptionDisplayNameW("MaxBookletNumber", maximum, number)) number.clear();
         const std::size_t insert = text.find(u"%s");
-        if (insert != std::u16string::npos) text.replace(insert, 2, number);
+        if (insert != std::u16string::npos) {
+            std::u16string filled = text.substr(0, insert);
+            filled.append(number).append(text, insert + 2, std::u16string::npos);
+            text = std::move(filled);
+        }
     }
     SetDlgItemTextW(dialog_, GetCtrlID(), text.c_str());
     Update();

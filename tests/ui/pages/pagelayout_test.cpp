@@ -101,8 +101,10 @@ TEST_F(PageLayoutTest, BookletLayoutOnForcesBookletAndOffWritesOnlyAChange)
     EXPECT_EQ(model_.options["PageLayout"], "Booklet");
     EXPECT_TRUE(dataMgr_.constrainedChanges.empty());
 
-    // An unread "BookletLayout" is not "On".
+    // An unread "BookletLayout" is not "On": the current button's option
+    // ("None") is written.
     model_.options.erase("BookletLayout");
+    info.SetCurrentIndex(1);
     EXPECT_TRUE(info.ApplyValue());
     EXPECT_EQ(model_.options["PageLayout"], "None");
 }
