@@ -32,6 +32,7 @@
 #include "machine/treepage.h"
 #include "machine/ui.h"
 #include "pages/finishing/finishingbitmap.h"
+#include "pages/nupbooklet.h"
 #include "privatedevmode.h"
 #include "win/commctrl.h"
 #include "win/compstui.h"
@@ -210,7 +211,10 @@ private:
             const std::string entry = layout_.EntryOf(window, GetDlgCtrlID(child));
             out_ << "  " << GetDlgCtrlID(child) << " " << machine::ToUtf8(cls) << " " << state << " \""
                  << machine::ToUtf8(text) << "\"" << (entry.empty() ? "" : " " + entry) << "\n";
-            if (cls == u"Static") ListPictureParts(child);
+            if (cls == u"Static") {
+                ListPictureParts(child);
+                ListLayoutPicture(child);
+            }
             for (const machine::ui::TreeItemText& item : machine::ui::TreeItems(child))
                 out_ << "    " << std::string(static_cast<std::size_t>(item.depth) * 2, ' ') << "node \""
                      << machine::ToUtf8(item.text) << "\"" << (item.expanded ? " [expanded]" : "") << "\n";
@@ -231,6 +235,15 @@ private:
         text.resize(static_cast<std::size_t>(length));
         std::istringstream lines(machine::ToUtf8(text));
         for (std::string line; std::getline(lines, line);) out_ << "    " << line << "\n";
+    }
+
+    // The N-up, booklet or poster layout picture's id below it:
+    // `    picture: ID` (0 when the settings have no picture).
+    void ListLayoutPicture(HWND picture)
+    {
+        DWORD id = 0;
+        if (SendMessageW(picture, Kvpf::kLayoutPictureQuery, 0, reinterpret_cast<LPARAM>(&id)) != 1) return;
+        out_ << "    picture: " << id << "\n";
     }
 
     // A report list's rows below it: `    row #N "TEXT" ... [selected]`.

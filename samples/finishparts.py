@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the part bitmaps of the sample printer's composed finishing
-picture and the resource script that names them.
+picture and its N-up, booklet and poster layout pictures, and the resource
+script that names them.
 
 Every part is a solid block (24 bits) with a magenta hole in its middle, so
 that a composed picture shows what lies under it, and its id in a pixel
@@ -35,6 +36,10 @@ FAMILIES = [
     (26213, 26220, 40, 30),    # colour overlays of 9-up
     (26221, 26252, 30, 40),    # reverse sides of 9-up
     (26253, 26276, 24, 24),    # colours of the reverse side of 9-up
+    (14000, 14167, 48, 36),    # layout pictures: booklet with N-up
+    (21000, 21079, 48, 36),    # layout pictures: posters
+    (40028, 40285, 48, 36),    # layout pictures: booklets and the two folds
+    (40300, 40723, 48, 36),    # layout pictures: N-up
 ]
 PATTERN_ID = 24257
 

@@ -25,17 +25,17 @@ protected:
     const char* openState_;
 };
 
-#define KVPF_OPEN_STATE_DIALOG(Class, Setting)                                                    \
-    class Class : public CDspDlgWithOpenState {                                                   \
-    public:                                                                                       \
-        Class(CSystemUIInfo* owner, IDataMgr* dataMgr, const std::string& name, BYTE canChange)   \
-            : CDspDlgWithOpenState(owner, dataMgr, name, canChange, Setting)                      \
-        {                                                                                         \
-        }                                                                                         \
+// The poster and booklet dialog (pages/posterbooklet.cpp): "True" in its
+// open state from initialisation on; its tool tips are always shown.
+class CDlgPosterBooklet : public CDspDlgWithOpenState {
+public:
+    CDlgPosterBooklet(CSystemUIInfo* owner, IDataMgr* dataMgr, const std::string& name, BYTE canChange)
+        : CDspDlgWithOpenState(owner, dataMgr, name, canChange, "IsOpenPosterBookletDialog")
+    {
     }
-
-KVPF_OPEN_STATE_DIALOG(CDlgPosterBooklet, "IsOpenPosterBookletDialog");
-#undef KVPF_OPEN_STATE_DIALOG
+    bool IsToolTipEnabled() override { return true; }
+    LRESULT OnInitDialog(CMsgInfo& msg) override;
+};
 
 class CDlgAdvancedTraySelection : public CDspDlgWithOpenState {
 public:

@@ -39,11 +39,13 @@ int GetMaxSheetsPerSubset(IDataMgr& dataMgr)
     return std::atoi(keyword.c_str());
 }
 
-bool IsSheetsPerSubsetsEnabled(IDataMgr& dataMgr)
+bool IsSubsetAboveFoldStapleMax(IDataMgr& dataMgr)
 {
-    return Is(dataMgr, "Divide", "CustomSubsets") && Is(dataMgr, "BookletFinishing", "FoldAndStaple") &&
-           OverLimit(dataMgr);
+    return Is(dataMgr, "PageLayout", "Booklet") && Is(dataMgr, "Divide", "CustomSubsets") &&
+           Is(dataMgr, "BookletFinishing", "FoldAndStaple") && GetMaxSheetsPerSubset(dataMgr) < SheetsPerSubset(dataMgr);
 }
+
+bool IsSheetsPerSubsetsEnabled(IDataMgr& dataMgr) { return IsSubsetAboveFoldStapleMax(dataMgr); }
 
 bool IsCustomSubsetsOverLimit(IDataMgr& dataMgr, const std::string& feature, const std::string& option)
 {

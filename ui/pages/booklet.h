@@ -21,7 +21,10 @@ class IDataMgr;
 // The number after the last "_" of "MaxBookletNumber"; 0 when it cannot be
 // read.
 int GetMaxSheetsPerSubset(IDataMgr& dataMgr);
-// The current settings break the subset limit.
+// The current settings break the subset limit: "PageLayout" is "Booklet",
+// "Divide" "CustomSubsets", "BookletFinishing" "FoldAndStaple" and
+// "SheetsPerSubsets" greater than the maximum.
+bool IsSubsetAboveFoldStapleMax(IDataMgr& dataMgr);
 bool IsSheetsPerSubsetsEnabled(IDataMgr& dataMgr);
 // Choosing the option would break the limit.
 bool IsCustomSubsetsOverLimit(IDataMgr& dataMgr, const std::string& feature, const std::string& option);

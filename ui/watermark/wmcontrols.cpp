@@ -21,11 +21,11 @@ namespace {
 constexpr const char* kWatermarkFeature = "Watermark";
 constexpr WORD kWatermarkMenuFirstId = 1;
 
-// "wmName"; empty when it cannot be read.
-std::u16string CurrentWatermarkName(IDataMgr* dataMgr)
+// "wmName" (or the given key); empty when it cannot be read.
+std::u16string CurrentWatermarkName(IDataMgr* dataMgr, const std::string& key = "wmName")
 {
     std::string name;
-    if (dataMgr == nullptr || dataMgr->GetOptionA("wmName", name) != S_OK) return std::u16string();
+    if (dataMgr == nullptr || dataMgr->GetOptionA(key, name) != S_OK) return std::u16string();
     return Utf8ToWide(name);
 }
 
@@ -127,7 +127,7 @@ std::u16string NoWatermarkText(IDataMgr* dataMgr, const std::string& feature)
 // --- CDspInfo_WaterMarkList
 
 CDspInfo_WaterMarkList::CDspInfo_WaterMarkList(IDataMgr* dataMgr, ICstHandler* cstHandler)
-    : CDspInfo_Select(dataMgr, cstHandler), list_(CWaterMarkList::GetInstance(dataMgr))
+    : CDspInfo_Select(dataMgr, cstHandler), list_(CWaterMarkList::GetInstance(dataMgr)), keyName_("wmName")
 {
 }
 
@@ -163,7 +163,7 @@ bool CDspInfo_WaterMarkList::UpdateOptionStates()
 
 bool CDspInfo_WaterMarkList::UpdateValue()
 {
-    const std::u16string name = CurrentWatermarkName(dataMgr_);
+    const std::u16string name = CurrentWatermarkName(dataMgr_, keyName_);
     DWORD index = 0;
     for (DWORD i = 1; i < options_.size() && !name.empty(); ++i) {
         if (options_[i].displayText == name) {

@@ -47,8 +47,12 @@ public:
     bool SelectOption(CCstMessageCreator* messages, DWORD position) override;
     virtual void FillOptions();
 
+    // The setting that names the current watermark.
+    const std::string& GetKeyName() const { return keyName_; }
+
 private:
     CWaterMarkList* list_;
+    std::string keyName_;
 };
 
 class CEditBox_WatermarkSummary : public CEditBox_Summary {

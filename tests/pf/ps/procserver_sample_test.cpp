@@ -12,7 +12,7 @@ namespace Kvpf {
 namespace {
 
 constexpr std::pair<const char*, const char*> kSampleDefaults[] = {
-    {"MultipleUp", "None"},       {"BookletLayout", "LeftBind"},     {"FitToNewPage", "Off"},
+    {"MultipleUp", "None"},       {"BookletLayout", "Off"},          {"FitToNewPage", "Off"},
     {"MarginShiftPosition", "NoShift"}, {"ImageRotation", "Off"},    {"DrawOutlines", "Off"},
     {"LineCorrection", "Off"},    {"CenterMargin", "Off"},           {"PrintPosition", "NotAdjust"},
     {"AdjustColorBalance", "Off"}, {"KVIntSheet", "None"},           {"EnableMixSizePrint", "False"},
@@ -68,6 +68,8 @@ TEST_F(ProcServerSampleTest, SeparatorPagesAndOutlinesComeFromTheSampleSettingsA
     Set("SeparatorLocation03", "5");
     Set("SeparatorLocation07", "12");
     Set("DrawOutlines", "On");
+    // Outlines of single pages are drawn for a booklet.
+    Set("BookletLayout", "On");
     ServerOnTestDevice server(&Manager(), Devmode(), nullptr);
     ASSERT_TRUE(server.Create());
     const std::string text = Serve(server, PSINJECT_ENDSETUP);

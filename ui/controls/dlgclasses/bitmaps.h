@@ -2,6 +2,7 @@
 // and the clickable pictures that open a dialog or a link.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -10,7 +11,30 @@
 
 namespace Kvpf {
 
-KVPF_SPECIFIC_CONTROL(CBitmapCtrl_NupBooklet, CBitmapCtrl);
+namespace nupbooklet {
+struct PictureMaps;
+}
+
+// The layout picture of the N-up, booklet and poster settings
+// (pages/nupbooklet.h): its id follows from the settings' picture code, not
+// from an option's "*Bitmap:", and it is drawn anew on every refresh, since
+// settings of other controls change it.
+class CBitmapCtrl_NupBooklet : public CBitmapCtrl {
+public:
+    CBitmapCtrl_NupBooklet(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
+                           int textKind);
+
+    bool NeedsRedraw(bool, bool) override { return true; }
+    int GetPictureID() override;
+    // Answers the picture query (kLayoutPictureQuery) besides the base's
+    // messages.
+    LRESULT OnMessage(CMsgInfo& msg) override;
+    // The id of the picture for the current settings; 0 for none.
+    virtual std::uint32_t LoadNamedBitmap();
+
+private:
+    const nupbooklet::PictureMaps& maps_;
+};
 
 // The logo of the About box with the description's additional version
 // comment drawn over it. When the dialog's controls end their update, the

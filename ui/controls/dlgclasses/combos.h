@@ -24,7 +24,14 @@ public:
     void DrawItemIcons(DRAWITEMSTRUCT& item, DWORD option) override;
 };
 
-KVPF_SPECIFIC_CONTROL(CComboBox_ImageOrder, CComboBox);
+// The page-order boxes (pages/pagelayout.h): 2-up texts of their own for
+// the horizontal orders.
+class CComboBox_ImageOrder : public CComboBox {
+public:
+    using CComboBox::CComboBox;
+    bool Initialize(CToolTip* toolTip) override;
+};
+
 // The job type of the Basic tab: a sample print with one copy is refused
 // with message 106.
 class CComboBox_JobType : public CComboBox {
@@ -33,7 +40,11 @@ public:
     void OnSelChange(CMsgInfo& msg) override;
 };
 KVPF_SPECIFIC_CONTROL(CComboBox_OutputMethod, CComboBox);
-KVPF_SPECIFIC_CONTROL(CIconicComboBox_ImageOrder, CIconicComboBox);
+class CIconicComboBox_ImageOrder : public CIconicComboBox {
+public:
+    using CIconicComboBox::CIconicComboBox;
+    bool Initialize(CToolTip* toolTip) override;
+};
 
 // The paper-size lists of the Basic tab: their changes run through the
 // poster constraint handler, which checks the poster fit after each; the

@@ -9,15 +9,31 @@ namespace Kvpf {
 
 // A group that only chooses an option (no operations of its own).
 KVPF_SPECIFIC_CONTROL(CRadioButtons_Option, CRadioButtons);
-KVPF_SPECIFIC_CONTROL(CRadioButtons_PageLayout, CRadioButtons);
+// The layout tab's page-layout buttons (pages/pagelayout.h): no button for
+// "Booklet", the other options last first.
+class CRadioButtons_PageLayout : public CRadioButtons {
+public:
+    using CRadioButtons::CRadioButtons;
+    bool Initialize(CToolTip* toolTip) override;
+};
 
-KVPF_SPECIFIC_CONTROL_WITH_CST(CRadioButtons_BookletCreationUnits, CRadioButtons_Units);
-KVPF_SPECIFIC_CONTROL_WITH_CST(CRadioButtons_BookletFinishingUnits, CRadioButtons_Units);
 // The page-layout buttons of the poster and booklet dialog: every option of
 // the feature, in order; a change runs the poster fit check.
 class CRadioButtons_PageLayoutPLW : public CRadioButtons, public COwnedCstHandler {
 public:
     using CRadioButtons::CRadioButtons;
+    bool Initialize(CToolTip* toolTip) override;
+};
+// The unit buttons of the booklet dialogs (pages/posterbooklet.cpp):
+// dimmed outside a booklet.
+class CRadioButtons_BookletCreationUnits : public CRadioButtons_Units, public Kvpf::COwnedCstHandler {
+public:
+    using CRadioButtons_Units::CRadioButtons_Units;
+    bool Initialize(CToolTip* toolTip) override;
+};
+class CRadioButtons_BookletFinishingUnits : public CRadioButtons_Units, public Kvpf::COwnedCstHandler {
+public:
+    using CRadioButtons_Units::CRadioButtons_Units;
     bool Initialize(CToolTip* toolTip) override;
 };
 KVPF_SPECIFIC_CONTROL_WITH_CST(CRadioButtons_ProFileSettings, CRadioButtons);

@@ -23,6 +23,14 @@ public:
     bool IsInvalidNumber(std::u16string& text) override;
     void ShowInputError() override;
 };
-KVPF_SPECIFIC_CONTROL(CSpinEditBox_SheetsPerSubsets, CSpinEditBox);
+// The poster and booklet dialog's sheets per subset
+// (pages/posterbooklet.cpp): a number above the maximum for a folded and
+// stapled booklet asks whether the finishing and the folding go off; No
+// puts the previous number back.
+class CSpinEditBox_SheetsPerSubsets : public CSpinEditBox {
+public:
+    using CSpinEditBox::CSpinEditBox;
+    bool OnKillFocus(CMsgInfo& msg) override;
+};
 
 }  // namespace Kvpf

@@ -14,7 +14,6 @@ namespace Kvpf {
 
 class CForm;
 
-KVPF_SPECIFIC_CONTROL(CStaticText_CenterMarginInfo, CStaticText);
 
 // One text of the About dialog, chosen by its layout name when the control
 // is made ("TXT_D029_AboutModelName", "TXT_D029_VersionInfo",
@@ -40,9 +39,26 @@ private:
     LOGFONTW font_{};
     HFONT fontHandle_ = nullptr;
 };
+// The device's maximum sheets per subset in the "CenterMarginInfo" text
+// (pages/posterbooklet.cpp); empty when the maximum cannot be read.
+class CStaticText_CenterMarginInfo : public CStaticText {
+public:
+    using CStaticText::CStaticText;
+    int Refresh() override;
+};
 
-KVPF_SPECIFIC_CONTROL_WITH_CST(CStaticText_BookletCreationUnits, CStaticText_Units);
-KVPF_SPECIFIC_CONTROL_WITH_CST(CStaticText_BookletFinishingUnits, CStaticText_Units);
+// The centre-margin unit labels of the booklet dialogs
+// (pages/posterbooklet.cpp): dimmed without a centre margin.
+class CStaticText_BookletCreationUnits : public CStaticText_Units, public Kvpf::COwnedCstHandler {
+public:
+    using CStaticText_Units::CStaticText_Units;
+    bool Initialize(CToolTip* toolTip) override;
+};
+class CStaticText_BookletFinishingUnits : public CStaticText_Units, public Kvpf::COwnedCstHandler {
+public:
+    using CStaticText_Units::CStaticText_Units;
+    bool Initialize(CToolTip* toolTip) override;
+};
 
 // An information text of the configuration tab: it keeps the state its
 // display info gives it on a display whose user may not change settings.

@@ -1,0 +1,143 @@
+// The Layout tab's page-layout buttons, its N-up, booklet and poster
+// picture and the poster and booklet dialog on the sample printer, as a
+// person sees them through drvhost: the buttons leave "Booklet" to the
+// booklet setting, the listing names the picture each group of settings
+// shows, and too many sheets per subset for a stapled booklet asks before
+// the finishing goes off.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "run_process.h"
+#include "sample_host_fixture.h"
+
+namespace {
+
+using hosttest::kSamplePrinter;
+using hosttest::ProcessResult;
+
+class SheetLayoutPictureTest : public hosttest::SamplePrinterHostTest {
+protected:
+    ProcessResult Sheet(const std::string& steps)
+    {
+        const std::string script = io_ + "/layout.txt";
+        WriteHostFile(script, steps);
+        return Run({"sheet", kSamplePrinter, "document", "--devmode", devmode_, "--script", script});
+    }
+    // Stored as it stands: several cases combine settings that the sample's
+    // constraints keep apart.
+    void Set(const std::string& feature, const std::string& option)
+    {
+        // The core driver's own settings go through the constraints.
+        const bool core = feature == "OutputColor" || feature == "Orientation";
+        const ProcessResult r =
+            Run({core ? "set" : "set-value", kSamplePrinter, feature, option, "--devmode", devmode_});
+        ASSERT_EQ(r.exitCode, 0) << feature << " " << option << ": " << r.out << r.err;
+    }
+    std::string Option(const std::string& feature)
+    {
+        return Output({"options", kSamplePrinter, feature, "--devmode", devmode_});
+    }
+    std::string devmode_;
+
+    void SetUp() override
+    {
+        SamplePrinterHostTest::SetUp();
+        devmode_ = io_ + "/layout.dm";
+    }
+};
+
+TEST_F(SheetLayoutPictureTest, PageLayoutButtonsOmitBookletAndBookletLayoutForcesIt)
+{
+    const ProcessResult r = Sheet("page Layout\nlist\nselect CMB_T005_BookletLayout On\nclick RB_T006_First\nlist\nok\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // Two buttons, the description's last option first; none for "Booklet".
+    EXPECT_NE(r.out.find("  6624 Button enabled \"Poster\" RB_T006_First\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  6625 Button enabled,checked \"Normal\" RB_T006_Second\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("\"Booklet\" RB_T006"), std::string::npos) << r.out;
+    // With "BookletLayout" "On" the poster button still makes a booklet
+    // ("MBPLCNN": colour output, portrait, no finishing): the first button
+    // stands for the value it has no button of.
+    const std::size_t forced = r.out.find("  6624 Button enabled,checked \"Poster\" RB_T006_First\n");
+    ASSERT_NE(forced, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("    picture: 40156\n", forced), std::string::npos) << r.out;
+    EXPECT_NE(Option("PageLayout").find("PageLayout \"Page Layout\" (list): Booklet "), std::string::npos);
+}
+
+TEST_F(SheetLayoutPictureTest, ListingNamesThePictureOfTheSettings)
+{
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> settings;
+        const char* steps;
+        const char* picture;
+    } cases[] = {
+        {"plain page in automatic colour", {{"OutputColor", "Auto"}}, "page Layout\nlist\n", "picture: 40300\n"},
+        // Colour output ("M"), portrait: "M4PQBR".
+        {"4-up, converse vertical, outlines, rotated",
+         {{"MultipleUp", "4Up"}, {"ImageOrder", "Converse_Vert"}, {"DrawOutlines", "On"}, {"ImageRotation", "All"}},
+         "page Layout\nlist\n", "picture: 40547\n"},
+        // Booklet N-up index (((3 x 4 + 3) x 2 + 0) x 3 + 2) x 2 + 1 = 185.
+        {"8-up folded booklet",
+         {{"PageLayout", "Booklet"}, {"MultipleUp", "8Up"}, {"ImageOrder", "Converse_Vert"},
+          {"BookletFinishing", "Fold"}, {"DrawOutlines", "On"}},
+         "page Layout\nlist\n", "picture: 14161\n"},
+        {"4x4 poster with crop marks, rotated",
+         {{"OutputColor", "Auto"}, {"PageLayout", "Poster"}, {"PosterMode", "4x4"}, {"PosterCropMarks", "On"},
+          {"ImageRotation", "All"}},
+         "page Layout\nlist\n", "picture: 21011\n"},
+        {"fold in the booklet-creation dialog", {{"BookletFinishing", "Fold"}},
+         "page Layout\nclick BTN_T006_BookletCreation\nlist\ncancel\n", "picture: 40284\n"},
+    };
+    for (const auto& c : cases) {
+        std::remove(devmode_.c_str());
+        for (const auto& [feature, option] : c.settings) Set(feature, option);
+        const ProcessResult r = Sheet(std::string(c.steps) + "cancel\n");
+        ASSERT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
+        EXPECT_NE(r.out.find(c.picture), std::string::npos) << c.name << ":\n" << r.out;
+    }
+}
+
+TEST_F(SheetLayoutPictureTest, TooManySheetsPerSubsetAskAndYesTurnsTheFinishingOff)
+{
+    for (const char* answer : {"yes", "no"}) {
+        std::remove(devmode_.c_str());
+        Set("PageLayout", "Booklet");
+        Set("BookletFinishing", "FoldAndStaple");
+        Set("FoldingType", "BiFoldAndStapleMultiple");
+        const ProcessResult r =
+            Sheet(std::string("page Layout\nclick BTN_T006_PosterBooklet\nclick RB_D061_CustomSubsets\nanswer ") + answer +
+                  "\ntype SPN_D061_SheetsPerSubsets 20\nclick RB_D061_CustomSubsets\nlist\nok\nok\n");
+        ASSERT_EQ(r.exitCode, 0) << answer << ": " << r.err;
+        const bool yes = std::string(answer) == "yes";
+        // The centre-margin information names the device's maximum in its
+        // template.
+        const std::size_t info = r.out.find("  6622 Static enabled \"Up to ");
+        ASSERT_NE(info, std::string::npos) << r.out;
+        const std::string infoLine = r.out.substr(info, r.out.find('\n', info) - info);
+        EXPECT_EQ(infoLine.find("%s"), std::string::npos) << infoLine;
+        EXPECT_NE(infoLine.find(" sheets per subset can be folded and stapled.\" TXT_D061_CenterMarginInfo"),
+                  std::string::npos)
+            << infoLine;
+        EXPECT_NE(r.out.find("message \"Settings Will Change\": Setting SheetsPerSubsets to 20 conflicts with these "
+                             "settings:\nPage Layout: Booklet\nDivide: CustomSubsets\nBooklet Finishing: Fold and "
+                             "Staple\n"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_NE(r.out.find("Booklet Finishing: Off\nFold: Off\n -> " + std::string(answer)), std::string::npos) << r.out;
+        // No puts the previous number back into the box and the setting.
+        EXPECT_NE(r.out.find(yes ? "  6619 Edit enabled \"20\" SPN_D061_SheetsPerSubsets\n"
+                                 : "  6619 Edit enabled \"5\" SPN_D061_SheetsPerSubsets\n",
+                             r.out.find(" -> ")),
+                  std::string::npos)
+            << r.out;
+        EXPECT_NE(Option("BookletFinishing").find(yes ? "(list): Off " : "(list): FoldAndStaple "), std::string::npos);
+        EXPECT_NE(Option("FoldingType").find(yes ? "(list): Off " : "(list): BiFoldAndStapleMultiple "),
+                  std::string::npos);
+    }
+}
+
+}  // namespace
