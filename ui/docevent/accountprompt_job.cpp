@@ -226,6 +226,22 @@ bool RunAccountPrompt(AccountPromptRequest& request, HWND)
     return work->answered && TakePromptAnswers(work->answers, request);
 }
 
+void WritePromptedAnswers(AccountBlock& block, const PromptedAccountArea& area)
+{
+    // Each field holds its terminator; a field without one is taken whole.
+    const auto text = [](const WCHAR* field, std::size_t room) {
+        std::size_t length = 0;
+        while (length < room && field[length] != u'\0') ++length;
+        return std::u16string_view(field, length);
+    };
+    SetAccountFlags(block, AccountFlags(block) | kAccountFromPrompt);
+    WriteAccountSlot(block, kAccountJobOwnerName, text(area.userId, std::size(area.userId)));
+    WriteAccountSlot(block, kAccountId, text(area.accountId, std::size(area.accountId)));
+    WriteAccountSlot(block, kAccountJobOwnerPassword, text(area.password, std::size(area.password)));
+    WriteAccountSlot(block, kAccountBillingId, u"");
+    WriteAccountSlot(block, kAccountBillingPassword, u"");
+}
+
 void ShowAccountPromptLate(IDataMgr& dataMgr, const std::u16string& library, HWND owner)
 {
     std::u16string caption, text;

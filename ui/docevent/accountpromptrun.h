@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <string>
 
+#include "jobinforecord.h"
 #include "profile/passwordscramble.h"
 #include "support/multistring.h"
 #include "win/types.h"
@@ -74,6 +75,10 @@ std::string BuildValidLengthRule(int minimum, int maximum);
 // (the printer library and the job-owner helper lie beside the plug-in),
 // when no folder was given yet.
 void RememberUIPlugInFolder();
+// The prompted answers into an account block: bit 31 of its flags set, the
+// user ID, account ID and password in the job owner's entries, the billing
+// entries emptied.
+void WritePromptedAnswers(AccountBlock& block, const PromptedAccountArea& area);
 // Tells the user that the component did not answer within the wait limit
 // and the job is not printed.
 void ShowAccountPromptLate(IDataMgr& dataMgr, const std::u16string& library, HWND owner);

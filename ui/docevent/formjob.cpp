@@ -120,12 +120,7 @@ bool CUICmd_RegisterForm::FillJobInfo(JobInfoRecord& record, const std::u16strin
 
     if (accountPromptRan_) {
         JobInfoCopyAccountBlock(record, block.data());
-        markPrompted();
-        WriteAccountSlot(block, kAccountJobOwnerName, accountAnswers_.userId);
-        WriteAccountSlot(block, kAccountId, accountAnswers_.accountId);
-        WriteAccountSlot(block, kAccountJobOwnerPassword, accountAnswers_.password);
-        WriteAccountSlot(block, kAccountBillingId, u"");
-        WriteAccountSlot(block, kAccountBillingPassword, u"");
+        WritePromptedAnswers(block, accountAnswers_);
         JobInfoSetBytes(record, kJobInfoAccountBlock, block.data(), block.size());
     }
     return true;

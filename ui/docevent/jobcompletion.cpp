@@ -21,15 +21,6 @@ namespace {
 // The text between the mailbox's name and its number.
 constexpr DWORD kMailboxDestinationSeparator = 26100;
 
-// A prompted text into an account slot, up to its terminator.
-template <std::size_t N>
-void CompletionWriteSlot(AccountBlock& block, const AccountSlot& slot, const WCHAR (&text)[N])
-{
-    std::size_t length = 0;
-    while (length < N && text[length] != u'\0') ++length;
-    WriteAccountSlot(block, slot, std::u16string_view(text, length));
-}
-
 }  // namespace
 
 bool CDocEvent::IsFormJobOnSharedPrinter()
@@ -72,12 +63,7 @@ void CDocEvent::CompleteJobInformation(DWORD jobId)
     }
 
     if (accountPromptUsed_ && JobInfoCopyAccountBlock(jobInfo_, block.data())) {
-        SetAccountFlags(block, AccountFlags(block) | kAccountFromPrompt);
-        CompletionWriteSlot(block, kAccountJobOwnerName, promptedAccount_.userId);
-        CompletionWriteSlot(block, kAccountId, promptedAccount_.accountId);
-        CompletionWriteSlot(block, kAccountJobOwnerPassword, promptedAccount_.password);
-        WriteAccountSlot(block, kAccountBillingId, u"");
-        WriteAccountSlot(block, kAccountBillingPassword, u"");
+        WritePromptedAnswers(block, promptedAccount_);
         JobInfoSetBytes(jobInfo_, kJobInfoAccountBlock, block.data(), block.size());
     }
 }
