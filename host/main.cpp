@@ -283,7 +283,12 @@ const Command kCommands[] = {
      "calls to C:\\ProgramData\\KvpfOutside\\fax.log); docmon [full|old|broken] (the document-monitor client "
      "library and its tool under C:\\Program Files\\Pellwood\\DocMon with the HKLM key naming them; old lacks "
      "QdmSetQdmDataEx, broken a required entry point; machine settings docmon_init=null and docmon_submit=0 "
-     "refuse; logs its calls and the job records it gets to C:\\ProgramData\\KvpfOutside\\docmon.log)",
+     "refuse; logs its calls and the job records it gets to C:\\ProgramData\\KvpfOutside\\docmon.log); "
+     "security-marking [full|bare|unregistered] (the security-marking product's library under C:\\Program "
+     "Files\\Brenmark\\Glimsure with the HKLM key naming it and registering every installed driver; bare lacks "
+     "its dialog and conflict check, unregistered registers no installed driver; it answers by the machine "
+     "settings glb_ids, glb_dialog, glb_enabled, glb_conflict, glb_settings, glb_outputs and glb_handle and logs "
+     "its calls to C:\\ProgramData\\KvpfOutside\\glb.log)",
      true},
     {"help", RunHelp, "help", "print this text (also drvhost --help or -h)", false},
 };

@@ -127,6 +127,77 @@ void RemoveDocMon(std::ostream& out)
     out << "Removed the document-monitor client.\n";
 }
 
+// The security-marking product: its driver-interface library under
+// "C:\Program Files\Brenmark\Glimsure", the key that names it, and the
+// registration of the drivers it serves: the value "TYPE_1" of the key's
+// "PRINTERS" lists every installed driver's name in double quotes. The
+// variant "bare" installs the library without its dialog and conflict check;
+// "unregistered" lists no installed driver. Its answers follow the machine
+// settings glb_ids, glb_dialog, glb_enabled, glb_conflict, glb_settings,
+// glb_outputs and glb_handle.
+constexpr char16_t kGlbKey[] = u"SOFTWARE\\Brenmark\\Glimsure Basic";
+constexpr char16_t kGlbFolder[] = u"C:\\Program Files\\Brenmark\\Glimsure";
+
+void SetGlbText(HKEY key, const char16_t* name, const std::u16string& text)
+{
+    const LONG error = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                      static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
+    if (error != ERROR_SUCCESS)
+        throw HostError("cannot write the security-marking product's key: error " + std::to_string(error));
+}
+
+HKEY CreateGlbKey(const std::u16string& path)
+{
+    HKEY created = nullptr;
+    const LONG error = RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
+                                       KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &created, nullptr);
+    if (error != ERROR_SUCCESS)
+        throw HostError("cannot create the security-marking product's key: error " + std::to_string(error));
+    return created;
+}
+
+void InstallGlb(const std::string& variant, std::ostream& out)
+{
+    std::string file = "glbdrvif.so";
+    if (variant == "bare")
+        file = "glbdrvif_bare.so";
+    else if (!variant.empty() && variant != "full" && variant != "unregistered")
+        throw UsageError("unknown variant \"" + variant + "\" of security-marking (full, bare or unregistered)");
+    const std::u16string folder = kGlbFolder;
+    const std::string hostFolder = machine::HostPath(folder);
+    std::error_code ec;
+    std::filesystem::create_directories(hostFolder, ec);
+    if (ec) throw HostError("cannot create " + hostFolder + ": " + ec.message());
+    // The library file the key names, and the shared object the loader
+    // takes for it.
+    CopyInto(BuiltStandIn(file), hostFolder + "/GlbDrvIf.so");
+    CopyInto(BuiltStandIn(file), hostFolder + "/GlbDrvIf.dll");
+
+    std::u16string drivers;
+    std::string listed;
+    if (variant != "unregistered")
+        for (const DriverRecord& d : ListDrivers()) {
+            drivers += (drivers.empty() ? u"" : u",") + (u"\"" + d.name + u"\"");
+            listed += (listed.empty() ? "" : ", ") + machine::ToUtf8(d.name);
+        }
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kGlbKey);
+    win::ScopedKey key(CreateGlbKey(kGlbKey));
+    SetGlbText(key.get(), u"DRVIFInstallPath", folder + u"\\GlbDrvIf.dll");
+    win::ScopedKey printers(CreateGlbKey(std::u16string(kGlbKey) + u"\\PRINTERS"));
+    SetGlbText(printers.get(), u"TYPE_1", drivers);
+    out << "Installed the security-marking product (" << (variant.empty() ? "full" : variant) << ") in "
+        << machine::ToUtf8(folder) << "; registered drivers: " << (listed.empty() ? "none" : listed) << ".\n";
+}
+
+void RemoveGlb(std::ostream& out)
+{
+    const LONG error = RegDeleteTreeW(HKEY_LOCAL_MACHINE, kGlbKey);
+    std::error_code ec;
+    std::filesystem::remove_all(machine::HostPath(kGlbFolder), ec);
+    if (error != ERROR_SUCCESS) throw HostError("the security-marking product is not installed");
+    out << "Removed the security-marking product.\n";
+}
+
 struct OutsideComponent {
     const char* name;
     const char* variants;  // the words VARIANT may be, "" when it has none
@@ -138,6 +209,8 @@ struct OutsideComponent {
 constexpr OutsideComponent kComponents[] = {
     {"fax", "full|bare", "the fax helper library beside the plug-ins", InstallFax, RemoveFax},
     {"docmon", "full|old|broken", "the document-monitor client library and its tool", InstallDocMon, RemoveDocMon},
+    {"security-marking", "full|bare|unregistered", "the security-marking product's library and its registration",
+     InstallGlb, RemoveGlb},
 };
 
 std::string ComponentNames()

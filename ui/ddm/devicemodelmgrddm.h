@@ -56,6 +56,8 @@ struct DdmAdapterRow {
 // applies).
 std::span<const DdmAdapterRow> DdmAdapterRows();
 bool IsDdmConditionMet(DdmCondition condition, const DdmConditionFacts& facts);
+// The facts the registration conditions read of a model.
+DdmConditionFacts ReadDdmConditionFacts(IDeviceModelMgr& model);
 
 class CDeviceModelMgrDdm : public CDeviceModelMgr {
 public:
