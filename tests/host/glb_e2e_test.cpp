@@ -24,9 +24,15 @@ protected:
     {
         SamplePrinterHostTest::SetUp();
         if (HasFatalFailure()) return;
-        // The page-description language is the printer's (printer data).
+        // The page-description language of the printer (its printer data,
+        // which jobs read) and of the sheet's devmode.
         Output({"set", kSamplePrinter, "PDLKind", "PCL", "--kind", "7"});
+        Output({"set", kSamplePrinter, "PDLKind", "PCL", "--devmode", io_ + "/job.dm"});
         Output({"set", kSamplePrinter, "PaperSize", "A4", "--devmode", io_ + "/job.dm"});
+        // The devmode file as the sheet writes it, with the printer's
+        // settings taken over.
+        const ProcessResult r = Sheet("ok\n");
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     }
     void Install(const std::string& variant)
     {
@@ -84,7 +90,7 @@ TEST_F(GlbE2eTest, InstalledProductTakesTheDialogsSettingsChecksTheApplyAndMarks
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_EQ(ButtonState(r.out), "enabled") << r.out;
     EXPECT_TRUE(Has(r.out, "result ok")) << r.out;
-    EXPECT_EQ(Marking(), "On");
+    EXPECT_EQ(Marking(), "On") << r.out;
     std::string log = ProductLog();
     EXPECT_TRUE(Has(log, "create printer=" + std::string(kSamplePrinter))) << log;
     EXPECT_TRUE(Has(log, "pdl=PCLXL model=1033")) << log;

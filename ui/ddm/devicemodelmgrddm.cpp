@@ -172,11 +172,16 @@ void CDeviceModelMgrDdm::CreateAdapters()
 void CDeviceModelMgrDdm::RegisterAdapter(std::unique_ptr<CDdmAdapter> adapter)
 {
     if (!adapter) return;
-    std::vector<WORD> ids;
-    adapter->GetItemIDs(ids);
-    for (WORD id : ids)
-        if (id != 0) items_.emplace(id, adapter.get());  // the first adapter keeps an ID
+    MapDdmAdapterItems(*adapter, items_);
     adapters_.push_back(std::move(adapter));
+}
+
+void MapDdmAdapterItems(CDdmAdapter& adapter, std::unordered_map<WORD, CDdmAdapter*>& items)
+{
+    std::vector<WORD> ids;
+    adapter.GetItemIDs(ids);
+    for (WORD id : ids)
+        if (id != 0) items.emplace(id, &adapter);  // the first adapter keeps an ID
 }
 
 CDdmAdapter* CDeviceModelMgrDdm::FindAdapter(WORD id) const

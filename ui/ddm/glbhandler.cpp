@@ -203,10 +203,7 @@ GlbProduct CGlbHandler::CreateGlbHandle()
 void CGlbHandler::AddAdapter(std::unique_ptr<CDdmAdapter> adapter)
 {
     if (!adapter) return;
-    std::vector<WORD> ids;
-    adapter->GetItemIDs(ids);
-    for (WORD id : ids)
-        if (id != 0) items_.emplace(id, adapter.get());  // the first adapter keeps an ID
+    MapDdmAdapterItems(*adapter, items_);
     adapters_.push_back(std::move(adapter));
 }
 
