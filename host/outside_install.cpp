@@ -177,8 +177,10 @@ void InstallGlb(const std::string& variant, std::ostream& out)
     std::string listed;
     if (variant != "unregistered")
         for (const DriverRecord& d : ListDrivers()) {
-            drivers += (drivers.empty() ? u"" : u",") + (u"\"" + d.name + u"\"");
-            listed += (listed.empty() ? "" : ", ") + machine::ToUtf8(d.name);
+            if (!drivers.empty()) drivers.append(u",");
+            drivers.append(u"\"").append(d.name).append(u"\"");
+            if (!listed.empty()) listed.append(", ");
+            listed.append(machine::ToUtf8(d.name));
         }
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, kGlbKey);
     win::ScopedKey key(CreateGlbKey(kGlbKey));

@@ -108,7 +108,8 @@ std::string Records(const unsigned char* records)
     const std::size_t count = GlbIds().size();
     for (std::size_t i = 0; i < count; ++i) {
         const unsigned char* record = records + i * 12;
-        out += (i == 0 ? "" : " ") + std::to_string(Le16(record + 8)) + "=" + std::to_string(Le32(record + 4));
+        if (i != 0) out.append(" ");
+        out.append(std::to_string(Le16(record + 8))).append("=").append(std::to_string(Le32(record + 4)));
     }
     return out;
 }
@@ -121,7 +122,7 @@ std::string Handle(void* handle) { return std::to_string(reinterpret_cast<std::u
 
 KV_GLB_EXPORT void* KVGLB_CreateHandle(const char* printer, const char* driver, const char* pdl, int model)
 {
-    const std::string call = "create printer=" + Text(printer) + " driver=" + Text(driver) + " pdl=" + Text(pdl) +
+    const std::string call = std::string("create printer=") + Text(printer) + " driver=" + Text(driver) + " pdl=" + Text(pdl) +
                              " model=" + std::to_string(model);
     if (machine::Setting("glb_handle") == "null") {
         Record(call + " -> none");
@@ -134,14 +135,14 @@ KV_GLB_EXPORT void* KVGLB_CreateHandle(const char* printer, const char* driver, 
 
 KV_GLB_EXPORT int KVGLB_ReleaseHandle(void* handle)
 {
-    Record("release " + Handle(handle));
+    Record(std::string("release ") + Handle(handle));
     return 1;
 }
 
 KV_GLB_EXPORT int KVGLB_GetNumOfIDs(void* handle)
 {
     const int count = static_cast<int>(GlbIds().size());
-    Record("ids " + Handle(handle) + " -> " + std::to_string(count));
+    Record(std::string("ids ") + Handle(handle) + " -> " + std::to_string(count));
     return count;
 }
 
@@ -153,13 +154,13 @@ KV_GLB_EXPORT int KVGLB_GetIDList(void* handle, unsigned char* records)
         const auto id = static_cast<std::uint16_t>(ids[i]);
         std::memcpy(records + i * 12 + 8, &id, sizeof id);
     }
-    Record("idlist " + Handle(handle));
+    Record(std::string("idlist ") + Handle(handle));
     return 1;
 }
 
 KV_GLB_EXPORT int KVGLB_SetDriverSettings(void* handle, unsigned char* records)
 {
-    Record("driversettings " + Handle(handle) + " " + Records(records));
+    Record(std::string("driversettings ") + Handle(handle) + " " + Records(records));
     return 1;
 }
 
@@ -167,14 +168,14 @@ KV_GLB_EXPORT int KVGLB_SetGLBSettings(void* handle, unsigned char* settings, in
                                        int secondSize)
 {
     const int answer = machine::Setting("glb_settings") == "0" ? 0 : 1;
-    Record("glbsettings " + Handle(handle) + " " + HexBytes(settings, size) + " " + HexBytes(second, secondSize) +
+    Record(std::string("glbsettings ") + Handle(handle) + " " + HexBytes(settings, size) + " " + HexBytes(second, secondSize) +
            " -> " + std::to_string(answer));
     return answer;
 }
 
 KV_GLB_EXPORT int KVGLB_GetSizeOfSettings(void* handle)
 {
-    Record("size " + Handle(handle) + " -> " + std::to_string(kGlbSettingsSize));
+    Record(std::string("size ") + Handle(handle) + " -> " + std::to_string(kGlbSettingsSize));
     return kGlbSettingsSize;
 }
 
@@ -190,7 +191,7 @@ KV_GLB_EXPORT int KVGLB_DisplayUI(void* handle, void* owner, unsigned char* buff
         for (int i = 0; i < size; ++i) buffer[i] = static_cast<unsigned char>(i < 4 ? "GLB1"[i] : i);
         *enabled = machine::Setting("glb_enabled") == "0" ? 0 : 1;
     }
-    Record("display " + Handle(handle) + " owner=" + (owner != nullptr ? "yes" : "no") + " size=" +
+    Record(std::string("display ") + Handle(handle) + " owner=" + (owner != nullptr ? "yes" : "no") + " size=" +
            std::to_string(size) + " -> " + std::to_string(answer));
     return answer;
 }
@@ -199,7 +200,7 @@ KV_GLB_EXPORT int KVGLB_CheckConflict(void* handle, unsigned char* records, unsi
                                       void* owner)
 {
     const int answer = GlbNumber("glb_conflict", 1);
-    Record("conflict " + Handle(handle) + " " + Records(records) + " " + HexBytes(settings, size) +
+    Record(std::string("conflict ") + Handle(handle) + " " + Records(records) + " " + HexBytes(settings, size) +
            " owner=" + (owner != nullptr ? "yes" : "no") + " -> " + std::to_string(answer));
     return answer;
 }
@@ -208,6 +209,6 @@ KV_GLB_EXPORT int KVGLB_CheckConflict(void* handle, unsigned char* records, unsi
 KV_GLB_EXPORT int KVGLB_GetNumOfOutputs(void* handle)
 {
     const int count = GlbNumber("glb_outputs", 1);
-    Record("outputs " + Handle(handle) + " -> " + std::to_string(count));
+    Record(std::string("outputs ") + Handle(handle) + " -> " + std::to_string(count));
     return count;
 }
