@@ -291,7 +291,12 @@ const Command kCommands[] = {
      "Files\\Pellwood\\AccountPrompt with its class registered; it answers by the machine settings "
      "accountprompt_answers (key=value entries separated by |), accountprompt_prompt=refuse, "
      "accountprompt_rules=refuse and accountprompt_delay_ms, and logs its calls to "
-     "C:\\ProgramData\\KvpfOutside\\accountprompt.log)",
+     "C:\\ProgramData\\KvpfOutside\\accountprompt.log); "
+     "security-marking [full|bare|unregistered] (the security-marking product's library under C:\\Program "
+     "Files\\Brenmark\\Glimsure with the HKLM key naming it and registering every installed driver; bare lacks "
+     "its dialog and conflict check, unregistered registers no installed driver; it answers by the machine "
+     "settings glb_ids, glb_dialog, glb_enabled, glb_conflict, glb_settings, glb_outputs and glb_handle and logs "
+     "its calls to C:\\ProgramData\\KvpfOutside\\glb.log)",
      true},
     {"help", RunHelp, "help", "print this text (also drvhost --help or -h)", false},
 };

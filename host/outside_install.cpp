@@ -170,6 +170,71 @@ void RemoveAccountPrompt(std::ostream& out)
     out << "Removed the account-prompt component.\n";
 }
 
+// The security-marking product: its driver-interface library under
+// "C:\Program Files\Brenmark\Glimsure", the key that names it, and the
+// registration of the drivers it serves: the value "TYPE_1" of the key's
+// "PRINTERS" lists every installed driver's name in double quotes. The
+// variant "bare" installs the library without its dialog and conflict check;
+// "unregistered" lists no installed driver. Its answers follow the machine
+// settings glb_ids, glb_dialog, glb_enabled, glb_conflict, glb_settings,
+// glb_outputs and glb_handle.
+constexpr char16_t kGlbKey[] = u"SOFTWARE\\Brenmark\\Glimsure Basic";
+constexpr char16_t kGlbFolder[] = u"C:\\Program Files\\Brenmark\\Glimsure";
+
+HKEY CreateGlbKey(const std::u16string& path)
+{
+    HKEY created = nullptr;
+    const LONG error = RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
+                                       KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &created, nullptr);
+    if (error != ERROR_SUCCESS)
+        throw HostError("cannot create the security-marking product's key: error " + std::to_string(error));
+    return created;
+}
+
+void InstallGlb(const std::string& variant, std::ostream& out)
+{
+    std::string file = "glbdrvif.so";
+    if (variant == "bare")
+        file = "glbdrvif_bare.so";
+    else if (!variant.empty() && variant != "full" && variant != "unregistered")
+        throw UsageError("unknown variant \"" + variant + "\" of security-marking (full, bare or unregistered)");
+    const std::u16string folder = kGlbFolder;
+    const std::string hostFolder = machine::HostPath(folder);
+    std::error_code ec;
+    std::filesystem::create_directories(hostFolder, ec);
+    if (ec) throw HostError("cannot create " + hostFolder + ": " + ec.message());
+    // The library file the key names, and the shared object the loader
+    // takes for it.
+    CopyInto(BuiltStandIn(file), hostFolder + "/GlbDrvIf.so");
+    CopyInto(BuiltStandIn(file), hostFolder + "/GlbDrvIf.dll");
+
+    std::u16string drivers;
+    std::string listed;
+    if (variant != "unregistered")
+        for (const DriverRecord& d : ListDrivers()) {
+            if (!drivers.empty()) drivers.append(u",");
+            drivers.append(u"\"").append(d.name).append(u"\"");
+            if (!listed.empty()) listed.append(", ");
+            listed.append(machine::ToUtf8(d.name));
+        }
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kGlbKey);
+    win::ScopedKey key(CreateGlbKey(kGlbKey));
+    SetRegistryText(key.get(), u"DRVIFInstallPath", folder + u"\\GlbDrvIf.dll");
+    win::ScopedKey printers(CreateGlbKey(std::u16string(kGlbKey) + u"\\PRINTERS"));
+    SetRegistryText(printers.get(), u"TYPE_1", drivers);
+    out << "Installed the security-marking product (" << (variant.empty() ? "full" : variant) << ") in "
+        << machine::ToUtf8(folder) << "; registered drivers: " << (listed.empty() ? "none" : listed) << ".\n";
+}
+
+void RemoveGlb(std::ostream& out)
+{
+    const LONG error = RegDeleteTreeW(HKEY_LOCAL_MACHINE, kGlbKey);
+    std::error_code ec;
+    std::filesystem::remove_all(machine::HostPath(kGlbFolder), ec);
+    if (error != ERROR_SUCCESS) throw HostError("the security-marking product is not installed");
+    out << "Removed the security-marking product.\n";
+}
+
 struct OutsideComponent {
     const char* name;
     const char* variants;  // the words VARIANT may be, "" when it has none
@@ -183,6 +248,8 @@ constexpr OutsideComponent kComponents[] = {
     {"docmon", "full|old|broken", "the document-monitor client library and its tool", InstallDocMon, RemoveDocMon},
     {"accountprompt", "", "the account-prompt component of the accounting tool", InstallAccountPrompt,
      RemoveAccountPrompt},
+    {"security-marking", "full|bare|unregistered", "the security-marking product's library and its registration",
+     InstallGlb, RemoveGlb},
 };
 
 std::string ComponentNames()

@@ -39,6 +39,13 @@ const std::vector<MachineSetting>& MachineSettings()
         {"accountprompt_prompt", false, "refuse makes the account-prompt component's prompt answer 1 (declined)"},
         {"accountprompt_rules", false, "refuse makes the account-prompt component refuse every field's rules"},
         {"accountprompt_delay_ms", true, "milliseconds the account-prompt component takes to answer its prompt"},
+        {"glb_ids", false, "the security-marking product's item IDs, comma-separated (empty: 8,262)"},
+        {"glb_dialog", false, "the security-marking product's dialog: accept (empty), cancel or fail"},
+        {"glb_enabled", false, "0 makes an accepted security-marking dialog turn the marking off"},
+        {"glb_conflict", false, "the security-marking product's conflict check: 1 (empty), 0 (conflict) or -1"},
+        {"glb_settings", false, "0 makes the security-marking product refuse the settings handed to it"},
+        {"glb_outputs", false, "the security-marking product's number of outputs (empty: 1)"},
+        {"glb_handle", false, "null makes the security-marking product open no handle"},
     };
     return kSettings;
 }

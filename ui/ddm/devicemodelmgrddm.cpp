@@ -145,19 +145,21 @@ void CDeviceModelMgrDdm::InitDdm()
     built_ = true;
 }
 
-DdmConditionFacts CDeviceModelMgrDdm::ReadConditionFacts()
+DdmConditionFacts ReadDdmConditionFacts(IDeviceModelMgr& model)
 {
     DdmConditionFacts facts;
-    std::string model;
-    if (SUCCEEDED(GetGlobalAttributeString("*ModelID:", model))) {
+    std::string id;
+    if (SUCCEEDED(model.GetGlobalAttributeString("*ModelID:", id))) {
         std::int64_t number = 0;
-        if (ParseDdmNumber(model, number)) facts.modelNumber = static_cast<WORD>(number & 0xFFF0);
+        if (ParseDdmNumber(id, number)) facts.modelNumber = static_cast<WORD>(number & 0xFFF0);
     }
-    GetOptionA("PDLKind", facts.pdl);
-    GetOptionA("OSType", facts.osType);
-    GetOptionA("pfsst_ImagerType", facts.imagerType);
+    model.GetOptionA("PDLKind", facts.pdl);
+    model.GetOptionA("OSType", facts.osType);
+    model.GetOptionA("pfsst_ImagerType", facts.imagerType);
     return facts;
 }
+
+DdmConditionFacts CDeviceModelMgrDdm::ReadConditionFacts() { return ReadDdmConditionFacts(*this); }
 
 void CDeviceModelMgrDdm::CreateAdapters()
 {
@@ -170,11 +172,16 @@ void CDeviceModelMgrDdm::CreateAdapters()
 void CDeviceModelMgrDdm::RegisterAdapter(std::unique_ptr<CDdmAdapter> adapter)
 {
     if (!adapter) return;
-    std::vector<WORD> ids;
-    adapter->GetItemIDs(ids);
-    for (WORD id : ids)
-        if (id != 0) items_.emplace(id, adapter.get());  // the first adapter keeps an ID
+    MapDdmAdapterItems(*adapter, items_);
     adapters_.push_back(std::move(adapter));
+}
+
+void MapDdmAdapterItems(CDdmAdapter& adapter, std::unordered_map<WORD, CDdmAdapter*>& items)
+{
+    std::vector<WORD> ids;
+    adapter.GetItemIDs(ids);
+    for (WORD id : ids)
+        if (id != 0) items.emplace(id, &adapter);  // the first adapter keeps an ID
 }
 
 CDdmAdapter* CDeviceModelMgrDdm::FindAdapter(WORD id) const

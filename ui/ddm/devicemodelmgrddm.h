@@ -56,6 +56,11 @@ struct DdmAdapterRow {
 // applies).
 std::span<const DdmAdapterRow> DdmAdapterRows();
 bool IsDdmConditionMet(DdmCondition condition, const DdmConditionFacts& facts);
+// Enters the adapter's non-zero item IDs into the map; an ID already there
+// keeps its first adapter.
+void MapDdmAdapterItems(CDdmAdapter& adapter, std::unordered_map<WORD, CDdmAdapter*>& items);
+// The facts the registration conditions read of a model.
+DdmConditionFacts ReadDdmConditionFacts(IDeviceModelMgr& model);
 
 class CDeviceModelMgrDdm : public CDeviceModelMgr {
 public:

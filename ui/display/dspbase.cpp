@@ -6,6 +6,7 @@
 #include "cstmessage.h"
 #include "cstmessages.h"
 #include "cstrecords.h"
+#include "devicemodelmgr.h"
 #include "display/msginfo.h"
 #include "host/systemuiinfo.h"
 #include "idatamgr.h"

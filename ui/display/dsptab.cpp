@@ -2,6 +2,7 @@
 
 
 #include "cstmessage.h"
+#include "ddm/glbhandler.h"
 #include "host/systemuiinfo.h"
 #include "idatamgr.h"
 #include "win/compstui.h"
@@ -113,8 +114,15 @@ LRESULT CDspTab::OnQueryCancel(CMsgInfo& msg)
 
 LRESULT CDspTab::OnApply(CMsgInfo& msg)
 {
-    // The security-marking product is not installed with this driver: its
-    // link never refuses an apply.
+    // On a document sheet (mode 1) the security-marking product checks the
+    // settings first: a conflict keeps the page.
+    if (owner_ != nullptr && owner_->GetMode() == 1 && dataMgr_ != nullptr) {
+        CGlbHandler glb(dataMgr_->GetPrinterHandle(), dataMgr_->GetDeviceModelMgr());
+        if (glb.IsInteractionEnabled() && glb.CheckConflict(window_) == 0) {
+            SetWindowLongPtrW(window_, DWLP_MSGRESULT, PSNRET_INVALID_NOCHANGEPAGE);
+            return PSNRET_INVALID_NOCHANGEPAGE;
+        }
+    }
     SetWindowLongPtrW(window_, DWLP_MSGRESULT, PSNRET_INVALID);
     if (!ValidateOnApply(msg)) return 2;
     if (owner_ != nullptr && owner_->GetSheetCallback() != nullptr)

@@ -282,13 +282,16 @@ public:
     // closed, else 255 (the closing escape is always sent).
     int DrawWatermark(const BYTE* request);
 
-    // The security-marking link: whether the job's marking settings conflict
-    // with the device (a message is then shown and the document refused),
-    // and the marking records of the job data. Without the marking product
-    // bound there is no conflict and no record.
-    virtual bool CheckGlimsure() { return false; }
-    virtual void ShowMessage() {}
-    virtual void AddGlimsureData(CRenderSendData&) {}
+    // The security-marking link (pclplwmarking.cpp). CheckGlimsure: the job
+    // cannot go on from the print host for 32-bit applications (a
+    // header/footer, a watermark or marking asked for there); the start of
+    // document post then shows the message and fails. ShowMessage: message
+    // 111 owned by the active window. AddGlimsureData: the marking blocks
+    // 0x2005 to 0x2007 when the product takes the settings; 1, or -1 when
+    // the job asked for marking ("Glimsure" "On") and cannot have it.
+    virtual bool CheckGlimsure();
+    virtual void ShowMessage();
+    virtual int AddGlimsureData(CRenderSendData& data);
 
     PclJobContext* JobContext() const { return pclJobContext_.get(); }
     const std::array<BYTE, kPclJobRecordSize>& PclJobRecord() const { return pclJobRecord_; }

@@ -129,7 +129,11 @@ int CDocEventPCLPLW::SendRenderData()
     headerFooter.BuildHeaderFooterText();
     context.record = headerFooter.Block();
     data.Write(kJobDataTagHeaderFooter, static_cast<DWORD>(context.record.size()), context.record.data());
-    AddGlimsureData(data);
+    // A job that asked for security marking is not printed without it.
+    if (AddGlimsureData(data) == kEventFailure) {
+        ShowMessage();
+        return kEventFailure;
+    }
     data.Write(kJobDataTagPclJob, static_cast<DWORD>(pclJobRecord_.size()), pclJobRecord_.data());
     return SendJobData(data);
 }

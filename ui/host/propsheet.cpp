@@ -7,9 +7,11 @@
 #include "devcaps/devcapshandler.h"
 #include "display/dspcreator.h"
 #include "display/dsptab.h"
+#include "glbinfo.h"
 #include "host/docpropertyfile.h"
 #include "idatamgr.h"
 #include "pages/posterfit.h"
+#include "idevicemodelmgr.h"
 #include "privatedevmode.h"
 #include "support/convert.h"
 #include "cstrecords.h"
@@ -127,6 +129,9 @@ LONG CPropSheet::OnSetResult(PPROPSHEETUI_INFO info, PSETRESULT_INFO setResult)
         if (items.size() == 1) data_->SetOptionA(items.front().feature, items.front().option);
     }
     data_->SaveSettings(printer, static_cast<DWORD>(context));
+    // The security-marking settings go where they were read from.
+    if (IDeviceModelMgr* model = data_->GetDeviceModelMgr())
+        if (CGlbInfo* glb = model->GetGlbInfo()) glb->Save(printer, static_cast<DWORD>(context));
 
     const bool postScript = data_->GetDeviceModelMgr()->GetCoreDriverKind() == kCorePostScript;
     std::unique_ptr<CDevCaps_Handler> handler;

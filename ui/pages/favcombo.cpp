@@ -13,6 +13,8 @@
 #include "pages/pagesettings.h"
 #include "routines/queryroutines.h"
 #include "support/convert.h"
+#include "win/commctrl.h"
+#include "win/images.h"
 #include "win/nls.h"
 #include "win/user.h"
 

@@ -89,6 +89,9 @@ extern "C" {
 // Shows the box with the text and caption over the owner (null: the
 // desktop) and answers the button chosen, or 0 (see above).
 PLATFORM_API int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
+// The narrow form: text and caption in the ANSI code page, then as
+// MessageBoxW (logged with the wide texts).
+PLATFORM_API int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 
 // The same box with a check box "do not show this again". When the current
 // user's store of such choices (HKEY_CURRENT_USER\<kDontShowAgainKeyPath>,

@@ -153,6 +153,24 @@ PLATFORM_API LONG WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpc
                                           LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen,
                                           LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
                                           PFILETIME lpftLastWriteTime);
+// The narrow forms: names and the text types' data (REG_SZ, REG_EXPAND_SZ,
+// REG_MULTI_SZ) in the ANSI code page, other data as stored; sizes and
+// maxima are those of the narrow forms. KEY_WOW64_32KEY and KEY_WOW64_64KEY
+// are accepted and name the one registry view of this machine.
+// RegQueryValueA reads the default value of lpSubKey (a REG_SZ; a key
+// without one reads as ""; another type gives ERROR_INVALID_DATA).
+PLATFORM_API LONG WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired,
+                                       PHKEY phkResult);
+PLATFORM_API LONG WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
+                                          LPBYTE lpData, LPDWORD lpcbData);
+PLATFORM_API LONG WINAPI RegQueryValueA(HKEY hKey, LPCSTR lpSubKey, LPSTR lpData, PLONG lpcbData);
+PLATFORM_API LONG WINAPI RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved,
+                                          LPDWORD lpcSubKeys, LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen,
+                                          LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen,
+                                          LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
+                                          PFILETIME lpftLastWriteTime);
+PLATFORM_API LONG WINAPI RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName,
+                                       LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData);
 PLATFORM_API LONG WINAPI RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName);
 // Deletes the key at lpSubKey with its values; a key that still has sub-keys
 // is refused with ERROR_ACCESS_DENIED (as Windows does), a predefined key too.

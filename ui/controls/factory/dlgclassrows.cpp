@@ -12,6 +12,7 @@
 #include "controls/dlgclasses/radios.h"
 #include "controls/dlgclasses/spins.h"
 #include "controls/dlgclasses/texts.h"
+#include "ddm/glbbutton.h"
 #include "docevent/registerform.h"
 #include "favorites/favoriteeditdlg.h"
 #include "favorites/favoritefilebuttons.h"
@@ -675,7 +676,7 @@ constexpr SpecificRow kWatermarkFormTab[] = {
     {"BMP_T014_wmPreviewBitmap", Num<CBitmapCtrl_WatermarkPreview>},
     {"EDT_T014_FormOverlayName", Ctl<CEditBox_FormOverlayName>},
     {"BTN_T014_RegisterForm", Page<CButton_OpenRegisterForm>},
-    {"BTN_T014_OpenGlimsureSettings"},
+    {"BTN_T014_OpenGlimsureSettings", Page<CButton_OpenGlimsureSettings>},
 };
 
 // 44. Tray/output tab (the tray combo comes with the tray lists).
