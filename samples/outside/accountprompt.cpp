@@ -20,6 +20,7 @@
 #include "accountprompt.h"
 #include "helpers/calllog.h"
 #include "machine/machine.h"
+#include "one_interface.h"
 #include "win/files.h"
 #include "win/registry.h"
 #include "win/sysinfo.h"
@@ -73,37 +74,7 @@ DWORD LoadDelay()
     return delay;
 }
 
-template <class Interface>
-class OneObject : public Interface {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, Iid())) {
-            *ppv = static_cast<Interface*>(this);
-            this->AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++references_); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const LONG left = --references_;
-        if (left == 0) delete this;
-        return static_cast<ULONG>(left);
-    }
-
-protected:
-    virtual ~OneObject() = default;
-    virtual const IID& Iid() const = 0;
-
-private:
-    std::atomic<LONG> references_{1};
-};
-
-class AccountPrompt final : public OneObject<Kvpf::IAccountPrompt> {
+class AccountPrompt final : public comserver::OneInterface<Kvpf::IAccountPrompt, Kvpf::IID_IAccountPrompt> {
 public:
     AccountPrompt() { ++g_liveObjects; }
 
@@ -146,27 +117,14 @@ public:
 
 private:
     ~AccountPrompt() override { --g_liveObjects; }
-    const IID& Iid() const override { return Kvpf::IID_IAccountPrompt; }
 };
 
-class AccountPromptFactory final : public OneObject<IClassFactory> {
-public:
-    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override
-    {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (outer) return CLASS_E_NOAGGREGATION;
-        if (const DWORD delay = LoadDelay()) Sleep(delay);
-        auto* object = new AccountPrompt;
-        const HRESULT hr = object->QueryInterface(riid, ppv);
-        object->Release();
-        return hr;
-    }
-    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-
-private:
-    const IID& Iid() const override { return IID_IClassFactory; }
-};
+// A component that takes long to start: creating an object waits the
+// class key's "LoadDelay".
+void WaitLoadDelay()
+{
+    if (const DWORD delay = LoadDelay()) Sleep(delay);
+}
 
 }  // namespace
 
@@ -174,13 +132,7 @@ KV_ACCOUNT_EXPORT BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
 
 KV_ACCOUNT_EXPORT HRESULT STDMETHODCALLTYPE DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv)
 {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (!IsEqualCLSID(rclsid, Kvpf::CLSID_AccountPrompt)) return CLASS_E_CLASSNOTAVAILABLE;
-    auto* factory = new AccountPromptFactory;
-    const HRESULT hr = factory->QueryInterface(riid, ppv);
-    factory->Release();
-    return hr;
+    return comserver::ServeClass<AccountPrompt>(rclsid, Kvpf::CLSID_AccountPrompt, riid, ppv, nullptr, &WaitLoadDelay);
 }
 
 KV_ACCOUNT_EXPORT HRESULT STDMETHODCALLTYPE DllCanUnloadNow() { return g_liveObjects.load() == 0 ? S_OK : S_FALSE; }

@@ -163,7 +163,7 @@ TEST_F(WatermarkJob, EveryLayoutRendersItsWatermark)
         {"2-up", {{"MultipleUp", "2Up"}}, 2, {true, true}},
         {"image rotation", {{"ImageRotation", "All"}}, 1, {true}},
         {"mirrored", {{"MirroringImage", "True"}}, 1, {true}},
-        {"booklet", {{"PageLayout", "Booklet"}, {"BookletLayout", "LeftBind"}}, 2, {true, true}},
+        {"booklet", {{"PageLayout", "Booklet"}, {"BookletLayout", "On"}}, 2, {true, true}},
         {"fit to new page", {{"FitToNewPage", "On"}, {"OutputPaperSize", "A3"}}, 1, {true}},
         {"mixed sizes", {{"EnableMixSizePrint", "True"}}, 2, {true, true}},
         {"bitmap", {{"wmType", "Bitmap"}, {"wmBitmap", "C:\\wm.bmp"}}, 2, {true, true}},

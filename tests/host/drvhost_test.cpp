@@ -759,7 +759,7 @@ TEST_F(DrvhostTest, DebugLevelOfTheMachineSwitchesTheLogOnAtStartUp)
 
 // ----- dialog: a resource script's dialog template laid out and drawn -----
 
-// The control ids (their *Resource: values) of the layout of the tab
+// The control ids (their *Resource: and *SubResource: values) of the layout of the tab
 // TAB_T013_Basic in the sample's layout description.
 std::set<int> LayoutControlIds(const std::string& layout)
 {
@@ -768,7 +768,7 @@ std::set<int> LayoutControlIds(const std::string& layout)
     EXPECT_NE(start, std::string::npos);
     const std::string block = layout.substr(start, end - start);
     std::set<int> ids;
-    const std::regex control(R"(\n {8,}\*Resource: DLG\.([0-9]+))");
+    const std::regex control(R"(\n {8,}\*(?:Sub)?Resource: DLG\.([0-9]+))");
     for (std::sregex_iterator it(block.begin(), block.end(), control), last; it != last; ++it)
         ids.insert(std::stoi((*it)[1]));
     return ids;

@@ -79,6 +79,23 @@ TEST_F(SheetBasicTest, APosterOfTwoByTwoIsCheckedAfterAZoomEditAndWhenTheSheetOp
     EXPECT_NE(values.out.find("(number): 100\n"), std::string::npos) << values.out;
 }
 
+// The poster-mode list of the poster and booklet dialog runs the same check
+// as the paper-size lists: 4 x 4 sheets of a page at 200 % leave whole sheets
+// empty.
+TEST_F(SheetBasicTest, APosterModeChosenInThePosterDialogIsChecked)
+{
+    Settings("mode.dm", {{"PaperSize", "A4"}, {"PageLayout", "Poster"}, {"PosterMode", "2x2"},
+                         {"ApplicationZoom", "On"}, {"SpecifyZoomValue", "200"}});
+    const ProcessResult r = Sheet("mode.dm", "mode.txt",
+                                  "page Layout\nclick BTN_T006_PosterBooklet\nanswer ok\n"
+                                  "select CMB_D061_PosterMode 4x4\nok\nok\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_TRUE(Has(r, "message \"Poster Too Small\": With Poster Size set to 4 x 4 Sheets the zoomed page leaves "
+                       "whole poster sheets empty with these settings:\n"))
+        << r.out;
+    EXPECT_EQ(Count(r.out, "message \""), 1u) << r.out;
+}
+
 TEST_F(SheetBasicTest, AtTheOpeningAPageTooLargeIsReportedWithTheZoomAndAFittingOneNotAtAll)
 {
     Settings("large.dm", {{"PaperSize", "A4"}, {"PageLayout", "Poster"}, {"PosterMode", "1x2"},

@@ -105,6 +105,11 @@ bool CComboBox_PaperSizePLW::Initialize(CToolTip* toolTip)
     return InitializeWithPosterHandler<CComboBox>(*this, toolTip);
 }
 
+bool CIconicComboBox_PosterMode::Initialize(CToolTip* toolTip)
+{
+    return InitializeWithPosterHandler<CIconicComboBox>(*this, toolTip);
+}
+
 void CComboBox_PaperSizePLW::OnSelChange(CMsgInfo& msg)
 {
     if (!SelectCustomPaperSize(*this, msg)) CComboBox::OnSelChange(msg);

@@ -301,12 +301,11 @@ TEST_F(DevmodeHandlerTest, BuildingTheFirstDefaultLeavesThePrinterPropertiesAsTh
     // The sheet opened over the first default shares the manager: a printer
     // property the user changed must not read as its description default.
     Install();
-    CoreDriverKind = kCorePostScript;
     LaidOutDevmode publicIn{machine::BuildCoreDevmode(ps_.get(), nullptr, nullptr, 0)};
     std::vector<BYTE> out(kBlockSize);
     OEMDMPARAM param{sizeof(OEMDMPARAM), nullptr, printer_.get(), nullptr, publicIn.Devmode(), nullptr, nullptr,
                      out.data(), kBlockSize};
-    CDevmodeHandler handler(printer_.get(), 2);
+    CDevmodeHandler handler(printer_.get(), 2, kCorePostScript);
     CDeviceModelMgr manager;
     PrepareManager(manager, publicIn.Devmode());
     ASSERT_EQ(manager.SetOptionA("PDLKind", "PS"), S_OK);

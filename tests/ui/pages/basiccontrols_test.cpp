@@ -9,6 +9,7 @@
 
 #include "../controls/controls_fixture.h"
 #include "controls/dlgclasses/edits.h"
+#include "win/commctrl.h"
 #include "win/window.h"
 
 namespace {

@@ -56,6 +56,12 @@ public:
     void OnSelChange(CMsgInfo& msg) override;
 };
 KVPF_SPECIFIC_CONTROL_WITH_CST(CComboBox_ProFile, CComboBox);
-KVPF_SPECIFIC_CONTROL_WITH_CST(CIconicComboBox_PosterMode, CIconicComboBox);
+// The poster-mode list of the poster and booklet dialog: initialised as the
+// PLW paper-size lists, so that its changes run the poster fit check.
+class CIconicComboBox_PosterMode : public CIconicComboBox, public COwnedCstHandler {
+public:
+    using CIconicComboBox::CIconicComboBox;
+    bool Initialize(CToolTip* toolTip) override;
+};
 
 }  // namespace Kvpf

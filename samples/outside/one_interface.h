@@ -1,6 +1,7 @@
-// What the test servers share: the reference counting and QueryInterface of
-// an object with one interface besides IUnknown (deleted at its last
-// Release), the class factory of one class and DllGetClassObject's body.
+// What the in-process servers of the stand-ins and of the tests share: the
+// reference counting and QueryInterface of an object with one interface
+// besides IUnknown (deleted at its last Release), the class factory of one
+// class and DllGetClassObject's body.
 #pragma once
 
 #include <atomic>
