@@ -2,6 +2,7 @@
 // make a bit key, and a map from key to picture id gives the one picture
 // shown.
 #include <array>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -139,9 +140,17 @@ int CBitmapCtrl_MixBitmap::GetPictureID()
 {
     std::u16string library;
     DWORD id = 0;
-    const bool ticked = dataMgr_ != nullptr &&
-                        dataMgr_->GetLayoutResource("CHK_D010_EnableMixSizePrint", "Resource", library, id) &&
-                        IsDlgButtonChecked(dialog_, static_cast<int>(id)) == BST_CHECKED;
+    bool ticked = false;
+    // A dialog laid out without the mixed-size check box shows the
+    // orientation picture; the layout refuses a name it does not hold, and
+    // that must not leave the paint.
+    try {
+        ticked = dataMgr_ != nullptr &&
+                 dataMgr_->GetLayoutResource("CHK_D010_EnableMixSizePrint", "Resource", library, id) &&
+                 IsDlgButtonChecked(dialog_, static_cast<int>(id)) == BST_CHECKED;
+    } catch (const std::invalid_argument&) {
+        ticked = false;
+    }
     return ticked ? SelectPicture() : OrientationPicture();
 }
 
