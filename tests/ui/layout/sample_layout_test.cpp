@@ -93,7 +93,10 @@ TEST_F(SampleLayoutTest, EveryTabAndDialogHasItsTemplateWithAnItemPerControl)
             if (container != "DLG_D018_SaveSetting") {
                 EXPECT_NE(GetDlgItem(dialog, IDOK), nullptr) << container;
             }
-            EXPECT_NE(GetDlgItem(dialog, IDCANCEL), nullptr) << container;
+            // The About box only informs: it closes with OK alone.
+            if (container != "DLG_D029_About") {
+                EXPECT_NE(GetDlgItem(dialog, IDCANCEL), nullptr) << container;
+            }
         }
         DestroyWindow(dialog);
     }
