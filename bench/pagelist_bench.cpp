@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "specialpages/spdisplayinfo.h"
+#include "sppages/spdisplayinfo.h"
 #include "support/cover_papers.h"
 
 namespace {

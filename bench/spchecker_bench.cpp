@@ -10,8 +10,8 @@
 
 #include "bench_datamgr.h"
 #include "machine/printcore.h"
-#include "specialpages/checker/spchecker.h"
-#include "specialpages/spdisplayinfo.h"
+#include "sppages/checker/spchecker.h"
+#include "sppages/spdisplayinfo.h"
 #include "support/description_compile.h"
 #include "support/driver_install.h"
 #include "support/machine_root.h"

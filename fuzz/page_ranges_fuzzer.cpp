@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "specialpages/sppageranges.h"
+#include "sppages/sppageranges.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

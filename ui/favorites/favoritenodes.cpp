@@ -8,8 +8,8 @@
 #include "idatamgr.h"
 #include "pages/dialogs/trim.h"
 #include "pages/mixedsize.h"
-#include "specialpages/spdisplayinfo.h"
-#include "specialpages/spelement.h"
+#include "sppages/spdisplayinfo.h"
+#include "sppages/spelement.h"
 #include "support/convert.h"
 
 namespace Kvpf {

@@ -2,7 +2,7 @@
 // how an accepted text reaches the twenty settings sorted.
 #include <gtest/gtest.h>
 
-#include "specialpages/separators.h"
+#include "sppages/separators.h"
 #include "support/convert.h"
 #include "sppages_fixture.h"
 

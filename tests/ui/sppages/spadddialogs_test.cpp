@@ -9,9 +9,9 @@
 #include "display/dspclasses.h"
 #include "display/msginfo.h"
 #include "machine/machine.h"
-#include "specialpages/spaddctrls.h"
-#include "specialpages/spchoices.h"
-#include "specialpages/spdisplayinfo.h"
+#include "sppages/spaddctrls.h"
+#include "sppages/spchoices.h"
+#include "sppages/spdisplayinfo.h"
 #include "sppages_fixture.h"
 
 namespace {

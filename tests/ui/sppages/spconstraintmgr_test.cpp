@@ -2,8 +2,8 @@
 // Add dialogs counted as open, and which elements use one of them.
 #include <gtest/gtest.h>
 
-#include "specialpages/checker/spconstraintmgr.h"
-#include "specialpages/spelement.h"
+#include "sppages/checker/spconstraintmgr.h"
+#include "sppages/spelement.h"
 #include "sppages_fixture.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "specialpages/checker/spconstraintmgr.h"
-#include "specialpages/spdisplayinfo.h"
+#include "sppages/checker/spconstraintmgr.h"
+#include "sppages/spdisplayinfo.h"
 #include "sppages_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "specialpages/spdisplayinfo.h"
+#include "sppages/spdisplayinfo.h"
 #include "sppages_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "specialpages/sppageranges.h"
+#include "sppages/sppageranges.h"
 
 namespace {
 

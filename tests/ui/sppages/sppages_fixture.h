@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../controls/controls_fixture.h"
-#include "specialpages/spdisplayinfo.h"
+#include "sppages/spdisplayinfo.h"
 #include "support/sp_records.h"
 
 namespace sptest {

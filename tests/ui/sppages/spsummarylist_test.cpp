@@ -8,8 +8,8 @@
 
 #include "display/msginfo.h"
 #include "machine/ui.h"
-#include "specialpages/spbuttons.h"
-#include "specialpages/spsummarylist.h"
+#include "sppages/spbuttons.h"
+#include "sppages/spsummarylist.h"
 #include "sppages_fixture.h"
 #include "win/commctrl.h"
 #include "win/user.h"

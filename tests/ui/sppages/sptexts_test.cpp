@@ -6,7 +6,7 @@
 #include <clocale>
 #include <memory>
 
-#include "specialpages/spdisplayinfo.h"
+#include "sppages/spdisplayinfo.h"
 #include "sppages_fixture.h"
 
 namespace {

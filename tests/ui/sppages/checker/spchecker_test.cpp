@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "../sppages_fixture.h"
-#include "specialpages/checker/spchecker.h"
-#include "specialpages/spelement.h"
+#include "sppages/checker/spchecker.h"
+#include "sppages/spelement.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "specialpages/checker/spconstraintmgr.h"
+#include "sppages/checker/spconstraintmgr.h"
 
 #include <algorithm>
 
 #include "cstrecords.h"
 #include "idatamgr.h"
-#include "specialpages/spelement.h"
+#include "sppages/spelement.h"
 
 namespace Kvpf {
 

@@ -1,4 +1,4 @@
-#include "specialpages/spelement.h"
+#include "sppages/spelement.h"
 
 namespace Kvpf {
 

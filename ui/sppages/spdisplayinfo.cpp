@@ -1,4 +1,4 @@
-#include "specialpages/spdisplayinfo.h"
+#include "sppages/spdisplayinfo.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 
 #include "host/processobjects.h"
 #include "idatamgr.h"
-#include "specialpages/checker/spconstraintmgr.h"
+#include "sppages/checker/spconstraintmgr.h"
 #include "support/criticalsection2.h"
 
 namespace Kvpf {

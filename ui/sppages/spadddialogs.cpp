@@ -11,8 +11,8 @@
 #include "display/dspclasses.h"
 #include "host/systemuiinfo.h"
 #include "idatamgr.h"
-#include "specialpages/spaddctrls.h"
-#include "specialpages/spdisplayinfo.h"
+#include "sppages/spaddctrls.h"
+#include "sppages/spdisplayinfo.h"
 #include "win/window.h"
 
 namespace Kvpf {

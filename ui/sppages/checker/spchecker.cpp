@@ -1,14 +1,14 @@
 // The engine of the special-pages checks: the allowed lists of one run, the
 // flag protocol and the guards and tests that the rows of spcheckrows.cpp
 // name.
-#include "specialpages/checker/spchecker.h"
+#include "sppages/checker/spchecker.h"
 
 #include <algorithm>
 #include <list>
 
 #include "idatamgr.h"
-#include "specialpages/spdisplayinfo.h"
-#include "specialpages/spelement.h"
+#include "sppages/spdisplayinfo.h"
+#include "sppages/spelement.h"
 
 namespace Kvpf {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "idatamgr.h"
-#include "specialpages/sppageranges.h"
-#include "specialpages/spdisplayinfo.h"
+#include "sppages/sppageranges.h"
+#include "sppages/spdisplayinfo.h"
 
 namespace Kvpf {
 

@@ -1,7 +1,7 @@
 // The page-list reader: groups between commas, items between blanks, and
 // within an item single pages and ranges with open ends. Every step moves
 // on by at least one character, so no text can keep it reading.
-#include "specialpages/sppageranges.h"
+#include "sppages/sppageranges.h"
 
 #include <cstddef>
 #include <string>

@@ -1,12 +1,12 @@
 // The special-paper choices (spchoices.h).
-#include "specialpages/spchoices.h"
+#include "sppages/spchoices.h"
 
 #include "controls/tooltip.h"
 #include "cstmessages.h"
 #include "display/msginfo.h"
 #include "idatamgr.h"
-#include "specialpages/spaddctrls.h"
-#include "specialpages/spdisplayinfo.h"
+#include "sppages/spaddctrls.h"
+#include "sppages/spdisplayinfo.h"
 #include "support/convert.h"
 
 namespace Kvpf {

@@ -4,9 +4,9 @@
 #include "cstmessages.h"
 #include "display/dspclasses.h"
 #include "idatamgr.h"
-#include "specialpages/checker/spchecker.h"
-#include "specialpages/spaddctrls.h"
-#include "specialpages/spdisplayinfo.h"
+#include "sppages/checker/spchecker.h"
+#include "sppages/spaddctrls.h"
+#include "sppages/spdisplayinfo.h"
 #include "win/user.h"
 
 namespace Kvpf {

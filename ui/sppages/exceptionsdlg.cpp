@@ -7,8 +7,8 @@
 #include "cstmessages.h"
 #include "display/dspclasses.h"
 #include "idatamgr.h"
-#include "specialpages/spaddctrls.h"
-#include "specialpages/spdisplayinfo.h"
+#include "sppages/spaddctrls.h"
+#include "sppages/spdisplayinfo.h"
 #include "win/window.h"
 
 namespace Kvpf {

@@ -1,4 +1,4 @@
-#include "specialpages/separators.h"
+#include "sppages/separators.h"
 
 #include <algorithm>
 #include <limits>
@@ -6,7 +6,7 @@
 #include "controls/tooltip.h"
 #include "cstmessages.h"
 #include "idatamgr.h"
-#include "specialpages/spdisplayinfo.h"
+#include "sppages/spdisplayinfo.h"
 #include "support/convert.h"
 
 namespace Kvpf {

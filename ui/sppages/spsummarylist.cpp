@@ -1,4 +1,4 @@
-#include "specialpages/spsummarylist.h"
+#include "sppages/spsummarylist.h"
 
 #include <memory>
 
@@ -8,7 +8,7 @@
 #include "display/uicommand.h"
 #include "host/systemuiinfo.h"
 #include "idatamgr.h"
-#include "specialpages/spdisplayinfo.h"
+#include "sppages/spdisplayinfo.h"
 #include "win/commctrl.h"
 #include "win/window.h"
 

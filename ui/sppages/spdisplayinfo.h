@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "specialpages/spelement.h"
+#include "sppages/spelement.h"
 #include "support/pagerecordlist.h"
 #include "win/types.h"
 

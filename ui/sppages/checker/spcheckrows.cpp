@@ -4,7 +4,7 @@
 // its group, and a row with a twin copies its flag's value into the twin.
 #include <set>
 
-#include "specialpages/checker/spchecker.h"
+#include "sppages/checker/spchecker.h"
 
 namespace Kvpf {
 

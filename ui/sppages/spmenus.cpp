@@ -1,12 +1,12 @@
 // The special papers' popup menus (spmenus.h).
-#include "specialpages/spmenus.h"
+#include "sppages/spmenus.h"
 
 #include "cstmessages.h"
 #include "host/systemuiinfo.h"
 #include "idatamgr.h"
-#include "specialpages/spaddctrls.h"
-#include "specialpages/spchoices.h"
-#include "specialpages/spdisplayinfo.h"
+#include "sppages/spaddctrls.h"
+#include "sppages/spchoices.h"
+#include "sppages/spdisplayinfo.h"
 #include "win/user.h"
 
 namespace Kvpf {

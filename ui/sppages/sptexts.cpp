@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "idatamgr.h"
-#include "specialpages/spdisplayinfo.h"
-#include "specialpages/spelement.h"
+#include "sppages/spdisplayinfo.h"
+#include "sppages/spelement.h"
 #include "support/convert.h"
 
 namespace Kvpf {

@@ -1,4 +1,4 @@
-#include "specialpages/spbuttons.h"
+#include "sppages/spbuttons.h"
 
 #include <cstdlib>
 #include <vector>
@@ -6,8 +6,8 @@
 #include "cstmessages.h"
 #include "display/dspinfo.h"
 #include "idatamgr.h"
-#include "specialpages/spdisplayinfo.h"
-#include "specialpages/spsummarylist.h"
+#include "sppages/spdisplayinfo.h"
+#include "sppages/spsummarylist.h"
 #include "win/gdi.h"
 #include "win/images.h"
 #include "win/resources.h"

@@ -3,8 +3,8 @@
 #include "cstmessages.h"
 #include "display/dspclasses.h"
 #include "idatamgr.h"
-#include "specialpages/checker/spconstraintmgr.h"
-#include "specialpages/spdisplayinfo.h"
+#include "sppages/checker/spconstraintmgr.h"
+#include "sppages/spdisplayinfo.h"
 #include "win/window.h"
 
 namespace Kvpf {

@@ -1,5 +1,5 @@
 // The controls of the Add Covers and Add Inserts dialogs (spaddctrls.h).
-#include "specialpages/spaddctrls.h"
+#include "sppages/spaddctrls.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,8 +8,8 @@
 #include "cstmessages.h"
 #include "host/systemuiinfo.h"
 #include "idatamgr.h"
-#include "specialpages/sppageranges.h"
-#include "specialpages/spdisplayinfo.h"
+#include "sppages/sppageranges.h"
+#include "sppages/spdisplayinfo.h"
 #include "support/accesskeys.h"
 #include "support/convert.h"
 #include "win/commctrl.h"
