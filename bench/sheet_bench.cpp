@@ -1,6 +1,7 @@
 // The printing-preferences sheet of the sample printer opened as the core
 // driver opens it, with every page made, then cancelled (goal: under 200 ms
-// a sheet in the Release build); one option change on its Basic page with
+// a sheet in the Release build; with the generator's ten times larger set of
+// features and constraints added, within 5 times that); one option change on its Basic page with
 // the refresh of every control (goal: under 10 ms; with the generator's ten
 // times larger set of features and constraints added, within 5 times that);
 // one option change on its Advanced tree page with the refresh of every
@@ -131,18 +132,23 @@ void OpenDocumentSheets(const std::function<bool()>& again, const machine::ui::S
 void BM_DocumentSheetWithEveryPage(benchmark::State& state)
 {
     int pages = 0;
+    const int scale = static_cast<int>(state.range(0));
+    // end() starts the timing and may be asked for once, as a range-for does.
     auto loop = state.begin();
-    OpenDocumentSheets([&] { return loop != state.end() && (++loop, true); },
+    const auto last = state.end();
+    OpenDocumentSheets([&] { return loop != last && (++loop, true); },
                        [&pages](machine::ui::ModalKind kind, HWND window) {
                            if (kind != machine::ui::ModalKind::PropertySheet) return;
                            for (pages = 0; SendMessageW(window, PSM_INDEXTOPAGE, static_cast<WPARAM>(pages), 0) != 0;
                                 ++pages)
                                machine::ui::Activate(window, pages);
                            machine::ui::Cancel(window);
-                       });
+                       },
+                       scale);
     state.counters["pages"] = pages;
 }
-BENCHMARK(BM_DocumentSheetWithEveryPage)->Unit(benchmark::kMillisecond);
+// Goal of the ten times larger description: within 5 times the sample's.
+BENCHMARK(BM_DocumentSheetWithEveryPage)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 // One option change on the Basic page: a click on a two-sided button sets
 // its option under the constraints, and the refresh it posts updates every

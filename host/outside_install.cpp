@@ -32,16 +32,19 @@ std::string BuiltStandIn(const std::string& file)
     return path;
 }
 
+// The host folder of a machine folder, created when missing.
+std::string MadeHostFolder(const std::u16string& folder)
+{
+    const std::string hostFolder = machine::HostPath(folder);
+    std::error_code ec;
+    std::filesystem::create_directories(hostFolder, ec);
+    if (ec) throw HostError("cannot create " + hostFolder + ": " + ec.message());
+    return hostFolder;
+}
+
 // The version folder of the machine's driver folder, where a driver's own
 // helper libraries lie beside its plug-ins.
-std::string DriverVersionFolder()
-{
-    const std::string folder = machine::HostPath(DriverDirectory() + u"\\3");
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) throw HostError("cannot create the driver folder " + folder + ": " + ec.message());
-    return folder;
-}
+std::string DriverVersionFolder() { return MadeHostFolder(DriverDirectory() + u"\\3"); }
 
 void CopyInto(const std::string& from, const std::string& to)
 {
@@ -102,10 +105,7 @@ void InstallDocMon(const std::string& variant, std::ostream& out)
     else
         throw UsageError("unknown variant \"" + variant + "\" of docmon (full, old or broken)");
     const std::u16string folder = kDocMonFolder;
-    const std::string hostFolder = machine::HostPath(folder);
-    std::error_code ec;
-    std::filesystem::create_directories(hostFolder, ec);
-    if (ec) throw HostError("cannot create " + hostFolder + ": " + ec.message());
+    const std::string hostFolder = MadeHostFolder(folder);
     CopyInto(BuiltStandIn(file), hostFolder + "/QdmApi.so");
     CopyInto(BuiltStandIn(file), hostFolder + "/DocMon.exe");
     HKEY created = nullptr;
@@ -145,10 +145,7 @@ std::u16string AccountPromptClassKey()
 void InstallAccountPrompt(const std::string&, std::ostream& out)
 {
     const std::u16string folder = kAccountPromptFolder;
-    const std::string hostFolder = machine::HostPath(folder);
-    std::error_code ec;
-    std::filesystem::create_directories(hostFolder, ec);
-    if (ec) throw HostError("cannot create " + hostFolder + ": " + ec.message());
+    const std::string hostFolder = MadeHostFolder(folder);
     CopyInto(BuiltStandIn("kvaccountprompt.so"), hostFolder + "/AccountPrompt.so");
     HKEY created = nullptr;
     const LONG error = RegCreateKeyExW(HKEY_CLASSES_ROOT, (AccountPromptClassKey() + u"\\InprocServer32").c_str(), 0,
@@ -199,10 +196,7 @@ void InstallGlb(const std::string& variant, std::ostream& out)
     else if (!variant.empty() && variant != "full" && variant != "unregistered")
         throw UsageError("unknown variant \"" + variant + "\" of security-marking (full, bare or unregistered)");
     const std::u16string folder = kGlbFolder;
-    const std::string hostFolder = machine::HostPath(folder);
-    std::error_code ec;
-    std::filesystem::create_directories(hostFolder, ec);
-    if (ec) throw HostError("cannot create " + hostFolder + ": " + ec.message());
+    const std::string hostFolder = MadeHostFolder(folder);
     // The library file the key names, and the shared object the loader
     // takes for it.
     CopyInto(BuiltStandIn(file), hostFolder + "/GlbDrvIf.so");
