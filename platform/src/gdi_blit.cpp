@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "api_call.h"
 #include "gdi_objects.h"
@@ -34,10 +35,27 @@ bool UsesPattern(DWORD rop)
     return (((code >> 4) ^ code) & 0x0f) != 0;
 }
 
+bool UsesDestination(DWORD rop)
+{
+    DWORD code = (rop >> 16) & 0xff;
+    return (((code >> 1) ^ code) & 0x55) != 0;
+}
+
 // Evaluates the operation's truth table bit by bit: entry P*4 + S*2 + D.
 std::uint32_t Rop3(DWORD rop, std::uint32_t p, std::uint32_t s, std::uint32_t d, std::uint32_t mask)
 {
     DWORD code = (rop >> 16) & 0xff;
+    // The operations pictures use most, without the table walk.
+    switch (code) {
+    case 0x00: return 0;
+    case 0xcc: return s & mask;
+    case 0x88: return s & d & mask;
+    case 0xee: return (s | d) & mask;
+    case 0x66: return (s ^ d) & mask;
+    case 0xf0: return p & mask;
+    case 0xff: return mask;
+    default: break;
+    }
     std::uint32_t result = 0;
     for (unsigned i = 0; i < 8; ++i)
         if (code & (1u << i))
@@ -126,34 +144,44 @@ BOOL Transfer(DeviceContext& dst, int dx, int dy, int dw, int dh, Source* src, D
     }
     bool halftone = src != nullptr && dst.state.stretchMode == HALFTONE && !dstMono &&
                     (src->width != dw || src->height != dh);
+    const bool patternPerPixel = UsesPattern(rop) && dst.state.brush && dst.state.brush->pattern;
+    const bool readsDestination = UsesDestination(rop);
+    // The source column of each destination column, worked out once.
+    std::vector<int> sourceColumns;
+    if (src != nullptr && !halftone) {
+        sourceColumns.resize(static_cast<std::size_t>(std::max(dw, 0)));
+        for (int i = 0; i < dw; ++i)
+            sourceColumns[static_cast<std::size_t>(i)] = src->x + Nearest(flipX ? dw - 1 - i : i, dw, src->width);
+    }
     for (int j = 0; j < dh; ++j) {
         int y = dy + j;
         if (y < 0 || y >= surface.height) continue;
         int row = flipY ? dh - 1 - j : j;
+        const int sy = src != nullptr && !halftone ? src->y + Nearest(row, dh, src->height) : 0;
+        // Pixels outside the source are left alone.
+        if (src != nullptr && !halftone && (sy < 0 || sy >= src->bitmap->height)) continue;
         for (int i = 0; i < dw; ++i) {
             int x = dx + i;
             if (x < 0 || x >= surface.width) continue;
-            int column = flipX ? dw - 1 - i : i;
             std::uint32_t s = 0;
             if (src != nullptr) {
                 if (halftone) {
+                    int column = flipX ? dw - 1 - i : i;
                     int x0, x1, y0, y1;
                     SourceBox(column, dw, src->width, x0, x1);
                     SourceBox(row, dh, src->height, y0, y1);
                     s = Average(*src, src->x + x0, src->x + x1, src->y + y0, src->y + y1, dst);
                 } else {
-                    int sx = src->x + Nearest(column, dw, src->width);
-                    int sy = src->y + Nearest(row, dh, src->height);
-                    // Pixels outside the source are left alone.
-                    if (sx < 0 || sy < 0 || sx >= src->bitmap->width || sy >= src->bitmap->height) continue;
+                    const int sx = sourceColumns[static_cast<std::size_t>(i)];
+                    if (sx < 0 || sx >= src->bitmap->width) continue;
                     s = Convert(*src, sx, sy, dst, dstMono);
                 }
             }
-            if (UsesPattern(rop) && dst.state.brush && dst.state.brush->pattern) {
+            if (patternPerPixel) {
                 const COLORREF c = BrushColourAt(*dst.state.brush, dst, x, y);
                 pattern = dstMono ? MonoOf(c) : c & 0xffffffu;
             }
-            std::uint32_t d = dstMono ? surface.Raw(x, y) : surface.Colour(x, y);
+            std::uint32_t d = !readsDestination ? 0 : dstMono ? surface.Raw(x, y) : surface.Colour(x, y);
             std::uint32_t result = Rop3(rop, pattern, s, d, mask);
             if (dstMono)
                 surface.SetRaw(x, y, result);
