@@ -14,20 +14,12 @@ namespace Kvpf {
 
 namespace {
 
-// The current option of `feature`; empty when it cannot be read.
-std::string MixOptionOf(IDataMgr* dataMgr, const char* feature)
-{
-    std::string option;
-    if (dataMgr == nullptr || dataMgr->GetOptionA(feature, option) != S_OK) option.clear();
-    return option;
-}
-
 // The number of the setting's keyword, or `fallback` when the keyword is
 // not in the map or cannot be read.
 std::int32_t MixNumberOf(IDataMgr* dataMgr, const char* feature, std::int32_t fallback)
 {
     std::int32_t number = fallback;
-    const std::string option = MixOptionOf(dataMgr, feature);
+    const std::string option = CurrentSettingOrEmpty(dataMgr, feature);
     return MixSettingNumber(option.c_str(), number) ? number : fallback;
 }
 
@@ -93,11 +85,10 @@ int CBitmapCtrl_MixBitmap_PLW::ReadPictureSettings(MixPictureSettings& settings)
     settings.paper = MixNumberOf(dataMgr_, "PaperSize", 9);
     settings.staple = MixNumberOf(dataMgr_, "StapleInMenu", 0);
     settings.zfold = MixNumberOf(dataMgr_, "ZFoldHalfSheet", 0);
-    std::int32_t rotation = 0;
-    settings.rotation = finishing::MixRotationNumber(MixOptionOf(dataMgr_, "ImageRotation").c_str(), rotation)
-                            ? rotation
-                            : 0;
-    const std::string punch = MixOptionOf(dataMgr_, "PunchHoleInMenu");
+    const std::string rotation = CurrentSettingOrEmpty(dataMgr_, "ImageRotation");
+    std::int32_t rotationCode = 0;
+    settings.rotation = finishing::MixRotationNumber(rotation.c_str(), rotationCode) ? rotationCode : 0;
+    const std::string punch = CurrentSettingOrEmpty(dataMgr_, "PunchHoleInMenu");
     std::int32_t punchCode = 0;
     if (finishing::MixSettingNumber(punch.c_str(), punchCode)) {
         settings.punchPresent = punch != "None";
@@ -108,7 +99,7 @@ int CBitmapCtrl_MixBitmap_PLW::ReadPictureSettings(MixPictureSettings& settings)
 
 bool CBitmapCtrl_MixBitmap_PLW::IsCurrentPaperInGroup(const char* macro)
 {
-    return IsPaperInSizeMacro(dataMgr_, macro, MixOptionOf(dataMgr_, "PaperSize"));
+    return IsPaperInSizeMacro(dataMgr_, macro, CurrentSettingOrEmpty(dataMgr_, "PaperSize"));
 }
 
 bool CBitmapCtrl_MixBitmap_PLW::BuildPictureState(MixPictureState& state)
@@ -171,18 +162,18 @@ int CBitmapCtrl_MixBitmap_PLW::BuildPartList()
     // setting that cannot be read counts as set.
     const bool plain = s.side == 0 || !IsSettingValue(dataMgr_, "StapleInMenu", "Off") ||
                        !IsSettingValue(dataMgr_, "PunchHoleInMenu", "None");
-    const std::string paper = MixOptionOf(dataMgr_, "PaperSize");
+    const std::string paper = CurrentSettingOrEmpty(dataMgr_, "PaperSize");
     std::string paired;
     IsMixedSizePair(paper, paired);
     const std::string side = s.side == 1 ? "l" : "r";
     const std::string o = IsSettingValue(dataMgr_, "Orientation", "Portrait") ? "p" : "l";
     const std::string m = IsSettingValue(dataMgr_, "MixPageOrientation", "Portrait") ? "p" : "l";
-    const std::string rotation = MixOptionOf(dataMgr_, "ImageRotation");
+    const std::string rotation = CurrentSettingOrEmpty(dataMgr_, "ImageRotation");
     // "r" when the image rotation turns the pages of the setting's
     // orientation.
     const auto turned = [&](const char* feature) -> std::string {
         if (rotation.empty()) return {};
-        return rotation == "All" || rotation == MixOptionOf(dataMgr_, feature) ? "r" : "";
+        return rotation == "All" || rotation == CurrentSettingOrEmpty(dataMgr_, feature) ? "r" : "";
     };
     const bool bigPaper = IsCurrentPaperInGroup("@CM_PaperSize_Big");
 

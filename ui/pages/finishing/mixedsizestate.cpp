@@ -213,7 +213,8 @@ constexpr MixPartRecord MixRowE(std::int32_t index)
         return MixPart(24140 + 2 * p.sizeClass + (landscape ^ turned),
                        35 + kMixClassShiftE[static_cast<std::size_t>(p.sizeClass)], 53 + 7 * landscape);
     const std::int32_t sideways = (1 - landscape) ^ turned;
-    if (p.z == 0) return MixPart(24042 + 4 * p.sizeClass + sideways, 48 + 2 * p.sizeClass - 4 * landscape, 63 + 6 * landscape);
+    if (p.z == 0)
+        return MixPart(24042 + 4 * p.sizeClass + sideways, 48 + 2 * p.sizeClass - 4 * landscape, 63 + 6 * landscape);
     return landscape != 0 ? MixPart(24148 + 2 * p.sizeClass + sideways, 70, 41)
                           : MixPart(24148 + 2 * p.sizeClass + sideways, 41, 51);
 }

@@ -187,7 +187,10 @@ TEST_F(MixBitmapPlwTest, TheStateFollowsTheSettingsAndUnreadableOnesTakeTheirDef
         // Keywords outside the maps take the defaults too: the sheet is drawn
         // as A4, but no group holds the paper, so nothing is mixed.
         {"keywords outside the maps",
-         {{"PaperSize", "Custom"}, {"ImageRotation", "Upside"}, {"StapleInMenu", "Saddle"}, {"PunchHoleInMenu", "Multi"}},
+         {{"PaperSize", "Custom"},
+          {"ImageRotation", "Upside"},
+          {"StapleInMenu", "Saddle"},
+          {"PunchHoleInMenu", "Multi"}},
          {},
          {0, 0, 0x7FFF, 0, 0, 0, 0}},
     };
