@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the part bitmaps of the sample printer's composed finishing
-picture and its N-up, booklet and poster layout pictures, and the resource
-script that names them.
+picture, of the PLW mixed-size preview and of the N-up, booklet and poster
+layout pictures, and the resource script that names them.
 
 Every part is a solid block (24 bits) with a magenta hole in its middle, so
 that a composed picture shows what lies under it, and its id in a pixel
@@ -31,7 +31,17 @@ FAMILIES = [
     (23990, 24021, 60, 70),    # posters
     (24022, 24025, 60, 20),    # poster strips
     (24026, 24033, 64, 72),    # crop marks
+    (24034, 24039, 44, 56),    # mixed-size preview (PLW): sheets of the current size
+    (24040, 24055, 24, 32),    # mixed-size preview: page pictures
+    (24056, 24119, 28, 28),    # mixed-size preview: pages beside a Z-fold
+    (24120, 24123, 44, 56),    # mixed-size preview: sheets of the paired size
+    (24124, 24139, 20, 26),    # mixed-size preview: small pages on a big sheet
+    (24140, 24155, 24, 32),    # mixed-size preview: pages of the current size
+    (24156, 24156, 20, 20),    # mixed-size preview: Z-fold mark
     (24157, 24255, 32, 32),    # icons
+    (26112, 26113, 44, 56),    # mixed-size preview, Z-folded: sheets
+    (26114, 26177, 24, 20),    # mixed-size preview, Z-folded: pages
+    (26178, 26180, 44, 56),    # mixed-size preview, Z-folded: sheets and fold mark
     (26181, 26212, 48, 60),    # page images of 9-up
     (26213, 26220, 40, 30),    # colour overlays of 9-up
     (26221, 26252, 30, 40),    # reverse sides of 9-up

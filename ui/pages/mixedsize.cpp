@@ -110,19 +110,22 @@ int CStaticText_MixPageInfo::Refresh()
     return ShowInfoOf("MixSizeInfo_A") ? 1 : 0;
 }
 
-bool CStaticText_MixPageInfo::IsMacroPaper(const char* macro, const std::string& paper)
+bool IsPaperInSizeMacro(IDataMgr* dataMgr, const char* macro, const std::string& paper)
 {
     std::list<std::string> options;
-    if (dataMgr_ == nullptr || !dataMgr_->EvaluateMacro(macro, "PaperSize", options)) return false;
+    if (dataMgr == nullptr || !dataMgr->EvaluateMacro(macro, "PaperSize", options)) return false;
     return std::find(options.begin(), options.end(), paper) != options.end();
 }
 
 bool CStaticText_MixPageInfo::IsSmallPaper(const std::string& paper)
 {
-    return IsMacroPaper("@CM_PaperSize_Small", paper);
+    return IsPaperInSizeMacro(dataMgr_, "@CM_PaperSize_Small", paper);
 }
 
-bool CStaticText_MixPageInfo::IsBigPaper(const std::string& paper) { return IsMacroPaper("@CM_PaperSize_Big", paper); }
+bool CStaticText_MixPageInfo::IsBigPaper(const std::string& paper)
+{
+    return IsPaperInSizeMacro(dataMgr_, "@CM_PaperSize_Big", paper);
+}
 
 bool CStaticText_MixPageInfo::IsRotationSet(const std::string& rotation)
 {

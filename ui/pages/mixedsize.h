@@ -13,9 +13,14 @@
 
 namespace Kvpf {
 
+class IDataMgr;
+
 // The size that pairs with `paper` in a mixed-size job; false, with an empty
 // `paired`, for a size outside the ten pairs.
 bool IsMixedSizePair(const std::string& paper, std::string& paired);
+// `paper` is one of the options of the "PaperSize" macro `macro` (such as
+// "@CM_PaperSize_Big"); false when the macro cannot be evaluated.
+bool IsPaperInSizeMacro(IDataMgr* dataMgr, const char* macro, const std::string& paper);
 
 class CDlgMixedSizeSettings : public CDspDlg {
 public:
@@ -51,7 +56,6 @@ public:
     virtual bool SelectBigPaperText(const std::string& rotation);
 
 private:
-    bool IsMacroPaper(const char* macro, const std::string& paper);
     // Text B when the orientation pair (`orientation`, `mixOrientation`)
     // holds and the rotation is not set, or the other way round; else A.
     bool SelectText(const char* orientation, const char* mixOrientation, const std::string& rotation);

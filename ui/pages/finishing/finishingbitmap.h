@@ -11,11 +11,14 @@
 // table, nothing added), Booleans elsewhere.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "controls/bitmapctrl.h"
 #include "pages/finishing/finishingstate.h"
+#include "pages/finishing/mixedsizestate.h"
 
 namespace Kvpf {
 
@@ -58,7 +61,7 @@ public:
     // The part list of the snapshot: the layout's layers, then the six
     // icons unless the layout's layers reported 0 (finishinglayers.cpp,
     // finishinglayouts.cpp).
-    int BuildPartList();
+    virtual int BuildPartList();
     int BuildLayers();
     int BuildPosterLayers();
     int BuildBookletLayers();
@@ -117,11 +120,50 @@ private:
     int skippedParts_ = 0;
 };
 
-// The mixed-size preview picture of the PLW mixed-size dialog: the same
-// picture frame over its own snapshot and parts.
+// The mixed-size preview of the "PLW" interface (mixedsizeparts.cpp): the
+// same picture frame as the finishing picture over its own state
+// (mixedsizestate.h) and up to eight parts, one a layer: the current size's
+// sheet (A), the paired size's page (B), the paired size's sheet (C), the
+// small partner of a big sheet (D), the current size's page (E), the Z-fold
+// mark (H or keyed), staples (G) and punch holes (F). A Z-folded job without
+// staple and punch takes the parts of layers 0, 1, 2 and 4 from the keyed
+// part table where it has the key. Without mixed sizes the picture is the
+// orientation picture, 56568 portrait or 56569 landscape, at (0, 0).
 class CBitmapCtrl_MixBitmap_PLW : public CFinishingBitmap {
 public:
-    using CFinishingBitmap::CFinishingBitmap;
+    static constexpr int kPortraitPicture = 56568;
+    static constexpr int kLandscapePicture = 56569;
+
+    CBitmapCtrl_MixBitmap_PLW(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
+                              int textKind);
+    ~CBitmapCtrl_MixBitmap_PLW() override;
+
+    // Keeps the state, redrawing only when a fresh one differs; 0 when the
+    // first state cannot be built.
+    int Refresh() override;
+    // The eight layers (or the orientation picture) of the kept state, built
+    // when absent: 1 when every layer appended a part.
+    int BuildPartList() override;
+
+    bool BuildPictureState(finishing::MixPictureState& state);
+    int ReadPictureSettings(finishing::MixPictureSettings& settings);
+    bool IsCurrentPaperInGroup(const char* macro);
+    bool AddOrientationPicture();
+    bool AddTablePart(std::int32_t index, finishing::MixTable table);
+    using CFinishingBitmap::AddPart;
+    bool AddPart(const finishing::MixPartRecord& part);
+    bool FindKeyedPart(const std::string& key, finishing::MixPartRecord& part) const;
+
+    // The kept state; null before the first refresh or part list.
+    const finishing::MixPictureState* PictureState() const { return pictureState_.get(); }
+
+private:
+    // A keyed layer: the part of `key` when the table has it, else the
+    // fixed table's row.
+    bool AddKeyedOrTablePart(const std::string& key, std::int32_t index, finishing::MixTable table);
+
+    std::unique_ptr<finishing::MixPictureState> pictureState_;
+    std::map<std::string, finishing::MixPartRecord> keyedParts_;
 };
 
 }  // namespace Kvpf
