@@ -6,6 +6,8 @@
 #include "jobinfofilename.h"
 #include "win/environment.h"
 #include "win/files.h"
+#include "win/memory.h"
+#include "win/security.h"
 #include "win/scoped.h"
 
 namespace Kvpf {
@@ -141,6 +143,29 @@ bool WriteHandOverFile(const std::u16string& path, const void* bytes, DWORD leng
 
 namespace {
 
+// Whether the open file is owned by the user this process runs as: a file
+// another user put under the job's name in the folder is not this job's
+// hand-over. Any failure to tell counts as someone else's file.
+bool HandOverOwnedByCaller(HANDLE file)
+{
+    HANDLE opened = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)) return false;
+    win::ScopedKernelHandle token(opened);
+    DWORD needed = 0;
+    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &needed);
+    if (needed < sizeof(TOKEN_USER)) return false;
+    std::vector<BYTE> user(needed);
+    if (!GetTokenInformation(token.get(), TokenUser, user.data(), needed, &needed)) return false;
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                        &descriptor) != ERROR_SUCCESS)
+        return false;
+    const bool same = owner != nullptr && EqualSid(owner, reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid);
+    LocalFree(descriptor);
+    return same;
+}
+
 // The checks and the read on an open file of the path.
 HandOverRead ReadOpenFile(HANDLE file, std::vector<BYTE>& bytes)
 {
@@ -148,7 +173,7 @@ HandOverRead ReadOpenFile(HANDLE file, std::vector<BYTE>& bytes)
     if (!GetFileInformationByHandle(file, &info)) return HandOverRead::kRefused;
     constexpr DWORD kNotRegular = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
     if ((info.dwFileAttributes & kNotRegular) != 0 || info.nNumberOfLinks != 1 || info.nFileSizeHigh != 0 ||
-        info.nFileSizeLow > kHandOverMaxSize)
+        info.nFileSizeLow > kHandOverMaxSize || !HandOverOwnedByCaller(file))
         return HandOverRead::kRefused;
     bytes.resize(info.nFileSizeLow);
     DWORD got = 0;

@@ -14,8 +14,8 @@
 //   links) and renames it to the job's name only when the block was written
 //   whole; a file left unfinished is deleted.
 // - A reader opens the name without following links and takes the file only
-//   when it is a regular file with one name and at most 16 MiB; it deletes
-//   the name afterwards whatever it found.
+//   when it is a regular file with one name, at most 16 MiB, owned by the
+//   user the reader runs as; it deletes the name afterwards whatever it found.
 //
 // Error style: Booleans and a small result enumeration; nothing throws.
 #pragma once
@@ -73,7 +73,7 @@ private:
 enum class HandOverRead {
     kNoFile,   // nothing of that name
     kRead,     // the file's bytes were read whole
-    kRefused,  // a link, a folder, a file with more names, too large, or a read that failed
+    kRefused,  // a link, a folder, a file with more names, too large, another user's, or a read that failed
 };
 
 // Reads the hand-over file at `path` into `bytes` and deletes its name (in

@@ -177,4 +177,32 @@ FILETIME CreationTimeOf(int fd, const char* path, const struct stat& st)
     return ToFileTime(st.st_mtim);
 }
 
+bool ReadWholeHostFile(const std::string& host, std::vector<std::uint8_t>& bytes)
+{
+    bytes.clear();
+    const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    // One byte more than the size, so the read that finds the end needs no
+    // more room; a file that grows meanwhile is read as it ends up.
+    bytes.resize(ok && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096);
+    std::size_t used = 0;
+    while (ok) {
+        if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        used += static_cast<std::size_t>(got);
+    }
+    const int savedErrno = errno;
+    ::close(fd);
+    bytes.resize(ok ? used : 0);
+    errno = savedErrno;
+    return ok;
+}
+
 }  // namespace platform

@@ -4,8 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "win/types.h"
 
@@ -44,5 +46,10 @@ struct timespec FromFileTime(const FILETIME& ft);
 // Creation time of an open file (`path` null) or of a named one (birth time
 // when the host keeps it, else the last-write time).
 FILETIME CreationTimeOf(int fd, const char* path, const struct stat& st);
+
+// Reads a whole host file with reads of its size, not byte by byte (the
+// resource libraries are megabytes). False, errno set, when it cannot be
+// opened or read; `bytes` then holds nothing.
+bool ReadWholeHostFile(const std::string& host, std::vector<std::uint8_t>& bytes);
 
 }  // namespace platform

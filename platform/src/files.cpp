@@ -12,6 +12,7 @@
 #include "filepath.h"
 #include "api_call.h"
 #include "machine/machine.h"
+#include "security.h"
 #include "sharemode.h"
 #include "win/files.h"
 
@@ -166,6 +167,8 @@ HANDLE OpenFileLocked(const std::string& host, DWORD access, DWORD share, DWORD 
         return FailHandle(platform::ErrorFromErrno(errno, host));
     }
     auto object = std::make_unique<FileObject>(fd, host, false);
+    // A file made here is owned by the user who made it.
+    if (!existed) platform::RecordFileOwner(fd);
     // An open for attributes only takes part in no share check, as on the
     // real system.
     if (markers && (request.read || request.write || request.remove)) {

@@ -19,6 +19,7 @@ enum class HandleKind {
     Semaphore,
     Process,
     FileMapping,
+    Token,
 };
 
 // Base of every object behind a handle. The destructor releases what the

@@ -4,8 +4,6 @@
 #include "win/images.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <span>
@@ -14,6 +12,7 @@
 
 #include "api_call.h"
 #include "dib_reader.h"
+#include "filepath.h"
 #include "machine/machine.h"
 #include "win/resources.h"
 
@@ -63,12 +62,10 @@ std::span<const std::uint8_t> ResourceBytes(HMODULE module, LPCWSTR name, LPCWST
 
 bool ReadHostFile(LPCWSTR windowsPath, std::vector<std::uint8_t>& bytes)
 {
-    std::ifstream in(machine::HostPath(windowsPath), std::ios::binary);
-    if (!in) {
+    if (!platform::ReadWholeHostFile(machine::HostPath(windowsPath), bytes)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
 }
 

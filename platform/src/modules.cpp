@@ -8,12 +8,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 
 #include "api_call.h"
+#include "filepath.h"
 #include "machine/machine.h"
 #include "module_table.h"
 #include "widetext.h"
@@ -147,9 +146,8 @@ bool LoadResources(Module& module, const std::u16string& resourcePath)
 {
     const std::string host = machine::HostPath(resourcePath);
     if (!HostFileExists(host)) return true;
-    std::ifstream in(host, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
+    std::vector<std::uint8_t> bytes;
+    if (!platform::ReadWholeHostFile(host, bytes)) {
         platform::RecordResourceError(machine::ToUtf8(resourcePath) + ": cannot be read");
         SetLastError(ERROR_BAD_FORMAT);
         return false;

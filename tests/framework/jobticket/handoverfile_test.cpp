@@ -12,6 +12,7 @@
 
 #include "jobdatablock.h"
 #include "jobinfofilename.h"
+#include "machine/machine.h"
 #include "support/driver_install.h"
 #include "support/machine_fixture.h"
 #include "win/files.h"
@@ -168,6 +169,25 @@ TEST_F(HandOverFileTest, ReaderRefusesWhatIsNotAPlainFileOfItsOwn)
         RemoveDirectoryW(path_.c_str());
         EXPECT_FALSE(Exists(path_)) << "the name is gone";
     }
+}
+
+TEST_F(HandOverFileTest, ReaderRefusesAFileAnotherUserWroteUnderTheJobsName)
+{
+    // Another user of the machine writes the job's name in the folder.
+    const std::string reader = machine::Setting("user");
+    ASSERT_TRUE(machine::SetSetting("user", "Planter"));
+    ASSERT_TRUE(WriteHandOverFile(path_, "forged", 6));
+    ASSERT_TRUE(machine::SetSetting("user", reader));
+
+    std::vector<BYTE> bytes;
+    EXPECT_EQ(ReadHandOverFile(path_, bytes), HandOverRead::kRefused);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_FALSE(Exists(path_)) << "the name is gone";
+
+    // A file the reader's own user wrote is taken.
+    ASSERT_TRUE(WriteHandOverFile(path_, "own", 3));
+    EXPECT_EQ(ReadHandOverFile(path_, bytes), HandOverRead::kRead);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "own");
 }
 
 TEST_F(HandOverFileTest, PathOfAJobIsItsFileNameInTheFolder)
