@@ -28,6 +28,7 @@ const std::vector<MachineSetting>& MachineSettings()
         {"print_host_image", false, "image name of the spooler's print host process"},
         {"logpixels", true, "screen resolution in dots per inch (LOGPIXELSX and LOGPIXELSY)"},
         {"component_wait_ms", true, "how long the driver waits for a component it probes (milliseconds)"},
+        {"max_bitmap_pixels", true, "the most pixels a screen-compatible bitmap may have (CreateCompatibleBitmap)"},
         {"fax_result", false, "the fax helper library's answer to StartDocFax/StartDocFaxEx (empty: 1, confirmed)"},
         {"fax_text", false, "the fax helper library's result text (\\n a line feed; empty: FAXNO=0312345678)"},
         {"fax_help", false, "0 makes the fax helper library refuse SetHelpFax"},

@@ -165,6 +165,22 @@ bool SizeIsKnown(const T* block)
     return t_extendedError == 0;
 }
 
+// A hook or template flag without its hook procedure or template name:
+// CDERR_NOHOOK or CDERR_NOTEMPLATE, before any window is made.
+template <class Hook>
+bool FlagsAreBacked(DWORD flags, DWORD hookFlag, Hook hook, DWORD templateFlag, LPCWSTR templateName)
+{
+    if ((flags & hookFlag) && !hook) {
+        t_extendedError = CDERR_NOHOOK;
+        return false;
+    }
+    if ((flags & templateFlag) && !templateName) {
+        t_extendedError = CDERR_NOTEMPLATE;
+        return false;
+    }
+    return true;
+}
+
 BOOL RunFile(LPOPENFILENAMEW ofn, bool save)
 {
     if (!SizeIsKnown(ofn)) return FALSE;
@@ -297,6 +313,7 @@ BOOL WINAPI ChooseColorW(LPCHOOSECOLORW unnamedParam1)
 {
     if (!SizeIsKnown(unnamedParam1)) return FALSE;
     auto* cc = unnamedParam1;
+    if (!FlagsAreBacked(cc->Flags, CC_ENABLEHOOK, cc->lpfnHook, CC_ENABLETEMPLATE, cc->lpTemplateName)) return FALSE;
     if (!(cc->Flags & CC_RGBINIT)) cc->rgbResult = 0;
     return Run(CommonKind::Color, cc->hwndOwner, u"Color", cc, (cc->Flags & CC_ENABLEHOOK) ? cc->lpfnHook : nullptr);
 }
@@ -307,6 +324,11 @@ BOOL WINAPI ChooseFontW(LPCHOOSEFONTW unnamedParam1)
     auto* cf = unnamedParam1;
     if (!cf->lpLogFont) {
         t_extendedError = CDERR_INITIALIZATION;
+        return FALSE;
+    }
+    if (!FlagsAreBacked(cf->Flags, CF_ENABLEHOOK, cf->lpfnHook, CF_ENABLETEMPLATE, cf->lpTemplateName)) return FALSE;
+    if ((cf->Flags & CF_LIMITSIZE) && cf->nSizeMin > cf->nSizeMax) {
+        t_extendedError = CFERR_MAXLESSTHANMIN;
         return FALSE;
     }
     return Run(CommonKind::Font, cf->hwndOwner, u"Font", cf, (cf->Flags & CF_ENABLEHOOK) ? cf->lpfnHook : nullptr);

@@ -1,6 +1,7 @@
 // Reading DIBs from outside bytes; see dib_reader.h.
 #include "dib_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -22,21 +23,46 @@ std::uint16_t Le16(std::span<const std::uint8_t> b, std::size_t at)
 // The largest picture read: the raster's own bound on pixels.
 constexpr long long kMaxPixels = 1LL << 28;
 
+// The size of the older core header (BITMAPCOREHEADER).
+constexpr std::uint32_t kCoreHeaderSize = 12;
+
+// The compression value of pixels laid out by colour masks (BI_BITFIELDS).
+constexpr std::uint32_t kBitFields = 3;
+
 }  // namespace
 
 std::shared_ptr<Bitmap> ReadDib(std::span<const std::uint8_t> dib, std::size_t bitsOffset, int rows)
 {
-    if (dib.size() < sizeof(BITMAPINFOHEADER)) return nullptr;
+    if (dib.size() < kCoreHeaderSize) return nullptr;
     const std::uint32_t headerSize = Le32(dib, 0);
-    if (headerSize < sizeof(BITMAPINFOHEADER) || headerSize > dib.size()) return nullptr;
-    const auto width = static_cast<std::int32_t>(Le32(dib, 4));
-    const auto height = static_cast<std::int32_t>(Le32(dib, 8));
-    const std::uint16_t planes = Le16(dib, 12);
-    const std::uint16_t bpp = Le16(dib, 14);
-    const std::uint32_t compression = Le32(dib, 16);
-    const std::uint32_t coloursUsed = Le32(dib, 32);
-    if (width <= 0 || height == 0 || height == INT32_MIN || planes != 1 || compression != BI_RGB) return nullptr;
+    const bool core = headerSize == kCoreHeaderSize;
+    if (!core && (headerSize < sizeof(BITMAPINFOHEADER) || headerSize > dib.size())) return nullptr;
+    // The older core header has 16-bit sizes (never top-down) and a table
+    // of three-byte colours.
+    const std::int32_t width = core ? Le16(dib, 4) : static_cast<std::int32_t>(Le32(dib, 4));
+    const std::int32_t height = core ? Le16(dib, 6) : static_cast<std::int32_t>(Le32(dib, 8));
+    const std::uint16_t planes = Le16(dib, core ? 8 : 12);
+    const std::uint16_t bpp = Le16(dib, core ? 10 : 14);
+    const std::uint32_t compression = core ? BI_RGB : Le32(dib, 16);
+    const std::uint32_t coloursUsed = core ? 0 : Le32(dib, 32);
+    if (width <= 0 || height == 0 || height == INT32_MIN || planes != 1) return nullptr;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return nullptr;
+    if (core && (bpp == 16 || bpp == 32)) return nullptr;
+    // Bit fields are read when they are the layout the plain form has (the
+    // masks follow a 40-byte header, or sit inside a larger one).
+    std::size_t masksEnd = headerSize;
+    if (compression == kBitFields) {
+        if (bpp != 16 && bpp != 32) return nullptr;
+        const std::size_t masksAt = headerSize == sizeof(BITMAPINFOHEADER) ? headerSize : 40;
+        if (masksAt + 12 > dib.size()) return nullptr;
+        if (headerSize == sizeof(BITMAPINFOHEADER)) masksEnd = masksAt + 12;
+        const std::uint32_t red = Le32(dib, masksAt), green = Le32(dib, masksAt + 4), blue = Le32(dib, masksAt + 8);
+        const bool plain = bpp == 32 ? red == 0x00FF0000u && green == 0x0000FF00u && blue == 0x000000FFu
+                                     : red == 0x7C00u && green == 0x03E0u && blue == 0x001Fu;
+        if (!plain) return nullptr;
+    } else if (compression != BI_RGB) {
+        return nullptr;
+    }
     const long long absHeight = height < 0 ? -static_cast<long long>(height) : height;
     const long long usedRows = rows > 0 ? rows : absHeight;
     if (usedRows > absHeight || static_cast<long long>(width) * usedRows > kMaxPixels) return nullptr;
@@ -48,7 +74,8 @@ std::shared_ptr<Bitmap> ReadDib(std::span<const std::uint8_t> dib, std::size_t b
         const std::size_t full = std::size_t{1} << bpp;
         colours = coloursUsed != 0 && coloursUsed < full ? coloursUsed : full;
     }
-    const std::size_t tableEnd = headerSize + colours * sizeof(RGBQUAD);
+    const std::size_t entrySize = core ? 3 : sizeof(RGBQUAD);
+    const std::size_t tableEnd = masksEnd + colours * entrySize;
     if (tableEnd > dib.size()) return nullptr;
     const std::size_t bitsAt = bitsOffset != 0 ? bitsOffset : tableEnd;
     if (bitsAt < tableEnd || bitsAt > dib.size()) return nullptr;
@@ -56,12 +83,21 @@ std::shared_ptr<Bitmap> ReadDib(std::span<const std::uint8_t> dib, std::size_t b
     const std::size_t bitsSize = stride * static_cast<std::size_t>(usedRows);
     if (bitsSize > dib.size() - bitsAt) return nullptr;
 
-    // The header and colour table copied into aligned storage, with the rows
-    // the caller asked for, for the raster's own reader of DIB headers.
-    std::vector<std::uint32_t> info((tableEnd + 3) / 4, 0);
-    std::memcpy(info.data(), dib.data(), tableEnd);
+    // A plain 40-byte header and four-byte colour table in aligned storage,
+    // with the rows the caller asked for, for the raster's own reader of
+    // DIB headers.
+    std::vector<std::uint32_t> info((std::max(sizeof(BITMAPINFO), sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD)) + 3) / 4, 0);
     auto* header = reinterpret_cast<BITMAPINFO*>(info.data());
+    header->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    header->bmiHeader.biWidth = width;
     header->bmiHeader.biHeight = height < 0 ? -static_cast<LONG>(usedRows) : static_cast<LONG>(usedRows);
+    header->bmiHeader.biPlanes = 1;
+    header->bmiHeader.biBitCount = bpp;
+    header->bmiHeader.biCompression = BI_RGB;
+    header->bmiHeader.biClrUsed = static_cast<DWORD>(colours);
+    auto* table = reinterpret_cast<std::uint8_t*>(header->bmiColors);
+    for (std::size_t i = 0; i < colours; ++i)
+        std::memcpy(table + i * sizeof(RGBQUAD), dib.data() + masksEnd + i * entrySize, 3);
     return DibCopy(header, dib.data() + bitsAt);
 }
 
@@ -76,7 +112,9 @@ std::shared_ptr<Bitmap> ReadBitmapFile(std::span<const std::uint8_t> file)
 
 bool ReadIconImage(std::span<const std::uint8_t> dib, IconImage& image)
 {
-    if (dib.size() < sizeof(BITMAPINFOHEADER)) return false;
+    // Icon images have the 40-byte header and a plain colour table.
+    if (dib.size() < sizeof(BITMAPINFOHEADER) || Le32(dib, 0) < sizeof(BITMAPINFOHEADER) || Le32(dib, 16) != BI_RGB)
+        return false;
     const auto height = static_cast<std::int32_t>(Le32(dib, 8));
     // Icons are stored bottom-up with twice their height: the image rows,
     // then the rows of the AND mask.

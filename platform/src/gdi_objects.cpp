@@ -394,6 +394,10 @@ HBITMAP WINAPI CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCoun
 HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy)
 {
     return platform::LastErrorCall("CreateCompatibleBitmap", static_cast<HBITMAP>(nullptr), [&]() -> HBITMAP {
+        // The machine may hold less memory for bitmaps than the raster's
+        // own bound: a bitmap above its "max_bitmap_pixels" fails as for
+        // want of memory. Read before the drawing table's lock is taken.
+        const long long machineLimit = machine::SettingNumber("max_bitmap_pixels");
         std::lock_guard lock(Lock());
         auto dc = FindDc(hdc);
         if (!dc) {
@@ -402,6 +406,10 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy)
         }
         if (cx < 0 || cy < 0 || static_cast<long long>(cx) * cy > (1LL << 28)) {
             SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        if (static_cast<long long>(cx) * cy > machineLimit) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             return nullptr;
         }
         if (cx == 0 || cy == 0) return DefaultBitmap();

@@ -31,6 +31,7 @@ const std::map<std::string, std::string>& DefaultSettings()
         {"utc_offset_minutes", "0"},
         {"print_host_image", "splwow64"},
         {"logpixels", "96"},
+        {"max_bitmap_pixels", "268435456"},
         {"component_wait_ms", "60000"},
     };
     return defaults;

@@ -4,7 +4,10 @@
 // the dialog open with one message; Cancel leaves everything as it was.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+
+#include "machine/machine.h"
 
 #include "run_process.h"
 #include "sample_host_fixture.h"
@@ -36,6 +39,20 @@ protected:
         return values.substr(value + 7, end - value - 7);
     }
     static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+    // Pixels of a picture clearly bluer than grey (-1: no picture).
+    static int BluePixels(const std::string& file)
+    {
+        machine::PngImage image;
+        if (!machine::ReadPng(file, image)) return -1;
+        int blue = 0;
+        for (const std::uint32_t pixel : image.pixels) {
+            const int r = GetRValue(pixel), g = GetGValue(pixel), b = GetBValue(pixel);
+            // The list's selection bar is blue too: only light blues, as the
+            // reduced watermark text shows, count.
+            blue += b > r + 40 && b > g + 40 && r > 100;
+        }
+        return blue;
+    }
 };
 
 TEST_F(SheetWatermarkEditTest, ANewWatermarkMadeWithTheChoosersAndADragIsStoredAndChosen)
@@ -55,6 +72,7 @@ TEST_F(SheetWatermarkEditTest, ANewWatermarkMadeWithTheChoosersAndADragIsStoredA
         "list\n"
         "ok\n"
         "list\n"
+        "page Watermark\n"
         "ok\n",
         png);
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
@@ -80,6 +98,11 @@ TEST_F(SheetWatermarkEditTest, ANewWatermarkMadeWithTheChoosersAndADragIsStoredA
     EXPECT_EQ(Value("wmColor"), "16711680");  // blue as 0x00BBGGRR
     // The 36 points come back as 36 (0x24) in the stored font's height.
     EXPECT_EQ(Value("wmLogfont").substr(0, 8), "24000000");
+
+    // The watermark page pictured again after OK shows the blue watermark
+    // in its preview; pictured as it opened (no watermark), no blue at all.
+    EXPECT_EQ(BluePixels(png + "/02-Watermark.png"), 0);
+    EXPECT_GT(BluePixels(png + "/04-Watermark.png"), 0);
 
     // A later run finds "Ab" among the user watermarks.
     const ProcessResult listed = Sheet("page Layout\nclick BTN_T006_Watermark\ncancel\n");

@@ -236,4 +236,57 @@ TEST_F(CommonDialogTest, FontDialogAnswersFaceAndSizeWithinTheLimits)
     }
 }
 
+// A colour or font block whose size or flags the call cannot honour is
+// refused with its extended error before any dialog shows.
+TEST_F(CommonDialogTest, ColourAndFontBlocksAreCheckedBeforeTheDialogShows)
+{
+    LOGFONTW font{};
+    struct Case {
+        const char* what;
+        bool colour;
+        DWORD flags;
+        int sizeDelta;  // added to lStructSize
+        INT sizeMin, sizeMax;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {"colour block one byte short", true, 0, -1, 0, 0, CDERR_STRUCTSIZE},
+        {"colour hook flag without a hook", true, CC_ENABLEHOOK, 0, 0, 0, CDERR_NOHOOK},
+        {"colour template flag without a name", true, CC_ENABLETEMPLATE, 0, 0, 0, CDERR_NOTEMPLATE},
+        {"font block four bytes long", false, CF_SCREENFONTS, 4, 0, 0, CDERR_STRUCTSIZE},
+        {"font hook flag without a hook", false, CF_SCREENFONTS | CF_ENABLEHOOK, 0, 0, 0, CDERR_NOHOOK},
+        {"font template flag without a name", false, CF_ENABLETEMPLATE, 0, 0, 0, CDERR_NOTEMPLATE},
+        {"font size limits upside down", false, CF_LIMITSIZE, 0, 72, 8, CFERR_MAXLESSTHANMIN},
+    };
+    for (const Case& c : cases) {
+        machine::ui::ClearRecords();
+        bool shown = false;
+        machine::ui::SetScenario([&](ModalKind, HWND dialog) {
+            shown = true;
+            machine::ui::Cancel(dialog);
+        });
+        BOOL result = TRUE;
+        if (c.colour) {
+            COLORREF custom[16] = {};
+            CHOOSECOLORW cc{};
+            cc.lStructSize = static_cast<DWORD>(static_cast<int>(sizeof cc) + c.sizeDelta);
+            cc.lpCustColors = custom;
+            cc.Flags = c.flags;
+            result = ChooseColorW(&cc);
+        } else {
+            CHOOSEFONTW cf{};
+            cf.lStructSize = static_cast<DWORD>(static_cast<int>(sizeof cf) + c.sizeDelta);
+            cf.lpLogFont = &font;
+            cf.Flags = c.flags;
+            cf.nSizeMin = c.sizeMin;
+            cf.nSizeMax = c.sizeMax;
+            result = ChooseFontW(&cf);
+        }
+        EXPECT_FALSE(result) << c.what;
+        EXPECT_EQ(CommDlgExtendedError(), c.error) << c.what;
+        EXPECT_FALSE(shown) << c.what;
+        EXPECT_TRUE(machine::ui::ModalRecords().empty()) << c.what;
+    }
+}
+
 }  // namespace

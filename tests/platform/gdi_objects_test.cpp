@@ -242,4 +242,29 @@ TEST_F(GdiObjectsTest, FaultSwitchFailsCreationWithItsError)
     ExpectNothingLeft();
 }
 
+// The machine's bitmap memory bounds compatible bitmaps: one pixel more than
+// "max_bitmap_pixels" fails as for want of memory and leaves nothing made.
+TEST_F(GdiObjectsTest, CompatibleBitmapsStopAtTheMachinesBitmapMemory)
+{
+    const HDC screen = GetDC(nullptr);
+    ASSERT_TRUE(machine::SetSetting("max_bitmap_pixels", "20000"));
+    struct Case {
+        int cx, cy;
+        DWORD error;  // 0: made
+    };
+    const Case cases[] = {{100, 200, 0}, {200, 100, 0}, {100, 201, ERROR_NOT_ENOUGH_MEMORY},
+                          {20001, 1, ERROR_NOT_ENOUGH_MEMORY}, {-1, 10, ERROR_INVALID_PARAMETER}};
+    for (const Case& c : cases) {
+        SetLastError(0);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, c.cx, c.cy);
+        EXPECT_EQ(bitmap == nullptr, c.error != 0) << c.cx << "x" << c.cy;
+        if (c.error != 0) {
+            EXPECT_EQ(GetLastError(), c.error) << c.cx << "x" << c.cy;
+        }
+        if (bitmap != nullptr) DeleteObject(bitmap);
+    }
+    ReleaseDC(nullptr, screen);
+    ExpectNothingLeft();
+}
+
 }  // namespace

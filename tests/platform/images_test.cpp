@@ -134,6 +134,102 @@ TEST_F(ImageLoading, BitmapsComeFromResourcesAndFilesWithTheirPixels)
     EXPECT_EQ(machine::GdiObjectCount(machine::GdiObjectKind::Bitmap), before);
 }
 
+// The 2x2 picture of BitmapFile() (two colours only at 1 bit: blue, white
+// over white, blue) in another header form and depth, bottom-up unless
+// `topDown`. Colour tables are four-byte entries, three-byte ones under the
+// 12-byte core header; 32-bit bit fields follow a 40-byte header and sit
+// inside a larger one.
+std::string FormFile(unsigned headerSize, int bpp, bool topDown = false, unsigned compression = 0)
+{
+    const bool core = headerSize == 12;
+    std::string header;
+    if (core) {
+        header = Le32(12) + Le16(2) + Le16(2) + Le16(1) + Le16(static_cast<unsigned>(bpp));
+    } else {
+        header = InfoHeader(2, topDown ? -2 : 2, bpp, 0, compression);
+        header.replace(0, 4, Le32(headerSize));
+        std::string masks = compression == 3 ? Le32(0x00FF0000) + Le32(0x0000FF00) + Le32(0x000000FF) : "";
+        if (headerSize > 40) {
+            std::string rest = masks + std::string(headerSize - 40 - masks.size(), '\0');
+            header += rest;
+        } else {
+            header += masks;
+        }
+    }
+    // Palette indices of the top and bottom rows, and the table.
+    const bool mono = bpp == 1;
+    const int top[2] = {0, 1};
+    const int bottom[2] = {mono ? 1 : 2, mono ? 0 : 3};
+    const COLORREF colours[4] = {RGB(0, 0, 255), RGB(255, 255, 255), RGB(255, 0, 0), RGB(0, 255, 0)};
+    std::string table;
+    if (bpp <= 8)
+        for (int i = 0; i < (1 << bpp); ++i) {
+            const COLORREF c = i < 4 ? colours[i] : 0;
+            table += std::string{static_cast<char>(GetBValue(c)), static_cast<char>(GetGValue(c)),
+                                 static_cast<char>(GetRValue(c))};
+            if (!core) table += '\0';
+        }
+    auto row = [&](const int (&index)[2]) {
+        std::string bytes;
+        if (bpp == 1) bytes += static_cast<char>(index[0] << 7 | index[1] << 6);
+        if (bpp == 4) bytes += static_cast<char>(index[0] << 4 | index[1]);
+        if (bpp == 8) bytes += std::string{static_cast<char>(index[0]), static_cast<char>(index[1])};
+        for (int k = 0; bpp >= 24 && k < 2; ++k) {
+            const COLORREF c = colours[index[k]];
+            bytes += std::string{static_cast<char>(GetBValue(c)), static_cast<char>(GetGValue(c)),
+                                 static_cast<char>(GetRValue(c))};
+            if (bpp == 32) bytes += '\0';
+        }
+        bytes.resize((bytes.size() + 3) & ~std::size_t{3}, '\0');
+        return bytes;
+    };
+    const std::string rows = topDown ? row(top) + row(bottom) : row(bottom) + row(top);
+    const std::string dib = header + table + rows;
+    return "BM" + Le32(static_cast<unsigned>(14 + dib.size())) + Le32(0) +
+           Le32(static_cast<unsigned>(14 + header.size() + table.size())) + dib;
+}
+
+TEST_F(ImageLoading, EveryHeaderFormAndDepthGivesThePicturesPixels)
+{
+    struct Case {
+        const char* what;
+        unsigned headerSize;
+        int bpp;
+        bool topDown;
+        unsigned compression;
+    };
+    const Case cases[] = {
+        {"core header, 1 bit", 12, 1, false, 0},    {"core header, 4 bits", 12, 4, false, 0},
+        {"core header, 8 bits", 12, 8, false, 0},   {"core header, 24 bits", 12, 24, false, 0},
+        {"info header, 1 bit", 40, 1, false, 0},    {"info header, 4 bits", 40, 4, false, 0},
+        {"info header, 8 bits", 40, 8, false, 0},   {"info header, 32 bits", 40, 32, false, 0},
+        {"info header, bit fields", 40, 32, false, 3},
+        {"version 4 header, 8 bits", 108, 8, false, 0}, {"version 4 header, 24 bits top-down", 108, 24, true, 0},
+        {"version 5 header, 4 bits top-down", 124, 4, true, 0}, {"version 5 header, bit fields", 124, 32, false, 3},
+    };
+    const std::vector<COLORREF> mono = {RGB(0, 0, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(0, 0, 255)};
+    for (const Case& c : cases) {
+        WriteFile("form.bmp", FormFile(c.headerSize, c.bpp, c.topDown, c.compression));
+        for (UINT flags : {LR_LOADFROMFILE | LR_CREATEDIBSECTION, LR_LOADFROMFILE}) {
+            HBITMAP bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, u"C:\\Pics\\form.bmp", IMAGE_BITMAP, 0, 0, flags));
+            ASSERT_NE(bitmap, nullptr) << c.what << ": " << GetLastError();
+            EXPECT_EQ(Pixels(bitmap), c.bpp == 1 ? mono : kBitmapPixels) << c.what << " flags " << flags;
+            DeleteObject(bitmap);
+        }
+    }
+    // Bit fields other than the plain layout, and core headers of 32 bits,
+    // are refused as data the reader does not take.
+    std::string swapped = FormFile(40, 32, false, 3);
+    swapped.replace(54, 4, Le32(0x000000FF));
+    swapped.replace(62, 4, Le32(0x00FF0000));
+    for (const std::string& file : {swapped, FormFile(12, 32), FormFile(40, 24, false, 3)}) {
+        WriteFile("odd.bmp", file);
+        SetLastError(0);
+        EXPECT_EQ(LoadImageW(nullptr, u"C:\\Pics\\odd.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+    }
+}
+
 TEST_F(ImageLoading, MissingPicturesGiveTheLookupsError)
 {
     ASSERT_NE(LoadLibraryOf("7 RCDATA { 1 }\n"), nullptr) << machine::LastResourceError();
