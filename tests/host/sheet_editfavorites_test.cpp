@@ -3,7 +3,8 @@
 // stored one must be renamed before OK stores it, exports carry the
 // favorite's values even after a rename in the same visit, favorites that
 // swap names keep their own values and comments, a deletion is undone by
-// Cancel, and the tree shows the selected favorite's changed setting.
+// Cancel, and the tree shows the selected favorite's changed setting, in
+// the unit the user chose.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -140,6 +141,71 @@ TEST_F(SheetEditFavoritesTest, TheTreeMarksTheChangedSettingOfADialogAndOpensIts
     ASSERT_NE(second, std::string::npos) << out;
     const std::string before = out.substr(first, out.find("page ", first + 1) - first);
     EXPECT_EQ(out.substr(second, before.size()), before);
+}
+
+// A length of a dialog opened from a tab, in millimetres: the favorite that
+// shifts the print position by -2.5 mm shows exactly that branch with the
+// mark on its line and the tab and dialog opened; the other favorite shows
+// the same lines unmarked and closed. The rebuilds leave the tab's settings
+// as they were.
+TEST_F(SheetEditFavoritesTest, TheTreeShowsALengthOfATabsDialogInMillimetresWithItsMark)
+{
+    Output({"setting", "measure", "0"});
+    const std::string devmode = io_ + "/shifted.dm";
+    Output({"favorites", kSamplePrinter, "save", "Plain", "--comment", "c", "--devmode", devmode});
+    Output({"set-value", kSamplePrinter, "LeftRightShift", "-25", "--devmode", devmode});
+    Output({"favorites", kSamplePrinter, "save", "Shifted", "--comment", "c", "--devmode", devmode});
+    const std::string out = SheetOutput("page Quality\nlist\n" + std::string(kOpenEdit) +
+                                        "select 1481 Plain\nlist\nselect 1481 Shifted\nlist\nok\npage Quality\nlist\n"
+                                        "cancel\n");
+    const std::size_t plain = out.find("  1481 ListBox enabled \"Plain\"");
+    const std::size_t shifted = out.find("  1481 ListBox enabled \"Shifted\"");
+    ASSERT_NE(plain, std::string::npos) << out;
+    ASSERT_NE(shifted, std::string::npos) << out;
+    const std::string plainTree = out.substr(plain, shifted - plain);
+    const std::string shiftedTree = out.substr(shifted, out.find("closed \"Edit Favorites\"", shifted) - shifted);
+    EXPECT_TRUE(Has(shiftedTree, "    node \"Quality\" [expanded]\n"
+                                 "      node \"Print Position\" [expanded]\n"
+                                 "        node \"Adjust Print Position : NotAdjust\"\n"
+                                 "        node \"*Left/Right Shift : -2.5\"\n"
+                                 "        node \"Units : mm\"\n"
+                                 "        node \"Up/Down Shift : 0.0\"\n"
+                                 "      node \"Resolution : 600 dpi\"\n"))
+        << shiftedTree;
+    EXPECT_TRUE(Has(plainTree, "    node \"Quality\"\n"
+                               "      node \"Print Position\"\n"
+                               "        node \"Adjust Print Position : NotAdjust\"\n"
+                               "        node \"Left/Right Shift : 0.0\"\n"
+                               "        node \"Units : mm\"\n"
+                               "        node \"Up/Down Shift : 0.0\"\n"
+                               "      node \"Resolution : 600 dpi\"\n"))
+        << plainTree;
+    // Without the document-monitor client, and on this system, the tree has
+    // neither the monitor's line nor the buffer-size line.
+    EXPECT_FALSE(Has(shiftedTree, "UseDocumentMonitor :")) << shiftedTree;
+    EXPECT_FALSE(Has(shiftedTree, "Check Buffer Size :")) << shiftedTree;
+    const std::size_t first = out.find("page 5 \"Quality\"");
+    const std::size_t second = out.find("page 5 \"Quality\"", out.find("dialog \"Edit Favorites\""));
+    ASSERT_NE(first, std::string::npos) << out;
+    ASSERT_NE(second, std::string::npos) << out;
+    const std::string before = out.substr(first, out.find("page ", first + 1) - first);
+    EXPECT_EQ(out.substr(second, before.size()), before);
+}
+
+// The Advanced tab's document-monitor line shows in the tree only when the
+// monitor's client opens, and the buffer-size line only on a system older
+// than Windows Vista.
+TEST_F(SheetEditFavoritesTest, TheMonitorAndBufferSizeLinesFollowTheClientAndTheSystem)
+{
+    ASSERT_EQ(Run({"outside-install", "docmon"}).exitCode, 0);
+    Output({"setting", "os_version", "5.1.2600"});
+    Output({"favorites", kSamplePrinter, "save", "Plain", "--comment", "c", "--devmode", io_ + "/plain.dm"});
+    const std::string out = SheetOutput(std::string(kOpenEdit) + "list\ncancel\ncancel\n");
+    EXPECT_TRUE(Has(out, "              node \"Overlay Form Name : \"\n"
+                         "          node \"UseDocumentMonitor : Off\"\n"
+                         "          node \"Check Buffer Size : Off\"\n"
+                         "        node \"Printer Options\"\n"))
+        << out;
 }
 
 }  // namespace
