@@ -209,7 +209,18 @@ std::vector<BYTE> UnidrvDevmode(std::vector<BYTE> postScript)
         postScript.size() >= sizeof(DEVMODEW) ? Kvpf::GetOemPrivateDevmode(devmode, Kvpf::kCorePostScript) : nullptr;
     if (block == nullptr || reinterpret_cast<const BYTE*>(block) + block->size > postScript.data() + postScript.size())
         throw HostError("the job's devmode carries no plug-in block");
-    return WithPluginBlock(core.get(), {}, block, block->size);
+    std::vector<BYTE> laidOut = WithPluginBlock(core.get(), {}, block, block->size);
+    // The application's public settings (paper, orientation, resolution,
+    // colour, copies) go with the job as they would in its own devmode; the
+    // fields that describe the layout stay the Unidrv core's.
+    DEVMODEW publicFields = *devmode;
+    const auto* laidOutFields = reinterpret_cast<const DEVMODEW*>(laidOut.data());
+    publicFields.dmSpecVersion = laidOutFields->dmSpecVersion;
+    publicFields.dmDriverVersion = laidOutFields->dmDriverVersion;
+    publicFields.dmSize = laidOutFields->dmSize;
+    publicFields.dmDriverExtra = laidOutFields->dmDriverExtra;
+    std::memcpy(laidOut.data(), &publicFields, sizeof publicFields);
+    return laidOut;
 }
 
 // What the plug-in did on the application's context, in order: its pages,

@@ -1,7 +1,8 @@
 // The job dialogs and the print-time checks through drvhost: the accounting
-// and secure-print dialogs reached from the Basic tab, and `print` answering
+// and secure-print dialogs reached from the Basic tab, `print` answering
 // the checks' message boxes in turn, listing each and naming the one that
-// refused the job.
+// refused the job, and the user-details dialog a job opens when the account
+// settings ask for them at print time.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -87,6 +88,50 @@ TEST_F(JobDialogsTest, PrintListsTheChecksBoxesAndNamesTheOneThatRefused)
 
     const ProcessResult bad = Run({"print", kSamplePrinter, "--answer", "maybe", Letter(), io_ + "/c.prn"});
     EXPECT_EQ(bad.exitCode, 2) << bad.err;
+}
+
+// With the administrator's account pop-up on, the job asks for the billing
+// ID: OK stays dimmed until one is typed, a password shorter than
+// "MinDigitPasscode" is refused with message 55 and the dialog stays; the
+// job prints once the entries are complete, and fails when the dialog is
+// cancelled.
+TEST_F(JobDialogsTest, UserDetailsAtPrintTimeWantABillingIdAndALongEnoughPassword)
+{
+    ASSERT_EQ(Run({"set", kSamplePrinter, "AccountingSystem", "Standard"}).exitCode, 0);
+    ASSERT_EQ(Run({"set", kSamplePrinter, "AccountPopup_Admin", "On"}).exitCode, 0);
+    ASSERT_EQ(Run({"set", kSamplePrinter, "MinDigitPasscode", "4"}).exitCode, 0);
+    const std::string script = io_ + "/details.txt";
+    WriteHostFile(script,
+                  "list\n"
+                  "type EDT_D030_BillingID_Popup 1234\n"
+                  "list\n"
+                  "type EDT_D030_BillingIDPassword_Popup 12\n"
+                  "answer ok\n"
+                  "submit\n"
+                  "type EDT_D030_BillingIDPassword_Popup 1234\n"
+                  "ok\n");
+    const ProcessResult printed = Run({"print", kSamplePrinter, "--script", script, Letter(), io_ + "/a.prn"});
+    ASSERT_EQ(printed.exitCode, 0) << printed.out << printed.err;
+    const std::string& out = printed.out;
+    const std::size_t opened = out.find("dialog \"Enter User Details\"");
+    const std::size_t typed = out.find("  1184 Edit enabled \"1234\" EDT_D030_BillingID_Popup\n");
+    ASSERT_NE(opened, std::string::npos) << out;
+    ASSERT_NE(typed, std::string::npos) << out;
+    const std::string before = out.substr(opened, typed - opened);
+    EXPECT_NE(before.find(" Button disabled \"AccountSpecify\" BTN_D030_OK\n"), std::string::npos) << before;
+    EXPECT_NE(before.find("  1185 Edit disabled \"\" EDT_D030_BillingIDPassword_Popup\n"), std::string::npos) << before;
+    EXPECT_NE(out.find(" Button enabled \"AccountSpecify\" BTN_D030_OK\n", typed), std::string::npos) << out;
+    EXPECT_NE(out.find("message \"Passcode Too Short\": BillingIDPassword_Popup must be at least 4"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("stayed \"Enter User Details\"\nclosed \"Enter User Details\" IDOK\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Printed "), std::string::npos) << out;
+
+    WriteHostFile(script, "cancel\n");
+    const ProcessResult cancelled =
+        Run({"print", kSamplePrinter, "--answer", "ok", "--script", script, Letter(), io_ + "/b.prn"});
+    EXPECT_EQ(cancelled.exitCode, 1) << cancelled.out << cancelled.err;
+    EXPECT_NE(cancelled.out.find("closed \"Enter User Details\" IDCANCEL"), std::string::npos) << cancelled.out;
+    EXPECT_NE(cancelled.err.find("STARTDOC after message box 1 \"Cannot Print\""), std::string::npos) << cancelled.err;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../ui/watermark/bmp_builder.h"
 #include "sample_host_fixture.h"
 #include "support/machine_root.h"
 
@@ -63,6 +64,13 @@ std::vector<std::string> DrawnRoad(const std::string& out)
         if (!step.empty() && (steps.empty() || steps.back() != step)) steps.push_back(step);
     }
     return steps;
+}
+
+std::size_t UnidrvOccurrences(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
 }
 
 std::vector<std::string> RepeatedSteps(const std::vector<std::string>& steps, int times, std::vector<std::string> tail)
@@ -162,6 +170,31 @@ TEST_F(PrintUnidrvTest, TheJobShowsTheEscapesAndTheJobDataRecordsTheRendererRece
         ASSERT_NE(found, std::string::npos) << "\"" << expected << "\" after offset " << at << "\n" << job;
         at = found + expected.size();
     }
+}
+
+// A bitmap watermark and a header/footer on the Unidrv road: the picture is
+// drawn inside the watermark's bracket and the header/footer text inside its
+// own on every page, and the job data carries the header/footer record. The
+// picture's size comes from the application's resolution, so the public
+// settings must reach the Unidrv core's devmode (without them it had no
+// size and nothing was drawn, the page still reported as done).
+TEST_F(PrintUnidrvTest, ABitmapWatermarkAndAHeaderFooterAreDrawnOnEveryPage)
+{
+    testsupport::WriteHostFile(Root() + "/drive_c/wm.bmp", watermarktest::BuildBmp({16, 16, 24}, [](int x, int y) {
+                                   return (x / 4 + y / 4) % 2 == 0 ? 0x000000u : 0xFFFFFFu;
+                               }));
+    const ProcessResult r = Print({"wmName=DRAFT", "wmType=Bitmap", "wmBitmap=C:\\wm.bmp", kUnidrvHeaderFooter[0],
+                                   kUnidrvHeaderFooter[1]},
+                                  {"--overlay", "0=1,0,1"});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    const std::string drawn = r.out.substr(r.out.find("Drawn on the application's context:"));
+    const std::string watermark = "  0x5003 {1}\n  picture (StretchDIBits)\n  0x5003 {0}\n";
+    EXPECT_EQ(UnidrvOccurrences(drawn, "  StartPage\n"), 3u) << drawn;
+    EXPECT_EQ(UnidrvOccurrences(drawn, watermark), 3u) << drawn;
+    EXPECT_EQ(UnidrvOccurrences(drawn, "  0x5008 {1}\n  text \""), 3u) << drawn;
+    EXPECT_EQ(UnidrvOccurrences(drawn, "  0x5008 {0}\n"), 3u) << drawn;
+    EXPECT_EQ(drawn.find("text \"DRAFT\""), std::string::npos) << drawn;
+    EXPECT_NE(Job().find("  record 0x2004 768 bytes\r\n"), std::string::npos) << Job();
 }
 
 // A reset after the document started sends the renderer the header/footer

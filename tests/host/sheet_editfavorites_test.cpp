@@ -3,7 +3,8 @@
 // stored one must be renamed before OK stores it, exports carry the
 // favorite's values even after a rename in the same visit, favorites that
 // swap names keep their own values and comments, a deletion is undone by
-// Cancel, and the tree shows the selected favorite's changed setting.
+// Cancel, and the tree shows the selected favorite's changed setting, in
+// the unit the user chose.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,6 +41,37 @@ protected:
     std::string Show(const std::string& name) { return Output({"favorites", kSamplePrinter, "show", name}); }
     std::string DriveFile(const std::string& name) { return ReadHostFile(Root() + "/drive_c/" + name); }
     static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+    // The trees of two favorites, "Plain" and "Changed", the second with the
+    // feature at -25, as the edit dialog shows them after the tab's listing;
+    // the tab's listing after the dialog (its heading in the sheet's output
+    // given) equals the one before: the rebuilds put the settings back.
+    struct FavoriteTrees {
+        std::string plain, changed;
+    };
+    FavoriteTrees CompareTrees(const std::string& feature, const std::string& tab, const std::string& heading)
+    {
+        const std::string devmode = io_ + "/changed.dm";
+        Output({"favorites", kSamplePrinter, "save", "Plain", "--comment", "c", "--devmode", devmode});
+        Output({"set-value", kSamplePrinter, feature, "-25", "--devmode", devmode});
+        Output({"favorites", kSamplePrinter, "save", "Changed", "--comment", "c", "--devmode", devmode});
+        const std::string out =
+            SheetOutput("page " + tab + "\nlist\n" + kOpenEdit + "select 1481 Plain\nlist\nselect 1481 Changed\nlist\n" +
+                        "ok\npage " + tab + "\nlist\ncancel\n");
+        const std::size_t plain = out.find("  1481 ListBox enabled \"Plain\"");
+        const std::size_t changed = out.find("  1481 ListBox enabled \"Changed\"");
+        const std::size_t first = out.find(heading);
+        const std::size_t second = out.find(heading, out.find("dialog \"Edit Favorites\""));
+        EXPECT_TRUE(plain != std::string::npos && changed != std::string::npos) << out;
+        EXPECT_TRUE(first != std::string::npos && second != std::string::npos) << out;
+        if (plain == std::string::npos || changed == std::string::npos || first == std::string::npos ||
+            second == std::string::npos)
+            return {};
+        const std::string before = out.substr(first, out.find("page ", first + 1) - first);
+        EXPECT_EQ(out.substr(second, before.size()), before);
+        return {out.substr(plain, changed - plain),
+                out.substr(changed, out.find("closed \"Edit Favorites\"", changed) - changed)};
+    }
 };
 
 TEST_F(SheetEditFavoritesTest, AnImportedFavoriteNamedLikeAStoredOneIsStoredOnlyAfterItIsRenamed)
@@ -115,31 +147,58 @@ TEST_F(SheetEditFavoritesTest, FavoritesThatSwapNamesKeepTheirOwnValuesAndCommen
 TEST_F(SheetEditFavoritesTest, TheTreeMarksTheChangedSettingOfADialogAndOpensItsBranches)
 {
     // Two favorites of the same settings but the watermark's offset.
-    const std::string devmode = io_ + "/moved.dm";
-    Output({"favorites", kSamplePrinter, "save", "Plain", "--comment", "c", "--devmode", devmode});
-    Output({"set-value", kSamplePrinter, "wmHorizontal", "-25", "--devmode", devmode});
-    Output({"favorites", kSamplePrinter, "save", "Moved", "--comment", "c", "--devmode", devmode});
-    const std::string out = SheetOutput("page Basic\nlist\n" + std::string(kOpenEdit) +
-                                        "select 1481 Plain\nlist\nselect 1481 Moved\nlist\nok\npage Basic\nlist\n"
-                                        "cancel\n");
-    const std::size_t plain = out.find("  1481 ListBox enabled \"Plain\"");
-    const std::size_t moved = out.find("  1481 ListBox enabled \"Moved\"");
-    ASSERT_NE(plain, std::string::npos) << out;
-    ASSERT_NE(moved, std::string::npos) << out;
-    const std::string plainTree = out.substr(plain, moved - plain);
-    const std::string movedTree = out.substr(moved, out.find("closed \"Edit Favorites\"", moved) - moved);
-    EXPECT_TRUE(Has(movedTree, "    node \"Watermark\" [expanded]\n      node \"Edit Watermark\" [expanded]\n"))
-        << movedTree;
-    EXPECT_TRUE(Has(movedTree, "        node \"*Horizontal Offset : -0.1\"\n")) << movedTree;
-    EXPECT_TRUE(Has(plainTree, "    node \"Watermark\"\n      node \"Edit Watermark\"\n")) << plainTree;
-    EXPECT_TRUE(Has(plainTree, "        node \"Horizontal Offset : 0.0\"\n")) << plainTree;
-    // The rebuilds put the settings back: the Basic tab shows what it did.
-    const std::size_t first = out.find("page ");
-    const std::size_t firstEnd = out.find("dialog \"Edit Favorites\"");
-    const std::size_t second = out.find("page ", firstEnd);
-    ASSERT_NE(second, std::string::npos) << out;
-    const std::string before = out.substr(first, out.find("page ", first + 1) - first);
-    EXPECT_EQ(out.substr(second, before.size()), before);
+    const FavoriteTrees trees = CompareTrees("wmHorizontal", "Basic", "page 1 \"Basic\"");
+    EXPECT_TRUE(Has(trees.changed, "    node \"Watermark\" [expanded]\n      node \"Edit Watermark\" [expanded]\n"))
+        << trees.changed;
+    EXPECT_TRUE(Has(trees.changed, "        node \"*Horizontal Offset : -0.1\"\n")) << trees.changed;
+    EXPECT_TRUE(Has(trees.plain, "    node \"Watermark\"\n      node \"Edit Watermark\"\n")) << trees.plain;
+    EXPECT_TRUE(Has(trees.plain, "        node \"Horizontal Offset : 0.0\"\n")) << trees.plain;
+}
+
+// A length of a dialog opened from a tab, in millimetres: the favorite that
+// shifts the print position by -2.5 mm shows exactly that branch with the
+// mark on its line and the tab and dialog opened; the other favorite shows
+// the same lines unmarked and closed.
+TEST_F(SheetEditFavoritesTest, TheTreeShowsALengthOfATabsDialogInMillimetresWithItsMark)
+{
+    Output({"setting", "measure", "0"});
+    const FavoriteTrees trees = CompareTrees("LeftRightShift", "Quality", "page 5 \"Quality\"");
+    EXPECT_TRUE(Has(trees.changed, "    node \"Quality\" [expanded]\n"
+                                   "      node \"Print Position\" [expanded]\n"
+                                   "        node \"Adjust Print Position : NotAdjust\"\n"
+                                   "        node \"*Left/Right Shift : -2.5\"\n"
+                                   "        node \"Units : mm\"\n"
+                                   "        node \"Up/Down Shift : 0.0\"\n"
+                                   "      node \"Resolution : 600 dpi\"\n"))
+        << trees.changed;
+    EXPECT_TRUE(Has(trees.plain, "    node \"Quality\"\n"
+                                 "      node \"Print Position\"\n"
+                                 "        node \"Adjust Print Position : NotAdjust\"\n"
+                                 "        node \"Left/Right Shift : 0.0\"\n"
+                                 "        node \"Units : mm\"\n"
+                                 "        node \"Up/Down Shift : 0.0\"\n"
+                                 "      node \"Resolution : 600 dpi\"\n"))
+        << trees.plain;
+    // Without the document-monitor client, and on this system, the tree has
+    // neither the monitor's line nor the buffer-size line.
+    EXPECT_FALSE(Has(trees.changed, "UseDocumentMonitor :")) << trees.changed;
+    EXPECT_FALSE(Has(trees.changed, "Check Buffer Size :")) << trees.changed;
+}
+
+// The Advanced tab's document-monitor line shows in the tree only when the
+// monitor's client opens, and the buffer-size line only on a system older
+// than Windows Vista.
+TEST_F(SheetEditFavoritesTest, TheMonitorAndBufferSizeLinesFollowTheClientAndTheSystem)
+{
+    ASSERT_EQ(Run({"outside-install", "docmon"}).exitCode, 0);
+    Output({"setting", "os_version", "5.1.2600"});
+    Output({"favorites", kSamplePrinter, "save", "Plain", "--comment", "c", "--devmode", io_ + "/plain.dm"});
+    const std::string out = SheetOutput(std::string(kOpenEdit) + "list\ncancel\ncancel\n");
+    EXPECT_TRUE(Has(out, "              node \"Overlay Form Name : \"\n"
+                         "          node \"UseDocumentMonitor : Off\"\n"
+                         "          node \"Check Buffer Size : Off\"\n"
+                         "        node \"Printer Options\"\n"))
+        << out;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // answer goes to the job information. And the cover-sheet page that the job
 // data then carries in front of the job.
 #include <cstring>
+#include <utility>
 
 #include "docevent/doceventobject.h"
 #include "docevent/jobchecks.h"
@@ -59,6 +60,21 @@ std::string TakeLine(std::string& text)
 
 }  // namespace
 
+FaxAnswerFields SplitFaxAnswer(std::string text, bool monitorLines)
+{
+    FaxAnswerFields fields;
+    if (monitorLines) {
+        if (text.find('\n') == std::string::npos) {
+            fields.line1 = fields.line2 = CutAtCharacter(text, kFaxLineBytes);
+        } else {
+            fields.line1 = CutAtCharacter(TakeLine(text), kFaxLineBytes);
+            fields.line2 = CutAtCharacter(TakeLine(text), kFaxLineBytes);
+        }
+    }
+    fields.jobControl = std::move(text);
+    return fields;
+}
+
 bool CDocEvent::RunFaxPrompt(CJobCheckContext& context)
 {
     CPrintingUIInfo uiInfo(printer_);
@@ -78,17 +94,13 @@ bool CDocEvent::RunFaxPrompt(CJobCheckContext& context)
         result = proxy.StartDocFax(context.Owner(), text);
     }
     if (result != 1) return false;
-    if (IsDeviceKeywordTrue(jobDeviceModel_, "CapSupport_DOCMON")) {
-        if (text.find('\n') == std::string::npos) {
-            const std::string line = CutAtCharacter(text, kFaxLineBytes);
-            JobInfoSetString(jobInfo_, kJobInfoFaxLine1, line.c_str());
-            JobInfoSetString(jobInfo_, kJobInfoFaxLine2, line.c_str());
-        } else {
-            JobInfoSetString(jobInfo_, kJobInfoFaxLine1, CutAtCharacter(TakeLine(text), kFaxLineBytes).c_str());
-            JobInfoSetString(jobInfo_, kJobInfoFaxLine2, CutAtCharacter(TakeLine(text), kFaxLineBytes).c_str());
-        }
+    const bool monitorLines = IsDeviceKeywordTrue(jobDeviceModel_, "CapSupport_DOCMON");
+    const FaxAnswerFields fields = SplitFaxAnswer(std::move(text), monitorLines);
+    if (monitorLines) {
+        JobInfoSetString(jobInfo_, kJobInfoFaxLine1, fields.line1.c_str());
+        JobInfoSetString(jobInfo_, kJobInfoFaxLine2, fields.line2.c_str());
     }
-    JobInfoSetString(jobInfo_, kJobInfoJobControlText, text.c_str());
+    JobInfoSetString(jobInfo_, kJobInfoJobControlText, fields.jobControl.c_str());
     return true;
 }
 

@@ -53,4 +53,17 @@ bool NeedsUserDetailsPromptForJobType(IDeviceModelMgr& model, const std::string&
 // dialog ends other than with OK or cannot be made. IDOK, else IDCANCEL.
 INT_PTR RunEnterUserDetailsDialog(IDataMgr& dataMgr, const std::u16string& library, HWND owner);
 
+// The fax library's answer text as the job information takes it: with
+// `monitorLines` (the device's document monitoring) its first line and its
+// second go to the monitor's two fields, each cut to 32 bytes at a character
+// boundary, and the rest is the job-control text; a text without a line feed
+// fills all three. Without `monitorLines` the whole text is the job-control
+// text and the two lines stay empty.
+struct FaxAnswerFields {
+    std::string line1;
+    std::string line2;
+    std::string jobControl;
+};
+FaxAnswerFields SplitFaxAnswer(std::string text, bool monitorLines);
+
 }  // namespace Kvpf

@@ -105,10 +105,10 @@ public:
     static bool CopyFaxRecord(const FaxCoverRecord& record, BYTE* copy, std::size_t size);
     static std::size_t GetFaxRecordSize(const FaxCoverRecord* record);
     static std::size_t GetMultiSzSize(const char16_t* strings);
-
-private:
     // The library's narrow answer: up to its first NUL, never past the buffer.
     static std::string ResultText(const std::vector<BYTE>& buffer);
+
+private:
     void FillBuffer(std::vector<BYTE>& buffer, const std::u16string& key);
 
     CSystemUIInfo* uiInfo_;

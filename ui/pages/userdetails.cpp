@@ -72,8 +72,9 @@ std::int32_t CCstHandler_EnterUserDetailsOk::GetFeatureConstraint(const std::str
     } else {
         return code;
     }
+    // An entry never typed has no value yet: it is as empty as one cleared.
     std::u16string value;
-    if (dataMgr_->GetOptionW(required, value) == S_OK && value.empty()) return kCstActionDimmed;
+    if (dataMgr_->GetOptionW(required, value) != S_OK || value.empty()) return kCstActionDimmed;
     return code;
 }
 
