@@ -8,6 +8,7 @@
 #include "support/convert.h"
 #include "dxd/dxdimage.h"
 #include "dxd/dxdlexer.h"
+#include "support/kvfile.h"
 
 namespace Kvpf {
 
