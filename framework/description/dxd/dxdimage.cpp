@@ -1,6 +1,7 @@
 #include "dxd/dxdimage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -23,11 +24,17 @@ constexpr DWORD kStringEntrySize = sizeof(DWORD);
 // Numbers the distinct strings of a tree in the order they are first seen.
 // The tree interns its keys and values (equal strings are one object), so a
 // string is known by its address. Open addressing over pointers into the
-// tree (which outlives the compile); kept small because on first use every
-// page of it costs a fault.
+// tree (which outlives the compile); made once at the size the tree's count
+// of strings asks for (no image holds more than kMaxStrings + 1), so that
+// no page of it is faulted in twice by growing.
 class StringNumbers {
 public:
-    StringNumbers() : slots_(4096) {}
+    // expected: how many strings there may be (the table is made large
+    // enough for them at once).
+    explicit StringNumbers(std::size_t expected) : slots_(std::bit_ceil(std::max<std::size_t>(expected * 2, 4096)))
+    {
+        strings_.reserve(expected);
+    }
 
     DWORD Number(const std::string& text)
     {
@@ -195,7 +202,7 @@ CDxdImage::CDxdImage(const CDxdTree& tree)
     // group heads doubles as the queue. Nodes under an empty leading node (a
     // block opened before any key line) are not part of the image.
     std::vector<const CParseNode*> heads{tree.GetRoot()};
-    StringNumbers numbers;
+    StringNumbers numbers(std::min<std::size_t>(tree.InternedCount(), std::size_t{kMaxStrings} + 1));
     std::vector<WORD> refs;  // provisional numbers of key and value, node by node
     const auto number = [&](const std::string& text) {
         const DWORD n = numbers.Number(text);

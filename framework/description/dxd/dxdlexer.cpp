@@ -159,6 +159,14 @@ bool CDxdLexer::TakePlainRun(int state)
 
 int CDxdLexer::SkipCommentAfter(int ch)
 {
+    // A key's "*" is followed by an ordinary byte: it stays in the buffer,
+    // where a plain run can take it, instead of in the pushback slot. (A line
+    // end or a zero byte goes the long way: taking it counts the line or
+    // raises the error now.)
+    if (pushback_ < 0 && next_ != end_) {
+        const BYTE peek = *next_;
+        if (peek != 0 && peek != '\n' && peek != (ch == '*' ? '%' : '/')) return ch;
+    }
     const int next = GetChar();
     if ((ch == '*' && next == '%') || (ch == '/' && next == '/')) {
         GetChar();
