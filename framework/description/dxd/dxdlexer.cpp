@@ -129,8 +129,9 @@ bool CDxdLexer::ReadStatement()
     return true;
 }
 
-// Takes a run of plain bytes (see PlainBytes) straight from the buffer, with the effect the steps would have had byte by byte. False
-// when there is no such run at the current position.
+// Takes a run of plain bytes (see PlainBytes) straight from the buffer, with
+// the effect the steps would have had byte by byte. False when there is no
+// such run at the current position.
 bool CDxdLexer::TakePlainRun(int state)
 {
     if (pushback_ >= 0 || tokenIndex_ >= 3) return false;
