@@ -1,6 +1,7 @@
 #include "dxd/dxdimage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -23,11 +24,17 @@ constexpr DWORD kStringEntrySize = sizeof(DWORD);
 // Numbers the distinct strings of a tree in the order they are first seen.
 // The tree interns its keys and values (equal strings are one object), so a
 // string is known by its address. Open addressing over pointers into the
-// tree (which outlives the compile); kept small because on first use every
-// page of it costs a fault.
+// tree (which outlives the compile); made once at the size the tree's count
+// of strings asks for (no image holds more than kMaxStrings + 1), so that
+// no page of it is faulted in twice by growing.
 class StringNumbers {
 public:
-    StringNumbers() : slots_(4096) {}
+    // expected: how many strings there may be (the table is made large
+    // enough for them at once).
+    explicit StringNumbers(std::size_t expected) : slots_(std::bit_ceil(std::max<std::size_t>(expected * 2, 4096)))
+    {
+        strings_.reserve(expected);
+    }
 
     DWORD Number(const std::string& text)
     {
@@ -72,6 +79,65 @@ private:
     std::vector<Slot> slots_;
     std::vector<const std::string*> strings_;
 };
+
+// A string being put in order: its bytes, its first-seen number, and the
+// eight bytes it is being ordered on.
+struct ImageSortItem {
+    std::uint64_t chunk;  // bytes [depth, depth + 8) as a big-endian number, zero-padded
+    bool longer;          // the string goes on after those eight bytes
+    DWORD index;
+    const char* text;
+    std::size_t size;
+};
+
+std::uint64_t ImageSortChunk(const char* text, std::size_t size, std::size_t from)
+{
+    std::uint64_t value = 0;
+    if (from + 8 <= size) {
+        std::memcpy(&value, text + from, 8);
+        return __builtin_bswap64(value);
+    }
+    for (std::size_t b = from; b < from + 8; ++b)
+        value = (value << 8) | (b < size ? static_cast<unsigned char>(text[b]) : 0u);
+    return value;
+}
+
+// Puts distinct strings in ascending bytewise order (unsigned bytes, a prefix
+// before its extensions), eight bytes at a time: a range is ordered on the
+// number its strings make of the bytes at one depth, and only a run that
+// agrees there and goes on is ordered on the next eight. The strings hold no
+// zero byte, so the zero padding puts a string that ends inside the eight
+// bytes before every longer one with the same bytes, and in a run at most
+// one string ends (the first). Descriptions repeat long prefixes ("Feature
+// number 12 ..."): integers compare them a word at a time. The ranges left
+// wait in a list, not on the call stack, however long a shared prefix is.
+void ImageSortStrings(ImageSortItem* first, ImageSortItem* last)
+{
+    struct Range {
+        ImageSortItem* first;
+        ImageSortItem* last;
+        std::size_t depth;
+    };
+    std::vector<Range> work{{first, last, 0}};
+    while (!work.empty()) {
+        const Range range = work.back();
+        work.pop_back();
+        for (ImageSortItem* item = range.first; item != range.last; ++item) {
+            item->chunk = ImageSortChunk(item->text, item->size, range.depth);
+            item->longer = item->size > range.depth + 8;
+        }
+        std::sort(range.first, range.last, [](const ImageSortItem& a, const ImageSortItem& b) {
+            return a.chunk != b.chunk ? a.chunk < b.chunk : a.longer < b.longer;
+        });
+        for (ImageSortItem* run = range.first; run != range.last;) {
+            ImageSortItem* end = run + 1;
+            while (end != range.last && end->chunk == run->chunk) ++end;
+            ImageSortItem* rest = run->longer ? run : run + 1;
+            if (end - rest >= 2) work.push_back({rest, end, range.depth + 8});
+            run = end;
+        }
+    }
+}
 
 [[noreturn]] void ThrowTooManyStrings()
 {
@@ -136,7 +202,7 @@ CDxdImage::CDxdImage(const CDxdTree& tree)
     // group heads doubles as the queue. Nodes under an empty leading node (a
     // block opened before any key line) are not part of the image.
     std::vector<const CParseNode*> heads{tree.GetRoot()};
-    StringNumbers numbers;
+    StringNumbers numbers(std::min<std::size_t>(tree.InternedCount(), std::size_t{kMaxStrings} + 1));
     std::vector<WORD> refs;  // provisional numbers of key and value, node by node
     const auto number = [&](const std::string& text) {
         const DWORD n = numbers.Number(text);
@@ -160,37 +226,10 @@ CDxdImage::CDxdImage(const CDxdTree& tree)
     }
     const std::vector<const std::string*>& distinct = numbers.Strings();
 
-    // String ids in ascending bytewise order: unsigned bytes, a prefix before
-    // its extensions. The strings are sorted by their first twelve bytes as
-    // big-endian numbers (zero-padded; the strings hold no zero byte), and by
-    // the rest only when those agree.
-    // The key carries the text's address and length, so that a tie reads
-    // the bytes without going through the string object.
-    struct SortKey {
-        std::uint64_t high;
-        std::uint32_t low;
-        DWORD index;
-        const char* text;
-        std::size_t size;
-    };
-    const auto bigEndian = [](const std::string& text, std::size_t from, std::size_t count) {
-        std::uint64_t value = 0;
-        for (std::size_t b = from; b < from + count; ++b)
-            value = (value << 8) | (b < text.size() ? static_cast<unsigned char>(text[b]) : 0u);
-        return value;
-    };
-    std::vector<SortKey> keys(distinct.size());
-    for (DWORD i = 0; i < keys.size(); ++i) {
-        const std::string& text = *distinct[i];
-        keys[i] = {bigEndian(text, 0, 8), static_cast<std::uint32_t>(bigEndian(text, 8, 4)), i, text.data(),
-                   text.size()};
-    }
-    std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
-        if (a.high != b.high) return a.high < b.high;
-        if (a.low != b.low) return a.low < b.low;
-        if (a.size <= 12 || b.size <= 12) return a.size < b.size;
-        return std::string_view(a.text + 12, a.size - 12) < std::string_view(b.text + 12, b.size - 12);
-    });
+    // String ids in ascending bytewise order (see ImageSortStrings).
+    std::vector<ImageSortItem> keys(distinct.size());
+    for (DWORD i = 0; i < keys.size(); ++i) keys[i] = {0, false, i, distinct[i]->data(), distinct[i]->size()};
+    ImageSortStrings(keys.data(), keys.data() + keys.size());
     std::vector<WORD> idOf(distinct.size());
     std::vector<WORD> hashOf(distinct.size());
     std::uint64_t poolSize = 0;

@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "support/convert.h"
+#include "win/files.h"
+#include "win/scoped.h"
 
 namespace Kvpf {
 
@@ -13,7 +15,7 @@ namespace {
 // or inside quotes) or only skip (blanks between tokens), and that no comment
 // can start with. Runs of them are taken in one go; every other byte goes
 // through the steps one by one. The zero byte is never plain: it is an error
-// wherever it stands.
+// wherever it stands, and one follows the text in the lexer's buffer.
 struct PlainBytes {
     bool token[256] = {};
     bool quoted[256] = {};
@@ -43,26 +45,55 @@ CDxdLexer::~CDxdLexer() = default;
 
 bool CDxdLexer::OpenFile(const std::u16string& path)
 {
+    CloseFile();
     path_ = path;
     line_ = 1;
     statementLine_ = 1;
-    offset_ = 0;
-    reader_ = std::make_unique<CKvFile>();
-    if (!reader_->Open(path, CKvFile::kRead)) {
-        reader_.reset();
-        return false;
+    const win::ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                           FILE_ATTRIBUTE_READONLY | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file) return false;
+    open_ = true;
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.get(), &size)) {
+        failed_ = true;
+        return true;
     }
-    // A file known to be too large is refused before a byte of it is read;
-    // the count of bytes read still stops one that grows while it is read.
-    if (reader_->GetSize() > maxFileBytes_) {
-        reader_.reset();
+    // A file too large is refused before a byte of it is read; one that
+    // grows while it is read is read up to the size it had here.
+    if (static_cast<std::uint64_t>(size.QuadPart) > maxFileBytes_) {
+        open_ = false;
         throw std::invalid_argument(WideToUtf8(path_) + " is larger than " + std::to_string(maxFileBytes_ >> 20) +
                                     " MB");
     }
+    const auto want = static_cast<DWORD>(size.QuadPart);
+    // One byte more for a zero byte after the text: no byte is plain, so
+    // the scan of a plain run stops there without a check of the end.
+    text_ = std::make_unique_for_overwrite<BYTE[]>(std::uint64_t{want} + 1);
+    DWORD done = 0;
+    while (done < want) {
+        DWORD got = 0;
+        if (!ReadFile(file.get(), text_.get() + done, want - done, &got, nullptr)) {
+            // No byte of a file that cannot be read passes for its content.
+            failed_ = true;
+            done = 0;
+            break;
+        }
+        if (got == 0) break;  // cut short while being read: its end is here
+        done += got;
+    }
+    text_[done] = 0;
+    next_ = text_.get();
+    end_ = next_ + done;
     return true;
 }
 
-void CDxdLexer::CloseFile() { reader_.reset(); }
+void CDxdLexer::CloseFile()
+{
+    text_.reset();
+    next_ = end_ = nullptr;
+    open_ = false;
+    failed_ = false;
+}
 
 std::string CDxdLexer::StatementPosition() const
 {
@@ -98,42 +129,45 @@ bool CDxdLexer::ReadStatement()
     return true;
 }
 
-// Takes a run of plain bytes (see PlainBytes) straight from the reader's
-// read-ahead, with the effect the steps would have had byte by byte. False
-// when there is no such run at the current position.
+// Takes a run of plain bytes (see PlainBytes) straight from the buffer, with
+// the effect the steps would have had byte by byte. False when there is no
+// such run at the current position.
 bool CDxdLexer::TakePlainRun(int state)
 {
-    if (pushback_ >= 0 || !reader_ || tokenIndex_ >= 3) return false;
+    if (pushback_ >= 0 || tokenIndex_ >= 3) return false;
     const bool* plain = nullptr;
     if (state == kStateToken) plain = kPlain.token;
     else if (state == kStateQuotes && !escape_) plain = kPlain.quoted;
     else if (state == kStateBetween) plain = kPlain.blank;
     else if (state == kStateParens) plain = kPlain.parens;
     else return false;
-    DWORD count = 0;
-    const BYTE* bytes = reader_->PeekReadAhead(count);
-    DWORD run = 0;
-    while (run < count && plain[bytes[run]]) ++run;
-    if (run == 0) return false;
-    if (offset_ + run > maxFileBytes_) {
-        // Byte by byte from here: the step that crosses the limit reports it.
-        run = static_cast<DWORD>(maxFileBytes_ - std::min<std::uint64_t>(offset_, maxFileBytes_));
-        if (run == 0) return false;
-    }
+    if (next_ == end_) return false;
+    // The zero byte after the text ends every run.
+    const BYTE* stop = next_;
+    while (plain[stop[0]] && plain[stop[1]] && plain[stop[2]] && plain[stop[3]]) stop += 4;
+    while (plain[*stop]) ++stop;
+    if (stop == next_) return false;
+    const auto run = static_cast<std::size_t>(stop - next_);
     if (state != kStateBetween) {
         if (tokenIndex_ == 0 && tokens_[0].empty()) MarkTokenStart();
-        tokens_[tokenIndex_].append(reinterpret_cast<const char*>(bytes), run);
+        tokens_[tokenIndex_].append(reinterpret_cast<const char*>(next_), run);
         // Only a quoted token holds line ends.
-        if (state == kStateQuotes) line_ += static_cast<int>(std::count(bytes, bytes + run, BYTE{'\n'}));
+        if (state == kStateQuotes) line_ += static_cast<int>(std::count(next_, stop, BYTE{'\n'}));
     }
-    offset_ += run;
-    reader_->SkipReadAhead(run);
+    next_ = stop;
     return true;
 }
 
-int CDxdLexer::SkipComment(int ch, int state)
+int CDxdLexer::SkipCommentAfter(int ch)
 {
-    if (state == kStateQuotes || (ch != '*' && ch != '/')) return ch;
+    // A key's "*" is followed by an ordinary byte: it stays in the buffer,
+    // where a plain run can take it, instead of in the pushback slot. (A line
+    // end or a zero byte goes the long way: taking it counts the line or
+    // raises the error now.)
+    if (pushback_ < 0 && next_ != end_) {
+        const BYTE peek = *next_;
+        if (peek != 0 && peek != '\n' && peek != (ch == '*' ? '%' : '/')) return ch;
+    }
     const int next = GetChar();
     if ((ch == '*' && next == '%') || (ch == '/' && next == '/')) {
         GetChar();
@@ -145,31 +179,10 @@ int CDxdLexer::SkipComment(int ch, int state)
     return ch;
 }
 
-int CDxdLexer::GetChar()
+void CDxdLexer::ThrowNulByte() const
 {
-    if (pushback_ >= 0) {
-        const int ch = pushback_;
-        pushback_ = -1;
-        return ch;
-    }
-    if (!reader_) return -1;
-    // The reader is always a plain CKvFile made by OpenFile.
-    const int ch = reader_->HasReadAhead() ? reader_->TakeReadAhead() : reader_->ReadByte();
-    if (ch >= 0) CountByte(ch);
-    return ch;
-}
-
-void CDxdLexer::CountByte(int byte)
-{
-    // A text description never holds a zero byte: such a file is damaged or
-    // not text at all, and dropping the byte would hide that.
-    if (byte == 0)
-        throw std::invalid_argument(WideToUtf8(path_) + ":" + std::to_string(line_) + ": NUL byte at offset " +
-                                    std::to_string(offset_));
-    if (++offset_ > maxFileBytes_)
-        throw std::invalid_argument(WideToUtf8(path_) + " is larger than " + std::to_string(maxFileBytes_ >> 20) +
-                                    " MB");
-    if (byte == '\n') ++line_;
+    throw std::invalid_argument(WideToUtf8(path_) + ":" + std::to_string(line_) + ": NUL byte at offset " +
+                                std::to_string(Offset()));
 }
 
 int CDxdLexer::UngetChar(int ch)
@@ -177,15 +190,6 @@ int CDxdLexer::UngetChar(int ch)
     if (pushback_ >= 0) return -1;
     pushback_ = ch;
     return ch;
-}
-
-bool CDxdLexer::IsEndOfFile()
-{
-    // A character waiting in the pushback slot is still to be read: a brace
-    // right before the end of the file must not be lost.
-    if (pushback_ >= 0) return false;
-    if (!reader_) return true;
-    return !reader_->HasReadAhead() && reader_->IsEndOfFile();
 }
 
 int CDxdLexer::StepInToken(int ch)
@@ -289,15 +293,5 @@ int CDxdLexer::ClassifyChar(int ch)
     default: return kClassOrdinary;
     }
 }
-
-void CDxdLexer::AppendChar(int tokenIndex, int ch)
-{
-    // Zero bytes and the end-of-file mark (-1) are never part of a token.
-    if (ch <= 0 || tokenIndex < 0 || tokenIndex > 2) return;
-    if (tokenIndex == 0 && tokens_[0].empty()) MarkTokenStart();
-    tokens_[tokenIndex].push_back(static_cast<char>(ch));
-}
-
-void CDxdLexer::MarkTokenStart() { statementLine_ = line_; }
 
 }  // namespace Kvpf

@@ -1,6 +1,7 @@
 // The character level of the description text parser: reads one text file
-// byte by byte (with one pushback character), drops comments and cuts the
-// bytes into statements of up to three tokens. The tree (CDxdTree) gives the
+// into memory with one read, steps over its bytes (with one pushback
+// character), drops comments and cuts the bytes into statements of up to
+// three tokens. The tree (CDxdTree) gives the
 // statements their meaning; it keeps one lexer per open file, so that an
 // included file is read by a lexer of its own while the including file's
 // lexer waits with its pending character and position.
@@ -10,14 +11,15 @@
 // The lexer counts lines and bytes of its file, so that errors can name
 // where they are. It raises std::invalid_argument for a zero byte in the file
 // ("<path>:<line>: NUL byte at offset <n>") and for a file longer than the
-// limit it was made with ("<path> is larger than <n> MB").
+// limit it was made with ("<path> is larger than <n> MB"); the limit is
+// checked before the file is read.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "support/kvfile.h"
+#include "win/types.h"
 
 namespace Kvpf {
 
@@ -37,32 +39,65 @@ public:
     CDxdLexer& operator=(const CDxdLexer&) = delete;
     ~CDxdLexer();
 
-    // Creates the reader on the file; false (no reader) when it cannot be
-    // opened. The position starts at line 1, byte 0.
+    // Reads the whole file into the lexer's buffer; false (nothing open)
+    // when it cannot be opened. The position starts at line 1, byte 0. A
+    // read that fails leaves the file open with no bytes and HasFailed set.
     bool OpenFile(const std::u16string& path);
-    // Deletes the reader; the pushback slot and the position stay.
+    // Drops the file's bytes; the pushback slot and the position stay.
     void CloseFile();
-    bool IsOpen() const { return reader_ != nullptr; }
-    // True once a read of the open file failed before its end.
-    bool HasFailed() const { return reader_ != nullptr && reader_->HasFailed(); }
+    bool IsOpen() const { return open_; }
+    // True once the read of the open file failed before its end.
+    bool HasFailed() const { return open_ && failed_; }
 
     // Reads one statement into the token buffers; false only when the file
     // was already at its end.
     bool ReadStatement();
     const std::string& Token(int index) const { return tokens_[index]; }
 
-    int SkipComment(int ch, int state);
-    int GetChar();
+    // The byte steps below run for every byte outside a plain run: the
+    // common cases are inline, the rare ones out of line.
+    int SkipComment(int ch, int state)
+    {
+        if (state == kStateQuotes || (ch != '*' && ch != '/')) return ch;
+        return SkipCommentAfter(ch);
+    }
+    int GetChar()
+    {
+        if (pushback_ >= 0) {
+            const int ch = pushback_;
+            pushback_ = -1;
+            return ch;
+        }
+        if (next_ == end_) return -1;
+        const int ch = *next_;
+        // A text description never holds a zero byte: such a file is
+        // damaged or not text at all, and dropping the byte would hide that.
+        if (ch == 0) ThrowNulByte();
+        ++next_;
+        if (ch == '\n') ++line_;
+        return ch;
+    }
     // Stores ch in the pushback slot if it is empty; ch, or -1 when the slot
     // was taken.
     int UngetChar(int ch);
-    bool IsEndOfFile();
+    bool IsEndOfFile()
+    {
+        // A character waiting in the pushback slot is still to be read: a
+        // brace right before the end of the file must not be lost.
+        return pushback_ < 0 && next_ == end_;
+    }
     int StepInToken(int ch);
     int StepBetweenTokens(int ch);
     int StepInQuotes(int ch);
     int StepInParentheses(int ch);
     static int ClassifyChar(int ch);
-    void AppendChar(int tokenIndex, int ch);
+    void AppendChar(int tokenIndex, int ch)
+    {
+        // Zero bytes and the end-of-file mark (-1) are never part of a token.
+        if (ch <= 0 || tokenIndex < 0 || tokenIndex > 2) return;
+        if (tokenIndex == 0 && tokens_[0].empty()) MarkTokenStart();
+        tokens_[tokenIndex].push_back(static_cast<char>(ch));
+    }
 
     // The file being read (as given to OpenFile) and the line the reading
     // has reached; the line on which the last statement's first token began.
@@ -74,23 +109,30 @@ public:
 
 private:
     bool TakePlainRun(int state);
-    // Counts a byte taken from the reader; raises the errors of the file's
-    // content (a zero byte, a file above the size limit).
-    void CountByte(int byte);
-    void MarkTokenStart();
+    // The comment that ch (a "*" or "/") may start, skipped.
+    int SkipCommentAfter(int ch);
+    // Raises the error of a zero byte at the current position.
+    [[noreturn]] void ThrowNulByte() const;
+    void MarkTokenStart() { statementLine_ = line_; }
+    // Bytes of the file taken so far.
+    std::uint64_t Offset() const { return static_cast<std::uint64_t>(next_ - text_.get()); }
 
     std::string tokens_[3];
     int tokenIndex_ = 0;
     int parenDepth_ = 0;
     int pushback_ = -1;
     bool escape_ = false;
-    std::unique_ptr<CKvFile> reader_;
+    // The file's bytes; next_ is the first not yet taken, end_ is past the
+    // last one.
+    std::unique_ptr<BYTE[]> text_;
+    const BYTE* next_ = nullptr;
+    const BYTE* end_ = nullptr;
+    bool open_ = false;
+    bool failed_ = false;
     std::uint64_t maxFileBytes_;
     std::u16string path_;
     int line_ = 1;
     int statementLine_ = 1;
-    // Bytes taken from the reader so far.
-    std::uint64_t offset_ = 0;
 };
 
 }  // namespace Kvpf

@@ -1,9 +1,13 @@
 #include "dxd/dxdsingleton.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "dxd/devicedescriptionbin.h"
 #include "spooler/driverinfo.h"
@@ -17,6 +21,7 @@
 #include "profile/preconfigtext.h"
 #include "win/files.h"
 #include "win/nls.h"
+#include "win/scoped.h"
 #include "win/spooler.h"
 
 namespace Kvpf {
@@ -80,6 +85,55 @@ bool DeclaresFeature(const CDxdTree& tree)
         if (node->GetKey() == "*Feature:") return true;
     return false;
 }
+
+// The directory entries of the files a source hash stamps, each folder read
+// once. A search by each file's name reads its whole folder again, and a
+// driver folder holds a hundred files: the hash of a load would read the
+// folder a hundred times.
+class DxdFolderEntries {
+public:
+    // The entry a search for the file would give (the first of the folder's
+    // order whose name matches without regard to case); false when none.
+    bool Find(const std::u16string& path, WIN32_FIND_DATAW& data)
+    {
+        const std::size_t cut = path.find_last_of(u"\\/");
+        const std::u16string_view name =
+            cut == std::u16string::npos ? std::u16string_view() : std::u16string_view(path).substr(cut + 1);
+        // Names a search treats apart (wildcards, a final dot) or refuses
+        // take the search of their own.
+        const bool plain = !name.empty() && name.back() != u'.' &&
+                           std::none_of(name.begin(), name.end(), [](char16_t c) {
+                               return c < 0x20 || c == u'*' || c == u'?' || c == u'<' || c == u'>' || c == u':' ||
+                                      c == u'"' || c == u'|';
+                           });
+        if (!plain) return FileExists(path, &data);
+        const std::vector<WIN32_FIND_DATAW>& entries = Listing(path.substr(0, cut + 1));
+        for (const WIN32_FIND_DATAW& entry : entries) {
+            if (EqualNoCase(name, std::u16string_view(entry.cFileName))) {
+                data = entry;
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    const std::vector<WIN32_FIND_DATAW>& Listing(const std::u16string& folder)
+    {
+        for (const auto& [listed, entries] : folders_)
+            if (listed == folder) return entries;
+        std::vector<WIN32_FIND_DATAW>& entries = folders_.emplace_back(folder, std::vector<WIN32_FIND_DATAW>{}).second;
+        const std::u16string pattern = folder + u"*";
+        WIN32_FIND_DATAW entry{};
+        const win::ScopedFind search(FindFirstFileW(pattern.c_str(), &entry));
+        if (!search) return entries;
+        do entries.push_back(entry);
+        while (FindNextFileW(search.get(), &entry));
+        return entries;
+    }
+
+    std::vector<std::pair<std::u16string, std::vector<WIN32_FIND_DATAW>>> folders_;
+};
 
 }  // namespace
 
@@ -255,10 +309,11 @@ std::uint32_t CDXDSingleton::ComputeSourceHash(const CDxdFileInfo& files, const 
     for (const std::u16string& other : files.GetOtherFiles())
         if (!EqualNoCase(other, profilePath) && !HasExtension(other, u".dxdm")) paths.push_back(other);
     CMyHash outer;
+    DxdFolderEntries folders;
     for (const std::u16string& path : paths) {
         CMyHash inner;
         WIN32_FIND_DATAW data{};
-        if (!path.empty() && FileExists(path, &data)) {
+        if (!path.empty() && folders.Find(path, data)) {
             inner.AddWideString(FileNameOf(path));
             inner.AddDword(data.dwFileAttributes);
             inner.AddDword(data.ftLastWriteTime.dwLowDateTime);

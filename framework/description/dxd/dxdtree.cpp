@@ -5,9 +5,12 @@
 #include <stdexcept>
 #include <string_view>
 
+#include <xxhash.h>
+
 #include "support/convert.h"
 #include "dxd/dxdimage.h"
 #include "dxd/dxdlexer.h"
+#include "support/kvfile.h"
 
 namespace Kvpf {
 
@@ -70,6 +73,17 @@ void HashSetAdd(std::vector<std::uint64_t>& slots, std::size_t& count, std::uint
             return;
         }
     }
+}
+
+// The bit of a macro name's length in CDxdTree::macroLengths_ (the last bit
+// stands for every length from 63 on).
+std::uint64_t MacroLengthBit(std::size_t length) { return std::uint64_t{1} << std::min<std::size_t>(length, 63); }
+
+// Hash of an interned string: the fast library hash (a few cycles for the
+// short keys and values of a description).
+std::size_t InternHash(std::string_view text)
+{
+    return static_cast<std::size_t>(XXH3_64bits(text.data(), text.size()));
 }
 
 // The same file may be named with other letter case or slashes; the include
@@ -138,7 +152,7 @@ CParseNode* CDxdTree::NewNode()
 
 const std::string* CDxdTree::Intern(std::string_view text)
 {
-    const std::size_t hash = std::hash<std::string_view>{}(text);
+    const std::size_t hash = InternHash(text);
     std::size_t mask = internSlots_.size() - 1;
     std::size_t i = hash & mask;
     for (; internSlots_[i].text != nullptr; i = (i + 1) & mask)
@@ -173,7 +187,7 @@ const std::string* CDxdTree::InternKey(std::string_view text)
 
 const std::string* CDxdTree::FindInterned(std::string_view text) const
 {
-    const std::size_t hash = std::hash<std::string_view>{}(text);
+    const std::size_t hash = InternHash(text);
     const std::size_t mask = internSlots_.size() - 1;
     for (std::size_t i = hash & mask; internSlots_[i].text != nullptr; i = (i + 1) & mask)
         if (internSlots_[i].hash == hash && *internSlots_[i].text == text) return internSlots_[i].text;
@@ -190,6 +204,7 @@ void CDxdTree::Load(const std::u16string& path)
     blockDepth_ = 0;
     openBraces_.clear();
     macros_.clear();
+    macroLengths_ = 0;
     openFiles_.clear();
     waiting_.clear();
     lexer_ = std::make_unique<CDxdLexer>(kMaxFileBytes);
@@ -252,7 +267,10 @@ void CDxdTree::ParseStatements(const std::u16string& path)
         } else if (IsDefineKey(command)) {
             const std::string& name = lexer_->Token(1);
             const std::string& body = lexer_->Token(2);
-            if (macros_.try_emplace(name, body).second) Charge(kNodeCost + name.size() + body.size());
+            if (macros_.try_emplace(name, body).second) {
+                macroLengths_ |= MacroLengthBit(name.size());
+                Charge(kNodeCost + name.size() + body.size());
+            }
         } else if (IsKeyToken(command)) {
             AddInterned(InternKey(command), Intern(Expand(lexer_->Token(1))));
         } else if (IsOpenBrace(command)) {
@@ -556,7 +574,9 @@ const std::string& CDxdTree::Expand(const std::string& value) const
             const std::size_t dot = value.find('.', start);
             const std::size_t length = (dot == std::string::npos ? value.size() : dot) - start;
             const std::string_view component(value.data() + start, length);
-            const auto macro = macros_.find(component);
+            // Most components are longer than any macro name: no lookup.
+            const auto macro =
+                (macroLengths_ & MacroLengthBit(length)) != 0 ? macros_.find(component) : macros_.end();
             const bool whole = macro != macros_.end() && IsWholeComponent(value, start, length);
             each(component, whole ? &macro->second : nullptr, dot == std::string::npos);
             if (dot == std::string::npos) break;

@@ -113,6 +113,9 @@ public:
 
     // The tokens of the last statement read (index 0-2).
     const std::string& Token(int index) const;
+    // How many distinct keys and values the tree has held (those of dropped
+    // groups included).
+    std::size_t InternedCount() const { return strings_.size(); }
 
 private:
     // Where a "{" opened a block: the include depth of its file and its line.
@@ -156,6 +159,8 @@ private:
     std::unique_ptr<CDxdLexer> lexer_;
     std::vector<std::unique_ptr<CDxdLexer>> waiting_;
     std::map<std::string, std::string, std::less<>> macros_;
+    // The lengths of the macro names, one bit each (see MacroLengthBit).
+    std::uint64_t macroLengths_ = 0;
     // Every node lives in the arena, in chunks of kArenaChunk, and goes with
     // the tree (see parsenode.h).
     static constexpr std::size_t kArenaChunk = 1024;

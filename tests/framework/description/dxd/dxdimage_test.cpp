@@ -8,6 +8,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "dxd/dxdtree.h"
 #include "support/case_name.h"
@@ -266,6 +267,40 @@ TEST_F(DxdImageTest, StringIdsFollowUnsignedBytewiseOrderWithPrefixesFirst)
     }
     EXPECT_EQ(image.PoolSize(), offset);
     EXPECT_EQ(image.String(1), "");
+}
+
+TEST_F(DxdImageTest, StringIdsFollowBytewiseOrderPastLongSharedPrefixes)
+{
+    // Values that agree on their first 8, 16, 24 and several hundred bytes
+    // and differ or end just after, written in a scrambled order.
+    const std::string shared(300, 'p');
+    std::vector<std::string> values;
+    for (int i = 0; i < 40; ++i) {
+        const int n = (i * 17) % 40;
+        values.push_back("Feature number " + std::to_string(n) + " (setting group " + std::to_string(n % 7) + ")");
+        values.push_back("12345678abcdefgh" + std::to_string(n));
+        values.push_back(shared + std::to_string(n % 9) + (n % 2 == 0 ? "" : "\xE9"));
+    }
+    values.push_back("12345678abcdefgh");
+    values.push_back("12345678");
+    values.push_back(shared);
+    std::string text;
+    std::set<std::string> expected;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::string key = "*K" + std::to_string(i) + ":";
+        text.append(key).append(" \"").append(values[i]).append("\"\r\n");
+        expected.insert(key);
+        expected.insert(values[i]);
+    }
+
+    const CDxdImage image(CDxdTree(Write(u"prefixes.dxd", text)));
+
+    ASSERT_EQ(image.StringCount(), expected.size() + 1);
+    WORD id = 1;
+    for (const std::string& string : expected) {
+        EXPECT_EQ(image.String(id), string) << "id " << id;
+        ++id;
+    }
 }
 
 TEST_F(DxdImageTest, MergingOneGroupAddsItToTheCurrentGroup)

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "dxd/devicedescription.h"
@@ -148,6 +149,23 @@ TEST_F(DescriptionCacheTest, ChangedSourceFileMakesTheNextProcessParseAgain)
         EXPECT_EQ(now.dwLowDateTime, cacheTime.dwLowDateTime);
         EXPECT_EQ(now.dwHighDateTime, cacheTime.dwHighDateTime);
     }
+}
+
+TEST_F(DescriptionCacheTest, DependentFileInAnotherLetterCaseOnDiskStillStampsTheCache)
+{
+    DxdLoadInfo first;
+    ASSERT_NE(LoadFresh(first), nullptr) << first.errorText;
+    std::filesystem::rename(HostPath(DriverFolder() + u"modela_common.dxi"),
+                            HostPath(DriverFolder() + u"MODELA_Common.DXI"));
+
+    DxdLoadInfo same;
+    ASSERT_NE(LoadFresh(same), nullptr) << same.errorText;
+    EXPECT_EQ(same.origin, DxdOrigin::CacheFile);
+
+    ShiftLastWriteTime(DriverFolder() + u"MODELA_Common.DXI", 120);
+    DxdLoadInfo changed;
+    ASSERT_NE(LoadFresh(changed), nullptr) << changed.errorText;
+    EXPECT_EQ(changed.origin, DxdOrigin::TextFiles);
 }
 
 TEST_F(DescriptionCacheTest, ReadOnlyDescriptionFolderSendsTheCacheToTheTemporaryFolder)

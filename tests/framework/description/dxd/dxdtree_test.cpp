@@ -171,6 +171,11 @@ INSTANTIATE_TEST_SUITE_P(
                   Crlf("*X: a { *C: c }\n*X: a { *D: d }\n*X: b\n"),
                   "*X: a\n  ()\n  *D: d\n*X: b\n"},
         ParseCase{"EmptyFileAddsNothing", "", ""},
+        // A file that ends inside a token, with no line end after it.
+        ParseCase{"FileEndingInABareToken", "*A: a\r\n*B: value", "*A: a\n*B: value\n"},
+        ParseCase{"FileEndingInsideQuotes", "*A: \"open quote", "*A: open quote\n"},
+        ParseCase{"FileEndingInsideParentheses", "*A: (a b", "*A: (ab\n"},
+        ParseCase{"FileEndingInBlanks", "*A: v \t ", "*A: v\n"},
         // The mended fault: a brace pushed back at the very end of the file
         // is still read.
         ParseCase{"CloseBraceRightBeforeEndOfFile", "*F: A\r\n{\r\n*N: x }", "*F: A\n  ()\n  *N: x\n"}),
