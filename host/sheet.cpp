@@ -124,6 +124,12 @@ public:
             return;
         }
         if (kind == ModalKind::PropertySheet) {
+            // A sheet opened from a page of another (a dialog's own pages)
+            // is run to its end; the outer sheet then takes the steps again.
+            if (sheet_ != nullptr) {
+                RunInnerSheet(window);
+                return;
+            }
             sheet_ = window;
             ShowPage(window, 0);
         } else if (kind == ModalKind::OpenFile || kind == ModalKind::SaveFile) {
@@ -139,6 +145,20 @@ public:
             Picture(window, title);
         }
         Run(kind, window);
+    }
+
+    void RunInnerSheet(HWND window)
+    {
+        const HWND outer = sheet_;
+        const bool outerOk = okPressed;
+        sheet_ = window;
+        okPressed = false;
+        out_ << "sheet \"" << machine::ToUtf8(TextOf(window)) << "\"\n";
+        ShowPage(window, 0);
+        Run(machine::ui::ModalKind::PropertySheet, window);
+        out_ << "closed \"" << machine::ToUtf8(TextOf(window)) << "\" " << (okPressed ? "IDOK" : "IDCANCEL") << "\n";
+        sheet_ = outer;
+        okPressed = outerOk;
     }
 
     // The line that failed (0: none) and why.

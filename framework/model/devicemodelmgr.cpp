@@ -253,8 +253,10 @@ HRESULT CDeviceModelMgr::SetOptionString(const std::string& feature, const BYTE*
 
 HRESULT CDeviceModelMgr::SetOptionW(const std::string& feature, const std::u16string& option)
 {
+    // The empty text is a value of its own (it clears a text setting); only
+    // a text that does not convert is refused.
     const std::string text = WideToUtf8(option);
-    if (text.empty()) return E_FAIL;
+    if (text.empty() && !option.empty()) return E_FAIL;
     DWORD status = 0;
     return SetOption(feature.c_str(), text.c_str(), &status);
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "csthandler_override.h"
 #include "win/types.h"
 
 namespace Kvpf {
@@ -32,5 +33,55 @@ std::int32_t TestProfileFile(IDataMgr* dataMgr, const char* feature, const std::
 // after its last backslash). A path that is not empty and holds no
 // backslash shows nothing.
 void ShowProfileFileMessage(IDataMgr* dataMgr, HWND owner, const std::u16string& path, std::int32_t code);
+
+// The handlers of the page's choices. A choice that makes a stored profile
+// file count (the monitor's or the input image's) tests the file: a file
+// that fails makes the change silent, is cleared when the choice is applied,
+// its reason shown, and its profile feature goes to its "DefaultOption".
+class CCstHandler_ProFileRule : public CCstHandler_Override {
+public:
+    CCstHandler_ProFileRule(ICstHandler* wrapped, IDataMgr* dataMgr, HWND dialog)
+        : CCstHandler_Override(wrapped), dataMgr_(dataMgr), dialog_(dialog)
+    {
+    }
+    bool CheckSelectionFlagged(const std::string& feature, const std::string& option, CWhyCstInfo& result) override;
+    bool ApplySolutions(const std::string& feature, const std::string& option,
+                        CFinalSolutionsInfo& solutions) override;
+
+    // 0 when the choice leaves the file out of use or the file passes, else
+    // the check's negative result.
+    std::int32_t CheckMonitorProfile(const std::string& feature, const std::string& option);
+    std::int32_t CheckInputImageProfile(const std::string& feature, const std::string& option);
+
+protected:
+    // The choice makes the file of this profile feature count.
+    virtual bool MakesFileCount(const std::string& feature, const std::string& option,
+                                const char* profileFeature) = 0;
+
+    IDataMgr* dataMgr_;
+    HWND dialog_;
+
+private:
+    std::int32_t CheckProfile(const std::string& feature, const std::string& option, const char* profileFeature,
+                              const char* pathFeature);
+};
+
+// "ProFileSettings" going to "ICCFile" while a profile is on "FileName".
+class CCstHandler_ProFile_RadioButtons : public CCstHandler_ProFileRule {
+public:
+    using CCstHandler_ProFileRule::CCstHandler_ProFileRule;
+
+protected:
+    bool MakesFileCount(const std::string& feature, const std::string& option, const char* profileFeature) override;
+};
+
+// A profile feature going to "FileName".
+class CCstHandler_ProFile_ComboBox : public CCstHandler_ProFileRule {
+public:
+    using CCstHandler_ProFileRule::CCstHandler_ProFileRule;
+
+protected:
+    bool MakesFileCount(const std::string& feature, const std::string& option, const char* profileFeature) override;
+};
 
 }  // namespace Kvpf

@@ -78,6 +78,18 @@ TEST_F(SampleLayoutTest, EveryTabAndDialogHasItsTemplateWithAnItemPerControl)
                 << container;
             continue;
         }
+        if (layout_.GetLayoutTypeID(container) == 3) {
+            // A property-sheet dialog is the common sheet frame around its
+            // pages, which have the templates.
+            std::list<std::string> pages;
+            layout_.EnumLayoutUnique(container, pages, false);
+            EXPECT_FALSE(pages.empty()) << container;
+            for (const std::string& page : pages) {
+                EXPECT_EQ(layout_.GetLayoutTypeID(page), 4) << container << " " << page;
+                EXPECT_NE(std::find(containers.begin(), containers.end(), page), containers.end()) << page;
+            }
+            continue;
+        }
         ASSERT_TRUE(layout_.GetResource(container, "Resource", library, id)) << container;
         HMODULE module = resources_->LoadResource(library, id, MAKEINTRESOURCEW(5));
         ASSERT_NE(module, nullptr) << container << " template " << id;

@@ -55,7 +55,22 @@ public:
     bool Initialize(CToolTip* toolTip) override;
     void OnSelChange(CMsgInfo& msg) override;
 };
-KVPF_SPECIFIC_CONTROL_WITH_CST(CComboBox_ProFile, CComboBox);
+// The monitor and input-image profiles (pages/profilepage.cpp): the
+// description's choices, then the name of the stored profile file, which
+// stands for the "FileName" choice; a choice that makes the file count drops
+// it when it no longer passes its check.
+class CComboBox_ProFile : public CComboBox, public COwnedCstHandler {
+public:
+    using CComboBox::CComboBox;
+    bool Initialize(CToolTip* toolTip) override;
+    void OnUpdate(int bits, bool valueChanged) override;
+    // The item of an option without a text of its own (the file name) draws
+    // the text it was listed with.
+    void DrawItemText(DRAWITEMSTRUCT& item, DWORD option) override;
+    // The feature is on "FileName" and the selected item is not the stored
+    // file's name.
+    bool IsSelectedFileNameStale(const std::u16string& fileName);
+};
 // The poster-mode list of the poster and booklet dialog: initialised as the
 // PLW paper-size lists, so that its changes run the poster fit check.
 class CIconicComboBox_PosterMode : public CIconicComboBox, public COwnedCstHandler {

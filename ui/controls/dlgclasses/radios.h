@@ -36,6 +36,13 @@ public:
     using CRadioButtons_Units::CRadioButtons_Units;
     bool Initialize(CToolTip* toolTip) override;
 };
-KVPF_SPECIFIC_CONTROL_WITH_CST(CRadioButtons_ProFileSettings, CRadioButtons);
+// Whether colour matching uses ICC profile files (pages/profilepage.cpp):
+// a choice that makes a stored profile file count drops the file when it
+// no longer passes its check.
+class CRadioButtons_ProFileSettings : public CRadioButtons, public Kvpf::COwnedCstHandler {
+public:
+    using CRadioButtons::CRadioButtons;
+    bool Initialize(CToolTip* toolTip) override;
+};
 
 }  // namespace Kvpf

@@ -13,7 +13,14 @@ namespace Kvpf {
 
 class CForm;
 
-KVPF_SPECIFIC_CONTROL(CSpinEditBox_CenterMarginWidth, CSpinEditBox_Decimal);
+// The centre-margin width of the booklet dialogs: tenths of a millimetre
+// shown in the user's unit. The decimal box's own conversions are the ones
+// it needs: 254 tenths per inch (72 points per inch) rounded half up, so a
+// width typed in inches comes back unchanged.
+class CSpinEditBox_CenterMarginWidth : public CSpinEditBox_Decimal {
+public:
+    using CSpinEditBox_Decimal::CSpinEditBox_Decimal;
+};
 // The copies of the Basic tab: a sample print needs at least two, so a step
 // or a typed number below two is refused with message 07 under it.
 class CSpinEditBox_Copies : public CSpinEditBox {

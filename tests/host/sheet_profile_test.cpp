@@ -1,0 +1,146 @@
+// drvhost sheet on the sample's colour-profile sheet (opened from the Quality
+// tab) and booklet dialogs (opened from the Layout tab): a refused profile
+// file is named with its reason and the file dialog opens again, a profile
+// that passes is listed by its file name and kept with the document, a
+// stored file that no longer passes is dropped when a choice makes it count;
+// choosing custom subsets above the device's maximum brings the number down
+// to it without asking, and a centre margin of 1.00 inch is kept as 25.4 mm.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "run_process.h"
+#include "sample_host_fixture.h"
+
+namespace {
+
+using hosttest::kSamplePrinter;
+using hosttest::ProcessResult;
+
+class SheetProfileTest : public hosttest::SamplePrinterHostTest {
+protected:
+    void SetUp() override
+    {
+        SamplePrinterHostTest::SetUp();
+        devmode_ = io_ + "/profile.dm";
+        std::filesystem::create_directories(Root() + "/drive_c/icc");
+    }
+    ProcessResult Sheet(const std::string& steps)
+    {
+        const std::string script = io_ + "/profile.txt";
+        WriteHostFile(script, steps);
+        return Run({"sheet", kSamplePrinter, "document", "--devmode", devmode_, "--script", script});
+    }
+    // A 132-byte profile header of the device class and colour space.
+    void WriteProfile(const std::string& name, const char* deviceClass, const char* space)
+    {
+        std::string header(132, '\0');
+        header.replace(12, 4, deviceClass);
+        header.replace(16, 4, space);
+        header.replace(20, 4, "XYZ ");
+        header.replace(36, 4, "acsp");
+        WriteHostFile(Root() + "/drive_c/icc/" + name, header);
+    }
+    std::string ValueLine(const std::string& feature)
+    {
+        const std::string values = Output({"values", kSamplePrinter, "--devmode", devmode_});
+        const std::size_t at = values.find("  " + feature + ": ");
+        if (at == std::string::npos) return {};
+        return values.substr(at, values.find('\n', at) - at);
+    }
+    static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+    std::string devmode_;
+};
+
+TEST_F(SheetProfileTest, ARefusedProfileIsNamedAndAskedAgainAndOneThatPassesIsListedAndKept)
+{
+    WriteProfile("office.icc", "mntr", "RGB ");
+    WriteProfile("press.icc", "prtr", "CMYK");
+    const ProcessResult r = Sheet(
+        "page Quality\n"
+        "click BTN_T005_ColorProfiles\n"
+        "click RB_C002_ICCFile\n"
+        "click BTN_C002_Pro_BrowseMonitor\n"
+        "answer ok\n"
+        "file C:\\icc\\press.icc\n"
+        "file C:\\icc\\office.icc\n"
+        "list\n"
+        "items CMB_C002_PRO_MONITOR\n"
+        "ok\n"
+        "ok\n");
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_TRUE(Has(r.out, "sheet \"Colour Profiles\"\npage 1 \"Colour Profiles\"\n")) << r.out;
+    // The printer profile is refused by its colour space; the dialog opens
+    // again and takes the monitor profile.
+    const std::size_t refused = r.out.find("closed \"Choose a Colour Profile\" IDOK \"C:\\icc\\press.icc\"\nmessage \"");
+    ASSERT_NE(refused, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("press.icc", refused + 60), std::string::npos) << r.out;
+    EXPECT_TRUE(Has(r.out, "open dialog \"Choose a Colour Profile\"\nclosed \"Choose a Colour Profile\" IDOK "
+                           "\"C:\\icc\\office.icc\"\n"))
+        << r.out;
+    EXPECT_TRUE(Has(r.out, "    item #0 \"None\"\n    item #1 \"sRGB\"\n    item #2 \"office.icc\"\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "\"office.icc\" CMB_C002_PRO_MONITOR\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "closed \"Colour Profiles\" IDOK\n")) << r.out;
+    EXPECT_TRUE(Has(ValueLine("ProfileMonitor"), "FileName")) << ValueLine("ProfileMonitor");
+    EXPECT_TRUE(Has(ValueLine("ProFileSettings"), "ICCFile")) << ValueLine("ProFileSettings");
+    EXPECT_TRUE(Has(ValueLine("MonitorICCSetting"), "C:\\icc\\office.icc")) << ValueLine("MonitorICCSetting");
+
+    // The file goes away: opening the page drops it with the reason (the
+    // file cannot be read) before the page shows, and the monitor profile
+    // goes back to "None".
+    std::filesystem::remove(Root() + "/drive_c/icc/office.icc");
+    const ProcessResult again = Sheet(
+        "page Quality\n"
+        "answer ok\n"
+        "click BTN_T005_ColorProfiles\n"
+        "list\n"
+        "ok\n"
+        "ok\n");
+    ASSERT_EQ(again.exitCode, 0) << again.out << again.err;
+    const std::size_t dropped = again.out.find("office.icc\" could not be read.\n");
+    ASSERT_NE(dropped, std::string::npos) << again.out;
+    EXPECT_LT(dropped, again.out.find("page 1 \"Colour Profiles\"")) << again.out;
+    EXPECT_TRUE(Has(again.out, "\"None\" CMB_C002_PRO_MONITOR\n")) << again.out;
+    EXPECT_TRUE(Has(ValueLine("ProfileMonitor"), "None")) << ValueLine("ProfileMonitor");
+    EXPECT_FALSE(Has(ValueLine("MonitorICCSetting"), "office.icc")) << ValueLine("MonitorICCSetting");
+}
+
+TEST_F(SheetProfileTest, BookletDialogsBringCustomSubsetsDownToTheMaximumAndKeepAnInchAs254)
+{
+    for (const auto& [feature, option] : {std::pair<const char*, const char*>{"PageLayout", "Booklet"},
+                                          {"BookletFinishing", "FoldAndStaple"},
+                                          {"PDLKind", "PS"},
+                                          {"CenterMargin", "On"}}) {
+        const ProcessResult set = Run({"set-value", kSamplePrinter, feature, option, "--devmode", devmode_});
+        ASSERT_EQ(set.exitCode, 0) << feature << ": " << set.out << set.err;
+    }
+    const ProcessResult r = Sheet(
+        "page Layout\n"
+        "click BTN_T006_BookletCreation\n"
+        "type EDT_D016_SheetsPerSubsets 20\n"
+        "key EDT_D016_SheetsPerSubsets tab\n"
+        "click RB_D016_CustomSubsets\n"
+        "click RB_D016_Inches\n"
+        "type SPN_D016_CenterMarginWidth 1.00\n"
+        "key SPN_D016_CenterMarginWidth tab\n"
+        "list\n"
+        "ok\n"
+        "click BTN_T006_BookletFinishing\n"
+        "list\n"
+        "cancel\n"
+        "ok\n");
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    // Silently: no message between the choice and the listing.
+    EXPECT_FALSE(Has(r.out, "message \"")) << r.out;
+    EXPECT_TRUE(Has(r.out, "\"15\" EDT_D016_SheetsPerSubsets\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "\"1.0\" SPN_D016_CenterMarginWidth\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "closed \"Booklet\" IDOK\n")) << r.out;
+    // The booklet-finishing dialog shows the same settings.
+    EXPECT_TRUE(Has(r.out, "dialog \"Booklet Finishing\"\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "\"15\" EDT_D025_SheetsPerSubsets\n")) << r.out;
+    EXPECT_TRUE(Has(ValueLine("CenterMarginWidth"), "254")) << ValueLine("CenterMarginWidth");
+}
+
+}  // namespace
