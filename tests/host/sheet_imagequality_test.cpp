@@ -35,15 +35,6 @@ protected:
         }
         return Run(args);
     }
-    std::string Value(const std::string& devmode, const std::string& feature)
-    {
-        const std::string values = Output({"values", kSamplePrinter, "--devmode", devmode});
-        const std::size_t at = values.find("  " + feature + ": ");
-        if (at == std::string::npos) return "(missing)";
-        const std::size_t open = values.find("value \"", at);
-        const std::size_t close = values.find('"', open + 7);
-        return values.substr(open + 7, close - open - 7);
-    }
     // How many pixels of each colour a picture of the sheet holds.
     static std::map<std::uint32_t, std::size_t> Colours(const std::string& png)
     {
@@ -166,8 +157,8 @@ TEST_F(SheetImageQualityTest, PrinterLanguageKeysAndFontSizesWithADecimalComma)
     // The options are shown with the user's separator; 10,7 is kept as the
     // half point below it, 08 as 8.
     EXPECT_NE(r.out.find("    item #3 \"10,5\"\n"), std::string::npos) << r.out;
-    EXPECT_EQ(Value(devmode, "FontSetupNotAppFontSize"), "10,5");
-    EXPECT_EQ(Value(devmode, "HFFontSize"), "8");
+    EXPECT_EQ(DevmodeValue(devmode, "FontSetupNotAppFontSize"), "10,5");
+    EXPECT_EQ(DevmodeValue(devmode, "HFFontSize"), "8");
 
     // The maker's own language has no preview.
     Output({"set", kSamplePrinter, "PDLKind", "VANTA"});
