@@ -97,14 +97,17 @@ def pattern_pixel(x, y):
 
 def write_bitmaps(folder, prefix, script_name, comment, pictures):
     """Writes each (id, bitmap bytes) of `pictures` as PREFIX_ID.bmp into
-    `folder`, then the resource script `script_name` naming them."""
+    `folder` (an (id, icon bytes, "ICON") as PREFIX_ID.ico), then the
+    resource script `script_name` naming them."""
     os.makedirs(folder, exist_ok=True)
     lines = ["// %s\n" % comment]
-    for picture_id, data in pictures:
-        name = os.path.join(folder, "%s_%d.bmp" % (prefix, picture_id))
+    for picture in pictures:
+        picture_id, data = picture[0], picture[1]
+        kind = picture[2] if len(picture) > 2 else "BITMAP"
+        name = os.path.join(folder, "%s_%d.%s" % (prefix, picture_id, "ico" if kind == "ICON" else "bmp"))
         with open(name, "wb") as out:
             out.write(data)
-        lines.append('%d BITMAP "%s"\n' % (picture_id, name))
+        lines.append('%d %s "%s"\n' % (picture_id, kind, name))
     script = os.path.join(folder, script_name)
     with open(script + ".tmp", "w") as out:
         out.writelines(lines)

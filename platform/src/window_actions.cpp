@@ -155,6 +155,9 @@ bool RightClick(HWND window)
 bool Focus(HWND window)
 {
     if (!Reachable(window)) return false;
+    // A control that holds the focus already (itself or a part of it) keeps
+    // it: a click into it moves nothing, so no focus loss is reported.
+    if (GetFocus() == window || IsChild(window, GetFocus())) return true;
     SetFocus(window);
     Pump();
     // A control may hand the focus to a part of itself (a combo box to its edit).

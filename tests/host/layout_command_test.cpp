@@ -18,8 +18,8 @@ TEST_F(LayoutCommandTest, SheetsListTheirTabsAndContainers)
 {
     const std::string out = Output({"layout", kSamplePrinter});
     EXPECT_NE(out.find("DOCPROP: TAB_T013_Basic TAB_T003_PaperOutput TAB_T004_Finishing TAB_T006_LayoutWatermark "
-                       "TAB_T005_ImageQuality TAB_T015_Notification TAB_T007_Advanced TAB_T010_SpecialPages "
-                       "TAB_T014_WatermarkForm TAB_T016_TrayOutput\n"),
+                       "TAB_T005_ImageQuality TAB_T009_Color TAB_T015_Notification TAB_T007_Advanced "
+                       "TAB_T010_SpecialPages TAB_T014_WatermarkForm TAB_T016_TrayOutput\n"),
               std::string::npos)
         << out;
     EXPECT_NE(out.find("DEVPROP: TAB_T101_DeviceOptions TAB_T001_Configuration TAB_T008_AdvancedConfiguration\n"),

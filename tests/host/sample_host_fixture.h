@@ -38,6 +38,18 @@ protected:
         return r.out;
     }
 
+    // The value `values` shows for a feature of the devmode FILE, or
+    // "(missing)".
+    std::string DevmodeValue(const std::string& devmode, const std::string& feature)
+    {
+        const std::string values = Output({"values", kSamplePrinter, "--devmode", devmode});
+        const std::size_t at = values.find("  " + feature + ": ");
+        if (at == std::string::npos) return "(missing)";
+        const std::size_t open = values.find("value \"", at);
+        const std::size_t close = values.find('"', open + 7);
+        return values.substr(open + 7, close - open - 7);
+    }
+
     std::string io_;
 };
 

@@ -24,16 +24,6 @@ protected:
         WriteHostFile(path, script);
         return Run({"sheet", kSamplePrinter, "document", "--script", path, "--devmode", devmode});
     }
-    // The value `values` shows for a feature of the devmode.
-    std::string Value(const std::string& devmode, const std::string& feature)
-    {
-        const std::string values = Output({"values", kSamplePrinter, "--devmode", devmode});
-        const std::size_t at = values.find("  " + feature + ": ");
-        if (at == std::string::npos) return "(missing)";
-        const std::size_t open = values.find("value \"", at);
-        const std::size_t close = values.find('"', open + 7);
-        return values.substr(open + 7, close - open - 7);
-    }
 };
 
 TEST_F(SheetHeaderFooterTest, TheFontListIsThePrintersFontsThenTheTrueTypeFontsEachReversed)
@@ -69,12 +59,12 @@ TEST_F(SheetHeaderFooterTest, ADoubleClickMovesAnItemsPrintingOnAndOkKeepsTheCho
         devmode);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("closed \"Header/Footer\" IDOK"), std::string::npos) << r.out;
-    EXPECT_EQ(Value(devmode, "HFUserNameToPrint"), "On");
+    EXPECT_EQ(DevmodeValue(devmode, "HFUserNameToPrint"), "On");
     // Off -> On -> Off: the last choice wraps to the first.
-    EXPECT_EQ(Value(devmode, "HFDateToPrint"), "Off");
-    EXPECT_EQ(Value(devmode, "HFFont"), "Helvetica");
-    EXPECT_EQ(Value(devmode, "HFFontItalic"), "On");
-    EXPECT_EQ(Value(devmode, "HFFontColor"), "Purple");
+    EXPECT_EQ(DevmodeValue(devmode, "HFDateToPrint"), "Off");
+    EXPECT_EQ(DevmodeValue(devmode, "HFFont"), "Helvetica");
+    EXPECT_EQ(DevmodeValue(devmode, "HFFontItalic"), "On");
+    EXPECT_EQ(DevmodeValue(devmode, "HFFontColor"), "Purple");
 }
 
 }  // namespace

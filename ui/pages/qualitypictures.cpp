@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "idatamgr.h"
+#include "pages/nupbooklet.h"
 #include "win/images.h"
 #include "win/resources.h"
 #include "win/user.h"
@@ -122,6 +123,14 @@ unsigned CBitmapCtrl_ImageTypePreview::LoadNamedBitmap()
     }
     const auto found = pictures_.find(key);
     return found != pictures_.end() ? found->second : 0;
+}
+
+LRESULT CBitmapCtrl_ImageTypePreview::OnMessage(CMsgInfo& msg)
+{
+    if (msg.message != kLayoutPictureQuery) return CBitmapCtrl::OnMessage(msg);
+    if (msg.lParam == 0) return 0;
+    *reinterpret_cast<DWORD*>(msg.lParam) = LoadNamedBitmap();
+    return 1;
 }
 
 // ----- Palette recolouring ------------------------------------------------------

@@ -71,6 +71,11 @@ public:
     // The picture to draw now (0: none).
     virtual unsigned LoadNamedBitmap();
     int GetPictureID() override { return static_cast<int>(LoadNamedBitmap()); }
+    // Other controls' settings choose the picture: drawn anew on every
+    // refresh.
+    bool NeedsRedraw(bool, bool) override { return true; }
+    // Answers the picture query (kLayoutPictureQuery) with the id drawn now.
+    LRESULT OnMessage(CMsgInfo& msg) override;
 
     const std::map<int, unsigned>& Pictures() const { return pictures_; }
 
@@ -91,6 +96,8 @@ public:
     // picture loads unchanged.
     virtual HBITMAP LoadPicture(HMODULE module, int id);
     HBITMAP LoadBitmapHandle(HMODULE module, int id) override { return LoadPicture(module, id); }
+    // The lightness, contrast and saturation controls change the colours.
+    bool NeedsRedraw(bool, bool) override { return true; }
 };
 
 // A scale picture: stretched to the full width of its control.

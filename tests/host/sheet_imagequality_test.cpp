@@ -1,0 +1,170 @@
+// drvhost sheet on the sample's Colour tab and its dialogs: the image-type
+// preview follows the language, colour, graphics mode, rendering intent and
+// quality; the "General" graphics mode hides the tab's rendering-intent list
+// and disables the colour-correction dialog's box; the density indicator
+// fills its rows in the target colour; the adjustment sample is recoloured
+// by the lightness; the font-setup size takes half points with the user's
+// decimal comma and the header/footer size whole points.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "machine/machine.h"
+#include "run_process.h"
+#include "sample_host_fixture.h"
+#include "win/gdi.h"
+
+namespace {
+
+using hosttest::kSamplePrinter;
+using hosttest::ProcessResult;
+
+class SheetImageQualityTest : public hosttest::SamplePrinterHostTest {
+protected:
+    ProcessResult Sheet(const std::string& script, const std::string& devmode, const std::string& png = {})
+    {
+        const std::string path = io_ + "/script.txt";
+        WriteHostFile(path, script);
+        std::vector<std::string> args{"sheet", kSamplePrinter, "document", "--script", path, "--devmode", devmode};
+        if (!png.empty()) {
+            args.push_back("--png");
+            args.push_back(png);
+        }
+        return Run(args);
+    }
+    // How many pixels of each colour a picture of the sheet holds.
+    static std::map<std::uint32_t, std::size_t> Colours(const std::string& png)
+    {
+        machine::PngImage image;
+        EXPECT_TRUE(machine::ReadPng(png, image)) << png;
+        std::map<std::uint32_t, std::size_t> counts;
+        for (std::uint32_t pixel : image.pixels) ++counts[pixel];
+        return counts;
+    }
+    // The text of the listing from `from` on.
+    static std::string After(const std::string& out, const std::string& from)
+    {
+        const std::size_t at = out.find(from);
+        return at == std::string::npos ? std::string() : out.substr(at);
+    }
+};
+
+TEST_F(SheetImageQualityTest, PreviewModeIndicatorAndAdjustmentFollowTheSettings)
+{
+    const std::string devmode = io_ + "/iq.dm";
+    const std::string png = io_ + "/png";
+    const ProcessResult r = Sheet(
+        "page Colour\n"
+        "select CMB_T009_OutputColor Auto\n"
+        "select CMB_T009_GraphicsMode Expert\n"
+        "select CMB_T009_ImageQuality HighQuality\n"
+        "select LST_T009_RGBColorCorrection Saturation\n"
+        "list\n"
+        "click BTN_T009_ColorCorrection\n"
+        "cancel\n"
+        "select CMB_T009_GraphicsMode General\n"
+        "list\n"
+        "click BTN_T009_ColorCorrection\n"
+        "cancel\n"
+        "click BTN_T009_TonerDensity\n"
+        "select CMB_D023_TargetColor Magenta\n"
+        "type SPN_D023_MiddleDensity 1\n"
+        "click 1\n"
+        "click BTN_T009_TonerDensity\n"
+        "cancel\n"
+        "type SPN_T017_Lightness 100\n"
+        "click BTN_T009_ImageAdjustment\n"
+        "cancel\n"
+        "cancel\n",
+        devmode, png);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+
+    // PostScript, colour, expert mode, "Saturation" at "HighQuality": key 203.
+    const std::string expert = After(r.out, "\"Expert\" CMB_T009_GraphicsMode");
+    EXPECT_NE(expert.find("BMP_T009_ImageTypePreview\n    picture: 59049\n"), std::string::npos) << r.out;
+    EXPECT_NE(expert.find("ListBox enabled \"Saturation\" LST_T009_RGBColorCorrection"), std::string::npos) << r.out;
+    EXPECT_NE(After(r.out, "dialog \"Colour Correction\"").find("ComboBox enabled \"Saturation\" CMB_D022"),
+              std::string::npos)
+        << r.out;
+    // "General": the list disappears, the dialog's box stays shown but dimmed.
+    const std::string general = After(r.out, "\"General\" CMB_T009_GraphicsMode");
+    EXPECT_NE(general.find("ListBox hidden \"Saturation\" LST_T009_RGBColorCorrection"), std::string::npos) << r.out;
+    EXPECT_NE(After(general, "dialog \"Colour Correction\"").find("ComboBox disabled \"Saturation\" CMB_D022"),
+              std::string::npos)
+        << r.out;
+
+    // The density indicator, reopened after magenta middle +1: the middle row
+    // fills five of its seven equal cells, the low and high rows four.
+    std::string density;
+    std::string adjustment;
+    for (const auto& entry : std::filesystem::directory_iterator(png)) {
+        const std::string name = entry.path().filename().string();
+        // The pictures are numbered: the last one is of the reopened dialog.
+        if (name.find("Toner_Density") != std::string::npos &&
+            name > std::filesystem::path(density).filename().string())
+            density = entry.path().string();
+        if (name.find("Image_Adjustment") != std::string::npos) adjustment = entry.path().string();
+    }
+    ASSERT_FALSE(density.empty());
+    const std::map<std::uint32_t, std::size_t> cells = Colours(density);
+    const auto count = [&cells](COLORREF colour) {
+        const auto found = cells.find(colour);
+        return found == cells.end() ? std::size_t{0} : found->second;
+    };
+    const std::size_t low = count(RGB(249, 164, 249));
+    ASSERT_GT(low, 0u) << density;
+    EXPECT_EQ(count(RGB(255, 0, 255)) * 4, low * 5) << density;
+    EXPECT_EQ(count(RGB(205, 30, 205)), low) << density;
+
+    // The adjustment sample (a 256-colour picture without a colours-used
+    // count) at lightness +100: its text colour 20, 20, 60 is drawn as
+    // 70, 69, 110 (green's factor is 0.991), and not as stored.
+    ASSERT_FALSE(adjustment.empty());
+    const std::map<std::uint32_t, std::size_t> sample = Colours(adjustment);
+    EXPECT_EQ(sample.count(RGB(20, 20, 60)), 0u) << adjustment;
+    EXPECT_EQ(sample.count(RGB(70, 69, 110)), 1u) << adjustment;
+    EXPECT_NE(After(r.out, "dialog \"Image Adjustment\"").find("Edit enabled \"100\" SPN_D049_Lightness"),
+              std::string::npos)
+        << r.out;
+}
+
+TEST_F(SheetImageQualityTest, PrinterLanguageKeysAndFontSizesWithADecimalComma)
+{
+    Output({"setting", "decimal", ","});
+    Output({"set", kSamplePrinter, "PDLKind", "PLW"});
+    const std::string devmode = io_ + "/sizes.dm";
+    const ProcessResult r = Sheet(
+        "page Colour\n"
+        "select CMB_T009_OutputColor Auto\n"
+        "list\n"
+        "click BTN_T009_FontSetup\n"
+        "items CMB_D054_FontSetupNotAppFontSize\n"
+        "type CMB_D054_FontSetupNotAppFontSize 10,7\n"
+        "click 1\n"
+        "page Layout\n"
+        "click BTN_T006_HeaderFooter\n"
+        "type CMB_D056_HFFontSize 08\n"
+        "click 1\n"
+        "ok\n",
+        devmode);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    // "PLW" takes the PCL key: colour "Photo" at "Standard" is 136.
+    const std::string colour = After(r.out, "\"Auto Color\" CMB_T009_OutputColor");
+    EXPECT_NE(colour.find("BMP_T009_ImageTypePreview\n    picture: 59066\n"), std::string::npos) << r.out;
+    // The options are shown with the user's separator; 10,7 is kept as the
+    // half point below it, 08 as 8.
+    EXPECT_NE(r.out.find("    item #3 \"10,5\"\n"), std::string::npos) << r.out;
+    EXPECT_EQ(DevmodeValue(devmode, "FontSetupNotAppFontSize"), "10,5");
+    EXPECT_EQ(DevmodeValue(devmode, "HFFontSize"), "8");
+
+    // The maker's own language has no preview.
+    Output({"set", kSamplePrinter, "PDLKind", "VANTA"});
+    const ProcessResult vanta = Sheet("page Colour\ncancel\n", devmode);
+    ASSERT_EQ(vanta.exitCode, 0) << vanta.out << vanta.err;
+    EXPECT_NE(vanta.out.find("BMP_T009_ImageTypePreview\n    picture: 0\n"), std::string::npos) << vanta.out;
+}
+
+}  // namespace
