@@ -1,5 +1,5 @@
 // The custom paper form dialog through drvhost sheet, as a user meets it
-// from the paper list's custom size: a form saved in the local table is
+// from the Paper Output tab's custom size button: a form saved in the local table is
 // listed in the dialog, by drvhost forms and among the paper sizes, and OK
 // selects it; a width above the length is swapped after message 87; full
 // tables refuse or redirect a new form; names that would break the form's
@@ -16,8 +16,9 @@ namespace {
 using hosttest::kSamplePrinter;
 using hosttest::ProcessResult;
 
-// The dialog opened from the paper list, sizes typed in millimetres.
-constexpr const char* kOpenInMillimetres = "select CMB_T001_PaperSize Custom Size\nclick RB_D052_Millimeter\n";
+// The dialog opened from its button, sizes typed in millimetres.
+constexpr const char* kOpenInMillimetres =
+    "page Paper Output\nclick BTN_T003_CustomSize\nclick RB_D052_Millimeter\n";
 
 class SheetCustomFormTest : public hosttest::SamplePrinterHostTest {
 protected:
@@ -37,7 +38,7 @@ TEST_F(SheetCustomFormTest, ASavedLocalFormIsListedOfferedAndSelected)
                                   "click CHK_D052_ShareCustomForm\n"
                                   "type EDT_D052_CustomFormName Label\n"
                                   "type SPN_D052_CustomFormWidth 100\ntype SPN_D052_CustomFormLength 150\n"
-                                  "click BTN_D052_SaveCustomForm\nlist\nok\nlist\nok\n");
+                                  "click BTN_D052_SaveCustomForm\nlist\nok\npage Basic\nlist\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
     EXPECT_TRUE(Has(r.out, "    row #0 \"\" \"Label\" \"100 x 150 mm\" [selected]\n")) << r.out;
     // Saved, the form is no new form any more and its size text shows.

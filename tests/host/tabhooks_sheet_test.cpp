@@ -9,6 +9,7 @@
 #include "currentuserregaccess.h"
 #include "run_process.h"
 #include "sample_host_fixture.h"
+#include "support/driver_install.h"
 #include "win/scoped.h"
 #include "win/spooler.h"
 
@@ -81,6 +82,47 @@ TEST_F(TabHooksSheetTest, AJobTypeWithItsValuesApplies)
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out.find("message \""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\nresult ok\n"), std::string::npos) << r.out;
+}
+
+// On a PLW printer whose profile makes secure print the default, the sheet
+// opens on the secure print (no return to a normal print is announced) and
+// its check asks for the user ID; cancelling the dialog without one returns
+// the job to a normal print. Without that default the same cancel only puts
+// the settings back. The passcode is long enough, so the sheet keeps the
+// secure print when it opens.
+TEST_F(TabHooksSheetTest, CancellingTheSecurePrintDialogOfThePLWDefaultReturnsToANormalPrint)
+{
+    ASSERT_EQ(Run({"set", kSamplePrinter, "PDLKind", "PLW"}).exitCode, 0);
+    const std::string profile = Host(testsupport::DriverFolder() + u"kv5500.cfg");
+    const std::string original = ReadHostFile(profile);
+    const std::string section = "[KVPF_Sample_C5500_PS]\n";
+    ASSERT_NE(original.find(section), std::string::npos);
+    const struct {
+        bool profileDefault;
+        const char* jobTypeAfter;
+    } cases[] = {{true, "Normal Print"}, {false, "Secure Print"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.profileDefault);
+        std::string text = original;
+        if (c.profileDefault) text.insert(text.find(section) + section.size(), "JobType.default=secure_print\n");
+        WriteHostFile(profile, text);
+        std::filesystem::remove(File("job.dm"));
+        const ProcessResult r = Sheet({{"JobType", "SecurePrint"}, {"SecurePrintPasscode", "1234"}},
+                                      "answer ok\ncancel\nlist\ncancel\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+        const std::string opened = r.out.substr(0, r.out.find("dialog \"Secure Print\""));
+        EXPECT_NE(opened.find("message \"Setting Not Available\": Job Type cannot be set to Secure Print"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_EQ(opened.find("Settings Changed") == std::string::npos, c.profileDefault) << opened;
+        EXPECT_NE(r.out.find("closed \"Secure Print\" IDCANCEL\n"), std::string::npos) << r.out;
+        const std::size_t listed = r.out.rfind("CMB_T013_JobType");
+        ASSERT_NE(listed, std::string::npos) << r.out;
+        const std::size_t line = r.out.rfind('\n', listed) + 1;
+        EXPECT_EQ(r.out.substr(line, listed - line),
+                  std::string("  1050 ComboBox enabled \"") + c.jobTypeAfter + "\" ")
+            << r.out;
+    }
 }
 
 // The simulated device reports the address; the status button opens its page

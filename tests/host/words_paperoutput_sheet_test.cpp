@@ -61,8 +61,9 @@ TEST_F(SheetPaperWordsTest, SummariesAndPicturesFollowTheMenuChoices)
     EXPECT_EQ(LastLine(r.out, "BMP_T003_SelectFinishingB"), "  1285 Static enabled \"\"");
     // The custom size opens its dialog and is not selected: the next menu
     // still checks the new sheet's Letter (the machine measures in inches).
-    EXPECT_TRUE(Has(r, "chose \"Custom Size\"\ndialog \"Custom Paper Forms\"\n")) << r.out;
-    EXPECT_TRUE(Has(r, "closed \"Custom Paper Forms\" IDCANCEL\n")) << r.out;
+    EXPECT_TRUE(Has(r, "chose \"Custom Size\"\ndialog \"Custom Size\"\n")) << r.out;
+    EXPECT_TRUE(Has(r, "  1155 Edit enabled \"8.27\" SPN_D034_CustomPageWidth\n")) << r.out;
+    EXPECT_TRUE(Has(r, "closed \"Custom Size\" IDCANCEL\n")) << r.out;
     const std::size_t last = r.out.rfind("menu: ");
     ASSERT_NE(last, std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Letter [checked]", last), std::string::npos) << r.out;

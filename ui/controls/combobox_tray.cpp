@@ -135,7 +135,7 @@ void CComboBox_InputBinAndPaperInfo::DrawItemIcons(DRAWITEMSTRUCT& item, DWORD o
     DrawItemIcon(item, option);
     const int position = GetTrayPosition(option);
     if (position < 0) return;
-    const std::string direction = TraySetting("PaperDirection_Tray", MapTrayNumber(*dataMgr_, position));
+    const std::string direction = TraySetting("PaperDirection_Tray", GetTrayComposition(*dataMgr_, position));
     std::string feed;
     const bool frontBack = SUCCEEDED(dataMgr_->GetOptionA("pfsst_FeedDirection", feed)) && feed == "FB";
     WORD id = 0;
@@ -190,7 +190,7 @@ void CComboBox_InputBinAndPaperInfo::DrawItemText(DRAWITEMSTRUCT& item, DWORD op
     }
     const int position = GetTrayPosition(option);
     if (position < 0) return;
-    const int tray = MapTrayNumber(*dataMgr_, position);
+    const int tray = GetTrayComposition(*dataMgr_, position);
     if (TraySizeText(*dataMgr_, TraySetting("PaperSize_Tray", tray), text))
         DrawColumnText(item.hDC, item.rcItem, columnA, columnB, text);
     std::u16string color;

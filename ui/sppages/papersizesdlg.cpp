@@ -87,6 +87,10 @@ bool RunSPChecker(IDataMgr* dataMgr)
 
 LRESULT CDlgSpecifyPaperSize::OnOK(CMsgInfo& msg)
 {
+    // A size typed into a box reaches the settings only when the box
+    // accepts it: take it first, or the exchange would read the one before
+    // and the refresh below would throw the typed text away.
+    if (!ValidateAllCtrls(msg)) return 0;
     if (!PutSizeUpright(dataMgr_, window_, kJobSize)) return 0;
     // The boxes show the exchanged values, so that the check of the
     // controls keeps them.
@@ -97,6 +101,10 @@ LRESULT CDlgSpecifyPaperSize::OnOK(CMsgInfo& msg)
 
 LRESULT CDlgSPSpecifyPaperSize::OnOK(CMsgInfo& msg)
 {
+    // A size typed into a box reaches the settings only when the box
+    // accepts it: take it first, or the exchange would read the one before
+    // and the refresh below would throw the typed text away.
+    if (!ValidateAllCtrls(msg)) return 0;
     if (!PutSizeUpright(dataMgr_, window_, kFirstSetSize)) return 0;
     // The boxes show the exchanged values, so that the check of the
     // controls keeps them.
@@ -107,6 +115,10 @@ LRESULT CDlgSPSpecifyPaperSize::OnOK(CMsgInfo& msg)
 
 LRESULT CDlgSPSpecifyPaperSize2nd::OnOK(CMsgInfo& msg)
 {
+    // A size typed into a box reaches the settings only when the box
+    // accepts it: take it first, or the exchange would read the one before
+    // and the refresh below would throw the typed text away.
+    if (!ValidateAllCtrls(msg)) return 0;
     if (!PutSizeUpright(dataMgr_, window_, kSecondSetSize)) return 0;
     // The boxes show the exchanged values, so that the check of the
     // controls keeps them.

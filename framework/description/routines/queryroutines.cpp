@@ -160,7 +160,7 @@ void ApplyFeatureValuePairs(IDeviceModelMgr& manager, std::size_t size, const BY
         if (IsJobDataFeature(manager, feature)) manager.SetOptionA(feature, value);
 }
 
-int MapTrayNumber(IDataMgr& data, int tray)
+int GetTrayComposition(IDataMgr& data, int tray)
 {
     std::string composition;
     if (FAILED(data.GetOptionA("TrayComposition", composition))) return tray;

@@ -71,7 +71,7 @@ bool IsJobDataFeature(IDeviceModelMgr& manager, const std::string& feature);
 void ApplyFeatureValuePairs(IDeviceModelMgr& manager, std::size_t size, const BYTE* block);
 // The tray number the printer counts for the user's tray number under the
 // printer's tray composition.
-int MapTrayNumber(IDataMgr& data, int tray);
+int GetTrayComposition(IDataMgr& data, int tray);
 // The sheet a booklet of the paper size is printed on; always true.
 bool GetBookletSheetSize(IDeviceModelMgr& manager, const std::string& paper, const std::string& output,
                          std::string& sheet);

@@ -217,3 +217,55 @@ TEST_F(InitDisplayTest, ApplicationDocumentGoesBackToDefaultsWhereItsChoiceIsCon
 }
 
 }  // namespace
+
+// Outside PostScript a margins entry whose margins reach across its paper
+// goes back to its defaults when the sheet opens; the other-size entry is
+// held against the papers no entry names. Sizes: A4 2100 x 2970, A3 2970 x
+// 4200 tenths of a millimetre.
+TEST_F(InitDisplayTest, MarginsThatReachAcrossTheirPaperGoBackToTheirDefaults)
+{
+    model_.optionAttributes[{"PaperSize", "A4", "PaperDimension"}] = {"210000", "297000"};
+    model_.optionAttributes[{"PaperSize", "A3", "PaperDimension"}] = {"297000", "420000"};
+    model_.optionLists[{"MarginsEntry1_PaperSize", 0}] = {"NotDefined", "A4", "A3", "Odd"};
+    for (const char* prefix : {"MarginsEntry1", "Margins"})
+        for (const char* edge : {"_Left", "_Right", "_Top", "_Bottom"})
+            model_.featureAttributes[{std::string(prefix) + edge, "*DefaultOption:"}] = {"42"};
+    struct Margins {
+        int left, right, top, bottom;
+    };
+    const struct {
+        const char* name;
+        const char* pdl;
+        const char* entryPaper;  // entry 1's paper
+        Margins entry;           // entry 1
+        Margins other;           // the other-size entry
+        bool entryReset;
+        bool otherReset;
+    } cases[] = {
+        {"left and right as wide as A4", "PLW", "A4", {1050, 1050, 0, 0}, {0, 0, 0, 0}, true, false},
+        {"narrower than A4", "PLW", "A4", {1050, 1049, 0, 0}, {0, 0, 0, 0}, false, false},
+        {"top and bottom as long as A4", "PCL", "A4", {0, 0, 1500, 1470}, {0, 0, 0, 0}, true, false},
+        {"PostScript keeps them", "PS", "A4", {1500, 1500, 0, 0}, {1500, 1500, 0, 0}, false, false},
+        {"a paper without size says nothing", "PLW", "Odd", {1500, 1500, 0, 0}, {0, 0, 0, 0}, false, false},
+        // A4 is entry 1's: the other sizes' margins fit A3.
+        {"other sizes fit A3", "PLW", "A4", {0, 0, 0, 0}, {1200, 1200, 0, 0}, false, false},
+        {"other sizes do not fit A4", "PLW", "NotDefined", {0, 0, 0, 0}, {1200, 1200, 0, 0}, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model_.options["PDLKind"] = c.pdl;
+        model_.options["MarginsEntry1_PaperSize"] = c.entryPaper;
+        const auto set = [this](const char* prefix, const Margins& m) {
+            model_.options[std::string(prefix) + "_Left"] = std::to_string(m.left);
+            model_.options[std::string(prefix) + "_Right"] = std::to_string(m.right);
+            model_.options[std::string(prefix) + "_Top"] = std::to_string(m.top);
+            model_.options[std::string(prefix) + "_Bottom"] = std::to_string(m.bottom);
+        };
+        set("MarginsEntry1", c.entry);
+        set("Margins", c.other);
+        Initialise();
+        EXPECT_EQ(model_.options["MarginsEntry1_Left"], c.entryReset ? "42" : std::to_string(c.entry.left));
+        EXPECT_EQ(model_.options["MarginsEntry1_Top"], c.entryReset ? "42" : std::to_string(c.entry.top));
+        EXPECT_EQ(model_.options["Margins_Right"], c.otherReset ? "42" : std::to_string(c.other.right));
+    }
+}

@@ -141,7 +141,7 @@ TEST_F(QueryRoutinesTest, TrayNumbersFollowTheTrayComposition)
         MapDeviceModelMgr manager;
         MapDataMgr data(&manager);
         if (c.composition) manager.options["TrayComposition"] = c.composition;
-        EXPECT_EQ(MapTrayNumber(data, c.tray), c.expected)
+        EXPECT_EQ(GetTrayComposition(data, c.tray), c.expected)
             << (c.composition ? c.composition : "(unreadable)") << " tray " << c.tray;
     }
 }
