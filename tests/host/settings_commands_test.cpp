@@ -83,7 +83,7 @@ TEST_F(SettingsCommandsTest, OptionsShowTheMacroListLockAndConstraintState)
     EXPECT_NE(out.find("  PunchHoleInMenu \"Punch\" (list): None  [None 2Hole 4Hole]\n"), std::string::npos) << out;
     EXPECT_NE(out.find("  BypassPaperType \"Bypass Tray Paper Type\" (list): Plain  ["), std::string::npos);
     EXPECT_NE(FeatureLine(kSamplePrinter, "BypassPaperType").find("  hidden"), std::string::npos);
-    EXPECT_NE(FeatureLine(kSamplePrinter, "CustomPageWidth").find("  dimmed"), std::string::npos);
+    EXPECT_NE(FeatureLine(kSamplePrinter, "HardDisk").find("  dimmed"), std::string::npos);
 }
 
 TEST_F(SettingsCommandsTest, CustomizedBuildLocksItsFeatureAtTheDecodedDefault)
@@ -264,13 +264,13 @@ INSTANTIATE_TEST_SUITE_P(
         // "Standard": the billing ID shows.
         CheckCase{"whole_feature_codes",
                   {"check"},
-                  "whole-feature codes:\n  BypassPaperType 9 HIDE\n  CustomPageWidth 8 DIMOUT\n"
-                  "  CustomPageLength 8 DIMOUT\n  BookletFinishing 9 HIDE\n  PosterMode 9 HIDE\n"
+                  "whole-feature codes:\n  BypassPaperType 9 HIDE\n"
+                  "  BookletFinishing 9 HIDE\n  PosterMode 9 HIDE\n"
                   "  HardDisk 8 DIMOUT\n"},
         CheckCase{"whole_feature_codes_without_accounting",
                   {"check", "--set", "AccountingSystem=None"},
-                  "whole-feature codes:\n  BypassPaperType 9 HIDE\n  CustomPageWidth 8 DIMOUT\n"
-                  "  CustomPageLength 8 DIMOUT\n  BookletFinishing 9 HIDE\n  PosterMode 9 HIDE\n  BillingID 9 HIDE\n"
+                  "whole-feature codes:\n  BypassPaperType 9 HIDE\n"
+                  "  BookletFinishing 9 HIDE\n  PosterMode 9 HIDE\n  BillingID 9 HIDE\n"
                   "  HardDisk 8 DIMOUT\n"},
         CheckCase{"macro_without_a_matching_case",
                   {"macro", "@CM_InputBin_CanFeed_PaperSize", "PaperSize", "--set", "InputBin=Tray3"},
