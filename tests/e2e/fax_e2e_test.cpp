@@ -14,6 +14,7 @@
 #include "support/convert.h"
 #include "win/docevent.h"
 #include "win/msgbox.h"
+#include "win/shell.h"
 
 namespace {
 
@@ -207,3 +208,53 @@ TEST_F(FaxJobTest, MonitorGetsTheFaxKindAndTheFirstTwoLinesOfTheAnswer)
 }
 
 }  // namespace
+
+namespace {
+
+// The user's fax folder as the driver finds it: below the user's documents.
+std::u16string FaxFolder()
+{
+    WCHAR documents[MAX_PATH] = {};
+    if (SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, 0, documents) != S_OK) return {};
+    return std::u16string(documents) + u"\\KVPF Printer Data\\Fax Phone Book";
+}
+
+}  // namespace
+
+TEST_F(FaxJobTest, OneTimeFileIsSentInsteadOfThePromptOnlyFromTheFaxFolder)
+{
+    const std::u16string folder = FaxFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::u16string inside = folder + u"\\onetime.txt";
+    const std::u16string outside = folder + u"\\..\\onetime.txt";
+    const std::u16string beside = folder.substr(0, folder.rfind(u'\\')) + u"\\onetime.txt";
+    const std::string text = "@PJL SET JOBATTR=\"@DESE=0399990000\"\n";
+    WriteHostFile(Host(inside), text);
+    WriteHostFile(Host(beside), text);
+
+    // The name lives in the user's store (kind 2), outside the devmode.
+    const auto setName = [&](const std::u16string& name) {
+        const hosttest::ProcessResult r = Run(
+            {"set-value", printtest::kSamplePrinter, "FileNameOneTime", Kvpf::WideToUtf8(name), "--kind", "2"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    };
+    setName(inside);
+    const printtest::Job sent = Print(Request(kFaxJob, letter_));
+    ASSERT_NE(sent.result.jobId, 0u) << sent.result.failure;
+    EXPECT_NE(sent.spool.find("@DESE=0399990000"), std::string::npos) << "the file's text goes with the job";
+    EXPECT_EQ(FaxLog().find("StartDocFax"), std::string::npos) << "no fax prompt: " << FaxLog();
+    EXPECT_FALSE(std::filesystem::exists(Host(inside))) << "a one-time file is sent once";
+    EXPECT_TRUE(machine::MessageBoxLog().empty());
+
+    setName(outside);
+    const printtest::Job refused = Print(Request(kFaxJob, letter_));
+    const std::vector<machine::MessageBoxRecord> boxes = machine::MessageBoxLog();
+    machine::ResetMessageBoxes();
+    EXPECT_EQ(refused.result.jobId, 0u) << "a file outside the fax folder fails the job";
+    EXPECT_TRUE(StartDocFailed(refused, DOCUMENTEVENT_STARTDOC));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(Kvpf::WideToUtf8(boxes[0].text).find("not a file of your fax folder"), std::string::npos)
+        << Kvpf::WideToUtf8(boxes[0].text);
+    EXPECT_EQ(ReadHostFile(Host(beside)), text) << "nothing is deleted";
+    EXPECT_EQ(FaxLog().find("StartDocFax"), std::string::npos) << "no prompt for a refused file";
+}

@@ -116,6 +116,11 @@ public:
     // in the job information, the cover sheet it describes kept; false when
     // the user did not confirm or the library cannot be used.
     virtual bool RunFaxPrompt(CJobCheckContext& context);
+    // The job's one-time fax file ("FileNameOneTime") as the job-control
+    // text instead of the fax prompt: true when it was taken. False when
+    // there is none to take; `refused` is then set when the name points
+    // outside the user's fax folder (a message was shown; the job fails).
+    bool ReadOneTimeFaxFile(CJobCheckContext& context, bool& refused);
 
     // 1, or -1 when the job device model cannot be initialised.
     int BindDeviceModel();

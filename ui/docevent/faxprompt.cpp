@@ -1,9 +1,11 @@
 // The fax prompt at the start of a fax job: the fax library asks the user
 // for the destinations (and, when the device takes one, a cover sheet); its
 // answer goes to the job information. And the cover-sheet page that the job
-// data then carries in front of the job.
+// data then carries in front of the job. Or, instead of the prompt, the
+// job-control text a one-time file in the user's fax folder holds.
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "docevent/doceventobject.h"
 #include "docevent/jobchecks.h"
@@ -11,9 +13,12 @@
 #include "host/systemuiinfo.h"
 #include "jobdatablock.h"
 #include "datamgr.h"
+#include "favorites/faxproxy.h"
 #include "support/levellog.h"
+#include "win/files.h"
 #include "win/msgbox.h"
 #include "win/nls.h"
+#include "win/scoped.h"
 
 namespace Kvpf {
 
@@ -24,6 +29,9 @@ namespace {
 constexpr DWORD kFaxMessageCaption = 22560;
 constexpr DWORD kFaxMessageNoPhonebook = 22561;
 constexpr DWORD kFaxMessageNoCoverSheet = 22562;
+constexpr DWORD kFaxMessageOneTimeRefused = 22563;
+// The job-control text field holds at most this many bytes and a terminator.
+constexpr DWORD kOneTimeFaxMaxBytes = 25711;
 // Fields 23 and 24 of the job information hold a line each.
 constexpr std::size_t kFaxLineBytes = 32;
 
@@ -58,7 +66,96 @@ std::string TakeLine(std::string& text)
     return line;
 }
 
+// The absolute form of a path; empty when it has none.
+std::u16string OneTimeFaxFullPath(const std::u16string& path)
+{
+    const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return {};
+    std::vector<char16_t> buffer(needed + 1, u'\0');
+    const DWORD written = GetFullPathNameW(path.c_str(), needed + 1, buffer.data(), nullptr);
+    if (written == 0 || written > needed) return {};
+    return std::u16string(buffer.data(), written);
+}
+
+bool OneTimeFaxHasParentStep(const std::u16string& name)
+{
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find_first_of(u"\\/", start);
+        if (end == std::u16string::npos) end = name.size();
+        if (name.compare(start, end - start, u"..") == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool OneTimeFaxSameFolder(const std::u16string& a, const std::u16string& b)
+{
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
+                                TRUE) == CSTR_EQUAL;
+}
+
 }  // namespace
+
+OneTimeFaxFile TakeOneTimeFaxFile(const std::u16string& name, const std::u16string& faxFolder,
+                                  JobInfoRecord& record)
+{
+    if (name.empty()) return OneTimeFaxFile::kNotRead;
+    if (faxFolder.empty() || OneTimeFaxHasParentStep(name)) return OneTimeFaxFile::kRefused;
+    const std::u16string path = OneTimeFaxFullPath(name);
+    std::u16string folder = OneTimeFaxFullPath(faxFolder);
+    while (folder.size() > 1 && (folder.back() == u'\\' || folder.back() == u'/')) folder.pop_back();
+    const std::size_t slash = path.find_last_of(u"\\/");
+    if (path.empty() || folder.empty() || slash == std::u16string::npos || slash + 1 == path.size() ||
+        !OneTimeFaxSameFolder(path.substr(0, slash), folder))
+        return OneTimeFaxFile::kRefused;
+
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return OneTimeFaxFile::kRefused;
+    std::vector<char> bytes;
+    {
+        // The link itself is opened, never what it points to, so that a link
+        // placed in the folder cannot hand out another file.
+        win::ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        if (!file.valid()) return OneTimeFaxFile::kNotRead;
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!GetFileInformationByHandle(file.get(), &info)) return OneTimeFaxFile::kNotRead;
+        if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+            info.nNumberOfLinks != 1)
+            return OneTimeFaxFile::kRefused;
+        if (info.nFileSizeHigh != 0 || info.nFileSizeLow == 0 || info.nFileSizeLow > kOneTimeFaxMaxBytes)
+            return OneTimeFaxFile::kNotRead;
+        bytes.assign(info.nFileSizeLow + 1, '\0');
+        DWORD got = 0;
+        if (!ReadFile(file.get(), bytes.data(), info.nFileSizeLow, &got, nullptr) || got != info.nFileSizeLow)
+            return OneTimeFaxFile::kNotRead;
+    }
+    if (!JobInfoSetBytes(record, kJobInfoJobControlText, bytes.data(), bytes.size()))
+        return OneTimeFaxFile::kNotRead;
+    // The file is sent once: it goes now that the job holds its bytes.
+    if (!DeleteFileW(path.c_str()))
+        Kvps::DebugLogPrintf(Kvps::kLogError, __FILE__, __LINE__, "TakeOneTimeFaxFile",
+                             "the one-time fax file could not be deleted (error %lu)",
+                             static_cast<unsigned long>(GetLastError()));
+    return OneTimeFaxFile::kRead;
+}
+
+bool CDocEvent::ReadOneTimeFaxFile(CJobCheckContext& context, bool& refused)
+{
+    refused = false;
+    std::u16string name;
+    if (jobDeviceModel_.GetOptionW("FileNameOneTime", name) != S_OK || name.empty()) return false;
+    const OneTimeFaxFile taken =
+        TakeOneTimeFaxFile(name, CDFaxHandlerProxy::GetPhonebookFolderPath(&jobDeviceModel_), jobInfo_);
+    if (taken == OneTimeFaxFile::kRefused) {
+        refused = true;
+        ShowFaxMessage(context, kFaxMessageOneTimeRefused,
+                       u"The one-time fax file is not a file of your fax folder. The fax is not sent.");
+    }
+    return taken == OneTimeFaxFile::kRead;
+}
 
 FaxAnswerFields SplitFaxAnswer(std::string text, bool monitorLines)
 {

@@ -174,8 +174,10 @@ int CDocEvent::RunStartDocPrompts()
     if (!downgradedJobType_.empty() &&
         CCstMessage_78(context.Data(), context.Library(), context.Owner()).Show() != IDOK)
         return kEventFailure;
-    if (std::string(JobInfoGetString(jobInfo_, kJobInfoJobType)) == "Fax" && !RunFaxPrompt(context))
-        result = kEventFailure;
+    if (std::string(JobInfoGetString(jobInfo_, kJobInfoJobType)) == "Fax") {
+        bool refused = false;
+        if (!ReadOneTimeFaxFile(context, refused) && (refused || !RunFaxPrompt(context))) result = kEventFailure;
+    }
     if (!CheckSecurePrintSettings(context)) result = kEventFailure;
     std::string accounting;
     if (result != kEventSuccess || jobDeviceModel_.GetOptionA("AccountingSystem", accounting) != S_OK)

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "datamgr.h"
+#include "jobinforecord.h"
 #include "win/types.h"
 
 namespace Kvpf {
@@ -65,5 +66,17 @@ struct FaxAnswerFields {
     std::string jobControl;
 };
 FaxAnswerFields SplitFaxAnswer(std::string text, bool monitorLines);
+
+// The one-time fax file a job names instead of asking the fax library: kRead
+// when its bytes (1 to 25,711 of them) are in the job-control text field and
+// the file is deleted; kNotRead when there is no name, no such file, or the
+// file is empty, too large or cannot be read whole (the file stays, the fax
+// library asks instead); kRefused, with nothing read or deleted, when the
+// name is not a regular file directly inside the fax folder: a ".."
+// anywhere in it, another folder, a link (symbolic or a second name) or a
+// folder.
+enum class OneTimeFaxFile { kNotRead, kRead, kRefused };
+OneTimeFaxFile TakeOneTimeFaxFile(const std::u16string& name, const std::u16string& faxFolder,
+                                  JobInfoRecord& record);
 
 }  // namespace Kvpf

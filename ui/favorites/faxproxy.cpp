@@ -116,15 +116,20 @@ int CDFaxHandlerProxy::SetHelpFax()
     return binding_->setHelpFax(buffer.data());
 }
 
-std::u16string CDFaxHandlerProxy::GetPhonebookFolder()
+std::u16string CDFaxHandlerProxy::GetPhonebookFolderPath(IDeviceModelMgr* model)
 {
-    if (dataMgr_ == nullptr) return {};
-    IDeviceModelMgr* model = dataMgr_->GetDeviceModelMgr();
     // The phone book is the user's own: it lies below the user's documents,
     // where no other user of the machine reads or changes it.
     FolderTextSource source(model != nullptr ? model->GetDeviceDescription() : nullptr, kFolderTextPhoneBook);
     std::u16string folder;
     GetUserDataFolderPath(source, folder);
+    return folder;
+}
+
+std::u16string CDFaxHandlerProxy::GetPhonebookFolder()
+{
+    if (dataMgr_ == nullptr) return {};
+    const std::u16string folder = GetPhonebookFolderPath(dataMgr_->GetDeviceModelMgr());
     if (folder.empty()) return {};
     const int created = SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
     if (created != ERROR_SUCCESS && created != ERROR_ALREADY_EXISTS) return {};

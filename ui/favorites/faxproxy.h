@@ -94,6 +94,10 @@ public:
     // The registry key (below HKEY_CURRENT_USER) whose default value names
     // the phone-book folder, or empty.
     std::u16string GetPhonebookFolder();
+    // The user's own fax folder (the phone book's, below the user's
+    // documents) for the model's description; not created; empty when the
+    // documents folder is unknown.
+    static std::u16string GetPhonebookFolderPath(IDeviceModelMgr* model);
     std::int32_t GetFaxFlags();
     std::int32_t GetFaxFlagsEx();
     int StartDocFax(HWND owner, std::string& text);
