@@ -5,6 +5,7 @@
 
 #include "checkstringcode.h"
 #include "controls/decimaltext.h"
+#include "controls/dlgclasses/edits.h"
 #include "controls/hotkey.h"
 #include "cstmessages.h"
 #include "display/dspinfo.h"
@@ -353,16 +354,34 @@ void CEditBoxMBCS::FitToByteLength(std::u16string& text)
     TruncateToByteLength(text, GetDxdCodePage(*manager), dspInfo_->GetMaxLength());
 }
 
+namespace {
+
+// The refusal of a user ID or document name: message 24 (the length and
+// character rules) on devices of type "MF", else message 05 with the box's
+// title.
+void EditBoxShowUserIdError(IDataMgr& dataMgr, HWND dialog, const std::string& feature,
+                            const std::u16string& title)
+{
+    std::string deviceType;
+    if (dataMgr.GetOptionA("pfsst_DeviceType", deviceType) == S_OK && deviceType == "MF") {
+        CCstMessage_24(dataMgr, StringLibraryOf(&dataMgr), dialog, feature).Show();
+        return;
+    }
+    CCstMessage_05(dataMgr, StringLibraryOf(&dataMgr), dialog, feature).Show(title);
+}
+
+}  // namespace
+
 void CEditBoxMBCS_DocName::ShowInputError()
 {
     if (dataMgr_ == nullptr) return;
-    std::string deviceType;
-    if (dataMgr_->GetOptionA("pfsst_DeviceType", deviceType) == S_OK && deviceType == "MF") {
-        CEditBoxMBCS::ShowInputError();
-        return;
-    }
-    const std::string feature = GetFeatureName();
-    CCstMessage_05(*dataMgr_, StringLibraryOf(dataMgr_), dialog_, feature).Show(GetPlainTitle());
+    EditBoxShowUserIdError(*dataMgr_, dialog_, GetFeatureName(), GetPlainTitle());
+}
+
+void CEditBoxMBCS_UserID::ShowInputError()
+{
+    if (dataMgr_ == nullptr) return;
+    EditBoxShowUserIdError(*dataMgr_, dialog_, GetFeatureName(), GetPlainTitle());
 }
 
 // --- Whole numbers

@@ -124,7 +124,7 @@ protected:
 };
 
 // A document-name box: message 05 with its title, or 24 on devices of type
-// "MF".
+// "MF" (the user-ID boxes' message).
 class CEditBoxMBCS_DocName : public CEditBoxMBCS {
 public:
     using CEditBoxMBCS::CEditBoxMBCS;

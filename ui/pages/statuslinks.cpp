@@ -1,6 +1,7 @@
 // Status and web links, output-colour controls: see statuslinks.h.
 #include "pages/statuslinks.h"
 
+#include "controls/dlgclasses/combos.h"
 #include "devinfo/adcinfo.h"
 #include "display/msginfo.h"
 #include "host/bidiexe.h"
@@ -140,15 +141,32 @@ bool CActionBitmap_BidiLink::OnClickAction(CMsgInfo&)
     return true;
 }
 
-bool CComboBox_OutputColor::Initialize(CToolTip* toolTip)
+namespace {
+
+// The output-colour and output-method lists initialise alike: moved down by
+// the no-finisher offset with their title, hidden while their feature is not
+// available.
+bool StatusLinksInitializeOutputList(CComboBox& list, IDataMgr* dataMgr, CToolTip* toolTip)
 {
-    ApplyNoFinisherOffset(*this, dataMgr_, true);
-    if (!IsFeatureAvailable()) {
-        if (GetCtrlWindow() != nullptr) ShowWindow(GetCtrlWindow(), SW_HIDE);
-        if (GetTitleWindow() != nullptr) ShowWindow(GetTitleWindow(), SW_HIDE);
+    ApplyNoFinisherOffset(list, dataMgr, true);
+    if (!list.IsFeatureAvailable()) {
+        if (list.GetCtrlWindow() != nullptr) ShowWindow(list.GetCtrlWindow(), SW_HIDE);
+        if (list.GetTitleWindow() != nullptr) ShowWindow(list.GetTitleWindow(), SW_HIDE);
         return false;
     }
-    return CComboBox::Initialize(toolTip);
+    return list.CComboBox::Initialize(toolTip);
+}
+
+}  // namespace
+
+bool CComboBox_OutputColor::Initialize(CToolTip* toolTip)
+{
+    return StatusLinksInitializeOutputList(*this, dataMgr_, toolTip);
+}
+
+bool CComboBox_OutputMethod::Initialize(CToolTip* toolTip)
+{
+    return StatusLinksInitializeOutputList(*this, dataMgr_, toolTip);
 }
 
 bool CBitmapCtrl_OutputColor::Initialize(CToolTip* toolTip)

@@ -125,6 +125,8 @@ TEST_F(DlgSpecificTest, RowsHandOnTheirClassAndArguments)
         {"SPN_D025_CenterMarginWidth", &typeid(Kvpf::CSpinEditBox_CenterMarginWidth), 3},
         {"BTN_T003_SelectFinishing", &typeid(Kvpf::CButtonSummary), 0},
         {"LST_D052_CustomFormListView", &typeid(Kvpf::CListView_FormList), 3},
+        {"CMB_T003_OutputMethod", &typeid(Kvpf::CComboBox_OutputMethod), 3},
+        {"RBN_D038_BiDirectionalCommunication", &typeid(Kvpf::CRadioButtons_BiDirectionalCommunication), 3},
         // Only the whole id in its own letter case is known.
         {"cmb_d022_rgbcolorcorrection", nullptr, 0},
         {"CMB_D022_RGBColorCorrection ", nullptr, 0},
@@ -386,6 +388,12 @@ TEST_F(DlgSpecificTest, NamedMenuEntriesMakeTheirClassesAndHiddenItemsNothing)
             << name;
     }
     EXPECT_GT(made, 0u);
+    // The special papers' popup menus are of their own class.
+    for (const char* name : {"MN_CoverSelectPaper", "MN_BackCoverSelectPaper", "MN_InsertSelectPaper",
+                             "MN_ExceptionSelectPaper"}) {
+        std::unique_ptr<Kvpf::CMenuEntry> menu(creator_.CreateNamedMenuItem(nullptr, 24, name, 100));
+        EXPECT_NE(dynamic_cast<Kvpf::CMenu_SPSelectPaper*>(menu.get()), nullptr) << name;
+    }
     // An item whose feature the constraints hide makes no entry, named or not.
     dataMgr_.layout["MI_PaperSize"] = {"PaperSize", 25};
     dataMgr_.constraints.featureCodes["PaperSize"] = Kvpf::kCstActionHide;

@@ -39,7 +39,14 @@ public:
     using CComboBox::CComboBox;
     void OnSelChange(CMsgInfo& msg) override;
 };
-KVPF_SPECIFIC_CONTROL(CComboBox_OutputMethod, CComboBox);
+// The output method of the Paper/Output tab: initialised as the output
+// colour list (pages/statuslinks.cpp), moving down with its title by the
+// no-finisher offset and hiding itself when its feature is not available.
+class CComboBox_OutputMethod : public CComboBox {
+public:
+    using CComboBox::CComboBox;
+    bool Initialize(CToolTip* toolTip) override;
+};
 class CIconicComboBox_ImageOrder : public CIconicComboBox {
 public:
     using CIconicComboBox::CIconicComboBox;

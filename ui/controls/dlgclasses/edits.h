@@ -15,8 +15,13 @@ namespace Kvpf {
 class CFavoriteDataCache;
 
 // The user-ID boxes: multi-byte text under the user-ID rules of the job
-// dialogs.
-KVPF_SPECIFIC_CONTROL(CEditBoxMBCS_UserID, CEditBoxMBCS);
+// dialogs. A refused text shows message 24 on devices of type "MF", else
+// message 05 with the box's title (as the document-name boxes).
+class CEditBoxMBCS_UserID : public CEditBoxMBCS {
+public:
+    using CEditBoxMBCS::CEditBoxMBCS;
+    void ShowInputError() override;
+};
 
 // The zoom value of the Basic tab: read-only while the application zoom is
 // off; an accepted value is checked against the poster settings. A text that

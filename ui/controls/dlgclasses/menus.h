@@ -8,6 +8,14 @@
 
 namespace Kvpf {
 
-KVPF_SPECIFIC_CONTROL(CMenu_SPSelectPaper, CMenu);
+// The popup menu of a special paper in the Add Covers, Add Inserts and Add
+// Exceptions dialogs ("MN_CoverSelectPaper" and its kin), opened by the
+// paper's select button and summary: a plain menu whose entries (paper
+// options, tray papers, the tray-8 inserter, the no-change entry) carry the
+// behaviour (sppages/spmenus.h).
+class CMenu_SPSelectPaper : public CMenu {
+public:
+    using CMenu::CMenu;
+};
 
 }  // namespace Kvpf

@@ -7,8 +7,14 @@
 
 namespace Kvpf {
 
-// A group that only chooses an option (no operations of its own).
-KVPF_SPECIFIC_CONTROL(CRadioButtons_Option, CRadioButtons);
+// A group that only chooses an option: no operations of its own; the
+// bidirectional-communication switch of the device-option dialog
+// (pages/deviceoptions.h) builds on it.
+class CRadioButtons_Option : public CRadioButtons {
+public:
+    using CRadioButtons::CRadioButtons;
+};
+
 // The layout tab's page-layout buttons (pages/pagelayout.h): no button for
 // "Booklet", the other options last first.
 class CRadioButtons_PageLayout : public CRadioButtons {
