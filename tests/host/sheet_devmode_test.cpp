@@ -115,27 +115,48 @@ TEST_F(SheetDevmodeTest, DefaultsResetsOnlyTheTabsFeaturesInTheWrittenDevmode)
     EXPECT_TRUE(Has(core, "  StapleLocation \"Staple\": Single ")) << core;
 }
 
-TEST_F(SheetDevmodeTest, TheCustomSizeDialogOfThePaperListGivesThePapersSize)
+// The custom size of the paper list opens the custom size dialog (the
+// option's action): a width above the length is turned upright after
+// message 87 and OK makes the custom size the paper. The custom form dialog
+// of the Paper Output tab's button keeps its sizes as the custom page size
+// as well. Sizes are typed in millimetres and kept in tenths of a
+// millimetre.
+TEST_F(SheetDevmodeTest, TheCustomSizeDialogsGiveThePapersSize)
 {
-    // Choosing the custom size opens the custom form dialog (the option's
-    // action); the sizes are typed in millimetres, and OK without a saved
-    // form asks, then keeps them as the custom page size in tenths of a
-    // millimetre.
-    const ProcessResult r = Sheet("custom.dm",
-                                  "select CMB_T001_PaperSize Custom Size\nclick RB_D052_Millimeter\n"
-                                  "type SPN_D052_CustomFormWidth 150\ntype SPN_D052_CustomFormLength 200\n"
-                                  "answer ok\nok\nok\n");
-    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(r.out, "dialog \"Custom Paper Forms\"\n")) << r.out;
-    EXPECT_TRUE(Has(r.out, "message \"Custom Form\": ")) << r.out;
-    EXPECT_TRUE(Has(r.out, "closed \"Custom Paper Forms\" IDOK\n")) << r.out;
-    const std::string core = CoreOptions("custom.dm");
-    EXPECT_TRUE(Has(core, "  PageSize \"Paper Size\": CustomPageSize ")) << core;
-    EXPECT_TRUE(Has(core, "  PaperWidth: 1500\n")) << core;
-    EXPECT_TRUE(Has(core, "  PaperLength: 2000\n")) << core;
-    const std::string values = Output({"values", kSamplePrinter, "--devmode", File("custom.dm")});
-    EXPECT_TRUE(Has(values, "CustomPageWidth: LONG, offset 81, size 4, value \"1500\"")) << values;
-    EXPECT_TRUE(Has(values, "CustomPageLength: LONG, offset 85, size 4, value \"2000\"")) << values;
+    const struct {
+        const char* devmode;
+        const char* script;
+        const char* dialog;
+        const char* message;
+        const char* width;
+        const char* length;
+    } cases[] = {
+        {"list.dm",
+         "select CMB_T001_PaperSize Custom Size\nclick RB_D021_Millimeter\n"
+         "type SPN_D034_CustomPageWidth 300\ntype SPN_D034_CustomPageLength 200\nanswer ok\nok\nok\n",
+         "Custom Size", "message \"Custom Form\": The width is larger than the length.", "2000", "3000"},
+        {"button.dm",
+         "page Paper Output\nclick BTN_T003_CustomSize\nclick RB_D052_Millimeter\n"
+         "type SPN_D052_CustomFormWidth 150\ntype SPN_D052_CustomFormLength 200\nanswer ok\nok\nok\n",
+         "Custom Paper Forms", "message \"Custom Form\": ", "1500", "2000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.devmode);
+        const ProcessResult r = Sheet(c.devmode, c.script);
+        ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+        EXPECT_TRUE(Has(r.out, std::string("dialog \"") + c.dialog + "\"\n")) << r.out;
+        EXPECT_TRUE(Has(r.out, c.message)) << r.out;
+        EXPECT_TRUE(Has(r.out, std::string("closed \"") + c.dialog + "\" IDOK\n")) << r.out;
+        const std::string core = CoreOptions(c.devmode);
+        EXPECT_TRUE(Has(core, "  PageSize \"Paper Size\": CustomPageSize ")) << core;
+        EXPECT_TRUE(Has(core, std::string("  PaperWidth: ") + c.width + "\n")) << core;
+        EXPECT_TRUE(Has(core, std::string("  PaperLength: ") + c.length + "\n")) << core;
+        const std::string values = Output({"values", kSamplePrinter, "--devmode", File(c.devmode)});
+        EXPECT_TRUE(Has(values, std::string("CustomPageWidth: LONG, offset 81, size 4, value \"") + c.width + "\""))
+            << values;
+        EXPECT_TRUE(Has(values, std::string("CustomPageLength: LONG, offset 85, size 4, value \"") + c.length + "\""))
+            << values;
+    }
 }
 
 // The lines of the listing that name one of the controls.
@@ -183,20 +204,20 @@ TEST_F(SheetDevmodeTest, ASheetWithoutAFileOpensOverTheUsersDefaultDevmode)
 TEST_F(SheetDevmodeTest, ACustomSizeLeftAsShownInInchesKeepsItsTenthsOfAMillimetre)
 {
     // 210 mm shows as 8.27 in; OK without an entry wrote 8.27 in back, and
-    // the dialog then showed 210.1 mm.
+    // the custom size dialog then showed 210.1 mm.
     const ProcessResult first = Sheet("a4.dm",
                                       "select CMB_T001_PaperSize A4\nselect CMB_T001_PaperSize Custom Size\n"
-                                      "list\nanswer ok\nok\nok\n");
+                                      "list\nok\nok\n");
     ASSERT_EQ(first.exitCode, 0) << first.err << first.out;
-    EXPECT_TRUE(Has(first.out, " Edit enabled \"8.27\" SPN_D052_CustomFormWidth\n")) << first.out;
+    EXPECT_TRUE(Has(first.out, " Edit enabled \"8.27\" SPN_D034_CustomPageWidth\n")) << first.out;
     const std::string core = CoreOptions("a4.dm");
     EXPECT_TRUE(Has(core, "  PaperWidth: 2100\n")) << core;
     EXPECT_TRUE(Has(core, "  PaperLength: 2970\n")) << core;
     const ProcessResult again =
-        Sheet("a4.dm", "select CMB_T001_PaperSize Custom Size\nclick RB_D052_Millimeter\nlist\ncancel\ncancel\n");
+        Sheet("a4.dm", "select CMB_T001_PaperSize Custom Size\nclick RB_D021_Millimeter\nlist\ncancel\ncancel\n");
     ASSERT_EQ(again.exitCode, 0) << again.err << again.out;
-    EXPECT_TRUE(Has(again.out, " Edit enabled \"210.0\" SPN_D052_CustomFormWidth\n")) << again.out;
-    EXPECT_TRUE(Has(again.out, " Edit enabled \"297.0\" SPN_D052_CustomFormLength\n")) << again.out;
+    EXPECT_TRUE(Has(again.out, " Edit enabled \"210.0\" SPN_D034_CustomPageWidth\n")) << again.out;
+    EXPECT_TRUE(Has(again.out, " Edit enabled \"297.0\" SPN_D034_CustomPageLength\n")) << again.out;
 }
 
 }  // namespace
