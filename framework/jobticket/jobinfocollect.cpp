@@ -10,17 +10,10 @@
 #include "win/registry.h"
 #include "win/spooler.h"
 #include "win/sysinfo.h"
+#include "settingread.h"
 
 namespace Kvpf {
 namespace {
-
-// The narrow option text; empty when the setting cannot be read.
-std::string Setting(IDeviceModelMgr* manager, const char* feature)
-{
-    std::string value;
-    if (manager == nullptr || manager->GetOptionA(feature, value) != S_OK) value.clear();
-    return value;
-}
 
 std::u16string WideSetting(IDeviceModelMgr* manager, const char* feature)
 {
@@ -32,7 +25,7 @@ std::u16string WideSetting(IDeviceModelMgr* manager, const char* feature)
 // The stored form of a password setting, widened character by character.
 std::u16string EncodedSetting(const JobInfoRecord& record, const char* feature)
 {
-    const std::string stored = EncodeScrambled(Setting(record.manager, feature), record.passwordKey);
+    const std::string stored = EncodeScrambled(CurrentSettingOrEmpty(record.manager, feature), record.passwordKey);
     return std::u16string(stored.begin(), stored.end());
 }
 
@@ -111,7 +104,7 @@ bool JobInfoCollect(JobInfoRecord& record, HANDLE printer)
     else
         JobInfoSetString(record, kJobInfoHostName, "UnknownHost");
 
-    if (Setting(record.manager, "Glimsure") == "On") {
+    if (CurrentSettingOrEmpty(record.manager, "Glimsure") == "On") {
         char address[41] = {};
         std::uint16_t status = 0;
         if (GetLocalIPv4Address(address, sizeof(address), status) != 0 ||
@@ -124,11 +117,11 @@ bool JobInfoCollect(JobInfoRecord& record, HANDLE printer)
         std::uint16_t pages;
     } kPagesPerSheet[] = {{"None", 1}, {"2Up", 2}, {"4Up", 4}, {"6Up", 6},
                           {"8Up", 8},  {"9Up", 9}, {"16Up", 16}, {"32Up", 32}};
-    const std::string multipleUp = Setting(record.manager, "MultipleUp");
+    const std::string multipleUp = CurrentSettingOrEmpty(record.manager, "MultipleUp");
     std::uint16_t pages = 1;
     for (const auto& row : kPagesPerSheet)
         if (multipleUp == row.option) pages = row.pages;
-    if (Setting(record.manager, "PageLayout") == "Booklet") pages = static_cast<std::uint16_t>(pages * 2);
+    if (CurrentSettingOrEmpty(record.manager, "PageLayout") == "Booklet") pages = static_cast<std::uint16_t>(pages * 2);
     JobInfoSetWord(record, kJobInfoPagesPerSheet, pages);
 
     JobInfoSetJobTypeFields(record);
@@ -139,7 +132,7 @@ bool JobInfoCollect(JobInfoRecord& record, HANDLE printer)
 void JobInfoSetJobTypeFields(JobInfoRecord& record)
 {
     IDeviceModelMgr* manager = record.manager;
-    const bool administrator = Setting(manager, "AccountMode") != "User";
+    const bool administrator = CurrentSettingOrEmpty(manager, "AccountMode") != "User";
     JobInfoSetAccountBlock(record, administrator);
 
     JobInfoSetWideString(record, kJobInfoJobOwnerSetting,
@@ -154,7 +147,7 @@ void JobInfoSetJobTypeFields(JobInfoRecord& record)
     }
     JobInfoSetWideString(record, kJobInfoSecureUserId, WideSetting(manager, "SecurePrintUserID"));
     JobInfoSetWideString(record, kJobInfoSecurePasscode, EncodedSetting(record, "SecurePrintPasscode"));
-    if (Setting(manager, "MailNotify") == "On")
+    if (CurrentSettingOrEmpty(manager, "MailNotify") == "On")
         JobInfoSetWideString(record, kJobInfoMailAddress, WideSetting(manager, "EMailAddress"));
 }
 
@@ -174,14 +167,14 @@ void JobInfoSetAccountBlock(JobInfoRecord& record, bool administrator)
 
     // Flags 1 and 2 follow the settings of this job; bit 31 is the prompt's.
     std::uint32_t flags = AccountFlags(block) & kAccountFromPrompt;
-    if (Setting(manager, Choose(administrator, "AccountPopup_User", "AccountPopup_Admin")) == "On")
+    if (CurrentSettingOrEmpty(manager, Choose(administrator, "AccountPopup_User", "AccountPopup_Admin")) == "On")
         flags |= kAccountPromptOn;
     if (WideSetting(manager, Choose(administrator, "SpecifyJobOwnerName_User", "SpecifyJobOwnerName_Admin")) ==
         u"EnterName")
         flags |= kAccountOwnerEntered;
     for (int i = 0; i < 4; ++i) block[i] = static_cast<BYTE>(flags >> (8 * i));
 
-    const std::string specify = Setting(manager, "AccountSpecify");
+    const std::string specify = CurrentSettingOrEmpty(manager, "AccountSpecify");
     if (specify == "JobOwner") {
         slot(kAccountPromptAccountId, WideSetting(manager, "AccountID_Popup"));
         slot(kAccountPromptJobOwnerPassword, EncodedSetting(record, "JobOwnerNamePassword_Popup"));

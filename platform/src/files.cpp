@@ -152,7 +152,10 @@ HANDLE OpenFileLocked(const std::string& host, DWORD access, DWORD share, DWORD 
     int mode = request.write || truncate ? O_RDWR : O_RDONLY;
     int createFlags = existed ? 0 : (O_CREAT | O_EXCL);
     const mode_t shared = InUsersOwnFolder(host) ? 0600 : 0666;
-    mode_t perms = (flags & FILE_ATTRIBUTE_READONLY) ? (shared & 0444) : shared;
+    // A new read-only file is made writable and made read-only once its owner
+    // is recorded: writing the record needs write access to the file.
+    const bool readOnly = (flags & FILE_ATTRIBUTE_READONLY) != 0;
+    mode_t perms = readOnly && existed ? (shared & 0444) : shared;
     // Without following links, a link put in place after the check above
     // makes the open fail instead of reaching the link's target.
     const int linkFlags = noFollow ? O_NOFOLLOW : 0;
@@ -167,8 +170,16 @@ HANDLE OpenFileLocked(const std::string& host, DWORD access, DWORD share, DWORD 
         return FailHandle(platform::ErrorFromErrno(errno, host));
     }
     auto object = std::make_unique<FileObject>(fd, host, false);
-    // A file made here is owned by the user who made it.
-    if (!existed) platform::RecordFileOwner(fd);
+    // A file made here is owned by the user who made it. A file whose owner
+    // cannot be recorded is not made: it would read as another owner's.
+    if (!existed) {
+        if (!platform::RecordFileOwner(fd)) {
+            const int error = errno;
+            ::unlink(host.c_str());
+            return FailHandle(error == ENOTSUP ? ERROR_NOT_SUPPORTED : platform::ErrorFromErrno(error, host));
+        }
+        if (readOnly) ::fchmod(fd, shared & 0444);
+    }
     // An open for attributes only takes part in no share check, as on the
     // real system.
     if (markers && (request.read || request.write || request.remove)) {

@@ -72,10 +72,10 @@ std::vector<std::uint8_t> CurrentUserSid()
 
 std::vector<std::uint8_t> AdministratorsSid() { return SecurityMakeSid({32, 544}); }
 
-void RecordFileOwner(int fd)
+bool RecordFileOwner(int fd)
 {
     const std::vector<std::uint8_t> sid = CurrentUserSid();
-    ::fsetxattr(fd, kSecurityOwnerAttribute, sid.data(), sid.size(), 0);
+    return ::fsetxattr(fd, kSecurityOwnerAttribute, sid.data(), sid.size(), 0) == 0;
 }
 
 bool ReadFileOwner(int fd, const std::string& host, bool isLink, std::vector<std::uint8_t>& sid)

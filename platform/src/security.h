@@ -19,9 +19,10 @@ std::vector<std::uint8_t> CurrentUserSid();
 std::vector<std::uint8_t> AdministratorsSid();
 
 // Records the current user as the owner of a file the platform just made
-// (an open descriptor). A host file system without extended attributes
-// leaves the file without a record.
-void RecordFileOwner(int fd);
+// (an open descriptor). False, errno set, when the record cannot be written
+// (a host file system without user extended attributes): the file would
+// otherwise read as owned by Administrators.
+bool RecordFileOwner(int fd);
 
 // The owner of an open file (`host` names it, for a link opened as itself).
 // False, errno set, when the record cannot be read.

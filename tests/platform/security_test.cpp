@@ -103,6 +103,14 @@ TEST_F(SecurityTest, AFileBelongsToTheUserWhoMadeItAndKeepsItsOwnerWhenMoved)
     CloseHandle(file);
     EXPECT_EQ(Owner(u"C:\\moved.txt"), user);
 
+    // A new read-only file is its maker's too, and stays read-only.
+    HANDLE readOnly =
+        CreateFileW(u"C:\\fixed.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_READONLY, nullptr);
+    ASSERT_NE(readOnly, INVALID_HANDLE_VALUE);
+    CloseHandle(readOnly);
+    EXPECT_EQ(Owner(u"C:\\fixed.txt"), other);
+    EXPECT_NE(GetFileAttributesW(u"C:\\fixed.txt") & FILE_ATTRIBUTE_READONLY, 0u);
+
     // A file put in place from outside belongs to the Administrators group.
     WriteHostFile(Host(u"C:\\installed.txt"), "x");
     const std::vector<BYTE> administrators = {1, 2, 0, 0, 0, 0, 0, 5, 32, 0, 0, 0, 0x20, 0x02, 0, 0};

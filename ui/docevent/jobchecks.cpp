@@ -23,6 +23,7 @@
 #include "support/oshelpers.h"
 #include "win/user.h"
 #include "win/window.h"
+#include "settingread.h"
 
 namespace Kvpf {
 
@@ -31,14 +32,7 @@ namespace {
 // The settings kind the user-details dialog's answers are kept under.
 constexpr DWORD kUserDetailsSettingsKind = 4;
 
-std::string Option(IDeviceModelMgr& model, const std::string& feature)
-{
-    std::string option;
-    if (model.GetOptionA(feature, option) != S_OK) option.clear();
-    return option;
-}
-
-bool IsInstalled(IDeviceModelMgr& model, const char* feature) { return Option(model, feature) == "True"; }
+bool IsInstalled(IDeviceModelMgr& model, const char* feature) { return CurrentSettingOrEmpty(&model, feature) == "True"; }
 
 // The device options a job type needs; a type the table does not name
 // needs nothing.
@@ -96,7 +90,7 @@ CJobCheckContext::~CJobCheckContext()
 
 const char* AccountModeSetting(IDeviceModelMgr& model, const char* user, const char* administrator)
 {
-    return Option(model, "AccountMode") == "Administrator" ? administrator : user;
+    return CurrentSettingOrEmpty(&model, "AccountMode") == "Administrator" ? administrator : user;
 }
 
 bool NeedsUserDetailsPromptForJobType(IDeviceModelMgr& model, const std::string& jobType)
@@ -106,8 +100,8 @@ bool NeedsUserDetailsPromptForJobType(IDeviceModelMgr& model, const std::string&
     if (model.GetOptionA("AccountMode", mode) != S_OK) return false;
     const char* popupFeature = mode == "Administrator" ? "AccountPopup_Admin" : "AccountPopup_User";
     if (model.GetOptionA(popupFeature, popup) != S_OK || popup != "On") return false;
-    const std::string selection = Option(model, "AccountIDSelection");
-    const std::string accountId = Option(model, "SelectAccountingID");
+    const std::string selection = CurrentSettingOrEmpty(&model, "AccountIDSelection");
+    const std::string accountId = CurrentSettingOrEmpty(&model, "SelectAccountingID");
     if (selection == "UserID_AccountID" && accountId == "None") return false;
     if (jobType == "Fax" && selection == "BillingID") return false;
     if (jobType == "Fax") return accountId != "None";
@@ -228,7 +222,7 @@ bool CDocEvent::NeedsUserDetailsPrompt()
 int CDocEvent::GetMinPasscodeDigits()
 {
     // The decimal value of the option; 0 when it is not a number.
-    const std::string text = Option(jobDeviceModel_, "MinDigitPasscode");
+    const std::string text = CurrentSettingOrEmpty(&jobDeviceModel_, "MinDigitPasscode");
     int value = 0;
     for (const char c : text) {
         if (c < '0' || c > '9' || value > 1000) return 0;
@@ -257,7 +251,7 @@ int CDocEvent::CheckJobSettings()
             return kEventFailure;
         }
         std::u16string name;
-        if (Option(jobDeviceModel_, "RetrieveDocType") == "Manual" &&
+        if (CurrentSettingOrEmpty(&jobDeviceModel_, "RetrieveDocType") == "Manual" &&
             jobDeviceModel_.GetOptionW("RetrieveDocName", name) == S_OK && name.empty()) {
             CCstMessage_109(data, context.Library(), context.Owner()).Show();
             return kEventFailure;
@@ -270,18 +264,18 @@ int CDocEvent::CheckJobSettings()
         }
     }
 
-    if (Option(jobDeviceModel_, AccountModeSetting(jobDeviceModel_, "AccountPopup_User", "AccountPopup_Admin")) !=
+    if (CurrentSettingOrEmpty(&jobDeviceModel_, AccountModeSetting(jobDeviceModel_, "AccountPopup_User", "AccountPopup_Admin")) !=
         "Off")
         return kEventSuccess;
     const char* specify =
         AccountModeSetting(jobDeviceModel_, "SpecifyJobOwnerName_User", "SpecifyJobOwnerName_Admin");
-    const char* ownerFeature = Option(jobDeviceModel_, specify) != "EnterName"
+    const char* ownerFeature = CurrentSettingOrEmpty(&jobDeviceModel_, specify) != "EnterName"
                                    ? "JobOwnerName_LoginName"
                                    : AccountModeSetting(jobDeviceModel_, "JobOwnerName_User", "JobOwnerName_Admin");
     std::u16string owner;
     if (jobDeviceModel_.GetOptionW(ownerFeature, owner) != S_OK) owner.clear();
-    const std::string selection = Option(jobDeviceModel_, "AccountIDSelection");
-    const std::string accountId = Option(jobDeviceModel_, "SelectAccountingID");
+    const std::string selection = CurrentSettingOrEmpty(&jobDeviceModel_, "AccountIDSelection");
+    const std::string accountId = CurrentSettingOrEmpty(&jobDeviceModel_, "SelectAccountingID");
     const bool billing = selection == "BillingID";
     const bool accountSelected = accountId == "AccountID" || accountId == "None";
     if (owner.empty() && !billing && !accountSelected) {

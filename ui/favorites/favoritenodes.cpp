@@ -11,6 +11,7 @@
 #include "sppages/spdisplayinfo.h"
 #include "sppages/spelement.h"
 #include "support/convert.h"
+#include "settingread.h"
 
 namespace Kvpf {
 
@@ -241,8 +242,7 @@ void CNodeItem_Favorite_ProfileName::GetLabel(std::u16string& label)
     std::string feature;
     std::u16string name;
     if (!BeginLine(feature, name, label, false)) return;
-    std::string option;
-    if (dataMgr_ == nullptr || dataMgr_->GetOptionA(feature, option) != S_OK) option.clear();
+    const std::string option = CurrentSettingOrEmpty(dataMgr_, feature);
     std::string valueFeature = feature;
     if (option == "FileName" && feature == "ProfileInputImage") valueFeature = "InputImageICCSetting";
     if (option == "FileName" && feature == "ProfileMonitor") valueFeature = "MonitorICCSetting";

@@ -15,6 +15,7 @@
 #include "win/nls.h"
 #include "win/sysinfo.h"
 #include "win/user.h"
+#include "settingread.h"
 
 namespace Kvpf {
 
@@ -26,13 +27,6 @@ constexpr int kOkTextLimit = 255;
 constexpr DWORD kNoLogonNameText = 13076;
 // Shown only for the "Standard" accounting system.
 constexpr int kStandardOnlyItems[] = {30075, 30076};
-
-std::string OptionOf(IDataMgr* dataMgr, const std::string& feature)
-{
-    std::string option;
-    if (dataMgr == nullptr || dataMgr->GetOptionA(feature, option) != S_OK) option.clear();
-    return option;
-}
 
 // The dialog item of a layout entry ("Resource"), or none.
 HWND LayoutItem(IDataMgr& dataMgr, HWND dialog, const std::string& entry)
@@ -75,7 +69,7 @@ bool CCstHandler_SpecifyJobOwnerName_ComboBox::ApplySolutions(const std::string&
 {
     if (dataMgr_ == nullptr || !dataMgr_->CheckSelectionWithConstraints(nullptr, 0, feature, option, solutions))
         return false;
-    solutions.AddSolution(OptionOf(dataMgr_, "AccountMode") == "Administrator" ? "JobOwnerNamePassword_Admin"
+    solutions.AddSolution(CurrentSettingOrEmpty(dataMgr_, "AccountMode") == "Administrator" ? "JobOwnerNamePassword_Admin"
                                                                                : "JobOwnerNamePassword_User",
                           "");
     return true;
@@ -86,8 +80,8 @@ bool CCstHandler_SpecifyJobOwnerName_ComboBox::ApplySolutions(const std::string&
 bool CComboBox_AccountingSystem::Initialize(CToolTip* toolTip)
 {
     if (dspInfo_ != nullptr) return true;
-    const bool toolAllowed = OptionOf(dataMgr_, "pfsst_FeatureSet") == "KV" && IsAccountingServerAvailable();
-    if (!toolAllowed && OptionOf(dataMgr_, "AccountingSystem") == "UseTool")
+    const bool toolAllowed = CurrentSettingOrEmpty(dataMgr_, "pfsst_FeatureSet") == "KV" && IsAccountingServerAvailable();
+    if (!toolAllowed && CurrentSettingOrEmpty(dataMgr_, "AccountingSystem") == "UseTool")
         dataMgr_->SetOptionA("AccountingSystem", "None");
     ICstHandler* wrapped = dataMgr_ != nullptr ? dataMgr_->GetCstHandler() : nullptr;
     InstallOwnedHandler(*this, dataMgr_, std::make_unique<CCstHandler_AccountingSystem>(wrapped, toolAllowed));
@@ -237,14 +231,14 @@ namespace {
 
 bool IsUserOnRestrictedDisplay(CSystemUIInfo* owner, IDataMgr* dataMgr)
 {
-    return owner != nullptr && owner->GetPermission() == 0 && OptionOf(dataMgr, "AccountMode") == "User";
+    return owner != nullptr && owner->GetPermission() == 0 && CurrentSettingOrEmpty(dataMgr, "AccountMode") == "User";
 }
 
 void ResetFeatureToDefault(IDataMgr& dataMgr, const char* feature)
 {
     std::vector<std::string> defaults;
     if (dataMgr.GetFeatureAttributeList(feature, "*DefaultOption:", defaults) != S_OK || defaults.empty()) return;
-    if (OptionOf(&dataMgr, feature) != defaults.front()) dataMgr.SetOptionA(feature, defaults.front());
+    if (CurrentSettingOrEmpty(&dataMgr, feature) != defaults.front()) dataMgr.SetOptionA(feature, defaults.front());
 }
 
 void ResetTextFeature(IDataMgr& dataMgr, const char* feature) { dataMgr.SetOptionW(feature, u""); }
@@ -253,7 +247,7 @@ void ResetTextFeature(IDataMgr& dataMgr, const char* feature) { dataMgr.SetOptio
 
 DWORD CButton_DefaultAccounting::GetRestrictedState(DWORD state)
 {
-    if (OptionOf(dataMgr_, "AccountMode") == "User") return state;
+    if (CurrentSettingOrEmpty(dataMgr_, "AccountMode") == "User") return state;
     return CButton::GetRestrictedState(state);
 }
 
@@ -277,7 +271,7 @@ void CButton_DefaultAccounting::ExecuteDefaultCommand()
 
 LRESULT CDlgAccounting::RefreshAllCtrls(CMsgInfo& msg)
 {
-    const int show = OptionOf(dataMgr_, "AccountingSystem") == "Standard" ? SW_SHOW : SW_HIDE;
+    const int show = CurrentSettingOrEmpty(dataMgr_, "AccountingSystem") == "Standard" ? SW_SHOW : SW_HIDE;
     for (const int id : kStandardOnlyItems)
         if (HWND item = GetDlgItem(window_, id)) ShowWindow(item, show);
     return CDspDlg::RefreshAllCtrls(msg);
@@ -297,7 +291,7 @@ LRESULT CDlgAccounting::OnOK(CMsgInfo& msg)
         std::int32_t minimum = 0;
         if (dataMgr_->GetOptionInt("MinDigitPasscode", minimum) != S_OK) minimum = 0;
         if (static_cast<std::int64_t>(ItemText(password).size()) < minimum) {
-            const char* feature = OptionOf(dataMgr_, "AccountMode") == "Administrator" ? "BillingIDPassword_Admin"
+            const char* feature = CurrentSettingOrEmpty(dataMgr_, "AccountMode") == "Administrator" ? "BillingIDPassword_Admin"
                                                                                        : "BillingIDPassword_User";
             CCstMessage_55(*dataMgr_, StringLibraryOf(dataMgr_), window_).Show(feature, minimum);
             SetFocus(password);

@@ -22,13 +22,6 @@ namespace {
 // The text that names the retrieval type in the missing-name message.
 constexpr DWORD kRetrieveDocTypeText = 12300;
 
-std::string ReadNarrow(IDataMgr* dataMgr, const char* feature)
-{
-    std::string value;
-    if (dataMgr->GetOptionA(feature, value) != S_OK) value.clear();
-    return value;
-}
-
 bool IsWideSettingEmpty(IDataMgr* dataMgr, const char* feature)
 {
     std::u16string value;
@@ -86,7 +79,7 @@ bool FindMissingJobValue(IDataMgr* dataMgr, MissingJobValue& missing)
 {
     missing = MissingJobValue{};
     if (dataMgr == nullptr) return true;
-    missing.jobType = ReadNarrow(dataMgr, "JobType");
+    missing.jobType = CurrentSettingOrEmpty(dataMgr, "JobType");
     const std::string& jobType = missing.jobType;
     if (jobType == "SaveToMailBox") {
         std::int32_t mailbox = 0;
@@ -94,7 +87,7 @@ bool FindMissingJobValue(IDataMgr* dataMgr, MissingJobValue& missing)
         if (mailbox == 0)
             SetMissing(missing, JobValueMessage::NullMailboxNumber, "DLG_D005_SaveToMailbox",
                        "EDT_D005_MailboxNumber");
-        else if (ReadNarrow(dataMgr, "RetrieveDocType") == "Manual" && IsWideSettingEmpty(dataMgr, "RetrieveDocName"))
+        else if (CurrentSettingOrEmpty(dataMgr, "RetrieveDocType") == "Manual" && IsWideSettingEmpty(dataMgr, "RetrieveDocName"))
             SetMissing(missing, JobValueMessage::NullDocName, "DLG_D005_SaveToMailbox", "EDT_D005_RetrieveDocName");
     } else if (jobType == "SamplePrint") {
         if (IsWideSettingEmpty(dataMgr, "SecurePrintUserID"))
@@ -104,7 +97,7 @@ bool FindMissingJobValue(IDataMgr* dataMgr, MissingJobValue& missing)
             SetMissing(missing, JobValueMessage::NullUserID, "DLG_D002_SecurePrint", "EDT_D002_SecurePrintUserID");
         } else {
             const std::int32_t minimum = CheckPasscodeLength(*dataMgr);
-            if (ReadNarrow(dataMgr, "SecurePrintPasscode").size() < static_cast<std::size_t>(minimum)) {
+            if (CurrentSettingOrEmpty(dataMgr, "SecurePrintPasscode").size() < static_cast<std::size_t>(minimum)) {
                 SetMissing(missing, JobValueMessage::ShortPasscode, "DLG_D002_SecurePrint",
                            "EDT_D002_SecurePrintPasscode");
                 missing.minimum = minimum;
@@ -141,7 +134,7 @@ void OpenDialogByName(IDataMgr* dataMgr, CSystemUIInfo* uiInfo, HWND owner, cons
     dialog->SetFocusCtrlName(focusName);
     const bool jobTypeDialog = dialogName == "DLG_D002_SecurePrint" || dialogName == "DLG_D003_SamplePrint";
     RunJobDialog(*dialog, dataMgr, owner, dialogName,
-                 jobTypeDialog && ReadNarrow(dataMgr, "PDLKind") == "PLW" && IsJobTypeAtDefault(dataMgr));
+                 jobTypeDialog && CurrentSettingOrEmpty(dataMgr, "PDLKind") == "PLW" && IsJobTypeAtDefault(dataMgr));
 }
 
 void RunJobDialog(CDspDlg& dialog, IDataMgr* dataMgr, HWND owner, const std::string& dialogName,

@@ -6,6 +6,7 @@
 #include "controls/dlgclasses/bitmaps.h"
 #include "display/msginfo.h"
 #include "idatamgr.h"
+#include "settingread.h"
 
 namespace Kvpf {
 namespace nupbooklet {
@@ -138,11 +139,7 @@ std::uint32_t FindPicture(const PictureMap& map, std::string_view code)
 
 LayoutPictureSettings ReadLayoutPictureSettings(IDataMgr& dataMgr)
 {
-    const auto read = [&dataMgr](const char* feature) {
-        std::string value;
-        if (dataMgr.GetOptionA(feature, value) != S_OK) value.clear();
-        return value;
-    };
+    const auto read = [&dataMgr](const char* feature) { return CurrentSettingOrEmpty(&dataMgr, feature); };
     LayoutPictureSettings s;
     s.pageLayout = read("PageLayout");
     s.multipleUp = read("MultipleUp");

@@ -5,17 +5,11 @@
 #include "controls/dlgclasses/combos.h"
 #include "controls/dlgclasses/radios.h"
 #include "idatamgr.h"
+#include "settingread.h"
 
 namespace Kvpf {
 
 namespace {
-
-std::string PageLayoutReadOption(IDataMgr* dataMgr, const std::string& feature)
-{
-    std::string value;
-    if (dataMgr == nullptr || dataMgr->GetOptionA(feature, value) != S_OK) value.clear();
-    return value;
-}
 
 // Both page-order combo boxes: the display info with the 2-up texts, the
 // tool tip kept as the combo box keeps it; an unavailable feature hides the
@@ -49,7 +43,7 @@ CDspInfo_ImageOrder::CDspInfo_ImageOrder(IDataMgr* dataMgr, const std::u16string
 
 const std::u16string& CDspInfo_ImageOrder::GetOptionDisplayName(DWORD index) const
 {
-    if (PageLayoutReadOption(dataMgr_, "MultipleUp") == "2Up" && index < options_.size()) {
+    if (CurrentSettingOrEmpty(dataMgr_, "MultipleUp") == "2Up" && index < options_.size()) {
         if (options_[index].name == "Regular_Horz") return regularHorz_;
         if (options_[index].name == "Converse_Horz") return converseHorz_;
     }
@@ -84,7 +78,7 @@ bool CDspInfo_PageLayout::Initialize(const std::string& feature)
 
 bool CDspInfo_PageLayout::UpdateValue()
 {
-    const std::string value = PageLayoutReadOption(dataMgr_, featureName_);
+    const std::string value = CurrentSettingOrEmpty(dataMgr_, featureName_);
     DWORD index = 0;
     for (DWORD i = 0; i < options_.size(); ++i)
         if (options_[i].name == value) {
@@ -99,8 +93,8 @@ bool CDspInfo_PageLayout::UpdateValue()
 bool CDspInfo_PageLayout::ApplyValue()
 {
     if (dataMgr_ == nullptr) return false;
-    const std::string value = PageLayoutReadOption(dataMgr_, featureName_);
-    if (PageLayoutReadOption(dataMgr_, "BookletLayout") == "On") {
+    const std::string value = CurrentSettingOrEmpty(dataMgr_, featureName_);
+    if (CurrentSettingOrEmpty(dataMgr_, "BookletLayout") == "On") {
         if (value != "Booklet") dataMgr_->SetOptionA(featureName_, "Booklet");
         return true;
     }
@@ -111,7 +105,7 @@ bool CDspInfo_PageLayout::ApplyValue()
 
 bool CDspInfo_PageLayout::SelectOption(CCstMessageCreator* messages, DWORD position)
 {
-    if (PageLayoutReadOption(dataMgr_, "BookletLayout") != "On") return CDspInfo_Select::SelectOption(messages, position);
+    if (CurrentSettingOrEmpty(dataMgr_, "BookletLayout") != "On") return CDspInfo_Select::SelectOption(messages, position);
     const DWORD index = GetEnabledOption(position);
     if (index >= options_.size() || position >= CountEnabledOptions(GetOptionCount())) return false;
     SetCurrentIndex(index);

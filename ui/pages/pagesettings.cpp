@@ -13,13 +13,6 @@ bool IsSettingValue(IDataMgr*& dataMgr, const std::string& feature, const std::s
     return dataMgr != nullptr && dataMgr->GetOptionA(feature, value) == S_OK && value == option;
 }
 
-std::string CurrentSettingOrEmpty(IDataMgr* dataMgr, const std::string& feature)
-{
-    std::string value;
-    if (dataMgr == nullptr || dataMgr->GetOptionA(feature, value) != S_OK) value.clear();
-    return value;
-}
-
 std::u16string DescriptionTextOrEmpty(IDataMgr* dataMgr, DWORD id)
 {
     std::u16string text;

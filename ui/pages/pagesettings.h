@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "settingread.h"
 #include "win/types.h"
 
 namespace Kvpf {
@@ -21,8 +22,6 @@ inline constexpr DWORD kNoFinisherOffsetText = 35251;
 // The feature's current option equals `option` byte for byte (case and
 // length included); false when it cannot be read.
 bool IsSettingValue(IDataMgr*& dataMgr, const std::string& feature, const std::string& option);
-// The feature's current option; empty when it cannot be read.
-std::string CurrentSettingOrEmpty(IDataMgr* dataMgr, const std::string& feature);
 
 // The text library's string `id` (LoadDescriptionString); empty when there
 // is none.

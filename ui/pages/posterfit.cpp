@@ -9,6 +9,7 @@
 #include "idatamgr.h"
 #include "idevicemodelmgr.h"
 #include "papergeometry.h"
+#include "settingread.h"
 
 namespace Kvpf {
 namespace {
@@ -53,9 +54,7 @@ PosterFit ComputePosterFit(const PosterGrid& grid, std::int64_t wi, std::int64_t
 
 std::string CCstPosterChecker::Read(const std::string& feature)
 {
-    std::string value;
-    if (dataMgr_ == nullptr || dataMgr_->GetOptionA(feature, value) != S_OK) value.clear();
-    return value;
+    return CurrentSettingOrEmpty(dataMgr_, feature);
 }
 
 bool CCstPosterChecker::TakeSnapshot(const std::string& name, const std::string& value)

@@ -9,6 +9,7 @@
 #include "win/images.h"
 #include "win/resources.h"
 #include "win/user.h"
+#include "settingread.h"
 
 namespace Kvpf {
 
@@ -98,8 +99,7 @@ void CBitmapCtrl_ImageTypePreview::InitPictureMap()
 
 int CBitmapCtrl_ImageTypePreview::Code(const std::string& feature)
 {
-    std::string keyword;
-    if (dataMgr_ == nullptr || dataMgr_->GetOptionA(feature, keyword) != S_OK) keyword.clear();
+    const std::string keyword = CurrentSettingOrEmpty(dataMgr_, feature);
     const auto found = optionCodes_.find(keyword);
     return found != optionCodes_.end() ? found->second : 0;
 }

@@ -24,13 +24,6 @@ constexpr const char* kUserDetailsDialog = "DLG_D030_EnterUserDetails";
 // The storage kind of the pop-up dialogs' settings.
 constexpr DWORD kPopupSettingsKind = 4;
 
-std::string ReadOption(IDataMgr* dataMgr, const char* feature)
-{
-    std::string value;
-    if (dataMgr == nullptr || dataMgr->GetOptionA(feature, value) != S_OK) value.clear();
-    return value;
-}
-
 }  // namespace
 
 void CBidiADCInitializer::LaunchBidiProgram()
@@ -83,8 +76,8 @@ LRESULT CTabBasic::OnReloadRequest(CMsgInfo& msg)
 
 LRESULT CTabConfiguration::OnInitDialog(CMsgInfo& msg)
 {
-    admin_ = ReadOption(dataMgr_, kAccountDisplayAdmin);
-    user_ = ReadOption(dataMgr_, kAccountDisplayUser);
+    admin_ = CurrentSettingOrEmpty(dataMgr_, kAccountDisplayAdmin);
+    user_ = CurrentSettingOrEmpty(dataMgr_, kAccountDisplayUser);
     return CDspTab::OnInitDialog(msg);
 }
 
@@ -108,8 +101,8 @@ void CTabConfiguration::ResetUserDetails()
 LRESULT CTabConfiguration::OnApply(CMsgInfo& msg)
 {
     if (dataMgr_ != nullptr) {
-        std::string admin = ReadOption(dataMgr_, kAccountDisplayAdmin);
-        std::string user = ReadOption(dataMgr_, kAccountDisplayUser);
+        std::string admin = CurrentSettingOrEmpty(dataMgr_, kAccountDisplayAdmin);
+        std::string user = CurrentSettingOrEmpty(dataMgr_, kAccountDisplayUser);
         if (admin != admin_ || user != user_) {
             ResetUserDetails();
             dataMgr_->SaveSettings(owner_ != nullptr ? owner_->GetPrinter() : dataMgr_->GetPrinterHandle(),

@@ -14,6 +14,7 @@
 #include "support/convert.h"
 #include "win/commctrl.h"
 #include "win/window.h"
+#include "settingread.h"
 
 namespace Kvpf {
 
@@ -46,7 +47,7 @@ CCstHandler_CoverOptions::CCstHandler_CoverOptions(ICstHandler* wrapped, IDataMg
 bool CCstHandler_CoverOptions::IsSwitchToBoth(const std::string& feature, const std::string& option)
 {
     if (feature != "CoverOptions" || option != "Both") return false;
-    const std::string current = SPSetting(dataMgr_, "CoverOptions");
+    const std::string current = CurrentSettingOrEmpty(dataMgr_, "CoverOptions");
     return current == "FrontOnly" || current == "BothDifferent";
 }
 
@@ -65,7 +66,7 @@ bool CCstHandler_CoverOptions::ApplySolutions(const std::string& feature, const 
     if (IsSwitchToBoth(feature, option)) {
         for (const char* first : {"SPPaperSize", "SPPaperType", "SPPaperColor", "SPTray8Inserter",
                                   "OpenSPAdvancedPaperSelection"})
-            solutions.AddSolution(std::string(first) + "2nd", SPSetting(dataMgr_, first));
+            solutions.AddSolution(std::string(first) + "2nd", CurrentSettingOrEmpty(dataMgr_, first));
     }
     return true;
 }
@@ -123,8 +124,8 @@ bool CEditBox_Pages::Initialize(CToolTip* toolTip)
 
 void CEditBox_Pages::Update()
 {
-    if (SPSetting(dataMgr_, "InsertOptions") == "Before" &&
-        SPSetting(dataMgr_, "IsOpenAddInsertsDialog") == "True") {
+    if (CurrentSettingOrEmpty(dataMgr_, "InsertOptions") == "Before" &&
+        CurrentSettingOrEmpty(dataMgr_, "IsOpenAddInsertsDialog") == "True") {
         SetWindowTextW(ctrlWindow_, u"");
         dataMgr_->SetOptionW("InsertPages", u"");
         if (dspInfo_ != nullptr) dspInfo_->SetText(u"");
@@ -205,9 +206,9 @@ void CButton_AddSPPages::Update()
     if (dataMgr_->GetLayoutResource(watched, "Resource", library, id)) {
         WCHAR text[kMaxWatchedText + 1] = {};
         const bool empty = GetDlgItemTextW(dialog_, static_cast<int>(id), text, kMaxWatchedText) == 0;
-        const bool inserts = SPSetting(dataMgr_, "IsOpenAddInsertsDialog") == "True" &&
-                             SPSetting(dataMgr_, "InsertOptions") == "After";
-        const bool exceptions = SPSetting(dataMgr_, "IsOpenAddExceptionsDialog") == "True";
+        const bool inserts = CurrentSettingOrEmpty(dataMgr_, "IsOpenAddInsertsDialog") == "True" &&
+                             CurrentSettingOrEmpty(dataMgr_, "InsertOptions") == "After";
+        const bool exceptions = CurrentSettingOrEmpty(dataMgr_, "IsOpenAddExceptionsDialog") == "True";
         if (empty && (inserts || exceptions) && state != kCtrlStateHidden) state = kCtrlStateDisabled;
     }
     SetCtrlState(state, nullptr);
@@ -232,7 +233,7 @@ int CEditBox_SPPaperSummary::Refresh()
 
 void CEditBox_SPPaperSummary::AppendSettingLine(const std::string& feature, std::u16string& text)
 {
-    const std::string option = SPSetting(dataMgr_, feature);
+    const std::string option = CurrentSettingOrEmpty(dataMgr_, feature);
     std::u16string name;
     if (!dataMgr_->GetFeatureDisplayNameW(feature, name)) name.clear();
     std::u16string part;
@@ -247,7 +248,7 @@ void CEditBox_SPPaperSummary::BuildPaperText(bool secondSet, std::u16string& tex
     const std::string suffix = secondSet ? "2nd" : "";
     const std::string inserter = "SPTray8Inserter" + suffix;
     if (dataMgr_->CollectSolutions(inserter) != kActionHide &&
-        SPSetting(dataMgr_, "IsOpenAddExceptionsDialog") == "False" && SPSetting(dataMgr_, inserter) == "On") {
+        CurrentSettingOrEmpty(dataMgr_, "IsOpenAddExceptionsDialog") == "False" && CurrentSettingOrEmpty(dataMgr_, inserter) == "On") {
         std::u16string name;
         if (!dataMgr_->GetFeatureDisplayNameW(inserter, name)) name.clear();
         std::u16string part;
@@ -256,14 +257,14 @@ void CEditBox_SPPaperSummary::BuildPaperText(bool secondSet, std::u16string& tex
         return;
     }
     for (const char* feature : {"SPPaperSize", "SPPaperColor", "SPPaperType"})
-        if (SPSetting(dataMgr_, std::string(feature) + "NoChange") != "On")
+        if (CurrentSettingOrEmpty(dataMgr_, std::string(feature) + "NoChange") != "On")
             AppendSettingLine(feature + suffix, text);
     if (text.empty() && !dataMgr_->LoadDescriptionString(kSPNoChangeText, text)) text.clear();
 }
 
 void CEditBox_SPPaperSummary::BuildJobPaperText(std::u16string& text)
 {
-    AppendSettingLine(SPSetting(dataMgr_, "FitToNewPage") == "Off" ? "PaperSize" : "OutputPaperSize", text);
+    AppendSettingLine(CurrentSettingOrEmpty(dataMgr_, "FitToNewPage") == "Off" ? "PaperSize" : "OutputPaperSize", text);
     AppendSettingLine("PaperColor", text);
     AppendSettingLine("PaperType", text);
 }
@@ -320,16 +321,16 @@ void CButton_DefaultSPPaper::ExecuteDefaultCommand()
         std::vector<std::string> flags = {"SPPaperSizeNoChange", "SPPaperColorNoChange", "SPPaperTypeNoChange"};
         if (GetName() == "BTN_D037_Defaults") flags.push_back("ExceptionDuplexNoChange");
         for (const std::string& flag : flags)
-            if (SPSetting(dataMgr_, flag) == "Off") dataMgr_->SetOptionA(flag, "On");
+            if (CurrentSettingOrEmpty(dataMgr_, flag) == "Off") dataMgr_->SetOptionA(flag, "On");
         return;
     }
-    if (SPSetting(dataMgr_, "CoverOptions") != "Both") return;
+    if (CurrentSettingOrEmpty(dataMgr_, "CoverOptions") != "Both") return;
     const bool second = GetName() == "BTN_D039_Defaults2nd";
     if (!second && GetName() != "BTN_D039_Defaults") return;
     for (const char* feature : {"SPPaperSize", "SPPaperType", "SPPaperColor", "OpenSPAdvancedPaperSelection"}) {
         const std::string first = feature;
         const std::string twin = first + "2nd";
-        const std::string value = SPSetting(dataMgr_, second ? twin : first);
+        const std::string value = CurrentSettingOrEmpty(dataMgr_, second ? twin : first);
         dataMgr_->SetOptionA(second ? first : twin, value);
     }
 }

@@ -14,6 +14,7 @@
 #include "sppages/spaddctrls.h"
 #include "sppages/spdisplayinfo.h"
 #include "win/window.h"
+#include "settingread.h"
 
 namespace Kvpf {
 
@@ -84,7 +85,7 @@ void CDlgAddSPPages::StartEditing(const char* openState, DWORD editCaption)
 
 bool CDlgAddCovers::IsEditing()
 {
-    const std::string option = SPSetting(dataMgr_, "CoverOptions");
+    const std::string option = CurrentSettingOrEmpty(dataMgr_, "CoverOptions");
     return !option.empty() && option != "None";
 }
 

@@ -8,6 +8,7 @@
 #include "sppages/spaddctrls.h"
 #include "sppages/spdisplayinfo.h"
 #include "support/convert.h"
+#include "settingread.h"
 
 namespace Kvpf {
 
@@ -77,7 +78,7 @@ bool CDspInfo_NoChange::LoadOptionList(std::vector<DspOption>& options)
 
 bool CDspInfo_NoChange::UpdateValue()
 {
-    if (SPSetting(dataMgr_, noChangeFeature_) != "On") return CDspInfo_Select::UpdateValue();
+    if (CurrentSettingOrEmpty(dataMgr_, noChangeFeature_) != "On") return CDspInfo_Select::UpdateValue();
     if (currentIndex_ == 0) return false;
     currentIndex_ = 0;
     return true;
@@ -98,7 +99,7 @@ bool CDspInfo_NoChange::SelectOption(CCstMessageCreator* messages, DWORD positio
 bool CDspInfo_NoChange::ApplyValue()
 {
     if (currentIndex_ == 0) {
-        if (SPSetting(dataMgr_, noChangeFeature_) == "On") return false;
+        if (CurrentSettingOrEmpty(dataMgr_, noChangeFeature_) == "On") return false;
         dataMgr_->SetOptionA(noChangeFeature_, "On");
         return true;
     }
@@ -177,20 +178,20 @@ void CopyFirstPaperSetToSecond(IDataMgr* dataMgr)
 
 void CopySecondPaperSetToFirst(IDataMgr* dataMgr)
 {
-    for (const char* feature : kSetFeatures) dataMgr->SetOptionA(feature, SPSetting(dataMgr, std::string(feature) + "2nd"));
+    for (const char* feature : kSetFeatures) dataMgr->SetOptionA(feature, CurrentSettingOrEmpty(dataMgr, std::string(feature) + "2nd"));
 }
 
 void SwitchInsertersOff(IDataMgr* dataMgr)
 {
     for (const char* inserter : {"SPTray8Inserter", "SPTray8Inserter2nd"})
-        if (SPSetting(dataMgr, inserter) == "On") dataMgr->SetOptionA(inserter, "Off");
+        if (CurrentSettingOrEmpty(dataMgr, inserter) == "On") dataMgr->SetOptionA(inserter, "Off");
 }
 
 void CComboBox_NoChange::OnSelChange(CMsgInfo& msg)
 {
     CComboBox::OnSelChange(msg);
     const std::string feature = GetFeatureName();
-    const bool both = SPSetting(dataMgr_, "CoverOptions") == "Both";
+    const bool both = CurrentSettingOrEmpty(dataMgr_, "CoverOptions") == "Both";
     if (feature == "SPPaperSize" || feature == "SPPaperColor" || feature == "SPPaperType") {
         SwitchInsertersOff(dataMgr_);
         if (both) CopyFirstPaperSetToSecond(dataMgr_);

@@ -619,13 +619,6 @@ bool SPFirstDefaultOption(IDataMgr* dataMgr, const std::string& feature, std::st
     return true;
 }
 
-std::string SPSetting(IDataMgr* dataMgr, const std::string& feature)
-{
-    std::string value;
-    if (dataMgr == nullptr || dataMgr->GetOptionA(feature, value) != S_OK) value.clear();
-    return value;
-}
-
 bool StoreSpecialPages(CSP_ListViewDisplayInfo& model, IDataMgr* dataMgr, std::int32_t code)
 {
     DWORD length = 0;

@@ -238,9 +238,6 @@ private:
 // the dialogs then offer to keep each value unchanged.
 bool IsEditingSeveral(const CSP_ListViewDisplayInfo& model);
 
-// A setting's keyword; empty when it cannot be read (so it equals no
-// option).
-std::string SPSetting(IDataMgr* dataMgr, const std::string& feature);
 // The first value of the feature's "DefaultOption" attribute (empty for an
 // empty default), when it has the attribute.
 bool SPFirstDefaultOption(IDataMgr* dataMgr, const std::string& feature, std::string& value);

@@ -11,6 +11,7 @@
 #include "idatamgr.h"
 #include "sppages/sppageranges.h"
 #include "sppages/spdisplayinfo.h"
+#include "settingread.h"
 
 namespace Kvpf {
 
@@ -57,9 +58,9 @@ struct SPPaper {
 
 SPPaper ReadFirstPaper(IDataMgr* dataMgr)
 {
-    return {SPSetting(dataMgr, "SPPaperSize"),        SPSetting(dataMgr, "SPPaperColor"),
-            SPSetting(dataMgr, "SPPaperType"),        SPSetting(dataMgr, "SPTray8Inserter"),
-            SPSetting(dataMgr, "Units"),              ReadNumber(dataMgr, "SPCustomPageLength"),
+    return {CurrentSettingOrEmpty(dataMgr, "SPPaperSize"),        CurrentSettingOrEmpty(dataMgr, "SPPaperColor"),
+            CurrentSettingOrEmpty(dataMgr, "SPPaperType"),        CurrentSettingOrEmpty(dataMgr, "SPTray8Inserter"),
+            CurrentSettingOrEmpty(dataMgr, "Units"),              ReadNumber(dataMgr, "SPCustomPageLength"),
             ReadNumber(dataMgr, "SPCustomPageWidth")};
 }
 
@@ -68,11 +69,11 @@ std::unique_ptr<CSPElement> CoverTemplate(IDataMgr* dataMgr, std::int32_t kind)
     const bool front = kind == kSPFrontCover;
     const std::string suffix = front ? "" : "2nd";
     return std::make_unique<CSP_CoverElement>(
-        SPSetting(dataMgr, "CoverOptions"),
-        SPSetting(dataMgr, "SPPaperSize" + suffix), SPSetting(dataMgr, "SPPaperColor" + suffix),
-        SPSetting(dataMgr, "SPPaperType" + suffix),
-        SPSetting(dataMgr, front ? "CoverPrintingOptions" : "BackCoverPrintingOptions"),
-        SPSetting(dataMgr, "SPTray8Inserter" + suffix), SPSetting(dataMgr, "Units"),
+        CurrentSettingOrEmpty(dataMgr, "CoverOptions"),
+        CurrentSettingOrEmpty(dataMgr, "SPPaperSize" + suffix), CurrentSettingOrEmpty(dataMgr, "SPPaperColor" + suffix),
+        CurrentSettingOrEmpty(dataMgr, "SPPaperType" + suffix),
+        CurrentSettingOrEmpty(dataMgr, front ? "CoverPrintingOptions" : "BackCoverPrintingOptions"),
+        CurrentSettingOrEmpty(dataMgr, "SPTray8Inserter" + suffix), CurrentSettingOrEmpty(dataMgr, "Units"),
         ReadNumber(dataMgr, "SPCustomPageLength" + suffix), ReadNumber(dataMgr, "SPCustomPageWidth" + suffix), kind,
         0);
 }
@@ -88,8 +89,7 @@ std::unique_ptr<CSPElement> MakeInsert(const SPPaper& paper, const std::string& 
 // start to 1, the end to `maximum`.
 std::vector<PageRange> ResolvedRanges(IDataMgr* dataMgr, const std::string& feature, std::int32_t maximum)
 {
-    std::string text;
-    if (dataMgr->GetOptionA(feature, text) != S_OK) text.clear();
+    const std::string text = CurrentSettingOrEmpty(dataMgr, feature);
     std::vector<PageRange> ranges;
     ParsePageRanges(text, ranges);
     for (PageRange& range : ranges) {
@@ -113,7 +113,7 @@ SPElementList CloneList(const SPElementList& list)
     return clones;
 }
 
-bool IsNoChangeOff(IDataMgr* dataMgr, const char* flag) { return SPSetting(dataMgr, flag) == "Off"; }
+bool IsNoChangeOff(IDataMgr* dataMgr, const char* flag) { return CurrentSettingOrEmpty(dataMgr, flag) == "Off"; }
 
 // The paper an edit of several elements gives them: size, colour and type
 // only where their no-change switch reads "Off".
@@ -149,7 +149,7 @@ std::size_t CSP_ListViewDisplayInfo::CountKind(std::int32_t kind) const
 
 std::int32_t CSP_ListViewDisplayInfo::RebuildCovers(IDataMgr* dataMgr)
 {
-    const std::string option = SPSetting(dataMgr, "CoverOptions");
+    const std::string option = CurrentSettingOrEmpty(dataMgr, "CoverOptions");
     if (option == "None")
         RemoveCovers();
     else if (option == "FrontOnly")
@@ -192,7 +192,7 @@ void CSP_ListViewDisplayInfo::RemoveLeadingBeforeInserts()
 
 std::int32_t CSP_ListViewDisplayInfo::BuildFrontOnlyCover(IDataMgr* dataMgr)
 {
-    if (SPSetting(dataMgr, "CoverOptions") != "FrontOnly") return kSPEditNothingToDo;
+    if (CurrentSettingOrEmpty(dataMgr, "CoverOptions") != "FrontOnly") return kSPEditNothingToDo;
     const std::unique_ptr<CSPElement> front = CoverTemplate(dataMgr, kSPFrontCover);
     const bool hasFront = HasFrontCover();
     const bool hasBack = HasBackCover();
@@ -210,7 +210,7 @@ std::int32_t CSP_ListViewDisplayInfo::BuildFrontOnlyCover(IDataMgr* dataMgr)
 
 std::int32_t CSP_ListViewDisplayInfo::BuildBackOnlyCover(IDataMgr* dataMgr)
 {
-    if (SPSetting(dataMgr, "CoverOptions") != "BackOnly") return kSPEditNothingToDo;
+    if (CurrentSettingOrEmpty(dataMgr, "CoverOptions") != "BackOnly") return kSPEditNothingToDo;
     const std::unique_ptr<CSPElement> back = CoverTemplate(dataMgr, kSPBackCover);
     const bool hasFront = HasFrontCover();
     const bool hasBack = HasBackCover();
@@ -225,7 +225,7 @@ std::int32_t CSP_ListViewDisplayInfo::BuildBackOnlyCover(IDataMgr* dataMgr)
 
 std::int32_t CSP_ListViewDisplayInfo::BuildBothCovers(IDataMgr* dataMgr)
 {
-    const std::string option = SPSetting(dataMgr, "CoverOptions");
+    const std::string option = CurrentSettingOrEmpty(dataMgr, "CoverOptions");
     if (option != "Both" && option != "BothDifferent") return kSPEditNothingToDo;
     const std::unique_ptr<CSPElement> front = CoverTemplate(dataMgr, kSPFrontCover);
     const std::unique_ptr<CSPElement> back = CoverTemplate(dataMgr, kSPBackCover);
@@ -274,7 +274,7 @@ std::int32_t CSP_ListViewDisplayInfo::AddInserts(IDataMgr* dataMgr)
     const SPPaper paper = ReadFirstPaper(dataMgr);
     ResetCoverDefaults(dataMgr);
 
-    if (SPSetting(dataMgr, "InsertOptions") == "Before") {
+    if (CurrentSettingOrEmpty(dataMgr, "InsertOptions") == "Before") {
         // The limit holds on this path too, and a front cover refuses the
         // insert with a code the dialog reports instead of a silent success.
         if (CountKind(kSPInsert) + 1 > kSPMaxInserts) return kSPEditRejected;
@@ -322,7 +322,7 @@ std::int32_t CSP_ListViewDisplayInfo::ReplaceMarked(IDataMgr* dataMgr, SPElement
 bool CSP_ListViewDisplayInfo::IsInsertPagesChanged(IDataMgr* dataMgr, const CSPElement& insert)
 {
     std::vector<PageRange> ranges;
-    ParsePageRanges(SPSetting(dataMgr, "InsertPages"), ranges);
+    ParsePageRanges(CurrentSettingOrEmpty(dataMgr, "InsertPages"), ranges);
     return ranges.size() != 1 || ranges.front().first != insert.GetPage();
 }
 
@@ -460,7 +460,7 @@ std::int32_t CSP_ListViewDisplayInfo::AddExceptions(IDataMgr* dataMgr)
     SPElementList previousUndo = CloneList(undo_);
     SaveUndoCopy();
     const SPPaper paper = ReadFirstPaper(dataMgr);
-    const std::string duplex = SPSetting(dataMgr, "ExceptionDuplex");
+    const std::string duplex = CurrentSettingOrEmpty(dataMgr, "ExceptionDuplex");
     ResetCoverDefaults(dataMgr);
     const CSP_ExceptionElement pattern(duplex, paper.size, paper.color, paper.type, paper.units, paper.customLength,
                                        paper.customWidth, 1, 1, 0);
@@ -497,7 +497,7 @@ std::int32_t CSP_ListViewDisplayInfo::AddExceptions(IDataMgr* dataMgr)
 std::int32_t CSP_ListViewDisplayInfo::ApplyExceptionEdit(IDataMgr* dataMgr)
 {
     const SPEditedPaper edit = ReadEditedPaper(dataMgr);
-    const std::string duplex = SPSetting(dataMgr, "ExceptionDuplex");
+    const std::string duplex = CurrentSettingOrEmpty(dataMgr, "ExceptionDuplex");
     const bool newDuplex = IsNoChangeOff(dataMgr, "ExceptionDuplexNoChange");
     ResetCoverDefaults(dataMgr);
 

@@ -8,6 +8,7 @@
 #include "sppages/spchoices.h"
 #include "sppages/spdisplayinfo.h"
 #include "win/user.h"
+#include "settingread.h"
 
 namespace Kvpf {
 
@@ -51,7 +52,7 @@ bool CMenuItems_SPPaper::OnSelect(UINT id)
     SwitchInsertersOff(dataMgr_);
     GetDisplayState();
     if (dspInfo_ != nullptr) dspInfo_->UpdateValue();
-    if (SPSetting(dataMgr_, "CoverOptions") != "Both") return true;
+    if (CurrentSettingOrEmpty(dataMgr_, "CoverOptions") != "Both") return true;
     const std::string& name = GetName();
     if (name == "MI_CoverPaperSize" || name == "MI_CoverPaperColor" || name == "MI_CoverPaperType")
         CopyFirstPaperSetToSecond(dataMgr_);
@@ -73,10 +74,10 @@ void CMenuItems_SPPaperInDevice::SetFeatureNames()
 bool CMenuItems_SPPaperInDevice::IsCurrentSelection(const TrayPaperRecord& record)
 {
     for (const char* flag : {"SPPaperSizeNoChange", "SPPaperTypeNoChange", "SPPaperColorNoChange"})
-        if (SPSetting(dataMgr_, flag) == "On") return false;
-    if (SPSetting(dataMgr_, sizeFeature_) != record.size ||
-        SPSetting(dataMgr_, typeFeature_) != record.type ||
-        SPSetting(dataMgr_, colorFeature_) != record.color)
+        if (CurrentSettingOrEmpty(dataMgr_, flag) == "On") return false;
+    if (CurrentSettingOrEmpty(dataMgr_, sizeFeature_) != record.size ||
+        CurrentSettingOrEmpty(dataMgr_, typeFeature_) != record.type ||
+        CurrentSettingOrEmpty(dataMgr_, colorFeature_) != record.color)
         return false;
     if (record.size != "SpecifySize") return true;
     const std::string suffix = sizeFeature_ == "SPPaperSize2nd" ? "2nd" : "";
@@ -124,14 +125,14 @@ bool CMenuItems_SPPaperInDevice::ApplyTrayPaper(const TrayPaperRecord& record)
 bool CMenuAction_SPNoChange::IsNoChangeSet()
 {
     for (const char* flag : kNoChangeFlags)
-        if (SPSetting(dataMgr_, flag) == "Off") return false;
+        if (CurrentSettingOrEmpty(dataMgr_, flag) == "Off") return false;
     return true;
 }
 
 void CMenuAction_SPNoChange::SetNoChange()
 {
     for (const char* flag : kNoChangeFlags)
-        if (SPSetting(dataMgr_, flag) == "Off") dataMgr_->SetOptionA(flag, "On");
+        if (CurrentSettingOrEmpty(dataMgr_, flag) == "Off") dataMgr_->SetOptionA(flag, "On");
 }
 
 bool CMenuAction_SPNoChange::OnSelect(UINT id)
@@ -159,7 +160,7 @@ UINT CMenuAction_SPNoChange::GetMenuState()
 UINT CMenuAction_SPTray8Inserter::GetMenuState()
 {
     UINT state = StateToMenuState(MayChange(owner_) ? EntryState() : kCtrlStateDisabled);
-    if (SPSetting(dataMgr_, GetFeatureName()) == "On") state |= MFS_CHECKED;
+    if (CurrentSettingOrEmpty(dataMgr_, GetFeatureName()) == "On") state |= MFS_CHECKED;
     return state;
 }
 

@@ -12,6 +12,7 @@
 #include "watermark/wmcontrols.h"
 #include "watermark/wmeditctrls.h"
 #include "watermark/wmlist.h"
+#include "settingread.h"
 
 namespace Kvpf {
 
@@ -23,20 +24,6 @@ constexpr DWORD kNotSavedCaption = 41141;
 constexpr DWORD kNotSavedText = 41142;
 constexpr int kNameItem = 41002;
 constexpr int kBitmapButtonItem = 41011;
-
-std::string ReadEditSetting(IDataMgr* dataMgr, const char* feature)
-{
-    std::string value;
-    if (dataMgr->GetOptionA(feature, value) != S_OK) value.clear();
-    return value;
-}
-
-std::u16string ReadEditSettingW(IDataMgr* dataMgr, const char* feature)
-{
-    std::u16string value;
-    if (dataMgr->GetOptionW(feature, value) != S_OK) value.clear();
-    return value;
-}
 
 void FocusEditItem(HWND dialog, int id)
 {
@@ -74,7 +61,7 @@ void ResetUnusedSettings(IDataMgr* dataMgr, const std::string& type)
 
 LRESULT CDlgEditWatermark::OnInitDialog(CMsgInfo& msg)
 {
-    if (ReadEditSetting(dataMgr_, "IsNewWatermark") == "True") {
+    if (CurrentSettingOrEmpty(dataMgr_, "IsNewWatermark") == "True") {
         CWaterMarkList::GetInstance(dataMgr_)->Select(dataMgr_, std::u16string());
         dataMgr_->SetOptionW("wmText", WatermarkResourceString(dataMgr_, kDefaultWatermarkText));
         dataMgr_->SetOptionW("wmName", WatermarkResourceString(dataMgr_, kNewWatermarkName));
@@ -87,7 +74,7 @@ LRESULT CDlgEditWatermark::OnOK(CMsgInfo& msg)
 {
     if (!ValidateAllCtrls(msg)) return 0;
     CWaterMarkList* list = CWaterMarkList::GetInstance(dataMgr_);
-    const std::u16string name = ReadEditSettingW(dataMgr_, "wmName");
+    const std::u16string name = CurrentSettingOrEmptyW(dataMgr_, "wmName");
     const std::u16string library = StringLibraryOf(dataMgr_);
 
     if (list->ExistsPredefined(name)) {
@@ -97,13 +84,13 @@ LRESULT CDlgEditWatermark::OnOK(CMsgInfo& msg)
     static const std::string feature = "Watermark";
     const bool full = list->GetCount() >= list->GetCapacity(dataMgr_);
     const auto maxUsers = static_cast<std::int32_t>(list->GetMaxUserCount(dataMgr_));
-    if (ReadEditSetting(dataMgr_, "IsNewWatermark") == "False") {
+    if (CurrentSettingOrEmpty(dataMgr_, "IsNewWatermark") == "False") {
         if (full && !list->ExistsUser(name) && !name.empty()) {
             CCstMessage_29(*dataMgr_, library, window_, feature, maxUsers).Show();
             FocusEditItem(window_, kNameItem);
             return 0;
         }
-        if (name != ReadEditSettingW(dataMgr_, "wmOldName") && list->ExistsUser(name)) {
+        if (name != CurrentSettingOrEmptyW(dataMgr_, "wmOldName") && list->ExistsUser(name)) {
             const std::u16string shown = name;
             if (CCstMessage_30(*dataMgr_, library, window_, feature, shown).Show() != IDOK) {
                 FocusEditItem(window_, kNameItem);
@@ -120,8 +107,8 @@ LRESULT CDlgEditWatermark::OnOK(CMsgInfo& msg)
             if (CCstMessage_30(*dataMgr_, library, window_, feature, shown).Show() != IDOK) return 0;
         }
     }
-    const std::string type = ReadEditSetting(dataMgr_, "wmType");
-    if (type == "Bitmap" && ReadEditSettingW(dataMgr_, "wmBitmap").empty()) {
+    const std::string type = CurrentSettingOrEmpty(dataMgr_, "wmType");
+    if (type == "Bitmap" && CurrentSettingOrEmptyW(dataMgr_, "wmBitmap").empty()) {
         CCstMessage_80(*dataMgr_, library, window_).Show();
         FocusEditItem(window_, kBitmapButtonItem);
         return 0;
@@ -134,7 +121,7 @@ LRESULT CDlgEditWatermark::OnOK(CMsgInfo& msg)
         return 0;
     }
     dataMgr_->ChangeOptionWithMessages(feature, "None", dataMgr_->GetCstHandler(), window_);
-    if (ReadEditSetting(dataMgr_, "PDLKind") == "PS" && ReadEditSetting(dataMgr_, "WatermarkOptions") == "Transparency" &&
+    if (CurrentSettingOrEmpty(dataMgr_, "PDLKind") == "PS" && CurrentSettingOrEmpty(dataMgr_, "WatermarkOptions") == "Transparency" &&
         type == "Bitmap")
         dataMgr_->SetOptionA("WatermarkOptions", "Background");
     SetOpenState("False");

@@ -20,6 +20,7 @@
 #include "win/gdi.h"
 #include "win/scoped.h"
 #include "win/user.h"
+#include "settingread.h"
 
 namespace Kvpf {
 
@@ -115,9 +116,7 @@ bool CBitmapCtrl_WatermarkPreview::IsDialogPreview() { return GetName() != kTabP
 
 std::string CBitmapCtrl_WatermarkPreview::ReadSetting(const char* feature)
 {
-    std::string value;
-    if (dataMgr_ == nullptr || dataMgr_->GetOptionA(feature, value) != S_OK) value.clear();
-    return value;
+    return CurrentSettingOrEmpty(dataMgr_, feature);
 }
 
 int CBitmapCtrl_WatermarkPreview::EndUpdate()

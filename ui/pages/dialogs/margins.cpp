@@ -11,6 +11,7 @@
 #include "idatamgr.h"
 #include "win/commctrl.h"
 #include "win/user.h"
+#include "settingread.h"
 
 namespace Kvpf {
 
@@ -20,13 +21,6 @@ namespace {
 constexpr DWORD kOtherSizeText = 35407;
 
 constexpr const char* kMarginEdges[] = {"_Left", "_Right", "_Top", "_Bottom"};
-
-std::string ReadMarginsOption(IDataMgr* dataMgr, const std::string& feature)
-{
-    std::string value;
-    if (dataMgr == nullptr || dataMgr->GetOptionA(feature, value) != S_OK) value.clear();
-    return value;
-}
 
 }  // namespace
 
@@ -182,7 +176,7 @@ std::u16string CListBox_MarginsEntry::EntryText(DWORD option)
         if (!dataMgr_->LoadString(StringLibraryOf(dataMgr_), kOtherSizeText, text)) text.clear();
         return text;
     }
-    const std::string paper = ReadMarginsOption(dataMgr_, keyword);
+    const std::string paper = CurrentSettingOrEmpty(dataMgr_, keyword);
     if (paper == kMarginsNotDefined) {
         if (!dataMgr_->GetOptionDisplayNameW(kMarginsOtherSize, kMarginsNotDefined, text)) text.clear();
         return text;

@@ -9,6 +9,7 @@
 #include "pages/dialogs/margins.h"
 #include "win/commctrl.h"
 #include "win/user.h"
+#include "settingread.h"
 
 namespace Kvpf {
 
@@ -36,13 +37,6 @@ constexpr MarginEdgeRow kMarginEdgeRows[] = {
     {"Right", "Bottom", "Left", "Top", &CPaperInfo::bottomMargin},
 };
 
-std::string ReadMarginsSetting(IDataMgr* dataMgr, const std::string& feature)
-{
-    std::string value;
-    if (dataMgr == nullptr || dataMgr->GetOptionA(feature, value) != S_OK) value.clear();
-    return value;
-}
-
 // Micrometres to tenths of a millimetre.
 std::int32_t ToTenths(std::int32_t micrometres) { return (micrometres + 50) / 100; }
 
@@ -67,7 +61,7 @@ bool CDspInfo_Margins::Initialize(const std::string& feature)
 {
     if (feature != requested_) requestedDisplayName_.clear();
     requested_ = feature;
-    const bool portrait = ReadMarginsSetting(GetDataMgr(), "Orientation") == "Portrait";
+    const bool portrait = CurrentSettingOrEmpty(GetDataMgr(), "Orientation") == "Portrait";
     return CDspInfo_Value::Initialize(portrait ? feature : TurnMarginEdgeName(feature));
 }
 
@@ -85,10 +79,10 @@ bool CSpinEditBox_PrintMargins::IsMessageGuardSet() { return g_marginsMessageGua
 
 bool CSpinEditBox_PrintMargins::IsSameOrientation()
 {
-    return ReadMarginsSetting(dataMgr_, "Orientation") == orientation_;
+    return CurrentSettingOrEmpty(dataMgr_, "Orientation") == orientation_;
 }
 
-bool CSpinEditBox_PrintMargins::AreMarginsOff() { return ReadMarginsSetting(dataMgr_, "SpecifyMargins") == "Off"; }
+bool CSpinEditBox_PrintMargins::AreMarginsOff() { return CurrentSettingOrEmpty(dataMgr_, "SpecifyMargins") == "Off"; }
 
 std::int32_t CSpinEditBox_PrintMargins::ReadEntryMargin(const char* entry)
 {
@@ -133,15 +127,15 @@ void CSpinEditBox_PrintMargins::SetNumberText(std::int32_t display)
         CSpinEditBox_Decimal::SetNumberText(display);
         return;
     }
-    const std::int32_t shown = ReadMarginsSetting(dataMgr_, "Margins") == "None" ? 0 : GetStandardMargin();
+    const std::int32_t shown = CurrentSettingOrEmpty(dataMgr_, "Margins") == "None" ? 0 : GetStandardMargin();
     SetText(FormatValue(shown));
 }
 
 std::unique_ptr<CPaperInfo> CSpinEditBox_PrintMargins::GetEntryPaperInfo()
 {
-    const std::string entry = ReadMarginsSetting(dataMgr_, "MarginsEntryList");
+    const std::string entry = CurrentSettingOrEmpty(dataMgr_, "MarginsEntryList");
     if (entry.empty()) return nullptr;
-    const std::string paper = ReadMarginsSetting(dataMgr_, entry);
+    const std::string paper = CurrentSettingOrEmpty(dataMgr_, entry);
     if (paper.empty() || paper == kMarginsNotDefined || dataMgr_ == nullptr) return nullptr;
     return CPaperInfo::CreateForPaperSize(dataMgr_->GetDeviceModelMgr(), paper);
 }
@@ -181,9 +175,9 @@ std::int32_t CSpinEditBox_PrintMargins::GetPaperExtent(const std::string& paper)
 
 bool CSpinEditBox_PrintMargins::ExceedsPaper()
 {
-    const std::string entry = ReadMarginsSetting(dataMgr_, "MarginsEntryList");
+    const std::string entry = CurrentSettingOrEmpty(dataMgr_, "MarginsEntryList");
     if (entry.empty() || entry == kMarginsOtherSize) return false;
-    const std::string paper = ReadMarginsSetting(dataMgr_, entry);
+    const std::string paper = CurrentSettingOrEmpty(dataMgr_, entry);
     if (paper.empty() || paper == kMarginsNotDefined) return false;
     return GetAxisMarginSum() >= GetPaperExtent(paper);
 }

@@ -148,8 +148,7 @@ void CFinishingBitmapTT::NewLine(Working& working)
 
 bool CFinishingBitmapTT::SettingLine(Working& working, const std::string& feature)
 {
-    std::string option;
-    if (dataMgr_ == nullptr || dataMgr_->GetOptionA(feature, option) != S_OK) option.clear();
+    const std::string option = CurrentSettingOrEmpty(dataMgr_, feature);
     NewLine(working);
     return AppendSetting(working, feature, option);
 }

@@ -9,6 +9,7 @@
 #include "idatamgr.h"
 #include "sppages/spdisplayinfo.h"
 #include "sppages/spelement.h"
+#include "settingread.h"
 
 namespace Kvpf {
 
@@ -150,9 +151,7 @@ void SPConstraintChecker::RunCheck(const SPCheckRow& row, const CSPElement* elem
     if (row.twin != nullptr && dataMgr_ != nullptr) {
         // The twin follows its source after every element, whatever the
         // element is; an undeclared source copies its empty value.
-        std::string value;
-        if (dataMgr_->GetOptionA(row.flag, value) != S_OK) value.clear();
-        dataMgr_->SetOptionA(row.twin, value);
+        dataMgr_->SetOptionA(row.twin, CurrentSettingOrEmpty(dataMgr_, row.flag));
     }
 }
 
