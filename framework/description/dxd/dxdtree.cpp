@@ -86,6 +86,13 @@ std::size_t InternHash(std::string_view text)
     return static_cast<std::size_t>(XXH3_64bits(text.data(), text.size()));
 }
 
+// Whether [pos, pos + length) of text is a whole dot-separated component.
+bool IsWholeViewComponent(std::string_view text, std::size_t pos, std::size_t length)
+{
+    if (pos > text.size() || length > text.size() - pos) return false;
+    return (pos == 0 || text[pos - 1] == '.') && (pos + length == text.size() || text[pos + length] == '.');
+}
+
 // The same file may be named with other letter case or slashes; the include
 // depth limit catches every other spelling.
 bool SamePath(std::u16string a, std::u16string b)
@@ -261,13 +268,13 @@ void CDxdTree::Parse(const std::u16string& path)
 void CDxdTree::ParseStatements(const std::u16string& path)
 {
     while (lexer_->ReadStatement()) {
-        const std::string& command = lexer_->Token(0);
+        const std::string_view command = lexer_->Token(0);
         if (IsIncludeKey(command)) {
             IncludeFile(path, lexer_->Token(1));
         } else if (IsDefineKey(command)) {
-            const std::string& name = lexer_->Token(1);
-            const std::string& body = lexer_->Token(2);
-            if (macros_.try_emplace(name, body).second) {
+            const std::string_view name = lexer_->Token(1);
+            const std::string_view body = lexer_->Token(2);
+            if (macros_.try_emplace(std::string(name), body).second) {
                 macroLengths_ |= MacroLengthBit(name.size());
                 Charge(kNodeCost + name.size() + body.size());
             }
@@ -294,9 +301,9 @@ void CDxdTree::ParseStatements(const std::u16string& path)
     }
 }
 
-void CDxdTree::IncludeFile(const std::u16string& including, const std::string& name)
+void CDxdTree::IncludeFile(const std::u16string& including, std::string_view name)
 {
-    const std::u16string wideName = Utf8ToWide(name);
+    const std::u16string wideName = Utf8ToWide(std::string(name));
     const std::u16string path = GetDirectoryOf(including) + wideName;
     // Included files live beside the including one: a name that is rooted,
     // names a drive or climbs out with ".." could reach any file.
@@ -323,6 +330,8 @@ void CDxdTree::IncludeFile(const std::u16string& including, const std::string& n
     const SetAside restore{*this};
     Parse(path);
 }
+
+std::string_view CDxdTree::Token(int index) const { return lexer_->Token(index); }
 
 std::string CDxdTree::ErrorPosition() const
 {
@@ -546,24 +555,21 @@ bool CDxdTree::IsBlockKey(const std::string& key) const
            k == "*Menu:"sv || k == "*Constraint:"sv || k == "*MenuSeparator:"sv;
 }
 
-bool CDxdTree::IsOpenBrace(const std::string& token) const { return token.size() == 1 && token[0] == '{'; }
-bool CDxdTree::IsCloseBrace(const std::string& token) const { return token.size() == 1 && token[0] == '}'; }
-bool CDxdTree::IsKeyToken(const std::string& token) const { return !token.empty() && token.back() == ':'; }
+bool CDxdTree::IsOpenBrace(std::string_view token) const { return token.size() == 1 && token[0] == '{'; }
+bool CDxdTree::IsCloseBrace(std::string_view token) const { return token.size() == 1 && token[0] == '}'; }
+bool CDxdTree::IsKeyToken(std::string_view token) const { return !token.empty() && token.back() == ':'; }
 
 bool CDxdTree::ReadStatement() { return lexer_->ReadStatement(); }
 
 int CDxdTree::SkipComment(int ch, int state) { return lexer_->SkipComment(ch, state); }
 
-bool CDxdTree::IsIncludeKey(const std::string& token) const
-{
-    return std::string_view(token) == "*INCLUDE:"sv || std::string_view(token) == "#INCLUDE"sv;
-}
+bool CDxdTree::IsIncludeKey(std::string_view token) const { return token == "*INCLUDE:"sv || token == "#INCLUDE"sv; }
 
-bool CDxdTree::IsDefineKey(const std::string& token) const { return std::string_view(token) == "#DEFINE"sv; }
+bool CDxdTree::IsDefineKey(std::string_view token) const { return token == "#DEFINE"sv; }
 
-std::string CDxdTree::ExpandMacros(const std::string& value) const { return Expand(value); }
+std::string CDxdTree::ExpandMacros(const std::string& value) const { return std::string(Expand(value)); }
 
-const std::string& CDxdTree::Expand(const std::string& value) const
+std::string_view CDxdTree::Expand(std::string_view value) const
 {
     if (macros_.empty()) return value;
     // Calls each(component, macro body or null, whether it is the last one)
@@ -572,14 +578,14 @@ const std::string& CDxdTree::Expand(const std::string& value) const
         std::size_t start = 0;
         for (;;) {
             const std::size_t dot = value.find('.', start);
-            const std::size_t length = (dot == std::string::npos ? value.size() : dot) - start;
+            const std::size_t length = (dot == std::string_view::npos ? value.size() : dot) - start;
             const std::string_view component(value.data() + start, length);
             // Most components are longer than any macro name: no lookup.
             const auto macro =
                 (macroLengths_ & MacroLengthBit(length)) != 0 ? macros_.find(component) : macros_.end();
-            const bool whole = macro != macros_.end() && IsWholeComponent(value, start, length);
-            each(component, whole ? &macro->second : nullptr, dot == std::string::npos);
-            if (dot == std::string::npos) break;
+            const bool whole = macro != macros_.end() && IsWholeViewComponent(value, start, length);
+            each(component, whole ? &macro->second : nullptr, dot == std::string_view::npos);
+            if (dot == std::string_view::npos) break;
             start = dot + 1;
         }
     };
@@ -605,8 +611,7 @@ const std::string& CDxdTree::Expand(const std::string& value) const
 
 bool CDxdTree::IsWholeComponent(const std::string& text, std::size_t pos, std::size_t length) const
 {
-    if (pos > text.size() || length > text.size() - pos) return false;
-    return (pos == 0 || text[pos - 1] == '.') && (pos + length == text.size() || text[pos + length] == '.');
+    return IsWholeViewComponent(text, pos, length);
 }
 
 std::vector<std::string> CDxdTree::SplitAtDots(const std::string& text) const
