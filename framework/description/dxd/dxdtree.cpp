@@ -36,9 +36,9 @@ std::uint64_t Mix(std::uint64_t x)
     return x ^ (x >> 33);
 }
 
-std::uint64_t KeyHash(const std::string* key) { return Mix(reinterpret_cast<std::uintptr_t>(key)) | 1; }
+std::uint64_t KeyHash(const DxdInternedText* key) { return Mix(reinterpret_cast<std::uintptr_t>(key)) | 1; }
 
-std::uint64_t PairHash(const std::string* key, const std::string* value)
+std::uint64_t PairHash(const DxdInternedText* key, const DxdInternedText* value)
 {
     return Mix(reinterpret_cast<std::uintptr_t>(key) * 0x9E3779B97F4A7C15ull ^
                reinterpret_cast<std::uintptr_t>(value)) | 1;
@@ -157,14 +157,15 @@ CParseNode* CDxdTree::NewNode()
     return node;
 }
 
-const std::string* CDxdTree::Intern(std::string_view text)
+const DxdInternedText* CDxdTree::Intern(std::string_view text)
 {
     const std::size_t hash = InternHash(text);
     std::size_t mask = internSlots_.size() - 1;
     std::size_t i = hash & mask;
     for (; internSlots_[i].text != nullptr; i = (i + 1) & mask)
-        if (internSlots_[i].hash == hash && *internSlots_[i].text == text) return internSlots_[i].text;
-    const std::string* added = &strings_.emplace_back(text);
+        if (internSlots_[i].hash == hash && internSlots_[i].text->text == text) return internSlots_[i].text;
+    const DxdInternedText* added =
+        &strings_.emplace_back(DxdInternedText{std::string(text), static_cast<std::uint32_t>(strings_.size())});
     if ((strings_.size() + 1) * 2 > internSlots_.size()) {
         std::vector<InternSlot> old(internSlots_.size() * 2);
         old.swap(internSlots_);
@@ -182,22 +183,22 @@ const std::string* CDxdTree::Intern(std::string_view text)
     return added;
 }
 
-const std::string* CDxdTree::InternKey(std::string_view text)
+const DxdInternedText* CDxdTree::InternKey(std::string_view text)
 {
     const std::size_t slot =
         text.empty() ? 0 : (text.size() * 31 + static_cast<unsigned char>(text[1 % text.size()]) * 7 +
                             static_cast<unsigned char>(text.back())) % kKeyCache;
-    const std::string*& cached = keyCache_[slot];
-    if (cached == nullptr || *cached != text) cached = Intern(text);
+    const DxdInternedText*& cached = keyCache_[slot];
+    if (cached == nullptr || cached->text != text) cached = Intern(text);
     return cached;
 }
 
-const std::string* CDxdTree::FindInterned(std::string_view text) const
+const DxdInternedText* CDxdTree::FindInterned(std::string_view text) const
 {
     const std::size_t hash = InternHash(text);
     const std::size_t mask = internSlots_.size() - 1;
     for (std::size_t i = hash & mask; internSlots_[i].text != nullptr; i = (i + 1) & mask)
-        if (internSlots_[i].hash == hash && *internSlots_[i].text == text) return internSlots_[i].text;
+        if (internSlots_[i].hash == hash && internSlots_[i].text->text == text) return internSlots_[i].text;
     return nullptr;
 }
 
@@ -391,15 +392,15 @@ void CDxdTree::AddNode(const std::string& key, const std::string& value)
     AddInterned(Intern(key), Intern(value));
 }
 
-void CDxdTree::AddInterned(const std::string* key, const std::string* value)
+void CDxdTree::AddInterned(const DxdInternedText* key, const DxdInternedText* value)
 {
-    if (IsMultiNodeKey(*key)) {
+    if (IsMultiNodeKey(key->text)) {
         if (FindInGroup(key, value)) return;
     } else if (FindInGroup(key, nullptr)) {
-        if (current_->firstChild_ == nullptr && !IsBlockKey(*key)) {
+        if (current_->firstChild_ == nullptr && !IsBlockKey(key->text)) {
             current_->value_ = value;
             IndexCurrentNode();
-            Charge(value->size());
+            Charge(value->text.size());
             return;
         }
         if (FindInGroup(key, value)) {
@@ -412,7 +413,7 @@ void CDxdTree::AddInterned(const std::string* key, const std::string* value)
     current_->key_ = key;
     current_->value_ = value;
     IndexCurrentNode();
-    Charge(key->size() + value->size());
+    Charge(key->text.size() + value->text.size());
 }
 
 bool CDxdTree::IsCompiledFile(const std::u16string& path)
@@ -481,18 +482,18 @@ void CDxdTree::SetValue(const std::string& value)
 
 bool CDxdTree::FindNode(const std::string& key, const std::string& value)
 {
-    const std::string* k = FindInterned(key);
-    const std::string* v = FindInterned(value);
+    const DxdInternedText* k = FindInterned(key);
+    const DxdInternedText* v = FindInterned(value);
     return k != nullptr && v != nullptr && FindInGroup(k, v);
 }
 
 bool CDxdTree::FindKey(const std::string& key)
 {
-    const std::string* k = FindInterned(key);
+    const DxdInternedText* k = FindInterned(key);
     return k != nullptr && FindInGroup(k, nullptr);
 }
 
-bool CDxdTree::FindInGroup(const std::string* key, const std::string* value)
+bool CDxdTree::FindInGroup(const DxdInternedText* key, const DxdInternedText* value)
 {
     const bool pair = value != nullptr;
     if (!GroupMayHold(pair ? PairHash(key, value) : KeyHash(key), pair)) return false;

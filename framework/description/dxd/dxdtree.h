@@ -115,7 +115,7 @@ public:
     // next statement is read.
     std::string_view Token(int index) const;
     // How many distinct keys and values the tree has held (those of dropped
-    // groups included).
+    // groups included); their numbers (DxdInternedText) run below it.
     std::size_t InternedCount() const { return strings_.size(); }
 
 private:
@@ -141,15 +141,15 @@ private:
     // The tree's one copy of a string; Find only looks (null when absent).
     // InternKey first asks a small cache of recent keys (a description uses
     // a few dozen), which stays in the processor's cache.
-    const std::string* Intern(std::string_view text);
-    const std::string* InternKey(std::string_view text);
-    const std::string* FindInterned(std::string_view text) const;
+    const DxdInternedText* Intern(std::string_view text);
+    const DxdInternedText* InternKey(std::string_view text);
+    const DxdInternedText* FindInterned(std::string_view text) const;
     // The value with its macros expanded: the value itself when no macro
     // applies, else a view of a buffer valid until the next call.
     std::string_view Expand(std::string_view value) const;
     // AddNode and its searches over interned strings (a null value: FindKey).
-    void AddInterned(const std::string* key, const std::string* value);
-    bool FindInGroup(const std::string* key, const std::string* value);
+    void AddInterned(const DxdInternedText* key, const DxdInternedText* value);
+    bool FindInGroup(const DxdInternedText* key, const DxdInternedText* value);
     // Group lookup aid (see CParseNode::GroupIndex).
     bool GroupMayHold(std::uint64_t hash, bool pair) const;
     void IndexCurrentNode();
@@ -172,13 +172,13 @@ private:
     // open-addressing table over them (hash, string), doubled at half full.
     struct InternSlot {
         std::size_t hash = 0;
-        const std::string* text = nullptr;
+        const DxdInternedText* text = nullptr;
     };
-    std::deque<std::string> strings_;
+    std::deque<DxdInternedText> strings_;
     std::vector<InternSlot> internSlots_ = std::vector<InternSlot>(8192);
     static constexpr std::size_t kKeyCache = 64;
-    const std::string* keyCache_[kKeyCache] = {};
-    const std::string* empty_ = nullptr;
+    const DxdInternedText* keyCache_[kKeyCache] = {};
+    const DxdInternedText* empty_ = nullptr;
     mutable std::string expanded_;
     CParseNode* root_ = nullptr;
     int blockDepth_ = 0;
