@@ -67,20 +67,30 @@ bool Matches(std::u16string_view pattern, std::u16string_view name)
     return reach[name.size()] != 0;
 }
 
-bool Fill(const std::string& folder, const std::string& name, WIN32_FIND_DATAW& data)
+// One status call per entry, relative to the open folder: the entry's name
+// is not walked from the root again, and the creation time comes with the
+// rest.
+bool Fill(int folderFd, const std::string& name, WIN32_FIND_DATAW& data)
 {
     std::u16string wide = machine::FromUtf8(name);
     if (wide.size() >= MAX_PATH) return false;
-    std::string full = folder.empty() ? name : folder + "/" + name;
+    struct statx sx {};
+    if (::statx(folderFd, name.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
+    const auto time = [](const struct statx_timestamp& t) {
+        struct timespec ts {};
+        ts.tv_sec = static_cast<time_t>(t.tv_sec);
+        ts.tv_nsec = static_cast<long>(t.tv_nsec);
+        return platform::ToFileTime(ts);
+    };
     struct stat st {};
-    if (::stat(full.c_str(), &st) != 0) return false;
+    st.st_mode = sx.stx_mode;
     std::memset(&data, 0, sizeof data);
     data.dwFileAttributes = platform::AttributesOf(st);
-    data.ftCreationTime = platform::CreationTimeOf(-1, full.c_str(), st);
-    data.ftLastAccessTime = platform::ToFileTime(st.st_atim);
-    data.ftLastWriteTime = platform::ToFileTime(st.st_mtim);
+    data.ftCreationTime = time((sx.stx_mask & STATX_BTIME) != 0 ? sx.stx_btime : sx.stx_mtime);
+    data.ftLastAccessTime = time(sx.stx_atime);
+    data.ftLastWriteTime = time(sx.stx_mtime);
     if (!S_ISDIR(st.st_mode)) {
-        auto size = static_cast<ULONGLONG>(st.st_size);
+        auto size = static_cast<ULONGLONG>(sx.stx_size);
         data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
         data.nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
     }
@@ -109,8 +119,17 @@ PLATFORM_API HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW
         } else {
             folder = ".";
         }
-        std::string check;
-        if (!platform::ToHostPath(lpFileName, check, true)) return INVALID_HANDLE_VALUE;
+        // The whole name is checked as a name with wildcards. With a folder
+        // already resolved (and kept on its drive), that leaves the pattern's
+        // characters: resolving the pattern as a path would list the folder
+        // once more for nothing.
+        if (folderName.empty()) {
+            std::string check;
+            if (!platform::ToHostPath(lpFileName, check, true)) return INVALID_HANDLE_VALUE;
+        } else if (platform::HasInvalidNameChar(pattern, true)) {
+            SetLastError(ERROR_INVALID_NAME);
+            return INVALID_HANDLE_VALUE;
+        }
         if (pattern.empty()) {
             SetLastError(ERROR_FILE_NOT_FOUND);
             return INVALID_HANDLE_VALUE;
@@ -132,7 +151,7 @@ PLATFORM_API HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW
             if (driveRoot && (name == "." || name == "..")) continue;
             if (!Matches(pattern, machine::FromUtf8(name))) continue;
             WIN32_FIND_DATAW data;
-            if (Fill(folder, name, data)) search->entries.push_back(data);
+            if (Fill(::dirfd(dir), name, data)) search->entries.push_back(data);
         }
         ::closedir(dir);
         // In the order the real system lists a folder: "." and ".." first, then the names

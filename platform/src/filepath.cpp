@@ -46,6 +46,13 @@ void EnsureSystemDrive()
 
 }  // namespace
 
+bool HasInvalidNameChar(std::u16string_view name, bool allowWildcards)
+{
+    for (char16_t c : name)
+        if (IsInvalidNameChar(c, allowWildcards)) return true;
+    return false;
+}
+
 bool ToHostPath(LPCWSTR name, std::string& host, bool allowWildcards)
 {
     if (name == nullptr) {
@@ -61,11 +68,9 @@ bool ToHostPath(LPCWSTR name, std::string& host, bool allowWildcards)
     if (rest.substr(0, 4) == u"\\\\?\\") rest.remove_prefix(4);
     bool hasDrive = rest.size() >= 2 && rest[1] == u':';
     if (hasDrive) rest.remove_prefix(2);
-    for (char16_t c : rest) {
-        if (IsInvalidNameChar(c, allowWildcards)) {
-            SetLastError(ERROR_INVALID_NAME);
-            return false;
-        }
+    if (HasInvalidNameChar(rest, allowWildcards)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
     }
     if (hasDrive && (path[path.size() - rest.size() - 2] | 0x20) == u'c') EnsureSystemDrive();
     host = machine::HostPath(path);

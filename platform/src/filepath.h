@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "win/types.h"
@@ -18,6 +19,9 @@ namespace platform {
 // with characters no Windows name may hold or with wildcards unless
 // `allowWildcards` (ERROR_INVALID_NAME), or one that leaves its drive.
 bool ToHostPath(LPCWSTR name, std::string& host, bool allowWildcards = false);
+// True when a character of name cannot stand in a file name ('*' and '?'
+// only count when wildcards are not allowed).
+bool HasInvalidNameChar(std::u16string_view name, bool allowWildcards);
 
 // Folder of a host path ("." for a bare name: the current folder).
 std::string HostParent(const std::string& host);

@@ -21,65 +21,6 @@ namespace {
 constexpr DWORD kNodeSize = sizeof(DxdImageNode);
 constexpr DWORD kStringEntrySize = sizeof(DWORD);
 
-// Numbers the distinct strings of a tree in the order they are first seen.
-// The tree interns its keys and values (equal strings are one object), so a
-// string is known by its address. Open addressing over pointers into the
-// tree (which outlives the compile); made once at the size the tree's count
-// of strings asks for (no image holds more than kMaxStrings + 1), so that
-// no page of it is faulted in twice by growing.
-class StringNumbers {
-public:
-    // expected: how many strings there may be (the table is made large
-    // enough for them at once).
-    explicit StringNumbers(std::size_t expected) : slots_(std::bit_ceil(std::max<std::size_t>(expected * 2, 4096)))
-    {
-        strings_.reserve(expected);
-    }
-
-    DWORD Number(const std::string& text)
-    {
-        auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&text));
-        address = (address ^ (address >> 29)) * 0xBF58476D1CE4E5B9ull;
-        const auto hash = static_cast<std::uint32_t>(address >> 32);
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-            Slot& slot = slots_[i];
-            if (slot.index == kFree) {
-                slot = {hash, static_cast<DWORD>(strings_.size())};
-                strings_.push_back(&text);
-                if (strings_.size() * 10 > slots_.size() * 7) Grow();
-                return static_cast<DWORD>(strings_.size() - 1);
-            }
-            if (strings_[slot.index] == &text) return slot.index;
-        }
-    }
-
-    const std::vector<const std::string*>& Strings() const { return strings_; }
-
-private:
-    static constexpr DWORD kFree = 0xFFFFFFFFu;
-    struct Slot {
-        std::uint32_t hash = 0;
-        DWORD index = kFree;
-    };
-
-    void Grow()
-    {
-        std::vector<Slot> old(slots_.size() * 2);
-        old.swap(slots_);
-        const std::size_t mask = slots_.size() - 1;
-        for (const Slot& slot : old) {
-            if (slot.index == kFree) continue;
-            std::size_t i = slot.hash & mask;
-            while (slots_[i].index != kFree) i = (i + 1) & mask;
-            slots_[i] = slot;
-        }
-    }
-
-    std::vector<Slot> slots_;
-    std::vector<const std::string*> strings_;
-};
-
 // A string being put in order: its bytes, its first-seen number, and the
 // eight bytes it is being ordered on.
 struct ImageSortItem {
@@ -197,49 +138,55 @@ std::string_view CDxdImage::String(WORD id) const
 CDxdImage::CDxdImage(const CDxdTree& tree)
 {
     // The one pass over the tree: breadth-first over the groups, in the order
-    // in which they are written, giving every entry its index and every key
-    // and value a provisional string number (first seen first). The list of
+    // in which they are written, giving every entry its index and noting the
+    // tree's numbers of its key and value (see DxdInternedText). The list of
     // group heads doubles as the queue. Nodes under an empty leading node (a
-    // block opened before any key line) are not part of the image.
+    // block opened before any key line) are not part of the image. The nodes
+    // are read directly: the walk touches every one of them.
     std::vector<const CParseNode*> heads{tree.GetRoot()};
-    StringNumbers numbers(std::min<std::size_t>(tree.InternedCount(), std::size_t{kMaxStrings} + 1));
-    std::vector<WORD> refs;  // provisional numbers of key and value, node by node
-    const auto number = [&](const std::string& text) {
-        const DWORD n = numbers.Number(text);
-        if (n >= kMaxStrings) ThrowTooManyStrings();
-        return static_cast<WORD>(n);
-    };
+    std::vector<const DxdInternedText*> textOf(tree.InternedCount());  // by number, once used
+    std::vector<std::uint32_t> refs;  // numbers of key and value, node by node
     std::vector<std::uint64_t> parentOf{0};  // per group: the entry that points at it
     std::vector<std::uint64_t> endOf;        // per group: its end entry
     std::uint64_t entries = 1;               // entry 0
     for (std::size_t g = 0; g < heads.size(); ++g) {
-        for (const CParseNode* node = heads[g]->GetNext(); node != nullptr; node = node->GetNext()) {
-            refs.push_back(number(node->GetKey()));
-            refs.push_back(number(node->GetValue()));
-            if (node->GetFirstChild() != nullptr) {
-                heads.push_back(node->GetFirstChild());
+        for (const CParseNode* node = heads[g]->next_; node != nullptr; node = node->next_) {
+            const DxdInternedText* key = node->key_;
+            const DxdInternedText* value = node->value_;
+            textOf[key->number] = key;
+            textOf[value->number] = value;
+            refs.push_back(key->number);
+            refs.push_back(value->number);
+            if (node->firstChild_ != nullptr) {
+                heads.push_back(node->firstChild_);
                 parentOf.push_back(entries);
             }
             ++entries;
         }
         endOf.push_back(entries++);
     }
-    const std::vector<const std::string*>& distinct = numbers.Strings();
 
-    // String ids in ascending bytewise order (see ImageSortStrings).
-    std::vector<ImageSortItem> keys(distinct.size());
-    for (DWORD i = 0; i < keys.size(); ++i) keys[i] = {0, false, i, distinct[i]->data(), distinct[i]->size()};
-    ImageSortStrings(keys.data(), keys.data() + keys.size());
-    std::vector<WORD> idOf(distinct.size());
-    std::vector<WORD> hashOf(distinct.size());
+    // The strings the nodes use (a tree also keeps those of values replaced
+    // and groups dropped), with their ids in ascending bytewise order (see
+    // ImageSortStrings).
+    std::vector<ImageSortItem> keys;
     std::uint64_t poolSize = 0;
+    for (std::size_t n = 0; n < textOf.size(); ++n) {
+        if (textOf[n] == nullptr) continue;
+        if (keys.size() == kMaxStrings) ThrowTooManyStrings();
+        const std::string& text = textOf[n]->text;
+        keys.push_back({0, false, static_cast<DWORD>(n), text.data(), text.size()});
+        poolSize += text.size() + 1;
+    }
+    ImageSortStrings(keys.data(), keys.data() + keys.size());
+    std::vector<WORD> idOf(textOf.size());
+    std::vector<WORD> hashOf(textOf.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
         idOf[keys[i].index] = static_cast<WORD>(i + 1);
-        hashOf[keys[i].index] = DxdNodeHash(*distinct[keys[i].index]);
-        poolSize += distinct[keys[i].index]->size() + 1;
+        hashOf[keys[i].index] = DxdNodeHash(std::string_view(keys[i].text, keys[i].size));
     }
 
-    const std::uint64_t stringCount = distinct.size() + 1;
+    const std::uint64_t stringCount = keys.size() + 1;
     const std::uint64_t stringTableOffset = kHeaderSize + entries * kNodeSize;
     const std::uint64_t poolOffset = stringTableOffset + stringCount * kStringEntrySize;
     const std::uint64_t totalSize = poolOffset + poolSize;
@@ -266,10 +213,9 @@ CDxdImage::CDxdImage(const CDxdTree& tree)
     table[0] = static_cast<DWORD>(stringCount);
     DWORD offset = 0;
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        const std::string& text = *distinct[keys[i].index];
         table[i + 1] = offset;
-        std::memcpy(pool + offset, text.data(), text.size());
-        offset += static_cast<DWORD>(text.size() + 1);
+        std::memcpy(pool + offset, keys[i].text, keys[i].size);
+        offset += static_cast<DWORD>(keys[i].size + 1);
     }
 
     // Node table, from what the pass recorded: each group where the pass put
@@ -281,8 +227,8 @@ CDxdImage::CDxdImage(const CDxdTree& tree)
         nodes[parentOf[g]].firstChild = static_cast<DWORD>(start);
         for (std::uint64_t i = start; i < endOf[g]; ++i) {
             DxdImageNode& entry = nodes[i];
-            const DWORD key = refs[ref++];
-            const DWORD value = refs[ref++];
+            const std::uint32_t key = refs[ref++];
+            const std::uint32_t value = refs[ref++];
             entry.keyId = idOf[key];
             entry.valueId = idOf[value];
             entry.keyHash = hashOf[key];

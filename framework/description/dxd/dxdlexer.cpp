@@ -89,6 +89,8 @@ bool CDxdLexer::OpenFile(const std::u16string& path)
 
 void CDxdLexer::CloseFile()
 {
+    // The tokens may be views of the text.
+    for (TokenText& token : tokens_) token.Clear();
     text_.reset();
     next_ = end_ = nullptr;
     open_ = false;
@@ -102,7 +104,7 @@ std::string CDxdLexer::StatementPosition() const
 
 bool CDxdLexer::ReadStatement()
 {
-    for (std::string& token : tokens_) token.clear();
+    for (TokenText& token : tokens_) token.Clear();
     tokenIndex_ = 0;
     parenDepth_ = 0;
     escape_ = false;
@@ -149,8 +151,8 @@ bool CDxdLexer::TakePlainRun(int state)
     if (stop == next_) return false;
     const auto run = static_cast<std::size_t>(stop - next_);
     if (state != kStateBetween) {
-        if (tokenIndex_ == 0 && tokens_[0].empty()) MarkTokenStart();
-        tokens_[tokenIndex_].append(reinterpret_cast<const char*>(next_), run);
+        if (tokenIndex_ == 0 && tokens_[0].Empty()) MarkTokenStart();
+        tokens_[tokenIndex_].Append(reinterpret_cast<const char*>(next_), run, end_);
         // Only a quoted token holds line ends.
         if (state == kStateQuotes) line_ += static_cast<int>(std::count(next_, stop, BYTE{'\n'}));
     }

@@ -16,8 +16,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "win/types.h"
 
@@ -49,10 +51,13 @@ public:
     // True once the read of the open file failed before its end.
     bool HasFailed() const { return open_ && failed_; }
 
-    // Reads one statement into the token buffers; false only when the file
-    // was already at its end.
+    // Reads one statement; false only when the file was already at its end.
     bool ReadStatement();
-    const std::string& Token(int index) const { return tokens_[index]; }
+    // A token of the last statement (index 0-2), valid until the next
+    // ReadStatement or CloseFile. Most tokens are a view of the file's text;
+    // one whose bytes are not one run of the text (an escape in quotes,
+    // blanks dropped in parentheses, a comment inside) is built in a buffer.
+    std::string_view Token(int index) const { return tokens_[index].View(); }
 
     // The byte steps below run for every byte outside a plain run: the
     // common cases are inline, the rare ones out of line.
@@ -95,8 +100,15 @@ public:
     {
         // Zero bytes and the end-of-file mark (-1) are never part of a token.
         if (ch <= 0 || tokenIndex < 0 || tokenIndex > 2) return;
-        if (tokenIndex == 0 && tokens_[0].empty()) MarkTokenStart();
-        tokens_[tokenIndex].push_back(static_cast<char>(ch));
+        TokenText& token = tokens_[tokenIndex];
+        if (tokenIndex == 0 && token.Empty()) MarkTokenStart();
+        // The byte just taken normally stands right after the view (or, for
+        // a new token, right before the next byte): the view grows over it.
+        const char c = static_cast<char>(ch);
+        const auto* last = reinterpret_cast<const char*>(next_) - 1;
+        if (!token.Empty()) token.Append(&c, 1, end_);
+        else if (next_ != nullptr && next_ > text_.get() && *last == c) token.Start(last);
+        else token.Copy(&c, 1);
     }
 
     // The file being read (as given to OpenFile) and the line the reading
@@ -117,7 +129,70 @@ private:
     // Bytes of the file taken so far.
     std::uint64_t Offset() const { return static_cast<std::uint64_t>(next_ - text_.get()); }
 
-    std::string tokens_[3];
+    // One token: a view [begin, begin + size) of the text while its bytes
+    // are the text's bytes, else the buffer. Growing the view by a byte only
+    // when the text holds that very byte next keeps the view's content
+    // exactly the token, wherever the byte was taken from.
+    class TokenText {
+    public:
+        bool Empty() const { return size_ == 0; }
+        void Clear()
+        {
+            begin_ = nullptr;
+            size_ = 0;
+            owned_ = false;
+        }
+        void Start(const char* at)
+        {
+            begin_ = at;
+            size_ = 1;
+        }
+        // Adds bytes of the text; end is the end of the text (a view never
+        // passes it).
+        void Append(const char* bytes, std::size_t count, const BYTE* end)
+        {
+            if (!owned_) {
+                if (size_ == 0) {
+                    begin_ = bytes;
+                    size_ = count;
+                    return;
+                }
+                const char* after = begin_ + size_;
+                if (after == bytes ||
+                    (static_cast<std::size_t>(reinterpret_cast<const char*>(end) - after) >= count &&
+                     std::memcmp(after, bytes, count) == 0)) {
+                    size_ += count;
+                    return;
+                }
+                buffer_.assign(begin_, size_);
+                owned_ = true;
+            }
+            buffer_.append(bytes, count);
+            size_ = buffer_.size();
+        }
+        // Adds bytes from outside the text: the token is built in the buffer.
+        void Copy(const char* bytes, std::size_t count)
+        {
+            if (!owned_) {
+                buffer_.assign(begin_ == nullptr ? "" : begin_, size_);
+                owned_ = true;
+            }
+            buffer_.append(bytes, count);
+            size_ = buffer_.size();
+        }
+        std::string_view View() const
+        {
+            return owned_ ? std::string_view(buffer_) : std::string_view(begin_, size_);
+        }
+
+    private:
+        const char* begin_ = nullptr;
+        std::size_t size_ = 0;
+        bool owned_ = false;
+        std::string buffer_;
+    };
+
+    TokenText tokens_[3];
     int tokenIndex_ = 0;
     int parenDepth_ = 0;
     int pushback_ = -1;

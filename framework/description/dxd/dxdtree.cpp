@@ -36,9 +36,9 @@ std::uint64_t Mix(std::uint64_t x)
     return x ^ (x >> 33);
 }
 
-std::uint64_t KeyHash(const std::string* key) { return Mix(reinterpret_cast<std::uintptr_t>(key)) | 1; }
+std::uint64_t KeyHash(const DxdInternedText* key) { return Mix(reinterpret_cast<std::uintptr_t>(key)) | 1; }
 
-std::uint64_t PairHash(const std::string* key, const std::string* value)
+std::uint64_t PairHash(const DxdInternedText* key, const DxdInternedText* value)
 {
     return Mix(reinterpret_cast<std::uintptr_t>(key) * 0x9E3779B97F4A7C15ull ^
                reinterpret_cast<std::uintptr_t>(value)) | 1;
@@ -84,6 +84,13 @@ std::uint64_t MacroLengthBit(std::size_t length) { return std::uint64_t{1} << st
 std::size_t InternHash(std::string_view text)
 {
     return static_cast<std::size_t>(XXH3_64bits(text.data(), text.size()));
+}
+
+// Whether [pos, pos + length) of text is a whole dot-separated component.
+bool IsWholeViewComponent(std::string_view text, std::size_t pos, std::size_t length)
+{
+    if (pos > text.size() || length > text.size() - pos) return false;
+    return (pos == 0 || text[pos - 1] == '.') && (pos + length == text.size() || text[pos + length] == '.');
 }
 
 // The same file may be named with other letter case or slashes; the include
@@ -150,14 +157,15 @@ CParseNode* CDxdTree::NewNode()
     return node;
 }
 
-const std::string* CDxdTree::Intern(std::string_view text)
+const DxdInternedText* CDxdTree::Intern(std::string_view text)
 {
     const std::size_t hash = InternHash(text);
     std::size_t mask = internSlots_.size() - 1;
     std::size_t i = hash & mask;
     for (; internSlots_[i].text != nullptr; i = (i + 1) & mask)
-        if (internSlots_[i].hash == hash && *internSlots_[i].text == text) return internSlots_[i].text;
-    const std::string* added = &strings_.emplace_back(text);
+        if (internSlots_[i].hash == hash && internSlots_[i].text->text == text) return internSlots_[i].text;
+    const DxdInternedText* added =
+        &strings_.emplace_back(DxdInternedText{std::string(text), static_cast<std::uint32_t>(strings_.size())});
     if ((strings_.size() + 1) * 2 > internSlots_.size()) {
         std::vector<InternSlot> old(internSlots_.size() * 2);
         old.swap(internSlots_);
@@ -175,22 +183,22 @@ const std::string* CDxdTree::Intern(std::string_view text)
     return added;
 }
 
-const std::string* CDxdTree::InternKey(std::string_view text)
+const DxdInternedText* CDxdTree::InternKey(std::string_view text)
 {
     const std::size_t slot =
         text.empty() ? 0 : (text.size() * 31 + static_cast<unsigned char>(text[1 % text.size()]) * 7 +
                             static_cast<unsigned char>(text.back())) % kKeyCache;
-    const std::string*& cached = keyCache_[slot];
-    if (cached == nullptr || *cached != text) cached = Intern(text);
+    const DxdInternedText*& cached = keyCache_[slot];
+    if (cached == nullptr || cached->text != text) cached = Intern(text);
     return cached;
 }
 
-const std::string* CDxdTree::FindInterned(std::string_view text) const
+const DxdInternedText* CDxdTree::FindInterned(std::string_view text) const
 {
     const std::size_t hash = InternHash(text);
     const std::size_t mask = internSlots_.size() - 1;
     for (std::size_t i = hash & mask; internSlots_[i].text != nullptr; i = (i + 1) & mask)
-        if (internSlots_[i].hash == hash && *internSlots_[i].text == text) return internSlots_[i].text;
+        if (internSlots_[i].hash == hash && internSlots_[i].text->text == text) return internSlots_[i].text;
     return nullptr;
 }
 
@@ -261,13 +269,13 @@ void CDxdTree::Parse(const std::u16string& path)
 void CDxdTree::ParseStatements(const std::u16string& path)
 {
     while (lexer_->ReadStatement()) {
-        const std::string& command = lexer_->Token(0);
+        const std::string_view command = lexer_->Token(0);
         if (IsIncludeKey(command)) {
             IncludeFile(path, lexer_->Token(1));
         } else if (IsDefineKey(command)) {
-            const std::string& name = lexer_->Token(1);
-            const std::string& body = lexer_->Token(2);
-            if (macros_.try_emplace(name, body).second) {
+            const std::string_view name = lexer_->Token(1);
+            const std::string_view body = lexer_->Token(2);
+            if (macros_.try_emplace(std::string(name), body).second) {
                 macroLengths_ |= MacroLengthBit(name.size());
                 Charge(kNodeCost + name.size() + body.size());
             }
@@ -294,9 +302,9 @@ void CDxdTree::ParseStatements(const std::u16string& path)
     }
 }
 
-void CDxdTree::IncludeFile(const std::u16string& including, const std::string& name)
+void CDxdTree::IncludeFile(const std::u16string& including, std::string_view name)
 {
-    const std::u16string wideName = Utf8ToWide(name);
+    const std::u16string wideName = Utf8ToWide(std::string(name));
     const std::u16string path = GetDirectoryOf(including) + wideName;
     // Included files live beside the including one: a name that is rooted,
     // names a drive or climbs out with ".." could reach any file.
@@ -323,6 +331,8 @@ void CDxdTree::IncludeFile(const std::u16string& including, const std::string& n
     const SetAside restore{*this};
     Parse(path);
 }
+
+std::string_view CDxdTree::Token(int index) const { return lexer_->Token(index); }
 
 std::string CDxdTree::ErrorPosition() const
 {
@@ -382,15 +392,15 @@ void CDxdTree::AddNode(const std::string& key, const std::string& value)
     AddInterned(Intern(key), Intern(value));
 }
 
-void CDxdTree::AddInterned(const std::string* key, const std::string* value)
+void CDxdTree::AddInterned(const DxdInternedText* key, const DxdInternedText* value)
 {
-    if (IsMultiNodeKey(*key)) {
+    if (IsMultiNodeKey(key->text)) {
         if (FindInGroup(key, value)) return;
     } else if (FindInGroup(key, nullptr)) {
-        if (current_->firstChild_ == nullptr && !IsBlockKey(*key)) {
+        if (current_->firstChild_ == nullptr && !IsBlockKey(key->text)) {
             current_->value_ = value;
             IndexCurrentNode();
-            Charge(value->size());
+            Charge(value->text.size());
             return;
         }
         if (FindInGroup(key, value)) {
@@ -403,7 +413,7 @@ void CDxdTree::AddInterned(const std::string* key, const std::string* value)
     current_->key_ = key;
     current_->value_ = value;
     IndexCurrentNode();
-    Charge(key->size() + value->size());
+    Charge(key->text.size() + value->text.size());
 }
 
 bool CDxdTree::IsCompiledFile(const std::u16string& path)
@@ -472,18 +482,18 @@ void CDxdTree::SetValue(const std::string& value)
 
 bool CDxdTree::FindNode(const std::string& key, const std::string& value)
 {
-    const std::string* k = FindInterned(key);
-    const std::string* v = FindInterned(value);
+    const DxdInternedText* k = FindInterned(key);
+    const DxdInternedText* v = FindInterned(value);
     return k != nullptr && v != nullptr && FindInGroup(k, v);
 }
 
 bool CDxdTree::FindKey(const std::string& key)
 {
-    const std::string* k = FindInterned(key);
+    const DxdInternedText* k = FindInterned(key);
     return k != nullptr && FindInGroup(k, nullptr);
 }
 
-bool CDxdTree::FindInGroup(const std::string* key, const std::string* value)
+bool CDxdTree::FindInGroup(const DxdInternedText* key, const DxdInternedText* value)
 {
     const bool pair = value != nullptr;
     if (!GroupMayHold(pair ? PairHash(key, value) : KeyHash(key), pair)) return false;
@@ -546,24 +556,21 @@ bool CDxdTree::IsBlockKey(const std::string& key) const
            k == "*Menu:"sv || k == "*Constraint:"sv || k == "*MenuSeparator:"sv;
 }
 
-bool CDxdTree::IsOpenBrace(const std::string& token) const { return token.size() == 1 && token[0] == '{'; }
-bool CDxdTree::IsCloseBrace(const std::string& token) const { return token.size() == 1 && token[0] == '}'; }
-bool CDxdTree::IsKeyToken(const std::string& token) const { return !token.empty() && token.back() == ':'; }
+bool CDxdTree::IsOpenBrace(std::string_view token) const { return token.size() == 1 && token[0] == '{'; }
+bool CDxdTree::IsCloseBrace(std::string_view token) const { return token.size() == 1 && token[0] == '}'; }
+bool CDxdTree::IsKeyToken(std::string_view token) const { return !token.empty() && token.back() == ':'; }
 
 bool CDxdTree::ReadStatement() { return lexer_->ReadStatement(); }
 
 int CDxdTree::SkipComment(int ch, int state) { return lexer_->SkipComment(ch, state); }
 
-bool CDxdTree::IsIncludeKey(const std::string& token) const
-{
-    return std::string_view(token) == "*INCLUDE:"sv || std::string_view(token) == "#INCLUDE"sv;
-}
+bool CDxdTree::IsIncludeKey(std::string_view token) const { return token == "*INCLUDE:"sv || token == "#INCLUDE"sv; }
 
-bool CDxdTree::IsDefineKey(const std::string& token) const { return std::string_view(token) == "#DEFINE"sv; }
+bool CDxdTree::IsDefineKey(std::string_view token) const { return token == "#DEFINE"sv; }
 
-std::string CDxdTree::ExpandMacros(const std::string& value) const { return Expand(value); }
+std::string CDxdTree::ExpandMacros(const std::string& value) const { return std::string(Expand(value)); }
 
-const std::string& CDxdTree::Expand(const std::string& value) const
+std::string_view CDxdTree::Expand(std::string_view value) const
 {
     if (macros_.empty()) return value;
     // Calls each(component, macro body or null, whether it is the last one)
@@ -572,14 +579,14 @@ const std::string& CDxdTree::Expand(const std::string& value) const
         std::size_t start = 0;
         for (;;) {
             const std::size_t dot = value.find('.', start);
-            const std::size_t length = (dot == std::string::npos ? value.size() : dot) - start;
+            const std::size_t length = (dot == std::string_view::npos ? value.size() : dot) - start;
             const std::string_view component(value.data() + start, length);
             // Most components are longer than any macro name: no lookup.
             const auto macro =
                 (macroLengths_ & MacroLengthBit(length)) != 0 ? macros_.find(component) : macros_.end();
-            const bool whole = macro != macros_.end() && IsWholeComponent(value, start, length);
-            each(component, whole ? &macro->second : nullptr, dot == std::string::npos);
-            if (dot == std::string::npos) break;
+            const bool whole = macro != macros_.end() && IsWholeViewComponent(value, start, length);
+            each(component, whole ? &macro->second : nullptr, dot == std::string_view::npos);
+            if (dot == std::string_view::npos) break;
             start = dot + 1;
         }
     };
@@ -605,8 +612,7 @@ const std::string& CDxdTree::Expand(const std::string& value) const
 
 bool CDxdTree::IsWholeComponent(const std::string& text, std::size_t pos, std::size_t length) const
 {
-    if (pos > text.size() || length > text.size() - pos) return false;
-    return (pos == 0 || text[pos - 1] == '.') && (pos + length == text.size() || text[pos + length] == '.');
+    return IsWholeViewComponent(text, pos, length);
 }
 
 std::vector<std::string> CDxdTree::SplitAtDots(const std::string& text) const

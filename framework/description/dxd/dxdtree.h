@@ -88,13 +88,13 @@ public:
     virtual bool FindKey(const std::string& key);                          // 14
     virtual bool IsMultiNodeKey(const std::string& key) const;             // 15
     virtual bool IsBlockKey(const std::string& key) const;                 // 16
-    virtual bool IsOpenBrace(const std::string& token) const;              // 17
-    virtual bool IsCloseBrace(const std::string& token) const;             // 18
-    virtual bool IsKeyToken(const std::string& token) const;               // 19
+    virtual bool IsOpenBrace(std::string_view token) const;                // 17
+    virtual bool IsCloseBrace(std::string_view token) const;               // 18
+    virtual bool IsKeyToken(std::string_view token) const;                 // 19
     virtual bool ReadStatement();                                          // 20
     virtual int SkipComment(int ch, int state);                            // 21
-    virtual bool IsIncludeKey(const std::string& token) const;             // 22
-    virtual bool IsDefineKey(const std::string& token) const;              // 23
+    virtual bool IsIncludeKey(std::string_view token) const;               // 22
+    virtual bool IsDefineKey(std::string_view token) const;                // 23
     virtual std::string ExpandMacros(const std::string& value) const;      // 24
     virtual bool IsWholeComponent(const std::string& text, std::size_t pos, std::size_t length) const;  // 25
     virtual std::vector<std::string> SplitAtDots(const std::string& text) const;  // 26
@@ -111,10 +111,11 @@ public:
     virtual int ClassifyChar(int ch) const;                                // 37
     virtual void AppendChar(int tokenIndex, int ch);                       // 38
 
-    // The tokens of the last statement read (index 0-2).
-    const std::string& Token(int index) const;
+    // The tokens of the last statement read (index 0-2), valid until the
+    // next statement is read.
+    std::string_view Token(int index) const;
     // How many distinct keys and values the tree has held (those of dropped
-    // groups included).
+    // groups included); their numbers (DxdInternedText) run below it.
     std::size_t InternedCount() const { return strings_.size(); }
 
 private:
@@ -125,7 +126,7 @@ private:
     };
 
     void ParseStatements(const std::u16string& path);
-    void IncludeFile(const std::u16string& including, const std::string& name);
+    void IncludeFile(const std::u16string& including, std::string_view name);
     // "<file>:<line>" of the statement being read, or the path of the Load
     // when no text file is being read.
     std::string ErrorPosition() const;
@@ -140,15 +141,15 @@ private:
     // The tree's one copy of a string; Find only looks (null when absent).
     // InternKey first asks a small cache of recent keys (a description uses
     // a few dozen), which stays in the processor's cache.
-    const std::string* Intern(std::string_view text);
-    const std::string* InternKey(std::string_view text);
-    const std::string* FindInterned(std::string_view text) const;
+    const DxdInternedText* Intern(std::string_view text);
+    const DxdInternedText* InternKey(std::string_view text);
+    const DxdInternedText* FindInterned(std::string_view text) const;
     // The value with its macros expanded: the value itself when no macro
-    // applies, else a buffer valid until the next call.
-    const std::string& Expand(const std::string& value) const;
+    // applies, else a view of a buffer valid until the next call.
+    std::string_view Expand(std::string_view value) const;
     // AddNode and its searches over interned strings (a null value: FindKey).
-    void AddInterned(const std::string* key, const std::string* value);
-    bool FindInGroup(const std::string* key, const std::string* value);
+    void AddInterned(const DxdInternedText* key, const DxdInternedText* value);
+    bool FindInGroup(const DxdInternedText* key, const DxdInternedText* value);
     // Group lookup aid (see CParseNode::GroupIndex).
     bool GroupMayHold(std::uint64_t hash, bool pair) const;
     void IndexCurrentNode();
@@ -171,13 +172,13 @@ private:
     // open-addressing table over them (hash, string), doubled at half full.
     struct InternSlot {
         std::size_t hash = 0;
-        const std::string* text = nullptr;
+        const DxdInternedText* text = nullptr;
     };
-    std::deque<std::string> strings_;
+    std::deque<DxdInternedText> strings_;
     std::vector<InternSlot> internSlots_ = std::vector<InternSlot>(8192);
     static constexpr std::size_t kKeyCache = 64;
-    const std::string* keyCache_[kKeyCache] = {};
-    const std::string* empty_ = nullptr;
+    const DxdInternedText* keyCache_[kKeyCache] = {};
+    const DxdInternedText* empty_ = nullptr;
     mutable std::string expanded_;
     CParseNode* root_ = nullptr;
     int blockDepth_ = 0;

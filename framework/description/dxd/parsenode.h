@@ -16,7 +16,16 @@
 
 namespace Kvpf {
 
+class CDxdImage;
 class CDxdTree;
+
+// A key or value as its tree keeps it: the text and its number, the order in
+// which the tree first met it (from 0, the empty text), so that a walk over
+// the tree can keep something per distinct string in a plain array.
+struct DxdInternedText {
+    std::string text;
+    std::uint32_t number;
+};
 
 class CParseNode {
 public:
@@ -30,13 +39,18 @@ public:
     virtual const std::string& GetValue() const;
 
     CParseNode* GetParent() const { return parent_; }
+    // The tree's numbers of the key and the value (see DxdInternedText).
+    std::uint32_t KeyNumber() const { return key_->number; }
+    std::uint32_t ValueNumber() const { return value_->number; }
     CParseNode* GetPrevious() const { return previous_; }
 
 private:
     friend class CDxdTree;
+    // The image compiler walks the nodes it writes without a call per link.
+    friend class CDxdImage;
 
     // An empty node (empty key and value).
-    explicit CParseNode(const std::string* empty) : value_(empty), key_(empty) {}
+    explicit CParseNode(const DxdInternedText* empty) : value_(empty), key_(empty) {}
 
     // Lookup aid kept on the leading node of a large sibling group: hashes of
     // every key and key/value pair the group has held, in two open-addressing
@@ -52,8 +66,8 @@ private:
     CParseNode* firstChild_ = nullptr;
     CParseNode* previous_ = nullptr;
     CParseNode* next_ = nullptr;
-    const std::string* value_;
-    const std::string* key_;
+    const DxdInternedText* value_;
+    const DxdInternedText* key_;
     std::unique_ptr<GroupIndex> groupIndex_;
 };
 

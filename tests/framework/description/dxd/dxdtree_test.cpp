@@ -144,6 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"EmptyCommentBeforeCrLfContinuesStatement", "*A: x*%\r\nyz\r\n", "*A: xyz\n"},
         ParseCase{"CommentWithLfEndContinuesStatement", "*A: x//note\ny\n", "*A: xy\n"},
         ParseCase{"CommentInsideBareToken", Crlf("*A: a//b\n*B: c\n"), "*A: a\n*B: c\n"},
+        // The byte after the comment is the one the text holds right after
+        // "ab", then one it does not: the token is still "ab*c".
+        ParseCase{"TokenGoesOnAfterACommentWithAByteOfItsOwn", "*A: ab*%\r\n*c\r\n", "*A: ab*c\n"},
         ParseCase{"CommentLineIsIgnored", Crlf("*% just a note\n*A: a\n"), "*A: a\n"},
         ParseCase{"ParenthesesFormOneTokenWithoutBlanks", Crlf("*A: (a b)(c)\n"), "*A: (ab)\n"},
         ParseCase{"PercentEscapesInsideQuotes", Crlf("*A: \"50%% off %\"x%\" %y\"\n"), "*A: 50% off \"x\" y\n"},
