@@ -1,8 +1,14 @@
 #include "host/driver_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "host/host_error.h"
 #include "host/test_points.h"
@@ -33,11 +39,40 @@ std::optional<std::string> ReadExisting(const std::u16string& path)
     if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         throw HostError("cannot write " + Utf8(path) + ": a folder of that name is in the way");
-    std::ifstream in(machine::HostPath(path), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (!in || in.bad()) throw HostError("cannot read " + Utf8(path) + " to keep its earlier content");
-    return bytes.str();
+    // Read in one piece of the file's size: the plug-in libraries are large,
+    // and a growing stream copies them several times over.
+    try {
+        return ReadHostFileBytes(machine::HostPath(path));
+    } catch (const HostError&) {
+        throw HostError("cannot read " + Utf8(path) + " to keep its earlier content");
+    }
+}
+
+// True when the file at the host path holds exactly these bytes. Compared a
+// piece at a time, so that a driver library installed again unchanged (the
+// usual case, and a hundred megabytes or more) is never read into memory
+// whole.
+bool HoldsBytes(const std::string& hostPath, const std::string& bytes)
+{
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) == bytes.size();
+    std::vector<char> piece(same ? 256 * 1024 : 0);
+    std::size_t done = 0;
+    while (same) {
+        const ssize_t got = ::read(fd, piece.data(), piece.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            same = got == 0 && done == bytes.size();
+            break;
+        }
+        const std::size_t size = static_cast<std::size_t>(got);
+        same = size <= bytes.size() - done && std::memcmp(piece.data(), bytes.data() + done, size) == 0;
+        done += size;
+    }
+    ::close(fd);
+    return same;
 }
 
 // Writes the bytes to path + suffix and renames that over the path.
@@ -101,6 +136,7 @@ void DriverFileWriter::RemoveLeftovers()
 void DriverFileWriter::Write(const std::string& name, const std::string& bytes)
 {
     const std::u16string path = folder_ + u"\\" + machine::FromUtf8(name);
+    if (HoldsBytes(machine::HostPath(path), bytes)) return;
     std::optional<std::string> before = ReadExisting(path);
     if (before && *before == bytes) return;
     ReplaceWhole(path, bytes);

@@ -131,8 +131,7 @@ protected:
     void InstallVariant(const std::string& printer, const std::string& library, const std::string& addition)
     {
         const fs::path folder = fs::path(io_) / ("driver-" + std::to_string(++variants_));
-        fs::copy(testsupport::SamplePrinterFolder(), folder,
-                 fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        hosttest::CopyFolderLinkingLargeFiles(testsupport::SamplePrinterFolder(), folder);
         const fs::path include = folder / "kv5500_devinfo.dxi";
         std::ifstream in(include, std::ios::binary);
         std::stringstream text;

@@ -91,7 +91,7 @@ protected:
     {
         std::string copy = Root() + "/media/printer";
         fs::create_directories(copy);
-        fs::copy(testsupport::SamplePrinterFolder(), copy, fs::copy_options::recursive);
+        hosttest::CopyFolderLinkingLargeFiles(testsupport::SamplePrinterFolder(), copy);
         return copy;
     }
 

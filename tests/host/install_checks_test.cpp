@@ -26,7 +26,7 @@ protected:
     {
         const std::string copy = io_ + "/update";
         fs::create_directories(copy);
-        fs::copy(testsupport::SamplePrinterFolder(), copy, fs::copy_options::recursive);
+        hosttest::CopyFolderLinkingLargeFiles(testsupport::SamplePrinterFolder(), copy);
         return copy;
     }
     std::string InstalledFile(const std::string& name)

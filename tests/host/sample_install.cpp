@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -44,13 +45,45 @@ void CopyMachineTree(const fs::path& from, const fs::path& to, const fs::path& s
         if (entry.is_directory()) {
             CopyMachineTree(entry.path(), target);
         } else {
-            fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+            CopyOrLinkFile(entry.path(), target);
         }
         fs::last_write_time(target, fs::last_write_time(entry.path()));
     }
 }
 
 }  // namespace
+
+// Files at least this large are linked, not copied: the plug-in libraries of
+// the sanitized build and the resource library (about 200 MB together), which
+// every test machine would otherwise copy once more. Nothing writes them in
+// place: the install replaces a driver file by writing it under another name
+// and renaming that over it, so a test's change never reaches the linked one.
+void CopyOrLinkFile(const fs::path& from, const fs::path& to)
+{
+    constexpr std::uintmax_t kLinkedSize = 4u << 20;
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(from, ec);
+    if (!ec && size >= kLinkedSize && fs::is_regular_file(fs::symlink_status(from, ec))) {
+        fs::remove(to, ec);
+        fs::create_hard_link(from, to, ec);
+        if (!ec) return;
+    }
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+}
+
+void CopyFolderLinkingLargeFiles(const fs::path& from, const fs::path& to)
+{
+    fs::create_directories(to);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from)) {
+        const fs::path target = to / fs::relative(entry.path(), from);
+        if (entry.is_symlink())
+            fs::copy_symlink(entry.path(), target);
+        else if (entry.is_directory())
+            fs::create_directories(target);
+        else
+            CopyOrLinkFile(entry.path(), target);
+    }
+}
 
 ProcessResult InstallSamplePrinter(const std::string& machineRoot, const std::string& scratchFolder)
 {

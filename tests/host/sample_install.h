@@ -2,6 +2,7 @@
 // leaves it.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "run_process.h"
@@ -18,5 +19,14 @@ inline constexpr const char* kSamplePrinter = "Sample Printer";
 // copies of the driver's libraries cost seconds under the sanitizers. Gives
 // the install's result, or exit code 0 for a copy.
 ProcessResult InstallSamplePrinter(const std::string& machineRoot, const std::string& scratchFolder);
+
+// Copies a file, or links it when it is one of the large libraries that
+// nothing writes in place (a test that changes a driver file changes a small
+// one, and the install replaces files whole by renaming).
+void CopyOrLinkFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Copies a folder's tree as CopyOrLinkFile copies each file; a symbolic link
+// is copied as a link.
+void CopyFolderLinkingLargeFiles(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace hosttest

@@ -29,7 +29,7 @@ protected:
     {
         const std::string folder = io_ + "/" + folderName;
         fs::create_directories(folder);
-        fs::copy(testsupport::SamplePrinterFolder(), folder, fs::copy_options::recursive);
+        hosttest::CopyFolderLinkingLargeFiles(testsupport::SamplePrinterFolder(), folder);
         std::string text = ReadHostFile(folder + "/" + file);
         if (text.find("\r\n") != std::string::npos)
             for (std::string* s : {&from, &to})
