@@ -53,6 +53,8 @@ std::shared_ptr<DeviceContext> MakeDc(bool memory)
     s.pen = FindAs<Pen>(s.penHandle, Kind::Pen);
     s.fontHandle = static_cast<HFONT>(Stock(SYSTEM_FONT));
     s.font = FindAs<Font>(s.fontHandle, Kind::Font);
+    s.paletteHandle = static_cast<HPALETTE>(Stock(DEFAULT_PALETTE));
+    s.palette = FindAs<Palette>(s.paletteHandle, Kind::Palette);
     if (memory) {
         s.bitmapHandle = DefaultBitmap();
         s.bitmap = FindAs<Bitmap>(s.bitmapHandle, Kind::Bitmap);

@@ -79,6 +79,7 @@ void RetainState(const DcState& state)
     Retain(state.brushHandle);
     Retain(state.penHandle);
     Retain(state.fontHandle);
+    Retain(state.paletteHandle);
 }
 
 void ReleaseState(const DcState& state)
@@ -87,6 +88,7 @@ void ReleaseState(const DcState& state)
     Release(state.brushHandle);
     Release(state.penHandle);
     Release(state.fontHandle);
+    Release(state.paletteHandle);
 }
 
 std::uint32_t MonoOf(COLORREF c)
@@ -252,6 +254,7 @@ StockSet& Stocks()
         font(ANSI_FIXED_FONT, 13, FIXED_PITCH | FF_MODERN, u"Courier");
         font(OEM_FIXED_FONT, 12, FIXED_PITCH | FF_MODERN, u"Terminal");
         font(SYSTEM_FIXED_FONT, 16, FIXED_PITCH | FF_MODERN, u"Fixedsys");
+        stock(DEFAULT_PALETTE, NewDefaultPalette());
         // Not a GetStockObject index: the bitmap memory contexts start with.
         s.bitmap = static_cast<HBITMAP>(stock(-1, NewBitmap(1, 1, 1, false)));
         return s;
@@ -293,6 +296,7 @@ std::size_t GdiObjectCount(GdiObjectKind kind)
                   : kind == GdiObjectKind::Brush       ? Kind::Brush
                   : kind == GdiObjectKind::Font        ? Kind::Font
                   : kind == GdiObjectKind::Icon        ? Kind::Icon
+                  : kind == GdiObjectKind::Palette     ? Kind::Palette
                                                        : Kind::Pen;
     std::size_t count = 0;
     for (const auto& [key, object] : platform::gdi::Objects().objects)
@@ -574,6 +578,11 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h)
             SetLastError(ERROR_INVALID_HANDLE);
             return nullptr;
         }
+        // Palettes go in with SelectPalette only.
+        if (object->kind == Kind::Palette) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
         DcState& s = dc->state;
         HGDIOBJ previous = nullptr;
         switch (object->kind) {
@@ -603,6 +612,7 @@ HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type)
     case OBJ_BRUSH: return dc->state.brushHandle;
     case OBJ_PEN: return dc->state.penHandle;
     case OBJ_FONT: return dc->state.fontHandle;
+    case OBJ_PAL: return dc->state.paletteHandle;
     default: return nullptr;
     }
 }
@@ -618,7 +628,8 @@ BOOL WINAPI DeleteObject(HGDIOBJ ho)
         }
         if (object->stock) return TRUE;
         if (object->selections > 0) {
-            // A selected bitmap stays; a brush or pen goes when released.
+            // A selected bitmap stays; a brush, pen, font or palette goes
+            // when released.
             if (object->kind == Kind::Bitmap) return FALSE;
             object->deletePending = true;
             return TRUE;
@@ -642,6 +653,7 @@ DWORD WINAPI GetObjectType(HGDIOBJ h)
     case Kind::Pen: return OBJ_PEN;
     case Kind::Font: return OBJ_FONT;
     case Kind::Icon: return 0;
+    case Kind::Palette: return OBJ_PAL;
     case Kind::DeviceContext: return std::static_pointer_cast<DeviceContext>(object)->memory ? OBJ_MEMDC : OBJ_DC;
     }
     return 0;
@@ -704,6 +716,10 @@ int WINAPI GetObjectW(HANDLE h, int c, LPVOID pv)
             if (size <= 0) return 0;
             std::memcpy(pv, &f->logFont, static_cast<std::size_t>(size));
             return size;
+        }
+        case Kind::Palette: {
+            const auto count = static_cast<WORD>(std::static_pointer_cast<Palette>(object)->entries.size());
+            return give(&count, sizeof count);
         }
         default: return 0;
         }

@@ -15,7 +15,7 @@
 
 namespace platform::gdi {
 
-enum class Kind { DeviceContext, Bitmap, Brush, Pen, Font, Icon };
+enum class Kind { DeviceContext, Bitmap, Brush, Pen, Font, Icon, Palette };
 
 struct Object {
     explicit Object(Kind k) : kind(k) {}
@@ -98,6 +98,14 @@ std::shared_ptr<Bitmap> CopyBitmap(const Bitmap& bitmap);
 // disagree (a colour bitmap the size of the mask, or a mask of even height).
 std::shared_ptr<Icon> MakeIcon(std::shared_ptr<Bitmap> mask, std::shared_ptr<Bitmap> colour);
 
+// A logical palette's entries.
+struct Palette : Object {
+    explicit Palette(std::vector<PALETTEENTRY> e) : Object(Kind::Palette), entries(std::move(e)) {}
+    std::vector<PALETTEENTRY> entries;
+};
+// The stock DEFAULT_PALETTE (the 20 static colours).
+std::shared_ptr<Palette> NewDefaultPalette();
+
 // What SaveDC keeps.
 struct DcState {
     std::shared_ptr<Bitmap> bitmap;
@@ -108,6 +116,8 @@ struct DcState {
     HPEN penHandle = nullptr;
     std::shared_ptr<Font> font;
     HFONT fontHandle = nullptr;
+    std::shared_ptr<Palette> palette;
+    HPALETTE paletteHandle = nullptr;
     UINT textAlign = TA_LEFT | TA_TOP;
     COLORREF text = RGB(0, 0, 0);
     COLORREF background = RGB(255, 255, 255);

@@ -545,6 +545,27 @@ BOOL WINAPI UpdateWindow(HWND hWnd)
     return TRUE;
 }
 
+BOOL WINAPI GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL)
+{
+    bool marked = false;
+    {
+        Table& t = Windows();
+        Guard guard(t.lock);
+        const Window* w = Find(t, hWnd);
+        if (!w) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            if (lpRect) *lpRect = RECT{};
+            return FALSE;
+        }
+        marked = w->needsPaint;
+    }
+    if (lpRect) {
+        *lpRect = RECT{};
+        if (marked) GetClientRect(hWnd, lpRect);
+    }
+    return marked ? TRUE : FALSE;
+}
+
 BOOL WINAPI RedrawWindow(HWND hWnd, const RECT* lprcUpdate, void*, UINT flags)
 {
     if (hWnd && !IsWindow(hWnd)) return FALSE;

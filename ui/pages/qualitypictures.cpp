@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "idatamgr.h"
 #include "pages/nupbooklet.h"
 #include "win/images.h"
 #include "win/resources.h"
+#include "win/scoped.h"
 #include "win/user.h"
 #include "settingread.h"
 
@@ -277,9 +279,10 @@ PaletteBitmapKind ClassifyPaletteBitmap(const BYTE* resource, std::size_t size)
     return PaletteBitmapKind::Palette;
 }
 
-HBITMAP BuildRecolouredBitmap(HDC reference, const BYTE* resource, std::size_t size,
-                              const std::function<void(PaletteEntryBgr*)>& adjust)
+HBITMAP BuildRecolouredBitmapOn(HDC memory, HDC reference, const BYTE* resource, std::size_t size,
+                                const std::function<void(PaletteEntryBgr*)>& adjust)
 {
+    if (memory == nullptr || reference == nullptr) return nullptr;
     if (ClassifyPaletteBitmap(resource, size) != PaletteBitmapKind::Palette) return nullptr;
     const BITMAPINFOHEADER stored = ReadPaletteHeader(resource);
     // The header copy: 40 bytes of header and the 1024-byte table, recoloured.
@@ -291,23 +294,32 @@ HBITMAP BuildRecolouredBitmap(HDC reference, const BYTE* resource, std::size_t s
     auto* table = reinterpret_cast<PaletteEntryBgr*>(info.data() + sizeof(BITMAPINFOHEADER));
     std::memcpy(table, resource + stored.biSize, kPaletteTableBytes);
     if (adjust) adjust(table);
+    const auto* recoloured = reinterpret_cast<const BITMAPINFO*>(info.data());
 
+    // On a palette display the recoloured table is what the rows map to;
+    // the context gets its own palette back before it goes.
+    win::ScopedRealizedPalette palette(memory, recoloured->bmiColors, 256);
     const LONG height = stored.biHeight < 0 ? -stored.biHeight : stored.biHeight;
-    // Without a window's context the picture is made for the screen.
-    HDC screen = reference == nullptr ? GetDC(nullptr) : nullptr;
-    if (reference == nullptr) reference = screen;
-    HDC memory = reference != nullptr ? CreateCompatibleDC(reference) : nullptr;
-    HBITMAP bitmap = memory != nullptr ? CreateCompatibleBitmap(reference, stored.biWidth, height) : nullptr;
+    HBITMAP bitmap = CreateCompatibleBitmap(reference, stored.biWidth, height);
     const BYTE* pixels = resource + stored.biSize + kPaletteTableBytes;
     if (bitmap != nullptr &&
-        SetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels, reinterpret_cast<const BITMAPINFO*>(info.data()),
-                  DIB_RGB_COLORS) == 0) {
+        SetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels, recoloured, DIB_RGB_COLORS) == 0) {
         DeleteObject(bitmap);
         bitmap = nullptr;
     }
-    if (memory != nullptr) DeleteDC(memory);
-    if (screen != nullptr) ReleaseDC(nullptr, screen);
     return bitmap;
+}
+
+HBITMAP BuildRecolouredBitmap(HDC reference, const BYTE* resource, std::size_t size,
+                              const std::function<void(PaletteEntryBgr*)>& adjust)
+{
+    if (ClassifyPaletteBitmap(resource, size) != PaletteBitmapKind::Palette) return nullptr;
+    // Without a window's context the picture is made for the screen.
+    std::optional<win::ScopedWindowDc> screen;
+    if (reference == nullptr) reference = screen.emplace(nullptr).get();
+    if (reference == nullptr) return nullptr;
+    win::ScopedDc memory(CreateCompatibleDC(reference));
+    return BuildRecolouredBitmapOn(memory.get(), reference, resource, size, adjust);
 }
 
 HBITMAP CBitmapCtrl_ImageSettingsPreview::LoadPicture(HMODULE module, int id)

@@ -117,5 +117,11 @@ PaletteBitmapKind ClassifyPaletteBitmap(const BYTE* resource, std::size_t size);
 // resource is not one or is shorter than its header says.
 HBITMAP BuildRecolouredBitmap(HDC reference, const BYTE* resource, std::size_t size,
                               const std::function<void(PaletteEntryBgr*)>& adjust);
+// The same on a memory context compatible with `reference`: the recoloured
+// table, made a logical palette, is selected (not as background) and
+// realised there while the rows are set, then the context's own palette is
+// put back.
+HBITMAP BuildRecolouredBitmapOn(HDC memory, HDC reference, const BYTE* resource, std::size_t size,
+                                const std::function<void(PaletteEntryBgr*)>& adjust);
 
 }  // namespace Kvpf

@@ -228,15 +228,17 @@ HRESULT CWaterMarkUserDef::Save(IDataMgr* dataMgr, const std::u16string& name)
         values.push_back(std::move(*value));
     }
     CCurrentUserRegAccess entry(EntryPath(name));
-    if (!Exists(name)) {
-        const DWORD count = GetCount();
-        if (count >= GetMaxCount(dataMgr)) return E_FAIL;
-        if (!entry.WriteDword(u"Order", count)) return E_FAIL;
-    }
-    bool written = true;
-    for (std::size_t i = 0; i < std::size(kUserValueRows); ++i)
-        written = WriteStoredValue(entry, kUserValueRows[i], values[i]) && written;
-    return written ? S_OK : E_FAIL;
+    const bool isNew = !Exists(name);
+    const DWORD count = isNew ? GetCount() : 0;
+    if (isNew && count >= GetMaxCount(dataMgr)) return E_FAIL;
+    bool written = !isNew || entry.WriteDword(u"Order", count);
+    for (std::size_t i = 0; written && i < std::size(kUserValueRows); ++i)
+        written = WriteStoredValue(entry, kUserValueRows[i], values[i]);
+    if (written) return S_OK;
+    // A new entry that could not be written whole goes again: left behind,
+    // it would be listed under the name while it cannot be read back.
+    if (isNew) Delete(name);
+    return E_FAIL;
 }
 
 HRESULT CWaterMarkUserDef::ReadEntry(IDataMgr* dataMgr, const std::u16string& name)

@@ -265,7 +265,7 @@ PLATFORM_API std::string ResourceIncludeFolder();
 // The drawing objects alive in the process, per kind (stock objects and the
 // screen's surface not counted; icons: those the caller destroys, not the
 // shared ones): a leak check reads them back to zero.
-enum class GdiObjectKind { DeviceContext, Bitmap, Brush, Pen, Font, Icon };
+enum class GdiObjectKind { DeviceContext, Bitmap, Brush, Pen, Font, Icon, Palette };
 PLATFORM_API std::size_t GdiObjectCount(GdiObjectKind kind);
 
 // Writes the bitmap, or the one selected into the context (the screen's

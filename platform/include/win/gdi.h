@@ -202,6 +202,31 @@ struct LOGPEN {
     POINT lopnWidth;
     COLORREF lopnColor;
 };
+// Logical palettes: version 0x300 and palNumEntries entries (the structure
+// holds the first; the caller allocates room for the rest).
+struct HPALETTE__;
+using HPALETTE = HPALETTE__*;
+struct PALETTEENTRY {
+    BYTE peRed;
+    BYTE peGreen;
+    BYTE peBlue;
+    BYTE peFlags;
+};
+static_assert(sizeof(PALETTEENTRY) == 4);
+using LPPALETTEENTRY = PALETTEENTRY*;
+struct LOGPALETTE {
+    WORD palVersion;
+    WORD palNumEntries;
+    PALETTEENTRY palPalEntry[1];
+};
+static_assert(sizeof(LOGPALETTE) == 8);
+using LPLOGPALETTE = LOGPALETTE*;
+#define OBJ_PAL 5
+#define DEFAULT_PALETTE 15
+#define PC_RESERVED 0x01
+#define PC_EXPLICIT 0x02
+#define PC_NOCOLLAPSE 0x04
+
 struct XFORM {
     float eM11;
     float eM12;
@@ -281,6 +306,35 @@ PLATFORM_API DWORD WINAPI GetObjectType(HGDIOBJ h);
 // BITMAP, DIBSECTION (for DIB sections when c is large enough), LOGBRUSH or
 // LOGPEN; with pv null the size needed.
 PLATFORM_API int WINAPI GetObjectW(HANDLE h, int c, LPVOID pv);
+
+// ----- Palettes (gdi_palette.cpp) -------------------------------------------
+//
+// A palette is a drawing object (GetObjectType OBJ_PAL; GetObjectW gives its
+// entry count as a WORD; DeleteObject as for a brush: one deleted while
+// selected goes when it is deselected). Every context starts with the stock
+// DEFAULT_PALETTE (the 20 static colours); SelectObject refuses palettes
+// (null, ERROR_INVALID_PARAMETER). SelectPalette and RealizePalette are
+// journalled (machine/gdi.h's DcJournal): SelectPalette keeps the selected
+// palette's entries (PALETTEENTRY bytes) in input and bForceBackground in
+// flags, RealizePalette its answer.
+
+// Null with ERROR_INVALID_PARAMETER for no palette or one without entries.
+PLATFORM_API HPALETTE WINAPI CreatePalette(const LOGPALETTE* plpal);
+// The previously selected palette; null with ERROR_INVALID_HANDLE for a bad
+// context or palette.
+PLATFORM_API HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE hPal, BOOL bForceBkgd);
+// Maps the selected palette onto the surface: a true-colour (or monochrome)
+// surface has no palette to map to and answers 0; a palette-based one (an
+// indexed DIB section, 1, 4 or 8 bits, selected in a memory context) takes
+// the palette's first entries as its colour table, so drawing on it maps
+// through the palette, and answers the entries mapped. GDI_ERROR for a bad
+// context.
+PLATFORM_API UINT WINAPI RealizePalette(HDC hdc);
+// Copies up to nEntries entries from iStartIndex and answers how many; with
+// pPalEntries null answers the palette's entry count. 0 for a bad handle
+// (ERROR_INVALID_HANDLE) or a start past the last entry.
+PLATFORM_API UINT WINAPI GetPaletteEntries(HPALETTE hpal, UINT iStartIndex, UINT nEntries,
+                                           LPPALETTEENTRY pPalEntries);
 
 // ----- Raster -----------------------------------------------------------
 

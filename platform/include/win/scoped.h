@@ -6,6 +6,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "win/com.h"
 #include "win/filemapping.h"
@@ -226,6 +227,43 @@ public:
 private:
     HWND window_;
     HDC dc_;
+};
+
+// A logical palette made from a colour table (blue, green, red, reserved:
+// a DIB's RGBQUADs), selected into a context (not as background) and
+// realised there while the holder lives; at the end the context's previous
+// palette is selected back and the palette deleted. ok() is false when the
+// palette could not be made or selected; the context is then unchanged.
+class ScopedRealizedPalette {
+public:
+    ScopedRealizedPalette(HDC dc, const RGBQUAD* table, std::size_t count) : dc_(dc)
+    {
+        if (dc == nullptr || table == nullptr || count == 0 || count > 0xFFFF) return;
+        std::vector<BYTE> block(sizeof(LOGPALETTE) + (count - 1) * sizeof(PALETTEENTRY));
+        auto* logical = reinterpret_cast<LOGPALETTE*>(block.data());
+        logical->palVersion = 0x300;
+        logical->palNumEntries = static_cast<WORD>(count);
+        for (std::size_t i = 0; i < count; ++i)
+            logical->palPalEntry[i] = PALETTEENTRY{table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue, 0};
+        palette_ = CreatePalette(logical);
+        if (palette_ == nullptr) return;
+        previous_ = SelectPalette(dc, palette_, FALSE);
+        if (previous_ == nullptr) return;
+        RealizePalette(dc);
+    }
+    ~ScopedRealizedPalette()
+    {
+        if (previous_ != nullptr) SelectPalette(dc_, previous_, FALSE);
+        if (palette_ != nullptr) DeleteObject(palette_);
+    }
+    ScopedRealizedPalette(const ScopedRealizedPalette&) = delete;
+    ScopedRealizedPalette& operator=(const ScopedRealizedPalette&) = delete;
+    bool ok() const { return previous_ != nullptr; }
+
+private:
+    HDC dc_;
+    HPALETTE palette_ = nullptr;
+    HPALETTE previous_ = nullptr;
 };
 
 }  // namespace win

@@ -758,6 +758,10 @@ PLATFORM_API BOOL WINAPI UpdateWindow(HWND hWnd);
 PLATFORM_API BOOL WINAPI RedrawWindow(HWND hWnd, const RECT* lprcUpdate, void* hrgnUpdate, UINT flags);
 PLATFORM_API HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint);
 PLATFORM_API BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
+// Whether the window is marked for painting (BeginPaint validates it); the
+// marked area is the whole client area, given in lpRect when asked for
+// (empty when nothing is marked). FALSE for a window that is not there.
+PLATFORM_API BOOL WINAPI GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase);
 
 // Rectangle helpers.
 PLATFORM_API BOOL WINAPI SetRect(LPRECT lprc, int xLeft, int yTop, int xRight, int yBottom);

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "../controls/controls_fixture.h"
+#include "machine/gdi.h"
+#include "machine/machine.h"
 #include "win/gdi.h"
 
 namespace {
@@ -197,6 +199,52 @@ TEST_F(PaletteBitmapTest, RecolouredPictureShowsTheComputedColours)
     SelectObject(dc, old);
     DeleteDC(dc);
     DeleteObject(bitmap);
+}
+
+TEST_F(PaletteBitmapTest, TheRecolouredPaletteIsSelectedRealizedAndPutBackWhileTheRowsAreSet)
+{
+    const std::size_t palettesBefore = machine::GdiObjectCount(machine::GdiObjectKind::Palette);
+    const std::vector<BYTE> resource = PaletteResource();
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    machine::ClearDcJournal(memory);
+    HBITMAP bitmap = Kvpf::BuildRecolouredBitmapOn(memory, screen, resource.data(), resource.size(),
+                                                   [](PaletteEntryBgr* t) {
+                                                       Kvpf::AdjustPaletteRange(t, 2, 127, 100, 0, 0, false);
+                                                   });
+    ASSERT_NE(bitmap, nullptr);
+    const auto journal = machine::DcJournal(memory);
+    std::vector<std::string> calls;
+    for (const auto& call : journal) calls.push_back(call.call);
+    ASSERT_EQ(calls, (std::vector<std::string>{"SelectPalette", "RealizePalette", "SelectPalette"}));
+    // Foreground, all 256 entries, the recoloured ones in red, green, blue
+    // order; entries 0 and 1 as stored.
+    EXPECT_EQ(journal[0].flags, 0u);
+    ASSERT_EQ(journal[0].input.size(), 256 * sizeof(PALETTEENTRY));
+    PALETTEENTRY entries[4]{};
+    std::memcpy(entries, journal[0].input.data(), sizeof entries);
+    EXPECT_EQ((std::vector<int>{entries[0].peRed, entries[0].peGreen, entries[0].peBlue}),
+              (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ((std::vector<int>{entries[2].peRed, entries[2].peGreen, entries[2].peBlue}),
+              (std::vector<int>{150, 149, 150}));
+    EXPECT_EQ((std::vector<int>{entries[3].peRed, entries[3].peGreen, entries[3].peBlue}),
+              (std::vector<int>{250, 50, 50}));
+    // Nothing to map on a true-colour display; the stock palette comes back.
+    EXPECT_EQ(journal[1].result, 0);
+    EXPECT_EQ(journal[2].input.size(), 20 * sizeof(PALETTEENTRY));
+    EXPECT_EQ(GetCurrentObject(memory, OBJ_PAL), GetStockObject(DEFAULT_PALETTE));
+    EXPECT_EQ(machine::GdiObjectCount(machine::GdiObjectKind::Palette), palettesBefore);
+
+    // The picture is the reference's kind and shows the recoloured table.
+    BITMAP shape{};
+    ASSERT_EQ(GetObjectW(bitmap, sizeof shape, &shape), static_cast<int>(sizeof shape));
+    EXPECT_EQ(shape.bmBitsPixel, 32);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    EXPECT_EQ(GetPixel(memory, 2, 1), RGB(250, 50, 50));
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
 }
 
 TEST_F(PaletteBitmapTest, ShortOrOtherDepthResourcesGiveNoPicture)

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "bmp_builder.h"
+#include "machine/gdi.h"
+#include "machine/machine.h"
 #include "support/canvas.h"
 #include "support/machine_fixture.h"
 
@@ -96,6 +100,56 @@ TEST_F(WatermarkBitmap, EveryDepthAndHeaderLoadsToTheSame24BitPicture)
         EXPECT_EQ(Pixel(bitmap, 0, 0), 0x00FF00u);
         EXPECT_EQ(Pixel(bitmap, 0, 2), 0xFF0000u);
         EXPECT_EQ(Pixel(bitmap, 3, 2), 0x0000FFu);
+    }
+}
+
+TEST_F(WatermarkBitmap, AColourTableIsRealizedForTheConversionAndTheContextsPaletteComesBack)
+{
+    const std::size_t palettesBefore = machine::GdiObjectCount(machine::GdiObjectKind::Palette);
+    const struct Case {
+        const char* name;
+        BmpShape shape;
+        std::string palette;
+        std::vector<PALETTEENTRY> selected;  // none: no palette is made
+    } cases[] = {
+        {"8 bit, 3 colours used", {4, 3, 8, 40, 3780, 3}, Palette({0xFF0000, 0x0000FF, 0x00FF00}),
+         {{255, 0, 0, 0}, {0, 0, 255, 0}, {0, 255, 0, 0}}},
+        {"24 bit", {4, 3, 24}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool indexed = !c.palette.empty();
+        const std::string file = BuildBmp(c.shape, [&](int x, int y) -> std::uint32_t {
+            const std::uint32_t colour = Stripes(x, y, 4);
+            if (!indexed) return colour;
+            return colour == 0xFF0000u ? 0 : colour == 0x0000FFu ? 1 : 2;
+        }, c.palette);
+        machine::ClearDcJournal(canvas_->Dc());
+        CBitmap bitmap(Write(file));
+        ASSERT_TRUE(bitmap.Load());
+        ASSERT_TRUE(bitmap.valid);
+        EXPECT_EQ(Pixel(bitmap, 3, 2), 0x0000FFu);
+
+        std::vector<machine::DcCall> palettes;
+        for (const auto& call : machine::DcJournal(canvas_->Dc()))
+            if (call.call.find("Palette") != std::string::npos) palettes.push_back(call);
+        EXPECT_EQ(GetCurrentObject(canvas_->Dc(), OBJ_PAL), GetStockObject(DEFAULT_PALETTE));
+        EXPECT_EQ(machine::GdiObjectCount(machine::GdiObjectKind::Palette), palettesBefore);
+        if (c.selected.empty()) {
+            EXPECT_TRUE(palettes.empty());
+            continue;
+        }
+        // Selected in the foreground, realised (nothing to map on the
+        // true-colour canvas), then the stock palette selected back.
+        ASSERT_EQ(palettes.size(), 3u);
+        EXPECT_EQ(palettes[0].call, "SelectPalette");
+        EXPECT_EQ(palettes[0].flags, 0u);
+        ASSERT_EQ(palettes[0].input.size(), c.selected.size() * sizeof(PALETTEENTRY));
+        EXPECT_EQ(std::memcmp(palettes[0].input.data(), c.selected.data(), palettes[0].input.size()), 0);
+        EXPECT_EQ(palettes[1].call, "RealizePalette");
+        EXPECT_EQ(palettes[1].result, 0);
+        EXPECT_EQ(palettes[2].call, "SelectPalette");
+        EXPECT_EQ(palettes[2].input.size(), 20 * sizeof(PALETTEENTRY));
     }
 }
 

@@ -193,6 +193,40 @@ TEST_F(WatermarkPreviewTest, APageThatCannotBeShownPaintsNothing)
     }
 }
 
+// Every paint validates the control, whether it showed the page or could
+// not prepare it: a control left marked would be asked to paint again at
+// once, for ever.
+TEST_F(WatermarkPreviewTest, EveryPaintValidatesTheControl)
+{
+    struct Case {
+        const char* what;
+        const char* limit;
+        bool readablePaper;
+        bool pageShown;
+    };
+    // The control keeps what it showed: the shown page comes last.
+    const Case cases[] = {
+        {"no room for the drag canvas", "100000", true, false},
+        {"a paper dimension that cannot be read", "268435456", false, false},
+        {"the page shown", "268435456", true, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(machine::SetSetting("max_bitmap_pixels", c.limit));
+        SetPaper("210000", "297000");
+        if (!c.readablePaper) model_.optionAttributes.erase({"PaperSize", "A4", "PaperDimension"});
+        MakePreview(300, 300);
+        EXPECT_EQ(ShadowPixels(300, 300).count > 0, c.pageShown) << c.what;
+        HWND item = GetDlgItem(dialog_, kWmPreviewItem);
+        InvalidateRect(item, nullptr, FALSE);
+        ASSERT_TRUE(GetUpdateRect(item, nullptr, FALSE)) << c.what;
+        SendMessageW(item, WM_PAINT, 0, 0);
+        RECT left{1, 1, 1, 1};
+        EXPECT_FALSE(GetUpdateRect(item, &left, FALSE)) << c.what;
+        EXPECT_TRUE(IsRectEmpty(&left)) << c.what;
+        preview_.reset();
+    }
+}
+
 // A press and a move with the button down in the middle of the page drag a
 // centred watermark to offset 0 and show it; in a control narrower than 11
 // pixels the same press writes and shows nothing.

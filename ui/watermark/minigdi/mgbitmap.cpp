@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "win/files.h"
 #include "win/images.h"
@@ -120,6 +121,10 @@ bool CBitmap::ConvertTo24()
     CDC* current = CGSToken::Instance().current;
     HDC dc = current != nullptr ? current->hdc : nullptr;
     if (dc == nullptr) return false;
+    // A picture with a colour table reads through it on a palette display;
+    // the context's own palette comes back when the conversion ends.
+    std::optional<win::ScopedRealizedPalette> palette;
+    if (!colourTable.empty()) palette.emplace(dc, colourTable.data(), colourTable.size());
     BITMAPINFOHEADER header{};
     header.biSize = sizeof(BITMAPINFOHEADER);
     header.biWidth = width;
