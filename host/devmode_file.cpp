@@ -84,20 +84,7 @@ std::vector<BYTE> NewCoreDevmode(IPrintCoreHelper* core, Kvpf::CDeviceModel& pub
     std::vector<BYTE> buffer(sizeof(DEVMODEW) + machine::CoreDevmodeSize(core));
     auto* devmode = reinterpret_cast<DEVMODEW*>(buffer.data());
     machine::InitCoreDevmode(core, devmode, static_cast<DWORD>(buffer.size()));
-    for (const char* keyword : Kvpf::CDeviceModel_public::Keywords()) {
-        DWORD type = 0, size = 0;
-        const BYTE* data = nullptr;
-        if (publicModel.GetFeatureAttribute(keyword, "DefaultOption", &type, &data, &size) != S_OK) continue;
-        const std::string value = reinterpret_cast<const char*>(data);
-        const char* const* options = nullptr;
-        DWORD count = 0;
-        const bool listed = publicModel.EnumOptions(keyword, &options, &count) == S_OK;
-        const bool numeric = value.find_first_not_of("-0123456789") == std::string::npos;
-        if (listed || numeric || std::strcmp(keyword, "dmFormName") == 0) {
-            PRINT_FEATURE_OPTION pair{keyword, value.c_str()};
-            publicModel.SetOptionInDevmode(devmode, static_cast<DWORD>(buffer.size()), &pair, nullptr);
-        }
-    }
+    Kvpf::WritePublicDefaults(publicModel, devmode, static_cast<DWORD>(buffer.size()));
     return buffer;
 }
 

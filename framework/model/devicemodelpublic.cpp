@@ -294,4 +294,22 @@ void CDeviceModel_public::LoadFavorite(HANDLE printer, const std::u16string& nam
     LoadFavoriteOptions(*this, printer, name, {Keywords().begin(), Keywords().end()});
 }
 
+void WritePublicDefaults(CDeviceModel& publicModel, DEVMODEW* devmode, DWORD size)
+{
+    for (const char* keyword : CDeviceModel_public::Keywords()) {
+        DWORD type = 0, bytes = 0;
+        const BYTE* data = nullptr;
+        if (publicModel.GetFeatureAttribute(keyword, "DefaultOption", &type, &data, &bytes) != S_OK) continue;
+        const std::string value = reinterpret_cast<const char*>(data);
+        const char* const* options = nullptr;
+        DWORD count = 0;
+        const bool listed = publicModel.EnumOptions(keyword, &options, &count) == S_OK;
+        const bool numeric = value.find_first_not_of("-0123456789") == std::string::npos;
+        if (listed || numeric || std::strcmp(keyword, "dmFormName") == 0) {
+            PRINT_FEATURE_OPTION pair{keyword, value.c_str()};
+            publicModel.SetOptionInDevmode(devmode, size, &pair, nullptr);
+        }
+    }
+}
+
 }  // namespace Kvpf

@@ -66,4 +66,10 @@ private:
     bool unidrv_;
 };
 
+// Writes the default of each public field a core driver's own new devmode
+// carries (copies, orientation, form and the other listed or numeric
+// fields) into DEVMODE, a buffer of SIZE bytes; fields whose default names
+// no value the field can hold are left as they are.
+void WritePublicDefaults(CDeviceModel& publicModel, DEVMODEW* devmode, DWORD size);
+
 }  // namespace Kvpf

@@ -159,6 +159,28 @@ TEST_F(SheetDevmodeTest, TheCustomSizeDialogsGiveThePapersSize)
     }
 }
 
+// The orientation and the copies are the public devmode's: what drvhost set
+// stores is what the next sheet shows, and the copies typed on the sheet
+// are what OK writes.
+TEST_F(SheetDevmodeTest, OrientationAndCopiesReachTheSheetAndComeBackFromIt)
+{
+    for (const auto& [feature, option] : {std::pair{"Orientation", "Landscape"}, std::pair{"Copies", "3"}}) {
+        const ProcessResult set = Run({"set", kSamplePrinter, feature, option, "--devmode", File("job.dm")});
+        ASSERT_EQ(set.exitCode, 0) << set.err;
+    }
+    const std::string stored = CoreOptions("job.dm");
+    EXPECT_TRUE(Has(stored, "  Orientation: Landscape ")) << stored;
+    EXPECT_TRUE(Has(stored, "  Copies: 3\n")) << stored;
+
+    const ProcessResult r = Sheet("job.dm", "type SPN_T013_Copies 4\nok\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_TRUE(Has(r.out, "    tip 23300: Orientation: Landscape\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "  1052 Edit enabled \"3\" SPN_T013_Copies\n")) << r.out;
+    const std::string written = CoreOptions("job.dm");
+    EXPECT_TRUE(Has(written, "  Copies: 4\n")) << written;
+    EXPECT_TRUE(Has(written, "  Orientation: Landscape ")) << written;
+}
+
 // The lines of the listing that name one of the controls.
 std::string ControlLines(const std::string& listing, const std::vector<std::string>& entries)
 {

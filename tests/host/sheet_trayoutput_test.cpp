@@ -1,7 +1,9 @@
 // drvhost sheet on the sample's Tray Output tab: the output-bin text names
 // the bin the settings print to and follows a finishing choice that needs
 // another bin; its button opens the advanced paper selection dialog with
-// the paper-size combo box, the paper summary and the zoom text.
+// the paper-size combo box, the paper summary and the zoom text, which
+// scales the paper to the output paper (short on PostScript, with both
+// paper names on PLW).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,6 +62,36 @@ TEST_F(SheetTrayOutputTest, TheAdvancedPaperSelectionShowsThePaperItsSummaryAndT
     EXPECT_NE(r.out.find("closed \"Advanced Paper Selection\" IDOK"), std::string::npos) << r.out;
     // The choice made in the dialog is the job's paper.
     EXPECT_EQ(LinesOf(r.out, "CMB_T001_PaperSize").back(), "1021 ComboBox enabled \"A4\"");
+}
+
+
+TEST_F(SheetTrayOutputTest, TheZoomTextScalesThePaperToTheOutputPaper)
+{
+    // PostScript: the output paper and the fit are chosen on the Paper
+    // Output tab, the paper in the dialog. A3 onto A4 compares the imageable
+    // areas (12 point margins on both): Letter onto A4 gives 97%, A3 70%
+    // rather than the 71% of the sheets themselves.
+    ProcessResult r = Sheet("page Paper Output\nclick CHK_T003_FitToNewPage\nselect CMB_T003_OutputPaperSize A4\n"
+                            "page Tray Output\nclick BTN_T016_AdvancedPaperSelection\nselect CMB_D007_PaperSize A3\n"
+                            "list\nok\ncancel\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_EQ(LinesOf(r.out, "TXT_D007_ZoomInfo"),
+              (std::vector<std::string>{"1704 Static enabled \"97%\"", "1704 Static enabled \"70%\""}))
+        << r.out;
+
+    // PLW: both papers' names without their sizes, joined by text 13500,
+    // then the zoom through the format 13502: the application's zoom while
+    // it is set, else the scale of the printable areas.
+    ASSERT_EQ(Run({"set-value", kSamplePrinter, "PDLKind", "PLW"}).exitCode, 0);
+    r = Sheet("page Tray Output\nclick BTN_T016_AdvancedPaperSelection\nselect CMB_D007_PaperSize A3\n"
+              "select CMB_D007_OutputPaperSize A4\nlist\nok\npage Basic\nclick CHK_T013_ApplicationZoom\n"
+              "page Tray Output\nclick BTN_T016_AdvancedPaperSelection\ncancel\ncancel\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_EQ(LinesOf(r.out, "TXT_D007_ZoomInfo"),
+              (std::vector<std::string>{"1704 Static enabled \"Letter (100%)\"",
+                                        "1704 Static enabled \"A3 to A4 (100%)\"",
+                                        "1704 Static enabled \"A3 to A4 (70%)\""}))
+        << r.out;
 }
 
 }  // namespace

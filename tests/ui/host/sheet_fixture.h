@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "devicemodelpublic.h"
 #include "host/classfactory.h"
 #include "machine/coresheet.h"
 #include "machine/printcore.h"
@@ -34,8 +35,16 @@ protected:
         ASSERT_EQ(ui_->PublishDriverInterface(core_.get()), S_OK);
         ASSERT_EQ(ui_->PublishDriverInterface(coreUI_.get()), S_OK);
 
+        // The core's new devmode carries its public fields' defaults (one
+        // copy, portrait, ...), as the core driver's own defaults do: the
+        // plug-in's settings kept there read from them.
+        std::vector<BYTE> fresh = machine::BuildCoreDevmode(core_.get(), nullptr, nullptr, 0);
+        Kvpf::CDeviceModel_public publicModel(nullptr, false);
+        Kvpf::WritePublicDefaults(publicModel, reinterpret_cast<DEVMODEW*>(fresh.data()),
+                                  static_cast<DWORD>(fresh.size()));
         const std::vector<BYTE> block = DefaultBlock(ui_.get(), core_.get());
-        devmode_ = machine::BuildCoreDevmode(core_.get(), nullptr, block.data(), static_cast<DWORD>(block.size()));
+        devmode_ = machine::BuildCoreDevmode(core_.get(), reinterpret_cast<const DEVMODEW*>(fresh.data()),
+                                             block.data(), static_cast<DWORD>(block.size()));
 
         request_.plugin = ui_.get();
         request_.coreUI = coreUI_.get();
