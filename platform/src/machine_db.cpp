@@ -170,6 +170,8 @@ struct State {
     // a statement is reset and kept for the next use of the same SQL.
     std::unordered_map<std::string, sqlite3_stmt*> idle;
     std::uint64_t connection = 0;  // counts the connections opened, so a statement knows its own
+    std::uint64_t transactions = 0;  // counts the outer transactions begun
+    std::uint64_t current = 0;       // the outer transaction in progress (0: none)
 };
 
 State& S()
@@ -504,6 +506,7 @@ Transaction::Transaction(Mode mode) : unwinding_(std::uncaught_exceptions())
         s.drop = false;
         BeginWithRetry(s, mode);
         s.depth = 1;
+        s.current = ++s.transactions;
         s.writing = mode == Mode::Write;
         s.failed = false;
         outer_ = true;
@@ -529,6 +532,7 @@ Transaction::~Transaction()
         s.writing = false;
         s.failed = false;
         s.drop = false;
+        s.current = 0;
     }
     s.lock.unlock();
 }
@@ -558,9 +562,17 @@ ChangeStamp CurrentChangeStamp()
     Statement version = tx.Prepare("PRAGMA data_version");
     ChangeStamp stamp;
     stamp.generation = Generation();
+    stamp.connection = S().connection;
     stamp.ownCommits = S().ownCommits;
     if (version.Step()) stamp.dataVersion = version.Int(0);
     return stamp;
+}
+
+std::uint64_t CurrentTransaction()
+{
+    State& s = S();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    return s.current;
 }
 
 std::int64_t NowFileTime()

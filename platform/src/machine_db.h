@@ -120,16 +120,26 @@ std::uint64_t Generation();
 
 // A stamp of the database's content: it differs after any commit, by this
 // process (a count of its write commits) or by another one (SQLite's
-// "PRAGMA data_version" of this connection), and after a change of root.
-// What a reader keeps in memory is current while the stamp stays the same.
-// Throws as a Read transaction does.
+// "PRAGMA data_version" of this connection), after a change of root and
+// after the connection was opened again (a new connection counts its data
+// versions afresh). What a reader keeps in memory is current while the stamp
+// stays the same. Inside a transaction the stamp read first holds to its
+// end, except for the transaction's own uncommitted writes. Throws as a Read
+// transaction does.
 struct ChangeStamp {
     std::uint64_t generation = 0;
+    std::uint64_t connection = 0;
     std::uint64_t ownCommits = 0;
     std::int64_t dataVersion = -1;
     bool operator==(const ChangeStamp&) const = default;
 };
 ChangeStamp CurrentChangeStamp();
+
+// The number of the outer transaction the calling thread is in: each outer
+// transaction of the process gets the next number (0 outside any). A cache
+// kept for one transaction, or one that saw a transaction's uncommitted
+// writes, is dropped once the number differs.
+std::uint64_t CurrentTransaction();
 
 // The settings in "<root>/machine.ini" of an older machine root (none when
 // it is missing). Imported into the settings table when it is made, and read

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "machine/machine.h"
 #include "widetext.h"
@@ -17,11 +18,98 @@ std::string Utf8(std::u16string_view text) { return machine::ToUtf8(text); }
 
 DWORD Length16(const std::string& utf8) { return static_cast<DWORD>(machine::FromUtf8(utf8).size()); }
 
-KeyId FindChild(Transaction& tx, KeyId parent, std::u16string_view name)
+KeyId FindFoldedChild(Transaction& tx, KeyId parent, const std::string& folded)
 {
     auto st = tx.Prepare("SELECT id FROM reg_keys WHERE parent = ?1 AND fold = ?2");
-    st.Bind(1, parent).Bind(2, Fold(name));
+    st.Bind(1, parent).Bind(2, folded);
     return st.Step() ? st.Int(0) : 0;
+}
+
+// The keys found along paths, by (start key, folded path): a path is looked
+// up one component at a time, a query each, and the same few printer paths
+// are looked up over and over during a job. An entry of 0 says the path does
+// not exist.
+//
+// The cache is used only inside a transaction, under the database's process
+// lock. It is checked against the database's change stamp once per
+// transaction (a transaction sees one snapshot): a commit of another process
+// or thread's connection, a new root or a reopened connection empties it.
+// Keys this process creates or deletes empty it at once; what was cached
+// after that, in the same transaction, is dropped when the transaction ends,
+// committed or rolled back.
+struct RegPathCache {
+    machinedb::ChangeStamp stamp;
+    std::uint64_t checkedIn = 0;  // the transaction that compared the stamp
+    std::uint64_t changedIn = 0;  // the transaction that created or deleted keys
+    std::unordered_map<std::string, KeyId> ids;
+};
+
+constexpr std::size_t kRegPathCacheLimit = 4096;
+
+RegPathCache& PathCache()
+{
+    static RegPathCache cache;
+    return cache;
+}
+
+// The cache, current for the caller's transaction.
+RegPathCache& CurrentPathCache()
+{
+    RegPathCache& cache = PathCache();
+    const std::uint64_t transaction = machinedb::CurrentTransaction();
+    if (cache.changedIn != 0 && cache.changedIn != transaction) {
+        cache.ids.clear();
+        cache.changedIn = 0;
+        cache.checkedIn = 0;
+    }
+    if (cache.checkedIn != transaction) {
+        const machinedb::ChangeStamp stamp = machinedb::CurrentChangeStamp();
+        // This process's own commits are not compared: its key changes went
+        // through KeysChanged, and a commit of values leaves the paths be.
+        if (stamp.generation != cache.stamp.generation || stamp.connection != cache.stamp.connection ||
+            stamp.dataVersion != cache.stamp.dataVersion)
+            cache.ids.clear();
+        cache.stamp = stamp;
+        cache.checkedIn = transaction;
+    }
+    if (cache.ids.size() >= kRegPathCacheLimit) cache.ids.clear();
+    return cache;
+}
+
+// Keys were created or deleted in the caller's transaction.
+void KeysChanged()
+{
+    RegPathCache& cache = PathCache();
+    cache.ids.clear();
+    cache.changedIn = machinedb::CurrentTransaction();
+}
+
+std::string RegPathCacheKey(KeyId from) { return std::to_string(from) + ':'; }
+
+// Walks the path from `from` as far as it exists: the deepest key found and
+// how many components lead to it (all of them when the path exists).
+KeyId WalkPath(Transaction& tx, KeyId from, const std::vector<std::u16string>& parts, std::size_t* matched)
+{
+    RegPathCache& cache = CurrentPathCache();
+    std::string prefix = RegPathCacheKey(from);
+    KeyId key = from;
+    *matched = 0;
+    for (const std::u16string& part : parts) {
+        const std::string folded = Fold(part);
+        if (*matched != 0) prefix += '\\';
+        prefix += folded;
+        KeyId child = 0;
+        if (auto it = cache.ids.find(prefix); it != cache.ids.end()) {
+            child = it->second;
+        } else {
+            child = FindFoldedChild(tx, key, folded);
+            cache.ids.emplace(prefix, child);
+        }
+        if (child == 0) break;
+        key = child;
+        ++*matched;
+    }
+    return key;
 }
 
 void Touch(Transaction& tx, KeyId key)
@@ -67,31 +155,28 @@ bool Exists(Transaction& tx, KeyId key)
 
 KeyId FindPath(Transaction& tx, KeyId from, std::u16string_view path)
 {
-    KeyId key = from;
-    for (const std::u16string& part : SplitPath(path)) {
-        key = FindChild(tx, key, part);
-        if (key == 0) return 0;
-    }
-    return key;
+    const std::vector<std::u16string> parts = SplitPath(path);
+    std::size_t matched = 0;
+    const KeyId key = WalkPath(tx, from, parts, &matched);
+    return matched == parts.size() ? key : 0;
 }
 
 KeyId CreatePath(Transaction& tx, KeyId from, std::u16string_view path, bool* created)
 {
-    KeyId key = from;
-    bool made = false;
-    for (const std::u16string& part : SplitPath(path)) {
-        KeyId child = FindChild(tx, key, part);
-        made = child == 0;
-        if (made) {
-            std::int64_t now = machinedb::NowFileTime();
-            auto st = tx.Prepare("INSERT INTO reg_keys(parent, name, fold, written) VALUES(?1, ?2, ?3, ?4)");
-            st.Bind(1, key).Bind(2, Utf8(part)).Bind(3, Fold(part)).Bind(4, now).Run();
-            child = tx.LastInsertId();
-            Touch(tx, key);
-        }
+    const std::vector<std::u16string> parts = SplitPath(path);
+    std::size_t matched = 0;
+    KeyId key = WalkPath(tx, from, parts, &matched);
+    if (matched < parts.size()) KeysChanged();
+    for (std::size_t i = matched; i < parts.size(); ++i) {
+        const std::u16string& part = parts[i];
+        std::int64_t now = machinedb::NowFileTime();
+        auto st = tx.Prepare("INSERT INTO reg_keys(parent, name, fold, written) VALUES(?1, ?2, ?3, ?4)");
+        st.Bind(1, key).Bind(2, Utf8(part)).Bind(3, Fold(part)).Bind(4, now).Run();
+        const KeyId child = tx.LastInsertId();
+        Touch(tx, key);
         key = child;
     }
-    if (created != nullptr) *created = made;
+    if (created != nullptr) *created = matched < parts.size();
     return key;
 }
 
@@ -199,6 +284,7 @@ void DeleteTree(Transaction& tx, KeyId key, bool includeSelf)
     auto keys = tx.Prepare(
         "DELETE FROM reg_keys WHERE id IN (WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL "
         "SELECT k.id FROM reg_keys k JOIN tree t ON k.parent = t.id) SELECT id FROM tree) AND id <> ?2");
+    KeysChanged();
     keys.Bind(1, key).Bind(2, includeSelf ? KeyId{0} : key).Run();
     Touch(tx, includeSelf ? parent : key);
 }

@@ -68,14 +68,20 @@ bool IsHeldJobType(const std::string& jobType)
 // --- The occasion's data manager
 
 CJobCheckContext::CJobCheckContext(CDeviceDescription_PlugIn* description, IDeviceModelMgr& model)
-    : owner_(GetActiveWindow())
+    : description_(description), model_(model), owner_(GetActiveWindow())
 {
-    data_.SetDeviceModelMgr(&model);
-    if (description != nullptr) {
+}
+
+void CJobCheckContext::Prepare()
+{
+    if (prepared_) return;
+    prepared_ = true;
+    data_.SetDeviceModelMgr(&model_);
+    if (description_ != nullptr) {
         layout_ = std::make_unique<CLayoutHandler>();
-        layout_->Initialize(description, &model);
-        resources_ = std::make_unique<CResourceHandler>(description->GetDirectory());
-        if (!GetResourceDllName(description, "String", library_)) library_.clear();
+        layout_->Initialize(description_, &model_);
+        resources_ = std::make_unique<CResourceHandler>(description_->GetDirectory());
+        if (!GetResourceDllName(description_, "String", library_)) library_.clear();
     }
     data_.SetLayoutHandler(layout_.get());
     data_.SetResourceHandler(resources_.get());
@@ -242,24 +248,23 @@ bool CDocEvent::IsBillingPasswordTooShort()
 int CDocEvent::CheckJobSettings()
 {
     CJobCheckContext context(description_, jobDeviceModel_);
-    CDataMgr& data = context.Data();
     const std::string jobType = JobInfoGetString(jobInfo_, kJobInfoJobType);
     if (jobType == "SaveToMailBox") {
         std::u16string number;
         if (jobDeviceModel_.GetOptionW("MailboxNumber", number) == S_OK && number == u"0") {
-            CCstMessage_108(data, context.Library(), context.Owner()).Show();
+            CCstMessage_108(context.Data(), context.Library(), context.Owner()).Show();
             return kEventFailure;
         }
         std::u16string name;
         if (CurrentSettingOrEmpty(&jobDeviceModel_, "RetrieveDocType") == "Manual" &&
             jobDeviceModel_.GetOptionW("RetrieveDocName", name) == S_OK && name.empty()) {
-            CCstMessage_109(data, context.Library(), context.Owner()).Show();
+            CCstMessage_109(context.Data(), context.Library(), context.Owner()).Show();
             return kEventFailure;
         }
     } else if (jobType == "Form" && jobTypeFixed_) {
         std::u16string form;
         if (jobDeviceModel_.GetOptionW("FormName", form) != S_OK || form.empty()) {
-            CCstMessage_110(data, context.Library(), context.Owner()).Show();
+            CCstMessage_110(context.Data(), context.Library(), context.Owner()).Show();
             return kEventFailure;
         }
     }
@@ -279,7 +284,7 @@ int CDocEvent::CheckJobSettings()
     const bool billing = selection == "BillingID";
     const bool accountSelected = accountId == "AccountID" || accountId == "None";
     if (owner.empty() && !billing && !accountSelected) {
-        CCstMessage_75(data, context.Library(), context.Owner()).Show();
+        CCstMessage_75(context.Data(), context.Library(), context.Owner()).Show();
         return kEventFailure;
     }
     std::u16string billingId;
@@ -288,7 +293,7 @@ int CDocEvent::CheckJobSettings()
     if (selection != "UserID_AccountID" && !billingId.empty() && IsBillingPasswordTooShort()) {
         const char* password =
             AccountModeSetting(jobDeviceModel_, "BillingIDPassword_User", "BillingIDPassword_Admin");
-        CCstMessage_55(data, context.Library(), context.Owner()).Show(password, GetMinPasscodeDigits());
+        CCstMessage_55(context.Data(), context.Library(), context.Owner()).Show(password, GetMinPasscodeDigits());
         return kEventFailure;
     }
     return kEventSuccess;

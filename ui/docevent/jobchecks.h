@@ -2,7 +2,9 @@
 // made for the occasion over the event object's job device model, with the
 // description's layout and resource handlers, the name of the library the
 // constraint messages load their texts from, and the window that owns the
-// messages (the one active when the check starts).
+// messages (the one active when the check starts). The handlers and the
+// library's name are made on the first use of Data() or Library(): a job
+// whose checks pass shows nothing and needs none of them.
 //
 // Error style: Booleans; nothing throws.
 #pragma once
@@ -28,11 +30,24 @@ public:
     CJobCheckContext& operator=(const CJobCheckContext&) = delete;
     ~CJobCheckContext();
 
-    CDataMgr& Data() { return data_; }
-    const std::u16string& Library() const { return library_; }
+    CDataMgr& Data()
+    {
+        Prepare();
+        return data_;
+    }
+    const std::u16string& Library()
+    {
+        Prepare();
+        return library_;
+    }
     HWND Owner() const { return owner_; }
 
 private:
+    void Prepare();
+
+    CDeviceDescription_PlugIn* description_;
+    IDeviceModelMgr& model_;
+    bool prepared_ = false;
     std::unique_ptr<CLayoutHandler> layout_;
     std::unique_ptr<CResourceHandler> resources_;
     CDataMgr data_;
