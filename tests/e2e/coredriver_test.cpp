@@ -39,6 +39,9 @@ protected:
         PrintFixture::SetUp();
         // The journalling plug-in takes the place of the printer's own.
         const std::string installed = Host(host::DriverFileFolder(printer_.get()) + u"renderplugin.so");
+        // Removed first: the machine's large driver files are links shared
+        // with other test machines, and writing through one would change them.
+        std::filesystem::remove(installed);
         std::filesystem::copy_file(KVPF_RECORDING_RENDER_PLUGIN, installed,
                                    std::filesystem::copy_options::overwrite_existing);
         journal_ = Root() + "/plugin-calls.txt";

@@ -22,7 +22,8 @@ ProcessResult InstallSamplePrinter(const std::string& machineRoot, const std::st
 
 // Copies a file, or links it when it is one of the large libraries that
 // nothing writes in place (a test that changes a driver file changes a small
-// one, and the install replaces files whole by renaming).
+// one, and the install replaces files whole by renaming). A test that puts
+// another large file in a linked one's place removes the link first.
 void CopyOrLinkFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Copies a folder's tree as CopyOrLinkFile copies each file; a symbolic link
