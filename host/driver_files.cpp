@@ -137,8 +137,9 @@ void DriverFileWriter::Write(const std::string& name, const std::string& bytes)
 {
     const std::u16string path = folder_ + u"\\" + machine::FromUtf8(name);
     if (HoldsBytes(machine::HostPath(path), bytes)) return;
+    // The file differs (or is missing): its earlier bytes are kept for a
+    // roll-back.
     std::optional<std::string> before = ReadExisting(path);
-    if (before && *before == bytes) return;
     ReplaceWhole(path, bytes);
     earlier_.push_back({path, std::move(before)});
 }
