@@ -138,24 +138,25 @@ CDxdImage::CDxdImage(const CDxdTree& tree)
 {
     // The one pass over the tree: breadth-first over the groups, in the order
     // in which they are written, giving every entry its index and noting the
-    // tree's numbers of its key and value (see DxdInternedText). The list of
+    // tree's numbers of its key and value (see DxdInternedText), which the
+    // nodes hold themselves: the strings are reached once each. The list of
     // group heads doubles as the queue. Nodes under an empty leading node (a
     // block opened before any key line) are not part of the image. The nodes
     // are read directly: the walk touches every one of them.
     std::vector<const CParseNode*> heads{tree.GetRoot()};
-    std::vector<const DxdInternedText*> textOf(tree.InternedCount());  // by number, once used
+    std::vector<std::uint8_t> used(tree.InternedCount());  // by number
     std::vector<std::uint32_t> refs;  // numbers of key and value, node by node
     std::vector<std::uint64_t> parentOf{0};  // per group: the entry that points at it
     std::vector<std::uint64_t> endOf;        // per group: its end entry
     std::uint64_t entries = 1;               // entry 0
     for (std::size_t g = 0; g < heads.size(); ++g) {
         for (const CParseNode* node = heads[g]->next_; node != nullptr; node = node->next_) {
-            const DxdInternedText* key = node->key_;
-            const DxdInternedText* value = node->value_;
-            textOf[key->number] = key;
-            textOf[value->number] = value;
-            refs.push_back(key->number);
-            refs.push_back(value->number);
+            const std::uint32_t key = node->keyNumber_;
+            const std::uint32_t value = node->valueNumber_;
+            used[key] = 1;
+            used[value] = 1;
+            refs.push_back(key);
+            refs.push_back(value);
             if (node->firstChild_ != nullptr) {
                 heads.push_back(node->firstChild_);
                 parentOf.push_back(entries);
@@ -172,18 +173,18 @@ CDxdImage::CDxdImage(const CDxdTree& tree)
     std::vector<std::string_view> texts;    // by the items' index
     std::vector<std::uint32_t> numberOf;   // the tree's number, by the items' index
     std::uint64_t poolSize = 0;
-    for (std::size_t n = 0; n < textOf.size(); ++n) {
-        if (textOf[n] == nullptr) continue;
+    for (std::size_t n = 0; n < used.size(); ++n) {
+        if (used[n] == 0) continue;
         if (keys.size() == kMaxStrings) ThrowTooManyStrings();
-        const std::string& text = textOf[n]->text;
+        const std::string& text = tree.Interned(n).text;
         keys.push_back({0, 0, static_cast<std::uint32_t>(texts.size())});
         texts.emplace_back(text);
         numberOf.push_back(static_cast<std::uint32_t>(n));
         poolSize += text.size() + 1;
     }
     ImageSortStrings(keys.data(), keys.data() + keys.size(), texts.data());
-    std::vector<WORD> idOf(textOf.size());
-    std::vector<WORD> hashOf(textOf.size());
+    std::vector<WORD> idOf(used.size());
+    std::vector<WORD> hashOf(used.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const std::uint32_t n = numberOf[keys[i].index];
         idOf[n] = static_cast<WORD>(i + 1);
