@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -52,15 +53,14 @@ private:
     std::uintmax_t imageBytes_ = 0;
 };
 
-// The generated description at scale 1 or 10 (argument 0 of a run).
+// The generated description at the scale given as argument 0 of a run (1,
+// 2, 4 or 10), made on first use and kept for the process.
 BenchMachine& Machine(std::int64_t scale)
 {
-    if (scale == 10) {
-        static BenchMachine large(10);
-        return large;
-    }
-    static BenchMachine machine(1);
-    return machine;
+    static std::map<std::int64_t, std::unique_ptr<BenchMachine>> machines;
+    std::unique_ptr<BenchMachine>& machine = machines[scale];
+    if (machine == nullptr) machine = std::make_unique<BenchMachine>(static_cast<int>(scale));
+    return *machine;
 }
 
 void BM_ParseAndCompileDescription(benchmark::State& state)
@@ -78,7 +78,9 @@ void BM_ParseAndCompileDescription(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * machine.TextBytes());
 }
-BENCHMARK(BM_ParseAndCompileDescription)->Arg(1)->Unit(benchmark::kMillisecond);
+// Twice and four times the description show how the cost grows (the ten
+// times larger one has more strings than an image can number).
+BENCHMARK(BM_ParseAndCompileDescription)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
 // The text files into the tree alone: the share of parsing, and the row that
 // also runs on the ten times larger description.
@@ -92,7 +94,7 @@ void BM_ParseDescription(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * machine.TextBytes());
 }
-BENCHMARK(BM_ParseDescription)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseDescription)->Arg(1)->Arg(2)->Arg(4)->Arg(10)->Unit(benchmark::kMillisecond);
 
 void BM_LoadCompiledImage(benchmark::State& state)
 {

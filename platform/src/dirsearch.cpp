@@ -1,5 +1,6 @@
 // Directory searches: FindFirstFileW, FindNextFileW, FindClose.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,13 +70,14 @@ bool Matches(std::u16string_view pattern, std::u16string_view name)
 
 // One status call per entry, relative to the open folder: the entry's name
 // is not walked from the root again, and the creation time comes with the
-// rest.
-bool Fill(int folderFd, const std::string& name, WIN32_FIND_DATAW& data)
+// rest. `path` is the entry as reached from the folder (its name, or a whole
+// host path with AT_FDCWD), `name` the name it is listed under.
+bool Fill(int folderFd, const std::string& path, const std::string& name, WIN32_FIND_DATAW& data)
 {
     std::u16string wide = machine::FromUtf8(name);
     if (wide.size() >= MAX_PATH) return false;
     struct statx sx {};
-    if (::statx(folderFd, name.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
+    if (::statx(folderFd, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
     const auto time = [](const struct statx_timestamp& t) {
         struct timespec ts {};
         ts.tv_sec = static_cast<time_t>(t.tv_sec);
@@ -95,6 +97,15 @@ bool Fill(int folderFd, const std::string& name, WIN32_FIND_DATAW& data)
         data.nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
     }
     wide.copy(data.cFileName, wide.size());
+    return true;
+}
+
+// A search name that can match only the entry spelled the same way.
+bool IsPlainSearchName(std::u16string_view name)
+{
+    if (name.empty() || name.back() == u'.' || name.back() == u' ') return false;
+    for (char16_t c : name)
+        if (c == u'*' || c == u'?' || c == u'<' || c == u'>' || c == u'"') return false;
     return true;
 }
 
@@ -137,6 +148,25 @@ PLATFORM_API HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW
         if (pattern == u"*.*") pattern = u"*";
         while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
 
+        // A name without wildcards (the usual "does this file exist" search)
+        // finds at most the entry of that name: when it exists as written,
+        // one status call answers without reading the folder, which in a
+        // driver's folder holds a hundred entries. A name that differs in
+        // case, or that a search treats apart (a final dot, "." and ".."),
+        // is looked for in the listing below.
+        if (IsPlainSearchName(pattern)) {
+            const std::string name = machine::ToUtf8(pattern);
+            auto search = std::make_unique<FindSearch>();
+            WIN32_FIND_DATAW data;
+            if (Fill(AT_FDCWD, folder + "/" + name, name, data)) {
+                *lpFindFileData = data;
+                search->entries.push_back(data);
+                search->next = 1;
+                SetLastError(ERROR_SUCCESS);
+                return platform::RegisterHandle(std::move(search));
+            }
+        }
+
         DIR* dir = ::opendir(folder.c_str());
         if (!dir) {
             SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
@@ -151,7 +181,7 @@ PLATFORM_API HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW
             if (driveRoot && (name == "." || name == "..")) continue;
             if (!Matches(pattern, machine::FromUtf8(name))) continue;
             WIN32_FIND_DATAW data;
-            if (Fill(::dirfd(dir), name, data)) search->entries.push_back(data);
+            if (Fill(::dirfd(dir), name, name, data)) search->entries.push_back(data);
         }
         ::closedir(dir);
         // In the order the real system lists a folder: "." and ".." first, then the names

@@ -526,6 +526,10 @@ TEST_F(FilesTest, SearchPatternsFollowTheWildcardRulesOfTheRealSystem)
         {u"a?txt", {}},
         {u"?", {}},
         {u"model", {u"Model"}},
+        // A name without wildcards: spelled as listed, or in another case.
+        {u"a.txt", {u"a.txt"}},
+        {u"MODEL.DXD", {u"model.dxd"}},
+        {u"file1.txt.", {u"file1.txt"}},
     };
     for (const PatternCase& c : cases)
         EXPECT_EQ(SearchAll(u"C:\\work\\p\\" + std::u16string(c.pattern)), c.found)
@@ -538,6 +542,10 @@ TEST_F(FilesTest, SearchFailuresTellMissingFileFromMissingFolder)
     EXPECT_EQ(FindFirstFileW(u"C:\\work\\*.none", &data), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(FindFirstFileW(u"C:\\missing\\*.dxd", &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(FindFirstFileW(u"C:\\work\\none.dxd", &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(FindFirstFileW(u"C:\\missing\\model.dxd", &data), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
     EXPECT_FALSE(FindClose(INVALID_HANDLE_VALUE));
 }

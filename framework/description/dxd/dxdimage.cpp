@@ -21,25 +21,23 @@ namespace {
 constexpr DWORD kNodeSize = sizeof(DxdImageNode);
 constexpr DWORD kStringEntrySize = sizeof(DWORD);
 
-// A string being put in order: its bytes, its first-seen number, and the
-// eight bytes it is being ordered on.
+// A string being put in order: the eight bytes it is being ordered on, and
+// where its bytes are. Sixteen bytes, so that the sort moves little.
 struct ImageSortItem {
     std::uint64_t chunk;  // bytes [depth, depth + 8) as a big-endian number, zero-padded
-    bool longer;          // the string goes on after those eight bytes
-    DWORD index;
-    const char* text;
-    std::size_t size;
+    std::uint32_t longer; // 1 when the string goes on after those eight bytes
+    std::uint32_t index;  // into the list of the strings' bytes
 };
 
-std::uint64_t ImageSortChunk(const char* text, std::size_t size, std::size_t from)
+std::uint64_t ImageSortChunk(std::string_view text, std::size_t from)
 {
     std::uint64_t value = 0;
-    if (from + 8 <= size) {
-        std::memcpy(&value, text + from, 8);
+    if (from + 8 <= text.size()) {
+        std::memcpy(&value, text.data() + from, 8);
         return __builtin_bswap64(value);
     }
     for (std::size_t b = from; b < from + 8; ++b)
-        value = (value << 8) | (b < size ? static_cast<unsigned char>(text[b]) : 0u);
+        value = (value << 8) | (b < text.size() ? static_cast<unsigned char>(text[b]) : 0u);
     return value;
 }
 
@@ -52,7 +50,7 @@ std::uint64_t ImageSortChunk(const char* text, std::size_t size, std::size_t fro
 // one string ends (the first). Descriptions repeat long prefixes ("Feature
 // number 12 ..."): integers compare them a word at a time. The ranges left
 // wait in a list, not on the call stack, however long a shared prefix is.
-void ImageSortStrings(ImageSortItem* first, ImageSortItem* last)
+void ImageSortStrings(ImageSortItem* first, ImageSortItem* last, const std::string_view* texts)
 {
     struct Range {
         ImageSortItem* first;
@@ -64,8 +62,9 @@ void ImageSortStrings(ImageSortItem* first, ImageSortItem* last)
         const Range range = work.back();
         work.pop_back();
         for (ImageSortItem* item = range.first; item != range.last; ++item) {
-            item->chunk = ImageSortChunk(item->text, item->size, range.depth);
-            item->longer = item->size > range.depth + 8;
+            const std::string_view text = texts[item->index];
+            item->chunk = ImageSortChunk(text, range.depth);
+            item->longer = text.size() > range.depth + 8 ? 1u : 0u;
         }
         std::sort(range.first, range.last, [](const ImageSortItem& a, const ImageSortItem& b) {
             return a.chunk != b.chunk ? a.chunk < b.chunk : a.longer < b.longer;
@@ -73,7 +72,7 @@ void ImageSortStrings(ImageSortItem* first, ImageSortItem* last)
         for (ImageSortItem* run = range.first; run != range.last;) {
             ImageSortItem* end = run + 1;
             while (end != range.last && end->chunk == run->chunk) ++end;
-            ImageSortItem* rest = run->longer ? run : run + 1;
+            ImageSortItem* rest = run->longer != 0 ? run : run + 1;
             if (end - rest >= 2) work.push_back({rest, end, range.depth + 8});
             run = end;
         }
@@ -139,24 +138,25 @@ CDxdImage::CDxdImage(const CDxdTree& tree)
 {
     // The one pass over the tree: breadth-first over the groups, in the order
     // in which they are written, giving every entry its index and noting the
-    // tree's numbers of its key and value (see DxdInternedText). The list of
+    // tree's numbers of its key and value (see DxdInternedText), which the
+    // nodes hold themselves: the strings are reached once each. The list of
     // group heads doubles as the queue. Nodes under an empty leading node (a
     // block opened before any key line) are not part of the image. The nodes
     // are read directly: the walk touches every one of them.
     std::vector<const CParseNode*> heads{tree.GetRoot()};
-    std::vector<const DxdInternedText*> textOf(tree.InternedCount());  // by number, once used
+    std::vector<std::uint8_t> used(tree.InternedCount());  // by number
     std::vector<std::uint32_t> refs;  // numbers of key and value, node by node
     std::vector<std::uint64_t> parentOf{0};  // per group: the entry that points at it
     std::vector<std::uint64_t> endOf;        // per group: its end entry
     std::uint64_t entries = 1;               // entry 0
     for (std::size_t g = 0; g < heads.size(); ++g) {
         for (const CParseNode* node = heads[g]->next_; node != nullptr; node = node->next_) {
-            const DxdInternedText* key = node->key_;
-            const DxdInternedText* value = node->value_;
-            textOf[key->number] = key;
-            textOf[value->number] = value;
-            refs.push_back(key->number);
-            refs.push_back(value->number);
+            const std::uint32_t key = node->keyNumber_;
+            const std::uint32_t value = node->valueNumber_;
+            used[key] = 1;
+            used[value] = 1;
+            refs.push_back(key);
+            refs.push_back(value);
             if (node->firstChild_ != nullptr) {
                 heads.push_back(node->firstChild_);
                 parentOf.push_back(entries);
@@ -170,20 +170,25 @@ CDxdImage::CDxdImage(const CDxdTree& tree)
     // and groups dropped), with their ids in ascending bytewise order (see
     // ImageSortStrings).
     std::vector<ImageSortItem> keys;
+    std::vector<std::string_view> texts;    // by the items' index
+    std::vector<std::uint32_t> numberOf;   // the tree's number, by the items' index
     std::uint64_t poolSize = 0;
-    for (std::size_t n = 0; n < textOf.size(); ++n) {
-        if (textOf[n] == nullptr) continue;
+    for (std::size_t n = 0; n < used.size(); ++n) {
+        if (used[n] == 0) continue;
         if (keys.size() == kMaxStrings) ThrowTooManyStrings();
-        const std::string& text = textOf[n]->text;
-        keys.push_back({0, false, static_cast<DWORD>(n), text.data(), text.size()});
+        const std::string& text = tree.Interned(n).text;
+        keys.push_back({0, 0, static_cast<std::uint32_t>(texts.size())});
+        texts.emplace_back(text);
+        numberOf.push_back(static_cast<std::uint32_t>(n));
         poolSize += text.size() + 1;
     }
-    ImageSortStrings(keys.data(), keys.data() + keys.size());
-    std::vector<WORD> idOf(textOf.size());
-    std::vector<WORD> hashOf(textOf.size());
+    ImageSortStrings(keys.data(), keys.data() + keys.size(), texts.data());
+    std::vector<WORD> idOf(used.size());
+    std::vector<WORD> hashOf(used.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        idOf[keys[i].index] = static_cast<WORD>(i + 1);
-        hashOf[keys[i].index] = DxdNodeHash(std::string_view(keys[i].text, keys[i].size));
+        const std::uint32_t n = numberOf[keys[i].index];
+        idOf[n] = static_cast<WORD>(i + 1);
+        hashOf[n] = DxdNodeHash(texts[keys[i].index]);
     }
 
     const std::uint64_t stringCount = keys.size() + 1;
@@ -213,9 +218,10 @@ CDxdImage::CDxdImage(const CDxdTree& tree)
     table[0] = static_cast<DWORD>(stringCount);
     DWORD offset = 0;
     for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::string_view text = texts[keys[i].index];
         table[i + 1] = offset;
-        std::memcpy(pool + offset, keys[i].text, keys[i].size);
-        offset += static_cast<DWORD>(keys[i].size + 1);
+        std::memcpy(pool + offset, text.data(), text.size());
+        offset += static_cast<DWORD>(text.size() + 1);
     }
 
     // Node table, from what the pass recorded: each group where the pass put

@@ -11,7 +11,7 @@
 
 #include "dxd/devicedescriptionbin.h"
 #include "spooler/driverinfo.h"
-#include "spooler/infobuffers.h"
+#include "spooler/spoolerblock.h"
 #include "dxd/dxdcachefile.h"
 #include "dxd/dxdfilelist.h"
 #include "dxd/dxdimage.h"
@@ -85,55 +85,6 @@ bool DeclaresFeature(const CDxdTree& tree)
         if (node->GetKey() == "*Feature:") return true;
     return false;
 }
-
-// The directory entries of the files a source hash stamps, each folder read
-// once. A search by each file's name reads its whole folder again, and a
-// driver folder holds a hundred files: the hash of a load would read the
-// folder a hundred times.
-class DxdFolderEntries {
-public:
-    // The entry a search for the file would give (the first of the folder's
-    // order whose name matches without regard to case); false when none.
-    bool Find(const std::u16string& path, WIN32_FIND_DATAW& data)
-    {
-        const std::size_t cut = path.find_last_of(u"\\/");
-        const std::u16string_view name =
-            cut == std::u16string::npos ? std::u16string_view() : std::u16string_view(path).substr(cut + 1);
-        // Names a search treats apart (wildcards, a final dot) or refuses
-        // take the search of their own.
-        const bool plain = !name.empty() && name.back() != u'.' &&
-                           std::none_of(name.begin(), name.end(), [](char16_t c) {
-                               return c < 0x20 || c == u'*' || c == u'?' || c == u'<' || c == u'>' || c == u':' ||
-                                      c == u'"' || c == u'|';
-                           });
-        if (!plain) return FileExists(path, &data);
-        const std::vector<WIN32_FIND_DATAW>& entries = Listing(path.substr(0, cut + 1));
-        for (const WIN32_FIND_DATAW& entry : entries) {
-            if (EqualNoCase(name, std::u16string_view(entry.cFileName))) {
-                data = entry;
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    const std::vector<WIN32_FIND_DATAW>& Listing(const std::u16string& folder)
-    {
-        for (const auto& [listed, entries] : folders_)
-            if (listed == folder) return entries;
-        std::vector<WIN32_FIND_DATAW>& entries = folders_.emplace_back(folder, std::vector<WIN32_FIND_DATAW>{}).second;
-        const std::u16string pattern = folder + u"*";
-        WIN32_FIND_DATAW entry{};
-        const win::ScopedFind search(FindFirstFileW(pattern.c_str(), &entry));
-        if (!search) return entries;
-        do entries.push_back(entry);
-        while (FindNextFileW(search.get(), &entry));
-        return entries;
-    }
-
-    std::vector<std::pair<std::u16string, std::vector<WIN32_FIND_DATAW>>> folders_;
-};
 
 }  // namespace
 
@@ -210,12 +161,17 @@ const DxdModel* CDXDSingleton::Failed(DxdLoadInfo fresh, DxdLoadInfo& info)
 
 namespace {
 
-// The printer's name and driver name as the spooler gives them now.
+// The printer's name and driver name as the spooler gives them now. A
+// printer's record with its devmode nearly always fits the first offer, so
+// one spooler query usually does (each is a database transaction).
 bool DxdPrinterIdentity(HANDLE hPrinter, std::u16string& printerName, std::u16string& driverName)
 {
-    CPrinterInfoBuffer buffer(hPrinter, 2);
-    if (!buffer.LoadPrinterInfo()) return false;
-    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.Get());
+    constexpr DWORD kFirstOffer = 16384;
+    const SpoolerBlock block = ReadSpoolerBlock(
+        [&](BYTE* buffer, DWORD capacity, DWORD* needed) { return GetPrinterW(hPrinter, 2, buffer, capacity, needed); },
+        kFirstOffer);
+    if (!block || block.size == 0) return false;
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(block.data.get());
     printerName = info->pPrinterName != nullptr ? info->pPrinterName : u"";
     driverName = info->pDriverName != nullptr ? info->pDriverName : u"";
     return true;
@@ -308,12 +264,13 @@ std::uint32_t CDXDSingleton::ComputeSourceHash(const CDxdFileInfo& files, const 
     // no part of the image: hashing it would throw the cache away each time.
     for (const std::u16string& other : files.GetOtherFiles())
         if (!EqualNoCase(other, profilePath) && !HasExtension(other, u".dxdm")) paths.push_back(other);
+    // A search by a file's plain name is one status call (the folder is
+    // read only for a name whose letter case differs from the entry's).
     CMyHash outer;
-    DxdFolderEntries folders;
     for (const std::u16string& path : paths) {
         CMyHash inner;
         WIN32_FIND_DATAW data{};
-        if (!path.empty() && folders.Find(path, data)) {
+        if (!path.empty() && FileExists(path, &data)) {
             inner.AddWideString(FileNameOf(path));
             inner.AddDword(data.dwFileAttributes);
             inner.AddDword(data.ftLastWriteTime.dwLowDateTime);

@@ -398,7 +398,7 @@ void CDxdTree::AddInterned(const DxdInternedText* key, const DxdInternedText* va
         if (FindInGroup(key, value)) return;
     } else if (FindInGroup(key, nullptr)) {
         if (current_->firstChild_ == nullptr && !IsBlockKey(key->text)) {
-            current_->value_ = value;
+            current_->SetValue(value);
             IndexCurrentNode();
             Charge(value->text.size());
             return;
@@ -410,8 +410,8 @@ void CDxdTree::AddInterned(const DxdInternedText* key, const DxdInternedText* va
         }
     }
     AppendSibling();
-    current_->key_ = key;
-    current_->value_ = value;
+    current_->SetKey(key);
+    current_->SetValue(value);
     IndexCurrentNode();
     Charge(key->text.size() + value->text.size());
 }
@@ -467,15 +467,15 @@ void CDxdTree::AppendSibling()
 
 void CDxdTree::SetKeyValue(const std::string& key, const std::string& value)
 {
-    current_->key_ = Intern(key);
-    current_->value_ = Intern(value);
+    current_->SetKey(Intern(key));
+    current_->SetValue(Intern(value));
     IndexCurrentNode();
     Charge(key.size() + value.size());
 }
 
 void CDxdTree::SetValue(const std::string& value)
 {
-    current_->value_ = Intern(value);
+    current_->SetValue(Intern(value));
     IndexCurrentNode();
     Charge(value.size());
 }

@@ -117,6 +117,8 @@ public:
     // How many distinct keys and values the tree has held (those of dropped
     // groups included); their numbers (DxdInternedText) run below it.
     std::size_t InternedCount() const { return strings_.size(); }
+    // The interned string of a number below InternedCount.
+    const DxdInternedText& Interned(std::size_t number) const { return strings_[number]; }
 
 private:
     // Where a "{" opened a block: the include depth of its file and its line.

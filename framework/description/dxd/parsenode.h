@@ -40,8 +40,8 @@ public:
 
     CParseNode* GetParent() const { return parent_; }
     // The tree's numbers of the key and the value (see DxdInternedText).
-    std::uint32_t KeyNumber() const { return key_->number; }
-    std::uint32_t ValueNumber() const { return value_->number; }
+    std::uint32_t KeyNumber() const { return keyNumber_; }
+    std::uint32_t ValueNumber() const { return valueNumber_; }
     CParseNode* GetPrevious() const { return previous_; }
 
 private:
@@ -50,7 +50,24 @@ private:
     friend class CDxdImage;
 
     // An empty node (empty key and value).
-    explicit CParseNode(const DxdInternedText* empty) : value_(empty), key_(empty) {}
+    explicit CParseNode(const DxdInternedText* empty)
+        : value_(empty), key_(empty), keyNumber_(empty->number), valueNumber_(empty->number)
+    {
+    }
+
+    // The key and the value are set with their numbers, which the node
+    // keeps: the image compiler reads the numbers of every node without
+    // reaching into the strings, which lie all over the tree's memory.
+    void SetKey(const DxdInternedText* key)
+    {
+        key_ = key;
+        keyNumber_ = key->number;
+    }
+    void SetValue(const DxdInternedText* value)
+    {
+        value_ = value;
+        valueNumber_ = value->number;
+    }
 
     // Lookup aid kept on the leading node of a large sibling group: hashes of
     // every key and key/value pair the group has held, in two open-addressing
@@ -68,6 +85,8 @@ private:
     CParseNode* next_ = nullptr;
     const DxdInternedText* value_;
     const DxdInternedText* key_;
+    std::uint32_t keyNumber_;
+    std::uint32_t valueNumber_;
     std::unique_ptr<GroupIndex> groupIndex_;
 };
 
