@@ -130,6 +130,21 @@ bool EndsWithNoCase(const std::u16string& s, std::u16string_view tail)
     return s.size() >= tail.size() && Lower(s.substr(s.size() - tail.size())) == Lower(tail);
 }
 
+// The identity of a library file: its host path in lower case, which names
+// the file whatever the spelling of the name (case, doubled separators). Only
+// the folder is looked up on the disk: the name itself is mostly not there (a
+// library is its ".so" or its ".res"), and looking for a name that is not
+// there lists the whole folder.
+std::u16string LibraryKey(const std::u16string& filePath)
+{
+    const size_t slash = filePath.find_last_of(u'\\');
+    const std::u16string file = slash == std::u16string::npos ? std::u16string() : filePath.substr(slash + 1);
+    if (file.empty() || file == u"." || file == u"..") return Lower(machine::FromUtf8(machine::HostPath(filePath)));
+    std::string folder = machine::HostPath(filePath.substr(0, slash));
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return Lower(machine::FromUtf8(folder) + file);
+}
+
 bool HostFileExists(const std::string& host)
 {
     std::error_code ec;
@@ -278,9 +293,7 @@ HMODULE Load(LPCWSTR name, DWORD flags)
             SetLastError(ERROR_MOD_NOT_FOUND);
             return nullptr;
         }
-        // The host path names the file whatever the spelling of the name
-        // (case, doubled separators).
-        candidate.key = Lower(machine::FromUtf8(machine::HostPath(filePath)));
+        candidate.key = LibraryKey(filePath);
     }
 
     for (auto& [value, module] : loader.modules) {
