@@ -172,6 +172,10 @@ struct State {
     std::uint64_t connection = 0;  // counts the connections opened, so a statement knows its own
     std::uint64_t transactions = 0;  // counts the outer transactions begun
     std::uint64_t current = 0;       // the outer transaction in progress (0: none)
+    // The change stamp read in transaction `stampIn` (0: none yet): a
+    // transaction sees one snapshot, so the stamp holds to its end.
+    std::uint64_t stampIn = 0;
+    ChangeStamp stamp;
 };
 
 State& S()
@@ -543,6 +547,8 @@ std::int64_t Transaction::LastInsertId() const { return sqlite3_last_insert_rowi
 
 int Transaction::Changes() const { return sqlite3_changes(S().db); }
 
+bool Transaction::Writing() const { return S().writing; }
+
 void Transaction::Commit()
 {
     State& s = S();
@@ -551,6 +557,7 @@ void Transaction::Commit()
     int rc = sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) Fail(s.db, rc, s.writing, "commit");
     if (s.writing) ++s.ownCommits;
+    s.stampIn = 0;  // the commit changed the stamp
     done_ = true;
 }
 
@@ -559,12 +566,16 @@ std::uint64_t Generation() { return S().generation.load(); }
 ChangeStamp CurrentChangeStamp()
 {
     Transaction tx(Mode::Read);
+    State& s = S();
+    if (s.stampIn == s.current) return s.stamp;
     Statement version = tx.Prepare("PRAGMA data_version");
     ChangeStamp stamp;
     stamp.generation = Generation();
-    stamp.connection = S().connection;
-    stamp.ownCommits = S().ownCommits;
+    stamp.connection = s.connection;
+    stamp.ownCommits = s.ownCommits;
     if (version.Step()) stamp.dataVersion = version.Int(0);
+    s.stamp = stamp;
+    s.stampIn = s.current;
     return stamp;
 }
 

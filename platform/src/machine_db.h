@@ -107,6 +107,8 @@ public:
     std::int64_t LastInsertId() const;
     int Changes() const;
     void Commit();
+    // True when the outer transaction this one is part of may write.
+    bool Writing() const;
 
 private:
     int unwinding_;
@@ -124,8 +126,8 @@ std::uint64_t Generation();
 // after the connection was opened again (a new connection counts its data
 // versions afresh). What a reader keeps in memory is current while the stamp
 // stays the same. Inside a transaction the stamp read first holds to its
-// end, except for the transaction's own uncommitted writes. Throws as a Read
-// transaction does.
+// end, except for the transaction's own uncommitted writes; it is read once
+// per transaction. Throws as a Read transaction does.
 struct ChangeStamp {
     std::uint64_t generation = 0;
     std::uint64_t connection = 0;

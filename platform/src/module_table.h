@@ -13,10 +13,14 @@ namespace platform {
 
 // The resources of one library, built once when it is loaded and never
 // changed afterwards, so that entry and data pointers stay valid until the
-// library is freed.
+// library is freed. `bytes` holds the memory the entries' data point into
+// (the view of the resource file) and is let go with the table.
 class ResourceTable {
 public:
-    explicit ResourceTable(std::vector<ResourceEntry> entries) : entries_(std::move(entries)) {}
+    ResourceTable(std::vector<ResourceEntry> entries, std::shared_ptr<const void> bytes)
+        : bytes_(std::move(bytes)), entries_(std::move(entries))
+    {
+    }
 
     // The entry of this type and name: in the language when it is not
     // neutral, else one of its primary language; then a neutral one; then
@@ -27,6 +31,7 @@ public:
     bool Holds(const void* entry) const;
 
 private:
+    std::shared_ptr<const void> bytes_;
     std::vector<ResourceEntry> entries_;
 };
 

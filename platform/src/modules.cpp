@@ -4,6 +4,9 @@
 #include "win/modules.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -127,6 +130,21 @@ bool EndsWithNoCase(const std::u16string& s, std::u16string_view tail)
     return s.size() >= tail.size() && Lower(s.substr(s.size() - tail.size())) == Lower(tail);
 }
 
+// The identity of a library file: its host path in lower case, which names
+// the file whatever the spelling of the name (case, doubled separators). Only
+// the folder is looked up on the disk: the name itself is mostly not there (a
+// library is its ".so" or its ".res"), and looking for a name that is not
+// there lists the whole folder.
+std::u16string LibraryKey(const std::u16string& filePath)
+{
+    const size_t slash = filePath.find_last_of(u'\\');
+    const std::u16string file = slash == std::u16string::npos ? std::u16string() : filePath.substr(slash + 1);
+    if (file.empty() || file == u"." || file == u"..") return Lower(machine::FromUtf8(machine::HostPath(filePath)));
+    std::string folder = machine::HostPath(filePath.substr(0, slash));
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return Lower(machine::FromUtf8(folder) + file);
+}
+
 bool HostFileExists(const std::string& host)
 {
     std::error_code ec;
@@ -140,26 +158,76 @@ Module* Find(HMODULE handle)
     return it == modules.end() ? nullptr : it->second.get();
 }
 
+// A read-only private view of a resource file, as the system maps a library's
+// resources instead of reading them: nothing is copied, and only the pages a
+// caller reads are brought in. The view is of the file as it was opened: a
+// file replaced by another (written beside it and renamed over it, as an
+// install does) leaves it as it was. A file cut shorter in place while the
+// view lives cannot be read past its new end (the access faults), as with the
+// library's code; its size is checked once the view is made, so a file cut
+// while it was being opened fails the load instead.
+class ResourceFileView {
+public:
+    ResourceFileView() = default;
+    ResourceFileView(const ResourceFileView&) = delete;
+    ResourceFileView& operator=(const ResourceFileView&) = delete;
+    ~ResourceFileView()
+    {
+        if (base_ != nullptr) ::munmap(base_, size_);
+    }
+
+    // False when the file cannot be opened or mapped, or changed size while
+    // it was.
+    bool Open(const std::string& host)
+    {
+        const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat before {};
+        bool ok = ::fstat(fd, &before) == 0 && S_ISREG(before.st_mode) && before.st_size >= 0;
+        // An empty file has nothing to map; the reader refuses it by its size.
+        if (ok && before.st_size > 0) {
+            const std::size_t size = static_cast<std::size_t>(before.st_size);
+            void* base = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (base == MAP_FAILED) {
+                ok = false;
+            } else {
+                base_ = base;
+                size_ = size;
+                struct stat after {};
+                ok = ::fstat(fd, &after) == 0 && after.st_size == before.st_size;
+            }
+        }
+        ::close(fd);
+        return ok;
+    }
+
+    std::span<const std::uint8_t> Bytes() const { return {static_cast<const std::uint8_t*>(base_), size_}; }
+
+private:
+    void* base_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 // Reads the library's compiled resources when there are some. False (last
 // error set) when the file cannot be read or is not a resource file.
 bool LoadResources(Module& module, const std::u16string& resourcePath)
 {
     const std::string host = machine::HostPath(resourcePath);
     if (!HostFileExists(host)) return true;
-    std::vector<std::uint8_t> bytes;
-    if (!platform::ReadWholeHostFile(host, bytes)) {
+    auto view = std::make_shared<ResourceFileView>();
+    if (!view->Open(host)) {
         platform::RecordResourceError(machine::ToUtf8(resourcePath) + ": cannot be read");
         SetLastError(ERROR_BAD_FORMAT);
         return false;
     }
     std::vector<platform::ResourceEntry> entries;
     std::string error;
-    if (!platform::ReadResourceFile(bytes, entries, error)) {
+    if (!platform::ReadResourceFile(view->Bytes(), entries, error)) {
         platform::RecordResourceError(machine::ToUtf8(resourcePath) + ": " + error);
         SetLastError(ERROR_BAD_FORMAT);
         return false;
     }
-    module.resources = std::make_shared<const platform::ResourceTable>(std::move(entries));
+    module.resources = std::make_shared<const platform::ResourceTable>(std::move(entries), std::move(view));
     return true;
 }
 
@@ -225,9 +293,7 @@ HMODULE Load(LPCWSTR name, DWORD flags)
             SetLastError(ERROR_MOD_NOT_FOUND);
             return nullptr;
         }
-        // The host path names the file whatever the spelling of the name
-        // (case, doubled separators).
-        candidate.key = Lower(machine::FromUtf8(machine::HostPath(filePath)));
+        candidate.key = LibraryKey(filePath);
     }
 
     for (auto& [value, module] : loader.modules) {

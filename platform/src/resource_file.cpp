@@ -125,8 +125,7 @@ bool ReadResourceFile(std::span<const std::uint8_t> bytes, std::vector<ResourceE
                 return fail(start, "the file does not start with the empty entry of a resource file");
             first = false;
         } else {
-            entry.data.assign(bytes.begin() + static_cast<std::ptrdiff_t>(headerEnd),
-                              bytes.begin() + static_cast<std::ptrdiff_t>(headerEnd + dataSize));
+            entry.data = bytes.subspan(headerEnd, dataSize);
             entries.push_back(std::move(entry));
         }
         // Padding after the data may be missing at the very end only.

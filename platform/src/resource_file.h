@@ -16,7 +16,8 @@
 // and name 0), which marks the 32-bit format and is no resource.
 //
 // Loading never throws: a size, offset or text that does not fit in the file
-// stops the reading with a message naming the offset.
+// stops the reading with a message naming the offset. An entry's data is a
+// view of the file's bytes, which the reader of the entries keeps alive.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +45,7 @@ struct ResourceEntry {
     ResourceId type;
     ResourceId name;
     LANGID language = 0;
-    std::vector<BYTE> data;
+    std::span<const BYTE> data;  // inside the bytes the entries were read from
 };
 
 // Header fields of the fixed part after TYPE and NAME.
@@ -55,7 +56,7 @@ static_assert(kResourceMinimumHeaderSize == 0x20);
 
 // Reads the entries of a ".res" file's bytes. False with `error` set
 // ("offset <n>: <what>") when the bytes are not such a file; `entries` then
-// holds nothing.
+// holds nothing. The entries' data point into `bytes`.
 bool ReadResourceFile(std::span<const std::uint8_t> bytes, std::vector<ResourceEntry>& entries, std::string& error);
 
 }  // namespace platform

@@ -135,7 +135,7 @@ PLATFORM_API HGLOBAL WINAPI LoadResource(HMODULE hModule, HRSRC hResInfo)
     }
     // An empty resource still loads: its pointer is valid but holds nothing.
     static const BYTE kEmpty = 0;
-    const std::vector<BYTE>& data = EntryOf(hResInfo)->data;
+    const std::span<const BYTE> data = EntryOf(hResInfo)->data;
     return const_cast<BYTE*>(data.empty() ? &kEmpty : data.data());
 }
 
@@ -169,7 +169,7 @@ PLATFORM_API int WINAPI LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuff
         table->Find(platform::ResourceId::Number(6), platform::ResourceId::Number(static_cast<WORD>(uID / kStringsPerBlock + 1)), 0);
     if (!block) return 0;
     // Walk the counted strings of the block up to the one asked for.
-    const std::vector<BYTE>& d = block->data;
+    const std::span<const BYTE> d = block->data;
     size_t at = 0;
     size_t length = 0;
     for (size_t k = 0;; ++k) {

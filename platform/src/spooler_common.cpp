@@ -200,12 +200,30 @@ std::shared_ptr<PrinterHandle> TakeHandle(HANDLE value)
     return handle;
 }
 
-PrinterRow HandlePrinter(Transaction& tx, const PrinterHandle& handle)
+PrinterRow HandlePrinter(Transaction& tx, const PrinterHandle& handle) { return *HandlePrinterRow(tx, handle); }
+
+std::shared_ptr<const PrinterRow> HandlePrinterRow(Transaction& tx, const PrinterHandle& handle)
 {
     if (handle.printer == 0) Throw(ERROR_INVALID_HANDLE, "a server handle names no printer");
+    const bool reading = !tx.Writing();
+    machinedb::ChangeStamp stamp;
+    if (reading) {
+        stamp = machinedb::CurrentChangeStamp();
+        if (handle.row && handle.rowStamp == stamp) return handle.row;
+    }
     auto row = FindPrinterById(tx, handle.printer);
-    if (!row) Throw(ERROR_PRINTER_DELETED, "printer deleted");
-    return *row;
+    if (!row) {
+        handle.row.reset();
+        Throw(ERROR_PRINTER_DELETED, "printer deleted");
+    }
+    auto read = std::make_shared<const PrinterRow>(std::move(*row));
+    if (reading) {
+        handle.row = read;
+        handle.rowStamp = stamp;
+    } else {
+        handle.row.reset();
+    }
+    return read;
 }
 
 void NeedFull(const PrinterHandle& handle)

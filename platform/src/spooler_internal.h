@@ -213,6 +213,10 @@ struct PrinterHandle {
     std::uint64_t generation = 0;
     std::mutex docLock;
     std::optional<Document> doc;
+    // The printer's row as a read transaction last found it, and the
+    // database's change stamp then; used only under the database's lock.
+    mutable std::shared_ptr<const PrinterRow> row;
+    mutable machinedb::ChangeStamp rowStamp;
 };
 
 HANDLE NewPrinterHandle(std::int64_t printer, bool full);
@@ -225,6 +229,11 @@ std::shared_ptr<PrinterHandle> TakeHandle(HANDLE value);
 
 // The printer behind a handle, read inside the transaction.
 PrinterRow HandlePrinter(Transaction& tx, const PrinterHandle& handle);
+// The same without a copy. A read transaction takes the row the handle kept
+// while the database's change stamp is the one it was read under, so a
+// rename or deletion by any handle, thread or process is seen; a writing
+// transaction always reads it afresh (its own changes are not in the stamp).
+std::shared_ptr<const PrinterRow> HandlePrinterRow(Transaction& tx, const PrinterHandle& handle);
 
 void NeedFull(const PrinterHandle& handle);
 

@@ -25,8 +25,8 @@ DWORD WINAPI GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValue
         std::optional<regstore::Value> value;
         {
             Transaction tx(Mode::Read);
-            PrinterRow printer = HandlePrinter(tx, *handle);
-            regstore::KeyId key = regstore::FindPath(tx, regstore::kLocalMachine, DataKeyPath(printer, pKeyName));
+            const std::shared_ptr<const PrinterRow> printer = HandlePrinterRow(tx, *handle);
+            regstore::KeyId key = regstore::FindPath(tx, regstore::kLocalMachine, DataKeyPath(*printer, pKeyName));
             if (key == 0) return ERROR_FILE_NOT_FOUND;
             value = regstore::GetValue(tx, key, pValueName);
         }
@@ -81,8 +81,8 @@ DWORD WINAPI EnumPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPBYTE pEnumV
         std::vector<regstore::Value> values;
         {
             Transaction tx(Mode::Read);
-            PrinterRow printer = HandlePrinter(tx, *handle);
-            regstore::KeyId key = regstore::FindPath(tx, regstore::kLocalMachine, DataKeyPath(printer, pKeyName));
+            const std::shared_ptr<const PrinterRow> printer = HandlePrinterRow(tx, *handle);
+            regstore::KeyId key = regstore::FindPath(tx, regstore::kLocalMachine, DataKeyPath(*printer, pKeyName));
             if (key == 0) return ERROR_FILE_NOT_FOUND;
             values = regstore::Values(tx, key);
         }

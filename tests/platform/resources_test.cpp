@@ -339,6 +339,37 @@ TEST_F(ResourceLibrary, AHandMadeFileIsReadEntryByEntry)
     EXPECT_EQ(Data(u"BLOB", u"data"), (std::vector<BYTE>{'x', 'y', 'z'}));
 }
 
+// Resource data are read in place from the library's file: a pointer into
+// them stays good while any reference to the library does, and a file
+// replaced meanwhile (written beside and renamed over, as an install does)
+// changes nothing for the loaded library; a later load reads the new file.
+TEST_F(ResourceLibrary, ResourceDataStayWhileTheLibraryIsHeldWhateverBecomesOfItsFile)
+{
+    WriteFile("res.res", kMarker + Entry(34, ById(6) + ById(1), StringBlock()) +
+                             Entry(3, ByText("DATA") + ByText("blob"), "xyz"));
+    ASSERT_NE(LoadCompiled(), nullptr) << machine::LastResourceError();
+    HMODULE second = LoadLibraryExW(u"C:\\Drivers\\res.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_EQ(second, module_);
+    HRSRC found = FindResourceW(module_, u"BLOB", u"DATA");
+    ASSERT_NE(found, nullptr);
+    const auto* data = static_cast<const BYTE*>(LockResource(LoadResource(module_, found)));
+    const WCHAR* text = nullptr;
+    ASSERT_EQ(LoadStringW(module_, 0, reinterpret_cast<LPWSTR>(&text), 0), 2);
+    ASSERT_TRUE(FreeLibrary(second));
+
+    const std::string folder = Root() + "/drive_c/Drivers/";
+    WriteHostFile(folder + "res.new", kMarker + Entry(3, ByText("DATA") + ByText("blob"), "abc"));
+    std::filesystem::rename(folder + "res.new", folder + "res.res");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), 3), "xyz");
+    EXPECT_EQ(std::u16string(text, 2), u"hi");
+    EXPECT_EQ(Data(u"BLOB", u"data"), (std::vector<BYTE>{'x', 'y', 'z'}));
+
+    library_.reset();
+    ASSERT_NE(LoadCompiled(), nullptr) << machine::LastResourceError();
+    EXPECT_EQ(Data(u"BLOB", u"data"), (std::vector<BYTE>{'a', 'b', 'c'}));
+    EXPECT_EQ(String(0), u"");
+}
+
 TEST_F(ResourceLibrary, LoadErrorsAreEchoedToStderrUnlessTurnedOff)
 {
     for (bool echo : {true, false}) {

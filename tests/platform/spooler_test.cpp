@@ -194,6 +194,59 @@ TEST_F(SpoolerTest, DriverInformationFollowsChangesOfThisAndOtherProcesses)
     ClosePrinter(printer);
 }
 
+// A handle keeps its printer's row while the database is unchanged; what
+// another handle or process changes or deletes is seen by the next call.
+TEST_F(SpoolerTest, APrinterHandleSeesChangesOfOtherHandlesAndProcesses)
+{
+    InstallPrinter();
+    HANDLE admin = Open(kPrinter, PRINTER_ALL_ACCESS);
+    HANDLE reader = Open(kPrinter, PRINTER_ACCESS_USE);
+    ASSERT_NE(admin, nullptr);
+    ASSERT_NE(reader, nullptr);
+    const BYTE value[2] = {7, 9};
+    ASSERT_EQ(SetPrinterDataW(admin, u"Kept", REG_BINARY, value, 2), static_cast<DWORD>(ERROR_SUCCESS));
+    auto info = [&] {
+        std::vector<BYTE> block = Fetch([&](BYTE* buffer, DWORD size, DWORD* needed) {
+            return GetPrinterW(reader, 2, buffer, size, needed);
+        });
+        return *reinterpret_cast<PRINTER_INFO_2W*>(block.data());
+    };
+    auto read = [&] {
+        BYTE data[2] = {};
+        DWORD type = 0, needed = 0;
+        return GetPrinterDataW(reader, u"Kept", &type, data, 2, &needed);
+    };
+    auto inChild = [](const std::function<bool()>& change) {
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(change() ? 0 : 1);
+        int status = 0;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    constexpr DWORD kShared = PRINTER_ATTRIBUTE_SHARED | PRINTER_ATTRIBUTE_NETWORK;
+    ASSERT_EQ(read(), static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(info().Attributes & kShared, 0u);
+
+    ASSERT_TRUE(machine::SetPrinterConnection(kPrinter, true));
+    EXPECT_EQ(info().Attributes & kShared, kShared) << "changed by this process";
+    ASSERT_TRUE(inChild([] { return machine::SetPrinterConnection(kPrinter, false); }));
+    EXPECT_EQ(info().Attributes & kShared, 0u) << "changed by another process";
+    ASSERT_TRUE(inChild([] { return machine::AddJob(kPrinter, u"queued.txt", u"User") != 0; }));
+    EXPECT_EQ(info().cJobs, 1u) << "a job queued by another process";
+
+    ASSERT_EQ(read(), static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_TRUE(inChild([&] { return DeletePrinter(admin) != FALSE; }));
+    EXPECT_EQ(read(), static_cast<DWORD>(ERROR_PRINTER_DELETED)) << "deleted by another process";
+    HANDLE again = AddPrinter(kPrinter);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(read(), static_cast<DWORD>(ERROR_PRINTER_DELETED)) << "a new printer of the same name is another one";
+    DWORD needed = 0;
+    EXPECT_FALSE(GetPrinterW(reader, 2, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINTER_DELETED));
+    ClosePrinter(again);
+    ClosePrinter(reader);
+    ClosePrinter(admin);
+}
+
 TEST_F(SpoolerTest, DriverWithAMissingFileIsNotInstalled)
 {
     EXPECT_FALSE(InstallDriver(u"model.dxd\0absent.dxd\0"));
