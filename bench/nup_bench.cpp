@@ -112,6 +112,10 @@ public:
         }
         if (GetModuleHandleW(u"uiplugin.dll") == nullptr)
             throw std::runtime_error("the information context did not load the UI plug-in");
+        // A plug-in loaded after this object was made has its statics
+        // destroyed before this object at exit, so the context that holds it
+        // is closed by a handler registered after the load.
+        std::atexit([] { Instance().CloseContext(); });
     }
     void CloseContext() { context_.reset(); }
 
