@@ -6,5 +6,5 @@
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=1
-# Sanitizer and fuzz builds are large; keep room for all three trees.
+# Sanitizer builds are large; keep room for both trees and a few versions.
 ccache --max-size=20G >/dev/null 2>&1 || true

@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds with AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs every test with ctest. The libFuzzer targets are built with clang
-# first (with both sanitizers), and ctest replays each over its seed corpus.
-# A Release tree built with g++ and warnings as errors catches the warnings
-# only the optimiser sees (the product only, to keep CI short).
+# (clang) and runs every test with ctest, which also replays each libFuzzer
+# target over its seed corpus. A Release tree built with g++ and warnings as
+# errors is built first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh
@@ -19,25 +18,21 @@ phase_done() {
   phase_start=$SECONDS
 }
 
-# The fuzz targets are built with light optimisation (-O1) and debug
-# information: enough for fuzzing, and much quicker to build than -O2.
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG" \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DKVPF_FUZZ=ON -DKVPF_TESTS=OFF -DKVPF_BENCH=OFF -DKVPF_WERROR=ON >/dev/null
-fuzz_targets=$(for f in fuzz/*_fuzzer.cpp; do basename "$f" .cpp; done)
-# shellcheck disable=SC2086
-cmake --build build/fuzz -j "$jobs" --target $fuzz_targets drvhost
-phase_done "fuzz build"
-
+# The Release tree built with g++ and warnings as errors catches the warnings
+# only g++'s optimiser sees (the product only, to keep CI short).
 cmake -S . -B build/release-werror -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DKVPF_WERROR=ON -DKVPF_TESTS=OFF -DKVPF_BENCH=OFF >/dev/null
 cmake --build build/release-werror -j "$jobs"
 phase_done "release build"
 
+# One tree built by clang with both sanitizers holds the product, the tests,
+# the benchmarks and the fuzz targets: the code is compiled once for all of
+# them. Light optimisation (-O1) with debug information keeps the reports
+# readable and runs the sanitized tests about twice as fast as -O0.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DKVPF_SANITIZE=ON -DKVPF_WERROR=ON -DKVPF_BENCH=ON \
-  -DKVPF_FUZZ_BUILD_DIR="$PWD/build/fuzz" >/dev/null
+  "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g" \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DKVPF_SANITIZE=ON -DKVPF_WERROR=ON -DKVPF_BENCH=ON >/dev/null
 cmake --build build/test -j "$jobs"
 phase_done "test build"
 
