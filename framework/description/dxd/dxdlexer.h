@@ -120,6 +120,7 @@ public:
     std::string StatementPosition() const;
 
 private:
+    int ScanStatement();
     bool TakePlainRun(int state);
     // The comment that ch (a "*" or "/") may start, skipped.
     int SkipCommentAfter(int ch);

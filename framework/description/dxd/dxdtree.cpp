@@ -270,6 +270,8 @@ void CDxdTree::ParseStatements(const std::u16string& path)
 {
     while (lexer_->ReadStatement()) {
         const std::string_view command = lexer_->Token(0);
+        // An empty statement (a blank line, the LF of a CR LF pair) does nothing.
+        if (command.empty()) continue;
         if (IsIncludeKey(command)) {
             IncludeFile(path, lexer_->Token(1));
         } else if (IsDefineKey(command)) {
