@@ -95,36 +95,19 @@ const BYTE* LexerQuotedRunEnd(const BYTE* p, int& lines)
 #endif
 }
 
-// The first byte from p on that ends a plain run of a bare token or of a
-// token in parentheses (plain: PlainBytes::token or PlainBytes::parens, given
-// as plain); sixteen bytes at a time. The bytes up to a blank (the line ends,
-// the zero byte and other control bytes) and the marks given in pairs
-// (every byte that is not plain besides those) are looked at; a control byte
-// that is plain is stepped over.
-const BYTE* LexerRunEnd(const BYTE* p, const bool* plain, const char (&marks)[6])
+
+// The first byte from p on that ends a plain run of a bare token, or of a
+// token in parentheses. (Such runs are short: a byte at a time.)
+const BYTE* LexerTokenRunEnd(const BYTE* p)
 {
-#if defined(__SSE2__)
-    for (;;) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(' ')), _mm_set1_epi8(' '));
-        const unsigned stop = LexerMatches(p, marks[0], marks[1]) | LexerMatches(p, marks[2], marks[3]) |
-                              LexerMatches(p, marks[4], marks[5]) | static_cast<unsigned>(_mm_movemask_epi8(low));
-        if (stop == 0) {
-            p += 16;
-            continue;
-        }
-        p += std::countr_zero(stop);
-        if (!plain[*p]) return p;
-        ++p;
-    }
-#else
-    (void)marks;
-    while (plain[*p]) ++p;
+    while (kPlain.token[*p]) ++p;
     return p;
-#endif
 }
-constexpr char kLexerTokenMarks[6] = {'"', '(', '{', '}', '*', '/'};
-constexpr char kLexerParenMarks[6] = {'(', ')', '*', '/', '*', '/'};
+const BYTE* LexerParensRunEnd(const BYTE* p)
+{
+    while (kPlain.parens[*p]) ++p;
+    return p;
+}
 
 // A byte "*" or "/" at `at` outside quotes that starts no comment and is
 // not followed by a line end or a zero byte: the steps would take it as an
@@ -282,7 +265,7 @@ int CDxdLexer::ScanStatement()
         if (state == kStateParens) {
             // Blanks inside parentheses are dropped; the token goes on.
             start = p;
-            p = LexerRunEnd(p, kPlain.parens, kLexerParenMarks);
+            p = LexerParensRunEnd(p);
             if (p != start) takeToken();
             switch (*p) {
             case '\r':
@@ -339,7 +322,7 @@ int CDxdLexer::ScanStatement()
         // of its bytes.
         start = p++;
         for (;;) {
-            p = LexerRunEnd(p, kPlain.token, kLexerTokenMarks);
+            p = LexerTokenRunEnd(p);
             if ((*p == '*' || *p == '/') && LexerCommentFree(p)) ++p;
             else break;
         }
