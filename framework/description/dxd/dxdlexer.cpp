@@ -247,6 +247,13 @@ int CDxdLexer::ScanStatement()
         next_ = p + 1;
         return static_cast<int>(kStateDone);
     };
+    // A "(" starts or goes on with the token and opens the first level.
+    const auto openParens = [&] {
+        start = p++;
+        takeToken();
+        parenDepth_ = 1;
+        return static_cast<int>(kStateParens);
+    };
     int state = kStateBetween;
     for (;;) {
         if (state == kStateQuotes) {
@@ -310,10 +317,7 @@ int CDxdLexer::ScanStatement()
             if (!LexerCommentFree(p)) return leave(kStateBetween);
             break;
         case '(':
-            start = p++;
-            takeToken();
-            parenDepth_ = 1;
-            state = kStateParens;
+            state = openParens();
             continue;
         case 0: return leave(kStateBetween);
         default: break;
@@ -334,10 +338,7 @@ int CDxdLexer::ScanStatement()
         case '\t': state = kStateBetween; break;
         case '"': state = kStateQuotes; break;
         case '(':
-            start = p++;
-            takeToken();
-            parenDepth_ = 1;
-            state = kStateParens;
+            state = openParens();
             continue;
         default: return leave(kStateToken);
         }
