@@ -149,6 +149,7 @@ CDxdImage::CDxdImage(const CDxdTree& tree)
     std::vector<std::uint64_t> parentOf{0};  // per group: the entry that points at it
     std::vector<std::uint64_t> endOf;        // per group: its end entry
     std::uint64_t entries = 1;               // entry 0
+    refs.reserve(2 * tree.NodesMade());
     for (std::size_t g = 0; g < heads.size(); ++g) {
         for (const CParseNode* node = heads[g]->next_; node != nullptr; node = node->next_) {
             const std::uint32_t key = node->keyNumber_;
@@ -173,6 +174,9 @@ CDxdImage::CDxdImage(const CDxdTree& tree)
     std::vector<std::string_view> texts;    // by the items' index
     std::vector<std::uint32_t> numberOf;   // the tree's number, by the items' index
     std::uint64_t poolSize = 0;
+    keys.reserve(used.size());
+    texts.reserve(used.size());
+    numberOf.reserve(used.size());
     for (std::size_t n = 0; n < used.size(); ++n) {
         if (used[n] == 0) continue;
         if (keys.size() == kMaxStrings) ThrowTooManyStrings();

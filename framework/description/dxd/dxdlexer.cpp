@@ -1,7 +1,12 @@
 #include "dxd/dxdlexer.h"
 
 #include <algorithm>
+#include <bit>
 #include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "support/convert.h"
 #include "win/files.h"
@@ -37,6 +42,82 @@ struct PlainBytes {
 };
 constexpr PlainBytes kPlain;
 
+// Bytes the text buffer holds after the text: the zero byte that ends every
+// run, and room for the last sixteen-byte load of a run that stops there.
+constexpr std::size_t kLexerPadding = 16;
+
+#if defined(__SSE2__)
+// Bit i set when byte i of the sixteen at p equals one of the bytes given.
+unsigned LexerMatches(const BYTE* p, char a, char b)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(a)), _mm_cmpeq_epi8(v, _mm_set1_epi8(b)))));
+}
+#endif
+
+// The first byte from p on that is not a blank; sixteen bytes at a time.
+const BYTE* LexerSkipBlanks(const BYTE* p)
+{
+#if defined(__SSE2__)
+    for (;; p += 16) {
+        const unsigned other = ~LexerMatches(p, ' ', '\t') & 0xFFFFu;
+        if (other != 0) return p + std::countr_zero(other);
+    }
+#else
+    while (kPlain.blank[*p]) ++p;
+    return p;
+#endif
+}
+
+// The first byte from p on that ends a run inside quotes: a quote, an escape
+// or a zero byte; sixteen bytes at a time. Adds the line ends of the run to
+// lines.
+const BYTE* LexerQuotedRunEnd(const BYTE* p, int& lines)
+{
+#if defined(__SSE2__)
+    for (;; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned stop = LexerMatches(p, '"', '%') |
+                              static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+        const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+        // Line ends inside quotes are rare: no count without one.
+        if (stop != 0) {
+            const int at = std::countr_zero(stop);
+            if ((ends & ((1u << at) - 1u)) != 0) lines += std::popcount(ends & ((1u << at) - 1u));
+            return p + at;
+        }
+        if (ends != 0) lines += std::popcount(ends);
+    }
+#else
+    for (; kPlain.quoted[*p]; ++p) lines += *p == '\n';
+    return p;
+#endif
+}
+
+
+// The first byte from p on that ends a plain run of a bare token, or of a
+// token in parentheses. (Such runs are short: a byte at a time.)
+const BYTE* LexerTokenRunEnd(const BYTE* p)
+{
+    while (kPlain.token[*p]) ++p;
+    return p;
+}
+const BYTE* LexerParensRunEnd(const BYTE* p)
+{
+    while (kPlain.parens[*p]) ++p;
+    return p;
+}
+
+// A byte "*" or "/" at `at` outside quotes that starts no comment and is
+// not followed by a line end or a zero byte: the steps would take it as an
+// ordinary byte of a token without a look past it.
+bool LexerCommentFree(const BYTE* at)
+{
+    const BYTE peek = at[1];
+    return peek != 0 && peek != '\n' && peek != (at[0] == '*' ? '%' : '/');
+}
+
 }  // namespace
 
 CDxdLexer::CDxdLexer(std::uint64_t maxFileBytes) : maxFileBytes_(maxFileBytes) {}
@@ -66,9 +147,9 @@ bool CDxdLexer::OpenFile(const std::u16string& path)
                                     " MB");
     }
     const auto want = static_cast<DWORD>(size.QuadPart);
-    // One byte more for a zero byte after the text: no byte is plain, so
+    // Zero bytes after the text (see kLexerPadding): no byte is plain, so
     // the scan of a plain run stops there without a check of the end.
-    text_ = std::make_unique_for_overwrite<BYTE[]>(std::uint64_t{want} + 1);
+    text_ = std::make_unique_for_overwrite<BYTE[]>(std::uint64_t{want} + kLexerPadding);
     DWORD done = 0;
     while (done < want) {
         DWORD got = 0;
@@ -81,7 +162,7 @@ bool CDxdLexer::OpenFile(const std::u16string& path)
         if (got == 0) break;  // cut short while being read: its end is here
         done += got;
     }
-    text_[done] = 0;
+    std::memset(text_.get() + done, 0, kLexerPadding);
     next_ = text_.get();
     end_ = next_ + done;
     return true;
@@ -110,7 +191,14 @@ bool CDxdLexer::ReadStatement()
     escape_ = false;
     statementLine_ = line_;
     if (IsEndOfFile()) return false;
-    int state = kStateBetween;
+    // The line feed of a CR LF pair (the CR ended the statement before) is
+    // an empty statement of its own.
+    if (pushback_ < 0 && *next_ == '\n') {
+        ++next_;
+        ++line_;
+        return true;
+    }
+    int state = pushback_ < 0 ? ScanStatement() : kStateBetween;
     while (state != kStateDone) {
         if (TakePlainRun(state)) {
             if (IsEndOfFile()) break;
@@ -129,6 +217,134 @@ bool CDxdLexer::ReadStatement()
         if (IsEndOfFile()) break;
     }
     return true;
+}
+
+// The statement read straight from the buffer for as long as its bytes are of
+// the common kinds: blanks, bare tokens, quoted tokens without escapes, a
+// lone brace and the line end. Every token taken is one run of the text, set
+// in one go. At any other byte (a comment, parentheses, an escape, a brace
+// after a token, a zero byte, a fourth token) the position and the tokens are
+// left as the byte steps would have left them, and the state to go on with is
+// returned; kStateDone when the statement is complete. Called with the
+// pushback slot empty, at the start of a statement that is not at the end of
+// the file.
+int CDxdLexer::ScanStatement()
+{
+    const BYTE* p = next_;
+    const BYTE* start = nullptr;
+    const auto takeToken = [&] {
+        if (tokenIndex_ == 0 && tokens_[0].Empty()) MarkTokenStart();
+        tokens_[tokenIndex_].Append(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p - start), end_);
+    };
+    // Hands over to the byte steps at p; the end of the file ends the
+    // statement in every state (the steps would take nothing more).
+    const auto leave = [&](int state) {
+        next_ = p;
+        return p == end_ ? static_cast<int>(kStateDone) : state;
+    };
+    const auto endLine = [&] {
+        if (*p == '\n') ++line_;
+        next_ = p + 1;
+        return static_cast<int>(kStateDone);
+    };
+    // A "(" starts or goes on with the token and opens the first level.
+    const auto openParens = [&] {
+        start = p++;
+        takeToken();
+        parenDepth_ = 1;
+        return static_cast<int>(kStateParens);
+    };
+    int state = kStateBetween;
+    for (;;) {
+        if (state == kStateQuotes) {
+            // The token starts on the line of its first byte.
+            start = p;
+            int lines = 0;
+            p = LexerQuotedRunEnd(p, lines);
+            if (p != start) takeToken();
+            line_ += lines;
+            if (*p != '"') return leave(kStateQuotes);
+            ++p;
+            state = kStateBetween;
+            if (++tokenIndex_ == 3) return leave(state);
+            continue;
+        }
+        if (state == kStateParens) {
+            // Blanks inside parentheses are dropped; the token goes on.
+            start = p;
+            p = LexerParensRunEnd(p);
+            if (p != start) takeToken();
+            switch (*p) {
+            case '\r':
+            case '\n': return endLine();
+            case ' ':
+            case '\t': ++p; continue;
+            case '(': ++parenDepth_; break;
+            case ')':
+                if (--parenDepth_ > 0) break;
+                start = p++;
+                takeToken();
+                state = kStateBetween;
+                if (++tokenIndex_ == 3) return leave(state);
+                continue;
+            case '*':
+            case '/':
+                if (LexerCommentFree(p)) break;
+                return leave(kStateParens);
+            default: return leave(kStateParens);
+            }
+            start = p++;
+            takeToken();
+            continue;
+        }
+        p = LexerSkipBlanks(p);
+        switch (*p) {
+        case '\r':
+        case '\n': return endLine();
+        case '"':
+            ++p;
+            state = kStateQuotes;
+            continue;
+        case '{':
+        case '}':
+            if (tokenIndex_ != 0) return leave(kStateBetween);
+            start = p++;
+            takeToken();
+            next_ = p;
+            return kStateDone;
+        case '*':
+        case '/':
+            if (!LexerCommentFree(p)) return leave(kStateBetween);
+            break;
+        case '(':
+            state = openParens();
+            continue;
+        case 0: return leave(kStateBetween);
+        default: break;
+        }
+        // A bare token; a "*" or "/" inside it that starts no comment is one
+        // of its bytes.
+        start = p++;
+        for (;;) {
+            p = LexerTokenRunEnd(p);
+            if ((*p == '*' || *p == '/') && LexerCommentFree(p)) ++p;
+            else break;
+        }
+        takeToken();
+        switch (*p) {
+        case '\r':
+        case '\n': return endLine();
+        case ' ':
+        case '\t': state = kStateBetween; break;
+        case '"': state = kStateQuotes; break;
+        case '(':
+            state = openParens();
+            continue;
+        default: return leave(kStateToken);
+        }
+        ++p;
+        if (++tokenIndex_ == 3) return leave(state);
+    }
 }
 
 // Takes a run of plain bytes (see PlainBytes) straight from the buffer, with

@@ -120,6 +120,9 @@ public:
     std::string StatementPosition() const;
 
 private:
+    // The common statement read straight from the buffer; the state the
+    // byte steps go on with (kStateDone when the statement is complete).
+    int ScanStatement();
     bool TakePlainRun(int state);
     // The comment that ch (a "*" or "/") may start, skipped.
     int SkipCommentAfter(int ch);

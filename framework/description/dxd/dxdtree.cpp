@@ -188,9 +188,18 @@ const DxdInternedText* CDxdTree::InternKey(std::string_view text)
     const std::size_t slot =
         text.empty() ? 0 : (text.size() * 31 + static_cast<unsigned char>(text[1 % text.size()]) * 7 +
                             static_cast<unsigned char>(text.back())) % kKeyCache;
-    const DxdInternedText*& cached = keyCache_[slot];
-    if (cached == nullptr || cached->text != text) cached = Intern(text);
-    return cached;
+    // Two entries per pair of slots, the one used last first: two keys that
+    // alternate (an option's "*Value:" and "*Invocation:") keep their
+    // entries even when they fall on the same slot.
+    const DxdInternedText** pair = keyCache_ + (slot & ~std::size_t{1});
+    if (pair[0] != nullptr && pair[0]->text == text) return pair[0];
+    if (pair[1] != nullptr && pair[1]->text == text) {
+        std::swap(pair[0], pair[1]);
+        return pair[0];
+    }
+    pair[1] = pair[0];
+    pair[0] = Intern(text);
+    return pair[0];
 }
 
 const DxdInternedText* CDxdTree::FindInterned(std::string_view text) const
@@ -270,6 +279,8 @@ void CDxdTree::ParseStatements(const std::u16string& path)
 {
     while (lexer_->ReadStatement()) {
         const std::string_view command = lexer_->Token(0);
+        // An empty statement (a blank line, the LF of a CR LF pair) does nothing.
+        if (command.empty()) continue;
         if (IsIncludeKey(command)) {
             IncludeFile(path, lexer_->Token(1));
         } else if (IsDefineKey(command)) {

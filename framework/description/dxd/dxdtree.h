@@ -117,6 +117,9 @@ public:
     // How many distinct keys and values the tree has held (those of dropped
     // groups included); their numbers (DxdInternedText) run below it.
     std::size_t InternedCount() const { return strings_.size(); }
+    // How many nodes the tree has made (those of dropped groups and the
+    // leading nodes included): a bound for a walk over the tree.
+    std::size_t NodesMade() const { return arena_.empty() ? 0 : (arena_.size() - 1) * kArenaChunk + arenaUsed_; }
     // The interned string of a number below InternedCount.
     const DxdInternedText& Interned(std::size_t number) const { return strings_[number]; }
 

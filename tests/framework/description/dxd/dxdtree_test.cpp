@@ -181,7 +181,17 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"FileEndingInBlanks", "*A: v \t ", "*A: v\n"},
         // The mended fault: a brace pushed back at the very end of the file
         // is still read.
-        ParseCase{"CloseBraceRightBeforeEndOfFile", "*F: A\r\n{\r\n*N: x }", "*F: A\n  ()\n  *N: x\n"}),
+        ParseCase{"CloseBraceRightBeforeEndOfFile", "*F: A\r\n{\r\n*N: x }", "*F: A\n  ()\n  *N: x\n"},
+        // Runs of blanks, bare, quoted and parenthesised bytes longer than
+        // the sixteen bytes the scan takes at a time.
+        ParseCase{"RunsLongerThanSixteenBytes",
+                  Crlf("                    *KeyOfMoreThanSixteenBytes: \"a quoted value of more than sixteen bytes\"\n"
+                       "*B: (a long parenthesised value, with blanks dropped)\n*C: bare_value_of_more_than_sixteen\n"),
+                  "*KeyOfMoreThanSixteenBytes: a quoted value of more than sixteen bytes\n"
+                  "*B: (alongparenthesisedvalue,withblanksdropped)\n*C: bare_value_of_more_than_sixteen\n"},
+        // Control bytes other than tab, CR and LF are ordinary bytes.
+        ParseCase{"ControlBytesAreOrdinaryInTokens", Crlf("*A: a\x01" "b\x0b" "c\n*B: (x\x1f y)\n"),
+                  "*A: a\x01" "b\x0b" "c\n*B: (x\x1fy)\n"}),
     testsupport::CaseName());
 
 // Forty top-level entries of distinct keys (long enough for the group to be
@@ -240,6 +250,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"LinesCountInsideQuotesAndComments",
                   {{u"a.dxd", "*A: \"l1\r\nl2\r\nl3\"\r\n*% note\r\n// note\nx\n*B: b//c\n}\n"}},
                   "C:\\drv\\a.dxd:8: too many close braces"},
+        ErrorCase{"LinesCountInLongQuotes",
+                  {{u"a.dxd", "*A: \"first line of text\r\nsecond line of text\r\n\r\nfourth\"\r\n}\r\n"}},
+                  "C:\\drv\\a.dxd:5: too many close braces"},
         ErrorCase{"LfLineEnds", {{u"a.dxd", "*A: a\n\n{\n"}}, "C:\\drv\\a.dxd:3: lack of close brace"},
         ErrorCase{"FileIncludesItself", {{u"a.dxd", "*A: a\r\n*INCLUDE: a.dxd\r\n"}},
                   "C:\\drv\\a.dxd:2: C:\\drv\\a.dxd is included recursively"},
@@ -263,6 +276,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "C:\\drv\\a.dxd:2: NUL byte at offset 11"},
         ErrorCase{"NulByteInQuotes", {{u"a.dxd", std::string("*A: \"a\r\n\0\"\r\n", 12)}},
                   "C:\\drv\\a.dxd:2: NUL byte at offset 8"},
+        ErrorCase{"NulByteAfterALongQuotedRun", {{u"a.dxd", std::string("*A: \"a quoted value past sixteen\0\"\r\n", 36)}},
+                  "C:\\drv\\a.dxd:1: NUL byte at offset 32"},
+        ErrorCase{"NulByteAfterALongBareRun", {{u"a.dxd", std::string("*A: abcdefghijklmnopqrstuvwxyz\0\r\n", 33)}},
+                  "C:\\drv\\a.dxd:1: NUL byte at offset 30"},
         ErrorCase{"ShortFileOfNulBytes", {{u"a.dxd", std::string(44, '\0')}}, "C:\\drv\\a.dxd:1: NUL byte at offset 0"},
         ErrorCase{"NulByteInAnIncludedFile",
                   {{u"a.dxd", "*A: a\r\n*INCLUDE: b.dxd\r\n"}, {u"b.dxd", std::string("*B: b\r\n\0", 8)}},
