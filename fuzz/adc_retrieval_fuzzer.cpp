@@ -23,6 +23,9 @@
 #include "support/map_settings_model.h"
 #include "win/modules.h"
 
+// The build's simulated device library (adc_library_path.cpp).
+const char* AdcLibraryPath();
+
 namespace {
 
 // The answers left of the current input.
@@ -156,7 +159,7 @@ std::string AnswerFile(Feed& feed)
 struct RetrievalPrinter {
     RetrievalPrinter()
     {
-        std::ifstream in(KVPF_ADC_LIBRARY, std::ios::binary);
+        std::ifstream in(AdcLibraryPath(), std::ios::binary);
         const std::string code((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         testsupport::InstallDriver(u"Fuzz Retrieval Driver", {{u"fuzz.dxd", "*Include: \"none\"\n"},
                                                               {u"kvadc.so", code}});
@@ -205,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static RetrievalPrinter* printer = new RetrievalPrinter;
     if (printer->library == nullptr) {
         // Without the library every run would test nothing.
-        std::fprintf(stderr, "the simulated device library %s cannot be loaded\n", KVPF_ADC_LIBRARY);
+        std::fprintf(stderr, "the simulated device library %s cannot be loaded\n", AdcLibraryPath());
         std::abort();
     }
     if (size > 0x4000) return 0;

@@ -13,6 +13,7 @@
 #include <cerrno>
 
 #include "support/convert.h"
+#include "host/build_folders.h"
 #include "host/commands.h"
 #include "host/coredriver/coredriverui.h"
 #include "host/driver_files.h"
@@ -37,23 +38,16 @@ constexpr const char16_t* kEnvironment = u"Windows x64";
 // plays the core driver's part.
 constexpr const char* kCoreStandIn = "Stand-in for a file of the core PostScript driver; drvhost plays its part.\r\n";
 
-// Where this program's build made the sample printers' driver folders, for
-// a user who names a source folder that lacks what the build adds.
-#ifdef KVPF_BUILD_SAMPLES_DIR
-constexpr const char* kBuildSamples = KVPF_BUILD_SAMPLES_DIR;
-#else
-constexpr const char* kBuildSamples = "";
-#endif
-
 // What to say of a file the driver folder lacks: the build's driver folder
 // of the same name when that one holds it (as NAME or as its shared library).
 std::string MissingFileHint(const std::string& folder, const std::string& name, const std::string& shared)
 {
-    if (*kBuildSamples == 0) return "";
+    const char* buildSamples = BuildSamplesFolder();
+    if (*buildSamples == 0) return "";
     std::error_code ec;
     const std::filesystem::path given = std::filesystem::path(folder).lexically_normal();
     const std::string leaf = (given.has_filename() ? given : given.parent_path()).filename().string();
-    const std::string built = std::string(kBuildSamples) + "/" + leaf;
+    const std::string built = std::string(buildSamples) + "/" + leaf;
     if (!std::filesystem::exists(built + "/" + name, ec) && !std::filesystem::exists(built + "/" + shared, ec))
         return "";
     return "; the build makes it: its driver folder " + built + " holds it, install that folder";

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host/build_folders.h"
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "host/spooler_queries.h"
@@ -16,18 +17,13 @@ namespace host {
 
 namespace {
 
-#ifdef KVPF_BUILD_SAMPLES_DIR
-constexpr const char* kBuildOutside = KVPF_BUILD_SAMPLES_DIR "/outside";
-#else
-constexpr const char* kBuildOutside = "";
-#endif
-
 // The stand-in's file as the build made it; HostError when it is missing.
 std::string BuiltStandIn(const std::string& file)
 {
-    const std::string path = std::string(kBuildOutside) + "/" + file;
+    const char* buildSamples = BuildSamplesFolder();
+    const std::string path = std::string(buildSamples) + "/outside/" + file;
     std::error_code ec;
-    if (*kBuildOutside == 0 || !std::filesystem::is_regular_file(path, ec))
+    if (*buildSamples == 0 || !std::filesystem::is_regular_file(path, ec))
         throw HostError("the stand-in " + file + " has not been built (looked for " + path + ")");
     return path;
 }

@@ -8,6 +8,8 @@ kvpf_packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgm
                libfreetype-dev fonts-dejavu-core libxxhash-dev)
 # The resource compiler that turns resource scripts into ".res" files.
 kvpf_packages+=(llvm-14)
+# The linker of clang's test programs.
+kvpf_packages+=(lld)
 # The PostScript interpreter that checks the jobs drvhost print makes.
 kvpf_packages+=(ghostscript)
 # The authenticated encryption behind the data-protection stand-in.

@@ -23,13 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#ifndef KVPF_LLVM_RC
-#define KVPF_LLVM_RC "llvm-rc"
-#endif
-#ifndef KVPF_RC_INCLUDE_DIR
-#define KVPF_RC_INCLUDE_DIR "."
-#endif
-
 // Closes a pipe end when it goes out of scope.
 struct PipeEnd {
     int fd = -1;
@@ -55,10 +48,6 @@ std::string Trimmed(const std::string& text)
 }  // namespace
 
 namespace machine {
-
-std::string ResourceCompilerPath() { return KVPF_LLVM_RC; }
-
-std::string ResourceIncludeFolder() { return KVPF_RC_INCLUDE_DIR; }
 
 bool CompileResourceScript(const std::string& hostScript, const std::string& hostOutput, std::string& error)
 {
