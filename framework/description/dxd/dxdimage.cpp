@@ -44,7 +44,8 @@ std::uint64_t ImageSortChunk(std::string_view text, std::size_t from)
 // Puts distinct strings in ascending bytewise order (unsigned bytes, a prefix
 // before its extensions), eight bytes at a time: a range is ordered on the
 // number its strings make of the bytes at one depth, and only a run that
-// agrees there and goes on is ordered on the next eight. The strings hold no
+// agrees there and goes on is ordered on the next eight. The items come with
+// their numbers of depth 0 (DxdLeadingBytes) and whether they go on. The strings hold no
 // zero byte, so the zero padding puts a string that ends inside the eight
 // bytes before every longer one with the same bytes, and in a run at most
 // one string ends (the first). Descriptions repeat long prefixes ("Feature
@@ -61,7 +62,7 @@ void ImageSortStrings(ImageSortItem* first, ImageSortItem* last, const std::stri
     while (!work.empty()) {
         const Range range = work.back();
         work.pop_back();
-        for (ImageSortItem* item = range.first; item != range.last; ++item) {
+        for (ImageSortItem* item = range.first; range.depth != 0 && item != range.last; ++item) {
             const std::string_view text = texts[item->index];
             item->chunk = ImageSortChunk(text, range.depth);
             item->longer = text.size() > range.depth + 8 ? 1u : 0u;
@@ -85,6 +86,8 @@ void ImageSortStrings(ImageSortItem* first, ImageSortItem* last, const std::stri
 }
 
 }  // namespace
+
+std::uint64_t DxdLeadingBytes(std::string_view text) { return ImageSortChunk(text, 0); }
 
 WORD DxdNodeHash(std::string_view text)
 {
@@ -177,23 +180,21 @@ CDxdImage::CDxdImage(const CDxdTree& tree)
     keys.reserve(used.size());
     texts.reserve(used.size());
     numberOf.reserve(used.size());
+    std::vector<WORD> hashOf(used.size());
     for (std::size_t n = 0; n < used.size(); ++n) {
         if (used[n] == 0) continue;
         if (keys.size() == kMaxStrings) ThrowTooManyStrings();
-        const std::string& text = tree.Interned(n).text;
-        keys.push_back({0, 0, static_cast<std::uint32_t>(texts.size())});
+        const DxdInternedText& interned = tree.Interned(n);
+        const std::string& text = interned.text;
+        keys.push_back({interned.leading, text.size() > 8 ? 1u : 0u, static_cast<std::uint32_t>(texts.size())});
         texts.emplace_back(text);
         numberOf.push_back(static_cast<std::uint32_t>(n));
+        hashOf[n] = interned.nodeHash;
         poolSize += text.size() + 1;
     }
     ImageSortStrings(keys.data(), keys.data() + keys.size(), texts.data());
     std::vector<WORD> idOf(used.size());
-    std::vector<WORD> hashOf(used.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        const std::uint32_t n = numberOf[keys[i].index];
-        idOf[n] = static_cast<WORD>(i + 1);
-        hashOf[n] = DxdNodeHash(texts[keys[i].index]);
-    }
+    for (std::size_t i = 0; i < keys.size(); ++i) idOf[numberOf[keys[i].index]] = static_cast<WORD>(i + 1);
 
     const std::uint64_t stringCount = keys.size() + 1;
     const std::uint64_t stringTableOffset = kHeaderSize + entries * kNodeSize;

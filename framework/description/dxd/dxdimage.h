@@ -76,6 +76,10 @@ static_assert(offsetof(DxdImageNode, firstChild) == 8);
 // 16-bit hash of a key or value: h = h * 137 + (signed byte), modulo 65536.
 WORD DxdNodeHash(std::string_view text);
 
+// The first eight bytes of a text as a big-endian number, zero-padded: the
+// key the compile first orders the strings of an image on.
+std::uint64_t DxdLeadingBytes(std::string_view text);
+
 class CDxdImage {
 public:
     static constexpr DWORD kHeaderSize = 44;

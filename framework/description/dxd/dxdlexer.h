@@ -114,6 +114,8 @@ public:
     // The file being read (as given to OpenFile) and the line the reading
     // has reached; the line on which the last statement's first token began.
     const std::u16string& Path() const { return path_; }
+    // Bytes of the text of the open file.
+    std::uint64_t TextBytes() const { return static_cast<std::uint64_t>(end_ - text_.get()); }
     int Line() const { return line_; }
     int StatementLine() const { return statementLine_; }
     // "<path>:<line>" of the last statement, for error messages.

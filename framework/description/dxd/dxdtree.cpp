@@ -1,6 +1,7 @@
 #include "dxd/dxdtree.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
 #include <stdexcept>
 #include <string_view>
@@ -17,6 +18,10 @@ namespace Kvpf {
 using namespace std::string_view_literals;
 
 namespace {
+
+// The table of interned strings is made ready in advance for at most this
+// many entries (a larger text grows it as it fills).
+constexpr std::uint64_t kMaxReservedSlots = std::uint64_t{1} << 19;
 
 // A group is searched linearly until a search has walked this many nodes;
 // from then on its leading node keeps a hash index.
@@ -164,23 +169,38 @@ const DxdInternedText* CDxdTree::Intern(std::string_view text)
     std::size_t i = hash & mask;
     for (; internSlots_[i].text != nullptr; i = (i + 1) & mask)
         if (internSlots_[i].hash == hash && internSlots_[i].text->text == text) return internSlots_[i].text;
-    const DxdInternedText* added =
-        &strings_.emplace_back(DxdInternedText{std::string(text), static_cast<std::uint32_t>(strings_.size())});
+    const DxdInternedText* added = &strings_.emplace_back(DxdInternedText{
+        std::string(text), static_cast<std::uint32_t>(strings_.size()), DxdNodeHash(text), DxdLeadingBytes(text)});
     if ((strings_.size() + 1) * 2 > internSlots_.size()) {
-        std::vector<InternSlot> old(internSlots_.size() * 2);
-        old.swap(internSlots_);
+        RehashInterned(internSlots_.size() * 2);
         mask = internSlots_.size() - 1;
-        for (const InternSlot& slot : old) {
-            if (slot.text == nullptr) continue;
-            std::size_t j = slot.hash & mask;
-            while (internSlots_[j].text != nullptr) j = (j + 1) & mask;
-            internSlots_[j] = slot;
-        }
         i = hash & mask;
         while (internSlots_[i].text != nullptr) i = (i + 1) & mask;
     }
     internSlots_[i] = {hash, added};
     return added;
+}
+
+void CDxdTree::RehashInterned(std::size_t slots)
+{
+    std::vector<InternSlot> old(slots);
+    old.swap(internSlots_);
+    const std::size_t mask = internSlots_.size() - 1;
+    for (const InternSlot& slot : old) {
+        if (slot.text == nullptr) continue;
+        std::size_t j = slot.hash & mask;
+        while (internSlots_[j].text != nullptr) j = (j + 1) & mask;
+        internSlots_[j] = slot;
+    }
+}
+
+void CDxdTree::ReserveInterned(std::uint64_t bytes)
+{
+    // Descriptions hold about one new distinct string per 64 bytes of text;
+    // the table is kept at most half full.
+    const std::uint64_t wanted = 2 * (strings_.size() + bytes / 64 + 1);
+    if (wanted <= internSlots_.size() || wanted > kMaxReservedSlots) return;
+    RehashInterned(std::bit_ceil(static_cast<std::size_t>(wanted)));
 }
 
 const DxdInternedText* CDxdTree::InternKey(std::string_view text)
@@ -272,6 +292,7 @@ void CDxdTree::Parse(const std::u16string& path)
     };
     openFiles_.push_back(file);
     const OpenFileEntry entry{*this};
+    ReserveInterned(lexer_->TextBytes());
     ParseStatements(file);
 }
 

@@ -148,6 +148,11 @@ private:
     // a few dozen), which stays in the processor's cache.
     const DxdInternedText* Intern(std::string_view text);
     const DxdInternedText* InternKey(std::string_view text);
+    // Makes room in the table of interned strings for the distinct strings
+    // a text of `bytes` may bring, so that it is not rebuilt while it fills.
+    void ReserveInterned(std::uint64_t bytes);
+    // Puts the interned strings into a table of `slots` entries (a power of 2).
+    void RehashInterned(std::size_t slots);
     const DxdInternedText* FindInterned(std::string_view text) const;
     // The value with its macros expanded: the value itself when no macro
     // applies, else a view of a buffer valid until the next call.

@@ -21,10 +21,16 @@ class CDxdTree;
 
 // A key or value as its tree keeps it: the text and its number, the order in
 // which the tree first met it (from 0, the empty text), so that a walk over
-// the tree can keep something per distinct string in a plain array.
+// the tree can keep something per distinct string in a plain array. What the
+// image compile needs of the text (its node hash and its leading bytes) is
+// worked out once, while the tree interns it and its bytes are at hand: the
+// compile then reaches the bytes only to order strings that agree on the
+// leading eight and to copy them into the pool.
 struct DxdInternedText {
     std::string text;
     std::uint32_t number;
+    std::uint16_t nodeHash;   // DxdNodeHash(text)
+    std::uint64_t leading;    // DxdLeadingBytes(text)
 };
 
 class CParseNode {
