@@ -185,7 +185,7 @@ CDxdImage::CDxdImage(const CDxdTree& tree)
         if (used[n] == 0) continue;
         if (keys.size() == kMaxStrings) ThrowTooManyStrings();
         const DxdInternedText& interned = tree.Interned(n);
-        const std::string& text = interned.text;
+        const std::string_view text = interned.text;
         keys.push_back({interned.leading, text.size() > 8 ? 1u : 0u, static_cast<std::uint32_t>(texts.size())});
         texts.emplace_back(text);
         numberOf.push_back(static_cast<std::uint32_t>(n));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string_view>
@@ -170,7 +171,7 @@ const DxdInternedText* CDxdTree::Intern(std::string_view text)
     for (; internSlots_[i].text != nullptr; i = (i + 1) & mask)
         if (internSlots_[i].hash == hash && internSlots_[i].text->text == text) return internSlots_[i].text;
     const DxdInternedText* added = &strings_.emplace_back(DxdInternedText{
-        std::string(text), static_cast<std::uint32_t>(strings_.size()), DxdNodeHash(text), DxdLeadingBytes(text)});
+        KeepText(text), static_cast<std::uint32_t>(strings_.size()), DxdNodeHash(text), DxdLeadingBytes(text)});
     if ((strings_.size() + 1) * 2 > internSlots_.size()) {
         RehashInterned(internSlots_.size() * 2);
         mask = internSlots_.size() - 1;
@@ -179,6 +180,32 @@ const DxdInternedText* CDxdTree::Intern(std::string_view text)
     }
     internSlots_[i] = {hash, added};
     return added;
+}
+
+std::string_view CDxdTree::KeepText(std::string_view text)
+{
+    // An empty text points at a terminator too, as a string's bytes do.
+    if (text.empty()) return {"", 0};
+    if (text.size() > textLeft_) {
+        // A text longer than a chunk gets one of its own; the chunk being
+        // filled stays the current one.
+        const std::size_t size = std::max(text.size(), kTextChunk);
+        auto chunk = std::make_unique_for_overwrite<char[]>(size);
+        char* bytes = chunk.get();
+        textChunks_.push_back(std::move(chunk));
+        if (size != text.size()) {
+            textFree_ = bytes;
+            textLeft_ = size;
+        } else {
+            std::memcpy(bytes, text.data(), text.size());
+            return {bytes, text.size()};
+        }
+    }
+    char* bytes = textFree_;
+    std::memcpy(bytes, text.data(), text.size());
+    textFree_ += text.size();
+    textLeft_ -= text.size();
+    return {bytes, text.size()};
 }
 
 void CDxdTree::RehashInterned(std::size_t slots)
@@ -574,16 +601,14 @@ void CDxdTree::BuildGroupIndex()
     groupHead_->groupIndex_ = std::move(index);
 }
 
-bool CDxdTree::IsMultiNodeKey(const std::string& key) const
+bool CDxdTree::IsMultiNodeKey(std::string_view k) const
 {
-    const std::string_view k(key);
     return k == "*Feature:"sv || k == "*Option:"sv || k == "*MinMaxSb:"sv || k == "*MinMaxDb:"sv ||
            k == "*InhibitCharsSb:"sv || k == "*InhibitCharsDb:"sv;
 }
 
-bool CDxdTree::IsBlockKey(const std::string& key) const
+bool CDxdTree::IsBlockKey(std::string_view k) const
 {
-    const std::string_view k(key);
     return k == "*Tab:"sv || k == "*Dialog:"sv || k == "*PropSheet:"sv || k == "*PropPage:"sv ||
            k == "*Menu:"sv || k == "*Constraint:"sv || k == "*MenuSeparator:"sv;
 }

@@ -86,8 +86,8 @@ public:
     virtual void SetValue(const std::string& value);                       // 12
     virtual bool FindNode(const std::string& key, const std::string& value);  // 13
     virtual bool FindKey(const std::string& key);                          // 14
-    virtual bool IsMultiNodeKey(const std::string& key) const;             // 15
-    virtual bool IsBlockKey(const std::string& key) const;                 // 16
+    virtual bool IsMultiNodeKey(std::string_view key) const;               // 15
+    virtual bool IsBlockKey(std::string_view key) const;                   // 16
     virtual bool IsOpenBrace(std::string_view token) const;                // 17
     virtual bool IsCloseBrace(std::string_view token) const;               // 18
     virtual bool IsKeyToken(std::string_view token) const;                 // 19
@@ -185,6 +185,13 @@ private:
         const DxdInternedText* text = nullptr;
     };
     std::deque<DxdInternedText> strings_;
+    // The bytes of the interned strings, packed into chunks that go with the
+    // tree (a description has thousands of distinct strings).
+    static constexpr std::size_t kTextChunk = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> textChunks_;
+    char* textFree_ = nullptr;
+    std::size_t textLeft_ = 0;
+    std::string_view KeepText(std::string_view text);
     std::vector<InternSlot> internSlots_ = std::vector<InternSlot>(8192);
     static constexpr std::size_t kKeyCache = 64;
     const DxdInternedText* keyCache_[kKeyCache] = {};

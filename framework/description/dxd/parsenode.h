@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Kvpf {
@@ -27,7 +28,7 @@ class CDxdTree;
 // compile then reaches the bytes only to order strings that agree on the
 // leading eight and to copy them into the pool.
 struct DxdInternedText {
-    std::string text;
+    std::string_view text;    // bytes kept by the tree, as long as it lives
     std::uint32_t number;
     std::uint16_t nodeHash;   // DxdNodeHash(text)
     std::uint64_t leading;    // DxdLeadingBytes(text)
@@ -41,8 +42,9 @@ public:
 
     virtual CParseNode* GetFirstChild() const;
     virtual CParseNode* GetNext() const;
-    virtual const std::string& GetKey() const;
-    virtual const std::string& GetValue() const;
+    // The key and the value; the bytes live as long as the tree.
+    virtual std::string_view GetKey() const;
+    virtual std::string_view GetValue() const;
 
     CParseNode* GetParent() const { return parent_; }
     // The tree's numbers of the key and the value (see DxdInternedText).

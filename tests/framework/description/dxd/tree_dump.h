@@ -13,7 +13,7 @@ inline void DumpGroup(const Kvpf::CParseNode* head, int depth, std::string& out)
     for (const Kvpf::CParseNode* node = head; node != nullptr; node = node->GetNext()) {
         out.append(static_cast<std::size_t>(depth) * 2, ' ');
         if (node->GetPrevious() == nullptr) out += "()";
-        else out += node->GetKey() + " " + node->GetValue();
+        else out.append(node->GetKey()).append(" ").append(node->GetValue());
         out += '\n';
         if (node->GetFirstChild() != nullptr) DumpGroup(node->GetFirstChild(), depth + 1, out);
     }
