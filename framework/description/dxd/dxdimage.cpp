@@ -45,10 +45,10 @@ std::uint64_t ImageSortChunk(std::string_view text, std::size_t from)
 // before its extensions), eight bytes at a time: a range is ordered on the
 // number its strings make of the bytes at one depth, and only a run that
 // agrees there and goes on is ordered on the next eight. The items come with
-// their numbers of depth 0 (DxdLeadingBytes) and whether they go on. The strings hold no
-// zero byte, so the zero padding puts a string that ends inside the eight
-// bytes before every longer one with the same bytes, and in a run at most
-// one string ends (the first). Descriptions repeat long prefixes ("Feature
+// their numbers of depth 0 (DxdLeadingBytes) and whether they go on. The
+// strings hold no zero byte, so the zero padding puts a string that ends
+// inside the eight bytes before every longer one with the same bytes, and in
+// a run at most one string ends (the first). Descriptions repeat long prefixes ("Feature
 // number 12 ..."): integers compare them a word at a time. The ranges left
 // wait in a list, not on the call stack, however long a shared prefix is.
 void ImageSortStrings(ImageSortItem* first, ImageSortItem* last, const std::string_view* texts)
@@ -62,10 +62,12 @@ void ImageSortStrings(ImageSortItem* first, ImageSortItem* last, const std::stri
     while (!work.empty()) {
         const Range range = work.back();
         work.pop_back();
-        for (ImageSortItem* item = range.first; range.depth != 0 && item != range.last; ++item) {
-            const std::string_view text = texts[item->index];
-            item->chunk = ImageSortChunk(text, range.depth);
-            item->longer = text.size() > range.depth + 8 ? 1u : 0u;
+        if (range.depth != 0) {
+            for (ImageSortItem* item = range.first; item != range.last; ++item) {
+                const std::string_view text = texts[item->index];
+                item->chunk = ImageSortChunk(text, range.depth);
+                item->longer = text.size() > range.depth + 8 ? 1u : 0u;
+            }
         }
         std::sort(range.first, range.last, [](const ImageSortItem& a, const ImageSortItem& b) {
             return a.chunk != b.chunk ? a.chunk < b.chunk : a.longer < b.longer;

@@ -186,20 +186,16 @@ std::string_view CDxdTree::KeepText(std::string_view text)
 {
     // An empty text points at a terminator too, as a string's bytes do.
     if (text.empty()) return {"", 0};
-    if (text.size() > textLeft_) {
-        // A text longer than a chunk gets one of its own; the chunk being
+    if (text.size() >= kTextChunk) {
+        // A text of a chunk or more gets one of its own; the chunk being
         // filled stays the current one.
-        const std::size_t size = std::max(text.size(), kTextChunk);
-        auto chunk = std::make_unique_for_overwrite<char[]>(size);
-        char* bytes = chunk.get();
-        textChunks_.push_back(std::move(chunk));
-        if (size != text.size()) {
-            textFree_ = bytes;
-            textLeft_ = size;
-        } else {
-            std::memcpy(bytes, text.data(), text.size());
-            return {bytes, text.size()};
-        }
+        char* bytes = textChunks_.emplace_back(std::make_unique_for_overwrite<char[]>(text.size())).get();
+        std::memcpy(bytes, text.data(), text.size());
+        return {bytes, text.size()};
+    }
+    if (text.size() > textLeft_) {
+        textFree_ = textChunks_.emplace_back(std::make_unique_for_overwrite<char[]>(kTextChunk)).get();
+        textLeft_ = kTextChunk;
     }
     char* bytes = textFree_;
     std::memcpy(bytes, text.data(), text.size());
