@@ -151,7 +151,8 @@ HANDLE OpenFileLocked(const std::string& host, DWORD access, DWORD share, DWORD 
     // carry the share markers; the handle's own rights are checked by the calls.
     int mode = request.write || truncate ? O_RDWR : O_RDONLY;
     int createFlags = existed ? 0 : (O_CREAT | O_EXCL);
-    const mode_t shared = InUsersOwnFolder(host) ? 0600 : 0666;
+    // (Only a file being made takes its folder's access.)
+    const mode_t shared = existed ? 0666 : InUsersOwnFolder(host) ? 0600 : 0666;
     // A new read-only file is made writable and made read-only once its owner
     // is recorded: writing the record needs write access to the file.
     const bool readOnly = (flags & FILE_ATTRIBUTE_READONLY) != 0;

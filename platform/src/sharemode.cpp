@@ -14,8 +14,11 @@ namespace platform {
 namespace {
 
 // Marker bytes live at the top of the offset range, where no file has data.
+// The order puts what a plain read open (sharing reading only) takes in one
+// run and what it checks in the next, so that such an open needs one lock
+// call of each kind.
 constexpr off_t kMarkerBase = static_cast<off_t>(0x7FFFFFFF00000000LL);
-enum Marker : int { AccessRead, AccessWrite, AccessDelete, DenyRead, DenyWrite, DenyDelete };
+enum Marker : unsigned { AccessRead, DenyWrite, DenyDelete, DenyRead, AccessWrite, AccessDelete, kMarkers };
 
 std::mutex& ProcessShareLock()
 {
@@ -23,25 +26,69 @@ std::mutex& ProcessShareLock()
     return *lock;
 }
 
-bool HeldByOther(int fd, Marker marker)
+// Calls `apply(first, length)` once per run of adjacent markers in `set`
+// until it answers false; false when one did.
+template <typename Apply>
+bool ForEachRun(unsigned set, Apply apply)
+{
+    for (unsigned first = 0; first < kMarkers;) {
+        if ((set & (1u << first)) == 0) {
+            ++first;
+            continue;
+        }
+        unsigned end = first;
+        while (end < kMarkers && (set & (1u << end)) != 0) ++end;
+        if (!apply(first, end - first)) return false;
+        first = end;
+    }
+    return true;
+}
+
+struct flock MarkerRange(short type, unsigned first, unsigned length)
 {
     struct flock fl {};
-    fl.l_type = F_WRLCK;
+    fl.l_type = type;
     fl.l_whence = SEEK_SET;
-    fl.l_start = kMarkerBase + marker;
-    fl.l_len = 1;
+    fl.l_start = kMarkerBase + static_cast<off_t>(first);
+    fl.l_len = static_cast<off_t>(length);
+    return fl;
+}
+
+// True when another open file description holds a marker of the run.
+bool HeldByOther(int fd, unsigned first, unsigned length)
+{
+    struct flock fl = MarkerRange(F_WRLCK, first, length);
     if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
     return fl.l_type != F_UNLCK;
 }
 
-bool Hold(int fd, Marker marker)
+bool Hold(int fd, unsigned first, unsigned length)
 {
-    struct flock fl {};
-    fl.l_type = F_RDLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kMarkerBase + marker;
-    fl.l_len = 1;
+    struct flock fl = MarkerRange(F_RDLCK, first, length);
     return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// The markers a handle opened with `r` holds: one per right it takes and
+// one per share it refuses; or, `conflicting`, those another handle must not
+// hold for `r` to open: the refusal of each right it takes and the taking of
+// each share it refuses.
+unsigned Markers(const ShareRequest& r, bool conflicting)
+{
+    struct Right {
+        bool taken;
+        DWORD share;
+        Marker access;
+        Marker deny;
+    };
+    const Right rights[] = {{r.read, FILE_SHARE_READ, AccessRead, DenyRead},
+                            {r.write, FILE_SHARE_WRITE, AccessWrite, DenyWrite},
+                            {r.remove, FILE_SHARE_DELETE, AccessDelete, DenyDelete}};
+    unsigned set = 0;
+    for (const Right& right : rights) {
+        if (right.taken) set |= 1u << (conflicting ? right.deny : right.access);
+        if (!(r.share & right.share)) set |= 1u << (conflicting ? right.access : right.deny);
+    }
+    return set;
 }
 
 }  // namespace
@@ -63,25 +110,13 @@ ShareGuard::~ShareGuard()
 
 bool ShareAllows(int fd, const ShareRequest& r)
 {
-    if (r.read && HeldByOther(fd, DenyRead)) return false;
-    if (r.write && HeldByOther(fd, DenyWrite)) return false;
-    if (r.remove && HeldByOther(fd, DenyDelete)) return false;
-    if (!(r.share & FILE_SHARE_READ) && HeldByOther(fd, AccessRead)) return false;
-    if (!(r.share & FILE_SHARE_WRITE) && HeldByOther(fd, AccessWrite)) return false;
-    if (!(r.share & FILE_SHARE_DELETE) && HeldByOther(fd, AccessDelete)) return false;
-    return true;
+    return ForEachRun(Markers(r, true),
+                      [fd](unsigned first, unsigned length) { return !HeldByOther(fd, first, length); });
 }
 
 bool HoldShare(int fd, const ShareRequest& r)
 {
-    bool ok = true;
-    if (r.read) ok = ok && Hold(fd, AccessRead);
-    if (r.write) ok = ok && Hold(fd, AccessWrite);
-    if (r.remove) ok = ok && Hold(fd, AccessDelete);
-    if (!(r.share & FILE_SHARE_READ)) ok = ok && Hold(fd, DenyRead);
-    if (!(r.share & FILE_SHARE_WRITE)) ok = ok && Hold(fd, DenyWrite);
-    if (!(r.share & FILE_SHARE_DELETE)) ok = ok && Hold(fd, DenyDelete);
-    return ok;
+    return ForEachRun(Markers(r, false), [fd](unsigned first, unsigned length) { return Hold(fd, first, length); });
 }
 
 bool DeleteAllowed(const std::string& host)

@@ -109,6 +109,44 @@ INSTANTIATE_TEST_SUITE_P(
                       ShareCase{"AttributesOnlyOpenIgnoresShares", R | W, 0, FILE_READ_ATTRIBUTES, 0, true}),
     testsupport::CaseName());
 
+// Every pair of opens, each with any of read, write and delete access and
+// any shares: the second opens exactly when each grants what the other
+// takes.
+TEST_F(FilesTest, EveryPairOfAccessesAndSharesFollowsTheShareRule)
+{
+    ASSERT_TRUE(Write(file_, "abc"));
+    struct Right {
+        DWORD access;
+        DWORD share;
+    };
+    const Right rights[] = {{GENERIC_READ, FILE_SHARE_READ}, {GENERIC_WRITE, FILE_SHARE_WRITE}, {DELETE, FILE_SHARE_DELETE}};
+    const auto pick = [&](unsigned bits, bool shares) {
+        DWORD value = 0;
+        for (unsigned i = 0; i < 3; ++i)
+            if ((bits & (1u << i)) != 0) value |= shares ? rights[i].share : rights[i].access;
+        return value;
+    };
+    for (unsigned firstTakes = 1; firstTakes < 8; ++firstTakes) {
+        for (unsigned firstShares = 0; firstShares < 8; ++firstShares) {
+            HANDLE first = CreateFileW(file_.c_str(), pick(firstTakes, false), pick(firstShares, true), nullptr,
+                                       OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(first, INVALID_HANDLE_VALUE);
+            for (unsigned secondTakes = 1; secondTakes < 8; ++secondTakes) {
+                for (unsigned secondShares = 0; secondShares < 8; ++secondShares) {
+                    const bool opens = (firstTakes & ~secondShares) == 0 && (secondTakes & ~firstShares) == 0;
+                    SCOPED_TRACE(testing::Message() << "first takes " << firstTakes << " shares " << firstShares
+                                                    << ", second takes " << secondTakes << " shares " << secondShares);
+                    HANDLE second = CreateFileW(file_.c_str(), pick(secondTakes, false), pick(secondShares, true),
+                                                nullptr, OPEN_EXISTING, 0, nullptr);
+                    EXPECT_EQ(second != INVALID_HANDLE_VALUE, opens);
+                    if (second != INVALID_HANDLE_VALUE) CloseHandle(second);
+                }
+            }
+            CloseHandle(first);
+        }
+    }
+}
+
 TEST_F(FilesTest, ShareModesHoldAcrossProcesses)
 {
     ASSERT_TRUE(Write(file_, "abc"));

@@ -10,6 +10,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "dxd/dxdtree.h"
 #include "win/files.h"
 #include "win/scoped.h"
@@ -311,20 +315,23 @@ bool CDxdImage::IsConsistent(const BYTE* bytes, DWORD fileSize) const
     for (; id < stringCount; ++id) outside |= table[id] >= poolSize;
     if (outside != 0) return false;
 
-    // Entries, in one pass without a second cursor or a list: string ids
-    // inside the table, end entries all zero, the table ends with an end
-    // entry; and the child links. The layout is breadth-first, so the child
-    // links in table order must name the groups after the top-level one, each
-    // exactly once, in order and each after its parent entry. The pass checks
-    // that every link points just past an end entry other than the last (a
-    // group start), lies after its own entry and beyond the link before it,
-    // and that there is one link fewer than groups: distinct links, as many
-    // as those group starts, can only name each once, and rising, only in
-    // order. This rules out links outside the table, into the middle of a
-    // group, shared groups and cycles.
-    const auto count = static_cast<DWORD>(nodeCount);
-    const auto ids = static_cast<DWORD>(stringCount);
-    if (nodes[count - 1].keyId != 0) return false;
+    return DxdNodeTableIsConsistent(nodes, static_cast<DWORD>(nodeCount), static_cast<DWORD>(stringCount));
+}
+
+
+namespace {
+
+// One pass without a second cursor or a list. The layout is breadth-first,
+// so the child links in table order must name the groups after the top-level
+// one, each exactly once, in order and each after its parent entry. The pass
+// checks that every link points just past an end entry other than the last
+// (a group start), lies after its own entry and beyond the link before it,
+// and that there is one link fewer than groups: distinct links, as many as
+// those group starts, can only name each once, and rising, only in order.
+// This rules out links outside the table, into the middle of a group, shared
+// groups and cycles.
+bool NodeTableIsConsistentScalar(const DxdImageNode* nodes, DWORD count, DWORD ids)
+{
     DWORD highestId = 0;  // the largest key or value id less 1 (a value id 0 wraps)
     DWORD bad = 0;
     DWORD links = 0;
@@ -349,6 +356,171 @@ bool CDxdImage::IsConsistent(const BYTE* bytes, DWORD fileSize) const
     }
     // (A table of end entries alone has no ids to bound.)
     return bad == 0 && (ends + 1 == count || highestId < ids - 1u) && links + 1 == ends;
+}
+
+#if defined(__x86_64__)
+
+// Lane orders that gather the first, second and third DWORD of eight
+// consecutive 12-byte entries (24 DWORDs in three vectors) into one vector:
+// each field is picked from the three vectors and blended together.
+struct FieldGather {
+    int fromFirst[8];
+    int fromSecond[8];
+    int fromThird[8];
+    int secondLanes;  // blend mask of the lanes taken from the second vector
+    int thirdLanes;
+};
+constexpr FieldGather MakeFieldGather(int field)
+{
+    FieldGather gather{};
+    for (int lane = 0; lane < 8; ++lane) {
+        const int word = lane * 3 + field;  // DWORD of the field in the 24
+        if (word < 8) {
+            gather.fromFirst[lane] = word;
+        } else if (word < 16) {
+            gather.fromSecond[lane] = word - 8;
+            gather.secondLanes |= 1 << lane;
+        } else {
+            gather.fromThird[lane] = word - 16;
+            gather.thirdLanes |= 1 << lane;
+        }
+    }
+    return gather;
+}
+constexpr FieldGather kIdsField = MakeFieldGather(0);
+constexpr FieldGather kHashesField = MakeFieldGather(1);
+constexpr FieldGather kChildField = MakeFieldGather(2);
+
+// For each 8-bit lane mask, the lane order that packs the marked lanes first.
+struct PackOrders {
+    alignas(32) int order[256][8];
+};
+constexpr PackOrders MakePackOrders()
+{
+    PackOrders orders{};
+    for (int mask = 0; mask < 256; ++mask) {
+        int next = 0;
+        for (int lane = 0; lane < 8; ++lane)
+            if ((mask & (1 << lane)) != 0) orders.order[mask][next++] = lane;
+    }
+    return orders;
+}
+constexpr PackOrders kPackOrders = MakePackOrders();
+
+__attribute__((target("avx2"))) inline __m256i Lanes(const int (&lanes)[8])
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes));
+}
+
+template <const FieldGather& G>
+__attribute__((target("avx2"))) __m256i GatherField(__m256i first, __m256i second, __m256i third)
+{
+    const __m256i a = _mm256_permutevar8x32_epi32(first, Lanes(G.fromFirst));
+    const __m256i b = _mm256_permutevar8x32_epi32(second, Lanes(G.fromSecond));
+    const __m256i c = _mm256_permutevar8x32_epi32(third, Lanes(G.fromThird));
+    return _mm256_blend_epi32(_mm256_blend_epi32(a, b, G.secondLanes), c, G.thirdLanes);
+}
+
+// The same checks stated another way that needs no branch per entry:
+// entries and end entries interleave without pattern, and a mispredicted
+// branch per entry costs more than the whole test. The targets of the child
+// links, in table order, must be exactly the group starts (one past each end
+// entry but the last), in order; and each link lies after its own entry. Both
+// lists are packed eight entries at a time and compared at the end.
+__attribute__((target("avx2,popcnt"))) bool NodeTableIsConsistentVector(const DxdImageNode* nodes, DWORD count,
+                                                                       DWORD ids)
+{
+    const std::size_t room = static_cast<std::size_t>(count) + 8;  // a packed store writes eight lanes
+    const auto targets = std::make_unique_for_overwrite<DWORD[]>(room);
+    const auto starts = std::make_unique_for_overwrite<DWORD[]>(room);
+    DWORD targetCount = 0;
+    DWORD startCount = 0;
+
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i ones = _mm256_set1_epi32(-1);
+    const __m256i lowWord = _mm256_set1_epi32(0xFFFF);
+    const __m256i highestId = _mm256_set1_epi32(static_cast<int>(ids) - 1);
+    const __m256i laneOffsets = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i bad = zero;
+    const DWORD last = count - 1;  // the final end entry is checked on its own
+    DWORD i = 1;
+    for (; i + 8 <= last; i += 8) {
+        const auto* block = reinterpret_cast<const __m256i*>(nodes + i);
+        const __m256i first = _mm256_loadu_si256(block);
+        const __m256i second = _mm256_loadu_si256(block + 1);
+        const __m256i third = _mm256_loadu_si256(block + 2);
+        const __m256i idWords = GatherField<kIdsField>(first, second, third);
+        const __m256i hashWords = GatherField<kHashesField>(first, second, third);
+        const __m256i child = GatherField<kChildField>(first, second, third);
+
+        const __m256i key = _mm256_and_si256(idWords, lowWord);
+        const __m256i value = _mm256_srli_epi32(idWords, 16);
+        const __m256i isEnd = _mm256_cmpeq_epi32(key, zero);
+        const __m256i allZero =
+            _mm256_cmpeq_epi32(_mm256_or_si256(_mm256_or_si256(idWords, hashWords), child), zero);
+        const __m256i endBad = _mm256_andnot_si256(allZero, isEnd);
+        const __m256i idBad = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpgt_epi32(key, highestId), _mm256_cmpgt_epi32(value, highestId)),
+            _mm256_cmpeq_epi32(value, zero));
+        const __m256i entryBad = _mm256_andnot_si256(isEnd, idBad);
+        // A link must point past its own entry (compared as signed: a target
+        // of 2^31 or more is caught here as well).
+        const __m256i position = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(i)), laneOffsets);
+        const __m256i hasLink = _mm256_xor_si256(_mm256_cmpeq_epi32(child, zero), ones);
+        const __m256i linkBack = _mm256_andnot_si256(_mm256_cmpgt_epi32(child, position), hasLink);
+        bad = _mm256_or_si256(bad, _mm256_or_si256(_mm256_or_si256(endBad, entryBad), linkBack));
+
+        const unsigned linkLanes = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(hasLink)));
+        const unsigned endLanes = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(isEnd)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(targets.get() + targetCount),
+                            _mm256_permutevar8x32_epi32(child, Lanes(kPackOrders.order[linkLanes])));
+        targetCount += static_cast<DWORD>(__builtin_popcount(linkLanes));
+        const __m256i groupStart = _mm256_add_epi32(position, _mm256_set1_epi32(1));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(starts.get() + startCount),
+                            _mm256_permutevar8x32_epi32(groupStart, Lanes(kPackOrders.order[endLanes])));
+        startCount += static_cast<DWORD>(__builtin_popcount(endLanes));
+    }
+    DWORD badTail = _mm256_testz_si256(bad, bad) ? 0u : 1u;
+    for (; i < last; ++i) {
+        const DxdImageNode& node = nodes[i];
+        const DWORD key = node.keyId;
+        const DWORD value = node.valueId;
+        const DWORD target = node.firstChild;
+        const DWORD isEnd = key == 0;
+        const DWORD endBad = (value | node.keyHash | node.valueHash | target) != 0;
+        const DWORD entryBad = static_cast<DWORD>(key >= ids) | static_cast<DWORD>(value - 1u >= ids - 1u);
+        badTail |= isEnd != 0 ? endBad : entryBad;
+        badTail |= static_cast<DWORD>(target != 0) & static_cast<DWORD>(target <= i);
+        targets[targetCount] = target;
+        targetCount += target != 0;
+        starts[startCount] = i + 1;
+        startCount += isEnd;
+    }
+    const DxdImageNode& end = nodes[last];
+    badTail |= static_cast<DWORD>((end.keyId | end.valueId | end.keyHash | end.valueHash | end.firstChild) != 0);
+    return badTail == 0 && targetCount == startCount &&
+           std::memcmp(targets.get(), starts.get(), targetCount * sizeof(DWORD)) == 0;
+}
+
+bool HasVectorUnit()
+{
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    return has;
+}
+
+#endif
+
+}  // namespace
+
+bool DxdNodeTableIsConsistent(const DxdImageNode* nodes, DWORD count, DWORD stringCount, bool vector)
+{
+    if (count < 2 || stringCount < 1) return false;
+#if defined(__x86_64__)
+    if (vector && HasVectorUnit()) return NodeTableIsConsistentVector(nodes, count, stringCount);
+#else
+    (void)vector;
+#endif
+    return nodes[count - 1].keyId == 0 && NodeTableIsConsistentScalar(nodes, count, stringCount);
 }
 
 }  // namespace Kvpf

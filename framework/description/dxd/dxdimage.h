@@ -80,6 +80,15 @@ WORD DxdNodeHash(std::string_view text);
 // key the compile first orders the strings of an image on.
 std::uint64_t DxdLeadingBytes(std::string_view text);
 
+// The node-table checks of a loaded image: entries name strings inside the
+// table (ids 1 to stringCount - 1), end entries are all zero, the table ends
+// with an end entry, and the child links name the groups after the top-level
+// one, each exactly once, in order and each after its parent entry. `nodes`
+// holds `count` entries (entry 0 included; count at least 2). `vector` lets
+// the check use the processor's 256-bit vector unit where it has one; both
+// ways give the same answer.
+bool DxdNodeTableIsConsistent(const DxdImageNode* nodes, DWORD count, DWORD stringCount, bool vector = true);
+
 class CDxdImage {
 public:
     static constexpr DWORD kHeaderSize = 44;

@@ -463,4 +463,123 @@ TEST_F(DxdImageTest, TreeWithMoreStringsThanIdsIsRefused)
     EXPECT_THROW(CDxdImage image(tree), std::length_error);
 }
 
+// The node-table check on a larger image, where most entries go through the
+// eight-at-a-time pass and the last few through its tail: each damage gives
+// the same verdict both ways. Positions are found in the compiled table.
+struct NodeDamage {
+    const char* name;
+    bool consistent;
+    std::function<void(std::vector<Kvpf::DxdImageNode>&, DWORD strings)> damage;
+};
+
+using Nodes = std::vector<Kvpf::DxdImageNode>;
+
+// Index of the first entry at or after `from` that has a child link.
+DWORD LinkAtOrAfter(const Nodes& nodes, DWORD from)
+{
+    for (DWORD i = from; i < nodes.size(); ++i)
+        if (nodes[i].keyId != 0 && nodes[i].firstChild != 0) return i;
+    throw std::logic_error("no link after the index");
+}
+
+// Index of the first end entry at or after `from`.
+DWORD EndAtOrAfter(const Nodes& nodes, DWORD from)
+{
+    for (DWORD i = from; i < nodes.size(); ++i)
+        if (nodes[i].keyId == 0) return i;
+    throw std::logic_error("no end entry after the index");
+}
+
+// Index of the last entry with a child link.
+DWORD LastLink(const Nodes& nodes)
+{
+    for (auto i = static_cast<DWORD>(nodes.size()); i-- > 1;)
+        if (nodes[i].keyId != 0 && nodes[i].firstChild != 0) return i;
+    throw std::logic_error("no link");
+}
+
+class NodeTableChecks : public DxdImageTest, public ::testing::WithParamInterface<NodeDamage> {};
+
+TEST_P(NodeTableChecks, GiveTheSameVerdictWithAndWithoutTheVectorPass)
+{
+    std::string text;
+    for (int f = 0; f < 12; ++f) {
+        text += "*Feature: F" + std::to_string(f) + "\n{\n";
+        for (int o = 0; o < 3; ++o)
+            text += "  *Option: O" + std::to_string(o) + "\n  {\n    *Name: \"N" + std::to_string(f * 3 + o) +
+                    "\"\n  }\n";
+        text += "}\n";
+    }
+    const CDxdTree tree(Write(u"many.dxd", text));
+    const CDxdImage image(tree);
+    ASSERT_GT(image.NodeCount(), 100u);
+    Nodes nodes(image.Nodes(), image.Nodes() + image.NodeCount());
+    const DWORD strings = image.StringCount();
+
+    GetParam().damage(nodes, strings);
+    const auto count = static_cast<DWORD>(nodes.size());
+
+    EXPECT_EQ(Kvpf::DxdNodeTableIsConsistent(nodes.data(), count, strings, true), GetParam().consistent);
+    EXPECT_EQ(Kvpf::DxdNodeTableIsConsistent(nodes.data(), count, strings, false), GetParam().consistent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, NodeTableChecks,
+    ::testing::Values(
+        NodeDamage{"Undamaged", true, [](Nodes&, DWORD) {}},
+        NodeDamage{"HighestKeyId", true, [](Nodes& n, DWORD s) { n[2].keyId = static_cast<WORD>(s - 1); }},
+        NodeDamage{"KeyIdPastTheTable", false, [](Nodes& n, DWORD s) { n[60].keyId = static_cast<WORD>(s); }},
+        NodeDamage{"ValueIdZero", false, [](Nodes& n, DWORD) { n[5].valueId = 0; }},
+        NodeDamage{"ValueIdPastTheTableInTheTail", false,
+                   [](Nodes& n, DWORD s) { n[n.size() - 2].valueId = static_cast<WORD>(s); }},
+        NodeDamage{"EndEntryWithAHash", false, [](Nodes& n, DWORD) { n[EndAtOrAfter(n, 40)].valueHash = 1; }},
+        NodeDamage{"EndEntryWithAChild", false,
+                   [](Nodes& n, DWORD) { n[EndAtOrAfter(n, 1)].firstChild = n[LinkAtOrAfter(n, 1)].firstChild; }},
+        NodeDamage{"LinkRemoved", false, [](Nodes& n, DWORD) { n[LinkAtOrAfter(n, 30)].firstChild = 0; }},
+        NodeDamage{"LinkIntoTheMiddleOfAGroup", false, [](Nodes& n, DWORD) { n[LinkAtOrAfter(n, 30)].firstChild += 1; }},
+        NodeDamage{"LinkBackToItsOwnGroup", false,
+                   [](Nodes& n, DWORD) {
+                       const DWORD link = LinkAtOrAfter(n, 50);
+                       DWORD start = link;
+                       while (n[start - 1].keyId != 0) --start;
+                       n[link].firstChild = start;
+                   }},
+        // The links still name the groups in order: only the link's place
+        // shows the cycle.
+        NodeDamage{"LastGroupLinksToItself", false,
+                   [](Nodes& n, DWORD) {
+                       const DWORD link = LastLink(n);
+                       const DWORD start = n[link].firstChild;
+                       n[link].firstChild = 0;
+                       n[start].firstChild = start;
+                   }},
+        NodeDamage{"LinksSwapped", false,
+                   [](Nodes& n, DWORD) {
+                       const DWORD a = LinkAtOrAfter(n, 20);
+                       const DWORD b = LinkAtOrAfter(n, a + 1);
+                       std::swap(n[a].firstChild, n[b].firstChild);
+                   }},
+        NodeDamage{"TwoLinksToOneGroup", false,
+                   [](Nodes& n, DWORD) {
+                       const DWORD a = LinkAtOrAfter(n, 20);
+                       n[LinkAtOrAfter(n, a + 1)].firstChild = n[a].firstChild;
+                   }},
+        NodeDamage{"LastLinkPastTheTable", false,
+                   [](Nodes& n, DWORD) { n[LastLink(n)].firstChild = static_cast<DWORD>(n.size()); }},
+        NodeDamage{"LinkWithTheTopBitSet", false, [](Nodes& n, DWORD) { n[LinkAtOrAfter(n, 8)].firstChild = 0x80000002u; }},
+        NodeDamage{"TableNotEndedByAnEndEntry", false,
+                   [](Nodes& n, DWORD) {
+                       n.back().keyId = 1;
+                       n.back().valueId = 1;
+                   }},
+        NodeDamage{"LastGroupDroppedWithItsLink", true,
+                   [](Nodes& n, DWORD) {
+                       const DWORD link = LastLink(n);
+                       n.resize(n[link].firstChild);
+                       n[link].firstChild = 0;
+                   }},
+        NodeDamage{"LastGroupDroppedAndItsLinkKept", false,
+                   [](Nodes& n, DWORD) { n.resize(n[LastLink(n)].firstChild); }}),
+    testsupport::CaseName());
+
 }  // namespace
