@@ -163,22 +163,29 @@ CParseNode* CDxdTree::NewNode()
     return node;
 }
 
+std::size_t CDxdTree::InternSlotOf(std::string_view text, std::uint32_t hash) const
+{
+    const std::size_t mask = internSlots_.size() - 1;
+    std::size_t i = hash & mask;
+    for (; internSlots_[i].numberPlusOne != 0; i = (i + 1) & mask)
+        if (internSlots_[i].hash == hash && strings_[internSlots_[i].numberPlusOne - 1].text == text) break;
+    return i;
+}
+
 const DxdInternedText* CDxdTree::Intern(std::string_view text)
 {
-    const std::size_t hash = InternHash(text);
-    std::size_t mask = internSlots_.size() - 1;
-    std::size_t i = hash & mask;
-    for (; internSlots_[i].text != nullptr; i = (i + 1) & mask)
-        if (internSlots_[i].hash == hash && internSlots_[i].text->text == text) return internSlots_[i].text;
+    const auto hash = static_cast<std::uint32_t>(InternHash(text));
+    std::size_t i = InternSlotOf(text, hash);
+    if (internSlots_[i].numberPlusOne != 0) return &strings_[internSlots_[i].numberPlusOne - 1];
     const DxdInternedText* added = &strings_.emplace_back(DxdInternedText{
         KeepText(text), static_cast<std::uint32_t>(strings_.size()), DxdNodeHash(text), DxdLeadingBytes(text)});
-    if ((strings_.size() + 1) * 2 > internSlots_.size()) {
+    if ((strings_.size() + 1) * 4 > internSlots_.size() * 3) {
         RehashInterned(internSlots_.size() * 2);
-        mask = internSlots_.size() - 1;
+        const std::size_t mask = internSlots_.size() - 1;
         i = hash & mask;
-        while (internSlots_[i].text != nullptr) i = (i + 1) & mask;
+        while (internSlots_[i].numberPlusOne != 0) i = (i + 1) & mask;
     }
-    internSlots_[i] = {hash, added};
+    internSlots_[i] = {hash, added->number + 1};
     return added;
 }
 
@@ -210,9 +217,9 @@ void CDxdTree::RehashInterned(std::size_t slots)
     old.swap(internSlots_);
     const std::size_t mask = internSlots_.size() - 1;
     for (const InternSlot& slot : old) {
-        if (slot.text == nullptr) continue;
+        if (slot.numberPlusOne == 0) continue;
         std::size_t j = slot.hash & mask;
-        while (internSlots_[j].text != nullptr) j = (j + 1) & mask;
+        while (internSlots_[j].numberPlusOne != 0) j = (j + 1) & mask;
         internSlots_[j] = slot;
     }
 }
@@ -220,8 +227,8 @@ void CDxdTree::RehashInterned(std::size_t slots)
 void CDxdTree::ReserveInterned(std::uint64_t bytes)
 {
     // Descriptions hold about one new distinct string per 64 bytes of text;
-    // the table is kept at most half full.
-    const std::uint64_t wanted = 2 * (strings_.size() + bytes / 64 + 1);
+    // the table is kept at most three quarters full.
+    const std::uint64_t wanted = (strings_.size() + bytes / 64 + 1) * 4 / 3;
     if (wanted <= internSlots_.size() || wanted > kMaxReservedSlots) return;
     RehashInterned(std::bit_ceil(static_cast<std::size_t>(wanted)));
 }
@@ -247,11 +254,8 @@ const DxdInternedText* CDxdTree::InternKey(std::string_view text)
 
 const DxdInternedText* CDxdTree::FindInterned(std::string_view text) const
 {
-    const std::size_t hash = InternHash(text);
-    const std::size_t mask = internSlots_.size() - 1;
-    for (std::size_t i = hash & mask; internSlots_[i].text != nullptr; i = (i + 1) & mask)
-        if (internSlots_[i].hash == hash && internSlots_[i].text->text == text) return internSlots_[i].text;
-    return nullptr;
+    const InternSlot& slot = internSlots_[InternSlotOf(text, static_cast<std::uint32_t>(InternHash(text)))];
+    return slot.numberPlusOne != 0 ? &strings_[slot.numberPlusOne - 1] : nullptr;
 }
 
 void CDxdTree::Load(const std::u16string& path)

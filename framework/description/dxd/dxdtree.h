@@ -154,6 +154,9 @@ private:
     // Puts the interned strings into a table of `slots` entries (a power of 2).
     void RehashInterned(std::size_t slots);
     const DxdInternedText* FindInterned(std::string_view text) const;
+    // The slot of the table that holds `text` (its hash given), or the empty
+    // slot where it would go.
+    std::size_t InternSlotOf(std::string_view text, std::uint32_t hash) const;
     // The value with its macros expanded: the value itself when no macro
     // applies, else a view of a buffer valid until the next call.
     std::string_view Expand(std::string_view value) const;
@@ -179,10 +182,14 @@ private:
     std::vector<std::unique_ptr<ArenaChunk>> arena_;
     std::size_t arenaUsed_ = kArenaChunk;  // nodes made in the last chunk
     // The interned keys and values: the strings (stable addresses) and an
-    // open-addressing table over them (hash, string), doubled at half full.
+    // open-addressing table over them, doubled at three quarters full (eight
+    // slots share a cache line, so the longer runs cost little). A slot holds
+    // 32 bits of the string's hash and its number plus 1 (0: empty), eight
+    // bytes: in a large description the table outgrows the processor's
+    // caches, and every token looks it up.
     struct InternSlot {
-        std::size_t hash = 0;
-        const DxdInternedText* text = nullptr;
+        std::uint32_t hash = 0;
+        std::uint32_t numberPlusOne = 0;
     };
     std::deque<DxdInternedText> strings_;
     // The bytes of the interned strings, packed into chunks that go with the
