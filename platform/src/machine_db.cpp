@@ -4,11 +4,13 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -169,6 +171,10 @@ struct State {
     // and plans the SQL each time, which was most of a short program's work;
     // a statement is reset and kept for the next use of the same SQL.
     std::unordered_map<std::string, sqlite3_stmt*> idle;
+    // The statements that begin and end the transactions of db, prepared on
+    // first use (by Control) and kept: every call of the machine's API runs
+    // two of them, and running their text would parse it each time.
+    sqlite3_stmt* control[4] = {};
     std::uint64_t connection = 0;  // counts the connections opened, so a statement knows its own
     std::uint64_t transactions = 0;  // counts the outer transactions begun
     std::uint64_t current = 0;       // the outer transaction in progress (0: none)
@@ -191,9 +197,11 @@ void CloseLocked()
     if (s.db == nullptr) return;
     if (s.owner == ::getpid()) {
         for (auto& [sql, stmt] : s.idle) sqlite3_finalize(stmt);
+        for (sqlite3_stmt* stmt : s.control) sqlite3_finalize(stmt);
         sqlite3_close_v2(s.db);
     }
     s.idle.clear();
+    std::fill(std::begin(s.control), std::end(s.control), nullptr);
     // else: a connection inherited through fork belongs to the parent; it is
     // abandoned, never closed from here.
     s.db = nullptr;
@@ -246,6 +254,36 @@ void Exec(sqlite3* db, const char* sql, bool writing)
     int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
     if (message != nullptr) sqlite3_free(message);
     if (rc != SQLITE_OK) Fail(db, rc, writing, sql);
+}
+
+enum class ControlStatement { Begin, BeginImmediate, Commit, Rollback };
+
+// Runs a statement of transaction control on the open connection, as
+// sqlite3_exec would but from the kept prepared statement; SQLite's result
+// code (SQLITE_OK when it ran).
+int Control(ControlStatement which)
+{
+    static constexpr const char* kSql[] = {"BEGIN", "BEGIN IMMEDIATE", "COMMIT", "ROLLBACK"};
+    State& s = S();
+    sqlite3_stmt*& stmt = s.control[static_cast<int>(which)];
+    if (stmt == nullptr) {
+        const int rc =
+            sqlite3_prepare_v3(s.db, kSql[static_cast<int>(which)], -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
+            return rc;
+        }
+    }
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+void Control(ControlStatement which, bool writing, const char* doing)
+{
+    const int rc = Control(which);
+    if (rc != SQLITE_OK) Fail(S().db, rc, writing, doing);
 }
 
 int UserVersion(sqlite3* db)
@@ -483,12 +521,14 @@ void BeginWithRetry(State& s, Mode mode)
     for (;;) {
         try {
             OpenLocked();
-            Exec(s.db, mode == Mode::Write ? "BEGIN IMMEDIATE" : "BEGIN", mode == Mode::Write);
+            if (mode == Mode::Write)
+                Control(ControlStatement::BeginImmediate, true, "BEGIN IMMEDIATE");
+            else
+                Control(ControlStatement::Begin, false, "BEGIN");
             return;
         } catch (const Error& e) {
             if (e.Code() != ERROR_BUSY || std::chrono::steady_clock::now() >= s.deadline) throw;
-            if (s.db != nullptr && !sqlite3_get_autocommit(s.db))
-                sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
+            if (s.db != nullptr && !sqlite3_get_autocommit(s.db)) Control(ControlStatement::Rollback);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -530,8 +570,7 @@ Transaction::~Transaction()
     if (std::uncaught_exceptions() > unwinding_) s.failed = true;
     --s.depth;
     if (outer_) {
-        if (s.db != nullptr && !done_ && !sqlite3_get_autocommit(s.db))
-            sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (s.db != nullptr && !done_ && !sqlite3_get_autocommit(s.db)) Control(ControlStatement::Rollback);
         if (s.drop) CloseLocked();
         s.writing = false;
         s.failed = false;
@@ -554,8 +593,7 @@ void Transaction::Commit()
     State& s = S();
     if (!outer_) return;
     if (s.failed) throw Error(ERROR_GEN_FAILURE, "machine database: an inner step failed");
-    int rc = sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) Fail(s.db, rc, s.writing, "commit");
+    Control(ControlStatement::Commit, s.writing, "commit");
     if (s.writing) ++s.ownCommits;
     s.stampIn = 0;  // the commit changed the stamp
     done_ = true;

@@ -281,6 +281,10 @@ CDxdImage::CDxdImage(const std::u16string& path)
     SetPointers(buffer_.get());
 }
 
+namespace {
+DWORD HighestStringOffset(const DWORD* offsets, DWORD count);
+}  // namespace
+
 bool CDxdImage::IsConsistent(const BYTE* bytes, DWORD fileSize) const
 {
     DxdImageHeader header;
@@ -306,14 +310,8 @@ bool CDxdImage::IsConsistent(const BYTE* bytes, DWORD fileSize) const
     // Every string starts inside the pool and ends there: the pool's last
     // byte is a terminator.
     if (stringCount > 1 && (header.poolSize == 0 || pool[header.poolSize - 1] != '\0')) return false;
-    const DWORD poolSize = header.poolSize;
-    DWORD outside = 0;
-    std::uint64_t id = 1;
-    for (; id + 4 <= stringCount; id += 4)
-        outside |= (table[id] >= poolSize) | (table[id + 1] >= poolSize) | (table[id + 2] >= poolSize) |
-                   (table[id + 3] >= poolSize);
-    for (; id < stringCount; ++id) outside |= table[id] >= poolSize;
-    if (outside != 0) return false;
+    if (stringCount > 1 && HighestStringOffset(table + 1, static_cast<DWORD>(stringCount - 1)) >= header.poolSize)
+        return false;
 
     return DxdNodeTableIsConsistent(nodes, static_cast<DWORD>(nodeCount), static_cast<DWORD>(stringCount));
 }
@@ -508,7 +506,31 @@ bool HasVectorUnit()
     return has;
 }
 
+__attribute__((target("avx2"))) DWORD HighestStringOffsetVector(const DWORD* offsets, DWORD count)
+{
+    __m256i highest = _mm256_setzero_si256();
+    DWORD i = 0;
+    for (; i + 8 <= count; i += 8)
+        highest = _mm256_max_epu32(highest, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + i)));
+    alignas(32) DWORD lanes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), highest);
+    DWORD result = *std::max_element(lanes, lanes + 8);
+    for (; i < count; ++i) result = std::max(result, offsets[i]);
+    return result;
+}
+
 #endif
+
+// The largest of the string table's pool offsets.
+DWORD HighestStringOffset(const DWORD* offsets, DWORD count)
+{
+#if defined(__x86_64__)
+    if (HasVectorUnit()) return HighestStringOffsetVector(offsets, count);
+#endif
+    DWORD highest = 0;
+    for (DWORD i = 0; i < count; ++i) highest = std::max(highest, offsets[i]);
+    return highest;
+}
 
 }  // namespace
 
