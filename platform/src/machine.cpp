@@ -3,6 +3,8 @@
 
 #include "utf8.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
@@ -126,6 +128,20 @@ bool EqualNoCase(const std::string& a, const std::string& b)
     return true;
 }
 
+// Status calls of the path resolution, straight to the host (every file
+// call of the machine resolves its path).
+bool Exists(const std::string& hostPath)
+{
+    struct stat st {};
+    return ::stat(hostPath.c_str(), &st) == 0;
+}
+
+bool IsFolder(const std::string& hostPath)
+{
+    struct stat st {};
+    return ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // Appends components to a host folder, taking an existing entry that differs
 // only in case when the exact name does not exist.
 // ".." stops at the drive's root, as it does on Windows, so no path leaves the
@@ -147,8 +163,8 @@ std::string ResolveComponents(std::string base, const std::vector<std::string>& 
             if (!parts[i].empty()) folder += "/" + parts[i];
         std::error_code ec;
         const std::string exact = folder + "/" + parts[last];
-        if (fs::exists(exact, ec)) return exact;
-        if (fs::is_directory(folder, ec)) {
+        if (Exists(exact)) return exact;
+        if (IsFolder(folder)) {
             for (const auto& entry : fs::directory_iterator(folder, ec))
                 if (std::string name = entry.path().filename().string(); EqualNoCase(name, parts[last]))
                     return folder + "/" + name;
@@ -165,7 +181,7 @@ std::string ResolveComponents(std::string base, const std::vector<std::string>& 
         }
         std::string exact = base.empty() ? part : base + "/" + part;
         std::error_code ec;
-        if (!fs::exists(exact, ec) && !base.empty()) {
+        if (!Exists(exact) && !base.empty()) {
             for (const auto& entry : fs::directory_iterator(base, ec)) {
                 std::string name = entry.path().filename().string();
                 if (EqualNoCase(name, part)) {

@@ -1,6 +1,7 @@
 // Opening, creating and using the machine database.
 #include "machine_db.h"
 
+#include <pthread.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -190,12 +191,34 @@ State& S()
     return state;
 }
 
+// This process's id. Every transaction checks that the connection is its
+// own (a forked child must not use its parent's), and asking the kernel
+// each time would cost a system call; a child learns its own id at fork.
+std::atomic<pid_t>& KnownProcessId()
+{
+    static std::atomic<pid_t> id{0};
+    return id;
+}
+
+pid_t ProcessId()
+{
+    pid_t id = KnownProcessId().load(std::memory_order_relaxed);
+    if (id == 0) {
+        static const int watching =
+            pthread_atfork(nullptr, nullptr, [] { KnownProcessId().store(::getpid(), std::memory_order_relaxed); });
+        (void)watching;
+        id = ::getpid();
+        KnownProcessId().store(id, std::memory_order_relaxed);
+    }
+    return id;
+}
+
 // Called with the lock held.
 void CloseLocked()
 {
     State& s = S();
     if (s.db == nullptr) return;
-    if (s.owner == ::getpid()) {
+    if (s.owner == ProcessId()) {
         for (auto& [sql, stmt] : s.idle) sqlite3_finalize(stmt);
         for (sqlite3_stmt* stmt : s.control) sqlite3_finalize(stmt);
         sqlite3_close_v2(s.db);
@@ -335,7 +358,7 @@ void PrepareSchema(sqlite3* db)
 void OpenLocked()
 {
     State& s = S();
-    if (s.db != nullptr && s.owner != ::getpid()) CloseLocked();
+    if (s.db != nullptr && s.owner != ProcessId()) CloseLocked();
     if (s.db != nullptr) return;
     if (!s.listening) {
         machine::OnRootChanged(&OnRootChanged);
@@ -379,7 +402,7 @@ void OpenLocked()
     }
     s.db = db;
     ++s.connection;
-    s.owner = ::getpid();
+    s.owner = ProcessId();
 }
 
 }  // namespace
