@@ -36,7 +36,13 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build/test -j "$jobs"
 phase_done "test build"
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+# The leak scan of this clang's sanitizer runtime guesses the bounds of a
+# library's dynamic thread-local block (the plug-ins are loaded at run time)
+# from a header of an older C library's layout; where the block happens to
+# start 16 bytes into a page it reads a made-up range and dies ("Tracer caught
+# signal 11"). Untracked, those blocks are not scanned: an object that only
+# they point to at exit would be reported as a leak, never missed.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd build/test
 set +e
