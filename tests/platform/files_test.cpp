@@ -119,7 +119,8 @@ TEST_F(FilesTest, EveryPairOfAccessesAndSharesFollowsTheShareRule)
         DWORD access;
         DWORD share;
     };
-    const Right rights[] = {{GENERIC_READ, FILE_SHARE_READ}, {GENERIC_WRITE, FILE_SHARE_WRITE}, {DELETE, FILE_SHARE_DELETE}};
+    const Right rights[] = {
+        {GENERIC_READ, FILE_SHARE_READ}, {GENERIC_WRITE, FILE_SHARE_WRITE}, {DELETE, FILE_SHARE_DELETE}};
     const auto pick = [&](unsigned bits, bool shares) {
         DWORD value = 0;
         for (unsigned i = 0; i < 3; ++i)

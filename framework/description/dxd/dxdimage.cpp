@@ -52,8 +52,8 @@ std::uint64_t ImageSortChunk(std::string_view text, std::size_t from)
 // their numbers of depth 0 (DxdLeadingBytes) and whether they go on. The
 // strings hold no zero byte, so the zero padding puts a string that ends
 // inside the eight bytes before every longer one with the same bytes, and in
-// a run at most one string ends (the first). Descriptions repeat long prefixes ("Feature
-// number 12 ..."): integers compare them a word at a time. The ranges left
+// a run at most one string ends (the first). Descriptions repeat long
+// prefixes ("Feature number 12 ..."): integers compare them a word at a time. The ranges left
 // wait in a list, not on the call stack, however long a shared prefix is.
 void ImageSortStrings(ImageSortItem* first, ImageSortItem* last, const std::string_view* texts)
 {
@@ -282,42 +282,6 @@ CDxdImage::CDxdImage(const std::u16string& path)
 }
 
 namespace {
-DWORD HighestStringOffset(const DWORD* offsets, DWORD count);
-}  // namespace
-
-bool CDxdImage::IsConsistent(const BYTE* bytes, DWORD fileSize) const
-{
-    DxdImageHeader header;
-    std::memcpy(&header, bytes, sizeof header);
-
-    // Header arithmetic, in 64 bits so that no sum can wrap.
-    const std::uint64_t nodeCount = header.nodeCount;
-    const std::uint64_t stringCount = header.stringCount;
-    if (header.headerSize != kHeaderSize || header.nodeTableOffset != header.headerSize) return false;
-    if (nodeCount < 2 || stringCount < 1) return false;
-    if (header.stringTableOffset != header.nodeTableOffset + nodeCount * kNodeSize) return false;
-    if (header.poolOffset != header.stringTableOffset + stringCount * kStringEntrySize) return false;
-    if (header.totalSize != std::uint64_t{header.poolOffset} + header.poolSize) return false;
-    if (header.totalSize != fileSize) return false;
-
-    const auto* nodes = reinterpret_cast<const DxdImageNode*>(bytes + header.nodeTableOffset);
-    const auto* table = reinterpret_cast<const DWORD*>(bytes + header.stringTableOffset);
-    const auto* pool = reinterpret_cast<const char*>(bytes + header.poolOffset);
-    if (nodes[0].firstChild != nodeCount || (table[0] & 0xFFFFu) != stringCount) return false;
-    if (nodes[0].keyId != 0 || nodes[0].valueId != 0 || nodes[0].keyHash != 0 || nodes[0].valueHash != 0)
-        return false;
-
-    // Every string starts inside the pool and ends there: the pool's last
-    // byte is a terminator.
-    if (stringCount > 1 && (header.poolSize == 0 || pool[header.poolSize - 1] != '\0')) return false;
-    if (stringCount > 1 && HighestStringOffset(table + 1, static_cast<DWORD>(stringCount - 1)) >= header.poolSize)
-        return false;
-
-    return DxdNodeTableIsConsistent(nodes, static_cast<DWORD>(nodeCount), static_cast<DWORD>(stringCount));
-}
-
-
-namespace {
 
 // One pass without a second cursor or a list. The layout is breadth-first,
 // so the child links in table order must name the groups after the top-level
@@ -543,6 +507,37 @@ bool DxdNodeTableIsConsistent(const DxdImageNode* nodes, DWORD count, DWORD stri
     (void)vector;
 #endif
     return nodes[count - 1].keyId == 0 && NodeTableIsConsistentScalar(nodes, count, stringCount);
+}
+
+bool CDxdImage::IsConsistent(const BYTE* bytes, DWORD fileSize) const
+{
+    DxdImageHeader header;
+    std::memcpy(&header, bytes, sizeof header);
+
+    // Header arithmetic, in 64 bits so that no sum can wrap.
+    const std::uint64_t nodeCount = header.nodeCount;
+    const std::uint64_t stringCount = header.stringCount;
+    if (header.headerSize != kHeaderSize || header.nodeTableOffset != header.headerSize) return false;
+    if (nodeCount < 2 || stringCount < 1) return false;
+    if (header.stringTableOffset != header.nodeTableOffset + nodeCount * kNodeSize) return false;
+    if (header.poolOffset != header.stringTableOffset + stringCount * kStringEntrySize) return false;
+    if (header.totalSize != std::uint64_t{header.poolOffset} + header.poolSize) return false;
+    if (header.totalSize != fileSize) return false;
+
+    const auto* nodes = reinterpret_cast<const DxdImageNode*>(bytes + header.nodeTableOffset);
+    const auto* table = reinterpret_cast<const DWORD*>(bytes + header.stringTableOffset);
+    const auto* pool = reinterpret_cast<const char*>(bytes + header.poolOffset);
+    if (nodes[0].firstChild != nodeCount || (table[0] & 0xFFFFu) != stringCount) return false;
+    if (nodes[0].keyId != 0 || nodes[0].valueId != 0 || nodes[0].keyHash != 0 || nodes[0].valueHash != 0)
+        return false;
+
+    // Every string starts inside the pool and ends there: the pool's last
+    // byte is a terminator.
+    if (stringCount > 1 && (header.poolSize == 0 || pool[header.poolSize - 1] != '\0')) return false;
+    if (stringCount > 1 && HighestStringOffset(table + 1, static_cast<DWORD>(stringCount - 1)) >= header.poolSize)
+        return false;
+
+    return DxdNodeTableIsConsistent(nodes, static_cast<DWORD>(nodeCount), static_cast<DWORD>(stringCount));
 }
 
 }  // namespace Kvpf

@@ -181,9 +181,7 @@ const DxdInternedText* CDxdTree::Intern(std::string_view text)
         KeepText(text), static_cast<std::uint32_t>(strings_.size()), DxdNodeHash(text), DxdLeadingBytes(text)});
     if ((strings_.size() + 1) * 4 > internSlots_.size() * 3) {
         RehashInterned(internSlots_.size() * 2);
-        const std::size_t mask = internSlots_.size() - 1;
-        i = hash & mask;
-        while (internSlots_[i].numberPlusOne != 0) i = (i + 1) & mask;
+        i = InternSlotOf(text, hash);
     }
     internSlots_[i] = {hash, added->number + 1};
     return added;
