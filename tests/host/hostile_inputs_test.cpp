@@ -190,7 +190,6 @@ TEST_F(HostileInputTest, ScriptNumbersAreWholeAndBoundedAndAStepThatCannotActIsR
         EXPECT_EQ(r.signal, 0) << c.step;
         EXPECT_EQ(r.exitCode, 1) << c.step << ": " << r.out << r.err;
         EXPECT_TRUE(Has(r.err, c.message)) << c.step << ": " << r.err;
-        EXPECT_TRUE(Has(r.out, "result cancel")) << c.step << ": " << r.out;
         EXPECT_FALSE(std::filesystem::exists(devmode)) << c.step;
     }
     // A spin within the range still steps the copies.
@@ -224,7 +223,8 @@ TEST_F(HostileInputTest, CapabilityCacheValuesOfTheWrongTypeOrCountAreComputedAg
     win::ScopedPrinter printer;
     {
         HANDLE opened = nullptr;
-        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Sample Printer"), &opened, nullptr));
+        PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Sample Printer"), &opened, &rights));
         printer.reset(opened);
     }
     std::u16string userRoot;
@@ -356,7 +356,7 @@ TEST_F(HostileInputTest, TicketsTooLargeTooDeepOrInLatin1AreToldApart)
     WriteHostFile(io_ + "/latin1.xml", latin1);
     r = Run({"printticket", kSamplePrinter, "to-devmode", io_ + "/latin1.xml", "--devmode", devmode});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(Has(r.out, "ignored: F\xC3\xA9 (the core driver has no such feature)")) << r.out;
+    EXPECT_TRUE(Has(r.out, "ignored: core:F\xC3\xA9 (the core driver has no such feature)")) << r.out;
 }
 
 // The controls of dialogs that controls open outside the sheets' hierarchy

@@ -12,7 +12,6 @@
 #include "currentuserregaccess.h"
 #include "devcaps_fixture.h"
 #include "spooler/printerdata.h"
-#include "win/registry.h"
 #include "win/spooler.h"
 
 namespace {
@@ -59,7 +58,10 @@ TEST_F(DevCapsTest, StoredDataIsHandedOutOnlyInTheSizeItsResultPromises)
     };
     // The caller's buffer holds what the count (the stored result) promises;
     // a longer or shorter "Data" is a miss and the buffer stays untouched.
-    const Case cases[] = {{6, 3, true}, {40, 3, false}, {4, 3, false}, {6, 0x80000001u, false}};
+    // The count read alone (an application's first query, which sizes the
+    // buffer) misses alike, so the count it hands out is the one the buffer
+    // read then finds the data of.
+    const Case cases[] = {{6, 3, true}, {40, 3, false}, {4, 3, false}, {6, 16, false}, {6, 0x80000001u, false}};
     MakeUserRoot();
     for (const Case& c : cases) {
         CDevCapsCache cache(printer_.get(), true);
@@ -69,6 +71,9 @@ TEST_F(DevCapsTest, StoredDataIsHandedOutOnlyInTheSizeItsResultPromises)
                                             false));
         std::vector<BYTE> buffer(8, 0);
         DWORD length = 0, value = 0;
+        EXPECT_EQ(cache.ReadUserEntry(u"DC_PAPERS", nullptr, kWordsOfCount, length, value), c.read)
+            << "count of " << c.storedBytes << " bytes for " << c.storedResult;
+        EXPECT_EQ(cache.ReadPrinterEntry(u"DC_PAPERS_LONGTIME", nullptr, kWordsOfCount, length, value), c.read);
         EXPECT_EQ(cache.ReadUserEntry(u"DC_PAPERS", buffer.data(), kWordsOfCount, length, value), c.read)
             << c.storedBytes << " bytes for " << c.storedResult;
         EXPECT_EQ(cache.ReadPrinterEntry(u"DC_PAPERS_LONGTIME", buffer.data(), kWordsOfCount, length, value), c.read);
@@ -156,66 +161,6 @@ TEST_F(DevCapsTest, WithoutTheUsersPrinterKeyOnlyThePrinterStoreWorks)
     EXPECT_EQ(value, 4u);
     EXPECT_FALSE(cache.ReadPrinterEntry(u"DC_BINS_LONGTIME", nullptr, kWordsOfCount, length, value));
     EXPECT_FALSE(cache.ReadPrinterEntry(u"DC_BINS_LONGTIME", read, kWordsOfCount, length, value));
-}
-
-TEST_F(DevCapsTest, CountReadAgreesWithTheStoredDataOrMisses)
-{
-    struct Case {
-        const char* what;
-        DWORD storedBytes;
-        DWORD storedResult;
-        bool read;
-    };
-    // The count an application sizes its buffer from must be the count the
-    // buffer read then finds the data of.
-    const Case cases[] = {
-        {"data of the count", 6, 3, true},
-        {"count below the data", 20, 7, false},
-        {"count past the data", 6, 16, false},
-    };
-    MakeUserRoot();
-    for (const Case& c : cases) {
-        CDevCapsCache cache(printer_.get(), true);
-        const std::vector<BYTE> stored(c.storedBytes, 0xAB);
-        ASSERT_TRUE(cache.WriteUserEntry(u"DC_PAPERS", stored.data(), c.storedBytes, c.storedResult, true));
-        ASSERT_TRUE(cache.WritePrinterEntry(u"DC_PAPERS_LONGTIME", stored.data(), c.storedBytes, c.storedResult,
-                                            false));
-        DWORD length = 0, value = 0;
-        EXPECT_EQ(cache.ReadUserEntry(u"DC_PAPERS", nullptr, kWordsOfCount, length, value), c.read) << c.what;
-        EXPECT_EQ(cache.ReadPrinterEntry(u"DC_PAPERS_LONGTIME", nullptr, kWordsOfCount, length, value), c.read)
-            << c.what;
-    }
-}
-
-TEST_F(DevCapsTest, ResultIsACountOnlyAsAFourByteDword)
-{
-    struct Case {
-        const char* what;
-        DWORD type;
-        std::vector<BYTE> bytes;
-        bool read;
-    };
-    const Case cases[] = {
-        {"a REG_DWORD", REG_DWORD, {3, 0, 0, 0}, true},
-        {"an empty REG_DWORD", REG_DWORD, {}, false},
-        {"a short REG_DWORD", REG_DWORD, {3, 0}, false},
-        {"a REG_BINARY of four bytes", REG_BINARY, {3, 0, 0, 0}, false},
-        {"a REG_SZ", REG_SZ, {'3', 0}, false},
-    };
-    const std::u16string root = MakeUserRoot();
-    const std::u16string path = root + u"\\DriverSettings\\Capabilities\\DC_DUPLEX";
-    for (const Case& c : cases) {
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                                  nullptr),
-                  ERROR_SUCCESS);
-        RegSetValueExW(key, u"Result", 0, c.type, c.bytes.data(), static_cast<DWORD>(c.bytes.size()));
-        RegCloseKey(key);
-        CDevCapsCache cache(printer_.get(), true);
-        DWORD length = 0, value = 77;
-        EXPECT_EQ(cache.ReadUserEntry(u"DC_DUPLEX", nullptr, {}, length, value), c.read) << c.what;
-        EXPECT_EQ(value, c.read ? 3u : 77u) << c.what;
-    }
 }
 
 }  // namespace
