@@ -95,7 +95,7 @@ TEST_F(SheetMenusTest, WithTheDevicesTrayInformationTheTrayMenuListsThePaperOfEa
         Run({"sheet", kSamplePrinter, "document", "--devmode", File("paper.dm"), "--script", File("paper.txt")});
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
     // Tray 4 reports a custom size; the sample's default unit is not inches.
-    EXPECT_TRUE(Has(r, " | Bypass Tray | Interposer | A4, White, Plain | A4, Yellow, Recycled | A4, White, Bond | "
+    EXPECT_TRUE(Has(r, " | Bypass Tray | Interposer | --- | A4, White, Plain | A4, Yellow, Recycled | A4, White, Bond | "
                        "210x297mm, Blue, Plain\n"))
         << r.out;
     EXPECT_TRUE(Has(r, "  1021 ComboBox enabled \"Custom Size\" CMB_T001_PaperSize\n")) << r.out;
