@@ -155,7 +155,8 @@ void WriteUserDevmode(HANDLE printer, const std::vector<BYTE>& devmode)
 
 std::vector<BYTE> ReadDevmodeFile(const std::string& path)
 {
-    const std::string read = ReadHostFileBytes(path, "the devmode file");
+    const std::string read =
+        ReadRegularHostFileBytes(path, "the devmode file", "the devmode file " + path + " is ", ", not a regular file");
     const std::vector<BYTE> bytes(read.begin(), read.end());
     const auto* devmode = reinterpret_cast<const DEVMODEW*>(bytes.data());
     if (bytes.size() < sizeof(DEVMODEW) || devmode->dmSize != sizeof(DEVMODEW) ||

@@ -55,8 +55,9 @@ std::vector<BYTE> ReadUserDevmode(HANDLE printer);
 // HostError when the spooler refuses it.
 void WriteUserDevmode(HANDLE printer, const std::vector<BYTE>& devmode);
 
-// Raises HostError when the file cannot be read or holds no devmode whose
-// stated sizes fit its bytes.
+// Raises HostError when the file cannot be read, is no regular file (read
+// without blocking: a FIFO never stalls it) or holds no devmode whose stated
+// sizes fit its bytes.
 std::vector<BYTE> ReadDevmodeFile(const std::string& path);
 // Written beside the file and renamed over it, so a failed write leaves the
 // old file whole.

@@ -1,6 +1,7 @@
 // Failures of a host command: the message the user sees and the exit code.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -57,5 +58,17 @@ std::string ReadHostFileBytes(const std::string& file, const std::string& what =
 // "BEFORE<what it is>AFTER", for example "x is a FIFO, not a regular file".
 std::string ReadRegularHostFileBytes(const std::string& file, const std::string& what, const std::string& before,
                                      const std::string& after);
+// As above, refusing a file of more than `limit` bytes before reading it
+// (and one that grows past it while read) with HostError `tooLarge`.
+std::string ReadRegularHostFileBytes(const std::string& file, const std::string& what, const std::string& before,
+                                     const std::string& after, std::size_t limit, const std::string& tooLarge);
+// What a file of the host is when it is no regular file ("a FIFO", "a
+// device", "a socket", "a folder"); empty for a regular file or a name that
+// is not there. Never opens the file.
+std::string NonRegularKind(const std::string& file);
+// Raises HostError "the WHAT PATH is <what it is>, not a regular file" when
+// the machine path (C:\...) names something other than a regular file; a
+// name that is not there is left to the reader.
+void RequireRegularMachineFile(const std::string& machinePath, const std::string& what);
 
 }  // namespace host

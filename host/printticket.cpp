@@ -13,6 +13,7 @@
 // per sheet, and the core's mark "IsSetByPrintTicket" is the feature
 // JobIsSetByPrintTicket of the namespace the provider declares.
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -32,6 +33,7 @@
 #include "privatedevmode.h"
 #include "win/printoem.h"
 #include "win/scoped.h"
+#include "win/xmldom.h"
 
 namespace host {
 namespace {
@@ -488,25 +490,104 @@ std::string DocumentXml(IXMLDOMDocument2* document)
     return Utf8(std::u16string_view(xml.get(), SysStringLen(xml.get())));
 }
 
-// The ticket file as a document; HostError when it cannot be read or is not
-// well-formed XML.
+// The largest ticket file read: a print ticket or capabilities document is
+// tens of kilobytes; a larger file is refused before any of it is read.
+constexpr std::size_t kMaxTicketBytes = 4 * 1024 * 1024;
+
+// The encoding the XML declaration at the text's start names, lowered; empty
+// without one.
+std::string DeclaredEncoding(std::string_view text)
+{
+    if (!text.starts_with("<?xml")) return std::string();
+    const std::string_view declaration = text.substr(0, text.find("?>"));
+    const std::size_t at = declaration.find("encoding");
+    if (at == std::string_view::npos) return std::string();
+    const std::size_t open = declaration.find_first_of("'\"", at);
+    if (open == std::string_view::npos) return std::string();
+    const std::size_t close = declaration.find(declaration[open], open + 1);
+    if (close == std::string_view::npos) return std::string();
+    std::string name(declaration.substr(open + 1, close - open - 1));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+// The ticket's text as UTF-16: decoded as its declaration says (ISO-8859-1
+// byte for byte), else as UTF-8.
+std::u16string DecodeTicket(std::string_view text)
+{
+    const std::string encoding = DeclaredEncoding(text);
+    if (encoding != "iso-8859-1" && encoding != "latin1" && encoding != "iso_8859-1" && encoding != "l1")
+        return Wide(text);
+    std::u16string wide;
+    wide.reserve(text.size());
+    for (const char c : text) wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+    return wide;
+}
+
+// The deepest nesting of elements in the text, read without a parser so a
+// ticket the parser refused for its depth can be told from a malformed one.
+int ElementDepth(std::string_view text)
+{
+    int depth = 0, deepest = 0;
+    std::size_t i = 0;
+    auto skipPast = [&](std::string_view end) {
+        const std::size_t found = text.find(end, i);
+        i = found == std::string_view::npos ? text.size() : found + end.size();
+    };
+    while ((i = text.find('<', i)) != std::string_view::npos) {
+        const std::string_view rest = text.substr(i);
+        if (rest.starts_with("<!--")) {
+            skipPast("-->");
+        } else if (rest.starts_with("<![CDATA[")) {
+            skipPast("]]>");
+        } else if (rest.starts_with("<?")) {
+            skipPast("?>");
+        } else if (rest.starts_with("</")) {
+            --depth;
+            skipPast(">");
+        } else {
+            // A start tag: its end is the first '>' outside a quoted value.
+            char quote = 0;
+            std::size_t k = i + 1;
+            for (; k < text.size(); ++k) {
+                if (quote != 0) {
+                    if (text[k] == quote) quote = 0;
+                } else if (text[k] == '"' || text[k] == '\'') {
+                    quote = text[k];
+                } else if (text[k] == '>') {
+                    break;
+                }
+            }
+            // (A declaration "<!...>" opens no element.)
+            if (!rest.starts_with("<!") && k < text.size() && text[k - 1] != '/') deepest = std::max(deepest, ++depth);
+            i = k < text.size() ? k + 1 : text.size();
+        }
+    }
+    return deepest;
+}
+
+// The ticket file as a document; HostError when it is no regular file, is
+// larger than kMaxTicketBytes, cannot be read, nests elements past the
+// parser's depth or is not well-formed XML.
 win::ScopedInterface<IXMLDOMDocument2> ReadTicket(IPrintCoreHelper* core, const std::string& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw HostError("cannot read the ticket " + file);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    std::string text = bytes.str();
+    std::string text = ReadRegularHostFileBytes(
+        file, "the ticket", "the ticket " + file + " is ", ", not a regular file", kMaxTicketBytes,
+        "the ticket " + file + " is larger than " + std::to_string(kMaxTicketBytes) + " bytes (4 MiB)");
     if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
-    const std::u16string wide = Wide(text);
+    const std::u16string wide = DecodeTicket(text);
     win::ScopedInterface<IXMLDOMDocument2> document;
     Check(core->CreateInstanceOfMSXMLObject(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument2,
                                             document.outVoid()),
           "CreateInstanceOfMSXMLObject");
     win::ScopedBstr xml(SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size())));
     VARIANT_BOOL loaded = VARIANT_FALSE;
-    if (document->loadXML(xml.get(), &loaded) != S_OK || loaded != VARIANT_TRUE)
+    if (document->loadXML(xml.get(), &loaded) != S_OK || loaded != VARIANT_TRUE) {
+        if (ElementDepth(text) > kXmlMaxDepth)
+            throw HostError("the ticket " + file + " nests elements deeper than " + std::to_string(kXmlMaxDepth) +
+                            " levels");
         throw HostError("the ticket " + file + " is not well-formed XML (or declares a document type)");
+    }
     return document;
 }
 

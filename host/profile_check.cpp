@@ -19,15 +19,20 @@ namespace {
 constexpr const char* kProfileCheckUsage = "profile-check PRINTER_NAME monitor|input FILE";
 constexpr const char* kVersionInfoUsage = "version-info FILE";
 
+// The check reads the 128-byte header and the tag count after it; a file
+// shorter than that is refused, so the message names the bytes it needs.
+const std::string kShortProfileMeaning = "the file is shorter than " + std::to_string(Kvpf::kIccReadSize) +
+                                         " bytes (the 128-byte profile header and its 4-byte tag count)";
+
 struct ProfileResultRow {
     std::int32_t code;
     const char* meaning;
 };
-constexpr ProfileResultRow kProfileResults[] = {
+const ProfileResultRow kProfileResults[] = {
     {1, "an RGB monitor or scanner profile"},
     {2, "an RGB monitor or scanner profile (other signature)"},
     {-2, "the file cannot be opened"},
-    {-3, "the file is shorter than a profile header"},
+    {-3, kShortProfileMeaning.c_str()},
     {-5, "not an ICC profile"},
     {-6, "not an RGB profile of a monitor or a scanner"},
     {-7, "a reference colour space other than XYZ or Lab"},
@@ -48,6 +53,7 @@ int RunProfileCheck(const Arguments& args, std::ostream& out)
 {
     if (args.size() != 3 || (args[1] != "monitor" && args[1] != "input")) throw UsageError(kProfileCheckUsage);
     SettingsSession session(args[0], std::string());
+    RequireRegularMachineFile(args[2], "colour profile");
     const char* feature = args[1] == "monitor" ? "MonitorICCSetting" : "InputImageICCSetting";
     const std::u16string path = machine::FromUtf8(args[2]);
     Kvpf::CCommCheckICCProFile check(feature, path.c_str(), &session.Manager());

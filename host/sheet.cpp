@@ -7,10 +7,11 @@
 // writes the sheet's devmode to the file; Cancel leaves the file as it was.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -50,7 +51,11 @@ struct MenuEntry {
     UINT id;
     bool checked;
     bool grayed;
+    bool separator;
 };
+
+// How a menu's separator is listed.
+constexpr const char* kMenuSeparator = "---";
 
 struct ScriptLine {
     int number;
@@ -100,6 +105,44 @@ std::u16string ItemText(HWND control, bool combo, LRESULT index)
                  reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<std::size_t>(length));
     return text;
+}
+
+// The word as a whole decimal number from `least` to `most`: no blanks, no
+// other characters, nothing out of range.
+bool WholeNumber(const std::string& word, long least, long most, long& value)
+{
+    if (word.empty() || std::isspace(static_cast<unsigned char>(word[0]))) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long parsed = std::strtol(word.c_str(), &end, 10);
+    if (errno != 0 || end == word.c_str() || *end != '\0' || parsed < least || parsed > most) return false;
+    value = parsed;
+    return true;
+}
+
+// What the path answering a file dialog names when it is no regular file
+// (a folder, a FIFO, a device): the dialog's readers (watermark bitmaps,
+// form files, favorites) take regular files only. Empty otherwise.
+std::string NonRegularFileAnswer(const std::string& path)
+{
+    if (path.empty()) return std::string();
+    return NonRegularKind(machine::HostPath(machine::FromUtf8(path)));
+}
+
+// The control a step names: its first word.
+std::string ControlWord(const ScriptLine& line)
+{
+    std::istringstream words(line.rest);
+    std::string id;
+    words >> id;
+    return id;
+}
+
+// A list row named `#N`: the whole number N (-1 when the word is not one).
+LRESULT RowNumber(const std::string& word)
+{
+    long row = -1;
+    return WholeNumber(word.substr(1), 0, INT32_MAX, row) ? row : -1;
 }
 
 // The session of one sheet: the script, the output and what went wrong.
@@ -345,15 +388,18 @@ private:
             MENUITEMINFOW info{};
             info.cbSize = sizeof info;
             info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU;
-            if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info) || (info.fType & MFT_SEPARATOR) != 0)
+            if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info)) continue;
+            if ((info.fType & MFT_SEPARATOR) != 0) {
+                items.push_back(MenuEntry{kMenuSeparator, 0, false, false, true});
                 continue;
+            }
             std::u16string text(static_cast<std::size_t>(GetMenuStringW(menu, static_cast<UINT>(i), nullptr, 0, MF_BYPOSITION)) + 1, u'\0');
             text.resize(static_cast<std::size_t>(
                 GetMenuStringW(menu, static_cast<UINT>(i), text.data(), static_cast<int>(text.size()), MF_BYPOSITION)));
             // Menus padded to the width of their button end in blanks.
             while (!text.empty() && text.back() == u' ') text.pop_back();
             items.push_back(MenuEntry{machine::ToUtf8(text), info.wID, (info.fState & MFS_CHECKED) != 0,
-                                      (info.fState & MFS_GRAYED) != 0});
+                                      (info.fState & MFS_GRAYED) != 0, false});
             if (info.hSubMenu != nullptr) MenuItems(info.hSubMenu, items);
         }
     }
@@ -384,7 +430,8 @@ private:
         lastLine_ = line.number;
         std::vector<MenuEntry> items;
         MenuItems(reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0)), items);
-        const auto found = std::find_if(items.begin(), items.end(), [&](const MenuEntry& e) { return e.text == line.rest; });
+        const auto found = std::find_if(items.begin(), items.end(),
+                                        [&](const MenuEntry& e) { return !e.separator && e.text == line.rest; });
         if (found == items.end()) {
             Fail(line.number, "no menu item \"" + line.rest + "\"");
         } else if (!machine::ui::Choose(menuWindow, found->id)) {
@@ -424,6 +471,10 @@ private:
             return false;
         }
         const std::string title = machine::ToUtf8(TextOf(window));
+        if (const std::string kind = NonRegularFileAnswer(line.rest); !kind.empty()) {
+            Fail(line.number, "file \"" + line.rest + "\" refused: it is " + kind + ", not a regular file");
+            return false;
+        }
         if (line.rest.empty() || !machine::ui::ChooseFile(window, machine::FromUtf8(line.rest))) {
             Fail(line.number, "file \"" + line.rest + "\" refused");
             return false;
@@ -455,7 +506,7 @@ private:
     {
         LRESULT index = -1;
         if (!row.empty() && row[0] == '#')
-            index = std::atoi(row.c_str() + 1);
+            index = RowNumber(row);
         else
             index = SendMessageW(control, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                  reinterpret_cast<LPARAM>(machine::FromUtf8(row).c_str()));
@@ -486,19 +537,41 @@ private:
         return true;
     }
 
+    // The most steps that can move the control: the width of an up-down
+    // control's or a track bar's range (more would only press against its
+    // end, or wrap around again); kOtherStepBound for any other.
+    static constexpr long kOtherStepBound = 10000;
+    static long StepBound(HWND control)
+    {
+        const std::u16string cls = machine::ui::ClassName(control);
+        long low = 0, high = 0;
+        if (cls == UPDOWN_CLASSW) {
+            INT least = 0, most = 0;
+            SendMessageW(control, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&least), reinterpret_cast<LPARAM>(&most));
+            low = least;
+            high = most;
+        } else if (cls == TRACKBAR_CLASSW) {
+            low = static_cast<long>(SendMessageW(control, TBM_GETRANGEMIN, 0, 0));
+            high = static_cast<long>(SendMessageW(control, TBM_GETRANGEMAX, 0, 0));
+        } else {
+            return kOtherStepBound;
+        }
+        return std::max(std::labs(high - low), 1L);
+    }
+
     // `scroll ID N [page]`: N arrow steps on a track bar (or scroll bar), or N
     // page steps (Page Down for N > 0, Page Up for N < 0).
     bool ScrollStep(HWND control, const std::string& rest)
     {
         std::istringstream words(rest);
-        int steps = 0;
-        std::string unit, extra;
-        if (!(words >> steps) || steps == 0) return false;
-        words >> unit;
+        std::string count, unit, extra;
+        words >> count >> unit;
         if (words >> extra) return false;
-        if (unit.empty()) return machine::ui::Scroll(control, steps);
+        long steps = 0;
+        if (!WholeNumber(count, -StepBound(control), StepBound(control), steps) || steps == 0) return false;
+        if (unit.empty()) return machine::ui::Scroll(control, static_cast<int>(steps));
         if (unit != "page" && unit != "pages") return false;
-        for (int i = 0; i < std::abs(steps); ++i)
+        for (long i = 0; i < std::labs(steps); ++i)
             if (!machine::ui::Key(steps > 0 ? VK_NEXT : VK_PRIOR, control)) return false;
         return true;
     }
@@ -551,6 +624,10 @@ private:
             done = !points.empty() && *end == '\0' && (weight.empty() || weight == "bold") && !std::getline(parts, extra) &&
                    machine::ui::ChooseFont(window, machine::FromUtf8(face), static_cast<int>(size), weight == "bold");
         } else if (kind == ModalKind::OpenFile || kind == ModalKind::SaveFile) {
+            if (const std::string what = NonRegularFileAnswer(line.rest); !what.empty()) {
+                Fail(line.number, "\"" + line.rest + "\" refused: it is " + what + ", not a regular file");
+                return false;
+            }
             done = !line.rest.empty() && machine::ui::ChooseFile(window, machine::FromUtf8(line.rest));
         } else {
             Fail(line.number, "no menu or chooser dialog is open");
@@ -691,14 +768,16 @@ private:
                 } else {
                     const std::string title = machine::ToUtf8(TextOf(window));
                     ok ? machine::ui::Ok(window) : machine::ui::Cancel(window);
-                    // `submit`: a dialog whose OK refused its entries stays
-                    // open for the next steps.
-                    if (line.verb == "submit" && kind == machine::ui::ModalKind::Dialog &&
-                        !machine::ui::Ended(window)) {
+                    // A dialog whose OK refused its entries stays open: for
+                    // the next steps after `submit`, as Cancel after `ok`.
+                    bool cancelled = !ok;
+                    if (ok && kind == machine::ui::ModalKind::Dialog && !machine::ui::Ended(window)) {
                         out_ << "stayed \"" << title << "\"\n";
-                        continue;
+                        if (line.verb == "submit") continue;
+                        machine::ui::Cancel(window);
+                        cancelled = true;
                     }
-                    out_ << "closed \"" << title << "\" " << (ok ? "IDOK" : "IDCANCEL") << "\n";
+                    out_ << "closed \"" << title << "\" " << (cancelled ? "IDCANCEL" : "IDOK") << "\n";
                 }
                 return;
             } else if (line.verb == "file") {
@@ -750,16 +829,31 @@ private:
                     if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
                     done = machine::ui::Type(control, machine::FromUtf8(rest));
                 } else if (line.verb == "spin") {
-                    done = machine::ui::Spin(control, std::atoi(rest.c_str()));
+                    long steps = 0;
+                    const long bound = StepBound(control);
+                    if (machine::ui::ClassName(control) != UPDOWN_CLASSW) {
+                        Fail(line.number, "spin: control \"" + ControlWord(line) + "\" is no up-down control");
+                        continue;
+                    }
+                    if (!WholeNumber(rest, -bound, bound, steps) || steps == 0) {
+                        Fail(line.number, "spin: \"" + rest + "\" is not a number of steps from 1 to " +
+                                              std::to_string(bound) + " either way");
+                        continue;
+                    }
+                    done = machine::ui::Spin(control, static_cast<int>(steps));
                 } else if (IsListView(control)) {
                     const int row = FindListViewRow(control, rest);
                     done = row >= 0 && machine::ui::SelectItem(control, row);
                 } else {
                     const bool combo = machine::ui::ClassName(control) == u"ComboBox";
                     LRESULT index = -1;
-                    if (!rest.empty() && rest[0] == '#')
-                        index = std::atoi(rest.c_str() + 1);
-                    else
+                    if (!rest.empty() && rest[0] == '#') {
+                        index = RowNumber(rest);
+                        if (index < 0) {
+                            Fail(line.number, "select: \"" + rest + "\" is not an item number");
+                            continue;
+                        }
+                    } else
                         index = SendMessageW(control, combo ? CB_FINDSTRINGEXACT : LB_FINDSTRINGEXACT,
                                              static_cast<WPARAM>(-1),
                                              reinterpret_cast<LPARAM>(machine::FromUtf8(rest).c_str()));
@@ -805,8 +899,13 @@ std::vector<ScriptLine> ReadScript(const std::string& path)
 {
     std::vector<ScriptLine> lines;
     if (path.empty()) return lines;
-    std::ifstream in(path);
-    if (!in) throw HostError("cannot read the script " + path);
+    // A folder, a FIFO or a device is no script: a bad argument, refused
+    // before anything is opened (and again on the open descriptor, should
+    // one be put in place meanwhile).
+    if (const std::string kind = NonRegularKind(path); !kind.empty())
+        throw UsageError("the script " + path + " is " + kind + ", not a regular file");
+    std::istringstream in(
+        ReadRegularHostFileBytes(path, "the script", "the script " + path + " is ", ", not a regular file"));
     std::string text;
     for (int number = 1; std::getline(in, text); ++number) {
         if (!text.empty() && text.back() == '\r') text.pop_back();

@@ -2,6 +2,7 @@
 
 #include <list>
 #include <stdexcept>
+#include <vector>
 
 #include "host/settings_session.h"
 #include "layout/layouthandler.h"
@@ -36,13 +37,19 @@ const std::map<int, std::string>& SheetLayout::ItemsOf(HWND window)
     auto known = windows_.find(window);
     if (known != windows_.end()) return known->second;
     std::map<int, std::string>& items = windows_[window];
-    for (const Kvpf::LayoutHierarchyEntry& entry : layout_->GetHierarchy()) {
+    // The sheets' tabs first, then every dialog of the layout: those that
+    // controls open on their own are outside the sheets' hierarchy.
+    std::vector<std::string> containers;
+    for (const Kvpf::LayoutHierarchyEntry& entry : layout_->GetHierarchy()) containers.push_back(entry.name);
+    const std::vector<std::string> topLevel = layout_->GetTopLevelNames();
+    containers.insert(containers.end(), topLevel.begin(), topLevel.end());
+    for (const std::string& name : containers) {
         try {
             std::u16string library;
             DWORD id = 0;
-            if (!layout_->GetResource(entry.name, "Resource", library, id)) continue;
+            if (!layout_->GetResource(name, "Resource", library, id)) continue;
             if (machine::ui::Find(id) != window) continue;
-            AddItems(entry.name, items);
+            AddItems(name, items);
             break;
         } catch (const std::invalid_argument&) {
             // An entry the layout names but does not declare has no items;

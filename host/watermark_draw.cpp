@@ -4,6 +4,7 @@
 // body the PostScript back-end wrote at the devmode's print quality. Prints
 // the watermark's extent and its bounds on the page.
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 
@@ -58,6 +59,14 @@ int RunWatermark(const Arguments& args, std::ostream& out)
     CommitSettings(data, parsed.sets);
     Kvpf::WatermarkRecord record{};
     if (!Kvpf::CWatermarkInfo(&data).GetRecord(record)) throw HostError("the watermark settings could not be read");
+    // The picture file is the user's to name: a FIFO, a device or a folder
+    // is refused as such rather than drawn as nothing.
+    if (record.wmType == Kvpf::kWatermarkBitmap && record.wmBitmap[0] != 0) {
+        std::u16string bitmap;
+        for (std::size_t i = 0; i < std::size(record.wmBitmap) && record.wmBitmap[i] != 0; ++i)
+            bitmap.push_back(record.wmBitmap[i]);
+        RequireRegularMachineFile(machine::ToUtf8(bitmap), "watermark bitmap");
+    }
 
     win::ScopedDc dc(CreateCompatibleDC(nullptr));
     win::ScopedGdiObject surface(CreateBitmap(kPageWidth, kPageHeight, 1, 32, nullptr));

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <system_error>
@@ -104,8 +105,10 @@ void WriteHostFileBytes(const std::string& file, const std::string& bytes)
 
 namespace {
 
-// Reads an open file to its end and closes it.
-std::string ReadOpenHostFile(int fd, const std::string& named)
+// Reads an open file to its end and closes it; more than `limit` bytes
+// raise HostError `tooLarge`.
+std::string ReadOpenHostFile(int fd, const std::string& named, std::size_t limit = SIZE_MAX,
+                             const std::string& tooLarge = "")
 {
     std::string bytes;
     // A regular file's size is known: one allocation holds it (driver
@@ -125,6 +128,10 @@ std::string ReadOpenHostFile(int fd, const std::string& named)
             throw HostError("cannot read " + named + ": " + reason);
         }
         if (got == 0) break;
+        if (static_cast<std::size_t>(got) > limit - bytes.size()) {
+            ::close(fd);
+            throw HostError(tooLarge);
+        }
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
     ::close(fd);
@@ -144,6 +151,39 @@ std::string ReadHostFileBytes(const std::string& file, const std::string& what)
 std::string ReadRegularHostFileBytes(const std::string& file, const std::string& what, const std::string& before,
                                      const std::string& after)
 {
+    return ReadRegularHostFileBytes(file, what, before, after, SIZE_MAX, "");
+}
+
+namespace {
+
+const char* KindOf(mode_t mode)
+{
+    return S_ISREG(mode)                         ? ""
+           : S_ISFIFO(mode)                      ? "a FIFO"
+           : S_ISCHR(mode) || S_ISBLK(mode)      ? "a device"
+           : S_ISSOCK(mode)                      ? "a socket"
+           : S_ISDIR(mode)                       ? "a folder"
+                                                 : "something else";
+}
+
+}  // namespace
+
+std::string NonRegularKind(const std::string& file)
+{
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return std::string();
+    return KindOf(st.st_mode);
+}
+
+void RequireRegularMachineFile(const std::string& machinePath, const std::string& what)
+{
+    const std::string kind = NonRegularKind(machine::HostPath(machine::FromUtf8(machinePath)));
+    if (!kind.empty()) throw HostError("the " + what + " " + machinePath + " is " + kind + ", not a regular file");
+}
+
+std::string ReadRegularHostFileBytes(const std::string& file, const std::string& what, const std::string& before,
+                                     const std::string& after, std::size_t limit, const std::string& tooLarge)
+{
     const std::string named = what.empty() ? file : what + " " + file;
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) throw HostError("cannot read " + named + ": " + SystemReason());
@@ -155,14 +195,15 @@ std::string ReadRegularHostFileBytes(const std::string& file, const std::string&
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        const char* kind = S_ISFIFO(st.st_mode)                        ? "a FIFO"
-                           : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
-                           : S_ISSOCK(st.st_mode)                       ? "a socket"
-                           : S_ISDIR(st.st_mode)                        ? "a folder"
-                                                                        : "something else";
-        throw HostError(before + kind + after);
+        throw HostError(before + KindOf(st.st_mode) + after);
     }
-    return ReadOpenHostFile(fd, named);
+    if (static_cast<std::uint64_t>(st.st_size) > limit) {
+        ::close(fd);
+        throw HostError(tooLarge);
+    }
+    // Blocking reads from here: a regular file never waits for a writer.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return ReadOpenHostFile(fd, named, limit, tooLarge);
 }
 
 }  // namespace host

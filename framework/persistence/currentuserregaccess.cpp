@@ -144,9 +144,11 @@ bool CCurrentUserRegAccess::ReadDword(const std::u16string& name, DWORD& value)
 {
     DWORD type = 0;
     std::vector<BYTE> data;
-    if (!Query(path_, name, type, data) || data.size() > 4) return false;
+    // Only a REG_DWORD of four bytes is a number; an empty value or one of
+    // another type is not there.
+    if (!Query(path_, name, type, data) || type != REG_DWORD || data.size() != sizeof(DWORD)) return false;
     DWORD v = 0;
-    std::memcpy(&v, data.data(), data.size());
+    std::memcpy(&v, data.data(), sizeof v);
     value = v;
     return true;
 }

@@ -32,7 +32,7 @@ public:
     virtual bool WriteString(const std::u16string& name, const std::u16string& text);
     // Empties the list; the texts up to the first empty one.
     virtual bool ReadMultiString(const std::u16string& name, std::vector<std::u16string>& texts);
-    // At most 4 bytes of any type.
+    // Only a REG_DWORD of exactly 4 bytes; any other value is not there.
     virtual bool ReadDword(const std::u16string& name, DWORD& value);
     // REG_BINARY only. Without a buffer: the stored size in `length`, true.
     // With a buffer, `length` is its capacity: a larger value fails and

@@ -185,10 +185,13 @@ FILETIME CreationTimeOf(int fd, const char* path, const struct stat& st)
 bool ReadWholeHostFile(const std::string& host, std::vector<std::uint8_t>& bytes)
 {
     bytes.clear();
-    const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking, and a regular file only: a FIFO would wait for a
+    // writer, and a device has no end.
+    const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!ok) errno = EACCES;
     // One byte more than the size, so the read that finds the end needs no
     // more room; a file that grows meanwhile is read as it ends up.
     bytes.resize(ok && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096);

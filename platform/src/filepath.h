@@ -53,7 +53,8 @@ FILETIME CreationTimeOf(int fd, const char* path, const struct stat& st);
 
 // Reads a whole host file with reads of its size, not byte by byte (the
 // resource libraries are megabytes). False, errno set, when it cannot be
-// opened or read; `bytes` then holds nothing.
+// opened or read or is not a regular file (EACCES; it is opened without
+// blocking, so a FIFO never waits); `bytes` then holds nothing.
 bool ReadWholeHostFile(const std::string& host, std::vector<std::uint8_t>& bytes);
 
 }  // namespace platform

@@ -131,6 +131,9 @@ HANDLE OpenFileLocked(const std::string& host, DWORD access, DWORD share, DWORD 
         if (disposition != OPEN_EXISTING && disposition != OPEN_ALWAYS) return FailHandle(ERROR_ACCESS_DENIED);
         return OpenFolder(host, access, flags);
     }
+    // A FIFO, a device or a socket is no file of the machine: opening one
+    // could wait for a peer while the machine-wide share lock is held.
+    if (existed && !S_ISREG(st.st_mode)) return FailHandle(ERROR_ACCESS_DENIED);
     if (existed && disposition == CREATE_NEW) return FailHandle(ERROR_FILE_EXISTS);
     if (existed && platform::IsReadOnlyMode(st.st_mode) &&
         (request.write || truncate || (flags & FILE_FLAG_DELETE_ON_CLOSE)))
@@ -160,17 +163,25 @@ HANDLE OpenFileLocked(const std::string& host, DWORD access, DWORD share, DWORD 
     // Without following links, a link put in place after the check above
     // makes the open fail instead of reaching the link's target.
     const int linkFlags = noFollow ? O_NOFOLLOW : 0;
-    int fd = ::open(host.c_str(), mode | createFlags | linkFlags | O_CLOEXEC, perms);
+    // Never blocking: something other than a regular file put in place after
+    // the check above opens at once and is refused below.
+    const int openFlags = createFlags | linkFlags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    int fd = ::open(host.c_str(), mode | openFlags, perms);
     bool markers = true;
     if (fd < 0 && errno == EACCES && mode == O_RDWR) {
-        fd = ::open(host.c_str(), O_WRONLY | createFlags | linkFlags | O_CLOEXEC, perms);
+        fd = ::open(host.c_str(), O_WRONLY | openFlags, perms);
         markers = false;
     }
     if (fd < 0) {
         if (errno == EEXIST) return FailHandle(disposition == CREATE_NEW ? ERROR_FILE_EXISTS : ERROR_SHARING_VIOLATION);
+        // A FIFO swapped in opened for writing without a reader.
+        if (errno == ENXIO) return FailHandle(ERROR_ACCESS_DENIED);
         return FailHandle(platform::ErrorFromErrno(errno, host));
     }
     auto object = std::make_unique<FileObject>(fd, host, false);
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) return FailHandle(ERROR_ACCESS_DENIED);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // A file made here is owned by the user who made it. A file whose owner
     // cannot be recorded is not made: it would read as another owner's.
     if (!existed) {

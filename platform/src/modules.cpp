@@ -180,7 +180,8 @@ public:
     // it was.
     bool Open(const std::string& host)
     {
-        const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+        // Without blocking: a FIFO named as a library fails at the check below.
+        const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) return false;
         struct stat before {};
         bool ok = ::fstat(fd, &before) == 0 && S_ISREG(before.st_mode) && before.st_size >= 0;

@@ -238,7 +238,8 @@ bool SelectItem(HWND window, int index)
 
 bool Spin(HWND window, int steps)
 {
-    if (!Reachable(window)) return false;
+    // Only an up-down control has arrows to click.
+    if (!Reachable(window) || FoldedClass(window) != u"msctls_updown32") return false;
     RECT client{};
     GetClientRect(window, &client);
     const bool horizontal = (GetWindowLongPtrW(window, GWL_STYLE) & kUpDownHorizontal) != 0;

@@ -30,13 +30,13 @@ TEST_F(SheetMenusTest, TheTrayMenuChecksTheCurrentSourceGreysADimmedOneAndAChoic
     const ProcessResult r = Sheet("tray.txt", "select 1021 Tabloid\nclick 1043\nchoose Tray 4\nlist\nclick 1043\ncancel\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
     EXPECT_TRUE(Has(r, "menu: Auto Select [checked] | Auto Select by Type and Color | Tray 1 [grayed] | Tray 2 | Tray 3 | "
-                       "Tray 4 | Bypass Tray | Interposer\n"))
+                       "Tray 4 | Bypass Tray | Interposer | ---\n"))
         << r.out;
     EXPECT_TRUE(Has(r, "chose \"Tray 4\"\n")) << r.out;
     EXPECT_TRUE(Has(r, "  1022 ComboBox enabled \"Tray 4\" CMB_T001_InputBin\n")) << r.out;
     // The next opening is built afresh and shows the new source checked.
     EXPECT_TRUE(Has(r, "menu: Auto Select | Auto Select by Type and Color | Tray 1 [grayed] | Tray 2 | Tray 3 | "
-                       "Tray 4 [checked] | Bypass Tray | Interposer\n"))
+                       "Tray 4 [checked] | Bypass Tray | Interposer | ---\n"))
         << r.out;
 }
 
@@ -55,7 +55,7 @@ TEST_F(SheetMenusTest, TheContextMenuOfAControlWithAHelpTopicOpensIt)
 {
     const ProcessResult r = Sheet("context.txt", "rightclick 1043\nchoose What's This?\nrightclick 1021\ncancel\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(r, "menu: What's This? | About\nchose \"What's This?\"\nhelp: kv5500.chm::1043\n")) << r.out;
+    EXPECT_TRUE(Has(r, "menu: What's This? | --- | About\nchose \"What's This?\"\nhelp: kv5500.chm::1043\n")) << r.out;
     // The paper-size list has no help topic: no menu at all.
     EXPECT_EQ(r.out.find("menu:", r.out.find("help: kv5500.chm::1043")), std::string::npos) << r.out;
 }
@@ -95,7 +95,7 @@ TEST_F(SheetMenusTest, WithTheDevicesTrayInformationTheTrayMenuListsThePaperOfEa
         Run({"sheet", kSamplePrinter, "document", "--devmode", File("paper.dm"), "--script", File("paper.txt")});
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
     // Tray 4 reports a custom size; the sample's default unit is not inches.
-    EXPECT_TRUE(Has(r, " | Bypass Tray | Interposer | A4, White, Plain | A4, Yellow, Recycled | A4, White, Bond | "
+    EXPECT_TRUE(Has(r, " | Bypass Tray | Interposer | --- | A4, White, Plain | A4, Yellow, Recycled | A4, White, Bond | "
                        "210x297mm, Blue, Plain\n"))
         << r.out;
     EXPECT_TRUE(Has(r, "  1021 ComboBox enabled \"Custom Size\" CMB_T001_PaperSize\n")) << r.out;

@@ -44,7 +44,7 @@ TEST_F(SheetWatermarkTest, ChoosingAPredefinedWatermarkWritesItsSettingsAndTheSu
     // A predefined watermark cannot be deleted.
     EXPECT_TRUE(Has(r.out, "  1314 Button disabled \"&Delete\" BTN_T014_DeleteWatermark\n")) << r.out;
     EXPECT_TRUE(Has(r.out, "  1301 Edit enabled \"DRAFT\" EDT_T006_Watermark\n")) << r.out;
-    EXPECT_TRUE(Has(r.out, "menu: None | CONFIDENTIAL | DRAFT [checked] | COPY | URGENT | &New... | &Edit... | "
+    EXPECT_TRUE(Has(r.out, "menu: None | CONFIDENTIAL | DRAFT [checked] | COPY | URGENT | --- | &New... | &Edit... | "
                            "&Delete [grayed]\n"))
         << r.out;
     const std::string values = Values();
@@ -66,7 +66,7 @@ TEST_F(SheetWatermarkTest, AnUnknownNameIsStoredOnActivationListedLaterAndDelete
     const ProcessResult listed = Sheet("page Layout\nclick BTN_T006_Watermark\nlist\ncancel\n");
     ASSERT_EQ(listed.exitCode, 0) << listed.err << listed.out;
     EXPECT_FALSE(Has(listed.out, "message ")) << listed.out;
-    EXPECT_TRUE(Has(listed.out, "menu: None | CONFIDENTIAL | DRAFT | COPY | URGENT | Zq7 [checked] | &New... | "
+    EXPECT_TRUE(Has(listed.out, "menu: None | CONFIDENTIAL | DRAFT | COPY | URGENT | Zq7 [checked] | --- | &New... | "
                                 "&Edit... | &Delete\n"))
         << listed.out;
 
@@ -78,7 +78,7 @@ TEST_F(SheetWatermarkTest, AnUnknownNameIsStoredOnActivationListedLaterAndDelete
     const ProcessResult after = Sheet("page Layout\nclick BTN_T006_Watermark\ncancel\n");
     ASSERT_EQ(after.exitCode, 0) << after.err << after.out;
     EXPECT_FALSE(Has(after.out, "message ")) << after.out;
-    EXPECT_TRUE(Has(after.out, "menu: None [checked] | CONFIDENTIAL | DRAFT | COPY | URGENT | &New...")) << after.out;
+    EXPECT_TRUE(Has(after.out, "menu: None [checked] | CONFIDENTIAL | DRAFT | COPY | URGENT | --- | &New...")) << after.out;
 }
 
 TEST_F(SheetWatermarkTest, NewIsRefusedOnceTheUserWatermarksFillTheList)

@@ -139,7 +139,7 @@ TEST_F(SheetWatermarkEditTest, RefusedEntriesKeepTheDialogOpenAndCancelChangesNo
         EXPECT_EQ(Value("wmName"), "") << c.what;
     }
     const ProcessResult menu = Sheet("page Layout\nclick BTN_T006_Watermark\ncancel\n");
-    EXPECT_TRUE(Has(menu.out, "menu: None [checked] | CONFIDENTIAL | DRAFT | COPY | URGENT | &New...")) << menu.out;
+    EXPECT_TRUE(Has(menu.out, "menu: None [checked] | CONFIDENTIAL | DRAFT | COPY | URGENT | --- | &New...")) << menu.out;
 }
 
 TEST_F(SheetWatermarkEditTest, AnotherAnchorStartsFromZeroOffsets)

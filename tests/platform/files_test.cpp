@@ -2,13 +2,19 @@
 // stand-in platform.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "machine/machine.h"
@@ -183,6 +189,66 @@ TEST_F(FilesTest, ShareModesHoldAcrossProcesses)
     EXPECT_NE(after, INVALID_HANDLE_VALUE);
     CloseHandle(after);
     for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+}
+
+// A FIFO, a device or a socket is no file: every open of one fails at once
+// with ERROR_ACCESS_DENIED, whatever the access and disposition, and holds
+// nothing. (Before, an open of a FIFO waited for a writer while it held the
+// machine-wide share lock, so every other process's open waited too.)
+TEST_F(FilesTest, OpensOfAFifoADeviceOrASocketFailAtOnceAndHoldNothing)
+{
+    const std::string folder = machine::HostPath(u"C:\\work");
+    ASSERT_EQ(::mkfifo((folder + "/fifo").c_str(), 0666), 0);
+    std::filesystem::create_symlink("/dev/zero", folder + "/zero");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = folder + "/sock";
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // Should an open block after all, a writer coming late releases it, so
+    // the test fails instead of hanging.
+    std::atomic<bool> finished{false};
+    std::thread releaser([&] {
+        for (int i = 0; i < 600 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (finished) return;
+        const int fd = ::open((folder + "/fifo").c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    });
+    struct Case {
+        DWORD access;
+        DWORD disposition;
+    };
+    const Case cases[] = {{GENERIC_READ, OPEN_EXISTING},
+                          {GENERIC_WRITE, OPEN_EXISTING},
+                          {GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS},
+                          {GENERIC_WRITE, CREATE_ALWAYS},
+                          {GENERIC_WRITE, TRUNCATE_EXISTING}};
+    for (const char16_t* name : {u"C:\\work\\fifo", u"C:\\work\\zero", u"C:\\work\\sock"}) {
+        for (const Case& c : cases) {
+            SetLastError(0);
+            HANDLE h = CreateFileW(name, c.access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, c.disposition, 0, nullptr);
+            EXPECT_EQ(h, INVALID_HANDLE_VALUE) << machine::ToUtf8(name) << " disposition " << c.disposition;
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << machine::ToUtf8(name);
+            if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+        }
+    }
+    finished = true;
+    releaser.join();
+    ::close(sock);
+    // Nothing was replaced or truncated: the FIFO is still one.
+    struct stat st {};
+    ASSERT_EQ(::stat((folder + "/fifo").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    // A regular file and a folder still open as before.
+    ASSERT_TRUE(Write(u"C:\\work\\plain.txt", "abc"));
+    EXPECT_EQ(Read(u"C:\\work\\plain.txt"), "abc");
+    HANDLE folderHandle = CreateFileW(u"C:\\work", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    EXPECT_NE(folderHandle, INVALID_HANDLE_VALUE);
+    CloseHandle(folderHandle);
 }
 
 TEST_F(FilesTest, DeleteAndRenameNeedShareDeleteOfOpenHandles)

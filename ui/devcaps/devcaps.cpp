@@ -39,16 +39,24 @@ bool CDevCaps::GetCapability(WORD index, bool compute, void* output, DWORD oldRe
     return true;
 }
 
+CapsSizeOfCount CDevCaps::StoredDataSize(WORD index) const
+{
+    // Only a capability that fills a buffer stores "Data"; its count and its
+    // data are read against each other, the count query's included.
+    if (GetResultCode() == S_OK) return {};
+    return [this, index](DWORD count, DWORD& size) {
+        size = GetDataSize(index, count);
+        return true;
+    };
+}
+
 bool CDevCaps::ReadLongTimeCache(WORD index, void* output, DWORD oldResult, DWORD* result, bool compute)
 {
     if (!IsCacheOnly(compute)) return ComputeAndStore(index, output, oldResult, result, kCapsStoreUser);
     std::u16string key;
     if (!GetKeyName(index, key)) return false;
     key += kCapsLongTimeSuffix;
-    const CapsSizeOfCount sizeOf = [this, index](DWORD count, DWORD& size) {
-        size = GetDataSize(index, count);
-        return true;
-    };
+    const CapsSizeOfCount sizeOf = StoredDataSize(index);
     // A capability without an output buffer reads "Result" only.
     void* data = GetResultCode() != S_OK ? output : nullptr;
     DWORD length = 0;
@@ -65,10 +73,7 @@ bool CDevCaps::ReadFromCache(WORD index, void* output, DWORD, DWORD* result)
 {
     std::u16string key;
     if (cache_ == nullptr || result == nullptr || !GetKeyName(index, key)) return false;
-    const CapsSizeOfCount sizeOf = [this, index](DWORD count, DWORD& size) {
-        size = GetDataSize(index, count);
-        return true;
-    };
+    const CapsSizeOfCount sizeOf = StoredDataSize(index);
     void* data = GetResultCode() != S_OK ? output : nullptr;
     DWORD length = 0;
     return cache_->ReadUserEntry(key, data, sizeOf, length, *result);

@@ -9,6 +9,7 @@
 // GetResultCode gives the HRESULT the host returns for an answer.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -71,6 +72,9 @@ public:
     virtual const char* GetChangeFlag() const { return kCapsOtherChanged; }
 
 protected:
+    // The size rule of the stored "Data" beside a stored count (none for a
+    // capability without an output buffer).
+    std::function<bool(DWORD count, DWORD& size)> StoredDataSize(WORD index) const;
     // The current option of a single setting, read without a devmode; false
     // when it cannot be read.
     bool ReadSetting(const char* feature, std::string& option) const;

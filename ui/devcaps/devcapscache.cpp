@@ -52,6 +52,23 @@ bool ReadCapsPrinterBinary(HANDLE printer, const std::u16string& subkey, const s
     return true;
 }
 
+// The bytes of a REG_BINARY value of a per-user key; 0 when there is none.
+DWORD UserBinarySize(const std::u16string& path, const std::u16string& name)
+{
+    DWORD stored = 0;
+    return CCurrentUserRegAccess(path).ReadBinary(name, nullptr, stored) ? stored : 0;
+}
+
+// The size the stored "Data" must have beside a stored count: 0 for an entry
+// without data (no size rule, and no buffer to fill). False when the count
+// has no size, or a buffer is to be filled without one.
+bool DataSizeOf(DWORD count, const void* data, const CapsSizeOfCount& sizeOf, DWORD& size)
+{
+    size = 0;
+    if (!sizeOf) return data == nullptr;
+    return sizeOf(count, size) && size != 0;
+}
+
 }  // namespace
 
 bool GetFormsKeyTime(FILETIME& time)
@@ -112,11 +129,13 @@ bool CDevCapsCache::ReadUserEntry(const std::u16string& key, void* data, const C
     const std::u16string path = GetEntryKey(root, key);
     DWORD result = 0;
     if (!CCurrentUserRegAccess(path).ReadDword(kCapsResult, result)) return false;
-    if (data != nullptr) {
-        DWORD size = 0;
-        if (!sizeOf || !sizeOf(result, size) || size == 0) return false;
-        if (!ReadCapsUserBinary(path, kCapsData, data, size)) return false;
-        length = size;
+    DWORD size = 0;
+    if (!DataSizeOf(result, data, sizeOf, size)) return false;
+    if (size != 0) {
+        if (data != nullptr ? !ReadCapsUserBinary(path, kCapsData, data, size)
+                            : UserBinarySize(path, kCapsData) != size)
+            return false;
+        if (data != nullptr) length = size;
     }
     value = result;
     return true;
@@ -139,11 +158,16 @@ bool CDevCapsCache::ReadPrinterEntry(const std::u16string& key, void* data, cons
     const std::u16string subkey = GetPrinterEntryKey(key);
     DWORD result = 0;
     if (!GetPrinterDataDword(printer_, subkey, kCapsResult, result)) return false;
-    if (data != nullptr) {
-        DWORD size = 0;
-        if (!sizeOf || !sizeOf(result, size) || size == 0) return false;
-        if (!ReadCapsPrinterBinary(printer_, subkey, kCapsData, data, size)) return false;
-        length = size;
+    DWORD size = 0;
+    if (!DataSizeOf(result, data, sizeOf, size)) return false;
+    if (size != 0) {
+        if (data != nullptr) {
+            if (!ReadCapsPrinterBinary(printer_, subkey, kCapsData, data, size)) return false;
+            length = size;
+        } else {
+            std::vector<BYTE> bytes;
+            if (!GetPrinterDataBinary(printer_, subkey, kCapsData, bytes) || bytes.size() != size) return false;
+        }
     }
     value = result;
     return true;

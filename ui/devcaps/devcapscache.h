@@ -47,8 +47,12 @@ public:
     // "Data" (when data is given, size bytes) then "Result"; with the stamp
     // flag also "UpdateTime" as now. True when "Result" was written.
     virtual bool WriteUserEntry(const std::u16string& key, const void* data, DWORD size, DWORD value, bool stamp);
-    // "Result", then with a buffer "Data" of exactly sizeOf(Result) bytes;
-    // length receives the bytes copied. True when the whole entry was read.
+    // "Result", then with a size rule "Data" of exactly sizeOf(Result) bytes,
+    // copied to data when given (length receives the bytes copied). A count
+    // read without a buffer still checks the stored "Data" against it, so
+    // that the count handed out is the one the buffer read will find; no
+    // size rule: the entry has no "Data" and "Result" alone answers. True
+    // when the whole entry was read and agrees with itself.
     virtual bool ReadUserEntry(const std::u16string& key, void* data, const CapsSizeOfCount& sizeOf, DWORD& length,
                                DWORD& value);
     virtual bool WritePrinterEntry(const std::u16string& key, const void* data, DWORD size, DWORD value,

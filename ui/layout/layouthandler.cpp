@@ -46,6 +46,14 @@ void CLayoutHandler::CreateLayoutInfos(const CLayoutInfo* parent, int level,
     }
 }
 
+std::vector<std::string> CLayoutHandler::GetTopLevelNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& [name, entry] : layoutMap_)
+        if (entry->GetParent() == nullptr) names.push_back(name);
+    return names;
+}
+
 void CLayoutHandler::BuildLayoutMap()
 {
     std::vector<std::unique_ptr<CLayoutInfo>> work;

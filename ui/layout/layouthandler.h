@@ -59,6 +59,9 @@ public:
     bool FindLayoutsByName(const std::string& name, std::list<std::string>& names);
 
     const std::vector<LayoutHierarchyEntry>& GetHierarchy() const { return hierarchy_; }
+    // The names of the entries of the first level (tabs, dialogs, sheets),
+    // those outside the hierarchy included, in name order.
+    std::vector<std::string> GetTopLevelNames() const;
 
 private:
     struct Interpreted {

@@ -109,7 +109,8 @@ PLATFORM_API bool SelectItem(HWND window, int index);
 // with LBS_NOTIFY) or a list view (as SelectItem, then NM_DBLCLK).
 PLATFORM_API bool DoubleClickItem(HWND window, int index);
 // Clicks on the up (steps > 0) or down arrow of an up-down control, or
-// arrow keys on a trackbar or scroll bar (Scroll), `steps` times.
+// arrow keys on a trackbar or scroll bar (Scroll), `steps` times. Spin is
+// false, and does nothing, for a window that is no up-down control.
 PLATFORM_API bool Spin(HWND window, int steps);
 PLATFORM_API bool Scroll(HWND window, int steps);
 // Hovers over the window (WM_MOUSEMOVE at its centre) and asks the tool-tip

@@ -121,6 +121,9 @@ extern "C" {
 // is refused the same way.
 // CREATE_ALWAYS and OPEN_ALWAYS over an existing file succeed with the last
 // error ERROR_ALREADY_EXISTS (else 0).
+// A name that is neither a regular file nor a folder (a FIFO, a device, a
+// socket, or a link to one) fails at once with ERROR_ACCESS_DENIED, as an
+// open of a device the caller has no right to: the open never waits.
 PLATFORM_API HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                                        LPSECURITY_ATTRIBUTES lpSecurityAttributes,
                                        DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes,

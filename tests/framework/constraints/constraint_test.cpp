@@ -61,8 +61,10 @@ TEST(ConstraintTextTest, NumbersReadTheSameInEveryLocale)
     };
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";
-    for (const char* locale : {"C", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
-        if (!std::setlocale(LC_NUMERIC, locale)) continue;
+    // A decimal-comma locale that cannot be set fails the test rather than
+    // leaving its rows untested.
+    for (const char* locale : {"C", "de_DE.UTF-8"}) {
+        ASSERT_NE(std::setlocale(LC_NUMERIC, locale), nullptr) << locale << " (scripts/setup.sh makes it)";
         for (const auto& [text, value] : cases) EXPECT_EQ(ParseLeadingNumber(text), value) << text << " " << locale;
     }
     std::setlocale(LC_NUMERIC, saved.c_str());

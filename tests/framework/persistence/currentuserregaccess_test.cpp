@@ -158,6 +158,41 @@ TEST_F(PrinterKeyTest, DeletePrinterSettingsRemovesTheKeyAndTheDontShowAgainValu
 
 class UserValueTest : public MachineTest {};
 
+// Stored values that are not a four-byte REG_DWORD, as another program or a
+// damaged store leaves them, are not there for ReadDword (an empty one was
+// read from no data at all).
+TEST_F(UserValueTest, DwordIsReadOnlyFromAFourByteRegDword)
+{
+    struct Case {
+        const char16_t* name;
+        DWORD type;
+        std::vector<BYTE> bytes;
+        bool read;
+    };
+    const Case cases[] = {
+        {u"dword", REG_DWORD, {7, 0, 0, 0}, true},
+        {u"empty dword", REG_DWORD, {}, false},
+        {u"short dword", REG_DWORD, {7, 0}, false},
+        {u"long dword", REG_DWORD, {7, 0, 0, 0, 0}, false},
+        {u"binary", REG_BINARY, {7, 0, 0, 0}, false},
+        {u"empty binary", REG_BINARY, {}, false},
+        {u"qword", REG_QWORD, {7, 0, 0, 0, 0, 0, 0, 0}, false},
+    };
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\D", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    for (const Case& c : cases)
+        ASSERT_EQ(RegSetValueExW(key, c.name, 0, c.type, c.bytes.data(), static_cast<DWORD>(c.bytes.size())),
+                  ERROR_SUCCESS);
+    RegCloseKey(key);
+    CCurrentUserRegAccess access(u"Software\\D");
+    for (const Case& c : cases) {
+        DWORD value = 77;
+        EXPECT_EQ(access.ReadDword(c.name, value), c.read) << machine::ToUtf8(c.name);
+        EXPECT_EQ(value, c.read ? 7u : 77u) << machine::ToUtf8(c.name);
+    }
+}
+
 TEST_F(UserValueTest, ValuesReadBackByKindAndRefuseOtherKinds)
 {
     CCurrentUserRegAccess access(u"Software\\T");
@@ -187,9 +222,12 @@ TEST_F(UserValueTest, ValuesReadBackByKindAndRefuseOtherKinds)
     DWORD value = 0;
     EXPECT_TRUE(access.ReadDword(u"d", value));
     EXPECT_EQ(value, 0x01020304u);
-    EXPECT_TRUE(access.ReadDword(u"one", value));  // "A" and its terminator: 4 bytes
-    EXPECT_EQ(value, 0x41u);
+    // A number is only a REG_DWORD of four bytes: "A" and its terminator
+    // are four bytes of text, not a number.
+    value = 77;
+    EXPECT_FALSE(access.ReadDword(u"one", value));
     EXPECT_FALSE(access.ReadDword(u"s", value));
+    EXPECT_EQ(value, 77u);
 
     EXPECT_TRUE(access.ReadBinary(u"b", nullptr, size));
     EXPECT_EQ(size, 3u);

@@ -36,6 +36,18 @@ TEST_F(UpDownTest, DefaultRangeRunsBackwardsSoTheUpperArrowCountsDown)
     EXPECT_EQ(TextOf(edit_), u"49");
 }
 
+TEST_F(UpDownTest, SpinOnAWindowThatIsNoUpDownDoesNothingAndSaysSo)
+{
+    MakePair();
+    SendMessageW(upDown_, UDM_SETPOS32, 0, 50);
+    const auto before = TextOf(edit_);
+    Take();
+    EXPECT_FALSE(machine::ui::Spin(edit_, 1));
+    EXPECT_EQ(TextOf(edit_), before);
+    EXPECT_EQ(SendMessageW(upDown_, UDM_GETPOS32, 0, 0), 50);
+    EXPECT_TRUE(Steps().empty());
+}
+
 TEST_F(UpDownTest, ParentSeesTheStepFirstAndMayCancelIt)
 {
     MakePair();

@@ -58,7 +58,10 @@ TEST_F(DevCapsTest, StoredDataIsHandedOutOnlyInTheSizeItsResultPromises)
     };
     // The caller's buffer holds what the count (the stored result) promises;
     // a longer or shorter "Data" is a miss and the buffer stays untouched.
-    const Case cases[] = {{6, 3, true}, {40, 3, false}, {4, 3, false}, {6, 0x80000001u, false}};
+    // The count read alone (an application's first query, which sizes the
+    // buffer) misses alike, so the count it hands out is the one the buffer
+    // read then finds the data of.
+    const Case cases[] = {{6, 3, true}, {40, 3, false}, {4, 3, false}, {6, 16, false}, {6, 0x80000001u, false}};
     MakeUserRoot();
     for (const Case& c : cases) {
         CDevCapsCache cache(printer_.get(), true);
@@ -68,6 +71,9 @@ TEST_F(DevCapsTest, StoredDataIsHandedOutOnlyInTheSizeItsResultPromises)
                                             false));
         std::vector<BYTE> buffer(8, 0);
         DWORD length = 0, value = 0;
+        EXPECT_EQ(cache.ReadUserEntry(u"DC_PAPERS", nullptr, kWordsOfCount, length, value), c.read)
+            << "count of " << c.storedBytes << " bytes for " << c.storedResult;
+        EXPECT_EQ(cache.ReadPrinterEntry(u"DC_PAPERS_LONGTIME", nullptr, kWordsOfCount, length, value), c.read);
         EXPECT_EQ(cache.ReadUserEntry(u"DC_PAPERS", buffer.data(), kWordsOfCount, length, value), c.read)
             << c.storedBytes << " bytes for " << c.storedResult;
         EXPECT_EQ(cache.ReadPrinterEntry(u"DC_PAPERS_LONGTIME", buffer.data(), kWordsOfCount, length, value), c.read);
@@ -148,10 +154,12 @@ TEST_F(DevCapsTest, WithoutTheUsersPrinterKeyOnlyThePrinterStoreWorks)
     EXPECT_TRUE(cache.ReadPrinterEntry(u"DC_PAPERS_LONGTIME", read, kWordsOfCount, length, value));
     EXPECT_EQ(read[0], 9);
     EXPECT_EQ(value, 2u);
-    // A copy without "Data" still answers a count-only read.
+    // A copy without "Data" answers a count-only read only where no data
+    // belongs to the count.
     EXPECT_TRUE(cache.WritePrinterEntry(u"DC_BINS_LONGTIME", nullptr, 0, 4, false));
-    EXPECT_TRUE(cache.ReadPrinterEntry(u"DC_BINS_LONGTIME", nullptr, kWordsOfCount, length, value));
+    EXPECT_TRUE(cache.ReadPrinterEntry(u"DC_BINS_LONGTIME", nullptr, {}, length, value));
     EXPECT_EQ(value, 4u);
+    EXPECT_FALSE(cache.ReadPrinterEntry(u"DC_BINS_LONGTIME", nullptr, kWordsOfCount, length, value));
     EXPECT_FALSE(cache.ReadPrinterEntry(u"DC_BINS_LONGTIME", read, kWordsOfCount, length, value));
 }
 

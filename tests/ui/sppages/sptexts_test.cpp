@@ -33,7 +33,8 @@ TEST_P(SPCustomSizeTest, TheCustomSizeIsWrittenInTheUnitWithTheDecimalComma)
     // A locale whose own decimal separator is a comma changes nothing.
     const char* before = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = before != nullptr ? before : "C";
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    // Without the locale the row would pass without testing it.
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "no de_DE.UTF-8 locale (scripts/setup.sh makes it)";
     const std::u16string text = CSP_ListViewDisplayInfo::FormatCustomSize(2100, 2970, GetParam().units, &data_);
     std::setlocale(LC_NUMERIC, saved.c_str());
     EXPECT_EQ(text, GetParam().text);

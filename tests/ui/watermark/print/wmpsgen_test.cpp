@@ -210,8 +210,7 @@ TEST_F(PageBlocks, AnUnknownOutputPaperWritesNoScaledBlock)
 
 TEST_F(PageBlocks, NumbersKeepTheirPointAndSignUnderADecimalCommaLocale)
 {
-    const char* german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    if (german == nullptr) german = std::setlocale(LC_NUMERIC, "de_DE.utf8");
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "no de_DE.UTF-8 locale (scripts/setup.sh makes it)";
     Apply({{"MultipleUp", "4Up"}});
     ctx_.area = {-4233, 4233, 205767, 292767};
     const std::string placement = Placement();
@@ -219,7 +218,6 @@ TEST_F(PageBlocks, NumbersKeepTheirPointAndSignUnderADecimalCommaLocale)
     EXPECT_NE(placement.find("0.12 -0.12 scale"), std::string::npos) << placement;
     EXPECT_EQ(Kvpf::PsInt(-std::int64_t{-5}), "5");
     EXPECT_EQ(Kvpf::PsFixed(-0.125, 2), "-0.12");
-    if (german == nullptr) GTEST_SKIP() << "no decimal-comma locale on this machine";
 }
 
 // The 'FPDo' pieces of a text: flags, header and the text's bytes.

@@ -1,0 +1,376 @@
+// drvhost given inputs that are not what they should be: a FIFO, a device or
+// a folder where a command reads a user-named file, registry values of the
+// wrong type or size, script words that are no numbers, tickets too large,
+// too deep or in another encoding. Each is refused with a message (or read
+// soundly), never hangs, and never keeps another process of the machine
+// waiting.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "currentuserregaccess.h"
+#include "run_process.h"
+#include "sample_host_fixture.h"
+#include "sheet_pagelist_fixture.h"
+#include "win/registry.h"
+#include "win/scoped.h"
+#include "win/spooler.h"
+
+namespace {
+
+using hosttest::kSamplePrinter;
+using hosttest::ProcessResult;
+using hosttest::RunningHost;
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A child that has not ended after a minute is killed, so that a command
+// that hangs fails the test (signal set) instead of stalling the run.
+ProcessResult WaitOrKill(const RunningHost& child)
+{
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 600 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!done) ::kill(child.pid, SIGKILL);
+    });
+    ProcessResult result = hosttest::Wait(child);
+    done = true;
+    watchdog.join();
+    return result;
+}
+
+class HostileInputTest : public hosttest::SamplePrinterHostTest {
+protected:
+    void SetUp() override
+    {
+        SamplePrinterHostTest::SetUp();
+        if (HasFatalFailure()) return;
+        folder_ = Root() + "/drive_c/x";
+        std::filesystem::create_directories(folder_ + "/folder");
+        ASSERT_EQ(::mkfifo((folder_ + "/fifo").c_str(), 0666), 0);
+        // A device that never ends: a read of it to its end would not stop.
+        std::filesystem::create_symlink("/dev/zero", folder_ + "/zero");
+    }
+
+    // Runs the command and, started beside it, `describe`: both must end,
+    // the describe answering as usual.
+    ProcessResult RunBesideDescribe(const std::vector<std::string>& args, const std::string& scratch)
+    {
+        std::filesystem::create_directories(io_ + "/" + scratch);
+        std::filesystem::create_directories(io_ + "/" + scratch + "-describe");
+        const RunningHost command = hosttest::StartHost(args, Root(), io_ + "/" + scratch);
+        const RunningHost describe = hosttest::StartHost({"describe", kSamplePrinter}, Root(),
+                                                         io_ + "/" + scratch + "-describe");
+        const ProcessResult described = WaitOrKill(describe);
+        const ProcessResult result = WaitOrKill(command);
+        EXPECT_EQ(described.exitCode, 0) << scratch << ": " << described.err;
+        EXPECT_TRUE(Has(described.out, "Duplex")) << scratch << ": " << described.out;
+        return result;
+    }
+
+    std::string folder_;
+};
+
+// Every command that reads a file the user names refuses a FIFO, a device
+// and a folder, saying what it is, while another process goes on.
+TEST_F(HostileInputTest, NamedFilesThatAreNoRegularFilesAreRefusedAndBlockNoOtherProcess)
+{
+    struct Target {
+        const char* name;
+        const char* kind;
+    };
+    const Target targets[] = {{"fifo", "a FIFO"}, {"zero", "a device"}, {"folder", "a folder"}};
+    struct Command {
+        const char* what;
+        // The command for the machine path (C:\x\NAME) and the host path.
+        std::vector<std::string> (*args)(const std::string& machinePath, const std::string& hostPath,
+                                         const std::string& io);
+        int exitCode;
+    };
+    const Command commands[] = {
+        {"profile-check",
+         [](const std::string& m, const std::string&, const std::string&) {
+             return std::vector<std::string>{"profile-check", kSamplePrinter, "monitor", m};
+         },
+         1},
+        {"favorites import",
+         [](const std::string& m, const std::string&, const std::string&) {
+             return std::vector<std::string>{"favorites", kSamplePrinter, "import", m};
+         },
+         1},
+        {"watermark bitmap",
+         [](const std::string& m, const std::string&, const std::string& io) {
+             return std::vector<std::string>{"watermark", kSamplePrinter, "png",   io + "/wm.png",
+                                             "--set",     "wmType=Bitmap", "--set", "wmBitmap=" + m};
+         },
+         1},
+        {"form registration",
+         [](const std::string& m, const std::string&, const std::string& io) {
+             WriteHostFile(io + "/register-" + m.substr(m.rfind('\\') + 1) + ".txt",
+                           "page Watermark\nclick BTN_T014_RegisterForm\nanswer ok\nfile " + m + "\nok\n");
+             return std::vector<std::string>{"sheet",    kSamplePrinter, "document", "--devmode", io + "/form.dm",
+                                             "--script", io + "/register-" + m.substr(m.rfind('\\') + 1) + ".txt"};
+         },
+         1},
+        {"print --devmode",
+         [](const std::string&, const std::string& h, const std::string& io) {
+             return std::vector<std::string>{
+                 "print", kSamplePrinter, "--devmode", h,
+                 std::string(testsupport::SourceTreePath()) + "/samples/printer/jobs/letter.ps", io + "/out.prn"};
+         },
+         1},
+        {"printticket",
+         [](const std::string&, const std::string& h, const std::string& io) {
+             return std::vector<std::string>{"printticket", kSamplePrinter, "to-devmode", h, "--devmode",
+                                             io + "/ticket.dm"};
+         },
+         1},
+        {"sheet --script",
+         [](const std::string&, const std::string& h, const std::string&) {
+             return std::vector<std::string>{"sheet", kSamplePrinter, "document", "--script", h};
+         },
+         2},
+    };
+    int run = 0;
+    for (const Command& command : commands) {
+        for (const Target& target : targets) {
+            const std::string label = std::string(command.what) + " of " + target.kind;
+            const ProcessResult r = RunBesideDescribe(
+                command.args(std::string("C:\\x\\") + target.name, folder_ + "/" + target.name, io_),
+                "run" + std::to_string(++run));
+            EXPECT_EQ(r.signal, 0) << label << " hung or crashed";
+            EXPECT_EQ(r.exitCode, command.exitCode) << label << ": " << r.out << r.err;
+            EXPECT_TRUE(Has(r.out + r.err, std::string(target.kind) + ", not a regular file"))
+                << label << ": " << r.out << r.err;
+        }
+    }
+    // Nothing was written into the FIFO's place.
+    struct stat st {};
+    ASSERT_EQ(::stat((folder_ + "/fifo").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_FALSE(std::filesystem::exists(io_ + "/ticket.dm"));
+}
+
+// A number in a script is a whole number in the control's reach: anything
+// else is refused naming its line, before any step acts, and nothing is
+// saved.
+TEST_F(HostileInputTest, ScriptNumbersAreWholeAndBoundedAndAStepThatCannotActIsRefused)
+{
+    struct Case {
+        const char* step;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"spin 1053 -2147483648", "script line 2: spin: \"-2147483648\" is not a number of steps"},
+        {"spin 1053 abc", "script line 2: spin: \"abc\" is not a number of steps"},
+        {"spin 1053 2x", "script line 2: spin: \"2x\" is not a number of steps"},
+        {"spin 1053 0", "script line 2: spin: \"0\" is not a number of steps"},
+        {"spin CMB_T013_JobType 1", "script line 2: spin: control \"CMB_T013_JobType\" is no up-down control"},
+        {"select CMB_T013_JobType #abc", "script line 2: select: \"#abc\" is not an item number"},
+        {"select CMB_T013_JobType #99999999999", "script line 2: select: \"#99999999999\" is not an item number"},
+        {"select CMB_T013_JobType #-1", "script line 2: select: \"#-1\" is not an item number"},
+    };
+    const std::string devmode = io_ + "/words.dm";
+    for (const Case& c : cases) {
+        WriteHostFile(io_ + "/words.txt", std::string("page Basic\n") + c.step + "\nok\n");
+        const ProcessResult r = hosttest::RunHost(
+            {"sheet", kSamplePrinter, "document", "--devmode", devmode, "--script", io_ + "/words.txt"}, Root(), io_);
+        EXPECT_EQ(r.signal, 0) << c.step;
+        EXPECT_EQ(r.exitCode, 1) << c.step << ": " << r.out << r.err;
+        EXPECT_TRUE(Has(r.err, c.message)) << c.step << ": " << r.err;
+        EXPECT_FALSE(std::filesystem::exists(devmode)) << c.step;
+    }
+    // A spin within the range still steps the copies.
+    WriteHostFile(io_ + "/words.txt", "page Basic\nspin 1053 2\nlist\nok\n");
+    const ProcessResult good =
+        Run({"sheet", kSamplePrinter, "document", "--devmode", devmode, "--script", io_ + "/words.txt"});
+    ASSERT_EQ(good.exitCode, 0) << good.err;
+    EXPECT_TRUE(Has(good.out, "result ok")) << good.out;
+}
+
+// OK on a dialog that refuses its entries does not close it: the listing
+// says it stayed and that it then ended as Cancel.
+TEST_F(HostileInputTest, OkThatTheDialogRefusesIsReportedAsStayedThenCancelled)
+{
+    WriteHostFile(io_ + "/trim.txt",
+                  "page Paper Output\nclick BTN_T003_TrimmerSquareFold\nclick RB_D059_Millimeter\n"
+                  "type SPN_D059_TrimWidth 999\nanswer ok\nok\nok\n");
+    const ProcessResult r =
+        Run({"sheet", kSamplePrinter, "document", "--devmode", io_ + "/trim.dm", "--script", io_ + "/trim.txt"});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_TRUE(Has(r.out, "stayed \"Trimmer/Square Fold\"\nclosed \"Trimmer/Square Fold\" IDCANCEL\n")) << r.out;
+    EXPECT_FALSE(Has(r.out, "closed \"Trimmer/Square Fold\" IDOK")) << r.out;
+    EXPECT_TRUE(Has(r.out, "result ok")) << r.out;
+}
+
+// A stored capability count that is empty, of another type, or that
+// disagrees with the stored data is not believed: the answer is computed
+// again, whole.
+TEST_F(HostileInputTest, CapabilityCacheValuesOfTheWrongTypeOrCountAreComputedAgain)
+{
+    win::ScopedPrinter printer;
+    {
+        HANDLE opened = nullptr;
+        PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Sample Printer"), &opened, &rights));
+        printer.reset(opened);
+    }
+    std::u16string userRoot;
+    ASSERT_TRUE(Kvpf::CCurrentUserRegAccess::GetPrinterKeyPath(printer.get(), userRoot));
+    const std::u16string userEntry = userRoot + u"\\DriverSettings\\Capabilities\\DC_PAPERSIZE_LONGTIME";
+    const std::u16string printerEntry = u"PrinterDriverData\\DriverSettings\\Capabilities\\DC_PAPERSIZE_LONGTIME";
+    struct Case {
+        const char* what;
+        DWORD type;
+        std::vector<BYTE> bytes;
+    };
+    const Case cases[] = {
+        {"an empty REG_DWORD", REG_DWORD, {}},
+        {"a two-byte REG_BINARY", REG_BINARY, {7, 0}},
+        {"a count of 7 beside 17 entries", REG_DWORD, {7, 0, 0, 0}},
+        {"a count of 16 beside 17 entries", REG_DWORD, {16, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, userEntry.c_str(), 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+            RegSetValueExW(key, u"Result", 0, c.type, c.bytes.data(), static_cast<DWORD>(c.bytes.size()));
+            RegCloseKey(key);
+        }
+        ASSERT_EQ(SetPrinterDataExW(printer.get(), printerEntry.c_str(), u"Result", c.type,
+                                    const_cast<BYTE*>(c.bytes.data()), static_cast<DWORD>(c.bytes.size())),
+                  static_cast<DWORD>(ERROR_SUCCESS));
+        const ProcessResult r = Run({"devcaps", kSamplePrinter, "DC_PAPERSIZE"});
+        EXPECT_EQ(r.signal, 0) << c.what;
+        ASSERT_EQ(r.exitCode, 0) << c.what << ": " << r.err;
+        EXPECT_EQ(r.out.rfind("result 17\n", 0), 0u) << c.what << ": " << r.out;
+        EXPECT_TRUE(Has(r.out, "\n  17  ")) << c.what << ": " << r.out;
+    }
+}
+
+// The keys below `path` (a path of HKEY_CURRENT_USER) holding a value named
+// `name`, searched through every level.
+void FindValueKeys(const std::u16string& path, const std::u16string& name, std::vector<std::u16string>& found)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    if (RegQueryValueExW(key, name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) found.push_back(path);
+    std::vector<std::u16string> children;
+    for (DWORD i = 0;; ++i) {
+        WCHAR child[256] = {};
+        DWORD length = 256;
+        if (RegEnumKeyExW(key, i, child, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        children.emplace_back(child, length);
+    }
+    RegCloseKey(key);
+    for (const std::u16string& child : children)
+        FindValueKeys(path.empty() ? child : path + u"\\" + child, name, found);
+}
+
+// A user watermark whose place in the list is stored empty or as text is
+// listed after the others, not read from nowhere.
+TEST_F(HostileInputTest, AUserWatermarkWithAnUnreadableOrderIsStillListed)
+{
+    const std::string devmode = io_ + "/wm.dm";
+    Output({"set-value", kSamplePrinter, "wmName", "Zq7", "--devmode", devmode});
+    WriteHostFile(io_ + "/wm.txt", "answer ok\npage Watermark\nok\n");
+    ASSERT_EQ(Run({"sheet", kSamplePrinter, "document", "--devmode", devmode, "--script", io_ + "/wm.txt"}).exitCode,
+              0);
+    std::vector<std::u16string> keys;
+    FindValueKeys(u"", u"Order", keys);
+    ASSERT_FALSE(keys.empty());
+    struct Case {
+        const char* what;
+        DWORD type;
+        std::vector<BYTE> bytes;
+    };
+    const Case cases[] = {{"an empty REG_DWORD", REG_DWORD, {}}, {"a REG_SZ", REG_SZ, {'1', 0}}};
+    for (const Case& c : cases) {
+        for (const std::u16string& path : keys) {
+            HKEY key = nullptr;
+            ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+            RegSetValueExW(key, u"Order", 0, c.type, c.bytes.data(), static_cast<DWORD>(c.bytes.size()));
+            RegCloseKey(key);
+        }
+        WriteHostFile(io_ + "/wm.txt", "page Watermark\nlist\ncancel\n");
+        const ProcessResult r =
+            Run({"sheet", kSamplePrinter, "document", "--devmode", devmode, "--script", io_ + "/wm.txt"});
+        EXPECT_EQ(r.signal, 0) << c.what;
+        ASSERT_EQ(r.exitCode, 0) << c.what << ": " << r.err;
+        EXPECT_TRUE(Has(r.out, "\"Zq7\" LST_T014_Watermark")) << c.what << ": " << r.out;
+    }
+}
+
+// A ticket past the size cap is refused before it is read (a sparse file:
+// the cap, not the disk, is what is tested); a folder, a ticket nested past
+// the parser's depth and an ISO-8859-1 ticket each get what they are.
+TEST_F(HostileInputTest, TicketsTooLargeTooDeepOrInLatin1AreToldApart)
+{
+    const std::string devmode = io_ + "/pt.dm";
+    const std::string huge = io_ + "/huge.xml";
+    {
+        std::ofstream(huge, std::ios::binary) << "<?xml version=\"1.0\"?>";
+    }
+    std::filesystem::resize_file(huge, 200u * 1024 * 1024);
+    const RunningHost child = hosttest::StartHost(
+        {"printticket", kSamplePrinter, "to-devmode", huge, "--devmode", devmode}, Root(), io_);
+    ASSERT_TRUE(child.startError.empty()) << child.startError;
+    // The child's peak memory, as the kernel counted it.
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(::wait4(child.pid, &status, 0, &usage), child.pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string err = ReadHostFile(child.errPath);
+    EXPECT_TRUE(Has(err, "is larger than 4194304 bytes (4 MiB)")) << err;
+    // Well below the file: the ticket was never read (the sanitizers'
+    // own bookkeeping included).
+    EXPECT_LT(usage.ru_maxrss, 64L * 1024) << "kilobytes";
+
+    std::string deep = "<?xml version=\"1.0\"?>";
+    for (int i = 0; i < 300; ++i) deep += "<a>";
+    for (int i = 0; i < 300; ++i) deep += "</a>";
+    WriteHostFile(io_ + "/deep.xml", deep);
+    ProcessResult r = Run({"printticket", kSamplePrinter, "to-devmode", io_ + "/deep.xml", "--devmode", devmode});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(Has(r.err, "nests elements deeper than 256 levels")) << r.err;
+
+    // "Fé" in ISO-8859-1: one byte for the é.
+    const std::string latin1 =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+        "<psf:PrintTicket xmlns:psf=\"http://schemas.example.com/printing/2005/05/printschemaframework\" "
+        "xmlns:core=\"http://schemas.kvpf.example.com/host/coredriver/keywords\" version=\"1\">\n"
+        "  <psf:Feature name=\"core:F\xE9\"><psf:Option name=\"core:On\"/></psf:Feature>\n"
+        "</psf:PrintTicket>\n";
+    WriteHostFile(io_ + "/latin1.xml", latin1);
+    r = Run({"printticket", kSamplePrinter, "to-devmode", io_ + "/latin1.xml", "--devmode", devmode});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "ignored: core:F\xC3\xA9 (the core driver has no such feature)")) << r.out;
+}
+
+// The controls of dialogs that controls open outside the sheets' hierarchy
+// are named by their layout entries, in the listing and in steps.
+class OutsideHierarchyTest : public hosttest::SheetSpecialPagesTest {};
+
+TEST_F(OutsideHierarchyTest, ControlsOfDialogsOutsideTheHierarchyAreNamedByTheirEntries)
+{
+    const ProcessResult r = Sheet(
+        "click BTN_T010_AddExceptions\ntype EDT_D037_ExceptionPages 4-6\nlist\n"
+        "click BTN_D037_SPCustomSize\ntype SPN_D040_CustomPageWidth 11.81\nlist\ncancel\nok\nok\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_TRUE(Has(r.out, "\"4-6\" EDT_D037_ExceptionPages\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "\"11.81\" SPN_D040_CustomPageWidth\n")) << r.out;
+}
+
+}  // namespace
