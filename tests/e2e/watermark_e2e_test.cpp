@@ -27,11 +27,11 @@ using hosttest::ProcessResult;
 
 // The rendering resolution: coarse, but a text watermark still covers
 // hundreds of pixels.
-constexpr int kDpi = 36;
+constexpr int kWatermarkDpi = 36;
 
 // A document of `pages` pages, each with a black block in its lower left
 // corner and its number, both in default user space.
-std::string Document(int pages)
+std::string WatermarkDocument(int pages)
 {
     std::string text = "%!PS-Adobe-3.0\n%%Pages: " + std::to_string(pages) + "\n%%EndComments\n";
     for (int page = 1; page <= pages; ++page)
@@ -44,7 +44,7 @@ std::string Document(int pages)
 // One rendered sheet: its size, and for each of its cells (columns x rows,
 // left to right, top to bottom) the red and the black pixels and the red
 // pixels' centre.
-struct Sheet {
+struct InkSheet {
     int width = 0, height = 0;
     struct Cell {
         long red = 0, black = 0;
@@ -56,13 +56,20 @@ struct Sheet {
 };
 
 // Reads a binary PPM picture that Ghostscript wrote; false when it is none.
-bool ReadSheet(const std::string& path, int columns, int rows, Sheet& sheet)
+bool ReadInkSheet(const std::string& path, int columns, int rows, InkSheet& sheet)
 {
     std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int maximum = 0;
-    if (!(in >> magic >> sheet.width >> sheet.height >> maximum) || magic != "P6" || maximum != 255) return false;
-    in.get();
+    // "P6", the width, height and largest value, with comment lines between.
+    std::vector<std::string> fields;
+    for (std::string line; fields.size() < 4 && std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        for (std::string word; words >> word;) fields.push_back(word);
+    }
+    if (fields.size() != 4 || fields[0] != "P6" || fields[3] != "255") return false;
+    sheet.width = std::atoi(fields[1].c_str());
+    sheet.height = std::atoi(fields[2].c_str());
+    if (sheet.width <= 0 || sheet.height <= 0) return false;
     std::vector<unsigned char> pixels(static_cast<std::size_t>(sheet.width) * sheet.height * 3);
     if (!in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()))) return false;
     sheet.cells.assign(static_cast<std::size_t>(columns * rows), {});
@@ -109,7 +116,7 @@ protected:
     ProcessResult Print(const std::vector<std::string>& sets, int pages, const std::vector<std::string>& options = {})
     {
         const std::string document = io_ + "/document.ps";
-        testsupport::WriteHostFile(document, Document(pages));
+        testsupport::WriteHostFile(document, WatermarkDocument(pages));
         std::vector<std::string> args{"print", hosttest::kSamplePrinter};
         args.insert(args.end(), options.begin(), options.end());
         for (const std::string& set : sets) args.insert(args.end(), {"--set", set});
@@ -119,7 +126,7 @@ protected:
 
     // Ghostscript's rendering of the printed job, one sheet per page it
     // output, each cut into columns x rows cells; the interpreter's errors.
-    std::string Render(int columns, int rows, std::vector<Sheet>& sheets)
+    std::string Render(int columns, int rows, std::vector<InkSheet>& sheets)
     {
         if (std::system("gs --version > /dev/null 2>&1") != 0) return "no Ghostscript";
         const std::string spool = testsupport::ReadHostFile(io_ + "/job.prn");
@@ -129,7 +136,7 @@ protected:
         const std::string job = io_ + "/job.ps", log = io_ + "/gs.log";
         testsupport::WriteHostFile(job, spool.substr(start, end == std::string::npos ? std::string::npos : end - start));
         const std::string command = "rm -f " + io_ + "/sheet-*.ppm; gs -q -dBATCH -dNOPAUSE -dSAFER -r" +
-                                    std::to_string(kDpi) + " -sDEVICE=ppmraw -sOutputFile=" + io_ +
+                                    std::to_string(kWatermarkDpi) + " -sDEVICE=ppmraw -sOutputFile=" + io_ +
                                     "/sheet-%d.ppm " + KVPF_SOURCE_DIR + "/samples/printer/gs/resident.ps " + job +
                                     " > " + log + " 2>&1";
         const int status = std::system(command.c_str());
@@ -137,8 +144,8 @@ protected:
         if (status != 0 || output.find("Error") != std::string::npos) return output.empty() ? "failed" : output;
         sheets.clear();
         for (int n = 1;; ++n) {
-            Sheet sheet;
-            if (!ReadSheet(io_ + "/sheet-" + std::to_string(n) + ".ppm", columns, rows, sheet)) break;
+            InkSheet sheet;
+            if (!ReadInkSheet(io_ + "/sheet-" + std::to_string(n) + ".ppm", columns, rows, sheet)) break;
             sheets.push_back(std::move(sheet));
         }
         return {};
@@ -153,7 +160,7 @@ const std::vector<std::string> kBitmapWatermark = {"wmName=Picture", "wmType=Bit
                                                    "wmScale=100",    "wmDensity=100",     "wmPosition=Center",
                                                    "wmRepeatOnWholePage=Off"};
 
-struct Layout {
+struct WatermarkLayout {
     const char* name;
     std::vector<std::string> sets;
     int pages;            // of the document
@@ -164,42 +171,42 @@ struct Layout {
     std::vector<std::string> filled;
 };
 
-struct Row {
+struct WatermarkRow {
     bool bitmap;
     bool background;
-    Layout layout;
+    WatermarkLayout layout;
 };
 
-std::string RowName(const Row& row)
+std::string WatermarkRowName(const WatermarkRow& row)
 {
     return std::string(row.bitmap ? "bitmap" : "text") + ", " + (row.background ? "background" : "foreground") + ", " +
            row.layout.name;
 }
 
-const Layout kLayouts[] = {
+const WatermarkLayout kWatermarkLayouts[] = {
     {"1-up", {}, 2, 2, 1, 1, {"1", "1"}},
-    {"4-up", {"MultipleUp=4Up"}, 3, 1, 2, 2, {"1110"}},
+    {"4-up", {"MultipleUp=4Up", "%PagePerSheet=4"}, 3, 1, 2, 2, {"1110"}},
     {"mixed sizes", {"EnableMixSizePrint=True"}, 2, 2, 1, 1, {"1", "1"}},
     {"fit to new page", {"FitToNewPage=On", "OutputPaperSize=A3"}, 2, 2, 1, 1, {"1", "1"}},
 };
 
-std::vector<Row> Rows()
+std::vector<WatermarkRow> WatermarkRows()
 {
-    std::vector<Row> rows;
+    std::vector<WatermarkRow> rows;
     for (const bool bitmap : {false, true})
         for (const bool background : {false, true})
-            for (const Layout& layout : kLayouts) rows.push_back({bitmap, background, layout});
+            for (const WatermarkLayout& layout : kWatermarkLayouts) rows.push_back({bitmap, background, layout});
     return rows;
 }
 
-class WatermarkLayoutTest : public WatermarkPrintTest, public ::testing::WithParamInterface<Row> {};
+class WatermarkLayoutTest : public WatermarkPrintTest, public ::testing::WithParamInterface<WatermarkRow> {};
 
 // Every row prints without an error, with the right number of sheets; a
 // cell that holds a page shows the watermark's red near its middle and the
 // document's black, an empty cell neither.
 TEST_P(WatermarkLayoutTest, TheWatermarkIsOnEveryPageInsideItsCell)
 {
-    const Row& row = GetParam();
+    const WatermarkRow& row = GetParam();
     std::vector<std::string> sets = row.bitmap ? kBitmapWatermark : kTextWatermark;
     sets.push_back(std::string("WatermarkOptions=") + (row.background ? "Background" : "Foreground"));
     sets.insert(sets.end(), row.layout.sets.begin(), row.layout.sets.end());
@@ -207,14 +214,14 @@ TEST_P(WatermarkLayoutTest, TheWatermarkIsOnEveryPageInsideItsCell)
     ASSERT_EQ(printed.exitCode, 0) << printed.out << printed.err;
     EXPECT_EQ(printed.out.find("Plug-in: "), std::string::npos) << printed.out;
 
-    std::vector<Sheet> sheets;
+    std::vector<InkSheet> sheets;
     const std::string errors = Render(row.layout.columns, row.layout.rows, sheets);
     if (errors == "no Ghostscript") GTEST_SKIP() << errors;
     ASSERT_EQ(errors, "") << testsupport::ReadHostFile(io_ + "/job.ps").substr(0, 4000);
     ASSERT_EQ(sheets.size(), static_cast<std::size_t>(row.layout.sheets));
     for (std::size_t s = 0; s < sheets.size(); ++s)
         for (std::size_t c = 0; c < sheets[s].cells.size(); ++c) {
-            const Sheet::Cell& cell = sheets[s].cells[c];
+            const InkSheet::Cell& cell = sheets[s].cells[c];
             const std::string where = "sheet " + std::to_string(s + 1) + " cell " + std::to_string(c + 1);
             if (row.layout.filled[s][c] == '0') {
                 EXPECT_EQ(cell.red, 0) << where;
@@ -228,9 +235,9 @@ TEST_P(WatermarkLayoutTest, TheWatermarkIsOnEveryPageInsideItsCell)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, WatermarkLayoutTest, ::testing::ValuesIn(Rows()),
-                         [](const ::testing::TestParamInfo<Row>& info) {
-                             std::string name = RowName(info.param);
+INSTANTIATE_TEST_SUITE_P(Layouts, WatermarkLayoutTest, ::testing::ValuesIn(WatermarkRows()),
+                         [](const ::testing::TestParamInfo<WatermarkRow>& info) {
+                             std::string name = WatermarkRowName(info.param);
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;
@@ -242,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, WatermarkLayoutTest, ::testing::ValuesIn(Rows(
 TEST_F(WatermarkPrintTest, PlacementDensityAndTransparencyShowInTheInk)
 {
     const std::string document = io_ + "/document.ps";
-    const auto print = [&](const std::vector<std::string>& more, bool opaque, Sheet::Cell& cell) {
+    const auto print = [&](const std::vector<std::string>& more, bool opaque, InkSheet::Cell& cell) {
         std::vector<std::string> sets = kTextWatermark;
         sets.insert(sets.end(), more.begin(), more.end());
         if (opaque) {
@@ -259,14 +266,14 @@ TEST_F(WatermarkPrintTest, PlacementDensityAndTransparencyShowInTheInk)
             const ProcessResult printed = Print(sets, 1);
             ASSERT_EQ(printed.exitCode, 0) << printed.out << printed.err;
         }
-        std::vector<Sheet> sheets;
+        std::vector<InkSheet> sheets;
         const std::string errors = Render(1, 1, sheets);
         if (errors == "no Ghostscript") GTEST_SKIP() << errors;
         ASSERT_EQ(errors, "");
         ASSERT_EQ(sheets.size(), 1u);
         cell = sheets[0].cells[0];
     };
-    Sheet::Cell under, over, solid, light, transparent;
+    InkSheet::Cell under, over, solid, light, transparent;
     print({"WatermarkOptions=Background"}, true, under);
     print({"WatermarkOptions=Foreground"}, true, over);
     print({"WatermarkOptions=Foreground"}, false, solid);
@@ -294,7 +301,7 @@ TEST_F(WatermarkPrintTest, ANewUsersLetterCarriesTheWatermarkOnItsFirstPageOnly)
                                         "WatermarkFirstPageOnly=On",
                                         std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", spool});
     EXPECT_EQ(printtest::Count(printed, "private escape 'FPDo'"), 3u + 2u + 2u) << printed;
-    std::vector<Sheet> sheets;
+    std::vector<InkSheet> sheets;
     const std::string errors = Render(1, 1, sheets);
     if (errors == "no Ghostscript") GTEST_SKIP() << errors;
     ASSERT_EQ(errors, "");
@@ -346,12 +353,12 @@ TEST_F(WatermarkPrintTest, AnUnreadablePictureIsLeftOutAndPrintSaysWhy)
                 EXPECT_EQ(printed.out.find("picture (StretchDIBits)"), std::string::npos) << name;
                 continue;
             }
-            std::vector<Sheet> sheets;
+            std::vector<InkSheet> sheets;
             const std::string errors = Render(1, 1, sheets);
             if (errors == "no Ghostscript") GTEST_SKIP() << errors;
             ASSERT_EQ(errors, "") << name;
             ASSERT_EQ(sheets.size(), 2u) << name;
-            for (const Sheet& sheet : sheets) {
+            for (const InkSheet& sheet : sheets) {
                 EXPECT_EQ(sheet.cells[0].red, 0) << name;
                 EXPECT_GT(sheet.cells[0].black, 40) << name;
             }
@@ -387,7 +394,7 @@ TEST_F(WatermarkPrintTest, OnThePclRoadEveryPageCarriesTheWatermarkAndItsNumber)
         for (std::size_t page = 0; page < pages.size(); ++page) {
             EXPECT_NE(pages[page].find(std::string("  0x5003 {1}\n") + c.drawn + "  0x5003 {0}\n"), std::string::npos)
                 << c.name << " page " << page + 1 << "\n" << pages[page];
-            EXPECT_NE(pages[page].find("  0x5008 {1}\n  text \"" + std::to_string(page + 1) + "\"\n"),
+            EXPECT_NE(pages[page].find("  0x5008 {1}\n  text \"Page " + std::to_string(page + 1) + "\"\n"),
                       std::string::npos)
                 << c.name << " page " << page + 1 << "\n" << pages[page];
         }
