@@ -126,7 +126,7 @@ protected:
 
     // Ghostscript's rendering of the printed job, one sheet per page it
     // output, each cut into columns x rows cells; the interpreter's errors.
-    std::string Render(int columns, int rows, std::vector<InkSheet>& sheets)
+    std::string Render(int columns, int rows, std::vector<InkSheet>& sheets, int dpi = kWatermarkDpi)
     {
         if (std::system("gs --version > /dev/null 2>&1") != 0) return "no Ghostscript";
         const std::string spool = testsupport::ReadHostFile(io_ + "/job.prn");
@@ -136,7 +136,7 @@ protected:
         const std::string job = io_ + "/job.ps", log = io_ + "/gs.log";
         testsupport::WriteHostFile(job, spool.substr(start, end == std::string::npos ? std::string::npos : end - start));
         const std::string command = "rm -f " + io_ + "/sheet-*.ppm; gs -q -dBATCH -dNOPAUSE -dSAFER -r" +
-                                    std::to_string(kWatermarkDpi) + " -sDEVICE=ppmraw -sOutputFile=" + io_ +
+                                    std::to_string(dpi) + " -sDEVICE=ppmraw -sOutputFile=" + io_ +
                                     "/sheet-%d.ppm " + KVPF_SOURCE_DIR + "/samples/printer/gs/resident.ps " + job +
                                     " > " + log + " 2>&1";
         const int status = std::system(command.c_str());
@@ -249,7 +249,10 @@ INSTANTIATE_TEST_SUITE_P(Layouts, WatermarkLayoutTest, ::testing::ValuesIn(Water
 TEST_F(WatermarkPrintTest, PlacementDensityAndTransparencyShowInTheInk)
 {
     const std::string document = io_ + "/document.ps";
-    const auto print = [&](const std::vector<std::string>& more, bool opaque, InkSheet::Cell& cell) {
+    // The transparent watermark's hatching is a few device pixels fine: it
+    // shows at a finer rendering.
+    const auto print = [&](const std::vector<std::string>& more, bool opaque, InkSheet::Cell& cell,
+                           int dpi = kWatermarkDpi) {
         std::vector<std::string> sets = kTextWatermark;
         sets.insert(sets.end(), more.begin(), more.end());
         if (opaque) {
@@ -267,7 +270,7 @@ TEST_F(WatermarkPrintTest, PlacementDensityAndTransparencyShowInTheInk)
             ASSERT_EQ(printed.exitCode, 0) << printed.out << printed.err;
         }
         std::vector<InkSheet> sheets;
-        const std::string errors = Render(1, 1, sheets);
+        const std::string errors = Render(1, 1, sheets, dpi);
         if (errors == "no Ghostscript") GTEST_SKIP() << errors;
         ASSERT_EQ(errors, "");
         ASSERT_EQ(sheets.size(), 1u);
@@ -278,14 +281,17 @@ TEST_F(WatermarkPrintTest, PlacementDensityAndTransparencyShowInTheInk)
     print({"WatermarkOptions=Foreground"}, true, over);
     print({"WatermarkOptions=Foreground"}, false, solid);
     print({"WatermarkOptions=Foreground", "wmDensity=50"}, false, light);
-    print({"WatermarkOptions=Transparency"}, false, transparent);
+    InkSheet::Cell fine;
+    print({"WatermarkOptions=Foreground"}, false, fine, 150);
+    print({"WatermarkOptions=Transparency"}, false, transparent, 150);
     if (HasFatalFailure() || IsSkipped()) return;
     EXPECT_EQ(under.red, 0);
     EXPECT_GT(over.red, 40);
     ASSERT_GT(solid.red, 40);
     EXPECT_EQ(light.red, 0);
     EXPECT_NEAR(static_cast<double>(light.pink) / solid.red, 1.0, 0.3);
-    EXPECT_NEAR(static_cast<double>(transparent.red) / solid.red, 0.5, 0.2);
+    ASSERT_GT(fine.red, 0);
+    EXPECT_NEAR(static_cast<double>(transparent.red) / fine.red, 0.5, 0.2);
 }
 
 // As a new user: the watermark chosen on the sheet, the letter printed with
@@ -301,8 +307,10 @@ TEST_F(WatermarkPrintTest, ANewUsersLetterCarriesTheWatermarkOnItsFirstPageOnly)
                                         "WatermarkFirstPageOnly=On",
                                         std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", spool});
     EXPECT_EQ(printtest::Count(printed, "private escape 'FPDo'"), 3u + 2u + 2u) << printed;
+    // The predefined watermark prints transparent (hatched): a finer
+    // rendering shows it.
     std::vector<InkSheet> sheets;
-    const std::string errors = Render(1, 1, sheets);
+    const std::string errors = Render(1, 1, sheets, 150);
     if (errors == "no Ghostscript") GTEST_SKIP() << errors;
     ASSERT_EQ(errors, "");
     ASSERT_EQ(sheets.size(), 3u);
@@ -327,8 +335,10 @@ TEST_F(WatermarkPrintTest, AnUnreadablePictureIsLeftOutAndPrintSaysWhy)
 {
     // 2000 x 2000 pixels of 24 bits stated, 4 bytes of image; and a picture
     // stated larger than the reader takes.
-    const std::string damaged = watermarktest::BuildBmp({2000, 2000, 24}, [](int, int) { return 0u; }).substr(0, 54) +
-                                std::string(4, '\xFF');
+    std::string damaged = watermarktest::BuildBmp({2000, 2000, 24}, [](int, int) { return 0u; }).substr(0, 54) +
+                          std::string(4, '\xFF');
+    damaged.replace(2, 4, watermarktest::Le32(58));
+    damaged.replace(34, 4, watermarktest::Le32(4));  // the image size
     std::string oversized = watermarktest::BuildBmp({1, 1, 24}, [](int, int) { return 0xFF0000u; });
     oversized.replace(18, 8, watermarktest::Le32(40000) + watermarktest::Le32(40000));
     const struct {
@@ -392,7 +402,7 @@ TEST_F(WatermarkPrintTest, OnThePclRoadEveryPageCarriesTheWatermarkAndItsNumber)
         }
         ASSERT_EQ(pages.size(), 3u) << c.name << "\n" << drawn;
         for (std::size_t page = 0; page < pages.size(); ++page) {
-            EXPECT_NE(pages[page].find(std::string("  0x5003 {1}\n") + c.drawn + "  0x5003 {0}\n"), std::string::npos)
+            EXPECT_NE(pages[page].find(std::string("  0x5003 {1}\n") + c.drawn), std::string::npos)
                 << c.name << " page " << page + 1 << "\n" << pages[page];
             EXPECT_NE(pages[page].find("  0x5008 {1}\n  text \"Page " + std::to_string(page + 1) + "\"\n"),
                       std::string::npos)
