@@ -34,6 +34,9 @@ namespace {
 
 constexpr ULONG kEndDocAborted = 1;  // DrvEndDoc's ED_ABORTDOC
 constexpr const char* kHostProcSet = "KvHostProlog 1.0 0";
+constexpr const char* kStartPageAlone =
+    "/startpage{userdict begin/pagesave save def end mysetup concat colspRefresh}bind def\r\n";
+constexpr const char* kStartPageOnSheet = "/startpage{userdict begin/pagesave save def end}bind def\r\n";
 // The printer's resolution when the devmode gives none.
 constexpr int kDefaultResolution = 600;
 
@@ -42,14 +45,16 @@ constexpr int kDefaultResolution = 600;
 // end the job), the page's device transform and colour space, and the page
 // begin and end procedures. Each page's setup sets "mysetup" to its own
 // device transform (device pixels, y down, origin at the printable area's
-// corner), which "startpage" applies.
+// corner). A page printed alone has it applied by "startpage"; on an N-up
+// sheet "startpage" only opens the page, and the page's two graphics states
+// that follow apply it, so that what turns the sheet can close them, turn
+// it and open the page again with the transform applied once.
 constexpr const char* kHostProlog =
     "/featurebegin{countdictstack mark}bind def\r\n"
     "/featurecleanup{stopped{cleartomark}{cleartomark}ifelse\r\n"
     " countdictstack exch sub dup 0 gt{{end}repeat}{pop}ifelse}bind def\r\n"
     "/mysetup matrix def\r\n"
     "/colspRefresh{}bind def\r\n"
-    "/startpage{userdict begin/pagesave save def end mysetup concat colspRefresh}bind def\r\n"
     "/finalpage{}bind def\r\n"
     "/framenup true def\r\n"
     "userdict/pagesave null put\r\n";
@@ -663,7 +668,8 @@ void CoreDevice::BeginStream()
     ReadJobSettings();
     Write("%%BeginProlog\r\n");
     Command(PSINJECT_BEGINPROLOG);
-    Write(std::string("%%BeginResource: procset ") + kHostProcSet + "\r\n" + kHostProlog + "%%EndResource\r\n");
+    Write(std::string("%%BeginResource: procset ") + kHostProcSet + "\r\n" + kHostProlog +
+          (layout_->PagesPerSheet() > 1 ? kStartPageOnSheet : kStartPageAlone) + "%%EndResource\r\n");
     Write(FeaturesOf({"Prolog"}));
     Write(content_.document.prolog);
     Command(PSINJECT_ENDPROLOG);
@@ -692,7 +698,7 @@ bool CoreDevice::StartPage()
     Write(layout_->DeviceSetup(cell_));
     Command(PSINJECT_BEGINPAGESETUP);
     Write(FeaturesOf({"PageSetup"}));
-    Write(nup ? "startpage\r\ngsave gsave\r\n" : "startpage\r\n");
+    Write(nup ? "startpage\r\ngsave gsave mysetup concat colspRefresh\r\n" : "startpage\r\n");
     Command(PSINJECT_ENDPAGESETUP);
     Write("%%EndPageSetup\r\n");
     // The document's pages are written in their default user space: the
