@@ -6,9 +6,15 @@
 // features set (BM_NupFourSixFeatures) costs at most 1.5 times the same job
 // at one page per sheet with none set (BM_OneUpNoFeatures).
 //
-// Goal: the watermark's texts, built at every page start, cost little: the
-// 100-page job with a text watermark at 600 dpi (BM_OneUpTextWatermark)
-// costs at most 1.1 times the same job without one (BM_OneUpNoFeatures).
+// Goal: a watermark costs little on every page: the 100-page job with a
+// text watermark (BM_OneUpTextWatermark) and with a bitmap watermark
+// (BM_OneUpBitmapWatermark) each costs at most 1.3 times the same job without
+// one (BM_OneUpNoFeatures).
+//
+// Goal: a job with a watermark prints in bounded memory: the peak resident
+// set of "drvhost print" (a child process, as print_bench measures it) for
+// 3,200 pages with a watermark (BM_WatermarkPeakMemory/3200) is at most 1.2
+// times that for 800 pages (BM_WatermarkPeakMemory/800).
 //
 // Goal: the UI plug-in's document events cost little: the 100-page job with
 // them (BM_OneUpNoFeatures) costs at most 1.2 times the same job printed by
@@ -24,11 +30,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "drvhost_child.h"
 #include "host/coredriver/printjob.h"
 #include "host/settings_session.h"
 #include "machine/machine.h"
@@ -42,6 +50,38 @@ namespace {
 
 constexpr int kPages = 100;
 constexpr char kPrinter[] = "Bench Printer";
+constexpr char16_t kPicture[] = u"C:\\Users\\Public\\bench_watermark.bmp";
+
+// A 96 x 64 picture of 24 bits, a red band across a white field.
+std::string Picture()
+{
+    constexpr int width = 96, height = 64, stride = width * 3;
+    std::string bmp = "BM";
+    const auto put = [&bmp](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) bmp.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    put(54 + stride * height, 4);
+    put(0, 4);
+    put(54, 4);
+    for (const std::uint32_t field : {40u, std::uint32_t{width}, std::uint32_t{height}}) put(field, 4);
+    put(1, 2);
+    put(24, 2);
+    for (const std::uint32_t field : {0u, std::uint32_t{stride * height}, 2835u, 2835u, 0u, 0u}) put(field, 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool band = y > height / 3 && y < 2 * height / 3;
+            bmp += band ? std::string("\x00\x00\xFF", 3) : std::string("\xFF\xFF\xFF", 3);
+        }
+    return bmp;
+}
+
+void WriteHostFile(const std::string& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out.flush()) throw std::runtime_error("cannot write " + path);
+}
 
 testsupport::MachineRoot& MemoryRoot()
 {
@@ -94,6 +134,7 @@ private:
         printer_ = testsupport::AddPrinter(u"Bench Printer", driver);
         if (!printer_) throw std::runtime_error("no printer");
         document_ = host::coredriver::ParseDscDocument(Document());
+        WriteHostFile(machine::HostPath(kPicture), Picture());
         OpenContext();
     }
 
@@ -170,5 +211,36 @@ void BM_OneUpTextWatermark(benchmark::State& state)
                     {"WatermarkOptions", "Transparency"}});
 }
 BENCHMARK(BM_OneUpTextWatermark)->Unit(benchmark::kMillisecond);
+
+void BM_OneUpBitmapWatermark(benchmark::State& state)
+{
+    RunJobs(state, {{"wmName", "Picture"},     {"wmType", "Bitmap"},     {"wmBitmap", machine::ToUtf8(kPicture)},
+                    {"wmScale", "100"},        {"wmDensity", "60"},      {"wmPosition", "Center"},
+                    {"wmRepeatOnWholePage", "Off"}, {"Resolution", "600dpi"}, {"WatermarkOptions", "Transparency"}});
+}
+BENCHMARK(BM_OneUpBitmapWatermark)->Unit(benchmark::kMillisecond);
+
+// The peak memory of "drvhost print" for a document of state.range(0) pages
+// with a text watermark on every page, on a machine root of its own.
+void BM_WatermarkPeakMemory(benchmark::State& state)
+{
+    const int pages = static_cast<int>(state.range(0));
+    const testsupport::MachineRoot root("kvpf-watermark-bench");
+    const std::string document = root.Path() + "/pages.ps", output = root.Path() + "/pages.prn";
+    std::string text = "%!PS-Adobe-3.0\n%%Pages: " + std::to_string(pages) + "\n%%EndComments\n";
+    for (int page = 1; page <= pages; ++page)
+        text += "%%Page: " + std::to_string(page) + " " + std::to_string(page) +
+                "\n/Helvetica findfont 11 scalefont setfont 72 700 moveto (Page) show\nshowpage\n";
+    WriteHostFile(document, text + "%%EOF\n");
+    benchhost::RunHost({"install", testsupport::SamplePrinterFolder(), kPrinter}, root.Path());
+    long peak = 0;
+    for (auto _ : state)
+        peak = benchhost::RunHost({"print", kPrinter, "--set", "wmName=DRAFT", "--set", "wmType=Text", "--set",
+                                   "wmText=DRAFT", "--set", "WatermarkOptions=Background", document, output},
+                                  root.Path());
+    state.counters["pages"] = pages;
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1024;
+}
+BENCHMARK(BM_WatermarkPeakMemory)->Arg(800)->Arg(3200)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

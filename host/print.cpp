@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <tuple>
@@ -107,6 +108,19 @@ std::string ReportMessageBoxes(std::ostream& out)
     std::string text = Kvpf::WideToUtf8(last.text);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     return "message box " + std::to_string(boxes.size()) + " \"" + Kvpf::WideToUtf8(last.caption) + "\": " + text;
+}
+
+// What the plug-ins said on the debug output during the job about a part of
+// it they left out (a watermark picture they could not read), from the
+// string `from` on: one "Plug-in: ..." line for each thing said (a page that
+// says it again adds no line).
+void ReportLeftOut(std::size_t from, std::ostream& out)
+{
+    const std::vector<std::u16string> lines = machine::DebugStrings();
+    std::set<std::u16string> said;
+    for (std::size_t i = from; i < lines.size(); ++i)
+        if (lines[i].rfind(u"Watermark ", 0) == 0 && said.insert(lines[i]).second)
+            out << "Plug-in: " << machine::ToUtf8(lines[i]) << "\n";
 }
 
 // PRINTER_NAME INPUT OUTPUT of the command line, the printer's name checked.
@@ -301,7 +315,9 @@ int RunPrintUnidrv(Arguments args, std::ostream& out)
     machine::ResetMessageBoxes();
     const std::size_t launchesBefore = machine::ui::ShellLaunches().size();
     for (const machine::MessageBoxAnswer& answer : answers) machine::QueueMessageBoxAnswer(answer.answer, answer.tick);
+    const std::size_t debugBefore = machine::DebugStrings().size();
     const coredriver::PrintResult result = coredriver::PrintDocument(request);
+    ReportLeftOut(debugBefore, out);
     const std::string lastBox = ReportMessageBoxes(out);
     machine::ResetMessageBoxes();
     ReportShellLaunches(launchesBefore, out);
@@ -394,6 +410,7 @@ int RunPrint(const Arguments& given, std::ostream& out)
     machine::ResetMessageBoxes();
     const std::size_t launchesBefore = machine::ui::ShellLaunches().size();
     coredriver::PrintResult result;
+    const std::size_t debugBefore = machine::DebugStrings().size();
     if (scriptFile.empty()) {
         for (const machine::MessageBoxAnswer& answer : answers)
             machine::QueueMessageBoxAnswer(answer.answer, answer.tick);
@@ -401,6 +418,7 @@ int RunPrint(const Arguments& given, std::ostream& out)
     } else {
         RunWithDialogScript(out, printer, scriptFile, answers, [&] { result = coredriver::PrintDocument(request); });
     }
+    ReportLeftOut(debugBefore, out);
     const std::string lastBox = ReportMessageBoxes(out);
     machine::ResetMessageBoxes();
     ReportShellLaunches(launchesBefore, out);

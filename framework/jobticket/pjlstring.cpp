@@ -107,7 +107,12 @@ void AppendCharBuffer(std::unique_ptr<CharBuffer>& buffer, const char* bytes, st
     if (length == 0) return;
     if (!buffer) throw std::logic_error("AppendCharBuffer needs a created buffer");
     if (buffer->capacity - buffer->used <= length) {
-        const std::uint64_t grown = std::uint64_t{buffer->capacity} + (std::uint64_t{length} / 1024 + 1) * 1024;
+        std::uint64_t grown = std::uint64_t{buffer->capacity} + (std::uint64_t{length} / 1024 + 1) * 1024;
+        // Whole kilobytes, doubling where it can: a buffer that takes many
+        // small appends (a watermark's tiles) is copied a few times, not at
+        // every one.
+        const std::uint64_t doubled = std::uint64_t{buffer->capacity} * 2;
+        if (doubled > grown && doubled <= 0xFFFFFC00u) grown = doubled;
         if (grown > 0xFFFFFFFFu) throw std::length_error("character buffer too large");
         auto bigger = std::make_unique<char[]>(static_cast<std::size_t>(grown));
         std::memcpy(bigger.get(), buffer->bytes.get(), buffer->used);

@@ -34,19 +34,27 @@ namespace {
 
 constexpr ULONG kEndDocAborted = 1;  // DrvEndDoc's ED_ABORTDOC
 constexpr const char* kHostProcSet = "KvHostProlog 1.0 0";
+constexpr const char* kStartPageAlone =
+    "/startpage{userdict begin/pagesave save def end mysetup concat colspRefresh}bind def\r\n";
+constexpr const char* kStartPageOnSheet = "/startpage{userdict begin/pagesave save def end}bind def\r\n";
+// The printer's resolution when the devmode gives none.
+constexpr int kDefaultResolution = 600;
 
 // The procedures the plug-in's PostScript relies on the core driver to
 // define: the feature frames (an option the printer cannot take must not
 // end the job), the page's device transform and colour space, and the page
-// begin and end procedures. Page bodies draw in default user space, so the
-// device transform is the identity.
+// begin and end procedures. Each page's setup sets "mysetup" to its own
+// device transform (device pixels, y down, origin at the printable area's
+// corner). A page printed alone has it applied by "startpage"; on an N-up
+// sheet "startpage" only opens the page, and the page's two graphics states
+// that follow apply it, so that what turns the sheet can close them, turn
+// it and open the page again with the transform applied once.
 constexpr const char* kHostProlog =
     "/featurebegin{countdictstack mark}bind def\r\n"
     "/featurecleanup{stopped{cleartomark}{cleartomark}ifelse\r\n"
     " countdictstack exch sub dup 0 gt{{end}repeat}{pop}ifelse}bind def\r\n"
     "/mysetup matrix def\r\n"
     "/colspRefresh{}bind def\r\n"
-    "/startpage{userdict begin/pagesave save def end mysetup concat colspRefresh}bind def\r\n"
     "/finalpage{}bind def\r\n"
     "/framenup true def\r\n"
     "userdict/pagesave null put\r\n";
@@ -174,7 +182,6 @@ private:
     std::u16string documentName_;
     std::vector<FeatureCode> features_;
     std::optional<SheetLayout> layout_;
-    bool placed_ = false;  // the page needs a placement (turned, scaled or N-up)
     int cell_ = 0;         // the page's place on its sheet
     bool sheetOpen_ = false;
     // The document's pages in the order they go out (from 0), and after
@@ -561,7 +568,8 @@ void CoreDevice::ReadJobSettings()
     const int scale = (devmode->dmFields & DM_SCALE) != 0 && devmode->dmScale > 0 ? devmode->dmScale : 100;
     const double width = paper.width > 0 ? paper.width : 595.26, length = paper.length > 0 ? paper.length : 841.86;
     layout_.emplace(width, length, landscape, pagesPerSheet, scale);
-    placed_ = landscape || scale != 100 || layout_->PagesPerSheet() > 1;
+    const int dpi = devmode->dmPrintQuality > 0 ? devmode->dmPrintQuality : kDefaultResolution;
+    layout_->SetDevice(dpi, paper.marginLeft, paper.marginTop);
     LPCSTR order = nullptr;
     PlanPageOrder(helper_->GetOption(devmode, size, "%PageOrder", &order) == S_OK && order != nullptr &&
                   std::strcmp(order, "BackToFront") == 0);
@@ -660,7 +668,8 @@ void CoreDevice::BeginStream()
     ReadJobSettings();
     Write("%%BeginProlog\r\n");
     Command(PSINJECT_BEGINPROLOG);
-    Write(std::string("%%BeginResource: procset ") + kHostProcSet + "\r\n" + kHostProlog + "%%EndResource\r\n");
+    Write(std::string("%%BeginResource: procset ") + kHostProcSet + "\r\n" + kHostProlog +
+          (layout_->PagesPerSheet() > 1 ? kStartPageOnSheet : kStartPageAlone) + "%%EndResource\r\n");
     Write(FeaturesOf({"Prolog"}));
     Write(content_.document.prolog);
     Command(PSINJECT_ENDPROLOG);
@@ -686,13 +695,17 @@ bool CoreDevice::StartPage()
     // for all of the sheet's pages.
     if (nup && !sheetOpen_) Write("userdict/sheetsave save put\r\n");
     sheetOpen_ = true;
+    Write(layout_->DeviceSetup(cell_));
     Command(PSINJECT_BEGINPAGESETUP);
     Write(FeaturesOf({"PageSetup"}));
-    Write(nup ? "startpage\r\ngsave gsave\r\n" : "startpage\r\n");
+    Write(nup ? "startpage\r\ngsave gsave mysetup concat colspRefresh\r\n" : "startpage\r\n");
     Command(PSINJECT_ENDPAGESETUP);
     Write("%%EndPageSetup\r\n");
-    if (nup) Write(layout_->Border(cell_));
-    if (placed_) Write(layout_->Placement(cell_));
+    // The document's pages are written in their default user space: the
+    // core draws them through the device space, as it draws an
+    // application's calls.
+    Write("gsave\r\n" + layout_->DeviceToPage());
+    if (nup) Write(layout_->Border());
     std::string error;
     if (!content_.document.WritePage(page,
                                      [this](std::string_view piece) { return Write(piece); }, error) &&
@@ -700,6 +713,7 @@ bool CoreDevice::StartPage()
         driver_.Note(error);
         writeFailed_ = true;
     }
+    Write("grestore\r\n");
     return !writeFailed_;
 }
 
@@ -709,15 +723,19 @@ bool CoreDevice::SendPage()
         ++spooledPages_;
         return true;
     }
-    Command(PSINJECT_SHOWPAGE);
     if (layout_->PagesPerSheet() > 1) {
-        Write("pagesave restore\r\n");
+        // What is written at the end of an N-up page paints once per
+        // logical page: it starts from the page's paper frame on the sheet.
+        Write("pagesave restore\r\ngsave\r\n" + layout_->PaperFrame(cell_));
+        Command(PSINJECT_SHOWPAGE);
+        Write("grestore\r\n");
         const auto played = static_cast<std::size_t>(pages_ - 1);
         const bool sheetEnds = played < sheetEnds_.size() ? sheetEnds_[played] : cell_ + 1 == layout_->PagesPerSheet();
         ++cell_;
         if (sheetEnds) EndSheet();
         Write("%%PageTrailer\r\n");
     } else {
+        Command(PSINJECT_SHOWPAGE);
         Write("pagesave restore\r\nfinalpage\r\nshowpage\r\n%%PageTrailer\r\n");
         sheetOpen_ = false;
     }

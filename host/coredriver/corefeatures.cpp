@@ -106,7 +106,17 @@ JobPaper PaperOf(IPrintCoreHelperPS* core, const DEVMODEW* devmode, DWORD size, 
     const BYTE* data = nullptr;
     if (core->GetOptionAttribute("PageSize", option, "PaperDimension", &type, &data, &bytes) != S_OK) return paper;
     const std::vector<LONG> dimension = Longs(data, bytes);
-    if (dimension.size() >= 2) paper = {MicrometresToPoints(dimension[0]), MicrometresToPoints(dimension[1]), false};
+    if (dimension.size() < 2) return paper;
+    paper = {MicrometresToPoints(dimension[0]), MicrometresToPoints(dimension[1]), false};
+    // Left, upper, right and lower edges; the vertical ones counted upward
+    // from the paper's lower edge.
+    if (core->GetOptionAttribute("PageSize", option, "ImageableArea", &type, &data, &bytes) == S_OK) {
+        const std::vector<LONG> area = Longs(data, bytes);
+        if (area.size() >= 4 && area[0] >= 0 && area[0] < dimension[0] && area[1] > 0 && area[1] <= dimension[1]) {
+            paper.marginLeft = MicrometresToPoints(area[0]);
+            paper.marginTop = MicrometresToPoints(dimension[1] - area[1]);
+        }
+    }
     return paper;
 }
 
@@ -163,6 +173,7 @@ SheetLayout::SheetLayout(double width, double length, bool landscape, int pagesP
     case 16: across = down = 4; break;
     default: perSheet_ = 1; break;
     }
+    landscape_ = landscape;
     pageWidth_ = landscape ? length : width;
     pageLength_ = landscape ? width : length;
     // Two and six pages sit side by side along the sheet's long edge, so
@@ -199,20 +210,60 @@ SheetLayout::Matrix SheetLayout::CellMatrix(int cell) const
     return {0, scale_, -scale_, 0, width_ - y, x};
 }
 
-std::string SheetLayout::Placement(int cell) const
+std::string SheetLayout::Border() const
 {
-    const Matrix m = CellMatrix(cell);
-    return "[" + Number(m.a, 4) + " " + Number(m.b, 4) + " " + Number(m.c, 4) + " " + Number(m.d, 4) + " " +
+    return "framenup{gsave " + Number(1 / (scale_ > 0 ? scale_ : 1)) + " setlinewidth 0 setgray 0 0 " +
+           Number(pageWidth_) + " " + Number(pageLength_) + " rectstroke grestore}if\r\n";
+}
+
+void SheetLayout::SetDevice(int dpi, double marginLeft, double marginTop)
+{
+    unit_ = 72.0 / (dpi > 0 ? dpi : 600);
+    // A landscape page's corner is the portrait one's, exchanged, as the
+    // watermark's placement takes it.
+    cornerX_ = landscape_ ? marginTop : marginLeft;
+    cornerY_ = landscape_ ? marginLeft : marginTop;
+}
+
+SheetLayout::Matrix SheetLayout::PixelsToPage() const
+{
+    return {unit_, 0, 0, -unit_, cornerX_, pageLength_ - cornerY_};
+}
+
+SheetLayout::Matrix SheetLayout::Product(const Matrix& first, const Matrix& then)
+{
+    return {first.a * then.a + first.b * then.c,
+            first.a * then.b + first.b * then.d,
+            first.c * then.a + first.d * then.c,
+            first.c * then.b + first.d * then.d,
+            first.tx * then.a + first.ty * then.c + then.tx,
+            first.tx * then.b + first.ty * then.d + then.ty};
+}
+
+std::string SheetLayout::Concat(const Matrix& m)
+{
+    return "[" + Number(m.a, 6) + " " + Number(m.b, 6) + " " + Number(m.c, 6) + " " + Number(m.d, 6) + " " +
            Number(m.tx, 4) + " " + Number(m.ty, 4) + "] concat\r\n";
 }
 
-std::string SheetLayout::Border(int cell) const
+std::string SheetLayout::DeviceSetup(int cell) const
 {
-    std::string placement = Placement(cell);
-    placement.resize(placement.size() - 2);
-    return "framenup{gsave " + placement + " " + Number(1 / (scale_ > 0 ? scale_ : 1)) +
-           " setlinewidth 0 setgray 0 0 " + Number(pageWidth_) + " " + Number(pageLength_) +
-           " rectstroke grestore}if\r\n";
+    std::string matrix = Concat(Product(PixelsToPage(), CellMatrix(cell)));
+    matrix.resize(matrix.size() - std::string(" concat\r\n").size());
+    return "userdict/mysetup " + matrix + " put\r\n";
+}
+
+std::string SheetLayout::DeviceToPage() const
+{
+    return Concat({1 / unit_, 0, 0, -1 / unit_, -cornerX_ / unit_, (pageLength_ - cornerY_) / unit_});
+}
+
+std::string SheetLayout::PaperFrame(int cell) const
+{
+    const Matrix m = CellMatrix(cell);
+    if (!landscape_) return Concat(m);
+    // The portrait paper's (x, y) is the landscape page's (y, width - x).
+    return Concat(Product({0, -1, 1, 0, 0, pageLength_}, m));
 }
 
 }  // namespace host::coredriver

@@ -29,6 +29,11 @@ struct JobPaper {
     double width = 0;
     double length = 0;
     bool custom = false;
+    // The printable area's corner, in points from the paper's upper left
+    // corner (portrait): the data file's "*ImageableArea" of the page size;
+    // 0 for a size it gives none.
+    double marginLeft = 0;
+    double marginTop = 0;
 };
 
 // The marked features of the job's devmode (the core's "%" features and
@@ -61,18 +66,35 @@ public:
     SheetLayout(double width, double length, bool landscape, int pagesPerSheet, int scalePercent);
 
     int PagesPerSheet() const { return perSheet_; }
-    // The page's placement, as PostScript that maps the page's default user
-    // space onto the sheet ("... concat"); cell is the page's place on its
-    // sheet, from 0.
-    std::string Placement(int cell) const;
-    // A frame around the cell's page, drawn in the sheet's space.
-    std::string Border(int cell) const;
+    // A frame around the page, drawn in the page's default user space.
+    std::string Border() const;
+
+    // The page's device space, which every page's drawing and every block
+    // a plug-in injects into the page is written for: one unit per device
+    // pixel at `dpi`, y growing downwards, the origin at the printable
+    // area's upper left corner (the paper's margins in points, portrait;
+    // a landscape page takes them exchanged). DeviceSetup defines
+    // "mysetup" as the matrix from that space onto the sheet, for the
+    // page in `cell` (its place on its sheet, from 0).
+    void SetDevice(int dpi, double marginLeft, double marginTop);
+    std::string DeviceSetup(int cell) const;
+    // From the device space back to the page's default user space, in
+    // which the document's own pages are written ("... concat").
+    std::string DeviceToPage() const;
+    // The logical page's paper frame on an N-up sheet: the page's cell
+    // turned upright, in points with y up from the paper's lower left
+    // corner, as if the page were printed alone on portrait paper; where
+    // the sheet's blocks that paint once per logical page start from.
+    std::string PaperFrame(int cell) const;
 
 private:
     struct Matrix {
         double a, b, c, d, tx, ty;
     };
     Matrix CellMatrix(int cell) const;
+    Matrix PixelsToPage() const;
+    static Matrix Product(const Matrix& first, const Matrix& then);
+    static std::string Concat(const Matrix& m);
 
     double width_, length_;
     bool sheetTurned_;
@@ -80,6 +102,9 @@ private:
     int columns_ = 1, rows_ = 1;
     double pageWidth_, pageLength_;
     double scale_ = 1;
+    bool landscape_ = false;
+    double unit_ = 72.0 / 600;  // points per device pixel
+    double cornerX_ = 0, cornerY_ = 0;
 };
 
 }  // namespace host::coredriver

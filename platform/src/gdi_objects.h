@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -140,6 +141,35 @@ struct DcState {
 // (gdi_printer.cpp).
 struct PrinterContext;
 
+// A context's record of its calls, oldest first: the latest of them only, a
+// fixed window of entries and of their copied input (a watermark escape
+// carries 64 KB), so that a document of any length prints in bounded memory.
+class CallJournal {
+public:
+    static constexpr std::size_t kMaxEntries = 16384;
+    static constexpr std::size_t kMaxInputBytes = std::size_t{16} << 20;
+
+    void push_back(machine::DcCall entry)
+    {
+        inputBytes_ += entry.input.size();
+        entries_.push_back(std::move(entry));
+        while (entries_.size() > 1 && (entries_.size() > kMaxEntries || inputBytes_ > kMaxInputBytes)) {
+            inputBytes_ -= entries_.front().input.size();
+            entries_.pop_front();
+        }
+    }
+    void clear()
+    {
+        entries_.clear();
+        inputBytes_ = 0;
+    }
+    std::vector<machine::DcCall> Entries() const { return {entries_.begin(), entries_.end()}; }
+
+private:
+    std::deque<machine::DcCall> entries_;
+    std::size_t inputBytes_ = 0;
+};
+
 struct DeviceContext : Object {
     DeviceContext() : Object(Kind::DeviceContext) {}
     bool memory = false;
@@ -148,8 +178,8 @@ struct DeviceContext : Object {
     bool common = false;
     HWND window = nullptr;
     std::shared_ptr<PrinterContext> printer;
-    // Every text call and every printer call, oldest first.
-    std::vector<machine::DcCall> journal;
+    // Every text call and every printer call, oldest first (the latest).
+    CallJournal journal;
     DcState state;
     std::vector<DcState> saved;
     // The path: open between BeginPath and EndPath, then closed.

@@ -315,7 +315,7 @@ std::vector<DcCall> DcJournal(HDC dc)
 {
     std::lock_guard lock(platform::gdi::Lock());
     auto context = platform::gdi::FindDc(dc);
-    return context ? context->journal : std::vector<DcCall>();
+    return context ? context->journal.Entries() : std::vector<DcCall>();
 }
 
 void ClearDcJournal(HDC dc)

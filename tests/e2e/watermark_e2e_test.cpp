@@ -1,223 +1,305 @@
-// The printed watermark end to end: the UI plug-in's generator runs page by
-// page over the installed sample printer's settings, its 'FPDo' texts are
-// put back together as the rendering plug-in keeps them (a first piece
-// replaces the text of its point, a further piece appends), and a
-// structured job built around them renders in Ghostscript without an error.
-//
-// The job's page setup plays the core driver's: the unit is one device pixel
-// (1/dmPrintQuality inch), y grows downwards and the origin is the imageable
-// area's corner (its left edge and its top), which is where the background
-// text finds the coordinate system at the end of the page setup.
+// The printed watermark end to end, on the road a user takes: the sample
+// printer installed, `drvhost print` run with the watermark's settings, and
+// the job's PostScript rendered by Ghostscript. The checks count the
+// watermark's own colour (pure red) page by page: it must be on every page
+// that shows one, on the sheet and inside the cell of its logical page when
+// several pages share a sheet, and the document's own drawing (black) must
+// still be there. On the PCL road the plug-in draws on the application's
+// context, and `print` lists what it drew.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
-#include <cstring>
-#include <map>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "../ui/watermark/bmp_builder.h"
-#include "host/coredriver/coredriver.h"
 #include "print_fixture.h"
-#include "watermark/print/wmjobgen.h"
+#include "sample_host_fixture.h"
+#include "support/machine_root.h"
 
 namespace {
 
-using printtest::Settings;
+using hosttest::ProcessResult;
 
-struct PageTexts {
-    std::string setup, background, foreground;
-};
+// The rendering resolution: coarse, but a text watermark still covers
+// hundreds of pixels.
+constexpr int kWatermarkDpi = 36;
 
-// What Ghostscript made of a job: its errors, and per page the ink's
-// coverage (C+M+Y+K: the area inked, and the amount of ink).
-struct WatermarkRendering {
-    std::string errors;
-    std::vector<double> coverage;   // share of the page inked
-    std::vector<double> intensity;  // the ink's amount
-};
-
-class WatermarkJob : public printtest::PrintFixture {
-protected:
-    // The texts of `pages` page starts with these settings over a text
-    // watermark, as the rendering plug-in would hold them at each page.
-    std::vector<PageTexts> Generate(const Settings& settings, int pages)
-    {
-        host::SettingsSession session(hosttest::kSamplePrinter, "");
-        // The body is measured on a printer context, which the core driver makes.
-        if (!core_) core_ = host::coredriver::RegisterCoreDriver(session.Printer());
-        Settings all = {{"wmName", "DRAFT"},      {"wmType", "Text"},     {"wmText", "DRAFT"},
-                        {"wmColor", "255"},       {"wmAngle", "30"},      {"wmDensity", "100"},
-                        {"wmBorder", "Off"},      {"wmPosition", "Center"}, {"wmRepeatOnWholePage", "Off"},
-                        {"WatermarkOptions", "Foreground"}};
-        for (const auto& s : settings) all.push_back(s);
-        host::CommitSettings(session.Manager(), all);
-        std::vector<BYTE> devmode = session.Devmode();
-        resolution_ = reinterpret_cast<const DEVMODEW*>(devmode.data())->dmPrintQuality;
-        std::map<WORD, std::string> kept;
-        std::unique_ptr<BYTE[]> buffer;
-        Kvpf::WatermarkJobHandler handler;
-        handler.manager = &session.Manager();
-        handler.devmode = reinterpret_cast<const DEVMODEW*>(devmode.data());
-        handler.printer = session.Printer();
-        handler.buffer = &buffer;
-        handler.send = [&](const BYTE* bytes, std::size_t size) {
-            EXPECT_EQ(size, Kvpf::kInjectionBufferSize);
-            std::uint32_t more = 0;
-            WORD point = 0;
-            std::memcpy(&more, bytes, 4);
-            std::memcpy(&point, bytes + 8, 2);
-            std::string& text = kept[point];
-            if (more == 0) text.clear();
-            text += reinterpret_cast<const char*>(bytes + 12);
-            ++escapes_;
-            return 1;
-        };
-        std::vector<PageTexts> result;
-        for (int page = 0; page < pages; ++page) {
-            handler.pageIndex = static_cast<std::uint16_t>(page);
-            escapes_ = 0;
-            EXPECT_TRUE(Kvpf::CWMJobGenerator::Generate(handler)) << "page " << page;
-            EXPECT_EQ(escapes_, page == 0 ? 3 : 2) << "page " << page;
-            result.push_back({kept[Kvpf::kInjectEndSetup], kept[Kvpf::kInjectEndPageSetup],
-                              kept[Kvpf::kInjectShowPage]});
-        }
-        return result;
-    }
-
-    // A letter-sized job: each page an optional opaque grey rectangle over
-    // the imageable area between the two page texts.
-    std::string Job(const std::vector<PageTexts>& pages, bool opaque) const
-    {
-        const double unit = 72.0 / resolution_;
-        std::ostringstream job;
-        job << "%!PS-Adobe-3.0\r\n%%Pages: " << pages.size() << "\r\n%%EndComments\r\n%%BeginSetup\r\n"
-            << "<</PageSize [595 842]>> setpagedevice\r\n"
-            << (pages.empty() ? "" : pages[0].setup) << "%%EndSetup\r\n";
-        for (std::size_t i = 0; i < pages.size(); ++i) {
-            job << "%%Page: " << i + 1 << " " << i + 1 << "\r\n/pagesave save def\r\n"
-                << "12 830 translate " << unit << " " << -unit << " scale\r\n"
-                << pages[i].background;
-            if (opaque) job << "0.5 setgray 0 0 4800 6800 rectfill 0 setgray\r\n";
-            job << pages[i].foreground << "pagesave restore\r\nshowpage\r\n";
-        }
-        job << "%%EOF\r\n";
-        return job.str();
-    }
-
-    WatermarkRendering Render(const std::string& job)
-    {
-        WatermarkRendering r;
-        if (std::system("gs --version > /dev/null 2>&1") != 0) {
-            r.errors = "no Ghostscript";
-            return r;
-        }
-        const std::string file = Root() + "/wm-job.ps", log = Root() + "/wm-gs.log";
-        WriteHostFile(file, job);
-        if (std::getenv("WM_DUMP")) WriteHostFile(std::getenv("WM_DUMP"), job);
-        const std::string gs = "gs -q -dBATCH -dNOPAUSE -dSAFER -r150 ";
-        const std::string command = gs + "-sDEVICE=png16m -sOutputFile=" + Root() + "/wm-%d.png " + file + " > " +
-                                    log + " 2>&1; " + gs + "-sDEVICE=inkcov -o - " + file + " >> " + log +
-                                    " 2>&1; " + gs + "-sDEVICE=ink_cov -o - " + file + " >> " + log + " 2>&1";
-        std::system(command.c_str());
-        std::istringstream lines(ReadHostFile(log));
-        std::vector<double> sums;
-        for (std::string line; std::getline(lines, line);) {
-            if (line.find("Error") != std::string::npos) r.errors += line + "\n";
-            if (line.find("CMYK OK") == std::string::npos) continue;
-            double c = 0, m = 0, y = 0, k = 0;
-            std::istringstream(line) >> c >> m >> y >> k;
-            sums.push_back(c + m + y + k);
-        }
-        const std::size_t half = sums.size() / 2;
-        r.coverage.assign(sums.begin(), sums.begin() + static_cast<std::ptrdiff_t>(half));
-        r.intensity.assign(sums.begin() + static_cast<std::ptrdiff_t>(half), sums.end());
-        return r;
-    }
-
-    std::shared_ptr<host::coredriver::PostScriptCoreDriver> core_;
-    int resolution_ = 600;
-    int escapes_ = 0;
-};
-
-// Each row renders without an error, with ink on the pages it names.
-TEST_F(WatermarkJob, EveryLayoutRendersItsWatermark)
+// A document of `pages` pages, each with a black block in its lower left
+// corner and its number, both in default user space.
+std::string WatermarkDocument(int pages)
 {
-    const std::string bitmap = watermarktest::BuildBmp({16, 16, 24}, [](int x, int y) {
-        return (x / 4 + y / 4) % 2 == 0 ? 0x000000u : 0xFFFFFFu;
-    });
-    WriteHostFile(Root() + "/drive_c/wm.bmp", bitmap);
-    struct Row {
-        const char* name;
-        Settings settings;
-        int pages;
-        std::vector<bool> inked;
-    } rows[] = {
-        {"single-up foreground", {}, 2, {true, true}},
-        {"single-up background", {{"WatermarkOptions", "Background"}}, 2, {true, true}},
-        {"first page only", {{"WatermarkFirstPageOnly", "On"}}, 3, {true, false, false}},
-        {"4-up, repeat on", {{"MultipleUp", "4Up"}, {"wmRepeatOnWholePage", "On"}}, 4, {true, true, true, true}},
-        {"4-up, repeat off", {{"MultipleUp", "4Up"}}, 4, {true, true, true, true}},
-        {"2-up", {{"MultipleUp", "2Up"}}, 2, {true, true}},
-        {"image rotation", {{"ImageRotation", "All"}}, 1, {true}},
-        {"mirrored", {{"MirroringImage", "True"}}, 1, {true}},
-        {"booklet", {{"PageLayout", "Booklet"}, {"BookletLayout", "On"}}, 2, {true, true}},
-        {"fit to new page", {{"FitToNewPage", "On"}, {"OutputPaperSize", "A3"}}, 1, {true}},
-        {"mixed sizes", {{"EnableMixSizePrint", "True"}}, 2, {true, true}},
-        {"bitmap", {{"wmType", "Bitmap"}, {"wmBitmap", "C:\\wm.bmp"}}, 2, {true, true}},
-        {"time stamp", {{"wmType", "TimeStamp"}}, 1, {true}},
+    std::string text = "%!PS-Adobe-3.0\n%%Pages: " + std::to_string(pages) + "\n%%EndComments\n";
+    for (int page = 1; page <= pages; ++page)
+        text += "%%Page: " + std::to_string(page) + " " + std::to_string(page) +
+                "\n0 setgray 40 40 120 80 rectfill\n/Helvetica findfont 24 scalefont setfont 40 140 moveto (Page " +
+                std::to_string(page) + ") show\nshowpage\n";
+    return text + "%%EOF\n";
+}
+
+// One rendered sheet: its size, and for each of its cells (columns x rows,
+// left to right, top to bottom) the red and the black pixels and the red
+// pixels' centre.
+struct InkSheet {
+    int width = 0, height = 0;
+    struct Cell {
+        long red = 0, black = 0;
+        long pink = 0;  // red lightened towards white
+        long grey = 0;
+        double redX = 0, redY = 0;  // centre of the red pixels, as a share of the cell
     };
-    for (const Row& row : rows) {
-        const std::vector<PageTexts> pages = Generate(row.settings, row.pages);
-        const WatermarkRendering r = Render(Job(pages, false));
-        if (r.errors == "no Ghostscript") GTEST_SKIP() << r.errors;
-        EXPECT_EQ(r.errors, "") << row.name << "\n" << Job(pages, false).substr(0, 3000);
-        ASSERT_EQ(r.coverage.size(), static_cast<std::size_t>(row.pages)) << row.name;
-        for (int page = 0; page < row.pages; ++page)
-            EXPECT_EQ(r.coverage[static_cast<std::size_t>(page)] > 0, row.inked[static_cast<std::size_t>(page)])
-                << row.name << " page " << page + 1;
+    std::vector<Cell> cells;
+};
+
+// Reads a binary PPM picture that Ghostscript wrote; false when it is none.
+bool ReadInkSheet(const std::string& path, int columns, int rows, InkSheet& sheet)
+{
+    std::ifstream in(path, std::ios::binary);
+    // "P6", the width, height and largest value, with comment lines between.
+    std::vector<std::string> fields;
+    for (std::string line; fields.size() < 4 && std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        for (std::string word; words >> word;) fields.push_back(word);
     }
+    if (fields.size() != 4 || fields[0] != "P6" || fields[3] != "255") return false;
+    sheet.width = std::atoi(fields[1].c_str());
+    sheet.height = std::atoi(fields[2].c_str());
+    if (sheet.width <= 0 || sheet.height <= 0) return false;
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(sheet.width) * sheet.height * 3);
+    if (!in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()))) return false;
+    sheet.cells.assign(static_cast<std::size_t>(columns * rows), {});
+    std::vector<double> sumX(sheet.cells.size()), sumY(sheet.cells.size());
+    const int cellWidth = sheet.width / columns, cellHeight = sheet.height / rows;
+    for (int y = 0; y < sheet.height; ++y)
+        for (int x = 0; x < sheet.width; ++x) {
+            const unsigned char* p = &pixels[(static_cast<std::size_t>(y) * sheet.width + x) * 3];
+            const int column = std::min(x / cellWidth, columns - 1), row = std::min(y / cellHeight, rows - 1);
+            const auto index = static_cast<std::size_t>(row * columns + column);
+            if (p[0] >= 200 && p[1] <= 80 && p[2] <= 80) {
+                ++sheet.cells[index].red;
+                sumX[index] += static_cast<double>(x - column * cellWidth) / cellWidth;
+                sumY[index] += static_cast<double>(y - row * cellHeight) / cellHeight;
+            } else if (p[0] <= 60 && p[1] <= 60 && p[2] <= 60) {
+                ++sheet.cells[index].black;
+            } else if (p[0] >= 200 && p[1] >= 90 && p[1] <= 200 && p[2] >= 90 && p[2] <= 200) {
+                ++sheet.cells[index].pink;
+            } else if (p[0] >= 90 && p[0] <= 220 && std::abs(p[0] - p[1]) < 12 && std::abs(p[1] - p[2]) < 12) {
+                ++sheet.cells[index].grey;
+            }
+        }
+    for (std::size_t i = 0; i < sheet.cells.size(); ++i)
+        if (sheet.cells[i].red > 0) {
+            sheet.cells[i].redX = sumX[i] / sheet.cells[i].red;
+            sheet.cells[i].redY = sumY[i] / sheet.cells[i].red;
+        }
+    return true;
 }
 
-TEST_F(WatermarkJob, AnOpaquePageHidesTheBackgroundWatermarkButNotTheForegroundOne)
+class WatermarkPrintTest : public hosttest::SamplePrinterHostTest {
+protected:
+    void SetUp() override
+    {
+        SamplePrinterHostTest::SetUp();
+        if (HasFatalFailure()) return;
+        // A solid red picture, an inch square at 2835 pixels per metre.
+        testsupport::WriteHostFile(Root() + "/drive_c/wm.bmp",
+                                   watermarktest::BuildBmp({72, 72, 24, 40, 2835}, [](int, int) { return 0xFF0000u; }));
+    }
+
+    // Prints a document of `pages` pages with these settings (besides the
+    // watermark's own, which the row chooses).
+    ProcessResult Print(const std::vector<std::string>& sets, int pages, const std::vector<std::string>& options = {})
+    {
+        const std::string document = io_ + "/document.ps";
+        testsupport::WriteHostFile(document, WatermarkDocument(pages));
+        std::vector<std::string> args{"print", hosttest::kSamplePrinter};
+        args.insert(args.end(), options.begin(), options.end());
+        for (const std::string& set : sets) args.insert(args.end(), {"--set", set});
+        args.insert(args.end(), {document, io_ + "/job.prn"});
+        return Run(args);
+    }
+
+    // Ghostscript's rendering of the printed job, one sheet per page it
+    // output, each cut into columns x rows cells; the interpreter's errors.
+    std::string Render(int columns, int rows, std::vector<InkSheet>& sheets, int dpi = kWatermarkDpi)
+    {
+        if (std::system("gs --version > /dev/null 2>&1") != 0) return "no Ghostscript";
+        const std::string spool = testsupport::ReadHostFile(io_ + "/job.prn");
+        const std::size_t start = spool.find("%!PS");
+        if (start == std::string::npos) return "no PostScript in the job";
+        const std::size_t end = spool.find("\x1B%-12345X", start);
+        const std::string job = io_ + "/job.ps", log = io_ + "/gs.log";
+        testsupport::WriteHostFile(job, spool.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        const std::string command = "rm -f " + io_ + "/sheet-*.ppm; gs -q -dBATCH -dNOPAUSE -dSAFER -r" +
+                                    std::to_string(dpi) + " -sDEVICE=ppmraw -sOutputFile=" + io_ +
+                                    "/sheet-%d.ppm " + KVPF_SOURCE_DIR + "/samples/printer/gs/resident.ps " + job +
+                                    " > " + log + " 2>&1";
+        const int status = std::system(command.c_str());
+        const std::string output = testsupport::ReadHostFile(log);
+        if (status != 0 || output.find("Error") != std::string::npos) return output.empty() ? "failed" : output;
+        sheets.clear();
+        for (int n = 1;; ++n) {
+            InkSheet sheet;
+            if (!ReadInkSheet(io_ + "/sheet-" + std::to_string(n) + ".ppm", columns, rows, sheet)) break;
+            sheets.push_back(std::move(sheet));
+        }
+        return {};
+    }
+};
+
+// The watermarks the rows print: red, at full density, centred.
+const std::vector<std::string> kTextWatermark = {
+    "wmName=DRAFT", "wmType=Text",   "wmText=DRAFT",        "wmColor=255",           "wmDensity=100",
+    "wmAngle=0",    "wmBorder=Off", "wmPosition=Center", "wmRepeatOnWholePage=Off"};
+const std::vector<std::string> kBitmapWatermark = {"wmName=Picture", "wmType=Bitmap",     "wmBitmap=C:\\wm.bmp",
+                                                   "wmScale=100",    "wmDensity=100",     "wmPosition=Center",
+                                                   "wmRepeatOnWholePage=Off"};
+
+struct WatermarkLayout {
+    const char* name;
+    std::vector<std::string> sets;
+    int pages;            // of the document
+    int sheets;           // printed
+    int columns, rows;    // cells of a sheet
+    // Which cells of each sheet hold a page (and so a watermark), sheet by
+    // sheet, as one string of '1' and '0' per sheet.
+    std::vector<std::string> filled;
+};
+
+struct WatermarkRow {
+    bool bitmap;
+    bool background;
+    WatermarkLayout layout;
+};
+
+std::string WatermarkRowName(const WatermarkRow& row)
 {
-    const WatermarkRendering plain = Render(Job({PageTexts{}}, true));
-    if (plain.errors == "no Ghostscript") GTEST_SKIP() << plain.errors;
-    ASSERT_EQ(plain.coverage.size(), 1u);
-    const WatermarkRendering background = Render(Job(Generate({{"WatermarkOptions", "Background"}}, 1), true));
-    const WatermarkRendering foreground = Render(Job(Generate({}, 1), true));
-    ASSERT_EQ(background.coverage.size(), 1u);
-    ASSERT_EQ(foreground.coverage.size(), 1u);
-    EXPECT_DOUBLE_EQ(background.coverage[0], plain.coverage[0]);
-    EXPECT_GT(foreground.coverage[0], plain.coverage[0]);
+    return std::string(row.bitmap ? "bitmap" : "text") + ", " + (row.background ? "background" : "foreground") + ", " +
+           row.layout.name;
 }
 
-TEST_F(WatermarkJob, HatchingAndDensityLightenTheInk)
+const WatermarkLayout kWatermarkLayouts[] = {
+    {"1-up", {}, 2, 2, 1, 1, {"1", "1"}},
+    {"4-up", {"MultipleUp=4Up", "%PagePerSheet=4"}, 3, 1, 2, 2, {"1110"}},
+    {"mixed sizes", {"EnableMixSizePrint=True"}, 2, 2, 1, 1, {"1", "1"}},
+    {"fit to new page", {"FitToNewPage=On", "OutputPaperSize=A3"}, 2, 2, 1, 1, {"1", "1"}},
+};
+
+std::vector<WatermarkRow> WatermarkRows()
 {
-    const WatermarkRendering solid = Render(Job(Generate({}, 1), false));
-    if (solid.errors == "no Ghostscript") GTEST_SKIP() << solid.errors;
-    const WatermarkRendering hatch = Render(Job(Generate({{"WatermarkOptions", "Transparency"}}, 1), false));
-    const WatermarkRendering half = Render(Job(Generate({{"wmDensity", "50"}}, 1), false));
-    ASSERT_EQ(solid.coverage.size(), 1u);
-    ASSERT_EQ(hatch.coverage.size(), 1u);
-    ASSERT_EQ(half.coverage.size(), 1u);
-    ASSERT_GT(solid.coverage[0], 0);
-    EXPECT_NEAR(hatch.coverage[0] / solid.coverage[0], 0.5, 0.15);
-    ASSERT_EQ(half.intensity.size(), 1u);
-    ASSERT_EQ(solid.intensity.size(), 1u);
-    EXPECT_DOUBLE_EQ(half.coverage[0], solid.coverage[0]);
-    EXPECT_LT(half.intensity[0], solid.intensity[0] * 0.75);
+    std::vector<WatermarkRow> rows;
+    for (const bool bitmap : {false, true})
+        for (const bool background : {false, true})
+            for (const WatermarkLayout& layout : kWatermarkLayouts) rows.push_back({bitmap, background, layout});
+    return rows;
+}
+
+class WatermarkLayoutTest : public WatermarkPrintTest, public ::testing::WithParamInterface<WatermarkRow> {};
+
+// Every row prints without an error, with the right number of sheets; a
+// cell that holds a page shows the watermark's red near its middle and the
+// document's black, an empty cell neither.
+TEST_P(WatermarkLayoutTest, TheWatermarkIsOnEveryPageInsideItsCell)
+{
+    const WatermarkRow& row = GetParam();
+    std::vector<std::string> sets = row.bitmap ? kBitmapWatermark : kTextWatermark;
+    sets.push_back(std::string("WatermarkOptions=") + (row.background ? "Background" : "Foreground"));
+    sets.insert(sets.end(), row.layout.sets.begin(), row.layout.sets.end());
+    const ProcessResult printed = Print(sets, row.layout.pages);
+    ASSERT_EQ(printed.exitCode, 0) << printed.out << printed.err;
+    EXPECT_EQ(printed.out.find("Plug-in: "), std::string::npos) << printed.out;
+
+    std::vector<InkSheet> sheets;
+    const std::string errors = Render(row.layout.columns, row.layout.rows, sheets);
+    if (errors == "no Ghostscript") GTEST_SKIP() << errors;
+    ASSERT_EQ(errors, "") << testsupport::ReadHostFile(io_ + "/job.ps").substr(0, 4000);
+    ASSERT_EQ(sheets.size(), static_cast<std::size_t>(row.layout.sheets));
+    for (std::size_t s = 0; s < sheets.size(); ++s)
+        for (std::size_t c = 0; c < sheets[s].cells.size(); ++c) {
+            const InkSheet::Cell& cell = sheets[s].cells[c];
+            const std::string where = "sheet " + std::to_string(s + 1) + " cell " + std::to_string(c + 1);
+            if (row.layout.filled[s][c] == '0') {
+                EXPECT_EQ(cell.red, 0) << where;
+                EXPECT_EQ(cell.black, 0) << where;
+                continue;
+            }
+            EXPECT_GT(cell.red, 40) << where;
+            EXPECT_GT(cell.black, 40) << where << ": the document's drawing";
+            EXPECT_NEAR(cell.redX, 0.5, 0.15) << where;
+            EXPECT_NEAR(cell.redY, 0.5, 0.15) << where;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, WatermarkLayoutTest, ::testing::ValuesIn(WatermarkRows()),
+                         [](const ::testing::TestParamInfo<WatermarkRow>& info) {
+                             std::string name = WatermarkRowName(info.param);
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+// A page painted all over hides the watermark under it but not the one over
+// it; a lighter density paints the same place lighter; the transparent
+// watermark paints about every other pixel of the solid one.
+TEST_F(WatermarkPrintTest, PlacementDensityAndTransparencyShowInTheInk)
+{
+    const std::string document = io_ + "/document.ps";
+    // The transparent watermark's hatching is a few device pixels fine: it
+    // shows at a finer rendering.
+    const auto print = [&](const std::vector<std::string>& more, bool opaque, InkSheet::Cell& cell,
+                           int dpi = kWatermarkDpi) {
+        std::vector<std::string> sets = kTextWatermark;
+        sets.insert(sets.end(), more.begin(), more.end());
+        if (opaque) {
+            testsupport::WriteHostFile(io_ + "/opaque.ps", "%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\n%%Page: 1 1\n"
+                                                           "0.5 setgray 0 0 595 842 rectfill\nshowpage\n%%EOF\n");
+        }
+        std::vector<std::string> args{"print", hosttest::kSamplePrinter};
+        for (const std::string& set : sets) args.insert(args.end(), {"--set", set});
+        if (opaque) {
+            args.insert(args.end(), {io_ + "/opaque.ps", io_ + "/job.prn"});
+            const ProcessResult printed = Run(args);
+            ASSERT_EQ(printed.exitCode, 0) << printed.out << printed.err;
+        } else {
+            const ProcessResult printed = Print(sets, 1);
+            ASSERT_EQ(printed.exitCode, 0) << printed.out << printed.err;
+        }
+        std::vector<InkSheet> sheets;
+        const std::string errors = Render(1, 1, sheets, dpi);
+        if (errors == "no Ghostscript") GTEST_SKIP() << errors;
+        ASSERT_EQ(errors, "");
+        ASSERT_EQ(sheets.size(), 1u);
+        cell = sheets[0].cells[0];
+    };
+    InkSheet::Cell under, over, solid, light, transparent;
+    print({"WatermarkOptions=Background"}, true, under);
+    print({"WatermarkOptions=Foreground"}, true, over);
+    print({"WatermarkOptions=Foreground"}, false, solid);
+    print({"WatermarkOptions=Foreground", "wmDensity=50"}, false, light);
+    InkSheet::Cell fine;
+    print({"WatermarkOptions=Foreground"}, false, fine, 150);
+    print({"WatermarkOptions=Transparency"}, false, transparent, 150);
+    if (HasFatalFailure() || IsSkipped()) return;
+    EXPECT_EQ(under.red, 0);
+    EXPECT_GT(over.red, 40);
+    ASSERT_GT(solid.red, 40);
+    EXPECT_EQ(light.red, 0);
+    EXPECT_NEAR(static_cast<double>(light.pink) / solid.red, 1.0, 0.3);
+    ASSERT_GT(fine.red, 0);
+    EXPECT_NEAR(static_cast<double>(transparent.red) / fine.red, 0.5, 0.2);
 }
 
 // As a new user: the watermark chosen on the sheet, the letter printed with
-// that devmode and the first page only; the watermark is on page 1 alone,
-// and the job renders.
-TEST_F(WatermarkJob, ANewUsersLetterCarriesTheWatermarkOnItsFirstPageOnly)
+// that devmode and the first page only; the watermark is on page 1 alone.
+TEST_F(WatermarkPrintTest, ANewUsersLetterCarriesTheWatermarkOnItsFirstPageOnly)
 {
-    const std::string devmode = io_ + "/letter.dm", script = io_ + "/choose.txt", spool = io_ + "/letter.prn";
-    WriteHostFile(script, "page Watermark\nselect LST_T014_Watermark DRAFT\nok\n");
+    const std::string devmode = io_ + "/letter.dm", script = io_ + "/choose.txt", spool = io_ + "/job.prn";
+    testsupport::WriteHostFile(script, "page Watermark\nselect LST_T014_Watermark DRAFT\nok\n");
     EXPECT_NE(Output({"sheet", hosttest::kSamplePrinter, "document", "--devmode", devmode, "--script", script})
                   .find("result ok"),
               std::string::npos);
@@ -225,7 +307,17 @@ TEST_F(WatermarkJob, ANewUsersLetterCarriesTheWatermarkOnItsFirstPageOnly)
                                         "WatermarkFirstPageOnly=On",
                                         std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", spool});
     EXPECT_EQ(printtest::Count(printed, "private escape 'FPDo'"), 3u + 2u + 2u) << printed;
-    const std::string job = ReadHostFile(spool);
+    // The predefined watermark prints transparent (hatched): a finer
+    // rendering shows it.
+    std::vector<InkSheet> sheets;
+    const std::string errors = Render(1, 1, sheets, 150);
+    if (errors == "no Ghostscript") GTEST_SKIP() << errors;
+    ASSERT_EQ(errors, "");
+    ASSERT_EQ(sheets.size(), 3u);
+    // The predefined DRAFT is grey, which the letter has nowhere.
+    for (std::size_t page = 0; page < 3; ++page)
+        EXPECT_EQ(sheets[page].cells[0].grey > 40, page == 0) << "page " << page + 1;
+    const std::string job = testsupport::ReadHostFile(spool);
     std::vector<std::size_t> starts;
     for (std::size_t at = job.find("%%Page: "); at != std::string::npos; at = job.find("%%Page: ", at + 1))
         starts.push_back(at);
@@ -235,7 +327,88 @@ TEST_F(WatermarkJob, ANewUsersLetterCarriesTheWatermarkOnItsFirstPageOnly)
         const std::string text = job.substr(starts[page], starts[page + 1] - starts[page]);
         EXPECT_EQ(text.find("DrawWatermark") != std::string::npos, page == 0) << "page " << page + 1;
     }
-    EXPECT_EQ(RunGhostscript(job), "");
+}
+
+// A picture the printer cannot read: the job prints, its pages without the
+// watermark, and print says why.
+TEST_F(WatermarkPrintTest, AnUnreadablePictureIsLeftOutAndPrintSaysWhy)
+{
+    // 2000 x 2000 pixels of 24 bits stated, 4 bytes of image; and a picture
+    // stated larger than the reader takes.
+    std::string damaged = watermarktest::BuildBmp({2000, 2000, 24}, [](int, int) { return 0u; }).substr(0, 54) +
+                          std::string(4, '\xFF');
+    damaged.replace(2, 4, watermarktest::Le32(58));
+    damaged.replace(34, 4, watermarktest::Le32(4));  // the image size
+    std::string oversized = watermarktest::BuildBmp({1, 1, 24}, [](int, int) { return 0xFF0000u; });
+    oversized.replace(18, 8, watermarktest::Le32(40000) + watermarktest::Le32(40000));
+    const struct {
+        const char* name;
+        std::string bytes;
+    } pictures[] = {{"damaged", damaged}, {"oversized", oversized}};
+    for (const auto& picture : pictures) {
+        testsupport::WriteHostFile(Root() + "/drive_c/bad.bmp", picture.bytes);
+        for (const bool pcl : {false, true}) {
+            std::vector<std::string> sets = {"wmName=Picture", "wmType=Bitmap", "wmBitmap=C:\\bad.bmp",
+                                             "WatermarkOptions=Foreground"};
+            const std::vector<std::string> options =
+                pcl ? std::vector<std::string>{"--core", "unidrv", "--set", "PDLKind=PCL", "--overlay", "0=1,0,0"}
+                    : std::vector<std::string>{};
+            const ProcessResult printed = Print(sets, 2, options);
+            const std::string name = std::string(picture.name) + (pcl ? " on PCL" : " on PostScript");
+            ASSERT_EQ(printed.exitCode, 0) << name << "\n" << printed.out << printed.err;
+            EXPECT_NE(printed.out.find("Plug-in: Watermark picture not printed: C:\\bad.bmp"), std::string::npos)
+                << name << "\n" << printed.out;
+            EXPECT_NE(printed.out.find("(2 pages)"), std::string::npos) << name;
+            if (pcl) {
+                EXPECT_EQ(printed.out.find("picture (StretchDIBits)"), std::string::npos) << name;
+                continue;
+            }
+            std::vector<InkSheet> sheets;
+            const std::string errors = Render(1, 1, sheets);
+            if (errors == "no Ghostscript") GTEST_SKIP() << errors;
+            ASSERT_EQ(errors, "") << name;
+            ASSERT_EQ(sheets.size(), 2u) << name;
+            for (const InkSheet& sheet : sheets) {
+                EXPECT_EQ(sheet.cells[0].red, 0) << name;
+                EXPECT_GT(sheet.cells[0].black, 40) << name;
+            }
+        }
+    }
+}
+
+// On the PCL road the plug-in draws the watermark (its text, or its picture)
+// and the header/footer's page number (at the bottom's centre) on the
+// application's context, on every page.
+TEST_F(WatermarkPrintTest, OnThePclRoadEveryPageCarriesTheWatermarkAndItsNumber)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> watermark;
+        const char* drawn;
+    } cases[] = {{"text", kTextWatermark, "  text \"DRAFT\"\n"},
+                 {"bitmap", kBitmapWatermark, "  picture (StretchDIBits)\n"}};
+    for (const auto& c : cases) {
+        std::vector<std::string> sets = c.watermark;
+        sets.insert(sets.end(), {"HFPageNumberToPrint=On", "HFPageNumberPosition=Bottom"});
+        const ProcessResult printed =
+            Print(sets, 3, {"--core", "unidrv", "--set", "PDLKind=PCL", "--overlay", "0=1,0,1"});
+        ASSERT_EQ(printed.exitCode, 0) << c.name << "\n" << printed.out << printed.err;
+        const std::string drawn = printed.out.substr(printed.out.find("Drawn on the application's context:"));
+        std::vector<std::string> pages;
+        for (std::size_t at = drawn.find("  StartPage\n"); at != std::string::npos;) {
+            const std::size_t next = drawn.find("  StartPage\n", at + 1);
+            pages.push_back(drawn.substr(at, next == std::string::npos ? std::string::npos : next - at));
+            at = next;
+        }
+        ASSERT_EQ(pages.size(), 3u) << c.name << "\n" << drawn;
+        for (std::size_t page = 0; page < pages.size(); ++page) {
+            EXPECT_NE(pages[page].find(std::string("  0x5003 {1}\n") + c.drawn), std::string::npos)
+                << c.name << " page " << page + 1 << "\n" << pages[page];
+            EXPECT_NE(pages[page].find("  0x5008 {1}\n  text \"Page " + std::to_string(page + 1) + "\"\n"),
+                      std::string::npos)
+                << c.name << " page " << page + 1 << "\n" << pages[page];
+        }
+    }
 }
 
 }  // namespace

@@ -232,13 +232,20 @@ bool CWatermarkPainter::DrawTextWatermark()
 const std::vector<POINT>& CWatermarkPainter::BuildTileGrid(int stepX, int stepY)
 {
     tiles_.clear();
-    stepX = std::max(stepX, 1);
-    stepY = std::max(stepY, 1);
-    for (std::int64_t tx = 0; tx < pageWidth_; tx += stepX)
-        for (std::int64_t ty = 0; ty < pageHeight_; ty += stepY) {
-            if (tiles_.size() >= kMaxTiles) return tiles_;
-            tiles_.push_back({static_cast<LONG>(tx), static_cast<LONG>(ty)});
-        }
+    std::int64_t sx = std::max(stepX, 1), sy = std::max(stepY, 1);
+    // A tile far smaller than the page asks for more copies than anyone can
+    // tell apart (a one-pixel picture at print resolution, nearly a million
+    // per page): the steps widen, keeping their ratio, until the page holds
+    // at most kMaxTiles of them.
+    const std::int64_t width = std::max(pageWidth_, 1), height = std::max(pageHeight_, 1);
+    const auto count = [&] { return ((width + sx - 1) / sx) * ((height + sy - 1) / sy); };
+    while (count() > static_cast<std::int64_t>(kMaxTiles)) {
+        sx += (sx + 3) / 4;
+        sy += (sy + 3) / 4;
+    }
+    tiles_.reserve(static_cast<std::size_t>(count()));
+    for (std::int64_t tx = 0; tx < pageWidth_; tx += sx)
+        for (std::int64_t ty = 0; ty < pageHeight_; ty += sy) tiles_.push_back({static_cast<LONG>(tx), static_cast<LONG>(ty)});
     return tiles_;
 }
 
@@ -313,7 +320,10 @@ bool CWatermarkPainter::DrawBitmapWatermark()
     try {
         if (record.wmBitmap[0] == 0) return true;
         CBitmap bitmap(TextOf(record.wmBitmap, kWatermarkBitmapCapacity));
-        if (!bitmap.Load()) return false;
+        if (!bitmap.Load() || !bitmap.valid) {
+            ReportUnprintedPicture(bitmap.fileName);
+            return false;
+        }
         bitmap.ApplyDensity(static_cast<std::uint16_t>(record.wmDensity));
         if (!colour) bitmap.ToGrey();
         if (record.wmScale == 0) return false;

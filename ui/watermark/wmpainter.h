@@ -27,8 +27,8 @@ class CWatermarkPainter {
 public:
     // Pixels all repeated-bitmap tiles together may send.
     static constexpr double kRepeatedBitmapBudget = 13791008.0;
-    // The most tiles a repeated watermark is drawn in.
-    static constexpr std::size_t kMaxTiles = 13791008;
+    // The most tiles a repeated watermark is drawn in on one page.
+    static constexpr std::size_t kMaxTiles = 4096;
 
     CWatermarkPainter(CGraphics* graphics, HDC measuringDc, std::int32_t pageWidth, std::int32_t pageHeight,
                       const RECT& area, const RECT& insets);
@@ -52,8 +52,8 @@ public:
     SIZE GetRotatedBox(SIZE box) const;
     void GetAnchor(SIZE box, float& x, float& y) const;
     void SetPlacement(int ox, int oy, float x, float y, float angle);
-    // Tile origins, column by column; steps below 1 are taken as 1 and the
-    // count stops at kMaxTiles.
+    // Tile origins, column by column; steps below 1 are taken as 1, and
+    // steps too small for the page widen until it holds at most kMaxTiles.
     const std::vector<POINT>& BuildTileGrid(int stepX, int stepY);
     SIZE GetBitmapSize(const CBitmap& bitmap, int percent) const;
     // The reduction factor of a repeated bitmap of bw x bh pixels in n tiles.

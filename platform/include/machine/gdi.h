@@ -45,7 +45,9 @@ struct DcCall {
     int result = 0;
 };
 
-// The context's calls, oldest first; empty for a bad handle.
+// The context's calls, oldest first; empty for a bad handle. A context keeps
+// the latest 16,384 calls and 16 MB of their input, so a long document prints
+// in bounded memory.
 PLATFORM_API std::vector<DcCall> DcJournal(HDC dc);
 PLATFORM_API void ClearDcJournal(HDC dc);
 

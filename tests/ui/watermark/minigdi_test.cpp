@@ -229,7 +229,8 @@ TEST(PostScriptBackEnd, DrawsOnly24BitPicturesTopRowFirst)
     block[44] = block[45] = block[46] = 0xFF;
     ASSERT_TRUE(ps.DrawImage(nullptr, reserved, {5, 7, 15, 27}, {info, rows}, nullptr, SRCCOPY));
     const std::string text = SinkText(sink);
-    EXPECT_EQ(text.rfind("%DrawWatermark\r\ngsave\r\n/wmstrarray 2 array def\r\n", 0), 0u);
+    EXPECT_EQ(text.rfind("%DrawWatermark\r\ngsave\r\n12 dict begin\r\n/wmstrarray 2 array def\r\n", 0), 0u);
+    EXPECT_NE(text.find("WMBmpDict image end grestore\r\n"), std::string::npos);
     EXPECT_NE(text.find("loadimage\r\n!!!!~>s8W*~>\r\n/line 0 def"), std::string::npos);
     EXPECT_NE(text.find("15 7 translate -10 20 scale\r\n/imageHeight 2 def\r\n/imageWidth 1 def"), std::string::npos);
 }

@@ -129,8 +129,17 @@ TEST_F(PainterTest, TilesRunColumnByColumnWithAtLeastOnePixelSteps)
     EXPECT_EQ(tiles[3].x, 60);
     EXPECT_EQ(tiles[3].y, 0);
     EXPECT_EQ(tiles[11].x, 180);
-    // A step of 0 or below is one pixel, not an endless loop.
-    EXPECT_EQ(painter.BuildTileGrid(0, -5).size(), 200u * 100u);
+    // A step of 0 or below is one pixel, not an endless loop; steps that
+    // would need more tiles than the bound widen evenly.
+    const struct {
+        int stepX, stepY;
+        std::size_t tiles;
+    } tiny[] = {{0, -5, 2278u}, {1, 1, 2278u}, {1, 100, 200u}, {3, 3, 2278u}};
+    for (const auto& c : tiny) {
+        const std::vector<POINT>& grid = painter.BuildTileGrid(c.stepX, c.stepY);
+        EXPECT_EQ(grid.size(), c.tiles) << c.stepX << "x" << c.stepY;
+        for (const POINT& tile : grid) ASSERT_TRUE(tile.x >= 0 && tile.x < 200 && tile.y >= 0 && tile.y < 100);
+    }
 }
 
 TEST_F(PainterTest, RepeatedBitmapsKeepTheirDataUntilTheEstimateExceedsFifteenCopies)

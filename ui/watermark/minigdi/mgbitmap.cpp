@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "win/debugapi.h"
 #include "win/files.h"
 #include "win/images.h"
 
@@ -102,6 +103,13 @@ bool CBitmap::ReadHeader()
         colourCount = static_cast<std::uint16_t>(count);
     }
     return true;
+}
+
+void ReportUnprintedPicture(const std::u16string& fileName)
+{
+    const std::u16string line = u"Watermark picture not printed: " + fileName +
+                                u" cannot be read as a .bmp picture (missing, damaged or too large)";
+    OutputDebugStringW(reinterpret_cast<LPCWSTR>(line.c_str()));
 }
 
 bool CBitmap::Load()

@@ -17,6 +17,11 @@
 
 namespace Kvpf {
 
+// Says on the debug output that the watermark's picture file was left out of
+// the job because it could not be read as a picture (missing, damaged, or
+// larger than the printer's reader takes): the job prints without it.
+void ReportUnprintedPicture(const std::u16string& fileName);
+
 class CBitmap : public CGDIObject {
 public:
     // Rows wider than this many pixels are refused.

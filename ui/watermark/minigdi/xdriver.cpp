@@ -287,8 +287,10 @@ bool CXDriverPS::DrawImage(const DriverContext*, void*, const RECT& rect, const 
     const std::int32_t h = image.info->bmiHeader.biHeight;
     if (w <= 0 || h <= 0) return false;
     const std::size_t stride = ((24 * static_cast<std::size_t>(w) + 31) / 32) * 4;
+    // The body's names live in a dictionary of its own: a background body
+    // runs before the page, whose document may use the same names.
     std::string text = Format<1024>(
-        "%%DrawWatermark\r\ngsave\r\n/wmstrarray %d array def\r\n/loadimage { 0 1 %d 1 sub { /imageline exch def\r\n"
+        "%%DrawWatermark\r\ngsave\r\n12 dict begin\r\n/wmstrarray %d array def\r\n/loadimage { 0 1 %d 1 sub { /imageline exch def\r\n"
         "wmstrarray imageline\r\ncurrentfile /ASCII85Decode filter %d  string readstring pop put } for } bind "
         "def\r\nloadimage\r\n",
         h, h, 3 * w);
@@ -301,7 +303,7 @@ bool CXDriverPS::DrawImage(const DriverContext*, void*, const RECT& rect, const 
         "def\r\n/WMBmpDict 12 dict def\r\nWMBmpDict begin\r\n/ImageType 1 def\r\n/Height imageHeight def\r\n/Width "
         "imageWidth def\r\n/ImageMatrix [Width 0 0 Height 0 0] def\r\n/MultipleDataSources false def\r\n/DataSource "
         "{ imagedata } cvx def\r\n/BitsPerComponent 8 def\r\n/Decode [0 1 0 1 0 1] def\r\n/Interpolate false "
-        "def\r\nend\r\nWMBmpDict image grestore\r\n",
+        "def\r\nend\r\nWMBmpDict image end grestore\r\n",
         h, static_cast<int>(rect.right), static_cast<int>(rect.top), static_cast<int>(rect.right - rect.left),
         static_cast<int>(rect.bottom - rect.top), h, w);
     return WriteString(text);

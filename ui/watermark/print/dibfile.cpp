@@ -81,6 +81,9 @@ bool ReadDibHeader(HANDLE file, BITMAPINFOHEADER& header, DWORD& entrySize)
     const std::uint64_t needed = RowBytes(bits, width) * static_cast<std::uint64_t>(height);
     if (header.biSizeImage == 0) header.biSizeImage = static_cast<DWORD>(needed);
     if (header.biSizeImage > kDibMaxImageBytes) return false;
+    // Uncompressed bits are read and drawn whole rows at a time: an image
+    // size that cannot hold every row is a damaged file.
+    if ((header.biCompression == 0 || header.biCompression == 3) && header.biSizeImage < needed) return false;
     if (size == 12) header.biClrUsed = header.biClrImportant = GetDibColorCount(header);
     if (header.biClrUsed == 0) header.biClrUsed = GetDibColorCount(header);
     return true;

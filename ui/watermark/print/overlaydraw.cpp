@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "watermark/minigdi/mgbitmap.h"
 #include "watermark/print/dibfile.h"
 #include "watermark/print/wmpagecontext.h"
 #include "win/gdimodes.h"
@@ -145,6 +146,7 @@ bool DrawBitmapOnPrinterDC(const GdiOverlayContext& context, HDC dc, const Overl
     win::ScopedGlobal block(LoadDibFile(fileName, mono, density));
     BITMAPINFOHEADER header{};
     if (!block || !GetDibInfoHeader(block.get(), header)) {
+        ReportUnprintedPicture(reinterpret_cast<const char16_t*>(fileName));
         RestoreDC(dc, saved);
         return false;
     }

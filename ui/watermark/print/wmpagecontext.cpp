@@ -67,11 +67,19 @@ bool DevmodeOption(const WatermarkPageContext& c, const char* feature, std::stri
     return true;
 }
 
+// The "OutputPaperSize" option that keeps the document's paper.
+constexpr const char* kSameAsPaperSize = "SameAsPaperSize";
+
 // The output paper keyword of a scaled page.
 bool OutputPaperKeyword(const WatermarkPageContext& c, std::string& out)
 {
     if (IsPageOptionValue(c, "BookletLayout", "On")) return GetBookletOutputPaper(c, out);
-    return DevmodeOption(c, IsPageOptionValue(c, "FitToNewPage", "On") ? "OutputPaperSize" : "PaperSize", out);
+    const bool fit = IsPageOptionValue(c, "FitToNewPage", "On");
+    if (!DevmodeOption(c, fit ? "OutputPaperSize" : "PaperSize", out)) return false;
+    // A fit onto the same size is the page as it is: the output paper is
+    // the document's own.
+    if (fit && out == kSameAsPaperSize) return DevmodeOption(c, "PaperSize", out);
+    return true;
 }
 
 // The output paper whose attributes a scaled page reads: the booklet's, or
