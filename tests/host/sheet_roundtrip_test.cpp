@@ -113,6 +113,31 @@ std::map<std::string, FeatureState> ParseOptions(const std::string& out)
     return features;
 }
 
+// The settings a job reads, and the job-control header's attribute or the
+// PostScript that carries each.
+struct JobRead {
+    const char* feature;
+    const char* carrier;
+};
+constexpr JobRead kJobReads[] = {
+    {"BookletTrim", "@TRMR="},
+    {"TrimWidth", "@TRMR="},
+    {"Divide", "@BKLT="},
+    {"SheetsPerSubsets", "@BKDN="},
+    {"ImageType", "KVRGBImageType"},
+    {"MailboxNumber", "BOXNUMBER"},
+};
+
+// The lines of a job that hold the carrier.
+std::string CarrierLines(const std::string& job, const std::string& carrier)
+{
+    std::string lines;
+    std::istringstream in(job);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(carrier) != std::string::npos) lines += line + "\n";
+    return lines;
+}
+
 // How a window is reached from the sheet: its page, and for a dialog the
 // push button that opens it.
 struct Route {
@@ -160,6 +185,15 @@ protected:
         const std::string path = File(scriptName);
         WriteHostFile(path, script);
         return {"sheet", kSamplePrinter, route.sheet, "--devmode", devmode, "--script", path};
+    }
+
+    // The bytes of the letter printed with the devmode.
+    std::string PrintJob(const std::string& devmode, const std::string& name)
+    {
+        const ProcessResult r = Run({"print", kSamplePrinter, "--devmode", devmode,
+                                     std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", File(name)});
+        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+        return ReadHostFile(File(name));
     }
 
     // The layout entries' features under the devmode's settings.
@@ -233,8 +267,8 @@ protected:
 
     // The step that changes the control to another allowed value, or why
     // there is none.
-    static Change Plan(const Control& c, const Bindings& bindings, const std::map<std::string, FeatureState>& features,
-                       std::set<std::string>& planned)
+    static Change Plan(const Control& c, const Control* spin, const Bindings& bindings,
+                       const std::map<std::string, FeatureState>& features, std::set<std::string>& planned)
     {
         Change change{c, {}, {}, {}};
         const auto bound = bindings.find(c.entry);
@@ -245,6 +279,10 @@ protected:
         const auto known = features.find(change.feature);
         const FeatureState* state = known == features.end() ? nullptr : &known->second;
         if (c.cls == "Static") return change.reason = "a text or picture that shows the setting", change;
+        if (state != nullptr && (state->type == "none" || state->type == "action"))
+            return change.reason = "a feature with no value of its own", change;
+        if (state != nullptr && state->type == "list" && state->offered.size() <= 1 && c.cls != "Button")
+            return change.reason = "a single option offered", change;
         if (c.cls == "Button") {
             if (c.entry.rfind("BTN_", 0) == 0) return change.reason = "a push button: an action, no value", change;
             if (c.state.find("checked") != std::string::npos && c.entry.rfind("CHK_", 0) != 0)
@@ -266,6 +304,13 @@ protected:
             return change;
         }
         if (c.cls == "msctls_trackbar32") return change.step = "scroll " + c.entry + " 1", change;
+        if (c.cls == "Edit" && spin != nullptr) {
+            // One arrow step, down unless that would leave the range's
+            // usual low end.
+            double shown = 0;
+            std::istringstream(c.text) >> shown;
+            return change.step = "spin " + spin->id + (shown > 1 ? " -1" : " 1"), change;
+        }
         if (c.cls == "Edit") {
             if (state != nullptr && state->type == "number") {
                 // One more than shown, in the box's own decimals.
@@ -309,19 +354,24 @@ TEST_F(SheetRoundTripTest, EveryBoundControlKeepsItsNewValueThroughOk)
         std::set<std::string> planned;
         std::vector<Change> plan;
         std::string steps;
-        for (const Control& c : window.controls) {
-            Change change = Plan(c, bindings, defaults, planned);
+        for (std::size_t i = 0; i < window.controls.size(); ++i) {
+            const Control& c = window.controls[i];
+            // A number box's arrows are the up-down control listed after it.
+            const Control* spin = i + 1 < window.controls.size() && window.controls[i + 1].cls == "msctls_updown32"
+                                      ? &window.controls[i + 1]
+                                      : nullptr;
+            Change change = Plan(c, spin, bindings, defaults, planned);
             if (change.feature.empty()) continue;
             if (change.step.empty())
                 unchangeable += route.title + ": " + c.entry + " (" + change.feature + "): " + change.reason + "\n";
             else
-                steps += change.step + "\n";
+                steps += "answer ok\n" + change.step + "\n";
             plan.push_back(change);
         }
         plans.push_back(plan);
         const std::string devmode = File("w" + std::to_string(w) + ".dm");
         const std::string close = route.opener.empty() ? "ok\n" : "ok\nok\n";
-        changeRuns.push_back(SheetCommand(route, "answer ok\n" + steps + "list\n" + close, devmode,
+        changeRuns.push_back(SheetCommand(route, steps + "list\n" + "answer ok\n" + close, devmode,
                                           "change" + std::to_string(w) + ".txt"));
         reopenRuns.push_back(SheetCommand(route, "list\n", devmode, "reopen" + std::to_string(w) + ".txt"));
     }
@@ -331,6 +381,7 @@ TEST_F(SheetRoundTripTest, EveryBoundControlKeepsItsNewValueThroughOk)
     // the printer-properties sheet's one after the other, as they share the
     // printer's data.
     std::vector<ProcessResult> changedRuns, reopenedRuns;
+    std::string defaultJob;
     for (std::size_t w = 0; w < windows.size(); ++w) {
         const bool shared = windows[w].first.sheet == "device";
         std::size_t end = w + 1;
@@ -352,6 +403,17 @@ TEST_F(SheetRoundTripTest, EveryBoundControlKeepsItsNewValueThroughOk)
         const Window& before = shownBeforeOk[route.title];
         const Window& again = shownAgain[route.title];
         const std::string devmode = File("w" + std::to_string(w) + ".dm");
+        // The job printed with the saved devmode carries what the job reads.
+        for (const JobRead& read : kJobReads) {
+            const bool changedHere = std::any_of(plans[w].begin(), plans[w].end(), [&](const Change& c) {
+                return !c.step.empty() && c.feature == read.feature;
+            });
+            if (!changedHere || route.sheet != "document") continue;
+            if (defaultJob.empty()) defaultJob = PrintJob(fresh, "default.prn");
+            const std::string job = PrintJob(devmode, "w" + std::to_string(w) + ".prn");
+            EXPECT_NE(CarrierLines(job, read.carrier), CarrierLines(defaultJob, read.carrier))
+                << read.feature << ": the job does not carry the change (" << read.carrier << ")";
+        }
         const std::map<std::string, FeatureState> saved =
             ParseOptions(Output({"options", kSamplePrinter, "--devmode", devmode}));
         for (const Change& change : plans[w]) {
@@ -370,6 +432,47 @@ TEST_F(SheetRoundTripTest, EveryBoundControlKeepsItsNewValueThroughOk)
                 EXPECT_NE(now->second.current, old->second.current)
                     << change.step << ": the saved settings keep the default of " << change.feature;
         }
+    }
+}
+
+// Entries of the dialogs a choice opens, and the font substitution of the
+// printer-properties sheet: each kept after OK where the next sheet, the
+// settings and the job find it.
+TEST_F(SheetRoundTripTest, DialogEntriesAndFontSubstitutesAreThereAtTheNextOpening)
+{
+    const struct {
+        const char* name;
+        const char* sheet;
+        const char* script;
+        const char* reopen;
+        const char* shown;     // in the reopened sheet's listing
+        const char* feature;   // "" for none
+        const char* value;     // of the feature in `values`
+        const char* carrier;   // in the job; "" for none
+    } cases[] = {
+        {"box number in the Save to Mailbox dialog", "document",
+         "select CMB_T001_JobType SaveToMailBox\ntype EDT_D005_MailboxNumber 123\n"
+         "select CMB_D005_RetrieveDocType Manual\ntype EDT_D005_RetrieveDocName Minutes\nsubmit\nok\n",
+         "click BTN_T001_JobSettings\nlist\ncancel\ncancel\n",
+         "3420 Edit enabled \"123\" EDT_D005_MailboxNumber", "RetrieveDocName", "Minutes",
+         "BOXNUMBER=123"},
+        {"font substitute on the printer sheet", "device",
+         "page Advanced Configuration\nitem DejaVu Sans\nselect 12291 Courier\nok\n",
+         "page Advanced Configuration\n", "item 3 \"DejaVu Sans: Courier\"", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string devmode = File(std::string(c.sheet) + ".dm");
+        WriteHostFile(File("set.txt"), c.script);
+        const ProcessResult set =
+            Run({"sheet", kSamplePrinter, c.sheet, "--devmode", devmode, "--script", File("set.txt")});
+        ASSERT_EQ(set.exitCode, 0) << set.out << set.err;
+        WriteHostFile(File("reopen.txt"), c.reopen);
+        const ProcessResult reopened =
+            Run({"sheet", kSamplePrinter, c.sheet, "--devmode", devmode, "--script", File("reopen.txt")});
+        EXPECT_NE(reopened.out.find(c.shown), std::string::npos) << reopened.out;
+        if (*c.feature != 0) EXPECT_EQ(DevmodeValue(devmode, c.feature), c.value);
+        if (*c.carrier != 0) EXPECT_NE(PrintJob(devmode, "job.prn").find(c.carrier), std::string::npos);
     }
 }
 
