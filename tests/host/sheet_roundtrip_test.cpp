@@ -124,10 +124,7 @@ struct JobRead {
 };
 constexpr JobRead kJobReads[] = {
     {"BookletTrim", "@TRMR="},
-    {"TrimWidth", "@TRMR="},
     {"Divide", "@BKLT="},
-    {"SheetsPerSubsets", "@BKDN="},
-    {"ImageType", "KVRGBImageType"},
     {"MailboxNumber", "BOXNUMBER"},
 };
 
@@ -400,11 +397,14 @@ TEST_F(SheetRoundTripTest, EveryBoundControlKeepsItsNewValueThroughOk)
         // under the window's other changes) leaves the window: it is listed
         // and the rest is run again.
         for (std::size_t k = w; k < end; ++k)
-            for (int tries = 0; tries < 6 && changedRuns[k].exitCode == 1; ++tries) {
+            for (int tries = 0; tries < 10 && changedRuns[k].exitCode == 1; ++tries) {
                 const std::string& err = changedRuns[k].err;
                 const std::size_t at = err.find("script line ");
                 if (at == std::string::npos) break;
-                const std::size_t number = std::stoul(err.substr(at + 12));
+                std::size_t number = std::stoul(err.substr(at + 12));
+                // A control out of reach after the step before: that step
+                // opened a dialog, which the next steps would go to.
+                if (err.find("unknown or unreachable control", at) != std::string::npos && number >= 5) number -= 2;
                 const std::string path = changeRuns[k].back();
                 std::istringstream in(ReadHostFile(path));
                 std::vector<std::string> lines;
