@@ -22,7 +22,8 @@ win::ScopedInterface<IPrintCoreHelperPS> OpenPostScriptCore(HANDLE printer, cons
         throw HostError("the spooler gives no driver information for \"" + printerName +
                         "\": " + WinErrorText(info.GetError()));
     const std::u16string dataFile = info.GetInfo()->pDataFile;
-    win::ScopedInterface<IPrintCoreHelperPS> core(machine::CreatePostScriptCore(dataFile));
+    win::ScopedInterface<IPrintCoreHelperPS> core(
+        machine::CreatePostScriptCore(dataFile, machine::FromUtf8(printerName)));
     if (!core)
         throw HostError("the core driver cannot read the printer's data file " + machine::ToUtf8(dataFile) + ": " +
                         WinErrorText(GetLastError()));

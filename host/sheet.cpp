@@ -796,7 +796,8 @@ private:
                         machine::ui::Activate(window, i);
                         page = PropSheet_GetCurrentPageHwnd(window);
                     }
-                    if (machine::ToUtf8(TextOf(page)) == line.rest) {
+                    // A page by its title, or by its place as `#N` (1 the first).
+                    if (machine::ToUtf8(TextOf(page)) == line.rest || line.rest == "#" + std::to_string(i + 1)) {
                         index = i;
                         break;
                     }

@@ -16,6 +16,8 @@
 #include "machine/printcore.h"
 #include "printcore_catalogue.h"
 #include "win/printcore.h"
+#include "win/registry.h"
+#include "win/spooler.h"
 #include "win/xmldom.h"
 
 namespace win {
@@ -395,14 +397,23 @@ public:
     {
         Enter("SetFontSubstitution");
         if (font == nullptr || *font == 0) return E_INVALIDARG;
+        std::map<std::u16string, std::u16string> changed = fonts_;
         if (device == nullptr || *device == 0)
-            fonts_.erase(font);
+            changed.erase(font);
         else
-            fonts_[font] = device;
+            changed[font] = device;
+        // The table changes only when its keeper took the change.
+        const HRESULT kept = KeepFonts(changed);
+        if (FAILED(kept)) return kept;
+        fonts_ = std::move(changed);
         return S_OK;
     }
 
 protected:
+    // Where the font substitution table lives beyond this object: a core
+    // bound to a printer keeps it with the printer; a free one only here.
+    virtual HRESULT KeepFonts(const std::map<std::u16string, std::u16string>&) { return S_OK; }
+
     // One constraint seen from one of its features: that feature's option,
     // the other feature and its option (kAnyOn: any option but "None",
     // "False" and "Off").
@@ -511,9 +522,64 @@ std::u16string Latin1ToWide(const std::string& text)
     return wide;
 }
 
+// The printer data value that keeps a bound core's font substitution table:
+// UTF-16 names, each ended by a zero code unit, a TrueType name followed by
+// its device font, pair after pair; an empty name ends the table.
+constexpr char16_t kFontTableValue[] = u"CoreFontSubstitutes";
+
+std::vector<BYTE> FontTableBytes(const std::map<std::u16string, std::u16string>& fonts)
+{
+    std::u16string units;
+    for (const auto& [font, device] : fonts) {
+        units.append(font).push_back(u'\0');
+        units.append(device).push_back(u'\0');
+    }
+    units.push_back(u'\0');
+    const auto* first = reinterpret_cast<const BYTE*>(units.data());
+    return std::vector<BYTE>(first, first + units.size() * sizeof(char16_t));
+}
+
+// The pairs of a stored table, up to its end mark or the end of the data; a
+// TrueType name without its device font (cut-off data) is dropped.
+std::map<std::u16string, std::u16string> FontTableFromBytes(const std::vector<BYTE>& bytes)
+{
+    std::u16string units(bytes.size() / sizeof(char16_t), u'\0');
+    if (!units.empty()) std::memcpy(units.data(), bytes.data(), units.size() * sizeof(char16_t));
+    std::map<std::u16string, std::u16string> fonts;
+    std::size_t at = 0;
+    const auto nextName = [&](std::u16string& name) {
+        const std::size_t end = units.find(u'\0', at);
+        if (end == std::u16string::npos) return false;
+        name = units.substr(at, end - at);
+        at = end + 1;
+        return true;
+    };
+    std::u16string font, device;
+    while (nextName(font) && !font.empty() && nextName(device))
+        if (!device.empty()) fonts[font] = device;
+    return fonts;
+}
+
 class PostScriptCore final : public CoreHelper<IPrintCoreHelperPS> {
 public:
     explicit PostScriptCore(CoreCatalogue catalogue) : CoreHelper(std::move(catalogue), 114, IID_IPrintCoreHelperPS) {}
+
+    // Binds the core to the printer: its font substitution table is the one
+    // stored with the printer, and every change is stored there again.
+    void BindPrinter(const std::u16string& printer)
+    {
+        printer_ = printer;
+        HANDLE handle = nullptr;
+        if (!::OpenPrinterW(printer_.c_str(), &handle, nullptr)) return;
+        DWORD type = 0, needed = 0;
+        DWORD status = ::GetPrinterDataExW(handle, u"PrinterDriverData", kFontTableValue, &type, nullptr, 0, &needed);
+        std::vector<BYTE> bytes(needed);
+        if ((status == ERROR_MORE_DATA || status == ERROR_SUCCESS) && needed != 0)
+            status = ::GetPrinterDataExW(handle, u"PrinterDriverData", kFontTableValue, &type, bytes.data(), needed,
+                                         &needed);
+        ::ClosePrinter(handle);
+        if (status == ERROR_SUCCESS && type == REG_BINARY) fonts_ = FontTableFromBytes(bytes);
+    }
 
     HRESULT STDMETHODCALLTYPE GetGlobalAttribute(LPCSTR attribute, DWORD* type, const BYTE** data, DWORD* size) override
     {
@@ -661,7 +727,22 @@ private:
         return Answer(block, kADT_UNICODE, type, data, size);
     }
 
+    HRESULT KeepFonts(const std::map<std::u16string, std::u16string>& fonts) override
+    {
+        if (printer_.empty()) return S_OK;
+        PRINTER_DEFAULTSW access{};
+        access.DesiredAccess = PRINTER_ACCESS_ADMINISTER;
+        HANDLE handle = nullptr;
+        if (!::OpenPrinterW(printer_.c_str(), &handle, &access)) return HRESULT_FROM_WIN32(::GetLastError());
+        const std::vector<BYTE> bytes = FontTableBytes(fonts);
+        const DWORD status = ::SetPrinterDataExW(handle, u"PrinterDriverData", kFontTableValue, REG_BINARY,
+                                                 bytes.data(), static_cast<DWORD>(bytes.size()));
+        ::ClosePrinter(handle);
+        return status == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(status);
+    }
+
     std::map<std::string, std::vector<BYTE>> answers_;
+    std::u16string printer_;
 };
 
 class UnidrvCore final : public CoreHelper<IPrintCoreHelperUni> {
@@ -692,6 +773,13 @@ IPrintCoreHelperPS* CreatePostScriptCore(const std::u16string& dataFile)
     }
     platform::AddPostScriptCoreFeatures(catalogue);
     return new platform::PostScriptCore(std::move(catalogue));
+}
+
+IPrintCoreHelperPS* CreatePostScriptCore(const std::u16string& dataFile, const std::u16string& printerName)
+{
+    IPrintCoreHelperPS* core = CreatePostScriptCore(dataFile);
+    if (core != nullptr) static_cast<platform::PostScriptCore*>(core)->BindPrinter(printerName);
+    return core;
 }
 
 IPrintCoreHelperUni* CreateUnidrvCore() { return new platform::UnidrvCore(); }

@@ -10,6 +10,7 @@
 #include "machine/machine.h"
 #include "machine/printcore.h"
 #include "support/case_name.h"
+#include "support/driver_install.h"
 #include "support/machine_fixture.h"
 #include "win/printcore.h"
 #include "win/printoem.h"
@@ -408,6 +409,46 @@ TEST_F(PrintCoreTest, FontSubstitutionIsKeptUntilRemoved)
     EXPECT_EQ(std::u16string(device), u"Helvetica");
     ASSERT_EQ(core->SetFontSubstitution(u"Arial", nullptr), S_OK);
     EXPECT_EQ(core->GetFontSubstitution(u"Arial", &device), S_FALSE);
+}
+
+// A core bound to a printer keeps its font substitution table with the
+// printer: the next core of the printer starts from it, another printer's
+// core does not, and a user who may not administer the printer changes
+// nothing.
+TEST_F(PrintCoreTest, BoundCoreKeepsFontSubstitutionsWithThePrinter)
+{
+    testsupport::InstallDriver(u"Font Driver", {{u"model.dxd", "*%"}});
+    testsupport::AddPrinter(u"Fonts One", u"Font Driver");
+    testsupport::AddPrinter(u"Fonts Two", u"Font Driver");
+    WriteHostFile(Host(u"C:\\drv\\test.ppd"), kDataFile);
+    const auto bound = [](const char16_t* printer) {
+        return win::ScopedInterface<IPrintCoreHelperPS>(machine::CreatePostScriptCore(u"C:\\drv\\test.ppd", printer));
+    };
+    const auto substitute = [](IPrintCoreHelperPS* core, const char16_t* font) {
+        LPCWSTR device = nullptr;
+        return core->GetFontSubstitution(font, &device) == S_OK && device != nullptr ? std::u16string(device)
+                                                                                      : std::u16string(u"(none)");
+    };
+    {
+        auto first = bound(u"Fonts One");
+        ASSERT_TRUE(first);
+        ASSERT_EQ(first->SetFontSubstitution(u"DejaVu Sans", u"Courier"), S_OK);
+        ASSERT_EQ(first->SetFontSubstitution(u"DejaVu Serif", u"Times-Roman"), S_OK);
+        ASSERT_EQ(first->SetFontSubstitution(u"DejaVu Serif", nullptr), S_OK);
+    }
+    auto again = bound(u"Fonts One");
+    EXPECT_EQ(substitute(again.get(), u"DejaVu Sans"), u"Courier");
+    EXPECT_EQ(substitute(again.get(), u"DejaVu Serif"), u"(none)") << "a removed substitution stays removed";
+    EXPECT_EQ(substitute(bound(u"Fonts Two").get(), u"DejaVu Sans"), u"(none)");
+    EXPECT_EQ(substitute(win::ScopedInterface<IPrintCoreHelperPS>(
+                             machine::CreatePostScriptCore(u"C:\\drv\\test.ppd")).get(), u"DejaVu Sans"),
+              u"(none)")
+        << "a core bound to no printer starts empty";
+
+    ASSERT_TRUE(machine::SetPrinterAccess(u"Fonts One", u"someone-else", true));
+    auto refused = bound(u"Fonts One");
+    EXPECT_EQ(refused->SetFontSubstitution(u"DejaVu Sans", u"Helvetica"), HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(substitute(refused.get(), u"DejaVu Sans"), u"Courier") << "a refused change leaves the table";
 }
 
 TEST_F(PrintCoreTest, QueryInterfaceOffersOnlyTheCoresOwnInterfaces)

@@ -42,6 +42,14 @@ namespace machine {
 // (ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND) or holds no *OpenUI feature
 // (ERROR_INVALID_DATA).
 PLATFORM_API IPrintCoreHelperPS* CreatePostScriptCore(const std::u16string& dataFile);
+// The same core bound to the printer: it starts from the font substitution
+// table stored with the printer (printer data "CoreFontSubstitutes", UTF-16
+// names each ended by a zero, TrueType name then device font, an empty name
+// ending the table) and stores every change there. A change the printer data
+// refuses (no right to administer the printer) fails with that error and
+// leaves the table as it was.
+PLATFORM_API IPrintCoreHelperPS* CreatePostScriptCore(const std::u16string& dataFile,
+                                                      const std::u16string& printerName);
 // The fonts a PostScript printer data file at the Windows path declares
 // ("*Font NAME: ..." lines), in file order, as its printer contexts
 // enumerate them; none when the file cannot be read.
