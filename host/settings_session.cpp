@@ -157,6 +157,11 @@ void SettingsSession::SyncDevmode()
     CopyCoreSettings(true);
     auto* devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
     PublicFieldsFollowCore(printer_.get(), core_.get(), devmode, &coreBefore_);
+    // The description's own "Collate" (kept in the plug-in's block) is the
+    // collation the user chose; the job is collated by the public field.
+    std::string collate;
+    if (manager_->GetOptionA("Collate", collate) == S_OK && (collate == "On" || collate == "Off"))
+        devmode->dmCollate = collate == "On" ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
     MarkSetPublicFields(devmode, publicBefore_);
     std::int32_t width = 0, length = 0;
     if (manager_->GetOptionInt("CustomPageWidth", width) == S_OK &&
