@@ -137,7 +137,7 @@ TEST_F(SettingsReachJobTest, PagesPerSheetOfTheCoreAndTheNupOfThePluginAreOneSet
     EXPECT_EQ(Render(PrintJob(devmode, {})).size(), 3u) << "back to one page per sheet";
 }
 
-TEST_F(SettingsReachJobTest, FavoriteKeepsTheCoreDriversSettings)
+TEST_F(SettingsReachJobTest, FavoriteCarriesTheCoresPagesPerSheetAndTheCopiesIntoTheJob)
 {
     const std::string saved = io_ + "/saved.dm", loaded = io_ + "/loaded.dm";
     Output({"set", kSamplePrinter, "%PagePerSheet", "2", "--devmode", saved});
