@@ -7,6 +7,7 @@
 #include "devicemodelpublic.h"
 #include "devmodehandler.h"
 #include "host/host_error.h"
+#include "host/public_fields.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
 #include "privatedevmode.h"
@@ -86,6 +87,10 @@ std::vector<BYTE> NewCoreDevmode(IPrintCoreHelper* core, Kvpf::CDeviceModel& pub
     auto* devmode = reinterpret_cast<DEVMODEW*>(buffer.data());
     machine::InitCoreDevmode(core, devmode, static_cast<DWORD>(buffer.size()));
     Kvpf::WritePublicDefaults(publicModel, devmode, static_cast<DWORD>(buffer.size()));
+    // The job fields filled with their defaults count, as in the core
+    // driver's own new devmode: the job's copies are collated as the
+    // settings show "Collate" on before anyone touched it.
+    devmode->dmFields |= kDefaultJobFieldBits;
     return buffer;
 }
 

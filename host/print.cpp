@@ -167,6 +167,7 @@ std::unique_ptr<SettingsSession> ApplicationSession(const SettingsArguments& par
         throw HostError("cannot read the devmode file " + parsed.devmodeFile);
     auto session = std::make_unique<SettingsSession>(printer, parsed.devmodeFile);
     for (const auto& [feature, option] : parsed.sets) {
+        RequireJobSetting(*session, feature);
         SetUnderConstraints(*session, printer, feature, option);
         session->SetPublicField(feature, option);
     }

@@ -1,6 +1,7 @@
 #include "host/public_fields.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -107,7 +108,46 @@ bool HasOption(IPrintCoreHelperPS* core, const char* feature, const std::string&
     return false;
 }
 
+// The job fields of the public model with their place in the devmode and
+// their dmFields bit; the paper's fields are marked by FollowPaper.
+struct FieldBit {
+    const char* field;
+    std::size_t offset;
+    std::size_t size;
+    DWORD bit;
+};
+constexpr FieldBit kFieldBits[] = {
+    {"Orientation", offsetof(DEVMODEW, dmOrientation), sizeof(DEVMODEW::dmOrientation), DM_ORIENTATION},
+    {"AppZoomValue", offsetof(DEVMODEW, dmScale), sizeof(DEVMODEW::dmScale), DM_SCALE},
+    {"Copies", offsetof(DEVMODEW, dmCopies), sizeof(DEVMODEW::dmCopies), DM_COPIES},
+    {"InputBin", offsetof(DEVMODEW, dmDefaultSource), sizeof(DEVMODEW::dmDefaultSource), DM_DEFAULTSOURCE},
+    {"PrintQuality", offsetof(DEVMODEW, dmPrintQuality), sizeof(DEVMODEW::dmPrintQuality), DM_PRINTQUALITY},
+    {"ColorMode", offsetof(DEVMODEW, dmColor), sizeof(DEVMODEW::dmColor), DM_COLOR},
+    {"Duplex", offsetof(DEVMODEW, dmDuplex), sizeof(DEVMODEW::dmDuplex), DM_DUPLEX},
+    {"YResolution", offsetof(DEVMODEW, dmYResolution), sizeof(DEVMODEW::dmYResolution), DM_YRESOLUTION},
+    {"TTOption", offsetof(DEVMODEW, dmTTOption), sizeof(DEVMODEW::dmTTOption), DM_TTOPTION},
+    {"Collate", offsetof(DEVMODEW, dmCollate), sizeof(DEVMODEW::dmCollate), DM_COLLATE},
+    {"ICMMethod", offsetof(DEVMODEW, dmICMMethod), sizeof(DEVMODEW::dmICMMethod), DM_ICMMETHOD},
+    {"ICMIntent", offsetof(DEVMODEW, dmICMIntent), sizeof(DEVMODEW::dmICMIntent), DM_ICMINTENT},
+    {"PaperType", offsetof(DEVMODEW, dmMediaType), sizeof(DEVMODEW::dmMediaType), DM_MEDIATYPE},
+};
+
 }  // namespace
+
+DWORD PublicFieldBit(const std::string& field)
+{
+    for (const FieldBit& row : kFieldBits)
+        if (field == row.field) return row.bit;
+    return 0;
+}
+
+void MarkSetPublicFields(DEVMODEW* devmode, const DEVMODEW& before)
+{
+    const auto* now = reinterpret_cast<const BYTE*>(devmode);
+    const auto* old = reinterpret_cast<const BYTE*>(&before);
+    for (const FieldBit& row : kFieldBits)
+        if (std::memcmp(now + row.offset, old + row.offset, row.size) != 0) devmode->dmFields |= row.bit;
+}
 
 CoreOptions ReadCoreOptions(IPrintCoreHelper* core, const DEVMODEW* devmode, DWORD size)
 {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "win/printcore.h"
+#include "win/devmode.h"
 #include "win/types.h"
 
 namespace host {
@@ -29,6 +30,22 @@ void PublicFieldsFollowCore(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* 
 // fields name (duplex, colour, resolution, and a paper whose form name is
 // one of the data file's page sizes).
 void CoreFollowsPublicFields(IPrintCoreHelperPS* core, const DEVMODEW* devmode);
+
+// The public devmode's bit in dmFields of a field of the public model
+// ("Copies", "Orientation", "Collate"...); 0 for a name without one.
+DWORD PublicFieldBit(const std::string& field);
+
+// A job field (copies, orientation, collation, scale, source, colour,
+// duplex, resolution, TrueType, colour matching, media) set since `before`
+// carries its dmFields bit, as a devmode filled by a person does: the core
+// driver honours only the fields the devmode marks. The paper's fields are
+// marked where the paper is followed.
+void MarkSetPublicFields(DEVMODEW* devmode, const DEVMODEW& before);
+
+// The bits of the job fields a new devmode fills with their defaults (copies,
+// orientation, collation, scale), which the core driver reads only when
+// they are marked.
+constexpr DWORD kDefaultJobFieldBits = DM_COPIES | DM_ORIENTATION | DM_COLLATE | DM_SCALE;
 
 // A custom size's dimensions are the plug-in's settings (tenths of a
 // millimetre), which the core takes as the devmode's paper width and length

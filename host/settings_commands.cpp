@@ -2,6 +2,7 @@
 // through the data manager and the device-model manager, as the plug-ins'
 // pages and print-time code do, kept in a devmode file between runs.
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -125,8 +126,10 @@ int RunSet(const Arguments& args, std::ostream& out)
     if (feature == "UsedPSMemory") return SetCoreMemory(session, option, out);
 
     Kvpf::CDeviceModelMgr& manager = session.Manager();
-    for (const Kvpf::CstEntry& item : SetUnderConstraints(session, parsed.positional[0], feature, option))
-        out << "set " << item.feature << "=" << item.option << "\n";
+    // The report is given once the settings were read back as kept.
+    std::ostringstream report;
+    const Kvpf::CstEntryList applied = SetUnderConstraints(session, parsed.positional[0], feature, option);
+    for (const Kvpf::CstEntry& item : applied) report << "set " << item.feature << "=" << item.option << "\n";
     // A paper size lands in the public devmode's paper fields, which follow
     // the core's page size.
     if (feature == "PaperSize") {
@@ -140,9 +143,13 @@ int RunSet(const Arguments& args, std::ostream& out)
         std::string formName, formType;
         manager.GetOptionA("SelectedFormName", formName);
         manager.GetOptionA("SelectedFormType", formType);
-        out << text << "; selected form \"" << formName << "\" (" << formType << ")\n";
+        report << text << "; selected form \"" << formName << "\" (" << formType << ")\n";
     }
     SaveChangedSettings(session, parsed, feature);
+    // A given kind is read back by no command as a whole; the others are
+    // what the next command starts from.
+    if (!parsed.kindGiven) RequireKept(parsed.positional[0], parsed, applied);
+    out << report.str();
     return kExitOk;
 }
 
@@ -259,8 +266,19 @@ int RunFavorite(const Arguments& args, std::ostream& out)
     // the core driver's settings, which the snapshot reads.
     named.CoreFollowsPublicFields();
     const std::unique_ptr<Kvpf::SettingsSnapshot> settings = manager.CreateSettingsSnapshot();
+    const CoreOptions coreSettings = ReadCoreOptions(named.Core(), nullptr, 0);
     SettingsSession session(parsed.positional[0], parsed.devmodeFile);
     session.Manager().ApplySettingsSnapshot(*settings);
+    // The core driver's own settings the favorite keeps (pages per sheet,
+    // page order...) are the user's settings as much as the plug-in's.
+    const CoreOptions current = ReadCoreOptions(session.Core(), nullptr, 0);
+    for (const auto& [feature, option] : coreSettings) {
+        const auto found = current.find(feature);
+        if (found == current.end() || found->second == option) continue;
+        const PRINT_FEATURE_OPTION pair{feature.c_str(), option.c_str()};
+        DWORD written = 0, result = 0;
+        session.Core()->SetOptions(nullptr, 0, FALSE, &pair, 1, &written, &result);
+    }
     session.Keep();
     out << "loaded the favorite \"" << name << "\"" << (parsed.devmodeFile.empty() ? "" : " into " + parsed.devmodeFile)
         << "\n";

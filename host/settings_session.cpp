@@ -57,6 +57,7 @@ SettingsSession::SettingsSession(const std::string& printerName, const std::stri
     else
         host::CoreFollowsPublicFields(core_.get(), reinterpret_cast<const DEVMODEW*>(devmode_.data()));
     coreBefore_ = ReadCoreOptions(core_.get(), nullptr, 0);
+    publicBefore_ = *reinterpret_cast<const DEVMODEW*>(devmode_.data());
 
     auto* devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
     manager_->SetCoreHelperPS(core_.get());
@@ -156,6 +157,12 @@ void SettingsSession::SyncDevmode()
     CopyCoreSettings(true);
     auto* devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
     PublicFieldsFollowCore(printer_.get(), core_.get(), devmode, &coreBefore_);
+    // The description's own "Collate" (kept in the plug-in's block) is the
+    // collation the user chose; the job is collated by the public field.
+    std::string collate;
+    if (manager_->GetOptionA("Collate", collate) == S_OK && (collate == "On" || collate == "Off"))
+        devmode->dmCollate = collate == "On" ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
+    MarkSetPublicFields(devmode, publicBefore_);
     std::int32_t width = 0, length = 0;
     if (manager_->GetOptionInt("CustomPageWidth", width) == S_OK &&
         manager_->GetOptionInt("CustomPageLength", length) == S_OK)
@@ -174,10 +181,7 @@ bool SettingsSession::SetPublicField(const std::string& field, const std::string
     if (FAILED(publicModel->SetOptionInDevmode(devmode, static_cast<DWORD>(devmode_.size()), &pair, nullptr)))
         return false;
     // The field now counts: its dmFields bit is set.
-    static constexpr std::pair<const char*, DWORD> kFieldBits[] = {
-        {"Copies", DM_COPIES}, {"Orientation", DM_ORIENTATION}, {"Collate", DM_COLLATE}, {"AppZoomValue", DM_SCALE}};
-    for (const auto& [name, bit] : kFieldBits)
-        if (field == name) devmode->dmFields |= bit;
+    devmode->dmFields |= PublicFieldBit(field);
     return true;
 }
 
@@ -365,6 +369,54 @@ Kvpf::CstEntryList SetUnderConstraints(SettingsSession& session, const std::stri
                             (item.feature == feature ? "" : " (a setting " + feature + "=" + option + " needs)"));
     }
     return solutions.GetItems();
+}
+
+std::string FeatureStorage(Kvpf::CDeviceModelMgr& manager, const std::string& feature)
+{
+    std::vector<std::string> storage;
+    if (FAILED(manager.GetFeatureAttributeList(feature, "*OEMDataType:", storage)) || storage.empty()) return {};
+    return storage.front();
+}
+
+namespace {
+
+// Why a setting of the store does not outlive the command, or does not go
+// with a job; empty for a store that keeps it.
+std::string StoreReason(const std::string& feature, const std::string& storage)
+{
+    if (storage == "TEMPORARY")
+        return feature + " is a temporary setting: it lives only while a dialog that shows it is open";
+    if (storage == "EXTERNAL" || storage == "EXTERNAL_PRINTERDATA")
+        return feature + " is a per-user setting, kept in the user's own store (drvhost set), which the job reads "
+                         "when it starts; a job's devmode does not carry it";
+    return {};
+}
+
+}  // namespace
+
+void RequireJobSetting(SettingsSession& session, const std::string& feature)
+{
+    const std::string storage = FeatureStorage(session.Manager(), feature);
+    if (storage == "EXTERNAL" || storage == "EXTERNAL_PRINTERDATA")
+        throw HostError("--set " + feature + " is refused: " + StoreReason(feature, storage));
+}
+
+void RequireKept(const std::string& printer, const SettingsArguments& parsed, const Kvpf::CstEntryList& settings)
+{
+    SettingsSession reread(printer, parsed.devmodeFile);
+    Kvpf::CDeviceModelMgr& manager = reread.Manager();
+    std::string lost;
+    for (const Kvpf::CstEntry& item : settings) {
+        std::string now;
+        const bool read = manager.GetOptionA(item.feature, now) == S_OK;
+        if (read && (now == item.option || IsSelectedForm(manager, item.feature, item.option))) continue;
+        std::string reason = StoreReason(item.feature, FeatureStorage(manager, item.feature));
+        if (reason.empty())
+            reason = read ? "the settings read back give " + item.feature + "=" + (now.empty() ? "\"\"" : now)
+                          : item.feature + " cannot be read back";
+        lost += (lost.empty() ? "" : "; ") + item.feature + "=" + item.option + " (" + reason + ")";
+    }
+    if (!lost.empty()) throw HostError("not kept: " + lost);
 }
 
 void CommitSettings(Kvpf::IDeviceModelMgr& manager, const std::vector<std::pair<std::string, std::string>>& sets)

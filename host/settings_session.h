@@ -84,6 +84,9 @@ private:
     win::ScopedInterface<IPrintCoreUI2> coreUI_;
     std::vector<BYTE> devmode_;
     CoreOptions coreBefore_;
+    // The public fields as the session found them: a field set since then
+    // carries its dmFields bit.
+    DEVMODEW publicBefore_{};
     std::string devmodeFile_;
     bool newDevmode_ = false;
     // The devmode file as read when its block follows another layout of the
@@ -151,9 +154,24 @@ Kvpf::CstEntryList SetUnderConstraints(SettingsSession& session, const std::stri
 void RequireSettableOption(SettingsSession& session, const std::string& printer, const std::string& feature,
                            const std::string& option);
 
+// The store the description gives the feature ("*OEMDataType:"), empty for
+// the core driver's and the public devmode's features.
+std::string FeatureStorage(Kvpf::CDeviceModelMgr& manager, const std::string& feature);
+
+// Raises HostError, naming why, when a job's devmode cannot carry the
+// feature: a per-user setting lives in the user's store, which the job
+// reads when it starts, and a temporary one only while a dialog is open.
+void RequireJobSetting(SettingsSession& session, const std::string& feature);
+
 // Saves the settings of the kind given with --kind (else 0 for a printer
 // property, 1 for any other feature) and the devmode file; raises HostError
 // when they cannot be saved.
 void SaveChangedSettings(SettingsSession& session, const SettingsArguments& parsed, const std::string& feature);
+
+// Reads the settings back as the next command finds them (the devmode file,
+// else the user's default devmode, with the printer's and the user's
+// stores) and raises HostError naming each setting that was not kept and
+// why.
+void RequireKept(const std::string& printer, const SettingsArguments& parsed, const Kvpf::CstEntryList& settings);
 
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "csthandler_outputbin.h"
 #include "dxd/ddattribute.h"
@@ -281,8 +282,42 @@ HRESULT CDeviceModelMgr::SetOptionPair(const PRINT_FEATURE_OPTION* pair, DWORD* 
         hr = found->SetOption(pair->pszOption, status);
     else if (CDeviceModel* core = FallbackModel())
         hr = core->SetOptionPair(pair, status);
-    if (hr == S_OK) SettingsChanged();
+    if (hr == S_OK) {
+        FollowPagesPerSheet(pair->pszFeature, pair->pszOption);
+        SettingsChanged();
+    }
     return hr;
+}
+
+void CDeviceModelMgr::FollowPagesPerSheet(const char* feature, const char* option)
+{
+    static constexpr const char* kNup = "MultipleUp";
+    static constexpr const char* kPagesPerSheet = "%PagePerSheet";
+    if (feature == nullptr || option == nullptr) return;
+    const std::string_view set(feature), chosen(option);
+    CDeviceModel* core = FallbackModel();
+    if (core == nullptr) return;
+    DWORD status = 0;
+    if (set == kNup) {
+        std::string pages = chosen == "None" ? "1" : std::string(chosen);
+        if (pages.size() < 3 || pages.compare(pages.size() - 2, 2, "Up") != 0) {
+            if (pages != "1") return;
+        } else {
+            pages.resize(pages.size() - 2);
+        }
+        const char* current = nullptr;
+        if (core->GetOption(kPagesPerSheet, &current) != S_OK || current == nullptr || pages == current) return;
+        const PRINT_FEATURE_OPTION pair{kPagesPerSheet, pages.c_str()};
+        core->SetOptionPair(&pair, &status);
+    } else if (set == kPagesPerSheet) {
+        CFeature* nup = FindFeature(kNup);
+        if (nup == nullptr || chosen.empty() || chosen.find_first_not_of("0123456789") != std::string_view::npos)
+            return;
+        const std::string wanted = chosen == "1" ? "None" : std::string(chosen) + "Up";
+        const char* current = nullptr;
+        if (nup->GetOption(&current) == S_OK && current != nullptr && wanted == current) return;
+        nup->SetOption(wanted.c_str(), &status);
+    }
 }
 
 HRESULT CDeviceModelMgr::SetOption(const char* feature, const char* option, DWORD* status)

@@ -231,6 +231,11 @@ private:
     // Model 1 takes a keyword that has no feature (GetOption and the set
     // operations): under the PostScript core, once initialised.
     CDeviceModel* FallbackModel();
+    // The plug-in's N-up ("MultipleUp") and the core driver's pages per
+    // sheet ("%PagePerSheet") are one setting for the user: after either
+    // was set, the other takes the same number of pages ("None" is 1,
+    // "4Up" is 4); a number the other does not offer leaves it as it is.
+    void FollowPagesPerSheet(const char* feature, const char* option);
     // A change was committed: option lists that a macro filtered for the
     // earlier settings are dropped.
     void SettingsChanged();

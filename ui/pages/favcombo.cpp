@@ -121,8 +121,10 @@ void ApplyFavoriteSelection(IDataMgr* dataMgr, HWND dialog, const std::string& l
     for (const std::string& feature : features) {
         std::u16string value;
         bool isDefault = false;
-        store.GetFavoriteValue(name, feature, value, isDefault);
-        if (value.empty()) continue;
+        // Every value the favorite holds is applied, an empty one too (it
+        // clears a text such as the watermark's name); a feature the
+        // favorite holds nothing for keeps its setting.
+        if (!store.GetFavoriteValue(name, feature, value, isDefault)) continue;
         const std::string option = WideToUtf8(value);
         if (CheckOptionChangeAllowed(*dataMgr, feature, option))
             dataMgr->SetOptionW(feature, value);

@@ -1,0 +1,184 @@
+// What a person sets through the host program reaches the job: the job's
+// own settings (copies, orientation, collation, pages per sheet) made with
+// `set` or `print --set`, and a favorite saved and loaded with a setting of
+// the core driver, checked in the job's bytes and in Ghostscript's
+// rendering of it; and a setting that is not kept is refused with its reason.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_process.h"
+#include "sample_host_fixture.h"
+
+namespace {
+
+using hosttest::kSamplePrinter;
+using hosttest::ProcessResult;
+
+// One page as Ghostscript drew it: the extent of what it marked.
+struct DrawnPage {
+    double width = 0;
+    double height = 0;
+};
+
+class SettingsReachJobTest : public hosttest::SamplePrinterHostTest {
+protected:
+    std::string Letter() const { return std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps"; }
+
+    std::string ReadJob(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+
+    // Prints the three-page letter with the devmode file (when one was
+    // made, else the user's default devmode) and the --set values; the
+    // job's bytes.
+    std::string PrintJob(const std::string& devmode, const std::vector<std::string>& sets)
+    {
+        std::vector<std::string> args = {"print", kSamplePrinter};
+        if (std::filesystem::exists(devmode)) args.insert(args.end(), {"--devmode", devmode});
+        for (const std::string& set : sets) args.insert(args.end(), {"--set", set});
+        const std::string output = io_ + "/job.prn";
+        args.insert(args.end(), {Letter(), output});
+        const ProcessResult printed = Run(args);
+        EXPECT_EQ(printed.exitCode, 0) << printed.err;
+        return ReadJob(output);
+    }
+
+    // The job's PostScript run after the printer's resident procedures,
+    // each page's marked extent as the bounding-box device reports it.
+    std::vector<DrawnPage> Render(const std::string& job)
+    {
+        std::vector<DrawnPage> pages;
+        const std::size_t start = job.find("%!PS");
+        if (start == std::string::npos) {
+            ADD_FAILURE() << "no PostScript in the job";
+            return pages;
+        }
+        const std::size_t end = job.find("\x1B%-12345X", start);
+        const std::string file = io_ + "/job.ps", log = io_ + "/gs.log";
+        std::ofstream(file, std::ios::binary) << job.substr(start, end == std::string::npos ? end : end - start);
+        const std::string command = "gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=bbox " + std::string(KVPF_SOURCE_DIR) +
+                                    "/samples/printer/gs/resident.ps " + file + " > " + log + " 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << ReadJob(log);
+        std::istringstream lines(ReadJob(log));
+        std::string line;
+        while (std::getline(lines, line)) {
+            double left = 0, bottom = 0, right = 0, top = 0;
+            if (std::sscanf(line.c_str(), "%%%%HiResBoundingBox: %lf %lf %lf %lf", &left, &bottom, &right, &top) == 4)
+                pages.push_back({right - left, top - bottom});
+        }
+        return pages;
+    }
+
+    void SetUp() override
+    {
+        SamplePrinterHostTest::SetUp();
+        if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript (scripts/setup.sh)";
+    }
+};
+
+// A job setting made one way or another, and what the job then carries.
+struct JobSettingCase {
+    const char* name;
+    std::vector<std::vector<std::string>> sets;  // `set` commands on the devmode file, in order
+    std::vector<std::string> printSets;          // print --set values
+    const char* copies;                          // the job's copies line, empty for none
+    std::size_t sheets;                          // pages Ghostscript draws
+    bool landscape;                              // the drawn pages are wider than tall
+};
+
+TEST_F(SettingsReachJobTest, JobSettingsMadeWithSetOrPrintSetReachTheJob)
+{
+    const JobSettingCase cases[] = {
+        {"CopiesBySet", {{"Copies", "3"}}, {}, "<</NumCopies 3 /Collate true>>", 3, false},
+        {"CopiesByPrintSetAreCollatedAsShown", {}, {"Copies=2"}, "<</NumCopies 2 /Collate true>>", 3, false},
+        {"CollateOffBySet", {{"Copies", "2"}, {"Collate", "Off"}}, {}, "<</NumCopies 2 /Collate false>>", 3, false},
+        {"OrientationBySet", {{"Orientation", "Landscape"}}, {}, "", 3, true},
+        {"PluginNupBySet", {{"MultipleUp", "4Up"}}, {}, "", 1, false},
+        {"PluginNupByPrintSet", {}, {"MultipleUp=4Up"}, "", 1, false},
+        {"CorePagesPerSheetBySet", {{"%PagePerSheet", "4"}}, {}, "", 1, false},
+    };
+    for (const JobSettingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string devmode = io_ + "/" + c.name + ".dm";
+        for (const std::vector<std::string>& set : c.sets) {
+            std::vector<std::string> args = {"set", kSamplePrinter};
+            args.insert(args.end(), set.begin(), set.end());
+            args.insert(args.end(), {"--devmode", devmode});
+            Output(args);
+        }
+        const std::string job = PrintJob(devmode, c.printSets);
+        if (*c.copies != 0)
+            EXPECT_NE(job.find(c.copies), std::string::npos) << "the job's copies";
+        else
+            EXPECT_EQ(job.find("/NumCopies"), std::string::npos) << "one copy asks for none";
+        const std::vector<DrawnPage> pages = Render(job);
+        ASSERT_EQ(pages.size(), c.sheets);
+        for (const DrawnPage& page : pages) EXPECT_EQ(page.width > page.height, c.landscape);
+    }
+}
+
+TEST_F(SettingsReachJobTest, PagesPerSheetOfTheCoreAndTheNupOfThePluginAreOneSetting)
+{
+    const std::string devmode = io_ + "/two.dm";
+    Output({"set", kSamplePrinter, "%PagePerSheet", "2", "--devmode", devmode});
+    EXPECT_EQ(DevmodeValue(devmode, "MultipleUp"), "2Up");
+    Output({"set", kSamplePrinter, "MultipleUp", "None", "--devmode", devmode});
+    EXPECT_EQ(Render(PrintJob(devmode, {})).size(), 3u) << "back to one page per sheet";
+}
+
+TEST_F(SettingsReachJobTest, FavoriteCarriesTheCoresPagesPerSheetAndTheCopiesIntoTheJob)
+{
+    const std::string saved = io_ + "/saved.dm", loaded = io_ + "/loaded.dm";
+    Output({"set", kSamplePrinter, "%PagePerSheet", "2", "--devmode", saved});
+    Output({"set", kSamplePrinter, "Copies", "2", "--devmode", saved});
+    Output({"favorite", kSamplePrinter, "save", "Two up", "--devmode", saved});
+    Output({"favorite", kSamplePrinter, "load", "Two up", "--devmode", loaded});
+    const std::string job = PrintJob(loaded, {});
+    EXPECT_NE(job.find("<</NumCopies 2 /Collate true>>"), std::string::npos);
+    EXPECT_EQ(Render(job).size(), 2u) << "three pages two to a sheet";
+}
+
+// A setting the command cannot keep where it was asked for.
+struct RefusedCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* reason;
+};
+
+TEST_F(SettingsReachJobTest, SettingNotKeptIsAnErrorNamingWhy)
+{
+    const std::string devmode = io_ + "/kept.dm";
+    Output({"set", kSamplePrinter, "Copies", "2", "--devmode", devmode});
+    const RefusedCase cases[] = {
+        {"TemporarySettingBySet",
+         {"set", kSamplePrinter, "IsOpenFoldingDialog", "True", "--devmode", devmode},
+         "lives only while a dialog"},
+        {"PerUserSettingByPrintSet",
+         {"print", kSamplePrinter, "--devmode", devmode, "--set", "SecurePrintUserID=bob", Letter(), io_ + "/x.prn"},
+         "per-user setting"},
+        {"PerUserMailboxByPrintSet",
+         {"print", kSamplePrinter, "--devmode", devmode, "--set", "MailboxNumber=7", Letter(), io_ + "/y.prn"},
+         "per-user setting"},
+    };
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProcessResult r = Run(c.args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_EQ(r.out.find("set IsOpenFoldingDialog"), std::string::npos) << "nothing reported as set";
+    }
+    EXPECT_FALSE(std::filesystem::exists(io_ + "/x.prn")) << "no job printed without the setting";
+}
+
+}  // namespace
