@@ -340,9 +340,13 @@ bool CFormCommon::Load()
 bool CFormCommon::Add(const FormRecord& record)
 {
     // As for local forms: a full table takes no new form, so that no stored
-    // form leaves the table and every key keeps naming its form.
+    // form leaves the table and every key keeps naming its form. A name the
+    // spooler holds is its to refuse (ERROR_FILE_EXISTS, which the access
+    // probe relies on).
+    DWORD flags = 0;
     Load();
-    if (static_cast<std::int64_t>(records_.size()) >= maxCount_) return false;
+    if (static_cast<std::int64_t>(records_.size()) >= maxCount_ && !NameExists(record.formName, kFormCommon, flags))
+        return false;
     FormRecord copy = record;
     FORM_INFO_1W form = RecordToFormInfo(copy);
     if (!database_->AddForm(&form)) return false;

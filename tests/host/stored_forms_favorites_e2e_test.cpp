@@ -116,6 +116,50 @@ TEST_F(StoredFormsFavoritesTest, ASizeOutsideTheShownRangeTakesTheNearerLimitWit
     EXPECT_TRUE(Has(out, "Button enabled \"Save\" BTN_D052_SaveCustomForm\n")) << out;
 }
 
+TEST_F(StoredFormsFavoritesTest, AnArrowStepChangesTheShownSizeByOneDigit)
+{
+    const std::string out = SheetOutput(std::string(kOpenForms) +
+                                        "spin SPN_D052_CustomFormWidth 1\nlist\ncancel\ncancel\n");
+    EXPECT_TRUE(Has(out, "  1522 Edit enabled \"210.1\" SPN_D052_CustomFormWidth\n")) << out;
+    EXPECT_TRUE(Has(Output({"forms", kSamplePrinter}), "Common forms (0):\nLocal forms (0):")) << "nothing saved";
+}
+
+// Alt+D on a box whose entry does not validate keeps the focus there with
+// the box's message, instead of acting on the dialog.
+struct AltDCase {
+    const char* name;
+    const char* script;
+    const char* shown;
+};
+
+const AltDCase kAltDCases[] = {
+    {"FavoriteName",
+     "page Paper Output\nclick BTN_T003_EditSetting\nselect LST_D048_FavoriteList Mine\n"
+     "type EDT_D048_FavoriteNameEdit \"   \"\nanswer ok\nkey EDT_D048_FavoriteNameEdit alt+d\nlist\ncancel\ncancel\n",
+     "\"Mine\" EDT_D048_FavoriteNameEdit\n"},
+    {"FormWidth",
+     "page Paper Output\nclick BTN_T003_CustomSize\nclick RB_D052_Millimeter\n"
+     "type SPN_D052_CustomFormWidth 12x\nanswer ok\nkey SPN_D052_CustomFormWidth alt+d\nlist\ncancel\ncancel\n",
+     "\"210.0\" SPN_D052_CustomFormWidth\n"},
+};
+
+class AltDTest : public StoredFormsFavoritesTest, public ::testing::WithParamInterface<AltDCase> {};
+
+TEST_P(AltDTest, AltDOnARefusedEntryShowsTheBoxsMessageAndKeepsTheDialog)
+{
+    Output({"favorites", kSamplePrinter, "save", "Mine", "--comment", "c"});
+    const std::string out = SheetOutput(GetParam().script);
+    const std::size_t key = out.find("message \"");
+    ASSERT_NE(key, std::string::npos) << out;
+    EXPECT_TRUE(Has(out.substr(key), GetParam().shown)) << out;
+    EXPECT_FALSE(Has(out, "Confirm Delete")) << out;
+    EXPECT_TRUE(Has(out, "IDCANCEL\n")) << out;
+    EXPECT_TRUE(Has(List(), "\"Mine\" user")) << List();
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, AltDTest, ::testing::ValuesIn(kAltDCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- Favorites
 
 TEST_F(StoredFormsFavoritesTest, ThePostScriptDialogsListOnlyWhatTheUserSavedAndPresetsSurvive)

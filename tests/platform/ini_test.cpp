@@ -378,7 +378,8 @@ TEST_P(IniChangeTest, ReadAfterAChangeSeesTheChangedFile)
     WCHAR buffer[64] = {};
     const DWORD n = GetPrivateProfileSectionW(u"S", buffer, 64, path_.c_str());
     const std::u16string expected = GetParam().expected;
-    EXPECT_EQ(std::u16string(buffer, n), expected == u"<none>" ? u"" : u"k=" + expected);
+    const std::vector<std::u16string> lines = Split(buffer, n);
+    EXPECT_EQ(lines, expected == u"<none>" ? std::vector<std::u16string>{} : std::vector<std::u16string>{u"k=" + expected});
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, IniChangeTest, ::testing::ValuesIn(kIniChanges), testsupport::CaseName());

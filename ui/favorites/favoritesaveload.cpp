@@ -101,9 +101,12 @@ bool CFavoriteRegInfo_User::FindFavorite(const std::u16string& name, std::size_t
 bool CFavoriteRegInfo_User::DeleteFavorite(const std::u16string& name)
 {
     if (IsPreset(name)) return false;
-    const bool deleted = CFavoriteRegInfo::DeleteFavorite(name);
+    // The base answers through FindFavorite, which reads this list: the
+    // answer is taken once the list is read again.
+    CFavoriteRegInfo::DeleteFavorite(name);
     ListUserFavorites();
-    return deleted;
+    std::size_t index = 0;
+    return !FindFavorite(name, index);
 }
 
 CFavoriteUIInfo::CFavoriteUIInfo(IDataMgr* dataMgr, DWORD nameCtrlId) : nameCtrlId_(nameCtrlId)
