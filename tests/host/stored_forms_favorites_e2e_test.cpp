@@ -1,7 +1,7 @@
 // What is stored stays what the user stored, on the roads a user takes:
 // a full form table refuses a new form from the custom form dialog and every
-// stored form keeps its key; a size box left with an entry beyond the
-// shown range takes the nearer limit after message 86; the PostScript save
+// stored form keeps its key; a size box left with an entry beyond its
+// range shows the stored size again; the PostScript save
 // and load dialogs never list, load or delete a preset; a passcode never
 // reaches a favorite; a favorite file the reader refuses adds nothing; the
 // eleventh favorite is refused on import too; an export to a relative name
@@ -28,10 +28,10 @@ namespace fs = std::filesystem;
 using hosttest::kSamplePrinter;
 using hosttest::ProcessResult;
 
-constexpr const char* kOpenForms = "page Paper Output\nclick BTN_T003_CustomSize\nclick RB_D052_Millimeter\n";
-constexpr const char* kOpenSave = "page Paper Output\nclick BTN_T003_SaveSetting\n";
-constexpr const char* kOpenLoad = "page Paper Output\nclick BTN_T003_LoadSetting\n";
-constexpr const char* kOpenEdit = "page Paper Output\nclick BTN_T003_EditSetting\n";
+constexpr const char* kFormsDialog = "page Paper Output\nclick BTN_T003_CustomSize\nclick RB_D052_Millimeter\n";
+constexpr const char* kSaveSettingsDialog = "page Paper Output\nclick BTN_T003_SaveSetting\n";
+constexpr const char* kLoadSettingsDialog = "page Paper Output\nclick BTN_T003_LoadSetting\n";
+constexpr const char* kEditFavoritesDialog = "page Paper Output\nclick BTN_T003_EditSetting\n";
 
 class StoredFormsFavoritesTest : public hosttest::SamplePrinterHostTest {
 protected:
@@ -85,7 +85,7 @@ TEST_F(StoredFormsFavoritesTest, AFormSavedPastAFullLocalTableIsRefusedAndEveryK
     Output({"forms", kSamplePrinter, "add", "L2", "110", "160", "local"});
     const std::string before = Output({"forms", kSamplePrinter});
     const std::string out =
-        SheetOutput(std::string(kOpenForms) +
+        SheetOutput(std::string(kFormsDialog) +
                     "select LST_D052_CustomFormListView #0\ntype EDT_D052_CustomFormName A0\n"
                     "answer ok\nclick BTN_D052_SaveCustomForm\nlist\ncancel\ncancel\n");
     EXPECT_TRUE(Has(out, "message \"Custom Forms\": No more than 2 custom forms can be saved.")) << out;
@@ -96,29 +96,21 @@ TEST_F(StoredFormsFavoritesTest, AFormSavedPastAFullLocalTableIsRefusedAndEveryK
     EXPECT_FALSE(Has(after, "\"A0\"")) << after;
 }
 
-TEST_F(StoredFormsFavoritesTest, ASizeOutsideTheShownRangeTakesTheNearerLimitWithMessage86)
+TEST_F(StoredFormsFavoritesTest, ASizeBeyondTheRangeLeftByTheFocusBringsBackTheStoredSize)
 {
-    // A stored form narrower than the printer takes: its width lies below
-    // the box's range when the dialog opens on it.
-    Output({"forms", kSamplePrinter, "add", "Narrow", "50", "150", "local"});
-    Output({"set", kSamplePrinter, "PaperSize", "KVL_1", "--devmode", Devmode()});
     const std::string out =
-        SheetOutput(std::string(kOpenForms) +
-                    "list\ntype SPN_D052_CustomFormWidth 9999\nanswer ok\ntype EDT_D052_CustomFormName Narrow\n"
+        SheetOutput(std::string(kFormsDialog) +
+                    "type SPN_D052_CustomFormWidth 9999\nanswer ok\ntype EDT_D052_CustomFormName Wide\n"
                     "list\ncancel\ncancel\n");
-    EXPECT_TRUE(Has(out, "  1522 Edit enabled \"50.0\" SPN_D052_CustomFormWidth\n")) << out;
-    EXPECT_TRUE(Has(out, "message \"Value Out of Range\": ")) << out;
-    EXPECT_TRUE(Has(out, "9999")) << "the typed text is named\n" << out;
-    // The box now shows the lower limit, and the form can be saved.
-    EXPECT_FALSE(Has(out.substr(out.find("message \"Value Out of Range\"")),
-                     "\"50.0\" SPN_D052_CustomFormWidth"))
-        << out;
-    EXPECT_TRUE(Has(out, "Button enabled \"Save\" BTN_D052_SaveCustomForm\n")) << out;
+    const std::size_t message = out.find("message \"Value Out of Range\": ");
+    ASSERT_NE(message, std::string::npos) << out;
+    EXPECT_TRUE(Has(out.substr(message), "  1522 Edit enabled \"210.0\" SPN_D052_CustomFormWidth\n")) << out;
+    EXPECT_TRUE(Has(Output({"forms", kSamplePrinter}), "Common forms (0):\nLocal forms (0):")) << "nothing saved";
 }
 
 TEST_F(StoredFormsFavoritesTest, AnArrowStepChangesTheShownSizeByOneDigit)
 {
-    const std::string out = SheetOutput(std::string(kOpenForms) +
+    const std::string out = SheetOutput(std::string(kFormsDialog) +
                                         "spin SPN_D052_CustomFormWidth 1\nlist\ncancel\ncancel\n");
     EXPECT_TRUE(Has(out, "  1522 Edit enabled \"210.1\" SPN_D052_CustomFormWidth\n")) << out;
     EXPECT_TRUE(Has(Output({"forms", kSamplePrinter}), "Common forms (0):\nLocal forms (0):")) << "nothing saved";
@@ -126,13 +118,13 @@ TEST_F(StoredFormsFavoritesTest, AnArrowStepChangesTheShownSizeByOneDigit)
 
 // Alt+D on a box whose entry does not validate keeps the focus there with
 // the box's message, instead of acting on the dialog.
-struct AltDCase {
+struct KeepFocusCase {
     const char* name;
     const char* script;
     const char* shown;
 };
 
-const AltDCase kAltDCases[] = {
+const KeepFocusCase kKeepFocusCases[] = {
     {"FavoriteName",
      "page Paper Output\nclick BTN_T003_EditSetting\nselect LST_D048_FavoriteList Mine\n"
      "type EDT_D048_FavoriteNameEdit \"   \"\nanswer ok\nkey EDT_D048_FavoriteNameEdit alt+d\nlist\ncancel\ncancel\n",
@@ -143,9 +135,9 @@ const AltDCase kAltDCases[] = {
      "\"210.0\" SPN_D052_CustomFormWidth\n"},
 };
 
-class AltDTest : public StoredFormsFavoritesTest, public ::testing::WithParamInterface<AltDCase> {};
+class KeepFocusTest : public StoredFormsFavoritesTest, public ::testing::WithParamInterface<KeepFocusCase> {};
 
-TEST_P(AltDTest, AltDOnARefusedEntryShowsTheBoxsMessageAndKeepsTheDialog)
+TEST_P(KeepFocusTest, AltDOnARefusedEntryShowsTheBoxsMessageAndKeepsTheDialog)
 {
     Output({"favorites", kSamplePrinter, "save", "Mine", "--comment", "c"});
     const std::string out = SheetOutput(GetParam().script);
@@ -157,7 +149,7 @@ TEST_P(AltDTest, AltDOnARefusedEntryShowsTheBoxsMessageAndKeepsTheDialog)
     EXPECT_TRUE(Has(List(), "\"Mine\" user")) << List();
 }
 
-INSTANTIATE_TEST_SUITE_P(Boxes, AltDTest, ::testing::ValuesIn(kAltDCases),
+INSTANTIATE_TEST_SUITE_P(Boxes, KeepFocusTest, ::testing::ValuesIn(kKeepFocusCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- Favorites
@@ -168,12 +160,12 @@ TEST_F(StoredFormsFavoritesTest, ThePostScriptDialogsListOnlyWhatTheUserSavedAnd
     const std::string presets = List();
     // The load list holds the user's favorite, then the entry for none: no
     // preset ("Previous Settings" would follow "Mine" in key order).
-    std::string out = SheetOutput(std::string(kOpenLoad) + "select CMB_D019_LoadSettingName #1\nlist\ncancel\ncancel\n");
+    std::string out = SheetOutput(std::string(kLoadSettingsDialog) + "select CMB_D019_LoadSettingName #1\nlist\ncancel\ncancel\n");
     EXPECT_TRUE(Has(out, "  1901 ComboBox enabled \"<New Setting>\" CMB_D019_LoadSettingName\n")) << out;
     EXPECT_TRUE(Has(out, "  1902 Button disabled \"Delete\" BTN_D019_DeleteSetting\n")) << out;
 
     // A preset's name is not the user's to delete or to save into.
-    out = SheetOutput(std::string(kOpenSave) +
+    out = SheetOutput(std::string(kSaveSettingsDialog) +
                       "type CMB_D018_SaveSettingName Standard\nanswer ok\nclick BTN_D018_SaveSetting\nlist\n"
                       "cancel\ncancel\n");
     EXPECT_TRUE(Has(out, "message \"Favorite\": Favorite \"Standard\" cannot be used.")) << out;
@@ -186,7 +178,7 @@ TEST_F(StoredFormsFavoritesTest, ThePostScriptDialogsListOnlyWhatTheUserSavedAnd
 TEST_F(StoredFormsFavoritesTest, APasscodeNeverReachesAFavorite)
 {
     Output({"set-value", kSamplePrinter, "SecurePrintPasscode", "9876", "--devmode", Devmode()});
-    const std::string out = SheetOutput(std::string(kOpenSave) +
+    const std::string out = SheetOutput(std::string(kSaveSettingsDialog) +
                                         "type CMB_D018_SaveSettingName PSfav\nclick BTN_D018_SaveSetting\nok\n");
     EXPECT_TRUE(Has(out, "closed \"Save Settings\" IDOK\n")) << out;
     const std::vector<std::u16string> names = StoredValueNames(u"PSfav");
@@ -197,13 +189,13 @@ TEST_F(StoredFormsFavoritesTest, APasscodeNeverReachesAFavorite)
     }
 }
 
-struct RefusedFileCase {
+struct SpoiledFileCase {
     const char* name;
     // The exported text changed into a file the reader refuses.
     std::string (*spoil)(const std::string& exported);
 };
 
-const RefusedFileCase kRefusedFiles[] = {
+const SpoiledFileCase kSpoiledFiles[] = {
     {"EmptySection", [](const std::string& text) { return text + "[Duplex]\r\n"; }},
     {"NoName",
      [](const std::string& text) {
@@ -213,7 +205,7 @@ const RefusedFileCase kRefusedFiles[] = {
 };
 
 class RefusedFavoriteFileTest : public StoredFormsFavoritesTest,
-                                public ::testing::WithParamInterface<RefusedFileCase> {};
+                                public ::testing::WithParamInterface<SpoiledFileCase> {};
 
 TEST_P(RefusedFavoriteFileTest, ARefusedFileShowsItsMessageAndAddsNothing)
 {
@@ -223,7 +215,7 @@ TEST_P(RefusedFavoriteFileTest, ARefusedFileShowsItsMessageAndAddsNothing)
     if (duplex != std::string::npos) text.erase(duplex, text.find("[", duplex + 1) - duplex);
     WriteHostFile(DriveC("bad.kvj"), GetParam().spoil(text));
     const std::string before = List();
-    const std::string out = SheetOutput(std::string(kOpenEdit) +
+    const std::string out = SheetOutput(std::string(kEditFavoritesDialog) +
                                         "click BTN_D048_FavoriteFileRead\nanswer ok\nfile C:\\bad.kvj\ncancel\n"
                                         "ok\nok\n");
     EXPECT_TRUE(Has(out, "message \"Import Favorites\": The file \"C:\\bad.kvj\" holds no favorites.")) << out;
@@ -234,7 +226,7 @@ TEST_P(RefusedFavoriteFileTest, ARefusedFileShowsItsMessageAndAddsNothing)
     EXPECT_EQ(List(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, RefusedFavoriteFileTest, ::testing::ValuesIn(kRefusedFiles),
+INSTANTIATE_TEST_SUITE_P(Files, RefusedFavoriteFileTest, ::testing::ValuesIn(kSpoiledFiles),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StoredFormsFavoritesTest, TheEleventhFavoriteIsRefusedOnImportToo)

@@ -104,13 +104,16 @@ std::vector<std::u16string> FavoriteFileSplitList(const std::vector<char16_t>& b
 
 std::u16string ResolveFavoriteFilePath(const std::u16string& path)
 {
-    if (path.empty()) return path;
-    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    const bool rooted = (path.size() >= 2 && path[1] == u':') || (!path.empty() && (path[0] == u'\\' || path[0] == u'/'));
+    if (path.empty() || rooted) return path;
+    const DWORD size = GetCurrentDirectoryW(0, nullptr);
     if (size == 0) return path;
-    std::vector<WCHAR> full(size, 0);
-    const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    std::vector<WCHAR> folder(size, 0);
+    const DWORD length = GetCurrentDirectoryW(size, folder.data());
     if (length == 0 || length >= size) return path;
-    return std::u16string(full.data(), length);
+    std::u16string full(folder.data(), length);
+    if (full.back() != u'\\') full += u'\\';
+    return full + path;
 }
 
 bool WriteFavoriteComment(CFavoriteINIFileInfo& info, const std::u16string& comment)

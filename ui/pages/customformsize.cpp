@@ -188,17 +188,6 @@ bool CSpinEditBox_Decimal_CustomForm::Validate()
 
 bool CSpinEditBox_Decimal_CustomForm::ValidateOnHotKey() { return CSpinEditBox_Decimal::Validate(); }
 
-LRESULT CSpinEditBox_Decimal_CustomForm::OnDeltaPos(CMsgInfo& msg)
-{
-    // An arrow step changes the shown number only: the feature is written
-    // when the box loses the focus, so a step does not refresh the dialog.
-    if (dspInfo_ == nullptr || msg.lParam == 0) return 1;
-    current_ = ComputeDeltaValue(*reinterpret_cast<const NMUPDOWN*>(msg.lParam));
-    dspInfo_->SetNumberValue(ToStored(current_));
-    SetNumberText(current_);
-    return 1;
-}
-
 bool CSpinEditBox_Decimal_CustomForm::ParseValueText(const std::u16string& text)
 {
     const bool negativeAllowed = dspInfo_ != nullptr && dspInfo_->GetMinValue() < 0;
