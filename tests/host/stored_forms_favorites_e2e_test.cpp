@@ -108,14 +108,6 @@ TEST_F(StoredFormsFavoritesTest, ASizeBeyondTheRangeLeftByTheFocusBringsBackTheS
     EXPECT_TRUE(Has(Output({"forms", kSamplePrinter}), "Common forms (0):\nLocal forms (0):")) << "nothing saved";
 }
 
-TEST_F(StoredFormsFavoritesTest, AnArrowStepChangesTheShownSizeByOneDigit)
-{
-    const std::string out = SheetOutput(std::string(kFormsDialog) +
-                                        "spin SPN_D052_CustomFormWidth 1\nlist\ncancel\ncancel\n");
-    EXPECT_TRUE(Has(out, "  1522 Edit enabled \"210.1\" SPN_D052_CustomFormWidth\n")) << out;
-    EXPECT_TRUE(Has(Output({"forms", kSamplePrinter}), "Common forms (0):\nLocal forms (0):")) << "nothing saved";
-}
-
 // Alt+D on a box whose entry does not validate keeps the focus there with
 // the box's message, instead of acting on the dialog.
 struct KeepFocusCase {

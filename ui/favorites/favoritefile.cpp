@@ -104,16 +104,10 @@ std::vector<std::u16string> FavoriteFileSplitList(const std::vector<char16_t>& b
 
 std::u16string ResolveFavoriteFilePath(const std::u16string& path)
 {
-    const bool rooted = (path.size() >= 2 && path[1] == u':') || (!path.empty() && (path[0] == u'\\' || path[0] == u'/'));
-    if (path.empty() || rooted) return path;
-    const DWORD size = GetCurrentDirectoryW(0, nullptr);
-    if (size == 0) return path;
-    std::vector<WCHAR> folder(size, 0);
-    const DWORD length = GetCurrentDirectoryW(size, folder.data());
-    if (length == 0 || length >= size) return path;
-    std::u16string full(folder.data(), length);
-    if (full.back() != u'\\') full += u'\\';
-    return full + path;
+    // A bare name gets the current folder's own mark, which every file and
+    // profile function takes from the current folder.
+    const bool bare = !path.empty() && path.find_first_of(u"\\/:") == std::u16string::npos;
+    return bare ? u".\\" + path : path;
 }
 
 bool WriteFavoriteComment(CFavoriteINIFileInfo& info, const std::u16string& comment)

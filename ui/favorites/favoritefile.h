@@ -25,9 +25,9 @@ namespace Kvpf {
 
 class IDataMgr;
 
-// A relative file name means the current folder, for the file's creation
-// and for every profile read and write (which would otherwise take a bare
-// name from the Windows folder).
+// A bare file name means the current folder, for the file's creation and
+// for every profile read and write (which would otherwise take a bare name
+// from the Windows folder).
 std::u16string ResolveFavoriteFilePath(const std::u16string& path);
 
 class CFavoriteINIFileInfo {
