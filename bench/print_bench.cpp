@@ -9,11 +9,13 @@
 // The Debug build with the sanitizers measures their shadow memory too.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
-#include "drvhost_child.h"
+#include "bench_host.h"
 #include "support/machine_root.h"
 
 namespace {
@@ -57,9 +59,9 @@ void BM_PrintPeakMemory(benchmark::State& state)
     const std::string document = root.Path() + "/big.ps";
     const std::string output = root.Path() + "/big.prn";
     const std::size_t held = WriteDocument(document, kDocumentBytes);
-    benchhost::RunHost({"install", testsupport::SamplePrinterFolder(), kPrinter}, root.Path());
+    RunHost({"install", testsupport::SamplePrinterFolder(), kPrinter}, root.Path());
     long peak = 0;
-    for (auto _ : state) peak = benchhost::RunHost({"print", kPrinter, document, output}, root.Path());
+    for (auto _ : state) peak = RunHost({"print", kPrinter, document, output}, root.Path());
     state.counters["document_MB"] = static_cast<double>(kDocumentBytes) / 1e6;
     state.counters["held_MB"] = static_cast<double>(held) / 1e6;
     state.counters["peak_MB"] = static_cast<double>(peak) / 1024;

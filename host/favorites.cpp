@@ -33,17 +33,24 @@ std::string TakeOption(Arguments& args, const std::string& option, bool& given)
     return value;
 }
 
+// A control character of a stored name or comment (one kept from before
+// names were checked) never reaches the terminal raw.
 std::string Quoted(const std::u16string& text)
 {
+    static constexpr char kHex[] = "0123456789abcdef";
     std::string out = "\"";
     for (char c : Kvpf::WideToUtf8(text)) {
+        const auto byte = static_cast<unsigned char>(c);
         if (c == '\r') out += "\\r";
         else if (c == '\n') out += "\\n";
         else if (c == '"' || c == '\\') out += std::string("\\") + c;
+        else if (byte < 0x20 || byte == 0x7F) out += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 0xF];
         else out += c;
     }
     return out + "\"";
 }
+
+bool IsControlCharacter(char16_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
 // A name the store can keep: not empty or blank, within the byte limit of
 // "FavoriteNameSelect" in the description's code page.
@@ -55,12 +62,26 @@ void RequireValidName(SettingsSession& session, const std::u16string& name)
         !limit.empty())
         maxBytes = std::clamp(Kvpf::StringToInt(limit.front()), 1, 63);
     const bool blank = std::all_of(name.begin(), name.end(), [](char16_t c) { return c == u' ' || c == u'\t'; });
+    const bool control = std::any_of(name.begin(), name.end(), IsControlCharacter);
     std::u16string cut = name;
     const bool tooLong = Kvpf::TruncateToByteLength(cut, Kvpf::GetDxdCodePage(session.Manager()),
                                                     static_cast<DWORD>(maxBytes));
-    if (blank || tooLong)
-        throw HostError("\"" + Kvpf::WideToUtf8(name) + "\" is no valid favorite name (at most " +
-                        std::to_string(maxBytes) + " bytes, not blank); nothing was saved");
+    if (blank || tooLong || control)
+        throw HostError(Quoted(name) + " is no valid favorite name (at most " + std::to_string(maxBytes) +
+                        " bytes, not blank, no control characters); nothing was saved");
+}
+
+// A new user favorite needs a free place: no more user favorites than
+// "SelectFavoriteName" has options.
+void RequireRoomForFavorite(Kvpf::CUICmd_Favorite& command, SettingsSession& session, const char* what)
+{
+    std::vector<std::string> slots;
+    session.Data().EnumOptionsToVector("SelectFavoriteName", slots, 0);
+    std::vector<std::u16string> users;
+    command.GetValidUserFavoriteNames(users);
+    if (!slots.empty() && users.size() >= slots.size())
+        throw HostError("the list of favorites is full (" + std::to_string(slots.size()) + " allowed); nothing was " +
+                        what);
 }
 
 void RequireStoredUserFavorite(Kvpf::CUICmd_Favorite& command, const std::u16string& name)
@@ -125,13 +146,7 @@ int SaveFavorite(Kvpf::CUICmd_Favorite& command, SettingsSession& session, const
         throw HostError("\"" + Kvpf::WideToUtf8(name) + "\" is the name of a preset favorite; nothing was saved");
     const bool stored = command.ExistsUserFavorite(name);
     if (!stored) {
-        std::vector<std::string> slots;
-        session.Data().EnumOptionsToVector("SelectFavoriteName", slots, 0);
-        std::vector<std::u16string> users;
-        command.GetValidUserFavoriteNames(users);
-        if (!slots.empty() && users.size() >= slots.size())
-            throw HostError("the list of favorites is full (" + std::to_string(slots.size()) +
-                            " allowed); nothing was saved");
+        RequireRoomForFavorite(command, session, "saved");
         if (!command.SetOrderToLast(name))
             throw HostError("the favorite \"" + Kvpf::WideToUtf8(name) + "\" could not be stored");
     } else {
@@ -200,6 +215,7 @@ int ImportFavorite(Kvpf::CUICmd_Favorite& command, SettingsSession& session, con
     RequireValidName(session, name);
     if (command.IsPresetFavorite(name) || command.ExistsUserFavorite(name))
         throw HostError("a favorite named " + Quoted(name) + " exists already; nothing was imported (use --as NAME)");
+    RequireRoomForFavorite(command, session, "imported");
     if (!command.SetOrderToLast(name) || !command.SetComment(name, entry.comment))
         throw HostError("the favorite " + Quoted(name) + " could not be stored");
     for (const auto& [feature, value] : entry.values) command.SetFavoriteValue(name, feature, value);

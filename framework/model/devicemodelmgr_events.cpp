@@ -3,8 +3,12 @@
 // customized defaults, the manager's own constraint handler and the print
 // preparation.
 #include <array>
+#include <cstring>
 
 #include "csthandler.h"
+#include "currentuserregaccess.h"
+#include "favoriteregistry.h"
+#include "support/convert.h"
 #include "csthandler_outputbin.h"
 #include "devicemodelmgr.h"
 #include "devicemodelpublic.h"
@@ -73,7 +77,26 @@ HRESULT CDeviceModelMgr::SaveSettings(HANDLE printer, DWORD kind)
         }
     }
     CDeviceModel* plugIn = container_.GetModel(kPlugInModel);
-    return plugIn != nullptr ? plugIn->SaveSettings(printer, kind) : E_FAIL;
+    const HRESULT saved = plugIn != nullptr ? plugIn->SaveSettings(printer, kind) : E_FAIL;
+    if (kind == kNamedSettingKind) RemoveSecretsFromFavorite(printer);
+    return saved;
+}
+
+// Features marked "*Security: Encrypt" (passcodes, passwords) stay out of
+// every favorite; a favorite saved before they were left out loses them at
+// its next save.
+void CDeviceModelMgr::RemoveSecretsFromFavorite(HANDLE printer)
+{
+    std::u16string name;
+    if (printer == nullptr || GetOptionW("SettingName", name) != S_OK || name.empty()) return;
+    const std::u16string subKey = MakeFavoriteSubKey(name);
+    for (const char* keyword : objects_.keywords) {
+        DWORD type = 0, size = 0;
+        const BYTE* data = nullptr;
+        if (GetFeatureAttribute(keyword, "*Security:", &type, &data, &size) != S_OK || data == nullptr) continue;
+        const std::string security(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
+        if (security == "Encrypt") CCurrentUserRegAccess::DeletePrinterValue(printer, subKey, Utf8ToWide(keyword));
+    }
 }
 
 // An open sheet changes a setting that the public devmode also holds (the

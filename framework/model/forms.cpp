@@ -221,7 +221,7 @@ bool CFormLocal::Load()
     return true;
 }
 
-bool CFormLocal::Add(const FormRecord& record)
+bool CFormLocal::Write(const FormRecord& record)
 {
     const std::u16string subKey = keyPath_ + u"\\" + EscapeToHex4(record.formName);
     if (!WriteCurrentUserDword(subKey, u"FormLength", static_cast<DWORD>(record.length))) return false;
@@ -230,7 +230,26 @@ bool CFormLocal::Add(const FormRecord& record)
     return true;
 }
 
-bool CFormLocal::Modify(const FormRecord& record) { return Add(record); }
+bool CFormLocal::Add(const FormRecord& record)
+{
+    // A form past the table's limit would not be loaded again, or would
+    // push a stored form out of the table and shift the keys that name the
+    // others (a key is the form's position): a full table takes no new form.
+    std::vector<std::u16string> names;
+    if (!registry_->EnumSubKeys(names)) names.clear();
+    const std::u16string subKey = EscapeToHex4(record.formName);
+    const bool stored = std::find(names.begin(), names.end(), subKey) != names.end();
+    if (!stored && static_cast<std::int64_t>(names.size()) >= maxCount_) return false;
+    return Write(record);
+}
+
+bool CFormLocal::Modify(const FormRecord& record)
+{
+    // Only a stored form is changed: a change never adds one.
+    FormRecord stored;
+    if (!FindByName(record.formName, stored)) return false;
+    return Write(record);
+}
 
 bool CFormLocal::Delete(const FormRecord& record)
 {
@@ -320,6 +339,14 @@ bool CFormCommon::Load()
 
 bool CFormCommon::Add(const FormRecord& record)
 {
+    // As for local forms: a full table takes no new form, so that no stored
+    // form leaves the table and every key keeps naming its form. A name the
+    // spooler holds is its to refuse (ERROR_FILE_EXISTS, which the access
+    // probe relies on).
+    DWORD flags = 0;
+    Load();
+    if (static_cast<std::int64_t>(records_.size()) >= maxCount_ && !NameExists(record.formName, kFormCommon, flags))
+        return false;
     FormRecord copy = record;
     FORM_INFO_1W form = RecordToFormInfo(copy);
     if (!database_->AddForm(&form)) return false;

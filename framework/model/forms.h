@@ -141,6 +141,8 @@ protected:
 
 class CFormLocal : public CAbstractForm {
 public:
+    // Add refuses a new name while the table holds its maximum; Modify
+    // changes only a stored form.
     // The key path is the per-user root of the printer's description and
     // "\CustomForms".
     CFormLocal(HANDLE printer, std::int32_t maxCount, std::u16string separator);
@@ -160,6 +162,9 @@ public:
     const std::u16string& KeyPath() const { return keyPath_; }
 
 private:
+    // Writes the form's sizes under its name and loads the table again.
+    bool Write(const FormRecord& record);
+
     std::unique_ptr<CCurrentUserRegAccess> registry_;
     std::u16string keyPath_;
 };

@@ -395,6 +395,8 @@ HRESULT CPreservation::WriteEntryText(BYTE* buffer, CFeatureOnDevmode* record, c
 bool CPreservation::LoadEntryFromStore(DWORD code, const std::string& keyword, CFeatureOnDevmode* record)
 {
     std::u16string stored;
+    // A secret left in a favorite by an older save is not taken from it.
+    if (code == kSourceNamedSetting && record->IsEncrypted()) return false;
     if (!ReadStoredValue(code, Utf8ToWide(keyword), stored)) return false;
     if (loadState_ != kStateDefault) loadState_ = kStateLoaded;
     std::string text = WideToUtf8(stored);
@@ -409,6 +411,8 @@ bool CPreservation::SaveValues(HANDLE printer, DWORD code)
     bool result = true;
     for (const auto& [keyword, record] : entries_) {
         if (!IsSavedTo(code, keyword)) continue;
+        // A favorite is shared, exported and shown: a secret never goes in.
+        if (code == kSourceNamedSetting && record->IsEncrypted()) continue;
         const char* text = nullptr;
         if (GetValue(nullptr, keyword.c_str(), &text) != S_OK) continue;
         std::string value = text;

@@ -3,10 +3,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "api_call.h"
@@ -19,9 +23,15 @@ namespace {
 
 enum class Encoding { Ansi, Utf16, Utf8 };
 
+// A parsed file: its lines and an index of its sections, so that a lookup
+// does not walk the whole file.
 struct IniText {
     Encoding encoding = Encoding::Ansi;
     std::vector<std::u16string> lines;
+    // Folded section name -> line of the first header of that name.
+    std::unordered_map<std::u16string, size_t> firstHeader;
+    // Header line -> first line after the section.
+    std::unordered_map<size_t, size_t> sectionEnd;
 };
 
 // The profile functions of a process run one at a time, as on the real system.
@@ -64,19 +74,41 @@ std::optional<Entry> EntryOf(std::u16string_view line)
     return Entry{Trim(line.substr(0, eq)), Trim(line.substr(eq + 1))};
 }
 
+std::u16string Folded(std::u16string_view text)
+{
+    std::u16string folded(text);
+    for (char16_t& c : folded) c = platform::FoldCase(c);
+    return folded;
+}
+
+// Builds the section index of the lines (after a parse or a change).
+void IndexSections(IniText& ini)
+{
+    ini.firstHeader.clear();
+    ini.sectionEnd.clear();
+    size_t open = std::u16string::npos;
+    for (size_t i = 0; i < ini.lines.size(); ++i) {
+        std::u16string_view name;
+        if (!SectionName(ini.lines[i], name)) continue;
+        if (open != std::u16string::npos) ini.sectionEnd[open] = i;
+        open = i;
+        ini.firstHeader.emplace(Folded(name), i);
+    }
+    if (open != std::u16string::npos) ini.sectionEnd[open] = ini.lines.size();
+}
+
 // Index of the header of the first section of that name, or npos.
 size_t FindSection(const IniText& ini, std::u16string_view section)
 {
-    for (size_t i = 0; i < ini.lines.size(); ++i) {
-        std::u16string_view name;
-        if (SectionName(ini.lines[i], name) && platform::EqualNoCase(name, section)) return i;
-    }
-    return std::u16string::npos;
+    auto found = ini.firstHeader.find(Folded(section));
+    return found == ini.firstHeader.end() ? std::u16string::npos : found->second;
 }
 
 // First line after the section's lines.
 size_t SectionEnd(const IniText& ini, size_t header)
 {
+    auto found = ini.sectionEnd.find(header);
+    if (found != ini.sectionEnd.end()) return found->second;
     size_t i = header + 1;
     std::u16string_view name;
     while (i < ini.lines.size() && !SectionName(ini.lines[i], name)) ++i;
@@ -176,17 +208,106 @@ std::u16string IniPath(LPCWSTR file)
     return path;
 }
 
-// Loads the file for reading; a missing or unreadable file reads as empty.
-IniText Load(LPCWSTR file)
+// What tells one state of a file from another: its write time, its size
+// and which file it is (a file replaced by another of the same size).
+struct FileStamp {
+    FILETIME written{};
+    DWORD sizeHigh = 0;
+    DWORD sizeLow = 0;
+    DWORD volume = 0;
+    DWORD indexHigh = 0;
+    DWORD indexLow = 0;
+
+    bool operator==(const FileStamp& other) const
+    {
+        return written.dwLowDateTime == other.written.dwLowDateTime &&
+               written.dwHighDateTime == other.written.dwHighDateTime && sizeHigh == other.sizeHigh &&
+               sizeLow == other.sizeLow && volume == other.volume && indexHigh == other.indexHigh &&
+               indexLow == other.indexLow;
+    }
+};
+
+bool StampOf(HANDLE h, FileStamp& stamp)
 {
-    IniText ini;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(h, &info)) return false;
+    stamp = {info.ftLastWriteTime,      info.nFileSizeHigh, info.nFileSizeLow,
+             info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    return true;
+}
+
+// The parses of the files read last, by host path: a file is parsed once
+// and its parse reused while its stamp is unchanged, so a reader that asks
+// for each of many sections does not parse the file each time. Writes
+// through these functions put the written text in place. Used under
+// IniLock.
+struct CachedIni {
+    FileStamp stamp;
+    std::shared_ptr<const IniText> text;
+    unsigned long long used = 0;
+};
+constexpr size_t kCachedFiles = 16;
+
+void ForgetIniCache();
+
+std::map<std::string, CachedIni>& IniCache()
+{
+    static auto* cache = [] {
+        // Another machine root holds other files under the same paths.
+        machine::OnRootChanged(&ForgetIniCache);
+        return new std::map<std::string, CachedIni>;
+    }();
+    return *cache;
+}
+
+void ForgetIniCache()
+{
+    std::lock_guard<std::mutex> guard(IniLock());
+    IniCache().clear();
+}
+
+void Remember(const std::u16string& path, const FileStamp& stamp, std::shared_ptr<const IniText> text)
+{
+    static unsigned long long clock = 0;
+    auto& cache = IniCache();
+    if (cache.size() >= kCachedFiles && cache.find(machine::HostPath(path)) == cache.end()) {
+        auto oldest = cache.begin();
+        for (auto it = cache.begin(); it != cache.end(); ++it)
+            if (it->second.used < oldest->second.used) oldest = it;
+        cache.erase(oldest);
+    }
+    cache[machine::HostPath(path)] = CachedIni{stamp, std::move(text), ++clock};
+}
+
+void Forget(const std::u16string& path) { IniCache().erase(machine::HostPath(path)); }
+
+// Loads the file for reading; a missing or unreadable file reads as empty.
+std::shared_ptr<const IniText> Load(LPCWSTR file)
+{
+    static const auto* empty = new std::shared_ptr<const IniText>(std::make_shared<IniText>());
     std::u16string path = IniPath(file);
     HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return ini;
+    if (h == INVALID_HANDLE_VALUE) return *empty;
+    FileStamp stamp;
+    const bool stamped = StampOf(h, stamp);
+    if (stamped) {
+        auto found = IniCache().find(machine::HostPath(path));
+        if (found != IniCache().end() && found->second.stamp == stamp) {
+            CloseHandle(h);
+            return found->second.text;
+        }
+    }
+    auto ini = std::make_shared<IniText>();
     std::string bytes;
-    if (ReadAll(h, bytes)) SplitLines(Decode(bytes, ini.encoding), ini);
+    const bool read = ReadAll(h, bytes);
+    if (read) SplitLines(Decode(bytes, ini->encoding), *ini);
     CloseHandle(h);
+    IndexSections(*ini);
+    if (read && stamped)
+        Remember(path, stamp, ini);
+    else
+        Forget(path);
     return ini;
 }
 
@@ -212,23 +333,35 @@ BOOL Modify(LPCWSTR file, bool create, Change change)
         }
         return FALSE;
     }
-    IniText ini;
+    auto ini = std::make_shared<IniText>();
     std::string bytes;
     BOOL ok = ReadAll(h, bytes);
+    bool remember = false;
     if (ok) {
-        SplitLines(Decode(bytes, ini.encoding), ini);
-        if (change(ini)) {
+        // The file is read again here, under the write handle: another
+        // process may have changed it since it was cached.
+        SplitLines(Decode(bytes, ini->encoding), *ini);
+        IndexSections(*ini);
+        remember = true;
+        if (change(*ini)) {
             std::u16string text;
-            for (const auto& line : ini.lines) text += line + u"\r\n";
-            std::string out = Encode(text, ini.encoding);
+            for (const auto& line : ini->lines) text += line + u"\r\n";
+            std::string out = Encode(text, ini->encoding);
             LARGE_INTEGER zero{};
             DWORD put = 0;
             ok = SetFilePointerEx(h, zero, nullptr, FILE_BEGIN) &&
                  WriteFile(h, out.data(), static_cast<DWORD>(out.size()), &put, nullptr) &&
                  put == out.size() && SetEndOfFile(h);
+            IndexSections(*ini);
+            remember = ok;
         }
     }
     DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+    FileStamp stamp;
+    if (remember && StampOf(h, stamp))
+        Remember(path, stamp, ini);
+    else
+        Forget(path);
     CloseHandle(h);
     SetLastError(error);
     return ok;
@@ -262,16 +395,13 @@ DWORD CopyList(const std::basic_string<Char>& list, Char* out, DWORD nSize)
 std::u16string SectionNames(const IniText& ini)
 {
     std::u16string list;
-    std::vector<std::u16string_view> seen;
+    std::unordered_set<std::u16string> seen;
     for (const auto& line : ini.lines) {
         std::u16string_view name;
         // "[]" names no section that can be asked for; an empty name would
         // also end the zero-separated list early.
         if (!SectionName(line, name) || name.empty()) continue;
-        bool dup = false;
-        for (auto s : seen) dup = dup || platform::EqualNoCase(s, name);
-        if (dup) continue;
-        seen.push_back(name);
+        if (!seen.insert(Folded(name)).second) continue;
         list.append(name);
         list += u'\0';
     }
@@ -345,7 +475,8 @@ struct ProfileAnswer {
 
 ProfileAnswer Answer(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPCWSTR file)
 {
-    IniText ini = Load(file);
+    const std::shared_ptr<const IniText> parsed = Load(file);
+    const IniText& ini = *parsed;
     ProfileAnswer answer;
     if (!section) {
         answer = {SectionNames(ini), true, true};
@@ -444,7 +575,7 @@ PLATFORM_API UINT WINAPI GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyN
         std::optional<std::u16string> value;
         {
             std::lock_guard<std::mutex> guard(IniLock());
-            value = ValueOf(Load(lpFileName), lpAppName, lpKeyName);
+            value = ValueOf(*Load(lpFileName), lpAppName, lpKeyName);
         }
         if (!value || value->empty()) return static_cast<UINT>(nDefault);
         size_t i = 0;
@@ -467,7 +598,7 @@ PLATFORM_API DWORD WINAPI GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lp
         }
         std::lock_guard<std::mutex> guard(IniLock());
         SetLastError(ERROR_SUCCESS);
-        return CopyList(SectionLines(Load(lpFileName), lpAppName, false), lpReturnedString, nSize);
+        return CopyList(SectionLines(*Load(lpFileName), lpAppName, false), lpReturnedString, nSize);
     });
 }
 
@@ -482,7 +613,7 @@ PLATFORM_API DWORD WINAPI GetPrivateProfileSectionA(LPCSTR lpAppName, LPSTR lpRe
         std::u16string app = Wide(lpAppName), file = Wide(lpFileName);
         std::lock_guard<std::mutex> guard(IniLock());
         SetLastError(ERROR_SUCCESS);
-        return CopyList(Narrow(SectionLines(Load(file.c_str()), app, false)), lpReturnedString, nSize);
+        return CopyList(Narrow(SectionLines(*Load(file.c_str()), app, false)), lpReturnedString, nSize);
     });
 }
 
@@ -495,7 +626,7 @@ PLATFORM_API DWORD WINAPI GetPrivateProfileSectionNamesW(LPWSTR lpszReturnBuffer
         }
         std::lock_guard<std::mutex> guard(IniLock());
         SetLastError(ERROR_SUCCESS);
-        return CopyList(SectionNames(Load(lpFileName)), lpszReturnBuffer, nSize);
+        return CopyList(SectionNames(*Load(lpFileName)), lpszReturnBuffer, nSize);
     });
 }
 
@@ -616,7 +747,7 @@ PLATFORM_API BOOL WINAPI GetPrivateProfileStructW(LPCWSTR lpszSection, LPCWSTR l
         std::optional<std::u16string> text;
         {
             std::lock_guard<std::mutex> guard(IniLock());
-            text = ValueOf(Load(szFile), lpszSection, lpszKey);
+            text = ValueOf(*Load(szFile), lpszSection, lpszKey);
         }
         if (!text) {
             SetLastError(ERROR_FILE_NOT_FOUND);

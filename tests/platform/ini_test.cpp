@@ -298,6 +298,112 @@ TEST_F(IniTest, WritesThatWouldInjectLinesAreRefused)
     EXPECT_EQ(IniBytes(), before);
 }
 
+// The parse of a file is reused between calls; every way the file can change
+// under it must still be seen by the next read.
+struct IniChangeCase {
+    const char* name;
+    // Changes the file (holding "[S]\r\nk=old\r\n") so that "k" reads "new"
+    // or is gone.
+    void (*change)(const std::u16string& path, const std::string& host);
+    const char16_t* expected;
+};
+
+void RewriteKeepingSizeAndStamp(const std::u16string& path, const std::string& host, const std::string& bytes)
+{
+    FILETIME written{};
+    {
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        GetFileTime(h, nullptr, nullptr, &written);
+        CloseHandle(h);
+    }
+    testsupport::WriteHostFile(host, bytes);
+    // Another time than before, one second later: only the stamp tells the
+    // two texts of equal size apart.
+    const unsigned long long later =
+        ((static_cast<unsigned long long>(written.dwHighDateTime) << 32) | written.dwLowDateTime) + 10000000ull;
+    FILETIME moved{static_cast<DWORD>(later & 0xFFFFFFFFu), static_cast<DWORD>(later >> 32)};
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(SetFileTime(h, nullptr, nullptr, &moved));
+    CloseHandle(h);
+}
+
+const IniChangeCase kIniChanges[] = {
+    {"WriteThroughTheProfileFunctions",
+     [](const std::u16string& path, const std::string&) {
+         ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"new", path.c_str()));
+     },
+     u"new"},
+    {"SectionWrittenWhole",
+     [](const std::u16string& path, const std::string&) {
+         ASSERT_TRUE(WritePrivateProfileSectionW(u"S", u"k=new\0", path.c_str()));
+     },
+     u"new"},
+    {"KeyDeleted",
+     [](const std::u16string& path, const std::string&) {
+         ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"k", nullptr, path.c_str()));
+     },
+     u"<none>"},
+    {"OtherWriterChangesTheSize",
+     [](const std::u16string&, const std::string& host) { testsupport::WriteHostFile(host, "[S]\r\nk=new!\r\n"); },
+     u"new!"},
+    {"OtherWriterKeepsTheSizeAtAnotherTime",
+     [](const std::u16string& path, const std::string& host) {
+         RewriteKeepingSizeAndStamp(path, host, "[S]\r\nk=new\r\n");
+     },
+     u"new"},
+    {"FileReplacedByAnother",
+     [](const std::u16string& path, const std::string& host) {
+         ASSERT_TRUE(DeleteFileW(path.c_str()));
+         testsupport::WriteHostFile(host, "[S]\r\nk=new\r\n");
+     },
+     u"new"},
+    {"FileDeleted", [](const std::u16string& path, const std::string&) { ASSERT_TRUE(DeleteFileW(path.c_str())); },
+     u"<none>"},
+};
+
+class IniChangeTest : public IniTest, public ::testing::WithParamInterface<IniChangeCase> {};
+
+TEST_P(IniChangeTest, ReadAfterAChangeSeesTheChangedFile)
+{
+    WriteIni("[S]\r\nk=old\r\n");
+    ASSERT_EQ(Get(u"S", u"k"), u"old");
+    // A second read is answered from the kept parse.
+    ASSERT_EQ(Get(u"s", u"K"), u"old");
+
+    GetParam().change(path_, Host(path_));
+
+    EXPECT_EQ(Get(u"S", u"k"), GetParam().expected);
+    WCHAR buffer[64] = {};
+    const DWORD n = GetPrivateProfileSectionW(u"S", buffer, 64, path_.c_str());
+    const std::u16string expected = GetParam().expected;
+    const std::vector<std::u16string> lines = Split(buffer, n);
+    EXPECT_EQ(lines, expected == u"<none>" ? std::vector<std::u16string>{} : std::vector<std::u16string>{u"k=" + expected});
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, IniChangeTest, ::testing::ValuesIn(kIniChanges), testsupport::CaseName());
+
+TEST_F(IniTest, ManySectionsAreListedAndReadEachByName)
+{
+    // Sections named alike but for their case count once; every section is
+    // found by its own name however many there are.
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += "[F" + std::to_string(i) + "]\r\nKeyword=v" + std::to_string(i) + "\r\n";
+    text += "[f7]\r\nKeyword=later\r\n";
+    WriteIni(text);
+    std::vector<WCHAR> names(64 * 1024, 0);
+    const DWORD length = GetPrivateProfileSectionNamesW(names.data(), static_cast<DWORD>(names.size()), path_.c_str());
+    const std::vector<std::u16string> listed = Split(names.data(), length);
+    ASSERT_EQ(listed.size(), 3000u);
+    EXPECT_EQ(listed.back(), u"F2999");
+    for (int i : {0, 7, 1500, 2999}) {
+        const std::string digits = std::to_string(i);
+        const std::u16string number(digits.begin(), digits.end());
+        EXPECT_EQ(Get((u"F" + number).c_str(), u"Keyword"), u"v" + number);
+    }
+}
+
 TEST_F(IniTest, StructRoundTripsAsHexWithChecksum)
 {
     const BYTE data[3] = {0x01, 0xAB, 0xFF};

@@ -242,6 +242,11 @@ bool CEditBox::IsRelatedCtrlFocus(HWND focus, CMsgInfo* msg)
 LRESULT CEditBox::WindowProc(CMsgInfo& msg)
 {
     CHotKeyEvent hotKey(&msg, dataMgr_, this, ctrlWindow_, dialog_);
+    return PassEditMessage(msg, hotKey);
+}
+
+LRESULT CEditBox::PassEditMessage(CMsgInfo& msg, CHotKeyEvent& hotKey)
+{
     if (hotKey.HandleKey() != 0) return 0;
     if (savedProc_ == nullptr) return static_cast<LRESULT>(E_FAIL);
     return CallWindowProcW(savedProc_, ctrlWindow_, msg.message, msg.wParam, msg.lParam);

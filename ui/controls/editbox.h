@@ -25,6 +25,7 @@
 namespace Kvpf {
 
 class CCheckStringCode;
+class CHotKeyEvent;
 
 // Dialog items a focus loss to which defers the check (Cancel and the two
 // cancel-like items of the templates).
@@ -69,6 +70,9 @@ public:
     int GetUnits();
 
 protected:
+    // The hot-key handler's turn first, then the edit window's own
+    // procedure (E_FAIL when the window was never taken over).
+    LRESULT PassEditMessage(CMsgInfo& msg, CHotKeyEvent& hotKey);
     // The title without access-key markers, cut before its first "%s".
     std::u16string GetPlainTitle();
     void SetSettingA(const char* name, const char* value);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/decimaltext.h"
+#include "controls/hotkey.h"
 #include "cstmessages.h"
 #include "idatamgr.h"
 #include "support/convert.h"
@@ -507,6 +508,12 @@ bool CEditBox_FavoriteEditBase::OnChange(CMsgInfo& msg)
     FitToByteLength(cut);
     if (cut != text) SetText(cut);
     return CEditBoxMBCS_FavoriteCache::OnChange(msg);
+}
+
+LRESULT CEditBox_FavoriteEditBase::WindowProc(CMsgInfo& msg)
+{
+    CHotKeyEvent_DeleteAction hotKey(&msg, dataMgr_, this, ctrlWindow_, dialog_);
+    return PassEditMessage(msg, hotKey);
 }
 
 void CEditBox_FavoriteEditBase::Refuse(int message, const std::u16string& name)

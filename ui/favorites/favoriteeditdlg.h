@@ -227,6 +227,9 @@ public:
     using CEditBoxMBCS_FavoriteCache::CEditBoxMBCS_FavoriteCache;
     bool Initialize(CToolTip* toolTip) override;
     bool OnChange(CMsgInfo& msg) override;
+    // Alt+D does not leave a box whose text does not validate; other keys
+    // take the usual hot-key path.
+    LRESULT WindowProc(CMsgInfo& msg) override;
 
 protected:
     virtual CDspInfo* MakeDspInfo(ICstHandler* handler) = 0;

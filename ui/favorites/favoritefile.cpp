@@ -102,6 +102,14 @@ std::vector<std::u16string> FavoriteFileSplitList(const std::vector<char16_t>& b
 
 }  // namespace
 
+std::u16string ResolveFavoriteFilePath(const std::u16string& path)
+{
+    // A bare name gets the current folder's own mark, which every file and
+    // profile function takes from the current folder.
+    const bool bare = !path.empty() && path.find_first_of(u"\\/:") == std::u16string::npos;
+    return bare ? u".\\" + path : path;
+}
+
 bool WriteFavoriteComment(CFavoriteINIFileInfo& info, const std::u16string& comment)
 {
     std::size_t start = 0;
@@ -250,7 +258,10 @@ bool ReadFavoriteFile(CFavoriteINIFileInfo& info, CFavoriteEntry& entry)
         return false;
     std::u16string name(buffer.data());
     TruncateToByteLength(name, FavoriteFileCodePage(info.dataMgr), maxName);
-    if (name.empty()) return false;
+    // A name with control characters could not be shown or typed again.
+    const bool control = std::any_of(name.begin(), name.end(),
+                                     [](char16_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); });
+    if (name.empty() || control) return false;
     entry.storedName = entry.currentName = name;
 
     const DWORD listLength = FavoriteFileReadWhole(buffer, [&](char16_t* out, DWORD size) {

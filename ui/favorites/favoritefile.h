@@ -25,12 +25,20 @@ namespace Kvpf {
 
 class IDataMgr;
 
+// A bare file name means the current folder, for the file's creation and
+// for every profile read and write (which would otherwise take a bare name
+// from the Windows folder).
+std::u16string ResolveFavoriteFilePath(const std::u16string& path);
+
 class CFavoriteINIFileInfo {
 public:
-    CFavoriteINIFileInfo(const std::u16string& path, IDataMgr* dataMgr) : path(path), dataMgr(dataMgr) {}
+    CFavoriteINIFileInfo(const std::u16string& path, IDataMgr* dataMgr)
+        : path(ResolveFavoriteFilePath(path)), dataMgr(dataMgr)
+    {
+    }
     virtual ~CFavoriteINIFileInfo() = default;
 
-    const std::u16string& path;
+    const std::u16string path;
     IDataMgr* dataMgr;
     // Sections ReadFavoriteFile dropped (unknown or protected features,
     // values the feature does not take).

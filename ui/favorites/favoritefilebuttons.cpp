@@ -101,20 +101,26 @@ bool CButton_FavoriteFileRead::RunFileAction()
     dialog.SetTitle(DisplayNameOf("FavoriteFileReadTitle"));
     const std::u16string library = StringLibraryOf(dataMgr_);
     std::u16string path;
+    auto entry = std::make_unique<CFavoriteEntry>();
+    unsigned droppedSections = 0;
     for (;;) {
         std::u16string folder;
         std::u16string file;
         if (!dialog.Show(folder, file)) return true;
         path = JoinChosenPath(folder, file);
-        CFavoriteINIFileInfo check(path, dataMgr_);
-        if (!path.empty() && CheckFavoriteFile(check)) break;
+        CFavoriteINIFileInfo info(path, dataMgr_);
+        // A file the reader refuses (no name, an empty section) is no
+        // favorite: it is reported like a file of another printer and
+        // nothing is added.
+        *entry = CFavoriteEntry();
+        if (!path.empty() && CheckFavoriteFile(info) && ReadFavoriteFile(info, *entry)) {
+            droppedSections = info.droppedSections;
+            break;
+        }
         CCstMessage_10(*dataMgr_, library, dialog_, path).Show(kNoFavoriteFileCaption, kNoFavoriteFileText);
     }
-    auto entry = std::make_unique<CFavoriteEntry>();
-    CFavoriteINIFileInfo info(path, dataMgr_);
-    ReadFavoriteFile(info, *entry);
     if (!cache->Contains(entry->currentName)) {
-        TestImportedValues(*entry, info.droppedSections != 0);
+        TestImportedValues(*entry, droppedSections != 0);
         cache->AddEntry(std::move(entry));
         return true;
     }

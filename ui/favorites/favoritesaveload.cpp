@@ -65,6 +65,50 @@ std::u16string ReadFavoriteSetting(IDataMgr* dataMgr, const char* feature)
 
 // --- Favorite information
 
+CFavoriteRegInfo_User::CFavoriteRegInfo_User(HANDLE printer, IDataMgr* dataMgr) : CFavoriteRegInfo(printer)
+{
+    if (dataMgr != nullptr) CUICmd_Favorite(dataMgr).GetPresetFavoriteNames(presets_);
+    ListUserFavorites();
+}
+
+void CFavoriteRegInfo_User::ListUserFavorites()
+{
+    names_.clear();
+    for (std::size_t i = 0; i < CFavoriteRegInfo::GetFavoriteCount(); ++i) {
+        std::u16string name = CFavoriteRegInfo::GetFavoriteName(i);
+        if (!IsPreset(name)) names_.push_back(std::move(name));
+    }
+}
+
+bool CFavoriteRegInfo_User::IsPreset(const std::u16string& name) const
+{
+    return std::find(presets_.begin(), presets_.end(), name) != presets_.end();
+}
+
+std::u16string CFavoriteRegInfo_User::GetFavoriteName(std::size_t index) const
+{
+    return index < names_.size() ? names_[index] : std::u16string();
+}
+
+bool CFavoriteRegInfo_User::FindFavorite(const std::u16string& name, std::size_t& index) const
+{
+    const auto found = std::find(names_.begin(), names_.end(), name);
+    if (found == names_.end()) return false;
+    index = static_cast<std::size_t>(found - names_.begin());
+    return true;
+}
+
+bool CFavoriteRegInfo_User::DeleteFavorite(const std::u16string& name)
+{
+    if (IsPreset(name)) return false;
+    // The base answers through FindFavorite, which reads this list: the
+    // answer is taken once the list is read again.
+    CFavoriteRegInfo::DeleteFavorite(name);
+    ListUserFavorites();
+    std::size_t index = 0;
+    return !FindFavorite(name, index);
+}
+
 CFavoriteUIInfo::CFavoriteUIInfo(IDataMgr* dataMgr, DWORD nameCtrlId) : nameCtrlId_(nameCtrlId)
 {
     maxLength_ = std::min(FavoriteFirstNumber(dataMgr, kSettingName, "*MaxLength:", kFavoriteNameLimit),
@@ -131,8 +175,14 @@ LRESULT CDlgSaveSetting::OnOK(CMsgInfo& msg)
     std::u16string name;
     if (!ValidateName(msg, name)) return 0;
     const std::u16string library = MessageLibrary();
-    CFavoriteRegInfo& stored = *favoriteInfo_->RegInfo();
+    CFavoriteRegInfo_User& stored = *favoriteInfo_->RegInfo();
     std::size_t index = 0;
+    if (stored.IsPreset(name)) {
+        // A preset's key is not the user's to write into.
+        CCstMessage_57(*dataMgr_, library, window_, kFavoritesFeature, name).Show();
+        FocusNameBox();
+        return 0;
+    }
     if (stored.FindFavorite(name, index)) {
         if (CCstMessage_30(*dataMgr_, library, window_, kFavoritesFeature, name).Show() != IDOK) {
             FocusNameBox();
@@ -221,7 +271,7 @@ LRESULT CDlgLoadSetting::OnOK(CMsgInfo& msg)
     // A favorite deleted since the list was read would load nothing: the
     // current settings must not be taken for it.
     std::size_t index = 0;
-    if (!CFavoriteRegInfo(printer).FindFavorite(name, index) ||
+    if (!CFavoriteRegInfo_User(printer, dataMgr_).FindFavorite(name, index) ||
         FAILED(dataMgr_->LoadSettings(printer, kNamedSettingKindPS, true, false))) {
         ShowStoreFailure(kFavoriteNotLoadedText, name);
         FocusNameBox();

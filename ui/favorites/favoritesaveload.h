@@ -4,7 +4,7 @@
 // OK). Both work on the pseudo-setting "SettingName"; saving and loading are
 // the settings persistence's named-setting kind (5), which reads and writes
 // the favorite's subkey for every setting. The list is the favorites key in
-// registry order (CFavoriteRegInfo), at most as many names as
+// registry order (CFavoriteRegInfo) without the presets, at most as many names as
 // "SettingNameSelect" has options minus one, then one item for a new name
 // (the display name of that feature's first option).
 //
@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/button.h"
 #include "controls/editcombobox_favorite.h"
@@ -64,20 +65,43 @@ private:
     bool refill_ = true;
 };
 
+// The favorites these dialogs list, load and delete: the stored ones
+// without the presets. A preset's key holds only its place in the list
+// (its values are the description's), so loading it would reset every
+// setting, and deleting it would lose it for good.
+class CFavoriteRegInfo_User : public CFavoriteRegInfo {
+public:
+    CFavoriteRegInfo_User(HANDLE printer, IDataMgr* dataMgr);
+
+    std::u16string GetFavoriteName(std::size_t index) const override;
+    bool FindFavorite(const std::u16string& name, std::size_t& index) const override;
+    std::size_t GetFavoriteCount() const override { return names_.size(); }
+    // False for a preset, which stays.
+    bool DeleteFavorite(const std::u16string& name) override;
+
+    bool IsPreset(const std::u16string& name) const;
+
+private:
+    void ListUserFavorites();
+
+    std::vector<std::u16string> presets_;
+    std::vector<std::u16string> names_;
+};
+
 // What the dialog owns for its controls.
 class CDspFavoriteInfo {
 public:
     CDspFavoriteInfo(HANDLE printer, IDataMgr* dataMgr, DWORD nameCtrlId)
-        : regInfo_(printer), uiInfo_(dataMgr, nameCtrlId)
+        : regInfo_(printer, dataMgr), uiInfo_(dataMgr, nameCtrlId)
     {
     }
     virtual ~CDspFavoriteInfo() = default;
 
-    CFavoriteRegInfo* RegInfo() { return &regInfo_; }
+    CFavoriteRegInfo_User* RegInfo() { return &regInfo_; }
     CFavoriteUIInfo* UIInfo() { return &uiInfo_; }
 
 private:
-    CFavoriteRegInfo regInfo_;
+    CFavoriteRegInfo_User regInfo_;
     CFavoriteUIInfo uiInfo_;
 };
 

@@ -7,6 +7,8 @@
 #include "cstmessages.h"
 #include "display/dspinfo.h"
 #include "host/systemuiinfo.h"
+#include "pages/dialogs/margins.h"
+#include "pages/posterfit.h"
 #include "idatamgr.h"
 #include "support/convert.h"
 #include "win/images.h"
@@ -22,6 +24,15 @@ constexpr DWORD kNameColumnText = 20487;
 constexpr DWORD kSizeColumnText = 20488;
 constexpr DWORD kFormIcon = 20503;
 constexpr DWORD kPrinterCancelText = 4008;
+// Caption and text of the message for a form the registry did not keep.
+constexpr DWORD kFormTableCaption = 4081;
+constexpr DWORD kFormNotSavedText = 4172;
+// The margin entries 1 to 6 name a paper each; entry 7 holds the general
+// print margins.
+constexpr int kGeneralMarginEntry = 7;
+// The size boxes, which a margin conflict gives the focus.
+constexpr char kFormWidthEntry[] = "SPN_D052_CustomFormWidth";
+constexpr char kFormLengthEntry[] = "SPN_D052_CustomFormLength";
 
 bool ReadText(IDataMgr& dataMgr, const char* feature, std::string& value)
 {
@@ -221,6 +232,11 @@ LRESULT CDlgCustomForm::OnOK(CMsgInfo& msg)
             dataMgr_->ChangeOptionWithMessages("PaperSize", "SpecifySize", handler, window_);
         }
     }
+    // A poster layout that no longer fits the new paper is reported before
+    // the dialog closes.
+    CCstPosterChecker poster(dataMgr_, window_);
+    poster.TakeSnapshot("PaperSize", "SpecifySize");
+    poster.CheckAndNotify("PaperSize", "SpecifySize");
     EndDialog(window_, IDOK);
     return 0;
 }
@@ -392,9 +408,16 @@ LRESULT CButton_SaveCustomForm::OnCommand(CMsgInfo& msg)
     ReadText(*dataMgr_, "AddCustomForm", adding);
     DWORD flags = 0;
     bool saved = false;
+    bool refused = false;
     if (forms_->FormNameExists(record.formName, record.kind, flags)) {
         record.formFlags = flags;
-        saved = ConfirmReplaceForm(record);
+        saved = ConfirmReplaceForm(record, refused);
+    } else if (!ConfirmTableRoom(record)) {
+        refused = true;
+    } else if (forms_->FormNameExists(record.formName, record.kind, flags)) {
+        // Moved to the local table, where a form of that name is stored.
+        record.formFlags = flags;
+        saved = ConfirmReplaceForm(record, refused);
     } else {
         saved = forms_->AddForm(record);
     }
@@ -407,13 +430,40 @@ LRESULT CButton_SaveCustomForm::OnCommand(CMsgInfo& msg)
         dataMgr_->SetOptionA("CustomFormListView", record.keyword);
         dataMgr_->SetOptionW("CustomFormSizeInfo", record.displayName);
         dataMgr_->SetOptionA("SaveCustomForm", "Disable");
+    } else if (!refused) {
+        // The registry refused the write: the user learns that the form was
+        // not kept rather than finding it missing later.
+        CCstMessage_10(*dataMgr_, StringLibraryOf(dataMgr_), dialog_, record.formName)
+            .Show(kFormTableCaption, kFormNotSavedText);
     }
     msg.PostUpdateMessage();
     return 1;
 }
 
-bool CButton_SaveCustomForm::ConfirmReplaceForm(const FormRecord& record)
+bool CButton_SaveCustomForm::ConfirmTableRoom(FormRecord& record)
 {
+    const TableFill fill = ReadTableFill(forms_, *dataMgr_);
+    const std::u16string library = StringLibraryOf(dataMgr_);
+    const FeatureOptionRefList none;
+    if (record.kind == kFormCommon && fill.CommonFull() && !fill.LocalFull()) {
+        // Message 99 offers the local table; the form goes there on consent.
+        if (!CCstMessage_99(*dataMgr_, library, dialog_).ShowForFeature("ShareCustomForm", "Off", none))
+            return false;
+        dataMgr_->SetOptionA("ShareCustomForm", "Off");
+        record.kind = kFormLocal;
+        return true;
+    }
+    if ((record.kind == kFormCommon && fill.CommonFull()) || (record.kind != kFormCommon && fill.LocalFull())) {
+        CCstMessage_100(*dataMgr_, library, dialog_).ShowForFeature("ShareCustomForm", "", none);
+        FocusLayoutItem(*dataMgr_, dialog_, kFormNameEntry);
+        return false;
+    }
+    return true;
+}
+
+bool CButton_SaveCustomForm::ConfirmReplaceForm(const FormRecord& record, bool& refused)
+{
+    refused = true;
     const std::int32_t access = forms_->GetDatabaseAccess();
     const std::u16string library = StringLibraryOf(dataMgr_);
     if (!forms_->CanModifyForm(record, access)) {
@@ -423,17 +473,39 @@ bool CButton_SaveCustomForm::ConfirmReplaceForm(const FormRecord& record)
     }
     if (CCstMessage_97(*dataMgr_, library, dialog_).Show(4075, 4076, record.formName) != IDYES) return false;
     if (HasMarginConflict(record)) return false;
+    refused = false;
     return forms_->ModifyForm(record);
 }
 
-bool CButton_SaveCustomForm::HasMarginConflict(const FormRecord&)
+bool CButton_SaveCustomForm::HasMarginConflict(const FormRecord& record)
 {
     // The print margins of the paper entries apply to the PCL/PLW interface
     // only; the PostScript interface and printer properties have none.
     std::string kind;
     ReadText(*dataMgr_, "PDLKind", kind);
     if (kind == "PS" || OwnerMode(owner_) == 2) return false;
-    return false;
+    CMargins margins(dataMgr_);
+    int entry = kGeneralMarginEntry;
+    for (int i = 1; i < kGeneralMarginEntry; ++i) {
+        const std::string paper = margins.GetPaperSize(i);
+        if (paper.empty() || paper == "NotDefined") continue;
+        std::u16string shown;
+        if (!dataMgr_->GetOptionDisplayNameW("PaperSize", paper, shown)) continue;
+        // The display name ends in " (size)": the name is what comes before.
+        const std::size_t open = shown.rfind(u'(');
+        if (open != std::u16string::npos) shown.erase(open == 0 ? 0 : open - 1);
+        if (shown == record.formName) {
+            entry = i;
+            break;
+        }
+    }
+    const RECT values = margins.GetMargins(entry);
+    const std::int32_t width = record.width / 100;
+    const std::int32_t length = record.length / 100;
+    if (width > values.left + values.right && length > values.top + values.bottom) return false;
+    CCstMessage_51(*dataMgr_, StringLibraryOf(dataMgr_), dialog_).Show();
+    FocusLayoutItem(*dataMgr_, dialog_, width <= values.left + values.right ? kFormWidthEntry : kFormLengthEntry);
+    return true;
 }
 
 // --- The constraint handlers

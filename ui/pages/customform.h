@@ -114,7 +114,14 @@ public:
     CForm* GetForms() const { return forms_; }
 
 private:
-    bool ConfirmReplaceForm(const FormRecord& record);
+    // `refused`: the user or a rule said no (a message was shown), as
+    // against a registry that failed to write.
+    bool ConfirmReplaceForm(const FormRecord& record, bool& refused);
+    // A new form needs room in its table: message 99 moves it to the local
+    // table on consent (the record's kind changes), message 100 refuses.
+    bool ConfirmTableRoom(FormRecord& record);
+    // Message 51 when the print margins of the form's paper entry (else the
+    // general margins) leave no printable width or length.
     bool HasMarginConflict(const FormRecord& record);
 
     CForm* forms_;

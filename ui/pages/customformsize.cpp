@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "controls/decimaltext.h"
+#include "controls/hotkey.h"
+#include "cstmessages.h"
 #include "display/dspinfo.h"
 #include "idatamgr.h"
 #include "routines/queryroutines.h"
@@ -13,6 +15,10 @@
 namespace Kvpf {
 
 namespace {
+
+// True while a size box shows its own message: the focus changes that the
+// message box causes are not handled as the user leaving a box.
+bool g_customFormBoxReporting = false;
 
 constexpr DWORD kScaledNumberTemplate = 50128;
 constexpr DWORD kRangeTemplate = 20505;
@@ -170,10 +176,81 @@ LRESULT CSpinEditBox_Decimal_CustomForm::OnCommand(CMsgInfo& msg)
 
 bool CSpinEditBox_Decimal_CustomForm::Validate()
 {
-    if (CSpinEditBox_Decimal::Validate()) return true;
+    // OK only asks whether the entry could be taken; the value itself is
+    // stored when the box loses the focus.
+    std::u16string text;
+    GetText(text);
+    if (!IsInvalidNumber(text)) return true;
     std::string oversized;
     return dataMgr_ != nullptr && dataMgr_->GetOptionA("DisplayOversizedPaper", oversized) == S_OK &&
            oversized == "On";
+}
+
+bool CSpinEditBox_Decimal_CustomForm::ValidateOnHotKey() { return CSpinEditBox_Decimal::Validate(); }
+
+bool CSpinEditBox_Decimal_CustomForm::ParseValueText(const std::u16string& text)
+{
+    const bool negativeAllowed = dspInfo_ != nullptr && dspInfo_->GetMinValue() < 0;
+    for (char16_t c : text) {
+        const bool allowed = (c >= u'0' && c <= u'9') || GetSeparator().find(c) != std::u16string::npos ||
+                             (negativeAllowed && c == u'-');
+        if (!allowed) return false;
+    }
+    std::int32_t value = 0;
+    if (!ParseDecimalText(text, value, GetUnitScale(), GetFractionDigits(), GetSeparator(), false)) return false;
+    current_ = value;
+    return true;
+}
+
+void CSpinEditBox_Decimal_CustomForm::ReportWhileFlagged(const std::function<void()>& report)
+{
+    g_customFormBoxReporting = true;
+    report();
+    g_customFormBoxReporting = false;
+    SetFocus(ctrlWindow_);
+}
+
+bool CSpinEditBox_Decimal_CustomForm::OnKillFocus(CMsgInfo& msg)
+{
+    if (g_customFormBoxReporting) return true;
+    if (dspInfo_ == nullptr || dataMgr_ == nullptr) return false;
+    std::u16string typed;
+    GetText(typed);
+    std::u16string checked = typed;
+    if (!IsInvalidNumber(checked)) return CSpinEditBox_Decimal::OnKillFocus(msg);
+    // A focus loss to Cancel is no entry to answer.
+    if (!CanValidate(&msg)) return false;
+    ShowStoredValue();
+    if (typed.empty() || !ParseValueText(typed)) {
+        SendMessageW(ctrlWindow_, EM_EMPTYUNDOBUFFER, 0, 0);
+        ReportWhileFlagged([this] { ShowInputError(); });
+        return true;
+    }
+    std::int32_t maximum = 0;
+    std::int32_t minimum = 0;
+    GetRange(maximum, minimum);
+    const std::int32_t stored = ToDisplay(dspInfo_->GetNumber());
+    if (stored >= minimum && stored <= maximum) {
+        ReportWhileFlagged([this] { ShowInputError(); });
+    } else {
+        // The unit or the limits changed since the number was stored: the
+        // nearer limit replaces it, and the form has a size to save.
+        const std::int32_t limit = stored < minimum ? minimum : maximum;
+        ReportWhileFlagged([&] {
+            CCstMessage_86(*dataMgr_, StringLibraryOf(dataMgr_), dialog_)
+                .Show(GetFeatureName(), typed, FormatValue(limit));
+        });
+        current_ = limit;
+        SetNumberText(limit);
+        dataMgr_->SetOptionA("SaveCustomForm", "Enable");
+    }
+    return CSpinEditBox_Decimal::OnKillFocus(msg);
+}
+
+LRESULT CSpinEditBox_Decimal_CustomForm::WindowProc(CMsgInfo& msg)
+{
+    CHotKeyEvent_DeleteAction hotKey(&msg, dataMgr_, this, ctrlWindow_, dialog_);
+    return PassEditMessage(msg, hotKey);
 }
 
 // --- The range text

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "controls/dlgclasses/ownedparts.h"
@@ -49,9 +50,18 @@ public:
 
     // Without the PostScript limits the box is not added to the dialog.
     bool Initialize(CToolTip* toolTip) override;
-    // An oversized entry does not stop OK while "DisplayOversizedPaper" is
-    // "On".
+    // False only for a refused entry while "DisplayOversizedPaper" is not
+    // "On"; stores nothing.
     bool Validate() override;
+    // Alt+D: the base check, which stores an accepted entry.
+    bool ValidateOnHotKey() override;
+    // An accepted entry is stored (clamped to the limits). A refused one
+    // brings back the stored number; when that lies outside the shown range
+    // (the unit or limits changed), message 86 names the nearer limit,
+    // which is stored and makes the form savable.
+    bool OnKillFocus(CMsgInfo& msg) override;
+    // Alt+D keeps the focus in a box whose entry is refused.
+    LRESULT WindowProc(CMsgInfo& msg) override;
     // What the user is typing is not overwritten by a refresh.
     int Refresh() override;
     LRESULT OnCommand(CMsgInfo& msg) override;
@@ -61,12 +71,18 @@ public:
     virtual bool OnTextChanged(CMsgInfo& msg);
     virtual bool IsPostScript();
     virtual bool ReadCoreDriverRange();
+    // Digits, the separator and (with a negative lower limit) "-" only,
+    // then the decimal reader; the number becomes the current one.
+    virtual bool ParseValueText(const std::u16string& text);
 
     CForm* GetForms() const { return forms_; }
     std::u16string& KeptText() { return keptText_; }
 
 private:
     std::u16string ReadEditText();
+    // Runs `report` (a message box) with the boxes' focus handling paused,
+    // then gives this box the focus again.
+    void ReportWhileFlagged(const std::function<void()>& report);
 
     CForm* forms_;
     std::u16string keptText_;

@@ -6,6 +6,11 @@
 // ignored; a value enclosed in matching quotes is read without them. Lines
 // starting with ';' are comments. Writes keep every other line (comments,
 // blank lines) and write the file in place under one handle.
+//
+// A file is parsed once and its parse reused by every later call while the
+// file keeps its write time, size and identity (the last files read are
+// kept); a write through these functions leaves its own result as the
+// parse, and a change by any other writer is seen at the next call.
 #pragma once
 
 #include "win/types.h"

@@ -151,6 +151,56 @@ TEST_F(FormsTest, AddedLocalFormIsStoredUnderItsHexNameAndDeletedAgain)
     EXPECT_EQ(forms->GetLocalFormCount(), 0u);
 }
 
+TEST_F(FormsTest, AFullLocalTableTakesNoNewFormAndKeepsEveryKey)
+{
+    AddRegistryForm(u"L1", 100000, 150000);
+    AddRegistryForm(u"L2", 110000, 160000);
+    CFormLocal local(Printer(), 2, u".");
+    ASSERT_TRUE(local.Load());
+    const std::vector<FormRecord> before = local.GetRecords(false);
+
+    FormRecord added;
+    added.kind = kFormLocal;
+    added.formName = u"A0";  // sorts first: stored, it would take KVL_1
+    added.width = 90000;
+    added.length = 120000;
+    EXPECT_FALSE(local.Add(added));
+    EXPECT_FALSE(local.Modify(added)) << "a change never adds a form";
+    EXPECT_FALSE(CCurrentUserRegAccess(LocalFormsKey() + u"\\" + EscapeToHex4(u"A0")).KeyExists());
+
+    // A stored form is still changed, under its own key.
+    FormRecord changed = before[1];
+    changed.width = 105000;
+    EXPECT_TRUE(local.Add(changed));
+    EXPECT_TRUE(local.Modify(changed));
+    const std::vector<FormRecord>& after = local.GetRecords(false);
+    ASSERT_EQ(after.size(), 2u);
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].keyword, before[i].keyword);
+        EXPECT_EQ(after[i].formName, before[i].formName);
+    }
+    EXPECT_EQ(after[1].width, 105000);
+}
+
+TEST_F(FormsTest, AFullCommonTableTakesNoNewForm)
+{
+    CFormCommon common(Printer(), 1, u".");
+    FormRecord first;
+    first.kind = kFormCommon;
+    first.formName = u"C1";
+    first.width = 100000;
+    first.length = 150000;
+    first.imageableTop = first.length;
+    first.imageableRight = first.width;
+    ASSERT_TRUE(common.Add(first));
+    FormRecord second = first;
+    second.formName = u"C2";
+    EXPECT_FALSE(common.Add(second));
+    const std::vector<std::u16string> names = SpoolerFormNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), u"C1"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), u"C2"), names.end());
+}
+
 TEST_F(FormsTest, NameExistsIgnoresCaseWhileFindByNameDoesNot)
 {
     ASSERT_TRUE(AddSpoolerForm(u"Photo 9x13", 90000, 130000));
