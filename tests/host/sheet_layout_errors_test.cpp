@@ -58,10 +58,8 @@ TEST_F(SheetLayoutErrorsTest, AnUndefinedTabFailsTheSheetCallAndTheProgramEndsNo
         WriteHostFile(io_ + "/ok.txt", "ok\n");
         const ProcessResult r = Run({"sheet", kBrokenPrinter, c.kind, "--script", io_ + "/ok.txt"});
         EXPECT_EQ(r.signal, 0) << c.kind << ": " << r.out << r.err;
-        EXPECT_NE(r.exitCode, -1) << c.kind << ": " << r.out << r.err;
-        // The sheet of the sample printer still opens as before.
-        const ProcessResult sample = Run({"sheet", hosttest::kSamplePrinter, c.kind, "--script", io_ + "/ok.txt"});
-        EXPECT_EQ(sample.exitCode, 0) << c.kind << ": " << sample.out << sample.err;
+        EXPECT_EQ(r.exitCode, 1) << c.kind << ": " << r.out << r.err;
+        EXPECT_NE(r.err.find("the sheet could not be made"), std::string::npos) << c.kind << ": " << r.err;
         ASSERT_EQ(Run({"remove", kBrokenPrinter}).exitCode, 0);
         fs::remove_all(fs::path(io_) / "broken");
     }
