@@ -130,8 +130,9 @@ ULONG IOemUI::Release()
 HRESULT IOemUI::GetInfo(DWORD dwMode, PVOID pBuffer, DWORD cbSize, PDWORD pcbNeeded)
 {
     return GuardedCall<HRESULT>("IOemUI::GetInfo", E_FAIL, [&]() -> HRESULT {
-        if (pcbNeeded == nullptr || (dwMode != OEMGI_GETSIGNATURE && dwMode != OEMGI_GETVERSION &&
-                                     dwMode != OEMGI_GETPUBLISHERINFO && dwMode != OEMGI_GETREQUESTEDHELPERINTERFACES)) {
+        if (pcbNeeded == nullptr ||
+            (dwMode != OEMGI_GETSIGNATURE && dwMode != OEMGI_GETVERSION && dwMode != OEMGI_GETPUBLISHERINFO &&
+             dwMode != OEMGI_GETREQUESTEDHELPERINTERFACES)) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return E_FAIL;
         }
@@ -234,7 +235,8 @@ HRESULT IOemUI::PublishDriverInterface(IUnknown* pIUnknown)
         }
         if (coreUI_ != nullptr) return E_FAIL;
         IPrintCoreUI2* coreUI = nullptr;
-        if (FAILED(pIUnknown->QueryInterface(IID_IPrintCoreUI2, reinterpret_cast<void**>(&coreUI))) || coreUI == nullptr)
+        if (FAILED(pIUnknown->QueryInterface(IID_IPrintCoreUI2, reinterpret_cast<void**>(&coreUI))) ||
+            coreUI == nullptr)
             return E_FAIL;
         coreUI_ = coreUI;
         return S_OK;
@@ -420,7 +422,8 @@ HRESULT IOemUI::PrinterEvent(PWSTR pPrinterName, INT iDriverEvent, DWORD, LPARAM
             }
             CDriverCustomizeInfo customize(description_ != nullptr ? &deviceModelMgr_ : nullptr, printer.get());
             customize.SetCustomizedDriverFlag();
-            if (postScript_ && customize.IsCustomizedDriver()) devmodeHandler_->ApplyCustomizedDefaults(&deviceModelMgr_);
+            if (postScript_ && customize.IsCustomizedDriver())
+                devmodeHandler_->ApplyCustomizedDefaults(&deviceModelMgr_);
             std::u16string library;
             if (description_ != nullptr && GetResourceDllName(description_, "String", library)) {
                 const std::size_t comma = library.rfind(u',');

@@ -131,7 +131,8 @@ HRESULT CPrintTicketProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* tick
                                                           PVOID privateDevmode)
 {
     return GuardedCall<HRESULT>("CPrintTicketProvider::ConvertPrintTicketToDevMode", E_FAIL, [&]() -> HRESULT {
-        if (ticket == nullptr || devmodeSize == 0 || devmode == nullptr || privateSize == 0 || privateDevmode == nullptr)
+        if (ticket == nullptr || devmodeSize == 0 || devmode == nullptr || privateSize == 0 ||
+            privateDevmode == nullptr)
             return E_INVALIDARG;
         if (!helper_) return S_OK;
         // The framework reads the mark back when it applies the devmode.
@@ -159,7 +160,8 @@ HRESULT CPrintTicketProvider::ConvertDevModeToPrintTicket(ULONG devmodeSize, PDE
                                                           PVOID privateDevmode, IXMLDOMDocument2* ticket)
 {
     return GuardedCall<HRESULT>("CPrintTicketProvider::ConvertDevModeToPrintTicket", E_FAIL, [&]() -> HRESULT {
-        if (devmodeSize == 0 || devmode == nullptr || privateSize == 0 || privateDevmode == nullptr || ticket == nullptr)
+        if (devmodeSize == 0 || devmode == nullptr || privateSize == 0 || privateDevmode == nullptr ||
+            ticket == nullptr)
             return E_INVALIDARG;
         if (postScript_ != 0 || !helper_) return S_OK;
         return RemoveUnidrvFeatures(ticket);
