@@ -1,8 +1,9 @@
 // ddm: an application of the device data model. It creates the named mutex
 // by which such an application asks the driver for escape events, makes a
 // printer device context and talks to the printer's user-interface plug-in
-// by request packets in escape 0x1200: open, create, then the size queries
-// and the gets and sets asked for, and commit when asked. Each packet's
+// by request packets in escape 0x1200: open, create, then the sets, the
+// watermark requests (select, store, delete by name), the size queries and
+// the gets asked for, and commit when asked. Each packet's
 // result code is printed, then the items (public ID, value type, value).
 #include <algorithm>
 #include <cstring>
@@ -26,8 +27,8 @@ namespace host {
 namespace {
 
 constexpr const char* kUsage =
-    "ddm PRINTER_NAME [--devmode FILE] [get [ID...]] [set ID=VALUE...] [watermarks] [margins] [--commit] "
-    "[--no-mutex]";
+    "ddm PRINTER_NAME [--devmode FILE] [set ID=VALUE...] [select-watermark NAME] [store-watermark NAME] "
+    "[delete-watermark NAME] [get [ID...]] [watermarks] [margins] [--commit] [--no-mutex]";
 constexpr int kDdmEscape = 0x1200;
 constexpr char16_t kDdmMutex[] = u"Local\\Mutex for DDM IF";
 
@@ -43,12 +44,25 @@ void Write16(BYTE* at, WORD value)
     at[1] = static_cast<BYTE>(value >> 8);
 }
 
+// A watermark request (class 3, function 6) and the flag of its kind.
+struct WatermarkRequest {
+    const char* word;
+    DWORD flag;
+    std::string name;
+};
+constexpr struct {
+    const char* word;
+    DWORD flag;
+} kWatermarkRequests[] = {{"select-watermark", 1}, {"store-watermark", 2}, {"delete-watermark", 4}};
+
 struct Options {
     std::string printer;
     std::string devmodeFile;
     bool get = false;
     std::vector<WORD> getIds;
     std::vector<std::pair<WORD, std::string>> sets;
+    // In the order given, after the sets.
+    std::vector<WatermarkRequest> watermarkRequests;
     bool watermarks = false;
     bool margins = false;
     bool commit = false;
@@ -88,6 +102,12 @@ Options Parse(const Arguments& args)
             list = Get;
         } else if (word == "set") {
             list = Set;
+        } else if (const auto* request = std::find_if(std::begin(kWatermarkRequests), std::end(kWatermarkRequests),
+                                                      [&word](const auto& row) { return word == row.word; });
+                   request != std::end(kWatermarkRequests)) {
+            if (i + 1 >= args.size()) throw UsageError(word + " needs a watermark name; " + kUsage);
+            options.watermarkRequests.push_back({request->word, request->flag, args[++i]});
+            list = None;
         } else if (word == "watermarks") {
             options.watermarks = true;
             list = None;
@@ -317,6 +337,13 @@ int RunDdm(const Arguments& args, std::ostream& out)
     if (!options.sets.empty()) {
         Packet set = SetPacket(options.sets);
         if (application.Send("set items", set) != 1) exit = kExitFailed;
+    }
+    for (const WatermarkRequest& request : options.watermarkRequests) {
+        // The data is the ANSI name with its NUL.
+        Packet packet(3, 6, request.flag, request.name.size() + 1);
+        std::memcpy(packet.Data(), request.name.c_str(), request.name.size() + 1);
+        if (application.Send(std::string(request.word) + " \"" + request.name + "\"", packet) != 1)
+            exit = kExitFailed;
     }
     if (options.get) {
         const DWORD size = application.SizeOf(1, "items");

@@ -6,6 +6,7 @@
 
 #include "support/startupsettings.h"
 #include "host/commands.h"
+#include "host/coredriver/coredriver.h"
 #include "host/host_error.h"
 #include "host/machine_check.h"
 #include "machine/machine.h"
@@ -333,6 +334,11 @@ int main(int argc, char** argv)
     const Arguments args(argv + 2, argv + argc);
     for (const Command& c : kCommands) {
         if (name != c.name) continue;
+        // Whatever the command's end, the core drivers it registered free
+        // their plug-ins before the platform's own clean-up at exit.
+        struct DriversTakenBack {
+            ~DriversTakenBack() { host::coredriver::UnregisterCoreDrivers(); }
+        } driversTakenBack;
         try {
             if (c.usesMachine) {
                 machine::CreateStandardFolders();

@@ -148,4 +148,10 @@ private:
 std::shared_ptr<PostScriptCoreDriver> RegisterCoreDriver(HANDLE printer,
                                                          std::shared_ptr<PostScriptCoreDriver> driver = nullptr);
 
+// Takes back every core driver this process registered. The program calls it
+// before it ends: the drivers free the plug-ins they loaded while the
+// platform's module and window tables still stand, not from the platform's
+// own clean-up at exit, whose order is not theirs.
+void UnregisterCoreDrivers();
+
 }  // namespace host::coredriver

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "sample_host_fixture.h"
+#include "support/convert.h"
+#include "win/registry.h"
 
 namespace {
 
@@ -111,6 +113,73 @@ TEST_F(DdmCommandTest, ValuesWithoutAPlaceAreRefused)
     }
 }
 
+// The user's watermark store of the sample, as the driver keeps it.
+constexpr char16_t kUserWatermarks[] = u"Software\\KVPF\\Sample C5500 PS\\WaterMark";
+
+bool UserWatermarkKeyExists(const std::u16string& name)
+{
+    HKEY key = nullptr;
+    const std::u16string path = std::u16string(kUserWatermarks) + u"\\" + Kvpf::EscapeToHex4(name);
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
+
+// Select, store and delete by name change the session's lists; the user's
+// store follows at commit, and an entry the session could not read stays.
+TEST_F(DdmCommandTest, WatermarkRequestsReachTheUserStoreAtCommit)
+{
+    // An entry with its order and nothing else: no watermark can be read
+    // from it.
+    HKEY unread = nullptr;
+    const std::u16string unreadPath = std::u16string(kUserWatermarks) + u"\\" + Kvpf::EscapeToHex4(u"Half");
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, unreadPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &unread,
+                              nullptr),
+              ERROR_SUCCESS);
+    const DWORD order = 0;
+    RegSetValueExW(unread, u"Order", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&order), sizeof order);
+    RegCloseKey(unread);
+
+    const ProcessResult stored = Run({"ddm", kSamplePrinter, "select-watermark", "DRAFT", "store-watermark", "Mine",
+                                      "watermarks", "--commit"});
+    ASSERT_EQ(stored.exitCode, 0) << stored.out << stored.err;
+    EXPECT_NE(stored.out.find("select-watermark \"DRAFT\" -> 1\nstore-watermark \"Mine\" -> 1\n"), std::string::npos)
+        << stored.out;
+    EXPECT_NE(stored.out.find("  watermark \"Mine\"\n"), std::string::npos) << stored.out;
+    EXPECT_NE(stored.out.find("commit -> 1\n"), std::string::npos) << stored.out;
+    EXPECT_TRUE(UserWatermarkKeyExists(u"Mine"));
+    EXPECT_TRUE(UserWatermarkKeyExists(u"Half")) << "an entry the session could not read is kept";
+
+    // A new session finds it, selects it, and a delete with commit removes it.
+    const ProcessResult deleted =
+        Run({"ddm", kSamplePrinter, "select-watermark", "Mine", "delete-watermark", "Mine", "--commit"});
+    ASSERT_EQ(deleted.exitCode, 0) << deleted.out << deleted.err;
+    EXPECT_NE(deleted.out.find("select-watermark \"Mine\" -> 1\ndelete-watermark \"Mine\" -> 1\n"),
+              std::string::npos)
+        << deleted.out;
+    EXPECT_FALSE(UserWatermarkKeyExists(u"Mine"));
+    EXPECT_TRUE(UserWatermarkKeyExists(u"Half"));
+
+    // Refused requests fail the run and change no store.
+    const struct {
+        const char* request;
+        const char* name;
+        const char* said;
+    } refused[] = {
+        {"store-watermark", "DRAFT", "store-watermark \"DRAFT\" -> -10\n"},
+        {"select-watermark", "Nowhere", "select-watermark \"Nowhere\" -> -22\n"},
+        {"delete-watermark", "Nowhere", "delete-watermark \"Nowhere\" -> -22\n"},
+        {"delete-watermark", "DRAFT", "delete-watermark \"DRAFT\" -> -22\n"},
+    };
+    for (const auto& c : refused) {
+        const ProcessResult result = Run({"ddm", kSamplePrinter, c.request, c.name, "--commit"});
+        EXPECT_EQ(result.exitCode, 1) << c.said << result.out << result.err;
+        EXPECT_NE(result.out.find(c.said), std::string::npos) << result.out;
+    }
+    EXPECT_FALSE(UserWatermarkKeyExists(u"DRAFT"));
+    EXPECT_TRUE(UserWatermarkKeyExists(u"Half"));
+}
+
 TEST_F(DdmCommandTest, RefusalsAndTheirExitCodes)
 {
     struct Case {
@@ -123,6 +192,7 @@ TEST_F(DdmCommandTest, RefusalsAndTheirExitCodes)
         {{"ddm", kSamplePrinter, "set", "8"}, 2, "is no ID=VALUE"},
         {{"ddm", kSamplePrinter, "get", "x"}, 2, "is no item ID"},
         {{"ddm", kSamplePrinter, "frobnicate"}, 2, "unknown word"},
+        {{"ddm", kSamplePrinter, "store-watermark"}, 2, "needs a watermark name"},
         {{"ddm"}, 2, "usage"},
     };
     for (const Case& c : cases) {

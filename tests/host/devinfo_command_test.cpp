@@ -327,8 +327,9 @@ TEST_F(DevinfoCommandTest, DeviceFailuresEndWithTheirResultAndState)
         // while the link stays on; nothing is applied.
         {"open warns", "[Result]\nSelectDevice=8\n", {}, 0,
          {failed, "GetTrayInfomation=On\naddress \"192.0.2.15\"\n"}, {"device "}},
-        // Mode 2 reads the address only after a clean open.
-        {"open warns, mode 2", "[Result]\nSelectDevice=8\n", {"--mode", "2"}, 0, {"code 8\naddress \"\"\n"}, {}},
+        // Mode 2 reads the address also after an open with a warning.
+        {"open warns, mode 2", "[Result]\nSelectDevice=8\n", {"--mode", "2"}, 0,
+         {"code 8\naddress \"192.0.2.15\"\n"}, {}},
         // One value that cannot be read drops its own entry only.
         {"one boolean fails", "[Result]\nGetValueBoolean.HardDisk=1\n", {}, 0,
          {"device RamDisk=False\n", "device PaperSize_Tray1=A4\n"}, {"device HardDisk="}},

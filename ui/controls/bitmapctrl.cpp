@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "display/guardedcall.h"
 #include "display/dspinfo.h"
 #include "idatamgr.h"
 #include "win/images.h"
@@ -24,7 +25,7 @@ LRESULT CALLBACK BitmapCtrlWndProc(HWND window, UINT message, WPARAM wParam, LPA
     auto* control = reinterpret_cast<CBitmapCtrl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (control == nullptr) return DefWindowProcW(window, message, wParam, lParam);
     CMsgInfo msg(message, wParam, lParam, control->GetDialogWindow());
-    return control->OnMessage(msg);
+    return GuardedCall<LRESULT>("BitmapCtrlWndProc", 0, [&] { return control->OnMessage(msg); });
 }
 
 double BitmapScreenScale(int index)

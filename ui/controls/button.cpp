@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "display/guardedcall.h"
 #include "controls/factory/ctrcreator.h"
 #include "controls/menu.h"
 #include "display/dspcreator.h"
@@ -44,7 +45,7 @@ LRESULT CALLBACK CtrlSubclassProc(HWND window, UINT message, WPARAM wParam, LPAR
     auto* target = reinterpret_cast<CCtrlSubclassTarget*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (target == nullptr) return DefWindowProcW(window, message, wParam, lParam);
     CMsgInfo msg(message, wParam, lParam, GetParent(window));
-    return target->WindowProc(msg);
+    return GuardedCall<LRESULT>("CtrlSubclassProc", 0, [&] { return target->WindowProc(msg); });
 }
 
 // --- CButton

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "display/guardedcall.h"
 #include "controls/menu.h"
 #include "controls/tooltip.h"
 #include "cstmessage.h"
@@ -548,7 +549,8 @@ LRESULT CALLBACK SubClassWndProc(HWND window, UINT message, WPARAM wParam, LPARA
 {
     auto* object = reinterpret_cast<CSubClassBase*>(GetPropW(window, kSubClassProperty));
     if (object == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-    const LRESULT result = object->WindowProc(window, message, wParam, lParam);
+    const LRESULT result = GuardedCall<LRESULT>(
+        "SubClassWndProc", 0, [&] { return object->WindowProc(window, message, wParam, lParam); });
     if (message == WM_DESTROY && object->window_ != nullptr) {
         if (object->savedProc_ != nullptr)
             SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(object->savedProc_));

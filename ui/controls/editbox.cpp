@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "display/guardedcall.h"
 #include "checkstringcode.h"
 #include "controls/decimaltext.h"
 #include "controls/dlgclasses/edits.h"
@@ -31,7 +32,7 @@ LRESULT CALLBACK EditBoxSubclassProc(HWND window, UINT message, WPARAM wParam, L
     auto* box = reinterpret_cast<CEditBox*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (box == nullptr) return DefWindowProcW(window, message, wParam, lParam);
     CMsgInfo msg(message, wParam, lParam, window);
-    return box->WindowProc(msg);
+    return GuardedCall<LRESULT>("EditBoxSubclassProc", 0, [&] { return box->WindowProc(msg); });
 }
 
 bool IsKillFocusCommand(const CMsgInfo* msg)

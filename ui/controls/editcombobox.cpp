@@ -1,5 +1,6 @@
 #include "controls/editcombobox.h"
 
+#include "display/guardedcall.h"
 #include "controls/editbox.h"
 #include "controls/hotkey.h"
 #include "display/dspinfo.h"
@@ -15,7 +16,7 @@ LRESULT CALLBACK EditComboSubclassProc(HWND window, UINT message, WPARAM wParam,
     auto* box = reinterpret_cast<CEditComboBox*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (box == nullptr) return DefWindowProcW(window, message, wParam, lParam);
     CMsgInfo msg(message, wParam, lParam, box->GetCtrlWindow());
-    return box->EditWindowProc(msg);
+    return GuardedCall<LRESULT>("EditComboSubclassProc", 0, [&] { return box->EditWindowProc(msg); });
 }
 
 }  // namespace

@@ -159,8 +159,9 @@ std::int32_t CADCInfomationControl::OpenDevice()
 
 bool CADCInfomationControl::ReadNetworkSettings(std::int32_t code)
 {
-    // Mode 2 reads the address only after a clean open.
-    if (mode_ == kAdcModeAddressOnly && code != kAdcSuccess) return false;
+    // Mode 2 reads the address after an open that succeeded, also with the
+    // library's warning: the device answered, and its web page is there.
+    if (mode_ == kAdcModeAddressOnly && !AdcSucceeded(code)) return false;
     std::string address;
     if (AdcSucceeded(code)) {
         if (!AdcSucceeded(AdcGetValueString(device_, "_VADAVO_NetworkAddress", 0, kAdcAddressBuffer, address)))

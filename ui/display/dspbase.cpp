@@ -18,6 +18,7 @@
 #include "host/docpropertyfile.h"
 #include "modifydevmode.h"
 #include "pages/dialogs/margins.h"
+#include "pages/posterfit.h"
 #include "pages/secureprint.h"
 #include "papergeometry.h"
 #include "profile/preconfiginfo.h"
@@ -277,6 +278,11 @@ void CDspBase::CheckSettingsOnOpen()
 
     CheckSecurePrintPasscode();
     CheckPrintMargins();
+
+    // A poster the zoomed page does not fit is reported once, as the
+    // document sheet opens, from the settings it opens with.
+    CCstPosterChecker poster(dataMgr_, owner_->GetWindow());
+    if (poster.TakeSnapshot("DocProp", "OPEN")) poster.CheckAndNotify("DocProp", "OPEN");
 }
 
 void CDspBase::CheckSecurePrintPasscode()

@@ -1,11 +1,10 @@
 #include "display/dspbasic.h"
 
 #include <list>
-#include <stdexcept>
 
 #include "controls/factory/ctrcreator.h"
+#include "display/guardedcall.h"
 #include "idatamgr.h"
-#include "support/levellog.h"
 #include "win/commctrl.h"
 #include "win/user.h"
 
@@ -251,7 +250,7 @@ void CDspBasic::CreateCtrlsFromLayout()
 INT_PTR RouteDisplayMessage(CDspBasic* attaching, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                             const char* procedure)
 {
-    try {
+    return GuardedCall<INT_PTR>(procedure, FALSE, [&]() -> INT_PTR {
         CDspBasic* display = attaching;
         if (message == WM_INITDIALOG) {
             if (display == nullptr) return 0;
@@ -262,10 +261,7 @@ INT_PTR RouteDisplayMessage(CDspBasic* attaching, HWND window, UINT message, WPA
         }
         CMsgInfo msg(message, wParam, lParam, window);
         return display->OnMessage(msg);
-    } catch (const std::invalid_argument& error) {
-        Kvps::DebugLogPrintf(Kvps::kLogError, __FILE__, __LINE__, procedure, "%s", error.what());
-        return FALSE;
-    }
+    });
 }
 
 void ResetUnits(CDspBase& display) { ResetUnits(display.GetDataMgr()); }

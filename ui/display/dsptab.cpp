@@ -4,14 +4,39 @@
 #include "cstmessage.h"
 #include "ddm/glbhandler.h"
 #include "host/systemuiinfo.h"
+#include "host/uidllentry.h"
 #include "idatamgr.h"
+#include "pages/jobtypecheck.h"
+#include "win/actctx.h"
 #include "win/compstui.h"
+#include "win/modules.h"
 #include "win/resources.h"
 #include "win/user.h"
 
 namespace Kvpf {
 
-CDspTab::~CDspTab() = default;
+CDspTab::~CDspTab()
+{
+    if (activationContext_ != INVALID_HANDLE_VALUE) ReleaseActCtx(activationContext_);
+}
+
+void CDspTab::UseModuleActivationContext(PROPSHEETPAGEW& page)
+{
+    if (activationContext_ == INVALID_HANDLE_VALUE) {
+        WCHAR path[MAX_PATH + 1] = {};
+        const DWORD length = GetModuleFileNameW(UIModuleHandle(), path, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH) return;
+        ACTCTXW request{};
+        request.cbSize = sizeof(request);
+        request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+        request.lpSource = path;
+        request.lpResourceName = MAKEINTRESOURCEW(ISOLATIONAWARE_MANIFEST_RESOURCE_ID);
+        activationContext_ = CreateActCtxW(&request);
+        if (activationContext_ == INVALID_HANDLE_VALUE) return;
+    }
+    page.dwFlags |= PSP_USEFUSIONCONTEXT;
+    page.hActCtx = activationContext_;
+}
 
 bool CDspTab::FillPage(PROPSHEETPAGEW& page)
 {
@@ -35,6 +60,7 @@ INT_PTR CDspTab::CreatePage()
 {
     PROPSHEETPAGEW page;
     FillPage(page);
+    UseModuleActivationContext(page);
     INT_PTR handle = 0;
     if (owner_ != nullptr && owner_->GetSheetCallback() != nullptr)
         handle = owner_->GetSheetCallback()(owner_->GetSheetHandle(), CPSFUNC_ADD_PROPSHEETPAGEW,
@@ -131,11 +157,14 @@ LRESULT CDspTab::OnApply(CMsgInfo& msg)
     return 0;
 }
 
-LRESULT CDspTab::OnReloadRequest(CMsgInfo&)
+LRESULT CDspTab::OnReloadRequest(CMsgInfo& msg)
 {
     for (const auto& pending : pending_)
         if (pending) pending->Show();
     DeleteChildren();
+    // The job type the sheet opened with may lack a value it needs: the
+    // check asks for it, and the page's controls then show what it changed.
+    if (!ValidateJobTypeSettings(dataMgr_, owner_, window_)) msg.PostUpdateMessage();
     return 1;
 }
 

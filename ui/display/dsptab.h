@@ -30,8 +30,13 @@ public:
 protected:
     // The page entry of the display's template (step 2 of page creation).
     bool FillPage(PROPSHEETPAGEW& page);
+    // Puts the page under the plug-in's manifest, so that the page's
+    // controls are the common controls the manifest names. The context is
+    // made on the first call (again after a failed one) and released with
+    // the display.
+    void UseModuleActivationContext(PROPSHEETPAGEW& page);
 
-    HANDLE activationContext_;
+    HANDLE activationContext_ = INVALID_HANDLE_VALUE;
 };
 
 class CDspPropPage : public CDspTab {

@@ -8,6 +8,7 @@
 #include "display/dspdlg.h"
 #include "dxd/devicedescription.h"
 #include "idatamgr.h"
+#include "sppages/spdisplayinfo.h"
 #include "support/convert.h"
 #include "support/oshelpers.h"
 
@@ -272,13 +273,23 @@ void CUICmd_DefaultBase::ResetOptionFeature(const std::string& feature, bool thr
 void CUICmd_DefaultBase::ResetFeatures(const FeatureList& features, bool throughConstraints)
 {
     for (const std::string& feature : features) {
-        // The special-pages list is reset by its own page.
-        if (feature == "SpecialPagesSummary") continue;
-        if (IsStringDataType(feature))
+        if (feature == kSpecialPagesSummary)
+            ResetSpecialPages();
+        else if (IsStringDataType(feature))
             ResetStringFeature(feature);
         else
             ResetOptionFeature(feature, throughConstraints);
     }
+}
+
+void CUICmd_DefaultBase::ResetSpecialPages()
+{
+    // The special-pages list has no default option: its default is the
+    // empty list, stored as the page's own Delete All stores it.
+    CSP_ListViewDisplayInfo* pages = CSP_ListViewDisplayInfo::GetInstance(0);
+    if (pages == nullptr || !pages->Load(dataMgr_)) return;
+    pages->DeleteAllAndSync(dataMgr_);
+    StoreSpecialPages(*pages, dataMgr_, kSPOpDeleteAll);
 }
 
 void CUICmd_DefaultBase::KeepBySheetMode(FeatureList& features)

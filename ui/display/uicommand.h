@@ -126,6 +126,8 @@ public:
     virtual bool IsStringDataType(const std::string& feature);
     virtual bool IsByteDataType(const std::string& feature);
     virtual void ResetStringFeature(const std::string& feature);
+    // Empties the special-pages list of the sheet and stores it.
+    void ResetSpecialPages();
     virtual void ResetOptionFeature(const std::string& feature, bool throughConstraints);
     virtual bool HasData(const std::string& feature);
     virtual bool IsInvocationFeature(const std::string& feature);

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "display/guardedcall.h"
 #include "host/oemui.h"
 #include "host/printticketprovider.h"
 #include "host/uidllentry.h"
@@ -36,17 +37,19 @@ ULONG CClassFactory::Release()
 
 HRESULT CClassFactory::CreateInstance(IUnknown* pUnkOuter, REFIID riid, void** ppv)
 {
-    if (ppv == nullptr) return E_POINTER;
-    *ppv = nullptr;
-    if (pUnkOuter != nullptr) return CLASS_E_NOAGGREGATION;
-    auto* ui = new (std::nothrow) IOemUI();
-    if (ui == nullptr) return E_OUTOFMEMORY;
-    const HRESULT hr = ui->QueryInterface(riid, ppv);
-    ui->Release();
-    if (SUCCEEDED(hr)) return hr;
-    // Under the PostScript core the interface is not the provider's either.
-    if (IsPostScriptHelperPublished()) return hr;
-    return CreatePrintTicketProvider(riid, ppv);
+    return GuardedCall<HRESULT>("CClassFactory::CreateInstance", E_FAIL, [&]() -> HRESULT {
+        if (ppv == nullptr) return E_POINTER;
+        *ppv = nullptr;
+        if (pUnkOuter != nullptr) return CLASS_E_NOAGGREGATION;
+        auto* ui = new (std::nothrow) IOemUI();
+        if (ui == nullptr) return E_OUTOFMEMORY;
+        const HRESULT hr = ui->QueryInterface(riid, ppv);
+        ui->Release();
+        if (SUCCEEDED(hr)) return hr;
+        // Under the PostScript core the interface is not the provider's either.
+        if (CoreDriverKind() == kCoreDriverKindPostScript) return hr;
+        return CreatePrintTicketProvider(riid, ppv);
+    });
 }
 
 HRESULT CClassFactory::LockServer(BOOL lock)

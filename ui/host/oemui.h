@@ -27,9 +27,13 @@ class CDevCaps_Handler;
 class CDeviceDescription_PlugIn;
 class CPropSheet;
 
-// A PostScript core driver has published its helper to a plug-in object of
-// this process (the class factory then hands out no print-ticket provider).
-bool IsPostScriptHelperPublished();
+// Which core driver published its helper last to a plug-in object of this
+// process: unknown until one did. Under the PostScript core the class
+// factory hands out no print-ticket provider; under Unidrv it does again.
+inline constexpr std::int32_t kCoreDriverKindUnidrv = 0;
+inline constexpr std::int32_t kCoreDriverKindPostScript = 1;
+inline constexpr std::int32_t kCoreDriverKindUnknown = 2;
+std::int32_t CoreDriverKind();
 
 class IOemUI final : public IPrintOemUI2 {
 public:
@@ -83,16 +87,18 @@ private:
     bool EnsureDevCapsHandler(HANDLE printer, const WCHAR* printerName);
     HRESULT GetCollateAbility(ATTRIBUTE_INFO_4* attributes);
     bool EnsureDevmodeHandler(HANDLE printer);
-    // The sheet of the first sheet call, made after a successful bind.
+    // The sheet of the call's kind, made by its first call after a
+    // successful bind.
     HRESULT DispatchSheet(PPROPSHEETUI_INFO info, LPARAM lParam, bool document);
-    // Binds the sheet's printer and devmodes and makes the sheet; false when
+    // Binds the sheet's printer and devmodes and makes the sheet; none when
     // the bind fails.
-    bool BindSheet(PPROPSHEETUI_INFO info, bool document);
+    std::unique_ptr<CPropSheet> BindSheet(PPROPSHEETUI_INFO info, bool document);
 
     LONG volatile references_ = 1;
     IUnknown* coreHelper_ = nullptr;
     IPrintCoreUI2* coreUI_ = nullptr;
-    std::unique_ptr<CPropSheet> propSheet_;
+    std::unique_ptr<CPropSheet> documentSheet_;
+    std::unique_ptr<CPropSheet> deviceSheet_;
     CDeviceModelMgr deviceModelMgr_;
     std::unique_ptr<CDevmodeHandler> devmodeHandler_;
     CDeviceDescription_PlugIn* description_ = nullptr;

@@ -3,6 +3,7 @@
 #include <new>
 #include <string_view>
 
+#include "display/guardedcall.h"
 #include "coreguard.h"
 #include "host/ticket/ptelements.h"
 #include "win/threads.h"
@@ -60,75 +61,86 @@ ULONG CPrintTicketProvider::Release()
 
 HRESULT CPrintTicketProvider::GetSupportedVersions(HANDLE, INT* versions[], INT* count)
 {
-    if (versions == nullptr || count == nullptr) return E_INVALIDARG;
-    auto* list = static_cast<INT*>(CoTaskMemAlloc(sizeof(INT)));
-    if (list == nullptr) return E_OUTOFMEMORY;
-    list[0] = kProviderVersion;
-    *versions = list;
-    *count = 1;
-    return S_OK;
+    return GuardedCall<HRESULT>("CPrintTicketProvider::GetSupportedVersions", E_FAIL, [&]() -> HRESULT {
+        if (versions == nullptr || count == nullptr) return E_INVALIDARG;
+        auto* list = static_cast<INT*>(CoTaskMemAlloc(sizeof(INT)));
+        if (list == nullptr) return E_OUTOFMEMORY;
+        list[0] = kProviderVersion;
+        *versions = list;
+        *count = 1;
+        return S_OK;
+    });
 }
 
 HRESULT CPrintTicketProvider::BindPrinter(HANDLE printer, INT version, POEMPTOPTS options, INT* namespaceCount,
                                           BSTR** namespaces)
 {
-    if (printer == nullptr || options == nullptr || namespaceCount == nullptr || namespaces == nullptr)
-        return E_INVALIDARG;
-    *namespaces = nullptr;
-    *namespaceCount = 0;
-    if (version != kProviderVersion) return E_VERSION_NOT_SUPPORTED;
-    printer_ = printer;
-    *options = OEMPT_DEFAULT;
-    win::ScopedTaskMem array(CoTaskMemAlloc(sizeof(BSTR)));
-    win::ScopedBstr uri(SysAllocString(kPrivatePtNamespace));
-    // The count stays 0 with the array pointer null, so that no caller walks
-    // an array that is not there.
-    if (!array || !uri) return E_OUTOFMEMORY;
-    auto* list = static_cast<BSTR*>(array.release());
-    list[0] = uri.release();
-    *namespaces = list;
-    *namespaceCount = 1;
-    return S_OK;
+    return GuardedCall<HRESULT>("CPrintTicketProvider::BindPrinter", E_FAIL, [&]() -> HRESULT {
+        if (printer == nullptr || options == nullptr || namespaceCount == nullptr || namespaces == nullptr)
+            return E_INVALIDARG;
+        *namespaces = nullptr;
+        *namespaceCount = 0;
+        if (version != kProviderVersion) return E_VERSION_NOT_SUPPORTED;
+        printer_ = printer;
+        *options = OEMPT_DEFAULT;
+        win::ScopedTaskMem array(CoTaskMemAlloc(sizeof(BSTR)));
+        win::ScopedBstr uri(SysAllocString(kPrivatePtNamespace));
+        // The count stays 0 with the array pointer null, so that no caller walks
+        // an array that is not there.
+        if (!array || !uri) return E_OUTOFMEMORY;
+        auto* list = static_cast<BSTR*>(array.release());
+        list[0] = uri.release();
+        *namespaces = list;
+        *namespaceCount = 1;
+        return S_OK;
+    });
 }
 
 HRESULT CPrintTicketProvider::PublishPrintTicketHelperInterface(IUnknown* helper)
 {
-    if (helper == nullptr) return E_INVALIDARG;
-    if (helper_) return S_OK;
-    win::ScopedInterface<IPrintCoreHelperUni> unidrv;
-    if (SUCCEEDED(helper->QueryInterface(IID_IPrintCoreHelperUni, unidrv.outVoid())) && unidrv) {
-        helper_.reset(unidrv.release());
-        postScript_ = 0;
-        return S_OK;
-    }
-    win::ScopedInterface<IPrintCoreHelperPS> postScript;
-    if (SUCCEEDED(helper->QueryInterface(IID_IPrintCoreHelperPS, postScript.outVoid())) && postScript) {
-        helper_.reset(postScript.release());
-        postScript_ = 1;
-        return S_OK;
-    }
-    return E_FAIL;
+    return GuardedCall<HRESULT>("CPrintTicketProvider::PublishPrintTicketHelperInterface", E_FAIL, [&]() -> HRESULT {
+        if (helper == nullptr) return E_INVALIDARG;
+        if (helper_) return S_OK;
+        win::ScopedInterface<IPrintCoreHelperUni> unidrv;
+        if (SUCCEEDED(helper->QueryInterface(IID_IPrintCoreHelperUni, unidrv.outVoid())) && unidrv) {
+            helper_.reset(unidrv.release());
+            postScript_ = 0;
+            return S_OK;
+        }
+        win::ScopedInterface<IPrintCoreHelperPS> postScript;
+        if (SUCCEEDED(helper->QueryInterface(IID_IPrintCoreHelperPS, postScript.outVoid())) && postScript) {
+            helper_.reset(postScript.release());
+            postScript_ = 1;
+            return S_OK;
+        }
+        return E_FAIL;
+    });
 }
 
 HRESULT CPrintTicketProvider::QueryDeviceDefaultNamespace(BSTR* namespaceUri)
 {
-    if (namespaceUri == nullptr) return E_INVALIDARG;
-    *namespaceUri = SysAllocString(kPrivatePtNamespace);
-    return *namespaceUri != nullptr ? S_OK : E_OUTOFMEMORY;
+    return GuardedCall<HRESULT>("CPrintTicketProvider::QueryDeviceDefaultNamespace", E_FAIL, [&]() -> HRESULT {
+        if (namespaceUri == nullptr) return E_INVALIDARG;
+        *namespaceUri = SysAllocString(kPrivatePtNamespace);
+        return *namespaceUri != nullptr ? S_OK : E_OUTOFMEMORY;
+    });
 }
 
 HRESULT CPrintTicketProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticket, ULONG devmodeSize,
                                                           PDEVMODEW devmode, ULONG privateSize,
                                                           PVOID privateDevmode)
 {
-    if (ticket == nullptr || devmodeSize == 0 || devmode == nullptr || privateSize == 0 || privateDevmode == nullptr)
-        return E_INVALIDARG;
-    if (!helper_) return S_OK;
-    // The framework reads the mark back when it applies the devmode.
-    const PRINT_FEATURE_OPTION mark{"IsSetByPrintTicket", "True"};
-    DWORD written = 0, result = 0;
-    GuardedCoreCall([&] { return helper_->SetOptions(devmode, devmodeSize, TRUE, &mark, 1, &written, &result); });
-    return S_OK;
+    return GuardedCall<HRESULT>("CPrintTicketProvider::ConvertPrintTicketToDevMode", E_FAIL, [&]() -> HRESULT {
+        if (ticket == nullptr || devmodeSize == 0 || devmode == nullptr || privateSize == 0 ||
+            privateDevmode == nullptr)
+            return E_INVALIDARG;
+        if (!helper_) return S_OK;
+        // The framework reads the mark back when it applies the devmode.
+        const PRINT_FEATURE_OPTION mark{"IsSetByPrintTicket", "True"};
+        DWORD written = 0, result = 0;
+        GuardedCoreCall([&] { return helper_->SetOptions(devmode, devmodeSize, TRUE, &mark, 1, &written, &result); });
+        return S_OK;
+    });
 }
 
 HRESULT CPrintTicketProvider::RemoveUnidrvFeatures(IXMLDOMDocument2* document)
@@ -147,24 +159,31 @@ HRESULT CPrintTicketProvider::RemoveUnidrvFeatures(IXMLDOMDocument2* document)
 HRESULT CPrintTicketProvider::ConvertDevModeToPrintTicket(ULONG devmodeSize, PDEVMODEW devmode, ULONG privateSize,
                                                           PVOID privateDevmode, IXMLDOMDocument2* ticket)
 {
-    if (devmodeSize == 0 || devmode == nullptr || privateSize == 0 || privateDevmode == nullptr || ticket == nullptr)
-        return E_INVALIDARG;
-    if (postScript_ != 0 || !helper_) return S_OK;
-    return RemoveUnidrvFeatures(ticket);
+    return GuardedCall<HRESULT>("CPrintTicketProvider::ConvertDevModeToPrintTicket", E_FAIL, [&]() -> HRESULT {
+        if (devmodeSize == 0 || devmode == nullptr || privateSize == 0 || privateDevmode == nullptr ||
+            ticket == nullptr)
+            return E_INVALIDARG;
+        if (postScript_ != 0 || !helper_) return S_OK;
+        return RemoveUnidrvFeatures(ticket);
+    });
 }
 
 HRESULT CPrintTicketProvider::CompletePrintCapabilities(IXMLDOMDocument2*, IXMLDOMDocument2* capabilities)
 {
-    if (capabilities == nullptr) return E_INVALIDARG;
-    if (postScript_ != 0 || !helper_) return S_OK;
-    return RemoveUnidrvFeatures(capabilities);
+    return GuardedCall<HRESULT>("CPrintTicketProvider::CompletePrintCapabilities", E_FAIL, [&]() -> HRESULT {
+        if (capabilities == nullptr) return E_INVALIDARG;
+        if (postScript_ != 0 || !helper_) return S_OK;
+        return RemoveUnidrvFeatures(capabilities);
+    });
 }
 
 HRESULT CPrintTicketProvider::ExpandIntentOptions(IXMLDOMDocument2*) { return S_OK; }
 
 HRESULT CPrintTicketProvider::ValidatePrintTicket(IXMLDOMDocument2* ticket)
 {
-    return ticket == nullptr ? E_INVALIDARG : S_PT_NO_CONFLICT;
+    return GuardedCall<HRESULT>("CPrintTicketProvider::ValidatePrintTicket", E_FAIL, [&]() -> HRESULT {
+        return ticket == nullptr ? E_INVALIDARG : S_PT_NO_CONFLICT;
+    });
 }
 
 HRESULT CreatePrintTicketProvider(LONG volatile* liveObjects, REFIID riid, void** object)

@@ -10,7 +10,6 @@
 #include "glbinfo.h"
 #include "host/docpropertyfile.h"
 #include "idatamgr.h"
-#include "pages/posterfit.h"
 #include "idevicemodelmgr.h"
 #include "privatedevmode.h"
 #include "support/convert.h"
@@ -182,12 +181,7 @@ LONG CDocumentPropSheet::OnInit()
         bidi_ = std::make_unique<CBidiRecord>(printer, kBidiSubKey);
         ChangeBidiReferenceCount(*bidi_, +1);
     }
-    const LONG result = CreateTabs();
-    // A poster that does not fit the zoomed page is reported once, as the
-    // sheet opens (no window owns the message yet).
-    CCstPosterChecker poster(data_, nullptr);
-    if (poster.TakeSnapshot("DocProp", "OPEN")) poster.CheckAndNotify("DocProp", "OPEN");
-    return result;
+    return CreateTabs();
 }
 
 LONG CDocumentPropSheet::OnDestroy()

@@ -294,7 +294,7 @@ bool CDspAdvanced::OnSetActive(CPSUICBPARAM& param)
 void CDspAdvanced::CreateTabSubClass(HWND page)
 {
     auto subClass = std::make_unique<CAdvancedTabSubClass>(owner_, dataMgr_, name_, page);
-    subClass->CreateButtons(canChange_ != 0);
+    subClass->CreateButtons(OwnerAllowsChange());
     subClass->Subclass(page);
     SetTabSubClass(std::move(subClass));
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "controls/menu.h"
+#include "display/guardedcall.h"
 #include "display/dspcreator.h"
 #include "display/dspdlg.h"
 #include "display/uicommand.h"
@@ -422,7 +423,7 @@ bool CDspTreeTab::UpdateItemState(OPTITEM& item)
             changed = true;
         }
     }
-    if (!canChange_ && item.pOptType != nullptr)
+    if (!OwnerAllowsChange() && item.pOptType != nullptr)
         item.Flags |= GetReadOnlyFlags(record != nullptr ? record->feature : std::string(), code, item.pOptType->Type);
     return changed;
 }
@@ -536,6 +537,11 @@ bool CDspTreeTab::ReadOpenDialogAction(const std::string& feature, const std::st
     return true;
 }
 
+bool CDspTreeTab::OwnerAllowsChange() const
+{
+    return owner_ != nullptr ? owner_->GetPermission() != 0 : canChange_ != 0;
+}
+
 void CDspTreeTab::MarkPageChanged(HWND page)
 {
     if (page != nullptr) SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
@@ -544,7 +550,9 @@ void CDspTreeTab::MarkPageChanged(HWND page)
 LONG CALLBACK TreeTabPropSheetCallback(PCPSUICBPARAM param)
 {
     if (param == nullptr || param->UserData == 0) return CPSUICB_ACTION_NONE;
-    return reinterpret_cast<CDspTreeTab*>(param->UserData)->OnCallback(*param);
+    return GuardedCall<LONG>("TreeTabPropSheetCallback", CPSUICB_ACTION_NONE, [param]() -> LONG {
+        return reinterpret_cast<CDspTreeTab*>(param->UserData)->OnCallback(*param);
+    });
 }
 
 }  // namespace Kvpf

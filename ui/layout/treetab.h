@@ -63,6 +63,11 @@ public:
     // its common-property-sheet function.
     INT_PTR CreatePage() override;
 
+    // The owner's change permission as it is now: a sheet opened without
+    // it (a locked printer property at opening) makes every tree tab read
+    // only, also tabs made before the flag was cleared.
+    bool OwnerAllowsChange() const;
+
     virtual CButtonSubClass& GetButtonSubClass() { return buttonSubClass_; }
     virtual CTreeTabSubClass* GetTabSubClass() { return tabSubClass_.get(); }
     // The page's callbacks by reason.

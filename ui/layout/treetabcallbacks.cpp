@@ -170,7 +170,7 @@ LONG CDspTreeTab::OnItemFocus(CPSUICBPARAM& param)
 
 LONG CDspTreeTab::OnApplyNow(CPSUICBPARAM&)
 {
-    if (!canChange_) return CPSUICB_ACTION_NONE;
+    if (!OwnerAllowsChange()) return CPSUICB_ACTION_NONE;
     if (owner_ != nullptr && owner_->GetSheetHandle() != nullptr) {
         PFNCOMPROPSHEET function = owner_->GetSheetCallback();
         // A result the sheet did not take keeps the sheet open on the page.
@@ -189,7 +189,7 @@ INT_PTR CDspTreeTab::OpenDialog(const std::string& dialogName, HWND parent)
     CDspCreator creator;
     std::unique_ptr<CDspDlg> dialog;
     try {
-        dialog.reset(creator.CreateDlg(owner_, dataMgr_, canChange_, dialogName));
+        dialog.reset(creator.CreateDlg(owner_, dataMgr_, OwnerAllowsChange() ? 1 : 0, dialogName));
     } catch (const std::invalid_argument&) {
         // A name the layout does not hold opens nothing.
         return 0;

@@ -50,7 +50,8 @@ void OpenDeviceWebPage(HWND dialog, IDataMgr* dataMgr)
     if (dataMgr == nullptr) return;
     CADCInfomationControl device(dialog, dataMgr);
     std::string address;
-    if (device.Execute(kAdcModeAddressOnly, address) != 0) return;
+    // A warning of the device library still gives the address.
+    if (!AdcSucceeded(device.Execute(kAdcModeAddressOnly, address))) return;
     std::u16string url;
     if (BuildDeviceStatusUrl(address, url)) OpenInBrowser(url);
 }

@@ -67,13 +67,6 @@ LRESULT CTabBasic::OnApply(CMsgInfo& msg)
     return CDspTab::OnApply(msg);
 }
 
-LRESULT CTabBasic::OnReloadRequest(CMsgInfo& msg)
-{
-    const LRESULT result = CDspTab::OnReloadRequest(msg);
-    ValidateJobTypeSettings(dataMgr_, owner_, window_);
-    return result;
-}
-
 LRESULT CTabConfiguration::OnInitDialog(CMsgInfo& msg)
 {
     admin_ = CurrentSettingOrEmpty(dataMgr_, kAccountDisplayAdmin);

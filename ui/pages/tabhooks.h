@@ -45,8 +45,6 @@ public:
     bool ValidateOnApply(CMsgInfo& msg) override;
     // Records the applied values in the favorite of the previous settings.
     LRESULT OnApply(CMsgInfo& msg) override;
-    // A reloaded page checks the job type's values again.
-    LRESULT OnReloadRequest(CMsgInfo& msg) override;
 
 protected:
     CBidiADCInitializer bidi_;

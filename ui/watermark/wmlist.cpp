@@ -1,22 +1,75 @@
 #include "watermark/wmlist.h"
 
 #include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 
 #include "display/uicommand.h"
+#include "dxd/devicedescription.h"
 #include "idatamgr.h"
+#include "idevicemodelmgr.h"
 #include "support/convert.h"
 #include "watermark/wmpredef.h"
 #include "watermark/wmuserdef.h"
 
 namespace Kvpf {
 
+namespace {
+
+// One list with its two stores per printer identity.
+struct PrinterWatermarks {
+    explicit PrinterWatermarks(IDataMgr* dataMgr)
+        : predefined(dataMgr), user(dataMgr, kUserWatermarkKeyName), list(&predefined, &user)
+    {
+    }
+    CWaterMarkPreDef predefined;
+    CWaterMarkUserDef user;
+    CWaterMarkList list;
+};
+
+struct WatermarkLists {
+    std::mutex lock;
+    std::map<std::u16string, std::unique_ptr<PrinterWatermarks>> lists;
+};
+
+WatermarkLists& Lists()
+{
+    static WatermarkLists lists;
+    return lists;
+}
+
+// The printer's user store key and the folder of its description: printers
+// that share both share their watermarks.
+std::u16string PrinterIdentity(IDataMgr* dataMgr)
+{
+    std::u16string identity = CWaterMarkUserDef(dataMgr, kUserWatermarkKeyName).KeyPath();
+    IDeviceModelMgr* manager = dataMgr != nullptr ? dataMgr->GetDeviceModelMgr() : nullptr;
+    CDeviceDescription_PlugIn* description = manager != nullptr ? manager->GetDeviceDescription() : nullptr;
+    identity += u'|';
+    if (description != nullptr) identity += description->GetDirectory();
+    return identity;
+}
+
+}  // namespace
+
 CWaterMarkList* CWaterMarkList::GetInstance(IDataMgr* dataMgr)
 {
-    static CWaterMarkPreDef predefined(dataMgr);
-    static CWaterMarkUserDef user(dataMgr, u"WaterMark");
-    static CWaterMarkList list(&predefined, &user);
-    return &list;
+    const std::u16string identity = PrinterIdentity(dataMgr);
+    WatermarkLists& lists = Lists();
+    std::lock_guard guard(lists.lock);
+    std::unique_ptr<PrinterWatermarks>& entry = lists.lists[identity];
+    if (!entry) {
+        entry = std::make_unique<PrinterWatermarks>(dataMgr);
+    } else {
+        // The stores follow the description and the store key as they are
+        // now: a printer set up again under the same names starts from what
+        // it holds, not from what an earlier one held.
+        entry->predefined.Build(dataMgr);
+        entry->user.Build(dataMgr, kUserWatermarkKeyName);
+    }
+    return &entry->list;
 }
 
 bool CWaterMarkList::ExistsPredefined(const std::u16string& name) { return predefined_->Exists(name); }

@@ -1,8 +1,10 @@
 // The named watermarks as the pages show them: the predefined ones of the
-// description first, then the user's in their stored order. The process-wide
-// list (GetInstance) is built on first use with that call's data manager and
-// lives until the process ends; every operation takes the data manager it
-// works on.
+// description first, then the user's in their stored order. GetInstance
+// gives the list of the data manager's printer (its user store key and its
+// description's folder): made on the printer's first call, its stores
+// rebuilt from the call's data manager on later ones, kept until the process
+// ends. Printers of other descriptions never see each other's watermarks.
+// Every operation takes the data manager it works on.
 //
 // Error style: HRESULT (S_OK or E_FAIL) where named so, else values. The
 // list shows no messages; the pages do.
@@ -25,7 +27,7 @@ public:
     CWaterMarkList(CWaterMarkPreDef* predefined, CWaterMarkUserDef* user) : predefined_(predefined), user_(user) {}
     virtual ~CWaterMarkList() = default;
 
-    // The process-wide list; later calls ignore their argument.
+    // The list of the data manager's printer.
     static CWaterMarkList* GetInstance(IDataMgr* dataMgr);
 
     virtual bool ExistsPredefined(const std::u16string& name);
@@ -59,6 +61,9 @@ private:
     CWaterMarkPreDef* predefined_;
     CWaterMarkUserDef* user_;
 };
+
+// The key below the driver's per-user key that holds the user watermarks.
+inline constexpr const char16_t* kUserWatermarkKeyName = u"WaterMark";
 
 // The layout of the watermark edit dialog.
 inline constexpr const char* kEditWatermarkDialog = "DLG_D026_EditWatermark";

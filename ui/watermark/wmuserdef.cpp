@@ -7,6 +7,7 @@
 
 #include "currentuserregaccess.h"
 #include "idatamgr.h"
+#include "idevicemodelmgr.h"
 #include "spooler/userregistrypath.h"
 #include "support/convert.h"
 #include "watermark/watermarkrecord.h"
@@ -161,7 +162,15 @@ CWaterMarkUserDef::CWaterMarkUserDef(IDataMgr* dataMgr, const std::u16string& ke
 void CWaterMarkUserDef::Build(IDataMgr* dataMgr, const std::u16string& keyName)
 {
     HANDLE printer = dataMgr != nullptr ? dataMgr->GetPrinterHandle() : nullptr;
-    keyPath_ = GetUserRegistryPath(printer) + u"\\" + keyName;
+    if (printer != nullptr) {
+        keyPath_ = GetUserRegistryPath(printer) + u"\\" + keyName;
+        return;
+    }
+    // Without a printer the key is the data manager's own description's
+    // (the undefined one without either), never the description another
+    // printer of the process left in the description cache.
+    IDeviceModelMgr* manager = dataMgr != nullptr ? dataMgr->GetDeviceModelMgr() : nullptr;
+    keyPath_ = GetUserRegistryPath(manager != nullptr ? manager->GetDeviceDescription() : nullptr) + u"\\" + keyName;
 }
 
 std::u16string CWaterMarkUserDef::EntryPath(const std::u16string& name) const

@@ -92,7 +92,7 @@ TEST_F(OemUiTest, HelperThenCoreUiArePublishedOnce)
     auto ui = NewUi();
     core_ = PostScriptCore();
     ASSERT_EQ(ui->PublishDriverInterface(core_.get()), S_OK);
-    EXPECT_TRUE(Kvpf::IsPostScriptHelperPublished());
+    EXPECT_EQ(Kvpf::CoreDriverKind(), Kvpf::kCoreDriverKindPostScript);
     win::ScopedInterface<IPrintCoreUI2> coreUI(machine::CreateCoreUI());
     EXPECT_EQ(ui->PublishDriverInterface(coreUI.get()), S_OK);
     win::ScopedInterface<IPrintCoreUI2> second(machine::CreateCoreUI());
@@ -101,6 +101,7 @@ TEST_F(OemUiTest, HelperThenCoreUiArePublishedOnce)
     auto unidrv = NewUi();
     win::ScopedInterface<IPrintCoreHelperUni> uni(machine::CreateUnidrvCore());
     ASSERT_EQ(unidrv->PublishDriverInterface(uni.get()), S_OK);
+    EXPECT_EQ(Kvpf::CoreDriverKind(), Kvpf::kCoreDriverKindUnidrv);
 }
 
 TEST_F(OemUiTest, UnservedMethodsLeaveTheWorkToTheCoreDriver)

@@ -107,6 +107,21 @@ TEST_F(PropSheetTest, DeviceSheetAddsTheDeviceTabs)
     EXPECT_EQ(openCount, 0u) << "printer properties are not counted";
 }
 
+// One plug-in object serves printing preferences and then printer
+// properties: each call kind gets the pages of its own sheet.
+TEST_F(PropSheetTest, PrinterPropertiesAfterPreferencesShowTheDeviceTabs)
+{
+    const std::size_t documentTabs = Tabs("DOCPROP").size();
+    const std::size_t deviceTabs = Tabs("DEVPROP").size();
+    ASSERT_NE(documentTabs, deviceTabs);
+    int pages = -1;
+    DWORD openCount = 99;
+    EXPECT_EQ(Open(true, false, pages, openCount), CPSUI_CANCEL);
+    EXPECT_EQ(static_cast<std::size_t>(pages), documentTabs);
+    EXPECT_EQ(Open(false, false, pages, openCount), CPSUI_CANCEL);
+    EXPECT_EQ(static_cast<std::size_t>(pages), deviceTabs);
+}
+
 // In the browser's protected mode the plug-in cannot write the user's
 // stores, and it never deletes them either.
 TEST_F(PropSheetTest, ProtectedModeKeepsTheUsersPrinterSettings)

@@ -80,9 +80,10 @@ TEST_F(UiModuleTest, OneFactoryServesBothClassIds)
     EXPECT_EQ(canUnloadNow_(), S_OK) << "no factory is left behind";
 }
 
-// Under a PostScript core the print-ticket interface is nobody's: once a UI
-// object of the process has the PostScript helper, the factory refuses it.
-TEST_F(UiModuleTest, TheProviderIsRefusedOnceAPostScriptCoreIsPublished)
+// Under a PostScript core the print-ticket interface is nobody's: while the
+// helper last published in the process is the PostScript one, the factory
+// refuses it.
+TEST_F(UiModuleTest, TheProviderIsRefusedWhileAPostScriptCoreIsTheLastPublished)
 {
     win::ScopedInterface<IClassFactory> factory;
     ASSERT_EQ(getClassObject_(CLSID_OEMPTPROVIDER, IID_IClassFactory, factory.outVoid()), S_OK);
@@ -94,6 +95,15 @@ TEST_F(UiModuleTest, TheProviderIsRefusedOnceAPostScriptCoreIsPublished)
     void* object = reinterpret_cast<void*>(1);
     EXPECT_EQ(factory->CreateInstance(nullptr, IID_IPrintOemPrintTicketProvider, &object), E_NOINTERFACE);
     EXPECT_EQ(object, nullptr);
+
+    // A Unidrv core published later in the process serves the provider again.
+    win::ScopedInterface<IPrintOemUI2> unidrvUi;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IPrintOemUI2, unidrvUi.outVoid()), S_OK);
+    win::ScopedInterface<IPrintCoreHelperUni> unidrv(machine::CreateUnidrvCore());
+    ASSERT_EQ(unidrvUi->PublishDriverInterface(unidrv.get()), S_OK);
+    win::ScopedInterface<IPrintOemPrintTicketProvider> provider;
+    EXPECT_EQ(factory->CreateInstance(nullptr, IID_IPrintOemPrintTicketProvider, provider.outVoid()), S_OK);
+    EXPECT_NE(provider.get(), nullptr);
 }
 
 TEST_F(UiModuleTest, FactoryBuildsTheUiObjectAndRefusesWhatNoObjectServes)

@@ -9,7 +9,9 @@
 
 #include "../host/devicefont_printer.h"
 #include "../host/sheet_fixture.h"
+#include "host/systemuiinfo.h"
 #include "layout/advancedconfigtab.h"
+#include "layout/advancedtab.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
 #include "machine/treepage.h"
@@ -196,6 +198,32 @@ protected:
 TEST_F(TreeTabApplyTest, ApplyReportsTheResultToTheSheet) { EXPECT_TRUE(ApplyOnAdvanced(false)); }
 
 TEST_F(TreeTabApplyTest, ARefusedResultStopsTheApply) { EXPECT_FALSE(ApplyOnAdvanced(true)); }
+
+// The sheet function the tab reports its result to: counts the results.
+int g_resultsReported = 0;
+LONG_PTR CALLBACK CountingSheetFunction(HANDLE, UINT function, LPARAM, LPARAM)
+{
+    if (function == CPSFUNC_SET_RESULT) ++g_resultsReported;
+    return 1;
+}
+
+// A sheet whose opening clears the owner's permission (a locked printer
+// property) makes a tree tab made before read only: apply now reports
+// nothing to the core driver once the owner's flag is cleared.
+TEST(TreeTabPermissionTest, ApplyNowReadsTheOwnersPermissionWhenItActs)
+{
+    Kvpf::CSystemUIInfo owner(reinterpret_cast<HANDLE>(1), nullptr, CountingSheetFunction, 1);
+    owner.SetPermission(1);
+    Kvpf::CDspAdvanced tab(&owner, nullptr, "TAB_T007_Advanced", 1);
+    CPSUICBPARAM param{};
+    g_resultsReported = 0;
+    EXPECT_EQ(tab.OnApplyNow(param), CPSUICB_ACTION_ITEMS_APPLIED);
+    EXPECT_EQ(g_resultsReported, 1);
+
+    owner.SetPermission(0);
+    EXPECT_EQ(tab.OnApplyNow(param), CPSUICB_ACTION_NONE);
+    EXPECT_EQ(g_resultsReported, 1) << "nothing reported without permission";
+}
 
 // Only the font the user changed reaches the substitution table, and only
 // when the page is applied.

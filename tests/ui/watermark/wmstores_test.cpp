@@ -192,4 +192,22 @@ TEST_F(WatermarkStoresTest, TheListJoinsBothStoresWithinItsCapacity)
     EXPECT_FALSE(CCurrentUserRegAccess(kStorePath).KeyExists());
 }
 
+// The list a page asks for is its printer's, built from that printer's
+// description and store key, whichever printer asked first in the process.
+TEST_F(WatermarkStoresTest, ThePagesListIsThePrintersOwnWhoeverAskedBefore)
+{
+    CWaterMarkList* list = CWaterMarkList::GetInstance(&dataMgr_);
+    ASSERT_NE(list, nullptr);
+    std::vector<std::u16string> names;
+    ASSERT_EQ(list->GetAllNames(names), S_OK);
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"DRAFT", u"COPY"}));
+    EXPECT_EQ(list->User()->KeyPath(), kStorePath);
+
+    // The same printer with its description changed since.
+    model_.optionAttributes[{kList, "Copy", "*Name:"}] = {"COPY 2"};
+    EXPECT_EQ(CWaterMarkList::GetInstance(&dataMgr_), list) << "one list per printer";
+    ASSERT_EQ(list->GetAllNames(names), S_OK);
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"DRAFT", u"COPY 2"}));
+}
+
 }  // namespace
