@@ -87,6 +87,35 @@ TEST_F(SheetPicturesTest, StaplePictureIsScaledAndItsMagentaShowsThePage)
     EXPECT_EQ(hole, image.pixels[static_cast<std::size_t>(2) * image.width + 2]);
 }
 
+TEST_F(SheetPicturesTest, TheMakersBannerIsDrawnWholeAtItsOwnSize)
+{
+    const std::string pictures = io_ + "/png";
+    const std::string script = io_ + "/paper.txt";
+    WriteHostFile(script, "page Paper Output\ncancel\n");
+    const ProcessResult r = Run({"sheet", kSamplePrinter, "document", "--script", script, "--png", pictures});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::string page;
+    for (const auto& entry : std::filesystem::directory_iterator(pictures))
+        if (entry.path().filename().string().find("Paper_Output") != std::string::npos) page = entry.path().string();
+    machine::PngImage image;
+    ASSERT_TRUE(machine::ReadPng(page, image)) << page;
+    // The banner's field (96 x 24 pixels less its magenta corners) is drawn
+    // whole, not cut to the window the template gave.
+    constexpr COLORREF kBannerField = RGB(20, 40, 120);
+    int left = image.width, top = image.height, right = -1, bottom = -1;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            if (image.pixels[static_cast<std::size_t>(y) * image.width + x] != kBannerField) continue;
+            left = std::min(left, x);
+            top = std::min(top, y);
+            right = std::max(right, x);
+            bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(right, 0) << "no banner on the page";
+    EXPECT_EQ(right - left + 1, 96);
+    EXPECT_EQ(bottom - top + 1, 24);
+}
+
 TEST_F(SheetPicturesTest, ScrollAndTimeRefuseWhatTheyCannotDo)
 {
     const char* refused[] = {"scroll 1160 x\n", "scroll 1160 0\n", "scroll 1160 1 lines\n", "time 1160 10:30\n"};

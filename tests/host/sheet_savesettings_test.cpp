@@ -7,6 +7,7 @@
 // PCL/PLW interface keeps an ordered favorite with its comment.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -268,6 +269,39 @@ TEST_F(SheetSaveSettingsTest, TheTabsFavoritesListFollowsTheStoreAndAppliesTheCh
     EXPECT_TRUE(Has(out, "  1045 ComboBox enabled \"Mine\" CMB_T003_SelectFavoriteName\n")) << out;
     EXPECT_TRUE(Has(out, "tip CMB_T003_SelectFavoriteName: Toner kept low\n")) << out;
     EXPECT_TRUE(Has(Output({"options", kSamplePrinter, "TonerSave", "--devmode", Devmode()}), ": On  ["));
+}
+
+TEST_F(SheetSaveSettingsTest, ChoosingOnTheTabAFavoriteWithALockedValueAppliesTheRestWithMessage112)
+{
+    const std::string folder = (fs::path(testsupport::SamplePrinterFolder()).parent_path() / "customized").string();
+    ASSERT_EQ(Run({"install", folder, kCustomPrinter}).exitCode, 0);
+    // A favorite made elsewhere with another staple than the locked one and
+    // the toner saved.
+    Output({"set", kCustomPrinter, "TonerSave", "On", "--devmode", Devmode()});
+    Output({"favorites", kCustomPrinter, "save", "Plain", "--comment", "c", "--devmode", Devmode()});
+    Output({"favorites", kCustomPrinter, "export", "Plain", "C:\\plain.kvj"});
+    {
+        std::string file = ReadHostFile(Root() + "/drive_c/plain.kvj");
+        WriteHostFile(Root() + "/drive_c/plain.kvj", file + "\r\n[StapleInMenu]\r\nKeyword=Off\r\n");
+    }
+    Output({"favorites", kCustomPrinter, "import", "C:\\plain.kvj", "--as", "Unstapled"});
+    const struct {
+        const char* favorite;
+        bool refused;
+    } cases[] = {{"Unstapled", true}, {"Plain", false}};
+    for (const auto& c : cases) {
+        std::remove(Devmode().c_str());
+        const ProcessResult r = Sheet(kCustomPrinter, std::string("page Paper Output\nanswer ok\n"
+                                                                  "select CMB_T003_SelectFavoriteName ") +
+                                                          c.favorite + "\nok\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+        EXPECT_EQ(Has(r.out, "message \"Locked Settings\": "), c.refused) << c.favorite << "\n" << r.out;
+        // The locked staple stays; the favorite's other settings are taken.
+        EXPECT_TRUE(Has(Output({"options", kCustomPrinter, "StapleInMenu", "--devmode", Devmode()}), ": Staple2  ["))
+            << c.favorite;
+        EXPECT_TRUE(Has(Output({"options", kCustomPrinter, "TonerSave", "--devmode", Devmode()}), ": On  ["))
+            << c.favorite;
+    }
 }
 
 }  // namespace
