@@ -82,19 +82,10 @@ TEST_F(SheetDlgSpecificTest, TheEmailDialogsOkIsDimmedUntilAnAddressIsTyped)
 {
     const std::string devmode = io_ + "/address.dm";
     const ProcessResult r = Sheet(
-        "page Notification
-click BTN_T015_EMailConfirmation
-list
-"
-        "type EDT_D027_EMailAddress me@example.com
-list
-"
-        "type EDT_D027_EMailAddress \"\"\nlist
-"
-        "type EDT_D027_EMailAddress you@example.com
-ok
-ok
-",
+        "page Notification\nclick BTN_T015_EMailConfirmation\nlist\n"
+        "type EDT_D027_EMailAddress me@example.com\nlist\n"
+        "type EDT_D027_EMailAddress \"\"\nlist\n"
+        "type EDT_D027_EMailAddress you@example.com\nok\nok\n",
         devmode);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     std::vector<std::string> states;

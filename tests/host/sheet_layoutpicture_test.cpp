@@ -71,16 +71,9 @@ TEST_F(SheetLayoutPictureTest, PageOrderTextsFollowTheNumberOfPagesPerSheetAtOnc
 {
     // Two pages a sheet side by side read "Left to Right"; four read as the
     // options say. The list follows each choice without leaving the tab.
-    const ProcessResult r = Sheet("page Layout
-select ICB_T005_MultipleUp 2Up
-items CMB_T006_ImageOrder
-"
-                                  "select CMB_T006_ImageOrder #1
-select ICB_T005_MultipleUp 4Up
-"
-                                  "items CMB_T006_ImageOrder
-ok
-");
+    const ProcessResult r = Sheet("page Layout\nselect ICB_T005_MultipleUp 2Up\nitems CMB_T006_ImageOrder\n"
+                                  "select CMB_T006_ImageOrder #1\nselect ICB_T005_MultipleUp 4Up\n"
+                                  "items CMB_T006_ImageOrder\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
     const std::string twoUp = "    item #0 \"Left to Right\"\n    item #1 \"Right to Left\"\n"
                               "    item #2 \"Top to Bottom, then Right\"\n";
