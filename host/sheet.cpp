@@ -501,9 +501,11 @@ private:
         return count >= 0;
     }
 
-    // A double click on a list row named by its text or by #N.
+    // A double click on a list row named by its text or by #N; without a
+    // row, on the control itself.
     bool DoubleClickStep(HWND control, const std::string& row)
     {
+        if (row.empty()) return machine::ui::DoubleClick(control);
         LRESULT index = -1;
         if (!row.empty() && row[0] == '#')
             index = RowNumber(row);
@@ -704,20 +706,22 @@ private:
     }
 
     using ControlStep = bool (SheetSession::*)(HWND, const std::string&);
+    // Whether a step takes a word after the control's id.
+    enum class Argument { None, Needed, Optional };
     struct ControlStepRow {
         const char* verb;
         ControlStep step;
-        bool needsArgument;
+        Argument argument;
     };
     static constexpr ControlStepRow kControlSteps[] = {
-        {"rightclick", &SheetSession::RightClickStep, false},
-        {"key", &SheetSession::KeyStep, true},
-        {"tip", &SheetSession::TipStep, false},
-        {"scroll", &SheetSession::ScrollStep, true},
-        {"time", &SheetSession::TimeStep, true},
-        {"drag", &SheetSession::DragStep, true},
-        {"dblclick", &SheetSession::DoubleClickStep, true},
-        {"items", &SheetSession::ItemsStep, false},
+        {"rightclick", &SheetSession::RightClickStep, Argument::None},
+        {"key", &SheetSession::KeyStep, Argument::Needed},
+        {"tip", &SheetSession::TipStep, Argument::None},
+        {"scroll", &SheetSession::ScrollStep, Argument::Needed},
+        {"time", &SheetSession::TimeStep, Argument::Needed},
+        {"drag", &SheetSession::DragStep, Argument::Needed},
+        {"dblclick", &SheetSession::DoubleClickStep, Argument::Optional},
+        {"items", &SheetSession::ItemsStep, Argument::None},
     };
 
     // Runs a control step of the table; false when the verb is none of them.
@@ -731,7 +735,9 @@ private:
             std::istringstream words(line.rest);
             std::string id;
             words >> id;
-            if (row.needsArgument == rest.empty() || !(this->*row.step)(control, row.needsArgument ? rest : id))
+            const bool argumentRefused = (row.argument == Argument::Needed && rest.empty()) ||
+                                         (row.argument == Argument::None && !rest.empty());
+            if (argumentRefused || !(this->*row.step)(control, row.argument != Argument::None ? rest : id))
                 Fail(line.number, line.verb + " refused");
             ReportHelp();
             return true;

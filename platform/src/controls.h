@@ -22,10 +22,12 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 LRESULT CALLBACK TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ToolTipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// One control class: its name and procedure.
+// One control class: its name, procedure and class style (CS_DBLCLKS for
+// the controls that tell a double click from two clicks).
 struct ControlClass {
     const WCHAR* name;
     WNDPROC procedure;
+    UINT style;
 };
 // Every control class, in a fixed order.
 const ControlClass* ControlClasses(std::size_t& count);

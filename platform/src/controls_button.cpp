@@ -92,6 +92,7 @@ LRESULT Handle(ButtonState& s, HWND window, UINT message, WPARAM wParam, LPARAM 
         if (wParam == IMAGE_BITMAP) return reinterpret_cast<LRESULT>(s.bitmap);
         return 0;
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:  // the second press of a pair pushes the button again
         if (TypeOf(window) == BS_GROUPBOX) return 0;
         s.pushed = true;
         SetFocus(window);

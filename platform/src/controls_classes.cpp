@@ -12,17 +12,17 @@ namespace platform::controls {
 const ControlClass* ControlClasses(std::size_t& count)
 {
     static const ControlClass classes[] = {
-        {WC_BUTTONW, ButtonProc},
-        {WC_EDITW, EditProc},
-        {WC_COMBOBOXW, ComboBoxProc},
-        {WC_LISTBOXW, ListBoxProc},
-        {WC_STATICW, StaticProc},
-        {UPDOWN_CLASSW, UpDownProc},
-        {TRACKBAR_CLASSW, TrackbarProc},
-        {DATETIMEPICK_CLASSW, DateTimeProc},
-        {WC_LISTVIEWW, ListViewProc},
-        {WC_TREEVIEWW, TreeViewProc},
-        {TOOLTIPS_CLASSW, ToolTipProc},
+        {WC_BUTTONW, ButtonProc, CS_DBLCLKS},
+        {WC_EDITW, EditProc, CS_DBLCLKS},
+        {WC_COMBOBOXW, ComboBoxProc, CS_DBLCLKS},
+        {WC_LISTBOXW, ListBoxProc, CS_DBLCLKS},
+        {WC_STATICW, StaticProc, CS_DBLCLKS},
+        {UPDOWN_CLASSW, UpDownProc, 0},
+        {TRACKBAR_CLASSW, TrackbarProc, 0},
+        {DATETIMEPICK_CLASSW, DateTimeProc, 0},
+        {WC_LISTVIEWW, ListViewProc, CS_DBLCLKS},
+        {WC_TREEVIEWW, TreeViewProc, CS_DBLCLKS},
+        {TOOLTIPS_CLASSW, ToolTipProc, 0},
     };
     count = std::size(classes);
     return classes;

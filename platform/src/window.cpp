@@ -17,12 +17,12 @@ LRESULT CALLBACK MenuWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
 
 namespace {
 
-void RegisterSystemClass(Table& t, const char16_t* name, WNDPROC proc, int windowExtra)
+void RegisterSystemClass(Table& t, const char16_t* name, WNDPROC proc, int windowExtra, UINT style)
 {
     auto c = std::make_shared<ClassRecord>();
     c->name = name;
     c->info.cbSize = sizeof c->info;
-    c->info.style = CS_GLOBALCLASS;
+    c->info.style = CS_GLOBALCLASS | style;
     c->info.lpfnWndProc = proc;
     c->info.cbWndExtra = windowExtra;
     c->atom = t.nextAtom++;
@@ -96,11 +96,12 @@ Table& Windows()
 {
     static Table* table = [] {
         auto* t = new Table;  // windows may outlive static destruction
-        RegisterSystemClass(*t, u"#32770", DefDlgProcW, DLGWINDOWEXTRA);
-        RegisterSystemClass(*t, u"#32768", MenuWindowProc, 0);
+        RegisterSystemClass(*t, u"#32770", DefDlgProcW, DLGWINDOWEXTRA, CS_DBLCLKS);
+        RegisterSystemClass(*t, u"#32768", MenuWindowProc, 0, 0);
         std::size_t controls = 0;
         const platform::controls::ControlClass* classes = platform::controls::ControlClasses(controls);
-        for (std::size_t i = 0; i < controls; ++i) RegisterSystemClass(*t, classes[i].name, classes[i].procedure, 0);
+        for (std::size_t i = 0; i < controls; ++i)
+            RegisterSystemClass(*t, classes[i].name, classes[i].procedure, 0, classes[i].style);
         return t;
     }();
     return *table;

@@ -144,6 +144,19 @@ bool Click(HWND window)
     return true;
 }
 
+bool DoubleClick(HWND window)
+{
+    if (!Reachable(window)) return false;
+    const POINT at = Centre(window);
+    Press(window, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, at);
+    // The class style is read at the second press: a window procedure may
+    // have changed it on the first.
+    const bool pairs = IsWindow(window) && (GetClassLongPtrW(window, GCL_STYLE) & CS_DBLCLKS) != 0;
+    if (IsWindow(window)) Press(window, pairs ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, at);
+    Pump();
+    return true;
+}
+
 bool RightClick(HWND window)
 {
     if (!Reachable(window)) return false;

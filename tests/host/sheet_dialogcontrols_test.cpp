@@ -2,10 +2,12 @@
 // bound by their ids to the job dialogs' own classes, so a document name
 // with a character the device refuses shows the document-name message and
 // keeps the last accepted name; the e-mail confirmation's address box
-// takes single-byte text only.
+// takes single-byte text only, and its OK stays dimmed, from the dialog's
+// opening on, while no address is typed.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "run_process.h"
 #include "sample_host_fixture.h"
@@ -73,6 +75,28 @@ TEST_F(SheetDlgSpecificTest, TheEmailAddressTakesSingleByteTextOnly)
               std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("  2703 Edit enabled \"me@example.com\" EDT_D027_EMailAddress\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("closed \"E-mail Job Confirmation\" IDOK"), std::string::npos) << r.out;
+}
+
+TEST_F(SheetDlgSpecificTest, TheEmailDialogsOkIsDimmedUntilAnAddressIsTyped)
+{
+    const std::string devmode = io_ + "/address.dm";
+    const ProcessResult r = Sheet(
+        "page Notification\nclick BTN_T015_EMailConfirmation\nlist\n"
+        "type EDT_D027_EMailAddress me@example.com\nlist\n"
+        "type EDT_D027_EMailAddress \"\"\nlist\n"
+        "type EDT_D027_EMailAddress you@example.com\nok\nok\n",
+        devmode);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    std::vector<std::string> states;
+    const std::string key = " BTN_D027_OK\n";
+    for (std::size_t at = r.out.find(key); at != std::string::npos; at = r.out.find(key, at + 1)) {
+        const std::size_t line = r.out.rfind('\n', at) + 1;
+        states.push_back(r.out.substr(line, at - line));
+    }
+    ASSERT_EQ(states.size(), 4u) << r.out;  // the dialog's own listing, then the three list steps
+    for (std::size_t i : {0u, 1u, 3u}) EXPECT_NE(states[i].find(" disabled "), std::string::npos) << i << r.out;
+    EXPECT_NE(states[2].find(" enabled "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("closed \"E-mail Job Confirmation\" IDOK"), std::string::npos) << r.out;
 }
 

@@ -1,8 +1,8 @@
 // The Layout tab's page-layout buttons, its N-up, booklet and poster
 // picture and the poster and booklet dialog on the sample printer, as a
 // person sees them through drvhost: the buttons leave "Booklet" to the
-// booklet setting, the listing names the picture each group of settings
-// shows, and too many sheets per subset for a stapled booklet asks before
+// booklet setting, the page orders' texts follow the pages per sheet, the
+// listing names the picture each group of settings shows, and too many sheets per subset for a stapled booklet asks before
 // the finishing goes off.
 #include <gtest/gtest.h>
 
@@ -65,6 +65,23 @@ TEST_F(SheetLayoutPictureTest, PageLayoutButtonsOmitBookletAndBookletLayoutForce
     ASSERT_NE(forced, std::string::npos) << r.out;
     EXPECT_NE(r.out.find("    picture: 40156\n", forced), std::string::npos) << r.out;
     EXPECT_NE(Option("PageLayout").find("PageLayout \"Page Layout\" (list): Booklet "), std::string::npos);
+}
+
+TEST_F(SheetLayoutPictureTest, PageOrderTextsFollowTheNumberOfPagesPerSheetAtOnce)
+{
+    // Two pages a sheet side by side read "Left to Right"; four read as the
+    // options say. The list follows each choice without leaving the tab.
+    const ProcessResult r = Sheet("page Layout\nselect ICB_T005_MultipleUp 2Up\nitems CMB_T006_ImageOrder\n"
+                                  "select CMB_T006_ImageOrder #1\nselect ICB_T005_MultipleUp 4Up\n"
+                                  "items CMB_T006_ImageOrder\nok\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    const std::string twoUp = "    item #0 \"Left to Right\"\n    item #1 \"Right to Left\"\n"
+                              "    item #2 \"Top to Bottom, then Right\"\n";
+    const std::string fourUp = "    item #0 \"Left to Right, then Down\"\n    item #1 \"Right to Left, then Down\"\n";
+    const std::size_t first = r.out.find(twoUp);
+    ASSERT_NE(first, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(fourUp, first), std::string::npos) << r.out;
+    EXPECT_NE(Option("ImageOrder").find("(list): Converse_Horz "), std::string::npos) << Option("ImageOrder");
 }
 
 TEST_F(SheetLayoutPictureTest, ListingNamesThePictureOfTheSettings)

@@ -21,6 +21,21 @@ using hosttest::ProcessResult;
 
 class SheetPicturesTest : public hosttest::SamplePrinterHostTest {
 protected:
+    // The smallest rectangle (edges included) holding every pixel of the
+    // colour; right -1 when there is none.
+    static RECT Bounds(const machine::PngImage& image, COLORREF colour)
+    {
+        RECT box{image.width, image.height, -1, -1};
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                if (image.pixels[static_cast<std::size_t>(y) * image.width + x] != colour) continue;
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x);
+                box.bottom = std::max<LONG>(box.bottom, y);
+            }
+        return box;
+    }
     ProcessResult Sheet(const char* kind, const std::string& script)
     {
         const std::string path = io_ + "/script.txt";
@@ -68,23 +83,35 @@ TEST_F(SheetPicturesTest, StaplePictureIsScaledAndItsMagentaShowsThePage)
     // The picture's body (inside its two-pixel black frame) is 96 x 46 of
     // its 100 x 50 pixels: 120 x 58 at 120 dots per inch.
     constexpr COLORREF kStapleBody = RGB(32, 96, 160);
-    int left = image.width, top = image.height, right = -1, bottom = -1;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            const COLORREF pixel = image.pixels[static_cast<std::size_t>(y) * image.width + x];
-            ASSERT_NE(pixel, RGB(255, 0, 255)) << x << "," << y;
-            if (pixel != kStapleBody) continue;
-            left = std::min(left, x);
-            top = std::min(top, y);
-            right = std::max(right, x);
-            bottom = std::max(bottom, y);
-        }
-    ASSERT_GE(right, 0) << "no picture on the page";
-    EXPECT_NEAR(right - left + 1, 120, 2);
-    EXPECT_NEAR(bottom - top + 1, 58, 2);
+    EXPECT_EQ(std::count(image.pixels.begin(), image.pixels.end(), RGB(255, 0, 255)), 0);
+    const RECT body = Bounds(image, kStapleBody);
+    const int left = body.left, top = body.top;
+    ASSERT_GE(body.right, 0) << "no picture on the page";
+    EXPECT_NEAR(body.right - left + 1, 120, 2);
+    EXPECT_NEAR(body.bottom - top + 1, 58, 2);
     // The middle of the magenta hole shows what the page shows.
     const COLORREF hole = image.pixels[static_cast<std::size_t>(top + 29) * image.width + left + 60];
     EXPECT_EQ(hole, image.pixels[static_cast<std::size_t>(2) * image.width + 2]);
+}
+
+TEST_F(SheetPicturesTest, TheMakersBannerIsDrawnWholeAtItsOwnSize)
+{
+    const std::string pictures = io_ + "/png";
+    const std::string script = io_ + "/paper.txt";
+    WriteHostFile(script, "page Paper Output\ncancel\n");
+    const ProcessResult r = Run({"sheet", kSamplePrinter, "document", "--script", script, "--png", pictures});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::string page;
+    for (const auto& entry : std::filesystem::directory_iterator(pictures))
+        if (entry.path().filename().string().find("Paper_Output") != std::string::npos) page = entry.path().string();
+    machine::PngImage image;
+    ASSERT_TRUE(machine::ReadPng(page, image)) << page;
+    // The banner's field (96 x 24 pixels less its magenta corners) is drawn
+    // whole, not cut to the window the template gave.
+    const RECT field = Bounds(image, RGB(20, 40, 120));
+    ASSERT_GE(field.right, 0) << "no banner on the page";
+    EXPECT_EQ(field.right - field.left + 1, 96);
+    EXPECT_EQ(field.bottom - field.top + 1, 24);
 }
 
 TEST_F(SheetPicturesTest, ScrollAndTimeRefuseWhatTheyCannotDo)

@@ -7,8 +7,10 @@
 // PCL/PLW interface keeps an ordered favorite with its comment.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "run_process.h"
 #include "sample_host_fixture.h"
@@ -42,6 +44,24 @@ protected:
     std::string Favorite(const std::string& name) { return Output({"favorites", kSamplePrinter, "show", name}); }
     std::string List() { return Output({"favorites", kSamplePrinter, "list"}); }
     static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+    // The customised driver's printer with two favorites: "Plain" (with
+    // `onSetting` "On" when one is named) and "Unstapled", the same with
+    // the staple off, which that driver locks.
+    void MakeUnstapledFavorite(const std::string& onSetting)
+    {
+        const std::string folder = (fs::path(testsupport::SamplePrinterFolder()).parent_path() / "customized").string();
+        ASSERT_EQ(Run({"install", folder, kCustomPrinter}).exitCode, 0);
+        std::vector<std::string> save = {"favorites", kCustomPrinter, "save", "Plain", "--comment", "c"};
+        if (!onSetting.empty()) {
+            Output({"set", kCustomPrinter, onSetting, "On", "--devmode", Devmode()});
+            save.insert(save.end(), {"--devmode", Devmode()});
+        }
+        Output(save);
+        Output({"favorites", kCustomPrinter, "export", "Plain", "C:\\plain.kvj"});
+        const std::string file = ReadHostFile(Root() + "/drive_c/plain.kvj");
+        WriteHostFile(Root() + "/drive_c/plain.kvj", file + "\r\n[StapleInMenu]\r\nKeyword=Off\r\n");
+        Output({"favorites", kCustomPrinter, "import", "C:\\plain.kvj", "--as", "Unstapled"});
+    }
 
     // The job's devmode, kept from one sheet to the next.
     std::string Devmode() const { return io_ + "/job.dm"; }
@@ -139,16 +159,8 @@ TEST_F(SheetSaveSettingsTest, LoadingBringsTheFavoritesSettingsBack)
 
 TEST_F(SheetSaveSettingsTest, ALockedSettingOfAFavoriteIsResetWithMessage112)
 {
-    const std::string folder = (fs::path(testsupport::SamplePrinterFolder()).parent_path() / "customized").string();
-    ASSERT_EQ(Run({"install", folder, kCustomPrinter}).exitCode, 0);
     // A favorite made elsewhere with another staple than the locked one.
-    Output({"favorites", kCustomPrinter, "save", "Plain", "--comment", "c"});
-    Output({"favorites", kCustomPrinter, "export", "Plain", "C:\\plain.kvj"});
-    {
-        std::string file = ReadHostFile(Root() + "/drive_c/plain.kvj");
-        WriteHostFile(Root() + "/drive_c/plain.kvj", file + "\r\n[StapleInMenu]\r\nKeyword=Off\r\n");
-    }
-    Output({"favorites", kCustomPrinter, "import", "C:\\plain.kvj", "--as", "Unstapled"});
+    MakeUnstapledFavorite({});
     const struct {
         const char* favorite;
         bool reset;
@@ -268,6 +280,30 @@ TEST_F(SheetSaveSettingsTest, TheTabsFavoritesListFollowsTheStoreAndAppliesTheCh
     EXPECT_TRUE(Has(out, "  1045 ComboBox enabled \"Mine\" CMB_T003_SelectFavoriteName\n")) << out;
     EXPECT_TRUE(Has(out, "tip CMB_T003_SelectFavoriteName: Toner kept low\n")) << out;
     EXPECT_TRUE(Has(Output({"options", kSamplePrinter, "TonerSave", "--devmode", Devmode()}), ": On  ["));
+}
+
+TEST_F(SheetSaveSettingsTest, ChoosingOnTheTabAFavoriteWithALockedValueAppliesTheRestWithMessage112)
+{
+    // A favorite made elsewhere with another staple than the locked one and
+    // the toner saved.
+    MakeUnstapledFavorite("TonerSave");
+    const struct {
+        const char* favorite;
+        bool refused;
+    } cases[] = {{"Unstapled", true}, {"Plain", false}};
+    for (const auto& c : cases) {
+        std::remove(Devmode().c_str());
+        const ProcessResult r = Sheet(kCustomPrinter, std::string("page Paper Output\nanswer ok\n"
+                                                                  "select CMB_T003_SelectFavoriteName ") +
+                                                          c.favorite + "\nok\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+        EXPECT_EQ(Has(r.out, "message \"Locked Settings\": "), c.refused) << c.favorite << "\n" << r.out;
+        // The locked staple stays; the favorite's other settings are taken.
+        EXPECT_TRUE(Has(Output({"options", kCustomPrinter, "StapleInMenu", "--devmode", Devmode()}), ": Staple2  ["))
+            << c.favorite;
+        EXPECT_TRUE(Has(Output({"options", kCustomPrinter, "TonerSave", "--devmode", Devmode()}), ": On  ["))
+            << c.favorite;
+    }
 }
 
 }  // namespace

@@ -430,6 +430,15 @@ bool CBitmapCtrl::DrawScaled(HDC target, HDC source, int width, int height, bool
 
 int CClickBitmap::EndUpdate()
 {
+    // Each click is an action of its own: without the class style a quick
+    // second click comes as a click, not as a double click the picture
+    // would ignore. The style belongs to the class, so every picture of the
+    // class shares the change.
+    if (ctrlWindow_ != nullptr) {
+        const ULONG_PTR style = GetClassLongPtrW(ctrlWindow_, GCL_STYLE);
+        if ((style & CS_DBLCLKS) != 0)
+            SetClassLongPtrW(ctrlWindow_, GCL_STYLE, static_cast<LONG_PTR>(style & ~static_cast<ULONG_PTR>(CS_DBLCLKS)));
+    }
     return CBitmapCtrl::EndUpdate();
 }
 

@@ -95,7 +95,8 @@ std::u16string CComboBox::OptionText(DWORD option)
 
 void CComboBox::OnUpdate(int bits, bool valueChanged)
 {
-    if (dspInfo_ != nullptr && (bits & (kDisplayBinding | kDisplayOptionStates)) != 0) FillOptionList();
+    if (dspInfo_ != nullptr && ((bits & (kDisplayBinding | kDisplayOptionStates)) != 0 || !ListTextsCurrent()))
+        FillOptionList();
     if (dspInfo_ != nullptr)
         SendMessageW(ctrlWindow_, CB_SETCURSEL, dspInfo_->CountEnabledOptions(dspInfo_->GetCurrentIndex()), 0);
     CCtrlBase::OnUpdate(bits, valueChanged);
@@ -110,6 +111,26 @@ void CComboBox::FillOptionList()
         const std::u16string text = OptionText(option);
         SendMessageW(ctrlWindow_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     }
+}
+
+bool CComboBox::ListTextsCurrent()
+{
+    // An option's text may follow another setting (the page orders' 2-up
+    // texts): the list is filled again as soon as one differs.
+    LRESULT position = 0;
+    const LRESULT count = SendMessageW(ctrlWindow_, CB_GETCOUNT, 0, 0);
+    for (DWORD option = 0; option < dspInfo_->GetOptionCount(); ++option) {
+        if (dspInfo_->GetOptionState(option) == kCtrlStateHidden) continue;
+        if (position >= count) return false;
+        const LRESULT length = SendMessageW(ctrlWindow_, CB_GETLBTEXTLEN, static_cast<WPARAM>(position), 0);
+        if (length < 0) return false;
+        std::u16string shown(static_cast<std::size_t>(length) + 1, u'\0');
+        SendMessageW(ctrlWindow_, CB_GETLBTEXT, static_cast<WPARAM>(position), reinterpret_cast<LPARAM>(shown.data()));
+        shown.resize(static_cast<std::size_t>(length));
+        if (shown != OptionText(option)) return false;
+        ++position;
+    }
+    return position == count;
 }
 
 int CComboBox::EndUpdate()

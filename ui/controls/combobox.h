@@ -53,6 +53,8 @@ protected:
     std::u16string OptionText(DWORD option);
     // The list emptied and every option not hidden added, in option order.
     void FillOptionList();
+    // Whether the list holds every option not hidden with its present text.
+    bool ListTextsCurrent();
     // The selected list position's option; false for none.
     bool ItemOption(UINT itemId, DWORD& option);
 

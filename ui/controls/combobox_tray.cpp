@@ -18,6 +18,9 @@ namespace {
 
 constexpr std::int32_t kHiddenKind = 9;
 constexpr DWORD kTypeBracketsId = 35092;
+// The feed directions in the device's usual convention.
+constexpr DWORD kLongEdgeFeedText = 35089;
+constexpr DWORD kShortEdgeFeedText = 35090;
 constexpr WORD kIconLongEdgeFeed = 22720;
 constexpr WORD kIconShortEdgeFeed = 22721;
 // Column positions in dialog units (A also 14 pixels to the right).
@@ -162,6 +165,37 @@ void CComboBox_InputBinAndPaperInfo::DrawColumnText(HDC dc, const RECT& item, in
     SetBkMode(dc, previous);
 }
 
+bool CComboBox_InputBinAndPaperInfo::PaperTypeText(const std::string& feature, const std::string& option,
+                                                   DWORD bracketsId, std::u16string& text)
+{
+    // Transparencies are named by a text of their own, not by the option.
+    if (option == "OHP") return dataMgr_->GetFeatureDisplayNameW("OHPPaperTypeDisplayName", text) && !text.empty();
+    return PaperOptionText(*dataMgr_, feature, option, bracketsId, text);
+}
+
+std::string CComboBox_InputBinAndPaperInfo::BypassTypeFeature()
+{
+    std::string pdl;
+    if (FAILED(dataMgr_->GetOptionA("PDLKind", pdl))) return {};
+    if (name_ != "CMB_D009_OHPPaperTray" || pdl != "PS") return "BypassPaperType";
+    // The transparency tray list shows the paper the bypass will take: the
+    // job's own type when the job feeds from the bypass, else the
+    // transparencies' type.
+    std::string bin;
+    if (FAILED(dataMgr_->GetOptionA("InputBin", bin))) return {};
+    return bin == "Bypass" ? "PaperType" : "OHPPaperType";
+}
+
+bool CComboBox_InputBinAndPaperInfo::FeedDirectionText(int tray, std::u16string& text)
+{
+    const std::string direction = TraySetting("PaperDirection_Tray", tray);
+    if (direction != "LEF" && direction != "SEF") return false;
+    std::string feed;
+    const bool frontBack = SUCCEEDED(dataMgr_->GetOptionA("pfsst_FeedDirection", feed)) && feed == "FB";
+    const DWORD id = (direction == "LEF") != frontBack ? kLongEdgeFeedText : kShortEdgeFeedText;
+    return dataMgr_->LoadDescriptionString(id, text) && !text.empty();
+}
+
 void CComboBox_InputBinAndPaperInfo::DrawItemText(DRAWITEMSTRUCT& item, DWORD option)
 {
     CComboBox::DrawItemText(item, option);
@@ -175,29 +209,42 @@ void CComboBox_InputBinAndPaperInfo::DrawItemText(DRAWITEMSTRUCT& item, DWORD op
     if (name == "Auto") {
         std::string type, color;
         if (SUCCEEDED(dataMgr_->GetOptionA("PaperType", type)) && type != "None" &&
-            PaperOptionText(*dataMgr_, "PaperType", type, 0, text))
+            PaperTypeText("PaperType", type, 0, text))
             DrawColumnText(item.hDC, item.rcItem, columnB, columnC, text);
         if (SUCCEEDED(dataMgr_->GetOptionA("PaperColor", color)) && PaperOptionText(*dataMgr_, "PaperColor", color, 0, text))
             DrawColumnText(item.hDC, item.rcItem, columnC, right, text);
         return;
     }
     if (name == "Bypass") {
+        const std::string feature = BypassTypeFeature();
         std::string type;
-        if (SUCCEEDED(dataMgr_->GetOptionA("BypassPaperType", type)) &&
-            PaperOptionText(*dataMgr_, "BypassPaperType", type, kTypeBracketsId, text))
+        if (!feature.empty() && SUCCEEDED(dataMgr_->GetOptionA(feature, type)) &&
+            PaperTypeText(feature, type, kTypeBracketsId, text)) {
+            if (type == "OHP") StripTypeBrackets(text);
             DrawColumnText(item.hDC, item.rcItem, columnB, right, text);
+        }
         return;
     }
     const int position = GetTrayPosition(option);
     if (position < 0) return;
     const int tray = GetTrayComposition(*dataMgr_, position);
-    if (TraySizeText(*dataMgr_, TraySetting("PaperSize_Tray", tray), text))
-        DrawColumnText(item.hDC, item.rcItem, columnA, columnB, text);
+    std::u16string size, direction;
+    const bool hasSize = TraySizeText(*dataMgr_, TraySetting("PaperSize_Tray", tray), size);
+    const bool hasDirection = FeedDirectionText(tray, direction);
+    if (hasSize && hasDirection) size += u" " + direction;
+    if (hasSize || hasDirection) DrawColumnText(item.hDC, item.rcItem, columnA, columnB, hasSize ? size : direction);
     std::u16string color;
     const bool hasColor = PaperOptionText(*dataMgr_, "PaperColor", TraySetting("PaperColor_Tray", tray), 0, color);
-    if (PaperOptionText(*dataMgr_, "PaperType", TraySetting("PaperType_Tray", tray), kTypeBracketsId, text))
+    if (PaperTypeText("PaperType", TraySetting("PaperType_Tray", tray), kTypeBracketsId, text))
         DrawColumnText(item.hDC, item.rcItem, columnB, hasColor ? columnC : right, text);
     if (hasColor) DrawColumnText(item.hDC, item.rcItem, columnC, right, color);
+}
+
+void CComboBox_InputBinAndPaperInfo::StripTypeBrackets(std::u16string& text)
+{
+    std::u16string library, brackets;
+    if (dataMgr_->LoadStringResource("String", library) && dataMgr_->LoadString(library, kTypeBracketsId, brackets))
+        StripBracketedPart(text, brackets);
 }
 
 }  // namespace Kvpf

@@ -38,6 +38,15 @@ protected:
     // The setting's text of tray n ("PaperType_Tray" + n); empty when none.
     std::string TraySetting(const char* prefix, int tray);
     void DrawColumnText(HDC dc, const RECT& item, int left, int right, const std::u16string& text);
+    // A paper type's text: "OHP" by the "OHPPaperTypeDisplayName" text,
+    // any other option by its display name less its bracketed part.
+    bool PaperTypeText(const std::string& feature, const std::string& option, DWORD bracketsId,
+                       std::u16string& text);
+    // The feature whose type the "Bypass" item shows; empty for none.
+    std::string BypassTypeFeature();
+    // The tray's feed direction in words; false for none.
+    bool FeedDirectionText(int tray, std::u16string& text);
+    void StripTypeBrackets(std::u16string& text);
 
     std::vector<std::string> validTrays_;
 };

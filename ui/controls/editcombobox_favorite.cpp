@@ -3,6 +3,7 @@
 #include "controls/decimaltext.h"
 #include "idatamgr.h"
 #include "routines/queryroutines.h"
+#include "win/commctrl.h"
 #include "win/user.h"
 
 namespace Kvpf {
@@ -31,6 +32,38 @@ bool CEditComboBox_Favorite::IsValidName(const std::u16string& text, bool testWh
     if (CutToByteLength(cut)) return false;
     if (text.size() < GetMinLength() || text.size() > GetMaxLength()) return false;
     return !testWhiteSpace || !IsAllWhitespace(text);
+}
+
+LRESULT CEditComboBox_Favorite::OnCommand(CMsgInfo& msg)
+{
+    LRESULT result = 0;
+    switch (HIWORD(msg.wParam)) {
+    case CBN_EDITUPDATE:
+        result = OnEditUpdate(msg);
+        break;
+    case CBN_CLOSEUP:
+        result = OnCloseUp(msg);
+        break;
+    case CBN_SELENDOK:
+        OnSelChange(msg);
+        selectionEnded_ = true;
+        return 0;
+    case CBN_SELENDCANCEL:
+        break;
+    default:
+        return CEditComboBox::OnCommand(msg);
+    }
+    selectionEnded_ = false;
+    return result;
+}
+
+LRESULT CEditComboBox_Favorite::OnCloseUp(CMsgInfo& msg)
+{
+    // A list closed without a choice leaves the typed text in the field:
+    // it is checked as if it had just been typed.
+    if (!selectionEnded_) return OnEditUpdate(msg);
+    Refresh();
+    return 0;
 }
 
 void CEditComboBox_Favorite::ShowEditText(const std::u16string& text)

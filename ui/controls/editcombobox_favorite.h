@@ -30,12 +30,19 @@ public:
     virtual bool CutToByteLength(std::u16string& text);
     virtual DWORD GetMaxLength() = 0;
     virtual DWORD GetMinLength() = 0;
+    // The list's notifications: a closed list refreshes the box after a
+    // completed choice and checks the typed text otherwise.
+    LRESULT OnCommand(CMsgInfo& msg) override;
+    virtual LRESULT OnCloseUp(CMsgInfo& msg);
 
 protected:
     // Sets the edit text with the caret after its last character.
     void ShowEditText(const std::u16string& text);
 
     std::unique_ptr<CCheckStringCode> nameChecker_;
+    // Set by a completed choice in the list (CBN_SELENDOK), cleared by the
+    // list's other notifications.
+    bool selectionEnded_ = false;
 };
 
 }  // namespace Kvpf

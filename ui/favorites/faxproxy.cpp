@@ -1,5 +1,6 @@
 #include "favorites/faxproxy.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "datafolders.h"
@@ -213,7 +214,11 @@ int CDFaxHandlerProxy::StartDocFaxEx(HWND owner, std::string& text, FaxCoverShee
 bool CDFaxHandlerProxy::ShowPhonebook(HWND owner, const std::u16string& key)
 {
     if (!IsBound() || binding_->uiPhonebook == nullptr) return false;
-    binding_->uiPhonebook(owner, key.c_str());
+    // The library may write a path of up to MAX_PATH characters back into
+    // the folder it is given: it gets a zero-filled buffer at least that long.
+    std::vector<char16_t> buffer(std::max<std::size_t>(key.size() + 1, MAX_PATH + 1), u'\0');
+    std::copy(key.begin(), key.end(), buffer.begin());
+    binding_->uiPhonebook(owner, buffer.data());
     return true;
 }
 

@@ -72,7 +72,7 @@ public:
     virtual ~CDFaxHandlerProxy();
 
     using SetHelpFaxFn = int (*)(const char16_t*);
-    using PhonebookFn = void (*)(HWND, const char16_t*);
+    using PhonebookFn = void (*)(HWND, char16_t*);
     using StartDocFaxFn = int (*)(int, HWND, BYTE*, int);
     using StartDocFaxExFn = int (*)(int, HWND, BYTE*, int, HANDLE, FaxCoverRecord*);
     using FreeFaxFn = void (*)(FaxCoverRecord*);

@@ -47,7 +47,9 @@ std::int32_t CCstHandler_EntryOk::GetFeatureConstraint(const std::string& featur
 {
     const std::int32_t code = CCstHandler_Override::GetFeatureConstraint(feature);
     std::u16string value;
-    if (dataMgr_ != nullptr && dataMgr_->GetOptionW(names_.setting, value) == S_OK && value.empty())
+    // A setting that cannot be read holds no address either (it is not
+    // stored before the first one is typed).
+    if (dataMgr_ != nullptr && (dataMgr_->GetOptionW(names_.setting, value) != S_OK || value.empty()))
         return kDimmedAction;
     return code;
 }

@@ -120,11 +120,11 @@ unsigned FinisherPictureB(IDataMgr* dataMgr)
         return 0;
     }
     if (punch == "None") return 0;
-    const bool wj = FinisherSetting(dataMgr, "pfsst_FeatureSet") == "WJ";
+    const bool coilSet = FinisherSetting(dataMgr, "pfsst_FeatureSet") == "MQ";
     const std::string edge = FinisherSetting(dataMgr, "2Staple");
     if (holes == "2_Holes" || holes == "3_Holes" || holes == "2_3_Holes" ||
-        (wj && holes == "None" && FinisherSetting(dataMgr, "CoilPunch") == "True") ||
-        (holes == "2_4_Holes" && wj && (punch == "CoilPunch" || punch == "CoilPunchTab")))
+        (coilSet && holes == "None" && FinisherSetting(dataMgr, "CoilPunch") == "True") ||
+        (holes == "2_4_Holes" && coilSet && (punch == "CoilPunch" || punch == "CoilPunchTab")))
         return PictureOf(edge, kPunchEdgesP1);
     if (holes == "2_4_Holes") return PictureOf(edge, kPunchEdgesP2);
     return 0;

@@ -87,6 +87,22 @@ LRESULT CButton_ExecuteWebSite::OnCommand(CMsgInfo&)
     return 1;
 }
 
+int CActionBitmap_Corporation::EndUpdate()
+{
+    const int result = CBitmapCtrl::Refresh();
+    // The banner's window takes the picture's own size, whatever the
+    // template gave it.
+    std::vector<std::string> values;
+    const std::string feature = GetFeatureName();
+    if (dataMgr_ == nullptr || feature.empty() || dataMgr_->GetFeatureAttributeList(feature, "*Bitmap:", values) != S_OK ||
+        values.size() < 2)
+        return result;
+    const SIZE size = GetBitmapSize(WholeNumber(values[1]));
+    if (size.cx > 0 && size.cy > 0)
+        SetWindowPos(ctrlWindow_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+    return result;
+}
+
 bool CActionBitmap_Corporation::OnClickAction(CMsgInfo&)
 {
     OpenMakerWebSite(dataMgr_);

@@ -67,9 +67,12 @@ public:
     LRESULT OnCommand(CMsgInfo& msg) override;
 };
 
+// The maker's banner: sized to its feature's "*Bitmap:" picture; a click
+// opens the maker's web site.
 class CActionBitmap_Corporation : public CActionBitmap {
 public:
     using CActionBitmap::CActionBitmap;
+    int EndUpdate() override;
     bool OnClickAction(CMsgInfo& msg) override;
 };
 

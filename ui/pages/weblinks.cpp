@@ -85,19 +85,32 @@ bool IsIpv6(std::string_view text)
     return groups <= 7;
 }
 
+// A label that a browser reads as a number: decimal digits, or "0x"
+// followed by hexadecimal digits (none at all counts).
+bool IsNumericLabel(std::string_view label)
+{
+    if (AllDigits(label)) return true;
+    if (label.size() < 2 || label[0] != '0' || (label[1] != 'x' && label[1] != 'X')) return false;
+    for (char c : label.substr(2))
+        if (!IsHex(c)) return false;
+    return true;
+}
+
 // Labels of 1 to 63 letters, digits and '-' (not first or last), at most
-// 253 characters; a name of numbers only must be an IPv4 literal instead.
+// 253 characters. A browser takes a name whose last label is a number for
+// an IPv4 address in one of its short, octal or hexadecimal forms (0x7f.1
+// is 127.0.0.1), so such a name is refused: only the dotted-quad literal
+// names an address.
 bool IsHostName(std::string_view text)
 {
     if (text.empty() || text.size() > 253) return false;
-    bool allNumeric = true;
-    for (std::string_view label : Split(text, '.')) {
+    const std::vector<std::string_view> labels = Split(text, '.');
+    for (std::string_view label : labels) {
         if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
         for (char c : label)
             if (!IsAlpha(c) && !IsDigit(c) && c != '-') return false;
-        if (!AllDigits(label)) allNumeric = false;
     }
-    return !allNumeric;
+    return !IsNumericLabel(labels.back());
 }
 
 // The host part as the URL writes it; empty when it is none of the forms.

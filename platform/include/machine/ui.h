@@ -84,6 +84,10 @@ PLATFORM_API bool Reachable(HWND window);
 // Left click at the centre of the window: WM_LBUTTONDOWN and WM_LBUTTONUP
 // (controls turn them into their notifications).
 PLATFORM_API bool Click(HWND window);
+// Two left clicks in quick succession at the centre of the window. The
+// second press arrives as WM_LBUTTONDBLCLK only when the window's class has
+// CS_DBLCLKS; otherwise the window sees two plain clicks.
+PLATFORM_API bool DoubleClick(HWND window);
 // Right click: WM_RBUTTONDOWN and WM_RBUTTONUP (which raises WM_CONTEXTMENU).
 PLATFORM_API bool RightClick(HWND window);
 // Gives the window the focus, then types each character as WM_CHAR.

@@ -1,13 +1,17 @@
 // The editable combo box: its list holds the visible options, its edit field
 // the feature's text with the caret after it; the edit field's keys reach
 // the hot-key handler first; a focus loss to Cancel is not checked; the
-// factory makes it for "*EditComboBox:".
+// factory makes it for "*EditComboBox:". The favorite-name box checks the
+// typed text again when its list closes without a choice and refreshes
+// after a completed one.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/editcombobox.h"
+#include "controls/editcombobox_favorite.h"
 #include "controls/factory/ctrcreator.h"
 #include "controls_fixture.h"
 #include "display/msginfo.h"
@@ -95,6 +99,57 @@ TEST_F(EditComboBoxTest, AFocusLossToCancelOrDuringAnUpdateIsNotChecked)
     EXPECT_TRUE(box_->CanValidate(&killFocus));
     SetFocus(cancel_);
     EXPECT_FALSE(box_->CanValidate(&killFocus));
+}
+
+// A favorite-name box that counts the checks of its typed text and its
+// refreshes.
+class CountingFavoriteBox : public Kvpf::CEditComboBox_Favorite {
+public:
+    using Kvpf::CEditComboBox_Favorite::CEditComboBox_Favorite;
+    DWORD GetMaxLength() override { return 31; }
+    DWORD GetMinLength() override { return 1; }
+    LRESULT OnEditUpdate(Kvpf::CMsgInfo&) override
+    {
+        ++editChecks;
+        return 1;
+    }
+    int Refresh() override
+    {
+        ++refreshes;
+        return CEditComboBox_Favorite::Refresh();
+    }
+    int editChecks = 0;
+    int refreshes = 0;
+};
+
+TEST_F(EditComboBoxTest, TheFavoriteBoxChecksTheTextWhenItsListClosesWithoutAChoice)
+{
+    const struct {
+        std::vector<WORD> before;  // the list's notifications before it closes
+        int editChecks;            // at the close
+        int refreshes;
+    } cases[] = {
+        {{CBN_SELENDOK}, 0, 1},
+        {{CBN_SELENDCANCEL}, 1, 0},
+        {{}, 1, 0},
+        // A completed choice counts only up to the list's next notification.
+        {{CBN_SELENDOK, CBN_EDITUPDATE}, 1, 0},
+        {{CBN_SELENDOK, CBN_SELENDCANCEL}, 1, 0},
+    };
+    for (const auto& c : cases) {
+        CountingFavoriteBox box(owner_.get(), &dataMgr_, dialog_, "ECB_Media");
+        box.Initialize(nullptr);
+        for (WORD code : c.before) {
+            Kvpf::CMsgInfo msg(WM_COMMAND, MAKEWPARAM(1170, code), reinterpret_cast<LPARAM>(combo_), dialog_);
+            box.OnCommand(msg);
+        }
+        const int checks = box.editChecks;
+        const int refreshes = box.refreshes;
+        Kvpf::CMsgInfo closeUp(WM_COMMAND, MAKEWPARAM(1170, CBN_CLOSEUP), reinterpret_cast<LPARAM>(combo_), dialog_);
+        box.OnCommand(closeUp);
+        EXPECT_EQ(box.editChecks - checks, c.editChecks) << c.before.size();
+        EXPECT_EQ(box.refreshes - refreshes, c.refreshes) << c.before.size();
+    }
 }
 
 }  // namespace

@@ -74,12 +74,18 @@ TEST_F(FinisherPictureTest, PicturesFollowTheFinishingSettings)
         {{{"StapleInMenu", "Staple1"}, {"1Staple", "P_TR_L_BR"}}, 55123, 0},
         // Punching: picture A shows nothing, B the edge.
         {{{"PunchHoleInMenu", "CoilPunch"}}, 0, 55189},
-        {{{"PunchHoleInMenu", "CoilPunchTab"}, {"HolePunchingSettings", "2_4_Holes"}, {"pfsst_FeatureSet", "WJ"}},
+        {{{"PunchHoleInMenu", "CoilPunchTab"}, {"HolePunchingSettings", "2_4_Holes"}, {"pfsst_FeatureSet", "MQ"}},
          0, 55189},
+        // Only the "MQ" feature set punches the coil edge; the others show the holes.
+        {{{"PunchHoleInMenu", "CoilPunchTab"}, {"HolePunchingSettings", "2_4_Holes"}, {"pfsst_FeatureSet", "WJ"}},
+         0, 55193},
         {{{"PunchHoleInMenu", "CoilPunchTab"}, {"HolePunchingSettings", "2_4_Holes"}}, 0, 55193},
-        {{{"PunchHoleInMenu", "Punch"}, {"HolePunchingSettings", "None"}, {"pfsst_FeatureSet", "WJ"},
+        {{{"PunchHoleInMenu", "Punch"}, {"HolePunchingSettings", "None"}, {"pfsst_FeatureSet", "MQ"},
           {"CoilPunch", "True"}, {"2Staple", "P_R_L_B"}},
          0, 55192},
+        {{{"PunchHoleInMenu", "Punch"}, {"HolePunchingSettings", "None"}, {"pfsst_FeatureSet", "WJ"},
+          {"CoilPunch", "True"}, {"2Staple", "P_R_L_B"}},
+         0, 0},
         {{{"PunchHoleInMenu", "Punch"}, {"HolePunchingSettings", "None"}}, 0, 0},
     };
     for (const auto& c : cases) {

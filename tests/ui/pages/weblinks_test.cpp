@@ -21,6 +21,8 @@ TEST(DeviceStatusUrl, AcceptsHostNamesAndIpLiteralsWithAnOptionalPort)
         {"192.0.2.7:8080", u"http://192.0.2.7:8080/"},
         {"printer-3.example.net", u"http://printer-3.example.net/"},
         {"kv5500", u"http://kv5500/"},
+        {"0x7f.printer", u"http://0x7f.printer/"},
+        {"printer.0xg1", u"http://printer.0xg1/"},
         {"2001:db8::7", u"http://[2001:db8::7]/"},
         {"[2001:db8::7]:443", u"http://[2001:db8::7]:443/"},
         {"::ffff:192.0.2.7", u"http://[::ffff:192.0.2.7]/"},
@@ -46,6 +48,15 @@ TEST(DeviceStatusUrl, AcceptsHostNamesAndIpLiteralsWithAnOptionalPort)
         {"javascript:alert(1)", nullptr},
         {"file:///etc/passwd", nullptr},
         {"host name", nullptr},
+        // Numbers a browser reads as an IPv4 address in another form.
+        {"0x7f.1", nullptr},
+        {"0x7F000001", nullptr},
+        {"0x", nullptr},
+        {"2130706433", nullptr},
+        {"127.1", nullptr},
+        {"printer.0x1f", nullptr},
+        {"printer.42", nullptr},
+        {"0177.0.0.1", nullptr},
         {longLabel.c_str(), nullptr},
     };
     for (const AddressCase& c : cases) {

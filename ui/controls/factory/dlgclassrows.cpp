@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "controls/combobox_tray.h"
 #include "controls/dlgclasses/bitmaps.h"
 #include "controls/dlgclasses/buttons.h"
 #include "controls/dlgclasses/checks.h"
@@ -240,9 +241,9 @@ constexpr SpecificRow kPaperSummaries[] = {
 // 4. Separators and covers (the trays: CComboBox_InputBinAndPaperInfo).
 constexpr SpecificRow kSeparatorsCovers[] = {
     {"EDT_D008_SeparatorLocations", Ctl<CEditBox_SeparatorLocations>},
-    {"CMB_D008_FrontCoverTray"},
-    {"CMB_D008_BackCoverTray"},
-    {"CMB_D008_SeparatorTray"},
+    {"CMB_D008_FrontCoverTray", Ctl<CComboBox_InputBinAndPaperInfo>},
+    {"CMB_D008_BackCoverTray", Ctl<CComboBox_InputBinAndPaperInfo>},
+    {"CMB_D008_SeparatorTray", Ctl<CComboBox_InputBinAndPaperInfo>},
 };
 
 // 5. Mixed sizes.
@@ -679,19 +680,19 @@ constexpr SpecificRow kWatermarkFormTab[] = {
     {"BTN_T014_OpenGlimsureSettings", Page<CButton_OpenGlimsureSettings>},
 };
 
-// 44. Tray/output tab (the tray combo comes with the tray lists).
+// 44. Tray/output tab.
 constexpr SpecificRow kTrayOutputTab[] = {
     {"BTN_T016_InvokeEWS", Page<CButton_PrinterStatus>},
     {"TXT_T016_PaperSizeZoomInfo", PageNum<CStaticText_ZoomInfo_AdvancePaperSelection>},
-    {"CMB_T016_InputBin"},
+    {"CMB_T016_InputBin", Ctl<CComboBox_InputBinAndPaperInfo>},
     {"BMP_T016_FinishingBitmap", Num<CFinishingBitmap>},
     {"TXT_T016_OutputBin", PageNum<CStaticText_OutputBin>},
     {"BTN_T016_OpenStapleOrPunch", Page<CButton_DOT>},
 };
 
-// 45. Advanced tray selection (the tray combo comes with the tray lists).
+// 45. Advanced tray selection.
 constexpr SpecificRow kAdvancedTray[] = {
-    {"CMB_D066_InputBin"},
+    {"CMB_D066_InputBin", Ctl<CComboBox_InputBinAndPaperInfo>},
 };
 
 // 46. Folding.
@@ -737,11 +738,11 @@ constexpr SpecificRow kPosterBooklet[] = {
     {"SPN_D061_SheetsPerSubsets", Ctl<CSpinEditBox_SheetsPerSubsets>},
 };
 
-// 50. Transparency separators and D009 (the trays come with the tray lists).
+// 50. Transparency separators and D009.
 constexpr SpecificRow kTransparencySeparators[] = {
     {"BMP_D060_FinishingBitmap", Num<CFinishingBitmap>},
-    {"CMB_D060_OHPPaperTray"},
-    {"CMB_D009_OHPPaperTray"},
+    {"CMB_D060_OHPPaperTray", Ctl<CComboBox_InputBinAndPaperInfo>},
+    {"CMB_D009_OHPPaperTray", Ctl<CComboBox_InputBinAndPaperInfo>},
 };
 
 // 51. Margins.

@@ -226,7 +226,7 @@ bool CSpinEditBox_PrintMargins::OnKillFocus(CMsgInfo& msg)
         SetFocus(ctrlWindow_);
         return false;
     }
-    if (!refused && !ShowsStoredValue(text) && ExceedsPaper() && CanValidate(&msg)) {
+    if (!refused && ExceedsPaper() && CanValidate(&msg)) {
         ShowStoredValue();
         current_ = ToDisplay(dspInfo_->GetNumber());
         ShowExtentMessage();
@@ -245,7 +245,9 @@ bool CSpinEditBox_PrintMargins::Validate()
     const bool unchanged = ShowsStoredValue(text);
     if (state == kCtrlStateNormal || state == kCtrlStateDisabled || state == kCtrlStateHidden) {
         const bool invalid = IsInvalidNumber(text);
-        const bool exceeds = !invalid && !unchanged && ExceedsPaper();
+        // A stored value that now reaches across the paper (another entry or
+        // edge changed since) is refused as well.
+        const bool exceeds = !invalid && ExceedsPaper();
         if (invalid || exceeds) {
             ShowStoredValue();
             current_ = ToDisplay(dspInfo_->GetNumber());

@@ -1,0 +1,112 @@
+// Controls of the library that the sample's pages carry, reached as a user
+// reaches them through drvhost sheet and checked in what OK saved: the
+// paper-tray lists of the Tray Output tab and the separator dialog, the
+// time picker of the sample-print dialog, the fax dialog's phone-book
+// button and a double click on the finishing tab's click picture.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "run_process.h"
+#include "sample_host_fixture.h"
+
+namespace {
+
+using hosttest::kSamplePrinter;
+using hosttest::ProcessResult;
+
+class SheetSampleControlsTest : public hosttest::SamplePrinterHostTest {
+protected:
+    void SetUp() override
+    {
+        SamplePrinterHostTest::SetUp();
+        devmode_ = io_ + "/controls.dm";
+    }
+    ProcessResult Sheet(const std::string& script)
+    {
+        const std::string path = io_ + "/script.txt";
+        WriteHostFile(path, script);
+        return Run({"sheet", kSamplePrinter, "document", "--devmode", devmode_, "--script", path});
+    }
+    static bool Has(const ProcessResult& r, const std::string& part) { return r.out.find(part) != std::string::npos; }
+
+    std::string devmode_;
+};
+
+TEST_F(SheetSampleControlsTest, TheTrayListsChooseTheirTraysAndOkStoresThem)
+{
+    const struct {
+        const char* script;
+        const char* listed;  // the list's line after the choice
+        const char* feature;
+        const char* stored;
+    } cases[] = {
+        {"page Tray Output\nselect CMB_T016_InputBin Tray2\nlist\nok\n",
+         "  1603 ComboBox enabled \"Tray 2\" CMB_T016_InputBin\n", "InputBin", "Tray2"},
+        {"page Special Pages\nanswer ok\nclick BTN_T010_SeparatorsCovers\nselect CMB_D008_FrontCoverTray Bypass\n"
+         "select CMB_D008_BackCoverTray Tray3\nlist\nok\nok\n",
+         "  4418 ComboBox enabled \"Bypass Tray\" CMB_D008_FrontCoverTray\n", "FrontCoverTray", "Bypass"},
+        {"page Special Pages\nanswer ok\nclick BTN_T010_SeparatorsCovers\nselect CMB_D008_BackCoverTray Tray3\n"
+         "list\nok\nok\n",
+         "  4419 ComboBox enabled \"Tray 3\" CMB_D008_BackCoverTray\n", "BackCoverTray", "Tray3"},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult r = Sheet(c.script);
+        ASSERT_EQ(r.exitCode, 0) << c.feature << "\n" << r.err << r.out;
+        EXPECT_TRUE(Has(r, c.listed)) << r.out;
+        const std::string options = Output({"options", kSamplePrinter, c.feature, "--devmode", devmode_});
+        EXPECT_NE(options.find(std::string("(list): ") + c.stored + "  ["), std::string::npos) << options;
+    }
+}
+
+TEST_F(SheetSampleControlsTest, TheSamplePrintDialogsTimePickerStoresHoursAndMinutes)
+{
+    // Two copies let the sample print through; its dialog holds the picker.
+    const ProcessResult r = Sheet(
+        "spin 1053 1\nselect CMB_T013_JobType SamplePrint\ntype EDT_D003_SecurePrintUserID kim\n"
+        "time DTP_D003_DelayedPrintTime 10:30\nlist\nok\nok\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_TRUE(Has(r, "  1150 SysDateTimePick32 enabled \" 10 : 30\" DTP_D003_DelayedPrintTime\n")) << r.out;
+    EXPECT_EQ(DevmodeValue(devmode_, "DelayedPrintTime"), std::to_string(10 * 256 + 30));
+}
+
+TEST_F(SheetSampleControlsTest, TheFaxDialogsPhoneBookButtonHandsTheLibraryTheFolderKey)
+{
+    ASSERT_EQ(Run({"set-value", kSamplePrinter, "FaxModule", "True", "--kind", "7"}).exitCode, 0);
+    const ProcessResult r = Sheet("select CMB_T013_JobType Fax\nclick BTN_T012_FaxExeTool\ncancel\ncancel\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_TRUE(Has(r, "dialog \"Fax\"\n")) << r.out;
+    const std::string log = ReadHostFile(Root() + "/drive_c/ProgramData/KvpfOutside/fax.log");
+    const std::size_t help = log.find("SetHelpFax ");
+    const std::size_t book = log.find("uiPhonebook ");
+    ASSERT_NE(help, std::string::npos) << log;
+    ASSERT_NE(book, std::string::npos) << log;
+    EXPECT_LT(help, book) << log;
+    // The library is given the registry key that names the phone-book folder.
+    EXPECT_NE(log.substr(book + 12, log.find('\n', book) - book - 12), "") << log;
+}
+
+TEST_F(SheetSampleControlsTest, ADoubleClickOnTheClickPictureStepsTwoOptions)
+{
+    // The picture steps "StapleInMenu" to its next selectable option at each
+    // click; a double click is two clicks, not one click and an ignored
+    // double click.
+    const struct {
+        const char* step;
+        const char* stored;
+    } cases[] = {{"click CBM_T004_Finishing\n", "Staple1"}, {"dblclick CBM_T004_Finishing\n", "Staple2"}};
+    for (const auto& c : cases) {
+        // Staples into the finisher's tray need no other change, so each
+        // staple option is selectable.
+        std::remove(devmode_.c_str());
+        ASSERT_EQ(Run({"core-options", kSamplePrinter, "--devmode", devmode_, "OutputBin=Finisher"}).exitCode, 0);
+        const ProcessResult r = Sheet(std::string("page Finishing\n") + c.step + "ok\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+        const std::string options = Output({"options", kSamplePrinter, "StapleInMenu", "--devmode", devmode_});
+        EXPECT_NE(options.find(std::string("(list): ") + c.stored + "  ["), std::string::npos) << c.step << options;
+    }
+}
+
+}  // namespace
