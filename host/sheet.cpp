@@ -43,7 +43,8 @@
 namespace host {
 namespace {
 
-constexpr const char* kUsage = "sheet PRINTER document|device [--devmode FILE] [--script FILE] [--png DIR] [--read-only]";
+constexpr const char* kUsage =
+    "sheet PRINTER document|device [--devmode FILE] [--script FILE] [--png DIR] [--geometry] [--read-only]";
 
 struct MenuEntry {
     std::string text;
@@ -105,8 +106,9 @@ std::u16string ItemText(HWND control, bool combo, LRESULT index)
 // The session of one sheet: the script, the output and what went wrong.
 class SheetSession {
 public:
-    SheetSession(std::ostream& out, std::vector<ScriptLine> script, std::string pngFolder, SheetLayout& layout)
-        : out_(out), script_(std::move(script)), pngFolder_(std::move(pngFolder)), layout_(layout)
+    SheetSession(std::ostream& out, std::vector<ScriptLine> script, std::string pngFolder, SheetLayout& layout,
+                 bool geometry)
+        : out_(out), script_(std::move(script)), pngFolder_(std::move(pngFolder)), layout_(layout), geometry_(geometry)
     {
     }
 
@@ -230,7 +232,8 @@ private:
             text = JoinedLines(text);
             const std::string entry = layout_.EntryOf(window, GetDlgCtrlID(child));
             out_ << "  " << GetDlgCtrlID(child) << " " << machine::ToUtf8(cls) << " " << state << " \""
-                 << machine::ToUtf8(text) << "\"" << (entry.empty() ? "" : " " + entry) << "\n";
+                 << machine::ToUtf8(text) << "\"" << (entry.empty() ? "" : " " + entry) << Geometry(window, child)
+                 << "\n";
             if (cls == u"Static") {
                 ListPictureParts(child);
                 ListLayoutPicture(child);
@@ -241,6 +244,18 @@ private:
             ListRows(child);
         }
         ListTreePageItems(window);
+    }
+
+    // With --geometry, ` @X,Y,W,H`: the control's rectangle in pixels in its
+    // page's or dialog's client area.
+    std::string Geometry(HWND window, HWND child) const
+    {
+        if (!geometry_) return {};
+        RECT rect{};
+        GetWindowRect(child, &rect);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
+        return " @" + std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
+               std::to_string(rect.right - rect.left) + "," + std::to_string(rect.bottom - rect.top);
     }
 
     // A composed picture's parts in drawing order and its icons' tooltips,
@@ -797,6 +812,7 @@ private:
     HWND sheet_ = nullptr;
     std::optional<std::pair<int, std::string>> pendingAnswer_;
     SheetLayout& layout_;
+    bool geometry_ = false;
     std::size_t helpSeen_ = 0;
     std::size_t launchesSeen_ = 0;
 };
@@ -830,10 +846,11 @@ int RunSheet(const Arguments& args, std::ostream& out)
     std::vector<std::string> positional;
     std::string devmodeFile, scriptFile, pngFolder;
     bool readOnly = false;
+    bool geometry = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--read-only") {
-            readOnly = true;
+        if (arg == "--read-only" || arg == "--geometry") {
+            (arg == "--geometry" ? geometry : readOnly) = true;
             continue;
         }
         std::string* target = arg == "--devmode" ? &devmodeFile : arg == "--script" ? &scriptFile
@@ -880,7 +897,7 @@ int RunSheet(const Arguments& args, std::ostream& out)
     request.readOnly = readOnly;
 
     SheetLayout layout(positional[0]);
-    SheetSession session(out, std::move(script), pngFolder, layout);
+    SheetSession session(out, std::move(script), pngFolder, layout, geometry);
     machine::ui::SetScenario([&session](machine::ui::ModalKind kind, HWND window) { session.OnModal(kind, window); });
     DWORD result = 0;
     const LONG answer = machine::OpenCoreSheet(request, &result);
