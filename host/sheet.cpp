@@ -107,7 +107,7 @@ std::u16string ItemText(HWND control, bool combo, LRESULT index)
 class SheetSession {
 public:
     SheetSession(std::ostream& out, std::vector<ScriptLine> script, std::string pngFolder, SheetLayout& layout,
-                 bool geometry)
+                 bool geometry = false)
         : out_(out), script_(std::move(script)), pngFolder_(std::move(pngFolder)), layout_(layout), geometry_(geometry)
     {
     }

@@ -182,6 +182,11 @@ void DrawOwnerItems(HWND control, HDC dc, UINT ctlType, const std::vector<OwnerI
 // the parent is not asked), with the system's colour when it answers none.
 void EraseBackground(HWND control, HDC dc, UINT ctlColorMessage);
 
+// The font a control draws its text in: its own, else its dialog's
+// (controls take the dialog font with it), else the system's font for
+// controls.
+HGDIOBJ ControlFont(HWND window);
+
 // The width of a text in pixels in the control's font (its dialog's when it
 // has none of its own, else the default font for controls).
 int TextWidth(HWND window, std::u16string_view text);

@@ -82,8 +82,18 @@ void PaintBackground(HWND control, UINT ctlColorMessage)
     EndPaint(control, &paint);
 }
 
+HGDIOBJ ControlFont(HWND window)
+{
+    auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0));
+    if (!font)
+        if (HWND parent = GetParent(window)) font = reinterpret_cast<HGDIOBJ>(SendMessageW(parent, WM_GETFONT, 0, 0));
+    return font != nullptr ? font : GetStockObject(DEFAULT_GUI_FONT);
+}
+
 void DrawOwnerItems(HWND control, HDC dc, UINT ctlType, const std::vector<OwnerItem>& items)
 {
+    // The owner draws with the control's font selected, as it measures.
+    const HGDIOBJ oldFont = SelectObject(dc, ControlFont(control));
     HWND parent = GetParent(control);
     const UINT disabled = IsWindowEnabled(control) ? 0u : ODS_DISABLED;
     for (const OwnerItem& item : items) {
@@ -100,6 +110,7 @@ void DrawOwnerItems(HWND control, HDC dc, UINT ctlType, const std::vector<OwnerI
         record.itemData = item.data;
         SendMessageW(parent, WM_DRAWITEM, record.CtlID, reinterpret_cast<LPARAM>(&record));
     }
+    if (oldFont != nullptr) SelectObject(dc, oldFont);
 }
 
 void PaintOwnerItems(HWND control, UINT ctlType, const std::vector<OwnerItem>& items)
@@ -114,12 +125,7 @@ void PaintOwnerItems(HWND control, UINT ctlType, const std::vector<OwnerItem>& i
 int TextWidth(HWND window, std::u16string_view text)
 {
     if (text.empty()) return 0;
-    // The control's font, else its dialog's (controls take the dialog font
-    // with it), else the system's font for controls.
-    auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0));
-    if (!font)
-        if (HWND parent = GetParent(window)) font = reinterpret_cast<HGDIOBJ>(SendMessageW(parent, WM_GETFONT, 0, 0));
-    if (!font) font = GetStockObject(DEFAULT_GUI_FONT);
+    const HGDIOBJ font = ControlFont(window);
     HDC dc = CreateCompatibleDC(nullptr);
     if (!dc) return 0;
     const HGDIOBJ old = SelectObject(dc, font);

@@ -249,10 +249,7 @@ void PaintFace(HWND control, HDC dc)
     const std::u16string kind(className);
     RECT client{};
     GetClientRect(control, &client);
-    HFONT font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
-    if (font == nullptr && GetParent(control) != nullptr)
-        font = reinterpret_cast<HFONT>(SendMessageW(GetParent(control), WM_GETFONT, 0, 0));
-    HGDIOBJ oldFont = font != nullptr ? SelectObject(dc, font) : nullptr;
+    HGDIOBJ oldFont = SelectObject(dc, ControlFont(control));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(IsWindowEnabled(control) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
 
