@@ -325,7 +325,7 @@ private:
         int row = -1;
         for (std::size_t i = 0; i < rows.size() && row < 0; ++i)
             if (rows[i].text == name || rows[i].text.rfind(name + u": ", 0) == 0) row = static_cast<int>(i);
-        if (name.empty() || row < 0 || !machine::ui::SelectItem(tree, row)) {
+        if (name.empty() || row < 0 || !machine::ui::SelectTreeItem(tree, static_cast<std::size_t>(row))) {
             Fail(line.number, "no tree item \"" + line.rest + "\"");
             return true;
         }
