@@ -44,7 +44,8 @@
 namespace host {
 namespace {
 
-constexpr const char* kUsage = "sheet PRINTER document|device [--devmode FILE] [--script FILE] [--png DIR] [--read-only]";
+constexpr const char* kUsage =
+    "sheet PRINTER document|device [--devmode FILE] [--script FILE] [--png DIR] [--geometry] [--read-only]";
 
 struct MenuEntry {
     std::string text;
@@ -148,8 +149,9 @@ LRESULT RowNumber(const std::string& word)
 // The session of one sheet: the script, the output and what went wrong.
 class SheetSession {
 public:
-    SheetSession(std::ostream& out, std::vector<ScriptLine> script, std::string pngFolder, SheetLayout& layout)
-        : out_(out), script_(std::move(script)), pngFolder_(std::move(pngFolder)), layout_(layout)
+    SheetSession(std::ostream& out, std::vector<ScriptLine> script, std::string pngFolder, SheetLayout& layout,
+                 bool geometry = false)
+        : out_(out), script_(std::move(script)), pngFolder_(std::move(pngFolder)), layout_(layout), geometry_(geometry)
     {
     }
 
@@ -273,7 +275,8 @@ private:
             text = JoinedLines(text);
             const std::string entry = layout_.EntryOf(window, GetDlgCtrlID(child));
             out_ << "  " << GetDlgCtrlID(child) << " " << machine::ToUtf8(cls) << " " << state << " \""
-                 << machine::ToUtf8(text) << "\"" << (entry.empty() ? "" : " " + entry) << "\n";
+                 << machine::ToUtf8(text) << "\"" << (entry.empty() ? "" : " " + entry) << Geometry(window, child)
+                 << "\n";
             if (cls == u"Static") {
                 ListPictureParts(child);
                 ListLayoutPicture(child);
@@ -284,6 +287,18 @@ private:
             ListRows(child);
         }
         ListTreePageItems(window);
+    }
+
+    // With --geometry, ` @X,Y,W,H`: the control's rectangle in pixels in its
+    // page's or dialog's client area.
+    std::string Geometry(HWND window, HWND child) const
+    {
+        if (!geometry_) return {};
+        RECT rect{};
+        GetWindowRect(child, &rect);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
+        return " @" + std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
+               std::to_string(rect.right - rect.left) + "," + std::to_string(rect.bottom - rect.top);
     }
 
     // A composed picture's parts in drawing order and its icons' tooltips,
@@ -353,7 +368,7 @@ private:
         int row = -1;
         for (std::size_t i = 0; i < rows.size() && row < 0; ++i)
             if (rows[i].text == name || rows[i].text.rfind(name + u": ", 0) == 0) row = static_cast<int>(i);
-        if (name.empty() || row < 0 || !machine::ui::SelectItem(tree, row)) {
+        if (name.empty() || row < 0 || !machine::ui::SelectTreeItem(tree, static_cast<std::size_t>(row))) {
             Fail(line.number, "no tree item \"" + line.rest + "\"");
             return true;
         }
@@ -898,6 +913,7 @@ private:
     HWND sheet_ = nullptr;
     std::optional<std::pair<int, std::string>> pendingAnswer_;
     SheetLayout& layout_;
+    bool geometry_ = false;
     std::size_t helpSeen_ = 0;
     std::size_t launchesSeen_ = 0;
 };
@@ -936,10 +952,11 @@ int RunSheet(const Arguments& args, std::ostream& out)
     std::vector<std::string> positional;
     std::string devmodeFile, scriptFile, pngFolder;
     bool readOnly = false;
+    bool geometry = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--read-only") {
-            readOnly = true;
+        if (arg == "--read-only" || arg == "--geometry") {
+            (arg == "--geometry" ? geometry : readOnly) = true;
             continue;
         }
         std::string* target = arg == "--devmode" ? &devmodeFile : arg == "--script" ? &scriptFile
@@ -986,7 +1003,7 @@ int RunSheet(const Arguments& args, std::ostream& out)
     request.readOnly = readOnly;
 
     SheetLayout layout(positional[0]);
-    SheetSession session(out, std::move(script), pngFolder, layout);
+    SheetSession session(out, std::move(script), pngFolder, layout, geometry);
     machine::ui::SetScenario([&session](machine::ui::ModalKind kind, HWND window) { session.OnModal(kind, window); });
     DWORD result = 0;
     const LONG answer = machine::OpenCoreSheet(request, &result);

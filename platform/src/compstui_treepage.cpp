@@ -125,9 +125,12 @@ void FillTree(TreePage& page)
         levels[level] = shown;
         page.shown[i] = shown;
     }
+    // Every branch opens but those whose item asks to start closed
+    // (OPTIF_COLLAPSE).
     if (top != TVI_ROOT) SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(top));
-    for (HTREEITEM item : page.shown)
-        if (item) SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
+    for (WORD i = 0; i < page.sheet.cOptItem; ++i)
+        if (page.shown[i] && !(page.sheet.pOptItem[i].Flags & OPTIF_COLLAPSE))
+            SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(page.shown[i]));
 }
 
 // ----- The editing controls ---------------------------------------------------------

@@ -103,6 +103,24 @@ LRESULT FromEdit(ComboState& s, HWND window, WPARAM wParam)
     return 0;
 }
 
+// A drop-down combo is as tall as its field with the frame (the height its
+// creator gives is the list's when it drops); the edit fills the field left
+// of the arrow.
+void FitToField(const ComboState& s, HWND window)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    const bool simple = KindOf(window) == CBS_SIMPLE;
+    const int height = simple ? static_cast<int>(client.bottom) : static_cast<int>(s.fieldHeight) + 2;
+    if (!simple)
+        SetWindowPos(window, nullptr, 0, 0, client.right, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (s.edit) {
+        const int width = std::max(1, static_cast<int>(client.right) - 1 - (simple ? 1 : GetSystemMetrics(SM_CXVSCROLL)));
+        const int fieldBottom = std::min(height, static_cast<int>(s.fieldHeight) + 2);
+        SetWindowPos(s.edit, nullptr, 1, 1, width, std::max(1, fieldBottom - 2), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
 void Create(ComboState& s, HWND window, const CREATESTRUCTW& create)
 {
     const DWORD style = StyleOf(window);
@@ -117,6 +135,7 @@ void Create(ComboState& s, HWND window, const CREATESTRUCTW& create)
         s.fieldHeight = MeasureItem(window, ODT_COMBOBOX, static_cast<UINT>(-1), s.fieldHeight, 0);
         s.itemHeight = MeasureItem(window, ODT_COMBOBOX, 0, s.itemHeight, 0);
     }
+    FitToField(s, window);
 }
 
 LRESULT FillComboBoxInfo(const ComboState& s, HWND window, COMBOBOXINFO* info)
@@ -193,6 +212,7 @@ LRESULT Handle(ComboState& s, HWND window, UINT message, WPARAM wParam, LPARAM l
     case CB_SETITEMHEIGHT:
         if (lParam <= 0 || lParam > 255 || index < -1) return CB_ERR;
         (index == -1 ? s.fieldHeight : s.itemHeight) = static_cast<UINT>(lParam);
+        if (index == -1) FitToField(s, window);
         return 0;
     case CB_GETITEMHEIGHT: return static_cast<LRESULT>(index == -1 ? s.fieldHeight : s.itemHeight);
     case CB_SETMINVISIBLE:
@@ -263,10 +283,17 @@ LRESULT Handle(ComboState& s, HWND window, UINT message, WPARAM wParam, LPARAM l
             // The selection field shows the current item, drawn by the owner.
             RECT client{};
             GetClientRect(window, &client);
-            const RECT field{0, 0, client.right, static_cast<LONG>(s.fieldHeight)};
-            PaintOwnerItems(window, ODT_COMBOBOX,
-                            {{s.current, ODS_COMBOBOXEDIT | (s.focused ? ODS_SELECTED | ODS_FOCUS : 0u), field,
-                              s.items.Valid(s.current) ? s.items.At(s.current).data : 0}});
+            PAINTSTRUCT paint{};
+            if (HDC dc = BeginPaint(window, &paint)) {
+                // The combo draws its frame and arrow; the owner draws the
+                // current item inside.
+                EraseBackground(window, dc, WM_CTLCOLOREDIT);
+                const RECT item = DrawComboField(dc, client, static_cast<int>(s.fieldHeight));
+                DrawOwnerItems(window, dc, ODT_COMBOBOX,
+                               {{s.current, ODS_COMBOBOXEDIT | (s.focused ? ODS_SELECTED | ODS_FOCUS : 0u), item,
+                                 s.items.Valid(s.current) ? s.items.At(s.current).data : 0}});
+                if (IsWindow(window)) EndPaint(window, &paint);
+            }
             return 0;
         }
         PaintBackground(window, WM_CTLCOLOREDIT);

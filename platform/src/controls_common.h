@@ -65,14 +65,26 @@ StateTable<State>& TableOf()
 // WM_NCCREATE, hands every message with its state to Handle, drops the state
 // after WM_NCDESTROY. Messages of a window without state (none should
 // arrive) go to DefWindowProcW.
+// The font a control was given with WM_SETFONT, which every control class
+// keeps the same way: WM_GETFONT answers it and the control paints its text
+// in it. FontMessage answers both messages (true when it did); ForgetFont
+// drops the record when the window goes.
+bool FontMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+void ForgetFont(HWND window);
+
 template <class State, LRESULT (*Handle)(State&, HWND, UINT, WPARAM, LPARAM)>
 LRESULT ControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     StateTable<State>& table = TableOf<State>();
     std::shared_ptr<State> state = message == WM_NCCREATE ? table.Make(window) : table.Get(window);
     if (!state) return DefWindowProcW(window, message, wParam, lParam);
-    const LRESULT result = Handle(*state, window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) table.Drop(window);
+    LRESULT result = 0;
+    if (FontMessage(window, message, wParam, lParam, result)) return result;
+    result = Handle(*state, window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        table.Drop(window);
+        ForgetFont(window);
+    }
     return result;
 }
 
@@ -128,9 +140,9 @@ inline constexpr int kRowHeight = 17;
 // The header of a report-view list.
 inline constexpr int kHeaderHeight = 24;
 
-// Paints the control's background as its parent asks through the
-// WM_CTLCOLOR* message (a brush to fill with; none leaves it), the way
-// every classic control lets its dialog colour it.
+// Paints the control: its background as its parent asks through the
+// WM_CTLCOLOR* message (EraseBackground), the way every classic control
+// lets its dialog colour it, then its face.
 void PaintBackground(HWND control, UINT ctlColorMessage);
 // Fills the rectangle with exactly the colour (the system brushes are the
 // nearest stock brushes).
@@ -142,6 +154,16 @@ inline void FillColour(HDC dc, const RECT& box, COLORREF colour)
 }
 // The control's face on its paint's device context (controls_paint.cpp).
 void PaintFace(HWND control, HDC dc);
+// The faces of the list view and the tree view (controls_paint_views.cpp).
+void PaintListViewFace(HWND view, HDC dc, const RECT& client);
+void PaintTreeViewFace(HWND tree, HDC dc, const RECT& client);
+// A rectangle's outline in the current pen; a check box's square with its
+// tick when checked.
+void Frame(HDC dc, const RECT& box);
+void DrawCheckBox(HDC dc, const RECT& box, bool checked);
+// A combo box's selection field: its frame and drop-down arrow, the field's
+// height at most the client's. Answers the rectangle left for the item.
+RECT DrawComboField(HDC dc, const RECT& client, int fieldHeight);
 
 // One owner-drawn item painted: WM_DRAWITEM (ODA_DRAWENTIRE) to the
 // control's parent on the paint's device context; ODS_DISABLED is added for
@@ -153,6 +175,17 @@ struct OwnerItem {
     ULONG_PTR data;
 };
 void PaintOwnerItems(HWND control, UINT ctlType, const std::vector<OwnerItem>& items);
+// The same on a device context already begun, after what the control drew
+// itself.
+void DrawOwnerItems(HWND control, HDC dc, UINT ctlType, const std::vector<OwnerItem>& items);
+// Fills the control's client area as its parent answers ctlColorMessage (0:
+// the parent is not asked), with the system's colour when it answers none.
+void EraseBackground(HWND control, HDC dc, UINT ctlColorMessage);
+
+// The font a control draws its text in: its own, else its dialog's
+// (controls take the dialog font with it), else the system's font for
+// controls.
+HGDIOBJ ControlFont(HWND window);
 
 // The width of a text in pixels in the control's font (its dialog's when it
 // has none of its own, else the default font for controls).

@@ -187,7 +187,14 @@ LRESULT Handle(ListBoxState& s, HWND window, UINT message, WPARAM wParam, LPARAM
                 const bool selected = IsMultiple(window) ? s.selected[static_cast<std::size_t>(i)] : s.current == i;
                 rows.push_back({i, selected ? ODS_SELECTED : 0u, ItemRect(s, window, i), s.items.At(i).data});
             }
-            PaintOwnerItems(window, ODT_LISTBOX, rows);
+            PAINTSTRUCT paint{};
+            if (HDC dc = BeginPaint(window, &paint)) {
+                // The list clears its rows first: an owner draws only the
+                // rows it has.
+                EraseBackground(window, dc, WM_CTLCOLORLISTBOX);
+                DrawOwnerItems(window, dc, ODT_LISTBOX, rows);
+                if (IsWindow(window)) EndPaint(window, &paint);
+            }
         } else {
             PaintBackground(window, WM_CTLCOLORLISTBOX);
         }

@@ -506,6 +506,7 @@ LRESULT Handle(ListViewState& s, HWND window, UINT message, WPARAM wParam, LPARA
         NotifyParent(window, header, NM_KILLFOCUS);
         return 0;
     }
+    case WM_PAINT: PaintBackground(window, 0); return 0;  // the window colour, its own face
     case WM_NOTIFY: return 0;  // its tool tip asks; the view itself has no tip text
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     default: return DefWindowProcW(window, message, wParam, lParam);

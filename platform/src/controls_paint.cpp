@@ -38,16 +38,48 @@ std::u16string ItemText(HWND window, UINT lengthMessage, UINT textMessage, int i
     return text;
 }
 
-void Frame(HDC dc, const RECT& box)
-{
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    Rectangle(dc, box.left, box.top, box.right, box.bottom);
-    SelectObject(dc, oldBrush);
-}
 
 void Text(HDC dc, const std::u16string& text, RECT box, UINT format)
 {
     if (!text.empty()) DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, format);
+}
+
+// The button's icon or bitmap (as its style says) in the middle of the
+// face.
+void DrawButtonImage(HWND control, HDC dc, const RECT& client)
+{
+    const bool icon = (StyleOf(control) & BS_ICON) != 0;
+    auto image = reinterpret_cast<HANDLE>(SendMessageW(control, BM_GETIMAGE, icon ? IMAGE_ICON : IMAGE_BITMAP, 0));
+    if (image == nullptr) return;
+    int width = 0;
+    int height = 0;
+    if (icon) {
+        ICONINFO info{};
+        if (!GetIconInfo(static_cast<HICON>(image), &info)) return;
+        BITMAP bits{};
+        GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof(bits), &bits);
+        width = bits.bmWidth;
+        height = info.hbmColor != nullptr ? bits.bmHeight : bits.bmHeight / 2;
+        if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+        if (info.hbmMask != nullptr) DeleteObject(info.hbmMask);
+    } else {
+        BITMAP bits{};
+        if (GetObjectW(image, sizeof(bits), &bits) == 0) return;
+        width = bits.bmWidth;
+        height = bits.bmHeight;
+    }
+    const int x = (client.left + client.right - width) / 2;
+    const int y = (client.top + client.bottom - height) / 2;
+    if (icon) {
+        DrawIconEx(dc, x, y, static_cast<HICON>(image), width, height, 0, nullptr, DI_NORMAL);
+        return;
+    }
+    HDC source = CreateCompatibleDC(dc);
+    if (source == nullptr) return;
+    HGDIOBJ old = SelectObject(source, image);
+    BitBlt(dc, x, y, width, height, source, 0, 0, SRCCOPY);
+    SelectObject(source, old);
+    DeleteDC(source);
 }
 
 void PaintButton(HWND control, HDC dc, const RECT& client, const std::u16string& text)
@@ -62,12 +94,7 @@ void PaintButton(HWND control, HDC dc, const RECT& client, const std::u16string&
     case BS_AUTOCHECKBOX:
     case BS_3STATE:
     case BS_AUTO3STATE:
-        Frame(dc, mark);
-        if (check != BST_UNCHECKED) {
-            MoveToEx(dc, mark.left + 2, middle, nullptr);
-            LineTo(dc, mark.left + 5, mark.bottom - 3);
-            LineTo(dc, mark.right - 2, mark.top + 2);
-        }
+        DrawCheckBox(dc, mark, check != BST_UNCHECKED);
         Text(dc, text, label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
         return;
     case BS_RADIOBUTTON:
@@ -101,6 +128,12 @@ void PaintButton(HWND control, HDC dc, const RECT& client, const std::u16string&
     }
     default:
         Frame(dc, client);
+        // BS_ICON and BS_BITMAP buttons show their picture (none until one
+        // is set) in place of the text.
+        if (StyleOf(control) & (BS_ICON | BS_BITMAP)) {
+            DrawButtonImage(control, dc, client);
+            return;
+        }
         Text(dc, text, client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         return;
     }
@@ -109,22 +142,12 @@ void PaintButton(HWND control, HDC dc, const RECT& client, const std::u16string&
 void PaintCombo(HWND control, HDC dc, const RECT& client)
 {
     const LRESULT selection = SendMessageW(control, CB_GETCURSEL, 0, 0);
-    const int height = std::min<LONG>(client.bottom - client.top, 21);
-    const RECT field{client.left, client.top, client.right, client.top + height};
-    Frame(dc, field);
-    const int arrowLeft = field.right - height;
-    MoveToEx(dc, arrowLeft, field.top, nullptr);
-    LineTo(dc, arrowLeft, field.bottom);
-    const int cx = (arrowLeft + field.right) / 2;
-    const int cy = (field.top + field.bottom) / 2;
-    const POINT arrow[] = {{cx - 4, cy - 2}, {cx + 4, cy - 2}, {cx, cy + 2}};
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
-    Polygon(dc, arrow, 3);
-    SelectObject(dc, oldBrush);
+    const auto fieldHeight = static_cast<int>(SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    const RECT item = DrawComboField(dc, client, fieldHeight);
     const std::u16string text = selection >= 0
                                     ? ItemText(control, CB_GETLBTEXTLEN, CB_GETLBTEXT, static_cast<int>(selection))
                                     : WindowText(control);
-    Text(dc, text, RECT{field.left + 3, field.top, arrowLeft - 2, field.bottom}, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    Text(dc, text, RECT{item.left + 2, item.top, item.right - 1, item.bottom}, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
 }
 
 void PaintList(HWND control, HDC dc, const RECT& client)
@@ -149,7 +172,75 @@ void PaintList(HWND control, HDC dc, const RECT& client)
     }
 }
 
+// An edit's text: one line in the middle, or a multi-line edit's lines
+// from the top, broken at its line breaks and wrapped at its width. A
+// password edit shows its character in place of each letter.
+void PaintEdit(HWND control, HDC dc, const RECT& client)
+{
+    // The field of a combo box is framed by the combo.
+    WCHAR parentClass[32] = {};
+    if (GetParent(control) != nullptr) GetClassNameW(GetParent(control), parentClass, 32);
+    if (std::u16string(parentClass) != WC_COMBOBOXW) Frame(dc, client);
+    std::u16string text = WindowText(control);
+    const auto password = static_cast<WCHAR>(SendMessageW(control, EM_GETPASSWORDCHAR, 0, 0));
+    if (password != 0) text.assign(text.size(), password);
+    const RECT inside{client.left + 3, client.top + 1, client.right - 2, client.bottom - 1};
+    if (StyleOf(control) & ES_MULTILINE)
+        Text(dc, text, inside, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
+    else
+        Text(dc, text, inside, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+// A static's text in its alignment, wrapped at its width unless it asks
+// not to; SS_CENTERIMAGE centres one line vertically.
+void PaintStatic(HWND control, HDC dc, const RECT& client)
+{
+    const DWORD style = StyleOf(control);
+    const DWORD type = style & SS_TYPEMASK;
+    if (type > SS_RIGHT && type != SS_LEFTNOWORDWRAP && type != SS_SIMPLE) return;
+    UINT format = type == SS_CENTER ? DT_CENTER : type == SS_RIGHT ? DT_RIGHT : DT_LEFT;
+    if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
+    if (style & SS_CENTERIMAGE) format |= DT_VCENTER | DT_SINGLELINE;
+    else if (type == SS_LEFTNOWORDWRAP || type == SS_SIMPLE) format |= DT_EXPANDTABS;
+    else format |= DT_WORDBREAK | DT_EXPANDTABS;
+    Text(dc, WindowText(control), client, format);
+}
+
 }  // namespace
+
+void Frame(HDC dc, const RECT& box)
+{
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, box.left, box.top, box.right, box.bottom);
+    SelectObject(dc, oldBrush);
+}
+
+RECT DrawComboField(HDC dc, const RECT& client, int fieldHeight)
+{
+    const LONG height = std::min<LONG>(client.bottom - client.top, fieldHeight + 2);
+    const RECT field{client.left, client.top, client.right, client.top + height};
+    Frame(dc, field);
+    const int arrowLeft = std::max<int>(field.left + 1, field.right - GetSystemMetrics(SM_CXVSCROLL));
+    MoveToEx(dc, arrowLeft, field.top, nullptr);
+    LineTo(dc, arrowLeft, field.bottom);
+    const int cx = (arrowLeft + field.right) / 2;
+    const int cy = (field.top + field.bottom) / 2;
+    const POINT arrow[] = {{cx - 4, cy - 2}, {cx + 4, cy - 2}, {cx, cy + 2}};
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    Polygon(dc, arrow, 3);
+    SelectObject(dc, oldBrush);
+    return RECT{field.left + 1, field.top + 1, arrowLeft, field.bottom - 1};
+}
+
+void DrawCheckBox(HDC dc, const RECT& box, bool checked)
+{
+    Frame(dc, box);
+    if (!checked) return;
+    const int middle = (box.top + box.bottom) / 2;
+    MoveToEx(dc, box.left + 2, middle, nullptr);
+    LineTo(dc, box.left + 5, box.bottom - 3);
+    LineTo(dc, box.right - 2, box.top + 2);
+}
 
 void PaintFace(HWND control, HDC dc)
 {
@@ -158,10 +249,7 @@ void PaintFace(HWND control, HDC dc)
     const std::u16string kind(className);
     RECT client{};
     GetClientRect(control, &client);
-    HFONT font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
-    if (font == nullptr && GetParent(control) != nullptr)
-        font = reinterpret_cast<HFONT>(SendMessageW(GetParent(control), WM_GETFONT, 0, 0));
-    HGDIOBJ oldFont = font != nullptr ? SelectObject(dc, font) : nullptr;
+    HGDIOBJ oldFont = SelectObject(dc, ControlFont(control));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(IsWindowEnabled(control) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
 
@@ -172,15 +260,13 @@ void PaintFace(HWND control, HDC dc)
     } else if (kind == WC_LISTBOXW) {
         PaintList(control, dc, client);
     } else if (kind == WC_EDITW) {
-        Frame(dc, client);
-        Text(dc, WindowText(control), RECT{client.left + 3, client.top, client.right - 2, client.bottom},
-             DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        PaintEdit(control, dc, client);
     } else if (kind == WC_STATICW) {
-        const DWORD type = StyleOf(control) & SS_TYPEMASK;
-        if (type <= SS_RIGHT || type == SS_LEFTNOWORDWRAP) {
-            const UINT align = type == SS_CENTER ? DT_CENTER : type == SS_RIGHT ? DT_RIGHT : DT_LEFT;
-            Text(dc, WindowText(control), client, align | DT_WORDBREAK);
-        }
+        PaintStatic(control, dc, client);
+    } else if (kind == WC_LISTVIEWW) {
+        PaintListViewFace(control, dc, client);
+    } else if (kind == WC_TREEVIEWW) {
+        PaintTreeViewFace(control, dc, client);
     }
     if (oldFont != nullptr) SelectObject(dc, oldFont);
 }

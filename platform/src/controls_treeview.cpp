@@ -370,6 +370,7 @@ LRESULT Handle(TreeState& s, HWND window, UINT message, WPARAM wParam, LPARAM lP
         UserClick(s, window, static_cast<int>(first - rows.begin()) + row);
         return 0;
     }
+    case WM_PAINT: PaintBackground(window, 0); return 0;  // the window colour, its own face
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }

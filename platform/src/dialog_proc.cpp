@@ -43,6 +43,24 @@ extern "C" LRESULT WINAPI DefDlgProcW(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM
         if (!IsWindow(hDlg)) return 0;
     }
     switch (Msg) {
+    case WM_ERASEBKGND: {
+        // The dialog's face: the brush its procedure answers for
+        // WM_CTLCOLORDLG, else the face colour.
+        auto dc = reinterpret_cast<HDC>(wParam);
+        RECT client{};
+        if (dc == nullptr || !GetClientRect(hDlg, &client)) return 0;
+        auto brush = reinterpret_cast<HBRUSH>(SendMessageW(hDlg, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(hDlg)));
+        if (brush != nullptr) {
+            FillRect(dc, &client, brush);
+            return 1;
+        }
+        // The exact face colour (the system brushes are the nearest stock
+        // ones).
+        HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+        FillRect(dc, &client, face);
+        DeleteObject(face);
+        return 1;
+    }
     case WM_CLOSE: {
         // Closing a dialog is its Cancel command.
         PostMessageW(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <mutex>
 
 #include "api_call.h"
 #include "machine/machine.h"
@@ -272,6 +273,20 @@ HGDIOBJ Stock(int index)
 }
 
 HBITMAP DefaultBitmap() { return Stocks().bitmap; }
+
+HBRUSH SolidStockBrush(COLORREF colour)
+{
+    static std::mutex lock;
+    static std::map<COLORREF, HGDIOBJ> brushes;
+    std::lock_guard<std::mutex> guard(lock);
+    HGDIOBJ& brush = brushes[colour];
+    if (brush == nullptr) {
+        auto object = std::make_shared<Brush>(BS_SOLID, colour);
+        object->stock = true;
+        brush = Add(std::move(object));
+    }
+    return static_cast<HBRUSH>(brush);
+}
 
 std::shared_ptr<Bitmap> ScreenSurface()
 {

@@ -265,6 +265,9 @@ std::shared_ptr<Bitmap> NewBitmap(int width, int height, int bpp, bool dibSectio
 HBITMAP DefaultBitmap();
 std::shared_ptr<Bitmap> ScreenSurface();
 HGDIOBJ Stock(int index);
+// A solid brush of exactly the colour that, like the stock objects, is
+// never deleted: the system's colour brushes.
+HBRUSH SolidStockBrush(COLORREF colour);
 
 // A colour on a monochrome surface: white when bright enough.
 std::uint32_t MonoOf(COLORREF colour);

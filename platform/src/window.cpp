@@ -500,7 +500,9 @@ LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         EndPaint(hWnd, &ps);
         return 0;
     }
-    case WM_ERASEBKGND: return 1;
+    // Classes here have no background brush: nothing is erased, and the
+    // paint that follows sees fErase and clears what it needs itself.
+    case WM_ERASEBKGND: return 0;
     case WM_NOTIFYFORMAT: return 2;  // NFR_UNICODE
     case WM_MOUSEACTIVATE: return 1;  // MA_ACTIVATE
     default: return 0;

@@ -8,6 +8,7 @@
 
 #include "machine/machine.h"
 #include "machine/ui.h"
+#include "gdi_objects.h"
 #include "window_table.h"
 
 namespace {
@@ -151,11 +152,8 @@ DWORD WINAPI GetSysColor(int nIndex)
 
 HBRUSH WINAPI GetSysColorBrush(int nIndex)
 {
-    // System brushes are never deleted: the stock brush nearest the colour.
-    const DWORD c = GetSysColor(nIndex);
-    const int light = (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3;
-    const int stock = light >= 224 ? WHITE_BRUSH : light >= 160 ? LTGRAY_BRUSH : light >= 96 ? GRAY_BRUSH : BLACK_BRUSH;
-    return static_cast<HBRUSH>(GetStockObject(stock));
+    // System brushes are never deleted, and paint the system's colour.
+    return platform::gdi::SolidStockBrush(GetSysColor(nIndex));
 }
 
 BOOL WINAPI MessageBeep(UINT) { return TRUE; }

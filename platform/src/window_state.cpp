@@ -597,9 +597,12 @@ HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint)
     }
     *lpPaint = PAINTSTRUCT{};
     lpPaint->rcPaint = client;
-    lpPaint->fErase = TRUE;
-    // The window's own surface, which keeps what was painted.
+    // The window's own surface, which keeps what was painted. The window
+    // erases it first (WM_ERASEBKGND); fErase tells the painter when it
+    // did not.
     lpPaint->hdc = GetDC(hWnd);
+    lpPaint->fErase = lpPaint->hdc != nullptr &&
+                      Send(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(lpPaint->hdc), 0) == 0;
     return lpPaint->hdc;
 }
 

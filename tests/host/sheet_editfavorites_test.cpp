@@ -165,7 +165,7 @@ TEST_F(SheetEditFavoritesTest, TheTreeShowsALengthOfATabsDialogInMillimetresWith
     const FavoriteTrees trees = CompareTrees("LeftRightShift", "Quality", "page 5 \"Quality\"");
     EXPECT_TRUE(Has(trees.changed, "    node \"Quality\" [expanded]\n"
                                    "      node \"Print Position\" [expanded]\n"
-                                   "        node \"Adjust Print Position : NotAdjust\"\n"
+                                   "        node \"Adjust Print Position : Do Not Adjust\"\n"
                                    "        node \"*Left/Right Shift : -2.5\"\n"
                                    "        node \"Units : mm\"\n"
                                    "        node \"Up/Down Shift : 0.0\"\n"
@@ -173,7 +173,7 @@ TEST_F(SheetEditFavoritesTest, TheTreeShowsALengthOfATabsDialogInMillimetresWith
         << trees.changed;
     EXPECT_TRUE(Has(trees.plain, "    node \"Quality\"\n"
                                  "      node \"Print Position\"\n"
-                                 "        node \"Adjust Print Position : NotAdjust\"\n"
+                                 "        node \"Adjust Print Position : Do Not Adjust\"\n"
                                  "        node \"Left/Right Shift : 0.0\"\n"
                                  "        node \"Units : mm\"\n"
                                  "        node \"Up/Down Shift : 0.0\"\n"

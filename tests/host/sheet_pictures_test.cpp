@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,71 @@ TEST_F(SheetPicturesTest, TheMakersBannerIsDrawnWholeAtItsOwnSize)
     ASSERT_GE(field.right, 0) << "no banner on the page";
     EXPECT_EQ(field.right - field.left + 1, 96);
     EXPECT_EQ(field.bottom - field.top + 1, 24);
+}
+
+// The rectangle a --geometry listing gives a control of the page, in the
+// page's pixels; empty when the control is not listed with one.
+struct Box {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+std::optional<Box> GeometryOf(const std::string& listing, int id)
+{
+    const std::string key = "\n  " + std::to_string(id) + " ";
+    const std::size_t line = listing.find(key);
+    if (line == std::string::npos) return std::nullopt;
+    const std::string text = listing.substr(line + 1, listing.find('\n', line + 1) - line - 1);
+    const std::size_t at = text.rfind(" @");
+    Box box;
+    if (at == std::string::npos ||
+        std::sscanf(text.c_str() + at, " @%d,%d,%d,%d", &box.x, &box.y, &box.w, &box.h) != 4)
+        return std::nullopt;
+    return box;
+}
+
+TEST_F(SheetPicturesTest, SpecialPagesTabShowsItsAddPicturesWhereTheGeometryPutsThem)
+{
+    const std::string pictures = io_ + "/png";
+    const std::string script = io_ + "/special.txt";
+    WriteHostFile(script, "page Special Pages\ncancel\n");
+    const ProcessResult r =
+        Run({"sheet", kSamplePrinter, "document", "--script", script, "--png", pictures, "--geometry"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::size_t page = r.out.find("\"Special Pages\"\n");
+    ASSERT_NE(page, std::string::npos) << r.out;
+    const std::string listing = r.out.substr(page, r.out.find("\npage ", page) - page);
+    // Every control's line ends with its rectangle.
+    for (std::size_t at = listing.find("\n  "); at != std::string::npos; at = listing.find("\n  ", at + 1)) {
+        if (listing.compare(at, 5, "\n    ") == 0) continue;  // a row or node under a control
+        const std::string line = listing.substr(at + 1, listing.find('\n', at + 1) - at - 1);
+        EXPECT_NE(line.rfind(" @"), std::string::npos) << line;
+    }
+    // Controls placed at the same left edge in the template start at the
+    // same pixel, as each picture and its Add button do.
+    const std::optional<Box> list = GeometryOf(listing, 4401);
+    const std::optional<Box> edit = GeometryOf(listing, 4402);
+    ASSERT_TRUE(list && edit) << listing;
+    EXPECT_EQ(list->x, edit->x);
+    EXPECT_GT(list->w, list->h);
+
+    std::string file;
+    for (const auto& entry : std::filesystem::directory_iterator(pictures))
+        if (entry.path().filename().string().find("Special") != std::string::npos) file = entry.path().string();
+    machine::PngImage image;
+    ASSERT_TRUE(machine::ReadPng(file, image)) << file;
+    const COLORREF face = image.pixels[static_cast<std::size_t>(2) * image.width + 2];
+    for (const auto& [pictureId, buttonId] : {std::pair{4412, 4408}, std::pair{4413, 4409}, std::pair{4414, 4410}}) {
+        const std::optional<Box> picture = GeometryOf(listing, pictureId);
+        const std::optional<Box> button = GeometryOf(listing, buttonId);
+        ASSERT_TRUE(picture && button) << pictureId;
+        EXPECT_EQ(picture->x, button->x) << pictureId;
+        int drawn = 0;
+        for (int y = picture->y; y < picture->y + picture->h && y < image.height; ++y)
+            for (int x = picture->x; x < picture->x + picture->w && x < image.width; ++x)
+                drawn += image.pixels[static_cast<std::size_t>(y) * image.width + x] != face ? 1 : 0;
+        // The sample's pictures are 32 x 32 with a frame and a cross.
+        EXPECT_GT(drawn, 100) << "picture " << pictureId << " is blank";
+    }
 }
 
 TEST_F(SheetPicturesTest, ScrollAndTimeRefuseWhatTheyCannotDo)

@@ -256,6 +256,38 @@ TEST_F(CommonSheetTest, PagesAddedBothWaysShowInOneFrameAndTheirResultsReachTheC
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
+TEST_F(CommonSheetTest, TreePageOpensEveryBranchButThoseAskedToStartClosed)
+{
+    struct Case {
+        DWORD generalFlags;
+        bool generalOpen;
+    };
+    for (const Case& c : {Case{0, true}, Case{OPTIF_COLLAPSE, false}}) {
+        Caller caller;
+        Items items;
+        items.items[0].Flags |= c.generalFlags;
+        caller.onInit = [&](PROPSHEETUI_INFO& info) {
+            info.pfnComPropSheet(info.hComPropSheet, CPSFUNC_ADD_PCOMPROPSHEETUIW, reinterpret_cast<LPARAM>(&items.sheet),
+                                 0);
+        };
+        UINT titleState = 0;
+        UINT generalState = 0;
+        machine::ui::SetScenario([&](ModalKind, HWND sheet) {
+            HWND tree = machine::ui::Item(sheet, CPSUI_TREEVIEW_ID);
+            ASSERT_NE(tree, nullptr);
+            const LRESULT title = SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+            const LRESULT general = SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, title);
+            titleState = static_cast<UINT>(SendMessageW(tree, TVM_GETITEMSTATE, static_cast<WPARAM>(title), TVIS_EXPANDED));
+            generalState =
+                static_cast<UINT>(SendMessageW(tree, TVM_GETITEMSTATE, static_cast<WPARAM>(general), TVIS_EXPANDED));
+            machine::ui::Ok(sheet);
+        });
+        EXPECT_EQ(CommonPropertySheetUIW(nullptr, CallerFunction, reinterpret_cast<LPARAM>(&caller), nullptr), CPSUI_OK);
+        EXPECT_EQ(titleState, static_cast<UINT>(TVIS_EXPANDED));
+        EXPECT_EQ(generalState != 0, c.generalOpen) << std::hex << c.generalFlags;
+    }
+}
+
 TEST_F(CommonSheetTest, TreePageRefusingApplyKeepsTheSheetOpenAndARestartResultReachesTheFrame)
 {
     Caller caller;

@@ -138,6 +138,10 @@ struct TreeItemText {
     bool expanded;
 };
 PLATFORM_API std::vector<TreeItemText> TreeItems(HWND tree);
+// The user clicking item `index` of TreeItems' list: the closed branches
+// above it are opened first (as a click on their boxes does), then its row
+// is chosen as SelectItem chooses a row. False when there is no such item.
+PLATFORM_API bool SelectTreeItem(HWND tree, std::size_t index);
 
 // A picture of the window as it shows: its frame and caption, then its
 // client area and those of its visible descendants, each painted afresh.

@@ -49,14 +49,14 @@ const TreePageItem* FindTreeTabItem(const std::vector<TreePageItem>& items, cons
     return nullptr;
 }
 
-// The user clicks the item in the tree.
+// The user clicks the item in the tree, opening its branch first.
 bool SelectTreeTabItem(HWND page, const std::u16string& name)
 {
     HWND tree = GetDlgItem(page, CPSUI_TREEVIEW_ID);
     const std::vector<machine::ui::TreeItemText> rows = machine::ui::TreeItems(tree);
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (rows[i].text == name || rows[i].text.rfind(name + u": ", 0) == 0)
-            return machine::ui::SelectItem(tree, static_cast<int>(i));
+            return machine::ui::SelectTreeItem(tree, i);
     return false;
 }
 
