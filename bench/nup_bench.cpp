@@ -36,7 +36,7 @@
 #include <utility>
 #include <vector>
 
-#include "drvhost_child.h"
+#include "bench_host.h"
 #include "host/coredriver/printjob.h"
 #include "host/settings_session.h"
 #include "machine/machine.h"
@@ -232,10 +232,10 @@ void BM_WatermarkPeakMemory(benchmark::State& state)
         text += "%%Page: " + std::to_string(page) + " " + std::to_string(page) +
                 "\n/Helvetica findfont 11 scalefont setfont 72 700 moveto (Page) show\nshowpage\n";
     WriteHostFile(document, text + "%%EOF\n");
-    benchhost::RunHost({"install", testsupport::SamplePrinterFolder(), kPrinter}, root.Path());
+    RunHost({"install", testsupport::SamplePrinterFolder(), kPrinter}, root.Path());
     long peak = 0;
     for (auto _ : state)
-        peak = benchhost::RunHost({"print", kPrinter, "--set", "wmName=DRAFT", "--set", "wmType=Text", "--set",
+        peak = RunHost({"print", kPrinter, "--set", "wmName=DRAFT", "--set", "wmType=Text", "--set",
                                    "wmText=DRAFT", "--set", "WatermarkOptions=Background", document, output},
                                   root.Path());
     state.counters["pages"] = pages;

@@ -449,10 +449,13 @@ TEST_F(SheetRoundTripTest, EveryBoundControlKeepsItsNewValueThroughOk)
             ParseOptions(Output({"options", kSamplePrinter, "--devmode", devmode}));
         for (const Change& change : plans[w]) {
             if (change.step.empty()) continue;
+            // A window listed again by a later step holds its controls once
+            // per listing: the last one shows what the window ended with.
             const auto find = [&](const Window& in) {
+                std::string line = "(not listed)";
                 for (const Control& c : in.controls)
-                    if (c.entry == change.control.entry) return c.line;
-                return std::string("(not listed)");
+                    if (c.entry == change.control.entry) line = c.line;
+                return line;
             };
             const std::string shown = find(before);
             if (refused[w].count(change.step) != 0) continue;
