@@ -5,6 +5,7 @@
 // Like the classic faces, everything is read back through the views' own
 // messages, so a face shows what the view holds.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -288,7 +289,8 @@ void PaintTreeViewFace(HWND tree, HDC dc, const RECT& client)
     for (HTREEITEM item = TreeNext(tree, TVGN_FIRSTVISIBLE, nullptr); item != nullptr;
          item = TreeNext(tree, TVGN_NEXTVISIBLE, item)) {
         RECT row{};
-        *reinterpret_cast<HTREEITEM*>(&row) = item;
+        // The message takes the item's handle in the rectangle it fills.
+        std::memcpy(&row, &item, sizeof item);
         if (!SendMessageW(tree, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&row))) break;
         if (row.top >= client.bottom) break;
         PaintTreeRow(tree, dc, item, row, highlight);

@@ -139,8 +139,8 @@ TEST_F(SheetLayoutPictureTest, TooManySheetsPerSubsetAskAndYesTurnsTheFinishingO
         EXPECT_NE(infoLine.find(" sheets per subset can be folded and stapled.\" TXT_D061_CenterMarginInfo"),
                   std::string::npos)
             << infoLine;
-        EXPECT_NE(r.out.find("message \"Settings Will Change\": Setting SheetsPerSubsets to 20 conflicts with these "
-                             "settings:\nPage Layout: Booklet\nDivide: CustomSubsets\nBooklet Finishing: Fold and "
+        EXPECT_NE(r.out.find("message \"Settings Will Change\": Setting Sheets per Subset to 20 conflicts with these "
+                             "settings:\nPage Layout: Booklet\nDivide: Divide into Subsets\nBooklet Finishing: Fold and "
                              "Staple\n"),
                   std::string::npos)
             << r.out;

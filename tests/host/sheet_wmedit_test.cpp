@@ -107,7 +107,7 @@ TEST_F(SheetWatermarkEditTest, ANewWatermarkMadeWithTheChoosersAndADragIsStoredA
     // A later run finds "Ab" among the user watermarks.
     const ProcessResult listed = Sheet("page Layout\nclick BTN_T006_Watermark\ncancel\n");
     ASSERT_EQ(listed.exitCode, 0) << listed.err << listed.out;
-    EXPECT_TRUE(Has(listed.out, "| URGENT | Ab [checked] | &New...")) << listed.out;
+    EXPECT_TRUE(Has(listed.out, "| URGENT | Ab [checked] | --- | &New...")) << listed.out;
 }
 
 // Each name or setting the dialog refuses shows one message and keeps the
