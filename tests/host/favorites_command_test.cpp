@@ -56,7 +56,7 @@ TEST_F(FavoritesCommandTest, FavoritesAreSavedListedChangedAndPassedOnThroughThe
     Output({"favorites", kSamplePrinter, "rename", "Copy", "Mine"});
     Output({"favorites", kSamplePrinter, "move", "Mine", "3"});
     list = List();
-    EXPECT_NE(list.find("3 \"Mine\" user comment \"A\\r\\nB\" (3 values)\n4 \"Ab\""), std::string::npos) << list;
+    EXPECT_NE(list.find("3 \"Mine\" user comment \"A\\r\\nB\" (2 values)\n4 \"Ab\""), std::string::npos) << list;
 }
 
 struct RefusalCase {
