@@ -134,7 +134,7 @@ TEST_F(SettingsCommandsTest, SetWithoutADevmodeFileIsTheUsersDefaultForTheNextCo
     EXPECT_NE(FeatureLine(kSamplePrinter, "PaperSize").find(": A3  ["), std::string::npos);
     EXPECT_NE(FeatureLine(kSamplePrinter, "TonerSave").find(": On  ["), std::string::npos);
     // A devmode file is a devmode of its own.
-    EXPECT_NE(FeatureLine(kSamplePrinter, "PaperSize", {"--devmode", io_ + "/new.dm"}).find(": A4  ["),
+    EXPECT_NE(FeatureLine(kSamplePrinter, "PaperSize", {"--devmode", io_ + "/new.dm"}).find(": Letter  ["),
               std::string::npos);
 }
 
