@@ -162,13 +162,13 @@ int RunCoreOptions(const Arguments& args, std::ostream& out)
     std::vector<BYTE> buffer;
     bool changed = false;
     if (parsed.devmodeFile.empty()) {
-        buffer = NewCoreDevmode(core.get(), publicModel);
+        buffer = NewCoreDevmode(printer.get(), core.get(), publicModel);
         out << "Settings: the core driver's defaults\n";
     } else if (std::filesystem::exists(parsed.devmodeFile)) {
         buffer = ReadDevmodeFile(parsed.devmodeFile);
         out << "Settings: devmode file " << parsed.devmodeFile << "\n";
     } else {
-        buffer = NewCoreDevmode(core.get(), publicModel);
+        buffer = NewCoreDevmode(printer.get(), core.get(), publicModel);
         changed = true;
         out << "Settings: new devmode file " << parsed.devmodeFile << " at the defaults\n";
     }

@@ -100,7 +100,7 @@ private:
     {
         Kvpf::CDeviceModelContainer models;
         models.SetPublicDevmode(nullptr, false);
-        return NewCoreDevmode(ui_.Helper(), *models.GetModel(Kvpf::kPublicModel));
+        return NewCoreDevmode(printer_.get(), ui_.Helper(), *models.GetModel(Kvpf::kPublicModel));
     }
 
     // Reads the stores as the plug-in will, into a scratch block.

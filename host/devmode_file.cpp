@@ -81,12 +81,16 @@ void MarkCurrentLayout(HANDLE printer, std::vector<BYTE>& devmode)
                                   Kvpf::CDevmodeHandler(printer, 2, Kvpf::kCorePostScript).CurrentLayout().identity);
 }
 
-std::vector<BYTE> NewCoreDevmode(IPrintCoreHelper* core, Kvpf::CDeviceModel& publicModel)
+std::vector<BYTE> NewCoreDevmode(HANDLE printer, IPrintCoreHelper* core, Kvpf::CDeviceModel& publicModel)
 {
     std::vector<BYTE> buffer(sizeof(DEVMODEW) + machine::CoreDevmodeSize(core));
     auto* devmode = reinterpret_cast<DEVMODEW*>(buffer.data());
     machine::InitCoreDevmode(core, devmode, static_cast<DWORD>(buffer.size()));
     Kvpf::WritePublicDefaults(publicModel, devmode, static_cast<DWORD>(buffer.size()));
+    IPrintCoreHelperPS* postScript = nullptr;
+    if (core != nullptr) core->QueryInterface(IID_IPrintCoreHelperPS, reinterpret_cast<void**>(&postScript));
+    const win::ScopedInterface<IPrintCoreHelperPS> held(postScript);
+    if (held) ResolveInitialDefaults(printer, held.get(), devmode, static_cast<DWORD>(buffer.size()));
     // The job fields filled with their defaults count, as in the core
     // driver's own new devmode: the job's copies are collated as the
     // settings show "Collate" on before anyone touched it.

@@ -18,8 +18,9 @@ namespace host {
 win::ScopedInterface<IPrintCoreHelperPS> OpenPostScriptCore(HANDLE printer, const std::string& printerName);
 
 // A devmode of the core's defaults, with the public fields that have an
-// option list, a number or a form name as their default set to it.
-std::vector<BYTE> NewCoreDevmode(IPrintCoreHelper* core, Kvpf::CDeviceModel& publicModel);
+// option list, a number or a form name as their default set to it, and the
+// printer's initial paper and colour (ResolveInitialDefaults).
+std::vector<BYTE> NewCoreDevmode(HANDLE printer, IPrintCoreHelper* core, Kvpf::CDeviceModel& publicModel);
 
 // The devmode laid out again by the core with a new plug-in block of
 // blockSize bytes (rounded up to whole 32-bit words, as the plug-ins' devmode

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "devmodehandler.h"
 #include "machine/machine.h"
+#include "profile/preconfiginfo.h"
 #include "win/devmode.h"
 #include "win/spooler.h"
 
@@ -19,6 +21,16 @@ struct NamedNumber {
 };
 constexpr NamedNumber kDuplexNumbers[] = {
     {"None", DMDUP_SIMPLEX}, {"DuplexNoTumble", DMDUP_VERTICAL}, {"DuplexTumble", DMDUP_HORIZONTAL}};
+
+// The colour modes of the description's "OutputColor" with the core's
+// "ColorModel" option and the public dmColor each stands for.
+struct NamedColour {
+    const char* option;
+    const char* coreOption;
+    short number;
+};
+constexpr NamedColour kColourModels[] = {
+    {"Gray", "Gray", DMCOLOR_MONOCHROME}, {"Color", "CMYK", DMCOLOR_COLOR}, {"Auto", "Auto", DMCOLOR_COLOR}};
 
 struct Form {
     std::u16string name;
@@ -195,6 +207,26 @@ void PublicFieldsFollowCore(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* 
             devmode->dmFields |= DM_PRINTQUALITY | DM_YRESOLUTION;
         }
     }
+}
+
+void ResolveInitialDefaults(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, DWORD size)
+{
+    const auto select = [&](const char* feature, const std::string& option) {
+        if (!HasOption(core, feature, option)) return false;
+        const PRINT_FEATURE_OPTION pair{feature, option.c_str()};
+        DWORD written = 0, result = 0;
+        return core->SetOptions(devmode, size, FALSE, &pair, 1, &written, &result) == S_OK;
+    };
+    const std::string paper = Kvpf::CDevmodeHandler::IsUsMeasure() ? "Letter" : "A4";
+    if (select("PageSize", paper)) FollowPaper(printer, core, devmode, paper);
+    std::string colour;
+    const Kvpf::CPreConfigInfo preConfig(printer);
+    if (!preConfig.GetEnforcedOption("OutputColor", colour)) preConfig.GetDefaultOption("OutputColor", colour);
+    for (const NamedColour& known : kColourModels)
+        if (colour == known.option && select("ColorModel", known.coreOption)) {
+            devmode->dmColor = known.number;
+            devmode->dmFields |= DM_COLOR;
+        }
 }
 
 void CoreFollowsPublicFields(IPrintCoreHelperPS* core, const DEVMODEW* devmode)

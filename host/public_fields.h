@@ -31,6 +31,13 @@ void PublicFieldsFollowCore(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* 
 // one of the data file's page sizes).
 void CoreFollowsPublicFields(IPrintCoreHelperPS* core, const DEVMODEW* devmode);
 
+// A new devmode takes the printer's initial settings, resolved once where
+// the devmode is made so that every road starts from the same ones: the
+// paper of the user's measure ("Letter" in U.S. units, else "A4", as the
+// plug-in's first merge of a fresh default picks it) and the colour mode the
+// printer's profile pre-configures. The public fields follow the core's.
+void ResolveInitialDefaults(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, DWORD size);
+
 // The public devmode's bit in dmFields of a field of the public model
 // ("Copies", "Orientation", "Collate"...); 0 for a name without one.
 DWORD PublicFieldBit(const std::string& field);

@@ -120,7 +120,7 @@ void SettingsSession::BindDevmode(const std::string& devmodeFile, Start start)
         devmode_ = std::move(userDefault);
         source_ = "the user's default devmode";
     } else {
-        devmode_ = NewCoreDevmode(core_.get(), *models.GetModel(Kvpf::kPublicModel));
+        devmode_ = NewCoreDevmode(printer_.get(), core_.get(), *models.GetModel(Kvpf::kPublicModel));
         newDevmode_ = true;
         source_ = devmodeFile.empty() ? "the defaults" : "new devmode file " + devmodeFile + " at the defaults";
     }

@@ -165,14 +165,14 @@ public:
         if (devmodeFile.empty() && !buffer_.empty()) {
             out << "Devmode: the user's default devmode\n";
         } else if (devmodeFile.empty()) {
-            buffer_ = NewCoreDevmode(core_.get(), *models_.GetModel(Kvpf::kPublicModel));
+            buffer_ = NewCoreDevmode(printer_.get(), core_.get(), *models_.GetModel(Kvpf::kPublicModel));
             out << "Devmode: new, at the defaults (a change is kept as the user's default devmode)\n";
             created_ = true;
         } else if (std::filesystem::exists(devmodeFile)) {
             buffer_ = ReadDevmodeFile(devmodeFile);
             out << "Devmode: file " << devmodeFile << "\n";
         } else {
-            buffer_ = NewCoreDevmode(core_.get(), *models_.GetModel(Kvpf::kPublicModel));
+            buffer_ = NewCoreDevmode(printer_.get(), core_.get(), *models_.GetModel(Kvpf::kPublicModel));
             out << "Devmode: new file " << devmodeFile << " at the defaults\n";
             created_ = true;
             dirty_ = true;

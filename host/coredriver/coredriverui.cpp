@@ -133,7 +133,7 @@ std::vector<BYTE> CoreDriverUI::BeginSheetDevmode(const DEVMODEW* from)
         // driver's own defaults do.
         Kvpf::CDeviceModelContainer models;
         models.SetPublicDevmode(nullptr, false);
-        fresh = NewCoreDevmode(CoreHelper(), *models.GetModel(Kvpf::kPublicModel));
+        fresh = NewCoreDevmode(printer_, CoreHelper(), *models.GetModel(Kvpf::kPublicModel));
     }
     std::vector<BYTE> devmode = JobDevmode(from != nullptr ? from : reinterpret_cast<const DEVMODEW*>(fresh.data()));
     if (from == nullptr) MergeOwnBlock(devmode);

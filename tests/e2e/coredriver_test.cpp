@@ -122,7 +122,8 @@ TEST_F(CoreDriverTest, WritesTheDocumentInsideItsOwnStructure)
     // application's own setup.
     const std::string setup = Between(spool, "%%BeginSetup", "%%EndSetup");
     // The page size's invocation from the data file, in its feature frame.
-    EXPECT_NE(setup.find("%%BeginFeature: *PageSize A4\r\n<</PageSize [595.26 841.86] /ImagingBBox null>> "
+    // (A new user's paper on a machine that measures in U.S. units.)
+    EXPECT_NE(setup.find("%%BeginFeature: *PageSize Letter\r\n<</PageSize [612 792] /ImagingBBox null>> "
                          "setpagedevice\r\n%%EndFeature\r\n}featurecleanup\r\n"),
               std::string::npos)
         << setup;

@@ -236,7 +236,8 @@ struct PrintCase {
     std::function<void(const Rendering&)> check;
 };
 
-constexpr double kA4Width = 595.26, kA4Length = 841.86;
+// A new user's paper on a machine that measures in U.S. units.
+constexpr double kLetterWidth = 612;
 constexpr double kMillimetre = 72 / 25.4;
 
 // One machine prints every row: a job's --set values stay with the job.
@@ -283,7 +284,7 @@ const PrintCase kRuns[] = {
                   [](const Rendering& r) {
                       ASSERT_EQ(r.sheets.size(), 3u);
                       const machine::PngImage& sheet = r.sheets[0];
-                      EXPECT_NEAR(sheet.width, Pixels(kA4Width), 1);
+                      EXPECT_NEAR(sheet.width, Pixels(kLetterWidth), 1);
                       const Box page = InkBox(sheet, 0, 0, sheet.width, sheet.height);
                       // The letter's portrait frame lies across the sheet.
                       EXPECT_GT(page.Width(), page.Height());

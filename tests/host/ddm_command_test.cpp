@@ -100,7 +100,7 @@ TEST_F(DdmCommandTest, ValuesWithoutAPlaceAreRefused)
         std::string unchanged;
     };
     const Row rows[] = {
-        {"form name without room for its terminator", "19=ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", "19 string \"A4\""},
+        {"form name without room for its terminator", "19=ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", "19 string \"Letter\""},
         {"fold side beyond outside", "4099=2", "4099 integer 0"},
         {"no stapling edge of that code", "326=100", "326 integer 0"},
     };

@@ -230,7 +230,7 @@ TEST_F(DrvhostTest, CoreOptionsKeepTheSettingsInTheDevmodeFile)
     ASSERT_EQ(shown.exitCode, 0) << shown.err;
     for (const char* line : {"  Duplex \"2-Sided Printing\": DuplexTumble  [", "  InputSlot \"Paper Source\": AutoSelect",
                              "  %AddEuro \"%AddEuro\": True", "  Copies: 3\n", "  Duplex: DuplexShortEdge  [",
-                             "  PaperLength: 2970\n", "  dmFormName: A4\n"})
+                             "  PaperLength: 2794\n", "  dmFormName: Letter\n"})
         EXPECT_NE(shown.out.find(line), std::string::npos) << line << "\n" << shown.out;
 
     // A refused change leaves the file as it was, also the changes before it.

@@ -36,12 +36,12 @@ TEST_F(FavoritesCommandTest, FavoritesAreSavedListedChangedAndPassedOnThroughThe
               "saved the favorite \"Ab\"\n");
     EXPECT_EQ(Output({"favorite", kSamplePrinter, "save", "Saved"}), "saved the favorite \"Saved\"\n");
     std::string list = List();
-    EXPECT_NE(list.find("3 \"Ab\" user comment \"A\\r\\nB\" (3 values)\n"), std::string::npos) << list;
+    EXPECT_NE(list.find("3 \"Ab\" user comment \"A\\r\\nB\" (2 values)\n"), std::string::npos) << list;
     EXPECT_NE(list.find("4 \"Saved\" user comment \"\""), std::string::npos) << list;
     EXPECT_NE(Output({"favorites", kSamplePrinter, "show", "Ab"}).find("  TonerSave=On\n"), std::string::npos);
 
     EXPECT_EQ(Output({"favorites", kSamplePrinter, "export", "Ab", "C:\\ab.kvj"}),
-              "exported the favorite \"Ab\" (3 values) to C:\\ab.kvj\n");
+              "exported the favorite \"Ab\" (2 values) to C:\\ab.kvj\n");
     ProcessResult taken = Run({"favorites", kSamplePrinter, "import", "C:\\ab.kvj"});
     EXPECT_EQ(taken.exitCode, 1);
     EXPECT_NE(taken.err.find("exists already"), std::string::npos) << taken.err;
@@ -50,13 +50,13 @@ TEST_F(FavoritesCommandTest, FavoritesAreSavedListedChangedAndPassedOnThroughThe
         file << "[NoSuchFeature]\r\nKeyword=1\r\n";
     }
     EXPECT_EQ(Output({"favorites", kSamplePrinter, "import", "C:\\ab.kvj", "--as", "Copy"}),
-              "imported the favorite \"Copy\" (3 values, 1 sections dropped)\n");
+              "imported the favorite \"Copy\" (2 values, 1 sections dropped)\n");
 
     EXPECT_EQ(Output({"favorites", kSamplePrinter, "delete", "Saved"}), "deleted the favorite \"Saved\"\n");
     Output({"favorites", kSamplePrinter, "rename", "Copy", "Mine"});
     Output({"favorites", kSamplePrinter, "move", "Mine", "3"});
     list = List();
-    EXPECT_NE(list.find("3 \"Mine\" user comment \"A\\r\\nB\" (3 values)\n4 \"Ab\""), std::string::npos) << list;
+    EXPECT_NE(list.find("3 \"Mine\" user comment \"A\\r\\nB\" (2 values)\n4 \"Ab\""), std::string::npos) << list;
 }
 
 struct RefusalCase {

@@ -72,7 +72,7 @@ TEST_F(SettingsCommandsTest, OptionsShowTheMacroListLockAndConstraintState)
     const std::string out = Output({"options", kSamplePrinter});
     // Description features first, the core driver's own after them; a
     // feature mapped to a keyword the data file lacks is not offered.
-    const std::size_t paper = out.find("\n  PaperSize \"Paper Size\" (list): A4  [");
+    const std::size_t paper = out.find("\n  PaperSize \"Paper Size\" (list): Letter  [");
     const std::size_t region = out.find("\n  PageRegion ");
     ASSERT_NE(paper, std::string::npos) << out;
     ASSERT_NE(region, std::string::npos) << out;
@@ -134,7 +134,7 @@ TEST_F(SettingsCommandsTest, SetWithoutADevmodeFileIsTheUsersDefaultForTheNextCo
     EXPECT_NE(FeatureLine(kSamplePrinter, "PaperSize").find(": A3  ["), std::string::npos);
     EXPECT_NE(FeatureLine(kSamplePrinter, "TonerSave").find(": On  ["), std::string::npos);
     // A devmode file is a devmode of its own.
-    EXPECT_NE(FeatureLine(kSamplePrinter, "PaperSize", {"--devmode", io_ + "/new.dm"}).find(": A4  ["),
+    EXPECT_NE(FeatureLine(kSamplePrinter, "PaperSize", {"--devmode", io_ + "/new.dm"}).find(": Letter  ["),
               std::string::npos);
 }
 

@@ -2,18 +2,22 @@
 // own settings (copies, orientation, collation, pages per sheet) made with
 // `set` or `print --set`, and a favorite saved and loaded with a setting of
 // the core driver, checked in the job's bytes and in Ghostscript's
-// rendering of it; and a setting that is not kept is refused with its reason.
+// rendering of it; a setting that is not kept is refused with its reason;
+// and a fresh user starts from one paper and colour on every road.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "run_process.h"
+#include "win/devmode.h"
 #include "sample_host_fixture.h"
 
 namespace {
@@ -147,6 +151,84 @@ TEST_F(SettingsReachJobTest, FavoriteCarriesTheCoresPagesPerSheetAndTheCopiesInt
     const std::string job = PrintJob(loaded, {});
     EXPECT_NE(job.find("<</NumCopies 2 /Collate true>>"), std::string::npos);
     EXPECT_EQ(Render(job).size(), 2u) << "three pages two to a sheet";
+}
+
+// What a road shows a fresh user: the text naming its paper and the text
+// naming its colour (empty where the road has no colour item).
+struct DefaultRoad {
+    const char* name;
+    std::function<std::string()> shown;
+    std::string paperText;
+    std::string colourText;
+};
+
+class FreshUserDefaultsTest : public SettingsReachJobTest {
+protected:
+    // A fresh user on a machine of the measure (1: U.S. units) sees the
+    // paper on every road, and the black and white the sample's profile
+    // pre-configures; a commit of the device data model without a change
+    // keeps both.
+    void ExpectOneDefaultOnEveryRoad(const char* measure, const std::string& paper)
+    {
+        Output({"setting", "measure", measure});
+        const std::string list = io_ + "/list.txt";
+        std::ofstream(list) << "list\ncancel\n";
+        const std::string optionsPaper = "PaperSize \"Paper Size\" (list): " + paper + " ";
+        const std::string optionsColour = "OutputColor \"Color Mode\" (list): Gray ";
+        const DefaultRoad roads[] = {
+            {"Sheet", [&] { return Output({"sheet", kSamplePrinter, "document", "--script", list}); },
+             "\"" + paper + "\" CMB_T001_PaperSize", "\"Black and White\" CMB_T001_OutputColor"},
+            {"Options", [&] { return Output({"options", kSamplePrinter}); }, optionsPaper, optionsColour},
+            {"PrintedJob", [&] { return PrintJob(io_ + "/none.dm", {}); }, "%%BeginFeature: *PageSize " + paper + "\r",
+             "%%BeginFeature: *ColorModel Gray\r"},
+            {"DevmodeDefault",
+             [&] {
+                 Output({"devmode", kSamplePrinter, "default", io_ + "/default.dm"});
+                 return Output({"show-devmode", kSamplePrinter, io_ + "/default.dm"});
+             },
+             "\ndmFormName               =  " + paper + "\n", "\ndmColor                  =  1\n"},
+            {"DdmGet", [&] { return Output({"ddm", kSamplePrinter, "get", "8", "19"}); },
+             "  19 string \"" + paper + "\"\n", ""},
+            {"OptionsAfterDdmCommitWithoutChange",
+             [&] {
+                 Output({"ddm", kSamplePrinter, "get", "8", "--commit"});
+                 return Output({"options", kSamplePrinter});
+             },
+             optionsPaper, optionsColour},
+        };
+        for (const DefaultRoad& road : roads) {
+            SCOPED_TRACE(road.name);
+            const std::string shown = road.shown();
+            EXPECT_NE(shown.find(road.paperText), std::string::npos) << shown;
+            if (!road.colourText.empty()) EXPECT_NE(shown.find(road.colourText), std::string::npos) << shown;
+        }
+    }
+};
+
+TEST_F(FreshUserDefaultsTest, UsUnitsStartFromLetterOnEveryRoad) { ExpectOneDefaultOnEveryRoad("1", "Letter"); }
+
+TEST_F(FreshUserDefaultsTest, MetricUnitsStartFromA4OnEveryRoad) { ExpectOneDefaultOnEveryRoad("0", "A4"); }
+
+TEST_F(SettingsReachJobTest, PaperSetThroughTheDeviceDataModelCarriesItsPublicFields)
+{
+    const std::string set = Output({"ddm", kSamplePrinter, "set", "8=8", "--commit"});
+    EXPECT_NE(set.find("set items -> 1"), std::string::npos) << set;
+    const std::string items = Output({"ddm", kSamplePrinter, "get", "8", "19", "10", "9", "6"});
+    // A3 as the public fields hold it: its number, form name, width and
+    // length in tenths of a millimetre, and the fields the core reads.
+    const std::pair<const char*, const char*> expected[] = {
+        {"  8 integer ", "8"}, {"  19 string ", "\"A3\""}, {"  9 integer ", "4200"}};
+    for (const auto& [item, value] : expected)
+        EXPECT_NE(items.find(std::string(item) + value + "\n"), std::string::npos) << item << "\n" << items;
+    const auto number = [&](const char* item) {
+        const std::size_t at = items.find(item);
+        return at == std::string::npos ? -1L : std::atol(items.c_str() + at + std::strlen(item));
+    };
+    EXPECT_NEAR(number("  10 integer "), 2970, 1) << items;
+    const long fields = number("  6 integer ");
+    EXPECT_EQ(fields & (DM_PAPERSIZE | DM_FORMNAME), DM_PAPERSIZE | DM_FORMNAME) << fields;
+    EXPECT_EQ(fields & (DM_PAPERWIDTH | DM_PAPERLENGTH), 0) << fields;
+    EXPECT_NE(PrintJob(io_ + "/none.dm", {}).find("%%BeginFeature: *PageSize A3\r"), std::string::npos) << "the job's paper";
 }
 
 // A setting the command cannot keep where it was asked for.

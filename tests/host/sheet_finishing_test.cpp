@@ -27,11 +27,11 @@ TEST_F(SheetFinishingTest, ListingFollowsTheDuplexChoiceAndThePictureShowsThePat
     const std::string pictures = io_ + "/png";
     const ProcessResult r = Run({"sheet", kSamplePrinter, "document", "--script", script, "--png", pictures});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::string plain = "    parts: 23301@95,15 23303@104,24 23427@104,24 24157@2,0 24166@2,32\n";
+    const std::string plain = "    parts: 23301@95,15 23303@104,24 24157@2,0 24166@2,32\n";
     const std::string duplex =
-        "    parts: 23301@95,15 23303@104,24 23427@104,24 23503@140,7 23679@145,16 23796@156,7 24157@2,0 24166@2,32\n";
-    // A new sheet opens two-sided (the profile's default); 1-Sided drops the
-    // duplex parts.
+        "    parts: 23301@95,15 23303@104,24 23503@140,7 23796@156,7 24157@2,0 24166@2,32\n";
+    // A new sheet opens two-sided and black and white (the profile's
+    // defaults: no colour parts); 1-Sided drops the duplex parts.
     const std::size_t first = r.out.find(duplex);
     ASSERT_NE(first, std::string::npos) << r.out;
     EXPECT_NE(r.out.find(plain, first), std::string::npos) << r.out;

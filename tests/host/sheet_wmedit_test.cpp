@@ -57,6 +57,9 @@ protected:
 
 TEST_F(SheetWatermarkEditTest, ANewWatermarkMadeWithTheChoosersAndADragIsStoredAndChosen)
 {
+    // The preview draws the watermark's colour only on a colour job; the
+    // sample's profile starts black and white.
+    Output({"set", kSamplePrinter, "OutputColor", "Color", "--devmode", File("job.dm")});
     const std::string png = File("pictures");
     const ProcessResult r = Sheet(
         "page Watermark\n"

@@ -10,6 +10,8 @@
 #include "ddm/ddmitemids.h"
 #include "devcaps/devcapshandler.h"
 #include "devmodehandler.h"
+#include "featurepaper.h"
+#include "forms.h"
 #include "glbinfo.h"
 #include "privatedevmode.h"
 #include "spooler/printercontext.h"
@@ -396,6 +398,58 @@ std::int32_t CDdmSession::GetItems(BYTE* data, std::size_t room, DWORD stated)
     return kDdmOk;
 }
 
+namespace {
+
+// A number attribute of the paper option (four bytes); false when missing.
+bool PaperNumber(IDeviceModelMgr& manager, const std::string& option, const char* attribute, std::int32_t& number)
+{
+    DWORD type = 0, size = 0;
+    const BYTE* data = nullptr;
+    if (FAILED(manager.GetOptionAttribute("PaperSize", option.c_str(), attribute, &type, &data, &size)) ||
+        data == nullptr || size < sizeof number)
+        return false;
+    std::memcpy(&number, data, sizeof number);
+    return true;
+}
+
+// The public fields of the paper follow the paper the item selected (the
+// option whose form number it is): its number, its form's name, its width
+// and length (tenths of a millimetre) and their dmFields bits, as the core
+// driver fills them when its paper changes, so every paper item and the
+// job read the same paper. A custom or local size keeps what its own
+// setting wrote.
+void PublicPaperFollowsSelection(IDeviceModelMgr& manager, DEVMODEW* devmode, std::int32_t number)
+{
+    std::vector<std::string> options;
+    if (devmode == nullptr || number <= 0 || FAILED(manager.EnumOptionsToVector("PaperSize", options, 0))) return;
+    const auto selected = std::find_if(options.begin(), options.end(), [&](const std::string& option) {
+        std::int32_t id = 0, kind = 0;
+        return PaperNumber(manager, option, "FormID", id) && id == number &&
+               PaperNumber(manager, option, "FormType", kind) && (kind == kFormFixed || kind == kFormCommon);
+    });
+    if (selected == options.end()) return;
+    const std::string& option = *selected;
+    DWORD type = 0, bytes = 0;
+    const BYTE* data = nullptr;
+    if (FAILED(manager.GetOptionAttribute("PaperSize", option.c_str(), "PaperDimension", &type, &data, &bytes)) ||
+        data == nullptr || bytes < 2 * sizeof(std::int32_t))
+        return;
+    std::int32_t dimension[2] = {};
+    std::memcpy(dimension, data, sizeof dimension);
+    if (FAILED(manager.GetOptionAttribute("PaperSize", option.c_str(), "FormName", &type, &data, &bytes)) ||
+        data == nullptr)
+        return;
+    const std::u16string name = WideAttributeText(data, bytes);
+    devmode->dmPaperSize = static_cast<short>(number);
+    std::fill(std::begin(devmode->dmFormName), std::end(devmode->dmFormName), u'\0');
+    std::copy_n(name.begin(), std::min<std::size_t>(name.size(), CCHFORMNAME - 1), devmode->dmFormName);
+    devmode->dmPaperWidth = static_cast<short>(dimension[0] / 100);
+    devmode->dmPaperLength = static_cast<short>(dimension[1] / 100);
+    devmode->dmFields = (devmode->dmFields | DM_PAPERSIZE | DM_FORMNAME) & ~(DM_PAPERWIDTH | DM_PAPERLENGTH);
+}
+
+}  // namespace
+
 std::int32_t CDdmSession::SetItems(const BYTE* data, std::size_t room)
 {
     if (room < kDdmItemListHeaderSize) return kDdmFailed;
@@ -455,9 +509,12 @@ std::int32_t CDdmSession::SetItems(const BYTE* data, std::size_t room)
         }
     }
     // The paper size goes last: other items may have changed it.
-    if (paperSet)
-        failed |= FAILED(
-            manager_->SetItemInteger(DevmodePointer(), DevmodeSize(), ToInternalItemID(kPublicPaperSize), paper));
+    if (paperSet) {
+        const HRESULT set =
+            manager_->SetItemInteger(DevmodePointer(), DevmodeSize(), ToInternalItemID(kPublicPaperSize), paper);
+        failed |= FAILED(set);
+        if (SUCCEEDED(set)) PublicPaperFollowsSelection(*manager_, DevmodePointer(), paper);
+    }
     // Every item was tried; one that could not be set is reported.
     return failed ? kDdmItemNotSet : kDdmOk;
 }
