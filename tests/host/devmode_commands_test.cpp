@@ -98,10 +98,11 @@ TEST_F(DevmodeCommandsTest, BadRequestsAreUsageErrorsAndMissingFilesFailures)
         {{"devmode", "No Such Printer", "size"}, 1, ""},
         {{"show-devmode", kSamplePrinter}, 2, ""},
         {{"show-devmode", kSamplePrinter, "missing.dm"}, 1, ""},
-        // A folder named as the devmode: the file and the system's reason.
-        {{"values", kSamplePrinter, "--devmode", folder}, 1, "cannot read the devmode file " + folder + ": Is a directory"},
+        // A folder named as the devmode: the file and what it is.
+        {{"values", kSamplePrinter, "--devmode", folder}, 1,
+         "the devmode file " + folder + " is a folder, not a regular file"},
         {{"set", kSamplePrinter, "Duplex", "DuplexLongEdge", "--devmode", folder}, 1,
-         "cannot read the devmode file " + folder + ": Is a directory"},
+         "the devmode file " + folder + " is a folder, not a regular file"},
     };
     for (const auto& c : cases) {
         ProcessResult r = Run(c.args);
