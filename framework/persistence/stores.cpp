@@ -58,6 +58,13 @@ bool CPreservation_Devmode::FavoriteSection(std::u16string& section) const
     return true;
 }
 
+bool CPreservation_Devmode::SaveValues(HANDLE printer, DWORD code)
+{
+    std::u16string section;
+    if (code == kSourceNamedSetting && !FavoriteSection(section)) return false;
+    return CPreservation::SaveValues(printer, code);
+}
+
 bool CPreservation_Devmode::IsSavedTo(DWORD code, const std::string& keyword) const
 {
     return code == kSourceNamedSetting && !IsSheetOnlyKeyword(Utf8ToWide(keyword));

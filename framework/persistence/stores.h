@@ -26,6 +26,9 @@ public:
     bool WriteStoredValue(DWORD code, const std::u16string& keyword, const std::u16string& text) override;
     bool ReadStoredValue(DWORD code, const std::u16string& keyword, std::u16string& text) override;
     bool IsSavedTo(DWORD code, const std::string& keyword) const override;
+    // A named setting without a name has nowhere to go: it fails even when
+    // none of the values would be written.
+    bool SaveValues(HANDLE printer, DWORD code) override;
 
 private:
     // The favorite's sub-key of the "SettingName" property; false without one.

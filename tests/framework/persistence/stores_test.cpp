@@ -351,16 +351,14 @@ TEST_F(StoreTest, NamedSettingsKeepDevmodeAndNonDevValuesInTheFavoriteKey)
     std::vector<std::u16string> names;
     ASSERT_TRUE(favorite.EnumValueNames(names));
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::u16string>{u"Copies", u"Secret", u"Staple", u"Tag"}));
-    std::u16string stored;
-    ASSERT_TRUE(favorite.ReadString(u"Secret", stored));
-    EXPECT_EQ(stored, Utf8ToWide(EncodeScrambled("pw", PasswordKey())));
+    // A secret never goes into a favorite, scrambled or not.
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Copies", u"Staple", u"Tag"}));
 
     devmode_.clear();  // a fresh devmode at its defaults
     auto router = NewRouter();
     ASSERT_EQ(router->SetFeatureValue(nullptr, 0, "SettingName", "Fav"), S_OK);
     ASSERT_TRUE(router->Load(printer_.get(), 5));
-    EXPECT_EQ(Value(*router, "Secret"), "pw");
+    EXPECT_NE(Value(*router, "Secret"), "pw");
     EXPECT_EQ(Value(*router, "Staple"), "Staple2");
     EXPECT_EQ(Value(*router, "Copies"), "4");
 }
