@@ -30,20 +30,22 @@ kvpf_install_missing() {
 }
 kvpf_install_missing
 
-# The decimal-comma tests run under a German locale; generated once, only
-# when the machine lacks it.
-kvpf_ensure_locale() {
-  local name=de_DE.UTF-8
-  locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8' && return 0
+# The decimal-comma tests run under German and French locales; each is
+# generated once, only when the machine lacks it.
+kvpf_ensure_locales() {
   local sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  if ! dpkg-query -W -f='${Status}' locales 2>/dev/null | grep -q "install ok installed"; then
-    echo "installing: locales"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq locales >/dev/null
-  fi
-  echo "generating the locale $name"
-  $sudo localedef -i de_DE -c -f UTF-8 "$name" >/dev/null 2>&1 || true
-  locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8' || echo "warning: the locale $name could not be generated" >&2
+  local lang
+  for lang in de_DE fr_FR; do
+    locale -a 2>/dev/null | grep -qix "${lang}\.utf-\?8" && continue
+    if ! dpkg-query -W -f='${Status}' locales 2>/dev/null | grep -q "install ok installed"; then
+      echo "installing: locales"
+      $sudo apt-get update -qq
+      DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq locales >/dev/null
+    fi
+    echo "generating the locale $lang.UTF-8"
+    $sudo localedef -i "$lang" -c -f UTF-8 "$lang.UTF-8" >/dev/null 2>&1 || true
+    locale -a 2>/dev/null | grep -qix "${lang}\.utf-\?8" || echo "warning: the locale $lang.UTF-8 could not be generated" >&2
+  done
 }
-kvpf_ensure_locale
+kvpf_ensure_locales

@@ -63,7 +63,7 @@ TEST(ConstraintTextTest, NumbersReadTheSameInEveryLocale)
     const std::string saved = previous ? previous : "C";
     // A decimal-comma locale that cannot be set fails the test rather than
     // leaving its rows untested.
-    for (const char* locale : {"C", "de_DE.UTF-8"}) {
+    for (const char* locale : {"C", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
         ASSERT_NE(std::setlocale(LC_NUMERIC, locale), nullptr) << locale << " (scripts/setup.sh makes it)";
         for (const auto& [text, value] : cases) EXPECT_EQ(ParseLeadingNumber(text), value) << text << " " << locale;
     }
