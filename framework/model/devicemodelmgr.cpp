@@ -299,12 +299,14 @@ void CDeviceModelMgr::FollowPagesPerSheet(const char* feature, const char* optio
     if (core == nullptr) return;
     DWORD status = 0;
     if (set == kNup) {
-        std::string pages = chosen == "None" ? "1" : std::string(chosen);
-        if (pages.size() < 3 || pages.compare(pages.size() - 2, 2, "Up") != 0) {
-            if (pages != "1") return;
-        } else {
-            pages.resize(pages.size() - 2);
-        }
+        // "None" is one page a sheet, "4Up" four.
+        std::string pages;
+        if (chosen == "None" || chosen == "1")
+            pages = "1";
+        else if (chosen.size() > 2 && chosen.ends_with("Up"))
+            pages = chosen.substr(0, chosen.size() - 2);
+        else
+            return;
         const char* current = nullptr;
         if (core->GetOption(kPagesPerSheet, &current) != S_OK || current == nullptr || pages == current) return;
         const PRINT_FEATURE_OPTION pair{kPagesPerSheet, pages.c_str()};
