@@ -2,6 +2,8 @@
 // its arrows, optionally written into a buddy window as a number.
 #include <algorithm>
 #include <cstdio>
+#include <cwctype>
+#include <string_view>
 
 #include "controls.h"
 #include "controls_common.h"
@@ -67,6 +69,19 @@ bool ParseBuddy(const UpDownState& s, int& value)
     if (!any) return false;
     value = static_cast<int>(negative ? -number : number);
     return true;
+}
+
+bool IsEditBuddy(const UpDownState& s)
+{
+    if (!s.buddy || !IsWindow(s.buddy)) return false;
+    WCHAR name[16] = {};
+    GetClassNameW(s.buddy, name, 16);
+    // Class names compare without regard to case.
+    const std::u16string_view edit = WC_EDITW;
+    const std::u16string_view found = name;
+    return found.size() == edit.size() && std::equal(found.begin(), found.end(), edit.begin(), [](char16_t a, char16_t b) {
+               return std::towlower(static_cast<wint_t>(a)) == std::towlower(static_cast<wint_t>(b));
+           });
 }
 
 void WriteBuddy(const UpDownState& s, HWND window)
@@ -170,6 +185,10 @@ LRESULT Handle(UpDownState& s, HWND window, UINT message, WPARAM wParam, LPARAM 
     }
     case UDM_GETBASE: return s.base;
     case WM_LBUTTONDOWN: {
+        // A click on an arrow puts the caret into an edit buddy before the
+        // step, so the buddy's own focus handling runs when the user moves
+        // on, as it does after typing.
+        if (IsEditBuddy(s) && IsWindowEnabled(s.buddy) && GetFocus() != s.buddy) SetFocus(s.buddy);
         // The upper arrow is the upper half (the right half of a horizontal
         // control).
         RECT client{};
