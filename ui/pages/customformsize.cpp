@@ -109,7 +109,11 @@ bool CSpinEditBox_Decimal_CustomForm::IsPostScript()
 bool CSpinEditBox_Decimal_CustomForm::ReadCoreDriverRange()
 {
     if (!IsPostScript()) return true;
-    return ReadCoreCustomSizeLimits(*dataMgr_, GetFeatureName() == "CustomFormLength", psLower_, psUpper_);
+    // The layout node names the feature: the display information is bound
+    // to it only at the first refresh, after this.
+    std::string feature;
+    if (!dataMgr_->GetLayoutFeature(GetName(), feature)) return false;
+    return ReadCoreCustomSizeLimits(*dataMgr_, feature == "CustomFormLength", psLower_, psUpper_);
 }
 
 bool CSpinEditBox_Decimal_CustomForm::Initialize(CToolTip* toolTip)
