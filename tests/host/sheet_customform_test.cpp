@@ -11,6 +11,7 @@
 // against the new custom size.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "run_process.h"
@@ -132,19 +133,24 @@ struct ArrowStepCase {
     const char* box;
     const char* typedFirst;  // empty: the size the dialog opens with
     int steps;
+    bool byKey;  // the up and down keys in the box instead of the arrows
     const char* shown;
     const char* pageFeature;
     const char* kept;  // tenths of a millimetre
 };
 
 const ArrowStepCase kArrowSteps[] = {
-    {"MillimetresUp", "RB_D052_Millimeter", "SPN_D052_CustomFormWidth", "", 3, "210.3", "CustomPageWidth", "2103"},
-    {"LengthDown", "RB_D052_Millimeter", "SPN_D052_CustomFormLength", "", -2, "296.8", "CustomPageLength", "2968"},
-    {"InchesUp", "RB_D052_Inches", "SPN_D052_CustomFormWidth", "", 2, "8.29", "CustomPageWidth", "2106"},
-    {"StopsAtTheUpperLimit", "RB_D052_Millimeter", "SPN_D052_CustomFormLength", "1199.6", 5, "1199.7",
+    {"MillimetresUp", "RB_D052_Millimeter", "SPN_D052_CustomFormWidth", "", 3, false, "210.3", "CustomPageWidth",
+     "2103"},
+    {"LengthDown", "RB_D052_Millimeter", "SPN_D052_CustomFormLength", "", -2, false, "296.8", "CustomPageLength",
+     "2968"},
+    {"InchesUp", "RB_D052_Inches", "SPN_D052_CustomFormWidth", "", 2, false, "8.29", "CustomPageWidth", "2106"},
+    {"UpKeyInTheBox", "RB_D052_Millimeter", "SPN_D052_CustomFormWidth", "150.0", 2, true, "150.2", "CustomPageWidth",
+     "1502"},
+    {"StopsAtTheUpperLimit", "RB_D052_Millimeter", "SPN_D052_CustomFormLength", "1199.6", 5, false, "1199.7",
      "CustomPageLength", "11997"},
-    {"StopsAtTheLowerLimit", "RB_D052_Millimeter", "SPN_D052_CustomFormWidth", "98.2", -4, "98.1", "CustomPageWidth",
-     "981"},
+    {"StopsAtTheLowerLimit", "RB_D052_Millimeter", "SPN_D052_CustomFormWidth", "98.2", -4, false, "98.1",
+     "CustomPageWidth", "981"},
 };
 
 class ArrowStepTest : public SheetCustomFormTest, public ::testing::WithParamInterface<ArrowStepCase> {};
@@ -154,7 +160,12 @@ TEST_P(ArrowStepTest, TheStepIsShownAndOkKeepsIt)
     const ArrowStepCase& c = GetParam();
     std::string script = std::string("page Paper Output\nclick BTN_T003_CustomSize\nclick ") + c.unitButton + "\n";
     if (*c.typedFirst != '\0') script += std::string("type ") + c.box + " " + c.typedFirst + "\n";
-    script += std::string("spin ") + c.box + " " + std::to_string(c.steps) + "\nlist\nanswer ok\nclick 1\nok\n";
+    if (c.byKey) {
+        for (int i = 0; i < std::abs(c.steps); ++i) script += std::string("key ") + c.box + (c.steps > 0 ? " up\n" : " down\n");
+    } else {
+        script += std::string("spin ") + c.box + " " + std::to_string(c.steps) + "\n";
+    }
+    script += "list\nanswer ok\nclick 1\nok\n";
     const ProcessResult r = Sheet(script);
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
     EXPECT_TRUE(Has(r.out, std::string(" Edit enabled \"") + c.shown + "\" " + c.box + "\n")) << r.out;
