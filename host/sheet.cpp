@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -464,14 +464,14 @@ private:
         std::string text;
         for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
             if (machine::ui::ClassName(child) == u"Static") text = machine::ToUtf8(TextOf(child));
-        if (!pendingAnswer_) {
+        if (answers_.empty()) {
             Fail(lastLine_, "no answer left for a message box");
             out_ << "message \"" << title << "\": " << text << " -> none\n";
             machine::ui::Cancel(box);
             return;
         }
-        const auto [id, word] = *pendingAnswer_;
-        pendingAnswer_.reset();
+        const auto [id, word] = answers_.front();
+        answers_.pop_front();
         out_ << "message \"" << title << "\": " << text << " -> " << word << "\n";
         HWND button = machine::ui::Item(box, id);
         if (button != nullptr) machine::ui::Click(button);
@@ -552,6 +552,19 @@ private:
     {
         out_ << "tip " << id << ": " << machine::ToUtf8(machine::ui::RequestTip(control)) << "\n";
         return true;
+    }
+
+    // The up-down control itself, or the one whose buddy the control is;
+    // null when neither.
+    static HWND UpDownOf(HWND control)
+    {
+        if (machine::ui::ClassName(control) == UPDOWN_CLASSW) return control;
+        for (HWND sibling = GetWindow(GetParent(control), GW_CHILD); sibling != nullptr;
+             sibling = GetWindow(sibling, GW_HWNDNEXT))
+            if (machine::ui::ClassName(sibling) == UPDOWN_CLASSW &&
+                reinterpret_cast<HWND>(SendMessageW(sibling, UDM_GETBUDDY, 0, 0)) == control)
+                return machine::ui::Reachable(sibling) ? sibling : nullptr;
+        return nullptr;
     }
 
     // The most steps that can move the control: the width of an up-down
@@ -832,8 +845,13 @@ private:
                 const int id = word == "ok" ? IDOK : word == "cancel" ? IDCANCEL : word == "yes" ? IDYES : word == "no" ? IDNO : 0;
                 if (id == 0)
                     Fail(line.number, "unknown answer \"" + word + "\"");
-                else
-                    pendingAnswer_ = std::make_pair(id, word);
+                else {
+                    // Answers on lines of their own one after another answer
+                    // the next message boxes in turn; an answer after any
+                    // other step replaces those not used.
+                    if (next_ < 2 || script_[next_ - 2].verb != "answer") answers_.clear();
+                    answers_.emplace_back(id, word);
+                }
             } else if (line.verb == "click" || line.verb == "select" || line.verb == "type" || line.verb == "spin") {
                 HWND control = Control(window, line, rest);
                 if (control == nullptr) continue;
@@ -852,11 +870,14 @@ private:
                     done = machine::ui::Type(control, machine::FromUtf8(rest));
                 } else if (line.verb == "spin") {
                     long steps = 0;
-                    const long bound = StepBound(control);
-                    if (machine::ui::ClassName(control) != UPDOWN_CLASSW) {
+                    // A spin box is named by its edit as well: its arrows are
+                    // the up-down control whose buddy the edit is.
+                    control = UpDownOf(control);
+                    if (control == nullptr) {
                         Fail(line.number, "spin: control \"" + ControlWord(line) + "\" is no up-down control");
                         continue;
                     }
+                    const long bound = StepBound(control);
                     if (!WholeNumber(rest, -bound, bound, steps) || steps == 0) {
                         Fail(line.number, "spin: \"" + rest + "\" is not a number of steps from 1 to " +
                                               std::to_string(bound) + " either way");
@@ -911,7 +932,7 @@ private:
     int lastLine_ = 0;
     int pictures_ = 0;
     HWND sheet_ = nullptr;
-    std::optional<std::pair<int, std::string>> pendingAnswer_;
+    std::deque<std::pair<int, std::string>> answers_;
     SheetLayout& layout_;
     bool geometry_ = false;
     std::size_t helpSeen_ = 0;

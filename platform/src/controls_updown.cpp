@@ -2,6 +2,10 @@
 // its arrows, optionally written into a buddy window as a number.
 #include <algorithm>
 #include <cstdio>
+#include <cwctype>
+#include <map>
+#include <mutex>
+#include <string_view>
 
 #include "controls.h"
 #include "controls_common.h"
@@ -69,6 +73,19 @@ bool ParseBuddy(const UpDownState& s, int& value)
     return true;
 }
 
+bool IsEditBuddy(const UpDownState& s)
+{
+    if (!s.buddy || !IsWindow(s.buddy)) return false;
+    WCHAR name[16] = {};
+    GetClassNameW(s.buddy, name, 16);
+    // Class names compare without regard to case.
+    const std::u16string_view edit = WC_EDITW;
+    const std::u16string_view found = name;
+    return found.size() == edit.size() && std::equal(found.begin(), found.end(), edit.begin(), [](char16_t a, char16_t b) {
+               return std::towlower(static_cast<wint_t>(a)) == std::towlower(static_cast<wint_t>(b));
+           });
+}
+
 void WriteBuddy(const UpDownState& s, HWND window)
 {
     if (!s.buddy || !(StyleOf(window) & UDS_SETBUDDYINT)) return;
@@ -126,11 +143,74 @@ void Step(UpDownState& s, HWND window, int steps)
     Scrolled(window, SB_ENDSCROLL, s.position);
 }
 
+// With UDS_ARROWKEYS the control takes the up and down keys pressed in its
+// buddy: it subclasses the buddy and steps as its upper or lower arrow
+// does. The buddy's earlier procedure gets every other message.
+struct ArrowKeyBuddy {
+    WNDPROC previous = nullptr;
+    HWND upDown = nullptr;  // null once the control lets the buddy go
+};
+
+std::mutex& ArrowKeyLock()
+{
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+std::map<HWND, ArrowKeyBuddy>& ArrowKeyBuddies()
+{
+    static auto* buddies = new std::map<HWND, ArrowKeyBuddy>;
+    return *buddies;
+}
+
+LRESULT CALLBACK ArrowKeyBuddyProc(HWND buddy, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    ArrowKeyBuddy entry;
+    {
+        std::lock_guard<std::mutex> guard(ArrowKeyLock());
+        auto it = ArrowKeyBuddies().find(buddy);
+        if (it == ArrowKeyBuddies().end()) return DefWindowProcW(buddy, message, wParam, lParam);
+        entry = it->second;
+        if (message == WM_NCDESTROY) ArrowKeyBuddies().erase(it);
+    }
+    if (message == WM_KEYDOWN && (wParam == VK_UP || wParam == VK_DOWN) && entry.upDown != nullptr &&
+        IsWindowEnabled(entry.upDown)) {
+        if (auto state = TableOf<UpDownState>().Get(entry.upDown)) Step(*state, entry.upDown, wParam == VK_UP ? 1 : -1);
+        return 0;
+    }
+    return entry.previous != nullptr ? CallWindowProcW(entry.previous, buddy, message, wParam, lParam)
+                                     : DefWindowProcW(buddy, message, wParam, lParam);
+}
+
+void TakeArrowKeys(HWND window, HWND buddy)
+{
+    if (buddy == nullptr || !IsWindow(buddy) || !(StyleOf(window) & UDS_ARROWKEYS)) return;
+    std::lock_guard<std::mutex> guard(ArrowKeyLock());
+    auto [it, added] = ArrowKeyBuddies().try_emplace(buddy);
+    it->second.upDown = window;
+    if (added)
+        it->second.previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(buddy, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ArrowKeyBuddyProc)));
+}
+
+// The buddy keeps the subclass (a later subclass may sit on top of it) but
+// no longer steps this control.
+void ReleaseArrowKeys(HWND window, HWND buddy)
+{
+    std::lock_guard<std::mutex> guard(ArrowKeyLock());
+    auto it = ArrowKeyBuddies().find(buddy);
+    if (it != ArrowKeyBuddies().end() && it->second.upDown == window) it->second.upDown = nullptr;
+}
+
 LRESULT Handle(UpDownState& s, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_CREATE:
         if (StyleOf(window) & UDS_AUTOBUDDY) s.buddy = GetWindow(window, GW_HWNDPREV);
+        TakeArrowKeys(window, s.buddy);
+        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_DESTROY:
+        ReleaseArrowKeys(window, s.buddy);
         return DefWindowProcW(window, message, wParam, lParam);
     case UDM_SETRANGE:
         s.maximum = static_cast<SHORT>(LOWORD(lParam));
@@ -158,7 +238,9 @@ LRESULT Handle(UpDownState& s, HWND window, UINT message, WPARAM wParam, LPARAM 
     }
     case UDM_SETBUDDY: {
         HWND previous = s.buddy;
+        ReleaseArrowKeys(window, previous);
         s.buddy = reinterpret_cast<HWND>(wParam);
+        TakeArrowKeys(window, s.buddy);
         return reinterpret_cast<LRESULT>(previous);
     }
     case UDM_GETBUDDY: return reinterpret_cast<LRESULT>(s.buddy);
@@ -170,6 +252,10 @@ LRESULT Handle(UpDownState& s, HWND window, UINT message, WPARAM wParam, LPARAM 
     }
     case UDM_GETBASE: return s.base;
     case WM_LBUTTONDOWN: {
+        // A click on an arrow puts the caret into an edit buddy before the
+        // step, so the buddy's own focus handling runs when the user moves
+        // on, as it does after typing.
+        if (IsEditBuddy(s) && IsWindowEnabled(s.buddy) && GetFocus() != s.buddy) SetFocus(s.buddy);
         // The upper arrow is the upper half (the right half of a horizontal
         // control).
         RECT client{};

@@ -3,9 +3,15 @@
 // listed in the dialog, by drvhost forms and among the paper sizes, and OK
 // selects it; a width above the length is swapped after message 87; full
 // tables refuse or redirect a new form; names that would break the form's
-// registry key are refused.
+// registry key are refused. The size boxes' arrows step the shown size by
+// one digit within the printer's limits, and the stepped size is what OK
+// and Save keep; a size left outside the range after a refused entry takes
+// the nearer limit with message 86. Under PLW a replaced form narrower than
+// its print margins is refused with message 51, and OK checks the poster
+// against the new custom size.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "run_process.h"
@@ -29,6 +35,19 @@ protected:
                     io_ + "/script.txt"});
     }
     static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+    // The number the sheet's devmode holds for a feature.
+    std::string Number(const std::string& feature)
+    {
+        const std::string out = Output({"options", kSamplePrinter, feature, "--devmode", io_ + "/form.dm"});
+        const std::size_t at = out.find("(number): ");
+        return at == std::string::npos ? out : out.substr(at + 10, out.find('\n', at) - at - 10);
+    }
+    // The printer speaks PLW; the user's settings exist first.
+    void UsePlw()
+    {
+        ASSERT_EQ(Sheet("cancel\n").exitCode, 0);
+        ASSERT_EQ(Run({"set-value", kSamplePrinter, "PDLKind", "PLW"}).exitCode, 0);
+    }
 };
 
 TEST_F(SheetCustomFormTest, ASavedLocalFormIsListedOfferedAndSelected)
@@ -102,5 +121,167 @@ TEST_F(SheetCustomFormTest, NamesThatBreakTheRulesAreRefusedWithMessage96)
         EXPECT_TRUE(Has(r.out, "  1521 Edit enabled \"" + shown + "\" EDT_D052_CustomFormName\n")) << r.out;
     }
 }
+
+// --- The size boxes
+
+// An arrow click moves the shown size by one unit of its last digit, never
+// past the printer's limits (width 98.1 to 319.9 mm, length 139.7 to
+// 1199.7 mm), and OK with no form selected prints on the stepped size.
+struct ArrowStepCase {
+    const char* name;
+    const char* unitButton;
+    const char* box;
+    const char* typedFirst;  // empty: the size the dialog opens with
+    int steps;
+    bool byKey;  // the up and down keys in the box instead of the arrows
+    const char* shown;
+    const char* pageFeature;
+    const char* kept;  // tenths of a millimetre
+};
+
+const ArrowStepCase kArrowSteps[] = {
+    {"MillimetresUp", "RB_D052_Millimeter", "SPN_D052_CustomFormWidth", "", 3, false, "210.3", "CustomPageWidth",
+     "2103"},
+    {"LengthDown", "RB_D052_Millimeter", "SPN_D052_CustomFormLength", "", -2, false, "296.8", "CustomPageLength",
+     "2968"},
+    {"InchesUp", "RB_D052_Inches", "SPN_D052_CustomFormWidth", "", 2, false, "8.29", "CustomPageWidth", "2106"},
+    {"UpKeyInTheBox", "RB_D052_Millimeter", "SPN_D052_CustomFormWidth", "150.0", 2, true, "150.2", "CustomPageWidth",
+     "1502"},
+    {"StopsAtTheUpperLimit", "RB_D052_Millimeter", "SPN_D052_CustomFormLength", "1199.6", 5, false, "1199.7",
+     "CustomPageLength", "11997"},
+    {"StopsAtTheLowerLimit", "RB_D052_Millimeter", "SPN_D052_CustomFormWidth", "98.2", -4, false, "98.1",
+     "CustomPageWidth", "981"},
+};
+
+class ArrowStepTest : public SheetCustomFormTest, public ::testing::WithParamInterface<ArrowStepCase> {};
+
+TEST_P(ArrowStepTest, TheStepIsShownAndOkKeepsIt)
+{
+    const ArrowStepCase& c = GetParam();
+    std::string script = std::string("page Paper Output\nclick BTN_T003_CustomSize\nclick ") + c.unitButton + "\n";
+    if (*c.typedFirst != '\0') script += std::string("type ") + c.box + " " + c.typedFirst + "\n";
+    if (c.byKey) {
+        for (int i = 0; i < std::abs(c.steps); ++i) script += std::string("key ") + c.box + (c.steps > 0 ? " up\n" : " down\n");
+    } else {
+        script += std::string("spin ") + c.box + " " + std::to_string(c.steps) + "\n";
+    }
+    script += "list\nanswer ok\nclick 1\nok\n";
+    const ProcessResult r = Sheet(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_TRUE(Has(r.out, std::string(" Edit enabled \"") + c.shown + "\" " + c.box + "\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "closed \"Custom Paper Forms\" IDOK\n")) << r.out;
+    EXPECT_EQ(Number(c.pageFeature), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, ArrowStepTest, ::testing::ValuesIn(kArrowSteps),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SheetCustomFormTest, AStepReachesTheFormSavedNext)
+{
+    const ProcessResult r = Sheet(std::string(kOpenInMillimetres) +
+                                  "type EDT_D052_CustomFormName Step\ntype SPN_D052_CustomFormWidth 99.8\n"
+                                  "spin SPN_D052_CustomFormWidth 2\nclick BTN_D052_SaveCustomForm\ncancel\ncancel\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_TRUE(Has(Output({"forms", kSamplePrinter}), "\"Step\"  100 x 297 mm")) << Output({"forms", kSamplePrinter});
+}
+
+// A stored form beyond the printer's limits shows its size; a refused entry
+// left by the focus puts the nearer limit in its place after message 86,
+// and the form replaced next takes that limit.
+struct BeyondRangeCase {
+    const char* name;
+    const char* width;
+    const char* length;
+    const char* limit;
+    const char* replaced;
+};
+
+const BeyondRangeCase kBeyondRange[] = {
+    {"BelowTheLowerLimit", "50", "150", "98.1", "98.1 x 150 mm"},
+    {"AboveTheUpperLimit", "400", "500", "319.9", "319.9 x 500 mm"},
+};
+
+class BeyondRangeTest : public SheetCustomFormTest, public ::testing::WithParamInterface<BeyondRangeCase> {};
+
+TEST_P(BeyondRangeTest, ARefusedEntryTakesTheNearerLimitWithMessage86)
+{
+    const BeyondRangeCase& c = GetParam();
+    Output({"forms", kSamplePrinter, "add", "Odd", c.width, c.length, "local"});
+    const ProcessResult r = Sheet(std::string(kOpenInMillimetres) +
+                                  "select LST_D052_CustomFormListView #0\nlist\ntype SPN_D052_CustomFormWidth 9999\n"
+                                  "answer ok\ntype EDT_D052_CustomFormName Odd\nlist\nanswer yes\n"
+                                  "click BTN_D052_SaveCustomForm\ncancel\ncancel\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_TRUE(Has(r.out, std::string(" Edit enabled \"") + c.width + ".0\" SPN_D052_CustomFormWidth\n")) << r.out;
+    const std::size_t message = r.out.find("message \"Value Out of Range\": ");
+    ASSERT_NE(message, std::string::npos) << r.out;
+    const std::string after = r.out.substr(message);
+    EXPECT_TRUE(Has(after.substr(0, after.find(" -> ")), std::string("9999: ") + c.limit)) << r.out;
+    EXPECT_TRUE(Has(after, std::string(" Edit enabled \"") + c.limit + "\" SPN_D052_CustomFormWidth\n")) << r.out;
+    EXPECT_TRUE(Has(Output({"forms", kSamplePrinter}), std::string("KVL_1  \"Odd\"  ") + c.replaced))
+        << Output({"forms", kSamplePrinter});
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, BeyondRangeTest, ::testing::ValuesIn(kBeyondRange),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Under PLW
+
+TEST_F(SheetCustomFormTest, AFormNarrowerThanItsPrintMarginsIsNotReplaced)
+{
+    UsePlw();
+    Output({"forms", kSamplePrinter, "add", "L1", "100", "150", "local"});
+    // The general margins (the other-size entry) of 60 and 45 mm leave
+    // nothing of a 100 mm wide form.
+    const ProcessResult r = Sheet(
+        "page Advanced\npush Print Margins\nclick CHK_D071_SpecifyMargins\nclick RB_D071_Millimeter\n"
+        "select LST_D071_MarginsEntryList #6\ntype SPN_D071_MarginsEntry_Left 60\n"
+        "type SPN_D071_MarginsEntry_Right 45\nclick 1\n" +
+        std::string(kOpenInMillimetres) +
+        "select LST_D052_CustomFormListView #0\ntype SPN_D052_CustomFormLength 160\nanswer yes\nanswer ok\n"
+        "click BTN_D052_SaveCustomForm\ncancel\ncancel\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_TRUE(Has(r.out, "message \"Custom Form Margins\": The margins are larger than the custom form.")) << r.out;
+    EXPECT_TRUE(Has(Output({"forms", kSamplePrinter}), "KVL_1  \"L1\"  100 x 150 mm")) << "the form stays";
+}
+
+// OK on a custom size checks the poster printed on A4 sheets at 200 %.
+struct PosterCase {
+    const char* name;
+    const char* width;
+    const char* length;
+    const char* message;  // empty: none
+};
+
+const PosterCase kPosterCases[] = {
+    {"TooLarge", "300", "400",
+     "message \"Poster Too Large\": With Paper Size set to Custom Size the zoomed page is larger than the poster "
+     "sheets of these settings:\nOutput Paper Size: A4 (210 x 297 mm)\n"},
+    {"Fits", "200", "280", ""},
+};
+
+class PosterOnOkTest : public SheetCustomFormTest, public ::testing::WithParamInterface<PosterCase> {};
+
+TEST_P(PosterOnOkTest, OkChecksThePosterOnTheNewSize)
+{
+    const PosterCase& c = GetParam();
+    UsePlw();
+    for (const auto& [feature, option] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"PaperSize", "A4"}, {"OutputPaperSize", "A4"}, {"PageLayout", "Poster"}, {"PosterMode", "2x2"},
+             {"ApplicationZoom", "On"}, {"SpecifyZoomValue", "200"}})
+        ASSERT_EQ(Run({"set", kSamplePrinter, feature, option, "--devmode", io_ + "/form.dm"}).exitCode, 0) << feature;
+    const bool told = *c.message != '\0';
+    const ProcessResult r = Sheet(std::string(kOpenInMillimetres) + "type SPN_D052_CustomFormWidth " + c.width +
+                                  "\ntype SPN_D052_CustomFormLength " + c.length + "\nanswer ok\n" +
+                                  (told ? "answer ok\n" : "") + "click 1\nok\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_EQ(Has(r.out, "message \"Poster"), told) << r.out;
+    if (told) EXPECT_TRUE(Has(r.out, c.message)) << r.out;
+    EXPECT_TRUE(Has(r.out, "closed \"Custom Paper Forms\" IDOK\n")) << r.out;
+    EXPECT_EQ(Number("CustomPageWidth"), std::string(c.width) + "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PosterOnOkTest, ::testing::ValuesIn(kPosterCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

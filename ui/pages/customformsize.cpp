@@ -109,7 +109,11 @@ bool CSpinEditBox_Decimal_CustomForm::IsPostScript()
 bool CSpinEditBox_Decimal_CustomForm::ReadCoreDriverRange()
 {
     if (!IsPostScript()) return true;
-    return ReadCoreCustomSizeLimits(*dataMgr_, GetFeatureName() == "CustomFormLength", psLower_, psUpper_);
+    // The layout node names the feature: the display information is bound
+    // to it only at the first refresh, after this.
+    std::string feature;
+    if (!dataMgr_->GetLayoutFeature(GetName(), feature)) return false;
+    return ReadCoreCustomSizeLimits(*dataMgr_, feature == "CustomFormLength", psLower_, psUpper_);
 }
 
 bool CSpinEditBox_Decimal_CustomForm::Initialize(CToolTip* toolTip)
@@ -188,6 +192,15 @@ bool CSpinEditBox_Decimal_CustomForm::Validate()
 
 bool CSpinEditBox_Decimal_CustomForm::ValidateOnHotKey() { return CSpinEditBox_Decimal::Validate(); }
 
+LRESULT CSpinEditBox_Decimal_CustomForm::OnDeltaPos(CMsgInfo& msg)
+{
+    if (dspInfo_ == nullptr || msg.lParam == 0) return 1;
+    current_ = ComputeDeltaValue(*reinterpret_cast<const NMUPDOWN*>(msg.lParam));
+    dspInfo_->SetNumberValue(ToStored(current_));
+    SetNumberText(current_);
+    return 1;
+}
+
 bool CSpinEditBox_Decimal_CustomForm::ParseValueText(const std::u16string& text)
 {
     const bool negativeAllowed = dspInfo_ != nullptr && dspInfo_->GetMinValue() < 0;
@@ -217,7 +230,14 @@ bool CSpinEditBox_Decimal_CustomForm::OnKillFocus(CMsgInfo& msg)
     std::u16string typed;
     GetText(typed);
     std::u16string checked = typed;
-    if (!IsInvalidNumber(checked)) return CSpinEditBox_Decimal::OnKillFocus(msg);
+    if (!IsInvalidNumber(checked)) {
+        const bool result = CSpinEditBox_Decimal::OnKillFocus(msg);
+        // A number reached by the arrows is the display information's
+        // already, so the base finds nothing typed: it reaches the feature
+        // here.
+        if (result && dspInfo_->ApplyValue()) msg.PostUpdateMessage();
+        return result;
+    }
     // A focus loss to Cancel is no entry to answer.
     if (!CanValidate(&msg)) return false;
     ShowStoredValue();

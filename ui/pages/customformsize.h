@@ -55,6 +55,10 @@ public:
     bool Validate() override;
     // Alt+D: the base check, which stores an accepted entry.
     bool ValidateOnHotKey() override;
+    // An arrow step shows the stepped number and keeps it in the display
+    // information only: the feature is written when the box loses the
+    // focus, so a step neither refreshes the dialog nor runs constraints.
+    LRESULT OnDeltaPos(CMsgInfo& msg) override;
     // An accepted entry is stored (clamped to the limits). A refused one
     // brings back the stored number; when that lies outside the shown range
     // (the unit or limits changed), message 86 names the nearer limit,

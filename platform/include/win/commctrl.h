@@ -327,7 +327,9 @@ static_assert(sizeof(COMBOBOXINFO) == 64 && offsetof(COMBOBOXINFO, hwndCombo) ==
 // (a non-zero answer cancels it; the parent may change iDelta), then moves
 // the position (clamped, or wrapped with UDS_WRAP), writes it into the buddy
 // with UDS_SETBUDDYINT and sends WM_VSCROLL (WM_HSCROLL with UDS_HORZ)
-// SB_THUMBPOSITION and SB_ENDSCROLL.
+// SB_THUMBPOSITION and SB_ENDSCROLL. A click on an arrow first gives an edit
+// buddy the focus; with UDS_ARROWKEYS the up and down keys pressed in the
+// buddy step as the arrows do (the control subclasses the buddy).
 #define UDS_WRAP 0x0001u
 #define UDS_SETBUDDYINT 0x0002u
 #define UDS_ALIGNRIGHT 0x0004u

@@ -79,6 +79,39 @@ TEST_F(UpDownTest, StepTakesThePositionTheParentSetDuringTheNotification)
     EXPECT_EQ(SendMessageW(upDown_, UDM_GETPOS32, 0, 0), 8);
 }
 
+TEST_F(UpDownTest, AnArrowClickPutsTheCaretIntoTheEditBuddyBeforeTheStep)
+{
+    MakePair();
+    SendMessageW(upDown_, UDM_SETRANGE32, 0, 10);
+    HWND other = Make(WC_EDITW, 0, 42, u"", 60, 20);
+    SetFocus(other);
+    HWND focusAtStep = nullptr;
+    onNotify_ = [&](NMHDR*) { focusAtStep = GetFocus(); };
+    ASSERT_TRUE(machine::ui::Spin(upDown_, 1));
+    EXPECT_EQ(focusAtStep, edit_) << "the step is heard with the caret in the buddy";
+    EXPECT_EQ(GetFocus(), edit_);
+}
+
+TEST_F(UpDownTest, ArrowKeysInTheBuddyStepOnlyWithTheArrowKeysStyle)
+{
+    const struct {
+        DWORD style;
+        int key;
+        int expected;
+    } cases[] = {{UDS_ARROWKEYS, VK_UP, 6}, {UDS_ARROWKEYS, VK_DOWN, 4}, {0, VK_UP, 5}};
+    for (const auto& c : cases) {
+        MakePair(c.style | UDS_NOTHOUSANDS);
+        SendMessageW(upDown_, UDM_SETRANGE32, 0, 10);
+        SendMessageW(upDown_, UDM_SETPOS32, 0, 5);
+        SetFocus(edit_);
+        machine::ui::Key(c.key, edit_);
+        EXPECT_EQ(SendMessageW(upDown_, UDM_GETPOS32, 0, 0), c.expected) << c.style << " " << c.key;
+        EXPECT_EQ(TextOf(edit_), std::u16string(1, static_cast<char16_t>(u'0' + c.expected)));
+        DestroyWindow(upDown_);
+        DestroyWindow(edit_);
+    }
+}
+
 struct EdgeCase {
     const char* name;
     DWORD style;
