@@ -2,8 +2,9 @@
 // the save dialogs through drvhost sheet: choosing a favorite whose settings
 // the opening check corrects tells what changed (a preset only tells, a
 // user's favorite asks whether to keep the corrected values), the list
-// marks the chosen favorite as changed once the settings leave it, and a
-// name box whose list closes without a choice keeps the typed name.
+// marks the chosen favorite as changed once the settings leave it, and when
+// a name box's list closes without a choice the Save button follows the
+// text the box then shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -169,32 +170,44 @@ TEST_F(SheetFavoriteListTest, TheChosenFavoriteIsMarkedChangedOnceASettingLeaves
     }
 }
 
-TEST_F(SheetFavoriteListTest, ANameBoxWhoseListClosesWithoutAChoiceKeepsTheTypedName)
+TEST_F(SheetFavoriteListTest, WhenTheNameBoxsListClosesWithoutAChoiceSaveFollowsTheTextShown)
 {
     Output({"favorites", kSamplePrinter, "save", "Stored", "--comment", "c"});
+    const std::string box = "CMB_D018_SaveSettingName";
+    // Two clicks drop the list and close it again; F4 opens it, the arrows
+    // walk its items (up to the stored name, down to the entry for a new
+    // one, which the box shows) and Escape closes it without a choice.
+    const std::string clicks = "click " + box + "\nclick " + box + "\n";
+    const std::string walked = "key " + box + " 115\nkey " + box + " up\nkey " + box + " down\nkey " + box + " 27\n";
     const struct {
-        const char* open;     // the step that opens the dialog
-        const char* box;
-        const char* dialogSteps;  // what follows the list's closing
-        const char* saveState;    // the Save button's line after the closing (null: none)
+        const char* what;
+        std::string closing;
+        bool saveEnabled;
     } cases[] = {
-        {"click BTN_T003_SaveSetting", "CMB_D018_SaveSettingName", "list\nclick BTN_D018_SaveSetting\n",
-         "  1803 Button enabled \"Save\" BTN_D018_SaveSetting\n"},
-        {"click BTN_T003_SaveFavorite", "CMB_D058_SaveSettingName", "ok\n", nullptr},
+        {"clicks", clicks, true},
+        {"keys", walked, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.box);
-        StartDevmode("");
-        const std::string name = std::string("Typed") + (c.saveState != nullptr ? "A" : "B");
-        // Two clicks on the box drop its list and close it again.
-        const std::string click = std::string("click ") + c.box + "\n";
-        const ProcessResult r = Sheet(std::string("page Paper Output\n") + c.open + "\ntype " + c.box + " " + name +
-                                      "\n" + click + click + c.dialogSteps + "ok\n");
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(Devmode());
+        const std::string name = std::string("Typed") + c.what;
+        const ProcessResult r =
+            Sheet("page Paper Output\nclick BTN_T003_SaveSetting\ntype " + box + " " + name + "\n" + c.closing +
+                  "list\n" + (c.saveEnabled ? "click BTN_D018_SaveSetting\n" : "cancel\n") + "ok\n");
         ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-        EXPECT_TRUE(Has(r.out, "\" IDOK\n")) << r.out;
-        if (c.saveState != nullptr) EXPECT_TRUE(Has(r.out, c.saveState)) << r.out;
-        EXPECT_TRUE(Has(Output({"favorites", kSamplePrinter, "list"}), "\"" + name + "\" user")) << r.out;
+        const std::string dialog = r.out.substr(r.out.rfind("  1804 Static enabled \"Saved Settings\""));
+        EXPECT_TRUE(Has(dialog, std::string("  1803 Button ") + (c.saveEnabled ? "enabled" : "disabled") +
+                                    " \"Save\" BTN_D018_SaveSetting\n"))
+            << dialog;
+        EXPECT_EQ(Has(Output({"favorites", kSamplePrinter, "list"}), "\"" + name + "\" user"), c.saveEnabled);
     }
+    // The other dialog's box keeps the typed name through the same closing.
+    std::filesystem::remove(Devmode());
+    const ProcessResult r = Sheet("page Paper Output\nclick BTN_T003_SaveFavorite\ntype CMB_D058_SaveSettingName Kept\n"
+                                  "click CMB_D058_SaveSettingName\nclick CMB_D058_SaveSettingName\nok\nok\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_TRUE(Has(r.out, "closed \"Save Favorite\" IDOK\n")) << r.out;
+    EXPECT_TRUE(Has(Output({"favorites", kSamplePrinter, "list"}), "\"Kept\" user"));
 }
 
 }  // namespace
