@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "api_call.h"
+#include "machine/ui.h"
 #include "win/modules.h"
 #include "win/resources.h"
 
@@ -154,3 +155,9 @@ BOOL WINAPI DeactivateActCtx(DWORD, ULONG_PTR ulCookie)
 }
 
 }  // extern "C"
+
+namespace machine::ui {
+
+bool ActivationContextLive(HANDLE context) { return context != nullptr && IsLive(context); }
+
+}  // namespace machine::ui

@@ -77,6 +77,39 @@ void UserSelect(ComboState& s, HWND window, int index)
     RollUp(s, window, true);
 }
 
+// The keys of the list: F4 opens or closes it; while it is open the arrows
+// move through its items (the edit shows each, without telling the
+// parent), Enter closes it with the item chosen and Escape without a
+// choice. False for any other key, and for these on a simple combo.
+bool ListKey(ComboState& s, HWND window, WPARAM key)
+{
+    constexpr WPARAM kF4 = 0x73;
+    if (KindOf(window) == CBS_SIMPLE) return false;
+    if (key == kF4) {
+        if (s.dropped)
+            RollUp(s, window, false);
+        else
+            Drop(s, window);
+        return true;
+    }
+    if (!s.dropped) return false;
+    switch (key) {
+    case VK_DOWN:
+    case VK_UP: {
+        const int next = s.current + (key == VK_DOWN ? 1 : -1);
+        if (s.items.Valid(next)) {
+            s.current = next;
+            NotifyCommand(window, CBN_SELCHANGE);
+            ShowInEdit(s, s.current);
+        }
+        return true;
+    }
+    case VK_RETURN: RollUp(s, window, true); return true;
+    case VK_ESCAPE: RollUp(s, window, false); return true;
+    default: return false;
+    }
+}
+
 // What the child edit tells its parent, passed on as the combo's own
 // notification.
 LRESULT FromEdit(ComboState& s, HWND window, WPARAM wParam)
@@ -249,6 +282,7 @@ LRESULT Handle(ComboState& s, HWND window, UINT message, WPARAM wParam, LPARAM l
         return DefWindowProcW(window, message, wParam, lParam);
     case WM_CHAR:
     case WM_KEYDOWN:
+        if (message == WM_KEYDOWN && ListKey(s, window, wParam)) return 0;
         if (s.edit) return SendMessageW(s.edit, message, wParam, lParam);
         if (message == WM_KEYDOWN && wParam == VK_DOWN && s.current + 1 < s.items.Count()) {
             s.current += 1;
@@ -298,7 +332,9 @@ LRESULT Handle(ComboState& s, HWND window, UINT message, WPARAM wParam, LPARAM l
         }
         PaintBackground(window, WM_CTLCOLOREDIT);
         return 0;
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_GETDLGCODE:
+        // An open list takes Enter and Escape itself.
+        return DLGC_WANTARROWS | DLGC_WANTCHARS | (s.dropped ? DLGC_WANTALLKEYS : 0u);
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }

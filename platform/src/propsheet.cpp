@@ -8,6 +8,7 @@
 
 #include "api_call.h"
 #include "machine/ui.h"
+#include "win/actctx.h"
 #include "window_table.h"
 
 namespace platform::windows {
@@ -25,6 +26,7 @@ struct PageRecord {
 struct SheetPage {
     HPROPSHEETPAGE handle = nullptr;
     HWND window = nullptr;  // null until first activated
+    HANDLE context = nullptr;  // the activation context the window was made under
 };
 
 struct Sheet {
@@ -59,6 +61,15 @@ PROPSHEETPAGEW* PageOf(HPROPSHEETPAGE handle)
     SheetGuard guard(t.lock);
     auto it = t.pages.find(handle);
     return it == t.pages.end() ? nullptr : it->second->psp();
+}
+
+// The activation context a page description asks to be made under
+// (PSP_USEFUSIONCONTEXT with hActCtx); null when none.
+HANDLE FusionContextOf(const PROPSHEETPAGEW& psp)
+{
+    if ((psp.dwFlags & PSP_USEFUSIONCONTEXT) == 0 || psp.dwSize < offsetof(PROPSHEETPAGEW, hActCtx) + sizeof(HANDLE))
+        return nullptr;
+    return psp.hActCtx == INVALID_HANDLE_VALUE ? nullptr : psp.hActCtx;
 }
 
 Sheet* SheetOf(SheetTable& t, HWND frame)
@@ -117,6 +128,11 @@ HWND MakePage(HWND frame, std::size_t index)
     if (!psp) return nullptr;
     if ((psp->dwFlags & PSP_USECALLBACK) && psp->pfnCallback && !psp->pfnCallback(nullptr, PSPCB_CREATE, psp))
         return nullptr;
+    // The page's dialog is made with its activation context active; a
+    // context that is no longer alive makes no page.
+    const HANDLE context = FusionContextOf(*psp);
+    ULONG_PTR cookie = 0;
+    if (context && !ActivateActCtx(context, &cookie)) return nullptr;
     HWND page = nullptr;
     const LPARAM param = reinterpret_cast<LPARAM>(psp);
     if (psp->dwFlags & PSP_DLGINDIRECT) {
@@ -125,6 +141,7 @@ HWND MakePage(HWND frame, std::size_t index)
     } else {
         page = MakeDialogFromResource(psp->hInstance, psp->pszTemplate, frame, psp->pfnDlgProc, param, true);
     }
+    if (context) DeactivateActCtx(0, cookie);
     if (!page) return nullptr;
     const RECT area = PageArea(frame);
     SetWindowPos(page, nullptr, area.left, area.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
@@ -133,6 +150,7 @@ HWND MakePage(HWND frame, std::size_t index)
     Sheet* s = SheetOf(t, frame);
     if (!s) return nullptr;
     s->pages[index].window = page;
+    s->pages[index].context = context;
     return page;
 }
 
@@ -451,6 +469,8 @@ HPROPSHEETPAGE WINAPI CreatePropertySheetPageW(LPCPROPSHEETPAGEW constPropSheetP
             t.next += 2;
             t.pages.emplace(handle, record);
         }
+        // The page holds its activation context until it is destroyed.
+        if (HANDLE context = FusionContextOf(*psp)) AddRefActCtx(context);
         if ((psp->dwFlags & PSP_USECALLBACK) && psp->pfnCallback) psp->pfnCallback(nullptr, PSPCB_ADDREF, psp);
         if ((psp->dwFlags & PSP_USEREFPARENT) && psp->pcRefParent) ++*psp->pcRefParent;
         return handle;
@@ -474,6 +494,7 @@ BOOL WINAPI DestroyPropertySheetPage(HPROPSHEETPAGE hPSPage)
     PROPSHEETPAGEW* psp = record->psp();
     if ((psp->dwFlags & PSP_USECALLBACK) && psp->pfnCallback) psp->pfnCallback(nullptr, PSPCB_RELEASE, psp);
     if ((psp->dwFlags & PSP_USEREFPARENT) && psp->pcRefParent) --*psp->pcRefParent;
+    if (HANDLE context = FusionContextOf(*psp)) ReleaseActCtx(context);
     return TRUE;
 }
 
@@ -598,6 +619,16 @@ std::vector<HWND> SheetChanges(HWND sheet)
     SheetGuard guard(t.lock);
     Sheet* s = SheetOf(t, sheet);
     return s ? s->changes : std::vector<HWND>{};
+}
+
+HANDLE PageActivationContext(HWND page)
+{
+    SheetTable& t = Sheets();
+    SheetGuard guard(t.lock);
+    for (const auto& [frame, sheet] : t.sheets)
+        for (const SheetPage& p : sheet.pages)
+            if (p.window == page && page != nullptr) return p.context;
+    return nullptr;
 }
 
 }  // namespace machine::ui

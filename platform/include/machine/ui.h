@@ -204,6 +204,15 @@ PLATFORM_API bool ElapseToNextTimer();
 
 // PSM_CHANGED received by a sheet: the page windows, in order.
 PLATFORM_API std::vector<HWND> SheetChanges(HWND sheet);
+// The activation context a property sheet page's window was made under
+// (its description's hActCtx with PSP_USEFUSIONCONTEXT, active while the
+// dialog was created); null for a page made without one or a window that
+// is no page of an open sheet.
+PLATFORM_API HANDLE PageActivationContext(HWND page);
+// Whether an activation context is alive: made by CreateActCtxW and not yet
+// released by every holder (a property sheet page holds its context until
+// the page is destroyed).
+PLATFORM_API bool ActivationContextLive(HANDLE context);
 // The menu choices made, in order (0: a menu left without a choice).
 PLATFORM_API std::vector<UINT> MenuChoices();
 

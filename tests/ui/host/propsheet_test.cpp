@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <list>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,9 @@
 #include "privatedevmode.h"
 #include "spooler/printercontext.h"
 #include "sheet_fixture.h"
+#include "win/printoem.h"
 #include "win/propsheet.h"
+#include "win/scoped.h"
 
 namespace {
 
@@ -105,6 +108,53 @@ TEST_F(PropSheetTest, DeviceSheetAddsTheDeviceTabs)
     EXPECT_EQ(Open(false, false, pages, openCount), CPSUI_CANCEL);
     EXPECT_EQ(static_cast<std::size_t>(pages), tabs);
     EXPECT_EQ(openCount, 0u) << "printer properties are not counted";
+}
+
+// Every page the delivered plug-in makes from its own dialog templates is
+// made under the plug-in's manifest (its own activation context each),
+// which lives as long as the page; the common tree pages are the core's and
+// carry none.
+TEST_F(PropSheetTest, PagesAreMadeUnderThePlugInsManifestAndReleaseItWithThem)
+{
+    win::ScopedModule module(LoadLibraryW((testsupport::DriverFolder() + u"uiplugin.dll").c_str()));
+    ASSERT_TRUE(module) << GetLastError();
+    auto getClassObject = machine::ProcAs<LPFNGETCLASSOBJECT>(GetProcAddress(module.get(), "DllGetClassObject"));
+    ASSERT_NE(getClassObject, nullptr);
+    IClassFactory* factory = nullptr;
+    ASSERT_EQ(getClassObject(CLSID_OEMUI, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+    win::ScopedInterface<IPrintOemUI2> delivered;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IPrintOemUI2, delivered.outVoid()), S_OK);
+    factory->Release();
+    ASSERT_EQ(delivered->PublishDriverInterface(core_.get()), S_OK);
+    ASSERT_EQ(delivered->PublishDriverInterface(coreUI_.get()), S_OK);
+    request_.plugin = delivered.get();
+
+    for (const bool document : {true, false}) {
+        SCOPED_TRACE(document);
+        std::size_t templatePages = 0;
+        for (const std::string& tab : Tabs(document ? "DOCPROP" : "DEVPROP"))
+            if (tab != "TAB_T007_Advanced" && tab != "TAB_T008_AdvancedConfiguration") ++templatePages;
+        std::set<HANDLE> contexts;
+        std::size_t liveWhileOpen = 0;
+        OpenSheet(document, [&](machine::ui::ModalKind kind, HWND window) {
+            if (kind != machine::ui::ModalKind::PropertySheet) return;
+            for (int page = 0; SendMessageW(window, PSM_INDEXTOPAGE, static_cast<WPARAM>(page), 0) != 0; ++page) {
+                machine::ui::Activate(window, page);
+                HWND shown = PropSheet_GetCurrentPageHwnd(window);
+                if (HANDLE context = machine::ui::PageActivationContext(shown)) {
+                    contexts.insert(context);
+                    if (machine::ui::ActivationContextLive(context)) ++liveWhileOpen;
+                }
+            }
+            machine::ui::Cancel(window);
+        });
+        EXPECT_GT(templatePages, 0u);
+        EXPECT_EQ(contexts.size(), templatePages);
+        EXPECT_EQ(liveWhileOpen, templatePages);
+        for (HANDLE context : contexts) EXPECT_FALSE(machine::ui::ActivationContextLive(context));
+    }
+    request_.plugin = ui_.get();
+    delivered.reset();
 }
 
 // One plug-in object serves printing preferences and then printer

@@ -1,0 +1,213 @@
+// The favorites list of the Paper Output tab and the favorite-name boxes of
+// the save dialogs through drvhost sheet: choosing a favorite whose settings
+// the opening check corrects tells what changed (a preset only tells, a
+// user's favorite asks whether to keep the corrected values), the list
+// marks the chosen favorite as changed once the settings leave it, and when
+// a name box's list closes without a choice the Save button follows the
+// text the box then shows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "machine/machine.h"
+
+#include "run_process.h"
+#include "sample_host_fixture.h"
+
+namespace {
+
+using hosttest::kSamplePrinter;
+using hosttest::ProcessResult;
+
+class SheetFavoriteListTest : public hosttest::SamplePrinterHostTest {
+protected:
+    std::string Devmode() const { return io_ + "/job.dm"; }
+    ProcessResult Sheet(const std::string& script, const std::vector<std::string>& extra = {})
+    {
+        WriteHostFile(io_ + "/script.txt", script);
+        std::vector<std::string> args = {"sheet", kSamplePrinter, "document", "--devmode", Devmode(),
+                                         "--script", io_ + "/script.txt"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return Run(args);
+    }
+    // A fresh job devmode, with the paper type when one is named.
+    void StartDevmode(const std::string& paperType)
+    {
+        std::filesystem::remove(Devmode());
+        if (!paperType.empty()) Output({"set", kSamplePrinter, "PaperType", paperType, "--devmode", Devmode()});
+    }
+    std::string Option(const char* feature)
+    {
+        return Output({"options", kSamplePrinter, feature, "--devmode", Devmode()});
+    }
+    std::string Favorite(const std::string& name) { return Output({"favorites", kSamplePrinter, "show", name}); }
+    // A user favorite on transparencies, saved one-sided; with `twoSided`
+    // it is edited in its file to both sides, a pair the opening check
+    // does not allow.
+    void MakeTransparencyFavorite(const std::string& name, bool twoSided)
+    {
+        const std::string made = io_ + "/made.dm";
+        Output({"set", kSamplePrinter, "PaperType", "OHP", "--devmode", made});
+        Output({"favorites", kSamplePrinter, "save", "Made", "--comment", "c", "--devmode", made});
+        Output({"favorites", kSamplePrinter, "export", "Made", "C:\\made.kvj"});
+        Output({"favorites", kSamplePrinter, "delete", "Made"});
+        const std::string file = Root() + "/drive_c/made.kvj";
+        std::string text = ReadHostFile(file);
+        const std::string oneSided = "[Duplex]\r\nKeyword=None\r\n";
+        const std::size_t at = text.find(oneSided);
+        ASSERT_NE(at, std::string::npos) << text;
+        if (twoSided) text.replace(at, oneSided.size(), "[Duplex]\r\nKeyword=DuplexLongEdge\r\n");
+        WriteHostFile(file, text);
+        Output({"favorites", kSamplePrinter, "import", "C:\\made.kvj", "--as", name});
+    }
+    static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+};
+
+TEST_F(SheetFavoriteListTest, AFavoriteTheOpeningCheckCorrectsIsReportedAndAUsersFavoriteIsUpdatedOnConsent)
+{
+    MakeTransparencyFavorite("Both Sides", true);
+    MakeTransparencyFavorite("One Side", false);
+    const std::string asked = "message \"Load Settings\": Favorite \"Both Sides\" changes the following settings:\n"
+                              "Paper Type: Plain\nDo you want to load \"Both Sides\"?\n";
+    const std::string told =
+        "message \"Tab Settings\": Favorite \"Two-Sided\" changed the following settings:\nPaper Type: Plain\n -> ";
+    const struct {
+        const char* favorite;
+        const char* startPaper;  // the job's paper type before the choice ("": the default)
+        const char* answer;
+        std::string message;     // empty: no message at all
+        const char* jobPaper;    // the paper type OK keeps in the job
+        const char* storedPaper; // the user favorite's paper type afterwards (null: a preset)
+    } cases[] = {
+        // A preset is never rewritten: the message only tells.
+        {"Two-Sided", "OHP", "ok", told, "Plain", nullptr},
+        {"Two-Sided", "", "ok", "", "None", nullptr},
+        // The corrected settings are taken either way; only consent
+        // writes them into the favorite.
+        {"Both Sides", "", "cancel", asked, "Plain", "OHP"},
+        {"Both Sides", "", "ok", asked, "Plain", "Plain"},
+        {"One Side", "", "ok", "", "OHP", "OHP"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.favorite) + " " + c.answer);
+        StartDevmode(c.startPaper);
+        const ProcessResult r = Sheet(std::string("page Paper Output\nanswer ") + c.answer +
+                                      "\nselect CMB_T003_SelectFavoriteName " + c.favorite + "\nok\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+        if (c.message.empty())
+            EXPECT_FALSE(Has(r.out, "message \"")) << r.out;
+        else
+            EXPECT_TRUE(Has(r.out, c.message)) << r.out;
+        EXPECT_TRUE(Has(Option("PaperType"), std::string(": ") + c.jobPaper + "  [")) << Option("PaperType");
+        EXPECT_TRUE(Has(Option("Duplex"), c.favorite == std::string("One Side") ? ": None  [" : ": DuplexLongEdge  ["))
+            << Option("Duplex");
+        if (c.storedPaper != nullptr)
+            EXPECT_TRUE(Has(Favorite(c.favorite), std::string("  PaperType=") + c.storedPaper + "\n"))
+                << Favorite(c.favorite);
+    }
+    // The favorite keeps its other values and its place.
+    EXPECT_TRUE(Has(Favorite("Both Sides"), "  Duplex=DuplexLongEdge")) << Favorite("Both Sides");
+    EXPECT_TRUE(Has(Output({"favorites", kSamplePrinter, "list"}), "3 \"Both Sides\" user"));
+}
+
+// The ink of the favorites list's selection field: the rightmost column
+// holding a dark pixel inside the field's frame, between the item's icon
+// and the drop-down arrow, in the picture of the page; -1 when there is
+// none.
+int RightmostInk(const machine::PngImage& image, int x, int y, int width, int height)
+{
+    constexpr int kIconPart = 20;   // the small icon and its gap
+    constexpr int kArrowPart = 20;  // the arrow button at the right
+    int rightmost = -1;
+    for (int row = y + 1; row < y + height - 1 && row < image.height; ++row)
+        for (int column = x + kIconPart; column < x + width - kArrowPart && column < image.width; ++column) {
+            const std::uint32_t pixel = image.pixels[static_cast<std::size_t>(row) * image.width + column];
+            const int red = pixel & 0xFF, green = (pixel >> 8) & 0xFF, blue = (pixel >> 16) & 0xFF;
+            if (red < 96 && green < 96 && blue < 96) rightmost = std::max(rightmost, column);
+        }
+    return rightmost;
+}
+
+TEST_F(SheetFavoriteListTest, TheChosenFavoriteIsMarkedChangedOnceASettingLeavesIt)
+{
+    Output({"favorites", kSamplePrinter, "save", "Mine", "--comment", "c"});
+    // The favorite is chosen, the page left and shown again: its second
+    // picture shows the list's selection field after the choice.
+    const struct {
+        const char* step;  // what the user does after choosing
+        bool marked;
+    } cases[] = {{"", false}, {"select CMB_T003_PaperType Bond\n", true}};
+    int unmarkedEnd = -1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.marked);
+        StartDevmode("");
+        const std::string pictures = io_ + (c.marked ? "/marked" : "/plain");
+        const ProcessResult r = Sheet(std::string("page Paper Output\nselect CMB_T003_SelectFavoriteName Mine\n") +
+                                          c.step + "page Basic\npage Paper Output\ncancel\n",
+                                      {"--png", pictures, "--geometry"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string key = "CMB_T003_SelectFavoriteName @";
+        const std::size_t at = r.out.rfind(key);
+        ASSERT_NE(at, std::string::npos) << r.out;
+        int x = 0, y = 0, width = 0, height = 0;
+        ASSERT_EQ(std::sscanf(r.out.c_str() + at + key.size(), "%d,%d,%d,%d", &x, &y, &width, &height), 4);
+        machine::PngImage image;
+        ASSERT_TRUE(machine::ReadPng(pictures + "/04-Paper_Output.png", image));
+        const int end = RightmostInk(image, x, y, width, height);
+        ASSERT_GT(end, x) << "nothing drawn in the field @" << x << "," << y << "," << width << "," << height;
+        if (!c.marked) {
+            unmarkedEnd = end;
+            continue;
+        }
+        // "(Changed) " goes before the name: the text reaches well past
+        // where the bare name ended.
+        EXPECT_GT(end, unmarkedEnd + 30) << "@" << x << "," << y << "," << width << "," << height << " "
+                                         << image.width << "x" << image.height;
+    }
+}
+
+TEST_F(SheetFavoriteListTest, WhenTheNameBoxsListClosesWithoutAChoiceSaveFollowsTheTextShown)
+{
+    Output({"favorites", kSamplePrinter, "save", "Stored", "--comment", "c"});
+    const std::string box = "CMB_D018_SaveSettingName";
+    // Two clicks drop the list and close it again; F4 opens it, the arrows
+    // walk its items (up to the stored name, down to the entry for a new
+    // one, which the box shows) and Escape closes it without a choice.
+    const std::string clicks = "click " + box + "\nclick " + box + "\n";
+    const std::string walked = "key " + box + " 115\nkey " + box + " up\nkey " + box + " down\nkey " + box + " 27\n";
+    const struct {
+        const char* what;
+        std::string closing;
+        bool saveEnabled;
+    } cases[] = {
+        {"clicks", clicks, true},
+        {"keys", walked, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(Devmode());
+        const std::string name = std::string("Typed") + c.what;
+        const ProcessResult r =
+            Sheet("page Paper Output\nclick BTN_T003_SaveSetting\ntype " + box + " " + name + "\n" + c.closing +
+                  "list\n" + (c.saveEnabled ? "click BTN_D018_SaveSetting\n" : "cancel\n") + "ok\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+        const std::string dialog = r.out.substr(r.out.rfind("  1804 Static enabled \"Saved Settings\""));
+        EXPECT_TRUE(Has(dialog, std::string("  1803 Button ") + (c.saveEnabled ? "enabled" : "disabled") +
+                                    " \"Save\" BTN_D018_SaveSetting\n"))
+            << dialog;
+        EXPECT_EQ(Has(Output({"favorites", kSamplePrinter, "list"}), "\"" + name + "\" user"), c.saveEnabled);
+    }
+    // The other dialog's box keeps the typed name through the same closing.
+    std::filesystem::remove(Devmode());
+    const ProcessResult r = Sheet("page Paper Output\nclick BTN_T003_SaveFavorite\ntype CMB_D058_SaveSettingName Kept\n"
+                                  "click CMB_D058_SaveSettingName\nclick CMB_D058_SaveSettingName\nok\nok\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_TRUE(Has(r.out, "closed \"Save Favorite\" IDOK\n")) << r.out;
+    EXPECT_TRUE(Has(Output({"favorites", kSamplePrinter, "list"}), "\"Kept\" user"));
+}
+
+}  // namespace

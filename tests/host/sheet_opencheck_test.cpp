@@ -1,0 +1,78 @@
+// What the document sheet checks as it opens, through drvhost sheet: a
+// setting the printer's options no longer allow is corrected before the
+// user sees it, and a job type that lacks a value asks for it at once in
+// its dialog; OK keeps what was corrected or entered.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "run_process.h"
+#include "sample_host_fixture.h"
+
+namespace {
+
+using hosttest::kSamplePrinter;
+using hosttest::ProcessResult;
+
+class SheetOpenCheckTest : public hosttest::SamplePrinterHostTest {
+protected:
+    std::string Devmode() const { return io_ + "/job.dm"; }
+    ProcessResult Sheet(const std::string& script)
+    {
+        WriteHostFile(io_ + "/script.txt", script);
+        return Run({"sheet", kSamplePrinter, "document", "--devmode", Devmode(), "--script", io_ + "/script.txt"});
+    }
+    std::string Option(const char* feature)
+    {
+        return Output({"options", kSamplePrinter, feature, "--devmode", Devmode()});
+    }
+    static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+};
+
+TEST_F(SheetOpenCheckTest, StaplesOfAJobMadeForAFinisherTheyNoLongerHaveAreTakenOff)
+{
+    const struct {
+        const char* finisher;  // the printer's when the sheet opens
+        const char* staple;    // kept on OK
+    } cases[] = {{"None", "Off"}, {"CFinisher", "Staple2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.finisher);
+        std::filesystem::remove(Devmode());
+        Output({"set", kSamplePrinter, "Finisher", "CFinisher"});
+        Output({"set", kSamplePrinter, "StapleInMenu", "Staple2", "--devmode", Devmode()});
+        Output({"set", kSamplePrinter, "Finisher", c.finisher});
+        const ProcessResult r = Sheet("ok\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+        // Corrected without a word: the job was made elsewhere.
+        EXPECT_FALSE(Has(r.out, "message \"")) << r.out;
+        EXPECT_TRUE(Has(Option("StapleInMenu"), std::string(": ") + c.staple + "  [")) << Option("StapleInMenu");
+    }
+}
+
+TEST_F(SheetOpenCheckTest, AMailboxJobWithoutItsNumberAsksForItAsTheSheetOpens)
+{
+    Output({"set", kSamplePrinter, "JobType", "SaveToMailBox", "--devmode", Devmode()});
+    // The number entered the first time is the user's, kept outside the
+    // job's devmode: the next sheet finds it and asks nothing.
+    const struct {
+        const char* script;
+        bool asked;
+    } steps[] = {{"type EDT_D005_MailboxNumber 42\nok\nok\n", true}, {"ok\n", false}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.asked);
+        const ProcessResult r = Sheet(step.script);
+        ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+        const std::size_t message = r.out.find("message \"Entry Required\": Job Type is set to Hold Print");
+        const std::size_t dialog = r.out.find("dialog \"Save to Mailbox\"");
+        const std::size_t page = r.out.find("page 1 \"Basic\"");
+        EXPECT_EQ(message != std::string::npos, step.asked) << r.out;
+        EXPECT_EQ(dialog != std::string::npos, step.asked) << r.out;
+        // Asked before the user reaches the page.
+        if (step.asked) EXPECT_LT(dialog, page) << r.out;
+        EXPECT_TRUE(Has(Option("MailboxNumber"), ": 42\n")) << Option("MailboxNumber");
+        EXPECT_TRUE(Has(Option("JobType"), ": SaveToMailBox  [")) << Option("JobType");
+    }
+}
+
+}  // namespace

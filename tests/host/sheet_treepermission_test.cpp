@@ -1,0 +1,123 @@
+// The Advanced tab's tree through drvhost sheet, as the user's permission
+// and the Defaults commands shape it: a sheet the user may not change shows
+// every editable item disabled and the Defaults button dimmed, also when
+// the permission was taken away as the sheet opened (the opening check
+// found a locked setting that the printer's options refuse); the Defaults
+// button under the tree puts every item back to its default.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run_process.h"
+#include "sample_host_fixture.h"
+
+namespace {
+
+using hosttest::kCustomPrinter;
+using hosttest::kSamplePrinter;
+using hosttest::ProcessResult;
+
+// The button the Advanced tab adds under the tree for its Defaults.
+constexpr const char* kDefaultsButton = "12298";
+
+class SheetTreePermissionTest : public hosttest::SamplePrinterHostTest {
+protected:
+    std::string Devmode() const { return io_ + "/tree.dm"; }
+    ProcessResult Sheet(const std::string& printer, const std::string& script, bool readOnly = false)
+    {
+        WriteHostFile(io_ + "/script.txt", script);
+        std::vector<std::string> args = {"sheet", printer, "document", "--devmode", Devmode(),
+                                         "--script", io_ + "/script.txt"};
+        if (readOnly) args.push_back("--read-only");
+        return Run(args);
+    }
+    void InstallCustomPrinter()
+    {
+        const std::string folder =
+            (std::filesystem::path(testsupport::SamplePrinterFolder()).parent_path() / "customized").string();
+        ASSERT_EQ(Run({"install", folder, kCustomPrinter}).exitCode, 0);
+    }
+    // The tree's item lines after the last listing of the page.
+    static std::string LastItems(const std::string& out)
+    {
+        const std::size_t at = out.rfind("  item 1 \"Document Options\"");
+        return at == std::string::npos ? std::string() : out.substr(at);
+    }
+    static bool Has(const std::string& text, const std::string& line) { return text.find(line + "\n") != std::string::npos; }
+};
+
+TEST_F(SheetTreePermissionTest, WithoutPermissionOnlyHelpAndDialogItemsStayUsable)
+{
+    InstallCustomPrinter();
+    // The customized driver locks two staples; on a printer without a
+    // finisher the opening check would take them away, which the lock
+    // refuses: the sheet opens without change permission.
+    Output({"set", kCustomPrinter, "Finisher", "None"});
+    const struct {
+        const char* printer;
+        bool readOnlyOption;
+        bool locked;
+    } cases[] = {
+        {kSamplePrinter, false, false},
+        {kSamplePrinter, true, true},
+        {kCustomPrinter, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.printer) + (c.readOnlyOption ? " --read-only" : ""));
+        std::filesystem::remove(Devmode());
+        const ProcessResult r = Sheet(c.printer, "answer ok\npage Advanced\nok\n", c.readOnlyOption);
+        ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+        EXPECT_EQ(r.out.find("message \"Settings Reset\"") != std::string::npos,
+                  c.printer == std::string(kCustomPrinter))
+            << r.out;
+        const std::string items = LastItems(r.out);
+        ASSERT_FALSE(items.empty()) << r.out;
+        const std::string dimmed = c.locked ? " [disabled]" : "";
+        for (const char* item : {"  item 2 \"Copies: 1\"", "  item 2 \"Offset: Off\"", "  item 2 \"Check Buffer Size: Off\"",
+                                 "  item 3 \"Job Timeout: 0\"", "  item 2 \"Restore All Defaults: None\""})
+            EXPECT_TRUE(Has(items, item + dimmed)) << item << "\n" << items;
+        // Headings have no type and stay as they are.
+        EXPECT_TRUE(Has(items, "  item 1 \"Printer Options\"")) << items;
+        EXPECT_TRUE(Has(r.out, std::string("  ") + kDefaultsButton + " Button " +
+                                   (c.locked ? "disabled" : "enabled") + " \"Restore &Defaults\""))
+            << r.out;
+    }
+    // What the user cannot change is not changed.
+    const ProcessResult refused = Sheet(kCustomPrinter, "answer ok\npage Advanced\nitem Offset\nselect 12291 Each Set\n");
+    EXPECT_EQ(refused.exitCode, 1) << refused.out;
+}
+
+TEST_F(SheetTreePermissionTest, TheDefaultsButtonPutsEveryItemBackAndOkKeepsTheDefaults)
+{
+    const std::string changes =
+        "page Advanced\nitem Offset\nselect 12291 Each Set\nitem Check Buffer Size\nselect 12291 On\n";
+    const struct {
+        bool defaults;
+        const char* offset;  // kept on OK
+        const char* buffer;
+    } cases[] = {{false, "OffsetPerSet", "On"}, {true, "None", "Off"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.defaults);
+        std::filesystem::remove(Devmode());
+        const ProcessResult r =
+            Sheet(kSamplePrinter, changes + (c.defaults ? std::string("click ") + kDefaultsButton + "\n" : "") +
+                                      "list\nok\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+        const std::string items = LastItems(r.out);
+        // Both items were changed since the page showed; Defaults changes
+        // them back.
+        EXPECT_TRUE(Has(items, std::string("  item 2 \"Offset: ") + (c.defaults ? "Off" : "Each Set") + "\" [changed]"))
+            << items;
+        EXPECT_TRUE(Has(items, std::string("  item 2 \"Check Buffer Size: ") + (c.defaults ? "Off" : "On") +
+                                   "\" [changed]"))
+            << items;
+        const std::string offset = Output({"options", kSamplePrinter, "OffsetStacking", "--devmode", Devmode()});
+        EXPECT_NE(offset.find(std::string(": ") + c.offset + "  ["), std::string::npos) << offset;
+        const std::string buffer = Output({"options", kSamplePrinter, "CheckBufferSize", "--devmode", Devmode()});
+        EXPECT_NE(buffer.find(std::string(": ") + c.buffer + "  ["), std::string::npos) << buffer;
+    }
+}
+
+}  // namespace
