@@ -69,7 +69,8 @@ TEST_F(PageBlocks, FirstSingleUpPageDefinesTheProcedureAndCallsItOverTheContent)
         Kvpf::BuildWatermarkProcedure(ctx_, setup);
         Kvpf::BuildBackgroundWatermark(ctx_, background);
         Kvpf::BuildForegroundWatermark(ctx_, foreground);
-        EXPECT_EQ(setup, "\r\ncurrentglobal true setglobal globaldict /DrawWatermark {\r\ngsave\r\ngrestore} put setglobal\r\n")
+        EXPECT_EQ(setup,
+                  "\r\ncurrentglobal true setglobal globaldict /DrawWatermark {\r\ngsave\r\ngrestore} put setglobal\r\n")
             << type;
         EXPECT_EQ(background, "") << type;
         EXPECT_EQ(foreground,
