@@ -78,7 +78,7 @@ bool OutputPaperKeyword(const WatermarkPageContext& c, std::string& out)
     if (!DevmodeOption(c, fit ? "OutputPaperSize" : "PaperSize", out)) return false;
     // A fit onto the same size is the page as it is: the output paper is
     // the document's own.
-    (void)kSameAsPaperSize;
+    if (fit && out == kSameAsPaperSize) return DevmodeOption(c, "PaperSize", out);
     return true;
 }
 
