@@ -221,8 +221,9 @@ void BM_OneUpBitmapWatermark(benchmark::State& state)
 BENCHMARK(BM_OneUpBitmapWatermark)->Unit(benchmark::kMillisecond);
 
 // The peak memory of "drvhost print" for a document of state.range(0) pages
-// with a text watermark on every page, on a machine root of its own.
-void BM_WatermarkPeakMemory(benchmark::State& state)
+// with a watermark (these settings) on every page, on a machine root of its
+// own; the picture of a bitmap watermark is C:\bench_watermark.bmp there.
+void PrintPeakMemory(benchmark::State& state, const std::vector<std::string>& watermark)
 {
     const int pages = static_cast<int>(state.range(0));
     const testsupport::MachineRoot root("kvpf-watermark-bench");
@@ -232,15 +233,30 @@ void BM_WatermarkPeakMemory(benchmark::State& state)
         text += "%%Page: " + std::to_string(page) + " " + std::to_string(page) +
                 "\n/Helvetica findfont 11 scalefont setfont 72 700 moveto (Page) show\nshowpage\n";
     WriteHostFile(document, text + "%%EOF\n");
+    WriteHostFile(root.Path() + "/drive_c/bench_watermark.bmp", Picture());
     RunHost({"install", testsupport::SamplePrinterFolder(), kPrinter}, root.Path());
+    std::vector<std::string> args{"print", kPrinter};
+    for (const std::string& set : watermark) args.insert(args.end(), {"--set", set});
+    args.insert(args.end(), {document, output});
     long peak = 0;
-    for (auto _ : state)
-        peak = RunHost({"print", kPrinter, "--set", "wmName=DRAFT", "--set", "wmType=Text", "--set",
-                                   "wmText=DRAFT", "--set", "WatermarkOptions=Background", document, output},
-                                  root.Path());
+    for (auto _ : state) peak = RunHost(args, root.Path());
     state.counters["pages"] = pages;
     state.counters["peak_MB"] = static_cast<double>(peak) / 1024;
 }
+
+void BM_WatermarkPeakMemory(benchmark::State& state)
+{
+    PrintPeakMemory(state, {"wmName=DRAFT", "wmType=Text", "wmText=DRAFT", "WatermarkOptions=Background"});
+}
 BENCHMARK(BM_WatermarkPeakMemory)->Arg(800)->Arg(3200)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The same with a picture (no goal of its own; it shows that a picture's
+// data is held once a job).
+void BM_BitmapWatermarkPeakMemory(benchmark::State& state)
+{
+    PrintPeakMemory(state, {"wmName=Picture", "wmType=Bitmap", "wmBitmap=C:\\bench_watermark.bmp",
+                            "WatermarkOptions=Background"});
+}
+BENCHMARK(BM_BitmapWatermarkPeakMemory)->Arg(800)->Arg(3200)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

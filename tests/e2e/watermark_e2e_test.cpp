@@ -41,6 +41,10 @@ std::string WatermarkDocument(int pages)
     return text + "%%EOF\n";
 }
 
+// Where the black of a page of that document is, as a share of the page
+// from its top left corner.
+constexpr double kDocumentInkX = 0.16, kDocumentInkY = 0.88;
+
 // One rendered sheet: its size, and for each of its cells (columns x rows,
 // left to right, top to bottom) the red and the black pixels and the red
 // pixels' centre.
@@ -51,6 +55,7 @@ struct InkSheet {
         long pink = 0;  // red lightened towards white
         long grey = 0;
         double redX = 0, redY = 0;  // centre of the red pixels, as a share of the cell
+        double blackX = 0, blackY = 0;  // centre of the black pixels, likewise
     };
     std::vector<Cell> cells;
 };
@@ -74,6 +79,7 @@ bool ReadInkSheet(const std::string& path, int columns, int rows, InkSheet& shee
     if (!in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()))) return false;
     sheet.cells.assign(static_cast<std::size_t>(columns * rows), {});
     std::vector<double> sumX(sheet.cells.size()), sumY(sheet.cells.size());
+    std::vector<double> blackX(sheet.cells.size()), blackY(sheet.cells.size());
     const int cellWidth = sheet.width / columns, cellHeight = sheet.height / rows;
     for (int y = 0; y < sheet.height; ++y)
         for (int x = 0; x < sheet.width; ++x) {
@@ -86,17 +92,24 @@ bool ReadInkSheet(const std::string& path, int columns, int rows, InkSheet& shee
                 sumY[index] += static_cast<double>(y - row * cellHeight) / cellHeight;
             } else if (p[0] <= 60 && p[1] <= 60 && p[2] <= 60) {
                 ++sheet.cells[index].black;
+                blackX[index] += static_cast<double>(x - column * cellWidth) / cellWidth;
+                blackY[index] += static_cast<double>(y - row * cellHeight) / cellHeight;
             } else if (p[0] >= 200 && p[1] >= 90 && p[1] <= 200 && p[2] >= 90 && p[2] <= 200) {
                 ++sheet.cells[index].pink;
             } else if (p[0] >= 90 && p[0] <= 220 && std::abs(p[0] - p[1]) < 12 && std::abs(p[1] - p[2]) < 12) {
                 ++sheet.cells[index].grey;
             }
         }
-    for (std::size_t i = 0; i < sheet.cells.size(); ++i)
+    for (std::size_t i = 0; i < sheet.cells.size(); ++i) {
         if (sheet.cells[i].red > 0) {
             sheet.cells[i].redX = sumX[i] / sheet.cells[i].red;
             sheet.cells[i].redY = sumY[i] / sheet.cells[i].red;
         }
+        if (sheet.cells[i].black > 0) {
+            sheet.cells[i].blackX = blackX[i] / sheet.cells[i].black;
+            sheet.cells[i].blackY = blackY[i] / sheet.cells[i].black;
+        }
+    }
     return true;
 }
 
@@ -188,6 +201,8 @@ const WatermarkLayout kWatermarkLayouts[] = {
     {"4-up", {"MultipleUp=4Up", "%PagePerSheet=4"}, 3, 1, 2, 2, {"1110"}},
     {"mixed sizes", {"EnableMixSizePrint=True"}, 2, 2, 1, 1, {"1", "1"}},
     {"fit to new page", {"FitToNewPage=On", "OutputPaperSize=A3"}, 2, 2, 1, 1, {"1", "1"}},
+    // A fit onto the paper's own size is the page as it is.
+    {"fit to the same size", {"FitToNewPage=On", "OutputPaperSize=SameAsPaperSize"}, 2, 2, 1, 1, {"1", "1"}},
 };
 
 std::vector<WatermarkRow> WatermarkRows()
@@ -203,7 +218,8 @@ class WatermarkLayoutTest : public WatermarkPrintTest, public ::testing::WithPar
 
 // Every row prints without an error, with the right number of sheets; a
 // cell that holds a page shows the watermark's red near its middle and the
-// document's black, an empty cell neither.
+// document's black where the document drew it (its lower left corner), an
+// empty cell neither.
 TEST_P(WatermarkLayoutTest, TheWatermarkIsOnEveryPageInsideItsCell)
 {
     const WatermarkRow& row = GetParam();
@@ -230,6 +246,8 @@ TEST_P(WatermarkLayoutTest, TheWatermarkIsOnEveryPageInsideItsCell)
             }
             EXPECT_GT(cell.red, 40) << where;
             EXPECT_GT(cell.black, 40) << where << ": the document's drawing";
+            EXPECT_NEAR(cell.blackX, kDocumentInkX, 0.06) << where << ": the document's drawing";
+            EXPECT_NEAR(cell.blackY, kDocumentInkY, 0.06) << where << ": the document's drawing";
             EXPECT_NEAR(cell.redX, 0.5, 0.15) << where;
             EXPECT_NEAR(cell.redY, 0.5, 0.15) << where;
         }

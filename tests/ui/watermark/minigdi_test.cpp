@@ -4,6 +4,7 @@
 // on a memory context.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -166,7 +167,7 @@ TEST(PostScriptBackEnd, FillWritesPathThenColourInTheDefaultMatrix)
     EXPECT_EQ(sink.buffer->used, 0u);
 }
 
-// ASCII85 decoding of one row, for checking what the encoder wrote.
+// ASCII85 decoding of one row or string, for checking what the encoder wrote.
 std::string Decode85(const std::string& text)
 {
     std::string out;
@@ -174,6 +175,7 @@ std::string Decode85(const std::string& text)
     int n = 0;
     for (char ch : text) {
         if (ch == '~') break;
+        if (ch == '\r' || ch == '\n' || ch == ' ') continue;
         if (ch == 'z' && n == 0) {
             out.append(4, '\0');
             continue;
@@ -213,6 +215,17 @@ TEST(PostScriptBackEnd, PictureRowsAreAscii85OfTheirPixelsRightToLeft)
     }
 }
 
+// The picture's literal strings ("<~...~>" between "/wmstrarray [" and
+// "] def"), each decoded.
+std::vector<std::string> PictureStrings(const std::string& text)
+{
+    std::vector<std::string> strings;
+    const std::size_t end = text.find("] def");
+    for (std::size_t at = text.find("<~"); at != std::string::npos && at < end; at = text.find("<~", at + 2))
+        strings.push_back(Decode85(text.substr(at + 2, text.find("~>", at) - at - 2)));
+    return strings;
+}
+
 TEST(PostScriptBackEnd, DrawsOnly24BitPicturesTopRowFirst)
 {
     CXSpooler sink;
@@ -229,10 +242,59 @@ TEST(PostScriptBackEnd, DrawsOnly24BitPicturesTopRowFirst)
     block[44] = block[45] = block[46] = 0xFF;
     ASSERT_TRUE(ps.DrawImage(nullptr, reserved, {5, 7, 15, 27}, {info, rows}, nullptr, SRCCOPY));
     const std::string text = SinkText(sink);
-    EXPECT_EQ(text.rfind("%DrawWatermark\r\ngsave\r\n12 dict begin\r\n/wmstrarray 2 array def\r\n", 0), 0u);
+    // The pixels are in the body itself, which reads nothing from the job
+    // after it: the body can be a procedure that every page calls.
+    EXPECT_EQ(text.rfind("%DrawWatermark\r\ngsave\r\n12 dict begin\r\n/wmstrarray [\r\n", 0), 0u);
+    EXPECT_EQ(text.find("currentfile"), std::string::npos);
     EXPECT_NE(text.find("WMBmpDict image end grestore\r\n"), std::string::npos);
-    EXPECT_NE(text.find("loadimage\r\n!!!!~>s8W*~>\r\n/line 0 def"), std::string::npos);
+    EXPECT_EQ(PictureStrings(text), std::vector<std::string>{std::string("\0\0\0\xFF\xFF\xFF", 6)});
+    EXPECT_NE(text.find("/imagedata { line 1 lt "), std::string::npos);
     EXPECT_NE(text.find("15 7 translate -10 20 scale\r\n/imageHeight 2 def\r\n/imageWidth 1 def"), std::string::npos);
+}
+
+// A picture row longer than the longest string an interpreter takes is cut
+// into strings it takes, and their bytes are the rows top first, each right
+// to left; no line of the body is longer than a structured job's line.
+TEST(PostScriptBackEnd, WidePicturesAreCutIntoStringsAnInterpreterTakes)
+{
+    for (const std::int32_t width : {21845, 30000}) {
+        const std::int32_t height = 3;
+        const std::size_t stride = ((24 * static_cast<std::size_t>(width) + 31) / 32) * 4;
+        std::vector<BYTE> block(44 + stride * height, 0);
+        auto* info = reinterpret_cast<BITMAPINFO*>(block.data());
+        info->bmiHeader = {40, width, height, 1, 24, 0, 0, 0, 0, 0, 0};
+        BYTE* rows = block.data() + 44;
+        std::string expected;  // top row first, each pixel red, green, blue, right to left
+        for (std::int32_t y = height - 1; y >= 0; --y)
+            for (std::int32_t x = width - 1; x >= 0; --x) {
+                BYTE* pixel = rows + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 3;
+                pixel[0] = static_cast<BYTE>(x);      // blue
+                pixel[1] = static_cast<BYTE>(y);      // green
+                pixel[2] = static_cast<BYTE>(x >> 8);  // red
+                expected += {static_cast<char>(pixel[2]), static_cast<char>(pixel[1]), static_cast<char>(pixel[0])};
+            }
+        CXSpooler sink;
+        CXDriverPS ps;
+        ps.AttachOutput(&sink);
+        BYTE reserved[16]{};
+        ASSERT_TRUE(ps.DrawImage(nullptr, reserved, {0, 0, 100, 10}, {info, rows}, nullptr, SRCCOPY));
+        const std::string text = SinkText(sink);
+        const std::vector<std::string> strings = PictureStrings(text);
+        std::string joined;
+        for (const std::string& piece : strings) {
+            EXPECT_LE(piece.size(), 65535u) << width;
+            joined += piece;
+        }
+        EXPECT_EQ(joined, expected) << width;
+        EXPECT_NE(text.find("/imagedata { line " + std::to_string(strings.size()) + " lt "), std::string::npos);
+        std::size_t longest = 0;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = std::min(text.find("\r\n", at), text.size());
+            longest = std::max(longest, end - at);
+            at = end + 2;
+        }
+        EXPECT_LE(longest, 255u) << width;
+    }
 }
 
 TEST(PclBackEnd, SquareOutlineIsWrittenAsPclXlTags)

@@ -253,20 +253,37 @@ bool CXDriverPS::FillPath(const DriverContext* context, void* reserved, const st
     return StrokeAndFillPath(context, reserved, points, nullptr, nullptr, fill);
 }
 
-std::string CXDriverPS::EncodeRow(const BYTE* row, std::int32_t width)
+namespace {
+
+// A row of 24-bit pixels read backwards from its last pixel byte: pixels
+// right to left, each red, green, blue.
+void AppendReversedRow(std::string& out, const BYTE* row, std::int32_t width)
 {
-    std::string text;
     const std::size_t count = static_cast<std::size_t>(width) * 3;
-    text.reserve(count * 5 / 4 + 8);
-    // Read backwards from the row's last pixel byte: pixels right to left,
-    // each red, green, blue.
-    auto byteAt = [&](std::size_t k) { return row[count - 1 - k]; };
-    for (std::size_t k = 0; k < count; k += 4) {
-        std::size_t n = std::min<std::size_t>(4, count - k);
+    for (std::size_t k = 0; k < count; ++k) out.push_back(static_cast<char>(row[count - 1 - k]));
+}
+
+// ASCII85 of the bytes, ended by "~>"; a line end after every `lineChars`
+// characters when it is not 0.
+void AppendAscii85(std::string& out, const std::string& bytes, std::size_t lineChars)
+{
+    out.reserve(out.size() + bytes.size() * 5 / 4 + bytes.size() / 64 * 2 + 8);
+    std::size_t onLine = 0;
+    const auto put = [&](const char* chars, std::size_t n) {
+        out.append(chars, n);
+        onLine += n;
+        if (lineChars != 0 && onLine >= lineChars) {
+            out += kLineEnd;
+            onLine = 0;
+        }
+    };
+    for (std::size_t k = 0; k < bytes.size(); k += 4) {
+        const std::size_t n = std::min<std::size_t>(4, bytes.size() - k);
         std::uint32_t value = 0;
-        for (std::size_t j = 0; j < 4; ++j) value = (value << 8) | (j < n ? byteAt(k + j) : 0u);
+        for (std::size_t j = 0; j < 4; ++j)
+            value = (value << 8) | (j < n ? static_cast<unsigned char>(bytes[k + j]) : 0u);
         if (n == 4 && value == 0) {
-            text += 'z';
+            put("z", 1);
             continue;
         }
         char digits[5];
@@ -274,9 +291,25 @@ std::string CXDriverPS::EncodeRow(const BYTE* row, std::int32_t width)
             digits[d] = static_cast<char>(value % 85 + 33);
             value /= 85;
         }
-        text.append(digits, n + 1);
+        put(digits, n + 1);
     }
-    text += "~>";
+    out += "~>";
+}
+
+// The picture's bytes go into strings of at most this many bytes (the
+// longest string a PostScript interpreter need take), a whole number of
+// ASCII85 groups.
+constexpr std::size_t kPictureStringBytes = 65532;
+constexpr std::size_t kPictureLineChars = 75;
+
+}  // namespace
+
+std::string CXDriverPS::EncodeRow(const BYTE* row, std::int32_t width)
+{
+    std::string bytes;
+    AppendReversedRow(bytes, row, width);
+    std::string text;
+    AppendAscii85(text, bytes, 0);
     return text;
 }
 
@@ -288,23 +321,36 @@ bool CXDriverPS::DrawImage(const DriverContext*, void*, const RECT& rect, const 
     if (w <= 0 || h <= 0) return false;
     const std::size_t stride = ((24 * static_cast<std::size_t>(w) + 31) / 32) * 4;
     // The body's names live in a dictionary of its own: a background body
-    // runs before the page, whose document may use the same names.
-    std::string text = Format<1024>(
-        "%%DrawWatermark\r\ngsave\r\n12 dict begin\r\n/wmstrarray %d array def\r\n/loadimage { 0 1 %d 1 sub { /imageline exch def\r\n"
-        "wmstrarray imageline\r\ncurrentfile /ASCII85Decode filter %d  string readstring pop put } for } bind "
-        "def\r\nloadimage\r\n",
-        h, h, 3 * w);
-    for (std::int32_t row = h - 1; row >= 0; --row)
-        text += EncodeRow(image.rows + static_cast<std::size_t>(row) * stride, w);
-    text += kLineEnd;
+    // runs before the page, whose document may use the same names. The
+    // pixels are literal strings, not data read from the job after the
+    // body, so that the body can be a procedure the job defines once and
+    // every page calls.
+    std::string text = "%DrawWatermark\r\ngsave\r\n12 dict begin\r\n/wmstrarray [\r\n";
+    std::string piece;
+    std::size_t pieces = 0;
+    const auto flush = [&](std::size_t keep) {
+        while (piece.size() > keep) {
+            const std::size_t n = std::min(piece.size(), kPictureStringBytes);
+            text += "<~";
+            AppendAscii85(text, piece.substr(0, n), kPictureLineChars);
+            text += kLineEnd;
+            piece.erase(0, n);
+            ++pieces;
+        }
+    };
+    for (std::int32_t row = h - 1; row >= 0; --row) {
+        AppendReversedRow(piece, image.rows + static_cast<std::size_t>(row) * stride, w);
+        flush(kPictureStringBytes - 1);
+    }
+    flush(0);
     text += Format<1024>(
-        "/line 0 def /imagedata { line %d lt { wmstrarray line get line 1 add /line exch def } { () } ifelse } bind "
-        "def\r\n/DeviceRGB setcolorspace\r\n%d %d translate -%d %d scale\r\n/imageHeight %d def\r\n/imageWidth %d "
-        "def\r\n/WMBmpDict 12 dict def\r\nWMBmpDict begin\r\n/ImageType 1 def\r\n/Height imageHeight def\r\n/Width "
-        "imageWidth def\r\n/ImageMatrix [Width 0 0 Height 0 0] def\r\n/MultipleDataSources false def\r\n/DataSource "
-        "{ imagedata } cvx def\r\n/BitsPerComponent 8 def\r\n/Decode [0 1 0 1 0 1] def\r\n/Interpolate false "
-        "def\r\nend\r\nWMBmpDict image end grestore\r\n",
-        h, static_cast<int>(rect.right), static_cast<int>(rect.top), static_cast<int>(rect.right - rect.left),
+        "] def\r\n/line 0 def /imagedata { line %zu lt { wmstrarray line get line 1 add /line exch def } { () } "
+        "ifelse } bind def\r\n/DeviceRGB setcolorspace\r\n%d %d translate -%d %d scale\r\n/imageHeight %d "
+        "def\r\n/imageWidth %d def\r\n/WMBmpDict 12 dict def\r\nWMBmpDict begin\r\n/ImageType 1 def\r\n/Height "
+        "imageHeight def\r\n/Width imageWidth def\r\n/ImageMatrix [Width 0 0 Height 0 0] def\r\n"
+        "/MultipleDataSources false def\r\n/DataSource { imagedata } cvx def\r\n/BitsPerComponent 8 def\r\n"
+        "/Decode [0 1 0 1 0 1] def\r\n/Interpolate false def\r\nend\r\nWMBmpDict image end grestore\r\n",
+        pieces, static_cast<int>(rect.right), static_cast<int>(rect.top), static_cast<int>(rect.right - rect.left),
         static_cast<int>(rect.bottom - rect.top), h, w);
     return WriteString(text);
 }

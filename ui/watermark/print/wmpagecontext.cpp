@@ -381,12 +381,10 @@ void WriteScaledPaperBlock(const WatermarkPageContext& ctx, std::string& out)
     } else {
         out += PsInt(-std::int64_t{o[0]}) + " " + PsInt(-std::int64_t{o[1]}) + " translate" + kPsEol;
         out += std::string("0 0 translate ") + kPsEol;
-        if (type == kWatermarkBitmap) {
-            AppendBody(ctx, GetPageSizeMicrons(ctx), GetImageableAreaMicrons(ctx), out);
-        } else if (!Mixed(ctx) && RepeatOff(ctx)) {
+        if (!Mixed(ctx) && RepeatOff(ctx)) {
             out += std::string("DrawWatermark") + kPsEol;
         } else {
-            out += std::string("%%DrawWatermark") + kPsEol;
+            if (type != kWatermarkBitmap) out += std::string("%%DrawWatermark") + kPsEol;
             AppendBody(ctx, GetPageSizeMicrons(ctx), GetImageableAreaMicrons(ctx), out);
         }
     }

@@ -24,7 +24,8 @@ void AppendPageBody(const WatermarkPageContext& ctx, std::string& out)
                                            ctx.printer, ctx.devmode);
 }
 
-// The procedure is defined exactly when this holds, and the text bodies call it.
+// The procedure is defined exactly when this holds, and every page's body
+// calls it: the body (a picture's data above all) is written once a job.
 bool UsesProcedure(const WatermarkPageContext& ctx)
 {
     return !IsPageOptionValue(ctx, "EnableMixSizePrint", "True") &&
@@ -33,7 +34,10 @@ bool UsesProcedure(const WatermarkPageContext& ctx)
 
 void AppendBodyByType(const WatermarkPageContext& ctx, const WatermarkRecord& record, std::string& out)
 {
-    if (record.wmType == kWatermarkBitmap)
+    if (UsesProcedure(ctx)) {
+        out += "DrawWatermark";
+        out += kGenEol;
+    } else if (record.wmType == kWatermarkBitmap)
         WriteBitmapWatermarkBody(ctx, out);
     else
         WriteTextWatermarkBody(ctx, out);
@@ -48,7 +52,7 @@ void BuildWatermarkProcedure(const WatermarkPageContext& ctx, std::string& out)
     if (!GetWatermarkName(ctx.manager) || ctx.pageIndex != 0) return;
     WatermarkRecord record{};
     if (!ReadRecord(ctx, record)) return;
-    if (record.wmType == kWatermarkBitmap || !UsesProcedure(ctx)) return;
+    if (!UsesProcedure(ctx)) return;
     out += kGenEol;
     out += "currentglobal true setglobal globaldict /";
     out += "DrawWatermark";
@@ -132,11 +136,6 @@ void WriteSingleUpForegroundBlock(const WatermarkPageContext& ctx, std::string& 
 
 void WriteTextWatermarkBody(const WatermarkPageContext& ctx, std::string& out)
 {
-    if (UsesProcedure(ctx)) {
-        out += "DrawWatermark";
-        out += kGenEol;
-        return;
-    }
     out += "%%DrawWatermark";
     out += kGenEol;
     AppendPageBody(ctx, out);

@@ -20,6 +20,8 @@ void BuildBackgroundWatermark(const WatermarkPageContext& ctx, std::string& out)
 void BuildForegroundWatermark(const WatermarkPageContext& ctx, std::string& out);
 void WriteWatermarkBlock(const WatermarkPageContext& ctx, std::string& out);
 void WriteSingleUpForegroundBlock(const WatermarkPageContext& ctx, std::string& out);
+// The body written out in full, for the pages that cannot call the procedure
+// (mixed paper sizes, a watermark repeated over the page).
 void WriteTextWatermarkBody(const WatermarkPageContext& ctx, std::string& out);
 void WriteBitmapWatermarkBody(const WatermarkPageContext& ctx, std::string& out);
 

@@ -57,35 +57,55 @@ protected:
     Kvpf::WatermarkPageContext ctx_;
 };
 
+// A text and a picture alike: the body is written once, in the procedure,
+// and every page calls it.
 TEST_F(PageBlocks, FirstSingleUpPageDefinesTheProcedureAndCallsItOverTheContent)
 {
-    Apply({});
-    std::string setup, background, foreground;
-    Kvpf::BuildWatermarkProcedure(ctx_, setup);
-    Kvpf::BuildBackgroundWatermark(ctx_, background);
-    Kvpf::BuildForegroundWatermark(ctx_, foreground);
-    EXPECT_EQ(setup, "\r\ncurrentglobal true setglobal globaldict /DrawWatermark {\r\ngsave\r\ngrestore} put setglobal\r\n");
-    EXPECT_EQ(background, "");
-    EXPECT_EQ(foreground,
-              "gsave\r\ninitclip\r\ninitmatrix\r\n0 842 translate\r\n0.12 -0.12 scale\r\n0 0 4961 7016 rectclip\r\n"
-              "DrawWatermark\r\ngrestore\r\n");
+    for (const char* type : {"Text", "Bitmap"}) {
+        SetUp();
+        ctx_.pageIndex = 0;
+        Apply({{"wmType", type}});
+        std::string setup, background, foreground;
+        Kvpf::BuildWatermarkProcedure(ctx_, setup);
+        Kvpf::BuildBackgroundWatermark(ctx_, background);
+        Kvpf::BuildForegroundWatermark(ctx_, foreground);
+        EXPECT_EQ(setup,
+                  "\r\ncurrentglobal true setglobal globaldict /DrawWatermark {\r\ngsave\r\ngrestore} put setglobal\r\n")
+            << type;
+        EXPECT_EQ(background, "") << type;
+        EXPECT_EQ(foreground,
+                  "gsave\r\ninitclip\r\ninitmatrix\r\n0 842 translate\r\n0.12 -0.12 scale\r\n0 0 4961 7016 rectclip\r\n"
+                  "DrawWatermark\r\ngrestore\r\n")
+            << type;
+        ctx_.pageIndex = 1;
+        std::string later;
+        Kvpf::BuildWatermarkProcedure(ctx_, later);
+        EXPECT_EQ(later, "") << type;
+    }
 }
 
 TEST_F(PageBlocks, NoProcedureWhereBodiesAreWrittenOut)
 {
-    const Options cases[] = {{{"wmType", "Bitmap"}}, {{"EnableMixSizePrint", "True"}}, {{"wmRepeatOnWholePage", "On"}}};
+    const Options cases[] = {{{"EnableMixSizePrint", "True"}},
+                             {{"wmRepeatOnWholePage", "On"}},
+                             {{"wmType", "Bitmap"}, {"EnableMixSizePrint", "True"}},
+                             {{"wmType", "Bitmap"}, {"wmRepeatOnWholePage", "On"}}};
     for (const Options& c : cases) {
         SetUp();
         Apply(c);
+        std::string name;
+        for (const auto& [feature, value] : c) name += std::string(feature) + "=" + value + " ";
         std::string setup, foreground;
         Kvpf::BuildWatermarkProcedure(ctx_, setup);
         Kvpf::BuildForegroundWatermark(ctx_, foreground);
-        EXPECT_EQ(setup, "") << c[0].first;
-        EXPECT_EQ(foreground.find("\r\nDrawWatermark\r\n"), std::string::npos) << c[0].first;
+        EXPECT_EQ(setup, "") << name;
+        EXPECT_EQ(foreground.find("\r\nDrawWatermark\r\n"), std::string::npos) << name;
     }
-    std::string mixed;
-    Kvpf::BuildForegroundWatermark(ctx_, mixed);  // the last case: repeat On
-    EXPECT_NE(mixed.find("%%DrawWatermark\r\n"), std::string::npos);
+    SetUp();
+    Apply({{"wmRepeatOnWholePage", "On"}});
+    std::string repeated;
+    Kvpf::BuildForegroundWatermark(ctx_, repeated);
+    EXPECT_NE(repeated.find("%%DrawWatermark\r\n"), std::string::npos);
 }
 
 TEST_F(PageBlocks, NoWatermarkNameWritesNothing)
