@@ -476,19 +476,22 @@ TEST_P(SheetEveryControlTest, EveryBoundControlChangedKeepsItsValueThroughOkInto
 }
 
 const SheetPage kSheetPages[] = {
-    {"document", 1, "Basic", "Basic", {}, {}},
-    {"document", 2, "Paper Output", "PaperOutput", {}, {}},
-    {"document", 3, "Finishing", "Finishing", {}, {}},
-    {"document", 4, "Layout", "Layout", {}, {}},
+    {"document", 1, "Basic", "Basic", {"page Basic: CMB_T001_JobType", "page Basic: EDT_T013_SpecifyZoomValue"}, {}},
+    {"document", 2, "Paper Output", "PaperOutput", {"page Paper Output: CMB_T003_SelectFavoriteName"},
+     {"page Paper Output: CMB_T003_OutputBin reopened"}},
+    {"document", 3, "Finishing", "Finishing", {"page Finishing: CHK_T004_ZFoldHalfSheet", "page Finishing: CMB_T004_Fold"}, {}},
+    {"document", 4, "Layout", "Layout",
+     {"page Layout: CMB_T006_ImageOrder", "page Layout: EDT_T006_Watermark", "page Layout: SPN_T005_MarginWidth"}, {}},
     {"document", 5, "Quality", "Quality", {}, {}},
     {"document", 6, "Colour", "Colour", {}, {}},
     {"document", 7, "Notification", "Notification", {}, {}},
     {"document", 8, "Advanced", "Advanced", {}, {}},
     {"document", 9, "Special Pages", "SpecialPages", {}, {}},
-    {"document", 10, "Watermark", "Watermark", {}, {}},
+    {"document", 10, "Watermark", "Watermark", {"page Watermark: LST_T014_Watermark"}, {}},
     {"document", 11, "Tray Output", "TrayOutput", {}, {}},
     {"device", 1, "Device Options", "DeviceOptions", {}, {}},
-    {"device", 2, "Configuration", "Configuration", {}, {}},
+    {"device", 2, "Configuration", "Configuration", {},
+     {"page Configuration: LST_D032_InstallableOptionList reopened", "page Configuration: LST_D032_InstallableOptionList values"}},
     {"device", 3, "Advanced Configuration", "AdvancedConfiguration", {}, {}},
 };
 
