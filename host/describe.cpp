@@ -19,6 +19,7 @@
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
+#include "host/public_fields.h"
 #include "machine/machine.h"
 
 namespace host {
@@ -121,6 +122,11 @@ void DescribeFeature(const DescribeContext& ctx, const std::string& keyword, std
     const bool hasDefault = ChildValue(dxd, &feature, "*DefaultOption:", defaultOption);
     const std::vector<std::string> options = ChildValues(dxd, &feature, "*Option:");
     if (!hasDefault && !options.empty()) defaultOption = options.front();
+    // A new devmode takes the paper of the user's measure, whatever the
+    // description names: the mark shows the paper every other road starts
+    // from.
+    if (keyword == "PaperSize" && std::find(options.begin(), options.end(), InitialPaper()) != options.end())
+        defaultOption = InitialPaper();
 
     out << keyword;
     if (!name.empty()) out << "  " << Quoted(name);

@@ -209,6 +209,8 @@ void PublicFieldsFollowCore(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* 
     }
 }
 
+std::string InitialPaper() { return Kvpf::CDevmodeHandler::IsUsMeasure() ? "Letter" : "A4"; }
+
 void ResolveInitialDefaults(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, DWORD size)
 {
     const auto select = [&](const char* feature, const std::string& option) {
@@ -217,7 +219,7 @@ void ResolveInitialDefaults(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* 
         DWORD written = 0, result = 0;
         return core->SetOptions(devmode, size, FALSE, &pair, 1, &written, &result) == S_OK;
     };
-    const std::string paper = Kvpf::CDevmodeHandler::IsUsMeasure() ? "Letter" : "A4";
+    const std::string paper = InitialPaper();
     if (select("PageSize", paper)) FollowPaper(printer, core, devmode, paper);
     std::string colour;
     const Kvpf::CPreConfigInfo preConfig(printer);

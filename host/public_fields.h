@@ -38,6 +38,10 @@ void CoreFollowsPublicFields(IPrintCoreHelperPS* core, const DEVMODEW* devmode);
 // printer's profile pre-configures. The public fields follow the core's.
 void ResolveInitialDefaults(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, DWORD size);
 
+// The paper a new devmode starts from under the user's measure: "Letter" in
+// U.S. units, else "A4".
+std::string InitialPaper();
+
 // The public devmode's bit in dmFields of a field of the public model
 // ("Copies", "Orientation", "Collate"...); 0 for a name without one.
 DWORD PublicFieldBit(const std::string& field);

@@ -24,6 +24,7 @@
 #include "spooler/driverinfo.h"
 #include "spooler/infobuffers.h"
 #include "win/docevent.h"
+#include "win/gdi.h"
 #include "win/modules.h"
 #include "win/printoem.h"
 #include "win/scoped.h"
@@ -148,6 +149,8 @@ private:
     void ReadJobSettings();
     std::string FeaturesOf(const std::vector<const char*>& sections) const;
     std::string CopiesSetting() const;
+    std::string FontSubstitutes() const;
+    std::string DeviceFontFor(const std::string& needed, const std::vector<std::u16string>& families) const;
     void EndSheet();
     void BeginStream();
     void Teardown();
@@ -195,6 +198,14 @@ private:
     DWORD jobId_ = 0;
     int spooledPages_ = 0;
 };
+
+// Collects one face name per TrueType family of the machine.
+int CALLBACK AddTrueTypeFamily(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM families)
+{
+    if ((type & TRUETYPE_FONTTYPE) != 0)
+        reinterpret_cast<std::vector<std::u16string>*>(families)->emplace_back(font->lfFaceName);
+    return 1;
+}
 
 // The size of a devmode given by the application, its driver extra with it.
 std::vector<BYTE> CopyOfDevmode(const DEVMODEW* devmode)
@@ -318,7 +329,9 @@ bool CoreDevice::LoadPlugin()
     DWORD signature = 0, needed = 0;
     if (!Check("GetInfo", plugin_->GetInfo(OEMGI_GETSIGNATURE, &signature, sizeof signature, &needed))) return false;
 
-    helper_ = win::ScopedInterface<IPrintCoreHelperPS>(machine::CreatePostScriptCore(dataFile));
+    // Bound to the printer, the core reads the font substitution table
+    // stored with it.
+    helper_ = win::ScopedInterface<IPrintCoreHelperPS>(machine::CreatePostScriptCore(dataFile, printerName_));
     deviceFonts_ = machine::PostScriptDataFileFonts(dataFile);
     if (!helper_) {
         driver_.Note("the core driver cannot read the printer's data file: " + WinErrorText(GetLastError()));
@@ -620,6 +633,67 @@ std::string CoreDevice::CopiesSetting() const
            ">> setpagedevice\r\n}featurecleanup\r\n";
 }
 
+// The device font that the printer's substitution table gives for a font
+// the document needs, when the font is one of a TrueType family of the
+// machine (its PostScript name is the family's name without blanks, with a
+// style after a hyphen) and the device font is one of the printer's; empty
+// otherwise.
+std::string CoreDevice::DeviceFontFor(const std::string& needed, const std::vector<std::u16string>& families) const
+{
+    const std::u16string* family = nullptr;
+    std::size_t matched = 0;
+    for (const std::u16string& candidate : families) {
+        std::string name;
+        for (char16_t c : candidate)
+            if (c != u' ') name += c < 0x80 ? static_cast<char>(c) : '?';
+        const bool same = needed == name || needed.rfind(name + "-", 0) == 0;
+        if (same && name.size() > matched) {
+            family = &candidate;
+            matched = name.size();
+        }
+    }
+    LPCWSTR device = nullptr;
+    if (family == nullptr || helper_->GetFontSubstitution(family->c_str(), &device) != S_OK || device == nullptr)
+        return {};
+    const std::u16string chosen = device;
+    const bool printerHasIt = std::any_of(deviceFonts_.begin(), deviceFonts_.end(),
+                                          [&](const machine::PrinterDeviceFont& f) { return f.name == chosen; });
+    return printerHasIt ? machine::ToUtf8(chosen) : std::string();
+}
+
+// A name that PostScript reads as one literal name: printable ASCII without
+// blanks and delimiters, so a name from the document or the printer data
+// cannot end the code it is written into.
+bool IsPlainPostScriptName(const std::string& name)
+{
+    if (name.empty() || name.size() > 127) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return c > ' ' && c < 0x7F && std::strchr("()<>[]{}/%", c) == nullptr;
+    });
+}
+
+// The document's needed TrueType fonts that the printer's substitution table
+// replaces with a device font: each name made the device font's, in the
+// document's setup before the application's own, so that its findfont gets
+// the device font.
+std::string CoreDevice::FontSubstitutes() const
+{
+    if (content_.document.neededFonts.empty()) return {};
+    std::vector<std::u16string> families;
+    const win::ScopedWindowDc screen(nullptr);
+    if (screen.get() != nullptr)
+        EnumFontFamiliesW(screen.get(), nullptr, &AddTrueTypeFamily, reinterpret_cast<LPARAM>(&families));
+    std::string text;
+    for (const std::string& needed : content_.document.neededFonts) {
+        const std::string device = DeviceFontFor(needed, families);
+        if (!IsPlainPostScriptName(needed) || !IsPlainPostScriptName(device)) continue;
+        text += "%%IncludeResource: font " + device + "\r\n/" + needed + "/" + device +
+                " findfont dup length dict begin{1 index/FID ne{def}{pop pop}ifelse}forall currentdict end "
+                "definefont pop\r\n";
+    }
+    return text;
+}
+
 void CoreDevice::WriteTrailer()
 {
     Write("%%Trailer\r\n");
@@ -677,6 +751,7 @@ void CoreDevice::BeginStream()
     Command(PSINJECT_BEGINSETUP);
     Write(FeaturesOf({"DocumentSetup", "AnySetup"}));
     Write(CopiesSetting());
+    Write(FontSubstitutes());
     Write(content_.document.setup);
     Command(PSINJECT_ENDSETUP);
     Write("%%EndSetup\r\n");

@@ -1,11 +1,14 @@
 #include "host/coredriver/dscdocument.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 namespace host::coredriver {
@@ -84,6 +87,41 @@ bool IsPageComment(const std::string& line)
            StartsWith(line, "%%PageOrientation:");
 }
 
+// Takes the fonts of a header line that belongs to the needed-resources
+// comment: "%%DocumentNeededResources: font A B" names a resource type and
+// its resources, each "%%+" line after it goes on with the resources or
+// names another type first. `type` carries the type from line to line (empty
+// once another comment starts); "(atend)" names nothing.
+void ReadNeededResources(const std::string& line, std::string& type, std::vector<std::string>& fonts)
+{
+    constexpr std::string_view kNeeded = "%%DocumentNeededResources:";
+    std::string rest;
+    if (StartsWith(line, kNeeded.data())) {
+        rest = line.substr(kNeeded.size());
+        type.clear();
+    } else if (StartsWith(line, "%%+") && !type.empty()) {
+        rest = line.substr(3);
+    } else {
+        if (StartsWith(line, "%%")) type.clear();
+        return;
+    }
+    std::istringstream words(rest);
+    std::string word;
+    if (!(words >> word) || word == "(atend)") return;
+    // A continuation line starts with a type of its own when it names one.
+    constexpr const char* kTypes[] = {"font", "file", "procset", "pattern", "form", "encoding"};
+    const bool isType = std::find_if(std::begin(kTypes), std::end(kTypes),
+                                     [&](const char* t) { return word == t; }) != std::end(kTypes);
+    if (isType) {
+        type = word;
+    } else if (type == "font") {
+        fonts.push_back(word);
+    }
+    if (type.empty()) type = "?";
+    while (words >> word)
+        if (type == "font") fonts.push_back(word);
+}
+
 // Splits the document read from `in` into its parts; the pages are left in
 // the stream as spans.
 DscDocument Parse(std::istream& in)
@@ -107,7 +145,11 @@ DscDocument Parse(std::istream& in)
         const std::uint64_t end = !pageHasText ? pageBegin : lastIsShowpage ? lastStart : lastEnd;
         document.pageSpans.push_back({pageBegin, end});
     };
+    // The resource type of the needed-resources comment's last line, which
+    // its %%+ lines go on with; empty outside that comment.
+    std::string neededType;
     while (reader.Next(line)) {
+        if (part == Part::Header) ReadNeededResources(line, neededType, document.neededFonts);
         if (part == Part::Header && StartsWith(line, "%%Title:")) {
             const std::size_t at = line.find_first_not_of(" \t", 8);
             document.title = at == std::string::npos ? "" : line.substr(at);

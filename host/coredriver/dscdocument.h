@@ -26,6 +26,9 @@ struct DscDocument {
     // a document given as text; empty for one read from a file.
     std::vector<std::string> pages;
     std::string trailer;  // between %%Trailer and %%EOF
+    // The fonts the header's %%DocumentNeededResources: comment (and its
+    // %%+ lines) names, in its order.
+    std::vector<std::string> neededFonts;
 
     // Where each page's lines lie in `file` (from the line after its %%Page:
     // comment to the end of its last kept line), for a document read from a

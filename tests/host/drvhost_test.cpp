@@ -544,8 +544,9 @@ TEST_F(DrvhostTest, DescribeLoadsFromTheTextFilesFirstAndFromTheCacheNext)
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_NE(first.out.find("parsed from the text files"), std::string::npos) << first.out;
     EXPECT_NE(first.out.find(".dxdc"), std::string::npos) << first.out;
-    // Features of every description file: main file, includes, layout file and supplement.
-    for (const char* text : {"\nPaperSize  \"Paper Size\"\n", "  * A4  ", "\nJobType  ", "    SecurePrint  ",
+    // Features of every description file: main file, includes, layout file and supplement
+    // (a fresh machine counts in U.S. units, whose users start from Letter).
+    for (const char* text : {"\nPaperSize  \"Paper Size\"\n", "  * Letter  ", "\nJobType  ", "    SecurePrint  ",
                              "\nFinisher  ", "  * CFinisher  ", "    Tab1  ", "\nSecurePrintPasscode  ",
                              "\nModel id: 0x07D0 (2000); description code page 1252 (feature set KV)\n"})
         EXPECT_NE(first.out.find(text), std::string::npos) << text;

@@ -179,6 +179,19 @@ protected:
             {"Sheet", [&] { return Output({"sheet", kSamplePrinter, "document", "--script", list}); },
              "\"" + paper + "\" CMB_T001_PaperSize", "\"Black and White\" CMB_T001_OutputColor"},
             {"Options", [&] { return Output({"options", kSamplePrinter}); }, optionsPaper, optionsColour},
+            {"Describe",
+             [&] {
+                 // The paper's and the colour's blocks, whose starred option
+                 // is the default.
+                 const std::string all = Output({"describe", kSamplePrinter});
+                 std::string blocks;
+                 for (const char* feature : {"\nPaperSize  ", "\nOutputColor  "}) {
+                     const std::size_t at = all.find(feature);
+                     if (at != std::string::npos) blocks += all.substr(at, all.find("\n\n", at) - at) + "\n";
+                 }
+                 return blocks;
+             },
+             "\n  * " + paper + "  ", "\n  * Gray   Black and White\n"},
             {"PrintedJob", [&] { return PrintJob(io_ + "/none.dm", {}); }, "%%BeginFeature: *PageSize " + paper + "\r",
              "%%BeginFeature: *ColorModel Gray\r"},
             {"DevmodeDefault",

@@ -121,10 +121,12 @@ void ApplyFavoriteSelection(IDataMgr* dataMgr, HWND dialog, const std::string& l
     for (const std::string& feature : features) {
         std::u16string value;
         bool isDefault = false;
-        // Every value the favorite holds is applied, an empty one too (it
-        // clears a text such as the watermark's name); a feature the
-        // favorite holds nothing for keeps its setting.
-        if (!store.GetFavoriteValue(name, feature, value, isDefault)) continue;
+        // Every value of the favorite is applied, an empty one too (it
+        // clears a text such as the watermark's name). A favorite records
+        // only what differs from the defaults, so a feature it records
+        // nothing for takes its default, as the changed mark compares it.
+        store.GetFavoriteValue(name, feature, value, isDefault);
+        if (value == CurrentValueW(dataMgr, feature)) continue;
         const std::string option = WideToUtf8(value);
         if (CheckOptionChangeAllowed(*dataMgr, feature, option))
             dataMgr->SetOptionW(feature, value);
