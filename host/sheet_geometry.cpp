@@ -194,7 +194,8 @@ std::string TextFit(HWND control)
             const int arrow = combo || (style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0;
             if (widestWidth >= 0) single(widest, false, width - arrow - 4, lineHeight);
         }
-    } else if (cls == WC_EDITW && !(style & ES_MULTILINE)) {
+    } else if (cls == WC_EDITW && !(style & (ES_MULTILINE | ES_AUTOHSCROLL))) {
+        // An edit that scrolls its text sideways may hold more than it shows.
         single(WindowTextOf(control), false, width - 5, height);
     }
     if (oldFont != nullptr) SelectObject(dc, oldFont);

@@ -18,7 +18,7 @@ std::string ControlGeometry(HWND window, HWND control);
 // ` text W,H in W,H`: the extent of the control's text (for a combo or list
 // box, of its widest item) in the control's font, and the room the control
 // draws its text in; empty for a control that shows no text of its own
-// (pictures, owner-drawn, scrolling views, multi-line edits).
+// (pictures, owner-drawn, scrolling views and edits).
 std::string TextFit(HWND control);
 
 }  // namespace host
