@@ -98,17 +98,6 @@ std::u16string JoinedLines(const std::u16string& text)
     return joined;
 }
 
-std::u16string ItemText(HWND control, bool combo, LRESULT index)
-{
-    const LRESULT length = SendMessageW(control, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (length < 0) return {};
-    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
-    SendMessageW(control, combo ? CB_GETLBTEXT : LB_GETTEXT, static_cast<WPARAM>(index),
-                 reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<std::size_t>(length));
-    return text;
-}
-
 // The word as a whole decimal number from `least` to `most`: no blanks, no
 // other characters, nothing out of range.
 bool WholeNumber(const std::string& word, long least, long most, long& value)
@@ -267,7 +256,7 @@ private:
             if (cls == u"ComboBox" || cls == u"ListBox") {
                 const bool combo = cls == u"ComboBox";
                 const LRESULT selected = SendMessageW(child, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
-                if (selected >= 0) text = ItemText(child, combo, selected);
+                if (selected >= 0) text = ListItemText(child, combo, selected);
             } else if (cls == TRACKBAR_CLASSW) {
                 text = machine::FromUtf8(std::to_string(SendMessageW(child, TBM_GETPOS, 0, 0)));
             } else {
@@ -515,7 +504,8 @@ private:
         if (!combo && cls != u"ListBox") return false;
         const LRESULT count = SendMessageW(control, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
         for (LRESULT i = 0; i < count; ++i)
-            out_ << "    item #" << i << " \"" << machine::ToUtf8(JoinedLines(ItemText(control, combo, i))) << "\"\n";
+            out_ << "    item #" << i << " \"" << machine::ToUtf8(JoinedLines(ListItemText(control, combo, i)))
+                 << "\"\n";
         return count >= 0;
     }
 

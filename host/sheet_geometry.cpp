@@ -29,18 +29,6 @@ std::u16string WindowTextOf(HWND window)
     return text;
 }
 
-std::u16string ItemOf(HWND control, bool combo, LRESULT index)
-{
-    const LRESULT length =
-        SendMessageW(control, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (length < 0) return {};
-    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
-    SendMessageW(control, combo ? CB_GETLBTEXT : LB_GETTEXT, static_cast<WPARAM>(index),
-                 reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<std::size_t>(length));
-    return text;
-}
-
 // The font the control draws with: its own, else its parent's, else the
 // default GUI font.
 HGDIOBJ FontOf(HWND control)
@@ -96,6 +84,18 @@ std::string Pair(int a, int b)
 }
 
 }  // namespace
+
+std::u16string ListItemText(HWND control, bool combo, LRESULT index)
+{
+    const LRESULT length =
+        SendMessageW(control, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length < 0) return {};
+    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+    SendMessageW(control, combo ? CB_GETLBTEXT : LB_GETTEXT, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
 
 std::string ClientGeometry(HWND window)
 {
@@ -181,7 +181,7 @@ std::string TextFit(HWND control)
             std::u16string widest;
             int widestWidth = -1;
             for (LRESULT i = 0; i < count; ++i) {
-                const std::u16string item = ItemOf(control, combo, i);
+                const std::u16string item = ListItemText(control, combo, i);
                 SIZE size{};
                 GetTextExtentPoint32W(dc, item.c_str(), static_cast<int>(item.size()), &size);
                 if (size.cx > widestWidth) {

@@ -10,6 +10,8 @@
 
 namespace host {
 
+// The text of a combo's (`combo`) or list box's item; empty for none.
+std::u16string ListItemText(HWND control, bool combo, LRESULT index);
 // ` @0,0,W,H`: the page's or dialog's client area in pixels.
 std::string ClientGeometry(HWND window);
 // ` @X,Y,W,H`: the control's rectangle in pixels in `window`'s client area,

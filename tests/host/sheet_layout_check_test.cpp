@@ -184,16 +184,9 @@ const std::vector<LayoutCase>& LayoutCases()
          "select LST_D071_MarginsEntryList MarginsEntry6_PaperSize\nlist\n"
          "select LST_D071_MarginsEntryList "
          "MarginsEntry_OtherSize\nlist\ncancel\ncancel\n",
-         {"clipped 7104 \"Margins 1 Paper Size\"", "clipped 7104 \"Margins 2 Paper Size\"",
-          "clipped 7104 \"Margins 3 Paper Size\"", "clipped 7104 \"Margins 4 Paper Size\"",
-          "clipped 7104 \"Margins 5 Paper Size\"", "clipped 7104 \"Margins 6 Paper Size\""}},
+         {}},
         {"FormOverlay", "document", "Form Overlay", "", "page Advanced\npush Form Overlay\ncancel\ncancel\n", {}},
-        {"AddCovers",
-         "document",
-         "Add Covers",
-         "",
-         "page Special Pages\nclick 4408\ncancel\ncancel\n",
-         {"clipped 3517 \"Back Cover Printing\""}},
+        {"AddCovers", "document", "Add Covers", "", "page Special Pages\nclick 4408\ncancel\ncancel\n", {}},
         {"AddInserts", "document", "Add Inserts", "", "page Special Pages\nclick 4409\ncancel\ncancel\n", {}},
         {"AddExceptions", "document", "Add Exceptions", "", "page Special Pages\nclick 4410\ncancel\ncancel\n", {}},
         {"SeparatorPages", "document", "Separator Pages", "", "page Special Pages\nclick 4415\ncancel\ncancel\n", {}},
@@ -210,7 +203,7 @@ const std::vector<LayoutCase>& LayoutCases()
          "Bidirectional Communication",
          "",
          "page Configuration\nclick 2605\ncancel\ncancel\n",
-         {"clipped 2611 \"Get Printer Information\""}},
+         {}},
     };
     return cases;
 }
