@@ -23,6 +23,7 @@
 #include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
+#include "host/sheet_geometry.h"
 #include "host/sheet_layout.h"
 #include "host/sheet_listview.h"
 #include "host/sheet_script.h"
@@ -95,17 +96,6 @@ std::u16string JoinedLines(const std::u16string& text)
         }
     }
     return joined;
-}
-
-std::u16string ItemText(HWND control, bool combo, LRESULT index)
-{
-    const LRESULT length = SendMessageW(control, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (length < 0) return {};
-    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
-    SendMessageW(control, combo ? CB_GETLBTEXT : LB_GETTEXT, static_cast<WPARAM>(index),
-                 reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<std::size_t>(length));
-    return text;
 }
 
 // The word as a whole decimal number from `least` to `most`: no blanks, no
@@ -185,7 +175,7 @@ public:
                  << "\"\n";
         } else {
             const std::string title = machine::ToUtf8(TextOf(window));
-            out_ << "dialog \"" << title << "\"\n";
+            out_ << "dialog \"" << title << "\"" << AreaGeometry(window) << "\n";
             ListControls(window);
             Picture(window, title);
         }
@@ -249,7 +239,7 @@ private:
         machine::ui::Activate(sheet, index);
         HWND page = PropSheet_GetCurrentPageHwnd(sheet);
         const std::string title = machine::ToUtf8(TextOf(page));
-        out_ << "page " << index + 1 << " \"" << title << "\"\n";
+        out_ << "page " << index + 1 << " \"" << title << "\"" << AreaGeometry(page) << "\n";
         ListControls(page);
         Picture(page, title);
     }
@@ -266,7 +256,7 @@ private:
             if (cls == u"ComboBox" || cls == u"ListBox") {
                 const bool combo = cls == u"ComboBox";
                 const LRESULT selected = SendMessageW(child, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
-                if (selected >= 0) text = ItemText(child, combo, selected);
+                if (selected >= 0) text = ListItemText(child, combo, selected);
             } else if (cls == TRACKBAR_CLASSW) {
                 text = machine::FromUtf8(std::to_string(SendMessageW(child, TBM_GETPOS, 0, 0)));
             } else {
@@ -285,21 +275,23 @@ private:
                 out_ << "    " << std::string(static_cast<std::size_t>(item.depth) * 2, ' ') << "node \""
                      << machine::ToUtf8(item.text) << "\"" << (item.expanded ? " [expanded]" : "") << "\n";
             ListRows(child);
+            // With --geometry every choice a combo or list offers is listed
+            // too, so what it shows can be read without dropping it down.
+            if (geometry_ && (cls == u"ComboBox" || cls == u"ListBox")) ItemsStep(child, {});
         }
         ListTreePageItems(window);
     }
 
     // With --geometry, ` @X,Y,W,H`: the control's rectangle in pixels in its
-    // page's or dialog's client area.
+    // page's or dialog's client area, then how its text fits it.
     std::string Geometry(HWND window, HWND child) const
     {
         if (!geometry_) return {};
-        RECT rect{};
-        GetWindowRect(child, &rect);
-        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
-        return " @" + std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
-               std::to_string(rect.right - rect.left) + "," + std::to_string(rect.bottom - rect.top);
+        return ControlGeometry(window, child) + TextFit(child);
     }
+
+    // With --geometry, the client area of a page or dialog on its line.
+    std::string AreaGeometry(HWND window) const { return geometry_ ? ClientGeometry(window) : std::string(); }
 
     // A composed picture's parts in drawing order and its icons' tooltips,
     // one a line below it: `    parts: ID@X,Y ...`, `    tip ID: TEXT`.
@@ -512,7 +504,8 @@ private:
         if (!combo && cls != u"ListBox") return false;
         const LRESULT count = SendMessageW(control, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
         for (LRESULT i = 0; i < count; ++i)
-            out_ << "    item #" << i << " \"" << machine::ToUtf8(JoinedLines(ItemText(control, combo, i))) << "\"\n";
+            out_ << "    item #" << i << " \"" << machine::ToUtf8(JoinedLines(ListItemText(control, combo, i)))
+                 << "\"\n";
         return count >= 0;
     }
 

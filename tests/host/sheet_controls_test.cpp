@@ -1,7 +1,8 @@
 // drvhost sheet on the sample's Basic tab: the simple controls bound to
-// their features (radio group, check box, unit and description texts), the
-// layout entry of each control in the listing and as a script's id, help on
-// F1, tool tips and the keys a script can press.
+// their features (radio group, check box and description texts; the unit
+// text of the custom size's dialog), the layout entry of each control in the
+// listing and as a script's id, help on F1, tool tips and the keys a script
+// can press.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -55,10 +56,15 @@ TEST_F(SheetControlsTest, BasicTabListsItsControlsWithTheirEntriesAndTexts)
     EXPECT_NE(r.out.find("1033 Button enabled \"2-Sided, Flip on Short Edge\" RB_T001_DuplexShort\n"),
               std::string::npos)
         << r.out;
-    const std::string unit = LastLineOf(r.out, "TXT_D034_UNITCUSTOMPAGEWIDTH");
+    // The unit of lengths is no setting of this tab: the custom size's
+    // dialog shows it beside the width.
+    EXPECT_EQ(r.out.find("TXT_D034_UNITCUSTOMPAGEWIDTH"), std::string::npos) << r.out;
+    const ProcessResult custom = Sheet("page Paper Output\nclick BTN_T003_SelectPaper\nchoose Custom Size\ncancel\n");
+    ASSERT_EQ(custom.exitCode, 0) << custom.err;
+    const std::string unit = LastLineOf(custom.out, "TXT_D034_UNITCUSTOMPAGEWIDTH");
     EXPECT_TRUE(unit == "1041 Static enabled \"mm\" TXT_D034_UNITCUSTOMPAGEWIDTH" ||
                 unit == "1041 Static enabled \"inch\" TXT_D034_UNITCUSTOMPAGEWIDTH")
-        << unit;
+        << custom.out;
 }
 
 TEST_F(SheetControlsTest, ARadioButtonNamedByItsEntrySetsItsOptionAndTheRefreshShowsIt)
