@@ -14,12 +14,15 @@
 
 #include "machine/machine.h"
 
+#include "geometry_listing.h"
 #include "run_process.h"
 #include "sample_host_fixture.h"
 
 namespace traycolumns {
 
 using hosttest::kSamplePrinter;
+using hosttest::Box;
+using hosttest::GeometryOf;
 using hosttest::ProcessResult;
 
 // How each dialog is reached from the document sheet.
@@ -37,10 +40,6 @@ constexpr const char* kTransparencyFromTrayDialog =
 constexpr int kColumnA = 71 * 3 / 2 + 14;
 constexpr int kColumnB = 123 * 3 / 2;
 constexpr int kColumnC = 164 * 3 / 2;
-
-struct Box {
-    int x = 0, y = 0, w = 0, h = 0;
-};
 
 class SheetTrayColumnsTest : public hosttest::SamplePrinterHostTest {
 protected:
@@ -76,20 +75,6 @@ protected:
         machine::PngImage image;
         EXPECT_TRUE(machine::ReadPng(last, image)) << last;
         return image;
-    }
-
-    static std::optional<Box> GeometryOf(const std::string& listing, int id)
-    {
-        const std::string key = "\n  " + std::to_string(id) + " ";
-        const std::size_t line = listing.find(key);
-        if (line == std::string::npos) return std::nullopt;
-        const std::string text = listing.substr(line + 1, listing.find('\n', line + 1) - line - 1);
-        const std::size_t at = text.rfind(" @");
-        Box box;
-        if (at == std::string::npos ||
-            std::sscanf(text.c_str() + at, " @%d,%d,%d,%d", &box.x, &box.y, &box.w, &box.h) != 4)
-            return std::nullopt;
-        return box;
     }
 
     // The dialog's picture holds its frame and caption: the combo's box is
