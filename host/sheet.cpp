@@ -23,6 +23,7 @@
 #include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
+#include "host/sheet_geometry.h"
 #include "host/sheet_layout.h"
 #include "host/sheet_listview.h"
 #include "host/sheet_script.h"
@@ -185,7 +186,7 @@ public:
                  << "\"\n";
         } else {
             const std::string title = machine::ToUtf8(TextOf(window));
-            out_ << "dialog \"" << title << "\"\n";
+            out_ << "dialog \"" << title << "\"" << AreaGeometry(window) << "\n";
             ListControls(window);
             Picture(window, title);
         }
@@ -249,7 +250,7 @@ private:
         machine::ui::Activate(sheet, index);
         HWND page = PropSheet_GetCurrentPageHwnd(sheet);
         const std::string title = machine::ToUtf8(TextOf(page));
-        out_ << "page " << index + 1 << " \"" << title << "\"\n";
+        out_ << "page " << index + 1 << " \"" << title << "\"" << AreaGeometry(page) << "\n";
         ListControls(page);
         Picture(page, title);
     }
@@ -285,21 +286,23 @@ private:
                 out_ << "    " << std::string(static_cast<std::size_t>(item.depth) * 2, ' ') << "node \""
                      << machine::ToUtf8(item.text) << "\"" << (item.expanded ? " [expanded]" : "") << "\n";
             ListRows(child);
+            // With --geometry every choice a combo or list offers is listed
+            // too, so what it shows can be read without dropping it down.
+            if (geometry_ && (cls == u"ComboBox" || cls == u"ListBox")) ItemsStep(child, {});
         }
         ListTreePageItems(window);
     }
 
     // With --geometry, ` @X,Y,W,H`: the control's rectangle in pixels in its
-    // page's or dialog's client area.
+    // page's or dialog's client area, then how its text fits it.
     std::string Geometry(HWND window, HWND child) const
     {
         if (!geometry_) return {};
-        RECT rect{};
-        GetWindowRect(child, &rect);
-        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
-        return " @" + std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
-               std::to_string(rect.right - rect.left) + "," + std::to_string(rect.bottom - rect.top);
+        return ControlGeometry(window, child) + TextFit(child);
     }
+
+    // With --geometry, the client area of a page or dialog on its line.
+    std::string AreaGeometry(HWND window) const { return geometry_ ? ClientGeometry(window) : std::string(); }
 
     // A composed picture's parts in drawing order and its icons' tooltips,
     // one a line below it: `    parts: ID@X,Y ...`, `    tip ID: TEXT`.

@@ -127,7 +127,7 @@ TEST_F(SheetPicturesTest, SpecialPagesTabShowsItsAddPicturesWhereTheGeometryPuts
     const ProcessResult r =
         Run({"sheet", kSamplePrinter, "document", "--script", script, "--png", pictures, "--geometry"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::size_t page = r.out.find("\"Special Pages\"\n");
+    const std::size_t page = r.out.find("\"Special Pages\" @");
     ASSERT_NE(page, std::string::npos) << r.out;
     const std::string listing = r.out.substr(page, r.out.find("\npage ", page) - page);
     // Every control's line ends with its rectangle.

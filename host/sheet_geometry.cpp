@@ -1,0 +1,205 @@
+#include "host/sheet_geometry.h"
+
+#include <algorithm>
+#include <string>
+
+#include "machine/machine.h"
+#include "machine/ui.h"
+#include "win/commctrl.h"
+#include "win/gdi.h"
+#include "win/user.h"
+
+namespace host {
+namespace {
+
+// The box of a check box or radio button and the gap after it, as the
+// platform draws them.
+constexpr int kMarkRoom = 12 + 4;
+// A push button's text keeps off its frame; a group box's title starts and
+// ends this far inside it.
+constexpr int kButtonInset = 3;
+constexpr int kGroupTitleInset = 6;
+
+std::u16string WindowTextOf(HWND window)
+{
+    const int length = GetWindowTextLengthW(window);
+    std::u16string text(static_cast<std::size_t>(std::max(length, 0)) + 1, u'\0');
+    GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
+    text.resize(static_cast<std::size_t>(std::max(length, 0)));
+    return text;
+}
+
+std::u16string ItemOf(HWND control, bool combo, LRESULT index)
+{
+    const LRESULT length =
+        SendMessageW(control, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length < 0) return {};
+    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+    SendMessageW(control, combo ? CB_GETLBTEXT : LB_GETTEXT, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+// The font the control draws with: its own, else its parent's, else the
+// default GUI font.
+HGDIOBJ FontOf(HWND control)
+{
+    auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0));
+    if (font == nullptr)
+        if (HWND parent = GetParent(control)) font = reinterpret_cast<HGDIOBJ>(SendMessageW(parent, WM_GETFONT, 0, 0));
+    return font != nullptr ? font : GetStockObject(DEFAULT_GUI_FONT);
+}
+
+// The text as drawn: an ampersand marks the next letter (underlined, not
+// shown) unless the control shows ampersands as they are; "&&" shows one.
+std::u16string ShownText(const std::u16string& text, bool prefixes)
+{
+    if (!prefixes) return text;
+    std::u16string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) ++i;
+        shown += text[i];
+    }
+    return shown;
+}
+
+struct Extent {
+    int width = 0;
+    int height = 0;
+};
+
+// The widest line's extent and the height of all lines (CR LF or LF breaks).
+Extent LinesExtent(HDC dc, const std::u16string& text)
+{
+    Extent extent;
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    std::size_t start = 0;
+    while (true) {
+        std::size_t end = text.find(u'\n', start);
+        std::u16string line = text.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+        if (!line.empty() && line.back() == u'\r') line.pop_back();
+        SIZE size{};
+        GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size);
+        extent.width = std::max(extent.width, static_cast<int>(size.cx));
+        extent.height += static_cast<int>(metrics.tmHeight);
+        if (end == std::u16string::npos) break;
+        start = end + 1;
+    }
+    return extent;
+}
+
+std::string Pair(int a, int b)
+{
+    return std::to_string(a) + "," + std::to_string(b);
+}
+
+}  // namespace
+
+std::string ClientGeometry(HWND window)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    return " @0,0," + Pair(client.right - client.left, client.bottom - client.top);
+}
+
+std::string ControlGeometry(HWND window, HWND control)
+{
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
+    const std::string box =
+        " @" + Pair(rect.left, rect.top) + "," + Pair(rect.right - rect.left, rect.bottom - rect.top);
+    // A group box frames others: it is named so that holding them is not
+    // taken for an overlap.
+    const bool group = machine::ui::ClassName(control) == WC_BUTTONW &&
+                       (GetWindowLongPtrW(control, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+    return group ? box + " group" : box;
+}
+
+std::string TextFit(HWND control)
+{
+    const std::u16string cls = machine::ui::ClassName(control);
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
+    RECT client{};
+    GetClientRect(control, &client);
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
+
+    HDC dc = GetDC(control);
+    if (dc == nullptr) return {};
+    const HGDIOBJ oldFont = SelectObject(dc, FontOf(control));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    const int lineHeight = static_cast<int>(metrics.tmHeight);
+
+    std::string fit;
+    auto single = [&](const std::u16string& text, bool prefixes, int roomWidth, int roomHeight) {
+        if (text.empty()) return;
+        const Extent extent = LinesExtent(dc, ShownText(text, prefixes));
+        fit = " text " + Pair(extent.width, extent.height) + " in " + Pair(roomWidth, roomHeight);
+    };
+
+    if (cls == WC_BUTTONW) {
+        const UINT type = style & BS_TYPEMASK;
+        const std::u16string text = WindowTextOf(control);
+        if (style & (BS_ICON | BS_BITMAP)) {
+            // The picture is shown in place of the text.
+        } else if (type == BS_GROUPBOX) {
+            single(text, true, width - 2 * kGroupTitleInset, lineHeight);
+        } else if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE || type == BS_AUTO3STATE ||
+                   type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) {
+            single(text, true, width - kMarkRoom, height);
+        } else if (type != BS_OWNERDRAW) {
+            single(text, true, width - 2 * kButtonInset, height - 2 * kButtonInset);
+        }
+    } else if (cls == WC_STATICW) {
+        const DWORD type = style & SS_TYPEMASK;
+        const std::u16string text = WindowTextOf(control);
+        const bool prefixes = !(style & SS_NOPREFIX);
+        if (text.empty() || (type > SS_RIGHT && type != SS_LEFTNOWORDWRAP && type != SS_SIMPLE)) {
+            // A picture, frame or owner-drawn static.
+        } else if (type == SS_LEFTNOWORDWRAP || type == SS_SIMPLE || (style & SS_CENTERIMAGE)) {
+            single(text, prefixes, width, height);
+        } else {
+            // A wrapping text: the height its lines take at the control's
+            // width (and the width of a word longer than a line).
+            const std::u16string shown = ShownText(text, prefixes);
+            RECT needed{0, 0, width, 0};
+            DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &needed,
+                      DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+            fit =
+                " text " + Pair(needed.right - needed.left, needed.bottom - needed.top) + " in " + Pair(width, height);
+        }
+    } else if (cls == WC_COMBOBOXW || cls == WC_LISTBOXW) {
+        const bool combo = cls == WC_COMBOBOXW;
+        const bool ownerDrawn = combo ? (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0
+                                      : (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+        if (!ownerDrawn) {
+            const LRESULT count = SendMessageW(control, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+            std::u16string widest;
+            int widestWidth = -1;
+            for (LRESULT i = 0; i < count; ++i) {
+                const std::u16string item = ItemOf(control, combo, i);
+                SIZE size{};
+                GetTextExtentPoint32W(dc, item.c_str(), static_cast<int>(item.size()), &size);
+                if (size.cx > widestWidth) {
+                    widestWidth = static_cast<int>(size.cx);
+                    widest = item;
+                }
+            }
+            // A combo's field ends at its arrow; a list's rows at its
+            // scroll bar when it has one.
+            const int arrow = combo || (style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+            if (widestWidth >= 0) single(widest, false, width - arrow - 4, lineHeight);
+        }
+    } else if (cls == WC_EDITW && !(style & ES_MULTILINE)) {
+        single(WindowTextOf(control), false, width - 5, height);
+    }
+    if (oldFont != nullptr) SelectObject(dc, oldFont);
+    ReleaseDC(control, dc);
+    return fit;
+}
+
+}  // namespace host

@@ -1,0 +1,24 @@
+// What `drvhost sheet --geometry` adds to a listing so a layout can be
+// checked from outside: each control's rectangle in its page's or dialog's
+// client area, the client area itself, and how much room the control's text
+// needs in the control's own font against the room the control gives it.
+#pragma once
+
+#include <string>
+
+#include "win/types.h"
+
+namespace host {
+
+// ` @0,0,W,H`: the page's or dialog's client area in pixels.
+std::string ClientGeometry(HWND window);
+// ` @X,Y,W,H`: the control's rectangle in pixels in `window`'s client area,
+// followed by ` group` for a group box.
+std::string ControlGeometry(HWND window, HWND control);
+// ` text W,H in W,H`: the extent of the control's text (for a combo or list
+// box, of its widest item) in the control's font, and the room the control
+// draws its text in; empty for a control that shows no text of its own
+// (pictures, owner-drawn, scrolling views, multi-line edits).
+std::string TextFit(HWND control);
+
+}  // namespace host

@@ -1,0 +1,582 @@
+// The layout of every page and dialog of the sample's two sheets, read from
+// `drvhost sheet --geometry` as a person opens them: no two shown controls
+// overlap (a group box may hold others whole), every control lies inside its
+// page or dialog, every text fits its control in the control's font, and no
+// option or setting is shown by its raw keyword or as "unknown". Where the
+// layout binds other settings by a selection (the toner density's colour,
+// the margin entry), each selection is listed and checked. Each page or
+// dialog is one test; every fault it finds is printed at once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <iterator>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "run_process.h"
+#include "sample_host_fixture.h"
+
+namespace {
+
+using hosttest::kSamplePrinter;
+using hosttest::ProcessResult;
+
+struct LayoutCase {
+    const char* name;    // the test's name
+    const char* sheet;   // "document" or "device"
+    const char* title;   // the page's or dialog's title as listed
+    const char* setup;   // FEATURE=OPTION settings made first, blank-separated
+    const char* script;  // the steps that show it (and list it again per selection)
+    // Faults the sample's templates still have; empty once they are laid
+    // out, and kept so that a mended fault is taken off the list.
+    std::vector<std::string> expectedFaults;
+};
+
+// Each page of both sheets and each dialog they open.
+const std::vector<LayoutCase>& LayoutCases()
+{
+    static const std::vector<LayoutCase> cases = {
+        // The document sheet's pages.
+        {"Basic",
+         "document",
+         "Basic",
+         "",
+         "cancel\n",
+         {"clipped 1050 \"Normal Print\"", "clipped 1051 \"Job Type\"", "clipped 1055 \"Same as Paper Size\"",
+          "clipped 1056 \"Zoom Set by the Application\""}},
+        {"PaperOutput",
+         "document",
+         "Paper Output",
+         "",
+         "page Paper Output\ncancel\n",
+         {"clipped 1281 \"Select Paper...\"", "clipped 1283 \"Select Finishing...\"",
+          "clipped 3100 \"Trimmer/Square Fold...\""}},
+        {"Finishing", "document", "Finishing", "", "page Finishing\ncancel\n", {}},
+        {"Layout",
+         "document",
+         "Layout",
+         "",
+         "page Layout\ncancel\n",
+         {"clipped 1303 \"Header/Footer...\"", "clipped 6627 \"Poster/Booklet...\""}},
+        {"Quality", "document", "Quality", "", "page Quality\ncancel\n", {}},
+        {"Colour",
+         "document",
+         "Colour",
+         "",
+         "page Colour\ncancel\n",
+         {"clipped 9002 \"Graphics Mode\"", "clipped 9018 \"Lightness\""}},
+        {"Notification", "document", "Notification", "", "page Notification\ncancel\n", {}},
+        {"Advanced",
+         "document",
+         "Advanced",
+         "",
+         "page Advanced\ncancel\n",
+         {"clipped 12298 \"Restore &Defaults\"",
+          "unknown \"*.kvj: unknown\"",
+          "unknown \"Bidirectional Communication...: unknown\"",
+          "unknown \"Custom Page Size (printer): unknown\"",
+          "unknown \"Export Favorite: unknown\"",
+          "unknown \"Finishing Summary: unknown\"",
+          "unknown \"Get Printer Information: unknown\"",
+          "unknown \"Import Favorite: unknown\"",
+          "unknown \"Manual Feed (printer): unknown\"",
+          "unknown \"Metafile Spooling: unknown\"",
+          "unknown \"Paper Source (printer): unknown\"",
+          "unknown \"Paper Source of the Application: unknown\"",
+          "unknown \"Restore Defaults: unknown\"",
+          "unknown \"Special Pages Ticket: unknown\"",
+          "unknown \"Watermark Preview in Color: unknown\"",
+          "unknown \"unknown\"",
+          "unknown \"unknown: False\"",
+          "unknown \"unknown: Multifunction Device\"",
+          "unknown \"unknown: Off\"",
+          "unknown \"unknown: On or Off\"",
+          "unknown \"unknown: PScript\"",
+          "unknown \"unknown: PostScript 3\"",
+          "unknown \"unknown: res.dll\"",
+          "unknown \"unknown: unknown\""}},
+        {"SpecialPages", "document", "Special Pages", "", "page Special Pages\ncancel\n", {}},
+        {"Watermark", "document", "Watermark", "", "page Watermark\ncancel\n", {}},
+        {"TrayOutput",
+         "document",
+         "Tray Output",
+         "",
+         "page Tray Output\ncancel\n",
+         {"clipped 1602 \"Advanced Paper Selection...\""}},
+        // The device sheet's pages.
+        {"DeviceOptions", "device", "Device Options", "", "cancel\n", {}},
+        {"Configuration", "device", "Configuration", "", "page Configuration\ncancel\n", {"unknown \"unknown\""}},
+        {"AdvancedConfiguration", "device", "Advanced Configuration", "", "page Advanced Configuration\ncancel\n", {}},
+        // Dialogs of the document sheet.
+        {"Accounting", "document", "Accounting", "", "click BTN_T001_Accounting\ncancel\ncancel\n", {}},
+        {"SecurePrint", "document", "Secure Print", "", "select CMB_T013_JobType SecurePrint\ncancel\ncancel\n", {}},
+        {"ProofPrint",
+         "document",
+         "Sample Print",
+         "",
+         "spin 1053 1\nselect CMB_T013_JobType SamplePrint\ncancel\ncancel\n",
+         {}},
+        {"HoldPrint", "document", "Save to Mailbox", "", "select CMB_T013_JobType SaveToMailBox\ncancel\ncancel\n", {}},
+        {"Fax", "document", "Fax", "", "select CMB_T013_JobType Fax\ncancel\ncancel\n", {}},
+        {"BackgroundForm",
+         "document",
+         "Create Background Form",
+         "",
+         "select CMB_T013_JobType Form\ncancel\ncancel\n",
+         {"clipped 3425 \"C:\\Users\\Public\\Documents\\KVPF Printer Data\\Custom Forms\""}},
+        {"SaveSettings",
+         "document",
+         "Save Settings",
+         "",
+         "page Paper Output\nclick 1040\ncancel\ncancel\n",
+         {"clipped 1804 \"Saved Settings\""}},
+        {"LoadSettings",
+         "document",
+         "Load Settings",
+         "",
+         "page Paper Output\nclick 1041\ncancel\ncancel\n",
+         {"clipped 1903 \"Saved Settings\""}},
+        {"SaveFavorite",
+         "document",
+         "Save Favorite",
+         "",
+         "page Paper Output\nclick 1042\ncancel\ncancel\n",
+         {"clipped 1583 \"Favorite Name\""}},
+        {"EditFavorites",
+         "document",
+         "Edit Favorites",
+         "",
+         "page Paper Output\nclick 1043\ncancel\ncancel\n",
+         {"clipped 1490 \"Favorite Name\""}},
+        {"CustomPaperForms",
+         "document",
+         "Custom Paper Forms",
+         "",
+         "page Paper Output\nclick 1104\ncancel\ncancel\n",
+         {}},
+        {"CustomSize",
+         "document",
+         "Custom Size",
+         "",
+         "page Paper Output\nclick BTN_T003_SelectPaper\nchoose Custom "
+         "Size\ncancel\ncancel\n",
+         {"clipped 2213 \"Custom &Width (3.86 to 12.59 inch)\"",
+          "clipped 2214 \"Custom &Length (5.50 to 47.23 inch)\""}},
+        {"TrimmerSquareFold",
+         "document",
+         "Trimmer/Square Fold",
+         "",
+         "page Paper Output\nclick 3100\ncancel\ncancel\n",
+         {}},
+        {"TabMarginShift", "document", "Tab Margin Shift", "", "page Paper Output\nclick 3103\ncancel\ncancel\n", {}},
+        {"MixedSizes",
+         "document",
+         "Mixed Sizes",
+         "",
+         "page Finishing\nclick 1198\ncancel\ncancel\n",
+         {"clipped 3122 \"Orientation of the Other Size\""}},
+        {"SpecialPagesDialog", "document", "Special Pages", "", "page Finishing\nclick 1199\ncancel\ncancel\n", {}},
+        {"Folding", "document", "Folding", "", "page Finishing\nclick 3101\ncancel\ncancel\n", {}},
+        {"FoldingAndTrimming",
+         "document",
+         "Folding and Trimming",
+         "",
+         "page Finishing\nclick 3104\ncancel\ncancel\n",
+         {}},
+        {"HeaderFooter",
+         "document",
+         "Header/Footer",
+         "",
+         "page Layout\nclick 1303\ncancel\ncancel\n",
+         {"clipped 2564 \"Header/Footer Bold\"", "clipped 2565 \"Header/Footer Italic\"",
+          "clipped 2567 \"Header/Footer Colour\"", "clipped 2568 \"Header/Footer Font\"",
+          "clipped 2570 \"Header/Footer Font Size\""}},
+        {"PosterBooklet",
+         "document",
+         "Poster/Booklet",
+         "",
+         "page Layout\nclick 6627\ncancel\ncancel\n",
+         {"clipped 6617 \"Divide Automatically\"", "clipped 6618 \"Divide into Subsets\"",
+          "clipped 6621 \"Sheets per Subset\""}},
+        {"Booklet", "document", "Booklet", "", "page Layout\nclick 6635\ncancel\ncancel\n", {}},
+        {"BookletFinishing", "document", "Booklet Finishing", "", "page Layout\nclick 6636\ncancel\ncancel\n", {}},
+        {"PrintPosition",
+         "document",
+         "Print Position",
+         "",
+         "page Quality\nclick 3105\ncancel\ncancel\n",
+         {"clipped 2244 \"Left/Right Shift\"", "clipped 2253 \"Restore &Defaults\""}},
+        {"ColourCorrection",
+         "document",
+         "Colour Correction",
+         "",
+         "page Colour\nclick 9019\ncancel\ncancel\n",
+         {"clipped 9102 \"RGB Color Correction\""}},
+        {"TonerDensity",
+         "document",
+         "Toner Density",
+         "",
+         "page Colour\nclick 9020\nselect CMB_D023_TargetColor "
+         "Magenta\nlist\nselect CMB_D023_TargetColor Yellow\n"
+         "list\nselect CMB_D023_TargetColor Black\nlist\ncancel\ncancel\n",
+         {"clipped 9202 \"Target Color\"", "clipped 9205 \"Magenta Low Density\"",
+          "clipped 9205 \"Yellow Low Density\"", "clipped 9208 \"Black Middle Density\"",
+          "clipped 9208 \"Cyan Middle Density\"", "clipped 9208 \"Magenta Middle Density\"",
+          "clipped 9208 \"Yellow Middle Density\"", "clipped 9211 \"Black High Density\"",
+          "clipped 9211 \"Cyan High Density\"", "clipped 9211 \"Magenta High Density\"",
+          "clipped 9211 \"Yellow High Density\"", "overlap 9203 9204", "overlap 9203 9206", "overlap 9203 9207",
+          "overlap 9204 9206", "overlap 9204 9207", "overlap 9206 9207", "overlap 9209 9210"}},
+        {"ImageAdjustment", "document", "Image Adjustment", "", "page Colour\nclick 9021\ncancel\ncancel\n", {}},
+        {"FontSetup", "document", "Font Setup", "", "page Colour\nclick 9022\ncancel\ncancel\n", {}},
+        {"EMailConfirmation",
+         "document",
+         "E-mail Job Confirmation",
+         "",
+         "page Notification\nclick 2701\ncancel\ncancel\n",
+         {}},
+        {"About",
+         "document",
+         "About",
+         "",
+         "page Advanced\nclick 12297\ncancel\ncancel\n",
+         {"clipped 1290 \"KVPF Sample C5500 PS\"", "outside 3805", "overlap 1290 1294", "overlap 1291 3802",
+          "overlap 1293 3802", "overlap 1293 3805", "overlap 1293 3807", "overlap 1294 30081", "overlap 3802 3807",
+          "overlap 3805 3807"}},
+        {"OffsetEachPage", "document", "Offset Each Page", "", "page Advanced\npush Offset\ncancel\ncancel\n", {}},
+        {"OffsetEachCopy",
+         "document",
+         "Offset Each Copy",
+         "",
+         "page Advanced\nitem Offset\nselect 12291 Each Copy\ncancel\ncancel\n",
+         {}},
+        {"PrintMargins",
+         "document",
+         "Print Margins",
+         "",
+         "page Advanced\npush Print Margins\nselect LST_D071_MarginsEntryList "
+         "MarginsEntry2_PaperSize\nlist\n"
+         "select LST_D071_MarginsEntryList MarginsEntry3_PaperSize\nlist\n"
+         "select LST_D071_MarginsEntryList MarginsEntry4_PaperSize\nlist\n"
+         "select LST_D071_MarginsEntryList MarginsEntry5_PaperSize\nlist\n"
+         "select LST_D071_MarginsEntryList MarginsEntry6_PaperSize\nlist\n"
+         "select LST_D071_MarginsEntryList "
+         "MarginsEntry_OtherSize\nlist\ncancel\ncancel\n",
+         {"clipped 7104 \"Margins 1 Paper Size\"", "clipped 7104 \"Margins 2 Paper Size\"",
+          "clipped 7104 \"Margins 3 Paper Size\"", "clipped 7104 \"Margins 4 Paper Size\"",
+          "clipped 7104 \"Margins 5 Paper Size\"", "clipped 7104 \"Margins 6 Paper Size\"",
+          "clipped 7111 \"Right Margin\"", "clipped 7119 \"Bottom Margin\""}},
+        {"FormOverlay",
+         "document",
+         "Form Overlay",
+         "",
+         "page Advanced\npush Form Overlay\ncancel\ncancel\n",
+         {"clipped 5331 \"C:\\Users\\Public\\Documents\\KVPF Printer Data\\Custom Forms\"",
+          "clipped 5332 \"Form Folder\"", "clipped 5334 \"Overlay Form Name\""}},
+        {"AddCovers",
+         "document",
+         "Add Covers",
+         "",
+         "page Special Pages\nclick 4408\ncancel\ncancel\n",
+         {"clipped 3509 \"Restore &Defaults\"", "clipped 3517 \"Back Cover Printing\""}},
+        {"AddInserts",
+         "document",
+         "Add Inserts",
+         "",
+         "page Special Pages\nclick 4409\ncancel\ncancel\n",
+         {"clipped 3607 \"Restore &Defaults\"", "clipped 3611 \"Insert Position\"",
+          "clipped 3623 \"Number of Sheets\""}},
+        {"AddExceptions",
+         "document",
+         "Add Exceptions",
+         "",
+         "page Special Pages\nclick 4410\ncancel\ncancel\n",
+         {"clipped 3707 \"Restore &Defaults\"", "clipped 3712 \"Exception Pages 2-Sided Printing\""}},
+        {"SeparatorPages", "document", "Separator Pages", "", "page Special Pages\nclick 4415\ncancel\ncancel\n", {}},
+        {"EditWatermark",
+         "document",
+         "Edit Watermark",
+         "",
+         "page Watermark\nclick 1312\ncancel\ncancel\n",
+         {"clipped 41011 \"Watermark Bitmap\"", "clipped 41015 \"Restore &Defaults\"", "clipped 41026 \"LeftBottom\"",
+          "clipped 41028 \"RightBottom\"", "clipped 41036 \"Horizontal Offset\"", "clipped 41037 \"Vertical Offset\""}},
+        {"AdvancedPaperSelection",
+         "document",
+         "Advanced Paper Selection",
+         "",
+         "page Tray Output\nclick 1602\ncancel\ncancel\n",
+         {}},
+        // Dialogs of the device sheet.
+        {"BidirectionalCommunication",
+         "device",
+         "Bidirectional Communication",
+         "",
+         "page Configuration\nclick 2605\ncancel\ncancel\n",
+         {"clipped 2611 \"Get Printer Information\""}},
+    };
+    return cases;
+}
+
+struct Control {
+    std::string id;
+    std::string text;
+    bool shown = false;
+    bool group = false;
+    int x = 0, y = 0, w = 0, h = 0;
+    bool measured = false;
+    int textW = 0, textH = 0, roomW = 0, roomH = 0;
+};
+
+// One listing of a page or dialog: its client size, its controls and every
+// text it shows (control texts, choices, rows, tree nodes and items).
+struct View {
+    int width = 0, height = 0;
+    std::vector<Control> controls;
+    std::vector<std::string> texts;
+};
+
+// The text between the first pair of double quotes after `from`.
+std::string Quoted(const std::string& line, std::size_t from = 0)
+{
+    const std::size_t open = line.find('"', from);
+    const std::size_t close = line.rfind('"');
+    if (open == std::string::npos || close <= open) return {};
+    return line.substr(open + 1, close - open - 1);
+}
+
+// Every listing of the titled page or dialog in a sheet's output. A `list`
+// step lists the controls again without a title line: a control id met
+// again starts a new listing.
+std::vector<View> ViewsOf(const std::string& out, const std::string& title)
+{
+    std::vector<View> views;
+    bool inside = false;
+    std::set<std::string> seen;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        const bool pageLine = line.rfind("page ", 0) == 0 || line.rfind("dialog \"", 0) == 0;
+        if (pageLine) {
+            inside = Quoted(line.substr(0, line.find(" @"))) == title && line.find(" @0,0,") != std::string::npos;
+            if (inside) {
+                views.emplace_back();
+                seen.clear();
+                std::sscanf(line.c_str() + line.find(" @0,0,"), " @0,0,%d,%d", &views.back().width,
+                            &views.back().height);
+            }
+            continue;
+        }
+        if (!inside) continue;
+        if (line.rfind("    ", 0) == 0) {
+            // A choice, row or node under the last control.
+            const std::string text = Quoted(line);
+            if (line.find("row #") != std::string::npos) {
+                // Each column's text.
+                for (std::size_t at = line.find('"'); at != std::string::npos;) {
+                    const std::size_t end = line.find('"', at + 1);
+                    if (end == std::string::npos) break;
+                    views.back().texts.push_back(line.substr(at + 1, end - at - 1));
+                    at = line.find('"', end + 1);
+                }
+            } else if (line.find("item #") != std::string::npos || line.find("node \"") != std::string::npos) {
+                views.back().texts.push_back(text);
+            }
+            continue;
+        }
+        if (line.rfind("  item ", 0) == 0) {
+            views.back().texts.push_back(Quoted(line));
+            continue;
+        }
+        if (line.rfind("  ", 0) != 0 || line.size() < 3 || !std::isdigit(static_cast<unsigned char>(line[2]))) {
+            if (line.rfind("  ", 0) != 0) inside = false;  // a message, a closed dialog, another step's output
+            continue;
+        }
+        Control control;
+        std::istringstream words(line);
+        std::string cls, state;
+        words >> control.id >> cls >> state;
+        if (seen.count(control.id) != 0) {
+            // Listed again: the same page or dialog after a step.
+            View again;
+            again.width = views.back().width;
+            again.height = views.back().height;
+            views.push_back(again);
+            seen.clear();
+        }
+        seen.insert(control.id);
+        control.shown = state.rfind("hidden", 0) != 0;
+        const std::size_t at = line.rfind(" @");
+        if (at == std::string::npos) continue;
+        control.text = Quoted(line.substr(0, at));
+        std::sscanf(line.c_str() + at, " @%d,%d,%d,%d", &control.x, &control.y, &control.w, &control.h);
+        control.group = line.find(" group", at) != std::string::npos;
+        const std::size_t fit = line.find(" text ", at);
+        control.measured =
+            fit != std::string::npos && std::sscanf(line.c_str() + fit, " text %d,%d in %d,%d", &control.textW,
+                                                    &control.textH, &control.roomW, &control.roomH) == 4;
+        if (control.shown) {
+            views.back().controls.push_back(control);
+            views.back().texts.push_back(control.text);
+        }
+    }
+    return views;
+}
+
+bool Contains(const Control& outer, const Control& inner)
+{
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+bool Intersect(const Control& a, const Control& b)
+{
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// The keywords a person must not read: option and feature keywords whose
+// display name differs, unless the same words are another's display name.
+std::set<std::string> RawKeywords(const std::string& describe)
+{
+    std::set<std::string> raw, shown;
+    std::istringstream lines(describe);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty()) continue;
+        std::string keyword, display;
+        if (line.rfind("  * ", 0) == 0 || (line.rfind("    ", 0) == 0 && line.size() > 4 && line[4] != ' ')) {
+            const std::string rest = line.substr(4);
+            const std::size_t gap = rest.find("  ");
+            if (gap == std::string::npos) continue;
+            keyword = rest.substr(0, gap);
+            display = rest.substr(rest.find_first_not_of(' ', gap));
+            if (keyword == "Text," || keyword.find(' ') != std::string::npos) continue;
+        } else if (!std::isspace(static_cast<unsigned char>(line[0])) && line.find("  \"") != std::string::npos) {
+            keyword = line.substr(0, line.find("  \""));
+            display = Quoted(line);
+        } else {
+            continue;
+        }
+        shown.insert(display);
+        if (display != keyword) raw.insert(keyword);
+    }
+    for (const std::string& name : shown) raw.erase(name);
+    return raw;
+}
+
+// A word that reads as a program's name: joined words or an underscore. (A
+// plain word such as a form's name may equal a keyword and still be what a
+// person reads.)
+bool LooksLikeKeyword(const std::string& word)
+{
+    if (word.find('_') != std::string::npos) return true;
+    for (std::size_t i = 1; i < word.size(); ++i)
+        if (std::islower(static_cast<unsigned char>(word[i - 1])) && std::isupper(static_cast<unsigned char>(word[i])))
+            return true;
+    return false;
+}
+
+// A text shown by a keyword or as "unknown" (a setting the description
+// names nowhere); named by the text alone, so that a tree's node and its
+// item are one fault.
+void CheckWords(const std::string& text, const std::set<std::string>& raw, std::set<std::string>& faults)
+{
+    // The whole text, each side of a "NAME: VALUE" and each line.
+    std::vector<std::string> parts{text};
+    for (const std::string separator : {": ", " | "})
+        for (std::size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, at + 1)) {
+            parts.push_back(text.substr(0, at));
+            parts.push_back(text.substr(at + separator.size()));
+        }
+    for (const std::string& part : parts) {
+        if (part == "unknown" || part.rfind("unknown:", 0) == 0) faults.insert("unknown \"" + text + "\"");
+        if (LooksLikeKeyword(part) && raw.count(part) != 0) faults.insert("raw \"" + part + "\"");
+    }
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        while (!word.empty() && std::ispunct(static_cast<unsigned char>(word.back())) && word.back() != '_')
+            word.pop_back();
+        if (LooksLikeKeyword(word) && raw.count(word) != 0) faults.insert("raw \"" + word + "\"");
+    }
+}
+
+// Every fault of one listing, each named by the controls it concerns.
+void CheckView(const View& view, const std::set<std::string>& raw, std::set<std::string>& faults)
+{
+    const std::vector<Control>& controls = view.controls;
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const Control& a = controls[i];
+        if (a.w <= 0 || a.h <= 0) continue;
+        if (a.x < 0 || a.y < 0 || a.x + a.w > view.width || a.y + a.h > view.height) faults.insert("outside " + a.id);
+        if (a.measured && (a.textW > a.roomW || a.textH > a.roomH))
+            faults.insert("clipped " + a.id + " \"" + a.text + "\"");
+        for (std::size_t j = i + 1; j < controls.size(); ++j) {
+            const Control& b = controls[j];
+            if (b.w <= 0 || b.h <= 0 || !Intersect(a, b)) continue;
+            if ((a.group && Contains(a, b)) || (b.group && Contains(b, a))) continue;
+            faults.insert("overlap " + std::min(a.id, b.id) + " " + std::max(a.id, b.id));
+        }
+    }
+    for (const std::string& text : view.texts) CheckWords(text, raw, faults);
+}
+
+std::string Joined(const std::set<std::string>& faults)
+{
+    std::string text;
+    for (const std::string& fault : faults) text += "  " + fault + "\n";
+    return text;
+}
+
+// The case's name in failure messages, not its bytes.
+void PrintTo(const LayoutCase& layout, std::ostream* out)
+{
+    *out << layout.name;
+}
+
+class SheetLayoutCheckTest : public hosttest::SamplePrinterHostTest,
+                             public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(SheetLayoutCheckTest, ShowsEveryControlApartWholeAndNamed)
+{
+    const LayoutCase& layout = GetParam();
+    std::istringstream settings(layout.setup);
+    for (std::string pair; settings >> pair;) {
+        const std::size_t equals = pair.find('=');
+        ASSERT_EQ(Run({"set", kSamplePrinter, pair.substr(0, equals), pair.substr(equals + 1), "--devmode",
+                       io_ + "/layout.dm"})
+                      .exitCode,
+                  0)
+            << pair;
+    }
+    const std::string script = io_ + "/layout.txt";
+    WriteHostFile(script, layout.script);
+    std::vector<std::string> args{"sheet", kSamplePrinter, layout.sheet, "--script", script, "--geometry"};
+    if (*layout.setup != '\0') args.insert(args.end(), {"--devmode", io_ + "/layout.dm"});
+    const ProcessResult r = Run(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+
+    const std::vector<View> views = ViewsOf(r.out, layout.title);
+    ASSERT_FALSE(views.empty()) << "\"" << layout.title << "\" was not shown:\n" << r.out;
+    const std::set<std::string> raw = RawKeywords(Output({"describe", kSamplePrinter}));
+    std::set<std::string> faults;
+    for (const View& view : views) {
+        EXPECT_FALSE(view.controls.empty()) << layout.title;
+        CheckView(view, raw, faults);
+    }
+    const std::set<std::string> expected(layout.expectedFaults.begin(), layout.expectedFaults.end());
+    std::set<std::string> found, mended;
+    std::set_difference(faults.begin(), faults.end(), expected.begin(), expected.end(),
+                        std::inserter(found, found.end()));
+    std::set_difference(expected.begin(), expected.end(), faults.begin(), faults.end(),
+                        std::inserter(mended, mended.end()));
+    EXPECT_TRUE(found.empty()) << "\"" << layout.title << "\" has these layout faults:\n" << Joined(found);
+    EXPECT_TRUE(mended.empty()) << "\"" << layout.title << "\" no longer has these expected faults:\n"
+                                << Joined(mended);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPageAndDialog, SheetLayoutCheckTest, ::testing::ValuesIn(LayoutCases()),
+                         [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
