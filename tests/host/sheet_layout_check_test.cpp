@@ -88,7 +88,7 @@ const std::vector<LayoutCase>& LayoutCases()
          {"clipped 1602 \"Advanced Paper Selection...\""}},
         // The device sheet's pages.
         {"DeviceOptions", "device", "Device Options", "", "cancel\n", {}},
-        {"Configuration", "device", "Configuration", "", "page Configuration\ncancel\n", {"unknown \"unknown\""}},
+        {"Configuration", "device", "Configuration", "", "page Configuration\ncancel\n", {}},
         {"AdvancedConfiguration", "device", "Advanced Configuration", "", "page Advanced Configuration\ncancel\n", {}},
         // Dialogs of the document sheet.
         {"Accounting", "document", "Accounting", "", "click BTN_T001_Accounting\ncancel\ncancel\n", {}},
