@@ -59,6 +59,23 @@ printf 'list\nok\n' > "$KVPF_MACHINE_ROOT/sheet-script.txt"
 "$host" sheet "Sample Printer" document --devmode "$KVPF_MACHINE_ROOT/sheet.dm" \
   --script "$KVPF_MACHINE_ROOT/sheet-script.txt" --png "$KVPF_MACHINE_ROOT/sheet" | sed -n '1,16p;/^result/p'
 ls "$KVPF_MACHINE_ROOT/sheet"
+echo "== pictures of every page of both sheets"
+# Each sheet opens at its first tab and then each other tab in turn (page
+# #N follows the layout's tab list), picturing each; the pictures of both go
+# into one folder, each named by its sheet.
+pictures="$KVPF_MACHINE_ROOT/pictures"
+rm -rf "$pictures" && mkdir -p "$pictures"
+for kind in document device; do
+  case "$kind" in document) sheet=DOCPROP ;; device) sheet=DEVPROP ;; esac
+  tabs=$("$host" layout "Sample Printer" | sed -n "s/^$sheet: //p" | wc -w)
+  script="$KVPF_MACHINE_ROOT/pages-$kind.txt"
+  { for ((n = 2; n <= tabs; n++)); do echo "page #$n"; done; echo cancel; } > "$script"
+  "$host" sheet "Sample Printer" "$kind" --script "$script" --png "$pictures/$kind" | grep '^page ' || true
+  for picture in "$pictures/$kind"/*.png; do mv "$picture" "$pictures/$kind-$(basename "$picture")"; done
+  rmdir "$pictures/$kind"
+done
+echo "The pictures of the document and device sheets' pages are in $pictures:"
+ls "$pictures"
 echo "== the account values kept for the device"
 "$host" portal "Sample Printer"
 echo "== a job and its job-control header"

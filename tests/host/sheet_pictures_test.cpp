@@ -13,12 +13,15 @@
 
 #include "machine/machine.h"
 
+#include "geometry_listing.h"
 #include "run_process.h"
 #include "sample_host_fixture.h"
 
 namespace {
 
 using hosttest::kSamplePrinter;
+using hosttest::Box;
+using hosttest::GeometryOf;
 using hosttest::ProcessResult;
 
 class SheetPicturesTest : public hosttest::SamplePrinterHostTest {
@@ -114,26 +117,6 @@ TEST_F(SheetPicturesTest, TheMakersBannerIsDrawnWholeAtItsOwnSize)
     ASSERT_GE(field.right, 0) << "no banner on the page";
     EXPECT_EQ(field.right - field.left + 1, 96);
     EXPECT_EQ(field.bottom - field.top + 1, 24);
-}
-
-// The rectangle a --geometry listing gives a control of the page, in the
-// page's pixels; empty when the control is not listed with one.
-struct Box {
-    int x = 0, y = 0, w = 0, h = 0;
-};
-
-std::optional<Box> GeometryOf(const std::string& listing, int id)
-{
-    const std::string key = "\n  " + std::to_string(id) + " ";
-    const std::size_t line = listing.find(key);
-    if (line == std::string::npos) return std::nullopt;
-    const std::string text = listing.substr(line + 1, listing.find('\n', line + 1) - line - 1);
-    const std::size_t at = text.rfind(" @");
-    Box box;
-    if (at == std::string::npos ||
-        std::sscanf(text.c_str() + at, " @%d,%d,%d,%d", &box.x, &box.y, &box.w, &box.h) != 4)
-        return std::nullopt;
-    return box;
 }
 
 TEST_F(SheetPicturesTest, SpecialPagesTabShowsItsAddPicturesWhereTheGeometryPutsThem)

@@ -30,12 +30,12 @@ TEST_F(SheetTreeTest, AdvancedPageListsItsItemsWithLevelsAndStates)
     const ProcessResult r = TreeSheet("document", "page Advanced\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* line : {"  item 1 \"Document Options\"", "  item 2 \"Copies: 1\"", "  item 2 \"Offset: Off\"",
-                             "  item 3 \"Job Timeout: 0\"", "  item 3 \"unknown: res.dll\" [hidden]",
+                             "  item 3 \"Job Timeout: 0\"", "  item 3 \"Resource Libraries: res.dll\" [hidden]",
                              "  item 1 \"Printer Features\""})
         EXPECT_TRUE(Has(r.out, line)) << line << "\n" << r.out;
     // The tree shows the items' title above them and leaves hidden ones out.
     EXPECT_TRUE(Has(r.out, "    node \"Advanced Document Settings\" [expanded]")) << r.out;
-    EXPECT_EQ(r.out.find("node \"unknown: res.dll\""), std::string::npos);
+    EXPECT_EQ(r.out.find("node \"Resource Libraries: res.dll\""), std::string::npos);
 }
 
 TEST_F(SheetTreeTest, ItemStepsEditTheItemAndOkKeepsTheChange)
@@ -64,6 +64,46 @@ TEST_F(SheetTreeTest, OffsetDialogsOpenFromTheListAndTheExtendedButton)
     // Cancel put the option back; the extended button opens its own dialog.
     EXPECT_TRUE(Has(r.out, "  item 2 \"Offset: Off\" [changed]")) << r.out;
     EXPECT_TRUE(Has(r.out, "dialog \"Offset Each Page\"")) << r.out;
+}
+
+TEST_F(SheetTreeTest, PrinterFeaturesListEachSettingOnceAndByItsName)
+{
+    // The offset counts belong to the offset dialogs, so the list of the
+    // settings no page shows leaves them out; every setting and value it
+    // lists is shown by its name.
+    const ProcessResult r = TreeSheet("document", "page Advanced\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::size_t features = r.out.find("  item 1 \"Printer Features\"");
+    ASSERT_NE(features, std::string::npos) << r.out;
+    const std::string items = r.out.substr(features);
+    for (const char* name : {"Pages between Offsets", "Copies between Offsets", "PageOffset", "CollateOffset"})
+        EXPECT_EQ(items.find(std::string("\"") + name + ":"), std::string::npos) << name << "\n" << items;
+    EXPECT_EQ(r.out.find("unknown"), std::string::npos) << r.out;
+}
+
+TEST_F(SheetTreeTest, OffsetDialogsKeepTheCountBetweenOffsets)
+{
+    const struct {
+        const char* option;
+        const char* title;
+        const char* field;
+        const char* feature;
+    } cases[] = {
+        {"Each Page", "Offset Each Page", "SPN_D043_PageOffset", "PageOffset"},
+        {"Each Copy", "Offset Each Copy", "SPN_D044_CollateOffset", "CollateOffset"},
+    };
+    for (const auto& c : cases) {
+        // OK keeps the count: the dialog opened again by the item's button
+        // shows it.
+        const ProcessResult r =
+            TreeSheet("document", std::string("page Advanced\nitem Offset\nselect 12291 ") + c.option + "\ntype " +
+                                      c.field + " 25\nok\npush Offset\nlist\ncancel\nok\n");
+        ASSERT_EQ(r.exitCode, 0) << c.title << "\n" << r.err << r.out;
+        EXPECT_TRUE(Has(r.out, std::string("closed \"") + c.title + "\" IDOK")) << r.out;
+        const std::size_t again = r.out.rfind(std::string("dialog \"") + c.title + "\"");
+        ASSERT_NE(again, std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(std::string(" Edit enabled \"25\" ") + c.field, again), std::string::npos) << r.out;
+    }
 }
 
 TEST_F(SheetTreeTest, ConfigurationPageIsTitledWithThePrinterAndListsTheFonts)

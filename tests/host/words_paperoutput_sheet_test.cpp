@@ -48,9 +48,11 @@ TEST_F(SheetPaperWordsTest, SummariesAndPicturesFollowTheMenuChoices)
     EXPECT_TRUE(Has(r, "  1282 Edit enabled \"Collated\" EDT_T003_FinishingSummary\n")) << r.out;
     EXPECT_TRUE(Has(r, "  1284 Static enabled \"#10022\" BMP_T003_SelectFinishingA\n")) << r.out;
     // The tray menu tells what the device reports in each tray; the trays
-    // keep their numbers after the automatic selection by type and colour.
+    // keep their numbers after the automatic selection by type and colour;
+    // the tray dialogs' entries follow them.
     EXPECT_TRUE(Has(r, "| Auto Select [checked] | Auto Select by Type and Color | Tray 1 - A4 | Tray 2 - A4 | Tray 3 | "
-                       "Tray 4 | Bypass Tray | Interposer\n"))
+                       "Tray 4 | Bypass Tray | Interposer | --- | Advanced Tray Selection... | "
+                       "Transparency Separators...\n"))
         << r.out;
     // A numbered tray replaces colour and type by the tray line; two staples
     // show their edge and their picture.
