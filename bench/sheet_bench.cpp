@@ -1,12 +1,17 @@
 // The printing-preferences sheet of the sample printer opened as the core
-// driver opens it, with every page made, then cancelled (goal: under 200 ms
-// a sheet in the Release build; with the generator's ten times larger set of
-// features and constraints added, within 5 times that); one option change on its Basic page with
-// the refresh of every control (goal: under 10 ms; with the generator's ten
-// times larger set of features and constraints added, within 5 times that);
-// one option change on its Advanced tree page with the refresh of every
-// item (goal: under 20 ms); and a full repaint of the Basic page's composed
-// finishing picture (goal: under 10 ms).
+// driver opens it, with every page made, then cancelled (goal: at most
+// 150 ms a sheet in the Release build; with the generator's set of features
+// and constraints made larger and added, within 3 times that); one option
+// change on its Basic page with the refresh of every control (goal: at most
+// 5 ms; with the larger description, within 5 times that); one option change
+// on its Advanced tree page with the refresh of every item (goal: under
+// 20 ms); and a full repaint of the Basic page's composed finishing picture
+// (goal: under 10 ms).
+//
+// The generator's set made ten times larger holds more distinct strings than
+// a compiled description image can (65,534): that row reports the load's
+// failure instead of timing a sheet without settings. Four times larger is
+// the largest that compiles.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -22,6 +27,7 @@
 #include <vector>
 
 #include "bench_description.h"
+#include "devicemodelpublic.h"
 #include "dxd/dxdsingleton.h"
 #include "host/classfactory.h"
 #include "machine/coresheet.h"
@@ -93,9 +99,9 @@ std::u16string InstallDriver(int scale)
 
 // Opens the sample printer's printing-preferences sheet as the core driver
 // opens it while `again` says so; the scenario drives each sheet. The driver
-// is installed, the printer added and its description compiled into its
-// cache file (as the printer's installation does) before `again` is first
-// asked, so a benchmark that starts its timing there times sheets only.
+// is installed and the printer added and initialised (as the spooler's
+// installation does) before `again` is first asked, so a benchmark that
+// starts its timing there times sheets only.
 void OpenDocumentSheets(benchmark::State& state, const std::function<bool()>& again,
                         const machine::ui::Scenario& scenario, int scale = 1)
 {
@@ -104,16 +110,23 @@ void OpenDocumentSheets(benchmark::State& state, const std::function<bool()>& ag
     std::u16string& driver = machine.driver;
     if (driver.empty()) driver = InstallDriver(scale);
     static int printers = 0;
-    win::ScopedPrinter printer =
-        testsupport::AddPrinter(u"Sheet-" + std::u16string(1, char16_t(u'A' + printers++)), driver);
+    std::u16string printerName = u"Sheet-" + std::u16string(1, char16_t(u'A' + printers++));
+    win::ScopedPrinter printer = testsupport::AddPrinter(printerName, driver);
     testsupport::WriteFile(u"C:\\Drivers\\kv5500.ppd",
                            testsupport::ReadHostFile(testsupport::SamplePrinterFolder() + "/kv5500.ppd"));
     win::ScopedInterface<IPrintCoreHelperPS> core(machine::CreatePostScriptCore(u"C:\\Drivers\\kv5500.ppd"));
     win::ScopedInterface<IPrintCoreUI2> coreUI(machine::CreateCoreUI());
     if (!printer || !core) throw std::runtime_error("no printer or core");
     {
-        // A cache of its own: the process's cache starts empty, as an
-        // application's process does when its Print dialog opens.
+        // The spooler initialises a printer it installs: the plug-in stores
+        // the printer's first settings and capability answers.
+        win::ScopedInterface<IPrintOemUI2> ui;
+        auto* factory = new Kvpf::CClassFactory();
+        factory->CreateInstance(nullptr, IID_IPrintOemUI2, ui.outVoid());
+        factory->Release();
+        ui->PrinterEvent(printerName.data(), PRINTER_EVENT_INITIALIZE, 0, 0);
+    }
+    {
         Kvpf::CDXDSingleton installing;
         Kvpf::DxdLoadInfo info;
         // A sheet without its description would show no settings at all.
@@ -123,7 +136,12 @@ void OpenDocumentSheets(benchmark::State& state, const std::function<bool()>& ag
         }
     }
 
+    // The core's new devmode carries its public fields' defaults (one copy,
+    // portrait, ...), as the core driver's own defaults do.
     std::vector<BYTE> coreDefaults = machine::BuildCoreDevmode(core.get(), nullptr, nullptr, 0);
+    Kvpf::CDeviceModel_public publicModel(nullptr, false);
+    Kvpf::WritePublicDefaults(publicModel, reinterpret_cast<DEVMODEW*>(coreDefaults.data()),
+                              static_cast<DWORD>(coreDefaults.size()));
     machine::ui::SetScenario(scenario);
     while (again()) {
         // A new object a sheet, as a new printing-preferences call gets one.
@@ -142,7 +160,8 @@ void OpenDocumentSheets(benchmark::State& state, const std::function<bool()>& ag
         dm.pOEMDMOut = block.data();
         ui->DevMode(OEMDM_DEFAULT, &dm);
         std::vector<BYTE> devmode =
-            machine::BuildCoreDevmode(core.get(), nullptr, block.data(), static_cast<DWORD>(block.size()));
+            machine::BuildCoreDevmode(core.get(), reinterpret_cast<const DEVMODEW*>(coreDefaults.data()),
+                                      block.data(), static_cast<DWORD>(block.size()));
         machine::CoreSheetRequest request;
         request.plugin = ui.get();
         request.coreUI = coreUI.get();
@@ -170,22 +189,24 @@ void BM_DocumentSheetWithEveryPage(benchmark::State& state)
                            }
                            return *loop != *last && (++*loop, true);
                        },
-                       [&pages](machine::ui::ModalKind kind, HWND window) {
+                       [&pages, &state](machine::ui::ModalKind kind, HWND window) {
                            if (kind != machine::ui::ModalKind::PropertySheet) return;
                            for (pages = 0; SendMessageW(window, PSM_INDEXTOPAGE, static_cast<WPARAM>(pages), 0) != 0;
                                 ++pages)
-                               machine::ui::Activate(window, pages);
+                               // A page that keeps the focus would leave the
+                               // pages after it unmade.
+                               if (!machine::ui::Activate(window, pages)) state.SkipWithError("a page was not shown");
                            machine::ui::Cancel(window);
                        },
                        scale);
     state.counters["pages"] = pages;
 }
-// Goal of the ten times larger description: within 5 times the sample's.
+// Goal of the larger descriptions: within 3 times the sample's.
 BENCHMARK(BM_DocumentSheetWithEveryPage)->Arg(1)->Arg(4)->Arg(10)->Unit(benchmark::kMillisecond);
 
 // One option change on the Basic page: a click on a two-sided button sets
 // its option under the constraints, and the refresh it posts updates every
-// control of the page. Goal: under 10 ms in the Release build.
+// control of the page. Goal: at most 5 ms in the Release build.
 void BM_BasicPageOptionChangeWithRefresh(benchmark::State& state)
 {
     bool opened = false;
@@ -204,8 +225,8 @@ void BM_BasicPageOptionChangeWithRefresh(benchmark::State& state)
                        },
                        scale);
 }
-// Goal of the ten times larger description: within 5 times the sample's.
-BENCHMARK(BM_BasicPageOptionChangeWithRefresh)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+// Goal of the larger description: within 5 times the sample's.
+BENCHMARK(BM_BasicPageOptionChangeWithRefresh)->Arg(1)->Arg(4)->Arg(10)->Unit(benchmark::kMillisecond);
 
 // One option change on the Advanced tab's tree page: the offset item's list
 // sets its option under the constraints and every item of the tree is
