@@ -110,7 +110,9 @@ void OpenDocumentSheets(benchmark::State& state, const std::function<bool()>& ag
     std::u16string& driver = machine.driver;
     if (driver.empty()) driver = InstallDriver(scale);
     static int printers = 0;
-    std::u16string printerName = u"Sheet-" + std::u16string(1, char16_t(u'A' + printers++));
+    // A new printer each run: one name per run, valid however many runs.
+    const std::string number = std::to_string(++printers);
+    std::u16string printerName = u"Sheet-" + std::u16string(number.begin(), number.end());
     win::ScopedPrinter printer = testsupport::AddPrinter(printerName, driver);
     testsupport::WriteFile(u"C:\\Drivers\\kv5500.ppd",
                            testsupport::ReadHostFile(testsupport::SamplePrinterFolder() + "/kv5500.ppd"));

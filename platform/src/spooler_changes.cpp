@@ -21,9 +21,11 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 
 #include "spooler_internal.h"
 #include "waitable.h"
@@ -90,9 +92,12 @@ std::shared_ptr<CounterFile> CurrentCounters()
     const std::uint64_t generation = machinedb::Generation();
     std::lock_guard<std::mutex> guard(files.lock);
     if (files.file == nullptr || files.generation != generation) {
-        // The database's opening makes the root folder.
-        { Transaction tx(Mode::Read); }
-        auto file = std::make_shared<CounterFile>(machine::Root() + "/printers.changes");
+        // Made without the database: a writer asks for the file while it
+        // holds the database's lock.
+        const std::string root = machine::Root();
+        std::error_code ignored;
+        std::filesystem::create_directories(root, ignored);
+        auto file = std::make_shared<CounterFile>(root + "/printers.changes");
         files.file = file->Valid() ? file : nullptr;
         files.generation = generation;
     }
