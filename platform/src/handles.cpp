@@ -71,9 +71,11 @@ bool CloseRegisteredHandle(HANDLE handle)
 extern "C" PLATFORM_API BOOL WINAPI CloseHandle(HANDLE hObject)
 {
     return platform::LastErrorCall("CloseHandle", FALSE, [&]() -> BOOL {
-        // A directory search is no kernel object: FindClose ends it.
+        // A directory search is no kernel object: FindClose ends it; a
+        // printer change notification ends with FindClosePrinterChangeNotification.
         platform::HandleObject* object = platform::LookupHandle(hObject, platform::HandleKind::Any);
         if (!object || object->Kind() == platform::HandleKind::FindSearch ||
+            object->Kind() == platform::HandleKind::PrinterChange ||
             !platform::CloseRegisteredHandle(hObject)) {
             SetLastError(ERROR_INVALID_HANDLE);
             return FALSE;

@@ -20,6 +20,7 @@ enum class HandleKind {
     Process,
     FileMapping,
     Token,
+    PrinterChange,
 };
 
 // Base of every object behind a handle. The destructor releases what the

@@ -237,6 +237,20 @@ std::shared_ptr<const PrinterRow> HandlePrinterRow(Transaction& tx, const Printe
 
 void NeedFull(const PrinterHandle& handle);
 
+// ----- Printer changes (spooler_changes.cpp) ----------------------------------
+
+// What a write did to the machine's printers, in the order of the counters.
+enum class PrinterChange { Added = 0, Set = 1, Deleted = 2 };
+
+// Counts a change for every change notification of every process on the
+// root. A writer calls it inside its transaction before the commit and again
+// after it (see spooler_changes.cpp); it never throws a failure of the
+// counter file (notifications cannot be made then).
+void NotePrinterChange(PrinterChange change);
+// Wakes this process's waiters to look at their notifications again (a
+// printer handle was closed).
+void AnnounceToWaiters();
+
 // ----- Documents (spooler_jobs.cpp) -------------------------------------------
 
 // Ends the handle's open document (the caller holds docLock).

@@ -230,7 +230,9 @@ HANDLE WINAPI AddPrinterW(LPCWSTR pName, DWORD Level, LPBYTE pPrinter)
         // The spooler that holds a printer has its forms key, whose
         // last-write time drivers compare with the forms they stored.
         EnsureFormsKey(tx);
+        NotePrinterChange(PrinterChange::Added);
         tx.Commit();
+        NotePrinterChange(PrinterChange::Added);
         return NewPrinterHandle(id, true);
     });
 }
@@ -254,8 +256,10 @@ BOOL WINAPI DeletePrinter(HANDLE hPrinter)
             }
             regstore::KeyId key = regstore::FindPath(tx, regstore::kLocalMachine, PrinterKey(printer.name));
             if (key != 0) regstore::DeleteTree(tx, key, true);
+            NotePrinterChange(PrinterChange::Deleted);
             tx.Commit();
         }
+        NotePrinterChange(PrinterChange::Deleted);
         RemoveSpoolFiles(jobs);
         return TRUE;
     });
@@ -310,9 +314,13 @@ BOOL WINAPI OpenPrinterW(LPCWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEF
 BOOL WINAPI ClosePrinter(HANDLE hPrinter)
 {
     return LastErrorCall(nullptr, FALSE, [&]() -> BOOL {
-        std::shared_ptr<PrinterHandle> handle = TakeHandle(hPrinter);
-        std::lock_guard<std::mutex> guard(handle->docLock);
-        if (handle->doc && handle->generation == machinedb::Generation()) FinishDocument(*handle);
+        {
+            std::shared_ptr<PrinterHandle> handle = TakeHandle(hPrinter);
+            std::lock_guard<std::mutex> guard(handle->docLock);
+            if (handle->doc && handle->generation == machinedb::Generation()) FinishDocument(*handle);
+        }
+        // The handle's change notifications see it closed once it is gone.
+        AnnounceToWaiters();
         return TRUE;
     });
 }
@@ -358,7 +366,11 @@ BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Com
             const regstore::KeyId key = regstore::CreatePath(tx, regstore::kUsers, UserDevmodesPath(), nullptr);
             regstore::SetValue(tx, key, printer.name, REG_BINARY, devmode.data(), devmode.size());
         }
+        // The printer's own default devmode is a setting of the printer; a
+        // user's own devmode is not.
+        if (Level == 8) NotePrinterChange(PrinterChange::Set);
         tx.Commit();
+        if (Level == 8) NotePrinterChange(PrinterChange::Set);
         return TRUE;
     });
 }
@@ -393,7 +405,9 @@ bool SetPrinterConnection(const std::u16string& printer, bool sharedNetwork)
                                  ? "UPDATE printers SET attributes = (attributes & ~?2) | ?3 WHERE id = ?1"
                                  : "UPDATE printers SET attributes = (attributes & ~?3) | ?2 WHERE id = ?1");
         st.Bind(1, row->id).Bind(2, static_cast<std::int64_t>(PRINTER_ATTRIBUTE_LOCAL)).Bind(3, kShared).Run();
+        NotePrinterChange(PrinterChange::Set);
         tx.Commit();
+        NotePrinterChange(PrinterChange::Set);
         return true;
     });
 }

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "handles.h"
+#include "waitable.h"
 #include "api_call.h"
 #include "machine/machine.h"
 #include "win/threads.h"
@@ -39,6 +40,9 @@ namespace {
 
 using platform::HandleKind;
 using platform::HandleObject;
+using platform::WaitChanged;
+using platform::WaitLock;
+using platform::Waitable;
 
 // ---- Critical sections ------------------------------------------------------
 
@@ -56,31 +60,6 @@ RecursiveLock& LockOf(LPCRITICAL_SECTION section, const char* call)
 }
 
 // ---- Waitable objects -------------------------------------------------------
-
-std::mutex& WaitLock()
-{
-    static std::mutex* lock = new std::mutex;  // never destroyed: threads may still signal during exit
-    return *lock;
-}
-
-std::condition_variable& WaitChanged()
-{
-    static std::condition_variable* changed = new std::condition_variable;
-    return *changed;
-}
-
-class Waitable : public HandleObject {
-public:
-    using HandleObject::HandleObject;
-    // All run under WaitLock. `self` is the waiting thread's id.
-    virtual bool Signaled(DWORD self) = 0;
-    // Takes the object for the waiter; true when it was an abandoned mutex.
-    virtual bool Take(DWORD /*self*/) { return false; }
-    // Gives back what Signaled claimed when the wait did not take it.
-    virtual void Unclaim() {}
-    // Another process can signal it: a waiter has to look again now and then.
-    virtual bool CrossProcess() const { return false; }
-};
 
 struct ThreadState {
     DWORD id = 0;
@@ -685,3 +664,19 @@ BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* lpPerformanceCount)
 }
 
 }  // extern "C"
+
+namespace platform {
+
+std::mutex& WaitLock()
+{
+    static std::mutex* lock = new std::mutex;  // never destroyed: threads may still signal during exit
+    return *lock;
+}
+
+std::condition_variable& WaitChanged()
+{
+    static std::condition_variable* changed = new std::condition_variable;
+    return *changed;
+}
+
+}  // namespace platform

@@ -14,6 +14,7 @@
 #include "support/size_protocol.h"
 #include "win/registry.h"
 #include "win/scoped.h"
+#include "win/threads.h"
 
 namespace {
 
@@ -245,6 +246,102 @@ TEST_F(SpoolerTest, APrinterHandleSeesChangesOfOtherHandlesAndProcesses)
     ClosePrinter(again);
     ClosePrinter(reader);
     ClosePrinter(admin);
+}
+
+// A change notification is signalled by the changes it watches, made by
+// this process or another one, reports them once and is quiet again; closing
+// the printer handle it watches signals it for good.
+TEST_F(SpoolerTest, PrinterChangeNotificationSignalsWatchedChangesOfAnyProcess)
+{
+    InstallPrinter();
+    win::ScopedPrinter admin(Open(kPrinter, PRINTER_ALL_ACCESS));
+    HANDLE watched = Open(kPrinter, PRINTER_ACCESS_USE);
+    ASSERT_TRUE(admin);
+    ASSERT_NE(watched, nullptr);
+    win::ScopedPrinterChange changes(FindFirstPrinterChangeNotification(
+        watched, PRINTER_CHANGE_ADD_PRINTER | PRINTER_CHANGE_DELETE_PRINTER, 0, nullptr));
+    ASSERT_TRUE(changes) << GetLastError();
+    auto signalled = [&] { return WaitForSingleObject(changes.get(), 0) == WAIT_OBJECT_0; };
+    auto next = [&] {
+        DWORD seen = 0xFFFFFFFFu;
+        EXPECT_TRUE(FindNextPrinterChangeNotification(changes.get(), &seen, nullptr, nullptr));
+        return seen;
+    };
+    auto inChild = [](const std::function<bool()>& change) {
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(change() ? 0 : 1);
+        int status = 0;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    const BYTE value = 1;
+    PRINTER_INFO_8W defaults{};
+    struct Case {
+        const char* change;
+        std::function<bool()> make;
+        DWORD reported;  // 0: not watched, no signal
+    };
+    const Case cases[] = {
+        {"a printer added here", [&] { return ClosePrinter(AddPrinter(u"Second")) != FALSE; },
+         PRINTER_CHANGE_ADD_PRINTER},
+        {"a printer deleted by another process",
+         [&] { return inChild([] {
+                   win::ScopedPrinter second(nullptr);
+                   PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+                   std::u16string name = u"Second";
+                   return OpenPrinterW(name.data(), second.out(), &all) && DeletePrinter(second.get());
+               }); },
+         PRINTER_CHANGE_DELETE_PRINTER},
+        {"a printer added by another process",
+         [&] { return inChild([&] { return ClosePrinter(AddPrinter(u"Third")) != FALSE; }); },
+         PRINTER_CHANGE_ADD_PRINTER},
+        {"printer data set", [&] { return SetPrinterDataW(admin.get(), u"Kept", REG_BINARY, &value, 1) == 0; }, 0},
+        {"the printer's devmode set (not watched)",
+         [&] { return SetPrinterW(admin.get(), 8, reinterpret_cast<LPBYTE>(&defaults), 0) != FALSE; }, 0},
+    };
+    EXPECT_FALSE(signalled()) << "nothing changed yet";
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.make()) << c.change;
+        EXPECT_EQ(signalled(), c.reported != 0) << c.change;
+        EXPECT_EQ(next(), c.reported) << c.change;
+        EXPECT_FALSE(signalled()) << c.change << ": reported once";
+    }
+
+    ASSERT_TRUE(ClosePrinter(watched));
+    EXPECT_TRUE(signalled()) << "the watched handle closed";
+    EXPECT_EQ(next(), static_cast<DWORD>(PRINTER_CHANGE_FAILED_CONNECTION_PRINTER));
+    EXPECT_TRUE(signalled()) << "stays signalled";
+    EXPECT_FALSE(CloseHandle(changes.get())) << "closed only by its own call";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST_F(SpoolerTest, PrinterChangeNotificationRefusesWhatItCannotWatch)
+{
+    InstallPrinter();
+    win::ScopedPrinter printer(Open(kPrinter, PRINTER_ACCESS_USE));
+    ASSERT_TRUE(printer);
+    int options = 0;
+    struct Case {
+        HANDLE printer;
+        DWORD filter, flags;
+        void* options;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {printer.get(), PRINTER_CHANGE_DELETE_PRINTER, 0, &options, ERROR_INVALID_PARAMETER},
+        {printer.get(), 0x00000100u /* jobs */, 0, nullptr, ERROR_INVALID_PARAMETER},
+        {printer.get(), PRINTER_CHANGE_ADD_PRINTER, 1, nullptr, ERROR_INVALID_PARAMETER},
+        {reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(0x7777)), PRINTER_CHANGE_ADD_PRINTER, 0, nullptr,
+         ERROR_INVALID_HANDLE},
+    };
+    for (const Case& c : cases) {
+        SetLastError(0);
+        EXPECT_EQ(FindFirstPrinterChangeNotification(c.printer, c.filter, c.flags, c.options), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+    EXPECT_FALSE(FindNextPrinterChangeNotification(printer.get(), nullptr, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_FALSE(FindClosePrinterChangeNotification(printer.get()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
 TEST_F(SpoolerTest, DriverWithAMissingFileIsNotInstalled)

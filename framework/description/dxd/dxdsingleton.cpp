@@ -23,6 +23,7 @@
 #include "win/nls.h"
 #include "win/scoped.h"
 #include "win/spooler.h"
+#include "win/threads.h"
 
 namespace Kvpf {
 
@@ -179,14 +180,27 @@ bool DxdPrinterIdentity(HANDLE hPrinter, std::u16string& printerName, std::u16st
 
 }  // namespace
 
+// Printer changes that may give a handle value another printer or driver.
+constexpr DWORD kIdentityChanges = PRINTER_CHANGE_ADD_PRINTER | PRINTER_CHANGE_DELETE_PRINTER;
+
 const DxdModel* CDXDSingleton::Remembered(HANDLE hPrinter)
 {
     const auto known = printers_.find(hPrinter);
     if (known == printers_.end()) return nullptr;
+    RememberedPrinter& entry = known->second;
+    if (entry.changes && WaitForSingleObject(entry.changes.get(), 0) == WAIT_TIMEOUT) return entry.model;
+    // Reset before the identity is read: a change while it is read signals
+    // the next request. A closed handle's notification stays signalled; the
+    // value, when open again, is another handle and is watched afresh.
+    DWORD seen = 0;
+    if (entry.changes &&
+        (!FindNextPrinterChangeNotification(entry.changes.get(), &seen, nullptr, nullptr) ||
+         (seen & PRINTER_CHANGE_FAILED_CONNECTION_PRINTER) != 0))
+        entry.changes.reset(FindFirstPrinterChangeNotification(hPrinter, kIdentityChanges, 0, nullptr));
     std::u16string printerName, driverName;
-    if (DxdPrinterIdentity(hPrinter, printerName, driverName) && printerName == known->second.printerName &&
-        driverName == known->second.driverName)
-        return known->second.model;
+    if (DxdPrinterIdentity(hPrinter, printerName, driverName) && printerName == entry.printerName &&
+        driverName == entry.driverName)
+        return entry.model;
     printers_.erase(known);
     return nullptr;
 }
@@ -198,6 +212,9 @@ void CDXDSingleton::RememberPrinter(HANDLE hPrinter, const DxdModel& model)
     constexpr std::size_t kMaxPrinters = 4096;
     RememberedPrinter entry;
     entry.model = &model;
+    // Watched from before the identity is read, so that no change between
+    // the two goes unseen.
+    entry.changes.reset(FindFirstPrinterChangeNotification(hPrinter, kIdentityChanges, 0, nullptr));
     // A handle whose printer cannot be named is not remembered.
     if (!DxdPrinterIdentity(hPrinter, entry.printerName, entry.driverName)) return;
     if (printers_.size() >= kMaxPrinters) printers_.clear();

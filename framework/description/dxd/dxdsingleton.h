@@ -9,9 +9,13 @@
 // description. The model also carries what its profile says about stored
 // passwords (the password key).
 //
-// The cache remembers the model of every printer handle it has answered, so
-// a held description costs no spooler query (printer handle values are not
-// reused while the process runs).
+// The cache remembers the model of every printer handle it has answered with
+// the printer the handle named then, and watches the machine's printers
+// through a change notification on the handle: while no printer was added or
+// deleted and the handle is open, a held description costs no spooler query.
+// After such a change (by any process) the printer's name and driver are
+// read again, so a handle value the spooler gave again to another handle is
+// not answered with the first handle's description.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +26,7 @@
 #include "profile/passwordscramble.h"
 #include "support/convert.h"
 #include "support/criticalsection2.h"
+#include "win/scoped.h"
 #include "win/types.h"
 
 namespace Kvpf {
@@ -122,6 +127,10 @@ private:
         const DxdModel* model = nullptr;
         std::u16string printerName;
         std::u16string driverName;
+        // Signalled once a printer was added or deleted or the handle was
+        // closed; without one (none could be made) the spooler is asked on
+        // every request.
+        win::ScopedPrinterChange changes;
     };
     std::map<HANDLE, RememberedPrinter> printers_;
     const DxdModel* latest_ = nullptr;

@@ -72,6 +72,7 @@ inline HMODULE NullModule() { return nullptr; }
 inline void CloseFile(HANDLE h) { CloseHandle(h); }
 inline void CloseFind(HANDLE h) { FindClose(h); }
 inline void ClosePrinterHandle(HANDLE h) { ClosePrinter(h); }
+inline void ClosePrinterChange(HANDLE h) { FindClosePrinterChangeNotification(h); }
 inline void CloseKey(HKEY k) { RegCloseKey(k); }
 inline void FreeModule(HMODULE m) { FreeLibrary(m); }
 inline void FreeGlobal(HGLOBAL g) { GlobalFree(g); }
@@ -96,6 +97,8 @@ using ScopedKernelHandle = ScopedHandle<HANDLE, detail::CloseFile, detail::NullH
 using ScopedFind = ScopedHandle<HANDLE, detail::CloseFind, detail::InvalidFileHandle>;
 // A printer handle of OpenPrinterW or AddPrinterW.
 using ScopedPrinter = ScopedHandle<HANDLE, detail::ClosePrinterHandle, detail::NullHandle>;
+// A printer change notification (FindFirstPrinterChangeNotification).
+using ScopedPrinterChange = ScopedHandle<HANDLE, detail::ClosePrinterChange, detail::InvalidFileHandle>;
 // A registry key of RegOpenKeyExW or RegCreateKeyExW. The predefined roots
 // are never wrapped.
 using ScopedKey = ScopedHandle<HKEY, detail::CloseKey, detail::NullKey>;

@@ -443,6 +443,39 @@ PLATFORM_API BOOL WINAPI GetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrint
 // ERROR_INVALID_PARAMETER.
 PLATFORM_API BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command);
 
+// Printer change notifications. The changes watched are those of every
+// printer of the machine, by this process or another one on the same
+// machine: PRINTER_CHANGE_ADD_PRINTER (AddPrinterW), PRINTER_CHANGE_SET_PRINTER
+// (SetPrinterW level 8 and the machine's connection setting; a user's own
+// devmode is no change of the printer) and PRINTER_CHANGE_DELETE_PRINTER
+// (DeletePrinter). The notification is signalled (WaitForSingleObject)
+// once a watched change happened after it was made or last reset, and from
+// the moment the printer handle it was made on is closed (or belongs to a
+// machine root no longer in use): FindNextPrinterChangeNotification then
+// reports PRINTER_CHANGE_FAILED_CONNECTION_PRINTER, whatever the filter, and
+// the notification stays signalled. Asking costs no database transaction.
+#define PRINTER_CHANGE_ADD_PRINTER 0x00000001u
+#define PRINTER_CHANGE_SET_PRINTER 0x00000002u
+#define PRINTER_CHANGE_DELETE_PRINTER 0x00000004u
+#define PRINTER_CHANGE_FAILED_CONNECTION_PRINTER 0x00000008u
+#define PRINTER_CHANGE_PRINTER 0x000000FFu
+// A filter without a bit of the four above, fdwOptions other than 0 or
+// notify options (not kept on this machine): ERROR_INVALID_PARAMETER; an
+// unknown printer handle: ERROR_INVALID_HANDLE. Returns INVALID_HANDLE_VALUE
+// on failure; close the notification with FindClosePrinterChangeNotification
+// (CloseHandle refuses it). Fault switch (machine::SetFault):
+// "FindFirstPrinterChangeNotification".
+PLATFORM_API HANDLE WINAPI FindFirstPrinterChangeNotification(HANDLE hPrinter, DWORD fdwFilter, DWORD fdwOptions,
+                                                              LPVOID pPrinterNotifyOptions);
+// Sets *pdwChange (when given) to the watched changes since the notification
+// was made or last reset and resets it; *ppPrinterNotifyInfo (when given)
+// becomes null. Notify options: ERROR_INVALID_PARAMETER; a handle that is
+// no notification: ERROR_INVALID_HANDLE. Fault switch:
+// "FindNextPrinterChangeNotification".
+PLATFORM_API BOOL WINAPI FindNextPrinterChangeNotification(HANDLE hChange, PDWORD pdwChange,
+                                                           LPVOID pPrinterNotifyOptions, LPVOID* ppPrinterNotifyInfo);
+PLATFORM_API BOOL WINAPI FindClosePrinterChangeNotification(HANDLE hChange);
+
 // Printer data. pKeyName "PrinterDriverData" or "PrinterDriverData\Sub..."
 // (any registry key path below the printer; not empty). Reads: pData may be
 // null when nSize is 0; too small -> ERROR_MORE_DATA with *pcbNeeded := size

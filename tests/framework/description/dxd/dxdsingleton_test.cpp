@@ -6,7 +6,11 @@
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "dxd/devicedescription.h"
 #include "dxd/dxdaccess.h"
@@ -457,6 +461,49 @@ TEST_F(DescriptionCacheTest, HeldDescriptionIsFoundWithoutAskingTheSpooler)
     machine::ClearFaults();
 
     EXPECT_EQ(again, dxd);
+}
+
+// A held answer asks the spooler for the printer's name and driver again
+// only once a printer was added or deleted (here or by another process), or
+// the handle closed: an armed one-call fault of GetPrinterW stays unused
+// until then.
+TEST_F(DescriptionCacheTest, HeldDescriptionAsksTheSpoolerAgainOnlyAfterAPrinterChange)
+{
+    DxdLoadInfo info;
+    CDeviceDescription_PlugIn* dxd = LoadFresh(info);
+    ASSERT_NE(dxd, nullptr) << info.errorText;
+    auto askedSpooler = [&] {
+        machine::SetFault("GetPrinterW", ERROR_NOT_ENOUGH_MEMORY, 1);
+        EXPECT_EQ(cache_->GetDxd(printer_.get()), dxd);
+        return machine::TakeFault("GetPrinterW") == 0;
+    };
+    auto inChild = [](const std::function<bool()>& change) {
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(change() ? 0 : 1);
+        int status = 0;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    struct Case {
+        const char* change;
+        std::function<bool()> make;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"nothing", [] { return true; }, false},
+        {"a printer added", [&] { return static_cast<bool>(AddPrinter(u"Annex", u"Model A PS")); }, true},
+        {"nothing since", [] { return true; }, false},
+        {"a printer deleted by another process", [&] { return inChild([] {
+             win::ScopedPrinter annex;
+             PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+             std::u16string name = u"Annex";
+             return OpenPrinterW(name.data(), annex.out(), &all) && DeletePrinter(annex.get());
+         }); }, true},
+        {"nothing since", [] { return true; }, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.make()) << c.change;
+        EXPECT_EQ(askedSpooler(), c.asks) << c.change;
+    }
 }
 
 TEST_F(DescriptionCacheTest, DefaultDevmodeWrittenAtRunTimeKeepsTheCacheValid)
