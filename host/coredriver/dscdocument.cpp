@@ -117,7 +117,7 @@ void ReadNeededResources(const std::string& line, std::string& type, std::vector
     } else if (type == "font") {
         fonts.push_back(word);
     }
-    if (type.empty()) type = "?";
+    if (type.empty()) type.push_back('?');
     while (words >> word)
         if (type == "font") fonts.push_back(word);
 }
