@@ -1,7 +1,7 @@
 // The favorites list of the Paper Output tab and the favorite-name boxes of
 // the save dialogs through drvhost sheet: choosing a favorite whose settings
-// the opening check corrects tells what changed (a preset only tells, a
-// user's favorite asks whether to keep the corrected values), the list
+// the opening check corrects tells what changed (a user's favorite asks
+// whether to keep the corrected values), the list
 // marks the chosen favorite as changed once the settings leave it, and when
 // a name box's list closes without a choice the Save button follows the
 // text the box then shows.
@@ -73,8 +73,6 @@ TEST_F(SheetFavoriteListTest, AFavoriteTheOpeningCheckCorrectsIsReportedAndAUser
     MakeTransparencyFavorite("One Side", false);
     const std::string asked = "message \"Load Settings\": Favorite \"Both Sides\" changes the following settings:\n"
                               "Paper Type: Plain\nDo you want to load \"Both Sides\"?\n";
-    const std::string told =
-        "message \"Tab Settings\": Favorite \"Two-Sided\" changed the following settings:\nPaper Type: Plain\n -> ";
     const struct {
         const char* favorite;
         const char* startPaper;  // the job's paper type before the choice ("": the default)
@@ -83,8 +81,9 @@ TEST_F(SheetFavoriteListTest, AFavoriteTheOpeningCheckCorrectsIsReportedAndAUser
         const char* jobPaper;    // the paper type OK keeps in the job
         const char* storedPaper; // the user favorite's paper type afterwards (null: a preset)
     } cases[] = {
-        // A preset is never rewritten: the message only tells.
-        {"Two-Sided", "OHP", "ok", told, "Plain", nullptr},
+        // A preset sets what it records and the defaults of the rest: the
+        // transparencies go with the rest, so nothing is left to correct.
+        {"Two-Sided", "OHP", "ok", "", "None", nullptr},
         {"Two-Sided", "", "ok", "", "None", nullptr},
         // The corrected settings are taken either way; only consent
         // writes them into the favorite.

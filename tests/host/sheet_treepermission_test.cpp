@@ -81,7 +81,7 @@ TEST_F(SheetTreePermissionTest, WithoutPermissionOnlyHelpAndDialogItemsStayUsabl
         // Headings have no type and stay as they are.
         EXPECT_TRUE(Has(items, "  item 1 \"Printer Options\"")) << items;
         EXPECT_TRUE(Has(r.out, std::string("  ") + kDefaultsButton + " Button " +
-                                   (c.locked ? "disabled" : "enabled") + " \"Restore &Defaults\""))
+                                   (c.locked ? "disabled" : "enabled") + " \"&Defaults\""))
             << r.out;
     }
     // What the user cannot change is not changed.

@@ -148,7 +148,7 @@ TEST_F(TreeTabTest, ActivationAddsTheThreeButtonsAndHelpOnTheTree)
     });
     ASSERT_EQ(buttons.size(), 3u);
     EXPECT_EQ(buttons[0].second, u"About");
-    EXPECT_EQ(buttons[1].second, u"Restore &Defaults");
+    EXPECT_EQ(buttons[1].second, u"&Defaults");
     EXPECT_EQ(buttons[2].second, u"&Help");
     const std::vector<machine::ui::HelpRequest> help = machine::ui::HelpRequests();
     ASSERT_FALSE(help.empty());
