@@ -89,20 +89,21 @@ TEST_F(SheetFavoriteListTest, AFavoriteTheOpeningCheckCorrectsIsReportedAndAUser
         // transparencies go with the rest, so nothing is left to correct.
         {"Two-Sided", "CFinisher", "OHP", "ok", "", "None", "Off", nullptr},
         {"Two-Sided", "CFinisher", "", "ok", "", "None", "Off", nullptr},
-        // A stapled preset keeps its staple where a finisher takes it;
-        // without one the staple goes, the message only tells, and the
-        // preset still staples.
-        {"Stapled", "CFinisher", "", "ok", "", "None", "Staple1", "  StapleInMenu=Staple1\n"},
-        {"Stapled", "None", "", "ok", told, "None", "Off", "  StapleInMenu=Staple1\n"},
         // The corrected settings are taken either way; only consent
         // writes them into the favorite.
         {"Both Sides", "CFinisher", "", "cancel", asked, "Plain", "Off", "  PaperType=OHP\n"},
         {"Both Sides", "CFinisher", "", "ok", asked, "Plain", "Off", "  PaperType=Plain\n"},
         {"One Side", "CFinisher", "", "ok", "", "OHP", "Off", "  PaperType=OHP\n"},
+        // A stapled preset keeps its staple where a finisher takes it;
+        // without one the staple goes, the message only tells, and the
+        // preset still staples.
+        {"Stapled", "CFinisher", "", "ok", "", "None", "Staple1", "  StapleInMenu=Staple1\n"},
+        {"Stapled", "None", "", "ok", told, "None", "Off", "  StapleInMenu=Staple1\n"},
     };
+    std::string finisher = "CFinisher";  // the sample's own
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.favorite) + " " + c.finisher + " " + c.answer);
-        Output({"set", kSamplePrinter, "Finisher", c.finisher});
+        if (finisher != c.finisher) Output({"set", kSamplePrinter, "Finisher", finisher = c.finisher});
         StartDevmode(c.startPaper);
         const ProcessResult r = Sheet(std::string("page Paper Output\nanswer ") + c.answer +
                                       "\nselect CMB_T003_SelectFavoriteName " + c.favorite + "\nok\n");

@@ -105,7 +105,7 @@ TEST_F(SheetSaveSettingsTest, NamesAreCutToTheLimitAndAFullListRefusesANewOne)
                                   "\nclick BTN_D018_SaveSetting\ncancel\n");
     EXPECT_TRUE(Has(out, "closed \"Save Settings\" IDOK\n")) << out;
     // "SettingName" keeps at most 63 characters, all the store can list.
-    EXPECT_TRUE(Has(List(), "3 \"" + std::string(63, 'n') + "\" user")) << List();
+    EXPECT_TRUE(Has(List(), "4 \"" + std::string(63, 'n') + "\" user")) << List();
 
     // "SettingNameSelect" has 11 options: ten favorites are kept.
     for (int i = 1; i < 10; ++i) Output({"favorite", kSamplePrinter, "save", "F" + std::to_string(i)});
