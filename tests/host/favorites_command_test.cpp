@@ -28,7 +28,8 @@ TEST_F(FavoritesCommandTest, FavoritesAreSavedListedChangedAndPassedOnThroughThe
     EXPECT_EQ(List(),
               "0 \"Standard\" preset comment \"The printer's default settings\" (1 value)\n"
               "1 \"Previous Settings\" preset comment \"The settings used last\" (1 value)\n"
-              "2 \"Two-Sided\" preset comment \"Both sides of the sheet, long edge\" (1 value)\n");
+              "2 \"Two-Sided\" preset comment \"Both sides of the sheet, long edge\" (1 value)\n"
+              "3 \"Stapled\" preset comment \"One staple at the top left\" (2 values)\n");
 
     const std::string devmode = io_ + "/job.devmode";
     Output({"set", kSamplePrinter, "TonerSave", "On", "--devmode", devmode});
@@ -36,8 +37,8 @@ TEST_F(FavoritesCommandTest, FavoritesAreSavedListedChangedAndPassedOnThroughThe
               "saved the favorite \"Ab\"\n");
     EXPECT_EQ(Output({"favorite", kSamplePrinter, "save", "Saved"}), "saved the favorite \"Saved\"\n");
     std::string list = List();
-    EXPECT_NE(list.find("3 \"Ab\" user comment \"A\\r\\nB\" (2 values)\n"), std::string::npos) << list;
-    EXPECT_NE(list.find("4 \"Saved\" user comment \"\""), std::string::npos) << list;
+    EXPECT_NE(list.find("4 \"Ab\" user comment \"A\\r\\nB\" (2 values)\n"), std::string::npos) << list;
+    EXPECT_NE(list.find("5 \"Saved\" user comment \"\""), std::string::npos) << list;
     EXPECT_NE(Output({"favorites", kSamplePrinter, "show", "Ab"}).find("  TonerSave=On\n"), std::string::npos);
 
     EXPECT_EQ(Output({"favorites", kSamplePrinter, "export", "Ab", "C:\\ab.kvj"}),
@@ -54,9 +55,9 @@ TEST_F(FavoritesCommandTest, FavoritesAreSavedListedChangedAndPassedOnThroughThe
 
     EXPECT_EQ(Output({"favorites", kSamplePrinter, "delete", "Saved"}), "deleted the favorite \"Saved\"\n");
     Output({"favorites", kSamplePrinter, "rename", "Copy", "Mine"});
-    Output({"favorites", kSamplePrinter, "move", "Mine", "3"});
+    Output({"favorites", kSamplePrinter, "move", "Mine", "4"});
     list = List();
-    EXPECT_NE(list.find("3 \"Mine\" user comment \"A\\r\\nB\" (2 values)\n4 \"Ab\""), std::string::npos) << list;
+    EXPECT_NE(list.find("4 \"Mine\" user comment \"A\\r\\nB\" (2 values)\n5 \"Ab\""), std::string::npos) << list;
 }
 
 struct RefusalCase {

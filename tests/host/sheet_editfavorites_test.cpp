@@ -92,8 +92,8 @@ TEST_F(SheetEditFavoritesTest, AnImportedFavoriteNamedLikeAStoredOneIsStoredOnly
     EXPECT_TRUE(Has(out, "  1481 ListBox enabled \"Office 2\" LST_D048_FavoriteList\n")) << out;
     EXPECT_TRUE(Has(out, "closed \"Edit Favorites\" IDOK\n")) << out;
     const std::string list = List();
-    EXPECT_TRUE(Has(list, "3 \"Office 2\" user comment \"For the office\"")) << list;
-    EXPECT_TRUE(Has(list, "4 \"Office\" user comment \"For the office\"")) << list;
+    EXPECT_TRUE(Has(list, "4 \"Office 2\" user comment \"For the office\"")) << list;
+    EXPECT_TRUE(Has(list, "5 \"Office\" user comment \"For the office\"")) << list;
     EXPECT_TRUE(Has(Show("Office 2"), "  TonerSave=On\n")) << Show("Office 2");
 }
 
@@ -115,7 +115,7 @@ TEST_F(SheetEditFavoritesTest, ExportsBeforeAndAfterARenameInOneVisitBothHoldThe
     EXPECT_TRUE(Has(before, "Sel Name=Office")) << before;
     EXPECT_TRUE(Has(after, "Sel Name=Home")) << after;
     // Cancel stores no rename.
-    EXPECT_TRUE(Has(List(), "3 \"Office\" user")) << List();
+    EXPECT_TRUE(Has(List(), "4 \"Office\" user")) << List();
 }
 
 TEST_F(SheetEditFavoritesTest, FavoritesThatSwapNamesKeepTheirOwnValuesAndCommentsAndCancelUndoesADeletion)
@@ -129,8 +129,8 @@ TEST_F(SheetEditFavoritesTest, FavoritesThatSwapNamesKeepTheirOwnValuesAndCommen
                                         "click BTN_D048_FavoriteDown\nok\nok\n");
     EXPECT_TRUE(Has(out, "closed \"Edit Favorites\" IDOK\n")) << out;
     const std::string list = List();
-    EXPECT_TRUE(Has(list, "3 \"Alpha\" user comment \"second\"")) << list;
-    EXPECT_TRUE(Has(list, "4 \"Beta\" user comment \"first\"")) << list;
+    EXPECT_TRUE(Has(list, "4 \"Alpha\" user comment \"second\"")) << list;
+    EXPECT_TRUE(Has(list, "5 \"Beta\" user comment \"first\"")) << list;
     EXPECT_TRUE(Has(Show("Beta"), "  TonerSave=On\n")) << Show("Beta");
     EXPECT_FALSE(Has(Show("Alpha"), "TonerSave=On")) << Show("Alpha");
 

@@ -1,7 +1,7 @@
 // The favorites list of the Paper Output tab and the favorite-name boxes of
 // the save dialogs through drvhost sheet: choosing a favorite whose settings
-// the opening check corrects tells what changed (a user's favorite asks
-// whether to keep the corrected values), the list
+// the opening check corrects tells what changed (a preset only tells, a
+// user's favorite asks whether to keep the corrected values), the list
 // marks the chosen favorite as changed once the settings leave it, and when
 // a name box's list closes without a choice the Save button follows the
 // text the box then shows.
@@ -73,26 +73,37 @@ TEST_F(SheetFavoriteListTest, AFavoriteTheOpeningCheckCorrectsIsReportedAndAUser
     MakeTransparencyFavorite("One Side", false);
     const std::string asked = "message \"Load Settings\": Favorite \"Both Sides\" changes the following settings:\n"
                               "Paper Type: Plain\nDo you want to load \"Both Sides\"?\n";
+    const std::string told =
+        "message \"Tab Settings\": Favorite \"Stapled\" changed the following settings:\nStaple: Off\n -> ";
     const struct {
         const char* favorite;
+        const char* finisher;    // the printer's finisher
         const char* startPaper;  // the job's paper type before the choice ("": the default)
         const char* answer;
         std::string message;     // empty: no message at all
         const char* jobPaper;    // the paper type OK keeps in the job
-        const char* storedPaper; // the user favorite's paper type afterwards (null: a preset)
+        const char* jobStaple;   // the staples OK keeps in the job
+        const char* stored;      // a line the favorite shows afterwards (null: none checked)
     } cases[] = {
         // A preset sets what it records and the defaults of the rest: the
         // transparencies go with the rest, so nothing is left to correct.
-        {"Two-Sided", "OHP", "ok", "", "None", nullptr},
-        {"Two-Sided", "", "ok", "", "None", nullptr},
+        {"Two-Sided", "CFinisher", "OHP", "ok", "", "None", "Off", nullptr},
+        {"Two-Sided", "CFinisher", "", "ok", "", "None", "Off", nullptr},
         // The corrected settings are taken either way; only consent
         // writes them into the favorite.
-        {"Both Sides", "", "cancel", asked, "Plain", "OHP"},
-        {"Both Sides", "", "ok", asked, "Plain", "Plain"},
-        {"One Side", "", "ok", "", "OHP", "OHP"},
+        {"Both Sides", "CFinisher", "", "cancel", asked, "Plain", "Off", "  PaperType=OHP\n"},
+        {"Both Sides", "CFinisher", "", "ok", asked, "Plain", "Off", "  PaperType=Plain\n"},
+        {"One Side", "CFinisher", "", "ok", "", "OHP", "Off", "  PaperType=OHP\n"},
+        // A stapled preset keeps its staple where a finisher takes it;
+        // without one the staple goes, the message only tells, and the
+        // preset still staples.
+        {"Stapled", "CFinisher", "", "ok", "", "None", "Staple1", "  StapleInMenu=Staple1\n"},
+        {"Stapled", "None", "", "ok", told, "None", "Off", "  StapleInMenu=Staple1\n"},
     };
+    std::string finisher = "CFinisher";  // the sample's own
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.favorite) + " " + c.answer);
+        SCOPED_TRACE(std::string(c.favorite) + " " + c.finisher + " " + c.answer);
+        if (finisher != c.finisher) Output({"set", kSamplePrinter, "Finisher", finisher = c.finisher});
         StartDevmode(c.startPaper);
         const ProcessResult r = Sheet(std::string("page Paper Output\nanswer ") + c.answer +
                                       "\nselect CMB_T003_SelectFavoriteName " + c.favorite + "\nok\n");
@@ -102,15 +113,14 @@ TEST_F(SheetFavoriteListTest, AFavoriteTheOpeningCheckCorrectsIsReportedAndAUser
         else
             EXPECT_TRUE(Has(r.out, c.message)) << r.out;
         EXPECT_TRUE(Has(Option("PaperType"), std::string(": ") + c.jobPaper + "  [")) << Option("PaperType");
+        EXPECT_TRUE(Has(Option("StapleInMenu"), std::string(": ") + c.jobStaple + "  [")) << Option("StapleInMenu");
         EXPECT_TRUE(Has(Option("Duplex"), c.favorite == std::string("One Side") ? ": None  [" : ": DuplexLongEdge  ["))
             << Option("Duplex");
-        if (c.storedPaper != nullptr)
-            EXPECT_TRUE(Has(Favorite(c.favorite), std::string("  PaperType=") + c.storedPaper + "\n"))
-                << Favorite(c.favorite);
+        if (c.stored != nullptr) EXPECT_TRUE(Has(Favorite(c.favorite), c.stored)) << Favorite(c.favorite);
     }
     // The favorite keeps its other values and its place.
     EXPECT_TRUE(Has(Favorite("Both Sides"), "  Duplex=DuplexLongEdge")) << Favorite("Both Sides");
-    EXPECT_TRUE(Has(Output({"favorites", kSamplePrinter, "list"}), "3 \"Both Sides\" user"));
+    EXPECT_TRUE(Has(Output({"favorites", kSamplePrinter, "list"}), "4 \"Both Sides\" user"));
 }
 
 // The ink of the favorites list's selection field: the rightmost column

@@ -78,7 +78,7 @@ TEST_F(SheetSaveSettingsTest, ASavedFavoriteIsListedAndReplacedOnlyWithConsent)
     EXPECT_TRUE(Has(out, "  1803 Button enabled \"Save\" BTN_D018_SaveSetting\n")) << out;
     EXPECT_TRUE(Has(out, "closed \"Save Settings\" IDOK\n")) << out;
     // Saved by kind 5, it is listed after the presets like any favorite.
-    EXPECT_TRUE(Has(List(), "3 \"Ab\" user comment \"\"")) << List();
+    EXPECT_TRUE(Has(List(), "4 \"Ab\" user comment \"\"")) << List();
     EXPECT_TRUE(Has(Favorite("Ab"), "  TonerSave=On\n"));
 
     SetTonerSave("Off");
@@ -95,7 +95,7 @@ TEST_F(SheetSaveSettingsTest, ASavedFavoriteIsListedAndReplacedOnlyWithConsent)
                       "select CMB_D018_SaveSettingName Ab\nanswer ok\nclick BTN_D018_SaveSetting\ncancel\n");
     EXPECT_TRUE(Has(out, "closed \"Save Settings\" IDOK\n")) << out;
     EXPECT_TRUE(Has(Favorite("Ab"), "  TonerSave=Off\n"));
-    EXPECT_TRUE(Has(List(), "3 \"Ab\" user comment \"\"")) << "replaced in its place\n" << List();
+    EXPECT_TRUE(Has(List(), "4 \"Ab\" user comment \"\"")) << "replaced in its place\n" << List();
 }
 
 TEST_F(SheetSaveSettingsTest, NamesAreCutToTheLimitAndAFullListRefusesANewOne)
@@ -105,7 +105,7 @@ TEST_F(SheetSaveSettingsTest, NamesAreCutToTheLimitAndAFullListRefusesANewOne)
                                   "\nclick BTN_D018_SaveSetting\ncancel\n");
     EXPECT_TRUE(Has(out, "closed \"Save Settings\" IDOK\n")) << out;
     // "SettingName" keeps at most 63 characters, all the store can list.
-    EXPECT_TRUE(Has(List(), "3 \"" + std::string(63, 'n') + "\" user")) << List();
+    EXPECT_TRUE(Has(List(), "4 \"" + std::string(63, 'n') + "\" user")) << List();
 
     // "SettingNameSelect" has 11 options: ten favorites are kept.
     for (int i = 1; i < 10; ++i) Output({"favorite", kSamplePrinter, "save", "F" + std::to_string(i)});
@@ -187,7 +187,7 @@ TEST_F(SheetSaveSettingsTest, TheFavoriteSaveDialogKeepsAnOrderedFavoriteWithIts
     // comment.
     EXPECT_TRUE(Has(out, "  1581 ComboBox enabled \"Mine\" CMB_D058_SaveSettingName\n")) << out;
     EXPECT_TRUE(Has(out, "  1582 Edit enabled \"Hello\" EDT_D058_FavoriteCommentSave\n")) << out;
-    EXPECT_TRUE(Has(List(), "3 \"Mine\" user comment \"Hello\"")) << List();
+    EXPECT_TRUE(Has(List(), "4 \"Mine\" user comment \"Hello\"")) << List();
     EXPECT_TRUE(Has(Favorite("Mine"), "  TonerSave=On\n"));
 }
 

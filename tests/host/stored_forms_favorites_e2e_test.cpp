@@ -269,10 +269,10 @@ TEST_F(StoredFormsFavoritesTest, NamesWithControlCharactersAreRefused)
 
     // A name stored before names were checked is listed escaped.
     Kvpf::CCurrentUserRegAccess stored(FavoriteKey(u"Raw\x1b\a"));
-    ASSERT_TRUE(stored.WriteString(u"Order", u"4"));
+    ASSERT_TRUE(stored.WriteString(u"Order", u"5"));
     ASSERT_TRUE(stored.WriteString(u"Comment", u""));
     const std::string list = List();
-    EXPECT_TRUE(Has(list, "4 \"Raw\\x1b\\x07\" user")) << list;
+    EXPECT_TRUE(Has(list, "5 \"Raw\\x1b\\x07\" user")) << list;
     EXPECT_EQ(list.find('\x1b'), std::string::npos);
 }
 

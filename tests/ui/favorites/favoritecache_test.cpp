@@ -45,12 +45,12 @@ TEST_P(FavoriteCacheSelectionTest, TheTabsFavoriteIsSelectedWhileUnchanged)
     EXPECT_EQ(cache.selected, GetParam().selected);
     std::vector<std::u16string> names;
     cache.GetEntryNames(names);
-    EXPECT_EQ(names, (std::vector<std::u16string>{u"Standard", u"Previous Settings", u"Two-Sided", u"Mine", u"Other"}));
-    EXPECT_EQ(cache.entries[3]->comment, u"one");
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Standard", u"Previous Settings", u"Two-Sided", u"Stapled", u"Mine", u"Other"}));
+    EXPECT_EQ(cache.entries[4]->comment, u"one");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FavoriteCacheSelectionTest,
-                         ::testing::Values(SelectionCase{"unchanged", "False", 3}, SelectionCase{"changed", "True", 0}),
+                         ::testing::Values(SelectionCase{"unchanged", "False", 4}, SelectionCase{"changed", "True", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FavoriteCacheTest, AnEntryNamedLikeAnotherIsSelectedWhenAdded)
@@ -60,7 +60,7 @@ TEST_F(FavoriteCacheTest, AnEntryNamedLikeAnotherIsSelectedWhenAdded)
     cache.AddEntry(Imported(u"New", {}));
     EXPECT_EQ(cache.selected, 0);
     cache.AddEntry(Imported(u"Standard", {}));
-    EXPECT_EQ(cache.selected, 4);
+    EXPECT_EQ(cache.selected, 5);
 }
 
 TEST_F(FavoriteCacheTest, DeletingTheTabsFavoriteFallsBackToTheDefaultPreset)
@@ -81,7 +81,7 @@ TEST_F(FavoriteCacheTest, DeletingTheTabsFavoriteFallsBackToTheDefaultPreset)
     cache.selected = cache.IndexOf(u"Two-Sided");
     EXPECT_TRUE(cache.DeleteSelected());
     EXPECT_TRUE(cache.Contains(u"Two-Sided"));
-    EXPECT_EQ(cache.entries.size(), 4u);
+    EXPECT_EQ(cache.entries.size(), 5u);
 }
 
 TEST_F(FavoriteCacheTest, ImportedEntriesAnswerFromTheirMapOrTheDefault)

@@ -16,7 +16,7 @@ namespace {
 using Kvpf::CUICmd_Favorite;
 using Strings = std::vector<std::string>;
 
-const Strings kPresets = {"Standard", "Previous Settings", "Two-Sided"};
+const Strings kPresets = {"Standard", "Previous Settings", "Two-Sided", "Stapled"};
 
 Strings WithPresets(Strings users)
 {
@@ -34,6 +34,7 @@ TEST_F(FavoriteStoreTest, FirstCommandCreatesTheVersionAndThePresetsInOrder)
     EXPECT_EQ(Names(command), kPresets);
     EXPECT_EQ(Read(u"Standard", u"Order"), "0");
     EXPECT_EQ(Read(u"Two-Sided", u"Order"), "2");
+    EXPECT_EQ(Read(u"Stapled", u"Order"), "3");
     // Names are stored hex-encoded.
     AddUserFavorite(command, u"Ab", u"x");
     EXPECT_TRUE(Kvpf::CCurrentUserRegAccess(path_ + u"\\00410062").KeyExists());
@@ -72,13 +73,13 @@ TEST_P(FavoriteOrderRepairTest, BrokenOrderIsRenumberedWithoutLosingAFavorite)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FavoriteOrderRepairTest,
-    ::testing::Values(OrderCase{"intact", {"3", "4", "5"}, WithPresets({"A", "B", "C"})},
-                      OrderCase{"gap", {"3", "4", "7"}, WithPresets({"A", "B", "C"})},
-                      OrderCase{"hexadecimal", {"0x5", "3", "4"}, WithPresets({"B", "C", "A"})},
-                      OrderCase{"duplicate", {"4", "4", "3"}, WithPresets({"C", "A", "B"})},
-                      OrderCase{"not_a_number", {"3", "x", "4"}, WithPresets({"A", "C", "B"})},
-                      OrderCase{"negative", {"-1", "3", "4"}, WithPresets({"B", "C", "A"})},
-                      OrderCase{"missing", {nullptr, "3", "4"}, WithPresets({"B", "C", "A"})}),
+    ::testing::Values(OrderCase{"intact", {"4", "5", "6"}, WithPresets({"A", "B", "C"})},
+                      OrderCase{"gap", {"4", "5", "8"}, WithPresets({"A", "B", "C"})},
+                      OrderCase{"hexadecimal", {"0x6", "4", "5"}, WithPresets({"B", "C", "A"})},
+                      OrderCase{"duplicate", {"5", "5", "4"}, WithPresets({"C", "A", "B"})},
+                      OrderCase{"not_a_number", {"4", "x", "5"}, WithPresets({"A", "C", "B"})},
+                      OrderCase{"negative", {"-1", "4", "5"}, WithPresets({"B", "C", "A"})},
+                      OrderCase{"missing", {nullptr, "4", "5"}, WithPresets({"B", "C", "A"})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FavoriteStoreTest, MigrationDropsUncommentedFavoritesAndKeepsSavedOnes)
@@ -98,7 +99,7 @@ TEST_F(FavoriteStoreTest, MigrationDropsUncommentedFavoritesAndKeepsSavedOnes)
     CUICmd_Favorite command(&data_);
     EXPECT_EQ(Read(u"", u"DriverVersion"), "6.3.6.1");
     EXPECT_FALSE(command.ExistsUserFavorite(u"Old"));
-    EXPECT_EQ(Names(command), (Strings{"Standard", "Previous Settings", "Kept", "Saved", "Two-Sided"}));
+    EXPECT_EQ(Names(command), (Strings{"Standard", "Previous Settings", "Stapled", "Kept", "Saved", "Two-Sided"}));
     EXPECT_EQ(Read(u"Saved", u"Duplex"), "DuplexShortEdge");
 }
 
@@ -110,8 +111,8 @@ TEST_F(FavoriteStoreTest, DeleteClosesTheGapAndRefusesPresets)
     EXPECT_FALSE(command.DeleteUserFavorite(u"Nobody"));
     ASSERT_TRUE(command.DeleteUserFavorite(u"B"));
     EXPECT_EQ(Names(command), WithPresets({"A", "C", "D"}));
-    EXPECT_EQ(Read(u"C", u"Order"), "4");
-    EXPECT_EQ(Read(u"D", u"Order"), "5");
+    EXPECT_EQ(Read(u"C", u"Order"), "5");
+    EXPECT_EQ(Read(u"D", u"Order"), "6");
 }
 
 TEST_F(FavoriteStoreTest, RenameMovesValuesCommentAndPlace)
@@ -135,7 +136,7 @@ TEST_F(FavoriteStoreTest, ReorderTakesOnlyTheWholeListAndAddingRefusesTakenOrLon
     CUICmd_Favorite command(&data_);
     AddUserFavorite(command, u"A");
     AddUserFavorite(command, u"B");
-    std::vector<std::u16string> names{u"Standard", u"Previous Settings", u"Two-Sided", u"B"};
+    std::vector<std::u16string> names{u"Standard", u"Previous Settings", u"Two-Sided", u"Stapled", u"B"};
     EXPECT_FALSE(command.ReorderUserFavorites(names));
     names.push_back(u"Unknown");
     EXPECT_FALSE(command.ReorderUserFavorites(names));
@@ -148,7 +149,7 @@ TEST_F(FavoriteStoreTest, ReorderTakesOnlyTheWholeListAndAddingRefusesTakenOrLon
     // A name the store could not list again is refused, not kept invisibly.
     EXPECT_FALSE(command.SetOrderToLast(std::u16string(64, u'x')));
     EXPECT_TRUE(command.SetOrderToLast(std::u16string(63, u'x')));
-    EXPECT_EQ(Names(command).size(), 6u);
+    EXPECT_EQ(Names(command).size(), kPresets.size() + 3);
 }
 
 TEST_F(FavoriteStoreTest, ValuesEqualToTheDefaultAreLeftOutExceptDuplex)
