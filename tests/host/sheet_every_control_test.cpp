@@ -477,8 +477,7 @@ TEST_P(SheetEveryControlTest, EveryBoundControlChangedKeepsItsValueThroughOkInto
 
 const SheetPage kSheetPages[] = {
     {"document", 1, "Basic", "Basic", {"page Basic: CMB_T001_JobType", "page Basic: EDT_T013_SpecifyZoomValue"}, {}},
-    {"document", 2, "Paper Output", "PaperOutput", {"page Paper Output: CMB_T003_SelectFavoriteName"},
-     {"page Paper Output: CMB_T003_OutputBin reopened"}},
+    {"document", 2, "Paper Output", "PaperOutput", {"page Paper Output: CMB_T003_SelectFavoriteName"}, {}},
     {"document", 3, "Finishing", "Finishing", {"page Finishing: CHK_T004_ZFoldHalfSheet", "page Finishing: CMB_T004_Fold"}, {}},
     {"document", 4, "Layout", "Layout",
      {"page Layout: CMB_T006_ImageOrder", "page Layout: EDT_T006_Watermark", "page Layout: SPN_T005_MarginWidth"}, {}},
