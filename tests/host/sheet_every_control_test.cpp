@@ -216,7 +216,7 @@ protected:
 
     // The step that changes the control to another allowed value, or why
     // there is none. `planned` holds the features already changed in the
-    // window.
+    // run.
     static PlannedChange Plan(const std::string& window, const ListedControl& c, const ListedControl* spin,
                               const std::map<std::string, std::string>& bindings,
                               const std::map<std::string, OfferedFeature>& features, std::set<std::string>& planned)
@@ -244,7 +244,7 @@ protected:
         if (f != nullptr && (f->type == "none" || f->type == "action")) return why("a feature with no value");
         if (f != nullptr && f->type == "list" && f->offered.size() <= 1 && c.cls != "Button")
             return why("a single option offered");
-        if (!planned.insert(change.feature).second) return why("another control of the window changes its feature");
+        if (!planned.insert(change.feature).second) return why("another control of the run changes its feature");
         if (c.cls == "Button") {
             change.step = "click " + c.entry;
         } else if (c.cls == "ComboBox" || c.cls == "ListBox") {
@@ -320,10 +320,12 @@ TEST_P(SheetEveryControlTest, EveryBoundControlChangedKeepsItsValueThroughOkInto
     std::vector<PlannedChange> plan;
     std::string notChanged;
     std::vector<std::vector<std::string>> steps(windows.size());  // per window, its change steps
+    // A feature is changed once in the run: a page's box and its dialog's
+    // box of one feature would otherwise take each other's change back.
+    std::set<std::string> planned;
     for (std::size_t w = 0; w < windows.size(); ++w) {
         const ListedWindow& window = windows[w].second;
         const std::string key = window.kind + " " + window.title;
-        std::set<std::string> planned;
         for (std::size_t i = 0; i < window.controls.size(); ++i) {
             const ListedControl& c = window.controls[i];
             const ListedControl* spin = i + 1 < window.controls.size() && window.controls[i + 1].cls == "msctls_updown32"
@@ -416,8 +418,11 @@ TEST_P(SheetEveryControlTest, EveryBoundControlChangedKeepsItsValueThroughOkInto
     const auto lineOf = [](const std::map<std::string, ListedWindow>& listings, const PlannedChange& change) {
         const auto window = listings.find(change.window);
         if (window == listings.end()) return std::string("(window not listed)");
-        for (const ListedControl& c : window->second.controls)
-            if (c.entry == change.control.entry && c.id == change.control.id) return c.line;
+        // A dialog's listings follow one heading, the one at its opening
+        // first: the last line of the control is what it showed at the end.
+        const std::vector<ListedControl>& controls = window->second.controls;
+        for (auto c = controls.rbegin(); c != controls.rend(); ++c)
+            if (c->entry == change.control.entry && c->id == change.control.id) return c->line;
         return std::string("(control not listed)");
     };
     std::vector<std::string> heldBack, lost;
@@ -477,8 +482,7 @@ TEST_P(SheetEveryControlTest, EveryBoundControlChangedKeepsItsValueThroughOkInto
 
 const SheetPage kSheetPages[] = {
     {"document", 1, "Basic", "Basic", {"page Basic: CMB_T001_JobType", "page Basic: EDT_T013_SpecifyZoomValue"}, {}},
-    {"document", 2, "Paper Output", "PaperOutput", {"page Paper Output: CMB_T003_SelectFavoriteName"},
-     {"page Paper Output: CMB_T003_OutputBin reopened"}},
+    {"document", 2, "Paper Output", "PaperOutput", {"page Paper Output: CMB_T003_SelectFavoriteName"}, {}},
     {"document", 3, "Finishing", "Finishing", {"page Finishing: CHK_T004_ZFoldHalfSheet", "page Finishing: CMB_T004_Fold"}, {}},
     {"document", 4, "Layout", "Layout",
      {"page Layout: CMB_T006_ImageOrder", "page Layout: EDT_T006_Watermark", "page Layout: SPN_T005_MarginWidth"}, {}},
