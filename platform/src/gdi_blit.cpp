@@ -3,6 +3,7 @@
 // the contexts involved; single pixels.
 #include <algorithm>
 #include <cstdint>
+#include <cstddef>
 #include <cstdlib>
 #include <vector>
 
@@ -42,6 +43,15 @@ bool UsesDestination(DWORD rop)
 }
 
 // Evaluates the operation's truth table bit by bit: entry P*4 + S*2 + D.
+inline std::uint32_t TruthTable(DWORD code, std::uint32_t p, std::uint32_t s, std::uint32_t d)
+{
+    std::uint32_t result = 0;
+    for (unsigned i = 0; i < 8; ++i)
+        if (code & (1u << i))
+            result |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+    return result;
+}
+
 std::uint32_t Rop3(DWORD rop, std::uint32_t p, std::uint32_t s, std::uint32_t d, std::uint32_t mask)
 {
     DWORD code = (rop >> 16) & 0xff;
@@ -56,11 +66,7 @@ std::uint32_t Rop3(DWORD rop, std::uint32_t p, std::uint32_t s, std::uint32_t d,
     case 0xff: return mask;
     default: break;
     }
-    std::uint32_t result = 0;
-    for (unsigned i = 0; i < 8; ++i)
-        if (code & (1u << i))
-            result |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
-    return result & mask;
+    return TruthTable(code, p, s, d) & mask;
 }
 
 // Source pixel (in source coordinates) as the destination holds it.
@@ -108,6 +114,160 @@ int Nearest(int i, int count, int span)
     return static_cast<int>((2LL * i + 1) * span / (2LL * count));
 }
 
+// ----- Whole rows ---------------------------------------------------------
+// The common formats, read and written a row at a time. A destination of 24
+// or 32 bits works on 0x00RRGGBB values: a raster operation acts on each bit
+// alone, so the order of the colour's bytes in the value leaves its result
+// as it is. A monochrome destination works on bits.
+
+std::uint32_t Load24(const std::uint8_t* p)
+{
+    return p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
+}
+
+void Store24(std::uint8_t* p, std::uint32_t v)
+{
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+    p[2] = static_cast<std::uint8_t>(v >> 16);
+}
+
+std::uint32_t Bit(const std::uint8_t* row, int x) { return (row[x >> 3] >> (7 - (x & 7))) & 1u; }
+
+bool RowFormat(const Bitmap& b) { return b.Mono() || b.bpp == 24 || b.bpp == 32; }
+
+// Source pixels of one row at the given columns as the destination holds
+// them (what Convert answers for each).
+void ReadSourceRow(const Source& src, int sy, const int* columns, int n, const DeviceContext& dst, bool dstMono,
+                   std::uint32_t* out)
+{
+    const Bitmap& b = *src.bitmap;
+    const std::uint8_t* row = b.Row(sy);
+    if (b.Mono()) {
+        if (dstMono) {
+            for (int i = 0; i < n; ++i) out[i] = Bit(row, columns[i]);
+            return;
+        }
+        const std::uint32_t zero = ToRgbx(dst.state.text & 0xffffffu);
+        const std::uint32_t one = ToRgbx(dst.state.background & 0xffffffu);
+        for (int i = 0; i < n; ++i) out[i] = Bit(row, columns[i]) ? one : zero;
+        return;
+    }
+    const int bytes = b.bpp / 8;
+    if (!dstMono) {
+        for (int i = 0; i < n; ++i) out[i] = Load24(row + static_cast<std::ptrdiff_t>(bytes) * columns[i]);
+        return;
+    }
+    if (src.hasContext) {
+        const std::uint32_t key = ToRgbx(src.background & 0xffffffu);
+        for (int i = 0; i < n; ++i)
+            out[i] = Load24(row + static_cast<std::ptrdiff_t>(bytes) * columns[i]) == key ? 1u : 0u;
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        out[i] = MonoOf(FromRgbx(Load24(row + static_cast<std::ptrdiff_t>(bytes) * columns[i])));
+}
+
+template <int Bytes, class Op>
+void CombineColour(std::uint8_t* out, const std::uint32_t* s, int n, std::uint32_t p, bool readsDestination, Op op)
+{
+    for (int i = 0; i < n; ++i, out += Bytes) {
+        const std::uint32_t d = readsDestination ? Load24(out) : 0u;
+        Store24(out, op(p, s[i], d));
+        if constexpr (Bytes == 4) out[3] = 0;
+    }
+}
+
+template <class Op>
+void CombineMono(std::uint8_t* row, int x, const std::uint32_t* s, int n, std::uint32_t p, bool readsDestination,
+                 Op op)
+{
+    for (int i = 0; i < n; ++i, ++x) {
+        std::uint8_t& byte = row[x >> 3];
+        const auto bit = static_cast<std::uint8_t>(0x80u >> (x & 7));
+        const std::uint32_t d = readsDestination ? Bit(row, x) : 0u;
+        byte = static_cast<std::uint8_t>((op(p, s[i], d) & 1u) ? (byte | bit) : (byte & ~bit));
+    }
+}
+
+// Runs `body` with the operation as a function of pattern, source and
+// destination: the frequent ones written out, the others by their table.
+template <class Body>
+void WithOperation(DWORD rop, Body&& body)
+{
+    using U = std::uint32_t;
+    switch ((rop >> 16) & 0xff) {
+    case 0x00: return body([](U, U, U) { return U{0}; });
+    case 0xff: return body([](U, U, U) { return ~U{0}; });
+    case 0xcc: return body([](U, U s, U) { return s; });
+    case 0x33: return body([](U, U s, U) { return ~s; });
+    case 0x88: return body([](U, U s, U d) { return s & d; });
+    case 0xee: return body([](U, U s, U d) { return s | d; });
+    case 0x66: return body([](U, U s, U d) { return s ^ d; });
+    case 0xbb: return body([](U, U s, U d) { return ~s | d; });
+    case 0xf0: return body([](U p, U, U) { return p; });
+    default: {
+        const DWORD code = (rop >> 16) & 0xff;
+        return body([code](U p, U s, U d) { return TruthTable(code, p, s, d); });
+    }
+    }
+}
+
+// The transfer without stretching by averages or a patterned brush, when
+// both bitmaps have one of the row formats: the same pixels as the loop of
+// Transfer, written a row at a time. False (and nothing drawn) otherwise.
+bool TransferRows(DeviceContext& dst, int dx, int dy, int dw, int dh, const Source* src,
+                  const std::vector<int>& sourceColumns, bool flipY, std::uint32_t pattern, DWORD rop)
+{
+    Bitmap& surface = *dst.state.bitmap;
+    const bool dstMono = surface.Mono();
+    if (!RowFormat(surface) || (src != nullptr && !RowFormat(*src->bitmap))) return false;
+    // The destination columns drawn: inside the surface and, with a source,
+    // where the source column is inside the source. Source columns never
+    // turn back, so those make one run.
+    int first = static_cast<int>(std::clamp<long long>(-static_cast<long long>(dx), 0, std::max(dw, 0)));
+    int last = static_cast<int>(std::clamp<long long>(static_cast<long long>(surface.width) - dx, 0, std::max(dw, 0)));
+    if (src != nullptr) {
+        auto inside = [&](int i) {
+            const int sx = sourceColumns[static_cast<std::size_t>(i)];
+            return sx >= 0 && sx < src->bitmap->width;
+        };
+        int a = first;
+        while (a < last && !inside(a)) ++a;
+        int b = a;
+        while (b < last && inside(b)) ++b;
+        for (int i = b; i < last; ++i)
+            if (inside(i)) return false;
+        first = a;
+        last = b;
+    }
+    if (first >= last) return true;
+    const int n = last - first;
+    std::vector<std::uint32_t> s(static_cast<std::size_t>(n), 0u);
+    const std::uint32_t p = dstMono ? pattern : ToRgbx(pattern);
+    const bool readsDestination = UsesDestination(rop);
+    const int x = dx + first;
+    WithOperation(rop, [&](auto op) {
+        for (int j = 0; j < dh; ++j) {
+            const long long y = static_cast<long long>(dy) + j;
+            if (y < 0 || y >= surface.height) continue;
+            if (src != nullptr) {
+                const int sy = src->y + Nearest(flipY ? dh - 1 - j : j, dh, src->height);
+                if (sy < 0 || sy >= src->bitmap->height) continue;
+                ReadSourceRow(*src, sy, sourceColumns.data() + first, n, dst, dstMono, s.data());
+            }
+            std::uint8_t* row = surface.Row(static_cast<int>(y));
+            if (dstMono)
+                CombineMono(row, x, s.data(), n, p, readsDestination, op);
+            else if (surface.bpp == 32)
+                CombineColour<4>(row + 4 * static_cast<std::ptrdiff_t>(x), s.data(), n, p, readsDestination, op);
+            else
+                CombineColour<3>(row + 3 * static_cast<std::ptrdiff_t>(x), s.data(), n, p, readsDestination, op);
+        }
+    });
+    return true;
+}
+
 BOOL Transfer(DeviceContext& dst, int dx, int dy, int dw, int dh, Source* src, DWORD rop)
 {
     Bitmap& surface = *dst.state.bitmap;
@@ -153,6 +313,8 @@ BOOL Transfer(DeviceContext& dst, int dx, int dy, int dw, int dh, Source* src, D
         for (int i = 0; i < dw; ++i)
             sourceColumns[static_cast<std::size_t>(i)] = src->x + Nearest(flipX ? dw - 1 - i : i, dw, src->width);
     }
+    if (!halftone && !patternPerPixel && TransferRows(dst, dx, dy, dw, dh, src, sourceColumns, flipY, pattern, rop))
+        return TRUE;
     for (int j = 0; j < dh; ++j) {
         int y = dy + j;
         if (y < 0 || y >= surface.height) continue;

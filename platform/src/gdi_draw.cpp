@@ -75,9 +75,11 @@ RECT ShapeBox(const DeviceContext& dc, int left, int top, int right, int bottom)
 
 void FillBox(Bitmap& surface, const RECT& r, COLORREF colour)
 {
+    const std::uint32_t raw = surface.RawOf(colour);
+    const int left = static_cast<int>(std::max<LONG>(r.left, 0));
+    const int right = static_cast<int>(std::min<LONG>(r.right, surface.width));
     for (LONG y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, surface.height); ++y)
-        for (LONG x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, surface.width); ++x)
-            surface.SetColour(x, y, colour);
+        surface.FillRaw(static_cast<int>(y), left, right, raw);
 }
 
 // Path recording -------------------------------------------------------------
