@@ -168,6 +168,35 @@ void ReadSourceRow(const Source& src, int sy, const int* columns, int n, const D
         out[i] = MonoOf(FromRgbx(Load24(row + static_cast<std::ptrdiff_t>(bytes) * columns[i])));
 }
 
+// The averages of source boxes for one row of a HALFTONE stretch from 24 or
+// 32 bits: rows [y0, y1) and the column boxes given, as Average answers.
+void AverageSourceRow(const Source& src, int y0, int y1, const std::vector<int>& boxes, int first, int n,
+                      std::uint32_t* out)
+{
+    const Bitmap& b = *src.bitmap;
+    const int bytes = b.bpp / 8;
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, b.height);
+    for (int i = 0; i < n; ++i) {
+        const auto at = 2 * static_cast<std::size_t>(first + i);
+        const int x0 = std::max(boxes[at], 0);
+        const int x1 = std::min(boxes[at + 1], b.width);
+        unsigned long r = 0, g = 0, bl = 0, count = 0;
+        for (int y = y0; y < y1; ++y) {
+            const std::uint8_t* p = b.Row(y) + static_cast<std::ptrdiff_t>(bytes) * x0;
+            for (int x = x0; x < x1; ++x, p += bytes) {
+                bl += p[0];
+                g += p[1];
+                r += p[2];
+            }
+            count += static_cast<unsigned long>(std::max(x1 - x0, 0));
+        }
+        out[i] = count == 0 ? 0u
+                            : static_cast<std::uint32_t>(((r + count / 2) / count) << 16 |
+                                                         ((g + count / 2) / count) << 8 | (bl + count / 2) / count);
+    }
+}
+
 template <int Bytes, class Op>
 void CombineColour(std::uint8_t* out, const std::uint32_t* s, int n, std::uint32_t p, bool readsDestination, Op op)
 {
@@ -217,17 +246,29 @@ void WithOperation(DWORD rop, Body&& body)
 // both bitmaps have one of the row formats: the same pixels as the loop of
 // Transfer, written a row at a time. False (and nothing drawn) otherwise.
 bool TransferRows(DeviceContext& dst, int dx, int dy, int dw, int dh, const Source* src,
-                  const std::vector<int>& sourceColumns, bool flipY, std::uint32_t pattern, DWORD rop)
+                  const std::vector<int>& sourceColumns, bool flipX, bool flipY, bool halftone, std::uint32_t pattern,
+                  DWORD rop)
 {
     Bitmap& surface = *dst.state.bitmap;
     const bool dstMono = surface.Mono();
     if (!RowFormat(surface) || (src != nullptr && !RowFormat(*src->bitmap))) return false;
-    // The destination columns drawn: inside the surface and, with a source,
-    // where the source column is inside the source. Source columns never
-    // turn back, so those make one run.
+    if (halftone && src->bitmap->Mono()) return false;
+    // The destination columns drawn: inside the surface and, with a source
+    // picked by nearest pixels, where the source column is inside the
+    // source. Source columns never turn back, so those make one run.
     int first = static_cast<int>(std::clamp<long long>(-static_cast<long long>(dx), 0, std::max(dw, 0)));
     int last = static_cast<int>(std::clamp<long long>(static_cast<long long>(surface.width) - dx, 0, std::max(dw, 0)));
-    if (src != nullptr) {
+    // The source box of each column of a HALFTONE stretch: first, last.
+    std::vector<int> boxes;
+    if (halftone) {
+        boxes.resize(2 * static_cast<std::size_t>(std::max(dw, 0)));
+        for (int i = 0; i < dw; ++i) {
+            int x0, x1;
+            SourceBox(flipX ? dw - 1 - i : i, dw, src->width, x0, x1);
+            boxes[2 * static_cast<std::size_t>(i)] = src->x + x0;
+            boxes[2 * static_cast<std::size_t>(i) + 1] = src->x + x1;
+        }
+    } else if (src != nullptr) {
         auto inside = [&](int i) {
             const int sx = sourceColumns[static_cast<std::size_t>(i)];
             return sx >= 0 && sx < src->bitmap->width;
@@ -251,7 +292,11 @@ bool TransferRows(DeviceContext& dst, int dx, int dy, int dw, int dh, const Sour
         for (int j = 0; j < dh; ++j) {
             const long long y = static_cast<long long>(dy) + j;
             if (y < 0 || y >= surface.height) continue;
-            if (src != nullptr) {
+            if (halftone) {
+                int y0, y1;
+                SourceBox(flipY ? dh - 1 - j : j, dh, src->height, y0, y1);
+                AverageSourceRow(*src, src->y + y0, src->y + y1, boxes, first, n, s.data());
+            } else if (src != nullptr) {
                 const int sy = src->y + Nearest(flipY ? dh - 1 - j : j, dh, src->height);
                 if (sy < 0 || sy >= src->bitmap->height) continue;
                 ReadSourceRow(*src, sy, sourceColumns.data() + first, n, dst, dstMono, s.data());
@@ -313,7 +358,7 @@ BOOL Transfer(DeviceContext& dst, int dx, int dy, int dw, int dh, Source* src, D
         for (int i = 0; i < dw; ++i)
             sourceColumns[static_cast<std::size_t>(i)] = src->x + Nearest(flipX ? dw - 1 - i : i, dw, src->width);
     }
-    if (!halftone && !patternPerPixel && TransferRows(dst, dx, dy, dw, dh, src, sourceColumns, flipY, pattern, rop))
+    if (!patternPerPixel && TransferRows(dst, dx, dy, dw, dh, src, sourceColumns, flipX, flipY, halftone, pattern, rop))
         return TRUE;
     for (int j = 0; j < dh; ++j) {
         int y = dy + j;
