@@ -205,6 +205,28 @@ void Bitmap::FillRaw(int y, int x0, int x1, std::uint32_t v)
     }
 }
 
+void Bitmap::PutRaw(int y, int x0, const std::uint32_t* values, int count)
+{
+    std::uint8_t* row = Row(y);
+    switch (bpp) {
+    case 24:
+    case 32: {
+        const int bytes = bpp / 8;
+        std::uint8_t* p = row + static_cast<std::ptrdiff_t>(bytes) * x0;
+        for (int i = 0; i < count; ++i, p += bytes) {
+            p[0] = static_cast<std::uint8_t>(values[i]);
+            p[1] = static_cast<std::uint8_t>(values[i] >> 8);
+            p[2] = static_cast<std::uint8_t>(values[i] >> 16);
+            if (bytes == 4) p[3] = 0;
+        }
+        break;
+    }
+    default:
+        for (int i = 0; i < count; ++i) SetRaw(x0 + i, y, values[i]);
+        break;
+    }
+}
+
 std::uint32_t Bitmap::RawOf(COLORREF c) const
 {
     if (bpp > 8) return ToRgbx(c);

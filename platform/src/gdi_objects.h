@@ -53,6 +53,9 @@ struct Bitmap : Object {
     // Stores one raw value in pixels [x0, x1) of row y, as SetRaw would in
     // each of them (the span lies inside the bitmap).
     void FillRaw(int y, int x0, int x1, std::uint32_t value);
+    // Stores raw values in pixels [x0, x0 + count) of row y, as SetRaw
+    // would in each of them.
+    void PutRaw(int y, int x0, const std::uint32_t* values, int count);
     std::uint8_t* Row(int y)
     {
         return bits.data() + static_cast<std::size_t>(topDown ? y : height - 1 - y) * static_cast<std::size_t>(stride);

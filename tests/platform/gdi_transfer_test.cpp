@@ -299,3 +299,52 @@ TEST_F(FillTest, EveryFormatFillsAsSetPixelDoes)
 }
 
 }  // namespace
+
+namespace {
+
+// A pattern fill stores in every pixel of the box the colour of the tile's
+// pixel there, the tile repeated from the brush origin, as SetPixel would:
+// boxes wider and narrower than the tile, on every format, from a colour
+// tile and from a monochrome one (its 0 bits the text colour).
+TEST_F(FillTest, PatternsRepeatTheTileFromTheBrushOriginOnEveryFormat)
+{
+    constexpr int kTileWidth = 3, kTileHeight = 2;
+    const std::vector<COLORREF> tileColours = {kKeyColour, RGB(12, 200, 90), kBrushColour,
+                                               RGB(1, 2, 3), kWhite, RGB(90, 90, 90)};
+    for (const PixelFormat tileFormat : {PixelFormat::Device32, PixelFormat::Mono}) {
+        FormatSurface tile(tileFormat, kTileWidth, kTileHeight);
+        ASSERT_TRUE(tile.Valid());
+        tile.Put(tileColours);
+        const std::vector<COLORREF> stored = tile.Pixels();
+        const HBRUSH brush = CreatePatternBrush(static_cast<HBITMAP>(GetCurrentObject(tile.Dc(), OBJ_BITMAP)));
+        ASSERT_NE(brush, nullptr);
+        for (const PixelFormat format :
+             {PixelFormat::Device32, PixelFormat::Dib32, PixelFormat::Dib24, PixelFormat::Dib8, PixelFormat::Mono})
+            for (const RECT box : {RECT{-2, 1, 8, 9}, RECT{4, 0, 6, 5}}) {
+                FormatSurface filled(format, kDestinationWidth, kDestinationHeight);
+                FormatSurface expected(format, kDestinationWidth, kDestinationHeight);
+                filled.Paint(5);
+                expected.Paint(5);
+                for (HDC dc : {filled.Dc(), expected.Dc()}) {
+                    SetBrushOrgEx(dc, 1, -1, nullptr);
+                    SetTextColor(dc, RGB(0, 0, 200));
+                    SetBkColor(dc, RGB(240, 230, 10));
+                }
+                ASSERT_TRUE(FillRect(filled.Dc(), &box, brush));
+                for (int y = std::max<int>(box.top, 0); y < std::min<int>(box.bottom, kDestinationHeight); ++y)
+                    for (int x = std::max<int>(box.left, 0); x < std::min<int>(box.right, kDestinationWidth); ++x) {
+                        const int tx = ((x - 1) % kTileWidth + kTileWidth) % kTileWidth;
+                        const int ty = ((y + 1) % kTileHeight + kTileHeight) % kTileHeight;
+                        COLORREF colour = stored[static_cast<std::size_t>(ty * kTileWidth + tx)];
+                        if (tileFormat == PixelFormat::Mono)
+                            colour = colour == kWhite ? GetBkColor(expected.Dc()) : GetTextColor(expected.Dc());
+                        SetPixel(expected.Dc(), x, y, colour);
+                    }
+                EXPECT_EQ(filled.Pixels(), expected.Pixels())
+                    << static_cast<int>(tileFormat) << " " << static_cast<int>(format) << " " << box.left;
+            }
+        DeleteObject(brush);
+    }
+}
+
+}  // namespace
