@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "api_call.h"
@@ -284,6 +285,12 @@ bool TransferRows(DeviceContext& dst, int dx, int dy, int dw, int dh, const Sour
     }
     if (first >= last) return true;
     const int n = last - first;
+    // A copy between 32-bit bitmaps without stretching or mirroring takes
+    // the source's bytes as they are, the fourth of each pixel 0.
+    bool plainCopy = src != nullptr && !halftone && ((rop >> 16) & 0xff) == 0xcc && !dstMono && surface.bpp == 32 &&
+                     src->bitmap->bpp == 32;
+    for (int i = first + 1; plainCopy && i < last; ++i)
+        plainCopy = sourceColumns[static_cast<std::size_t>(i)] == sourceColumns[static_cast<std::size_t>(i - 1)] + 1;
     std::vector<std::uint32_t> s(static_cast<std::size_t>(n), 0u);
     const std::uint32_t p = dstMono ? pattern : ToRgbx(pattern);
     const bool readsDestination = UsesDestination(rop);
@@ -299,6 +306,14 @@ bool TransferRows(DeviceContext& dst, int dx, int dy, int dw, int dh, const Sour
             } else if (src != nullptr) {
                 const int sy = src->y + Nearest(flipY ? dh - 1 - j : j, dh, src->height);
                 if (sy < 0 || sy >= src->bitmap->height) continue;
+                if (plainCopy) {
+                    const int sx = sourceColumns[static_cast<std::size_t>(first)];
+                    std::uint8_t* out = surface.Row(static_cast<int>(y)) + 4 * static_cast<std::ptrdiff_t>(x);
+                    std::memcpy(out, src->bitmap->Row(sy) + 4 * static_cast<std::ptrdiff_t>(sx),
+                                4 * static_cast<std::size_t>(n));
+                    for (int i = 0; i < n; ++i) out[4 * i + 3] = 0;
+                    continue;
+                }
                 ReadSourceRow(*src, sy, sourceColumns.data() + first, n, dst, dstMono, s.data());
             }
             std::uint8_t* row = surface.Row(static_cast<int>(y));

@@ -110,6 +110,8 @@ const ResourceEntry* ResourceTable::Find(const ResourceId& type, const ResourceI
         return nullptr;
     }
     const std::vector<const ResourceEntry*>& candidates = group->second;
+    // The only entry of its type and name is found whatever the languages.
+    if (candidates.size() == 1) return candidates.front();
     // The order Windows searches in: the language asked for (exactly, then
     // its primary language), a neutral entry, the user's UI language
     // (exactly, then its primary language), US English, then any entry.
