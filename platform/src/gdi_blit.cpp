@@ -2,6 +2,7 @@
 // ternary raster operation, with the colour and monochrome conversions of
 // the contexts involved; single pixels.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstddef>
 #include <cstdlib>
@@ -126,6 +127,33 @@ std::uint32_t Load24(const std::uint8_t* p)
     return p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
 }
 
+// The value of a 32-bit pixel, its fourth byte left out, read as one word
+// where the machine's byte order allows it.
+std::uint32_t Load32(const std::uint8_t* p)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint32_t word;
+        std::memcpy(&word, p, sizeof word);
+        return word & 0xffffffu;
+    } else {
+        return Load24(p);
+    }
+}
+
+// Stores a value as a 32-bit pixel with its fourth byte 0.
+void Store32(std::uint8_t* p, std::uint32_t v)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        const std::uint32_t word = v & 0xffffffu;
+        std::memcpy(p, &word, sizeof word);
+    } else {
+        p[0] = static_cast<std::uint8_t>(v);
+        p[1] = static_cast<std::uint8_t>(v >> 8);
+        p[2] = static_cast<std::uint8_t>(v >> 16);
+        p[3] = 0;
+    }
+}
+
 void Store24(std::uint8_t* p, std::uint32_t v)
 {
     p[0] = static_cast<std::uint8_t>(v);
@@ -155,6 +183,10 @@ void ReadSourceRow(const Source& src, int sy, const int* columns, int n, const D
         return;
     }
     const int bytes = b.bpp / 8;
+    if (!dstMono && bytes == 4) {
+        for (int i = 0; i < n; ++i) out[i] = Load32(row + 4 * static_cast<std::ptrdiff_t>(columns[i]));
+        return;
+    }
     if (!dstMono) {
         for (int i = 0; i < n; ++i) out[i] = Load24(row + static_cast<std::ptrdiff_t>(bytes) * columns[i]);
         return;
@@ -202,9 +234,11 @@ template <int Bytes, class Op>
 void CombineColour(std::uint8_t* out, const std::uint32_t* s, int n, std::uint32_t p, bool readsDestination, Op op)
 {
     for (int i = 0; i < n; ++i, out += Bytes) {
-        const std::uint32_t d = readsDestination ? Load24(out) : 0u;
-        Store24(out, op(p, s[i], d));
-        if constexpr (Bytes == 4) out[3] = 0;
+        if constexpr (Bytes == 4) {
+            Store32(out, op(p, s[i], readsDestination ? Load32(out) : 0u));
+        } else {
+            Store24(out, op(p, s[i], readsDestination ? Load24(out) : 0u));
+        }
     }
 }
 
