@@ -60,10 +60,7 @@ struct Bitmap : Object {
     {
         return bits.data() + static_cast<std::size_t>(topDown ? y : height - 1 - y) * static_cast<std::size_t>(stride);
     }
-    const std::uint8_t* Row(int y) const
-    {
-        return bits.data() + static_cast<std::size_t>(topDown ? y : height - 1 - y) * static_cast<std::size_t>(stride);
-    }
+    const std::uint8_t* Row(int y) const { return const_cast<Bitmap*>(this)->Row(y); }
 };
 
 // The 0x00RRGGBB raw value of a colour and back.
