@@ -2,8 +2,11 @@
 // ternary raster operation, with the colour and monochrome conversions of
 // the contexts involved; single pixels.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "api_call.h"
@@ -42,6 +45,15 @@ bool UsesDestination(DWORD rop)
 }
 
 // Evaluates the operation's truth table bit by bit: entry P*4 + S*2 + D.
+inline std::uint32_t TruthTable(DWORD code, std::uint32_t p, std::uint32_t s, std::uint32_t d)
+{
+    std::uint32_t result = 0;
+    for (unsigned i = 0; i < 8; ++i)
+        if (code & (1u << i))
+            result |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+    return result;
+}
+
 std::uint32_t Rop3(DWORD rop, std::uint32_t p, std::uint32_t s, std::uint32_t d, std::uint32_t mask)
 {
     DWORD code = (rop >> 16) & 0xff;
@@ -56,11 +68,7 @@ std::uint32_t Rop3(DWORD rop, std::uint32_t p, std::uint32_t s, std::uint32_t d,
     case 0xff: return mask;
     default: break;
     }
-    std::uint32_t result = 0;
-    for (unsigned i = 0; i < 8; ++i)
-        if (code & (1u << i))
-            result |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
-    return result & mask;
+    return TruthTable(code, p, s, d) & mask;
 }
 
 // Source pixel (in source coordinates) as the destination holds it.
@@ -108,6 +116,252 @@ int Nearest(int i, int count, int span)
     return static_cast<int>((2LL * i + 1) * span / (2LL * count));
 }
 
+// ----- Whole rows ---------------------------------------------------------
+// The common formats, read and written a row at a time. A destination of 24
+// or 32 bits works on 0x00RRGGBB values: a raster operation acts on each bit
+// alone, so the order of the colour's bytes in the value leaves its result
+// as it is. A monochrome destination works on bits.
+
+std::uint32_t Load24(const std::uint8_t* p)
+{
+    return p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
+}
+
+// The value of a 32-bit pixel, its fourth byte left out, read as one word
+// where the machine's byte order allows it.
+std::uint32_t Load32(const std::uint8_t* p)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint32_t word;
+        std::memcpy(&word, p, sizeof word);
+        return word & 0xffffffu;
+    } else {
+        return Load24(p);
+    }
+}
+
+// Stores a value as a 32-bit pixel with its fourth byte 0.
+void Store32(std::uint8_t* p, std::uint32_t v)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        const std::uint32_t word = v & 0xffffffu;
+        std::memcpy(p, &word, sizeof word);
+    } else {
+        p[0] = static_cast<std::uint8_t>(v);
+        p[1] = static_cast<std::uint8_t>(v >> 8);
+        p[2] = static_cast<std::uint8_t>(v >> 16);
+        p[3] = 0;
+    }
+}
+
+void Store24(std::uint8_t* p, std::uint32_t v)
+{
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+    p[2] = static_cast<std::uint8_t>(v >> 16);
+}
+
+std::uint32_t Bit(const std::uint8_t* row, int x) { return (row[x >> 3] >> (7 - (x & 7))) & 1u; }
+
+bool RowFormat(const Bitmap& b) { return b.Mono() || b.bpp == 24 || b.bpp == 32; }
+
+// Source pixels of one row at the given columns as the destination holds
+// them (what Convert answers for each).
+void ReadSourceRow(const Source& src, int sy, const int* columns, int n, const DeviceContext& dst, bool dstMono,
+                   std::uint32_t* out)
+{
+    const Bitmap& b = *src.bitmap;
+    const std::uint8_t* row = b.Row(sy);
+    if (b.Mono()) {
+        if (dstMono) {
+            for (int i = 0; i < n; ++i) out[i] = Bit(row, columns[i]);
+            return;
+        }
+        const std::uint32_t zero = ToRgbx(dst.state.text & 0xffffffu);
+        const std::uint32_t one = ToRgbx(dst.state.background & 0xffffffu);
+        for (int i = 0; i < n; ++i) out[i] = Bit(row, columns[i]) ? one : zero;
+        return;
+    }
+    const int bytes = b.bpp / 8;
+    if (!dstMono && bytes == 4) {
+        for (int i = 0; i < n; ++i) out[i] = Load32(row + 4 * static_cast<std::ptrdiff_t>(columns[i]));
+        return;
+    }
+    if (!dstMono) {
+        for (int i = 0; i < n; ++i) out[i] = Load24(row + static_cast<std::ptrdiff_t>(bytes) * columns[i]);
+        return;
+    }
+    if (src.hasContext) {
+        const std::uint32_t key = ToRgbx(src.background & 0xffffffu);
+        for (int i = 0; i < n; ++i)
+            out[i] = Load24(row + static_cast<std::ptrdiff_t>(bytes) * columns[i]) == key ? 1u : 0u;
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        out[i] = MonoOf(FromRgbx(Load24(row + static_cast<std::ptrdiff_t>(bytes) * columns[i])));
+}
+
+// The averages of source boxes for one row of a HALFTONE stretch from 24 or
+// 32 bits: rows [y0, y1) and the column boxes given, as Average answers.
+void AverageSourceRow(const Source& src, int y0, int y1, const std::vector<int>& boxes, int first, int n,
+                      std::uint32_t* out)
+{
+    const Bitmap& b = *src.bitmap;
+    const int bytes = b.bpp / 8;
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, b.height);
+    for (int i = 0; i < n; ++i) {
+        const auto at = 2 * static_cast<std::size_t>(first + i);
+        const int x0 = std::max(boxes[at], 0);
+        const int x1 = std::min(boxes[at + 1], b.width);
+        unsigned long r = 0, g = 0, bl = 0, count = 0;
+        for (int y = y0; y < y1; ++y) {
+            const std::uint8_t* p = b.Row(y) + static_cast<std::ptrdiff_t>(bytes) * x0;
+            for (int x = x0; x < x1; ++x, p += bytes) {
+                bl += p[0];
+                g += p[1];
+                r += p[2];
+            }
+            count += static_cast<unsigned long>(std::max(x1 - x0, 0));
+        }
+        out[i] = count == 0 ? 0u
+                            : static_cast<std::uint32_t>(((r + count / 2) / count) << 16 |
+                                                         ((g + count / 2) / count) << 8 | (bl + count / 2) / count);
+    }
+}
+
+template <int Bytes, class Op>
+void CombineColour(std::uint8_t* out, const std::uint32_t* s, int n, std::uint32_t p, bool readsDestination, Op op)
+{
+    for (int i = 0; i < n; ++i, out += Bytes) {
+        if constexpr (Bytes == 4) {
+            Store32(out, op(p, s[i], readsDestination ? Load32(out) : 0u));
+        } else {
+            Store24(out, op(p, s[i], readsDestination ? Load24(out) : 0u));
+        }
+    }
+}
+
+template <class Op>
+void CombineMono(std::uint8_t* row, int x, const std::uint32_t* s, int n, std::uint32_t p, bool readsDestination,
+                 Op op)
+{
+    for (int i = 0; i < n; ++i, ++x) {
+        std::uint8_t& byte = row[x >> 3];
+        const auto bit = static_cast<std::uint8_t>(0x80u >> (x & 7));
+        const std::uint32_t d = readsDestination ? Bit(row, x) : 0u;
+        byte = static_cast<std::uint8_t>((op(p, s[i], d) & 1u) ? (byte | bit) : (byte & ~bit));
+    }
+}
+
+// Runs `body` with the operation as a function of pattern, source and
+// destination: the frequent ones written out, the others by their table.
+template <class Body>
+void WithOperation(DWORD rop, Body&& body)
+{
+    using U = std::uint32_t;
+    switch ((rop >> 16) & 0xff) {
+    case 0x00: return body([](U, U, U) { return U{0}; });
+    case 0xff: return body([](U, U, U) { return ~U{0}; });
+    case 0xcc: return body([](U, U s, U) { return s; });
+    case 0x33: return body([](U, U s, U) { return ~s; });
+    case 0x88: return body([](U, U s, U d) { return s & d; });
+    case 0xee: return body([](U, U s, U d) { return s | d; });
+    case 0x66: return body([](U, U s, U d) { return s ^ d; });
+    case 0xbb: return body([](U, U s, U d) { return ~s | d; });
+    case 0xf0: return body([](U p, U, U) { return p; });
+    default: {
+        const DWORD code = (rop >> 16) & 0xff;
+        return body([code](U p, U s, U d) { return TruthTable(code, p, s, d); });
+    }
+    }
+}
+
+// The transfer without stretching by averages or a patterned brush, when
+// both bitmaps have one of the row formats: the same pixels as the loop of
+// Transfer, written a row at a time. False (and nothing drawn) otherwise.
+bool TransferRows(DeviceContext& dst, int dx, int dy, int dw, int dh, const Source* src,
+                  const std::vector<int>& sourceColumns, bool flipX, bool flipY, bool halftone, std::uint32_t pattern,
+                  DWORD rop)
+{
+    Bitmap& surface = *dst.state.bitmap;
+    const bool dstMono = surface.Mono();
+    if (!RowFormat(surface) || (src != nullptr && !RowFormat(*src->bitmap))) return false;
+    if (halftone && src->bitmap->Mono()) return false;
+    // The destination columns drawn: inside the surface and, with a source
+    // picked by nearest pixels, where the source column is inside the
+    // source. Source columns never turn back, so those make one run.
+    int first = static_cast<int>(std::clamp<long long>(-static_cast<long long>(dx), 0, std::max(dw, 0)));
+    int last = static_cast<int>(std::clamp<long long>(static_cast<long long>(surface.width) - dx, 0, std::max(dw, 0)));
+    // The source box of each column of a HALFTONE stretch: first, last.
+    std::vector<int> boxes;
+    if (halftone) {
+        boxes.resize(2 * static_cast<std::size_t>(std::max(dw, 0)));
+        for (int i = 0; i < dw; ++i) {
+            int x0, x1;
+            SourceBox(flipX ? dw - 1 - i : i, dw, src->width, x0, x1);
+            boxes[2 * static_cast<std::size_t>(i)] = src->x + x0;
+            boxes[2 * static_cast<std::size_t>(i) + 1] = src->x + x1;
+        }
+    } else if (src != nullptr) {
+        auto inside = [&](int i) {
+            const int sx = sourceColumns[static_cast<std::size_t>(i)];
+            return sx >= 0 && sx < src->bitmap->width;
+        };
+        int a = first;
+        while (a < last && !inside(a)) ++a;
+        int b = a;
+        while (b < last && inside(b)) ++b;
+        for (int i = b; i < last; ++i)
+            if (inside(i)) return false;
+        first = a;
+        last = b;
+    }
+    if (first >= last) return true;
+    const int n = last - first;
+    // A copy between 32-bit bitmaps without stretching or mirroring takes
+    // the source's bytes as they are, the fourth of each pixel 0.
+    bool plainCopy = src != nullptr && !halftone && ((rop >> 16) & 0xff) == 0xcc && !dstMono && surface.bpp == 32 &&
+                     src->bitmap->bpp == 32;
+    for (int i = first + 1; plainCopy && i < last; ++i)
+        plainCopy = sourceColumns[static_cast<std::size_t>(i)] == sourceColumns[static_cast<std::size_t>(i - 1)] + 1;
+    std::vector<std::uint32_t> s(static_cast<std::size_t>(n), 0u);
+    const std::uint32_t p = dstMono ? pattern : ToRgbx(pattern);
+    const bool readsDestination = UsesDestination(rop);
+    const int x = dx + first;
+    WithOperation(rop, [&](auto op) {
+        for (int j = 0; j < dh; ++j) {
+            const long long y = static_cast<long long>(dy) + j;
+            if (y < 0 || y >= surface.height) continue;
+            if (halftone) {
+                int y0, y1;
+                SourceBox(flipY ? dh - 1 - j : j, dh, src->height, y0, y1);
+                AverageSourceRow(*src, src->y + y0, src->y + y1, boxes, first, n, s.data());
+            } else if (src != nullptr) {
+                const int sy = src->y + Nearest(flipY ? dh - 1 - j : j, dh, src->height);
+                if (sy < 0 || sy >= src->bitmap->height) continue;
+                if (plainCopy) {
+                    const int sx = sourceColumns[static_cast<std::size_t>(first)];
+                    std::uint8_t* out = surface.Row(static_cast<int>(y)) + 4 * static_cast<std::ptrdiff_t>(x);
+                    std::memcpy(out, src->bitmap->Row(sy) + 4 * static_cast<std::ptrdiff_t>(sx),
+                                4 * static_cast<std::size_t>(n));
+                    for (int i = 0; i < n; ++i) out[4 * i + 3] = 0;
+                    continue;
+                }
+                ReadSourceRow(*src, sy, sourceColumns.data() + first, n, dst, dstMono, s.data());
+            }
+            std::uint8_t* row = surface.Row(static_cast<int>(y));
+            if (dstMono)
+                CombineMono(row, x, s.data(), n, p, readsDestination, op);
+            else if (surface.bpp == 32)
+                CombineColour<4>(row + 4 * static_cast<std::ptrdiff_t>(x), s.data(), n, p, readsDestination, op);
+            else
+                CombineColour<3>(row + 3 * static_cast<std::ptrdiff_t>(x), s.data(), n, p, readsDestination, op);
+        }
+    });
+    return true;
+}
+
 BOOL Transfer(DeviceContext& dst, int dx, int dy, int dw, int dh, Source* src, DWORD rop)
 {
     Bitmap& surface = *dst.state.bitmap;
@@ -153,6 +407,8 @@ BOOL Transfer(DeviceContext& dst, int dx, int dy, int dw, int dh, Source* src, D
         for (int i = 0; i < dw; ++i)
             sourceColumns[static_cast<std::size_t>(i)] = src->x + Nearest(flipX ? dw - 1 - i : i, dw, src->width);
     }
+    if (!patternPerPixel && TransferRows(dst, dx, dy, dw, dh, src, sourceColumns, flipX, flipY, halftone, pattern, rop))
+        return TRUE;
     for (int j = 0; j < dh; ++j) {
         int y = dy + j;
         if (y < 0 || y >= surface.height) continue;

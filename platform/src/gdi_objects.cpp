@@ -26,12 +26,6 @@ Table& Objects()
 
 std::uintptr_t Key(const void* handle) { return reinterpret_cast<std::uintptr_t>(handle); }
 
-COLORREF FromRgbx(std::uint32_t v) { return RGB((v >> 16) & 0xff, (v >> 8) & 0xff, v & 0xff); }
-std::uint32_t ToRgbx(COLORREF c)
-{
-    return (std::uint32_t{GetRValue(c)} << 16) | (std::uint32_t{GetGValue(c)} << 8) | GetBValue(c);
-}
-
 }  // namespace
 
 std::recursive_mutex& Lock()
@@ -126,12 +120,6 @@ std::shared_ptr<Bitmap> CopyBitmap(const Bitmap& bitmap)
     return copy;
 }
 
-std::uint8_t* Bitmap::Row(int y)
-{
-    return bits.data() + static_cast<std::size_t>(topDown ? y : height - 1 - y) * static_cast<std::size_t>(stride);
-}
-const std::uint8_t* Bitmap::Row(int y) const { return const_cast<Bitmap*>(this)->Row(y); }
-
 std::uint32_t Bitmap::Raw(int x, int y) const
 {
     const std::uint8_t* row = Row(y);
@@ -189,10 +177,60 @@ COLORREF Bitmap::Colour(int x, int y) const
     return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
 }
 
-void Bitmap::SetColour(int x, int y, COLORREF c)
+void Bitmap::SetColour(int x, int y, COLORREF c) { SetRaw(x, y, RawOf(c)); }
+
+void Bitmap::FillRaw(int y, int x0, int x1, std::uint32_t v)
 {
-    if (bpp > 8) return SetRaw(x, y, ToRgbx(c));
-    if (Mono()) return SetRaw(x, y, MonoOf(c));
+    if (x0 >= x1) return;
+    std::uint8_t* row = Row(y);
+    switch (bpp) {
+    case 8: std::memset(row + x0, static_cast<int>(v & 0xffu), static_cast<std::size_t>(x1 - x0)); break;
+    case 24:
+        for (std::uint8_t* p = row + 3 * x0; p != row + 3 * x1; p += 3) {
+            p[0] = static_cast<std::uint8_t>(v);
+            p[1] = static_cast<std::uint8_t>(v >> 8);
+            p[2] = static_cast<std::uint8_t>(v >> 16);
+        }
+        break;
+    case 32: {
+        // SetRaw leaves the fourth byte 0.
+        const std::uint8_t pixel[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                                       static_cast<std::uint8_t>(v >> 16), 0};
+        for (std::uint8_t* p = row + 4 * x0; p != row + 4 * x1; p += 4) std::memcpy(p, pixel, sizeof pixel);
+        break;
+    }
+    default:
+        for (int x = x0; x < x1; ++x) SetRaw(x, y, v);
+        break;
+    }
+}
+
+void Bitmap::PutRaw(int y, int x0, const std::uint32_t* values, int count)
+{
+    std::uint8_t* row = Row(y);
+    switch (bpp) {
+    case 24:
+    case 32: {
+        const int bytes = bpp / 8;
+        std::uint8_t* p = row + static_cast<std::ptrdiff_t>(bytes) * x0;
+        for (int i = 0; i < count; ++i, p += bytes) {
+            p[0] = static_cast<std::uint8_t>(values[i]);
+            p[1] = static_cast<std::uint8_t>(values[i] >> 8);
+            p[2] = static_cast<std::uint8_t>(values[i] >> 16);
+            if (bytes == 4) p[3] = 0;
+        }
+        break;
+    }
+    default:
+        for (int i = 0; i < count; ++i) SetRaw(x0 + i, y, values[i]);
+        break;
+    }
+}
+
+std::uint32_t Bitmap::RawOf(COLORREF c) const
+{
+    if (bpp > 8) return ToRgbx(c);
+    if (Mono()) return MonoOf(c);
     // The nearest colour of the table.
     std::uint32_t best = 0;
     long bestDistance = -1;
@@ -206,7 +244,7 @@ void Bitmap::SetColour(int x, int y, COLORREF c)
             best = static_cast<std::uint32_t>(i);
         }
     }
-    SetRaw(x, y, best);
+    return best;
 }
 
 // ----- Stock objects --------------------------------------------------------

@@ -47,9 +47,28 @@ struct Bitmap : Object {
     void SetRaw(int x, int y, std::uint32_t value);
     COLORREF Colour(int x, int y) const;
     void SetColour(int x, int y, COLORREF colour);
-    std::uint8_t* Row(int y);
-    const std::uint8_t* Row(int y) const;
+    // The raw value SetColour stores for a colour: the nearest entry of the
+    // table for indexed formats.
+    std::uint32_t RawOf(COLORREF colour) const;
+    // Stores one raw value in pixels [x0, x1) of row y, as SetRaw would in
+    // each of them (the span lies inside the bitmap).
+    void FillRaw(int y, int x0, int x1, std::uint32_t value);
+    // Stores raw values in pixels [x0, x0 + count) of row y, as SetRaw
+    // would in each of them.
+    void PutRaw(int y, int x0, const std::uint32_t* values, int count);
+    std::uint8_t* Row(int y)
+    {
+        return bits.data() + static_cast<std::size_t>(topDown ? y : height - 1 - y) * static_cast<std::size_t>(stride);
+    }
+    const std::uint8_t* Row(int y) const { return const_cast<Bitmap*>(this)->Row(y); }
 };
+
+// The 0x00RRGGBB raw value of a colour and back.
+inline std::uint32_t ToRgbx(COLORREF c)
+{
+    return ((c & 0xffu) << 16) | (c & 0xff00u) | ((c >> 16) & 0xffu);
+}
+inline COLORREF FromRgbx(std::uint32_t v) { return ToRgbx(v); }
 
 struct Brush : Object {
     Brush(UINT s, COLORREF c) : Object(Kind::Brush), style(s), colour(c & 0x00ffffffu) {}

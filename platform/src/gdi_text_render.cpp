@@ -188,13 +188,14 @@ void FillOutline(DeviceContext& dc, const Outline& outline, COLORREF colour, con
         columnEnd = std::min<LONG>(surface.width, clip->right);
     }
     std::vector<std::pair<double, int>> crossings;
+    const std::uint32_t raw = surface.RawOf(colour);
     SweepLines(edges, true, rowFirst, rowEnd, crossings, [&](LONG row, double left, double right) {
         LONG from = std::max<LONG>(columnFirst, pixel(std::ceil(left - 0.5), surface.width));
         LONG to = std::min<LONG>(columnEnd, pixel(std::ceil(right - 0.5), surface.width));
-        for (LONG x = from; x < to; ++x) surface.SetColour(x, row, colour);
+        surface.FillRaw(row, from, to, raw);
         if (keepThinStrokes && from >= to && right > left) {
             const LONG middle = pixel(std::floor((left + right) / 2), surface.width);
-            if (middle >= columnFirst && middle < columnEnd) surface.SetColour(middle, row, colour);
+            if (middle >= columnFirst && middle < columnEnd) surface.SetRaw(middle, row, raw);
         }
     });
     if (!keepThinStrokes || acrossColumns.empty()) return;
@@ -213,7 +214,7 @@ void FillOutline(DeviceContext& dc, const Outline& outline, COLORREF colour, con
     SweepLines(acrossColumns, false, columnStart, columnStop, crossings, [&](LONG column, double top, double bottom) {
         if (!(bottom > top) || std::ceil(top - 0.5) < std::ceil(bottom - 0.5)) return;
         const LONG middle = pixel(std::floor((top + bottom) / 2), surface.height);
-        if (middle >= rowLimitFirst && middle < rowLimitEnd) surface.SetColour(column, middle, colour);
+        if (middle >= rowLimitFirst && middle < rowLimitEnd) surface.SetRaw(column, middle, raw);
     });
 }
 

@@ -53,11 +53,14 @@ HDC WindowDc(HWND window)
     std::shared_ptr<Bitmap>& surface = Surfaces()[window];
     if (!surface || surface->width != width || surface->height != height) {
         auto fresh = NewBitmap(width, height, 32, false);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                fresh->SetColour(x, y,
-                                 surface && x < surface->width && y < surface->height ? surface->Colour(x, y)
-                                                                                       : RGB(255, 255, 255));
+        const std::uint32_t white = fresh->RawOf(RGB(255, 255, 255));
+        const int kept = surface ? std::min(width, surface->width) : 0;
+        for (int y = 0; y < height; ++y) {
+            int x = 0;
+            if (surface && y < surface->height)
+                for (; x < kept; ++x) fresh->SetRaw(x, y, fresh->RawOf(surface->Colour(x, y)));
+            fresh->FillRaw(y, x, width, white);
+        }
         surface = fresh;
     }
     auto dc = MakeDc(false);

@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "resource_file.h"
@@ -17,10 +19,10 @@ namespace platform {
 // (the view of the resource file) and is let go with the table.
 class ResourceTable {
 public:
-    ResourceTable(std::vector<ResourceEntry> entries, std::shared_ptr<const void> bytes)
-        : bytes_(std::move(bytes)), entries_(std::move(entries))
-    {
-    }
+    ResourceTable(std::vector<ResourceEntry> entries, std::shared_ptr<const void> bytes);
+    // The index points into the entries: a table is never copied.
+    ResourceTable(const ResourceTable&) = delete;
+    ResourceTable& operator=(const ResourceTable&) = delete;
 
     // The entry of this type and name: in the language when it is not
     // neutral, else one of its primary language; then a neutral one; then
@@ -33,6 +35,10 @@ public:
 private:
     std::shared_ptr<const void> bytes_;
     std::vector<ResourceEntry> entries_;
+    // The entries of each type and name, in the order of the file, and the
+    // types there are, by the keys of KeyOf (resources.cpp).
+    std::unordered_map<std::u16string, std::vector<const ResourceEntry*>> byTypeAndName_;
+    std::unordered_set<std::u16string> types_;
 };
 
 // The resources of a loaded library. Null with the last error set:

@@ -61,33 +61,76 @@ HRSRC FindIn(HMODULE module, LPCWSTR type, LPCWSTR name, LANGID language)
 
 namespace platform {
 
+namespace {
+
+// An id as part of a lookup key: a number as one unit after '#', a text
+// (which holds no 0 unit) after '$' and ended by a 0 unit.
+void AppendKey(std::u16string& key, const ResourceId& id)
+{
+    if (id.IsNumber()) {
+        key += u'#';
+        key += static_cast<char16_t>(id.number);
+    } else {
+        key += u'$';
+        key += id.text;
+        key += u'\0';
+    }
+}
+
+std::u16string KeyOf(const ResourceId& type)
+{
+    std::u16string key;
+    AppendKey(key, type);
+    return key;
+}
+
+std::u16string KeyOf(const ResourceId& type, const ResourceId& name)
+{
+    std::u16string key = KeyOf(type);
+    AppendKey(key, name);
+    return key;
+}
+
+}  // namespace
+
+ResourceTable::ResourceTable(std::vector<ResourceEntry> entries, std::shared_ptr<const void> bytes)
+    : bytes_(std::move(bytes)), entries_(std::move(entries))
+{
+    for (const ResourceEntry& e : entries_) {
+        types_.insert(KeyOf(e.type));
+        byTypeAndName_[KeyOf(e.type, e.name)].push_back(&e);
+    }
+}
+
 const ResourceEntry* ResourceTable::Find(const ResourceId& type, const ResourceId& name, LANGID language) const
 {
+    const auto group = byTypeAndName_.find(KeyOf(type, name));
+    if (group == byTypeAndName_.end()) {
+        SetLastError(types_.count(KeyOf(type)) != 0 ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
+        return nullptr;
+    }
+    const std::vector<const ResourceEntry*>& candidates = group->second;
+    // The only entry of its type and name is found whatever the languages.
+    if (candidates.size() == 1) return candidates.front();
     // The order Windows searches in: the language asked for (exactly, then
     // its primary language), a neutral entry, the user's UI language
     // (exactly, then its primary language), US English, then any entry.
-    const LANGID ui = GetUserDefaultUILanguage();
-    const LANGID wanted[] = {language, language, LANG_NEUTRAL, ui, ui, kEnglishUs};
-    const bool primaryOnly[] = {false, true, true, false, true, false};
-    constexpr size_t kRanks = std::size(wanted);
-    const ResourceEntry* best[kRanks + 1] = {};
-    bool typeSeen = false;
-    for (const ResourceEntry& e : entries_) {
-        if (!(e.type == type)) continue;
-        typeSeen = true;
-        if (!(e.name == name)) continue;
-        for (size_t rank = 0; rank < kRanks; ++rank) {
-            if (rank < 2 && language == 0) continue;  // no language asked for
-            bool match = primaryOnly[rank] ? PRIMARYLANGID(e.language) == PRIMARYLANGID(wanted[rank])
-                                           : e.language == wanted[rank];
-            if (match && !best[rank]) best[rank] = &e;
-        }
-        if (!best[kRanks]) best[kRanks] = &e;
+    // The user's language is looked up only when the first ones find none.
+    auto first = [&](LANGID wanted, bool primaryOnly) -> const ResourceEntry* {
+        for (const ResourceEntry* e : candidates)
+            if (primaryOnly ? PRIMARYLANGID(e->language) == PRIMARYLANGID(wanted) : e->language == wanted) return e;
+        return nullptr;
+    };
+    if (language != 0) {
+        if (const ResourceEntry* e = first(language, false)) return e;
+        if (const ResourceEntry* e = first(language, true)) return e;
     }
-    for (const ResourceEntry* found : best)
-        if (found) return found;
-    SetLastError(typeSeen ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
-    return nullptr;
+    if (const ResourceEntry* e = first(LANG_NEUTRAL, true)) return e;
+    const LANGID ui = GetUserDefaultUILanguage();
+    if (const ResourceEntry* e = first(ui, false)) return e;
+    if (const ResourceEntry* e = first(ui, true)) return e;
+    if (const ResourceEntry* e = first(kEnglishUs, false)) return e;
+    return candidates.front();
 }
 
 bool ResourceTable::Holds(const void* entry) const
