@@ -10,6 +10,7 @@
 #include "featurefactory.h"
 #include "optionreads.h"
 #include "papergeometry.h"
+#include "routines/queryroutines.h"
 #include "spooler/printerid.h"
 #include "support/convert.h"
 #include "target.h"
@@ -224,6 +225,8 @@ HRESULT CFeature_WarningDisplaying::StoreOption(const char* option, DWORD* statu
     std::u16string id;
     HANDLE printer = Manager() != nullptr ? Manager()->GetPrinterHandle() : nullptr;
     if (!EnsurePrinterId(printer, &id)) return E_FAIL;
+    // A refresh that follows asks the store again.
+    ForgetWarningDisplay();
     std::u16string printerKeyPath;
     HKEY opened = nullptr;
     // The user's own store is kept only once the user has settings of this

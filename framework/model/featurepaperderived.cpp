@@ -262,7 +262,9 @@ HRESULT CFeature_CustomSize::GetFeatureAttributeRaw(const char* attribute, DWORD
         fill(maximum_, "*MaxValue:");
         fill(minimum_, "*MinValue:");
         if (minimum_.empty() || maximum_.empty()) return E_FAIL;
-    } else {
+    } else if (minimum_.empty() || maximum_.empty()) {
+        // The core's range is read once: its description does not change
+        // under the feature.
         const bool width = Equals(GetKeyword(), "CustomPageWidth");
         if (!width && !Equals(GetKeyword(), "CustomPageLength")) return E_FAIL;
         CDeviceModel* core = Model(kCoreDriverModel);

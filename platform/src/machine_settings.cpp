@@ -1,8 +1,16 @@
 // Machine settings: the "settings" table of the machine database, read
-// through a cache that is checked against the database files on each call.
+// through a cache that is checked against the database files on each call
+// (a look at the files only when the root folder saw a change since the
+// last look).
+#include <pthread.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -61,16 +69,118 @@ struct Stamp {
     bool operator==(const Stamp&) const = default;
 };
 
-Stamp CurrentStamp()
+Stamp FileStamps(const std::string& root)
 {
     Stamp stamp;
-    stamp.root = machine::Root();
+    stamp.root = root;
     stamp.database = StampOf(stamp.root + "/machine.db");
     stamp.log = StampOf(stamp.root + "/machine.db-wal");
     // The older file counts only while there is no database.
     if (stamp.database.size < 0) stamp.legacy = StampOf(stamp.root + "/machine.ini");
     return stamp;
 }
+
+// Tells whether anything in the root folder changed since the files were
+// last looked at, without looking at them: a notification queue on the
+// folder, read without waiting. Every write, creation, removal or rename of
+// a file of the folder, by any process, queues an event before the call
+// that made it returns; an empty queue means the stamps read last still
+// hold. Without a queue (none can be made, the folder or its database is
+// missing) every call looks at the files, as a queue that reported
+// anything does.
+class RootWatch {
+public:
+    static RootWatch& Instance()
+    {
+        static RootWatch* watch = [] {
+            auto* made = new RootWatch();
+            // The lock is not held across a fork, and a child never reads
+            // its parent's queue: it makes its own.
+            pthread_atfork([] { Instance().lock_.lock(); }, [] { Instance().lock_.unlock(); },
+                           [] {
+                               RootWatch& child = Instance();
+                               child.Close();
+                               child.lock_.unlock();
+                           });
+            return made;
+        }();
+        return *watch;
+    }
+
+    Stamp Current(const std::string& root)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (root != root_) {
+            Close();
+            root_ = root;
+            known_ = false;
+        }
+        // A folder with its database is watched; one without is looked at
+        // each time until its database is there.
+        if (queue_ < 0 && (!known_ || stamp_.database.size >= 0)) Open();
+        if (queue_ >= 0 && Quiet() && known_) return stamp_;
+        stamp_ = FileStamps(root);
+        known_ = true;
+        return stamp_;
+    }
+
+private:
+    RootWatch() = default;
+
+    void Close()
+    {
+        if (queue_ >= 0) ::close(queue_);
+        queue_ = -1;
+    }
+
+    void Open()
+    {
+        queue_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (queue_ < 0) return;
+        constexpr std::uint32_t kChanges = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE |
+                                           IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+        if (::inotify_add_watch(queue_, root_.c_str(), kChanges) < 0) Close();
+        // Whatever changed before the queue existed is seen by a look at
+        // the files.
+        known_ = false;
+    }
+
+    // Empties the queue: true when it held nothing. A folder removed or
+    // moved, or a queue that overflowed or fails, ends the watch (made
+    // again at a later call).
+    bool Quiet()
+    {
+        alignas(inotify_event) char buffer[4096];
+        bool quiet = true;
+        for (;;) {
+            const ssize_t n = ::read(queue_, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno == EAGAIN) return quiet;
+            if (n <= 0) {
+                Close();
+                return false;
+            }
+            quiet = false;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if ((event->mask & (IN_IGNORED | IN_Q_OVERFLOW | IN_DELETE_SELF | IN_MOVE_SELF)) != 0) {
+                    Close();
+                    return false;
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+    std::mutex lock_;
+    int queue_ = -1;
+    std::string root_;
+    // Whether stamp_ holds the look at root_'s files.
+    bool known_ = false;
+    Stamp stamp_;
+};
+
+Stamp CurrentStamp() { return RootWatch::Instance().Current(machine::Root()); }
 
 struct SettingsCache {
     std::mutex lock;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include "machine/machine.h"
@@ -41,6 +44,31 @@ TEST_F(MachinePaths, SettingsPersistInTheMachineDatabase)
     EXPECT_EQ(machine::Setting("acp"), "1252");
     machine::SetRoot(Root());
     EXPECT_EQ(machine::Setting("acp"), "932");
+}
+
+// A setting another process writes is read at the next call, however often
+// the value was read before and whatever was written in between.
+TEST_F(MachinePaths, SettingsWrittenByAnotherProcessAreReadAtTheNextCall)
+{
+    auto writeElsewhere = [](const char* value) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) ::_exit(machine::SetSetting("acp", value) ? 0 : 1);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+    };
+    ASSERT_TRUE(machine::SetSetting("country", "1"));
+    EXPECT_EQ(machine::Setting("acp"), "1252");
+    EXPECT_EQ(machine::Setting("acp"), "1252");
+    for (const char* value : {"932", "850", "1252"}) {
+        SCOPED_TRACE(value);
+        writeElsewhere(value);
+        EXPECT_EQ(machine::Setting("acp"), value);
+        EXPECT_EQ(machine::Setting("acp"), value);
+        EXPECT_EQ(machine::SettingNumber("acp"), static_cast<DWORD>(std::stoul(value)));
+    }
 }
 
 TEST_F(MachinePaths, FailedSettingWriteReportsTheDatabaseAndKeepsTheOldValue)

@@ -122,7 +122,16 @@ public:
         for (const auto& entry : options) features.push_back(entry.first);
         return S_OK;
     }
-    HRESULT EnumFeatures(const char* const**, DWORD*) override { return E_NOTIMPL; }
+    // The features of `options`, as the manager's keyword array.
+    HRESULT EnumFeatures(const char* const** list, DWORD* count) override
+    {
+        if (list == nullptr || count == nullptr) return E_INVALIDARG;
+        keywords_.clear();
+        for (const auto& entry : options) keywords_.push_back(entry.first.c_str());
+        *list = keywords_.data();
+        *count = static_cast<DWORD>(keywords_.size());
+        return S_OK;
+    }
     HRESULT EnumOptionsToVector(const std::string& feature, std::vector<std::string>& list, DWORD flag) override
     {
         auto found = optionLists.find({feature, flag});
@@ -219,6 +228,9 @@ public:
     bool IsCustomizedDriver() override { return customizedDriver; }
 
     bool customizedDriver = false;
+
+private:
+    std::vector<const char*> keywords_;
 };
 
 // A data manager over a MapDeviceModelMgr: the manager's operations pass

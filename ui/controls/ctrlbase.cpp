@@ -220,11 +220,14 @@ std::u16string CCtrlBase::GetDisplayName()
 bool CCtrlBase::IsFeatureAvailable()
 {
     if (dataMgr_ == nullptr) return false;
-    std::list<std::string> features;
-    if (dataMgr_->EnumFeaturesToList(features) != S_OK || features.empty()) return false;
+    // The manager's own keyword array: no copy of every name a control.
+    const char* const* features = nullptr;
+    DWORD count = 0;
+    if (dataMgr_->EnumFeatures(&features, &count) != S_OK || features == nullptr || count == 0) return false;
     std::string feature;
     if (!dataMgr_->GetLayoutFeature(name_, feature)) return false;
-    return std::find(features.begin(), features.end(), feature) != features.end();
+    return std::any_of(features, features + count,
+                       [&](const char* keyword) { return keyword != nullptr && feature == keyword; });
 }
 
 DWORD CCtrlBase::GetRestrictedState(DWORD state)

@@ -5,6 +5,7 @@
 #include "controls/factory/ctrcreator.h"
 #include "display/guardedcall.h"
 #include "idatamgr.h"
+#include "routines/queryroutines.h"
 #include "win/commctrl.h"
 #include "win/user.h"
 
@@ -92,6 +93,8 @@ LRESULT CDspBasic::OnMessage(CMsgInfo& msg)
 LRESULT CDspBasic::RefreshAllCtrls(CMsgInfo&)
 {
     if (dataMgr_ != nullptr) dataMgr_->RefreshConstrainedFeatures();
+    // Every control asks whether warnings are shown: read once a refresh.
+    WarningDisplayScope warnings;
     LRESULT result = 0;
     for (const auto& control : controls_) result |= control->Refresh();
     return result;
@@ -183,7 +186,10 @@ LRESULT CDspBasic::OnHelp(CMsgInfo& msg)
 
 LRESULT CDspBasic::SetFocusToCtrl(CMsgInfo&)
 {
-    for (const auto& control : controls_) control->EndUpdate();
+    {
+        WarningDisplayScope warnings;
+        for (const auto& control : controls_) control->EndUpdate();
+    }
     if (focusCtrl_.empty() || dataMgr_ == nullptr) return 1;
     std::u16string library;
     DWORD id = 0;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "support/convert.h"
@@ -359,7 +360,42 @@ HRESULT GetBidiFeatureName(IDataMgr& data, std::string& name)
     return E_FAIL;
 }
 
-bool IsWarningDisplayEnabled(IDeviceModelMgr& manager) { return ValueOf(manager, "WarningDisplaying") == "Show"; }
+namespace {
+
+// The answers of the thread's open warning-display scopes, by manager.
+struct KeptWarningDisplay {
+    int depth = 0;
+    std::vector<std::pair<const IDeviceModelMgr*, bool>> answers;
+};
+
+KeptWarningDisplay& ThreadWarningDisplay()
+{
+    thread_local KeptWarningDisplay kept;
+    return kept;
+}
+
+}  // namespace
+
+WarningDisplayScope::WarningDisplayScope() { ++ThreadWarningDisplay().depth; }
+
+WarningDisplayScope::~WarningDisplayScope()
+{
+    KeptWarningDisplay& kept = ThreadWarningDisplay();
+    if (--kept.depth == 0) kept.answers.clear();
+}
+
+void ForgetWarningDisplay() { ThreadWarningDisplay().answers.clear(); }
+
+bool IsWarningDisplayEnabled(IDeviceModelMgr& manager)
+{
+    KeptWarningDisplay& kept = ThreadWarningDisplay();
+    if (kept.depth == 0) return ValueOf(manager, "WarningDisplaying") == "Show";
+    for (const auto& [asked, shown] : kept.answers)
+        if (asked == &manager) return shown;
+    const bool shown = ValueOf(manager, "WarningDisplaying") == "Show";
+    kept.answers.emplace_back(&manager, shown);
+    return shown;
+}
 
 bool CheckOptionChangeAllowed(IDataMgr& data, const std::string& feature, const std::string& option)
 {

@@ -93,6 +93,21 @@ bool IsCurrentOption(IDataMgr& data, const std::string& feature, const std::stri
 // feature set; E_FAIL (name unchanged) for a set without one.
 HRESULT GetBidiFeatureName(IDataMgr& data, std::string& name);
 bool IsWarningDisplayEnabled(IDeviceModelMgr& manager);
+// While one is open on a thread, IsWarningDisplayEnabled reads each
+// manager's answer once and keeps it until the outermost one closes: a
+// refresh of a page asks it of every control, and each answer is a read of
+// the user's store. A change of the option through its feature drops the
+// kept answers (ForgetWarningDisplay); a change by another process is seen
+// by the next refresh.
+class WarningDisplayScope {
+public:
+    WarningDisplayScope();
+    ~WarningDisplayScope();
+    WarningDisplayScope(const WarningDisplayScope&) = delete;
+    WarningDisplayScope& operator=(const WarningDisplayScope&) = delete;
+};
+// Drops the answers kept by the open scopes of the thread.
+void ForgetWarningDisplay();
 // Whether a customized driver lets the user change the feature to the
 // option: not when the feature is locked at another option, nor when a
 // blocking line's cause is a locked feature at its fixed option, nor when

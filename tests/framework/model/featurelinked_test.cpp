@@ -10,6 +10,7 @@
 
 #include "feature_fixture.h"
 #include "currentuserregaccess.h"
+#include "routines/queryroutines.h"
 #include "spooler/printerid.h"
 #include "win/registry.h"
 #include "win/shell.h"
@@ -191,6 +192,18 @@ protected:
     {
         ASSERT_EQ(manager_.SetOptionA(feature, option), S_OK) << feature << " " << option;
     }
+    // The user's printer key, which exists once the user has settings of
+    // the printer (the user's store of warnings is kept only then).
+    void MakeUsersPrinterKey()
+    {
+        std::u16string printerKey;
+        ASSERT_TRUE(CCurrentUserRegAccess::GetPrinterKeyPath(printer_.get(), printerKey));
+        HKEY raw = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, printerKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &raw, nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(raw);
+    }
 };
 
 TEST_F(LinkedFeatureTest, InputBinFollowsInputSlotPastTheBinsTheMacroRefuses)
@@ -247,14 +260,7 @@ TEST_F(LinkedFeatureTest, WarningDisplayingRoundTripsThroughTheUsersStore)
 
     EXPECT_EQ(Current("WarningDisplaying"), "Show") << "a new printer answers the description's default";
 
-    // The user's printer key exists once the user has settings of the printer.
-    std::u16string printerKey;
-    ASSERT_TRUE(CCurrentUserRegAccess::GetPrinterKeyPath(printer_.get(), printerKey));
-    HKEY raw = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, printerKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &raw,
-                              nullptr),
-              ERROR_SUCCESS);
-    RegCloseKey(raw);
+    MakeUsersPrinterKey();
 
     Set("WarningDisplaying", "NotShow");
     EXPECT_EQ(value(id), u"no");
@@ -272,6 +278,29 @@ TEST_F(LinkedFeatureTest, WarningDisplayingRoundTripsThroughTheUsersStore)
     RegSetValueExW(store, id.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(no.c_str()), 6);
     RegCloseKey(store);
     EXPECT_EQ(Current("WarningDisplaying"), "NotShow");
+}
+
+// A refresh reads whether warnings are shown once; a change through the
+// feature during the refresh is seen at once, a change by another program
+// of the user at the next refresh.
+TEST_F(LinkedFeatureTest, WarningsReadOnceARefreshFollowTheFeatureAndTheNextRefresh)
+{
+    Build(false);
+    MakeUsersPrinterKey();
+    std::u16string id;
+    ASSERT_TRUE(EnsurePrinterId(printer_.get(), &id));
+    {
+        WarningDisplayScope refresh;
+        EXPECT_TRUE(IsWarningDisplayEnabled(manager_));
+        Set("WarningDisplaying", "NotShow");
+        EXPECT_FALSE(IsWarningDisplayEnabled(manager_)) << "changed through the feature";
+    }
+    HKEY store = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kDontShowAgainKeyPath, 0, KEY_ALL_ACCESS, &store), ERROR_SUCCESS);
+    RegDeleteValueW(store, id.c_str());
+    RegCloseKey(store);
+    WarningDisplayScope refresh;
+    EXPECT_TRUE(IsWarningDisplayEnabled(manager_)) << "changed elsewhere before the next refresh";
 }
 
 TEST_F(LinkedFeatureTest, FunctionSettingsIsDerivedFromTheFinishing)

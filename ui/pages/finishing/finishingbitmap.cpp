@@ -44,7 +44,11 @@ CFinishingBitmap::CFinishingBitmap(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND
     if (dataMgr_ == nullptr || dataMgr_->GetOptionA("PDLKind", pdlKind_) != S_OK) pdlKind_.clear();
 }
 
-CFinishingBitmap::~CFinishingBitmap() = default;
+CFinishingBitmap::~CFinishingBitmap()
+{
+    for (KeptPicture& picture : keptPictures_) FreePicture(picture);
+    for (auto& [id, part] : keptParts_) FreeLayer(part.layer);
+}
 
 bool CFinishingBitmap::Initialize(CToolTip* toolTip)
 {
@@ -161,10 +165,80 @@ bool CFinishingBitmap::LoadLayer(HMODULE module, int id, LoadedBitmapLayer& laye
     if (image == nullptr || GetObjectW(image, sizeof info, &info) == 0 ||
         (info.bmBitsPixel != 24 && info.bmBitsPixel != 32)) {
         if (image != nullptr) DeleteObject(image);
-        ++skippedParts_;
         return false;
     }
     return BuildMaskedLayer(image, layer);
+}
+
+const CFinishingBitmap::KeptPart& CFinishingBitmap::Part(int id)
+{
+    auto found = keptParts_.find(id);
+    if (found != keptParts_.end()) return found->second;
+    KeptPart& part = keptParts_[id];
+    part.usable = LoadLayer(GetPictureModule(id), id, part.layer);
+    return part;
+}
+
+CFinishingBitmap::KeptPicture* CFinishingBitmap::ComposePicture(HDC dc, const LayerList& layers, int width,
+                                                                int height, int depth)
+{
+    KeptPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.depth = depth;
+    for (const auto& part : layers) picture.parts.push_back({part->id, part->x, part->y});
+    picture.dc = CreateCompatibleDC(dc);
+    picture.bitmap = CreateCompatibleBitmap(dc, width, height);
+    if (picture.dc == nullptr || picture.bitmap == nullptr) {
+        FreePicture(picture);
+        return nullptr;
+    }
+    picture.old = SelectObject(picture.dc, picture.bitmap);
+    bool result = false;
+    {
+        win::ScopedDc work(CreateCompatibleDC(dc));
+        win::ScopedGdiObject surface(CreateCompatibleBitmap(dc, width, height));
+        if (work && surface) {
+            FinishingSelection selected(work.get(), surface.get());
+            if (FillBackground(work.get(), width, height)) {
+                for (const auto& part : layers) {
+                    const KeptPart& kept = Part(part->id);
+                    if (!kept.usable) {
+                        ++picture.skipped;
+                        continue;
+                    }
+                    const LoadedBitmapLayer& loaded = kept.layer;
+                    BitBlt(work.get(), part->x, part->y, loaded.width, loaded.height, loaded.maskDc, 0, 0, SRCPAINT);
+                    BitBlt(work.get(), part->x, part->y, loaded.width, loaded.height, loaded.imageDc, 0, 0, SRCAND);
+                }
+                result = DrawScaled(picture.dc, work.get(), width, height, true);
+            }
+        }
+    }
+    if (!result) {
+        FreePicture(picture);
+        return nullptr;
+    }
+    // A handful of pictures: those an option turned on and off shows.
+    constexpr std::size_t kKeptPictures = 4;
+    if (keptPictures_.size() >= kKeptPictures) {
+        FreePicture(keptPictures_.back());
+        keptPictures_.pop_back();
+    }
+    keptPictures_.insert(keptPictures_.begin(), picture);
+    return &keptPictures_.front();
+}
+
+void CFinishingBitmap::FreePicture(KeptPicture& picture)
+{
+    if (picture.dc != nullptr) {
+        if (picture.old != nullptr) SelectObject(picture.dc, picture.old);
+        DeleteDC(picture.dc);
+    }
+    if (picture.bitmap != nullptr) DeleteObject(picture.bitmap);
+    picture.dc = nullptr;
+    picture.bitmap = nullptr;
+    picture.old = nullptr;
 }
 
 bool CFinishingBitmap::ComposeLayers(HDC dc, const LayerList& layers)
@@ -174,23 +248,29 @@ bool CFinishingBitmap::ComposeLayers(HDC dc, const LayerList& layers)
     const int width = client.right - client.left;
     const int height = client.bottom - client.top;
     if (width <= 0 || height <= 0) return true;
-    win::ScopedDc work(CreateCompatibleDC(dc));
-    win::ScopedGdiObject surface(CreateCompatibleBitmap(dc, width, height));
-    if (!work || !surface) return false;
-    bool result = false;
-    {
-        FinishingSelection selected(work.get(), surface.get());
-        if (!FillBackground(work.get(), width, height)) return false;
-        for (const auto& part : layers) {
-            LoadedBitmapLayer loaded;
-            if (!LoadLayer(GetPictureModule(part->id), part->id, loaded)) continue;
-            BitBlt(work.get(), part->x, part->y, loaded.width, loaded.height, loaded.maskDc, 0, 0, SRCPAINT);
-            BitBlt(work.get(), part->x, part->y, loaded.width, loaded.height, loaded.imageDc, 0, 0, SRCAND);
-            FreeLayer(loaded);
-        }
-        result = DrawScaled(dc, work.get(), width, height, true);
+    const int depth = GetDeviceCaps(dc, BITSPIXEL);
+    // The picture of the same parts at the same size is the one composed
+    // before: it is drawn again as it was.
+    auto same = [&](const KeptPicture& kept) {
+        if (kept.width != width || kept.height != height || kept.depth != depth ||
+            kept.parts.size() != layers.size())
+            return false;
+        for (std::size_t i = 0; i < layers.size(); ++i)
+            if (kept.parts[i] != std::array<int, 3>{layers[i]->id, layers[i]->x, layers[i]->y}) return false;
+        return true;
+    };
+    auto found = std::find_if(keptPictures_.begin(), keptPictures_.end(), same);
+    KeptPicture* picture = nullptr;
+    if (found != keptPictures_.end()) {
+        std::rotate(keptPictures_.begin(), found, found + 1);
+        picture = &keptPictures_.front();
+    } else {
+        picture = ComposePicture(dc, layers, width, height, depth);
+        if (picture == nullptr) return false;
     }
-    return result;
+    // Each paint counts the parts it could not draw.
+    skippedParts_ += picture->skipped;
+    return BitBlt(dc, 0, 0, width, height, picture->dc, 0, 0, SRCCOPY) != FALSE;
 }
 
 HBITMAP CFinishingBitmap::LoadPattern()

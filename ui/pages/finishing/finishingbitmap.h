@@ -11,10 +11,12 @@
 // table, nothing added), Booleans elsewhere.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/bitmapctrl.h"
 #include "pages/finishing/finishingstate.h"
@@ -110,10 +112,42 @@ protected:
     int AddFoldStaplePart();
 
 private:
+    // A part loaded and masked at its first paint and kept for the
+    // control's life: the picture library does not change under an open
+    // sheet. `usable` is false for a part that is missing or not of 24 or
+    // 32 bits.
+    struct KeptPart {
+        bool usable = false;
+        LoadedBitmapLayer layer;
+    };
+    // A composed picture, kept with what it was composed of: the parts in
+    // drawing order, the client size and the depth of the surface painted.
+    struct KeptPicture {
+        std::vector<std::array<int, 3>> parts;
+        int width = 0;
+        int height = 0;
+        int depth = 0;
+        // Parts of the list that could not be drawn.
+        int skipped = 0;
+        HDC dc = nullptr;
+        HBITMAP bitmap = nullptr;
+        HGDIOBJ old = nullptr;
+    };
+
     // The snapshot the parts are built from (read now when absent).
     const finishing::FinishingState& State();
     HBITMAP LoadPattern();
+    // The kept part of `id`, loaded at the first call.
+    const KeptPart& Part(int id);
+    // Composes the parts into a new kept picture of the given size and
+    // depth (compatible with `dc`); null when a surface cannot be made.
+    KeptPicture* ComposePicture(HDC dc, const LayerList& layers, int width, int height, int depth);
+    static void FreePicture(KeptPicture& picture);
 
+    std::map<int, KeptPart> keptParts_;
+    // The pictures composed last, the most recent first: a click that
+    // turns an option on and off again shows a picture already composed.
+    std::vector<KeptPicture> keptPictures_;
     std::unique_ptr<finishing::FinishingState> state_;
     std::unique_ptr<CFinishingBitmapTT> toolTips_;
     std::string pdlKind_;

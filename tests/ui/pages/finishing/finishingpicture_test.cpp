@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "../../controls/pictures_fixture.h"
 #include "controls/tooltip.h"
@@ -252,6 +253,61 @@ TEST_F(FinishingPictureTest, OnlyASettingThePictureShowsRepaintsIt)
     dataMgr_->SetOptionA("Duplex", "DuplexLongEdge");
     RefreshAndPaint(picture);
     EXPECT_GT(picture.SkippedParts(), painted) << "duplex";
+}
+
+// The picture shown after settings change and change back is the picture a
+// new control paints for the same settings: nothing composed for earlier
+// settings is shown again for other ones, and each paint counts the parts
+// it skipped.
+TEST_F(FinishingPictureTest, APictureShownAgainIsThePictureOfTheSettingsNow)
+{
+    using Settings = std::map<std::string, std::string>;
+    const Settings plain{{"Duplex", "None"}, {"Orientation", "Portrait"}};
+    const Settings duplex{{"Duplex", "DuplexLongEdge"}, {"Orientation", "Portrait"}};
+    const Settings turned{{"Duplex", "DuplexLongEdge"}, {"Orientation", "Landscape"}};
+    auto apply = [this](const Settings& settings) {
+        for (const auto& [feature, option] : settings) dataMgr_->SetOptionA(feature, option);
+    };
+    auto capture = [this] {
+        HWND window = GetDlgItem(dialog_, kFinishingItem);
+        RECT client{};
+        GetClientRect(window, &client);
+        HDC dc = GetDC(window);
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < client.bottom; ++y)
+            for (int x = 0; x < client.right; ++x) pixels.push_back(GetPixel(dc, x, y));
+        ReleaseDC(window, dc);
+        return pixels;
+    };
+    // What a new control shows for each set of settings.
+    std::map<const Settings*, std::vector<COLORREF>> fresh;
+    for (const Settings* settings : {&plain, &duplex, &turned}) {
+        apply(*settings);
+        Kvpf::CFinishingBitmap picture(owner_.get(), dataMgr_.get(), dialog_, "BMP_T013_FinishingBitmap", 0);
+        ASSERT_TRUE(picture.Initialize(nullptr));
+        picture.EndUpdate();
+        InvalidateRect(picture.GetCtrlWindow(), nullptr, TRUE);
+        UpdateWindow(picture.GetCtrlWindow());
+        fresh[settings] = capture();
+    }
+    // The back side's parts are missing from the library: two part lists
+    // of one picture, and a turned sheet that shows another.
+    ASSERT_EQ(fresh[&plain], fresh[&duplex]);
+    ASSERT_NE(fresh[&duplex], fresh[&turned]);
+
+    apply(plain);
+    Kvpf::CFinishingBitmap picture(owner_.get(), dataMgr_.get(), dialog_, "BMP_T013_FinishingBitmap", 0);
+    ASSERT_TRUE(picture.Initialize(nullptr));
+    picture.EndUpdate();
+    UpdateWindow(picture.GetCtrlWindow());
+    for (const Settings* settings : {&duplex, &plain, &turned, &duplex, &plain, &turned}) {
+        apply(*settings);
+        const int skipped = picture.SkippedParts();
+        RefreshAndPaint(picture);
+        EXPECT_GT(picture.SkippedParts(), skipped);
+        EXPECT_TRUE(capture() == fresh[settings])
+            << "Duplex " << settings->at("Duplex") << ", " << settings->at("Orientation");
+    }
 }
 
 TEST_F(FinishingPictureTest, TipsFollowThePictureAndNoStaleTipStays)
