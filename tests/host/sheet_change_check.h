@@ -120,7 +120,8 @@ inline std::map<std::string, std::string> ParseValuesListing(const std::string& 
         const std::size_t value = line.find(" value ", colon);
         if (colon == std::string::npos || value == std::string::npos) continue;
         const std::size_t end = line.rfind(", ");
-        values.emplace(line.substr(2, colon - 2), line.substr(value + 7, end > value ? end - value - 7 : std::string::npos));
+        values.emplace(line.substr(2, colon - 2),
+                       line.substr(value + 7, end > value ? end - value - 7 : std::string::npos));
     }
     return values;
 }
@@ -154,6 +155,45 @@ struct PlannedChange {
     std::string step;
     std::string reason;
 };
+
+// Where each dialog (`dialog "TITLE"`) or sheet of a dialog's own (`sheet
+// "TITLE"`) opened in a sheet's output starts, and its title.
+inline std::vector<std::pair<std::size_t, std::string>> OpenedWindows(const std::string& out)
+{
+    std::vector<std::pair<std::size_t, std::string>> opened;
+    for (std::size_t at = 0; at < out.size(); at = out.find('\n', at) + 1) {
+        if (out.compare(at, 8, "dialog \"") == 0 || out.compare(at, 7, "sheet \"") == 0) {
+            const std::size_t open = out.find('"', at);
+            opened.push_back({at, out.substr(open + 1, out.find('"', open + 1) - open - 1)});
+        }
+        if (out.find('\n', at) == std::string::npos) break;
+    }
+    return opened;
+}
+
+// How many windows an opener's steps open: each step one, but for a click
+// that shows a menu, whose item chosen next opens it.
+inline std::size_t WindowsOpenedBy(const std::vector<std::string>& opener)
+{
+    const auto chooses = std::count_if(opener.begin(), opener.end(),
+                                       [](const std::string& s) { return s.rfind("choose ", 0) == 0; });
+    return opener.size() - static_cast<std::size_t>(chooses);
+}
+
+// Binds each radio button the listing shows after the frame of its group to
+// the group's feature: the layout binds the frame only.
+inline void BindRadioButtons(const ListedWindow& window, std::map<std::string, std::string>& bindings)
+{
+    std::string group;
+    for (const ListedControl& c : window.controls) {
+        if (c.entry.rfind("RBN_", 0) == 0 || c.entry.rfind("RBG_", 0) == 0)
+            group = bindings.count(c.entry) != 0 ? bindings.at(c.entry) : std::string();
+        else if (c.entry.rfind("RB_", 0) == 0 && !group.empty())
+            bindings.emplace(c.entry, group);
+        else
+            group.clear();
+    }
+}
 
 // A window whose controls are changed: the page itself (no opener), or a
 // dialog opened from it by the opener's steps.
@@ -298,9 +338,10 @@ protected:
             const std::string key = window.kind + " " + window.title;
             for (std::size_t i = 0; i < window.controls.size(); ++i) {
                 const ListedControl& c = window.controls[i];
-                const ListedControl* spin = i + 1 < window.controls.size() && window.controls[i + 1].cls == "msctls_updown32"
-                                                ? &window.controls[i + 1]
-                                                : nullptr;
+                const ListedControl* spin =
+                    i + 1 < window.controls.size() && window.controls[i + 1].cls == "msctls_updown32"
+                        ? &window.controls[i + 1]
+                        : nullptr;
                 PlannedChange change = Plan(key, c, spin, bindings, freshOptions, planned);
                 if (change.feature.empty()) continue;
                 if (change.step.empty())
@@ -324,7 +365,10 @@ protected:
                     lines.push_back({"answer ok", w});
                     lines.push_back({step, w});
                 }
+                // The dialog's OK, then that of each dialog it was opened from.
                 if (w > 0) lines.insert(lines.end(), {{"list", w}, {"ok", w}});
+                for (std::size_t outer = 1; w > 0 && outer < WindowsOpenedBy(windows[w].opener); ++outer)
+                    lines.push_back({"ok", w});
             }
             lines.insert(lines.end(), {{pageStep, 0}, {"list", 0}, {"ok", 0}});
             std::string script;
@@ -343,11 +387,8 @@ protected:
                 const auto step = std::find(steps[w].begin(), steps[w].end(), failed);
                 // A change that opened a dialog of its own sends the next steps
                 // there: the change before the refused step is the one to drop.
-                bool dialogOpened = false;
-                std::istringstream outLines(run.out);
-                for (std::string out; std::getline(outLines, out) && !dialogOpened;)
-                    dialogOpened = out.rfind("dialog \"", 0) == 0 &&
-                                   (w == 0 || out.rfind("dialog \"" + windows[w].listing.title + "\"", 0) != 0);
+                const bool dialogOpened =
+                    OpenedWindows(run.out).size() > (w == 0 ? 0 : WindowsOpenedBy(windows[w].opener));
                 if (step != steps[w].end() && !dialogOpened) {
                     refused.insert(failed);
                     steps[w].erase(step);
@@ -382,7 +423,7 @@ protected:
         for (std::size_t w = 1; w < windows.size(); ++w) {
             if (dropped[w] || steps[w].empty()) continue;
             for (const std::string& step : windows[w].opener) reopenScript += step + "\n";
-            reopenScript += "cancel\n";
+            for (std::size_t open = 0; open < WindowsOpenedBy(windows[w].opener); ++open) reopenScript += "cancel\n";
         }
         reopenScript += pageStep + "list\ncancel\n";
         const ProcessResult reopened = Run(Sheet(sheet, changed, "reopen.txt", reopenScript));
@@ -416,7 +457,9 @@ protected:
             if (stepRefused || last == change.control.line) {
                 heldBack.push_back(name);
                 notChanged += name + " (" + change.feature + "): " +
-                              (stepRefused ? "the sheet refuses the step" : "the other changes take it back") + "\n";
+                              (windowDropped  ? "the dialog refuses its OK after the changes, or cannot be opened"
+                               : stepRefused ? "the sheet refuses the step"
+                                             : "the other changes take it back") + "\n";
                 continue;
             }
             changedFeatures.insert(change.feature);
@@ -433,7 +476,8 @@ protected:
                      option->second.current == freshOptions.at(change.feature).current)
                 lost.push_back(name + " options");
             if (reopenedLine != last || (!lost.empty() && lost.back().rfind(name, 0) == 0))
-                notLost += name + " by \"" + change.step + "\": shown at OK " + last + ", reopened " + reopenedLine + "\n";
+                notLost += name + " by \"" + change.step + "\": shown at OK " + last + ", reopened " + reopenedLine +
+                           "\n";
         }
         // (c) The features the job reads reach the job.
         const bool jobReads = std::any_of(std::begin(kJobCarriers), std::end(kJobCarriers),
