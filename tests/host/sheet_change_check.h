@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -308,6 +309,18 @@ protected:
             return why("a control a script cannot set");
         }
         return change;
+    }
+
+    // Prints why the controls not changed were not, and compares what was
+    // not kept with the lists expected.
+    static void ExpectKept(ChangeCheck& check, const std::string& title, std::vector<std::string> heldBack,
+                           std::vector<std::string> lost)
+    {
+        std::cout << "Controls of \"" << title << "\" not changed, and why:\n" << check.notChanged;
+        for (std::vector<std::string>* list : {&check.heldBack, &heldBack, &check.lost, &lost})
+            std::sort(list->begin(), list->end());
+        EXPECT_EQ(check.heldBack, heldBack) << "controls the script changes but the sheet does not keep";
+        EXPECT_EQ(check.lost, lost) << "values kept at OK but not found again\n" << check.notLost;
     }
 
     // Changes every control of the windows bound to a feature (`bindings`,

@@ -89,17 +89,7 @@ TEST_P(SheetEveryControlTest, EveryBoundControlChangedKeepsItsValueThroughOkInto
     hosttest::BindRadioButtons(*pageListing, bindings);
     ChangeEveryControl(page.sheet, page.number, windows, bindings, fresh, changed, check);
     if (HasFatalFailure()) return;
-    std::vector<std::string>& heldBack = check.heldBack;
-    std::vector<std::string>& lost = check.lost;
-    std::cout << "Controls of \"" << page.title << "\" not changed, and why:\n" << check.notChanged;
-    std::sort(heldBack.begin(), heldBack.end());
-    std::vector<std::string> expected = page.heldBack;
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(heldBack, expected) << "controls the script changes but the sheet does not keep";
-    std::sort(lost.begin(), lost.end());
-    std::vector<std::string> expectedLost = page.lost;
-    std::sort(expectedLost.begin(), expectedLost.end());
-    EXPECT_EQ(lost, expectedLost) << "values kept at OK but not found again\n" << check.notLost;
+    ExpectKept(check, page.title, page.heldBack, page.lost);
 }
 
 const SheetPage kSheetPages[] = {

@@ -134,16 +134,44 @@ TEST_P(SheetEveryDialogTest, EveryBoundControlChangedKeepsItsValueThroughOkIntoT
     hosttest::ChangeCheck check;
     ChangeEveryControl(dialog.sheet, dialog.page, windows, DialogBindings(fresh, listing), fresh, changed, check);
     if (HasFatalFailure()) return;
-    std::cout << "Controls of \"" << dialog.title << "\" not changed, and why:\n" << check.notChanged;
-    std::sort(check.heldBack.begin(), check.heldBack.end());
-    std::vector<std::string> expected = dialog.heldBack;
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(check.heldBack, expected) << "controls the script changes but the sheet does not keep";
-    std::sort(check.lost.begin(), check.lost.end());
-    std::vector<std::string> expectedLost = dialog.lost;
-    std::sort(expectedLost.begin(), expectedLost.end());
-    EXPECT_EQ(check.lost, expectedLost) << "values kept at OK but not found again\n" << check.notLost;
+    ExpectKept(check, dialog.title, dialog.heldBack, dialog.lost);
 }
+
+// The watermark dialog, opened from the Layout page's menu or the Watermark
+// page, edits the watermark store, not the devmode: what it showed is found
+// in the store (sheet_wmedit_test.cpp), not in the dialog opened afresh.
+const std::vector<std::string> kWatermarkEditedLost = {
+    "dialog Edit Watermark: CMB_D026_wmBorder reopened",
+    "dialog Edit Watermark: CMB_D026_wmBorder values",
+    "dialog Edit Watermark: CMB_D026_wmTimeFormat reopened",
+    "dialog Edit Watermark: CMB_D026_wmTimeFormat values",
+    "dialog Edit Watermark: EDT_D026_wmAngle reopened",
+    "dialog Edit Watermark: EDT_D026_wmText reopened",
+    "dialog Edit Watermark: RB_D026_Millimeter reopened",
+    "dialog Edit Watermark: RB_D026_Millimeter values",
+    "dialog Edit Watermark: SPN_D026_wmHorizontal reopened",
+    "dialog Edit Watermark: SPN_D026_wmVertical reopened",
+};
+
+const std::vector<std::string> kWatermarkNewLost = {
+    "dialog Edit Watermark: CHK_D026_wmRepeatOnWholePage reopened",
+    "dialog Edit Watermark: CMB_D026_wmBorder reopened",
+    "dialog Edit Watermark: CMB_D026_wmBorder values",
+    "dialog Edit Watermark: CMB_D026_wmTimeFormat reopened",
+    "dialog Edit Watermark: CMB_D026_wmTimeFormat values",
+    "dialog Edit Watermark: CMB_D026_wmType reopened",
+    "dialog Edit Watermark: EDT_D026_wmAngle reopened",
+    "dialog Edit Watermark: EDT_D026_wmBitmap reopened",
+    "dialog Edit Watermark: EDT_D026_wmDensity reopened",
+    "dialog Edit Watermark: EDT_D026_wmName reopened",
+    "dialog Edit Watermark: EDT_D026_wmScale reopened",
+    "dialog Edit Watermark: EDT_D026_wmText reopened",
+    "dialog Edit Watermark: RB_D026_LeftTop reopened",
+    "dialog Edit Watermark: RB_D026_Millimeter reopened",
+    "dialog Edit Watermark: RB_D026_Millimeter values",
+    "dialog Edit Watermark: SPN_D026_wmHorizontal reopened",
+    "dialog Edit Watermark: SPN_D026_wmVertical reopened",
+};
 
 const SheetDialog kSheetDialogs[] = {
     // Changing the accounting system first leaves the boxes it dims refused, and the dialog's OK then asks for a job
@@ -236,23 +264,11 @@ const SheetDialog kSheetDialogs[] = {
     // which starts afresh.
     {"document", 4, "BTN_T006_Watermark > &Edit...", "Edit Watermark", "WatermarkEdit",
      {},
-     {"dialog Edit Watermark: CMB_D026_wmBorder reopened", "dialog Edit Watermark: CMB_D026_wmBorder values",
-      "dialog Edit Watermark: CMB_D026_wmTimeFormat reopened", "dialog Edit Watermark: CMB_D026_wmTimeFormat values",
-      "dialog Edit Watermark: EDT_D026_wmAngle reopened", "dialog Edit Watermark: EDT_D026_wmText reopened",
-      "dialog Edit Watermark: RB_D026_Millimeter reopened", "dialog Edit Watermark: RB_D026_Millimeter values",
-      "dialog Edit Watermark: SPN_D026_wmHorizontal reopened", "dialog Edit Watermark: SPN_D026_wmVertical reopened"}},
+     kWatermarkEditedLost},
     // The watermark store keeps the new watermark, not the devmode; New starts afresh.
     {"document", 4, "BTN_T006_Watermark > &New...", "Edit Watermark", "WatermarkNew",
      {},
-     {"dialog Edit Watermark: CHK_D026_wmRepeatOnWholePage reopened",
-      "dialog Edit Watermark: CMB_D026_wmBorder reopened", "dialog Edit Watermark: CMB_D026_wmBorder values",
-      "dialog Edit Watermark: CMB_D026_wmTimeFormat reopened", "dialog Edit Watermark: CMB_D026_wmTimeFormat values",
-      "dialog Edit Watermark: CMB_D026_wmType reopened", "dialog Edit Watermark: EDT_D026_wmAngle reopened",
-      "dialog Edit Watermark: EDT_D026_wmBitmap reopened", "dialog Edit Watermark: EDT_D026_wmDensity reopened",
-      "dialog Edit Watermark: EDT_D026_wmName reopened", "dialog Edit Watermark: EDT_D026_wmScale reopened",
-      "dialog Edit Watermark: EDT_D026_wmText reopened", "dialog Edit Watermark: RB_D026_LeftTop reopened",
-      "dialog Edit Watermark: RB_D026_Millimeter reopened", "dialog Edit Watermark: RB_D026_Millimeter values",
-      "dialog Edit Watermark: SPN_D026_wmHorizontal reopened", "dialog Edit Watermark: SPN_D026_wmVertical reopened"}},
+     kWatermarkNewLost},
     {"document", 5, "BTN_T005_ColorProfiles", "Colour Profiles", "ColorProfiles", {}, {}},
     // The picture's orientation only shows the shift; each opening shows the page's own.
     {"document", 5, "BTN_T005_PrintPosition", "Print Position", "PrintPosition",
@@ -305,23 +321,11 @@ const SheetDialog kSheetDialogs[] = {
     // which starts afresh.
     {"document", 10, "BTN_T014_EditWatermark", "Edit Watermark", "EditWatermark",
      {},
-     {"dialog Edit Watermark: CMB_D026_wmBorder reopened", "dialog Edit Watermark: CMB_D026_wmBorder values",
-      "dialog Edit Watermark: CMB_D026_wmTimeFormat reopened", "dialog Edit Watermark: CMB_D026_wmTimeFormat values",
-      "dialog Edit Watermark: EDT_D026_wmAngle reopened", "dialog Edit Watermark: EDT_D026_wmText reopened",
-      "dialog Edit Watermark: RB_D026_Millimeter reopened", "dialog Edit Watermark: RB_D026_Millimeter values",
-      "dialog Edit Watermark: SPN_D026_wmHorizontal reopened", "dialog Edit Watermark: SPN_D026_wmVertical reopened"}},
+     kWatermarkEditedLost},
     // The watermark store keeps the new watermark, not the devmode; New starts afresh.
     {"document", 10, "BTN_T014_NewWatermark", "Edit Watermark", "NewWatermark",
      {},
-     {"dialog Edit Watermark: CHK_D026_wmRepeatOnWholePage reopened",
-      "dialog Edit Watermark: CMB_D026_wmBorder reopened", "dialog Edit Watermark: CMB_D026_wmBorder values",
-      "dialog Edit Watermark: CMB_D026_wmTimeFormat reopened", "dialog Edit Watermark: CMB_D026_wmTimeFormat values",
-      "dialog Edit Watermark: CMB_D026_wmType reopened", "dialog Edit Watermark: EDT_D026_wmAngle reopened",
-      "dialog Edit Watermark: EDT_D026_wmBitmap reopened", "dialog Edit Watermark: EDT_D026_wmDensity reopened",
-      "dialog Edit Watermark: EDT_D026_wmName reopened", "dialog Edit Watermark: EDT_D026_wmScale reopened",
-      "dialog Edit Watermark: EDT_D026_wmText reopened", "dialog Edit Watermark: RB_D026_LeftTop reopened",
-      "dialog Edit Watermark: RB_D026_Millimeter reopened", "dialog Edit Watermark: RB_D026_Millimeter values",
-      "dialog Edit Watermark: SPN_D026_wmHorizontal reopened", "dialog Edit Watermark: SPN_D026_wmVertical reopened"}},
+     kWatermarkNewLost},
     {"document", 11, "BTN_T016_AdvancedPaperSelection", "Advanced Paper Selection", "AdvancedPaperSelection", {}, {}},
     // The device's answer: shown, not set.
     {"device", 2, "BTN_T001_BiDirectionalCommunication", "Bidirectional Communication", "BiDirectionalCommunication",
