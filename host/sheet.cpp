@@ -165,7 +165,7 @@ public:
                 RunInnerSheet(window);
                 return;
             }
-            sheet_ = window;
+            sheet_ = outerSheet_ = window;
             ShowPage(window, 0);
         } else if (kind == ModalKind::OpenFile || kind == ModalKind::SaveFile) {
             out_ << (kind == ModalKind::OpenFile ? "open" : "save") << " dialog \""
@@ -787,8 +787,13 @@ private:
             const ScriptLine line = script_[next_++];
             lastLine_ = line.number;
             std::string rest;
-            if (line.verb == "ok" || line.verb == "cancel" || line.verb == "submit") {
-                const bool ok = line.verb != "cancel";
+            // `leave` ends whatever a step opened over the sheet (a dialog,
+            // a dialog's own sheet, a file dialog) as Cancel, and does
+            // nothing on the sheet itself: a script may follow each click
+            // with it whether or not the click opened a window.
+            if (line.verb == "leave" && window == outerSheet_) continue;
+            if (line.verb == "ok" || line.verb == "cancel" || line.verb == "submit" || line.verb == "leave") {
+                const bool ok = line.verb == "ok" || line.verb == "submit";
                 if (isSheet) {
                     okPressed = ok;
                     ok ? machine::ui::Ok(window) : machine::ui::Cancel(window);
@@ -925,6 +930,7 @@ private:
     int lastLine_ = 0;
     int pictures_ = 0;
     HWND sheet_ = nullptr;
+    HWND outerSheet_ = nullptr;
     std::deque<std::pair<int, std::string>> answers_;
     SheetLayout& layout_;
     bool geometry_ = false;

@@ -1,0 +1,508 @@
+// Changing every control of a page or dialog of the sample's sheets bound to
+// a feature, and finding the changes again: the parsing of the sheet's,
+// `options`' and `values`' listings, the step that changes each control to
+// another allowed value, and the run that makes the changes, presses OK and
+// compares what the sheet opened again, the saved settings and the printed
+// job hold with what the sheet showed at OK.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_process.h"
+#include "sample_host_fixture.h"
+
+namespace hosttest {
+
+// One control line of the sheet's listing: `  ID CLASS STATE "TEXT" ENTRY`.
+struct ListedControl {
+    std::string id;
+    std::string cls;
+    std::string state;
+    std::string text;
+    std::string entry;
+    std::string line;
+};
+
+// The controls of one page or dialog as one listing shows them.
+struct ListedWindow {
+    std::string kind;  // "page" or "dialog"
+    std::string title;
+    std::vector<ListedControl> controls;
+    int number = 0;  // a page's place in its sheet, 1 the first
+};
+
+inline std::vector<ListedWindow> ParseSheetListing(const std::string& out)
+{
+    std::vector<ListedWindow> windows;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("page ", 0) == 0 || line.rfind("dialog \"", 0) == 0) {
+            const std::size_t open = line.find('"');
+            windows.push_back({line.substr(0, line.find(' ')), line.substr(open + 1, line.rfind('"') - open - 1), {},
+                               line[0] == 'p' ? std::atoi(line.c_str() + 5) : 0});
+            continue;
+        }
+        if (windows.empty() || line.size() < 3 || line[0] != ' ' || line[1] != ' ' || line[2] < '0' || line[2] > '9')
+            continue;
+        ListedControl c;
+        std::istringstream fields(line);
+        fields >> c.id >> c.cls >> c.state;
+        const std::size_t open = line.find('"');
+        const std::size_t close = line.rfind('"');
+        if (open == std::string::npos || close == open) continue;
+        c.text = line.substr(open + 1, close - open - 1);
+        if (close + 2 <= line.size()) c.entry = line.substr(close + 2);
+        c.line = line.substr(2);
+        windows.back().controls.push_back(c);
+    }
+    return windows;
+}
+
+// The last listing of each window of a run, by kind and title: what the
+// window showed when the run ended or left it.
+inline std::map<std::string, ListedWindow> LastListings(const std::string& out)
+{
+    std::map<std::string, ListedWindow> last;
+    for (ListedWindow& w : ParseSheetListing(out))
+        if (!w.controls.empty()) last[w.kind + " " + w.title] = std::move(w);
+    return last;
+}
+
+// What `options` says of a feature: input type, current option, the
+// options offered now.
+struct OfferedFeature {
+    std::string type;
+    std::string current;
+    std::vector<std::string> offered;
+};
+
+inline std::map<std::string, OfferedFeature> ParseOptionsListing(const std::string& out)
+{
+    std::map<std::string, OfferedFeature> features;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  ", 0) != 0 || line.size() < 3 || line[2] == ' ') continue;
+        const std::size_t nameEnd = line.find(' ', 2);
+        const std::size_t typeOpen = line.find(" (", nameEnd);
+        const std::size_t typeClose = line.find("): ", typeOpen);
+        if (nameEnd == std::string::npos || typeOpen == std::string::npos || typeClose == std::string::npos) continue;
+        OfferedFeature f;
+        f.type = line.substr(typeOpen + 2, typeClose - typeOpen - 2);
+        const std::size_t valueStart = typeClose + 3;
+        const std::size_t listOpen = line.find("  [", valueStart);
+        f.current = line.substr(valueStart, listOpen == std::string::npos ? std::string::npos : listOpen - valueStart);
+        if (listOpen != std::string::npos) {
+            std::istringstream words(line.substr(listOpen + 3, line.find(']', listOpen) - listOpen - 3));
+            for (std::string w; words >> w;) f.offered.push_back(w);
+        }
+        features[line.substr(2, nameEnd - 2)] = f;
+    }
+    return features;
+}
+
+// `values`: each plug-in feature's value text, from the first store that
+// lists it.
+inline std::map<std::string, std::string> ParseValuesListing(const std::string& out)
+{
+    std::map<std::string, std::string> values;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  ", 0) != 0 || line.size() < 3 || line[2] == ' ') continue;
+        const std::size_t colon = line.find(": ");
+        const std::size_t value = line.find(" value ", colon);
+        if (colon == std::string::npos || value == std::string::npos) continue;
+        const std::size_t end = line.rfind(", ");
+        values.emplace(line.substr(2, colon - 2),
+                       line.substr(value + 7, end > value ? end - value - 7 : std::string::npos));
+    }
+    return values;
+}
+
+// The features a job reads, and what in the job carries each: the lines
+// holding the text must differ from the fresh job's.
+struct JobCarrier {
+    const char* feature;
+    const char* text;
+};
+inline constexpr JobCarrier kJobCarriers[] = {
+    {"PaperSize", "*PageSize"},       {"Duplex", "*Duplex"},       {"OutputColor", "*ColorModel"},
+    {"Copies", "NumCopies"},          {"BookletTrim", "@TRMR="},   {"Divide", "@BKLT="},
+    {"MailboxNumber", "BOXNUMBER"},   {"JobType", "@JOTY="},       {"Staple", "@STPL="},
+};
+
+inline std::string LinesHolding(const std::string& job, const std::string& text)
+{
+    std::string lines;
+    std::istringstream in(job);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(text) != std::string::npos) lines += line + "\n";
+    return lines;
+}
+
+// A change of one control, or why there is none.
+struct PlannedChange {
+    std::string window;  // the key of LastListings
+    ListedControl control;
+    std::string feature;
+    std::string step;
+    std::string reason;
+};
+
+// Where each dialog (`dialog "TITLE"`) or sheet of a dialog's own (`sheet
+// "TITLE"`) opened in a sheet's output starts, and its title.
+inline std::vector<std::pair<std::size_t, std::string>> OpenedWindows(const std::string& out)
+{
+    std::vector<std::pair<std::size_t, std::string>> opened;
+    for (std::size_t at = 0; at < out.size(); at = out.find('\n', at) + 1) {
+        if (out.compare(at, 8, "dialog \"") == 0 || out.compare(at, 7, "sheet \"") == 0) {
+            const std::size_t open = out.find('"', at);
+            opened.push_back({at, out.substr(open + 1, out.find('"', open + 1) - open - 1)});
+        }
+        if (out.find('\n', at) == std::string::npos) break;
+    }
+    return opened;
+}
+
+// How many windows an opener's steps open: each step one, but for a click
+// that shows a menu, whose item chosen next opens it.
+inline std::size_t WindowsOpenedBy(const std::vector<std::string>& opener)
+{
+    const auto chooses = std::count_if(opener.begin(), opener.end(),
+                                       [](const std::string& s) { return s.rfind("choose ", 0) == 0; });
+    return opener.size() - static_cast<std::size_t>(chooses);
+}
+
+// Binds each radio button the listing shows after the frame of its group to
+// the group's feature: the layout binds the frame only.
+inline void BindRadioButtons(const ListedWindow& window, std::map<std::string, std::string>& bindings)
+{
+    std::string group;
+    for (const ListedControl& c : window.controls) {
+        if (c.entry.rfind("RBN_", 0) == 0 || c.entry.rfind("RBG_", 0) == 0)
+            group = bindings.count(c.entry) != 0 ? bindings.at(c.entry) : std::string();
+        else if (c.entry.rfind("RB_", 0) == 0 && !group.empty())
+            bindings.emplace(c.entry, group);
+        else
+            group.clear();
+    }
+}
+
+// A window whose controls are changed: the page itself (no opener), or a
+// dialog opened from it by the opener's steps.
+struct ChangedWindow {
+    std::vector<std::string> opener;
+    ListedWindow listing;
+};
+
+// What a run of changes found: the controls not kept although changed
+// ("WINDOW: ENTRY"), the values shown at OK and not found again ("WINDOW:
+// ENTRY reopened|values|options", "job FEATURE"), and the reasons to print.
+struct ChangeCheck {
+    std::vector<std::string> heldBack;
+    std::vector<std::string> lost;
+    std::string notChanged;
+    std::string notLost;
+};
+
+class SheetChangeTest : public SamplePrinterHostTest {
+protected:
+    std::string File(const std::string& name) const { return io_ + "/" + name; }
+
+    std::vector<std::string> Sheet(const std::string& sheet, const std::string& devmode, const std::string& scriptName,
+                                   const std::string& script)
+    {
+        WriteHostFile(File(scriptName), script);
+        return {"sheet", kSamplePrinter, sheet, "--devmode", devmode, "--script", File(scriptName)};
+    }
+
+    std::string PrintJob(const std::string& devmode, const std::string& name)
+    {
+        const ProcessResult r = Run({"print", kSamplePrinter, "--devmode", devmode,
+                                     std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", File(name)});
+        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+        return ReadHostFile(File(name));
+    }
+
+    // The feature each layout entry below `entry` (a tab or dialog) is bound
+    // to under the devmode's settings.
+    std::map<std::string, std::string> Bindings(const std::string& devmode, const std::string& entry)
+    {
+        std::map<std::string, std::string> bindings;
+        std::istringstream entries(Output({"layout", kSamplePrinter, entry, "--devmode", devmode}));
+        for (std::string line; std::getline(entries, line);) {
+            std::istringstream words(line);
+            std::string entry, word, feature;
+            if (!(words >> entry)) continue;
+            while (words >> word)
+                if (word == "feature" && words >> feature) break;
+            if (!feature.empty() && feature != "(none)") bindings.emplace(entry, feature);
+        }
+        return bindings;
+    }
+
+    // The step that changes the control to another allowed value, or why
+    // there is none. `planned` holds the features already changed in the
+    // run.
+    static PlannedChange Plan(const std::string& window, const ListedControl& c, const ListedControl* spin,
+                              const std::map<std::string, std::string>& bindings,
+                              const std::map<std::string, OfferedFeature>& features, std::set<std::string>& planned)
+    {
+        PlannedChange change{window, c, {}, {}, {}};
+        const auto bound = bindings.find(c.entry);
+        if (c.entry.empty() || bound == bindings.end()) return change;
+        change.feature = bound->second;
+        const auto known = features.find(change.feature);
+        const OfferedFeature* f = known == features.end() ? nullptr : &known->second;
+        const auto why = [&](const char* reason) {
+            change.reason = reason;
+            return change;
+        };
+        if (c.state.rfind("hidden", 0) == 0) return why("hidden under these settings");
+        if (c.state.rfind("disabled", 0) == 0) return why("dimmed under these settings");
+        if (c.cls == "Static" || c.cls == "msctls_updown32") return why("shows the setting, takes no input");
+        if (c.cls == "Button") {
+            if (c.entry.rfind("BTN_", 0) == 0) return why("a push button: an action, no value");
+            for (const char* frame : {"RBG_", "RBN_", "GRP_"})
+                if (c.entry.rfind(frame, 0) == 0) return why("the frame of a group");
+            if (c.state.find("checked") != std::string::npos && c.entry.rfind("CHK_", 0) != 0)
+                return why("the option already chosen");
+        }
+        if (f != nullptr && (f->type == "none" || f->type == "action")) return why("a feature with no value");
+        if (f != nullptr && f->type == "list" && f->offered.size() <= 1 && c.cls != "Button")
+            return why("a single option offered");
+        if (!planned.insert(change.feature).second) return why("another control of the run changes its feature");
+        if (c.cls == "Button") {
+            change.step = "click " + c.entry;
+        } else if (c.cls == "ComboBox" || c.cls == "ListBox") {
+            change.step = "select " + c.entry + " #1";
+            if (f != nullptr && f->type == "list")
+                for (const std::string& option : f->offered)
+                    if (option != f->current) {
+                        change.step = "select " + c.entry + " " + option;
+                        break;
+                    }
+        } else if (c.cls == "msctls_trackbar32") {
+            change.step = "scroll " + c.entry + " 1";
+        } else if (c.cls == "Edit" && spin != nullptr) {
+            double shown = 0;
+            std::istringstream(c.text) >> shown;
+            change.step = "spin " + spin->id + (shown > 1 ? " -1" : " 1");
+        } else if (c.cls == "Edit") {
+            // One more than shown, in the box's own decimals.
+            const std::size_t dot = c.text.find_first_of(".,");
+            const std::string whole = c.text.substr(0, dot);
+            const bool number = !whole.empty() && whole.find_first_not_of("-0123456789") == std::string::npos;
+            std::string next = number ? std::to_string(std::stol(whole) + 1) : "12";
+            if (number && dot != std::string::npos) next += c.text.substr(dot);
+            change.step = "type " + c.entry + " " + next;
+        } else {
+            planned.erase(change.feature);
+            return why("a control a script cannot set");
+        }
+        return change;
+    }
+
+    // Prints why the controls not changed were not, and compares what was
+    // not kept with the lists expected.
+    static void ExpectKept(ChangeCheck& check, const std::string& title, std::vector<std::string> heldBack,
+                           std::vector<std::string> lost)
+    {
+        std::cout << "Controls of \"" << title << "\" not changed, and why:\n" << check.notChanged;
+        for (std::vector<std::string>* list : {&check.heldBack, &heldBack, &check.lost, &lost})
+            std::sort(list->begin(), list->end());
+        EXPECT_EQ(check.heldBack, heldBack) << "controls the script changes but the sheet does not keep";
+        EXPECT_EQ(check.lost, lost) << "values kept at OK but not found again\n" << check.notLost;
+    }
+
+    // Changes every control of the windows bound to a feature (`bindings`,
+    // by layout entry) in one run of the sheet from the fresh devmode into
+    // the changed one, then OK; and finds each change again.
+    void ChangeEveryControl(const std::string& sheet, int pageNumber, const std::vector<ChangedWindow>& windows,
+                            const std::map<std::string, std::string>& bindings, const std::string& fresh,
+                            const std::string& changed, ChangeCheck& result)
+    {
+        const std::string pageStep = "page #" + std::to_string(pageNumber) + "\n";
+        const std::map<std::string, OfferedFeature> freshOptions =
+            ParseOptionsListing(Output({"options", kSamplePrinter, "--devmode", fresh}));
+        const std::map<std::string, std::string> freshValues =
+            ParseValuesListing(Output({"values", kSamplePrinter, "--devmode", fresh}));
+        std::string& notChanged = result.notChanged;
+        std::string& notLost = result.notLost;
+        std::vector<std::string>& heldBack = result.heldBack;
+        std::vector<std::string>& lost = result.lost;
+        // Every window's changes in one run: the page's, then each dialog
+        // opened, changed and closed with OK; then the sheet's OK.
+        std::vector<PlannedChange> plan;
+        std::vector<std::vector<std::string>> steps(windows.size());  // per window, its change steps
+        // A feature is changed once in the run: a page's box and its dialog's
+        // box of one feature would otherwise take each other's change back.
+        std::set<std::string> planned;
+        for (std::size_t w = 0; w < windows.size(); ++w) {
+            const ListedWindow& window = windows[w].listing;
+            const std::string key = window.kind + " " + window.title;
+            for (std::size_t i = 0; i < window.controls.size(); ++i) {
+                const ListedControl& c = window.controls[i];
+                const ListedControl* spin =
+                    i + 1 < window.controls.size() && window.controls[i + 1].cls == "msctls_updown32"
+                        ? &window.controls[i + 1]
+                        : nullptr;
+                PlannedChange change = Plan(key, c, spin, bindings, freshOptions, planned);
+                if (change.feature.empty()) continue;
+                if (change.step.empty())
+                    notChanged += key + ": " + c.entry + " (" + change.feature + "): " + change.reason + "\n";
+                else
+                    steps[w].push_back(change.step);
+                plan.push_back(change);
+            }
+        }
+        // A step the sheet refuses is dropped and the run made again; a dialog
+        // that cannot be reached, or refuses its OK, is left out whole.
+        std::set<std::string> refused;
+        std::vector<bool> dropped(windows.size(), false);
+        ProcessResult run;
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            std::vector<std::pair<std::string, std::size_t>> lines = {{pageStep, 0}};
+            for (std::size_t w = 0; w < windows.size(); ++w) {
+                if (dropped[w] || (w > 0 && steps[w].empty())) continue;
+                for (const std::string& step : windows[w].opener) lines.push_back({step, w});
+                for (const std::string& step : steps[w]) {
+                    lines.push_back({"answer ok", w});
+                    lines.push_back({step, w});
+                }
+                // The dialog's OK, then that of each dialog it was opened from.
+                if (w > 0) lines.insert(lines.end(), {{"list", w}, {"ok", w}});
+                for (std::size_t outer = 1; w > 0 && outer < WindowsOpenedBy(windows[w].opener); ++outer)
+                    lines.push_back({"ok", w});
+            }
+            lines.insert(lines.end(), {{pageStep, 0}, {"list", 0}, {"ok", 0}});
+            std::string script;
+            for (const auto& [line, w] : lines) script += line.back() == '\n' ? line : line + "\n";
+            WriteHostFile(changed, ReadHostFile(fresh));
+            run = Run(Sheet(sheet, changed, "change.txt", script));
+            bool again = false;
+            for (std::size_t w = 1; w < windows.size(); ++w)
+                if (!dropped[w] && run.out.find("stayed \"" + windows[w].listing.title + "\"") != std::string::npos)
+                    again = dropped[w] = true;
+            const std::size_t at = run.err.find("script line ");
+            if (!again && at != std::string::npos) {
+                const std::size_t number = std::stoul(run.err.substr(at + 12));
+                if (number == 0 || number > lines.size()) break;
+                const auto& [failed, w] = lines[number - 1];
+                const auto step = std::find(steps[w].begin(), steps[w].end(), failed);
+                // A change that opened a dialog of its own sends the next steps
+                // there: the change before the refused step is the one to drop.
+                const bool dialogOpened =
+                    OpenedWindows(run.out).size() > (w == 0 ? 0 : WindowsOpenedBy(windows[w].opener));
+                if (step != steps[w].end() && !dialogOpened) {
+                    refused.insert(failed);
+                    steps[w].erase(step);
+                    again = true;
+                } else if (w > 0 && std::find(windows[w].opener.begin(), windows[w].opener.end(), failed) !=
+                                        windows[w].opener.end()) {
+                    again = dropped[w] = true;
+                } else {
+                    // A step that goes elsewhere than the script expects (a
+                    // change that opened a dialog of its own): the change
+                    // before it is dropped.
+                    for (std::size_t back = number - 1; back-- > 0 && !again;) {
+                        if (lines[back].first == "answer ok") continue;
+                        const auto& [line, in] = lines[back];
+                        const auto earlier = std::find(steps[in].begin(), steps[in].end(), line);
+                        if (earlier == steps[in].end()) continue;
+                        refused.insert(line);
+                        steps[in].erase(earlier);
+                        again = true;
+                    }
+                    if (!again && w > 0) again = dropped[w] = true;
+                }
+            }
+            if (!again) break;
+        }
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        const std::map<std::string, ListedWindow> atOk = LastListings(run.out);
+
+        // Opened again: the page and each dialog the run changed, listed, then
+        // left with Cancel.
+        std::string reopenScript = pageStep;
+        for (std::size_t w = 1; w < windows.size(); ++w) {
+            if (dropped[w] || steps[w].empty()) continue;
+            for (const std::string& step : windows[w].opener) reopenScript += step + "\n";
+            for (std::size_t open = 0; open < WindowsOpenedBy(windows[w].opener); ++open) reopenScript += "cancel\n";
+        }
+        reopenScript += pageStep + "list\ncancel\n";
+        const ProcessResult reopened = Run(Sheet(sheet, changed, "reopen.txt", reopenScript));
+        ASSERT_EQ(reopened.exitCode, 0) << reopened.out << reopened.err;
+        const std::map<std::string, ListedWindow> again = LastListings(reopened.out);
+        const std::map<std::string, OfferedFeature> savedOptions =
+            ParseOptionsListing(Output({"options", kSamplePrinter, "--devmode", changed}));
+        const std::map<std::string, std::string> savedValues =
+            ParseValuesListing(Output({"values", kSamplePrinter, "--devmode", changed}));
+
+        const auto lineOf = [](const std::map<std::string, ListedWindow>& listings, const PlannedChange& change) {
+            const auto window = listings.find(change.window);
+            if (window == listings.end()) return std::string("(window not listed)");
+            // A dialog's listings follow one heading, the one at its opening
+            // first: the last line of the control is what it showed at the end.
+            const std::vector<ListedControl>& controls = window->second.controls;
+            for (auto c = controls.rbegin(); c != controls.rend(); ++c)
+                if (c->entry == change.control.entry && c->id == change.control.id) return c->line;
+            return std::string("(control not listed)");
+        };
+        std::set<std::string> changedFeatures;
+        for (const PlannedChange& change : plan) {
+            if (change.step.empty()) continue;
+            const std::string name = change.window + ": " + change.control.entry;
+            const bool windowDropped = std::any_of(windows.begin(), windows.end(), [&](const auto& w) {
+                return dropped[static_cast<std::size_t>(&w - windows.data())] &&
+                       change.window == w.listing.kind + " " + w.listing.title;
+            });
+            const std::string last = lineOf(atOk, change);
+            const bool stepRefused = refused.count(change.step) != 0 || windowDropped;
+            if (stepRefused || last == change.control.line) {
+                heldBack.push_back(name);
+                notChanged += name + " (" + change.feature + "): " +
+                              (windowDropped  ? "the dialog refuses its OK after the changes, or cannot be opened"
+                               : stepRefused ? "the sheet refuses the step"
+                                             : "the other changes take it back") + "\n";
+                continue;
+            }
+            changedFeatures.insert(change.feature);
+            // (a) The reopened sheet shows what the control showed at OK.
+            const std::string reopenedLine = lineOf(again, change);
+            if (reopenedLine != last) lost.push_back(name + " reopened");
+            // (b) The saved settings hold a value other than the fresh one.
+            const auto value = savedValues.find(change.feature);
+            const auto option = savedOptions.find(change.feature);
+            const bool inValues = value != savedValues.end() && freshValues.count(change.feature) != 0;
+            if (inValues && value->second == freshValues.at(change.feature))
+                lost.push_back(name + " values");
+            else if (!inValues && option != savedOptions.end() && freshOptions.count(change.feature) != 0 &&
+                     option->second.current == freshOptions.at(change.feature).current)
+                lost.push_back(name + " options");
+            if (reopenedLine != last || (!lost.empty() && lost.back().rfind(name, 0) == 0))
+                notLost += name + " by \"" + change.step + "\": shown at OK " + last + ", reopened " + reopenedLine +
+                           "\n";
+        }
+        // (c) The features the job reads reach the job.
+        const bool jobReads = std::any_of(std::begin(kJobCarriers), std::end(kJobCarriers),
+                                          [&](const JobCarrier& c) { return changedFeatures.count(c.feature) != 0; });
+        if (jobReads && sheet == "document") {
+            const std::string freshJob = PrintJob(fresh, "fresh.prn"), job = PrintJob(changed, "changed.prn");
+            for (const JobCarrier& carrier : kJobCarriers)
+                if (changedFeatures.count(carrier.feature) != 0)
+                    if (LinesHolding(job, carrier.text) == LinesHolding(freshJob, carrier.text))
+                        lost.push_back(std::string("job ") + carrier.feature);
+        }
+    }
+};
+
+}  // namespace hosttest

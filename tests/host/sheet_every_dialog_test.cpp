@@ -1,0 +1,479 @@
+// What a person sets in a dialog of the sample's sheets is what is kept: each
+// dialog a page's button (or an item of the menu a button shows) opens is
+// opened so, every control of it the sheet lists bound to a feature is
+// changed to another allowed value in one script run, the dialog is closed
+// with OK and the sheet with OK. The sheet and the dialog opened again show
+// what the controls showed at the dialog's OK, `values` (or `options`, for
+// the core's features) holds a value other than the fresh one, and the
+// features a job reads reach the printed job. A control that cannot change
+// is listed with the reason; the ones not kept are compared against short
+// expected lists, so that a new silent loss fails. One test per dialog, so
+// that ctest runs the dialogs side by side; a second test finds every
+// dialog the pages open and checks that the table names each one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_process.h"
+#include "sample_host_fixture.h"
+#include "sheet_change_check.h"
+
+namespace {
+
+using hosttest::ChangedWindow;
+using hosttest::kSamplePrinter;
+using hosttest::ListedControl;
+using hosttest::ListedWindow;
+using hosttest::ParseSheetListing;
+using hosttest::ProcessResult;
+
+// A dialog and how a person opens it: the page, the button clicked and, for
+// a button that shows a menu, the item chosen ("BUTTON > ITEM").
+struct SheetDialog {
+    const char* sheet;
+    int page;
+    const char* opener;
+    const char* title;
+    const char* name;
+    // Controls the script changes that are not kept ("dialog TITLE:
+    // ENTRY"); a new entry is a silent loss.
+    std::vector<std::string> heldBack;
+    // Values the dialog shows at OK that are not found again ("dialog
+    // TITLE: ENTRY reopened|values|options", "job FEATURE"); a new one fails.
+    std::vector<std::string> lost;
+};
+
+// The script steps of an opener: "A > B > ...", each part a control to
+// click (a layout entry's name) or the item to choose of the menu the click
+// before showed.
+std::vector<std::string> OpenerSteps(const std::string& opener)
+{
+    std::vector<std::string> steps;
+    for (std::size_t start = 0; start <= opener.size();) {
+        const std::size_t end = std::min(opener.find(" > ", start), opener.size());
+        const std::string part = opener.substr(start, end - start);
+        const std::size_t underscore = part.find('_');
+        const bool entry = underscore != std::string::npos && underscore > 0 && part.find(' ') == std::string::npos &&
+                           part.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == underscore;
+        steps.push_back((entry ? "click " : "choose ") + part);
+        start = end + 3;
+    }
+    return steps;
+}
+
+// The code a layout entry's name carries ("D016" of "EDT_D016_Sheets").
+std::string EntryCode(const std::string& entry)
+{
+    const std::size_t first = entry.find('_');
+    if (first == std::string::npos) return {};
+    return entry.substr(first + 1, entry.find('_', first + 1) - first - 1);
+}
+
+class SheetEveryDialogTest : public hosttest::SheetChangeTest, public ::testing::WithParamInterface<SheetDialog> {
+protected:
+    // The feature each control of the dialog is bound to: the layout entries
+    // below the dialogs of the sheet's tree whose code the dialog's controls
+    // carry, and a radio button of a group bound to the group's feature.
+    std::map<std::string, std::string> DialogBindings(const std::string& devmode, const ListedWindow& dialog)
+    {
+        std::set<std::string> codes;
+        for (const ListedControl& c : dialog.controls) codes.insert(EntryCode(c.entry));
+        std::map<std::string, std::string> bindings;
+        std::istringstream tree(Output({"layout", kSamplePrinter}));
+        std::set<std::string> seen, inTree;
+        for (std::string line; std::getline(tree, line);) {
+            const std::size_t arrow = line.find(" > ");
+            if (arrow == std::string::npos) continue;
+            const std::string child = line.substr(arrow + 3);
+            if (codes.count(EntryCode(child)) == 0 || !seen.insert(child).second) continue;
+            for (const auto& [entry, feature] : Bindings(devmode, child)) bindings.emplace(entry, feature);
+            inTree.insert(EntryCode(child));
+        }
+        // A dialog the tree does not list (opened by the plug-in's own
+        // code): each of its controls asked for on its own.
+        for (const ListedControl& c : dialog.controls)
+            if (inTree.count(EntryCode(c.entry)) == 0 && !c.entry.empty() && c.entry.rfind("RB_", 0) != 0)
+                for (const auto& [entry, feature] : Bindings(devmode, c.entry)) bindings.emplace(entry, feature);
+        hosttest::BindRadioButtons(dialog, bindings);
+        return bindings;
+    }
+};
+
+TEST_P(SheetEveryDialogTest, EveryBoundControlChangedKeepsItsValueThroughOkIntoTheSettingsAndTheJob)
+{
+    const SheetDialog& dialog = GetParam();
+    const std::string fresh = File("fresh.dm"), changed = File("changed.dm");
+    ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", fresh}).exitCode, 0);
+    WriteHostFile(changed, ReadHostFile(fresh));
+
+    // The dialog as it opens.
+    const std::vector<std::string> opener = OpenerSteps(dialog.opener);
+    std::string openScript = "page #" + std::to_string(dialog.page) + "\n";
+    for (const std::string& step : opener) openScript += step + "\n";
+    const ProcessResult opened = Run(Sheet(dialog.sheet, fresh, "open.txt", openScript + "cancel\ncancel\n"));
+    ASSERT_EQ(opened.exitCode, 0) << opened.err;
+    // The dialog is the last window the opener opens. A dialog lists its
+    // controls under its heading; a sheet of its own (a dialog's pages)
+    // under the heading of its first page.
+    const auto windowsOpened = hosttest::OpenedWindows(opened.out);
+    ASSERT_GE(windowsOpened.size(), hosttest::WindowsOpenedBy(opener)) << opened.out;
+    const auto& [at, title] = windowsOpened[hosttest::WindowsOpenedBy(opener) - 1];
+    ASSERT_EQ(title, dialog.title) << opened.out;
+    const std::vector<ListedWindow> shown = ParseSheetListing(opened.out);
+    const std::size_t before = ParseSheetListing(opened.out.substr(0, at)).size();
+    ASSERT_LT(before, shown.size()) << opened.out;
+    const ListedWindow& listing = shown[before];
+
+    const std::vector<ChangedWindow> windows = {{{}, {"page", "", {}, dialog.page}}, {opener, listing}};
+    hosttest::ChangeCheck check;
+    ChangeEveryControl(dialog.sheet, dialog.page, windows, DialogBindings(fresh, listing), fresh, changed, check);
+    if (HasFatalFailure()) return;
+    ExpectKept(check, dialog.title, dialog.heldBack, dialog.lost);
+}
+
+// The watermark dialog, opened from the Layout page's menu or the Watermark
+// page, edits the watermark store, not the devmode: what it showed is found
+// in the store (sheet_wmedit_test.cpp), not in the dialog opened afresh.
+const std::vector<std::string> kWatermarkEditedLost = {
+    "dialog Edit Watermark: CMB_D026_wmBorder reopened",
+    "dialog Edit Watermark: CMB_D026_wmBorder values",
+    "dialog Edit Watermark: CMB_D026_wmTimeFormat reopened",
+    "dialog Edit Watermark: CMB_D026_wmTimeFormat values",
+    "dialog Edit Watermark: EDT_D026_wmAngle reopened",
+    "dialog Edit Watermark: EDT_D026_wmText reopened",
+    "dialog Edit Watermark: RB_D026_Millimeter reopened",
+    "dialog Edit Watermark: RB_D026_Millimeter values",
+    "dialog Edit Watermark: SPN_D026_wmHorizontal reopened",
+    "dialog Edit Watermark: SPN_D026_wmVertical reopened",
+};
+
+const std::vector<std::string> kWatermarkNewLost = {
+    "dialog Edit Watermark: CHK_D026_wmRepeatOnWholePage reopened",
+    "dialog Edit Watermark: CMB_D026_wmBorder reopened",
+    "dialog Edit Watermark: CMB_D026_wmBorder values",
+    "dialog Edit Watermark: CMB_D026_wmTimeFormat reopened",
+    "dialog Edit Watermark: CMB_D026_wmTimeFormat values",
+    "dialog Edit Watermark: CMB_D026_wmType reopened",
+    "dialog Edit Watermark: EDT_D026_wmAngle reopened",
+    "dialog Edit Watermark: EDT_D026_wmBitmap reopened",
+    "dialog Edit Watermark: EDT_D026_wmDensity reopened",
+    "dialog Edit Watermark: EDT_D026_wmName reopened",
+    "dialog Edit Watermark: EDT_D026_wmScale reopened",
+    "dialog Edit Watermark: EDT_D026_wmText reopened",
+    "dialog Edit Watermark: RB_D026_LeftTop reopened",
+    "dialog Edit Watermark: RB_D026_Millimeter reopened",
+    "dialog Edit Watermark: RB_D026_Millimeter values",
+    "dialog Edit Watermark: SPN_D026_wmHorizontal reopened",
+    "dialog Edit Watermark: SPN_D026_wmVertical reopened",
+};
+
+const SheetDialog kSheetDialogs[] = {
+    // Changing the accounting system first leaves the boxes it dims refused, and the dialog's OK then asks for a job
+    // owner name, so the run closes it with Cancel.
+    {"document", 1, "BTN_T001_Accounting", "Accounting", "Accounting",
+     {"dialog Accounting: CMB_D001_AccountingSystem", "dialog Accounting: CMB_D001_SpecifyJobOwnerName",
+      "dialog Accounting: EDT_D001_AccountID", "dialog Accounting: EDT_D001_BillingID",
+      "dialog Accounting: EDT_D001_JobOwnerName", "dialog Accounting: EDT_D001_JobOwnerNamePassword"},
+     {}},
+    // The form being made: the spooler's forms keep it, the dialog starts afresh; the units start at the default at
+    // each opening.
+    {"document", 2, "BTN_T003_CustomSize", "Custom Paper Forms", "CustomSize",
+     {},
+     {"dialog Custom Paper Forms: CHK_D052_AddCustomForm reopened",
+      "dialog Custom Paper Forms: CHK_D052_AddCustomForm values",
+      "dialog Custom Paper Forms: CHK_D052_ShareCustomForm reopened",
+      "dialog Custom Paper Forms: CHK_D052_ShareCustomForm values",
+      "dialog Custom Paper Forms: EDT_D052_CustomFormName reopened",
+      "dialog Custom Paper Forms: EDT_D052_CustomFormName values",
+      "dialog Custom Paper Forms: RB_D052_Millimeter reopened", "dialog Custom Paper Forms: RB_D052_Millimeter values",
+      "dialog Custom Paper Forms: SPN_D052_CustomFormLength reopened",
+      "dialog Custom Paper Forms: SPN_D052_CustomFormLength values",
+      "dialog Custom Paper Forms: SPN_D052_CustomFormWidth reopened",
+      "dialog Custom Paper Forms: SPN_D052_CustomFormWidth values"}},
+    {"document", 2, "BTN_T003_EditSetting", "Edit Favorites", "EditSetting", {}, {}},
+    // No saved settings to choose yet.
+    {"document", 2, "BTN_T003_LoadSetting", "Load Settings", "LoadSetting",
+     {"dialog Load Settings: CMB_D019_LoadSettingName"},
+     {}},
+    // No favorite of the user's to choose yet; the comment follows the name.
+    {"document", 2, "BTN_T003_SaveFavorite", "Save Favorite", "SaveFavorite",
+     {"dialog Save Favorite: CMB_D058_SaveSettingName", "dialog Save Favorite: EDT_D058_FavoriteCommentSave"},
+     {}},
+    // No saved settings to choose yet.
+    {"document", 2, "BTN_T003_SaveSetting", "Save Settings", "SaveSetting",
+     {"dialog Save Settings: CMB_D018_SaveSettingName"},
+     {}},
+    {"document", 2, "BTN_T003_SelectPaper > Advanced Tray Selection...", "Advanced Tray Selection",
+     "SelectPaperAdvancedTraySelection", {}, {}},
+    {"document", 2, "BTN_T003_SelectPaper > Transparency Separators...", "Transparency Separators",
+     "SelectPaperTransparencySeparators", {}, {}},
+    {"document", 2, "BTN_T003_SelectPaper > Advanced Tray Selection... > BTN_D066_TransparencySeparators",
+     "Transparency Separators", "AdvancedTraySelectionTransparencySeparators", {}, {}},
+    {"document", 2, "BTN_T003_TabMarginShift", "Tab Margin Shift", "TabMarginShift", {}, {}},
+    // The units start at the default at each opening, and the width is shown in them.
+    {"document", 2, "BTN_T003_TrimmerSquareFold", "Trimmer/Square Fold", "TrimmerSquareFold",
+     {},
+     {"dialog Trimmer/Square Fold: RB_D059_Millimeter reopened",
+      "dialog Trimmer/Square Fold: RB_D059_Millimeter values",
+      "dialog Trimmer/Square Fold: SPN_D059_TrimWidth reopened"}},
+    // Off as a folding type takes the half-sheet Z-fold back.
+    {"document", 3, "BTN_T004_Folding", "Folding", "Folding",
+     {"dialog Folding: CHK_D031_ZFoldHalfSheet"},
+     {}},
+    // The units start at the default at each opening, and the width is shown in them.
+    {"document", 3, "BTN_T004_FoldingWithTrimmer", "Folding and Trimming", "FoldingWithTrimmer",
+     {},
+     {"dialog Folding and Trimming: RB_D014_Millimeter reopened",
+      "dialog Folding and Trimming: RB_D014_Millimeter values",
+      "dialog Folding and Trimming: SPN_D014_TrimWidth reopened"}},
+    // The exception being added goes to the special-pages list; the dialog starts afresh.
+    {"document", 3, "BTN_T004_SpecialPages > BTN_D045_AddExceptions", "Add Exceptions", "SpecialPagesAddExceptions",
+     {},
+     {"dialog Add Exceptions: CMB_D037_ExceptionDuplex values",
+      "dialog Add Exceptions: EDT_D037_ExceptionPages reopened",
+      "dialog Add Exceptions: EDT_D037_ExceptionPages values"}},
+    // The special page's own custom size, for the page being added; the units start at the default at each opening.
+    {"document", 3, "BTN_T004_SpecialPages > BTN_D045_AddExceptions > BTN_D037_SPCustomSize", "Custom Size",
+     "SpecialPagesAddExceptionsCustomSize",
+     {},
+     {"dialog Custom Size: RB_D040_Millimeter reopened", "dialog Custom Size: RB_D040_Millimeter values",
+      "dialog Custom Size: SPN_D040_CustomPageLength reopened", "dialog Custom Size: SPN_D040_CustomPageLength values",
+      "dialog Custom Size: SPN_D040_CustomPageWidth reopened", "dialog Custom Size: SPN_D040_CustomPageWidth values"}},
+    {"document", 3, "BTN_T004_MixedSizeSettings", "Mixed Sizes", "MixedSizeSettings", {}, {}},
+    {"document", 3, "BTN_T004_SpecialPages", "Special Pages", "SpecialPages", {}, {}},
+    // The job sends the subsets only for a booklet with booklet finishing.
+    {"document", 4, "BTN_T006_BookletCreation", "Booklet", "BookletCreation",
+     {},
+     {"job Divide"}},
+    // The job sends the subsets only for a booklet with booklet finishing.
+    {"document", 4, "BTN_T006_BookletFinishing", "Booklet Finishing", "BookletFinishing",
+     {},
+     {"job Divide"}},
+    {"document", 4, "BTN_T006_HeaderFooter", "Header/Footer", "HeaderFooter", {}, {}},
+    // The job sends the subsets only for a booklet with booklet finishing.
+    {"document", 4, "BTN_T006_PosterBooklet", "Poster/Booklet", "PosterBooklet",
+     {},
+     {"job Divide"}},
+    // The watermark store keeps the watermark edited, not the devmode; with None chosen the dialog edits a new one,
+    // which starts afresh.
+    {"document", 4, "BTN_T006_Watermark > &Edit...", "Edit Watermark", "WatermarkEdit",
+     {},
+     kWatermarkEditedLost},
+    // The watermark store keeps the new watermark, not the devmode; New starts afresh.
+    {"document", 4, "BTN_T006_Watermark > &New...", "Edit Watermark", "WatermarkNew",
+     {},
+     kWatermarkNewLost},
+    {"document", 5, "BTN_T005_ColorProfiles", "Colour Profiles", "ColorProfiles", {}, {}},
+    // The picture's orientation only shows the shift; each opening shows the page's own.
+    {"document", 5, "BTN_T005_PrintPosition", "Print Position", "PrintPosition",
+     {},
+     {"dialog Print Position: CMB_D024_PrintPositionBitmap reopened",
+      "dialog Print Position: CMB_D024_PrintPositionBitmap values"}},
+    {"document", 6, "BTN_T009_ColorCorrection", "Colour Correction", "ColorCorrection", {}, {}},
+    {"document", 6, "BTN_T009_FontSetup", "Font Setup", "FontSetup", {}, {}},
+    {"document", 6, "BTN_T009_ImageAdjustment", "Image Adjustment", "ImageAdjustment", {}, {}},
+    // The colour the boxes edit starts at cyan at each opening, so the boxes show cyan's ranges; the magenta ones
+    // changed are kept (sheet_dialog_kept_test.cpp).
+    {"document", 6, "BTN_T009_TonerDensity", "Toner Density", "TonerDensity",
+     {},
+     {"dialog Toner Density: CMB_D023_TargetColor reopened", "dialog Toner Density: CMB_D023_TargetColor values",
+      "dialog Toner Density: SPN_D023_HighDensity reopened", "dialog Toner Density: SPN_D023_HighDensity values",
+      "dialog Toner Density: SPN_D023_LowDensity reopened", "dialog Toner Density: SPN_D023_LowDensity values",
+      "dialog Toner Density: SPN_D023_MiddleDensity reopened", "dialog Toner Density: SPN_D023_MiddleDensity values"}},
+    {"document", 7, "BTN_T015_EMailConfirmation", "E-mail Job Confirmation", "EMailConfirmation", {}, {}},
+    // The cover being added goes to the special-pages list; the dialog starts afresh, and with a cover in the list it
+    // opens no more.
+    {"document", 9, "BTN_T010_AddCovers", "Add Covers", "AddCovers",
+     {},
+     {"dialog Add Covers: CMB_D035_BackCoverPrintingOptions reopened",
+      "dialog Add Covers: CMB_D035_BackCoverPrintingOptions values",
+      "dialog Add Covers: CMB_D035_CoverOptions reopened", "dialog Add Covers: CMB_D035_CoverOptions values",
+      "dialog Add Covers: CMB_D035_CoverPrintingOptions reopened",
+      "dialog Add Covers: CMB_D035_CoverPrintingOptions values"}},
+    // The exception being added goes to the special-pages list; the dialog starts afresh.
+    {"document", 9, "BTN_T010_AddExceptions", "Add Exceptions", "AddExceptions",
+     {},
+     {"dialog Add Exceptions: CMB_D037_ExceptionDuplex values",
+      "dialog Add Exceptions: EDT_D037_ExceptionPages reopened",
+      "dialog Add Exceptions: EDT_D037_ExceptionPages values"}},
+    // The insert being added goes to the special-pages list; the dialog starts afresh.
+    // The special page's own custom size, for the page being added; the units start at the default at each opening.
+    {"document", 9, "BTN_T010_AddExceptions > BTN_D037_SPCustomSize", "Custom Size", "AddExceptionsCustomSize",
+     {},
+     {"dialog Custom Size: RB_D040_Millimeter reopened", "dialog Custom Size: RB_D040_Millimeter values",
+      "dialog Custom Size: SPN_D040_CustomPageLength reopened", "dialog Custom Size: SPN_D040_CustomPageLength values",
+      "dialog Custom Size: SPN_D040_CustomPageWidth reopened", "dialog Custom Size: SPN_D040_CustomPageWidth values"}},
+    {"document", 9, "BTN_T010_AddInserts", "Add Inserts", "AddInserts",
+     {},
+     {"dialog Add Inserts: CMB_D036_InsertOptions values", "dialog Add Inserts: EDT_D036_InsertPages reopened",
+      "dialog Add Inserts: EDT_D036_InsertPages values", "dialog Add Inserts: SPN_D036_InsertQuantity values"}},
+    // The pages typed are kept as page numbers of their own and shown again.
+    {"document", 9, "BTN_T010_SeparatorsCovers", "Separator Pages", "SeparatorsCovers",
+     {},
+     {"dialog Separator Pages: EDT_D008_SeparatorLocations values"}},
+    // The watermark store keeps the watermark edited, not the devmode; with None chosen the dialog edits a new one,
+    // which starts afresh.
+    {"document", 10, "BTN_T014_EditWatermark", "Edit Watermark", "EditWatermark",
+     {},
+     kWatermarkEditedLost},
+    // The watermark store keeps the new watermark, not the devmode; New starts afresh.
+    {"document", 10, "BTN_T014_NewWatermark", "Edit Watermark", "NewWatermark",
+     {},
+     kWatermarkNewLost},
+    {"document", 11, "BTN_T016_AdvancedPaperSelection", "Advanced Paper Selection", "AdvancedPaperSelection", {}, {}},
+    // The device's answer: shown, not set.
+    {"device", 2, "BTN_T001_BiDirectionalCommunication", "Bidirectional Communication", "BiDirectionalCommunication",
+     {"dialog Bidirectional Communication: EDT_D038_ADCResult"},
+     {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, SheetEveryDialogTest, ::testing::ValuesIn(kSheetDialogs),
+                         [](const ::testing::TestParamInfo<SheetDialog>& info) {
+                             return std::string(info.param.sheet) + info.param.name;
+                         });
+
+// The table above is the list of dialogs the pages open: every enabled push
+// button of every page of both sheets is clicked, and every item of a menu
+// a button shows that ends in "..." (the items that open a dialog) is
+// chosen; then the same in each dialog so opened, and in the dialogs those
+// open. A dialog opened so fails here until the table names it.
+class SheetDialogTableTest : public hosttest::SamplePrinterHostTest {
+protected:
+    struct Click {
+        int page;
+        std::string opener;
+    };
+
+    // Runs each click in one run of the sheet: the opener's steps to the
+    // window the click is made in, the tool tip of the control clicked
+    // (which marks where the click's output starts), the click (and the
+    // item chosen), then `leave` for each window open. Gives what each
+    // click's steps printed.
+    std::vector<std::string> ClickEach(const std::string& sheet, const std::vector<Click>& clicks)
+    {
+        std::string script;
+        for (const Click& c : clicks) {
+            const std::vector<std::string> steps = OpenerSteps(c.opener);
+            std::size_t last = steps.size() - 1;
+            if (steps[last].rfind("choose ", 0) == 0) --last;
+            // A click inside a dialog: the tip of the page's button that
+            // opens it marks the start, so that the output of the opening
+            // goes with no click before.
+            script += "page #" + std::to_string(c.page) + "\n";
+            if (last > 0) script += "tip " + steps[0].substr(6) + "\n";
+            for (std::size_t i = 0; i < last; ++i) script += steps[i] + "\n";
+            script += "tip " + steps[last].substr(6) + "\nanswer cancel\n";
+            for (std::size_t i = last; i < steps.size(); ++i) script += steps[i] + "\n";
+            for (std::size_t i = 0; i < hosttest::WindowsOpenedBy(steps); ++i) script += "leave\n";
+        }
+        WriteHostFile(io_ + "/clicks.txt", script + "cancel\n");
+        const ProcessResult r = Run({"sheet", kSamplePrinter, sheet, "--devmode", io_ + "/x.dm", "--script",
+                                     io_ + "/clicks.txt"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        // Each click's part is what follows its last tip, up to the next
+        // click's first.
+        std::vector<std::string> parts(clicks.size());
+        std::vector<std::size_t> tipsBefore;  // per click, the tips up to its own last one
+        for (const Click& c : clicks) {
+            const std::vector<std::string> steps = OpenerSteps(c.opener);
+            const bool inDialog = steps.size() - (steps.back().rfind("choose ", 0) == 0 ? 1 : 0) > 1;
+            tipsBefore.push_back((tipsBefore.empty() ? 0 : tipsBefore.back()) + (inDialog ? 2 : 1));
+        }
+        std::istringstream lines(r.out);
+        std::size_t tips = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("tip BTN_", 0) == 0) {
+                ++tips;
+                continue;
+            }
+            const auto click = std::find(tipsBefore.begin(), tipsBefore.end(), tips);
+            if (click != tipsBefore.end())
+                parts[static_cast<std::size_t>(click - tipsBefore.begin())] += line + "\n";
+        }
+        return parts;
+    }
+
+    // The menu items ending in "..." of the menu a part shows first.
+    static std::vector<std::string> DialogItems(const std::string& part)
+    {
+        std::vector<std::string> items;
+        if (part.rfind("menu: ", 0) != 0) return items;
+        std::istringstream entries(part.substr(6, part.find('\n') - 6));
+        for (std::string entry; std::getline(entries, entry, '|');) {
+            entry = entry.substr(entry.find_first_not_of(' '));
+            entry = entry.substr(0, entry.find_last_not_of(' ') + 1);
+            for (const char* mark : {" [checked]", " [grayed]"})
+                if (const std::size_t m = entry.find(mark); m != std::string::npos) entry.erase(m);
+            if (entry.size() > 3 && entry.compare(entry.size() - 3, 3, "...") == 0) items.push_back(entry);
+        }
+        return items;
+    }
+
+    // The enabled push buttons of a listed window, each once.
+    static void AddButtons(const ListedWindow& w, int page, const std::string& prefix, std::vector<Click>& clicks)
+    {
+        std::set<std::string> seen;
+        for (const ListedControl& c : w.controls)
+            if (c.cls == "Button" && c.entry.rfind("BTN_", 0) == 0 && c.state.rfind("enabled", 0) == 0 &&
+                seen.insert(c.entry).second)
+                clicks.push_back({page, prefix + c.entry});
+    }
+};
+
+TEST_F(SheetDialogTableTest, TheEveryDialogTableNamesEveryDialogThePagesOpen)
+{
+    std::string pages;
+    for (int i = 1; i <= 30; ++i) pages += "page #" + std::to_string(i) + "\n";
+    WriteHostFile(io_ + "/pages.txt", pages + "cancel\n");
+    std::set<std::string> opened, named;
+    for (const char* sheet : {"document", "device"}) {
+        // The script runs past the last page, which the run refuses.
+        const ProcessResult r = Run({"sheet", kSamplePrinter, sheet, "--script", io_ + "/pages.txt"});
+        std::vector<Click> clicks;
+        for (const ListedWindow& w : ParseSheetListing(r.out))
+            if (w.kind == "page") AddButtons(w, w.number, "", clicks);
+        ASSERT_FALSE(clicks.empty()) << r.out;
+        // A level: the buttons of the pages, then of the dialogs they open,
+        // then of the dialogs those open.
+        for (int level = 0; level < 3 && !clicks.empty(); ++level) {
+            std::vector<std::string> parts = ClickEach(sheet, clicks);
+            std::vector<Click> items;
+            for (std::size_t i = 0; i < clicks.size(); ++i)
+                for (const std::string& item : DialogItems(parts[i]))
+                    items.push_back({clicks[i].page, clicks[i].opener + " > " + item});
+            if (!items.empty()) {
+                const std::vector<std::string> itemParts = ClickEach(sheet, items);
+                clicks.insert(clicks.end(), items.begin(), items.end());
+                parts.insert(parts.end(), itemParts.begin(), itemParts.end());
+            }
+            std::vector<Click> inner;
+            for (std::size_t i = 0; i < clicks.size(); ++i) {
+                const auto windows = hosttest::OpenedWindows(parts[i]);
+                if (windows.empty()) continue;
+                const std::string key =
+                    std::string(sheet) + " " + std::to_string(clicks[i].page) + " " + clicks[i].opener + ": ";
+                if (!opened.insert(key + windows.front().second).second) continue;
+                const std::vector<ListedWindow> listed = ParseSheetListing(parts[i].substr(windows.front().first));
+                if (!listed.empty()) AddButtons(listed.front(), clicks[i].page, clicks[i].opener + " > ", inner);
+            }
+            clicks = inner;
+        }
+    }
+    for (const SheetDialog& d : kSheetDialogs)
+        named.insert(std::string(d.sheet) + " " + std::to_string(d.page) + " " + d.opener + ": " + d.title);
+    std::string unnamed, notOpened;
+    for (const std::string& d : opened)
+        if (named.count(d) == 0) unnamed += "  " + d + "\n";
+    for (const std::string& d : named)
+        if (opened.count(d) == 0) notOpened += "  " + d + "\n";
+    EXPECT_EQ(unnamed, "") << "dialogs the pages open that the table does not name";
+    EXPECT_EQ(notOpened, "") << "dialogs the table names that no page opens so";
+}
+
+}  // namespace
