@@ -34,8 +34,9 @@ void CoreFollowsPublicFields(IPrintCoreHelperPS* core, const DEVMODEW* devmode);
 // A new devmode takes the printer's initial settings, resolved once where
 // the devmode is made so that every road starts from the same ones: the
 // paper of the user's measure ("Letter" in U.S. units, else "A4", as the
-// plug-in's first merge of a fresh default picks it) and the colour mode the
-// printer's profile pre-configures. The public fields follow the core's.
+// plug-in's first merge of a fresh default picks it), and the colour mode
+// and two-sided printing the printer's profile pre-configures. The public
+// fields follow the core's.
 void ResolveInitialDefaults(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, DWORD size);
 
 // The paper a new devmode starts from under the user's measure: "Letter" in

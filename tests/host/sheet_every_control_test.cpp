@@ -93,11 +93,7 @@ TEST_P(SheetEveryControlTest, EveryBoundControlChangedKeepsItsValueThroughOkInto
 }
 
 const SheetPage kSheetPages[] = {
-    // The sheet resolves the profile's first settings of a devmode made at the defaults (2-sided, long edge) where
-    // `options` and the job still read the description's 1-sided: choosing 1-sided on the sheet saves what the
-    // devmode held before.
-    {"document", 1, "Basic", "Basic", {"page Basic: CMB_T001_JobType", "page Basic: EDT_T013_SpecifyZoomValue"},
-     {"job Duplex", "page Basic: RB_T001_Simplex options"}},
+    {"document", 1, "Basic", "Basic", {"page Basic: CMB_T001_JobType", "page Basic: EDT_T013_SpecifyZoomValue"}, {}},
     {"document", 2, "Paper Output", "PaperOutput", {"page Paper Output: CMB_T003_SelectFavoriteName"}, {}},
     {"document", 3, "Finishing", "Finishing", {"page Finishing: CHK_T004_ZFoldHalfSheet", "page Finishing: CMB_T004_Fold"}, {}},
     {"document", 4, "Layout", "Layout",

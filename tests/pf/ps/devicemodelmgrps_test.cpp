@@ -134,7 +134,7 @@ TEST_F(DeviceModelMgrPSTest, JobDataSetsOnlyJobSettings)
         {"AutoConfiguration", "Off", "On", true},                    // installed device option
         {"GetTrayInfomation", "Off", "On", false},                   // device communication
         {"BiDirectionalCommunication", "Off", "On", false},          // printer property
-        {"InsertSeparators", "Off", "On", false},                    // session-only setting
+        {"ShareCustomForm", "On", "Off", false},                     // session-only setting
     };
     std::string pairs;
     for (const Case& c : cases) {
