@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <set>
@@ -61,10 +62,23 @@ std::vector<std::string> OpenerSteps(const std::string& opener)
         const std::size_t underscore = part.find('_');
         const bool entry = underscore != std::string::npos && underscore > 0 && part.find(' ') == std::string::npos &&
                            part.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == underscore;
-        steps.push_back((entry ? "click " : "choose ") + part);
+        // "BOX=#N": the box's item N is selected (a job type that opens its
+        // dialog).
+        const std::size_t equals = part.find("=#");
+        if (entry && equals != std::string::npos)
+            steps.push_back("select " + part.substr(0, equals) + " " + part.substr(equals + 1));
+        else
+            steps.push_back((entry ? "click " : "choose ") + part);
         start = end + 3;
     }
     return steps;
+}
+
+// The layout entry a click or select step acts on.
+std::string StepEntry(const std::string& step)
+{
+    const std::size_t start = step.find(' ') + 1;
+    return step.substr(start, step.find(' ', start) - start);
 }
 
 // The code a layout entry's name carries ("D016" of "EDT_D016_Sheets").
@@ -181,6 +195,24 @@ const SheetDialog kSheetDialogs[] = {
       "dialog Accounting: EDT_D001_AccountID", "dialog Accounting: EDT_D001_BillingID",
       "dialog Accounting: EDT_D001_JobOwnerName", "dialog Accounting: EDT_D001_JobOwnerNamePassword"},
      {}},
+    // The job types that open their own dialog, chosen in the job type box.
+    // The dialog's OK wants a passcode the changes do not give, so the run closes it with Cancel.
+    {"document", 1, "CMB_T001_JobType=#1", "Secure Print", "JobTypeSecurePrint",
+     {"dialog Secure Print: EDT_D002_RetrieveDocName", "dialog Secure Print: EDT_D002_SecurePrintUserID"},
+     {}},
+    // The user ID and the document name typed here are not kept.
+    {"document", 1, "CMB_T001_JobType=#2", "Sample Print", "JobTypeSamplePrint", {},
+     {"dialog Sample Print: EDT_D003_RetrieveDocName reopened", "dialog Sample Print: EDT_D003_RetrieveDocName values",
+      "dialog Sample Print: EDT_D003_SecurePrintUserID reopened",
+      "dialog Sample Print: EDT_D003_SecurePrintUserID values"}},
+    {"document", 1, "CMB_T001_JobType=#3", "Save to Mailbox", "JobTypeSaveToMailbox", {}, {}},
+    {"document", 1, "CMB_T001_JobType=#5", "Fax", "JobTypeFax", {}, {}},
+    {"document", 1, "CMB_T001_JobType=#6", "Create Background Form", "JobTypeForm", {}, {}},
+    // The paper size box's last item opens the custom size dialog. The units start at the default at each opening:
+    // the sizes come back in inches.
+    {"document", 1, "CMB_T001_PaperSize=#15", "Custom Size", "PaperSizeCustomSize", {},
+     {"dialog Custom Size: RB_D021_Millimeter reopened", "dialog Custom Size: RB_D021_Millimeter values",
+      "dialog Custom Size: SPN_D034_CustomPageLength reopened", "dialog Custom Size: SPN_D034_CustomPageWidth reopened"}},
     // The form being made: the spooler's forms keep it, the dialog starts afresh; the units start at the default at
     // each opening.
     {"document", 2, "BTN_T003_CustomSize", "Custom Paper Forms", "CustomSize",
@@ -366,9 +398,9 @@ protected:
             // opens it marks the start, so that the output of the opening
             // goes with no click before.
             script += "page #" + std::to_string(c.page) + "\n";
-            if (last > 0) script += "tip " + steps[0].substr(6) + "\n";
+            if (last > 0) script += "tip " + StepEntry(steps[0]) + "\n";
             for (std::size_t i = 0; i < last; ++i) script += steps[i] + "\n";
-            script += "tip " + steps[last].substr(6) + "\nanswer cancel\n";
+            script += "tip " + StepEntry(steps[last]) + "\nanswer cancel\n";
             for (std::size_t i = last; i < steps.size(); ++i) script += steps[i] + "\n";
             for (std::size_t i = 0; i < hosttest::WindowsOpenedBy(steps); ++i) script += "leave\n";
         }
@@ -388,7 +420,7 @@ protected:
         std::istringstream lines(r.out);
         std::size_t tips = 0;
         for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("tip BTN_", 0) == 0) {
+            if (line.rfind("tip BTN_", 0) == 0 || line.rfind("tip CMB_", 0) == 0) {
                 ++tips;
                 continue;
             }
@@ -419,10 +451,43 @@ protected:
     static void AddButtons(const ListedWindow& w, int page, const std::string& prefix, std::vector<Click>& clicks)
     {
         std::set<std::string> seen;
-        for (const ListedControl& c : w.controls)
-            if (c.cls == "Button" && c.entry.rfind("BTN_", 0) == 0 && c.state.rfind("enabled", 0) == 0 &&
-                seen.insert(c.entry).second)
-                clicks.push_back({page, prefix + c.entry});
+        for (const ListedControl& c : w.controls) {
+            const std::string entry = c.entry.substr(0, c.entry.find(' '));
+            if (c.cls == "Button" && entry.rfind("BTN_", 0) == 0 && c.state.rfind("enabled", 0) == 0 &&
+                seen.insert(entry).second)
+                clicks.push_back({page, prefix + entry});
+        }
+    }
+
+    // Every item of every enabled drop-down list of the pages a geometry
+    // listing shows (`    item #N` lines below the box): a choice can open
+    // a dialog (a job type opens its own).
+    static void AddListItems(const std::string& listing, std::vector<Click>& clicks)
+    {
+        std::istringstream lines(listing);
+        int page = 0;
+        std::string box;
+        std::set<std::string> seen;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("page ", 0) == 0) {
+                page = std::atoi(line.c_str() + 5);
+                box.clear();
+                continue;
+            }
+            if (line.rfind("    item #", 0) == 0) {
+                if (!box.empty() && page > 0)
+                    clicks.push_back({page, box + "=#" + std::to_string(std::atoi(line.c_str() + 10))});
+                continue;
+            }
+            box.clear();
+            std::istringstream fields(line);
+            std::string id, cls, state;
+            fields >> id >> cls >> state;
+            const std::size_t close = line.rfind('"');
+            if (cls != "ComboBox" || state.rfind("enabled", 0) != 0 || close == std::string::npos) continue;
+            const std::string entry = line.substr(close + 2, line.find(' ', close + 2) - close - 2);
+            if (entry.rfind("CMB_", 0) == 0 && seen.insert(std::to_string(page) + entry).second) box = entry;
+        }
     }
 };
 
@@ -431,13 +496,14 @@ TEST_F(SheetDialogTableTest, TheEveryDialogTableNamesEveryDialogThePagesOpen)
     std::string pages;
     for (int i = 1; i <= 30; ++i) pages += "page #" + std::to_string(i) + "\n";
     WriteHostFile(io_ + "/pages.txt", pages + "cancel\n");
-    std::set<std::string> opened, named;
+    std::set<std::string> opened, named, searched;
     for (const char* sheet : {"document", "device"}) {
         // The script runs past the last page, which the run refuses.
-        const ProcessResult r = Run({"sheet", kSamplePrinter, sheet, "--script", io_ + "/pages.txt"});
+        const ProcessResult r = Run({"sheet", kSamplePrinter, sheet, "--script", io_ + "/pages.txt", "--geometry"});
         std::vector<Click> clicks;
         for (const ListedWindow& w : ParseSheetListing(r.out))
             if (w.kind == "page") AddButtons(w, w.number, "", clicks);
+        AddListItems(r.out, clicks);
         ASSERT_FALSE(clicks.empty()) << r.out;
         // A level: the buttons of the pages, then of the dialogs they open,
         // then of the dialogs those open.
@@ -456,9 +522,11 @@ TEST_F(SheetDialogTableTest, TheEveryDialogTableNamesEveryDialogThePagesOpen)
             for (std::size_t i = 0; i < clicks.size(); ++i) {
                 const auto windows = hosttest::OpenedWindows(parts[i]);
                 if (windows.empty()) continue;
-                const std::string key =
-                    std::string(sheet) + " " + std::to_string(clicks[i].page) + " " + clicks[i].opener + ": ";
-                if (!opened.insert(key + windows.front().second).second) continue;
+                // A dialog is named once for its page, whichever of its
+                // openers the row takes; each opener's dialog is searched.
+                const std::string key = std::string(sheet) + " " + std::to_string(clicks[i].page) + ": ";
+                if (!searched.insert(clicks[i].opener + ": " + windows.front().second).second) continue;
+                opened.insert(key + windows.front().second);
                 const std::vector<ListedWindow> listed = ParseSheetListing(parts[i].substr(windows.front().first));
                 if (!listed.empty()) AddButtons(listed.front(), clicks[i].page, clicks[i].opener + " > ", inner);
             }
@@ -466,7 +534,7 @@ TEST_F(SheetDialogTableTest, TheEveryDialogTableNamesEveryDialogThePagesOpen)
         }
     }
     for (const SheetDialog& d : kSheetDialogs)
-        named.insert(std::string(d.sheet) + " " + std::to_string(d.page) + " " + d.opener + ": " + d.title);
+        named.insert(std::string(d.sheet) + " " + std::to_string(d.page) + ": " + d.title);
     std::string unnamed, notOpened;
     for (const std::string& d : opened)
         if (named.count(d) == 0) unnamed += "  " + d + "\n";
