@@ -81,7 +81,8 @@ TEST_F(SheetControlsTest, ARadioButtonNamedByItsEntrySetsItsOptionAndTheRefreshS
 TEST_F(SheetControlsTest, AChoiceTheConstraintsRefuseShowsItsMessageAndAnsweredCancelChangesNothing)
 {
     const std::string devmode = io_ + "/envelope.dm";
-    ASSERT_EQ(Run({"core-options", kSamplePrinter, "--devmode", devmode, "PageSize=Env10"}).exitCode, 0);
+    // A one-sided envelope: the printer's profile makes new settings two-sided.
+    ASSERT_EQ(Run({"core-options", kSamplePrinter, "--devmode", devmode, "PageSize=Env10", "Duplex=None"}).exitCode, 0);
     const ProcessResult r = Sheet("answer cancel\nclick RB_T001_DuplexLong\nlist\nok\n", devmode);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("message \"Setting Not Available\": 2-Sided Printing cannot be set to 2-Sided, Flip on "

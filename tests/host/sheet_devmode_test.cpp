@@ -95,7 +95,8 @@ TEST_F(SheetDevmodeTest, ARefusedChoiceAnsweredCancelKeepsTheFilesOwnSettings)
 {
     // Before the sheet kept the core's settings of the file, OK wrote the
     // core's defaults over the envelope.
-    ASSERT_EQ(Run({"core-options", kSamplePrinter, "--devmode", File("env.dm"), "PageSize=Env10"}).exitCode, 0);
+    // A one-sided envelope: the printer's profile makes new settings two-sided.
+    ASSERT_EQ(Run({"core-options", kSamplePrinter, "--devmode", File("env.dm"), "PageSize=Env10", "Duplex=None"}).exitCode, 0);
     const ProcessResult r = Sheet("env.dm", "answer cancel\nclick RB_T001_DuplexLong\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(Has(r.out, "message \"Setting Not Available\": ")) << r.out;
