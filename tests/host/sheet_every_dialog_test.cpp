@@ -200,7 +200,9 @@ const SheetDialog kSheetDialogs[] = {
     {"document", 1, "CMB_T001_JobType=#1", "Secure Print", "JobTypeSecurePrint",
      {"dialog Secure Print: EDT_D002_RetrieveDocName", "dialog Secure Print: EDT_D002_SecurePrintUserID"},
      {}},
-    // The user ID and the document name typed here are not kept.
+    // A sample print needs more than one copy: the sheet's OK refuses Sample Print at the one copy of new
+    // settings, the answer takes the job type back, and the user ID and document name of the job type with it
+    // (with two copies both are kept).
     {"document", 1, "CMB_T001_JobType=#2", "Sample Print", "JobTypeSamplePrint", {},
      {"dialog Sample Print: EDT_D003_RetrieveDocName reopened", "dialog Sample Print: EDT_D003_RetrieveDocName values",
       "dialog Sample Print: EDT_D003_SecurePrintUserID reopened",
