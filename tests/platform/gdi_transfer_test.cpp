@@ -30,81 +30,57 @@ constexpr DWORD kPatternChoice = 0x00B8074Au;  // S where P, else D
 
 enum class PixelFormat { Device32, Dib32, Dib24, Dib8, Mono };
 
-// A memory context holding a bitmap of the format, its pixels painted from
-// a fixed sequence of colours.
-class FormatSurface {
+// A bitmap of the format.
+HBITMAP MakeBitmap(PixelFormat format, int width, int height)
+{
+    switch (format) {
+    case PixelFormat::Device32: return CreateBitmap(width, height, 1, 32, nullptr);
+    case PixelFormat::Mono: return CreateBitmap(width, height, 1, 1, nullptr);
+    default: {
+        struct {
+            BITMAPINFOHEADER header;
+            RGBQUAD colours[256];
+        } info{};
+        info.header.biSize = sizeof(BITMAPINFOHEADER);
+        info.header.biWidth = width;
+        // Bottom-up rows for 24 bits, top-down for the others.
+        info.header.biHeight = format == PixelFormat::Dib24 ? height : -height;
+        info.header.biPlanes = 1;
+        info.header.biBitCount = format == PixelFormat::Dib32 ? 32 : format == PixelFormat::Dib24 ? 24 : 8;
+        info.header.biCompression = BI_RGB;
+        for (int i = 0; i < 256; ++i)
+            info.colours[i] = {static_cast<BYTE>(i * 37), static_cast<BYTE>(i * 11), static_cast<BYTE>(255 - i), 0};
+        void* bits = nullptr;
+        return CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+    }
+    }
+}
+
+// A memory context holding a bitmap of the format.
+class FormatSurface : public testsupport::Canvas {
 public:
-    FormatSurface(PixelFormat format, int width, int height) : format_(format), width_(width), height_(height)
+    FormatSurface(PixelFormat format, int width, int height)
+        : Canvas(MakeBitmap(format, width, height), width, height), format_(format)
     {
-        dc_ = CreateCompatibleDC(nullptr);
-        switch (format) {
-        case PixelFormat::Device32: bitmap_ = CreateBitmap(width, height, 1, 32, nullptr); break;
-        case PixelFormat::Mono: bitmap_ = CreateBitmap(width, height, 1, 1, nullptr); break;
-        default: {
-            struct {
-                BITMAPINFOHEADER header;
-                RGBQUAD colours[256];
-            } info{};
-            info.header.biSize = sizeof(BITMAPINFOHEADER);
-            info.header.biWidth = width;
-            // Bottom-up rows for 24 bits, top-down for the others.
-            info.header.biHeight = format == PixelFormat::Dib24 ? height : -height;
-            info.header.biPlanes = 1;
-            info.header.biBitCount = format == PixelFormat::Dib32 ? 32 : format == PixelFormat::Dib24 ? 24 : 8;
-            info.header.biCompression = BI_RGB;
-            for (int i = 0; i < 256; ++i)
-                info.colours[i] = {static_cast<BYTE>(i * 37), static_cast<BYTE>(i * 11), static_cast<BYTE>(255 - i), 0};
-            void* bits = nullptr;
-            bitmap_ = CreateDIBSection(dc_, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
-        }
-        }
-        old_ = SelectObject(dc_, bitmap_);
     }
-    ~FormatSurface()
-    {
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
-    FormatSurface(const FormatSurface&) = delete;
-    FormatSurface& operator=(const FormatSurface&) = delete;
 
-    HDC Dc() const { return dc_; }
     PixelFormat Kind() const { return format_; }
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-    bool Valid() const { return dc_ != nullptr && bitmap_ != nullptr && old_ != nullptr; }
 
+    using Canvas::Paint;
+    // Pixels from a fixed sequence of colours.
     void Paint(unsigned seed)
     {
         static const COLORREF colours[] = {kWhite, kBlack, kKeyColour, RGB(12, 200, 90), RGB(255, 255, 0),
                                            RGB(1, 2, 3), RGB(128, 128, 128), RGB(250, 5, 130)};
-        for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x) {
+        for (int y = 0; y < Height(); ++y)
+            for (int x = 0; x < Width(); ++x) {
                 seed = seed * 1103515245u + 12345u;
-                SetPixel(dc_, x, y, colours[(seed >> 16) % std::size(colours)]);
+                SetPixel(Dc(), x, y, colours[(seed >> 16) % std::size(colours)]);
             }
-    }
-    std::vector<COLORREF> Pixels() const
-    {
-        std::vector<COLORREF> pixels;
-        for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x) pixels.push_back(GetPixel(dc_, x, y));
-        return pixels;
-    }
-    void Put(const std::vector<COLORREF>& pixels)
-    {
-        for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x) SetPixel(dc_, x, y, pixels[static_cast<std::size_t>(y * width_ + x)]);
     }
 
 private:
     PixelFormat format_;
-    int width_;
-    int height_;
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
 };
 
 // The ternary raster operation's truth table, entry P*4 + S*2 + D.
@@ -225,7 +201,7 @@ TEST_P(TransferTest, EveryPixelIsWhatTheOperationMakesOfItsInputs)
     const bool usesSource = (((code >> 2) ^ code) & 0x33) != 0;
     // The model's result goes through SetPixel into a surface of the same
     // format, which stores a colour as that format does.
-    expected.Put(ModelTransfer(c, source, destination, usesSource));
+    expected.Paint(ModelTransfer(c, source, destination, usesSource));
 
     ASSERT_TRUE(StretchBlt(destination.Dc(), c.to.x, c.to.y, c.to.w, c.to.h, usesSource ? source.Dc() : nullptr,
                            c.from.x, c.from.y, c.from.w, c.from.h, c.rop));
@@ -314,7 +290,7 @@ TEST_F(FillTest, PatternsRepeatTheTileFromTheBrushOriginOnEveryFormat)
     for (const PixelFormat tileFormat : {PixelFormat::Device32, PixelFormat::Mono}) {
         FormatSurface tile(tileFormat, kTileWidth, kTileHeight);
         ASSERT_TRUE(tile.Valid());
-        tile.Put(tileColours);
+        tile.Paint(tileColours);
         const std::vector<COLORREF> stored = tile.Pixels();
         const HBRUSH brush = CreatePatternBrush(static_cast<HBITMAP>(GetCurrentObject(tile.Dc(), OBJ_BITMAP)));
         ASSERT_NE(brush, nullptr);

@@ -24,6 +24,12 @@ public:
     {
         old_ = SelectObject(dc_, bitmap_);
     }
+    // Takes a bitmap made elsewhere (a DIB section of some format) as its own.
+    Canvas(HBITMAP bitmap, int width, int height)
+        : dc_(CreateCompatibleDC(nullptr)), bitmap_(bitmap), width_(width), height_(height)
+    {
+        old_ = SelectObject(dc_, bitmap_);
+    }
     ~Canvas()
     {
         SelectObject(dc_, old_);
@@ -37,6 +43,7 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     HBITMAP Bitmap() const { return bitmap_; }
+    bool Valid() const { return dc_ != nullptr && bitmap_ != nullptr && old_ != nullptr; }
     void Paint(const std::vector<COLORREF>& pixels)
     {
         for (int i = 0; i < width_ * height_; ++i) SetPixel(dc_, i % width_, i / width_, pixels[static_cast<std::size_t>(i)]);
