@@ -10,7 +10,7 @@
 #include "controls/menu.h"
 #include "controls/radiobutton.h"
 #include "controls/statictext.h"
-#include "controls_fixture.h"
+#include "ui/fixtures/controls_fixture.h"
 
 namespace controlstest {
 namespace {

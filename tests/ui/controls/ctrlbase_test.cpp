@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "controls/tooltip.h"
-#include "controls_fixture.h"
 #include "display/dspinfo.h"
 #include "idatamgr.h"
 #include "support/convert.h"
+#include "ui/fixtures/controls_fixture.h"
 #include "win/commctrl.h"
 #include "win/user.h"
 

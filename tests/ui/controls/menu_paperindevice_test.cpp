@@ -10,7 +10,7 @@
 
 #include "controls/factory/ctrcreator.h"
 #include "controls/menu_paperindevice.h"
-#include "controls_fixture.h"
+#include "ui/fixtures/controls_fixture.h"
 #include "win/user.h"
 
 namespace controlstest {

@@ -7,9 +7,9 @@
 #include "controls/checkbox.h"
 #include "controls/radiobutton.h"
 #include "controls/statictext.h"
-#include "controls_fixture.h"
 #include "display/msginfo.h"
 #include "machine/ui.h"
+#include "ui/fixtures/controls_fixture.h"
 #include "win/commctrl.h"
 #include "win/user.h"
 

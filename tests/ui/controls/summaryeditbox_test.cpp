@@ -7,9 +7,10 @@
 #include <string>
 
 #include "controls/summaryeditbox.h"
-#include "controls_fixture.h"
 #include "display/msginfo.h"
 #include "machine/ui.h"
+#include "ui/fixtures/controls_fixture.h"
+#include "win/commctrl.h"
 #include "win/user.h"
 
 namespace controlstest {

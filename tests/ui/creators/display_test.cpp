@@ -11,7 +11,7 @@
 #include "display/dspcreator.h"
 #include "display/dspdlg.h"
 #include "display/uicommand.h"
-#include "display_fixture.h"
+#include "ui/fixtures/display_fixture.h"
 #include "machine/ui.h"
 #include "win/commctrl.h"
 #include "win/user.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "../display/display_fixture.h"
 #include "controls/editbox.h"
 #include "display/dspdlg.h"
 #include "host/systemuiinfo.h"
 #include "machine/ui.h"
+#include "ui/fixtures/display_fixture.h"
 #include "win/commctrl.h"
 #include "win/user.h"
 

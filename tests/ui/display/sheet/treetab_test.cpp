@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "../host/devicefont_printer.h"
-#include "../host/sheet_fixture.h"
 #include "host/systemuiinfo.h"
 #include "layout/advancedconfigtab.h"
 #include "layout/advancedtab.h"
@@ -16,6 +14,8 @@
 #include "machine/printcore.h"
 #include "machine/treepage.h"
 #include "machine/ui.h"
+#include "ui/fixtures/devicefont_printer.h"
+#include "ui/fixtures/sheet_fixture.h"
 #include "win/commctrl.h"
 #include "win/compstui.h"
 #include "win/user.h"

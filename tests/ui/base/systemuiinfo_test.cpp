@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/oshelpers.h"
-#include "ui_host_fixture.h"
+#include "ui/fixtures/ui_host_fixture.h"
 
 namespace {
 

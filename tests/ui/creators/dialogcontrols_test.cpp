@@ -28,7 +28,7 @@
 #include "favorites/favoriteeditdlg.h"
 #include "favorites/favoritesaveload.h"
 #include "controls/spinedit.h"
-#include "controls_fixture.h"
+#include "ui/fixtures/controls_fixture.h"
 #include "display/dspinfo.h"
 #include "machine/machine.h"
 #include "pages/finishing/finishingbitmap.h"

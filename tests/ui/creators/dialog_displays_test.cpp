@@ -16,9 +16,9 @@
 #include "display/dspdlg.h"
 #include "favorites/favoriteeditdlg.h"
 #include "favorites/favoritesaveload.h"
-#include "display_fixture.h"
 #include "machine/machine.h"
 #include "machine/ui.h"
+#include "ui/fixtures/display_fixture.h"
 #include "win/user.h"
 
 namespace displaytest {

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <string>
 
-#include "../../host/sheet_fixture.h"
 #include "machine/machine.h"
 #include "machine/ui.h"
+#include "ui/fixtures/sheet_fixture.h"
 #include "win/gdi.h"
 #include "win/propsheet.h"
 

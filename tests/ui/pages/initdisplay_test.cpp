@@ -13,7 +13,7 @@
 
 #include "cstmessages.h"
 #include "display/dspdlg.h"
-#include "display_fixture.h"
+#include "ui/fixtures/display_fixture.h"
 
 namespace {
 

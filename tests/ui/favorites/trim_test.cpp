@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "../../controls/controls_fixture.h"
+#include "ui/fixtures/controls_fixture.h"
 #include "machine/machine.h"
 #include "favorites/favoritenodes.h"
 #include "pages/dialogs/trim.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "display/uicommand.h"
-#include "display_fixture.h"
 #include "sppages/spdisplayinfo.h"
+#include "ui/fixtures/display_fixture.h"
 
 namespace {
 

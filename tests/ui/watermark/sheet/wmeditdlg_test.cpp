@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "../host/sheet_fixture.h"
 #include "currentuserregaccess.h"
 #include "machine/machine.h"
 #include "machine/ui.h"
 #include "spooler/userregistrypath.h"
+#include "ui/fixtures/sheet_fixture.h"
 #include "win/propsheet.h"
 #include "win/user.h"
 

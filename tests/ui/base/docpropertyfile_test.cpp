@@ -10,7 +10,7 @@
 #include "currentuserregaccess.h"
 #include "machine/machine.h"
 #include "support/machine_root.h"
-#include "ui_host_fixture.h"
+#include "ui/fixtures/ui_host_fixture.h"
 #include "win/files.h"
 #include "win/user.h"
 #include "win/window.h"
