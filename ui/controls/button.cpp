@@ -3,15 +3,15 @@
 #include <memory>
 #include <vector>
 
-#include "display/guardedcall.h"
+#include "base/guardedcall.h"
 #include "controls/factory/ctrcreator.h"
 #include "controls/menu.h"
 #include "display/dspcreator.h"
 #include "display/dspdlg.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "display/uicommand.h"
-#include "host/helpviewer.h"
-#include "host/systemuiinfo.h"
+#include "base/helpviewer.h"
+#include "base/systemuiinfo.h"
 #include "idatamgr.h"
 #include "support/convert.h"
 #include "win/htmlhelp.h"

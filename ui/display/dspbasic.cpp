@@ -3,7 +3,7 @@
 #include <list>
 
 #include "controls/factory/ctrcreator.h"
-#include "display/guardedcall.h"
+#include "base/guardedcall.h"
 #include "idatamgr.h"
 #include "win/commctrl.h"
 #include "win/user.h"

@@ -11,7 +11,7 @@
 #include "controls/ctrlbase.h"
 #include "controls/tooltip.h"
 #include "display/dspbase.h"
-#include "display/msginfo.h"
+#include "controls/msginfo.h"
 
 namespace Kvpf {
 

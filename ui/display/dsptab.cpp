@@ -3,7 +3,7 @@
 
 #include "cstmessage.h"
 #include "ddm/glbhandler.h"
-#include "host/systemuiinfo.h"
+#include "base/systemuiinfo.h"
 #include "host/uidllentry.h"
 #include "idatamgr.h"
 #include "pages/jobtypecheck.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "docevent/doceventobject.h"
-#include "host/processobjects.h"
+#include "base/processobjects.h"
 #include "host/uidllentry.h"
 #include "win/docevent.h"
 #include "win/modules.h"

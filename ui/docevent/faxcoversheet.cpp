@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "devicemodelmgr.h"
-#include "docevent/xspooler.h"
+#include "watermark/minigdi/xspooler.h"
 #include "idatamgr.h"
 #include "spooler/infobuffers.h"
 #include "watermark/minigdi/minigdi.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "favorites/faxproxy.h"
+#include "devinfo/faxproxy.h"
 #include "pjlstring.h"
 #include "win/devmode.h"
 #include "win/gdi.h"

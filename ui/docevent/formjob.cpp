@@ -6,7 +6,7 @@
 
 #include "accountprompt.h"
 #include "devicemodelmgr.h"
-#include "docevent/docmon.h"
+#include "devinfo/docmon.h"
 #include "docevent/faxcoversheet.h"
 #include "docevent/formfile.h"
 #include "docevent/jobchecks.h"

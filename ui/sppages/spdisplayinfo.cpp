@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "host/processobjects.h"
+#include "base/processobjects.h"
 #include "idatamgr.h"
 #include "sppages/checker/spconstraintmgr.h"
 #include "support/criticalsection2.h"

@@ -15,7 +15,7 @@
 
 #include "controls/ctrlbase.h"
 #include "cstmessage.h"
-#include "host/systemuiinfo.h"
+#include "base/systemuiinfo.h"
 #include "constraintaction.h"
 #include "icsthandler.h"
 #include "support/machine_fixture.h"

@@ -5,7 +5,7 @@
 
 #include "controls/tooltip.h"
 #include "controls_fixture.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "idatamgr.h"
 #include "support/convert.h"
 #include "win/commctrl.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "controls_fixture.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 
 namespace controlstest {
 namespace {

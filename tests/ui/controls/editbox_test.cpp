@@ -12,7 +12,7 @@
 #include "../display/display_fixture.h"
 #include "controls/editbox.h"
 #include "display/dspdlg.h"
-#include "host/systemuiinfo.h"
+#include "base/systemuiinfo.h"
 #include "machine/ui.h"
 #include "win/commctrl.h"
 #include "win/user.h"

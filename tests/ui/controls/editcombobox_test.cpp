@@ -14,7 +14,7 @@
 #include "controls/editcombobox_favorite.h"
 #include "controls/factory/ctrcreator.h"
 #include "controls_fixture.h"
-#include "display/msginfo.h"
+#include "controls/msginfo.h"
 #include "win/commctrl.h"
 #include "win/user.h"
 

@@ -8,7 +8,7 @@
 #include "controls/radiobutton.h"
 #include "controls/statictext.h"
 #include "controls_fixture.h"
-#include "display/msginfo.h"
+#include "controls/msginfo.h"
 #include "machine/ui.h"
 #include "win/commctrl.h"
 #include "win/user.h"

@@ -8,7 +8,7 @@
 
 #include "controls/summaryeditbox.h"
 #include "controls_fixture.h"
-#include "display/msginfo.h"
+#include "controls/msginfo.h"
 #include "machine/ui.h"
 #include "win/user.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "controls/ctrlbase.h"
-#include "host/systemuiinfo.h"
+#include "base/systemuiinfo.h"
 #include "layout/layouthandler.h"
 #include "resources/resourcehandler.h"
 #include "support/description_compile.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../controls/controls_fixture.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "machine/gdi.h"
 #include "win/gdi.h"
 

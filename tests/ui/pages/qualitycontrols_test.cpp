@@ -9,7 +9,7 @@
 #include <string>
 
 #include "../controls/controls_fixture.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 
 namespace {
 

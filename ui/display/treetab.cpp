@@ -1,14 +1,14 @@
-#include "layout/treetab.h"
+#include "display/treetab.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "controls/menu.h"
-#include "display/guardedcall.h"
+#include "base/guardedcall.h"
 #include "display/dspcreator.h"
 #include "display/dspdlg.h"
 #include "display/uicommand.h"
-#include "host/systemuiinfo.h"
+#include "base/systemuiinfo.h"
 #include "host/uidllentry.h"
 #include "ilayouthandler.h"
 #include "icsthandler.h"

@@ -1,12 +1,12 @@
-#include "layout/advancedtab.h"
+#include "display/advancedtab.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "controls/menu.h"
-#include "display/msginfo.h"
-#include "docevent/docmon.h"
-#include "host/systemuiinfo.h"
+#include "controls/msginfo.h"
+#include "devinfo/docmon.h"
+#include "base/systemuiinfo.h"
 #include "host/uidllentry.h"
 #include "idatamgr.h"
 #include "support/oshelpers.h"

@@ -1,10 +1,10 @@
-#include "favorites/faxproxy.h"
+#include "devinfo/faxproxy.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "datafolders.h"
-#include "host/systemuiinfo.h"
+#include "base/systemuiinfo.h"
 #include "host/uidllentry.h"
 #include "idatamgr.h"
 #include "idevicemodelmgr.h"
