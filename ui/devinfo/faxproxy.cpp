@@ -5,7 +5,7 @@
 
 #include "datafolders.h"
 #include "base/systemuiinfo.h"
-#include "host/uidllentry.h"
+#include "base/uimodule.h"
 #include "idatamgr.h"
 #include "idevicemodelmgr.h"
 #include "currentuserregaccess.h"

@@ -7,7 +7,7 @@
 #include "controls/msginfo.h"
 #include "devinfo/docmon.h"
 #include "base/systemuiinfo.h"
-#include "host/uidllentry.h"
+#include "base/uimodule.h"
 #include "idatamgr.h"
 #include "support/oshelpers.h"
 #include "win/gdi.h"

@@ -4,7 +4,7 @@
 #include "cstmessage.h"
 #include "ddm/glbhandler.h"
 #include "base/systemuiinfo.h"
-#include "host/uidllentry.h"
+#include "base/uimodule.h"
 #include "idatamgr.h"
 #include "pages/jobtypecheck.h"
 #include "win/actctx.h"

@@ -9,7 +9,7 @@
 #include "display/dspdlg.h"
 #include "display/uicommand.h"
 #include "base/systemuiinfo.h"
-#include "host/uidllentry.h"
+#include "base/uimodule.h"
 #include "ilayouthandler.h"
 #include "icsthandler.h"
 #include "idatamgr.h"

@@ -6,7 +6,7 @@
 
 #include "docevent/doceventobject.h"
 #include "base/processobjects.h"
-#include "host/uidllentry.h"
+#include "base/uimodule.h"
 #include "win/docevent.h"
 #include "win/modules.h"
 #include "win/scoped.h"

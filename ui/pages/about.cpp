@@ -9,7 +9,7 @@
 #include "display/dspclasses.h"
 #include "controls/msginfo.h"
 #include "base/systemuiinfo.h"
-#include "host/uidllentry.h"
+#include "base/uimodule.h"
 #include "idatamgr.h"
 #include "pages/pagesettings.h"
 #include "pages/templatefmt.h"
