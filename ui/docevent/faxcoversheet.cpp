@@ -365,10 +365,4 @@ int CFaxCoverSheetJobGenerator::DrawTextBlock(CoverSheetDrawContext& context, RE
     return drawn;
 }
 
-bool IsDeviceKeywordTrue(IDeviceModelMgr& model, const std::string& name)
-{
-    std::string value;
-    return model.GetGlobalAttributeString("*" + name + ":", value) == S_OK && value == "True";
-}
-
 }  // namespace Kvpf

@@ -98,7 +98,4 @@ private:
     std::unique_ptr<GDIInfo> screen_;
 };
 
-// True only when the description attribute "*" + name + ":" reads "True".
-bool IsDeviceKeywordTrue(IDeviceModelMgr& model, const std::string& name);
-
 }  // namespace Kvpf

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "docevent/doceventobject.h"
+#include "base/devicekeyword.h"
 #include "docevent/jobchecks.h"
 #include "docevent/rendersenddata.h"
 #include "base/systemuiinfo.h"

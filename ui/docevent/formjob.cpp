@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "accountprompt.h"
+#include "base/devicekeyword.h"
 #include "devicemodelmgr.h"
 #include "devinfo/docmon.h"
 #include "docevent/faxcoversheet.h"

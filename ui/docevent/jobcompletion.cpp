@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cstmessages.h"
+#include "base/devicekeyword.h"
 #include "devinfo/docmon.h"
 #include "docevent/doceventobject.h"
 #include "docevent/faxcoversheet.h"
