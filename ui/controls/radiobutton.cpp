@@ -5,7 +5,7 @@
 
 #include "controls/tooltip.h"
 #include "cstmessage.h"
-#include "display/dspbasic.h"
+#include "base/settingscommands.h"
 #include "controls/dspinfo.h"
 #include "base/systemuiinfo.h"
 #include "idatamgr.h"
