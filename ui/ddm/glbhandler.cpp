@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/devicekeyword.h"
 #include "ddm/ddmfeature.h"
 #include "ddm/devicemodelmgrddm.h"
 #include "ddm/ddmitemids.h"
-#include "docevent/faxcoversheet.h"
 #include "dxd/devicedescription.h"
 #include "glbinfo.h"
 #include "idevicemodelmgr.h"

@@ -3,8 +3,8 @@
 
 #include "cstmessage.h"
 #include "ddm/glbhandler.h"
-#include "host/systemuiinfo.h"
-#include "host/uidllentry.h"
+#include "base/systemuiinfo.h"
+#include "base/uimodule.h"
 #include "idatamgr.h"
 #include "pages/jobtypecheck.h"
 #include "win/actctx.h"

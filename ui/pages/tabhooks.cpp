@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "devinfo/adcinfo.h"
-#include "display/msginfo.h"
+#include "controls/msginfo.h"
 #include "favorites/favoritecmd.h"
-#include "host/bidiexe.h"
-#include "host/systemuiinfo.h"
+#include "base/bidiexe.h"
+#include "base/systemuiinfo.h"
 #include "idatamgr.h"
 #include "pages/jobtypecheck.h"
 #include "pages/pagesettings.h"

@@ -6,7 +6,7 @@
 
 #include "cstmessages.h"
 #include "display/dspclasses.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "idatamgr.h"
 #include "pages/secureprint.h"
 #include "win/commctrl.h"

@@ -9,7 +9,7 @@
 
 #include "cstmessages.h"
 #include "display/dspclasses.h"
-#include "host/systemuiinfo.h"
+#include "base/systemuiinfo.h"
 #include "idatamgr.h"
 #include "sppages/spaddctrls.h"
 #include "sppages/spdisplayinfo.h"

@@ -1,7 +1,7 @@
 // The values the status program reads under the user's "Printer Bidi" key:
 // the community name is sealed for the user, never stored in the clear, and
 // only that user opens it again.
-#include "host/bidiexe.h"
+#include "base/bidiexe.h"
 
 #include <gtest/gtest.h>
 

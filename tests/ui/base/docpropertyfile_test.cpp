@@ -1,7 +1,7 @@
 // Document-property files: made in the user's temporary folder, indexed
 // with their owner window, deleted once the owner is gone and the file is
 // old, and nothing else deleted whatever the index names.
-#include "host/docpropertyfile.h"
+#include "base/docpropertyfile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/helpviewer.h"
+#include "base/helpviewer.h"
 
 #include <gtest/gtest.h>
 

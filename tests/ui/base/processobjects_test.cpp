@@ -1,4 +1,4 @@
-#include "host/processobjects.h"
+#include "base/processobjects.h"
 
 #include <gtest/gtest.h>
 

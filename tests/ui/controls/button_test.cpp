@@ -7,7 +7,7 @@
 #include <string>
 
 #include "controls/button.h"
-#include "display/msginfo.h"
+#include "controls/msginfo.h"
 #include "ui/fixtures/controls_fixture.h"
 #include "win/commctrl.h"
 #include "win/user.h"

@@ -3,8 +3,8 @@
 // state, tool-tip texts by layout kind, help without F1 and subclassing.
 #include <gtest/gtest.h>
 
+#include "controls/dspinfo.h"
 #include "controls/tooltip.h"
-#include "display/dspinfo.h"
 #include "idatamgr.h"
 #include "support/convert.h"
 #include "ui/fixtures/controls_fixture.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "controls/msginfo.h"
 #include "controls/summaryeditbox.h"
-#include "display/msginfo.h"
 #include "machine/ui.h"
 #include "ui/fixtures/controls_fixture.h"
 #include "win/commctrl.h"

@@ -29,7 +29,7 @@
 #include "favorites/favoritesaveload.h"
 #include "controls/spinedit.h"
 #include "ui/fixtures/controls_fixture.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "machine/machine.h"
 #include "pages/finishing/finishingbitmap.h"
 #include "pages/booklet.h"

@@ -2,7 +2,7 @@
 // samples/outside/, installed here as its installer would: the tool file,
 // the library and the HKLM key naming them). The stand-in writes every call
 // and the blocks it was handed to C:\ProgramData\KvpfOutside\docmon.log.
-#include "docevent/docmon.h"
+#include "devinfo/docmon.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "favorites/faxproxy.h"
+#include "devinfo/faxproxy.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "controls/editbox.h"
 #include "display/dspdlg.h"
-#include "host/systemuiinfo.h"
+#include "base/systemuiinfo.h"
 #include "machine/ui.h"
 #include "ui/fixtures/display_fixture.h"
 #include "win/commctrl.h"

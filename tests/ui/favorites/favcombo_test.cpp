@@ -1,7 +1,7 @@
 // The favorites on the tabs, over the sample printer's store: the changed
 // flag, applying a chosen favorite, the name cut to the byte limit, and the
 // load-settings button dimmed while the printer has no favorite.
-#include "pages/favcombo.h"
+#include "favorites/favcombo.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "machine/gdi.h"
 #include "ui/fixtures/controls_fixture.h"
 #include "win/gdi.h"

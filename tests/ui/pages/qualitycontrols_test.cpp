@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "ui/fixtures/controls_fixture.h"
 
 namespace {

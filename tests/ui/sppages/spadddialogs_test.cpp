@@ -7,7 +7,7 @@
 #include <string>
 
 #include "display/dspclasses.h"
-#include "display/msginfo.h"
+#include "controls/msginfo.h"
 #include "machine/machine.h"
 #include "sppages/spaddctrls.h"
 #include "sppages/spchoices.h"

@@ -15,7 +15,7 @@
 #include "controls/spinedit.h"
 #include "controls/dlgclasses/texts.h"
 #include "display/dspclasses.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 
 namespace Kvpf {
 

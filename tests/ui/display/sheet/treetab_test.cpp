@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "host/systemuiinfo.h"
-#include "layout/advancedconfigtab.h"
-#include "layout/advancedtab.h"
+#include "base/systemuiinfo.h"
+#include "display/advancedconfigtab.h"
+#include "display/advancedtab.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
 #include "machine/treepage.h"

@@ -37,7 +37,7 @@
 #include "pages/deviceoptions.h"
 #include "pages/entryboxes.h"
 #include "pages/faxtool.h"
-#include "pages/favcombo.h"
+#include "favorites/favcombo.h"
 #include "pages/finisherpic.h"
 #include "pages/finishing/finishingbitmap.h"
 #include "pages/fontsizeboxes.h"

@@ -1,15 +1,15 @@
-#include "layout/treetab.h"
+#include "display/treetab.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "controls/menu.h"
-#include "display/guardedcall.h"
+#include "base/guardedcall.h"
 #include "display/dspcreator.h"
 #include "display/dspdlg.h"
 #include "display/uicommand.h"
-#include "host/systemuiinfo.h"
-#include "host/uidllentry.h"
+#include "base/systemuiinfo.h"
+#include "base/uimodule.h"
 #include "ilayouthandler.h"
 #include "icsthandler.h"
 #include "idatamgr.h"

@@ -16,7 +16,7 @@
 #include "controls/button.h"
 #include "controls/combobox.h"
 #include "controls/statictext.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "favorites/favoritecmd.h"
 
 namespace Kvpf {
@@ -27,6 +27,9 @@ inline constexpr DWORD kFavoriteChangedMarkText = 20627;
 inline constexpr DWORD kDefaultHeaderFooterFontText = 20540;
 // The icon of a user favorite; a preset names its own in "*Bitmap:".
 inline constexpr DWORD kUserFavoriteIcon = 20642;
+// The icon group whose library holds the favorites' icons, and its type.
+inline constexpr DWORD kFavoriteIconGroup = 20503;
+inline constexpr WORD kIconGroupType = 14;
 
 // False for the settings a favorite never holds ("DocProp",
 // "PrintPositionBitmap", "PJLOutputBin", "OpenAdvancedPaperSelection").

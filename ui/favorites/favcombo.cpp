@@ -1,5 +1,5 @@
 // The favorites on the tabs: see favcombo.h.
-#include "pages/favcombo.h"
+#include "favorites/favcombo.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,8 @@
 
 #include "cstmessages.h"
 #include "cstrecords.h"
-#include "display/msginfo.h"
+#include "controls/msginfo.h"
+#include "controls/tooltip.h"
 #include "idatamgr.h"
 #include "pages/pagesettings.h"
 #include "routines/queryroutines.h"
@@ -24,9 +25,6 @@ namespace {
 constexpr char kCurrentName[] = "FavoriteCurrentSelName";
 constexpr char kChangedFlag[] = "IsFavoriteChanged";
 constexpr char kPresetList[] = "FavoriteDefaultList";
-// The icon group that holds the favorites' icons.
-constexpr DWORD kFavoriteIconGroup = 20503;
-constexpr WORD kIconGroupType = 14;
 
 // Settings never compared when deciding whether the chosen favorite still
 // matches: names, bins and forms that follow the job rather than the

@@ -1,4 +1,4 @@
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "display/dspbase.h"
-#include "layout/treetabsubclass.h"
+#include "display/treetabsubclass.h"
 #include "win/compstui.h"
 
 namespace Kvpf {

@@ -1,13 +1,13 @@
-#include "layout/advancedtab.h"
+#include "display/advancedtab.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "controls/menu.h"
-#include "display/msginfo.h"
-#include "docevent/docmon.h"
-#include "host/systemuiinfo.h"
-#include "host/uidllentry.h"
+#include "controls/msginfo.h"
+#include "devinfo/docmon.h"
+#include "base/systemuiinfo.h"
+#include "base/uimodule.h"
 #include "idatamgr.h"
 #include "support/oshelpers.h"
 #include "win/gdi.h"

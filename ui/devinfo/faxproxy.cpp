@@ -1,11 +1,11 @@
-#include "favorites/faxproxy.h"
+#include "devinfo/faxproxy.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "datafolders.h"
-#include "host/systemuiinfo.h"
-#include "host/uidllentry.h"
+#include "base/systemuiinfo.h"
+#include "base/uimodule.h"
 #include "idatamgr.h"
 #include "idevicemodelmgr.h"
 #include "currentuserregaccess.h"

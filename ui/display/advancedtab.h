@@ -17,7 +17,7 @@
 
 #include "csthandler_override.h"
 #include "controls/button.h"
-#include "layout/treetab.h"
+#include "display/treetab.h"
 
 namespace Kvpf {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "devcaps/devcapshandler.h"
-#include "layout/treetab.h"
+#include "display/treetab.h"
 
 namespace Kvpf {
 

@@ -1,9 +1,9 @@
-#include "layout/treetabsubclass.h"
+#include "display/treetabsubclass.h"
 
 #include "controls/menu.h"
-#include "display/msginfo.h"
-#include "host/helpviewer.h"
-#include "host/systemuiinfo.h"
+#include "controls/msginfo.h"
+#include "base/helpviewer.h"
+#include "base/systemuiinfo.h"
 #include "idatamgr.h"
 #include "win/gdi.h"
 #include "win/htmlhelp.h"

@@ -1,8 +1,8 @@
-#include "layout/advancedconfigtab.h"
+#include "display/advancedconfigtab.h"
 
 #include <algorithm>
 
-#include "host/systemuiinfo.h"
+#include "base/systemuiinfo.h"
 #include "idatamgr.h"
 #include "profile/dmeprofile.h"
 #include "spooler/driverinfo.h"

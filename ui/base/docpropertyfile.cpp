@@ -1,4 +1,4 @@
-#include "host/docpropertyfile.h"
+#include "base/docpropertyfile.h"
 
 #include <cstring>
 #include <vector>

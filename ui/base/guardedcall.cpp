@@ -1,4 +1,4 @@
-#include "display/guardedcall.h"
+#include "base/guardedcall.h"
 
 #include "support/convert.h"
 #include "support/levellog.h"

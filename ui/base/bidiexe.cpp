@@ -1,4 +1,4 @@
-#include "host/bidiexe.h"
+#include "base/bidiexe.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "host/systemuiinfo.h"
+#include "base/systemuiinfo.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "docevent/docmon.h"
+#include "devinfo/docmon.h"
 
 #include <cstring>
 #include <mutex>
@@ -65,7 +65,7 @@ struct DocMonBinding {
     int openHandles = 0;
 };
 
-DocMonBinding& Binding()
+DocMonBinding& DocMonLibrary()
 {
     static DocMonBinding binding;
     return binding;
@@ -202,7 +202,7 @@ int SubmitOlderRecord(DataProc setData, HANDLE handle, const DocMonJobBlock& job
 HANDLE OpenDocMonEx(int mode, int& error)
 {
     error = 0;
-    DocMonBinding& binding = Binding();
+    DocMonBinding& binding = DocMonLibrary();
     std::lock_guard<std::mutex> guard(binding.lock);
     if (binding.openHandles == 0) {
         std::u16string library;
@@ -228,7 +228,7 @@ HANDLE OpenDocMon(int mode)
 int CloseDocMon(HANDLE handle)
 {
     if (handle == nullptr) return 0;
-    DocMonBinding& binding = Binding();
+    DocMonBinding& binding = DocMonLibrary();
     std::lock_guard<std::mutex> guard(binding.lock);
     const auto uninitialize = Entry<HandleProc>(binding, kUnInitialize);
     if (uninitialize == nullptr || binding.openHandles == 0) return 0;
@@ -239,14 +239,14 @@ int CloseDocMon(HANDLE handle)
 
 bool DocMonHasNewerRecord()
 {
-    DocMonBinding& binding = Binding();
+    DocMonBinding& binding = DocMonLibrary();
     std::lock_guard<std::mutex> guard(binding.lock);
     return binding.newerRecord;
 }
 
 void DocMonExec(HANDLE handle)
 {
-    DocMonBinding& binding = Binding();
+    DocMonBinding& binding = DocMonLibrary();
     HandleProc exec = nullptr;
     {
         std::lock_guard<std::mutex> guard(binding.lock);
@@ -282,7 +282,7 @@ bool DocMonJobStart(DocMonJobRecord& record, JobInfoRecord& jobInfo, IDeviceMode
     TextProc createJobId = nullptr;
     TextProc createClientId = nullptr;
     {
-        DocMonBinding& binding = Binding();
+        DocMonBinding& binding = DocMonLibrary();
         std::lock_guard<std::mutex> guard(binding.lock);
         createJobId = Entry<TextProc>(binding, kCreateJobId);
         createClientId = Entry<TextProc>(binding, kCreateClientId);
@@ -354,7 +354,7 @@ void DocMonJobSubmit(DocMonJobRecord& record)
     DataProc setDataEx = nullptr;
     DataProc setData = nullptr;
     {
-        DocMonBinding& binding = Binding();
+        DocMonBinding& binding = DocMonLibrary();
         std::lock_guard<std::mutex> guard(binding.lock);
         setDataEx = Entry<DataProc>(binding, kSetDataEx);
         setData = Entry<DataProc>(binding, kSetData);

@@ -1,4 +1,4 @@
-#include "display/msginfo.h"
+#include "controls/msginfo.h"
 
 #include "win/commctrl.h"
 #include "win/user.h"
