@@ -4,6 +4,10 @@
 #include <new>
 
 #include "display/dspclasses.h"
+#include "pages/pageclasses.h"
+#include "pages/tabhooks.h"
+#include "sppages/spclasses.h"
+#include "watermark/wmclasses.h"
 #include "favorites/favoriteeditdlg.h"
 #include "favorites/favoritesavedlg.h"
 #include "favorites/favoritesaveload.h"

@@ -1,6 +1,9 @@
 #include "creators/install.h"
 
+#include "ddm/glbhandler.h"
 #include "display/dialogactions.h"
+#include "favorites/favoritecmd.h"
+#include "pages/opencheck.h"
 #include "sppages/spdisplayinfo.h"
 
 namespace Kvpf {
@@ -9,7 +12,10 @@ void InstallUiCreators()
 {
     static const bool installed = [] {
         InstallDisplayHooks();
+        InstallPagesHooks();
         InstallSpecialPagesHooks();
+        InstallFavoritesHooks();
+        InstallDdmHooks();
         return true;
     }();
     (void)installed;

@@ -6,7 +6,7 @@
 
 #include "controls/dlgclasses/bitmaps.h"
 #include "controls/dlgclasses/texts.h"
-#include "display/dspclasses.h"
+#include "pages/pageclasses.h"
 #include "controls/msginfo.h"
 #include "base/systemuiinfo.h"
 #include "base/uimodule.h"

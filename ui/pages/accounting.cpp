@@ -5,7 +5,7 @@
 #include "accountprompt.h"
 #include "controls/decimaltext.h"
 #include "cstmessages.h"
-#include "display/dspclasses.h"
+#include "pages/pageclasses.h"
 #include "controls/dspinfo.h"
 #include "base/systemuiinfo.h"
 #include "idatamgr.h"

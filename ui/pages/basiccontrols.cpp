@@ -12,7 +12,7 @@
 #include "controls/dlgclasses/lists.h"
 #include "controls/dlgclasses/spins.h"
 #include "cstmessages.h"
-#include "display/dspclasses.h"
+#include "pages/pageclasses.h"
 #include "display/dspcreator.h"
 #include "display/dspdlg.h"
 #include "controls/dspinfo.h"

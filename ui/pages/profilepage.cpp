@@ -7,7 +7,7 @@
 #include "controls/dlgclasses/radios.h"
 #include "controls/filedialog.h"
 #include "cstmessages.h"
-#include "display/dspclasses.h"
+#include "pages/pageclasses.h"
 #include "controls/dspinfo.h"
 #include "display/uicommand.h"
 #include "controls/msginfo.h"

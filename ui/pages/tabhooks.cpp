@@ -8,9 +8,9 @@
 
 #include "devinfo/adcinfo.h"
 #include "controls/msginfo.h"
-#include "favorites/favoritecmd.h"
 #include "base/bidiexe.h"
 #include "base/systemuiinfo.h"
+#include "base/uihooks.h"
 #include "idatamgr.h"
 #include "pages/jobtypecheck.h"
 #include "pages/pagesettings.h"
@@ -63,7 +63,7 @@ bool CTabBasic::ValidateOnApply(CMsgInfo& msg)
 
 LRESULT CTabBasic::OnApply(CMsgInfo& msg)
 {
-    UpdateCurrentFavorite(dataMgr_);
+    if (auto follow = CurrentUiHooks().currentFavoriteFollows) follow(dataMgr_);
     return CDspTab::OnApply(msg);
 }
 

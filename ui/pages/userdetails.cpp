@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cstmessages.h"
-#include "display/dspclasses.h"
+#include "pages/pageclasses.h"
 #include "controls/dspinfo.h"
 #include "idatamgr.h"
 #include "pages/secureprint.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cstmessages.h"
-#include "display/dspclasses.h"
+#include "sppages/spclasses.h"
 #include "base/systemuiinfo.h"
 #include "idatamgr.h"
 #include "sppages/spaddctrls.h"

@@ -7,6 +7,10 @@
 #include <typeinfo>
 
 #include "display/dspclasses.h"
+#include "pages/pageclasses.h"
+#include "pages/tabhooks.h"
+#include "sppages/spclasses.h"
+#include "watermark/wmclasses.h"
 #include "pages/dialogs/fold.h"
 #include "display/dspcreator.h"
 #include "display/dspdlg.h"

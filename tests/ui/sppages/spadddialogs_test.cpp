@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "display/dspclasses.h"
+#include "sppages/spclasses.h"
 #include "controls/msginfo.h"
 #include "machine/machine.h"
 #include "sppages/spaddctrls.h"

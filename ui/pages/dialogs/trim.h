@@ -14,7 +14,7 @@
 #include "controls/checkbox.h"
 #include "controls/spinedit.h"
 #include "controls/dlgclasses/texts.h"
-#include "display/dspclasses.h"
+#include "pages/pageclasses.h"
 #include "controls/dspinfo.h"
 
 namespace Kvpf {
