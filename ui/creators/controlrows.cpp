@@ -10,6 +10,7 @@
 #include "controls/dlgclasses/edits.h"
 #include "controls/dlgclasses/lists.h"
 #include "controls/dlgclasses/menus.h"
+#include "creators/install.h"
 #include "controls/dlgclasses/radios.h"
 #include "controls/dlgclasses/spins.h"
 #include "controls/dlgclasses/texts.h"
@@ -876,8 +877,9 @@ constexpr NamedMenuRow kNamedMenus[] = {
 
 }  // namespace
 
-std::span<const SpecificStep> DialogSpecificSteps() { return kSteps; }
-
-std::span<const NamedMenuRow> NamedMenuRows() { return kNamedMenus; }
+void InstallControlRowTables()
+{
+    InstallControlRows(kSteps, kNamedMenus);
+}
 
 }  // namespace Kvpf

@@ -1,8 +1,6 @@
 #include "display/dspcreator.h"
 
-#include <memory>
-#include <new>
-
+#include "creators/install.h"
 #include "display/dspclasses.h"
 #include "pages/pageclasses.h"
 #include "pages/tabhooks.h"
@@ -11,7 +9,6 @@
 #include "favorites/favoriteeditdlg.h"
 #include "favorites/favoritesavedlg.h"
 #include "favorites/favoritesaveload.h"
-#include "idatamgr.h"
 #include "display/advancedconfigtab.h"
 #include "display/advancedtab.h"
 #include "layout/layoutkinds.h"
@@ -25,30 +22,11 @@ namespace Kvpf {
 
 namespace {
 
-struct DisplayArgs {
-    CSystemUIInfo* owner;
-    IDataMgr* dataMgr;
-    const std::string& name;
-    BYTE canChange;
-};
-
-template <typename Display>
-Display* Make(const DisplayArgs& args)
-{
-    return new (std::nothrow) Display(args.owner, args.dataMgr, args.name, args.canChange);
-}
-
 template <typename Base, typename Display>
 Base* MakeAs(const DisplayArgs& args)
 {
     return Make<Display>(args);
 }
-
-template <typename Base>
-struct DisplayRow {
-    const char* name;
-    Base* (*make)(const DisplayArgs&);
-};
 
 // A tree tab finishes its construction with its own initialisation.
 template <typename Tree>
@@ -118,46 +96,11 @@ constexpr DisplayRow<CDspPropPage> kPageRows[] = {
     {"CTAB_C004_EdgeErase", MakeAs<CDspPropPage, CPropPageEdgeErase>},
 };
 
-template <typename Base, std::size_t N>
-Base* MakeByName(const DisplayRow<Base> (&rows)[N], const DisplayArgs& args)
-{
-    for (const DisplayRow<Base>& row : rows)
-        if (args.name == row.name) return row.make(args);
-    return nullptr;
-}
-
 }  // namespace
 
-CDspBase* CDspCreator::CreateTab(CSystemUIInfo* owner, IDataMgr* dataMgr, BYTE canChange, const std::string& name)
+void InstallDisplayRowTables()
 {
-    const DisplayArgs args{owner, dataMgr, name, canChange};
-    if (CDspBase* tree = MakeByName(kTreeTabRows, args)) return tree;
-    if (CDspTab* tab = MakeByName(kTabRows, args)) return tab;
-    if (dataMgr->GetLayoutTypeID(name) == kLayoutTab) return Make<CDspTab>(args);
-    return nullptr;
-}
-
-CDspDlg* CDspCreator::CreateDlg(CSystemUIInfo* owner, IDataMgr* dataMgr, BYTE canChange, const std::string& name)
-{
-    const DisplayArgs args{owner, dataMgr, name, canChange};
-    if (CDspDlg* dialog = MakeByName(kDialogRows, args)) return dialog;
-    const int type = dataMgr->GetLayoutTypeID(name);
-    if (type == kLayoutPropSheet) {
-        CDspPropSheet* sheet = Make<CDspPropSheet>(args);
-        if (sheet != nullptr) sheet->CreatePages();
-        return sheet;
-    }
-    if (type == kLayoutDialog) return Make<CDspDlg>(args);
-    return nullptr;
-}
-
-CDspPropPage* CreatePropPageByName(CSystemUIInfo* owner, IDataMgr* dataMgr, BYTE canChange,
-                                   const std::string& name)
-{
-    const DisplayArgs args{owner, dataMgr, name, canChange};
-    const int type = dataMgr->GetLayoutTypeID(name);
-    if (CDspPropPage* page = MakeByName(kPageRows, args)) return page;
-    return type == kLayoutPropPage ? Make<CDspPropPage>(args) : nullptr;
+    InstallDisplayRows({kTreeTabRows, kTabRows, kDialogRows, kPageRows});
 }
 
 }  // namespace Kvpf

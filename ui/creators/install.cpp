@@ -11,6 +11,8 @@ namespace Kvpf {
 void InstallUiCreators()
 {
     static const bool installed = [] {
+        InstallControlRowTables();
+        InstallDisplayRowTables();
         InstallDisplayHooks();
         InstallPagesHooks();
         InstallSpecialPagesHooks();

@@ -9,4 +9,9 @@ namespace Kvpf {
 // Installs the row tables and the hooks; runs once however often called.
 void InstallUiCreators();
 
+// The control rows by control id (controlrows.cpp) and the display rows by
+// layout name (displayrows.cpp), handed to the factories below.
+void InstallControlRowTables();
+void InstallDisplayRowTables();
+
 }  // namespace Kvpf
