@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "pages/papermenus.h"
 #include "pages/summaries.h"
 #include "pages/zoomtext.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "controls/ctrlbase.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "support/map_settings_model.h"
 
 namespace {

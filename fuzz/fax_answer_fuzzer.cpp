@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "docevent/jobchecks.h"
-#include "favorites/faxproxy.h"
+#include "devinfo/faxproxy.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "devicemodelmgr.h"
-#include "docevent/xspooler.h"
+#include "watermark/minigdi/xspooler.h"
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "host/settings_session.h"

@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "display/guardedcall.h"
-#include "display/dspinfo.h"
+#include "base/guardedcall.h"
+#include "controls/dspinfo.h"
+#include "cstmessage.h"
 #include "idatamgr.h"
 #include "win/images.h"
 #include "win/resources.h"

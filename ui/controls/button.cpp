@@ -3,15 +3,14 @@
 #include <memory>
 #include <vector>
 
-#include "display/guardedcall.h"
+#include "base/guardedcall.h"
+#include "base/settingscommands.h"
+#include "base/uihooks.h"
 #include "controls/factory/ctrcreator.h"
 #include "controls/menu.h"
-#include "display/dspcreator.h"
-#include "display/dspdlg.h"
-#include "display/dspinfo.h"
-#include "display/uicommand.h"
-#include "host/helpviewer.h"
-#include "host/systemuiinfo.h"
+#include "controls/dspinfo.h"
+#include "base/helpviewer.h"
+#include "base/systemuiinfo.h"
 #include "idatamgr.h"
 #include "support/convert.h"
 #include "win/htmlhelp.h"
@@ -131,26 +130,8 @@ void CButton::OpenMenu(const std::string& menuName)
 
 void CButton::OpenDialogAction(const std::string& dialogName)
 {
-    CDspCreator creator;
-    std::unique_ptr<CDspDlg> dialog(creator.CreateDlg(owner_, dataMgr_, ButtonPermission(owner_), dialogName));
-    if (dialog == nullptr) return;
-    dialog->SetParentWindow(dialog_);
-    std::vector<std::string> action;
-    if (FAILED(dataMgr_->GetFeatureAttributeList(GetFeatureName(), "*Action:", action))) return;
-    auto* sheet = dynamic_cast<CDspPropSheet*>(dialog.get());
-    if (action.size() == 3 && sheet != nullptr) {
-        const std::string feature = GetFeatureName();
-        CUICmd_OpenPropSheet command(sheet, dataMgr_, feature);
-        command.Execute();
-    } else if (dialogName == "DLG_D052_CustomForm") {
-        // The custom-form dialog puts the paper back through the constraints
-        // when it is cancelled.
-        CUICmd_OpenDlg_CustomPaperSize command(dialog.get(), dataMgr_, ctrlWindow_);
-        command.Execute();
-    } else {
-        CUICmd_OpenDlg command(dialog.get(), dataMgr_);
-        command.Execute();
-    }
+    if (auto run = CurrentUiHooks().runButtonDialog)
+        run(owner_, dataMgr_, ButtonPermission(owner_), dialogName, GetFeatureName(), dialog_, ctrlWindow_);
 }
 
 void CButton::ExecuteDefaultCommand()

@@ -1,7 +1,7 @@
 #include "controls/checkbox.h"
 
 #include "cstmessage.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "win/user.h"
 
 namespace Kvpf {

@@ -7,7 +7,7 @@
 
 #include "controls/tooltip.h"
 #include "cstmessage.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "idatamgr.h"
 #include "support/accesskeys.h"
 #include "win/commctrl.h"

@@ -6,7 +6,7 @@
 
 #include "controls/menu_paperindevice.h"
 #include "cstrecords.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "idatamgr.h"
 #include "routines/queryroutines.h"
 #include "win/gdi.h"

@@ -6,16 +6,14 @@
 #include <string_view>
 #include <vector>
 
-#include "display/guardedcall.h"
+#include "base/guardedcall.h"
+#include "base/uihooks.h"
 #include "controls/menu.h"
 #include "controls/tooltip.h"
 #include "cstmessage.h"
-#include "display/dspcreator.h"
-#include "display/dspdlg.h"
-#include "display/dspinfo.h"
-#include "display/uicommand.h"
-#include "host/helpviewer.h"
-#include "host/systemuiinfo.h"
+#include "controls/dspinfo.h"
+#include "base/helpviewer.h"
+#include "base/systemuiinfo.h"
 #include "idatamgr.h"
 #include "support/convert.h"
 #include "win/commctrl.h"
@@ -460,16 +458,8 @@ INT_PTR CCtrlBase::RunOptionAction(DWORD option)
 INT_PTR CCtrlBase::OpenActionDialog(const std::string& dialogName)
 {
     const BYTE canChange = owner_ != nullptr && owner_->GetPermission() != 0 ? 1 : 0;
-    CDspCreator creator;
-    std::unique_ptr<CDspDlg> dialog(creator.CreateDlg(owner_, dataMgr_, canChange, dialogName));
-    if (!dialog) return 0;
-    dialog->SetParentWindow(dialog_);
-    if (dialogName == "DLG_D002_SecurePrint" || dialogName == "DLG_D003_SamplePrint" ||
-        dialogName == "DLG_D047_CreateBackgroundForm")
-        return CUICmd_OpenDlg_JobType(dialog.get(), dataMgr_, dialogName).Execute();
-    if (dialogName == "DLG_D052_CustomForm" || dialogName == "DLG_D007_AdvancedPaperSelection")
-        return CUICmd_OpenDlg_CustomPaperSize(dialog.get(), dataMgr_, ctrlWindow_).Execute();
-    return CUICmd_OpenDlg(dialog.get(), dataMgr_).Execute();
+    auto run = CurrentUiHooks().runActionDialog;
+    return run != nullptr ? run(owner_, dataMgr_, canChange, dialogName, dialog_, ctrlWindow_) : 0;
 }
 
 // --- Geometry

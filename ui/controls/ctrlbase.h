@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "display/msginfo.h"
+#include "controls/msginfo.h"
 #include "win/gdi.h"
 #include "win/types.h"
 #include "win/user.h"

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "display/guardedcall.h"
+#include "base/guardedcall.h"
 #include "checkstringcode.h"
 #include "controls/decimaltext.h"
 #include "controls/dlgclasses/edits.h"
 #include "controls/hotkey.h"
 #include "cstmessages.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "idatamgr.h"
 #include "idevicemodelmgr.h"
 #include "routines/queryroutines.h"

@@ -1,10 +1,10 @@
 #include "controls/editcombobox.h"
 
-#include "display/guardedcall.h"
+#include "base/guardedcall.h"
 #include "controls/editbox.h"
 #include "controls/hotkey.h"
-#include "display/dspinfo.h"
-#include "display/msginfo.h"
+#include "controls/dspinfo.h"
+#include "controls/msginfo.h"
 #include "win/commctrl.h"
 #include "win/user.h"
 

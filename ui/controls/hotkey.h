@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "display/msginfo.h"
+#include "controls/msginfo.h"
 #include "win/types.h"
 
 namespace Kvpf {

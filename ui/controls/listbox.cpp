@@ -1,6 +1,7 @@
 #include "controls/listbox.h"
 
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
+#include "cstmessage.h"
 #include "win/commctrl.h"
 #include "win/images.h"
 #include "win/resources.h"

@@ -1,6 +1,6 @@
 #include "controls/listview.h"
 
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 
 namespace Kvpf {
 

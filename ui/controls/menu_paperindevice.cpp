@@ -14,7 +14,7 @@ namespace {
 constexpr std::int32_t kConstraintHidden = 9;
 constexpr std::int32_t kConstraintDisabled = 8;
 constexpr DWORD kSizeBracketsId = 35091;
-constexpr DWORD kTypeBracketsId = 35092;
+constexpr DWORD kPaperTypeBracketsId = 35092;
 constexpr char kCustomSizePrefix[] = "*Size:";
 constexpr std::size_t kSizeTextCapacity = 64;
 
@@ -209,7 +209,7 @@ bool CMenuItems_PaperInDevice::GetSizeText(const TrayPaperRecord& record, std::u
 bool CMenuItems_PaperInDevice::GetTypeText(const std::string& option, std::u16string& text)
 {
     if (option.rfind("Custom", 0) == 0 && GetCustomOptionName(dataMgr_, option, text)) return true;
-    return PaperOptionText(*dataMgr_, typeFeature_, option, kTypeBracketsId, text);
+    return PaperOptionText(*dataMgr_, typeFeature_, option, kPaperTypeBracketsId, text);
 }
 
 bool CMenuItems_PaperInDevice::GetColorText(const std::string& option, std::u16string& text)

@@ -5,9 +5,9 @@
 
 #include "controls/tooltip.h"
 #include "cstmessage.h"
-#include "display/dspbasic.h"
-#include "display/dspinfo.h"
-#include "host/systemuiinfo.h"
+#include "base/settingscommands.h"
+#include "controls/dspinfo.h"
+#include "base/systemuiinfo.h"
 #include "idatamgr.h"
 #include "support/convert.h"
 #include "win/commctrl.h"

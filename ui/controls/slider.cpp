@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
+#include "cstmessage.h"
 #include "idatamgr.h"
 #include "win/commctrl.h"
 #include "win/user.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "idatamgr.h"
 #include "win/commctrl.h"
 #include "win/user.h"

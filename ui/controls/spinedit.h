@@ -11,7 +11,7 @@
 #include <string>
 
 #include "controls/editbox.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "win/commctrl.h"
 #include "win/user.h"
 

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "idatamgr.h"
 #include "support/convert.h"
 #include "win/user.h"

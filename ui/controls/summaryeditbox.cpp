@@ -4,7 +4,7 @@
 
 #include "controls/factory/ctrcreator.h"
 #include "controls/menu.h"
-#include "display/msginfo.h"
+#include "controls/msginfo.h"
 #include "win/gdi.h"
 #include "win/commctrl.h"
 #include "win/user.h"

@@ -1,6 +1,6 @@
 #include "controls/timectrl.h"
 
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "win/commctrl.h"
 #include "win/user.h"
 

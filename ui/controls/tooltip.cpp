@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/uidllentry.h"
+#include "base/uimodule.h"
 #include "support/oshelpers.h"
 #include "win/commctrl.h"
 #include "win/user.h"

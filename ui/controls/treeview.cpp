@@ -3,7 +3,7 @@
 #include <list>
 
 #include "controls/tooltip.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "idatamgr.h"
 #include "layout/layoutkinds.h"
 #include "support/accesskeys.h"

@@ -44,7 +44,7 @@ constexpr std::int32_t kCustomSize = 275;
 constexpr std::int32_t kNoPaperType = 28;
 constexpr std::int32_t kFormTolerance = 100;
 
-constexpr const char* kOutputSize = "OutputPaperSize";
+constexpr const char* kTrayOutputSize = "OutputPaperSize";
 constexpr const char* kComposition = "TrayComposition";
 constexpr const char* kHighCapacity = "4TrayHC";
 constexpr const char* kUndefined = "*Undefined";
@@ -86,7 +86,7 @@ std::int32_t FormCode(std::size_t k)
 bool Within(std::int32_t a, std::int32_t b) { return std::abs(a - b) <= kFormTolerance; }
 
 constexpr WORD kTrayModuleItem = 4357;
-constexpr WORD kModelIdItem = 5137;
+constexpr WORD kTrayModelIdItem = 5137;
 
 // Models whose module is always the four-tray one.
 bool FixedFourTrayModel(std::int32_t model)
@@ -128,11 +128,11 @@ HRESULT CDdmAdpt_PaperInDevice::GetInteger(DEVMODEW* devmode, DWORD size, WORD i
             return S_OK;
         }
         std::vector<std::string> outputs;
-        if (FAILED(ReadFeature(devmode, size, row.feature.c_str(), option)) || FAILED(OptionList(kOutputSize, outputs)))
+        if (FAILED(ReadFeature(devmode, size, row.feature.c_str(), option)) || FAILED(OptionList(kTrayOutputSize, outputs)))
             return S_OK;
         if (std::find(outputs.begin(), outputs.end(), option) != outputs.end()) {
             std::int32_t number = 0;
-            if (SUCCEEDED(OptionMapNumber(kOutputSize, option, number))) {
+            if (SUCCEEDED(OptionMapNumber(kTrayOutputSize, option, number))) {
                 *value = number;
                 return S_OK;
             }
@@ -216,10 +216,10 @@ HRESULT CDdmAdpt_PaperInDevice::SetInteger(DEVMODEW* devmode, DWORD size, WORD i
         if (value == kUnknownPaper) return WriteFeature(devmode, size, feature, kUndefined);
         if (value == 0) return S_OK;
         std::vector<std::string> outputs;
-        OptionList(kOutputSize, outputs);
+        OptionList(kTrayOutputSize, outputs);
         for (const std::string& output : outputs) {
             std::int32_t number = 0;
-            if (output != "SameAsPaperSize" && SUCCEEDED(OptionMapNumber(kOutputSize, output, number)) &&
+            if (output != "SameAsPaperSize" && SUCCEEDED(OptionMapNumber(kTrayOutputSize, output, number)) &&
                 number == value)
                 return WriteFeature(devmode, size, feature, output);
         }
@@ -272,7 +272,7 @@ HRESULT CDdmAdpt_TrayModuleSelect_Kisyu::GetInteger(DEVMODEW* devmode, DWORD siz
 {
     if (value == nullptr) return E_FAIL;
     std::int32_t model = 0;
-    GetItem(devmode, size, kModelIdItem, model);
+    GetItem(devmode, size, kTrayModelIdItem, model);
     std::string composition;
     *value = !FixedFourTrayModel(model) && SUCCEEDED(ReadFeature(devmode, size, kComposition, composition)) &&
                      composition == kHighCapacity
@@ -284,7 +284,7 @@ HRESULT CDdmAdpt_TrayModuleSelect_Kisyu::GetInteger(DEVMODEW* devmode, DWORD siz
 HRESULT CDdmAdpt_TrayModuleSelect_Kisyu::SetInteger(DEVMODEW* devmode, DWORD size, WORD, std::int32_t value)
 {
     std::int32_t model = 0;
-    GetItem(devmode, size, kModelIdItem, model);
+    GetItem(devmode, size, kTrayModelIdItem, model);
     return WriteFeature(devmode, size, kComposition,
                         !FixedFourTrayModel(model) && value == 2 ? kHighCapacity : "4Tray");
 }

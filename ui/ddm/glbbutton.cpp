@@ -1,6 +1,6 @@
 #include "ddm/glbbutton.h"
 
-#include "display/msginfo.h"
+#include "controls/msginfo.h"
 #include "idatamgr.h"
 
 namespace Kvpf {

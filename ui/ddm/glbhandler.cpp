@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/devicekeyword.h"
+#include "base/uihooks.h"
 #include "ddm/ddmfeature.h"
 #include "ddm/devicemodelmgrddm.h"
 #include "ddm/ddmitemids.h"
-#include "docevent/faxcoversheet.h"
 #include "dxd/devicedescription.h"
 #include "glbinfo.h"
+#include "idatamgr.h"
 #include "idevicemodelmgr.h"
 #include "resources/resourcedllname.h"
 #include "resources/resourcehandler.h"
@@ -331,6 +333,17 @@ bool CGlbHandler::SetGlbSettings(const std::vector<BYTE>& settings, const std::v
     }
     GlbLibReleaseHandle(product);
     return done;
+}
+
+bool MarkingRefusesApply(IDataMgr* dataMgr, HWND page)
+{
+    CGlbHandler glb(dataMgr->GetPrinterHandle(), dataMgr->GetDeviceModelMgr());
+    return glb.IsInteractionEnabled() && glb.CheckConflict(page) == 0;
+}
+
+void InstallDdmHooks()
+{
+    UiHooksToFill().markingRefusesApply = &MarkingRefusesApply;
 }
 
 }  // namespace Kvpf

@@ -27,6 +27,7 @@
 namespace Kvpf {
 
 class CDdmFeature;
+class IDataMgr;
 class IDeviceModelMgr;
 
 // Item 8: the paper size's "*DdmMap:" number; 256 for a specified size, an
@@ -101,5 +102,11 @@ private:
     std::string driverName_;
     std::string printerName_;
 };
+
+// On a document sheet's apply: true when the security-marking product's
+// interaction is enabled and it finds a conflict, which keeps the page.
+bool MarkingRefusesApply(IDataMgr* dataMgr, HWND page);
+// Hands MarkingRefusesApply to the sheet's pages.
+void InstallDdmHooks();
 
 }  // namespace Kvpf

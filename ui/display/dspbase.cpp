@@ -7,19 +7,17 @@
 #include "cstmessages.h"
 #include "cstrecords.h"
 #include "devicemodelmgr.h"
-#include "display/msginfo.h"
-#include "host/systemuiinfo.h"
+#include "controls/msginfo.h"
+#include "base/systemuiinfo.h"
+#include "base/uihooks.h"
 #include "idatamgr.h"
 #include "idevicemodelmgr.h"
 #include "forms.h"
 #include "glbinfo.h"
 #include "devinfo/adcinfo.h"
 #include "display/uicommand.h"
-#include "host/docpropertyfile.h"
+#include "base/docpropertyfile.h"
 #include "modifydevmode.h"
-#include "pages/dialogs/margins.h"
-#include "pages/posterfit.h"
-#include "pages/secureprint.h"
 #include "papergeometry.h"
 #include "profile/preconfiginfo.h"
 #include "routines/customization.h"
@@ -276,71 +274,8 @@ void CDspBase::CheckSettingsOnOpen()
     if (!resolved && solutions.GetWarnLocked() && RefusesLockedPrinterProperty(solutions)) return;
     ApplySolutionItems(solutions);
 
-    CheckSecurePrintPasscode();
-    CheckPrintMargins();
-
-    // A poster the zoomed page does not fit is reported once, as the
-    // document sheet opens, from the settings it opens with.
-    CCstPosterChecker poster(dataMgr_, owner_->GetWindow());
-    if (poster.TakeSnapshot("DocProp", "OPEN")) poster.CheckAndNotify("DocProp", "OPEN");
-}
-
-void CDspBase::CheckSecurePrintPasscode()
-{
-    std::string jobType;
-    if (!ReadSetting("JobType", jobType) || jobType != "SecurePrint") return;
-    std::u16string passcode;
-    if (dataMgr_->GetOptionW("SecurePrintPasscode", passcode) != S_OK) passcode.clear();
-    if (passcode.size() >= static_cast<std::size_t>(CheckPasscodeLength(*dataMgr_))) return;
-    // A job type the pre-configuration forces stays.
-    std::string forced;
-    if (CPreConfigInfo(dataMgr_->GetPrinterHandle()).GetEnforcedOption("JobType", forced)) return;
-    dataMgr_->SetOptionA("JobType", "NormalPrint");
-}
-
-namespace {
-
-// Tenths of a millimetre from micrometres, halves upward.
-std::int32_t MarginCheckTenths(std::int32_t micrometres) { return (micrometres + 50) / 100; }
-
-bool MarginCheckFitsPaper(IDeviceModelMgr* manager, const RECT& margins, const std::string& paper)
-{
-    const std::unique_ptr<CPaperInfo> info = CPaperInfo::CreateForPaperSize(manager, paper);
-    // A paper whose size cannot be read says nothing against the margins.
-    if (!info || info->width <= 0 || info->height <= 0) return true;
-    return margins.left + margins.right < MarginCheckTenths(info->width) &&
-           margins.top + margins.bottom < MarginCheckTenths(info->height);
-}
-
-}  // namespace
-
-void CDspBase::CheckPrintMargins()
-{
-    std::string pdl;
-    if (ReadSetting("PDLKind", pdl) && pdl == "PS") return;
-    IDeviceModelMgr* manager = dataMgr_->GetDeviceModelMgr();
-    if (manager == nullptr) return;
-    if (CForm* forms = CForm::GetInstance(manager)) forms->ReloadForms();
-    CMargins margins(dataMgr_);
-    std::vector<std::string> named;
-    for (int entry = 1; entry <= kMarginsNamedEntries; ++entry) {
-        const std::string paper = margins.GetPaperSize(entry);
-        // An entry whose paper cannot be read holds no paper.
-        if (paper.empty() || paper == kMarginsNotDefined) continue;
-        named.push_back(paper);
-        if (!MarginCheckFitsPaper(manager, margins.GetMargins(entry), paper)) margins.ResetEntry(entry);
-    }
-    // The other-size entry serves every paper no entry names: one that its
-    // margins do not fit resets it.
-    std::vector<std::string> papers;
-    if (dataMgr_->EnumOptionsToVector(MarginsEntryPrefix(1) + "_PaperSize", papers, 0) != S_OK) return;
-    for (const std::string& paper : papers) {
-        if (paper == kMarginsNotDefined || std::find(named.begin(), named.end(), paper) != named.end()) continue;
-        if (!MarginCheckFitsPaper(manager, margins.GetMargins(kMarginsOtherEntry), paper)) {
-            margins.ResetEntry(kMarginsOtherEntry);
-            return;
-        }
-    }
+    // The page settings' own checks: passcode, margins, poster.
+    if (auto check = CurrentUiHooks().checkPagesOnOpen) check(dataMgr_, owner_->GetWindow());
 }
 
 void CDspBase::CheckHeaderFooterPermission(std::int32_t context)

@@ -59,14 +59,6 @@ protected:
     // normal print, with a message once the page is shown.
     void QueueJobTypeReset();
     void CheckOutputPaperSize();
-    // A secure print job whose passcode is shorter than the printer asks
-    // becomes a normal print, unless the pre-configuration forces it.
-    void CheckSecurePrintPasscode();
-    // Outside PostScript, a margins entry whose margins reach across its
-    // paper (left and right together at least its width, or top and bottom
-    // at least its height) goes back to its default margins; the other-size
-    // entry is held against every paper no entry names.
-    void CheckPrintMargins();
     // True when the document-open resolution would change a locked printer
     // property: message 114, and the sheet opens without change permission.
     bool RefusesLockedPrinterProperty(const CFinalSolutionsInfo& solutions);

@@ -3,7 +3,7 @@
 #include <list>
 
 #include "controls/factory/ctrcreator.h"
-#include "display/guardedcall.h"
+#include "base/guardedcall.h"
 #include "idatamgr.h"
 #include "routines/queryroutines.h"
 #include "win/commctrl.h"
@@ -271,15 +271,5 @@ INT_PTR RouteDisplayMessage(CDspBasic* attaching, HWND window, UINT message, WPA
 }
 
 void ResetUnits(CDspBase& display) { ResetUnits(display.GetDataMgr()); }
-
-void ResetUnits(IDataMgr* dataMgr)
-{
-    if (dataMgr == nullptr) return;
-    std::vector<std::string> defaults;
-    std::string current;
-    if (dataMgr->GetFeatureAttributeList("Units", "DefaultOption", defaults) != S_OK || defaults.empty()) return;
-    if (dataMgr->GetOptionA("Units", current) != S_OK || current == defaults.front()) return;
-    dataMgr->SetOptionA("Units", defaults.front());
-}
 
 }  // namespace Kvpf

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "base/settingscommands.h"
 #include "controls/ctrlbase.h"
 #include "controls/tooltip.h"
 #include "display/dspbase.h"
-#include "display/msginfo.h"
+#include "controls/msginfo.h"
 
 namespace Kvpf {
 
@@ -81,8 +82,8 @@ protected:
 INT_PTR RouteDisplayMessage(CDspBasic* attaching, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                             const char* procedure);
 
-// Sets "Units" back to its "DefaultOption" when it differs.
+// Sets "Units" back to its "DefaultOption" when it differs (the data
+// manager's form is in base/settingscommands.h).
 void ResetUnits(CDspBase& display);
-void ResetUnits(IDataMgr* dataMgr);
 
 }  // namespace Kvpf

@@ -26,16 +26,6 @@ LRESULT CDlgAdvancedTraySelection::OnInitDialog(CMsgInfo& msg)
     return CDspDlg::OnInitDialog(msg);
 }
 
-CDlgEditWatermark::CDlgEditWatermark(CSystemUIInfo* owner, IDataMgr* dataMgr, const std::string& name,
-                                     BYTE canChange)
-    : CDspDlgWithOpenState(owner, dataMgr, name, canChange, "IsOpenWatermarkDialog")
-{
-    if (dataMgr_ == nullptr) return;
-    std::u16string current;
-    if (dataMgr_->GetOptionW("wmName", current) == S_OK) dataMgr_->SetOptionW("wmOldName", current);
-    SetOpenState("True");
-}
-
 LRESULT CTabFax::OnSetActive(CMsgInfo& msg)
 {
     dataMgr_->SetOptionA("IsOpenFaxTab", "True");

@@ -3,7 +3,7 @@
 #include <list>
 
 #include "display/dspcreator.h"
-#include "host/systemuiinfo.h"
+#include "base/systemuiinfo.h"
 #include "idatamgr.h"
 #include "win/resources.h"
 #include "win/user.h"

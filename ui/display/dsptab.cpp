@@ -2,11 +2,10 @@
 
 
 #include "cstmessage.h"
-#include "ddm/glbhandler.h"
-#include "host/systemuiinfo.h"
-#include "host/uidllentry.h"
+#include "base/systemuiinfo.h"
+#include "base/uihooks.h"
+#include "base/uimodule.h"
 #include "idatamgr.h"
-#include "pages/jobtypecheck.h"
 #include "win/actctx.h"
 #include "win/compstui.h"
 #include "win/modules.h"
@@ -143,8 +142,8 @@ LRESULT CDspTab::OnApply(CMsgInfo& msg)
     // On a document sheet (mode 1) the security-marking product checks the
     // settings first: a conflict keeps the page.
     if (owner_ != nullptr && owner_->GetMode() == 1 && dataMgr_ != nullptr) {
-        CGlbHandler glb(dataMgr_->GetPrinterHandle(), dataMgr_->GetDeviceModelMgr());
-        if (glb.IsInteractionEnabled() && glb.CheckConflict(window_) == 0) {
+        auto refuses = CurrentUiHooks().markingRefusesApply;
+        if (refuses != nullptr && refuses(dataMgr_, window_)) {
             SetWindowLongPtrW(window_, DWLP_MSGRESULT, PSNRET_INVALID_NOCHANGEPAGE);
             return PSNRET_INVALID_NOCHANGEPAGE;
         }
@@ -164,7 +163,8 @@ LRESULT CDspTab::OnReloadRequest(CMsgInfo& msg)
     DeleteChildren();
     // The job type the sheet opened with may lack a value it needs: the
     // check asks for it, and the page's controls then show what it changed.
-    if (!ValidateJobTypeSettings(dataMgr_, owner_, window_)) msg.PostUpdateMessage();
+    if (auto complete = CurrentUiHooks().completeJobType; complete && !complete(dataMgr_, owner_, window_))
+        msg.PostUpdateMessage();
     return 1;
 }
 

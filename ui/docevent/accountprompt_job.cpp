@@ -11,7 +11,7 @@
 #include "docevent/docevent.h"
 #include "docevent/doceventobject.h"
 #include "docevent/jobchecks.h"
-#include "host/uidllentry.h"
+#include "base/uimodule.h"
 #include "win/modules.h"
 #include "win/com.h"
 #include "win/msgbox.h"

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "docevent/doceventobject.h"
-#include "host/processobjects.h"
-#include "host/uidllentry.h"
+#include "base/processobjects.h"
+#include "base/uimodule.h"
 #include "win/docevent.h"
 #include "win/modules.h"
 #include "win/scoped.h"

@@ -7,7 +7,6 @@
 
 #include "dhdllproxy.h"
 #include "glbinfo.h"
-#include "host/uidllentry.h"
 #include "routines/queryroutines.h"
 #include "spooler/printercontext.h"
 #include "win/docevent.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "docevent/doceventobject.h"
-#include "host/docpropertyfile.h"
+#include "base/docpropertyfile.h"
 #include "watermark/print/wmjobgen.h"
 #include "win/docevent.h"
 

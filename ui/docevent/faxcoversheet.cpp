@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "devicemodelmgr.h"
-#include "docevent/xspooler.h"
+#include "watermark/minigdi/xspooler.h"
 #include "idatamgr.h"
 #include "spooler/infobuffers.h"
 #include "watermark/minigdi/minigdi.h"
@@ -363,12 +363,6 @@ int CFaxCoverSheetJobGenerator::DrawTextBlock(CoverSheetDrawContext& context, RE
     SelectObject(context.dc, previous);
     if (!path.Points().empty()) graphics.FillPath(CSolidBrush(RGB(0, 0, 0)), path);
     return drawn;
-}
-
-bool IsDeviceKeywordTrue(IDeviceModelMgr& model, const std::string& name)
-{
-    std::string value;
-    return model.GetGlobalAttributeString("*" + name + ":", value) == S_OK && value == "True";
 }
 
 }  // namespace Kvpf

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "favorites/faxproxy.h"
+#include "devinfo/faxproxy.h"
 #include "pjlstring.h"
 #include "win/devmode.h"
 #include "win/gdi.h"
@@ -97,8 +97,5 @@ public:
 private:
     std::unique_ptr<GDIInfo> screen_;
 };
-
-// True only when the description attribute "*" + name + ":" reads "True".
-bool IsDeviceKeywordTrue(IDeviceModelMgr& model, const std::string& name);
 
 }  // namespace Kvpf

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "docevent/doceventobject.h"
+#include "base/devicekeyword.h"
 #include "docevent/jobchecks.h"
 #include "docevent/rendersenddata.h"
-#include "host/systemuiinfo.h"
+#include "base/systemuiinfo.h"
 #include "jobdatablock.h"
 #include "datamgr.h"
-#include "favorites/faxproxy.h"
+#include "devinfo/faxproxy.h"
 #include "support/levellog.h"
 #include "win/files.h"
 #include "win/msgbox.h"

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "accountprompt.h"
+#include "base/devicekeyword.h"
 #include "devicemodelmgr.h"
-#include "docevent/docmon.h"
+#include "devinfo/docmon.h"
 #include "docevent/faxcoversheet.h"
 #include "docevent/formfile.h"
 #include "docevent/jobchecks.h"

@@ -13,7 +13,7 @@
 #include "display/dspdlg.h"
 #include "display/uicommand.h"
 #include "docevent/doceventobject.h"
-#include "host/systemuiinfo.h"
+#include "base/systemuiinfo.h"
 #include "layout/layouthandler.h"
 #include "pages/secureprint.h"
 #include "profile/preconfiginfo.h"

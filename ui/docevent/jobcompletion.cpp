@@ -6,13 +6,15 @@
 #include <string>
 
 #include "cstmessages.h"
-#include "docevent/docmon.h"
+#include "base/devicekeyword.h"
+#include "devinfo/docmon.h"
 #include "docevent/doceventobject.h"
 #include "docevent/faxcoversheet.h"
 #include "docevent/jobchecks.h"
 #include "docevent/jobinfojob.h"
 #include "jobinforecord.h"
 #include "support/accesskeys.h"
+#include "win/msgbox.h"
 
 namespace Kvpf {
 

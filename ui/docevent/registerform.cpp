@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "display/msginfo.h"
+#include "controls/msginfo.h"
 #include "docevent/formfile.h"
 #include "docevent/formjob.h"
 #include "idatamgr.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "favorites/favoritecmd.h"
 
 namespace Kvpf {

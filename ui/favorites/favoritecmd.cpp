@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/uihooks.h"
 #include "currentuserregaccess.h"
 #include "cstrecords.h"
 #include "favoriteregistry.h"
@@ -573,6 +574,11 @@ void UpdateCurrentFavorite(IDataMgr* dataMgr)
     command.ClearFavoriteValues(previous);
     const FeatureList features = command.GetFavoriteFeatureList();
     for (const std::string& feature : features) command.SetFavoriteValue(previous, feature, FavoriteCurrentValue(dataMgr, feature));
+}
+
+void InstallFavoritesHooks()
+{
+    UiHooksToFill().currentFavoriteFollows = &UpdateCurrentFavorite;
 }
 
 }  // namespace Kvpf

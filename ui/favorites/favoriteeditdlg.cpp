@@ -5,6 +5,7 @@
 #include "controls/decimaltext.h"
 #include "controls/hotkey.h"
 #include "cstmessages.h"
+#include "favorites/favcombo.h"
 #include "idatamgr.h"
 #include "support/convert.h"
 #include "win/commctrl.h"
@@ -23,11 +24,6 @@ constexpr char kEditPresetList[] = "FavoriteDefaultList";
 constexpr char kEditCapacityFeature[] = "SelectFavoriteName";
 constexpr int kEditMessageInvalidName = 24;
 constexpr int kEditMessageNameTaken = 57;
-// The user favorite's icon, and the icon group whose library holds the
-// favorites' icons.
-constexpr DWORD kUserFavoriteIcon = 20642;
-constexpr DWORD kFavoriteIconGroup = 20503;
-constexpr ULONG_PTR kIconGroupType = 14;
 // A prefix no typed name carries: renames pass through it so that two
 // favorites may swap names.
 constexpr char16_t kRenamePrefix[] = u"\u0001rename-";

@@ -27,7 +27,7 @@
 #include "controls/dlgclasses/ownedparts.h"
 #include "csthandler_override.h"
 #include "display/dspdlg.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "favorites/favoritecache.h"
 
 namespace Kvpf {

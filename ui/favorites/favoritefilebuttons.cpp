@@ -9,7 +9,7 @@
 #include "datafolders.h"
 #include "favorites/favoritefile.h"
 #include "idatamgr.h"
-#include "pages/favcombo.h"
+#include "favorites/favcombo.h"
 #include "routines/queryroutines.h"
 #include "support/convert.h"
 #include "win/commdlg.h"

@@ -19,7 +19,7 @@
 #include "controls/editbox.h"
 #include "controls/editcombobox_favorite.h"
 #include "display/dspdlg.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 
 namespace Kvpf {
 

@@ -6,9 +6,9 @@
 
 #include "controls/hotkey.h"
 #include "cstmessages.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "favorites/favoritecmd.h"
-#include "host/systemuiinfo.h"
+#include "base/systemuiinfo.h"
 #include "idatamgr.h"
 #include "routines/customization.h"
 #include "support/convert.h"

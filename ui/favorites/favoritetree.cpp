@@ -6,7 +6,7 @@
 #include <typeinfo>
 
 #include "display/uicommand.h"
-#include "docevent/docmon.h"
+#include "devinfo/docmon.h"
 #include "favorites/favoriteeditdlg.h"
 #include "favorites/favoritenodes.h"
 #include "idatamgr.h"

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "display/guardedcall.h"
+#include "base/guardedcall.h"
 #include "host/oemui.h"
 #include "host/printticketprovider.h"
 #include "host/uidllentry.h"

@@ -3,7 +3,7 @@
 #include <new>
 #include <string_view>
 
-#include "display/guardedcall.h"
+#include "base/guardedcall.h"
 #include "coreguard.h"
 #include "host/ticket/ptelements.h"
 #include "win/threads.h"

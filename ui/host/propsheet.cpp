@@ -8,7 +8,7 @@
 #include "display/dspcreator.h"
 #include "display/dsptab.h"
 #include "glbinfo.h"
-#include "host/docpropertyfile.h"
+#include "base/docpropertyfile.h"
 #include "idatamgr.h"
 #include "idevicemodelmgr.h"
 #include "privatedevmode.h"

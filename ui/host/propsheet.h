@@ -17,8 +17,8 @@
 #include <memory>
 #include <vector>
 
-#include "host/bidiexe.h"
-#include "host/systemuiinfo.h"
+#include "base/bidiexe.h"
+#include "base/systemuiinfo.h"
 #include "win/compstui.h"
 
 namespace Kvpf {

@@ -3,6 +3,7 @@
 #include <clocale>
 #include <new>
 
+#include "base/uimodule.h"
 #include "host/classfactory.h"
 #include "win/debugapi.h"
 #include "win/modules.h"
@@ -12,16 +13,10 @@
 namespace Kvpf {
 namespace {
 
-HINSTANCE g_module = nullptr;
 LONG volatile g_liveObjects = 0;
 LONG volatile g_serverLocks = 0;
 
 }  // namespace
-
-HINSTANCE UIModuleHandle()
-{
-    return g_module;
-}
 
 void IncrementLiveObjects()
 {
@@ -65,7 +60,7 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
     switch (reason & 0xFFFF) {
     case DLL_PROCESS_ATTACH:
         OutputDebugStringW(u"UI Process attach.\n");
-        Kvpf::g_module = module;
+        Kvpf::SetUIModuleHandle(module);
         // Narrow/wide conversions of the runtime follow the user's code page.
         std::setlocale(LC_CTYPE, "");
         return TRUE;

@@ -1,4 +1,4 @@
-// The user-interface plug-in's module: process attach and detach, the
+// The user-interface plug-in's entry: process attach and detach, the
 // counts that decide whether the library may be unloaded, and its exports.
 //
 // No delayed-unload thread is started: a thread that frees the library it
@@ -10,9 +10,6 @@
 #include "win/types.h"
 
 namespace Kvpf {
-
-// The module handle stored at process attach (null before).
-HINSTANCE UIModuleHandle();
 
 // The IOemUI and print-ticket provider objects alive in the process.
 void IncrementLiveObjects();

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "idatamgr.h"
 
 namespace Kvpf {

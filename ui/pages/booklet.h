@@ -12,7 +12,7 @@
 #include "controls/radiobutton.h"
 #include "controls/dlgclasses/ownedparts.h"
 #include "csthandler_override.h"
-#include "display/dspclasses.h"
+#include "pages/pageclasses.h"
 
 namespace Kvpf {
 

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "cstmessages.h"
-#include "display/dspinfo.h"
-#include "host/systemuiinfo.h"
+#include "controls/dspinfo.h"
+#include "base/systemuiinfo.h"
 #include "pages/dialogs/margins.h"
 #include "pages/posterfit.h"
 #include "idatamgr.h"

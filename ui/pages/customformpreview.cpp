@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "idatamgr.h"
 #include "win/gdi.h"
 #include "win/scoped.h"

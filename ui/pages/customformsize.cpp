@@ -6,7 +6,7 @@
 #include "controls/decimaltext.h"
 #include "controls/hotkey.h"
 #include "cstmessages.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "idatamgr.h"
 #include "routines/queryroutines.h"
 #include "support/convert.h"

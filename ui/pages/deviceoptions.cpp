@@ -7,9 +7,9 @@
 
 #include "cstrecords.h"
 #include "devinfo/adcinfo.h"
-#include "display/dspinfo.h"
-#include "display/msginfo.h"
-#include "host/systemuiinfo.h"
+#include "controls/dspinfo.h"
+#include "controls/msginfo.h"
+#include "base/systemuiinfo.h"
 #include "idatamgr.h"
 #include "win/commctrl.h"
 #include "win/spooler.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "controls/tooltip.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "idatamgr.h"
 #include "win/user.h"
 

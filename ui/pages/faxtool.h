@@ -7,7 +7,7 @@
 #include <string>
 
 #include "controls/button.h"
-#include "favorites/faxproxy.h"
+#include "devinfo/faxproxy.h"
 
 namespace Kvpf {
 

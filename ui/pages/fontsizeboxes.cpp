@@ -5,7 +5,7 @@
 
 #include "controls/decimaltext.h"
 #include "cstmessages.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "idatamgr.h"
 #include "win/commctrl.h"
 #include "win/user.h"

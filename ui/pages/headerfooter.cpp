@@ -8,7 +8,7 @@
 #include "controls/dlgclasses/lists.h"
 #include "cstmessage.h"
 #include "devcaps/fontsubstitute.h"
-#include "host/systemuiinfo.h"
+#include "base/systemuiinfo.h"
 #include "idatamgr.h"
 #include "watermark/print/hfinfo.h"
 #include "win/commctrl.h"

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "win/types.h"
 
 namespace Kvpf {

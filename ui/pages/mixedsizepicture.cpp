@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "controls/dlgclasses/bitmaps.h"
-#include "display/msginfo.h"
+#include "controls/msginfo.h"
 #include "idatamgr.h"
 #include "pages/finishing/finishingbitmap.h"
 #include "pages/pagesettings.h"

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "controls/dlgclasses/bitmaps.h"
-#include "display/msginfo.h"
+#include "controls/msginfo.h"
 #include "idatamgr.h"
 #include "settingread.h"
 

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 
 namespace Kvpf {
 

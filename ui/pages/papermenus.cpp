@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cstmessage.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "idatamgr.h"
 #include "pages/templatefmt.h"
 #include "pages/traypaper.h"

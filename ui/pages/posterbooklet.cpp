@@ -9,7 +9,7 @@
 #include "controls/dlgclasses/texts.h"
 #include "cstmessages.h"
 #include "cstrecords.h"
-#include "display/dspclasses.h"
+#include "pages/pageclasses.h"
 #include "idatamgr.h"
 #include "pages/booklet.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "controls/tooltip.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "idatamgr.h"
 #include "win/commctrl.h"
 #include "win/images.h"

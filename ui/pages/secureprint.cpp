@@ -5,7 +5,7 @@
 #include "routines/queryroutines.h"
 #include "win/user.h"
 #include "controls/decimaltext.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "idatamgr.h"
 #include "idevicemodelmgr.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "controls/dlgclasses/edits.h"
-#include "display/dspclasses.h"
+#include "pages/pageclasses.h"
 
 namespace Kvpf {
 

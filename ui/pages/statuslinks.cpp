@@ -3,8 +3,8 @@
 
 #include "controls/dlgclasses/combos.h"
 #include "devinfo/adcinfo.h"
-#include "display/msginfo.h"
-#include "host/bidiexe.h"
+#include "controls/msginfo.h"
+#include "base/bidiexe.h"
 #include "idatamgr.h"
 #include "pages/pagesettings.h"
 #include "pages/weblinks.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "devinfo/adcinfo.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "idatamgr.h"
 #include "pages/mixedsize.h"
 #include "pages/traypaper.h"

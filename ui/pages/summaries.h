@@ -14,7 +14,7 @@
 #include <string>
 
 #include "controls/summaryeditbox.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "win/types.h"
 
 namespace Kvpf {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "devinfo/adcinfo.h"
-#include "display/msginfo.h"
-#include "favorites/favoritecmd.h"
-#include "host/bidiexe.h"
-#include "host/systemuiinfo.h"
+#include "controls/msginfo.h"
+#include "base/bidiexe.h"
+#include "base/systemuiinfo.h"
+#include "base/uihooks.h"
 #include "idatamgr.h"
 #include "pages/jobtypecheck.h"
 #include "pages/pagesettings.h"
@@ -63,7 +63,7 @@ bool CTabBasic::ValidateOnApply(CMsgInfo& msg)
 
 LRESULT CTabBasic::OnApply(CMsgInfo& msg)
 {
-    UpdateCurrentFavorite(dataMgr_);
+    if (auto follow = CurrentUiHooks().currentFavoriteFollows) follow(dataMgr_);
     return CDspTab::OnApply(msg);
 }
 

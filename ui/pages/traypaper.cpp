@@ -5,7 +5,7 @@
 
 #include "controls/ctrlbase.h"
 #include "controls/menu_paperindevice.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "featurepaper.h"
 #include "idatamgr.h"
 #include "routines/queryroutines.h"

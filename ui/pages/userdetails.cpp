@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "cstmessages.h"
-#include "display/dspclasses.h"
-#include "display/dspinfo.h"
+#include "pages/pageclasses.h"
+#include "controls/dspinfo.h"
 #include "idatamgr.h"
 #include "pages/secureprint.h"
 #include "win/commctrl.h"

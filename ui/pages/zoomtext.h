@@ -9,7 +9,7 @@
 
 #include "controls/combobox.h"
 #include "controls/statictext.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 
 namespace Kvpf {
 

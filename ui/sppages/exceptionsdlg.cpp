@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "cstmessages.h"
-#include "display/dspclasses.h"
+#include "sppages/spclasses.h"
 #include "idatamgr.h"
 #include "sppages/spaddctrls.h"
 #include "sppages/spdisplayinfo.h"

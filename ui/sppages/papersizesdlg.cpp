@@ -2,7 +2,7 @@
 // sets, and the special-pages dialog with the special-pages tab's exit: the
 // places where the special pages are checked against the finishing.
 #include "cstmessages.h"
-#include "display/dspclasses.h"
+#include "sppages/spclasses.h"
 #include "idatamgr.h"
 #include "sppages/checker/spchecker.h"
 #include "sppages/spaddctrls.h"

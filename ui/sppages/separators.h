@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "controls/editbox.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 
 namespace Kvpf {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cstmessages.h"
-#include "host/systemuiinfo.h"
+#include "base/systemuiinfo.h"
 #include "idatamgr.h"
 #include "sppages/sppageranges.h"
 #include "sppages/spdisplayinfo.h"

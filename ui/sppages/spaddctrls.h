@@ -16,7 +16,7 @@
 #include "controls/dlgclasses/ownedparts.h"
 #include "controls/summaryeditbox.h"
 #include "csthandler_override.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "display/uicommand.h"
 
 namespace Kvpf {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cstmessages.h"
-#include "display/dspclasses.h"
-#include "host/systemuiinfo.h"
+#include "sppages/spclasses.h"
+#include "base/systemuiinfo.h"
 #include "idatamgr.h"
 #include "sppages/spaddctrls.h"
 #include "sppages/spdisplayinfo.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cstmessages.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "idatamgr.h"
 #include "sppages/spdisplayinfo.h"
 #include "sppages/spsummarylist.h"

@@ -3,7 +3,7 @@
 
 #include "controls/tooltip.h"
 #include "cstmessages.h"
-#include "display/msginfo.h"
+#include "controls/msginfo.h"
 #include "idatamgr.h"
 #include "sppages/spaddctrls.h"
 #include "sppages/spdisplayinfo.h"

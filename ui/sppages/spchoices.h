@@ -11,7 +11,7 @@
 
 #include "controls/bitmapctrl.h"
 #include "controls/combobox.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 
 namespace Kvpf {
 

@@ -5,7 +5,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "host/processobjects.h"
+#include "base/processobjects.h"
+#include "base/uihooks.h"
 #include "idatamgr.h"
 #include "sppages/checker/spconstraintmgr.h"
 #include "support/criticalsection2.h"
@@ -626,6 +627,19 @@ bool StoreSpecialPages(CSP_ListViewDisplayInfo& model, IDataMgr* dataMgr, std::i
     if (bytes == nullptr || dataMgr == nullptr) return false;
     model.SetLastOperation(&code);
     return dataMgr->SetOptionString(kSpecialPagesSummary, bytes, length) == S_OK;
+}
+
+void ResetSpecialPagesList(IDataMgr* dataMgr)
+{
+    CSP_ListViewDisplayInfo* pages = CSP_ListViewDisplayInfo::GetInstance(0);
+    if (pages == nullptr || !pages->Load(dataMgr)) return;
+    pages->DeleteAllAndSync(dataMgr);
+    StoreSpecialPages(*pages, dataMgr, kSPOpDeleteAll);
+}
+
+void InstallSpecialPagesHooks()
+{
+    UiHooksToFill().resetSpecialPages = &ResetSpecialPagesList;
 }
 
 }  // namespace Kvpf

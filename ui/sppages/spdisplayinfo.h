@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "base/settingscommands.h"
 #include "sppages/spelement.h"
 #include "support/pagerecordlist.h"
 #include "win/types.h"
@@ -65,8 +66,7 @@ inline constexpr std::int32_t kSPSelectionNone = 5;
 inline constexpr std::size_t kSPMaxInserts = 250;
 inline constexpr std::size_t kSPMaxExceptions = 250;
 
-// The stored setting and its fixed size.
-inline constexpr const char* kSpecialPagesSummary = "SpecialPagesSummary";
+// The stored setting (kSpecialPagesSummary) and its fixed size.
 inline constexpr DWORD kSummarySize = static_cast<DWORD>(kSpecialPagesBlockSize);
 static_assert(kSpecialPagesBlockSize == 4 + 250 * kInsertRecordSize + 250 * kExceptionRecordSize +
                                             2 * kCoverRecordSize + 1);
@@ -249,5 +249,11 @@ inline constexpr DWORD kSPNoChangeText = 54210;
 // writes the serialised list as "SpecialPagesSummary"; false (nothing
 // recorded or stored) when the list does not fit or the write fails.
 bool StoreSpecialPages(CSP_ListViewDisplayInfo& model, IDataMgr* dataMgr, std::int32_t code);
+
+// The special-pages list's default: the empty list, stored as the page's
+// own Delete All stores it (what the reset commands ask for).
+void ResetSpecialPagesList(IDataMgr* dataMgr);
+// Hands ResetSpecialPagesList to the reset commands below.
+void InstallSpecialPagesHooks();
 
 }  // namespace Kvpf

@@ -2,7 +2,7 @@
 #include "sppages/spmenus.h"
 
 #include "cstmessages.h"
-#include "host/systemuiinfo.h"
+#include "base/systemuiinfo.h"
 #include "idatamgr.h"
 #include "sppages/spaddctrls.h"
 #include "sppages/spchoices.h"

@@ -1,7 +1,7 @@
 // The special-pages tab and the separator dialogs: what they do beyond the
 // generic tab and dialog.
 #include "cstmessages.h"
-#include "display/dspclasses.h"
+#include "sppages/spclasses.h"
 #include "idatamgr.h"
 #include "sppages/checker/spconstraintmgr.h"
 #include "sppages/spdisplayinfo.h"

@@ -4,9 +4,9 @@
 
 #include "display/dspcreator.h"
 #include "display/dspdlg.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "display/uicommand.h"
-#include "host/systemuiinfo.h"
+#include "base/systemuiinfo.h"
 #include "idatamgr.h"
 #include "sppages/spdisplayinfo.h"
 #include "win/commctrl.h"

@@ -7,7 +7,7 @@
 #include "controls/factory/ctrcreator.h"
 #include "controls/tooltip.h"
 #include "cstmessages.h"
-#include "host/systemuiinfo.h"
+#include "base/systemuiinfo.h"
 #include "idatamgr.h"
 #include "layout/layoutkinds.h"
 #include "support/convert.h"

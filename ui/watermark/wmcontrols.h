@@ -15,7 +15,7 @@
 #include "controls/listbox.h"
 #include "controls/menu.h"
 #include "controls/summaryeditbox.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "display/uicommand.h"
 
 namespace Kvpf {

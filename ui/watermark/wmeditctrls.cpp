@@ -7,7 +7,7 @@
 
 #include "controls/filedialog.h"
 #include "cstmessages.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "idatamgr.h"
 #include "watermark/minigdi/minigdi.h"
 #include "watermark/wmcontrols.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cstmessages.h"
-#include "display/dspclasses.h"
+#include "watermark/wmclasses.h"
 #include "idatamgr.h"
 #include "watermark/wmcontrols.h"
 #include "watermark/wmeditctrls.h"
@@ -128,6 +128,16 @@ LRESULT CDlgEditWatermark::OnOK(CMsgInfo& msg)
     ResetWatermarkPreviewSettings(dataMgr_);
     EndDialog(window_, IDOK);
     return 0;
+}
+
+CDlgEditWatermark::CDlgEditWatermark(CSystemUIInfo* owner, IDataMgr* dataMgr, const std::string& name,
+                                     BYTE canChange)
+    : CDspDlgWithOpenState(owner, dataMgr, name, canChange, "IsOpenWatermarkDialog")
+{
+    if (dataMgr_ == nullptr) return;
+    std::u16string current;
+    if (dataMgr_->GetOptionW("wmName", current) == S_OK) dataMgr_->SetOptionW("wmOldName", current);
+    SetOpenState("True");
 }
 
 }  // namespace Kvpf

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "display/msginfo.h"
+#include "controls/msginfo.h"
 #include "idatamgr.h"
 #include "watermark/minigdi/minigdi.h"
 #include "watermark/watermarkinfo.h"

@@ -1,4 +1,4 @@
-#include "display/dspclasses.h"
+#include "watermark/wmclasses.h"
 #include "watermark/wmcontrols.h"
 
 namespace Kvpf {

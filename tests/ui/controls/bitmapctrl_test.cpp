@@ -11,7 +11,7 @@
 #include "controls/bitmapctrl.h"
 #include "machine/machine.h"
 #include "machine/ui.h"
-#include "pictures_fixture.h"
+#include "ui/fixtures/pictures_fixture.h"
 #include "win/user.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "controls/button.h"
-#include "controls_fixture.h"
-#include "display/msginfo.h"
+#include "controls/msginfo.h"
+#include "ui/fixtures/controls_fixture.h"
 #include "win/commctrl.h"
 #include "win/user.h"
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "controls/combobox_tray.h"
-#include "controls_fixture.h"
 #include "machine/gdi.h"
 #include "support/canvas.h"
+#include "ui/fixtures/controls_fixture.h"
 #include "win/commctrl.h"
 #include "win/user.h"
 

@@ -3,11 +3,11 @@
 // state, tool-tip texts by layout kind, help without F1 and subclassing.
 #include <gtest/gtest.h>
 
+#include "controls/dspinfo.h"
 #include "controls/tooltip.h"
-#include "controls_fixture.h"
-#include "display/dspinfo.h"
 #include "idatamgr.h"
 #include "support/convert.h"
+#include "ui/fixtures/controls_fixture.h"
 #include "win/commctrl.h"
 #include "win/user.h"
 

@@ -3,8 +3,8 @@
 // constraint engine, and the limits of numbers and texts.
 #include <gtest/gtest.h>
 
-#include "controls_fixture.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
+#include "ui/fixtures/controls_fixture.h"
 
 namespace controlstest {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "controls/dlgclasses/edits.h"
 #include "controls/editbox.h"
-#include "controls_fixture.h"
 #include "machine/machine.h"
+#include "ui/fixtures/controls_fixture.h"
 #include "win/user.h"
 
 namespace controlstest {

@@ -13,8 +13,8 @@
 #include "controls/editcombobox.h"
 #include "controls/editcombobox_favorite.h"
 #include "controls/factory/ctrcreator.h"
-#include "controls_fixture.h"
-#include "display/msginfo.h"
+#include "controls/msginfo.h"
+#include "ui/fixtures/controls_fixture.h"
 #include "win/commctrl.h"
 #include "win/user.h"
 

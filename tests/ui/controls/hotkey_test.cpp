@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/hotkey.h"
-#include "controls_fixture.h"
+#include "ui/fixtures/controls_fixture.h"
 #include "win/user.h"
 
 namespace controlstest {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "controls/listbox.h"
-#include "pictures_fixture.h"
+#include "ui/fixtures/pictures_fixture.h"
 #include "win/commctrl.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "controls/factory/ctrcreator.h"
 #include "controls/menu.h"
-#include "controls_fixture.h"
 #include "machine/ui.h"
+#include "ui/fixtures/controls_fixture.h"
 #include "win/user.h"
 
 namespace controlstest {

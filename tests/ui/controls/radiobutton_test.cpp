@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "controls/checkbox.h"
+#include "controls/msginfo.h"
 #include "controls/radiobutton.h"
 #include "controls/statictext.h"
-#include "controls_fixture.h"
-#include "display/msginfo.h"
 #include "machine/ui.h"
+#include "ui/fixtures/controls_fixture.h"
 #include "win/commctrl.h"
 #include "win/user.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "controls/slider.h"
-#include "pictures_fixture.h"
+#include "ui/fixtures/pictures_fixture.h"
 #include "win/commctrl.h"
 
 namespace {

@@ -6,10 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "controls/msginfo.h"
 #include "controls/summaryeditbox.h"
-#include "controls_fixture.h"
-#include "display/msginfo.h"
 #include "machine/ui.h"
+#include "ui/fixtures/controls_fixture.h"
+#include "win/commctrl.h"
 #include "win/user.h"
 
 namespace controlstest {

@@ -6,7 +6,7 @@
 
 #include "controls/timectrl.h"
 #include "machine/ui.h"
-#include "pictures_fixture.h"
+#include "ui/fixtures/pictures_fixture.h"
 #include "win/commctrl.h"
 
 namespace {

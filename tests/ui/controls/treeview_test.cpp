@@ -9,7 +9,7 @@
 
 #include "controls/treeview.h"
 #include "machine/ui.h"
-#include "pictures_fixture.h"
+#include "ui/fixtures/pictures_fixture.h"
 #include "win/commctrl.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "currentuserregaccess.h"
 #include "machine/machine.h"
 #include "support/map_settings_model.h"
-#include "../host/ui_host_fixture.h"
+#include "ui/fixtures/ui_host_fixture.h"
 
 namespace devcapstest {
 

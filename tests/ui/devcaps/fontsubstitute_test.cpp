@@ -15,8 +15,8 @@
 
 #include "spooler/printerdata.h"
 #include "support/map_settings_model.h"
-#include "../host/devicefont_printer.h"
-#include "../host/ui_host_fixture.h"
+#include "ui/fixtures/devicefont_printer.h"
+#include "ui/fixtures/ui_host_fixture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "privatedevmode.h"
 #include "spooler/printerdata.h"
 #include "spooler/printerid.h"
-#include "ui_host_fixture.h"
+#include "ui/fixtures/ui_host_fixture.h"
 #include "win/devcaps.h"
 #include "win/spooler.h"
 

@@ -21,7 +21,7 @@
 #include "machine/ui.h"
 #include "privatedevmode.h"
 #include "spooler/printercontext.h"
-#include "sheet_fixture.h"
+#include "ui/fixtures/sheet_fixture.h"
 #include "win/printoem.h"
 #include "win/propsheet.h"
 #include "win/scoped.h"

@@ -6,7 +6,7 @@
 
 #include "machine/machine.h"
 #include "machine/printcore.h"
-#include "ui_host_fixture.h"
+#include "ui/fixtures/ui_host_fixture.h"
 #include "win/actctx.h"
 #include "win/modules.h"
 #include "win/printoem.h"

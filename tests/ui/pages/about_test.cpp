@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "../controls/controls_fixture.h"
 #include "controls/dlgclasses/texts.h"
 #include "pages/about.h"
+#include "ui/fixtures/controls_fixture.h"
 
 namespace controlstest {
 namespace {

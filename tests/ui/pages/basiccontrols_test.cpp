@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "../controls/controls_fixture.h"
 #include "controls/dlgclasses/edits.h"
+#include "ui/fixtures/controls_fixture.h"
 #include "win/commctrl.h"
 #include "win/window.h"
 

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "../controls/controls_fixture.h"
 #include "controls/decimaltext.h"
 #include "pages/booklet.h"
+#include "ui/fixtures/controls_fixture.h"
 
 namespace controlstest {
 namespace {

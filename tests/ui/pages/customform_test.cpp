@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "../controls/controls_fixture.h"
 #include "pages/customform.h"
 #include "pages/customformpreview.h"
 #include "pages/customformsize.h"
+#include "ui/fixtures/controls_fixture.h"
 
 namespace controlstest {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "../controls/controls_fixture.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "machine/gdi.h"
+#include "ui/fixtures/controls_fixture.h"
 #include "win/gdi.h"
 
 namespace {

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "../controls/controls_fixture.h"
-#include "../host/devicefont_printer.h"
-#include "../host/ui_host_fixture.h"
 #include "controls/dlgclasses/checks.h"
 #include "controls/dlgclasses/combos.h"
 #include "controls/dlgclasses/lists.h"
 #include "cstrecords.h"
+#include "ui/fixtures/controls_fixture.h"
+#include "ui/fixtures/devicefont_printer.h"
+#include "ui/fixtures/ui_host_fixture.h"
 #include "win/commctrl.h"
 
 namespace {

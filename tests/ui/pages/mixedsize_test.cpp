@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "../controls/controls_fixture.h"
 #include "pages/mixedsize.h"
+#include "ui/fixtures/controls_fixture.h"
 #include "win/user.h"
 
 namespace controlstest {

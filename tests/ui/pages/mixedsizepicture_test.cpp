@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "../controls/controls_fixture.h"
 #include "controls/dlgclasses/bitmaps.h"
+#include "ui/fixtures/controls_fixture.h"
 #include "win/commctrl.h"
 #include "win/user.h"
 

@@ -7,9 +7,9 @@
 #include <set>
 #include <string>
 
-#include "../controls/controls_fixture.h"
 #include "controls/dlgclasses/bitmaps.h"
 #include "pages/nupbooklet.h"
+#include "ui/fixtures/controls_fixture.h"
 
 namespace controlstest {
 namespace {

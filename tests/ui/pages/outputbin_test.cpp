@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "../controls/controls_fixture.h"
+#include "ui/fixtures/controls_fixture.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "../controls/controls_fixture.h"
 #include "pages/pagelayout.h"
+#include "ui/fixtures/controls_fixture.h"
 
 namespace controlstest {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "../controls/controls_fixture.h"
 #include "traypaper_fixture.h"
+#include "ui/fixtures/controls_fixture.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "../controls/controls_fixture.h"
 #include "pages/posterbooklet.h"
+#include "ui/fixtures/controls_fixture.h"
 
 namespace controlstest {
 namespace {

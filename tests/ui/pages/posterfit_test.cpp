@@ -12,8 +12,8 @@
 #include <string>
 
 #include "../../framework/constraints/cstmessage_fixture.h"
-#include "../controls/controls_fixture.h"
 #include "machine/machine.h"
+#include "ui/fixtures/controls_fixture.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "../controls/controls_fixture.h"
 #include "controls/dlgclasses/combos.h"
 #include "controls/dlgclasses/radios.h"
 #include "machine/machine.h"
 #include "pages/iccprofilecheck.h"
 #include "pages/profilepage.h"
+#include "ui/fixtures/controls_fixture.h"
 #include "win/commctrl.h"
 #include "win/user.h"
 

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "../controls/controls_fixture.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
+#include "ui/fixtures/controls_fixture.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "../controls/controls_fixture.h"
 #include "machine/gdi.h"
 #include "machine/machine.h"
+#include "ui/fixtures/controls_fixture.h"
 #include "win/gdi.h"
 
 namespace {

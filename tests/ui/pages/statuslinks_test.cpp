@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "../controls/controls_fixture.h"
 #include "controls/dlgclasses/combos.h"
 #include "pages/pagesettings.h"
+#include "ui/fixtures/controls_fixture.h"
 #include "win/commctrl.h"
 #include "win/user.h"
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "../controls/controls_fixture.h"
 #include "pages/traypaper.h"
+#include "ui/fixtures/controls_fixture.h"
 
 namespace traypapertest {
 

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "../controls/controls_fixture.h"
+#include "ui/fixtures/controls_fixture.h"
 
 namespace {
 

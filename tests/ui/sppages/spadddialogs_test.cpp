@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "display/dspclasses.h"
-#include "display/msginfo.h"
+#include "sppages/spclasses.h"
+#include "controls/msginfo.h"
 #include "machine/machine.h"
 #include "sppages/spaddctrls.h"
 #include "sppages/spchoices.h"

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "../controls/controls_fixture.h"
 #include "sppages/spdisplayinfo.h"
 #include "support/sp_records.h"
+#include "ui/fixtures/controls_fixture.h"
 
 namespace sptest {
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "display/msginfo.h"
+#include "controls/msginfo.h"
 #include "machine/ui.h"
 #include "sppages/spbuttons.h"
 #include "sppages/spsummarylist.h"

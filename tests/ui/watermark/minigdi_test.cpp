@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "docevent/xspooler.h"
+#include "watermark/minigdi/xspooler.h"
 #include "machine/gdi.h"
 #include "support/canvas.h"
 #include "support/map_settings_model.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 
-#include "docevent/xspooler.h"
+#include "watermark/minigdi/xspooler.h"
 #include "support/canvas.h"
 #include "support/map_settings_model.h"
 

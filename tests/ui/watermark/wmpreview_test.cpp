@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <string>
 
-#include "../controls/pictures_fixture.h"
 #include "machine/machine.h"
 #include "machine/ui.h"
+#include "ui/fixtures/pictures_fixture.h"
 #include "watermark/wmpreview.h"
 #include "win/resources.h"
 #include "win/user.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "bmp_builder.h"
-#include "docevent/xspooler.h"
+#include "watermark/minigdi/xspooler.h"
 #include "machine/gdi.h"
 #include "machine/machine.h"
 #include "support/canvas.h"

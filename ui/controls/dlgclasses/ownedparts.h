@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "controls/tooltip.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "icsthandler.h"
 #include "idatamgr.h"
 

@@ -1,5 +1,6 @@
 #include "controls/factory/ctrcreator.h"
 
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,10 @@
 namespace Kvpf {
 
 namespace {
+
+// Empty until the creators install their rows.
+constinit std::span<const SpecificStep> g_specificSteps;
+constinit std::span<const NamedMenuRow> g_namedMenus;
 
 // The node's feature; empty when it has none (the attribute look-ups then
 // fail and the fallbacks apply).
@@ -57,6 +62,22 @@ CCtrlBase* CreateClickBitmap(CSystemUIInfo* owner, IDataMgr& dataMgr, HWND windo
 }
 
 }  // namespace
+
+std::span<const SpecificStep> DialogSpecificSteps()
+{
+    return g_specificSteps;
+}
+
+std::span<const NamedMenuRow> NamedMenuRows()
+{
+    return g_namedMenus;
+}
+
+void InstallControlRows(std::span<const SpecificStep> steps, std::span<const NamedMenuRow> menus)
+{
+    g_specificSteps = steps;
+    g_namedMenus = menus;
+}
 
 CCtrlBase* CCtrCreator::CreateControl(const std::string& name, HWND window, const std::string& pageName,
                                       void* creationContext)

@@ -4,7 +4,9 @@
 // steps are tried in order and the first row whose id equals the node name
 // (whole text, case-sensitive) decides. A row without a maker names an id
 // whose class comes with its page or dialog: it yields null, so the node
-// gets the generic class of its layout type code until then.
+// gets the generic class of its layout type code until then. The rows are
+// installed from above (the creators) while the plug-in loads; until then
+// both lists are empty and every node gets its generic class.
 #pragma once
 
 #include <span>
@@ -63,5 +65,8 @@ struct NamedMenuRow {
 };
 
 std::span<const NamedMenuRow> NamedMenuRows();
+
+// Installs both lists; once, while the plug-in loads.
+void InstallControlRows(std::span<const SpecificStep> steps, std::span<const NamedMenuRow> menus);
 
 }  // namespace Kvpf

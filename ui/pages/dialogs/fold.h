@@ -16,7 +16,7 @@
 #include "controls/dlgclasses/ownedparts.h"
 #include "controls/statictext.h"
 #include "csthandler_override.h"
-#include "display/dspclasses.h"
+#include "pages/pageclasses.h"
 
 namespace Kvpf {
 

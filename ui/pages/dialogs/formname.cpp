@@ -7,7 +7,7 @@
 #include "checkstringcode.h"
 #include "controls/filedialog.h"
 #include "cstmessages.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "idatamgr.h"
 #include "support/oshelpers.h"
 #include "win/commdlg.h"

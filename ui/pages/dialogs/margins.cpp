@@ -5,8 +5,8 @@
 
 #include "cstmessage.h"
 #include "cstrecords.h"
-#include "display/dspinfo.h"
-#include "display/msginfo.h"
+#include "controls/dspinfo.h"
+#include "controls/msginfo.h"
 #include "featurepaper.h"
 #include "idatamgr.h"
 #include "win/commctrl.h"

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "controls/spinedit.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "papergeometry.h"
 
 namespace Kvpf {

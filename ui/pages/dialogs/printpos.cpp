@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "display/uicommand.h"
-#include "host/systemuiinfo.h"
+#include "base/systemuiinfo.h"
 #include "idatamgr.h"
 #include "pages/dialogs/unitfmt.h"
 #include "pages/pagesettings.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "cstmessage.h"
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "idatamgr.h"
 #include "win/user.h"
 

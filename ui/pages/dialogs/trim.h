@@ -14,8 +14,8 @@
 #include "controls/checkbox.h"
 #include "controls/spinedit.h"
 #include "controls/dlgclasses/texts.h"
-#include "display/dspclasses.h"
-#include "display/dspinfo.h"
+#include "pages/pageclasses.h"
+#include "controls/dspinfo.h"
 
 namespace Kvpf {
 

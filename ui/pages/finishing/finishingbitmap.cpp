@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "display/dspinfo.h"
+#include "controls/dspinfo.h"
 #include "idatamgr.h"
 #include "pages/finishing/finishingtooltips.h"
 #include "support/convert.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/processobjects.h"
+#include "base/processobjects.h"
 #include "idatamgr.h"
 #include "pages/finishing/finishingbitmap.h"
 #include "pages/mixedsize.h"
@@ -20,7 +20,7 @@ std::int32_t MixNumberOf(IDataMgr* dataMgr, const char* feature, std::int32_t fa
 {
     std::int32_t number = fallback;
     const std::string option = CurrentSettingOrEmpty(dataMgr, feature);
-    return MixSettingNumber(option.c_str(), number) ? number : fallback;
+    return finishing::MixSettingNumber(option.c_str(), number) ? number : fallback;
 }
 
 // The size's short name in the part keys; empty for any size outside the

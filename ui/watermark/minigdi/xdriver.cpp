@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "docevent/xspooler.h"
+#include "watermark/minigdi/xspooler.h"
 #include "win/scoped.h"
 
 namespace Kvpf {

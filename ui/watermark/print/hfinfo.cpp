@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "docevent/doceventobject.h"
+#include "base/devicekeyword.h"
 #include "idevicemodelmgr.h"
 #include "resources/resourcehandler.h"
 #include "watermark/print/overlaydraw.h"

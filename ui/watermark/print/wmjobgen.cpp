@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "devicemodelmgr.h"
-#include "docevent/xspooler.h"
+#include "watermark/minigdi/xspooler.h"
 #include "spooler/infobuffers.h"
 #include "watermark/print/wmpsgen.h"
 #include "watermark/watermarkinfo.h"

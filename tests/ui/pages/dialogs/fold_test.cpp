@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "../../controls/controls_fixture.h"
 #include "pages/dialogs/fold.h"
+#include "ui/fixtures/controls_fixture.h"
 
 namespace controlstest {
 namespace {

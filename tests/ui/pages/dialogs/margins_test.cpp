@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "../../controls/controls_fixture.h"
 #include "pages/dialogs/formname.h"
 #include "pages/dialogs/margins.h"
 #include "pages/dialogs/marginsboxes.h"
+#include "ui/fixtures/controls_fixture.h"
 
 namespace controlstest {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "../../controls/controls_fixture.h"
 #include "pages/dialogs/printpos.h"
 #include "pages/dialogs/tabshift.h"
+#include "ui/fixtures/controls_fixture.h"
 #include "win/commctrl.h"
 #include "win/user.h"
 

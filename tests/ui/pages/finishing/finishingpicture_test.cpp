@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "../../controls/pictures_fixture.h"
 #include "controls/tooltip.h"
 #include "machine/machine.h"
 #include "machine/ui.h"
 #include "pages/finishing/finishingbitmap.h"
 #include "pages/finishing/finishingtooltips.h"
+#include "ui/fixtures/pictures_fixture.h"
 #include "win/commctrl.h"
 #include "win/resources.h"
 #include "win/user.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "../../controls/controls_fixture.h"
 #include "pages/finishing/finishingbitmap.h"
+#include "ui/fixtures/controls_fixture.h"
 
 namespace controlstest {
 namespace {

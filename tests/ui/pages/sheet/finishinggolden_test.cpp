@@ -1,0 +1,93 @@
+// The Basic tab's composed finishing picture on the sample printer, drawn
+// from the parts the build generates, compared pixel for pixel with reviewed
+// pictures: the one-sided picture the sheet opens with over the default
+// devmode, then the two-sided one after the user picks long-edge duplex. The generated parts are solid blocks
+// whose magenta holes let the background pattern through and whose corner
+// pixels code their ids, so a wrong part, a wrong position or a wrong
+// drawing order all change pixels.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "machine/machine.h"
+#include "machine/ui.h"
+#include "ui/fixtures/sheet_fixture.h"
+#include "win/gdi.h"
+#include "win/propsheet.h"
+
+namespace {
+
+constexpr int kGoldenPictureItem = 5013;
+constexpr int kGoldenTwoSidedLongItem = 1032;
+
+class FinishingGoldenTest : public uitest::PluginSheetTest {
+protected:
+    // Compares the control's picture with the reviewed one; on a difference
+    // the drawn picture is kept in the temporary folder for review.
+    void ExpectLikeGolden(HWND control, const std::string& name)
+    {
+        const std::filesystem::path drawnFolder = std::filesystem::temp_directory_path() / "kvpf-golden";
+        std::filesystem::create_directories(drawnFolder);
+        const std::string drawnPath = (drawnFolder / name).string();
+        HBITMAP snapshot = machine::ui::Snapshot(control);
+        ASSERT_NE(snapshot, nullptr) << name;
+        const bool written = machine::WritePng(snapshot, drawnPath);
+        DeleteObject(snapshot);
+        ASSERT_TRUE(written) << drawnPath;
+
+        machine::PngImage drawn;
+        machine::PngImage golden;
+        ASSERT_TRUE(machine::ReadPng(drawnPath, drawn)) << drawnPath;
+        const std::string goldenPath = std::string(KVPF_SOURCE_DIR) + "/tests/ui/pages/finishing/golden/" + name;
+        ASSERT_TRUE(machine::ReadPng(goldenPath, golden)) << goldenPath << " (drawn: " << drawnPath << ")";
+        ASSERT_EQ(drawn.width, golden.width) << name;
+        ASSERT_EQ(drawn.height, golden.height) << name;
+        int differing = 0;
+        int firstX = -1;
+        int firstY = -1;
+        for (std::size_t i = 0; i < drawn.pixels.size(); ++i) {
+            if (drawn.pixels[i] == golden.pixels[i]) continue;
+            if (differing++ == 0) {
+                firstX = static_cast<int>(i % static_cast<std::size_t>(drawn.width));
+                firstY = static_cast<int>(i / static_cast<std::size_t>(drawn.width));
+            }
+        }
+        EXPECT_EQ(differing, 0) << name << ": first at (" << firstX << ", " << firstY << "); drawn picture kept as "
+                                << drawnPath;
+        if (differing == 0) std::filesystem::remove(drawnPath);
+    }
+};
+
+TEST_F(FinishingGoldenTest, OneSidedThenTwoSidedPictureMatchTheReviewedPictures)
+{
+    using machine::GdiObjectKind;
+    const GdiObjectKind kinds[] = {GdiObjectKind::DeviceContext, GdiObjectKind::Bitmap, GdiObjectKind::Brush};
+    std::vector<std::size_t> before;
+    for (GdiObjectKind kind : kinds) before.push_back(machine::GdiObjectCount(kind));
+    bool found = false;
+    OpenSheet(true, [&](machine::ui::ModalKind kind, HWND sheet) {
+        if (kind != machine::ui::ModalKind::PropertySheet) return;
+        for (int page = 0; SendMessageW(sheet, PSM_INDEXTOPAGE, static_cast<WPARAM>(page), 0) != 0 && !found;
+             ++page) {
+            machine::ui::Activate(sheet, page);
+            HWND pageWindow = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_INDEXTOHWND, static_cast<WPARAM>(page), 0));
+            HWND picture = machine::ui::Item(pageWindow, kGoldenPictureItem);
+            if (picture == nullptr) continue;
+            found = true;
+            machine::ui::Pump();
+            ExpectLikeGolden(picture, "basic_onesided.png");
+            HWND twoSided = machine::ui::Item(pageWindow, kGoldenTwoSidedLongItem);
+            ASSERT_NE(twoSided, nullptr);
+            ASSERT_TRUE(machine::ui::Click(twoSided));
+            machine::ui::Pump();
+            ExpectLikeGolden(picture, "basic_twosided.png");
+        }
+        machine::ui::Cancel(sheet);
+    });
+    EXPECT_TRUE(found) << "no page holds the finishing picture";
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(machine::GdiObjectCount(kinds[i]), before[i]) << "kind " << i;
+}
+
+}  // namespace

@@ -1,0 +1,558 @@
+#include "display/treetab.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "controls/menu.h"
+#include "base/guardedcall.h"
+#include "display/dspcreator.h"
+#include "display/dspdlg.h"
+#include "display/uicommand.h"
+#include "base/systemuiinfo.h"
+#include "base/uimodule.h"
+#include "ilayouthandler.h"
+#include "icsthandler.h"
+#include "idatamgr.h"
+#include "layout/layoutkinds.h"
+#include "routines/customization.h"
+#include "routines/queryroutines.h"
+#include "support/accesskeys.h"
+#include "support/convert.h"
+#include "support/oshelpers.h"
+#include "win/images.h"
+#include "win/modules.h"
+#include "win/propsheet.h"
+#include "win/resources.h"
+#include "win/user.h"
+
+namespace Kvpf {
+namespace {
+
+// The range an up-down item gets when its feature does not give both ends.
+constexpr LONG kDefaultRangeLow = 0;
+constexpr LONG kDefaultRangeHigh = 0x7FFF;
+
+bool IsOn(const std::string& option) { return option == "On" || option == "True"; }
+
+// The plug-in's module; the process's when the code runs linked into a
+// program rather than loaded as the plug-in.
+HINSTANCE ThisModule()
+{
+    HINSTANCE module = UIModuleHandle();
+    return module != nullptr ? module : GetModuleHandleW(nullptr);
+}
+
+}  // namespace
+
+CDspTreeTab::CDspTreeTab(CSystemUIInfo* owner, IDataMgr* dataMgr, const std::string& name, BYTE canChange)
+    : CDspBase(owner, dataMgr, name, canChange),
+      cstHandler_(dataMgr != nullptr ? dataMgr->GetCstHandler() : nullptr)
+{
+}
+
+CDspTreeTab::~CDspTreeTab()
+{
+    // The page window gets its own procedure back before its hook goes.
+    if (tabSubClass_) tabSubClass_->Release();
+    tabSubClass_.reset();
+    treeViewSubClass_.Unsubclass();
+}
+
+LPWSTR CDspTreeTab::KeepText(const std::u16string& text)
+{
+    texts_.push_back(text);
+    return texts_.back().data();
+}
+
+std::u16string CDspTreeTab::LayoutNameText(const std::string& name)
+{
+    std::u16string library, text;
+    DWORD id = 0;
+    if (!dataMgr_->GetLayoutResource(name, "Name", library, id) || !dataMgr_->LoadString(library, id, text))
+        text.clear();
+    return text;
+}
+
+INT_PTR CDspTreeTab::CreatePage()
+{
+    sheet_ = COMPROPSHEETUI{};
+    sheet_.cbSize = sizeof(COMPROPSHEETUI);
+    sheet_.Flags = 5;
+    sheet_.hInstCaller = ThisModule();
+    sheet_.pCallerName = callerName_.data();
+    sheet_.UserData = reinterpret_cast<ULONG_PTR>(this);
+    sheet_.pHelpFile = nullptr;
+    sheet_.pfnCallBack = &TreeTabPropSheetCallback;
+    sheet_.pOptItem = items_.empty() ? nullptr : items_.data();
+    sheet_.cOptItem = static_cast<WORD>(std::min<std::size_t>(items_.size(), 0xFFFF));
+    page_ = DLGPAGE{};
+    page_.cbSize = sizeof(DLGPAGE);
+    page_.Flags = 0;
+    page_.pTabName = pageTitle_.data();
+    page_.DlgTemplateID = DP_STD_TREEVIEWPAGE;
+    sheet_.pDlgPage = &page_;
+    sheet_.cDlgPage = 1;
+    sheet_.IconID = kIconPage;
+    sheet_.pOptItemName = itemsTitle_.data();
+    sheet_.CallerVersion = 0x0100;
+    sheet_.OptItemVersion = 0x0100;
+    INT_PTR handle = 0;
+    if (owner_ != nullptr && owner_->GetSheetCallback() != nullptr) {
+        LONG result = 0;
+        handle = owner_->GetSheetCallback()(owner_->GetSheetHandle(), CPSFUNC_ADD_PCOMPROPSHEETUIW,
+                                            reinterpret_cast<LPARAM>(&sheet_), reinterpret_cast<LPARAM>(&result));
+    }
+    SetPageHandle(handle);
+    return handle;
+}
+
+bool CDspTreeTab::Initialize()
+{
+    FindTree();
+    pageTitle_ = LayoutNameText(name_);
+    callerName_.clear();
+    if (!treeName_.empty()) itemsTitle_ = LayoutNameText(treeName_);
+    dataMgr_->LoadSettings(dataMgr_->GetPrinterHandle(), 0, false, true);
+    BuildItems();
+    return true;
+}
+
+bool CDspTreeTab::FindTree()
+{
+    std::list<std::string> children;
+    if (!dataMgr_->EnumLayout(name_, children, false)) return false;
+    for (const std::string& child : children) {
+        if (dataMgr_->GetLayoutTypeID(child) == kLayoutTree) {
+            treeName_ = child;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CDspTreeTab::BuildItems()
+{
+    std::list<std::string> children;
+    if (!treeName_.empty() && dataMgr_->EnumLayout(treeName_, children, true))
+        for (const std::string& child : children) AddLayoutItem(child, false);
+    RefreshItems();
+}
+
+OPTITEM CDspTreeTab::MakeItem(int level, TreeItemRecord* record)
+{
+    OPTITEM item{};
+    item.cbSize = sizeof(OPTITEM);
+    item.Level = static_cast<BYTE>(std::clamp(level, 0, 0xFF));
+    item.Flags = OPTIF_CALLBACK;
+    item.UserData = reinterpret_cast<ULONG_PTR>(record);
+    item.pName = record != nullptr ? KeepText(record->displayName) : nullptr;
+    return item;
+}
+
+bool CDspTreeTab::AddLayoutItem(const std::string& name, bool everyKind)
+{
+    if (!everyKind && dataMgr_->GetLayoutTypeID(name) != kLayoutNode) return false;
+    TreeItemRecord* record = CreateItemRecord(name);
+    OPTITEM item = MakeItem(dataMgr_->GetLayoutLevel(name) - 2, record);
+    std::string feature;
+    if (!dataMgr_->GetLayoutFeature(name, feature)) {
+        item.Sel = static_cast<LONG>(kIconHeading);
+    } else {
+        std::list<std::string> features;
+        dataMgr_->EnumFeaturesToList(features);
+        if (!features.empty() && std::find(features.begin(), features.end(), feature) == features.end()) {
+            // A feature the model does not list drops the node and its children.
+            records_.pop_back();
+            return false;
+        }
+        item.pOptType = CreateOptType(feature);
+        if (!record->subFeature.empty()) {
+            std::vector<std::string> action;
+            if (SUCCEEDED(dataMgr_->GetFeatureAttributeList(record->subFeature, "*Action:", action))) {
+                if (IsNotChangeable(*dataMgr_->GetDeviceModelMgr(), feature)) {
+                    everyKind = true;
+                } else {
+                    item.Flags = OPTIF_CALLBACK | OPTIF_EXT_IS_EXTPUSH;
+                    item.pExtPush = CreateExtPush(*record);
+                }
+            } else {
+                item.pExtChkBox = CreateExtCheckBox(*record);
+            }
+        }
+    }
+    AddItem(item);
+    std::list<std::string> children;
+    if (dataMgr_->EnumLayout(name, children, true))
+        for (const std::string& child : children) AddLayoutItem(child, everyKind);
+    return true;
+}
+
+TreeItemRecord* CDspTreeTab::CreateItemRecord(const std::string& name)
+{
+    auto record = std::make_unique<TreeItemRecord>();
+    std::string feature;
+    if (!dataMgr_->GetLayoutFeature(name, feature)) {
+        record->displayName = LayoutNameText(name);
+    } else {
+        record->feature = feature;
+        std::u16string display;
+        dataMgr_->GetFeatureDisplayNameW(feature, display);
+        record->displayName = StripAccessKeys(display);
+        dataMgr_->EnumOptionsToVector(feature, record->options, 0);
+        // Children come grouped by kind in key-table order: a "*SubNode:"
+        // counts only when it comes first.
+        std::list<std::string> children;
+        if (dataMgr_->EnumLayout(name, children, false) && !children.empty() &&
+            dataMgr_->GetLayoutTypeID(children.front()) == kLayoutSubNode &&
+            dataMgr_->GetLayoutFeature(children.front(), record->subFeature)) {
+            dataMgr_->GetFeatureDisplayNameW(record->subFeature, record->subDisplayName);
+        }
+    }
+    records_.push_back(std::move(record));
+    return records_.back().get();
+}
+
+OPTTYPE* CDspTreeTab::NewOptType(BYTE type, std::size_t count)
+{
+    auto owned = std::make_unique<OwnedOptType>();
+    owned->params.assign(count, OPTPARAM{});
+    for (OPTPARAM& param : owned->params) param.cbSize = sizeof(OPTPARAM);
+    owned->type.cbSize = sizeof(OPTTYPE);
+    owned->type.Type = type;
+    owned->type.Count = static_cast<WORD>(count);
+    owned->type.pOptParam = owned->params.empty() ? nullptr : owned->params.data();
+    types_.push_back(std::move(owned));
+    return &types_.back()->type;
+}
+
+OPTTYPE* CDspTreeTab::CreateOptType(const std::string& feature)
+{
+    switch (dataMgr_->GetInputTypeA(feature)) {
+    case TVOT_UDARROW: return CreateRangeOptType(feature);
+    case TVOT_COMBOBOX: return CreateListOptType(feature);
+    case TVOT_PUSHBUTTON: return CreatePushButtonOptType(feature);
+    default: return nullptr;
+    }
+}
+
+OPTTYPE* CDspTreeTab::CreateListOptType(const std::string& feature)
+{
+    std::vector<std::string> options;
+    if (FAILED(dataMgr_->EnumOptionsToVector(feature, options, 0)) || options.empty() || options.size() > 0xFFFF)
+        return nullptr;
+    OPTTYPE* type = NewOptType(TVOT_COMBOBOX, options.size());
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        std::u16string text;
+        dataMgr_->GetOptionDisplayNameW(feature, options[i], text);
+        type->pOptParam[i].pData = KeepText(text);
+    }
+    return type;
+}
+
+OPTTYPE* CDspTreeTab::CreateRangeOptType(const std::string& feature)
+{
+    OPTTYPE* type = NewOptType(TVOT_UDARROW, 2);
+    std::vector<std::string> bounds, maximum;
+    dataMgr_->GetFeatureAttributeList(feature, "*MinValue:", bounds);
+    dataMgr_->GetFeatureAttributeList(feature, "*MaxValue:", maximum);
+    bounds.insert(bounds.end(), maximum.begin(), maximum.end());
+    LONG low = kDefaultRangeLow, high = kDefaultRangeHigh;
+    // Both ends or neither: a list of fewer than two values gives the
+    // page's own range.
+    if (bounds.size() >= 2) {
+        low = std::atoi(bounds[0].c_str());
+        high = std::atoi(bounds[1].c_str());
+    }
+    type->pOptParam[1].IconID = static_cast<ULONG_PTR>(static_cast<LONG_PTR>(low));
+    type->pOptParam[1].lParam = high;
+    return type;
+}
+
+OPTTYPE* CDspTreeTab::CreatePushButtonOptType(const std::string&)
+{
+    OPTTYPE* type = NewOptType(TVOT_PUSHBUTTON, 1);
+    type->pOptParam[0].Style = PUSHBUTTON_TYPE_CALLBACK;
+    type->pOptParam[0].pData = reinterpret_cast<LPWSTR>(reinterpret_cast<std::uintptr_t>(&TreeTabPropSheetCallback));
+    return type;
+}
+
+EXTCHKBOX* CDspTreeTab::CreateExtCheckBox(const TreeItemRecord& record)
+{
+    auto box = std::make_unique<EXTCHKBOX>();
+    *box = EXTCHKBOX{};
+    box->cbSize = sizeof(EXTCHKBOX);
+    box->pTitle = KeepText(record.subDisplayName);
+    box->pCheckedName = box->pTitle;
+    box->pSeparator = reinterpret_cast<LPWSTR>(kStockSeparator);
+    checkBoxes_.push_back(std::move(box));
+    return checkBoxes_.back().get();
+}
+
+EXTPUSH* CDspTreeTab::CreateExtPush(const TreeItemRecord& record)
+{
+    auto push = std::make_unique<EXTPUSH>();
+    *push = EXTPUSH{};
+    push->cbSize = sizeof(EXTPUSH);
+    push->pTitle = KeepText(record.subDisplayName);
+    pushes_.push_back(std::move(push));
+    return pushes_.back().get();
+}
+
+bool CDspTreeTab::CollectLayoutFeatures(const std::string& name, std::list<std::string>& features)
+{
+    std::list<std::string> children;
+    if (!dataMgr_->EnumLayout(name, children, false)) return true;
+    for (const std::string& child : children) {
+        std::string feature;
+        if (dataMgr_->GetLayoutFeature(child, feature)) features.push_back(feature);
+        CollectLayoutFeatures(child, features);
+    }
+    return true;
+}
+
+bool CDspTreeTab::CollectUnplacedFeatures(std::list<std::string>& features)
+{
+    const std::int32_t mode = owner_ != nullptr ? owner_->GetMode() : 1;
+    std::list<std::string> placed, tops;
+    dataMgr_->EnumTopLevels(mode == 1 ? "DOCPROP" : "DEVPROP", tops);
+    for (const std::string& top : tops) CollectLayoutFeatures(top, placed);
+    std::list<std::string> all;
+    dataMgr_->EnumFeaturesToList(all);
+    features.splice(features.end(), all);
+    for (const std::string& feature : placed) {
+        auto found = std::find(features.begin(), features.end(), feature);
+        if (found != features.end()) features.erase(found);
+    }
+    features.remove_if([this, mode](const std::string& feature) {
+        return (dataMgr_->IsPrinterPropertyA(feature) ? 2 : 1) != mode;
+    });
+    return true;
+}
+
+bool CDspTreeTab::AddFeatureItems(const std::list<std::string>& features)
+{
+    const int level = dataMgr_->GetLayoutLevel("ND_T007_Detail") - 1;
+    for (const std::string& feature : features) {
+        auto record = std::make_unique<TreeItemRecord>();
+        record->feature = feature;
+        dataMgr_->GetFeatureDisplayNameW(feature, record->displayName);
+        dataMgr_->EnumOptionsToVector(feature, record->options, 0);
+        records_.push_back(std::move(record));
+        OPTITEM item = MakeItem(level, records_.back().get());
+        item.pOptType = CreateOptType(feature);
+        AddItem(item);
+    }
+    return true;
+}
+
+bool CDspTreeTab::ReadSelection(const OPTITEM& item, LONG& selection)
+{
+    const TreeItemRecord* record = RecordOf(item);
+    if (record == nullptr || item.pOptType == nullptr) return false;
+    if (item.pOptType->Type == TVOT_UDARROW) {
+        std::int32_t value = 0;
+        if (FAILED(dataMgr_->GetOptionInt(record->feature, value))) return false;
+        selection = value;
+        return true;
+    }
+    if (item.pOptType->Type != TVOT_COMBOBOX) return false;
+    std::string option;
+    if (FAILED(dataMgr_->GetOptionA(record->feature, option))) return false;
+    auto found = std::find(record->options.begin(), record->options.end(), option);
+    if (found == record->options.end()) return false;
+    selection = static_cast<LONG>(found - record->options.begin());
+    return true;
+}
+
+bool CDspTreeTab::SyncSelection(OPTITEM& item)
+{
+    LONG selection = 0;
+    if (!ReadSelection(item, selection) || selection == item.Sel) return false;
+    item.Sel = selection;
+    item.Flags |= OPTIF_CHANGED;
+    return true;
+}
+
+bool CDspTreeTab::RefreshItems()
+{
+    if (cstHandler_ != nullptr) cstHandler_->RefreshConstrainedFeatures();
+    if (dataMgr_ != nullptr && dataMgr_->GetDeviceModelMgr() != nullptr)
+        refreshWarnings_ = IsWarningDisplayEnabled(*dataMgr_->GetDeviceModelMgr());
+    struct ForgetWarnings {
+        std::optional<bool>& value;
+        ~ForgetWarnings() { value.reset(); }
+    } forget{refreshWarnings_};
+    bool changed = false;
+    for (OPTITEM& item : items_) {
+        if (UpdateItemState(item)) changed = true;
+        if (SyncSelection(item)) changed = true;
+        const TreeItemRecord* record = RecordOf(item);
+        if (record != nullptr && !record->subFeature.empty() && item.pExtChkBox != nullptr) {
+            std::string option;
+            dataMgr_->GetOptionA(record->subFeature, option);
+            if (IsOn(option)) {
+                if ((item.Flags & OPTIF_ECB_CHECKED) == 0) changed = true;
+                item.Flags |= OPTIF_ECB_CHECKED | OPTIF_CHANGED;
+            } else if ((item.Flags & OPTIF_ECB_CHECKED) != 0) {
+                item.Flags = (item.Flags & ~static_cast<DWORD>(OPTIF_ECB_CHECKED)) | OPTIF_CHANGED;
+                changed = true;
+            }
+            if (UpdateExtState(item)) changed = true;
+        }
+    }
+    return changed;
+}
+
+bool CDspTreeTab::UpdateItemState(OPTITEM& item)
+{
+    bool changed = false;
+    const TreeItemRecord* record = RecordOf(item);
+    std::int32_t code = 0;
+    if (record != nullptr) {
+        code = cstHandler_ != nullptr ? cstHandler_->GetFeatureConstraint(record->feature) : 0;
+        const DWORD before = item.Flags;
+        if (code == kCstActionDimOut) item.Flags |= OPTIF_DISABLED;
+        else if (code == kCstActionHide) item.Flags |= OPTIF_HIDE;
+        else if (code == 0) item.Flags &= ~static_cast<DWORD>(OPTIF_DISABLED | OPTIF_HIDE);
+        if (item.Flags != before) {
+            item.Flags |= OPTIF_CHANGED;
+            changed = true;
+        }
+        if (item.pOptType != nullptr && item.pOptType->Type == TVOT_COMBOBOX && UpdateOptionStates(item)) {
+            item.Flags |= OPTIF_CHANGED;
+            changed = true;
+        }
+    }
+    if (!OwnerAllowsChange() && item.pOptType != nullptr)
+        item.Flags |= GetReadOnlyFlags(record != nullptr ? record->feature : std::string(), code, item.pOptType->Type);
+    return changed;
+}
+
+DWORD CDspTreeTab::GetReadOnlyFlags(const std::string& feature, std::int32_t code, BYTE type)
+{
+    if (code >= 7) return 0;
+    if (feature.empty() || type != TVOT_PUSHBUTTON) return OPTIF_DISABLED;
+    if (feature == "Help") return 0;
+    std::string dialog;
+    if (ReadOpenDialogAction(feature, dialog)) return 0;
+    return OPTIF_DISABLED;
+}
+
+bool CDspTreeTab::UpdateExtState(OPTITEM& item)
+{
+    const TreeItemRecord* record = RecordOf(item);
+    if (record == nullptr || record->subFeature.empty() || cstHandler_ == nullptr) return false;
+    const std::int32_t code = cstHandler_->GetFeatureConstraint(record->subFeature);
+    if (code == kCstActionDimOut) item.Flags |= OPTIF_EXT_DISABLED;
+    else if (code == kCstActionHide) item.Flags |= OPTIF_EXT_HIDE;
+    else if (code == 0) item.Flags &= ~static_cast<DWORD>(OPTIF_EXT_DISABLED | OPTIF_EXT_HIDE);
+    else return false;
+    item.Flags |= OPTIF_CHANGED;
+    return true;
+}
+
+bool CDspTreeTab::UpdateOptionStates(OPTITEM& item)
+{
+    const TreeItemRecord* record = RecordOf(item);
+    if (record == nullptr || item.pOptType == nullptr || item.pOptType->Count == 0) return false;
+    CCstOptionsInfo constrained;
+    if (cstHandler_ != nullptr) cstHandler_->CollectConstrainedOptions(record->feature, constrained);
+    const bool warnings =
+        refreshWarnings_ ? *refreshWarnings_ : IsWarningDisplayEnabled(*dataMgr_->GetDeviceModelMgr());
+    const std::size_t count = std::min<std::size_t>(item.pOptType->Count, record->options.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        OPTPARAM& param = item.pOptType->pOptParam[i];
+        param.IconID = kIconOption;
+        bool stated = false;
+        for (const CCstOptionsInfo::Item& entry : constrained.GetItems()) {
+            if (entry.option != record->options[i]) continue;
+            param.Flags = 0;
+            switch (entry.code) {
+            case kCstActionHide: param.Flags = OPTPF_HIDE; stated = true; break;
+            case kCstActionDimOut: param.Flags = OPTPF_DISABLED; stated = true; break;
+            case kCstActionNotAllowed: param.IconID = kIconNotAllowed; stated = true; break;
+            case kCstActionSelection: SetWarningIcon(param); stated = true; break;
+            case kCstActionChange:
+            case kCstActionSelectionChange:
+                if (warnings) {
+                    SetWarningIcon(param);
+                    stated = true;
+                }
+                break;
+            default: break;
+            }
+        }
+        if (!stated) param.Flags &= static_cast<BYTE>(~0x0Fu);
+    }
+    return true;
+}
+
+void CDspTreeTab::SetWarningIcon(OPTPARAM& param)
+{
+    param.Flags |= OPTPF_ICONID_AS_HICON;
+    std::u16string library;
+    ILayoutHandler* layout = dataMgr_->GetLayoutHandler();
+    if (layout == nullptr || !layout->GetResourceDllName("Layout", library)) return;
+    const DWORD id = IsWindowsVistaOrLater() ? kWarningIcon : kWarningIconOld;
+    HMODULE module = dataMgr_->LoadResource(library, id, MAKEINTRESOURCEW(14));
+    if (module == nullptr) return;
+    HANDLE icon = LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED);
+    if (icon != nullptr) param.IconID = reinterpret_cast<ULONG_PTR>(icon);
+}
+
+bool CDspTreeTab::RestoreDefaults()
+{
+    auto restore = [this](const std::string& feature) {
+        std::vector<std::string> value;
+        if (SUCCEEDED(dataMgr_->GetFeatureAttributeList(feature, "DefaultOption", value)) && !value.empty())
+            dataMgr_->SetOptionA(feature, value.front());
+    };
+    for (const OPTITEM& item : items_) {
+        const TreeItemRecord* record = RecordOf(item);
+        if (record == nullptr || record->feature.empty()) continue;
+        restore(record->feature);
+        if (item.pExtChkBox != nullptr && !record->subFeature.empty()) restore(record->subFeature);
+    }
+    RefreshItems();
+    return true;
+}
+
+bool CDspTreeTab::ReadOpenDialogAction(const std::string& feature, std::string& dialog)
+{
+    std::vector<std::string> action;
+    if (FAILED(dataMgr_->GetFeatureAttributeList(feature, "*Action:", action)) || action.empty() ||
+        action.front() != "OpenDialog")
+        return false;
+    dialog = action.size() > 1 ? action[1] : std::string();
+    return true;
+}
+
+bool CDspTreeTab::ReadOpenDialogAction(const std::string& feature, const std::string& option, std::string& dialog)
+{
+    std::vector<std::string> action;
+    if (FAILED(dataMgr_->GetOptionAttributeList(feature, option, "*Action:", action)) || action.empty() ||
+        action.front() != "OpenDialog")
+        return false;
+    dialog = action.size() > 1 ? action[1] : std::string();
+    return true;
+}
+
+bool CDspTreeTab::OwnerAllowsChange() const
+{
+    return owner_ != nullptr ? owner_->GetPermission() != 0 : canChange_ != 0;
+}
+
+void CDspTreeTab::MarkPageChanged(HWND page)
+{
+    if (page != nullptr) SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+}
+
+LONG CALLBACK TreeTabPropSheetCallback(PCPSUICBPARAM param)
+{
+    if (param == nullptr || param->UserData == 0) return CPSUICB_ACTION_NONE;
+    return GuardedCall<LONG>("TreeTabPropSheetCallback", CPSUICB_ACTION_NONE, [param]() -> LONG {
+        return reinterpret_cast<CDspTreeTab*>(param->UserData)->OnCallback(*param);
+    });
+}
+
+}  // namespace Kvpf
