@@ -231,17 +231,12 @@ void ResolveInitialDefaults(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* 
         }
     // The two-sided printing the printer was set up with, as the sheet
     // applies it to a new user's settings.
-    std::string duplex;
-    if (preConfig.GetDefaultOption("Duplex", duplex)) {
-        const char* coreDuplex = duplex == "DuplexLongEdge"    ? "DuplexNoTumble"
-                                 : duplex == "DuplexShortEdge" ? "DuplexTumble"
-                                                               : nullptr;
-        for (const NamedNumber& known : kDuplexNumbers)
-            if (coreDuplex != nullptr && std::strcmp(coreDuplex, known.option) == 0 && select("Duplex", coreDuplex)) {
-                devmode->dmDuplex = known.number;
-                devmode->dmFields |= DM_DUPLEX;
-            }
-    }
+    const std::string duplex = Kvpf::CDevmodeHandler::PreConfiguredCoreDuplex(printer, true);
+    for (const NamedNumber& known : kDuplexNumbers)
+        if (duplex == known.option && select("Duplex", duplex)) {
+            devmode->dmDuplex = known.number;
+            devmode->dmFields |= DM_DUPLEX;
+        }
 }
 
 void CoreFollowsPublicFields(IPrintCoreHelperPS* core, const DEVMODEW* devmode)

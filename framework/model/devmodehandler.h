@@ -101,6 +101,11 @@ public:
     static DWORD GetDriverVersion();
     // The user's locale measures in U.S. units.
     static bool IsUsMeasure();
+    // The core's duplex option for the two-sided printing the printer's
+    // profile pre-configures ("Duplex.default"): the PostScript core's
+    // "DuplexNoTumble"/"DuplexTumble" or the Unidrv core's
+    // "VERTICAL"/"HORIZONTAL"; empty when the profile sets none or one-sided.
+    static std::string PreConfiguredCoreDuplex(HANDLE printer, bool postScriptCore);
     // The ".cfg" profile of the first handler of the process (empty before
     // one); the debug log keeps it and reads its mask from it.
     static std::u16string GetProcessProfilePath();

@@ -88,14 +88,20 @@ void CDevmodeHandler::ConvertPublicDevmode(DEVMODEW* devmode, OemPrivateDevmode*
     block->initialDefaultsPending = 0;
 }
 
+std::string CDevmodeHandler::PreConfiguredCoreDuplex(HANDLE printer, bool postScriptCore)
+{
+    std::string duplex;
+    if (!CPreConfigInfo(printer).GetDefaultOption("Duplex", duplex)) return {};
+    if (duplex == "DuplexLongEdge") return postScriptCore ? "DuplexNoTumble" : "VERTICAL";
+    if (duplex == "DuplexShortEdge") return postScriptCore ? "DuplexTumble" : "HORIZONTAL";
+    return {};
+}
+
 void CDevmodeHandler::ApplyPreConfiguredDuplex(DEVMODEW* devmode, IPrintCoreHelper* core)
 {
     const std::int32_t kind = coreKind_;
-    std::string duplex;
-    if (kind == kCoreUnknown || !CPreConfigInfo(printer_).GetDefaultOption("Duplex", duplex)) return;
-    std::string option;
-    if (duplex == "DuplexLongEdge") option = kind == kCorePostScript ? "DuplexNoTumble" : "VERTICAL";
-    if (duplex == "DuplexShortEdge") option = kind == kCorePostScript ? "DuplexTumble" : "HORIZONTAL";
+    if (kind == kCoreUnknown) return;
+    const std::string option = PreConfiguredCoreDuplex(printer_, kind == kCorePostScript);
     if (!option.empty()) SetCoreOption(core, devmode, "Duplex", option);
 }
 
