@@ -114,13 +114,19 @@ public:
             Close();
             root_ = root;
             known_ = false;
+            unwatchable_ = false;
         }
         // A folder with its database is watched; one without is looked at
         // each time until its database is there.
-        if (queue_ < 0 && (!known_ || stamp_.database.size >= 0)) Open();
+        const bool trying = queue_ < 0 && !unwatchable_ && (!known_ || stamp_.database.size >= 0);
+        if (trying) Open();
         if (queue_ >= 0 && Quiet() && known_) return stamp_;
         stamp_ = FileStamps(root);
         known_ = true;
+        // A queue that cannot be made beside the database (the system is out
+        // of queues or watches, the folder cannot be watched) is not tried
+        // again for this root: each try would cost more than the look.
+        if (trying && queue_ < 0 && stamp_.database.size >= 0) unwatchable_ = true;
         return stamp_;
     }
 
@@ -177,6 +183,8 @@ private:
     std::string root_;
     // Whether stamp_ holds the look at root_'s files.
     bool known_ = false;
+    // No queue could be made for root_ while its database was there.
+    bool unwatchable_ = false;
     Stamp stamp_;
 };
 
