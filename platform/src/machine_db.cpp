@@ -191,14 +191,15 @@ State& S()
     return state;
 }
 
-// This process's id. Every transaction checks that the connection is its
-// own (a forked child must not use its parent's), and asking the kernel
-// each time would cost a system call; a child learns its own id at fork.
+// Asking the kernel for this process's id each time would cost a system
+// call; a child learns its own id at fork.
 std::atomic<pid_t>& KnownProcessId()
 {
     static std::atomic<pid_t> id{0};
     return id;
 }
+
+}  // namespace
 
 pid_t ProcessId()
 {
@@ -212,6 +213,8 @@ pid_t ProcessId()
     }
     return id;
 }
+
+namespace {
 
 // Called with the lock held.
 void CloseLocked()

@@ -19,6 +19,8 @@
 // such a failure names the database file and gives SQLite's own reason.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -154,6 +156,12 @@ std::map<std::string, std::string> LegacySettings(const std::string& root);
 // what the real system fixes at start (the ANSI code page) that is the
 // behaviour wanted.
 std::uint64_t SettingsGeneration();
+
+// This process's id, without a system call. Whatever a process keeps of the
+// machine's files (the connection, a notification queue) belongs to the
+// process that recorded this id with it: a forked child must not use its
+// parent's.
+pid_t ProcessId();
 
 // Now as a FILETIME count (100-ns units since 1601, UTC, the machine clock).
 std::int64_t NowFileTime();

@@ -2,7 +2,6 @@
 // through a cache that is checked against the database files on each call
 // (a look at the files only when the root folder saw a change since the
 // last look).
-#include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,124 +79,120 @@ Stamp FileStamps(const std::string& root)
     return stamp;
 }
 
-// Tells whether anything in the root folder changed since the files were
-// last looked at, without looking at them: a notification queue on the
+// The settings of this process's root, and what tells whether they still
+// hold without looking at the files: a notification queue on the root
 // folder, read without waiting. Every write, creation, removal or rename of
 // a file of the folder, by any process, queues an event before the call
-// that made it returns; an empty queue means the stamps read last still
-// hold. Without a queue (none can be made, the folder or its database is
-// missing) every call looks at the files, as a queue that reported
-// anything does.
-class RootWatch {
-public:
-    static RootWatch& Instance()
-    {
-        static RootWatch* watch = [] {
-            auto* made = new RootWatch();
-            // The lock is not held across a fork, and a child never reads
-            // its parent's queue: it makes its own.
-            pthread_atfork([] { Instance().lock_.lock(); }, [] { Instance().lock_.unlock(); },
-                           [] {
-                               RootWatch& child = Instance();
-                               child.Close();
-                               child.lock_.unlock();
-                           });
-            return made;
-        }();
-        return *watch;
-    }
-
-    Stamp Current(const std::string& root)
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        if (root != root_) {
-            Close();
-            root_ = root;
-            known_ = false;
-        }
-        // A folder with its database is watched; one without is looked at
-        // each time until its database is there.
-        if (queue_ < 0 && (!known_ || stamp_.database.size >= 0)) Open();
-        if (queue_ >= 0 && Quiet() && known_) return stamp_;
-        stamp_ = FileStamps(root);
-        known_ = true;
-        return stamp_;
-    }
-
-private:
-    RootWatch() = default;
-
-    void Close()
-    {
-        if (queue_ >= 0) ::close(queue_);
-        queue_ = -1;
-    }
-
-    void Open()
-    {
-        queue_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (queue_ < 0) return;
-        constexpr std::uint32_t kChanges = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE |
-                                           IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
-        if (::inotify_add_watch(queue_, root_.c_str(), kChanges) < 0) Close();
-        // Whatever changed before the queue existed is seen by a look at
-        // the files.
-        known_ = false;
-    }
-
-    // Empties the queue: true when it held nothing. A folder removed or
-    // moved, or a queue that overflowed or fails, ends the watch (made
-    // again at a later call).
-    bool Quiet()
-    {
-        alignas(inotify_event) char buffer[4096];
-        bool quiet = true;
-        for (;;) {
-            const ssize_t n = ::read(queue_, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && errno == EAGAIN) return quiet;
-            if (n <= 0) {
-                Close();
-                return false;
-            }
-            quiet = false;
-            for (ssize_t at = 0; at < n;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if ((event->mask & (IN_IGNORED | IN_Q_OVERFLOW | IN_DELETE_SELF | IN_MOVE_SELF)) != 0) {
-                    Close();
-                    return false;
-                }
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            }
-        }
-    }
-
-    std::mutex lock_;
-    int queue_ = -1;
-    std::string root_;
-    // Whether stamp_ holds the look at root_'s files.
-    bool known_ = false;
-    Stamp stamp_;
-};
-
-Stamp CurrentStamp() { return RootWatch::Instance().Current(machine::Root()); }
-
+// that made it returns; an empty queue means the last look still holds.
+// Without a queue (none can be made, the folder or its database is missing)
+// every call looks at the files, as a queue that reported anything does.
 struct SettingsCache {
     std::mutex lock;
+    // The queue on the root folder (-1: none) and the process that made it.
+    // A forked child never reads its parent's queue (it would take the
+    // parent's events): it makes its own.
+    int queue = -1;
+    pid_t owner = 0;
+    // No queue could be made for the root while its database was there (the
+    // system is out of queues or watches, the folder cannot be watched): it
+    // is not tried again until the root changes, as each try would cost more
+    // than the look it saves.
+    bool unwatchable = false;
+    // The latest look at the root's files (no root: none since the root
+    // changed). Current while the queue made before it stays quiet.
+    Stamp look;
+    // The stored settings and the look they were read at.
     bool valid = false;
     Stamp stamp;
     std::map<std::string, std::string> values;
 };
 
-SettingsCache& Cache()
+void CloseQueue(SettingsCache& cache)
 {
-    static SettingsCache cache;
-    return cache;
+    if (cache.queue >= 0) ::close(cache.queue);
+    cache.queue = -1;
+}
+
+void OpenQueue(SettingsCache& cache, const std::string& root)
+{
+    cache.queue = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (cache.queue < 0) return;
+    cache.owner = machinedb::ProcessId();
+    constexpr std::uint32_t kChanges = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE |
+                                       IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+    if (::inotify_add_watch(cache.queue, root.c_str(), kChanges) < 0) CloseQueue(cache);
+}
+
+// Empties the queue: true when it held nothing. A folder removed or moved,
+// or a queue that overflowed or fails, ends the watch (made again at the
+// look that follows).
+bool Quiet(SettingsCache& cache)
+{
+    alignas(inotify_event) char buffer[4096];
+    bool quiet = true;
+    for (;;) {
+        const ssize_t n = ::read(cache.queue, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) return quiet;
+        if (n <= 0) {
+            CloseQueue(cache);
+            return false;
+        }
+        quiet = false;
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if ((event->mask & (IN_IGNORED | IN_Q_OVERFLOW | IN_DELETE_SELF | IN_MOVE_SELF)) != 0) {
+                CloseQueue(cache);
+                return false;
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+}
+
+// The stamps of the root's files now, looked at only when the queue is
+// missing or reported a change. Called with the cache's lock held.
+Stamp CurrentStampLocked(SettingsCache& cache)
+{
+    if (cache.queue >= 0 && cache.owner != machinedb::ProcessId()) CloseQueue(cache);
+    if (cache.queue >= 0 && Quiet(cache)) return cache.look;
+    // A folder with its database is watched; one without is looked at each
+    // time until its database is there. The queue is made before the look,
+    // so that no change falls between them.
+    const std::string root = machine::Root();
+    const bool trying =
+        cache.queue < 0 && !cache.unwatchable && (cache.look.root.empty() || cache.look.database.size >= 0);
+    if (trying) OpenQueue(cache, root);
+    cache.look = FileStamps(root);
+    if (trying && cache.queue < 0 && cache.look.database.size >= 0) cache.unwatchable = true;
+    return cache.look;
 }
 
 std::atomic<std::uint64_t> g_generation{0};
 
-void CountRootChange() { g_generation.fetch_add(1, std::memory_order_acq_rel); }
+// A new root has its own files: its watch and its look start afresh.
+void ForgetRoot();
+
+SettingsCache& Cache()
+{
+    static SettingsCache cache;
+    static const bool listening = [] {
+        machine::OnRootChanged(ForgetRoot);
+        return true;
+    }();
+    (void)listening;
+    return cache;
+}
+
+void ForgetRoot()
+{
+    g_generation.fetch_add(1, std::memory_order_acq_rel);
+    SettingsCache& cache = Cache();
+    std::lock_guard<std::mutex> guard(cache.lock);
+    CloseQueue(cache);
+    cache.unwatchable = false;
+    cache.look = Stamp();
+}
 
 // Reads every stored setting. A root without a database keeps the settings
 // of its older machine.ini; the database is not made just to read.
@@ -218,9 +213,10 @@ template <typename Read>
 auto ReadStored(const Read& read)
 {
     SettingsCache& cache = Cache();
-    const Stamp stamp = CurrentStamp();
+    Stamp stamp;
     {
         std::lock_guard<std::mutex> guard(cache.lock);
+        stamp = CurrentStampLocked(cache);
         if (cache.valid && cache.stamp == stamp) return read(cache.values);
     }
     std::map<std::string, std::string> values;
@@ -276,11 +272,7 @@ std::map<std::string, std::string> LegacySettings(const std::string& root)
 
 std::uint64_t SettingsGeneration()
 {
-    static const bool listening = [] {
-        machine::OnRootChanged(CountRootChange);
-        return true;
-    }();
-    (void)listening;
+    Cache();  // counts the changes of root from here on
     return g_generation.load(std::memory_order_acquire);
 }
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include "machine/machine.h"
 #include "support/machine_fixture.h"
@@ -11,6 +13,65 @@
 namespace {
 
 using MachinePaths = testsupport::MachineTest;
+
+// Runs `work` in a forked process and gives back what it answered (empty:
+// all went well), or why there is no answer.
+std::string AnswerOfAnotherProcess(const std::function<std::string()>& work)
+{
+    int ends[2];
+    if (::pipe(ends) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        const std::string answer = work();
+        const bool sent = ::write(ends[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(ends[1]);
+    std::string answer;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<size_t>(n));
+    ::close(ends[0]);
+    if (child < 0) return "no process";
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the process failed";
+    return answer;
+}
+
+// The notification queues this process has open.
+int NotificationQueues()
+{
+    int queues = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code link;
+        if (std::filesystem::read_symlink(entry.path(), link) == "anon_inode:inotify") ++queues;
+    }
+    return queues;
+}
+
+// Reads "acp" twice while this process can open no file, and so no
+// notification queue either (as when the system is out of queues); the
+// database connection stays open. Empty when both reads gave `expected`.
+std::string ReadWithoutNewFiles(const std::string& expected)
+{
+    rlimit open {};
+    ::getrlimit(RLIMIT_NOFILE, &open);
+    rlimit none = open;
+    none.rlim_cur = 0;
+    ::setrlimit(RLIMIT_NOFILE, &none);
+    const std::string first = machine::Setting("acp");
+    const std::string second = machine::Setting("acp");
+    ::setrlimit(RLIMIT_NOFILE, &open);
+    if (first == expected && second == expected) return {};
+    return "read " + first + " then " + second + " where " + expected + " was written";
+}
+
+std::string WriteAcpElsewhere(const std::string& value)
+{
+    return AnswerOfAnotherProcess([&] { return machine::SetSetting("acp", value) ? "" : "cannot write " + value; });
+}
 
 TEST_F(MachinePaths, DriveLettersMapUnderTheRoot)
 {
@@ -69,6 +130,31 @@ TEST_F(MachinePaths, SettingsWrittenByAnotherProcessAreReadAtTheNextCall)
         EXPECT_EQ(machine::Setting("acp"), value);
         EXPECT_EQ(machine::SettingNumber("acp"), static_cast<DWORD>(std::stoul(value)));
     }
+}
+
+// Without a watch on the root folder (no queue can be made) each read looks
+// at the database files: a write by another process is still read at the
+// next call. The watch is not tried again at every read, only once the root
+// is set again.
+TEST_F(MachinePaths, SettingsOfARootThatCannotBeWatchedAreReadFromItsFiles)
+{
+    const std::string answer = AnswerOfAnotherProcess([&]() -> std::string {
+        // This process's own database connection, open before files run out.
+        if (!machine::SetSetting("country", "1")) return "cannot write in the child";
+        for (const char* value : {"932", "850", "1252"}) {
+            std::string failure = WriteAcpElsewhere(value);
+            if (failure.empty()) failure = ReadWithoutNewFiles(value);
+            if (!failure.empty()) return failure;
+        }
+        if (machine::Setting("acp") != "1252") return "read " + machine::Setting("acp") + " with files again";
+        if (NotificationQueues() != 0) return "a watch was tried again for the same root";
+        machine::SetRoot(Root());
+        if (NotificationQueues() != 1) return "the root set again is not watched";
+        const std::string failure = WriteAcpElsewhere("437");
+        if (!failure.empty()) return failure;
+        return machine::Setting("acp") == "437" ? "" : "read " + machine::Setting("acp") + " when watched";
+    });
+    EXPECT_EQ(answer, "");
 }
 
 TEST_F(MachinePaths, FailedSettingWriteReportsTheDatabaseAndKeepsTheOldValue)
