@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -216,9 +217,28 @@ std::recursive_mutex& Lock();
 
 // The device box of a logical rectangle: the bounds of its mapped corners.
 RECT DeviceBox(const DeviceContext& dc, int left, int top, int right, int bottom);
-// The colour a brush paints at a device pixel of the context: its tile's
-// pixel for a pattern brush, else its colour.
+// What a brush paints along device rows of a context, as values of the
+// caller's choice: the colour of each pixel of a pattern brush's tile (its
+// 0 bits the text colour, its 1 bits the background colour of a monochrome
+// tile) goes through `convert` once, the first time a row of the tile is
+// used; the tile repeats from the brush origin. Any other brush paints its
+// colour. The brush and context outlive the object.
+// The colour a brush paints at a device pixel of the context.
 COLORREF BrushColourAt(const Brush& brush, const DeviceContext& dc, int x, int y);
+class BrushRows {
+public:
+    BrushRows(const Brush& brush, const DeviceContext& dc, std::function<std::uint32_t(COLORREF)> convert);
+    // The values of pixels [x0, x0 + count) of device row y.
+    void Row(int y, int x0, int count, std::uint32_t* out);
+
+private:
+    const Bitmap* tile_ = nullptr;  // null: one colour
+    POINT origin_{};
+    COLORREF zero_ = 0, one_ = 0;   // a monochrome tile's colours
+    std::function<std::uint32_t(COLORREF)> convert_;
+    std::uint32_t solid_ = 0;
+    std::vector<std::vector<std::uint32_t>> rows_;  // converted tile rows, empty until used
+};
 // A line in device pixels with the selected pen (nothing with the null pen).
 void PenLine(DeviceContext& dc, POINT from, POINT to);
 
