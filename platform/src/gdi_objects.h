@@ -223,8 +223,6 @@ RECT DeviceBox(const DeviceContext& dc, int left, int top, int right, int bottom
 // tile) goes through `convert` once, the first time a row of the tile is
 // used; the tile repeats from the brush origin. Any other brush paints its
 // colour. The brush and context outlive the object.
-// The colour a brush paints at a device pixel of the context.
-COLORREF BrushColourAt(const Brush& brush, const DeviceContext& dc, int x, int y);
 class BrushRows {
 public:
     BrushRows(const Brush& brush, const DeviceContext& dc, std::function<std::uint32_t(COLORREF)> convert);

@@ -33,15 +33,6 @@ BrushRows::BrushRows(const Brush& brush, const DeviceContext& dc, std::function<
     }
 }
 
-COLORREF BrushColourAt(const Brush& brush, const DeviceContext& dc, int x, int y)
-{
-    if (!brush.pattern || brush.pattern->width <= 0 || brush.pattern->height <= 0) return brush.colour;
-    const Bitmap& tile = *brush.pattern;
-    const int tx = TileOffset(x, dc.state.brushOrg.x, tile.width), ty = TileOffset(y, dc.state.brushOrg.y, tile.height);
-    if (tile.Mono()) return (tile.Raw(tx, ty) != 0 ? dc.state.background : dc.state.text) & 0x00ffffffu;
-    return tile.Colour(tx, ty);
-}
-
 void BrushRows::Row(int y, int x0, int count, std::uint32_t* out)
 {
     if (tile_ == nullptr) {
