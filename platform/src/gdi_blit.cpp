@@ -2,7 +2,6 @@
 // ternary raster operation, with the colour and monochrome conversions of
 // the contexts involved; single pixels.
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstddef>
 #include <cstdlib>
@@ -70,51 +69,10 @@ int Nearest(int i, int count, int span)
 }
 
 // ----- Whole rows ---------------------------------------------------------
-// The common formats, read and written a row at a time. A destination of 24
-// or 32 bits works on 0x00RRGGBB values: a raster operation acts on each bit
-// alone, so the order of the colour's bytes in the value leaves its result
-// as it is. A monochrome destination works on bits.
-
-std::uint32_t Load24(const std::uint8_t* p)
-{
-    return p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
-}
-
-// The value of a 32-bit pixel, its fourth byte left out, read as one word
-// where the machine's byte order allows it.
-std::uint32_t Load32(const std::uint8_t* p)
-{
-    if constexpr (std::endian::native == std::endian::little) {
-        std::uint32_t word;
-        std::memcpy(&word, p, sizeof word);
-        return word & 0xffffffu;
-    } else {
-        return Load24(p);
-    }
-}
-
-// Stores a value as a 32-bit pixel with its fourth byte 0.
-void Store32(std::uint8_t* p, std::uint32_t v)
-{
-    if constexpr (std::endian::native == std::endian::little) {
-        const std::uint32_t word = v & 0xffffffu;
-        std::memcpy(p, &word, sizeof word);
-    } else {
-        p[0] = static_cast<std::uint8_t>(v);
-        p[1] = static_cast<std::uint8_t>(v >> 8);
-        p[2] = static_cast<std::uint8_t>(v >> 16);
-        p[3] = 0;
-    }
-}
-
-void Store24(std::uint8_t* p, std::uint32_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    p[2] = static_cast<std::uint8_t>(v >> 16);
-}
-
-std::uint32_t Bit(const std::uint8_t* row, int x) { return (row[x >> 3] >> (7 - (x & 7))) & 1u; }
+// A transfer works on values a row at a time. A destination of colour works
+// on 0x00RRGGBB values: a raster operation acts on each bit alone, so the
+// order of the colour's bytes in the value leaves its result as it is. A
+// monochrome destination works on bits.
 
 // The values of pixels of row y at columns column(i), i < n: bits of a
 // monochrome bitmap, else 0x00RRGGBB colours. The common formats are read
@@ -124,11 +82,11 @@ void LoadPixels(const Bitmap& b, int y, int n, Column column, std::uint32_t* out
 {
     const std::uint8_t* row = b.Row(y);
     if (b.Mono()) {
-        for (int i = 0; i < n; ++i) out[i] = Bit(row, column(i));
+        for (int i = 0; i < n; ++i) out[i] = LoadBit(row, column(i));
     } else if (b.bpp == 32) {
-        for (int i = 0; i < n; ++i) out[i] = Load32(row + 4 * static_cast<std::ptrdiff_t>(column(i)));
+        for (int i = 0; i < n; ++i) out[i] = LoadRgbx<4>(row + 4 * static_cast<std::ptrdiff_t>(column(i)));
     } else if (b.bpp == 24) {
-        for (int i = 0; i < n; ++i) out[i] = Load24(row + 3 * static_cast<std::ptrdiff_t>(column(i)));
+        for (int i = 0; i < n; ++i) out[i] = LoadRgbx<3>(row + 3 * static_cast<std::ptrdiff_t>(column(i)));
     } else {
         for (int i = 0; i < n; ++i) out[i] = ToRgbx(b.Colour(column(i), y));
     }
@@ -252,23 +210,18 @@ void CombineRow(Bitmap& surface, int y, int x, int n, const std::uint32_t* s, co
     std::uint8_t* row = surface.Row(y);
     if (surface.Mono()) {
         Combine(
-            n, s, p, readsDestination, [&](int i) { return Bit(row, x + i); },
-            [&](int i, std::uint32_t v) {
-                std::uint8_t& byte = row[(x + i) >> 3];
-                const auto bit = static_cast<std::uint8_t>(0x80u >> ((x + i) & 7));
-                byte = static_cast<std::uint8_t>((v & 1u) ? (byte | bit) : (byte & ~bit));
-            },
-            op);
+            n, s, p, readsDestination, [&](int i) { return LoadBit(row, x + i); },
+            [&](int i, std::uint32_t v) { StoreBit(row, x + i, v); }, op);
     } else if (surface.bpp == 32) {
         std::uint8_t* at = row + 4 * static_cast<std::ptrdiff_t>(x);
         Combine(
-            n, s, p, readsDestination, [&](int i) { return Load32(at + 4 * i); },
-            [&](int i, std::uint32_t v) { Store32(at + 4 * i, v); }, op);
+            n, s, p, readsDestination, [&](int i) { return LoadRgbx<4>(at + 4 * i); },
+            [&](int i, std::uint32_t v) { StoreRgbx<4>(at + 4 * i, v); }, op);
     } else if (surface.bpp == 24) {
         std::uint8_t* at = row + 3 * static_cast<std::ptrdiff_t>(x);
         Combine(
-            n, s, p, readsDestination, [&](int i) { return Load24(at + 3 * i); },
-            [&](int i, std::uint32_t v) { Store24(at + 3 * i, v); }, op);
+            n, s, p, readsDestination, [&](int i) { return LoadRgbx<3>(at + 3 * i); },
+            [&](int i, std::uint32_t v) { StoreRgbx<3>(at + 3 * i, v); }, op);
     } else {
         if (readsDestination) LoadPixels(surface, y, n, [x](int i) { return x + i; }, scratch);
         Combine(

@@ -64,6 +64,37 @@ struct Bitmap : Object {
     const std::uint8_t* Row(int y) const { return const_cast<Bitmap*>(this)->Row(y); }
 };
 
+// The bytes of a pixel, least significant first. A 24-bit pixel holds the
+// three bytes of a 0x00RRGGBB value; a 32-bit pixel holds them and a fourth
+// byte 0, which a load leaves out (it reads all four so that the compiler
+// makes one word of them).
+template <int Bytes>
+inline std::uint32_t LoadRgbx(const std::uint8_t* p)
+{
+    static_assert(Bytes == 3 || Bytes == 4);
+    std::uint32_t v = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
+    if constexpr (Bytes == 4) v |= std::uint32_t{p[3]} << 24;
+    return v & 0xffffffu;
+}
+template <int Bytes>
+inline void StoreRgbx(std::uint8_t* p, std::uint32_t v)
+{
+    static_assert(Bytes == 3 || Bytes == 4);
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+    p[2] = static_cast<std::uint8_t>(v >> 16);
+    if constexpr (Bytes == 4) p[3] = 0;
+}
+// Pixel x of a row of one bit per pixel, the first pixel in a byte's high
+// bit.
+inline std::uint32_t LoadBit(const std::uint8_t* row, int x) { return (row[x >> 3] >> (7 - (x & 7))) & 1u; }
+inline void StoreBit(std::uint8_t* row, int x, std::uint32_t v)
+{
+    std::uint8_t& byte = row[x >> 3];
+    const auto bit = static_cast<std::uint8_t>(0x80u >> (x & 7));
+    byte = static_cast<std::uint8_t>((v & 1u) ? (byte | bit) : (byte & ~bit));
+}
+
 // The 0x00RRGGBB raw value of a colour and back.
 inline std::uint32_t ToRgbx(COLORREF c)
 {
