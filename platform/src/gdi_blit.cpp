@@ -2,11 +2,11 @@
 // ternary raster operation, with the colour and monochrome conversions of
 // the contexts involved; single pixels.
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "api_call.h"
@@ -54,54 +54,6 @@ inline std::uint32_t TruthTable(DWORD code, std::uint32_t p, std::uint32_t s, st
     return result;
 }
 
-std::uint32_t Rop3(DWORD rop, std::uint32_t p, std::uint32_t s, std::uint32_t d, std::uint32_t mask)
-{
-    DWORD code = (rop >> 16) & 0xff;
-    // The operations pictures use most, without the table walk.
-    switch (code) {
-    case 0x00: return 0;
-    case 0xcc: return s & mask;
-    case 0x88: return s & d & mask;
-    case 0xee: return (s | d) & mask;
-    case 0x66: return (s ^ d) & mask;
-    case 0xf0: return p & mask;
-    case 0xff: return mask;
-    default: break;
-    }
-    return TruthTable(code, p, s, d) & mask;
-}
-
-// Source pixel (in source coordinates) as the destination holds it.
-std::uint32_t Convert(const Source& src, int x, int y, const DeviceContext& dst, bool dstMono)
-{
-    const Bitmap& b = *src.bitmap;
-    if (b.Mono()) {
-        std::uint32_t bit = b.Raw(x, y);
-        if (dstMono) return bit;
-        return (bit ? dst.state.background : dst.state.text) & 0xffffffu;
-    }
-    COLORREF colour = b.Colour(x, y);
-    if (!dstMono) return colour;
-    return src.hasContext ? (colour == (src.background & 0xffffffu) ? 1u : 0u) : MonoOf(colour);
-}
-
-// The average colour of a source box, for HALFTONE stretching.
-COLORREF Average(const Source& src, int x0, int x1, int y0, int y1, const DeviceContext& dst)
-{
-    unsigned long r = 0, g = 0, b = 0, n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            if (x < 0 || y < 0 || x >= src.bitmap->width || y >= src.bitmap->height) continue;
-            COLORREF c = Convert(src, x, y, dst, false);
-            r += GetRValue(c);
-            g += GetGValue(c);
-            b += GetBValue(c);
-            ++n;
-        }
-    if (n == 0) return 0;
-    return RGB((r + n / 2) / n, (g + n / 2) / n, (b + n / 2) / n);
-}
-
 // Maps destination pixel i of `count` onto a source span of `span` pixels:
 // the box [first, last) it covers, at least one pixel wide.
 void SourceBox(int i, int count, int span, int& first, int& last)
@@ -117,140 +69,102 @@ int Nearest(int i, int count, int span)
 }
 
 // ----- Whole rows ---------------------------------------------------------
-// The common formats, read and written a row at a time. A destination of 24
-// or 32 bits works on 0x00RRGGBB values: a raster operation acts on each bit
-// alone, so the order of the colour's bytes in the value leaves its result
-// as it is. A monochrome destination works on bits.
+// A transfer works on values a row at a time. A destination of colour works
+// on 0x00RRGGBB values: a raster operation acts on each bit alone, so the
+// order of the colour's bytes in the value leaves its result as it is. A
+// monochrome destination works on bits.
 
-std::uint32_t Load24(const std::uint8_t* p)
+// The values of pixels of row y at columns column(i), i < n: bits of a
+// monochrome bitmap, else 0x00RRGGBB colours. The common formats are read
+// from their bytes, the others through their colours.
+template <class Column>
+void LoadPixels(const Bitmap& b, int y, int n, Column column, std::uint32_t* out)
 {
-    return p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
-}
-
-// The value of a 32-bit pixel, its fourth byte left out, read as one word
-// where the machine's byte order allows it.
-std::uint32_t Load32(const std::uint8_t* p)
-{
-    if constexpr (std::endian::native == std::endian::little) {
-        std::uint32_t word;
-        std::memcpy(&word, p, sizeof word);
-        return word & 0xffffffu;
+    const std::uint8_t* row = b.Row(y);
+    if (b.Mono()) {
+        for (int i = 0; i < n; ++i) out[i] = LoadBit(row, column(i));
+    } else if (b.bpp == 32) {
+        for (int i = 0; i < n; ++i) out[i] = LoadRgbx<4>(row + 4 * static_cast<std::ptrdiff_t>(column(i)));
+    } else if (b.bpp == 24) {
+        for (int i = 0; i < n; ++i) out[i] = LoadRgbx<3>(row + 3 * static_cast<std::ptrdiff_t>(column(i)));
     } else {
-        return Load24(p);
+        for (int i = 0; i < n; ++i) out[i] = ToRgbx(b.Colour(column(i), y));
     }
 }
 
-// Stores a value as a 32-bit pixel with its fourth byte 0.
-void Store32(std::uint8_t* p, std::uint32_t v)
-{
-    if constexpr (std::endian::native == std::endian::little) {
-        const std::uint32_t word = v & 0xffffffu;
-        std::memcpy(p, &word, sizeof word);
-    } else {
-        p[0] = static_cast<std::uint8_t>(v);
-        p[1] = static_cast<std::uint8_t>(v >> 8);
-        p[2] = static_cast<std::uint8_t>(v >> 16);
-        p[3] = 0;
-    }
-}
-
-void Store24(std::uint8_t* p, std::uint32_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    p[2] = static_cast<std::uint8_t>(v >> 16);
-}
-
-std::uint32_t Bit(const std::uint8_t* row, int x) { return (row[x >> 3] >> (7 - (x & 7))) & 1u; }
-
-bool RowFormat(const Bitmap& b) { return b.Mono() || b.bpp == 24 || b.bpp == 32; }
-
-// Source pixels of one row at the given columns as the destination holds
-// them (what Convert answers for each).
-void ReadSourceRow(const Source& src, int sy, const int* columns, int n, const DeviceContext& dst, bool dstMono,
+// Source pixels of row sy at columns column(i) as the destination holds
+// them. A monochrome source's 0 bits become the destination's text colour
+// and its 1 bits its background colour; on a monochrome destination a
+// context's background colour makes the 1 bits, a DIB goes by brightness.
+template <class Column>
+void ReadSourceRow(const Source& src, int sy, int n, Column column, const DeviceContext& dst, bool dstMono,
                    std::uint32_t* out)
 {
     const Bitmap& b = *src.bitmap;
-    const std::uint8_t* row = b.Row(sy);
+    LoadPixels(b, sy, n, column, out);
     if (b.Mono()) {
-        if (dstMono) {
-            for (int i = 0; i < n; ++i) out[i] = Bit(row, columns[i]);
-            return;
-        }
+        if (dstMono) return;
         const std::uint32_t zero = ToRgbx(dst.state.text & 0xffffffu);
         const std::uint32_t one = ToRgbx(dst.state.background & 0xffffffu);
-        for (int i = 0; i < n; ++i) out[i] = Bit(row, columns[i]) ? one : zero;
+        for (int i = 0; i < n; ++i) out[i] = out[i] ? one : zero;
         return;
     }
-    const int bytes = b.bpp / 8;
-    if (!dstMono && bytes == 4) {
-        for (int i = 0; i < n; ++i) out[i] = Load32(row + 4 * static_cast<std::ptrdiff_t>(columns[i]));
-        return;
-    }
-    if (!dstMono) {
-        for (int i = 0; i < n; ++i) out[i] = Load24(row + static_cast<std::ptrdiff_t>(bytes) * columns[i]);
-        return;
-    }
+    if (!dstMono) return;
     if (src.hasContext) {
         const std::uint32_t key = ToRgbx(src.background & 0xffffffu);
-        for (int i = 0; i < n; ++i)
-            out[i] = Load24(row + static_cast<std::ptrdiff_t>(bytes) * columns[i]) == key ? 1u : 0u;
+        for (int i = 0; i < n; ++i) out[i] = out[i] == key ? 1u : 0u;
         return;
     }
-    for (int i = 0; i < n; ++i)
-        out[i] = MonoOf(FromRgbx(Load24(row + static_cast<std::ptrdiff_t>(bytes) * columns[i])));
+    for (int i = 0; i < n; ++i) out[i] = MonoOf(FromRgbx(out[i]));
 }
 
-// The averages of source boxes for one row of a HALFTONE stretch from 24 or
-// 32 bits: rows [y0, y1) and the column boxes given, as Average answers.
+// The average colours of source boxes for one row of a HALFTONE stretch:
+// rows [y0, y1) and the column boxes given, each pixel inside the source
+// bitmap counted once; 0 for a box holding none.
 void AverageSourceRow(const Source& src, int y0, int y1, const std::vector<int>& boxes, int first, int n,
-                      std::uint32_t* out)
+                      const DeviceContext& dst, std::uint32_t* out)
 {
     const Bitmap& b = *src.bitmap;
-    const int bytes = b.bpp / 8;
     y0 = std::max(y0, 0);
     y1 = std::min(y1, b.height);
-    for (int i = 0; i < n; ++i) {
+    auto box = [&](int i, int& x0, int& x1) {
         const auto at = 2 * static_cast<std::size_t>(first + i);
-        const int x0 = std::max(boxes[at], 0);
-        const int x1 = std::min(boxes[at + 1], b.width);
-        unsigned long r = 0, g = 0, bl = 0, count = 0;
-        for (int y = y0; y < y1; ++y) {
-            const std::uint8_t* p = b.Row(y) + static_cast<std::ptrdiff_t>(bytes) * x0;
-            for (int x = x0; x < x1; ++x, p += bytes) {
-                bl += p[0];
-                g += p[1];
-                r += p[2];
+        x0 = std::max(boxes[at], 0);
+        x1 = std::min(boxes[at + 1], b.width);
+    };
+    // The source columns the boxes cover, read a row at a time.
+    int left = b.width, right = 0;
+    for (int i = 0; i < n; ++i) {
+        int x0, x1;
+        box(i, x0, x1);
+        if (x0 >= x1) continue;
+        left = std::min(left, x0);
+        right = std::max(right, x1);
+    }
+    std::vector<unsigned long> sums(4 * static_cast<std::size_t>(n), 0ul);
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(std::max(right - left, 0)));
+    for (int y = y0; y < y1 && left < right; ++y) {
+        ReadSourceRow(src, y, right - left, [left](int i) { return left + i; }, dst, false, row.data());
+        for (int i = 0; i < n; ++i) {
+            int x0, x1;
+            box(i, x0, x1);
+            unsigned long* sum = sums.data() + 4 * static_cast<std::size_t>(i);
+            for (int x = x0; x < x1; ++x) {
+                const std::uint32_t v = row[static_cast<std::size_t>(x - left)];
+                sum[0] += (v >> 16) & 0xffu;
+                sum[1] += (v >> 8) & 0xffu;
+                sum[2] += v & 0xffu;
             }
-            count += static_cast<unsigned long>(std::max(x1 - x0, 0));
+            sum[3] += static_cast<unsigned long>(std::max(x1 - x0, 0));
         }
+    }
+    for (int i = 0; i < n; ++i) {
+        const unsigned long* sum = sums.data() + 4 * static_cast<std::size_t>(i);
+        const unsigned long count = sum[3];
         out[i] = count == 0 ? 0u
-                            : static_cast<std::uint32_t>(((r + count / 2) / count) << 16 |
-                                                         ((g + count / 2) / count) << 8 | (bl + count / 2) / count);
-    }
-}
-
-template <int Bytes, class Op>
-void CombineColour(std::uint8_t* out, const std::uint32_t* s, int n, std::uint32_t p, bool readsDestination, Op op)
-{
-    for (int i = 0; i < n; ++i, out += Bytes) {
-        if constexpr (Bytes == 4) {
-            Store32(out, op(p, s[i], readsDestination ? Load32(out) : 0u));
-        } else {
-            Store24(out, op(p, s[i], readsDestination ? Load24(out) : 0u));
-        }
-    }
-}
-
-template <class Op>
-void CombineMono(std::uint8_t* row, int x, const std::uint32_t* s, int n, std::uint32_t p, bool readsDestination,
-                 Op op)
-{
-    for (int i = 0; i < n; ++i, ++x) {
-        std::uint8_t& byte = row[x >> 3];
-        const auto bit = static_cast<std::uint8_t>(0x80u >> (x & 7));
-        const std::uint32_t d = readsDestination ? Bit(row, x) : 0u;
-        byte = static_cast<std::uint8_t>((op(p, s[i], d) & 1u) ? (byte | bit) : (byte & ~bit));
+                            : static_cast<std::uint32_t>(((sum[0] + count / 2) / count) << 16 |
+                                                         ((sum[1] + count / 2) / count) << 8 |
+                                                         (sum[2] + count / 2) / count);
     }
 }
 
@@ -277,17 +191,58 @@ void WithOperation(DWORD rop, Body&& body)
     }
 }
 
-// The transfer without stretching by averages or a patterned brush, when
-// both bitmaps have one of the row formats: the same pixels as the loop of
-// Transfer, written a row at a time. False (and nothing drawn) otherwise.
-bool TransferRows(DeviceContext& dst, int dx, int dy, int dw, int dh, const Source* src,
-                  const std::vector<int>& sourceColumns, bool flipX, bool flipY, bool halftone, std::uint32_t pattern,
-                  DWORD rop)
+// The operation over n pixels: store(i, op(p[i], s[i], load(i))), the
+// destination left unread when the operation does not use it.
+template <class Load, class Store, class Op>
+void Combine(int n, const std::uint32_t* s, const std::uint32_t* p, bool readsDestination, Load load, Store store,
+             Op op)
+{
+    for (int i = 0; i < n; ++i) store(i, op(p[i], s[i], readsDestination ? load(i) : 0u));
+}
+
+// The operation over pixels [x, x + n) of destination row y. The common
+// formats are combined in their bytes; the others are read as colours into
+// `scratch` (n values) and stored as SetColour would store each result.
+template <class Op>
+void CombineRow(Bitmap& surface, int y, int x, int n, const std::uint32_t* s, const std::uint32_t* p,
+                bool readsDestination, std::uint32_t* scratch, Op op)
+{
+    std::uint8_t* row = surface.Row(y);
+    if (surface.Mono()) {
+        Combine(
+            n, s, p, readsDestination, [&](int i) { return LoadBit(row, x + i); },
+            [&](int i, std::uint32_t v) { StoreBit(row, x + i, v); }, op);
+    } else if (surface.bpp == 32) {
+        std::uint8_t* at = row + 4 * static_cast<std::ptrdiff_t>(x);
+        Combine(
+            n, s, p, readsDestination, [&](int i) { return LoadRgbx<4>(at + 4 * i); },
+            [&](int i, std::uint32_t v) { StoreRgbx<4>(at + 4 * i, v); }, op);
+    } else if (surface.bpp == 24) {
+        std::uint8_t* at = row + 3 * static_cast<std::ptrdiff_t>(x);
+        Combine(
+            n, s, p, readsDestination, [&](int i) { return LoadRgbx<3>(at + 3 * i); },
+            [&](int i, std::uint32_t v) { StoreRgbx<3>(at + 3 * i, v); }, op);
+    } else {
+        if (readsDestination) LoadPixels(surface, y, n, [x](int i) { return x + i; }, scratch);
+        Combine(
+            n, s, p, readsDestination, [&](int i) { return scratch[i]; },
+            [&](int i, std::uint32_t v) { scratch[i] = surface.RawOf(FromRgbx(v & 0xffffffu)); }, op);
+        surface.PutRaw(y, x, scratch, n);
+    }
+}
+
+// The transfer onto the destination rectangle [dx, dx + dw) x [dy, dy + dh)
+// (widths not negative), a row at a time: its source pixels picked by
+// nearest pixels (the source column of each destination column given) or
+// averaged by HALFTONE stretching, the brush's row of pattern, and the
+// destination's row combined by the operation. Pixels outside the surface,
+// and pixels whose nearest source pixel lies outside the source bitmap, are
+// left alone.
+void TransferRows(DeviceContext& dst, int dx, int dy, int dw, int dh, const Source* src,
+                  const std::vector<int>& sourceColumns, bool flipX, bool flipY, bool halftone, DWORD rop)
 {
     Bitmap& surface = *dst.state.bitmap;
     const bool dstMono = surface.Mono();
-    if (!RowFormat(surface) || (src != nullptr && !RowFormat(*src->bitmap))) return false;
-    if (halftone && src->bitmap->Mono()) return false;
     // The destination columns drawn: inside the surface and, with a source
     // picked by nearest pixels, where the source column is inside the
     // source. Source columns never turn back, so those make one run.
@@ -308,27 +263,29 @@ bool TransferRows(DeviceContext& dst, int dx, int dy, int dw, int dh, const Sour
             const int sx = sourceColumns[static_cast<std::size_t>(i)];
             return sx >= 0 && sx < src->bitmap->width;
         };
-        int a = first;
-        while (a < last && !inside(a)) ++a;
-        int b = a;
-        while (b < last && inside(b)) ++b;
-        for (int i = b; i < last; ++i)
-            if (inside(i)) return false;
-        first = a;
-        last = b;
+        while (first < last && !inside(first)) ++first;
+        int end = first;
+        while (end < last && inside(end)) ++end;
+        last = end;
     }
-    if (first >= last) return true;
+    if (first >= last) return;
     const int n = last - first;
+    const int x = dx + first;
     // A copy between 32-bit bitmaps without stretching or mirroring takes
     // the source's bytes as they are, the fourth of each pixel 0.
     bool plainCopy = src != nullptr && !halftone && ((rop >> 16) & 0xff) == 0xcc && !dstMono && surface.bpp == 32 &&
                      src->bitmap->bpp == 32;
     for (int i = first + 1; plainCopy && i < last; ++i)
         plainCopy = sourceColumns[static_cast<std::size_t>(i)] == sourceColumns[static_cast<std::size_t>(i - 1)] + 1;
-    std::vector<std::uint32_t> s(static_cast<std::size_t>(n), 0u);
-    const std::uint32_t p = dstMono ? pattern : ToRgbx(pattern);
+    std::vector<std::uint32_t> s(static_cast<std::size_t>(n), 0u), p(s), scratch(s);
+    // The brush's values: a pattern brush's change from row to row, any
+    // other brush's are the same in every row.
+    std::optional<BrushRows> brushRows;
+    if (UsesPattern(rop) && dst.state.brush)
+        brushRows.emplace(*dst.state.brush, dst, [dstMono](COLORREF c) { return dstMono ? MonoOf(c) : ToRgbx(c); });
+    const bool patternPerRow = brushRows && dst.state.brush->pattern;
+    if (brushRows && !patternPerRow) brushRows->Row(dy, x, n, p.data());
     const bool readsDestination = UsesDestination(rop);
-    const int x = dx + first;
     WithOperation(rop, [&](auto op) {
         for (int j = 0; j < dh; ++j) {
             const long long y = static_cast<long long>(dy) + j;
@@ -336,7 +293,7 @@ bool TransferRows(DeviceContext& dst, int dx, int dy, int dw, int dh, const Sour
             if (halftone) {
                 int y0, y1;
                 SourceBox(flipY ? dh - 1 - j : j, dh, src->height, y0, y1);
-                AverageSourceRow(*src, src->y + y0, src->y + y1, boxes, first, n, s.data());
+                AverageSourceRow(*src, src->y + y0, src->y + y1, boxes, first, n, dst, s.data());
             } else if (src != nullptr) {
                 const int sy = src->y + Nearest(flipY ? dh - 1 - j : j, dh, src->height);
                 if (sy < 0 || sy >= src->bitmap->height) continue;
@@ -348,25 +305,17 @@ bool TransferRows(DeviceContext& dst, int dx, int dy, int dw, int dh, const Sour
                     for (int i = 0; i < n; ++i) out[4 * i + 3] = 0;
                     continue;
                 }
-                ReadSourceRow(*src, sy, sourceColumns.data() + first, n, dst, dstMono, s.data());
+                const int* columns = sourceColumns.data() + first;
+                ReadSourceRow(*src, sy, n, [columns](int i) { return columns[i]; }, dst, dstMono, s.data());
             }
-            std::uint8_t* row = surface.Row(static_cast<int>(y));
-            if (dstMono)
-                CombineMono(row, x, s.data(), n, p, readsDestination, op);
-            else if (surface.bpp == 32)
-                CombineColour<4>(row + 4 * static_cast<std::ptrdiff_t>(x), s.data(), n, p, readsDestination, op);
-            else
-                CombineColour<3>(row + 3 * static_cast<std::ptrdiff_t>(x), s.data(), n, p, readsDestination, op);
+            if (patternPerRow) brushRows->Row(static_cast<int>(y), x, n, p.data());
+            CombineRow(surface, static_cast<int>(y), x, n, s.data(), p.data(), readsDestination, scratch.data(), op);
         }
     });
-    return true;
 }
 
 BOOL Transfer(DeviceContext& dst, int dx, int dy, int dw, int dh, Source* src, DWORD rop)
 {
-    Bitmap& surface = *dst.state.bitmap;
-    bool dstMono = surface.Mono();
-    std::uint32_t mask = dstMono ? 1u : 0xffffffu;
     // Mirroring: a negative width or height on one side only flips.
     bool flipX = false, flipY = false;
     if (dw < 0) {
@@ -391,15 +340,8 @@ BOOL Transfer(DeviceContext& dst, int dx, int dy, int dw, int dh, Source* src, D
             flipY = !flipY;
         }
     }
-    std::uint32_t pattern = 0;
-    if (UsesPattern(rop) && dst.state.brush) {
-        COLORREF c = dst.state.brush->colour;
-        pattern = dstMono ? MonoOf(c) : c & 0xffffffu;
-    }
-    bool halftone = src != nullptr && dst.state.stretchMode == HALFTONE && !dstMono &&
-                    (src->width != dw || src->height != dh);
-    const bool patternPerPixel = UsesPattern(rop) && dst.state.brush && dst.state.brush->pattern;
-    const bool readsDestination = UsesDestination(rop);
+    const bool halftone = src != nullptr && dst.state.stretchMode == HALFTONE && !dst.state.bitmap->Mono() &&
+                          (src->width != dw || src->height != dh);
     // The source column of each destination column, worked out once.
     std::vector<int> sourceColumns;
     if (src != nullptr && !halftone) {
@@ -407,44 +349,7 @@ BOOL Transfer(DeviceContext& dst, int dx, int dy, int dw, int dh, Source* src, D
         for (int i = 0; i < dw; ++i)
             sourceColumns[static_cast<std::size_t>(i)] = src->x + Nearest(flipX ? dw - 1 - i : i, dw, src->width);
     }
-    if (!patternPerPixel && TransferRows(dst, dx, dy, dw, dh, src, sourceColumns, flipX, flipY, halftone, pattern, rop))
-        return TRUE;
-    for (int j = 0; j < dh; ++j) {
-        int y = dy + j;
-        if (y < 0 || y >= surface.height) continue;
-        int row = flipY ? dh - 1 - j : j;
-        const int sy = src != nullptr && !halftone ? src->y + Nearest(row, dh, src->height) : 0;
-        // Pixels outside the source are left alone.
-        if (src != nullptr && !halftone && (sy < 0 || sy >= src->bitmap->height)) continue;
-        for (int i = 0; i < dw; ++i) {
-            int x = dx + i;
-            if (x < 0 || x >= surface.width) continue;
-            std::uint32_t s = 0;
-            if (src != nullptr) {
-                if (halftone) {
-                    int column = flipX ? dw - 1 - i : i;
-                    int x0, x1, y0, y1;
-                    SourceBox(column, dw, src->width, x0, x1);
-                    SourceBox(row, dh, src->height, y0, y1);
-                    s = Average(*src, src->x + x0, src->x + x1, src->y + y0, src->y + y1, dst);
-                } else {
-                    const int sx = sourceColumns[static_cast<std::size_t>(i)];
-                    if (sx < 0 || sx >= src->bitmap->width) continue;
-                    s = Convert(*src, sx, sy, dst, dstMono);
-                }
-            }
-            if (patternPerPixel) {
-                const COLORREF c = BrushColourAt(*dst.state.brush, dst, x, y);
-                pattern = dstMono ? MonoOf(c) : c & 0xffffffu;
-            }
-            std::uint32_t d = !readsDestination ? 0 : dstMono ? surface.Raw(x, y) : surface.Colour(x, y);
-            std::uint32_t result = Rop3(rop, pattern, s, d, mask);
-            if (dstMono)
-                surface.SetRaw(x, y, result);
-            else
-                surface.SetColour(x, y, result);
-        }
-    }
+    TransferRows(dst, dx, dy, dw, dh, src, sourceColumns, flipX, flipY, halftone, rop);
     return TRUE;
 }
 

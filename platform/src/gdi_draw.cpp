@@ -173,26 +173,11 @@ int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr)
         Bitmap& surface = *dc.state.bitmap;
         const int left = static_cast<int>(std::max<LONG>(box.left, 0));
         const int right = static_cast<int>(std::min<LONG>(box.right, surface.width));
-        const int tileWidth = brush->pattern->width;
-        // A row of the tile is worked out once for a box at least as wide;
-        // the tile repeats from the brush origin.
-        std::vector<std::uint32_t> tileRow, row;
+        if (left >= right) return TRUE;
+        BrushRows brushRows(*brush, dc, [&surface](COLORREF colour) { return surface.RawOf(colour); });
+        std::vector<std::uint32_t> row(static_cast<std::size_t>(right - left));
         for (LONG y = std::max<LONG>(box.top, 0); y < std::min<LONG>(box.bottom, surface.height); ++y) {
-            if (tileWidth <= 0 || right - left < tileWidth) {
-                for (int x = left; x < right; ++x) surface.SetColour(x, static_cast<int>(y), BrushColourAt(*brush, dc, x, y));
-                continue;
-            }
-            tileRow.resize(static_cast<std::size_t>(tileWidth));
-            for (int tx = 0; tx < tileWidth; ++tx)
-                tileRow[static_cast<std::size_t>(tx)] =
-                    surface.RawOf(BrushColourAt(*brush, dc, dc.state.brushOrg.x + tx, static_cast<int>(y)));
-            int tx = (left - dc.state.brushOrg.x) % tileWidth;
-            if (tx < 0) tx += tileWidth;
-            row.resize(static_cast<std::size_t>(right - left));
-            for (std::uint32_t& value : row) {
-                value = tileRow[static_cast<std::size_t>(tx)];
-                if (++tx == tileWidth) tx = 0;
-            }
+            brushRows.Row(static_cast<int>(y), left, right - left, row.data());
             surface.PutRaw(static_cast<int>(y), left, row.data(), right - left);
         }
         return TRUE;

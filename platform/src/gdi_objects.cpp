@@ -124,7 +124,7 @@ std::uint32_t Bitmap::Raw(int x, int y) const
 {
     const std::uint8_t* row = Row(y);
     switch (bpp) {
-    case 1: return (row[x / 8] >> (7 - x % 8)) & 1u;
+    case 1: return LoadBit(row, x);
     case 4: return (row[x / 2] >> (x % 2 ? 0 : 4)) & 0xfu;
     case 8: return row[x];
     case 16: {
@@ -132,8 +132,8 @@ std::uint32_t Bitmap::Raw(int x, int y) const
         auto five = [](unsigned c) { return (c << 3) | (c >> 2); };
         return (five((v >> 10) & 31) << 16) | (five((v >> 5) & 31) << 8) | five(v & 31);
     }
-    case 24: return row[x * 3] | (row[x * 3 + 1] << 8) | (std::uint32_t{row[x * 3 + 2]} << 16);
-    default: return (row[x * 4] | (row[x * 4 + 1] << 8) | (std::uint32_t{row[x * 4 + 2]} << 16));
+    case 24: return LoadRgbx<3>(row + 3 * static_cast<std::ptrdiff_t>(x));
+    default: return LoadRgbx<4>(row + 4 * static_cast<std::ptrdiff_t>(x));
     }
 }
 
@@ -141,11 +141,7 @@ void Bitmap::SetRaw(int x, int y, std::uint32_t v)
 {
     std::uint8_t* row = Row(y);
     switch (bpp) {
-    case 1: {
-        std::uint8_t mask = static_cast<std::uint8_t>(0x80 >> (x % 8));
-        row[x / 8] = static_cast<std::uint8_t>((v & 1) ? (row[x / 8] | mask) : (row[x / 8] & ~mask));
-        break;
-    }
+    case 1: StoreBit(row, x, v); break;
     case 4: {
         int shift = x % 2 ? 0 : 4;
         row[x / 2] = static_cast<std::uint8_t>((row[x / 2] & ~(0xf << shift)) | ((v & 0xf) << shift));
@@ -158,13 +154,8 @@ void Bitmap::SetRaw(int x, int y, std::uint32_t v)
         row[x * 2 + 1] = static_cast<std::uint8_t>(w >> 8);
         break;
     }
-    case 24:
-        for (int i = 0; i < 3; ++i) row[x * 3 + i] = static_cast<std::uint8_t>(v >> (8 * i));
-        break;
-    default:
-        for (int i = 0; i < 3; ++i) row[x * 4 + i] = static_cast<std::uint8_t>(v >> (8 * i));
-        row[x * 4 + 3] = 0;
-        break;
+    case 24: StoreRgbx<3>(row + 3 * static_cast<std::ptrdiff_t>(x), v); break;
+    default: StoreRgbx<4>(row + 4 * static_cast<std::ptrdiff_t>(x), v); break;
     }
 }
 
@@ -186,19 +177,11 @@ void Bitmap::FillRaw(int y, int x0, int x1, std::uint32_t v)
     switch (bpp) {
     case 8: std::memset(row + x0, static_cast<int>(v & 0xffu), static_cast<std::size_t>(x1 - x0)); break;
     case 24:
-        for (std::uint8_t* p = row + 3 * x0; p != row + 3 * x1; p += 3) {
-            p[0] = static_cast<std::uint8_t>(v);
-            p[1] = static_cast<std::uint8_t>(v >> 8);
-            p[2] = static_cast<std::uint8_t>(v >> 16);
-        }
+        for (int x = x0; x < x1; ++x) StoreRgbx<3>(row + 3 * static_cast<std::ptrdiff_t>(x), v);
         break;
-    case 32: {
-        // SetRaw leaves the fourth byte 0.
-        const std::uint8_t pixel[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                                       static_cast<std::uint8_t>(v >> 16), 0};
-        for (std::uint8_t* p = row + 4 * x0; p != row + 4 * x1; p += 4) std::memcpy(p, pixel, sizeof pixel);
+    case 32:
+        for (int x = x0; x < x1; ++x) StoreRgbx<4>(row + 4 * static_cast<std::ptrdiff_t>(x), v);
         break;
-    }
     default:
         for (int x = x0; x < x1; ++x) SetRaw(x, y, v);
         break;
@@ -210,17 +193,11 @@ void Bitmap::PutRaw(int y, int x0, const std::uint32_t* values, int count)
     std::uint8_t* row = Row(y);
     switch (bpp) {
     case 24:
-    case 32: {
-        const int bytes = bpp / 8;
-        std::uint8_t* p = row + static_cast<std::ptrdiff_t>(bytes) * x0;
-        for (int i = 0; i < count; ++i, p += bytes) {
-            p[0] = static_cast<std::uint8_t>(values[i]);
-            p[1] = static_cast<std::uint8_t>(values[i] >> 8);
-            p[2] = static_cast<std::uint8_t>(values[i] >> 16);
-            if (bytes == 4) p[3] = 0;
-        }
+        for (int i = 0; i < count; ++i) StoreRgbx<3>(row + 3 * static_cast<std::ptrdiff_t>(x0 + i), values[i]);
         break;
-    }
+    case 32:
+        for (int i = 0; i < count; ++i) StoreRgbx<4>(row + 4 * static_cast<std::ptrdiff_t>(x0 + i), values[i]);
+        break;
     default:
         for (int i = 0; i < count; ++i) SetRaw(x0 + i, y, values[i]);
         break;

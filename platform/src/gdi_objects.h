@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -62,6 +63,37 @@ struct Bitmap : Object {
     }
     const std::uint8_t* Row(int y) const { return const_cast<Bitmap*>(this)->Row(y); }
 };
+
+// The bytes of a pixel, least significant first. A 24-bit pixel holds the
+// three bytes of a 0x00RRGGBB value; a 32-bit pixel holds them and a fourth
+// byte 0, which a load leaves out (it reads all four so that the compiler
+// makes one word of them).
+template <int Bytes>
+inline std::uint32_t LoadRgbx(const std::uint8_t* p)
+{
+    static_assert(Bytes == 3 || Bytes == 4);
+    std::uint32_t v = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
+    if constexpr (Bytes == 4) v |= std::uint32_t{p[3]} << 24;
+    return v & 0xffffffu;
+}
+template <int Bytes>
+inline void StoreRgbx(std::uint8_t* p, std::uint32_t v)
+{
+    static_assert(Bytes == 3 || Bytes == 4);
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+    p[2] = static_cast<std::uint8_t>(v >> 16);
+    if constexpr (Bytes == 4) p[3] = 0;
+}
+// Pixel x of a row of one bit per pixel, the first pixel in a byte's high
+// bit.
+inline std::uint32_t LoadBit(const std::uint8_t* row, int x) { return (row[x >> 3] >> (7 - (x & 7))) & 1u; }
+inline void StoreBit(std::uint8_t* row, int x, std::uint32_t v)
+{
+    std::uint8_t& byte = row[x >> 3];
+    const auto bit = static_cast<std::uint8_t>(0x80u >> (x & 7));
+    byte = static_cast<std::uint8_t>((v & 1u) ? (byte | bit) : (byte & ~bit));
+}
 
 // The 0x00RRGGBB raw value of a colour and back.
 inline std::uint32_t ToRgbx(COLORREF c)
@@ -216,9 +248,26 @@ std::recursive_mutex& Lock();
 
 // The device box of a logical rectangle: the bounds of its mapped corners.
 RECT DeviceBox(const DeviceContext& dc, int left, int top, int right, int bottom);
-// The colour a brush paints at a device pixel of the context: its tile's
-// pixel for a pattern brush, else its colour.
-COLORREF BrushColourAt(const Brush& brush, const DeviceContext& dc, int x, int y);
+// What a brush paints along device rows of a context, as values of the
+// caller's choice: the colour of each pixel of a pattern brush's tile (its
+// 0 bits the text colour, its 1 bits the background colour of a monochrome
+// tile) goes through `convert` once, the first time a row of the tile is
+// used; the tile repeats from the brush origin. Any other brush paints its
+// colour. The brush and context outlive the object.
+class BrushRows {
+public:
+    BrushRows(const Brush& brush, const DeviceContext& dc, std::function<std::uint32_t(COLORREF)> convert);
+    // The values of pixels [x0, x0 + count) of device row y.
+    void Row(int y, int x0, int count, std::uint32_t* out);
+
+private:
+    const Bitmap* tile_ = nullptr;  // null: one colour
+    POINT origin_{};
+    COLORREF zero_ = 0, one_ = 0;   // a monochrome tile's colours
+    std::function<std::uint32_t(COLORREF)> convert_;
+    std::uint32_t solid_ = 0;
+    std::vector<std::vector<std::uint32_t>> rows_;  // converted tile rows, empty until used
+};
 // A line in device pixels with the selected pen (nothing with the null pen).
 void PenLine(DeviceContext& dc, POINT from, POINT to);
 

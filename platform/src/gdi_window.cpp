@@ -2,6 +2,7 @@
 // window, the size of its client area; a window resized gets a surface of
 // the new size holding what fits of the old one.
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -55,10 +56,14 @@ HDC WindowDc(HWND window)
         auto fresh = NewBitmap(width, height, 32, false);
         const std::uint32_t white = fresh->RawOf(RGB(255, 255, 255));
         const int kept = surface ? std::min(width, surface->width) : 0;
+        // Both surfaces are 32-bit top-down bitmaps: what is kept of a row
+        // is copied as it stands.
         for (int y = 0; y < height; ++y) {
             int x = 0;
-            if (surface && y < surface->height)
-                for (; x < kept; ++x) fresh->SetRaw(x, y, fresh->RawOf(surface->Colour(x, y)));
+            if (surface && y < surface->height) {
+                std::memcpy(fresh->Row(y), surface->Row(y), 4 * static_cast<std::size_t>(kept));
+                x = kept;
+            }
             fresh->FillRaw(y, x, width, white);
         }
         surface = fresh;

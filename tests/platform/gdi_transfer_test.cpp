@@ -324,3 +324,69 @@ TEST_F(FillTest, PatternsRepeatTheTileFromTheBrushOriginOnEveryFormat)
 }
 
 }  // namespace
+
+namespace {
+
+// A pattern brush takes part in a transfer pixel by pixel, its tile
+// repeated from the brush origin, with and without a source and with the
+// destination read, on every format. On a monochrome destination a tile
+// colour is the bit that format stores for it.
+TEST_F(FillTest, PatternBrushTilesTakePartInTransfersOnEveryFormat)
+{
+    constexpr int kTileWidth = 3, kTileHeight = 2;
+    const std::vector<COLORREF> tileColours = {kKeyColour, RGB(12, 200, 90), kWhite, RGB(1, 2, 3), kBlack,
+                                               RGB(250, 240, 130)};
+    FormatSurface tile(PixelFormat::Device32, kTileWidth, kTileHeight);
+    ASSERT_TRUE(tile.Valid());
+    tile.Paint(tileColours);
+    const HBRUSH brush = CreatePatternBrush(static_cast<HBITMAP>(GetCurrentObject(tile.Dc(), OBJ_BITMAP)));
+    ASSERT_NE(brush, nullptr);
+    FormatSurface bit(PixelFormat::Mono, 1, 1);
+    auto monoBit = [&](COLORREF colour) {
+        SetPixel(bit.Dc(), 0, 0, colour);
+        return GetPixel(bit.Dc(), 0, 0) == kWhite ? 1u : 0u;
+    };
+    const BlitRect to{-1, 1, 8, 6};
+    for (const PixelFormat format :
+         {PixelFormat::Device32, PixelFormat::Dib32, PixelFormat::Dib24, PixelFormat::Dib8, PixelFormat::Mono})
+        for (const DWORD rop : {PATCOPY, kPatternInvert, kPatternChoice}) {
+            const bool mono = format == PixelFormat::Mono;
+            const bool usesSource = rop == kPatternChoice;
+            FormatSurface source(PixelFormat::Device32, kDestinationWidth, kDestinationHeight);
+            FormatSurface filled(format, kDestinationWidth, kDestinationHeight);
+            FormatSurface expected(format, kDestinationWidth, kDestinationHeight);
+            source.Paint(7);
+            filled.Paint(5);
+            expected.Paint(5);
+            SetBkColor(source.Dc(), kKeyColour);
+            SetBrushOrgEx(filled.Dc(), 1, -1, nullptr);
+            const HGDIOBJ oldBrush = SelectObject(filled.Dc(), brush);
+
+            const std::vector<COLORREF> from = source.Pixels();
+            std::vector<COLORREF> pixels = filled.Pixels();
+            for (int y = std::max(to.y, 0); y < std::min(to.y + to.h, kDestinationHeight); ++y)
+                for (int x = std::max(to.x, 0); x < std::min(to.x + to.w, kDestinationWidth); ++x) {
+                    const int tx = ((x - 1) % kTileWidth + kTileWidth) % kTileWidth;
+                    const int ty = ((y + 1) % kTileHeight + kTileHeight) % kTileHeight;
+                    const COLORREF tileColour = tileColours[static_cast<std::size_t>(ty * kTileWidth + tx)];
+                    const std::uint32_t p = mono ? monoBit(tileColour) : tileColour;
+                    const COLORREF sourceColour =
+                        from[static_cast<std::size_t>((y - to.y) * kDestinationWidth + (x - to.x))];
+                    const std::uint32_t s = mono ? (sourceColour == kKeyColour ? 1u : 0u) : sourceColour;
+                    COLORREF& pixel = pixels[static_cast<std::size_t>(y * kDestinationWidth + x)];
+                    const std::uint32_t d = mono ? (pixel == kWhite ? 1u : 0u) : pixel;
+                    const std::uint32_t result = TernaryOperation(rop, p, s, d);
+                    pixel = mono ? ((result & 1u) ? kWhite : kBlack) : (result & 0xffffffu);
+                }
+            expected.Paint(pixels);
+
+            ASSERT_TRUE(usesSource ? BitBlt(filled.Dc(), to.x, to.y, to.w, to.h, source.Dc(), 0, 0, rop)
+                                   : PatBlt(filled.Dc(), to.x, to.y, to.w, to.h, rop));
+
+            EXPECT_EQ(filled.Pixels(), expected.Pixels()) << static_cast<int>(format) << " " << std::hex << rop;
+            SelectObject(filled.Dc(), oldBrush);
+        }
+    DeleteObject(brush);
+}
+
+}  // namespace
