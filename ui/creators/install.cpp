@@ -1,10 +1,7 @@
 #include "creators/install.h"
 
 #include "ddm/glbhandler.h"
-#include "display/dialogactions.h"
 #include "favorites/favoritecmd.h"
-#include "pages/opencheck.h"
-#include "sppages/spdisplayinfo.h"
 
 namespace Kvpf {
 
@@ -13,9 +10,8 @@ void InstallUiCreators()
     static const bool installed = [] {
         InstallControlRowTables();
         InstallDisplayRowTables();
-        InstallDisplayHooks();
-        InstallPagesHooks();
-        InstallSpecialPagesHooks();
+        // The top folders that have hooks; each installs those of the
+        // folders it links.
         InstallFavoritesHooks();
         InstallDdmHooks();
         return true;
