@@ -1,7 +1,8 @@
 // What the upper folders do at points a lower folder reaches first. A
 // lower folder never includes an upper one: it calls through this table,
 // which the folders that own the behaviour fill once while the plug-in
-// loads (each with its Install...Hooks, run by the creators). A null entry
+// loads (each with its Install...Hooks, which first runs those of the
+// folders it links; the creators run the top ones). A null entry
 // means the folder that owns it is not part of the program: the call is
 // then not made.
 #pragma once

@@ -180,6 +180,12 @@ bool BuildMaskedLayer(HBITMAP image, LoadedBitmapLayer& layer)
     return true;
 }
 
+void DrawMaskedLayer(HDC target, int x, int y, const LoadedBitmapLayer& layer)
+{
+    BitBlt(target, x, y, layer.width, layer.height, layer.maskDc, 0, 0, SRCPAINT);
+    BitBlt(target, x, y, layer.width, layer.height, layer.imageDc, 0, 0, SRCAND);
+}
+
 void FreeMaskedLayer(LoadedBitmapLayer& layer)
 {
     if (layer.imageDc != nullptr) {
@@ -266,8 +272,7 @@ bool CBitmapCtrl::ComposeLayers(HDC dc, const LayerList& layers)
     for (const auto& layer : layers) {
         LoadedBitmapLayer loaded;
         if (!LoadLayer(GetPictureModule(layer->id), layer->id, loaded)) continue;
-        BitBlt(work, layer->x, layer->y, loaded.width, loaded.height, loaded.maskDc, 0, 0, SRCPAINT);
-        BitBlt(work, layer->x, layer->y, loaded.width, loaded.height, loaded.imageDc, 0, 0, SRCAND);
+        DrawMaskedLayer(work, layer->x, layer->y, loaded);
         if (!mixed) lastSize_ = SIZE{ScaleX(loaded.width), ScaleY(loaded.height)};
         FreeLayer(loaded);
     }

@@ -49,6 +49,9 @@ struct LoadedBitmapLayer {
 bool BuildMaskedLayer(HBITMAP image, LoadedBitmapLayer& layer);
 // Frees the surfaces, the picture and the mask.
 void FreeMaskedLayer(LoadedBitmapLayer& layer);
+// Draws a layer built above at (x, y) of the target: the mask with SRCPAINT,
+// then the picture with SRCAND.
+void DrawMaskedLayer(HDC target, int x, int y, const LoadedBitmapLayer& layer);
 
 class CBitmapCtrl : public CCtrlBase {
 public:

@@ -1,13 +1,10 @@
 // The top of the user-interface folders: the tables that name every class
 // (control rows by control id, display rows by layout name) and the hooks
 // of every folder, handed to the folders below once, while the plug-in
-// loads.
+// loads (install.cpp).
 #pragma once
 
 namespace Kvpf {
-
-// Installs the row tables and the hooks; runs once however often called.
-void InstallUiCreators();
 
 // The control rows by control id (controlrows.cpp) and the display rows by
 // layout name (displayrows.cpp), handed to the factories below.

@@ -12,6 +12,7 @@
 #include "ddm/ddmfeature.h"
 #include "ddm/devicemodelmgrddm.h"
 #include "ddm/ddmitemids.h"
+#include "display/dialogactions.h"
 #include "dxd/devicedescription.h"
 #include "glbinfo.h"
 #include "idatamgr.h"
@@ -343,6 +344,7 @@ bool MarkingRefusesApply(IDataMgr* dataMgr, HWND page)
 
 void InstallDdmHooks()
 {
+    InstallDisplayHooks();
     UiHooksToFill().markingRefusesApply = &MarkingRefusesApply;
 }
 

@@ -375,13 +375,9 @@ bool CDspTreeTab::SyncSelection(OPTITEM& item)
 
 bool CDspTreeTab::RefreshItems()
 {
+    // Every option list asks whether warnings are shown: read once a refresh.
+    WarningDisplayScope warnings;
     if (cstHandler_ != nullptr) cstHandler_->RefreshConstrainedFeatures();
-    if (dataMgr_ != nullptr && dataMgr_->GetDeviceModelMgr() != nullptr)
-        refreshWarnings_ = IsWarningDisplayEnabled(*dataMgr_->GetDeviceModelMgr());
-    struct ForgetWarnings {
-        std::optional<bool>& value;
-        ~ForgetWarnings() { value.reset(); }
-    } forget{refreshWarnings_};
     bool changed = false;
     for (OPTITEM& item : items_) {
         if (UpdateItemState(item)) changed = true;
@@ -457,8 +453,7 @@ bool CDspTreeTab::UpdateOptionStates(OPTITEM& item)
     if (record == nullptr || item.pOptType == nullptr || item.pOptType->Count == 0) return false;
     CCstOptionsInfo constrained;
     if (cstHandler_ != nullptr) cstHandler_->CollectConstrainedOptions(record->feature, constrained);
-    const bool warnings =
-        refreshWarnings_ ? *refreshWarnings_ : IsWarningDisplayEnabled(*dataMgr_->GetDeviceModelMgr());
+    const bool warnings = IsWarningDisplayEnabled(*dataMgr_->GetDeviceModelMgr());
     const std::size_t count = std::min<std::size_t>(item.pOptType->Count, record->options.size());
     for (std::size_t i = 0; i < count; ++i) {
         OPTPARAM& param = item.pOptType->pOptParam[i];

@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <list>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,9 +149,6 @@ protected:
     std::u16string callerName_;
     std::u16string itemsTitle_;
     ICstHandler* cstHandler_ = nullptr;
-    // Whether constraint warnings are shown, read once for a whole refresh:
-    // the setting lives in the printer's stored data and every item asks.
-    std::optional<bool> refreshWarnings_;
     CButtonSubClass buttonSubClass_;
     CTreeViewSubClass treeViewSubClass_;
     std::unique_ptr<CTreeTabSubClass> tabSubClass_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/uihooks.h"
+#include "pages/opencheck.h"
+#include "sppages/spdisplayinfo.h"
 #include "currentuserregaccess.h"
 #include "cstrecords.h"
 #include "favoriteregistry.h"
@@ -578,6 +580,8 @@ void UpdateCurrentFavorite(IDataMgr* dataMgr)
 
 void InstallFavoritesHooks()
 {
+    InstallPagesHooks();
+    InstallSpecialPagesHooks();
     UiHooksToFill().currentFavoriteFollows = &UpdateCurrentFavorite;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/uihooks.h"
+#include "display/dialogactions.h"
 #include "forms.h"
 #include "idatamgr.h"
 #include "idevicemodelmgr.h"
@@ -94,6 +95,7 @@ void CheckPageSettingsOnOpen(IDataMgr* dataMgr, HWND window)
 
 void InstallPagesHooks()
 {
+    InstallDisplayHooks();
     UiHooks& hooks = UiHooksToFill();
     hooks.checkPagesOnOpen = &CheckPageSettingsOnOpen;
     hooks.completeJobType = &ValidateJobTypeSettings;

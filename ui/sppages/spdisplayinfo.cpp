@@ -7,6 +7,7 @@
 
 #include "base/processobjects.h"
 #include "base/uihooks.h"
+#include "display/dialogactions.h"
 #include "idatamgr.h"
 #include "sppages/checker/spconstraintmgr.h"
 #include "support/criticalsection2.h"
@@ -639,6 +640,7 @@ void ResetSpecialPagesList(IDataMgr* dataMgr)
 
 void InstallSpecialPagesHooks()
 {
+    InstallDisplayHooks();
     UiHooksToFill().resetSpecialPages = &ResetSpecialPagesList;
 }
 

@@ -19,22 +19,6 @@ namespace {
 constexpr COLORREF kFinishingMagenta = RGB(255, 0, 255);
 constexpr int kFinishingPatternId = 24257;
 
-// Selects an object into a context for the holder's lifetime.
-class FinishingSelection {
-public:
-    FinishingSelection(HDC dc, HGDIOBJ object) : dc_(dc), old_(dc != nullptr ? SelectObject(dc, object) : nullptr) {}
-    ~FinishingSelection()
-    {
-        if (dc_ != nullptr && old_ != nullptr) SelectObject(dc_, old_);
-    }
-    FinishingSelection(const FinishingSelection&) = delete;
-    FinishingSelection& operator=(const FinishingSelection&) = delete;
-
-private:
-    HDC dc_;
-    HGDIOBJ old_;
-};
-
 }  // namespace
 
 CFinishingBitmap::CFinishingBitmap(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
@@ -46,7 +30,6 @@ CFinishingBitmap::CFinishingBitmap(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND
 
 CFinishingBitmap::~CFinishingBitmap()
 {
-    for (KeptPicture& picture : keptPictures_) FreePicture(picture);
     for (auto& [id, part] : keptParts_) FreeLayer(part.layer);
 }
 
@@ -182,18 +165,18 @@ const CFinishingBitmap::KeptPart& CFinishingBitmap::Part(int id)
 CFinishingBitmap::KeptPicture* CFinishingBitmap::ComposePicture(HDC dc, const LayerList& layers, int width,
                                                                 int height, int depth)
 {
-    KeptPicture picture;
+    KeptPicture& picture = keptPictures_.emplace_front();
     picture.width = width;
     picture.height = height;
     picture.depth = depth;
     for (const auto& part : layers) picture.parts.push_back({part->id, part->x, part->y});
-    picture.dc = CreateCompatibleDC(dc);
-    picture.bitmap = CreateCompatibleBitmap(dc, width, height);
-    if (picture.dc == nullptr || picture.bitmap == nullptr) {
-        FreePicture(picture);
+    picture.dc.reset(CreateCompatibleDC(dc));
+    picture.bitmap.reset(CreateCompatibleBitmap(dc, width, height));
+    if (!picture.dc || !picture.bitmap) {
+        keptPictures_.pop_front();
         return nullptr;
     }
-    picture.old = SelectObject(picture.dc, picture.bitmap);
+    picture.selected.emplace(picture.dc.get(), picture.bitmap.get());
     bool result = false;
     {
         win::ScopedDc work(CreateCompatibleDC(dc));
@@ -207,38 +190,20 @@ CFinishingBitmap::KeptPicture* CFinishingBitmap::ComposePicture(HDC dc, const La
                         ++picture.skipped;
                         continue;
                     }
-                    const LoadedBitmapLayer& loaded = kept.layer;
-                    BitBlt(work.get(), part->x, part->y, loaded.width, loaded.height, loaded.maskDc, 0, 0, SRCPAINT);
-                    BitBlt(work.get(), part->x, part->y, loaded.width, loaded.height, loaded.imageDc, 0, 0, SRCAND);
+                    DrawMaskedLayer(work.get(), part->x, part->y, kept.layer);
                 }
-                result = DrawScaled(picture.dc, work.get(), width, height, true);
+                result = DrawScaled(picture.dc.get(), work.get(), width, height, true);
             }
         }
     }
     if (!result) {
-        FreePicture(picture);
+        keptPictures_.pop_front();
         return nullptr;
     }
     // A handful of pictures: those an option turned on and off shows.
     constexpr std::size_t kKeptPictures = 4;
-    if (keptPictures_.size() >= kKeptPictures) {
-        FreePicture(keptPictures_.back());
-        keptPictures_.pop_back();
-    }
-    keptPictures_.insert(keptPictures_.begin(), picture);
-    return &keptPictures_.front();
-}
-
-void CFinishingBitmap::FreePicture(KeptPicture& picture)
-{
-    if (picture.dc != nullptr) {
-        if (picture.old != nullptr) SelectObject(picture.dc, picture.old);
-        DeleteDC(picture.dc);
-    }
-    if (picture.bitmap != nullptr) DeleteObject(picture.bitmap);
-    picture.dc = nullptr;
-    picture.bitmap = nullptr;
-    picture.old = nullptr;
+    if (keptPictures_.size() > kKeptPictures) keptPictures_.pop_back();
+    return &picture;
 }
 
 bool CFinishingBitmap::ComposeLayers(HDC dc, const LayerList& layers)
@@ -262,7 +227,7 @@ bool CFinishingBitmap::ComposeLayers(HDC dc, const LayerList& layers)
     auto found = std::find_if(keptPictures_.begin(), keptPictures_.end(), same);
     KeptPicture* picture = nullptr;
     if (found != keptPictures_.end()) {
-        std::rotate(keptPictures_.begin(), found, found + 1);
+        keptPictures_.splice(keptPictures_.begin(), keptPictures_, found);
         picture = &keptPictures_.front();
     } else {
         picture = ComposePicture(dc, layers, width, height, depth);
@@ -270,7 +235,7 @@ bool CFinishingBitmap::ComposeLayers(HDC dc, const LayerList& layers)
     }
     // Each paint counts the parts it could not draw.
     skippedParts_ += picture->skipped;
-    return BitBlt(dc, 0, 0, width, height, picture->dc, 0, 0, SRCCOPY) != FALSE;
+    return BitBlt(dc, 0, 0, width, height, picture->dc.get(), 0, 0, SRCCOPY) != FALSE;
 }
 
 HBITMAP CFinishingBitmap::LoadPattern()

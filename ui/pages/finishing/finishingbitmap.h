@@ -13,14 +13,17 @@
 
 #include <array>
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "controls/bitmapctrl.h"
 #include "pages/finishing/finishingstate.h"
 #include "pages/finishing/mixedsizestate.h"
+#include "win/scoped.h"
 
 namespace Kvpf {
 
@@ -112,6 +115,23 @@ protected:
     int AddFoldStaplePart();
 
 private:
+    // Selects an object into a context for the holder's lifetime.
+    class FinishingSelection {
+    public:
+        FinishingSelection(HDC dc, HGDIOBJ object) : dc_(dc), old_(dc != nullptr ? SelectObject(dc, object) : nullptr)
+        {
+        }
+        ~FinishingSelection()
+        {
+            if (dc_ != nullptr && old_ != nullptr) SelectObject(dc_, old_);
+        }
+        FinishingSelection(const FinishingSelection&) = delete;
+        FinishingSelection& operator=(const FinishingSelection&) = delete;
+
+    private:
+        HDC dc_;
+        HGDIOBJ old_;
+    };
     // A part loaded and masked at its first paint and kept for the
     // control's life: the picture library does not change under an open
     // sheet. `usable` is false for a part that is missing or not of 24 or
@@ -122,6 +142,8 @@ private:
     };
     // A composed picture, kept with what it was composed of: the parts in
     // drawing order, the client size and the depth of the surface painted.
+    // It owns its surface and stays where it was made: the selection goes
+    // first, then the bitmap, then the context.
     struct KeptPicture {
         std::vector<std::array<int, 3>> parts;
         int width = 0;
@@ -129,9 +151,9 @@ private:
         int depth = 0;
         // Parts of the list that could not be drawn.
         int skipped = 0;
-        HDC dc = nullptr;
-        HBITMAP bitmap = nullptr;
-        HGDIOBJ old = nullptr;
+        win::ScopedDc dc;
+        win::ScopedGdiObject bitmap;
+        std::optional<FinishingSelection> selected;
     };
 
     // The snapshot the parts are built from (read now when absent).
@@ -140,14 +162,14 @@ private:
     // The kept part of `id`, loaded at the first call.
     const KeptPart& Part(int id);
     // Composes the parts into a new kept picture of the given size and
-    // depth (compatible with `dc`); null when a surface cannot be made.
+    // depth (compatible with `dc`), the first of the kept ones; null (none
+    // added) when a surface cannot be made.
     KeptPicture* ComposePicture(HDC dc, const LayerList& layers, int width, int height, int depth);
-    static void FreePicture(KeptPicture& picture);
 
     std::map<int, KeptPart> keptParts_;
     // The pictures composed last, the most recent first: a click that
     // turns an option on and off again shows a picture already composed.
-    std::vector<KeptPicture> keptPictures_;
+    std::list<KeptPicture> keptPictures_;
     std::unique_ptr<finishing::FinishingState> state_;
     std::unique_ptr<CFinishingBitmapTT> toolTips_;
     std::string pdlKind_;

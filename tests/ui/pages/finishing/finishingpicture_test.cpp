@@ -25,6 +25,7 @@ namespace {
 
 constexpr COLORREF kSheetRed = RGB(200, 40, 40);
 constexpr COLORREF kPageBlue = RGB(40, 40, 200);
+constexpr COLORREF kIconGreen = RGB(40, 160, 40);
 constexpr COLORREF kTileLight = RGB(200, 200, 200);
 constexpr COLORREF kTileDark = RGB(100, 100, 100);
 constexpr int kFinishingItem = 5013;
@@ -53,7 +54,8 @@ constexpr const char* kFinishingLayout = R"(
 )";
 
 // The sheet (20 x 20, a magenta hole from 5 to 14), the page image (10 x 10
-// blue) over it, an 8-bit colour part, the 2 x 2 checker tile; the icons
+// blue) over it, an 8-bit colour part, the 2 x 2 checker tile and one icon,
+// the portrait sheet with its images turned (32 x 32 green); the other icons
 // are missing.
 constexpr const char* kFinishingScript = R"rc(#include "rcdefs.h"
 LANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US
@@ -69,6 +71,7 @@ END
 23301 BITMAP "sheet.bmp"
 23303 BITMAP "page.bmp"
 23427 BITMAP "colour8.bmp"
+24158 BITMAP "rotated.bmp"
 24257 BITMAP "tile.bmp"
 
 400 DIALOGEX 0, 0, 300, 200
@@ -143,6 +146,8 @@ protected:
         testsupport::WriteHostFile(host + "/page.bmp", FinishingBitmapFile(10, 10, 24, [](int, int) { return kPageBlue; }));
         testsupport::WriteHostFile(host + "/colour8.bmp",
                                    FinishingBitmapFile(8, 8, 8, [](int, int) { return RGB(90, 90, 90); }));
+        testsupport::WriteHostFile(host + "/rotated.bmp",
+                                   FinishingBitmapFile(32, 32, 24, [](int, int) { return kIconGreen; }));
         testsupport::WriteHostFile(host + "/tile.bmp", FinishingBitmapFile(8, 8, 24, [](int x, int y) {
             return (x / 2 + y / 2) % 2 == 0 ? kTileLight : kTileDark;
         }));
@@ -262,9 +267,10 @@ TEST_F(FinishingPictureTest, OnlyASettingThePictureShowsRepaintsIt)
 TEST_F(FinishingPictureTest, APictureShownAgainIsThePictureOfTheSettingsNow)
 {
     using Settings = std::map<std::string, std::string>;
-    const Settings plain{{"Duplex", "None"}, {"Orientation", "Portrait"}};
-    const Settings duplex{{"Duplex", "DuplexLongEdge"}, {"Orientation", "Portrait"}};
-    const Settings turned{{"Duplex", "DuplexLongEdge"}, {"Orientation", "Landscape"}};
+    const Settings plain{{"Duplex", "None"}, {"Orientation", "Portrait"}, {"ImageRotation", "Off"}};
+    const Settings duplex{{"Duplex", "DuplexLongEdge"}, {"Orientation", "Portrait"}, {"ImageRotation", "Off"}};
+    const Settings turned{{"Duplex", "DuplexLongEdge"}, {"Orientation", "Landscape"}, {"ImageRotation", "Off"}};
+    const Settings rotated{{"Duplex", "None"}, {"Orientation", "Portrait"}, {"ImageRotation", "Landscape"}};
     auto apply = [this](const Settings& settings) {
         for (const auto& [feature, option] : settings) dataMgr_->SetOptionA(feature, option);
     };
@@ -281,7 +287,7 @@ TEST_F(FinishingPictureTest, APictureShownAgainIsThePictureOfTheSettingsNow)
     };
     // What a new control shows for each set of settings.
     std::map<const Settings*, std::vector<COLORREF>> fresh;
-    for (const Settings* settings : {&plain, &duplex, &turned}) {
+    for (const Settings* settings : {&plain, &duplex, &turned, &rotated}) {
         apply(*settings);
         Kvpf::CFinishingBitmap picture(owner_.get(), dataMgr_.get(), dialog_, "BMP_T013_FinishingBitmap", 0);
         ASSERT_TRUE(picture.Initialize(nullptr));
@@ -294,19 +300,25 @@ TEST_F(FinishingPictureTest, APictureShownAgainIsThePictureOfTheSettingsNow)
     // of one picture, and a turned sheet that shows another.
     ASSERT_EQ(fresh[&plain], fresh[&duplex]);
     ASSERT_NE(fresh[&duplex], fresh[&turned]);
+    // Turned images change only the orientation icon, which the library
+    // has: the sheet and page as in the plain picture, so a wrong kept
+    // picture between the two shows.
+    ASSERT_NE(fresh[&plain], fresh[&rotated]);
+    ASSERT_NE(fresh[&turned], fresh[&rotated]);
 
     apply(plain);
     Kvpf::CFinishingBitmap picture(owner_.get(), dataMgr_.get(), dialog_, "BMP_T013_FinishingBitmap", 0);
     ASSERT_TRUE(picture.Initialize(nullptr));
     picture.EndUpdate();
     UpdateWindow(picture.GetCtrlWindow());
-    for (const Settings* settings : {&duplex, &plain, &turned, &duplex, &plain, &turned}) {
+    for (const Settings* settings : {&duplex, &plain, &turned, &duplex, &plain, &turned, &rotated, &plain, &rotated,
+                                     &duplex, &rotated, &turned}) {
         apply(*settings);
         const int skipped = picture.SkippedParts();
         RefreshAndPaint(picture);
         EXPECT_GT(picture.SkippedParts(), skipped);
-        EXPECT_TRUE(capture() == fresh[settings])
-            << "Duplex " << settings->at("Duplex") << ", " << settings->at("Orientation");
+        EXPECT_TRUE(capture() == fresh[settings]) << "Duplex " << settings->at("Duplex") << ", "
+                                                  << settings->at("Orientation") << ", " << settings->at("ImageRotation");
     }
 }
 
