@@ -336,13 +336,13 @@ const SheetDialog kSheetDialogs[] = {
      {"dialog Add Exceptions: CMB_D037_ExceptionDuplex values",
       "dialog Add Exceptions: EDT_D037_ExceptionPages reopened",
       "dialog Add Exceptions: EDT_D037_ExceptionPages values"}},
-    // The insert being added goes to the special-pages list; the dialog starts afresh.
     // The special page's own custom size, for the page being added; the units start at the default at each opening.
     {"document", 9, "BTN_T010_AddExceptions > BTN_D037_SPCustomSize", "Custom Size", "AddExceptionsCustomSize",
      {},
      {"dialog Custom Size: RB_D040_Millimeter reopened", "dialog Custom Size: RB_D040_Millimeter values",
       "dialog Custom Size: SPN_D040_CustomPageLength reopened", "dialog Custom Size: SPN_D040_CustomPageLength values",
       "dialog Custom Size: SPN_D040_CustomPageWidth reopened", "dialog Custom Size: SPN_D040_CustomPageWidth values"}},
+    // The insert being added goes to the special-pages list; the dialog starts afresh.
     {"document", 9, "BTN_T010_AddInserts", "Add Inserts", "AddInserts",
      {},
      {"dialog Add Inserts: CMB_D036_InsertOptions values", "dialog Add Inserts: EDT_D036_InsertPages reopened",
