@@ -67,6 +67,20 @@ inline std::vector<ListedWindow> ParseSheetListing(const std::string& out)
     return windows;
 }
 
+// A run of the sheet through pages 1 to 30 (with the options given, e.g.
+// "--geometry"), which lists each page the sheet has; the step past its last
+// page is refused.
+inline ProcessResult ListEveryPage(const std::string& machineRoot, const std::string& io, const std::string& sheet,
+                                   const std::vector<std::string>& options = {})
+{
+    std::string pages;
+    for (int i = 1; i <= 30; ++i) pages += "page #" + std::to_string(i) + "\n";
+    testsupport::WriteHostFile(io + "/pages.txt", pages + "cancel\n");
+    std::vector<std::string> args = {"sheet", kSamplePrinter, sheet, "--script", io + "/pages.txt"};
+    args.insert(args.end(), options.begin(), options.end());
+    return RunHost(args, machineRoot, io);
+}
+
 // The last listing of each window of a run, by kind and title: what the
 // window showed when the run ended or left it.
 inline std::map<std::string, ListedWindow> LastListings(const std::string& out)

@@ -495,13 +495,9 @@ protected:
 
 TEST_F(SheetDialogTableTest, TheEveryDialogTableNamesEveryDialogThePagesOpen)
 {
-    std::string pages;
-    for (int i = 1; i <= 30; ++i) pages += "page #" + std::to_string(i) + "\n";
-    WriteHostFile(io_ + "/pages.txt", pages + "cancel\n");
     std::set<std::string> opened, named, searched;
     for (const char* sheet : {"document", "device"}) {
-        // The script runs past the last page, which the run refuses.
-        const ProcessResult r = Run({"sheet", kSamplePrinter, sheet, "--script", io_ + "/pages.txt", "--geometry"});
+        const ProcessResult r = hosttest::ListEveryPage(Root(), io_, sheet, {"--geometry"});
         std::vector<Click> clicks;
         for (const ListedWindow& w : ParseSheetListing(r.out))
             if (w.kind == "page") AddButtons(w, w.number, "", clicks);
