@@ -453,42 +453,25 @@ protected:
     static void AddButtons(const ListedWindow& w, int page, const std::string& prefix, std::vector<Click>& clicks)
     {
         std::set<std::string> seen;
-        for (const ListedControl& c : w.controls) {
-            const std::string entry = c.entry.substr(0, c.entry.find(' '));
-            if (c.cls == "Button" && entry.rfind("BTN_", 0) == 0 && c.state.rfind("enabled", 0) == 0 &&
-                seen.insert(entry).second)
-                clicks.push_back({page, prefix + entry});
-        }
+        for (const ListedControl& c : w.controls)
+            if (c.cls == "Button" && c.entry.rfind("BTN_", 0) == 0 && c.state.rfind("enabled", 0) == 0 &&
+                seen.insert(c.entry).second)
+                clicks.push_back({page, prefix + c.entry});
     }
 
     // Every item of every enabled drop-down list of the pages a geometry
-    // listing shows (`    item #N` lines below the box): a choice can open
-    // a dialog (a job type opens its own).
-    static void AddListItems(const std::string& listing, std::vector<Click>& clicks)
+    // listing shows (its items listed below the box): a choice can open a
+    // dialog (a job type opens its own).
+    static void AddListItems(const std::vector<ListedWindow>& windows, std::vector<Click>& clicks)
     {
-        std::istringstream lines(listing);
-        int page = 0;
-        std::string box;
         std::set<std::string> seen;
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("page ", 0) == 0) {
-                page = std::atoi(line.c_str() + 5);
-                box.clear();
-                continue;
-            }
-            if (line.rfind("    item #", 0) == 0) {
-                if (!box.empty() && page > 0)
-                    clicks.push_back({page, box + "=#" + std::to_string(std::atoi(line.c_str() + 10))});
-                continue;
-            }
-            box.clear();
-            std::istringstream fields(line);
-            std::string id, cls, state;
-            fields >> id >> cls >> state;
-            const std::size_t close = line.rfind('"');
-            if (cls != "ComboBox" || state.rfind("enabled", 0) != 0 || close == std::string::npos) continue;
-            const std::string entry = line.substr(close + 2, line.find(' ', close + 2) - close - 2);
-            if (entry.rfind("CMB_", 0) == 0 && seen.insert(std::to_string(page) + entry).second) box = entry;
+        for (const ListedWindow& w : windows) {
+            if (w.kind != "page" || w.number <= 0) continue;
+            for (const ListedControl& c : w.controls)
+                if (c.cls == "ComboBox" && c.state.rfind("enabled", 0) == 0 && c.entry.rfind("CMB_", 0) == 0 &&
+                    seen.insert(std::to_string(w.number) + c.entry).second)
+                    for (std::size_t item = 0; item < c.items.size(); ++item)
+                        clicks.push_back({w.number, c.entry + "=#" + std::to_string(item)});
         }
     }
 };
@@ -499,9 +482,10 @@ TEST_F(SheetDialogTableTest, TheEveryDialogTableNamesEveryDialogThePagesOpen)
     for (const char* sheet : {"document", "device"}) {
         const ProcessResult r = hosttest::ListEveryPage(Root(), io_, sheet, {"--geometry"});
         std::vector<Click> clicks;
-        for (const ListedWindow& w : ParseSheetListing(r.out))
+        const std::vector<ListedWindow> pages = ParseSheetListing(r.out);
+        for (const ListedWindow& w : pages)
             if (w.kind == "page") AddButtons(w, w.number, "", clicks);
-        AddListItems(r.out, clicks);
+        AddListItems(pages, clicks);
         ASSERT_FALSE(clicks.empty()) << r.out;
         // A level: the buttons of the pages, then of the dialogs they open,
         // then of the dialogs those open.
