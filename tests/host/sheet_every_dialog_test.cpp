@@ -48,6 +48,10 @@ struct SheetDialog {
     // Values the dialog shows at OK that are not found again ("dialog
     // TITLE: ENTRY reopened|values|options", "job FEATURE"); a new one fails.
     std::vector<std::string> lost;
+    // drvhost commands run on the starting settings before the dialog opens
+    // (the printer's name follows the first word, "--devmode FILE" the
+    // rest): what the dialog needs for its OK to keep what it shows.
+    std::vector<std::vector<std::string>> start = {};
 };
 
 // The script steps of an opener: "A > B > ...", each part a control to
@@ -124,6 +128,13 @@ TEST_P(SheetEveryDialogTest, EveryBoundControlChangedKeepsItsValueThroughOkIntoT
     const SheetDialog& dialog = GetParam();
     const std::string fresh = File("fresh.dm"), changed = File("changed.dm");
     ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", fresh}).exitCode, 0);
+    for (const std::vector<std::string>& command : dialog.start) {
+        std::vector<std::string> args = {command.front(), kSamplePrinter};
+        args.insert(args.end(), command.begin() + 1, command.end());
+        args.insert(args.end(), {"--devmode", fresh});
+        const ProcessResult started = Run(args);
+        ASSERT_EQ(started.exitCode, 0) << command.front() << ": " << started.out << started.err;
+    }
     WriteHostFile(changed, ReadHostFile(fresh));
 
     // The dialog as it opens.
@@ -200,13 +211,9 @@ const SheetDialog kSheetDialogs[] = {
     {"document", 1, "CMB_T001_JobType=#1", "Secure Print", "JobTypeSecurePrint",
      {"dialog Secure Print: EDT_D002_RetrieveDocName", "dialog Secure Print: EDT_D002_SecurePrintUserID"},
      {}},
-    // A sample print needs more than one copy: the sheet's OK refuses Sample Print at the one copy of new
-    // settings, the answer takes the job type back, and the user ID and document name of the job type with it
-    // (with two copies both are kept).
-    {"document", 1, "CMB_T001_JobType=#2", "Sample Print", "JobTypeSamplePrint", {},
-     {"dialog Sample Print: EDT_D003_RetrieveDocName reopened", "dialog Sample Print: EDT_D003_RetrieveDocName values",
-      "dialog Sample Print: EDT_D003_SecurePrintUserID reopened",
-      "dialog Sample Print: EDT_D003_SecurePrintUserID values"}},
+    // A sample print needs more than one copy: the run starts from two, and the user ID and document name are
+    // kept.
+    {"document", 1, "CMB_T001_JobType=#2", "Sample Print", "JobTypeSamplePrint", {}, {}, {{"set", "Copies", "2"}}},
     {"document", 1, "CMB_T001_JobType=#3", "Save to Mailbox", "JobTypeSaveToMailbox", {}, {}},
     {"document", 1, "CMB_T001_JobType=#5", "Fax", "JobTypeFax", {}, {}},
     {"document", 1, "CMB_T001_JobType=#6", "Create Background Form", "JobTypeForm", {}, {}},
