@@ -199,18 +199,24 @@ const std::vector<std::string> kWatermarkNewLost = {
 };
 
 const SheetDialog kSheetDialogs[] = {
-    // Changing the accounting system first leaves the boxes it dims refused, and the dialog's OK then asks for a job
-    // owner name, so the run closes it with Cancel.
-    {"document", 1, "BTN_T001_Accounting", "Accounting", "Accounting",
-     {"dialog Accounting: CMB_D001_AccountingSystem", "dialog Accounting: CMB_D001_SpecifyJobOwnerName",
-      "dialog Accounting: EDT_D001_AccountID", "dialog Accounting: EDT_D001_BillingID",
-      "dialog Accounting: EDT_D001_JobOwnerName", "dialog Accounting: EDT_D001_JobOwnerNamePassword"},
-     {}},
+    // The billing password must have 4 to 16 characters once a billing ID is typed: the run starts from an ID and
+    // password of four digits, which the changes keep at four, and the dialog takes its OK. Its entries are the
+    // printer's accounting values (printer data), which the document sheet's OK does not save: none of what the
+    // dialog shows at its OK is found again.
+    {"document", 1, "BTN_T001_Accounting", "Accounting", "Accounting", {},
+     {"dialog Accounting: CMB_D001_AccountingSystem reopened", "dialog Accounting: CMB_D001_AccountingSystem values",
+      "dialog Accounting: CMB_D001_SpecifyJobOwnerName reopened",
+      "dialog Accounting: CMB_D001_SpecifyJobOwnerName values", "dialog Accounting: EDT_D001_AccountID reopened",
+      "dialog Accounting: EDT_D001_AccountID values", "dialog Accounting: EDT_D001_BillingID reopened",
+      "dialog Accounting: EDT_D001_BillingID values", "dialog Accounting: EDT_D001_BillingIDPassword reopened",
+      "dialog Accounting: EDT_D001_BillingIDPassword values", "dialog Accounting: EDT_D001_JobOwnerName reopened",
+      "dialog Accounting: EDT_D001_JobOwnerName values", "dialog Accounting: EDT_D001_JobOwnerNamePassword reopened",
+      "dialog Accounting: EDT_D001_JobOwnerNamePassword values"},
+     {{"set-value", "BillingID_Admin", "1234"}, {"set-value", "BillingIDPassword_Admin", "1234"}}},
     // The job types that open their own dialog, chosen in the job type box.
     // The dialog's OK wants a passcode the changes do not give, so the run closes it with Cancel.
-    {"document", 1, "CMB_T001_JobType=#1", "Secure Print", "JobTypeSecurePrint",
-     {"dialog Secure Print: EDT_D002_RetrieveDocName", "dialog Secure Print: EDT_D002_SecurePrintUserID"},
-     {}},
+    {"document", 1, "CMB_T001_JobType=#1", "Secure Print", "JobTypeSecurePrint", {}, {},
+     {{"set-value", "SecurePrintUserID", "1234"}, {"set-value", "SecurePrintPasscode", "1234"}}},
     // A sample print needs more than one copy: the run starts from two, and the user ID and document name are
     // kept.
     {"document", 1, "CMB_T001_JobType=#2", "Sample Print", "JobTypeSamplePrint", {}, {}, {{"set", "Copies", "2"}}},
