@@ -214,9 +214,13 @@ const SheetDialog kSheetDialogs[] = {
       "dialog Accounting: EDT_D001_JobOwnerNamePassword values"},
      {{"set-value", "BillingID_Admin", "1234"}, {"set-value", "BillingIDPassword_Admin", "1234"}}},
     // The job types that open their own dialog, chosen in the job type box.
-    // The dialog's OK wants a passcode the changes do not give, so the run closes it with Cancel.
-    {"document", 1, "CMB_T001_JobType=#1", "Secure Print", "JobTypeSecurePrint", {}, {},
-     {{"set-value", "SecurePrintUserID", "1234"}, {"set-value", "SecurePrintPasscode", "1234"}}},
+    // The dialog's OK wants a passcode of 4 to 12 characters, which the box takes only with a user ID: the run
+    // starts from an ID and passcode of four digits (the user's own values, kind 2), which the changes keep at four.
+    // `values` shows a passcode as ****, the fresh one as the saved one; the dialog opened again shows it kept.
+    {"document", 1, "CMB_T001_JobType=#1", "Secure Print", "JobTypeSecurePrint", {},
+     {"dialog Secure Print: EDT_D002_SecurePrintPasscode values"},
+     {{"set-value", "SecurePrintUserID", "1234", "--kind", "2"},
+      {"set-value", "SecurePrintPasscode", "1234", "--kind", "2"}}},
     // A sample print needs more than one copy: the run starts from two, and the user ID and document name are
     // kept.
     {"document", 1, "CMB_T001_JobType=#2", "Sample Print", "JobTypeSamplePrint", {}, {}, {{"set", "Copies", "2"}}},
