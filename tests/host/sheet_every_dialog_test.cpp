@@ -252,10 +252,14 @@ const SheetDialog kSheetDialogs[] = {
     {"document", 2, "BTN_T003_LoadSetting", "Load Settings", "LoadSetting",
      {"dialog Load Settings: CMB_D019_LoadSettingName"},
      {}},
-    // No favorite of the user's to choose yet; the comment follows the name.
-    {"document", 2, "BTN_T003_SaveFavorite", "Save Favorite", "SaveFavorite",
-     {"dialog Save Favorite: CMB_D058_SaveSettingName", "dialog Save Favorite: EDT_D058_FavoriteCommentSave"},
-     {}},
+    // The run starts with two favorites of the user's, and the dialog's OK saves the second under its name with the
+    // comment typed. The favorites keep the name and comment, not the settings: the dialog opens again at the first
+    // favorite with its own comment.
+    {"document", 2, "BTN_T003_SaveFavorite", "Save Favorite", "SaveFavorite", {},
+     {"dialog Save Favorite: CMB_D058_SaveSettingName reopened", "dialog Save Favorite: CMB_D058_SaveSettingName values",
+      "dialog Save Favorite: EDT_D058_FavoriteCommentSave reopened",
+      "dialog Save Favorite: EDT_D058_FavoriteCommentSave values"},
+     {{"favorites", "save", "Mine"}, {"favorites", "save", "Theirs"}}},
     // No saved settings to choose yet.
     {"document", 2, "BTN_T003_SaveSetting", "Save Settings", "SaveSetting",
      {"dialog Save Settings: CMB_D018_SaveSettingName"},
