@@ -19,7 +19,8 @@ win::ScopedInterface<IPrintCoreHelperPS> OpenPostScriptCore(HANDLE printer, cons
 
 // A devmode of the core's defaults, with the public fields that have an
 // option list, a number or a form name as their default set to it, and the
-// printer's initial paper and colour (ResolveInitialDefaults).
+// printer's initial paper, colour and two-sided printing
+// (ResolveInitialDefaults).
 std::vector<BYTE> NewCoreDevmode(HANDLE printer, IPrintCoreHelper* core, Kvpf::CDeviceModel& publicModel);
 
 // The devmode laid out again by the core with a new plug-in block of

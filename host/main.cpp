@@ -101,9 +101,10 @@ const Command kCommands[] = {
     {"sheet", host::RunSheet, "sheet PRINTER document|device [--devmode FILE] [--script FILE] [--png DIR] [--read-only]",
      "open the printing-preferences (document) or printer-properties (device) sheet as the core driver does and "
      "list each page shown (page N \"TITLE\", then per control ID CLASS STATE \"TEXT\" and its layout entry); "
-     "the script's steps (page, click, select, type, spin, answer, list, apply, ok, cancel; rightclick ID; key ID "
-     "F1|alt+X|tab; tip ID, which prints tip ID: TEXT; control ids or layout entry names; help asked for prints "
-     "help: FILE::TOPIC; a popup menu prints menu: ITEM [checked] [grayed] | ITEM ... and choose ITEM picks one, "
+     "the script's steps (page, click, select, type, spin, answer, list, apply, ok, cancel; leave (Cancel of the "
+     "dialog, file dialog or dialog's own sheet open over the sheet; nothing on the sheet itself); rightclick ID; "
+     "key ID F1|alt+X|tab; tip ID, which prints tip ID: TEXT; control ids or layout entry names; help asked for "
+     "prints help: FILE::TOPIC; a popup menu prints menu: ITEM [checked] [grayed] | ITEM ... and choose ITEM picks one, "
      "a grayed item refused; file PATH|cancel answers an open or save dialog) act on the sheet and the dialogs it opens; OK writes the sheet's devmode to FILE (made at the defaults when missing); --png pictures "
      "each page and dialog as DIR/NN-TITLE.png"
      "; without --devmode the sheet opens over the user's default devmode"

@@ -22,6 +22,17 @@ struct NamedNumber {
 constexpr NamedNumber kDuplexNumbers[] = {
     {"None", DMDUP_SIMPLEX}, {"DuplexNoTumble", DMDUP_VERTICAL}, {"DuplexTumble", DMDUP_HORIZONTAL}};
 
+// Sets the public two-sided field to the number of the core's "Duplex"
+// option; an option without a number leaves the devmode as it is.
+void SetPublicDuplex(DEVMODEW* devmode, const std::string& option)
+{
+    for (const NamedNumber& known : kDuplexNumbers)
+        if (option == known.option) {
+            devmode->dmDuplex = known.number;
+            devmode->dmFields |= DM_DUPLEX;
+        }
+}
+
 // The colour modes of the description's "OutputColor" with the core's
 // "ColorModel" option and the public dmColor each stands for.
 struct NamedColour {
@@ -188,13 +199,7 @@ void PublicFieldsFollowCore(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* 
         return &found->second;
     };
     if (const std::string* paper = changed("PageSize")) FollowPaper(printer, core, devmode, *paper);
-    if (const std::string* duplex = changed("Duplex")) {
-        for (const NamedNumber& known : kDuplexNumbers)
-            if (*duplex == known.option) {
-                devmode->dmDuplex = known.number;
-                devmode->dmFields |= DM_DUPLEX;
-            }
-    }
+    if (const std::string* duplex = changed("Duplex")) SetPublicDuplex(devmode, *duplex);
     if (const std::string* color = changed("ColorModel")) {
         devmode->dmColor = *color == "Gray" ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
         devmode->dmFields |= DM_COLOR;
@@ -232,11 +237,7 @@ void ResolveInitialDefaults(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* 
     // The two-sided printing the printer was set up with, as the sheet
     // applies it to a new user's settings.
     const std::string duplex = Kvpf::CDevmodeHandler::PreConfiguredCoreDuplex(printer, true);
-    for (const NamedNumber& known : kDuplexNumbers)
-        if (duplex == known.option && select("Duplex", duplex)) {
-            devmode->dmDuplex = known.number;
-            devmode->dmFields |= DM_DUPLEX;
-        }
+    if (!duplex.empty() && select("Duplex", duplex)) SetPublicDuplex(devmode, duplex);
 }
 
 void CoreFollowsPublicFields(IPrintCoreHelperPS* core, const DEVMODEW* devmode)

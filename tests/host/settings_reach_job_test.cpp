@@ -3,7 +3,8 @@
 // `set` or `print --set`, and a favorite saved and loaded with a setting of
 // the core driver, checked in the job's bytes and in Ghostscript's
 // rendering of it; a setting that is not kept is refused with its reason;
-// and a fresh user starts from one paper and colour on every road.
+// and a fresh user starts from one paper, colour and two-sided printing on
+// every road.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -153,21 +154,23 @@ TEST_F(SettingsReachJobTest, FavoriteCarriesTheCoresPagesPerSheetAndTheCopiesInt
     EXPECT_EQ(Render(job).size(), 2u) << "three pages two to a sheet";
 }
 
-// What a road shows a fresh user: the text naming its paper and the text
-// naming its colour (empty where the road has no colour item).
+// What a road shows a fresh user: the text naming its paper, the text
+// naming its colour and the text naming its two-sided printing (empty where
+// the road has no such item).
 struct DefaultRoad {
     const char* name;
     std::function<std::string()> shown;
     std::string paperText;
     std::string colourText;
+    std::string duplexText;
 };
 
 class FreshUserDefaultsTest : public SettingsReachJobTest {
 protected:
     // A fresh user on a machine of the measure (1: U.S. units) sees the
-    // paper on every road, and the black and white the sample's profile
-    // pre-configures; a commit of the device data model without a change
-    // keeps both.
+    // paper on every road, and the black and white and the two-sided
+    // printing flipped on the long edge the sample's profile pre-configures;
+    // a commit of the device data model without a change keeps them.
     void ExpectOneDefaultOnEveryRoad(const char* measure, const std::string& paper)
     {
         Output({"setting", "measure", measure});
@@ -175,45 +178,51 @@ protected:
         std::ofstream(list) << "list\ncancel\n";
         const std::string optionsPaper = "PaperSize \"Paper Size\" (list): " + paper + " ";
         const std::string optionsColour = "OutputColor \"Color Mode\" (list): Gray ";
+        const std::string optionsDuplex = "Duplex \"2-Sided Printing\" (list): DuplexLongEdge ";
         const DefaultRoad roads[] = {
             {"Sheet", [&] { return Output({"sheet", kSamplePrinter, "document", "--script", list}); },
-             "\"" + paper + "\" CMB_T001_PaperSize", "\"Black and White\" CMB_T001_OutputColor"},
-            {"Options", [&] { return Output({"options", kSamplePrinter}); }, optionsPaper, optionsColour},
+             "\"" + paper + "\" CMB_T001_PaperSize", "\"Black and White\" CMB_T001_OutputColor",
+             "enabled,checked \"2-Sided, Flip on Long Edge\" RB_T001_DuplexLong"},
+            {"Options", [&] { return Output({"options", kSamplePrinter}); }, optionsPaper, optionsColour,
+             optionsDuplex},
             {"Describe",
              [&] {
-                 // The paper's and the colour's blocks, whose starred option
-                 // is the default.
+                 // The paper's, the colour's and the two-sided printing's
+                 // blocks, whose starred option is the default.
                  const std::string all = Output({"describe", kSamplePrinter});
                  std::string blocks;
-                 for (const char* feature : {"\nPaperSize  ", "\nOutputColor  "}) {
+                 for (const char* feature : {"\nPaperSize  ", "\nOutputColor  ", "\nDuplex  "}) {
                      const std::size_t at = all.find(feature);
                      if (at != std::string::npos) blocks += all.substr(at, all.find("\n\n", at) - at) + "\n";
                  }
                  return blocks;
              },
-             "\n  * " + paper + "  ", "\n  * Gray   Black and White\n"},
+             "\n  * " + paper + "  ", "\n  * Gray   Black and White\n",
+             "\n  * DuplexLongEdge   2-Sided, Flip on Long Edge\n"},
             {"PrintedJob", [&] { return PrintJob(io_ + "/none.dm", {}); }, "%%BeginFeature: *PageSize " + paper + "\r",
-             "%%BeginFeature: *ColorModel Gray\r"},
+             "%%BeginFeature: *ColorModel Gray\r", "%%BeginFeature: *Duplex DuplexNoTumble\r"},
             {"DevmodeDefault",
              [&] {
                  Output({"devmode", kSamplePrinter, "default", io_ + "/default.dm"});
                  return Output({"show-devmode", kSamplePrinter, io_ + "/default.dm"});
              },
-             "\ndmFormName               =  " + paper + "\n", "\ndmColor                  =  1\n"},
+             "\ndmFormName               =  " + paper + "\n", "\ndmColor                  =  1\n",
+             "\ndmDuplex                 =  2\n"},
             {"DdmGet", [&] { return Output({"ddm", kSamplePrinter, "get", "8", "19"}); },
-             "  19 string \"" + paper + "\"\n", ""},
+             "  19 string \"" + paper + "\"\n", "", ""},
             {"OptionsAfterDdmCommitWithoutChange",
              [&] {
                  Output({"ddm", kSamplePrinter, "get", "8", "--commit"});
                  return Output({"options", kSamplePrinter});
              },
-             optionsPaper, optionsColour},
+             optionsPaper, optionsColour, optionsDuplex},
         };
         for (const DefaultRoad& road : roads) {
             SCOPED_TRACE(road.name);
             const std::string shown = road.shown();
             EXPECT_NE(shown.find(road.paperText), std::string::npos) << shown;
             if (!road.colourText.empty()) EXPECT_NE(shown.find(road.colourText), std::string::npos) << shown;
+            if (!road.duplexText.empty()) EXPECT_NE(shown.find(road.duplexText), std::string::npos) << shown;
         }
     }
 };

@@ -22,7 +22,8 @@
 
 namespace hosttest {
 
-// One control line of the sheet's listing: `  ID CLASS STATE "TEXT" ENTRY`.
+// One control line of the sheet's listing: `  ID CLASS STATE "TEXT" ENTRY`,
+// with --geometry followed by ` @X,Y,W,H ...`, which the entry leaves out.
 struct ListedControl {
     std::string id;
     std::string cls;
@@ -30,6 +31,9 @@ struct ListedControl {
     std::string text;
     std::string entry;
     std::string line;
+    // The texts of the `    item #N "TEXT"` lines below the control (a list's
+    // or combo box's choices, listed with --geometry), item N at N.
+    std::vector<std::string> items;
 };
 
 // The controls of one page or dialog as one listing shows them.
@@ -44,7 +48,17 @@ inline std::vector<ListedWindow> ParseSheetListing(const std::string& out)
 {
     std::vector<ListedWindow> windows;
     std::istringstream lines(out);
+    // The control the item lines that follow belong to: the one listed on the
+    // line just before them.
+    ListedControl* itemsOf = nullptr;
     for (std::string line; std::getline(lines, line);) {
+        if (itemsOf != nullptr && line.rfind("    item #", 0) == 0) {
+            const std::size_t open = line.find('"');
+            itemsOf->items.push_back(open == std::string::npos ? std::string()
+                                                               : line.substr(open + 1, line.rfind('"') - open - 1));
+            continue;
+        }
+        itemsOf = nullptr;
         if (line.rfind("page ", 0) == 0 || line.rfind("dialog \"", 0) == 0) {
             const std::size_t open = line.find('"');
             windows.push_back({line.substr(0, line.find(' ')), line.substr(open + 1, line.rfind('"') - open - 1), {},
@@ -60,11 +74,28 @@ inline std::vector<ListedWindow> ParseSheetListing(const std::string& out)
         const std::size_t close = line.rfind('"');
         if (open == std::string::npos || close == open) continue;
         c.text = line.substr(open + 1, close - open - 1);
-        if (close + 2 <= line.size()) c.entry = line.substr(close + 2);
+        // " ENTRY" (none for a control without one), then any geometry.
+        const std::string rest = line.substr(close + 1, line.find(" @", close) - close - 1);
+        if (!rest.empty()) c.entry = rest.substr(1);
         c.line = line.substr(2);
         windows.back().controls.push_back(c);
+        itemsOf = &windows.back().controls.back();
     }
     return windows;
+}
+
+// A run of the sheet through pages 1 to 30 (with the options given, e.g.
+// "--geometry"), which lists each page the sheet has; the step past its last
+// page is refused.
+inline ProcessResult ListEveryPage(const std::string& machineRoot, const std::string& io, const std::string& sheet,
+                                   const std::vector<std::string>& options = {})
+{
+    std::string pages;
+    for (int i = 1; i <= 30; ++i) pages += "page #" + std::to_string(i) + "\n";
+    testsupport::WriteHostFile(io + "/pages.txt", pages + "cancel\n");
+    std::vector<std::string> args = {"sheet", kSamplePrinter, sheet, "--script", io + "/pages.txt"};
+    args.insert(args.end(), options.begin(), options.end());
+    return RunHost(args, machineRoot, io);
 }
 
 // The last listing of each window of a run, by kind and title: what the

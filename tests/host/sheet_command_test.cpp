@@ -1,6 +1,7 @@
 // drvhost sheet: the printing-preferences and printer-properties sheets of
 // the sample printer opened as the core driver opens them, driven by a
-// script; OK keeps the sheet's devmode in the file, Cancel leaves it.
+// script; OK keeps the sheet's devmode in the file, Cancel leaves it; `leave`
+// cancels what a step opened over the sheet and leaves the sheet open.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -51,6 +52,21 @@ TEST_F(SheetCommandTest, CancelLeavesTheFilesBytes)
     const ProcessResult none = Run({"sheet", kSamplePrinter, "document", "--devmode", File("b.dm")});
     EXPECT_NE(none.out.find("\nresult cancel\n"), std::string::npos) << none.out;
     EXPECT_EQ(ReadHostFile(File("b.dm")), before);
+}
+
+TEST_F(SheetCommandTest, LeaveCancelsTheDialogOpenAndDoesNothingOnTheSheetItself)
+{
+    // The paper changed on the sheet, the shift changed in the dialog; the
+    // first `leave` cancels the dialog, the second finds only the sheet open.
+    const ProcessResult r = Run({"sheet", kSamplePrinter, "document", "--devmode", File("c.dm"), "--script",
+                                 Script("leave.txt", "page #1\nselect CMB_T001_PaperSize A3\npage #2\n"
+                                                     "click BTN_T003_TabMarginShift\n"
+                                                     "select CMB_D046_TabMarginShift #1\nleave\nleave\nok\n")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("\nclosed \"Tab Margin Shift\" IDCANCEL\nresult ok\n"), std::string::npos) << r.out;
+    EXPECT_EQ(DevmodeValue(File("c.dm"), "TabMarginShift"), "NoShift") << "the dialog's change went with Cancel";
+    const std::string options = Output({"options", kSamplePrinter, "--devmode", File("c.dm")});
+    EXPECT_NE(options.find("\n  PaperSize \"Paper Size\" (list): A3 "), std::string::npos) << options;
 }
 
 TEST_F(SheetCommandTest, RefusedStepsNameTheirLineAndBadCommandLinesAreUsageErrors)

@@ -10,8 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -122,12 +120,9 @@ class SheetPageTableTest : public hosttest::SamplePrinterHostTest {};
 
 TEST_F(SheetPageTableTest, TheEveryControlTableNamesEveryPageOfBothSheets)
 {
-    std::string pages;
-    for (int i = 1; i <= 30; ++i) pages += "page #" + std::to_string(i) + "\n";
-    WriteHostFile(io_ + "/pages.txt", pages + "cancel\n");
     std::set<std::string> listed, named;
     for (const char* sheet : {"document", "device"}) {
-        const ProcessResult r = Run({"sheet", kSamplePrinter, sheet, "--script", io_ + "/pages.txt"});
+        const ProcessResult r = hosttest::ListEveryPage(Root(), io_, sheet);
         std::istringstream lines(r.out);
         for (std::string line; std::getline(lines, line);)
             if (line.rfind("page ", 0) == 0) listed.insert(std::string(sheet) + " " + line);

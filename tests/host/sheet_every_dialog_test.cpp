@@ -48,6 +48,10 @@ struct SheetDialog {
     // Values the dialog shows at OK that are not found again ("dialog
     // TITLE: ENTRY reopened|values|options", "job FEATURE"); a new one fails.
     std::vector<std::string> lost;
+    // drvhost commands run on the starting settings before the dialog opens
+    // (the printer's name follows the first word, "--devmode FILE" the
+    // rest): what the dialog needs for its OK to keep what it shows.
+    std::vector<std::vector<std::string>> start = {};
 };
 
 // The script steps of an opener: "A > B > ...", each part a control to
@@ -124,6 +128,13 @@ TEST_P(SheetEveryDialogTest, EveryBoundControlChangedKeepsItsValueThroughOkIntoT
     const SheetDialog& dialog = GetParam();
     const std::string fresh = File("fresh.dm"), changed = File("changed.dm");
     ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", fresh}).exitCode, 0);
+    for (const std::vector<std::string>& command : dialog.start) {
+        std::vector<std::string> args = {command.front(), kSamplePrinter};
+        args.insert(args.end(), command.begin() + 1, command.end());
+        args.insert(args.end(), {"--devmode", fresh});
+        const ProcessResult started = Run(args);
+        ASSERT_EQ(started.exitCode, 0) << command.front() << ": " << started.out << started.err;
+    }
     WriteHostFile(changed, ReadHostFile(fresh));
 
     // The dialog as it opens.
@@ -188,25 +199,31 @@ const std::vector<std::string> kWatermarkNewLost = {
 };
 
 const SheetDialog kSheetDialogs[] = {
-    // Changing the accounting system first leaves the boxes it dims refused, and the dialog's OK then asks for a job
-    // owner name, so the run closes it with Cancel.
-    {"document", 1, "BTN_T001_Accounting", "Accounting", "Accounting",
-     {"dialog Accounting: CMB_D001_AccountingSystem", "dialog Accounting: CMB_D001_SpecifyJobOwnerName",
-      "dialog Accounting: EDT_D001_AccountID", "dialog Accounting: EDT_D001_BillingID",
-      "dialog Accounting: EDT_D001_JobOwnerName", "dialog Accounting: EDT_D001_JobOwnerNamePassword"},
-     {}},
+    // The billing password must have 4 to 16 characters once a billing ID is typed: the run starts from an ID and
+    // password of four digits, which the changes keep at four, and the dialog takes its OK. Its entries are the
+    // printer's accounting values (printer data), which the document sheet's OK does not save: none of what the
+    // dialog shows at its OK is found again.
+    {"document", 1, "BTN_T001_Accounting", "Accounting", "Accounting", {},
+     {"dialog Accounting: CMB_D001_AccountingSystem reopened", "dialog Accounting: CMB_D001_AccountingSystem values",
+      "dialog Accounting: CMB_D001_SpecifyJobOwnerName reopened",
+      "dialog Accounting: CMB_D001_SpecifyJobOwnerName values", "dialog Accounting: EDT_D001_AccountID reopened",
+      "dialog Accounting: EDT_D001_AccountID values", "dialog Accounting: EDT_D001_BillingID reopened",
+      "dialog Accounting: EDT_D001_BillingID values", "dialog Accounting: EDT_D001_BillingIDPassword reopened",
+      "dialog Accounting: EDT_D001_BillingIDPassword values", "dialog Accounting: EDT_D001_JobOwnerName reopened",
+      "dialog Accounting: EDT_D001_JobOwnerName values", "dialog Accounting: EDT_D001_JobOwnerNamePassword reopened",
+      "dialog Accounting: EDT_D001_JobOwnerNamePassword values"},
+     {{"set-value", "BillingID_Admin", "1234"}, {"set-value", "BillingIDPassword_Admin", "1234"}}},
     // The job types that open their own dialog, chosen in the job type box.
-    // The dialog's OK wants a passcode the changes do not give, so the run closes it with Cancel.
-    {"document", 1, "CMB_T001_JobType=#1", "Secure Print", "JobTypeSecurePrint",
-     {"dialog Secure Print: EDT_D002_RetrieveDocName", "dialog Secure Print: EDT_D002_SecurePrintUserID"},
-     {}},
-    // A sample print needs more than one copy: the sheet's OK refuses Sample Print at the one copy of new
-    // settings, the answer takes the job type back, and the user ID and document name of the job type with it
-    // (with two copies both are kept).
-    {"document", 1, "CMB_T001_JobType=#2", "Sample Print", "JobTypeSamplePrint", {},
-     {"dialog Sample Print: EDT_D003_RetrieveDocName reopened", "dialog Sample Print: EDT_D003_RetrieveDocName values",
-      "dialog Sample Print: EDT_D003_SecurePrintUserID reopened",
-      "dialog Sample Print: EDT_D003_SecurePrintUserID values"}},
+    // The dialog's OK wants a passcode of 4 to 12 characters, which the box takes only with a user ID: the run
+    // starts from an ID and passcode of four digits (the user's own values, kind 2), which the changes keep at four.
+    // `values` shows a passcode as ****, the fresh one as the saved one; the dialog opened again shows it kept.
+    {"document", 1, "CMB_T001_JobType=#1", "Secure Print", "JobTypeSecurePrint", {},
+     {"dialog Secure Print: EDT_D002_SecurePrintPasscode values"},
+     {{"set-value", "SecurePrintUserID", "1234", "--kind", "2"},
+      {"set-value", "SecurePrintPasscode", "1234", "--kind", "2"}}},
+    // A sample print needs more than one copy: the run starts from two, and the user ID and document name are
+    // kept.
+    {"document", 1, "CMB_T001_JobType=#2", "Sample Print", "JobTypeSamplePrint", {}, {}, {{"set", "Copies", "2"}}},
     {"document", 1, "CMB_T001_JobType=#3", "Save to Mailbox", "JobTypeSaveToMailbox", {}, {}},
     {"document", 1, "CMB_T001_JobType=#5", "Fax", "JobTypeFax", {}, {}},
     {"document", 1, "CMB_T001_JobType=#6", "Create Background Form", "JobTypeForm", {}, {}},
@@ -235,10 +252,14 @@ const SheetDialog kSheetDialogs[] = {
     {"document", 2, "BTN_T003_LoadSetting", "Load Settings", "LoadSetting",
      {"dialog Load Settings: CMB_D019_LoadSettingName"},
      {}},
-    // No favorite of the user's to choose yet; the comment follows the name.
-    {"document", 2, "BTN_T003_SaveFavorite", "Save Favorite", "SaveFavorite",
-     {"dialog Save Favorite: CMB_D058_SaveSettingName", "dialog Save Favorite: EDT_D058_FavoriteCommentSave"},
-     {}},
+    // The run starts with two favorites of the user's, and the dialog's OK saves the second under its name with the
+    // comment typed. The favorites keep the name and comment, not the settings: the dialog opens again at the first
+    // favorite with its own comment.
+    {"document", 2, "BTN_T003_SaveFavorite", "Save Favorite", "SaveFavorite", {},
+     {"dialog Save Favorite: CMB_D058_SaveSettingName reopened", "dialog Save Favorite: CMB_D058_SaveSettingName values",
+      "dialog Save Favorite: EDT_D058_FavoriteCommentSave reopened",
+      "dialog Save Favorite: EDT_D058_FavoriteCommentSave values"},
+     {{"favorites", "save", "Mine"}, {"favorites", "save", "Theirs"}}},
     // No saved settings to choose yet.
     {"document", 2, "BTN_T003_SaveSetting", "Save Settings", "SaveSetting",
      {"dialog Save Settings: CMB_D018_SaveSettingName"},
@@ -336,13 +357,13 @@ const SheetDialog kSheetDialogs[] = {
      {"dialog Add Exceptions: CMB_D037_ExceptionDuplex values",
       "dialog Add Exceptions: EDT_D037_ExceptionPages reopened",
       "dialog Add Exceptions: EDT_D037_ExceptionPages values"}},
-    // The insert being added goes to the special-pages list; the dialog starts afresh.
     // The special page's own custom size, for the page being added; the units start at the default at each opening.
     {"document", 9, "BTN_T010_AddExceptions > BTN_D037_SPCustomSize", "Custom Size", "AddExceptionsCustomSize",
      {},
      {"dialog Custom Size: RB_D040_Millimeter reopened", "dialog Custom Size: RB_D040_Millimeter values",
       "dialog Custom Size: SPN_D040_CustomPageLength reopened", "dialog Custom Size: SPN_D040_CustomPageLength values",
       "dialog Custom Size: SPN_D040_CustomPageWidth reopened", "dialog Custom Size: SPN_D040_CustomPageWidth values"}},
+    // The insert being added goes to the special-pages list; the dialog starts afresh.
     {"document", 9, "BTN_T010_AddInserts", "Add Inserts", "AddInserts",
      {},
      {"dialog Add Inserts: CMB_D036_InsertOptions values", "dialog Add Inserts: EDT_D036_InsertPages reopened",
@@ -453,59 +474,39 @@ protected:
     static void AddButtons(const ListedWindow& w, int page, const std::string& prefix, std::vector<Click>& clicks)
     {
         std::set<std::string> seen;
-        for (const ListedControl& c : w.controls) {
-            const std::string entry = c.entry.substr(0, c.entry.find(' '));
-            if (c.cls == "Button" && entry.rfind("BTN_", 0) == 0 && c.state.rfind("enabled", 0) == 0 &&
-                seen.insert(entry).second)
-                clicks.push_back({page, prefix + entry});
-        }
+        for (const ListedControl& c : w.controls)
+            if (c.cls == "Button" && c.entry.rfind("BTN_", 0) == 0 && c.state.rfind("enabled", 0) == 0 &&
+                seen.insert(c.entry).second)
+                clicks.push_back({page, prefix + c.entry});
     }
 
     // Every item of every enabled drop-down list of the pages a geometry
-    // listing shows (`    item #N` lines below the box): a choice can open
-    // a dialog (a job type opens its own).
-    static void AddListItems(const std::string& listing, std::vector<Click>& clicks)
+    // listing shows (its items listed below the box): a choice can open a
+    // dialog (a job type opens its own).
+    static void AddListItems(const std::vector<ListedWindow>& windows, std::vector<Click>& clicks)
     {
-        std::istringstream lines(listing);
-        int page = 0;
-        std::string box;
         std::set<std::string> seen;
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("page ", 0) == 0) {
-                page = std::atoi(line.c_str() + 5);
-                box.clear();
-                continue;
-            }
-            if (line.rfind("    item #", 0) == 0) {
-                if (!box.empty() && page > 0)
-                    clicks.push_back({page, box + "=#" + std::to_string(std::atoi(line.c_str() + 10))});
-                continue;
-            }
-            box.clear();
-            std::istringstream fields(line);
-            std::string id, cls, state;
-            fields >> id >> cls >> state;
-            const std::size_t close = line.rfind('"');
-            if (cls != "ComboBox" || state.rfind("enabled", 0) != 0 || close == std::string::npos) continue;
-            const std::string entry = line.substr(close + 2, line.find(' ', close + 2) - close - 2);
-            if (entry.rfind("CMB_", 0) == 0 && seen.insert(std::to_string(page) + entry).second) box = entry;
+        for (const ListedWindow& w : windows) {
+            if (w.kind != "page" || w.number <= 0) continue;
+            for (const ListedControl& c : w.controls)
+                if (c.cls == "ComboBox" && c.state.rfind("enabled", 0) == 0 && c.entry.rfind("CMB_", 0) == 0 &&
+                    seen.insert(std::to_string(w.number) + c.entry).second)
+                    for (std::size_t item = 0; item < c.items.size(); ++item)
+                        clicks.push_back({w.number, c.entry + "=#" + std::to_string(item)});
         }
     }
 };
 
 TEST_F(SheetDialogTableTest, TheEveryDialogTableNamesEveryDialogThePagesOpen)
 {
-    std::string pages;
-    for (int i = 1; i <= 30; ++i) pages += "page #" + std::to_string(i) + "\n";
-    WriteHostFile(io_ + "/pages.txt", pages + "cancel\n");
     std::set<std::string> opened, named, searched;
     for (const char* sheet : {"document", "device"}) {
-        // The script runs past the last page, which the run refuses.
-        const ProcessResult r = Run({"sheet", kSamplePrinter, sheet, "--script", io_ + "/pages.txt", "--geometry"});
+        const ProcessResult r = hosttest::ListEveryPage(Root(), io_, sheet, {"--geometry"});
         std::vector<Click> clicks;
-        for (const ListedWindow& w : ParseSheetListing(r.out))
+        const std::vector<ListedWindow> pages = ParseSheetListing(r.out);
+        for (const ListedWindow& w : pages)
             if (w.kind == "page") AddButtons(w, w.number, "", clicks);
-        AddListItems(r.out, clicks);
+        AddListItems(pages, clicks);
         ASSERT_FALSE(clicks.empty()) << r.out;
         // A level: the buttons of the pages, then of the dialogs they open,
         // then of the dialogs those open.
