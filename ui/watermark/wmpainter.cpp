@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "watermark/minigdi/mgbitmap.h"
@@ -279,30 +281,29 @@ SIZE CWatermarkPainter::GetBitmapSize(const CBitmap& bitmap, int percent) const
     return {Truncate(w), Truncate(h)};
 }
 
-double CWatermarkPainter::RepeatedBitmapFactor(std::int32_t bw, std::int32_t bh, std::size_t n, int percent)
+SIZE CWatermarkPainter::RepeatedBitmapPixels(SIZE picture, SIZE tile, SIZE page)
 {
-    if (n == 0 || bw <= 0 || bh <= 0) return 1.0;
-    const double tiles = static_cast<double>(n);
-    const float s = static_cast<float>(percent);
-    const float estimate = static_cast<float>(bw) * 0.0039f * 200 * s / 100 * static_cast<float>(bh) * 0.0039f * 200 *
-                           s / 100 * static_cast<float>(n);
-    double e = std::min(static_cast<double>(estimate), kRepeatedBitmapBudget);
-    const double f = std::sqrt(15.0 / tiles);
-    const double p = bw * f * bh * f * tiles;
-    const double reduce = std::sqrt(kRepeatedBitmapBudget / bw / bh / tiles);
-    if (p > kRepeatedBitmapBudget) return reduce;
-    if (e > p) {
-        const double full = static_cast<double>(static_cast<std::int64_t>(bw) * bh) * tiles;
-        if (full > kRepeatedBitmapBudget) return e == kRepeatedBitmapBudget ? reduce : f;
-        return 1.0;
-    }
-    return f;
+    // Every copy refers to one definition of the picture, so what bounds
+    // the work is the picture itself: no side keeps more pixels than its
+    // tile, or the page, has device pixels on that side.
+    const auto side = [](LONG pixels, LONG tileSide, LONG pageSide) {
+        return std::max<LONG>(1, std::min({pixels, std::max<LONG>(tileSide, 1), std::max<LONG>(pageSide, 1)}));
+    };
+    return {side(picture.cx, tile.cx, page.cx), side(picture.cy, tile.cy, page.cy)};
 }
 
 bool CWatermarkPainter::DrawRepeatedBitmap(CBitmap& bitmap, SIZE size)
 {
     BuildTileGrid(size.cx, size.cy);
-    bitmap.Scale(RepeatedBitmapFactor(bitmap.width, bitmap.height, tiles_.size(), record.wmScale));
+    const auto device = [this](LONG reference, int axis) {
+        const std::int64_t dpi = axis == 0 ? screen_->dpiX : screen_->dpiY;
+        if (dpi <= 0) return reference;
+        const std::int64_t pixels = static_cast<std::int64_t>(reference) * graphics_->Resolution()[axis] / dpi;
+        return static_cast<LONG>(std::clamp<std::int64_t>(pixels, 1, std::numeric_limits<LONG>::max()));
+    };
+    const SIZE kept = RepeatedBitmapPixels({bitmap.width, bitmap.height}, {device(size.cx, 0), device(size.cy, 1)},
+                                           {device(pageWidth_, 0), device(pageHeight_, 1)});
+    bitmap.Shrink(kept.cx, kept.cy);
     const int wa = (area_.right - area_.left) / 2;
     const int ha = (area_.bottom - area_.top) / 2;
     bool drawn = true;

@@ -25,8 +25,6 @@ class CBitmap;
 
 class CWatermarkPainter {
 public:
-    // Pixels all repeated-bitmap tiles together may send.
-    static constexpr double kRepeatedBitmapBudget = 13791008.0;
     // The most tiles a repeated watermark is drawn in on one page.
     static constexpr std::size_t kMaxTiles = 4096;
 
@@ -56,8 +54,9 @@ public:
     // steps too small for the page widen until it holds at most kMaxTiles.
     const std::vector<POINT>& BuildTileGrid(int stepX, int stepY);
     SIZE GetBitmapSize(const CBitmap& bitmap, int percent) const;
-    // The reduction factor of a repeated bitmap of bw x bh pixels in n tiles.
-    static double RepeatedBitmapFactor(std::int32_t bw, std::int32_t bh, std::size_t n, int percent);
+    // The pixels a repeated picture keeps: each side at most its tile's and
+    // the page's device pixels on that side, at least 1.
+    static SIZE RepeatedBitmapPixels(SIZE picture, SIZE tile, SIZE page);
 
     WatermarkRecord record{};
     bool colour = true;

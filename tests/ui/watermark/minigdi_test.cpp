@@ -241,15 +241,69 @@ TEST(PostScriptBackEnd, DrawsOnly24BitPicturesTopRowFirst)
     info->bmiHeader.biBitCount = 24;
     block[44] = block[45] = block[46] = 0xFF;
     ASSERT_TRUE(ps.DrawImage(nullptr, reserved, {5, 7, 15, 27}, {info, rows}, nullptr, SRCCOPY));
+    ASSERT_TRUE(ps.EndDraw());
     const std::string text = SinkText(sink);
     // The pixels are in the body itself, which reads nothing from the job
     // after it: the body can be a procedure that every page calls.
     EXPECT_EQ(text.rfind("%DrawWatermark\r\ngsave\r\n12 dict begin\r\n/wmstrarray [\r\n", 0), 0u);
     EXPECT_EQ(text.find("currentfile"), std::string::npos);
-    EXPECT_NE(text.find("WMBmpDict image end grestore\r\n"), std::string::npos);
     EXPECT_EQ(PictureStrings(text), std::vector<std::string>{std::string("\0\0\0\xFF\xFF\xFF", 6)});
     EXPECT_NE(text.find("/imagedata { line 1 lt "), std::string::npos);
-    EXPECT_NE(text.find("15 7 translate -10 20 scale\r\n/imageHeight 2 def\r\n/imageWidth 1 def"), std::string::npos);
+    EXPECT_NE(text.find("/imageHeight 2 def\r\n/imageWidth 1 def"), std::string::npos);
+    EXPECT_NE(text.find("/wmtile { /line 0 def /DeviceRGB setcolorspace WMBmpDict image } bind def\r\n"),
+              std::string::npos);
+    const std::string drawn = "gsave\r\n15 7 translate -10 20 scale wmtile\r\ngrestore\r\n";
+    EXPECT_NE(text.find(drawn), std::string::npos);
+    EXPECT_EQ(text.size() - text.rfind("end grestore\r\n"), 14u);
+}
+
+// A picture drawn many times (a watermark repeated over the page) is written
+// once: each further drawing is one short call, and the dictionary opened
+// for it is closed once at the end, or before another picture.
+TEST(PostScriptBackEnd, APictureDrawnAgainIsWrittenOnceAndCalledByReference)
+{
+    constexpr std::int32_t kSide = 64;
+    const std::size_t stride = ((24 * static_cast<std::size_t>(kSide) + 31) / 32) * 4;
+    std::vector<BYTE> block(44 + stride * kSide, 0x5A);
+    auto* info = reinterpret_cast<BITMAPINFO*>(block.data());
+    info->bmiHeader = {40, kSide, kSide, 1, 24, 0, 0, 0, 0, 0, 0};
+    const BYTE* rows = block.data() + 44;
+    BYTE reserved[16]{};
+    const auto draw = [&](int copies) {
+        CXSpooler sink;
+        CXDriverPS ps;
+        ps.AttachOutput(&sink);
+        for (int i = 0; i < copies; ++i)
+            EXPECT_TRUE(ps.DrawImage(nullptr, reserved, {i, i, i + 16, i + 16}, {info, rows}, nullptr, SRCCOPY));
+        ps.EndDraw();
+        return SinkText(sink);
+    };
+    const std::string once = draw(1);
+    const std::string many = draw(1000);
+    const auto count = [](const std::string& text, const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count(many, "/wmstrarray ["), 1u);
+    EXPECT_EQ(count(many, " wmtile\r\n"), 1000u);
+    EXPECT_EQ(count(many, "end grestore\r\n"), 1u);
+    // Each further copy costs a line, not the picture's 12 KB.
+    EXPECT_LT(many.size() - once.size(), 999u * 64);
+
+    // Another picture closes the first one's dictionary before its own.
+    std::vector<BYTE> other(block);
+    CXSpooler sink;
+    CXDriverPS ps;
+    ps.AttachOutput(&sink);
+    ps.DrawImage(nullptr, reserved, {0, 0, 16, 16}, {info, rows}, nullptr, SRCCOPY);
+    ps.DrawImage(nullptr, reserved, {0, 0, 16, 16}, {reinterpret_cast<BITMAPINFO*>(other.data()), other.data() + 44},
+                 nullptr, SRCCOPY);
+    ps.EndDraw();
+    const std::string two = SinkText(sink);
+    EXPECT_EQ(count(two, "/wmstrarray ["), 2u);
+    EXPECT_EQ(count(two, "end grestore\r\n"), 2u);
+    EXPECT_LT(two.find("end grestore\r\n"), two.rfind("/wmstrarray ["));
 }
 
 // A picture row longer than the longest string an interpreter takes is cut

@@ -142,19 +142,27 @@ TEST_F(PainterTest, TilesRunColumnByColumnWithAtLeastOnePixelSteps)
     }
 }
 
-TEST_F(PainterTest, RepeatedBitmapsKeepTheirDataUntilTheEstimateExceedsFifteenCopies)
+// A repeated picture is written once and drawn by reference, so what is
+// bounded is the picture itself, each side on its own: a one-pixel side
+// stays whole while the other shrinks to the device pixels it covers.
+TEST_F(PainterTest, RepeatedPicturesKeepNoMorePixelsPerSideThanTheirTileAndPageShow)
 {
     const struct {
-        std::size_t tiles;
-        double factor;
-    } cases[] = {{10, 1.0}, {20, std::sqrt(0.75)}, {30, 1.0}};
+        const char* name;
+        SIZE picture, tile, page;
+        SIZE kept;
+    } cases[] = {
+        {"small picture kept whole", {64, 64}, {100, 100}, {5000, 6600}, {64, 64}},
+        {"one pixel wide, two million high", {1, 2000000}, {1, 12500000}, {5000, 6600}, {1, 6600}},
+        {"wide picture on a small tile", {4000, 3000}, {400, 600}, {5000, 6600}, {400, 600}},
+        {"tile larger than the page", {9000, 9000}, {20000, 20000}, {5000, 6600}, {5000, 6600}},
+        {"empty tile and page keep one pixel", {10, 10}, {0, -3}, {0, 0}, {1, 1}},
+    };
     for (const auto& c : cases) {
-        const double k = CWatermarkPainter::RepeatedBitmapFactor(100, 100, c.tiles, 100);
-        EXPECT_NEAR(std::min(k, 1.0), c.factor, 1e-9) << c.tiles;
+        const SIZE kept = CWatermarkPainter::RepeatedBitmapPixels(c.picture, c.tile, c.page);
+        EXPECT_EQ(kept.cx, c.kept.cx) << c.name;
+        EXPECT_EQ(kept.cy, c.kept.cy) << c.name;
     }
-    // Far beyond the budget the data shrinks to fit it.
-    const double k = CWatermarkPainter::RepeatedBitmapFactor(4000, 4000, 1000, 100);
-    EXPECT_LE(4000 * k * 4000 * k * 1000, CWatermarkPainter::kRepeatedBitmapBudget * 1.0001);
 }
 
 TEST_F(PainterTest, BoundsAndDragSampleNeedAnOffsetAndAScale)

@@ -1,5 +1,6 @@
 #include "watermark/minigdi/mgbitmap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -35,8 +36,16 @@ bool ReadExactly(HANDLE file, BYTE* to, std::size_t count)
 
 CBitmap::CBitmap(std::u16string name) : fileName(std::move(name)) {}
 
-bool CBitmap::ReadHeader()
+bool ReadBmpFacts(const std::u16string& fileName, BmpFacts& facts)
 {
+    facts = BmpFacts{};
+    std::int32_t& width = facts.width;
+    std::int32_t& height = facts.height;
+    std::int32_t& pixelsPerMetreX = facts.pixelsPerMetreX;
+    std::int32_t& pixelsPerMetreY = facts.pixelsPerMetreY;
+    std::vector<RGBQUAD>& colourTable = facts.colourTable;
+    constexpr std::int32_t kDefaultPixelsPerMetre = CBitmap::kDefaultPixelsPerMetre;
+    constexpr std::int64_t kMaxRowPixels = CBitmap::kMaxRowPixels;
     win::ScopedFile file(CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                      OPEN_EXISTING, 0, nullptr));
     if (!file) return false;
@@ -88,8 +97,6 @@ bool CBitmap::ReadHeader()
     const std::int64_t stride = ((static_cast<std::int64_t>(width) * bitCount + 31) / 32) * 4;
     if (pixelOffset > fileSize || stride * rows > fileSize - pixelOffset) return false;
 
-    colourTable.clear();
-    colourCount = 0;
     if (bitCount == 1 || bitCount == 4 || bitCount == 8) {
         std::int64_t count = used != 0 ? used : (std::int64_t{1} << bitCount);
         const std::int64_t tableStart = static_cast<std::int64_t>(kFileHeaderSize) + headerSize;
@@ -100,8 +107,20 @@ bool CBitmap::ReadHeader()
             const BYTE* e = table.data() + i * entrySize;
             colourTable.push_back({e[0], e[1], e[2], 0});
         }
-        colourCount = static_cast<std::uint16_t>(count);
     }
+    return true;
+}
+
+bool CBitmap::ReadHeader()
+{
+    BmpFacts facts;
+    if (!ReadBmpFacts(fileName, facts)) return false;
+    width = facts.width;
+    height = facts.height;
+    pixelsPerMetreX = facts.pixelsPerMetreX;
+    pixelsPerMetreY = facts.pixelsPerMetreY;
+    colourTable = std::move(facts.colourTable);
+    colourCount = static_cast<std::uint16_t>(colourTable.size());
     return true;
 }
 
@@ -112,50 +131,59 @@ void ReportUnprintedPicture(const std::u16string& fileName)
     OutputDebugStringW(reinterpret_cast<LPCWSTR>(line.c_str()));
 }
 
-bool CBitmap::Load()
+bool LoadBmpAs24(const std::u16string& fileName, const BmpFacts& facts, HDC dc, win::ScopedGdiObject& handle,
+                 std::vector<BYTE>& dib)
 {
-    valid = false;
-    if (!ReadHeader()) return false;
-    bitmapHandle.reset(LoadImageW(nullptr, fileName.c_str(), IMAGE_BITMAP, 0, 0,
-                                  LR_LOADFROMFILE | LR_CREATEDIBSECTION));
-    if (!bitmapHandle) return false;
-    // Answers true once loaded; the conversion decides `valid`.
-    valid = ConvertTo24();
-    return true;
-}
-
-bool CBitmap::ConvertTo24()
-{
-    CDC* current = CGSToken::Instance().current;
-    HDC dc = current != nullptr ? current->hdc : nullptr;
-    if (dc == nullptr) return false;
+    handle.reset(LoadImageW(nullptr, reinterpret_cast<LPCWSTR>(fileName.c_str()), IMAGE_BITMAP, 0, 0,
+                            LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    if (!handle) return false;
+    if (dc == nullptr) return true;
     // A picture with a colour table reads through it on a palette display;
     // the context's own palette comes back when the conversion ends.
     std::optional<win::ScopedRealizedPalette> palette;
-    if (!colourTable.empty()) palette.emplace(dc, colourTable.data(), colourTable.size());
+    if (!facts.colourTable.empty()) palette.emplace(dc, facts.colourTable.data(), facts.colourTable.size());
     BITMAPINFOHEADER header{};
     header.biSize = sizeof(BITMAPINFOHEADER);
-    header.biWidth = width;
-    header.biHeight = height;
+    header.biWidth = facts.width;
+    header.biHeight = facts.height;
     header.biPlanes = 1;
     header.biBitCount = 24;
-    std::vector<BYTE> probe(kDibHeaderSize);
+    std::vector<BYTE> probe(CBitmap::kDibHeaderSize);
     std::memcpy(probe.data(), &header, sizeof header);
     auto* probeInfo = reinterpret_cast<BITMAPINFO*>(probe.data());
-    if (GetDIBits(dc, static_cast<HBITMAP>(bitmapHandle.get()), 0, static_cast<UINT>(height), nullptr, probeInfo,
+    if (GetDIBits(dc, static_cast<HBITMAP>(handle.get()), 0, static_cast<UINT>(facts.height), nullptr, probeInfo,
                   DIB_RGB_COLORS) == 0)
-        return false;
+        return true;
     std::uint64_t imageSize = probeInfo->bmiHeader.biSizeImage;
-    const std::uint64_t computed = static_cast<std::uint64_t>(Stride()) * static_cast<std::uint64_t>(height);
+    const std::uint64_t stride = ((static_cast<std::uint64_t>(facts.width) * 3 + 3) / 4) * 4;
+    const std::uint64_t computed = stride * static_cast<std::uint64_t>(facts.height);
     if (imageSize == 0 || imageSize < computed) imageSize = computed;
-    std::vector<BYTE> block(kDibHeaderSize + imageSize);
-    std::memcpy(block.data(), probe.data(), kDibHeaderSize);
+    std::vector<BYTE> block(CBitmap::kDibHeaderSize + imageSize);
+    std::memcpy(block.data(), probe.data(), CBitmap::kDibHeaderSize);
     auto* info = reinterpret_cast<BITMAPINFO*>(block.data());
     info->bmiHeader.biSizeImage = static_cast<DWORD>(imageSize);
-    const int lines = GetDIBits(dc, static_cast<HBITMAP>(bitmapHandle.get()), 0, static_cast<UINT>(height),
-                                block.data() + kDibHeaderSize, info, DIB_RGB_COLORS);
-    if (lines != height) return false;
-    dib_ = std::move(block);
+    const int lines = GetDIBits(dc, static_cast<HBITMAP>(handle.get()), 0, static_cast<UINT>(facts.height),
+                                block.data() + CBitmap::kDibHeaderSize, info, DIB_RGB_COLORS);
+    if (lines == facts.height) dib = std::move(block);
+    return true;
+}
+
+bool CBitmap::Load(HDC dc)
+{
+    valid = false;
+    if (!ReadHeader()) return false;
+    if (dc == nullptr) {
+        CDC* current = CGSToken::Instance().current;
+        dc = current != nullptr ? current->hdc : nullptr;
+    }
+    BmpFacts facts;
+    facts.width = width;
+    facts.height = height;
+    facts.colourTable = colourTable;
+    dib_.clear();
+    if (!LoadBmpAs24(fileName, facts, dc, bitmapHandle, dib_)) return false;
+    // Answers true once loaded; the conversion decides `valid`.
+    valid = !dib_.empty();
     return true;
 }
 
@@ -194,18 +222,29 @@ bool CBitmap::Scale(double factor)
 {
     if (dib_.empty()) return false;
     if (!(factor > 0.0 && factor <= 1.0)) factor = 1.0;
-    const std::int32_t newHeight = std::max<std::int32_t>(1, static_cast<std::int32_t>(height * factor + 0.5));
-    const std::int32_t newWidth = std::max<std::int32_t>(1, static_cast<std::int32_t>(width * factor + 0.5));
+    return Shrink(static_cast<std::int32_t>(width * factor + 0.5), static_cast<std::int32_t>(height * factor + 0.5));
+}
+
+bool CBitmap::Shrink(std::int32_t toWidth, std::int32_t toHeight)
+{
+    if (dib_.empty()) return false;
+    const std::int32_t newWidth = std::clamp<std::int32_t>(toWidth, 1, width);
+    const std::int32_t newHeight = std::clamp<std::int32_t>(toHeight, 1, height);
+    if (newWidth == width && newHeight == height) return true;
+    // Each side keeps every k-th pixel of its own ratio: a picture one pixel
+    // wide and a million high loses rows only.
+    const double fx = static_cast<double>(newWidth) / width;
+    const double fy = static_cast<double>(newHeight) / height;
     const std::size_t newStride = ((static_cast<std::size_t>(newWidth) * 3 + 3) / 4) * 4;
     std::vector<BYTE> block(kDibHeaderSize + static_cast<std::size_t>(newHeight) * newStride);
     std::memcpy(block.data(), dib_.data(), kDibHeaderSize);
     const BYTE* source = Rows();
     BYTE* target = block.data() + kDibHeaderSize;
     for (std::int32_t i = 0; i < newHeight; ++i) {
-        const auto sy = static_cast<std::int32_t>(i / factor + 0.5);
+        const auto sy = static_cast<std::int32_t>(i / fy + 0.5);
         if (sy >= height) break;
         for (std::int32_t j = 0; j < newWidth; ++j) {
-            const auto sx = static_cast<std::int32_t>(j / factor + 0.5);
+            const auto sx = static_cast<std::int32_t>(j / fx + 0.5);
             if (sx >= width) break;
             std::memcpy(target + static_cast<std::size_t>(i) * newStride + static_cast<std::size_t>(j) * 3,
                         source + static_cast<std::size_t>(sy) * Stride() + static_cast<std::size_t>(sx) * 3, 3);

@@ -319,12 +319,45 @@ bool CXDriverPS::DrawImage(const DriverContext*, void*, const RECT& rect, const 
     const std::int32_t w = image.info->bmiHeader.biWidth;
     const std::int32_t h = image.info->bmiHeader.biHeight;
     if (w <= 0 || h <= 0) return false;
+    if (image.rows != pictureRows_ || w != pictureWidth_ || h != pictureHeight_) {
+        EndDraw();
+        WriteString(PictureDefinition(image));
+        pictureRows_ = image.rows;
+        pictureWidth_ = w;
+        pictureHeight_ = h;
+    }
+    // Each copy of the picture (a repeated watermark draws hundreds) refers
+    // to the strings written once above.
+    return WriteString(Format<260>("gsave\r\n%d %d translate -%d %d scale wmtile\r\ngrestore\r\n",
+                                   static_cast<int>(rect.right), static_cast<int>(rect.top),
+                                   static_cast<int>(rect.right - rect.left), static_cast<int>(rect.bottom - rect.top)));
+}
+
+bool CXDriverPS::EndDraw()
+{
+    if (pictureRows_ == nullptr) return true;
+    pictureRows_ = nullptr;
+    pictureWidth_ = pictureHeight_ = 0;
+    return WriteString("end grestore\r\n");
+}
+
+void CXDriverPS::AttachOutput(CXSpooler* sink)
+{
+    pictureRows_ = nullptr;
+    pictureWidth_ = pictureHeight_ = 0;
+    CXDriver::AttachOutput(sink);
+}
+
+std::string CXDriverPS::PictureDefinition(const DibRef& image)
+{
+    const std::int32_t w = image.info->bmiHeader.biWidth;
+    const std::int32_t h = image.info->bmiHeader.biHeight;
     const std::size_t stride = ((24 * static_cast<std::size_t>(w) + 31) / 32) * 4;
-    // The body's names live in a dictionary of its own: a background body
-    // runs before the page, whose document may use the same names. The
-    // pixels are literal strings, not data read from the job after the
-    // body, so that the body can be a procedure the job defines once and
-    // every page calls.
+    // The body's names live in a dictionary of its own, left by EndDraw: a
+    // background body runs before the page, whose document may use the same
+    // names. The pixels are literal strings, not data read from the job
+    // after the body, so that the body can be a procedure the job defines
+    // once and every page calls.
     std::string text = "%DrawWatermark\r\ngsave\r\n12 dict begin\r\n/wmstrarray [\r\n";
     std::string piece;
     std::size_t pieces = 0;
@@ -345,14 +378,14 @@ bool CXDriverPS::DrawImage(const DriverContext*, void*, const RECT& rect, const 
     flush(0);
     text += Format<1024>(
         "] def\r\n/line 0 def /imagedata { line %zu lt { wmstrarray line get line 1 add /line exch def } { () } "
-        "ifelse } bind def\r\n/DeviceRGB setcolorspace\r\n%d %d translate -%d %d scale\r\n/imageHeight %d "
-        "def\r\n/imageWidth %d def\r\n/WMBmpDict 12 dict def\r\nWMBmpDict begin\r\n/ImageType 1 def\r\n/Height "
-        "imageHeight def\r\n/Width imageWidth def\r\n/ImageMatrix [Width 0 0 Height 0 0] def\r\n"
-        "/MultipleDataSources false def\r\n/DataSource { imagedata } cvx def\r\n/BitsPerComponent 8 def\r\n"
-        "/Decode [0 1 0 1 0 1] def\r\n/Interpolate false def\r\nend\r\nWMBmpDict image end grestore\r\n",
-        pieces, static_cast<int>(rect.right), static_cast<int>(rect.top), static_cast<int>(rect.right - rect.left),
-        static_cast<int>(rect.bottom - rect.top), h, w);
-    return WriteString(text);
+        "ifelse } bind def\r\n/imageHeight %d def\r\n/imageWidth %d def\r\n/WMBmpDict 12 dict def\r\n"
+        "WMBmpDict begin\r\n/ImageType 1 def\r\n/Height imageHeight def\r\n/Width imageWidth def\r\n"
+        "/ImageMatrix [Width 0 0 Height 0 0] def\r\n/MultipleDataSources false def\r\n"
+        "/DataSource { imagedata } cvx def\r\n/BitsPerComponent 8 def\r\n/Decode [0 1 0 1 0 1] def\r\n"
+        "/Interpolate false def\r\nend\r\n"
+        "/wmtile { /line 0 def /DeviceRGB setcolorspace WMBmpDict image } bind def\r\n",
+        pieces, h, w);
+    return text;
 }
 
 // ----- PCL XL ---------------------------------------------------------------

@@ -69,7 +69,6 @@ public:
     ~CXDriverPS() override = default;
     // Both directions are the devmode's dmPrintQuality.
     bool GetResolution(const DriverContext* context, std::int32_t* resolution) override;
-    bool EndDraw() override { return true; }
     bool StrokePath(const DriverContext* context, void* reserved, const std::vector<PathPoint>* points,
                     const BrushInfo* line, const PenInfo* pen) override;
     // Fills only: the line colour and pen are not used.
@@ -77,9 +76,15 @@ public:
                            const BrushInfo* line, const PenInfo* pen, const BrushInfo* fill) override;
     bool FillPath(const DriverContext* context, void* reserved, const std::vector<PathPoint>* points,
                   const BrushInfo* fill) override;
-    // 24-bit pictures only, one ASCII85 string per pixel row.
+    // 24-bit pictures only. The first drawing of a picture writes its pixels
+    // (ASCII85 strings, top row first) into a dictionary of its own; every
+    // drawing of it, the first included, is a short call of that definition.
+    // A drawing of another picture and EndDraw close it; AttachOutput starts
+    // afresh.
     bool DrawImage(const DriverContext* context, void* reserved, const RECT& rect, const DibRef& image,
                    const void* unused, DWORD rop) override;
+    bool EndDraw() override;
+    void AttachOutput(CXSpooler* sink) override;
 
     // The colour operators of a brush; empty for an unknown kind.
     static std::string ColourText(const BrushInfo& brush);
@@ -88,6 +93,16 @@ public:
     // One row of 24-bit pixels, right to left in red, green, blue order,
     // ASCII85-encoded and ended by "~>".
     static std::string EncodeRow(const BYTE* row, std::int32_t width);
+
+private:
+    // The definition of a picture's pixels and of "wmtile", which draws it
+    // into the unit square.
+    static std::string PictureDefinition(const DibRef& image);
+
+    // The picture whose definition is open in the output (none: null).
+    const BYTE* pictureRows_ = nullptr;
+    std::int32_t pictureWidth_ = 0;
+    std::int32_t pictureHeight_ = 0;
 };
 
 class CXDriverPCL : public CXDriverPS {

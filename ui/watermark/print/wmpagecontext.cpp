@@ -356,6 +356,21 @@ WmSize GetOutputPaperSizeMicrons(const WatermarkPageContext& ctx)
     return ctx.landscape ? WmSize{n[1], n[0]} : WmSize{n[0], n[1]};
 }
 
+bool WatermarkUsesProcedure(const WatermarkPageContext& ctx, std::uint32_t type)
+{
+    return !Mixed(ctx) && (RepeatOff(ctx) || type == kWatermarkBitmap);
+}
+
+void AppendProcedureBody(const WatermarkPageContext& ctx, std::string& out)
+{
+    // A repeated watermark on a page scaled onto another paper covers that
+    // paper, as the block that calls the procedure does.
+    if (Repeat(ctx) && IsScaledToOutputPaper(ctx))
+        AppendBody(ctx, GetOutputPaperSizeMicrons(ctx), GetOutputImageableAreaMicrons(ctx), out);
+    else
+        AppendBody(ctx, GetPageSizeMicrons(ctx), GetImageableAreaMicrons(ctx), out);
+}
+
 void WriteScaledPaperBlock(const WatermarkPageContext& ctx, std::string& out)
 {
     std::uint32_t type = 0;
@@ -377,11 +392,14 @@ void WriteScaledPaperBlock(const WatermarkPageContext& ctx, std::string& out)
     if (repeat) {
         out += PsFixed(x - o[0] / k, 0) + " " + PsFixed(y - o[1] / k, 0) + " translate" + kPsEol;
         out += PsFixed(1 / k, 2) + " " + PsFixed(1 / k, 2) + " scale" + kPsEol;
-        AppendBody(ctx, GetOutputPaperSizeMicrons(ctx), GetOutputImageableAreaMicrons(ctx), out);
+        if (WatermarkUsesProcedure(ctx, type))
+            out += std::string("DrawWatermark") + kPsEol;
+        else
+            AppendBody(ctx, GetOutputPaperSizeMicrons(ctx), GetOutputImageableAreaMicrons(ctx), out);
     } else {
         out += PsInt(-std::int64_t{o[0]}) + " " + PsInt(-std::int64_t{o[1]}) + " translate" + kPsEol;
         out += std::string("0 0 translate ") + kPsEol;
-        if (!Mixed(ctx) && RepeatOff(ctx)) {
+        if (WatermarkUsesProcedure(ctx, type)) {
             out += std::string("DrawWatermark") + kPsEol;
         } else {
             if (type != kWatermarkBitmap) out += std::string("%%DrawWatermark") + kPsEol;

@@ -85,6 +85,12 @@ std::int32_t GetOutputScalePercent(const WatermarkPageContext& ctx);
 WmArea GetOutputImageableAreaMicrons(const WatermarkPageContext& ctx);
 WmArea GetOutputImageableAreaPixels(const WatermarkPageContext& ctx);
 WmSize GetOutputPaperSizeMicrons(const WatermarkPageContext& ctx);
+// Whether the job defines the procedure "DrawWatermark" once and every
+// page's block calls it: no mixed paper sizes, and a single watermark or a
+// repeated picture (whose body is as much the same on every page).
+bool WatermarkUsesProcedure(const WatermarkPageContext& ctx, std::uint32_t type);
+// The body the procedure holds.
+void AppendProcedureBody(const WatermarkPageContext& ctx, std::string& out);
 // The block of a page scaled onto another output paper; nothing when the
 // record cannot be read or the scale is unknown (0 %).
 void WriteScaledPaperBlock(const WatermarkPageContext& ctx, std::string& out);

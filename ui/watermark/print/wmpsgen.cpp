@@ -24,17 +24,9 @@ void AppendPageBody(const WatermarkPageContext& ctx, std::string& out)
                                            ctx.printer, ctx.devmode);
 }
 
-// The procedure is defined exactly when this holds, and every page's body
-// calls it: the body (a picture's data above all) is written once a job.
-bool UsesProcedure(const WatermarkPageContext& ctx)
-{
-    return !IsPageOptionValue(ctx, "EnableMixSizePrint", "True") &&
-           IsPageOptionValue(ctx, "wmRepeatOnWholePage", "Off");
-}
-
 void AppendBodyByType(const WatermarkPageContext& ctx, const WatermarkRecord& record, std::string& out)
 {
-    if (UsesProcedure(ctx)) {
+    if (WatermarkUsesProcedure(ctx, record.wmType)) {
         out += "DrawWatermark";
         out += kGenEol;
     } else if (record.wmType == kWatermarkBitmap)
@@ -52,14 +44,14 @@ void BuildWatermarkProcedure(const WatermarkPageContext& ctx, std::string& out)
     if (!GetWatermarkName(ctx.manager) || ctx.pageIndex != 0) return;
     WatermarkRecord record{};
     if (!ReadRecord(ctx, record)) return;
-    if (!UsesProcedure(ctx)) return;
+    if (!WatermarkUsesProcedure(ctx, record.wmType)) return;
     out += kGenEol;
     out += "currentglobal true setglobal globaldict /";
     out += "DrawWatermark";
     out += " {\r\n";
     out += "gsave";
     out += kGenEol;
-    AppendPageBody(ctx, out);
+    AppendProcedureBody(ctx, out);
     out += "grestore} put setglobal\r\n";
 }
 

@@ -240,27 +240,17 @@ TEST_F(PrintDib, DamagedFilesAreRefused)
         {"smallest height", FileHeader(info(40, 1, static_cast<std::int32_t>(0x80000000u), 24, 0))},
         {"image above the limit", FileHeader(info(40, 2, 2, 24, 0, 0xFFFFFFF0u))},
         {"palette cut short", FileHeader(info(40, 2, 2, 8, 4) + "abc")},
+        // 100 x 100 pixels stated, one row held: no block is made of bytes
+        // that were never read, whatever the image size says.
+        {"image cut short, its size 0", FileHeader(info(40, 100, 100, 24, 0) + std::string(300, '\x56'), 54)},
+        {"image cut short, its size stated", FileHeader(info(40, 100, 100, 24, 0, 30000) + std::string(300, 'V'), 54)},
+        {"image past the end of the file", FileHeader(info(40, 2, 2, 24, 0) + std::string(16, 'V'), 4000)},
     };
     for (const auto& c : cases) {
         HGLOBAL block = Load(c.bytes);
         EXPECT_EQ(block, nullptr) << c.name;
         if (block != nullptr) GlobalFree(block);
     }
-}
-
-TEST_F(PrintDib, AShortImageIsReadAsFarAsItGoes)
-{
-    // States 100 x 100 24-bit pixels but holds one row: nothing is touched
-    // beyond the bytes read.
-    std::string bmp = watermarktest::BuildBmp({100, 100, 24}, [](int, int) { return 0x00123456u; });
-    bmp.resize(14 + 40 + 300);
-    HGLOBAL block = Load(bmp, true, 30);
-    ASSERT_NE(block, nullptr);
-    const BYTE* bits = static_cast<const BYTE*>(GlobalLock(block)) + 40;
-    EXPECT_NE(bits[0], 0x56);
-    EXPECT_EQ(bits[300], 0);
-    GlobalUnlock(block);
-    GlobalFree(block);
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ TEST_F(PageBlocks, NoProcedureWhereBodiesAreWrittenOut)
     const Options cases[] = {{{"EnableMixSizePrint", "True"}},
                              {{"wmRepeatOnWholePage", "On"}},
                              {{"wmType", "Bitmap"}, {"EnableMixSizePrint", "True"}},
-                             {{"wmType", "Bitmap"}, {"wmRepeatOnWholePage", "On"}}};
+                             {{"wmType", "Bitmap"}, {"wmRepeatOnWholePage", "On"}, {"EnableMixSizePrint", "True"}}};
     for (const Options& c : cases) {
         SetUp();
         Apply(c);
@@ -106,6 +106,25 @@ TEST_F(PageBlocks, NoProcedureWhereBodiesAreWrittenOut)
     std::string repeated;
     Kvpf::BuildForegroundWatermark(ctx_, repeated);
     EXPECT_NE(repeated.find("%%DrawWatermark\r\n"), std::string::npos);
+}
+
+// A picture repeated over the page is the same on every page, as a single
+// one is: the job defines it once and every page calls it, on its own page
+// and on a page scaled onto another paper.
+TEST_F(PageBlocks, ARepeatedPictureIsDefinedOnceAndCalledOnEveryPage)
+{
+    const Options cases[] = {{{"wmType", "Bitmap"}, {"wmRepeatOnWholePage", "On"}},
+                             {{"wmType", "Bitmap"}, {"wmRepeatOnWholePage", "On"}, {"MultipleUp", "4Up"}}};
+    for (const Options& c : cases) {
+        SetUp();
+        Apply(c);
+        std::string setup, foreground;
+        Kvpf::BuildWatermarkProcedure(ctx_, setup);
+        Kvpf::BuildForegroundWatermark(ctx_, foreground);
+        EXPECT_EQ(setup.rfind("\r\ncurrentglobal true setglobal globaldict /DrawWatermark {\r\n", 0), 0u) << c.size();
+        EXPECT_NE(foreground.find("\r\nDrawWatermark\r\n"), std::string::npos) << c.size();
+        EXPECT_EQ(foreground.find("%%DrawWatermark"), std::string::npos) << c.size();
+    }
 }
 
 TEST_F(PageBlocks, NoWatermarkNameWritesNothing)
