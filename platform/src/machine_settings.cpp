@@ -2,12 +2,14 @@
 // through a cache that is checked against the database files on each call
 // (a look at the files only when the root folder saw a change since the
 // last look).
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -60,20 +62,43 @@ FileStamp StampOf(const std::string& path)
             static_cast<std::int64_t>(st.st_size)};
 }
 
+// The head of the log's shared index ("machine.db-shm"): the log's header
+// as the last commit left it (the count of its frames, its change counter
+// and checksums). A commit writes its frames into the log file first and
+// becomes visible to readers only when it rewrites this head, through a
+// shared memory map that no file notification and no file time reports; a
+// stamp without it would take a reader's read between the two for the new
+// state. All zeros when there is no index.
+constexpr std::size_t kLogIndexHead = 48;
+using LogIndexHead = std::array<unsigned char, kLogIndexHead>;
+
+LogIndexHead ReadLogIndexHead(int fd)
+{
+    LogIndexHead head{};
+    if (fd < 0) return head;
+    ssize_t got;
+    do got = ::pread(fd, head.data(), head.size(), 0);
+    while (got < 0 && errno == EINTR);
+    if (got != static_cast<ssize_t>(head.size())) head.fill(0);
+    return head;
+}
+
 struct Stamp {
     std::string root;
     FileStamp database;
     FileStamp log;
     FileStamp legacy;
+    LogIndexHead logIndex{};
     bool operator==(const Stamp&) const = default;
 };
 
-Stamp FileStamps(const std::string& root)
+Stamp FileStamps(const std::string& root, int logIndexFd)
 {
     Stamp stamp;
     stamp.root = root;
     stamp.database = StampOf(stamp.root + "/machine.db");
     stamp.log = StampOf(stamp.root + "/machine.db-wal");
+    stamp.logIndex = ReadLogIndexHead(logIndexFd);
     // The older file counts only while there is no database.
     if (stamp.database.size < 0) stamp.legacy = StampOf(stamp.root + "/machine.ini");
     return stamp;
@@ -98,8 +123,12 @@ struct SettingsCache {
     // is not tried again until the root changes, as each try would cost more
     // than the look it saves.
     bool unwatchable = false;
+    // The log's shared index, open for reading its head (-1: none), made
+    // again at each full look: a new index file is a change of the folder.
+    int logIndex = -1;
     // The latest look at the root's files (no root: none since the root
-    // changed). Current while the queue made before it stays quiet.
+    // changed). Current, but for the head of the log's index, while the
+    // queue made before it stays quiet.
     Stamp look;
     // The stored settings and the look they were read at.
     bool valid = false;
@@ -111,6 +140,18 @@ void CloseQueue(SettingsCache& cache)
 {
     if (cache.queue >= 0) ::close(cache.queue);
     cache.queue = -1;
+}
+
+void CloseLogIndex(SettingsCache& cache)
+{
+    if (cache.logIndex >= 0) ::close(cache.logIndex);
+    cache.logIndex = -1;
+}
+
+void OpenLogIndex(SettingsCache& cache, const std::string& root)
+{
+    CloseLogIndex(cache);
+    cache.logIndex = ::open((root + "/machine.db-shm").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
 }
 
 void OpenQueue(SettingsCache& cache, const std::string& root)
@@ -154,8 +195,14 @@ bool Quiet(SettingsCache& cache)
 // missing or reported a change. Called with the cache's lock held.
 Stamp CurrentStampLocked(SettingsCache& cache)
 {
-    if (cache.queue >= 0 && cache.owner != machinedb::ProcessId()) CloseQueue(cache);
-    if (cache.queue >= 0 && Quiet(cache)) return cache.look;
+    if (cache.queue >= 0 && cache.owner != machinedb::ProcessId()) {
+        CloseQueue(cache);
+        CloseLogIndex(cache);
+    }
+    if (cache.queue >= 0 && Quiet(cache)) {
+        cache.look.logIndex = ReadLogIndexHead(cache.logIndex);
+        return cache.look;
+    }
     // A folder with its database is watched; one without is looked at each
     // time until its database is there. The queue is made before the look,
     // so that no change falls between them.
@@ -163,7 +210,8 @@ Stamp CurrentStampLocked(SettingsCache& cache)
     const bool trying =
         cache.queue < 0 && !cache.unwatchable && (cache.look.root.empty() || cache.look.database.size >= 0);
     if (trying) OpenQueue(cache, root);
-    cache.look = FileStamps(root);
+    OpenLogIndex(cache, root);
+    cache.look = FileStamps(root, cache.logIndex);
     if (trying && cache.queue < 0 && cache.look.database.size >= 0) cache.unwatchable = true;
     return cache.look;
 }
@@ -190,6 +238,7 @@ void ForgetRoot()
     SettingsCache& cache = Cache();
     std::lock_guard<std::mutex> guard(cache.lock);
     CloseQueue(cache);
+    CloseLogIndex(cache);
     cache.unwatchable = false;
     cache.look = Stamp();
 }
@@ -207,7 +256,10 @@ std::map<std::string, std::string> ReadSettings(const Stamp& stamp)
 }
 
 // Answers `read` over the stored settings, all read from one look at the
-// database. Never holds the cache's lock while reading: that takes the
+// database. The values are kept under the stamp taken before they were
+// read: a commit that became visible after that stamp changes the head of
+// the log's index after it too, so the next look reads again; a stamp taken
+// after the read could already show a commit the read did not see. Never holds the cache's lock while reading: that takes the
 // database's lock, and a thread inside a transaction may ask for a setting.
 template <typename Read>
 auto ReadStored(const Read& read)

@@ -4,21 +4,30 @@
 // watches is closed.
 //
 // The machine's printer changes are counted in a small file under the
-// machine root, "<root>/printers.changes", mapped into every process that
-// uses the root: three 64-bit counters (added, set, deleted) at offsets 0, 8
-// and 16, changed only by atomic increments. A writer counts its change both
-// before and after the commit that makes it: a reader that looked at the
-// counters, then read the printers before the commit, is signalled by the
-// second count; one that looked in between sees the second count too.
-// Asking whether a notification is signalled costs a few memory reads and no
-// database transaction.
+// machine root, "<root>/printers.changes", kept open by every process that
+// uses the root: three 64-bit little-endian counters (added, set, deleted) at
+// offsets 0, 8 and 16, each raised by one under an exclusive lock of the
+// file. A writer counts its change both before and after the commit that
+// makes it: a reader that looked at the counters, then read the printers
+// before the commit, is signalled by the second count; one that looked in
+// between sees the second count too. Asking whether a notification is
+// signalled costs two system calls (a look at the name, a read of the
+// counters) and no database transaction.
+//
+// The file is anyone's to damage: each use checks that the name still leads
+// to the very file held open (not removed, replaced or made a link) and that
+// it is long enough, and reads it with calls that report a short file rather
+// than memory that faults on one. A file found missing, replaced, linked or
+// cut is made afresh (a link is removed, never followed), and every
+// notification then counts its watched changes as pending: what happened
+// while the counts were lost cannot be told apart from a change.
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -36,46 +45,170 @@ namespace {
 
 constexpr std::size_t kCounterCount = 3;
 constexpr std::size_t kFileSize = 64;  // room for later counters; the three come first
-static_assert(kCounterCount * sizeof(std::uint64_t) <= kFileSize);
+// After the counters, the mark of the file's making: a number drawn afresh
+// by the process that makes the file or lengthens one found cut short, so
+// that every other process sees that the counts were lost.
+constexpr std::size_t kMakingMarkAt = kCounterCount * sizeof(std::uint64_t);
+static_assert(kMakingMarkAt + sizeof(std::uint64_t) <= kFileSize);
 
 // The change bit each counter stands for, in file order.
 constexpr std::array<DWORD, kCounterCount> kCounterBits = {PRINTER_CHANGE_ADD_PRINTER, PRINTER_CHANGE_SET_PRINTER,
                                                            PRINTER_CHANGE_DELETE_PRINTER};
 
-// The mapped counter file of one machine root.
+// The counters as read at one moment, and the making of the file they were
+// read from (one more each time the file had to be made afresh).
+struct Counts {
+    std::uint64_t making = 0;
+    std::uint64_t mark = 0;
+    std::array<std::uint64_t, kCounterCount> values{};
+};
+
+std::uint64_t NewMakingMark()
+{
+    const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return (now * 0x9E3779B97F4A7C15ULL) ^ (static_cast<std::uint64_t>(::getpid()) << 32) ^ 1;
+}
+
+// The counter file of one machine root, held open.
 class CounterFile {
 public:
-    explicit CounterFile(const std::string& path)
+    explicit CounterFile(std::string path) : path_(std::move(path))
     {
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0) return;
-        struct stat st {};
-        // A new file is made long enough (zeros: no change counted yet); one
-        // that is already long enough is never cut, so no count is lost.
-        const bool sized = ::fstat(fd, &st) == 0 &&
-                           (st.st_size >= static_cast<off_t>(kFileSize) || ::ftruncate(fd, kFileSize) == 0);
-        if (sized) {
-            void* at = ::mmap(nullptr, kFileSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-            if (at != MAP_FAILED) base_ = static_cast<std::uint64_t*>(at);
-        }
-        ::close(fd);
+        std::lock_guard<std::mutex> guard(lock_);
+        Check();
     }
-    ~CounterFile()
-    {
-        if (base_ != nullptr) ::munmap(base_, kFileSize);
-    }
+    ~CounterFile() { Close(); }
     CounterFile(const CounterFile&) = delete;
     CounterFile& operator=(const CounterFile&) = delete;
 
-    bool Valid() const { return base_ != nullptr; }
-    std::uint64_t Read(std::size_t counter) const
+    bool Valid()
     {
-        return std::atomic_ref<std::uint64_t>(base_[counter]).load(std::memory_order_acquire);
+        std::lock_guard<std::mutex> guard(lock_);
+        return fd_ >= 0;
     }
-    void Count(std::size_t counter) { std::atomic_ref<std::uint64_t>(base_[counter]).fetch_add(1); }
+    // The counters now; the making is 0 when no file can be had.
+    Counts Read()
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        Counts counts;
+        if (!Check()) return counts;
+        counts.making = making_;
+        if (!ReadValues(counts)) {
+            // Cut after the check: made whole again, and read once more.
+            Remake();
+            counts.making = making_;
+            if (fd_ < 0 || !ReadValues(counts)) counts.making = 0;
+        }
+        return counts;
+    }
+    void Count(std::size_t counter)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!Check()) return;
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        whole.l_len = static_cast<off_t>(kFileSize);
+        int locked;
+        do locked = ::fcntl(fd_, F_OFD_SETLKW, &whole);
+        while (locked != 0 && errno == EINTR);
+        Counts counts;
+        if (!ReadValues(counts)) counts.values.fill(0);
+        // A refused write leaves the count as it was: the change itself is
+        // committed, and reported to this process's waiters all the same.
+        WriteNumber(counter * sizeof(std::uint64_t), counts.values[counter] + 1);
+        whole.l_type = F_UNLCK;
+        if (locked == 0) ::fcntl(fd_, F_OFD_SETLK, &whole);
+    }
 
 private:
-    std::uint64_t* base_ = nullptr;
+    void Close()
+    {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    // Whether the name still leads to the file held, a regular file long
+    // enough; if not, the file is made afresh. False when none can be had.
+    bool Check()
+    {
+        struct stat named {};
+        struct stat held {};
+        const bool same = fd_ >= 0 && ::lstat(path_.c_str(), &named) == 0 && S_ISREG(named.st_mode) &&
+                          ::fstat(fd_, &held) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+        if (same && held.st_size >= static_cast<off_t>(kFileSize)) return true;
+        if (same) {
+            // Cut short: lengthened in place, for every process that holds it.
+            if (::ftruncate(fd_, static_cast<off_t>(kFileSize)) != 0) return false;
+            WriteNumber(kMakingMarkAt, NewMakingMark());
+            ++making_;
+            return true;
+        }
+        Remake();
+        return fd_ >= 0;
+    }
+    void Remake()
+    {
+        Close();
+        for (int attempt = 0; attempt < 4 && fd_ < 0; ++attempt) {
+            int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+            struct stat st {};
+            if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+                ::close(fd);
+                fd = -1;
+                errno = ELOOP;
+            }
+            if (fd < 0) {
+                // A link, a FIFO or a folder in the counter's place is
+                // removed, never followed or waited on; the open is tried
+                // again.
+                if (errno == ELOOP || errno == ENXIO || errno == EISDIR || errno == EWOULDBLOCK) {
+                    std::error_code ignored;
+                    std::filesystem::remove(path_, ignored);
+                    continue;
+                }
+                return;
+            }
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            // A file that is already long enough is never cut, so no count is
+            // lost; a new or short one is lengthened with zeros.
+            if (st.st_size < static_cast<off_t>(kFileSize) && ::ftruncate(fd, static_cast<off_t>(kFileSize)) != 0) {
+                ::close(fd);
+                return;
+            }
+            fd_ = fd;
+            if (st.st_size < static_cast<off_t>(kFileSize)) WriteNumber(kMakingMarkAt, NewMakingMark());
+            ++making_;
+        }
+    }
+    // The counters and the making mark; false when the file is too short.
+    bool ReadValues(Counts& counts) const
+    {
+        unsigned char bytes[kMakingMarkAt + sizeof(std::uint64_t)];
+        ssize_t got;
+        do got = ::pread(fd_, bytes, sizeof bytes, 0);
+        while (got < 0 && errno == EINTR);
+        if (got != static_cast<ssize_t>(sizeof bytes)) return false;
+        const auto number = [&bytes](std::size_t at) {
+            std::uint64_t v = 0;
+            for (int i = 7; i >= 0; --i) v = (v << 8) | bytes[at + static_cast<std::size_t>(i)];
+            return v;
+        };
+        for (std::size_t c = 0; c < kCounterCount; ++c) counts.values[c] = number(c * sizeof(std::uint64_t));
+        counts.mark = number(kMakingMarkAt);
+        return true;
+    }
+    void WriteNumber(std::size_t at, std::uint64_t value) const
+    {
+        unsigned char bytes[8];
+        for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+        const ssize_t wrote = ::pwrite(fd_, bytes, sizeof bytes, static_cast<off_t>(at));
+        (void)wrote;  // a refused write is seen by no reader, and harms none
+    }
+
+    std::mutex lock_;
+    std::string path_;
+    int fd_ = -1;
+    std::uint64_t making_ = 0;
 };
 
 struct CounterFiles {
@@ -112,27 +245,23 @@ public:
           printer_(printer),
           generation_(printer->generation),
           filter_(filter),
-          counters_(std::move(counters))
+          counters_(std::move(counters)),
+        seen_(counters_->Read())
     {
-        for (std::size_t i = 0; i < kCounterCount; ++i) seen_[i] = counters_->Read(i);
     }
 
     // The changes not yet reset, among those watched; a closed handle (or one
     // of another machine root) is a failed connection, whatever the filter.
-    DWORD Pending() const
-    {
-        DWORD changes = 0;
-        if (printer_.expired() || generation_ != machinedb::Generation()) changes |= PRINTER_CHANGE_FAILED_CONNECTION_PRINTER;
-        for (std::size_t i = 0; i < kCounterCount; ++i)
-            if ((filter_ & kCounterBits[i]) != 0 && counters_->Read(i) != seen_[i]) changes |= kCounterBits[i];
-        return changes;
-    }
+    // A counter file made afresh since the last look (or none to be had)
+    // counts every watched change as pending.
+    DWORD Pending() const { return PendingIn(counters_->Read()); }
     // Reports the pending changes and starts counting afresh; a closed
     // handle's notification stays signalled.
     DWORD Reset()
     {
-        const DWORD changes = Pending();
-        for (std::size_t i = 0; i < kCounterCount; ++i) seen_[i] = counters_->Read(i);
+        const Counts now = counters_->Read();
+        const DWORD changes = PendingIn(now);
+        seen_ = now;
         return changes;
     }
 
@@ -140,11 +269,22 @@ public:
     bool CrossProcess() const override { return true; }
 
 private:
+    DWORD PendingIn(const Counts& now) const
+    {
+        DWORD changes = 0;
+        if (printer_.expired() || generation_ != machinedb::Generation()) changes |= PRINTER_CHANGE_FAILED_CONNECTION_PRINTER;
+        const bool remade = now.making == 0 || now.making != seen_.making || now.mark != seen_.mark;
+        for (std::size_t i = 0; i < kCounterCount; ++i)
+            if ((filter_ & kCounterBits[i]) != 0 && (remade || now.values[i] != seen_.values[i]))
+                changes |= kCounterBits[i];
+        return changes;
+    }
+
     std::weak_ptr<PrinterHandle> printer_;
     std::uint64_t generation_;
     DWORD filter_;
     std::shared_ptr<CounterFile> counters_;
-    std::array<std::uint64_t, kCounterCount> seen_{};
+    Counts seen_;
 };
 
 constexpr DWORD kWatchable = PRINTER_CHANGE_ADD_PRINTER | PRINTER_CHANGE_SET_PRINTER | PRINTER_CHANGE_DELETE_PRINTER |
