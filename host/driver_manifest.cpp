@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "support/convert.h"
@@ -21,6 +20,9 @@ std::string Trim(const std::string& s)
     return s.substr(b, e - b);
 }
 
+// The longest manifest read: the sample's is under a kilobyte.
+constexpr std::size_t kMaxManifestBytes = 1024 * 1024;
+
 }  // namespace
 
 bool IsBareFileName(const std::string& name)
@@ -34,11 +36,12 @@ bool IsBareFileName(const std::string& name)
 DriverManifest ReadDriverManifest(const std::string& hostFolder)
 {
     const std::string path = hostFolder + "/" + kManifestName;
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        throw HostError("cannot read the install manifest " + path + ": it is a folder, not a file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw HostError("cannot read the install manifest " + path);
+    // A few lines of text: anything longer is no manifest, and a FIFO or a
+    // device is refused before it can keep the install waiting or growing.
+    std::istringstream in(ReadRegularHostFileBytes(
+        path, "the install manifest", "the install manifest " + path + " is ", ", not a regular file",
+        kMaxManifestBytes, "the install manifest " + path + " is larger than " + std::to_string(kMaxManifestBytes) +
+                               " bytes"));
 
     DriverManifest m;
     bool haveName = false;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <istream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -30,6 +32,14 @@ private:
 class UsageError : public HostError {
 public:
     explicit UsageError(const std::string& message) : HostError(message, kExitUsage) {}
+};
+
+// A file the user named is not there: the readers below raise it (a
+// HostError "cannot read WHAT FILE: No such file or directory") so that a
+// caller can tell a missing file from one it cannot use.
+class FileNotFoundError : public HostError {
+public:
+    using HostError::HostError;
 };
 
 // Text of a Windows error code for messages: its name and number, for
@@ -62,6 +72,12 @@ std::string ReadRegularHostFileBytes(const std::string& file, const std::string&
 // (and one that grows past it while read) with HostError `tooLarge`.
 std::string ReadRegularHostFileBytes(const std::string& file, const std::string& what, const std::string& before,
                                      const std::string& after, std::size_t limit, const std::string& tooLarge);
+// The regular file opened as ReadRegularHostFileBytes opens it, as a stream
+// that reads and seeks it (for files too large to hold whole); raises as
+// that reader does. The stream reads the file opened here, whatever the name
+// comes to mean later.
+std::unique_ptr<std::istream> OpenRegularHostFile(const std::string& file, const std::string& what,
+                                                  const std::string& before, const std::string& after);
 // What a file of the host is when it is no regular file ("a FIFO", "a
 // device", "a socket", "a folder"); empty for a regular file or a name that
 // is not there. Never opens the file.

@@ -138,6 +138,8 @@ coredriver::PrintRequest NewRequest(const std::string& printer, const std::strin
     request.printerName = printer;
     try {
         request.content.document = coredriver::ReadDscDocument(input);
+    } catch (const HostError&) {
+        throw;
     } catch (const std::system_error& e) {
         throw HostError("cannot read " + input + ": " + e.code().message());
     } catch (const std::runtime_error& e) {

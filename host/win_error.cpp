@@ -138,13 +138,23 @@ std::string ReadOpenHostFile(int fd, const std::string& named, std::size_t limit
     return bytes;
 }
 
+// Raises the failure of an open of `file`: a missing file as
+// FileNotFoundError, anything else with the system's reason.
+[[noreturn]] void ThrowOpenFailure(const std::string& named)
+{
+    const int error = errno;
+    const std::string message = "cannot read " + named + ": " + std::generic_category().message(error);
+    if (error == ENOENT) throw FileNotFoundError(message);
+    throw HostError(message);
+}
+
 }  // namespace
 
 std::string ReadHostFileBytes(const std::string& file, const std::string& what)
 {
     const std::string named = what.empty() ? file : what + " " + file;
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw HostError("cannot read " + named + ": " + SystemReason());
+    if (fd < 0) ThrowOpenFailure(named);
     return ReadOpenHostFile(fd, named);
 }
 
@@ -181,12 +191,26 @@ void RequireRegularMachineFile(const std::string& machinePath, const std::string
     if (!kind.empty()) throw HostError("the " + what + " " + machinePath + " is " + kind + ", not a regular file");
 }
 
-std::string ReadRegularHostFileBytes(const std::string& file, const std::string& what, const std::string& before,
-                                     const std::string& after, std::size_t limit, const std::string& tooLarge)
+namespace {
+
+// Opens the file without waiting (a FIFO with no writer opens at once, and
+// no device is opened as a terminal) and checks what it is on the open
+// descriptor; answers it set back to blocking reads, which a regular file
+// never waits on.
+int OpenRegularHostFd(const std::string& file, const std::string& named, const std::string& before,
+                      const std::string& after)
 {
-    const std::string named = what.empty() ? file : what + " " + file;
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) throw HostError("cannot read " + named + ": " + SystemReason());
+    if (fd < 0) {
+        // A socket cannot be opened at all ("No such device or address"):
+        // it is named for what it is, like a FIFO.
+        const int error = errno;
+        struct stat st {};
+        if (error == ENXIO && ::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            throw HostError(before + KindOf(st.st_mode) + after);
+        errno = error;
+        ThrowOpenFailure(named);
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const std::string reason = SystemReason();
@@ -197,12 +221,93 @@ std::string ReadRegularHostFileBytes(const std::string& file, const std::string&
         ::close(fd);
         throw HostError(before + KindOf(st.st_mode) + after);
     }
-    if (static_cast<std::uint64_t>(st.st_size) > limit) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// A buffered, seekable read of an open descriptor, which it closes.
+class DescriptorBuffer final : public std::streambuf {
+public:
+    explicit DescriptorBuffer(int fd) : fd_(fd) {}
+    ~DescriptorBuffer() override { ::close(fd_); }
+    DescriptorBuffer(const DescriptorBuffer&) = delete;
+    DescriptorBuffer& operator=(const DescriptorBuffer&) = delete;
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        ssize_t got;
+        do got = ::read(fd_, buffer_, sizeof buffer_);
+        while (got < 0 && errno == EINTR);
+        if (got < 0) throw std::system_error(errno, std::generic_category());
+        if (got == 0) return traits_type::eof();
+        offset_ += static_cast<off_t>(got);
+        setg(buffer_, buffer_, buffer_ + got);
+        return traits_type::to_int_type(*gptr());
+    }
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override
+    {
+        off_t target = 0;
+        if (dir == std::ios_base::beg)
+            target = static_cast<off_t>(off);
+        else if (dir == std::ios_base::cur)
+            target = offset_ - static_cast<off_t>(egptr() - gptr()) + static_cast<off_t>(off);
+        else
+            return SeekEnd(off);
+        return seekpos(pos_type(target), std::ios_base::in);
+    }
+    pos_type seekpos(pos_type pos, std::ios_base::openmode) override
+    {
+        const off_t at = ::lseek(fd_, static_cast<off_t>(pos), SEEK_SET);
+        if (at < 0) return pos_type(off_type(-1));
+        offset_ = at;
+        setg(buffer_, buffer_, buffer_);
+        return pos_type(at);
+    }
+
+private:
+    pos_type SeekEnd(off_type off)
+    {
+        const off_t at = ::lseek(fd_, static_cast<off_t>(off), SEEK_END);
+        if (at < 0) return pos_type(off_type(-1));
+        offset_ = at;
+        setg(buffer_, buffer_, buffer_);
+        return pos_type(at);
+    }
+
+    int fd_;
+    off_t offset_ = 0;  // of the end of what the buffer holds
+    char buffer_[64 * 1024];
+};
+
+class DescriptorStream final : public std::istream {
+public:
+    explicit DescriptorStream(int fd) : std::istream(nullptr), buffer_(fd) { rdbuf(&buffer_); }
+
+private:
+    DescriptorBuffer buffer_;
+};
+
+}  // namespace
+
+std::unique_ptr<std::istream> OpenRegularHostFile(const std::string& file, const std::string& what,
+                                                  const std::string& before, const std::string& after)
+{
+    const std::string named = what.empty() ? file : what + " " + file;
+    return std::make_unique<DescriptorStream>(OpenRegularHostFd(file, named, before, after));
+}
+
+std::string ReadRegularHostFileBytes(const std::string& file, const std::string& what, const std::string& before,
+                                     const std::string& after, std::size_t limit, const std::string& tooLarge)
+{
+    const std::string named = what.empty() ? file : what + " " + file;
+    const int fd = OpenRegularHostFd(file, named, before, after);
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) > limit) {
         ::close(fd);
         throw HostError(tooLarge);
     }
-    // Blocking reads from here: a regular file never waits for a writer.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return ReadOpenHostFile(fd, named, limit, tooLarge);
 }
 

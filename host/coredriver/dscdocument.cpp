@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
+
+#include "host/host_error.h"
 
 namespace host::coredriver {
 namespace {
@@ -122,6 +122,13 @@ void ReadNeededResources(const std::string& line, std::string& type, std::vector
         if (type == "font") fonts.push_back(word);
 }
 
+// The document's file, refused unless it is a regular file: a FIFO would
+// keep the job waiting and a device would feed it without end.
+std::unique_ptr<std::istream> OpenDocumentFile(const std::string& path)
+{
+    return host::OpenRegularHostFile(path, "the document", "the document " + path + " is ", ", not a regular file");
+}
+
 // Splits the document read from `in` into its parts; the pages are left in
 // the stream as spans.
 DscDocument Parse(std::istream& in)
@@ -232,11 +239,14 @@ bool DscDocument::WritePage(std::size_t index, const std::function<bool(std::str
         return write(pages[index]);
     }
     if (index >= pageSpans.size()) return true;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + file + ": " + std::strerror(errno);
+    std::unique_ptr<std::istream> opened;
+    try {
+        opened = OpenDocumentFile(file);
+    } catch (const host::HostError& e) {
+        error = e.what();
         return false;
     }
+    std::istream& in = *opened;
     if (WriteSpan(in, pageSpans[index], write)) return true;
     if (in.bad() || in.fail()) error = "cannot read page " + std::to_string(index + 1) + " of " + file;
     return false;
@@ -260,11 +270,8 @@ DscDocument ParseDscDocument(const std::string& text)
 
 DscDocument ReadDscDocument(const std::string& path)
 {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) throw std::system_error(EISDIR, std::generic_category());
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::system_error(errno, std::generic_category());
-    DscDocument document = Parse(in);
+    const std::unique_ptr<std::istream> in = OpenDocumentFile(path);
+    DscDocument document = Parse(*in);
     document.file = path;
     return document;
 }

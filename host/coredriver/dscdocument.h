@@ -54,8 +54,9 @@ struct DscDocument {
 DscDocument ParseDscDocument(const std::string& text);
 
 // The same for the document in the file `path`, whose pages stay in the file.
-// Raises std::system_error with the system's reason when the file cannot be
-// read, std::runtime_error as ParseDscDocument does.
+// Raises host::HostError when the file cannot be opened or is no regular
+// file (a FIFO, a device), std::system_error with the system's reason when
+// it cannot be read, std::runtime_error as ParseDscDocument does.
 DscDocument ReadDscDocument(const std::string& path);
 
 }  // namespace host::coredriver
