@@ -1026,9 +1026,20 @@ int RunSheet(const Arguments& args, std::ostream& out)
     SheetSession session(out, std::move(script), pngFolder, layout, geometry);
     machine::ui::SetScenario([&session](machine::ui::ModalKind kind, HWND window) { session.OnModal(kind, window); });
     DWORD result = 0;
+    const std::size_t debugBefore = machine::DebugStrings().size();
     const LONG answer = machine::OpenCoreSheet(request, &result);
     machine::ui::ClearScenario();
-    if (answer < 0) throw HostError("the sheet could not be made (" + std::to_string(answer) + ")");
+    if (answer < 0) {
+        // The plug-in says on the debug output what it could not make.
+        std::string why;
+        const std::vector<std::u16string> said = machine::DebugStrings();
+        for (std::size_t i = debugBefore; i < said.size(); ++i) {
+            std::string line = machine::ToUtf8(said[i]);
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+            if (!line.empty()) why += "\n  " + line;
+        }
+        throw HostError("the sheet could not be made (" + std::to_string(answer) + ")" + why);
+    }
     if (session.failedLine != 0)
         throw HostError("script line " + std::to_string(session.failedLine) + ": " + session.failure);
     const bool ok = answer == CPSUI_OK;

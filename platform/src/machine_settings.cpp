@@ -123,8 +123,9 @@ struct SettingsCache {
     // is not tried again until the root changes, as each try would cost more
     // than the look it saves.
     bool unwatchable = false;
-    // The log's shared index, open for reading its head (-1: none), made
-    // again at each full look: a new index file is a change of the folder.
+    // The log's shared index, open for reading its head (-1: none); looked
+    // up again at each full look, as a new index file is a change of the
+    // folder. Inherited by a forked child, which reads it as well.
     int logIndex = -1;
     // The latest look at the root's files (no root: none since the root
     // changed). Current, but for the head of the log's index, while the
@@ -142,16 +143,29 @@ void CloseQueue(SettingsCache& cache)
     cache.queue = -1;
 }
 
+// Closing a descriptor of a file drops every lock this process holds on
+// that file, and the database's own connection locks the log's index: the
+// index is opened once and kept, closed only once the root changes or its
+// name leads to another file (the one held is no longer anyone's index).
 void CloseLogIndex(SettingsCache& cache)
 {
     if (cache.logIndex >= 0) ::close(cache.logIndex);
     cache.logIndex = -1;
 }
 
-void OpenLogIndex(SettingsCache& cache, const std::string& root)
+// The descriptor of the root's log index, -1 when there is none.
+int CurrentLogIndex(SettingsCache& cache, const std::string& root)
 {
+    const std::string path = root + "/machine.db-shm";
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return -1;
+    struct stat held {};
+    if (cache.logIndex >= 0 && ::fstat(cache.logIndex, &held) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino)
+        return cache.logIndex;
     CloseLogIndex(cache);
-    cache.logIndex = ::open((root + "/machine.db-shm").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    cache.logIndex = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    return cache.logIndex;
 }
 
 void OpenQueue(SettingsCache& cache, const std::string& root)
@@ -195,10 +209,7 @@ bool Quiet(SettingsCache& cache)
 // missing or reported a change. Called with the cache's lock held.
 Stamp CurrentStampLocked(SettingsCache& cache)
 {
-    if (cache.queue >= 0 && cache.owner != machinedb::ProcessId()) {
-        CloseQueue(cache);
-        CloseLogIndex(cache);
-    }
+    if (cache.queue >= 0 && cache.owner != machinedb::ProcessId()) CloseQueue(cache);
     if (cache.queue >= 0 && Quiet(cache)) {
         cache.look.logIndex = ReadLogIndexHead(cache.logIndex);
         return cache.look;
@@ -210,8 +221,7 @@ Stamp CurrentStampLocked(SettingsCache& cache)
     const bool trying =
         cache.queue < 0 && !cache.unwatchable && (cache.look.root.empty() || cache.look.database.size >= 0);
     if (trying) OpenQueue(cache, root);
-    OpenLogIndex(cache, root);
-    cache.look = FileStamps(root, cache.logIndex);
+    cache.look = FileStamps(root, CurrentLogIndex(cache, root));
     if (trying && cache.queue < 0 && cache.look.database.size >= 0) cache.unwatchable = true;
     return cache.look;
 }

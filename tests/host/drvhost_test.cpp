@@ -405,7 +405,7 @@ INSTANTIATE_TEST_SUITE_P(
                          fs::remove(f + "/driver.ini");
                          fs::create_directories(f + "/driver.ini");
                      },
-                     "driver.ini: it is a folder, not a file"},
+                     "driver.ini is a folder, not a regular file"},
         BrokenFolder{"ManifestWithoutName",
                      [](const std::string& f) {
                          std::ofstream(f + "/driver.ini", std::ios::trunc) << "[Driver]\nDataFile=kv5500.ppd\n";
@@ -420,6 +420,28 @@ TEST_F(DrvhostTest, InstallAcceptsAManifestWithAByteOrderMark)
     std::ofstream(folder + "/driver.ini", std::ios::binary | std::ios::trunc) << "\xEF\xBB\xBF" << manifest;
     ProcessResult r = Run({"install", folder, kSamplePrinter});
     EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+// A dialog the layout hierarchy lists but the description never lays out:
+// the sheet cannot be made, and says which tab lists which dialog, leaving
+// nothing of what it had built behind (the run's leak check stays quiet).
+TEST_F(DrvhostTest, AnUndefinedDialogInTheHierarchyIsNamedWithItsTab)
+{
+    const std::string folder = CopyOfSample();
+    std::string layout = ReadHostFile(folder + "/kv5500.dxdt");
+    const std::size_t at = layout.find("*Dialog: DLG_D029_About");
+    ASSERT_NE(at, std::string::npos);
+    layout.insert(at, "*Dialog: DLG_D999_Nowhere\n        ");
+    fs::remove(folder + "/kv5500.dxdt");
+    std::ofstream(folder + "/kv5500.dxdt", std::ios::binary) << layout;
+    ASSERT_EQ(Run({"install", folder, kSamplePrinter}).exitCode, 0);
+
+    const ProcessResult r = Run({"sheet", kSamplePrinter, "document"});
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("\"TAB_T013_Basic\" lists \"DLG_D999_Nowhere\", which the description lays out nowhere"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("LeakSanitizer"), std::string::npos) << r.err;
 }
 
 TEST_F(DrvhostTest, ParallelInstallsOfOneNameLeaveExactlyOneWorkingPrinter)

@@ -6,16 +6,20 @@
 // waiting.
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,6 +66,17 @@ protected:
         ASSERT_EQ(::mkfifo((folder_ + "/fifo").c_str(), 0666), 0);
         // A device that never ends: a read of it to its end would not stop.
         std::filesystem::create_symlink("/dev/zero", folder_ + "/zero");
+        // A socket, which cannot even be opened as a file.
+        socket_.reset(new int(::socket(AF_UNIX, SOCK_STREAM, 0)), [](int* fd) {
+            if (*fd >= 0) ::close(*fd);
+            delete fd;
+        });
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string socketPath = folder_ + "/socket";
+        ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+        std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+        ASSERT_EQ(::bind(*socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     }
 
     // Runs the command and, started beside it, `describe`: both must end,
@@ -81,6 +96,7 @@ protected:
     }
 
     std::string folder_;
+    std::shared_ptr<int> socket_;
 };
 
 // Every command that reads a file the user names refuses a FIFO, a device
@@ -142,6 +158,20 @@ TEST_F(HostileInputTest, NamedFilesThatAreNoRegularFilesAreRefusedAndBlockNoOthe
              return std::vector<std::string>{"sheet", kSamplePrinter, "document", "--script", h};
          },
          2},
+        {"print input",
+         [](const std::string&, const std::string& h, const std::string& io) {
+             return std::vector<std::string>{"print", kSamplePrinter, h, io + "/input.prn"};
+         },
+         1},
+        {"install manifest",
+         [](const std::string&, const std::string& h, const std::string& io) {
+             // A driver folder whose driver.ini is a link to the target.
+             const std::string folder = io + "/driver-" + h.substr(h.rfind('/') + 1);
+             std::filesystem::create_directories(folder);
+             std::filesystem::create_symlink(h, folder + "/driver.ini");
+             return std::vector<std::string>{"install", folder, "Hostile Printer"};
+         },
+         1},
     };
     int run = 0;
     for (const Command& command : commands) {
@@ -161,6 +191,25 @@ TEST_F(HostileInputTest, NamedFilesThatAreNoRegularFilesAreRefusedAndBlockNoOthe
     ASSERT_EQ(::stat((folder_ + "/fifo").c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_FALSE(std::filesystem::exists(io_ + "/ticket.dm"));
+    EXPECT_FALSE(std::filesystem::exists(io_ + "/input.prn"));
+}
+
+// A socket cannot be opened as a file at all; it is named for what it is,
+// not reported as a missing device.
+TEST_F(HostileInputTest, ASocketIsRefusedAsASocket)
+{
+    const std::string socket = folder_ + "/socket";
+    const std::string letter = std::string(testsupport::SourceTreePath()) + "/samples/printer/jobs/letter.ps";
+    const std::vector<std::vector<std::string>> commands = {
+        {"print", kSamplePrinter, "--devmode", socket, letter, io_ + "/out.prn"},
+        {"print", kSamplePrinter, socket, io_ + "/out.prn"},
+    };
+    for (const std::vector<std::string>& command : commands) {
+        const ProcessResult r = Run(command);
+        EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+        EXPECT_TRUE(Has(r.err, socket + " is a socket, not a regular file")) << r.err;
+        EXPECT_FALSE(Has(r.err, "No such device or address")) << r.err;
+    }
 }
 
 // A number in a script is a whole number in the control's reach: anything

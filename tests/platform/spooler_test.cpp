@@ -314,6 +314,65 @@ TEST_F(SpoolerTest, PrinterChangeNotificationSignalsWatchedChangesOfAnyProcess)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
+// The machine's change counter is a file anyone can damage while a process
+// watches through it: cut short, removed, or replaced by a link. The
+// watching process neither crashes nor misses the change another process
+// makes next, and a link is never written through.
+TEST_F(SpoolerTest, PrinterChangeNotificationOutlivesADamagedCounterFile)
+{
+    InstallPrinter();
+    HANDLE watched = Open(kPrinter, PRINTER_ACCESS_USE);
+    ASSERT_NE(watched, nullptr);
+    win::ScopedPrinter closer(watched);
+    win::ScopedPrinterChange changes(
+        FindFirstPrinterChangeNotification(watched, PRINTER_CHANGE_ADD_PRINTER, 0, nullptr));
+    ASSERT_TRUE(changes) << GetLastError();
+    const std::string counter = machine::Root() + "/printers.changes";
+    const std::string elsewhere = machine::Root() + "/elsewhere";
+    auto next = [&] {
+        DWORD seen = 0;
+        EXPECT_TRUE(FindNextPrinterChangeNotification(changes.get(), &seen, nullptr, nullptr));
+        return seen;
+    };
+    const struct {
+        const char* damage;
+        std::function<void()> make;
+    } cases[] = {
+        {"cut to nothing", [&] { std::filesystem::resize_file(counter, 0); }},
+        {"cut to five bytes", [&] { std::filesystem::resize_file(counter, 5); }},
+        {"removed", [&] { std::filesystem::remove(counter); }},
+        {"replaced by a link",
+         [&] {
+             WriteHostFile(elsewhere, "kept as it is");
+             std::filesystem::remove(counter);
+             std::filesystem::create_symlink(elsewhere, counter);
+         }},
+    };
+    int added = 0;
+    for (const auto& c : cases) {
+        next();  // quiet before the damage
+        c.make();
+        // Another process adds a printer, counting through the same file.
+        const std::u16string name = u"Added " + machine::FromUtf8(std::to_string(++added));
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(ClosePrinter(AddPrinter(name.c_str())) ? 0 : 1);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child) << c.damage;
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.damage << ": the other process failed";
+        EXPECT_EQ(WaitForSingleObject(changes.get(), 0), WAIT_OBJECT_0) << c.damage;
+        EXPECT_EQ(next() & PRINTER_CHANGE_ADD_PRINTER, static_cast<DWORD>(PRINTER_CHANGE_ADD_PRINTER)) << c.damage;
+        // The counter is a regular file of its full size again.
+        std::error_code error;
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(counter, error))) << c.damage;
+        EXPECT_GE(std::filesystem::file_size(counter, error), 24u) << c.damage;
+        // And this process's own change after it is seen too.
+        ASSERT_TRUE(ClosePrinter(AddPrinter((name + u" here").c_str()))) << c.damage;
+        EXPECT_EQ(next(), static_cast<DWORD>(PRINTER_CHANGE_ADD_PRINTER)) << c.damage;
+        EXPECT_NE(WaitForSingleObject(changes.get(), 0), WAIT_OBJECT_0) << c.damage << ": reported once";
+    }
+    EXPECT_EQ(ReadHostFile(elsewhere), "kept as it is");
+}
+
 TEST_F(SpoolerTest, PrinterChangeNotificationRefusesWhatItCannotWatch)
 {
     InstallPrinter();

@@ -1,5 +1,7 @@
 #include "display/dspcreator.h"
 
+#include <memory>
+
 #include "creators/install.h"
 #include "display/dspclasses.h"
 #include "pages/pageclasses.h"
@@ -28,13 +30,15 @@ Base* MakeAs(const DisplayArgs& args)
     return Make<Display>(args);
 }
 
-// A tree tab finishes its construction with its own initialisation.
+// A tree tab finishes its construction with its own initialisation; one
+// whose initialisation fails (a layout the description lacks) is deleted,
+// with all it had built, before the failure goes on.
 template <typename Tree>
 CDspBase* MakeTreeTab(const DisplayArgs& args)
 {
-    Tree* tab = Make<Tree>(args);
+    std::unique_ptr<Tree> tab(Make<Tree>(args));
     if (tab != nullptr) tab->Initialize();
-    return tab;
+    return tab.release();
 }
 
 // The tree tabs, whose pages are the common property sheet's tree page.

@@ -2,6 +2,9 @@
 
 #include <stdexcept>
 
+#include "support/convert.h"
+#include "win/debugapi.h"
+
 namespace Kvpf {
 
 namespace {
@@ -83,11 +86,11 @@ void CLayoutHandler::LoadHierarchy()
         DxdNodeHandle node;
         if (!access_->FindChild(nullptr, "*LayoutHierarchy:", sheet.value, &node)) continue;
         std::unordered_set<std::uint64_t> loaded;
-        LoadHierarchyLevel(node, sheet.kind, kRootName, loaded);
+        LoadHierarchyLevel(node, sheet.value, sheet.kind, kRootName, loaded);
     }
 }
 
-void CLayoutHandler::LoadHierarchyLevel(const DxdNodeHandle& node, std::int32_t sheetKind,
+void CLayoutHandler::LoadHierarchyLevel(const DxdNodeHandle& node, const char* sheetName, std::int32_t sheetKind,
                                         const std::string& parentName, std::unordered_set<std::uint64_t>& loaded)
 {
     std::list<DxdNodeHandle> children;
@@ -95,10 +98,17 @@ void CLayoutHandler::LoadHierarchyLevel(const DxdNodeHandle& node, std::int32_t 
     for (const DxdNodeHandle& child : children) {
         std::string name;
         if (!access_->GetValueString(&child, name)) continue;
+        // A tab or dialog the hierarchy lists but the description never lays
+        // out cannot be shown: said here with where it is listed, as the
+        // sheet that then fails at it knows only its name.
+        if (layoutMap_.find(name) == layoutMap_.end())
+            OutputDebugStringW(Utf8ToWide("Layout hierarchy " + std::string(sheetName) + ": \"" + parentName +
+                                          "\" lists \"" + name + "\", which the description lays out nowhere\n")
+                                   .c_str());
         hierarchy_.push_back({name, parentName, sheetKind});
         // A line written twice in one block is the same node: its own
         // level is loaded once.
-        if (loaded.insert(child.index).second) LoadHierarchyLevel(child, sheetKind, name, loaded);
+        if (loaded.insert(child.index).second) LoadHierarchyLevel(child, sheetName, sheetKind, name, loaded);
     }
 }
 
@@ -153,7 +163,8 @@ void CLayoutHandler::FindLayoutsByName(const std::string& name, std::list<std::s
 CLayoutHandler::Interpreted CLayoutHandler::GetInterpreter(const std::string& name)
 {
     const auto found = layoutMap_.find(name);
-    if (found == layoutMap_.end()) throw std::invalid_argument("CLayoutHandler::GetInterpreter()");
+    if (found == layoutMap_.end())
+        throw std::invalid_argument("the description lays out no tab, dialog or control \"" + name + "\"");
     const CLayoutInfo* entry = found->second;
     CDXDInterpreter* interpreters[] = {rootInterpreter_.get(), dlgInterpreter_.get(), ctrlInterpreter_.get()};
     for (CDXDInterpreter* interpreter : interpreters)

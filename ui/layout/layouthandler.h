@@ -72,8 +72,8 @@ private:
     void CreateLayoutInfos(const CLayoutInfo* parent, int level, std::vector<std::unique_ptr<CLayoutInfo>>& work);
     void BuildLayoutMap();
     void LoadHierarchy();
-    void LoadHierarchyLevel(const DxdNodeHandle& node, std::int32_t sheetKind, const std::string& parentName,
-                            std::unordered_set<std::uint64_t>& loaded);
+    void LoadHierarchyLevel(const DxdNodeHandle& node, const char* sheetName, std::int32_t sheetKind,
+                            const std::string& parentName, std::unordered_set<std::uint64_t>& loaded);
     void FindLayoutsByName(const std::string& name, std::list<std::string>& names, std::set<std::string>& expanded);
 
     std::unique_ptr<CDXDLayoutAccess> access_;

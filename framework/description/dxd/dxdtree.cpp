@@ -108,9 +108,14 @@ bool SamePath(std::u16string a, std::u16string b)
     return EqualNoCase(a, b);
 }
 
-[[noreturn]] void ThrowNotFound(const std::u16string& path)
+// A file that could not be opened: "not found" only when it is not there;
+// any other reason (no descriptor left, no access) is named by its code, so
+// that a full process table never reads as a missing description.
+[[noreturn]] void ThrowCannotOpen(const std::string& from, const std::u16string& path, DWORD error)
 {
-    throw std::invalid_argument(WideToUtf8(path) + " is not found");
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        throw std::invalid_argument(from + WideToUtf8(path) + " is not found");
+    throw std::invalid_argument(from + WideToUtf8(path) + " cannot be opened (error " + std::to_string(error) + ")");
 }
 
 }  // namespace
@@ -305,7 +310,7 @@ void CDxdTree::Parse(const std::u16string& path)
             throw std::invalid_argument(from + WideToUtf8(file) + " is included recursively");
     if (openFiles_.size() >= static_cast<std::size_t>(kMaxIncludeDepth))
         throw std::invalid_argument(from + WideToUtf8(file) + " is nested too deeply");
-    if (!OpenFile(file)) throw std::invalid_argument(from + WideToUtf8(file) + " is not found");
+    if (!OpenFile(file)) ThrowCannotOpen(from, file, GetLastError());
 
     struct OpenFileEntry {
         CDxdTree& tree;
@@ -477,7 +482,7 @@ bool CDxdTree::IsCompiledFile(const std::u16string& path)
 {
     if (GetFileSizeByName(path) <= CDxdImage::kHeaderSize) return false;
     CKvFile file;
-    if (!file.Open(path, CKvFile::kRead)) ThrowNotFound(path);
+    if (!file.Open(path, CKvFile::kRead)) ThrowCannotOpen("", path, GetLastError());
     BYTE header[CDxdImage::kHeaderSize] = {};
     return file.Read(header, sizeof header) == sizeof header && header[0] == 0 && header[1] == 0;
 }
