@@ -359,10 +359,28 @@ TEST_F(WatermarkPrintTest, AnUnreadablePictureIsLeftOutAndPrintSaysWhy)
     damaged.replace(34, 4, watermarktest::Le32(4));  // the image size
     std::string oversized = watermarktest::BuildBmp({1, 1, 24}, [](int, int) { return 0xFF0000u; });
     oversized.replace(18, 8, watermarktest::Le32(40000) + watermarktest::Le32(40000));
+    // The same 2000 x 2000 pixels with an image size of 0, which once read
+    // as a black block on the PCL road.
+    std::string sizeZero = damaged;
+    sizeZero.replace(34, 4, watermarktest::Le32(0));
+    // Pixels said to lie past the end of the file.
+    std::string farOffset = watermarktest::BuildBmp({2, 2, 24}, [](int, int) { return 0x808080u; });
+    farOffset.replace(10, 4, watermarktest::Le32(4000));
+    // Run-length pictures, which neither road reads.
+    std::string runLength = watermarktest::BuildBmp({4, 2, 8, 40, 3780, 2}, [](int, int) { return 1u; },
+                                                    watermarktest::Palette({0x000000, 0xFF0000}));
+    runLength.replace(30, 4, watermarktest::Le32(1));  // BI_RLE8
+    // Rendered: the pages carry no watermark (two rows show it; the others
+    // are refused by the same reader).
     const struct {
         const char* name;
         std::string bytes;
-    } pictures[] = {{"damaged", damaged}, {"oversized", oversized}};
+        bool rendered;
+    } pictures[] = {{"damaged", damaged, true},
+                    {"oversized", oversized, true},
+                    {"image size 0", sizeZero, false},
+                    {"pixels past the end", farOffset, false},
+                    {"run-length", runLength, false}};
     for (const auto& picture : pictures) {
         testsupport::WriteHostFile(Root() + "/drive_c/bad.bmp", picture.bytes);
         for (const bool pcl : {false, true}) {
@@ -381,6 +399,7 @@ TEST_F(WatermarkPrintTest, AnUnreadablePictureIsLeftOutAndPrintSaysWhy)
                 EXPECT_EQ(printed.out.find("picture (StretchDIBits)"), std::string::npos) << name;
                 continue;
             }
+            if (!picture.rendered) continue;
             std::vector<InkSheet> sheets;
             const std::string errors = Render(1, 1, sheets);
             if (errors == "no Ghostscript") GTEST_SKIP() << errors;
@@ -391,6 +410,50 @@ TEST_F(WatermarkPrintTest, AnUnreadablePictureIsLeftOutAndPrintSaysWhy)
                 EXPECT_GT(sheet.cells[0].black, 40) << name;
             }
         }
+    }
+}
+
+// A picture repeated over the page is written once for the whole job, each
+// copy a short call of it, and is kept no larger than the page's device
+// pixels on either side: a small picture at a quarter of its size (thousands
+// of copies) and a picture one pixel wide and far taller than any page.
+TEST_F(WatermarkPrintTest, ARepeatedPictureCostsThePagesNoMoreThanASingleOne)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* scale;
+    } pictures[] = {
+        {"64 x 64 at 25 %", watermarktest::BuildBmp({64, 64, 24}, [](int x, int y) { return (x * 4u) << 8 | y * 4u; }),
+         "25"},
+        {"1 x 200000", watermarktest::BuildBmp({1, 200000, 24}, [](int, int y) { return y % 256u; }), "100"},
+    };
+    for (const auto& picture : pictures) {
+        testsupport::WriteHostFile(Root() + "/drive_c/tile.bmp", picture.bytes);
+        std::size_t jobBytes[2] = {};
+        for (const bool repeated : {false, true}) {
+            const ProcessResult printed =
+                Print({"wmName=Picture", "wmType=Bitmap", "wmBitmap=C:\\tile.bmp", "WatermarkOptions=Foreground",
+                       std::string("wmScale=") + picture.scale,
+                       std::string("wmRepeatOnWholePage=") + (repeated ? "On" : "Off")},
+                      3);
+            ASSERT_EQ(printed.exitCode, 0) << picture.name << "\n" << printed.out << printed.err;
+            const std::string job = testsupport::ReadHostFile(io_ + "/job.prn");
+            jobBytes[repeated] = job.size();
+            // Every page calls the procedure; none carries the picture.
+            std::vector<std::size_t> starts;
+            for (std::size_t at = job.find("%%Page: "); at != std::string::npos; at = job.find("%%Page: ", at + 1))
+                starts.push_back(at);
+            ASSERT_EQ(starts.size(), 3u) << picture.name;
+            starts.push_back(job.size());
+            for (std::size_t page = 1; page < 3; ++page) {
+                const std::string text = job.substr(starts[page], starts[page + 1] - starts[page]);
+                EXPECT_EQ(text.find("/wmstrarray ["), std::string::npos) << picture.name << " page " << page + 1;
+            }
+            EXPECT_EQ(job.find("/wmstrarray ["), job.rfind("/wmstrarray [")) << picture.name << ": written once";
+        }
+        // The copies cost their calls, not copies of the picture.
+        EXPECT_LT(jobBytes[1], jobBytes[0] + 400000) << picture.name;
     }
 }
 
