@@ -1,0 +1,129 @@
+// A picture watermark repeated over every page, printed by "drvhost print"
+// as a child process on a machine of its own: what each further page adds
+// to the job, and the program's peak memory.
+//
+// The picture is written once for the job and every copy on the page is a
+// call of it, so a repeated picture costs a page what a single one does.
+// Goals: for a 64 x 64 picture at 25 % (thousands of copies a page),
+// ratio = repeated_bytes_per_page / single_bytes_per_page at most 1.3; for a
+// picture 1 pixel wide and 2,000,000 high, repeated, peak_MB within 64 of
+// the single picture's peak (the picture is kept no larger than the page's
+// device pixels on either side).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "bench_host.h"
+#include "support/machine_root.h"
+
+namespace {
+
+constexpr const char* kPrinter = "Bench Printer";
+
+void PutLe(std::string& out, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// A 24-bit picture of the given sides, a gradient.
+void WritePicture(const std::string& path, std::uint32_t width, std::uint32_t height)
+{
+    const std::uint32_t stride = (width * 3 + 3) / 4 * 4;
+    std::string head = "BM";
+    PutLe(head, 54 + stride * height, 4);
+    PutLe(head, 0, 4);
+    PutLe(head, 54, 4);
+    for (const std::uint32_t v : {40u, width, height}) PutLe(head, v, 4);
+    PutLe(head, 1, 2);
+    PutLe(head, 24, 2);
+    for (const std::uint32_t v : {0u, stride * height, 3780u, 3780u, 0u, 0u}) PutLe(head, v, 4);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << head;
+    std::string row(stride, '\0');
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            row[x * 3] = static_cast<char>(x * 4);
+            row[x * 3 + 1] = static_cast<char>(y * 4);
+            row[x * 3 + 2] = static_cast<char>(y >> 8);
+        }
+        out << row;
+    }
+    if (!out.flush()) throw std::runtime_error("the picture cannot be written");
+}
+
+void WriteDocument(const std::string& path, int pages)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << "%!PS-Adobe-3.0\n%%Pages: " << pages << "\n%%EndComments\n";
+    for (int page = 1; page <= pages; ++page)
+        out << "%%Page: " << page << " " << page << "\n/Courier findfont 12 scalefont setfont 72 700 moveto (page "
+            << page << ") show\nshowpage\n";
+    out << "%%EOF\n";
+    if (!out.flush()) throw std::runtime_error("the document cannot be written");
+}
+
+struct Printed {
+    std::uintmax_t bytes = 0;
+    long peakKb = 0;
+};
+
+Printed Print(const std::string& root, const std::string& document, const std::string& scale, bool repeated)
+{
+    const std::string output = root + "/job.prn";
+    Printed printed;
+    printed.peakKb = RunHost({"print", kPrinter, "--set", "wmName=Picture", "--set", "wmType=Bitmap", "--set",
+                              "wmBitmap=C:\\picture.bmp", "--set", "wmScale=" + scale, "--set",
+                              std::string("wmRepeatOnWholePage=") + (repeated ? "On" : "Off"), document, output},
+                             root);
+    printed.bytes = std::filesystem::file_size(output);
+    return printed;
+}
+
+// What each page after the first adds to the job, single and repeated.
+void BM_RepeatedPictureBytesPerPage(benchmark::State& state)
+{
+    const testsupport::MachineRoot root("kvpf-watermark-bench");
+    RunHost({"install", testsupport::SamplePrinterFolder(), kPrinter}, root.Path());
+    WritePicture(root.Path() + "/drive_c/picture.bmp", 64, 64);
+    constexpr int kPages = 21;
+    WriteDocument(root.Path() + "/one.ps", 1);
+    WriteDocument(root.Path() + "/many.ps", kPages);
+    double perPage[2] = {};
+    for (auto _ : state) {
+        for (const bool repeated : {false, true}) {
+            const Printed one = Print(root.Path(), root.Path() + "/one.ps", "25", repeated);
+            const Printed many = Print(root.Path(), root.Path() + "/many.ps", "25", repeated);
+            perPage[repeated] = static_cast<double>(many.bytes - one.bytes) / (kPages - 1);
+        }
+    }
+    state.counters["single_bytes_per_page"] = perPage[0];
+    state.counters["repeated_bytes_per_page"] = perPage[1];
+    state.counters["ratio"] = perPage[1] / perPage[0];
+    state.counters["goal_ratio"] = 1.3;
+}
+BENCHMARK(BM_RepeatedPictureBytesPerPage)->Unit(benchmark::kSecond)->Iterations(1);
+
+// Peak memory of a job with a picture 1 pixel wide and 2,000,000 high.
+void BM_RepeatedTallPicturePeakMemory(benchmark::State& state)
+{
+    const testsupport::MachineRoot root("kvpf-watermark-bench");
+    RunHost({"install", testsupport::SamplePrinterFolder(), kPrinter}, root.Path());
+    WritePicture(root.Path() + "/drive_c/picture.bmp", 1, 2000000);
+    WriteDocument(root.Path() + "/doc.ps", 3);
+    Printed single, repeated;
+    for (auto _ : state) {
+        single = Print(root.Path(), root.Path() + "/doc.ps", "100", false);
+        repeated = Print(root.Path(), root.Path() + "/doc.ps", "100", true);
+    }
+    state.counters["single_peak_MB"] = static_cast<double>(single.peakKb) / 1024;
+    state.counters["peak_MB"] = static_cast<double>(repeated.peakKb) / 1024;
+    state.counters["goal_MB"] = static_cast<double>(single.peakKb) / 1024 + 64;
+    state.counters["repeated_job_MB"] = static_cast<double>(repeated.bytes) / 1e6;
+}
+BENCHMARK(BM_RepeatedTallPicturePeakMemory)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
