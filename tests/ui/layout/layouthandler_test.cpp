@@ -168,7 +168,7 @@ TEST_F(LayoutHandlerTest, FirstEntryOfANameWins)
     EXPECT_EQ(feature, "PaperSize");
 }
 
-TEST_F(LayoutHandlerTest, NamesOutsideTheIndexRaiseNamingTheOperation)
+TEST_F(LayoutHandlerTest, NamesOutsideTheIndexRaiseNamingTheLayout)
 {
     // A dialog written inside a tab is not indexed.
     EXPECT_THROW(
@@ -199,7 +199,9 @@ TEST_F(LayoutHandlerTest, NamesOutsideTheIndexRaiseNamingTheOperation)
             call();
             ADD_FAILURE() << "no error";
         } catch (const std::invalid_argument& error) {
-            EXPECT_STREQ(error.what(), "CLayoutHandler::GetInterpreter()");
+            EXPECT_NE(std::string(error.what()).find("the description lays out no tab, dialog or control \""),
+                      std::string::npos)
+                << error.what();
         }
     }
 }

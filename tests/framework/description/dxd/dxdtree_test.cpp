@@ -368,17 +368,29 @@ TEST_F(DxdTreeTest, OnlyFilesAbove44BytesStartingWithTwoZerosAreImages)
     EXPECT_FALSE(tree.IsCompiledFile(u"C:\\drv\\missing.bin"));
 }
 
-TEST_F(DxdTreeTest, ImageCandidateThatCannotBeOpenedRaisesNotFound)
+// A file that cannot be opened is "not found" only when it is not there:
+// out of descriptors or refused access names its reason.
+TEST_F(DxdTreeTest, ImageCandidateThatCannotBeOpenedSaysWhy)
 {
     const auto path = Write(u"a.dxdc", std::string(50, '\0'));
     CDxdTree tree(Write(u"empty.dxd", ""));
-    machine::SetFault("CreateFileW", ERROR_ACCESS_DENIED);
-
-    try {
-        tree.IsCompiledFile(path);
-        FAIL() << "no exception";
-    } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(error.what(), "C:\\drv\\a.dxdc is not found");
+    const struct {
+        DWORD error;
+        const char* message;
+    } cases[] = {
+        {ERROR_FILE_NOT_FOUND, "C:\\drv\\a.dxdc is not found"},
+        {ERROR_ACCESS_DENIED, "C:\\drv\\a.dxdc cannot be opened (error 5)"},
+        {ERROR_TOO_MANY_OPEN_FILES, "C:\\drv\\a.dxdc cannot be opened (error 4)"},
+    };
+    for (const auto& c : cases) {
+        machine::SetFault("CreateFileW", c.error, 1);
+        try {
+            tree.IsCompiledFile(path);
+            ADD_FAILURE() << "no exception for " << c.error;
+        } catch (const std::invalid_argument& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+        machine::ClearFaults();
     }
 }
 
