@@ -86,5 +86,8 @@ std::string NonRegularKind(const std::string& file);
 // the machine path (C:\...) names something other than a regular file; a
 // name that is not there is left to the reader.
 void RequireRegularMachineFile(const std::string& machinePath, const std::string& what);
+// As RequireRegularMachineFile, for a file that is about to be read: a name
+// that is not there raises FileNotFoundError "the WHAT PATH is not found".
+void RequireReadableMachineFile(const std::string& machinePath, const std::string& what);
 
 }  // namespace host

@@ -298,6 +298,15 @@ std::unique_ptr<std::istream> OpenRegularHostFile(const std::string& file, const
     return std::make_unique<DescriptorStream>(OpenRegularHostFd(file, named, before, after));
 }
 
+void RequireReadableMachineFile(const std::string& machinePath, const std::string& what)
+{
+    const std::string host = machine::HostPath(machine::FromUtf8(machinePath));
+    struct stat st {};
+    if (::stat(host.c_str(), &st) != 0 && errno == ENOENT)
+        throw FileNotFoundError("the " + what + " " + machinePath + " is not found");
+    RequireRegularMachineFile(machinePath, what);
+}
+
 std::string ReadRegularHostFileBytes(const std::string& file, const std::string& what, const std::string& before,
                                      const std::string& after, std::size_t limit, const std::string& tooLarge)
 {
