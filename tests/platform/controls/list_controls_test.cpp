@@ -205,6 +205,23 @@ TEST_F(ListBoxTest, OnlyANotifyingListReportsTheUsersChoice)
     EXPECT_FALSE(machine::ui::SelectItem(quiet, 2)) << "no such row";
 }
 
+TEST_F(ListBoxTest, RowsAreAsHighAsTheFontsLineUnlessTheOwnerMeasuresThem)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICW metrics{};
+    ASSERT_TRUE(GetTextMetricsW(dc, &metrics));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    UINT offered = 0;
+    onMeasure_ = [&offered](MEASUREITEMSTRUCT* m) { offered = m->itemHeight; };
+    HWND plain = Make(WC_LISTBOXW, 0, 34, u"", 100, 100);
+    EXPECT_EQ(SendMessageW(plain, LB_GETITEMHEIGHT, 0, 0), metrics.tmHeight);
+    HWND owned = Make(WC_LISTBOXW, LBS_OWNERDRAWFIXED, 35, u"", 100, 100);
+    EXPECT_EQ(offered, static_cast<UINT>(metrics.tmHeight)) << "the owner is offered the font's line";
+    EXPECT_EQ(SendMessageW(owned, LB_GETITEMHEIGHT, 0, 0), metrics.tmHeight);
+}
+
 TEST_F(ListBoxTest, RowHeightsAndTheRowsShown)
 {
     onMeasure_ = [](MEASUREITEMSTRUCT* m) { m->itemHeight = 25; };
