@@ -155,7 +155,7 @@ inline void FillColour(HDC dc, const RECT& box, COLORREF colour)
 // The control's face on its paint's device context (controls_paint.cpp).
 void PaintFace(HWND control, HDC dc);
 // A list box's frame and its rows first .. last - 1 (a list box that is
-// not owner-drawn).
+// not owner-drawn), in the font and colours its face is drawn with.
 void PaintListRows(HWND control, HDC dc, int first, int last);
 // The faces of the list view and the tree view (controls_paint_views.cpp).
 void PaintListViewFace(HWND view, HDC dc, const RECT& client);

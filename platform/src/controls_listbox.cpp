@@ -18,7 +18,7 @@ struct ListBoxState {
     std::vector<bool> selected;  // multiple-selection lists
     int current = -1;            // the selection of a single-selection list, the caret of the others
     int top = 0;
-    UINT itemHeight = 0;  // 0 until WM_CREATE sets the font's line or the owner's measure
+    UINT itemHeight = 0;  // 0: the line of the font the list has now
 };
 
 bool IsMultiple(HWND window) { return (StyleOf(window) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
@@ -29,11 +29,19 @@ void Notify(HWND window, int code)
     if (StyleOf(window) & LBS_NOTIFY) NotifyCommand(window, code);
 }
 
+// The rows' height: the owner's measure or the one set, else the line of
+// the list's font (followed when the font changes, as a list box that
+// nobody measures does).
+int RowHeight(const ListBoxState& s, HWND window)
+{
+    return s.itemHeight != 0 ? static_cast<int>(s.itemHeight) : std::max(1, FontLineHeight(window));
+}
+
 int VisibleRows(const ListBoxState& s, HWND window)
 {
     RECT client{};
     GetClientRect(window, &client);
-    return s.itemHeight ? std::max(0, static_cast<int>((client.bottom - client.top) / static_cast<int>(s.itemHeight))) : 0;
+    return std::max(0, static_cast<int>(client.bottom - client.top) / RowHeight(s, window));
 }
 
 bool ShowsScrollBar(const ListBoxState& s, HWND window)
@@ -50,7 +58,7 @@ RECT ItemRect(const ListBoxState& s, HWND window, int index)
 {
     RECT client{};
     GetClientRect(window, &client);
-    const int h = static_cast<int>(s.itemHeight);
+    const int h = RowHeight(s, window);
     const LONG right = client.right - (ShowsScrollBar(s, window) ? ScrollBarWidth() : 0);
     return RECT{0, (index - s.top) * h, right, (index - s.top + 1) * h};
 }
@@ -70,16 +78,16 @@ void Paint(const ListBoxState& s, HWND window)
     if (!dc) return;
     // The list clears its rows first: an owner draws only the rows it has.
     EraseBackground(window, dc, WM_CTLCOLORLISTBOX);
-    const int last = LastPainted(s, window);
     if (IsOwnerDraw(window)) {
         std::vector<OwnerItem> rows;
+        const int last = LastPainted(s, window);
         for (int i = std::max(s.top, 0); i < last; ++i) {
             const bool selected = IsMultiple(window) ? s.selected[static_cast<std::size_t>(i)] : s.current == i;
             rows.push_back({i, selected ? ODS_SELECTED : 0u, ItemRect(s, window, i), s.items.At(i).data});
         }
         DrawOwnerItems(window, dc, ODT_LISTBOX, rows);
     } else {
-        PaintListRows(window, dc, std::max(s.top, 0), last);
+        PaintFace(window, dc);
     }
     if (IsWindow(window) && ShowsScrollBar(s, window)) {
         RECT client{};
@@ -151,10 +159,10 @@ void UserSelect(ListBoxState& s, HWND window, int index)
     Notify(window, LBN_SELCHANGE);
 }
 
-int RowAt(const ListBoxState& s, LPARAM point)
+int RowAt(const ListBoxState& s, HWND window, LPARAM point)
 {
     const int y = GET_Y_LPARAM(point);
-    return s.itemHeight ? s.top + y / static_cast<int>(s.itemHeight) : -1;
+    return s.top + y / RowHeight(s, window);
 }
 
 LRESULT Handle(ListBoxState& s, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -164,8 +172,8 @@ LRESULT Handle(ListBoxState& s, HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_CREATE: {
         const DWORD style = StyleOf(window);
         s.items.Configure(!IsOwnerDraw(window) || (style & LBS_HASSTRINGS), (style & LBS_SORT) != 0);
-        s.itemHeight = static_cast<UINT>(std::max(1, FontLineHeight(window)));
-        if (style & LBS_OWNERDRAWFIXED) s.itemHeight = MeasureItem(window, ODT_LISTBOX, 0, s.itemHeight, 0);
+        if (style & LBS_OWNERDRAWFIXED)
+            s.itemHeight = MeasureItem(window, ODT_LISTBOX, 0, static_cast<UINT>(RowHeight(s, window)), 0);
         return DefWindowProcW(window, message, wParam, lParam);
     }
     case LB_ADDSTRING: return Add(s, true, 0, lParam);
@@ -202,7 +210,7 @@ LRESULT Handle(ListBoxState& s, HWND window, UINT message, WPARAM wParam, LPARAM
         if (lParam <= 0 || lParam > 255) return LB_ERR;
         s.itemHeight = static_cast<UINT>(lParam);  // fixed rows: one height for all
         return 0;
-    case LB_GETITEMHEIGHT: return static_cast<LRESULT>(s.itemHeight);
+    case LB_GETITEMHEIGHT: return RowHeight(s, window);
     case LB_GETTOPINDEX: return s.top;
     case LB_SETTOPINDEX:
         if (index != 0 && !s.items.Valid(index)) return LB_ERR;
@@ -217,10 +225,10 @@ LRESULT Handle(ListBoxState& s, HWND window, UINT message, WPARAM wParam, LPARAM
     case LB_GETLISTBOXINFO: return VisibleRows(s, window);
     case WM_LBUTTONDOWN:
         SetFocus(window);
-        UserSelect(s, window, RowAt(s, lParam));
+        UserSelect(s, window, RowAt(s, window, lParam));
         return 0;
     case WM_LBUTTONDBLCLK:
-        if (s.items.Valid(RowAt(s, lParam))) Notify(window, LBN_DBLCLK);
+        if (s.items.Valid(RowAt(s, window, lParam))) Notify(window, LBN_DBLCLK);
         return 0;
     case WM_KEYDOWN:
         if (wParam == VK_UP && s.current > 0) UserSelect(s, window, s.current - 1);

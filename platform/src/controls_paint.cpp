@@ -251,8 +251,13 @@ void PaintFace(HWND control, HDC dc)
     } else if (kind == WC_COMBOBOXW) {
         PaintCombo(control, dc, client);
     } else if (kind == WC_LISTBOXW) {
-        PaintListRows(control, dc, static_cast<int>(std::max<LRESULT>(SendMessageW(control, LB_GETTOPINDEX, 0, 0), 0)),
-                      static_cast<int>(SendMessageW(control, LB_GETCOUNT, 0, 0)));
+        // The rows on show; the one cut by the bottom edge only in a list
+        // that is not of integral height.
+        const auto top = static_cast<int>(std::max<LRESULT>(SendMessageW(control, LB_GETTOPINDEX, 0, 0), 0));
+        const auto shown = static_cast<int>(SendMessageW(control, LB_GETLISTBOXINFO, 0, 0));
+        const int partial = (StyleOf(control) & LBS_NOINTEGRALHEIGHT) ? 1 : 0;
+        PaintListRows(control, dc, top,
+                      std::min(static_cast<int>(SendMessageW(control, LB_GETCOUNT, 0, 0)), top + shown + partial));
     } else if (kind == WC_EDITW) {
         PaintEdit(control, dc, client);
     } else if (kind == WC_STATICW) {
