@@ -3,10 +3,14 @@
 image-quality dialogs and the resource script that names them.
 
 The About logo 26307 is a wide banner (wider than the dialog, so that the
-dialog grows to it). The mixed-size previews 55800-56569 are small blocks,
-each with its id in a pixel code along its top row (bit 15 first: black 1,
-white 0), so that a picture shows which preview was chosen.
-The image-type previews 59026-59055 and 59063-59080 are coded the same way.
+dialog grows to it). The mixed-size previews 55800-56569 fill the preview
+area of the mixed-size dialog (180 x 126, 16 colours): the sheet of the
+current size beside the sheet of the paired size, each upright or lying as
+its orientation says, the paired big sheet Z-folded to the small size when
+the Z-fold is on, the staples and punch holes along the binding edge, the
+print turned where the image is rotated; 56568 and 56569 show one sheet
+upright and lying. The image-type previews 59026-59055 and 59063-59080 show
+a small scene (a photo, lines of text, a chart) in a colour of their own.
 The adjustment samples 59056 (colours-used 256) and 59057 (colours-used 0)
 are 256-colour pictures whose palette is divided into the photo (entries
 2-97), text (98-113) and graphics (114-127) areas; 59058-59060 are the
@@ -19,13 +23,14 @@ import os
 import struct
 import sys
 
-from finishparts import bmp_bytes, body_colour, write_bitmaps
+from finishparts import (ACCENTS, EDGE, HOLE, INK, MAGENTA, PAPER, SHADE, STEEL, TEXT, Canvas, bmp_bytes, body_colour,
+                         printed, sheet, write_bitmaps)
 
 LOGO_ID = 26307
 LOGO_SIZE = (420, 64)
 MIX_FIRST = 55800
 MIX_LAST = 56569
-MIX_SIZE = (24, 6)
+MIX_SIZE = (180, 126)
 PREVIEW_IDS = list(range(59026, 59056)) + list(range(59063, 59081))
 PREVIEW_SIZE = (48, 36)
 SAMPLE_IDS = (59056, 59057)
@@ -36,15 +41,110 @@ ICON_IDS = (22142, 22143, 22144, 22145, 22146)
 ICON_SIDE = 32
 
 
-def coded_pixel(picture_id):
-    body = body_colour(picture_id)
+# The 16 colours of the mixed-size previews.
+MIX_PALETTE = [MAGENTA, PAPER, EDGE, SHADE, TEXT, ACCENTS[0], ACCENTS[1], STEEL, HOLE, INK] + [(0, 0, 0)] * 6
+MIX_SMALL = (46, 66)
+MIX_BIG = (66, 94)
+# Where the Z-fold picture's orientation code q stands in the id, for a
+# small and a big current paper (staple, punch off, Z-fold on).
+MIX_Z_ORDER = {0: (0, 2, 5, 7, 1, 3, 4, 6), 1: (1, 3, 4, 6, 0, 2, 5, 7)}
 
-    def pixel(x, y):
-        if y == 0 and x < 16:
-            return (0, 0, 0) if (picture_id >> (15 - x)) & 1 else (255, 255, 255)
-        return body
 
-    return pixel
+def mix_settings(picture_id):
+    """(staple, punch, big, rotation, zfold, right bind, other lying,
+    lying) of a mixed-size preview id."""
+    offset = picture_id - MIX_FIRST
+    staple, punch = divmod(offset // 128, 2)
+    rest = offset % 128
+    big, rest = divmod(rest, 64)
+    rotation, rest = divmod(rest, 16)
+    zfold, q = divmod(rest, 8)
+    if staple == 0 and punch == 0 and zfold:
+        q = MIX_Z_ORDER[big][q]
+    return staple, punch, big, rotation, zfold, q & 1, (q >> 1) & 1, (q >> 2) & 1
+
+
+def mix_sheet(c, x0, y0, size, lying, turned, accent, staple, punch, right, zfold=False):
+    """One sheet of the preview at (x0, y0): its print, the staples and
+    holes on the binding edge, a Z-folded sheet's zigzag edge opposite
+    them."""
+    w, h = (size[1], size[0]) if lying else size
+    sheet(c, x0, y0, x0 + w, y0 + h)
+    printed(c, x0 + 3, y0 + 3, x0 + w - 3, y0 + h - 3, accent, turned=turned)
+    edge = x0 + w - 5 if right else x0 + 4
+    if zfold:
+        c.zigzag(x0 + 1 if right else x0 + w - 7, y0 + 2, x0 + 6 if right else x0 + w - 2, y0 + h - 3, INK, teeth=4)
+    if staple == 1:
+        c.line(edge - 2, y0 + 3, edge + 3 if not right else edge - 7, y0 + 8, STEEL)
+        c.line(edge - 1, y0 + 3, edge + 4 if not right else edge - 6, y0 + 8, STEEL)
+    elif staple == 2:
+        for y in (y0 + h // 4, y0 + h - h // 4):
+            c.rect(edge - 1, y - 4, edge + 1, y + 4, STEEL)
+    if punch:
+        for y in (y0 + h // 2 - 8, y0 + h // 2 + 8):
+            c.disc(edge + (-4 if right else 4), y, 2, HOLE)
+
+
+def mix_preview(picture_id):
+    c = Canvas(*MIX_SIZE)
+    if picture_id >= MIX_FIRST + 768:  # the orientation pictures: one sheet
+        lying = picture_id == MIX_FIRST + 769
+        w, h = (MIX_BIG[1], MIX_BIG[0]) if lying else MIX_BIG
+        mix_sheet(c, (MIX_SIZE[0] - w) // 2, (MIX_SIZE[1] - h) // 2, MIX_BIG, lying, False, ACCENTS[0], 0, 0, False)
+        return c
+    staple, punch, big, rotation, zfold, right, other_lying, lying = mix_settings(picture_id)
+    # Rotation: 1 turns the lying sheets' print, 2 the upright ones', 3 all.
+    def turned(is_lying):
+        return rotation == 3 or (rotation == 1 and is_lying) or (rotation == 2 and not is_lying)
+    current, other = (MIX_BIG, MIX_SMALL) if big else (MIX_SMALL, MIX_BIG)
+    folded = zfold and other == MIX_BIG
+    shown_other = MIX_SMALL if folded else other
+    cw, ch = (current[1], current[0]) if lying else current
+    ow, oh = (shown_other[1], shown_other[0]) if other_lying else shown_other
+    gap = 10
+    left = (MIX_SIZE[0] - cw - ow - gap) // 2
+    mix_sheet(c, left, (MIX_SIZE[1] - ch) // 2, current, bool(lying), turned(lying), ACCENTS[0], staple, punch, bool(right))
+    mix_sheet(c, left + cw + gap, (MIX_SIZE[1] - oh) // 2, shown_other, bool(other_lying), turned(other_lying), ACCENTS[1],
+              staple, punch, bool(right), zfold=folded)
+    return c
+
+
+def bmp4_bytes(canvas, palette):
+    """A 16-colour bitmap of a canvas whose colours are all in the palette."""
+    width, height = canvas.width, canvas.height
+    index = {colour: i for i, colour in enumerate(palette)}
+    row_size = ((width * 4 + 31) // 32) * 4
+    rows = []
+    for y in range(height - 1, -1, -1):  # bottom-up
+        row = [index[colour] for colour in canvas.rows[y]] + [0]
+        packed = bytes((row[x] << 4) | row[x + 1] for x in range(0, width, 2))
+        rows.append(packed + b"\0" * (row_size - len(packed)))
+    image = b"".join(rows)
+    table = b"".join(bytes((b, g, r, 0)) for r, g, b in palette)
+    header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 4, 0, len(image), 2835, 2835, 16, 0)
+    offset = 14 + len(header) + len(table)
+    file_header = struct.pack("<2sIHHI", b"BM", offset + len(image), 0, 0, offset)
+    return file_header + header + table + image
+
+
+def scene(c, x0, y0, x1, y1, accent):
+    """An image type's scene: a photo (sun over a hill), lines of text and
+    a bar chart in the type's colour."""
+    sheet(c, x0, y0, x1, y1)
+    mid = (x0 + x1) // 2
+    c.rect(x0 + 3, y0 + 3, mid - 1, y1 - 12, (170, 210, 240))
+    c.rect(x0 + 3, (y0 + y1) // 2 - 2, mid - 1, y1 - 12, (90, 160, 80))
+    c.disc(mid - 7, y0 + 8, 3, (250, 200, 40))
+    for y in range(y0 + 4, y1 - 13, 3):
+        c.rect(mid + 2, y, x1 - 4, y + 1, (150, 150, 150))
+    for i, height in enumerate((4, 7, 5, 9, 6)):
+        c.rect(x0 + 4 + i * 6, y1 - 4 - height, x0 + 8 + i * 6, y1 - 4, accent)
+
+
+def preview(picture_id):
+    c = Canvas(*PREVIEW_SIZE)
+    scene(c, 1, 1, PREVIEW_SIZE[0] - 3, PREVIEW_SIZE[1] - 3, body_colour(picture_id))
+    return c.bitmap()
 
 
 def logo_pixel(x, y):
@@ -105,19 +205,22 @@ def scale_pixel(picture_id):
 
 
 def icon_bytes(icon_id):
-    """One 32 x 32 icon image of 32 bits with its mask: a coloured square
-    with the id in a pixel code along its top row."""
+    """One 32 x 32 icon image of 32 bits with its mask: the image type's
+    scene, the part outside the sheet transparent."""
     side = ICON_SIDE
-    body = body_colour(icon_id)
+    c = Canvas(side, side)
+    scene(c, 1, 3, side - 3, side - 5, ACCENTS[icon_id % len(ACCENTS)])
     pixels = bytearray()
+    mask_rows = []
     for y in range(side - 1, -1, -1):  # bottom-up
+        bits = 0
         for x in range(side):
-            if y == 0 and x < 16:
-                r, g, b = (0, 0, 0) if (icon_id >> (15 - x)) & 1 else (255, 255, 255)
-            else:
-                r, g, b = body
-            pixels += bytes((b, g, r, 255))
-    mask = b"\0" * (side * 4)  # 32 bits a row, all opaque
+            r, g, b = c.rows[y][x]
+            clear = (r, g, b) == (255, 0, 255)
+            pixels += bytes((0, 0, 0, 0)) if clear else bytes((b, g, r, 255))
+            bits = (bits << 1) | (1 if clear else 0)
+        mask_rows.append(bits.to_bytes(4, "big"))
+    mask = b"".join(mask_rows)  # 1: transparent
     header = struct.pack("<IiiHHIIiiII", 40, side, side * 2, 1, 32, 0, len(pixels) + len(mask), 0, 0, 0, 0)
     image = header + bytes(pixels) + mask
     directory = struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", side, side, 0, 0, 1, 32, len(image), 22)
@@ -127,9 +230,9 @@ def icon_bytes(icon_id):
 def pictures():
     yield LOGO_ID, bmp_bytes(LOGO_SIZE[0], LOGO_SIZE[1], logo_pixel)
     for picture_id in range(MIX_FIRST, MIX_LAST + 1):
-        yield picture_id, bmp_bytes(MIX_SIZE[0], MIX_SIZE[1], coded_pixel(picture_id))
+        yield picture_id, bmp4_bytes(mix_preview(picture_id), MIX_PALETTE)
     for picture_id in PREVIEW_IDS:
-        yield picture_id, bmp_bytes(PREVIEW_SIZE[0], PREVIEW_SIZE[1], coded_pixel(picture_id))
+        yield picture_id, preview(picture_id)
     palette = sample_palette()
     for picture_id, colours_used in zip(SAMPLE_IDS, (256, 0)):
         yield picture_id, bmp8_bytes(SAMPLE_SIZE[0], SAMPLE_SIZE[1], palette, sample_index, colours_used)

@@ -3,11 +3,16 @@
 picture, of the PLW mixed-size preview and of the N-up, booklet and poster
 layout pictures, and the resource script that names them.
 
-Every part is a solid block (24 bits) with a magenta hole in its middle, so
-that a composed picture shows what lies under it, and its id in a pixel
-code along its top row (bit 15 first: black 1, white 0), so that a picture
-shows which parts it holds. The background tile 24257 is an 8 x 8 checker
-of two greys. Usage: finishparts.py OUTPUT_FOLDER
+Each part draws what it stands for (24 bits): the base sheet, the print of
+a page with its heading and lines, the reverse side, staples, punch holes,
+a booklet, poster tiles, crop marks, the duplex and Z-fold marks. Magenta
+is transparent: a part is laid over the sheet and shows only its own
+drawing. The layout pictures draw a sheet with its pages numbered in their
+order, framed when the outlines are on, in colour or grey, turned when the
+image is rotated; a booklet's open spread with its spine, staples and
+binding side; a poster's picture cut into its tiles with their crop marks.
+The background tile 24257 is an 8 x 8 checker of two light greys.
+Usage: finishparts.py OUTPUT_FOLDER
 """
 import os
 import struct
@@ -54,12 +59,120 @@ FAMILIES = [
 PATTERN_ID = 24257
 
 
+PAPER = (255, 255, 255)
+INK = (64, 64, 64)
+EDGE = (96, 96, 96)
+SHADE = (200, 200, 200)
+TEXT = (160, 160, 160)
+BACK = (235, 235, 228)
+STEEL = (90, 90, 100)
+HOLE = (50, 50, 50)
+ACCENTS = [(52, 101, 164), (204, 82, 52), (78, 154, 6), (196, 160, 0), (117, 80, 123)]
+GREYS = [(110, 110, 110), (140, 140, 140), (90, 90, 90), (125, 125, 125), (100, 100, 100)]
+
+# Digits 1 to 9 in a 3 x 5 pixel font (rows top first).
+DIGITS = {
+    1: ["010", "110", "010", "010", "111"], 2: ["111", "001", "111", "100", "111"],
+    3: ["111", "001", "011", "001", "111"], 4: ["101", "101", "111", "001", "001"],
+    5: ["111", "100", "111", "001", "111"], 6: ["111", "100", "111", "101", "111"],
+    7: ["111", "001", "010", "010", "010"], 8: ["111", "101", "111", "101", "111"],
+    9: ["111", "101", "111", "001", "111"],
+}
+
+
 def body_colour(part_id):
-    # Distinct, never magenta, never black or white.
+    """A colour of its own for an id: distinct, never magenta, never black
+    or white (pictures whose only message is which one was chosen)."""
     r = 40 + (part_id * 37) % 180
     g = 40 + (part_id * 91) % 180
     b = 40 + (part_id * 53) % 180
     return (r, g, b)
+
+
+class Canvas:
+    """Pixels to draw on, magenta (transparent) at first."""
+
+    def __init__(self, width, height, fill=MAGENTA):
+        self.width, self.height = width, height
+        self.rows = [[fill] * width for _ in range(height)]
+
+    def put(self, x, y, colour):
+        if 0 <= x < self.width and 0 <= y < self.height:
+            self.rows[y][x] = colour
+
+    def rect(self, x0, y0, x1, y1, colour):
+        for y in range(max(y0, 0), min(y1, self.height)):
+            row = self.rows[y]
+            for x in range(max(x0, 0), min(x1, self.width)):
+                row[x] = colour
+
+    def frame(self, x0, y0, x1, y1, colour):
+        self.rect(x0, y0, x1, y0 + 1, colour)
+        self.rect(x0, y1 - 1, x1, y1, colour)
+        self.rect(x0, y0, x0 + 1, y1, colour)
+        self.rect(x1 - 1, y0, x1, y1, colour)
+
+    def line(self, x0, y0, x1, y1, colour, dash=0):
+        steps = max(abs(x1 - x0), abs(y1 - y0), 1)
+        for i in range(steps + 1):
+            if dash and (i // dash) % 2:
+                continue
+            self.put(x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps, colour)
+
+    def disc(self, cx, cy, radius, colour):
+        for y in range(cy - radius, cy + radius + 1):
+            for x in range(cx - radius, cx + radius + 1):
+                if (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius + radius:
+                    self.put(x, y, colour)
+
+    def digit(self, x, y, value, colour, turned=False):
+        glyph = DIGITS.get(value)
+        if glyph is None:
+            return
+        for row, bits in enumerate(glyph):
+            for column, bit in enumerate(bits):
+                if bit == "1":
+                    if turned:
+                        self.put(x + 2 - column, y + 4 - row, colour)
+                    else:
+                        self.put(x + column, y + row, colour)
+
+    def zigzag(self, x0, y0, x1, y1, colour, teeth=3):
+        """A Z-fold's edge: a line zigzagging down from (x0, y0) to (x1, y1)."""
+        step = max((y1 - y0) // (2 * teeth), 1)
+        y, left = y0, True
+        while y < y1:
+            self.line(x0 if left else x1, y, x1 if left else x0, min(y + step, y1), colour)
+            y += step
+            left = not left
+
+    def bitmap(self):
+        return bmp_bytes(self.width, self.height, lambda x, y: self.rows[y][x])
+
+
+def sheet(c, x0, y0, x1, y1, paper=PAPER):
+    """A sheet of paper: white with a grey edge and a shadow."""
+    c.rect(x0 + 2, y0 + 2, x1 + 2, y1 + 2, SHADE)
+    c.rect(x0, y0, x1, y1, paper)
+    c.frame(x0, y0, x1, y1, EDGE)
+
+
+def printed(c, x0, y0, x1, y1, accent, turned=False):
+    """The print of a page: a heading bar in its colour and grey lines of
+    text (the heading at the bottom of a page turned upside down)."""
+    width, height = x1 - x0, y1 - y0
+    pad = max(width // 8, 1)
+    bar = max(height // 8, 1)
+    top = y1 - pad - bar if turned else y0 + pad
+    c.rect(x0 + pad, top, x1 - pad, top + bar, accent)
+    y = y0 + pad + bar + max(bar // 2, 1) if not turned else y0 + pad
+    limit = y1 - pad - bar - 1 if turned else y1 - pad
+    n = 0
+    while y < limit:
+        short = (n % 4 == 3)
+        c.rect(x0 + pad, y, x1 - pad - (width // 3 if short else 0), y + 1, TEXT)
+        y += max(height // 12, 2)
+        n += 1
 
 
 def bmp_bytes(width, height, pixel):
@@ -78,21 +191,275 @@ def bmp_bytes(width, height, pixel):
     return file_header + header + image
 
 
-def part_pixel(part_id, width, height):
-    body = body_colour(part_id)
+def draw_part(part_id, first, width, height):
+    """The part's picture: what its family stands for, varied by its place
+    in the family."""
+    n = part_id - first
+    c = Canvas(width, height)
+    accent = ACCENTS[n % len(ACCENTS)]
+    if first in (23301, 23302, 24034, 24120, 26112):  # sheets
+        sheet(c, 1, 1, width - 3, height - 3)
+    elif first in (23303, 23471, 26181, 24040, 24140, 24124):  # the print of a page
+        printed(c, 2, 2, width - 2, height - 2, accent, turned=(n // 5) % 2 == 1)
+        if first == 23471:
+            for x in range(4, width - 4, 6):  # a second 32-up part: a grid of small pages
+                c.line(x, 3, x, height - 4, EDGE, dash=2)
+    elif first in (23427, 26213):  # colour overlays: cyan, magenta ink and yellow
+        for i, colour in enumerate(((0, 160, 220), (220, 0, 130), (240, 210, 0))):
+            c.rect(4 + i * (width - 8) // 3, 4, 4 + (i + 1) * (width - 8) // 3 - 1, height - 4, colour)
+    elif first in (23503, 26221):  # the reverse side peeking out
+        c.rect(1, 1, width - 1, height - 1, BACK)
+        c.frame(1, 1, width - 1, height - 1, EDGE)
+        for y in range(6, height - 4, 4):
+            c.rect(width // 3, y, width - 5, y + 1, SHADE)
+    elif first in (23679, 26253):  # colour of the reverse side
+        c.rect(3, 3, width - 3, height - 3, accent)
+        c.frame(3, 3, width - 3, height - 3, INK)
+    elif first == 23796:  # duplex mark: two sheets, one behind the other
+        c.rect(1, 1, width - 4, height - 4, PAPER)
+        c.frame(1, 1, width - 4, height - 4, INK)
+        c.rect(4, 4, width - 1, height - 1, PAPER)
+        c.frame(4, 4, width - 1, height - 1, INK)
+    elif first == 23804:  # a staple: its crown and two legs
+        c.rect(1, height // 2 - 1, width - 1, height // 2 + 1, STEEL)
+        c.rect(1, height // 2 - 1, 2, height - 1, STEEL)
+        c.rect(width - 2, height // 2 - 1, width - 1, height - 1, STEEL)
+    elif first == 23822:  # punch holes along the edge
+        for cy in (height // 4, height - 1 - height // 4):
+            c.disc(width // 2, cy, min(width // 2, 3) - 1, HOLE)
+    elif first == 23834:  # a booklet: a folded stack with its spine
+        for i in range(3, 0, -1):
+            c.rect(2 + i, 2 + i, width - 2 + i - 3, height - 2 + i - 3, SHADE)
+        sheet(c, 2, 2, width - 5, height - 5)
+        c.line(2, 2, 2, height - 6, INK)
+        c.rect(3, 2, 5, height - 5, SHADE)
+        printed(c, 6, 4, width - 7, height - 7, accent)
+    elif first in (23990, 24022):  # posters: a picture cut into tiles
+        poster(c, 1, 1, width - 2, height - 2, 2 if first == 23990 else 1, 2 + n % 3, accent, crop=False)
+    elif first == 24026:  # crop marks at the corners
+        for (x, y, dx, dy) in ((3, 3, 1, 1), (width - 4, 3, -1, 1), (3, height - 4, 1, -1), (width - 4, height - 4, -1, -1)):
+            c.line(x, y + dy * 4, x + dx * 10, y + dy * 4, INK)
+            c.line(x + dx * 4, y, x + dx * 4, y + dy * 10, INK)
+    elif first in (24056, 26114):  # pages beside a Z-fold: a page and its folded edge
+        sheet(c, 1, 1, width - 8, height - 3)
+        printed(c, 1, 1, width - 8, height - 3, accent)
+        c.zigzag(width - 7, 2, width - 2, height - 3, INK)
+    elif first in (24156, 26178):  # the Z-fold mark
+        if first == 26178 and n < 2:
+            sheet(c, 1, 1, width - 8, height - 3)
+            c.zigzag(width - 7, 2, width - 2, height - 3, INK, teeth=4)
+        else:
+            c.zigzag(2, 2, width - 3, height - 3, INK, teeth=2)
+    elif first == 24157:  # icons: a page with an arrow showing which way is up
+        page_icon(c, n % 4, landscape=(n // 4) % 2 == 1, accent=accent)
+    else:
+        c.rect(0, 0, width, height, body_colour(part_id))
+    return c
 
-    def pixel(x, y):
-        if y == 0 and x < 16:
-            return (0, 0, 0) if (part_id >> (15 - x)) & 1 else (255, 255, 255)
-        if width // 3 <= x < width - width // 3 and height // 3 <= y < height - height // 3:
-            return MAGENTA
-        return body
 
-    return pixel
+def page_icon(c, turn, landscape, accent):
+    w, h = c.width, c.height
+    x0, y0, x1, y1 = (2, 7, w - 2, h - 7) if landscape else (7, 2, w - 7, h - 2)
+    sheet(c, x0, y0, x1 - 2, y1 - 2)
+    cx, cy = (x0 + x1 - 2) // 2, (y0 + y1 - 2) // 2
+    tip = {0: (0, -1), 1: (1, 0), 2: (0, 1), 3: (-1, 0)}[turn]
+    for i in range(6):
+        # An arrow: its shaft and its head pointing along `tip`.
+        c.put(cx + tip[0] * (i - 3), cy + tip[1] * (i - 3), accent)
+        c.put(cx + tip[0] * (i - 3) + tip[1], cy + tip[1] * (i - 3) + tip[0], accent)
+    for i in range(4):
+        for side in (-1, 1):
+            c.put(cx + tip[0] * (3 - i) + side * i * abs(tip[1]), cy + tip[1] * (3 - i) + side * i * abs(tip[0]), accent)
+
+
+def poster(c, x0, y0, x1, y1, rows, columns, accent, crop, grey=False):
+    """A poster's picture over the sheet (a sun over hills), cut into its
+    tiles by dashed lines, with crop marks at the tiles' corners."""
+    sheet(c, x0, y0, x1, y1)
+    sky = (150, 150, 150) if grey else (170, 210, 240)
+    hill = (100, 100, 100) if grey else (90, 160, 80)
+    sun = (200, 200, 200) if grey else (250, 200, 40)
+    c.rect(x0 + 2, y0 + 2, x1 - 2, y1 - 2, sky)
+    w, h = x1 - x0, y1 - y0
+    for x in range(x0 + 2, x1 - 2):
+        top = y0 + h * 2 // 3 - abs(((x - x0) % (w // 2 + 1)) - w // 4) * h // (2 * w + 1)
+        c.rect(x, top, x + 1, y1 - 2, hill)
+    c.disc(x0 + w * 2 // 3, y0 + h // 3, max(min(w, h) // 8, 2), sun)
+    for i in range(1, columns):
+        x = x0 + w * i // columns
+        c.line(x, y0 + 1, x, y1 - 2, INK, dash=2)
+    for j in range(1, rows):
+        y = y0 + h * j // rows
+        c.line(x0 + 1, y, x1 - 2, y, INK, dash=2)
+    if crop:
+        for i in range(columns + 1):
+            for j in range(rows + 1):
+                x, y = x0 + w * i // columns, y0 + h * j // rows
+                c.line(x - 2, y, x + 2, y, INK)
+                c.line(x, y - 2, x, y + 2, INK)
+
+
+# ----- Layout pictures, drawn from their codes ----------------------------------
+
+NUP_COUNTS = [1, 2, 4, 6, 8, 9, 16, 32]
+NUP_STARTS = [0, 4, 20, 52, 84, 116, 148, 180]
+# Columns x rows of the pages on a portrait sheet (a landscape sheet turns them).
+NUP_GRID = {1: (1, 1), 2: (1, 2), 4: (2, 2), 6: (2, 3), 8: (2, 4), 9: (3, 3), 16: (4, 4), 32: (4, 8)}
+
+
+def nup_code(offset):
+    """(colour, pages, landscape, order, outline, rotated) of an N-up
+    layout picture from its place in the map."""
+    colour, rest = divmod(offset, 212)
+    block = max(i for i, start in enumerate(NUP_STARTS) if start <= rest)
+    count = NUP_COUNTS[block]
+    rest -= NUP_STARTS[block]
+    per = 2 if count == 1 else 8 if count == 2 else 16
+    landscape, rest = divmod(rest, per)
+    if count == 1:
+        return colour, count, landscape, 0, 0, rest
+    order, rest = divmod(rest, 4)
+    outline, rotated = divmod(rest, 2)
+    if count == 2 and order == 1:
+        order = 2  # the two-up orders are N and R
+    return colour, count, landscape, order, outline, rotated
+
+
+def draw_pages(c, x0, y0, x1, y1, count, landscape, order, outline, rotated, grey):
+    """The pages of an N-up sheet in their order: 0 across then down, 1
+    down then across, 2 across from the right, 3 down from the right."""
+    columns, rows = NUP_GRID[count]
+    if landscape:
+        columns, rows = rows, columns
+    w, h = x1 - x0, y1 - y0
+    cells = []
+    for j in range(rows):
+        for i in range(columns):
+            cells.append((i, j))
+    if order in (1, 3):
+        cells.sort(key=lambda cell: (cell[0], cell[1]))
+    if order in (2, 3):
+        cells = [(columns - 1 - i, j) for i, j in cells]
+    for number, (i, j) in enumerate(cells, start=1):
+        px0, py0 = x0 + w * i // columns + 1, y0 + h * j // rows + 1
+        px1, py1 = x0 + w * (i + 1) // columns - 1, y0 + h * (j + 1) // rows - 1
+        if outline:
+            c.frame(px0 - 1, py0 - 1, px1 + 1, py1 + 1, INK)
+        accent = GREYS[number % 5] if grey else ACCENTS[number % 5]
+        if px1 - px0 >= 5 and py1 - py0 >= 9 and number <= 9:
+            dy = py0 + 1 if not rotated else py1 - 6
+            c.rect(px0 + 1, dy + 6 if not rotated else py0 + 1, px1 - 1, dy + 7 if not rotated else py0 + 2, accent)
+            c.digit((px0 + px1) // 2 - 1, dy, number, INK if not grey else (60, 60, 60), turned=bool(rotated))
+        else:
+            inset = 1 if px1 - px0 >= 4 and py1 - py0 >= 4 else 0
+            c.rect(px0 + inset, py0 + inset, max(px1 - inset, px0 + 1), max(py1 - inset, py0 + 1), accent)
+
+
+def layout_sheet(c, landscape):
+    """The sheet of a layout picture (48 x 36): upright or lying."""
+    box = (4, 3, 43, 32) if landscape else (12, 1, 36, 34)
+    sheet(c, *box)
+    return box
+
+
+def draw_nup(offset):
+    c = Canvas(48, 36)
+    colour, count, landscape, order, outline, rotated = nup_code(offset)
+    x0, y0, x1, y1 = layout_sheet(c, landscape)
+    draw_pages(c, x0 + 2, y0 + 2, x1 - 2, y1 - 2, count, landscape, order, outline, rotated, grey=colour == 1)
+    return c
+
+
+def draw_booklet(offset):
+    """An open booklet: two pages and the spine between them; staples on
+    the spine, the page numbers read from the binding side."""
+    c = Canvas(48, 36)
+    grey = offset & 128
+    landscape = offset & 64
+    finishing = offset & 32
+    right = offset & 16
+    staple = offset & 4
+    rotated = offset & 2
+    outline = offset & 1
+    h = 22 if landscape else 30
+    y0 = (36 - h) // 2
+    sheet(c, 3, y0, 45, y0 + h)
+    c.line(24, y0, 24, y0 + h - 1, INK, dash=0 if finishing else 2)
+    for side, x0 in ((0, 5), (1, 26)):
+        number = (2 - side) if right else (1 + side)
+        accent = GREYS[number] if grey else ACCENTS[number]
+        if outline:
+            c.frame(x0, y0 + 2, x0 + 17, y0 + h - 2, INK)
+        printed(c, x0 + 1, y0 + 3, x0 + 16, y0 + h - 3, accent, turned=bool(rotated))
+        c.digit(x0 + 7, y0 + h - 9 if not rotated else y0 + 4, number, INK, turned=bool(rotated))
+    if staple:
+        for y in (y0 + h // 4, y0 + h * 3 // 4):
+            c.rect(23, y - 2, 26, y + 2, STEEL)
+    return c
+
+
+def draw_fold(two):
+    """A sheet with its fold line (one, or the two of a tri-fold)."""
+    c = Canvas(48, 36)
+    x0, y0, x1, y1 = layout_sheet(c, True)
+    for i in range(1, 3 if two else 2):
+        x = x0 + (x1 - x0) * i // (3 if two else 2)
+        c.line(x, y0 + 1, x, y1 - 2, INK, dash=2)
+    return c
+
+
+def draw_booklet_nup(offset):
+    """A booklet spread whose pages each hold 2, 4, 8 or 16 smaller pages."""
+    if offset < 24:
+        count, order, k = 0, (offset // 12) * 2, offset % 12
+    else:
+        count, rest = divmod(offset - 24, 48)
+        count += 1
+        order, k = divmod(rest, 12)
+    landscape, rest = divmod(k, 6)
+    outline = rest % 2
+    c = Canvas(48, 36)
+    h = 22 if landscape else 30
+    y0 = (36 - h) // 2
+    sheet(c, 3, y0, 45, y0 + h)
+    c.line(24, y0, 24, y0 + h - 1, INK)
+    pages = [2, 4, 8, 16][count]
+    for x0 in (5, 26):
+        draw_pages(c, x0, y0 + 2, x0 + 17, y0 + h - 2, pages, False, order, outline, False, grey=False)
+    return c
+
+
+POSTER_TILES = {2: (2, 2), 3: (3, 3), 4: (4, 4), 12: (1, 2), 13: (1, 3), 14: (1, 4)}
+
+
+def draw_poster(offset):
+    colour, rest = divmod(offset, 40)
+    landscape, t = divmod(rest, 20)
+    if t < 12:
+        tiles, crop = [2, 3, 4][t // 4], (t % 4) // 2
+    elif t < 16:
+        tiles, crop = 12, (t - 12) // 2
+    else:
+        tiles, crop = (13 if t < 18 else 14), 0
+    rows, columns = POSTER_TILES[tiles]
+    if landscape:
+        rows, columns = columns, rows
+    c = Canvas(48, 36)
+    x0, y0, x1, y1 = (4, 3, 43, 32) if landscape else (12, 1, 36, 34)
+    poster(c, x0, y0, x1, y1, rows, columns, None, crop=bool(crop), grey=colour == 1)
+    return c
+
+
+LAYOUTS = [
+    (14000, 14167, draw_booklet_nup),
+    (21000, 21079, draw_poster),
+    (40028, 40283, draw_booklet),
+    (40300, 40723, draw_nup),
+]
 
 
 def pattern_pixel(x, y):
-    return (192, 192, 192) if (x // 2 + y // 2) % 2 == 0 else (128, 128, 128)
+    return (236, 236, 236) if (x // 4 + y // 4) % 2 == 0 else (224, 224, 224)
 
 
 def write_bitmaps(folder, prefix, script_name, comment, pictures):
@@ -115,9 +482,16 @@ def write_bitmaps(folder, prefix, script_name, comment, pictures):
 
 
 def parts():
+    layouts = {first: draw for first, _, draw in LAYOUTS}
     for first, last, width, height in FAMILIES:
         for part_id in range(first, last + 1):
-            yield part_id, bmp_bytes(width, height, part_pixel(part_id, width, height))
+            if first == 40028 and part_id >= 40284:
+                picture = draw_fold(part_id == 40285)
+            elif first in layouts:
+                picture = layouts[first](part_id - first)
+            else:
+                picture = draw_part(part_id, first, width, height)
+            yield part_id, picture.bitmap()
     yield PATTERN_ID, bmp_bytes(8, 8, pattern_pixel)
 
 

@@ -154,6 +154,9 @@ inline void FillColour(HDC dc, const RECT& box, COLORREF colour)
 }
 // The control's face on its paint's device context (controls_paint.cpp).
 void PaintFace(HWND control, HDC dc);
+// A list box's frame and its rows first .. last - 1 (a list box that is
+// not owner-drawn), in the font and colours its face is drawn with.
+void PaintListRows(HWND control, HDC dc, int first, int last);
 // The faces of the list view and the tree view (controls_paint_views.cpp).
 void PaintListViewFace(HWND view, HDC dc, const RECT& client);
 void PaintTreeViewFace(HWND tree, HDC dc, const RECT& client);
@@ -164,6 +167,23 @@ void DrawCheckBox(HDC dc, const RECT& box, bool checked);
 // A combo box's selection field: its frame and drop-down arrow, the field's
 // height at most the client's. Answers the rectangle left for the item.
 RECT DrawComboField(HDC dc, const RECT& client, int fieldHeight);
+
+// Arrow buttons (controls_paint_arrows.cpp): a triangle pointing one way,
+// black or grey when disabled; a face-coloured button framed in grey with
+// its arrow (None: the bare button, as a scroll bar's thumb).
+enum class Arrow { None, Up, Down, Left, Right };
+void DrawArrow(HDC dc, const RECT& box, Arrow direction, bool enabled);
+void DrawArrowButton(HDC dc, const RECT& box, Arrow direction, bool enabled);
+// The up-down control's face: its two arrow buttons, one above the other
+// (side by side when horizontal).
+void DrawUpDownFace(HWND control, HDC dc, const RECT& client, bool horizontal);
+// A list's vertical scroll bar: the width it takes, whether rows that do not
+// all fit take one, and the bar drawn at the right of the client area for
+// the rows first .. first + shown of count (arrows grey at the ends). Answers
+// the client area left for the rows.
+int ScrollBarWidth();
+bool NeedsVerticalScrollBar(const RECT& client, int rowsShown, int rowCount);
+RECT DrawVerticalScrollBar(HDC dc, const RECT& client, int first, int shown, int count, bool enabled);
 
 // One owner-drawn item painted: WM_DRAWITEM (ODA_DRAWENTIRE) to the
 // control's parent on the paint's device context; ODS_DISABLED is added for
@@ -190,6 +210,10 @@ HGDIOBJ ControlFont(HWND window);
 // The width of a text in pixels in the control's font (its dialog's when it
 // has none of its own, else the default font for controls).
 int TextWidth(HWND window, std::u16string_view text);
+
+// The height of a line of text in the control's font (its text metrics'
+// height), the row height of lists that nobody measures.
+int FontLineHeight(HWND window);
 
 // WM_MEASUREITEM to the control's parent for an owner-drawn item; the height
 // the parent answers (the default when it leaves it).

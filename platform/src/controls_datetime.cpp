@@ -7,6 +7,7 @@
 
 #include "controls.h"
 #include "controls_common.h"
+#include "win/gdi.h"
 #include "win/sysinfo.h"
 
 namespace platform::controls {
@@ -210,6 +211,53 @@ void MoveField(DateTimeState& s, int direction)
     }
 }
 
+// The field: framed, in the window colour, the shown text with the
+// selected field marked while the picker has the focus; at its right the
+// drop-down button of the calendar, or the up-down of DTS_UPDOWN (a child
+// that paints itself).
+void Paint(const DateTimeState& s, HWND window)
+{
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(window, &paint);
+    if (dc == nullptr) return;
+    RECT client{};
+    GetClientRect(window, &client);
+    const bool enabled = IsWindowEnabled(window) != FALSE;
+    FillColour(dc, client, GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
+    Frame(dc, client);
+    RECT text{client.left + 3, client.top + 1, client.right - 2, client.bottom - 1};
+    if (s.upDown == nullptr) {
+        const RECT button{std::max<LONG>(client.left + 1, client.right - 1 - GetSystemMetrics(SM_CXVSCROLL)),
+                          client.top + 1, client.right - 1, client.bottom - 1};
+        DrawArrowButton(dc, button, Arrow::Down, enabled);
+        text.right = button.left;
+    } else {
+        RECT arrows{};
+        GetWindowRect(s.upDown, &arrows);
+        text.right -= arrows.right - arrows.left;
+    }
+    HGDIOBJ oldFont = SelectObject(dc, ControlFont(window));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+    // Token by token, so the selected field can be marked.
+    for (std::size_t i = 0; i < s.tokens.size() && !s.none; ++i) {
+        DateTimeState one = s;
+        one.tokens.assign(1, s.tokens[i]);
+        const std::u16string part = Render(one);
+        RECT measured{0, 0, 0, 0};
+        DrawTextW(dc, part.c_str(), static_cast<int>(part.size()), &measured, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        RECT box{text.left, text.top, std::min<LONG>(text.left + measured.right, text.right), text.bottom};
+        const bool marked = i == s.selected && GetFocus() == window;
+        if (marked) FillColour(dc, box, GetSysColor(COLOR_HIGHLIGHT));
+        const COLORREF old = marked ? SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT)) : 0;
+        DrawTextW(dc, part.c_str(), static_cast<int>(part.size()), &box, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        if (marked) SetTextColor(dc, old);
+        text.left = box.right;
+    }
+    if (oldFont != nullptr) SelectObject(dc, oldFont);
+    EndPaint(window, &paint);
+}
+
 const char16_t* DefaultFormat(DWORD style)
 {
     if ((style & DTS_TIMEFORMAT) == DTS_TIMEFORMAT) return u"h:mm:ss tt";
@@ -284,6 +332,7 @@ LRESULT Handle(DateTimeState& s, HWND window, UINT message, WPARAM wParam, LPARA
         default: break;
         }
         return 0;
+    case WM_PAINT: Paint(s, window); return 0;
     case WM_SETTEXT: return FALSE;  // the text follows the time
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     default: return DefWindowProcW(window, message, wParam, lParam);

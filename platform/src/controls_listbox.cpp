@@ -1,5 +1,9 @@
 // The ListBox class: a list of texts with one selection (or several with
 // LBS_MULTIPLESEL / LBS_EXTENDEDSEL), owner-drawn rows of a fixed height.
+// Rows are as high as the font's line unless the owner measures them; a
+// list with WS_VSCROLL shows its scroll bar when its rows do not all fit
+// (always, greyed, with LBS_DISABLENOSCROLL), and an integral-height list
+// (without LBS_NOINTEGRALHEIGHT) shows whole rows only.
 #include <algorithm>
 
 #include "controls.h"
@@ -14,7 +18,7 @@ struct ListBoxState {
     std::vector<bool> selected;  // multiple-selection lists
     int current = -1;            // the selection of a single-selection list, the caret of the others
     int top = 0;
-    UINT itemHeight = kRowHeight;
+    UINT itemHeight = 0;  // 0: the line of the font the list has now
 };
 
 bool IsMultiple(HWND window) { return (StyleOf(window) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
@@ -25,19 +29,72 @@ void Notify(HWND window, int code)
     if (StyleOf(window) & LBS_NOTIFY) NotifyCommand(window, code);
 }
 
+// The rows' height: the owner's measure or the one set, else the line of
+// the list's font (followed when the font changes, as a list box that
+// nobody measures does).
+int RowHeight(const ListBoxState& s, HWND window)
+{
+    return s.itemHeight != 0 ? static_cast<int>(s.itemHeight) : std::max(1, FontLineHeight(window));
+}
+
 int VisibleRows(const ListBoxState& s, HWND window)
 {
     RECT client{};
     GetClientRect(window, &client);
-    return s.itemHeight ? std::max(0, static_cast<int>((client.bottom - client.top) / static_cast<int>(s.itemHeight))) : 0;
+    return std::max(0, static_cast<int>(client.bottom - client.top) / RowHeight(s, window));
 }
 
+bool ShowsScrollBar(const ListBoxState& s, HWND window)
+{
+    const DWORD style = StyleOf(window);
+    if (!(style & WS_VSCROLL)) return false;
+    RECT client{};
+    GetClientRect(window, &client);
+    return (style & LBS_DISABLENOSCROLL) || NeedsVerticalScrollBar(client, VisibleRows(s, window), s.items.Count());
+}
+
+// A row spans the client area left of the scroll bar.
 RECT ItemRect(const ListBoxState& s, HWND window, int index)
 {
     RECT client{};
     GetClientRect(window, &client);
-    const int h = static_cast<int>(s.itemHeight);
-    return RECT{0, (index - s.top) * h, client.right, (index - s.top + 1) * h};
+    const int h = RowHeight(s, window);
+    const LONG right = client.right - (ShowsScrollBar(s, window) ? ScrollBarWidth() : 0);
+    return RECT{0, (index - s.top) * h, right, (index - s.top + 1) * h};
+}
+
+// The rows painted: those on show, the last one cut by the bottom edge only
+// in a list that is not of integral height.
+int LastPainted(const ListBoxState& s, HWND window)
+{
+    const int partial = (StyleOf(window) & LBS_NOINTEGRALHEIGHT) ? 1 : 0;
+    return std::min(s.items.Count(), std::max(s.top, 0) + VisibleRows(s, window) + partial);
+}
+
+void Paint(const ListBoxState& s, HWND window)
+{
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(window, &paint);
+    if (!dc) return;
+    // The list clears its rows first: an owner draws only the rows it has.
+    EraseBackground(window, dc, WM_CTLCOLORLISTBOX);
+    if (IsOwnerDraw(window)) {
+        std::vector<OwnerItem> rows;
+        const int last = LastPainted(s, window);
+        for (int i = std::max(s.top, 0); i < last; ++i) {
+            const bool selected = IsMultiple(window) ? s.selected[static_cast<std::size_t>(i)] : s.current == i;
+            rows.push_back({i, selected ? ODS_SELECTED : 0u, ItemRect(s, window, i), s.items.At(i).data});
+        }
+        DrawOwnerItems(window, dc, ODT_LISTBOX, rows);
+    } else {
+        PaintFace(window, dc);
+    }
+    if (IsWindow(window) && ShowsScrollBar(s, window)) {
+        RECT client{};
+        GetClientRect(window, &client);
+        DrawVerticalScrollBar(dc, client, s.top, VisibleRows(s, window), s.items.Count(), IsWindowEnabled(window) != FALSE);
+    }
+    if (IsWindow(window)) EndPaint(window, &paint);
 }
 
 // Keeps the selection flags in step with the items.
@@ -102,10 +159,10 @@ void UserSelect(ListBoxState& s, HWND window, int index)
     Notify(window, LBN_SELCHANGE);
 }
 
-int RowAt(const ListBoxState& s, LPARAM point)
+int RowAt(const ListBoxState& s, HWND window, LPARAM point)
 {
     const int y = GET_Y_LPARAM(point);
-    return s.itemHeight ? s.top + y / static_cast<int>(s.itemHeight) : -1;
+    return s.top + y / RowHeight(s, window);
 }
 
 LRESULT Handle(ListBoxState& s, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -115,7 +172,8 @@ LRESULT Handle(ListBoxState& s, HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_CREATE: {
         const DWORD style = StyleOf(window);
         s.items.Configure(!IsOwnerDraw(window) || (style & LBS_HASSTRINGS), (style & LBS_SORT) != 0);
-        if (style & LBS_OWNERDRAWFIXED) s.itemHeight = MeasureItem(window, ODT_LISTBOX, 0, s.itemHeight, 0);
+        if (style & LBS_OWNERDRAWFIXED)
+            s.itemHeight = MeasureItem(window, ODT_LISTBOX, 0, static_cast<UINT>(RowHeight(s, window)), 0);
         return DefWindowProcW(window, message, wParam, lParam);
     }
     case LB_ADDSTRING: return Add(s, true, 0, lParam);
@@ -152,7 +210,7 @@ LRESULT Handle(ListBoxState& s, HWND window, UINT message, WPARAM wParam, LPARAM
         if (lParam <= 0 || lParam > 255) return LB_ERR;
         s.itemHeight = static_cast<UINT>(lParam);  // fixed rows: one height for all
         return 0;
-    case LB_GETITEMHEIGHT: return static_cast<LRESULT>(s.itemHeight);
+    case LB_GETITEMHEIGHT: return RowHeight(s, window);
     case LB_GETTOPINDEX: return s.top;
     case LB_SETTOPINDEX:
         if (index != 0 && !s.items.Valid(index)) return LB_ERR;
@@ -167,10 +225,10 @@ LRESULT Handle(ListBoxState& s, HWND window, UINT message, WPARAM wParam, LPARAM
     case LB_GETLISTBOXINFO: return VisibleRows(s, window);
     case WM_LBUTTONDOWN:
         SetFocus(window);
-        UserSelect(s, window, RowAt(s, lParam));
+        UserSelect(s, window, RowAt(s, window, lParam));
         return 0;
     case WM_LBUTTONDBLCLK:
-        if (s.items.Valid(RowAt(s, lParam))) Notify(window, LBN_DBLCLK);
+        if (s.items.Valid(RowAt(s, window, lParam))) Notify(window, LBN_DBLCLK);
         return 0;
     case WM_KEYDOWN:
         if (wParam == VK_UP && s.current > 0) UserSelect(s, window, s.current - 1);
@@ -178,27 +236,7 @@ LRESULT Handle(ListBoxState& s, HWND window, UINT message, WPARAM wParam, LPARAM
         return 0;
     case WM_SETFOCUS: Notify(window, LBN_SETFOCUS); return 0;
     case WM_KILLFOCUS: Notify(window, LBN_KILLFOCUS); return 0;
-    case WM_PAINT:
-        if (IsOwnerDraw(window)) {
-            // The rows on show, each drawn by the owner.
-            std::vector<OwnerItem> rows;
-            const int last = std::min(s.items.Count(), s.top + VisibleRows(s, window) + 1);
-            for (int i = std::max(s.top, 0); i < last; ++i) {
-                const bool selected = IsMultiple(window) ? s.selected[static_cast<std::size_t>(i)] : s.current == i;
-                rows.push_back({i, selected ? ODS_SELECTED : 0u, ItemRect(s, window, i), s.items.At(i).data});
-            }
-            PAINTSTRUCT paint{};
-            if (HDC dc = BeginPaint(window, &paint)) {
-                // The list clears its rows first: an owner draws only the
-                // rows it has.
-                EraseBackground(window, dc, WM_CTLCOLORLISTBOX);
-                DrawOwnerItems(window, dc, ODT_LISTBOX, rows);
-                if (IsWindow(window)) EndPaint(window, &paint);
-            }
-        } else {
-            PaintBackground(window, WM_CTLCOLORLISTBOX);
-        }
-        return 0;
+    case WM_PAINT: Paint(s, window); return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }

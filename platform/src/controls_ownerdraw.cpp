@@ -136,4 +136,16 @@ int TextWidth(HWND window, std::u16string_view text)
     return measured ? extent.cx : 0;
 }
 
+int FontLineHeight(HWND window)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) return kRowHeight;
+    const HGDIOBJ old = SelectObject(dc, ControlFont(window));
+    TEXTMETRICW metrics{};
+    const BOOL measured = GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return measured && metrics.tmHeight > 0 ? metrics.tmHeight : kRowHeight;
+}
+
 }  // namespace platform::controls

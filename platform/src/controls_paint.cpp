@@ -150,28 +150,6 @@ void PaintCombo(HWND control, HDC dc, const RECT& client)
     Text(dc, text, RECT{item.left + 2, item.top, item.right - 1, item.bottom}, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
 }
 
-void PaintList(HWND control, HDC dc, const RECT& client)
-{
-    Frame(dc, client);
-    const LRESULT count = SendMessageW(control, LB_GETCOUNT, 0, 0);
-    const LRESULT selection = SendMessageW(control, LB_GETCURSEL, 0, 0);
-    const LRESULT top = std::max<LRESULT>(SendMessageW(control, LB_GETTOPINDEX, 0, 0), 0);
-    for (LRESULT i = top; i < count; ++i) {
-        RECT row{};
-        if (SendMessageW(control, LB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&row)) ==
-                LB_ERR ||
-            row.top >= client.bottom)
-            break;
-        const bool selected = i == selection;
-        if (selected) FillColour(dc, row, GetSysColor(COLOR_HIGHLIGHT));
-        const COLORREF old = selected ? SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT)) : 0;
-        row.left += 2;
-        Text(dc, ItemText(control, LB_GETTEXTLEN, LB_GETTEXT, static_cast<int>(i)), row,
-             DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-        if (selected) SetTextColor(dc, old);
-    }
-}
-
 // An edit's text: one line in the middle, or a multi-line edit's lines
 // from the top, broken at its line breaks and wrapped at its width. A
 // password edit shows its character in place of each letter.
@@ -208,6 +186,26 @@ void PaintStatic(HWND control, HDC dc, const RECT& client)
 
 }  // namespace
 
+void PaintListRows(HWND control, HDC dc, int first, int last)
+{
+    RECT client{};
+    GetClientRect(control, &client);
+    Frame(dc, client);
+    const LRESULT selection = SendMessageW(control, LB_GETCURSEL, 0, 0);
+    for (int i = first; i < last; ++i) {
+        RECT row{};
+        if (SendMessageW(control, LB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&row)) == LB_ERR ||
+            row.top >= client.bottom)
+            break;
+        const bool selected = i == selection;
+        if (selected) FillColour(dc, row, GetSysColor(COLOR_HIGHLIGHT));
+        const COLORREF old = selected ? SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT)) : 0;
+        row.left += 2;
+        Text(dc, ItemText(control, LB_GETTEXTLEN, LB_GETTEXT, i), row, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        if (selected) SetTextColor(dc, old);
+    }
+}
+
 void Frame(HDC dc, const RECT& box)
 {
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
@@ -223,12 +221,7 @@ RECT DrawComboField(HDC dc, const RECT& client, int fieldHeight)
     const int arrowLeft = std::max<int>(field.left + 1, field.right - GetSystemMetrics(SM_CXVSCROLL));
     MoveToEx(dc, arrowLeft, field.top, nullptr);
     LineTo(dc, arrowLeft, field.bottom);
-    const int cx = (arrowLeft + field.right) / 2;
-    const int cy = (field.top + field.bottom) / 2;
-    const POINT arrow[] = {{cx - 4, cy - 2}, {cx + 4, cy - 2}, {cx, cy + 2}};
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
-    Polygon(dc, arrow, 3);
-    SelectObject(dc, oldBrush);
+    DrawArrow(dc, RECT{arrowLeft, field.top, field.right, field.bottom}, Arrow::Down, true);
     return RECT{field.left + 1, field.top + 1, arrowLeft, field.bottom - 1};
 }
 
@@ -258,7 +251,13 @@ void PaintFace(HWND control, HDC dc)
     } else if (kind == WC_COMBOBOXW) {
         PaintCombo(control, dc, client);
     } else if (kind == WC_LISTBOXW) {
-        PaintList(control, dc, client);
+        // The rows on show; the one cut by the bottom edge only in a list
+        // that is not of integral height.
+        const auto top = static_cast<int>(std::max<LRESULT>(SendMessageW(control, LB_GETTOPINDEX, 0, 0), 0));
+        const auto shown = static_cast<int>(SendMessageW(control, LB_GETLISTBOXINFO, 0, 0));
+        const int partial = (StyleOf(control) & LBS_NOINTEGRALHEIGHT) ? 1 : 0;
+        PaintListRows(control, dc, top,
+                      std::min(static_cast<int>(SendMessageW(control, LB_GETCOUNT, 0, 0)), top + shown + partial));
     } else if (kind == WC_EDITW) {
         PaintEdit(control, dc, client);
     } else if (kind == WC_STATICW) {

@@ -200,6 +200,12 @@ void PaintListViewFace(HWND view, HDC dc, const RECT& client)
         if (!report) row.right = client.right;
         PaintListRow(view, dc, columns, static_cast<int>(i), row, exStyle);
     }
+    // Rows that do not all fit take a scroll bar at the side, beside the
+    // header too.
+    const auto shown = static_cast<int>(SendMessageW(view, LVM_GETCOUNTPERPAGE, 0, 0));
+    if (!(style & LVS_NOSCROLL) && NeedsVerticalScrollBar(client, shown, static_cast<int>(count)))
+        DrawVerticalScrollBar(dc, client, static_cast<int>(SendMessageW(view, LVM_GETTOPINDEX, 0, 0)), shown,
+                              static_cast<int>(count), IsWindowEnabled(view) != FALSE);
 }
 
 // ----- Tree view ------------------------------------------------------------------
@@ -295,6 +301,18 @@ void PaintTreeViewFace(HWND tree, HDC dc, const RECT& client)
         if (row.top >= client.bottom) break;
         PaintTreeRow(tree, dc, item, row, highlight);
     }
+    // The rows of open branches above the first one shown and from it on
+    // decide the scroll bar.
+    HTREEITEM first = TreeNext(tree, TVGN_FIRSTVISIBLE, nullptr);
+    int above = 0;
+    int count = 0;
+    for (HTREEITEM item = TreeNext(tree, TVGN_ROOT, nullptr); item != nullptr; item = TreeNext(tree, TVGN_NEXTVISIBLE, item)) {
+        if (item == first) above = count;
+        ++count;
+    }
+    const auto shown = static_cast<int>(SendMessageW(tree, TVM_GETVISIBLECOUNT, 0, 0));
+    if (!(StyleOf(tree) & TVS_NOSCROLL) && NeedsVerticalScrollBar(client, shown, count))
+        DrawVerticalScrollBar(dc, client, above, shown, count, IsWindowEnabled(tree) != FALSE);
 }
 
 }  // namespace platform::controls

@@ -344,6 +344,16 @@ LRESULT Handle(TreeState& s, HWND window, UINT message, WPARAM wParam, LPARAM lP
         const Key key = KeyOf(reinterpret_cast<HTREEITEM>(lParam));
         if (!s.nodes.count(key)) return FALSE;
         Reveal(s, key);
+        // The tree scrolls the item into its rows on show.
+        const std::vector<Key> rows = VisibleRows(s);
+        RECT client{};
+        GetClientRect(window, &client);
+        const long page = std::max(1, static_cast<int>(client.bottom) / kRowHeight);
+        const long at = std::find(rows.begin(), rows.end(), key) - rows.begin();
+        auto first = s.firstVisible ? std::find(rows.begin(), rows.end(), s.firstVisible) : rows.begin();
+        const long top = first == rows.end() ? 0 : first - rows.begin();
+        if (at < top) s.firstVisible = key;
+        else if (at >= top + page) s.firstVisible = rows[static_cast<std::size_t>(at - page + 1)];
         return TRUE;
     }
     case TVM_SETIMAGELIST: {

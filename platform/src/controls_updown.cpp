@@ -265,6 +265,16 @@ LRESULT Handle(UpDownState& s, HWND window, UINT message, WPARAM wParam, LPARAM 
         Step(s, window, up ? 1 : -1);
         return 0;
     }
+    case WM_PAINT: {
+        PAINTSTRUCT paint{};
+        if (HDC dc = BeginPaint(window, &paint)) {
+            RECT client{};
+            GetClientRect(window, &client);
+            DrawUpDownFace(window, dc, client, (StyleOf(window) & UDS_HORZ) != 0);
+            EndPaint(window, &paint);
+        }
+        return 0;
+    }
     case WM_KEYDOWN:
         if (StyleOf(window) & UDS_ARROWKEYS) {
             if (wParam == VK_UP || wParam == VK_RIGHT) Step(s, window, 1);

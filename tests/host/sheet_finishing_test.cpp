@@ -47,7 +47,7 @@ TEST_F(SheetFinishingTest, ListingFollowsTheDuplexChoiceAndThePictureShowsThePat
     int pattern = 0;
     for (const COLORREF pixel : image.pixels) {
         ASSERT_NE(pixel, RGB(255, 0, 255));
-        if (pixel == RGB(192, 192, 192) || pixel == RGB(128, 128, 128)) ++pattern;
+        if (pixel == RGB(236, 236, 236) || pixel == RGB(224, 224, 224)) ++pattern;
     }
     EXPECT_GT(pattern, 1000);
 }

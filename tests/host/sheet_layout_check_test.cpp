@@ -4,8 +4,10 @@
 // page or dialog, every text fits its control in the control's font, and no
 // option or setting is shown by its raw keyword or as "unknown". Where the
 // layout binds other settings by a selection (the toner density's colour,
-// the margin entry), each selection is listed and checked. Each page or
-// dialog is one test; every fault it finds is printed at once.
+// the margin entry), each selection is listed and checked. The pictures of
+// the same run (--png) show every list whose rows do not fit its box with a
+// scroll bar, and the arrows of every up-down and time picker painted. Each
+// page or dialog is one test; every fault it finds is printed at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "machine/machine.h"
 #include "run_process.h"
 #include "sample_host_fixture.h"
 
@@ -218,6 +221,8 @@ struct Control {
     int x = 0, y = 0, w = 0, h = 0;
     bool measured = false;
     int textW = 0, textH = 0, roomW = 0, roomH = 0;
+    std::string cls;
+    int rows = 0;  // a list's items, a report's rows, a tree's nodes on show
 };
 
 // One listing of a page or dialog: its client size, its controls and every
@@ -226,7 +231,30 @@ struct View {
     int width = 0, height = 0;
     std::vector<Control> controls;
     std::vector<std::string> texts;
+    // While the lines under a shown control are read: whether each tree
+    // level above the next node is open.
+    bool counting = false;
+    std::vector<bool> openLevels;
 };
+
+// A line under the last control that is one of its rows: a list's item, a
+// report's row, a tree's node whose parents are all open.
+void CountRow(const std::string& line, View& view)
+{
+    if (!view.counting || view.controls.empty()) return;
+    Control& list = view.controls.back();
+    if (line.find("    item #") == 0 || line.find("    row #") == 0) {
+        ++list.rows;
+        return;
+    }
+    const std::size_t node = line.find("node \"");
+    if (node == std::string::npos || node < 4) return;
+    const std::size_t level = (node - 4) / 2;
+    view.openLevels.resize(level);
+    const bool shown = std::all_of(view.openLevels.begin(), view.openLevels.end(), [](bool open) { return open; });
+    if (shown) ++list.rows;
+    view.openLevels.push_back(shown && line.find("[expanded]") != std::string::npos);
+}
 
 // The text between the first pair of double quotes after `from`.
 std::string Quoted(const std::string& line, std::size_t from = 0)
@@ -262,6 +290,7 @@ std::vector<View> ViewsOf(const std::string& out, const std::string& title)
         if (line.rfind("    ", 0) == 0) {
             // A choice, row or node under the last control.
             const std::string text = Quoted(line);
+            CountRow(line, views.back());
             if (line.find("row #") != std::string::npos) {
                 // Each column's text.
                 for (std::size_t at = line.find('"'); at != std::string::npos;) {
@@ -287,6 +316,7 @@ std::vector<View> ViewsOf(const std::string& out, const std::string& title)
         std::istringstream words(line);
         std::string cls, state;
         words >> control.id >> cls >> state;
+        control.cls = cls;
         if (seen.count(control.id) != 0) {
             // Listed again: the same page or dialog after a step.
             View again;
@@ -306,6 +336,8 @@ std::vector<View> ViewsOf(const std::string& out, const std::string& title)
         control.measured =
             fit != std::string::npos && std::sscanf(line.c_str() + fit, " text %d,%d in %d,%d", &control.textW,
                                                     &control.textH, &control.roomW, &control.roomH) == 4;
+        views.back().openLevels.clear();
+        views.back().counting = control.shown;
         if (control.shown) {
             views.back().controls.push_back(control);
             views.back().texts.push_back(control.text);
@@ -410,6 +442,75 @@ void CheckView(const View& view, const std::set<std::string>& raw, std::set<std:
     for (const std::string& text : view.texts) CheckWords(text, raw, faults);
 }
 
+// The last picture of the titled page or dialog in the folder (its name
+// as `drvhost sheet --png` writes it), empty when there is none.
+std::string PictureOf(const std::string& folder, const std::string& title)
+{
+    std::string name = title;
+    for (char& c : name)
+        if (c == ' ' || c == '/' || c == '\\') c = '_';
+    std::string found;
+    for (int number = 1; number < 100; ++number) {
+        char file[16];
+        std::snprintf(file, sizeof file, "/%02d-", number);
+        const std::string path = folder + file + name + ".png";
+        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+            std::fclose(f);
+            found = path;
+        }
+    }
+    return found;
+}
+
+// Pixels inside a control's box, the picture's frame and caption (of a
+// dialog) skipped: those whose every channel is below `below`, and those
+// that are pure white.
+struct Ink {
+    int dark = 0;
+    int white = 0;
+};
+Ink InkIn(const machine::PngImage& picture, const View& view, int x, int y, int w, int h, int below)
+{
+    const int left = (picture.width - view.width) / 2;
+    const int top = picture.height - view.height - left;
+    Ink ink;
+    for (int row = y; row < y + h; ++row)
+        for (int column = x; column < x + w; ++column) {
+            const int px = left + column, py = top + row;
+            if (px < 0 || py < 0 || px >= picture.width || py >= picture.height) continue;
+            const std::uint32_t pixel = picture.pixels[static_cast<std::size_t>(py) * picture.width + px];
+            const int red = pixel & 0xFF, green = (pixel >> 8) & 0xFF, blue = (pixel >> 16) & 0xFF;
+            if (red < below && green < below && blue < below) ++ink.dark;
+            if (red == 255 && green == 255 && blue == 255) ++ink.white;
+        }
+    return ink;
+}
+
+// What the picture shows of the listing's controls: arrows in every
+// up-down and time picker, and beside the rows of a list that do not all
+// fit a scroll bar (its column holds no window-white background, and an
+// arrow at one of its ends is dark).
+void CheckPainting(const View& view, const machine::PngImage& picture, std::set<std::string>& faults)
+{
+    constexpr int kBar = 17;
+    for (const Control& c : view.controls) {
+        if (c.w <= 2 || c.h <= 2) continue;
+        if (c.cls == "msctls_updown32" || c.cls == "SysDateTimePick32") {
+            if (InkIn(picture, view, c.x + 1, c.y + 1, c.w - 2, c.h - 2, 160).dark < 4) faults.insert("blank " + c.id);
+            continue;
+        }
+        if (c.cls != "ListBox" && c.cls != "SysListView32" && c.cls != "SysTreeView32") continue;
+        const int header = c.cls == "SysListView32" ? 24 : 0;
+        const int row = std::max(c.measured ? c.textH : 0, 13);
+        if (c.rows * row <= c.h - header - 2 || c.w <= 2 * kBar) continue;
+        const int column = c.x + c.w - 1 - kBar / 2;
+        const bool plain = InkIn(picture, view, column, c.y + 2, 1, c.h - 4, 0).white > c.h / 4;
+        const bool arrow = InkIn(picture, view, c.x + c.w - kBar, c.y + 1, kBar - 1, kBar - 1, 96).dark > 2 ||
+                           InkIn(picture, view, c.x + c.w - kBar, c.y + c.h - kBar, kBar - 1, kBar - 1, 96).dark > 2;
+        if (plain || !arrow) faults.insert("no scroll bar " + c.id);
+    }
+}
+
 std::string Joined(const std::set<std::string>& faults)
 {
     std::string text;
@@ -440,7 +541,8 @@ TEST_P(SheetLayoutCheckTest, ShowsEveryControlApartWholeAndNamed)
     }
     const std::string script = io_ + "/layout.txt";
     WriteHostFile(script, layout.script);
-    std::vector<std::string> args{"sheet", kSamplePrinter, layout.sheet, "--script", script, "--geometry"};
+    const std::string pictures = io_ + "/layout-pictures";
+    std::vector<std::string> args{"sheet", kSamplePrinter, layout.sheet, "--script", script, "--geometry", "--png", pictures};
     if (*layout.setup != '\0') args.insert(args.end(), {"--devmode", io_ + "/layout.dm"});
     const ProcessResult r = Run(args);
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
@@ -453,6 +555,10 @@ TEST_P(SheetLayoutCheckTest, ShowsEveryControlApartWholeAndNamed)
         EXPECT_FALSE(view.controls.empty()) << layout.title;
         CheckView(view, raw, faults);
     }
+    machine::PngImage picture;
+    const std::string picturePath = PictureOf(pictures, layout.title);
+    ASSERT_TRUE(machine::ReadPng(picturePath, picture)) << "no picture of \"" << layout.title << "\" in " << pictures;
+    CheckPainting(views.back(), picture, faults);
     const std::set<std::string> expected(layout.expectedFaults.begin(), layout.expectedFaults.end());
     std::set<std::string> found, mended;
     std::set_difference(faults.begin(), faults.end(), expected.begin(), expected.end(),

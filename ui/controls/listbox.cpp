@@ -1,5 +1,7 @@
 #include "controls/listbox.h"
 
+#include <algorithm>
+
 #include "controls/dspinfo.h"
 #include "cstmessage.h"
 #include "win/commctrl.h"
@@ -130,7 +132,12 @@ void CListBox::SetItemHeight()
     HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
     TEXTMETRICW metrics{};
     const bool measured = GetTextMetricsW(dc, &metrics) != FALSE;
-    const int height = measured ? MulDiv(metrics.tmHeight - 3, GetDeviceCaps(dc, LOGPIXELSY), 96) : 0;
+    // The description's height is the text's less 3 pixels, which would cut
+    // both the line and the row's 16-pixel icon: a row is at least as high
+    // as each of them.
+    const int height = measured ? std::max({MulDiv(metrics.tmHeight - 3, GetDeviceCaps(dc, LOGPIXELSY), 96),
+                                            static_cast<int>(metrics.tmHeight), GetSystemMetrics(SM_CYSMICON)})
+                                : 0;
     if (old != nullptr) SelectObject(dc, old);
     ReleaseDC(ctrlWindow_, dc);
     if (!measured) return;

@@ -205,6 +205,38 @@ TEST_F(ListBoxTest, OnlyANotifyingListReportsTheUsersChoice)
     EXPECT_FALSE(machine::ui::SelectItem(quiet, 2)) << "no such row";
 }
 
+TEST_F(ListBoxTest, RowsAreAsHighAsTheFontsLineUnlessTheOwnerMeasuresThem)
+{
+    const auto lineOf = [](HGDIOBJ font) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, font);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        return static_cast<LRESULT>(metrics.tmHeight);
+    };
+    const LRESULT line = lineOf(GetStockObject(DEFAULT_GUI_FONT));
+    ASSERT_GT(line, 0);
+    UINT offered = 0;
+    onMeasure_ = [&offered](MEASUREITEMSTRUCT* m) { offered = m->itemHeight; };
+    HWND plain = Make(WC_LISTBOXW, 0, 34, u"", 100, 100);
+    EXPECT_EQ(SendMessageW(plain, LB_GETITEMHEIGHT, 0, 0), line);
+    HWND owned = Make(WC_LISTBOXW, LBS_OWNERDRAWFIXED, 35, u"", 100, 100);
+    EXPECT_EQ(offered, static_cast<UINT>(line)) << "the owner is offered the font's line";
+    EXPECT_EQ(SendMessageW(owned, LB_GETITEMHEIGHT, 0, 0), line);
+
+    HFONT big = CreateFontW(-24, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"DejaVu Sans");
+    ASSERT_NE(big, nullptr);
+    SendMessageW(plain, WM_SETFONT, reinterpret_cast<WPARAM>(big), FALSE);
+    SendMessageW(owned, WM_SETFONT, reinterpret_cast<WPARAM>(big), FALSE);
+    EXPECT_EQ(SendMessageW(plain, LB_GETITEMHEIGHT, 0, 0), lineOf(big)) << "the rows follow a new font";
+    EXPECT_EQ(SendMessageW(owned, LB_GETITEMHEIGHT, 0, 0), line) << "measured rows keep their height";
+    DestroyWindow(plain);
+    DestroyWindow(owned);
+    DeleteObject(big);
+}
+
 TEST_F(ListBoxTest, RowHeightsAndTheRowsShown)
 {
     onMeasure_ = [](MEASUREITEMSTRUCT* m) { m->itemHeight = 25; };

@@ -1,9 +1,9 @@
 // The Basic tab's composed finishing picture on the sample printer, drawn
 // from the parts the build generates, compared pixel for pixel with reviewed
 // pictures: the one-sided picture the sheet opens with over the default
-// devmode, then the two-sided one after the user picks long-edge duplex. The generated parts are solid blocks
-// whose magenta holes let the background pattern through and whose corner
-// pixels code their ids, so a wrong part, a wrong position or a wrong
+// devmode, then the two-sided one after the user picks long-edge duplex. The generated parts draw
+// what they stand for on magenta, which lets the sheet and the background
+// pattern under them through, so a wrong part, a wrong position or a wrong
 // drawing order all change pixels.
 #include <gtest/gtest.h>
 
