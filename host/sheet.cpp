@@ -1005,15 +1005,16 @@ std::vector<ScriptLine> ReadScript(const std::string& path)
     return lines;
 }
 
-// Raises HostError when the script did not do what it says: a step was
-// refused (naming its line), or an answer was never taken by a message box
-// (the box it was meant for did not come, or another answer replaced it).
-void RequireScriptDone(const SheetSession& session)
+// Raises HostError naming the line of a refused step. Answers no message
+// box took (the box they were meant for did not come, or a later answer
+// replaced them) are said in a line of the listing, `unused answers: answer
+// WORD (line N), ...`: the run did not do all its writer meant.
+void RequireScriptDone(const SheetSession& session, std::ostream& out)
 {
     if (session.failedLine != 0)
         throw HostError("script line " + std::to_string(session.failedLine) + ": " + session.failure);
     const std::string unused = session.UnusedAnswers();
-    if (!unused.empty()) throw HostError("no message box took the script's " + unused);
+    if (!unused.empty()) out << "unused answers: " << unused << "\n";
 }
 
 }  // namespace
@@ -1082,7 +1083,7 @@ int RunSheet(const Arguments& args, std::ostream& out)
     const LONG answer = machine::OpenCoreSheet(request, &result);
     machine::ui::ClearScenario();
     if (answer < 0) throw HostError("the sheet could not be made (" + std::to_string(answer) + ")");
-    RequireScriptDone(session);
+    RequireScriptDone(session, out);
     const bool ok = answer == CPSUI_OK;
     // OK keeps the sheet's devmode: in the file given, else (the printing
     // preferences) as the user's default devmode that the next command and
@@ -1132,7 +1133,7 @@ void RunWithDialogScript(std::ostream& out, const std::string& printer, const st
         throw;
     }
     machine::ui::ClearScenario();
-    RequireScriptDone(session);
+    RequireScriptDone(session, out);
 }
 
 }  // namespace host

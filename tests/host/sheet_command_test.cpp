@@ -127,10 +127,9 @@ TEST_F(SheetCommandTest, SpinTakesOneStepPerClick)
               std::string::npos);
 }
 
-// Steps that cannot do what they say are refused naming their line, and the
-// run keeps nothing: typing into a read-only box, and answers no message box
-// took (none came, or a later answer replaced one before a box came).
-TEST_F(SheetCommandTest, StepsThatCannotDoWhatTheySayAreRefusedAndKeepNothing)
+// Typing into a read-only box is refused naming its line, and the run keeps
+// nothing; the box keeps its text.
+TEST_F(SheetCommandTest, TypingIntoAReadOnlyBoxIsRefusedAndKeepsNothing)
 {
     const struct {
         const char* script;
@@ -139,9 +138,6 @@ TEST_F(SheetCommandTest, StepsThatCannotDoWhatTheySayAreRefusedAndKeepNothing)
         {"click CHK_T013_ApplicationZoom\ntype EDT_T013_SpecifyZoomValue 50\nok\n",
          "script line 2: type: control \"EDT_T013_SpecifyZoomValue\" is read-only"},
         {"page Layout\ntype 1301 Draft\nok\n", "script line 2: type: control \"1301\" is read-only"},
-        {"answer ok\nok\n", "no message box took the script's answer ok (line 1)"},
-        {"answer yes\nlist\nanswer no\nanswer cancel\nok\n",
-         "no message box took the script's answer yes (line 1), answer no (line 3), answer cancel (line 4)"},
     };
     for (const auto& c : cases) {
         const ProcessResult r = Run({"sheet", kSamplePrinter, "document", "--devmode", File("refused.dm"),
@@ -150,6 +146,36 @@ TEST_F(SheetCommandTest, StepsThatCannotDoWhatTheySayAreRefusedAndKeepNothing)
         EXPECT_NE(r.err.find(c.error), std::string::npos) << c.script << r.err;
         EXPECT_FALSE(std::filesystem::exists(File("refused.dm"))) << c.script;
     }
+}
+
+// Answers no message box took (none came, or a later answer replaced one
+// before a box came) are named with their lines at the end of the listing.
+TEST_F(SheetCommandTest, AnswersNoMessageBoxTookAreNamedAtTheEnd)
+{
+    const struct {
+        const char* script;
+        const char* line;
+    } cases[] = {
+        {"answer ok\nok\n", "\nunused answers: answer ok (line 1)\nresult ok\n"},
+        {"answer yes\nlist\nanswer no\nanswer cancel\ncancel\n",
+         "\nunused answers: answer yes (line 1), answer no (line 3), answer cancel (line 4)\nresult cancel\n"},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult r = Run({"sheet", kSamplePrinter, "document", "--devmode", File("answers.dm"),
+                                     "--script", Script("answers.txt", c.script)});
+        EXPECT_EQ(r.exitCode, 0) << c.script << r.err;
+        EXPECT_NE(r.out.find(c.line), std::string::npos) << c.script << r.out;
+    }
+    // A script whose every answer a box took says nothing of them: a
+    // one-sided envelope refuses two-sided printing with a message.
+    ASSERT_EQ(Run({"core-options", kSamplePrinter, "--devmode", File("env.dm"), "PageSize=Env10", "Duplex=None"})
+                  .exitCode,
+              0);
+    const ProcessResult used = Run({"sheet", kSamplePrinter, "document", "--devmode", File("env.dm"), "--script",
+                                    Script("used.txt", "answer cancel\nclick RB_T001_DuplexLong\nok\n")});
+    EXPECT_EQ(used.exitCode, 0) << used.err;
+    EXPECT_NE(used.out.find("message \""), std::string::npos) << used.out;
+    EXPECT_EQ(used.out.find("unused answers"), std::string::npos) << used.out;
 }
 
 TEST_F(SheetCommandTest, RefusedStepsNameTheirLineAndBadCommandLinesAreUsageErrors)
