@@ -670,7 +670,8 @@ private:
             std::getline(parts, points, ',');
             std::getline(parts, weight, ',');
             long size = 0;
-            done = ReadWholeNumber(points, 1, kMostFontPoints, size) && (weight.empty() || weight == "bold") && !std::getline(parts, extra) &&
+            done = ReadWholeNumber(points, 1, kMostFontPoints, size) && (weight.empty() || weight == "bold") &&
+                   !std::getline(parts, extra) &&
                    machine::ui::ChooseFont(window, machine::FromUtf8(face), static_cast<int>(size), weight == "bold");
         } else if (kind == ModalKind::OpenFile || kind == ModalKind::SaveFile) {
             if (const std::string what = NonRegularFileAnswer(line.rest); !what.empty()) {

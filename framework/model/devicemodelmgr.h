@@ -206,10 +206,6 @@ public:
     virtual void ResetTemporaryFeatures();
     virtual bool ApplyCustomizedDefault(const std::string& feature);
     virtual void SetToDefaultOption(const char* feature);
-    // The current display unit ("Units") becomes the one pages and dialogs
-    // go back to: after a load that read it from a store, and when the user
-    // chose it as the setting (the Advanced tab's item).
-    void KeepUnits();
 
     // Null when the keyword has no feature.
     CFeature* FindFeature(const char* keyword) const;

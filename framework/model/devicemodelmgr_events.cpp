@@ -14,7 +14,6 @@
 #include "devicemodelpublic.h"
 #include "dxd/dxdsingleton.h"
 #include "feature.h"
-#include "featuresystem.h"
 #include "modelfavorites.h"
 #include "routines/customization.h"
 
@@ -36,13 +35,9 @@ constexpr std::array<ResetEntry, 5> kResetList = {{
 }};
 
 // The papers of the previews, which a load of settings of a document starts
-// from their defaults. The display unit ("Units") is not among them: it is
-// the user's own choice, kept in the user's store, and a sheet opened again
-// shows it as it was stored.
-constexpr std::array<const char*, 3> kPaperPreviewResetList = {"SPPaperSize", "SPPaperSize2nd", "wmPreviewPaperSize"};
-
-// The display unit of the lengths the pages and dialogs show.
-constexpr const char* kUnitsFeature = "Units";
+// from their defaults.
+constexpr std::array<const char*, 4> kPaperPreviewResetList = {"SPPaperSize", "SPPaperSize2nd", "wmPreviewPaperSize",
+                                                               "Units"};
 
 // The settings kind of a named setting (a favorite).
 constexpr DWORD kNamedSettingKind = 5;
@@ -140,19 +135,9 @@ HRESULT CDeviceModelMgr::LoadSettings(HANDLE printer, DWORD kind, bool markLoade
     if (CDeviceModel* plugIn = container_.GetModel(kPlugInModel)) plugIn->LoadSettings(printer, kind);
     SettingsChanged();
     HandleSettingsEvent(kind, force);
-    // The unit the stores hold (the locale's from the first load of the
-    // printer, else the one the user kept) is where pages and dialogs start.
-    KeepUnits();
     if (markLoaded) loadedFromSettings_ = true;
     SetContextKind(static_cast<std::int32_t>(kind));
     return S_OK;
-}
-
-void CDeviceModelMgr::KeepUnits()
-{
-    auto* units = dynamic_cast<CFeature_Units*>(FindFeature(kUnitsFeature));
-    std::string current;
-    if (units != nullptr && GetOptionA(kUnitsFeature, current) == S_OK && !current.empty()) units->KeepUnit(current);
 }
 
 void CDeviceModelMgr::HandleSettingsEvent(DWORD kind, bool force)
@@ -169,9 +154,6 @@ void CDeviceModelMgr::ResetFeaturesForEvent(DWORD kind, bool force)
 {
     if (kind == 7) {
         for (const ResetEntry& entry : kResetList) SetToDefaultOption(entry.feature);
-        // The printer's first settings show lengths in the user's locale's
-        // unit; the description's default alone is the same for every user.
-        SetToDefaultOption(kUnitsFeature);
         return;
     }
     if (kind == 8) {

@@ -132,16 +132,11 @@ private:
     std::string answer_;
 };
 
-// The unit the user keeps (KeepUnit), else "Millimeter" for a metric user,
-// else "Inches". Pages and dialogs go back to this default when they open
-// (ResetUnits), so it is the user's own choice once one was kept.
+// "Millimeter" for a metric user, else "Inches".
 class CFeature_Units : public CFeature_PlugIn {
 public:
     using CFeature_PlugIn::CFeature_PlugIn;
     HRESULT GetFeatureAttributeRaw(const char* attribute, DWORD* type, const BYTE** data, DWORD* size) override;
-    // The unit a store held or the user chose as the setting becomes the
-    // default answered from now on.
-    void KeepUnit(const std::string& unit) { default_ = unit; }
 
 private:
     std::string default_;

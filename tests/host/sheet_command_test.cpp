@@ -90,8 +90,8 @@ TEST_F(SheetCommandTest, PreferencesOkKeepsTheUsersDefaultDevmodeAndCancelLeaves
     EXPECT_EQ(cancelled.out.find("kept in"), std::string::npos) << cancelled.out;
     EXPECT_NE(Output({"options", kSamplePrinter}).find(a4), std::string::npos);
 
-    const ProcessResult printed = Run({"print", kSamplePrinter,
-                                       std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", File("job.ps")});
+    const std::string letter = std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps";
+    const ProcessResult printed = Run({"print", kSamplePrinter, letter, File("job.ps")});
     ASSERT_EQ(printed.exitCode, 0) << printed.err;
     EXPECT_NE(ReadHostFile(File("job.ps")).find("%%BeginFeature: *PageSize A4"), std::string::npos);
 }

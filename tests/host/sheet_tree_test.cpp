@@ -116,28 +116,6 @@ TEST_F(SheetTreeTest, ConfigurationPageIsTitledWithThePrinterAndListsTheFonts)
     EXPECT_NE(r.out.find("  item 3 \""), std::string::npos) << "no font items\n" << r.out;
 }
 
-// The unit the user keeps on the device sheet's Advanced Configuration is
-// what both sheets show when they open again, and what the length boxes of
-// the dialogs start from; another page shown meanwhile does not put the
-// locale's unit back.
-TEST_F(SheetTreeTest, TheUnitKeptOnTheDeviceSheetIsShownWhenTheSheetsOpenAgain)
-{
-    const ProcessResult first = TreeSheet("device", "page Advanced Configuration\nitem Units\nselect 12291 mm\n"
-                                                    "page Configuration\npage Advanced Configuration\nok\n");
-    ASSERT_EQ(first.exitCode, 0) << first.err << first.out;
-    EXPECT_TRUE(Has(first.out, "  item 1 \"Units: inch\"")) << "the locale's unit first\n" << first.out;
-    EXPECT_TRUE(Has(first.out, "  item 1 \"Units: mm\" [changed]")) << first.out;
-    EXPECT_TRUE(Has(first.out, "kept in the printer's data and devmode file " + io_ + "/tree.dm")) << first.out;
-    EXPECT_TRUE(Has(Output({"options", kSamplePrinter, "Units"}), "  Units \"Units\" (list): Millimeter  [Millimeter Inches Point]"));
-
-    const ProcessResult device = TreeSheet("device", "page Advanced Configuration\ncancel\n");
-    EXPECT_TRUE(Has(device.out, "  item 1 \"Units: mm\"")) << device.out;
-    const ProcessResult document =
-        TreeSheet("document", "page Advanced\npage Basic\nselect CMB_T001_PaperSize Custom Size\nlist\ncancel\ncancel\n");
-    EXPECT_TRUE(Has(document.out, "  item 2 \"Units: mm\"")) << document.out;
-    EXPECT_NE(document.out.find(" Button enabled,checked \"mm\" RB_D021_Millimeter"), std::string::npos) << document.out;
-}
-
 TEST_F(SheetTreeTest, AnItemTheTreeDoesNotShowIsRefusedNamingTheLine)
 {
     const struct {

@@ -10,7 +10,6 @@
 #include "display/uicommand.h"
 #include "base/helpviewer.h"
 #include "base/systemuiinfo.h"
-#include "devicemodelmgr.h"
 #include "idatamgr.h"
 #include "display/treetab.h"
 #include "support/convert.h"
@@ -66,10 +65,6 @@ bool CDspTreeTab::OnSelChanged(CPSUICBPARAM& param)
     bool accepted = false;
     if (!value.empty() && dataMgr_->ChangeOptionWithMessages(record->feature, value, cstHandler_, param.hDlg)) {
         accepted = true;
-        // The unit chosen here is the user's setting: the pages and dialogs
-        // that open later start from it, not from the locale's unit.
-        if (record->feature == "Units")
-            if (auto* manager = dynamic_cast<CDeviceModelMgr*>(dataMgr_->GetDeviceModelMgr())) manager->KeepUnits();
         std::string dialog;
         if (ReadOpenDialogAction(record->feature, value, dialog) && !dialog.empty()) OpenDialog(dialog, param.hDlg);
         RefreshItems();

@@ -354,16 +354,15 @@ struct LoadCase {
 
 class DeviceModelMgrLoadTest : public DeviceModelMgrTest, public ::testing::WithParamInterface<LoadCase> {};
 
-TEST_P(DeviceModelMgrLoadTest, LoadResetsThePreviewPapersForItsKindAndKeepsTheUnits)
+TEST_P(DeviceModelMgrLoadTest, LoadResetsThePreviewPapersAndUnitsForItsKind)
 {
     const LoadCase& c = GetParam();
     Bind();
     const std::vector<std::pair<const char*, const char*>> changed = {
-        {"SPPaperSize", "A3"}, {"SPPaperSize2nd", "A3"}, {"wmPreviewPaperSize", "A3"}};
+        {"SPPaperSize", "A3"}, {"SPPaperSize2nd", "A3"}, {"wmPreviewPaperSize", "A3"}, {"Units", "Inches"}};
     for (const auto& [feature, option] : changed) {
         ASSERT_EQ(manager_->SetOptionA(feature, option), S_OK) << feature;
     }
-    ASSERT_EQ(manager_->SetOptionA("Units", "Inches"), S_OK);
     manager_->LoadSettings(printer_.get(), c.kind, true, c.force);
     for (const auto& [feature, option] : changed) {
         std::vector<std::string> defaults;
@@ -371,8 +370,6 @@ TEST_P(DeviceModelMgrLoadTest, LoadResetsThePreviewPapersForItsKindAndKeepsTheUn
         ASSERT_EQ(defaults.size(), 1u);
         EXPECT_EQ(Current(feature), c.resets ? defaults.front() : std::string(option)) << feature;
     }
-    // The unit is the user's kept choice: no load puts it back.
-    EXPECT_EQ(Current("Units"), "Inches");
     EXPECT_EQ(manager_->GetContextKind(), static_cast<std::int32_t>(c.kind));
     EXPECT_TRUE(manager_->IsLoadedFromSettings());
 }
