@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "devmodehandler.h"
+#include "forms.h"
 #include "machine/machine.h"
 #include "profile/preconfiginfo.h"
 #include "win/devmode.h"
@@ -116,8 +117,8 @@ void FollowPaper(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, co
     std::memset(devmode->dmFormName, 0, sizeof devmode->dmFormName);
     std::memcpy(devmode->dmFormName, form->name.c_str(),
                 std::min<std::size_t>(form->name.size(), CCHFORMNAME - 1) * sizeof(char16_t));
-    devmode->dmPaperWidth = static_cast<short>(form->width / 100);
-    devmode->dmPaperLength = static_cast<short>(form->length / 100);
+    devmode->dmPaperWidth = static_cast<short>(Kvpf::TenthsOfMillimetre(form->width));
+    devmode->dmPaperLength = static_cast<short>(Kvpf::TenthsOfMillimetre(form->length));
     devmode->dmFields = (devmode->dmFields | DM_PAPERSIZE | DM_FORMNAME) & ~(DM_PAPERWIDTH | DM_PAPERLENGTH);
 }
 

@@ -4,7 +4,10 @@
 // CPSFUNC_ADD_PFNPROPSHEETUIW with an OEMUIPSPARAM over the devmode. A
 // script then acts on the sheet and the dialogs and message boxes it opens;
 // every page and dialog shown is listed (and, with --png, pictured). OK
-// writes the sheet's devmode to the file; Cancel leaves the file as it was.
+// writes the sheet's devmode to the file, or without one (the printing
+// preferences) keeps it as the user's default devmode; the printer
+// properties' own settings go into the printer's data through the plug-in.
+// Cancel leaves every store as it was.
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -98,19 +101,6 @@ std::u16string JoinedLines(const std::u16string& text)
     return joined;
 }
 
-// The word as a whole decimal number from `least` to `most`: no blanks, no
-// other characters, nothing out of range.
-bool WholeNumber(const std::string& word, long least, long most, long& value)
-{
-    if (word.empty() || std::isspace(static_cast<unsigned char>(word[0]))) return false;
-    errno = 0;
-    char* end = nullptr;
-    const long parsed = std::strtol(word.c_str(), &end, 10);
-    if (errno != 0 || end == word.c_str() || *end != '\0' || parsed < least || parsed > most) return false;
-    value = parsed;
-    return true;
-}
-
 // What the path answering a file dialog names when it is no regular file
 // (a folder, a FIFO, a device): the dialog's readers (watermark bitmaps,
 // form files, favorites) take regular files only. Empty otherwise.
@@ -133,7 +123,7 @@ std::string ControlWord(const ScriptLine& line)
 LRESULT RowNumber(const std::string& word)
 {
     long row = -1;
-    return WholeNumber(word.substr(1), 0, INT32_MAX, row) ? row : -1;
+    return ReadWholeNumber(word.substr(1), 0, INT32_MAX, row) ? row : -1;
 }
 
 // The session of one sheet: the script, the output and what went wrong.
@@ -196,6 +186,21 @@ public:
         okPressed = outerOk;
     }
 
+    // The script's answers that no message box took (replaced by a later
+    // answer, or left at the end), as `answer WORD (line N)` joined by
+    // ", "; empty when every answer was used.
+    std::string UnusedAnswers() const
+    {
+        std::string text;
+        const auto add = [&text](const ScriptAnswer& answer) {
+            text += (text.empty() ? "" : ", ") + std::string("answer ") + answer.word + " (line " +
+                    std::to_string(answer.line) + ")";
+        };
+        std::for_each(unusedAnswers_.begin(), unusedAnswers_.end(), add);
+        std::for_each(answers_.begin(), answers_.end(), add);
+        return text;
+    }
+
     // The line that failed (0: none) and why.
     int failedLine = 0;
     std::string failure;
@@ -222,10 +227,18 @@ private:
         std::string id;
         words >> id;
         std::getline(words >> std::ws, rest);
-        char* end = nullptr;
-        long number = std::strtol(id.c_str(), &end, 10);
-        // A control may be named by its layout entry as well as its item id.
-        if (end == id.c_str() || *end != '\0') number = id.empty() ? 0 : layout_.ItemOf(Target(window), id);
+        // A control is named by its item id, a whole decimal number, or by
+        // its layout entry; a word that begins with a digit is an id.
+        long number = 0;
+        if (!id.empty() && std::isdigit(static_cast<unsigned char>(id[0]))) {
+            if (!ReadWholeNumber(id, 1, INT32_MAX, number)) {
+                Fail(line.number, "\"" + id + "\" is no control id (a decimal number from 1 to " +
+                                      std::to_string(INT32_MAX) + ")");
+                return nullptr;
+            }
+        } else if (!id.empty()) {
+            number = layout_.ItemOf(Target(window), id);
+        }
         HWND control = number != 0 ? machine::ui::Item(Target(window), static_cast<int>(number)) : nullptr;
         if (control == nullptr || !machine::ui::Reachable(control)) {
             Fail(line.number, "unknown or unreachable control \"" + id + "\"");
@@ -462,7 +475,7 @@ private:
             machine::ui::Cancel(box);
             return;
         }
-        const auto [id, word] = answers_.front();
+        const auto [id, word, number] = answers_.front();
         answers_.pop_front();
         out_ << "message \"" << title << "\": " << text << " -> " << word << "\n";
         HWND button = machine::ui::Item(box, id);
@@ -591,7 +604,7 @@ private:
         words >> count >> unit;
         if (words >> extra) return false;
         long steps = 0;
-        if (!WholeNumber(count, -StepBound(control), StepBound(control), steps) || steps == 0) return false;
+        if (!ReadWholeNumber(count, -StepBound(control), StepBound(control), steps) || steps == 0) return false;
         if (unit.empty()) return machine::ui::Scroll(control, static_cast<int>(steps));
         if (unit != "page" && unit != "pages") return false;
         for (long i = 0; i < std::labs(steps); ++i)
@@ -599,15 +612,25 @@ private:
         return true;
     }
 
+    // The points a drag may name: a mouse message carries each coordinate
+    // in 16 signed bits.
+    static constexpr long kLeastCoordinate = -32768;
+    static constexpr long kMostCoordinate = 32767;
+
     // `drag ID X1 Y1 X2 Y2`: the left button pressed at (X1, Y1) of the
     // control's client area, the mouse moved to (X2, Y2) with it held, and
     // released there.
     bool DragStep(HWND control, const std::string& rest)
     {
         std::istringstream words(rest);
-        POINT from{}, to{};
-        std::string extra;
-        if (!(words >> from.x >> from.y >> to.x >> to.y) || (words >> extra)) return false;
+        std::string x1, y1, x2, y2, extra;
+        long coordinates[4] = {};
+        if (!(words >> x1 >> y1 >> x2 >> y2) || (words >> extra)) return false;
+        const std::string* texts[] = {&x1, &y1, &x2, &y2};
+        for (std::size_t i = 0; i < 4; ++i)
+            if (!ReadWholeNumber(*texts[i], kLeastCoordinate, kMostCoordinate, coordinates[i])) return false;
+        const POINT from{static_cast<LONG>(coordinates[0]), static_cast<LONG>(coordinates[1])};
+        const POINT to{static_cast<LONG>(coordinates[2]), static_cast<LONG>(coordinates[3])};
         auto press = [control](UINT message, POINT at, WPARAM keys) {
             POINT screen = at;
             ClientToScreen(control, &screen);
@@ -623,6 +646,9 @@ private:
         return true;
     }
 
+    // The largest font a font dialog is answered with, in points.
+    static constexpr long kMostFontPoints = 1638;
+
     // `choose VALUE` answers an open colour, font or file dialog: "RRGGBB",
     // "FACE,POINTS[,bold]" or a path. False (the line failed) when the
     // value has not the dialog's form or the dialog refuses it.
@@ -632,19 +658,20 @@ private:
         const std::string title = machine::ToUtf8(TextOf(window));
         bool done = false;
         if (kind == ModalKind::Color) {
-            char* end = nullptr;
-            const unsigned long rgb = std::strtoul(line.rest.c_str(), &end, 16);
-            done = line.rest.size() == 6 && *end == '\0' &&
-                   machine::ui::ChooseColor(window, RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+            const bool hex = line.rest.size() == 6 && std::all_of(line.rest.begin(), line.rest.end(), [](char c) {
+                                 return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+                             });
+            const unsigned long rgb = hex ? std::strtoul(line.rest.c_str(), nullptr, 16) : 0;
+            done = hex && machine::ui::ChooseColor(window, RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
         } else if (kind == ModalKind::Font) {
             std::istringstream parts(line.rest);
             std::string face, points, weight, extra;
             std::getline(parts, face, ',');
             std::getline(parts, points, ',');
             std::getline(parts, weight, ',');
-            char* end = nullptr;
-            const long size = std::strtol(points.c_str(), &end, 10);
-            done = !points.empty() && *end == '\0' && (weight.empty() || weight == "bold") && !std::getline(parts, extra) &&
+            long size = 0;
+            done = ReadWholeNumber(points, 1, kMostFontPoints, size) && (weight.empty() || weight == "bold") &&
+                   !std::getline(parts, extra) &&
                    machine::ui::ChooseFont(window, machine::FromUtf8(face), static_cast<int>(size), weight == "bold");
         } else if (kind == ModalKind::OpenFile || kind == ModalKind::SaveFile) {
             if (const std::string what = NonRegularFileAnswer(line.rest); !what.empty()) {
@@ -668,12 +695,11 @@ private:
     // the arrow keys, as on the keyboard; each step reports the change.
     bool TimeStep(HWND picker, const std::string& rest)
     {
-        int hour = -1, minute = -1;
-        char colon = 0;
-        std::istringstream words(rest);
-        std::string extra;
-        if (!(words >> hour >> colon >> minute) || colon != ':' || (words >> extra) || hour < 0 || hour > 23 ||
-            minute < 0 || minute > 59 || machine::ui::ClassName(picker) != DATETIMEPICK_CLASSW)
+        const std::size_t colon = rest.find(':');
+        long hour = -1, minute = -1;
+        if (colon == std::string::npos || !ReadWholeNumber(rest.substr(0, colon), 0, 23, hour) ||
+            !ReadWholeNumber(rest.substr(colon + 1), 0, 59, minute) ||
+            machine::ui::ClassName(picker) != DATETIMEPICK_CLASSW)
             return false;
         auto now = [picker](SYSTEMTIME& time) {
             return SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time)) == GDT_VALID;
@@ -687,11 +713,11 @@ private:
             if (!now(before) || !machine::ui::Key(VK_UP, picker) || !now(after)) return false;
             const bool isHour = after.wHour != before.wHour && after.wMinute == before.wMinute;
             const bool isMinute = after.wMinute != before.wMinute && after.wHour == before.wHour;
-            const int target = isHour ? hour : minute;
-            const int current = isHour ? after.wHour : after.wMinute;
+            const long target = isHour ? hour : minute;
+            const long current = isHour ? after.wHour : after.wMinute;
             if (isHour || isMinute) {
-                for (int k = current; k < target; ++k) machine::ui::Key(VK_UP, picker);
-                for (int k = current; k > target; --k) machine::ui::Key(VK_DOWN, picker);
+                for (long k = current; k < target; ++k) machine::ui::Key(VK_UP, picker);
+                for (long k = current; k > target; --k) machine::ui::Key(VK_DOWN, picker);
                 (isHour ? hourDone : minuteDone) = true;
             } else {
                 machine::ui::Key(VK_DOWN, picker);
@@ -847,8 +873,11 @@ private:
                     // Answers on lines of their own one after another answer
                     // the next message boxes in turn; an answer after any
                     // other step replaces those not used.
-                    if (next_ < 2 || script_[next_ - 2].verb != "answer") answers_.clear();
-                    answers_.emplace_back(id, word);
+                    if (next_ < 2 || script_[next_ - 2].verb != "answer") {
+                        unusedAnswers_.insert(unusedAnswers_.end(), answers_.begin(), answers_.end());
+                        answers_.clear();
+                    }
+                    answers_.push_back(ScriptAnswer{id, word, line.number});
                 }
             } else if (line.verb == "click" || line.verb == "select" || line.verb == "type" || line.verb == "spin") {
                 HWND control = Control(window, line, rest);
@@ -857,6 +886,13 @@ private:
                 if (line.verb == "click") {
                     done = machine::ui::Click(control);
                 } else if (line.verb == "type") {
+                    // A read-only box takes no typing (its text stays as
+                    // the sheet shows it).
+                    if (machine::ui::ClassName(control) == WC_EDITW &&
+                        (GetWindowLongPtrW(control, GWL_STYLE) & ES_READONLY) != 0) {
+                        Fail(line.number, "type: control \"" + ControlWord(line) + "\" is read-only");
+                        continue;
+                    }
                     // The user clicks into the box before replacing its text,
                     // so the box that had the focus checks its own value
                     // first, never the emptied one.
@@ -876,7 +912,7 @@ private:
                         continue;
                     }
                     const long bound = StepBound(control);
-                    if (!WholeNumber(rest, -bound, bound, steps) || steps == 0) {
+                    if (!ReadWholeNumber(rest, -bound, bound, steps) || steps == 0) {
                         Fail(line.number, "spin: \"" + rest + "\" is not a number of steps from 1 to " +
                                               std::to_string(bound) + " either way");
                         continue;
@@ -931,7 +967,14 @@ private:
     int pictures_ = 0;
     HWND sheet_ = nullptr;
     HWND outerSheet_ = nullptr;
-    std::deque<std::pair<int, std::string>> answers_;
+    struct ScriptAnswer {
+        int id;
+        std::string word;
+        int line;
+    };
+    std::deque<ScriptAnswer> answers_;
+    // Answers that a later answer replaced before a message box asked.
+    std::vector<ScriptAnswer> unusedAnswers_;
     SheetLayout& layout_;
     bool geometry_ = false;
     std::size_t helpSeen_ = 0;
@@ -961,6 +1004,18 @@ std::vector<ScriptLine> ReadScript(const std::string& path)
         lines.push_back(line);
     }
     return lines;
+}
+
+// Raises HostError naming the line of a refused step. Answers no message
+// box took (the box they were meant for did not come, or a later answer
+// replaced them) are said in a line of the listing, `unused answers: answer
+// WORD (line N), ...`: the run did not do all its writer meant.
+void RequireScriptDone(const SheetSession& session, std::ostream& out)
+{
+    if (session.failedLine != 0)
+        throw HostError("script line " + std::to_string(session.failedLine) + ": " + session.failure);
+    const std::string unused = session.UnusedAnswers();
+    if (!unused.empty()) out << "unused answers: " << unused << "\n";
 }
 
 }  // namespace
@@ -1040,14 +1095,25 @@ int RunSheet(const Arguments& args, std::ostream& out)
         }
         throw HostError("the sheet could not be made (" + std::to_string(answer) + ")" + why);
     }
-    if (session.failedLine != 0)
-        throw HostError("script line " + std::to_string(session.failedLine) + ": " + session.failure);
+    RequireScriptDone(session, out);
     const bool ok = answer == CPSUI_OK;
-    if (ok && !devmodeFile.empty()) {
+    // OK keeps the sheet's devmode: in the file given, else (the printing
+    // preferences) as the user's default devmode that the next command and
+    // job start from. The printer-properties sheet's own settings went into
+    // the printer's data on OK through the plug-in; without a file it has no
+    // devmode of its own to keep.
+    std::string kept = request.document ? "" : "the printer's data";
+    if (ok && (request.document || !devmodeFile.empty())) {
         ui.EndSheetDevmode(devmode);
-        WriteDevmodeFile(devmodeFile, devmode);
+        if (devmodeFile.empty())
+            WriteUserDevmode(printer.get(), devmode);
+        else
+            WriteDevmodeFile(devmodeFile, devmode);
+        kept += (kept.empty() ? "" : " and ") +
+                (devmodeFile.empty() ? std::string("the user's default devmode") : "devmode file " + devmodeFile);
     }
     out << "result " << (ok ? "ok" : "cancel") << "\n";
+    if (ok) out << "kept in " << kept << "\n";
     return kExitOk;
 }
 
@@ -1079,8 +1145,7 @@ void RunWithDialogScript(std::ostream& out, const std::string& printer, const st
         throw;
     }
     machine::ui::ClearScenario();
-    if (session.failedLine != 0)
-        throw HostError("script line " + std::to_string(session.failedLine) + ": " + session.failure);
+    RequireScriptDone(session, out);
 }
 
 }  // namespace host

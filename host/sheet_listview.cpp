@@ -1,7 +1,6 @@
 #include "host/sheet_listview.h"
 
-#include <cstdlib>
-
+#include "host/commands.h"
 #include "machine/machine.h"
 #include "machine/ui.h"
 #include "win/commctrl.h"
@@ -63,9 +62,9 @@ int FindListViewRow(HWND list, const std::string& name)
 {
     const std::vector<ListViewRow> rows = ListViewRows(list);
     if (name.size() > 1 && name[0] == '#') {
-        char* end = nullptr;
-        const long index = std::strtol(name.c_str() + 1, &end, 10);
-        return *end == '\0' && index >= 0 && index < static_cast<long>(rows.size()) ? static_cast<int>(index) : -1;
+        long index = -1;
+        return ReadWholeNumber(name.substr(1), 0, static_cast<long>(rows.size()) - 1, index) ? static_cast<int>(index)
+                                                                                            : -1;
     }
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (!rows[i].texts.empty() && rows[i].texts[0] == name) return static_cast<int>(i);
@@ -81,10 +80,8 @@ int VirtualKeyByName(const std::string& name)
                  {"home", VK_HOME}, {"end", VK_END},   {"pageup", VK_PRIOR},    {"pagedown", VK_NEXT}};
     for (const auto& row : kKeys)
         if (name == row.name) return row.key;
-    if (name.empty() || name[0] < '0' || name[0] > '9') return 0;
-    char* end = nullptr;
-    const long key = std::strtol(name.c_str(), &end, 0);
-    return *end == '\0' && key > 0 && key < 256 ? static_cast<int>(key) : 0;
+    long key = 0;
+    return ReadWholeNumber(name, 1, 255, key) ? static_cast<int>(key) : 0;
 }
 
 }  // namespace host

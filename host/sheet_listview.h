@@ -22,7 +22,8 @@ std::vector<ListViewRow> ListViewRows(HWND list);
 // The row whose first column reads `name`, or "#N"; -1 when none.
 int FindListViewRow(HWND list, const std::string& name);
 // The virtual key of a key name ("up", "down", "left", "right", "home",
-// "end", "pageup", "pagedown") or a number ("0x28", "40"); 0 for others.
+// "end", "pageup", "pagedown") or a decimal key code from 1 to 255 ("40");
+// 0 for others.
 int VirtualKeyByName(const std::string& name);
 
 }  // namespace host

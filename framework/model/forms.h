@@ -43,6 +43,15 @@ inline constexpr std::uint16_t kFormsCommon = 2;
 // The paper id of a user-defined size.
 inline constexpr std::int32_t kUserPaperId = 256;
 
+// A length in micrometres in the tenths of a millimetre that the public
+// devmode, the device capabilities and the device data model give, to the
+// nearest tenth (halves away from zero): a size a point conversion left at
+// 296990 micrometres is 2970, not 2969.
+constexpr std::int32_t TenthsOfMillimetre(std::int32_t micrometres)
+{
+    return micrometres >= 0 ? (micrometres + 50) / 100 : -((50 - micrometres) / 100);
+}
+
 // Database access levels of CForm::GetDatabaseAccess.
 inline constexpr std::int32_t kFormAccessNone = 1;    // cannot add forms
 inline constexpr std::int32_t kFormAccessAdd = 2;     // can add, not change

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "forms.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
 #include "privatedevmode.h"
@@ -68,8 +69,8 @@ DWORD CoreAnswer(IPrintCoreHelper* core, CoreKind kind, WORD capability, BYTE* o
                               feature, papers[i].c_str(), "PaperDimension", &type, &data, &bytes)) &&
                     data != nullptr && bytes >= 8) {
                     std::memcpy(size, data, 8);
-                    size[0] /= 100;
-                    size[1] /= 100;
+                    size[0] = Kvpf::TenthsOfMillimetre(size[0]);
+                    size[1] = Kvpf::TenthsOfMillimetre(size[1]);
                 }
                 std::memcpy(output + 8 * i, size, 8);
             }

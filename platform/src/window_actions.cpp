@@ -179,6 +179,8 @@ bool Focus(HWND window)
 
 bool Type(HWND window, std::u16string_view text)
 {
+    // A read-only edit takes no keystrokes: typing into it does nothing.
+    if (FoldedClass(window) == u"edit" && (GetWindowLongPtrW(window, GWL_STYLE) & ES_READONLY) != 0) return false;
     if (!Focus(window)) return false;
     for (char16_t ch : text) {
         if (!IsWindow(window)) return false;
@@ -259,9 +261,13 @@ bool Spin(HWND window, int steps)
     // Up is the upper half (the right half of a horizontal one).
     const POINT up = horizontal ? POINT{client.right * 3 / 4, client.bottom / 2} : POINT{client.right / 2, client.bottom / 4};
     const POINT down = horizontal ? POINT{client.right / 4, client.bottom / 2} : POINT{client.right / 2, client.bottom * 3 / 4};
-    for (int i = 0; i < std::abs(steps) && IsWindow(window); ++i)
+    // Each click's posted messages run before the next click, as between a
+    // person's clicks: a buddy that shows its new value only after a posted
+    // refresh is then read at that value by the next step.
+    for (int i = 0; i < std::abs(steps) && IsWindow(window); ++i) {
         Press(window, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, steps > 0 ? up : down);
-    Pump();
+        Pump();
+    }
     return true;
 }
 

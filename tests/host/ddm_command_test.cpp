@@ -24,9 +24,12 @@ TEST_F(DdmCommandTest, SetPaperCommitAndReadItBackInANewSession)
     EXPECT_NE(set.out.find("open -> 1\ncreate -> 1\nset items -> 1\n"), std::string::npos) << set.out;
     EXPECT_NE(set.out.find("commit -> 1\n"), std::string::npos) << set.out;
 
-    const ProcessResult get = Run({"ddm", kSamplePrinter, "get", "8", "5", "margins"});
+    const ProcessResult get = Run({"ddm", kSamplePrinter, "get", "8", "5", "10", "9", "margins"});
     ASSERT_EQ(get.exitCode, 0) << get.out << get.err;
     EXPECT_NE(get.out.find("get items -> 1\n  5 integer 1\n  8 integer 8\n"), std::string::npos) << get.out;
+    // A3's width and length in tenths of a millimetre, rounded as the public
+    // devmode gives them (297.0 mm, not 296.9).
+    EXPECT_NE(get.out.find("  10 integer 2970\n  9 integer 4200\n"), std::string::npos) << get.out;
     EXPECT_NE(get.out.find("  margins \"0\"\n"), std::string::npos) << get.out;
 }
 

@@ -20,7 +20,10 @@ TEST_F(DevcapsCommandTest, PrintsTheResultWhoAnsweredAndOneLinePerEntry)
     // settings are bound.
     const std::string papers = Output({"devcaps", kSamplePrinter, "DC_PAPERSIZE"});
     EXPECT_EQ(papers.rfind("result 17\nanswered by plug-in cache\n", 0), 0u) << papers;
-    EXPECT_NE(papers.find("\n  2  2099 x 2969 (0.1 mm)\n"), std::string::npos) << papers;
+    // Sizes are rounded to the nearest tenth of a millimetre: A3 and A4
+    // measure 296990 micrometres (from points), which is 297.0 mm.
+    EXPECT_NE(papers.find("\n  1  2970 x 4200 (0.1 mm)\n"), std::string::npos) << papers;
+    EXPECT_NE(papers.find("\n  2  2100 x 2970 (0.1 mm)\n"), std::string::npos) << papers;
     EXPECT_NE(papers.find("\n  17  "), std::string::npos) << papers;
 
     struct Case {

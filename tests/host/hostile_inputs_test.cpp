@@ -230,6 +230,14 @@ TEST_F(HostileInputTest, ScriptNumbersAreWholeAndBoundedAndAStepThatCannotActIsR
         {"select CMB_T013_JobType #abc", "script line 2: select: \"#abc\" is not an item number"},
         {"select CMB_T013_JobType #99999999999", "script line 2: select: \"#99999999999\" is not an item number"},
         {"select CMB_T013_JobType #-1", "script line 2: select: \"#-1\" is not an item number"},
+        {"select CMB_T013_JobType # 1", "script line 2: select: \"# 1\" is not an item number"},
+        {"spin 1053 +2", "script line 2: spin: \"+2\" is not a number of steps"},
+        // An id past 2^32 is not read around to a small one (1013 here).
+        {"click 4294968309", "script line 2: \"4294968309\" is no control id"},
+        {"click 1013x", "script line 2: \"1013x\" is no control id"},
+        // Key codes are decimal: no other base, no sign.
+        {"key 1052 0x28", "script line 2: key refused"},
+        {"key 1052 +40", "script line 2: key refused"},
     };
     const std::string devmode = io_ + "/words.dm";
     for (const Case& c : cases) {

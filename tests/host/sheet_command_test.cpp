@@ -69,6 +69,115 @@ TEST_F(SheetCommandTest, LeaveCancelsTheDialogOpenAndDoesNothingOnTheSheetItself
     EXPECT_NE(options.find("\n  PaperSize \"Paper Size\" (list): A3 "), std::string::npos) << options;
 }
 
+// The printing preferences without a devmode file: OK keeps the sheet's
+// devmode as the user's default devmode, which the next commands and jobs
+// start from; Cancel leaves it.
+TEST_F(SheetCommandTest, PreferencesOkKeepsTheUsersDefaultDevmodeAndCancelLeavesIt)
+{
+    const ProcessResult ok = Run({"sheet", kSamplePrinter, "document", "--script",
+                                  Script("a4.txt", "select CMB_T001_PaperSize A4\nok\n")});
+    ASSERT_EQ(ok.exitCode, 0) << ok.err;
+    EXPECT_NE(ok.out.find("\nresult ok\nkept in the user's default devmode\n"), std::string::npos) << ok.out;
+    const std::string a4 = "\n  PaperSize \"Paper Size\" (list): A4 ";
+    const std::string options = Output({"options", kSamplePrinter});
+    EXPECT_EQ(options.rfind("Settings: the user's default devmode\n", 0), 0u) << options;
+    EXPECT_NE(options.find(a4), std::string::npos) << options;
+
+    const ProcessResult cancelled = Run({"sheet", kSamplePrinter, "document", "--script",
+                                         Script("tabloid.txt", "select CMB_T001_PaperSize Tabloid\ncancel\n")});
+    ASSERT_EQ(cancelled.exitCode, 0) << cancelled.err;
+    EXPECT_NE(cancelled.out.find("\nresult cancel\n"), std::string::npos) << cancelled.out;
+    EXPECT_EQ(cancelled.out.find("kept in"), std::string::npos) << cancelled.out;
+    EXPECT_NE(Output({"options", kSamplePrinter}).find(a4), std::string::npos);
+
+    const std::string letter = std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps";
+    const ProcessResult printed = Run({"print", kSamplePrinter, letter, File("job.ps")});
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    EXPECT_NE(ReadHostFile(File("job.ps")).find("%%BeginFeature: *PageSize A4"), std::string::npos);
+}
+
+// The printer-properties sheet's OK keeps what it changed in the printer's
+// data, where the next sheet reads it; it leaves the user's default devmode
+// alone.
+TEST_F(SheetCommandTest, DeviceSheetOkKeepsItsSettingsInThePrintersData)
+{
+    const ProcessResult ok = Run({"sheet", kSamplePrinter, "device", "--script",
+                                  Script("fonts.txt", "page Advanced Configuration\nitem DejaVu Sans\n"
+                                                      "select 12291 Courier\nok\n")});
+    ASSERT_EQ(ok.exitCode, 0) << ok.err << ok.out;
+    EXPECT_NE(ok.out.find("\nresult ok\nkept in the printer's data\n"), std::string::npos) << ok.out;
+    const ProcessResult again = Run({"sheet", kSamplePrinter, "device", "--script",
+                                     Script("list.txt", "page Advanced Configuration\ncancel\n")});
+    EXPECT_NE(again.out.find("\n  item 3 \"DejaVu Sans: Courier\"\n"), std::string::npos) << again.out;
+    EXPECT_EQ(Output({"options", kSamplePrinter}).rfind("Settings: the defaults\n", 0), 0u)
+        << "the device sheet keeps no devmode of the user";
+}
+
+// Each of N arrow clicks on an up-down control steps once, whichever way.
+TEST_F(SheetCommandTest, SpinTakesOneStepPerClick)
+{
+    const ProcessResult r = Run({"sheet", kSamplePrinter, "document", "--devmode", File("spin.dm"), "--script",
+                                 Script("spin.txt", "spin SPN_T013_Copies 4\nlist\nspin 1053 -2\nlist\nok\n")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string five = "  1052 Edit enabled \"5\" SPN_T013_Copies\n";
+    const std::size_t stepped = r.out.find(five);
+    ASSERT_NE(stepped, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  1052 Edit enabled \"3\" SPN_T013_Copies\n", stepped), std::string::npos) << r.out;
+    EXPECT_NE(Output({"core-options", kSamplePrinter, "--devmode", File("spin.dm")}).find("  Copies: 3\n"),
+              std::string::npos);
+}
+
+// Typing into a read-only box is refused naming its line, and the run keeps
+// nothing; the box keeps its text.
+TEST_F(SheetCommandTest, TypingIntoAReadOnlyBoxIsRefusedAndKeepsNothing)
+{
+    const struct {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"click CHK_T013_ApplicationZoom\ntype EDT_T013_SpecifyZoomValue 50\nok\n",
+         "script line 2: type: control \"EDT_T013_SpecifyZoomValue\" is read-only"},
+        {"page Layout\ntype 1301 Draft\nok\n", "script line 2: type: control \"1301\" is read-only"},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult r = Run({"sheet", kSamplePrinter, "document", "--devmode", File("refused.dm"),
+                                     "--script", Script("refused.txt", c.script)});
+        EXPECT_EQ(r.exitCode, 1) << c.script << r.out;
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << c.script << r.err;
+        EXPECT_FALSE(std::filesystem::exists(File("refused.dm"))) << c.script;
+    }
+}
+
+// Answers no message box took (none came, or a later answer replaced one
+// before a box came) are named with their lines at the end of the listing.
+TEST_F(SheetCommandTest, AnswersNoMessageBoxTookAreNamedAtTheEnd)
+{
+    const struct {
+        const char* script;
+        const char* line;
+    } cases[] = {
+        {"answer ok\nok\n", "\nunused answers: answer ok (line 1)\nresult ok\n"},
+        {"answer yes\nlist\nanswer no\nanswer cancel\ncancel\n",
+         "\nunused answers: answer yes (line 1), answer no (line 3), answer cancel (line 4)\nresult cancel\n"},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult r = Run({"sheet", kSamplePrinter, "document", "--devmode", File("answers.dm"),
+                                     "--script", Script("answers.txt", c.script)});
+        EXPECT_EQ(r.exitCode, 0) << c.script << r.err;
+        EXPECT_NE(r.out.find(c.line), std::string::npos) << c.script << r.out;
+    }
+    // A script whose every answer a box took says nothing of them: a
+    // one-sided envelope refuses two-sided printing with a message.
+    ASSERT_EQ(Run({"core-options", kSamplePrinter, "--devmode", File("env.dm"), "PageSize=Env10", "Duplex=None"})
+                  .exitCode,
+              0);
+    const ProcessResult used = Run({"sheet", kSamplePrinter, "document", "--devmode", File("env.dm"), "--script",
+                                    Script("used.txt", "answer cancel\nclick RB_T001_DuplexLong\nok\n")});
+    EXPECT_EQ(used.exitCode, 0) << used.err;
+    EXPECT_NE(used.out.find("message \""), std::string::npos) << used.out;
+    EXPECT_EQ(used.out.find("unused answers"), std::string::npos) << used.out;
+}
+
 TEST_F(SheetCommandTest, RefusedStepsNameTheirLineAndBadCommandLinesAreUsageErrors)
 {
     const ProcessResult refused = Run({"sheet", kSamplePrinter, "document", "--script",

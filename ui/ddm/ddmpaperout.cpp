@@ -161,7 +161,8 @@ HRESULT CDdmAdpt_CustomPaperSize::GetInteger(DEVMODEW*, DWORD, WORD id, std::int
     const std::size_t position = width ? id - kFirstWidthItem : id - kFirstLengthItem;
     const std::vector<FormRecord> forms = DdmCustomForms(manager_);
     *value = 0;
-    if (position < forms.size()) *value = (width ? forms[position].width : forms[position].length) / 100;
+    if (position < forms.size())
+        *value = TenthsOfMillimetre(width ? forms[position].width : forms[position].length);
     return S_OK;
 }
 

@@ -443,8 +443,8 @@ void PublicPaperFollowsSelection(IDeviceModelMgr& manager, DEVMODEW* devmode, st
     devmode->dmPaperSize = static_cast<short>(number);
     std::fill(std::begin(devmode->dmFormName), std::end(devmode->dmFormName), u'\0');
     std::copy_n(name.begin(), std::min<std::size_t>(name.size(), CCHFORMNAME - 1), devmode->dmFormName);
-    devmode->dmPaperWidth = static_cast<short>(dimension[0] / 100);
-    devmode->dmPaperLength = static_cast<short>(dimension[1] / 100);
+    devmode->dmPaperWidth = static_cast<short>(TenthsOfMillimetre(dimension[0]));
+    devmode->dmPaperLength = static_cast<short>(TenthsOfMillimetre(dimension[1]));
     devmode->dmFields = (devmode->dmFields | DM_PAPERSIZE | DM_FORMNAME) & ~(DM_PAPERWIDTH | DM_PAPERLENGTH);
 }
 

@@ -174,7 +174,7 @@ HRESULT CDdmAdpt_PaperInDevice::GetInteger(DEVMODEW* devmode, DWORD size, WORD i
     case kTrayWidth:
     case kTrayLength: {
         const HRESULT hr = ReadFeature(devmode, size, row.feature.c_str(), option);
-        if (SUCCEEDED(hr)) *value = StringToInt(option) / 100;
+        if (SUCCEEDED(hr)) *value = TenthsOfMillimetre(StringToInt(option));
         if (ExcludedByComposition(row.tray, highCapacity)) *value = 0;
         return hr;
     }
@@ -197,8 +197,8 @@ HRESULT CDdmAdpt_PaperInDevice::SetInteger(DEVMODEW* devmode, DWORD size, WORD i
             GetItem(devmode, size, static_cast<WORD>(id + kWidthFromSize), width);
             GetItem(devmode, size, static_cast<WORD>(id + kLengthFromSize), length);
             for (const FormRecord& form : forms) {
-                const std::int32_t w = form.width / 100;
-                const std::int32_t l = form.length / 100;
+                const std::int32_t w = TenthsOfMillimetre(form.width);
+                const std::int32_t l = TenthsOfMillimetre(form.length);
                 if ((Within(w, width) && Within(l, length)) || (Within(w, length) && Within(l, width)))
                     return WriteFeature(devmode, size, feature, DdmFormNarrowName(form));
             }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "devcaps/devcapscache.h"
+#include "forms.h"
 #include "idevicemodelmgr.h"
 #include "win/devcaps.h"
 
@@ -214,7 +215,8 @@ void CDevCap_xxxExtentCaps::AddExtentEntries(const std::vector<std::string>& key
 {
     for (const std::string& keyword : keywords) {
         std::int32_t width = 0, length = 0;
-        if (GetExtentDimension(keyword, width, length)) extents_.emplace_back(width / 100, length / 100);
+        if (GetExtentDimension(keyword, width, length))
+            extents_.emplace_back(TenthsOfMillimetre(width), TenthsOfMillimetre(length));
     }
 }
 

@@ -156,8 +156,8 @@ void CDevCap_PaperCaps::FillPaperSizes(void* output) const
 
 void CDevCap_PaperCaps::ScaleDimension(std::int32_t& width, std::int32_t& length) const
 {
-    width /= 100;
-    length /= 100;
+    width = TenthsOfMillimetre(width);
+    length = TenthsOfMillimetre(length);
 }
 
 bool CDevCap_PaperCaps::GetFormName(const std::string& keyword, std::u16string& name) const

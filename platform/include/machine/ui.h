@@ -90,7 +90,8 @@ PLATFORM_API bool Click(HWND window);
 PLATFORM_API bool DoubleClick(HWND window);
 // Right click: WM_RBUTTONDOWN and WM_RBUTTONUP (which raises WM_CONTEXTMENU).
 PLATFORM_API bool RightClick(HWND window);
-// Gives the window the focus, then types each character as WM_CHAR.
+// Gives the window the focus, then types each character as WM_CHAR; false
+// for a read-only edit, which takes no keystrokes.
 PLATFORM_API bool Type(HWND window, std::u16string_view text);
 PLATFORM_API bool Focus(HWND window);
 // A key pressed on the focus window (or `window` when given): in a dialog,
