@@ -292,34 +292,50 @@ HRESULT CDeviceModelMgr::SetOptionPair(const PRINT_FEATURE_OPTION* pair, DWORD* 
 void CDeviceModelMgr::FollowPagesPerSheet(const char* feature, const char* option)
 {
     static constexpr const char* kNup = "MultipleUp";
+    static constexpr const char* kBooklet = "BookletLayout";
     static constexpr const char* kPagesPerSheet = "%PagePerSheet";
+    static constexpr const char* kCoreBooklet = "Booklet";
     if (feature == nullptr || option == nullptr) return;
     const std::string_view set(feature), chosen(option);
     CDeviceModel* core = FallbackModel();
     if (core == nullptr) return;
     DWORD status = 0;
+    const auto current = [&](const char* keyword) -> std::string {
+        CFeature* linked = FindFeature(keyword);
+        const char* text = nullptr;
+        return linked != nullptr && linked->GetOption(&text) == S_OK && text != nullptr ? text : "";
+    };
+    const auto setPlugIn = [&](const char* keyword, const std::string& wanted) {
+        if (CFeature* linked = FindFeature(keyword); linked != nullptr && current(keyword) != wanted)
+            linked->SetOption(wanted.c_str(), &status);
+    };
+    // "None" is one page a sheet, "4Up" four.
+    const auto pagesOf = [](std::string_view nup) -> std::string {
+        if (nup == "None" || nup == "1") return "1";
+        if (nup.size() > 2 && nup.ends_with("Up")) return std::string(nup.substr(0, nup.size() - 2));
+        return {};
+    };
+    std::string pages;
     if (set == kNup) {
-        // "None" is one page a sheet, "4Up" four.
-        std::string pages;
-        if (chosen == "None" || chosen == "1")
-            pages = "1";
-        else if (chosen.size() > 2 && chosen.ends_with("Up"))
-            pages = chosen.substr(0, chosen.size() - 2);
-        else
-            return;
-        const char* current = nullptr;
-        if (core->GetOption(kPagesPerSheet, &current) != S_OK || current == nullptr || pages == current) return;
-        const PRINT_FEATURE_OPTION pair{kPagesPerSheet, pages.c_str()};
-        core->SetOptionPair(&pair, &status);
+        // The booklet keeps the core's sheet while it is on.
+        if (current(kBooklet) == "On") return;
+        pages = pagesOf(chosen);
+    } else if (set == kBooklet) {
+        pages = chosen == "On" ? kCoreBooklet : pagesOf(current(kNup));
     } else if (set == kPagesPerSheet) {
-        CFeature* nup = FindFeature(kNup);
-        if (nup == nullptr || chosen.empty() || chosen.find_first_not_of("0123456789") != std::string_view::npos)
+        if (chosen == kCoreBooklet) {
+            setPlugIn(kBooklet, "On");
             return;
-        const std::string wanted = chosen == "1" ? "None" : std::string(chosen) + "Up";
-        const char* current = nullptr;
-        if (nup->GetOption(&current) == S_OK && current != nullptr && wanted == current) return;
-        nup->SetOption(wanted.c_str(), &status);
+        }
+        if (chosen.empty() || chosen.find_first_not_of("0123456789") != std::string_view::npos) return;
+        if (current(kBooklet) == "On") setPlugIn(kBooklet, "Off");
+        setPlugIn(kNup, chosen == "1" ? "None" : std::string(chosen) + "Up");
+        return;
     }
+    const char* now = nullptr;
+    if (pages.empty() || core->GetOption(kPagesPerSheet, &now) != S_OK || now == nullptr || pages == now) return;
+    const PRINT_FEATURE_OPTION pair{kPagesPerSheet, pages.c_str()};
+    core->SetOptionPair(&pair, &status);
 }
 
 HRESULT CDeviceModelMgr::SetOption(const char* feature, const char* option, DWORD* status)

@@ -236,6 +236,8 @@ private:
     // sheet ("%PagePerSheet") are one setting for the user: after either
     // was set, the other takes the same number of pages ("None" is 1,
     // "4Up" is 4); a number the other does not offer leaves it as it is.
+    // The plug-in's booklet ("BookletLayout" "On") is the core's "Booklet"
+    // in the same way: while it is on, the N-up leaves the core alone.
     void FollowPagesPerSheet(const char* feature, const char* option);
     // A change was committed: option lists that a macro filtered for the
     // earlier settings are dropped.

@@ -2,8 +2,10 @@
 #include "featurelinked.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "currentuserregaccess.h"
@@ -35,6 +37,61 @@ bool IsBlankText(const char* text)
 bool IsBlankBlock(const BYTE* bytes, DWORD length)
 {
     return bytes == nullptr || std::all_of(bytes, bytes + length, [](BYTE b) { return b == 0; });
+}
+
+// A setting of the current settings (devmode null) or of the devmode.
+bool ReadSetting(IDeviceModelMgr* manager, const DEVMODEW* devmode, DWORD size, const char* feature,
+                 std::string& option)
+{
+    if (devmode == nullptr) return SUCCEEDED(manager->GetOptionA(feature, option));
+    const char* text = nullptr;
+    if (FAILED(manager->GetOptionFromDevmode(devmode, size, feature, &text)) || text == nullptr) return false;
+    option = text;
+    return true;
+}
+
+// The zoom the job's pages are scaled by goes into the public devmode's
+// dmScale, which the core driver scales them by: the percent while the
+// application's zoom is on, 100 (the pages as they are) while the output
+// paper size scales them. The devmode is the one given, else the one the
+// manager is bound to; a percent that is no number of the field is not
+// written.
+void LinkZoomToPublicDevmode(IDeviceModelMgr* manager, DEVMODEW* devmode, DWORD size)
+{
+    if (manager == nullptr) return;
+    DEVMODEW* target = devmode != nullptr ? devmode : manager->GetPublicDevmode();
+    if (target == nullptr || target->dmSize < offsetof(DEVMODEW, dmScale) + sizeof target->dmScale) return;
+    std::string applicationZoom;
+    long percent = 100;
+    if (!ReadSetting(manager, devmode, size, "ApplicationZoom", applicationZoom)) return;
+    if (applicationZoom != "Off") {
+        std::string stored;
+        if (!ReadSetting(manager, devmode, size, "SpecifyZoomValue", stored)) return;
+        percent = std::strtol(stored.c_str(), nullptr, 10);
+        if (percent < 1 || percent > 32767) return;
+    }
+    target->dmScale = static_cast<short>(percent);
+    target->dmFields |= DM_SCALE;
+}
+
+// Stores an option of a zoom feature through `store`; a change of it goes
+// on to the public devmode.
+template <typename Store>
+HRESULT StoreZoomSetting(CFeature_PlugIn& feature, IDeviceModelMgr* manager, DEVMODEW* devmode, DWORD size,
+                         const char* option, Store store)
+{
+    const char* before = nullptr;
+    const HRESULT read = devmode != nullptr ? feature.CFeature_PlugIn::QueryOptionFromDevmode(devmode, size, &before)
+                                            : feature.CFeature_PlugIn::QueryOption(&before);
+    const bool changed = FAILED(read) || before == nullptr || option == nullptr || std::strcmp(before, option) != 0;
+    const HRESULT hr = store();
+    if (SUCCEEDED(hr) && changed) LinkZoomToPublicDevmode(manager, devmode, size);
+    return hr;
+}
+
+const char* FirstOption(const PRINT_FEATURE_OPTION* pairs, DWORD count)
+{
+    return pairs != nullptr && count > 0 ? pairs[0].pszOption : nullptr;
 }
 
 }  // namespace
@@ -320,6 +377,38 @@ HRESULT CFeature_SpecifyZoomValue::QueryOptionFromDevmode(const DEVMODEW* devmod
     return CFeature_PlugIn::QueryOptionFromDevmode(devmode, size, option);
 }
 
+HRESULT CFeature_SpecifyZoomValue::ApplyOptions(DEVMODEW* devmode, DWORD size, BOOL resolveConflicts,
+                                                const PRINT_FEATURE_OPTION* pairs, DWORD count, DWORD* written,
+                                                DWORD* status)
+{
+    return StoreZoomSetting(*this, Manager(), devmode, size, FirstOption(pairs, count), [&] {
+        return CFeature_PlugIn::ApplyOptions(devmode, size, resolveConflicts, pairs, count, written, status);
+    });
+}
+
+HRESULT CFeature_SpecifyZoomValue::StoreOption(const char* option, DWORD* status)
+{
+    return StoreZoomSetting(*this, Manager(), nullptr, 0, option,
+                            [&] { return CFeature_PlugIn::StoreOption(option, status); });
+}
+
+// --- ApplicationZoom.
+
+HRESULT CFeature_ApplicationZoom::ApplyOptions(DEVMODEW* devmode, DWORD size, BOOL resolveConflicts,
+                                               const PRINT_FEATURE_OPTION* pairs, DWORD count, DWORD* written,
+                                               DWORD* status)
+{
+    return StoreZoomSetting(*this, Manager(), devmode, size, FirstOption(pairs, count), [&] {
+        return CFeature_PlugIn::ApplyOptions(devmode, size, resolveConflicts, pairs, count, written, status);
+    });
+}
+
+HRESULT CFeature_ApplicationZoom::StoreOption(const char* option, DWORD* status)
+{
+    return StoreZoomSetting(*this, Manager(), nullptr, 0, option,
+                            [&] { return CFeature_PlugIn::StoreOption(option, status); });
+}
+
 // --- LogFont.
 
 CFeature_LogFont::CFeature_LogFont(IDeviceModelMgr* manager, CDeviceModelContainer* container, const char* keyword,
@@ -449,6 +538,7 @@ void RegisterLinkedFeatures(CFeatureRegistry& registry)
     registry.Register("WarningDisplaying", MakePlugInFeature<CFeature_WarningDisplaying>());
     registry.Register("FunctionSettings", MakePlugInFeature<CFeature_FunctionSettings>());
     registry.Register("SpecifyZoomValue", MakePlugInFeature<CFeature_SpecifyZoomValue>());
+    registry.Register("ApplicationZoom", MakePlugInFeature<CFeature_ApplicationZoom>());
     registry.Register("wmLogfont", MakePlugInFeature<CFeature_LogFont>());
 }
 

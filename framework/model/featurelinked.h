@@ -8,7 +8,11 @@
 //   suppressed dialogs, per printer;
 // - "FunctionSettings" is derived from the finishing settings;
 // - "SpecifyZoomValue" is the computed zoom percent while "ApplicationZoom"
-//   is "Off";
+//   is "Off"; otherwise it is the application's zoom, the public devmode's
+//   dmScale ("AppZoomValue" with DM_SCALE), which the core driver scales
+//   the pages by: a change of either of the two writes the zoom there (100
+//   while "ApplicationZoom" is "Off", when the output paper size is what
+//   scales the pages);
 // - "wmLogfont" (the watermark font as hexadecimal text of a LOGFONTW) has
 //   its blank values replaced by a default font from the text library.
 //
@@ -84,10 +88,21 @@ public:
     using CFeature_PlugIn::CFeature_PlugIn;
     HRESULT QueryOption(const char** option) override;
     HRESULT QueryOptionFromDevmode(const DEVMODEW* devmode, DWORD size, const char** option) override;
+    HRESULT ApplyOptions(DEVMODEW* devmode, DWORD size, BOOL resolveConflicts, const PRINT_FEATURE_OPTION* pairs,
+                         DWORD count, DWORD* written, DWORD* status) override;
+    HRESULT StoreOption(const char* option, DWORD* status) override;
 
 private:
     HRESULT ComputedZoom(const char** option);
     std::array<char, 16> zoom_{};
+};
+
+class CFeature_ApplicationZoom : public CFeature_PlugIn {
+public:
+    using CFeature_PlugIn::CFeature_PlugIn;
+    HRESULT ApplyOptions(DEVMODEW* devmode, DWORD size, BOOL resolveConflicts, const PRINT_FEATURE_OPTION* pairs,
+                         DWORD count, DWORD* written, DWORD* status) override;
+    HRESULT StoreOption(const char* option, DWORD* status) override;
 };
 
 class CFeature_LogFont : public CFeature_PlugIn {

@@ -187,11 +187,17 @@ private:
     std::optional<SheetLayout> layout_;
     int cell_ = 0;         // the page's place on its sheet
     bool sheetOpen_ = false;
-    // The document's pages in the order they go out (from 0), and after
-    // which of them a sheet ends: back to front reverses the sheets.
+    // The document's pages in the order they go out (from 0), the place on
+    // its sheet of each, and after which of them a sheet ends: back to
+    // front reverses the sheets, a booklet folds them.
     std::vector<std::size_t> pageOrder_;
+    std::vector<int> cells_;
     std::vector<bool> sheetEnds_;
+    // A booklet's pages have no frame of the core's: the printer draws the
+    // one the job asks for.
+    bool booklet_ = false;
     void PlanPageOrder(bool backToFront);
+    void PlanBooklet();
     std::size_t DocumentPage(int played) const;
     bool renderLater_ = false;
     std::vector<BYTE> givenDevmode_;
@@ -575,8 +581,13 @@ void CoreDevice::ReadJobSettings()
     features_ = MarkedFeatures(helper_.get(), devmode, size, paper);
     LPCSTR perSheet = nullptr;
     int pagesPerSheet = 1;
-    if (helper_->GetOption(devmode, size, "%PagePerSheet", &perSheet) == S_OK && perSheet != nullptr)
-        pagesPerSheet = std::atoi(perSheet);
+    booklet_ = false;
+    if (helper_->GetOption(devmode, size, "%PagePerSheet", &perSheet) == S_OK && perSheet != nullptr) {
+        // A booklet's sheet side holds two pages side by side, as two pages
+        // a sheet do; only their order differs.
+        booklet_ = std::strcmp(perSheet, "Booklet") == 0;
+        pagesPerSheet = booklet_ ? 2 : std::atoi(perSheet);
+    }
     const bool landscape = (devmode->dmFields & DM_ORIENTATION) != 0 && devmode->dmOrientation == DMORIENT_LANDSCAPE;
     const int scale = (devmode->dmFields & DM_SCALE) != 0 && devmode->dmScale > 0 ? devmode->dmScale : 100;
     const double width = paper.width > 0 ? paper.width : 595.26, length = paper.length > 0 ? paper.length : 841.86;
@@ -584,8 +595,11 @@ void CoreDevice::ReadJobSettings()
     const int dpi = devmode->dmPrintQuality > 0 ? devmode->dmPrintQuality : kDefaultResolution;
     layout_->SetDevice(dpi, paper.marginLeft, paper.marginTop);
     LPCSTR order = nullptr;
-    PlanPageOrder(helper_->GetOption(devmode, size, "%PageOrder", &order) == S_OK && order != nullptr &&
-                  std::strcmp(order, "BackToFront") == 0);
+    if (booklet_)
+        PlanBooklet();
+    else
+        PlanPageOrder(helper_->GetOption(devmode, size, "%PageOrder", &order) == S_OK && order != nullptr &&
+                      std::strcmp(order, "BackToFront") == 0);
 }
 
 // Back to front, the pages go out last first, so that the stack lies in
@@ -598,10 +612,38 @@ void CoreDevice::PlanPageOrder(bool backToFront)
     const std::size_t count = content_.document.PageCount();
     const auto perSheet = static_cast<std::size_t>(layout_->PagesPerSheet());
     pageOrder_.clear();
+    cells_.clear();
     sheetEnds_.clear();
     for (std::size_t i = 0; i < count; ++i) {
         pageOrder_.push_back(backToFront ? count - 1 - i : i);
+        cells_.push_back(static_cast<int>(i % perSheet));
         sheetEnds_.push_back((i + 1) % perSheet == 0 || i + 1 == count);
+    }
+}
+
+// A booklet folds its sheets in the middle: the pages, made up with blanks
+// to a multiple of four, go two to a side so that the folded stack reads in
+// order. Of M pages, the front of the k-th sheet holds pages M - 2k and
+// 2k + 1 (from 1), its back 2k + 2 and M - 2k - 1. A blank leaves its place
+// empty; a side of blanks alone is not printed.
+void CoreDevice::PlanBooklet()
+{
+    const std::size_t count = content_.document.PageCount();
+    const std::size_t made = (count + 3) / 4 * 4;
+    pageOrder_.clear();
+    cells_.clear();
+    sheetEnds_.clear();
+    for (std::size_t side = 0; side < made / 2; ++side) {
+        const std::size_t k = side / 2;
+        const std::size_t pages[2] = {side % 2 == 0 ? made - 2 * k : 2 * k + 2,
+                                      side % 2 == 0 ? 2 * k + 1 : made - 2 * k - 1};
+        for (int cell = 0; cell < 2; ++cell) {
+            if (pages[cell] > count) continue;
+            if (cell == 1 && pages[0] <= count) sheetEnds_.back() = false;
+            pageOrder_.push_back(pages[cell] - 1);
+            cells_.push_back(cell);
+            sheetEnds_.push_back(true);
+        }
     }
 }
 
@@ -763,6 +805,8 @@ bool CoreDevice::StartPage()
     BeginStream();
     ++pages_;
     const std::size_t page = DocumentPage(pages_);
+    const auto played = static_cast<std::size_t>(pages_ - 1);
+    if (played < cells_.size()) cell_ = cells_[played];
     Write("%%Page: " + std::to_string(page + 1) + " " + std::to_string(pages_) + "\r\n%%BeginPageSetup\r\n");
     const bool nup = layout_->PagesPerSheet() > 1;
     // An N-up sheet keeps its state in a save of its own, which its end
@@ -780,7 +824,7 @@ bool CoreDevice::StartPage()
     // core draws them through the device space, as it draws an
     // application's calls.
     Write("gsave\r\n" + layout_->DeviceToPage());
-    if (nup) Write(layout_->Border());
+    if (nup && !booklet_) Write(layout_->Border());
     std::string error;
     if (!content_.document.WritePage(page,
                                      [this](std::string_view piece) { return Write(piece); }, error) &&

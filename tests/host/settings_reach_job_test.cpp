@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,10 +28,13 @@ namespace {
 using hosttest::kSamplePrinter;
 using hosttest::ProcessResult;
 
-// One page as Ghostscript drew it: the extent of what it marked.
+// One page as Ghostscript drew it: the extent of what it marked, and its
+// lower left corner in points from the sheet's.
 struct DrawnPage {
     double width = 0;
     double height = 0;
+    double left = 0;
+    double bottom = 0;
 };
 
 class SettingsReachJobTest : public hosttest::SamplePrinterHostTest {
@@ -80,7 +85,7 @@ protected:
         while (std::getline(lines, line)) {
             double left = 0, bottom = 0, right = 0, top = 0;
             if (std::sscanf(line.c_str(), "%%%%HiResBoundingBox: %lf %lf %lf %lf", &left, &bottom, &right, &top) == 4)
-                pages.push_back({right - left, top - bottom});
+                pages.push_back({right - left, top - bottom, left, bottom});
         }
         return pages;
     }
@@ -99,7 +104,8 @@ struct JobSettingCase {
     std::vector<std::string> printSets;          // print --set values
     const char* copies;                          // the job's copies line, empty for none
     std::size_t sheets;                          // pages Ghostscript draws
-    bool landscape;                              // the drawn pages are wider than tall
+    std::optional<bool> landscape;               // the drawn pages are wider than tall (unchecked: none)
+    const char* pagesPerSheet = nullptr;         // the job header's pages a sheet (unchecked: none)
 };
 
 TEST_F(SettingsReachJobTest, JobSettingsMadeWithSetOrPrintSetReachTheJob)
@@ -109,9 +115,13 @@ TEST_F(SettingsReachJobTest, JobSettingsMadeWithSetOrPrintSetReachTheJob)
         {"CopiesByPrintSetAreCollatedAsShown", {}, {"Copies=2"}, "<</NumCopies 2 /Collate true>>", 3, false},
         {"CollateOffBySet", {{"Copies", "2"}, {"Collate", "Off"}}, {}, "<</NumCopies 2 /Collate false>>", 3, false},
         {"OrientationBySet", {{"Orientation", "Landscape"}}, {}, "", 3, true},
-        {"PluginNupBySet", {{"MultipleUp", "4Up"}}, {}, "", 1, false},
+        {"PluginNupBySet", {{"MultipleUp", "4Up"}}, {}, "", 1, false, "@NLPP=N4\""},
         {"PluginNupByPrintSet", {}, {"MultipleUp=4Up"}, "", 1, false},
         {"CorePagesPerSheetBySet", {{"%PagePerSheet", "4"}}, {}, "", 1, false},
+        // Three pages and a blank folded into one sheet: its two sides.
+        {"BookletBySet", {{"BookletLayout", "On"}}, {}, "", 2, std::nullopt, "@NLPP=N2\""},
+        {"BookletByPrintSet", {}, {"BookletLayout=On"}, "", 2, std::nullopt},
+        {"BookletOffAgainBySet", {{"BookletLayout", "On"}, {"BookletLayout", "Off"}}, {}, "", 3, false, "@NLPP=1\""},
     };
     for (const JobSettingCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,7 +139,9 @@ TEST_F(SettingsReachJobTest, JobSettingsMadeWithSetOrPrintSetReachTheJob)
             EXPECT_EQ(job.find("/NumCopies"), std::string::npos) << "one copy asks for none";
         const std::vector<DrawnPage> pages = Render(job);
         ASSERT_EQ(pages.size(), c.sheets);
-        for (const DrawnPage& page : pages) EXPECT_EQ(page.width > page.height, c.landscape);
+        if (c.pagesPerSheet != nullptr) EXPECT_NE(job.find(c.pagesPerSheet), std::string::npos) << "the job header";
+        if (c.landscape)
+            for (const DrawnPage& page : pages) EXPECT_EQ(page.width > page.height, *c.landscape);
     }
 }
 
@@ -140,6 +152,85 @@ TEST_F(SettingsReachJobTest, PagesPerSheetOfTheCoreAndTheNupOfThePluginAreOneSet
     EXPECT_EQ(DevmodeValue(devmode, "MultipleUp"), "2Up");
     Output({"set", kSamplePrinter, "MultipleUp", "None", "--devmode", devmode});
     EXPECT_EQ(Render(PrintJob(devmode, {})).size(), 3u) << "back to one page per sheet";
+}
+
+// A layout setting made by `set` or on the sheet, and what it does to the
+// ink of the letter's first sheet next to the same letter printed with the
+// base settings.
+struct InkCase {
+    const char* name;
+    std::vector<std::vector<std::string>> baseSets;
+    std::vector<std::vector<std::string>> sets;  // after the base settings
+    const char* script;                          // a sheet script run after them, empty for none
+    std::function<void(const DrawnPage& base, const DrawnPage& page)> expect;
+};
+
+TEST_F(SettingsReachJobTest, LayoutSettingsShrinkMoveOrFrameTheInk)
+{
+    constexpr double kPointsPerMillimetre = 72 / 25.4;
+    const auto halved = [](const DrawnPage& base, const DrawnPage& page) {
+        EXPECT_NEAR(page.width, base.width / 2, 2);
+        EXPECT_NEAR(page.height, base.height / 2, 2);
+    };
+    const InkCase cases[] = {
+        {"ZoomOnTheBasicPage", {}, {}, "page Basic\ntype EDT_T013_SpecifyZoomValue 50\nok\n", halved},
+        {"ZoomOnTheLayoutSlider", {}, {}, "page Layout\nscroll SLD_T005_AppZoomValue -50\nok\n", halved},
+        {"ZoomOfTheOutputPaperWhenTheApplicationsIsOff",
+         {},
+         {{"SpecifyZoomValue", "50"}, {"ApplicationZoom", "Off"}},
+         "",
+         [](const DrawnPage& base, const DrawnPage& page) { EXPECT_NEAR(page.width, base.width, 1); }},
+        {"BindingMarginOnTheLeft",
+         {},
+         {{"MarginShiftPosition", "Portrait_Left"}, {"MarginShiftSide1", "200"}},
+         "",
+         [&](const DrawnPage& base, const DrawnPage& page) {
+             // The right edge moves as far, up to the paper's edge.
+             EXPECT_NEAR(page.left - base.left, 20 * kPointsPerMillimetre, 1);
+             EXPECT_NEAR(page.bottom, base.bottom, 1);
+         }},
+        {"PageBorderOfFourUp",
+         {{"MultipleUp", "4Up"}},
+         {{"DrawOutlines", "On"}},
+         "",
+         [](const DrawnPage& base, const DrawnPage& page) {
+             // Each page's frame reaches past the page's own text.
+             EXPECT_GT(page.width, base.width + 20);
+             EXPECT_GT(page.height, base.height + 20);
+         }},
+    };
+    // The letter printed with each row's base settings, once for all rows
+    // with the same ones.
+    std::map<std::vector<std::vector<std::string>>, DrawnPage> bases;
+    for (const InkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = io_ + "/" + c.name + "-base.dm", devmode = io_ + "/" + c.name + ".dm";
+        const auto apply = [&](const std::vector<std::vector<std::string>>& sets, const std::string& file) {
+            for (const std::vector<std::string>& set : sets) {
+                std::vector<std::string> args = {"set", kSamplePrinter};
+                args.insert(args.end(), set.begin(), set.end());
+                args.insert(args.end(), {"--devmode", file});
+                Output(args);
+            }
+        };
+        apply(c.baseSets, devmode);
+        apply(c.sets, devmode);
+        if (*c.script != 0) {
+            const std::string script = io_ + "/" + c.name + ".txt";
+            std::ofstream(script) << c.script;
+            const ProcessResult r = Run({"sheet", kSamplePrinter, "document", "--devmode", devmode, "--script", script});
+            ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        }
+        if (!bases.contains(c.baseSets)) {
+            apply(c.baseSets, base);
+            const std::vector<DrawnPage> before = Render(PrintJob(base, {}));
+            ASSERT_FALSE(before.empty());
+            bases[c.baseSets] = before.front();
+        }
+        const std::vector<DrawnPage> after = Render(PrintJob(devmode, {}));
+        ASSERT_FALSE(after.empty());
+        c.expect(bases[c.baseSets], after.front());
+    }
 }
 
 TEST_F(SettingsReachJobTest, FavoriteCarriesTheCoresPagesPerSheetAndTheCopiesIntoTheJob)
@@ -271,6 +362,13 @@ TEST_F(SettingsReachJobTest, SettingNotKeptIsAnErrorNamingWhy)
         {"PerUserSettingByPrintSet",
          {"print", kSamplePrinter, "--devmode", devmode, "--set", "SecurePrintUserID=bob", Letter(), io_ + "/x.prn"},
          "per-user setting"},
+        // The core imposes no 8 or 32 pages a sheet.
+        {"EightPagesPerSheetBySet",
+         {"set", kSamplePrinter, "MultipleUp", "8Up", "--devmode", devmode},
+         "Page Description Language: PostScript 3"},
+        {"ThirtyTwoPagesPerSheetByPrintSet",
+         {"print", kSamplePrinter, "--devmode", devmode, "--set", "MultipleUp=32Up", Letter(), io_ + "/x.prn"},
+         "Page Description Language: PostScript 3"},
         {"PerUserMailboxByPrintSet",
          {"print", kSamplePrinter, "--devmode", devmode, "--set", "MailboxNumber=7", Letter(), io_ + "/y.prn"},
          "per-user setting"},

@@ -156,10 +156,18 @@ TEST_F(SheetBasicTest, ZoomTextsThatAreNoWholeNumberInRangeAreRefusedAlsoUnderAB
 TEST_F(SheetBasicTest, TickingTheZoomBoxStartsTheZoomAt100)
 {
     Settings("tick.dm", {{"SpecifyZoomValue", "250"}, {"ApplicationZoom", "Off"}});
-    const ProcessResult r = Sheet("tick.dm", "tick.txt", "click CHK_T013_ApplicationZoom\nlist\nok\n");
+    // The Layout tab's zoom slider follows the box: dimmed while the output
+    // paper size sets the zoom.
+    const ProcessResult r = Sheet("tick.dm", "tick.txt",
+                                  "page Layout\nlist\npage Basic\nclick CHK_T013_ApplicationZoom\nlist\n"
+                                  "page Layout\nlist\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
     EXPECT_TRUE(Has(r, "  1056 Button enabled,checked \"Zoom Set by the Application\" CHK_T013_ApplicationZoom\n"
                        "  1057 Edit enabled \"100\" EDT_T013_SpecifyZoomValue\n"))
+        << r.out;
+    const std::size_t dimmed = r.out.find(" msctls_trackbar32 disabled "), ticked = r.out.find("enabled,checked \"Zoom Set by");
+    EXPECT_LT(dimmed, ticked) << r.out;
+    EXPECT_NE(r.out.find(" msctls_trackbar32 enabled \"100\" SLD_T005_AppZoomValue\n", ticked), std::string::npos)
         << r.out;
 }
 

@@ -93,9 +93,18 @@ bool CEditBox_ApplicationZoom::OnKillFocus(CMsgInfo& msg)
 
 void CSliderCtrl_AppZoomValue::Update()
 {
-    const DWORD state = GetCtrlState();
+    DWORD state = GetCtrlState();
+    // While the output paper size sets the zoom the slider shows that zoom,
+    // which no move of it would change.
+    if (state != kCtrlStateHidden && IsZoomValueReadOnly(*this)) state = kCtrlStateDisabled;
     for (int item : kZoomSliderItems) SetCtrlState(state, GetDlgItem(dialog_, item));
-    UpdateCtrlState(nullptr);
+    SetCtrlState(state, nullptr);
+}
+
+void CSliderCtrl_AppZoomValue::OnUpdate(int bits, bool valueChanged)
+{
+    CSliderCtrl::OnUpdate(bits, valueChanged);
+    if (bits == 0 && !valueChanged) Update();
 }
 
 // --- Paper-size lists.

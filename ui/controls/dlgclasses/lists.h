@@ -29,11 +29,13 @@ public:
     void ItemTexts(DWORD option, std::u16string& name, std::u16string& printing, std::u16string& position);
 };
 // The zoom slider: its scale marks (items 10533 to 10537) show, hide and
-// dim with it.
+// dim with it; it dims while the output paper size sets the zoom, which
+// every refresh looks at again, as that setting changes no value of its own.
 class CSliderCtrl_AppZoomValue : public CSliderCtrl {
 public:
     using CSliderCtrl::CSliderCtrl;
     void Update() override;
+    void OnUpdate(int bits, bool valueChanged) override;
 };
 
 }  // namespace Kvpf
