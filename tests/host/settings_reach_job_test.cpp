@@ -195,6 +195,11 @@ TEST_F(SettingsReachJobTest, EveryFeatureSetForTheDeviceReachesTheJobFromTheShee
          {"%%BeginFeature: *Jog OffsetPerJob\r\n<</Jog 2 "}},
         {"TonerSave", "page Colour\nselect CMB_T005_TonerSave On\n", {{"TonerSave", "On"}}, {},
          {"%%BeginFeature: *TonerSave On\r\n<</TonerSave true>> setpagedevice"}},
+        {"HalfFold", "page Finishing\nselect CMB_T004_Fold BiFoldSingleInside\n", {},
+         {"FoldingType=BiFoldSingleInside"},
+         {"%%BeginFeature: *Fold BiFoldSingleInside\r\n<</Fold 3 /FoldDetails <</Type /Half "}},
+        {"Mailbox2", "page Paper Output\nselect CMB_T003_OutputMethod MailBin2\n", {{"OutputMethod", "MailBin2"}}, {},
+         {"%%BeginFeature: *OutputBin Mailbox2\r\n<</OutputType (Mailbox2)>> setpagedevice"}},
         {"EMailNotification",
          "page Notification\nclick BTN_T015_EMailConfirmation\ntype EDT_D027_EMailAddress me@example.com\nok\n",
          {{"EMailAddress", "me@example.com"}, {"MailNotify", "On"}},
@@ -204,6 +209,9 @@ TEST_F(SettingsReachJobTest, EveryFeatureSetForTheDeviceReachesTheJobFromTheShee
     // The covers are a list the sheet's dialog makes: the set road has none.
     const std::string coverTicket = "<cover-front syntax=\"collection\">";
 
+    // The printer's folding finisher and mailboxes.
+    Output({"set", kSamplePrinter, "Finisher", "CFinisherBooklet"});
+    Output({"set", kSamplePrinter, "MailboxUnit", "Mailbox4"});
     const std::string plain = PrintJob(io_ + "/plain.dm", {});
 
     const std::string setDevmode = io_ + "/set.dm";
