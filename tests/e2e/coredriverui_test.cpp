@@ -25,7 +25,7 @@ class CoreDriverUITest : public PrintFixture {};
 TEST_F(CoreDriverUITest, JobDevmodeCarriesTheApplicationsPluginSettings)
 {
     const std::string file = io_ + "/app.dm";
-    ASSERT_EQ(Run({"set-value", kSamplePrinter, "PaperType", "Thick1", "--devmode", file}).exitCode, 0);
+    ASSERT_EQ(Run({"set-value", kSamplePrinter, "ImageQuality", "HighQuality", "--devmode", file}).exitCode, 0);
     const std::vector<BYTE> application = host::ReadDevmodeFile(file);
 
     host::coredriver::CoreDriverUI ui(printer_.get(), kSamplePrinter);
@@ -40,7 +40,7 @@ TEST_F(CoreDriverUITest, JobDevmodeCarriesTheApplicationsPluginSettings)
     host::WriteDevmodeFile(made, job);
     const ProcessResult shown = Run({"show-devmode", kSamplePrinter, made});
     ASSERT_EQ(shown.exitCode, 0) << shown.err;
-    EXPECT_NE(shown.out.find("\nPaperType                =  Thick1\n"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("\nImageQuality             =  HighQuality\n"), std::string::npos) << shown.out;
 
     // Without an application's devmode the job starts at the defaults.
     const std::vector<BYTE> defaults = ui.JobDevmode(nullptr);

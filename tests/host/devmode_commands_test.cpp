@@ -31,14 +31,14 @@ TEST_F(DevmodeCommandsTest, AValueSetInTheDefaultDevmodeSurvivesTheMergeWithNoth
     ProcessResult again = Run({"devmode", kSamplePrinter, "default", File("a2.dm")});
     EXPECT_NE(again.out.find("the stored default"), std::string::npos) << again.out;
 
-    ASSERT_EQ(Run({"set-value", kSamplePrinter, "PaperType", "Thick1", "--devmode", File("a.dm")}).exitCode, 0);
+    ASSERT_EQ(Run({"set-value", kSamplePrinter, "ImageQuality", "HighQuality", "--devmode", File("a.dm")}).exitCode, 0);
     ProcessResult merged = Run({"devmode", kSamplePrinter, "merge", File("a.dm"), File("b.dm")});
     ASSERT_EQ(merged.exitCode, 0) << merged.err;
     EXPECT_NE(merged.out.find("OEMDM_MERGE: S_OK"), std::string::npos) << merged.out;
 
     ProcessResult shown = Run({"show-devmode", kSamplePrinter, File("b.dm")});
     ASSERT_EQ(shown.exitCode, 0) << shown.err;
-    EXPECT_NE(shown.out.find("\nPaperType                =  Thick1\n"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("\nImageQuality             =  HighQuality\n"), std::string::npos) << shown.out;
     EXPECT_NE(shown.out.find("\ninitialDefaultsPending   =  0\n"), std::string::npos) << shown.out;
     EXPECT_NE(shown.out.find("\nSecurePrintPasscode      =  ****\n"), std::string::npos) << shown.out;
     EXPECT_NE(shown.out.find("<PublicDevmode>\n"), std::string::npos) << shown.out;

@@ -54,14 +54,14 @@ protected:
         WriteHostFile(path, text);
     }
 
-    // The installed description gains GainedTray in front, OffsetStacking
-    // leaves the devmode and OutputPaperSize moves behind OutputMethod.
+    // The installed description gains GainedTray in front, GraphicsMode
+    // leaves the devmode and OutputPaperSize moves behind ImageQuality.
     void UpdateDescription()
     {
         EditInstalled(u"kv5500_paper.dxi", "*Feature: OutputPaperSize\n", kGainedFeature);
-        EditInstalled(u"kv5500_paper.dxi", "*DMOrder: 0110", "*DMOrder: 0215");
-        EditInstalled(u"kv5500_finishing.dxi", "*Name: Offset\n    *OEMDataType: OEMDM_MUST",
-                      "*Name: Offset\n    *OEMDataType: TEMPORARY");
+        EditInstalled(u"kv5500_paper.dxi", "*DMOrder: 0110", "*DMOrder: 0415");
+        EditInstalled(u"kv5500_job.dxi", "*Name: \"Graphics Mode\"\n    *OEMDataType: OEMDM_MUST",
+                      "*Name: \"Graphics Mode\"\n    *OEMDataType: TEMPORARY");
     }
 
     static std::string Line(const std::string& out, const std::string& feature)
@@ -81,8 +81,8 @@ TEST_F(DevmodeLayoutTest, OldBlocksReadEachSurvivingValueRightOrAtItsDefault)
 {
     ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", File("default.dm")}).exitCode, 0);
     const std::uint32_t oldSize = BlockSize(Output({"devmode", kSamplePrinter, "size"}));
-    for (const auto& [feature, value] : {std::pair{"OutputMethod", "FaceUp"}, std::pair{"OutputPaperSize", "A3"},
-                                         std::pair{"OffsetStacking", "OffsetPerJob"}}) {
+    for (const auto& [feature, value] : {std::pair{"ImageQuality", "HighQuality"}, std::pair{"OutputPaperSize", "A3"},
+                                         std::pair{"GraphicsMode", "Raster"}}) {
         ProcessResult set = Run({"set-value", kSamplePrinter, feature, value, "--devmode", File("doc.dm")});
         ASSERT_EQ(set.exitCode, 0) << set.err;
     }
@@ -109,28 +109,28 @@ TEST_F(DevmodeLayoutTest, OldBlocksReadEachSurvivingValueRightOrAtItsDefault)
     // The core driver's conversion of the document's block.
     ASSERT_EQ(Run({"devmode", kSamplePrinter, "convert", File("doc.dm"), File("converted.dm")}).exitCode, 0);
     const std::string shown = Output({"show-devmode", kSamplePrinter, File("converted.dm")});
-    EXPECT_NE(shown.find("\nOutputMethod             =  FaceUp\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\nImageQuality             =  HighQuality\n"), std::string::npos) << shown;
     EXPECT_NE(shown.find("\nOutputPaperSize          =  A3\n"), std::string::npos) << shown;
     EXPECT_NE(shown.find("\nGainedTray               =  Second\n"), std::string::npos) << shown;
 
     // The settings commands read the untouched old file the same way.
     const std::string values = Output({"values", kSamplePrinter, "--devmode", File("doc.dm")});
     EXPECT_NE(values.find("values carried over by keyword"), std::string::npos) << values;
-    EXPECT_NE(Line(values, "OutputMethod").find("value \"FaceUp\""), std::string::npos) << values;
+    EXPECT_NE(Line(values, "ImageQuality").find("value \"HighQuality\""), std::string::npos) << values;
     EXPECT_NE(Line(values, "OutputPaperSize").find("value \"A3\""), std::string::npos) << values;
     EXPECT_NE(Line(values, "GainedTray").find("value \"Second\""), std::string::npos) << values;
 
     // A block of a layout nobody kept takes the defaults, and says so.
     const std::string dropped = Output({"values", kSamplePrinter, "--devmode", File("unknown.dm")});
     EXPECT_NE(dropped.find("its values are the defaults"), std::string::npos) << dropped;
-    EXPECT_NE(Line(dropped, "OutputMethod").find("value \"None\""), std::string::npos) << dropped;
+    EXPECT_NE(Line(dropped, "ImageQuality").find("value \"Standard\""), std::string::npos) << dropped;
     EXPECT_NE(Line(dropped, "OutputPaperSize").find("value \"SameAsPaperSize\""), std::string::npos) << dropped;
 }
 
 TEST_F(DevmodeLayoutTest, AnUnchangedDescriptionKeepsTheStoredDefaultAndTheDocumentsValues)
 {
     ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", File("default.dm")}).exitCode, 0);
-    ASSERT_EQ(Run({"set-value", kSamplePrinter, "OutputMethod", "FaceUp", "--devmode", File("doc.dm")}).exitCode, 0);
+    ASSERT_EQ(Run({"set-value", kSamplePrinter, "ImageQuality", "HighQuality", "--devmode", File("doc.dm")}).exitCode, 0);
     EXPECT_NE(Output({"devmode", kSamplePrinter, "default", File("again.dm")}).find("the stored default"),
               std::string::npos);
     // Blocks written before they named their layout (identity 0) read as
@@ -144,7 +144,7 @@ TEST_F(DevmodeLayoutTest, AnUnchangedDescriptionKeepsTheStoredDefaultAndTheDocum
     for (const char* file : {"doc.dm", "legacy.dm"}) {
         const std::string values = Output({"values", kSamplePrinter, "--devmode", File(file)});
         EXPECT_EQ(values.find("carried over"), std::string::npos) << values;
-        EXPECT_NE(Line(values, "OutputMethod").find("value \"FaceUp\""), std::string::npos) << values;
+        EXPECT_NE(Line(values, "ImageQuality").find("value \"HighQuality\""), std::string::npos) << values;
     }
 }
 

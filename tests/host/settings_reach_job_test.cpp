@@ -3,8 +3,11 @@
 // `set` or `print --set`, and a favorite saved and loaded with a setting of
 // the core driver, checked in the job's bytes and in Ghostscript's
 // rendering of it; a setting that is not kept is refused with its reason;
-// and a fresh user starts from one paper, colour and two-sided printing on
-// every road.
+// every feature a person sets for the device (finishing, media, special
+// pages, toner, notification) reaches the job both from the sheet and from
+// `set`/`print --set`, and the header/footer, which a PostScript printer
+// does not print, is not offered; and a fresh user starts from one paper,
+// colour and two-sided printing on every road.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -243,6 +246,112 @@ TEST_F(SettingsReachJobTest, FavoriteCarriesTheCoresPagesPerSheetAndTheCopiesInt
     const std::string job = PrintJob(loaded, {});
     EXPECT_NE(job.find("<</NumCopies 2 /Collate true>>"), std::string::npos);
     EXPECT_EQ(Render(job).size(), 2u) << "three pages two to a sheet";
+}
+
+// A feature a person sets, on the sheet (its script steps) and with `set`
+// (FEATURE OPTION pairs, without a devmode file for the per-user ones) or
+// `print --set`, and what the job then carries that it does not without it.
+struct DeviceFeatureCase {
+    const char* name;
+    const char* sheetSteps;
+    std::vector<std::vector<std::string>> sets;
+    std::vector<std::string> printSets;
+    std::vector<std::string> jobTexts;
+};
+
+TEST_F(SettingsReachJobTest, EveryFeatureSetForTheDeviceReachesTheJobFromTheSheetAndFromSet)
+{
+    const DeviceFeatureCase cases[] = {
+        {"SeparatorsFromTray1",
+         "page Special Pages\nclick BTN_T010_SeparatorsCovers\nclick CHK_D008_InsertSeparators\n"
+         "select CMB_D008_SeparatorTray Tray1\ntype EDT_D008_SeparatorLocations 2\nok\n",
+         {{"SeparatorTray", "Tray1"}, {"InsertSeparators", "On"}, {"SeparatorLocation01", "2"}},
+         {},
+         {"%%BeginNonPPDFeature: OEMPluginIntSheet Tray1\r\n1 dict dup/SeparatorPages[2]put\r\n"}},
+        {"FrontCover", "page Special Pages\nclick BTN_T010_AddCovers\nselect CMB_D035_CoverOptions Front Cover\nok\n",
+         {},
+         {},
+         {}},
+        {"TonerDensityYellowHigh3",
+         "page Colour\nclick BTN_T009_TonerDensity\nselect CMB_D023_TargetColor Yellow\n"
+         "type SPN_D023_HighDensity 3\nok\n",
+         {{"HighDensity_Yellow", "3"}},
+         {},
+         {"/Yellow/High 3/Custom/ProcSet findresource/setcolorbalance get exec"}},
+        {"Punch2Holes", "page Finishing\nselect CMB_T004_Punch 2Hole\n", {}, {"PunchHoleInMenu=2Hole"},
+         {"%%BeginFeature: *Punch 2Hole\r\n<</Punch 1 /PunchDetails <</HoleCount 2>> >> setpagedevice"}},
+        {"PaperTypeThick1", "page Paper Output\nselect CMB_T003_PaperType Thick1\n", {{"PaperType", "Thick1"}}, {},
+         {"%%BeginFeature: *MediaType Thick1\r\n<</MediaType (Thick1)>> setpagedevice"}},
+        {"OffsetEachJob", "page Paper Output\nselect CMB_T003_Offset OffsetPerJob\n", {}, {"OffsetStacking=OffsetPerJob"},
+         {"%%BeginFeature: *Jog OffsetPerJob\r\n<</Jog 2 "}},
+        {"TonerSave", "page Colour\nselect CMB_T005_TonerSave On\n", {{"TonerSave", "On"}}, {},
+         {"%%BeginFeature: *TonerSave On\r\n<</TonerSave true>> setpagedevice"}},
+        {"HalfFold", "page Finishing\nselect CMB_T004_Fold BiFoldSingleInside\n", {},
+         {"FoldingType=BiFoldSingleInside"},
+         {"%%BeginFeature: *Fold BiFoldSingleInside\r\n<</Fold 3 /FoldDetails <</Type /Half "}},
+        {"Mailbox2", "page Paper Output\nselect CMB_T003_OutputMethod MailBin2\n", {{"OutputMethod", "MailBin2"}}, {},
+         {"%%BeginFeature: *OutputBin Mailbox2\r\n<</OutputType (Mailbox2)>> setpagedevice"}},
+        {"EMailNotification",
+         "page Notification\nclick BTN_T015_EMailConfirmation\ntype EDT_D027_EMailAddress me@example.com\nok\n",
+         {{"EMailAddress", "me@example.com"}, {"MailNotify", "On"}},
+         {},
+         {"@PJL SET JOBATTR=\"@JCRQ=me@example.com\""}},
+    };
+    // The covers are a list the sheet's dialog makes: the set road has none.
+    const std::string coverTicket = "<cover-front syntax=\"collection\">";
+
+    // The printer's folding finisher and mailboxes.
+    Output({"set", kSamplePrinter, "Finisher", "CFinisherBooklet"});
+    Output({"set", kSamplePrinter, "MailboxUnit", "Mailbox4"});
+    const std::string plain = PrintJob(io_ + "/plain.dm", {});
+
+    const std::string setDevmode = io_ + "/set.dm";
+    std::vector<std::string> printSets;
+    for (const DeviceFeatureCase& c : cases) {
+        for (const std::vector<std::string>& set : c.sets) {
+            std::vector<std::string> args = {"set", kSamplePrinter, set[0], set[1]};
+            // The address and the notification are kept per user.
+            if (std::string(c.name) != "EMailNotification") args.insert(args.end(), {"--devmode", setDevmode});
+            Output(args);
+        }
+        printSets.insert(printSets.end(), c.printSets.begin(), c.printSets.end());
+    }
+    const std::string fromSet = PrintJob(setDevmode, printSets);
+    // The sheet's e-mail dialog is to turn the notification on itself.
+    Output({"set", kSamplePrinter, "MailNotify", "Off"});
+
+    std::string script;
+    for (const DeviceFeatureCase& c : cases) script += c.sheetSteps;
+    const std::string scriptFile = io_ + "/features.txt";
+    std::ofstream(scriptFile) << script << "ok\n";
+    const std::string sheetDevmode = io_ + "/sheet.dm";
+    Output({"sheet", kSamplePrinter, "document", "--devmode", sheetDevmode, "--script", scriptFile});
+    const std::string fromSheet = PrintJob(sheetDevmode, {});
+
+    for (const DeviceFeatureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> texts = c.jobTexts;
+        if (texts.empty()) texts.push_back(coverTicket);
+        for (const std::string& text : texts) {
+            EXPECT_EQ(plain.find(text), std::string::npos) << "not asked for, not in the job: " << text;
+            EXPECT_NE(fromSheet.find(text), std::string::npos) << "from the sheet: " << text;
+            if (!c.sets.empty() || !c.printSets.empty())
+                EXPECT_NE(fromSet.find(text), std::string::npos) << "from set and print --set: " << text;
+        }
+    }
+    EXPECT_EQ(Render(fromSheet).size(), 3u) << "the device's own requests leave the pages printable";
+}
+
+TEST_F(SettingsReachJobTest, HeaderFooterIsNotOfferedOnAPostScriptPrinter)
+{
+    const std::string scriptFile = io_ + "/layout.txt";
+    std::ofstream(scriptFile) << "page Layout\nlist\ncancel\n";
+    const std::string sheet = Output({"sheet", kSamplePrinter, "document", "--script", scriptFile});
+    EXPECT_NE(sheet.find(" Button disabled \"Header/Footer...\" BTN_T006_HeaderFooter\n"), std::string::npos) << sheet;
+    const ProcessResult refused =
+        Run({"set", kSamplePrinter, "HFPageNumberToPrint", "On", "--devmode", io_ + "/hf.dm"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("causes PDLKind=PS"), std::string::npos) << refused.err;
 }
 
 // What a road shows a fresh user: the text naming its paper, the text

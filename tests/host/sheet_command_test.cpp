@@ -41,7 +41,7 @@ TEST_F(SheetCommandTest, OkWritesTheDevmodeThatShowDevmodeReads)
 
 TEST_F(SheetCommandTest, CancelLeavesTheFilesBytes)
 {
-    ASSERT_EQ(Run({"set-value", kSamplePrinter, "PaperType", "Thick1", "--devmode", File("b.dm")}).exitCode, 0);
+    ASSERT_EQ(Run({"set-value", kSamplePrinter, "ImageQuality", "HighQuality", "--devmode", File("b.dm")}).exitCode, 0);
     const std::string before = ReadHostFile(File("b.dm"));
     const ProcessResult r = Run({"sheet", kSamplePrinter, "device", "--devmode", File("b.dm"), "--script",
                                  Script("cancel.txt", "cancel\n")});

@@ -28,6 +28,7 @@ struct DialogChange {
     const char* shown;   // part of that line at OK
     const char* feature;
     const char* stored;  // the feature's value in the saved devmode
+    const char* pdlKind = nullptr;  // the printer's language the dialog needs, when not its own
 };
 
 // The last line of the control named `entry` in `out` before `before`.
@@ -66,6 +67,7 @@ protected:
 TEST_P(SheetDialogKeptTest, TheValueShownAtOkIsShownAgainAndSaved)
 {
     const DialogChange& c = GetParam();
+    if (c.pdlKind != nullptr) Output({"set", kSamplePrinter, "PDLKind", c.pdlKind});
     const std::string devmode = io_ + "/changed.dm";
     ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", devmode}).exitCode, 0);
     const std::string fresh = Output({"values", kSamplePrinter, "--devmode", devmode});
@@ -98,8 +100,9 @@ const DialogChange kDialogChanges[] = {
     // One tenth of an inch, kept in tenths of a millimetre.
     {"BookletFinishing", 4, "BTN_T006_BookletFinishing", "Booklet Finishing", "spin SPN_D025_CenterMarginWidth 1", "",
      "SPN_D025_CenterMarginWidth", "\"0.1\"", "CenterMarginWidth", "25"},
+    // The header/footer is printed by the PCL XL and PLW drivers only.
     {"HeaderFooter", 4, "BTN_T006_HeaderFooter", "Header/Footer", "click CHK_D056_HFFontBold", "",
-     "CHK_D056_HFFontBold", "enabled,checked", "HFFontBold", "On"},
+     "CHK_D056_HFFontBold", "enabled,checked", "HFFontBold", "On", "PCL"},
     {"PrintPosition", 5, "BTN_T005_PrintPosition", "Print Position", "select CMB_D024_PrintPosition #1", "",
      "CMB_D024_PrintPosition", "\"Adjust\"", "PrintPosition", "Adjust"},
     // The colour the boxes edit is chosen while the dialog is open; the

@@ -310,7 +310,8 @@ const SheetDialog kSheetDialogs[] = {
     {"document", 4, "BTN_T006_BookletFinishing", "Booklet Finishing", "BookletFinishing",
      {},
      {"job Divide"}},
-    {"document", 4, "BTN_T006_HeaderFooter", "Header/Footer", "HeaderFooter", {}, {}},
+    // The header/footer is printed by the PCL XL and PLW drivers only.
+    {"document", 4, "BTN_T006_HeaderFooter", "Header/Footer", "HeaderFooter", {}, {}, {{"set", "PDLKind", "PCL"}}},
     // The job sends the subsets only for a booklet with booklet finishing.
     {"document", 4, "BTN_T006_PosterBooklet", "Poster/Booklet", "PosterBooklet",
      {},

@@ -18,6 +18,15 @@ using hosttest::ProcessResult;
 
 class SheetHeaderFooterTest : public hosttest::SamplePrinterHostTest {
 protected:
+    // The header/footer is printed by the PCL XL and PLW drivers only: a
+    // PostScript printer offers it dimmed.
+    void SetUp() override
+    {
+        SamplePrinterHostTest::SetUp();
+        if (HasFatalFailure()) return;
+        Output({"set", kSamplePrinter, "PDLKind", "PCL"});
+    }
+
     ProcessResult Sheet(const std::string& script, const std::string& devmode)
     {
         const std::string path = io_ + "/script.txt";

@@ -117,7 +117,8 @@ const std::vector<LayoutCase>& LayoutCases()
          "",
          "page Finishing\nclick 3104\ncancel\ncancel\n",
          {}},
-        {"HeaderFooter", "document", "Header/Footer", "", "page Layout\nclick 1303\ncancel\ncancel\n", {}},
+        // The header/footer is printed by the PCL XL and PLW drivers only.
+        {"HeaderFooter", "document", "Header/Footer", "PDLKind=PCL", "page Layout\nclick 1303\ncancel\ncancel\n", {}},
         {"PosterBooklet", "document", "Poster/Booklet", "", "page Layout\nclick 6627\ncancel\ncancel\n", {}},
         {"Booklet", "document", "Booklet", "", "page Layout\nclick 6635\ncancel\ncancel\n", {}},
         {"BookletFinishing", "document", "Booklet Finishing", "", "page Layout\nclick 6636\ncancel\ncancel\n", {}},

@@ -46,7 +46,7 @@ protected:
 TEST_F(StoredSettingsTest, ADriverUpdateKeepsTheDocumentsValuesAndABrokenOneChangesNothing)
 {
     ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", File("default.dm")}).exitCode, 0);
-    for (const auto& [feature, value] : {std::pair{"OutputMethod", "FaceUp"}, std::pair{"OutputPaperSize", "A3"}})
+    for (const auto& [feature, value] : {std::pair{"ImageQuality", "HighQuality"}, std::pair{"OutputPaperSize", "A3"}})
         ASSERT_EQ(Run({"set-value", kSamplePrinter, feature, value, "--devmode", File("doc.dm")}).exitCode, 0);
 
     // A broken update: refused, and the stored default is still served.
@@ -60,9 +60,9 @@ TEST_F(StoredSettingsTest, ADriverUpdateKeepsTheDocumentsValuesAndABrokenOneChan
               std::string::npos);
 
     // A working update of the shared driver moves OutputPaperSize behind
-    // OutputMethod; the installed ".dxdm" is the shipped one again.
+    // ImageQuality; the installed ".dxdm" is the shipped one again.
     const std::string update =
-        UpdatedSample("update", "kv5500_paper.dxi", "*DMOrder: 0110", "*DMOrder: 0215");
+        UpdatedSample("update", "kv5500_paper.dxi", "*DMOrder: 0110", "*DMOrder: 0415");
     ProcessResult installed = Run({"install", update, "Second Printer"});
     ASSERT_EQ(installed.exitCode, 0) << installed.err;
 
@@ -70,8 +70,8 @@ TEST_F(StoredSettingsTest, ADriverUpdateKeepsTheDocumentsValuesAndABrokenOneChan
     EXPECT_NE(rebuilt.find("a new default from the description"), std::string::npos) << rebuilt;
     const std::string values = Output({"values", kSamplePrinter, "--devmode", File("doc.dm")});
     EXPECT_NE(values.find("values carried over by keyword"), std::string::npos) << values;
-    EXPECT_NE(values.find("\n  OutputMethod: CHAR PickOne"), std::string::npos);
-    for (const auto& [feature, value] : {std::pair{"OutputMethod", "FaceUp"}, std::pair{"OutputPaperSize", "A3"}}) {
+    EXPECT_NE(values.find("\n  ImageQuality: CHAR PickOne"), std::string::npos);
+    for (const auto& [feature, value] : {std::pair{"ImageQuality", "HighQuality"}, std::pair{"OutputPaperSize", "A3"}}) {
         const std::size_t at = values.find(std::string("\n  ") + feature + ": ");
         ASSERT_NE(at, std::string::npos) << feature;
         const std::string line = values.substr(at, values.find('\n', at + 1) - at);

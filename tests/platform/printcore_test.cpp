@@ -93,10 +93,11 @@ TEST_F(PrintCoreTest, PostScriptCoreListsTheSampleFeaturesThenItsOwn)
 {
     auto core = MakeSampleCore();
     ASSERT_TRUE(core);
-    std::vector<std::string> expected{"PageSize",          "PageRegion",     "InputSlot",  "Duplex",
-                                      "OutputBin",         "StapleLocation", "ColorModel", "Resolution",
-                                      "InstalledMemory",   "LargeCapacityTray", "%AddEuro", "%PageOrder",
-                                      "%CtrlDAfter",       "%OutputFormat",  "%PagePerSheet"};
+    std::vector<std::string> expected{"PageSize",       "PageRegion",     "InputSlot",       "Duplex",
+                                      "OutputBin",      "StapleLocation", "Punch",           "Jog",
+                                      "MediaType",      "ZFoldHalfSheet", "OutputMethod",    "ColorModel",
+                                      "Resolution",     "InstalledMemory", "LargeCapacityTray", "%AddEuro",
+                                      "%PageOrder",     "%CtrlDAfter",    "%OutputFormat",   "%PagePerSheet"};
     EXPECT_EQ(Features(core.get()), expected);
 
     LPCSTR* options = nullptr;

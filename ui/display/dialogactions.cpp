@@ -23,7 +23,7 @@ INT_PTR RunActionDialog(CSystemUIInfo* owner, IDataMgr* dataMgr, BYTE canChange,
         return CUICmd_OpenDlg_JobType(dialog.get(), dataMgr, dialogName).Execute();
     if (dialogName == "DLG_D052_CustomForm" || dialogName == "DLG_D007_AdvancedPaperSelection")
         return CUICmd_OpenDlg_CustomPaperSize(dialog.get(), dataMgr, control).Execute();
-    return CUICmd_OpenDlg(dialog.get(), dataMgr).Execute();
+    return CreateOpenDlgCommand(dialog.get(), dataMgr, dialogName)->Execute();
 }
 
 void RunButtonDialog(CSystemUIInfo* owner, IDataMgr* dataMgr, BYTE canChange, const std::string& dialogName,
@@ -45,8 +45,7 @@ void RunButtonDialog(CSystemUIInfo* owner, IDataMgr* dataMgr, BYTE canChange, co
         CUICmd_OpenDlg_CustomPaperSize command(dialog.get(), dataMgr, control);
         command.Execute();
     } else {
-        CUICmd_OpenDlg command(dialog.get(), dataMgr);
-        command.Execute();
+        CreateOpenDlgCommand(dialog.get(), dataMgr, dialogName)->Execute();
     }
 }
 

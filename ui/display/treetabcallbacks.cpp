@@ -196,14 +196,7 @@ INT_PTR CDspTreeTab::OpenDialog(const std::string& dialogName, HWND parent)
     }
     if (!dialog) return 0;
     dialog->SetParentWindow(parent);
-    std::unique_ptr<CUICommand> command;
-    if (dialogName == "DLG_D027_EMailJobConfirmation")
-        command = std::make_unique<CUICmd_OpenDlg_EmailJobConfirmation>(dialog.get(), dataMgr_);
-    else if (dialogName == "DLG_D075_EnterURL")
-        command = std::make_unique<CUICmd_OpenDlg_SpecifyURL>(dialog.get(), dataMgr_);
-    else
-        command = std::make_unique<CUICmd_OpenDlg>(dialog.get(), dataMgr_);
-    return command->Execute();
+    return CreateOpenDlgCommand(dialog.get(), dataMgr_, dialogName)->Execute();
 }
 
 BOOL CALLBACK SubclassPageButtons(HWND window, LPARAM tab)

@@ -1,5 +1,6 @@
 #include "display/uicommand.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "display/dspdlg.h"
@@ -30,8 +31,9 @@ INT_PTR CUICmd_OpenDlg::Run(bool trace)
         if (trace) DebugTraceFormat(u"UICommand:m_pDlg->Open() returned IDCANCEL.\n");
         backup_.Restore();
         AfterCancel();
-    } else if (trace) {
-        DebugTraceFormat(u"UICommand:m_pDlg->Open() returned IDOK.\n");
+    } else {
+        if (trace) DebugTraceFormat(u"UICommand:m_pDlg->Open() returned IDOK.\n");
+        AfterOk();
     }
     backup_.Free();
     return result;
@@ -74,9 +76,40 @@ void CUICmd_OpenDlg_EmailJobConfirmation::AfterCancel()
     if (WideSettingEmpty(dataMgr_, "EMailAddress")) ApplyCheckedSolutions(dataMgr_, "MailNotify", "Off", true);
 }
 
+void CUICmd_OpenDlg_EmailJobConfirmation::AfterOk()
+{
+    // The address given is what the person asked the mail for; the job
+    // carries it only while the notification is on.
+    ApplyCheckedSolutions(dataMgr_, "MailNotify", WideSettingEmpty(dataMgr_, "EMailAddress") ? "Off" : "On", true);
+}
+
 void CUICmd_OpenDlg_SpecifyURL::AfterCancel()
 {
     if (WideSettingEmpty(dataMgr_, "SpecifyURL")) ApplyCheckedSolutions(dataMgr_, "LaunchWebBrowser", "Off", true);
+}
+
+void CUICmd_OpenDlg_TonerDensity::AfterOk()
+{
+    // The rendering plug-in writes the densities only while the balance is
+    // adjusted.
+    bool adjusted = false;
+    for (const char* level : {"High", "Middle", "Low"}) {
+        for (const char* colour : {"Cyan", "Magenta", "Yellow", "Black"}) {
+            std::int32_t density = 0;
+            adjusted = adjusted || (dataMgr_->GetOptionInt(std::string(level) + "Density_" + colour, density) == S_OK &&
+                                    density != 0);
+        }
+    }
+    ApplyCheckedSolutions(dataMgr_, "AdjustColorBalance", adjusted ? "On" : "Off", true);
+}
+
+std::unique_ptr<CUICmd_OpenDlg> CreateOpenDlgCommand(CDspDlg* dialog, IDataMgr* dataMgr, const std::string& dialogName)
+{
+    if (dialogName == "DLG_D027_EMailJobConfirmation")
+        return std::make_unique<CUICmd_OpenDlg_EmailJobConfirmation>(dialog, dataMgr);
+    if (dialogName == "DLG_D075_EnterURL") return std::make_unique<CUICmd_OpenDlg_SpecifyURL>(dialog, dataMgr);
+    if (dialogName == "DLG_D023_TonerDensity") return std::make_unique<CUICmd_OpenDlg_TonerDensity>(dialog, dataMgr);
+    return std::make_unique<CUICmd_OpenDlg>(dialog, dataMgr);
 }
 
 CUICmd_OpenPropSheet::CUICmd_OpenPropSheet(CDspPropSheet* sheet, IDataMgr* dataMgr, const std::string& feature)

@@ -3,6 +3,7 @@
 // once. The settings commands they build on are in base/settingscommands.h.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "base/settingscommands.h"
@@ -25,6 +26,8 @@ protected:
     INT_PTR Run(bool trace);
     // What a subclass does after the settings were restored on cancel.
     virtual void AfterCancel() {}
+    // What a subclass does when the dialog was closed with OK.
+    virtual void AfterOk() {}
 
     CDspDlg* dialog_;
     CUICmd_SettingsBackup backup_;
@@ -55,6 +58,8 @@ private:
     HWND messageWindow_;
 };
 
+// The e-mail confirmation: a job asks for the mail while an address is
+// given; without one it asks for none.
 class CUICmd_OpenDlg_EmailJobConfirmation : public CUICmd_OpenDlg {
 public:
     using CUICmd_OpenDlg::CUICmd_OpenDlg;
@@ -62,6 +67,7 @@ public:
 
 protected:
     void AfterCancel() override;
+    void AfterOk() override;
 };
 
 class CUICmd_OpenDlg_SpecifyURL : public CUICmd_OpenDlg {
@@ -72,6 +78,21 @@ public:
 protected:
     void AfterCancel() override;
 };
+
+// The toner density: the job's colour balance is adjusted while a density
+// differs from the standard, and not when all are back at it.
+class CUICmd_OpenDlg_TonerDensity : public CUICmd_OpenDlg {
+public:
+    using CUICmd_OpenDlg::CUICmd_OpenDlg;
+
+protected:
+    void AfterOk() override;
+};
+
+// The command that opens the named dialog of a settings page: the e-mail
+// confirmation, the web address and the toner density have their own
+// aftermath; any other dialog the plain one.
+std::unique_ptr<CUICmd_OpenDlg> CreateOpenDlgCommand(CDspDlg* dialog, IDataMgr* dataMgr, const std::string& dialogName);
 
 class CUICmd_OpenPropSheet : public CUICommand {
 public:
