@@ -51,7 +51,7 @@ TEST_F(FavoritesCommandTest, FavoritesAreSavedListedChangedAndPassedOnThroughThe
         file << "[NoSuchFeature]\r\nKeyword=1\r\n";
     }
     EXPECT_EQ(Output({"favorites", kSamplePrinter, "import", "C:\\ab.kvj", "--as", "Copy"}),
-              "imported the favorite \"Copy\" (2 values, 1 sections dropped)\n");
+              "imported the favorite \"Copy\" (2 values kept; 1 section dropped)\n");
 
     EXPECT_EQ(Output({"favorites", kSamplePrinter, "delete", "Saved"}), "deleted the favorite \"Saved\"\n");
     Output({"favorites", kSamplePrinter, "rename", "Copy", "Mine"});
