@@ -253,7 +253,10 @@ int RunFavorite(const Arguments& args, std::ostream& out)
     for (const Kvpf::CstEntry& item : solutions.GetItems()) session.Data().SetOptionA(item.feature, item.option);
     session.Keep();
     out << "loaded the favorite \"" << name << "\"" << (parsed.devmodeFile.empty() ? "" : " into " + parsed.devmodeFile);
-    if (refused) out << "; settings that are locked kept their values";
+    if (!store.MissingForm().empty())
+        out << "; its form \"" << Kvpf::WideToUtf8(store.MissingForm()) << "\" no longer exists: the paper was kept";
+    else if (refused)
+        out << "; settings that are locked kept their values";
     out << "\n";
     return kExitOk;
 }

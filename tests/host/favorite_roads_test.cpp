@@ -133,3 +133,40 @@ TEST_F(FavoriteRoadsTest, AFavoriteSavedOnAnyRoadLoadsTheSameSettingsOnEveryOthe
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FavoriteRoadsTest, AFavoriteFindsItsLocalFormByNameAndReportsOneThatIsGone)
+{
+    // L1 is the second local form when the favorite is saved, the first
+    // once A0 goes, and M1 then takes its old place.
+    Output({"forms", kSamplePrinter, "add", "A0", "120", "170", "local"});
+    Output({"forms", kSamplePrinter, "add", "L1", "100", "150", "local"});
+    const std::string chosen = File("form.dm");
+    Output({"set", kSamplePrinter, "PaperSize", "KVL_2", "--devmode", chosen});
+    Output({"favorites", kSamplePrinter, "save", "FormFav", "--devmode", chosen});
+    Output({"forms", kSamplePrinter, "delete", "A0"});
+    Output({"forms", kSamplePrinter, "add", "M1", "200", "250", "local"});
+
+    const std::string loaded = File("form-loaded.dm");
+    Output({"favorite", kSamplePrinter, "load", "FormFav", "--devmode", loaded});
+    const std::string tab = File("form-tab.dm");
+    Sheet(tab, "page Paper Output\nanswer ok\nselect CMB_T003_SelectFavoriteName FormFav\nok\n");
+    for (const std::string& devmode : {loaded, tab}) {
+        SCOPED_TRACE(devmode);
+        EXPECT_NE(Output({"options", kSamplePrinter, "PaperSize", "--devmode", devmode}).find("(list): KVL_1 "),
+                  std::string::npos);
+        const std::string core = Output({"core-options", kSamplePrinter, "--devmode", devmode});
+        EXPECT_NE(core.find("  PaperWidth: 1000\n  "), std::string::npos) << core;
+    }
+
+    Output({"forms", kSamplePrinter, "delete", "L1"});
+    const std::string gone = File("form-gone.dm");
+    EXPECT_EQ(Output({"favorite", kSamplePrinter, "load", "FormFav", "--devmode", gone}),
+              "loaded the favorite \"FormFav\" into " + gone +
+                  "; its form \"L1\" no longer exists: the paper was kept\n");
+    EXPECT_NE(Output({"options", kSamplePrinter, "PaperSize", "--devmode", gone}).find("(list): Letter "),
+              std::string::npos);
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "cstrecords.h"
 #include "devicemodelpublic.h"
 #include "favoriteregistry.h"
+#include "forms.h"
 #include "idatamgr.h"
 #include "routines/queryroutines.h"
 #include "support/convert.h"
@@ -21,6 +22,9 @@ namespace {
 
 constexpr const char* kFavoritePresetFeature = "FavoriteDefaultList";
 constexpr const char kFavoriteDuplex[] = "Duplex";
+constexpr const char kFavoritePaper[] = "PaperSize";
+constexpr const char kFavoriteFormName[] = "SelectedFormName";
+constexpr const char kFavoriteFormType[] = "SelectedFormType";
 constexpr char16_t kFavoriteOrderValue[] = u"Order";
 constexpr char16_t kFavoriteCommentValue[] = u"Comment";
 constexpr char16_t kFavoriteVersionValue[] = u"DriverVersion";
@@ -244,10 +248,35 @@ bool CUICmd_Favorite::AdoptSavedFavorite(const std::u16string& name)
     return HasComment(name) || key.WriteString(kFavoriteCommentValue, u"");
 }
 
+bool CUICmd_Favorite::ResolveFavoriteForm(const std::u16string& name, std::u16string& paper)
+{
+    std::u16string type, form;
+    bool isDefault = false;
+    if (!GetFavoriteValue(name, kFavoriteFormType, type, isDefault) || type != u"Local" ||
+        !GetFavoriteValue(name, kFavoriteFormName, form, isDefault) || form.empty())
+        return true;
+    IDeviceModelMgr* manager = dataMgr_->GetDeviceModelMgr();
+    CForm* forms = manager != nullptr ? CForm::GetInstance(manager) : nullptr;
+    FormRecord record;
+    if (forms == nullptr || !forms->ReloadForms() || !forms->FindFormByName(form, kFormLocal, record)) {
+        missingForm_ = form;
+        return false;
+    }
+    paper = Utf8ToWide(record.keyword);
+    return true;
+}
+
 bool CUICmd_Favorite::ApplyFavorite(const std::u16string& name, bool& refused)
 {
     refused = false;
+    missingForm_.clear();
     if (!ExistsUserFavorite(name)) return false;
+    // A local form's keyword is its place among the user's forms, which
+    // deleting an earlier form moves: the favorite's form is found by its
+    // name, as a devmode's is. One that is gone leaves the paper as it is.
+    std::u16string paper;
+    const bool formFound = ResolveFavoriteForm(name, paper);
+    refused = !formFound;
     FeatureList features = GetFavoriteFeatureList();
     Execute(features);
     for (const std::string& feature : features) {
@@ -256,6 +285,9 @@ bool CUICmd_Favorite::ApplyFavorite(const std::u16string& name, bool& refused)
         // Every value is applied, an empty one too (it clears a text such as
         // the watermark's name).
         GetFavoriteValue(name, feature, value, isDefault);
+        if (!formFound && (feature == kFavoritePaper || feature == kFavoriteFormName || feature == kFavoriteFormType))
+            continue;
+        if (feature == kFavoritePaper && !paper.empty()) value = paper;
         if (value == FavoriteCurrentValue(dataMgr_, feature)) continue;
         if (CheckOptionChangeAllowed(*dataMgr_, feature, WideToUtf8(value)))
             dataMgr_->SetOptionW(feature, value);

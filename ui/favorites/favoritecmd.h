@@ -141,7 +141,12 @@ public:
     // the defaults), then lets the resolution's constraints follow. A value
     // the settings may not take now (a locked feature) is left and makes
     // `refused` true. False (nothing changed) when there is no such favorite.
+    // A favorite of a local form takes that form by its name: its keyword
+    // now, or, when the user has no form of that name any more, the paper
+    // stays as it is, `refused` is true and MissingForm names the form.
     virtual bool ApplyFavorite(const std::u16string& name, bool& refused);
+    // The local form the last ApplyFavorite could not find; empty when none.
+    const std::u16string& MissingForm() const { return missingForm_; }
     // The current settings of the features favorites record.
     virtual std::map<std::string, std::u16string> CurrentValues();
     // The user favorites "SelectFavoriteName" allows (0: no limit).
@@ -170,8 +175,13 @@ private:
     bool IsWritableFavorite(const std::u16string& name);
     bool WriteOrder(const std::u16string& name, unsigned order);
     bool IsFeatureRecorded(const std::string& feature);
+    // `paper` becomes the keyword of the favorite's local form, found by its
+    // name (left empty for a favorite of another paper); false when the
+    // form is gone.
+    bool ResolveFavoriteForm(const std::u16string& name, std::u16string& paper);
 
     std::u16string path_;
+    std::u16string missingForm_;
 };
 
 // The settings of one stored favorite.
