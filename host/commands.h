@@ -13,6 +13,12 @@ namespace host {
 
 using Arguments = std::vector<std::string>;
 
+// The synopses that a command's own usage errors and `drvhost help` both
+// give.
+extern const char kDdmUsage[];
+extern const char kFavoriteUsage[];
+extern const char kFavoritesUsage[];
+
 int RunInstall(const Arguments& args, std::ostream& out);
 int RunList(const Arguments& args, std::ostream& out);
 int RunRemove(const Arguments& args, std::ostream& out);

@@ -24,11 +24,14 @@
 #include "win/threads.h"
 
 namespace host {
-namespace {
 
-constexpr const char* kUsage =
+const char kDdmUsage[] =
     "ddm PRINTER_NAME [--devmode FILE] [set ID=VALUE...] [select-watermark NAME] [store-watermark NAME] "
     "[delete-watermark NAME] [get [ID...]] [watermarks] [margins] [--commit] [--no-mutex]";
+
+namespace {
+
+constexpr const char* kUsage = kDdmUsage;
 constexpr int kDdmEscape = 0x1200;
 constexpr char16_t kDdmMutex[] = u"Local\\Mutex for DDM IF";
 

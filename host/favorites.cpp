@@ -8,17 +8,21 @@
 #include "favorites/favoritecmd.h"
 #include "favorites/favoritefile.h"
 #include "host/commands.h"
+#include "host/favorite_checks.h"
 #include "host/host_error.h"
 #include "host/settings_session.h"
+#include "host/test_points.h"
 #include "routines/queryroutines.h"
 #include "support/convert.h"
 
 namespace host {
+
+const char kFavoritesUsage[] =
+    "favorites PRINTER_NAME list | show NAME | save NAME [--comment TEXT] [--devmode FILE] | delete NAME | "
+    "rename OLD NEW | move NAME POSITION | export NAME FILE | import FILE [--as NAME]";
+
 namespace {
 
-constexpr const char* kFavoritesUsage =
-    "favorites PRINTER_NAME list | show NAME | save NAME [--comment TEXT] [--devmode FILE] | delete NAME | rename OLD NEW | "
-    "move NAME POSITION | export NAME FILE | import FILE [--as NAME]";
 
 // Takes "--NAME VALUE" out of the arguments.
 std::string TakeOption(Arguments& args, const std::string& option, bool& given)
@@ -50,39 +54,38 @@ std::string Quoted(const std::u16string& text)
     return out + "\"";
 }
 
-bool IsControlCharacter(char16_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+}  // namespace
 
-// A name the store can keep: not empty or blank, within the byte limit of
-// "FavoriteNameSelect" in the description's code page.
-void RequireValidName(SettingsSession& session, const std::u16string& name)
+void RequireValidFavoriteName(Kvpf::CUICmd_Favorite& command, const std::u16string& name)
 {
-    std::vector<std::string> limit;
-    std::int32_t maxBytes = 63;
-    if (session.Data().GetFeatureAttributeList("FavoriteNameSelect", "*MaxLength:", limit) == S_OK &&
-        !limit.empty())
-        maxBytes = std::clamp(Kvpf::StringToInt(limit.front()), 1, 63);
-    const bool blank = std::all_of(name.begin(), name.end(), [](char16_t c) { return c == u' ' || c == u'\t'; });
-    const bool control = std::any_of(name.begin(), name.end(), IsControlCharacter);
-    std::u16string cut = name;
-    const bool tooLong = Kvpf::TruncateToByteLength(cut, Kvpf::GetDxdCodePage(session.Manager()),
-                                                    static_cast<DWORD>(maxBytes));
-    if (blank || tooLong || control)
-        throw HostError(Quoted(name) + " is no valid favorite name (at most " + std::to_string(maxBytes) +
+    if (!command.CheckFavoriteName(name))
+        throw HostError(Quoted(name) + " is no valid favorite name (at most " +
+                        std::to_string(command.GetFavoriteNameLimit()) +
                         " bytes, not blank, no control characters); nothing was saved");
 }
 
-// A new user favorite needs a free place: no more user favorites than
-// "SelectFavoriteName" has options.
-void RequireRoomForFavorite(Kvpf::CUICmd_Favorite& command, SettingsSession& session, const char* what)
+void RequireFavoriteWritten(Kvpf::CUICmd_Favorite& command, Kvpf::FavoriteWriteResult result,
+                            const std::u16string& name, const char* what)
 {
-    std::vector<std::string> slots;
-    session.Data().EnumOptionsToVector("SelectFavoriteName", slots, 0);
-    std::vector<std::u16string> users;
-    command.GetValidUserFavoriteNames(users);
-    if (!slots.empty() && users.size() >= slots.size())
-        throw HostError("the list of favorites is full (" + std::to_string(slots.size()) + " allowed); nothing was " +
-                        what);
+    using Kvpf::FavoriteWriteResult;
+    const std::string nothing = std::string("; nothing was ") + what;
+    switch (result) {
+    case FavoriteWriteResult::Saved:
+    case FavoriteWriteResult::Replaced: return;
+    case FavoriteWriteResult::InvalidName: RequireValidFavoriteName(command, name); break;
+    case FavoriteWriteResult::Preset: throw HostError(Quoted(name) + " is the name of a preset favorite" + nothing);
+    case FavoriteWriteResult::Exists:
+        throw HostError("a favorite named " + Quoted(name) + " exists already" + nothing +
+                        (std::string(what) == "imported" ? " (use --as NAME)" : ""));
+    case FavoriteWriteResult::Full:
+        throw HostError("the list of favorites is full (" + std::to_string(command.GetUserFavoriteLimit()) +
+                        " allowed)" + nothing);
+    case FavoriteWriteResult::Failed: break;
+    }
+    throw HostError("the favorite " + Quoted(name) + " could not be stored" + nothing);
 }
+
+namespace {
 
 void RequireStoredUserFavorite(Kvpf::CUICmd_Favorite& command, const std::u16string& name)
 {
@@ -90,19 +93,6 @@ void RequireStoredUserFavorite(Kvpf::CUICmd_Favorite& command, const std::u16str
         throw HostError("there is no favorite \"" + Kvpf::WideToUtf8(name) + "\"");
     if (command.IsPresetFavorite(name))
         throw HostError("\"" + Kvpf::WideToUtf8(name) + "\" is a preset favorite and cannot be changed");
-}
-
-// The favorite's values as the PCL/PLW save dialog writes them: the old
-// values go, every recorded feature's current value is written (defaults
-// left out, "Duplex" always kept).
-void StoreCurrentValues(Kvpf::CUICmd_Favorite& command, SettingsSession& session, const std::u16string& name)
-{
-    const Kvpf::FeatureList features = command.GetFavoriteFeatureList();
-    for (const std::string& feature : features) {
-        std::u16string value;
-        if (session.Data().GetOptionW(feature, value) != S_OK) continue;
-        command.SetFavoriteValue(name, feature, value);
-    }
 }
 
 int ListFavorites(Kvpf::CUICmd_Favorite& command, std::ostream& out)
@@ -138,26 +128,15 @@ int ShowFavorite(Kvpf::CUICmd_Favorite& command, const std::u16string& name, std
     return kExitOk;
 }
 
-int SaveFavorite(Kvpf::CUICmd_Favorite& command, SettingsSession& session, const std::u16string& name,
-                 const std::u16string& comment, bool commentGiven, std::ostream& out)
+int SaveFavorite(Kvpf::CUICmd_Favorite& command, const std::u16string& name, const std::u16string& comment,
+                 bool commentGiven, std::ostream& out)
 {
-    RequireValidName(session, name);
-    if (command.IsPresetFavorite(name))
-        throw HostError("\"" + Kvpf::WideToUtf8(name) + "\" is the name of a preset favorite; nothing was saved");
-    const bool stored = command.ExistsUserFavorite(name);
-    if (!stored) {
-        RequireRoomForFavorite(command, session, "saved");
-        if (!command.SetOrderToLast(name))
-            throw HostError("the favorite \"" + Kvpf::WideToUtf8(name) + "\" could not be stored");
-    } else {
-        command.ClearFavoriteValues(name);
-    }
-    std::u16string keep;
-    if (!commentGiven && stored) command.GetComment(name, keep);
-    if (!command.SetComment(name, commentGiven ? comment : keep))
-        throw HostError("the comment of \"" + Kvpf::WideToUtf8(name) + "\" could not be stored");
-    StoreCurrentValues(command, session, name);
-    out << (stored ? "replaced" : "saved") << " the favorite " << Quoted(name) << "\n";
+    Kvpf::FavoriteRecord record{name, comment, !commentGiven, command.CurrentValues()};
+    const Kvpf::FavoriteWriteResult result =
+        command.WriteFavorite(record, true, nullptr, [](const std::string& feature) { testpoints::FavoriteValueWritten(feature); });
+    RequireFavoriteWritten(command, result, name, "saved");
+    out << (result == Kvpf::FavoriteWriteResult::Replaced ? "replaced" : "saved") << " the favorite " << Quoted(name)
+        << "\n";
     return kExitOk;
 }
 
@@ -212,15 +191,18 @@ int ImportFavorite(Kvpf::CUICmd_Favorite& command, SettingsSession& session, con
     if (!Kvpf::ReadFavoriteFile(info, entry))
         throw HostError("\"" + file + "\" is no readable favorite file; nothing was imported");
     const std::u16string name = renamed ? Kvpf::Utf8ToWide(newName) : entry.currentName;
-    RequireValidName(session, name);
-    if (command.IsPresetFavorite(name) || command.ExistsUserFavorite(name))
-        throw HostError("a favorite named " + Quoted(name) + " exists already; nothing was imported (use --as NAME)");
-    RequireRoomForFavorite(command, session, "imported");
-    if (!command.SetOrderToLast(name) || !command.SetComment(name, entry.comment))
-        throw HostError("the favorite " + Quoted(name) + " could not be stored");
-    for (const auto& [feature, value] : entry.values) command.SetFavoriteValue(name, feature, value);
-    out << "imported the favorite " << Quoted(name) << " (" << entry.values.size() << " values";
-    if (info.droppedSections != 0) out << ", " << info.droppedSections << " sections dropped";
+    std::size_t kept = 0;
+    const Kvpf::FavoriteWriteResult result =
+        command.WriteFavorite({name, entry.comment, false, entry.values}, false, &kept,
+                              [](const std::string& feature) { testpoints::FavoriteValueWritten(feature); });
+    RequireFavoriteWritten(command, result, name, "imported");
+    // The store keeps a value only where it differs from the default
+    // ("Duplex" always): the message counts what the favorite now holds.
+    const std::size_t read = entry.values.size();
+    out << "imported the favorite " << Quoted(name) << " (" << kept << (kept == 1 ? " value" : " values") << " kept";
+    if (read > kept) out << "; of the " << read << " read, those equal to the defaults are not stored";
+    if (info.droppedSections != 0)
+        out << "; " << info.droppedSections << (info.droppedSections == 1 ? " section" : " sections") << " dropped";
     out << ")\n";
     return kExitOk;
 }
@@ -249,7 +231,7 @@ int RunFavorites(const Arguments& given, std::ostream& out)
     const std::u16string name = count >= 1 ? Kvpf::Utf8ToWide(p[2]) : std::u16string();
     if (action == "list") return ListFavorites(command, out);
     if (action == "show") return ShowFavorite(command, name, out);
-    if (action == "save") return SaveFavorite(command, session, name, Kvpf::Utf8ToWide(comment), commentGiven, out);
+    if (action == "save") return SaveFavorite(command, name, Kvpf::Utf8ToWide(comment), commentGiven, out);
     if (action == "delete") {
         RequireStoredUserFavorite(command, name);
         if (!command.DeleteUserFavorite(name))
@@ -260,7 +242,7 @@ int RunFavorites(const Arguments& given, std::ostream& out)
     if (action == "rename") {
         RequireStoredUserFavorite(command, name);
         const std::u16string to = Kvpf::Utf8ToWide(p[3]);
-        RequireValidName(session, to);
+        RequireValidFavoriteName(command, to);
         if (command.ExistsUserFavorite(to) || command.IsPresetFavorite(to))
             throw HostError("a favorite named " + Quoted(to) + " exists already");
         if (!command.RenameUserFavorite(name, to)) throw HostError("the favorite " + Quoted(name) + " could not be renamed");

@@ -59,17 +59,20 @@ const Command kCommands[] = {
     {"prepare", host::RunPrepare, "prepare PRINTER_NAME [--devmode FILE]",
      "prepare a job as at its start: print the output-bin correction and the settings the job's start constraints make",
      true, true},
-    {"favorite", host::RunFavorite, "favorite PRINTER_NAME save|load NAME [--devmode FILE]",
-     "save the settings (the core driver's included) as the favorite NAME, or load them from it into the devmode "
-     "FILE, else into the user's default devmode; an unknown NAME exits 1 and changes nothing",
+    {"favorite", host::RunFavorite, host::kFavoriteUsage,
+     "the short form kept for scripts: save the settings of the devmode FILE (else the user's default devmode) "
+     "as the favorite NAME (as favorites save, without a comment; a favorite of that name is replaced), or load "
+     "the favorite NAME into the devmode FILE, else into the user's default devmode, as choosing it on the sheet "
+     "does; an unknown NAME exits 1 and changes nothing",
      true, true},
-    {"favorites", host::RunFavorites,
-     "favorites PRINTER_NAME list | show NAME | save NAME [--comment TEXT] [--devmode FILE] | delete NAME | "
-     "rename OLD NEW | move NAME POSITION | export NAME FILE | import FILE [--as NAME]",
-     "the ordered favorites of the PCL/PLW interface (presets and user favorites with comments): list them in "
-     "order with their comments; show the values of one; save the settings of the devmode FILE (else the user's default "
-     "devmode) as a user favorite; delete, rename or move one; export one to a \".kvj\" file (FILE a path "
-     "of the machine, C:\\...) or import one from it (only a file of this driver; unknown or unfit sections are dropped and counted)",
+    {"favorites", host::RunFavorites, host::kFavoritesUsage,
+     "the favorites themselves, the same ones the sheet's lists and dialogs and favorite use (presets, then the "
+     "user favorites with comments): list them in order with their comments and the values each keeps; show the "
+     "values of one; save the settings of the devmode FILE (else the user's default devmode) as a user favorite "
+     "with a comment; delete, rename or move one; export one to a \".kvj\" file (FILE a path of the machine, "
+     "C:\\...) or import one from it (only a file of this driver; unknown or unfit sections are dropped and "
+     "counted). A favorite keeps only the values that differ from the defaults (and Duplex); loading one sets "
+     "every other value to its default",
      true, true},
     {"check", host::RunCheck, "check PRINTER_NAME [FEATURE OPTION] [--set FEATURE=OPTION]...",
      "after the --set values, show what selecting FEATURE=OPTION meets (code, message id and text, causes, "
@@ -264,9 +267,7 @@ const Command kCommands[] = {
      "setting the device's answers decided (\"device FEATURE=OPTION\", with \"(kept OPTION)\" when the "
      "setting did not take it) and saves the printer's settings",
      true, true},
-    {"ddm", host::RunDdm,
-     "ddm PRINTER_NAME [--devmode FILE] [get [ID...]] [set ID=VALUE...] [watermarks] [margins] [--commit] "
-     "[--no-mutex]",
+    {"ddm", host::RunDdm, host::kDdmUsage,
      "play an application of the device data model: create \"Local\\Mutex for DDM IF\" (not with --no-mutex), "
      "make a printer context (with the devmode FILE when given) and send request packets by escape 0x1200: open, "
      "create, the devmode FILE in place of the session's DEVMODE, the sets (ID=VALUE, public item IDs; numbers go "

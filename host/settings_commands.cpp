@@ -9,6 +9,8 @@
 #include "csthandler.h"
 #include "favoriteregistry.h"
 #include "favorites/favoritecmd.h"
+#include "host/favorite_checks.h"
+#include "host/test_points.h"
 #include "feature.h"
 #include "host/commands.h"
 #include "host/host_error.h"
@@ -219,12 +221,7 @@ int RunPrepare(const Arguments& args, std::ostream& out)
     return kExitOk;
 }
 
-namespace {
-
-constexpr const char* kFavoriteUsage = "favorite PRINTER_NAME save|load NAME [--devmode FILE]";
-// The settings kind of a named setting.
-constexpr DWORD kFavoriteKind = 5;
-}  // namespace
+const char kFavoriteUsage[] = "favorite PRINTER_NAME save|load NAME [--devmode FILE]";
 
 int RunFavorite(const Arguments& args, std::ostream& out)
 {
@@ -233,55 +230,34 @@ int RunFavorite(const Arguments& args, std::ostream& out)
     const std::string& name = parsed.positional[2];
     if (action != "save" && action != "load") throw UsageError("usage: drvhost " + std::string(kFavoriteUsage));
     if (name.empty()) throw UsageError("a favorite needs a name");
-    // Longer names could be stored but never listed again.
-    if (Kvpf::Utf8ToWide(name).size() > 63)
-        throw HostError("a favorite name has at most 63 characters; nothing was saved");
-    if (action == "load") {
-        const win::ScopedPrinter printer = OpenPrinterOrThrow(parsed.positional[0], PRINTER_ACCESS_USE);
-        std::size_t index = 0;
-        if (!Kvpf::CFavoriteRegInfo(printer.get()).FindFavorite(Kvpf::Utf8ToWide(name), index))
-            throw HostError("\"" + parsed.positional[0] + "\" has no favorite \"" + name + "\"; nothing was loaded");
-    }
-    // Loading reads the favorite in a session of its own: the stores then
-    // answer from the favorite, and its settings are carried into the
-    // devmode as a sheet applies them.
-    SettingsSession named(parsed.positional[0], action == "save" ? parsed.devmodeFile : std::string());
-    Kvpf::CDeviceModelMgr& manager = named.Manager();
-    if (manager.SetOptionW("SettingName", Kvpf::Utf8ToWide(name)) != S_OK)
-        throw HostError("the printer's description has no \"SettingName\" to name a favorite by");
+    SettingsSession session(parsed.positional[0], parsed.devmodeFile);
+    Kvpf::CUICmd_Favorite store(&session.Data());
+    const std::u16string wide = Kvpf::Utf8ToWide(name);
     if (action == "save") {
-        // The favorites store is made (or brought to its layout) before the
-        // save writes into it, and then lists the new favorite last.
-        Kvpf::CUICmd_Favorite store(&named.Data());
-        // The public fields the favorite keeps follow the core's settings.
-        named.Devmode();
-        if (FAILED(manager.SaveSettings(named.Printer(), kFavoriteKind)))
-            throw HostError("the favorite \"" + name + "\" could not be saved");
-        store.AdoptSavedFavorite(Kvpf::Utf8ToWide(name));
-        out << "saved the favorite \"" << name << "\"\n";
+        // The favorite every road saves: a replaced one keeps its place and
+        // comment.
+        const Kvpf::FavoriteWriteResult result =
+            store.WriteFavorite({wide, u"", true, store.CurrentValues()}, true, nullptr,
+                                [](const std::string& feature) { testpoints::FavoriteValueWritten(feature); });
+        RequireFavoriteWritten(store, result, wide, "saved");
+        out << (result == Kvpf::FavoriteWriteResult::Replaced ? "replaced" : "saved") << " the favorite \"" << name
+            << "\"\n";
         return kExitOk;
     }
-    manager.LoadSettings(named.Printer(), kFavoriteKind, true, false);
-    // The favorite's public fields (paper, duplex, colour, resolution) are
-    // the core driver's settings, which the snapshot reads.
-    named.CoreFollowsPublicFields();
-    const std::unique_ptr<Kvpf::SettingsSnapshot> settings = manager.CreateSettingsSnapshot();
-    const CoreOptions coreSettings = ReadCoreOptions(named.Core(), nullptr, 0);
-    SettingsSession session(parsed.positional[0], parsed.devmodeFile);
-    session.Manager().ApplySettingsSnapshot(*settings);
-    // The core driver's own settings the favorite keeps (pages per sheet,
-    // page order...) are the user's settings as much as the plug-in's.
-    const CoreOptions current = ReadCoreOptions(session.Core(), nullptr, 0);
-    for (const auto& [feature, option] : coreSettings) {
-        const auto found = current.find(feature);
-        if (found == current.end() || found->second == option) continue;
-        const PRINT_FEATURE_OPTION pair{feature.c_str(), option.c_str()};
-        DWORD written = 0, result = 0;
-        session.Core()->SetOptions(nullptr, 0, FALSE, &pair, 1, &written, &result);
-    }
+    bool refused = false;
+    if (!store.ApplyFavorite(wide, refused))
+        throw HostError("\"" + parsed.positional[0] + "\" has no favorite \"" + name + "\"; nothing was loaded");
+    // The settings then meet the constraints as a sheet opening over them.
+    Kvpf::CFinalSolutionsInfo solutions;
+    session.Data().CheckSelectionWithConstraints(nullptr, 0, "DocProp", "OPEN", solutions);
+    for (const Kvpf::CstEntry& item : solutions.GetItems()) session.Data().SetOptionA(item.feature, item.option);
     session.Keep();
-    out << "loaded the favorite \"" << name << "\"" << (parsed.devmodeFile.empty() ? "" : " into " + parsed.devmodeFile)
-        << "\n";
+    out << "loaded the favorite \"" << name << "\"" << (parsed.devmodeFile.empty() ? "" : " into " + parsed.devmodeFile);
+    if (!store.MissingForm().empty())
+        out << "; its form \"" << Kvpf::WideToUtf8(store.MissingForm()) << "\" no longer exists: the paper was kept";
+    else if (refused)
+        out << "; settings that are locked kept their values";
+    out << "\n";
     return kExitOk;
 }
 

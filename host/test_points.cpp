@@ -59,11 +59,18 @@ void PartWritten(const std::string& fileName)
     if (target != nullptr && fileName == target) std::raise(SIGKILL);
 }
 
+void FavoriteValueWritten(const std::string& feature)
+{
+    const char* target = std::getenv("KVPF_HOST_KILL_AT_FAVORITE_VALUE");
+    if (target != nullptr && feature == target) std::raise(SIGKILL);
+}
+
 #else
 
 void ArmFaults() {}
 std::vector<DWORD> RefusedEscapes() { return {}; }
 void PartWritten(const std::string&) {}
+void FavoriteValueWritten(const std::string&) {}
 
 #endif
 

@@ -21,6 +21,7 @@ enum class HandleKind {
     FileMapping,
     Token,
     PrinterChange,
+    Transaction,
 };
 
 // Base of every object behind a handle. The destructor releases what the

@@ -36,6 +36,12 @@ TEST_F(FavoritesCommandTest, FavoritesAreSavedListedChangedAndPassedOnThroughThe
     EXPECT_EQ(Output({"favorites", kSamplePrinter, "save", "Ab", "--comment", "A\r\nB", "--devmode", devmode}),
               "saved the favorite \"Ab\"\n");
     EXPECT_EQ(Output({"favorite", kSamplePrinter, "save", "Saved"}), "saved the favorite \"Saved\"\n");
+    // One name check on every road: a control character is refused by both.
+    for (const char* command : {"favorite", "favorites"}) {
+        const ProcessResult tab = Run({command, kSamplePrinter, "save", "A\tB"});
+        EXPECT_EQ(tab.exitCode, 1) << command;
+        EXPECT_NE(tab.err.find("is no valid favorite name"), std::string::npos) << command << ": " << tab.err;
+    }
     std::string list = List();
     EXPECT_NE(list.find("4 \"Ab\" user comment \"A\\r\\nB\" (2 values)\n"), std::string::npos) << list;
     EXPECT_NE(list.find("5 \"Saved\" user comment \"\""), std::string::npos) << list;
@@ -51,7 +57,7 @@ TEST_F(FavoritesCommandTest, FavoritesAreSavedListedChangedAndPassedOnThroughThe
         file << "[NoSuchFeature]\r\nKeyword=1\r\n";
     }
     EXPECT_EQ(Output({"favorites", kSamplePrinter, "import", "C:\\ab.kvj", "--as", "Copy"}),
-              "imported the favorite \"Copy\" (2 values, 1 sections dropped)\n");
+              "imported the favorite \"Copy\" (2 values kept; 1 section dropped)\n");
 
     EXPECT_EQ(Output({"favorites", kSamplePrinter, "delete", "Saved"}), "deleted the favorite \"Saved\"\n");
     Output({"favorites", kSamplePrinter, "rename", "Copy", "Mine"});

@@ -36,15 +36,7 @@ class ParallelWritersTest : public hosttest::SamplePrinterHostTest {
 protected:
     std::vector<ProcessResult> RunTogether(const std::vector<std::vector<std::string>>& commands)
     {
-        std::vector<hosttest::RunningHost> children;
-        for (std::size_t i = 0; i < commands.size(); ++i) {
-            const std::string scratch = io_ + "/child-" + std::to_string(i);
-            std::filesystem::create_directories(scratch);
-            children.push_back(hosttest::StartHost(commands[i], Root(), scratch));
-        }
-        std::vector<ProcessResult> results;
-        for (const hosttest::RunningHost& child : children) results.push_back(hosttest::Wait(child));
-        return results;
+        return hosttest::RunHostsTogether(commands, Root(), io_);
     }
 
     static std::string Line(const std::string& out, const std::string& feature)

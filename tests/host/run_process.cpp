@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -81,6 +82,20 @@ ProcessResult RunHost(const std::vector<std::string>& args, const std::string& m
                       const std::string& scratchFolder, const HostOptions& options)
 {
     return Wait(StartHost(args, machineRoot, scratchFolder, options));
+}
+
+std::vector<ProcessResult> RunHostsTogether(const std::vector<std::vector<std::string>>& commands,
+                                            const std::string& machineRoot, const std::string& scratchParent)
+{
+    std::vector<RunningHost> children;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const std::string scratch = scratchParent + "/child-" + std::to_string(i);
+        std::filesystem::create_directories(scratch);
+        children.push_back(StartHost(commands[i], machineRoot, scratch));
+    }
+    std::vector<ProcessResult> results;
+    for (const RunningHost& child : children) results.push_back(Wait(child));
+    return results;
 }
 
 }  // namespace hosttest

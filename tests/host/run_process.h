@@ -43,4 +43,9 @@ ProcessResult Wait(const RunningHost& child);
 ProcessResult RunHost(const std::vector<std::string>& args, const std::string& machineRoot,
                       const std::string& scratchFolder, const HostOptions& options = {});
 
+// Starts every command at once (child N in "<scratchParent>/child-N") and
+// waits for them all; the results in the commands' order.
+std::vector<ProcessResult> RunHostsTogether(const std::vector<std::vector<std::string>>& commands,
+                                            const std::string& machineRoot, const std::string& scratchParent);
+
 }  // namespace hosttest

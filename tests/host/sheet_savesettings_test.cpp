@@ -77,7 +77,7 @@ TEST_F(SheetSaveSettingsTest, ASavedFavoriteIsListedAndReplacedOnlyWithConsent)
     EXPECT_TRUE(Has(out, "  1802 Button disabled \"Delete\" BTN_D018_DeleteSetting\n")) << out;
     EXPECT_TRUE(Has(out, "  1803 Button enabled \"Save\" BTN_D018_SaveSetting\n")) << out;
     EXPECT_TRUE(Has(out, "closed \"Save Settings\" IDOK\n")) << out;
-    // Saved by kind 5, it is listed after the presets like any favorite.
+    // Listed after the presets like any favorite.
     EXPECT_TRUE(Has(List(), "4 \"Ab\" user comment \"\"")) << List();
     EXPECT_TRUE(Has(Favorite("Ab"), "  TonerSave=On\n"));
 
@@ -94,7 +94,8 @@ TEST_F(SheetSaveSettingsTest, ASavedFavoriteIsListedAndReplacedOnlyWithConsent)
     out = SheetOutput(std::string(kOpenSave) +
                       "select CMB_D018_SaveSettingName Ab\nanswer ok\nclick BTN_D018_SaveSetting\ncancel\n");
     EXPECT_TRUE(Has(out, "closed \"Save Settings\" IDOK\n")) << out;
-    EXPECT_TRUE(Has(Favorite("Ab"), "  TonerSave=Off\n"));
+    // Off is the default, which a favorite gives without storing it.
+    EXPECT_FALSE(Has(Favorite("Ab"), "  TonerSave=")) << Favorite("Ab");
     EXPECT_TRUE(Has(List(), "4 \"Ab\" user comment \"\"")) << "replaced in its place\n" << List();
 }
 

@@ -113,30 +113,8 @@ void ApplyFavoriteSelection(IDataMgr* dataMgr, HWND dialog, const std::string& l
     if (dataMgr == nullptr) return;
     CUICmd_Favorite store(dataMgr);
     if (!store.ExistsUserFavorite(name)) return;
-    FeatureList features = store.GetFavoriteFeatureList();
-    store.Execute(features);
     bool invalidValue = false;
-    for (const std::string& feature : features) {
-        std::u16string value;
-        bool isDefault = false;
-        // Every value of the favorite is applied, an empty one too (it
-        // clears a text such as the watermark's name). A favorite records
-        // only what differs from the defaults, so a feature it records
-        // nothing for takes its default, as the changed mark compares it.
-        store.GetFavoriteValue(name, feature, value, isDefault);
-        if (value == CurrentValueW(dataMgr, feature)) continue;
-        const std::string option = WideToUtf8(value);
-        if (CheckOptionChangeAllowed(*dataMgr, feature, option))
-            dataMgr->SetOptionW(feature, value);
-        else
-            invalidValue = true;
-    }
-    std::string resolution;
-    if (dataMgr->GetOptionA("DriverResolution", resolution) == S_OK) {
-        CFinalSolutionsInfo solutions;
-        dataMgr->CheckSelectionWithConstraints(nullptr, 0, "DriverResolution", resolution, solutions);
-        for (const CstEntry& item : solutions.GetItems()) dataMgr->SetOptionA(item.feature, item.option);
-    }
+    store.ApplyFavorite(name, invalidValue);
     CFinalSolutionsInfo record;
     dataMgr->CheckSelectionWithConstraints(nullptr, 0, "DocProp", "OPEN", record);
     const CstEntryList resolved = record.GetItems();

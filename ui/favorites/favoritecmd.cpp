@@ -7,9 +7,14 @@
 #include "sppages/spdisplayinfo.h"
 #include "currentuserregaccess.h"
 #include "cstrecords.h"
+#include "devicemodelpublic.h"
 #include "favoriteregistry.h"
+#include "forms.h"
 #include "idatamgr.h"
+#include "routines/queryroutines.h"
 #include "support/convert.h"
+#include "win/ktm.h"
+#include "win/scoped.h"
 
 namespace Kvpf {
 
@@ -17,12 +22,18 @@ namespace {
 
 constexpr const char* kFavoritePresetFeature = "FavoriteDefaultList";
 constexpr const char kFavoriteDuplex[] = "Duplex";
+constexpr const char kFavoritePaper[] = "PaperSize";
+constexpr const char kFavoriteFormName[] = "SelectedFormName";
+constexpr const char kFavoriteFormType[] = "SelectedFormType";
 constexpr char16_t kFavoriteOrderValue[] = u"Order";
 constexpr char16_t kFavoriteCommentValue[] = u"Comment";
 constexpr char16_t kFavoriteVersionValue[] = u"DriverVersion";
 // Subkey names are listed into 255 characters, four per character of a
 // name: a longer name could be stored but never listed again.
 constexpr std::size_t kFavoriteMaxStoredName = 63;
+// The number of user favorites the interface keeps.
+constexpr const char* kFavoriteRoomFeature = "SelectFavoriteName";
+constexpr const char* kFavoriteNameFeature = "FavoriteNameSelect";
 
 // The header/footer switches with the position each one places.
 constexpr std::pair<const char*, const char*> kFavoriteHeaderFooterPairs[] = {
@@ -235,6 +246,139 @@ bool CUICmd_Favorite::AdoptSavedFavorite(const std::u16string& name)
         if (count == 0 || !key.WriteString(kFavoriteOrderValue, Utf8ToWide(std::to_string(count - 1)))) return false;
     }
     return HasComment(name) || key.WriteString(kFavoriteCommentValue, u"");
+}
+
+bool CUICmd_Favorite::ResolveFavoriteForm(const std::u16string& name, std::u16string& paper)
+{
+    std::u16string type, form;
+    bool isDefault = false;
+    if (!GetFavoriteValue(name, kFavoriteFormType, type, isDefault) || type != u"Local" ||
+        !GetFavoriteValue(name, kFavoriteFormName, form, isDefault) || form.empty())
+        return true;
+    IDeviceModelMgr* manager = dataMgr_->GetDeviceModelMgr();
+    CForm* forms = manager != nullptr ? CForm::GetInstance(manager) : nullptr;
+    FormRecord record;
+    if (forms == nullptr || !forms->ReloadForms() || !forms->FindFormByName(form, kFormLocal, record)) {
+        missingForm_ = form;
+        return false;
+    }
+    paper = Utf8ToWide(record.keyword);
+    return true;
+}
+
+bool CUICmd_Favorite::ApplyFavorite(const std::u16string& name, bool& refused)
+{
+    refused = false;
+    missingForm_.clear();
+    if (!ExistsUserFavorite(name)) return false;
+    // A local form's keyword is its place among the user's forms, which
+    // deleting an earlier form moves: the favorite's form is found by its
+    // name, as a devmode's is. One that is gone leaves the paper as it is.
+    std::u16string paper;
+    const bool formFound = ResolveFavoriteForm(name, paper);
+    refused = !formFound;
+    FeatureList features = GetFavoriteFeatureList();
+    Execute(features);
+    for (const std::string& feature : features) {
+        std::u16string value;
+        bool isDefault = false;
+        // Every value is applied, an empty one too (it clears a text such as
+        // the watermark's name).
+        GetFavoriteValue(name, feature, value, isDefault);
+        if (!formFound && (feature == kFavoritePaper || feature == kFavoriteFormName || feature == kFavoriteFormType))
+            continue;
+        if (feature == kFavoritePaper && !paper.empty()) value = paper;
+        if (value == FavoriteCurrentValue(dataMgr_, feature)) continue;
+        if (CheckOptionChangeAllowed(*dataMgr_, feature, WideToUtf8(value)))
+            dataMgr_->SetOptionW(feature, value);
+        else
+            refused = true;
+    }
+    std::string resolution;
+    if (dataMgr_->GetOptionA("DriverResolution", resolution) == S_OK) {
+        CFinalSolutionsInfo solutions;
+        dataMgr_->CheckSelectionWithConstraints(nullptr, 0, "DriverResolution", resolution, solutions);
+        for (const CstEntry& item : solutions.GetItems()) dataMgr_->SetOptionA(item.feature, item.option);
+    }
+    return true;
+}
+
+std::map<std::string, std::u16string> CUICmd_Favorite::CurrentValues()
+{
+    std::map<std::string, std::u16string> values;
+    for (const std::string& feature : GetFavoriteFeatureList()) {
+        std::u16string value;
+        if (dataMgr_->GetOptionW(feature, value) == S_OK) values[feature] = value;
+    }
+    return values;
+}
+
+std::size_t CUICmd_Favorite::GetUserFavoriteLimit()
+{
+    std::vector<std::string> slots;
+    if (dataMgr_->EnumOptionsToVector(kFavoriteRoomFeature, slots, 0) != S_OK) return 0;
+    return slots.size();
+}
+
+DWORD CUICmd_Favorite::GetFavoriteNameLimit()
+{
+    std::string text;
+    if (!FirstFeatureAttribute(dataMgr_, kFavoriteNameFeature, "*MaxLength:", text)) return kFavoriteMaxStoredName;
+    return static_cast<DWORD>(std::clamp<long long>(StringToInt(text), 1, kFavoriteMaxStoredName));
+}
+
+bool CUICmd_Favorite::CheckFavoriteName(const std::u16string& name)
+{
+    const auto control = [](char16_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); };
+    if (std::all_of(name.begin(), name.end(), [](char16_t c) { return c == u' ' || c == u'\t'; }) ||
+        std::any_of(name.begin(), name.end(), control) || name.size() > kFavoriteMaxStoredName)
+        return false;
+    std::u16string cut = name;
+    IDeviceModelMgr* manager = dataMgr_->GetDeviceModelMgr();
+    const UINT codePage = manager != nullptr ? GetDxdCodePage(*manager) : CP_ACP;
+    return !TruncateToByteLength(cut, codePage, GetFavoriteNameLimit());
+}
+
+FavoriteWriteResult CUICmd_Favorite::WriteFavorite(const FavoriteRecord& record, bool mayReplace, std::size_t* kept,
+                                                   const FavoriteValueWritten& written)
+{
+    const std::u16string& name = record.name;
+    if (!CheckFavoriteName(name)) return FavoriteWriteResult::InvalidName;
+    if (IsPresetFavorite(name)) return FavoriteWriteResult::Preset;
+    // Closed without a commit, the transaction takes back every write below.
+    win::ScopedKernelHandle transaction(CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr));
+    if (!transaction) return FavoriteWriteResult::Failed;
+    const bool stored = ExistsUserFavorite(name);
+    if (stored && !mayReplace) return FavoriteWriteResult::Exists;
+    std::u16string comment = record.comment;
+    if (stored) {
+        if (record.keepStoredComment) GetComment(name, comment);
+        // Every value goes, those of other interfaces' saves included; the
+        // place in the list stays.
+        CCurrentUserRegAccess key(SubKey(name));
+        std::vector<std::u16string> valueNames;
+        key.EnumValueNames(valueNames);
+        for (const std::u16string& valueName : valueNames)
+            if (valueName != kFavoriteOrderValue && !key.DeleteValue(valueName)) return FavoriteWriteResult::Failed;
+    } else {
+        std::vector<std::u16string> users;
+        GetValidUserFavoriteNames(users);
+        const std::size_t limit = GetUserFavoriteLimit();
+        if (limit != 0 && users.size() >= limit) return FavoriteWriteResult::Full;
+        if (!SetOrderToLast(name)) return FavoriteWriteResult::Failed;
+    }
+    if (!SetComment(name, comment)) return FavoriteWriteResult::Failed;
+    for (const auto& [feature, value] : record.values) {
+        if (!SetFavoriteValue(name, feature, value)) return FavoriteWriteResult::Failed;
+        if (written) written(feature);
+    }
+    if (kept != nullptr) {
+        FeatureList features;
+        GetFavoriteFeatures(name, features);
+        *kept = features.size();
+    }
+    if (!CommitTransaction(transaction.get())) return FavoriteWriteResult::Failed;
+    return stored ? FavoriteWriteResult::Replaced : FavoriteWriteResult::Saved;
 }
 
 bool CUICmd_Favorite::DeleteUserFavorite(const std::u16string& name)
@@ -531,7 +675,14 @@ void CUICmd_Favorite::BuildFavoriteFeatureList(FeatureList& features)
     RemoveInvocationFeatures(features);
     features.erase(std::remove_if(features.begin(), features.end(),
                                   [this](const std::string& feature) {
-                                      if (!HasData(feature) || !IsStoredFeature(feature)) return true;
+                                      // The job's own settings of the public devmode
+                                      // (copies, orientation) are the user's choices
+                                      // too, though no store of the plug-in holds them.
+                                      const auto& job = CDeviceModel_public::Keywords();
+                                      std::u16string current;
+                                      const bool jobSetting = std::find(job.begin(), job.end(), feature) != job.end() &&
+                                                              dataMgr_->GetOptionW(feature, current) == S_OK;
+                                      if (!jobSetting && (!HasData(feature) || !IsStoredFeature(feature))) return true;
                                       std::string value;
                                       if (FirstFeatureAttribute(dataMgr_, feature, "*Featuretype:", value) &&
                                           value == "PRINTER_PROPERTY")

@@ -20,6 +20,7 @@
 // failed registry write leaves what was written before it.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,6 +44,32 @@ public:
     virtual void RemoveValue(const std::string& feature) = 0;
     virtual ~IFavoriteInterfaceForCstMsg() = default;
 };
+
+// One favorite as a save or an import writes it: the values by feature
+// keyword (those equal to the feature's default are not stored, "Duplex"
+// always is).
+struct FavoriteRecord {
+    std::u16string name;
+    std::u16string comment;
+    // A favorite that is replaced keeps its stored comment.
+    bool keepStoredComment = false;
+    std::map<std::string, std::u16string> values;
+};
+
+// What WriteFavorite did, or why it wrote nothing.
+enum class FavoriteWriteResult {
+    Saved,        // a new favorite, listed last
+    Replaced,     // an existing user favorite, at its place
+    InvalidName,  // blank, a control character or too long (CheckFavoriteName)
+    Preset,       // the name of a preset favorite
+    Exists,       // a user favorite of that name, and replacing was not asked
+    Full,         // as many user favorites as "SelectFavoriteName" allows
+    Failed,       // the store refused a write; nothing was kept
+};
+
+// Called after each value WriteFavorite writes, with the feature keyword
+// (the host's test build stops a run there).
+using FavoriteValueWritten = std::function<void(const std::string& feature)>;
 
 class CUICmd_Favorite : public CUICmd_DefaultBase {
 public:
@@ -100,6 +127,37 @@ public:
     virtual bool MigrateFavoriteStore(const std::u16string& path);
     virtual void BuildFavoriteFeatureList(FeatureList& features);
 
+    // Writes the whole favorite in one registry transaction: its place, its
+    // comment and its values are kept together or not at all, and the checks
+    // for an existing name and for room in the list hold until the commit,
+    // whatever other processes save at the same time. A replaced favorite
+    // loses every value it held before. `kept` (optional) receives the
+    // number of values the stored favorite lists afterwards.
+    virtual FavoriteWriteResult WriteFavorite(const FavoriteRecord& record, bool mayReplace,
+                                              std::size_t* kept = nullptr,
+                                              const FavoriteValueWritten& written = {});
+    // Sets every recorded feature to the favorite's value, or to its default
+    // where the favorite keeps none (a favorite stores only what differs from
+    // the defaults), then lets the resolution's constraints follow. A value
+    // the settings may not take now (a locked feature) is left and makes
+    // `refused` true. False (nothing changed) when there is no such favorite.
+    // A favorite of a local form takes that form by its name: its keyword
+    // now, or, when the user has no form of that name any more, the paper
+    // stays as it is, `refused` is true and MissingForm names the form.
+    virtual bool ApplyFavorite(const std::u16string& name, bool& refused);
+    // The local form the last ApplyFavorite could not find; empty when none.
+    const std::u16string& MissingForm() const { return missingForm_; }
+    // The current settings of the features favorites record.
+    virtual std::map<std::string, std::u16string> CurrentValues();
+    // The user favorites "SelectFavoriteName" allows (0: no limit).
+    virtual std::size_t GetUserFavoriteLimit();
+    // The longest name in bytes of the description's code page:
+    // "*MaxLength:" of "FavoriteNameSelect", at most 63.
+    virtual DWORD GetFavoriteNameLimit();
+    // A name every interface can store and list again: not empty or blank,
+    // no control characters, within GetFavoriteNameLimit.
+    virtual bool CheckFavoriteName(const std::u16string& name);
+
     // A favorite that the settings persistence stored (the PostScript save
     // dialog, `drvhost favorite save`): it gets an "Order" after the last one
     // and an empty comment when it has none, so that every interface lists
@@ -117,8 +175,13 @@ private:
     bool IsWritableFavorite(const std::u16string& name);
     bool WriteOrder(const std::u16string& name, unsigned order);
     bool IsFeatureRecorded(const std::string& feature);
+    // `paper` becomes the keyword of the favorite's local form, found by its
+    // name (left empty for a favorite of another paper); false when the
+    // form is gone.
+    bool ResolveFavoriteForm(const std::u16string& name, std::u16string& paper);
 
     std::u16string path_;
+    std::u16string missingForm_;
 };
 
 // The settings of one stored favorite.

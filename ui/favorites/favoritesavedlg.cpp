@@ -63,17 +63,11 @@ bool CDlgFavoriteSaveSetting::WriteFavorite()
     const std::u16string name = ReadFavoriteSetting(dataMgr_, kNameFeature);
     if (name.empty()) return false;
     CUICmd_Favorite store(dataMgr_);
-    if (store.ExistsUserFavorite(name)) {
-        // The old recorded values go; the favorite keeps its place.
-        store.ClearFavoriteValues(name);
-    } else if (!store.SetOrderToLast(name)) {
-        return false;
-    }
-    if (!store.SetComment(name, ReadFavoriteSetting(dataMgr_, kCommentFeature))) return false;
-    for (const std::string& feature : store.GetFavoriteFeatureList()) {
-        std::u16string value;
-        if (dataMgr_->GetOptionW(feature, value) == S_OK) store.SetFavoriteValue(name, feature, value);
-    }
+    // A favorite of that name is replaced at its place, with the comment
+    // typed now.
+    const FavoriteRecord record{name, ReadFavoriteSetting(dataMgr_, kCommentFeature), false, store.CurrentValues()};
+    const FavoriteWriteResult result = store.WriteFavorite(record, true);
+    if (result != FavoriteWriteResult::Saved && result != FavoriteWriteResult::Replaced) return false;
     dataMgr_->SetOptionW(kCurrentFeature, name);
     return true;
 }
@@ -226,7 +220,7 @@ bool CEditComboBox_Favoriate_PCLPLW::Validate()
     int refusal = 0;
     CUICmd_Favorite store(dataMgr_);
     // An empty name would be a favorite no one can choose.
-    if (text.empty() || !IsValidName(text, true)) {
+    if (text.empty() || !IsValidName(text, true) || !store.CheckFavoriteName(text)) {
         refusal = kMessageInvalidName;
     } else if (store.IsPresetFavorite(text)) {
         refusal = kMessagePresetName;

@@ -206,16 +206,11 @@ LRESULT CDlgSaveSetting::OnOK(CMsgInfo& msg)
 
 bool CDlgSaveSetting::Save(const std::u16string& name)
 {
-    // The store is made (or brought to its layout) before the save writes
-    // into it; the saved favorite is then listed after the others.
+    // The favorite every interface saves and lists: a replaced one keeps its
+    // place and comment.
     CUICmd_Favorite store(dataMgr_);
-    const HANDLE printer = FavoritePrinter(owner_, dataMgr_);
-    if (FAILED(dataMgr_->SaveSettings(printer, kNamedSettingKindPS))) return false;
-    // A favorite that cannot be listed again is no saved favorite.
-    std::size_t index = 0;
-    if (!CFavoriteRegInfo(printer).FindFavorite(name, index)) return false;
-    store.AdoptSavedFavorite(name);
-    return true;
+    const FavoriteWriteResult result = store.WriteFavorite({name, u"", true, store.CurrentValues()}, true);
+    return result == FavoriteWriteResult::Saved || result == FavoriteWriteResult::Replaced;
 }
 
 CDlgLoadSetting::CDlgLoadSetting(CSystemUIInfo* owner, IDataMgr* dataMgr, const std::string& name, BYTE canChange)
@@ -271,18 +266,18 @@ LRESULT CDlgLoadSetting::OnOK(CMsgInfo& msg)
     // A favorite deleted since the list was read would load nothing: the
     // current settings must not be taken for it.
     std::size_t index = 0;
-    if (!CFavoriteRegInfo_User(printer, dataMgr_).FindFavorite(name, index) ||
-        FAILED(dataMgr_->LoadSettings(printer, kNamedSettingKindPS, true, false))) {
+    bool refused = false;
+    CUICmd_Favorite store(dataMgr_);
+    if (!CFavoriteRegInfo_User(printer, dataMgr_).FindFavorite(name, index) || !store.ApplyFavorite(name, refused)) {
         ShowStoreFailure(kFavoriteNotLoadedText, name);
         FocusNameBox();
         return 0;
     }
     ReadEveryFeature();
-    if (ResetLockedFeatures(name)) CCstMessage_112(*dataMgr_, library, window_).Show();
+    if (ResetLockedFeatures(name) || refused) CCstMessage_112(*dataMgr_, library, window_).Show();
 
     CFinalSolutionsInfo solutions;
     dataMgr_->CheckSelectionWithConstraints(nullptr, 0, "DocProp", "OPEN", solutions);
-    CUICmd_Favorite store(dataMgr_);
     const FeatureList& recorded = store.GetFavoriteFeatureList();
     bool recordedChanged = false;
     for (const CstEntry& item : solutions.GetItems()) {
@@ -295,7 +290,7 @@ LRESULT CDlgLoadSetting::OnOK(CMsgInfo& msg)
     dataMgr_->SetOptionW(kSettingName, name);
     if (recordedChanged &&
         CCstMessage_59(*dataMgr_, library, window_, kFavoritesFeature, name).ShowForList(solutions.GetItems()))
-        dataMgr_->SaveSettings(printer, kNamedSettingKindPS);
+        store.WriteFavorite({name, u"", true, store.CurrentValues()}, true);
     EndDialog(window_, IDOK);
     return 0;
 }

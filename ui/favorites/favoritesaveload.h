@@ -2,16 +2,16 @@
 // (a name typed or picked, a delete button, the save button) and
 // "DLG_D019_LoadSetting" (a list of the stored favorites, a delete button,
 // OK). Both work on the pseudo-setting "SettingName"; saving and loading are
-// the settings persistence's named-setting kind (5), which reads and writes
-// the favorite's subkey for every setting. The list is the favorites key in
+// those of every other favorites interface (CUICmd_Favorite::WriteFavorite
+// and ApplyFavorite), so a favorite saved here is the same favorite on the
+// tab's list, in the host's commands and in an export file. The list is the favorites key in
 // registry order (CFavoriteRegInfo) without the presets, at most as many names as
 // "SettingNameSelect" has options minus one, then one item for a new name
 // (the display name of that feature's first option).
 //
-// A favorite these dialogs save also gets an "Order" after the last one and
-// an empty comment (CUICmd_Favorite::AdoptSavedFavorite), so every interface
-// lists it. A save, load or delete that the store refuses is shown to the
-// user and the dialog stays open.
+// A favorite these dialogs save gets an "Order" after the last one and an
+// empty comment (a replaced one keeps both). A save, load or delete that the
+// store refuses is shown to the user and the dialog stays open.
 //
 // Error style: Booleans and the controls' LRESULTs; user errors are the
 // numbered constraint messages; nothing throws.
@@ -30,8 +30,6 @@
 
 namespace Kvpf {
 
-// The settings kind of a named setting.
-inline constexpr DWORD kNamedSettingKindPS = 5;
 // Texts of the store's refusals: caption, then the text with the name.
 inline constexpr DWORD kFavoriteStoreCaption = 4168;
 inline constexpr DWORD kFavoriteNotSavedText = 4169;

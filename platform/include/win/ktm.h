@@ -1,0 +1,42 @@
+// Transactions of the kernel transaction manager, as far as the registry
+// takes part in them: several registry changes made whole or not at all.
+//
+// CreateTransaction starts a write transaction on the machine database and
+// ties it to the calling thread: every registry call that thread makes until
+// CommitTransaction or RollbackTransaction (or CloseHandle) is part of it.
+// The stand-in keeps one database connection per process, so the calls of
+// the thread cannot be kept apart by key handle as the real transacted keys
+// are; code that wants a change outside the transaction makes it on another
+// thread (which waits for the transaction's end). Other processes see none
+// of the transaction's changes before its commit, and a writer of another
+// process waits at its start until the commit: a check made inside the
+// transaction (a count, an existing name) still holds when it commits.
+//
+// A process that ends without committing (killed included) leaves nothing
+// of the transaction, and so does a handle closed without a commit. A
+// registry call inside it that fails inside the database (not a plain "not
+// found" or "access denied" answer, but a write the disk refuses) spoils it:
+// the commit then fails with ERROR_GEN_FAILURE and nothing is kept.
+//
+// Errors (GetLastError): ERROR_INVALID_HANDLE for a handle that is no
+// transaction or belongs to another thread (a transaction is ended on the
+// thread that created it); ERROR_TRANSACTION_NOT_ACTIVE for one already
+// committed or rolled back; the database's own codes (ERROR_BUSY after the
+// lock wait, ERROR_CANTWRITE...) when it cannot start or commit. Fault
+// switches: "CreateTransaction"; "CommitTransaction" (the commit fails with
+// the armed code and the changes are rolled back). Options, isolation,
+// timeout and description are accepted and ignored.
+#pragma once
+
+#include "win/types.h"
+
+#define ERROR_TRANSACTION_NOT_ACTIVE 6701L
+
+extern "C" {
+
+PLATFORM_API HANDLE WINAPI CreateTransaction(LPSECURITY_ATTRIBUTES lpTransactionAttributes, GUID* UOW,
+                                             DWORD CreateOptions, DWORD IsolationLevel, DWORD IsolationFlags,
+                                             DWORD Timeout, LPWSTR Description);
+PLATFORM_API BOOL WINAPI CommitTransaction(HANDLE TransactionHandle);
+PLATFORM_API BOOL WINAPI RollbackTransaction(HANDLE TransactionHandle);
+}
