@@ -45,7 +45,7 @@ TEST_F(JobDialogsTest, AccountingOkWithoutAJobOwnerNameAsksForOne)
 TEST_F(JobDialogsTest, SecurePrintPasscodeFollowsTheUserId)
 {
     const ProcessResult r = Sheet(
-        "select CMB_T001_JobType Secure Print\n"
+        "select CMB_T013_JobType Secure Print\n"
         "type EDT_D002_SecurePrintUserID bob\n"
         "type EDT_D002_SecurePrintPasscode 12\n"
         "type EDT_D002_SecurePrintUserID \n"
@@ -61,7 +61,7 @@ TEST_F(JobDialogsTest, SecurePrintPasscodeFollowsTheUserId)
 TEST_F(JobDialogsTest, SecurePrintRefusesAShortPasscodeWithTheMinimum)
 {
     const ProcessResult r = Sheet(
-        "select CMB_T001_JobType Secure Print\n"
+        "select CMB_T013_JobType Secure Print\n"
         "type EDT_D002_SecurePrintUserID bob\n"
         "type EDT_D002_SecurePrintPasscode 123\n"
         "answer ok\n"

@@ -33,7 +33,7 @@ TEST_F(SheetDlgSpecificTest, ARefusedDocumentNameShowsItsMessageAndKeepsTheAccep
     // Choosing Secure Print opens the dialog; "é" is outside the codes the
     // document name admits (20 to 7E).
     const ProcessResult r = Sheet(
-        "select CMB_T001_JobType Secure Print\n"
+        "select CMB_T013_JobType Secure Print\n"
         "type EDT_D002_SecurePrintUserID alice\n"
         "type EDT_D002_SecurePrintPasscode 1234\n"
         "type EDT_D002_RetrieveDocName Report\n"
