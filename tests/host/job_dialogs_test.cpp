@@ -118,9 +118,9 @@ TEST_F(JobDialogsTest, UserDetailsAtPrintTimeWantABillingIdAndALongEnoughPasswor
     ASSERT_NE(opened, std::string::npos) << out;
     ASSERT_NE(typed, std::string::npos) << out;
     const std::string before = out.substr(opened, typed - opened);
-    EXPECT_NE(before.find(" Button disabled \"AccountSpecify\" BTN_D030_OK\n"), std::string::npos) << before;
+    EXPECT_NE(before.find(" Button disabled \"OK\" BTN_D030_OK\n"), std::string::npos) << before;
     EXPECT_NE(before.find("  1185 Edit disabled \"\" EDT_D030_BillingIDPassword_Popup\n"), std::string::npos) << before;
-    EXPECT_NE(out.find(" Button enabled \"AccountSpecify\" BTN_D030_OK\n", typed), std::string::npos) << out;
+    EXPECT_NE(out.find(" Button enabled \"OK\" BTN_D030_OK\n", typed), std::string::npos) << out;
     EXPECT_NE(out.find("message \"Passcode Too Short\": BillingIDPassword_Popup must be at least 4"), std::string::npos)
         << out;
     EXPECT_NE(out.find("stayed \"Enter User Details\"\nclosed \"Enter User Details\" IDOK\n"), std::string::npos) << out;

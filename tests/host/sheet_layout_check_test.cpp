@@ -498,7 +498,8 @@ bool IsInput(const Control& control)
 }
 
 // A text beside the control on its row, or just above it, reads as its
-// caption.
+// caption; a check box or radio button only beside it (one above is a
+// setting of its own).
 bool Captions(const Control& label, const Control& input)
 {
     constexpr int kCaptionGap = 16;
@@ -507,7 +508,8 @@ bool Captions(const Control& label, const Control& input)
     const bool sameColumn = label.x < input.x + input.w && input.x < label.x + label.w;
     const int left = input.x - (label.x + label.w);
     const int above = input.y - (label.y + label.h);
-    return (sameRow && left >= -2 && left <= kCaptionGap) || (sameColumn && above >= -2 && above <= kCaptionGap);
+    return (sameRow && left >= -2 && left <= kCaptionGap) ||
+           (!label.mark && sameColumn && above >= -2 && above <= kCaptionGap);
 }
 
 // Every shown combo, list and edit (a spin's edit too) has a caption: a
