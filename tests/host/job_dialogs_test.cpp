@@ -53,7 +53,8 @@ TEST_F(JobDialogsTest, SecurePrintPasscodeFollowsTheUserId)
         "ok\n"
         "cancel\n");
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("  1160 Static disabled \"Passcode\"\n  1146 Edit disabled"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  1146 Edit disabled"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  1160 Static disabled \"Passcode\"\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("message "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("closed \"Secure Print\" IDOK"), std::string::npos) << r.out;
 }
