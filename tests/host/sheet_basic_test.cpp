@@ -158,9 +158,9 @@ TEST_F(SheetBasicTest, TickingTheZoomBoxStartsTheZoomAt100)
     Settings("tick.dm", {{"SpecifyZoomValue", "250"}, {"ApplicationZoom", "Off"}});
     const ProcessResult r = Sheet("tick.dm", "tick.txt", "click CHK_T013_ApplicationZoom\nlist\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(r, "  1056 Button enabled,checked \"Zoom Set by the Application\" CHK_T013_ApplicationZoom\n"
-                       "  1057 Edit enabled \"100\" EDT_T013_SpecifyZoomValue\n"))
+    EXPECT_TRUE(Has(r, "  1056 Button enabled,checked \"Zoom Set by the Application\" CHK_T013_ApplicationZoom\n"))
         << r.out;
+    EXPECT_TRUE(Has(r, "  1057 Edit enabled \"100\" EDT_T013_SpecifyZoomValue\n")) << r.out;
 }
 
 TEST_F(SheetBasicTest, SelectTakesAnOptionKeywordAsWellAsTheShownText)
