@@ -12,7 +12,7 @@ namespace {
 void BM_DialogSpecificControlForAnUnknownId(benchmark::State& state)
 {
     Kvpf::CCtrCreator creator(nullptr, nullptr);
-    const std::string name = "CMB_T001_PaperSize";
+    const std::string name = "CMB_T013_PaperSize";
     const std::string page = "TAB_T001_Basic";
     for (auto _ : state) {
         Kvpf::CCtrlBase* control = creator.CreateDialogSpecificControl(name, nullptr, page, nullptr);

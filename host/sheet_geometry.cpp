@@ -112,10 +112,14 @@ std::string ControlGeometry(HWND window, HWND control)
     const std::string box =
         " @" + Pair(rect.left, rect.top) + "," + Pair(rect.right - rect.left, rect.bottom - rect.top);
     // A group box frames others: it is named so that holding them is not
-    // taken for an overlap.
-    const bool group = machine::ui::ClassName(control) == WC_BUTTONW &&
-                       (GetWindowLongPtrW(control, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
-    return group ? box + " group" : box;
+    // taken for an overlap. A check box or radio button is named too: its
+    // text may caption the control beside it, a push button's does not.
+    if (machine::ui::ClassName(control) != WC_BUTTONW) return box;
+    const UINT type = static_cast<UINT>(GetWindowLongPtrW(control, GWL_STYLE)) & BS_TYPEMASK;
+    if (type == BS_GROUPBOX) return box + " group";
+    const bool mark = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE || type == BS_AUTO3STATE ||
+                      type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+    return mark ? box + " mark" : box;
 }
 
 std::string TextFit(HWND control)

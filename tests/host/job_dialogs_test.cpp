@@ -45,7 +45,7 @@ TEST_F(JobDialogsTest, AccountingOkWithoutAJobOwnerNameAsksForOne)
 TEST_F(JobDialogsTest, SecurePrintPasscodeFollowsTheUserId)
 {
     const ProcessResult r = Sheet(
-        "select CMB_T001_JobType Secure Print\n"
+        "select CMB_T013_JobType Secure Print\n"
         "type EDT_D002_SecurePrintUserID bob\n"
         "type EDT_D002_SecurePrintPasscode 12\n"
         "type EDT_D002_SecurePrintUserID \n"
@@ -53,7 +53,8 @@ TEST_F(JobDialogsTest, SecurePrintPasscodeFollowsTheUserId)
         "ok\n"
         "cancel\n");
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("  1160 Static disabled \"Passcode\"\n  1146 Edit disabled"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  1146 Edit disabled"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  1160 Static disabled \"Passcode\"\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("message "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("closed \"Secure Print\" IDOK"), std::string::npos) << r.out;
 }
@@ -61,7 +62,7 @@ TEST_F(JobDialogsTest, SecurePrintPasscodeFollowsTheUserId)
 TEST_F(JobDialogsTest, SecurePrintRefusesAShortPasscodeWithTheMinimum)
 {
     const ProcessResult r = Sheet(
-        "select CMB_T001_JobType Secure Print\n"
+        "select CMB_T013_JobType Secure Print\n"
         "type EDT_D002_SecurePrintUserID bob\n"
         "type EDT_D002_SecurePrintPasscode 123\n"
         "answer ok\n"
@@ -118,9 +119,9 @@ TEST_F(JobDialogsTest, UserDetailsAtPrintTimeWantABillingIdAndALongEnoughPasswor
     ASSERT_NE(opened, std::string::npos) << out;
     ASSERT_NE(typed, std::string::npos) << out;
     const std::string before = out.substr(opened, typed - opened);
-    EXPECT_NE(before.find(" Button disabled \"AccountSpecify\" BTN_D030_OK\n"), std::string::npos) << before;
+    EXPECT_NE(before.find(" Button disabled \"OK\" BTN_D030_OK\n"), std::string::npos) << before;
     EXPECT_NE(before.find("  1185 Edit disabled \"\" EDT_D030_BillingIDPassword_Popup\n"), std::string::npos) << before;
-    EXPECT_NE(out.find(" Button enabled \"AccountSpecify\" BTN_D030_OK\n", typed), std::string::npos) << out;
+    EXPECT_NE(out.find(" Button enabled \"OK\" BTN_D030_OK\n", typed), std::string::npos) << out;
     EXPECT_NE(out.find("message \"Passcode Too Short\": BillingIDPassword_Popup must be at least 4"), std::string::npos)
         << out;
     EXPECT_NE(out.find("stayed \"Enter User Details\"\nclosed \"Enter User Details\" IDOK\n"), std::string::npos) << out;

@@ -381,7 +381,7 @@ protected:
         const std::string optionsDuplex = "Duplex \"2-Sided Printing\" (list): DuplexLongEdge ";
         const DefaultRoad roads[] = {
             {"Sheet", [&] { return Output({"sheet", kSamplePrinter, "document", "--script", list}); },
-             "\"" + paper + "\" CMB_T001_PaperSize", "\"Black and White\" CMB_T001_OutputColor",
+             "\"" + paper + "\" CMB_T013_PaperSize", "\"Black and White\" CMB_T001_OutputColor",
              "enabled,checked \"2-Sided, Flip on Long Edge\" RB_T001_DuplexLong"},
             {"Options", [&] { return Output({"options", kSamplePrinter}); }, optionsPaper, optionsColour,
              optionsDuplex},

@@ -133,9 +133,9 @@ TEST_F(SheetBasicTest, ASamplePrintNeedsTwoCopies)
                            "settings:\nJob Type: Proof Print\n -> ok\n"),
               2u)
         << r.out;
-    EXPECT_TRUE(Has(r, "  1050 ComboBox enabled \"Proof Print\" CMB_T013_JobType\n  1051 ")) << r.out;
+    EXPECT_TRUE(Has(r, "  1011 ComboBox enabled \"Proof Print\" CMB_T013_JobType\n  1012 ")) << r.out;
     EXPECT_TRUE(Has(r, "  1052 Edit enabled \"2\" SPN_T013_Copies\n")) << r.out;
-    EXPECT_EQ(Count(r.out, "  1050 ComboBox enabled \"Normal Print\" CMB_T013_JobType\n"), 2u) << r.out;
+    EXPECT_EQ(Count(r.out, "  1011 ComboBox enabled \"Normal Print\" CMB_T013_JobType\n"), 2u) << r.out;
 }
 
 TEST_F(SheetBasicTest, ZoomTextsThatAreNoWholeNumberInRangeAreRefusedAlsoUnderABooklet)
@@ -162,9 +162,9 @@ TEST_F(SheetBasicTest, TickingTheZoomBoxStartsTheZoomAt100)
                                   "page Layout\nlist\npage Basic\nclick CHK_T013_ApplicationZoom\nlist\n"
                                   "page Layout\nlist\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(r, "  1056 Button enabled,checked \"Zoom Set by the Application\" CHK_T013_ApplicationZoom\n"
-                       "  1057 Edit enabled \"100\" EDT_T013_SpecifyZoomValue\n"))
+    EXPECT_TRUE(Has(r, "  1056 Button enabled,checked \"Zoom Set by the Application\" CHK_T013_ApplicationZoom\n"))
         << r.out;
+    EXPECT_TRUE(Has(r, "  1057 Edit enabled \"100\" EDT_T013_SpecifyZoomValue\n")) << r.out;
     const std::size_t dimmed = r.out.find(" msctls_trackbar32 disabled "), ticked = r.out.find("enabled,checked \"Zoom Set by");
     EXPECT_LT(dimmed, ticked) << r.out;
     EXPECT_NE(r.out.find(" msctls_trackbar32 enabled \"100\" SLD_T005_AppZoomValue\n", ticked), std::string::npos)
@@ -177,8 +177,8 @@ TEST_F(SheetBasicTest, SelectTakesAnOptionKeywordAsWellAsTheShownText)
                                   "select CMB_T013_PaperSize Tabloid\nlist\nselect CMB_T013_PaperSize B4\nlist\n"
                                   "select CMB_T013_PaperSize NoSuchPaper\ncancel\n");
     EXPECT_EQ(r.exitCode, 1) << r.out;
-    EXPECT_TRUE(Has(r, "  1054 ComboBox enabled \"Tabloid\" CMB_T013_PaperSize\n")) << r.out;
-    EXPECT_TRUE(Has(r, "  1054 ComboBox enabled \"B4 (JIS)\" CMB_T013_PaperSize\n")) << r.out;
+    EXPECT_TRUE(Has(r, "  1021 ComboBox enabled \"Tabloid\" CMB_T013_PaperSize\n")) << r.out;
+    EXPECT_TRUE(Has(r, "  1021 ComboBox enabled \"B4 (JIS)\" CMB_T013_PaperSize\n")) << r.out;
     EXPECT_NE(r.err.find("script line 5: select refused"), std::string::npos) << r.err;
 }
 

@@ -59,7 +59,7 @@ TEST_F(SheetCommandTest, LeaveCancelsTheDialogOpenAndDoesNothingOnTheSheetItself
     // The paper changed on the sheet, the shift changed in the dialog; the
     // first `leave` cancels the dialog, the second finds only the sheet open.
     const ProcessResult r = Run({"sheet", kSamplePrinter, "document", "--devmode", File("c.dm"), "--script",
-                                 Script("leave.txt", "page #1\nselect CMB_T001_PaperSize A3\npage #2\n"
+                                 Script("leave.txt", "page #1\nselect CMB_T013_PaperSize A3\npage #2\n"
                                                      "click BTN_T003_TabMarginShift\n"
                                                      "select CMB_D046_TabMarginShift #1\nleave\nleave\nok\n")});
     ASSERT_EQ(r.exitCode, 0) << r.err;

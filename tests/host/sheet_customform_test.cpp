@@ -64,7 +64,7 @@ TEST_F(SheetCustomFormTest, ASavedLocalFormIsListedOfferedAndSelected)
     EXPECT_TRUE(Has(r.out, "  1527 Button enabled \"New Form\" CHK_D052_AddCustomForm\n")) << r.out;
     EXPECT_TRUE(Has(r.out, "  2529 Static enabled \"Label (100 x 150 mm)\" TXT_D052_CustomFormSizeInfo\n")) << r.out;
     EXPECT_TRUE(Has(r.out, "closed \"Custom Paper Forms\" IDOK\n")) << r.out;
-    EXPECT_TRUE(Has(r.out, "  1021 ComboBox enabled \"Label (100 x 150 mm)\" CMB_T001_PaperSize\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "  1021 ComboBox enabled \"Label (100 x 150 mm)\" CMB_T013_PaperSize\n")) << r.out;
 
     EXPECT_TRUE(Has(Output({"forms", kSamplePrinter}), "Local forms (1):\n  KVL_1  \"Label\"  100 x 150 mm"));
     EXPECT_TRUE(Has(Output({"options", kSamplePrinter, "PaperSize"}), "    KVL_1 \"Label (100 x 150 mm)\"\n"));

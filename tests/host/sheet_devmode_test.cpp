@@ -52,7 +52,7 @@ TEST_F(SheetDevmodeTest, OkWritesEveryKindOfChoiceIntoTheDevmode)
          {"  Duplex \"2-Sided Printing\": DuplexTumble ", "  Duplex: DuplexShortEdge "}, nullptr},
         {"tray menu", "click BTN_T001_SelectTray\nchoose Tray 4\nok\n",
          {"  InputSlot \"Paper Source\": Tray4 "}, nullptr},
-        {"paper list", "select CMB_T001_PaperSize Tabloid\nok\n",
+        {"paper list", "select CMB_T013_PaperSize Tabloid\nok\n",
          {"  PageSize \"Paper Size\": Tabloid ", "  dmPaperSize: 3\n"}, nullptr},
         {"check box", "click CHK_T001_FitToNewPage\nok\n", {}, "  FitToNewPage: CHAR PickOne, offset 80, size 1, value \"On\""},
     };
@@ -108,7 +108,7 @@ TEST_F(SheetDevmodeTest, ARefusedChoiceAnsweredCancelKeepsTheFilesOwnSettings)
 TEST_F(SheetDevmodeTest, DefaultsResetsOnlyTheTabsFeaturesInTheWrittenDevmode)
 {
     ASSERT_EQ(Run({"core-options", kSamplePrinter, "--devmode", File("reset.dm"), "StapleLocation=Single"}).exitCode, 0);
-    const ProcessResult r = Sheet("reset.dm", "select CMB_T001_PaperSize Tabloid\nclick BTN_T001_Defaults\nok\n");
+    const ProcessResult r = Sheet("reset.dm", "select CMB_T013_PaperSize Tabloid\nclick BTN_T001_Defaults\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string core = CoreOptions("reset.dm");
     EXPECT_FALSE(Has(core, "  PageSize \"Paper Size\": Tabloid ")) << core;
@@ -133,7 +133,7 @@ TEST_F(SheetDevmodeTest, TheCustomSizeDialogsGiveThePapersSize)
         const char* length;
     } cases[] = {
         {"list.dm",
-         "select CMB_T001_PaperSize Custom Size\nclick RB_D021_Millimeter\n"
+         "select CMB_T013_PaperSize Custom Size\nclick RB_D021_Millimeter\n"
          "type SPN_D034_CustomPageWidth 300\ntype SPN_D034_CustomPageLength 200\nanswer ok\nok\nok\n",
          "Custom Size", "message \"Custom Form\": The width is larger than the length.", "2000", "3000"},
         {"button.dm",
@@ -199,11 +199,11 @@ TEST_F(SheetDevmodeTest, DefaultsOnANewDevmodeComeBackToTheSettingsTheSheetOpene
 {
     // A new devmode starts at the profile's duplex, as Defaults does.
     const ProcessResult r = Sheet("new.dm",
-                                  "list\nclick RB_T001_DuplexShort\nselect CMB_T001_PaperSize Tabloid\n"
+                                  "list\nclick RB_T001_DuplexShort\nselect CMB_T013_PaperSize Tabloid\n"
                                   "click BTN_T001_Defaults\nlist\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
     const std::vector<std::string> entries = {"RB_T001_Simplex", "RB_T001_DuplexLong", "RB_T001_DuplexShort",
-                                              "CMB_T001_PaperSize"};
+                                              "CMB_T013_PaperSize"};
     // Each listing names the four controls once: the first is the page as
     // it opened, the last the page after Defaults.
     const std::string lines = ControlLines(r.out, entries);
@@ -229,7 +229,7 @@ TEST_F(SheetDevmodeTest, ACustomSizeLeftAsShownInInchesKeepsItsTenthsOfAMillimet
     // 210 mm shows as 8.27 in; OK without an entry wrote 8.27 in back, and
     // the custom size dialog then showed 210.1 mm.
     const ProcessResult first = Sheet("a4.dm",
-                                      "select CMB_T001_PaperSize A4\nselect CMB_T001_PaperSize Custom Size\n"
+                                      "select CMB_T013_PaperSize A4\nselect CMB_T013_PaperSize Custom Size\n"
                                       "list\nok\nok\n");
     ASSERT_EQ(first.exitCode, 0) << first.err << first.out;
     EXPECT_TRUE(Has(first.out, " Edit enabled \"8.27\" SPN_D034_CustomPageWidth\n")) << first.out;
@@ -237,7 +237,7 @@ TEST_F(SheetDevmodeTest, ACustomSizeLeftAsShownInInchesKeepsItsTenthsOfAMillimet
     EXPECT_TRUE(Has(core, "  PaperWidth: 2100\n")) << core;
     EXPECT_TRUE(Has(core, "  PaperLength: 2970\n")) << core;
     const ProcessResult again =
-        Sheet("a4.dm", "select CMB_T001_PaperSize Custom Size\nclick RB_D021_Millimeter\nlist\ncancel\ncancel\n");
+        Sheet("a4.dm", "select CMB_T013_PaperSize Custom Size\nclick RB_D021_Millimeter\nlist\ncancel\ncancel\n");
     ASSERT_EQ(again.exitCode, 0) << again.err << again.out;
     EXPECT_TRUE(Has(again.out, " Edit enabled \"210.0\" SPN_D034_CustomPageWidth\n")) << again.out;
     EXPECT_TRUE(Has(again.out, " Edit enabled \"297.0\" SPN_D034_CustomPageLength\n")) << again.out;

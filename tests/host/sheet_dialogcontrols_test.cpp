@@ -33,7 +33,7 @@ TEST_F(SheetDlgSpecificTest, ARefusedDocumentNameShowsItsMessageAndKeepsTheAccep
     // Choosing Secure Print opens the dialog; "é" is outside the codes the
     // document name admits (20 to 7E).
     const ProcessResult r = Sheet(
-        "select CMB_T001_JobType Secure Print\n"
+        "select CMB_T013_JobType Secure Print\n"
         "type EDT_D002_SecurePrintUserID alice\n"
         "type EDT_D002_SecurePrintPasscode 1234\n"
         "type EDT_D002_RetrieveDocName Report\n"
@@ -46,7 +46,7 @@ TEST_F(SheetDlgSpecificTest, ARefusedDocumentNameShowsItsMessageAndKeepsTheAccep
         "ok\n",
         devmode);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("message \"Text Length\": RetrieveDocName must be 0 to 64 characters long."), std::string::npos)
+    EXPECT_NE(r.out.find("message \"Text Length\": Document Name must be 0 to 64 characters long."), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("  1147 Edit enabled \"Report\" EDT_D002_RetrieveDocName\n  1 Button"), std::string::npos)
         << r.out;
@@ -71,7 +71,7 @@ TEST_F(SheetDlgSpecificTest, TheEmailAddressTakesSingleByteTextOnly)
         io_ + "/email.dm");
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("dialog \"E-mail Job Confirmation\"\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("message \"Text Too Long\": EMailAddress must be 0 to 128 single-byte characters long."),
+    EXPECT_NE(r.out.find("message \"Text Too Long\": E-mail Address must be 0 to 128 single-byte characters long."),
               std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("  2703 Edit enabled \"me@example.com\" EDT_D027_EMailAddress\n"), std::string::npos) << r.out;

@@ -181,7 +181,7 @@ TEST_F(SheetEditFavoritesTest, TheTreeShowsALengthOfATabsDialogInMillimetresWith
         << trees.plain;
     // Without the document-monitor client, and on this system, the tree has
     // neither the monitor's line nor the buffer-size line.
-    EXPECT_FALSE(Has(trees.changed, "UseDocumentMonitor :")) << trees.changed;
+    EXPECT_FALSE(Has(trees.changed, "Document Monitor :")) << trees.changed;
     EXPECT_FALSE(Has(trees.changed, "Check Buffer Size :")) << trees.changed;
 }
 
@@ -195,7 +195,7 @@ TEST_F(SheetEditFavoritesTest, TheMonitorAndBufferSizeLinesFollowTheClientAndThe
     Output({"favorites", kSamplePrinter, "save", "Plain", "--comment", "c", "--devmode", io_ + "/plain.dm"});
     const std::string out = SheetOutput(std::string(kOpenEdit) + "list\ncancel\ncancel\n");
     EXPECT_TRUE(Has(out, "              node \"Overlay Form Name : \"\n"
-                         "          node \"UseDocumentMonitor : Off\"\n"
+                         "          node \"Document Monitor : Off\"\n"
                          "          node \"Check Buffer Size : Off\"\n"
                          "        node \"Printer Options\"\n"))
         << out;

@@ -91,7 +91,7 @@ TEST_P(SheetEveryControlTest, EveryBoundControlChangedKeepsItsValueThroughOkInto
 }
 
 const SheetPage kSheetPages[] = {
-    {"document", 1, "Basic", "Basic", {"page Basic: CMB_T001_JobType", "page Basic: EDT_T013_SpecifyZoomValue"}, {}},
+    {"document", 1, "Basic", "Basic", {"page Basic: CMB_T013_JobType", "page Basic: EDT_T013_SpecifyZoomValue"}, {}},
     {"document", 2, "Paper Output", "PaperOutput", {"page Paper Output: CMB_T003_SelectFavoriteName"}, {}},
     {"document", 3, "Finishing", "Finishing", {"page Finishing: CHK_T004_ZFoldHalfSheet", "page Finishing: CMB_T004_Fold"}, {}},
     {"document", 4, "Layout", "Layout",

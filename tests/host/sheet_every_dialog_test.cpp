@@ -217,19 +217,19 @@ const SheetDialog kSheetDialogs[] = {
     // The dialog's OK wants a passcode of 4 to 12 characters, which the box takes only with a user ID: the run
     // starts from an ID and passcode of four digits (the user's own values, kind 2), which the changes keep at four.
     // `values` shows a passcode as ****, the fresh one as the saved one; the dialog opened again shows it kept.
-    {"document", 1, "CMB_T001_JobType=#1", "Secure Print", "JobTypeSecurePrint", {},
+    {"document", 1, "CMB_T013_JobType=#1", "Secure Print", "JobTypeSecurePrint", {},
      {"dialog Secure Print: EDT_D002_SecurePrintPasscode values"},
      {{"set-value", "SecurePrintUserID", "1234", "--kind", "2"},
       {"set-value", "SecurePrintPasscode", "1234", "--kind", "2"}}},
     // A sample print needs more than one copy: the run starts from two, and the user ID and document name are
     // kept.
-    {"document", 1, "CMB_T001_JobType=#2", "Sample Print", "JobTypeSamplePrint", {}, {}, {{"set", "Copies", "2"}}},
-    {"document", 1, "CMB_T001_JobType=#3", "Save to Mailbox", "JobTypeSaveToMailbox", {}, {}},
-    {"document", 1, "CMB_T001_JobType=#5", "Fax", "JobTypeFax", {}, {}},
-    {"document", 1, "CMB_T001_JobType=#6", "Create Background Form", "JobTypeForm", {}, {}},
+    {"document", 1, "CMB_T013_JobType=#2", "Sample Print", "JobTypeSamplePrint", {}, {}, {{"set", "Copies", "2"}}},
+    {"document", 1, "CMB_T013_JobType=#3", "Save to Mailbox", "JobTypeSaveToMailbox", {}, {}},
+    {"document", 1, "CMB_T013_JobType=#5", "Fax", "JobTypeFax", {}, {}},
+    {"document", 1, "CMB_T013_JobType=#6", "Create Background Form", "JobTypeForm", {}, {}},
     // The paper size box's last item opens the custom size dialog. The units start at the default at each opening:
     // the sizes come back in inches.
-    {"document", 1, "CMB_T001_PaperSize=#15", "Custom Size", "PaperSizeCustomSize", {},
+    {"document", 1, "CMB_T013_PaperSize=#15", "Custom Size", "PaperSizeCustomSize", {},
      {"dialog Custom Size: RB_D021_Millimeter reopened", "dialog Custom Size: RB_D021_Millimeter values",
       "dialog Custom Size: SPN_D034_CustomPageLength reopened", "dialog Custom Size: SPN_D034_CustomPageWidth reopened"}},
     // The form being made: the spooler's forms keep it, the dialog starts afresh; the units start at the default at

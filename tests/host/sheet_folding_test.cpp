@@ -28,7 +28,8 @@ protected:
 TEST_F(SheetFoldingTest, ACaptionDimsOnlyWhenBothItsFoldTypesAreDimmed)
 {
     // The booklet finisher offers every fold type; A5 dims both letter folds
-    // but only the inside Z-fold.
+    // but only the inside Z-fold. Each button names its fold under its
+    // caption.
     const std::string devmode = io_ + "/fold.dm";
     Output({"set", kSamplePrinter, "PaperSize", "A5", "--devmode", devmode});
     Output({"set", kSamplePrinter, "Finisher", "CFinisherBooklet", "--devmode", devmode});
@@ -36,10 +37,10 @@ TEST_F(SheetFoldingTest, ACaptionDimsOnlyWhenBothItsFoldTypesAreDimmed)
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     for (const char* line : {
              "  2322 Static disabled \"Letter Fold\" TXT_D014_CTRIFOLDSINGLETITLE\n",
-             "  2316 Button disabled \"Letter Fold, Print Inside\" RB_D014_CTriFoldSingleInside\n",
+             "  2316 Button disabled \"Print Inside\" RB_D014_CTriFoldSingleInside\n",
              "  2323 Static enabled \"Z-Fold\" TXT_D014_ZTRIFOLDSINGLETITLE\n",
-             "  2318 Button disabled \"Z-Fold, Print Inside\" RB_D014_ZTriFoldSingleInside\n",
-             "  2319 Button enabled \"Z-Fold, Print Outside\" RB_D014_ZTriFoldSingleOutside\n",
+             "  2318 Button disabled \"Print Inside\" RB_D014_ZTriFoldSingleInside\n",
+             "  2319 Button enabled \"Print Outside\" RB_D014_ZTriFoldSingleOutside\n",
              "  2320 Static enabled \"Half Fold, Single Sheet\" TXT_D014_BIFOLDSINGLETITLE\n",
          })
         EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
@@ -129,8 +130,8 @@ TEST_F(SheetFoldingTest, ThePrintPositionSummaryUsesTheDefaultUnit)
         const char* measure;
         const char* line;
     } cases[] = {
-        {"1", "\"Print Position: Specify | Shift: X:0.10\", Y:-0.16\"\" EDT_T005_ImageShiftSummary\n"},
-        {"0", "\"Print Position: Specify | Shift: X:2.5mm, Y:-4.0mm\" EDT_T005_ImageShiftSummary\n"},
+        {"1", "\"Print Position: Adjust | Shift: X:0.10\", Y:-0.16\"\" EDT_T005_ImageShiftSummary\n"},
+        {"0", "\"Print Position: Adjust | Shift: X:2.5mm, Y:-4.0mm\" EDT_T005_ImageShiftSummary\n"},
     };
     for (const auto& c : cases) {
         Output({"setting", "measure", c.measure});

@@ -2,16 +2,22 @@
 // `drvhost sheet --geometry` as a person opens them: no two shown controls
 // overlap (a group box may hold others whole), every control lies inside its
 // page or dialog, every text fits its control in the control's font, and no
-// option or setting is shown by its raw keyword or as "unknown". Where the
-// layout binds other settings by a selection (the toner density's colour,
-// the margin entry), each selection is listed and checked. The pictures of
-// the same run (--png) show every list whose rows do not fit its box with a
-// scroll bar, and the arrows of every up-down and time picker painted. Each
-// page or dialog is one test; every fault it finds is printed at once.
+// option or setting is shown by its raw keyword or as "unknown". No shown
+// control sits in a hidden group box, every list, combo and edit has a
+// caption, no text reads as the program's own (an identifier, a format, a
+// file pattern), no tree holds a node twice under one parent, and a tree
+// shown again is the same. Where the layout binds other settings by a
+// selection (the toner density's colour, the margin entry), each selection
+// is listed and checked; settings that show hidden controls (a folder
+// installed, an item chosen) are extra runs. Each page or dialog is one
+// test; every fault it finds is printed at once. The pictures of the same run
+// (--png) show every list whose rows do not fit its box with a scroll bar,
+// and the arrows of every up-down and time picker painted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <iterator>
 #include <ostream>
@@ -60,11 +66,13 @@ const std::vector<LayoutCase>& LayoutCases()
          "",
          "page Advanced\ncancel\n",
          {}},
+        // An item chosen: its list and push button under the tree.
+        {"AdvancedItemChosen", "document", "Advanced", "", "page Advanced\nitem Offset\nlist\ncancel\n", {}},
         {"SpecialPages", "document", "Special Pages", "", "page Special Pages\ncancel\n", {}},
         {"Watermark", "document", "Watermark", "", "page Watermark\ncancel\n", {}},
         {"TrayOutput", "document", "Tray Output", "", "page Tray Output\ncancel\n", {}},
         // The device sheet's pages.
-        {"DeviceOptions", "device", "Device Options", "", "cancel\n", {}},
+        {"DeviceOptions", "device", "Device Options", "", "page Configuration\npage Device Options\ncancel\n", {}},
         {"Configuration", "device", "Configuration", "", "page Configuration\ncancel\n", {}},
         {"AdvancedConfiguration", "device", "Advanced Configuration", "", "page Advanced Configuration\ncancel\n", {}},
         // Dialogs of the document sheet.
@@ -87,7 +95,14 @@ const std::vector<LayoutCase>& LayoutCases()
         {"SaveSettings", "document", "Save Settings", "", "page Paper Output\nclick 1040\ncancel\ncancel\n", {}},
         {"LoadSettings", "document", "Load Settings", "", "page Paper Output\nclick 1041\ncancel\ncancel\n", {}},
         {"SaveFavorite", "document", "Save Favorite", "", "page Paper Output\nclick 1042\ncancel\ncancel\n", {}},
-        {"EditFavorites", "document", "Edit Favorites", "", "page Paper Output\nclick 1043\ncancel\ncancel\n", {}},
+        // The favorites' tree names the paper and finishing menus of a page
+        // by an empty text.
+        {"EditFavorites",
+         "document",
+         "Edit Favorites",
+         "",
+         "page Paper Output\nclick 1043\ncancel\ncancel\n",
+         {"twice in 1489 \"\""}},
         {"CustomPaperForms",
          "document",
          "Custom Paper Forms",
@@ -111,6 +126,18 @@ const std::vector<LayoutCase>& LayoutCases()
         {"MixedSizes", "document", "Mixed Sizes", "", "page Finishing\nclick 1198\ncancel\ncancel\n", {}},
         {"SpecialPagesDialog", "document", "Special Pages", "", "page Finishing\nclick 1199\ncancel\ncancel\n", {}},
         {"Folding", "document", "Folding", "", "page Finishing\nclick 3101\ncancel\ncancel\n", {}},
+        {"FoldingWithFolder",
+         "document",
+         "Folding",
+         "Finisher=DFinisherFold",
+         "page Finishing\nclick 3101\ncancel\ncancel\n",
+         {}},
+        {"FoldingAndTrimmingWithFolder",
+         "document",
+         "Folding and Trimming",
+         "Finisher=DFinisherFold",
+         "page Finishing\nclick 3104\ncancel\ncancel\n",
+         {}},
         {"FoldingAndTrimming",
          "document",
          "Folding and Trimming",
@@ -123,6 +150,12 @@ const std::vector<LayoutCase>& LayoutCases()
         {"Booklet", "document", "Booklet", "", "page Layout\nclick 6635\ncancel\ncancel\n", {}},
         {"BookletFinishing", "document", "Booklet Finishing", "", "page Layout\nclick 6636\ncancel\ncancel\n", {}},
         {"PrintPosition", "document", "Print Position", "", "page Quality\nclick 3105\ncancel\ncancel\n", {}},
+        {"ColourProfiles",
+         "document",
+         "Colour Profiles",
+         "",
+         "page Quality\nclick BTN_T005_ColorProfiles\nlist\nclick RB_C002_ICCFile\nlist\ncancel\ncancel\n",
+         {}},
         {"ColourCorrection", "document", "Colour Correction", "", "page Colour\nclick 9019\ncancel\ncancel\n", {}},
         {"TonerDensity",
          "document",
@@ -153,6 +186,7 @@ const std::vector<LayoutCase>& LayoutCases()
          "",
          "page Advanced\nitem Offset\nselect 12291 Each Copy\ncancel\ncancel\n",
          {}},
+        // Not laid out yet: the margin entry's edit has only a radio button above it.
         {"PrintMargins",
          "document",
          "Print Margins",
@@ -165,7 +199,7 @@ const std::vector<LayoutCase>& LayoutCases()
          "select LST_D071_MarginsEntryList MarginsEntry6_PaperSize\nlist\n"
          "select LST_D071_MarginsEntryList "
          "MarginsEntry_OtherSize\nlist\ncancel\ncancel\n",
-         {}},
+         {"no caption 7102"}},
         {"FormOverlay", "document", "Form Overlay", "", "page Advanced\npush Form Overlay\ncancel\ncancel\n", {}},
         {"AddCovers", "document", "Add Covers", "", "page Special Pages\nclick 4408\ncancel\ncancel\n", {}},
         {"AddInserts", "document", "Add Inserts", "", "page Special Pages\nclick 4409\ncancel\ncancel\n", {}},
@@ -176,7 +210,13 @@ const std::vector<LayoutCase>& LayoutCases()
          "",
          "page Special Pages\nclick 4410\nclick BTN_D037_SPCustomSize\ncancel\ncancel\ncancel\n",
          {}},
-        {"SeparatorPages", "document", "Separator Pages", "", "page Special Pages\nclick 4415\ncancel\ncancel\n", {}},
+        // Not laid out yet: the separator pages' edit has only a radio button above it.
+        {"SeparatorPages",
+         "document",
+         "Separator Pages",
+         "",
+         "page Special Pages\nclick 4415\ncancel\ncancel\n",
+         {"no caption 4417"}},
         {"EditWatermark", "document", "Edit Watermark", "", "page Watermark\nclick 1312\ncancel\ncancel\n", {}},
         {"AdvancedPaperSelection",
          "document",
@@ -216,22 +256,33 @@ const std::vector<LayoutCase>& LayoutCases()
 
 struct Control {
     std::string id;
+    std::string cls;
     std::string text;
     bool shown = false;
     bool group = false;
+    bool mark = false;  // a check box or radio button
     int x = 0, y = 0, w = 0, h = 0;
     bool measured = false;
     int textW = 0, textH = 0, roomW = 0, roomH = 0;
-    std::string cls;
     int rows = 0;  // a list's items, a report's rows, a tree's nodes on show
 };
 
-// One listing of a page or dialog: its client size, its controls and every
-// text it shows (control texts, choices, rows, tree nodes and items).
+// A tree's node or a tree page's item: its depth and text.
+struct TreeNode {
+    int depth = 0;
+    std::string text;
+};
+
+// One listing of a page or dialog: its client size, its shown controls,
+// every control it holds (hidden ones too), every text it shows (control
+// texts, choices, rows, tree nodes and items) and each tree's nodes by the
+// tree's id (a tree page's items under "items").
 struct View {
     int width = 0, height = 0;
     std::vector<Control> controls;
+    std::vector<Control> all;
     std::vector<std::string> texts;
+    std::vector<std::pair<std::string, std::vector<TreeNode>>> trees;
     // While the lines under a shown control are read: whether each tree
     // level above the next node is open.
     bool counting = false;
@@ -255,6 +306,15 @@ void CountRow(const std::string& line, View& view)
     const bool shown = std::all_of(view.openLevels.begin(), view.openLevels.end(), [](bool open) { return open; });
     if (shown) ++list.rows;
     view.openLevels.push_back(shown && line.find("[expanded]") != std::string::npos);
+}
+
+// The tree of the id in the view, made when first met.
+std::vector<TreeNode>& TreeOf(View& view, const std::string& id)
+{
+    for (auto& [tree, nodes] : view.trees)
+        if (tree == id) return nodes;
+    view.trees.emplace_back(id, std::vector<TreeNode>{});
+    return view.trees.back().second;
 }
 
 // The text between the first pair of double quotes after `from`.
@@ -303,10 +363,18 @@ std::vector<View> ViewsOf(const std::string& out, const std::string& title)
             } else if (line.find("item #") != std::string::npos || line.find("node \"") != std::string::npos) {
                 views.back().texts.push_back(text);
             }
+            const std::size_t node = line.find("node \"");
+            if (node != std::string::npos && !views.back().all.empty())
+                TreeOf(views.back(), views.back().all.back().id)
+                    .push_back({static_cast<int>(node - 4) / 2, text});
             continue;
         }
         if (line.rfind("  item ", 0) == 0) {
-            views.back().texts.push_back(Quoted(line));
+            // A tree page's item: `  item LEVEL "NAME: SELECTION" [flags]`.
+            const std::string text = Quoted(line.substr(0, line.rfind('"') + 1));
+            views.back().texts.push_back(text);
+            if (line.find("[hidden]") == std::string::npos)
+                TreeOf(views.back(), "items").push_back({std::atoi(line.c_str() + 7), text});
             continue;
         }
         if (line.rfind("  ", 0) != 0 || line.size() < 3 || !std::isdigit(static_cast<unsigned char>(line[2]))) {
@@ -315,9 +383,8 @@ std::vector<View> ViewsOf(const std::string& out, const std::string& title)
         }
         Control control;
         std::istringstream words(line);
-        std::string cls, state;
-        words >> control.id >> cls >> state;
-        control.cls = cls;
+        std::string state;
+        words >> control.id >> control.cls >> state;
         if (seen.count(control.id) != 0) {
             // Listed again: the same page or dialog after a step.
             View again;
@@ -333,12 +400,14 @@ std::vector<View> ViewsOf(const std::string& out, const std::string& title)
         control.text = Quoted(line.substr(0, at));
         std::sscanf(line.c_str() + at, " @%d,%d,%d,%d", &control.x, &control.y, &control.w, &control.h);
         control.group = line.find(" group", at) != std::string::npos;
+        control.mark = line.find(" mark", at) != std::string::npos;
         const std::size_t fit = line.find(" text ", at);
         control.measured =
             fit != std::string::npos && std::sscanf(line.c_str() + fit, " text %d,%d in %d,%d", &control.textW,
                                                     &control.textH, &control.roomW, &control.roomH) == 4;
         views.back().openLevels.clear();
         views.back().counting = control.shown;
+        views.back().all.push_back(control);
         if (control.shown) {
             views.back().controls.push_back(control);
             views.back().texts.push_back(control.text);
@@ -358,6 +427,26 @@ bool Intersect(const Control& a, const Control& b)
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
+// A `describe` line's keyword and display name: a feature's line
+// (`KEYWORD  "NAME"`) or an option's (`    KEYWORD  NAME`, `  * ` for the
+// default); false for any other line.
+bool DescribedName(const std::string& line, std::string& keyword, std::string& display)
+{
+    if (line.empty()) return false;
+    if (line.rfind("  * ", 0) == 0 || (line.rfind("    ", 0) == 0 && line.size() > 4 && line[4] != ' ')) {
+        const std::string rest = line.substr(4);
+        const std::size_t gap = rest.find("  ");
+        if (gap == std::string::npos) return false;
+        keyword = rest.substr(0, gap);
+        display = rest.substr(rest.find_first_not_of(' ', gap));
+        return keyword != "Text," && keyword.find(' ') == std::string::npos;
+    }
+    if (std::isspace(static_cast<unsigned char>(line[0])) || line.find("  \"") == std::string::npos) return false;
+    keyword = line.substr(0, line.find("  \""));
+    display = Quoted(line);
+    return true;
+}
+
 // The keywords a person must not read: option and feature keywords whose
 // display name differs, unless the same words are another's display name.
 std::set<std::string> RawKeywords(const std::string& describe)
@@ -365,21 +454,8 @@ std::set<std::string> RawKeywords(const std::string& describe)
     std::set<std::string> raw, shown;
     std::istringstream lines(describe);
     for (std::string line; std::getline(lines, line);) {
-        if (line.empty()) continue;
         std::string keyword, display;
-        if (line.rfind("  * ", 0) == 0 || (line.rfind("    ", 0) == 0 && line.size() > 4 && line[4] != ' ')) {
-            const std::string rest = line.substr(4);
-            const std::size_t gap = rest.find("  ");
-            if (gap == std::string::npos) continue;
-            keyword = rest.substr(0, gap);
-            display = rest.substr(rest.find_first_not_of(' ', gap));
-            if (keyword == "Text," || keyword.find(' ') != std::string::npos) continue;
-        } else if (!std::isspace(static_cast<unsigned char>(line[0])) && line.find("  \"") != std::string::npos) {
-            keyword = line.substr(0, line.find("  \""));
-            display = Quoted(line);
-        } else {
-            continue;
-        }
+        if (!DescribedName(line, keyword, display)) continue;
         shown.insert(display);
         if (display != keyword) raw.insert(keyword);
     }
@@ -512,6 +588,150 @@ void CheckPainting(const View& view, const machine::PngImage& picture, std::set<
     }
 }
 
+// Shown controls inside a hidden group box: lists that lost their caption.
+void CheckGroups(const View& view, std::set<std::string>& faults)
+{
+    for (const Control& group : view.all) {
+        if (!group.group || group.shown || group.w <= 0 || group.h <= 0) continue;
+        for (const Control& inner : view.controls)
+            if (inner.w > 0 && inner.h > 0 && Contains(group, inner))
+                faults.insert("hidden group " + group.id + " holds " + inner.id);
+    }
+}
+
+bool IsInput(const Control& control)
+{
+    return control.cls == "ComboBox" || control.cls == "ListBox" || control.cls == "Edit";
+}
+
+// A text beside the control on its row, or just above it, reads as its
+// caption; a check box or radio button only beside it (one above is a
+// setting of its own).
+bool Captions(const Control& label, const Control& input)
+{
+    constexpr int kCaptionGap = 16;
+    if (label.text.empty() || label.id == input.id || label.w <= 0 || label.h <= 0) return false;
+    const bool sameRow = label.y < input.y + input.h && input.y < label.y + label.h;
+    const bool sameColumn = label.x < input.x + input.w && input.x < label.x + label.w;
+    const int left = input.x - (label.x + label.w);
+    const int above = input.y - (label.y + label.h);
+    return (sameRow && left >= -2 && left <= kCaptionGap) ||
+           (!label.mark && sameColumn && above >= -2 && above <= kCaptionGap);
+}
+
+// Every shown combo, list and edit (a spin's edit too) has a caption: a
+// text or check box beside or above it, or a group box around it alone.
+void CheckCaptions(const View& view, std::set<std::string>& faults)
+{
+    for (const Control& input : view.controls) {
+        if (!IsInput(input) || input.w <= 0 || input.h <= 0) continue;
+        bool named = false;
+        for (const Control& label : view.controls) {
+            if ((label.cls == "Static" || label.mark) && Captions(label, input)) named = true;
+            // A tree page's editor edits the item chosen in the tree above.
+            if (label.cls == "SysTreeView32" && input.y >= label.y + label.h) named = true;
+            if (label.group && !label.text.empty() && Contains(label, input)) {
+                const bool alone = std::none_of(view.controls.begin(), view.controls.end(), [&](const Control& other) {
+                    return IsInput(other) && other.id != input.id && Contains(label, other);
+                });
+                if (alone) named = true;
+            }
+        }
+        if (!named) faults.insert("no caption " + input.id);
+    }
+}
+
+// Two words joined into one, each starting with a capital ("ImageType"); a
+// capital run (a standard's name such as "sRGB") is no join.
+bool JoinsWords(const std::string& word)
+{
+    for (std::size_t i = 1; i + 1 < word.size(); ++i)
+        if (std::islower(static_cast<unsigned char>(word[i - 1])) && std::isupper(static_cast<unsigned char>(word[i])) &&
+            std::islower(static_cast<unsigned char>(word[i + 1])))
+            return true;
+    return false;
+}
+
+// The description's feature and option keywords that read as a program's
+// name (joined words), less the words a display name uses as well (a
+// product's name may be both).
+std::set<std::string> JoinedKeywords(const std::string& describe)
+{
+    std::set<std::string> keywords, shown;
+    std::istringstream lines(describe);
+    for (std::string line; std::getline(lines, line);) {
+        std::string keyword, display;
+        if (!DescribedName(line, keyword, display)) continue;
+        if (JoinsWords(keyword)) keywords.insert(keyword);
+        if (display == keyword) continue;
+        std::istringstream split(display);
+        for (std::string word; split >> word;) shown.insert(word);
+    }
+    for (const std::string& word : shown) keywords.erase(word);
+    return keywords;
+}
+
+// Texts that read as the program's own, whatever the description calls
+// them: identifiers (an underscore, or a keyword's joined words), format
+// placeholders, file patterns, and names of punctuation alone.
+void CheckPatterns(const std::string& text, const std::set<std::string>& keywords, std::set<std::string>& faults)
+{
+    for (std::size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + 1))
+        if (at + 1 < text.size() && (std::isdigit(static_cast<unsigned char>(text[at + 1])) ||
+                                     std::string("sdul").find(text[at + 1]) != std::string::npos))
+            faults.insert("format \"" + text + "\"");
+    if (text.find("*.") != std::string::npos) faults.insert("pattern \"" + text + "\"");
+    std::vector<std::string> parts{text};
+    for (std::size_t at = text.find(": "); at != std::string::npos; at = text.find(": ", at + 1))
+        parts.push_back(text.substr(0, at));
+    for (const std::string& part : parts)
+        if (!part.empty() && std::none_of(part.begin(), part.end(), [](char c) {
+                return std::isalnum(static_cast<unsigned char>(c)) != 0 || (c & 0x80) != 0;
+            }))
+            faults.insert("no name \"" + text + "\"");
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        while (!word.empty() && std::ispunct(static_cast<unsigned char>(word.back())) && word.back() != '_')
+            word.pop_back();
+        while (!word.empty() && std::ispunct(static_cast<unsigned char>(word.front())) && word.front() != '_')
+            word.erase(0, 1);
+        if (word.find('_') != std::string::npos || keywords.count(word) != 0)
+            faults.insert("raw \"" + word + "\"");
+    }
+}
+
+// No node twice under one parent of a tree (or a tree page's items).
+void CheckTrees(const View& view, std::set<std::string>& faults)
+{
+    for (const auto& [id, nodes] : view.trees) {
+        std::vector<std::set<std::string>> siblings;
+        for (const TreeNode& node : nodes) {
+            siblings.resize(static_cast<std::size_t>(std::max(node.depth, 0)) + 1);
+            if (!siblings.back().insert(node.text).second)
+                faults.insert("twice in " + id + " \"" + node.text + "\"");
+        }
+    }
+}
+
+// A tree's nodes by their names (a leaf's value left out: a step may change
+// it) and depths.
+std::vector<std::string> Shape(const std::vector<TreeNode>& nodes)
+{
+    std::vector<std::string> shape;
+    for (const TreeNode& node : nodes)
+        shape.push_back(std::to_string(node.depth) + " " + node.text.substr(0, node.text.find(": ")));
+    return shape;
+}
+
+// A tree listed again (the page shown again) has the same nodes.
+void CheckTreesAgain(const std::vector<View>& views, std::set<std::string>& faults)
+{
+    for (std::size_t later = 1; later < views.size(); ++later)
+        for (const auto& [id, nodes] : views[later].trees)
+            for (const auto& [firstId, firstNodes] : views.front().trees)
+                if (firstId == id && Shape(firstNodes) != Shape(nodes)) faults.insert("tree " + id + " changed");
+}
+
 std::string Joined(const std::set<std::string>& faults)
 {
     std::string text;
@@ -550,12 +770,19 @@ TEST_P(SheetLayoutCheckTest, ShowsEveryControlApartWholeAndNamed)
 
     const std::vector<View> views = ViewsOf(r.out, layout.title);
     ASSERT_FALSE(views.empty()) << "\"" << layout.title << "\" was not shown:\n" << r.out;
-    const std::set<std::string> raw = RawKeywords(Output({"describe", kSamplePrinter}));
+    const std::string describe = Output({"describe", kSamplePrinter});
+    const std::set<std::string> raw = RawKeywords(describe);
+    const std::set<std::string> keywords = JoinedKeywords(describe);
     std::set<std::string> faults;
     for (const View& view : views) {
         EXPECT_FALSE(view.controls.empty()) << layout.title;
         CheckView(view, raw, faults);
+        CheckGroups(view, faults);
+        CheckCaptions(view, faults);
+        CheckTrees(view, faults);
+        for (const std::string& text : view.texts) CheckPatterns(text, keywords, faults);
     }
+    CheckTreesAgain(views, faults);
     machine::PngImage picture;
     const std::string picturePath = PictureOf(pictures, layout.title);
     ASSERT_TRUE(machine::ReadPng(picturePath, picture)) << "no picture of \"" << layout.title << "\" in " << pictures;

@@ -135,7 +135,7 @@ TEST_F(SheetMarginsTest, BrowsingStoresTheFolderAndTheNameWithoutItsExtension)
         {"page Advanced\npush Form Overlay\nclick BTN_D053_Browse\n", "Form Overlay", "C:\\Forms\\a.b.frm", "5331",
          "5333", "a.b"},
         // The form to create need not exist yet.
-        {"select CMB_T001_JobType Background Form\nclick BTN_D047_Browse\n", "Create Background Form",
+        {"select CMB_T013_JobType Background Form\nclick BTN_D047_Browse\n", "Create Background Form",
          "C:\\Forms\\New.frm", "3425", "3424", "New"},
     };
     for (const auto& c : cases) {

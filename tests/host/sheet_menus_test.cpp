@@ -98,7 +98,7 @@ TEST_F(SheetMenusTest, WithTheDevicesTrayInformationTheTrayMenuListsThePaperOfEa
     EXPECT_TRUE(Has(r, " | Bypass Tray | Interposer | --- | A4, White, Plain | A4, Yellow, Recycled | A4, White, Bond | "
                        "210x297mm, Blue, Plain\n"))
         << r.out;
-    EXPECT_TRUE(Has(r, "  1021 ComboBox enabled \"Custom Size\" CMB_T001_PaperSize\n")) << r.out;
+    EXPECT_TRUE(Has(r, "  1021 ComboBox enabled \"Custom Size\" CMB_T013_PaperSize\n")) << r.out;
     EXPECT_TRUE(Has(r, "210x297mm, Blue, Plain [checked]\n")) << r.out;
     const ProcessResult core = Run({"core-options", kSamplePrinter, "--devmode", File("paper.dm")});
     EXPECT_TRUE(core.out.find("  PageSize \"Paper Size\": CustomPageSize ") != std::string::npos) << core.out;

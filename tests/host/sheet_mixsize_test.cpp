@@ -40,7 +40,7 @@ TEST_F(SheetMixSizeTest, ThePreviewFollowsTheCheckBoxPaperAndFinishing)
     EXPECT_TRUE(Has(r, "  3123 Static enabled \"Tabloid\" TXT_D010_MixPageSize\n")) << r.out;
 
     // A3 with one staple and four holes.
-    r = Sheet("select CMB_T001_PaperSize A3\npage Finishing\nanswer ok\nselect CMB_T004_Staple 1 Staple\n"
+    r = Sheet("select CMB_T013_PaperSize A3\npage Finishing\nanswer ok\nselect CMB_T004_Staple 1 Staple\n"
               "answer ok\nselect CMB_T004_Punch 4 Holes\nclick BTN_T004_MixedSizeSettings\n"
               "click CHK_D010_EnableMixSizePrint\nlist\ncancel\ncancel\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;

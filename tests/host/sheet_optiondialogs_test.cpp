@@ -67,7 +67,7 @@ TEST_F(SheetOptionDialogsTest, ThePrintPositionDialogTakesTheShiftsThatTheQualit
         EXPECT_NE(r.out.find(line, opened), std::string::npos) << line << r.out;
     const std::size_t closed = r.out.find("closed \"Print Position\" IDOK\n");
     ASSERT_NE(closed, std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\"Print Position: Specify | Shift: X:2.5mm, Y:-4.0mm\" EDT_T005_ImageShiftSummary\n", closed),
+    EXPECT_NE(r.out.find("\"Print Position: Adjust | Shift: X:2.5mm, Y:-4.0mm\" EDT_T005_ImageShiftSummary\n", closed),
               std::string::npos)
         << r.out;
     EXPECT_NE(ValueLine(devmode, "LeftRightShift").find("value \"25\""), std::string::npos);

@@ -61,7 +61,7 @@ TEST_F(SheetTrayOutputTest, TheAdvancedPaperSelectionShowsThePaperItsSummaryAndT
               "1703 Edit enabled \"Paper Size: A4 | Paper Color: White | Paper Type: Printer Default\"");
     EXPECT_NE(r.out.find("closed \"Advanced Paper Selection\" IDOK"), std::string::npos) << r.out;
     // The choice made in the dialog is the job's paper.
-    EXPECT_EQ(LinesOf(r.out, "CMB_T001_PaperSize").back(), "1021 ComboBox enabled \"A4\"");
+    EXPECT_EQ(LinesOf(r.out, "CMB_T013_PaperSize").back(), "1021 ComboBox enabled \"A4\"");
 }
 
 

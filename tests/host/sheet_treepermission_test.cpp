@@ -76,7 +76,7 @@ TEST_F(SheetTreePermissionTest, WithoutPermissionOnlyHelpAndDialogItemsStayUsabl
         ASSERT_FALSE(items.empty()) << r.out;
         const std::string dimmed = c.locked ? " [disabled]" : "";
         for (const char* item : {"  item 2 \"Copies: 1\"", "  item 2 \"Offset: Off\"", "  item 2 \"Check Buffer Size: Off\"",
-                                 "  item 3 \"Job Timeout: 0\"", "  item 2 \"Restore All Defaults: None\""})
+                                 "  item 3 \"Job Timeout: 0\"", "  item 2 \"Rotate by 180 Degrees: Off\""})
             EXPECT_TRUE(Has(items, item + dimmed)) << item << "\n" << items;
         // Headings have no type and stay as they are.
         EXPECT_TRUE(Has(items, "  item 1 \"Printer Options\"")) << items;

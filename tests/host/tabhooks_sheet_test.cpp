@@ -120,7 +120,7 @@ TEST_F(TabHooksSheetTest, CancellingTheSecurePrintDialogOfThePLWDefaultReturnsTo
         ASSERT_NE(listed, std::string::npos) << r.out;
         const std::size_t line = r.out.rfind('\n', listed) + 1;
         EXPECT_EQ(r.out.substr(line, listed - line),
-                  std::string("  1050 ComboBox enabled \"") + c.jobTypeAfter + "\" ")
+                  std::string("  1011 ComboBox enabled \"") + c.jobTypeAfter + "\" ")
             << r.out;
     }
 }

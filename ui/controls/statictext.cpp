@@ -17,6 +17,22 @@ int CStaticText::Refresh()
     return 1;
 }
 
+bool CStaticTextWithGroup::IsOwnFrame()
+{
+    std::string feature;
+    return dataMgr_ == nullptr || !dataMgr_->GetLayoutFeature(name_, feature) || feature.empty();
+}
+
+int CStaticTextWithGroup::Refresh()
+{
+    if (!IsOwnFrame()) return CStaticText::Refresh();
+    SetTitleFont();
+    Update();
+    return 1;
+}
+
+bool CStaticTextWithGroup::IsFeatureAvailable() { return IsOwnFrame() || CStaticText::IsFeatureAvailable(); }
+
 int CStaticTextDescription::GetDisplayState()
 {
     int bits = CStaticText::GetDisplayState();

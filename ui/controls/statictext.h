@@ -36,10 +36,18 @@ public:
     int SetTitleFont() override { return CCtrlBase::SetTitleFont(); }
 };
 
+// A group box. One bound to no feature is the template's own frame around
+// the controls it holds: it keeps the template's caption and stays shown
+// (hiding it would leave its lists without a caption).
 class CStaticTextWithGroup : public CStaticText {
 public:
     using CStaticText::CStaticText;
     int SetTitleFont() override { return CCtrlBase::SetTitleFont(); }
+    int Refresh() override;
+    bool IsFeatureAvailable() override;
+
+private:
+    bool IsOwnFrame();
 };
 
 class CStaticTextDescription : public CStaticText {

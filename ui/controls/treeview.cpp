@@ -45,13 +45,23 @@ void CNodeItem::GetNodeText(std::u16string& text)
     std::u16string variant;
     ExtractCtrlText(variant, source);
     text = StripAccessKeys(variant);
+    // A leaf shows its setting's current option, so that what is installed
+    // can be read from the tree.
+    std::string option;
+    std::u16string optionName, optionText;
+    if (!feature.empty() && children_.empty() && dataMgr_->GetOptionA(feature, option) == S_OK &&
+        dataMgr_->GetOptionDisplayNameW(feature, option, optionName)) {
+        ExtractCtrlText(optionText, optionName);
+        optionText = StripAccessKeys(optionText);
+        if (!optionText.empty()) text += u": " + optionText;
+    }
 }
 
 bool CNodeItem::Initialize(CToolTip*)
 {
-    GetNodeText(text_);
     const bool hasFeature = !GetFeatureName().empty();
     if (!hasFeature || IsFeatureAvailable()) CreateChildren();
+    GetNodeText(text_);
     return (hasFeature && IsFeatureAvailable()) || !children_.empty();
 }
 
@@ -70,6 +80,7 @@ void CNodeItem::CreateChildren()
 
 bool CNodeItem::InsertIntoTree(HTREEITEM parent)
 {
+    GetNodeText(text_);
     TVINSERTSTRUCTW insert{};
     insert.hParent = parent;
     insert.hInsertAfter = TVI_LAST;
@@ -95,6 +106,8 @@ bool CTreeView::Initialize(CToolTip* toolTip)
 
 int CTreeView::EndUpdate()
 {
+    // The page fills its tree each time it is shown: what was there goes.
+    SendMessageW(treeWindow_, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
     for (const auto& child : children_) child->InsertIntoTree(TVI_ROOT);
     return 1;
 }
@@ -103,7 +116,6 @@ int CTreeView::Refresh()
 {
     if (GetDisplayState() == 0) return 0;
     DeleteChildren();
-    SendMessageW(treeWindow_, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
     CreateChildren();
     if (children_.empty()) SetCtrlState(kCtrlStateHidden, nullptr);
     EndUpdate();

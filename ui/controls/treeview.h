@@ -1,9 +1,10 @@
 // The tree of a tab built from the layout: the "*Tree:" entry and below it
 // the "*Node:" entries, each a node object without a window of its own
 // whose text is its feature's display name (this node's variant) or, for a
-// folder without a feature, its "Name" resource string. Nodes whose
-// feature the model does not know are left out with their subtree, and so
-// are folders left empty. The texts are taken when the nodes are made.
+// folder without a feature, its "Name" resource string; a leaf adds its
+// feature's current option ("NAME: OPTION"). Nodes whose feature the model
+// does not know are left out with their subtree, and so are folders left
+// empty. The texts are taken when the nodes are put into the tree.
 #pragma once
 
 #include <memory>
@@ -59,7 +60,8 @@ public:
     // Registers the tool tip when the tree names a feature, makes the
     // nodes; false (the tree and its title hidden) when none is kept.
     bool Initialize(CToolTip* toolTip) override;
-    // Fills the control with the nodes at its root; 1.
+    // Fills the control with the nodes at its root, in place of what it
+    // held; 1.
     int EndUpdate() override;
     // Rebuilds the nodes and the control's items when GetDisplayState
     // reports a change (trees built on this one); 0.

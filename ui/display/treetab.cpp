@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 
 #include "controls/menu.h"
 #include "base/guardedcall.h"
@@ -326,7 +327,35 @@ bool CDspTreeTab::CollectUnplacedFeatures(std::list<std::string>& features)
     features.remove_if([this, mode](const std::string& feature) {
         return (dataMgr_->IsPrinterPropertyA(feature) ? 2 : 1) != mode;
     });
+    // Of the rest only the settings a person makes, each once by its name:
+    // the sheet's own temporary values, texts it composes (formats, units,
+    // file patterns) and values named by their keyword are no settings.
+    std::set<std::u16string> names;
+    for (const std::string& feature : placed) names.insert(PersonName(feature));
+    features.remove_if([this, &names](const std::string& feature) {
+        if (!IsPersonSetting(feature)) return true;
+        return !names.insert(PersonName(feature)).second;
+    });
     return true;
+}
+
+std::u16string CDspTreeTab::PersonName(const std::string& feature)
+{
+    std::u16string display;
+    dataMgr_->GetFeatureDisplayNameW(feature, display);
+    return StripAccessKeys(display.substr(0, display.find(u'\n')));
+}
+
+bool CDspTreeTab::IsPersonSetting(const std::string& feature)
+{
+    std::vector<std::string> kind;
+    if (SUCCEEDED(dataMgr_->GetFeatureAttributeList(feature, "*OEMDataType:", kind)) && !kind.empty() &&
+        kind.front() == "TEMPORARY")
+        return false;
+    const int input = dataMgr_->GetInputTypeA(feature);
+    if (input != TVOT_COMBOBOX && input != TVOT_UDARROW) return false;
+    const std::u16string name = PersonName(feature);
+    return !name.empty() && name != Utf8ToWide(feature);
 }
 
 bool CDspTreeTab::AddFeatureItems(const std::list<std::string>& features)

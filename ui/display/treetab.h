@@ -87,7 +87,15 @@ public:
     virtual OPTTYPE* CreatePushButtonOptType(const std::string& feature);
     virtual bool FindTree();
     virtual bool AddLayoutItem(const std::string& name, bool everyKind);
+    // The model's features of the sheet's kind that no layout entry of its
+    // hierarchy names and that a person sets (see IsPersonSetting), each
+    // display name once.
     virtual bool CollectUnplacedFeatures(std::list<std::string>& features);
+    // A kept setting chosen from a list or a number, named by a display name
+    // that is not its keyword.
+    bool IsPersonSetting(const std::string& feature);
+    // The feature's display name without its variants and access keys.
+    std::u16string PersonName(const std::string& feature);
     virtual bool CollectLayoutFeatures(const std::string& name, std::list<std::string>& features);
     virtual bool AddFeatureItems(const std::list<std::string>& features);
     // True when an item was marked changed (OPTIF_CHANGED).

@@ -22,6 +22,10 @@
 namespace Kvpf {
 namespace {
 
+// The common tree page's controls that edit the chosen item, under the tree.
+constexpr int kTreeEditorIds[] = {CPSUI_TV_COMBOBOX_ID,   CPSUI_TV_EDIT_ID,      CPSUI_TV_UPDOWN_ID,
+                                  CPSUI_TV_PUSHBUTTON_ID, CPSUI_TV_EXTCHKBOX_ID, CPSUI_TV_EXTPUSH_ID};
+
 // The first child of the page whose class is the class name.
 HWND FindChildOfClass(HWND parent, const char16_t* className)
 {
@@ -140,7 +144,34 @@ void CDspTreeTab::FitTree(HWND page, HWND tree, int reserved)
     GetClientRect(page, &client);
     const int x = treeRect.left - pageRect.left;
     const int y = treeRect.top - pageRect.top;
-    MoveWindow(tree, x, y, client.right - 2 * x, client.bottom - 2 * y - reserved, TRUE);
+    // The item's editing controls keep their band under the tree, moved
+    // down with its bottom: the tree never runs under them.
+    int editorsTop = 0, editorsBottom = 0;
+    bool hasEditors = false;
+    for (const int id : kTreeEditorIds) {
+        HWND editor = GetDlgItem(page, id);
+        if (editor == nullptr) continue;
+        RECT rect{};
+        GetWindowRect(editor, &rect);
+        const int top = rect.top - pageRect.top;
+        const int bottom = rect.bottom - pageRect.top;
+        editorsTop = hasEditors ? std::min(editorsTop, top) : top;
+        editorsBottom = hasEditors ? std::max(editorsBottom, bottom) : bottom;
+        hasEditors = true;
+    }
+    const int band = hasEditors ? editorsBottom - editorsTop + x : 0;
+    const int treeHeight = client.bottom - 2 * y - reserved - band;
+    MoveWindow(tree, x, y, client.right - 2 * x, treeHeight, TRUE);
+    if (!hasEditors) return;
+    const int shift = y + treeHeight + x - editorsTop;
+    for (const int id : kTreeEditorIds) {
+        HWND editor = GetDlgItem(page, id);
+        if (editor == nullptr) continue;
+        RECT rect{};
+        GetWindowRect(editor, &rect);
+        MoveWindow(editor, rect.left - pageRect.left, rect.top - pageRect.top + shift, rect.right - rect.left,
+                   rect.bottom - rect.top, TRUE);
+    }
 }
 
 void CDspTreeTab::AttachTreeView(HWND tree)

@@ -1,5 +1,6 @@
 // The tree built from the layout: folders show their "Name" string and
-// features their display name (this node's variant), access keys removed;
+// features their display name (this node's variant), access keys removed,
+// a leaf with its current option; filled again, it holds the same nodes;
 // folders left empty, features the model lacks and entries other than
 // "*Node:" are left out. A tree has no display info and shows no tip text.
 #include <gtest/gtest.h>
@@ -22,12 +23,15 @@ TEST_F(TreeViewCtrlTest, TreeShowsKeptNodesWithTheirTexts)
 {
     Kvpf::CTreeView control(owner_.get(), dataMgr_.get(), dialog_, "TRE_T090_Options", Kvpf::kTextKindTitle);
     ASSERT_TRUE(control.Initialize(nullptr));
-    EXPECT_EQ(control.EndUpdate(), 1);
-    std::vector<std::u16string> lines;
-    for (const machine::ui::TreeItemText& item : machine::ui::TreeItems(Item(kTreeItem)))
-        lines.push_back(std::u16string(static_cast<std::size_t>(item.depth) * 2, u' ') + item.text);
-    const std::vector<std::u16string> expected = {u"Options ", u"  Stapling", u"Fold"};
-    EXPECT_EQ(lines, expected);
+    const std::vector<std::u16string> expected = {u"Options ", u"  Stapling: Off", u"Fold: Half"};
+    // The page fills its tree each time it is shown.
+    for (int shown = 0; shown < 2; ++shown) {
+        EXPECT_EQ(control.EndUpdate(), 1);
+        std::vector<std::u16string> lines;
+        for (const machine::ui::TreeItemText& item : machine::ui::TreeItems(Item(kTreeItem)))
+            lines.push_back(std::u16string(static_cast<std::size_t>(item.depth) * 2, u' ') + item.text);
+        EXPECT_EQ(lines, expected) << shown;
+    }
     ASSERT_EQ(control.GetChildren().size(), 2u);
     EXPECT_NE(control.GetChildren()[1]->GetTreeItem(), nullptr);
 }

@@ -67,10 +67,11 @@ std::u16string CEditBox_ImageShiftSummary::BuildSummary()
 {
     std::u16string text;
     if (dataMgr_ == nullptr) return text;
+    // The choice the print-position dialog shows and the job uses.
     std::string choice;
-    if (dataMgr_->GetOptionA("SpecifyPrintPosition", choice) == S_OK) {
+    if (dataMgr_->GetOptionA("PrintPosition", choice) == S_OK) {
         std::u16string optionName;
-        if (!dataMgr_->GetOptionDisplayNameW("SpecifyPrintPosition", choice, optionName)) optionName.clear();
+        if (!dataMgr_->GetOptionDisplayNameW("PrintPosition", choice, optionName)) optionName.clear();
         text += StripAccessKeys(PrintPositionText(dataMgr_, "PrintPositionTitle")) + u": " + optionName + u"\r\n";
     }
     if (!IsSettingValue(dataMgr_, "PrintPosition", "Adjust")) return text;

@@ -21,11 +21,12 @@ protected:
     void SetUp() override
     {
         ControlsTest::SetUp();
-        model_.options = {{"SpecifyPrintPosition", "On"}, {"PrintPosition", "Adjust"}, {"LeftRightShift", "25"},
-                          {"UpDownShift", "-40"},         {"Units", "Inches"}};
+        model_.options = {{"PrintPosition", "Adjust"}, {"LeftRightShift", "25"}, {"UpDownShift", "-40"},
+                          {"Units", "Inches"}};
         dataMgr_.featureNames["PrintPositionTitle"] = u"&Print Position";
         dataMgr_.featureNames["AdjustPrintPosition"] = u"Shift";
-        dataMgr_.optionNames[{"SpecifyPrintPosition", "On"}] = u"Specify";
+        dataMgr_.optionNames[{"PrintPosition", "Adjust"}] = u"Adjust";
+        dataMgr_.optionNames[{"PrintPosition", "NotAdjust"}] = u"Do Not Adjust";
     }
     std::unique_ptr<Kvpf::CSystemUIInfo> owner_ = MakeControlsOwner(1, 1);
 };
@@ -34,24 +35,23 @@ TEST_F(PrintPositionTest, TheSummaryFollowsTheDescriptionsDefaultUnit)
 {
     const struct {
         const char* defaultUnit;  // null: no "DefaultOption"
-        const char* adjust;
-        bool choiceReadable;
+        const char* adjust;       // null: no print position set
         const char* expected;
     } cases[] = {
-        {"Millimeter", "Adjust", true, "Print Position: Specify\r\nShift: X:2.5mm, Y:-4.0mm"},
+        {"Millimeter", "Adjust", "Print Position: Adjust\r\nShift: X:2.5mm, Y:-4.0mm"},
         // The current "Units" is "Inches" throughout: only the default counts.
-        {"Inches", "Adjust", true, "Print Position: Specify\r\nShift: X:0.10\", Y:-0.16\""},
-        {nullptr, "Adjust", true, "Print Position: Specify\r\nShift: X:2.5mm, Y:-4.0mm"},
-        {"Millimeter", "NotAdjust", true, "Print Position: Specify\r\n"},
-        {"Millimeter", "Adjust", false, "Shift: X:2.5mm, Y:-4.0mm"},
+        {"Inches", "Adjust", "Print Position: Adjust\r\nShift: X:0.10\", Y:-0.16\""},
+        {nullptr, "Adjust", "Print Position: Adjust\r\nShift: X:2.5mm, Y:-4.0mm"},
+        // The summary names what the dialog shows.
+        {"Millimeter", "NotAdjust", "Print Position: Do Not Adjust\r\n"},
+        {"Millimeter", nullptr, ""},
     };
     Kvpf::CEditBox_ImageShiftSummary summary(owner_.get(), &dataMgr_, nullptr, "EDT_T005_ImageShiftSummary", 1);
     for (const auto& c : cases) {
         if (c.defaultUnit) model_.featureAttributes[{"Units", "DefaultOption"}] = {c.defaultUnit};
         else model_.featureAttributes.erase({"Units", "DefaultOption"});
-        model_.options["PrintPosition"] = c.adjust;
-        if (c.choiceReadable) model_.options["SpecifyPrintPosition"] = "On";
-        else model_.options.erase("SpecifyPrintPosition");
+        if (c.adjust) model_.options["PrintPosition"] = c.adjust;
+        else model_.options.erase("PrintPosition");
         EXPECT_EQ(ShiftNarrow(summary.BuildSummary()), c.expected) << (c.defaultUnit ? c.defaultUnit : "-");
     }
 }
