@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
+#include "csthandler_outputbin.h"
 #include "cstmessage.h"
 #include "feature.h"
 #include "devicemodelcontainer.h"
@@ -368,7 +370,17 @@ Kvpf::CstEntryList SetUnderConstraints(SettingsSession& session, const std::stri
                             "=" + (now.empty() ? "\"\"" : now) +
                             (item.feature == feature ? "" : " (a setting " + feature + "=" + option + " needs)"));
     }
-    return solutions.GetItems();
+    // The output tray follows the finishing settings as on the sheet: the
+    // bin the rules move it to is the setting this change makes.
+    Kvpf::CstEntryList applied = solutions.GetItems();
+    Kvpf::CstEntryList moved;
+    if (Kvpf::ICstHandler* handler = manager.GetCstHandler())
+        Kvpf::CCstHandler_OutputBin(handler, &manager).Commit(&moved);
+    for (const Kvpf::CstEntry& item : moved) {
+        std::erase_if(applied, [&](const Kvpf::CstEntry& earlier) { return earlier.feature == item.feature; });
+        applied.push_back(item);
+    }
+    return applied;
 }
 
 std::string FeatureStorage(Kvpf::CDeviceModelMgr& manager, const std::string& feature)

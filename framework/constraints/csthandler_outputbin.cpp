@@ -205,6 +205,18 @@ bool CCstHandler_OutputBin::ApplySolutions(const std::string& /*feature*/, const
     return true;
 }
 
+bool CCstHandler_OutputBin::Commit(CstEntryList* moved)
+{
+    CFinalSolutionsInfo solutions;
+    ApplySolutions(std::string(), std::string(), solutions);
+    const CstEntryList& items = solutions.GetItems();
+    if (items.size() > 1) return false;
+    if (items.empty() || manager_ == nullptr) return true;
+    manager_->SetOptionA(items.front().feature, items.front().option);
+    if (moved != nullptr) moved->push_back(items.front());
+    return true;
+}
+
 std::unique_ptr<CCstHandler_OutputBin> CreateOutputBinCheck(ICstHandler* handler, IDeviceModelMgr* manager)
 {
     return std::make_unique<CCstHandler_OutputBin>(handler, manager);

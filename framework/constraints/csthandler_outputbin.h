@@ -1,7 +1,8 @@
 // The output-bin rules: over the committed finishing settings, the bin that
 // a job must go to, proposed as ("OutputBin", bin) when it differs from the
-// committed bin. Used when settings are applied and when a job starts; the
-// caller commits the single proposed item.
+// committed bin. One rule on every road: a change made on a page or by a
+// command, the sheet's OK and a job's start all commit its single proposed
+// item (`Commit`), so the tray shown is the tray kept and printed.
 //
 // Error style: Booleans; the check never fails. A setting that cannot be read
 // counts as an empty value, and an unknown or unreadable "OutputMethod"
@@ -58,6 +59,11 @@ public:
 
     FinishingState ReadFinishingState();
     std::string ChooseOutputBin(const FinishingState& state);
+
+    // Commits the single pair the rules propose through the manager and adds
+    // it to `moved` (when given). False, with nothing committed, when they
+    // propose more than one.
+    bool Commit(CstEntryList* moved = nullptr);
 
 protected:
     IDeviceModelMgr* Manager() const { return manager_; }

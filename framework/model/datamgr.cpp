@@ -5,8 +5,10 @@
 
 #include "constraintaction.h"
 #include "cstlockcheck.h"
+#include "csthandler_outputbin.h"
 #include "cstmessage.h"
 #include "icsthandler.h"
+#include "routines/queryroutines.h"
 #include "support/convert.h"
 #include "win/printcore.h"
 
@@ -80,7 +82,22 @@ bool CDataMgr::ChangeOptionWithConstraints(const std::string& feature, const std
     CWhyCstInfo reasons;
     std::unique_ptr<CConstraintAction> action = handler->CreateActionFor(feature, option, reasons);
     if (!action) return false;
-    return action->Execute(feature, option, manager_, reasons, handler, creator);
+    if (!action->Execute(feature, option, manager_, reasons, handler, creator)) return false;
+    FollowOutputBinRule(creator);
+    return true;
+}
+
+void CDataMgr::FollowOutputBinRule(CCstMessageCreator* creator)
+{
+    // The output tray follows the finishing settings as soon as they change,
+    // as it does at OK and when a job starts: the tray the page shows is the
+    // one kept and printed. A move is told as any change a selection makes.
+    if (cstHandler_ == nullptr || manager_ == nullptr) return;
+    CCstHandler_OutputBin rule(cstHandler_, manager_);
+    CstEntryList moved;
+    if (!rule.Commit(&moved) || moved.empty() || creator == nullptr || !IsWarningDisplayEnabled(*manager_)) return;
+    if (std::unique_ptr<CCstMessage> message = creator->CreateByType(kCstActionChange, std::string()))
+        message->ShowForFeature(std::string(), std::string(), moved);
 }
 
 bool CDataMgr::TestOptionChange(const std::string& feature, const std::string& option, ICstHandler* handler)

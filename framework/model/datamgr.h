@@ -306,6 +306,9 @@ private:
     // A picture reference that begins with "@" is replaced by the first
     // option of its macro (unchanged when the macro yields none).
     void ResolveImageReference(std::string& reference);
+    // After a committed change: commits the bin the output-bin rules require
+    // and, when the tray moved, shows the change message through `creator`.
+    void FollowOutputBinRule(CCstMessageCreator* creator);
 
     IDeviceModelMgr* manager_ = nullptr;
     ICstHandler* cstHandler_ = nullptr;

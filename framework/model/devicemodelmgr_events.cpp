@@ -261,14 +261,7 @@ bool CDeviceModelMgr::BeginJob(CFinalSolutionsInfo& solutions)
         cstHandler_ = CCstHandler::Create(description, this);
         if (!cstHandler_) return false;
     }
-    {
-        std::unique_ptr<CCstHandler_OutputBin> outputBin = CreateOutputBinCheck();
-        CFinalSolutionsInfo correction;
-        outputBin->ApplySolutions(std::string(), std::string(), correction);
-        const CstEntryList& items = correction.GetItems();
-        if (items.size() > 1) return false;
-        if (items.size() == 1) SetOptionA(items.front().feature, items.front().option);
-    }
+    if (!CreateOutputBinCheck()->Commit()) return false;
     cstHandler_->ApplySolutions("Printing", "START", solutions);
     return true;
 }

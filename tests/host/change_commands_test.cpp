@@ -168,9 +168,9 @@ TEST_F(ChangeCommandsTest, OutputBinFollowsTheFinishingSettings)
         const char* expected;
     };
     const Case cases[] = {
-        {{}, "proposed OutputBin=CenterTrayALT (now CenterTray)\n"},
-        {{"--set", "StapleInMenu=Staple1"}, "proposed OutputBin=FinisherTray (now CenterTray)\n"},
-        {{"--set", "OutputBin=CenterTrayALT"}, "unchanged (OutputBin=CenterTrayALT)\n"},
+        {{}, "unchanged (OutputBin=CenterTrayALT)\n"},
+        {{"--set", "StapleInMenu=Staple1"}, "proposed OutputBin=FinisherTray (now CenterTrayALT)\n"},
+        {{"--set", "OutputBin=CenterTray"}, "proposed OutputBin=CenterTrayALT (now CenterTray)\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"outputbin", kSamplePrinter};

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "SetOptions PageSize=A3 Duplex=DuplexNoTumble",
                   {"<psf:Option name=\"psk:TwoSidedLongEdge\"/>", "<psf:Option name=\"psk:ISOA3\"/>",
                    "name=\"psk:JobNUpAllDocumentsContiguously\"", "JobIsSetByPrintTicket\"><psf:Option name=\"ns0000:True\"/>",
-                   "<psf:Option name=\"core:Upper\"/>"},
+                   "<psf:Option name=\"core:Lower\"/>"},
                   {}},
         RoundTrip{"postscript manual feed short edge",
                   "ps",

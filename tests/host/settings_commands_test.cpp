@@ -103,9 +103,14 @@ TEST_F(SettingsCommandsTest, CustomizedBuildLocksItsFeatureAtTheDecodedDefault)
 
 TEST_F(SettingsCommandsTest, PrepareReportsTheJobStart)
 {
-    const std::string out = Output({"prepare", kSamplePrinter});
-    EXPECT_NE(out.find("output-bin correction: OutputBin CenterTray -> CenterTrayALT"), std::string::npos)
-        << "finisher C with the center tray as its default bin\n"
+    // A devmode saved before the finisher was taken off the printer still
+    // names the finisher's tray.
+    const std::string saved = io_ + "/saved.dm";
+    ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", saved}).exitCode, 0);
+    ASSERT_EQ(Run({"set", kSamplePrinter, "Finisher", "None"}).exitCode, 0);
+    const std::string out = Output({"prepare", kSamplePrinter, "--devmode", saved});
+    EXPECT_NE(out.find("output-bin correction: OutputBin CenterTrayALT -> CenterTray"), std::string::npos)
+        << "no finisher: the center tray\n"
         << out;
     EXPECT_NE(out.find("Printing=START solutions:"), std::string::npos) << out;
 }

@@ -170,6 +170,73 @@ inline constexpr JobCarrier kJobCarriers[] = {
     {"MailboxNumber", "BOXNUMBER"},   {"JobType", "@JOTY="},       {"Staple", "@STPL="},
 };
 
+// Settings that by design change no printed job, each with its reason: a
+// control bound to one is not printed on its own. Keep it short and
+// reviewed; a control that changes nothing and is not here fails.
+struct SettingWithReason {
+    const char* feature;
+    const char* reason;
+};
+inline constexpr SettingWithReason kSettingsChangingNoJob[] = {
+    {"OutputBin",
+     "the output-bin rules give the tray from the finishing settings, on the page at once: the box shows that "
+     "tray, and a tray chosen against them is moved back (OutputTrayRuleTest follows it to the job)"},
+};
+
+// Settings whose change does not reach the printed job yet, each with what
+// was seen. Not by design: each is a fault still to be mended; a run where
+// one of them does reach the job says so in its output.
+inline constexpr SettingWithReason kSettingsNotReachingTheJobYet[] = {
+    {"ApplicationZoom", "the job of the sample letter is the same byte for byte"},
+    {"BackCoverTray", "the job of the sample letter is the same byte for byte"},
+    {"BookletLayout", "the job of the sample letter is the same byte for byte"},
+    {"BookletOutputPaperSize", "the job of the sample letter is the same byte for byte"},
+    {"CenterMarginWidth", "the job of the sample letter is the same byte for byte"},
+    {"ContrastAll", "the job of the sample letter is the same byte for byte"},
+    {"ElementSettingsMode", "the job of the sample letter is the same byte for byte"},
+    {"EnableMixSizePrint", "the job of the sample letter is the same byte for byte"},
+    {"FaxResolution", "the job of the sample letter is the same byte for byte"},
+    {"FontSetupNotAppFontSize", "the job of the sample letter is the same byte for byte"},
+    {"FormFolder", "the job of the sample letter is the same byte for byte"},
+    {"FrontCoverTray", "the job of the sample letter is the same byte for byte"},
+    {"GraphicsMode", "the job of the sample letter is the same byte for byte"},
+    {"ImageQuality", "the job of the sample letter is the same byte for byte"},
+    {"ImageType", "the job of the sample letter is the same byte for byte"},
+    {"InsertSeparators", "the job of the sample letter is the same byte for byte"},
+    {"LightnessAll", "the job of the sample letter is the same byte for byte"},
+    {"MixPageOrientation", "the job of the sample letter is the same byte for byte"},
+    {"OHPPaperTray", "the job of the sample letter is the same byte for byte"},
+    {"OHPPaperType", "the job of the sample letter is the same byte for byte"},
+    {"OutputPaperSize", "the job of the sample letter is the same byte for byte"},
+    {"PageBorder", "the job of the sample letter is the same byte for byte"},
+    {"PaperType", "the job of the sample letter is the same byte for byte"},
+    {"PunchHoleInMenu", "the job of the sample letter is the same byte for byte"},
+    {"RGBColorCorrection", "the job of the sample letter is the same byte for byte"},
+    {"SaturationAll", "the job of the sample letter is the same byte for byte"},
+    {"SeparatorTray", "the job of the sample letter is the same byte for byte"},
+    {"SheetsPerSubsets", "the job of the sample letter is the same byte for byte"},
+    {"SpecifyZoomValue", "the job of the sample letter is the same byte for byte"},
+    {"TonerDensity", "the job of the sample letter is the same byte for byte"},
+    {"TonerSave", "the job of the sample letter is the same byte for byte"},
+    {"TrimWidth", "the job of the sample letter is the same byte for byte"},
+    {"TTOption", "the job of the sample letter, which has no TrueType font, is the same byte for byte"},
+    {"wmAngle", "the watermark the dialog edits is not the job's: the same job"},
+    {"wmDensity", "the watermark the dialog edits is not the job's: the same job"},
+    {"wmHorizontal", "the watermark the dialog edits is not the job's: the same job"},
+    {"wmPosition", "the watermark the dialog edits is not the job's: the same job"},
+    {"wmScale", "the watermark the dialog edits is not the job's: the same job"},
+    {"wmText", "the watermark the dialog edits is not the job's: the same job"},
+    {"wmVertical", "the watermark the dialog edits is not the job's: the same job"},
+};
+
+template <std::size_t N>
+const char* ReasonFor(const SettingWithReason (&list)[N], const std::string& feature)
+{
+    for (const SettingWithReason& row : list)
+        if (feature == row.feature) return row.reason;
+    return nullptr;
+}
+
 inline std::string LinesHolding(const std::string& job, const std::string& text)
 {
     std::string lines;
@@ -257,10 +324,20 @@ protected:
 
     std::string PrintJob(const std::string& devmode, const std::string& name)
     {
-        const ProcessResult r = Run({"print", kSamplePrinter, "--devmode", devmode,
-                                     std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", File(name)});
+        const ProcessResult r = PrintJobWith(devmode, name, {});
         EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
         return ReadHostFile(File(name));
+    }
+
+    // The job of the devmode with the settings given ("FEATURE=OPTION")
+    // made as an application makes them, into the file `name`.
+    ProcessResult PrintJobWith(const std::string& devmode, const std::string& name,
+                               const std::vector<std::string>& sets)
+    {
+        std::vector<std::string> args = {"print", kSamplePrinter, "--devmode", devmode};
+        for (const std::string& set : sets) args.insert(args.end(), {"--set", set});
+        args.insert(args.end(), {std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", File(name)});
+        return Run(args);
     }
 
     // The feature each layout entry below `entry` (a tab or dialog) is bound
@@ -489,6 +566,8 @@ protected:
             return std::string("(control not listed)");
         };
         std::set<std::string> changedFeatures;
+        // The features whose saved value differs from the fresh one.
+        std::set<std::string> keptFeatures;
         for (const PlannedChange& change : plan) {
             if (change.step.empty()) continue;
             const std::string name = change.window + ": " + change.control.entry;
@@ -519,6 +598,8 @@ protected:
             else if (!inValues && option != savedOptions.end() && freshOptions.count(change.feature) != 0 &&
                      option->second.current == freshOptions.at(change.feature).current)
                 lost.push_back(name + " options");
+            if (lost.empty() || lost.back().rfind(name, 0) != 0 || lost.back() == name + " reopened")
+                keptFeatures.insert(change.feature);
             if (reopenedLine != last || (!lost.empty() && lost.back().rfind(name, 0) == 0))
                 notLost += name + " by \"" + change.step + "\": shown at OK " + last + ", reopened " + reopenedLine +
                            "\n";
@@ -526,12 +607,58 @@ protected:
         // (c) The features the job reads reach the job.
         const bool jobReads = std::any_of(std::begin(kJobCarriers), std::end(kJobCarriers),
                                           [&](const JobCarrier& c) { return changedFeatures.count(c.feature) != 0; });
+        std::string job;
         if (jobReads && sheet == "document") {
-            const std::string freshJob = PrintJob(fresh, "fresh.prn"), job = PrintJob(changed, "changed.prn");
+            const std::string freshJob = PrintJob(fresh, "fresh.prn");
+            job = PrintJob(changed, "changed.prn");
             for (const JobCarrier& carrier : kJobCarriers)
                 if (changedFeatures.count(carrier.feature) != 0)
                     if (LinesHolding(job, carrier.text) == LinesHolding(freshJob, carrier.text))
                         lost.push_back(std::string("job ") + carrier.feature);
+        }
+        // (d) Each setting kept changes the printed job: the job of all the
+        // changes differs from the same job with that one setting taken back
+        // to its fresh value. One print of all the changes, then one per
+        // setting, compared byte for byte (a job printed twice is the same).
+        if (sheet == "document") ExpectEachChangeReachesTheJob(changed, keptFeatures, freshValues, freshOptions,
+                                                               job, result);
+    }
+
+    void ExpectEachChangeReachesTheJob(const std::string& changed, const std::set<std::string>& changedFeatures,
+                                       const std::map<std::string, std::string>& freshValues,
+                                       const std::map<std::string, OfferedFeature>& freshOptions, std::string job,
+                                       ChangeCheck& result)
+    {
+        for (const std::string& feature : changedFeatures) {
+            // The carriers' lines are compared with the fresh job above.
+            if (std::any_of(std::begin(kJobCarriers), std::end(kJobCarriers),
+                            [&](const JobCarrier& c) { return feature == c.feature; }))
+                continue;
+            if (const char* reason = ReasonFor(kSettingsChangingNoJob, feature)) {
+                result.notChanged += "job " + feature + ": changes no job by design: " + reason + "\n";
+                continue;
+            }
+            const auto value = freshValues.find(feature);
+            const auto option = freshOptions.find(feature);
+            if (value == freshValues.end() && option == freshOptions.end()) continue;
+            std::string before = value != freshValues.end() ? value->second : option->second.current;
+            // `values` quotes a text.
+            if (before.size() >= 2 && before.front() == '"' && before.back() == '"')
+                before = before.substr(1, before.size() - 2);
+            if (job.empty()) job = PrintJob(changed, "changed.prn");
+            const ProcessResult r = PrintJobWith(changed, "without.prn", {feature + "=" + before});
+            const char* notYet = ReasonFor(kSettingsNotReachingTheJobYet, feature);
+            // A job's devmode cannot carry a per-user setting, nor take some
+            // values back (an empty text): said, not compared.
+            if (r.exitCode != 0) {
+                result.notChanged += "job " + feature + ": not compared, the job with " + feature + "=" + before +
+                                     " is refused: " + r.err;
+                continue;
+            }
+            const bool differs = ReadHostFile(File("without.prn")) != job;
+            if (!differs && notYet == nullptr) result.lost.push_back("job " + feature);
+            if (differs && notYet != nullptr)
+                result.notChanged += "job " + feature + ": reaches the job here, though listed as not yet\n";
         }
     }
 };

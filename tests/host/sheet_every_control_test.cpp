@@ -114,6 +114,65 @@ INSTANTIATE_TEST_SUITE_P(Pages, SheetEveryControlTest, ::testing::ValuesIn(kShee
                              return std::string(info.param.sheet) + info.param.name;
                          });
 
+// The output tray follows the finishing settings by one rule on every road:
+// a tray the rule does not give is moved at once, on the page with the
+// "Settings Changed" message, by `set` and by a job's own settings; what the
+// page shows then is what is kept and printed.
+struct TrayRoad {
+    const char* name;
+    const char* tray;  // chosen by the person
+    const char* road;  // "sheet", "set" or "print"
+};
+
+class OutputTrayRuleTest : public hosttest::SheetChangeTest, public ::testing::WithParamInterface<TrayRoad> {};
+
+TEST_P(OutputTrayRuleTest, ATrayTheFinishingRuleMovesIsMovedAtOnceAndTheTrayShownIsKeptAndPrinted)
+{
+    const TrayRoad& c = GetParam();
+    const std::string devmode = File("tray.dm");
+    ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", devmode}).exitCode, 0);
+    std::string job;
+    if (std::string(c.road) == "sheet") {
+        const ProcessResult r = Run(Sheet("document", devmode, "tray.txt",
+                                          std::string("page #2\nanswer ok\nselect CMB_T003_OutputBin ") + c.tray +
+                                              "\nlist\nok\n"));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find("message \"Settings Changed\": The following settings were changed to match your "
+                             "selection:\nOutput Tray: Center Tray (Alternate)"),
+                  std::string::npos)
+            << r.out;
+        const auto shown = hosttest::LastListings(r.out);
+        ASSERT_EQ(shown.count("page Paper Output"), 1u) << r.out;
+        bool listed = false;
+        for (const hosttest::ListedControl& control : shown.at("page Paper Output").controls)
+            if (control.entry == "CMB_T003_OutputBin") listed = control.text == "Center Tray (Alternate)";
+        EXPECT_TRUE(listed) << r.out;
+        job = PrintJob(devmode, "tray.prn");
+    } else if (std::string(c.road) == "set") {
+        const ProcessResult r = Run({"set", kSamplePrinter, "OutputBin", c.tray, "--devmode", devmode});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, "set OutputBin=CenterTrayALT\n");
+        job = PrintJob(devmode, "tray.prn");
+    } else {
+        const ProcessResult r = PrintJobWith(devmode, "tray.prn", {std::string("OutputBin=") + c.tray});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        job = ReadHostFile(File("tray.prn"));
+    }
+    if (std::string(c.road) != "print")
+        EXPECT_EQ(hosttest::ParseOptionsListing(Output({"options", kSamplePrinter, "--devmode", devmode}))
+                      .at("OutputBin")
+                      .current,
+                  "CenterTrayALT");
+    EXPECT_EQ(hosttest::LinesHolding(job, "*OutputBin"), "%%BeginFeature: *OutputBin Lower\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, OutputTrayRuleTest,
+                         ::testing::Values(TrayRoad{"SheetFinisherTray", "FinisherTray", "sheet"},
+                                           TrayRoad{"SheetMailbox2", "MainBin2", "sheet"},
+                                           TrayRoad{"SetFinisherTray", "FinisherTray", "set"},
+                                           TrayRoad{"PrintMailbox2", "MainBin2", "print"}),
+                         [](const ::testing::TestParamInfo<TrayRoad>& info) { return std::string(info.param.name); });
+
 // The table above is the sheets' own list of pages: a page added to a sheet
 // fails here until the table names it.
 class SheetPageTableTest : public hosttest::SamplePrinterHostTest {};

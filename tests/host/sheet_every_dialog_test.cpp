@@ -199,20 +199,9 @@ const std::vector<std::string> kWatermarkNewLost = {
 };
 
 const SheetDialog kSheetDialogs[] = {
-    // The billing password must have 4 to 16 characters once a billing ID is typed: the run starts from an ID and
-    // password of four digits, which the changes keep at four, and the dialog takes its OK. Its entries are the
-    // printer's accounting values (printer data), which the document sheet's OK does not save: none of what the
-    // dialog shows at its OK is found again.
-    {"document", 1, "BTN_T001_Accounting", "Accounting", "Accounting", {},
-     {"dialog Accounting: CMB_D001_AccountingSystem reopened", "dialog Accounting: CMB_D001_AccountingSystem values",
-      "dialog Accounting: CMB_D001_SpecifyJobOwnerName reopened",
-      "dialog Accounting: CMB_D001_SpecifyJobOwnerName values", "dialog Accounting: EDT_D001_AccountID reopened",
-      "dialog Accounting: EDT_D001_AccountID values", "dialog Accounting: EDT_D001_BillingID reopened",
-      "dialog Accounting: EDT_D001_BillingID values", "dialog Accounting: EDT_D001_BillingIDPassword reopened",
-      "dialog Accounting: EDT_D001_BillingIDPassword values", "dialog Accounting: EDT_D001_JobOwnerName reopened",
-      "dialog Accounting: EDT_D001_JobOwnerName values", "dialog Accounting: EDT_D001_JobOwnerNamePassword reopened",
-      "dialog Accounting: EDT_D001_JobOwnerNamePassword values"},
-     {{"set-value", "BillingID_Admin", "1234"}, {"set-value", "BillingIDPassword_Admin", "1234"}}},
+    // The dialog's entries are the printer's account settings (printer data), which the document sheet's OK does not
+    // keep: the sheet shows them read-only and says why (SheetAccountingTest), so the run has nothing to change.
+    {"document", 1, "BTN_T001_Accounting", "Accounting", "Accounting", {}, {}},
     // The job types that open their own dialog, chosen in the job type box.
     // The dialog's OK wants a passcode of 4 to 12 characters, which the box takes only with a user ID: the run
     // starts from an ID and passcode of four digits (the user's own values, kind 2), which the changes keep at four.
@@ -393,6 +382,45 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, SheetEveryDialogTest, ::testing::ValuesIn(kShe
                          [](const ::testing::TestParamInfo<SheetDialog>& info) {
                              return std::string(info.param.sheet) + info.param.name;
                          });
+
+// The account settings the accounting dialog shows are the printer's, kept
+// only by the printer's own settings: the document sheet shows what the
+// administrator set, read-only, with the reason, and takes nothing a person
+// could type only to drop it at OK.
+class SheetAccountingTest : public hosttest::SheetChangeTest {};
+
+TEST_F(SheetAccountingTest, TheDocumentSheetShowsThePrintersAccountSettingsReadOnlyAndSaysWhy)
+{
+    const std::string devmode = File("accounting.dm");
+    ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", devmode}).exitCode, 0);
+    ASSERT_EQ(Run({"set", kSamplePrinter, "JobOwnerName_Admin", "alice"}).exitCode, 0);
+
+    const ProcessResult opened =
+        Run(Sheet("document", devmode, "accounting.txt", "page #1\nclick BTN_T001_Accounting\nlist\nok\nok\n"));
+    ASSERT_EQ(opened.exitCode, 0) << opened.err;
+    EXPECT_NE(opened.out.find("closed \"Accounting\" IDOK"), std::string::npos) << opened.out;
+    const auto shown = hosttest::LastListings(opened.out);
+    ASSERT_EQ(shown.count("dialog Accounting"), 1u) << opened.out;
+    std::string editable, owner, note;
+    for (const ListedControl& c : shown.at("dialog Accounting").controls) {
+        if (c.entry.find("_D001_") != std::string::npos && c.state.rfind("disabled", 0) != 0) editable += c.line + "\n";
+        if (c.entry == "EDT_D001_JobOwnerName") owner = c.text;
+        if (c.id == "30077") note = c.state + " " + c.text;
+    }
+    EXPECT_EQ(editable, "") << "boxes the document sheet cannot keep";
+    EXPECT_EQ(owner, "alice");
+    EXPECT_EQ(note, "enabled The administrator keeps these printer settings: this sheet shows them, it does not "
+                    "change them.");
+
+    // A box typed into is refused by name; the printer keeps what it had.
+    const ProcessResult typed = Run(Sheet("document", devmode, "typed.txt",
+                                          "page #1\nclick BTN_T001_Accounting\ntype EDT_D001_AccountID 4321\nok\nok\n"));
+    EXPECT_NE(typed.err.find("\"EDT_D001_AccountID\""), std::string::npos) << typed.out << typed.err;
+    const std::map<std::string, std::string> values =
+        hosttest::ParseValuesListing(Output({"values", kSamplePrinter, "--devmode", devmode}));
+    EXPECT_EQ(values.at("JobOwnerName_Admin"), "\"alice\"");
+    EXPECT_EQ(values.at("AccountID_Admin"), "\"\"");
+}
 
 // The table above is the list of dialogs the pages open: every enabled push
 // button of every page of both sheets is clicked, and every item of a menu

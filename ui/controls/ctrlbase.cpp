@@ -252,8 +252,19 @@ DWORD CCtrlBase::GetCtrlState()
 {
     DWORD state = GetDspState();
     if (owner_ != nullptr && owner_->GetPermission() == 0) state = GetRestrictedState(state);
+    // Read-only rather than take a value the sheet's OK would drop.
+    if (state != kCtrlStateHidden && !IsKeptBySheet()) state = kCtrlStateDisabled;
     if (!IsFeatureAvailable()) state = kCtrlStateHidden;
     return state;
+}
+
+bool CCtrlBase::IsKeptBySheet()
+{
+    if (owner_ == nullptr || owner_->GetMode() == kModePrinterProperties || dataMgr_ == nullptr) return true;
+    const std::string feature = GetFeatureName();
+    std::vector<std::string> dataType;
+    return feature.empty() || dataMgr_->GetFeatureAttributeList(feature, "*OEMDataType:", dataType) != S_OK ||
+           dataType.empty() || dataType.front() != "PRINTERDATA";
 }
 
 // --- Texts

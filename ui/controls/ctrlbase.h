@@ -123,6 +123,10 @@ public:
     virtual bool IsTitleFontBold();
     virtual DWORD GetRestrictedState(DWORD state);
     virtual DWORD GetCtrlState();
+    // False for a control of the document sheet bound to a setting of the
+    // printer's data, which only the printer-properties sheet's OK keeps:
+    // such a control is read-only there.
+    bool IsKeptBySheet();
 
     static long LiveControls() { return liveControls_.load(); }
     // The shared bold title font (null until the first bold title).

@@ -121,11 +121,7 @@ LONG CPropSheet::OnSetResult(PPROPSHEETUI_INFO info, PSETRESULT_INFO setResult)
 
     if (ICstHandler* constraints = data_->GetCstHandler()) {
         CCstHandler_OutputBin outputBin(constraints, data_->GetDeviceModelMgr());
-        CFinalSolutionsInfo solutions;
-        outputBin.ApplySolutions("", "", solutions);
-        const auto& items = solutions.GetItems();
-        if (items.size() > 1) return E_FAIL;
-        if (items.size() == 1) data_->SetOptionA(items.front().feature, items.front().option);
+        if (!outputBin.Commit()) return E_FAIL;
     }
     data_->SaveSettings(printer, static_cast<DWORD>(context));
     // The security-marking settings go where they were read from.

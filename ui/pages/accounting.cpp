@@ -1,5 +1,6 @@
 #include "pages/accounting.h"
 
+#include <algorithm>
 #include <array>
 
 #include "accountprompt.h"
@@ -27,6 +28,8 @@ constexpr int kOkTextLimit = 255;
 constexpr DWORD kNoLogonNameText = 13076;
 // Shown only for the "Standard" accounting system.
 constexpr int kStandardOnlyItems[] = {30075, 30076};
+// Says why the boxes are read-only where the sheet cannot keep them.
+constexpr int kPrinterPropertiesNote = 30077;
 
 // The dialog item of a layout entry ("Resource"), or none.
 HWND LayoutItem(IDataMgr& dataMgr, HWND dialog, const std::string& entry)
@@ -269,12 +272,29 @@ void CButton_DefaultAccounting::ExecuteDefaultCommand()
 
 // --- The dialog
 
+LRESULT CDlgAccounting::OnInitDialog(CMsgInfo& msg)
+{
+    const LRESULT result = CDspDlg::OnInitDialog(msg);
+    ShowNotes();
+    return result;
+}
+
 LRESULT CDlgAccounting::RefreshAllCtrls(CMsgInfo& msg)
+{
+    ShowNotes();
+    return CDspDlg::RefreshAllCtrls(msg);
+}
+
+void CDlgAccounting::ShowNotes()
 {
     const int show = CurrentSettingOrEmpty(dataMgr_, "AccountingSystem") == "Standard" ? SW_SHOW : SW_HIDE;
     for (const int id : kStandardOnlyItems)
         if (HWND item = GetDlgItem(window_, id)) ShowWindow(item, show);
-    return CDspDlg::RefreshAllCtrls(msg);
+    // The account settings are the printer's: a sheet whose OK cannot keep
+    // them shows them read-only (CCtrlBase::IsKeptBySheet) and says why.
+    const bool readOnly = std::any_of(Controls().begin(), Controls().end(),
+                                      [](const auto& control) { return !control->IsKeptBySheet(); });
+    if (HWND note = GetDlgItem(window_, kPrinterPropertiesNote)) ShowWindow(note, readOnly ? SW_SHOW : SW_HIDE);
 }
 
 LRESULT CDlgAccounting::OnOK(CMsgInfo& msg)

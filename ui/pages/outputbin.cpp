@@ -18,12 +18,7 @@ bool CStaticText_OutputBin::Initialize(CToolTip* toolTip)
 
 int CStaticText_OutputBin::Refresh()
 {
-    if (outputBin_ != nullptr) {
-        CFinalSolutionsInfo solutions;
-        outputBin_->ApplySolutions("", "", solutions);
-        const auto& items = solutions.GetItems();
-        if (items.size() == 1) dataMgr_->SetOptionA(items.front().feature, items.front().option);
-    }
+    if (outputBin_ != nullptr) outputBin_->Commit();
     return CStaticTextDescription::Refresh();
 }
 

@@ -65,13 +65,18 @@ public:
 };
 
 // The accounting dialog (its operations live with the job dialogs of the
-// pages): items 30075 and 30076 only for the "Standard" system; OK checks
+// pages): items 30075 and 30076 only for the "Standard" system, item 30077
+// where the sheet shows the printer's account settings read-only; OK checks
 // the job owner name and the billing-ID password.
 class CDlgAccounting : public CDspDlg {
 public:
     using CDspDlg::CDspDlg;
+    LRESULT OnInitDialog(CMsgInfo& msg) override;
     LRESULT RefreshAllCtrls(CMsgInfo& msg) override;
     LRESULT OnOK(CMsgInfo& msg) override;
+
+private:
+    void ShowNotes();
 };
 
 // The About dialog: in the new corporate style ("pfsst_NewCI" "On") item
