@@ -182,7 +182,7 @@ int ExportFavorite(Kvpf::CUICmd_Favorite& command, SettingsSession& session, con
 int ImportFavorite(Kvpf::CUICmd_Favorite& command, SettingsSession& session, const std::string& file,
                    const std::string& newName, bool renamed, std::ostream& out)
 {
-    RequireRegularMachineFile(file, "favorite file");
+    RequireReadableMachineFile(file, "favorite file");
     const std::u16string path = Kvpf::Utf8ToWide(file);
     Kvpf::CFavoriteINIFileInfo info(path, &session.Data());
     if (!Kvpf::CheckFavoriteFile(info))
