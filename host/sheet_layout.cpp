@@ -81,6 +81,20 @@ std::u16string SheetLayout::OptionTextOf(HWND window, int id, const std::string&
     if (entry.empty() || !layout_->GetFeature(entry, feature) ||
         !session_->Data().GetOptionDisplayNameW(feature, keyword, text))
         return std::u16string();
+    // A name may carry variants for given controls after its first line,
+    // each a line naming the layout entry, then its text: the entry's own
+    // variant is shown, else the first line.
+    std::vector<std::u16string> lines;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find(u'\n', start);
+        lines.push_back(text.substr(start, end == std::u16string::npos ? end : end - start));
+        if (end == std::u16string::npos) break;
+        start = end + 1;
+    }
+    text = lines.front();
+    const std::u16string ownEntry(entry.begin(), entry.end());
+    for (std::size_t i = 1; i + 1 < lines.size(); i += 2)
+        if (lines[i] == ownEntry) text = lines[i + 1];
     // Access-key markers are not shown in a list.
     std::u16string shown;
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -47,10 +47,14 @@ inline constexpr std::int32_t kUserPaperId = 256;
 // devmode, the device capabilities and the device data model give, to the
 // nearest tenth (halves away from zero): a size a point conversion left at
 // 296990 micrometres is 2970, not 2969.
+// Worked in 64 bits: any 32-bit length has its answer, the extremes too.
 constexpr std::int32_t TenthsOfMillimetre(std::int32_t micrometres)
 {
-    return micrometres >= 0 ? (micrometres + 50) / 100 : -((50 - micrometres) / 100);
+    const std::int64_t length = micrometres;
+    return static_cast<std::int32_t>(length >= 0 ? (length + 50) / 100 : -((50 - length) / 100));
 }
+static_assert(TenthsOfMillimetre(296990) == 2970 && TenthsOfMillimetre(-296950) == -2970);
+static_assert(TenthsOfMillimetre(2147483647) == 21474836 && TenthsOfMillimetre(-2147483647 - 1) == -21474836);
 
 // Database access levels of CForm::GetDatabaseAccess.
 inline constexpr std::int32_t kFormAccessNone = 1;    // cannot add forms

@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedPrint{"UnknownPrinter", {"No Such Printer", "LETTER", "OUT"}, "no printer named"},
                       RefusedPrint{"UnknownFeature", {kSamplePrinter, "--set", "Sparkle=On", "LETTER", "OUT"},
                                    "has no feature \"Sparkle\""},
-                      RefusedPrint{"DocumentIsAFolder", {kSamplePrinter, "FOLDER", "OUT"}, ": Is a directory"},
+                      RefusedPrint{"DocumentIsAFolder", {kSamplePrinter, "FOLDER", "OUT"}, "is a folder, not a regular file"},
                       RefusedPrint{"OptionTheFeatureLacks", {kSamplePrinter, "--set", "Duplex=Long", "LETTER", "OUT"},
                                    "Duplex has no option \"Long\" now (options: None DuplexLongEdge DuplexShortEdge)"}),
     testsupport::CaseName());

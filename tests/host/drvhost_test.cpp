@@ -791,7 +791,8 @@ std::set<int> LayoutControlIds(const std::string& layout)
     EXPECT_NE(start, std::string::npos);
     const std::string block = layout.substr(start, end - start);
     std::set<int> ids;
-    const std::regex control(R"(\n {8,}\*(?:Sub)?Resource: DLG\.([0-9]+))");
+    // A control's own item, and the caption item a *Title: binds to it.
+    const std::regex control(R"(\n {8,}\*(?:(?:Sub)?Resource|Title): DLG\.([0-9]+))");
     for (std::sregex_iterator it(block.begin(), block.end(), control), last; it != last; ++it)
         ids.insert(std::stoi((*it)[1]));
     return ids;

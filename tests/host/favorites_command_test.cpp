@@ -93,7 +93,11 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"blank_name", {"save", "  "}, 1, "no valid favorite name"},
                       RefusalCase{"delete_preset", {"delete", "Two-Sided"}, 1, "preset"},
                       RefusalCase{"unknown_favorite", {"export", "Nobody", "C:\\x.kvj"}, 1, "no favorite"},
-                      RefusalCase{"foreign_file", {"import", "C:\\missing.kvj"}, 1, "not written for"},
+                      RefusalCase{"missing_file", {"import", "C:\\missing.kvj"}, 1, "missing.kvj is not found"},
+                      RefusalCase{"foreign_file",
+                                  {"import", "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\kv5500.cfg"},
+                                  1,
+                                  "not written for"},
                       RefusalCase{"unknown_action", {"copy", "A"}, 2, "usage"},
                       RefusalCase{"comment_elsewhere", {"delete", "A", "--comment", "x"}, 2, "usage"}),
     [](const auto& info) { return std::string(info.param.name); });

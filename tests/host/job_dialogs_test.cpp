@@ -26,18 +26,19 @@ protected:
     std::string Letter() const { return std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps"; }
 };
 
-TEST_F(JobDialogsTest, AccountingOkWithoutAJobOwnerNameAsksForOne)
+// The document sheet shows the printer's account settings read-only, so
+// its OK asks for no job owner name the person could not type.
+TEST_F(JobDialogsTest, AccountingOkOnTheDocumentSheetAsksNothingOfItsReadOnlyBoxes)
 {
     const ProcessResult r = Sheet(
         "click BTN_T001_Accounting\n"
-        "answer ok\n"
         "ok\n"
         "cancel\n");
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("dialog \"Accounting\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("CMB_D001_AccountingSystem"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("message \"Account Required\": Enter a job owner name before printing."), std::string::npos)
-        << r.out;
+    EXPECT_NE(r.out.find("closed \"Accounting\" IDOK"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("message \"Account Required\""), std::string::npos) << r.out;
 }
 
 // Emptying the user ID disables the passcode and its title, and the

@@ -253,16 +253,16 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"staple_on_a_postcard_is_refused",
                   {"check", "StapleInMenu", "Staple2", "--set", "PaperSize=Postcard"},
                   "code: 5 NOTALLOW\nmessage: WARNING_125 \"Staple cannot be set to 2 Staples together with the "
-                  "following settings: Paper Size: Japanese Postcard Output Tray: Center Tray\"\n"
-                  "causes: PaperSize=Postcard OutputBin=CenterTray\n"
+                  "following settings: Paper Size: Japanese Postcard Output Tray: Center Tray (Alternate)\"\n"
+                  "causes: PaperSize=Postcard OutputBin=CenterTrayALT\n"
                   "solutions: StapleInMenu=Off (5) OutputBin=FinisherTray (2)\nresolution: refused\n"},
         CheckCase{"staple_moves_the_output_bin",
                   {"check", "StapleInMenu", "Staple2"},
-                  "code: 2 CHANGE\nmessage: WARNING_125\ncauses: OutputBin=CenterTray\n"
+                  "code: 2 CHANGE\nmessage: WARNING_125\ncauses: OutputBin=CenterTrayALT\n"
                   "solutions: OutputBin=FinisherTray (2)\nresolution: OutputBin=FinisherTray StapleInMenu=Staple2\n"},
         CheckCase{"staple_without_finisher_is_hidden",
                   {"check", "StapleInMenu", "Staple2", "--set", "Finisher=None"},
-                  "code: 9 HIDE\nmessage: WARNING_125\ncauses: Finisher=None OutputBin=CenterTray\n"
+                  "code: 9 HIDE\nmessage: WARNING_125\ncauses: Finisher=None OutputBin=CenterTrayALT\n"
                   "solutions: StapleInMenu=Off (9) OutputBin=FinisherTray (2)\nresolution: refused\n"},
         // The printer-initialisation event of install stores the accounting
         // system's default on a machine without the account-prompt component,
@@ -270,12 +270,12 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"whole_feature_codes",
                   {"check"},
                   "whole-feature codes:\n  BypassPaperType 9 HIDE\n"
-                  "  BookletFinishing 9 HIDE\n  PosterMode 9 HIDE\n"
+                  "  BookletFinishing 9 HIDE\n  PosterMode 9 HIDE\n  OpenHeaderFooter 8 DIMOUT\n"
                   "  HardDisk 8 DIMOUT\n"},
         CheckCase{"whole_feature_codes_without_accounting",
                   {"check", "--set", "AccountingSystem=None"},
                   "whole-feature codes:\n  BypassPaperType 9 HIDE\n"
-                  "  BookletFinishing 9 HIDE\n  PosterMode 9 HIDE\n  BillingID 9 HIDE\n"
+                  "  BookletFinishing 9 HIDE\n  PosterMode 9 HIDE\n  OpenHeaderFooter 8 DIMOUT\n  BillingID 9 HIDE\n"
                   "  HardDisk 8 DIMOUT\n"},
         CheckCase{"macro_without_a_matching_case",
                   {"macro", "@CM_InputBin_CanFeed_PaperSize", "PaperSize", "--set", "InputBin=Tray3"},

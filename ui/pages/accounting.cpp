@@ -281,8 +281,9 @@ LRESULT CDlgAccounting::OnInitDialog(CMsgInfo& msg)
 
 LRESULT CDlgAccounting::RefreshAllCtrls(CMsgInfo& msg)
 {
+    const LRESULT result = CDspDlg::RefreshAllCtrls(msg);
     ShowNotes();
-    return CDspDlg::RefreshAllCtrls(msg);
+    return result;
 }
 
 void CDlgAccounting::ShowNotes()
@@ -295,6 +296,9 @@ void CDlgAccounting::ShowNotes()
     const bool readOnly = std::any_of(Controls().begin(), Controls().end(),
                                       [](const auto& control) { return !control->IsKeptBySheet(); });
     if (HWND note = GetDlgItem(window_, kPrinterPropertiesNote)) ShowWindow(note, readOnly ? SW_SHOW : SW_HIDE);
+    // Restoring the defaults would change the settings shown read-only.
+    if (readOnly && dataMgr_ != nullptr)
+        if (HWND defaults = LayoutItem(*dataMgr_, window_, "BTN_D001_Defaults")) EnableWindow(defaults, FALSE);
 }
 
 LRESULT CDlgAccounting::OnOK(CMsgInfo& msg)
