@@ -81,4 +81,9 @@ int WholeNumber(const std::string& value, const char* what, int low, int high);
 // sign, no other base), and within the range; its value then in `value`.
 bool ReadWholeNumber(const std::string& word, long low, long high, long& value);
 
+// A display name as a list shows it: its first line, without the variants
+// for given controls that may follow it (a line naming the control, then its
+// text).
+std::string ShownName(const std::string& name);
+
 }  // namespace host

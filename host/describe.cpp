@@ -67,7 +67,7 @@ std::string DisplayName(const DescribeContext& ctx, const DxdNodeHandle* node)
     std::u16string text;
     if (ChildValue(ctx.dxd, node, "*rcNameID:", reference) &&
         Kvpf::LoadReferencedText(ctx.dxd, ctx.resources, reference.c_str(), text))
-        return Kvpf::WideToUtf8(text);
+        return ShownName(Kvpf::WideToUtf8(text));
     std::string name;
     ChildValue(ctx.dxd, node, "*Name:", name);
     return name;

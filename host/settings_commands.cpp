@@ -46,7 +46,7 @@ void PrintFeature(SettingsSession& session, const std::string& feature, std::ost
     data.GetFeatureDisplayNameW(feature, name);
     std::vector<std::string> options;
     data.EnumOptionsToVector(feature, options, 0);
-    out << "  " << feature << " \"" << Kvpf::WideToUtf8(name) << "\" (" << InputTypeName(data.GetInputTypeA(feature))
+    out << "  " << feature << " \"" << ShownName(Kvpf::WideToUtf8(name)) << "\" (" << InputTypeName(data.GetInputTypeA(feature))
         << "): " << (readable ? (current.empty() ? "\"\"" : current) : "(unreadable)");
     if (!options.empty()) out << "  [" << Join(options) << "]";
     if (Kvpf::CFeature* found = manager.FindFeature(feature.c_str()); found != nullptr && found->IsLocked())
@@ -84,7 +84,7 @@ int RunOptions(const Arguments& args, std::ostream& out)
         for (const std::string& option : options) {
             std::u16string name;
             session.Manager().GetOptionDisplayNameW(features.front(), option, name);
-            out << "    " << option << " \"" << Kvpf::WideToUtf8(name) << "\"\n";
+            out << "    " << option << " \"" << ShownName(Kvpf::WideToUtf8(name)) << "\"\n";
         }
     }
     return kExitOk;

@@ -131,4 +131,6 @@ int RunText(const Arguments& args, std::ostream& out)
     return kExitOk;
 }
 
+std::string ShownName(const std::string& name) { return name.substr(0, name.find('\n')); }
+
 }  // namespace host
