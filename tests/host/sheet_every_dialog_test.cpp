@@ -165,6 +165,11 @@ TEST_P(SheetEveryDialogTest, EveryBoundControlChangedKeepsItsValueThroughOkIntoT
 // The watermark dialog, opened from the Layout page's menu or the Watermark
 // page, edits the watermark store, not the devmode: what it showed is found
 // in the store (sheet_wmedit_test.cpp), not in the dialog opened afresh.
+// The run makes the watermark a picture read from the file "12", which does
+// not exist: no picture is drawn, repeated or not, and a repeated picture
+// is written in the same once-a-job procedure as a single one, so the job is
+// the same either way (a picture that exists, or a text, repeated prints
+// another job: the watermark print tests).
 const std::vector<std::string> kWatermarkEditedLost = {
     "dialog Edit Watermark: CMB_D026_wmBorder reopened",
     "dialog Edit Watermark: CMB_D026_wmBorder values",
@@ -176,6 +181,7 @@ const std::vector<std::string> kWatermarkEditedLost = {
     "dialog Edit Watermark: RB_D026_Millimeter values",
     "dialog Edit Watermark: SPN_D026_wmHorizontal reopened",
     "dialog Edit Watermark: SPN_D026_wmVertical reopened",
+    "job wmRepeatOnWholePage",
 };
 
 const std::vector<std::string> kWatermarkNewLost = {
@@ -196,6 +202,7 @@ const std::vector<std::string> kWatermarkNewLost = {
     "dialog Edit Watermark: RB_D026_Millimeter values",
     "dialog Edit Watermark: SPN_D026_wmHorizontal reopened",
     "dialog Edit Watermark: SPN_D026_wmVertical reopened",
+    "job wmRepeatOnWholePage",
 };
 
 const SheetDialog kSheetDialogs[] = {
