@@ -181,6 +181,12 @@ inline constexpr SettingWithReason kSettingsChangingNoJob[] = {
     {"OutputBin",
      "the output-bin rules give the tray from the finishing settings, on the page at once: the box shows that "
      "tray, and a tray chosen against them is moved back (OutputTrayRuleTest follows it to the job)"},
+    // The colour profiles serve the host system's colour matching before the
+    // page reaches the driver: the description gives them no invocation and
+    // the PostScript job carries none of them.
+    {"ProFileSettings", "colour matching with profile files is the host system's, done before the job is written"},
+    {"ProfileInputImage", "the input image's profile serves the host system's colour matching, not the job"},
+    {"ProfileMonitor", "the monitor's profile serves the host system's colour matching, not the job"},
 };
 
 // Settings whose change does not reach the printed job yet, each with what

@@ -165,6 +165,11 @@ TEST_P(SheetEveryDialogTest, EveryBoundControlChangedKeepsItsValueThroughOkIntoT
 // The watermark dialog, opened from the Layout page's menu or the Watermark
 // page, edits the watermark store, not the devmode: what it showed is found
 // in the store (sheet_wmedit_test.cpp), not in the dialog opened afresh.
+// The run makes the watermark a picture read from the file "12", which does
+// not exist: no picture is drawn, repeated or not, and a repeated picture
+// is written in the same once-a-job procedure as a single one, so the job is
+// the same either way (a picture that exists, or a text, repeated prints
+// another job: the watermark print tests).
 const std::vector<std::string> kWatermarkEditedLost = {
     "dialog Edit Watermark: CMB_D026_wmBorder reopened",
     "dialog Edit Watermark: CMB_D026_wmBorder values",
@@ -176,6 +181,7 @@ const std::vector<std::string> kWatermarkEditedLost = {
     "dialog Edit Watermark: RB_D026_Millimeter values",
     "dialog Edit Watermark: SPN_D026_wmHorizontal reopened",
     "dialog Edit Watermark: SPN_D026_wmVertical reopened",
+    "job wmRepeatOnWholePage",
 };
 
 const std::vector<std::string> kWatermarkNewLost = {
@@ -196,6 +202,7 @@ const std::vector<std::string> kWatermarkNewLost = {
     "dialog Edit Watermark: RB_D026_Millimeter values",
     "dialog Edit Watermark: SPN_D026_wmHorizontal reopened",
     "dialog Edit Watermark: SPN_D026_wmVertical reopened",
+    "job wmRepeatOnWholePage",
 };
 
 const SheetDialog kSheetDialogs[] = {
@@ -439,7 +446,8 @@ protected:
     // (which marks where the click's output starts), the click (and the
     // item chosen), then `leave` for each window open. Gives what each
     // click's steps printed.
-    std::vector<std::string> ClickEach(const std::string& sheet, const std::vector<Click>& clicks)
+    std::vector<std::string> ClickEach(const std::string& sheet, const std::string& devmode,
+                                       const std::vector<Click>& clicks)
     {
         std::string script;
         for (const Click& c : clicks) {
@@ -457,7 +465,7 @@ protected:
             for (std::size_t i = 0; i < hosttest::WindowsOpenedBy(steps); ++i) script += "leave\n";
         }
         WriteHostFile(io_ + "/clicks.txt", script + "cancel\n");
-        const ProcessResult r = Run({"sheet", kSamplePrinter, sheet, "--devmode", io_ + "/x.dm", "--script",
+        const ProcessResult r = Run({"sheet", kSamplePrinter, sheet, "--devmode", devmode, "--script",
                                      io_ + "/clicks.txt"});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         // Each click's part is what follows its last tip, up to the next
@@ -529,8 +537,30 @@ protected:
 TEST_F(SheetDialogTableTest, TheEveryDialogTableNamesEveryDialogThePagesOpen)
 {
     std::set<std::string> opened, named, searched;
-    for (const char* sheet : {"document", "device"}) {
-        const ProcessResult r = hosttest::ListEveryPage(Root(), io_, sheet, {"--geometry"});
+    // Each sheet from the default settings; the document sheet once more on
+    // a PCL printer with two copies, where the header/footer is offered and
+    // a sample print (which wants more than one copy) can be chosen.
+    struct Start {
+        const char* sheet;
+        std::vector<std::vector<std::string>> commands;
+    };
+    const std::vector<Start> starts = {
+        {"document", {}},
+        {"device", {}},
+        {"document", {{"set", "Copies", "2"}, {"set", "PDLKind", "PCL"}}},
+    };
+    for (std::size_t run = 0; run < starts.size(); ++run) {
+        const char* sheet = starts[run].sheet;
+        const std::string devmode = io_ + "/start" + std::to_string(run) + ".dm";
+        ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", devmode}).exitCode, 0);
+        for (const std::vector<std::string>& command : starts[run].commands) {
+            std::vector<std::string> args = {command.front(), kSamplePrinter};
+            args.insert(args.end(), command.begin() + 1, command.end());
+            args.insert(args.end(), {"--devmode", devmode});
+            const ProcessResult started = Run(args);
+            ASSERT_EQ(started.exitCode, 0) << command.front() << ": " << started.out << started.err;
+        }
+        const ProcessResult r = hosttest::ListEveryPage(Root(), io_, sheet, {"--geometry", "--devmode", devmode});
         std::vector<Click> clicks;
         const std::vector<ListedWindow> pages = ParseSheetListing(r.out);
         for (const ListedWindow& w : pages)
@@ -540,13 +570,13 @@ TEST_F(SheetDialogTableTest, TheEveryDialogTableNamesEveryDialogThePagesOpen)
         // A level: the buttons of the pages, then of the dialogs they open,
         // then of the dialogs those open.
         for (int level = 0; level < 3 && !clicks.empty(); ++level) {
-            std::vector<std::string> parts = ClickEach(sheet, clicks);
+            std::vector<std::string> parts = ClickEach(sheet, devmode, clicks);
             std::vector<Click> items;
             for (std::size_t i = 0; i < clicks.size(); ++i)
                 for (const std::string& item : DialogItems(parts[i]))
                     items.push_back({clicks[i].page, clicks[i].opener + " > " + item});
             if (!items.empty()) {
-                const std::vector<std::string> itemParts = ClickEach(sheet, items);
+                const std::vector<std::string> itemParts = ClickEach(sheet, devmode, items);
                 clicks.insert(clicks.end(), items.begin(), items.end());
                 parts.insert(parts.end(), itemParts.begin(), itemParts.end());
             }

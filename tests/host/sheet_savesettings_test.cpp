@@ -162,6 +162,10 @@ TEST_F(SheetSaveSettingsTest, ALockedSettingOfAFavoriteIsResetWithMessage112)
 {
     // A favorite made elsewhere with another staple than the locked one.
     MakeUnstapledFavorite({});
+    // The job starts from the printer's defaults with the tray the finishing
+    // rule gives the locked staple, so the only message is the lock's.
+    ASSERT_EQ(Run({"devmode", kCustomPrinter, "default", Devmode()}).exitCode, 0);
+    ASSERT_EQ(Run({"set", kCustomPrinter, "OutputBin", "FinisherTray", "--devmode", Devmode()}).exitCode, 0);
     const struct {
         const char* favorite;
         bool reset;
