@@ -86,6 +86,15 @@ TEST_F(SettingsCommandsTest, OptionsShowTheMacroListLockAndConstraintState)
     EXPECT_NE(FeatureLine(kSamplePrinter, "HardDisk").find("  dimmed"), std::string::npos);
 }
 
+// A name that carries a short variant for one dialog's buttons is listed by
+// its own text, as a list shows it.
+TEST_F(SettingsCommandsTest, OptionsListANameByItsOwnTextWithoutItsVariants)
+{
+    const std::string out = Output({"options", kSamplePrinter, "FoldingType"});
+    EXPECT_NE(out.find("    BiFoldSingleInside \"Half Fold, Single Sheet, Print Inside\"\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("RBN_D014_FoldingType"), std::string::npos) << out;
+}
+
 TEST_F(SettingsCommandsTest, CustomizedBuildLocksItsFeatureAtTheDecodedDefault)
 {
     const std::string folder = (fs::path(testsupport::SamplePrinterFolder()).parent_path() / "customized").string();
