@@ -116,6 +116,10 @@ TEST_F(SheetProfileTest, BookletDialogsBringCustomSubsetsDownToTheMaximumAndKeep
         const ProcessResult set = Run({"set-value", kSamplePrinter, feature, option, "--devmode", devmode_});
         ASSERT_EQ(set.exitCode, 0) << feature << ": " << set.out << set.err;
     }
+    // The tray a folded and stapled booklet goes to, as the sheet's first
+    // change would move it.
+    const ProcessResult tray = Run({"set", kSamplePrinter, "OutputBin", "BookletTray", "--devmode", devmode_});
+    ASSERT_EQ(tray.exitCode, 0) << tray.out << tray.err;
     const ProcessResult r = Sheet(
         "page Layout\n"
         "click BTN_T006_BookletCreation\n"
