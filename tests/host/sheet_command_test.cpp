@@ -75,7 +75,7 @@ TEST_F(SheetCommandTest, LeaveCancelsTheDialogOpenAndDoesNothingOnTheSheetItself
 TEST_F(SheetCommandTest, PreferencesOkKeepsTheUsersDefaultDevmodeAndCancelLeavesIt)
 {
     const ProcessResult ok = Run({"sheet", kSamplePrinter, "document", "--script",
-                                  Script("a4.txt", "select CMB_T001_PaperSize A4\nok\n")});
+                                  Script("a4.txt", "select CMB_T013_PaperSize A4\nok\n")});
     ASSERT_EQ(ok.exitCode, 0) << ok.err;
     EXPECT_NE(ok.out.find("\nresult ok\nkept in the user's default devmode\n"), std::string::npos) << ok.out;
     const std::string a4 = "\n  PaperSize \"Paper Size\" (list): A4 ";
@@ -84,7 +84,7 @@ TEST_F(SheetCommandTest, PreferencesOkKeepsTheUsersDefaultDevmodeAndCancelLeaves
     EXPECT_NE(options.find(a4), std::string::npos) << options;
 
     const ProcessResult cancelled = Run({"sheet", kSamplePrinter, "document", "--script",
-                                         Script("tabloid.txt", "select CMB_T001_PaperSize Tabloid\ncancel\n")});
+                                         Script("tabloid.txt", "select CMB_T013_PaperSize Tabloid\ncancel\n")});
     ASSERT_EQ(cancelled.exitCode, 0) << cancelled.err;
     EXPECT_NE(cancelled.out.find("\nresult cancel\n"), std::string::npos) << cancelled.out;
     EXPECT_EQ(cancelled.out.find("kept in"), std::string::npos) << cancelled.out;
