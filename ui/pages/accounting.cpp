@@ -254,6 +254,11 @@ DWORD CButton_DefaultAccounting::GetRestrictedState(DWORD state)
     return CButton::GetRestrictedState(state);
 }
 
+bool CButton_DefaultAccounting::IsKeptBySheet()
+{
+    return IsFeatureKeptBySheet("AccountMode");
+}
+
 void CButton_DefaultAccounting::ExecuteDefaultCommand()
 {
     if (dataMgr_ == nullptr || !IsUserOnRestrictedDisplay(owner_, dataMgr_)) {
