@@ -26,7 +26,9 @@ protected:
     std::string Letter() const { return std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps"; }
 };
 
-TEST_F(JobDialogsTest, AccountingOkWithoutAJobOwnerNameAsksForOne)
+// The job owner name is the printer's: the document sheet shows its box
+// read-only, so OK without a name closes the dialog without asking for one.
+TEST_F(JobDialogsTest, AccountingOkWithoutAJobOwnerNameOnTheDocumentSheetClosesWithoutAsking)
 {
     const ProcessResult r = Sheet(
         "click BTN_T001_Accounting\n"
@@ -36,8 +38,8 @@ TEST_F(JobDialogsTest, AccountingOkWithoutAJobOwnerNameAsksForOne)
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("dialog \"Accounting\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("CMB_D001_AccountingSystem"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("message \"Account Required\": Enter a job owner name before printing."), std::string::npos)
-        << r.out;
+    EXPECT_NE(r.out.find("closed \"Accounting\" IDOK"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("message \"Account Required\""), std::string::npos) << r.out;
 }
 
 // Emptying the user ID disables the passcode and its title, and the
