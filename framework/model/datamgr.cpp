@@ -92,7 +92,8 @@ void CDataMgr::FollowOutputBinRule(CCstMessageCreator* creator)
     // The output tray follows the finishing settings as soon as they change,
     // as it does at OK and when a job starts: the tray the page shows is the
     // one kept and printed. A move is told as any change a selection makes.
-    if (cstHandler_ == nullptr || manager_ == nullptr) return;
+    // The printer's own sheet keeps no document settings: no tray to move.
+    if (cstHandler_ == nullptr || manager_ == nullptr || manager_->GetPublicDevmode() == nullptr) return;
     CCstHandler_OutputBin rule(cstHandler_, manager_);
     CstEntryList moved;
     if (!rule.Commit(&moved) || moved.empty() || creator == nullptr || !IsWarningDisplayEnabled(*manager_)) return;

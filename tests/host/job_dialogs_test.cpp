@@ -26,12 +26,13 @@ protected:
     std::string Letter() const { return std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps"; }
 };
 
-// The document sheet shows the printer's account settings read-only, so
-// its OK asks for no job owner name the person could not type.
-TEST_F(JobDialogsTest, AccountingOkOnTheDocumentSheetAsksNothingOfItsReadOnlyBoxes)
+// The job owner name is the printer's: the document sheet shows its box
+// read-only, so OK without a name closes the dialog without asking for one.
+TEST_F(JobDialogsTest, AccountingOkWithoutAJobOwnerNameOnTheDocumentSheetClosesWithoutAsking)
 {
     const ProcessResult r = Sheet(
         "click BTN_T001_Accounting\n"
+        "answer ok\n"
         "ok\n"
         "cancel\n");
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;

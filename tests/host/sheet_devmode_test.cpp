@@ -108,8 +108,12 @@ TEST_F(SheetDevmodeTest, ARefusedChoiceAnsweredCancelKeepsTheFilesOwnSettings)
 TEST_F(SheetDevmodeTest, DefaultsResetsOnlyTheTabsFeaturesInTheWrittenDevmode)
 {
     ASSERT_EQ(Run({"core-options", kSamplePrinter, "--devmode", File("reset.dm"), "StapleLocation=Single"}).exitCode, 0);
-    const ProcessResult r = Sheet("reset.dm", "answer ok\nselect CMB_T013_PaperSize Tabloid\nclick BTN_T001_Defaults\nok\n");
+    // The staple sends the job to the finisher tray: the first change moves
+    // the tray with its message.
+    const ProcessResult r =
+        Sheet("reset.dm", "answer ok\nselect CMB_T013_PaperSize Tabloid\nclick BTN_T001_Defaults\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "message \"Settings Changed\": ")) << r.out;
     const std::string core = CoreOptions("reset.dm");
     EXPECT_FALSE(Has(core, "  PageSize \"Paper Size\": Tabloid ")) << core;
     // The staple is a feature of another tab.

@@ -61,24 +61,29 @@ TEST_F(SheetFoldingTest, TheFirstSheetOnAFreshPrinterOffersTheFoldsOfTheChosenFi
 TEST_F(SheetFoldingTest, AFoldTypeChosenInEitherFoldingDialogIsKept)
 {
     // The fold types under the four captions are one group of buttons: a
-    // choice under any caption replaces the one checked before.
+    // choice under any caption replaces the one checked before. A half fold
+    // of several sheets goes to the booklet tray, which the output tray
+    // follows at once with the "Settings Changed" message.
     const struct {
         const char* opener;
         const char* radio;
         const char* keyword;
+        bool trayMoves;
     } cases[] = {
-        {"BTN_T004_Folding", "RB_D014_BiFoldMutiple", "BiFoldMutiple"},
-        {"BTN_T004_Folding", "RB_D014_ZTriFoldSingleOutside", "ZTriFoldSingleOutside"},
-        {"BTN_T004_FoldingWithTrimmer", "RB_D014_CTriFoldSingleInside", "CTriFoldSingleInside"},
+        {"BTN_T004_Folding", "RB_D014_BiFoldMutiple", "BiFoldMutiple", true},
+        {"BTN_T004_Folding", "RB_D014_ZTriFoldSingleOutside", "ZTriFoldSingleOutside", false},
+        {"BTN_T004_FoldingWithTrimmer", "RB_D014_CTriFoldSingleInside", "CTriFoldSingleInside", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.radio);
         const std::string devmode = io_ + "/" + c.keyword + ".dm";
         Output({"set", kSamplePrinter, "Finisher", "CFinisherBooklet", "--devmode", devmode});
-        const ProcessResult r = Sheet(std::string("page Finishing\nclick ") + c.opener + "\nclick " + c.radio +
+        const ProcessResult r = Sheet(std::string("page Finishing\nclick ") + c.opener + "\n" +
+                                          (c.trayMoves ? "answer ok\n" : "") + "click " + c.radio +
                                           "\nlist\nok\nok\n",
                                       devmode);
         ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        EXPECT_EQ(r.out.find("message \"Settings Changed\": ") != std::string::npos, c.trayMoves) << r.out;
         EXPECT_NE(r.out.find("  2311 Button enabled \"Off\" RB_D014_Off\n"), std::string::npos) << r.out;
         const std::string options = Output({"options", kSamplePrinter, "FoldingType", "--devmode", devmode});
         EXPECT_NE(options.find(std::string("(list): ") + c.keyword + " "), std::string::npos) << options;

@@ -32,7 +32,7 @@ protected:
     void Set(const std::string& feature, const std::string& option)
     {
         // The core driver's own settings go through the constraints.
-        const bool core = feature == "OutputColor" || feature == "Orientation";
+        const bool core = feature == "OutputColor" || feature == "Orientation" || feature == "OutputBin";
         const ProcessResult r =
             Run({core ? "set" : "set-value", kSamplePrinter, feature, option, "--devmode", devmode_});
         ASSERT_EQ(r.exitCode, 0) << feature << " " << option << ": " << r.out << r.err;
@@ -125,6 +125,8 @@ TEST_F(SheetLayoutPictureTest, TooManySheetsPerSubsetAskAndYesTurnsTheFinishingO
         Set("PageLayout", "Booklet");
         Set("BookletFinishing", "FoldAndStaple");
         Set("FoldingType", "BiFoldAndStapleMultiple");
+        // The tray a folded and stapled booklet goes to.
+        Set("OutputBin", "BookletTray");
         const ProcessResult r =
             Sheet(std::string("page Layout\nclick BTN_T006_PosterBooklet\nclick RB_D061_CustomSubsets\nanswer ") + answer +
                   "\ntype SPN_D061_SheetsPerSubsets 20\nclick RB_D061_CustomSubsets\nlist\nok\nok\n");

@@ -116,7 +116,8 @@ TEST_F(SheetProfileTest, BookletDialogsBringCustomSubsetsDownToTheMaximumAndKeep
         const ProcessResult set = Run({"set-value", kSamplePrinter, feature, option, "--devmode", devmode_});
         ASSERT_EQ(set.exitCode, 0) << feature << ": " << set.out << set.err;
     }
-    // The tray the finishing rule gives a booklet folded and stapled.
+    // The tray a folded and stapled booklet goes to, as the sheet's first
+    // change would move it.
     const ProcessResult tray = Run({"set", kSamplePrinter, "OutputBin", "BookletTray", "--devmode", devmode_});
     ASSERT_EQ(tray.exitCode, 0) << tray.out << tray.err;
     const ProcessResult r = Sheet(

@@ -103,7 +103,8 @@ TEST_F(ValuesTest, ADevmodeFileWithoutAPlugInBlockGetsOneAtTheDefaults)
     EXPECT_NE(core.out.find("  Copies: 3\n"), std::string::npos) << core.out;
     ProcessResult shown = Run({"values", kSamplePrinter, "--devmode", file});
     EXPECT_NE(Line(shown.out, "wmName").find("value \"Draft\""), std::string::npos) << shown.out;
-    EXPECT_NE(Line(shown.out, "OutputMethod").find("value \"None\""), std::string::npos) << shown.out;
+    // Another setting of the plug-in's devmode is at its default.
+    EXPECT_NE(Line(shown.out, "ImageQuality").find("value \"Standard\""), std::string::npos) << shown.out;
 }
 
 TEST_F(ValuesTest, APlugInBlockTooSmallForTheDescriptionIsRefused)

@@ -159,6 +159,8 @@ public:
     using CClickBitmap::CClickBitmap;
 
     bool OnClickAction(CMsgInfo& msg) override;
+    // A picture that starts an action takes no value a sheet could drop.
+    bool IsKeptBySheet() override { return true; }
 };
 
 }  // namespace Kvpf

@@ -260,8 +260,12 @@ DWORD CCtrlBase::GetCtrlState()
 
 bool CCtrlBase::IsKeptBySheet()
 {
+    return IsFeatureKeptBySheet(GetFeatureName());
+}
+
+bool CCtrlBase::IsFeatureKeptBySheet(const std::string& feature)
+{
     if (owner_ == nullptr || owner_->GetMode() == kModePrinterProperties || dataMgr_ == nullptr) return true;
-    const std::string feature = GetFeatureName();
     std::vector<std::string> dataType;
     return feature.empty() || dataMgr_->GetFeatureAttributeList(feature, "*OEMDataType:", dataType) != S_OK ||
            dataType.empty() || dataType.front() != "PRINTERDATA";

@@ -126,7 +126,9 @@ public:
     // False for a control of the document sheet bound to a setting of the
     // printer's data, which only the printer-properties sheet's OK keeps:
     // such a control is read-only there.
-    bool IsKeptBySheet();
+    virtual bool IsKeptBySheet();
+    // The same for a control that stands for `feature`.
+    bool IsFeatureKeptBySheet(const std::string& feature);
 
     static long LiveControls() { return liveControls_.load(); }
     // The shared bold title font (null until the first bold title).

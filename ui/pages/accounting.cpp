@@ -254,6 +254,11 @@ DWORD CButton_DefaultAccounting::GetRestrictedState(DWORD state)
     return CButton::GetRestrictedState(state);
 }
 
+bool CButton_DefaultAccounting::IsKeptBySheet()
+{
+    return IsFeatureKeptBySheet("AccountMode");
+}
+
 void CButton_DefaultAccounting::ExecuteDefaultCommand()
 {
     if (dataMgr_ == nullptr || !IsUserOnRestrictedDisplay(owner_, dataMgr_)) {
@@ -281,9 +286,8 @@ LRESULT CDlgAccounting::OnInitDialog(CMsgInfo& msg)
 
 LRESULT CDlgAccounting::RefreshAllCtrls(CMsgInfo& msg)
 {
-    const LRESULT result = CDspDlg::RefreshAllCtrls(msg);
     ShowNotes();
-    return result;
+    return CDspDlg::RefreshAllCtrls(msg);
 }
 
 void CDlgAccounting::ShowNotes()
@@ -296,9 +300,6 @@ void CDlgAccounting::ShowNotes()
     const bool readOnly = std::any_of(Controls().begin(), Controls().end(),
                                       [](const auto& control) { return !control->IsKeptBySheet(); });
     if (HWND note = GetDlgItem(window_, kPrinterPropertiesNote)) ShowWindow(note, readOnly ? SW_SHOW : SW_HIDE);
-    // Restoring the defaults would change the settings shown read-only.
-    if (readOnly && dataMgr_ != nullptr)
-        if (HWND defaults = LayoutItem(*dataMgr_, window_, "BTN_D001_Defaults")) EnableWindow(defaults, FALSE);
 }
 
 LRESULT CDlgAccounting::OnOK(CMsgInfo& msg)

@@ -116,6 +116,9 @@ public:
     using CButton::CButton;
     DWORD GetRestrictedState(DWORD state) override;
     void ExecuteDefaultCommand() override;
+    // It resets the printer's account settings: usable only on the sheet
+    // that keeps them.
+    bool IsKeptBySheet() override;
 };
 
 // The logon name cut to `maxBytes` bytes of the ANSI code page, never inside
