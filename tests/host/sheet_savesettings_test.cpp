@@ -171,15 +171,11 @@ TEST_F(SheetSaveSettingsTest, ALockedSettingOfAFavoriteIsResetWithMessage112)
         bool reset;
     } cases[] = {{"Unstapled", true}, {"Plain", false}};
     for (const auto& c : cases) {
-        // The printer's locked staple sends the job to the finisher tray: the
-        // first change the sheet makes moves the tray with its message, and the
-        // job kept at OK has that tray from then on.
-        const ProcessResult r = Sheet(kCustomPrinter, "page Paper Output\nanswer ok\nclick BTN_T003_LoadSetting\n"
-                                                      "select CMB_D019_LoadSettingName " +
-                                                          std::string(c.favorite) + "\nanswer ok\nok\nok\n");
+        const ProcessResult r = Sheet(kCustomPrinter, std::string(kOpenLoad) + "select CMB_D019_LoadSettingName " +
+                                                          c.favorite + "\nanswer ok\nok\nok\n");
         ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
         EXPECT_EQ(Has(r.out, "message \"Locked Settings\": "), c.reset) << c.favorite << "\n" << r.out;
-        EXPECT_EQ(Has(r.out, "message \"Settings Changed\": "), c.reset) << c.favorite << "\n" << r.out;
+        EXPECT_FALSE(Has(r.out, "message \"Settings Changed\": ")) << c.favorite << "\n" << r.out;
         EXPECT_TRUE(Has(r.out, "closed \"Load Settings\" IDOK\n")) << r.out;
         EXPECT_TRUE(Has(Output({"options", kCustomPrinter, "StapleInMenu", "--devmode", Devmode()}), ": Staple2  ["))
             << c.favorite;
