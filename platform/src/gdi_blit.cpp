@@ -120,9 +120,12 @@ void ReadSourceRow(const Source& src, int sy, int n, Column column, const Device
 
 // The average colours of source boxes for one row of a HALFTONE stretch:
 // rows [y0, y1) and the column boxes given, each pixel inside the source
-// bitmap counted once; 0 for a box holding none.
+// bitmap counted once; 0 for a box holding none. `sums` and `row` are the
+// caller's scratch, kept from row to row so that a stretch allocates them
+// once rather than for each row it draws.
 void AverageSourceRow(const Source& src, int y0, int y1, const std::vector<int>& boxes, int first, int n,
-                      const DeviceContext& dst, std::uint32_t* out)
+                      const DeviceContext& dst, std::vector<unsigned long>& sums, std::vector<std::uint32_t>& row,
+                      std::uint32_t* out)
 {
     const Bitmap& b = *src.bitmap;
     y0 = std::max(y0, 0);
@@ -141,8 +144,8 @@ void AverageSourceRow(const Source& src, int y0, int y1, const std::vector<int>&
         left = std::min(left, x0);
         right = std::max(right, x1);
     }
-    std::vector<unsigned long> sums(4 * static_cast<std::size_t>(n), 0ul);
-    std::vector<std::uint32_t> row(static_cast<std::size_t>(std::max(right - left, 0)));
+    sums.assign(4 * static_cast<std::size_t>(n), 0ul);
+    row.resize(static_cast<std::size_t>(std::max(right - left, 0)));
     for (int y = y0; y < y1 && left < right; ++y) {
         ReadSourceRow(src, y, right - left, [left](int i) { return left + i; }, dst, false, row.data());
         for (int i = 0; i < n; ++i) {
@@ -278,6 +281,8 @@ void TransferRows(DeviceContext& dst, int dx, int dy, int dw, int dh, const Sour
     for (int i = first + 1; plainCopy && i < last; ++i)
         plainCopy = sourceColumns[static_cast<std::size_t>(i)] == sourceColumns[static_cast<std::size_t>(i - 1)] + 1;
     std::vector<std::uint32_t> s(static_cast<std::size_t>(n), 0u), p(s), scratch(s);
+    std::vector<unsigned long> boxSums;
+    std::vector<std::uint32_t> sourceRow;
     // The brush's values: a pattern brush's change from row to row, any
     // other brush's are the same in every row.
     std::optional<BrushRows> brushRows;
@@ -293,7 +298,7 @@ void TransferRows(DeviceContext& dst, int dx, int dy, int dw, int dh, const Sour
             if (halftone) {
                 int y0, y1;
                 SourceBox(flipY ? dh - 1 - j : j, dh, src->height, y0, y1);
-                AverageSourceRow(*src, src->y + y0, src->y + y1, boxes, first, n, dst, s.data());
+                AverageSourceRow(*src, src->y + y0, src->y + y1, boxes, first, n, dst, boxSums, sourceRow, s.data());
             } else if (src != nullptr) {
                 const int sy = src->y + Nearest(flipY ? dh - 1 - j : j, dh, src->height);
                 if (sy < 0 || sy >= src->bitmap->height) continue;

@@ -42,7 +42,7 @@ void DeviceContext::ToDeviceExact(double& x, double& y) const
     }
 }
 
-std::shared_ptr<DeviceContext> MakeDc(bool memory)
+std::shared_ptr<DeviceContext> MakeDc(bool memory, std::shared_ptr<Bitmap> surface)
 {
     auto dc = std::make_shared<DeviceContext>();
     dc->memory = memory;
@@ -59,7 +59,7 @@ std::shared_ptr<DeviceContext> MakeDc(bool memory)
         s.bitmapHandle = DefaultBitmap();
         s.bitmap = FindAs<Bitmap>(s.bitmapHandle, Kind::Bitmap);
     } else {
-        s.bitmap = ScreenSurface();
+        s.bitmap = surface ? std::move(surface) : ScreenSurface();
     }
     RetainState(s);
     return dc;

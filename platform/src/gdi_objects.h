@@ -283,8 +283,9 @@ std::shared_ptr<T> FindAs(const void* handle, Kind kind)
 }
 std::shared_ptr<DeviceContext> FindDc(HDC hdc);
 // A new screen-like context (not yet in the table) with the default
-// selections retained; memory contexts start with the 1x1 bitmap.
-std::shared_ptr<DeviceContext> MakeDc(bool memory);
+// selections retained; memory contexts start with the 1x1 bitmap, the others
+// draw on `surface`, else on the screen's.
+std::shared_ptr<DeviceContext> MakeDc(bool memory, std::shared_ptr<Bitmap> surface = nullptr);
 
 // A printer context's answer to GetDeviceCaps; false when the context is no
 // printer context.

@@ -235,9 +235,9 @@ HDC CreatePrinterDc(LPCWSTR printerName, const DEVMODEW* devmode, bool informati
     HDC made = nullptr;
     {
         std::lock_guard lock(Lock());
-        auto dc = MakeDc(false);
-        // Printer contexts draw nowhere: a one-pixel surface of their own.
-        dc->state.bitmap = NewBitmap(1, 1, 32, false);
+        // Printer contexts draw nowhere: a one-pixel surface of their own
+        // (a job never makes the screen's).
+        auto dc = MakeDc(false, NewBitmap(1, 1, 32, false));
         dc->printer = printer;
         made = static_cast<HDC>(Add(dc));
     }

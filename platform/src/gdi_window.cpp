@@ -68,10 +68,9 @@ HDC WindowDc(HWND window)
         }
         surface = fresh;
     }
-    auto dc = MakeDc(false);
+    auto dc = MakeDc(false, surface);
     dc->common = true;
     dc->window = window;
-    dc->state.bitmap = surface;
     return static_cast<HDC>(Add(dc));
 }
 
