@@ -266,9 +266,13 @@ bool CCtrlBase::IsKeptBySheet()
 bool CCtrlBase::IsFeatureKeptBySheet(const std::string& feature)
 {
     if (owner_ == nullptr || owner_->GetMode() == kModePrinterProperties || dataMgr_ == nullptr) return true;
+    if (keptBySheet_ && keptBySheet_->first == feature) return keptBySheet_->second;
     std::vector<std::string> dataType;
-    return feature.empty() || dataMgr_->GetFeatureAttributeList(feature, "*OEMDataType:", dataType) != S_OK ||
-           dataType.empty() || dataType.front() != "PRINTERDATA";
+    const bool kept = feature.empty() ||
+                      dataMgr_->GetFeatureAttributeList(feature, "*OEMDataType:", dataType) != S_OK ||
+                      dataType.empty() || dataType.front() != "PRINTERDATA";
+    keptBySheet_.emplace(feature, kept);
+    return kept;
 }
 
 // --- Texts

@@ -11,7 +11,9 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "controls/msginfo.h"
 #include "win/gdi.h"
@@ -149,6 +151,9 @@ protected:
 
 private:
     static std::atomic<long> liveControls_;
+    // The last answer of IsFeatureKeptBySheet and the feature it was for:
+    // the description and the sheet's mode do not change while it is open.
+    std::optional<std::pair<std::string, bool>> keptBySheet_;
 };
 
 // Takes over the window procedure of a window and keeps the object in the
