@@ -3,7 +3,9 @@
 // the pictures of the controls show: the arrows of up-downs and date-time
 // pickers, and a scroll bar beside the rows of a list that do not all fit.
 #include <algorithm>
+#include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "controls_fixture.h"
@@ -48,6 +50,22 @@ protected:
         painted = {};
         InvalidateRect(control, nullptr, TRUE);
         UpdateWindow(control);
+    }
+    // Makes a control of each row of a table in each variant (`make`), runs
+    // `check(row, variant, control)` on it and destroys it; a failure names
+    // the row's `what` and the variant's `suffix`.
+    template <class Row, std::size_t N, class Variant, class Make, class Suffix, class Check>
+    static void CheckEachControl(const Row (&rows)[N], std::initializer_list<Variant> variants, Make make,
+                                 Suffix suffix, Check check)
+    {
+        for (const Row& row : rows) {
+            for (const Variant variant : variants) {
+                SCOPED_TRACE(std::string(row.what) + suffix(variant));
+                HWND control = make(row, variant);
+                check(row, variant, control);
+                DestroyWindow(control);
+            }
+        }
     }
     // The control's picture as a person sees it (its children included).
     static std::vector<COLORREF> Picture(HWND control, int& width)
@@ -150,10 +168,13 @@ TEST_F(PaintingTest, UpDownsAndDateTimePickersShowTheirArrowsBlackAndGreyWhenDis
         {"time picker", DATETIMEPICK_CLASSW, DTS_TIMEFORMAT, 110, 22, {2, 2, 90, 20}, {94, 0, 110, 22}},
         {"date picker", DATETIMEPICK_CLASSW, 0, 110, 22, {2, 2, 88, 20}, {92, 2, 108, 20}},
     };
-    for (const Case& c : cases) {
-        for (const bool enabled : {true, false}) {
-            SCOPED_TRACE(std::string(c.what) + (enabled ? "" : ", disabled"));
-            HWND control = Make(c.cls, c.style | (enabled ? 0 : WS_DISABLED), 8, u"", c.width, c.height);
+    CheckEachControl(
+        cases, {true, false},
+        [this](const Case& c, bool enabled) {
+            return Make(c.cls, c.style | (enabled ? 0 : WS_DISABLED), 8, u"", c.width, c.height);
+        },
+        [](bool enabled) { return enabled ? "" : ", disabled"; },
+        [&](const Case& c, bool enabled, HWND control) {
             if (!enabled)
                 for (HWND child = GetWindow(control, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
                     EnableWindow(child, FALSE);
@@ -163,9 +184,7 @@ TEST_F(PaintingTest, UpDownsAndDateTimePickersShowTheirArrowsBlackAndGreyWhenDis
                 EXPECT_GT(Count(pixels, width, part, enabled ? ink : grey), 2) << part.left << "," << part.top;
                 if (!enabled) EXPECT_EQ(Count(pixels, width, part, ink), 0) << part.left << "," << part.top;
             }
-            DestroyWindow(control);
-        }
-    }
+        });
 }
 
 TEST_F(PaintingTest, ListsWhoseRowsDoNotFitShowAScrollBarWhoseArrowsGreyAtTheEnds)
@@ -226,18 +245,17 @@ TEST_F(PaintingTest, ListsWhoseRowsDoNotFitShowAScrollBarWhoseArrowsGreyAtTheEnd
     const RECT strip{kWidth - bar, 0, kWidth, kHeight};
     const RECT upArrow{kWidth - bar, 0, kWidth, bar};
     const RECT downArrow{kWidth - bar, kHeight - bar, kWidth, kHeight};
-    for (const Kind& kind : kinds) {
-        for (const int rows : {3, 30}) {
-            SCOPED_TRACE(std::string(kind.what) + ", " + std::to_string(rows) + " rows");
-            HWND list = Make(kind.cls, kind.style, 9, u"", kWidth, kHeight);
+    CheckEachControl(
+        kinds, {3, 30}, [this](const Kind& kind, int) { return Make(kind.cls, kind.style, 9, u"", kWidth, kHeight); },
+        [](int rows) { return ", " + std::to_string(rows) + " rows"; },
+        [&](const Kind& kind, int rows, HWND list) {
             kind.fill(list, rows);
             int width = 0;
             std::vector<COLORREF> pixels = Picture(list, width);
             if (rows == 3) {
                 EXPECT_EQ(Count(pixels, width, RECT{kWidth - bar, kHeight / 2, kWidth - 1, kHeight - 1}, face), 0)
                     << "rows that fit take no scroll bar";
-                DestroyWindow(list);
-                continue;
+                return;
             }
             EXPECT_GT(Count(pixels, width, strip, face), bar * 4) << "the scroll bar's buttons";
             EXPECT_GT(Count(pixels, width, downArrow, ink), 2) << "more rows below";
@@ -246,9 +264,7 @@ TEST_F(PaintingTest, ListsWhoseRowsDoNotFitShowAScrollBarWhoseArrowsGreyAtTheEnd
             pixels = Picture(list, width);
             EXPECT_GT(Count(pixels, width, upArrow, ink), 2) << "rows above";
             EXPECT_EQ(Count(pixels, width, downArrow, ink), 0) << "nothing below the last row";
-            DestroyWindow(list);
-        }
-    }
+        });
 }
 
 TEST_F(PaintingTest, IntegralHeightListBoxDrawsWholeRowsOnly)
