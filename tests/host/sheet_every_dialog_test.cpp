@@ -306,6 +306,14 @@ const SheetDialog kSheetDialogs[] = {
     {"document", 4, "BTN_T006_BookletFinishing", "Booklet Finishing", "BookletFinishing",
      {},
      {"job Divide"}},
+    // The widths are dimmed without a binding margin position: the run starts from one. The units start at the
+    // default at each opening, and the widths are shown in them.
+    {"document", 4, "BTN_T006_MarginShift", "Margin Shift", "MarginShift",
+     {},
+     {"dialog Margin Shift: RB_D028_Millimeter reopened", "dialog Margin Shift: RB_D028_Millimeter values",
+      "dialog Margin Shift: SPN_D028_MarginShiftSide1 reopened",
+      "dialog Margin Shift: SPN_D028_MarginShiftSide2 reopened"},
+     {{"set", "MarginShiftPosition", "Portrait_Left"}}},
     // The header/footer is printed by the PCL XL and PLW drivers only.
     {"document", 4, "BTN_T006_HeaderFooter", "Header/Footer", "HeaderFooter", {}, {}, {{"set", "PDLKind", "PCL"}}},
     // The job sends the subsets only for a booklet with booklet finishing.
@@ -538,8 +546,9 @@ TEST_F(SheetDialogTableTest, TheEveryDialogTableNamesEveryDialogThePagesOpen)
 {
     std::set<std::string> opened, named, searched;
     // Each sheet from the default settings; the document sheet once more on
-    // a PCL printer with two copies, where the header/footer is offered and
-    // a sample print (which wants more than one copy) can be chosen.
+    // a PCL printer with two copies and a binding margin, where the
+    // header/footer is offered, a sample print (which wants more than one
+    // copy) can be chosen and the binding margin's widths can be set.
     struct Start {
         const char* sheet;
         std::vector<std::vector<std::string>> commands;
@@ -547,7 +556,7 @@ TEST_F(SheetDialogTableTest, TheEveryDialogTableNamesEveryDialogThePagesOpen)
     const std::vector<Start> starts = {
         {"document", {}},
         {"device", {}},
-        {"document", {{"set", "Copies", "2"}, {"set", "PDLKind", "PCL"}}},
+        {"document", {{"set", "Copies", "2"}, {"set", "PDLKind", "PCL"}, {"set", "MarginShiftPosition", "Portrait_Left"}}},
     };
     for (std::size_t run = 0; run < starts.size(); ++run) {
         const char* sheet = starts[run].sheet;
