@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <set>
@@ -95,6 +96,25 @@ std::string EntryCode(const std::string& entry)
 
 class SheetEveryDialogTest : public hosttest::SheetChangeTest, public ::testing::WithParamInterface<SheetDialog> {
 protected:
+    // A picture watermark's file is typed as "12" (the text the run types
+    // into a box it cannot read as a number), a name relative to the folder
+    // the host program runs in: the runs go from the test's own folder,
+    // where "12" is one of the sample's pictures, so that the job draws it.
+    void SetUp() override
+    {
+        SheetChangeTest::SetUp();
+        if (HasFatalFailure()) return;
+        std::filesystem::copy_file(std::string(KVPF_SOURCE_DIR) + "/samples/printer/res_5101.bmp", File("12"));
+        started_ = std::filesystem::current_path();
+        std::filesystem::current_path(io_);
+    }
+
+    void TearDown() override
+    {
+        if (!started_.empty()) std::filesystem::current_path(started_);
+        SheetChangeTest::TearDown();
+    }
+
     // The feature each control of the dialog is bound to: the layout entries
     // below the dialogs of the sheet's tree whose code the dialog's controls
     // carry, and a radio button of a group bound to the group's feature.
@@ -121,6 +141,8 @@ protected:
         hosttest::BindRadioButtons(dialog, bindings);
         return bindings;
     }
+
+    std::filesystem::path started_;
 };
 
 TEST_P(SheetEveryDialogTest, EveryBoundControlChangedKeepsItsValueThroughOkIntoTheSettingsAndTheJob)
@@ -165,11 +187,9 @@ TEST_P(SheetEveryDialogTest, EveryBoundControlChangedKeepsItsValueThroughOkIntoT
 // The watermark dialog, opened from the Layout page's menu or the Watermark
 // page, edits the watermark store, not the devmode: what it showed is found
 // in the store (sheet_wmedit_test.cpp), not in the dialog opened afresh.
-// The run makes the watermark a picture read from the file "12", which does
-// not exist: no picture is drawn, repeated or not, and a repeated picture
-// is written in the same once-a-job procedure as a single one, so the job is
-// the same either way (a picture that exists, or a text, repeated prints
-// another job: the watermark print tests).
+// The run makes the watermark a picture read from the file "12", one of the
+// sample's pictures in the folder the runs go from: the job draws it once
+// or over the whole page as the repeat box says.
 const std::vector<std::string> kWatermarkEditedLost = {
     "dialog Edit Watermark: CMB_D026_wmBorder reopened",
     "dialog Edit Watermark: CMB_D026_wmBorder values",
@@ -181,7 +201,6 @@ const std::vector<std::string> kWatermarkEditedLost = {
     "dialog Edit Watermark: RB_D026_Millimeter values",
     "dialog Edit Watermark: SPN_D026_wmHorizontal reopened",
     "dialog Edit Watermark: SPN_D026_wmVertical reopened",
-    "job wmRepeatOnWholePage",
 };
 
 const std::vector<std::string> kWatermarkNewLost = {
@@ -202,7 +221,6 @@ const std::vector<std::string> kWatermarkNewLost = {
     "dialog Edit Watermark: RB_D026_Millimeter values",
     "dialog Edit Watermark: SPN_D026_wmHorizontal reopened",
     "dialog Edit Watermark: SPN_D026_wmVertical reopened",
-    "job wmRepeatOnWholePage",
 };
 
 const SheetDialog kSheetDialogs[] = {
