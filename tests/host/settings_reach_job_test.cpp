@@ -281,6 +281,14 @@ TEST_F(SettingsReachJobTest, EveryFeatureSetForTheDeviceReachesTheJobFromTheShee
          {{"SeparatorTray", "Tray1"}, {"InsertSeparators", "On"}, {"SeparatorLocation01", "2"}},
          {},
          {"%%BeginNonPPDFeature: OEMPluginIntSheet Tray1\r\n1 dict dup/SeparatorPages[2]put\r\n"}},
+        // The covers fed from a tray, set with the separators dialog's boxes.
+        {"CoversFromTrays",
+         "page Special Pages\nclick BTN_T010_SeparatorsCovers\nclick CHK_D008_AddFrontCover\n"
+         "select CMB_D008_FrontCoverTray Tray2\nclick CHK_D008_AddBackCover\nselect CMB_D008_BackCoverTray Bypass\nok\n",
+         {{"AddFrontCover", "On"}, {"FrontCoverTray", "Tray2"}},
+         {"AddBackCover=On", "BackCoverTray=Bypass"},
+         {"%%BeginFeature: *KVFrontCover Tray2\r\n<</KVFrontCover (Tray2)>> setpagedevice",
+          "%%BeginFeature: *KVBackCover Bypass\r\n<</KVBackCover (Bypass)>> setpagedevice"}},
         {"FrontCover", "page Special Pages\nclick BTN_T010_AddCovers\nselect CMB_D035_CoverOptions Front Cover\nok\n",
          {},
          {},
@@ -291,6 +299,10 @@ TEST_F(SettingsReachJobTest, EveryFeatureSetForTheDeviceReachesTheJobFromTheShee
          {{"HighDensity_Yellow", "3"}},
          {},
          {"/Yellow/High 3/Custom/ProcSet findresource/setcolorbalance get exec"}},
+        // The one-job toner density, two pages of its slider up from the
+        // standard.
+        {"TonerDensitySlider", "page Finishing\nscroll SLD_T004_TonerDensity 2 page\n", {{"TonerDensity", "70"}}, {},
+         {"70/Custom/ProcSet findresource/settonerdensity get exec"}},
         // Punching and folding move the output tray to one that does them,
         // with the usual message.
         {"Punch2Holes", "page Finishing\nanswer ok\nselect CMB_T004_Punch 2Hole\n", {}, {"PunchHoleInMenu=2Hole"},
