@@ -241,8 +241,9 @@ SettingsArguments ParseSettingsArguments(const std::vector<std::string>& args, c
             parsed.kind = static_cast<DWORD>(value[0] - '0');
             parsed.kindGiven = true;
         } else if (arg == "--set" && accepted.set) {
+            // "FEATURE=" sets an empty text, as `set FEATURE ""` does.
             const std::size_t equals = value.find('=');
-            if (equals == std::string::npos || equals == 0 || equals + 1 == value.size())
+            if (equals == std::string::npos || equals == 0)
                 throw UsageError("\"" + value + "\" is no FEATURE=OPTION; " + said);
             parsed.sets.emplace_back(value.substr(0, equals), value.substr(equals + 1));
         } else {

@@ -158,14 +158,15 @@ TEST_F(SettingsReachJobTest, PagesPerSheetOfTheCoreAndTheNupOfThePluginAreOneSet
 }
 
 // A layout setting made by `set` or on the sheet, and what it does to the
-// ink of the letter's first sheet next to the same letter printed with the
-// base settings.
+// ink of one of the letter's pages (the first unless named) next to the
+// same page printed with the base settings.
 struct InkCase {
     const char* name;
     std::vector<std::vector<std::string>> baseSets;
     std::vector<std::vector<std::string>> sets;  // after the base settings
     const char* script;                          // a sheet script run after them, empty for none
     std::function<void(const DrawnPage& base, const DrawnPage& page)> expect;
+    std::size_t page = 0;                        // the page compared, from 0
 };
 
 TEST_F(SettingsReachJobTest, LayoutSettingsShrinkMoveOrFrameTheInk)
@@ -192,6 +193,19 @@ TEST_F(SettingsReachJobTest, LayoutSettingsShrinkMoveOrFrameTheInk)
              EXPECT_NEAR(page.left - base.left, 20 * kPointsPerMillimetre, 1);
              EXPECT_NEAR(page.bottom, base.bottom, 1);
          }},
+        // The back's width, typed in the binding margin's dialog, moves the
+        // second page of the two-sided letter away from the right edge, by
+        // its own width, not the front's.
+        {"BindingMarginOfTheBackOnTheSheet",
+         {},
+         {{"MarginShiftSide1", "200"}},
+         "page Layout\nselect CMB_T005_MarginShift Portrait_Left\nclick BTN_T006_MarginShift\n"
+         "click RB_D028_Millimeter\ntype SPN_D028_MarginShiftSide2 10\nok\nok\n",
+         [&](const DrawnPage& base, const DrawnPage& page) {
+             EXPECT_NEAR(page.left - base.left, -10 * kPointsPerMillimetre, 1);
+             EXPECT_NEAR(page.width, base.width, 1);
+         },
+         1},
         {"PageBorderOfFourUp",
          {{"MultipleUp", "4Up"}},
          {{"DrawOutlines", "On"}},
@@ -204,7 +218,7 @@ TEST_F(SettingsReachJobTest, LayoutSettingsShrinkMoveOrFrameTheInk)
     };
     // The letter printed with each row's base settings, once for all rows
     // with the same ones.
-    std::map<std::vector<std::vector<std::string>>, DrawnPage> bases;
+    std::map<std::vector<std::vector<std::string>>, std::vector<DrawnPage>> bases;
     for (const InkCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string base = io_ + "/" + c.name + "-base.dm", devmode = io_ + "/" + c.name + ".dm";
@@ -226,13 +240,12 @@ TEST_F(SettingsReachJobTest, LayoutSettingsShrinkMoveOrFrameTheInk)
         }
         if (!bases.contains(c.baseSets)) {
             apply(c.baseSets, base);
-            const std::vector<DrawnPage> before = Render(PrintJob(base, {}));
-            ASSERT_FALSE(before.empty());
-            bases[c.baseSets] = before.front();
+            bases[c.baseSets] = Render(PrintJob(base, {}));
         }
         const std::vector<DrawnPage> after = Render(PrintJob(devmode, {}));
-        ASSERT_FALSE(after.empty());
-        c.expect(bases[c.baseSets], after.front());
+        ASSERT_GT(bases[c.baseSets].size(), c.page);
+        ASSERT_GT(after.size(), c.page);
+        c.expect(bases[c.baseSets][c.page], after[c.page]);
     }
 }
 
@@ -268,6 +281,14 @@ TEST_F(SettingsReachJobTest, EveryFeatureSetForTheDeviceReachesTheJobFromTheShee
          {{"SeparatorTray", "Tray1"}, {"InsertSeparators", "On"}, {"SeparatorLocation01", "2"}},
          {},
          {"%%BeginNonPPDFeature: OEMPluginIntSheet Tray1\r\n1 dict dup/SeparatorPages[2]put\r\n"}},
+        // The covers fed from a tray, set with the separators dialog's boxes.
+        {"CoversFromTrays",
+         "page Special Pages\nclick BTN_T010_SeparatorsCovers\nclick CHK_D008_AddFrontCover\n"
+         "select CMB_D008_FrontCoverTray Tray2\nclick CHK_D008_AddBackCover\nselect CMB_D008_BackCoverTray Bypass\nok\n",
+         {{"AddFrontCover", "On"}, {"FrontCoverTray", "Tray2"}},
+         {"AddBackCover=On", "BackCoverTray=Bypass"},
+         {"%%BeginFeature: *KVFrontCover Tray2\r\n<</KVFrontCover (Tray2)>> setpagedevice",
+          "%%BeginFeature: *KVBackCover Bypass\r\n<</KVBackCover (Bypass)>> setpagedevice"}},
         {"FrontCover", "page Special Pages\nclick BTN_T010_AddCovers\nselect CMB_D035_CoverOptions Front Cover\nok\n",
          {},
          {},
@@ -278,6 +299,10 @@ TEST_F(SettingsReachJobTest, EveryFeatureSetForTheDeviceReachesTheJobFromTheShee
          {{"HighDensity_Yellow", "3"}},
          {},
          {"/Yellow/High 3/Custom/ProcSet findresource/setcolorbalance get exec"}},
+        // The one-job toner density, two pages of its slider up from the
+        // standard.
+        {"TonerDensitySlider", "page Finishing\nscroll SLD_T004_TonerDensity 2 page\n", {{"TonerDensity", "70"}}, {},
+         {"70/Custom/ProcSet findresource/settonerdensity get exec"}},
         // Punching and folding move the output tray to one that does them,
         // with the usual message.
         {"Punch2Holes", "page Finishing\nanswer ok\nselect CMB_T004_Punch 2Hole\n", {}, {"PunchHoleInMenu=2Hole"},

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <set>
@@ -95,6 +96,25 @@ std::string EntryCode(const std::string& entry)
 
 class SheetEveryDialogTest : public hosttest::SheetChangeTest, public ::testing::WithParamInterface<SheetDialog> {
 protected:
+    // A picture watermark's file is typed as "12" (the text the run types
+    // into a box it cannot read as a number), a name relative to the folder
+    // the host program runs in: the runs go from the test's own folder,
+    // where "12" is one of the sample's pictures, so that the job draws it.
+    void SetUp() override
+    {
+        SheetChangeTest::SetUp();
+        if (HasFatalFailure()) return;
+        std::filesystem::copy_file(std::string(KVPF_SOURCE_DIR) + "/samples/printer/res_5101.bmp", File("12"));
+        started_ = std::filesystem::current_path();
+        std::filesystem::current_path(io_);
+    }
+
+    void TearDown() override
+    {
+        if (!started_.empty()) std::filesystem::current_path(started_);
+        SheetChangeTest::TearDown();
+    }
+
     // The feature each control of the dialog is bound to: the layout entries
     // below the dialogs of the sheet's tree whose code the dialog's controls
     // carry, and a radio button of a group bound to the group's feature.
@@ -121,6 +141,8 @@ protected:
         hosttest::BindRadioButtons(dialog, bindings);
         return bindings;
     }
+
+    std::filesystem::path started_;
 };
 
 TEST_P(SheetEveryDialogTest, EveryBoundControlChangedKeepsItsValueThroughOkIntoTheSettingsAndTheJob)
@@ -165,11 +187,9 @@ TEST_P(SheetEveryDialogTest, EveryBoundControlChangedKeepsItsValueThroughOkIntoT
 // The watermark dialog, opened from the Layout page's menu or the Watermark
 // page, edits the watermark store, not the devmode: what it showed is found
 // in the store (sheet_wmedit_test.cpp), not in the dialog opened afresh.
-// The run makes the watermark a picture read from the file "12", which does
-// not exist: no picture is drawn, repeated or not, and a repeated picture
-// is written in the same once-a-job procedure as a single one, so the job is
-// the same either way (a picture that exists, or a text, repeated prints
-// another job: the watermark print tests).
+// The run makes the watermark a picture read from the file "12", one of the
+// sample's pictures in the folder the runs go from: the job draws it once
+// or over the whole page as the repeat box says.
 const std::vector<std::string> kWatermarkEditedLost = {
     "dialog Edit Watermark: CMB_D026_wmBorder reopened",
     "dialog Edit Watermark: CMB_D026_wmBorder values",
@@ -181,7 +201,6 @@ const std::vector<std::string> kWatermarkEditedLost = {
     "dialog Edit Watermark: RB_D026_Millimeter values",
     "dialog Edit Watermark: SPN_D026_wmHorizontal reopened",
     "dialog Edit Watermark: SPN_D026_wmVertical reopened",
-    "job wmRepeatOnWholePage",
 };
 
 const std::vector<std::string> kWatermarkNewLost = {
@@ -202,7 +221,6 @@ const std::vector<std::string> kWatermarkNewLost = {
     "dialog Edit Watermark: RB_D026_Millimeter values",
     "dialog Edit Watermark: SPN_D026_wmHorizontal reopened",
     "dialog Edit Watermark: SPN_D026_wmVertical reopened",
-    "job wmRepeatOnWholePage",
 };
 
 const SheetDialog kSheetDialogs[] = {
@@ -306,6 +324,14 @@ const SheetDialog kSheetDialogs[] = {
     {"document", 4, "BTN_T006_BookletFinishing", "Booklet Finishing", "BookletFinishing",
      {},
      {"job Divide"}},
+    // The widths are dimmed without a binding margin position: the run starts from one. The units start at the
+    // default at each opening, and the widths are shown in them.
+    {"document", 4, "BTN_T006_MarginShift", "Margin Shift", "MarginShift",
+     {},
+     {"dialog Margin Shift: RB_D028_Millimeter reopened", "dialog Margin Shift: RB_D028_Millimeter values",
+      "dialog Margin Shift: SPN_D028_MarginShiftSide1 reopened",
+      "dialog Margin Shift: SPN_D028_MarginShiftSide2 reopened"},
+     {{"set", "MarginShiftPosition", "Portrait_Left"}}},
     // The header/footer is printed by the PCL XL and PLW drivers only.
     {"document", 4, "BTN_T006_HeaderFooter", "Header/Footer", "HeaderFooter", {}, {}, {{"set", "PDLKind", "PCL"}}},
     // The job sends the subsets only for a booklet with booklet finishing.
@@ -538,8 +564,9 @@ TEST_F(SheetDialogTableTest, TheEveryDialogTableNamesEveryDialogThePagesOpen)
 {
     std::set<std::string> opened, named, searched;
     // Each sheet from the default settings; the document sheet once more on
-    // a PCL printer with two copies, where the header/footer is offered and
-    // a sample print (which wants more than one copy) can be chosen.
+    // a PCL printer with two copies and a binding margin, where the
+    // header/footer is offered, a sample print (which wants more than one
+    // copy) can be chosen and the binding margin's widths can be set.
     struct Start {
         const char* sheet;
         std::vector<std::vector<std::string>> commands;
@@ -547,7 +574,7 @@ TEST_F(SheetDialogTableTest, TheEveryDialogTableNamesEveryDialogThePagesOpen)
     const std::vector<Start> starts = {
         {"document", {}},
         {"device", {}},
-        {"document", {{"set", "Copies", "2"}, {"set", "PDLKind", "PCL"}}},
+        {"document", {{"set", "Copies", "2"}, {"set", "PDLKind", "PCL"}, {"set", "MarginShiftPosition", "Portrait_Left"}}},
     };
     for (std::size_t run = 0; run < starts.size(); ++run) {
         const char* sheet = starts[run].sheet;

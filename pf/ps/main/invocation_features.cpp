@@ -1,12 +1,15 @@
 // The feature objects that call the printer's resident procedure set: image
-// shift, signature shift and auto fit, colour balance, RGB image type,
+// shift, signature shift and auto fit, toner density and colour balance, RGB image type,
 // stapling for the A finisher, separator pages, and the watermark texts the
 // UI plug-in sent.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "ddihook.h"
+#include "idevicemodelmgr.h"
 #include "invocation.h"
 
 namespace Kvpf {
@@ -110,6 +113,15 @@ void CSignatureAutoFit::OnEndSetup(std::string& text)
 
 void CColorBalance::OnBeginSetup(std::string& text)
 {
+    // The one-job toner density (the slider of the same name) scales the
+    // ink of every colour; the device's standard, the description's
+    // default, asks for nothing.
+    std::int32_t toner = 0;
+    std::vector<std::string> standard;
+    if (GetOptionInt("TonerDensity", toner) &&
+        (settings_->GetFeatureAttributeList("TonerDensity", "*DefaultOption:", standard) != S_OK ||
+         standard.empty() || standard.front() != std::to_string(toner)))
+        text += MakeProcSetCall("TonerDensity", "settonerdensity", Format("%d", toner));
     if (!IsOption("AdjustColorBalance", "On")) return;
     for (const char* colour : {"Cyan", "Magenta", "Yellow", "Black"}) {
         for (const char* level : {"High", "Middle", "Low"}) {

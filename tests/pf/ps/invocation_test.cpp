@@ -140,6 +140,13 @@ INSTANTIATE_TEST_SUITE_P(
                         Call("ColorDensity", "setcolorbalance", "/Yellow/Middle 3")},
         FeatureCase{"colour balance Off writes nothing", Make<CColorBalance>(), &CInvocation::OnBeginSetup,
                     {{"AdjustColorBalance", "Off"}, {"LowDensity_Black", "-2"}}, ""},
+        FeatureCase{"toner density is written with the balance Off", Make<CColorBalance>(),
+                    &CInvocation::OnBeginSetup, {{"AdjustColorBalance", "Off"}, {"TonerDensity", "70"}},
+                    Call("TonerDensity", "settonerdensity", "70")},
+        FeatureCase{"toner density goes before the balance", Make<CColorBalance>(), &CInvocation::OnBeginSetup,
+                    {{"AdjustColorBalance", "On"}, {"TonerDensity", "30"}, {"LowDensity_Black", "-2"}},
+                    Call("TonerDensity", "settonerdensity", "30") +
+                        Call("ColorDensity", "setcolorbalance", "/Black/Low -2")},
         FeatureCase{"RGB image type sends its option's invocation", Make<CRGBImageType>(), &CInvocation::OnEndSetup,
                     {{"GraphicsMode", "General"}, {"RGBColorCorrection", "Vivid"}, {"KVRGBImageType", "Photo"}},
                     Invocation("KVRGBImageType", "Photo", "/Photo setimagetype"),

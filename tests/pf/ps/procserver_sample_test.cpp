@@ -16,7 +16,7 @@ constexpr std::pair<const char*, const char*> kSampleDefaults[] = {
     {"MarginShiftPosition", "NoShift"}, {"ImageRotation", "Off"},    {"DrawOutlines", "Off"},
     {"LineCorrection", "Off"},    {"CenterMargin", "Off"},           {"PrintPosition", "NotAdjust"},
     {"AdjustColorBalance", "Off"}, {"KVIntSheet", "None"},           {"EnableMixSizePrint", "False"},
-    {"GraphicsMode", "Auto"}};
+    {"GraphicsMode", "Auto"},     {"TonerDensity", "50"}};
 
 class ProcServerSampleTest : public papertest::SamplePrinterTest {
 protected:
