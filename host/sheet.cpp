@@ -390,18 +390,22 @@ private:
         return true;
     }
 
-    void Picture(HWND window, const std::string& title)
+    // Pictures the window as DIR/NN-TITLE.png (NN-TITLE-walk.png in a
+    // walk's state); the file's name, empty when none was written.
+    std::string Picture(HWND window, const std::string& title, const char* suffix = "")
     {
-        if (pngFolder_.empty()) return;
+        if (pngFolder_.empty()) return {};
         std::string name = title;
         for (char& c : name)
             if (c == ' ' || c == '/' || c == '\\') c = '_';
         char number[16];
         std::snprintf(number, sizeof number, "%02d", ++pictures_);
         HBITMAP bitmap = machine::ui::Snapshot(window);
-        if (bitmap == nullptr) return;
-        machine::WritePng(bitmap, pngFolder_ + "/" + number + "-" + name + ".png");
+        if (bitmap == nullptr) return {};
+        const std::string file = std::string(number) + "-" + name + suffix + ".png";
+        machine::WritePng(bitmap, pngFolder_ + "/" + file);
         DeleteObject(bitmap);
+        return file;
     }
 
     // The items of a popup menu, submenus' items after their caption's.
@@ -452,15 +456,32 @@ private:
     // or enables is walked in that state as well (one level down). A message
     // box a change raises (a constraint refusing it) is answered Cancel, a
     // window it opens is closed as Cancel; a state the window did not take
-    // is not listed.
-    void Walk(HWND window)
+    // is not listed. `walk N/M` walks the Nth of every M of those controls
+    // and tree items (in the window's order), so that a long walk can be
+    // taken in shares.
+    void Walk(HWND window, const ScriptLine& line)
     {
+        long share = 1, shares = 1;
+        const std::size_t slash = line.rest.find('/');
+        const bool wholeWalk = line.rest.empty();
+        if (!wholeWalk && (slash == std::string::npos ||
+                           !ReadWholeNumber(line.rest.substr(slash + 1), 1, 1000, shares) ||
+                           !ReadWholeNumber(line.rest.substr(0, slash), 1, shares, share))) {
+            Fail(line.number, "walk: \"" + line.rest + "\" is no share N/M of the controls");
+            return;
+        }
         HWND target = Target(window);
         walking_ = true;
+        // The window as the walk finds it is not pictured again.
+        walkPictured_.assign(1, {});
+        for (HWND child = GetWindow(target, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+            if (IsWindowVisible(child)) walkPictured_.front().push_back(child);
         const std::vector<HWND> bound = WalkedControls(target);
+        std::size_t index = 0;
+        const auto mine = [&] { return static_cast<long>(index++ % static_cast<std::size_t>(shares)) == share - 1; };
         for (HWND control : bound)
-            if (IsWindow(target)) WalkControl(target, control, bound, "");
-        if (IsWindow(target)) WalkTreePage(target);
+            if (mine() && IsWindow(target)) WalkControl(target, control, bound, "");
+        if (IsWindow(target)) WalkTreePage(target, mine);
         walking_ = false;
     }
 
@@ -519,10 +540,21 @@ private:
     }
 
     // Lists the window in the state named.
+    // Lists the window in the state named. With --png a state that shows
+    // other controls than every state pictured before is pictured as well,
+    // named below the listing: `  picture "FILE"`.
     void ListWalkState(HWND window, const std::string& state)
     {
-        out_ << "walk \"" << machine::ToUtf8(TextOf(window)) << "\"" << AreaGeometry(window) << " " << state << "\n";
+        const std::string title = machine::ToUtf8(TextOf(window));
+        out_ << "walk \"" << title << "\"" << AreaGeometry(window) << " " << state << "\n";
         ListControls(window);
+        std::vector<HWND> shown;
+        for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+            if (IsWindowVisible(child)) shown.push_back(child);
+        if (std::find(walkPictured_.begin(), walkPictured_.end(), shown) != walkPictured_.end()) return;
+        walkPictured_.push_back(shown);
+        const std::string file = Picture(window, title, "-walk");
+        if (!file.empty()) out_ << "  picture \"" << file << "\"\n";
     }
 
     // Lists the state the change took, then walks the controls it showed
@@ -618,13 +650,15 @@ private:
 
     // A tree page's items: each chosen in turn (its editor then shown),
     // and its editor walked.
-    void WalkTreePage(HWND page)
+    template <typename Mine>
+    void WalkTreePage(HWND page, Mine mine)
     {
         HWND tree = machine::ui::Item(page, CPSUI_TREEVIEW_ID);
         std::vector<machine::compstui::TreePageItem> items;
         if (tree == nullptr || !machine::compstui::TreePageItems(page, items)) return;
         const std::size_t rows = machine::ui::TreeItems(tree).size();
         for (std::size_t row = 0; row < rows && IsWindow(tree); ++row) {
+            if (!mine()) continue;
             const std::vector<machine::ui::TreeItemText> now = machine::ui::TreeItems(tree);
             if (row >= now.size() || !machine::ui::SelectTreeItem(tree, row)) break;
             const std::string item = "item \"" + machine::ToUtf8(now[row].text) + "\" ";
@@ -1045,7 +1079,7 @@ private:
             } else if (line.verb == "list") {
                 ListControls(Target(window));
             } else if (line.verb == "walk") {
-                Walk(window);
+                Walk(window, line);
             } else if (line.verb == "apply") {
                 if (!isSheet || !machine::ui::Apply(window)) Fail(line.number, "Apply stopped");
             } else if (line.verb == "page") {
@@ -1183,6 +1217,8 @@ private:
     bool geometry_ = false;
     // While a walk runs: every window that opens is closed as Cancel.
     bool walking_ = false;
+    // The sets of shown controls of the states a walk pictured.
+    std::vector<std::vector<HWND>> walkPictured_;
     std::size_t helpSeen_ = 0;
     std::size_t launchesSeen_ = 0;
 };

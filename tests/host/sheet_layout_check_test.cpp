@@ -54,21 +54,19 @@ const std::vector<LayoutCase>& LayoutCases()
     static const std::vector<LayoutCase> cases = {
         // The document sheet's pages.
         {"Basic", "document", "Basic", "", "cancel\n", {}},
-        {"PaperOutput", "document", "Paper Output", "", "page Paper Output\ncancel\n", {}},
+        // Pages and dialogs with many settings walk them in shares, one a test.
+        {"PaperOutput", "document", "Paper Output", "", "page Paper Output\nwalk 1/2\ncancel\n", {}},
+        {"PaperOutputWalkedOn", "document", "Paper Output", "", "page Paper Output\nwalk 2/2\ncancel\n", {}},
         {"Finishing", "document", "Finishing", "", "page Finishing\ncancel\n", {}},
         {"FinishingTwoStaples", "document", "Finishing", "StapleInMenu=Staple2", "page Finishing\ncancel\n", {}},
         {"Layout", "document", "Layout", "", "page Layout\ncancel\n", {}},
         {"Quality", "document", "Quality", "", "page Quality\ncancel\n", {}},
         {"Colour", "document", "Colour", "", "page Colour\ncancel\n", {}},
         {"Notification", "document", "Notification", "", "page Notification\ncancel\n", {}},
-        {"Advanced",
-         "document",
-         "Advanced",
-         "",
-         "page Advanced\ncancel\n",
-         {}},
+        {"Advanced", "document", "Advanced", "", "page Advanced\nwalk 1/3\ncancel\n", {}},
         // An item chosen: its list and push button under the tree.
-        {"AdvancedItemChosen", "document", "Advanced", "", "page Advanced\nitem Offset\nlist\ncancel\n", {}},
+        {"AdvancedItemChosen", "document", "Advanced", "", "page Advanced\nitem Offset\nlist\nwalk 2/3\ncancel\n", {}},
+        {"AdvancedWalkedOn", "document", "Advanced", "", "page Advanced\nwalk 3/3\ncancel\n", {}},
         {"SpecialPages", "document", "Special Pages", "", "page Special Pages\ncancel\n", {}},
         {"Watermark", "document", "Watermark", "", "page Watermark\ncancel\n", {}},
         {"TrayOutput", "document", "Tray Output", "", "page Tray Output\ncancel\n", {}},
@@ -218,7 +216,20 @@ const std::vector<LayoutCase>& LayoutCases()
          "",
          "page Special Pages\nclick 4415\ncancel\ncancel\n",
          {"no caption 4417"}},
-        {"EditWatermark", "document", "Edit Watermark", "", "page Watermark\nclick 1312\ncancel\ncancel\n", {}},
+        // Each change of the watermark draws its preview again: three shares.
+        {"EditWatermark", "document", "Edit Watermark", "", "page Watermark\nclick 1312\nwalk 1/3\ncancel\ncancel\n", {}},
+        {"EditWatermarkWalkedOn",
+         "document",
+         "Edit Watermark",
+         "",
+         "page Watermark\nclick 1312\nwalk 2/3\ncancel\ncancel\n",
+         {}},
+        {"EditWatermarkWalkedToTheEnd",
+         "document",
+         "Edit Watermark",
+         "",
+         "page Watermark\nclick 1312\nwalk 3/3\ncancel\ncancel\n",
+         {}},
         {"AdvancedPaperSelection",
          "document",
          "Advanced Paper Selection",
@@ -285,6 +296,7 @@ struct View {
     // another), empty for the window as a step showed or listed it.
     std::string state;
     bool opened = false;  // listed as a step showed it, as its picture shows it
+    std::string picture;  // the picture of a walk's state, when one was taken
     std::vector<Control> controls;
     std::vector<Control> all;
     std::vector<std::string> texts;
@@ -377,6 +389,10 @@ std::vector<View> ViewsOf(const std::string& out, const std::string& title)
             if (node != std::string::npos && !views.back().all.empty())
                 TreeOf(views.back(), views.back().all.back().id)
                     .push_back({static_cast<int>(node - 4) / 2, text});
+            continue;
+        }
+        if (line.rfind("  picture \"", 0) == 0) {
+            views.back().picture = Quoted(line);
             continue;
         }
         if (line.rfind("  item ", 0) == 0) {
@@ -763,9 +779,11 @@ std::string Joined(const std::set<std::string>& faults, const std::map<std::stri
 }
 
 // The case's steps with a walk through every state of the page's or
-// dialog's settings where it is shown last, before the first Cancel.
+// dialog's settings where it is shown last, before the first Cancel (unless
+// the steps walk a share of them themselves).
 std::string WithWalk(const std::string& script)
 {
+    if (script.rfind("walk", 0) == 0 || script.find("\nwalk") != std::string::npos) return script;
     const std::size_t cancel = script.rfind("cancel\n", 0) == 0 ? 0 : script.find("\ncancel\n");
     if (cancel == std::string::npos) return script + "walk\n";
     const std::size_t at = cancel == 0 ? 0 : cancel + 1;
@@ -826,6 +844,16 @@ TEST_P(SheetLayoutCheckTest, ShowsEveryControlApartWholeAndNamed)
     // The picture is of the window as it last opened.
     const auto opened = std::find_if(views.rbegin(), views.rend(), [](const View& view) { return view.opened; });
     CheckPainting(opened == views.rend() ? views.back() : *opened, picture, faults);
+    // A walk's state that shows other controls has a picture of its own.
+    for (const View& view : views) {
+        if (view.picture.empty()) continue;
+        machine::PngImage shown;
+        ASSERT_TRUE(machine::ReadPng(pictures + "/" + view.picture, shown)) << view.picture;
+        std::set<std::string> painted;
+        CheckPainting(view, shown, painted);
+        for (const std::string& fault : painted)
+            if (faults.insert(fault).second) states[fault] = view.state;
+    }
     const std::set<std::string> expected(layout.expectedFaults.begin(), layout.expectedFaults.end());
     std::set<std::string> found, mended;
     std::set_difference(faults.begin(), faults.end(), expected.begin(), expected.end(),
