@@ -619,16 +619,17 @@ private:
         case 4: {
             INT least = 0, most = 0;
             SendMessageW(control, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&least), reinterpret_cast<LPARAM>(&most));
-            const LRESULT original = SendMessageW(control, UDM_GETPOS32, 0, 0);
+            if (most < least) std::swap(least, most);
+            const long original = SpinValue(control);
             for (const INT end : {most, least}) {
-                if (end == SendMessageW(control, UDM_GETPOS32, 0, 0) || !machine::ui::Reachable(control)) continue;
+                if (end == SpinValue(control) || !machine::ui::Reachable(control)) continue;
                 SpinTo(control, end, end == most ? 1 : -1);
-                if (IsWindow(control) && SendMessageW(control, UDM_GETPOS32, 0, 0) == end)
+                if (IsWindow(control) && SpinValue(control) == end)
                     WalkedState(window, before, outer,
                                 id + (end == most ? " \"greatest " : " \"least ") + std::to_string(end) + "\"");
             }
-            const LRESULT now = machine::ui::Reachable(control) ? SendMessageW(control, UDM_GETPOS32, 0, 0) : original;
-            if (now != original) SpinTo(control, static_cast<INT>(original), now < original ? 1 : -1);
+            if (machine::ui::Reachable(control) && SpinValue(control) != original)
+                SpinTo(control, static_cast<INT>(original), original > least ? 1 : -1);
             break;
         }
         default:
@@ -636,15 +637,35 @@ private:
         }
     }
 
-    // Puts an up-down next to `value`, then clicks the arrow that reaches
-    // it (up for `arrow` > 0), so that the control and its owner see a
+    // The edit an up-down steps when it shows a whole number, else null:
+    // its owner may step from the edit's text rather than the position.
+    static HWND WholeNumberBuddy(HWND updown, long* value = nullptr)
+    {
+        HWND buddy = reinterpret_cast<HWND>(SendMessageW(updown, UDM_GETBUDDY, 0, 0));
+        if (buddy == nullptr || machine::ui::ClassName(buddy) != WC_EDITW) return nullptr;
+        long number = 0;
+        if (!ReadWholeNumber(machine::ToUtf8(TextOf(buddy)), INT32_MIN, INT32_MAX, number)) return nullptr;
+        if (value != nullptr) *value = number;
+        return buddy;
+    }
+
+    // The value an up-down shows: its edit's whole number, else its position.
+    static long SpinValue(HWND updown)
+    {
+        long value = 0;
+        return WholeNumberBuddy(updown, &value) != nullptr ? value
+                                                           : static_cast<long>(SendMessageW(updown, UDM_GETPOS32, 0, 0));
+    }
+
+    // Puts an up-down one step short of `value` (its position, and the
+    // whole number its edit shows), then clicks the arrow that reaches it
+    // (up for `arrow` > 0), so that the control and its owner see a
     // person's click arrive at the value.
     static void SpinTo(HWND updown, INT value, int arrow)
     {
-        INT least = 0, most = 0;
-        SendMessageW(updown, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&least), reinterpret_cast<LPARAM>(&most));
-        const int up = most >= least ? 1 : -1;
-        SendMessageW(updown, UDM_SETPOS32, 0, static_cast<LPARAM>(value - arrow * up));
+        const INT next = value - arrow;
+        if (HWND buddy = WholeNumberBuddy(updown)) SetWindowTextW(buddy, machine::FromUtf8(std::to_string(next)).c_str());
+        SendMessageW(updown, UDM_SETPOS32, 0, static_cast<LPARAM>(next));
         machine::ui::Spin(updown, arrow);
     }
 
