@@ -6,13 +6,20 @@
 // control sits in a hidden group box, every list, combo and edit has a
 // caption, no text reads as the program's own (an identifier, a format, a
 // file pattern), no tree holds a node twice under one parent, and a tree
-// shown again is the same. Where the layout binds other settings by a
-// selection (the toner density's colour, the margin entry), each selection
-// is listed and checked; settings that show hidden controls (a folder
-// installed, an item chosen) are extra runs. Each page or dialog is one
-// test; every fault it finds is printed at once. The pictures of the same run
-// (--png) show every list whose rows do not fit its box with a scroll bar,
-// and the arrows of every up-down and time picker painted.
+// shown again is the same. Each page or dialog is checked in every state
+// its settings can show: the run walks each of its controls bound to a
+// setting through its options (a control a state shows within that state,
+// an up-down at its ends, a tree page's items chosen in turn) and checks the
+// window after each change; a state a constraint refuses is not shown.
+// Where the layout binds other settings by a selection (the toner density's
+// colour, the margin entry), each selection is listed and checked; settings
+// no control of the window changes (a folder installed) are extra runs, and
+// a long walk is taken in shares, a test each. Every fault a test finds is
+// printed at once, with the first state that showed it. The pictures of the
+// same run (--png), of the window as it opened and of each state that shows
+// other controls, show every list whose rows (at the height the list made
+// them) do not fit its box with a scroll bar, and the arrows of every
+// up-down and time picker painted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
