@@ -449,14 +449,14 @@ private:
     // --- `walk`: the page or dialog in each state a person can give its
     // settings. Every shown, enabled control bound to a layout entry is put
     // through its states one at a time (each item of a combo or list, each
-    // radio button, a check box's other state, an up-down's least and
-    // greatest value; on a tree page each item chosen, then its editor's
-    // states), the window listed after each change it took under `walk
-    // "TITLE" @0,0,W,H ID "STATE"`, then put back. A control a change shows
-    // or enables is walked in that state as well (one level down). A message
-    // box a change raises (a constraint refusing it) is answered Cancel, a
-    // window it opens is closed as Cancel; a state the window did not take
-    // is not listed. `walk N/M` walks the Nth of every M of those controls
+    // radio button, a check box's other state, an up-down's or a track
+    // bar's least and greatest value; on a tree page each item chosen, then
+    // its editor's states), the window listed after each change it took
+    // under `walk "TITLE" @0,0,W,H ID "STATE"`, then put back. A control a
+    // change shows or enables is walked in that state as well (one level
+    // down). A message box a change raises (a constraint refusing it) is
+    // answered Cancel or No, one that only tells OK; a window it opens is
+    // closed as Cancel; a state the window did not take is not listed. `walk N/M` walks the Nth of every M of those controls
     // and tree items (in the window's order), so that a long walk can be
     // taken in shares.
     void Walk(HWND window, const ScriptLine& line)
@@ -525,7 +525,8 @@ private:
     }
 
     // The kind of states a control offers a walk: 1 a combo or single-choice
-    // list, 2 a check box, 3 a radio button, 4 an up-down, 0 none.
+    // list, 2 a check box, 3 a radio button, 4 an up-down, 5 a track bar, 0
+    // none.
     static int WalkStates(HWND control)
     {
         const std::u16string cls = machine::ui::ClassName(control);
@@ -533,6 +534,7 @@ private:
         if (cls == u"ComboBox") return 1;
         if (cls == u"ListBox") return (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) == 0 ? 1 : 0;
         if (cls == UPDOWN_CLASSW) return 4;
+        if (cls == TRACKBAR_CLASSW) return 5;
         if (cls != u"Button") return 0;
         const LONG_PTR type = style & BS_TYPEMASK;
         if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE || type == BS_AUTO3STATE) return 2;
@@ -630,6 +632,27 @@ private:
             }
             if (machine::ui::Reachable(control) && SpinValue(control) != original)
                 SpinTo(control, static_cast<INT>(original), original > least ? 1 : -1);
+            break;
+        }
+        case 5: {
+            // End and Home move a track bar to its ends; one arrow step from
+            // beside its first position puts it back.
+            const auto position = [control] { return static_cast<long>(SendMessageW(control, TBM_GETPOS, 0, 0)); };
+            const long original = position();
+            const long least = static_cast<long>(SendMessageW(control, TBM_GETRANGEMIN, 0, 0));
+            for (const int key : {VK_END, VK_HOME}) {
+                const long end = key == VK_END ? static_cast<long>(SendMessageW(control, TBM_GETRANGEMAX, 0, 0)) : least;
+                if (end == position() || !machine::ui::Reachable(control)) continue;
+                machine::ui::Key(key, control);
+                if (IsWindow(control) && position() == end)
+                    WalkedState(window, before, outer,
+                                id + (key == VK_END ? " \"greatest " : " \"least ") + std::to_string(end) + "\"");
+            }
+            if (machine::ui::Reachable(control) && position() != original) {
+                const int step = original > least ? 1 : -1;
+                SendMessageW(control, TBM_SETPOS, TRUE, static_cast<LPARAM>(original - step));
+                machine::ui::Scroll(control, step);
+            }
             break;
         }
         default:
