@@ -456,9 +456,9 @@ private:
     // change shows or enables is walked in that state as well (one level
     // down). A message box a change raises (a constraint refusing it) is
     // answered Cancel or No, one that only tells OK; a window it opens is
-    // closed as Cancel; a state the window did not take is not listed. `walk N/M` walks the Nth of every M of those controls
-    // and tree items (in the window's order), so that a long walk can be
-    // taken in shares.
+    // closed as Cancel; a state the window did not take is not listed.
+    // `walk N/M` walks the Nth of every M of those controls and tree items
+    // (in the window's order), so that a long walk can be taken in shares.
     void Walk(HWND window, const ScriptLine& line)
     {
         long share = 1, shares = 1;
