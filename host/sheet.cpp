@@ -139,6 +139,10 @@ public:
     void OnModal(machine::ui::ModalKind kind, HWND window)
     {
         using machine::ui::ModalKind;
+        if (walking_) {
+            LeaveDuringWalk(kind, window);
+            return;
+        }
         if (kind == ModalKind::MessageBox) {
             Answer(window);
             return;
@@ -386,18 +390,22 @@ private:
         return true;
     }
 
-    void Picture(HWND window, const std::string& title)
+    // Pictures the window as DIR/NN-TITLE.png (NN-TITLE-walk.png in a
+    // walk's state); the file's name, empty when none was written.
+    std::string Picture(HWND window, const std::string& title, const char* suffix = "")
     {
-        if (pngFolder_.empty()) return;
+        if (pngFolder_.empty()) return {};
         std::string name = title;
         for (char& c : name)
             if (c == ' ' || c == '/' || c == '\\') c = '_';
         char number[16];
         std::snprintf(number, sizeof number, "%02d", ++pictures_);
         HBITMAP bitmap = machine::ui::Snapshot(window);
-        if (bitmap == nullptr) return;
-        machine::WritePng(bitmap, pngFolder_ + "/" + number + "-" + name + ".png");
+        if (bitmap == nullptr) return {};
+        const std::string file = std::string(number) + "-" + name + suffix + ".png";
+        machine::WritePng(bitmap, pngFolder_ + "/" + file);
         DeleteObject(bitmap);
+        return file;
     }
 
     // The items of a popup menu, submenus' items after their caption's.
@@ -436,6 +444,278 @@ private:
             if (items[i].grayed) out_ << " [grayed]";
         }
         out_ << "\n";
+    }
+
+    // --- `walk`: the page or dialog in each state a person can give its
+    // settings. Every shown, enabled control bound to a layout entry is put
+    // through its states one at a time (each item of a combo or list, each
+    // radio button, a check box's other state, an up-down's or a track
+    // bar's least and greatest value; on a tree page each item chosen, then
+    // its editor's states), the window listed after each change it took
+    // under `walk "TITLE" @0,0,W,H ID "STATE"`, then put back. A control a
+    // change shows or enables is walked in that state as well (one level
+    // down). A message box a change raises (a constraint refusing it) is
+    // answered Cancel or No, one that only tells OK; a window it opens is
+    // closed as Cancel; a state the window did not take is not listed.
+    // `walk N/M` walks the Nth of every M of those controls and tree items
+    // (in the window's order), so that a long walk can be taken in shares.
+    void Walk(HWND window, const ScriptLine& line)
+    {
+        long share = 1, shares = 1;
+        const std::size_t slash = line.rest.find('/');
+        const bool wholeWalk = line.rest.empty();
+        if (!wholeWalk && (slash == std::string::npos ||
+                           !ReadWholeNumber(line.rest.substr(slash + 1), 1, 1000, shares) ||
+                           !ReadWholeNumber(line.rest.substr(0, slash), 1, shares, share))) {
+            Fail(line.number, "walk: \"" + line.rest + "\" is no share N/M of the controls");
+            return;
+        }
+        HWND target = Target(window);
+        walking_ = true;
+        // The window as the walk finds it is not pictured again.
+        walkPictured_.assign(1, {});
+        for (HWND child = GetWindow(target, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+            if (IsWindowVisible(child)) walkPictured_.front().push_back(child);
+        const std::vector<HWND> bound = WalkedControls(target);
+        std::size_t index = 0;
+        const auto mine = [&] { return static_cast<long>(index++ % static_cast<std::size_t>(shares)) == share - 1; };
+        for (HWND control : bound)
+            if (mine() && IsWindow(target)) WalkControl(target, control, bound, "");
+        if (IsWindow(target)) WalkTreePage(target, mine);
+        walking_ = false;
+    }
+
+    // A window that opened during a walk: closed as Cancel; a message box
+    // answered Cancel, or No, or (a box that only tells) OK.
+    void LeaveDuringWalk(machine::ui::ModalKind kind, HWND window)
+    {
+        if (kind != machine::ui::ModalKind::MessageBox) {
+            out_ << "opened \"" << machine::ToUtf8(TextOf(window)) << "\" -> cancel\n";
+            machine::ui::Cancel(window);
+            return;
+        }
+        std::string text;
+        for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+            if (machine::ui::ClassName(child) == u"Static") text = machine::ToUtf8(TextOf(child));
+        const int id = machine::ui::Item(window, IDCANCEL) != nullptr ? IDCANCEL
+                       : machine::ui::Item(window, IDNO) != nullptr   ? IDNO
+                                                                      : IDOK;
+        out_ << "message \"" << machine::ToUtf8(TextOf(window)) << "\": " << text << " -> "
+             << (id == IDCANCEL ? "cancel" : id == IDNO ? "no" : "ok") << "\n";
+        HWND button = machine::ui::Item(window, id);
+        if (button == nullptr || !machine::ui::Click(button)) machine::ui::Cancel(window);
+    }
+
+    // The shown, enabled controls of the window a walk changes: those
+    // bound to a layout entry (an up-down also through its edit).
+    std::vector<HWND> WalkedControls(HWND window) const
+    {
+        std::vector<HWND> controls;
+        for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+            if (!machine::ui::Reachable(child) || !IsWindowEnabled(child)) continue;
+            const std::u16string cls = machine::ui::ClassName(child);
+            bool isBound = !layout_.EntryOf(window, GetDlgCtrlID(child)).empty();
+            if (cls == UPDOWN_CLASSW) {
+                HWND buddy = reinterpret_cast<HWND>(SendMessageW(child, UDM_GETBUDDY, 0, 0));
+                isBound = isBound || (buddy != nullptr && !layout_.EntryOf(window, GetDlgCtrlID(buddy)).empty());
+            }
+            if (isBound && WalkStates(child) != 0) controls.push_back(child);
+        }
+        return controls;
+    }
+
+    // The kind of states a control offers a walk: 1 a combo or single-choice
+    // list, 2 a check box, 3 a radio button, 4 an up-down, 5 a track bar, 0
+    // none.
+    static int WalkStates(HWND control)
+    {
+        const std::u16string cls = machine::ui::ClassName(control);
+        const LONG_PTR style = GetWindowLongPtrW(control, GWL_STYLE);
+        if (cls == u"ComboBox") return 1;
+        if (cls == u"ListBox") return (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) == 0 ? 1 : 0;
+        if (cls == UPDOWN_CLASSW) return 4;
+        if (cls == TRACKBAR_CLASSW) return 5;
+        if (cls != u"Button") return 0;
+        const LONG_PTR type = style & BS_TYPEMASK;
+        if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE || type == BS_AUTO3STATE) return 2;
+        return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON ? 3 : 0;
+    }
+
+    // Lists the window in the state named.
+    // Lists the window in the state named. With --png a state that shows
+    // other controls than every state pictured before is pictured as well,
+    // named below the listing: `  picture "FILE"`.
+    void ListWalkState(HWND window, const std::string& state)
+    {
+        const std::string title = machine::ToUtf8(TextOf(window));
+        out_ << "walk \"" << title << "\"" << AreaGeometry(window) << " " << state << "\n";
+        ListControls(window);
+        std::vector<HWND> shown;
+        for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+            if (IsWindowVisible(child)) shown.push_back(child);
+        if (std::find(walkPictured_.begin(), walkPictured_.end(), shown) != walkPictured_.end()) return;
+        walkPictured_.push_back(shown);
+        const std::string file = Picture(window, title, "-walk");
+        if (!file.empty()) out_ << "  picture \"" << file << "\"\n";
+    }
+
+    // Lists the state the change took, then walks the controls it showed
+    // or enabled (those not in `before`), when not walking one already.
+    void WalkedState(HWND window, const std::vector<HWND>& before, const std::string& outer, const std::string& state)
+    {
+        ListWalkState(window, outer + state);
+        if (!outer.empty() || !IsWindow(window)) return;
+        for (HWND control : WalkedControls(window))
+            if (std::find(before.begin(), before.end(), control) == before.end())
+                WalkControl(window, control, before, state + " ");
+    }
+
+    void WalkControl(HWND window, HWND control, const std::vector<HWND>& before, const std::string& outer)
+    {
+        if (!machine::ui::Reachable(control) || !IsWindowEnabled(control)) return;
+        const std::string id = std::to_string(GetDlgCtrlID(control));
+        switch (WalkStates(control)) {
+        case 1: {
+            const bool combo = machine::ui::ClassName(control) == u"ComboBox";
+            const UINT current = combo ? CB_GETCURSEL : LB_GETCURSEL;
+            const LRESULT original = SendMessageW(control, current, 0, 0);
+            const LRESULT count = SendMessageW(control, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+            for (LRESULT i = 0; i < count && machine::ui::Reachable(control); ++i) {
+                if (i == original) continue;
+                const std::string item = machine::ToUtf8(JoinedLines(ListItemText(control, combo, i)));
+                machine::ui::SelectItem(control, static_cast<int>(i));
+                if (IsWindow(control) && SendMessageW(control, current, 0, 0) == i)
+                    WalkedState(window, before, outer, id + " \"" + item + "\"");
+            }
+            if (original >= 0 && machine::ui::Reachable(control) && SendMessageW(control, current, 0, 0) != original)
+                machine::ui::SelectItem(control, static_cast<int>(original));
+            break;
+        }
+        case 2: {
+            const LRESULT original = SendMessageW(control, BM_GETCHECK, 0, 0);
+            machine::ui::Click(control);
+            if (!IsWindow(control) || SendMessageW(control, BM_GETCHECK, 0, 0) == original) break;
+            WalkedState(window, before, outer, id + (original == BST_CHECKED ? " \"unchecked\"" : " \"checked\""));
+            // A three-state box comes back in at most two more clicks.
+            for (int i = 0; i < 2 && machine::ui::Reachable(control) &&
+                            SendMessageW(control, BM_GETCHECK, 0, 0) != original;
+                 ++i)
+                machine::ui::Click(control);
+            break;
+        }
+        case 3: {
+            if (SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED) break;
+            std::vector<HWND> checked;
+            for (HWND other = GetWindow(GetParent(control), GW_CHILD); other != nullptr;
+                 other = GetWindow(other, GW_HWNDNEXT))
+                if (WalkStates(other) == 3 && SendMessageW(other, BM_GETCHECK, 0, 0) == BST_CHECKED)
+                    checked.push_back(other);
+            machine::ui::Click(control);
+            if (!IsWindow(control) || SendMessageW(control, BM_GETCHECK, 0, 0) != BST_CHECKED) break;
+            WalkedState(window, before, outer, id + " \"" + machine::ToUtf8(TextOf(control)) + "\"");
+            for (HWND other : checked)
+                if (machine::ui::Reachable(other) && SendMessageW(other, BM_GETCHECK, 0, 0) != BST_CHECKED)
+                    machine::ui::Click(other);
+            break;
+        }
+        case 4: {
+            INT least = 0, most = 0;
+            SendMessageW(control, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&least), reinterpret_cast<LPARAM>(&most));
+            if (most < least) std::swap(least, most);
+            const long original = SpinValue(control);
+            for (const INT end : {most, least}) {
+                if (end == SpinValue(control) || !machine::ui::Reachable(control)) continue;
+                SpinTo(control, end, end == most ? 1 : -1);
+                if (IsWindow(control) && SpinValue(control) == end)
+                    WalkedState(window, before, outer,
+                                id + (end == most ? " \"greatest " : " \"least ") + std::to_string(end) + "\"");
+            }
+            if (machine::ui::Reachable(control) && SpinValue(control) != original)
+                SpinTo(control, static_cast<INT>(original), original > least ? 1 : -1);
+            break;
+        }
+        case 5: {
+            // End and Home move a track bar to its ends; one arrow step from
+            // beside its first position puts it back.
+            const auto position = [control] { return static_cast<long>(SendMessageW(control, TBM_GETPOS, 0, 0)); };
+            const long original = position();
+            const long least = static_cast<long>(SendMessageW(control, TBM_GETRANGEMIN, 0, 0));
+            for (const int key : {VK_END, VK_HOME}) {
+                const long end = key == VK_END ? static_cast<long>(SendMessageW(control, TBM_GETRANGEMAX, 0, 0)) : least;
+                if (end == position() || !machine::ui::Reachable(control)) continue;
+                machine::ui::Key(key, control);
+                if (IsWindow(control) && position() == end)
+                    WalkedState(window, before, outer,
+                                id + (key == VK_END ? " \"greatest " : " \"least ") + std::to_string(end) + "\"");
+            }
+            if (machine::ui::Reachable(control) && position() != original) {
+                const int step = original > least ? 1 : -1;
+                SendMessageW(control, TBM_SETPOS, TRUE, static_cast<LPARAM>(original - step));
+                machine::ui::Scroll(control, step);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    // The edit an up-down steps when it shows a whole number, else null:
+    // its owner may step from the edit's text rather than the position.
+    static HWND WholeNumberBuddy(HWND updown, long* value = nullptr)
+    {
+        HWND buddy = reinterpret_cast<HWND>(SendMessageW(updown, UDM_GETBUDDY, 0, 0));
+        if (buddy == nullptr || machine::ui::ClassName(buddy) != WC_EDITW) return nullptr;
+        long number = 0;
+        if (!ReadWholeNumber(machine::ToUtf8(TextOf(buddy)), INT32_MIN, INT32_MAX, number)) return nullptr;
+        if (value != nullptr) *value = number;
+        return buddy;
+    }
+
+    // The value an up-down shows: its edit's whole number, else its position.
+    static long SpinValue(HWND updown)
+    {
+        long value = 0;
+        return WholeNumberBuddy(updown, &value) != nullptr ? value
+                                                           : static_cast<long>(SendMessageW(updown, UDM_GETPOS32, 0, 0));
+    }
+
+    // Puts an up-down one step short of `value` (its position, and the
+    // whole number its edit shows), then clicks the arrow that reaches it
+    // (up for `arrow` > 0), so that the control and its owner see a
+    // person's click arrive at the value.
+    static void SpinTo(HWND updown, INT value, int arrow)
+    {
+        const INT next = value - arrow;
+        if (HWND buddy = WholeNumberBuddy(updown)) SetWindowTextW(buddy, machine::FromUtf8(std::to_string(next)).c_str());
+        SendMessageW(updown, UDM_SETPOS32, 0, static_cast<LPARAM>(next));
+        machine::ui::Spin(updown, arrow);
+    }
+
+    // A tree page's items: each chosen in turn (its editor then shown),
+    // and its editor walked.
+    template <typename Mine>
+    void WalkTreePage(HWND page, Mine mine)
+    {
+        HWND tree = machine::ui::Item(page, CPSUI_TREEVIEW_ID);
+        std::vector<machine::compstui::TreePageItem> items;
+        if (tree == nullptr || !machine::compstui::TreePageItems(page, items)) return;
+        const std::size_t rows = machine::ui::TreeItems(tree).size();
+        for (std::size_t row = 0; row < rows && IsWindow(tree); ++row) {
+            if (!mine()) continue;
+            const std::vector<machine::ui::TreeItemText> now = machine::ui::TreeItems(tree);
+            if (row >= now.size() || !machine::ui::SelectTreeItem(tree, row)) break;
+            const std::string item = "item \"" + machine::ToUtf8(now[row].text) + "\" ";
+            std::vector<HWND> editors;
+            for (const int id : {CPSUI_TV_COMBOBOX_ID, CPSUI_TV_UPDOWN_ID, CPSUI_TV_EXTCHKBOX_ID}) {
+                HWND editor = machine::ui::Item(page, id);
+                if (editor != nullptr && machine::ui::Reachable(editor) && IsWindowEnabled(editor))
+                    editors.push_back(editor);
+            }
+            if (editors.empty()) continue;
+            ListWalkState(page, item + "\"chosen\"");
+            for (HWND editor : editors) WalkControl(page, editor, editors, item);
+        }
     }
 
     // The next script line chooses an item (`choose ITEM`); any other line
@@ -842,6 +1122,8 @@ private:
                 if (AnswerFileDialog(kind, window, line)) return;
             } else if (line.verb == "list") {
                 ListControls(Target(window));
+            } else if (line.verb == "walk") {
+                Walk(window, line);
             } else if (line.verb == "apply") {
                 if (!isSheet || !machine::ui::Apply(window)) Fail(line.number, "Apply stopped");
             } else if (line.verb == "page") {
@@ -977,6 +1259,10 @@ private:
     std::vector<ScriptAnswer> unusedAnswers_;
     SheetLayout& layout_;
     bool geometry_ = false;
+    // While a walk runs: every window that opens is closed as Cancel.
+    bool walking_ = false;
+    // The sets of shown controls of the states a walk pictured.
+    std::vector<std::vector<HWND>> walkPictured_;
     std::size_t helpSeen_ = 0;
     std::size_t launchesSeen_ = 0;
 };

@@ -194,10 +194,15 @@ std::string TextFit(HWND control)
                 }
             }
             // A combo's field ends at its arrow; a list's rows at its
-            // scroll bar when it has one.
+            // scroll bar when it has one, and each is as high as the list
+            // made it.
             const int arrow = combo || (style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0;
-            if (widestWidth >= 0) single(widest, false, width - arrow - 4, lineHeight);
+            const int rowHeight = combo ? lineHeight : static_cast<int>(SendMessageW(control, LB_GETITEMHEIGHT, 0, 0));
+            if (widestWidth >= 0) single(widest, false, width - arrow - 4, rowHeight);
         }
+        // A list's row height, an owner-drawn one's as its owner measured
+        // it: whether the rows fit the box is read from it.
+        if (!combo) fit += " row " + std::to_string(SendMessageW(control, LB_GETITEMHEIGHT, 0, 0));
     } else if (cls == WC_EDITW && !(style & (ES_MULTILINE | ES_AUTOHSCROLL))) {
         // An edit that scrolls its text sideways may hold more than it shows.
         single(WindowTextOf(control), false, width - 5, height);

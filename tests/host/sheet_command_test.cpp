@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run_process.h"
@@ -178,12 +179,43 @@ TEST_F(SheetCommandTest, AnswersNoMessageBoxTookAreNamedAtTheEnd)
     EXPECT_EQ(used.out.find("unused answers"), std::string::npos) << used.out;
 }
 
+// A walk lists the page or dialog in each state its settings offer (a
+// control the state shows walked within it, an up-down and a track bar at
+// their ends) and puts every control back: OK then keeps the settings the
+// sheet opened with.
+TEST_F(SheetCommandTest, WalkListsEachStateAndPutsEveryControlBack)
+{
+    const ProcessResult r = Run({"sheet", kSamplePrinter, "document", "--devmode", File("walk.dm"), "--script",
+                                 Script("walk.txt", "page Finishing\nwalk\npage Layout\nclick 6627\nwalk\nok\nok\n")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* state : {"\nwalk \"Poster/Booklet\" 6612 \"Booklet\"\n",
+                              "\nwalk \"Poster/Booklet\" 6613 \"Poster\" 6614 \"4 x 4 Sheets\"\n",
+                              "\nwalk \"Poster/Booklet\" 6618 \"Divide into Subsets\"\n",
+                              "\nwalk \"Poster/Booklet\" 6620 \"greatest 99\"\n", "\nwalk \"Poster/Booklet\" 6620 \"least 1\"\n",
+                              "\nwalk \"Finishing\" 1160 \"greatest 100\"\n", "\nwalk \"Finishing\" 1160 \"least 0\"\n"})
+        EXPECT_NE(r.out.find(state), std::string::npos) << state << r.out;
+    // The poster size is no state of the booklet: it is walked only within "Poster".
+    EXPECT_EQ(r.out.find("\nwalk \"Poster/Booklet\" 6614 "), std::string::npos) << r.out;
+    for (const auto& [feature, value] : std::vector<std::pair<const char*, const char*>>{
+             {"PageLayout", "None"},
+             {"PosterMode", "2x2"},
+             {"Divide", "NoSubsets"},
+             {"SheetsPerSubsets", "5"},
+             {"TonerDensity", "50"}})
+        EXPECT_EQ(DevmodeValue(File("walk.dm"), feature), value) << feature;
+}
+
 TEST_F(SheetCommandTest, RefusedStepsNameTheirLineAndBadCommandLinesAreUsageErrors)
 {
     const ProcessResult refused = Run({"sheet", kSamplePrinter, "document", "--script",
                                        Script("bad.txt", "list\n\nclick 65000\nok\n")});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.err.find("script line 3"), std::string::npos) << refused.err;
+    // A walk's share is the Nth of M, N from 1 to M.
+    const ProcessResult share = Run({"sheet", kSamplePrinter, "document", "--script",
+                                     Script("share.txt", "walk 3/2\nok\n")});
+    EXPECT_EQ(share.exitCode, 1);
+    EXPECT_NE(share.err.find("script line 1: walk: \"3/2\""), std::string::npos) << share.err;
 
     const std::vector<std::vector<std::string>> usage = {
         {"sheet", kSamplePrinter},

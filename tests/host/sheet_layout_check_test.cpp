@@ -6,13 +6,20 @@
 // control sits in a hidden group box, every list, combo and edit has a
 // caption, no text reads as the program's own (an identifier, a format, a
 // file pattern), no tree holds a node twice under one parent, and a tree
-// shown again is the same. Where the layout binds other settings by a
-// selection (the toner density's colour, the margin entry), each selection
-// is listed and checked; settings that show hidden controls (a folder
-// installed, an item chosen) are extra runs. Each page or dialog is one
-// test; every fault it finds is printed at once. The pictures of the same run
-// (--png) show every list whose rows do not fit its box with a scroll bar,
-// and the arrows of every up-down and time picker painted.
+// shown again is the same. Each page or dialog is checked in every state
+// its settings can show: the run walks each of its controls bound to a
+// setting through its options (a control a state shows within that state,
+// an up-down at its ends, a tree page's items chosen in turn) and checks the
+// window after each change; a state a constraint refuses is not shown.
+// Where the layout binds other settings by a selection (the toner density's
+// colour, the margin entry), each selection is listed and checked; settings
+// no control of the window changes (a folder installed) are extra runs, and
+// a long walk is taken in shares, a test each. Every fault a test finds is
+// printed at once, with the first state that showed it. The pictures of the
+// same run (--png), of the window as it opened and of each state that shows
+// other controls, show every list whose rows (at the height the list made
+// them) do not fit its box with a scroll bar, and the arrows of every
+// up-down and time picker painted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +27,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <iterator>
+#include <map>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -53,21 +61,20 @@ const std::vector<LayoutCase>& LayoutCases()
     static const std::vector<LayoutCase> cases = {
         // The document sheet's pages.
         {"Basic", "document", "Basic", "", "cancel\n", {}},
-        {"PaperOutput", "document", "Paper Output", "", "page Paper Output\ncancel\n", {}},
+        // Pages and dialogs with many settings walk them in shares, one a test.
+        {"PaperOutput", "document", "Paper Output", "", "page Paper Output\nwalk 1/2\ncancel\n", {}},
+        {"PaperOutputWalkedOn", "document", "Paper Output", "", "page Paper Output\nwalk 2/2\ncancel\n", {}},
         {"Finishing", "document", "Finishing", "", "page Finishing\ncancel\n", {}},
         {"FinishingTwoStaples", "document", "Finishing", "StapleInMenu=Staple2", "page Finishing\ncancel\n", {}},
-        {"Layout", "document", "Layout", "", "page Layout\ncancel\n", {}},
+        {"Layout", "document", "Layout", "", "page Layout\nwalk 1/2\ncancel\n", {}},
+        {"LayoutWalkedOn", "document", "Layout", "", "page Layout\nwalk 2/2\ncancel\n", {}},
         {"Quality", "document", "Quality", "", "page Quality\ncancel\n", {}},
         {"Colour", "document", "Colour", "", "page Colour\ncancel\n", {}},
         {"Notification", "document", "Notification", "", "page Notification\ncancel\n", {}},
-        {"Advanced",
-         "document",
-         "Advanced",
-         "",
-         "page Advanced\ncancel\n",
-         {}},
+        {"Advanced", "document", "Advanced", "", "page Advanced\nwalk 1/3\ncancel\n", {}},
         // An item chosen: its list and push button under the tree.
-        {"AdvancedItemChosen", "document", "Advanced", "", "page Advanced\nitem Offset\nlist\ncancel\n", {}},
+        {"AdvancedItemChosen", "document", "Advanced", "", "page Advanced\nitem Offset\nlist\nwalk 2/3\ncancel\n", {}},
+        {"AdvancedWalkedOn", "document", "Advanced", "", "page Advanced\nwalk 3/3\ncancel\n", {}},
         {"SpecialPages", "document", "Special Pages", "", "page Special Pages\ncancel\n", {}},
         {"Watermark", "document", "Watermark", "", "page Watermark\ncancel\n", {}},
         {"TrayOutput", "document", "Tray Output", "", "page Tray Output\ncancel\n", {}},
@@ -217,7 +224,20 @@ const std::vector<LayoutCase>& LayoutCases()
          "",
          "page Special Pages\nclick 4415\ncancel\ncancel\n",
          {"no caption 4417"}},
-        {"EditWatermark", "document", "Edit Watermark", "", "page Watermark\nclick 1312\ncancel\ncancel\n", {}},
+        // Each change of the watermark draws its preview again: three shares.
+        {"EditWatermark", "document", "Edit Watermark", "", "page Watermark\nclick 1312\nwalk 1/3\ncancel\ncancel\n", {}},
+        {"EditWatermarkWalkedOn",
+         "document",
+         "Edit Watermark",
+         "",
+         "page Watermark\nclick 1312\nwalk 2/3\ncancel\ncancel\n",
+         {}},
+        {"EditWatermarkWalkedToTheEnd",
+         "document",
+         "Edit Watermark",
+         "",
+         "page Watermark\nclick 1312\nwalk 3/3\ncancel\ncancel\n",
+         {}},
         {"AdvancedPaperSelection",
          "document",
          "Advanced Paper Selection",
@@ -264,7 +284,8 @@ struct Control {
     int x = 0, y = 0, w = 0, h = 0;
     bool measured = false;
     int textW = 0, textH = 0, roomW = 0, roomH = 0;
-    int rows = 0;  // a list's items, a report's rows, a tree's nodes on show
+    int rows = 0;       // a list's items, a report's rows, a tree's nodes on show
+    int rowHeight = 0;  // a list box's rows' height, as the list made them
 };
 
 // A tree's node or a tree page's item: its depth and text.
@@ -279,6 +300,11 @@ struct TreeNode {
 // tree's id (a tree page's items under "items").
 struct View {
     int width = 0, height = 0;
+    // The state a walk gave the settings ("ID \"ITEM\"", one within
+    // another), empty for the window as a step showed or listed it.
+    std::string state;
+    bool opened = false;  // listed as a step showed it, as its picture shows it
+    std::string picture;  // the picture of a walk's state, when one was taken
     std::vector<Control> controls;
     std::vector<Control> all;
     std::vector<std::string> texts;
@@ -336,14 +362,18 @@ std::vector<View> ViewsOf(const std::string& out, const std::string& title)
     std::set<std::string> seen;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {
-        const bool pageLine = line.rfind("page ", 0) == 0 || line.rfind("dialog \"", 0) == 0;
+        const bool walkLine = line.rfind("walk \"", 0) == 0;
+        const bool pageLine = line.rfind("page ", 0) == 0 || line.rfind("dialog \"", 0) == 0 || walkLine;
         if (pageLine) {
             inside = Quoted(line.substr(0, line.find(" @"))) == title && line.find(" @0,0,") != std::string::npos;
             if (inside) {
                 views.emplace_back();
                 seen.clear();
-                std::sscanf(line.c_str() + line.find(" @0,0,"), " @0,0,%d,%d", &views.back().width,
-                            &views.back().height);
+                const std::size_t area = line.find(" @0,0,");
+                std::sscanf(line.c_str() + area, " @0,0,%d,%d", &views.back().width, &views.back().height);
+                // A walk's line: `walk "TITLE" @0,0,W,H STATE`.
+                if (walkLine) views.back().state = line.substr(line.find(' ', area + 1) + 1);
+                views.back().opened = !walkLine;
             }
             continue;
         }
@@ -369,6 +399,10 @@ std::vector<View> ViewsOf(const std::string& out, const std::string& title)
                     .push_back({static_cast<int>(node - 4) / 2, text});
             continue;
         }
+        if (line.rfind("  picture \"", 0) == 0) {
+            views.back().picture = Quoted(line);
+            continue;
+        }
         if (line.rfind("  item ", 0) == 0) {
             // A tree page's item: `  item LEVEL "NAME: SELECTION" [flags]`.
             const std::string text = Quoted(line.substr(0, line.rfind('"') + 1));
@@ -390,6 +424,7 @@ std::vector<View> ViewsOf(const std::string& out, const std::string& title)
             View again;
             again.width = views.back().width;
             again.height = views.back().height;
+            again.state = views.back().state;
             views.push_back(again);
             seen.clear();
         }
@@ -405,6 +440,8 @@ std::vector<View> ViewsOf(const std::string& out, const std::string& title)
         control.measured =
             fit != std::string::npos && std::sscanf(line.c_str() + fit, " text %d,%d in %d,%d", &control.textW,
                                                     &control.textH, &control.roomW, &control.roomH) == 4;
+        const std::size_t row = line.find(" row ", at);
+        if (row != std::string::npos) control.rowHeight = std::atoi(line.c_str() + row + 5);
         views.back().openLevels.clear();
         views.back().counting = control.shown;
         views.back().all.push_back(control);
@@ -509,6 +546,8 @@ void CheckView(const View& view, const std::set<std::string>& raw, std::set<std:
         if (a.x < 0 || a.y < 0 || a.x + a.w > view.width || a.y + a.h > view.height) faults.insert("outside " + a.id);
         if (a.measured && (a.textW > a.roomW || a.textH > a.roomH))
             faults.insert("clipped " + a.id + " \"" + a.text + "\"");
+        // A list shorter than one of its rows shows none whole.
+        if (a.rowHeight > a.h - 2) faults.insert("rows cut " + a.id);
         for (std::size_t j = i + 1; j < controls.size(); ++j) {
             const Control& b = controls[j];
             if (b.w <= 0 || b.h <= 0 || !Intersect(a, b)) continue;
@@ -578,7 +617,9 @@ void CheckPainting(const View& view, const machine::PngImage& picture, std::set<
         }
         if (c.cls != "ListBox" && c.cls != "SysListView32" && c.cls != "SysTreeView32") continue;
         const int header = c.cls == "SysListView32" ? 24 : 0;
-        const int row = std::max(c.measured ? c.textH : 0, 13);
+        // A list box's rows are as high as it made them (owner-drawn ones
+        // as tall as their owner measured them), a view's at least a line.
+        const int row = c.rowHeight > 0 ? c.rowHeight : std::max(c.measured ? c.textH : 0, 13);
         if (c.rows * row <= c.h - header - 2 || c.w <= 2 * kBar) continue;
         const int column = c.x + c.w - 1 - kBar / 2;
         const bool plain = InkIn(picture, view, column, c.y + 2, 1, c.h - 4, 0).white > c.h / 4;
@@ -723,20 +764,38 @@ std::vector<std::string> Shape(const std::vector<TreeNode>& nodes)
     return shape;
 }
 
-// A tree listed again (the page shown again) has the same nodes.
+// A tree listed again (the page shown again) has the same nodes; one a
+// walk changed the settings of may show others.
 void CheckTreesAgain(const std::vector<View>& views, std::set<std::string>& faults)
 {
     for (std::size_t later = 1; later < views.size(); ++later)
-        for (const auto& [id, nodes] : views[later].trees)
+        for (const auto& [id, nodes] : views[later].state.empty() ? views[later].trees : views.front().trees)
             for (const auto& [firstId, firstNodes] : views.front().trees)
                 if (firstId == id && Shape(firstNodes) != Shape(nodes)) faults.insert("tree " + id + " changed");
 }
 
-std::string Joined(const std::set<std::string>& faults)
+// The faults one a line, each after the first state of the settings that
+// showed it (none: the window as it opened).
+std::string Joined(const std::set<std::string>& faults, const std::map<std::string, std::string>& states = {})
 {
     std::string text;
-    for (const std::string& fault : faults) text += "  " + fault + "\n";
+    for (const std::string& fault : faults) {
+        const auto state = states.find(fault);
+        text += "  " + fault + (state == states.end() ? "" : "  (with " + state->second + ")") + "\n";
+    }
     return text;
+}
+
+// The case's steps with a walk through every state of the page's or
+// dialog's settings where it is shown last, before the first Cancel (unless
+// the steps walk a share of them themselves).
+std::string WithWalk(const std::string& script)
+{
+    if (script.rfind("walk", 0) == 0 || script.find("\nwalk") != std::string::npos) return script;
+    const std::size_t cancel = script.rfind("cancel\n", 0) == 0 ? 0 : script.find("\ncancel\n");
+    if (cancel == std::string::npos) return script + "walk\n";
+    const std::size_t at = cancel == 0 ? 0 : cancel + 1;
+    return script.substr(0, at) + "walk\n" + script.substr(at);
 }
 
 // The case's name in failure messages, not its bytes.
@@ -761,7 +820,7 @@ TEST_P(SheetLayoutCheckTest, ShowsEveryControlApartWholeAndNamed)
             << pair;
     }
     const std::string script = io_ + "/layout.txt";
-    WriteHostFile(script, layout.script);
+    WriteHostFile(script, WithWalk(layout.script));
     const std::string pictures = io_ + "/layout-pictures";
     std::vector<std::string> args{"sheet", kSamplePrinter, layout.sheet, "--script", script, "--geometry", "--png", pictures};
     if (*layout.setup != '\0') args.insert(args.end(), {"--devmode", io_ + "/layout.dm"});
@@ -774,26 +833,42 @@ TEST_P(SheetLayoutCheckTest, ShowsEveryControlApartWholeAndNamed)
     const std::set<std::string> raw = RawKeywords(describe);
     const std::set<std::string> keywords = JoinedKeywords(describe);
     std::set<std::string> faults;
+    std::map<std::string, std::string> states;
     for (const View& view : views) {
-        EXPECT_FALSE(view.controls.empty()) << layout.title;
-        CheckView(view, raw, faults);
-        CheckGroups(view, faults);
-        CheckCaptions(view, faults);
-        CheckTrees(view, faults);
-        for (const std::string& text : view.texts) CheckPatterns(text, keywords, faults);
+        EXPECT_FALSE(view.controls.empty()) << layout.title << " " << view.state;
+        std::set<std::string> shown;
+        CheckView(view, raw, shown);
+        CheckGroups(view, shown);
+        CheckCaptions(view, shown);
+        CheckTrees(view, shown);
+        for (const std::string& text : view.texts) CheckPatterns(text, keywords, shown);
+        for (const std::string& fault : shown)
+            if (faults.insert(fault).second && !view.state.empty()) states[fault] = view.state;
     }
     CheckTreesAgain(views, faults);
     machine::PngImage picture;
     const std::string picturePath = PictureOf(pictures, layout.title);
     ASSERT_TRUE(machine::ReadPng(picturePath, picture)) << "no picture of \"" << layout.title << "\" in " << pictures;
-    CheckPainting(views.back(), picture, faults);
+    // The picture is of the window as it last opened.
+    const auto opened = std::find_if(views.rbegin(), views.rend(), [](const View& view) { return view.opened; });
+    CheckPainting(opened == views.rend() ? views.back() : *opened, picture, faults);
+    // A walk's state that shows other controls has a picture of its own.
+    for (const View& view : views) {
+        if (view.picture.empty()) continue;
+        machine::PngImage shown;
+        ASSERT_TRUE(machine::ReadPng(pictures + "/" + view.picture, shown)) << view.picture;
+        std::set<std::string> painted;
+        CheckPainting(view, shown, painted);
+        for (const std::string& fault : painted)
+            if (faults.insert(fault).second) states[fault] = view.state;
+    }
     const std::set<std::string> expected(layout.expectedFaults.begin(), layout.expectedFaults.end());
     std::set<std::string> found, mended;
     std::set_difference(faults.begin(), faults.end(), expected.begin(), expected.end(),
                         std::inserter(found, found.end()));
     std::set_difference(expected.begin(), expected.end(), faults.begin(), faults.end(),
                         std::inserter(mended, mended.end()));
-    EXPECT_TRUE(found.empty()) << "\"" << layout.title << "\" has these layout faults:\n" << Joined(found);
+    EXPECT_TRUE(found.empty()) << "\"" << layout.title << "\" has these layout faults:\n" << Joined(found, states);
     EXPECT_TRUE(mended.empty()) << "\"" << layout.title << "\" no longer has these expected faults:\n"
                                 << Joined(mended);
 }
