@@ -236,18 +236,6 @@ bool CUICmd_Favorite::SetOrderToLast(const std::u16string& name)
     return WriteOrder(name, GetUserFavoriteCount());
 }
 
-bool CUICmd_Favorite::AdoptSavedFavorite(const std::u16string& name)
-{
-    if (name.size() > kFavoriteMaxStoredName || !ExistsUserFavorite(name) || IsPresetFavorite(name)) return false;
-    CCurrentUserRegAccess key(SubKey(name));
-    std::u16string text;
-    if (!key.ReadString(kFavoriteOrderValue, text)) {
-        const unsigned count = GetUserFavoriteCount();
-        if (count == 0 || !key.WriteString(kFavoriteOrderValue, Utf8ToWide(std::to_string(count - 1)))) return false;
-    }
-    return HasComment(name) || key.WriteString(kFavoriteCommentValue, u"");
-}
-
 bool CUICmd_Favorite::ResolveFavoriteForm(const std::u16string& name, std::u16string& paper)
 {
     std::u16string type, form;

@@ -12,9 +12,10 @@
 // "Previous" keeps recorded values in its subkey, like a user favorite; a
 // customised driver offers only "Standard" and "Previous".
 //
-// The PostScript save dialog stores favorites through the settings
-// persistence (kind 5) into the same subkeys; it also gives them an "Order"
-// after the last one, so that every interface lists them.
+// Every road that saves a favorite (the tab's "Save as Favorite...", the
+// "Save Settings..." dialog, an import, the host's commands) writes it with
+// WriteFavorite, and every road that loads one applies it with
+// ApplyFavorite.
 //
 // Error style: Boolean results, nothing is shown and nothing thrown; a
 // failed registry write leaves what was written before it.
@@ -157,12 +158,6 @@ public:
     // A name every interface can store and list again: not empty or blank,
     // no control characters, within GetFavoriteNameLimit.
     virtual bool CheckFavoriteName(const std::u16string& name);
-
-    // A favorite that the settings persistence stored (the PostScript save
-    // dialog, `drvhost favorite save`): it gets an "Order" after the last one
-    // and an empty comment when it has none, so that every interface lists
-    // it and a migration keeps it.
-    virtual bool AdoptSavedFavorite(const std::u16string& name);
 
     const std::u16string& KeyPath() const { return path_; }
     // Forgets the process-wide favorite feature list (a new description).
