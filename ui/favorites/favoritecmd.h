@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "currentuserregaccess.h"
 #include "display/uicommand.h"
 #include "win/types.h"
 
@@ -175,8 +176,16 @@ private:
     // form is gone.
     bool ResolveFavoriteForm(const std::u16string& name, std::u16string& paper);
 
+    // The accessor of the key path, in the transaction WriteFavorite holds
+    // open while it writes.
+    CCurrentUserRegAccess Access(const std::u16string& path) const
+    {
+        return CCurrentUserRegAccess(path, transaction_);
+    }
+
     std::u16string path_;
     std::u16string missingForm_;
+    HANDLE transaction_ = nullptr;
 };
 
 // The settings of one stored favorite.
