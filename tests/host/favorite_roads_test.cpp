@@ -83,6 +83,21 @@ protected:
     }
 };
 
+// The lines of `after` that differ from those of `before` at the same place,
+// each after the line it replaced ("-" before, "+" after).
+std::string ChangedLines(const std::string& before, const std::string& after)
+{
+    std::istringstream was(before), is(after);
+    std::string old, now, changed;
+    for (;;) {
+        const bool more = static_cast<bool>(std::getline(was, old)), still = static_cast<bool>(std::getline(is, now));
+        if (!more && !still) return changed;
+        if (!more) old = "(none)";
+        if (!still) now = "(none)";
+        if (old != now) changed += "- " + old + "\n+ " + now + "\n";
+    }
+}
+
 // The roads a favorite is saved on.
 enum class SaveRoad { Tab, SaveSettings, FavoritesSave, FavoriteSave, Import };
 struct SaveRoadCase {
@@ -191,7 +206,7 @@ TEST_P(FavoriteSaveRoadTest, TheFavoriteLoadsOnEveryRoadAsTheSettingsItWasSavedF
         SCOPED_TRACE(std::string("loaded by ") + name);
         const std::string devmode = File(std::string(name) + ".dm");
         LoadOn(road, "Fav", devmode);
-        EXPECT_EQ(Settings(devmode), saved);
+        EXPECT_EQ(ChangedLines(saved, Settings(devmode)), "");
         if (road == LoadRoad::LoadSettings) {
             const std::string job = File("job.prn");
             Output({"print", kSamplePrinter, "--devmode", devmode,
@@ -225,7 +240,9 @@ TEST_F(FavoriteRoadsTest, AFavoriteFindsItsLocalFormByNameAndReportsOneThatIsGon
     Output({"favorite", kSamplePrinter, "load", "FormFav", "--devmode", loaded});
     const std::string tab = File("form-tab.dm");
     Sheet(tab, "page Paper Output\nanswer ok\nselect CMB_T003_SelectFavoriteName FormFav\nok\n");
-    for (const std::string& devmode : {loaded, tab}) {
+    const std::string settings = File("form-settings.dm");
+    Sheet(settings, "page Paper Output\nclick BTN_T003_LoadSetting\nselect CMB_D019_LoadSettingName FormFav\nok\nok\n");
+    for (const std::string& devmode : {loaded, tab, settings}) {
         SCOPED_TRACE(devmode);
         EXPECT_NE(Output({"options", kSamplePrinter, "PaperSize", "--devmode", devmode}).find("(list): KVL_1 "),
                   std::string::npos);
