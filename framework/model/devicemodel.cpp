@@ -48,8 +48,6 @@ void CDeviceModel::SetPublicDevmode(DEVMODEW*) {}
 HRESULT CDeviceModel::SetOemDevmode(OemPrivateDevmode*) { return S_OK; }
 void CDeviceModel::SetCoreHelperPS(IPrintCoreHelperPS*) {}
 void CDeviceModel::SetCoreHelperUni(IPrintCoreHelperUni*) {}
-void CDeviceModel::SaveFavorite(HANDLE, const std::u16string&) {}
-void CDeviceModel::LoadFavorite(HANDLE, const std::u16string&) {}
 HRESULT CDeviceModel::EnumDeviceFonts(const char* const**, DWORD*) { return E_FAIL; }
 HRESULT CDeviceModel::GetDeviceFontAttribute(const char*, const char*, DWORD*, const BYTE**, DWORD*) { return E_FAIL; }
 HRESULT CDeviceModel::OpenDeviceFontAttribute(const char*, const char*, CDDAttribute&) { return E_FAIL; }

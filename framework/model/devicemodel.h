@@ -68,8 +68,6 @@ public:
     virtual HRESULT SetOemDevmode(OemPrivateDevmode* devmode);
     virtual void SetCoreHelperPS(IPrintCoreHelperPS* helper);
     virtual void SetCoreHelperUni(IPrintCoreHelperUni* helper);
-    virtual void SaveFavorite(HANDLE printer, const std::u16string& name);
-    virtual void LoadFavorite(HANDLE printer, const std::u16string& name);
     virtual HRESULT EnumDeviceFonts(const char* const** fonts, DWORD* count);
     virtual HRESULT GetDeviceFontAttribute(const char* font, const char* attribute, DWORD* type, const BYTE** data,
                                            DWORD* size);

@@ -1,11 +1,8 @@
 #include "devicemodelcore.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "coreguard.h"
-#include "devicemodelpublic.h"
-#include "modelfavorites.h"
 #include "support/convert.h"
 #include "win/nls.h"
 
@@ -76,45 +73,6 @@ HRESULT CDeviceModel_GpdPpd::GetGlobalAttribute(const char*, DWORD*, const BYTE*
 HRESULT CDeviceModel_GpdPpd::GetOptionAttribute(const char*, const char*, const char*, DWORD*, const BYTE**, DWORD*)
 {
     return E_FAIL;
-}
-
-bool CDeviceModel_GpdPpd::EnumFavoriteFeatures(std::vector<std::string>& features)
-{
-    features.clear();
-    const char* const* list = nullptr;
-    DWORD count = 0;
-    if (FAILED(EnumFeatures(&list, &count)) || (list == nullptr && count != 0)) return false;
-    features.assign(list, list + count);
-
-    // The public devmode keeps its own fields; each name goes once.
-    for (const char* name : CDeviceModel_public::Keywords()) {
-        auto it = std::find(features.begin(), features.end(), name);
-        if (it != features.end()) features.erase(it);
-    }
-    // Installable options describe the printer, not a user's choice.
-    std::erase_if(features, [this](const std::string& feature) {
-        DWORD type = 0, size = 0;
-        const BYTE* data = nullptr;
-        if (FAILED(GetFeatureAttribute(feature.c_str(), "OpenGroupType", &type, &data, &size)) || data == nullptr)
-            return false;
-        const char* text = reinterpret_cast<const char*>(data);
-        return std::string(text, strnlen(text, size)) == "InstallableOptions";
-    });
-    return true;
-}
-
-void CDeviceModel_GpdPpd::SaveFavorite(HANDLE printer, const std::u16string& name)
-{
-    if (printer == nullptr || name.empty()) return;
-    std::vector<std::string> features;
-    if (EnumFavoriteFeatures(features)) SaveFavoriteOptions(*this, printer, name, features);
-}
-
-void CDeviceModel_GpdPpd::LoadFavorite(HANDLE printer, const std::u16string& name)
-{
-    if (printer == nullptr || name.empty()) return;
-    std::vector<std::string> features;
-    if (EnumFavoriteFeatures(features)) LoadFavoriteOptions(*this, printer, name, features);
 }
 
 bool CDeviceModel_Ppd::AnswerPercentDisplayName(const char* feature, const char* keyword, const char* attribute,

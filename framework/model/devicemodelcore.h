@@ -42,16 +42,6 @@ public:
     HRESULT GetOptionAttribute(const char* feature, const char* option, const char* attribute, DWORD* type,
                                const BYTE** data, DWORD* size) override;
 
-    // The features EnumFavoriteFeatures lists, under the favorite's sub-key;
-    // nothing when they cannot be listed.
-    void SaveFavorite(HANDLE printer, const std::u16string& name) override;
-    void LoadFavorite(HANDLE printer, const std::u16string& name) override;
-
-    // The core driver's features that a favorite keeps: all of them, in the
-    // core driver's order, less the public devmode's pseudo-features and the
-    // installable options. False when the features cannot be enumerated.
-    virtual bool EnumFavoriteFeatures(std::vector<std::string>& features);
-
 protected:
     IPrintCoreHelper* helper_;
     CDisplayTexts displayTexts_;

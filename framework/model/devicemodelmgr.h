@@ -103,9 +103,6 @@ public:
     std::unique_ptr<SettingsSnapshot> CreateSettingsSnapshot() override;
     void ApplySettingsSnapshot(const SettingsSnapshot& snapshot) override;
     HRESULT SaveSettings(HANDLE printer, DWORD kind) override;
-    // Writes into the named setting the public fields' choices that the
-    // sheet changed since the public devmode was last brought up to date.
-    void SaveCurrentPublicChoices(CDeviceModel& publicModel, HANDLE printer, const std::u16string& name);
     void RemoveSecretsFromFavorite(HANDLE printer);
     HRESULT LoadSettings(HANDLE printer, DWORD kind, bool markLoaded, bool force) override;
     void SetPrinterHandle(HANDLE printer) override;

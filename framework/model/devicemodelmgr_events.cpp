@@ -11,10 +11,8 @@
 #include "support/convert.h"
 #include "csthandler_outputbin.h"
 #include "devicemodelmgr.h"
-#include "devicemodelpublic.h"
 #include "dxd/dxdsingleton.h"
 #include "feature.h"
-#include "modelfavorites.h"
 #include "routines/customization.h"
 
 namespace Kvpf {
@@ -39,7 +37,9 @@ constexpr std::array<ResetEntry, 5> kResetList = {{
 constexpr std::array<const char*, 4> kPaperPreviewResetList = {"SPPaperSize", "SPPaperSize2nd", "wmPreviewPaperSize",
                                                                "Units"};
 
-// The settings kind of a named setting (a favorite).
+// The settings kind of a named setting (a favorite): the plug-in's own
+// features are kept in the favorite's subkey under their keywords, the one
+// layout every favorite has (the settings stores' named-setting store).
 constexpr DWORD kNamedSettingKind = 5;
 // The kind of the print-time load.
 constexpr DWORD kPrintTimeKind = 4;
@@ -66,16 +66,6 @@ void CDeviceModelMgr::ApplySettingsSnapshot(const SettingsSnapshot& snapshot)
 
 HRESULT CDeviceModelMgr::SaveSettings(HANDLE printer, DWORD kind)
 {
-    if (kind == kNamedSettingKind) {
-        std::u16string name;
-        if (GetOptionW("SettingName", name) == S_OK) {
-            if (CDeviceModel* model = container_.GetModel(kPublicModel)) {
-                model->SaveFavorite(printer, name);
-                SaveCurrentPublicChoices(*model, printer, name);
-            }
-            if (CDeviceModel* model = container_.GetModel(kCoreDriverModel)) model->SaveFavorite(printer, name);
-        }
-    }
     CDeviceModel* plugIn = container_.GetModel(kPlugInModel);
     const HRESULT saved = plugIn != nullptr ? plugIn->SaveSettings(printer, kind) : E_FAIL;
     if (kind == kNamedSettingKind) RemoveSecretsFromFavorite(printer);
@@ -99,39 +89,8 @@ void CDeviceModelMgr::RemoveSecretsFromFavorite(HANDLE printer)
     }
 }
 
-// An open sheet changes a setting that the public devmode also holds (the
-// two-sided choice of the Basic tab) through the plug-in's feature; the
-// public fields follow only when the sheet is applied. A favorite saved
-// before then records the choice the user sees, where the public model
-// knows it as one of its own options.
-void CDeviceModelMgr::SaveCurrentPublicChoices(CDeviceModel& publicModel, HANDLE printer, const std::u16string& name)
-{
-    std::vector<std::string> keywords;
-    std::vector<std::string> values;
-    for (const char* keyword : CDeviceModel_public::Keywords()) {
-        std::string current;
-        const char* own = nullptr;
-        if (GetOptionA(keyword, current) != S_OK || current.empty()) continue;
-        if (publicModel.GetOption(keyword, &own) == S_OK && own != nullptr && current == own) continue;
-        DWORD type = 0, size = 0;
-        const BYTE* data = nullptr;
-        if (publicModel.GetOptionAttribute(keyword, current.c_str(), "DisplayName", &type, &data, &size) != S_OK)
-            continue;
-        keywords.push_back(keyword);
-        values.push_back(current);
-    }
-    SaveFavoriteValues(printer, name, keywords, values);
-}
-
 HRESULT CDeviceModelMgr::LoadSettings(HANDLE printer, DWORD kind, bool markLoaded, bool force)
 {
-    if (kind == kNamedSettingKind) {
-        std::u16string name;
-        if (GetOptionW("SettingName", name) == S_OK) {
-            if (CDeviceModel* model = container_.GetModel(kPublicModel)) model->LoadFavorite(printer, name);
-            if (CDeviceModel* model = container_.GetModel(kCoreDriverModel)) model->LoadFavorite(printer, name);
-        }
-    }
     if (CDeviceModel* plugIn = container_.GetModel(kPlugInModel)) plugIn->LoadSettings(printer, kind);
     SettingsChanged();
     HandleSettingsEvent(kind, force);

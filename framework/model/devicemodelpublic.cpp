@@ -6,7 +6,6 @@
 #include <span>
 #include <vector>
 
-#include "modelfavorites.h"
 
 namespace Kvpf {
 namespace {
@@ -282,16 +281,6 @@ HRESULT CDeviceModel_public::GetOptionAttribute(const char* feature, const char*
     if (type != nullptr) *type = kADT_UNICODE;
     if (size != nullptr) *size = static_cast<DWORD>(2 * (name->size() + 1));
     return S_OK;
-}
-
-void CDeviceModel_public::SaveFavorite(HANDLE printer, const std::u16string& name)
-{
-    SaveFavoriteOptions(*this, printer, name, {Keywords().begin(), Keywords().end()});
-}
-
-void CDeviceModel_public::LoadFavorite(HANDLE printer, const std::u16string& name)
-{
-    LoadFavoriteOptions(*this, printer, name, {Keywords().begin(), Keywords().end()});
 }
 
 void WritePublicDefaults(CDeviceModel& publicModel, DEVMODEW* devmode, DWORD size)

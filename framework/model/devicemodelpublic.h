@@ -55,9 +55,6 @@ public:
     HRESULT GetOptionAttribute(const char* feature, const char* option, const char* attribute, DWORD* type,
                                const BYTE** data, DWORD* size) override;
     void SetPublicDevmode(DEVMODEW* devmode) override { devmode_ = devmode; }
-    // The eighteen fields, in table order, under the favorite's sub-key.
-    void SaveFavorite(HANDLE printer, const std::u16string& name) override;
-    void LoadFavorite(HANDLE printer, const std::u16string& name) override;
 
 private:
     DEVMODEW* devmode_;

@@ -19,16 +19,21 @@ namespace {
 constexpr DWORD kMaxKeyName = 254;
 constexpr DWORD kMaxValueName = 259;
 
-bool Open(const std::u16string& path, REGSAM access, win::ScopedKey& key)
+// Opens the key, in the kernel transaction when one is given.
+bool Open(const std::u16string& path, REGSAM access, win::ScopedKey& key, HANDLE transaction = nullptr)
 {
+    if (transaction != nullptr)
+        return RegOpenKeyTransactedW(HKEY_CURRENT_USER, path.c_str(), 0, access, key.out(), transaction, nullptr) ==
+               ERROR_SUCCESS;
     return RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, access, key.out()) == ERROR_SUCCESS;
 }
 
 // The value's type and bytes; false when the key or value is missing.
-bool Query(const std::u16string& path, const std::u16string& name, DWORD& type, std::vector<BYTE>& data)
+bool Query(const std::u16string& path, const std::u16string& name, DWORD& type, std::vector<BYTE>& data,
+           HANDLE transaction)
 {
     win::ScopedKey key;
-    if (!Open(path, KEY_READ, key)) return false;
+    if (!Open(path, KEY_READ, key, transaction)) return false;
     for (;;) {
         DWORD size = 0;
         if (RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
@@ -46,11 +51,12 @@ enum class NameKind { SubKeys, Values };
 // Empties the list, then appends the names of the key's sub-keys or values
 // in the registry's order; a name longer than maxLength ends the listing.
 // False only when the key cannot be opened.
-bool ListNames(const std::u16string& path, NameKind kind, DWORD maxLength, std::vector<std::u16string>& names)
+bool ListNames(const std::u16string& path, NameKind kind, DWORD maxLength, std::vector<std::u16string>& names,
+               HANDLE transaction = nullptr)
 {
     names.clear();
     win::ScopedKey key;
-    if (!Open(path, KEY_READ, key)) return false;
+    if (!Open(path, KEY_READ, key, transaction)) return false;
     std::vector<WCHAR> name(maxLength + 1);
     for (DWORD index = 0;; ++index) {
         DWORD length = maxLength + 1;
@@ -78,9 +84,12 @@ std::u16string TextOf(const std::vector<BYTE>& data)
 bool CCurrentUserRegAccess::Write(const std::u16string& name, DWORD type, const void* data, DWORD size)
 {
     win::ScopedKey key;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.out(),
-                        nullptr) != ERROR_SUCCESS)
-        return false;
+    const LONG opened = transaction_ != nullptr
+                            ? RegCreateKeyTransactedW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                                      nullptr, key.out(), nullptr, transaction_, nullptr)
+                            : RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                              nullptr, key.out(), nullptr);
+    if (opened != ERROR_SUCCESS) return false;
     return RegSetValueExW(key.get(), name.c_str(), 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
 }
 
@@ -116,7 +125,7 @@ bool CCurrentUserRegAccess::ReadString(const std::u16string& name, std::u16strin
 {
     DWORD type = 0;
     std::vector<BYTE> data;
-    if (!Query(path_, name, type, data) || type != REG_SZ) return false;
+    if (!Query(path_, name, type, data, transaction_) || type != REG_SZ) return false;
     text = TextOf(data);
     return true;
 }
@@ -126,7 +135,7 @@ bool CCurrentUserRegAccess::ReadMultiString(const std::u16string& name, std::vec
     texts.clear();
     DWORD type = 0;
     std::vector<BYTE> data;
-    if (!Query(path_, name, type, data) || type != REG_MULTI_SZ || data.empty()) return false;
+    if (!Query(path_, name, type, data, transaction_) || type != REG_MULTI_SZ || data.empty()) return false;
     std::u16string all(data.size() / 2, u'\0');
     if (!all.empty()) std::memcpy(all.data(), data.data(), all.size() * 2);
     std::size_t at = 0;
@@ -146,7 +155,8 @@ bool CCurrentUserRegAccess::ReadDword(const std::u16string& name, DWORD& value)
     std::vector<BYTE> data;
     // Only a REG_DWORD of four bytes is a number; an empty value or one of
     // another type is not there.
-    if (!Query(path_, name, type, data) || type != REG_DWORD || data.size() != sizeof(DWORD)) return false;
+    if (!Query(path_, name, type, data, transaction_) || type != REG_DWORD || data.size() != sizeof(DWORD))
+        return false;
     DWORD v = 0;
     std::memcpy(&v, data.data(), sizeof v);
     value = v;
@@ -157,7 +167,7 @@ bool CCurrentUserRegAccess::ReadBinary(const std::u16string& name, BYTE* buffer,
 {
     DWORD type = 0;
     std::vector<BYTE> data;
-    if (!Query(path_, name, type, data) || type != REG_BINARY) return false;
+    if (!Query(path_, name, type, data, transaction_) || type != REG_BINARY) return false;
     if (!buffer) {
         length = static_cast<DWORD>(data.size());
         return true;
@@ -171,32 +181,32 @@ bool CCurrentUserRegAccess::ReadBinary(const std::u16string& name, BYTE* buffer,
 bool CCurrentUserRegAccess::DeleteKey(const std::u16string& subKey)
 {
     win::ScopedKey key;
-    if (!Open(path_, KEY_ALL_ACCESS, key)) return false;
+    if (!Open(path_, KEY_ALL_ACCESS, key, transaction_)) return false;
     return RegDeleteKeyW(key.get(), subKey.c_str()) == ERROR_SUCCESS;
 }
 
 bool CCurrentUserRegAccess::DeleteValue(const std::u16string& name)
 {
     win::ScopedKey key;
-    if (!Open(path_, KEY_ALL_ACCESS, key)) return false;
+    if (!Open(path_, KEY_ALL_ACCESS, key, transaction_)) return false;
     return RegDeleteValueW(key.get(), name.c_str()) == ERROR_SUCCESS;
 }
 
 bool CCurrentUserRegAccess::EnumSubKeys(std::vector<std::u16string>& names)
 {
-    return ListNames(path_, NameKind::SubKeys, kMaxKeyName, names);
+    return ListNames(path_, NameKind::SubKeys, kMaxKeyName, names, transaction_);
 }
 
 bool CCurrentUserRegAccess::EnumValueNames(std::vector<std::u16string>& names)
 {
-    return ListNames(path_, NameKind::Values, kMaxValueName, names);
+    return ListNames(path_, NameKind::Values, kMaxValueName, names, transaction_);
 }
 
 bool CCurrentUserRegAccess::EnumValues(std::map<std::u16string, std::u16string>& values)
 {
     values.clear();
     win::ScopedKey key;
-    if (!Open(path_, KEY_READ, key)) return false;
+    if (!Open(path_, KEY_READ, key, transaction_)) return false;
     std::vector<BYTE> data(kMaxEnumValueBytes);
     for (DWORD index = 0;; ++index) {
         WCHAR name[kMaxValueName + 1];
@@ -214,7 +224,7 @@ bool CCurrentUserRegAccess::EnumValues(std::map<std::u16string, std::u16string>&
 bool CCurrentUserRegAccess::KeyExists()
 {
     win::ScopedKey key;
-    return Open(path_, KEY_READ, key);
+    return Open(path_, KEY_READ, key, transaction_);
 }
 
 bool WriteCurrentUserDword(const std::u16string& path, const std::u16string& name, DWORD value)

@@ -23,6 +23,12 @@ inline constexpr DWORD kMaxEnumValueBytes = 33160;
 class CCurrentUserRegAccess {
 public:
     explicit CCurrentUserRegAccess(std::u16string keyPath) : path_(std::move(keyPath)) {}
+    // Every operation of the accessor in the kernel transaction (win/ktm.h):
+    // its changes are kept by the transaction's commit only.
+    CCurrentUserRegAccess(std::u16string keyPath, HANDLE transaction)
+        : path_(std::move(keyPath)), transaction_(transaction)
+    {
+    }
     virtual ~CCurrentUserRegAccess() = default;
 
     // Writes create the key path when it is missing.
@@ -102,6 +108,7 @@ private:
     bool Write(const std::u16string& name, DWORD type, const void* data, DWORD size);
 
     std::u16string path_;
+    HANDLE transaction_ = nullptr;
 };
 
 // The same DWORD operations on an explicit key path.

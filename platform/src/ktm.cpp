@@ -6,14 +6,16 @@
 
 #include "api_call.h"
 #include "handles.h"
+#include "ktm_state.h"
 #include "machine/machine.h"
 #include "machine_db.h"
 
 namespace platform {
 namespace {
 
-// An open write transaction of the database, held by the thread that
-// created it: the database's process lock is that thread's until the end.
+// An open write transaction of the database with the undo log of the
+// changes made in the kernel transaction, held by the thread that created
+// it: the database's process lock is that thread's until the end.
 class TransactionHandle : public HandleObject {
 public:
     TransactionHandle()
@@ -21,6 +23,7 @@ public:
           owner_(std::this_thread::get_id()),
           open_(std::make_unique<machinedb::Transaction>(machinedb::Mode::Write))
     {
+        machinedb::StartKernelLog(*open_);
     }
     // Closed without a commit: rolled back. The lock can only be given back
     // by its own thread; closed by another one, it is left to the process's
@@ -28,6 +31,7 @@ public:
     ~TransactionHandle() override
     {
         if (open_ != nullptr && std::this_thread::get_id() != owner_) static_cast<void>(open_.release());
+        Rollback();
     }
 
     bool OwnedHere() const { return std::this_thread::get_id() == owner_; }
@@ -38,7 +42,20 @@ public:
         std::unique_ptr<machinedb::Transaction> ending = std::move(open_);
         ending->Commit();
     }
-    void Rollback() { open_.reset(); }
+    // The transaction's own changes are undone and what the thread's other
+    // calls changed meanwhile is committed. When that cannot be done (the
+    // database refuses a step, or an earlier call failed inside it), the
+    // whole database transaction is rolled back, those changes too.
+    void Rollback()
+    {
+        std::unique_ptr<machinedb::Transaction> ending = std::move(open_);
+        if (ending == nullptr) return;
+        try {
+            machinedb::UndoKernelLog(*ending);
+            ending->Commit();
+        } catch (const std::exception&) {
+        }
+    }
 
 private:
     std::thread::id owner_;
@@ -62,6 +79,14 @@ TransactionHandle* EndableTransaction(HANDLE handle)
 }
 
 }  // namespace
+
+DWORD TransactionState(HANDLE transaction)
+{
+    auto* open = LookupAs<TransactionHandle>(transaction, HandleKind::Transaction);
+    if (open == nullptr || !open->OwnedHere()) return ERROR_INVALID_HANDLE;
+    return open->Open() ? ERROR_SUCCESS : ERROR_TRANSACTION_NOT_ACTIVE;
+}
+
 }  // namespace platform
 
 extern "C" PLATFORM_API HANDLE WINAPI CreateTransaction(LPSECURITY_ATTRIBUTES, GUID*, DWORD, DWORD, DWORD, DWORD,

@@ -160,6 +160,8 @@ struct State {
     bool writing = false;
     bool failed = false;  // an inner transaction failed: the outer one must roll back
     bool drop = false;    // an error asked for the connection to be reopened
+    bool kernelLog = false;  // the outer transaction keeps a kernel transaction's undo log
+    bool kernelCall = false; // the running call belongs to that kernel transaction
     std::atomic<std::uint64_t> generation{1};
     std::uint64_t ownCommits = 0;  // write commits of this process
     bool listening = false;
@@ -389,6 +391,14 @@ void OpenLocked()
     try {
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_handler(db, &WaitWhileBusy, nullptr);
+        // What the kernel transaction's log triggers ask: whether the row
+        // they see change is one of its changes.
+        sqlite3_create_function(
+            db, "kernel_call", 0, SQLITE_UTF8, nullptr,
+            [](sqlite3_context* context, int, sqlite3_value**) {
+                sqlite3_result_int(context, S().kernelLog && S().kernelCall ? 1 : 0);
+            },
+            nullptr, nullptr);
         {
             Statement wal(db, "PRAGMA journal_mode = WAL");
             if (!wal.Step() || wal.Text(0) != "wal")
@@ -595,12 +605,16 @@ Transaction::~Transaction()
     State& s = S();
     if (std::uncaught_exceptions() > unwinding_) s.failed = true;
     --s.depth;
+    // The call nested in a kernel transaction ended.
+    if (s.depth == 1) s.kernelCall = false;
     if (outer_) {
         if (s.db != nullptr && !done_ && !sqlite3_get_autocommit(s.db)) Control(ControlStatement::Rollback);
         if (s.drop) CloseLocked();
         s.writing = false;
         s.failed = false;
         s.drop = false;
+        s.kernelLog = false;
+        s.kernelCall = false;
         s.current = 0;
     }
     s.lock.unlock();
@@ -623,6 +637,63 @@ void Transaction::Commit()
     if (s.writing) ++s.ownCommits;
     s.stampIn = 0;  // the commit changed the stamp
     done_ = true;
+}
+
+namespace {
+
+// The log and the triggers that fill it, kept in the connection's temporary
+// schema: each entry is the statement that puts one changed row back.
+constexpr const char* kKernelLogSchema = R"sql(
+CREATE TEMP TABLE IF NOT EXISTS kernel_undo(seq INTEGER PRIMARY KEY, statement TEXT NOT NULL);
+CREATE TEMP TRIGGER IF NOT EXISTS kernel_keys_insert AFTER INSERT ON main.reg_keys WHEN kernel_call()
+BEGIN INSERT INTO kernel_undo(statement) VALUES('DELETE FROM reg_keys WHERE id = ' || new.id); END;
+CREATE TEMP TRIGGER IF NOT EXISTS kernel_keys_update AFTER UPDATE ON main.reg_keys WHEN kernel_call()
+BEGIN INSERT INTO kernel_undo(statement) VALUES('UPDATE reg_keys SET parent = ' || old.parent || ', name = ' ||
+  quote(old.name) || ', fold = ' || quote(old.fold) || ', written = ' || old.written || ' WHERE id = ' || old.id); END;
+CREATE TEMP TRIGGER IF NOT EXISTS kernel_keys_delete AFTER DELETE ON main.reg_keys WHEN kernel_call()
+BEGIN INSERT INTO kernel_undo(statement) VALUES('INSERT INTO reg_keys(id, parent, name, fold, written) VALUES(' ||
+  old.id || ', ' || old.parent || ', ' || quote(old.name) || ', ' || quote(old.fold) || ', ' || old.written || ')'); END;
+CREATE TEMP TRIGGER IF NOT EXISTS kernel_values_insert AFTER INSERT ON main.reg_values WHEN kernel_call()
+BEGIN INSERT INTO kernel_undo(statement) VALUES('DELETE FROM reg_values WHERE rowid = ' || new.rowid); END;
+CREATE TEMP TRIGGER IF NOT EXISTS kernel_values_update AFTER UPDATE ON main.reg_values WHEN kernel_call()
+BEGIN INSERT INTO kernel_undo(statement) VALUES('UPDATE reg_values SET key = ' || old.key || ', name = ' ||
+  quote(old.name) || ', fold = ' || quote(old.fold) || ', type = ' || old.type || ', data = ' || quote(old.data) ||
+  ' WHERE rowid = ' || old.rowid); END;
+CREATE TEMP TRIGGER IF NOT EXISTS kernel_values_delete AFTER DELETE ON main.reg_values WHEN kernel_call()
+BEGIN INSERT INTO kernel_undo(statement) VALUES('INSERT INTO reg_values(rowid, key, name, fold, type, data) VALUES(' ||
+  old.rowid || ', ' || old.key || ', ' || quote(old.name) || ', ' || quote(old.fold) || ', ' || old.type || ', ' ||
+  quote(old.data) || ')'); END;
+DELETE FROM kernel_undo;
+)sql";
+
+}  // namespace
+
+void StartKernelLog(Transaction& tx)
+{
+    State& s = S();
+    if (!tx.Writing()) throw Error(ERROR_GEN_FAILURE, "machine database: a kernel transaction must write");
+    Exec(s.db, kKernelLogSchema, true);
+    s.kernelLog = true;
+}
+
+void UndoKernelLog(Transaction& tx)
+{
+    State& s = S();
+    if (!s.kernelLog) return;
+    s.kernelLog = false;
+    std::vector<std::string> statements;
+    {
+        Statement log = tx.Prepare("SELECT statement FROM kernel_undo ORDER BY seq DESC");
+        while (log.Step()) statements.push_back(log.Text(0));
+    }
+    for (const std::string& statement : statements) Exec(s.db, statement.c_str(), true);
+    Exec(s.db, "DELETE FROM kernel_undo", true);
+}
+
+void MarkKernelTransactionCall()
+{
+    State& s = S();
+    if (s.kernelLog && s.depth > 1) s.kernelCall = true;
 }
 
 std::uint64_t Generation() { return S().generation.load(); }

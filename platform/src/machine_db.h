@@ -118,6 +118,23 @@ private:
     bool done_ = false;
 };
 
+// The undo log of a kernel transaction (win/ktm.h). The process has one
+// connection, so a kernel transaction is an outer write Transaction held
+// open from its start to its end, and the registry calls made meanwhile on
+// its thread run inside it, whether they belong to it or not. The registry
+// rows that the calls belonging to it change (those made inside a
+// KernelTransactionCall) are logged as they change; the kernel transaction
+// is taken back by undoing its logged changes in reverse order and then
+// committing, so that the other calls' changes stay. StartKernelLog begins
+// an empty log in the outer transaction; the log ends with that
+// transaction. UndoKernelLog throws as a statement does.
+void StartKernelLog(Transaction& tx);
+void UndoKernelLog(Transaction& tx);
+// Marks the running call, whose Transaction is nested in the kernel
+// transaction's, as one of the kernel transaction's until that Transaction
+// ends (nothing is logged when no log was started).
+void MarkKernelTransactionCall();
+
 // Changes each time the database of this process is closed (the root changed):
 // handles remember it and are refused once it differs.
 std::uint64_t Generation();

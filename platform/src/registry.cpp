@@ -8,6 +8,7 @@
 #include "api_call.h"
 #include "machine/machine.h"
 #include "machine_db.h"
+#include "ktm_state.h"
 #include "registry_store.h"
 #include "widetext.h"
 #include "win/environment.h"
@@ -25,6 +26,7 @@ struct KeyHandle {
     KeyId key = 0;
     REGSAM access = 0;
     std::uint64_t generation = 0;
+    HANDLE transaction = nullptr;  // the kernel transaction it was opened in (null: none)
 };
 
 struct HandleTable {
@@ -91,7 +93,17 @@ REGSAM MapAccess(REGSAM sam)
 struct OpenKey {
     KeyId key;
     REGSAM access;
+    HANDLE transaction = nullptr;
 };
+
+// A call in a kernel transaction: the transaction must be open and the
+// calling thread's; the call's changes are then the transaction's.
+void JoinTransaction(HANDLE transaction)
+{
+    if (const DWORD state = platform::TransactionState(transaction); state != ERROR_SUCCESS)
+        throw Error(state, "registry handle of a kernel transaction that is over or another thread's");
+    machinedb::MarkKernelTransactionCall();
+}
 
 // The key behind a handle, checked inside the transaction.
 OpenKey Resolve(Transaction& tx, HKEY handle)
@@ -111,8 +123,9 @@ OpenKey Resolve(Transaction& tx, HKEY handle)
     }
     if (h.generation != machinedb::Generation())
         throw Error(ERROR_INVALID_HANDLE, "registry handle of another machine root");
+    if (h.transaction != nullptr) JoinTransaction(h.transaction);
     if (!regstore::Exists(tx, h.key)) throw Error(ERROR_KEY_DELETED, "registry key deleted");
-    return OpenKey{h.key, h.access};
+    return OpenKey{h.key, h.access, h.transaction};
 }
 
 void Need(const OpenKey& key, REGSAM rights)
@@ -122,13 +135,13 @@ void Need(const OpenKey& key, REGSAM rights)
 
 constexpr REGSAM kDeleteKeyRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | DELETE;
 
-HKEY NewHandle(KeyId key, REGSAM access)
+HKEY NewHandle(KeyId key, REGSAM access, HANDLE transaction)
 {
     HandleTable& table = Handles();
     std::lock_guard<std::mutex> guard(table.lock);
     ULONG_PTR value = table.next;
     table.next += 4;
-    table.handles[value] = KeyHandle{key, access, machinedb::Generation()};
+    table.handles[value] = KeyHandle{key, access, machinedb::Generation(), transaction};
     return reinterpret_cast<HKEY>(value);
 }
 
@@ -204,16 +217,22 @@ std::vector<BYTE> Expand(const std::vector<BYTE>& data)
 
 extern "C" {
 
-LONG WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSAM samDesired,
-                            const SECURITY_ATTRIBUTES*, PHKEY phkResult, LPDWORD lpdwDisposition)
+namespace {
+
+// RegCreateKeyExW in the kernel transaction given, or else in the parent
+// handle's (none for a plain handle).
+LONG CreateKey(const char* name, HKEY hKey, LPCWSTR lpSubKey, REGSAM samDesired, PHKEY phkResult,
+               LPDWORD lpdwDisposition, HANDLE transaction)
 {
-    return Call("RegCreateKeyExW", [&]() -> LONG {
+    return Call(name, [&]() -> LONG {
         if (phkResult == nullptr) return ERROR_INVALID_PARAMETER;
         *phkResult = nullptr;
         std::u16string path = Text(lpSubKey);
         EnsurePredefined(hKey);
         Transaction tx(Mode::Write);
+        if (transaction != nullptr) JoinTransaction(transaction);
         OpenKey parent = Resolve(tx, hKey);
+        if (transaction == nullptr) transaction = parent.transaction;
         KeyId key = regstore::FindPath(tx, parent.key, path);
         bool created = false;
         if (key == 0) {
@@ -221,25 +240,65 @@ LONG WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, R
             key = regstore::CreatePath(tx, parent.key, path, &created);
         }
         tx.Commit();
-        *phkResult = NewHandle(key, MapAccess(samDesired));
+        *phkResult = NewHandle(key, MapAccess(samDesired), transaction);
         if (lpdwDisposition != nullptr) *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
         return ERROR_SUCCESS;
     });
 }
 
-LONG WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult)
+// RegOpenKeyExW in the kernel transaction given, or else in the parent
+// handle's.
+LONG OpenKeyIn(const char* name, HKEY hKey, LPCWSTR lpSubKey, REGSAM samDesired, PHKEY phkResult,
+               HANDLE transaction)
 {
-    return Call("RegOpenKeyExW", [&]() -> LONG {
+    return Call(name, [&]() -> LONG {
         if (phkResult == nullptr) return ERROR_INVALID_PARAMETER;
         *phkResult = nullptr;
         EnsurePredefined(hKey);
         Transaction tx(Mode::Read);
+        if (transaction != nullptr) JoinTransaction(transaction);
         OpenKey parent = Resolve(tx, hKey);
+        if (transaction == nullptr) transaction = parent.transaction;
         KeyId key = regstore::FindPath(tx, parent.key, Text(lpSubKey));
         if (key == 0) return ERROR_FILE_NOT_FOUND;
-        *phkResult = NewHandle(key, MapAccess(samDesired));
+        *phkResult = NewHandle(key, MapAccess(samDesired), transaction);
         return ERROR_SUCCESS;
     });
+}
+
+}  // namespace
+
+LONG WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSAM samDesired,
+                            const SECURITY_ATTRIBUTES*, PHKEY phkResult, LPDWORD lpdwDisposition)
+{
+    return CreateKey("RegCreateKeyExW", hKey, lpSubKey, samDesired, phkResult, lpdwDisposition, nullptr);
+}
+
+LONG WINAPI RegCreateKeyTransactedW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSAM samDesired,
+                                    const SECURITY_ATTRIBUTES*, PHKEY phkResult, LPDWORD lpdwDisposition,
+                                    HANDLE hTransaction, PVOID)
+{
+    if (hTransaction == nullptr) {
+        if (phkResult != nullptr) *phkResult = nullptr;
+        return ERROR_INVALID_HANDLE;
+    }
+    return CreateKey("RegCreateKeyTransactedW", hKey, lpSubKey, samDesired, phkResult, lpdwDisposition,
+                     hTransaction);
+}
+
+LONG WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult)
+{
+    return OpenKeyIn("RegOpenKeyExW", hKey, lpSubKey, samDesired, phkResult, nullptr);
+}
+
+LONG WINAPI RegOpenKeyTransactedW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult,
+                                  HANDLE hTransaction, PVOID)
+{
+    if (hTransaction == nullptr) {
+        if (phkResult != nullptr) *phkResult = nullptr;
+        return ERROR_INVALID_HANDLE;
+    }
+    return OpenKeyIn("RegOpenKeyTransactedW", hKey, lpSubKey, samDesired, phkResult, hTransaction);
 }
 
 LONG WINAPI RegCloseKey(HKEY hKey)

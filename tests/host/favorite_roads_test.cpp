@@ -5,6 +5,7 @@
 // it gives the settings it was saved from, and the job prints them.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@ constexpr std::pair<const char*, const char*> kChosenSettings[] = {
     {"OutputBin", "FinisherTray"}, {"MultipleUp", "2Up"},
 };
 
+// What the job of those settings carries for each of them.
+constexpr const char* kPrintedSettings[] = {
+    "*PageSize A5",           "*InputSlot Tray2", "*ColorModel CMYK", "*Resolution 1200dpi",
+    "/NumCopies 3",           "*StapleLocation Single", "*OutputBin Finisher", "@NLPP=N2\"",
+};
+
 class FavoriteRoadsTest : public hosttest::SamplePrinterHostTest {
 protected:
     std::string File(const std::string& name) const { return io_ + "/" + name; }
@@ -38,17 +45,34 @@ protected:
         return r.out;
     }
 
-    // The chosen features' lines of `options` for the devmode.
-    std::string Chosen(const std::string& devmode)
+    // Every feature's line of `options` for the devmode, without the
+    // heading (it names the file) and without the mark the preferences
+    // sheet's OK sets on every devmode it keeps.
+    std::string Settings(const std::string& devmode)
     {
-        const std::string options = Output({"options", kSamplePrinter, "--devmode", devmode});
-        std::string lines;
+        std::istringstream lines(Output({"options", kSamplePrinter, "--devmode", devmode}));
+        std::string line, settings;
+        std::getline(lines, line);
+        while (std::getline(lines, line))
+            if (!line.starts_with("  PrinterPreference ")) settings += line + "\n";
+        return settings;
+    }
+
+    // Makes the devmode at the chosen settings and gives its Settings,
+    // checked to hold each chosen option.
+    std::string Choose(const std::string& devmode)
+    {
+        for (const auto& [feature, option] : kChosenSettings)
+            Output({"set", kSamplePrinter, feature, option, "--devmode", devmode});
+        const std::string settings = Settings(devmode);
         for (const auto& [feature, option] : kChosenSettings) {
-            const std::size_t at = options.find("\n  " + std::string(feature) + " \"");
-            lines += at == std::string::npos ? std::string(feature) + " missing\n"
-                                             : options.substr(at + 1, options.find('\n', at + 1) - at);
+            const std::size_t at = settings.find("  " + std::string(feature) + " \"");
+            const std::string line = at == std::string::npos ? "" : settings.substr(at, settings.find('\n', at) - at);
+            EXPECT_TRUE(line.find(std::string("): ") + option + " ") != std::string::npos ||
+                        line.ends_with(std::string("): ") + option))
+                << feature << " " << option << ": " << line;
         }
-        return lines;
+        return settings;
     }
 
     // The values `favorites show` gives, without the name line.
@@ -59,78 +83,142 @@ protected:
     }
 };
 
-TEST_F(FavoriteRoadsTest, AFavoriteSavedOnAnyRoadLoadsTheSameSettingsOnEveryOtherAndTheJobPrintsThem)
+// The lines of `after` that differ from those of `before` at the same place,
+// each after the line it replaced ("-" before, "+" after).
+std::string ChangedLines(const std::string& before, const std::string& after)
+{
+    std::istringstream was(before), is(after);
+    std::string old, now, changed;
+    for (;;) {
+        const bool more = static_cast<bool>(std::getline(was, old)), still = static_cast<bool>(std::getline(is, now));
+        if (!more && !still) return changed;
+        if (!more) old = "(none)";
+        if (!still) now = "(none)";
+        if (old != now) changed += "- " + old + "\n+ " + now + "\n";
+    }
+}
+
+// The roads a favorite is saved on.
+enum class SaveRoad { Tab, SaveSettings, FavoritesSave, FavoriteSave, Import };
+struct SaveRoadCase {
+    const char* name;
+    SaveRoad road;
+};
+constexpr SaveRoadCase kSaveRoads[] = {
+    {"Tab", SaveRoad::Tab},
+    {"SaveSettings", SaveRoad::SaveSettings},
+    {"FavoritesSave", SaveRoad::FavoritesSave},
+    {"FavoriteSave", SaveRoad::FavoriteSave},
+    {"Import", SaveRoad::Import},
+};
+
+// The roads a favorite is loaded on, each into a devmode of its own at the
+// defaults.
+enum class LoadRoad { Tab, LoadSettings, FavoriteLoad, ExportAndImport };
+constexpr std::pair<const char*, LoadRoad> kLoadRoads[] = {
+    {"tab", LoadRoad::Tab},
+    {"load settings", LoadRoad::LoadSettings},
+    {"favorite load", LoadRoad::FavoriteLoad},
+    {"export and import", LoadRoad::ExportAndImport},
+};
+
+class FavoriteSaveRoadTest : public FavoriteRoadsTest, public ::testing::WithParamInterface<SaveRoadCase> {
+protected:
+    // Saves the chosen devmode's settings as `favorite` on the road.
+    void SaveOn(SaveRoad road, const std::string& chosen, const std::string& favorite)
+    {
+        switch (road) {
+        case SaveRoad::Tab: {
+            const std::string out = Sheet(chosen, "page Paper Output\nclick BTN_T003_SaveFavorite\n"
+                                                  "type CMB_D058_SaveSettingName " + favorite + "\nok\ncancel\n");
+            EXPECT_NE(out.find("closed \"Save Favorite\" IDOK\n"), std::string::npos) << out;
+            break;
+        }
+        case SaveRoad::SaveSettings: {
+            const std::string out = Sheet(chosen, "page Paper Output\nclick BTN_T003_SaveSetting\n"
+                                                  "type CMB_D018_SaveSettingName " + favorite +
+                                                      "\nclick BTN_D018_SaveSetting\ncancel\n");
+            EXPECT_NE(out.find("closed \"Save Settings\" IDOK\n"), std::string::npos) << out;
+            break;
+        }
+        case SaveRoad::FavoritesSave:
+            Output({"favorites", kSamplePrinter, "save", favorite, "--devmode", chosen});
+            break;
+        case SaveRoad::FavoriteSave:
+            Output({"favorite", kSamplePrinter, "save", favorite, "--devmode", chosen});
+            break;
+        case SaveRoad::Import:
+            Output({"favorites", kSamplePrinter, "save", favorite + " source", "--devmode", chosen});
+            Output({"favorites", kSamplePrinter, "export", favorite + " source", "C:\\saved.kvj"});
+            Output({"favorites", kSamplePrinter, "import", "C:\\saved.kvj", "--as", favorite});
+            break;
+        }
+    }
+
+    // Loads `favorite` into the devmode on the road.
+    void LoadOn(LoadRoad road, const std::string& favorite, const std::string& devmode)
+    {
+        switch (road) {
+        case LoadRoad::Tab: {
+            const std::string out =
+                Sheet(devmode, "page Paper Output\nselect CMB_T003_SelectFavoriteName " + favorite + "\nok\n");
+            EXPECT_EQ(out.find("message \""), std::string::npos) << out;
+            break;
+        }
+        case LoadRoad::LoadSettings: {
+            const std::string out = Sheet(devmode, "page Paper Output\nclick BTN_T003_LoadSetting\n"
+                                                   "select CMB_D019_LoadSettingName " + favorite + "\nok\nok\n");
+            EXPECT_NE(out.find("closed \"Load Settings\" IDOK\n"), std::string::npos) << out;
+            EXPECT_EQ(out.find("message \""), std::string::npos) << out;
+            break;
+        }
+        case LoadRoad::FavoriteLoad:
+            EXPECT_EQ(Output({"favorite", kSamplePrinter, "load", favorite, "--devmode", devmode}),
+                      "loaded the favorite \"" + favorite + "\" into " + devmode + "\n");
+            break;
+        case LoadRoad::ExportAndImport:
+            Output({"favorites", kSamplePrinter, "export", favorite, "C:\\road.kvj"});
+            Output({"favorites", kSamplePrinter, "import", "C:\\road.kvj", "--as", favorite + " again"});
+            Output({"favorite", kSamplePrinter, "load", favorite + " again", "--devmode", devmode});
+            break;
+        }
+    }
+};
+
+TEST_P(FavoriteSaveRoadTest, TheFavoriteLoadsOnEveryRoadAsTheSettingsItWasSavedFromAndTheJobPrintsThem)
 {
     const std::string chosen = File("chosen.dm");
-    for (const auto& [feature, option] : kChosenSettings)
-        Output({"set", kSamplePrinter, feature, option, "--devmode", chosen});
-    const std::string expected = Chosen(chosen);
-    for (const auto& [feature, option] : kChosenSettings)
-        ASSERT_TRUE(expected.find(std::string("): ") + option + " ") != std::string::npos ||
-                    expected.find(std::string("): ") + option + "\n") != std::string::npos)
-            << feature << "\n" << expected;
+    const std::string saved = Choose(chosen);
 
-    // Saved on each road.
-    const std::string saved =
-        Sheet(chosen, "page Paper Output\nclick BTN_T003_SaveFavorite\ntype CMB_D058_SaveSettingName Tab\nok\n"
-                      "click BTN_T003_SaveSetting\ntype CMB_D018_SaveSettingName Named\nclick BTN_D018_SaveSetting\n"
-                      "cancel\n");
-    EXPECT_NE(saved.find("closed \"Save Favorite\" IDOK\n"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("closed \"Save Settings\" IDOK\n"), std::string::npos) << saved;
-    Output({"favorites", kSamplePrinter, "save", "Listed", "--devmode", chosen});
-    Output({"favorite", kSamplePrinter, "save", "Short", "--devmode", chosen});
-    Output({"favorites", kSamplePrinter, "export", "Named", "C:\\named.kvj"});
-    Output({"favorites", kSamplePrinter, "import", "C:\\named.kvj", "--as", "Imported"});
-
-    // One favorite format: every road stored the same values.
-    const std::string values = Values("Listed");
-    for (const char* favorite : {"Tab", "Named", "Short", "Imported"})
-        EXPECT_EQ(Values(favorite), values) << favorite;
+    const SaveRoad saveRoad = GetParam().road;
+    SaveOn(saveRoad, chosen, "Fav");
+    // One favorite format: the road stored what `favorites save` stores.
+    const std::string values = Values("Fav");
+    if (saveRoad != SaveRoad::FavoritesSave) {
+        Output({"favorites", kSamplePrinter, "save", "Reference", "--devmode", chosen});
+        EXPECT_EQ(values, Values("Reference"));
+    }
     for (const char* value : {"Copies=3", "PaperSize=A5", "InputBin=Tray2", "MultipleUp=2Up"})
         EXPECT_NE(values.find(value), std::string::npos) << value << " in\n" << values;
 
-    // Loaded on each road into a devmode at the defaults: every load road
-    // twice, every save road at least once (the stored values are one).
-    const struct {
-        const char* favorite;
-        const char* road;
-    } loads[] = {
-        {"Named", "tab"},           {"Short", "tab"},           {"Tab", "load settings"},
-        {"Listed", "load settings"}, {"Tab", "favorite load"},  {"Imported", "favorite load"},
-        {"Named", "export and import"},
-    };
     std::string printed;
-    for (const auto& load : loads) {
-        const std::string label = std::string(load.favorite) + " by " + load.road;
-        SCOPED_TRACE(label);
-        const std::string devmode = File(std::string(load.favorite) + "-" + load.road + ".dm");
-        const std::string road = load.road;
-        std::string favorite = load.favorite;
-        if (road == "export and import") {
-            Output({"favorites", kSamplePrinter, "export", favorite, "C:\\road.kvj"});
-            favorite += " again";
-            Output({"favorites", kSamplePrinter, "import", "C:\\road.kvj", "--as", favorite});
-            EXPECT_EQ(Values(favorite), values);
-        }
-        if (road == "tab")
-            Sheet(devmode, "page Paper Output\nanswer ok\nselect CMB_T003_SelectFavoriteName " + favorite + "\nok\n");
-        else if (road == "load settings")
-            Sheet(devmode, "page Paper Output\nclick BTN_T003_LoadSetting\nselect CMB_D019_LoadSettingName " + favorite +
-                               "\nok\nok\n");
-        else
-            Output({"favorite", kSamplePrinter, "load", favorite, "--devmode", devmode});
-        EXPECT_EQ(Chosen(devmode), expected);
-        if (printed.empty() && road == "load settings") {
+    for (const auto& [name, road] : kLoadRoads) {
+        SCOPED_TRACE(std::string("loaded by ") + name);
+        const std::string devmode = File(std::string(name) + ".dm");
+        LoadOn(road, "Fav", devmode);
+        EXPECT_EQ(ChangedLines(saved, Settings(devmode)), "");
+        if (road == LoadRoad::LoadSettings) {
             const std::string job = File("job.prn");
             Output({"print", kSamplePrinter, "--devmode", devmode,
                     std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", job});
             printed = ReadHostFile(job);
         }
     }
-    for (const char* feature : {"*PageSize A5", "*InputSlot Tray2", "*ColorModel CMYK", "*Resolution 1200dpi",
-                                "*StapleLocation Single", "*OutputBin Finisher", "/NumCopies 3"})
-        EXPECT_NE(printed.find(feature), std::string::npos) << feature;
+    for (const char* setting : kPrintedSettings) EXPECT_NE(printed.find(setting), std::string::npos) << setting;
 }
+
+INSTANTIATE_TEST_SUITE_P(SavedOn, FavoriteSaveRoadTest, ::testing::ValuesIn(kSaveRoads),
+                         [](const ::testing::TestParamInfo<SaveRoadCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 
@@ -152,7 +240,9 @@ TEST_F(FavoriteRoadsTest, AFavoriteFindsItsLocalFormByNameAndReportsOneThatIsGon
     Output({"favorite", kSamplePrinter, "load", "FormFav", "--devmode", loaded});
     const std::string tab = File("form-tab.dm");
     Sheet(tab, "page Paper Output\nanswer ok\nselect CMB_T003_SelectFavoriteName FormFav\nok\n");
-    for (const std::string& devmode : {loaded, tab}) {
+    const std::string settings = File("form-settings.dm");
+    Sheet(settings, "page Paper Output\nclick BTN_T003_LoadSetting\nselect CMB_D019_LoadSettingName FormFav\nok\nok\n");
+    for (const std::string& devmode : {loaded, tab, settings}) {
         SCOPED_TRACE(devmode);
         EXPECT_NE(Output({"options", kSamplePrinter, "PaperSize", "--devmode", devmode}).find("(list): KVL_1 "),
                   std::string::npos);

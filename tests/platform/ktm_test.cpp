@@ -1,6 +1,7 @@
 // Registry changes made whole or not at all through a kernel transaction:
 // kept by a commit only, unseen by another process before it, and gone with
-// a process killed before it.
+// a process killed before it; changes through other handles are not part of
+// it.
 #include "win/ktm.h"
 
 #include <signal.h>
@@ -21,13 +22,18 @@ namespace {
 class KtmTest : public testsupport::MachineTest {
 protected:
     static HANDLE Begin() { return CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr); }
-    // Creates the key and writes two values into it.
-    static bool WriteTwo(const std::u16string& path)
+    // Creates the key and writes two values into it, in the transaction
+    // when one is given.
+    static bool WriteTwo(const std::u16string& path, HANDLE transaction = nullptr)
     {
         win::ScopedKey key;
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.out(),
-                            nullptr) != ERROR_SUCCESS)
-            return false;
+        const LONG created =
+            transaction != nullptr
+                ? RegCreateKeyTransactedW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                          key.out(), nullptr, transaction, nullptr)
+                : RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.out(),
+                                  nullptr);
+        if (created != ERROR_SUCCESS) return false;
         const char16_t text[] = u"x";
         for (const char16_t* name : {u"One", u"Two"})
             if (RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text) !=
@@ -69,7 +75,7 @@ TEST_F(KtmTest, ChangesStayOnlyWhenTheTransactionCommits)
         const std::u16string path = u"Software\\Ktm\\" + machine::FromUtf8(c.label);
         HANDLE transaction = Begin();
         ASSERT_NE(transaction, nullptr);
-        ASSERT_TRUE(WriteTwo(path));
+        ASSERT_TRUE(WriteTwo(path, transaction));
         EXPECT_EQ(ValuesKept(path), 2) << "the transaction reads its own changes";
         BOOL ended = TRUE;
         switch (c.ending) {
@@ -97,7 +103,7 @@ TEST_F(KtmTest, OnlyTheCreatingThreadEndsTheTransaction)
 {
     win::ScopedKernelHandle transaction(Begin());
     ASSERT_TRUE(transaction);
-    ASSERT_TRUE(WriteTwo(u"Software\\Ktm\\Thread"));
+    ASSERT_TRUE(WriteTwo(u"Software\\Ktm\\Thread", transaction.get()));
     BOOL committed = TRUE;
     DWORD error = 0;
     std::thread([&] {
@@ -120,7 +126,7 @@ TEST_F(KtmTest, AnotherProcessSeesNothingBeforeTheCommitNorOfAProcessKilledBefor
     if (child == 0) {
         ::close(ready[0]);
         HANDLE transaction = Begin();
-        const char done = transaction != nullptr && WriteTwo(u"Software\\Ktm\\Killed") ? 'y' : 'n';
+        const char done = transaction != nullptr && WriteTwo(u"Software\\Ktm\\Killed", transaction) ? 'y' : 'n';
         if (::write(ready[1], &done, 1) != 1) ::_exit(2);
         for (;;) ::pause();
     }
@@ -137,6 +143,44 @@ TEST_F(KtmTest, AnotherProcessSeesNothingBeforeTheCommitNorOfAProcessKilledBefor
     EXPECT_EQ(ValuesKept(u"Software\\Ktm\\Killed"), 0);
     EXPECT_TRUE(WriteTwo(u"Software\\Ktm\\AfterKill")) << "the killed writer's lock is gone";
     EXPECT_EQ(ValuesKept(u"Software\\Ktm\\Before"), 2);
+}
+
+TEST_F(KtmTest, APlainWriteBesideTheTransactionIsKeptWhenItIsRolledBack)
+{
+    ASSERT_TRUE(WriteTwo(u"Software\\Ktm\\Shared"));
+    const struct {
+        const char* label;
+        bool commit;
+        int inTransaction;  // values kept of the key written in the transaction
+    } cases[] = {{"rolled back", false, 0}, {"committed", true, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::u16string path = u"Software\\Ktm\\" + machine::FromUtf8(c.label);
+        win::ScopedKernelHandle transaction(Begin());
+        ASSERT_TRUE(transaction);
+        win::ScopedKey shared;
+        ASSERT_EQ(RegOpenKeyTransactedW(HKEY_CURRENT_USER, u"Software\\Ktm\\Shared", 0, KEY_ALL_ACCESS,
+                                        shared.out(), transaction.get(), nullptr),
+                  ERROR_SUCCESS);
+        // The transaction deletes a value and writes two more; the same
+        // thread meanwhile writes outside it, before and after.
+        ASSERT_TRUE(WriteTwo(path + u"\\Plain before"));
+        EXPECT_EQ(RegDeleteValueW(shared.get(), u"One"), ERROR_SUCCESS);
+        ASSERT_TRUE(WriteTwo(path, transaction.get()));
+        ASSERT_TRUE(WriteTwo(path + u" after"));
+        EXPECT_EQ(ValuesKept(path), 2) << "the thread reads the transaction's changes";
+        EXPECT_EQ(c.commit ? CommitTransaction(transaction.get()) : RollbackTransaction(transaction.get()), TRUE);
+
+        EXPECT_EQ(ValuesKept(path), c.inTransaction);
+        EXPECT_EQ(ValuesKept(u"Software\\Ktm\\Shared"), c.commit ? 1 : 2);
+        EXPECT_EQ(ValuesKept(path + u"\\Plain before"), 2);
+        EXPECT_EQ(ValuesKept(path + u" after"), 2);
+        // A handle of the ended transaction makes no more changes.
+        const char16_t text[] = u"x";
+        EXPECT_EQ(RegSetValueExW(shared.get(), u"Two", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text),
+                  ERROR_TRANSACTION_NOT_ACTIVE);
+        ASSERT_TRUE(WriteTwo(u"Software\\Ktm\\Shared"));
+    }
 }
 
 }  // namespace

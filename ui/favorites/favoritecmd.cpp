@@ -100,7 +100,7 @@ unsigned ParseFavoriteNumber(const std::u16string& text, bool* valid)
 CUICmd_Favorite::CUICmd_Favorite(IDataMgr* dataMgr) : CUICmd_DefaultBase(dataMgr, 1, 1)
 {
     path_ = GetFavoriteRegistryPath(dataMgr_->GetPrinterHandle());
-    if (CCurrentUserRegAccess(path_).KeyExists())
+    if (Access(path_).KeyExists())
         MigrateFavoriteStore(path_);
     else
         CreateFavoriteStore(path_);
@@ -118,19 +118,19 @@ std::u16string CUICmd_Favorite::GetFavoriteRegistryPath(HANDLE printer)
 
 bool CUICmd_Favorite::ExistsUserFavorite(const std::u16string& name)
 {
-    return CCurrentUserRegAccess(SubKey(name)).KeyExists();
+    return Access(SubKey(name)).KeyExists();
 }
 
 bool CUICmd_Favorite::WriteOrder(const std::u16string& name, unsigned order)
 {
-    return CCurrentUserRegAccess(SubKey(name)).WriteString(kFavoriteOrderValue, Utf8ToWide(std::to_string(order)));
+    return Access(SubKey(name)).WriteString(kFavoriteOrderValue, Utf8ToWide(std::to_string(order)));
 }
 
 bool CUICmd_Favorite::GetUserFavoriteNames(std::vector<std::u16string>& names)
 {
     names.clear();
     std::vector<std::u16string> keys;
-    CCurrentUserRegAccess(path_).EnumSubKeys(keys);
+    Access(path_).EnumSubKeys(keys);
     struct Stored {
         std::u16string key;
         unsigned order;
@@ -141,7 +141,7 @@ bool CUICmd_Favorite::GetUserFavoriteNames(std::vector<std::u16string>& names)
     bool intact = true;
     for (const std::u16string& key : keys) {
         std::u16string text;
-        bool valid = CCurrentUserRegAccess(path_ + u"\\" + key).ReadString(kFavoriteOrderValue, text);
+        bool valid = Access(path_ + u"\\" + key).ReadString(kFavoriteOrderValue, text);
         const unsigned order = valid ? ParseFavoriteNumber(text, &valid) : 0;
         valid = valid && order < keys.size() && !claimed[order];
         if (valid) claimed[order] = true;
@@ -159,7 +159,7 @@ bool CUICmd_Favorite::GetUserFavoriteNames(std::vector<std::u16string>& names)
         });
         for (std::size_t i = 0; i < stored.size(); ++i) {
             stored[i].order = static_cast<unsigned>(i);
-            CCurrentUserRegAccess(path_ + u"\\" + stored[i].key)
+            Access(path_ + u"\\" + stored[i].key)
                 .WriteString(kFavoriteOrderValue, Utf8ToWide(std::to_string(i)));
         }
     }
@@ -171,7 +171,7 @@ bool CUICmd_Favorite::GetUserFavoriteNames(std::vector<std::u16string>& names)
 unsigned CUICmd_Favorite::GetUserFavoriteCount()
 {
     std::vector<std::u16string> keys;
-    CCurrentUserRegAccess(path_).EnumSubKeys(keys);
+    Access(path_).EnumSubKeys(keys);
     return static_cast<unsigned>(keys.size());
 }
 
@@ -206,7 +206,7 @@ std::u16string CUICmd_Favorite::GetPreviousFavoriteName()
 bool CUICmd_Favorite::HasComment(const std::u16string& name)
 {
     std::u16string comment;
-    return CCurrentUserRegAccess(SubKey(name)).ReadString(kFavoriteCommentValue, comment);
+    return Access(SubKey(name)).ReadString(kFavoriteCommentValue, comment);
 }
 
 void CUICmd_Favorite::GetValidUserFavoriteNames(std::vector<std::u16string>& names)
@@ -234,18 +234,6 @@ bool CUICmd_Favorite::SetOrderToLast(const std::u16string& name)
 {
     if (name.size() > kFavoriteMaxStoredName || ExistsUserFavorite(name)) return false;
     return WriteOrder(name, GetUserFavoriteCount());
-}
-
-bool CUICmd_Favorite::AdoptSavedFavorite(const std::u16string& name)
-{
-    if (name.size() > kFavoriteMaxStoredName || !ExistsUserFavorite(name) || IsPresetFavorite(name)) return false;
-    CCurrentUserRegAccess key(SubKey(name));
-    std::u16string text;
-    if (!key.ReadString(kFavoriteOrderValue, text)) {
-        const unsigned count = GetUserFavoriteCount();
-        if (count == 0 || !key.WriteString(kFavoriteOrderValue, Utf8ToWide(std::to_string(count - 1)))) return false;
-    }
-    return HasComment(name) || key.WriteString(kFavoriteCommentValue, u"");
 }
 
 bool CUICmd_Favorite::ResolveFavoriteForm(const std::u16string& name, std::u16string& paper)
@@ -345,9 +333,15 @@ FavoriteWriteResult CUICmd_Favorite::WriteFavorite(const FavoriteRecord& record,
     const std::u16string& name = record.name;
     if (!CheckFavoriteName(name)) return FavoriteWriteResult::InvalidName;
     if (IsPresetFavorite(name)) return FavoriteWriteResult::Preset;
-    // Closed without a commit, the transaction takes back every write below.
+    // Closed without a commit, the transaction takes back every write below;
+    // every read and write below is made in it.
     win::ScopedKernelHandle transaction(CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr));
     if (!transaction) return FavoriteWriteResult::Failed;
+    struct InTransaction {
+        HANDLE& held;
+        InTransaction(HANDLE& member, HANDLE transaction) : held(member) { held = transaction; }
+        ~InTransaction() { held = nullptr; }
+    } inTransaction(transaction_, transaction.get());
     const bool stored = ExistsUserFavorite(name);
     if (stored && !mayReplace) return FavoriteWriteResult::Exists;
     std::u16string comment = record.comment;
@@ -355,7 +349,7 @@ FavoriteWriteResult CUICmd_Favorite::WriteFavorite(const FavoriteRecord& record,
         if (record.keepStoredComment) GetComment(name, comment);
         // Every value goes, those of other interfaces' saves included; the
         // place in the list stays.
-        CCurrentUserRegAccess key(SubKey(name));
+        CCurrentUserRegAccess key = Access(SubKey(name));
         std::vector<std::u16string> valueNames;
         key.EnumValueNames(valueNames);
         for (const std::u16string& valueName : valueNames)
@@ -388,10 +382,10 @@ bool CUICmd_Favorite::DeleteUserFavorite(const std::u16string& name)
     GetUserFavoriteNames(names);
     const auto found = std::find(names.begin(), names.end(), name);
     if (found == names.end()) return false;
-    if (!CCurrentUserRegAccess(path_).DeleteKey(EscapeToHex4(name))) return false;
+    if (!Access(path_).DeleteKey(EscapeToHex4(name))) return false;
     for (auto later = found + 1; later != names.end(); ++later) {
         std::u16string text;
-        CCurrentUserRegAccess key(SubKey(*later));
+        CCurrentUserRegAccess key = Access(SubKey(*later));
         if (!key.ReadString(kFavoriteOrderValue, text)) return false;
         const unsigned order = ParseFavoriteNumber(text);
         if (order == 0 || !key.WriteString(kFavoriteOrderValue, Utf8ToWide(std::to_string(order - 1)))) return false;
@@ -404,15 +398,15 @@ bool CUICmd_Favorite::RenameUserFavorite(const std::u16string& oldName, const st
     if (!ExistsUserFavorite(oldName) || IsPresetFavorite(oldName) || ExistsUserFavorite(newName) ||
         newName.size() > kFavoriteMaxStoredName)
         return false;
-    CCurrentUserRegAccess from(SubKey(oldName));
-    CCurrentUserRegAccess to(SubKey(newName));
+    CCurrentUserRegAccess from = Access(SubKey(oldName));
+    CCurrentUserRegAccess to = Access(SubKey(newName));
     std::vector<std::u16string> valueNames;
     from.EnumValueNames(valueNames);
     for (const std::u16string& valueName : valueNames) {
         std::u16string text;
         if (!from.ReadString(valueName, text) || !to.WriteString(valueName, text)) return false;
     }
-    return CCurrentUserRegAccess(path_).DeleteKey(EscapeToHex4(oldName));
+    return Access(path_).DeleteKey(EscapeToHex4(oldName));
 }
 
 bool CUICmd_Favorite::IsWritableFavorite(const std::u16string& name)
@@ -426,7 +420,7 @@ bool CUICmd_Favorite::ClearFavoriteValues(const std::u16string& name)
     if (!IsWritableFavorite(name)) return false;
     FeatureList features;
     GetFavoriteFeatures(name, features);
-    CCurrentUserRegAccess key(SubKey(name));
+    CCurrentUserRegAccess key = Access(SubKey(name));
     std::vector<std::u16string> present;
     key.EnumValueNames(present);
     for (const std::string& feature : features) {
@@ -442,7 +436,7 @@ bool CUICmd_Favorite::StorePaperSettings(const std::u16string& name, const std::
                                          const std::u16string& value)
 {
     if (!IsWritableFavorite(name)) return false;
-    CCurrentUserRegAccess key(SubKey(name));
+    CCurrentUserRegAccess key = Access(SubKey(name));
     key.WriteString(Utf8ToWide(feature), value);
     key.WriteString(u"SelectedFormName", value);
     std::string formType;
@@ -454,7 +448,7 @@ bool CUICmd_Favorite::SetFavoriteValue(const std::u16string& name, const std::st
                                        const std::u16string& value)
 {
     if (!IsWritableFavorite(name)) return false;
-    CCurrentUserRegAccess key(SubKey(name));
+    CCurrentUserRegAccess key = Access(SubKey(name));
     if (feature != kFavoriteDuplex && IsDefaultValue(feature, value)) {
         key.DeleteValue(Utf8ToWide(feature));
         return true;
@@ -477,7 +471,7 @@ bool CUICmd_Favorite::GetFavoriteValue(const std::u16string& name, const std::st
             isDefault = false;
             result = true;
         }
-    } else if (CCurrentUserRegAccess(SubKey(name)).ReadString(Utf8ToWide(feature), value)) {
+    } else if (Access(SubKey(name)).ReadString(Utf8ToWide(feature), value)) {
         isDefault = false;
         result = true;
     } else if (feature == kFavoriteDuplex) {
@@ -493,7 +487,7 @@ bool CUICmd_Favorite::GetFavoriteValue(const std::u16string& name, const std::st
 bool CUICmd_Favorite::SetComment(const std::u16string& name, const std::u16string& comment)
 {
     if (!ExistsUserFavorite(name) || IsPresetFavorite(name)) return false;
-    return CCurrentUserRegAccess(SubKey(name)).WriteString(kFavoriteCommentValue, comment);
+    return Access(SubKey(name)).WriteString(kFavoriteCommentValue, comment);
 }
 
 bool CUICmd_Favorite::GetComment(const std::u16string& name, std::u16string& comment)
@@ -506,7 +500,7 @@ bool CUICmd_Favorite::GetComment(const std::u16string& name, std::u16string& com
         comment = Utf8ToWide(text);
         return true;
     }
-    return CCurrentUserRegAccess(SubKey(name)).ReadString(kFavoriteCommentValue, comment);
+    return Access(SubKey(name)).ReadString(kFavoriteCommentValue, comment);
 }
 
 bool CUICmd_Favorite::FindPresetFavoriteKey(const std::u16string& displayName, std::string& option)
@@ -538,7 +532,7 @@ bool CUICmd_Favorite::GetFavoriteFeatures(const std::u16string& name, FeatureLis
     features.clear();
     if (!IsPresetFavorite(name) || name == GetPreviousFavoriteName()) {
         std::vector<std::u16string> valueNames;
-        CCurrentUserRegAccess(SubKey(name)).EnumValueNames(valueNames);
+        Access(SubKey(name)).EnumValueNames(valueNames);
         for (const std::u16string& valueName : valueNames) {
             const std::string feature = WideToUtf8(valueName);
             if (IsFeatureRecorded(feature)) features.push_back(feature);
@@ -625,13 +619,13 @@ void CUICmd_Favorite::CollectHeaderFooterChanges(IFavoriteInterfaceForCstMsg& so
 
 bool CUICmd_Favorite::CreateFavoriteStore(const std::u16string& path)
 {
-    CCurrentUserRegAccess key(path);
+    CCurrentUserRegAccess key = Access(path);
     if (key.KeyExists()) return false;
     if (!key.WriteString(kFavoriteVersionValue, kFavoriteStoreVersion)) return false;
     std::vector<std::u16string> presets;
     GetPresetFavoriteNames(presets);
     for (std::size_t i = 0; i < presets.size(); ++i)
-        if (!CCurrentUserRegAccess(path + u"\\" + EscapeToHex4(presets[i]))
+        if (!Access(path + u"\\" + EscapeToHex4(presets[i]))
                  .WriteString(kFavoriteOrderValue, Utf8ToWide(std::to_string(i))))
             return false;
     return true;
@@ -639,7 +633,7 @@ bool CUICmd_Favorite::CreateFavoriteStore(const std::u16string& path)
 
 bool CUICmd_Favorite::MigrateFavoriteStore(const std::u16string& path)
 {
-    CCurrentUserRegAccess key(path);
+    CCurrentUserRegAccess key = Access(path);
     if (!key.KeyExists()) return false;
     std::u16string version;
     if (key.ReadString(kFavoriteVersionValue, version) && version == kFavoriteStoreVersion) return true;
@@ -661,7 +655,7 @@ bool CUICmd_Favorite::MigrateFavoriteStore(const std::u16string& path)
     unsigned next = static_cast<unsigned>(names.size());
     for (const std::u16string& preset : presets) {
         if (FavoriteNameListed(names, preset)) continue;
-        if (!CCurrentUserRegAccess(path + u"\\" + EscapeToHex4(preset))
+        if (!Access(path + u"\\" + EscapeToHex4(preset))
                  .WriteString(kFavoriteOrderValue, Utf8ToWide(std::to_string(next++))))
             return false;
     }

@@ -12,9 +12,10 @@
 // "Previous" keeps recorded values in its subkey, like a user favorite; a
 // customised driver offers only "Standard" and "Previous".
 //
-// The PostScript save dialog stores favorites through the settings
-// persistence (kind 5) into the same subkeys; it also gives them an "Order"
-// after the last one, so that every interface lists them.
+// Every road that saves a favorite (the tab's "Save as Favorite...", the
+// "Save Settings..." dialog, an import, the host's commands) writes it with
+// WriteFavorite, and every road that loads one applies it with
+// ApplyFavorite.
 //
 // Error style: Boolean results, nothing is shown and nothing thrown; a
 // failed registry write leaves what was written before it.
@@ -25,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "currentuserregaccess.h"
 #include "display/uicommand.h"
 #include "win/types.h"
 
@@ -158,12 +160,6 @@ public:
     // no control characters, within GetFavoriteNameLimit.
     virtual bool CheckFavoriteName(const std::u16string& name);
 
-    // A favorite that the settings persistence stored (the PostScript save
-    // dialog, `drvhost favorite save`): it gets an "Order" after the last one
-    // and an empty comment when it has none, so that every interface lists
-    // it and a migration keeps it.
-    virtual bool AdoptSavedFavorite(const std::u16string& name);
-
     const std::u16string& KeyPath() const { return path_; }
     // Forgets the process-wide favorite feature list (a new description).
     static void ResetFavoriteFeatureList();
@@ -180,8 +176,16 @@ private:
     // form is gone.
     bool ResolveFavoriteForm(const std::u16string& name, std::u16string& paper);
 
+    // The accessor of the key path, in the transaction WriteFavorite holds
+    // open while it writes.
+    CCurrentUserRegAccess Access(const std::u16string& path) const
+    {
+        return CCurrentUserRegAccess(path, transaction_);
+    }
+
     std::u16string path_;
     std::u16string missingForm_;
+    HANDLE transaction_ = nullptr;
 };
 
 // The settings of one stored favorite.

@@ -115,6 +115,21 @@ PLATFORM_API LONG WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Rese
 // ERROR_FILE_NOT_FOUND when it does not exist.
 PLATFORM_API LONG WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired,
                                        PHKEY phkResult);
+// The same in a kernel transaction (win/ktm.h): the handle, and every
+// handle opened or created below it, makes its calls in the transaction, so
+// their changes are kept by its commit only; calls on other handles are not
+// part of it. A call on such a handle fails with ERROR_INVALID_HANDLE on a
+// thread that is not the transaction's and with
+// ERROR_TRANSACTION_NOT_ACTIVE once the transaction ended; a null
+// transaction is ERROR_INVALID_HANDLE. The last parameter is ignored. Fault
+// switches: "RegCreateKeyTransactedW", "RegOpenKeyTransactedW".
+PLATFORM_API LONG WINAPI RegCreateKeyTransactedW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpClass,
+                                                 DWORD dwOptions, REGSAM samDesired,
+                                                 const SECURITY_ATTRIBUTES* lpSecurityAttributes,
+                                                 PHKEY phkResult, LPDWORD lpdwDisposition, HANDLE hTransaction,
+                                                 PVOID pExtendedParemeter);
+PLATFORM_API LONG WINAPI RegOpenKeyTransactedW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired,
+                                               PHKEY phkResult, HANDLE hTransaction, PVOID pExtendedParameter);
 PLATFORM_API LONG WINAPI RegCloseKey(HKEY hKey);
 
 // Size protocol: lpData null -> *lpcbData := size, ERROR_SUCCESS; buffer too

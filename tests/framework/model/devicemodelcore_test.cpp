@@ -156,9 +156,6 @@ TEST_F(CoreModelTest, WithoutHelperEveryQuestionFails)
         EXPECT_EQ(model->GetFontSubstitution(u"Arial", &font), E_FAIL);
         EXPECT_EQ(model->SetFontSubstitution(u"Arial", u"Helvetica"), E_FAIL);
         EXPECT_EQ(model->GetFeatureAttribute("%AddEuro", "DisplayName", &type, &data, &count), E_FAIL);
-        std::vector<std::string> favorites{"stale"};
-        EXPECT_FALSE(model->EnumFavoriteFeatures(favorites));
-        EXPECT_TRUE(favorites.empty());
     }
 }
 
@@ -191,20 +188,6 @@ TEST_F(CoreModelTest, UnidrvModelAnswersNoAttributes)
     EXPECT_EQ(model.GetGlobalAttribute("ModelName", &type, &data, &size), E_FAIL);
     EXPECT_EQ(model.GetFeatureAttribute("Duplex", "DisplayName", &type, &data, &size), E_FAIL);
     EXPECT_EQ(model.GetOptionAttribute("Duplex", "NONE", "DisplayName", &type, &data, &size), E_FAIL);
-}
-
-TEST_F(CoreModelTest, FavoritesLeaveOutPublicFieldsAndInstallableOptions)
-{
-    std::vector<std::string> features;
-    CDeviceModel_Ppd ppd(ps_.get());
-    ASSERT_TRUE(ppd.EnumFavoriteFeatures(features));
-    EXPECT_EQ(features, (std::vector<std::string>{"Stapling", "%AddEuro", "%PageOrder", "%CtrlDAfter", "%OutputFormat",
-                                                  "%PagePerSheet"}));
-
-    // The Unidrv core answers no group, so only the public names go.
-    CDeviceModel_Gpd gpd(uni_.get());
-    ASSERT_TRUE(gpd.EnumFavoriteFeatures(features));
-    EXPECT_EQ(features, std::vector<std::string>{"PaperSize"});
 }
 
 TEST_F(CoreModelTest, NewHelperOfTheSameKindReplacesTheOld)

@@ -87,10 +87,9 @@ TEST_F(FavoriteStoreTest, MigrationDropsUncommentedFavoritesAndKeepsSavedOnes)
     {
         CUICmd_Favorite command(&data_);
         AddUserFavorite(command, u"Kept", u"note");
-        // Saved by the settings persistence, then adopted as the PostScript
-        // dialog does.
-        ASSERT_TRUE(Key(u"Saved").WriteString(u"Duplex", u"DuplexShortEdge"));
-        ASSERT_TRUE(command.AdoptSavedFavorite(u"Saved"));
+        // Saved without a comment, as the "Save Settings..." dialog does.
+        ASSERT_EQ(command.WriteFavorite({u"Saved", u"", false, {{"Duplex", u"DuplexShortEdge"}}}, false),
+                  Kvpf::FavoriteWriteResult::Saved);
         // Of an older layout: no comment.
         ASSERT_TRUE(Key(u"Old").WriteString(u"Order", u"5"));
         ASSERT_TRUE(Key().DeleteKey(Kvpf::EscapeToHex4(u"Two-Sided")));
