@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/machine.h"
 #include "run_process.h"
 #include "sample_host_fixture.h"
 #include "support/machine_fixture.h"
@@ -99,6 +100,46 @@ TEST_F(SheetSaveSettingsTest, ASavedFavoriteIsListedAndReplacedOnlyWithConsent)
     EXPECT_TRUE(Has(List(), "4 \"Ab\" user comment \"\"")) << "replaced in its place\n" << List();
 }
 
+// The dark pixels inside a control's box (less the drop-down arrow at its
+// right) in the picture of a dialog whose client area is `area` wide and
+// high, drawn inside the dialog's frame and caption.
+int DarkPixelsInField(const machine::PngImage& picture, int areaWidth, int areaHeight, int x, int y, int w, int h)
+{
+    constexpr int kArrowPart = 20;
+    const int left = (picture.width - areaWidth) / 2;
+    const int top = picture.height - areaHeight - left;
+    int dark = 0;
+    for (int row = top + y + 2; row < top + y + h - 2; ++row)
+        for (int column = left + x + 2; column < left + x + w - kArrowPart; ++column) {
+            const std::uint32_t pixel = picture.pixels[static_cast<std::size_t>(row) * picture.width + column];
+            if ((pixel & 0xFF) < 96 && ((pixel >> 8) & 0xFF) < 96 && ((pixel >> 16) & 0xFF) < 96) ++dark;
+        }
+    return dark;
+}
+
+TEST_F(SheetSaveSettingsTest, TheNameBoxOpensShowingTheNewNameEntryItHasChosen)
+{
+    const std::string pictures = io_ + "/pictures";
+    WriteHostFile(io_ + "/script.txt", std::string(kOpenSave) + "cancel\ncancel\n");
+    const ProcessResult r = Run({"sheet", kSamplePrinter, "document", "--script", io_ + "/script.txt", "--geometry",
+                                 "--png", pictures});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    int areaWidth = 0, areaHeight = 0, x = 0, y = 0, w = 0, h = 0;
+    const std::string dialog = "dialog \"Save Settings\" @0,0,";
+    const std::string box = "\"<New Setting>\" CMB_D018_SaveSettingName @";
+    const std::size_t at = r.out.find(dialog), boxAt = r.out.find(box);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    ASSERT_NE(boxAt, std::string::npos) << "the list chose the new-name entry\n" << r.out;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + at + dialog.size(), "%d,%d", &areaWidth, &areaHeight), 2);
+    ASSERT_EQ(std::sscanf(r.out.c_str() + boxAt + box.size(), "%d,%d,%d,%d", &x, &y, &w, &h), 4);
+    machine::PngImage picture;
+    ASSERT_TRUE(machine::ReadPng(pictures + "/03-Save_Settings.png", picture));
+    // The box paints the entry's text, not an empty field.
+    EXPECT_GT(DarkPixelsInField(picture, areaWidth, areaHeight, x, y, w, h), 20);
+    // That text is no name: saving stays disabled.
+    EXPECT_TRUE(Has(r.out, "  1803 Button disabled \"Save\" BTN_D018_SaveSetting @")) << r.out;
+}
+
 TEST_F(SheetSaveSettingsTest, NamesAreCutToTheLimitAndAFullListRefusesANewOne)
 {
     const std::string longName(70, 'n');
@@ -122,26 +163,34 @@ TEST_F(SheetSaveSettingsTest, DeleteAsksFirstAndRefillsTheList)
 {
     Output({"favorite", kSamplePrinter, "save", "Ab"});
     Output({"favorite", kSamplePrinter, "save", "Cd"});
+    const std::string deleteShown = "answer ok\nclick BTN_D019_DeleteSetting\nlist\n";
     const std::string out =
         SheetOutput(std::string(kOpenLoad) +
-                    "list\nselect CMB_D019_LoadSettingName Ab\nanswer cancel\nclick BTN_D019_DeleteSetting\nlist\n"
-                    "answer ok\nclick BTN_D019_DeleteSetting\nlist\ncancel\ncancel\n");
-    // The list opens on the entry for no favorite, with nothing to delete.
-    EXPECT_TRUE(Has(out, "  1901 ComboBox enabled \"<New Setting>\" CMB_D019_LoadSettingName\n"
-                         "  1902 Button disabled \"Delete\" BTN_D019_DeleteSetting\n"))
+                    "list\nselect CMB_D019_LoadSettingName Ab\nanswer cancel\nclick BTN_D019_DeleteSetting\nlist\n" +
+                    deleteShown + deleteShown + "cancel\ncancel\n");
+    // The list holds only what can be loaded: it opens on the last favorite
+    // listed, which the delete button may delete.
+    EXPECT_TRUE(Has(out, "  1901 ComboBox enabled \"Cd\" CMB_D019_LoadSettingName\n"
+                         "  1902 Button enabled \"Delete\" BTN_D019_DeleteSetting\n"))
         << out;
     EXPECT_TRUE(Has(out, "message \"Confirm Delete\": Do you want to delete \"Ab\"?\n -> cancel\n"
                          "  1903 Static enabled \"Saved Settings\"\n"
                          "  1901 ComboBox enabled \"Ab\" CMB_D019_LoadSettingName\n"
                          "  1902 Button enabled \"Delete\" BTN_D019_DeleteSetting\n"))
         << out;
-    EXPECT_TRUE(Has(out, " -> ok\n  1903 Static enabled \"Saved Settings\"\n"
-                         "  1901 ComboBox enabled \"<New Setting>\" CMB_D019_LoadSettingName\n"
+    // After a delete the list shows the favorite left, and the next delete
+    // is of that one; the last delete leaves nothing to show or delete.
+    EXPECT_TRUE(Has(out, "Do you want to delete \"Ab\"?\n -> ok\n  1903 Static enabled \"Saved Settings\"\n"
+                         "  1901 ComboBox enabled \"Cd\" CMB_D019_LoadSettingName\n"
+                         "  1902 Button enabled \"Delete\" BTN_D019_DeleteSetting\n"))
+        << out;
+    EXPECT_TRUE(Has(out, "Do you want to delete \"Cd\"?\n -> ok\n  1903 Static enabled \"Saved Settings\"\n"
+                         "  1901 ComboBox enabled \"\" CMB_D019_LoadSettingName\n"
                          "  1902 Button disabled \"Delete\" BTN_D019_DeleteSetting\n"))
         << out;
     const std::string list = List();
     EXPECT_FALSE(Has(list, "\"Ab\"")) << list;
-    EXPECT_TRUE(Has(list, "\"Cd\"")) << list;
+    EXPECT_FALSE(Has(list, "\"Cd\"")) << list;
 }
 
 TEST_F(SheetSaveSettingsTest, LoadingBringsTheFavoritesSettingsBack)
