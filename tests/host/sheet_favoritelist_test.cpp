@@ -179,6 +179,54 @@ TEST_F(SheetFavoriteListTest, TheChosenFavoriteIsMarkedChangedOnceASettingLeaves
     }
 }
 
+// Pixels of exactly that colour in a box of a dialog's picture whose client
+// area is `areaWidth` by `areaHeight`, drawn inside the dialog's frame and
+// caption.
+int PixelsOfColour(const machine::PngImage& picture, int areaWidth, int areaHeight, int x, int y, int w, int h,
+                   int red, int green, int blue)
+{
+    const int left = (picture.width - areaWidth) / 2;
+    const int top = picture.height - areaHeight - left;
+    int count = 0;
+    for (int row = top + y; row < top + y + h && row < picture.height; ++row)
+        for (int column = left + x; column < left + x + w && column < picture.width; ++column) {
+            const std::uint32_t pixel = picture.pixels[static_cast<std::size_t>(row) * picture.width + column];
+            if (static_cast<int>(pixel & 0xFF) == red && static_cast<int>((pixel >> 8) & 0xFF) == green &&
+                static_cast<int>((pixel >> 16) & 0xFF) == blue)
+                ++count;
+        }
+    return count;
+}
+
+TEST_F(SheetFavoriteListTest, EachFavoriteOfTheEditListShowsItsOwnIconWhole)
+{
+    Output({"favorites", kSamplePrinter, "save", "Mine", "--comment", "c"});
+    const std::string pictures = io_ + "/pictures";
+    const ProcessResult r = Sheet("page Paper Output\nclick BTN_T003_EditSetting\ncancel\ncancel\n",
+                                  {"--png", pictures, "--geometry"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string dialog = "dialog \"Edit Favorites\" @0,0,";
+    const std::string list = "LST_D048_FavoriteList @";
+    const std::size_t dialogAt = r.out.find(dialog), listAt = r.out.find(list);
+    ASSERT_NE(dialogAt, std::string::npos) << r.out;
+    ASSERT_NE(listAt, std::string::npos) << r.out;
+    int areaWidth = 0, areaHeight = 0, x = 0, y = 0, width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + dialogAt + dialog.size(), "%d,%d", &areaWidth, &areaHeight), 2);
+    ASSERT_EQ(std::sscanf(r.out.c_str() + listAt + list.size(), "%d,%d,%d,%d", &x, &y, &width, &height), 4);
+    machine::PngImage image;
+    ASSERT_TRUE(machine::ReadPng(pictures + "/03-Edit_Favorites.png", image));
+    // The icons' column at the rows' left. Each colour belongs to one
+    // picture: the star in the lower corner of a user's favorite (lost when
+    // a large icon is cut to the row), the back of the two-sided sheet, the
+    // stapled sheet's staple.
+    const struct {
+        const char* what;
+        int red, green, blue;
+    } colours[] = {{"star", 230, 170, 0}, {"back page", 204, 82, 52}, {"staple", 90, 90, 100}};
+    for (const auto& c : colours)
+        EXPECT_GT(PixelsOfColour(image, areaWidth, areaHeight, x, y, 20, height, c.red, c.green, c.blue), 0) << c.what;
+}
+
 TEST_F(SheetFavoriteListTest, WhenTheNameBoxsListClosesWithoutAChoiceSaveFollowsTheTextShown)
 {
     Output({"favorites", kSamplePrinter, "save", "Stored", "--comment", "c"});
