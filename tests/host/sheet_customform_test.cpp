@@ -8,12 +8,16 @@
 // and Save keep; a size left outside the range after a refused entry takes
 // the nearer limit with message 86. Under PLW a replaced form narrower than
 // its print margins is refused with message 51, and OK checks the poster
-// against the new custom size.
+// against the new custom size. The preview takes the largest form's
+// shape and draws the form's outline in proportion inside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "machine/machine.h"
 #include "run_process.h"
 #include "sample_host_fixture.h"
 
@@ -49,6 +53,46 @@ protected:
         ASSERT_EQ(Run({"set-value", kSamplePrinter, "PDLKind", "PLW"}).exitCode, 0);
     }
 };
+
+TEST_F(SheetCustomFormTest, ThePreviewTakesTheLargestFormsShapeAndDrawsTheFormInProportion)
+{
+    // The dialog opens on an A4 form; the sample's largest form is 320 x
+    // 1200 mm, a shape the picture's first size does not have.
+    const std::string pictures = io_ + "/pictures";
+    WriteHostFile(io_ + "/script.txt", std::string(kOpenInMillimetres) + "list\ncancel\ncancel\n");
+    const ProcessResult r = Run({"sheet", kSamplePrinter, "document", "--script", io_ + "/script.txt", "--geometry",
+                                 "--png", pictures});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_TRUE(Has(r.out, "1522 Edit enabled \"210.0\" SPN_D052_CustomFormWidth")) << r.out;
+    ASSERT_TRUE(Has(r.out, "1523 Edit enabled \"297.0\" SPN_D052_CustomFormLength")) << r.out;
+    const std::string dialog = "dialog \"Custom Paper Forms\" @0,0,";
+    const std::string preview = "BMP_D052_CustomFormPreview @";
+    const std::size_t dialogAt = r.out.find(dialog), previewAt = r.out.find(preview);
+    ASSERT_NE(dialogAt, std::string::npos) << r.out;
+    ASSERT_NE(previewAt, std::string::npos) << r.out;
+    int areaWidth = 0, areaHeight = 0, x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + dialogAt + dialog.size(), "%d,%d", &areaWidth, &areaHeight), 2);
+    ASSERT_EQ(std::sscanf(r.out.c_str() + previewAt + preview.size(), "%d,%d,%d,%d", &x, &y, &w, &h), 4);
+    // The box has the largest form's shape, to a pixel.
+    EXPECT_LE(std::abs(w * 1200 - h * 320), 1200) << w << "x" << h;
+    // The outline's black frame spans the form's share of the box's longer
+    // side.
+    machine::PngImage image;
+    ASSERT_TRUE(machine::ReadPng(pictures + "/03-Custom_Paper_Forms.png", image));
+    const int left = (image.width - areaWidth) / 2;
+    const int top = image.height - areaHeight - left;
+    int right = -1, bottom = -1;
+    for (int row = 0; row < h; ++row)
+        for (int column = 0; column < w; ++column)
+            if ((image.pixels[static_cast<std::size_t>(top + y + row) * image.width + left + x + column] & 0xFFFFFF) ==
+                0) {
+                right = std::max(right, column);
+                bottom = std::max(bottom, row);
+            }
+    const int side = std::max(w, h);
+    EXPECT_NEAR(right + 1, 210 * side / 1200, 1);
+    EXPECT_NEAR(bottom + 1, 297 * side / 1200, 1);
+}
 
 TEST_F(SheetCustomFormTest, ASavedLocalFormIsListedOfferedAndSelected)
 {
