@@ -13,11 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
-#include "machine/machine.h"
+#include "geometry_listing.h"
 #include "run_process.h"
 #include "sample_host_fixture.h"
 
@@ -59,37 +59,27 @@ TEST_F(SheetCustomFormTest, ThePreviewTakesTheLargestFormsShapeAndDrawsTheFormIn
     // The dialog opens on an A4 form; the sample's largest form is 320 x
     // 1200 mm, a shape the picture's first size does not have.
     const std::string pictures = io_ + "/pictures";
-    WriteHostFile(io_ + "/script.txt", std::string(kOpenInMillimetres) + "list\ncancel\ncancel\n");
-    const ProcessResult r = Run({"sheet", kSamplePrinter, "document", "--script", io_ + "/script.txt", "--geometry",
-                                 "--png", pictures});
+    const ProcessResult r = PicturedSheet(std::string(kOpenInMillimetres) + "list\ncancel\ncancel\n", pictures);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_TRUE(Has(r.out, "1522 Edit enabled \"210.0\" SPN_D052_CustomFormWidth")) << r.out;
     ASSERT_TRUE(Has(r.out, "1523 Edit enabled \"297.0\" SPN_D052_CustomFormLength")) << r.out;
-    const std::string dialog = "dialog \"Custom Paper Forms\" @0,0,";
-    const std::string preview = "BMP_D052_CustomFormPreview @";
-    const std::size_t dialogAt = r.out.find(dialog), previewAt = r.out.find(preview);
-    ASSERT_NE(dialogAt, std::string::npos) << r.out;
-    ASSERT_NE(previewAt, std::string::npos) << r.out;
-    int areaWidth = 0, areaHeight = 0, x = 0, y = 0, w = 0, h = 0;
-    ASSERT_EQ(std::sscanf(r.out.c_str() + dialogAt + dialog.size(), "%d,%d", &areaWidth, &areaHeight), 2);
-    ASSERT_EQ(std::sscanf(r.out.c_str() + previewAt + preview.size(), "%d,%d,%d,%d", &x, &y, &w, &h), 4);
+    const std::optional<hosttest::Box> area = hosttest::DialogAreaOf(r.out, "Custom Paper Forms");
+    const std::optional<hosttest::Box> preview = hosttest::GeometryOf(r.out, 2533);
+    ASSERT_TRUE(area && preview) << r.out;
     // The box has the largest form's shape, to a pixel.
-    EXPECT_LE(std::abs(w * 1200 - h * 320), 1200) << w << "x" << h;
+    EXPECT_LE(std::abs(preview->w * 1200 - preview->h * 320), 1200) << preview->w << "x" << preview->h;
     // The outline's black frame spans the form's share of the box's longer
     // side.
-    machine::PngImage image;
-    ASSERT_TRUE(machine::ReadPng(pictures + "/03-Custom_Paper_Forms.png", image));
-    const int left = (image.width - areaWidth) / 2;
-    const int top = image.height - areaHeight - left;
+    hosttest::DialogPicture picture;
+    ASSERT_TRUE(picture.Read(pictures + "/03-Custom_Paper_Forms.png", *area));
     int right = -1, bottom = -1;
-    for (int row = 0; row < h; ++row)
-        for (int column = 0; column < w; ++column)
-            if ((image.pixels[static_cast<std::size_t>(top + y + row) * image.width + left + x + column] & 0xFFFFFF) ==
-                0) {
+    for (int row = 0; row < preview->h; ++row)
+        for (int column = 0; column < preview->w; ++column)
+            if (picture.At(preview->x + column, preview->y + row) == 0) {
                 right = std::max(right, column);
                 bottom = std::max(bottom, row);
             }
-    const int side = std::max(w, h);
+    const int side = std::max(preview->w, preview->h);
     EXPECT_NEAR(right + 1, 210 * side / 1200, 1);
     EXPECT_NEAR(bottom + 1, 297 * side / 1200, 1);
 }

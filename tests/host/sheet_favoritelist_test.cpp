@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "machine/machine.h"
 
+#include "geometry_listing.h"
 #include "run_process.h"
 #include "sample_host_fixture.h"
 
@@ -179,52 +181,28 @@ TEST_F(SheetFavoriteListTest, TheChosenFavoriteIsMarkedChangedOnceASettingLeaves
     }
 }
 
-// Pixels of exactly that colour in a box of a dialog's picture whose client
-// area is `areaWidth` by `areaHeight`, drawn inside the dialog's frame and
-// caption.
-int PixelsOfColour(const machine::PngImage& picture, int areaWidth, int areaHeight, int x, int y, int w, int h,
-                   int red, int green, int blue)
-{
-    const int left = (picture.width - areaWidth) / 2;
-    const int top = picture.height - areaHeight - left;
-    int count = 0;
-    for (int row = top + y; row < top + y + h && row < picture.height; ++row)
-        for (int column = left + x; column < left + x + w && column < picture.width; ++column) {
-            const std::uint32_t pixel = picture.pixels[static_cast<std::size_t>(row) * picture.width + column];
-            if (static_cast<int>(pixel & 0xFF) == red && static_cast<int>((pixel >> 8) & 0xFF) == green &&
-                static_cast<int>((pixel >> 16) & 0xFF) == blue)
-                ++count;
-        }
-    return count;
-}
-
 TEST_F(SheetFavoriteListTest, EachFavoriteOfTheEditListShowsItsOwnIconWhole)
 {
     Output({"favorites", kSamplePrinter, "save", "Mine", "--comment", "c"});
     const std::string pictures = io_ + "/pictures";
-    const ProcessResult r = Sheet("page Paper Output\nclick BTN_T003_EditSetting\ncancel\ncancel\n",
-                                  {"--png", pictures, "--geometry"});
+    const ProcessResult r = PicturedSheet("page Paper Output\nclick BTN_T003_EditSetting\ncancel\ncancel\n", pictures);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::string dialog = "dialog \"Edit Favorites\" @0,0,";
-    const std::string list = "LST_D048_FavoriteList @";
-    const std::size_t dialogAt = r.out.find(dialog), listAt = r.out.find(list);
-    ASSERT_NE(dialogAt, std::string::npos) << r.out;
-    ASSERT_NE(listAt, std::string::npos) << r.out;
-    int areaWidth = 0, areaHeight = 0, x = 0, y = 0, width = 0, height = 0;
-    ASSERT_EQ(std::sscanf(r.out.c_str() + dialogAt + dialog.size(), "%d,%d", &areaWidth, &areaHeight), 2);
-    ASSERT_EQ(std::sscanf(r.out.c_str() + listAt + list.size(), "%d,%d,%d,%d", &x, &y, &width, &height), 4);
-    machine::PngImage image;
-    ASSERT_TRUE(machine::ReadPng(pictures + "/03-Edit_Favorites.png", image));
+    const std::optional<hosttest::Box> area = hosttest::DialogAreaOf(r.out, "Edit Favorites");
+    const std::optional<hosttest::Box> list = hosttest::GeometryOf(r.out, 1481);
+    ASSERT_TRUE(area && list) << r.out;
+    hosttest::DialogPicture picture;
+    ASSERT_TRUE(picture.Read(pictures + "/03-Edit_Favorites.png", *area));
     // The icons' column at the rows' left. Each colour belongs to one
-    // picture: the star in the lower corner of a user's favorite (lost when
-    // a large icon is cut to the row), the back of the two-sided sheet, the
-    // stapled sheet's staple.
+    // picture: the star of a user's favorite, the heading of the two-sided
+    // sheet's back (low in its icon, where a large icon cut to the row is
+    // lost), the stapled sheet's staple.
+    const hosttest::Box icons{list->x, list->y, 20, list->h};
     const struct {
         const char* what;
-        int red, green, blue;
-    } colours[] = {{"star", 230, 170, 0}, {"back page", 204, 82, 52}, {"staple", 90, 90, 100}};
+        std::uint32_t colour;  // 0xBBGGRR
+    } colours[] = {{"star", 0x00AAE6}, {"back page", 0x3452CC}, {"staple", 0x645A5A}};
     for (const auto& c : colours)
-        EXPECT_GT(PixelsOfColour(image, areaWidth, areaHeight, x, y, 20, height, c.red, c.green, c.blue), 0) << c.what;
+        EXPECT_GT(picture.Count(icons, [&](std::uint32_t pixel) { return pixel == c.colour; }), 0) << c.what;
 }
 
 TEST_F(SheetFavoriteListTest, WhenTheNameBoxsListClosesWithoutAChoiceSaveFollowsTheTextShown)

@@ -9,10 +9,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "machine/machine.h"
+#include "geometry_listing.h"
 #include "run_process.h"
 #include "sample_host_fixture.h"
 #include "support/machine_fixture.h"
@@ -100,42 +101,25 @@ TEST_F(SheetSaveSettingsTest, ASavedFavoriteIsListedAndReplacedOnlyWithConsent)
     EXPECT_TRUE(Has(List(), "4 \"Ab\" user comment \"\"")) << "replaced in its place\n" << List();
 }
 
-// The dark pixels inside a control's box (less the drop-down arrow at its
-// right) in the picture of a dialog whose client area is `area` wide and
-// high, drawn inside the dialog's frame and caption.
-int DarkPixelsInField(const machine::PngImage& picture, int areaWidth, int areaHeight, int x, int y, int w, int h)
-{
-    constexpr int kArrowPart = 20;
-    const int left = (picture.width - areaWidth) / 2;
-    const int top = picture.height - areaHeight - left;
-    int dark = 0;
-    for (int row = top + y + 2; row < top + y + h - 2; ++row)
-        for (int column = left + x + 2; column < left + x + w - kArrowPart; ++column) {
-            const std::uint32_t pixel = picture.pixels[static_cast<std::size_t>(row) * picture.width + column];
-            if ((pixel & 0xFF) < 96 && ((pixel >> 8) & 0xFF) < 96 && ((pixel >> 16) & 0xFF) < 96) ++dark;
-        }
-    return dark;
-}
-
 TEST_F(SheetSaveSettingsTest, TheNameBoxOpensShowingTheNewNameEntryItHasChosen)
 {
     const std::string pictures = io_ + "/pictures";
-    WriteHostFile(io_ + "/script.txt", std::string(kOpenSave) + "cancel\ncancel\n");
-    const ProcessResult r = Run({"sheet", kSamplePrinter, "document", "--script", io_ + "/script.txt", "--geometry",
-                                 "--png", pictures});
+    const ProcessResult r = PicturedSheet(std::string(kOpenSave) + "cancel\ncancel\n", pictures);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    int areaWidth = 0, areaHeight = 0, x = 0, y = 0, w = 0, h = 0;
-    const std::string dialog = "dialog \"Save Settings\" @0,0,";
-    const std::string box = "\"<New Setting>\" CMB_D018_SaveSettingName @";
-    const std::size_t at = r.out.find(dialog), boxAt = r.out.find(box);
-    ASSERT_NE(at, std::string::npos) << r.out;
-    ASSERT_NE(boxAt, std::string::npos) << "the list chose the new-name entry\n" << r.out;
-    ASSERT_EQ(std::sscanf(r.out.c_str() + at + dialog.size(), "%d,%d", &areaWidth, &areaHeight), 2);
-    ASSERT_EQ(std::sscanf(r.out.c_str() + boxAt + box.size(), "%d,%d,%d,%d", &x, &y, &w, &h), 4);
-    machine::PngImage picture;
-    ASSERT_TRUE(machine::ReadPng(pictures + "/03-Save_Settings.png", picture));
-    // The box paints the entry's text, not an empty field.
-    EXPECT_GT(DarkPixelsInField(picture, areaWidth, areaHeight, x, y, w, h), 20);
+    ASSERT_TRUE(Has(r.out, "  1801 ComboBox enabled \"<New Setting>\" CMB_D018_SaveSettingName @"))
+        << "the list chose the new-name entry\n" << r.out;
+    const std::optional<hosttest::Box> area = hosttest::DialogAreaOf(r.out, "Save Settings");
+    const std::optional<hosttest::Box> box = hosttest::GeometryOf(r.out, 1801);
+    ASSERT_TRUE(area && box) << r.out;
+    hosttest::DialogPicture picture;
+    ASSERT_TRUE(picture.Read(pictures + "/03-Save_Settings.png", *area));
+    // The box paints the entry's text, not an empty field (its frame and
+    // drop-down arrow left out).
+    constexpr int kArrowPart = 20;
+    const hosttest::Box field{box->x + 2, box->y + 2, box->w - 2 - kArrowPart, box->h - 4};
+    EXPECT_GT(picture.Count(field, [](std::uint32_t pixel) {
+        return (pixel & 0xFF) < 96 && ((pixel >> 8) & 0xFF) < 96 && ((pixel >> 16) & 0xFF) < 96;
+    }), 20);
     // That text is no name: saving stays disabled.
     EXPECT_TRUE(Has(r.out, "  1803 Button disabled \"Save\" BTN_D018_SaveSetting @")) << r.out;
 }
