@@ -6,8 +6,10 @@
 // and ApplyFavorite), so a favorite saved here is the same favorite on the
 // tab's list, in the host's commands and in an export file. The list is the favorites key in
 // registry order (CFavoriteRegInfo) without the presets, at most as many names as
-// "SettingNameSelect" has options minus one, then one item for a new name
-// (the display name of that feature's first option).
+// "SettingNameSelect" has options minus one; the save dialog's box adds one
+// item for a new name (the display name of that feature's first option),
+// which it shows when no stored name is chosen. The load dialog offers only
+// what can be loaded: the stored favorites.
 //
 // A favorite these dialogs save gets an "Order" after the last one and an
 // empty comment (a replaced one keeps both). A save, load or delete that the
