@@ -16,9 +16,14 @@ are 256-colour pictures whose palette is divided into the photo (entries
 2-97), text (98-113) and graphics (114-127) areas; 59058-59060 are the
 lightness, contrast and saturation scales. The image-type icons are 22142
 (the standard one) and 22143-22146; 22149, which the sample names for one
-image type, is left out on purpose.
+image type, is left out on purpose. The favorites' icons, drawn in the
+favorite lists' rows at the small icon size, are 16 x 16: 20642 a user's
+favorite (a printed sheet with a star), 5301 the two-sided preset (a sheet
+printed on both sides, the back behind it) and 5401 the stapled preset (a
+printed sheet with a staple across its top left corner).
 Usage: dialogpictures.py OUTPUT_FOLDER
 """
+import math
 import os
 import struct
 import sys
@@ -39,6 +44,11 @@ SCALE_IDS = (59058, 59059, 59060)
 SCALE_SIZE = (100, 8)
 ICON_IDS = (22142, 22143, 22144, 22145, 22146)
 ICON_SIDE = 32
+USER_FAVORITE_ICON = 20642
+TWO_SIDED_ICON = 5301
+STAPLED_ICON = 5401
+FAVORITE_ICON_SIDE = 16
+STAR = (230, 170, 0)
 
 
 # The 16 colours of the mixed-size previews.
@@ -205,11 +215,60 @@ def scale_pixel(picture_id):
 
 
 def icon_bytes(icon_id):
-    """One 32 x 32 icon image of 32 bits with its mask: the image type's
-    scene, the part outside the sheet transparent."""
+    """One 32 x 32 icon: the image type's scene, the part outside the sheet
+    transparent."""
     side = ICON_SIDE
     c = Canvas(side, side)
     scene(c, 1, 3, side - 3, side - 5, ACCENTS[icon_id % len(ACCENTS)])
+    return icon_file(c)
+
+
+def star(c, cx, cy, outer, inner, colour):
+    """A five-pointed star, filled: the points of the polygon its ten
+    corners make."""
+    corners = []
+    for i in range(10):
+        radius = outer if i % 2 == 0 else inner
+        angle = math.pi * i / 5 - math.pi / 2
+        corners.append((cx + radius * math.cos(angle), cy + radius * math.sin(angle)))
+    for y in range(c.height):
+        for x in range(c.width):
+            px, py = x + 0.5, y + 0.5
+            inside = False
+            for (x0, y0), (x1, y1) in zip(corners, corners[1:] + corners[:1]):
+                if (y0 > py) != (y1 > py) and px < x0 + (py - y0) * (x1 - x0) / (y1 - y0):
+                    inside = not inside
+            if inside:
+                c.put(x, y, colour)
+
+
+def favorite_icon(icon_id):
+    """A favorite's 16 x 16 icon (see the module's text)."""
+    side = FAVORITE_ICON_SIDE
+    c = Canvas(side, side)
+    if icon_id == TWO_SIDED_ICON:
+        sheet(c, 5, 0, 14, 11)
+        printed(c, 5, 0, 14, 11, ACCENTS[1], turned=True)
+        sheet(c, 1, 3, 10, 14)
+        printed(c, 1, 3, 10, 14, ACCENTS[0])
+    else:
+        sheet(c, 2, 1, 13, 14)
+        printed(c, 2, 1, 13, 14, ACCENTS[0])
+    if icon_id == STAPLED_ICON:
+        # The staple's crown across the corner, darker where it bites.
+        for i in range(5):
+            c.rect(3 + i, 6 - i, 5 + i, 8 - i, STEEL)
+        c.put(3, 7, INK)
+        c.put(8, 2, INK)
+    if icon_id == USER_FAVORITE_ICON:
+        star(c, 11, 11, 5, 2, STAR)
+    return icon_file(c)
+
+
+def icon_file(c):
+    """The icon file of one image of 32 bits with its mask, the canvas's
+    magenta transparent."""
+    side = c.width
     pixels = bytearray()
     mask_rows = []
     for y in range(side - 1, -1, -1):  # bottom-up
@@ -219,7 +278,9 @@ def icon_bytes(icon_id):
             clear = (r, g, b) == (255, 0, 255)
             pixels += bytes((0, 0, 0, 0)) if clear else bytes((b, g, r, 255))
             bits = (bits << 1) | (1 if clear else 0)
-        mask_rows.append(bits.to_bytes(4, "big"))
+        # Mask rows are padded to whole 32-bit words.
+        padding = -side % 32
+        mask_rows.append((bits << padding).to_bytes((side + padding) // 8, "big"))
     mask = b"".join(mask_rows)  # 1: transparent
     header = struct.pack("<IiiHHIIiiII", 40, side, side * 2, 1, 32, 0, len(pixels) + len(mask), 0, 0, 0, 0)
     image = header + bytes(pixels) + mask
@@ -240,6 +301,8 @@ def pictures():
         yield picture_id, bmp_bytes(SCALE_SIZE[0], SCALE_SIZE[1], scale_pixel(picture_id))
     for icon_id in ICON_IDS:
         yield icon_id, icon_bytes(icon_id), "ICON"
+    for icon_id in (USER_FAVORITE_ICON, TWO_SIDED_ICON, STAPLED_ICON):
+        yield icon_id, favorite_icon(icon_id), "ICON"
 
 
 def main():

@@ -38,6 +38,15 @@ protected:
         return r.out;
     }
 
+    // The sample printer's document sheet run through the script over the
+    // user's settings, listed with --geometry and pictured into `pictures`.
+    ProcessResult PicturedSheet(const std::string& script, const std::string& pictures)
+    {
+        WriteHostFile(io_ + "/pictured.txt", script);
+        return Run({"sheet", kSamplePrinter, "document", "--script", io_ + "/pictured.txt", "--geometry", "--png",
+                    pictures});
+    }
+
     // The value `values` shows for a feature of the devmode FILE, or
     // "(missing)".
     std::string DevmodeValue(const std::string& devmode, const std::string& feature)

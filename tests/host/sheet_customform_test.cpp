@@ -8,12 +8,16 @@
 // and Save keep; a size left outside the range after a refused entry takes
 // the nearer limit with message 86. Under PLW a replaced form narrower than
 // its print margins is refused with message 51, and OK checks the poster
-// against the new custom size.
+// against the new custom size. The preview takes the largest form's
+// shape and draws the form's outline in proportion inside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "geometry_listing.h"
 #include "run_process.h"
 #include "sample_host_fixture.h"
 
@@ -49,6 +53,36 @@ protected:
         ASSERT_EQ(Run({"set-value", kSamplePrinter, "PDLKind", "PLW"}).exitCode, 0);
     }
 };
+
+TEST_F(SheetCustomFormTest, ThePreviewTakesTheLargestFormsShapeAndDrawsTheFormInProportion)
+{
+    // The dialog opens on an A4 form; the sample's largest form is 320 x
+    // 1200 mm, a shape the picture's first size does not have.
+    const std::string pictures = io_ + "/pictures";
+    const ProcessResult r = PicturedSheet(std::string(kOpenInMillimetres) + "list\ncancel\ncancel\n", pictures);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_TRUE(Has(r.out, "1522 Edit enabled \"210.0\" SPN_D052_CustomFormWidth")) << r.out;
+    ASSERT_TRUE(Has(r.out, "1523 Edit enabled \"297.0\" SPN_D052_CustomFormLength")) << r.out;
+    const std::optional<hosttest::Box> area = hosttest::DialogAreaOf(r.out, "Custom Paper Forms");
+    const std::optional<hosttest::Box> preview = hosttest::GeometryOf(r.out, 2533);
+    ASSERT_TRUE(area && preview) << r.out;
+    // The box has the largest form's shape, to a pixel.
+    EXPECT_LE(std::abs(preview->w * 1200 - preview->h * 320), 1200) << preview->w << "x" << preview->h;
+    // The outline's black frame spans the form's share of the box's longer
+    // side.
+    hosttest::DialogPicture picture;
+    ASSERT_TRUE(picture.Read(pictures + "/03-Custom_Paper_Forms.png", *area));
+    int right = -1, bottom = -1;
+    for (int row = 0; row < preview->h; ++row)
+        for (int column = 0; column < preview->w; ++column)
+            if (picture.At(preview->x + column, preview->y + row) == 0) {
+                right = std::max(right, column);
+                bottom = std::max(bottom, row);
+            }
+    const int side = std::max(preview->w, preview->h);
+    EXPECT_NEAR(right + 1, 210 * side / 1200, 1);
+    EXPECT_NEAR(bottom + 1, 297 * side / 1200, 1);
+}
 
 TEST_F(SheetCustomFormTest, ASavedLocalFormIsListedOfferedAndSelected)
 {

@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "machine/machine.h"
 
+#include "geometry_listing.h"
 #include "run_process.h"
 #include "sample_host_fixture.h"
 
@@ -177,6 +179,30 @@ TEST_F(SheetFavoriteListTest, TheChosenFavoriteIsMarkedChangedOnceASettingLeaves
         EXPECT_GT(end, unmarkedEnd + 30) << "@" << x << "," << y << "," << width << "," << height << " "
                                          << image.width << "x" << image.height;
     }
+}
+
+TEST_F(SheetFavoriteListTest, EachFavoriteOfTheEditListShowsItsOwnIconWhole)
+{
+    Output({"favorites", kSamplePrinter, "save", "Mine", "--comment", "c"});
+    const std::string pictures = io_ + "/pictures";
+    const ProcessResult r = PicturedSheet("page Paper Output\nclick BTN_T003_EditSetting\ncancel\ncancel\n", pictures);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::optional<hosttest::Box> area = hosttest::DialogAreaOf(r.out, "Edit Favorites");
+    const std::optional<hosttest::Box> list = hosttest::GeometryOf(r.out, 1481);
+    ASSERT_TRUE(area && list) << r.out;
+    hosttest::DialogPicture picture;
+    ASSERT_TRUE(picture.Read(pictures + "/03-Edit_Favorites.png", *area));
+    // The icons' column at the rows' left. Each colour belongs to one
+    // picture: the star of a user's favorite, the heading of the two-sided
+    // sheet's back (low in its icon, where a large icon cut to the row is
+    // lost), the stapled sheet's staple.
+    const hosttest::Box icons{list->x, list->y, 20, list->h};
+    const struct {
+        const char* what;
+        std::uint32_t colour;  // 0xBBGGRR
+    } colours[] = {{"star", 0x00AAE6}, {"back page", 0x3452CC}, {"staple", 0x645A5A}};
+    for (const auto& c : colours)
+        EXPECT_GT(picture.Count(icons, [&](std::uint32_t pixel) { return pixel == c.colour; }), 0) << c.what;
 }
 
 TEST_F(SheetFavoriteListTest, WhenTheNameBoxsListClosesWithoutAChoiceSaveFollowsTheTextShown)

@@ -193,7 +193,6 @@ const std::vector<LayoutCase>& LayoutCases()
          "",
          "page Advanced\nitem Offset\nselect 12291 Each Copy\ncancel\ncancel\n",
          {}},
-        // Not laid out yet: the margin entry's edit has only a radio button above it.
         {"PrintMargins",
          "document",
          "Print Margins",
@@ -206,7 +205,7 @@ const std::vector<LayoutCase>& LayoutCases()
          "select LST_D071_MarginsEntryList MarginsEntry6_PaperSize\nlist\n"
          "select LST_D071_MarginsEntryList "
          "MarginsEntry_OtherSize\nlist\ncancel\ncancel\n",
-         {"no caption 7102"}},
+         {}},
         {"FormOverlay", "document", "Form Overlay", "", "page Advanced\npush Form Overlay\ncancel\ncancel\n", {}},
         {"AddCovers", "document", "Add Covers", "", "page Special Pages\nclick 4408\ncancel\ncancel\n", {}},
         {"AddInserts", "document", "Add Inserts", "", "page Special Pages\nclick 4409\ncancel\ncancel\n", {}},
@@ -217,13 +216,12 @@ const std::vector<LayoutCase>& LayoutCases()
          "",
          "page Special Pages\nclick 4410\nclick BTN_D037_SPCustomSize\ncancel\ncancel\ncancel\n",
          {}},
-        // Not laid out yet: the separator pages' edit has only a radio button above it.
         {"SeparatorPages",
          "document",
          "Separator Pages",
          "",
          "page Special Pages\nclick 4415\ncancel\ncancel\n",
-         {"no caption 4417"}},
+         {}},
         // Each change of the watermark draws its preview again: three shares.
         {"EditWatermark", "document", "Edit Watermark", "", "page Watermark\nclick 1312\nwalk 1/3\ncancel\ncancel\n", {}},
         {"EditWatermarkWalkedOn",

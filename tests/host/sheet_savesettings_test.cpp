@@ -9,9 +9,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "geometry_listing.h"
 #include "run_process.h"
 #include "sample_host_fixture.h"
 #include "support/machine_fixture.h"
@@ -99,6 +101,29 @@ TEST_F(SheetSaveSettingsTest, ASavedFavoriteIsListedAndReplacedOnlyWithConsent)
     EXPECT_TRUE(Has(List(), "4 \"Ab\" user comment \"\"")) << "replaced in its place\n" << List();
 }
 
+TEST_F(SheetSaveSettingsTest, TheNameBoxOpensShowingTheNewNameEntryItHasChosen)
+{
+    const std::string pictures = io_ + "/pictures";
+    const ProcessResult r = PicturedSheet(std::string(kOpenSave) + "cancel\ncancel\n", pictures);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_TRUE(Has(r.out, "  1801 ComboBox enabled \"<New Setting>\" CMB_D018_SaveSettingName @"))
+        << "the list chose the new-name entry\n" << r.out;
+    const std::optional<hosttest::Box> area = hosttest::DialogAreaOf(r.out, "Save Settings");
+    const std::optional<hosttest::Box> box = hosttest::GeometryOf(r.out, 1801);
+    ASSERT_TRUE(area && box) << r.out;
+    hosttest::DialogPicture picture;
+    ASSERT_TRUE(picture.Read(pictures + "/03-Save_Settings.png", *area));
+    // The box paints the entry's text, not an empty field (its frame and
+    // drop-down arrow left out).
+    constexpr int kArrowPart = 20;
+    const hosttest::Box field{box->x + 2, box->y + 2, box->w - 2 - kArrowPart, box->h - 4};
+    EXPECT_GT(picture.Count(field, [](std::uint32_t pixel) {
+        return (pixel & 0xFF) < 96 && ((pixel >> 8) & 0xFF) < 96 && ((pixel >> 16) & 0xFF) < 96;
+    }), 20);
+    // That text is no name: saving stays disabled.
+    EXPECT_TRUE(Has(r.out, "  1803 Button disabled \"Save\" BTN_D018_SaveSetting @")) << r.out;
+}
+
 TEST_F(SheetSaveSettingsTest, NamesAreCutToTheLimitAndAFullListRefusesANewOne)
 {
     const std::string longName(70, 'n');
@@ -122,26 +147,34 @@ TEST_F(SheetSaveSettingsTest, DeleteAsksFirstAndRefillsTheList)
 {
     Output({"favorite", kSamplePrinter, "save", "Ab"});
     Output({"favorite", kSamplePrinter, "save", "Cd"});
+    const std::string deleteShown = "answer ok\nclick BTN_D019_DeleteSetting\nlist\n";
     const std::string out =
         SheetOutput(std::string(kOpenLoad) +
-                    "list\nselect CMB_D019_LoadSettingName Ab\nanswer cancel\nclick BTN_D019_DeleteSetting\nlist\n"
-                    "answer ok\nclick BTN_D019_DeleteSetting\nlist\ncancel\ncancel\n");
-    // The list opens on the entry for no favorite, with nothing to delete.
-    EXPECT_TRUE(Has(out, "  1901 ComboBox enabled \"<New Setting>\" CMB_D019_LoadSettingName\n"
-                         "  1902 Button disabled \"Delete\" BTN_D019_DeleteSetting\n"))
+                    "list\nselect CMB_D019_LoadSettingName Ab\nanswer cancel\nclick BTN_D019_DeleteSetting\nlist\n" +
+                    deleteShown + deleteShown + "cancel\ncancel\n");
+    // The list holds only what can be loaded: it opens on the last favorite
+    // listed, which the delete button may delete.
+    EXPECT_TRUE(Has(out, "  1901 ComboBox enabled \"Cd\" CMB_D019_LoadSettingName\n"
+                         "  1902 Button enabled \"Delete\" BTN_D019_DeleteSetting\n"))
         << out;
     EXPECT_TRUE(Has(out, "message \"Confirm Delete\": Do you want to delete \"Ab\"?\n -> cancel\n"
                          "  1903 Static enabled \"Saved Settings\"\n"
                          "  1901 ComboBox enabled \"Ab\" CMB_D019_LoadSettingName\n"
                          "  1902 Button enabled \"Delete\" BTN_D019_DeleteSetting\n"))
         << out;
-    EXPECT_TRUE(Has(out, " -> ok\n  1903 Static enabled \"Saved Settings\"\n"
-                         "  1901 ComboBox enabled \"<New Setting>\" CMB_D019_LoadSettingName\n"
+    // After a delete the list shows the favorite left, and the next delete
+    // is of that one; the last delete leaves nothing to show or delete.
+    EXPECT_TRUE(Has(out, "Do you want to delete \"Ab\"?\n -> ok\n  1903 Static enabled \"Saved Settings\"\n"
+                         "  1901 ComboBox enabled \"Cd\" CMB_D019_LoadSettingName\n"
+                         "  1902 Button enabled \"Delete\" BTN_D019_DeleteSetting\n"))
+        << out;
+    EXPECT_TRUE(Has(out, "Do you want to delete \"Cd\"?\n -> ok\n  1903 Static enabled \"Saved Settings\"\n"
+                         "  1901 ComboBox enabled \"\" CMB_D019_LoadSettingName\n"
                          "  1902 Button disabled \"Delete\" BTN_D019_DeleteSetting\n"))
         << out;
     const std::string list = List();
     EXPECT_FALSE(Has(list, "\"Ab\"")) << list;
-    EXPECT_TRUE(Has(list, "\"Cd\"")) << list;
+    EXPECT_FALSE(Has(list, "\"Cd\"")) << list;
 }
 
 TEST_F(SheetSaveSettingsTest, LoadingBringsTheFavoritesSettingsBack)

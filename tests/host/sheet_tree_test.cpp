@@ -68,15 +68,19 @@ TEST_F(SheetTreeTest, OffsetDialogsOpenFromTheListAndTheExtendedButton)
 
 TEST_F(SheetTreeTest, PrinterFeaturesListEachSettingOnceAndByItsName)
 {
-    // The offset counts belong to the offset dialogs, so the list of the
-    // settings no page shows leaves them out; every setting and value it
+    // The offset counts belong to the offset dialogs, and the margin entries'
+    // papers and the toner densities to the cases of their dialogs' boxes, so
+    // the list of the settings no page shows leaves them out, as it leaves
+    // out the values the driver sets for itself; every setting and value it
     // lists is shown by its name.
     const ProcessResult r = TreeSheet("document", "page Advanced\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::size_t features = r.out.find("  item 1 \"Printer Features\"");
     ASSERT_NE(features, std::string::npos) << r.out;
     const std::string items = r.out.substr(features);
-    for (const char* name : {"Pages between Offsets", "Copies between Offsets", "PageOffset", "CollateOffset"})
+    for (const char* name : {"Pages between Offsets", "Copies between Offsets", "PageOffset", "CollateOffset",
+                             "Margins 2 Paper Size", "Magenta High Density", "Selected Output Form Check",
+                             "Selected Local Form Width", "Job Opened by the User Interface"})
         EXPECT_EQ(items.find(std::string("\"") + name + ":"), std::string::npos) << name << "\n" << items;
     EXPECT_EQ(r.out.find("unknown"), std::string::npos) << r.out;
 }

@@ -150,16 +150,20 @@ TEST_F(StoredFormsFavoritesTest, ThePostScriptDialogsListOnlyWhatTheUserSavedAnd
 {
     Output({"favorite", kSamplePrinter, "save", "Mine"});
     const std::string presets = List();
-    // The load list holds the user's favorite, then the entry for none: no
-    // preset ("Previous Settings" would follow "Mine" in key order).
-    std::string out = SheetOutput(std::string(kLoadSettingsDialog) + "select CMB_D019_LoadSettingName #1\nlist\ncancel\ncancel\n");
-    EXPECT_TRUE(Has(out, "  1901 ComboBox enabled \"<New Setting>\" CMB_D019_LoadSettingName\n")) << out;
-    EXPECT_TRUE(Has(out, "  1902 Button disabled \"Delete\" BTN_D019_DeleteSetting\n")) << out;
+    // The load list holds the user's favorite alone: no preset ("Previous
+    // Settings" would follow "Mine" in key order) and no entry for a new
+    // name, which nothing could load.
+    WriteHostFile(io_ + "/script.txt", std::string(kLoadSettingsDialog) + "cancel\ncancel\n");
+    const ProcessResult listed =
+        Run({"sheet", kSamplePrinter, "document", "--script", io_ + "/script.txt", "--geometry"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_TRUE(Has(listed.out, "    item #0 \"Mine\"\n  1902 Button enabled \"Delete\" BTN_D019_DeleteSetting @"))
+        << listed.out;
 
     // A preset's name is not the user's to delete or to save into.
-    out = SheetOutput(std::string(kSaveSettingsDialog) +
-                      "type CMB_D018_SaveSettingName Standard\nanswer ok\nclick BTN_D018_SaveSetting\nlist\n"
-                      "cancel\ncancel\n");
+    const std::string out = SheetOutput(std::string(kSaveSettingsDialog) +
+                                        "type CMB_D018_SaveSettingName Standard\nanswer ok\nclick BTN_D018_SaveSetting\n"
+                                        "list\ncancel\ncancel\n");
     EXPECT_TRUE(Has(out, "message \"Favorite\": Favorite \"Standard\" cannot be used.")) << out;
     EXPECT_TRUE(Has(out, "  1802 Button disabled \"Delete\" BTN_D018_DeleteSetting\n")) << out;
     EXPECT_TRUE(Has(out, "closed \"Save Settings\" IDCANCEL\n")) << out;

@@ -306,6 +306,10 @@ bool CDspTreeTab::CollectLayoutFeatures(const std::string& name, std::list<std::
     for (const std::string& child : children) {
         std::string feature;
         if (dataMgr_->GetLayoutFeature(child, feature)) features.push_back(feature);
+        // The entry's other branches (a switch's cases) are set in the same
+        // place under other settings: those settings are placed as well.
+        std::vector<std::string> branches;
+        if (dataMgr_->EnumLayoutFeatures(child, branches)) features.insert(features.end(), branches.begin(), branches.end());
         CollectLayoutFeatures(child, features);
     }
     return true;
@@ -351,6 +355,12 @@ bool CDspTreeTab::IsPersonSetting(const std::string& feature)
     std::vector<std::string> kind;
     if (SUCCEEDED(dataMgr_->GetFeatureAttributeList(feature, "*OEMDataType:", kind)) && !kind.empty() &&
         kind.front() == "TEMPORARY")
+        return false;
+    // Values the driver sets for itself when the sheet or a job is opened,
+    // or a paper is chosen, are no one's choice.
+    std::vector<std::string> invocation;
+    if (SUCCEEDED(dataMgr_->GetFeatureAttributeList(feature, "*InvocationFeature:", invocation)) &&
+        !invocation.empty() && invocation.front() == "True")
         return false;
     const int input = dataMgr_->GetInputTypeA(feature);
     if (input != TVOT_COMBOBOX && input != TVOT_UDARROW) return false;

@@ -88,11 +88,12 @@ public:
     virtual bool FindTree();
     virtual bool AddLayoutItem(const std::string& name, bool everyKind);
     // The model's features of the sheet's kind that no layout entry of its
-    // hierarchy names and that a person sets (see IsPersonSetting), each
+    // hierarchy names in any branch and that a person sets (see IsPersonSetting), each
     // display name once.
     virtual bool CollectUnplacedFeatures(std::list<std::string>& features);
     // A kept setting chosen from a list or a number, named by a display name
-    // that is not its keyword.
+    // that is not its keyword, and not one the driver sets for itself
+    // ("*InvocationFeature:" "True").
     bool IsPersonSetting(const std::string& feature);
     // The feature's display name without its variants and access keys.
     std::u16string PersonName(const std::string& feature);

@@ -199,6 +199,31 @@ bool CDspInfo_SelectFavoriteName::UpdateValue()
     return true;
 }
 
+DWORD FavoriteIconId(IDataMgr* dataMgr, CUICmd_Favorite& store, const std::u16string& name)
+{
+    std::string preset;
+    std::vector<std::string> bitmap;
+    if (dataMgr == nullptr || !store.IsPresetFavorite(name) || !store.FindPresetFavoriteKey(name, preset) ||
+        dataMgr->GetOptionAttributeList(kPresetList, preset, "*Bitmap:", bitmap) != S_OK || bitmap.size() < 2)
+        return kUserFavoriteIcon;
+    char* end = nullptr;
+    const unsigned long id = std::strtoul(bitmap[1].c_str(), &end, 10);
+    return end != bitmap[1].c_str() && id > 0 ? static_cast<DWORD>(id) : kUserFavoriteIcon;
+}
+
+bool DrawFavoriteIcon(IDataMgr* dataMgr, HDC dc, const RECT& row, int left, DWORD iconId)
+{
+    std::u16string libraries;
+    if (dataMgr == nullptr || !dataMgr->LoadStringResource("Layout", libraries)) return false;
+    HMODULE module = dataMgr->LoadResource(libraries, kFavoriteIconGroup, MAKEINTRESOURCEW(kIconGroupType));
+    HICON icon = module != nullptr ? LoadIconW(module, MAKEINTRESOURCEW(iconId)) : nullptr;
+    if (icon == nullptr) return false;
+    const int height = static_cast<int>(row.bottom - row.top);
+    const int side = std::max(1, std::min({GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), height}));
+    const int top = static_cast<int>(row.top) + (height - side) / 2;
+    return DrawIconEx(dc, left, top, icon, side, side, 0, nullptr, DI_NORMAL) != FALSE;
+}
+
 // --- The list
 
 bool CComboBox_SelectFavoriteName::Initialize(CToolTip* toolTip)
@@ -243,23 +268,7 @@ void CComboBox_SelectFavoriteName::DrawItemIcon(DRAWITEMSTRUCT& item, DWORD opti
     if (dspInfo_ == nullptr || dataMgr_ == nullptr) return;
     std::u16string name;
     ExtractCtrlText(name, dspInfo_->GetOptionDisplayName(option));
-    DWORD iconId = kUserFavoriteIcon;
-    std::string preset;
-    std::vector<std::string> bitmap;
-    if (store_.IsPresetFavorite(name) && store_.FindPresetFavoriteKey(name, preset) &&
-        dataMgr_->GetOptionAttributeList(kPresetList, preset, "*Bitmap:", bitmap) == S_OK && bitmap.size() > 1) {
-        char* end = nullptr;
-        const unsigned long id = std::strtoul(bitmap[1].c_str(), &end, 10);
-        if (end != bitmap[1].c_str()) iconId = static_cast<DWORD>(id);
-    }
-    std::u16string libraries;
-    if (!dataMgr_->LoadStringResource("Layout", libraries)) return;
-    HMODULE module = dataMgr_->LoadResource(libraries, kFavoriteIconGroup, MAKEINTRESOURCEW(kIconGroupType));
-    if (module == nullptr) return;
-    HICON icon = LoadIconW(module, MAKEINTRESOURCEW(iconId));
-    if (icon == nullptr) return;
-    DrawIconEx(item.hDC, item.rcItem.left - 1, item.rcItem.top - 1, icon, GetSystemMetrics(SM_CXICON),
-               GetSystemMetrics(SM_CYICON), 0, nullptr, DI_NORMAL);
+    DrawFavoriteIcon(dataMgr_, item.hDC, item.rcItem, item.rcItem.left + 1, FavoriteIconId(dataMgr_, store_, name));
 }
 
 void CComboBox_SelectFavoriteName::DrawItemText(DRAWITEMSTRUCT& item, DWORD option)

@@ -31,6 +31,16 @@ inline constexpr DWORD kUserFavoriteIcon = 20642;
 inline constexpr DWORD kFavoriteIconGroup = 20503;
 inline constexpr WORD kIconGroupType = 14;
 
+// The icon of the favorite of that name in the lists: a preset's the second
+// value of its option's "*Bitmap:" in "FavoriteDefaultList", any other
+// kUserFavoriteIcon.
+DWORD FavoriteIconId(IDataMgr* dataMgr, CUICmd_Favorite& store, const std::u16string& name);
+// Draws the icon whole in the owner-drawn row from `left`: at the small
+// icon size, or the row's height when that is less, centred in the row
+// (the rows follow the font's height, smaller than a large icon). False
+// when the icon cannot be loaded.
+bool DrawFavoriteIcon(IDataMgr* dataMgr, HDC dc, const RECT& row, int left, DWORD iconId);
+
 // False for the settings a favorite never holds ("DocProp",
 // "PrintPositionBitmap", "PJLOutputBin", "OpenAdvancedPaperSelection").
 bool IsFavoriteTargetSetting(const std::string& feature);

@@ -410,33 +410,14 @@ LRESULT CListBox_FavoriteList::OnSelChange(CMsgInfo& msg)
     return 0;
 }
 
-DWORD CListBox_FavoriteList::IconIdOf(const std::u16string& name)
-{
-    CFavoriteEditCache* cache = EditCacheOf(cache_);
-    if (cache == nullptr || dataMgr_ == nullptr || !cache->Command().IsPresetFavorite(name)) return kUserFavoriteIcon;
-    std::string option;
-    std::vector<std::string> bitmap;
-    if (!cache->Command().FindPresetFavoriteKey(name, option) ||
-        dataMgr_->GetOptionAttributeList(kEditPresetList, option, "*Bitmap:", bitmap) != S_OK || bitmap.size() < 2)
-        return kUserFavoriteIcon;
-    const std::int32_t id = StringToInt(bitmap[1]);
-    return id > 0 ? static_cast<DWORD>(id) : kUserFavoriteIcon;
-}
-
 void CListBox_FavoriteList::DrawItemIcon(const DRAWITEMSTRUCT& item, DWORD option)
 {
     if (dspInfo_ == nullptr || dataMgr_ == nullptr) return;
     std::u16string name;
     ExtractCtrlText(name, dspInfo_->GetOptionDisplayName(option));
-    const DWORD id = IconIdOf(name);
-    std::u16string libraries;
-    if (!dataMgr_->LoadStringResource("Layout", libraries)) return;
-    HMODULE module = dataMgr_->LoadResource(libraries, kFavoriteIconGroup, MAKEINTRESOURCEW(kIconGroupType));
-    if (module == nullptr) return;
-    HICON icon = LoadIconW(reinterpret_cast<HINSTANCE>(module), MAKEINTRESOURCEW(id));
-    if (icon == nullptr) return;
-    DrawIconEx(item.hDC, item.rcItem.left - 2, item.rcItem.top - 2, icon, GetSystemMetrics(SM_CXICON),
-               GetSystemMetrics(SM_CYICON), 0, nullptr, DI_NORMAL);
+    CFavoriteEditCache* cache = EditCacheOf(cache_);
+    const DWORD id = cache != nullptr ? FavoriteIconId(dataMgr_, cache->Command(), name) : kUserFavoriteIcon;
+    DrawFavoriteIcon(dataMgr_, item.hDC, item.rcItem, item.rcItem.left, id);
 }
 
 void CListBox_FavoriteList::DrawItemText(const DRAWITEMSTRUCT& item, DWORD option)

@@ -183,10 +183,6 @@ public:
     void DrawItemIcon(const DRAWITEMSTRUCT& item, DWORD option) override;
     void DrawItemText(const DRAWITEMSTRUCT& item, DWORD option) override;
 
-    // The icon resource of the entry: 20642 for a user favorite, the second
-    // "*Bitmap:" value of a preset's option.
-    DWORD IconIdOf(const std::u16string& name);
-
 private:
     CFavoriteDataCache* cache_;
     std::int32_t rowHeight_ = 0;

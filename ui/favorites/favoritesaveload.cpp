@@ -309,7 +309,7 @@ DWORD CEditComboBox_Favorite_PS::PositionOf(const std::u16string& name) const
     std::size_t index = 0;
     if (!name.empty() && RegInfo() != nullptr && RegInfo()->FindFavorite(name, index) && index < shown_)
         return static_cast<DWORD>(index);
-    return shown_;
+    return FallbackPosition();
 }
 
 std::u16string CEditComboBox_Favorite_PS::NameAt(DWORD position) const
@@ -339,7 +339,7 @@ int CEditComboBox_Favorite_PS::GetDisplayState()
     }
     newItemText_.clear();
     if (dspInfo_ != nullptr && dspInfo_->GetOptionCount() > 0) newItemText_ = dspInfo_->GetOptionDisplayName(0);
-    SendMessageW(ctrlWindow_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(newItemText_.c_str()));
+    if (ListsNewName()) SendMessageW(ctrlWindow_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(newItemText_.c_str()));
     UIInfo()->SetNeedsRefill(false);
     return bits | kDisplayOptionStates;
 }
@@ -354,19 +354,30 @@ void CEditComboBox_Favorite_PS::OnUpdate(int bits, bool)
         // stored is forgotten.
         const std::u16string name = SettingName();
         const DWORD position = PositionOf(name);
-        SendMessageW(ctrlWindow_, CB_SETCURSEL, position, 0);
+        ShowListPosition(position);
         if (position == shown_ && !name.empty() && RegInfo() != nullptr) {
             std::size_t index = 0;
             if (!RegInfo()->FindFavorite(name, index)) SetSettingName(u"");
         }
-        ShowEditText(position < shown_ ? NameAt(position) : std::u16string());
+        ShowName(NameAt(position));
     }
     Update();
 }
 
+void CEditComboBox_Favorite_PS::ShowListPosition(DWORD position)
+{
+    const WPARAM item = position == kNoListPosition ? static_cast<WPARAM>(-1) : static_cast<WPARAM>(position);
+    SendMessageW(ctrlWindow_, CB_SETCURSEL, item, 0);
+}
+
+void CEditComboBox_Favorite_PS::ShowName(const std::u16string& name)
+{
+    ShowEditText(name.empty() ? newItemText_ : name);
+}
+
 void CEditComboBox_Favorite_PS::SelectPosition(DWORD position)
 {
-    SendMessageW(ctrlWindow_, CB_SETCURSEL, position, 0);
+    ShowListPosition(position);
     if (dspInfo_ == nullptr || dataMgr_ == nullptr || position >= dspInfo_->GetOptionCount()) return;
     std::unique_ptr<CCstMessageCreator> messages = CreateCtrlMessageCreator(dataMgr_, dialog_);
     dspInfo_->SelectOption(messages.get(), position);
@@ -378,7 +389,8 @@ int CEditComboBox_Favorite_PS::EndUpdate()
     SetSettingName(u"");
     const int result = CEditComboBox_Favorite::EndUpdate();
     SelectPosition(shown_);
-    ShowEditText(u"");
+    // The box shows the new-name item it starts on, as the list does.
+    ShowName(u"");
     // The other controls' states follow the cleared name.
     PostMessageW(dialog_, kMsgRefreshAll, 0, 0);
     return result;
@@ -391,7 +403,7 @@ void CEditComboBox_Favorite_PS::OnSelChange(CMsgInfo& msg)
     SelectPosition(static_cast<DWORD>(position));
     const std::u16string name = NameAt(static_cast<DWORD>(position));
     SetSettingName(name);
-    ShowEditText(name);
+    ShowName(name);
     EnableSaveButton(!name.empty());
     msg.PostUpdateMessage();
 }
@@ -452,9 +464,9 @@ LRESULT CEditComboBox_Favorite_PS::OnKillFocus(CMsgInfo& msg)
         ShowEditText(SettingName());
     }
     const std::u16string kept = SettingName();
-    SendMessageW(ctrlWindow_, CB_SETCURSEL, PositionOf(kept), 0);
+    ShowListPosition(PositionOf(kept));
     // The list's choice shows the item; the box keeps the typed name.
-    ShowEditText(kept);
+    ShowName(kept);
     EnableSaveButton(!kept.empty());
     msg.PostUpdateMessage();
     return 1;
@@ -492,13 +504,29 @@ LRESULT CEditComboBox_Favorite_PS::EditWindowProc(CMsgInfo& msg)
 
 // --- The list of the load dialog
 
+DWORD CComboBox_Favorite_PS::FallbackPosition() const { return shown_ > 0 ? shown_ - 1 : kNoListPosition; }
+
+void CComboBox_Favorite_PS::SelectStoredName()
+{
+    const DWORD position = PositionOf(SettingName());
+    SelectPosition(position);
+    SetSettingName(NameAt(position));
+}
+
 int CComboBox_Favorite_PS::EndUpdate()
 {
     const int result = CEditComboBox_Favorite::EndUpdate();
-    SelectPosition(PositionOf(SettingName()));
-    SetSettingName(NameAt(PositionOf(SettingName())));
+    SelectStoredName();
     PostMessageW(dialog_, kMsgRefreshAll, 0, 0);
     return result;
+}
+
+void CComboBox_Favorite_PS::OnUpdate(int bits, bool)
+{
+    if ((bits & kDisplayBinding) != 0) InitCtrl(bits, false);
+    // After a refill the list and "SettingName" name the same favorite.
+    if ((bits & kDisplayOptionStates) != 0) SelectStoredName();
+    Update();
 }
 
 void CComboBox_Favorite_PS::OnSelChange(CMsgInfo& msg)
@@ -570,8 +598,16 @@ DWORD CButton_FavoriteOk_PS::GetCtrlState()
     const DWORD state = CButton::GetCtrlState();
     if (state >= kCtrlStateDisabled) return state;
     const DWORD box = LayoutItemId(dataMgr_, kSaveNameEntry);
-    WCHAR first[2] = {};
-    if (box == 0 || GetDlgItemTextW(dialog_, static_cast<int>(box), first, 2) == 0) return kCtrlStateDisabled;
+    WCHAR text[kFavoriteTextBuffer] = {};
+    if (box == 0 || GetDlgItemTextW(dialog_, static_cast<int>(box), text, kFavoriteTextBuffer) == 0)
+        return kCtrlStateDisabled;
+    // The new-name item's text is no name.
+    std::u16string newName;
+    std::vector<std::string> options;
+    if (dataMgr_ != nullptr && dataMgr_->EnumOptionsToVector(kSettingNameSelect, options, 0) == S_OK &&
+        !options.empty() && dataMgr_->GetOptionDisplayNameW(kSettingNameSelect, options.front(), newName) &&
+        newName == text)
+        return kCtrlStateDisabled;
     return state;
 }
 

@@ -6,8 +6,10 @@
 // and ApplyFavorite), so a favorite saved here is the same favorite on the
 // tab's list, in the host's commands and in an export file. The list is the favorites key in
 // registry order (CFavoriteRegInfo) without the presets, at most as many names as
-// "SettingNameSelect" has options minus one, then one item for a new name
-// (the display name of that feature's first option).
+// "SettingNameSelect" has options minus one; the save dialog's box adds one
+// item for a new name (the display name of that feature's first option),
+// which it shows when no stored name is chosen. The load dialog offers only
+// what can be loaded: the stored favorites.
 //
 // A favorite these dialogs save gets an "Order" after the last one and an
 // empty comment (a replaced one keeps both). A save, load or delete that the
@@ -176,15 +178,25 @@ public:
     CFavoriteRegInfo* RegInfo() const { return favorites_ != nullptr ? favorites_->RegInfo() : nullptr; }
     CFavoriteUIInfo* UIInfo() const { return favorites_ != nullptr ? favorites_->UIInfo() : nullptr; }
 
-    // The list position of the stored name, or the last item.
+    // The list position of the stored name, or FallbackPosition.
     DWORD PositionOf(const std::u16string& name) const;
-    // The stored name at the list position; empty for the last item.
+    // The stored name at the list position; empty for the new-name item
+    // and for no position.
     std::u16string NameAt(DWORD position) const;
     DWORD GetShownCount() const { return shown_; }
 
 protected:
+    static constexpr DWORD kNoListPosition = 0xFFFFFFFFu;
+    // Whether the list ends with the item for a new name.
+    virtual bool ListsNewName() const { return true; }
+    // The position chosen for a name that is not stored: the new-name item.
+    virtual DWORD FallbackPosition() const { return shown_; }
     // Selects the list position and its option through the constraint check.
     void SelectPosition(DWORD position);
+    // Shows the position in the list only (kNoListPosition: none).
+    void ShowListPosition(DWORD position);
+    // Shows the name in the box; no name shows the new-name item's text.
+    void ShowName(const std::u16string& name);
     std::u16string SettingName();
     void SetSettingName(const std::u16string& name);
     // The typed text; the new-name item's text counts as empty.
@@ -197,16 +209,26 @@ protected:
     std::u16string newItemText_;
 };
 
-// The load dialog's list of the stored favorites.
+// The load dialog's list of the stored favorites: only what can be loaded,
+// so no item for a new name. It shows the favorite "SettingName" names, or
+// the last one listed, and "SettingName" follows the list.
 class CComboBox_Favorite_PS : public CEditComboBox_Favorite_PS {
 public:
     using CEditComboBox_Favorite_PS::CEditComboBox_Favorite_PS;
 
     bool Validate() override;
     int EndUpdate() override;
+    void OnUpdate(int bits, bool valueChanged) override;
     void OnSelChange(CMsgInfo& msg) override;
     LRESULT OnEditUpdate(CMsgInfo&) override { return 1; }
     LRESULT OnKillFocus(CMsgInfo&) override { return 1; }
+
+protected:
+    bool ListsNewName() const override { return false; }
+    DWORD FallbackPosition() const override;
+
+private:
+    void SelectStoredName();
 };
 
 // Dims the delete button while "SettingName" names no stored favorite.

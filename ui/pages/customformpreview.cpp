@@ -35,6 +35,11 @@ void CBitmapCtrl_CustomFormPreview::FindAspectCandidate(int direction, RECT rect
     for (;;) {
         const long long mismatch = std::llabs(static_cast<long long>(rect.right) * maxLength -
                                               static_cast<long long>(rect.bottom) * maxWidth);
+        // The rectangle has the aspect exactly: stepping on would only leave it.
+        if (mismatch == 0) {
+            candidates.push_back(rect);
+            return;
+        }
         if (previous > 0 && previous < mismatch) break;
         previous = mismatch;
         switch (direction) {
@@ -54,7 +59,12 @@ void CBitmapCtrl_CustomFormPreview::FindAspectCandidate(int direction, RECT rect
         // Beyond the largest sizes there is no match.
         if (rect.right >= maxWidth || rect.bottom >= maxLength) return;
     }
-    if (previous < limit) candidates.push_back(rect);
+    // One pixel changes the mismatch by a whole step (the other side's
+    // largest size): a least mismatch of at most half a step is the nearest
+    // the picture comes to the aspect, even where the step is more than
+    // twice the limit (a largest form more than twice as long as wide).
+    const long step = direction < 2 ? maxLength : maxWidth;
+    if (previous < limit || 2 * previous <= step) candidates.push_back(rect);
 }
 
 SIZE CBitmapCtrl_CustomFormPreview::FitToAspect(const RECT& client, double maxWidth, double maxLength)

@@ -22,7 +22,9 @@ public:
     // Steps the rectangle one pixel at a time in `direction` (0 narrower,
     // 1 wider, 2 shorter, 3 taller) while its aspect ratio comes nearer to
     // maxWidth : maxLength (millimetres); appends it one step past the best
-    // match when that match is close enough.
+    // match when that match is close enough: below the limit of the
+    // direction's side, or the nearest a pixel comes. A rectangle of exactly
+    // that aspect is appended as it is.
     static void FindAspectCandidate(int direction, RECT rect, long maxWidth, long maxLength,
                                     std::vector<RECT>& candidates);
     // The size the picture takes: the first candidate of the four directions

@@ -27,10 +27,15 @@ TEST(CustomFormPreview, ThePictureTakesTheFirstFittingCandidateOfTheLargestForms
         // Narrower at 68 (mismatch 120 at 69, 360 at 68); taller gives 146,
         // which does not fit.
         {{0, 0, 100, 100}, 3300, 4800, {68, 100}},
-        // A matching picture still changes by two pixels in the first
-        // direction that yields a candidate (shorter): the search does not
-        // stop at a mismatch of 0.
-        {{0, 0, 33, 48}, 3300, 4800, {33, 46}},
+        // A picture of exactly the aspect keeps its size; one that a step
+        // brings to it exactly takes that size.
+        {{0, 0, 33, 48}, 3300, 4800, {33, 48}},
+        {{0, 0, 34, 48}, 3300, 4800, {33, 48}},
+        // A banner more than twice as long as wide: each pixel of width
+        // changes the mismatch by 1200, more than twice the width's limit
+        // of 320, and the nearest width is still taken.
+        {{0, 0, 90, 104}, 3200, 12000, {27, 104}},
+        {{0, 0, 90, 105}, 3200, 12000, {28, 105}},
         // Without largest sizes the picture keeps its size.
         {{0, 0, 100, 100}, 0, 4800, {100, 100}},
     };
