@@ -17,9 +17,13 @@ namespace {
 
 using Row = std::array<DWORD, kStoreCount>;
 
+// The document kinds (1 to 3) write the per-user printer properties to the
+// user's key as the printer-properties kind does: their sheets show and change
+// them too (the units of every length, the warnings), and a choice a sheet's
+// OK did not keep would come back as the old one.
 constexpr Row kSaveSources[] = {
-    {7, 0, 7, 1, 7, 7, 7, 6, 6}, {7, 7, 0, 7, 7, 0, 7, 6, 6}, {7, 7, 1, 7, 7, 1, 7, 6, 6},
-    {7, 7, 1, 7, 7, 4, 7, 6, 6}, {7, 7, 7, 7, 1, 7, 7, 6, 6}, {2, 7, 7, 7, 7, 2, 7, 7, 7},
+    {7, 0, 7, 1, 7, 7, 7, 6, 6}, {7, 7, 0, 1, 7, 0, 7, 6, 6}, {7, 7, 1, 1, 7, 1, 7, 6, 6},
+    {7, 7, 1, 1, 7, 4, 7, 6, 6}, {7, 7, 7, 7, 1, 7, 7, 6, 6}, {2, 7, 7, 7, 7, 2, 7, 7, 7},
     {7, 7, 7, 7, 7, 4, 7, 7, 7}, {7, 0, 0, 0, 0, 0, 7, 0, 0}, {7, 0, 0, 0, 0, 0, 7, 0, 0},
 };
 
