@@ -169,7 +169,9 @@ TEST_P(SheetEveryDialogTest, EveryBoundControlChangedKeepsItsValueThroughOkIntoT
 // not exist: no picture is drawn, repeated or not, and a repeated picture
 // is written in the same once-a-job procedure as a single one, so the job is
 // the same either way (a picture that exists, or a text, repeated prints
-// another job: the watermark print tests).
+// another job: the watermark print tests). The unit its radio buttons
+// choose is the user's own, shown again at the next opening, and the edited
+// watermark's position is found again in it.
 const std::vector<std::string> kWatermarkEditedLost = {
     "dialog Edit Watermark: CMB_D026_wmBorder reopened",
     "dialog Edit Watermark: CMB_D026_wmBorder values",
@@ -177,10 +179,7 @@ const std::vector<std::string> kWatermarkEditedLost = {
     "dialog Edit Watermark: CMB_D026_wmTimeFormat values",
     "dialog Edit Watermark: EDT_D026_wmAngle reopened",
     "dialog Edit Watermark: EDT_D026_wmText reopened",
-    "dialog Edit Watermark: RB_D026_Millimeter reopened",
     "dialog Edit Watermark: RB_D026_Millimeter values",
-    "dialog Edit Watermark: SPN_D026_wmHorizontal reopened",
-    "dialog Edit Watermark: SPN_D026_wmVertical reopened",
     "job wmRepeatOnWholePage",
 };
 
@@ -198,7 +197,6 @@ const std::vector<std::string> kWatermarkNewLost = {
     "dialog Edit Watermark: EDT_D026_wmScale reopened",
     "dialog Edit Watermark: EDT_D026_wmText reopened",
     "dialog Edit Watermark: RB_D026_LeftTop reopened",
-    "dialog Edit Watermark: RB_D026_Millimeter reopened",
     "dialog Edit Watermark: RB_D026_Millimeter values",
     "dialog Edit Watermark: SPN_D026_wmHorizontal reopened",
     "dialog Edit Watermark: SPN_D026_wmVertical reopened",
@@ -293,7 +291,7 @@ const SheetDialog kSheetDialogs[] = {
     {"document", 3, "BTN_T004_SpecialPages > BTN_D045_AddExceptions > BTN_D037_SPCustomSize", "Custom Size",
      "SpecialPagesAddExceptionsCustomSize",
      {},
-     {"dialog Custom Size: RB_D040_Millimeter reopened", "dialog Custom Size: RB_D040_Millimeter values",
+     {"dialog Custom Size: RB_D040_Millimeter reopened",
       "dialog Custom Size: SPN_D040_CustomPageLength reopened", "dialog Custom Size: SPN_D040_CustomPageLength values",
       "dialog Custom Size: SPN_D040_CustomPageWidth reopened", "dialog Custom Size: SPN_D040_CustomPageWidth values"}},
     {"document", 3, "BTN_T004_MixedSizeSettings", "Mixed Sizes", "MixedSizeSettings", {}, {}},
@@ -357,7 +355,7 @@ const SheetDialog kSheetDialogs[] = {
     // The special page's own custom size, for the page being added; the units start at the default at each opening.
     {"document", 9, "BTN_T010_AddExceptions > BTN_D037_SPCustomSize", "Custom Size", "AddExceptionsCustomSize",
      {},
-     {"dialog Custom Size: RB_D040_Millimeter reopened", "dialog Custom Size: RB_D040_Millimeter values",
+     {"dialog Custom Size: RB_D040_Millimeter reopened",
       "dialog Custom Size: SPN_D040_CustomPageLength reopened", "dialog Custom Size: SPN_D040_CustomPageLength values",
       "dialog Custom Size: SPN_D040_CustomPageWidth reopened", "dialog Custom Size: SPN_D040_CustomPageWidth values"}},
     // The insert being added goes to the special-pages list; the dialog starts afresh.
