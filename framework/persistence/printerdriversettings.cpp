@@ -35,6 +35,9 @@ constexpr Row kLoadSources[] = {
 
 constexpr Row kNothing = {7, 7, 7, 7, 7, 7, 7, 7, 7};
 
+// The per-user printer properties ("EXTERNAL" "PRINTER_PROPERTY").
+constexpr DWORD kPrinterPropertyStore = 3;
+
 }  // namespace
 
 Row SaveSourcesForKind(DWORD kind) { return kind < kStoreCount ? kSaveSources[kind] : kNothing; }
@@ -235,6 +238,9 @@ bool CPrinterDriverSettings::Save(HANDLE printer, DWORD kind)
     bool result = true;
     for (DWORD i = 0; i < kStoreCount; ++i) {
         if (i >= 7) stores_[i]->SetKind(kind);
+        // A document kind keeps only the printer properties the user changed:
+        // the others hold what the printer's data gave every user.
+        stores_[i]->SetSaveChangedOnly(i == kPrinterPropertyStore && kind >= 1 && kind <= 3);
         if (!stores_[i]->SaveValues(printer, codes[i])) result = false;
     }
     return result;
