@@ -401,6 +401,15 @@ TEST_F(StoreTest, PerUserValuesComeBackForANewRouter)
         EXPECT_EQ(Value(*router, "UserNote"), note);
         EXPECT_EQ(router->GetFeatureStateInStore(3, "UserNote"), 1);
     }
+    // A document kind writes only what changed: a value the user's key
+    // lacks stays out of it after a save that did not change it.
+    ASSERT_TRUE(CCurrentUserRegAccess::DeletePrinterValue(printer_.get(), u"UserInfo", u"UserNote"));
+    auto router = NewRouter();
+    ASSERT_TRUE(router->Load(printer_.get(), 2));
+    EXPECT_TRUE(router->Save(printer_.get(), 2));
+    std::u16string text;
+    EXPECT_FALSE(CCurrentUserRegAccess::ReadPrinterString(printer_.get(), u"UserInfo", u"UserNote", text))
+        << WideToUtf8(text);
 }
 
 TEST_F(StoreTest, SpecialPagesSummaryIsKeptAsBinaryPrinterData)
