@@ -244,7 +244,11 @@ private:
             number = layout_.ItemOf(Target(window), id);
         }
         HWND control = number != 0 ? machine::ui::Item(Target(window), static_cast<int>(number)) : nullptr;
-        if (control == nullptr || !machine::ui::Reachable(control)) {
+        // The mouse hovers over a dimmed control as well: its tip is asked
+        // of whatever shows one there.
+        const bool hovered = line.verb == "tip" && control != nullptr && IsWindowVisible(control) &&
+                             machine::ui::Reachable(GetParent(control));
+        if (control == nullptr || (!hovered && !machine::ui::Reachable(control))) {
             Fail(line.number, "unknown or unreachable control \"" + id + "\"");
             return nullptr;
         }

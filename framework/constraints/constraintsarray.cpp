@@ -95,6 +95,21 @@ bool CConstraintsArray::CollectConstrainedFeatures(CCstFeaturesInfo& features)
     return true;
 }
 
+bool CConstraintsArray::ExplainFeatureConstraint(const std::string& feature, CWhyCstInfo& result)
+{
+    bool explained = false;
+    for (const auto& line : lines_) {
+        if (line->GetTargetKind() != kTargetNone || line->GetAction() == kCstActionNone ||
+            line->GetFeature() != feature || !IsActive(*line))
+            continue;
+        for (const auto& other : lines_)
+            if (other != line && IsCondition(*other)) other->AddCurrentAsCause(result);
+        line->AddToWhy(result);
+        explained = true;
+    }
+    return explained;
+}
+
 bool CConstraintsArray::CollectConstrainedOptions(const std::string& feature, CCstOptionsInfo& options)
 {
     for (const auto& line : lines_) {

@@ -27,6 +27,9 @@ public:
 
     // Whole-feature codes of the lines without a target whose array holds.
     virtual bool CollectConstrainedFeatures(CCstFeaturesInfo& features);
+    // Records each of the feature's lines without a target whose array
+    // holds, with the other lines as causes; true when one did.
+    bool ExplainFeatureConstraint(const std::string& feature, CWhyCstInfo& result);
     virtual bool CollectConstrainedOptions(const std::string& feature, CCstOptionsInfo& options);
     // Records every line that fires for the selection (already set in the
     // what-if model) with the other lines as causes.

@@ -170,6 +170,14 @@ std::int32_t CCstHandler::GetFeatureConstraint(const std::string& feature)
     return kCstActionNone;
 }
 
+bool CCstHandler::ExplainFeatureConstraint(const std::string& feature, CWhyCstInfo& result)
+{
+    bool explained = false;
+    for (const auto* arrays : {&normalArrays_, &forcedArrays_})
+        for (const auto& array : *arrays) explained = array->ExplainFeatureConstraint(feature, result) || explained;
+    return explained;
+}
+
 bool CCstHandler::EvaluateMacro(const std::string& macro, const std::string& feature, std::list<std::string>& options)
 {
     auto target = CTarget::Create(feature, macro, access_.get(), model_.get());

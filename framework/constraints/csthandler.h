@@ -39,6 +39,7 @@ public:
                         CFinalSolutionsInfo& solutions) override;
     bool RefreshConstrainedFeatures() override;
     std::int32_t GetFeatureConstraint(const std::string& feature) override;
+    bool ExplainFeatureConstraint(const std::string& feature, CWhyCstInfo& result) override;
     bool EvaluateMacro(const std::string& macro, const std::string& feature, std::list<std::string>& options) override;
     std::unique_ptr<CConstraintAction> CreateActionFor(const std::string& feature, const std::string& option,
                                                        CWhyCstInfo& result) override;

@@ -37,6 +37,11 @@ public:
                         CFinalSolutionsInfo& solutions) override;
     bool RefreshConstrainedFeatures() override;
     std::int32_t GetFeatureConstraint(const std::string& feature) override;
+    bool ExplainFeatureConstraint(const std::string& feature, CWhyCstInfo& result) override
+    {
+        ICstHandler* target = GetWrappedHandler();
+        return target != nullptr && target->ExplainFeatureConstraint(feature, result);
+    }
     bool EvaluateMacro(const std::string& macro, const std::string& feature, std::list<std::string>& options) override;
     // CheckSelectionFlagged of this object, then the action for its code.
     std::unique_ptr<CConstraintAction> CreateActionFor(const std::string& feature, const std::string& option,

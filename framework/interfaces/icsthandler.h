@@ -50,6 +50,10 @@ public:
     virtual bool RefreshConstrainedFeatures() = 0;
     // The whole-feature code of the last refresh; 0 when the feature has none.
     virtual std::int32_t GetFeatureConstraint(const std::string& feature) = 0;
+    // Why the feature is constrained as a whole now: the code and message of
+    // its lines whose arrays hold, with the other lines' settings as causes;
+    // false when nothing constrains it (or the handler cannot tell).
+    virtual bool ExplainFeatureConstraint(const std::string& /*feature*/, CWhyCstInfo& /*result*/) { return false; }
     // Evaluates an "@" macro for the feature into its option list; false when
     // the text is no macro or the evaluation fails.
     virtual bool EvaluateMacro(const std::string& macro, const std::string& feature,

@@ -1,14 +1,19 @@
 // System features and features with a computed default.
 #include "featuresystem.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 
 #include "accountprompt.h"
+#include "currentuserregaccess.h"
 #include "datafolders.h"
+#include "devicemodel.h"
 #include "featurefactory.h"
 #include "featurelinked.h"
 #include "optionreads.h"
+#include "preservation.h"
+#include "printerdriversettings.h"
 #include "profile/preconfiginfo.h"
 #include "support/convert.h"
 #include "support/oshelpers.h"
@@ -220,9 +225,41 @@ HRESULT CFeature_PreviewInColor::GetFeatureAttributeRaw(const char* attribute, D
     return AnswerText(answer_, type, data, size);
 }
 
+bool CFeature_Units::IsUnitOption(const std::string& unit)
+{
+    const char* const* options = nullptr;
+    DWORD count = 0;
+    if (unit.empty() || EnumOptions(&options, &count, 0) != S_OK || options == nullptr) return false;
+    return std::any_of(options, options + count, [&](const char* option) { return SameText(option, unit.c_str()); });
+}
+
+std::string CFeature_Units::ChosenUnit()
+{
+    CDeviceModel* model = Model(GetModelIndex());
+    if (model == nullptr) return {};
+    bool changed = false;
+    for (DWORD store = 0; store < kStoreCount && !changed; ++store)
+        changed = model->QueryStoreState(static_cast<int>(store), GetKeyword()) == kStateChanged;
+    std::string unit;
+    if (changed) {
+        unit = CurrentOptionText(Manager(), GetKeyword());
+    } else {
+        // Only the user's own key counts: the printer's data holds the
+        // description's default for every user, which no user chose.
+        std::u16string kept;
+        HANDLE printer = Manager() != nullptr ? Manager()->GetPrinterHandle() : nullptr;
+        if (printer != nullptr &&
+            CCurrentUserRegAccess::ReadPrinterString(printer, u"UserInfo", Utf8ToWide(GetKeyword()), kept))
+            unit = WideToUtf8(kept);
+    }
+    return IsUnitOption(unit) ? unit : std::string();
+}
+
 HRESULT CFeature_Units::GetFeatureAttributeRaw(const char* attribute, DWORD* type, const BYTE** data, DWORD* size)
 {
     if (!IsDefaultOption(attribute)) return CFeature_PlugIn::GetFeatureAttributeRaw(attribute, type, data, size);
+    chosen_ = ChosenUnit();
+    if (!chosen_.empty()) return AnswerText(chosen_, type, data, size);
     if (default_.empty()) {
         WCHAR measure[2] = {};
         const bool metric = GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 2) > 0 &&

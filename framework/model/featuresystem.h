@@ -132,14 +132,23 @@ private:
     std::string answer_;
 };
 
-// "Millimeter" for a metric user, else "Inches".
+// The unit the user chose: the one changed in this model, else the one kept
+// in the user's own key of the printer; while the user has chosen none,
+// "Millimeter" for a metric user, else "Inches". The pages reset "Units" to
+// this answer whenever they open, so a chosen unit stays what they show and
+// a fresh user starts from the locale's.
 class CFeature_Units : public CFeature_PlugIn {
 public:
     using CFeature_PlugIn::CFeature_PlugIn;
     HRESULT GetFeatureAttributeRaw(const char* attribute, DWORD* type, const BYTE** data, DWORD* size) override;
 
 private:
+    // The chosen unit, empty when the user has none (or names no option).
+    std::string ChosenUnit();
+    bool IsUnitOption(const std::string& unit);
+
     std::string default_;
+    std::string chosen_;
 };
 
 // The pre-configured default or enforced option, else the user's country row,

@@ -413,6 +413,7 @@ bool CPreservation::SaveValues(HANDLE printer, DWORD code)
         if (!IsSavedTo(code, keyword)) continue;
         // A favorite is shared, exported and shown: a secret never goes in.
         if (code == kSourceNamedSetting && record->IsEncrypted()) continue;
+        if (saveChangedOnly_ && record->GetState() != kStateChanged) continue;
         const char* text = nullptr;
         if (GetValue(nullptr, keyword.c_str(), &text) != S_OK) continue;
         std::string value = text;

@@ -97,6 +97,9 @@ public:
     // Writes every feature entry with the code. False when an entry this
     // store was asked to write for the code could not be written.
     virtual bool SaveValues(HANDLE printer, DWORD code);
+    // With the flag set, SaveValues writes only the values changed since
+    // they were loaded.
+    void SetSaveChangedOnly(bool changedOnly) { saveChangedOnly_ = changedOnly; }
     virtual void LoadValues(HANDLE printer, DWORD code, DWORD kind);
     virtual void SetKind(DWORD kind) { kind_ = kind; }
     virtual DWORD GetKind() const { return kind_; }
@@ -183,6 +186,7 @@ protected:
     HANDLE printer_ = nullptr;
     CDeviceDescription_PlugIn* description_ = nullptr;
     std::int32_t loadState_ = kStateNotLoaded;
+    bool saveChangedOnly_ = false;
     DWORD bufferSize_ = 0;
     BYTE* buffer_ = nullptr;
     DWORD packageDataSize_ = kMaxPackageDataSize;

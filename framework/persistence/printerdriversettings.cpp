@@ -17,9 +17,13 @@ namespace {
 
 using Row = std::array<DWORD, kStoreCount>;
 
+// The document kinds (1 to 3) write the per-user printer properties to the
+// user's key as the printer-properties kind does: their sheets show and change
+// them too (the units of every length, the warnings), and a choice a sheet's
+// OK did not keep would come back as the old one.
 constexpr Row kSaveSources[] = {
-    {7, 0, 7, 1, 7, 7, 7, 6, 6}, {7, 7, 0, 7, 7, 0, 7, 6, 6}, {7, 7, 1, 7, 7, 1, 7, 6, 6},
-    {7, 7, 1, 7, 7, 4, 7, 6, 6}, {7, 7, 7, 7, 1, 7, 7, 6, 6}, {2, 7, 7, 7, 7, 2, 7, 7, 7},
+    {7, 0, 7, 1, 7, 7, 7, 6, 6}, {7, 7, 0, 1, 7, 0, 7, 6, 6}, {7, 7, 1, 1, 7, 1, 7, 6, 6},
+    {7, 7, 1, 1, 7, 4, 7, 6, 6}, {7, 7, 7, 7, 1, 7, 7, 6, 6}, {2, 7, 7, 7, 7, 2, 7, 7, 7},
     {7, 7, 7, 7, 7, 4, 7, 7, 7}, {7, 0, 0, 0, 0, 0, 7, 0, 0}, {7, 0, 0, 0, 0, 0, 7, 0, 0},
 };
 
@@ -30,6 +34,9 @@ constexpr Row kLoadSources[] = {
 };
 
 constexpr Row kNothing = {7, 7, 7, 7, 7, 7, 7, 7, 7};
+
+// The per-user printer properties ("EXTERNAL" "PRINTER_PROPERTY").
+constexpr DWORD kPrinterPropertyStore = 3;
 
 }  // namespace
 
@@ -231,6 +238,9 @@ bool CPrinterDriverSettings::Save(HANDLE printer, DWORD kind)
     bool result = true;
     for (DWORD i = 0; i < kStoreCount; ++i) {
         if (i >= 7) stores_[i]->SetKind(kind);
+        // A document kind keeps only the printer properties the user changed:
+        // the others hold what the printer's data gave every user.
+        stores_[i]->SetSaveChangedOnly(i == kPrinterPropertyStore && kind >= 1 && kind <= 3);
         if (!stores_[i]->SaveValues(printer, codes[i])) result = false;
     }
     return result;

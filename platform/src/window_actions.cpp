@@ -292,15 +292,25 @@ void SetTipSource(TipSource source)
 
 std::u16string RequestTip(HWND tool)
 {
-    if (!Reachable(tool)) return {};
+    if (!IsWindow(tool) || !IsWindowVisible(tool)) return {};
+    // A disabled child takes no mouse input: the move over it goes to its
+    // first enabled parent, and a tip shows only for a tool of that window
+    // (an area of it that covers the child).
+    HWND receiver = tool;
+    while (receiver != nullptr && !IsWindowEnabled(receiver))
+        receiver = (GetWindowLongPtrW(receiver, GWL_STYLE) & WS_CHILD) != 0 ? GetParent(receiver) : nullptr;
+    if (receiver == nullptr || !Reachable(receiver)) return {};
     TipSource source;
     {
         std::lock_guard guard(Tips().lock);
         source = Tips().source;
     }
     PointCursorAt(tool, Centre(tool));
-    SendMessageW(tool, WM_MOUSEMOVE, 0, MAKELPARAM(Centre(tool).x, Centre(tool).y));
-    std::u16string text = source ? source(tool) : std::u16string();
+    POINT at{};
+    GetCursorPos(&at);
+    ScreenToClient(receiver, &at);
+    SendMessageW(receiver, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+    std::u16string text = source ? source(receiver) : std::u16string();
     Pump();
     return text;
 }

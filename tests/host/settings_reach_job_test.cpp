@@ -6,8 +6,9 @@
 // every feature a person sets for the device (finishing, media, special
 // pages, toner, notification) reaches the job both from the sheet and from
 // `set`/`print --set`, and the header/footer, which a PostScript printer
-// does not print, is not offered; and a fresh user starts from one paper,
-// colour and two-sided printing on every road.
+// does not print, is not offered (its dimmed button's tip says why); and a
+// fresh user starts from one paper, colour and two-sided printing on every
+// road.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -372,13 +373,22 @@ TEST_F(SettingsReachJobTest, EveryFeatureSetForTheDeviceReachesTheJobFromTheShee
 TEST_F(SettingsReachJobTest, HeaderFooterIsNotOfferedOnAPostScriptPrinter)
 {
     const std::string scriptFile = io_ + "/layout.txt";
-    std::ofstream(scriptFile) << "page Layout\nlist\ncancel\n";
+    std::ofstream(scriptFile) << "page Layout\nlist\ntip BTN_T006_HeaderFooter\ncancel\n";
     const std::string sheet = Output({"sheet", kSamplePrinter, "document", "--script", scriptFile});
     EXPECT_NE(sheet.find(" Button disabled \"Header/Footer...\" BTN_T006_HeaderFooter\n"), std::string::npos) << sheet;
+    // The dimmed button's tip says why.
+    EXPECT_NE(sheet.find("tip BTN_T006_HeaderFooter: Header/Footer is not available with Page Description "
+                         "Language: PostScript 3.\n"),
+              std::string::npos)
+        << sheet;
     const ProcessResult refused =
         Run({"set", kSamplePrinter, "HFPageNumberToPrint", "On", "--devmode", io_ + "/hf.dm"});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.err.find("causes PDLKind=PS"), std::string::npos) << refused.err;
+    // Where it is offered its tip is its name.
+    Output({"set", kSamplePrinter, "PDLKind", "PCL"});
+    const std::string offered = Output({"sheet", kSamplePrinter, "document", "--script", scriptFile});
+    EXPECT_NE(offered.find("tip BTN_T006_HeaderFooter: Header/Footer...\n"), std::string::npos) << offered;
 }
 
 // What a road shows a fresh user: the text naming its paper, the text

@@ -189,7 +189,9 @@ TEST_P(SheetEveryDialogTest, EveryBoundControlChangedKeepsItsValueThroughOkIntoT
 // in the store (sheet_wmedit_test.cpp), not in the dialog opened afresh.
 // The run makes the watermark a picture read from the file "12", one of the
 // sample's pictures in the folder the runs go from: the job draws it once
-// or over the whole page as the repeat box says.
+// or over the whole page as the repeat box says. The unit its radio buttons
+// choose is the user's own, shown again at the next opening, and the edited
+// watermark's position is found again in it.
 const std::vector<std::string> kWatermarkEditedLost = {
     "dialog Edit Watermark: CMB_D026_wmBorder reopened",
     "dialog Edit Watermark: CMB_D026_wmBorder values",
@@ -197,10 +199,7 @@ const std::vector<std::string> kWatermarkEditedLost = {
     "dialog Edit Watermark: CMB_D026_wmTimeFormat values",
     "dialog Edit Watermark: EDT_D026_wmAngle reopened",
     "dialog Edit Watermark: EDT_D026_wmText reopened",
-    "dialog Edit Watermark: RB_D026_Millimeter reopened",
     "dialog Edit Watermark: RB_D026_Millimeter values",
-    "dialog Edit Watermark: SPN_D026_wmHorizontal reopened",
-    "dialog Edit Watermark: SPN_D026_wmVertical reopened",
 };
 
 const std::vector<std::string> kWatermarkNewLost = {
@@ -217,7 +216,6 @@ const std::vector<std::string> kWatermarkNewLost = {
     "dialog Edit Watermark: EDT_D026_wmScale reopened",
     "dialog Edit Watermark: EDT_D026_wmText reopened",
     "dialog Edit Watermark: RB_D026_LeftTop reopened",
-    "dialog Edit Watermark: RB_D026_Millimeter reopened",
     "dialog Edit Watermark: RB_D026_Millimeter values",
     "dialog Edit Watermark: SPN_D026_wmHorizontal reopened",
     "dialog Edit Watermark: SPN_D026_wmVertical reopened",
@@ -311,7 +309,7 @@ const SheetDialog kSheetDialogs[] = {
     {"document", 3, "BTN_T004_SpecialPages > BTN_D045_AddExceptions > BTN_D037_SPCustomSize", "Custom Size",
      "SpecialPagesAddExceptionsCustomSize",
      {},
-     {"dialog Custom Size: RB_D040_Millimeter reopened", "dialog Custom Size: RB_D040_Millimeter values",
+     {"dialog Custom Size: RB_D040_Millimeter reopened",
       "dialog Custom Size: SPN_D040_CustomPageLength reopened", "dialog Custom Size: SPN_D040_CustomPageLength values",
       "dialog Custom Size: SPN_D040_CustomPageWidth reopened", "dialog Custom Size: SPN_D040_CustomPageWidth values"}},
     {"document", 3, "BTN_T004_MixedSizeSettings", "Mixed Sizes", "MixedSizeSettings", {}, {}},
@@ -383,7 +381,7 @@ const SheetDialog kSheetDialogs[] = {
     // The special page's own custom size, for the page being added; the units start at the default at each opening.
     {"document", 9, "BTN_T010_AddExceptions > BTN_D037_SPCustomSize", "Custom Size", "AddExceptionsCustomSize",
      {},
-     {"dialog Custom Size: RB_D040_Millimeter reopened", "dialog Custom Size: RB_D040_Millimeter values",
+     {"dialog Custom Size: RB_D040_Millimeter reopened",
       "dialog Custom Size: SPN_D040_CustomPageLength reopened", "dialog Custom Size: SPN_D040_CustomPageLength values",
       "dialog Custom Size: SPN_D040_CustomPageWidth reopened", "dialog Custom Size: SPN_D040_CustomPageWidth values"}},
     // The insert being added goes to the special-pages list; the dialog starts afresh.

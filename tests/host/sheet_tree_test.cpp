@@ -1,5 +1,6 @@
 // drvhost sheet on the sample's tree tabs: the item listing of the common
-// tree page, the item and push steps, and the dialogs the items open.
+// tree page, the item and push steps, the dialogs the items open, and the
+// configuration's devmode emulation.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "run_process.h"
 #include "sample_host_fixture.h"
+#include "support/driver_install.h"
 
 namespace {
 
@@ -118,6 +120,34 @@ TEST_F(SheetTreeTest, ConfigurationPageIsTitledWithThePrinterAndListsTheFonts)
         << r.out;
     EXPECT_TRUE(Has(r.out, "  item 2 \"Font Substitution Table\"")) << r.out;
     EXPECT_NE(r.out.find("  item 3 \""), std::string::npos) << "no font items\n" << r.out;
+}
+
+// The configuration's Devmode Emulation item is the driver's own setting:
+// Off after OK is what the printer's data keeps and the next sheet shows,
+// and the papers are then named by the description instead of by the
+// spooler's forms. A profile that emulates nothing hides the item.
+TEST_F(SheetTreeTest, DevmodeEmulationItemTurnsTheDriversEmulationOff)
+{
+    const ProcessResult before = TreeSheet("device", "page Advanced Configuration\n");
+    EXPECT_TRUE(Has(before.out, "  item 1 \"Devmode Emulation: On\"")) << before.out;
+    EXPECT_TRUE(Has(Output({"options", kSamplePrinter, "PaperSize"}), "    A4 \"A4\""));
+
+    const ProcessResult off =
+        TreeSheet("device", "page Advanced Configuration\nitem Devmode Emulation\nselect 12291 Off\nok\n");
+    ASSERT_EQ(off.exitCode, 0) << off.err;
+    const ProcessResult again = TreeSheet("device", "page Advanced Configuration\n");
+    EXPECT_TRUE(Has(again.out, "  item 1 \"Devmode Emulation: Off\"")) << again.out;
+    EXPECT_EQ(DevmodeValue(io_ + "/tree.dm", "DevmodeEmulation"), "Off");
+    const std::string papers = Output({"options", kSamplePrinter, "PaperSize"});
+    EXPECT_TRUE(Has(papers, "    A4 \"A4 (210 x 297 mm)\"")) << papers;
+
+    const std::string profile = Host(testsupport::DriverFolder() + u"kv5500.cfg");
+    std::string text = ReadHostFile(profile);
+    const std::size_t at = text.find("[DME,1]");
+    ASSERT_NE(at, std::string::npos);
+    WriteHostFile(profile, text.replace(at, 7, "[DME,0]"));
+    const ProcessResult hidden = TreeSheet("device", "page Advanced Configuration\n");
+    EXPECT_TRUE(Has(hidden.out, "  item 1 \"Devmode Emulation: Off\" [hidden]")) << hidden.out;
 }
 
 TEST_F(SheetTreeTest, AnItemTheTreeDoesNotShowIsRefusedNamingTheLine)

@@ -14,7 +14,9 @@
 #include "controls/dspinfo.h"
 #include "base/helpviewer.h"
 #include "base/systemuiinfo.h"
+#include "icsthandler.h"
 #include "idatamgr.h"
+#include "routines/queryroutines.h"
 #include "support/convert.h"
 #include "win/commctrl.h"
 #include "win/htmlhelp.h"
@@ -33,6 +35,8 @@ HFONT g_titleFont = nullptr;
 const std::u16string kNoText;
 
 constexpr char16_t kLineFeed = u'\n';
+// "%1 is not available with %2.": the control's name, the settings that dim it.
+constexpr DWORD kDimmedTipText = 4173;
 constexpr int kModePrinterProperties = 2;
 constexpr int kBoldWeight = 700;
 constexpr int kMaxMeasuredText = 256;
@@ -128,7 +132,7 @@ bool CCtrlBase::Initialize(CToolTip* toolTip)
     std::string feature;
     if (dataMgr_ == nullptr || !dataMgr_->GetLayoutFeature(name_, feature)) feature.clear();
     dspInfo_ = CDspInfo::CreateDspInfo(dataMgr_, feature, nullptr);
-    if (toolTip != nullptr) toolTip->AddTool(ctrlWindow_);
+    if (toolTip != nullptr) toolTip->AddToolWithArea(ctrlWindow_);
     if (!IsFeatureAvailable()) {
         SetCtrlState(kCtrlStateHidden, nullptr);
         return false;
@@ -402,8 +406,33 @@ LRESULT CCtrlBase::OnToolTipText(CMsgInfo& msg)
     std::u16string variant;
     ExtractCtrlText(variant, source);
     toolTipText_ = StripMnemonics(variant);
+    const std::u16string why = GetDspState() == kCtrlStateDisabled ? DimmedReason(toolTipText_) : std::u16string();
+    if (!why.empty()) toolTipText_ = why;
     record->lpszText = toolTipText_.data();
     return 0;
+}
+
+std::u16string CCtrlBase::DimmedReason(const std::u16string& name)
+{
+    ICstHandler* handler = dataMgr_ != nullptr ? dataMgr_->GetCstHandler() : nullptr;
+    CWhyCstInfo why;
+    std::u16string format;
+    if (handler == nullptr || !handler->ExplainFeatureConstraint(GetFeatureName(), why) || why.GetCauses().empty() ||
+        !dataMgr_->LoadDescriptionString(kDimmedTipText, format))
+        return {};
+    std::u16string settings;
+    for (const CstEntry& cause : why.GetCauses()) {
+        std::u16string feature;
+        std::u16string option;
+        if (!dataMgr_->GetFeatureDisplayNameW(cause.feature, feature)) feature = Utf8ToWide(cause.feature);
+        if (!dataMgr_->GetOptionDisplayNameW(cause.feature, cause.option, option)) option = Utf8ToWide(cause.option);
+        if (!settings.empty()) settings += u", ";
+        settings += feature + u": " + option;
+    }
+    // A button's name ends in the dots that say it opens a dialog.
+    std::u16string shortName = name;
+    while (!shortName.empty() && (shortName.back() == u'.' || shortName.back() == u'\u2026')) shortName.pop_back();
+    return FormatInserts(format, {shortName, settings});
 }
 
 // --- Help and context menu

@@ -150,6 +150,10 @@ protected:
     int textKind_;
 
 private:
+    // The tip of a control that a constraint dims: the settings that dim it,
+    // named as the constraint messages name them; empty when none does.
+    std::u16string DimmedReason(const std::u16string& name);
+
     static std::atomic<long> liveControls_;
     // The last answer of IsFeatureKeptBySheet and the feature it was for:
     // the description and the sheet's mode do not change while it is open.

@@ -1,10 +1,12 @@
 #include "controls/tooltip.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "base/uimodule.h"
 #include "support/oshelpers.h"
 #include "win/commctrl.h"
+#include "win/nls.h"
 #include "win/user.h"
 
 namespace Kvpf {
@@ -14,6 +16,14 @@ namespace {
 constexpr UINT kWindowTool = TTF_IDISHWND | TTF_SUBCLASS;
 constexpr UINT kAreaTool = TTF_SUBCLASS;
 constexpr std::int32_t kWindows50 = 1;
+
+bool IsGroupBox(HWND window)
+{
+    WCHAR name[16] = {};
+    const int length = GetClassNameW(window, name, static_cast<int>(std::size(name)));
+    return CompareStringOrdinal(name, length, u"Button", -1, TRUE) == CSTR_EQUAL &&
+           (GetWindowLongPtrW(window, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+}
 
 }  // namespace
 
@@ -65,6 +75,18 @@ bool CToolTip::AddTool(HWND window)
     if (window == nullptr) return false;
     return Send(TTM_ADDTOOLW, kWindowTool, reinterpret_cast<UINT_PTR>(window), nullptr, LPSTR_TEXTCALLBACKW, true) !=
            0;
+}
+
+bool CToolTip::AddToolWithArea(HWND window)
+{
+    if (!AddTool(window)) return false;
+    const int id = GetDlgCtrlID(window);
+    RECT area{};
+    // A group box frames other controls: its area would answer for them.
+    if (id <= 0 || GetParent(window) != parent_ || IsGroupBox(window) || !GetWindowRect(window, &area)) return true;
+    MapWindowPoints(nullptr, parent_, reinterpret_cast<POINT*>(&area), 2);
+    Send(TTM_ADDTOOLW, kAreaTool, static_cast<UINT_PTR>(id), &area, LPSTR_TEXTCALLBACKW, true);
+    return true;
 }
 
 LRESULT CToolTip::UpdateToolText(HWND window, const std::u16string& text)

@@ -29,6 +29,10 @@ public:
     virtual bool AddToolText(HWND window, const std::u16string& text);
     // A window whose text is asked for when shown.
     virtual bool AddTool(HWND window);
+    // As AddTool, and the window's area of the dialog as a second tool with
+    // the window's control id: a disabled window takes no mouse input, so
+    // while it is dimmed its tip comes from the dialog's area over it.
+    virtual bool AddToolWithArea(HWND window);
     virtual LRESULT UpdateToolText(HWND window, const std::u16string& text);
     virtual LRESULT UpdateTipText(UINT_PTR id, const std::u16string& text);
     virtual LRESULT NewToolRect(UINT_PTR id, const RECT& rect);

@@ -119,7 +119,8 @@ PLATFORM_API bool DoubleClickItem(HWND window, int index);
 PLATFORM_API bool Spin(HWND window, int steps);
 PLATFORM_API bool Scroll(HWND window, int steps);
 // Hovers over the window (WM_MOUSEMOVE at its centre) and asks the tool-tip
-// source for the text it shows for it (empty when none, or no source).
+// source for the text it shows for it (empty when none, or no source). Over
+// a disabled child the move, and so the tip, is its first enabled parent's.
 PLATFORM_API std::u16string RequestTip(HWND tool);
 // The tool-tip control tells RequestTip what it would show for a tool.
 using TipSource = std::function<std::u16string(HWND tool)>;

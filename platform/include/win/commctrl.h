@@ -807,7 +807,9 @@ static_assert(sizeof(NMTREEVIEWW) == 152);
 // for a tool whose text is LPSTR_TEXTCALLBACKW sends TTN_GETDISPINFOW to the
 // tool's hwnd (idFrom = uId); without TTS_NOPREFIX an "&" is removed from
 // the shown text. TTF_SUBCLASS watches no mouse messages here: the user's
-// hover is machine::ui::RequestTip, which asks the tool tip directly.
+// hover is machine::ui::RequestTip, which asks the tool tip directly. As on
+// the real control, a disabled child's window tool shows nothing (the child
+// gets no mouse input); a rectangle tool of its parent covering it does.
 #define TTS_ALWAYSTIP 0x01u
 #define TTS_NOPREFIX 0x02u
 #define TTS_NOANIMATE 0x10u

@@ -238,6 +238,25 @@ TEST_F(CstHandlerTest, WholeFeatureCodesComeFromLinesWithoutTarget)
     EXPECT_EQ(handler_->GetFeatureConstraint("Staple"), 0);
 }
 
+// Why a feature is constrained as a whole: the code and message of its line
+// and the settings of the other lines of its array, while that array holds.
+TEST_F(CstHandlerTest, AWholeFeatureConstraintIsExplainedByTheSettingsOfItsArray)
+{
+    manager_.options["Staple"] = "Staple1";
+    CWhyCstInfo why;
+    EXPECT_FALSE(handler_->ExplainFeatureConstraint("Stapling", why)) << "the finisher is there";
+    EXPECT_TRUE(why.GetCauses().empty());
+
+    manager_.options["Finisher"] = "None";
+    ASSERT_TRUE(handler_->ExplainFeatureConstraint("Stapling", why));
+    EXPECT_EQ(why.GetAction(), kCstActionHide);
+    EXPECT_EQ(why.GetMessageName(), "WARNING_101");
+    EXPECT_EQ(why.GetCauses(), (CstEntryList{{"Finisher", "None", 0}, {"Staple", "Staple1", kCstActionHide}}));
+    CWhyCstInfo options;
+    EXPECT_FALSE(handler_->ExplainFeatureConstraint("Staple", options)) << "its lines constrain options only";
+    ExpectModelUntouched();
+}
+
 TEST_F(CstHandlerTest, ConstrainedOptionsKeepTheHigherCodeWithItsMessage)
 {
     manager_.options["PaperSize"] = "Postcard";

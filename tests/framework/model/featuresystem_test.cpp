@@ -10,6 +10,7 @@
 #include <string>
 
 #include "accountprompt.h"
+#include "currentuserregaccess.h"
 #include "feature_fixture.h"
 #include "machine/machine.h"
 #include "win/registry.h"
@@ -258,6 +259,40 @@ TEST_F(SystemFeatureTest, LocaleDefaultsFollowTheUsersCountryAndMeasure)
     // Kept for the life of the feature.
     machine::SetSetting("country", "86");
     EXPECT_EQ(DefaultOf("SwitchPaperSize"), "Taiwan");
+}
+
+// The unit the pages reset to: the one the user changed in this model, else
+// the one kept in the user's key of the printer, else the locale's; a kept
+// text that names no unit counts as none.
+TEST_F(SystemFeatureTest, UnitsDefaultFollowsTheUnitTheUserChoseBeforeTheLocale)
+{
+    machine::SetSetting("measure", "1");
+    manager_.printer = printer_.get();
+    manager_.setThroughFeatures = true;
+    std::u16string key;
+    ASSERT_TRUE(CCurrentUserRegAccess::GetPrinterKeyPath(printer_.get(), key));
+    ASSERT_TRUE(CCurrentUserRegAccess::CreatePrinterKey(printer_.get(), key));
+    const struct {
+        const char* name;
+        const char16_t* kept;  // in the user's key, null for none
+        const char* changed;   // in this model, null for none
+        const char* expected;
+    } cases[] = {
+        {"nothing chosen: the locale", nullptr, nullptr, "Inches"},
+        {"kept for the user", u"Millimeter", nullptr, "Millimeter"},
+        {"kept text naming no unit", u"Furlong", nullptr, "Inches"},
+        {"changed now over the kept one", u"Inches", "Millimeter", "Millimeter"},
+        {"changed now, nothing kept", nullptr, "Millimeter", "Millimeter"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCurrentUserRegAccess::DeletePrinterValue(printer_.get(), u"UserInfo", u"Units");
+        if (c.kept != nullptr)
+            ASSERT_TRUE(CCurrentUserRegAccess::WritePrinterString(printer_.get(), u"UserInfo", u"Units", c.kept));
+        Rebuild();
+        if (c.changed != nullptr) ASSERT_EQ(manager_.SetOptionA("Units", c.changed), S_OK);
+        EXPECT_EQ(DefaultOf("Units"), c.expected);
+    }
 }
 
 TEST_F(SystemFeatureTest, PreviewInColorDefaultFollowsTheColourSettings)

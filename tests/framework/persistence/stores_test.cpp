@@ -376,20 +376,40 @@ TEST_F(StoreTest, SavingANamedSettingWithoutANameFails)
     EXPECT_TRUE(router->Save(printer_.get(), 9));
 }
 
+// The printer-property store writes to the user's key on the OK of the
+// printer-properties sheet (kind 0) and of each document sheet (kinds 1 to
+// 3), whose Advanced tab shows its features too.
 TEST_F(StoreTest, PerUserValuesComeBackForANewRouter)
 {
-    {
+    // The application's sheet (kind 3) keeps its document values in a file.
+    const std::u16string file = UserProfilePath() + u"\\docs\\job.ini";
+    WriteHostFile(Host(file), "");
+    for (const DWORD kind : {0u, 1u, 2u, 3u}) {
+        SCOPED_TRACE(kind);
+        const std::string note = "mine " + std::to_string(kind);
+        {
+            auto router = NewRouter();
+            ASSERT_EQ(router->SetFeatureValue(nullptr, 0, "DocPropFileName", WideToUtf8(file).c_str()), S_OK);
+            ASSERT_EQ(router->SetFeatureValue(nullptr, 0, "UserNote", note.c_str()), S_OK);
+            EXPECT_TRUE(router->Save(printer_.get(), kind));
+        }
+        std::u16string text;
+        ASSERT_TRUE(CCurrentUserRegAccess::ReadPrinterString(printer_.get(), u"UserInfo", u"UserNote", text));
+        EXPECT_EQ(text, Utf8ToWide(note));
         auto router = NewRouter();
-        ASSERT_EQ(router->SetFeatureValue(nullptr, 0, "UserNote", "mine"), S_OK);
-        EXPECT_TRUE(router->Save(printer_.get(), 0));  // the printer-property store writes to the user's key
+        ASSERT_TRUE(router->Load(printer_.get(), kind));
+        EXPECT_EQ(Value(*router, "UserNote"), note);
+        EXPECT_EQ(router->GetFeatureStateInStore(3, "UserNote"), 1);
     }
-    std::u16string text;
-    ASSERT_TRUE(CCurrentUserRegAccess::ReadPrinterString(printer_.get(), u"UserInfo", u"UserNote", text));
-    EXPECT_EQ(text, u"mine");
+    // A document kind writes only what changed: a value the user's key
+    // lacks stays out of it after a save that did not change it.
+    ASSERT_TRUE(CCurrentUserRegAccess::DeletePrinterValue(printer_.get(), u"UserInfo", u"UserNote"));
     auto router = NewRouter();
-    ASSERT_TRUE(router->Load(printer_.get(), 0));
-    EXPECT_EQ(Value(*router, "UserNote"), "mine");
-    EXPECT_EQ(router->GetFeatureStateInStore(3, "UserNote"), 1);
+    ASSERT_TRUE(router->Load(printer_.get(), 2));
+    EXPECT_TRUE(router->Save(printer_.get(), 2));
+    std::u16string text;
+    EXPECT_FALSE(CCurrentUserRegAccess::ReadPrinterString(printer_.get(), u"UserInfo", u"UserNote", text))
+        << WideToUtf8(text);
 }
 
 TEST_F(StoreTest, SpecialPagesSummaryIsKeptAsBinaryPrinterData)

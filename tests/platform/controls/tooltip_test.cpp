@@ -103,6 +103,44 @@ TEST_F(ToolTipTest, UpdatedTextAndRectangleToolsAnswer)
     EXPECT_EQ(machine::ui::RequestTip(parent_), u"Area");
 }
 
+// A disabled button gets no mouse input: its own window tool stays silent,
+// and only a rectangle tool of the parent that covers it shows a tip.
+TEST_F(ToolTipTest, ADisabledChildShowsTheParentsRectangleToolCoveringIt)
+{
+    std::u16string own = u"Own";
+    ASSERT_TRUE(AddButton(own.data()));
+    EnableWindow(button_, FALSE);
+    EXPECT_EQ(machine::ui::RequestTip(button_), u"") << "a window tool of a disabled child";
+
+    RECT covered{};
+    GetWindowRect(button_, &covered);
+    MapWindowPoints(nullptr, parent_, reinterpret_cast<POINT*>(&covered), 2);
+    const struct {
+        const char* name;
+        RECT rect;
+        const char16_t* shown;
+    } cases[] = {
+        {"elsewhere on the parent", RECT{0, 0, 1, 1}, u""},
+        {"over the button", covered, u"Why not"},
+    };
+    std::u16string why = u"Why not";
+    TOOLINFOW area{};
+    area.cbSize = TTTOOLINFOW_V2_SIZE;
+    area.uFlags = TTF_SUBCLASS;
+    area.hwnd = parent_;
+    area.uId = 9;
+    area.lpszText = why.data();
+    SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&area));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        area.rect = c.rect;
+        SendMessageW(tip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&area));
+        EXPECT_EQ(machine::ui::RequestTip(button_), c.shown);
+    }
+    EnableWindow(button_, TRUE);
+    EXPECT_EQ(machine::ui::RequestTip(button_), u"Own") << "an enabled child takes the move itself";
+}
+
 class PrefixToolTipTest : public ToolTipTest {
 protected:
     void SetUp() override
