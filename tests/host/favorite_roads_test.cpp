@@ -46,15 +46,19 @@ protected:
     }
 
     // Every feature's line of `options` for the devmode, without the
-    // heading (it names the file) and without the mark the preferences
-    // sheet's OK sets on every devmode it keeps.
+    // heading (it names the file), without the mark the preferences
+    // sheet's OK sets on every devmode it keeps, and without the display
+    // unit, which is the user's own and not a setting a favorite carries
+    // (a fresh devmode shows the printer's stored unit, one a favorite
+    // loaded into shows the user's default unit).
     std::string Settings(const std::string& devmode)
     {
         std::istringstream lines(Output({"options", kSamplePrinter, "--devmode", devmode}));
         std::string line, settings;
         std::getline(lines, line);
         while (std::getline(lines, line))
-            if (!line.starts_with("  PrinterPreference ")) settings += line + "\n";
+            if (!line.starts_with("  PrinterPreference ") && !line.starts_with("  Units "))
+                settings += line + "\n";
         return settings;
     }
 

@@ -279,13 +279,15 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"whole_feature_codes",
                   {"check"},
                   "whole-feature codes:\n  BypassPaperType 9 HIDE\n"
-                  "  BookletFinishing 9 HIDE\n  PosterMode 9 HIDE\n  OpenHeaderFooter 8 DIMOUT\n"
+                  "  BookletFinishing 9 HIDE\n  PosterMode 9 HIDE\n  MarginShiftSide1 8 DIMOUT\n"
+                  "  OpenMarginShift 8 DIMOUT\n  OpenHeaderFooter 8 DIMOUT\n  DevmodeEmulation 9 HIDE\n"
                   "  HardDisk 8 DIMOUT\n"},
         CheckCase{"whole_feature_codes_without_accounting",
                   {"check", "--set", "AccountingSystem=None"},
                   "whole-feature codes:\n  BypassPaperType 9 HIDE\n"
-                  "  BookletFinishing 9 HIDE\n  PosterMode 9 HIDE\n  OpenHeaderFooter 8 DIMOUT\n  BillingID 9 HIDE\n"
-                  "  HardDisk 8 DIMOUT\n"},
+                  "  BookletFinishing 9 HIDE\n  PosterMode 9 HIDE\n  MarginShiftSide1 8 DIMOUT\n"
+                  "  OpenMarginShift 8 DIMOUT\n  OpenHeaderFooter 8 DIMOUT\n  DevmodeEmulation 9 HIDE\n"
+                  "  BillingID 9 HIDE\n  HardDisk 8 DIMOUT\n"},
         CheckCase{"macro_without_a_matching_case",
                   {"macro", "@CM_InputBin_CanFeed_PaperSize", "PaperSize", "--set", "InputBin=Tray3"},
                   "@CM_InputBin_CanFeed_PaperSize for PaperSize: A4 Letter B5 A5\n"},

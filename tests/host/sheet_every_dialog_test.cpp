@@ -239,13 +239,12 @@ const SheetDialog kSheetDialogs[] = {
     {"document", 1, "CMB_T013_JobType=#3", "Save to Mailbox", "JobTypeSaveToMailbox", {}, {}},
     {"document", 1, "CMB_T013_JobType=#5", "Fax", "JobTypeFax", {}, {}},
     {"document", 1, "CMB_T013_JobType=#6", "Create Background Form", "JobTypeForm", {}, {}},
-    // The paper size box's last item opens the custom size dialog. The units start at the default at each opening:
-    // the sizes come back in inches.
+    // The paper size box's last item opens the custom size dialog. The unit chosen is the user's own, kept outside
+    // the devmode, and shown again at the next opening with the sizes in it.
     {"document", 1, "CMB_T013_PaperSize=#15", "Custom Size", "PaperSizeCustomSize", {},
-     {"dialog Custom Size: RB_D021_Millimeter reopened", "dialog Custom Size: RB_D021_Millimeter values",
-      "dialog Custom Size: SPN_D034_CustomPageLength reopened", "dialog Custom Size: SPN_D034_CustomPageWidth reopened"}},
-    // The form being made: the spooler's forms keep it, the dialog starts afresh; the units start at the default at
-    // each opening.
+     {"dialog Custom Size: RB_D021_Millimeter values"}},
+    // The form being made: the spooler's forms keep it, the dialog starts afresh; the unit chosen is the user's own,
+    // kept outside the devmode.
     {"document", 2, "BTN_T003_CustomSize", "Custom Paper Forms", "CustomSize",
      {},
      {"dialog Custom Paper Forms: CHK_D052_AddCustomForm reopened",
@@ -254,10 +253,8 @@ const SheetDialog kSheetDialogs[] = {
       "dialog Custom Paper Forms: CHK_D052_ShareCustomForm values",
       "dialog Custom Paper Forms: EDT_D052_CustomFormName reopened",
       "dialog Custom Paper Forms: EDT_D052_CustomFormName values",
-      "dialog Custom Paper Forms: RB_D052_Millimeter reopened", "dialog Custom Paper Forms: RB_D052_Millimeter values",
-      "dialog Custom Paper Forms: SPN_D052_CustomFormLength reopened",
+      "dialog Custom Paper Forms: RB_D052_Millimeter values",
       "dialog Custom Paper Forms: SPN_D052_CustomFormLength values",
-      "dialog Custom Paper Forms: SPN_D052_CustomFormWidth reopened",
       "dialog Custom Paper Forms: SPN_D052_CustomFormWidth values"}},
     {"document", 2, "BTN_T003_EditSetting", "Edit Favorites", "EditSetting", {}, {}},
     // No saved settings to choose yet.
@@ -283,22 +280,18 @@ const SheetDialog kSheetDialogs[] = {
     {"document", 2, "BTN_T003_SelectPaper > Advanced Tray Selection... > BTN_D066_TransparencySeparators",
      "Transparency Separators", "AdvancedTraySelectionTransparencySeparators", {}, {}},
     {"document", 2, "BTN_T003_TabMarginShift", "Tab Margin Shift", "TabMarginShift", {}, {}},
-    // The units start at the default at each opening, and the width is shown in them.
+    // The unit chosen is the user's own, kept outside the devmode, and shown again at the next opening.
     {"document", 2, "BTN_T003_TrimmerSquareFold", "Trimmer/Square Fold", "TrimmerSquareFold",
      {},
-     {"dialog Trimmer/Square Fold: RB_D059_Millimeter reopened",
-      "dialog Trimmer/Square Fold: RB_D059_Millimeter values",
-      "dialog Trimmer/Square Fold: SPN_D059_TrimWidth reopened"}},
+     {"dialog Trimmer/Square Fold: RB_D059_Millimeter values"}},
     // Off as a folding type takes the half-sheet Z-fold back.
     {"document", 3, "BTN_T004_Folding", "Folding", "Folding",
      {"dialog Folding: CHK_D031_ZFoldHalfSheet"},
      {}},
-    // The units start at the default at each opening, and the width is shown in them.
+    // The unit chosen is the user's own, kept outside the devmode, and shown again at the next opening.
     {"document", 3, "BTN_T004_FoldingWithTrimmer", "Folding and Trimming", "FoldingWithTrimmer",
      {},
-     {"dialog Folding and Trimming: RB_D014_Millimeter reopened",
-      "dialog Folding and Trimming: RB_D014_Millimeter values",
-      "dialog Folding and Trimming: SPN_D014_TrimWidth reopened"}},
+     {"dialog Folding and Trimming: RB_D014_Millimeter values"}},
     // The exception being added goes to the special-pages list; the dialog starts afresh.
     {"document", 3, "BTN_T004_SpecialPages > BTN_D045_AddExceptions", "Add Exceptions", "SpecialPagesAddExceptions",
      {},
@@ -322,13 +315,11 @@ const SheetDialog kSheetDialogs[] = {
     {"document", 4, "BTN_T006_BookletFinishing", "Booklet Finishing", "BookletFinishing",
      {},
      {"job Divide"}},
-    // The widths are dimmed without a binding margin position: the run starts from one. The units start at the
-    // default at each opening, and the widths are shown in them.
+    // The widths are dimmed without a binding margin position: the run starts from one. The unit chosen is the
+    // user's own, kept outside the devmode, and shown again at the next opening.
     {"document", 4, "BTN_T006_MarginShift", "Margin Shift", "MarginShift",
      {},
-     {"dialog Margin Shift: RB_D028_Millimeter reopened", "dialog Margin Shift: RB_D028_Millimeter values",
-      "dialog Margin Shift: SPN_D028_MarginShiftSide1 reopened",
-      "dialog Margin Shift: SPN_D028_MarginShiftSide2 reopened"},
+     {"dialog Margin Shift: RB_D028_Millimeter values"},
      {{"set", "MarginShiftPosition", "Portrait_Left"}}},
     // The header/footer is printed by the PCL XL and PLW drivers only.
     {"document", 4, "BTN_T006_HeaderFooter", "Header/Footer", "HeaderFooter", {}, {}, {{"set", "PDLKind", "PCL"}}},
