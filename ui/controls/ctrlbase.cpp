@@ -14,6 +14,7 @@
 #include "controls/dspinfo.h"
 #include "base/helpviewer.h"
 #include "base/systemuiinfo.h"
+#include "cstmessage.h"
 #include "icsthandler.h"
 #include "idatamgr.h"
 #include "routines/queryroutines.h"
@@ -420,15 +421,16 @@ std::u16string CCtrlBase::DimmedReason(const std::u16string& name)
     if (handler == nullptr || !handler->ExplainFeatureConstraint(GetFeatureName(), why) || why.GetCauses().empty() ||
         !dataMgr_->LoadDescriptionString(kDimmedTipText, format))
         return {};
+    // Each setting named as the constraint messages name it.
+    CCstMessage message(*dataMgr_, std::u16string(), ctrlWindow_);
     std::u16string settings;
     for (const CstEntry& cause : why.GetCauses()) {
-        std::u16string feature;
-        std::u16string option;
-        if (!dataMgr_->GetFeatureDisplayNameW(cause.feature, feature)) feature = Utf8ToWide(cause.feature);
-        if (!dataMgr_->GetOptionDisplayNameW(cause.feature, cause.option, option)) option = Utf8ToWide(cause.option);
+        std::vector<std::u16string> texts;
+        if (!message.BuildFeatureText(cause.feature, cause.option, texts) || texts.size() < 2) continue;
         if (!settings.empty()) settings += u", ";
-        settings += feature + u": " + option;
+        settings += texts[0] + u": " + texts[1];
     }
+    if (settings.empty()) return {};
     // A button's name ends in the dots that say it opens a dialog.
     std::u16string shortName = name;
     while (!shortName.empty() && (shortName.back() == u'.' || shortName.back() == u'\u2026')) shortName.pop_back();
