@@ -4,8 +4,8 @@
 // the core driver, checked in the job's bytes and in Ghostscript's
 // rendering of it; a setting that is not kept is refused with its reason;
 // every feature a person sets for the device (finishing, media, special
-// pages, toner, notification) reaches the job both from the sheet and from
-// `set`/`print --set`, and the header/footer, which a PostScript printer
+// pages, toner, image quality and colour, notification) reaches the job
+// both from the sheet and from `set`/`print --set`, and the header/footer, which a PostScript printer
 // does not print, is not offered (its dimmed button's tip says why); and a
 // fresh user starts from one paper, colour and two-sided printing on every
 // road.
@@ -314,6 +314,29 @@ TEST_F(SettingsReachJobTest, EveryFeatureSetForTheDeviceReachesTheJobFromTheShee
          {"%%BeginFeature: *Jog OffsetPerJob\r\n<</Jog 2 "}},
         {"TonerSave", "page Colour\nselect CMB_T005_TonerSave On\n", {{"TonerSave", "On"}}, {},
          {"%%BeginFeature: *TonerSave On\r\n<</TonerSave true>> setpagedevice"}},
+        // The quality and the rendering intent are the device's page-device
+        // request and colour rendering; the image type goes with the
+        // general graphics mode only, under which the tab offers it.
+        {"ImageQualityAndIntent",
+         "page Colour\nselect CMB_T009_ImageQuality HighQuality\nselect LST_T009_RGBColorCorrection Saturation\n",
+         {{"ImageQuality", "HighQuality"}},
+         {"RGBColorCorrection=Saturation"},
+         {"%%BeginFeature: *ImageQuality HighQuality\r\n<</KVImageQuality (HighQuality)>> setpagedevice",
+          "%%BeginFeature: *RGBColorCorrection Saturation\r\n/Saturation findcolorrendering pop"}},
+        {"ImageTypeOfTheGeneralGraphicsMode",
+         "page Colour\nselect CMB_T009_GraphicsMode General\nselect LST_T017_ImageType Web\n",
+         {{"ImageType", "Web"}},
+         {"GraphicsMode=General"},
+         {"%%BeginFeature: *GraphicsMode General\r\n<</KVGraphicsMode (General)>> setpagedevice",
+          "%%BeginFeature: *KVRGBImageType Web\r\n<</KVRGBImageType (Web)>> setpagedevice"}},
+        // The lightness, contrast and saturation of the whole page, set on
+        // the tab and in the adjustment dialog, call the printer's procedure.
+        {"ImageAdjustment",
+         "page Colour\ntype SPN_T017_Lightness 20\nclick BTN_T009_ImageAdjustment\ntype SPN_D049_Contrast -10\n"
+         "type SPN_D049_Saturation 5\nok\n",
+         {{"LightnessAll", "20"}, {"ContrastAll", "-10"}},
+         {"SaturationAll=5"},
+         {"/All 20 -10 5/Custom/ProcSet findresource/setimageadjustment get exec"}},
         {"HalfFold", "page Finishing\nanswer ok\nselect CMB_T004_Fold BiFoldSingleInside\n", {},
          {"FoldingType=BiFoldSingleInside"},
          {"%%BeginFeature: *Fold BiFoldSingleInside\r\n<</Fold 3 /FoldDetails <</Type /Half "}},

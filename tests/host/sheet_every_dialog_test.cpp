@@ -344,7 +344,12 @@ const SheetDialog kSheetDialogs[] = {
       "dialog Print Position: CMB_D024_PrintPositionBitmap values"}},
     {"document", 6, "BTN_T009_ColorCorrection", "Colour Correction", "ColorCorrection", {}, {}},
     {"document", 6, "BTN_T009_FontSetup", "Font Setup", "FontSetup", {}, {}},
-    {"document", 6, "BTN_T009_ImageAdjustment", "Image Adjustment", "ImageAdjustment", {}, {}},
+    // The boxes edit the whole page's values, which apply only while the adjustment is for the whole page: the run's
+    // change of the areas' choice dims them (the values reach the job: settings_reach_job_test.cpp).
+    {"document", 6, "BTN_T009_ImageAdjustment", "Image Adjustment", "ImageAdjustment",
+     {"dialog Image Adjustment: SPN_D049_Contrast", "dialog Image Adjustment: SPN_D049_Lightness",
+      "dialog Image Adjustment: SPN_D049_Saturation"},
+     {}},
     // The colour the boxes edit starts at cyan at each opening, so the boxes show cyan's ranges; the magenta ones
     // changed are kept (sheet_dialog_kept_test.cpp).
     {"document", 6, "BTN_T009_TonerDensity", "Toner Density", "TonerDensity",

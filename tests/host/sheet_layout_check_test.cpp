@@ -277,6 +277,7 @@ struct Control {
     std::string cls;
     std::string text;
     bool shown = false;
+    bool enabled = true;
     bool group = false;
     bool mark = false;  // a check box or radio button
     int x = 0, y = 0, w = 0, h = 0;
@@ -428,6 +429,7 @@ std::vector<View> ViewsOf(const std::string& out, const std::string& title)
         }
         seen.insert(control.id);
         control.shown = state.rfind("hidden", 0) != 0;
+        control.enabled = state.rfind("disabled", 0) != 0;
         const std::size_t at = line.rfind(" @");
         if (at == std::string::npos) continue;
         control.text = Quoted(line.substr(0, at));
@@ -603,7 +605,7 @@ Ink InkIn(const machine::PngImage& picture, const View& view, int x, int y, int 
 // What the picture shows of the listing's controls: arrows in every
 // up-down and time picker, and beside the rows of a list that do not all
 // fit a scroll bar (its column holds no window-white background, and an
-// arrow at one of its ends is dark).
+// arrow at one of its ends is dark, or grey on a dimmed list's bar).
 void CheckPainting(const View& view, const machine::PngImage& picture, std::set<std::string>& faults)
 {
     constexpr int kBar = 17;
@@ -621,8 +623,9 @@ void CheckPainting(const View& view, const machine::PngImage& picture, std::set<
         if (c.rows * row <= c.h - header - 2 || c.w <= 2 * kBar) continue;
         const int column = c.x + c.w - 1 - kBar / 2;
         const bool plain = InkIn(picture, view, column, c.y + 2, 1, c.h - 4, 0).white > c.h / 4;
-        const bool arrow = InkIn(picture, view, c.x + c.w - kBar, c.y + 1, kBar - 1, kBar - 1, 96).dark > 2 ||
-                           InkIn(picture, view, c.x + c.w - kBar, c.y + c.h - kBar, kBar - 1, kBar - 1, 96).dark > 2;
+        const int ink = c.enabled ? 96 : 192;
+        const bool arrow = InkIn(picture, view, c.x + c.w - kBar, c.y + 1, kBar - 1, kBar - 1, ink).dark > 2 ||
+                           InkIn(picture, view, c.x + c.w - kBar, c.y + c.h - kBar, kBar - 1, kBar - 1, ink).dark > 2;
         if (plain || !arrow) faults.insert("no scroll bar " + c.id);
     }
 }

@@ -181,6 +181,11 @@ public:
 class CColorBalance : public CInvocation {
 public:
     void OnBeginSetup(std::string& text) override;
+
+private:
+    // Lightness, contrast and saturation other than the standard, for the
+    // whole page or each area as "ElementSettingsMode" says.
+    void WriteImageAdjustment(std::string& text);
 };
 
 class CRGBImageType : public CInvocation {

@@ -1,7 +1,7 @@
 // The feature objects that call the printer's resident procedure set: image
-// shift, signature shift and auto fit, toner density and colour balance, RGB image type,
-// stapling for the A finisher, separator pages, and the watermark texts the
-// UI plug-in sent.
+// shift, signature shift and auto fit, toner density, image adjustment and
+// colour balance, RGB image type, stapling for the A finisher, separator
+// pages, and the watermark texts the UI plug-in sent.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -122,6 +122,7 @@ void CColorBalance::OnBeginSetup(std::string& text)
         (settings_->GetFeatureAttributeList("TonerDensity", "*DefaultOption:", standard) != S_OK ||
          standard.empty() || standard.front() != std::to_string(toner)))
         text += MakeProcSetCall("TonerDensity", "settonerdensity", Format("%d", toner));
+    WriteImageAdjustment(text);
     if (!IsOption("AdjustColorBalance", "On")) return;
     for (const char* colour : {"Cyan", "Magenta", "Yellow", "Black"}) {
         for (const char* level : {"High", "Middle", "Low"}) {
@@ -129,6 +130,28 @@ void CColorBalance::OnBeginSetup(std::string& text)
             if (!GetOptionInt(Format("%sDensity_%s", level, colour).c_str(), density)) continue;
             text += MakeProcSetCall("ColorDensity", "setcolorbalance", Format("/%s/%s %d", colour, level, density));
         }
+    }
+}
+
+void CColorBalance::WriteImageAdjustment(std::string& text)
+{
+    // The whole page's values, or those of the photo, text and graphics
+    // areas apart; an area left at the standard (all three 0) asks for
+    // nothing.
+    std::string mode;
+    std::vector<const char*> areas = {"All"};
+    if (GetOption("ElementSettingsMode", mode) && mode != "All") areas = {"Image", "Text", "Graph"};
+    for (const char* area : areas) {
+        std::int32_t values[3] = {};
+        bool changed = false;
+        for (int i = 0; i < 3; ++i) {
+            const char* setting = i == 0 ? "Lightness" : i == 1 ? "Contrast" : "Saturation";
+            GetOptionInt(Format("%s%s", setting, area).c_str(), values[i]);
+            changed = changed || values[i] != 0;
+        }
+        if (changed)
+            text += MakeProcSetCall("ImageAdjustment", "setimageadjustment",
+                                    Format("/%s %d %d %d", area, values[0], values[1], values[2]));
     }
 }
 

@@ -147,6 +147,21 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"AdjustColorBalance", "On"}, {"TonerDensity", "30"}, {"LowDensity_Black", "-2"}},
                     Call("TonerDensity", "settonerdensity", "30") +
                         Call("ColorDensity", "setcolorbalance", "/Black/Low -2")},
+        FeatureCase{"image adjustment of the whole page goes after the toner density", Make<CColorBalance>(),
+                    &CInvocation::OnBeginSetup,
+                    {{"TonerDensity", "30"}, {"ElementSettingsMode", "All"}, {"LightnessAll", "10"},
+                     {"SaturationAll", "-100"}, {"LightnessImage", "5"}},
+                    Call("TonerDensity", "settonerdensity", "30") +
+                        Call("ImageAdjustment", "setimageadjustment", "/All 10 0 -100")},
+        FeatureCase{"image adjustment by area writes each area that differs from the standard", Make<CColorBalance>(),
+                    &CInvocation::OnBeginSetup,
+                    {{"ElementSettingsMode", "Text"}, {"LightnessAll", "10"}, {"ContrastImage", "-5"},
+                     {"SaturationGraph", "7"}, {"LightnessText", "0"}},
+                    Call("ImageAdjustment", "setimageadjustment", "/Image 0 -5 0") +
+                        Call("ImageAdjustment", "setimageadjustment", "/Graph 0 0 7")},
+        FeatureCase{"image adjustment at the standard writes nothing", Make<CColorBalance>(),
+                    &CInvocation::OnBeginSetup,
+                    {{"ElementSettingsMode", "All"}, {"LightnessAll", "0"}, {"ContrastAll", "0"}}, ""},
         FeatureCase{"RGB image type sends its option's invocation", Make<CRGBImageType>(), &CInvocation::OnEndSetup,
                     {{"GraphicsMode", "General"}, {"RGBColorCorrection", "Vivid"}, {"KVRGBImageType", "Photo"}},
                     Invocation("KVRGBImageType", "Photo", "/Photo setimagetype"),
