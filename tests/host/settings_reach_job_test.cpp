@@ -5,8 +5,9 @@
 // rendering of it; a setting that is not kept is refused with its reason;
 // every feature a person sets for the device (finishing, media, special
 // pages, toner, image quality and colour, notification) reaches the job
-// both from the sheet and from `set`/`print --set`, and the header/footer, which a PostScript printer
-// does not print, is not offered (its dimmed button's tip says why); and a
+// both from the sheet and from `set`/`print --set`, and what a PostScript
+// job cannot use (the header/footer, the font setup, the image type outside
+// the general graphics mode) is dimmed with a tip that says why; and a
 // fresh user starts from one paper, colour and two-sided printing on every
 // road.
 #include <gtest/gtest.h>
@@ -393,17 +394,22 @@ TEST_F(SettingsReachJobTest, EveryFeatureSetForTheDeviceReachesTheJobFromTheShee
     EXPECT_EQ(Render(fromSheet).size(), 3u) << "the device's own requests leave the pages printable";
 }
 
-TEST_F(SettingsReachJobTest, HeaderFooterIsNotOfferedOnAPostScriptPrinter)
+TEST_F(SettingsReachJobTest, WhatAPostScriptJobCannotUseIsDimmedWithItsReason)
 {
     const std::string scriptFile = io_ + "/layout.txt";
-    std::ofstream(scriptFile) << "page Layout\nlist\ntip BTN_T006_HeaderFooter\ncancel\n";
+    std::ofstream(scriptFile) << "page Layout\nlist\ntip BTN_T006_HeaderFooter\npage Colour\ntip BTN_T009_FontSetup\n"
+                                 "tip LST_T017_ImageType\ncancel\n";
     const std::string sheet = Output({"sheet", kSamplePrinter, "document", "--script", scriptFile});
     EXPECT_NE(sheet.find(" Button disabled \"Header/Footer...\" BTN_T006_HeaderFooter\n"), std::string::npos) << sheet;
-    // The dimmed button's tip says why.
-    EXPECT_NE(sheet.find("tip BTN_T006_HeaderFooter: Header/Footer is not available with Page Description "
-                         "Language: PostScript 3.\n"),
-              std::string::npos)
-        << sheet;
+    // The dimmed controls' tips say why: the header/footer and the size of
+    // the text that names no font are the other page languages'; the printer
+    // goes by the image type under the general graphics mode only.
+    for (const char* tip :
+         {"tip BTN_T006_HeaderFooter: Header/Footer is not available with Page Description Language: PostScript 3.\n",
+          "tip BTN_T009_FontSetup: Font Setup is not available with Page Description Language: PostScript 3.\n",
+          "tip LST_T017_ImageType: Image Type is not available with Page Description Language: PostScript 3, Graphics "
+          "Mode: Auto.\n"})
+        EXPECT_NE(sheet.find(tip), std::string::npos) << sheet;
     const ProcessResult refused =
         Run({"set", kSamplePrinter, "HFPageNumberToPrint", "On", "--devmode", io_ + "/hf.dm"});
     EXPECT_EQ(refused.exitCode, 1);
@@ -412,6 +418,7 @@ TEST_F(SettingsReachJobTest, HeaderFooterIsNotOfferedOnAPostScriptPrinter)
     Output({"set", kSamplePrinter, "PDLKind", "PCL"});
     const std::string offered = Output({"sheet", kSamplePrinter, "document", "--script", scriptFile});
     EXPECT_NE(offered.find("tip BTN_T006_HeaderFooter: Header/Footer...\n"), std::string::npos) << offered;
+    EXPECT_NE(offered.find("tip BTN_T009_FontSetup: Font Setup...\n"), std::string::npos) << offered;
 }
 
 // What a road shows a fresh user: the text naming its paper, the text

@@ -200,7 +200,9 @@ inline constexpr SettingWithReason kSettingsNotReachingTheJobYet[] = {
     {"EnableMixSizePrint", "the job of the sample letter is the same byte for byte"},
     {"FaxDestination", "the fax job with the number typed is the same byte for byte as with none"},
     {"FaxResolution", "the job of the sample letter is the same byte for byte"},
-    {"FontSetupNotAppFontSize", "the job of the sample letter is the same byte for byte"},
+    {"FontSetupNotAppFontSize",
+     "the size of a PCL job's text that names no font: the job the host prints is PostScript, which names its fonts "
+     "(a PostScript printer dims the dialog's button)"},
     {"FormFolder", "the job of the sample letter is the same byte for byte"},
     {"FormName", "the background-form job with the name typed is the same byte for byte as with none"},
     {"MixPageOrientation", "the job of the sample letter is the same byte for byte"},

@@ -343,7 +343,8 @@ const SheetDialog kSheetDialogs[] = {
      {"dialog Print Position: CMB_D024_PrintPositionBitmap reopened",
       "dialog Print Position: CMB_D024_PrintPositionBitmap values"}},
     {"document", 6, "BTN_T009_ColorCorrection", "Colour Correction", "ColorCorrection", {}, {}},
-    {"document", 6, "BTN_T009_FontSetup", "Font Setup", "FontSetup", {}, {}},
+    // The font setup is for the PCL page language only.
+    {"document", 6, "BTN_T009_FontSetup", "Font Setup", "FontSetup", {}, {}, {{"set", "PDLKind", "PCL"}}},
     // The boxes edit the whole page's values, which apply only while the adjustment is for the whole page: the run's
     // change of the areas' choice dims them (the values reach the job: settings_reach_job_test.cpp).
     {"document", 6, "BTN_T009_ImageAdjustment", "Image Adjustment", "ImageAdjustment",

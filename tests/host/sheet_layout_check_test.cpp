@@ -173,7 +173,7 @@ const std::vector<LayoutCase>& LayoutCases()
          "list\nselect CMB_D023_TargetColor Black\nlist\ncancel\ncancel\n",
          {}},
         {"ImageAdjustment", "document", "Image Adjustment", "", "page Colour\nclick 9021\ncancel\ncancel\n", {}},
-        {"FontSetup", "document", "Font Setup", "", "page Colour\nclick 9022\ncancel\ncancel\n", {}},
+        {"FontSetup", "document", "Font Setup", "PDLKind=PCL", "page Colour\nclick 9022\ncancel\ncancel\n", {}},
         {"EMailConfirmation",
          "document",
          "E-mail Job Confirmation",
