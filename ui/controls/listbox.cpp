@@ -17,6 +17,20 @@ namespace {
 const LPCWSTR kListBoxWarningIcon = MAKEINTRESOURCEW(32515);
 constexpr DWORD kListBoxOptionWarned = 4;
 
+// A dimmed list draws its rows in grey text, its choice on the dialog's face
+// rather than in the highlight, as a dimmed combo box does.
+int ItemBackground(const DRAWITEMSTRUCT& item)
+{
+    if ((item.itemState & ODS_SELECTED) == 0) return COLOR_WINDOW;
+    return (item.itemState & ODS_DISABLED) != 0 ? COLOR_BTNFACE : COLOR_HIGHLIGHT;
+}
+
+int ItemText(const DRAWITEMSTRUCT& item)
+{
+    if ((item.itemState & ODS_DISABLED) != 0) return COLOR_GRAYTEXT;
+    return (item.itemState & ODS_SELECTED) != 0 ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT;
+}
+
 }  // namespace
 
 CListBox::CListBox(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name, int textKind)
@@ -92,15 +106,13 @@ LRESULT CListBox::OnDrawItem(CMsgInfo& msg)
 
 void CListBox::SetItemTextColor(const DRAWITEMSTRUCT& item, COLORREF& oldText, COLORREF& oldBack)
 {
-    const bool selected = (item.itemState & ODS_SELECTED) != 0;
-    oldText = SetTextColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    oldBack = SetBkColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    oldText = SetTextColor(item.hDC, GetSysColor(ItemText(item)));
+    oldBack = SetBkColor(item.hDC, GetSysColor(ItemBackground(item)));
 }
 
 void CListBox::FillItemBackground(const DRAWITEMSTRUCT& item)
 {
-    const bool selected = (item.itemState & ODS_SELECTED) != 0;
-    FillRect(item.hDC, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    FillRect(item.hDC, &item.rcItem, GetSysColorBrush(ItemBackground(item)));
 }
 
 void CListBox::DrawItemIcon(const DRAWITEMSTRUCT& item, DWORD option)
