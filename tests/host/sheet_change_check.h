@@ -215,7 +215,9 @@ inline constexpr SettingWithReason kSettingsNotReachingTheJobYet[] = {
     {"SheetsPerSubsets", "the job of the sample letter is the same byte for byte"},
     {"SpecifyZoomValue", "the job of the sample letter is the same byte for byte"},
     {"TrimWidth", "the job of the sample letter is the same byte for byte"},
-    {"TTOption", "the job of the sample letter, which has no TrueType font, is the same byte for byte"},
+    {"TTOption",
+     "the core driver substitutes TrueType fonts by the printer's table whatever the document asks, and the sample "
+     "letter has no TrueType font"},
     {"wmAngle", "the watermark the dialog edits is not the job's: the same job"},
     {"wmHorizontal", "the watermark the dialog edits is not the job's: the same job"},
     {"wmPosition", "the watermark the dialog edits is not the job's: the same job"},
