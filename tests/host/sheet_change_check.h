@@ -193,12 +193,11 @@ inline constexpr SettingWithReason kSettingsChangingNoJob[] = {
 // was seen. Not by design: each is a fault still to be mended; a run where
 // one of them does reach the job says so in its output.
 inline constexpr SettingWithReason kSettingsNotReachingTheJobYet[] = {
-    {"ApplicationZoom", "the job of the sample letter is the same byte for byte"},
-    {"BookletOutputPaperSize", "the job of the sample letter is the same byte for byte"},
-    {"CenterMarginWidth", "the job of the sample letter is the same byte for byte"},
+    {"ApplicationZoom",
+     "unchecked it prints at 100 per cent, the zoom the box sets when checked: the job differs only with another "
+     "zoom, which the zoom box, read-only once the box is unchecked, does not take"},
     {"ContrastAll", "the job of the sample letter is the same byte for byte"},
     {"ElementSettingsMode", "the job of the sample letter is the same byte for byte"},
-    {"EnableMixSizePrint", "the job of the sample letter is the same byte for byte"},
     {"FaxDestination", "the fax job with the number typed is the same byte for byte as with none"},
     {"FaxResolution", "the job of the sample letter is the same byte for byte"},
     {"FontSetupNotAppFontSize", "the job of the sample letter is the same byte for byte"},
@@ -208,19 +207,12 @@ inline constexpr SettingWithReason kSettingsNotReachingTheJobYet[] = {
     {"ImageQuality", "the job of the sample letter is the same byte for byte"},
     {"ImageType", "the job of the sample letter is the same byte for byte"},
     {"LightnessAll", "the job of the sample letter is the same byte for byte"},
-    {"MixPageOrientation", "the job of the sample letter is the same byte for byte"},
-    {"OHPPaperTray", "the job of the sample letter is the same byte for byte"},
-    {"OHPPaperType", "the job of the sample letter is the same byte for byte"},
-    {"OutputPaperSize", "the job of the sample letter is the same byte for byte"},
     {"PageBorder", "the job of the sample letter is the same byte for byte"},
     {"RetrieveDocName",
      "the job header names the document by it only when RetrieveDocType is Manual, which the secure and sample "
      "print dialogs do not offer"},
     {"RGBColorCorrection", "the job of the sample letter is the same byte for byte"},
     {"SaturationAll", "the job of the sample letter is the same byte for byte"},
-    {"SheetsPerSubsets", "the job of the sample letter is the same byte for byte"},
-    {"SpecifyZoomValue", "the job of the sample letter is the same byte for byte"},
-    {"TrimWidth", "the job of the sample letter is the same byte for byte"},
     {"TTOption", "the job of the sample letter, which has no TrueType font, is the same byte for byte"},
     {"wmAngle", "the watermark the dialog edits is not the job's: the same job"},
     {"wmHorizontal", "the watermark the dialog edits is not the job's: the same job"},
