@@ -317,6 +317,22 @@ TEST_F(SettingsReachJobTest, EveryFeatureSetForTheDeviceReachesTheJobFromTheShee
         {"HalfFold", "page Finishing\nanswer ok\nselect CMB_T004_Fold BiFoldSingleInside\n", {},
          {"FoldingType=BiFoldSingleInside"},
          {"%%BeginFeature: *Fold BiFoldSingleInside\r\n<</Fold 3 /FoldDetails <</Type /Half "}},
+        // Mixed sizes and the other size's orientation, which is dimmed
+        // until mixed sizes are on.
+        {"MixedSizesLandscape",
+         "page Finishing\nclick BTN_T004_MixedSizeSettings\nclick CHK_D010_EnableMixSizePrint\n"
+         "select CMB_D010_MixPageOrientation Landscape\nok\n",
+         {{"EnableMixSizePrint", "True"}},
+         {"MixPageOrientation=Landscape"},
+         {"%%BeginFeature: *EnableMixSizePrint True\r\n<</MixedPaperSizes true>> setpagedevice",
+          "%%BeginFeature: *MixPageOrientation Landscape\r\n<</MixedPaperOrientation /Landscape>> setpagedevice"}},
+        {"TransparencySeparatorsFromTray2",
+         "page Paper Output\nclick BTN_T003_SelectPaper\nchoose Transparency Separators...\n"
+         "select CMB_D009_OHPPaperTray Tray2\nselect CMB_D009_OHPPaperType Plain\nok\n",
+         {{"OHPPaperTray", "Tray2"}},
+         {"OHPPaperType=Plain"},
+         {"%%BeginFeature: *OHPPaperTray Tray2\r\n<</TransparencySeparatorSource /Tray2>> setpagedevice",
+          "%%BeginFeature: *OHPPaperType Plain\r\n<</TransparencySeparatorType /Plain>> setpagedevice"}},
         {"Mailbox2", "page Paper Output\nselect CMB_T003_OutputMethod MailBin2\n", {{"OutputMethod", "MailBin2"}}, {},
          {"%%BeginFeature: *OutputBin Mailbox2\r\n<</OutputType (Mailbox2)>> setpagedevice"}},
         {"EMailNotification",
