@@ -341,6 +341,22 @@ TEST_F(SettingsReachJobTest, EveryFeatureSetForTheDeviceReachesTheJobFromTheShee
         {"HalfFold", "page Finishing\nanswer ok\nselect CMB_T004_Fold BiFoldSingleInside\n", {},
          {"FoldingType=BiFoldSingleInside"},
          {"%%BeginFeature: *Fold BiFoldSingleInside\r\n<</Fold 3 /FoldDetails <</Type /Half "}},
+        // Mixed sizes and the other size's orientation, which is dimmed
+        // until mixed sizes are on.
+        {"MixedSizesLandscape",
+         "page Finishing\nclick BTN_T004_MixedSizeSettings\nclick CHK_D010_EnableMixSizePrint\n"
+         "select CMB_D010_MixPageOrientation Landscape\nok\n",
+         {{"EnableMixSizePrint", "True"}},
+         {"MixPageOrientation=Landscape"},
+         {"%%BeginFeature: *EnableMixSizePrint True\r\n<</MixedPaperSizes true>> setpagedevice",
+          "%%BeginFeature: *MixPageOrientation Landscape\r\n<</MixedPaperOrientation /Landscape>> setpagedevice"}},
+        {"TransparencySeparatorsFromTray2",
+         "page Paper Output\nclick BTN_T003_SelectPaper\nchoose Transparency Separators...\n"
+         "select CMB_D009_OHPPaperTray Tray2\nselect CMB_D009_OHPPaperType Plain\nok\n",
+         {{"OHPPaperTray", "Tray2"}},
+         {"OHPPaperType=Plain"},
+         {"%%BeginFeature: *OHPPaperTray Tray2\r\n<</TransparencySeparatorSource /Tray2>> setpagedevice",
+          "%%BeginFeature: *OHPPaperType Plain\r\n<</TransparencySeparatorType /Plain>> setpagedevice"}},
         {"Mailbox2", "page Paper Output\nselect CMB_T003_OutputMethod MailBin2\n", {{"OutputMethod", "MailBin2"}}, {},
          {"%%BeginFeature: *OutputBin Mailbox2\r\n<</OutputType (Mailbox2)>> setpagedevice"}},
         {"EMailNotification",
@@ -419,6 +435,29 @@ TEST_F(SettingsReachJobTest, WhatAPostScriptJobCannotUseIsDimmedWithItsReason)
     const std::string offered = Output({"sheet", kSamplePrinter, "document", "--script", scriptFile});
     EXPECT_NE(offered.find("tip BTN_T006_HeaderFooter: Header/Footer...\n"), std::string::npos) << offered;
     EXPECT_NE(offered.find("tip BTN_T009_FontSetup: Font Setup...\n"), std::string::npos) << offered;
+}
+
+// A setting that would not reach the job in the present state is dimmed,
+// and its tip names the settings that keep it from the job.
+TEST_F(SettingsReachJobTest, ASettingTheJobWouldNotCarryNowIsDimmedAndItsTipSaysWhy)
+{
+    const std::string scriptFile = io_ + "/dimmed.txt";
+    std::ofstream(scriptFile) << "page Basic\ntip CMB_T013_OutputPaperSize\npage Layout\ntip CMB_T005_BookletPaperSize\n"
+                                 "select ICB_T005_MultipleUp 2\ntip SLD_T005_AppZoomValue\n"
+                                 "click BTN_T006_BookletFinishing\ntip SPN_D025_CenterMarginWidth\ncancel\n"
+                                 "page Finishing\nclick BTN_T004_MixedSizeSettings\ntip CMB_D010_MixPageOrientation\n"
+                                 "cancel\ncancel\n";
+    const std::string sheet = Output({"sheet", kSamplePrinter, "document", "--script", scriptFile});
+    for (const char* tip : {
+             "tip CMB_T013_OutputPaperSize: Output Paper Size is not available with Page Description Language: "
+             "PostScript 3, Fit to Output Paper Size: Off.\n",
+             "tip CMB_T005_BookletPaperSize: Booklet Paper Size is not available with Booklet Binding: Off.\n",
+             "tip SLD_T005_AppZoomValue: Zoom is not available with Pages per Sheet: 2.\n",
+             "tip SPN_D025_CenterMarginWidth: Centre Margin Width is not available with Centre Margin: Off.\n",
+             "tip CMB_D010_MixPageOrientation: Orientation of the Other Size is not available with Mixed Paper "
+             "Sizes: Off.\n",
+         })
+        EXPECT_NE(sheet.find(tip), std::string::npos) << tip << sheet;
 }
 
 // What a road shows a fresh user: the text naming its paper, the text

@@ -138,10 +138,10 @@ TEST_F(SheetBasicTest, ASamplePrintNeedsTwoCopies)
     EXPECT_EQ(Count(r.out, "  1011 ComboBox enabled \"Normal Print\" CMB_T013_JobType\n"), 2u) << r.out;
 }
 
-TEST_F(SheetBasicTest, ZoomTextsThatAreNoWholeNumberInRangeAreRefusedAlsoUnderABooklet)
+TEST_F(SheetBasicTest, ZoomTextsThatAreNoWholeNumberInRangeAreRefusedAndABookletDimsTheZoom)
 {
-    Settings("booklet.dm", {{"PageLayout", "Booklet"}, {"ApplicationZoom", "On"}, {"SpecifyZoomValue", "150"}});
-    const ProcessResult r = Sheet("booklet.dm", "zoom.txt",
+    Settings("zoom.dm", {{"ApplicationZoom", "On"}, {"SpecifyZoomValue", "150"}});
+    const ProcessResult r = Sheet("zoom.dm", "zoom.txt",
                                   "answer ok\ntype EDT_T013_SpecifyZoomValue abc\nclick CMB_T013_PaperSize\n"
                                   "answer ok\ntype EDT_T013_SpecifyZoomValue 9999\nclick CMB_T013_PaperSize\n"
                                   "list\nok\n");
@@ -149,8 +149,17 @@ TEST_F(SheetBasicTest, ZoomTextsThatAreNoWholeNumberInRangeAreRefusedAlsoUnderAB
     EXPECT_EQ(Count(r.out, "message \"Value Out of Range\": Enter a value for Zoom from 25 to 400.\n -> ok\n"), 2u)
         << r.out;
     EXPECT_TRUE(Has(r, "  1057 Edit enabled \"150\" EDT_T013_SpecifyZoomValue\n")) << r.out;
-    const ProcessResult values = Run({"options", kSamplePrinter, "SpecifyZoomValue", "--devmode", File("booklet.dm")});
+    const ProcessResult values = Run({"options", kSamplePrinter, "SpecifyZoomValue", "--devmode", File("zoom.dm")});
     EXPECT_NE(values.out.find("(number): 150\n"), std::string::npos) << values.out;
+
+    // A booklet fits its pages to its sheet: the zoom would not reach the
+    // job, so it is dimmed and its tip says why.
+    Settings("booklet.dm", {{"PageLayout", "Booklet"}, {"ApplicationZoom", "On"}, {"SpecifyZoomValue", "150"}});
+    const ProcessResult booklet = Sheet("booklet.dm", "booklet.txt", "list\ntip EDT_T013_SpecifyZoomValue\ncancel\n");
+    ASSERT_EQ(booklet.exitCode, 0) << booklet.err << booklet.out;
+    EXPECT_TRUE(Has(booklet, "  1057 Edit disabled \"150\" EDT_T013_SpecifyZoomValue\n")) << booklet.out;
+    EXPECT_TRUE(Has(booklet, "tip EDT_T013_SpecifyZoomValue: Zoom is not available with Page Layout: Booklet.\n"))
+        << booklet.out;
 }
 
 TEST_F(SheetBasicTest, TickingTheZoomBoxStartsTheZoomAt100)

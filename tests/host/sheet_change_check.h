@@ -193,11 +193,10 @@ inline constexpr SettingWithReason kSettingsChangingNoJob[] = {
 // was seen. Not by design: each is a fault still to be mended; a run where
 // one of them does reach the job says so in its output.
 inline constexpr SettingWithReason kSettingsNotReachingTheJobYet[] = {
-    {"ApplicationZoom", "the job of the sample letter is the same byte for byte"},
-    {"BookletOutputPaperSize", "the job of the sample letter is the same byte for byte"},
-    {"CenterMarginWidth", "the job of the sample letter is the same byte for byte"},
+    {"ApplicationZoom",
+     "unchecked it prints at 100 per cent, the zoom the box sets when checked: the job differs only with another "
+     "zoom, which the zoom box, read-only once the box is unchecked, does not take"},
     {"ElementSettingsMode", "the job of the sample letter is the same byte for byte"},
-    {"EnableMixSizePrint", "the job of the sample letter is the same byte for byte"},
     {"FaxDestination", "the fax job with the number typed is the same byte for byte as with none"},
     {"FaxResolution", "the job of the sample letter is the same byte for byte"},
     {"FontSetupNotAppFontSize",
@@ -205,16 +204,15 @@ inline constexpr SettingWithReason kSettingsNotReachingTheJobYet[] = {
      "(a PostScript printer dims the dialog's button)"},
     {"FormFolder", "the job of the sample letter is the same byte for byte"},
     {"FormName", "the background-form job with the name typed is the same byte for byte as with none"},
-    {"MixPageOrientation", "the job of the sample letter is the same byte for byte"},
-    {"OHPPaperTray", "the job of the sample letter is the same byte for byte"},
-    {"OHPPaperType", "the job of the sample letter is the same byte for byte"},
-    {"OutputPaperSize", "the job of the sample letter is the same byte for byte"},
     {"RetrieveDocName",
      "the job header names the document by it only when RetrieveDocType is Manual, which the secure and sample "
      "print dialogs do not offer"},
-    {"SheetsPerSubsets", "the job of the sample letter is the same byte for byte"},
-    {"SpecifyZoomValue", "the job of the sample letter is the same byte for byte"},
-    {"TrimWidth", "the job of the sample letter is the same byte for byte"},
+    {"SheetsPerSubsets",
+     "the booklet's subsets are carried by the job-control header of the PCL and PLW jobs only: the PostScript job "
+     "of the sample letter is the same byte for byte, with custom subsets too"},
+    {"TrimWidth",
+     "the trim goes with the booklet's trim on only; the width is set beforehand with trimming off, and the folding "
+     "dialog with trimmer, which has no trim switch, sets it too"},
     {"TTOption",
      "the core driver substitutes TrueType fonts by the printer's table whatever the document asks, and the sample "
      "letter has no TrueType font"},

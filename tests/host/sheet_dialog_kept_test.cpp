@@ -29,6 +29,7 @@ struct DialogChange {
     const char* feature;
     const char* stored;  // the feature's value in the saved devmode
     const char* pdlKind = nullptr;  // the printer's language the dialog needs, when not its own
+    const char* preset = nullptr;   // "FEATURE=OPTION" set in the devmode first, when the change needs it
 };
 
 // The last line of the control named `entry` in `out` before `before`.
@@ -70,6 +71,11 @@ TEST_P(SheetDialogKeptTest, TheValueShownAtOkIsShownAgainAndSaved)
     if (c.pdlKind != nullptr) Output({"set", kSamplePrinter, "PDLKind", c.pdlKind});
     const std::string devmode = io_ + "/changed.dm";
     ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", devmode}).exitCode, 0);
+    if (c.preset != nullptr) {
+        const std::string preset = c.preset;
+        const std::size_t equals = preset.find('=');
+        Output({"set", kSamplePrinter, preset.substr(0, equals), preset.substr(equals + 1), "--devmode", devmode});
+    }
     const std::string fresh = Output({"values", kSamplePrinter, "--devmode", devmode});
     ASSERT_NE(StoredValue(fresh, c.feature), c.stored) << "the change must differ from the default";
 
@@ -97,9 +103,10 @@ const DialogChange kDialogChanges[] = {
      "SPN_D049_Lightness", "\"1\"", "LightnessAll", "1"},
     {"Booklet", 4, "BTN_T006_BookletCreation", "Booklet", "type EDT_D016_SheetsPerSubsets 12", "",
      "EDT_D016_SheetsPerSubsets", "\"12\"", "SheetsPerSubsets", "12"},
-    // One tenth of an inch, kept in tenths of a millimetre.
+    // One tenth of an inch, kept in tenths of a millimetre; the width is
+    // dimmed without a centre margin.
     {"BookletFinishing", 4, "BTN_T006_BookletFinishing", "Booklet Finishing", "spin SPN_D025_CenterMarginWidth 1", "",
-     "SPN_D025_CenterMarginWidth", "\"0.1\"", "CenterMarginWidth", "25"},
+     "SPN_D025_CenterMarginWidth", "\"0.1\"", "CenterMarginWidth", "25", nullptr, "CenterMargin=On"},
     // The header/footer is printed by the PCL XL and PLW drivers only.
     {"HeaderFooter", 4, "BTN_T006_HeaderFooter", "Header/Footer", "click CHK_D056_HFFontBold", "",
      "CHK_D056_HFFontBold", "enabled,checked", "HFFontBold", "On", "PCL"},

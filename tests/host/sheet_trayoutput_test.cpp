@@ -56,7 +56,9 @@ TEST_F(SheetTrayOutputTest, TheAdvancedPaperSelectionShowsThePaperItsSummaryAndT
         "page Basic\ncancel\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
     EXPECT_NE(r.out.find("dialog \"Advanced Paper Selection\""), std::string::npos) << r.out;
-    EXPECT_EQ(LinesOf(r.out, "TXT_D007_ZoomInfo").back(), "1704 Static enabled \"100%\"");
+    // Its zoom is that of the output paper size, dimmed while the pages are
+    // not fitted to it.
+    EXPECT_EQ(LinesOf(r.out, "TXT_D007_ZoomInfo").back(), "1704 Static disabled \"100%\"");
     EXPECT_EQ(LinesOf(r.out, "EDT_D007_PaperSummary").back(),
               "1703 Edit enabled \"Paper Size: A4 | Paper Color: White | Paper Type: Printer Default\"");
     EXPECT_NE(r.out.find("closed \"Advanced Paper Selection\" IDOK"), std::string::npos) << r.out;

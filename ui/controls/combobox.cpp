@@ -199,7 +199,11 @@ void CComboBox::OnSelChange(CMsgInfo& msg)
 
 void CComboBox::AddToolTip()
 {
-    if (toolTip_ != nullptr) toolTip_->AddToolText(ctrlWindow_, StripAccessKeys(GetValueText()));
+    if (toolTip_ == nullptr) return;
+    toolTip_->AddToolText(ctrlWindow_, StripAccessKeys(GetValueText()));
+    // While the box is dimmed its tip, the settings that dim it, comes from
+    // the dialog's area over it.
+    toolTip_->AddToolArea(ctrlWindow_);
 }
 
 void CComboBox::UpdateToolTip()

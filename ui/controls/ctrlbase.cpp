@@ -428,7 +428,9 @@ std::u16string CCtrlBase::DimmedReason(const std::u16string& name)
         std::vector<std::u16string> texts;
         if (!message.BuildFeatureText(cause.feature, cause.option, texts) || texts.size() < 2) continue;
         if (!settings.empty()) settings += u", ";
-        settings += texts[0] + u": " + texts[1];
+        // A name with its controls' variants ("NAME\nCONTROL\nVARIANT") is
+        // named by its first line.
+        settings += texts[0].substr(0, texts[0].find(u'\n')) + u": " + texts[1];
     }
     if (settings.empty()) return {};
     // A button's name ends in the dots that say it opens a dialog.

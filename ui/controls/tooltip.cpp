@@ -80,6 +80,13 @@ bool CToolTip::AddTool(HWND window)
 bool CToolTip::AddToolWithArea(HWND window)
 {
     if (!AddTool(window)) return false;
+    AddToolArea(window);
+    return true;
+}
+
+bool CToolTip::AddToolArea(HWND window)
+{
+    if (window == nullptr) return false;
     const int id = GetDlgCtrlID(window);
     RECT area{};
     // A group box frames other controls: its area would answer for them.

@@ -33,6 +33,9 @@ public:
     // the window's control id: a disabled window takes no mouse input, so
     // while it is dimmed its tip comes from the dialog's area over it.
     virtual bool AddToolWithArea(HWND window);
+    // Only the second tool of AddToolWithArea: the window's area of the
+    // dialog, its text asked for when shown.
+    virtual bool AddToolArea(HWND window);
     virtual LRESULT UpdateToolText(HWND window, const std::u16string& text);
     virtual LRESULT UpdateTipText(UINT_PTR id, const std::u16string& text);
     virtual LRESULT NewToolRect(UINT_PTR id, const RECT& rect);
