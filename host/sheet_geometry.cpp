@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "machine/gdi.h"
 #include "machine/machine.h"
 #include "machine/ui.h"
 #include "win/commctrl.h"
@@ -81,6 +84,129 @@ Extent LinesExtent(HDC dc, const std::u16string& text)
 std::string Pair(int a, int b)
 {
     return std::to_string(a) + "," + std::to_string(b);
+}
+
+// What an owner painted in one item: the extent of its text in the font it
+// drew with, and the room it gave the text (up to the item's right edge,
+// after an icon drawn before it).
+struct PaintedFit {
+    Extent text;
+    Extent room;
+    // The least room to spare, across or down (below 0: cut).
+    int Spare() const { return std::min(room.width - text.width, room.height - text.height); }
+};
+
+// The extent of a painted text in the font of its journal entry: the
+// control's font with the face, height and weight the owner drew with.
+Extent PaintedExtent(HDC dc, HGDIOBJ controlFont, const machine::DcCall& call)
+{
+    LOGFONTW logFont{};
+    GetObjectW(controlFont, sizeof logFont, &logFont);
+    logFont.lfHeight = call.fontHeight;
+    logFont.lfWeight = call.fontWeight;
+    const std::size_t length = std::min(call.face.size(), std::size(logFont.lfFaceName) - 1);
+    std::copy_n(call.face.begin(), length, logFont.lfFaceName);
+    logFont.lfFaceName[length] = u'\0';
+    const HGDIOBJ font = CreateFontIndirectW(&logFont);
+    const HGDIOBJ old = SelectObject(dc, font);
+    const bool prefixes = call.call == "DrawTextW" && (call.flags & DT_NOPREFIX) == 0;
+    Extent extent = LinesExtent(dc, ShownText(call.text, prefixes));
+    // A painted line's letters leave the font's leading above them blank:
+    // an item as high as the letters shows them whole.
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    extent.height -= static_cast<int>(metrics.tmInternalLeading);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    return extent;
+}
+
+// Asks the combo's owner to draw item `index` (-1: none) in `item` with
+// `state` (ODS_COMBOBOXEDIT for the closed box) on a surface of its own,
+// as the combo does when it paints, and reads from the surface's journal
+// the text it drew and the room it had. False when nothing was written.
+bool PaintedItemFit(HWND combo, LRESULT index, UINT state, const RECT& item, PaintedFit& fit)
+{
+    HWND owner = GetParent(combo);
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (owner == nullptr || dc == nullptr) return false;
+    HBITMAP surface = CreateCompatibleBitmap(dc, std::max<int>(item.right, 1), std::max<int>(item.bottom, 1));
+    const HGDIOBJ oldSurface = SelectObject(dc, surface);
+    const HGDIOBJ controlFont = FontOf(combo);
+    const HGDIOBJ oldFont = SelectObject(dc, controlFont);
+    DRAWITEMSTRUCT record{};
+    record.CtlType = ODT_COMBOBOX;
+    record.CtlID = static_cast<UINT>(GetDlgCtrlID(combo));
+    record.itemID = static_cast<UINT>(index);
+    record.itemAction = ODA_DRAWENTIRE;
+    record.itemState = state | (IsWindowEnabled(combo) ? 0u : ODS_DISABLED);
+    record.hwndItem = combo;
+    record.hDC = dc;
+    record.rcItem = item;
+    record.itemData = static_cast<ULONG_PTR>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+    SendMessageW(owner, WM_DRAWITEM, record.CtlID, reinterpret_cast<LPARAM>(&record));
+    // The icons drawn in the item's left half, and the texts with the box
+    // each was given (a text drawn at a point has the rest of the item).
+    int iconRight = item.left;
+    std::vector<std::pair<const machine::DcCall*, RECT>> texts;
+    const std::vector<machine::DcCall> journal = machine::DcJournal(dc);
+    for (const machine::DcCall& call : journal) {
+        if (call.call == "DrawIconEx" && call.rect.left < item.left + (item.right - item.left) / 2) {
+            iconRight = std::max<int>(iconRight, call.rect.right);
+            continue;
+        }
+        const bool inRect = call.call == "DrawTextW";
+        if ((!inRect && call.call != "TextOutW" && call.call != "ExtTextOutW") || call.text.empty()) continue;
+        texts.emplace_back(&call, inRect ? call.rect : RECT{call.at.x, item.top, item.right, item.bottom});
+    }
+    bool drawn = false;
+    for (const auto& [call, box] : texts) {
+        // A text ends at the item's edge, and where another drawn to its
+        // right begins (a column of its own).
+        const int left = std::max<int>(box.left, iconRight);
+        int right = std::min(box.right, item.right);
+        for (const auto& other : texts)
+            if (other.second.left > box.left) right = std::min<int>(right, other.second.left);
+        const int top = std::max(box.top, item.top);
+        const int bottom = std::min(box.bottom, item.bottom);
+        const PaintedFit painted{PaintedExtent(dc, controlFont, *call), Extent{right - left, bottom - top}};
+        // The item's least room against its text is what shows a cut.
+        if (!drawn || painted.Spare() < fit.Spare()) fit = painted;
+        drawn = true;
+    }
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldSurface);
+    DeleteObject(surface);
+    DeleteDC(dc);
+    return drawn;
+}
+
+// An owner-drawn combo measured by what its owner paints: the current item
+// in the closed box (beside the arrow) and every item as a row of the
+// dropped list (as wide as the combo inside the list's frame, less a
+// scroll bar when it holds more rows than it shows). The text with the
+// least room to spare is the one reported.
+std::string OwnerDrawnComboFit(HWND combo, int width, int height)
+{
+    const int arrow = GetSystemMetrics(SM_CXVSCROLL);
+    const int field = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    const int row = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    const LRESULT visible = SendMessageW(combo, CB_GETMINVISIBLE, 0, 0);
+    bool found = false;
+    PaintedFit worst;
+    auto measure = [&](LRESULT index, UINT state, const RECT& item) {
+        PaintedFit fit;
+        if (!PaintedItemFit(combo, index, state, item, fit)) return;
+        if (!found || fit.Spare() < worst.Spare()) worst = fit;
+        found = true;
+    };
+    const RECT closed{1, 1, std::max(2, width - arrow), std::min(height, field + 2) - 1};
+    measure(SendMessageW(combo, CB_GETCURSEL, 0, 0), ODS_COMBOBOXEDIT, closed);
+    const int rowWidth = width - 2 - (count > visible ? arrow : 0);
+    for (LRESULT i = 0; i < count; ++i) measure(i, 0, RECT{0, 0, rowWidth, row});
+    if (!found) return {};
+    return " text " + Pair(worst.text.width, worst.text.height) + " in " + Pair(worst.room.width, worst.room.height);
 }
 
 }  // namespace
@@ -199,6 +325,8 @@ std::string TextFit(HWND control)
             const int arrow = combo || (style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0;
             const int rowHeight = combo ? lineHeight : static_cast<int>(SendMessageW(control, LB_GETITEMHEIGHT, 0, 0));
             if (widestWidth >= 0) single(widest, false, width - arrow - 4, rowHeight);
+        } else if (combo) {
+            fit = OwnerDrawnComboFit(control, width, height);
         }
         // A list's row height, an owner-drawn one's as its owner measured
         // it: whether the rows fit the box is read from it.

@@ -20,9 +20,14 @@ std::string ControlGeometry(HWND window, HWND control);
 // ` text W,H in W,H`: the extent of the control's text (for a combo or list
 // box, of its widest item) in the control's font, and the room the control
 // draws its text in; empty for a control that shows no text of its own
-// (pictures, owner-drawn, scrolling views and edits). A list box's then
-// ends in ` row H`, the height of its rows (an owner-drawn one's as its
-// owner measured them), which its widest item's text is measured against.
+// (pictures, owner-drawn buttons, statics and lists, scrolling views and
+// edits). An owner-drawn combo is measured by what its owner paints, in
+// the closed box and in each row of its list: the text (in the font it
+// was drawn with) with the least room to spare, the room starting after
+// an icon drawn before it and ending at the item's edge or the next text.
+// A list box's then ends in ` row H`, the height of its rows (an
+// owner-drawn one's as its owner measured them), which its widest item's
+// text is measured against.
 std::string TextFit(HWND control);
 
 }  // namespace host

@@ -152,7 +152,7 @@ TEST_F(SheetFavoriteListTest, TheChosenFavoriteIsMarkedChangedOnceASettingLeaves
         const char* step;  // what the user does after choosing
         bool marked;
     } cases[] = {{"", false}, {"select CMB_T003_PaperType Bond\n", true}};
-    int unmarkedEnd = -1;
+    int unmarkedEnd = -1, unmarkedText = -1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.marked);
         StartDevmode("");
@@ -166,6 +166,19 @@ TEST_F(SheetFavoriteListTest, TheChosenFavoriteIsMarkedChangedOnceASettingLeaves
         ASSERT_NE(at, std::string::npos) << r.out;
         int x = 0, y = 0, width = 0, height = 0;
         ASSERT_EQ(std::sscanf(r.out.c_str() + at + key.size(), "%d,%d,%d,%d", &x, &y, &width, &height), 4);
+        // The listing measures the field by what it paints, the mark too,
+        // and the field holds it whole.
+        int textWidth = 0, textHeight = 0, roomWidth = 0, roomHeight = 0;
+        const std::size_t fit = r.out.find(" text ", at);
+        ASSERT_LT(fit, r.out.find('\n', at)) << "the field is not measured";
+        ASSERT_EQ(std::sscanf(r.out.c_str() + fit, " text %d,%d in %d,%d", &textWidth, &textHeight, &roomWidth,
+                              &roomHeight),
+                  4)
+            << r.out.substr(at, 120);
+        EXPECT_LE(textWidth, roomWidth);
+        EXPECT_LE(textHeight, roomHeight);
+        if (!c.marked) unmarkedText = textWidth;
+        else EXPECT_GT(textWidth, unmarkedText + 30);
         machine::PngImage image;
         ASSERT_TRUE(machine::ReadPng(pictures + "/04-Paper_Output.png", image));
         const int end = RightmostInk(image, x, y, width, height);

@@ -1,7 +1,9 @@
 // The layout of every page and dialog of the sample's two sheets, read from
 // `drvhost sheet --geometry` as a person opens them: no two shown controls
 // overlap (a group box may hold others whole), every control lies inside its
-// page or dialog, every text fits its control in the control's font, and no
+// page or dialog, every text fits its control in the control's font (an
+// owner-drawn combo's as its owner paints it, beside its icon, in the
+// closed box and in each row of its list), and no
 // option or setting is shown by its raw keyword or as "unknown". No shown
 // control sits in a hidden group box, every list, combo and edit has a
 // caption, no text reads as the program's own (an identifier, a format, a

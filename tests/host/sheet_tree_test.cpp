@@ -3,6 +3,7 @@
 // configuration's devmode emulation.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,8 +74,10 @@ TEST_F(SheetTreeTest, PrinterFeaturesListEachSettingOnceAndByItsName)
     // The offset counts belong to the offset dialogs, and the margin entries'
     // papers and the toner densities to the cases of their dialogs' boxes, so
     // the list of the settings no page shows leaves them out, as it leaves
-    // out the values the driver sets for itself; every setting and value it
-    // lists is shown by its name.
+    // out the values the driver sets for itself (its pseudo-settings too)
+    // and the separator pages the separators dialog's box fills; every
+    // setting and value it lists is shown by its name, once, and a setting
+    // only this list makes (the header and footer positions) stays.
     const ProcessResult r = TreeSheet("document", "page Advanced\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::size_t features = r.out.find("  item 1 \"Printer Features\"");
@@ -82,9 +85,16 @@ TEST_F(SheetTreeTest, PrinterFeaturesListEachSettingOnceAndByItsName)
     const std::string items = r.out.substr(features);
     for (const char* name : {"Pages between Offsets", "Copies between Offsets", "PageOffset", "CollateOffset",
                              "Margins 2 Paper Size", "Magenta High Density", "Selected Output Form Check",
-                             "Selected Local Form Width", "Job Opened by the User Interface"})
+                             "Selected Local Form Width", "Job Opened by the User Interface", "Separator Page 1",
+                             "Separator Page 20", "Special Pages Ticket"})
         EXPECT_EQ(items.find(std::string("\"") + name + ":"), std::string::npos) << name << "\n" << items;
     EXPECT_EQ(r.out.find("unknown"), std::string::npos) << r.out;
+    EXPECT_NE(items.find("  item 2 \"User Name Position: Off\"\n"), std::string::npos) << items;
+    std::set<std::string> names;
+    for (std::size_t at = items.find("  item 2 \""); at != std::string::npos; at = items.find("  item 2 \"", at + 1)) {
+        const std::string line = items.substr(at + 10, items.find('\n', at) - at - 10);
+        EXPECT_TRUE(names.insert(line.substr(0, line.find(':'))).second) << "listed twice: " << line;
+    }
 }
 
 TEST_F(SheetTreeTest, OffsetDialogsKeepTheCountBetweenOffsets)

@@ -27,6 +27,26 @@ constexpr const char* kNeverResetAll[] = {
     "CapsInputBinsChanged", "CapsExtentChanged",   "CapsOtherChanged",     "CapsbilitiesNotDefault",
 };
 
+struct NodeFeature {
+    const char* node;
+    const char* feature;
+};
+
+constexpr NodeFeature kNodeFeatures[] = {
+    {"DLG_D008_SeparatorsCovers", "SeparatorLocation01"}, {"DLG_D008_SeparatorsCovers", "SeparatorLocation02"},
+    {"DLG_D008_SeparatorsCovers", "SeparatorLocation03"}, {"DLG_D008_SeparatorsCovers", "SeparatorLocation04"},
+    {"DLG_D008_SeparatorsCovers", "SeparatorLocation05"}, {"DLG_D008_SeparatorsCovers", "SeparatorLocation06"},
+    {"DLG_D008_SeparatorsCovers", "SeparatorLocation07"}, {"DLG_D008_SeparatorsCovers", "SeparatorLocation08"},
+    {"DLG_D008_SeparatorsCovers", "SeparatorLocation09"}, {"DLG_D008_SeparatorsCovers", "SeparatorLocation10"},
+    {"DLG_D008_SeparatorsCovers", "SeparatorLocation11"}, {"DLG_D008_SeparatorsCovers", "SeparatorLocation12"},
+    {"DLG_D008_SeparatorsCovers", "SeparatorLocation13"}, {"DLG_D008_SeparatorsCovers", "SeparatorLocation14"},
+    {"DLG_D008_SeparatorsCovers", "SeparatorLocation15"}, {"DLG_D008_SeparatorsCovers", "SeparatorLocation16"},
+    {"DLG_D008_SeparatorsCovers", "SeparatorLocation17"}, {"DLG_D008_SeparatorsCovers", "SeparatorLocation18"},
+    {"DLG_D008_SeparatorsCovers", "SeparatorLocation19"}, {"DLG_D008_SeparatorsCovers", "SeparatorLocation20"},
+    {"DLG_D026_EditWatermark", "wmLogfont"},              {"DLG_D026_EditWatermark", "wmColor"},
+    {"TAB_T014_WatermarkForm", "wmName"},
+};
+
 template <typename Predicate>
 void RemoveIf(FeatureList& features, Predicate predicate)
 {
@@ -54,6 +74,14 @@ void ApplyCheckedSolutions(IDataMgr* dataMgr, const std::string& feature, const 
     const bool accepted = dataMgr->CheckSelectionWithConstraints(nullptr, 0, feature, option, solutions);
     if (onlyWhenAccepted && !accepted) return;
     for (const CstEntry& item : solutions.GetItems()) dataMgr->SetOptionA(item.feature, item.option);
+}
+
+FeatureList FeaturesSetByNode(const std::string& node)
+{
+    FeatureList features;
+    for (const NodeFeature& row : kNodeFeatures)
+        if (node == row.node) features.emplace_back(row.feature);
+    return features;
 }
 
 bool WideSettingEmpty(IDataMgr* dataMgr, const char* name)
@@ -264,17 +292,8 @@ void CUICmd_Default::CollectNodeFeatures(const std::string& node, FeatureList& f
         for (const std::string& feature : bound)
             if (std::find(features.begin(), features.end(), feature) == features.end()) features.push_back(feature);
     }
-    auto add = [&features](const std::string& feature) {
+    for (const std::string& feature : FeaturesSetByNode(node))
         if (std::find(features.begin(), features.end(), feature) == features.end()) features.push_back(feature);
-    };
-    if (node == "DLG_D008_SeparatorsCovers") {
-        for (int i = 1; i <= 20; ++i) add((i < 10 ? "SeparatorLocation0" : "SeparatorLocation") + std::to_string(i));
-    } else if (node == "DLG_D026_EditWatermark") {
-        add("wmLogfont");
-        add("wmColor");
-    } else if (node == "TAB_T014_WatermarkForm") {
-        add("wmName");
-    }
 }
 
 std::size_t CUICmd_Default::CollectChangedFeatures(const FeatureList& features, FeatureList& changed)

@@ -33,6 +33,11 @@ void ApplyCheckedSolutions(IDataMgr* dataMgr, const std::string& feature, const 
 bool WideSettingEmpty(IDataMgr* dataMgr, const char* name);
 // Puts "Units" back to its default option when it differs.
 void ResetUnits(IDataMgr* dataMgr);
+// The features a layout node sets besides those its entries are bound to,
+// in order: the separator-pages box of the separators-and-covers dialog
+// fills the twenty separator pages, the watermark editor keeps the font and
+// colour, the watermark tab the watermark's name. Empty for any other node.
+FeatureList FeaturesSetByNode(const std::string& node);
 
 class CUICommand {
 public:

@@ -163,7 +163,9 @@ bool CMenuItems_PaperInDevice::IsDefined(const TrayPaperRecord& record)
 bool PaperOptionText(IDataMgr& data, const std::string& feature, const std::string& option, DWORD bracketsId,
                      std::u16string& text)
 {
-    if (!data.GetOptionDisplayNameW(feature, option, text) || text == u"unknown") return false;
+    // A tray the device told nothing of has no paper to name (the display
+    // name of no option is the feature's own).
+    if (option.empty() || !data.GetOptionDisplayNameW(feature, option, text) || text == u"unknown") return false;
     if (bracketsId == 0) return true;
     std::u16string library, brackets;
     if (data.LoadStringResource("String", library) && data.LoadString(library, bracketsId, brackets))

@@ -222,7 +222,7 @@ bool CDspBase::IsPrinterPropertyFeature(const std::string& feature)
 {
     std::string type;
     return FirstFeatureAttribute(dataMgr_, feature, "*Featuretype:", type) && type == "PRINTER_PROPERTY" &&
-           feature.rfind("pfsst_", 0) != 0 && feature != "PDLKind";
+           !IsPseudoSetting(feature) && feature != "PDLKind";
 }
 
 bool CDspBase::RefusesLockedPrinterProperty(const CFinalSolutionsInfo& solutions)

@@ -21,6 +21,10 @@ class CFinalSolutionsInfo;
 class CSystemUIInfo;
 class IDataMgr;
 
+// The driver's own pseudo-settings travel in the settings' channel under
+// names beginning "pfsst_": the driver sets them, nobody chooses them.
+inline bool IsPseudoSetting(const std::string& feature) { return feature.rfind("pfsst_", 0) == 0; }
+
 class CDspBase {
 public:
     CDspBase(CSystemUIInfo* owner, IDataMgr* dataMgr, const std::string& name, BYTE canChange);

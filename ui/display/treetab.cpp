@@ -6,6 +6,7 @@
 
 #include "controls/menu.h"
 #include "base/guardedcall.h"
+#include "base/settingscommands.h"
 #include "display/dspcreator.h"
 #include "display/dspdlg.h"
 #include "display/uicommand.h"
@@ -301,6 +302,10 @@ EXTPUSH* CDspTreeTab::CreateExtPush(const TreeItemRecord& record)
 
 bool CDspTreeTab::CollectLayoutFeatures(const std::string& name, std::list<std::string>& features)
 {
+    // A dialog that sets features through one of its entries (the separator
+    // pages through the separator box) places those features as well.
+    const FeatureList written = FeaturesSetByNode(name);
+    features.insert(features.end(), written.begin(), written.end());
     std::list<std::string> children;
     if (!dataMgr_->EnumLayout(name, children, false)) return true;
     for (const std::string& child : children) {
@@ -352,6 +357,7 @@ std::u16string CDspTreeTab::PersonName(const std::string& feature)
 
 bool CDspTreeTab::IsPersonSetting(const std::string& feature)
 {
+    if (IsPseudoSetting(feature)) return false;
     std::vector<std::string> kind;
     if (SUCCEEDED(dataMgr_->GetFeatureAttributeList(feature, "*OEMDataType:", kind)) && !kind.empty() &&
         kind.front() == "TEMPORARY")

@@ -88,12 +88,13 @@ public:
     virtual bool FindTree();
     virtual bool AddLayoutItem(const std::string& name, bool everyKind);
     // The model's features of the sheet's kind that no layout entry of its
-    // hierarchy names in any branch and that a person sets (see IsPersonSetting), each
-    // display name once.
+    // hierarchy names in any branch, nor a dialog of it sets through one of
+    // its entries (FeaturesSetByNode), and that a person sets (see
+    // IsPersonSetting), each display name once.
     virtual bool CollectUnplacedFeatures(std::list<std::string>& features);
     // A kept setting chosen from a list or a number, named by a display name
     // that is not its keyword, and not one the driver sets for itself
-    // ("*InvocationFeature:" "True").
+    // ("*InvocationFeature:" "True", or a pseudo-setting).
     bool IsPersonSetting(const std::string& feature);
     // The feature's display name without its variants and access keys.
     std::u16string PersonName(const std::string& feature);
