@@ -504,6 +504,7 @@ private:
         const int id = machine::ui::Item(window, IDCANCEL) != nullptr ? IDCANCEL
                        : machine::ui::Item(window, IDNO) != nullptr   ? IDNO
                                                                       : IDOK;
+        walkMessage_ = text;
         out_ << "message \"" << machine::ToUtf8(TextOf(window)) << "\": " << text << " -> "
              << (id == IDCANCEL ? "cancel" : id == IDNO ? "no" : "ok") << "\n";
         HWND button = machine::ui::Item(window, id);
@@ -529,7 +530,8 @@ private:
     }
 
     // The kind of states a control offers a walk: 1 a combo or single-choice
-    // list, 2 a check box, 3 a radio button, 4 an up-down, 5 a track bar, 0
+    // list, 2 a check box, 3 a radio button, 4 an up-down, 5 a track bar, 6
+    // a time picker, 7 an edit a person types into that no up-down steps, 0
     // none.
     static int WalkStates(HWND control)
     {
@@ -539,17 +541,19 @@ private:
         if (cls == u"ListBox") return (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) == 0 ? 1 : 0;
         if (cls == UPDOWN_CLASSW) return 4;
         if (cls == TRACKBAR_CLASSW) return 5;
+        if (cls == DATETIMEPICK_CLASSW) return (style & DTS_TIMEFORMAT) == DTS_TIMEFORMAT ? 6 : 0;
+        if (cls == WC_EDITW) return (style & ES_READONLY) == 0 && !SteppedByUpDown(control) ? 7 : 0;
         if (cls != u"Button") return 0;
         const LONG_PTR type = style & BS_TYPEMASK;
         if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE || type == BS_AUTO3STATE) return 2;
         return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON ? 3 : 0;
     }
 
-    // Lists the window in the state named.
     // Lists the window in the state named. With --png a state that shows
-    // other controls than every state pictured before is pictured as well,
+    // other controls than every state pictured before is pictured as well
+    // (and one that `pictured` asks for: a control's own drawing changed),
     // named below the listing: `  picture "FILE"`.
-    void ListWalkState(HWND window, const std::string& state)
+    void ListWalkState(HWND window, const std::string& state, bool pictured = false)
     {
         const std::string title = machine::ToUtf8(TextOf(window));
         out_ << "walk \"" << title << "\"" << AreaGeometry(window) << " " << state << "\n";
@@ -557,21 +561,35 @@ private:
         std::vector<HWND> shown;
         for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
             if (IsWindowVisible(child)) shown.push_back(child);
-        if (std::find(walkPictured_.begin(), walkPictured_.end(), shown) != walkPictured_.end()) return;
-        walkPictured_.push_back(shown);
+        const bool seen = std::find(walkPictured_.begin(), walkPictured_.end(), shown) != walkPictured_.end();
+        if (seen && !pictured) return;
+        if (!seen) walkPictured_.push_back(shown);
         const std::string file = Picture(window, title, "-walk");
         if (!file.empty()) out_ << "  picture \"" << file << "\"\n";
     }
 
+    // How many controls deep a walk follows the controls a state shows: a
+    // control shown by a control that a change showed, and so on.
+    static constexpr int kWalkDepth = 4;
+
     // Lists the state the change took, then walks the controls it showed
-    // or enabled (those not in `before`), when not walking one already.
-    void WalkedState(HWND window, const std::vector<HWND>& before, const std::string& outer, const std::string& state)
+    // or enabled (those not in `before`, which holds every control shown
+    // at an outer level too, so that no control is walked within its own
+    // state), down to kWalkDepth levels.
+    void WalkedState(HWND window, const std::vector<HWND>& before, const std::string& outer, const std::string& state,
+                     bool pictured = false)
     {
-        ListWalkState(window, outer + state);
-        if (!outer.empty() || !IsWindow(window)) return;
-        for (HWND control : WalkedControls(window))
+        ListWalkState(window, outer + state, pictured);
+        if (walkDepth_ >= kWalkDepth || !IsWindow(window)) return;
+        const std::vector<HWND> now = WalkedControls(window);
+        std::vector<HWND> shown = before;
+        for (HWND control : now)
+            if (std::find(before.begin(), before.end(), control) == before.end()) shown.push_back(control);
+        ++walkDepth_;
+        for (HWND control : now)
             if (std::find(before.begin(), before.end(), control) == before.end())
-                WalkControl(window, control, before, state + " ");
+                WalkControl(window, control, shown, outer + state + " ");
+        --walkDepth_;
     }
 
     void WalkControl(HWND window, HWND control, const std::vector<HWND>& before, const std::string& outer)
@@ -632,7 +650,7 @@ private:
                 SpinTo(control, end, end == most ? 1 : -1);
                 if (IsWindow(control) && SpinValue(control) == end)
                     WalkedState(window, before, outer,
-                                id + (end == most ? " \"greatest " : " \"least ") + std::to_string(end) + "\"");
+                                id + (end == most ? " \"greatest " : " \"least ") + SpinValueText(control, end) + "\"");
             }
             if (machine::ui::Reachable(control) && SpinValue(control) != original)
                 SpinTo(control, static_cast<INT>(original), original > least ? 1 : -1);
@@ -659,39 +677,205 @@ private:
             }
             break;
         }
+        case 6: WalkTimePicker(window, control, before, outer); break;
+        case 7: WalkEdit(window, control, before, outer); break;
         default:
             break;
         }
     }
 
-    // The edit an up-down steps when it shows a whole number, else null:
-    // its owner may step from the edit's text rather than the position.
-    static HWND WholeNumberBuddy(HWND updown, long* value = nullptr)
+    // Whether an up-down steps the edit (its arrows then walk it).
+    static bool SteppedByUpDown(HWND edit)
+    {
+        for (HWND sibling = GetWindow(GetParent(edit), GW_CHILD); sibling != nullptr;
+             sibling = GetWindow(sibling, GW_HWNDNEXT))
+            if (machine::ui::ClassName(sibling) == UPDOWN_CLASSW &&
+                reinterpret_cast<HWND>(SendMessageW(sibling, UDM_GETBUDDY, 0, 0)) == edit)
+                return true;
+        return false;
+    }
+
+    // A time picker at its ends, the first and last second of its day.
+    // Its arrows step the field chosen and wrap around: the end is set, then
+    // one step up and one down bring the owner the change as a person's
+    // arrows do. Each end is pictured: the picker draws its text itself.
+    void WalkTimePicker(HWND window, HWND picker, const std::vector<HWND>& before, const std::string& outer)
+    {
+        SYSTEMTIME original{};
+        if (SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&original)) != GDT_VALID) return;
+        const auto reach = [picker](const SYSTEMTIME& time) {
+            SYSTEMTIME set = time;
+            SendMessageW(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&set));
+            machine::ui::Key(VK_UP, picker);
+            if (IsWindow(picker)) machine::ui::Key(VK_DOWN, picker);
+            SYSTEMTIME now{};
+            return IsWindow(picker) && SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&now)) == GDT_VALID &&
+                   now.wHour == time.wHour && now.wMinute == time.wMinute && now.wSecond == time.wSecond;
+        };
+        const std::string id = std::to_string(GetDlgCtrlID(picker));
+        for (const bool latest : {true, false}) {
+            SYSTEMTIME end = original;
+            end.wHour = latest ? 23 : 0;
+            end.wMinute = end.wSecond = latest ? 59 : 0;
+            end.wMilliseconds = 0;
+            if (!machine::ui::Reachable(picker) || !reach(end)) continue;
+            WalkedState(window, before, outer,
+                        id + (latest ? " \"latest " : " \"earliest ") + machine::ToUtf8(TextOf(picker)) + "\"", true);
+        }
+        if (machine::ui::Reachable(picker)) reach(original);
+    }
+
+    // The longest text an edit takes, as many characters as its limit
+    // allows (wide letters, else digits when it takes no letters); for a
+    // number whose typed greatest the owner refuses, the least and greatest
+    // the owner's message names. The text is typed as a person types it
+    // and the focus then leaves the box, which applies it; the first text
+    // is typed back at the end.
+    void WalkEdit(HWND window, HWND edit, const std::vector<HWND>& before, const std::string& outer)
+    {
+        constexpr LRESULT kLongest = 255;
+        const std::u16string original = TextOf(edit);
+        const auto limit = static_cast<std::size_t>(
+            std::clamp<LRESULT>(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0), 1, kLongest));
+        const std::string id = std::to_string(GetDlgCtrlID(edit));
+        bool changed = false;
+        const auto walkText = [&](const std::u16string& text, const std::string& name) {
+            if (!machine::ui::Reachable(edit) || TextOf(edit) == text) return;
+            walkMessage_.clear();
+            TypeAndLeave(edit, text);
+            changed = true;
+            if (IsWindow(edit) && TextOf(edit) == text && walkMessage_.empty())
+                WalkedState(window, before, outer, id + " \"" + name + machine::ToUtf8(text) + "\"");
+        };
+        walkText(std::u16string(limit, u'W'), "longest ");
+        if (IsWindow(edit) && TextOf(edit) != std::u16string(limit, u'W')) {
+            walkText(std::u16string(limit, u'9'), "longest ");
+            long least = 0, most = 0;
+            if (RangeIn(walkMessage_, least, most)) {
+                walkText(machine::FromUtf8(std::to_string(most)), "greatest ");
+                walkText(machine::FromUtf8(std::to_string(least)), "least ");
+            }
+        }
+        if (changed && machine::ui::Reachable(edit) && TextOf(edit) != original) TypeAndLeave(edit, original);
+    }
+
+    // Types the text into the edit in place of its own, then moves the
+    // focus on, as a person leaves the box.
+    static void TypeAndLeave(HWND edit, const std::u16string& text)
+    {
+        machine::ui::Focus(edit);
+        SetWindowTextW(edit, u"");
+        machine::ui::Type(edit, text);
+        if (IsWindow(edit)) machine::ui::Key(VK_TAB, edit);
+    }
+
+    // The last two whole numbers of a message, least first: the range an
+    // owner names when it refuses a number; false when it names none.
+    static bool RangeIn(const std::string& message, long& least, long& most)
+    {
+        std::vector<long> numbers;
+        for (std::size_t at = 0; at < message.size();) {
+            const std::size_t start = message.find_first_of("0123456789", at);
+            if (start == std::string::npos) break;
+            const std::size_t end = message.find_first_not_of("0123456789", start);
+            const bool negative = start > 0 && message[start - 1] == '-' && (start < 2 || message[start - 2] == ' ');
+            long number = 0;
+            if (ReadWholeNumber(message.substr(start, end == std::string::npos ? end : end - start), 0, INT32_MAX, number))
+                numbers.push_back(negative ? -number : number);
+            at = end;
+        }
+        if (numbers.size() < 2) return false;
+        least = numbers[numbers.size() - 2];
+        most = numbers.back();
+        return least < most;
+    }
+
+    // A number an edit shows, read in units of its last digit ("12.7" is
+    // 127 tenths), with its count of decimals and the mark before them.
+    struct ShownNumber {
+        long value = 0;
+        int decimals = 0;
+        char16_t separator = u'.';
+    };
+
+    // False when the text is no number (an optional minus, digits, at most
+    // one decimal mark followed by digits).
+    static bool ReadShownNumber(const std::u16string& text, ShownNumber& number)
+    {
+        ShownNumber read;
+        std::string digits;
+        bool marked = false;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i];
+            if (c == u'-' && i == 0) {
+                digits += '-';
+            } else if (c >= u'0' && c <= u'9') {
+                digits += static_cast<char>(c);
+                if (marked) ++read.decimals;
+            } else if ((c == u'.' || c == u',') && !marked && i > 0 && i + 1 < text.size()) {
+                marked = true;
+                read.separator = c;
+            } else {
+                return false;
+            }
+        }
+        if (!ReadWholeNumber(digits, INT32_MIN, INT32_MAX, read.value)) return false;
+        number = read;
+        return true;
+    }
+
+    // The text of `value` in units of the number's last digit, with its
+    // decimals and mark.
+    static std::u16string ShownText(long value, const ShownNumber& as)
+    {
+        std::string digits = std::to_string(value < 0 ? -static_cast<long long>(value) : value);
+        if (as.decimals > 0) {
+            if (digits.size() <= static_cast<std::size_t>(as.decimals))
+                digits.insert(0, static_cast<std::size_t>(as.decimals) + 1 - digits.size(), '0');
+            digits.insert(digits.size() - static_cast<std::size_t>(as.decimals), 1, static_cast<char>(as.separator));
+        }
+        return machine::FromUtf8((value < 0 ? "-" : "") + digits);
+    }
+
+    // The edit an up-down steps when it shows a number (whole, or with
+    // decimals: a length in the user's unit), else null: its owner may step
+    // from the edit's text rather than the position. A number with
+    // decimals is counted in units of its last digit, as its up-down's
+    // range is.
+    static HWND NumberBuddy(HWND updown, ShownNumber* shown = nullptr)
     {
         HWND buddy = reinterpret_cast<HWND>(SendMessageW(updown, UDM_GETBUDDY, 0, 0));
         if (buddy == nullptr || machine::ui::ClassName(buddy) != WC_EDITW) return nullptr;
-        long number = 0;
-        if (!ReadWholeNumber(machine::ToUtf8(TextOf(buddy)), INT32_MIN, INT32_MAX, number)) return nullptr;
-        if (value != nullptr) *value = number;
+        ShownNumber number;
+        if (!ReadShownNumber(TextOf(buddy), number)) return nullptr;
+        if (shown != nullptr) *shown = number;
         return buddy;
     }
 
-    // The value an up-down shows: its edit's whole number, else its position.
+    // The value an up-down shows: its edit's number, else its position.
     static long SpinValue(HWND updown)
     {
-        long value = 0;
-        return WholeNumberBuddy(updown, &value) != nullptr ? value
-                                                           : static_cast<long>(SendMessageW(updown, UDM_GETPOS32, 0, 0));
+        ShownNumber shown;
+        return NumberBuddy(updown, &shown) != nullptr ? shown.value
+                                                      : static_cast<long>(SendMessageW(updown, UDM_GETPOS32, 0, 0));
+    }
+
+    // How a walk's state names an up-down's value: as its edit shows it.
+    static std::string SpinValueText(HWND updown, long value)
+    {
+        ShownNumber shown;
+        return NumberBuddy(updown, &shown) != nullptr ? machine::ToUtf8(ShownText(value, shown)) : std::to_string(value);
     }
 
     // Puts an up-down one step short of `value` (its position, and the
-    // whole number its edit shows), then clicks the arrow that reaches it
-    // (up for `arrow` > 0), so that the control and its owner see a
-    // person's click arrive at the value.
+    // number its edit shows), then clicks the arrow that reaches it (up for
+    // `arrow` > 0), so that the control and its owner see a person's click
+    // arrive at the value.
     static void SpinTo(HWND updown, INT value, int arrow)
     {
         const INT next = value - arrow;
-        if (HWND buddy = WholeNumberBuddy(updown)) SetWindowTextW(buddy, machine::FromUtf8(std::to_string(next)).c_str());
+        ShownNumber shown;
+        if (HWND buddy = NumberBuddy(updown, &shown)) SetWindowTextW(buddy, ShownText(next, shown).c_str());
         SendMessageW(updown, UDM_SETPOS32, 0, static_cast<LPARAM>(next));
         machine::ui::Spin(updown, arrow);
     }
@@ -718,7 +902,11 @@ private:
             }
             if (editors.empty()) continue;
             ListWalkState(page, item + "\"chosen\"");
-            for (HWND editor : editors) WalkControl(page, editor, editors, item);
+            // The editors' states show no other control of the page: none
+            // is walked within them.
+            std::vector<HWND> shown = WalkedControls(page);
+            shown.insert(shown.end(), editors.begin(), editors.end());
+            for (HWND editor : editors) WalkControl(page, editor, shown, item);
         }
     }
 
@@ -1267,6 +1455,11 @@ private:
     bool walking_ = false;
     // The sets of shown controls of the states a walk pictured.
     std::vector<std::vector<HWND>> walkPictured_;
+    // How many controls deep the walk's present change lies (0: a control
+    // shown as the walk found the window).
+    int walkDepth_ = 0;
+    // The text of the last message box a walk's change raised.
+    std::string walkMessage_;
     std::size_t helpSeen_ = 0;
     std::size_t launchesSeen_ = 0;
 };
