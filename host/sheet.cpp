@@ -454,13 +454,18 @@ private:
     // settings. Every shown, enabled control bound to a layout entry is put
     // through its states one at a time (each item of a combo or list, each
     // radio button, a check box's other state, an up-down's or a track
-    // bar's least and greatest value; on a tree page each item chosen, then
-    // its editor's states), the window listed after each change it took
+    // bar's least and greatest value (a spin box's with decimals too), a
+    // time picker's first and last minute of the day, the longest text an
+    // edit takes (a number's least and greatest); on a tree page each item
+    // chosen, then its editor's states), the window listed after each change it took
     // under `walk "TITLE" @0,0,W,H ID "STATE"`, then put back. A control a
-    // change shows or enables is walked in that state as well (one level
-    // down). A message box a change raises (a constraint refusing it) is
-    // answered Cancel or No, one that only tells OK; a window it opens is
-    // closed as Cancel; a state the window did not take is not listed.
+    // change shows or enables is walked in that state as well, and so on
+    // down to kWalkDepth levels. A question a change raises ("...?", Yes or
+    // No) is answered Yes, and every control of the window the answer
+    // changed is put back with the control; any other message box (a
+    // constraint refusing the change) is answered Cancel, one that only
+    // tells OK; a window it opens is closed as Cancel; a state the window
+    // did not take is not listed.
     // `walk N/M` walks the Nth of every M of those controls and tree items
     // (in the window's order), so that a long walk can be taken in shares.
     void Walk(HWND window, const ScriptLine& line)
@@ -501,12 +506,16 @@ private:
         std::string text;
         for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
             if (machine::ui::ClassName(child) == u"Static") text = machine::ToUtf8(TextOf(child));
-        const int id = machine::ui::Item(window, IDCANCEL) != nullptr ? IDCANCEL
-                       : machine::ui::Item(window, IDNO) != nullptr   ? IDNO
-                                                                      : IDOK;
+        // A question ("...?") is answered Yes: the state it lets through
+        // is walked, and then put back.
+        const int id = machine::ui::Item(window, IDYES) != nullptr     ? IDYES
+                       : machine::ui::Item(window, IDCANCEL) != nullptr ? IDCANCEL
+                       : machine::ui::Item(window, IDNO) != nullptr     ? IDNO
+                                                                        : IDOK;
         walkMessage_ = text;
+        if (id == IDYES) ++walkYesAnswers_;
         out_ << "message \"" << machine::ToUtf8(TextOf(window)) << "\": " << text << " -> "
-             << (id == IDCANCEL ? "cancel" : id == IDNO ? "no" : "ok") << "\n";
+             << (id == IDYES ? "yes" : id == IDCANCEL ? "cancel" : id == IDNO ? "no" : "ok") << "\n";
         HWND button = machine::ui::Item(window, id);
         if (button == nullptr || !machine::ui::Click(button)) machine::ui::Cancel(window);
     }
@@ -592,9 +601,27 @@ private:
         --walkDepth_;
     }
 
+    // Walks the control through its states, then puts it back. A change
+    // a question let through (answered Yes) may have changed other controls
+    // of the window: each is then put back as well.
     void WalkControl(HWND window, HWND control, const std::vector<HWND>& before, const std::string& outer)
     {
         if (!machine::ui::Reachable(control) || !IsWindowEnabled(control)) return;
+        std::vector<std::pair<HWND, std::u16string>> values;
+        for (HWND other : WalkedControls(window)) values.emplace_back(other, WalkValue(other));
+        const int yesAnswers = walkYesAnswers_;
+        WalkStatesOf(window, control, before, outer);
+        if (walkYesAnswers_ == yesAnswers || !IsWindow(window)) return;
+        // Radio buttons last: the one a group had checked is clicked again
+        // once every other control is back.
+        for (const bool radios : {false, true})
+            for (const auto& [other, value] : values)
+                if ((WalkStates(other) == 3) == radios && machine::ui::Reachable(other) && WalkValue(other) != value)
+                    PutBack(other, value);
+    }
+
+    void WalkStatesOf(HWND window, HWND control, const std::vector<HWND>& before, const std::string& outer)
+    {
         const std::string id = std::to_string(GetDlgCtrlID(control));
         switch (WalkStates(control)) {
         case 1: {
@@ -609,8 +636,7 @@ private:
                 if (IsWindow(control) && SendMessageW(control, current, 0, 0) == i)
                     WalkedState(window, before, outer, id + " \"" + item + "\"");
             }
-            if (original >= 0 && machine::ui::Reachable(control) && SendMessageW(control, current, 0, 0) != original)
-                machine::ui::SelectItem(control, static_cast<int>(original));
+            if (original >= 0) PutBack(control, WalkValueText(original));
             break;
         }
         case 2: {
@@ -618,11 +644,7 @@ private:
             machine::ui::Click(control);
             if (!IsWindow(control) || SendMessageW(control, BM_GETCHECK, 0, 0) == original) break;
             WalkedState(window, before, outer, id + (original == BST_CHECKED ? " \"unchecked\"" : " \"checked\""));
-            // A three-state box comes back in at most two more clicks.
-            for (int i = 0; i < 2 && machine::ui::Reachable(control) &&
-                            SendMessageW(control, BM_GETCHECK, 0, 0) != original;
-                 ++i)
-                machine::ui::Click(control);
+            PutBack(control, WalkValueText(original));
             break;
         }
         case 3: {
@@ -635,9 +657,7 @@ private:
             machine::ui::Click(control);
             if (!IsWindow(control) || SendMessageW(control, BM_GETCHECK, 0, 0) != BST_CHECKED) break;
             WalkedState(window, before, outer, id + " \"" + machine::ToUtf8(TextOf(control)) + "\"");
-            for (HWND other : checked)
-                if (machine::ui::Reachable(other) && SendMessageW(other, BM_GETCHECK, 0, 0) != BST_CHECKED)
-                    machine::ui::Click(other);
+            for (HWND other : checked) PutBack(other, WalkValueText(BST_CHECKED));
             break;
         }
         case 4: {
@@ -645,15 +665,24 @@ private:
             SendMessageW(control, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&least), reinterpret_cast<LPARAM>(&most));
             if (most < least) std::swap(least, most);
             const long original = SpinValue(control);
-            for (const INT end : {most, least}) {
-                if (end == SpinValue(control) || !machine::ui::Reachable(control)) continue;
-                SpinTo(control, end, end == most ? 1 : -1);
-                if (IsWindow(control) && SpinValue(control) == end)
+            // An edit may show its number in coarser units than the range
+            // counts (a length in tenths of an inch, its range in
+            // hundredths): each end is sought at one, ten and a hundred
+            // range units to the edit's last digit, the end rounded inward.
+            const bool buddy = NumberBuddy(control) != nullptr;
+            for (const bool greatest : {true, false}) {
+                for (const INT units : {1, 10, 100}) {
+                    if ((units > 1 && !buddy) || !machine::ui::Reachable(control)) break;
+                    const INT end = greatest ? most / units : (least >= 0 ? (least + units - 1) / units : least / units);
+                    if (end == SpinValue(control)) break;
+                    SpinTo(control, end, greatest ? 1 : -1);
+                    if (!IsWindow(control) || SpinValue(control) != end) continue;
                     WalkedState(window, before, outer,
-                                id + (end == most ? " \"greatest " : " \"least ") + SpinValueText(control, end) + "\"");
+                                id + (greatest ? " \"greatest " : " \"least ") + SpinValueText(control, end) + "\"");
+                    break;
+                }
             }
-            if (machine::ui::Reachable(control) && SpinValue(control) != original)
-                SpinTo(control, static_cast<INT>(original), original > least ? 1 : -1);
+            PutBack(control, WalkValueText(original));
             break;
         }
         case 5: {
@@ -670,11 +699,7 @@ private:
                     WalkedState(window, before, outer,
                                 id + (key == VK_END ? " \"greatest " : " \"least ") + std::to_string(end) + "\"");
             }
-            if (machine::ui::Reachable(control) && position() != original) {
-                const int step = original > least ? 1 : -1;
-                SendMessageW(control, TBM_SETPOS, TRUE, static_cast<LPARAM>(original - step));
-                machine::ui::Scroll(control, step);
-            }
+            PutBack(control, WalkValueText(original));
             break;
         }
         case 6: WalkTimePicker(window, control, before, outer); break;
@@ -682,6 +707,98 @@ private:
         default:
             break;
         }
+    }
+
+    static std::u16string WalkValueText(long value) { return machine::FromUtf8(std::to_string(value)); }
+
+    // What a walk changes of a control, as a text: a list's item, a box's
+    // mark, an up-down's or track bar's value, a picker's time ("H M S"),
+    // an edit's text.
+    static std::u16string WalkValue(HWND control)
+    {
+        switch (WalkStates(control)) {
+        case 1:
+            return WalkValueText(static_cast<long>(SendMessageW(
+                control, machine::ui::ClassName(control) == u"ComboBox" ? CB_GETCURSEL : LB_GETCURSEL, 0, 0)));
+        case 2:
+        case 3: return WalkValueText(static_cast<long>(SendMessageW(control, BM_GETCHECK, 0, 0)));
+        case 4: return WalkValueText(SpinValue(control));
+        case 5: return WalkValueText(static_cast<long>(SendMessageW(control, TBM_GETPOS, 0, 0)));
+        case 6: {
+            SYSTEMTIME time{};
+            if (SendMessageW(control, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time)) != GDT_VALID) return {};
+            return machine::FromUtf8(std::to_string(time.wHour) + " " + std::to_string(time.wMinute) + " " +
+                                     std::to_string(time.wSecond));
+        }
+        case 7: return TextOf(control);
+        default: return {};
+        }
+    }
+
+    // Puts a control back to the value WalkValue read, as a person does:
+    // the item chosen, the box clicked (a three-state one at most twice
+    // more), the radio button clicked, the up-down's arrow clicked from one
+    // step beside the value, the track bar's arrow key pressed from one
+    // step beside it, the picker's arrows stepped at the time, the text
+    // typed.
+    void PutBack(HWND control, const std::u16string& value)
+    {
+        if (!machine::ui::Reachable(control) || WalkValue(control) == value) return;
+        const int kind = WalkStates(control);
+        long number = 0;
+        if (kind != 6 && kind != 7 && !ReadWholeNumber(machine::ToUtf8(value), INT32_MIN, INT32_MAX, number)) return;
+        switch (kind) {
+        case 1:
+            if (number >= 0) machine::ui::SelectItem(control, static_cast<int>(number));
+            break;
+        case 2:
+            for (int i = 0; i < 2 && machine::ui::Reachable(control) && WalkValue(control) != value; ++i)
+                machine::ui::Click(control);
+            break;
+        case 3:
+            if (number == BST_CHECKED) machine::ui::Click(control);
+            break;
+        case 4: {
+            INT least = 0, most = 0;
+            SendMessageW(control, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&least), reinterpret_cast<LPARAM>(&most));
+            SpinTo(control, static_cast<INT>(number), number > std::min(least, most) ? 1 : -1);
+            break;
+        }
+        case 5: {
+            const int step = number > static_cast<long>(SendMessageW(control, TBM_GETRANGEMIN, 0, 0)) ? 1 : -1;
+            SendMessageW(control, TBM_SETPOS, TRUE, static_cast<LPARAM>(number - step));
+            machine::ui::Scroll(control, step);
+            break;
+        }
+        case 6: {
+            SYSTEMTIME time{};
+            if (SendMessageW(control, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time)) != GDT_VALID) break;
+            std::istringstream fields(machine::ToUtf8(value));
+            int hour = 0, minute = 0, second = 0;
+            if (!(fields >> hour >> minute >> second)) break;
+            time.wHour = static_cast<WORD>(hour);
+            time.wMinute = static_cast<WORD>(minute);
+            time.wSecond = static_cast<WORD>(second);
+            ReachTime(control, time);
+            break;
+        }
+        case 7: TypeAndLeave(control, value); break;
+        default: break;
+        }
+    }
+
+    // Sets a time picker to the time, then one step up and one down bring
+    // the owner the change as a person's arrows do (they step the field
+    // chosen and wrap around); whether the picker shows that time of day.
+    static bool ReachTime(HWND picker, const SYSTEMTIME& time)
+    {
+        SYSTEMTIME set = time;
+        SendMessageW(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&set));
+        machine::ui::Key(VK_UP, picker);
+        if (IsWindow(picker)) machine::ui::Key(VK_DOWN, picker);
+        SYSTEMTIME now{};
+        return IsWindow(picker) && SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&now)) == GDT_VALID &&
+               now.wHour == time.wHour && now.wMinute == time.wMinute && now.wSecond == time.wSecond;
     }
 
     // Whether an up-down steps the edit (its arrows then walk it).
@@ -696,41 +813,31 @@ private:
     }
 
     // A time picker at its ends, the first and last second of its day.
-    // Its arrows step the field chosen and wrap around: the end is set, then
-    // one step up and one down bring the owner the change as a person's
-    // arrows do. Each end is pictured: the picker draws its text itself.
+    // Each end is pictured: the picker draws its text itself.
     void WalkTimePicker(HWND window, HWND picker, const std::vector<HWND>& before, const std::string& outer)
     {
-        SYSTEMTIME original{};
-        if (SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&original)) != GDT_VALID) return;
-        const auto reach = [picker](const SYSTEMTIME& time) {
-            SYSTEMTIME set = time;
-            SendMessageW(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&set));
-            machine::ui::Key(VK_UP, picker);
-            if (IsWindow(picker)) machine::ui::Key(VK_DOWN, picker);
-            SYSTEMTIME now{};
-            return IsWindow(picker) && SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&now)) == GDT_VALID &&
-                   now.wHour == time.wHour && now.wMinute == time.wMinute && now.wSecond == time.wSecond;
-        };
+        const std::u16string original = WalkValue(picker);
+        SYSTEMTIME end{};
+        if (original.empty() || SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&end)) != GDT_VALID)
+            return;
         const std::string id = std::to_string(GetDlgCtrlID(picker));
         for (const bool latest : {true, false}) {
-            SYSTEMTIME end = original;
             end.wHour = latest ? 23 : 0;
             end.wMinute = end.wSecond = latest ? 59 : 0;
             end.wMilliseconds = 0;
-            if (!machine::ui::Reachable(picker) || !reach(end)) continue;
+            if (!machine::ui::Reachable(picker) || !ReachTime(picker, end)) continue;
             WalkedState(window, before, outer,
                         id + (latest ? " \"latest " : " \"earliest ") + machine::ToUtf8(TextOf(picker)) + "\"", true);
         }
-        if (machine::ui::Reachable(picker)) reach(original);
+        PutBack(picker, original);
     }
 
     // The longest text an edit takes, as many characters as its limit
     // allows (wide letters, else digits when it takes no letters); for a
-    // number whose typed greatest the owner refuses, the least and greatest
-    // the owner's message names. The text is typed as a person types it
-    // and the focus then leaves the box, which applies it; the first text
-    // is typed back at the end.
+    // number the owner bounds, the least and greatest its message names
+    // when it refuses a text. The text is typed as a person types it and
+    // the focus then leaves the box, which applies it; the first text is
+    // typed back at the end.
     void WalkEdit(HWND window, HWND edit, const std::vector<HWND>& before, const std::string& outer)
     {
         constexpr LRESULT kLongest = 255;
@@ -739,24 +846,24 @@ private:
             std::clamp<LRESULT>(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0), 1, kLongest));
         const std::string id = std::to_string(GetDlgCtrlID(edit));
         bool changed = false;
+        long least = 0, most = 0;
+        bool bounded = false;
         const auto walkText = [&](const std::u16string& text, const std::string& name) {
             if (!machine::ui::Reachable(edit) || TextOf(edit) == text) return;
             walkMessage_.clear();
             TypeAndLeave(edit, text);
             changed = true;
+            if (!bounded && !walkMessage_.empty()) bounded = RangeIn(walkMessage_, least, most);
             if (IsWindow(edit) && TextOf(edit) == text && walkMessage_.empty())
                 WalkedState(window, before, outer, id + " \"" + name + machine::ToUtf8(text) + "\"");
         };
         walkText(std::u16string(limit, u'W'), "longest ");
-        if (IsWindow(edit) && TextOf(edit) != std::u16string(limit, u'W')) {
-            walkText(std::u16string(limit, u'9'), "longest ");
-            long least = 0, most = 0;
-            if (RangeIn(walkMessage_, least, most)) {
-                walkText(machine::FromUtf8(std::to_string(most)), "greatest ");
-                walkText(machine::FromUtf8(std::to_string(least)), "least ");
-            }
+        if (IsWindow(edit) && TextOf(edit) != std::u16string(limit, u'W')) walkText(std::u16string(limit, u'9'), "longest ");
+        if (bounded) {
+            walkText(machine::FromUtf8(std::to_string(most)), "greatest ");
+            walkText(machine::FromUtf8(std::to_string(least)), "least ");
         }
-        if (changed && machine::ui::Reachable(edit) && TextOf(edit) != original) TypeAndLeave(edit, original);
+        if (changed) PutBack(edit, original);
     }
 
     // Types the text into the edit in place of its own, then moves the
@@ -769,8 +876,9 @@ private:
         if (IsWindow(edit)) machine::ui::Key(VK_TAB, edit);
     }
 
-    // The last two whole numbers of a message, least first: the range an
-    // owner names when it refuses a number; false when it names none.
+    // The first two whole numbers of a message, least first: the range an
+    // owner names when it refuses a number ("... from 1 to 99"); false when
+    // it names none.
     static bool RangeIn(const std::string& message, long& least, long& most)
     {
         std::vector<long> numbers;
@@ -785,8 +893,8 @@ private:
             at = end;
         }
         if (numbers.size() < 2) return false;
-        least = numbers[numbers.size() - 2];
-        most = numbers.back();
+        least = numbers[0];
+        most = numbers[1];
         return least < most;
     }
 
@@ -1460,6 +1568,8 @@ private:
     int walkDepth_ = 0;
     // The text of the last message box a walk's change raised.
     std::string walkMessage_;
+    // How many questions the walk answered Yes.
+    int walkYesAnswers_ = 0;
     std::size_t helpSeen_ = 0;
     std::size_t launchesSeen_ = 0;
 };
