@@ -481,6 +481,7 @@ private:
         }
         HWND target = Target(window);
         walking_ = true;
+        walkPages_.clear();
         // The window as the walk finds it is not pictured again.
         walkPictured_.assign(1, {});
         for (HWND child = GetWindow(target, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
@@ -508,12 +509,14 @@ private:
             if (machine::ui::ClassName(child) == u"Static") text = machine::ToUtf8(TextOf(child));
         // A question ("...?") is answered Yes: the state it lets through
         // is walked, and then put back.
-        const int id = machine::ui::Item(window, IDYES) != nullptr     ? IDYES
+        const bool question = machine::ui::Item(window, IDYES) != nullptr;
+        const int id = question && walkYesAllowed_                      ? IDYES
                        : machine::ui::Item(window, IDCANCEL) != nullptr ? IDCANCEL
                        : machine::ui::Item(window, IDNO) != nullptr     ? IDNO
                                                                         : IDOK;
         walkMessage_ = text;
         if (id == IDYES) ++walkYesAnswers_;
+        if (question && id != IDYES) ++walkDeclined_;
         out_ << "message \"" << machine::ToUtf8(TextOf(window)) << "\": " << text << " -> "
              << (id == IDYES ? "yes" : id == IDCANCEL ? "cancel" : id == IDNO ? "no" : "ok") << "\n";
         HWND button = machine::ui::Item(window, id);
@@ -588,6 +591,22 @@ private:
     void WalkedState(HWND window, const std::vector<HWND>& before, const std::string& outer, const std::string& state,
                      bool pictured = false)
     {
+        // Walked again for the states behind a question: those the first
+        // walk listed are not listed twice. Each is put back at once (the
+        // control first, then what the Yes changed), so that the next
+        // state is reached from the first, as the first walk reached it.
+        if (walkYesOnly_) {
+            if (walkYesAnswers_ == walkYesListed_) return;
+            walkYesOnly_ = false;
+            WalkedState(window, before, outer, state, pictured);
+            for (const auto& [control, value] : walkYesValues_)
+                if (control == walkYesControl_) PutBack(control, value);
+            PutBackAll(walkYesValues_);
+            PutBackPages(window);
+            walkYesOnly_ = true;
+            walkYesListed_ = walkYesAnswers_;
+            return;
+        }
         ListWalkState(window, outer + state, pictured);
         if (walkDepth_ >= kWalkDepth || !IsWindow(window)) return;
         const std::vector<HWND> now = WalkedControls(window);
@@ -601,23 +620,117 @@ private:
         --walkDepth_;
     }
 
-    // Walks the control through its states, then puts it back. A change
-    // a question let through (answered Yes) may have changed other controls
-    // of the window: each is then put back as well.
+    // Walks the control through its states, then puts it back, and every
+    // other control of the window a state changed (a template that sets
+    // the unit). A change a question let through (answered Yes) may have
+    // changed the sheet's other pages as well: their controls are then put
+    // back too. On a sheet's page the questions are first answered No; when
+    // one came, every page's controls are read (once a walk) before the
+    // control is walked again, its states behind a Yes alone listed.
     void WalkControl(HWND window, HWND control, const std::vector<HWND>& before, const std::string& outer)
     {
         if (!machine::ui::Reachable(control) || !IsWindowEnabled(control)) return;
-        std::vector<std::pair<HWND, std::u16string>> values;
-        for (HWND other : WalkedControls(window)) values.emplace_back(other, WalkValue(other));
+        const std::vector<std::pair<HWND, std::u16string>> values = WalkValues(window);
+        const bool page = sheet_ != nullptr && window == PropSheet_GetCurrentPageHwnd(sheet_);
         const int yesAnswers = walkYesAnswers_;
+        if (page && walkYesAllowed_) {
+            const int declined = walkDeclined_;
+            walkYesAllowed_ = false;
+            WalkStatesOf(window, control, before, outer);
+            walkYesAllowed_ = true;
+            if (walkDeclined_ != declined && machine::ui::Reachable(control))
+                WalkBehindQuestions(window, control, before, outer, values);
+        } else {
+            WalkStatesOf(window, control, before, outer);
+        }
+        if (!IsWindow(window)) return;
+        PutBackAll(values);
+        if (page && walkYesAnswers_ != yesAnswers) PutBackPages(window);
+    }
+
+    // Walks the control again, its questions answered Yes, listing only
+    // the states behind a Yes; the other pages' values are read first.
+    void WalkBehindQuestions(HWND window, HWND control, const std::vector<HWND>& before, const std::string& outer,
+                             std::vector<std::pair<HWND, std::u16string>> values)
+    {
+        ReadPages(window);
+        const bool yesOnly = walkYesOnly_;
+        const HWND yesControl = walkYesControl_;
+        std::swap(walkYesValues_, values);
+        walkYesControl_ = control;
+        walkYesOnly_ = true;
+        walkYesListed_ = walkYesAnswers_;
         WalkStatesOf(window, control, before, outer);
-        if (walkYesAnswers_ == yesAnswers || !IsWindow(window)) return;
-        // Radio buttons last: the one a group had checked is clicked again
-        // once every other control is back.
+        walkYesOnly_ = yesOnly;
+        walkYesControl_ = yesControl;
+        std::swap(walkYesValues_, values);
+    }
+
+    // The value of each control a walk changes on the window.
+    std::vector<std::pair<HWND, std::u16string>> WalkValues(HWND window) const
+    {
+        std::vector<std::pair<HWND, std::u16string>> values;
+        for (HWND control : WalkedControls(window)) values.emplace_back(control, WalkValue(control));
+        return values;
+    }
+
+    // Puts back each control that shows another value, radio buttons last:
+    // the one a group had checked is clicked again once every other
+    // control is back.
+    void PutBackAll(const std::vector<std::pair<HWND, std::u16string>>& values)
+    {
         for (const bool radios : {false, true})
-            for (const auto& [other, value] : values)
-                if ((WalkStates(other) == 3) == radios && machine::ui::Reachable(other) && WalkValue(other) != value)
-                    PutBack(other, value);
+            for (const auto& [control, value] : values)
+                if ((WalkStates(control) == 3) == radios && machine::ui::Reachable(control) &&
+                    WalkValue(control) != value)
+                    PutBack(control, value);
+    }
+
+    // The sheet's pages in order (each made when first shown).
+    std::vector<int> PageIndexes() const
+    {
+        std::vector<int> indexes;
+        for (int i = 0; SendMessageW(sheet_, PSM_INDEXTOHWND, static_cast<WPARAM>(i), 0) != 0 ||
+                        SendMessageW(sheet_, PSM_INDEXTOPAGE, static_cast<WPARAM>(i), 0) != 0;
+             ++i)
+            indexes.push_back(i);
+        return indexes;
+    }
+
+    // The place of the page among the sheet's pages; -1 when none.
+    int PageIndex(HWND page) const
+    {
+        for (const int i : PageIndexes())
+            if (reinterpret_cast<HWND>(SendMessageW(sheet_, PSM_INDEXTOHWND, static_cast<WPARAM>(i), 0)) == page)
+                return i;
+        return -1;
+    }
+
+    // Reads the values of every other page's controls, each page shown in
+    // turn, then shows the walked page again (once a walk: each control
+    // walked is put back, so the values hold for the rest of it).
+    void ReadPages(HWND page)
+    {
+        if (!walkPages_.empty()) return;
+        const int walked = PageIndex(page);
+        for (const int i : PageIndexes()) {
+            if (i == walked) continue;
+            machine::ui::Activate(sheet_, i);
+            walkPages_.emplace_back(i, WalkValues(PropSheet_GetCurrentPageHwnd(sheet_)));
+        }
+        machine::ui::Activate(sheet_, walked);
+    }
+
+    // Puts back the controls of other pages that show another value than
+    // ReadPages read, each page shown in turn, then shows the walked page.
+    void PutBackPages(HWND page)
+    {
+        const int walked = PageIndex(page);
+        for (const auto& [index, values] : walkPages_) {
+            machine::ui::Activate(sheet_, index);
+            PutBackAll(values);
+        }
+        if (walked >= 0) machine::ui::Activate(sheet_, walked);
     }
 
     void WalkStatesOf(HWND window, HWND control, const std::vector<HWND>& before, const std::string& outer)
@@ -1568,8 +1681,20 @@ private:
     int walkDepth_ = 0;
     // The text of the last message box a walk's change raised.
     std::string walkMessage_;
-    // How many questions the walk answered Yes.
+    // How many questions the walk answered Yes, and how many No; whether it
+    // answers Yes now, and whether it lists only the states behind a Yes
+    // (the last of those answers it listed).
     int walkYesAnswers_ = 0;
+    int walkDeclined_ = 0;
+    bool walkYesAllowed_ = true;
+    bool walkYesOnly_ = false;
+    int walkYesListed_ = 0;
+    // While walked again: the control, and the window's values before.
+    HWND walkYesControl_ = nullptr;
+    std::vector<std::pair<HWND, std::u16string>> walkYesValues_;
+    // The values of the other pages' controls as a walk found them, by
+    // the pages' places in the sheet.
+    std::vector<std::pair<int, std::vector<std::pair<HWND, std::u16string>>>> walkPages_;
     std::size_t helpSeen_ = 0;
     std::size_t launchesSeen_ = 0;
 };
