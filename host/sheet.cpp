@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -482,6 +483,7 @@ private:
         HWND target = Target(window);
         walking_ = true;
         walkPages_.clear();
+        walkListed_.clear();
         // The window as the walk finds it is not pictured again.
         walkPictured_.assign(1, {});
         for (HWND child = GetWindow(target, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
@@ -592,21 +594,15 @@ private:
                      bool pictured = false)
     {
         // Walked again for the states behind a question: those the first
-        // walk listed are not listed twice. Each is put back at once (the
-        // control first, then what the Yes changed), so that the next
-        // state is reached from the first, as the first walk reached it.
+        // walk listed are not listed twice.
         if (walkYesOnly_) {
-            if (walkYesAnswers_ == walkYesListed_) return;
+            if (walkListed_.count(outer + state) != 0) return;
             walkYesOnly_ = false;
             WalkedState(window, before, outer, state, pictured);
-            for (const auto& [control, value] : walkYesValues_)
-                if (control == walkYesControl_) PutBack(control, value);
-            PutBackAll(walkYesValues_);
-            PutBackPages(window);
             walkYesOnly_ = true;
-            walkYesListed_ = walkYesAnswers_;
             return;
         }
+        walkListed_.insert(outer + state);
         ListWalkState(window, outer + state, pictured);
         if (walkDepth_ >= kWalkDepth || !IsWindow(window)) return;
         const std::vector<HWND> now = WalkedControls(window);
@@ -626,7 +622,7 @@ private:
     // changed the sheet's other pages as well: their controls are then put
     // back too. On a sheet's page the questions are first answered No; when
     // one came, every page's controls are read (once a walk) before the
-    // control is walked again, its states behind a Yes alone listed.
+    // control is walked again, the states behind a Yes alone listed.
     void WalkControl(HWND window, HWND control, const std::vector<HWND>& before, const std::string& outer)
     {
         if (!machine::ui::Reachable(control) || !IsWindowEnabled(control)) return;
@@ -638,32 +634,21 @@ private:
             walkYesAllowed_ = false;
             WalkStatesOf(window, control, before, outer);
             walkYesAllowed_ = true;
-            if (walkDeclined_ != declined && machine::ui::Reachable(control))
-                WalkBehindQuestions(window, control, before, outer, values);
+            if (walkDeclined_ != declined && machine::ui::Reachable(control)) {
+                // Walked again, its questions answered Yes, listing the
+                // states the first walk did not reach; the other pages'
+                // values are read first.
+                ReadPages(window);
+                walkYesOnly_ = true;
+                WalkStatesOf(window, control, before, outer);
+                walkYesOnly_ = false;
+            }
         } else {
             WalkStatesOf(window, control, before, outer);
         }
         if (!IsWindow(window)) return;
         PutBackAll(values);
         if (page && walkYesAnswers_ != yesAnswers) PutBackPages(window);
-    }
-
-    // Walks the control again, its questions answered Yes, listing only
-    // the states behind a Yes; the other pages' values are read first.
-    void WalkBehindQuestions(HWND window, HWND control, const std::vector<HWND>& before, const std::string& outer,
-                             std::vector<std::pair<HWND, std::u16string>> values)
-    {
-        ReadPages(window);
-        const bool yesOnly = walkYesOnly_;
-        const HWND yesControl = walkYesControl_;
-        std::swap(walkYesValues_, values);
-        walkYesControl_ = control;
-        walkYesOnly_ = true;
-        walkYesListed_ = walkYesAnswers_;
-        WalkStatesOf(window, control, before, outer);
-        walkYesOnly_ = yesOnly;
-        walkYesControl_ = yesControl;
-        std::swap(walkYesValues_, values);
     }
 
     // The value of each control a walk changes on the window.
@@ -979,13 +964,15 @@ private:
         if (changed) PutBack(edit, original);
     }
 
-    // Types the text into the edit in place of its own, then moves the
-    // focus on, as a person leaves the box.
+    // Puts the text into the edit in place of its own, then moves the
+    // focus on, as a person leaves the box. All but the last character
+    // arrive at once (as pasted), the last is typed: the box's limit then
+    // stops a text longer than it takes, and its owner checks the whole.
     static void TypeAndLeave(HWND edit, const std::u16string& text)
     {
         machine::ui::Focus(edit);
-        SetWindowTextW(edit, u"");
-        machine::ui::Type(edit, text);
+        SetWindowTextW(edit, text.empty() ? u"" : text.substr(0, text.size() - 1).c_str());
+        if (!text.empty() && IsWindow(edit)) machine::ui::Type(edit, text.substr(text.size() - 1));
         if (IsWindow(edit)) machine::ui::Key(VK_TAB, edit);
     }
 
@@ -1682,16 +1669,14 @@ private:
     // The text of the last message box a walk's change raised.
     std::string walkMessage_;
     // How many questions the walk answered Yes, and how many No; whether it
-    // answers Yes now, and whether it lists only the states behind a Yes
-    // (the last of those answers it listed).
+    // answers Yes now, and whether it lists only states not listed before
+    // (those behind a Yes).
     int walkYesAnswers_ = 0;
     int walkDeclined_ = 0;
     bool walkYesAllowed_ = true;
     bool walkYesOnly_ = false;
-    int walkYesListed_ = 0;
-    // While walked again: the control, and the window's values before.
-    HWND walkYesControl_ = nullptr;
-    std::vector<std::pair<HWND, std::u16string>> walkYesValues_;
+    // The states the walk listed.
+    std::set<std::string> walkListed_;
     // The values of the other pages' controls as a walk found them, by
     // the pages' places in the sheet.
     std::vector<std::pair<int, std::vector<std::pair<HWND, std::u16string>>>> walkPages_;

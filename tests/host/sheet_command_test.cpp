@@ -209,9 +209,9 @@ TEST_F(SheetCommandTest, WalkListsEachStateAndPutsEveryControlBack)
 // A walk puts a spin box with decimals at its ends, an edit at the longest
 // text it takes (a number at the least and greatest its owner names), a
 // time picker at the first and last minute of the day, and answers Yes to
-// a question a change asks, walking the state it lets through; then it
-// puts back the control and every setting the Yes changed, on other pages
-// too: OK keeps the settings the sheet opened with.
+// a question a change asks, walking the states it lets through (each
+// listed once); then it puts back the control and every setting the Yes
+// changed, on other pages too: OK keeps the settings the sheet opened with.
 TEST_F(SheetCommandTest, WalkReachesEndsTextsTimesAndStatesBehindAYesAndPutsThemBack)
 {
     // The settings as the sheet keeps them when OK is pressed at once.
@@ -238,7 +238,10 @@ TEST_F(SheetCommandTest, WalkReachesEndsTextsTimesAndStatesBehindAYesAndPutsThem
                               "\nwalk \"Sample Print\" 1150 \"latest  23 : 59\"\n",
                               "\nwalk \"Sample Print\" 1150 \"earliest  00 : 00\"\n",
                               "\n -> yes\nwalk \"Paper Output\" 1107 \"Transparency\"\n",
-                              "\n -> yes\nwalk \"Paper Output\" 1107 \"Labels\"\n"})
+                              // Two-sided printing is off behind the first Yes: no other
+                              // type asks again.
+                              "\nwalk \"Paper Output\" 1107 \"Labels\"\n",
+                              "\nwalk \"Paper Output\" 1107 \"Envelope\"\n"})
         EXPECT_NE(r.out.find(state), std::string::npos) << state << r.out;
     // A state the first walk listed is not listed again behind a Yes.
     const std::size_t plain = r.out.find("\nwalk \"Paper Output\" 1107 \"Plain\"\n");
