@@ -105,7 +105,7 @@ const Command kCommands[] = {
      "open the printing-preferences (document) or printer-properties (device) sheet as the core driver does and "
      "list each page shown (page N \"TITLE\", then per control ID CLASS STATE \"TEXT\" and its layout entry); "
      "the script's steps (page, click, select, type, spin, answer, list, walk [N/M] (lists the page or dialog in "
-     "each state its settings' controls offer, one control changed at a time), apply, ok, cancel; leave (Cancel of the "
+     "each state its settings' controls offer, one control changed at a time, a question answered Yes), apply, ok, cancel; leave (Cancel of the "
      "dialog, file dialog or dialog's own sheet open over the sheet; nothing on the sheet itself); rightclick ID; "
      "key ID F1|alt+X|tab; tip ID, which prints tip ID: TEXT; control ids or layout entry names; help asked for "
      "prints help: FILE::TOPIC; a popup menu prints menu: ITEM [checked] [grayed] | ITEM ... and choose ITEM picks one, "

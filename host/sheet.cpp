@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -454,13 +455,18 @@ private:
     // settings. Every shown, enabled control bound to a layout entry is put
     // through its states one at a time (each item of a combo or list, each
     // radio button, a check box's other state, an up-down's or a track
-    // bar's least and greatest value; on a tree page each item chosen, then
-    // its editor's states), the window listed after each change it took
+    // bar's least and greatest value (a spin box's with decimals too), a
+    // time picker's first and last minute of the day, the longest text an
+    // edit takes (a number's least and greatest); on a tree page each item
+    // chosen, then its editor's states), the window listed after each change it took
     // under `walk "TITLE" @0,0,W,H ID "STATE"`, then put back. A control a
-    // change shows or enables is walked in that state as well (one level
-    // down). A message box a change raises (a constraint refusing it) is
-    // answered Cancel or No, one that only tells OK; a window it opens is
-    // closed as Cancel; a state the window did not take is not listed.
+    // change shows or enables is walked in that state as well, and so on
+    // down to kWalkDepth levels. A question a change raises ("...?", Yes or
+    // No) is answered Yes, and every control of the window the answer
+    // changed is put back with the control; any other message box (a
+    // constraint refusing the change) is answered Cancel, one that only
+    // tells OK; a window it opens is closed as Cancel; a state the window
+    // did not take is not listed.
     // `walk N/M` walks the Nth of every M of those controls and tree items
     // (in the window's order), so that a long walk can be taken in shares.
     void Walk(HWND window, const ScriptLine& line)
@@ -476,6 +482,8 @@ private:
         }
         HWND target = Target(window);
         walking_ = true;
+        walkPages_.clear();
+        walkListed_.clear();
         // The window as the walk finds it is not pictured again.
         walkPictured_.assign(1, {});
         for (HWND child = GetWindow(target, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
@@ -501,11 +509,18 @@ private:
         std::string text;
         for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
             if (machine::ui::ClassName(child) == u"Static") text = machine::ToUtf8(TextOf(child));
-        const int id = machine::ui::Item(window, IDCANCEL) != nullptr ? IDCANCEL
-                       : machine::ui::Item(window, IDNO) != nullptr   ? IDNO
-                                                                      : IDOK;
+        // A question ("...?") is answered Yes: the state it lets through
+        // is walked, and then put back.
+        const bool question = machine::ui::Item(window, IDYES) != nullptr;
+        const int id = question && walkYesAllowed_                      ? IDYES
+                       : machine::ui::Item(window, IDCANCEL) != nullptr ? IDCANCEL
+                       : machine::ui::Item(window, IDNO) != nullptr     ? IDNO
+                                                                        : IDOK;
+        walkMessage_ = text;
+        if (id == IDYES) ++walkYesAnswers_;
+        if (question && id != IDYES) ++walkDeclined_;
         out_ << "message \"" << machine::ToUtf8(TextOf(window)) << "\": " << text << " -> "
-             << (id == IDCANCEL ? "cancel" : id == IDNO ? "no" : "ok") << "\n";
+             << (id == IDYES ? "yes" : id == IDCANCEL ? "cancel" : id == IDNO ? "no" : "ok") << "\n";
         HWND button = machine::ui::Item(window, id);
         if (button == nullptr || !machine::ui::Click(button)) machine::ui::Cancel(window);
     }
@@ -529,7 +544,8 @@ private:
     }
 
     // The kind of states a control offers a walk: 1 a combo or single-choice
-    // list, 2 a check box, 3 a radio button, 4 an up-down, 5 a track bar, 0
+    // list, 2 a check box, 3 a radio button, 4 an up-down, 5 a track bar, 6
+    // a time picker, 7 an edit a person types into that no up-down steps, 0
     // none.
     static int WalkStates(HWND control)
     {
@@ -539,17 +555,19 @@ private:
         if (cls == u"ListBox") return (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) == 0 ? 1 : 0;
         if (cls == UPDOWN_CLASSW) return 4;
         if (cls == TRACKBAR_CLASSW) return 5;
+        if (cls == DATETIMEPICK_CLASSW) return (style & DTS_TIMEFORMAT) == DTS_TIMEFORMAT ? 6 : 0;
+        if (cls == WC_EDITW) return (style & ES_READONLY) == 0 && !SteppedByUpDown(control) ? 7 : 0;
         if (cls != u"Button") return 0;
         const LONG_PTR type = style & BS_TYPEMASK;
         if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE || type == BS_AUTO3STATE) return 2;
         return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON ? 3 : 0;
     }
 
-    // Lists the window in the state named.
     // Lists the window in the state named. With --png a state that shows
-    // other controls than every state pictured before is pictured as well,
+    // other controls than every state pictured before is pictured as well
+    // (and one that `pictured` asks for: a control's own drawing changed),
     // named below the listing: `  picture "FILE"`.
-    void ListWalkState(HWND window, const std::string& state)
+    void ListWalkState(HWND window, const std::string& state, bool pictured = false)
     {
         const std::string title = machine::ToUtf8(TextOf(window));
         out_ << "walk \"" << title << "\"" << AreaGeometry(window) << " " << state << "\n";
@@ -557,26 +575,151 @@ private:
         std::vector<HWND> shown;
         for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
             if (IsWindowVisible(child)) shown.push_back(child);
-        if (std::find(walkPictured_.begin(), walkPictured_.end(), shown) != walkPictured_.end()) return;
-        walkPictured_.push_back(shown);
+        const bool seen = std::find(walkPictured_.begin(), walkPictured_.end(), shown) != walkPictured_.end();
+        if (seen && !pictured) return;
+        if (!seen) walkPictured_.push_back(shown);
         const std::string file = Picture(window, title, "-walk");
         if (!file.empty()) out_ << "  picture \"" << file << "\"\n";
     }
 
+    // How many controls deep a walk follows the controls a state shows: a
+    // control shown by a control that a change showed, and so on.
+    static constexpr int kWalkDepth = 4;
+
     // Lists the state the change took, then walks the controls it showed
-    // or enabled (those not in `before`), when not walking one already.
-    void WalkedState(HWND window, const std::vector<HWND>& before, const std::string& outer, const std::string& state)
+    // or enabled (those not in `before`, which holds every control shown
+    // at an outer level too, so that no control is walked within its own
+    // state), down to kWalkDepth levels.
+    void WalkedState(HWND window, const std::vector<HWND>& before, const std::string& outer, const std::string& state,
+                     bool pictured = false)
     {
-        ListWalkState(window, outer + state);
-        if (!outer.empty() || !IsWindow(window)) return;
-        for (HWND control : WalkedControls(window))
+        // Walked again for the states behind a question: those the first
+        // walk listed are not listed twice.
+        if (walkYesOnly_) {
+            if (walkListed_.count(outer + state) != 0) return;
+            walkYesOnly_ = false;
+            WalkedState(window, before, outer, state, pictured);
+            walkYesOnly_ = true;
+            return;
+        }
+        walkListed_.insert(outer + state);
+        ListWalkState(window, outer + state, pictured);
+        if (walkDepth_ >= kWalkDepth || !IsWindow(window)) return;
+        const std::vector<HWND> now = WalkedControls(window);
+        std::vector<HWND> shown = before;
+        for (HWND control : now)
+            if (std::find(before.begin(), before.end(), control) == before.end()) shown.push_back(control);
+        ++walkDepth_;
+        for (HWND control : now)
             if (std::find(before.begin(), before.end(), control) == before.end())
-                WalkControl(window, control, before, state + " ");
+                WalkControl(window, control, shown, outer + state + " ");
+        --walkDepth_;
     }
 
+    // Walks the control through its states, then puts it back, and every
+    // other control of the window a state changed (a template that sets
+    // the unit). A change a question let through (answered Yes) may have
+    // changed the sheet's other pages as well: their controls are then put
+    // back too. On a sheet's page the questions are first answered No; when
+    // one came, every page's controls are read (once a walk) before the
+    // control is walked again, the states behind a Yes alone listed.
     void WalkControl(HWND window, HWND control, const std::vector<HWND>& before, const std::string& outer)
     {
         if (!machine::ui::Reachable(control) || !IsWindowEnabled(control)) return;
+        const std::vector<std::pair<HWND, std::u16string>> values = WalkValues(window);
+        const bool page = sheet_ != nullptr && window == PropSheet_GetCurrentPageHwnd(sheet_);
+        const int yesAnswers = walkYesAnswers_;
+        if (page && walkYesAllowed_) {
+            const int declined = walkDeclined_;
+            walkYesAllowed_ = false;
+            WalkStatesOf(window, control, before, outer);
+            walkYesAllowed_ = true;
+            if (walkDeclined_ != declined && machine::ui::Reachable(control)) {
+                // Walked again, its questions answered Yes, listing the
+                // states the first walk did not reach; the other pages'
+                // values are read first.
+                ReadPages(window);
+                walkYesOnly_ = true;
+                WalkStatesOf(window, control, before, outer);
+                walkYesOnly_ = false;
+            }
+        } else {
+            WalkStatesOf(window, control, before, outer);
+        }
+        if (!IsWindow(window)) return;
+        PutBackAll(values);
+        if (page && walkYesAnswers_ != yesAnswers) PutBackPages(window);
+    }
+
+    // The value of each control a walk changes on the window.
+    std::vector<std::pair<HWND, std::u16string>> WalkValues(HWND window) const
+    {
+        std::vector<std::pair<HWND, std::u16string>> values;
+        for (HWND control : WalkedControls(window)) values.emplace_back(control, WalkValue(control));
+        return values;
+    }
+
+    // Puts back each control that shows another value, radio buttons last:
+    // the one a group had checked is clicked again once every other
+    // control is back.
+    void PutBackAll(const std::vector<std::pair<HWND, std::u16string>>& values)
+    {
+        for (const bool radios : {false, true})
+            for (const auto& [control, value] : values)
+                if ((WalkStates(control) == 3) == radios && machine::ui::Reachable(control) &&
+                    WalkValue(control) != value)
+                    PutBack(control, value);
+    }
+
+    // The sheet's pages in order (each made when first shown).
+    std::vector<int> PageIndexes() const
+    {
+        std::vector<int> indexes;
+        for (int i = 0; SendMessageW(sheet_, PSM_INDEXTOHWND, static_cast<WPARAM>(i), 0) != 0 ||
+                        SendMessageW(sheet_, PSM_INDEXTOPAGE, static_cast<WPARAM>(i), 0) != 0;
+             ++i)
+            indexes.push_back(i);
+        return indexes;
+    }
+
+    // The place of the page among the sheet's pages; -1 when none.
+    int PageIndex(HWND page) const
+    {
+        for (const int i : PageIndexes())
+            if (reinterpret_cast<HWND>(SendMessageW(sheet_, PSM_INDEXTOHWND, static_cast<WPARAM>(i), 0)) == page)
+                return i;
+        return -1;
+    }
+
+    // Reads the values of every other page's controls, each page shown in
+    // turn, then shows the walked page again (once a walk: each control
+    // walked is put back, so the values hold for the rest of it).
+    void ReadPages(HWND page)
+    {
+        if (!walkPages_.empty()) return;
+        const int walked = PageIndex(page);
+        for (const int i : PageIndexes()) {
+            if (i == walked) continue;
+            machine::ui::Activate(sheet_, i);
+            walkPages_.emplace_back(i, WalkValues(PropSheet_GetCurrentPageHwnd(sheet_)));
+        }
+        machine::ui::Activate(sheet_, walked);
+    }
+
+    // Puts back the controls of other pages that show another value than
+    // ReadPages read, each page shown in turn, then shows the walked page.
+    void PutBackPages(HWND page)
+    {
+        const int walked = PageIndex(page);
+        for (const auto& [index, values] : walkPages_) {
+            machine::ui::Activate(sheet_, index);
+            PutBackAll(values);
+        }
+        if (walked >= 0) machine::ui::Activate(sheet_, walked);
+    }
+
+    void WalkStatesOf(HWND window, HWND control, const std::vector<HWND>& before, const std::string& outer)
+    {
         const std::string id = std::to_string(GetDlgCtrlID(control));
         switch (WalkStates(control)) {
         case 1: {
@@ -591,8 +734,7 @@ private:
                 if (IsWindow(control) && SendMessageW(control, current, 0, 0) == i)
                     WalkedState(window, before, outer, id + " \"" + item + "\"");
             }
-            if (original >= 0 && machine::ui::Reachable(control) && SendMessageW(control, current, 0, 0) != original)
-                machine::ui::SelectItem(control, static_cast<int>(original));
+            if (original >= 0) PutBack(control, WalkValueText(original));
             break;
         }
         case 2: {
@@ -600,11 +742,7 @@ private:
             machine::ui::Click(control);
             if (!IsWindow(control) || SendMessageW(control, BM_GETCHECK, 0, 0) == original) break;
             WalkedState(window, before, outer, id + (original == BST_CHECKED ? " \"unchecked\"" : " \"checked\""));
-            // A three-state box comes back in at most two more clicks.
-            for (int i = 0; i < 2 && machine::ui::Reachable(control) &&
-                            SendMessageW(control, BM_GETCHECK, 0, 0) != original;
-                 ++i)
-                machine::ui::Click(control);
+            PutBack(control, WalkValueText(original));
             break;
         }
         case 3: {
@@ -617,9 +755,7 @@ private:
             machine::ui::Click(control);
             if (!IsWindow(control) || SendMessageW(control, BM_GETCHECK, 0, 0) != BST_CHECKED) break;
             WalkedState(window, before, outer, id + " \"" + machine::ToUtf8(TextOf(control)) + "\"");
-            for (HWND other : checked)
-                if (machine::ui::Reachable(other) && SendMessageW(other, BM_GETCHECK, 0, 0) != BST_CHECKED)
-                    machine::ui::Click(other);
+            for (HWND other : checked) PutBack(other, WalkValueText(BST_CHECKED));
             break;
         }
         case 4: {
@@ -627,15 +763,24 @@ private:
             SendMessageW(control, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&least), reinterpret_cast<LPARAM>(&most));
             if (most < least) std::swap(least, most);
             const long original = SpinValue(control);
-            for (const INT end : {most, least}) {
-                if (end == SpinValue(control) || !machine::ui::Reachable(control)) continue;
-                SpinTo(control, end, end == most ? 1 : -1);
-                if (IsWindow(control) && SpinValue(control) == end)
+            // An edit may show its number in coarser units than the range
+            // counts (a length in tenths of an inch, its range in
+            // hundredths): each end is sought at one, ten and a hundred
+            // range units to the edit's last digit, the end rounded inward.
+            const bool buddy = NumberBuddy(control) != nullptr;
+            for (const bool greatest : {true, false}) {
+                for (const INT units : {1, 10, 100}) {
+                    if ((units > 1 && !buddy) || !machine::ui::Reachable(control)) break;
+                    const INT end = greatest ? most / units : (least >= 0 ? (least + units - 1) / units : least / units);
+                    if (end == SpinValue(control)) break;
+                    SpinTo(control, end, greatest ? 1 : -1);
+                    if (!IsWindow(control) || SpinValue(control) != end) continue;
                     WalkedState(window, before, outer,
-                                id + (end == most ? " \"greatest " : " \"least ") + std::to_string(end) + "\"");
+                                id + (greatest ? " \"greatest " : " \"least ") + SpinValueText(control, end) + "\"");
+                    break;
+                }
             }
-            if (machine::ui::Reachable(control) && SpinValue(control) != original)
-                SpinTo(control, static_cast<INT>(original), original > least ? 1 : -1);
+            PutBack(control, WalkValueText(original));
             break;
         }
         case 5: {
@@ -652,46 +797,293 @@ private:
                     WalkedState(window, before, outer,
                                 id + (key == VK_END ? " \"greatest " : " \"least ") + std::to_string(end) + "\"");
             }
-            if (machine::ui::Reachable(control) && position() != original) {
-                const int step = original > least ? 1 : -1;
-                SendMessageW(control, TBM_SETPOS, TRUE, static_cast<LPARAM>(original - step));
-                machine::ui::Scroll(control, step);
-            }
+            PutBack(control, WalkValueText(original));
             break;
         }
+        case 6: WalkTimePicker(window, control, before, outer); break;
+        case 7: WalkEdit(window, control, before, outer); break;
         default:
             break;
         }
     }
 
-    // The edit an up-down steps when it shows a whole number, else null:
-    // its owner may step from the edit's text rather than the position.
-    static HWND WholeNumberBuddy(HWND updown, long* value = nullptr)
+    static std::u16string WalkValueText(long value) { return machine::FromUtf8(std::to_string(value)); }
+
+    // What a walk changes of a control, as a text: a list's item, a box's
+    // mark, an up-down's or track bar's value, a picker's time ("H M S"),
+    // an edit's text.
+    static std::u16string WalkValue(HWND control)
+    {
+        switch (WalkStates(control)) {
+        case 1:
+            return WalkValueText(static_cast<long>(SendMessageW(
+                control, machine::ui::ClassName(control) == u"ComboBox" ? CB_GETCURSEL : LB_GETCURSEL, 0, 0)));
+        case 2:
+        case 3: return WalkValueText(static_cast<long>(SendMessageW(control, BM_GETCHECK, 0, 0)));
+        case 4: return WalkValueText(SpinValue(control));
+        case 5: return WalkValueText(static_cast<long>(SendMessageW(control, TBM_GETPOS, 0, 0)));
+        case 6: {
+            SYSTEMTIME time{};
+            if (SendMessageW(control, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time)) != GDT_VALID) return {};
+            return machine::FromUtf8(std::to_string(time.wHour) + " " + std::to_string(time.wMinute) + " " +
+                                     std::to_string(time.wSecond));
+        }
+        case 7: return TextOf(control);
+        default: return {};
+        }
+    }
+
+    // Puts a control back to the value WalkValue read, as a person does:
+    // the item chosen, the box clicked (a three-state one at most twice
+    // more), the radio button clicked, the up-down's arrow clicked from one
+    // step beside the value, the track bar's arrow key pressed from one
+    // step beside it, the picker's arrows stepped at the time, the text
+    // typed.
+    void PutBack(HWND control, const std::u16string& value)
+    {
+        if (!machine::ui::Reachable(control) || WalkValue(control) == value) return;
+        const int kind = WalkStates(control);
+        long number = 0;
+        if (kind != 6 && kind != 7 && !ReadWholeNumber(machine::ToUtf8(value), INT32_MIN, INT32_MAX, number)) return;
+        switch (kind) {
+        case 1:
+            if (number >= 0) machine::ui::SelectItem(control, static_cast<int>(number));
+            break;
+        case 2:
+            for (int i = 0; i < 2 && machine::ui::Reachable(control) && WalkValue(control) != value; ++i)
+                machine::ui::Click(control);
+            break;
+        case 3:
+            if (number == BST_CHECKED) machine::ui::Click(control);
+            break;
+        case 4: {
+            INT least = 0, most = 0;
+            SendMessageW(control, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&least), reinterpret_cast<LPARAM>(&most));
+            SpinTo(control, static_cast<INT>(number), number > std::min(least, most) ? 1 : -1);
+            break;
+        }
+        case 5: {
+            const int step = number > static_cast<long>(SendMessageW(control, TBM_GETRANGEMIN, 0, 0)) ? 1 : -1;
+            SendMessageW(control, TBM_SETPOS, TRUE, static_cast<LPARAM>(number - step));
+            machine::ui::Scroll(control, step);
+            break;
+        }
+        case 6: {
+            SYSTEMTIME time{};
+            if (SendMessageW(control, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time)) != GDT_VALID) break;
+            std::istringstream fields(machine::ToUtf8(value));
+            int hour = 0, minute = 0, second = 0;
+            if (!(fields >> hour >> minute >> second)) break;
+            time.wHour = static_cast<WORD>(hour);
+            time.wMinute = static_cast<WORD>(minute);
+            time.wSecond = static_cast<WORD>(second);
+            ReachTime(control, time);
+            break;
+        }
+        case 7: TypeAndLeave(control, value); break;
+        default: break;
+        }
+    }
+
+    // Sets a time picker to the time, then one step up and one down bring
+    // the owner the change as a person's arrows do (they step the field
+    // chosen and wrap around); whether the picker shows that time of day.
+    static bool ReachTime(HWND picker, const SYSTEMTIME& time)
+    {
+        SYSTEMTIME set = time;
+        SendMessageW(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&set));
+        machine::ui::Key(VK_UP, picker);
+        if (IsWindow(picker)) machine::ui::Key(VK_DOWN, picker);
+        SYSTEMTIME now{};
+        return IsWindow(picker) && SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&now)) == GDT_VALID &&
+               now.wHour == time.wHour && now.wMinute == time.wMinute && now.wSecond == time.wSecond;
+    }
+
+    // Whether an up-down steps the edit (its arrows then walk it).
+    static bool SteppedByUpDown(HWND edit)
+    {
+        for (HWND sibling = GetWindow(GetParent(edit), GW_CHILD); sibling != nullptr;
+             sibling = GetWindow(sibling, GW_HWNDNEXT))
+            if (machine::ui::ClassName(sibling) == UPDOWN_CLASSW &&
+                reinterpret_cast<HWND>(SendMessageW(sibling, UDM_GETBUDDY, 0, 0)) == edit)
+                return true;
+        return false;
+    }
+
+    // A time picker at its ends, the first and last second of its day.
+    // Each end is pictured: the picker draws its text itself.
+    void WalkTimePicker(HWND window, HWND picker, const std::vector<HWND>& before, const std::string& outer)
+    {
+        const std::u16string original = WalkValue(picker);
+        SYSTEMTIME end{};
+        if (original.empty() || SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&end)) != GDT_VALID)
+            return;
+        const std::string id = std::to_string(GetDlgCtrlID(picker));
+        for (const bool latest : {true, false}) {
+            end.wHour = latest ? 23 : 0;
+            end.wMinute = end.wSecond = latest ? 59 : 0;
+            end.wMilliseconds = 0;
+            if (!machine::ui::Reachable(picker) || !ReachTime(picker, end)) continue;
+            WalkedState(window, before, outer,
+                        id + (latest ? " \"latest " : " \"earliest ") + machine::ToUtf8(TextOf(picker)) + "\"", true);
+        }
+        PutBack(picker, original);
+    }
+
+    // The longest text an edit takes, as many characters as its limit
+    // allows (wide letters, else digits when it takes no letters); for a
+    // number the owner bounds, the least and greatest its message names
+    // when it refuses a text. The text is typed as a person types it and
+    // the focus then leaves the box, which applies it; the first text is
+    // typed back at the end.
+    void WalkEdit(HWND window, HWND edit, const std::vector<HWND>& before, const std::string& outer)
+    {
+        constexpr LRESULT kLongest = 255;
+        const std::u16string original = TextOf(edit);
+        const auto limit = static_cast<std::size_t>(
+            std::clamp<LRESULT>(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0), 1, kLongest));
+        const std::string id = std::to_string(GetDlgCtrlID(edit));
+        bool changed = false;
+        long least = 0, most = 0;
+        bool bounded = false;
+        const auto walkText = [&](const std::u16string& text, const std::string& name) {
+            if (!machine::ui::Reachable(edit) || TextOf(edit) == text) return;
+            walkMessage_.clear();
+            TypeAndLeave(edit, text);
+            changed = true;
+            if (!bounded && !walkMessage_.empty()) bounded = RangeIn(walkMessage_, least, most);
+            if (IsWindow(edit) && TextOf(edit) == text && walkMessage_.empty())
+                WalkedState(window, before, outer, id + " \"" + name + machine::ToUtf8(text) + "\"");
+        };
+        walkText(std::u16string(limit, u'W'), "longest ");
+        if (IsWindow(edit) && TextOf(edit) != std::u16string(limit, u'W')) walkText(std::u16string(limit, u'9'), "longest ");
+        if (bounded) {
+            walkText(machine::FromUtf8(std::to_string(most)), "greatest ");
+            walkText(machine::FromUtf8(std::to_string(least)), "least ");
+        }
+        if (changed) PutBack(edit, original);
+    }
+
+    // Puts the text into the edit in place of its own, then moves the
+    // focus on, as a person leaves the box. All but the last character
+    // arrive at once (as pasted), the last is typed: the box's limit then
+    // stops a text longer than it takes, and its owner checks the whole.
+    static void TypeAndLeave(HWND edit, const std::u16string& text)
+    {
+        machine::ui::Focus(edit);
+        SetWindowTextW(edit, text.empty() ? u"" : text.substr(0, text.size() - 1).c_str());
+        if (!text.empty() && IsWindow(edit)) machine::ui::Type(edit, text.substr(text.size() - 1));
+        if (IsWindow(edit)) machine::ui::Key(VK_TAB, edit);
+    }
+
+    // The first two whole numbers of a message, least first: the range an
+    // owner names when it refuses a number ("... from 1 to 99"); false when
+    // it names none.
+    static bool RangeIn(const std::string& message, long& least, long& most)
+    {
+        std::vector<long> numbers;
+        for (std::size_t at = 0; at < message.size();) {
+            const std::size_t start = message.find_first_of("0123456789", at);
+            if (start == std::string::npos) break;
+            const std::size_t end = message.find_first_not_of("0123456789", start);
+            const bool negative = start > 0 && message[start - 1] == '-' && (start < 2 || message[start - 2] == ' ');
+            long number = 0;
+            if (ReadWholeNumber(message.substr(start, end == std::string::npos ? end : end - start), 0, INT32_MAX, number))
+                numbers.push_back(negative ? -number : number);
+            at = end;
+        }
+        if (numbers.size() < 2) return false;
+        least = numbers[0];
+        most = numbers[1];
+        return least < most;
+    }
+
+    // A number an edit shows, read in units of its last digit ("12.7" is
+    // 127 tenths), with its count of decimals and the mark before them.
+    struct ShownNumber {
+        long value = 0;
+        int decimals = 0;
+        char16_t separator = u'.';
+    };
+
+    // False when the text is no number (an optional minus, digits, at most
+    // one decimal mark followed by digits).
+    static bool ReadShownNumber(const std::u16string& text, ShownNumber& number)
+    {
+        ShownNumber read;
+        std::string digits;
+        bool marked = false;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i];
+            if (c == u'-' && i == 0) {
+                digits += '-';
+            } else if (c >= u'0' && c <= u'9') {
+                digits += static_cast<char>(c);
+                if (marked) ++read.decimals;
+            } else if ((c == u'.' || c == u',') && !marked && i > 0 && i + 1 < text.size()) {
+                marked = true;
+                read.separator = c;
+            } else {
+                return false;
+            }
+        }
+        if (!ReadWholeNumber(digits, INT32_MIN, INT32_MAX, read.value)) return false;
+        number = read;
+        return true;
+    }
+
+    // The text of `value` in units of the number's last digit, with its
+    // decimals and mark.
+    static std::u16string ShownText(long value, const ShownNumber& as)
+    {
+        std::string digits = std::to_string(value < 0 ? -static_cast<long long>(value) : value);
+        if (as.decimals > 0) {
+            if (digits.size() <= static_cast<std::size_t>(as.decimals))
+                digits.insert(0, static_cast<std::size_t>(as.decimals) + 1 - digits.size(), '0');
+            digits.insert(digits.size() - static_cast<std::size_t>(as.decimals), 1, static_cast<char>(as.separator));
+        }
+        return machine::FromUtf8((value < 0 ? "-" : "") + digits);
+    }
+
+    // The edit an up-down steps when it shows a number (whole, or with
+    // decimals: a length in the user's unit), else null: its owner may step
+    // from the edit's text rather than the position. A number with
+    // decimals is counted in units of its last digit, as its up-down's
+    // range is.
+    static HWND NumberBuddy(HWND updown, ShownNumber* shown = nullptr)
     {
         HWND buddy = reinterpret_cast<HWND>(SendMessageW(updown, UDM_GETBUDDY, 0, 0));
         if (buddy == nullptr || machine::ui::ClassName(buddy) != WC_EDITW) return nullptr;
-        long number = 0;
-        if (!ReadWholeNumber(machine::ToUtf8(TextOf(buddy)), INT32_MIN, INT32_MAX, number)) return nullptr;
-        if (value != nullptr) *value = number;
+        ShownNumber number;
+        if (!ReadShownNumber(TextOf(buddy), number)) return nullptr;
+        if (shown != nullptr) *shown = number;
         return buddy;
     }
 
-    // The value an up-down shows: its edit's whole number, else its position.
+    // The value an up-down shows: its edit's number, else its position.
     static long SpinValue(HWND updown)
     {
-        long value = 0;
-        return WholeNumberBuddy(updown, &value) != nullptr ? value
-                                                           : static_cast<long>(SendMessageW(updown, UDM_GETPOS32, 0, 0));
+        ShownNumber shown;
+        return NumberBuddy(updown, &shown) != nullptr ? shown.value
+                                                      : static_cast<long>(SendMessageW(updown, UDM_GETPOS32, 0, 0));
+    }
+
+    // How a walk's state names an up-down's value: as its edit shows it.
+    static std::string SpinValueText(HWND updown, long value)
+    {
+        ShownNumber shown;
+        return NumberBuddy(updown, &shown) != nullptr ? machine::ToUtf8(ShownText(value, shown)) : std::to_string(value);
     }
 
     // Puts an up-down one step short of `value` (its position, and the
-    // whole number its edit shows), then clicks the arrow that reaches it
-    // (up for `arrow` > 0), so that the control and its owner see a
-    // person's click arrive at the value.
+    // number its edit shows), then clicks the arrow that reaches it (up for
+    // `arrow` > 0), so that the control and its owner see a person's click
+    // arrive at the value.
     static void SpinTo(HWND updown, INT value, int arrow)
     {
         const INT next = value - arrow;
-        if (HWND buddy = WholeNumberBuddy(updown)) SetWindowTextW(buddy, machine::FromUtf8(std::to_string(next)).c_str());
+        ShownNumber shown;
+        if (HWND buddy = NumberBuddy(updown, &shown)) SetWindowTextW(buddy, ShownText(next, shown).c_str());
         SendMessageW(updown, UDM_SETPOS32, 0, static_cast<LPARAM>(next));
         machine::ui::Spin(updown, arrow);
     }
@@ -718,7 +1110,11 @@ private:
             }
             if (editors.empty()) continue;
             ListWalkState(page, item + "\"chosen\"");
-            for (HWND editor : editors) WalkControl(page, editor, editors, item);
+            // The editors' states show no other control of the page: none
+            // is walked within them.
+            std::vector<HWND> shown = WalkedControls(page);
+            shown.insert(shown.end(), editors.begin(), editors.end());
+            for (HWND editor : editors) WalkControl(page, editor, shown, item);
         }
     }
 
@@ -1267,6 +1663,23 @@ private:
     bool walking_ = false;
     // The sets of shown controls of the states a walk pictured.
     std::vector<std::vector<HWND>> walkPictured_;
+    // How many controls deep the walk's present change lies (0: a control
+    // shown as the walk found the window).
+    int walkDepth_ = 0;
+    // The text of the last message box a walk's change raised.
+    std::string walkMessage_;
+    // How many questions the walk answered Yes, and how many No; whether it
+    // answers Yes now, and whether it lists only states not listed before
+    // (those behind a Yes).
+    int walkYesAnswers_ = 0;
+    int walkDeclined_ = 0;
+    bool walkYesAllowed_ = true;
+    bool walkYesOnly_ = false;
+    // The states the walk listed.
+    std::set<std::string> walkListed_;
+    // The values of the other pages' controls as a walk found them, by
+    // the pages' places in the sheet.
+    std::vector<std::pair<int, std::vector<std::pair<HWND, std::u16string>>>> walkPages_;
     std::size_t helpSeen_ = 0;
     std::size_t launchesSeen_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -203,6 +204,63 @@ TEST_F(SheetCommandTest, WalkListsEachStateAndPutsEveryControlBack)
              {"SheetsPerSubsets", "5"},
              {"TonerDensity", "50"}})
         EXPECT_EQ(DevmodeValue(File("walk.dm"), feature), value) << feature;
+}
+
+// A walk puts a spin box with decimals at its ends, an edit at the longest
+// text it takes (a number at the least and greatest its owner names), a
+// time picker at the first and last minute of the day, and answers Yes to
+// a question a change asks, walking the states it lets through (each
+// listed once); then it puts back the control and every setting the Yes
+// changed, on other pages too: OK keeps the settings the sheet opened with.
+TEST_F(SheetCommandTest, WalkReachesEndsTextsTimesAndStatesBehindAYesAndPutsThemBack)
+{
+    // The settings as the sheet keeps them when OK is pressed at once.
+    ASSERT_EQ(Run({"sheet", kSamplePrinter, "document", "--devmode", File("ends.dm"), "--script",
+                   Script("ok.txt", "ok\n")})
+                  .exitCode,
+              0);
+    const std::string before = Output({"values", kSamplePrinter, "--devmode", File("ends.dm")});
+    // The fifth of sixteen shares of the paper page's controls is its paper
+    // type: three types ask to turn two-sided printing off.
+    const ProcessResult r =
+        Run({"sheet", kSamplePrinter, "document", "--devmode", File("ends.dm"), "--script",
+             Script("ends.txt", "page Paper Output\nclick 3103\nwalk\nok\nwalk 5/16\npage Layout\nclick 6636\nwalk\n"
+                                "ok\npage Basic\nspin 1053 1\nselect CMB_T013_JobType SamplePrint\nwalk\ncancel\n"
+                                "spin 1053 -1\nok\n")});
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    for (const char* state : {"\nwalk \"Tab Margin Shift\" 2460 \"Custom\" 2462 \"greatest 30.0\"\n",
+                              "\nwalk \"Tab Margin Shift\" 2460 \"Custom\" 2462 \"least 0.0\"\n",
+                              // Whole millimetres, the up-down's range in tenths.
+                              "\nwalk \"Booklet Finishing\" 6651 \"greatest 50\"\n",
+                              "Enter a value for Sheets per Subset from 1 to 99.\n -> ok\n",
+                              "\nwalk \"Booklet Finishing\" 6645 \"least 1\"\n",
+                              "\nwalk \"Sample Print\" 1148 \"longest WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW\"\n",
+                              "\nwalk \"Sample Print\" 1150 \"latest  23 : 59\"\n",
+                              "\nwalk \"Sample Print\" 1150 \"earliest  00 : 00\"\n",
+                              "\n -> yes\nwalk \"Paper Output\" 1107 \"Transparency\"\n",
+                              // Two-sided printing is off behind the first Yes: no other
+                              // type asks again.
+                              "\nwalk \"Paper Output\" 1107 \"Labels\"\n",
+                              "\nwalk \"Paper Output\" 1107 \"Envelope\"\n"})
+        EXPECT_NE(r.out.find(state), std::string::npos) << state << r.out;
+    // A state the first walk listed is not listed again behind a Yes.
+    const std::size_t plain = r.out.find("\nwalk \"Paper Output\" 1107 \"Plain\"\n");
+    ASSERT_NE(plain, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("\nwalk \"Paper Output\" 1107 \"Plain\"\n", plain + 1), std::string::npos) << r.out;
+    // Two-sided printing, on the first page, is back as well.
+    // The settings, without the lines that name the devmode file, and
+    // without the unit: the walk clicks the unit the dialog showed back,
+    // and a unit clicked is kept as the user's own.
+    const auto settings = [](const std::string& values) {
+        std::istringstream lines(values);
+        std::string kept;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("Devmode: ", 0) != 0 && line.rfind("  Units: ", 0) != 0) kept += line + "\n";
+        return kept;
+    };
+    EXPECT_EQ(settings(Output({"values", kSamplePrinter, "--devmode", File("ends.dm")})), settings(before));
+    const std::string duplex = Output({"core-options", kSamplePrinter, "--devmode", File("ends.dm")});
+    EXPECT_NE(duplex.find("  Duplex \"2-Sided Printing\": DuplexNoTumble "), std::string::npos) << duplex;
 }
 
 TEST_F(SheetCommandTest, RefusedStepsNameTheirLineAndBadCommandLinesAreUsageErrors)

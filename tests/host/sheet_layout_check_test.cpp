@@ -11,8 +11,11 @@
 // shown again is the same. Each page or dialog is checked in every state
 // its settings can show: the run walks each of its controls bound to a
 // setting through its options (a control a state shows within that state,
-// an up-down at its ends, a tree page's items chosen in turn) and checks the
-// window after each change; a state a constraint refuses is not shown.
+// and so on a few levels down; an up-down at its ends, decimals too; an
+// edit at the longest text it takes, a number at its bounds; a time picker
+// at the first and last minute of the day; a state behind a question
+// answered Yes; a tree page's items chosen in turn) and checks the window
+// after each change; a state a constraint refuses is not shown.
 // Where the layout binds other settings by a selection (the toner density's
 // colour, the margin entry), each selection is listed and checked; settings
 // no control of the window changes (a folder installed) are extra runs, and
@@ -645,7 +648,8 @@ void CheckGroups(const View& view, std::set<std::string>& faults)
 
 bool IsInput(const Control& control)
 {
-    return control.cls == "ComboBox" || control.cls == "ListBox" || control.cls == "Edit";
+    return control.cls == "ComboBox" || control.cls == "ListBox" || control.cls == "Edit" ||
+           control.cls == "SysDateTimePick32";
 }
 
 // A text beside the control on its row, or just above it, reads as its
@@ -663,8 +667,9 @@ bool Captions(const Control& label, const Control& input)
            (!label.mark && sameColumn && above >= -2 && above <= kCaptionGap);
 }
 
-// Every shown combo, list and edit (a spin's edit too) has a caption: a
-// text or check box beside or above it, or a group box around it alone.
+// Every shown combo, list, edit (a spin's edit too) and time picker has a
+// caption: a text or check box beside or above it, or a group box around
+// it alone.
 void CheckCaptions(const View& view, std::set<std::string>& faults)
 {
     for (const Control& input : view.controls) {
