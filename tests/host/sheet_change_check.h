@@ -335,7 +335,10 @@ protected:
     ProcessResult PrintJobWith(const std::string& devmode, const std::string& name,
                                const std::vector<std::string>& sets)
     {
-        return Run(PrintArgs(devmode, name, sets));
+        std::vector<std::string> args = {"print", kSamplePrinter, "--devmode", devmode};
+        for (const std::string& set : sets) args.insert(args.end(), {"--set", set});
+        args.insert(args.end(), {std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", File(name)});
+        return Run(args);
     }
 
     // The feature each layout entry below `entry` (a tab or dialog) is bound
@@ -607,12 +610,8 @@ protected:
                                           [&](const JobCarrier& c) { return changedFeatures.count(c.feature) != 0; });
         std::string job;
         if (jobReads && sheet == "document") {
-            // The fresh job and the changed one, printed at once.
-            const std::vector<ProcessResult> printed = RunHostsTogether(
-                {PrintArgs(fresh, "fresh.prn", {}), PrintArgs(changed, "changed.prn", {})}, Root(), File("prints"));
-            for (const ProcessResult& r : printed) EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-            const std::string freshJob = ReadHostFile(File("fresh.prn"));
-            job = ReadHostFile(File("changed.prn"));
+            const std::string freshJob = PrintJob(fresh, "fresh.prn");
+            job = PrintJob(changed, "changed.prn");
             for (const JobCarrier& carrier : kJobCarriers)
                 if (changedFeatures.count(carrier.feature) != 0)
                     if (LinesHolding(job, carrier.text) == LinesHolding(freshJob, carrier.text))
@@ -626,29 +625,11 @@ protected:
                                                                job, result);
     }
 
-    // The arguments of a print of the devmode with the settings given
-    // ("FEATURE=OPTION") made as an application makes them, into the file
-    // `name`.
-    std::vector<std::string> PrintArgs(const std::string& devmode, const std::string& name,
-                                       const std::vector<std::string>& sets) const
-    {
-        std::vector<std::string> args = {"print", kSamplePrinter, "--devmode", devmode};
-        for (const std::string& set : sets) args.insert(args.end(), {"--set", set});
-        args.insert(args.end(), {std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", File(name)});
-        return args;
-    }
-
     void ExpectEachChangeReachesTheJob(const std::string& changed, const std::set<std::string>& changedFeatures,
                                        const std::map<std::string, std::string>& freshValues,
                                        const std::map<std::string, OfferedFeature>& freshOptions, std::string job,
                                        ChangeCheck& result)
     {
-        // Each setting's print with it taken back, and the value it takes.
-        struct TakenBack {
-            std::string feature;
-            std::string before;
-        };
-        std::vector<TakenBack> prints;
         for (const std::string& feature : changedFeatures) {
             // The carriers' lines are compared with the fresh job above.
             if (std::any_of(std::begin(kJobCarriers), std::end(kJobCarriers),
@@ -665,42 +646,17 @@ protected:
             // `values` quotes a text.
             if (before.size() >= 2 && before.front() == '"' && before.back() == '"')
                 before = before.substr(1, before.size() - 2);
-            prints.push_back({feature, before});
-        }
-        if (prints.empty()) return;
-        // The prints read the same devmode and write files of their own: a
-        // few run at once (each its own process on the machine), the job of
-        // all the changes among the first when it is not printed yet.
-        std::vector<std::vector<std::string>> commands;
-        if (job.empty()) commands.push_back(PrintArgs(changed, "changed.prn", {}));
-        for (std::size_t i = 0; i < prints.size(); ++i)
-            commands.push_back(
-                PrintArgs(changed, "without-" + std::to_string(i) + ".prn", {prints[i].feature + "=" + prints[i].before}));
-        constexpr std::size_t kPrintsAtOnce = 4;
-        std::vector<ProcessResult> results;
-        for (std::size_t first = 0; first < commands.size(); first += kPrintsAtOnce) {
-            const std::vector<std::vector<std::string>> batch(
-                commands.begin() + static_cast<std::ptrdiff_t>(first),
-                commands.begin() + static_cast<std::ptrdiff_t>(std::min(first + kPrintsAtOnce, commands.size())));
-            for (ProcessResult& r : RunHostsTogether(batch, Root(), File("prints"))) results.push_back(std::move(r));
-        }
-        if (job.empty()) {
-            EXPECT_EQ(results.front().exitCode, 0) << results.front().out << results.front().err;
-            job = ReadHostFile(File("changed.prn"));
-            results.erase(results.begin());
-        }
-        for (std::size_t i = 0; i < prints.size(); ++i) {
-            const std::string& feature = prints[i].feature;
-            const ProcessResult& r = results[i];
+            if (job.empty()) job = PrintJob(changed, "changed.prn");
+            const ProcessResult r = PrintJobWith(changed, "without.prn", {feature + "=" + before});
             const char* notYet = ReasonFor(kSettingsNotReachingTheJobYet, feature);
             // A job's devmode cannot carry a per-user setting, nor take some
             // values back (an empty text): said, not compared.
             if (r.exitCode != 0) {
-                result.notChanged += "job " + feature + ": not compared, the job with " + feature + "=" +
-                                     prints[i].before + " is refused: " + r.err;
+                result.notChanged += "job " + feature + ": not compared, the job with " + feature + "=" + before +
+                                     " is refused: " + r.err;
                 continue;
             }
-            const bool differs = ReadHostFile(File("without-" + std::to_string(i) + ".prn")) != job;
+            const bool differs = ReadHostFile(File("without.prn")) != job;
             if (!differs && notYet == nullptr) result.lost.push_back("job " + feature);
             if (differs && notYet != nullptr)
                 result.notChanged += "job " + feature + ": reaches the job here, though listed as not yet\n";
