@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -128,9 +129,10 @@ protected:
         return start == std::string::npos ? std::string() : spool.substr(start, end == std::string::npos ? end : end - start);
     }
 
-    std::string Gs(const std::string& device, const std::string& files, const std::string& output)
+    // Ghostscript's output goes through `log`, a file of the caller's.
+    std::string Gs(const std::string& device, const std::string& files, const std::string& output,
+                   const std::string& log)
     {
-        const std::string log = Root() + "/gs.log";
         const std::string command = "gs -q -dBATCH -dNOPAUSE -dSAFER -r" + std::to_string(kDpi) + " -sDEVICE=" +
                                     device + " -sOutputFile=" + output + " " + std::string(KVPF_SOURCE_DIR) +
                                     "/samples/printer/gs/resident.ps " + files + " > " + log + " 2>&1";
@@ -140,10 +142,13 @@ protected:
         return text;
     }
 
-    Rendering Render(const std::string& job)
+    // Renders the job in the folder `name` of the machine's root, which must
+    // be its own for each rendering made at the same time.
+    Rendering Render(const std::string& job, const std::string& name = "render")
     {
         Rendering rendering;
-        const std::string folder = Root() + "/render";
+        const std::string folder = Root() + "/" + name;
+        const std::string log = folder + "/gs.log";
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         const std::string jobFile = folder + "/job.ps", logger = folder + "/requests.ps";
@@ -151,7 +156,7 @@ protected:
         // Each page-device request of the job, logged before the device takes it.
         WriteHostFile(logger, "userdict /setpagedevice {(REQUEST) print dup {exch ( /) print =only ( ) print ==only} "
                               "forall () = systemdict /setpagedevice get exec} bind put\n");
-        std::string text = Gs("png16m", logger + " " + jobFile, folder + "/sheet%03d.png");
+        std::string text = Gs("png16m", logger + " " + jobFile, folder + "/sheet%03d.png", log);
         if (text.rfind("gs failed", 0) == 0) {
             rendering.failure = text;
             return rendering;
@@ -166,7 +171,7 @@ protected:
             if (!machine::ReadPng(folder + name, image)) break;
             rendering.sheets.push_back(std::move(image));
         }
-        text = Gs("inkcov", jobFile, "-");
+        text = Gs("inkcov", jobFile, "-", log);
         if (text.rfind("gs failed", 0) == 0) {
             rendering.failure = text;
             return rendering;
@@ -313,13 +318,29 @@ TEST_F(PrintSettingsTest, EachJobCarriesItsSettings)
 {
     // A local form of 100 x 150 mm, offered as KVL_1.
     ASSERT_EQ(Run({"forms", printtest::kSamplePrinter, "add", "Card", "100", "150", "local"}).exitCode, 0);
-    for (const PrintCase& run : kRuns) {
-        SCOPED_TRACE(run.name);
-        const std::string job = PrintLetter(run.arguments);
+    // The jobs print one after another on the machine; each job's rendering
+    // runs beside the prints that follow it (a few at once), and the checks
+    // follow in the rows' order.
+    constexpr std::size_t kRenderingsAtOnce = 4;
+    std::vector<std::future<Rendering>> renderings(std::size(kRuns));
+    std::vector<bool> printed(std::size(kRuns), false);
+    for (std::size_t i = 0; i < std::size(kRuns); ++i) {
+        if (i >= kRenderingsAtOnce && renderings[i - kRenderingsAtOnce].valid())
+            renderings[i - kRenderingsAtOnce].wait();
+        SCOPED_TRACE(kRuns[i].name);
+        std::string job = PrintLetter(kRuns[i].arguments);
         if (job.empty()) continue;
-        const Rendering rendering = Render(job);
+        printed[i] = true;
+        renderings[i] = std::async(std::launch::async, [this, i, job = std::move(job)] {
+            return Render(job, "render-" + std::to_string(i));
+        });
+    }
+    for (std::size_t i = 0; i < std::size(kRuns); ++i) {
+        if (!printed[i]) continue;
+        SCOPED_TRACE(kRuns[i].name);
+        const Rendering rendering = renderings[i].get();
         EXPECT_EQ(rendering.failure, "");
-        if (rendering.failure.empty()) run.check(rendering);
+        if (rendering.failure.empty()) kRuns[i].check(rendering);
     }
 }
 

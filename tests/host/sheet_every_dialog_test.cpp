@@ -455,7 +455,7 @@ TEST_F(SheetAccountingTest, TheDocumentSheetShowsThePrintersAccountSettingsReadO
 // a button shows that ends in "..." (the items that open a dialog) is
 // chosen; then the same in each dialog so opened, and in the dialogs those
 // open. A dialog opened so fails here until the table names it.
-class SheetDialogTableTest : public hosttest::SamplePrinterHostTest {
+class SheetDialogTableTest : public hosttest::SamplePrinterHostTest, public ::testing::WithParamInterface<const char*> {
 protected:
     struct Click {
         int page;
@@ -555,8 +555,11 @@ protected:
     }
 };
 
-TEST_F(SheetDialogTableTest, TheEveryDialogTableNamesEveryDialogThePagesOpen)
+// One sheet's rows of the table against the dialogs that sheet's pages
+// open (each sheet a test of its own, so the two run side by side).
+TEST_P(SheetDialogTableTest, TheEveryDialogTableNamesEveryDialogThePagesOpen)
 {
+    const std::string thisSheet = GetParam();
     std::set<std::string> opened, named, searched;
     // Each sheet from the default settings; the document sheet once more on
     // a PCL printer with two copies and a binding margin, where the
@@ -573,6 +576,7 @@ TEST_F(SheetDialogTableTest, TheEveryDialogTableNamesEveryDialogThePagesOpen)
     };
     for (std::size_t run = 0; run < starts.size(); ++run) {
         const char* sheet = starts[run].sheet;
+        if (sheet != thisSheet) continue;
         const std::string devmode = io_ + "/start" + std::to_string(run) + ".dm";
         ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", devmode}).exitCode, 0);
         for (const std::vector<std::string>& command : starts[run].commands) {
@@ -618,7 +622,7 @@ TEST_F(SheetDialogTableTest, TheEveryDialogTableNamesEveryDialogThePagesOpen)
         }
     }
     for (const SheetDialog& d : kSheetDialogs)
-        named.insert(std::string(d.sheet) + " " + std::to_string(d.page) + ": " + d.title);
+        if (d.sheet == thisSheet) named.insert(std::string(d.sheet) + " " + std::to_string(d.page) + ": " + d.title);
     std::string unnamed, notOpened;
     for (const std::string& d : opened)
         if (named.count(d) == 0) unnamed += "  " + d + "\n";
@@ -627,5 +631,8 @@ TEST_F(SheetDialogTableTest, TheEveryDialogTableNamesEveryDialogThePagesOpen)
     EXPECT_EQ(unnamed, "") << "dialogs the pages open that the table does not name";
     EXPECT_EQ(notOpened, "") << "dialogs the table names that no page opens so";
 }
+
+INSTANTIATE_TEST_SUITE_P(Sheets, SheetDialogTableTest, ::testing::Values("document", "device"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
