@@ -199,8 +199,6 @@ inline constexpr SettingWithReason kSettingsNotReachingTheJobYet[] = {
     {"ContrastAll", "the job of the sample letter is the same byte for byte"},
     {"ElementSettingsMode", "the job of the sample letter is the same byte for byte"},
     {"EnableMixSizePrint", "the job of the sample letter is the same byte for byte"},
-    {"FaxDestination", "the fax job with the number typed is the same byte for byte as with none"},
-    {"FaxResolution", "the job of the sample letter is the same byte for byte"},
     {"FontSetupNotAppFontSize", "the job of the sample letter is the same byte for byte"},
     {"FormFolder", "the job of the sample letter is the same byte for byte"},
     {"FormName", "the background-form job with the name typed is the same byte for byte as with none"},
@@ -213,9 +211,6 @@ inline constexpr SettingWithReason kSettingsNotReachingTheJobYet[] = {
     {"OHPPaperType", "the job of the sample letter is the same byte for byte"},
     {"OutputPaperSize", "the job of the sample letter is the same byte for byte"},
     {"PageBorder", "the job of the sample letter is the same byte for byte"},
-    {"RetrieveDocName",
-     "the job header names the document by it only when RetrieveDocType is Manual, which the secure and sample "
-     "print dialogs do not offer"},
     {"RGBColorCorrection", "the job of the sample letter is the same byte for byte"},
     {"SaturationAll", "the job of the sample letter is the same byte for byte"},
     {"SheetsPerSubsets", "the job of the sample letter is the same byte for byte"},

@@ -236,8 +236,15 @@ const SheetDialog kSheetDialogs[] = {
     // A sample print needs more than one copy: the run starts from two, and the user ID and document name are
     // kept.
     {"document", 1, "CMB_T013_JobType=#2", "Sample Print", "JobTypeSamplePrint", {}, {}, {{"set", "Copies", "2"}}},
-    {"document", 1, "CMB_T013_JobType=#3", "Save to Mailbox", "JobTypeSaveToMailbox", {}, {}},
-    {"document", 1, "CMB_T013_JobType=#5", "Fax", "JobTypeFax", {}, {}},
+    // The document name box is dimmed while the document type is Auto: the run starts from Manual and a name, and
+    // the change of the type back to Auto dims the box before its turn.
+    {"document", 1, "CMB_T013_JobType=#3", "Save to Mailbox", "JobTypeSaveToMailbox",
+     {"dialog Save to Mailbox: EDT_D005_RetrieveDocName"},
+     {},
+     {{"set", "RetrieveDocType", "Manual"}, {"set", "RetrieveDocName", "Minutes"}}},
+    // A fax job needs the printer's fax module, without which the job prints as a normal one: the run starts with
+    // the module installed (a printer property, kind 7).
+    {"document", 1, "CMB_T013_JobType=#5", "Fax", "JobTypeFax", {}, {}, {{"set-value", "FaxModule", "True", "--kind", "7"}}},
     {"document", 1, "CMB_T013_JobType=#6", "Create Background Form", "JobTypeForm", {}, {}},
     // The paper size box's last item opens the custom size dialog. The unit chosen is the user's own, kept outside
     // the devmode, and shown again at the next opening with the sizes in it.
