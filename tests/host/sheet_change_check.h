@@ -217,12 +217,6 @@ inline constexpr SettingWithReason kSettingsNotReachingTheJobYet[] = {
     {"SpecifyZoomValue", "the job of the sample letter is the same byte for byte"},
     {"TrimWidth", "the job of the sample letter is the same byte for byte"},
     {"TTOption", "the job of the sample letter, which has no TrueType font, is the same byte for byte"},
-    {"wmAngle", "the watermark the dialog edits is not the job's: the same job"},
-    {"wmHorizontal", "the watermark the dialog edits is not the job's: the same job"},
-    {"wmPosition", "the watermark the dialog edits is not the job's: the same job"},
-    {"wmScale", "the watermark the dialog edits is not the job's: the same job"},
-    {"wmText", "the watermark the dialog edits is not the job's: the same job"},
-    {"wmVertical", "the watermark the dialog edits is not the job's: the same job"},
 };
 
 template <std::size_t N>

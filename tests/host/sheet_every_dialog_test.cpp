@@ -99,12 +99,14 @@ protected:
     // A picture watermark's file is typed as "12" (the text the run types
     // into a box it cannot read as a number), a name relative to the folder
     // the host program runs in: the runs go from the test's own folder,
-    // where "12" is one of the sample's pictures, so that the job draws it.
+    // where "12" is one of the sample's pictures, so that the job draws it;
+    // one of 100 by 50 pixels, on which the scale's step of 1 % changes the
+    // size drawn (on a picture of 32 pixels it rounds away).
     void SetUp() override
     {
         SheetChangeTest::SetUp();
         if (HasFatalFailure()) return;
-        std::filesystem::copy_file(std::string(KVPF_SOURCE_DIR) + "/samples/printer/res_5101.bmp", File("12"));
+        std::filesystem::copy_file(std::string(KVPF_SOURCE_DIR) + "/samples/printer/res_5403.bmp", File("12"));
         started_ = std::filesystem::current_path();
         std::filesystem::current_path(io_);
     }
@@ -192,34 +194,51 @@ TEST_P(SheetEveryDialogTest, EveryBoundControlChangedKeepsItsValueThroughOkIntoT
 // or over the whole page as the repeat box says. The unit its radio buttons
 // choose is the user's own, shown again at the next opening, and the edited
 // watermark's position is found again in it.
-const std::vector<std::string> kWatermarkEditedLost = {
-    "dialog Edit Watermark: CMB_D026_wmBorder reopened",
-    "dialog Edit Watermark: CMB_D026_wmBorder values",
-    "dialog Edit Watermark: CMB_D026_wmTimeFormat reopened",
-    "dialog Edit Watermark: CMB_D026_wmTimeFormat values",
-    "dialog Edit Watermark: EDT_D026_wmAngle reopened",
-    "dialog Edit Watermark: EDT_D026_wmText reopened",
-    "dialog Edit Watermark: RB_D026_Millimeter values",
+// The job draws that picture: a picture has no angle and no text (OK puts
+// them back), and one repeated over the whole page, as the run's repeat box
+// makes it, no anchor and no offsets, so the job does not change with them.
+// The text watermark's angle, text, anchor and offsets reach the job
+// (sheet_wmedit_test.cpp).
+const std::vector<std::string> kWatermarkDrawnAsRepeatedPicture = {
+    "job wmAngle", "job wmHorizontal", "job wmPosition", "job wmText", "job wmVertical",
 };
 
-const std::vector<std::string> kWatermarkNewLost = {
-    "dialog Edit Watermark: CHK_D026_wmRepeatOnWholePage reopened",
-    "dialog Edit Watermark: CMB_D026_wmBorder reopened",
-    "dialog Edit Watermark: CMB_D026_wmBorder values",
-    "dialog Edit Watermark: CMB_D026_wmTimeFormat reopened",
-    "dialog Edit Watermark: CMB_D026_wmTimeFormat values",
-    "dialog Edit Watermark: CMB_D026_wmType reopened",
-    "dialog Edit Watermark: EDT_D026_wmAngle reopened",
-    "dialog Edit Watermark: EDT_D026_wmBitmap reopened",
-    "dialog Edit Watermark: EDT_D026_wmDensity reopened",
-    "dialog Edit Watermark: EDT_D026_wmName reopened",
-    "dialog Edit Watermark: EDT_D026_wmScale reopened",
-    "dialog Edit Watermark: EDT_D026_wmText reopened",
-    "dialog Edit Watermark: RB_D026_LeftTop reopened",
-    "dialog Edit Watermark: RB_D026_Millimeter values",
-    "dialog Edit Watermark: SPN_D026_wmHorizontal reopened",
-    "dialog Edit Watermark: SPN_D026_wmVertical reopened",
-};
+std::vector<std::string> WithTheRepeatedPicturesJob(std::vector<std::string> lost)
+{
+    lost.insert(lost.end(), std::begin(kWatermarkDrawnAsRepeatedPicture), std::end(kWatermarkDrawnAsRepeatedPicture));
+    return lost;
+}
+
+const std::vector<std::string> kWatermarkEditedLost = WithTheRepeatedPicturesJob(
+    {
+        "dialog Edit Watermark: CMB_D026_wmBorder reopened",
+        "dialog Edit Watermark: CMB_D026_wmBorder values",
+        "dialog Edit Watermark: CMB_D026_wmTimeFormat reopened",
+        "dialog Edit Watermark: CMB_D026_wmTimeFormat values",
+        "dialog Edit Watermark: EDT_D026_wmAngle reopened",
+        "dialog Edit Watermark: EDT_D026_wmText reopened",
+        "dialog Edit Watermark: RB_D026_Millimeter values",
+    });
+
+const std::vector<std::string> kWatermarkNewLost = WithTheRepeatedPicturesJob(
+    {
+        "dialog Edit Watermark: CHK_D026_wmRepeatOnWholePage reopened",
+        "dialog Edit Watermark: CMB_D026_wmBorder reopened",
+        "dialog Edit Watermark: CMB_D026_wmBorder values",
+        "dialog Edit Watermark: CMB_D026_wmTimeFormat reopened",
+        "dialog Edit Watermark: CMB_D026_wmTimeFormat values",
+        "dialog Edit Watermark: CMB_D026_wmType reopened",
+        "dialog Edit Watermark: EDT_D026_wmAngle reopened",
+        "dialog Edit Watermark: EDT_D026_wmBitmap reopened",
+        "dialog Edit Watermark: EDT_D026_wmDensity reopened",
+        "dialog Edit Watermark: EDT_D026_wmName reopened",
+        "dialog Edit Watermark: EDT_D026_wmScale reopened",
+        "dialog Edit Watermark: EDT_D026_wmText reopened",
+        "dialog Edit Watermark: RB_D026_LeftTop reopened",
+        "dialog Edit Watermark: RB_D026_Millimeter values",
+        "dialog Edit Watermark: SPN_D026_wmHorizontal reopened",
+        "dialog Edit Watermark: SPN_D026_wmVertical reopened",
+    });
 
 const SheetDialog kSheetDialogs[] = {
     // The dialog's entries are the printer's account settings (printer data), which the document sheet's OK does not
