@@ -237,6 +237,22 @@ TEST_F(StartedJobTest, MailboxJobReachesTheMonitorWithItsDestinationOnlyWhenTurn
     EXPECT_NE(log.find("exec ", record), std::string::npos) << "an accepted job is shown: " << log;
 }
 
+// A background-form job goes to the monitor under the form's name, the
+// destination of its record, and its document name stays the document's.
+TEST_F(StartedJobTest, FormJobReachesTheMonitorUnderTheFormsName)
+{
+    const printtest::Job job =
+        Print(Request({{"JobType", "Form"}, {"FormName", "Letterhead"}, {"UseDocumentMonitor", "On"}}, letter_));
+    ASSERT_NE(job.result.jobId, 0u) << job.result.failure;
+    const std::string log = MonitorLog();
+    const std::size_t record = log.find("dataex");
+    ASSERT_NE(record, std::string::npos) << log;
+    const std::string line = log.substr(record, log.find('\n', record) - record);
+    EXPECT_NE(line.find(" kind=8 "), std::string::npos) << line;
+    EXPECT_NE(line.find("doc=letter.ps"), std::string::npos) << line;
+    EXPECT_NE(line.find("field11=Letterhead"), std::string::npos) << line;
+}
+
 // A form job rendered later (the print host for 32-bit applications) on a
 // printer that is both shared and reached over the network: the user is
 // asked first, and the job goes on only when the core takes the form escape,

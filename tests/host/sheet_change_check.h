@@ -187,6 +187,14 @@ inline constexpr SettingWithReason kSettingsChangingNoJob[] = {
     {"ProFileSettings", "colour matching with profile files is the host system's, done before the job is written"},
     {"ProfileInputImage", "the input image's profile serves the host system's colour matching, not the job"},
     {"ProfileMonitor", "the monitor's profile serves the host system's colour matching, not the job"},
+    // A background form is named for the document monitor, which lists the
+    // job under that name; the device's job data carry no name of it.
+    {"FormName",
+     "the background form's name goes with the job's information to the document monitor, which lists the job under "
+     "it (StartedJobTest.FormJobReachesTheMonitorUnderTheFormsName), not into the printed data"},
+    {"FormFolder",
+     "the folder the form file dialogs (Browse, Register Form) open in, which Browse fills with the folder of the file "
+     "chosen: the job carries no folder"},
 };
 
 // Settings whose change does not reach the printed job yet, each with what
@@ -200,8 +208,6 @@ inline constexpr SettingWithReason kSettingsNotReachingTheJobYet[] = {
     {"ElementSettingsMode", "the job of the sample letter is the same byte for byte"},
     {"EnableMixSizePrint", "the job of the sample letter is the same byte for byte"},
     {"FontSetupNotAppFontSize", "the job of the sample letter is the same byte for byte"},
-    {"FormFolder", "the job of the sample letter is the same byte for byte"},
-    {"FormName", "the background-form job with the name typed is the same byte for byte as with none"},
     {"GraphicsMode", "the job of the sample letter is the same byte for byte"},
     {"ImageQuality", "the job of the sample letter is the same byte for byte"},
     {"ImageType", "the job of the sample letter is the same byte for byte"},
