@@ -205,7 +205,9 @@ inline constexpr SettingWithReason kSettingsNotReachingTheJobYet[] = {
     {"BookletOutputPaperSize", "the job of the sample letter is the same byte for byte"},
     {"CenterMarginWidth", "the job of the sample letter is the same byte for byte"},
     {"ContrastAll", "the job of the sample letter is the same byte for byte"},
-    {"ElementSettingsMode", "the job of the sample letter is the same byte for byte"},
+    {"ElementSettingsMode",
+     "it chooses which lightness, contrast and saturation apply, the whole page's or the photo, text and graphics "
+     "areas' apart, and the job carries none of them yet: the same job byte for byte"},
     {"EnableMixSizePrint", "the job of the sample letter is the same byte for byte"},
     {"FontSetupNotAppFontSize", "the job of the sample letter is the same byte for byte"},
     {"GraphicsMode", "the job of the sample letter is the same byte for byte"},

@@ -370,7 +370,12 @@ const SheetDialog kSheetDialogs[] = {
       "dialog Print Position: CMB_D024_PrintPositionBitmap values"}},
     {"document", 6, "BTN_T009_ColorCorrection", "Colour Correction", "ColorCorrection", {}, {}},
     {"document", 6, "BTN_T009_FontSetup", "Font Setup", "FontSetup", {}, {}},
-    {"document", 6, "BTN_T009_ImageAdjustment", "Image Adjustment", "ImageAdjustment", {}, {}},
+    // The three boxes edit the values of the area the Adjust box chooses: the run's change of it from All to Photo
+    // moves them onto the photo's values, which the run then changes; All's, which the run's bindings name, stay.
+    {"document", 6, "BTN_T009_ImageAdjustment", "Image Adjustment", "ImageAdjustment",
+     {},
+     {"dialog Image Adjustment: SPN_D049_Contrast values", "dialog Image Adjustment: SPN_D049_Lightness values",
+      "dialog Image Adjustment: SPN_D049_Saturation values"}},
     // The colour the boxes edit starts at cyan at each opening, so the boxes show cyan's ranges; the magenta ones
     // changed are kept (sheet_dialog_kept_test.cpp).
     {"document", 6, "BTN_T009_TonerDensity", "Toner Density", "TonerDensity",
