@@ -263,7 +263,10 @@ const SheetDialog kSheetDialogs[] = {
      {{"set", "RetrieveDocType", "Manual"}, {"set", "RetrieveDocName", "Minutes"}}},
     // A fax job needs the printer's fax module or second fax kit, without which the job type is refused: the run
     // starts with the module installed (a printer property, kind 7).
-    {"document", 1, "CMB_T013_JobType=#5", "Fax", "JobTypeFax", {}, {}, {{"set-value", "FaxModule", "True", "--kind", "7"}}},
+    {"document", 1, "CMB_T013_JobType=#5", "Fax", "JobTypeFax",
+     {},
+     {},
+     {{"set-value", "FaxModule", "True", "--kind", "7"}}},
     {"document", 1, "CMB_T013_JobType=#6", "Create Background Form", "JobTypeForm", {}, {}},
     // The paper size box's last item opens the custom size dialog. The unit chosen is the user's own, kept outside
     // the devmode, and shown again at the next opening with the sizes in it.
