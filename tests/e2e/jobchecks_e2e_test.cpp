@@ -216,6 +216,13 @@ protected:
         }
     }
     std::string MonitorLog() { return ReadHostFile(Root() + "/drive_c/ProgramData/KvpfOutside/docmon.log"); }
+    // The line of the first job record the monitor received, empty without one.
+    std::string MonitorRecord()
+    {
+        const std::string log = MonitorLog();
+        const std::size_t record = log.find("dataex");
+        return record == std::string::npos ? std::string() : log.substr(record, log.find('\n', record) - record);
+    }
 };
 
 TEST_F(StartedJobTest, MailboxJobReachesTheMonitorWithItsDestinationOnlyWhenTurnedOn)
@@ -235,6 +242,20 @@ TEST_F(StartedJobTest, MailboxJobReachesTheMonitorWithItsDestinationOnlyWhenTurn
     EXPECT_NE(line.find("field11=Box Number: 5"), std::string::npos) << line;
     EXPECT_NE(line.find("doc=letter.ps"), std::string::npos) << line;
     EXPECT_NE(log.find("exec ", record), std::string::npos) << "an accepted job is shown: " << log;
+}
+
+// A background-form job goes to the monitor under the form's name, the
+// destination of its record, and its document name stays the document's.
+TEST_F(StartedJobTest, FormJobReachesTheMonitorUnderTheFormsName)
+{
+    const printtest::Job job =
+        Print(Request({{"JobType", "Form"}, {"FormName", "Letterhead"}, {"UseDocumentMonitor", "On"}}, letter_));
+    ASSERT_NE(job.result.jobId, 0u) << job.result.failure;
+    const std::string line = MonitorRecord();
+    ASSERT_FALSE(line.empty()) << MonitorLog();
+    EXPECT_NE(line.find(" kind=8 "), std::string::npos) << line;
+    EXPECT_NE(line.find("doc=letter.ps"), std::string::npos) << line;
+    EXPECT_NE(line.find("field11=Letterhead"), std::string::npos) << line;
 }
 
 // A form job rendered later (the print host for 32-bit applications) on a

@@ -279,13 +279,15 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"whole_feature_codes",
                   {"check"},
                   "whole-feature codes:\n  BypassPaperType 9 HIDE\n"
-                  "  BookletFinishing 9 HIDE\n  PosterMode 9 HIDE\n  MarginShiftSide1 8 DIMOUT\n"
+                  "  BookletFinishing 9 HIDE\n  PosterMode 9 HIDE\n  RetrieveDocName 8 DIMOUT\n"
+                  "  MarginShiftSide1 8 DIMOUT\n"
                   "  OpenMarginShift 8 DIMOUT\n  OpenHeaderFooter 8 DIMOUT\n  DevmodeEmulation 9 HIDE\n"
                   "  HardDisk 8 DIMOUT\n"},
         CheckCase{"whole_feature_codes_without_accounting",
                   {"check", "--set", "AccountingSystem=None"},
                   "whole-feature codes:\n  BypassPaperType 9 HIDE\n"
-                  "  BookletFinishing 9 HIDE\n  PosterMode 9 HIDE\n  MarginShiftSide1 8 DIMOUT\n"
+                  "  BookletFinishing 9 HIDE\n  PosterMode 9 HIDE\n  RetrieveDocName 8 DIMOUT\n"
+                  "  MarginShiftSide1 8 DIMOUT\n"
                   "  OpenMarginShift 8 DIMOUT\n  OpenHeaderFooter 8 DIMOUT\n  DevmodeEmulation 9 HIDE\n"
                   "  BillingID 9 HIDE\n  HardDisk 8 DIMOUT\n"},
         CheckCase{"macro_without_a_matching_case",

@@ -187,6 +187,14 @@ inline constexpr SettingWithReason kSettingsChangingNoJob[] = {
     {"ProFileSettings", "colour matching with profile files is the host system's, done before the job is written"},
     {"ProfileInputImage", "the input image's profile serves the host system's colour matching, not the job"},
     {"ProfileMonitor", "the monitor's profile serves the host system's colour matching, not the job"},
+    // A background form is named for the document monitor, which lists the
+    // job under that name; the device's job data carry no name of it.
+    {"FormName",
+     "the background form's name goes with the job's information to the document monitor, which lists the job under "
+     "it (StartedJobTest.FormJobReachesTheMonitorUnderTheFormsName), not into the printed data"},
+    {"FormFolder",
+     "the folder the form file dialogs (Browse, Register Form) open in, which Browse fills with the folder of the file "
+     "chosen: the job carries no folder"},
 };
 
 // Settings whose change does not reach the printed job yet, each with what
@@ -196,17 +204,12 @@ inline constexpr SettingWithReason kSettingsNotReachingTheJobYet[] = {
     {"ApplicationZoom",
      "unchecked it prints at 100 per cent, the zoom the box sets when checked: the job differs only with another "
      "zoom, which the zoom box, read-only once the box is unchecked, does not take"},
-    {"ElementSettingsMode", "the job of the sample letter is the same byte for byte"},
-    {"FaxDestination", "the fax job with the number typed is the same byte for byte as with none"},
-    {"FaxResolution", "the job of the sample letter is the same byte for byte"},
+    {"ElementSettingsMode",
+     "it chooses which lightness, contrast and saturation apply, the whole page's or the photo, text and graphics "
+     "areas' apart, and the job carries none of them yet: the same job byte for byte"},
     {"FontSetupNotAppFontSize",
      "the size of a PCL job's text that names no font: the job the host prints is PostScript, which names its fonts "
      "(a PostScript printer dims the dialog's button)"},
-    {"FormFolder", "the job of the sample letter is the same byte for byte"},
-    {"FormName", "the background-form job with the name typed is the same byte for byte as with none"},
-    {"RetrieveDocName",
-     "the job header names the document by it only when RetrieveDocType is Manual, which the secure and sample "
-     "print dialogs do not offer"},
     {"SheetsPerSubsets",
      "the booklet's subsets are carried by the job-control header of the PCL and PLW jobs only: the PostScript job "
      "of the sample letter is the same byte for byte, with custom subsets too"},
@@ -216,12 +219,6 @@ inline constexpr SettingWithReason kSettingsNotReachingTheJobYet[] = {
     {"TTOption",
      "the core driver substitutes TrueType fonts by the printer's table whatever the document asks, and the sample "
      "letter has no TrueType font"},
-    {"wmAngle", "the watermark the dialog edits is not the job's: the same job"},
-    {"wmHorizontal", "the watermark the dialog edits is not the job's: the same job"},
-    {"wmPosition", "the watermark the dialog edits is not the job's: the same job"},
-    {"wmScale", "the watermark the dialog edits is not the job's: the same job"},
-    {"wmText", "the watermark the dialog edits is not the job's: the same job"},
-    {"wmVertical", "the watermark the dialog edits is not the job's: the same job"},
 };
 
 template <std::size_t N>

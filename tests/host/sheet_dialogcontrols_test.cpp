@@ -1,7 +1,8 @@
 // drvhost sheet on the sample's Secure Print dialog: its three boxes are
 // bound by their ids to the job dialogs' own classes, so a document name
 // with a character the device refuses shows the document-name message and
-// keeps the last accepted name; the e-mail confirmation's address box
+// keeps the last accepted name, which the job is held under with the
+// document type Manual, the name box dimmed under Auto; the e-mail confirmation's address box
 // takes single-byte text only, and its OK stays dimmed, from the dialog's
 // opening on, while no address is typed.
 #include <gtest/gtest.h>
@@ -34,6 +35,8 @@ TEST_F(SheetDlgSpecificTest, ARefusedDocumentNameShowsItsMessageAndKeepsTheAccep
     // document name admits (20 to 7E).
     const ProcessResult r = Sheet(
         "select CMB_T013_JobType Secure Print\n"
+        "list\n"
+        "select CMB_D002_RetrieveDocType Manual\n"
         "type EDT_D002_SecurePrintUserID alice\n"
         "type EDT_D002_SecurePrintPasscode 1234\n"
         "type EDT_D002_RetrieveDocName Report\n"
@@ -51,6 +54,15 @@ TEST_F(SheetDlgSpecificTest, ARefusedDocumentNameShowsItsMessageAndKeepsTheAccep
     EXPECT_NE(r.out.find("  1147 Edit enabled \"Report\" EDT_D002_RetrieveDocName\n  1 Button"), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("closed \"Secure Print\" IDOK"), std::string::npos) << r.out;
+    // Under Auto, the type the dialog opens with, the job goes by the
+    // application's name: the name box is dimmed.
+    EXPECT_NE(r.out.find("  1147 Edit disabled \"\" EDT_D002_RetrieveDocName\n"), std::string::npos) << r.out;
+    // The job is held under the name kept.
+    const ProcessResult printed = Run({"print", kSamplePrinter, "--devmode", devmode,
+                                       std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps",
+                                       io_ + "/secure.prn"});
+    ASSERT_EQ(printed.exitCode, 0) << printed.out << printed.err;
+    EXPECT_NE(ReadHostFile(io_ + "/secure.prn").find("@PJL SET JOBNAME=\"Report\"\r\n"), std::string::npos);
 }
 
 TEST_F(SheetDlgSpecificTest, TheEmailAddressTakesSingleByteTextOnly)

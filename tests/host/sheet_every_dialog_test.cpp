@@ -99,12 +99,14 @@ protected:
     // A picture watermark's file is typed as "12" (the text the run types
     // into a box it cannot read as a number), a name relative to the folder
     // the host program runs in: the runs go from the test's own folder,
-    // where "12" is one of the sample's pictures, so that the job draws it.
+    // where "12" is one of the sample's pictures, so that the job draws it;
+    // one of 100 by 50 pixels, on which the scale's step of 1 % changes the
+    // size drawn (on a picture of 32 pixels it rounds away).
     void SetUp() override
     {
         SheetChangeTest::SetUp();
         if (HasFatalFailure()) return;
-        std::filesystem::copy_file(std::string(KVPF_SOURCE_DIR) + "/samples/printer/res_5101.bmp", File("12"));
+        std::filesystem::copy_file(std::string(KVPF_SOURCE_DIR) + "/samples/printer/res_5403.bmp", File("12"));
         started_ = std::filesystem::current_path();
         std::filesystem::current_path(io_);
     }
@@ -192,34 +194,51 @@ TEST_P(SheetEveryDialogTest, EveryBoundControlChangedKeepsItsValueThroughOkIntoT
 // or over the whole page as the repeat box says. The unit its radio buttons
 // choose is the user's own, shown again at the next opening, and the edited
 // watermark's position is found again in it.
-const std::vector<std::string> kWatermarkEditedLost = {
-    "dialog Edit Watermark: CMB_D026_wmBorder reopened",
-    "dialog Edit Watermark: CMB_D026_wmBorder values",
-    "dialog Edit Watermark: CMB_D026_wmTimeFormat reopened",
-    "dialog Edit Watermark: CMB_D026_wmTimeFormat values",
-    "dialog Edit Watermark: EDT_D026_wmAngle reopened",
-    "dialog Edit Watermark: EDT_D026_wmText reopened",
-    "dialog Edit Watermark: RB_D026_Millimeter values",
+// The job draws that picture: a picture has no angle and no text (OK puts
+// them back), and one repeated over the whole page, as the run's repeat box
+// makes it, no anchor and no offsets, so the job does not change with them.
+// The text watermark's angle, text, anchor and offsets reach the job
+// (sheet_wmedit_test.cpp).
+const std::vector<std::string> kWatermarkDrawnAsRepeatedPicture = {
+    "job wmAngle", "job wmHorizontal", "job wmPosition", "job wmText", "job wmVertical",
 };
 
-const std::vector<std::string> kWatermarkNewLost = {
-    "dialog Edit Watermark: CHK_D026_wmRepeatOnWholePage reopened",
-    "dialog Edit Watermark: CMB_D026_wmBorder reopened",
-    "dialog Edit Watermark: CMB_D026_wmBorder values",
-    "dialog Edit Watermark: CMB_D026_wmTimeFormat reopened",
-    "dialog Edit Watermark: CMB_D026_wmTimeFormat values",
-    "dialog Edit Watermark: CMB_D026_wmType reopened",
-    "dialog Edit Watermark: EDT_D026_wmAngle reopened",
-    "dialog Edit Watermark: EDT_D026_wmBitmap reopened",
-    "dialog Edit Watermark: EDT_D026_wmDensity reopened",
-    "dialog Edit Watermark: EDT_D026_wmName reopened",
-    "dialog Edit Watermark: EDT_D026_wmScale reopened",
-    "dialog Edit Watermark: EDT_D026_wmText reopened",
-    "dialog Edit Watermark: RB_D026_LeftTop reopened",
-    "dialog Edit Watermark: RB_D026_Millimeter values",
-    "dialog Edit Watermark: SPN_D026_wmHorizontal reopened",
-    "dialog Edit Watermark: SPN_D026_wmVertical reopened",
-};
+std::vector<std::string> WithTheRepeatedPicturesJob(std::vector<std::string> lost)
+{
+    lost.insert(lost.end(), std::begin(kWatermarkDrawnAsRepeatedPicture), std::end(kWatermarkDrawnAsRepeatedPicture));
+    return lost;
+}
+
+const std::vector<std::string> kWatermarkEditedLost = WithTheRepeatedPicturesJob(
+    {
+        "dialog Edit Watermark: CMB_D026_wmBorder reopened",
+        "dialog Edit Watermark: CMB_D026_wmBorder values",
+        "dialog Edit Watermark: CMB_D026_wmTimeFormat reopened",
+        "dialog Edit Watermark: CMB_D026_wmTimeFormat values",
+        "dialog Edit Watermark: EDT_D026_wmAngle reopened",
+        "dialog Edit Watermark: EDT_D026_wmText reopened",
+        "dialog Edit Watermark: RB_D026_Millimeter values",
+    });
+
+const std::vector<std::string> kWatermarkNewLost = WithTheRepeatedPicturesJob(
+    {
+        "dialog Edit Watermark: CHK_D026_wmRepeatOnWholePage reopened",
+        "dialog Edit Watermark: CMB_D026_wmBorder reopened",
+        "dialog Edit Watermark: CMB_D026_wmBorder values",
+        "dialog Edit Watermark: CMB_D026_wmTimeFormat reopened",
+        "dialog Edit Watermark: CMB_D026_wmTimeFormat values",
+        "dialog Edit Watermark: CMB_D026_wmType reopened",
+        "dialog Edit Watermark: EDT_D026_wmAngle reopened",
+        "dialog Edit Watermark: EDT_D026_wmBitmap reopened",
+        "dialog Edit Watermark: EDT_D026_wmDensity reopened",
+        "dialog Edit Watermark: EDT_D026_wmName reopened",
+        "dialog Edit Watermark: EDT_D026_wmScale reopened",
+        "dialog Edit Watermark: EDT_D026_wmText reopened",
+        "dialog Edit Watermark: RB_D026_LeftTop reopened",
+        "dialog Edit Watermark: RB_D026_Millimeter values",
+        "dialog Edit Watermark: SPN_D026_wmHorizontal reopened",
+        "dialog Edit Watermark: SPN_D026_wmVertical reopened",
+    });
 
 const SheetDialog kSheetDialogs[] = {
     // The dialog's entries are the printer's account settings (printer data), which the document sheet's OK does not
@@ -236,8 +255,18 @@ const SheetDialog kSheetDialogs[] = {
     // A sample print needs more than one copy: the run starts from two, and the user ID and document name are
     // kept.
     {"document", 1, "CMB_T013_JobType=#2", "Sample Print", "JobTypeSamplePrint", {}, {}, {{"set", "Copies", "2"}}},
-    {"document", 1, "CMB_T013_JobType=#3", "Save to Mailbox", "JobTypeSaveToMailbox", {}, {}},
-    {"document", 1, "CMB_T013_JobType=#5", "Fax", "JobTypeFax", {}, {}},
+    // The document name box is dimmed while the document type is Auto: the run starts from Manual and a name, and
+    // the change of the type back to Auto dims the box before its turn.
+    {"document", 1, "CMB_T013_JobType=#3", "Save to Mailbox", "JobTypeSaveToMailbox",
+     {"dialog Save to Mailbox: EDT_D005_RetrieveDocName"},
+     {},
+     {{"set", "RetrieveDocType", "Manual"}, {"set", "RetrieveDocName", "Minutes"}}},
+    // A fax job needs the printer's fax module or second fax kit, without which the job type is refused: the run
+    // starts with the module installed (a printer property, kind 7).
+    {"document", 1, "CMB_T013_JobType=#5", "Fax", "JobTypeFax",
+     {},
+     {},
+     {{"set-value", "FaxModule", "True", "--kind", "7"}}},
     {"document", 1, "CMB_T013_JobType=#6", "Create Background Form", "JobTypeForm", {}, {}},
     // The paper size box's last item opens the custom size dialog. The unit chosen is the user's own, kept outside
     // the devmode, and shown again at the next opening with the sizes in it.
@@ -345,12 +374,12 @@ const SheetDialog kSheetDialogs[] = {
     {"document", 6, "BTN_T009_ColorCorrection", "Colour Correction", "ColorCorrection", {}, {}},
     // The font setup is for the PCL page language only.
     {"document", 6, "BTN_T009_FontSetup", "Font Setup", "FontSetup", {}, {}, {{"set", "PDLKind", "PCL"}}},
-    // The boxes edit the whole page's values, which apply only while the adjustment is for the whole page: the run's
-    // change of the areas' choice dims them (the values reach the job: settings_reach_job_test.cpp).
+    // The three boxes edit the values of the area the Adjust box chooses: the run's change of it from All to Photo
+    // moves them onto the photo's values, which the run then changes; All's, which the run's bindings name, stay.
     {"document", 6, "BTN_T009_ImageAdjustment", "Image Adjustment", "ImageAdjustment",
-     {"dialog Image Adjustment: SPN_D049_Contrast", "dialog Image Adjustment: SPN_D049_Lightness",
-      "dialog Image Adjustment: SPN_D049_Saturation"},
-     {}},
+     {},
+     {"dialog Image Adjustment: SPN_D049_Contrast values", "dialog Image Adjustment: SPN_D049_Lightness values",
+      "dialog Image Adjustment: SPN_D049_Saturation values"}},
     // The colour the boxes edit starts at cyan at each opening, so the boxes show cyan's ranges; the magenta ones
     // changed are kept (sheet_dialog_kept_test.cpp).
     {"document", 6, "BTN_T009_TonerDensity", "Toner Density", "TonerDensity",

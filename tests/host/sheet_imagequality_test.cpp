@@ -3,7 +3,8 @@
 // quality; the "General" graphics mode hides the tab's rendering-intent list
 // and disables the colour-correction dialog's box; the density indicator
 // fills its rows in the target colour; the adjustment sample is recoloured
-// by the lightness; the font-setup size takes half points with the user's
+// by the lightness, whose boxes in the adjustment dialog edit the values of
+// the area its Adjust box chooses; the font-setup size takes half points with the user's
 // decimal comma and the header/footer size whole points.
 #include <gtest/gtest.h>
 
@@ -165,6 +166,31 @@ TEST_F(SheetImageQualityTest, PrinterLanguageKeysAndFontSizesWithADecimalComma)
     const ProcessResult vanta = Sheet("page Colour\ncancel\n", devmode);
     ASSERT_EQ(vanta.exitCode, 0) << vanta.out << vanta.err;
     EXPECT_NE(vanta.out.find("BMP_T009_ImageTypePreview\n    picture: 0\n"), std::string::npos) << vanta.out;
+}
+
+TEST_F(SheetImageQualityTest, TheAdjustBoxChoosesTheAreaWhoseValuesTheBoxesEdit)
+{
+    const std::string devmode = io_ + "/adjust.dm";
+    const ProcessResult r = Sheet(
+        "page Colour\nclick BTN_T009_ImageAdjustment\ntype SPN_D049_Lightness 20\n"
+        "select CMB_D049_ElementSettingsMode Photo\nlist\ntype SPN_D049_Lightness 60\n"
+        "select CMB_D049_ElementSettingsMode All\nlist\nok\nok\n",
+        devmode);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    // The photo's lightness starts at 0; back at All the boxes show All's.
+    const std::string photo = After(r.out, "\"Photo\" CMB_D049");
+    EXPECT_NE(photo.find("Edit enabled \"0\" SPN_D049_Lightness"), std::string::npos) << r.out;
+    EXPECT_NE(After(photo, "\"All\" CMB_D049").find("Edit enabled \"20\" SPN_D049_Lightness"), std::string::npos)
+        << r.out;
+    const std::string values = Output({"values", kSamplePrinter, "--devmode", devmode});
+    const auto value = [&values](const std::string& feature) {
+        const std::size_t at = values.find("value \"", values.find("  " + feature + ": "));
+        return at == std::string::npos ? std::string("<missing>")
+                                       : values.substr(at + 7, values.find('"', at + 7) - at - 7);
+    };
+    EXPECT_EQ(value("LightnessAll"), "20");
+    EXPECT_EQ(value("LightnessImage"), "60");
+    EXPECT_EQ(value("ElementSettingsMode"), "All");
 }
 
 }  // namespace

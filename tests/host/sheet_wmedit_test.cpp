@@ -1,11 +1,14 @@
 // drvhost sheet on the sample printer's watermark edit dialog: a new
 // watermark made with the colour and font dialogs and dragged in the
 // preview is stored under its name and chosen; names the stores refuse keep
-// the dialog open with one message; Cancel leaves everything as it was.
+// the dialog open with one message; Cancel leaves everything as it was; the
+// text watermark the dialog makes is the job's, each of its settings
+// changing the printed job.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "machine/machine.h"
 
@@ -157,6 +160,29 @@ TEST_F(SheetWatermarkEditTest, AnotherAnchorStartsFromZeroOffsets)
     EXPECT_NE(r.out.find("  41038 Edit enabled \"0\" SPN_D026_wmHorizontal\n", kept), std::string::npos) << r.out;
     EXPECT_EQ(Value("wmHorizontal"), "0");
     EXPECT_EQ(Value("wmPosition"), "LeftTop");
+}
+
+TEST_F(SheetWatermarkEditTest, TheTextWatermarkMadeInTheDialogIsPrintedWithEachOfItsSettings)
+{
+    // Choosing the anchor puts the offsets back to 0: they are typed after it.
+    const ProcessResult r = Sheet(
+        "page Watermark\nclick BTN_T014_NewWatermark\ntype EDT_D026_wmName Mine\ntype EDT_D026_wmText HELLO\n"
+        "type EDT_D026_wmAngle 30\nclick RB_D026_LeftTop\nclick RB_D026_Millimeter\n"
+        "type SPN_D026_wmHorizontal 12\ntype SPN_D026_wmVertical 8\nok\nok\n");
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    const auto print = [&](const std::vector<std::string>& sets, const char* name) {
+        std::vector<std::string> args = {"print", kSamplePrinter, "--devmode", File("job.dm")};
+        for (const std::string& set : sets) args.insert(args.end(), {"--set", set});
+        args.insert(args.end(), {std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", File(name)});
+        const ProcessResult printed = Run(args);
+        EXPECT_EQ(printed.exitCode, 0) << printed.out << printed.err;
+        return ReadHostFile(File(name));
+    };
+    const std::string job = print({}, "mine.prn");
+    EXPECT_NE(job, print({"wmName="}, "none.prn")) << "the job draws the watermark";
+    // Each setting back at the new watermark's default: another job.
+    for (const char* fresh : {"wmText=SAMPLE", "wmAngle=45", "wmPosition=Center", "wmHorizontal=0", "wmVertical=0"})
+        EXPECT_NE(job, print({fresh}, "back.prn")) << fresh;
 }
 
 }  // namespace
