@@ -213,9 +213,6 @@ inline constexpr SettingWithReason kSettingsNotReachingTheJobYet[] = {
      "print dialogs do not offer"},
     {"RGBColorCorrection", "the job of the sample letter is the same byte for byte"},
     {"SaturationAll", "the job of the sample letter is the same byte for byte"},
-    {"SheetsPerSubsets",
-     "the booklet's subsets are carried by the job-control header of the PCL and PLW jobs only: the PostScript job "
-     "of the sample letter is the same byte for byte, with custom subsets too"},
     {"TrimWidth",
      "the trim goes with the booklet's trim on only; the width is set beforehand with trimming off, and the folding "
      "dialog with trimmer, which has no trim switch, sets it too"},
