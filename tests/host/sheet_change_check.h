@@ -213,9 +213,6 @@ inline constexpr SettingWithReason kSettingsNotReachingTheJobYet[] = {
      "print dialogs do not offer"},
     {"RGBColorCorrection", "the job of the sample letter is the same byte for byte"},
     {"SaturationAll", "the job of the sample letter is the same byte for byte"},
-    {"TrimWidth",
-     "the trim goes with the booklet's trim on only; the width is set beforehand with trimming off, and the folding "
-     "dialog with trimmer, which has no trim switch, sets it too"},
     {"TTOption", "the job of the sample letter, which has no TrueType font, is the same byte for byte"},
     {"wmAngle", "the watermark the dialog edits is not the job's: the same job"},
     {"wmHorizontal", "the watermark the dialog edits is not the job's: the same job"},

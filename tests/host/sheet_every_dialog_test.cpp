@@ -288,10 +288,13 @@ const SheetDialog kSheetDialogs[] = {
     {"document", 3, "BTN_T004_Folding", "Folding", "Folding",
      {"dialog Folding: CHK_D031_ZFoldHalfSheet"},
      {}},
-    // The unit chosen is the user's own, kept outside the devmode, and shown again at the next opening.
+    // The unit chosen is the user's own, kept outside the devmode, and shown again at the next opening. The
+    // trimming is turned on as the Trimmer/Square Fold dialog turns it on: the width this dialog sets is then the
+    // trimmed booklet's.
     {"document", 3, "BTN_T004_FoldingWithTrimmer", "Folding and Trimming", "FoldingWithTrimmer",
      {},
-     {"dialog Folding and Trimming: RB_D014_Millimeter values"}},
+     {"dialog Folding and Trimming: RB_D014_Millimeter values"},
+     {{"set", "BookletTrim", "On"}}},
     // The exception being added goes to the special-pages list; the dialog starts afresh.
     {"document", 3, "BTN_T004_SpecialPages > BTN_D045_AddExceptions", "Add Exceptions", "SpecialPagesAddExceptions",
      {},
