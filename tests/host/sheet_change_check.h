@@ -193,9 +193,6 @@ inline constexpr SettingWithReason kSettingsChangingNoJob[] = {
 // was seen. Not by design: each is a fault still to be mended; a run where
 // one of them does reach the job says so in its output.
 inline constexpr SettingWithReason kSettingsNotReachingTheJobYet[] = {
-    {"ApplicationZoom",
-     "unchecked it prints at 100 per cent, the zoom the box sets when checked: the job differs only with another "
-     "zoom, which the zoom box, read-only once the box is unchecked, does not take"},
     {"ContrastAll", "the job of the sample letter is the same byte for byte"},
     {"ElementSettingsMode", "the job of the sample letter is the same byte for byte"},
     {"FaxDestination", "the fax job with the number typed is the same byte for byte as with none"},
@@ -331,6 +328,19 @@ protected:
         for (const std::string& set : sets) args.insert(args.end(), {"--set", set});
         args.insert(args.end(), {std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", File(name)});
         return Run(args);
+    }
+
+    // Runs each drvhost command (the printer's name follows its first word,
+    // "--devmode DEVMODE" the rest) on the devmode.
+    void RunOnDevmode(const std::vector<std::vector<std::string>>& commands, const std::string& devmode)
+    {
+        for (const std::vector<std::string>& command : commands) {
+            std::vector<std::string> args = {command.front(), kSamplePrinter};
+            args.insert(args.end(), command.begin() + 1, command.end());
+            args.insert(args.end(), {"--devmode", devmode});
+            const ProcessResult r = Run(args);
+            ASSERT_EQ(r.exitCode, 0) << command.front() << ": " << r.out << r.err;
+        }
     }
 
     // The feature each layout entry below `entry` (a tab or dialog) is bound

@@ -150,13 +150,8 @@ TEST_P(SheetEveryDialogTest, EveryBoundControlChangedKeepsItsValueThroughOkIntoT
     const SheetDialog& dialog = GetParam();
     const std::string fresh = File("fresh.dm"), changed = File("changed.dm");
     ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", fresh}).exitCode, 0);
-    for (const std::vector<std::string>& command : dialog.start) {
-        std::vector<std::string> args = {command.front(), kSamplePrinter};
-        args.insert(args.end(), command.begin() + 1, command.end());
-        args.insert(args.end(), {"--devmode", fresh});
-        const ProcessResult started = Run(args);
-        ASSERT_EQ(started.exitCode, 0) << command.front() << ": " << started.out << started.err;
-    }
+    RunOnDevmode(dialog.start, fresh);
+    if (HasFatalFailure()) return;
     WriteHostFile(changed, ReadHostFile(fresh));
 
     // The dialog as it opens.
