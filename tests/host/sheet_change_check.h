@@ -201,21 +201,12 @@ inline constexpr SettingWithReason kSettingsChangingNoJob[] = {
 // was seen. Not by design: each is a fault still to be mended; a run where
 // one of them does reach the job says so in its output.
 inline constexpr SettingWithReason kSettingsNotReachingTheJobYet[] = {
-    {"ApplicationZoom",
-     "unchecked it prints at 100 per cent, the zoom the box sets when checked: the job differs only with another "
-     "zoom, which the zoom box, read-only once the box is unchecked, does not take"},
     {"ElementSettingsMode",
      "it chooses which lightness, contrast and saturation apply, the whole page's or the photo, text and graphics "
      "areas' apart, and the job carries none of them yet: the same job byte for byte"},
     {"FontSetupNotAppFontSize",
      "the size of a PCL job's text that names no font: the job the host prints is PostScript, which names its fonts "
      "(a PostScript printer dims the dialog's button)"},
-    {"SheetsPerSubsets",
-     "the booklet's subsets are carried by the job-control header of the PCL and PLW jobs only: the PostScript job "
-     "of the sample letter is the same byte for byte, with custom subsets too"},
-    {"TrimWidth",
-     "the trim goes with the booklet's trim on only; the width is set beforehand with trimming off, and the folding "
-     "dialog with trimmer, which has no trim switch, sets it too"},
     {"TTOption",
      "the core driver substitutes TrueType fonts by the printer's table whatever the document asks, and the sample "
      "letter has no TrueType font"},
@@ -330,6 +321,19 @@ protected:
         for (const std::string& set : sets) args.insert(args.end(), {"--set", set});
         args.insert(args.end(), {std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", File(name)});
         return Run(args);
+    }
+
+    // Runs each drvhost command (the printer's name follows its first word,
+    // "--devmode DEVMODE" the rest) on the devmode.
+    void RunOnDevmode(const std::vector<std::vector<std::string>>& commands, const std::string& devmode)
+    {
+        for (const std::vector<std::string>& command : commands) {
+            std::vector<std::string> args = {command.front(), kSamplePrinter};
+            args.insert(args.end(), command.begin() + 1, command.end());
+            args.insert(args.end(), {"--devmode", devmode});
+            const ProcessResult r = Run(args);
+            ASSERT_EQ(r.exitCode, 0) << command.front() << ": " << r.out << r.err;
+        }
     }
 
     // The feature each layout entry below `entry` (a tab or dialog) is bound

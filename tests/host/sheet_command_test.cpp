@@ -186,6 +186,9 @@ TEST_F(SheetCommandTest, AnswersNoMessageBoxTookAreNamedAtTheEnd)
 // sheet opened with.
 TEST_F(SheetCommandTest, WalkListsEachStateAndPutsEveryControlBack)
 {
+    // A PCL printer, whose job carries the sheets per subset the walk takes
+    // to their ends.
+    Output({"set", kSamplePrinter, "PDLKind", "PCL"});
     const ProcessResult r = Run({"sheet", kSamplePrinter, "document", "--devmode", File("walk.dm"), "--script",
                                  Script("walk.txt", "page Finishing\nwalk\npage Layout\nclick 6627\nwalk\nok\nok\n")});
     ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -44,6 +44,10 @@ struct SheetPage {
     // FEATURE" (the job carries the fresh value). Each is a fault of the
     // sample or the sheet still to be mended; a new one fails the test.
     std::vector<std::string> lost;
+    // drvhost commands run on the starting settings before the sheet opens
+    // (the printer's name follows the first word, "--devmode FILE" the
+    // rest).
+    std::vector<std::vector<std::string>> start = {};
 };
 
 class SheetEveryControlTest : public hosttest::SheetChangeTest, public ::testing::WithParamInterface<SheetPage> {};
@@ -53,6 +57,8 @@ TEST_P(SheetEveryControlTest, EveryBoundControlChangedKeepsItsValueThroughOkInto
     const SheetPage& page = GetParam();
     const std::string fresh = File("fresh.dm"), changed = File("changed.dm");
     ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", fresh}).exitCode, 0);
+    RunOnDevmode(page.start, fresh);
+    if (HasFatalFailure()) return;
     WriteHostFile(changed, ReadHostFile(fresh));
 
     // The page as it opens.
@@ -91,7 +97,10 @@ TEST_P(SheetEveryControlTest, EveryBoundControlChangedKeepsItsValueThroughOkInto
 }
 
 const SheetPage kSheetPages[] = {
-    {"document", 1, "Basic", "Basic", {"page Basic: CMB_T013_JobType", "page Basic: EDT_T013_SpecifyZoomValue"}, {}},
+    // The run starts from the zoom that fits the paper to the output paper
+    // (the zoom box read-only): a person prints at another zoom by ticking
+    // the application's zoom, then typing the zoom into the box it opens.
+    {"document", 1, "Basic", "Basic", {"page Basic: CMB_T013_JobType"}, {}, {{"set", "ApplicationZoom", "Off"}}},
     {"document", 2, "Paper Output", "PaperOutput", {"page Paper Output: CMB_T003_SelectFavoriteName"}, {}},
     {"document", 3, "Finishing", "Finishing", {"page Finishing: CHK_T004_ZFoldHalfSheet", "page Finishing: CMB_T004_Fold"}, {}},
     {"document", 4, "Layout", "Layout",

@@ -152,13 +152,8 @@ TEST_P(SheetEveryDialogTest, EveryBoundControlChangedKeepsItsValueThroughOkIntoT
     const SheetDialog& dialog = GetParam();
     const std::string fresh = File("fresh.dm"), changed = File("changed.dm");
     ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", fresh}).exitCode, 0);
-    for (const std::vector<std::string>& command : dialog.start) {
-        std::vector<std::string> args = {command.front(), kSamplePrinter};
-        args.insert(args.end(), command.begin() + 1, command.end());
-        args.insert(args.end(), {"--devmode", fresh});
-        const ProcessResult started = Run(args);
-        ASSERT_EQ(started.exitCode, 0) << command.front() << ": " << started.out << started.err;
-    }
+    RunOnDevmode(dialog.start, fresh);
+    if (HasFatalFailure()) return;
     WriteHostFile(changed, ReadHostFile(fresh));
 
     // The dialog as it opens.
@@ -317,10 +312,13 @@ const SheetDialog kSheetDialogs[] = {
     {"document", 3, "BTN_T004_Folding", "Folding", "Folding",
      {"dialog Folding: CHK_D031_ZFoldHalfSheet"},
      {}},
-    // The unit chosen is the user's own, kept outside the devmode, and shown again at the next opening.
+    // The unit chosen is the user's own, kept outside the devmode, and shown again at the next opening. The
+    // trimming is turned on as the Trimmer/Square Fold dialog turns it on: the width this dialog sets is then the
+    // trimmed booklet's.
     {"document", 3, "BTN_T004_FoldingWithTrimmer", "Folding and Trimming", "FoldingWithTrimmer",
      {},
-     {"dialog Folding and Trimming: RB_D014_Millimeter values"}},
+     {"dialog Folding and Trimming: RB_D014_Millimeter values"},
+     {{"set", "BookletTrim", "On"}}},
     // The exception being added goes to the special-pages list; the dialog starts afresh.
     {"document", 3, "BTN_T004_SpecialPages > BTN_D045_AddExceptions", "Add Exceptions", "SpecialPagesAddExceptions",
      {},

@@ -120,6 +120,9 @@ TEST_F(SheetLayoutPictureTest, ListingNamesThePictureOfTheSettings)
 
 TEST_F(SheetLayoutPictureTest, TooManySheetsPerSubsetAskAndYesTurnsTheFinishingOff)
 {
+    // The sheets per subset, which a PostScript printer dims, are typed on a
+    // PCL printer.
+    Output({"set", kSamplePrinter, "PDLKind", "PCL"});
     for (const char* answer : {"yes", "no"}) {
         std::remove(devmode_.c_str());
         Set("PageLayout", "Booklet");

@@ -109,10 +109,13 @@ TEST_F(SheetProfileTest, ARefusedProfileIsNamedAndAskedAgainAndOneThatPassesIsLi
 
 TEST_F(SheetProfileTest, BookletDialogsBringCustomSubsetsDownToTheMaximumAndKeepAnInchAs254)
 {
+    // The sheets per subset, dimmed on a PostScript printer, hold a number
+    // kept from a PCL one.
     for (const auto& [feature, option] : {std::pair<const char*, const char*>{"PageLayout", "Booklet"},
                                           {"BookletFinishing", "FoldAndStaple"},
                                           {"PDLKind", "PS"},
-                                          {"CenterMargin", "On"}}) {
+                                          {"CenterMargin", "On"},
+                                          {"SheetsPerSubsets", "20"}}) {
         const ProcessResult set = Run({"set-value", kSamplePrinter, feature, option, "--devmode", devmode_});
         ASSERT_EQ(set.exitCode, 0) << feature << ": " << set.out << set.err;
     }
@@ -123,8 +126,6 @@ TEST_F(SheetProfileTest, BookletDialogsBringCustomSubsetsDownToTheMaximumAndKeep
     const ProcessResult r = Sheet(
         "page Layout\n"
         "click BTN_T006_BookletCreation\n"
-        "type EDT_D016_SheetsPerSubsets 20\n"
-        "key EDT_D016_SheetsPerSubsets tab\n"
         "click RB_D016_CustomSubsets\n"
         "click RB_D016_Inches\n"
         "type SPN_D016_CenterMarginWidth 1.00\n"
