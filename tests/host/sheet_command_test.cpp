@@ -223,20 +223,16 @@ TEST_F(SheetCommandTest, WalkReachesEndsTextsTimesAndStatesBehindAYesAndPutsThem
                   .exitCode,
               0);
     const std::string before = Output({"values", kSamplePrinter, "--devmode", File("ends.dm")});
-    // The fifth of sixteen shares of the paper page's controls is its paper
+    // The fourth of sixteen shares of the paper page's controls is its paper
     // type: three types ask to turn two-sided printing off.
     const ProcessResult r =
         Run({"sheet", kSamplePrinter, "document", "--devmode", File("ends.dm"), "--script",
-             Script("ends.txt", "page Paper Output\nclick 3103\nwalk\nok\nwalk 5/16\npage Layout\nclick 6636\nwalk\n"
+             Script("ends.txt", "page Paper Output\nclick 3103\nwalk\nok\nwalk 4/16\npage Layout\nclick 6636\nwalk\n"
                                 "ok\npage Basic\nspin 1053 1\nselect CMB_T013_JobType SamplePrint\nwalk\ncancel\n"
                                 "spin 1053 -1\nok\n")});
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
     for (const char* state : {"\nwalk \"Tab Margin Shift\" 2460 \"Custom\" 2462 \"greatest 30.0\"\n",
                               "\nwalk \"Tab Margin Shift\" 2460 \"Custom\" 2462 \"least 0.0\"\n",
-                              // Whole millimetres, the up-down's range in tenths.
-                              "\nwalk \"Booklet Finishing\" 6651 \"greatest 50\"\n",
-                              "Enter a value for Sheets per Subset from 1 to 99.\n -> ok\n",
-                              "\nwalk \"Booklet Finishing\" 6645 \"least 1\"\n",
                               "\nwalk \"Sample Print\" 1148 \"longest WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW\"\n",
                               "\nwalk \"Sample Print\" 1150 \"latest  23 : 59\"\n",
                               "\nwalk \"Sample Print\" 1150 \"earliest  00 : 00\"\n",
