@@ -123,11 +123,15 @@ void CDevmodeHandler::ApplyPclTrueTypeDefault(bool pending)
 // feature keeps it in the private block, where the PostScript core never
 // looks: the choice is copied into the public devmode's dmTTOption, which
 // decides whether the core substitutes device fonts. The feature's options
-// carry the public field's option names.
+// carry the public field's option names. A description without the feature
+// leaves the public field alone.
 void CDevmodeHandler::ApplyPlugInTrueTypeChoice()
 {
+    std::vector<std::string> described;
     std::string choice;
-    if (lite_->GetOptionValue("TTOption", choice) != S_OK || lite_->SetOptionValue("TTOption", choice) != S_OK) return;
+    if (lite_->GetFeatureAttribute("TTOption", "*DefaultOption:", described) != S_OK || described.empty() ||
+        lite_->GetOptionValue("TTOption", choice) != S_OK || lite_->SetOptionValue("TTOption", choice) != S_OK)
+        return;
     DEVMODEW* devmode = lite_->GetPublicDevmode();
     if (devmode != nullptr) devmode->dmFields |= DM_TTOPTION;
 }

@@ -187,6 +187,12 @@ inline constexpr SettingWithReason kSettingsChangingNoJob[] = {
     {"ProFileSettings", "colour matching with profile files is the host system's, done before the job is written"},
     {"ProfileInputImage", "the input image's profile serves the host system's colour matching, not the job"},
     {"ProfileMonitor", "the monitor's profile serves the host system's colour matching, not the job"},
+    // The TrueType choice decides whether the printer's substitution table
+    // replaces a TrueType face the document names: the sample letter names
+    // none and a fresh printer's table is empty.
+    {"TTOption",
+     "it decides only whether the printer's font substitution table replaces a TrueType face, and the sample letter "
+     "has none (FontSubstitutionPrintTest follows it to the job)"},
 };
 
 // Settings whose change does not reach the printed job yet, each with what
@@ -201,7 +207,8 @@ inline constexpr SettingWithReason kSettingsNotReachingTheJobYet[] = {
     {"FaxDestination", "the fax job with the number typed is the same byte for byte as with none"},
     {"FaxResolution", "the job of the sample letter is the same byte for byte"},
     {"FontSetupNotAppFontSize",
-     "the size of a PCL job's text that names no font: the job the host prints is PostScript, which names its fonts "
+     "the size of a PCL job's text that names no font: the rendering writes PostScript jobs only, which name their "
+     "fonts, and no step of the print road writes the size; a PCL printer's device data hands it on as item 385 "
      "(a PostScript printer dims the dialog's button)"},
     {"FormFolder", "the job of the sample letter is the same byte for byte"},
     {"FormName", "the background-form job with the name typed is the same byte for byte as with none"},
@@ -215,9 +222,6 @@ inline constexpr SettingWithReason kSettingsNotReachingTheJobYet[] = {
     {"SheetsPerSubsets", "the job of the sample letter is the same byte for byte"},
     {"SpecifyZoomValue", "the job of the sample letter is the same byte for byte"},
     {"TrimWidth", "the job of the sample letter is the same byte for byte"},
-    {"TTOption",
-     "the core driver substitutes TrueType fonts by the printer's table whatever the document asks, and the sample "
-     "letter has no TrueType font"},
     {"wmAngle", "the watermark the dialog edits is not the job's: the same job"},
     {"wmHorizontal", "the watermark the dialog edits is not the job's: the same job"},
     {"wmPosition", "the watermark the dialog edits is not the job's: the same job"},
