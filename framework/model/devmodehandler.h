@@ -66,6 +66,9 @@ public:
     virtual void ConvertPublicDevmode(DEVMODEW* devmode, OemPrivateDevmode* block, IPrintCoreHelper* core);
     virtual bool UpdateDefaultDevmodeStore();
     virtual bool ApplyCustomizedDriverSettings(DEVMODEW* devmode, OemPrivateDevmode* block, IPrintCoreHelper* core);
+    // The job's merge under the PostScript core: the description's own
+    // TrueType choice into the public devmode.
+    void ApplyTrueTypeChoiceToJob(DEVMODEW* devmode, OemPrivateDevmode* block, IPrintCoreHelper* core);
     virtual bool ApplyCustomizedDefaults(IDeviceModelMgr* manager);
     virtual const OemPrivateDevmode* ReadDefaultDevmodeFromPrinterData();
 
@@ -143,6 +146,7 @@ private:
     // The rules of the public devmode.
     void ApplyPreConfiguredDuplex(DEVMODEW* devmode, IPrintCoreHelper* core);
     void ApplyPclTrueTypeDefault(bool pending);
+    void ApplyPlugInTrueTypeChoice();
     bool IsCustomizedFeature(const std::string& feature, bool pending);
     bool ApplyCustomizePass(IPrintCoreHelper* core, bool pending);
     bool ApplyCustomizedOption(const std::string& feature, IPrintCoreHelper* core, bool pending, bool postScriptList);

@@ -84,6 +84,7 @@ void CDevmodeHandler::ConvertPublicDevmode(DEVMODEW* devmode, OemPrivateDevmode*
             core->QueryInterface(IID_IPrintCoreHelperPS, reinterpret_cast<void**>(&postScript));
         win::ScopedInterface<IPrintCoreHelperPS> held(postScript);
         modify.ApplyCollate(held.get());
+        ApplyPlugInTrueTypeChoice();
     }
     block->initialDefaultsPending = 0;
 }
@@ -116,6 +117,23 @@ void CDevmodeHandler::ApplyPclTrueTypeDefault(bool pending)
         return;
     const int country = UserCountryCode();
     lite_->SetOptionValue("TTOption", country == 7 || country == 30 || country == 359 ? "Bitmap" : "SubDev");
+}
+
+// A description that offers the TrueType choice as its own "TTOption"
+// feature keeps it in the private block, where the PostScript core never
+// looks: the choice is copied into the public devmode's dmTTOption, which
+// decides whether the core substitutes device fonts. The feature's options
+// carry the public field's option names. A description without the feature
+// leaves the public field alone.
+void CDevmodeHandler::ApplyPlugInTrueTypeChoice()
+{
+    std::vector<std::string> described;
+    std::string choice;
+    if (lite_->GetFeatureAttribute("TTOption", "*DefaultOption:", described) != S_OK || described.empty() ||
+        lite_->GetOptionValue("TTOption", choice) != S_OK || lite_->SetOptionValue("TTOption", choice) != S_OK)
+        return;
+    DEVMODEW* devmode = lite_->GetPublicDevmode();
+    if (devmode != nullptr) devmode->dmFields |= DM_TTOPTION;
 }
 
 bool CDevmodeHandler::IsCustomizedFeature(const std::string& feature, bool pending)
@@ -229,6 +247,13 @@ bool CDevmodeHandler::ApplyCustomizedDriverSettings(DEVMODEW* devmode, OemPrivat
     if (!lite_->IsCustomizedDriver()) return false;
     const bool pass = ApplyCustomizePass(core, false);
     return coreKind_ == kCoreUnidrv ? ApplyCustomizedTraySelection(devmode, core, false) : pass;
+}
+
+void CDevmodeHandler::ApplyTrueTypeChoiceToJob(DEVMODEW* devmode, OemPrivateDevmode* block, IPrintCoreHelper* core)
+{
+    if (coreKind_ != kCorePostScript || devmode == nullptr || block == nullptr || !EnsureDescription()) return;
+    BindLiteAccess(devmode, block, 0, core);
+    ApplyPlugInTrueTypeChoice();
 }
 
 bool CDevmodeHandler::ApplyCustomizedDefaults(IDeviceModelMgr* manager)

@@ -717,10 +717,15 @@ bool IsPlainPostScriptName(const std::string& name)
 // The document's needed TrueType fonts that the printer's substitution table
 // replaces with a device font: each name made the device font's, in the
 // document's setup before the application's own, so that its findfont gets
-// the device font.
+// the device font. Only when the job's devmode asks for device fonts in
+// place of TrueType fonts (DMTT_SUBDEV, also when it names no choice): a
+// job that downloads its TrueType fonts, or draws them as bitmaps, keeps
+// every face the document names.
 std::string CoreDevice::FontSubstitutes() const
 {
     if (content_.document.neededFonts.empty()) return {};
+    const auto* devmode = reinterpret_cast<const DEVMODEW*>(devmode_.data());
+    if ((devmode->dmFields & DM_TTOPTION) != 0 && devmode->dmTTOption != DMTT_SUBDEV) return {};
     std::vector<std::u16string> families;
     const win::ScopedWindowDc screen(nullptr);
     if (screen.get() != nullptr)

@@ -1,7 +1,8 @@
 // A font substitution made on the printer-properties sheet reaches the job:
-// after OK, a document that needs the substituted TrueType face is printed
-// with the printer's device font in its place, and Ghostscript draws its
-// text in that font.
+// after OK, a document that needs the substituted TrueType face, printed
+// with device fonts in place of TrueType fonts, gets the printer's device
+// font in its place, and Ghostscript draws its text in that font; printed
+// with its TrueType fonts downloaded, it keeps its face.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -82,6 +83,14 @@ TEST_F(FontSubstitutionPrintTest, SubstitutionMadeOnThePrinterSheetPrintsTheDevi
 
     const ProcessResult set = DeviceSheet("page Advanced Configuration\nitem DejaVu Sans\nselect 12291 Courier\nok\n");
     ASSERT_EQ(set.exitCode, 0) << set.out << set.err;
+    // The document's TrueType choice decides whether the table is used:
+    // downloading the face (the sample's default) substitutes nothing.
+    const std::string downloaded = PrintTrueTypeText("download.prn");
+    EXPECT_EQ(downloaded.find("/DejaVuSans-Bold/"), std::string::npos) << "downloaded, no substitute";
+    EXPECT_LT(DrawnWidth(downloaded), 110.0);
+
+    const ProcessResult substitute = Run({"set", kSamplePrinter, "TTOption", "SubDev"});
+    ASSERT_EQ(substitute.exitCode, 0) << substitute.out << substitute.err;
     const std::string after = PrintTrueTypeText("after.prn");
     EXPECT_NE(after.find(kCourierInPlace), std::string::npos) << "the substitute in the job's setup";
     // Ten "i" of 20 points: Courier's fixed pitch gives each 12 points, far

@@ -195,6 +195,12 @@ inline constexpr SettingWithReason kSettingsChangingNoJob[] = {
     {"FormFolder",
      "the folder the form file dialogs (Browse, Register Form) open in, which Browse fills with the folder of the file "
      "chosen: the job carries no folder"},
+    // The TrueType choice decides whether the printer's substitution table
+    // replaces a TrueType face the document names: the sample letter names
+    // none and a fresh printer's table is empty.
+    {"TTOption",
+     "it decides only whether the printer's font substitution table replaces a TrueType face, and the sample letter "
+     "has none (FontSubstitutionPrintTest follows it to the job)"},
 };
 
 // Settings whose change does not reach the printed job yet, each with what
@@ -205,11 +211,9 @@ inline constexpr SettingWithReason kSettingsNotReachingTheJobYet[] = {
      "it chooses which lightness, contrast and saturation apply, the whole page's or the photo, text and graphics "
      "areas' apart, and the job carries none of them yet: the same job byte for byte"},
     {"FontSetupNotAppFontSize",
-     "the size of a PCL job's text that names no font: the job the host prints is PostScript, which names its fonts "
+     "the size of a PCL job's text that names no font: the rendering writes PostScript jobs only, which name their "
+     "fonts, and no step of the print road writes the size; a PCL printer's device data hands it on as item 385 "
      "(a PostScript printer dims the dialog's button)"},
-    {"TTOption",
-     "the core driver substitutes TrueType fonts by the printer's table whatever the document asks, and the sample "
-     "letter has no TrueType font"},
 };
 
 template <std::size_t N>

@@ -164,6 +164,9 @@ HRESULT PluginRenderingSystem::DevMode(DWORD mode, POEMDMPARAM param)
         const HRESULT hr = devmodeHandler_->MergeDevmode(param);
         devmodeHandler_->ApplyCustomizedDriverSettings(param->pPublicDMOut,
                                                        static_cast<OemPrivateDevmode*>(param->pOEMDMOut), coreHelper_);
+        if (hr == S_OK)
+            devmodeHandler_->ApplyTrueTypeChoiceToJob(param->pPublicDMOut,
+                                                      static_cast<OemPrivateDevmode*>(param->pOEMDMOut), coreHelper_);
         return hr;
     }
     default:

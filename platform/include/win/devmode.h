@@ -89,6 +89,11 @@ static_assert(offsetof(DEVMODEW, dmMediaType) == 196);
 #define DMPAPER_USER 256
 // dmICMIntent: saturation for graphics.
 #define DMICM_SATURATE 1
+// dmTTOption: how the core prints a TrueType font.
+#define DMTT_BITMAP 1
+#define DMTT_DOWNLOAD 2
+#define DMTT_SUBDEV 3
+#define DMTT_DOWNLOAD_OUTLINE 4
 #define DMDUP_SIMPLEX 1
 #define DMDUP_VERTICAL 2
 #define DMDUP_HORIZONTAL 3
