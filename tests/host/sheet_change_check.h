@@ -201,19 +201,12 @@ inline constexpr SettingWithReason kSettingsChangingNoJob[] = {
     {"TTOption",
      "it decides only whether the printer's font substitution table replaces a TrueType face, and the sample letter "
      "has none (FontSubstitutionPrintTest follows it to the job)"},
-};
-
-// Settings whose change does not reach the printed job yet, each with what
-// was seen. Not by design: each is a fault still to be mended; a run where
-// one of them does reach the job says so in its output.
-inline constexpr SettingWithReason kSettingsNotReachingTheJobYet[] = {
-    {"ElementSettingsMode",
-     "it chooses which lightness, contrast and saturation apply, the whole page's or the photo, text and graphics "
-     "areas' apart, and the job carries none of them yet: the same job byte for byte"},
+    // The font setup's size is a PCL printer's: its device data hand it on
+    // (item 385); a PostScript printer dims the dialog's button, since the
+    // PostScript job names the fonts of all its text.
     {"FontSetupNotAppFontSize",
-     "the size of a PCL job's text that names no font: the rendering writes PostScript jobs only, which name their "
-     "fonts, and no step of the print road writes the size; a PCL printer's device data hands it on as item 385 "
-     "(a PostScript printer dims the dialog's button)"},
+     "the size of a PCL printer's text that names no font, handed on by its device data; the PostScript job the "
+     "rendering writes names its fonts, and a PostScript printer dims the button"},
 };
 
 template <std::size_t N>
@@ -647,7 +640,6 @@ protected:
                 before = before.substr(1, before.size() - 2);
             if (job.empty()) job = PrintJob(changed, "changed.prn");
             const ProcessResult r = PrintJobWith(changed, "without.prn", {feature + "=" + before});
-            const char* notYet = ReasonFor(kSettingsNotReachingTheJobYet, feature);
             // A job's devmode cannot carry a per-user setting, nor take some
             // values back (an empty text): said, not compared.
             if (r.exitCode != 0) {
@@ -656,9 +648,7 @@ protected:
                 continue;
             }
             const bool differs = ReadHostFile(File("without.prn")) != job;
-            if (!differs && notYet == nullptr) result.lost.push_back("job " + feature);
-            if (differs && notYet != nullptr)
-                result.notChanged += "job " + feature + ": reaches the job here, though listed as not yet\n";
+            if (!differs) result.lost.push_back("job " + feature);
         }
     }
 };
