@@ -2,6 +2,7 @@
 // through the data manager and the device-model manager, as the plug-ins'
 // pages and print-time code do, kept in a devmode file between runs.
 #include <algorithm>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -152,6 +153,17 @@ int RunSet(const Arguments& args, std::ostream& out)
     // what the next command starts from.
     if (!parsed.kindGiven) RequireKept(parsed.positional[0], parsed, applied);
     out << report.str();
+    // A value the constraints dim out now is kept for when the settings that
+    // dim it change, but no job uses it before: the person is told so, as
+    // the sheet shows the control dimmed.
+    if (!manager.IsOptionSelectable(feature)) {
+        Kvpf::ICstHandler* handler = manager.GetCstHandler();
+        const bool hidden = handler != nullptr && handler->GetFeatureConstraint(feature) == Kvpf::kCstActionHide;
+        std::cerr << "drvhost set: " << feature << " is " << (hidden ? "hidden" : "dimmed")
+                  << " by the settings it depends on: it is kept, and a job uses it only once they change; its state: "
+                     "drvhost options \""
+                  << parsed.positional[0] << "\" " << feature << "\n";
+    }
     return kExitOk;
 }
 

@@ -61,6 +61,25 @@ TEST_F(SettingsCommandsTest, SetPrintsEverySettingTheResolutionMakes)
     EXPECT_NE(FeatureLine(kSamplePrinter, "OutputBin", {"--devmode", file}).find(": FinisherTray"), std::string::npos);
 }
 
+// A value set while the constraints dim its feature is kept for later, and
+// `set` says that no job uses it meanwhile; a value the job uses now is set
+// without a word on the error stream.
+TEST_F(SettingsCommandsTest, SetSaysAValueItKeepsIsDimmedUntilTheSettingsItDependsOnChange)
+{
+    const std::string file = io_ + "/dim.dm";
+    const ProcessResult dimmed = Run({"set", kSamplePrinter, "SheetsPerSubsets", "7", "--devmode", file});
+    EXPECT_EQ(dimmed.exitCode, 0) << dimmed.err;
+    EXPECT_NE(dimmed.out.find("set SheetsPerSubsets=7"), std::string::npos) << dimmed.out;
+    EXPECT_NE(dimmed.err.find("SheetsPerSubsets is dimmed by the settings it depends on: it is kept, and a job uses it "
+                              "only once they change"),
+              std::string::npos)
+        << dimmed.err;
+    EXPECT_NE(FeatureLine(kSamplePrinter, "SheetsPerSubsets", {"--devmode", file}).find(": 7"), std::string::npos);
+    const ProcessResult used = Run({"set", kSamplePrinter, "Duplex", "None", "--devmode", file});
+    EXPECT_EQ(used.exitCode, 0) << used.err;
+    EXPECT_EQ(used.err, "");
+}
+
 TEST_F(SettingsCommandsTest, MemoryGoesToTheCoreUserInterface)
 {
     const std::string out = Output({"set", kSamplePrinter, "UsedPSMemory", "4096"});
@@ -280,16 +299,20 @@ INSTANTIATE_TEST_SUITE_P(
                   {"check"},
                   "whole-feature codes:\n  BypassPaperType 9 HIDE\n"
                   "  BookletFinishing 9 HIDE\n  PosterMode 9 HIDE\n  RetrieveDocName 8 DIMOUT\n"
-                  "  MarginShiftSide1 8 DIMOUT\n"
-                  "  OpenMarginShift 8 DIMOUT\n  OpenHeaderFooter 8 DIMOUT\n  DevmodeEmulation 9 HIDE\n"
+                  "  MarginShiftSide1 8 DIMOUT\n  OpenMarginShift 8 DIMOUT\n"
+                  "  BookletOutputPaperSize 8 DIMOUT\n  OutputPaperSize 8 DIMOUT\n  CenterMarginWidth 8 DIMOUT\n"
+                  "  MixPageOrientation 8 DIMOUT\n  OpenHeaderFooter 8 DIMOUT\n  SheetsPerSubsets 8 DIMOUT\n"
+                  "  DevmodeEmulation 9 HIDE\n  ImageType 8 DIMOUT\n  OpenFontSetup 8 DIMOUT\n"
                   "  HardDisk 8 DIMOUT\n"},
         CheckCase{"whole_feature_codes_without_accounting",
                   {"check", "--set", "AccountingSystem=None"},
                   "whole-feature codes:\n  BypassPaperType 9 HIDE\n"
                   "  BookletFinishing 9 HIDE\n  PosterMode 9 HIDE\n  RetrieveDocName 8 DIMOUT\n"
-                  "  MarginShiftSide1 8 DIMOUT\n"
-                  "  OpenMarginShift 8 DIMOUT\n  OpenHeaderFooter 8 DIMOUT\n  DevmodeEmulation 9 HIDE\n"
-                  "  BillingID 9 HIDE\n  HardDisk 8 DIMOUT\n"},
+                  "  MarginShiftSide1 8 DIMOUT\n  OpenMarginShift 8 DIMOUT\n"
+                  "  BookletOutputPaperSize 8 DIMOUT\n  OutputPaperSize 8 DIMOUT\n  CenterMarginWidth 8 DIMOUT\n"
+                  "  MixPageOrientation 8 DIMOUT\n  OpenHeaderFooter 8 DIMOUT\n  SheetsPerSubsets 8 DIMOUT\n"
+                  "  DevmodeEmulation 9 HIDE\n  BillingID 9 HIDE\n  ImageType 8 DIMOUT\n  OpenFontSetup 8 DIMOUT\n"
+                  "  HardDisk 8 DIMOUT\n"},
         CheckCase{"macro_without_a_matching_case",
                   {"macro", "@CM_InputBin_CanFeed_PaperSize", "PaperSize", "--set", "InputBin=Tray3"},
                   "@CM_InputBin_CanFeed_PaperSize for PaperSize: A4 Letter B5 A5\n"},
