@@ -129,7 +129,6 @@ int CBitmapCtrl_WatermarkPreview::EndUpdate()
         RECT client{};
         GetClientRect(ctrlWindow_, &client);
         client_.Make(window.get(), client.right, client.bottom);
-        composedState_.clear();
     }
     return CBitmapCtrl::EndUpdate();
 }
@@ -183,12 +182,7 @@ LRESULT CBitmapCtrl_WatermarkPreview::OnMessage(CMsgInfo& msg)
 
 LRESULT CBitmapCtrl_WatermarkPreview::OnPaintMessage(CMsgInfo&)
 {
-    // The page is drawn at full size and reduced with halftoning, and the
-    // drag image likewise: done again only when what they show changed,
-    // else the picture composed last is shown again.
-    const std::string state = dragging_ ? std::string() : ShownState();
-    if (!dragging_ && (state.empty() || state != composedState_ || !client_.ready())) {
-        composedState_.clear();
+    if (!dragging_) {
         if (!PreparePage()) {
             // Nothing is painted, but the update region is validated, or the
             // window would ask to be painted again at once, for ever.
@@ -201,7 +195,6 @@ LRESULT CBitmapCtrl_WatermarkPreview::OnPaintMessage(CMsgInfo&)
             PaintWatermark();
         }
         ComposePreview();
-        if (client_.ready() && page_dc_.ready()) composedState_ = state;
     }
     PAINTSTRUCT paint{};
     HDC dc = BeginPaint(ctrlWindow_, &paint);
@@ -213,47 +206,6 @@ LRESULT CBitmapCtrl_WatermarkPreview::OnPaintMessage(CMsgInfo&)
     }
     Update();
     return 1;
-}
-
-std::string CBitmapCtrl_WatermarkPreview::ShownState()
-{
-    if (dataMgr_ == nullptr || ctrlWindow_ == nullptr) return {};
-    std::string state;
-    const auto add = [&state](const void* bytes, std::size_t size) {
-        state.append(static_cast<const char*>(bytes), size);
-    };
-    const auto addText = [&state](const std::string& text) {
-        state += text;
-        state += '\0';
-    };
-    RECT client{};
-    GetClientRect(ctrlWindow_, &client);
-    add(&client, sizeof client);
-    for (const char* feature : {"wmPreviewPaperSize", "wmPreviewOrientation", "wmRepeatOnWholePage", "wmName",
-                                "wmPreviewInColor", "wmPosition", "PDLKind"})
-        addText(ReadSetting(feature));
-    RECT margins{};
-    GetMargins(margins);
-    add(&margins, sizeof margins);
-    WatermarkRecord record{};
-    if (!CWatermarkInfo(dataMgr_->GetDeviceModelMgr()).GetRecord(record)) return state;
-    if (record.wmType != kWatermarkText) return {};
-    // Field by field: the record's padding is no part of what it says.
-    add(&record.wmType, sizeof record.wmType);
-    add(&record.wmTimeFormat, sizeof record.wmTimeFormat);
-    add(record.wmText, sizeof record.wmText);
-    add(record.wmBitmap, sizeof record.wmBitmap);
-    add(&record.wmLogfont, sizeof record.wmLogfont);
-    add(&record.wmColor, sizeof record.wmColor);
-    add(&record.wmAngle, sizeof record.wmAngle);
-    add(&record.wmScale, sizeof record.wmScale);
-    add(&record.wmDensity, sizeof record.wmDensity);
-    add(&record.wmPosition, sizeof record.wmPosition);
-    add(&record.wmHorizontal, sizeof record.wmHorizontal);
-    add(&record.wmVertical, sizeof record.wmVertical);
-    add(&record.wmBorder, sizeof record.wmBorder);
-    add(&record.wmRepeatOnWholePage, sizeof record.wmRepeatOnWholePage);
-    return state;
 }
 
 void CBitmapCtrl_WatermarkPreview::PaintWatermark()
@@ -667,7 +619,6 @@ void CBitmapCtrl_WatermarkPreview::DragMove(bool strict)
     }
 
     if (!client_.ready()) return;
-    composedState_.clear();
     HDC dc = client_.dc();
     BitBlt(dc, pictureX_ + 5, pictureY_ + 5, pictureW_, pictureH_, shadow_.dc(), 0, 0, SRCCOPY);
     BitBlt(dc, pictureX_, pictureY_, pictureW_, pictureH_, face_.dc(), 0, 0, SRCCOPY);

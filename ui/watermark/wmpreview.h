@@ -94,11 +94,6 @@ public:
 private:
     // The preview's own drawing: the painter over the page, then the guides.
     void PaintWatermark();
-    // What the picture composed in client_ shows, as one text: the settings
-    // and the watermark record it was drawn from, and the control's size.
-    // Empty when the picture may change with nothing of that changing (a
-    // time stamp shows the clock, a picture watermark reads its file).
-    std::string ShownState();
     std::string ReadSetting(const char* feature);
     bool ReadPaperDimension(const std::string& paper, LONG& width, LONG& length);
 
@@ -129,9 +124,6 @@ private:
     RECT extent_{0, 0, 0, 0};
     bool outside_ = false;
     float reduction_ = 1.0f;
-    // ShownState() of the picture in client_; empty when client_ holds
-    // none of a known state (not drawn yet, made anew or drawn on by a drag).
-    std::string composedState_;
 };
 
 }  // namespace Kvpf
