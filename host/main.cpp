@@ -225,7 +225,8 @@ const Command kCommands[] = {
      "3) and a stand-in of the outside PCL renderer takes the rendering plug-in's place; \"PDLKind\" must be "
      "PCL or PLW (else exit 1). The stand-in answers the document events' escapes and writes into the job one "
      "line per escape it received and per record of the job data (tag and size); print lists what the plug-in "
-     "drew on the application's context (pages, overlay escapes, texts). --overlay PASS=W,N,H is the renderer's "
+     "drew on the application's context (pages, overlay escapes, texts with the face, height, bold, italic and "
+     "colour they were drawn in). --overlay PASS=W,N,H is the renderer's "
      "answer to the overlay request of pass 0 (end of each page) or 1 (end of the document): draw the watermark "
      "in the pass, on the current page at once, the header/footer (without it the renderer asks for nothing); "
      "--reset-devmode then resets the context after the document started",

@@ -255,7 +255,12 @@ void ReportContextCalls(const std::vector<machine::DcCall>& calls, std::ostream&
             if (call.input.size() >= sizeof first) out << " {" << first << "}";
             out << "\n";
         } else if (call.call == "TextOutW" || call.call == "ExtTextOutW" || call.call == "DrawTextW") {
-            out << "  text \"" << machine::ToUtf8(call.text) << "\"\n";
+            char colour[8];
+            std::snprintf(colour, sizeof colour, "#%02X%02X%02X", GetRValue(call.textColor),
+                          GetGValue(call.textColor), GetBValue(call.textColor));
+            out << "  text \"" << machine::ToUtf8(call.text) << "\" in \"" << machine::ToUtf8(call.askedFace.empty() ? call.face : call.askedFace)
+                << "\" " << call.fontHeight << (call.fontWeight >= FW_BOLD ? " bold" : "")
+                << (call.fontItalic ? " italic" : "") << " " << colour << "\n";
         } else if (call.call.find("DIB") != std::string::npos || call.call.find("Blt") != std::string::npos) {
             out << "  picture (" << call.call << ")\n";
         }

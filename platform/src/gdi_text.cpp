@@ -54,9 +54,12 @@ void JournalText(DeviceContext& dc, const char* call, std::u16string_view text, 
     if (dc.state.font) {
         const LOGFONTW& lf = dc.state.font->logFont;
         entry.face = dc.state.font->real ? dc.state.font->real->faceName : std::u16string(lf.lfFaceName);
+        entry.askedFace = lf.lfFaceName;
         entry.fontHeight = lf.lfHeight;
         entry.fontWeight = lf.lfWeight;
+        entry.fontItalic = lf.lfItalic != 0;
     }
+    entry.textColor = dc.state.text;
     entry.inPath = dc.pathState == DeviceContext::PathState::Open;
     entry.result = result;
     dc.journal.push_back(std::move(entry));

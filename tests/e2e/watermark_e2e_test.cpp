@@ -466,7 +466,7 @@ TEST_F(WatermarkPrintTest, OnThePclRoadEveryPageCarriesTheWatermarkAndItsNumber)
         const char* name;
         std::vector<std::string> watermark;
         const char* drawn;
-    } cases[] = {{"text", kTextWatermark, "  text \"DRAFT\"\n"},
+    } cases[] = {{"text", kTextWatermark, "  text \"DRAFT\" in "},
                  {"bitmap", kBitmapWatermark, "  picture (StretchDIBits)\n"}};
     for (const auto& c : cases) {
         std::vector<std::string> sets = c.watermark;
@@ -485,7 +485,7 @@ TEST_F(WatermarkPrintTest, OnThePclRoadEveryPageCarriesTheWatermarkAndItsNumber)
         for (std::size_t page = 0; page < pages.size(); ++page) {
             EXPECT_NE(pages[page].find(std::string("  0x5003 {1}\n") + c.drawn), std::string::npos)
                 << c.name << " page " << page + 1 << "\n" << pages[page];
-            EXPECT_NE(pages[page].find("  0x5008 {1}\n  text \"Page " + std::to_string(page + 1) + "\"\n"),
+            EXPECT_NE(pages[page].find("  0x5008 {1}\n  text \"Page " + std::to_string(page + 1) + "\" in "),
                       std::string::npos)
                 << c.name << " page " << page + 1 << "\n" << pages[page];
         }

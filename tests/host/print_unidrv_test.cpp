@@ -58,7 +58,7 @@ std::vector<std::string> DrawnRoad(const std::string& out)
     while (std::getline(lines, line) && line.rfind("  ", 0) == 0) {
         std::string step;
         if (line == "  StartPage" || line == "  EndPage") step = line.substr(2);
-        if (line.rfind("  text ", 0) == 0) step = line == "  text \"DRAFT\"" ? "DRAFT" : "text";
+        if (line.rfind("  text ", 0) == 0) step = line.rfind("  text \"DRAFT\" in ", 0) == 0 ? "DRAFT" : "text";
         for (const auto& [start, name] : named)
             if (line.rfind(start, 0) == 0) step = name + line.substr(std::string(start).size(), 1);
         if (!step.empty() && (steps.empty() || steps.back() != step)) steps.push_back(step);
@@ -193,7 +193,7 @@ TEST_F(PrintUnidrvTest, ABitmapWatermarkAndAHeaderFooterAreDrawnOnEveryPage)
     EXPECT_EQ(UnidrvOccurrences(drawn, watermark), 3u) << drawn;
     EXPECT_EQ(UnidrvOccurrences(drawn, "  0x5008 {1}\n  text \""), 3u) << drawn;
     EXPECT_EQ(UnidrvOccurrences(drawn, "  0x5008 {0}\n"), 3u) << drawn;
-    EXPECT_EQ(drawn.find("text \"DRAFT\""), std::string::npos) << drawn;
+    EXPECT_EQ(drawn.find("text \"DRAFT\" in "), std::string::npos) << drawn;
     EXPECT_NE(Job().find("  record 0x2004 768 bytes\r\n"), std::string::npos) << Job();
 }
 

@@ -201,21 +201,17 @@ inline constexpr SettingWithReason kSettingsChangingNoJob[] = {
     {"TTOption",
      "it decides only whether the printer's font substitution table replaces a TrueType face, and the sample letter "
      "has none (FontSubstitutionPrintTest follows it to the job)"},
+    // The header/footer dialog's list chooses the item whose printing and
+    // place the dialog's other controls show and change.
+    {"HFPrintedItems",
+     "the item the Header/Footer dialog's list has chosen, whose printing and place the dialog's double-click and "
+     "position buttons change: those settings are what the job prints"},
     // The font setup's size is a PCL printer's: its device data hand it on
     // (item 385); a PostScript printer dims the dialog's button, since the
     // PostScript job names the fonts of all its text.
     {"FontSetupNotAppFontSize",
      "the size of a PCL printer's text that names no font, handed on by its device data; the PostScript job the "
      "rendering writes names its fonts, and a PostScript printer dims the button"},
-};
-
-// Settings whose change does not reach the printed job yet, each with what
-// was seen. Not by design: each is a fault still to be mended; a run where
-// one of them does reach the job says so in its output.
-inline constexpr SettingWithReason kSettingsNotReachingTheJobYet[] = {
-    {"HFFont",
-     "the header/footer font chosen in the dialog of a PCL printer's sheet: the job printed with the font taken back "
-     "is often the same byte for byte"},
 };
 
 template <std::size_t N>
@@ -311,11 +307,35 @@ protected:
         return {"sheet", kSamplePrinter, sheet, "--devmode", devmode, "--script", File(scriptName)};
     }
 
+    // The job printed into the file `name` (see JobOf).
     std::string PrintJob(const std::string& devmode, const std::string& name)
     {
         const ProcessResult r = PrintJobWith(devmode, name, {});
         EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-        return ReadHostFile(File(name));
+        return JobOf(r, name);
+    }
+
+    // What the print `r` into the file `name` made, so that two prints of the
+    // same settings are the same: on the PostScript core's road the job
+    // without the lines of its header that give the date and time it was
+    // made; on the Unidrv core's road what the plug-in drew on the
+    // application's context (the renderer stand-in's file numbers the job).
+    std::string JobOf(const ProcessResult& r, const std::string& name) const
+    {
+        if (unidrvRoad_) {
+            std::string drawn;
+            std::istringstream lines(r.out.substr(std::min(r.out.find("Drawn on the application's context:"),
+                                                           r.out.size())));
+            for (std::string line; std::getline(lines, line) && (drawn.empty() || line.rfind("  ", 0) == 0);)
+                drawn += line + "\n";
+            return drawn;
+        }
+        std::string job = ReadHostFile(File(name));
+        for (const char* clock : {"@PJL COMMENT DATE=", "@PJL COMMENT TIME="}) {
+            const std::size_t at = job.find(clock);
+            if (at != std::string::npos) job.erase(at, job.find('\n', at) - at);
+        }
+        return job;
     }
 
     // The job of the devmode with the settings given ("FEATURE=OPTION")
@@ -324,10 +344,16 @@ protected:
                                const std::vector<std::string>& sets)
     {
         std::vector<std::string> args = {"print", kSamplePrinter, "--devmode", devmode};
+        // The renderer asks for the header/footer at the end of each page.
+        if (unidrvRoad_) args.insert(args.end(), {"--core", "unidrv", "--overlay", "0=0,0,1"});
         for (const std::string& set : sets) args.insert(args.end(), {"--set", set});
         args.insert(args.end(), {std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", File(name)});
         return Run(args);
     }
+
+    // The jobs are printed through the Unidrv core (a PCL or PLW printer's
+    // road), not the PostScript core.
+    bool unidrvRoad_ = false;
 
     // Runs each drvhost command (the printer's name follows its first word,
     // "--devmode DEVMODE" the rest) on the devmode.
@@ -656,11 +682,7 @@ protected:
                                      " is refused: " + r.err;
                 continue;
             }
-            const bool differs = ReadHostFile(File("without.prn")) != job;
-            const char* notYet = ReasonFor(kSettingsNotReachingTheJobYet, feature);
-            if (!differs && notYet == nullptr) result.lost.push_back("job " + feature);
-            if (differs && notYet != nullptr)
-                result.notChanged += "job " + feature + ": reaches the job here, though listed as not yet\n";
+            if (JobOf(r, "without.prn") == job) result.lost.push_back("job " + feature);
         }
     }
 };

@@ -53,6 +53,9 @@ struct SheetDialog {
     // (the printer's name follows the first word, "--devmode FILE" the
     // rest): what the dialog needs for its OK to keep what it shows.
     std::vector<std::vector<std::string>> start = {};
+    // The jobs are printed through the Unidrv core, as a PCL or PLW
+    // printer's are.
+    bool unidrv = false;
 };
 
 // The script steps of an opener: "A > B > ...", each part a control to
@@ -153,6 +156,7 @@ TEST_P(SheetEveryDialogTest, EveryBoundControlChangedKeepsItsValueThroughOkIntoT
     const std::string fresh = File("fresh.dm"), changed = File("changed.dm");
     ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", fresh}).exitCode, 0);
     RunOnDevmode(dialog.start, fresh);
+    unidrvRoad_ = dialog.unidrv;
     if (HasFatalFailure()) return;
     WriteHostFile(changed, ReadHostFile(fresh));
 
@@ -348,8 +352,12 @@ const SheetDialog kSheetDialogs[] = {
      {},
      {"dialog Margin Shift: RB_D028_Millimeter values"},
      {{"set", "MarginShiftPosition", "Portrait_Left"}}},
-    // The header/footer is printed by the PCL XL and PLW drivers only.
-    {"document", 4, "BTN_T006_HeaderFooter", "Header/Footer", "HeaderFooter", {}, {}, {{"set", "PDLKind", "PCL"}}},
+    // The header/footer is printed by the PCL XL and PLW drivers only, through the Unidrv core, which draws what
+    // the plug-in asks on each page. The run starts from the page number printed at the bottom, so that the job
+    // draws a text in the font the dialog chooses.
+    {"document", 4, "BTN_T006_HeaderFooter", "Header/Footer", "HeaderFooter", {}, {},
+     {{"set", "PDLKind", "PCL"}, {"set", "HFPageNumberToPrint", "On"}, {"set", "HFPageNumberPosition", "Bottom"}},
+     true},
     // The job sends the subsets only for a booklet with booklet finishing.
     {"document", 4, "BTN_T006_PosterBooklet", "Poster/Booklet", "PosterBooklet",
      {},

@@ -37,9 +37,12 @@ struct DcCall {
     POINT at{0, 0};
     RECT rect{0, 0, 0, 0};
     UINT flags = 0;
-    std::u16string face;
+    std::u16string face;       // the face the text was drawn with
+    std::u16string askedFace;  // the face the selected font asked for
     LONG fontHeight = 0;
     LONG fontWeight = 0;
+    bool fontItalic = false;
+    COLORREF textColor = 0;
     bool inPath = false;
     std::vector<BYTE> input;
     int result = 0;
