@@ -173,6 +173,8 @@ std::unique_ptr<SettingsSession> ApplicationSession(const SettingsArguments& par
         SetUnderConstraints(*session, printer, feature, option);
         session->SetPublicField(feature, option);
     }
+    // Said once all are set: a later value may dim an earlier one.
+    for (const auto& set : parsed.sets) WarnIfDimmed(*session, printer, set.first, "print");
     return session;
 }
 

@@ -153,17 +153,7 @@ int RunSet(const Arguments& args, std::ostream& out)
     // what the next command starts from.
     if (!parsed.kindGiven) RequireKept(parsed.positional[0], parsed, applied);
     out << report.str();
-    // A value the constraints dim out now is kept for when the settings that
-    // dim it change, but no job uses it before: the person is told so, as
-    // the sheet shows the control dimmed.
-    if (!manager.IsOptionSelectable(feature)) {
-        Kvpf::ICstHandler* handler = manager.GetCstHandler();
-        const bool hidden = handler != nullptr && handler->GetFeatureConstraint(feature) == Kvpf::kCstActionHide;
-        std::cerr << "drvhost set: " << feature << " is " << (hidden ? "hidden" : "dimmed")
-                  << " by the settings it depends on: it is kept, and a job uses it only once they change; its state: "
-                     "drvhost options \""
-                  << parsed.positional[0] << "\" " << feature << "\n";
-    }
+    WarnIfDimmed(session, parsed.positional[0], feature, "set");
     return kExitOk;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <vector>
 
 #include "csthandler_outputbin.h"
@@ -340,6 +341,24 @@ std::string ConstraintMessageText(SettingsSession& session, std::int32_t action,
     }
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
+}
+
+// A value the constraints dim out now is kept for when the settings that
+// dim it change, but no job uses it before: the person is told so, as the
+// sheet shows the control dimmed.
+void WarnIfDimmed(SettingsSession& session, const std::string& printer, const std::string& feature,
+                  const std::string& command)
+{
+    Kvpf::CDeviceModelMgr& manager = session.Manager();
+    // The constraints are read again: the values set since they were last
+    // read may dim the feature or lift its dimming.
+    if (!manager.EnsureCstHandler() || manager.IsOptionSelectable(feature)) return;
+    Kvpf::ICstHandler* handler = manager.GetCstHandler();
+    const bool hidden = handler != nullptr && handler->GetFeatureConstraint(feature) == Kvpf::kCstActionHide;
+    std::cerr << "drvhost " << command << ": " << feature << " is " << (hidden ? "hidden" : "dimmed")
+              << " by the settings it depends on: it is kept, and a job uses it only once they change; its state: "
+                 "drvhost options \""
+              << printer << "\" " << feature << "\n";
 }
 
 Kvpf::CstEntryList SetUnderConstraints(SettingsSession& session, const std::string& printer,

@@ -148,6 +148,12 @@ std::string ConstraintMessageText(SettingsSession& session, std::int32_t action,
 Kvpf::CstEntryList SetUnderConstraints(SettingsSession& session, const std::string& printer,
                                        const std::string& feature, const std::string& option);
 
+// Writes on the error stream, after "drvhost COMMAND: ", that the feature
+// is dimmed (or hidden) by the settings it depends on when it is: its value
+// is kept, but a job uses it only once they change.
+void WarnIfDimmed(SettingsSession& session, const std::string& printer, const std::string& feature,
+                  const std::string& command);
+
 // Raises HostError unless the printer has the feature, the driver's
 // customization does not lock it at another option, and a list feature
 // offers the option now.

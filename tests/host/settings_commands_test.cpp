@@ -70,14 +70,42 @@ TEST_F(SettingsCommandsTest, SetSaysAValueItKeepsIsDimmedUntilTheSettingsItDepen
     const ProcessResult dimmed = Run({"set", kSamplePrinter, "SheetsPerSubsets", "7", "--devmode", file});
     EXPECT_EQ(dimmed.exitCode, 0) << dimmed.err;
     EXPECT_NE(dimmed.out.find("set SheetsPerSubsets=7"), std::string::npos) << dimmed.out;
-    EXPECT_NE(dimmed.err.find("SheetsPerSubsets is dimmed by the settings it depends on: it is kept, and a job uses it "
-                              "only once they change"),
+    EXPECT_NE(dimmed.err.find("drvhost set: SheetsPerSubsets is dimmed by the settings it depends on: it is kept, and "
+                              "a job uses it only once they change"),
               std::string::npos)
         << dimmed.err;
     EXPECT_NE(FeatureLine(kSamplePrinter, "SheetsPerSubsets", {"--devmode", file}).find(": 7"), std::string::npos);
     const ProcessResult used = Run({"set", kSamplePrinter, "Duplex", "None", "--devmode", file});
     EXPECT_EQ(used.exitCode, 0) << used.err;
     EXPECT_EQ(used.err, "");
+}
+
+// A value an application's job sets where it is dimmed prints the job, and
+// says that the job does not use it.
+TEST_F(SettingsCommandsTest, PrintSaysASetValueIsDimmedAfterAllTheValuesAreSet)
+{
+    const struct {
+        std::vector<std::string> sets;
+        const char* feature;
+        bool said;
+    } cases[] = {
+        {{"SheetsPerSubsets=7"}, "SheetsPerSubsets", true},
+        {{"Duplex=None"}, "Duplex", false},
+        {{"MarginShiftPosition=Portrait_Left", "MarginShiftSide1=20"}, "MarginShiftSide1", false},
+        // The later value dims the earlier one.
+        {{"MarginShiftPosition=Portrait_Left", "MarginShiftSide1=20", "MarginShiftPosition=NoShift"},
+         "MarginShiftSide1", true},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"print", kSamplePrinter};
+        for (const std::string& set : c.sets) args.insert(args.end(), {"--set", set});
+        args.insert(args.end(), {std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", io_ + "/job.prn"});
+        const ProcessResult r = Run(args);
+        EXPECT_EQ(r.exitCode, 0) << c.sets.front() << ": " << r.err;
+        EXPECT_EQ(r.err.find(std::string("drvhost print: ") + c.feature + " is dimmed by the settings it depends on"),
+                  c.said ? 0u : std::string::npos)
+            << c.sets.front() << ": " << r.err;
+    }
 }
 
 TEST_F(SettingsCommandsTest, MemoryGoesToTheCoreUserInterface)
