@@ -183,7 +183,7 @@ int RunCoreOptions(const Arguments& args, std::ostream& out)
         if (ReadCoreOptions(core.get(), nullptr, 0) != before) {
             PublicFieldsFollowCore(printer.get(), core.get(), devmode, &before);
         } else {
-            CoreFollowsPublicFields(core.get(), devmode);
+            CoreFollowsPublicFields(printer.get(), core.get(), devmode);
             CopyCoreOptions(core.get(), nullptr, 0, devmode, size);
         }
         changed = true;

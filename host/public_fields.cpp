@@ -7,42 +7,55 @@
 #include <vector>
 
 #include "devmodehandler.h"
+#include "dxd/dxdsingleton.h"
 #include "forms.h"
 #include "machine/machine.h"
 #include "profile/preconfiginfo.h"
+#include "routines/publicfields.h"
 #include "win/devmode.h"
 #include "win/spooler.h"
 
 namespace host {
 namespace {
 
-struct NamedNumber {
-    const char* option;
-    short number;
-};
-constexpr NamedNumber kDuplexNumbers[] = {
-    {"None", DMDUP_SIMPLEX}, {"DuplexNoTumble", DMDUP_VERTICAL}, {"DuplexTumble", DMDUP_HORIZONTAL}};
+using Kvpf::CoreFieldOption;
 
-// Sets the public two-sided field to the number of the core's "Duplex"
-// option; an option without a number leaves the devmode as it is.
-void SetPublicDuplex(DEVMODEW* devmode, const std::string& option)
+// The core driver's keyword and options of a described public field under
+// the printer's description, each option with the field value it gives.
+struct DescribedCore {
+    std::string feature;
+    std::vector<CoreFieldOption> options;
+};
+
+DescribedCore DescribedCoreOf(HANDLE printer, const Kvpf::DescribedPublicField& field)
 {
-    for (const NamedNumber& known : kDuplexNumbers)
-        if (option == known.option) {
-            devmode->dmDuplex = known.number;
-            devmode->dmFields |= DM_DUPLEX;
-        }
+    Kvpf::CDeviceDescription_PlugIn* description = Kvpf::CDXDSingleton::GetInstance()->GetDxd(printer);
+    return {Kvpf::CoreFeatureOf(description, field, true), Kvpf::CoreOptionsOf(description, field, true)};
 }
 
-// The colour modes of the description's "OutputColor" with the core's
-// "ColorModel" option and the public dmColor each stands for.
-struct NamedColour {
-    const char* option;
-    const char* coreOption;
-    short number;
-};
-constexpr NamedColour kColourModels[] = {
-    {"Gray", "Gray", DMCOLOR_MONOCHROME}, {"Color", "CMYK", DMCOLOR_COLOR}, {"Auto", "Auto", DMCOLOR_COLOR}};
+const CoreFieldOption* FindCoreOption(const std::vector<CoreFieldOption>& options, const std::string& coreOption)
+{
+    for (const CoreFieldOption& known : options)
+        if (known.coreOption == coreOption) return &known;
+    return nullptr;
+}
+
+const CoreFieldOption* FindDescribedOption(const std::vector<CoreFieldOption>& options, const std::string& option)
+{
+    for (const CoreFieldOption& known : options)
+        if (known.option == option) return &known;
+    return nullptr;
+}
+
+// Sets the public two-sided field to the value of the core's "Duplex"
+// option; an option without a value leaves the devmode as it is.
+void SetPublicDuplex(DEVMODEW* devmode, const std::vector<CoreFieldOption>& duplexes, const std::string& option)
+{
+    if (const CoreFieldOption* known = FindCoreOption(duplexes, option)) {
+        devmode->dmDuplex = static_cast<short>(known->value);
+        devmode->dmFields |= DM_DUPLEX;
+    }
+}
 
 struct Form {
     std::u16string name;
@@ -132,45 +145,35 @@ bool HasOption(IPrintCoreHelperPS* core, const char* feature, const std::string&
     return false;
 }
 
-// The job fields of the public model with their place in the devmode and
-// their dmFields bit; the paper's fields are marked by FollowPaper.
-struct FieldBit {
-    const char* field;
-    std::size_t offset;
-    std::size_t size;
-    DWORD bit;
-};
-constexpr FieldBit kFieldBits[] = {
-    {"Orientation", offsetof(DEVMODEW, dmOrientation), sizeof(DEVMODEW::dmOrientation), DM_ORIENTATION},
-    {"AppZoomValue", offsetof(DEVMODEW, dmScale), sizeof(DEVMODEW::dmScale), DM_SCALE},
-    {"Copies", offsetof(DEVMODEW, dmCopies), sizeof(DEVMODEW::dmCopies), DM_COPIES},
-    {"InputBin", offsetof(DEVMODEW, dmDefaultSource), sizeof(DEVMODEW::dmDefaultSource), DM_DEFAULTSOURCE},
-    {"PrintQuality", offsetof(DEVMODEW, dmPrintQuality), sizeof(DEVMODEW::dmPrintQuality), DM_PRINTQUALITY},
-    {"ColorMode", offsetof(DEVMODEW, dmColor), sizeof(DEVMODEW::dmColor), DM_COLOR},
-    {"Duplex", offsetof(DEVMODEW, dmDuplex), sizeof(DEVMODEW::dmDuplex), DM_DUPLEX},
-    {"YResolution", offsetof(DEVMODEW, dmYResolution), sizeof(DEVMODEW::dmYResolution), DM_YRESOLUTION},
-    {"TTOption", offsetof(DEVMODEW, dmTTOption), sizeof(DEVMODEW::dmTTOption), DM_TTOPTION},
-    {"Collate", offsetof(DEVMODEW, dmCollate), sizeof(DEVMODEW::dmCollate), DM_COLLATE},
-    {"ICMMethod", offsetof(DEVMODEW, dmICMMethod), sizeof(DEVMODEW::dmICMMethod), DM_ICMMETHOD},
-    {"ICMIntent", offsetof(DEVMODEW, dmICMIntent), sizeof(DEVMODEW::dmICMIntent), DM_ICMINTENT},
-    {"PaperType", offsetof(DEVMODEW, dmMediaType), sizeof(DEVMODEW::dmMediaType), DM_MEDIATYPE},
-};
+// The job fields of the public model; the paper's fields are marked by
+// FollowPaper.
+constexpr const char* kJobFields[] = {"Orientation", "AppZoomValue", "Copies",  "InputBin",  "PrintQuality",
+                                      "ColorMode",   "Duplex",       "YResolution", "TTOption", "Collate",
+                                      "ICMMethod",   "ICMIntent",    "PaperType"};
+
+const Kvpf::PublicField* FindJobField(const std::string& keyword)
+{
+    for (const char* field : kJobFields)
+        if (keyword == field) return Kvpf::FindPublicField(field);
+    return nullptr;
+}
 
 }  // namespace
 
 DWORD PublicFieldBit(const std::string& field)
 {
-    for (const FieldBit& row : kFieldBits)
-        if (field == row.field) return row.bit;
-    return 0;
+    const Kvpf::PublicField* row = FindJobField(field);
+    return row != nullptr ? row->bit : 0;
 }
 
 void MarkSetPublicFields(DEVMODEW* devmode, const DEVMODEW& before)
 {
     const auto* now = reinterpret_cast<const BYTE*>(devmode);
     const auto* old = reinterpret_cast<const BYTE*>(&before);
-    for (const FieldBit& row : kFieldBits)
+    for (const char* field : kJobFields) {
+        const Kvpf::PublicField& row = *Kvpf::FindPublicField(field);
         if (std::memcmp(now + row.offset, old + row.offset, row.size) != 0) devmode->dmFields |= row.bit;
+    }
 }
 
 CoreOptions ReadCoreOptions(IPrintCoreHelper* core, const DEVMODEW* devmode, DWORD size)
@@ -200,9 +203,13 @@ void PublicFieldsFollowCore(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* 
         return &found->second;
     };
     if (const std::string* paper = changed("PageSize")) FollowPaper(printer, core, devmode, *paper);
-    if (const std::string* duplex = changed("Duplex")) SetPublicDuplex(devmode, *duplex);
-    if (const std::string* color = changed("ColorModel")) {
-        devmode->dmColor = *color == "Gray" ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
+    const DescribedCore duplexes = DescribedCoreOf(printer, Kvpf::kDescribedDuplex);
+    if (const std::string* duplex = changed(duplexes.feature.c_str())) SetPublicDuplex(devmode, duplexes.options, *duplex);
+    const DescribedCore modes = DescribedCoreOf(printer, Kvpf::kDescribedColour);
+    if (const std::string* color = changed(modes.feature.c_str())) {
+        // Every colour mode but a gray one prints in colour.
+        const CoreFieldOption* known = FindCoreOption(modes.options, *color);
+        devmode->dmColor = static_cast<short>(known != nullptr ? known->value : DMCOLOR_COLOR);
         devmode->dmFields |= DM_COLOR;
     }
     if (const std::string* resolution = changed("Resolution")) {
@@ -229,29 +236,41 @@ void ResolveInitialDefaults(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* 
     if (select("PageSize", paper)) FollowPaper(printer, core, devmode, paper);
     std::string colour;
     const Kvpf::CPreConfigInfo preConfig(printer);
-    if (!preConfig.GetEnforcedOption("OutputColor", colour)) preConfig.GetDefaultOption("OutputColor", colour);
-    for (const NamedColour& known : kColourModels)
-        if (colour == known.option && select("ColorModel", known.coreOption)) {
-            devmode->dmColor = known.number;
-            devmode->dmFields |= DM_COLOR;
-        }
+    if (!preConfig.GetEnforcedOption(Kvpf::kDescribedColour.feature, colour))
+        preConfig.GetDefaultOption(Kvpf::kDescribedColour.feature, colour);
+    const DescribedCore modes = DescribedCoreOf(printer, Kvpf::kDescribedColour);
+    const CoreFieldOption* mode = FindDescribedOption(modes.options, colour);
+    if (mode != nullptr && select(modes.feature.c_str(), mode->coreOption)) {
+        devmode->dmColor = static_cast<short>(mode->value);
+        devmode->dmFields |= DM_COLOR;
+    }
     // The two-sided printing the printer was set up with, as the sheet
     // applies it to a new user's settings.
     const std::string duplex = Kvpf::CDevmodeHandler::PreConfiguredCoreDuplex(printer, true);
-    if (!duplex.empty() && select("Duplex", duplex)) SetPublicDuplex(devmode, duplex);
+    const DescribedCore duplexes = DescribedCoreOf(printer, Kvpf::kDescribedDuplex);
+    if (!duplex.empty() && select(duplexes.feature.c_str(), duplex)) SetPublicDuplex(devmode, duplexes.options, duplex);
 }
 
-void CoreFollowsPublicFields(IPrintCoreHelperPS* core, const DEVMODEW* devmode)
+void CoreFollowsPublicFields(HANDLE printer, IPrintCoreHelperPS* core, const DEVMODEW* devmode)
 {
     const CoreOptions now = ReadCoreOptions(core, nullptr, 0);
     std::vector<std::pair<std::string, std::string>> wanted;
-    if ((devmode->dmFields & DM_DUPLEX) != 0)
-        for (const NamedNumber& known : kDuplexNumbers)
-            if (devmode->dmDuplex == known.number) wanted.emplace_back("Duplex", known.option);
-    if ((devmode->dmFields & DM_COLOR) != 0 && now.count("ColorModel") != 0) {
-        const bool gray = now.at("ColorModel") == "Gray";
-        if (devmode->dmColor == DMCOLOR_MONOCHROME && !gray) wanted.emplace_back("ColorModel", "Gray");
-        if (devmode->dmColor == DMCOLOR_COLOR && gray) wanted.emplace_back("ColorModel", "CMYK");
+    if ((devmode->dmFields & DM_DUPLEX) != 0) {
+        const DescribedCore duplexes = DescribedCoreOf(printer, Kvpf::kDescribedDuplex);
+        for (const CoreFieldOption& known : duplexes.options)
+            if (devmode->dmDuplex == known.value) wanted.emplace_back(duplexes.feature, known.coreOption);
+    }
+    const DescribedCore modes = DescribedCoreOf(printer, Kvpf::kDescribedColour);
+    if ((devmode->dmFields & DM_COLOR) != 0 && now.count(modes.feature) != 0) {
+        // A colour devmode asks for the colour mode proper, not the
+        // automatic one, and only of a core that prints in gray.
+        const CoreFieldOption* gray = FindDescribedOption(modes.options, "Gray");
+        const CoreFieldOption* colour = FindDescribedOption(modes.options, "Color");
+        const bool isGray = gray != nullptr && now.at(modes.feature) == gray->coreOption;
+        if (gray != nullptr && devmode->dmColor == DMCOLOR_MONOCHROME && !isGray)
+            wanted.emplace_back(modes.feature, gray->coreOption);
+        if (colour != nullptr && devmode->dmColor == DMCOLOR_COLOR && isGray)
+            wanted.emplace_back(modes.feature, colour->coreOption);
     }
     if ((devmode->dmFields & DM_PRINTQUALITY) != 0 && devmode->dmPrintQuality > 0)
         wanted.emplace_back("Resolution", std::to_string(devmode->dmPrintQuality) + "dpi");

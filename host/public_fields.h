@@ -28,8 +28,9 @@ void PublicFieldsFollowCore(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* 
 
 // The core's current settings take the options the devmode's marked public
 // fields name (duplex, colour, resolution, and a paper whose form name is
-// one of the data file's page sizes).
-void CoreFollowsPublicFields(IPrintCoreHelperPS* core, const DEVMODEW* devmode);
+// one of the data file's page sizes). printer gives the description, which
+// names the core's option of each duplex and colour mode.
+void CoreFollowsPublicFields(HANDLE printer, IPrintCoreHelperPS* core, const DEVMODEW* devmode);
 
 // A new devmode takes the printer's initial settings, resolved once where
 // the devmode is made so that every road starts from the same ones: the

@@ -19,6 +19,7 @@
 #include "preconfigdefaults.h"
 #include "printerdriversettings.h"
 #include "resources/resourcedllname.h"
+#include "routines/publicfields.h"
 #include "support/convert.h"
 #include "win/msgbox.h"
 #include "privatedevmode.h"
@@ -58,7 +59,7 @@ SettingsSession::SettingsSession(const std::string& printerName, const std::stri
     if (newDevmode_)
         PublicFieldsFollowCore(printer_.get(), core_.get(), reinterpret_cast<DEVMODEW*>(devmode_.data()), nullptr);
     else
-        host::CoreFollowsPublicFields(core_.get(), reinterpret_cast<const DEVMODEW*>(devmode_.data()));
+        host::CoreFollowsPublicFields(printer_.get(), core_.get(), reinterpret_cast<const DEVMODEW*>(devmode_.data()));
     coreBefore_ = ReadCoreOptions(core_.get(), nullptr, 0);
     publicBefore_ = *reinterpret_cast<const DEVMODEW*>(devmode_.data());
 
@@ -163,8 +164,9 @@ void SettingsSession::SyncDevmode()
     // The description's own "Collate" (kept in the plug-in's block) is the
     // collation the user chose; the job is collated by the public field.
     std::string collate;
-    if (manager_->GetOptionA("Collate", collate) == S_OK && (collate == "On" || collate == "Off"))
-        devmode->dmCollate = collate == "On" ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
+    if (manager_->GetOptionA("Collate", collate) == S_OK)
+        if (const auto* collation = Kvpf::FindFieldOption(Kvpf::FindPublicField("Collate")->options, collate))
+            devmode->dmCollate = static_cast<short>(collation->value);
     MarkSetPublicFields(devmode, publicBefore_);
     std::int32_t width = 0, length = 0;
     if (manager_->GetOptionInt("CustomPageWidth", width) == S_OK &&
@@ -190,7 +192,7 @@ bool SettingsSession::SetPublicField(const std::string& field, const std::string
 
 void SettingsSession::CoreFollowsPublicFields()
 {
-    host::CoreFollowsPublicFields(core_.get(), reinterpret_cast<const DEVMODEW*>(devmode_.data()));
+    host::CoreFollowsPublicFields(printer_.get(), core_.get(), reinterpret_cast<const DEVMODEW*>(devmode_.data()));
 }
 
 std::vector<BYTE> SettingsSession::Devmode()

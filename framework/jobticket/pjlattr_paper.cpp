@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "pjlattrs.h"
+#include "routines/publicfields.h"
 
 namespace Kvpf {
 
@@ -87,19 +88,15 @@ void PjlAttrWriteDuplex::Write(std::string& out)
         return;
     }
     std::string duplex;
-    if (!Read("Duplex", duplex)) return;
-    if (duplex == "None") {
+    if (!Read(kDescribedDuplex.feature, duplex)) return;
+    const PublicFieldOption* sides = FindFieldOption(kDescribedDuplex.options, duplex);
+    if (sides == nullptr) return;
+    if (sides->value == DMDUP_SIMPLEX) {
         PjlAttrWritePjlSet(out, "DUPLEX", "OFF", false);
         PjlAttrWritePjlSet(out, "BINDING", "LONGEDGE", false);
         return;
     }
-    std::string binding;
-    if (duplex == "DuplexLongEdge")
-        binding = "LONGEDGE";
-    else if (duplex == "DuplexShortEdge")
-        binding = "SHORTEDGE";
-    else
-        return;
+    std::string binding = sides->value == DMDUP_VERTICAL ? "LONGEDGE" : "SHORTEDGE";
     // With sizes mixed, the device lines the smaller sheets up on the
     // binding edge.
     if (Is("EnableMixSizePrint", "True")) binding += "ADJ";

@@ -6,64 +6,55 @@
 #include <span>
 #include <vector>
 
+#include "routines/publicfields.h"
 
 namespace Kvpf {
 namespace {
 
 enum FieldType { kShort = 0, kLong = 1, kText = 2, kList = 3 };
 
-struct ListOption {
-    const char* keyword;
-    std::uint32_t value;
-};
-
 struct FieldRow {
-    const char* keyword;
+    const PublicField* field;
     const char* defaultText;  // the Duplex row's differs by table, see DefaultOf
     FieldType type;
-    std::size_t offset;
-    std::size_t size;  // characters for kText, else bytes
-    std::span<const ListOption> options;
 };
-
-constexpr ListOption kColorMode[] = {{"Mono", DMCOLOR_MONOCHROME}, {"Color", DMCOLOR_COLOR}};
-constexpr ListOption kTTOption[] = {{"Bitmap", 1}, {"SubDev", 3}, {"Download", 2}, {"DownloadOutline", 4}};
-constexpr ListOption kICMMethod[] = {{"None", 1}, {"System", 2}, {"Driver", 3}, {"Device", 4}};
-constexpr ListOption kICMIntent[] = {{"Saturate", 1}, {"Contrast", 2}, {"ColorIMetric", 3}, {"AbsColorIMetric", 4}};
-constexpr ListOption kOrientation[] = {{"Portrait", DMORIENT_PORTRAIT}, {"Landscape", DMORIENT_LANDSCAPE}};
-constexpr ListOption kDuplex[] = {{"None", DMDUP_SIMPLEX}, {"DuplexLongEdge", DMDUP_VERTICAL},
-                                  {"DuplexShortEdge", DMDUP_HORIZONTAL}};
-constexpr ListOption kCollate[] = {{"On", DMCOLLATE_TRUE}, {"Off", DMCOLLATE_FALSE}};
 
 // PaperLength and PaperWidth carry the length and width of the paper in
 // tenths of a millimetre: A4 is 2970 long and 2100 wide.
-const FieldRow kRows[] = {
-    {"DMFields", "0", kLong, offsetof(DEVMODEW, dmFields), 4, {}},
-    {"dmPaperSize", "A4", kShort, offsetof(DEVMODEW, dmPaperSize), 2, {}},
-    {"PaperLength", "2970", kShort, offsetof(DEVMODEW, dmPaperLength), 2, {}},
-    {"PaperWidth", "2100", kShort, offsetof(DEVMODEW, dmPaperWidth), 2, {}},
-    {"dmFormName", "A4", kText, offsetof(DEVMODEW, dmFormName), CCHFORMNAME, {}},
-    {"InputBin", "Auto", kShort, offsetof(DEVMODEW, dmDefaultSource), 2, {}},
-    {"AppZoomValue", "100", kShort, offsetof(DEVMODEW, dmScale), 2, {}},
-    {"Copies", "1", kShort, offsetof(DEVMODEW, dmCopies), 2, {}},
-    {"ColorMode", "Color", kList, offsetof(DEVMODEW, dmColor), 2, kColorMode},
-    {"TTOption", "SubDev", kList, offsetof(DEVMODEW, dmTTOption), 2, kTTOption},
-    {"ICMMethod", "None", kList, offsetof(DEVMODEW, dmICMMethod), 4, kICMMethod},
-    {"ICMIntent", "Contrast", kList, offsetof(DEVMODEW, dmICMIntent), 4, kICMIntent},
-    {"Orientation", "Portrait", kList, offsetof(DEVMODEW, dmOrientation), 2, kOrientation},
-    {"Duplex", "None", kList, offsetof(DEVMODEW, dmDuplex), 2, kDuplex},
-    {"Collate", "On", kList, offsetof(DEVMODEW, dmCollate), 2, kCollate},
-    {"PaperType", "None", kShort, offsetof(DEVMODEW, dmMediaType), 2, {}},
-    {"PrintQuality", "600", kShort, offsetof(DEVMODEW, dmPrintQuality), 2, {}},
-    {"YResolution", "600", kShort, offsetof(DEVMODEW, dmYResolution), 2, {}},
+constexpr FieldRow kRows[] = {
+    {FindPublicField("DMFields"), "0", kLong},
+    {FindPublicField("dmPaperSize"), "A4", kShort},
+    {FindPublicField("PaperLength"), "2970", kShort},
+    {FindPublicField("PaperWidth"), "2100", kShort},
+    {FindPublicField("dmFormName"), "A4", kText},
+    {FindPublicField("InputBin"), "Auto", kShort},
+    {FindPublicField("AppZoomValue"), "100", kShort},
+    {FindPublicField("Copies"), "1", kShort},
+    {FindPublicField("ColorMode"), "Color", kList},
+    {FindPublicField("TTOption"), "SubDev", kList},
+    {FindPublicField("ICMMethod"), "None", kList},
+    {FindPublicField("ICMIntent"), "Contrast", kList},
+    {FindPublicField("Orientation"), "Portrait", kList},
+    {FindPublicField("Duplex"), "None", kList},
+    {FindPublicField("Collate"), "On", kList},
+    {FindPublicField("PaperType"), "None", kShort},
+    {FindPublicField("PrintQuality"), "600", kShort},
+    {FindPublicField("YResolution"), "600", kShort},
 };
+constexpr bool EveryRowHasItsField()
+{
+    for (const FieldRow& row : kRows)
+        if (row.field == nullptr || (row.type == kList) == row.field->options.empty()) return false;
+    return true;
+}
+static_assert(EveryRowHasItsField(), "every public model row names a field of the public field table");
 static_assert(std::size(kRows) == 18);
 
 const FieldRow* FindRow(const char* keyword)
 {
     if (keyword == nullptr) return nullptr;
     for (const FieldRow& row : kRows)
-        if (std::strcmp(row.keyword, keyword) == 0) return &row;
+        if (std::strcmp(row.field->keyword, keyword) == 0) return &row;
     return nullptr;
 }
 
@@ -74,7 +65,7 @@ const std::vector<const char*>& OptionKeywords(const FieldRow& row)
         std::vector<std::vector<const char*>> all;
         for (const FieldRow& r : kRows) {
             std::vector<const char*> keywords;
-            for (const ListOption& o : r.options) keywords.push_back(o.keyword);
+            for (const PublicFieldOption& o : r.field->options) keywords.push_back(o.option);
             all.push_back(std::move(keywords));
         }
         return all;
@@ -84,23 +75,23 @@ const std::vector<const char*>& OptionKeywords(const FieldRow& row)
 
 const char* DefaultOf(const FieldRow& row, bool unidrv)
 {
-    if (unidrv && std::strcmp(row.keyword, "Duplex") == 0) return "DuplexLongEdge";
+    if (unidrv && std::strcmp(row.field->keyword, "Duplex") == 0) return "DuplexLongEdge";
     return row.defaultText;
 }
 
 // Little-endian reads and writes of a field of 2 or 4 bytes.
 std::uint32_t ReadField(const DEVMODEW* devmode, const FieldRow& row)
 {
-    const auto* bytes = reinterpret_cast<const BYTE*>(devmode) + row.offset;
+    const auto* bytes = reinterpret_cast<const BYTE*>(devmode) + row.field->offset;
     std::uint32_t value = 0;
-    for (std::size_t i = 0; i < row.size; ++i) value |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
+    for (std::size_t i = 0; i < row.field->size; ++i) value |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
     return value;
 }
 
 void WriteField(DEVMODEW* devmode, const FieldRow& row, std::uint32_t value)
 {
-    auto* bytes = reinterpret_cast<BYTE*>(devmode) + row.offset;
-    for (std::size_t i = 0; i < row.size; ++i) bytes[i] = static_cast<BYTE>(value >> (8 * i));
+    auto* bytes = reinterpret_cast<BYTE*>(devmode) + row.field->offset;
+    for (std::size_t i = 0; i < row.field->size; ++i) bytes[i] = static_cast<BYTE>(value >> (8 * i));
 }
 
 // Each byte becomes the character of the same value.
@@ -112,7 +103,7 @@ const std::array<const char*, 18>& CDeviceModel_public::Keywords()
 {
     static const std::array<const char*, 18> keywords = [] {
         std::array<const char*, 18> all{};
-        for (std::size_t i = 0; i < all.size(); ++i) all[i] = kRows[i].keyword;
+        for (std::size_t i = 0; i < all.size(); ++i) all[i] = kRows[i].field->keyword;
         return all;
     }();
     return keywords;
@@ -128,9 +119,9 @@ HRESULT CDeviceModel_public::EnumFeatures(const char* const** features, DWORD* c
 HRESULT CDeviceModel_public::EnumOptions(const char* feature, const char* const** options, DWORD* count)
 {
     const FieldRow* row = FindRow(feature);
-    const bool listed = row != nullptr && !row->options.empty();
+    const bool listed = row != nullptr && !row->field->options.empty();
     if (options != nullptr) *options = listed ? OptionKeywords(*row).data() : nullptr;
-    if (count != nullptr) *count = listed ? static_cast<DWORD>(row->options.size()) : 0;
+    if (count != nullptr) *count = listed ? static_cast<DWORD>(row->field->options.size()) : 0;
     return listed ? S_OK : E_FAIL;
 }
 
@@ -156,8 +147,8 @@ HRESULT CDeviceModel_public::GetOptionFromDevmode(const DEVMODEW* devmode, DWORD
         text = std::to_string(static_cast<std::int32_t>(ReadField(devmode, *row)));
         break;
     case kText: {
-        const auto* field = reinterpret_cast<const BYTE*>(devmode) + row->offset;
-        for (std::size_t i = 0; i < row->size; ++i) {
+        const auto* field = reinterpret_cast<const BYTE*>(devmode) + row->field->offset;
+        for (std::size_t i = 0; i < row->field->size; ++i) {
             const WCHAR c = static_cast<WCHAR>(field[2 * i] | (field[2 * i + 1] << 8));
             if (c == 0) break;
             if (c >= 256) return E_FAIL;
@@ -166,18 +157,18 @@ HRESULT CDeviceModel_public::GetOptionFromDevmode(const DEVMODEW* devmode, DWORD
         break;
     }
     case kList: {
-        const std::uint32_t mask = row->size == 2 ? 0xFFFFu : 0xFFFFFFFFu;
+        const std::uint32_t mask = row->field->size == 2 ? 0xFFFFu : 0xFFFFFFFFu;
         const std::uint32_t value = ReadField(devmode, *row);
-        for (const ListOption& o : row->options)
-            if ((o.value & mask) == value) {
-                if (option != nullptr) *option = o.keyword;
+        for (const PublicFieldOption& o : row->field->options)
+            if ((static_cast<std::uint32_t>(o.value) & mask) == value) {
+                if (option != nullptr) *option = o.option;
                 return S_OK;
             }
         return S_OK;
     }
     }
     if (text.empty()) return S_OK;
-    std::string& kept = valueTexts_[row->keyword];
+    std::string& kept = valueTexts_[row->field->keyword];
     kept = std::move(text);
     if (option != nullptr) *option = kept.c_str();
     return S_OK;
@@ -206,16 +197,16 @@ HRESULT CDeviceModel_public::SetOptionInDevmode(DEVMODEW* devmode, DWORD, const 
         break;
     case kText: {
         // The field holds 31 characters and the terminating zero.
-        auto* field = reinterpret_cast<BYTE*>(devmode) + row->offset;
-        const std::size_t length = std::min(std::strlen(text), row->size - 1);
-        std::memset(field, 0, row->size * sizeof(WCHAR));
+        auto* field = reinterpret_cast<BYTE*>(devmode) + row->field->offset;
+        const std::size_t length = std::min(std::strlen(text), row->field->size - 1);
+        std::memset(field, 0, row->field->size * sizeof(WCHAR));
         for (std::size_t i = 0; i < length; ++i) field[2 * i] = static_cast<BYTE>(text[i]);
         break;
     }
     case kList:
-        for (const ListOption& o : row->options)
-            if (std::strcmp(o.keyword, text) == 0) {
-                WriteField(devmode, *row, o.value);
+        for (const PublicFieldOption& o : row->field->options)
+            if (std::strcmp(o.option, text) == 0) {
+                WriteField(devmode, *row, static_cast<std::uint32_t>(o.value));
                 break;
             }
         break;
@@ -249,7 +240,7 @@ HRESULT CDeviceModel_public::GetFeatureAttribute(const char* feature, const char
         return S_OK;
     };
     if (std::strcmp(attribute, "DisplayName") == 0) {
-        const std::u16string* name = displayNames_.Get(row->keyword, BytesToWide);
+        const std::u16string* name = displayNames_.Get(row->field->keyword, BytesToWide);
         if (name == nullptr) return E_FAIL;
         return answer(name->c_str(), kADT_UNICODE, static_cast<DWORD>(2 * (name->size() + 1)));
     }
@@ -273,7 +264,7 @@ HRESULT CDeviceModel_public::GetOptionAttribute(const char* feature, const char*
         std::strcmp(attribute, "DisplayName") != 0)
         return E_INVALIDARG;
     bool listed = false;
-    for (const ListOption& o : row->options) listed = listed || std::strcmp(o.keyword, option) == 0;
+    for (const PublicFieldOption& o : row->field->options) listed = listed || std::strcmp(o.option, option) == 0;
     if (!listed) return E_INVALIDARG;
     const std::u16string* name = displayNames_.Get(option, BytesToWide);
     if (name == nullptr) return E_FAIL;

@@ -105,9 +105,10 @@ public:
     // The user's locale measures in U.S. units.
     static bool IsUsMeasure();
     // The core's duplex option for the two-sided printing the printer's
-    // profile pre-configures ("Duplex.default"): the PostScript core's
-    // "DuplexNoTumble"/"DuplexTumble" or the Unidrv core's
-    // "VERTICAL"/"HORIZONTAL"; empty when the profile sets none or one-sided.
+    // profile pre-configures ("Duplex.default"): the core option the
+    // printer's description maps it onto (the public field table's for the
+    // Unidrv core, where the description maps none); empty when the profile
+    // sets none or one-sided.
     static std::string PreConfiguredCoreDuplex(HANDLE printer, bool postScriptCore);
     // The ".cfg" profile of the first handler of the process (empty before
     // one); the debug log keeps it and reads its mask from it.

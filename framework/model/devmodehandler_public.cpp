@@ -8,7 +8,9 @@
 #include "devicemodelplugin.h"
 #include "devmodehandler.h"
 #include "modifydevmode.h"
+#include "dxd/dxdsingleton.h"
 #include "profile/preconfiginfo.h"
+#include "routines/publicfields.h"
 #include "routines/customization.h"
 #include "support/convert.h"
 #include "win/nls.h"
@@ -92,9 +94,13 @@ void CDevmodeHandler::ConvertPublicDevmode(DEVMODEW* devmode, OemPrivateDevmode*
 std::string CDevmodeHandler::PreConfiguredCoreDuplex(HANDLE printer, bool postScriptCore)
 {
     std::string duplex;
-    if (!CPreConfigInfo(printer).GetDefaultOption("Duplex", duplex)) return {};
-    if (duplex == "DuplexLongEdge") return postScriptCore ? "DuplexNoTumble" : "VERTICAL";
-    if (duplex == "DuplexShortEdge") return postScriptCore ? "DuplexTumble" : "HORIZONTAL";
+    if (!CPreConfigInfo(printer).GetDefaultOption(kDescribedDuplex.feature, duplex)) return {};
+    // One-sided printing is the core's own default: nothing to set.
+    const PublicFieldOption* described = FindFieldOption(kDescribedDuplex.options, duplex);
+    if (described == nullptr || described->value == DMDUP_SIMPLEX) return {};
+    CDeviceDescription_PlugIn* description = CDXDSingleton::GetInstance()->GetDxd(printer);
+    for (const CoreFieldOption& core : CoreOptionsOf(description, kDescribedDuplex, postScriptCore))
+        if (core.option == duplex) return core.coreOption;
     return {};
 }
 
@@ -103,7 +109,8 @@ void CDevmodeHandler::ApplyPreConfiguredDuplex(DEVMODEW* devmode, IPrintCoreHelp
     const std::int32_t kind = coreKind_;
     if (kind == kCoreUnknown) return;
     const std::string option = PreConfiguredCoreDuplex(printer_, kind == kCorePostScript);
-    if (!option.empty()) SetCoreOption(core, devmode, "Duplex", option);
+    if (option.empty() || !EnsureDescription()) return;
+    SetCoreOption(core, devmode, CoreFeatureOf(description_, kDescribedDuplex, kind == kCorePostScript), option);
 }
 
 void CDevmodeHandler::ApplyPclTrueTypeDefault(bool pending)

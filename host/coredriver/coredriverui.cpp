@@ -143,7 +143,7 @@ std::vector<BYTE> CoreDriverUI::BeginSheetDevmode(const DEVMODEW* from)
         if (from == nullptr)
             PublicFieldsFollowCore(printer_, helper_.get(), edited, nullptr);
         else
-            CoreFollowsPublicFields(helper_.get(), edited);
+            CoreFollowsPublicFields(printer_, helper_.get(), edited);
         sheetStart_ = ReadCoreOptions(helper_.get(), nullptr, 0);
     }
     return devmode;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "routines/publicfields.h"
 #include "spooler/driverinfo.h"
 #include "support/convert.h"
 #include "support/kvfile.h"
@@ -42,6 +43,18 @@ const CodeTable kBooleanTable = {{"0", "False"}, {"1", "True"}};
 const CodeTable kOnOffTable = {{"0", "Off"}, {"1", "On"}};
 const CodeTable kDisplayTable = {{"0", "HIDE"}, {"1", "DIMOUT"}, {"2", "SHOW"}};
 
+// The profile numbers the options of a feature that stands for a public
+// field in the order of the public field table: code 0 is its first option.
+CodeTable ProfileCodes(const DescribedPublicField& field)
+{
+    static constexpr const char* kCodes[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    static_assert(std::size(publicfields::kDuplex) <= std::size(kCodes));
+    static_assert(std::size(publicfields::kOutputColor) <= std::size(kCodes));
+    CodeTable table;
+    for (std::size_t i = 0; i < field.options.size(); ++i) table.push_back({kCodes[i], field.options[i].option});
+    return table;
+}
+
 struct ConfigName {
     const char* name;
     const char* feature;
@@ -54,9 +67,9 @@ const ConfigName kNames[] = {
       {"4", "DelayedPrint"}, {"5", "Fax"}}},
     {"Option_HardDisk", "HardDisk", kBooleanTable},
     {"BannerSheet", "BannerSheet", {{"0", "Printer"}, {"1", "StartPage"}, {"2", "None"}}},
-    {"ColorMode", "OutputColor", {{"0", "Auto"}, {"1", "Gray"}, {"2", "Color"}}},
+    {"ColorMode", kDescribedColour.feature, ProfileCodes(kDescribedColour)},
     {"Option_Duplex", "DuplexOption", kBooleanTable},
-    {"Duplex", "Duplex", {{"0", "None"}, {"1", "DuplexLongEdge"}, {"2", "DuplexShortEdge"}}},
+    {"Duplex", kDescribedDuplex.feature, ProfileCodes(kDescribedDuplex)},
     {"Banner", "CoverType", {{"0", "Off"}, {"1", "PrintedCovers"}, {"2", "BlankCovers"}}},
     {"Fonttype", "UseTrueTypeFontReplaceBitmapFont", kOnOffTable},
     {"Font_subst", "TrueTypeFont",

@@ -32,7 +32,9 @@ namespace Kvpf {
 namespace {
 
 // A customized build ("*PDCTID:") whose devmode store holds 5 bytes: a
-// PickOne CHAR whose options mostly lack "*Value:" and a LONG.
+// PickOne CHAR whose options mostly lack "*Value:" and a LONG. Two-sided
+// printing maps its options onto the PostScript core's, which the profile's
+// pre-configured duplex is sent as.
 constexpr const char* kDescription = R"dxd(*PDCTID: "H1"
 *Feature: JobType
 {
@@ -88,6 +90,26 @@ constexpr const char* kDescription = R"dxd(*PDCTID: "H1"
     *Option: Lower
     {
         *PPDKeywordMap: Lower
+    }
+}
+*Feature: Duplex
+{
+    *OEMDataType: TEMPORARY
+    *DataType: CHAR
+    *InputType: PickOne
+    *PPDKeywordMap: Duplex
+    *DefaultOption: None
+    *Option: None
+    {
+        *PPDKeywordMap: None
+    }
+    *Option: DuplexLongEdge
+    {
+        *PPDKeywordMap: DuplexNoTumble
+    }
+    *Option: DuplexShortEdge
+    {
+        *PPDKeywordMap: DuplexTumble
     }
 }
 )dxd";

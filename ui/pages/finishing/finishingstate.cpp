@@ -3,6 +3,7 @@
 #include "idatamgr.h"
 #include "pages/finishing/finishingbitmap.h"
 #include "pages/pagesettings.h"
+#include "routines/publicfields.h"
 #include "routines/queryroutines.h"
 
 namespace Kvpf {
@@ -24,14 +25,28 @@ int SnapshotCode(IDataMgr*& dataMgr, const char* feature, const KeywordCode (&co
     return otherwise;
 }
 
+// The value of the public field the feature's option stands for; none of
+// the options gives `otherwise`.
+int SnapshotField(IDataMgr*& dataMgr, const char* feature, std::span<const PublicFieldOption> options, int otherwise)
+{
+    for (const PublicFieldOption& row : options)
+        if (IsSettingValue(dataMgr, feature, row.option)) return row.value;
+    return otherwise;
+}
+
+const PublicField& PublicFieldOf(const char* keyword) { return *FindPublicField(keyword); }
+
 int SnapshotFlag(bool value) { return value ? 1 : 0; }
 
 }  // namespace
 
 bool CFinishingBitmap::IsColourOutput()
 {
-    if (IsSettingValue(dataMgr_, "ColorMode", "Mono")) return false;
-    return !(IsSettingValue(dataMgr_, "OutputColor", "Gray") && IsSettingValue(dataMgr_, "ColorMode", "Color"));
+    // The public field decides, unless it asks for colour while the
+    // description's colour mode is gray.
+    const int field = SnapshotField(dataMgr_, "ColorMode", PublicFieldOf("ColorMode").options, 0);
+    const int described = SnapshotField(dataMgr_, kDescribedColour.feature, kDescribedColour.options, 0);
+    return field != DMCOLOR_MONOCHROME && !(field == DMCOLOR_COLOR && described == DMCOLOR_MONOCHROME);
 }
 
 int CFinishingBitmap::ReadSettings(finishing::FinishingState* state)
@@ -44,12 +59,13 @@ int CFinishingBitmap::ReadSettings(finishing::FinishingState* state)
 
     static constexpr KeywordCode kNupOrientation[] = {{"Auto", 0}, {"Portrait", 1}};
     s.nupOrientation = static_cast<std::int16_t>(SnapshotCode(d, "NupOrientation", kNupOrientation, 2));
-    s.orientation = static_cast<std::int16_t>(is("Orientation", "Portrait") ? 1 : 2);
+    s.orientation =
+        static_cast<std::int16_t>(SnapshotField(d, "Orientation", PublicFieldOf("Orientation").options, DMORIENT_LANDSCAPE));
     s.sheetOrientation =
         static_cast<std::int16_t>(model != nullptr && GetSheetOrientation(*model) == "Portrait" ? 1 : 2);
-    s.collate = SnapshotFlag(is("Collate", "On"));
-    static constexpr KeywordCode kDuplex[] = {{"None", 1}, {"DuplexLongEdge", 2}};
-    s.duplex = static_cast<std::int16_t>(SnapshotCode(d, "Duplex", kDuplex, 3));
+    s.collate = SnapshotField(d, "Collate", PublicFieldOf("Collate").options, DMCOLLATE_FALSE);
+    s.duplex = static_cast<std::int16_t>(
+        SnapshotField(d, kDescribedDuplex.feature, kDescribedDuplex.options, DMDUP_HORIZONTAL));
     s.monochrome = static_cast<std::int16_t>(SnapshotFlag(!IsColourOutput()));
     s.ohpInsert = SnapshotFlag(!is("OHPInsertEnabled", "Off"));
     static constexpr KeywordCode kNup[] = {{"None", 1}, {"2Up", 2}, {"4Up", 4}, {"8Up", 8}, {"9Up", 9}, {"16Up", 16}};

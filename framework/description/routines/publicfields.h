@@ -1,0 +1,147 @@
+// The public devmode's fields as every part of the driver names them, in one
+// table: the public settings model's keyword of each field, its place in
+// DEVMODEW, its dmFields bit and the model's options with the field value
+// each stands for. A field that a description feature also stands for
+// (two-sided printing, colour) adds the feature and the field value each of
+// the feature's options gives; the core driver's keyword and options are the
+// ones the description maps the feature onto ("*PPDKeywordMap:"), read by
+// CoreFeatureOf and CoreOptionsOf rather than repeated here.
+//
+// Inside the framework: bool and empty results, no exceptions.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "win/devmode.h"
+#include "win/types.h"
+
+namespace Kvpf {
+
+class CDeviceDescription_PlugIn;
+
+// An option and the value of the field it stands for.
+struct PublicFieldOption {
+    const char* option;
+    std::int32_t value;
+};
+
+struct PublicField {
+    const char* keyword;  // the public settings model's feature
+    std::size_t offset;   // in DEVMODEW
+    std::size_t size;     // characters for a text field, else bytes
+    DWORD bit;            // the field's dmFields bit; 0 for dmFields itself
+    std::span<const PublicFieldOption> options;  // empty for a number or a text
+};
+
+namespace publicfields {
+inline constexpr PublicFieldOption kColorMode[] = {{"Mono", DMCOLOR_MONOCHROME}, {"Color", DMCOLOR_COLOR}};
+inline constexpr PublicFieldOption kTTOption[] = {{"Bitmap", 1}, {"SubDev", 3}, {"Download", 2}, {"DownloadOutline", 4}};
+inline constexpr PublicFieldOption kICMMethod[] = {{"None", 1}, {"System", 2}, {"Driver", 3}, {"Device", 4}};
+inline constexpr PublicFieldOption kICMIntent[] = {
+    {"Saturate", 1}, {"Contrast", 2}, {"ColorIMetric", 3}, {"AbsColorIMetric", 4}};
+inline constexpr PublicFieldOption kOrientation[] = {{"Portrait", DMORIENT_PORTRAIT}, {"Landscape", DMORIENT_LANDSCAPE}};
+inline constexpr PublicFieldOption kDuplex[] = {
+    {"None", DMDUP_SIMPLEX}, {"DuplexLongEdge", DMDUP_VERTICAL}, {"DuplexShortEdge", DMDUP_HORIZONTAL}};
+inline constexpr PublicFieldOption kCollate[] = {{"On", DMCOLLATE_TRUE}, {"Off", DMCOLLATE_FALSE}};
+
+// The description's colour modes in the order the ".cfg" profile numbers
+// them; automatic colour prints in colour.
+inline constexpr PublicFieldOption kOutputColor[] = {
+    {"Auto", DMCOLOR_COLOR}, {"Gray", DMCOLOR_MONOCHROME}, {"Color", DMCOLOR_COLOR}};
+// The Unidrv core's two-sided options: the description maps its features
+// only onto the PostScript core's keywords, so the Unidrv core's own names
+// are kept here (a "*GPDKeywordMap:" of the description wins over them).
+inline constexpr PublicFieldOption kUnidrvDuplex[] = {
+    {"NONE", DMDUP_SIMPLEX}, {"VERTICAL", DMDUP_VERTICAL}, {"HORIZONTAL", DMDUP_HORIZONTAL}};
+}  // namespace publicfields
+
+// Every field of the public settings model, in the model's order.
+// PaperLength and PaperWidth are tenths of a millimetre.
+inline constexpr PublicField kPublicFields[] = {
+    {"DMFields", offsetof(DEVMODEW, dmFields), 4, 0, {}},
+    {"dmPaperSize", offsetof(DEVMODEW, dmPaperSize), 2, DM_PAPERSIZE, {}},
+    {"PaperLength", offsetof(DEVMODEW, dmPaperLength), 2, DM_PAPERLENGTH, {}},
+    {"PaperWidth", offsetof(DEVMODEW, dmPaperWidth), 2, DM_PAPERWIDTH, {}},
+    {"dmFormName", offsetof(DEVMODEW, dmFormName), CCHFORMNAME, DM_FORMNAME, {}},
+    {"InputBin", offsetof(DEVMODEW, dmDefaultSource), 2, DM_DEFAULTSOURCE, {}},
+    {"AppZoomValue", offsetof(DEVMODEW, dmScale), 2, DM_SCALE, {}},
+    {"Copies", offsetof(DEVMODEW, dmCopies), 2, DM_COPIES, {}},
+    {"ColorMode", offsetof(DEVMODEW, dmColor), 2, DM_COLOR, publicfields::kColorMode},
+    {"TTOption", offsetof(DEVMODEW, dmTTOption), 2, DM_TTOPTION, publicfields::kTTOption},
+    {"ICMMethod", offsetof(DEVMODEW, dmICMMethod), 4, DM_ICMMETHOD, publicfields::kICMMethod},
+    {"ICMIntent", offsetof(DEVMODEW, dmICMIntent), 4, DM_ICMINTENT, publicfields::kICMIntent},
+    {"Orientation", offsetof(DEVMODEW, dmOrientation), 2, DM_ORIENTATION, publicfields::kOrientation},
+    {"Duplex", offsetof(DEVMODEW, dmDuplex), 2, DM_DUPLEX, publicfields::kDuplex},
+    {"Collate", offsetof(DEVMODEW, dmCollate), 2, DM_COLLATE, publicfields::kCollate},
+    {"PaperType", offsetof(DEVMODEW, dmMediaType), 2, DM_MEDIATYPE, {}},
+    {"PrintQuality", offsetof(DEVMODEW, dmPrintQuality), 2, DM_PRINTQUALITY, {}},
+    {"YResolution", offsetof(DEVMODEW, dmYResolution), 2, DM_YRESOLUTION, {}},
+};
+
+// A public field that a description feature stands for.
+struct DescribedPublicField {
+    const char* keyword;  // the public field's
+    const char* feature;  // the description's
+    // The feature's options with the field value each gives, in the order
+    // the ".cfg" profile numbers them (its codes 0, 1, 2...).
+    std::span<const PublicFieldOption> options;
+    // The Unidrv core's options, where the description names none.
+    std::span<const PublicFieldOption> unidrvOptions;
+};
+
+inline constexpr DescribedPublicField kDescribedDuplex = {"Duplex", "Duplex", publicfields::kDuplex,
+                                                         publicfields::kUnidrvDuplex};
+inline constexpr DescribedPublicField kDescribedColour = {"ColorMode", "OutputColor", publicfields::kOutputColor, {}};
+
+// The field of the public model's keyword; null for an unknown one.
+constexpr const PublicField* FindPublicField(std::string_view keyword)
+{
+    for (const PublicField& field : kPublicFields)
+        if (keyword == field.keyword) return &field;
+    return nullptr;
+}
+
+// The row of the option; null when the list has none of that name.
+constexpr const PublicFieldOption* FindFieldOption(std::span<const PublicFieldOption> options, std::string_view option)
+{
+    for (const PublicFieldOption& row : options)
+        if (option == row.option) return &row;
+    return nullptr;
+}
+
+// The first option standing for the value; null when none does.
+constexpr const PublicFieldOption* FindFieldValue(std::span<const PublicFieldOption> options, std::int32_t value)
+{
+    for (const PublicFieldOption& row : options)
+        if (row.value == value) return &row;
+    return nullptr;
+}
+
+// One of the core driver's options of a described field.
+struct CoreFieldOption {
+    std::string option;      // the description feature's option
+    std::string coreOption;  // the core driver's
+    std::int32_t value;      // the field's
+};
+
+// The core driver's feature keyword of a described field: the feature's
+// keyword map ("*PPDKeywordMap:" under the PostScript core; under the
+// Unidrv core "*GPDKeywordMap:", else the feature's own name). Empty when
+// the description lacks the feature, or under the PostScript core, its map.
+std::string CoreFeatureOf(CDeviceDescription_PlugIn* description, const DescribedPublicField& field,
+                          bool postScriptCore);
+
+// The core driver's options of a described field, in the table's order,
+// each with the description option it maps and the field value it gives.
+// The PostScript core's come from each option's "*PPDKeywordMap:"; the
+// Unidrv core's from "*GPDKeywordMap:", else from unidrvOptions. An option
+// the description does not have or does not map is left out.
+std::vector<CoreFieldOption> CoreOptionsOf(CDeviceDescription_PlugIn* description, const DescribedPublicField& field,
+                                           bool postScriptCore);
+
+}  // namespace Kvpf
