@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "--supplied-res is \"atend\" or \"header\""},
                       BadCall{"PrintSuppliedResourcesTwice",
                               {"print", "P", "--supplied-res", "atend", "--supplied-res", "header", "in.ps", "o"},
-                              "--supplied-res needs a value once"},
+                              "--supplied-res is given twice"},
                       BadCall{"PrintSetWithoutOption", {"print", "P", "--set", "Duplex", "in.ps", "o"},
                               "\"Duplex\" is no FEATURE=OPTION"}),
     testsupport::CaseName());
