@@ -34,8 +34,7 @@ private:
 
 std::string CountText(std::size_t count) { return count == 1 ? "1 argument" : std::to_string(count) + " arguments"; }
 
-}  // namespace
-
+// Raises UsageError unless args holds between min and max positional words.
 void ExpectArgumentCount(const std::vector<std::string>& args, size_t min, size_t max)
 {
     if (args.size() >= min && args.size() <= max) return;
@@ -44,6 +43,8 @@ void ExpectArgumentCount(const std::vector<std::string>& args, size_t min, size_
                                                     : std::to_string(min) + " to " + CountText(max);
     throw UsageError("takes " + wanted + " besides its options, not " + std::to_string(args.size()));
 }
+
+}  // namespace
 
 std::string Synopsis(const CommandDeclaration& command)
 {

@@ -99,8 +99,6 @@ struct MachineSetting {
 // Every machine setting, in the order help and error messages list them.
 const std::vector<MachineSetting>& MachineSettings();
 
-// Raises UsageError unless args holds between min and max positional words.
-void ExpectArgumentCount(const std::vector<std::string>& args, size_t min, size_t max);
 // The decimal number of an argument; UsageError naming `what` unless it is a
 // whole number from low to high.
 int WholeNumber(const std::string& value, const char* what, int low, int high);
