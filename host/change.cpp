@@ -19,11 +19,6 @@
 namespace host {
 namespace {
 
-constexpr const char* kChangeUsage =
-    "change PRINTER_NAME FEATURE OPTION [--set FEATURE=OPTION]... [--answer ok|cancel|yes|no[,tick]]... "
-    "[--devmode FILE] [--kind K]";
-constexpr const char* kOutputBinUsage = "outputbin PRINTER_NAME [--set FEATURE=OPTION]...";
-
 struct AnswerWord {
     const char* word;
     int answer;
@@ -39,36 +34,26 @@ const char* AnswerName(int answer)
 
 }  // namespace
 
-machine::MessageBoxAnswer ParseAnswer(const std::string& text, const char* usage)
+machine::MessageBoxAnswer ParseAnswer(const std::string& text)
 {
     std::string word = text;
     bool tick = false;
     if (const std::size_t comma = text.find(','); comma != std::string::npos) {
         if (text.substr(comma + 1) != "tick")
             throw UsageError("an answer is ok, cancel, yes or no, optionally followed by \",tick\"; not \"" + text +
-                             "\"; usage: drvhost " + usage);
+                             "\"");
         word = text.substr(0, comma);
         tick = true;
     }
     for (const AnswerWord& known : kAnswerWords)
         if (word == known.word) return {known.answer, tick};
-    throw UsageError("an answer is ok, cancel, yes or no, optionally followed by \",tick\"; not \"" + text +
-                     "\"; usage: drvhost " + usage);
+    throw UsageError("an answer is ok, cancel, yes or no, optionally followed by \",tick\"; not \"" + text + "\"");
 }
 
-std::vector<machine::MessageBoxAnswer> TakeAnswers(Arguments& args, const char* usage)
+std::vector<machine::MessageBoxAnswer> ReadAnswers(const Arguments& args)
 {
     std::vector<machine::MessageBoxAnswer> answers;
-    Arguments rest;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] != "--answer") {
-            rest.push_back(args[i]);
-            continue;
-        }
-        if (i + 1 >= args.size()) throw UsageError("--answer needs a value; usage: drvhost " + std::string(usage));
-        answers.push_back(ParseAnswer(args[++i], usage));
-    }
-    args = std::move(rest);
+    for (const std::string& value : args.Values("--answer")) answers.push_back(ParseAnswer(value));
     return answers;
 }
 
@@ -90,11 +75,10 @@ void PrintBox(std::size_t number, const machine::MessageBoxRecord& box, std::ost
     }
 }
 
-int RunChange(const Arguments& given, std::ostream& out)
+int RunChange(const Arguments& args, std::ostream& out)
 {
-    Arguments args = given;
-    const std::vector<machine::MessageBoxAnswer> answers = TakeAnswers(args, kChangeUsage);
-    const SettingsArguments parsed = ParseSettingsArguments(args, {3, 3, true, true, true}, kChangeUsage);
+    const std::vector<machine::MessageBoxAnswer> answers = ReadAnswers(args);
+    const SettingsArguments parsed = ParseSettingsArguments(args);
     const std::string& printer = parsed.positional[0];
     const std::string& feature = parsed.positional[1];
     const std::string& option = parsed.positional[2];
@@ -134,7 +118,7 @@ int RunChange(const Arguments& given, std::ostream& out)
 
 int RunOutputBin(const Arguments& args, std::ostream& out)
 {
-    const SettingsArguments parsed = ParseSettingsArguments(args, {1, 1, false, false, true}, kOutputBinUsage);
+    const SettingsArguments parsed = ParseSettingsArguments(args);
     SettingsSession session(parsed.positional[0], std::string());
     CommitSettings(session.Manager(), parsed.sets);
     Kvpf::CDeviceModelMgr& manager = session.Manager();

@@ -16,8 +16,6 @@
 namespace host {
 namespace {
 
-constexpr const char* kCheckTextUsage = "check-text PRINTER_NAME FEATURE [OPTION] TEXT";
-
 std::string CodePointText(char16_t c)
 {
     static const char kDigits[] = "0123456789ABCDEF";
@@ -30,7 +28,7 @@ std::string CodePointText(char16_t c)
 
 int RunCheckText(const Arguments& args, std::ostream& out)
 {
-    const SettingsArguments parsed = ParseSettingsArguments(args, {3, 4, false, false, false}, kCheckTextUsage);
+    const SettingsArguments parsed = ParseSettingsArguments(args);
     const std::string& printer = parsed.positional[0];
     const std::string& feature = parsed.positional[1];
     const bool optionForm = parsed.positional.size() == 4;

@@ -1,23 +1,51 @@
-// The commands of drvhost. Each takes the arguments that follow the command
-// name, writes its report to `out` and returns the exit code; failures are
-// raised as HostError (UsageError for a bad command line).
+// The commands of drvhost. Each takes the arguments the command line gave it
+// (parsed by main against the command's declaration), writes its report to
+// `out` and returns the exit code; failures are raised as HostError
+// (UsageError for a bad command line, which main reports with the command's
+// usage).
 #pragma once
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "host/host_error.h"
 #include "win/devmode.h"
 
 namespace host {
 
-using Arguments = std::vector<std::string>;
+// What the command line gave a command: its positional words in order (the
+// vector itself) and the values of the options it declares.
+struct Arguments : std::vector<std::string> {
+    using std::vector<std::string>::vector;
 
-// The synopses that a command's own usage errors and `drvhost help` both
-// give.
-extern const char kDdmUsage[];
-extern const char kFavoriteUsage[];
-extern const char kFavoritesUsage[];
+    // Every value of the option ("--set"), in the order given; a flag holds
+    // one empty value per time it was given; none when it was not given.
+    const std::vector<std::string>& Values(const std::string& option) const
+    {
+        static const std::vector<std::string> kNone;
+        const auto found = options.find(option);
+        return found == options.end() ? kNone : found->second;
+    }
+    // The value of an option given once; null when it was not given.
+    const std::string* Value(const std::string& option) const
+    {
+        const std::vector<std::string>& values = Values(option);
+        return values.empty() ? nullptr : &values.front();
+    }
+    bool Has(const std::string& option) const { return !Values(option).empty(); }
+    // The value of an option that names a file or folder: empty when the
+    // option was not given; UsageError when it was given an empty name.
+    std::string Name(const std::string& option) const
+    {
+        const std::string* value = Value(option);
+        if (value != nullptr && value->empty()) throw UsageError(option + " needs a value");
+        return value != nullptr ? *value : std::string();
+    }
+
+    std::map<std::string, std::vector<std::string>> options;
+};
 
 int RunInstall(const Arguments& args, std::ostream& out);
 int RunList(const Arguments& args, std::ostream& out);
@@ -71,8 +99,6 @@ struct MachineSetting {
 // Every machine setting, in the order help and error messages list them.
 const std::vector<MachineSetting>& MachineSettings();
 
-// Raises UsageError unless args holds between min and max entries.
-void ExpectArgumentCount(const Arguments& args, size_t min, size_t max, const char* usage);
 // The decimal number of an argument; UsageError naming `what` unless it is a
 // whole number from low to high.
 int WholeNumber(const std::string& value, const char* what, int low, int high);

@@ -45,15 +45,12 @@ void RequireFeature(SettingsSession& session, const std::string& printer, const 
         throw HostError("\"" + printer + "\" has no feature \"" + feature + "\"");
 }
 
-constexpr const char* kCheckUsage = "check PRINTER_NAME [FEATURE OPTION] [--set FEATURE=OPTION]...";
-constexpr const char* kMacroUsage = "macro PRINTER_NAME @NAME FEATURE [--set FEATURE=OPTION]...";
-
 }  // namespace
 
 int RunCheck(const Arguments& args, std::ostream& out)
 {
-    const SettingsArguments parsed = ParseSettingsArguments(args, {1, 3, false, false, true}, kCheckUsage);
-    if (parsed.positional.size() == 2) throw UsageError("a FEATURE needs its OPTION; usage: drvhost " + std::string(kCheckUsage));
+    const SettingsArguments parsed = ParseSettingsArguments(args);
+    if (parsed.positional.size() == 2) throw UsageError("a FEATURE needs its OPTION");
     const std::string& printer = parsed.positional[0];
     SettingsSession session(printer, std::string());
     CommitSettings(session.Manager(), parsed.sets);
@@ -96,13 +93,12 @@ int RunCheck(const Arguments& args, std::ostream& out)
 
 int RunMacro(const Arguments& args, std::ostream& out)
 {
-    const SettingsArguments parsed = ParseSettingsArguments(args, {3, 3, false, false, true}, kMacroUsage);
+    const SettingsArguments parsed = ParseSettingsArguments(args);
     const std::string& printer = parsed.positional[0];
     const std::string& macro = parsed.positional[1];
     const std::string& feature = parsed.positional[2];
     if (macro.size() < 2 || macro[0] != '@')
-        throw UsageError("a macro is named with a leading @, as in @CM_PaperSize_Big; usage: drvhost " +
-                         std::string(kMacroUsage));
+        throw UsageError("a macro is named with a leading @, as in @CM_PaperSize_Big");
     SettingsSession session(printer, std::string());
     CommitSettings(session.Manager(), parsed.sets);
     RequireFeature(session, printer, feature);

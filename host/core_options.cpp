@@ -26,8 +26,6 @@
 namespace host {
 namespace {
 
-constexpr const char* kUsage = "core-options PRINTER_NAME [--devmode FILE] [FEATURE=OPTION ...]";
-
 struct CoreOptionsArgs {
     std::string printer;
     std::string devmodeFile;
@@ -37,21 +35,15 @@ struct CoreOptionsArgs {
 CoreOptionsArgs ParseArgs(const Arguments& args)
 {
     CoreOptionsArgs parsed;
-    for (std::size_t i = 0; i < args.size(); ++i) {
+    parsed.printer = args[0];
+    if (const std::string* file = args.Value("--devmode")) parsed.devmodeFile = *file;
+    for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--devmode") {
-            if (i + 1 >= args.size() || !parsed.devmodeFile.empty()) throw UsageError("usage: drvhost " + std::string(kUsage));
-            parsed.devmodeFile = args[++i];
-        } else if (parsed.printer.empty() && i == 0) {
-            parsed.printer = arg;
-        } else {
-            const std::size_t equals = arg.find('=');
-            if (equals == std::string::npos || equals == 0 || equals + 1 == arg.size())
-                throw UsageError("\"" + arg + "\" is no FEATURE=OPTION; usage: drvhost " + kUsage);
-            parsed.changes.emplace_back(arg.substr(0, equals), arg.substr(equals + 1));
-        }
+        const std::size_t equals = arg.find('=');
+        if (equals == std::string::npos || equals == 0 || equals + 1 == arg.size())
+            throw UsageError("\"" + arg + "\" is no FEATURE=OPTION");
+        parsed.changes.emplace_back(arg.substr(0, equals), arg.substr(equals + 1));
     }
-    if (parsed.printer.empty()) throw UsageError("usage: drvhost " + std::string(kUsage));
     if (!parsed.changes.empty() && parsed.devmodeFile.empty())
         throw UsageError("changes are kept in a devmode file: give --devmode FILE");
     return parsed;

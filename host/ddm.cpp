@@ -6,8 +6,10 @@
 // the gets asked for, and commit when asked. Each packet's
 // result code is printed, then the items (public ID, value type, value).
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -25,13 +27,8 @@
 
 namespace host {
 
-const char kDdmUsage[] =
-    "ddm PRINTER_NAME [--devmode FILE] [set ID=VALUE...] [select-watermark NAME] [store-watermark NAME] "
-    "[delete-watermark NAME] [get [ID...]] [watermarks] [margins] [--commit] [--no-mutex]";
-
 namespace {
 
-constexpr const char* kUsage = kDdmUsage;
 constexpr int kDdmEscape = 0x1200;
 constexpr char16_t kDdmMutex[] = u"Local\\Mutex for DDM IF";
 
@@ -72,35 +69,48 @@ struct Options {
     bool mutex = true;
 };
 
+// A number as C writes it: an optional minus sign, then "0x" and
+// hexadecimal digits, "0" and octal digits, or decimal digits; nothing else
+// (no blanks, no plus sign).
+bool ReadNumber(const std::string& text, long& value)
+{
+    const bool negative = !text.empty() && text[0] == '-';
+    const char* first = text.data() + (negative ? 1 : 0);
+    const char* const last = text.data() + text.size();
+    int base = 10;
+    if (last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X')) {
+        base = 16;
+        first += 2;
+    } else if (last - first > 1 && first[0] == '0') {
+        base = 8;
+        ++first;
+    }
+    unsigned long magnitude = 0;
+    const auto [end, error] = std::from_chars(first, last, magnitude, base);
+    if (first == last || error != std::errc() || end != last) return false;
+    if (magnitude > static_cast<unsigned long>(std::numeric_limits<long>::max())) return false;
+    value = negative ? -static_cast<long>(magnitude) : static_cast<long>(magnitude);
+    return true;
+}
+
 WORD ParseId(const std::string& text)
 {
-    std::size_t used = 0;
-    unsigned long id = 0;
-    try {
-        id = std::stoul(text, &used, 0);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used != text.size() || id == 0 || id > 0xFFFF) throw UsageError("\"" + text + "\" is no item ID; " + kUsage);
+    long id = 0;
+    if (!ReadNumber(text, id) || id <= 0 || id > 0xFFFF) throw UsageError("\"" + text + "\" is no item ID");
     return static_cast<WORD>(id);
 }
 
 Options Parse(const Arguments& args)
 {
-    if (args.empty()) throw UsageError(std::string("usage: ") + kUsage);
     Options options;
     options.printer = args[0];
+    if (const std::string* file = args.Value("--devmode")) options.devmodeFile = *file;
+    options.commit = args.Has("--commit");
+    options.mutex = !args.Has("--no-mutex");
     enum { None, Get, Set } list = None;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& word = args[i];
-        if (word == "--devmode") {
-            if (i + 1 >= args.size()) throw UsageError(std::string("--devmode needs a file; ") + kUsage);
-            options.devmodeFile = args[++i];
-        } else if (word == "--commit") {
-            options.commit = true;
-        } else if (word == "--no-mutex") {
-            options.mutex = false;
-        } else if (word == "get") {
+        if (word == "get") {
             options.get = true;
             list = Get;
         } else if (word == "set") {
@@ -108,7 +118,7 @@ Options Parse(const Arguments& args)
         } else if (const auto* request = std::find_if(std::begin(kWatermarkRequests), std::end(kWatermarkRequests),
                                                       [&word](const auto& row) { return word == row.word; });
                    request != std::end(kWatermarkRequests)) {
-            if (i + 1 >= args.size()) throw UsageError(word + " needs a watermark name; " + kUsage);
+            if (i + 1 >= args.size()) throw UsageError(word + " needs a watermark name");
             options.watermarkRequests.push_back({request->word, request->flag, args[++i]});
             list = None;
         } else if (word == "watermarks") {
@@ -121,10 +131,10 @@ Options Parse(const Arguments& args)
             options.getIds.push_back(ParseId(word));
         } else if (list == Set) {
             const std::size_t equals = word.find('=');
-            if (equals == std::string::npos) throw UsageError("\"" + word + "\" is no ID=VALUE; " + kUsage);
+            if (equals == std::string::npos) throw UsageError("\"" + word + "\" is no ID=VALUE");
             options.sets.emplace_back(ParseId(word.substr(0, equals)), word.substr(equals + 1));
         } else {
-            throw UsageError("unknown word \"" + word + "\"; " + kUsage);
+            throw UsageError("unknown word \"" + word + "\"");
         }
     }
     return options;
@@ -236,14 +246,8 @@ Packet SetPacket(const std::vector<std::pair<WORD, std::string>>& sets)
         Write32(entry + 8, static_cast<DWORD>(values.size()));
         const bool quoted = given.size() >= 2 && given.front() == '"' && given.back() == '"';
         const std::string text = quoted ? given.substr(1, given.size() - 2) : given;
-        std::size_t used = 0;
         long number = 0;
-        try {
-            number = std::stol(text, &used, 0);
-        } catch (const std::exception&) {
-            used = 0;
-        }
-        if (!quoted && !text.empty() && used == text.size()) {
+        if (!quoted && ReadNumber(text, number)) {
             Write16(entry + 2, 1);
             Write32(entry + 4, 4);
             BYTE bytes[4];

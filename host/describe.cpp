@@ -160,7 +160,6 @@ std::string Milliseconds(double ms)
 
 int RunDescribe(const Arguments& args, std::ostream& out)
 {
-    ExpectArgumentCount(args, 1, 1, "describe PRINTER_NAME");
     const std::string& printerName = args[0];
     const win::ScopedPrinter printer = OpenPrinterOrThrow(printerName, PRINTER_ACCESS_USE);
 

@@ -16,8 +16,6 @@
 namespace host {
 namespace {
 
-constexpr char kDevcapsUsage[] = "devcaps PRINTER CAPABILITY [--core unidrv] [--devmode FILE]";
-
 struct CapabilityName {
     const char* name;
     WORD index;
@@ -117,29 +115,19 @@ void PrintEntries(WORD capability, const std::vector<BYTE>& output, DWORD count,
 
 int RunDevcaps(const Arguments& args, std::ostream& out)
 {
-    std::vector<std::string> positional;
+    const std::vector<std::string>& positional = args;
     coredriver::CoreKind core = coredriver::CoreKind::PostScript;
-    std::string devmodeFile;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--core" || args[i] == "--devmode") {
-            if (i + 1 >= args.size()) throw UsageError(args[i] + " needs a value; " + kDevcapsUsage);
-            const std::string& value = args[++i];
-            if (args[i - 1] == "--devmode") {
-                devmodeFile = value;
-            } else if (value == "unidrv") {
-                core = coredriver::CoreKind::Unidrv;
-            } else if (value != "ps") {
-                throw UsageError("--core is ps or unidrv; " + std::string(kDevcapsUsage));
-            }
-        } else {
-            positional.push_back(args[i]);
-        }
+    if (const std::string* kind = args.Value("--core")) {
+        if (*kind == "unidrv")
+            core = coredriver::CoreKind::Unidrv;
+        else if (*kind != "ps")
+            throw UsageError("--core is ps or unidrv");
     }
-    ExpectArgumentCount(positional, 2, 2, kDevcapsUsage);
+    const std::string* devmodeFile = args.Value("--devmode");
     const WORD capability = ParseCapability(positional[1]);
     win::ScopedPrinter printer = OpenPrinterOrThrow(positional[0], PRINTER_ACCESS_USE);
     std::vector<BYTE> devmode;
-    if (!devmodeFile.empty()) devmode = ReadDevmodeFile(devmodeFile);
+    if (devmodeFile != nullptr && !devmodeFile->empty()) devmode = ReadDevmodeFile(*devmodeFile);
     const coredriver::DeviceCapsAnswer answer = coredriver::DeviceCapabilitiesW(
         printer.get(), positional[0], core, capability,
         devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devmode.data()));

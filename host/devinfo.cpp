@@ -16,8 +16,6 @@
 namespace host {
 namespace {
 
-constexpr const char* kDevinfoUsage = "devinfo PRINTER_NAME [--mode 1|2|3] [--devmode FILE]";
-
 std::string Current(Kvpf::CDataMgr& data, const std::string& feature)
 {
     std::string value;
@@ -29,17 +27,9 @@ std::string Current(Kvpf::CDataMgr& data, const std::string& feature)
 
 int RunDevinfo(const Arguments& args, std::ostream& out)
 {
-    Arguments rest;
-    int mode = Kvpf::kAdcModeInteractive;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--mode") {
-            if (i + 1 >= args.size()) throw UsageError(std::string("--mode needs a value; ") + kDevinfoUsage);
-            mode = WholeNumber(args[++i], "--mode", 1, 3);
-        } else {
-            rest.push_back(args[i]);
-        }
-    }
-    const SettingsArguments parsed = ParseSettingsArguments(rest, {1, 1, true, false, false}, kDevinfoUsage);
+    const std::string* modeText = args.Value("--mode");
+    const int mode = modeText != nullptr ? WholeNumber(*modeText, "--mode", 1, 3) : Kvpf::kAdcModeInteractive;
+    const SettingsArguments parsed = ParseSettingsArguments(args);
     SettingsSession session(parsed.positional[0], parsed.devmodeFile);
     Kvpf::CDataMgr& data = session.Data();
     // The retrieval finds its texts ("String") through the printer's layout.

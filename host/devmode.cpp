@@ -26,8 +26,6 @@
 namespace host {
 namespace {
 
-constexpr const char* kUsage = "devmode PRINTER_NAME size|default OUT|convert IN OUT|merge IN OUT";
-
 // Where the core keeps the plug-in's block: right behind its own data,
 // whatever the block holds; null when the devmode has no room for a header.
 void* BlockPlace(std::vector<BYTE>& devmode, IPrintCoreHelper* core)
@@ -124,13 +122,11 @@ private:
 
 int RunDevmode(const Arguments& args, std::ostream& out)
 {
-    const std::string usage = std::string("usage: drvhost ") + kUsage;
-    if (args.size() < 2) throw UsageError(usage);
     const std::string& request = args[1];
     const std::size_t wanted = request == "size" ? 2 : request == "default" ? 3 : 4;
     if ((request != "size" && request != "default" && request != "convert" && request != "merge") ||
         args.size() != wanted)
-        throw UsageError(usage);
+        throw UsageError("the request is size, default OUT, convert IN OUT or merge IN OUT");
     CheckPrinterName(args[0]);
     DevmodeRequests requests(args[0]);
     if (request == "size") {

@@ -24,8 +24,6 @@ namespace host {
 
 namespace {
 
-constexpr const char* kUsage = "dialog RCFILE ID [OUT.png]";
-
 // The class of the window that holds a template made for a child dialog
 // (a property page): a plain window, as the sheet's frame would be.
 constexpr char16_t kHolderClass[] = u"DrvhostDialogHolder";
@@ -278,7 +276,6 @@ std::string RectText(const RECT& r)
 
 int RunDialog(const Arguments& args, std::ostream& out)
 {
-    ExpectArgumentCount(args, 2, 3, kUsage);
     const std::string& script = args[0];
     const int id = WholeNumber(args[1], "ID", 1, 0xFFFF);
 

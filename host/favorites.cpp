@@ -17,25 +17,7 @@
 
 namespace host {
 
-const char kFavoritesUsage[] =
-    "favorites PRINTER_NAME list | show NAME | save NAME [--comment TEXT] [--devmode FILE] | delete NAME | "
-    "rename OLD NEW | move NAME POSITION | export NAME FILE | import FILE [--as NAME]";
-
 namespace {
-
-
-// Takes "--NAME VALUE" out of the arguments.
-std::string TakeOption(Arguments& args, const std::string& option, bool& given)
-{
-    given = false;
-    auto found = std::find(args.begin(), args.end(), option);
-    if (found == args.end()) return {};
-    if (found + 1 == args.end()) throw UsageError(option + " needs a value");
-    std::string value = *(found + 1);
-    args.erase(found, found + 2);
-    given = true;
-    return value;
-}
 
 // A control character of a stored name or comment (one kept from before
 // names were checked) never reaches the terminal raw.
@@ -209,13 +191,12 @@ int ImportFavorite(Kvpf::CUICmd_Favorite& command, SettingsSession& session, con
 
 }  // namespace
 
-int RunFavorites(const Arguments& given, std::ostream& out)
+int RunFavorites(const Arguments& args, std::ostream& out)
 {
-    Arguments args = given;
-    bool commentGiven = false, asGiven = false;
-    const std::string comment = TakeOption(args, "--comment", commentGiven);
-    const std::string asName = TakeOption(args, "--as", asGiven);
-    const SettingsArguments parsed = ParseSettingsArguments(args, {2, 4, true, false, false}, kFavoritesUsage);
+    const bool commentGiven = args.Has("--comment"), asGiven = args.Has("--as");
+    const std::string comment = commentGiven ? *args.Value("--comment") : std::string();
+    const std::string asName = asGiven ? *args.Value("--as") : std::string();
+    const SettingsArguments parsed = ParseSettingsArguments(args);
     const std::vector<std::string>& p = parsed.positional;
     const std::string& action = p[1];
     const std::size_t count = p.size() - 2;
@@ -225,7 +206,7 @@ int RunFavorites(const Arguments& given, std::ostream& out)
                          (action == "import" && count == 1);
     if (!shapeOk || (commentGiven && action != "save") || (asGiven && action != "import") ||
         (!parsed.devmodeFile.empty() && action != "save"))
-        throw UsageError("usage: drvhost " + std::string(kFavoritesUsage));
+        throw UsageError("the action \"" + action + "\" takes other words or options");
     SettingsSession session(p[0], parsed.devmodeFile);
     Kvpf::CUICmd_Favorite command(&session.Data());
     const std::u16string name = count >= 1 ? Kvpf::Utf8ToWide(p[2]) : std::u16string();

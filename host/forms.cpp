@@ -3,6 +3,7 @@
 // the spooler's other forms, and what the user may do in the database; add a
 // form (sizes in millimetres) or delete one.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -18,9 +19,6 @@
 
 namespace host {
 namespace {
-
-constexpr const char* kFormsUsage =
-    "forms PRINTER_NAME [add NAME WIDTH LENGTH local|common | delete NAME]  (WIDTH and LENGTH in mm)";
 
 const char* AccessText(std::int32_t level)
 {
@@ -56,7 +54,8 @@ std::int32_t ParseMillimetres(const std::string& text, const char* what)
     const bool digitsOnly = std::all_of(text.begin(), text.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
     const bool wellFormed = digitsOnly && point != 0 && point + 1 != text.size() &&
                             (point == std::string::npos || text.find('.', point + 1) == std::string::npos);
-    const double value = wellFormed && !text.empty() ? std::strtod(text.c_str(), nullptr) : 0;
+    double value = 0;
+    if (wellFormed && !text.empty()) std::from_chars(text.data(), text.data() + text.size(), value);
     if (!wellFormed || text.empty() || !(value >= 1) || value > 100000)
         throw UsageError(std::string("the ") + what +
                          " must be a positive number of millimetres, written in decimal, from 1 to 100000: \"" +
@@ -95,7 +94,7 @@ int ListForms(Kvpf::CForm& forms, std::ostream& out)
 
 int AddForm(SettingsSession& session, Kvpf::CForm& forms, const Arguments& args, std::ostream& out)
 {
-    if (args.size() != 6) throw UsageError(std::string("usage: ") + kFormsUsage);
+    if (args.size() != 6) throw UsageError("add takes NAME WIDTH LENGTH local|common");
     const std::u16string name = ParseFormName(args[2]);
     const std::int32_t width = ParseMillimetres(args[3], "width");
     const std::int32_t length = ParseMillimetres(args[4], "length");
@@ -140,7 +139,7 @@ int AddForm(SettingsSession& session, Kvpf::CForm& forms, const Arguments& args,
 
 int DeleteForm(Kvpf::CForm& forms, const Arguments& args, std::ostream& out)
 {
-    if (args.size() != 3) throw UsageError(std::string("usage: ") + kFormsUsage);
+    if (args.size() != 3) throw UsageError("delete takes NAME alone");
     const std::u16string name = Kvpf::Utf8ToWide(args[2]);
     Kvpf::FormRecord record;
     const char* where = "local";
@@ -163,9 +162,8 @@ int DeleteForm(Kvpf::CForm& forms, const Arguments& args, std::ostream& out)
 
 int RunForms(const Arguments& args, std::ostream& out)
 {
-    if (args.empty()) throw UsageError(std::string("usage: ") + kFormsUsage);
     if (args.size() > 1 && args[1] != "add" && args[1] != "delete")
-        throw UsageError("unknown forms action \"" + args[1] + "\"; usage: " + kFormsUsage);
+        throw UsageError("unknown forms action \"" + args[1] + "\"");
     SettingsSession session(args[0], "");
     Kvpf::CForm* forms = Kvpf::CForm::GetInstance(&session.Manager());
     forms->ReloadForms();

@@ -173,11 +173,6 @@ std::string PadTo(const std::string& text, size_t width)
 
 }  // namespace
 
-void ExpectArgumentCount(const Arguments& args, size_t min, size_t max, const char* usage)
-{
-    if (args.size() < min || args.size() > max) throw UsageError(std::string("usage: drvhost ") + usage);
-}
-
 // The spooler's printer-initialisation event to the driver's user-interface
 // plug-in, which stores the printer's first settings and capability answers.
 // A driver without a plug-in gets none; the printer stays installed either way.
@@ -193,7 +188,6 @@ static void SendPrinterInitialization(HANDLE printer, const std::string& printer
 
 int RunInstall(const Arguments& args, std::ostream& out)
 {
-    ExpectArgumentCount(args, 2, 2, "install DRIVER_FOLDER PRINTER_NAME");
     const std::string& folder = args[0];
     const std::string& printerName = args[1];
     CheckPrinterName(printerName);
@@ -300,9 +294,8 @@ int RunInstall(const Arguments& args, std::ostream& out)
     return kExitOk;
 }
 
-int RunList(const Arguments& args, std::ostream& out)
+int RunList(const Arguments&, std::ostream& out)
 {
-    ExpectArgumentCount(args, 0, 0, "list");
     const std::vector<PrinterEntry> printers = ListPrinters();
     if (printers.empty()) {
         out << "No printers are installed.\n";
@@ -322,7 +315,6 @@ int RunList(const Arguments& args, std::ostream& out)
 
 int RunRemove(const Arguments& args, std::ostream& out)
 {
-    ExpectArgumentCount(args, 1, 1, "remove PRINTER_NAME");
     const std::string& printerName = args[0];
     const win::ScopedPrinter printer = OpenPrinterOrThrow(printerName, PRINTER_ALL_ACCESS);
     if (!DeletePrinter(printer.get()))

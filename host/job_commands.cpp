@@ -2,6 +2,7 @@
 // job-control header and job-information record as the plug-ins make them
 // at print time, over the job's spooler information and the printer's
 // settings.
+#include <cstdint>
 #include <cstdio>
 #include <iomanip>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "jobinforecord.h"
 #include "machine/machine.h"
 #include "pjlmaker.h"
+#include "support/convert.h"
 #include "win/scoped.h"
 #include "win/spooler.h"
 
@@ -33,41 +35,23 @@ struct JobOptions {
     std::string outFile;
 };
 
-JobOptions ParseJobOptions(const Arguments& args, bool headerOptions, const char* usage)
+JobOptions ParseJobOptions(const Arguments& args)
 {
-    const std::string said = std::string("usage: drvhost ") + usage;
     JobOptions options;
-    std::vector<std::string> rest;
-    bool modeGiven = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--trailer" && headerOptions && !options.trailer) {
-            options.trailer = true;
-        } else if ((arg == "--mode" && headerOptions && !modeGiven) || (arg == "--out" && options.outFile.empty())) {
-            if (i + 1 >= args.size() || args[i + 1].empty()) throw UsageError(arg + " needs a value; " + said);
-            const std::string& value = args[++i];
-            if (arg == "--out") {
-                options.outFile = value;
-                continue;
-            }
-            if (value.size() != 1 || value[0] < '0' || value[0] > '3')
-                throw UsageError("the output mode is a number from 0 to 3, not \"" + value + "\"");
-            options.mode = value[0] - '0';
-            modeGiven = true;
-        } else if (arg == "--trailer" || arg == "--mode" || arg == "--out") {
-            throw UsageError(arg + " is not accepted here or given twice; " + said);
-        } else {
-            rest.push_back(arg);
-        }
+    options.trailer = args.Has("--trailer");
+    options.outFile = args.Name("--out");
+    if (const std::string* mode = args.Value("--mode")) {
+        if (mode->size() != 1 || (*mode)[0] < '0' || (*mode)[0] > '3')
+            throw UsageError("the output mode is a number from 0 to 3, not \"" + *mode + "\"");
+        options.mode = (*mode)[0] - '0';
     }
-    SettingsArguments parsed = ParseSettingsArguments(rest, {2, 2, false, false, true}, usage);
+    SettingsArguments parsed = ParseSettingsArguments(args);
     options.printer = parsed.positional[0];
     const std::string& job = parsed.positional[1];
-    char* end = nullptr;
-    const unsigned long id = std::strtoul(job.c_str(), &end, 10);
-    if (job.empty() || *end != 0 || id == 0 || id > 0xFFFFFFFFul)
+    std::uint32_t id = 0;
+    if (job.empty() || !Kvpf::ParseUnsigned(job.c_str(), id) || id == 0)
         throw UsageError("the job id is a positive number, not \"" + job + "\"");
-    options.jobId = static_cast<DWORD>(id);
+    options.jobId = id;
     options.sets = std::move(parsed.sets);
     return options;
 }
@@ -91,7 +75,6 @@ void CollectRecord(SettingsSession& session, const JobOptions& options, Kvpf::Jo
 
 int RunAddJob(const Arguments& args, std::ostream& out)
 {
-    ExpectArgumentCount(args, 2, 2, "addjob PRINTER_NAME DOCUMENT");
     const win::ScopedPrinter printer = OpenPrinterOrThrow(args[0], PRINTER_ACCESS_USE);
     std::u16string document = machine::FromUtf8(args[1]);
     DOC_INFO_1W info{};
@@ -105,18 +88,17 @@ int RunAddJob(const Arguments& args, std::ostream& out)
 
 int RunConnection(const Arguments& args, std::ostream& out)
 {
-    static constexpr const char* kUsage = "connection PRINTER_NAME local|shared-network [--emf-despooling 0|1]";
-    const std::string said = std::string("usage: drvhost ") + kUsage;
-    if (args.size() != 2 && args.size() != 4) throw UsageError(said);
     if (args[1] != "local" && args[1] != "shared-network")
-        throw UsageError("the connection is \"local\" or \"shared-network\", not \"" + args[1] + "\"; " + said);
-    if (args.size() == 4 && (args[2] != "--emf-despooling" || (args[3] != "0" && args[3] != "1"))) throw UsageError(said);
+        throw UsageError("the connection is \"local\" or \"shared-network\", not \"" + args[1] + "\"");
+    const std::string* despooling = args.Value("--emf-despooling");
+    if (despooling != nullptr && *despooling != "0" && *despooling != "1")
+        throw UsageError("--emf-despooling is 0 or 1, not \"" + *despooling + "\"");
     const win::ScopedPrinter printer = OpenPrinterOrThrow(args[0], PRINTER_ACCESS_ADMINISTER);
     if (!machine::SetPrinterConnection(machine::FromUtf8(args[0]), args[1] == "shared-network"))
         throw HostError("cannot change the printer's attributes: " + WinErrorText(GetLastError()));
     out << "\"" << args[0] << "\" is " << (args[1] == "local" ? "a local printer" : "a shared network printer");
-    if (args.size() == 4) {
-        const DWORD value = args[3] == "1" ? 1 : 0;
+    if (despooling != nullptr) {
+        const DWORD value = *despooling == "1" ? 1 : 0;
         const DWORD error = SetPrinterDataW(printer.get(), u"EMFDespoolingSetting", REG_DWORD,
                                             reinterpret_cast<const BYTE*>(&value), sizeof value);
         if (error != ERROR_SUCCESS) throw HostError("cannot set \"EMFDespoolingSetting\": " + WinErrorText(error));
@@ -128,9 +110,7 @@ int RunConnection(const Arguments& args, std::ostream& out)
 
 int RunJobHeader(const Arguments& args, std::ostream& out)
 {
-    static constexpr const char* kUsage =
-        "jobheader PRINTER_NAME JOB [--set FEATURE=OPTION]... [--mode N] [--trailer] [--out FILE]";
-    const JobOptions options = ParseJobOptions(args, true, kUsage);
+    const JobOptions options = ParseJobOptions(args);
     SettingsSession session(options.printer, "");
     Kvpf::JobInfoRecord record;
     CollectRecord(session, options, record);
@@ -151,8 +131,7 @@ int RunJobHeader(const Arguments& args, std::ostream& out)
 
 int RunJobInfo(const Arguments& args, std::ostream& out)
 {
-    static constexpr const char* kUsage = "jobinfo PRINTER_NAME JOB [--set FEATURE=OPTION]... [--out FILE]";
-    const JobOptions options = ParseJobOptions(args, false, kUsage);
+    const JobOptions options = ParseJobOptions(args);
     SettingsSession session(options.printer, "");
     Kvpf::JobInfoRecord record;
     CollectRecord(session, options, record);

@@ -18,8 +18,6 @@
 namespace host {
 namespace {
 
-constexpr const char* kLayoutUsage = "layout PRINTER_NAME [NAME] [--set FEATURE=OPTION]... [--devmode FILE]";
-
 void PrintSheets(Kvpf::CLayoutHandler& layout, std::ostream& out)
 {
     for (const char* sheet : {"DOCPROP", "DEVPROP"}) {
@@ -64,7 +62,7 @@ void PrintEntry(Kvpf::CLayoutHandler& layout, const std::string& name, std::ostr
 
 int RunLayout(const Arguments& args, std::ostream& out)
 {
-    const SettingsArguments parsed = ParseSettingsArguments(args, {1, 2, true, false, true}, kLayoutUsage);
+    const SettingsArguments parsed = ParseSettingsArguments(args);
     SettingsSession session(parsed.positional[0], parsed.devmodeFile);
     CommitSettings(session.Manager(), parsed.sets);
     Kvpf::CLayoutHandler layout;

@@ -1,10 +1,13 @@
 // drvhost: a command-line program standing in for the print spooler and the
 // core printer driver on the simulated machine named by KVPF_MACHINE_ROOT.
+#include <cstdint>
 #include <exception>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "support/startupsettings.h"
+#include "host/command_line.h"
 #include "host/commands.h"
 #include "host/coredriver/coredriver.h"
 #include "host/host_error.h"
@@ -15,57 +18,54 @@
 namespace {
 
 using host::Arguments;
-
-struct Command {
-    const char* name;
-    int (*run)(const Arguments&, std::ostream&);
-    const char* synopsis;
-    const char* summary;
-    bool usesMachine;  // needs the machine root and its standard folders
-    // Reads the printers: warn first when the database has lost them.
-    bool readsPrinters = false;
-};
+using Command = host::CommandDeclaration;
 
 int RunHelp(const Arguments& args, std::ostream& out);
 
-const Command kCommands[] = {
-    {"install", host::RunInstall, "install DRIVER_FOLDER PRINTER_NAME",
+const std::vector<Command> kCommands = {
+    {"install", host::RunInstall, "DRIVER_FOLDER PRINTER_NAME", 2, 2, {},
      "copy the driver folder (see its driver.ini) into the machine's driver folder, add the driver and a "
      "printer that uses it, and send the spooler's printer-initialisation event to the driver's user-interface "
      "plug-in (which stores the printer's first settings and capability answers)",
      true},
-    {"list", host::RunList, "list", "list the printers with their driver and port", true, true},
-    {"remove", host::RunRemove, "remove PRINTER_NAME", "remove the printer (its driver stays installed)", true},
-    {"describe", host::RunDescribe, "describe PRINTER_NAME",
+    {"list", host::RunList, "", 0, 0, {},
+     "list the printers with their driver and port", true, true},
+    {"remove", host::RunRemove, "PRINTER_NAME", 1, 1, {},
+     "remove the printer (its driver stays installed)", true},
+    {"describe", host::RunDescribe, "PRINTER_NAME", 1, 1, {},
      "load the printer's device description through the description cache and print its features, options "
      "and defaults, where the description came from and how long that took",
      true, true},
-    {"core-options", host::RunCoreOptions, "core-options PRINTER_NAME [--devmode FILE] [FEATURE=OPTION ...]",
+    {"core-options", host::RunCoreOptions, "PRINTER_NAME [FEATURE=OPTION ...]", 1, SIZE_MAX,
+     {{"--devmode", "FILE", false}},
      "play the PostScript core driver over the printer's data file and show the core driver's features and the "
      "public devmode's fields, from the devmode FILE when given (made at the defaults when missing); each "
      "FEATURE=OPTION is set in FILE (public:FIELD names a public devmode field that shares a core feature's name)",
      true, true},
-    {"options", host::RunOptions, "options PRINTER_NAME [FEATURE] [--devmode FILE]",
+    {"options", host::RunOptions, "PRINTER_NAME [FEATURE]", 1, 2, {{"--devmode", "FILE", false}},
      "show the printer's features (description features, then the core driver's) with the current option, "
      "display name, input type, the options offered now, and whether the feature is locked, dimmed or hidden; "
      "without --devmode, of the user's default devmode of the printer",
      true, true},
-    {"set", host::RunSet, "set PRINTER_NAME FEATURE OPTION [--devmode FILE] [--kind K]",
+    {"set", host::RunSet, "PRINTER_NAME FEATURE OPTION", 3, 3, {{"--devmode", "FILE", false}, {"--kind", "K", false}},
      "set a feature under the constraints: print every setting the change makes, or the refusal with its code, "
      "message id and text and causes (exit 1; also when a setting is not taken); then save the settings of kind K "
      "(0-8; default 0 for a printer property, else 1) and the devmode FILE, else the user's default devmode of "
      "the printer",
      true, true},
-    {"prepare", host::RunPrepare, "prepare PRINTER_NAME [--devmode FILE]",
+    {"prepare", host::RunPrepare, "PRINTER_NAME", 1, 1, {{"--devmode", "FILE", false}},
      "prepare a job as at its start: print the output-bin correction and the settings the job's start constraints make",
      true, true},
-    {"favorite", host::RunFavorite, host::kFavoriteUsage,
+    {"favorite", host::RunFavorite, "PRINTER_NAME save|load NAME", 3, 3, {{"--devmode", "FILE", false}},
      "the short form kept for scripts: save the settings of the devmode FILE (else the user's default devmode) "
      "as the favorite NAME (as favorites save, without a comment; a favorite of that name is replaced), or load "
      "the favorite NAME into the devmode FILE, else into the user's default devmode, as choosing it on the sheet "
      "does; an unknown NAME exits 1 and changes nothing",
      true, true},
-    {"favorites", host::RunFavorites, host::kFavoritesUsage,
+    {"favorites", host::RunFavorites,
+     "PRINTER_NAME list | show NAME | save NAME | delete NAME | rename OLD NEW | move NAME POSITION | "
+     "export NAME FILE | import FILE",
+     2, 4, {{"--comment", "TEXT", false}, {"--devmode", "FILE", false}, {"--as", "NAME", false}},
      "the favorites themselves, the same ones the sheet's lists and dialogs and favorite use (presets, then the "
      "user favorites with comments): list them in order with their comments and the values each keeps; show the "
      "values of one; save the settings of the devmode FILE (else the user's default devmode) as a user favorite "
@@ -74,34 +74,37 @@ const Command kCommands[] = {
      "counted). A favorite keeps only the values that differ from the defaults (and Duplex); loading one sets "
      "every other value to its default",
      true, true},
-    {"check", host::RunCheck, "check PRINTER_NAME [FEATURE OPTION] [--set FEATURE=OPTION]...",
+    {"check", host::RunCheck, "PRINTER_NAME [FEATURE OPTION]", 1, 3, {{"--set", "FEATURE=OPTION", true}},
      "after the --set values, show what selecting FEATURE=OPTION meets (code, message id and text, causes, "
      "solutions) and its "
      "resolution; without FEATURE, the codes of the features constrained as a whole",
      true, true},
-    {"macro", host::RunMacro, "macro PRINTER_NAME @NAME FEATURE [--set FEATURE=OPTION]...",
+    {"macro", host::RunMacro, "PRINTER_NAME @NAME FEATURE", 3, 3, {{"--set", "FEATURE=OPTION", true}},
      "after the --set values, show the option list a constraint macro gives for FEATURE", true, true},
-    {"values", host::RunValues, "values PRINTER_NAME [--devmode FILE] [--kind K]",
+    {"values", host::RunValues, "PRINTER_NAME", 1, 1, {{"--devmode", "FILE", false}, {"--kind", "K", false}},
      "show each of the plug-in's features by settings store (storage kind, type, offset, size, value, state) "
      "after loading the settings with kind K (0 to 8, default 0); passwords show as ****",
      true, true},
-    {"set-value", host::RunSetValue, "set-value PRINTER_NAME FEATURE VALUE [--devmode FILE] [--kind K]",
+    {"set-value", host::RunSetValue, "PRINTER_NAME FEATURE VALUE", 3, 3,
+     {{"--devmode", "FILE", false}, {"--kind", "K", false}},
      "set a plug-in feature through the plug-in model, save the settings with kind K (default 0) and say where "
      "the value went; devmode features are kept in FILE (made at the defaults when missing), else in the user's "
      "default devmode of the printer",
      true, true},
-    {"forms", host::RunForms, "forms PRINTER_NAME [add NAME WIDTH LENGTH local|common | delete NAME]",
+    {"forms", host::RunForms, "PRINTER_NAME [add NAME WIDTH LENGTH local|common | delete NAME]", 1, 6, {},
      "list the printer's common forms, the user's local forms and the spooler's other forms (keyword, name, size, "
      "display name) with what the user may do in the spooler's forms; or add a form (WIDTH and LENGTH in mm) or "
      "delete one",
      true, true},
-    {"devmode", host::RunDevmode, "devmode PRINTER_NAME size|default OUT|convert IN OUT|merge IN OUT",
+    {"devmode", host::RunDevmode, "PRINTER_NAME size|default OUT|convert IN OUT|merge IN OUT", 2, 4, {},
      "make the core driver's devmode requests of the printer's user-interface plug-in (uiplugin.dll): the size "
      "of its private block, a devmode with the default block (stored or newly built), or the conversion or merge "
      "of the devmode file IN into a devmode with the default block, written to OUT (a merge then applies the "
      "plug-in's public-devmode rules)",
      true, true},
-    {"sheet", host::RunSheet, "sheet PRINTER document|device [--devmode FILE] [--script FILE] [--png DIR] [--read-only]",
+    {"sheet", host::RunSheet, "PRINTER document|device", 2, 2,
+     {{"--devmode", "FILE", false}, {"--script", "FILE", false}, {"--png", "DIR", false},
+      {"--geometry", nullptr, false}, {"--read-only", nullptr, false}},
      "open the printing-preferences (document) or printer-properties (device) sheet as the core driver does and "
      "list each page shown (page N \"TITLE\", then per control ID CLASS STATE \"TEXT\" and its layout entry); "
      "the script's steps (page, click, select, type, spin, answer, list, walk [N/M] (lists the page or dialog in "
@@ -134,72 +137,78 @@ const Command kCommands[] = {
      "; tick moves the machine's timers on to the next WM_TIMER; each shell launch prints launch: VERB FILE "
      "PARAMETERS (nothing runs)",
      true, true},
-    {"show-devmode", host::RunShowDevmode, "show-devmode PRINTER_NAME FILE",
+    {"show-devmode", host::RunShowDevmode, "PRINTER_NAME FILE", 2, 2, {},
      "show a devmode file: the plug-in block's header, each of its values read straight from the block "
      "(protected values as ****) and the public devmode's fields",
      true, true},
-    {"portal", host::RunPortal, "portal PRINTER_NAME",
+    {"portal", host::RunPortal, "PRINTER_NAME", 1, 1, {},
      "show the account values the printer keeps for the device (\"OEMJobAccountMode\" and the "
      "\"OEMJobAccountInfo\" lines); passwords show as ****",
      true, true},
-    {"setting", host::RunSetting, "setting NAME [VALUE]", "show or change a machine setting (listed below)", true},
-    {"text", host::RunText, "text TEXT OUT.png [--font FACE] [--size POINTS] [--width PIXELS] [--bold]",
+    {"setting", host::RunSetting, "NAME [VALUE]", 1, 2, {},
+     "show or change a machine setting (listed below)", true},
+    {"text", host::RunText, "TEXT OUT.png", 2, 2,
+     {{"--font", "FACE", false}, {"--size", "POINTS", false}, {"--width", "PIXELS", false}, {"--bold", nullptr, false}},
      "lay the text out in the font (points at the screen's resolution; with --width, broken into lines that "
      "wide) and write it as a PNG picture; prints the face the font was realised on, its metrics and the text's "
      "box",
      true},
-    {"layout", host::RunLayout, "layout PRINTER_NAME [NAME] [--set FEATURE=OPTION]... [--devmode FILE]",
+    {"layout", host::RunLayout, "PRINTER_NAME [NAME]", 1, 2,
+     {{"--set", "FEATURE=OPTION", true}, {"--devmode", "FILE", false}},
      "the printer's user-interface layout as the UI plug-in indexes it: without NAME the tabs of the "
      "printing-preferences (DOCPROP) and printer-properties (DEVPROP) sheets and the containers below them; with "
      "NAME the entry's type, level, the feature it is bound to under the settings (after the --set values), every "
      "feature it may be bound to, its dialog item and its children",
      true, true},
-    {"dialog", host::RunDialog, "dialog RCFILE ID [OUT.png]", "compile the resource script, lay its dialog template ID out as the dialog manager does and list each control (id, class, rectangle in pixels, text); with OUT.png also draw it as a wireframe picture", true},
-    {"change", host::RunChange,
-     "change PRINTER_NAME FEATURE OPTION [--set FEATURE=OPTION]... [--answer ok|cancel|yes|no[,tick]]... "
-     "[--devmode FILE] [--kind K]",
+    {"dialog", host::RunDialog, "RCFILE ID [OUT.png]", 2, 3, {},
+     "compile the resource script, lay its dialog template ID out as the dialog manager does and list each control (id, class, rectangle in pixels, text); with OUT.png also draw it as a wireframe picture", true},
+    {"change", host::RunChange, "PRINTER_NAME FEATURE OPTION", 3, 3,
+     {{"--set", "FEATURE=OPTION", true}, {"--answer", "ok|cancel|yes|no[,tick]", true}, {"--devmode", "FILE", false},
+      {"--kind", "K", false}},
      "after the --set values, change FEATURE to OPTION as a control of the property sheet does: the constraints' "
      "action runs, its message boxes are answered in turn by the --answer values (a box with no answer left is "
      "closed); print each box and the settings committed, or \"refused\" (exit 1); save as set does",
      true, true},
-    {"outputbin", host::RunOutputBin, "outputbin PRINTER_NAME [--set FEATURE=OPTION]...",
+    {"outputbin", host::RunOutputBin, "PRINTER_NAME", 1, 1, {{"--set", "FEATURE=OPTION", true}},
      "after the --set values, print the output bin the finishing settings require, as a job's start checks it, or "
      "\"unchanged\"",
      true, true},
-    {"zoom", host::RunZoom, "zoom PRINTER_NAME PAPER OUTPUT_PAPER [--set FEATURE=OPTION]...",
+    {"zoom", host::RunZoom, "PRINTER_NAME PAPER OUTPUT_PAPER", 3, 3, {{"--set", "FEATURE=OPTION", true}},
      "the scale percent that fits the printable area of PAPER to that of OUTPUT_PAPER", true, true},
-    {"profile-check", host::RunProfileCheck, "profile-check PRINTER_NAME monitor|input FILE",
+    {"profile-check", host::RunProfileCheck, "PRINTER_NAME monitor|input FILE", 3, 3, {},
      "whether the colour-profile FILE (a machine path, C:\\...) may become the monitor or input-image profile: "
      "prints accepted or refused with the check's result code (refused: exit code 1)",
      true, true},
-    {"version-info", host::RunVersionInfo, "version-info FILE",
+    {"version-info", host::RunVersionInfo, "FILE", 1, 1, {},
      "the version information of the library FILE (a machine path): product version, translation, "
      "ProductVersion and LegalCopyRight",
      true, true},
-    {"check-text", host::RunCheckText, "check-text PRINTER_NAME FEATURE [OPTION] TEXT",
+    {"check-text", host::RunCheckText, "PRINTER_NAME FEATURE [OPTION] TEXT", 3, 4, {},
      "whether TEXT keeps to the character codes the description allows for the feature (or its option); "
      "names the first refused character (exit code 1); TEXT must be valid UTF-8 (else the byte offset of the "
      "first invalid byte is named, exit code 2)",
      true, true},
-    {"addjob", host::RunAddJob, "addjob PRINTER_NAME DOCUMENT",
+    {"addjob", host::RunAddJob, "PRINTER_NAME DOCUMENT", 2, 2, {},
      "add a job for the document to the printer's queue (as an application printing it) and print its id", true,
      true},
-    {"jobheader", host::RunJobHeader,
-     "jobheader PRINTER_NAME JOB [--set FEATURE=OPTION]... [--mode N] [--trailer] [--out FILE]",
+    {"jobheader", host::RunJobHeader, "PRINTER_NAME JOB", 2, 2,
+     {{"--set", "FEATURE=OPTION", true}, {"--mode", "N", false}, {"--trailer", nullptr, false},
+      {"--out", "FILE", false}},
      "after the --set values, collect the job's information and write its job-control header (with --trailer "
      "the trailer after it) to FILE, else to the standard output. Output mode N: 0 no header at all (nothing is "
      "written), 1 the bare attributes (\"@JOMO=\", \"@PL>\", \"@KEY=VALUE\" lines, \"@EOJO\"), 2 the \"@PJL "
      "SET\" lines and the language switch without the job attributes, 3 (the default) the full header: \"@PJL "
      "JOB\", the \"@PJL SET\" lines and each attribute as \"@PJL SET JOBATTR=\"",
      true, true},
-    {"jobinfo", host::RunJobInfo, "jobinfo PRINTER_NAME JOB [--set FEATURE=OPTION]... [--out FILE]",
+    {"jobinfo", host::RunJobInfo, "PRINTER_NAME JOB", 2, 2,
+     {{"--set", "FEATURE=OPTION", true}, {"--out", "FILE", false}},
      "after the --set values, collect the job's information record and write it serialised to FILE (else in "
      "hexadecimal), and print the name of its hand-over file",
      true, true},
-    {"print", host::RunPrint,
-     "print PRINTER_NAME [--devmode FILE] [--set FEATURE=OPTION]... [--supplied-res atend|header] [--print-host] "
-     "[--reset-devmode FILE] [--answer ok|cancel|yes|no]... [--script FILE] [--core ps|unidrv] "
-     "[--overlay PASS=W,N,H]... INPUT.ps OUTPUT",
+    {"print", host::RunPrint, "PRINTER_NAME INPUT.ps OUTPUT", 3, 3,
+     {{"--devmode", "FILE", false}, {"--set", "FEATURE=OPTION", true}, {"--supplied-res", "atend|header", false},
+      {"--print-host", nullptr, false}, {"--reset-devmode", "FILE", false}, {"--answer", "ok|cancel|yes|no", true},
+      {"--script", "FILE", false}, {"--core", "ps|unidrv", false}, {"--overlay", "PASS=W,N,H", true}},
      "print the PostScript document INPUT.ps (document structuring conventions) as an application does, with the "
      "--set values (set one after another under the constraints, as set does) in its devmode, which is FILE or "
      "else the user's default devmode of the printer: the host's core driver loads the printer's rendering "
@@ -231,12 +240,13 @@ const Command kCommands[] = {
      "in the pass, on the current page at once, the header/footer (without it the renderer asks for nothing); "
      "--reset-devmode then resets the context after the document started",
      true, true},
-    {"connection", host::RunConnection, "connection PRINTER_NAME local|shared-network [--emf-despooling 0|1]",
+    {"connection", host::RunConnection, "PRINTER_NAME local|shared-network", 2, 2, {{"--emf-despooling", "0|1", false}},
      "make the printer a local one or a shared printer reached over the network (its attributes), and with "
      "--emf-despooling set its \"EMFDespoolingSetting\" printer data (a DWORD under \"PrinterDriverData\")",
      true, true},
-    {"ticket", host::RunTicket,
-     "ticket PRINTER_NAME [--set FEATURE=OPTION]... [--devmode FILE] [--summary HEX] [--out FILE]",
+    {"ticket", host::RunTicket, "PRINTER_NAME", 1, 1,
+     {{"--set", "FEATURE=OPTION", true}, {"--devmode", "FILE", false}, {"--summary", "HEX", false},
+      {"--out", "FILE", false}},
      "after the --set values (and with --summary the special-pages list, in hexadecimal as the settings keep "
      "it), write the special-pages job ticket that goes in front of the job's header to FILE, else to the "
      "standard output. HEX is two digits a byte: a 4-byte little-endian count of records, the records (kind "
@@ -244,9 +254,9 @@ const Command kCommands[] = {
      "or 16; then its fields, numbers little-endian) and the end byte 00; a list that does not add up is "
      "refused naming the byte offset",
      true, true},
-    {"printticket", host::RunPrintTicket,
-     "printticket PRINTER_NAME from-devmode FILE [--out TICKET.xml] [--capabilities] [--core ps|unidrv] | "
-     "to-devmode TICKET.xml --devmode FILE [--core ps|unidrv]",
+    {"printticket", host::RunPrintTicket, "PRINTER_NAME from-devmode FILE | to-devmode TICKET.xml", 3, 3,
+     {{"--out", "TICKET.xml", false}, {"--capabilities", nullptr, false}, {"--core", "ps|unidrv", false},
+      {"--devmode", "FILE", false}},
      "play the core driver's print-ticket services (the PostScript core over the printer's data file, or the "
      "Unidrv core) with the plug-in's print-ticket provider: write the print ticket of the devmode FILE (its "
      "defaults when missing), or with --capabilities the capabilities document, to TICKET.xml, else to the "
@@ -254,14 +264,15 @@ const Command kCommands[] = {
      "features it ignored and the print-ticket mark. A ticket that is not well-formed or not Print Schema, or an "
      "option the core does not know, fails (exit 1)",
      true, true},
-    {"devcaps", host::RunDevcaps, "devcaps PRINTER CAPABILITY [--core unidrv] [--devmode FILE]",
+    {"devcaps", host::RunDevcaps, "PRINTER CAPABILITY", 2, 2,
+     {{"--core", "unidrv", false}, {"--devmode", "FILE", false}},
      "play an application's device-capability query (CAPABILITY a DC_ name or number): the core driver's count "
      "query, then the buffer query, each offered to the printer's user-interface plug-in (the PostScript core, or "
      "the Unidrv core with --core unidrv; the application's devmode FILE when given); prints the result, who "
      "answered (plug-in cache: answered before any settings were bound; plug-in; core driver) and one line per "
      "entry",
      true, true},
-    {"devinfo", host::RunDevinfo, "devinfo PRINTER_NAME [--mode 1|2|3] [--devmode FILE]",
+    {"devinfo", host::RunDevinfo, "PRINTER_NAME", 1, 1, {{"--mode", "1|2|3", false}, {"--devmode", "FILE", false}},
      "read the device's information through the printer's device-communication library (\"*DriverADCDLL:\" in "
      "the driver folder) as the printer-information button does (mode 1, the default: prints the outcome text and "
      "the bidirectional-communication state, exit 1 when it is \"Off\"), as the printer-status button does (mode "
@@ -269,7 +280,10 @@ const Command kCommands[] = {
      "setting the device's answers decided (\"device FEATURE=OPTION\", with \"(kept OPTION)\" when the "
      "setting did not take it) and saves the printer's settings",
      true, true},
-    {"ddm", host::RunDdm, host::kDdmUsage,
+    {"ddm", host::RunDdm,
+     "PRINTER_NAME [set ID=VALUE...] [select-watermark NAME] [store-watermark NAME] "
+     "[delete-watermark NAME] [get [ID...]] [watermarks] [margins]",
+     1, SIZE_MAX, {{"--devmode", "FILE", false}, {"--commit", nullptr, false}, {"--no-mutex", nullptr, false}},
      "play an application of the device data model: create \"Local\\Mutex for DDM IF\" (not with --no-mutex), "
      "make a printer context (with the devmode FILE when given) and send request packets by escape 0x1200: open, "
      "create, the devmode FILE in place of the session's DEVMODE, the sets (ID=VALUE, public item IDs; numbers go "
@@ -278,13 +292,14 @@ const Command kCommands[] = {
      "prints each packet's result code and the items (public ID, type, value). No session (no mutex) or a failed "
      "create exits 1",
      true, true},
-    {"watermark", host::RunWatermark, "watermark PRINTER_NAME png|ps OUT [--devmode FILE] [--set FEATURE=OPTION]...",
+    {"watermark", host::RunWatermark, "PRINTER_NAME png|ps OUT", 3, 3,
+     {{"--devmode", "FILE", false}, {"--set", "FEATURE=OPTION", true}},
      "draw the printer's current watermark (its \"wm\" settings, after the sets) with the watermark painter on an "
      "A4 page of 96-dpi pixels: a PNG picture through the screen back-end, or a one-page PostScript document "
      "whose body the PostScript back-end writes at the devmode's print quality; prints its extent and its "
      "bounds on the page (when it is offset)",
      true},
-    {"outside-install", host::RunOutsideInstall, "outside-install NAME [VARIANT] | outside-install --remove NAME",
+    {"outside-install", host::RunOutsideInstall, "NAME [VARIANT]", 1, 2, {{"--remove", nullptr, false}},
      "put the stand-in of an outside component on the machine as its own installer would, or take it away: fax "
      "[full|bare] (the fax helper library kvfax.dll in the driver folder; bare lacks the print-time entry points; "
      "it answers by the machine settings fax_result, fax_text, fax_help, fax_cover and fax_message and logs its "
@@ -303,13 +318,14 @@ const Command kCommands[] = {
      "settings glb_ids, glb_dialog, glb_enabled, glb_conflict, glb_settings, glb_outputs and glb_handle and logs "
      "its calls to C:\\ProgramData\\KvpfOutside\\glb.log)",
      true},
-    {"help", RunHelp, "help", "print this text (also drvhost --help or -h)", false},
+    {"help", RunHelp, "", 0, 0, {},
+     "print this text (also drvhost --help or -h)", false},
 };
 
 void PrintUsage(std::ostream& out)
 {
-    out << "Usage: drvhost COMMAND [ARGUMENTS]\n\nCommands:\n";
-    for (const Command& c : kCommands) out << "  " << c.synopsis << "\n      " << c.summary << "\n";
+    out << "Usage: drvhost COMMAND [ARGUMENTS]   (drvhost COMMAND --help: the command's own help)\n\nCommands:\n";
+    for (const Command& c : kCommands) out << "  " << host::Synopsis(c) << "\n      " << c.summary << "\n";
     out << "\nMachine settings:\n";
     for (const host::MachineSetting& s : host::MachineSettings())
         out << "  " << s.name << "\n      " << s.meaning << "\n";
@@ -318,11 +334,17 @@ void PrintUsage(std::ostream& out)
         << "Exit codes: 0 done, 1 the command failed, 2 bad arguments.\n";
 }
 
-int RunHelp(const Arguments& args, std::ostream& out)
+int RunHelp(const Arguments&, std::ostream& out)
 {
-    host::ExpectArgumentCount(args, 0, 0, "help");
     PrintUsage(out);
     return host::kExitOk;
+}
+
+// A bad command line, in the one wording every command's shares.
+int BadArguments(const Command& c, const std::string& why)
+{
+    std::cerr << "drvhost " << c.name << ": " << why << "; usage: drvhost " << host::Synopsis(c) << "\n";
+    return host::kExitUsage;
 }
 
 }  // namespace
@@ -333,37 +355,50 @@ int main(int argc, char** argv)
         PrintUsage(std::cerr);
         return host::kExitUsage;
     }
-    std::string name = argv[1];
-    if (name == "--help" || name == "-h") name = "help";
-    const Arguments args(argv + 2, argv + argc);
-    for (const Command& c : kCommands) {
-        if (name != c.name) continue;
-        // Whatever the command's end, the core drivers it registered free
-        // their plug-ins before the platform's own clean-up at exit.
-        struct DriversTakenBack {
-            ~DriversTakenBack() { host::coredriver::UnregisterCoreDrivers(); }
-        } driversTakenBack;
-        try {
-            if (c.usesMachine) {
-                machine::CreateStandardFolders();
-                // As a plug-in does at process attach: the levelled log follows
-                // "DebugLevel" of the machine and is named after this program.
-                Kvps::InitializeStartupSettings(GetModuleHandleW(nullptr));
-                if (c.readsPrinters) host::WarnIfDatabaseLostItsDrivers(std::cerr);
-            }
-            return c.run(args, std::cout);
-        } catch (const host::HostError& e) {
-            std::cerr << "drvhost " << name << ": " << e.what() << "\n";
-            return e.ExitCode();
-        } catch (const std::exception& e) {
-            std::cerr << "drvhost " << name << ": " << e.what() << "\n";
-            return host::kExitFailed;
-        } catch (...) {
-            std::cerr << "drvhost " << name << ": unexpected failure\n";
-            return host::kExitFailed;
-        }
+    const std::string first = argv[1];
+    if (first == "--help" || first == "-h") {
+        PrintUsage(std::cout);
+        return host::kExitOk;
     }
-    std::cerr << "drvhost: unknown command \"" << name << "\"\n\n";
-    PrintUsage(std::cerr);
-    return host::kExitUsage;
+    const Command* command = nullptr;
+    host::CommandLine line;
+    try {
+        line = host::ReadCommandLine(kCommands, argc, argv, command);
+    } catch (const host::UsageError& e) {
+        if (command != nullptr) return BadArguments(*command, e.what());
+        std::cerr << "drvhost: " << e.what() << "\n\n";
+        PrintUsage(std::cerr);
+        return host::kExitUsage;
+    }
+    const Command& c = *command;
+    if (!line.help.empty()) {
+        std::cout << line.help;
+        return host::kExitOk;
+    }
+    // Whatever the command's end, the core drivers it registered free
+    // their plug-ins before the platform's own clean-up at exit.
+    struct DriversTakenBack {
+        ~DriversTakenBack() { host::coredriver::UnregisterCoreDrivers(); }
+    } driversTakenBack;
+    try {
+        if (c.usesMachine) {
+            machine::CreateStandardFolders();
+            // As a plug-in does at process attach: the levelled log follows
+            // "DebugLevel" of the machine and is named after this program.
+            Kvps::InitializeStartupSettings(GetModuleHandleW(nullptr));
+            if (c.readsPrinters) host::WarnIfDatabaseLostItsDrivers(std::cerr);
+        }
+        return c.run(line.arguments, std::cout);
+    } catch (const host::UsageError& e) {
+        return BadArguments(c, e.what());
+    } catch (const host::HostError& e) {
+        std::cerr << "drvhost " << c.name << ": " << e.what() << "\n";
+        return e.ExitCode();
+    } catch (const std::exception& e) {
+        std::cerr << "drvhost " << c.name << ": " << e.what() << "\n";
+        return host::kExitFailed;
+    } catch (...) {
+        std::cerr << "drvhost " << c.name << ": unexpected failure\n";
+        return host::kExitFailed;
+    }
 }

@@ -12,11 +12,10 @@
 
 namespace host {
 
-// "yes" or "yes,tick" as a queued answer; a usage error (naming the
-// command's usage) for anything else.
-machine::MessageBoxAnswer ParseAnswer(const std::string& text, const char* usage);
-// Takes the --answer options out of the arguments, in order.
-std::vector<machine::MessageBoxAnswer> TakeAnswers(Arguments& args, const char* usage);
+// "yes" or "yes,tick" as a queued answer; a usage error for anything else.
+machine::MessageBoxAnswer ParseAnswer(const std::string& text);
+// The values of the --answer options, in order.
+std::vector<machine::MessageBoxAnswer> ReadAnswers(const Arguments& args);
 // `box N: style S, caption "C", ..., answer A (WORD)` and the text's lines.
 void PrintBox(std::size_t number, const machine::MessageBoxRecord& box, std::ostream& out);
 

@@ -260,11 +260,9 @@ const OutsideComponent& FindComponent(const std::string& name)
 
 int RunOutsideInstall(const Arguments& args, std::ostream& out)
 {
-    constexpr const char* kUsage = "outside-install NAME [VARIANT] | outside-install --remove NAME";
-    ExpectArgumentCount(args, 1, 2, kUsage);
-    if (args[0] == "--remove") {
-        ExpectArgumentCount(args, 2, 2, kUsage);
-        FindComponent(args[1]).remove(out);
+    if (args.Has("--remove")) {
+        if (args.size() != 1) throw UsageError("--remove takes the component's NAME alone");
+        FindComponent(args[0]).remove(out);
         return kExitOk;
     }
     const OutsideComponent& component = FindComponent(args[0]);

@@ -34,7 +34,6 @@ std::string ShownLine(const std::u16string& line)
 
 int RunPortal(const Arguments& args, std::ostream& out)
 {
-    ExpectArgumentCount(args, 1, 1, "portal PRINTER_NAME");
     win::ScopedPrinter printer = OpenPrinterOrThrow(args[0], PRINTER_ACCESS_USE);
     DWORD mode = 0;
     const bool hasMode = Kvpf::GetPrinterDataDword(printer.get(), u"", Kvpf::kAccountModeValue, mode);

@@ -1,6 +1,7 @@
 // print: a PostScript document printed on a printer as an application
 // prints it, through the printer's rendering plug-in loaded by the host's
 // core driver (host/coredriver/), and a copy of the job's spool file.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -32,11 +33,6 @@
 
 namespace host {
 namespace {
-
-constexpr const char* kUsage =
-    "print PRINTER_NAME [--devmode FILE] [--set FEATURE=OPTION]... [--supplied-res atend|header] [--print-host] "
-    "[--reset-devmode FILE] [--answer ok|cancel|yes|no]... [--script FILE] [--core ps|unidrv] "
-    "[--overlay PASS=W,N,H]... INPUT.ps OUTPUT";
 
 bool HasEscape(const coredriver::ContextReport& context, const std::string& start)
 {
@@ -205,16 +201,24 @@ std::uintmax_t CopySpoolFile(const coredriver::PrintResult& result, const std::s
 
 // "--overlay PASS=W,N,H": the renderer's overlay request in pass 0 (end of
 // page) or 1 (end of document).
-void ParseOverlay(const std::string& value, coredriver::PclRendererScript& script, const std::string& said)
+void ParseOverlay(const std::string& value, coredriver::PclRendererScript& script)
 {
-    int pass = -1;
+    const std::string refused = "--overlay is PASS=W,N,H with PASS 0 or 1 and three numbers, not \"" + value + "\"";
+    const std::size_t equals = value.find('=');
+    long pass = -1;
+    if (equals == std::string::npos || !ReadWholeNumber(value.substr(0, equals), 0, 1, pass)) throw UsageError(refused);
     coredriver::OverlayFlags flags{};
-    char end = 0;
-    if (std::sscanf(value.c_str(), "%d=%d,%d,%d%c", &pass, &flags[0], &flags[1], &flags[2], &end) != 4 ||
-        (pass != 0 && pass != 1))
-        throw UsageError("--overlay is PASS=W,N,H with PASS 0 or 1 and three numbers, not \"" + value + "\"; " + said);
-    if (!script.overlay.emplace(pass, flags).second) throw UsageError("--overlay names pass " + value.substr(0, 1) +
-                                                                      " twice; " + said);
+    std::size_t start = equals + 1;
+    for (std::size_t i = 0; i < flags.size(); ++i) {
+        const std::size_t comma = i + 1 < flags.size() ? value.find(',', start) : value.size();
+        long number = 0;
+        if (comma == std::string::npos || !ReadWholeNumber(value.substr(start, comma - start), INT32_MIN, INT32_MAX, number))
+            throw UsageError(refused);
+        flags[i] = static_cast<std::int32_t>(number);
+        start = comma + 1;
+    }
+    if (!script.overlay.emplace(static_cast<int>(pass), flags).second)
+        throw UsageError("--overlay names pass " + std::to_string(pass) + " twice");
 }
 
 // The application's devmode laid out for the Unidrv core, the plug-in's
@@ -269,31 +273,16 @@ void ReportContextCalls(const std::vector<machine::DcCall>& calls, std::ostream&
     }
 }
 
-int RunPrintUnidrv(Arguments args, std::ostream& out)
+int RunPrintUnidrv(const Arguments& args, std::ostream& out)
 {
-    const std::string said = std::string("usage: drvhost ") + kUsage;
-    const std::vector<machine::MessageBoxAnswer> answers = TakeAnswers(args, kUsage);
+    for (const char* option : {"--supplied-res", "--print-host", "--script"})
+        if (args.Has(option)) throw UsageError(std::string(option) + " is for the PostScript core");
+    const std::vector<machine::MessageBoxAnswer> answers = ReadAnswers(args);
     coredriver::PclRendererScript script;
     script.refusedEscapes = testpoints::RefusedEscapes();
-    std::string resetFile;
-    Arguments rest;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--reset-devmode") {
-            if (!resetFile.empty() || i + 1 >= args.size())
-                throw UsageError("--reset-devmode needs a devmode file once; " + said);
-            resetFile = args[++i];
-            continue;
-        }
-        if (args[i] != "--overlay") {
-            if (args[i] == "--supplied-res" || args[i] == "--print-host" || args[i] == "--script")
-                throw UsageError(args[i] + " is for the PostScript core; " + said);
-            rest.push_back(args[i]);
-            continue;
-        }
-        if (i + 1 >= args.size()) throw UsageError("--overlay needs a value; " + said);
-        ParseOverlay(args[++i], script, said);
-    }
-    const SettingsArguments parsed = ParseSettingsArguments(rest, {3, 3, true, false, true}, kUsage);
+    const std::string resetFile = args.Name("--reset-devmode");
+    for (const std::string& overlay : args.Values("--overlay")) ParseOverlay(overlay, script);
+    const SettingsArguments parsed = ParseSettingsArguments(args);
     const auto& [printer, input, output] = PrintTarget(parsed);
     coredriver::PrintRequest request = NewRequest(printer, input);
     {
@@ -346,56 +335,25 @@ int RunPrintUnidrv(Arguments args, std::ostream& out)
 
 }  // namespace
 
-int RunPrint(const Arguments& given, std::ostream& out)
+int RunPrint(const Arguments& args, std::ostream& out)
 {
-    const std::string said = std::string("usage: drvhost ") + kUsage;
-    Arguments args = given;
     // --core unidrv prints through the Unidrv core and its renderer.
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] != "--core") continue;
-        if (i + 1 >= args.size() || (args[i + 1] != "ps" && args[i + 1] != "unidrv"))
-            throw UsageError("--core is ps or unidrv; " + said);
-        const bool unidrv = args[i + 1] == "unidrv";
-        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
-        if (unidrv) return RunPrintUnidrv(std::move(args), out);
-        break;
+    if (const std::string* core = args.Value("--core")) {
+        if (*core != "ps" && *core != "unidrv") throw UsageError("--core is ps or unidrv");
+        if (*core == "unidrv") return RunPrintUnidrv(args, out);
     }
-    const std::vector<machine::MessageBoxAnswer> answers = TakeAnswers(args, kUsage);
-    std::string scriptFile;
-    Arguments rest;
+    if (args.Has("--overlay")) throw UsageError("--overlay is for the Unidrv core");
+    const std::vector<machine::MessageBoxAnswer> answers = ReadAnswers(args);
+    const std::string scriptFile = args.Name("--script");
     coredriver::SuppliedResources supplied = coredriver::SuppliedResources::AtEnd;
-    bool suppliedGiven = false;
-    bool printHost = false;
-    std::string resetFile;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--print-host") {
-            printHost = true;
-            continue;
-        }
-        if (args[i] == "--reset-devmode") {
-            if (!resetFile.empty() || i + 1 >= args.size())
-                throw UsageError("--reset-devmode needs a devmode file once; " + said);
-            resetFile = args[++i];
-            continue;
-        }
-        if (args[i] == "--script") {
-            if (!scriptFile.empty() || i + 1 >= args.size() || args[i + 1].empty())
-                throw UsageError("--script needs one value; " + said);
-            scriptFile = args[++i];
-            continue;
-        }
-        if (args[i] != "--supplied-res") {
-            rest.push_back(args[i]);
-            continue;
-        }
-        if (suppliedGiven || i + 1 >= args.size()) throw UsageError("--supplied-res needs a value once; " + said);
-        const std::string& value = args[++i];
-        if (value != "atend" && value != "header")
-            throw UsageError("--supplied-res is \"atend\" or \"header\", not \"" + value + "\"; " + said);
-        supplied = value == "header" ? coredriver::SuppliedResources::InHeader : coredriver::SuppliedResources::AtEnd;
-        suppliedGiven = true;
+    if (const std::string* value = args.Value("--supplied-res")) {
+        if (*value != "atend" && *value != "header")
+            throw UsageError("--supplied-res is \"atend\" or \"header\", not \"" + *value + "\"");
+        supplied = *value == "header" ? coredriver::SuppliedResources::InHeader : coredriver::SuppliedResources::AtEnd;
     }
-    const SettingsArguments parsed = ParseSettingsArguments(rest, {3, 3, true, false, true}, kUsage);
+    const bool printHost = args.Has("--print-host");
+    const std::string resetFile = args.Name("--reset-devmode");
+    const SettingsArguments parsed = ParseSettingsArguments(args);
     const auto& [printer, input, output] = PrintTarget(parsed);
     coredriver::PrintRequest request = NewRequest(printer, input);
     request.printHost = printHost;

@@ -38,10 +38,6 @@
 namespace host {
 namespace {
 
-constexpr const char* kUsage =
-    "printticket PRINTER_NAME from-devmode FILE [--out TICKET.xml] [--capabilities] [--core ps|unidrv] | "
-    "to-devmode TICKET.xml --devmode FILE [--core ps|unidrv]";
-
 // The namespace of the core's own keywords.
 constexpr char16_t kCoreNamespace[] = u"http://schemas.kvpf.example.com/host/coredriver/keywords";
 
@@ -103,44 +99,25 @@ struct PrintTicketArgs {
 
 PrintTicketArgs ParseArgs(const Arguments& args)
 {
-    const std::string usage = std::string("usage: drvhost ") + kUsage;
     PrintTicketArgs parsed;
-    std::vector<std::string> positional;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= args.size() || !into.empty()) throw UsageError(usage);
-            into = args[++i];
-        };
-        if (arg == "--devmode") {
-            value(parsed.devmodeFile);
-        } else if (arg == "--out") {
-            value(parsed.out);
-        } else if (arg == "--capabilities") {
-            parsed.capabilities = true;
-        } else if (arg == "--core") {
-            std::string core;
-            value(core);
-            if (core != "ps" && core != "unidrv") throw UsageError("--core is ps or unidrv; " + usage);
-            parsed.unidrv = core == "unidrv";
-        } else if (arg.starts_with("--")) {
-            throw UsageError("unknown option " + arg + "; " + usage);
-        } else {
-            positional.push_back(arg);
-        }
+    if (const std::string* file = args.Value("--devmode")) parsed.devmodeFile = *file;
+    if (const std::string* file = args.Value("--out")) parsed.out = *file;
+    parsed.capabilities = args.Has("--capabilities");
+    if (const std::string* core = args.Value("--core")) {
+        if (*core != "ps" && *core != "unidrv") throw UsageError("--core is ps or unidrv");
+        parsed.unidrv = *core == "unidrv";
     }
-    if (positional.size() != 3) throw UsageError(usage);
-    parsed.printer = positional[0];
-    parsed.action = positional[1];
-    parsed.input = positional[2];
+    parsed.printer = args[0];
+    parsed.action = args[1];
+    parsed.input = args[2];
     if (parsed.action == "from-devmode") {
-        if (!parsed.devmodeFile.empty()) throw UsageError("from-devmode reads the devmode FILE it names; " + usage);
+        if (!parsed.devmodeFile.empty()) throw UsageError("from-devmode reads the devmode FILE it names");
     } else if (parsed.action == "to-devmode") {
-        if (parsed.devmodeFile.empty()) throw UsageError("to-devmode keeps the devmode in --devmode FILE; " + usage);
+        if (parsed.devmodeFile.empty()) throw UsageError("to-devmode keeps the devmode in --devmode FILE");
         if (parsed.capabilities || !parsed.out.empty())
-            throw UsageError("--capabilities and --out belong to from-devmode; " + usage);
+            throw UsageError("--capabilities and --out belong to from-devmode");
     } else {
-        throw UsageError("\"" + parsed.action + "\" is neither from-devmode nor to-devmode; " + usage);
+        throw UsageError("\"" + parsed.action + "\" is neither from-devmode nor to-devmode");
     }
     return parsed;
 }
@@ -405,7 +382,9 @@ private:
         for (const std::string& n : choices) {
             auto option = feature ? feature->AddOption(nullptr, nullptr) : nullptr;
             auto property = option ? option->AddScoredProperty(Kvpf::kPskNamespace, u"PagesPerSheet") : nullptr;
-            if (!property || !property->AddIntegerValue(std::stoi(n)))
+            long number = 0;
+            if (!ReadWholeNumber(n, 0, INT32_MAX, number) || !property ||
+                !property->AddIntegerValue(static_cast<int>(number)))
                 throw HostError("the core cannot write N-up into the ticket");
         }
     }

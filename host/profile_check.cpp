@@ -16,9 +16,6 @@
 namespace host {
 namespace {
 
-constexpr const char* kProfileCheckUsage = "profile-check PRINTER_NAME monitor|input FILE";
-constexpr const char* kVersionInfoUsage = "version-info FILE";
-
 // The check reads the 128-byte header and the tag count after it; a file
 // shorter than that is refused, so the message names the bytes it needs.
 const std::string kShortProfileMeaning = "the file is shorter than " + std::to_string(Kvpf::kIccReadSize) +
@@ -51,7 +48,8 @@ std::string StringValue(const std::vector<BYTE>& block, const std::u16string& pa
 
 int RunProfileCheck(const Arguments& args, std::ostream& out)
 {
-    if (args.size() != 3 || (args[1] != "monitor" && args[1] != "input")) throw UsageError(kProfileCheckUsage);
+    if (args[1] != "monitor" && args[1] != "input")
+        throw UsageError("the profile is for the monitor or the input, not \"" + args[1] + "\"");
     SettingsSession session(args[0], std::string());
     RequireRegularMachineFile(args[2], "colour profile");
     const char* feature = args[1] == "monitor" ? "MonitorICCSetting" : "InputImageICCSetting";
@@ -67,7 +65,6 @@ int RunProfileCheck(const Arguments& args, std::ostream& out)
 
 int RunVersionInfo(const Arguments& args, std::ostream& out)
 {
-    if (args.size() != 1) throw UsageError(kVersionInfoUsage);
     const std::u16string path = machine::FromUtf8(args[0]);
     DWORD handle = 0;
     const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);

@@ -1,6 +1,7 @@
 #include "host/public_fields.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -213,7 +214,11 @@ void PublicFieldsFollowCore(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* 
         devmode->dmFields |= DM_COLOR;
     }
     if (const std::string* resolution = changed("Resolution")) {
-        const int dpi = std::atoi(resolution->c_str());
+        // The option keyword names its resolution by its leading digits
+        // ("600dpi"): the number is read up to the first other character,
+        // and a keyword without one leaves the fields as they are.
+        int dpi = 0;
+        std::from_chars(resolution->data(), resolution->data() + resolution->size(), dpi);
         if (dpi > 0) {
             devmode->dmPrintQuality = static_cast<short>(dpi);
             devmode->dmYResolution = static_cast<short>(dpi);

@@ -64,7 +64,6 @@ bool IsNumber(const std::string& v)
 
 int RunSetting(const Arguments& args, std::ostream& out)
 {
-    ExpectArgumentCount(args, 1, 2, "setting NAME [VALUE]");
     const std::string& name = args[0];
     const MachineSetting* known = nullptr;
     for (const MachineSetting& s : MachineSettings())

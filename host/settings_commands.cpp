@@ -60,13 +60,11 @@ void PrintFeature(SettingsSession& session, const std::string& feature, std::ost
     out << "\n";
 }
 
-constexpr const char* kOptionsUsage = "options PRINTER_NAME [FEATURE] [--devmode FILE]";
-
 }  // namespace
 
 int RunOptions(const Arguments& args, std::ostream& out)
 {
-    const SettingsArguments parsed = ParseSettingsArguments(args, {1, 2, true, false, false}, kOptionsUsage);
+    const SettingsArguments parsed = ParseSettingsArguments(args);
     SettingsSession session(parsed.positional[0], parsed.devmodeFile);
     std::vector<std::string> features;
     session.Data().EnumFeaturesToVector(features);
@@ -92,8 +90,6 @@ int RunOptions(const Arguments& args, std::ostream& out)
 }
 
 namespace {
-
-constexpr const char* kSetUsage = "set PRINTER_NAME FEATURE OPTION [--devmode FILE] [--kind K]";
 
 // The pseudo-feature that goes to the core driver's user interface.
 int SetCoreMemory(SettingsSession& session, const std::string& value, std::ostream& out)
@@ -122,7 +118,7 @@ int SetCoreMemory(SettingsSession& session, const std::string& value, std::ostre
 
 int RunSet(const Arguments& args, std::ostream& out)
 {
-    const SettingsArguments parsed = ParseSettingsArguments(args, {3, 3, true, true, false}, kSetUsage);
+    const SettingsArguments parsed = ParseSettingsArguments(args);
     const std::string& feature = parsed.positional[1];
     const std::string& option = parsed.positional[2];
     SettingsSession session(parsed.positional[0], parsed.devmodeFile);
@@ -176,8 +172,6 @@ void SaveChangedSettings(SettingsSession& session, const SettingsArguments& pars
 
 namespace {
 
-constexpr const char* kPrepareUsage = "prepare PRINTER_NAME [--devmode FILE]";
-
 // A manager that keeps what the job's start decided, for the report.
 class ReportingManager : public Kvpf::CDeviceModelMgr {
 public:
@@ -203,7 +197,7 @@ public:
 
 int RunPrepare(const Arguments& args, std::ostream& out)
 {
-    const SettingsArguments parsed = ParseSettingsArguments(args, {1, 1, true, false, false}, kPrepareUsage);
+    const SettingsArguments parsed = ParseSettingsArguments(args);
     auto owned = std::make_unique<ReportingManager>();
     ReportingManager* manager = owned.get();
     SettingsSession session(parsed.positional[0], parsed.devmodeFile, std::move(owned));
@@ -223,14 +217,12 @@ int RunPrepare(const Arguments& args, std::ostream& out)
     return kExitOk;
 }
 
-const char kFavoriteUsage[] = "favorite PRINTER_NAME save|load NAME [--devmode FILE]";
-
 int RunFavorite(const Arguments& args, std::ostream& out)
 {
-    const SettingsArguments parsed = ParseSettingsArguments(args, {3, 3, true, false, false}, kFavoriteUsage);
+    const SettingsArguments parsed = ParseSettingsArguments(args);
     const std::string& action = parsed.positional[1];
     const std::string& name = parsed.positional[2];
-    if (action != "save" && action != "load") throw UsageError("usage: drvhost " + std::string(kFavoriteUsage));
+    if (action != "save" && action != "load") throw UsageError("the action is save or load, not \"" + action + "\"");
     if (name.empty()) throw UsageError("a favorite needs a name");
     SettingsSession session(parsed.positional[0], parsed.devmodeFile);
     Kvpf::CUICmd_Favorite store(&session.Data());

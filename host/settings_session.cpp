@@ -221,40 +221,23 @@ std::string Join(const std::vector<std::string>& items, const char* separator)
     return text;
 }
 
-SettingsArguments ParseSettingsArguments(const std::vector<std::string>& args, const SettingsOptions& accepted,
-                                         const char* usage)
+SettingsArguments ParseSettingsArguments(const Arguments& args)
 {
-    const std::string said = std::string("usage: drvhost ") + usage;
     SettingsArguments parsed;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool valued = arg == "--devmode" || arg == "--kind" || arg == "--set";
-        if (!valued) {
-            if (arg.rfind("--", 0) == 0) throw UsageError("unknown option \"" + arg + "\"; " + said);
-            parsed.positional.push_back(arg);
-            continue;
-        }
-        if (i + 1 >= args.size()) throw UsageError(arg + " needs a value; " + said);
-        const std::string& value = args[++i];
-        if (arg == "--devmode" && accepted.devmode && parsed.devmodeFile.empty() && !value.empty()) {
-            parsed.devmodeFile = value;
-        } else if (arg == "--kind" && accepted.kind && !parsed.kindGiven) {
-            if (value.empty() || value.size() > 1 || value[0] < '0' || value[0] > '8')
-                throw UsageError("the settings kind is a number from 0 to 8, not \"" + value + "\"");
-            parsed.kind = static_cast<DWORD>(value[0] - '0');
-            parsed.kindGiven = true;
-        } else if (arg == "--set" && accepted.set) {
-            // "FEATURE=" sets an empty text, as `set FEATURE ""` does.
-            const std::size_t equals = value.find('=');
-            if (equals == std::string::npos || equals == 0)
-                throw UsageError("\"" + value + "\" is no FEATURE=OPTION; " + said);
-            parsed.sets.emplace_back(value.substr(0, equals), value.substr(equals + 1));
-        } else {
-            throw UsageError(arg + " is not accepted here or given twice; " + said);
-        }
+    parsed.positional = args;
+    parsed.devmodeFile = args.Name("--devmode");
+    if (const std::string* kind = args.Value("--kind")) {
+        if (kind->size() != 1 || (*kind)[0] < '0' || (*kind)[0] > '8')
+            throw UsageError("the settings kind is a number from 0 to 8, not \"" + *kind + "\"");
+        parsed.kind = static_cast<DWORD>((*kind)[0] - '0');
+        parsed.kindGiven = true;
     }
-    if (parsed.positional.size() < accepted.minPositional || parsed.positional.size() > accepted.maxPositional)
-        throw UsageError(said);
+    for (const std::string& value : args.Values("--set")) {
+        // "FEATURE=" sets an empty text, as `set FEATURE ""` does.
+        const std::size_t equals = value.find('=');
+        if (equals == std::string::npos || equals == 0) throw UsageError("\"" + value + "\" is no FEATURE=OPTION");
+        parsed.sets.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+    }
     return parsed;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cstrecords.h"
+#include "host/commands.h"
 #include "datamgr.h"
 #include "host/public_fields.h"
 #include "devicemodelmgr.h"
@@ -113,20 +114,12 @@ struct SettingsArguments {
     std::vector<std::pair<std::string, std::string>> sets;
 };
 
-struct SettingsOptions {
-    std::size_t minPositional;
-    std::size_t maxPositional;
-    bool devmode = false;
-    bool kind = false;
-    bool set = false;
-};
-
 // The items in a row, with the separator between them.
 std::string Join(const std::vector<std::string>& items, const char* separator = " ");
 
-// Raises UsageError (naming the usage) for anything else.
-SettingsArguments ParseSettingsArguments(const std::vector<std::string>& args, const SettingsOptions& accepted,
-                                         const char* usage);
+// The settings options the command line gave (those its command declares);
+// raises UsageError for a value that is not one.
+SettingsArguments ParseSettingsArguments(const Arguments& args);
 
 // Commits FEATURE=OPTION pairs through the manager, as a user who set them
 // one after another without constraint checks; raises HostError naming a

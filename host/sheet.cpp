@@ -49,9 +49,6 @@
 namespace host {
 namespace {
 
-constexpr const char* kUsage =
-    "sheet PRINTER document|device [--devmode FILE] [--script FILE] [--png DIR] [--geometry] [--read-only]";
-
 struct MenuEntry {
     std::string text;
     UINT id;
@@ -1726,30 +1723,14 @@ void RequireScriptDone(const SheetSession& session, std::ostream& out)
 int RunSheet(const Arguments& args, std::ostream& out)
 {
     testpoints::ArmFaults();
-    const std::string usage = std::string("usage: drvhost ") + kUsage;
-    std::vector<std::string> positional;
-    std::string devmodeFile, scriptFile, pngFolder;
-    bool readOnly = false;
-    bool geometry = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--read-only" || arg == "--geometry") {
-            (arg == "--geometry" ? geometry : readOnly) = true;
-            continue;
-        }
-        std::string* target = arg == "--devmode" ? &devmodeFile : arg == "--script" ? &scriptFile
-                                                              : arg == "--png"      ? &pngFolder
-                                                                                    : nullptr;
-        if (target == nullptr) {
-            if (arg.rfind("--", 0) == 0) throw UsageError("unknown option \"" + arg + "\"; " + usage);
-            positional.push_back(arg);
-            continue;
-        }
-        if (i + 1 >= args.size() || !target->empty() || args[i + 1].empty())
-            throw UsageError(arg + " needs one value; " + usage);
-        *target = args[++i];
-    }
-    if (positional.size() != 2 || (positional[1] != "document" && positional[1] != "device")) throw UsageError(usage);
+    const std::vector<std::string>& positional = args;
+    const std::string devmodeFile = args.Name("--devmode");
+    const std::string scriptFile = args.Name("--script");
+    const std::string pngFolder = args.Name("--png");
+    const bool readOnly = args.Has("--read-only");
+    const bool geometry = args.Has("--geometry");
+    if (positional[1] != "document" && positional[1] != "device")
+        throw UsageError("the sheet is document or device, not \"" + positional[1] + "\"");
     CheckPrinterName(positional[0]);
     std::vector<ScriptLine> script = ReadScript(scriptFile);
     if (!pngFolder.empty()) std::filesystem::create_directories(pngFolder);

@@ -21,8 +21,6 @@
 namespace host {
 namespace {
 
-constexpr const char* kUsage = "show-devmode PRINTER_NAME FILE";
-
 // One line in the debug log's dump format.
 template <typename Value>
 void Line(std::ostream& out, const char* name, Value value)
@@ -43,7 +41,6 @@ std::string Hex(DWORD value)
 
 int RunShowDevmode(const Arguments& args, std::ostream& out)
 {
-    ExpectArgumentCount(args, 2, 2, kUsage);
     CheckPrinterName(args[0]);
     std::vector<BYTE> bytes = ReadDevmodeFile(args[1]);
     win::ScopedPrinter printer = OpenPrinterOrThrow(args[0], PRINTER_ACCESS_USE);

@@ -15,8 +15,6 @@ namespace host {
 
 namespace {
 
-constexpr const char* kUsage = "text TEXT OUT.png [--font FACE] [--size POINTS] [--width PIXELS] [--bold]";
-
 struct TextOptions {
     std::string text;
     std::string picture;
@@ -29,22 +27,12 @@ struct TextOptions {
 TextOptions Parse(const Arguments& args)
 {
     TextOptions o;
-    std::vector<std::string> positional;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) throw UsageError("usage: drvhost " + std::string(kUsage));
-            return args[++i];
-        };
-        if (arg == "--font") o.face = value();
-        else if (arg == "--size") o.points = WholeNumber(value(), "--size", 1, 400);
-        else if (arg == "--width") o.width = WholeNumber(value(), "--width", 1, 4000);
-        else if (arg == "--bold") o.bold = true;
-        else positional.push_back(arg);
-    }
-    if (positional.size() != 2) throw UsageError("usage: drvhost " + std::string(kUsage));
-    o.text = positional[0];
-    o.picture = positional[1];
+    if (const std::string* face = args.Value("--font")) o.face = *face;
+    if (const std::string* size = args.Value("--size")) o.points = WholeNumber(*size, "--size", 1, 400);
+    if (const std::string* width = args.Value("--width")) o.width = WholeNumber(*width, "--width", 1, 4000);
+    o.bold = args.Has("--bold");
+    o.text = args[0];
+    o.picture = args[1];
     if (o.face.size() > 31) throw UsageError("the face name is longer than 31 characters");
     return o;
 }

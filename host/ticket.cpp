@@ -17,8 +17,6 @@
 namespace host {
 namespace {
 
-constexpr const char* kUsage =
-    "ticket PRINTER_NAME [--set FEATURE=OPTION]... [--devmode FILE] [--summary HEX] [--out FILE]";
 constexpr const char* kSummary = "SpecialPagesSummary";
 
 // The list's bytes: exact pairs of hexadecimal digits, nothing else.
@@ -118,22 +116,9 @@ std::int32_t CountSpecialPages(Kvpf::IDeviceModelMgr& manager)
 
 int RunTicket(const Arguments& args, std::ostream& out)
 {
-    std::string summaryHex;
-    std::string outFile;
-    std::vector<std::string> rest;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--summary" || arg == "--out") {
-            std::string& target = arg == "--summary" ? summaryHex : outFile;
-            if (!target.empty()) throw UsageError(arg + " is given twice; usage: drvhost " + kUsage);
-            if (i + 1 >= args.size() || args[i + 1].empty())
-                throw UsageError(arg + " needs a value; usage: drvhost " + kUsage);
-            target = args[++i];
-        } else {
-            rest.push_back(arg);
-        }
-    }
-    const SettingsArguments parsed = ParseSettingsArguments(rest, {1, 1, true, false, true}, kUsage);
+    const std::string summaryHex = args.Name("--summary");
+    const std::string outFile = args.Name("--out");
+    const SettingsArguments parsed = ParseSettingsArguments(args);
     const std::string& printer = parsed.positional[0];
     const std::vector<BYTE> summary = summaryHex.empty() ? std::vector<BYTE>() : ParseSummary(summaryHex);
     if (!summaryHex.empty()) CheckSummary(summary);

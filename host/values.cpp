@@ -4,7 +4,6 @@
 // public part, the core's private data and the plug-in's private block; a
 // missing file is made with every devmode feature at its default.
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -17,6 +16,7 @@
 #include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
+#include "host/settings_session.h"
 #include "printerdriversettings.h"
 #include "privatedevmode.h"
 #include "spooler/printercontext.h"
@@ -25,43 +25,12 @@
 namespace host {
 namespace {
 
-constexpr const char* kValuesUsage = "values PRINTER_NAME [--devmode FILE] [--kind K]";
-constexpr const char* kSetValueUsage = "set-value PRINTER_NAME FEATURE VALUE [--devmode FILE] [--kind K]";
-
-struct ValuesArgs {
-    std::vector<std::string> positional;
-    std::string devmodeFile;
-    DWORD kind = 0;
-};
-
-ValuesArgs ParseArgs(const Arguments& args, std::size_t positionalCount, const char* usage)
+// The settings arguments of values and set-value: the kind is 0 unless
+// given.
+SettingsArguments ParseArgs(const Arguments& args)
 {
-    const std::string usageText = std::string("usage: drvhost ") + usage;
-    ValuesArgs parsed;
-    bool kindGiven = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--devmode" || arg == "--kind") {
-            if (i + 1 >= args.size()) throw UsageError(arg + " needs a value; " + usageText);
-            const std::string& value = args[++i];
-            if (arg == "--devmode") {
-                if (!parsed.devmodeFile.empty() || value.empty()) throw UsageError(usageText);
-                parsed.devmodeFile = value;
-                continue;
-            }
-            unsigned kind = 0;
-            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), kind);
-            if (kindGiven || error != std::errc() || end != value.data() + value.size() || kind >= Kvpf::kStoreCount)
-                throw UsageError("the settings kind is a number from 0 to 8, not \"" + value + "\"; " + usageText);
-            parsed.kind = kind;
-            kindGiven = true;
-        } else if (arg.rfind("--", 0) == 0) {
-            throw UsageError("unknown option " + arg + "; " + usageText);
-        } else {
-            parsed.positional.push_back(arg);
-        }
-    }
-    if (parsed.positional.size() != positionalCount) throw UsageError(usageText);
+    SettingsArguments parsed = ParseSettingsArguments(args);
+    if (!parsed.kindGiven) parsed.kind = 0;
     CheckPrinterName(parsed.positional[0]);
     return parsed;
 }
@@ -287,7 +256,7 @@ void PrintStores(Kvpf::CPrinterDriverSettings& settings, std::ostream& out)
 
 int RunValues(const Arguments& args, std::ostream& out)
 {
-    const ValuesArgs parsed = ParseArgs(args, 1, kValuesUsage);
+    const SettingsArguments parsed = ParseArgs(args);
     PlugInSession session(parsed.positional[0], parsed.devmodeFile, out);
     session.Model().LoadSettings(session.Printer(), parsed.kind);
     out << "Printer: " << parsed.positional[0] << ", settings loaded with kind " << parsed.kind << "\n";
@@ -298,7 +267,7 @@ int RunValues(const Arguments& args, std::ostream& out)
 
 int RunSetValue(const Arguments& args, std::ostream& out)
 {
-    const ValuesArgs parsed = ParseArgs(args, 3, kSetValueUsage);
+    const SettingsArguments parsed = ParseArgs(args);
     const std::string& feature = parsed.positional[1];
     const std::string& value = parsed.positional[2];
     PlugInSession session(parsed.positional[0], parsed.devmodeFile, out);

@@ -22,8 +22,6 @@
 namespace host {
 namespace {
 
-constexpr const char* kWatermarkUsage =
-    "watermark PRINTER_NAME png|ps OUT [--devmode FILE] [--set FEATURE=OPTION]...";
 // A4 in pixels at 96 dpi, and in points.
 constexpr int kPageWidth = 794;
 constexpr int kPageHeight = 1123;
@@ -50,10 +48,10 @@ bool Paint(Kvpf::CGraphics& graphics, HDC measuring, const Kvpf::WatermarkRecord
 
 int RunWatermark(const Arguments& args, std::ostream& out)
 {
-    const SettingsArguments parsed = ParseSettingsArguments(args, {3, 3, true, false, true}, kWatermarkUsage);
+    const SettingsArguments parsed = ParseSettingsArguments(args);
     const std::string& form = parsed.positional[1];
     const std::string& file = parsed.positional[2];
-    if (form != "png" && form != "ps") throw UsageError(std::string("usage: drvhost ") + kWatermarkUsage);
+    if (form != "png" && form != "ps") throw UsageError("the picture is png or ps, not \"" + form + "\"");
     SettingsSession session(parsed.positional[0], parsed.devmodeFile);
     Kvpf::IDeviceModelMgr& data = session.Manager();
     CommitSettings(data, parsed.sets);

@@ -9,15 +9,10 @@
 #include "papergeometry.h"
 
 namespace host {
-namespace {
-
-constexpr const char* kZoomUsage = "zoom PRINTER_NAME PAPER OUTPUT_PAPER [--set FEATURE=OPTION]...";
-
-}  // namespace
 
 int RunZoom(const Arguments& args, std::ostream& out)
 {
-    const SettingsArguments parsed = ParseSettingsArguments(args, {3, 3, false, false, true}, kZoomUsage);
+    const SettingsArguments parsed = ParseSettingsArguments(args);
     SettingsSession session(parsed.positional[0], std::string());
     CommitSettings(session.Manager(), parsed.sets);
     const std::string& paper = parsed.positional[1];

@@ -14,6 +14,8 @@ kvpf_packages+=(lld)
 kvpf_packages+=(ghostscript)
 # The authenticated encryption behind the data-protection stand-in.
 kvpf_packages+=(libsodium-dev)
+# The command-line parser of drvhost (header-only).
+kvpf_packages+=(libcli11-dev)
 
 kvpf_install_missing() {
   local missing=()

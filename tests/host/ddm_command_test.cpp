@@ -194,6 +194,7 @@ TEST_F(DdmCommandTest, RefusalsAndTheirExitCodes)
         {{"ddm", kSamplePrinter, "--no-mutex"}, 1, "no session opened"},
         {{"ddm", kSamplePrinter, "set", "8"}, 2, "is no ID=VALUE"},
         {{"ddm", kSamplePrinter, "get", "x"}, 2, "is no item ID"},
+        {{"ddm", kSamplePrinter, "get", "+5"}, 2, "is no item ID"},
         {{"ddm", kSamplePrinter, "frobnicate"}, 2, "unknown word"},
         {{"ddm", kSamplePrinter, "store-watermark"}, 2, "needs a watermark name"},
         {{"ddm"}, 2, "usage"},

@@ -200,9 +200,16 @@ INSTANTIATE_TEST_SUITE_P(
                               "--supplied-res is \"atend\" or \"header\""},
                       BadCall{"PrintSuppliedResourcesTwice",
                               {"print", "P", "--supplied-res", "atend", "--supplied-res", "header", "in.ps", "o"},
-                              "--supplied-res needs a value once"},
+                              "--supplied-res is given twice"},
                       BadCall{"PrintSetWithoutOption", {"print", "P", "--set", "Duplex", "in.ps", "o"},
-                              "\"Duplex\" is no FEATURE=OPTION"}),
+                              "\"Duplex\" is no FEATURE=OPTION"},
+                      BadCall{"JobHeaderOfAJobIdWithALetter", {"jobheader", "P", "12x"},
+                              "the job id is a positive number, not \"12x\""},
+                      BadCall{"PrintOverlayWithABlank",
+                              {"print", "P", "--core", "unidrv", "--overlay", "0= 1,0,0", "in.ps", "o"},
+                              "--overlay is PASS=W,N,H with PASS 0 or 1 and three numbers, not \"0= 1,0,0\""},
+                      BadCall{"UnknownOptionOfACommand", {"list", "--all"},
+                              "unknown option \"--all\"; usage: drvhost list"}),
     testsupport::CaseName());
 
 TEST_F(DrvhostTest, CommandsOnAMissingPrinterFailWithItsName)
@@ -296,6 +303,22 @@ TEST_F(DrvhostTest, HelpOptionsPrintTheHelpWithoutCreatingTheMachine)
         ProcessResult r = hosttest::RunHost({spelling}, freshRoot, io_);
         EXPECT_EQ(r.exitCode, 0) << spelling << ": " << r.err;
         EXPECT_EQ(r.out, expected) << spelling;
+    }
+    EXPECT_FALSE(fs::exists(freshRoot));
+}
+
+TEST_F(DrvhostTest, EachCommandsOwnHelpGivesTheSynopsisTheOverviewListsAndItsOptions)
+{
+    const std::string freshRoot = Root() + "/not-yet-made";
+    const std::string overview = hosttest::RunHost({"help"}, freshRoot, io_).out;
+    for (const std::string command : {"print", "favorites"}) {
+        const std::size_t from = overview.find("\n  " + command + " ");
+        ASSERT_NE(from, std::string::npos) << command;
+        const std::string synopsis = overview.substr(from + 3, overview.find('\n', from + 1) - from - 3);
+        ProcessResult r = hosttest::RunHost({command, "--help"}, freshRoot, io_);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find("Usage: drvhost " + synopsis + "\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("  --devmode FILE"), std::string::npos) << r.out;
     }
     EXPECT_FALSE(fs::exists(freshRoot));
 }

@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"KindOutOfRange", {"values", kSamplePrinter, "--kind", "9"}, 2, "a number from 0 to 8, not \"9\""},
         Refusal{"KindNotANumber", {"values", kSamplePrinter, "--kind", "two"}, 2, "a number from 0 to 8"},
         Refusal{"DevmodeWithoutFile", {"values", kSamplePrinter, "--devmode"}, 2, "--devmode needs a value"},
-        Refusal{"UnknownOption", {"values", kSamplePrinter, "--user", "x"}, 2, "unknown option --user"},
+        Refusal{"UnknownOption", {"values", kSamplePrinter, "--user", "x"}, 2, "unknown option \"--user\""},
         Refusal{"SetValueWithoutValue", {"set-value", kSamplePrinter, "JobType"}, 2, "usage: drvhost set-value"},
         Refusal{"MissingPrinter", {"values", "No Such Printer"}, 1, "no printer named \"No Such Printer\""},
         Refusal{"UnknownFeature", {"set-value", kSamplePrinter, "Stapler", "On"}, 1, "no feature \"Stapler\""},
