@@ -173,6 +173,9 @@ void SheetSession::Run(machine::ui::ModalKind kind, HWND window)
     machine::ui::Cancel(window);
 }
 
+// The control a step names by the first word after its own (`rest` then
+// holds the words after the control's); null, the line failed, when the
+// word names no control the user can reach.
 HWND SheetSession::Control(HWND window, const ScriptLine& line, std::string& rest)
 {
     std::istringstream words(line.rest);

@@ -1,3 +1,7 @@
+// The driver: it opens a device for every printer context with the job
+// content set for it, forwards the spooler's document events to the
+// user-interface half of each printer handle, and keeps what each context
+// saw and what went wrong with the plug-ins.
 #include "host/coredriver/coredriver.h"
 
 #include <algorithm>

@@ -18,6 +18,12 @@
 // IPrintOemUI2::DocumentEvent; the private escapes that plug-in sends on the
 // application's context reach the rendering plug-in's escape hook. The
 // events, their answers and the private escapes are kept per context.
+//
+// The driver's files: coredriver.cpp the driver and its contexts,
+// coredevice.h/.cpp a context's device and its lifetime, jobwriter.cpp the
+// job the device writes, pageorder.h/.cpp the order its pages go out in,
+// contextreport.h/.cpp the lines that report what the contexts saw, and
+// registereddrivers.cpp the drivers this process registered.
 #pragma once
 
 #include <map>
