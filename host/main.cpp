@@ -12,6 +12,7 @@
 #include "host/coredriver/coredriver.h"
 #include "host/host_error.h"
 #include "host/machine_check.h"
+#include "host/sheet_script.h"
 #include "machine/machine.h"
 #include "win/modules.h"
 
@@ -21,6 +22,44 @@ using host::Arguments;
 using Command = host::CommandDeclaration;
 
 int RunHelp(const Arguments& args, std::ostream& out);
+
+// The sheet's summary lists the script's words from the table that runs
+// them.
+const std::string kSheetSummary =
+    "open the printing-preferences (document) or printer-properties (device) sheet as the core driver does and "
+    "list each page shown (page N \"TITLE\", then per control ID CLASS STATE \"TEXT\" and its layout entry); "
+    "the script's steps, one a line (" +
+    host::ScriptWordsUsage() +
+    ") act on the sheet and the dialogs it opens: ID is a control id or a layout entry name; walk lists the page or "
+    "dialog in each state its settings' controls offer, one control changed at a time, a question answered Yes "
+    "(N/M walks the Nth of every M controls); leave is Cancel of the dialog, file dialog or dialog's own sheet open "
+    "over the sheet (nothing on the sheet itself); key F1 asks for help, alt+X sends the access key's keystroke, tab "
+    "moves the focus, up|down|left|right|home|end|pageup|pagedown (or a key code) presses the key on the control; "
+    "tip prints tip ID: TEXT; help asked for prints help: FILE::TOPIC; a popup menu prints menu: ITEM [checked] "
+    "[grayed] | ITEM ... and choose ITEM picks one, a grayed item refused; file answers an open or save dialog; OK "
+    "writes the sheet's devmode to FILE (made at the defaults when missing); --png pictures each page and dialog as "
+    "DIR/NN-TITLE.png"
+    "; without --devmode the sheet opens over the user's default devmode"
+    "; --read-only opens the sheet for a user who may not change the settings"
+    "; scroll: N arrow steps (or page steps) on a track bar, right or down for N > 0"
+    "; time: the hours and minutes of a time picker, stepped with the arrow keys"
+    "; dblclick: a double click on the control, or on a list box row"
+    "; items: the rows of a list or combo box, item #N \"TEXT\" a line"
+    "; choose RRGGBB|FACE,POINTS[,bold]|PATH answers an open colour, font or file dialog"
+    "; drag: the left button pressed at (X1, Y1) of the control, moved to (X2, Y2), released"
+    "; type ID \"TEXT\" types the text without its quotes (blanks at its ends kept)"
+    "; select ID ITEM picks a list's item by its text, #N or the option keyword of the control's feature"
+    "; submit: OK of a dialog that, when refused, prints stayed \"TITLE\" and runs the next steps on the dialog"
+    "; a track bar lists its position, a tree view its nodes (node \"TEXT\", indented by depth)"
+    "; a multi-line text lists its lines joined by \" | \", a finisher picture its bitmap as #ID"
+    "; a report list its rows (row #N \"TEXT\"... [selected], a text per column); select LIST ROW picks a row by "
+    "its first column's text or #N"
+    "; a common tree page (the Advanced tabs) lists its items as item LEVEL \"NAME: SELECTION\" [disabled] "
+    "[hidden] [changed]; item NAME selects an item, whose editing controls below the tree are then reached by "
+    "their ids (12291 list, 12292 number, 12294 push button, 12295 check box), and push NAME presses its "
+    "extended push button"
+    "; tick moves the machine's timers on to the next WM_TIMER; each shell launch prints launch: VERB FILE "
+    "PARAMETERS (nothing runs)";
 
 const std::vector<Command> kCommands = {
     {"install", host::RunInstall, "DRIVER_FOLDER PRINTER_NAME", 2, 2, {},
@@ -105,38 +144,7 @@ const std::vector<Command> kCommands = {
     {"sheet", host::RunSheet, "PRINTER document|device", 2, 2,
      {{"--devmode", "FILE", false}, {"--script", "FILE", false}, {"--png", "DIR", false},
       {"--geometry", nullptr, false}, {"--read-only", nullptr, false}},
-     "open the printing-preferences (document) or printer-properties (device) sheet as the core driver does and "
-     "list each page shown (page N \"TITLE\", then per control ID CLASS STATE \"TEXT\" and its layout entry); "
-     "the script's steps (page, click, select, type, spin, answer, list, walk [N/M] (lists the page or dialog in "
-     "each state its settings' controls offer, one control changed at a time, a question answered Yes), apply, ok, cancel; leave (Cancel of the "
-     "dialog, file dialog or dialog's own sheet open over the sheet; nothing on the sheet itself); rightclick ID; "
-     "key ID F1|alt+X|tab; tip ID, which prints tip ID: TEXT; control ids or layout entry names; help asked for "
-     "prints help: FILE::TOPIC; a popup menu prints menu: ITEM [checked] [grayed] | ITEM ... and choose ITEM picks one, "
-     "a grayed item refused; file PATH|cancel answers an open or save dialog) act on the sheet and the dialogs it opens; OK writes the sheet's devmode to FILE (made at the defaults when missing); --png pictures "
-     "each page and dialog as DIR/NN-TITLE.png"
-     "; without --devmode the sheet opens over the user's default devmode"
-     "; --read-only opens the sheet for a user who may not change the settings"
-     "; scroll ID N [page]: N arrow steps (or page steps) on a track bar, right or down for N > 0"
-     "; time ID HH:MM: the hours and minutes of a time picker, stepped with the arrow keys"
-     "; dblclick ID ROW|#N: a double click on a list box row"
-     "; items ID: the rows of a list or combo box, item #N \"TEXT\" a line"
-     "; choose RRGGBB|FACE,POINTS[,bold]|PATH answers an open colour, font or file dialog"
-     "; drag ID X1 Y1 X2 Y2: the left button pressed at (X1, Y1) of the control, moved to (X2, Y2), released"
-     "; type ID \"TEXT\" types the text without its quotes (blanks at its ends kept)"
-     "; select ID ITEM picks a list's item by its text, #N or the option keyword of the control's feature"
-     "; submit: OK of a dialog that, when refused, prints stayed \"TITLE\" and runs the next steps on the dialog"
-     "; a track bar lists its position, a tree view its nodes (node \"TEXT\", indented by depth)"
-     "; a multi-line text lists its lines joined by \" | \", a finisher picture its bitmap as #ID"
-     "; a report list its rows (row #N \"TEXT\"... [selected], a text per column); select LIST ROW picks a row by "
-     "its first column's text or #N; key ID up|down|left|right|home|end|pageup|pagedown (or a key code) presses "
-     "the key on the control"
-     "; a common tree page (the Advanced tabs) lists its items as item LEVEL \"NAME: SELECTION\" [disabled] "
-     "[hidden] [changed]; item NAME selects an item, whose editing controls below the tree are then reached by "
-     "their ids (12291 list, 12292 number, 12294 push button, 12295 check box), and push NAME presses its "
-     "extended push button"
-     "; tick moves the machine's timers on to the next WM_TIMER; each shell launch prints launch: VERB FILE "
-     "PARAMETERS (nothing runs)",
-     true, true},
+     kSheetSummary.c_str(), true, true},
     {"show-devmode", host::RunShowDevmode, "PRINTER_NAME FILE", 2, 2, {},
      "show a devmode file: the plug-in block's header, each of its values read straight from the block "
      "(protected values as ****) and the public devmode's fields",

@@ -1,6 +1,7 @@
-// The sheet's script words for dialogs that other commands open: `print`
-// runs the job with a script answering the dialogs the user-interface
-// plug-in opens at print time (the same words as `sheet --script`).
+// The sheet's script words, for the usage and for dialogs that other
+// commands open: `print` runs the job with a script answering the dialogs
+// the user-interface plug-in opens at print time (the same words as `sheet
+// --script`).
 #pragma once
 
 #include <functional>
@@ -11,6 +12,10 @@
 #include "machine/machine.h"
 
 namespace host {
+
+// The script's words with their arguments, `page TITLE|#N, click ID, ...`:
+// the usage lists them from the table that runs them.
+std::string ScriptWordsUsage();
 
 // Runs `body` with every dialog and message box it opens handled as `sheet`
 // handles them: dialogs listed and driven by the script's steps, message

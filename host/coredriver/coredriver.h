@@ -18,6 +18,12 @@
 // IPrintOemUI2::DocumentEvent; the private escapes that plug-in sends on the
 // application's context reach the rendering plug-in's escape hook. The
 // events, their answers and the private escapes are kept per context.
+//
+// The driver's files: coredriver.cpp the driver and its contexts,
+// coredevice.h/.cpp a context's device and its lifetime, jobwriter.cpp the
+// job the device writes, pageorder.h/.cpp the order its pages go out in,
+// contextreport.h/.cpp the lines that report what the contexts saw, and
+// registereddrivers.cpp the drivers this process registered.
 #pragma once
 
 #include <map>
@@ -26,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "host/coredriver/contextreport.h"
 #include "host/coredriver/coredriverui.h"
 #include "host/coredriver/dscdocument.h"
 #include "machine/gdi.h"
@@ -55,44 +62,6 @@ struct JobContent {
 inline constexpr char16_t kRenderPluginName[] = u"renderplugin.dll";
 
 class CoreDriverUI;
-
-// One document event the user-interface plug-in answered.
-struct DocumentEventRecord {
-    int event = 0;
-    int result = 0;
-    std::vector<DWORD> filter;  // DOCUMENTEVENT_QUERYFILTER's list when answered 1
-};
-
-// What one printer context (one printer handle) saw, in order.
-struct ContextReport {
-    HANDLE printer = nullptr;
-    DWORD jobId = 0;  // the job of its document (STARTDOCPOST)
-    std::vector<DocumentEventRecord> events;
-    // The private escapes the rendering plug-in received ("'FPDl' {1, 0} -> 1").
-    std::vector<std::string> escapes;
-    // What became of the job data of a document rendered later.
-    std::vector<std::string> notes;
-    bool closed = false;
-};
-
-// A record of a job-data block: its tag and data length.
-struct JobDataRecordSize {
-    std::int32_t tag = 0;
-    DWORD length = 0;
-};
-// The records of a job-data block up to its end record, read only inside
-// its size.
-std::vector<JobDataRecordSize> JobDataRecords(const void* input, DWORD size);
-// One line for a private escape of the rendering plug-in ("'FPDl' {1, 0},
-// 8 bytes -> 1").
-std::string DescribePrivateEscape(DWORD escape, const void* input, DWORD inputSize, const void* output,
-                                  DWORD outputSize, int answer);
-
-// "STARTDOCPOST" for 13; the number for an unknown code.
-std::string DocumentEventName(int event);
-// "QUERYFILTER 1,4,5; CREATEDCPRE 1; STARTPAGE 1 x3; DELETEDC 1": runs of
-// equal answers to one event counted.
-std::string DescribeDocumentEvents(const std::vector<DocumentEventRecord>& events);
 
 class PostScriptCoreDriver : public machine::PrinterDriver {
 public:
