@@ -1,10 +1,10 @@
-#include "host/uidllentry.h"
+#include "entry/uidllentry.h"
 
 #include <clocale>
 #include <new>
 
 #include "base/uimodule.h"
-#include "host/classfactory.h"
+#include "entry/classfactory.h"
 #include "win/debugapi.h"
 #include "win/modules.h"
 #include "win/printoem.h"
