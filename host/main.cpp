@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "creators/install.h"
 #include "support/startupsettings.h"
 #include "host/commands.h"
 #include "host/coredriver/coredriver.h"
@@ -329,6 +330,9 @@ int RunHelp(const Arguments& args, std::ostream& out)
 
 int main(int argc, char** argv)
 {
+    // The commands that run the plug-in's folders in this process (favorites,
+    // settings, print tickets) find the rows and hooks its entry installs.
+    Kvpf::InstallUiHooks();
     if (argc < 2) {
         PrintUsage(std::cerr);
         return host::kExitUsage;
