@@ -2,11 +2,13 @@
 // lower folder never includes an upper one: it calls through this table.
 //
 // Each folder that owns entries fills them in its <folder>/hooks.cpp. One
-// installer, InstallUiHooks (creators/install.h), runs them all, exactly
-// once per process (later calls change nothing): the plug-in's entry calls
-// it as its library is attached (DllMain), and the host program and the
-// test programs before they use the folders. A test program that holds
-// only some folders installs the entries of those it holds.
+// installer, InstallUiHooks (creators/install.h), runs each of them exactly
+// once (later calls change nothing): the plug-in's entry calls it as its
+// library is attached (DllMain), and the host program and the test programs
+// that link the folders before they use them (such a program and the
+// plug-in it loads each hold a table of their own). A test program that
+// holds only some folders installs the entries of those it holds, each
+// once.
 //
 // A null entry means the folder that owns it is not part of the program:
 // the call is not made. Where the hook's answer is the caller's result
