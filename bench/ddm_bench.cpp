@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ddm/ddmsession.h"
-#include "host/classfactory.h"
+#include "entry/classfactory.h"
 #include "machine/printcore.h"
 #include "support/driver_install.h"
 #include "support/machine_root.h"

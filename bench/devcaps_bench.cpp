@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/classfactory.h"
+#include "entry/classfactory.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
 #include "spooler/printerdata.h"

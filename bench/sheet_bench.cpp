@@ -29,7 +29,7 @@
 #include "bench_description.h"
 #include "devicemodelpublic.h"
 #include "dxd/dxdsingleton.h"
-#include "host/classfactory.h"
+#include "entry/classfactory.h"
 #include "machine/coresheet.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"

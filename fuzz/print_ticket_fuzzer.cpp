@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/printticketprovider.h"
-#include "host/ticket/ptelements.h"
+#include "entry/printticketprovider.h"
+#include "entry/ticket/ptelements.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
 #include "win/scoped.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "creators/install.h"
 #include "support/startupsettings.h"
 #include "host/command_line.h"
 #include "host/commands.h"
@@ -359,6 +360,9 @@ int BadArguments(const Command& c, const std::string& why)
 
 int main(int argc, char** argv)
 {
+    // The commands that run the plug-in's folders in this process (favorites,
+    // settings, print tickets) find the rows and hooks its entry installs.
+    Kvpf::InstallUiHooks();
     if (argc < 2) {
         PrintUsage(std::cerr);
         return host::kExitUsage;

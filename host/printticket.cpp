@@ -27,7 +27,7 @@
 #include "host/host_error.h"
 #include "host/printer_handle.h"
 #include "host/coredriver/coredriverui.h"
-#include "host/ticket/ptelements.h"
+#include "entry/ticket/ptelements.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
 #include "privatedevmode.h"

@@ -511,7 +511,12 @@ INT_PTR CCtrlBase::OpenActionDialog(const std::string& dialogName)
 {
     const BYTE canChange = owner_ != nullptr && owner_->GetPermission() != 0 ? 1 : 0;
     auto run = CurrentUiHooks().runActionDialog;
-    return run != nullptr ? run(owner_, dataMgr_, canChange, dialogName, dialog_, ctrlWindow_) : 0;
+    if (run == nullptr) {
+        // Not "no dialog can be made" (0): nothing could even try.
+        ReportMissingHook("CCtrlBase::OpenActionDialog", "runActionDialog");
+        return -1;
+    }
+    return run(owner_, dataMgr_, canChange, dialogName, dialog_, ctrlWindow_);
 }
 
 // --- Geometry

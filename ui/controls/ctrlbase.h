@@ -120,6 +120,8 @@ public:
     virtual void GetHelpTopic(std::string& topic, CMsgInfo* msg);
     // Runs option n's "*Action:" OpenDialog; the dialog's result or 0.
     virtual INT_PTR RunOptionAction(DWORD option);
+    // The dialog's result; 0 when no dialog can be made, -1 (and a line
+    // naming the hook) when the program holds no dialogs (base/uihooks.h).
     virtual INT_PTR OpenActionDialog(const std::string& dialogName);
     virtual int SetTitleFont();
     virtual bool IsTitleFontBold();

@@ -5,7 +5,7 @@
 #include "creators/install.h"
 #include "display/dspclasses.h"
 #include "pages/pageclasses.h"
-#include "pages/tabhooks.h"
+#include "pages/tabbasic.h"
 #include "sppages/spclasses.h"
 #include "watermark/wmclasses.h"
 #include "favorites/favoriteeditdlg.h"

@@ -1,24 +1,27 @@
 #include "creators/install.h"
 
-#include "ddm/glbhandler.h"
-#include "favorites/favoritecmd.h"
+#include <mutex>
+
+#include "ddm/hooks.h"
+#include "display/hooks.h"
+#include "favorites/hooks.h"
+#include "pages/hooks.h"
+#include "sppages/hooks.h"
 
 namespace Kvpf {
-namespace {
 
-// Hands the row tables and the hooks to the folders below.
-void InstallUiCreators()
+void InstallUiHooks()
 {
-    InstallControlRowTables();
-    InstallDisplayRowTables();
-    // The top folders that have hooks; each installs those of the folders it
-    // links.
-    InstallFavoritesHooks();
-    InstallDdmHooks();
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        InstallControlRowTables();
+        InstallDisplayRowTables();
+        InstallDisplayHooks();
+        InstallPagesHooks();
+        InstallSpecialPagesHooks();
+        InstallFavoritesHooks();
+        InstallDdmHooks();
+    });
 }
 
-// Built once at load, before the first call can arrive.
-[[maybe_unused]] const bool g_creatorsAtLoad = (InstallUiCreators(), true);
-
-}  // namespace
 }  // namespace Kvpf

@@ -8,11 +8,9 @@
 #include <cstdlib>
 
 #include "base/devicekeyword.h"
-#include "base/uihooks.h"
 #include "ddm/ddmfeature.h"
 #include "ddm/devicemodelmgrddm.h"
 #include "ddm/ddmitemids.h"
-#include "display/dialogactions.h"
 #include "dxd/devicedescription.h"
 #include "glbinfo.h"
 #include "idatamgr.h"
@@ -340,12 +338,6 @@ bool MarkingRefusesApply(IDataMgr* dataMgr, HWND page)
 {
     CGlbHandler glb(dataMgr->GetPrinterHandle(), dataMgr->GetDeviceModelMgr());
     return glb.IsInteractionEnabled() && glb.CheckConflict(page) == 0;
-}
-
-void InstallDdmHooks()
-{
-    InstallDisplayHooks();
-    UiHooksToFill().markingRefusesApply = &MarkingRefusesApply;
 }
 
 }  // namespace Kvpf

@@ -106,8 +106,5 @@ private:
 // On a document sheet's apply: true when the security-marking product's
 // interaction is enabled and it finds a conflict, which keeps the page.
 bool MarkingRefusesApply(IDataMgr* dataMgr, HWND page);
-// Hands MarkingRefusesApply to the sheet's pages, with the hooks of the
-// folders ddm links (display). Installing again changes nothing.
-void InstallDdmHooks();
 
 }  // namespace Kvpf

@@ -3,7 +3,6 @@
 #include <memory>
 #include <vector>
 
-#include "base/uihooks.h"
 #include "display/dspcreator.h"
 #include "display/dspdlg.h"
 #include "display/uicommand.h"
@@ -47,13 +46,6 @@ void RunButtonDialog(CSystemUIInfo* owner, IDataMgr* dataMgr, BYTE canChange, co
     } else {
         CreateOpenDlgCommand(dialog.get(), dataMgr, dialogName)->Execute();
     }
-}
-
-void InstallDisplayHooks()
-{
-    UiHooks& hooks = UiHooksToFill();
-    hooks.runActionDialog = &RunActionDialog;
-    hooks.runButtonDialog = &RunButtonDialog;
 }
 
 }  // namespace Kvpf

@@ -20,7 +20,5 @@ INT_PTR RunActionDialog(CSystemUIInfo* owner, IDataMgr* dataMgr, BYTE canChange,
 // feature's three-value "*Action:" names.
 void RunButtonDialog(CSystemUIInfo* owner, IDataMgr* dataMgr, BYTE canChange, const std::string& dialogName,
                      const std::string& feature, HWND parent, HWND control);
-// Hands both to the controls. Installing again changes nothing.
-void InstallDisplayHooks();
 
 }  // namespace Kvpf

@@ -2,8 +2,8 @@
 // dialog or page name selects, otherwise the generic display of the kind the
 // layout gives the name, otherwise none. The new display belongs to the
 // caller. The rows that name the classes of their own are installed from
-// above (the creators) while the plug-in loads; without them every name
-// gets its generic display.
+// above (creators/install.h, InstallUiHooks); without them every name gets
+// its generic display.
 #pragma once
 
 #include <new>
@@ -62,7 +62,8 @@ struct DisplayRowTables {
     std::span<const DisplayRow<CDspPropPage>> pages;
 };
 
-// Installs the rows; once, while the plug-in loads.
+// Installs the rows (creators/displayrows.cpp); installing again changes
+// nothing.
 void InstallDisplayRows(const DisplayRowTables& tables);
 
 }  // namespace Kvpf

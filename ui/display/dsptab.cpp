@@ -140,10 +140,12 @@ LRESULT CDspTab::OnQueryCancel(CMsgInfo& msg)
 LRESULT CDspTab::OnApply(CMsgInfo& msg)
 {
     // On a document sheet (mode 1) the security-marking product checks the
-    // settings first: a conflict keeps the page.
+    // settings first: a conflict keeps the page. Without the check the
+    // settings are not known to be allowed: the page is kept too.
     if (owner_ != nullptr && owner_->GetMode() == 1 && dataMgr_ != nullptr) {
         auto refuses = CurrentUiHooks().markingRefusesApply;
-        if (refuses != nullptr && refuses(dataMgr_, window_)) {
+        if (refuses == nullptr) ReportMissingHook("CDspTab::OnApply", "markingRefusesApply");
+        if (refuses == nullptr || refuses(dataMgr_, window_)) {
             SetWindowLongPtrW(window_, DWLP_MSGRESULT, PSNRET_INVALID_NOCHANGEPAGE);
             return PSNRET_INVALID_NOCHANGEPAGE;
         }

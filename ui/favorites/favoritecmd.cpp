@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "base/uihooks.h"
-#include "pages/opencheck.h"
-#include "sppages/spdisplayinfo.h"
 #include "currentuserregaccess.h"
 #include "cstrecords.h"
 #include "devicemodelpublic.h"
@@ -721,13 +718,6 @@ void UpdateCurrentFavorite(IDataMgr* dataMgr)
     command.ClearFavoriteValues(previous);
     const FeatureList features = command.GetFavoriteFeatureList();
     for (const std::string& feature : features) command.SetFavoriteValue(previous, feature, FavoriteCurrentValue(dataMgr, feature));
-}
-
-void InstallFavoritesHooks()
-{
-    InstallPagesHooks();
-    InstallSpecialPagesHooks();
-    UiHooksToFill().currentFavoriteFollows = &UpdateCurrentFavorite;
 }
 
 }  // namespace Kvpf

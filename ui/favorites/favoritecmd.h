@@ -203,10 +203,6 @@ private:
 // Records the applied settings as the preset "Previous" (PCL/PLW interface
 // only, never in a protected browser process).
 void UpdateCurrentFavorite(IDataMgr* dataMgr);
-// Hands UpdateCurrentFavorite to the basic tab's apply, with the hooks of
-// the folders favorites links (pages, special pages). Installing again
-// changes nothing.
-void InstallFavoritesHooks();
 
 // Reads "Order" texts: "0x"/"0X" hexadecimal, else decimal; no number is 0.
 // `valid` tells whether the whole text was a number.

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "base/uihooks.h"
-#include "display/dialogactions.h"
 #include "forms.h"
 #include "idatamgr.h"
 #include "idevicemodelmgr.h"
@@ -91,14 +89,6 @@ void CheckPageSettingsOnOpen(IDataMgr* dataMgr, HWND window)
     // document sheet opens, from the settings it opens with.
     CCstPosterChecker poster(dataMgr, window);
     if (poster.TakeSnapshot("DocProp", "OPEN")) poster.CheckAndNotify("DocProp", "OPEN");
-}
-
-void InstallPagesHooks()
-{
-    InstallDisplayHooks();
-    UiHooks& hooks = UiHooksToFill();
-    hooks.checkPagesOnOpen = &CheckPageSettingsOnOpen;
-    hooks.completeJobType = &ValidateJobTypeSettings;
 }
 
 }  // namespace Kvpf

@@ -18,9 +18,5 @@ class IDataMgr;
 // held against every paper no entry names; a poster the zoomed page does
 // not fit is reported once, from the settings the sheet opens with.
 void CheckPageSettingsOnOpen(IDataMgr* dataMgr, HWND window);
-// Hands the open check and the job type's completion to the sheet, with
-// the hooks of the folders pages links (display). Installing again changes
-// nothing.
-void InstallPagesHooks();
 
 }  // namespace Kvpf

@@ -6,8 +6,6 @@
 #include <iterator>
 
 #include "base/processobjects.h"
-#include "base/uihooks.h"
-#include "display/dialogactions.h"
 #include "idatamgr.h"
 #include "sppages/checker/spconstraintmgr.h"
 #include "support/criticalsection2.h"
@@ -636,12 +634,6 @@ void ResetSpecialPagesList(IDataMgr* dataMgr)
     if (pages == nullptr || !pages->Load(dataMgr)) return;
     pages->DeleteAllAndSync(dataMgr);
     StoreSpecialPages(*pages, dataMgr, kSPOpDeleteAll);
-}
-
-void InstallSpecialPagesHooks()
-{
-    InstallDisplayHooks();
-    UiHooksToFill().resetSpecialPages = &ResetSpecialPagesList;
 }
 
 }  // namespace Kvpf

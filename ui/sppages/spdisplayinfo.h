@@ -253,8 +253,5 @@ bool StoreSpecialPages(CSP_ListViewDisplayInfo& model, IDataMgr* dataMgr, std::i
 // The special-pages list's default: the empty list, stored as the page's
 // own Delete All stores it (what the reset commands ask for).
 void ResetSpecialPagesList(IDataMgr* dataMgr);
-// Hands ResetSpecialPagesList to the reset commands below, with the hooks
-// of the folders sppages links (display). Installing again changes nothing.
-void InstallSpecialPagesHooks();
 
 }  // namespace Kvpf

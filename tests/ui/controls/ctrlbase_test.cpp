@@ -1,12 +1,15 @@
 // The control base: caption variants, access keys, the state a control is
 // shown in (feature, rights, sheet kind), windows shown and enabled by
-// state, tool-tip texts by layout kind, help without F1 and subclassing.
+// state, tool-tip texts by layout kind, help without F1, subclassing, and
+// an "*Action:" dialog in a program without the displays.
 #include <gtest/gtest.h>
 
+#include "base/uihooks.h"
 #include "controls/dspinfo.h"
 #include "controls/tooltip.h"
 #include "idatamgr.h"
 #include "support/convert.h"
+#include "machine/machine.h"
 #include "ui/fixtures/controls_fixture.h"
 #include "win/commctrl.h"
 #include "win/user.h"
@@ -211,6 +214,20 @@ TEST_F(CtrlBaseTest, CustomOptionNamesAreReadOnlyWhenNotEmpty)
     EXPECT_EQ(text, u"kept");
     EXPECT_TRUE(Kvpf::GetCustomOptionName(&dataMgr_, "PaperSize", text));
     EXPECT_EQ(text, u"My paper");
+}
+
+// This program holds no displays, so the hook that opens a dialog is
+// missing: the control fails with -1 and a line naming the hook, told apart
+// from 0, the answer when no dialog can be made for the name.
+TEST_F(CtrlBaseTest, ActionDialogWithoutTheDialogHookFailsNamingTheHook)
+{
+    ASSERT_EQ(Kvpf::CurrentUiHooks().runActionDialog, nullptr);
+    CCtrlBase control(nullptr, &dataMgr_, nullptr, "BTN_Open", 0);
+    machine::ClearDebugStrings();
+    EXPECT_EQ(control.OpenActionDialog("DLG_D052_CustomForm"), -1);
+    EXPECT_EQ(machine::DebugStrings(),
+              (std::vector<std::u16string>{
+                  u"CCtrlBase::OpenActionDialog: the runActionDialog hook is not installed\n"}));
 }
 
 }  // namespace

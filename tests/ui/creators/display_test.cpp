@@ -8,7 +8,7 @@
 
 #include "display/dspclasses.h"
 #include "pages/pageclasses.h"
-#include "pages/tabhooks.h"
+#include "pages/tabbasic.h"
 #include "sppages/spclasses.h"
 #include "watermark/wmclasses.h"
 #include "pages/dialogs/fold.h"

@@ -1,4 +1,4 @@
-// The hooks the whole plug-in installs while it loads: every entry of the
+// The hooks the whole plug-in installs at its entry: every entry of the
 // table is filled, and installing again leaves it as it was.
 #include <gtest/gtest.h>
 
@@ -8,8 +8,7 @@
 #include <cstdint>
 
 #include "base/uihooks.h"
-#include "ddm/glbhandler.h"
-#include "favorites/favoritecmd.h"
+#include "creators/install.h"
 
 namespace {
 
@@ -29,8 +28,7 @@ TEST(UiHooksAtLoadTest, EveryEntryIsFilledInTheWholePlugIn)
 TEST(UiHooksAtLoadTest, InstallingAgainLeavesTheTableAsItWas)
 {
     const HookWords before = WordsOf(Kvpf::CurrentUiHooks());
-    Kvpf::InstallFavoritesHooks();
-    Kvpf::InstallDdmHooks();
+    Kvpf::InstallUiHooks();
     EXPECT_EQ(WordsOf(Kvpf::CurrentUiHooks()), before);
 }
 

@@ -4,7 +4,8 @@
 // reset, a secure print job whose passcode is too short becomes a normal
 // one, the output paper size follows what the paper allows, and a
 // resolution that would change a locked printer property opens the sheet
-// without change permission.
+// without change permission. And what a page of that sheet does on apply
+// when the program lacks the security-marking check.
 #include <gtest/gtest.h>
 
 #include <list>
@@ -12,7 +13,10 @@
 #include <string>
 
 #include "cstmessages.h"
+#include "base/uihooks.h"
 #include "display/dspdlg.h"
+#include "display/dsptab.h"
+#include "machine/machine.h"
 #include "ui/fixtures/display_fixture.h"
 
 namespace {
@@ -214,6 +218,21 @@ TEST_F(InitDisplayTest, ApplicationDocumentGoesBackToDefaultsWhereItsChoiceIsCon
     EXPECT_EQ(model_.options["PaperSize"], "A4");
     EXPECT_EQ(model_.options["InputBin"], "Tray2");
     EXPECT_EQ(model_.options["Duplex"], "DuplexTumble") << "a choice no constraint flags stays";
+}
+
+// This program holds the pages but not the security-marking link: the
+// check that may refuse a document sheet's apply is missing, so the page
+// is kept, with a line naming the hook, instead of applying unchecked.
+TEST_F(InitDisplayTest, ApplyWithoutTheMarkingCheckKeepsThePageNamingTheHook)
+{
+    ASSERT_EQ(CurrentUiHooks().markingRefusesApply, nullptr);
+    owner_ = std::make_unique<ApplicationSheetOwner>(1);
+    CDspTab tab(owner_.get(), data_.get(), "TAB_T099_Generic", 1);
+    CMsgInfo apply(WM_NOTIFY, 0, 0, nullptr);
+    machine::ClearDebugStrings();
+    EXPECT_EQ(tab.OnApply(apply), PSNRET_INVALID_NOCHANGEPAGE);
+    EXPECT_EQ(machine::DebugStrings(),
+              (std::vector<std::u16string>{u"CDspTab::OnApply: the markingRefusesApply hook is not installed\n"}));
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 // layout get a class of their own, and what each class receives beyond the
 // common arguments (owner, data manager, dialog window, node name). The
 // steps are tried in order and the first row whose id equals the node name
-// (whole text, case-sensitive) decides. A row without a maker names an id
-// whose class comes with its page or dialog: it yields null, so the node
-// gets the generic class of its layout type code until then. The rows are
-// installed from above (the creators) while the plug-in loads; until then
-// both lists are empty and every node gets its generic class.
+// (whole text, case-sensitive) decides.
+//
+// The row types and their walk live here, in the control factory
+// (ctrcreator.cpp); the rows themselves name classes of the folders above,
+// so they are written in creators/controlrows.cpp and handed down with
+// InstallControlRows when the plug-in's hooks are installed. Every row
+// there has a maker; a row without one would yield null and leave the node
+// to the generic class of its layout type code. Until the rows are
+// installed both lists are empty and every node gets its generic class.
 #pragma once
 
 #include <span>
@@ -55,8 +59,7 @@ struct SpecificStep {
 std::span<const SpecificStep> DialogSpecificSteps();
 
 // The named entries of popup menus: a menu ("MN_...", type code 24) or a
-// menu item ("MI_...", type code 25) whose layout name selects its class. A
-// row without a maker names an entry whose class comes with its page.
+// menu item ("MI_...", type code 25) whose layout name selects its class.
 struct NamedMenuRow {
     std::string_view name;
     int typeCode;
@@ -66,7 +69,8 @@ struct NamedMenuRow {
 
 std::span<const NamedMenuRow> NamedMenuRows();
 
-// Installs both lists; once, while the plug-in loads.
+// Installs both lists (creators/controlrows.cpp); installing again changes
+// nothing.
 void InstallControlRows(std::span<const SpecificStep> steps, std::span<const NamedMenuRow> menus);
 
 }  // namespace Kvpf

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "host/printticketprovider.h"
-#include "host/ticket/ptdocument.h"
+#include "entry/printticketprovider.h"
+#include "entry/ticket/ptdocument.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
 #include "support/case_name.h"
 #include "support/machine_fixture.h"
-#include "ui/host/ticket/ptxml.h"
+#include "ui/entry/ticket/ptxml.h"
 #include "win/scoped.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "host/ticket/ptdocument.h"
-#include "host/ticket/ptelements.h"
+#include "entry/ticket/ptdocument.h"
+#include "entry/ticket/ptelements.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
 #include "support/machine_fixture.h"
-#include "ui/host/ticket/ptxml.h"
+#include "ui/entry/ticket/ptxml.h"
 #include "win/scoped.h"
 
 namespace {

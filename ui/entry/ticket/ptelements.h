@@ -16,7 +16,7 @@
 
 #include <memory>
 
-#include "host/ticket/ptdocument.h"
+#include "entry/ticket/ptdocument.h"
 
 namespace Kvpf {
 

@@ -1,11 +1,11 @@
-#include "host/classfactory.h"
+#include "entry/classfactory.h"
 
 #include <new>
 
 #include "base/guardedcall.h"
-#include "host/oemui.h"
-#include "host/printticketprovider.h"
-#include "host/uidllentry.h"
+#include "entry/oemui.h"
+#include "entry/printticketprovider.h"
+#include "entry/uidllentry.h"
 #include "privatedevmode.h"
 #include "win/threads.h"
 

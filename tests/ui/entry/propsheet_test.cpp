@@ -2,7 +2,7 @@
 // driver's user interface opens them: CommonPropertySheetUIW with a caller
 // that adds the plug-in's sheet (CPSFUNC_ADD_PFNPROPSHEETUIW with an
 // OEMUIPSPARAM), on the installed sample printer.
-#include "host/propsheet.h"
+#include "entry/propsheet.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 #include "controls/ctrlbase.h"
 #include "currentuserregaccess.h"
-#include "host/classfactory.h"
+#include "entry/classfactory.h"
 #include "machine/coresheet.h"
 #include "machine/machine.h"
 #include "layout/layouthandler.h"

@@ -1,4 +1,4 @@
-#include "host/oemui.h"
+#include "entry/oemui.h"
 
 #include <atomic>
 #include <cstring>
@@ -11,9 +11,9 @@
 #include "docevent/docevent.h"
 #include "dxd/dxdsingleton.h"
 #include "base/processobjects.h"
-#include "host/propsheet.h"
+#include "entry/propsheet.h"
 #include "layout/layouthandler.h"
-#include "host/uidllentry.h"
+#include "entry/uidllentry.h"
 #include "resources/resourcedllname.h"
 #include "routines/customization.h"
 #include "spooler/infobuffers.h"

@@ -1,10 +1,10 @@
-#include "host/ticket/ptdocument.h"
+#include "entry/ticket/ptdocument.h"
 
 #include <string>
 #include <string_view>
 
 #include "coreguard.h"
-#include "host/ticket/ptbstr.h"
+#include "entry/ticket/ptbstr.h"
 #include "win/com.h"
 
 namespace Kvpf {

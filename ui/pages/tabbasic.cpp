@@ -1,6 +1,6 @@
-// The hooks of the Basic, Paper/Output and Configuration tabs: see
-// tabhooks.h.
-#include "pages/tabhooks.h"
+// The Basic tab and the tabs built on the same generic page (Paper/Output,
+// Configuration): see tabbasic.h.
+#include "pages/tabbasic.h"
 
 #include <algorithm>
 #include <list>

@@ -1,4 +1,4 @@
-#include "host/propsheet.h"
+#include "entry/propsheet.h"
 
 #include <list>
 #include <string>

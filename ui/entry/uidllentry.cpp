@@ -1,10 +1,11 @@
-#include "host/uidllentry.h"
+#include "entry/uidllentry.h"
 
 #include <clocale>
 #include <new>
 
 #include "base/uimodule.h"
-#include "host/classfactory.h"
+#include "creators/install.h"
+#include "entry/classfactory.h"
 #include "win/debugapi.h"
 #include "win/modules.h"
 #include "win/printoem.h"
@@ -63,6 +64,8 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
         Kvpf::SetUIModuleHandle(module);
         // Narrow/wide conversions of the runtime follow the user's code page.
         std::setlocale(LC_CTYPE, "");
+        // The rows and hooks every folder reaches, before the first call can.
+        Kvpf::InstallUiHooks();
         return TRUE;
     case DLL_PROCESS_DETACH:
         OutputDebugStringW(u"UI Process detach.\n");

@@ -1,9 +1,9 @@
-#include "host/ticket/ptelements.h"
+#include "entry/ticket/ptelements.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "host/ticket/ptbstr.h"
+#include "entry/ticket/ptbstr.h"
 
 namespace Kvpf {
 namespace {

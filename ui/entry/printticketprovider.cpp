@@ -1,11 +1,11 @@
-#include "host/printticketprovider.h"
+#include "entry/printticketprovider.h"
 
 #include <new>
 #include <string_view>
 
 #include "base/guardedcall.h"
 #include "coreguard.h"
-#include "host/ticket/ptelements.h"
+#include "entry/ticket/ptelements.h"
 #include "win/threads.h"
 
 namespace Kvpf {

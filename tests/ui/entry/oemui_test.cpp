@@ -1,6 +1,6 @@
 // The IOemUI object over the installed sample printer, driven as the core
 // PostScript driver drives it.
-#include "host/oemui.h"
+#include "entry/oemui.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/classfactory.h"
+#include "entry/classfactory.h"
 #include "machine/printcore.h"
 #include "privatedevmode.h"
 #include "spooler/printerdata.h"

@@ -1,5 +1,5 @@
-// drvhost sheet over the Basic tab's hooks: a job type that lacks a value
-// holds the page back with one message and opens its dialog.
+// drvhost sheet over the Basic tab (pages/tabbasic.h): a job type that
+// lacks a value holds the page back with one message and opens its dialog.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,7 +18,7 @@ namespace {
 using hosttest::kSamplePrinter;
 using hosttest::ProcessResult;
 
-class TabHooksSheetTest : public hosttest::SamplePrinterHostTest {
+class TabBasicSheetTest : public hosttest::SamplePrinterHostTest {
 protected:
     std::string File(const char* name) const { return io_ + "/" + name; }
     // A devmode with the settings, then the document sheet over it driven
@@ -40,7 +40,7 @@ std::size_t Count(const std::string& text, const std::string& part)
     return n;
 }
 
-TEST_F(TabHooksSheetTest, MailboxZeroHoldsTheApplyWithOneMessageAndTheMailboxDialog)
+TEST_F(TabBasicSheetTest, MailboxZeroHoldsTheApplyWithOneMessageAndTheMailboxDialog)
 {
     // The page opens with the check too; its dialog takes the manual
     // retrieval without a name, then Apply finds both values missing. The
@@ -60,7 +60,7 @@ TEST_F(TabHooksSheetTest, MailboxZeroHoldsTheApplyWithOneMessageAndTheMailboxDia
         << applied;
 }
 
-TEST_F(TabHooksSheetTest, SecurePrintWithoutUserIDOpensTheSecurePrintDialogOnTheUserID)
+TEST_F(TabBasicSheetTest, SecurePrintWithoutUserIDOpensTheSecurePrintDialogOnTheUserID)
 {
     // The opening check finds it too: its dialog is cancelled.
     const ProcessResult r =
@@ -76,7 +76,7 @@ TEST_F(TabHooksSheetTest, SecurePrintWithoutUserIDOpensTheSecurePrintDialogOnThe
     EXPECT_NE(applied.find("User ID: enter a value\n -> ok\ndialog \"Secure Print\"\n"), std::string::npos) << applied;
 }
 
-TEST_F(TabHooksSheetTest, AJobTypeWithItsValuesApplies)
+TEST_F(TabBasicSheetTest, AJobTypeWithItsValuesApplies)
 {
     const ProcessResult r = Sheet({{"JobType", "NormalPrint"}}, "apply\nok\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -90,7 +90,7 @@ TEST_F(TabHooksSheetTest, AJobTypeWithItsValuesApplies)
 // the job to a normal print. Without that default the same cancel only puts
 // the settings back. The passcode is long enough, so the sheet keeps the
 // secure print when it opens.
-TEST_F(TabHooksSheetTest, CancellingTheSecurePrintDialogOfThePLWDefaultReturnsToANormalPrint)
+TEST_F(TabBasicSheetTest, CancellingTheSecurePrintDialogOfThePLWDefaultReturnsToANormalPrint)
 {
     ASSERT_EQ(Run({"set", kSamplePrinter, "PDLKind", "PLW"}).exitCode, 0);
     const std::string profile = Host(testsupport::DriverFolder() + u"kv5500.cfg");
@@ -127,7 +127,7 @@ TEST_F(TabHooksSheetTest, CancellingTheSecurePrintDialogOfThePLWDefaultReturnsTo
 
 // The simulated device reports the address; the status button opens its page
 // only for a host name or IP literal.
-TEST_F(TabHooksSheetTest, StatusButtonsOpenTheDevicesPageOnlyForAnAddressAndTheMonitorWithItsUpdateOption)
+TEST_F(TabBasicSheetTest, StatusButtonsOpenTheDevicesPageOnlyForAnAddressAndTheMonitorWithItsUpdateOption)
 {
     const std::string device = Root() + "/drive_c/ProgramData/KvpfDevice";
     std::filesystem::create_directories(device);
@@ -161,7 +161,7 @@ TEST_F(TabHooksSheetTest, StatusButtonsOpenTheDevicesPageOnlyForAnAddressAndTheM
 
 // The link picture polls the status program's "BidiLink" every 5 seconds:
 // the first tick shows it only while the value reads 1.
-TEST_F(TabHooksSheetTest, TheLinkPictureShowsAtTheNextTickOnlyWhileTheStatusProgramReportsALink)
+TEST_F(TabBasicSheetTest, TheLinkPictureShowsAtTheNextTickOnlyWhileTheStatusProgramReportsALink)
 {
     HANDLE opened = nullptr;
     PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
