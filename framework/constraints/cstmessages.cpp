@@ -61,20 +61,12 @@ Limits LengthLimits(CCstMessage& message, const std::string& feature)
     return limits;
 }
 
-// The leading decimal number of a text (an optional sign; 0 when there is
-// none), within 32 bits.
-std::int32_t LeadingNumber(const std::string& text)
-{
-    const long long value = std::strtoll(text.c_str(), nullptr, 10);
-    if (value > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-    if (value < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(value);
-}
-
 std::u16string Decimal(std::int32_t value) { return Utf8ToWide(std::to_string(value)); }
 
-// Half of a maximum text, the fraction dropped toward 0.
-std::u16string HalfOf(const std::u16string& maximum) { return Decimal(LeadingNumber(WideToUtf8(maximum)) / 2); }
+// Half of a maximum text, the fraction dropped toward 0. Limit texts are read
+// by their leading digits, as atoi reads them: a message shows what the
+// description gives, never refuses it.
+std::u16string HalfOf(const std::u16string& maximum) { return Decimal(LeadingDecimal(WideToUtf8(maximum)) / 2); }
 
 // Adds piece `id` with the texts of the pair; false (nothing added) when
 // they cannot be built.
@@ -155,7 +147,7 @@ std::u16string AttributeNumber(CCstMessage& message, const std::string& attribut
 {
     std::string value;
     if (FAILED(message.GetDataMgr().GetGlobalAttributeString(attribute, value))) value.clear();
-    return Decimal(LeadingNumber(value));
+    return Decimal(LeadingDecimal(value));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "support/convert.h"
 #include "target.h"
 #include "pjlattrs.h"
 
@@ -67,9 +68,11 @@ bool IsOffsetStackingForbidden(CPjlAttr& generator)
     return generator.Read("FoldingType", folding) && folding != "Off";
 }
 
+// The first "*Value:", read as the description's values are: its leading
+// digits, as atoi reads them.
 std::int32_t FirstNumber(const std::vector<std::string>& values)
 {
-    return values.empty() ? 0 : std::atoi(values.front().c_str());
+    return values.empty() ? 0 : LeadingDecimal(values.front());
 }
 
 }  // namespace
@@ -148,7 +151,9 @@ void PjlAttrWriteTabShift::Write(std::string& out)
         return;
     }
     std::string value;
-    if (Read("TabMarginShiftValue", value)) PjlAttrWriteJobAttr(out, "TABS", std::to_string(std::atoi(value.c_str())));
+    // The shift's leading digits, written again as a plain number (a text
+    // without any gives 0): the printer takes no other form.
+    if (Read("TabMarginShiftValue", value)) PjlAttrWriteJobAttr(out, "TABS", std::to_string(LeadingDecimal(value)));
 }
 
 void PjlAttrWriteJobOffset::Write(std::string& out)
@@ -210,7 +215,8 @@ std::int32_t PjlAttrGetTrimmedPaperSize(CPjlAttr& generator)
         return 0;
     std::int32_t trim = 0;
     if (generator.Manager().GetOptionInt("TrimWidth", trim) != S_OK) return 0;
-    const long long longer = std::max(std::atoll(dimensions[0].c_str()), std::atoll(dimensions[1].c_str()));
+    // The paper numbers are read as atoi reads them, as everywhere else.
+    const long long longer = std::max(LeadingDecimal(dimensions[0]), LeadingDecimal(dimensions[1]));
     return static_cast<std::int32_t>((longer + 50) / 100 / 2 - trim);
 }
 

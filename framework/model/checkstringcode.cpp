@@ -31,7 +31,9 @@ void CCheckStringCode::LoadCodeLists(bool optionForm)
 
 // Each text holds hexadecimal numbers separated by commas ("20,7E"); every
 // number but 0 adds its low byte. Reading a text ends at its end, or where no
-// comma follows the character that stopped the number.
+// comma follows the character that stopped the number. The lists are read
+// piece by piece as strtoul reads hexadecimal text on purpose: the
+// description's code lists rely on it.
 void CCheckStringCode::LoadCodeList(const char* key, std::vector<BYTE>& list, bool optionForm)
 {
     list.clear();

@@ -198,7 +198,9 @@ HRESULT CDeviceModelMgr::GetOptionInt(const std::string& feature, std::int32_t& 
         value = 0;
         return E_FAIL;
     }
-    value = std::atoi(text);
+    // The option's leading digits are its number, as atoi reads them: option
+    // keywords such as "600dpi" answer their number too.
+    value = LeadingDecimal(text);
     return S_OK;
 }
 

@@ -192,7 +192,9 @@ HRESULT CDeviceModel_public::SetOptionInDevmode(DEVMODEW* devmode, DWORD, const 
     case kShort:
     case kLong:
         // Leading blanks and a sign, then digits up to the first other
-        // character; no digits give 0.
+        // character; no digits give 0. This lenient read is the public
+        // devmode's own rule (every caller of the pseudo-features relies on
+        // it), and strtoll keeps values up to the field's unsigned 32 bits.
         WriteField(devmode, *row, static_cast<std::uint32_t>(std::strtoll(text, nullptr, 10)));
         break;
     case kText: {

@@ -107,14 +107,15 @@ std::u16string CDevmodeHandler::GetProcessProfilePath() { return CLog::ProfilePa
 
 DWORD CDevmodeHandler::GetDriverVersion()
 {
-    // A part counts only when a '.' follows it, so the fourth never does.
+    // A part counts only when a '.' follows it, so the fourth never does; each
+    // is read as atoi reads it.
     DWORD parts[4] = {0, 0, 0, 0};
     const std::string text = kDriverVersionText;
     std::size_t start = 0;
     for (int i = 0; i < 4; ++i) {
         const std::size_t dot = text.find('.', start);
         if (dot == std::string::npos) break;
-        parts[i] = static_cast<DWORD>(std::atoi(text.substr(start, dot - start).c_str()));
+        parts[i] = static_cast<DWORD>(LeadingDecimal(std::string_view(text).substr(start, dot - start)));
         start = dot + 1;
     }
     return (((parts[0] << 12) | ((parts[1] & 0xF) << 8) | (parts[2] & 0xFF)) << 16) | (parts[3] & 0xFFFF);

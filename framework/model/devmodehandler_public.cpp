@@ -36,7 +36,8 @@ int UserCountryCode()
 {
     WCHAR text[16] = {};
     if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, text, 16) <= 0) return -1;
-    return std::atoi(WideToUtf8(text).c_str());
+    std::int32_t code = -1;
+    return ParseWholeNumber(WideToUtf8(text), code) ? code : -1;
 }
 
 }  // namespace

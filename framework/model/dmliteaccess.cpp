@@ -16,12 +16,10 @@ namespace {
 
 constexpr const char* kDevmodeStorage = "OEMDM_MUST";
 
-// A decimal number as a description value is read: leading blanks and a
-// sign, then digits up to the first other character; no digits give 0.
-std::int32_t ReadDecimal(const std::string& text)
-{
-    return static_cast<std::int32_t>(std::strtol(text.c_str(), nullptr, 10));
-}
+// A decimal number as a description's "*Value:" is read: leading blanks and
+// a sign, then digits up to the first other character; no digits give 0.
+// Locked defaults are written in that form, so they are read the same way.
+std::int32_t ReadDecimal(const std::string& text) { return LeadingDecimal(text); }
 
 bool IsOptionMapKey(const std::string& key)
 {
@@ -216,8 +214,9 @@ HRESULT CDMLiteAccess::GetFeatureValueNumber(const std::string& keyword, std::in
         if (hr == S_OK) number = ReadDecimal(text);
         return hr;
     }
-    if (GetPublicOption(keyword, text) != S_OK) return E_FAIL;
-    number = ReadDecimal(text);
+    // The public devmode's texts are its numbers written out: anything else
+    // is no value of it.
+    if (GetPublicOption(keyword, text) != S_OK || !ParseWholeNumber(text, number)) return E_FAIL;
     return S_OK;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dxd/dxdaccess.h"
+#include "support/convert.h"
 #include "target.h"
 
 namespace Kvpf {
@@ -332,7 +333,9 @@ bool CFeature::GetDmFields(const DEVMODEW* devmode, DWORD size, DWORD mask)
     if (model == nullptr) return false;
     const char* fields = nullptr;
     if (FAILED(model->GetOptionFromDevmode(devmode, size, "DMFields", &fields)) || fields == nullptr) return false;
-    return (std::strtoul(fields, nullptr, 10) & mask) != 0;
+    // The public model answers the field bits as a signed number.
+    std::int32_t bits = 0;
+    return ParseWholeNumber(fields, bits) && (static_cast<DWORD>(bits) & mask) != 0;
 }
 
 }  // namespace Kvpf

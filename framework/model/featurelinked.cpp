@@ -62,13 +62,12 @@ void LinkZoomToPublicDevmode(IDeviceModelMgr* manager, DEVMODEW* devmode, DWORD 
     DEVMODEW* target = devmode != nullptr ? devmode : manager->GetPublicDevmode();
     if (target == nullptr || target->dmSize < offsetof(DEVMODEW, dmScale) + sizeof target->dmScale) return;
     std::string applicationZoom;
-    long percent = 100;
+    std::int32_t percent = 100;
     if (!ReadSetting(manager, devmode, size, "ApplicationZoom", applicationZoom)) return;
     if (applicationZoom != "Off") {
         std::string stored;
         if (!ReadSetting(manager, devmode, size, "SpecifyZoomValue", stored)) return;
-        percent = std::strtol(stored.c_str(), nullptr, 10);
-        if (percent < 1 || percent > 32767) return;
+        if (!ParseWholeNumber(stored, percent) || percent < 1 || percent > 32767) return;
     }
     target->dmScale = static_cast<short>(percent);
     target->dmFields |= DM_SCALE;
@@ -450,7 +449,10 @@ void CFeature_LogFont::ComputeDefault()
     defaultFont_.fill(0);
     PutLittleEndian32(&defaultFont_[kHeightOffset], 72);
     PutLittleEndian32(&defaultFont_[kWeightOffset], 400);
-    defaultFont_[kCharSetOffset] = static_cast<BYTE>(std::strtol(WideToUtf8(charSet).c_str(), nullptr, 10));
+    // A missing text, or one that is no number, leaves the default character set.
+    std::int32_t charSetNumber = 0;
+    if (!ParseWholeNumber(WideToUtf8(charSet), charSetNumber)) charSetNumber = 0;
+    defaultFont_[kCharSetOffset] = static_cast<BYTE>(charSetNumber);
     defaultFont_[kQualityOffset] = 2;
     // The field holds 31 characters and the terminating zero.
     const std::size_t characters = std::min(faceName.size(), kFaceNameCharacters - 1);

@@ -53,7 +53,8 @@ bool GetCustomSizeRange(IDeviceModelMgr& manager, CustomSizeRange& range)
         for (const char* attribute : {"*MaxValue:", "*MinValue:"}) {
             std::vector<std::string> list;
             if (FAILED(manager.GetFeatureAttributeList(feature, attribute, list)) || list.empty()) return false;
-            values[i++] = std::atoi(list.front().c_str()) * 100;
+            // Read as atoi reads it, like the description's other paper numbers.
+            values[i++] = LeadingDecimal(list.front()) * 100;
         }
     }
     range.maxLength = values[0];
@@ -131,22 +132,21 @@ HRESULT CFeature_PaperSize::WritePublicField(const char* field, const std::strin
 std::int32_t CFeature_PaperSize::GetDevmodePaperSize(const DEVMODEW* devmode, DWORD size)
 {
     std::string value;
-    return ReadPublicField(devmode, size, "dmPaperSize", value) ? std::atoi(value.c_str()) : 0;
+    // Read as atoi reads it, as every reader of the devmode's paper number does.
+    return ReadPublicField(devmode, size, "dmPaperSize", value) ? LeadingDecimal(value) : 0;
 }
 
 HRESULT CFeature_PaperSize::GetDevmodePaperLength(const DEVMODEW* devmode, DWORD size, std::int32_t& length)
 {
     std::string value;
-    if (!ReadPublicField(devmode, size, "PaperLength", value)) return E_FAIL;
-    length = std::atoi(value.c_str());
+    if (!ReadPublicField(devmode, size, "PaperLength", value) || !ParseWholeNumber(value, length)) return E_FAIL;
     return S_OK;
 }
 
 HRESULT CFeature_PaperSize::GetDevmodePaperWidth(const DEVMODEW* devmode, DWORD size, std::int32_t& width)
 {
     std::string value;
-    if (!ReadPublicField(devmode, size, "PaperWidth", value)) return E_FAIL;
-    width = std::atoi(value.c_str());
+    if (!ReadPublicField(devmode, size, "PaperWidth", value) || !ParseWholeNumber(value, width)) return E_FAIL;
     return S_OK;
 }
 
@@ -196,7 +196,8 @@ HRESULT CFeature_PaperSize::UpdateDevmodeFields(DWORD mask, bool set)
 {
     std::string value;
     if (!ReadPublicField(nullptr, 0, "DMFields", value)) return E_FAIL;
-    auto fields = static_cast<DWORD>(std::strtoul(value.c_str(), nullptr, 10));
+    // Read as atoi reads it: the field bits are kept even beside a stray character.
+    auto fields = static_cast<DWORD>(LeadingDecimal(value));
     fields = set ? (fields | mask) : (fields & ~mask);
     return WritePublicField("DMFields", std::to_string(fields));
 }
@@ -222,7 +223,8 @@ std::int32_t CFeature_PaperSize::GetDmPaperSizeOfOption(const char* option)
     const BYTE* data = nullptr;
     if (FAILED(CFeature_PlugIn::GetOptionAttribute(option, "*dmPaperSize:", &type, &data, &size)) || data == nullptr)
         return 0;
-    return std::atoi(AttributeText(data, size).c_str());
+    // Read as atoi reads it: the description's paper numbers are their leading digits.
+    return LeadingDecimal(AttributeText(data, size));
 }
 
 DWORD CFeature_PaperSize::FindFormIndex(const char* option, const FORM_INFO_1W* forms, DWORD count)

@@ -130,9 +130,10 @@ void ParseNumberPair(const std::string& text, std::int32_t& x, std::int32_t& y)
     if (open == std::string::npos) return;
     const std::size_t comma = text.find(',', open + 1);
     if (comma == std::string::npos) return;
-    x = std::atoi(text.substr(open + 1, comma - open - 1).c_str());
+    // Each number is read as atoi reads it, so blanks around it are allowed.
+    x = LeadingDecimal(text.substr(open + 1, comma - open - 1));
     const std::size_t close = text.find(')', comma + 1);
-    y = std::atoi(text.substr(comma + 1, close == std::string::npos ? std::string::npos : close - comma - 1).c_str());
+    y = LeadingDecimal(text.substr(comma + 1, close == std::string::npos ? std::string::npos : close - comma - 1));
 }
 
 DWORD CFeature_PaperSize_Uni::GetMasterUnits()
@@ -211,7 +212,8 @@ std::int32_t CFeature_PaperSize_Uni::GetSpecifySizeLength(const char* attribute)
 {
     std::string text;
     if (!OptionAttributeText("SpecifySize", attribute, text)) return 0;
-    return FromMasterUnits(std::atoi(text.c_str()));
+    // Read as atoi reads it: the description's leading digits are the length.
+    return FromMasterUnits(LeadingDecimal(text));
 }
 
 std::int32_t CFeature_PaperSize_Uni::GetCustPrintableOriginX() { return GetSpecifySizeLength("*CustPrintableOriginX:"); }
@@ -247,8 +249,9 @@ bool CFeature_PaperSize_Uni::ReadCustomMargins()
         !OptionAttributeText("SpecifySize", "*CustPrintableOriginY:", y) ||
         !OptionAttributeText("SpecifySize", "*MaxPrintableWidth:", w))
         return false;
-    CustomArea(customWidth_, customLength_, FromMasterUnits(std::atoi(x.c_str())), FromMasterUnits(std::atoi(y.c_str())),
-               FromMasterUnits(std::atoi(w.c_str())), customArea_);
+    // Read as atoi reads them, like every other length of this option.
+    CustomArea(customWidth_, customLength_, FromMasterUnits(LeadingDecimal(x)), FromMasterUnits(LeadingDecimal(y)),
+               FromMasterUnits(LeadingDecimal(w)), customArea_);
     return true;
 }
 

@@ -178,7 +178,8 @@ CFeature_SpecialPageSummary::CFeature_SpecialPageSummary(IDeviceModelMgr* manage
     if (description != nullptr &&
         description->GetChildValue(&featureNode, &dataType, &length, "*DataType:", 0) == S_OK &&
         description->SplitValueList(dataType, parts) && parts.size() >= 2) {
-        const int declared = std::atoi(parts[1].c_str());
+        // The size is the leading digits of "STR(n)"'s second part, as atoi reads it.
+        const std::int32_t declared = LeadingDecimal(parts[1]);
         if (declared > 0) blockSize_ = static_cast<std::uint32_t>(declared);
     }
     block_.assign(blockSize_, 0);

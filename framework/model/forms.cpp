@@ -43,7 +43,8 @@ std::int32_t ReadMaximum(IDeviceModelMgr* manager, const char* key)
 {
     std::string text;
     if (manager != nullptr) manager->GetGlobalAttributeString(key, text);
-    return std::atoi(text.c_str());
+    // Read as atoi reads it: a missing key gives 0, as the form limits expect.
+    return LeadingDecimal(text);
 }
 
 }  // namespace
@@ -540,14 +541,16 @@ std::int32_t CForm::GetMaxLocalForms(IDataMgr& data)
 {
     std::string text;
     data.GetGlobalAttributeString("*MaxLocalForm:", text);
-    return std::atoi(text.c_str());
+    // Read as atoi reads it: a missing key gives 0.
+    return LeadingDecimal(text);
 }
 
 std::int32_t CForm::GetMaxCommonForms(IDataMgr& data)
 {
     std::string text;
     data.GetGlobalAttributeString("*MaxCommonForm:", text);
-    return std::atoi(text.c_str());
+    // Read as atoi reads it: a missing key gives 0.
+    return LeadingDecimal(text);
 }
 
 bool CForm::Initialize(IDeviceModelMgr* manager)

@@ -8,6 +8,7 @@
 #include "devicemodelmgr.h"
 #include "dmliteaccess.h"
 #include "privatedevmode.h"
+#include "support/convert.h"
 
 namespace Kvpf {
 namespace {
@@ -264,12 +265,10 @@ bool CModifyDevmode::FindPaperSizeOption(WORD paperSize, std::string& option)
     if (manager_->EnumOptionsToVector("PaperSize", options, kPaperSizeOptionsWithoutLocalForms) != S_OK) return false;
     for (const std::string& candidate : options) {
         std::vector<std::string> ids;
-        unsigned long formId = 0;
-        if (manager_->GetOptionAttributeList("PaperSize", candidate, "FormID", ids) == S_OK && !ids.empty()) {
-            char* end = nullptr;
-            formId = std::strtoul(ids.front().c_str(), &end, 10);
-            if (end == ids.front().c_str() || *end != '\0') formId = 0;
-        }
+        std::uint32_t formId = 0;
+        if (manager_->GetOptionAttributeList("PaperSize", candidate, "FormID", ids) == S_OK && !ids.empty() &&
+            !ParseWholeNumber(ids.front(), formId))
+            formId = 0;
         if (static_cast<WORD>(formId) != paperSize) continue;
         DWORD type = 0, size = 0;
         const BYTE* data = nullptr;

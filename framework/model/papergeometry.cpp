@@ -6,6 +6,7 @@
 
 #include "feature.h"
 #include "optionreads.h"
+#include "support/convert.h"
 
 namespace Kvpf {
 
@@ -13,7 +14,8 @@ namespace {
 
 constexpr const char* kSameAsPaperSize = "SameAsPaperSize";
 
-// The decimal numbers of an attribute list, as atoi reads each text.
+// The decimal numbers of an attribute list, as atoi reads each text: the
+// description's paper numbers are read by their leading digits.
 bool ReadNumbers(IDeviceModelMgr* manager, const std::string& paper, const char* attribute, std::size_t needed,
                  std::vector<std::int32_t>& numbers)
 {
@@ -22,14 +24,14 @@ bool ReadNumbers(IDeviceModelMgr* manager, const std::string& paper, const char*
         texts.size() < needed)
         return false;
     numbers.clear();
-    for (const std::string& text : texts) numbers.push_back(std::atoi(text.c_str()));
+    for (const std::string& text : texts) numbers.push_back(LeadingDecimal(text));
     return true;
 }
 
-// Device units of 1/1200 inch to micrometres.
+// Device units of 1/1200 inch to micrometres; the text is read as atoi reads it.
 std::int32_t FromDeviceUnits(const std::string& text)
 {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(std::atoi(text.c_str())) * 254u / 12u);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(LeadingDecimal(text)) * 254u / 12u);
 }
 
 bool OptionAttributeText(IDeviceModelMgr* manager, const std::string& option, const char* attribute,
@@ -182,8 +184,9 @@ bool CPaperInfo::GetPosterTiles(IDeviceModelMgr* manager, std::uint16_t& columns
     if (manager == nullptr || FAILED(manager->GetOptionA("PosterMode", mode))) return false;
     const std::size_t x = mode.find('x');
     if (x == std::string::npos || x + 1 >= mode.size()) return false;
-    columns = static_cast<std::uint16_t>(std::atoi(mode.substr(0, x).c_str()));
-    rows = static_cast<std::uint16_t>(std::atoi(mode.c_str() + x + 1));
+    // Keywords such as "2x2": each side's leading digits, as atoi reads them.
+    columns = static_cast<std::uint16_t>(LeadingDecimal(mode.substr(0, x)));
+    rows = static_cast<std::uint16_t>(LeadingDecimal(std::string_view(mode).substr(x + 1)));
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "controls/dspinfo.h"
 #include "cstmessage.h"
 #include "idatamgr.h"
+#include "support/convert.h"
 #include "win/images.h"
 #include "win/resources.h"
 #include "win/user.h"
@@ -342,9 +343,8 @@ bool CBitmapCtrl::PrepareBackground(HDC dc, int width, int height)
 
 int CBitmapCtrl::WholeNumber(const std::string& text)
 {
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    return end != text.c_str() && *end == '\0' ? static_cast<int>(value) : 0;
+    std::int32_t value = 0;
+    return ParseWholeNumber(text, value) ? value : 0;
 }
 
 int CBitmapCtrl::GetPictureID()

@@ -10,6 +10,7 @@
 #include "controls/dspinfo.h"
 #include "idatamgr.h"
 #include "support/accesskeys.h"
+#include "support/convert.h"
 #include "win/commctrl.h"
 #include "win/gdi.h"
 #include "win/images.h"
@@ -348,9 +349,9 @@ void CIconicComboBox::DrawOptionIcon(DRAWITEMSTRUCT& item, DWORD option)
     if (FAILED(dataMgr_->GetOptionAttributeList(GetFeatureName(), dspInfo_->GetOption(option), "*Icon:", values)) ||
         values.size() < 2)
         return;
-    const DWORD id = static_cast<DWORD>(std::strtoul(values[1].c_str(), nullptr, 10));
+    std::uint32_t id = 0;
     std::u16string libraries;
-    if (id == 0 || !dataMgr_->LoadStringResource("Layout", libraries)) return;
+    if (!ParseWholeNumber(values[1], id) || id == 0 || !dataMgr_->LoadStringResource("Layout", libraries)) return;
     HMODULE module = dataMgr_->LoadResource(libraries, id, RT_GROUP_ICON);
     if (module == nullptr) return;
     HICON icon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0, 0));

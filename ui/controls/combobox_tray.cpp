@@ -9,6 +9,7 @@
 #include "controls/dspinfo.h"
 #include "idatamgr.h"
 #include "routines/queryroutines.h"
+#include "support/convert.h"
 #include "win/gdi.h"
 #include "win/commctrl.h"
 #include "win/user.h"
@@ -35,8 +36,10 @@ std::size_t TextCapacity(IDataMgr& data, const std::string& feature)
     std::vector<std::string> type;
     if (FAILED(data.GetFeatureAttributeList(feature, "*DataType:", type)) || type.empty()) return std::string::npos;
     const std::string& text = type.front();
-    if (text.rfind("STR(", 0) != 0) return std::string::npos;
-    const long size = std::strtol(text.c_str() + 4, nullptr, 10);
+    std::int32_t size = 0;
+    if (text.rfind("STR(", 0) != 0 || text.back() != ')' ||
+        !ParseWholeNumber(std::string_view(text).substr(4, text.size() - 5), size))
+        return std::string::npos;
     return size > 1 ? static_cast<std::size_t>(size - 1) : 0;
 }
 

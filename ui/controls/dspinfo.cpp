@@ -8,6 +8,7 @@
 #include "idatamgr.h"
 #include "routines/customization.h"
 #include "routines/queryroutines.h"
+#include "support/convert.h"
 
 namespace Kvpf {
 
@@ -30,7 +31,8 @@ bool FirstAttributeValue(IDataMgr* dataMgr, const std::string& feature, const ch
 // The decimal value of a limit attribute; 0 when it does not read as one.
 std::int32_t LimitValue(const std::string& text)
 {
-    return static_cast<std::int32_t>(std::strtol(text.c_str(), nullptr, 10));
+    std::int32_t value = 0;
+    return ParseWholeNumber(text, value) ? value : 0;
 }
 
 DWORD LengthLimit(IDataMgr* dataMgr, const std::string& feature, const char* attribute)

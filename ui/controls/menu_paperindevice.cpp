@@ -7,6 +7,7 @@
 #include "cstrecords.h"
 #include "idatamgr.h"
 #include "routines/queryroutines.h"
+#include "support/convert.h"
 
 namespace Kvpf {
 namespace {
@@ -42,8 +43,13 @@ bool ParseTraySizeText(const std::string& text, std::int32_t& width, std::int32_
     const std::size_t colon = text.find(':');
     const std::size_t comma = text.find(',');
     if (colon == std::string::npos || comma == std::string::npos || comma < colon) return false;
-    width = static_cast<std::int32_t>(std::strtol(text.c_str() + colon + 1, nullptr, 10));
-    length = static_cast<std::int32_t>(std::strtol(text.c_str() + comma + 1, nullptr, 10));
+    // Both sizes are whole numbers or the text is no custom size at all.
+    std::int32_t w = 0, l = 0;
+    const std::string_view view(text);
+    if (!ParseWholeNumber(view.substr(colon + 1, comma - colon - 1), w) || !ParseWholeNumber(view.substr(comma + 1), l))
+        return false;
+    width = w;
+    length = l;
     return true;
 }
 

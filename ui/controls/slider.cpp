@@ -7,6 +7,7 @@
 #include "controls/dspinfo.h"
 #include "cstmessage.h"
 #include "idatamgr.h"
+#include "support/convert.h"
 #include "win/commctrl.h"
 #include "win/user.h"
 
@@ -96,9 +97,8 @@ void CSliderCtrl::LoadFrequency()
     if (dataMgr_ == nullptr || feature.empty() ||
         dataMgr_->GetFeatureAttributeList(feature, "*Frequency:", values) != S_OK || values.empty())
         return;
-    char* end = nullptr;
-    const long frequency = std::strtol(values.front().c_str(), &end, 10);
-    if (end != values.front().c_str()) frequency_ = static_cast<int>(frequency);
+    std::int32_t frequency = 0;
+    if (ParseWholeNumber(values.front(), frequency)) frequency_ = frequency;
 }
 
 }  // namespace Kvpf

@@ -298,10 +298,7 @@ HRESULT CDdmAdapter_SimpleMap::GetInteger(DEVMODEW* devmode, DWORD size, WORD id
     const char* option = nullptr;
     const HRESULT hr = manager_->GetOptionFromDevmode(devmode, size, feature.c_str(), &option);
     if (FAILED(hr) || option == nullptr) return FAILED(hr) ? hr : E_FAIL;
-    if (kind == kDdmKindInteger) {
-        *value = static_cast<std::int32_t>(std::strtol(option, nullptr, 10));
-        return hr;
-    }
+    if (kind == kDdmKindInteger) return ParseWholeNumber(option, *value) ? hr : E_FAIL;
     return features_->GetValue(id, option, value) ? hr : E_FAIL;
 }
 

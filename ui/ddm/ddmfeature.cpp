@@ -3,12 +3,13 @@
 // looked for again at each use).
 #include "ddm/ddmfeature.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include <charconv>
+#include <string_view>
 
 #include "dxd/dxdaccess.h"
 #include "idevicemodelmgr.h"
 #include "routines/queryroutines.h"
+#include "support/convert.h"
 
 namespace Kvpf {
 
@@ -33,18 +34,17 @@ bool KindOfInputType(const std::string& type, std::int32_t& kind)
 
 bool ParseDdmNumber(const std::string& text, std::int64_t& value)
 {
-    const char* begin = text.c_str();
-    while (*begin == ' ' || *begin == '\t') ++begin;
+    std::string_view rest(text);
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
     int base = 10;
-    if (begin[0] == '0' && (begin[1] == 'x' || begin[1] == 'X')) {
-        begin += 2;
+    if (rest.size() >= 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) {
+        rest.remove_prefix(2);
         base = 16;
     }
-    if (*begin == '\0') return false;
-    errno = 0;
-    char* end = nullptr;
-    const long long parsed = std::strtoll(begin, &end, base);
-    if (end == begin || errno == ERANGE) return false;
+    if (rest.empty() || rest.front() == '+') return false;
+    std::int64_t parsed = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), parsed, base);
+    if (error != std::errc() || end != rest.data() + rest.size()) return false;
     value = parsed;
     return true;
 }
@@ -134,8 +134,10 @@ bool CDdmFeature::GetValueList(WORD id, std::vector<std::int32_t>& values)
         if (FAILED(manager_->GetFeatureAttributeList(item->feature, "*MinValue:", minimum)) || minimum.empty() ||
             FAILED(manager_->GetFeatureAttributeList(item->feature, "*MaxValue:", maximum)) || maximum.empty())
             return false;
-        values.push_back(static_cast<std::int32_t>(std::strtol(minimum.front().c_str(), nullptr, 10)));
-        values.push_back(static_cast<std::int32_t>(std::strtol(maximum.front().c_str(), nullptr, 10)));
+        std::int32_t low = 0, high = 0;
+        if (!ParseWholeNumber(minimum.front(), low) || !ParseWholeNumber(maximum.front(), high)) return false;
+        values.push_back(low);
+        values.push_back(high);
         return true;
     }
     return false;

@@ -45,7 +45,8 @@ std::int32_t DdmPackedVersion(const std::string& text)
     for (std::int32_t& part : parts) {
         const std::size_t dot = text.find('.', start);
         if (dot == std::string::npos) break;
-        part = static_cast<std::int32_t>(std::strtol(text.substr(start, dot - start).c_str(), nullptr, 10));
+        // Each part is read as atoi reads it, as the driver's own version is.
+        part = LeadingDecimal(std::string_view(text).substr(start, dot - start));
         start = dot + 1;
     }
     return ((parts[0] & 15) << 12 | (parts[1] & 63) << 6 | (parts[2] & 63)) & 0xFFFF;

@@ -81,8 +81,8 @@ void CDdmAdpt_HeaderLFHeight::GetItemIDs(std::vector<WORD>& ids) { ids.push_back
 HRESULT CDdmAdpt_HeaderLFHeight::GetInteger(DEVMODEW* devmode, DWORD size, WORD, std::int32_t* value)
 {
     std::string text;
-    if (value == nullptr || FAILED(ReadFeature(devmode, size, kHeaderHeight, text))) return E_FAIL;
-    *value = static_cast<std::int32_t>(std::strtol(text.c_str(), nullptr, 10));
+    if (value == nullptr || FAILED(ReadFeature(devmode, size, kHeaderHeight, text)) || !ParseWholeNumber(text, *value))
+        return E_FAIL;
     return S_OK;
 }
 

@@ -56,21 +56,13 @@ bool GlbReadOption(IDeviceModelMgr* manager, DEVMODEW* devmode, DWORD size, cons
 // an optionally negative decimal number; nothing may follow.
 bool GlbParseMapNumber(const std::string& text, std::int32_t& value)
 {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
     if (text.size() >= 3 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        if (text.size() > 10) return false;
-        const unsigned long parsed = std::strtoul(begin + 2, &end, 16);
-        if (end == begin + 2 || *end != '\0' || begin[2] == '-' || begin[2] == '+') return false;
-        value = static_cast<std::int32_t>(static_cast<std::uint32_t>(parsed));
+        std::uint32_t bits = 0;
+        if (!ParseHex32(text.c_str() + 2, bits)) return false;
+        value = static_cast<std::int32_t>(bits);
         return true;
     }
-    if (text.empty() || text[0] == '+' || text[0] == ' ') return false;
-    const long parsed = std::strtol(begin, &end, 10);
-    if (end == begin || *end != '\0' || errno == ERANGE || parsed < INT32_MIN || parsed > INT32_MAX) return false;
-    value = static_cast<std::int32_t>(parsed);
-    return true;
+    return ParseWholeNumber(text, value);
 }
 
 // The printer's name from its level-4 information; false when that cannot

@@ -24,16 +24,10 @@ constexpr char kCapsPaperFeature[] = "PaperSize";
 constexpr DWORD kCapsPaperOptionMask = 23;
 constexpr std::int32_t kCapsUserPaperId = 256;  // DMPAPER_USER
 
-// The decimal value of "*dmPaperSize:": leading blanks and a sign allowed,
-// 0 without digits, saturating at the 32-bit limits.
-std::int32_t CapsDecimalValue(const std::string& text)
-{
-    errno = 0;
-    const long value = std::strtol(text.c_str(), nullptr, 10);
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<std::int32_t>(value);
-}
+// The decimal value of "*dmPaperSize:", read as atoi reads it (leading
+// blanks and a sign allowed, 0 without digits, saturating at the 32-bit
+// limits), as the paper answers of the framework read it.
+std::int32_t CapsDecimalValue(const std::string& text) { return LeadingDecimal(text); }
 
 // Once per process: from Windows 7 on the form registry is reloaded before a
 // computation, so that forms added since are listed.

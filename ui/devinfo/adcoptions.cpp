@@ -7,6 +7,7 @@
 #include "cstrecords.h"
 #include "devinfo/adcinfo.h"
 #include "idatamgr.h"
+#include "support/convert.h"
 
 namespace Kvpf {
 namespace {
@@ -221,9 +222,8 @@ void CADCInfomationControl::ReadInstalledMemory()
     for (const std::string& option : options) {
         std::vector<std::string> map;
         if (FAILED(data_->GetOptionAttributeList("InstalledMemory", option, "*DdmMap:", map)) || map.empty()) continue;
-        char* end = nullptr;
-        const long value = std::strtol(map.front().c_str(), &end, 10);
-        if (end != map.front().c_str() && *end == '\0' && value == megabytes) {
+        std::int32_t value = 0;
+        if (ParseWholeNumber(map.front(), value) && value == megabytes) {
             pending_["InstalledMemory"] = option;
             return;
         }

@@ -122,9 +122,10 @@ constexpr std::uint16_t kSkippedTrayIndex = 4;
 
 bool ParseNumber(const std::string& text, long& number)
 {
-    char* end = nullptr;
-    number = std::strtol(text.c_str(), &end, 10);
-    return end != text.c_str() && *end == '\0';
+    std::int32_t value = 0;
+    if (!ParseWholeNumber(text, value)) return false;
+    number = value;
+    return true;
 }
 
 // The two numbers of "PaperDimension": the manager lists them as two values.

@@ -260,10 +260,11 @@ OPTTYPE* CDspTreeTab::CreateRangeOptType(const std::string& feature)
     bounds.insert(bounds.end(), maximum.begin(), maximum.end());
     LONG low = kDefaultRangeLow, high = kDefaultRangeHigh;
     // Both ends or neither: a list of fewer than two values gives the
-    // page's own range.
-    if (bounds.size() >= 2) {
-        low = std::atoi(bounds[0].c_str());
-        high = std::atoi(bounds[1].c_str());
+    // page's own range, and so does a bound that is no whole number.
+    std::int32_t first = 0, second = 0;
+    if (bounds.size() >= 2 && ParseWholeNumber(bounds[0], first) && ParseWholeNumber(bounds[1], second)) {
+        low = first;
+        high = second;
     }
     type->pOptParam[1].IconID = static_cast<ULONG_PTR>(static_cast<LONG_PTR>(low));
     type->pOptParam[1].lParam = high;

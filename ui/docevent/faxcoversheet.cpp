@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "devicemodelmgr.h"
+#include "support/convert.h"
 #include "watermark/minigdi/xspooler.h"
 #include "idatamgr.h"
 #include "spooler/infobuffers.h"
@@ -164,8 +165,9 @@ bool CFaxCoverSheetJobGenerator::GetPaperSize(IDeviceModelMgr* model, const FaxC
     if (model->GetOptionAttributeList("PaperSize", GetPaperName(holder), "PaperDimension", numbers) != S_OK ||
         numbers.size() < 2)
         return false;
-    size.width = std::atoi(numbers[0].c_str());
-    size.height = std::atoi(numbers[1].c_str());
+    // Read as atoi reads them, like every paper number of the description.
+    size.width = LeadingDecimal(numbers[0]);
+    size.height = LeadingDecimal(numbers[1]);
     return true;
 }
 

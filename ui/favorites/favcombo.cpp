@@ -152,10 +152,9 @@ void TruncateToMaxLength(IDataMgr* dataMgr, std::u16string& text)
     if (dataMgr == nullptr || dataMgr->GetFeatureAttributeList(kCurrentName, "*MaxLength:", limits) != S_OK ||
         limits.empty())
         return;
-    char* end = nullptr;
-    const unsigned long limit = std::strtoul(limits.front().c_str(), &end, 10);
-    if (end == limits.front().c_str()) return;
-    TruncateToByteLength(text, CP_ACP, static_cast<DWORD>(limit));
+    std::uint32_t limit = 0;
+    if (!ParseWholeNumber(limits.front(), limit)) return;
+    TruncateToByteLength(text, CP_ACP, limit);
 }
 
 // --- The list's display information
@@ -206,9 +205,8 @@ DWORD FavoriteIconId(IDataMgr* dataMgr, CUICmd_Favorite& store, const std::u16st
     if (dataMgr == nullptr || !store.IsPresetFavorite(name) || !store.FindPresetFavoriteKey(name, preset) ||
         dataMgr->GetOptionAttributeList(kPresetList, preset, "*Bitmap:", bitmap) != S_OK || bitmap.size() < 2)
         return kUserFavoriteIcon;
-    char* end = nullptr;
-    const unsigned long id = std::strtoul(bitmap[1].c_str(), &end, 10);
-    return end != bitmap[1].c_str() && id > 0 ? static_cast<DWORD>(id) : kUserFavoriteIcon;
+    std::uint32_t id = 0;
+    return ParseWholeNumber(bitmap[1], id) && id > 0 ? id : kUserFavoriteIcon;
 }
 
 bool DrawFavoriteIcon(IDataMgr* dataMgr, HDC dc, const RECT& row, int left, DWORD iconId)

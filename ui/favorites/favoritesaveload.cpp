@@ -33,9 +33,8 @@ DWORD FavoriteFirstNumber(IDataMgr* dataMgr, const char* feature, const char* at
     std::vector<std::string> values;
     if (dataMgr == nullptr || dataMgr->GetFeatureAttributeList(feature, attribute, values) != S_OK || values.empty())
         return fallback;
-    char* end = nullptr;
-    const unsigned long number = std::strtoul(values.front().c_str(), &end, 10);
-    return end != values.front().c_str() ? static_cast<DWORD>(number) : fallback;
+    std::uint32_t number = 0;
+    return ParseWholeNumber(values.front(), number) ? number : fallback;
 }
 
 DWORD LayoutItemId(IDataMgr* dataMgr, const char* entry)

@@ -5,6 +5,7 @@
 
 #include "controls/dspinfo.h"
 #include "idatamgr.h"
+#include "support/convert.h"
 
 namespace Kvpf {
 
@@ -36,7 +37,9 @@ int GetMaxSheetsPerSubset(IDataMgr& dataMgr)
     if (dataMgr.GetOptionA("MaxBookletNumber", keyword) != S_OK) return 0;
     const std::size_t underscore = keyword.rfind('_');
     if (underscore != std::string::npos) keyword.erase(0, underscore + 1);
-    return std::atoi(keyword.c_str());
+    // The keyword's number is its leading digits after the last '_', as atoi
+    // reads them ("Max_15" gives 15, a keyword without digits 0).
+    return LeadingDecimal(keyword);
 }
 
 bool IsSubsetAboveFoldStapleMax(IDataMgr& dataMgr)

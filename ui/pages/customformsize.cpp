@@ -35,12 +35,7 @@ bool FirstNumber(IDataMgr& dataMgr, const char* feature, const char* attribute, 
 {
     std::vector<std::string> values;
     if (dataMgr.GetFeatureAttributeList(feature, attribute, values) != S_OK || values.empty()) return false;
-    try {
-        value = std::stoi(values.front());
-    } catch (...) {
-        return false;
-    }
-    return true;
+    return ParseWholeNumber(values.front(), value);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "controls/tooltip.h"
 #include "controls/dspinfo.h"
 #include "idatamgr.h"
+#include "support/convert.h"
 #include "win/commctrl.h"
 #include "win/images.h"
 #include "win/resources.h"
@@ -81,9 +82,10 @@ int CListBox_ImageType::IconId(DWORD option)
     if (dataMgr_ == nullptr || dspInfo_ == nullptr || dspInfo_->GetOptionCount() == 0) return kImageTypeDefaultIcon;
     std::vector<std::string> values;
     if (dataMgr_->GetOptionAttributeList(GetFeatureName(), dspInfo_->GetOption(option), "*Icon:", values) != S_OK ||
-        values.empty() || values.front().empty())
+        values.empty())
         return kImageTypeDefaultIcon;
-    return std::atoi(values.front().c_str());
+    std::int32_t icon = 0;
+    return ParseWholeNumber(values.front(), icon) ? icon : kImageTypeDefaultIcon;
 }
 
 void CListBox_ImageType::DrawItemIcon(const DRAWITEMSTRUCT& item, DWORD option)

@@ -8,6 +8,7 @@
 #include "idatamgr.h"
 #include "sppages/spdisplayinfo.h"
 #include "sppages/spsummarylist.h"
+#include "support/convert.h"
 #include "win/gdi.h"
 #include "win/images.h"
 #include "win/resources.h"
@@ -260,7 +261,8 @@ void CButton_SP_Move::Update()
             SetFocus(ctrlWindow_);
             FocusHandOver() = false;
         }
-        number = std::atoi(picture[1].c_str());
+        // A picture number that is no whole number shows no picture.
+        if (!ParseWholeNumber(picture[1], number)) number = 0;
     }
     const std::u16string module(picture[0].begin(), picture[0].end());
     DrawPicture(dataMgr_->LoadResource(module, static_cast<DWORD>(number), RT_BITMAP), number);

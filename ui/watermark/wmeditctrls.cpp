@@ -1,3 +1,4 @@
+#include "support/convert.h"
 #include "watermark/wmeditctrls.h"
 
 #include <algorithm>
@@ -35,10 +36,9 @@ bool FirstAttributeNumber(IDataMgr* dataMgr, const char* feature, const char* at
 {
     std::vector<std::string> values;
     if (dataMgr->GetFeatureAttributeList(feature, attribute, values) != S_OK || values.empty()) return false;
-    char* end = nullptr;
-    const long number = std::strtol(values.front().c_str(), &end, 10);
-    if (end == values.front().c_str()) return false;
-    value = static_cast<int>(number);
+    std::int32_t number = 0;
+    if (!ParseWholeNumber(values.front(), number)) return false;
+    value = number;
     return true;
 }
 

@@ -1,3 +1,4 @@
+#include "support/convert.h"
 #include "watermark/wmpreview.h"
 
 #include <algorithm>
@@ -41,14 +42,12 @@ std::int32_t MicronsToPixels(LONG microns, std::int32_t dpi)
     return static_cast<std::int32_t>(static_cast<double>(inches) + 0.5);
 }
 
-// A whole number that fits a LONG; false for anything else.
+// A whole number that fits a LONG, blanks before it allowed ("PAIR(1, 2)");
+// false for anything else.
 bool WholeNumberOf(const std::string& text, LONG& number)
 {
-    char* end = nullptr;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (end == text.c_str() || value < INT32_MIN || value > INT32_MAX) return false;
-    number = static_cast<LONG>(value);
-    return true;
+    const std::size_t start = text.find_first_not_of(" \t");
+    return start != std::string::npos && ParseWholeNumber(std::string_view(text).substr(start), number);
 }
 
 void Transpose(RECT& r)

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
+#include <charconv>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -186,6 +187,39 @@ bool ParseHex32(const char* text, std::uint32_t& value)
     }
     value = result;
     return true;
+}
+
+bool ParseWholeNumber(std::string_view text, std::int32_t& value)
+{
+    if (text.empty() || text[0] == '+') return false;
+    std::int32_t result = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), result, 10);
+    if (error != std::errc() || end != text.data() + text.size()) return false;
+    value = result;
+    return true;
+}
+
+bool ParseWholeNumber(std::string_view text, std::uint32_t& value)
+{
+    if (text.empty() || text[0] == '+' || text[0] == '-') return false;
+    std::uint32_t result = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), result, 10);
+    if (error != std::errc() || end != text.data() + text.size()) return false;
+    value = result;
+    return true;
+}
+
+std::int32_t LeadingDecimal(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    const std::int64_t limit = negative ? 2147483648ll : 2147483647ll;
+    std::int64_t result = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        result = std::min(limit, result * 10 + (text[i] - '0'));
+    return static_cast<std::int32_t>(negative ? -result : result);
 }
 
 std::int32_t StringToInt(std::string text)

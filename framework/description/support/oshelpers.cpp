@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "support/convert.h"
+#include "win/debugapi.h"
 #include "win/devcaps.h"
 #include "win/files.h"
 #include "win/modules.h"
@@ -152,9 +153,15 @@ bool GetSystemDefaultsTitle(std::u16string& title)
     std::u16string file;
     UINT id = 0;
     std::u16string languageId;
-    if (ReadMultiUiLanguageId(languageId)) {
+    std::uint32_t language = 0;
+    // A language id that is no hexadecimal number is ignored like a missing one.
+    if (ReadMultiUiLanguageId(languageId) && !languageId.empty() &&
+        !ParseHex32(WideToUtf8(languageId).c_str(), language)) {
+        OutputDebugStringW(u"MUI language id ignored: not a hexadecimal number");
+        languageId.clear();
+    }
+    if (!languageId.empty()) {
         const std::u16string windows = FolderOf(&GetWindowsDirectoryW);
-        const unsigned long language = std::strtoul(WideToUtf8(languageId).c_str(), nullptr, 16);
         folder = windows + u"\\MUI\\Fallback\\" + FormatHex4(static_cast<DWORD>(language)) + u"\\";
         file = u"printui.dll.mui";
         id = kDefaultsTitleIdLegacy;

@@ -11,6 +11,7 @@
 #include "ddihook.h"
 #include "idevicemodelmgr.h"
 #include "invocation.h"
+#include "support/convert.h"
 
 namespace Kvpf {
 
@@ -182,9 +183,12 @@ void CSeparatorLocations::OnEndSetup(std::string& text)
     std::string pages;
     for (int i = 1; i <= 20; ++i) {
         std::string location;
-        if (!GetOption(Format("SeparatorLocation%02d", i).c_str(), location) || !IsPageNumber(location)) continue;
+        std::uint32_t page = 0;
+        if (!GetOption(Format("SeparatorLocation%02d", i).c_str(), location) || !IsPageNumber(location) ||
+            !ParseWholeNumber(location, page))
+            continue;
         if (!pages.empty()) pages += ' ';
-        pages += std::to_string(std::strtol(location.c_str(), nullptr, 10));
+        pages += std::to_string(page);
     }
     text += MakeNonPPDFeature("IntSheet", sheet,
                               "1 dict dup/SeparatorPages[" + pages +

@@ -18,6 +18,7 @@
 #include "privatedevmode.h"
 #include "renderingfunction.h"
 #include "spooler/infobuffers.h"
+#include "support/convert.h"
 #include "support/debuglog.h"
 #include "support/levellog.h"
 #include "win/spooler.h"
@@ -541,7 +542,9 @@ void PluginRenderingSystem::ReadDocumentOptions(PDEVOBJ devobj, CDeviceModelMgrP
         JobInfoSetWord(record, kJobInfoPagesPerSheet, PrinterIsRawOnly(devobj->hPrinter) ? 1 : 2);
         return;
     }
-    JobInfoSetWord(record, kJobInfoPagesPerSheet, static_cast<std::uint16_t>(std::strtoul(value.c_str(), nullptr, 10)));
+    // A count that is no whole number is left out, as an unreadable one is.
+    std::uint32_t pages = 0;
+    if (ParseWholeNumber(value, pages)) JobInfoSetWord(record, kJobInfoPagesPerSheet, static_cast<std::uint16_t>(pages));
 }
 
 bool PluginRenderingSystem::FlushDocumentBuffer(PDEVOBJ devobj)

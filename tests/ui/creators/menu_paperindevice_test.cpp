@@ -102,7 +102,13 @@ TEST(PaperInDeviceTextTest, CustomSizesAndBracketedPartsAreReadAsWritten)
     const SizeCase sizes[] = {{"*Size:210000,297000", true, 210000, 297000},
                               {"*Size:210000", false, 0, 0},
                               {"*Size210000,297000", false, 0, 0},
-                              {"*Size,1:2", false, 0, 0}};
+                              {"*Size,1:2", false, 0, 0},
+                              {"*Size:210000,297000mm", false, 0, 0},
+                              {"*Size:21x,297000", false, 0, 0},
+                              {"*Size:,297000", false, 0, 0},
+                              {"*Size: 210000,297000", false, 0, 0},
+                              {"*Size:99999999999,297000", false, 0, 0},
+                              {"*Size:-5,297000", true, -5, 297000}};
     for (const SizeCase& c : sizes) {
         std::int32_t width = 0, length = 0;
         EXPECT_EQ(Kvpf::ParseTraySizeText(c.text, width, length), c.parsed) << c.text;

@@ -84,10 +84,11 @@ TEST_F(DdmFeatureTest, PostScriptLeavesItem8210Out)
 
 TEST_F(DdmFeatureTest, OptionValuesComeFromDdmMapOrFormIdForPaperSize)
 {
-    model_.optionLists[{"Orientation", 0}] = {"Portrait", "Landscape", "Turned"};
+    model_.optionLists[{"Orientation", 0}] = {"Portrait", "Landscape", "Turned", "Measured"};
     model_.optionAttributes[{"Orientation", "Portrait", "*DdmMap:"}] = {"1"};
     model_.optionAttributes[{"Orientation", "Landscape", "*DdmMap:"}] = {"0x2"};
     model_.optionAttributes[{"Orientation", "Turned", "*DdmMap:"}] = {"2"};
+    model_.optionAttributes[{"Orientation", "Measured", "*DdmMap:"}] = {"3mm"};  // no number: no value
     model_.optionLists[{"PaperSize", 0}] = {"A3", "A4"};
     model_.optionAttributes[{"PaperSize", "A3", "FormID"}] = {"8"};
     model_.optionAttributes[{"PaperSize", "A4", "*DdmMap:"}] = {"9"};
@@ -116,6 +117,9 @@ TEST_F(DdmFeatureTest, IntegerItemsListTheirBounds)
     EXPECT_FALSE(features.GetValueList(7, values)) << "no bounds";
     EXPECT_TRUE(values.empty());
     model_.featureAttributes[{"Copies", "*MinValue:"}] = {"1"};
+    model_.featureAttributes[{"Copies", "*MaxValue:"}] = {"999 copies"};
+    EXPECT_FALSE(features.GetValueList(7, values)) << "a bound that is no number";
+    EXPECT_TRUE(values.empty());
     model_.featureAttributes[{"Copies", "*MaxValue:"}] = {"999"};
     ASSERT_TRUE(features.GetValueList(7, values));
     EXPECT_EQ(values, (std::vector<std::int32_t>{1, 999}));

@@ -479,6 +479,7 @@ TEST(DdmItemAdapters, StampAndFontSizes)
         {"font size unreadable", "PCL", {}, 385, false, kNoRead, S_OK, {}},
         {"header height unreadable", "PCL", {}, 359, false, 0, E_FAIL, {}},
         {"header height", "PCL", {{"HFFontSize", "14"}}, 359, false, 14, S_OK, {}},
+        {"header height that is no number", "PCL", {{"HFFontSize", "14pt"}}, 359, false, 0, E_FAIL, {}},
         {"stamp colour", "PCL", {{"#1855", "3"}}, 301, false, 3, S_OK, {}},
         {"stamp colour fails with its item", "PCL", {}, 301, false, 0, E_FAIL, {}},
         {"stamp colour set", "PCL", {{"#1855", "3"}}, 301, true, 5, S_OK, {{"#1855", "5"}}},

@@ -9,6 +9,7 @@
 #include "cstmessages.h"
 #include "controls/dspinfo.h"
 #include "idatamgr.h"
+#include "support/convert.h"
 #include "support/oshelpers.h"
 #include "win/commdlg.h"
 #include "win/user.h"
@@ -35,9 +36,8 @@ long FormMaxLength(IDataMgr& dataMgr, const std::string& feature)
     if (feature.empty() || dataMgr.GetFeatureAttributeList(feature, "*MaxLength:", values) != S_OK ||
         values.empty())
         return -1;
-    char* end = nullptr;
-    const long value = std::strtol(values.front().c_str(), &end, 10);
-    return end != values.front().c_str() && *end == '\0' ? value : -1;
+    std::int32_t value = 0;
+    return ParseWholeNumber(values.front(), value) ? value : -1;
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "support/convert.h"
 #include "watermark/print/hfinfo.h"
 
 #include <algorithm>
@@ -64,7 +65,10 @@ std::u16string FormatHeaderFooterDate(const SYSTEMTIME& time)
 {
     WCHAR order[4] = {};
     int idate = 2;
-    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IDATE, order, 2) > 0) idate = std::atoi(std::string(1, static_cast<char>(order[0])).c_str());
+    // An order that is no number counts as a failed call.
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IDATE, order, 2) > 0 &&
+        !ParseWholeNumber(WideToUtf8(std::u16string(1, order[0])), idate))
+        idate = 2;
     if (idate > 2 || idate < 0) idate = 2;
     static const char16_t* const kFormats[] = {u"%2s/%3s/%1d", u"%3s/%2s/%1d", u"%1d/%2s/%3s"};
     const std::u16string month = Two(time.wMonth), day = Two(time.wDay);
@@ -154,14 +158,19 @@ bool HeaderFooterInfo::GetHeaderFooterFont(LOGFONTW& font) const
         const std::size_t n = std::min<std::size_t>(face.size(), LF_FACESIZE - 1);
         for (std::size_t i = 0; i < n; ++i) font.lfFaceName[i] = face[i];
         std::u16string charset;
+        std::int32_t charSetNumber = 0;
+        // A text that is no number leaves the default character set.
         if (resources_ != nullptr && manager_ != nullptr &&
-            resources_->LookupDxdString(manager_->GetDeviceDescription(), 21090, charset))
-            font.lfCharSet = static_cast<BYTE>(std::atoi(std::string(charset.begin(), charset.end()).c_str()));
+            resources_->LookupDxdString(manager_->GetDeviceDescription(), 21090, charset) &&
+            ParseWholeNumber(WideToUtf8(charset), charSetNumber))
+            font.lfCharSet = static_cast<BYTE>(charSetNumber);
         font.lfQuality = 2;
     }
     font.lfWidth = 0;
     const std::u16string size = ReadWide("HFFontSize");
-    const int points = std::atoi(std::string(size.begin(), size.end()).c_str());
+    // A size that is no whole number of points leaves the height at 0.
+    std::int32_t points = 0;
+    if (!ParseWholeNumber(WideToUtf8(size), points)) points = 0;
     const int resolution = devmode_ != nullptr ? devmode_->dmPrintQuality : 600;
     font.lfHeight = -MulDiv(points, resolution, 72);
     if (IsOptionValue("HFFontBold", "On")) font.lfWeight = 700;

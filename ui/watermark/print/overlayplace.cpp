@@ -1,3 +1,4 @@
+#include "support/convert.h"
 #include "watermark/print/overlayplace.h"
 
 #include <cmath>
@@ -119,8 +120,10 @@ bool GetWatermarkOffset(const GdiOverlayContext& context, float areaW, float are
     if (context.manager->GetOptionInt("wmHorizontal", horizontal) != S_OK ||
         context.manager->GetOptionInt("wmVertical", vertical) != S_OK)
         return false;
-    const float a = static_cast<float>(std::atoll(e[2].c_str()) - 2 * std::atoll(e[3].c_str())) / 100.0f;
-    const float b = static_cast<float>(std::atoll(e[0].c_str()) - 2 * std::atoll(e[1].c_str())) / 100.0f;
+    // The description's edges are read as atoi reads them, like every paper number.
+    const auto edge = [&e](std::size_t i) { return static_cast<long long>(LeadingDecimal(e[i])); };
+    const float a = static_cast<float>(edge(2) - 2 * edge(3)) / 100.0f;
+    const float b = static_cast<float>(edge(0) - 2 * edge(1)) / 100.0f;
     const float across = landscape ? b : a, down = landscape ? a : b;
     // A zero imageable extent has no scale: the offset stays 0.
     dx = across != 0 ? static_cast<float>(horizontal) * areaW / across : 0;

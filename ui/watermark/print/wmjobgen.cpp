@@ -1,3 +1,4 @@
+#include "support/convert.h"
 #include "watermark/print/wmjobgen.h"
 
 #include <algorithm>
@@ -81,8 +82,8 @@ bool CWMJobGenerator::GetImageableArea(const WatermarkJobHandler& handler, WmAre
     if (handler.manager->GetOptionAttributeList("PaperSize", paper, "ImageableArea", list) != S_OK ||
         list.size() < 4)
         return false;
-    out = {std::atoi(list[3].c_str()), std::atoi(list[1].c_str()), std::atoi(list[2].c_str()),
-           std::atoi(list[0].c_str())};
+    // The description's edges are read as atoi reads them, like every paper number.
+    out = {LeadingDecimal(list[3]), LeadingDecimal(list[1]), LeadingDecimal(list[2]), LeadingDecimal(list[0])};
     return true;
 }
 

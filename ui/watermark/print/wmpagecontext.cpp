@@ -1,3 +1,4 @@
+#include "support/convert.h"
 #include "watermark/print/wmpagecontext.h"
 
 #include <charconv>
@@ -98,7 +99,8 @@ bool ReadNumbers(IDeviceModelMgr* manager, const char* feature, const std::strin
         values.size() < count)
         return false;
     numbers.clear();
-    for (std::size_t i = 0; i < count; ++i) numbers.push_back(std::atoi(values[i].c_str()));
+    // The description's paper numbers are read as atoi reads them.
+    for (std::size_t i = 0; i < count; ++i) numbers.push_back(LeadingDecimal(values[i]));
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "machine/machine.h"
@@ -54,6 +55,51 @@ TEST(ConvertTest, ParseSignedAcceptsOneLeadingMinus)
         EXPECT_EQ(ParseSigned(c.text, value), c.ok) << (c.text ? c.text : "null");
         EXPECT_EQ(value, c.ok ? c.value : 777) << (c.text ? c.text : "null");
     }
+}
+
+TEST(ConvertTest, ParseWholeNumberRefusesAnyTextThatIsNotExactlyANumber)
+{
+    struct Case {
+        const char* text;
+        bool signedOk;
+        std::int32_t signedValue;
+        bool unsignedOk;
+        std::uint32_t unsignedValue;
+    } cases[] = {
+        {"12", true, 12, true, 12u},
+        {"007", true, 7, true, 7u},
+        {"-7", true, -7, false, 0u},
+        {"2147483647", true, INT32_MAX, true, 2147483647u},
+        {"-2147483648", true, INT32_MIN, false, 0u},
+        {"2147483648", false, 0, true, 2147483648u},
+        {"4294967296", false, 0, false, 0u},
+        {"99999999999999999999", false, 0, false, 0u},
+        {"", false, 0, false, 0u},
+        {"-", false, 0, false, 0u},
+        {"+7", false, 0, false, 0u},
+        {" 7", false, 0, false, 0u},
+        {"7 ", false, 0, false, 0u},
+        {"12x", false, 0, false, 0u},
+        {"0x1A", false, 0, false, 0u},
+        {"1.5", false, 0, false, 0u},
+    };
+    for (const Case& c : cases) {
+        std::int32_t signedValue = 777;
+        EXPECT_EQ(ParseWholeNumber(c.text, signedValue), c.signedOk) << '"' << c.text << '"';
+        EXPECT_EQ(signedValue, c.signedOk ? c.signedValue : 777) << '"' << c.text << '"';
+        std::uint32_t unsignedValue = 777;
+        EXPECT_EQ(ParseWholeNumber(c.text, unsignedValue), c.unsignedOk) << '"' << c.text << '"';
+        EXPECT_EQ(unsignedValue, c.unsignedOk ? c.unsignedValue : 777u) << '"' << c.text << '"';
+    }
+}
+
+TEST(ConvertTest, LeadingDecimalReadsLikeAtoiAndSaturates)
+{
+    const std::vector<std::pair<const char*, std::int32_t>> cases = {
+        {"12", 12},         {"12x", 12},        {" \t-7mm", -7},          {"+5", 5},
+        {"", 0},            {"-", 0},           {"x12", 0},               {"99999999999", INT32_MAX},
+        {"-99999999999", INT32_MIN},            {"-2147483648", INT32_MIN}, {"2147483647", INT32_MAX}};
+    for (const auto& [text, value] : cases) EXPECT_EQ(LeadingDecimal(text), value) << '"' << text << '"';
 }
 
 TEST(ConvertTest, ParseHex32TakesAtMostEightDigits)

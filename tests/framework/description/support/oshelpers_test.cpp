@@ -184,6 +184,11 @@ TEST_F(OsHelpersTest, SystemDefaultsTitleFollowsTheLanguageSettings)
     WriteStrings(u"C:\\Windows\\MUI\\Fallback\\10411\\printui.dll.rc", 18026, "Fallback");
     ASSERT_TRUE(GetSystemDefaultsTitle(title));
     EXPECT_EQ(title, u"Fallback");
+
+    // An id that is no hexadecimal number is ignored like a missing one.
+    SetMultiUiLanguage(u"4x1");
+    ASSERT_TRUE(GetSystemDefaultsTitle(title));
+    EXPECT_EQ(title, u"標準設定");
 }
 
 struct VersionClassCase {

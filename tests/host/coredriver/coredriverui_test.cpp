@@ -12,7 +12,7 @@
 #include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/spooler_queries.h"
-#include "print_fixture.h"
+#include "e2e/print_fixture.h"
 #include "privatedevmode.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "host/coredriver/dscdocument.h"
 #include "host/spooler_queries.h"
-#include "print_fixture.h"
+#include "e2e/print_fixture.h"
 #include "support/case_name.h"
 #include "win/gdi.h"
 
