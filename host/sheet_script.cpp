@@ -275,7 +275,8 @@ SheetSession::After SheetSession::PageStep(const Step& step)
             machine::ui::Activate(window, i);
             page = PropSheet_GetCurrentPageHwnd(window);
         }
-        if (machine::ToUtf8(TextOf(page)) == wanted || wanted == "#" + std::to_string(i + 1)) {
+        if (machine::ToUtf8(TextOf(page)) == wanted ||
+            (wanted.size() > 1 && wanted[0] == '#' && wanted.compare(1, std::string::npos, std::to_string(i + 1)) == 0)) {
             index = i;
             break;
         }

@@ -41,8 +41,10 @@ std::string BlockTags(const void* input, DWORD size)
 {
     if (input == nullptr || size < Kvpf::kJobDataMinimumSize) return "no block";
     std::string tags;
-    for (const JobDataRecordSize& record : JobDataRecords(input, size))
-        tags += (tags.empty() ? "" : " ") + Hex(static_cast<DWORD>(record.tag));
+    for (const JobDataRecordSize& record : JobDataRecords(input, size)) {
+        if (!tags.empty()) tags += ' ';
+        tags += Hex(static_cast<DWORD>(record.tag));
+    }
     return tags.empty() ? "no records" : "records " + tags;
 }
 
@@ -81,13 +83,13 @@ std::string DescribePrivateEscape(DWORD escape, const void* input, DWORD inputSi
             line += " (" + std::to_string(outputSize) + " bytes)";
         break;
     case 0x4650446Au:  // 'FPDj'
-        line += " " + std::to_string(inputSize) + " bytes, " + BlockTags(input, inputSize);
+        line.append(" ").append(std::to_string(inputSize)).append(" bytes, ").append(BlockTags(input, inputSize));
         break;
     case 0x4650446Eu: {  // 'FPDn'
         std::u16string name(inputSize / 2, u'\0');
         if (input != nullptr) std::memcpy(name.data(), input, name.size() * 2);
         name.resize(std::min(name.size(), name.find(u'\0')));
-        line += " " + machine::ToUtf8(name);
+        line.append(" ").append(machine::ToUtf8(name));
         break;
     }
     default:
