@@ -182,15 +182,9 @@ TEST_F(SheetImageQualityTest, TheAdjustBoxChoosesTheAreaWhoseValuesTheBoxesEdit)
     EXPECT_NE(photo.find("Edit enabled \"0\" SPN_D049_Lightness"), std::string::npos) << r.out;
     EXPECT_NE(After(photo, "\"All\" CMB_D049").find("Edit enabled \"20\" SPN_D049_Lightness"), std::string::npos)
         << r.out;
-    const std::string values = Output({"values", kSamplePrinter, "--devmode", devmode});
-    const auto value = [&values](const std::string& feature) {
-        const std::size_t at = values.find("value \"", values.find("  " + feature + ": "));
-        return at == std::string::npos ? std::string("<missing>")
-                                       : values.substr(at + 7, values.find('"', at + 7) - at - 7);
-    };
-    EXPECT_EQ(value("LightnessAll"), "20");
-    EXPECT_EQ(value("LightnessImage"), "60");
-    EXPECT_EQ(value("ElementSettingsMode"), "All");
+    EXPECT_EQ(DevmodeValue(devmode, "LightnessAll"), "20");
+    EXPECT_EQ(DevmodeValue(devmode, "LightnessImage"), "60");
+    EXPECT_EQ(DevmodeValue(devmode, "ElementSettingsMode"), "All");
 }
 
 }  // namespace
