@@ -1,6 +1,5 @@
 #include "host/coredriver/coredriverui.h"
 
-#include <cstdlib>
 
 #include "devicemodelcontainer.h"
 #include "dmliteaccess.h"
@@ -13,6 +12,7 @@
 #include "privatedevmode.h"
 #include "spooler/driverinfo.h"
 #include "spooler/printercontext.h"
+#include "support/convert.h"
 #include "win/modules.h"
 
 namespace host::coredriver {
@@ -184,10 +184,12 @@ void CoreDriverUI::EndSheetDevmode(std::vector<BYTE>& devmode)
     values.LoadFeatureDataCache();
     values.Rebind(edited, block,
                   static_cast<DWORD>(devmode.data() + devmode.size() - reinterpret_cast<const BYTE*>(block)));
-    std::string width, length;
-    if (values.GetOptionValue("CustomPageWidth", width) == S_OK &&
-        values.GetOptionValue("CustomPageLength", length) == S_OK)
-        PaperFollowsCustomSize(helper_.get(), edited, std::atoi(width.c_str()), std::atoi(length.c_str()));
+    std::string widthText, lengthText;
+    std::int32_t width = 0, length = 0;
+    if (values.GetOptionValue("CustomPageWidth", widthText) == S_OK &&
+        values.GetOptionValue("CustomPageLength", lengthText) == S_OK &&
+        Kvpf::ParseWholeNumber(widthText, width) && Kvpf::ParseWholeNumber(lengthText, length))
+        PaperFollowsCustomSize(helper_.get(), edited, width, length);
 }
 
 }  // namespace host::coredriver

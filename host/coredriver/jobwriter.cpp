@@ -15,6 +15,7 @@
 #include "host/coredriver/coredevice.h"
 #include "machine/machine.h"
 #include "handoverfile.h"
+#include "support/convert.h"
 #include "win/gdi.h"
 #include "win/spooler.h"
 
@@ -136,7 +137,9 @@ void CoreDevice::ReadJobSettings()
         // A booklet's sheet side holds two pages side by side, as two pages
         // a sheet do; only their order differs.
         booklet_ = std::strcmp(perSheet, "Booklet") == 0;
-        pagesPerSheet = booklet_ ? 2 : std::atoi(perSheet);
+        std::int32_t named = 1;
+        if (booklet_) pagesPerSheet = 2;
+        else if (Kvpf::ParseWholeNumber(perSheet, named) && named > 0) pagesPerSheet = named;
     }
     const bool landscape = (devmode->dmFields & DM_ORIENTATION) != 0 && devmode->dmOrientation == DMORIENT_LANDSCAPE;
     const int scale = (devmode->dmFields & DM_SCALE) != 0 && devmode->dmScale > 0 ? devmode->dmScale : 100;

@@ -8,6 +8,7 @@
 #include "controls/dspinfo.h"
 #include "idatamgr.h"
 #include "win/commctrl.h"
+#include "support/convert.h"
 #include "win/user.h"
 
 namespace Kvpf {
@@ -28,11 +29,8 @@ std::int32_t FirstWholeValue(IDataMgr* data, const std::string& feature, const c
 {
     std::vector<std::string> values;
     if (data == nullptr || data->GetFeatureAttributeList(feature, key, values) != S_OK || values.empty()) return 0;
-    try {
-        return static_cast<std::int32_t>(std::stol(values.front()));
-    } catch (...) {
-        return 0;
-    }
+    std::int32_t value = 0;
+    return ParseWholeNumber(values.front(), value) ? value : 0;
 }
 
 }  // namespace
