@@ -1,10 +1,10 @@
 #include "host/public_fields.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "devmodehandler.h"
@@ -13,6 +13,7 @@
 #include "machine/machine.h"
 #include "profile/preconfiginfo.h"
 #include "routines/publicfields.h"
+#include "support/convert.h"
 #include "win/devmode.h"
 #include "win/spooler.h"
 
@@ -34,17 +35,13 @@ DescribedCore DescribedCoreOf(HANDLE printer, const Kvpf::DescribedPublicField& 
     return {Kvpf::CoreFeatureOf(description, field, true), Kvpf::CoreOptionsOf(description, field, true)};
 }
 
-const CoreFieldOption* FindCoreOption(const std::vector<CoreFieldOption>& options, const std::string& coreOption)
+// The option whose name (its core option, or the description's option)
+// is `text`; null when none is.
+const CoreFieldOption* FindOption(const std::vector<CoreFieldOption>& options, std::string CoreFieldOption::*name,
+                                  const std::string& text)
 {
     for (const CoreFieldOption& known : options)
-        if (known.coreOption == coreOption) return &known;
-    return nullptr;
-}
-
-const CoreFieldOption* FindDescribedOption(const std::vector<CoreFieldOption>& options, const std::string& option)
-{
-    for (const CoreFieldOption& known : options)
-        if (known.option == option) return &known;
+        if (known.*name == text) return &known;
     return nullptr;
 }
 
@@ -52,7 +49,7 @@ const CoreFieldOption* FindDescribedOption(const std::vector<CoreFieldOption>& o
 // option; an option without a value leaves the devmode as it is.
 void SetPublicDuplex(DEVMODEW* devmode, const std::vector<CoreFieldOption>& duplexes, const std::string& option)
 {
-    if (const CoreFieldOption* known = FindCoreOption(duplexes, option)) {
+    if (const CoreFieldOption* known = FindOption(duplexes, &CoreFieldOption::coreOption, option)) {
         devmode->dmDuplex = static_cast<short>(known->value);
         devmode->dmFields |= DM_DUPLEX;
     }
@@ -148,14 +145,19 @@ bool HasOption(IPrintCoreHelperPS* core, const char* feature, const std::string&
 
 // The job fields of the public model; the paper's fields are marked by
 // FollowPaper.
-constexpr const char* kJobFields[] = {"Orientation", "AppZoomValue", "Copies",  "InputBin",  "PrintQuality",
-                                      "ColorMode",   "Duplex",       "YResolution", "TTOption", "Collate",
-                                      "ICMMethod",   "ICMIntent",    "PaperType"};
+constexpr const Kvpf::PublicField* kJobFields[] = {
+    Kvpf::FindPublicField("Orientation"), Kvpf::FindPublicField("AppZoomValue"), Kvpf::FindPublicField("Copies"),
+    Kvpf::FindPublicField("InputBin"),    Kvpf::FindPublicField("PrintQuality"), Kvpf::FindPublicField("ColorMode"),
+    Kvpf::FindPublicField("Duplex"),      Kvpf::FindPublicField("YResolution"),  Kvpf::FindPublicField("TTOption"),
+    Kvpf::FindPublicField("Collate"),     Kvpf::FindPublicField("ICMMethod"),    Kvpf::FindPublicField("ICMIntent"),
+    Kvpf::FindPublicField("PaperType")};
+static_assert(std::find(std::begin(kJobFields), std::end(kJobFields), nullptr) == std::end(kJobFields),
+              "every job field is a field of the public field table");
 
 const Kvpf::PublicField* FindJobField(const std::string& keyword)
 {
-    for (const char* field : kJobFields)
-        if (keyword == field) return Kvpf::FindPublicField(field);
+    for (const Kvpf::PublicField* field : kJobFields)
+        if (keyword == field->keyword) return field;
     return nullptr;
 }
 
@@ -171,10 +173,8 @@ void MarkSetPublicFields(DEVMODEW* devmode, const DEVMODEW& before)
 {
     const auto* now = reinterpret_cast<const BYTE*>(devmode);
     const auto* old = reinterpret_cast<const BYTE*>(&before);
-    for (const char* field : kJobFields) {
-        const Kvpf::PublicField& row = *Kvpf::FindPublicField(field);
-        if (std::memcmp(now + row.offset, old + row.offset, row.size) != 0) devmode->dmFields |= row.bit;
-    }
+    for (const Kvpf::PublicField* row : kJobFields)
+        if (std::memcmp(now + row->offset, old + row->offset, row->size) != 0) devmode->dmFields |= row->bit;
 }
 
 CoreOptions ReadCoreOptions(IPrintCoreHelper* core, const DEVMODEW* devmode, DWORD size)
@@ -209,7 +209,7 @@ void PublicFieldsFollowCore(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* 
     const DescribedCore modes = DescribedCoreOf(printer, Kvpf::kDescribedColour);
     if (const std::string* color = changed(modes.feature.c_str())) {
         // Every colour mode but a gray one prints in colour.
-        const CoreFieldOption* known = FindCoreOption(modes.options, *color);
+        const CoreFieldOption* known = FindOption(modes.options, &CoreFieldOption::coreOption, *color);
         devmode->dmColor = static_cast<short>(known != nullptr ? known->value : DMCOLOR_COLOR);
         devmode->dmFields |= DM_COLOR;
     }
@@ -217,8 +217,7 @@ void PublicFieldsFollowCore(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* 
         // The option keyword names its resolution by its leading digits
         // ("600dpi"): the number is read up to the first other character,
         // and a keyword without one leaves the fields as they are.
-        int dpi = 0;
-        std::from_chars(resolution->data(), resolution->data() + resolution->size(), dpi);
+        const std::int32_t dpi = Kvpf::LeadingDecimal(*resolution);
         if (dpi > 0) {
             devmode->dmPrintQuality = static_cast<short>(dpi);
             devmode->dmYResolution = static_cast<short>(dpi);
@@ -244,7 +243,7 @@ void ResolveInitialDefaults(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* 
     if (!preConfig.GetEnforcedOption(Kvpf::kDescribedColour.feature, colour))
         preConfig.GetDefaultOption(Kvpf::kDescribedColour.feature, colour);
     const DescribedCore modes = DescribedCoreOf(printer, Kvpf::kDescribedColour);
-    const CoreFieldOption* mode = FindDescribedOption(modes.options, colour);
+    const CoreFieldOption* mode = FindOption(modes.options, &CoreFieldOption::option, colour);
     if (mode != nullptr && select(modes.feature.c_str(), mode->coreOption)) {
         devmode->dmColor = static_cast<short>(mode->value);
         devmode->dmFields |= DM_COLOR;
@@ -269,8 +268,8 @@ void CoreFollowsPublicFields(HANDLE printer, IPrintCoreHelperPS* core, const DEV
     if ((devmode->dmFields & DM_COLOR) != 0 && now.count(modes.feature) != 0) {
         // A colour devmode asks for the colour mode proper, not the
         // automatic one, and only of a core that prints in gray.
-        const CoreFieldOption* gray = FindDescribedOption(modes.options, "Gray");
-        const CoreFieldOption* colour = FindDescribedOption(modes.options, "Color");
+        const CoreFieldOption* gray = FindOption(modes.options, &CoreFieldOption::option, "Gray");
+        const CoreFieldOption* colour = FindOption(modes.options, &CoreFieldOption::option, "Color");
         const bool isGray = gray != nullptr && now.at(modes.feature) == gray->coreOption;
         if (gray != nullptr && devmode->dmColor == DMCOLOR_MONOCHROME && !isGray)
             wanted.emplace_back(modes.feature, gray->coreOption);

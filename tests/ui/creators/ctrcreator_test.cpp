@@ -27,6 +27,8 @@ protected:
         AddPickOne("Duplex", u"2-&Sided", {{"None", u"Off"}, {"Long", u"Long Edge"}, {"Short", u"Short Edge"}}, "Long");
         AddPickOne("Collate", u"&Collate", {{"False", u"No"}, {"True", u"Yes"}}, "True");
         AddPickOne("Units", u"Units", {{"Millimeter", u"mm"}, {"Inches", u"in"}}, "Millimeter");
+        // A page's unit selector starts at the description's default.
+        model_.featureAttributes[{"Units", "DefaultOption"}] = {"Inches"};
         dataMgr_.strings = {{13093, u"millimetres"}, {13094, u"inches"}};
         model_.optionAttributes[{"Duplex", "Long", "*Description:"}] = {"Turns on the long edge"};
     }
@@ -35,10 +37,32 @@ protected:
         DestroyWindow(dialog_);
         ControlsTest::TearDown();
     }
-    void Item(int id, const char16_t* windowClass, DWORD style)
+    // A dialog item with the template's text, in the dialog's plain font.
+    void Item(int id, const char16_t* windowClass, DWORD style, const char16_t* text = u"")
     {
-        CreateWindowExW(0, windowClass, u"", WS_CHILD | WS_VISIBLE | style, 0, id, 100, 10, dialog_,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+        HWND item = CreateWindowExW(0, windowClass, text, WS_CHILD | WS_VISIBLE | style, 0, id, 100, 10, dialog_,
+                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+        SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    }
+    // A group box of three radio buttons, first + 1 to first + 3, one per
+    // option of the feature.
+    void RadioGroup(const std::string& name, const std::string& feature, int typeCode, int first)
+    {
+        Item(first, u"Button", BS_GROUPBOX);
+        LayoutNode group(feature, typeCode, static_cast<DWORD>(first));
+        for (int n = 1; n <= 3; ++n) {
+            Item(first + n, u"Button", BS_AUTORADIOBUTTON);
+            const std::string node = name + "_RB" + std::to_string(n);
+            dataMgr_.layout[node] = LayoutNode(feature, 17, static_cast<DWORD>(first + n));
+            group.children.push_back(node);
+        }
+        dataMgr_.layout[name] = group;
+    }
+    bool ShownBold(int id) const
+    {
+        LOGFONTW font{};
+        const auto handle = reinterpret_cast<HFONT>(SendMessageW(GetDlgItem(dialog_, id), WM_GETFONT, 0, 0));
+        return handle != nullptr && GetObjectW(handle, sizeof font, &font) != 0 && font.lfWeight >= FW_BOLD;
     }
 
     HWND dialog_ = nullptr;
@@ -48,53 +72,78 @@ TEST_F(CtrCreatorTest, AMadeControlShowsItsFeatureAndChangesItWhenUsed)
 {
     struct Case {
         const char* name;
-        int typeCode;
         const char* feature;
         const char16_t* shown;  // text of the first item; null: not compared
+        bool bold;              // the first item's caption in the bold title font
         int checkedItem;        // item that shows the current value checked; 0: none
-        int clickedItem;        // item the person uses; 0: nothing to use
-        const char* chosen;     // the setting after that use
+        int clickedItem;        // radio button or check box the person uses; 0: nothing to use
+        const char* setting;    // the feature's setting afterwards; null: not compared
     } cases[] = {
-        {"CHK_A", 18, "Collate", u"&Collate", 200, 200, "False"},
-        {"TXT_D034_UNITCUSTOMPAGEWIDTH", 5, "Units", u"millimetres", 0, 0, nullptr},
-        {"DSC_A", 8, "Duplex", u"Turns on the long edge", 0, 0, nullptr},
-        {"RBN_A", 15, "Duplex", nullptr, 202, 203, "Short"},
+        // A check box shows its feature's name and its value, and unticked
+        // sets the other option.
+        {"CHK_A", "Collate", u"&Collate", false, 200, 200, "False"},
+        // A text shows the feature's name; a title the same, in bold.
+        {"TXT_A", "Collate", u"&Collate", false, 0, 0, nullptr},
+        {"TTL_A", "Collate", u"&Collate", true, 0, 0, nullptr},
+        // The unit text shows the unit chosen, not the feature's name.
+        {"TXT_D034_UNITCUSTOMPAGEWIDTH", "Units", u"millimetres", false, 0, 0, nullptr},
+        // A description shows the current option's description.
+        {"DSC_A", "Duplex", u"Turns on the long edge", false, 0, 0, nullptr},
+        // A group box bound to a feature shows its name in bold; one bound
+        // to none is the template's own frame and keeps its caption.
+        {"GRP_A", "Duplex", u"2-&Sided", true, 0, 0, nullptr},
+        {"GRP_B", nullptr, u"Frame", true, 0, 0, nullptr},
+        // A static control (a picture) keeps the template's text.
+        {"SCT_A", "Duplex", u"Picture", false, 0, 0, nullptr},
+        // Radio buttons, with or without their own group box: the current
+        // option checked (the one the row before chose), the one clicked
+        // chosen.
+        {"RBN_A", "Duplex", nullptr, false, 212, 213, "Short"},
+        {"RBG_A", "Duplex", nullptr, false, 223, 221, "None"},
+        // The page's unit selector starts at the description's default.
+        {"RBN_D034_CustomPageUnits", "Units", nullptr, false, 232, 0, "Inches"},
     };
-    // The items of each node: a check box, a group box with one radio button
-    // per option, and two static texts.
     Item(200, u"Button", BS_AUTOCHECKBOX);
-    Item(210, u"Button", BS_GROUPBOX);
-    for (int id = 201; id <= 203; ++id) Item(id, u"Button", BS_AUTORADIOBUTTON);
-    Item(220, u"Static", 0);
-    Item(230, u"Static", 0);
     dataMgr_.layout["CHK_A"] = LayoutNode("Collate", 18, 200);
-    LayoutNode group("Duplex", 15, 210);
-    for (int n = 0; n < 3; ++n) {
-        const std::string node = "RB_" + std::to_string(n);
-        dataMgr_.layout[node] = LayoutNode("Duplex", 17, static_cast<DWORD>(201 + n));
-        group.children.push_back(node);
-    }
-    dataMgr_.layout["RBN_A"] = group;
-    dataMgr_.layout["TXT_D034_UNITCUSTOMPAGEWIDTH"] = LayoutNode("Units", 5, 220);
-    dataMgr_.layout["DSC_A"] = LayoutNode("Duplex", 8, 230);
+    Item(240, u"Static", 0);
+    dataMgr_.layout["TXT_A"] = LayoutNode("Collate", 5, 240);
+    Item(241, u"Static", 0);
+    dataMgr_.layout["TTL_A"] = LayoutNode("Collate", 7, 241);
+    Item(242, u"Static", 0);
+    dataMgr_.layout["TXT_D034_UNITCUSTOMPAGEWIDTH"] = LayoutNode("Units", 5, 242);
+    Item(243, u"Static", 0);
+    dataMgr_.layout["DSC_A"] = LayoutNode("Duplex", 8, 243);
+    Item(244, u"Button", BS_GROUPBOX);
+    dataMgr_.layout["GRP_A"] = LayoutNode("Duplex", 6, 244);
+    Item(245, u"Button", BS_GROUPBOX, u"Frame");
+    dataMgr_.layout["GRP_B"] = LayoutNode("", 6, 245);
+    Item(246, u"Static", 0, u"Picture");
+    dataMgr_.layout["SCT_A"] = LayoutNode("Duplex", 30, 246);
+    RadioGroup("RBN_A", "Duplex", 15, 210);
+    RadioGroup("RBG_A", "Duplex", 16, 220);
+    RadioGroup("RBN_D034_CustomPageUnits", "Units", 15, 230);
+    model_.optionLists[{"Units", 0}].push_back("Points");  // the group's third button
 
     Kvpf::CCtrCreator creator(nullptr, &dataMgr_);
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         std::unique_ptr<Kvpf::CCtrlBase> control(creator.CreateControl(c.name, dialog_, "TAB_T001_Basic", nullptr));
-        ASSERT_NE(control, nullptr) << c.name;
-        ASSERT_TRUE(control->Initialize(nullptr)) << c.name;
+        ASSERT_NE(control, nullptr);
+        ASSERT_TRUE(control->Initialize(nullptr));
         control->EndUpdate();
         const auto first = static_cast<int>(dataMgr_.layout[c.name].item);
-        if (c.shown != nullptr) EXPECT_EQ(machine::ui::Text(GetDlgItem(dialog_, first)), c.shown) << c.name;
-        if (c.checkedItem != 0) EXPECT_EQ(IsDlgButtonChecked(dialog_, c.checkedItem), BST_CHECKED) << c.name;
-        if (c.clickedItem == 0) continue;
-        if (c.typeCode == 18)
-            CheckDlgButton(dialog_, c.clickedItem, BST_UNCHECKED);
-        else
-            CheckRadioButton(dialog_, 201, 203, c.clickedItem);
-        Kvpf::CMsgInfo click(WM_COMMAND, MAKEWPARAM(c.clickedItem, BN_CLICKED), 0, dialog_);
-        EXPECT_EQ(control->OnCommand(click), 1) << c.name;
-        EXPECT_EQ(model_.options[c.feature], c.chosen) << c.name;
+        if (c.shown != nullptr) EXPECT_EQ(machine::ui::Text(GetDlgItem(dialog_, first)), c.shown);
+        EXPECT_EQ(ShownBold(first), c.bold);
+        if (c.checkedItem != 0) EXPECT_EQ(IsDlgButtonChecked(dialog_, c.checkedItem), BST_CHECKED);
+        if (c.clickedItem != 0) {
+            if (c.clickedItem == 200)
+                CheckDlgButton(dialog_, c.clickedItem, BST_UNCHECKED);
+            else
+                CheckRadioButton(dialog_, first + 1, first + 3, c.clickedItem);
+            Kvpf::CMsgInfo click(WM_COMMAND, MAKEWPARAM(c.clickedItem, BN_CLICKED), 0, dialog_);
+            EXPECT_EQ(control->OnCommand(click), 1);
+        }
+        if (c.setting != nullptr) EXPECT_EQ(model_.options[c.feature], c.setting);
     }
     EXPECT_EQ(Kvpf::CCtrlBase::LiveControls(), 0);
 }
