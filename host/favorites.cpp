@@ -215,7 +215,7 @@ int RunFavorites(const Arguments& args, std::ostream& out)
     if (action == "save") return SaveFavorite(command, name, Kvpf::Utf8ToWide(comment), commentGiven, out);
     if (action == "delete") {
         RequireStoredUserFavorite(command, name);
-        if (!command.DeleteUserFavorite(name))
+        if (!command.DeleteUserFavorite(name, testpoints::FavoriteValueWritten))
             throw HostError("the favorite " + Quoted(name) + " could not be deleted; it is still listed");
         out << "deleted the favorite " << Quoted(name) << "\n";
         return kExitOk;
@@ -226,7 +226,8 @@ int RunFavorites(const Arguments& args, std::ostream& out)
         RequireValidFavoriteName(command, to);
         if (command.ExistsUserFavorite(to) || command.IsPresetFavorite(to))
             throw HostError("a favorite named " + Quoted(to) + " exists already");
-        if (!command.RenameUserFavorite(name, to)) throw HostError("the favorite " + Quoted(name) + " could not be renamed");
+        if (!command.RenameUserFavorite(name, to, testpoints::FavoriteValueWritten))
+            throw HostError("the favorite " + Quoted(name) + " could not be renamed");
         out << "renamed the favorite " << Quoted(name) << " to " << Quoted(to) << "\n";
         return kExitOk;
     }

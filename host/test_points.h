@@ -28,9 +28,9 @@ std::vector<DWORD> RefusedEscapes();
 // kills itself (SIGKILL) when KVPF_HOST_KILL_AT_WRITE names the file.
 void PartWritten(const std::string& fileName);
 
-// Called once a favorite's value is written, before the favorite is
-// committed: the process kills itself (SIGKILL) when
-// KVPF_HOST_KILL_AT_FAVORITE_VALUE names the feature.
+// Called once a favorite's value is written (by a save, an import, a rename
+// or a delete), before the change is committed: the process kills itself
+// (SIGKILL) when KVPF_HOST_KILL_AT_FAVORITE_VALUE names the value.
 void FavoriteValueWritten(const std::string& feature);
 
 }  // namespace host::testpoints

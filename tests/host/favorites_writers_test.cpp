@@ -109,4 +109,47 @@ TEST_F(FavoritesWritersTest, AnImportKilledHalfWayLeavesNoFavoriteAndCanBeRepeat
         EXPECT_NE(shown.find(value), std::string::npos) << value << " in\n" << shown;
 }
 
+// A rename or a delete killed after one of its writes leaves every favorite
+// as it was (no half-copied favorite beside the old one, no list past its
+// room, no place moved), and the same command then does its work whole.
+TEST_F(FavoritesWritersTest, ARenameOrDeleteKilledHalfWayChangesNothingAndCanBeRepeated)
+{
+    const std::string devmode = io_ + "/several.devmode";
+    for (const auto& [feature, option] : {std::pair{"TonerSave", "On"}, {"OutputColor", "Color"}, {"PaperSize", "A5"}})
+        Output({"set", kSamplePrinter, feature, option, "--devmode", devmode});
+    const struct {
+        const char* action;
+        std::vector<std::string> command;
+        const char* killedAt;  // the value written just before the kill
+        std::vector<std::string> listedAfter;
+        const char* holdsFirstValues;  // after the whole command; none when deleted
+    } cases[] = {
+        {"rename", {"favorites", kSamplePrinter, "rename", "First", "Renamed"}, "PaperSize",
+         {"Renamed", "Second", "Third"}, "Renamed"},
+        {"delete", {"favorites", kSamplePrinter, "delete", "First"}, "Order", {"Second", "Third"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& name : UserFavorites()) Output({"favorites", kSamplePrinter, "delete", name});
+        for (const char* name : {"First", "Second", "Third"})
+            Output({"favorites", kSamplePrinter, "save", name, "--devmode", devmode});
+        const std::string list = Output({"favorites", kSamplePrinter, "list"});
+        const std::string first = Output({"favorites", kSamplePrinter, "show", "First"});
+
+        const ProcessResult killed =
+            hosttest::RunHost(c.command, Root(), io_,
+                              {KVPF_HOST_TESTPOINTS_BINARY, {std::string("KVPF_HOST_KILL_AT_FAVORITE_VALUE=") + c.killedAt}});
+        ASSERT_EQ(killed.signal, SIGKILL) << c.action << ": " << killed.exitCode << " " << killed.err;
+        EXPECT_EQ(Output({"favorites", kSamplePrinter, "list"}), list) << c.action;
+        EXPECT_EQ(Output({"favorites", kSamplePrinter, "show", "First"}), first) << c.action;
+
+        Output(c.command);
+        EXPECT_EQ(UserFavorites(), c.listedAfter) << c.action;
+        if (c.holdsFirstValues != nullptr) {
+            const std::string renamed = Output({"favorites", kSamplePrinter, "show", c.holdsFirstValues});
+            for (const char* value : {"TonerSave=On", "OutputColor=Color", "PaperSize=A5"})
+                EXPECT_NE(renamed.find(value), std::string::npos) << value << " in\n" << renamed;
+        }
+    }
+}
+
 }  // namespace

@@ -324,21 +324,35 @@ bool CUICmd_Favorite::CheckFavoriteName(const std::u16string& name)
     return !TruncateToByteLength(cut, codePage, GetFavoriteNameLimit());
 }
 
+class CUICmd_Favorite::Transaction {
+public:
+    explicit Transaction(CUICmd_Favorite& command)
+        : held_(command.transaction_), handle_(CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr))
+    {
+        held_ = handle_.get();
+    }
+    ~Transaction() { held_ = nullptr; }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    explicit operator bool() const { return static_cast<bool>(handle_); }
+    bool Commit() { return CommitTransaction(handle_.get()) != FALSE; }
+
+private:
+    HANDLE& held_;
+    // Closed without a commit, it takes back every write made in it.
+    win::ScopedKernelHandle handle_;
+};
+
 FavoriteWriteResult CUICmd_Favorite::WriteFavorite(const FavoriteRecord& record, bool mayReplace, std::size_t* kept,
                                                    const FavoriteValueWritten& written)
 {
     const std::u16string& name = record.name;
     if (!CheckFavoriteName(name)) return FavoriteWriteResult::InvalidName;
     if (IsPresetFavorite(name)) return FavoriteWriteResult::Preset;
-    // Closed without a commit, the transaction takes back every write below;
-    // every read and write below is made in it.
-    win::ScopedKernelHandle transaction(CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr));
+    // Every read and write below is made in the transaction.
+    Transaction transaction(*this);
     if (!transaction) return FavoriteWriteResult::Failed;
-    struct InTransaction {
-        HANDLE& held;
-        InTransaction(HANDLE& member, HANDLE transaction) : held(member) { held = transaction; }
-        ~InTransaction() { held = nullptr; }
-    } inTransaction(transaction_, transaction.get());
     const bool stored = ExistsUserFavorite(name);
     if (stored && !mayReplace) return FavoriteWriteResult::Exists;
     std::u16string comment = record.comment;
@@ -368,13 +382,14 @@ FavoriteWriteResult CUICmd_Favorite::WriteFavorite(const FavoriteRecord& record,
         GetFavoriteFeatures(name, features);
         *kept = features.size();
     }
-    if (!CommitTransaction(transaction.get())) return FavoriteWriteResult::Failed;
+    if (!transaction.Commit()) return FavoriteWriteResult::Failed;
     return stored ? FavoriteWriteResult::Replaced : FavoriteWriteResult::Saved;
 }
 
-bool CUICmd_Favorite::DeleteUserFavorite(const std::u16string& name)
+bool CUICmd_Favorite::DeleteUserFavorite(const std::u16string& name, const FavoriteValueWritten& written)
 {
-    if (IsPresetFavorite(name)) return false;
+    Transaction transaction(*this);
+    if (!transaction || IsPresetFavorite(name)) return false;
     std::vector<std::u16string> names;
     GetUserFavoriteNames(names);
     const auto found = std::find(names.begin(), names.end(), name);
@@ -386,13 +401,17 @@ bool CUICmd_Favorite::DeleteUserFavorite(const std::u16string& name)
         if (!key.ReadString(kFavoriteOrderValue, text)) return false;
         const unsigned order = ParseFavoriteNumber(text);
         if (order == 0 || !key.WriteString(kFavoriteOrderValue, Utf8ToWide(std::to_string(order - 1)))) return false;
+        if (written) written(WideToUtf8(kFavoriteOrderValue));
     }
-    return true;
+    return transaction.Commit();
 }
 
-bool CUICmd_Favorite::RenameUserFavorite(const std::u16string& oldName, const std::u16string& newName)
+bool CUICmd_Favorite::RenameUserFavorite(const std::u16string& oldName, const std::u16string& newName,
+                                         const FavoriteValueWritten& written)
 {
-    if (!ExistsUserFavorite(oldName) || IsPresetFavorite(oldName) || ExistsUserFavorite(newName) ||
+    // The checks hold until the commit, whatever other processes write.
+    Transaction transaction(*this);
+    if (!transaction || !ExistsUserFavorite(oldName) || IsPresetFavorite(oldName) || ExistsUserFavorite(newName) ||
         newName.size() > kFavoriteMaxStoredName)
         return false;
     CCurrentUserRegAccess from = Access(SubKey(oldName));
@@ -402,8 +421,9 @@ bool CUICmd_Favorite::RenameUserFavorite(const std::u16string& oldName, const st
     for (const std::u16string& valueName : valueNames) {
         std::u16string text;
         if (!from.ReadString(valueName, text) || !to.WriteString(valueName, text)) return false;
+        if (written) written(WideToUtf8(valueName));
     }
-    return Access(path_).DeleteKey(EscapeToHex4(oldName));
+    return Access(path_).DeleteKey(EscapeToHex4(oldName)) && transaction.Commit();
 }
 
 bool CUICmd_Favorite::IsWritableFavorite(const std::u16string& name)

@@ -17,8 +17,9 @@
 // WriteFavorite, and every road that loads one applies it with
 // ApplyFavorite.
 //
-// Error style: Boolean results, nothing is shown and nothing thrown; a
-// failed registry write leaves what was written before it.
+// Error style: Boolean results, nothing is shown and nothing thrown. A save,
+// an import, a rename and a delete each write in one registry transaction:
+// a failed write (or a process killed half-way) leaves the store as it was.
 #pragma once
 
 #include <functional>
@@ -69,8 +70,9 @@ enum class FavoriteWriteResult {
     Failed,       // the store refused a write; nothing was kept
 };
 
-// Called after each value WriteFavorite writes, with the feature keyword
-// (the host's test build stops a run there).
+// Called after each value a save, an import, a rename or a delete writes,
+// before its commit, with the value's name: the feature keyword, or "Order"
+// and "Comment" (the host's test build stops a run there).
 using FavoriteValueWritten = std::function<void(const std::string& feature)>;
 
 class CUICmd_Favorite : public CUICmd_DefaultBase {
@@ -101,8 +103,12 @@ public:
     virtual bool ReorderUserFavorites(const std::vector<std::u16string>& names);
     // Adds a new favorite at the end of the list; false when it exists.
     virtual bool SetOrderToLast(const std::u16string& name);
-    virtual bool DeleteUserFavorite(const std::u16string& name);
-    virtual bool RenameUserFavorite(const std::u16string& oldName, const std::u16string& newName);
+    // Deletes a user favorite and moves those after it up one place, in one
+    // transaction.
+    virtual bool DeleteUserFavorite(const std::u16string& name, const FavoriteValueWritten& written = {});
+    // Gives a user favorite another name, at its place, in one transaction.
+    virtual bool RenameUserFavorite(const std::u16string& oldName, const std::u16string& newName,
+                                    const FavoriteValueWritten& written = {});
     // True when every recorded value was deleted.
     virtual bool ClearFavoriteValues(const std::u16string& name);
     virtual bool StorePaperSettings(const std::u16string& name, const std::string& feature,
@@ -176,8 +182,11 @@ private:
     // form is gone.
     bool ResolveFavoriteForm(const std::u16string& name, std::u16string& paper);
 
-    // The accessor of the key path, in the transaction WriteFavorite holds
-    // open while it writes.
+    // A registry transaction that every Access() joins while it is open;
+    // what it has not committed when it ends is taken back.
+    class Transaction;
+
+    // The accessor of the key path, in the transaction a write holds open.
     CCurrentUserRegAccess Access(const std::u16string& path) const
     {
         return CCurrentUserRegAccess(path, transaction_);
