@@ -233,7 +233,9 @@ void BM_FeatureDefaultThroughAccess(benchmark::State& state)
 BENCHMARK(BM_FeatureDefaultThroughAccess)->Unit(benchmark::kNanosecond);
 
 // A description the process already holds, asked for again with the same
-// printer handle: every object that needs the description does this.
+// printer handle: every object that needs the description does this, and
+// each such request asks whether a printer changed since (goal: at most
+// 1 microsecond a request, the time per iteration against goal_ns).
 void BM_HeldDescription(benchmark::State& state)
 {
     CacheBenchMachine& m = Machine();
@@ -242,6 +244,7 @@ void BM_HeldDescription(benchmark::State& state)
     if (process.GetDxd(use.Printer()) == nullptr) state.SkipWithError("the description did not load");
     for (auto _ : state) benchmark::DoNotOptimize(process.GetDxd(use.Printer()));
     state.SetItemsProcessed(state.iterations());
+    state.counters["goal_ns"] = 1000;
 }
 BENCHMARK(BM_HeldDescription)->Unit(benchmark::kNanosecond);
 

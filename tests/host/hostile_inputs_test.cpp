@@ -212,6 +212,38 @@ TEST_F(HostileInputTest, ASocketIsRefusedAsASocket)
     }
 }
 
+// The machine's printer change counter replaced by a link to another file,
+// symbolic or a second name of it: a command that counts a change (here
+// `connection`) makes a counter of its own and never writes the other file.
+TEST_F(HostileInputTest, APrinterChangeCounterLinkedToAnotherFileIsNeverWrittenThrough)
+{
+    const std::string counter = Root() + "/printers.changes";
+    const std::string target = io_ + "/target";
+    const struct {
+        const char* link;
+        void (*make)(const std::string& target, const std::string& at);
+    } links[] = {
+        {"symbolic link", [](const std::string& t, const std::string& at) { std::filesystem::create_symlink(t, at); }},
+        {"hard link", [](const std::string& t, const std::string& at) { std::filesystem::create_hard_link(t, at); }},
+    };
+    for (const auto& link : links) {
+        WriteHostFile(target, "kept as it is");
+        // Put in place as `mv -f` does: a rename over the counter.
+        link.make(target, Root() + "/pc.lnk");
+        std::filesystem::rename(Root() + "/pc.lnk", counter);
+        const ProcessResult r = Run({"connection", kSamplePrinter, "local"});
+        EXPECT_EQ(r.exitCode, 0) << link.link << ": " << r.out << r.err;
+        EXPECT_EQ(ReadHostFile(target), "kept as it is") << link.link;
+        EXPECT_EQ(std::filesystem::hard_link_count(target), 1u) << link.link;
+        struct stat st {};
+        ASSERT_EQ(::lstat(counter.c_str(), &st), 0) << link.link;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << link.link;
+        EXPECT_EQ(st.st_nlink, 1u) << link.link;
+        EXPECT_GE(st.st_size, 24) << link.link;
+        std::filesystem::remove(target);
+    }
+}
+
 // A number in a script is a whole number in the control's reach: anything
 // else is refused naming its line, before any step acts, and nothing is
 // saved.

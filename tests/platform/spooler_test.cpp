@@ -315,9 +315,9 @@ TEST_F(SpoolerTest, PrinterChangeNotificationSignalsWatchedChangesOfAnyProcess)
 }
 
 // The machine's change counter is a file anyone can damage while a process
-// watches through it: cut short, removed, or replaced by a link. The
-// watching process neither crashes nor misses the change another process
-// makes next, and a link is never written through.
+// watches through it: cut short, removed, or replaced by a link, symbolic or
+// hard. The watching process neither crashes nor misses the change another
+// process makes next, and another file is never written through a link.
 TEST_F(SpoolerTest, PrinterChangeNotificationOutlivesADamagedCounterFile)
 {
     InstallPrinter();
@@ -329,6 +329,7 @@ TEST_F(SpoolerTest, PrinterChangeNotificationOutlivesADamagedCounterFile)
     ASSERT_TRUE(changes) << GetLastError();
     const std::string counter = machine::Root() + "/printers.changes";
     const std::string elsewhere = machine::Root() + "/elsewhere";
+    const std::string secondName = machine::Root() + "/second name";
     auto next = [&] {
         DWORD seen = 0;
         EXPECT_TRUE(FindNextPrinterChangeNotification(changes.get(), &seen, nullptr, nullptr));
@@ -337,21 +338,33 @@ TEST_F(SpoolerTest, PrinterChangeNotificationOutlivesADamagedCounterFile)
     const struct {
         const char* damage;
         std::function<void()> make;
+        std::string untouched;  // a file no count may reach afterwards
     } cases[] = {
-        {"cut to nothing", [&] { std::filesystem::resize_file(counter, 0); }},
-        {"cut to five bytes", [&] { std::filesystem::resize_file(counter, 5); }},
-        {"removed", [&] { std::filesystem::remove(counter); }},
+        {"cut to nothing", [&] { std::filesystem::resize_file(counter, 0); }, ""},
+        {"cut to five bytes", [&] { std::filesystem::resize_file(counter, 5); }, ""},
+        {"removed", [&] { std::filesystem::remove(counter); }, ""},
         {"replaced by a link",
          [&] {
              WriteHostFile(elsewhere, "kept as it is");
              std::filesystem::remove(counter);
              std::filesystem::create_symlink(elsewhere, counter);
-         }},
+         },
+         elsewhere},
+        {"replaced by a hard link of another file",
+         [&] {
+             WriteHostFile(elsewhere, "kept as it is");
+             std::filesystem::create_hard_link(elsewhere, machine::Root() + "/pc.lnk");
+             std::filesystem::rename(machine::Root() + "/pc.lnk", counter);
+         },
+         elsewhere},
+        {"given a second name", [&] { std::filesystem::create_hard_link(counter, secondName); }, secondName},
     };
     int added = 0;
     for (const auto& c : cases) {
+        std::filesystem::remove(elsewhere);
         next();  // quiet before the damage
         c.make();
+        const std::string before = c.untouched.empty() ? "" : ReadHostFile(c.untouched);
         // Another process adds a printer, counting through the same file.
         const std::u16string name = u"Added " + machine::FromUtf8(std::to_string(++added));
         const pid_t child = ::fork();
@@ -361,16 +374,17 @@ TEST_F(SpoolerTest, PrinterChangeNotificationOutlivesADamagedCounterFile)
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.damage << ": the other process failed";
         EXPECT_EQ(WaitForSingleObject(changes.get(), 0), WAIT_OBJECT_0) << c.damage;
         EXPECT_EQ(next() & PRINTER_CHANGE_ADD_PRINTER, static_cast<DWORD>(PRINTER_CHANGE_ADD_PRINTER)) << c.damage;
-        // The counter is a regular file of its full size again.
+        // The counter is a regular file of its full size and one name again.
         std::error_code error;
         EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(counter, error))) << c.damage;
         EXPECT_GE(std::filesystem::file_size(counter, error), 24u) << c.damage;
+        EXPECT_EQ(std::filesystem::hard_link_count(counter, error), 1u) << c.damage;
         // And this process's own change after it is seen too.
         ASSERT_TRUE(ClosePrinter(AddPrinter((name + u" here").c_str()))) << c.damage;
         EXPECT_EQ(next(), static_cast<DWORD>(PRINTER_CHANGE_ADD_PRINTER)) << c.damage;
         EXPECT_NE(WaitForSingleObject(changes.get(), 0), WAIT_OBJECT_0) << c.damage << ": reported once";
+        if (!c.untouched.empty()) EXPECT_EQ(ReadHostFile(c.untouched), before) << c.damage;
     }
-    EXPECT_EQ(ReadHostFile(elsewhere), "kept as it is");
 }
 
 TEST_F(SpoolerTest, PrinterChangeNotificationRefusesWhatItCannotWatch)
