@@ -241,9 +241,10 @@ private:
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
     }
-    // The watch of the folder: the counter's name made, removed or moved
-    // onto. It comes before the file is first opened, so that a name changed
-    // between the opening and the file's own watch is reported.
+    // The watch of the folder (the root may be named through a link): the
+    // counter's name made, removed or moved onto. It comes before the file is
+    // first opened, so that a name changed between the opening and the
+    // file's own watch is reported.
     void OpenWatch()
     {
         watch_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -255,7 +256,7 @@ private:
         }
         folderWatch_ = ::inotify_add_watch(watch_, folder_.c_str(),
                                            IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
-                                               IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW);
+                                               IN_MOVE_SELF | IN_ONLYDIR);
         if (folderWatch_ < 0) CloseWatch();
     }
     // A parent's queue was closed in this child as it started.

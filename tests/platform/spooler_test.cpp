@@ -294,6 +294,17 @@ TEST_F(SpoolerTest, PrinterChangeNotificationSignalsWatchedChangesOfAnyProcess)
         {"a printer added by another process",
          [&] { return inChild([&] { return ClosePrinter(AddPrinter(u"Third")) != FALSE; }); },
          PRINTER_CHANGE_ADD_PRINTER},
+        // A forked child that watches as well takes nothing of what tells
+        // this process of another one's change.
+        {"a printer added by another process, then a third one watching",
+         [&] {
+             return inChild([&] { return ClosePrinter(AddPrinter(u"Fourth")) != FALSE; }) && inChild([&] {
+                        win::ScopedPrinterChange own(
+                            FindFirstPrinterChangeNotification(watched, PRINTER_CHANGE_ADD_PRINTER, 0, nullptr));
+                        return own && WaitForSingleObject(own.get(), 0) == WAIT_TIMEOUT;
+                    });
+         },
+         PRINTER_CHANGE_ADD_PRINTER},
         {"printer data set", [&] { return SetPrinterDataW(admin.get(), u"Kept", REG_BINARY, &value, 1) == 0; }, 0},
         {"the printer's devmode set (not watched)",
          [&] { return SetPrinterW(admin.get(), 8, reinterpret_cast<LPBYTE>(&defaults), 0) != FALSE; }, 0},
