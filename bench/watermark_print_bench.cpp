@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -93,43 +94,18 @@ Printed Print(const std::string& root, const std::string& document, const std::s
                      {"wmName=Picture", "wmType=Bitmap", "wmBitmap=C:\\picture.bmp", "wmScale=" + scale}, repeated);
 }
 
-// What each page after the first adds to the job, single and repeated.
-void BM_RepeatedPictureBytesPerPage(benchmark::State& state)
+// What each page after the first adds to a job with the watermark
+// settings, single and repeated, on a machine the sample printer is
+// installed on (`prepare` puts what the settings name on it).
+void MeasureBytesPerPage(benchmark::State& state, const std::vector<std::string>& sets,
+                         const std::function<void(const std::string& root)>& prepare)
 {
     const testsupport::MachineRoot root("kvpf-watermark-bench");
     RunHost({"install", testsupport::SamplePrinterFolder(), kPrinter}, root.Path());
-    WritePicture(root.Path() + "/drive_c/picture.bmp", 64, 64);
+    prepare(root.Path());
     constexpr int kPages = 21;
     WriteDocument(root.Path() + "/one.ps", 1);
     WriteDocument(root.Path() + "/many.ps", kPages);
-    double perPage[2] = {};
-    for (auto _ : state) {
-        for (const bool repeated : {false, true}) {
-            const Printed one = Print(root.Path(), root.Path() + "/one.ps", "25", repeated);
-            const Printed many = Print(root.Path(), root.Path() + "/many.ps", "25", repeated);
-            perPage[repeated] = static_cast<double>(many.bytes - one.bytes) / (kPages - 1);
-        }
-    }
-    state.counters["single_bytes_per_page"] = perPage[0];
-    state.counters["repeated_bytes_per_page"] = perPage[1];
-    state.counters["ratio"] = perPage[1] / perPage[0];
-    state.counters["goal_ratio"] = 1.3;
-}
-BENCHMARK(BM_RepeatedPictureBytesPerPage)->Unit(benchmark::kSecond)->Iterations(1);
-
-// What each page after the first adds to the job for a text watermark,
-// single and repeated: "DRAFT" at the default size (a dozen tiles) and "W" at
-// a height of 1 point (thousands of tiles).
-void BM_RepeatedTextBytesPerPage(benchmark::State& state)
-{
-    const testsupport::MachineRoot root("kvpf-watermark-bench");
-    RunHost({"install", testsupport::SamplePrinterFolder(), kPrinter}, root.Path());
-    constexpr int kPages = 21;
-    WriteDocument(root.Path() + "/one.ps", 1);
-    WriteDocument(root.Path() + "/many.ps", kPages);
-    const bool tiny = state.range(0) != 0;
-    std::vector<std::string> sets = {"wmName=DRAFT", "wmType=Text", "wmText=DRAFT", "wmColor=255"};
-    if (tiny) sets = {"wmName=W", "wmType=Text", "wmText=W", "wmLogfont=01" + std::string(2 * 92 - 2, '0')};
     double perPage[2] = {};
     for (auto _ : state) {
         for (const bool repeated : {false, true}) {
@@ -138,11 +114,29 @@ void BM_RepeatedTextBytesPerPage(benchmark::State& state)
             perPage[repeated] = static_cast<double>(many.bytes - one.bytes) / (kPages - 1);
         }
     }
-    state.SetLabel(tiny ? "W at height 1" : "DRAFT at the default size");
     state.counters["single_bytes_per_page"] = perPage[0];
     state.counters["repeated_bytes_per_page"] = perPage[1];
     state.counters["ratio"] = perPage[1] / perPage[0];
     state.counters["goal_ratio"] = 1.3;
+}
+
+// A 64 x 64 picture at 25 %: thousands of copies a page.
+void BM_RepeatedPictureBytesPerPage(benchmark::State& state)
+{
+    MeasureBytesPerPage(state, {"wmName=Picture", "wmType=Bitmap", "wmBitmap=C:\\picture.bmp", "wmScale=25"},
+                        [](const std::string& root) { WritePicture(root + "/drive_c/picture.bmp", 64, 64); });
+}
+BENCHMARK(BM_RepeatedPictureBytesPerPage)->Unit(benchmark::kSecond)->Iterations(1);
+
+// A text: "DRAFT" at the default size (a dozen tiles a page) and "W" at a
+// height of 1 point (thousands of tiles a page).
+void BM_RepeatedTextBytesPerPage(benchmark::State& state)
+{
+    const bool tiny = state.range(0) != 0;
+    std::vector<std::string> sets = {"wmName=DRAFT", "wmType=Text", "wmText=DRAFT", "wmColor=255"};
+    if (tiny) sets = {"wmName=W", "wmType=Text", "wmText=W", "wmLogfont=01" + std::string(2 * 92 - 2, '0')};
+    state.SetLabel(tiny ? "W at height 1" : "DRAFT at the default size");
+    MeasureBytesPerPage(state, sets, [](const std::string&) {});
 }
 BENCHMARK(BM_RepeatedTextBytesPerPage)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 
