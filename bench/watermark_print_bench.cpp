@@ -81,7 +81,8 @@ Printed PrintWith(const std::string& root, const std::string& document, const st
     const std::string output = root + "/job.prn";
     std::vector<std::string> args{"print", kPrinter};
     for (const std::string& set : sets) args.insert(args.end(), {"--set", set});
-    args.insert(args.end(), {"--set", std::string("wmRepeatOnWholePage=") + (repeated ? "On" : "Off"), document, output});
+    args.insert(args.end(),
+                {"--set", std::string("wmRepeatOnWholePage=") + (repeated ? "On" : "Off"), document, output});
     Printed printed;
     printed.peakKb = RunHost(args, root);
     printed.bytes = std::filesystem::file_size(output);
