@@ -1,9 +1,10 @@
-// A picture watermark repeated over every page, printed by "drvhost print"
-// as a child process on a machine of its own: what each further page adds
-// to the job, and the program's peak memory.
+// A picture or text watermark repeated over every page, printed by
+// "drvhost print" as a child process on a machine of its own: what each
+// further page adds to the job, and the program's peak memory.
 //
-// The picture is written once for the job and every copy on the page is a
-// call of it, so a repeated picture costs a page what a single one does.
+// The picture, or the text's outline, is written once for the job and every
+// copy on the page is a call of it, so a repeated watermark costs a page what
+// a single one does (ratio at most 1.3 for texts too).
 // Goals: for a 64 x 64 picture at 25 % (thousands of copies a page),
 // ratio = repeated_bytes_per_page / single_bytes_per_page at most 1.3; for a
 // picture 1 pixel wide and 2,000,000 high, repeated, peak_MB within 64 of
@@ -14,8 +15,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "bench_host.h"
 #include "support/machine_root.h"
@@ -71,32 +74,44 @@ struct Printed {
     long peakKb = 0;
 };
 
-Printed Print(const std::string& root, const std::string& document, const std::string& scale, bool repeated)
+// The document printed with the watermark settings, repeated or not.
+Printed PrintWith(const std::string& root, const std::string& document, const std::vector<std::string>& sets,
+                  bool repeated)
 {
     const std::string output = root + "/job.prn";
+    std::vector<std::string> args{"print", kPrinter};
+    for (const std::string& set : sets) args.insert(args.end(), {"--set", set});
+    args.insert(args.end(),
+                {"--set", std::string("wmRepeatOnWholePage=") + (repeated ? "On" : "Off"), document, output});
     Printed printed;
-    printed.peakKb = RunHost({"print", kPrinter, "--set", "wmName=Picture", "--set", "wmType=Bitmap", "--set",
-                              "wmBitmap=C:\\picture.bmp", "--set", "wmScale=" + scale, "--set",
-                              std::string("wmRepeatOnWholePage=") + (repeated ? "On" : "Off"), document, output},
-                             root);
+    printed.peakKb = RunHost(args, root);
     printed.bytes = std::filesystem::file_size(output);
     return printed;
 }
 
-// What each page after the first adds to the job, single and repeated.
-void BM_RepeatedPictureBytesPerPage(benchmark::State& state)
+Printed Print(const std::string& root, const std::string& document, const std::string& scale, bool repeated)
+{
+    return PrintWith(root, document,
+                     {"wmName=Picture", "wmType=Bitmap", "wmBitmap=C:\\picture.bmp", "wmScale=" + scale}, repeated);
+}
+
+// What each page after the first adds to a job with the watermark
+// settings, single and repeated, on a machine the sample printer is
+// installed on (`prepare` puts what the settings name on it).
+void MeasureBytesPerPage(benchmark::State& state, const std::vector<std::string>& sets,
+                         const std::function<void(const std::string& root)>& prepare)
 {
     const testsupport::MachineRoot root("kvpf-watermark-bench");
     RunHost({"install", testsupport::SamplePrinterFolder(), kPrinter}, root.Path());
-    WritePicture(root.Path() + "/drive_c/picture.bmp", 64, 64);
+    prepare(root.Path());
     constexpr int kPages = 21;
     WriteDocument(root.Path() + "/one.ps", 1);
     WriteDocument(root.Path() + "/many.ps", kPages);
     double perPage[2] = {};
     for (auto _ : state) {
         for (const bool repeated : {false, true}) {
-            const Printed one = Print(root.Path(), root.Path() + "/one.ps", "25", repeated);
-            const Printed many = Print(root.Path(), root.Path() + "/many.ps", "25", repeated);
+            const Printed one = PrintWith(root.Path(), root.Path() + "/one.ps", sets, repeated);
+            const Printed many = PrintWith(root.Path(), root.Path() + "/many.ps", sets, repeated);
             perPage[repeated] = static_cast<double>(many.bytes - one.bytes) / (kPages - 1);
         }
     }
@@ -105,7 +120,26 @@ void BM_RepeatedPictureBytesPerPage(benchmark::State& state)
     state.counters["ratio"] = perPage[1] / perPage[0];
     state.counters["goal_ratio"] = 1.3;
 }
+
+// A 64 x 64 picture at 25 %: thousands of copies a page.
+void BM_RepeatedPictureBytesPerPage(benchmark::State& state)
+{
+    MeasureBytesPerPage(state, {"wmName=Picture", "wmType=Bitmap", "wmBitmap=C:\\picture.bmp", "wmScale=25"},
+                        [](const std::string& root) { WritePicture(root + "/drive_c/picture.bmp", 64, 64); });
+}
 BENCHMARK(BM_RepeatedPictureBytesPerPage)->Unit(benchmark::kSecond)->Iterations(1);
+
+// A text: "DRAFT" at the default size (a dozen tiles a page) and "W" at a
+// height of 1 point (thousands of tiles a page).
+void BM_RepeatedTextBytesPerPage(benchmark::State& state)
+{
+    const bool tiny = state.range(0) != 0;
+    std::vector<std::string> sets = {"wmName=DRAFT", "wmType=Text", "wmText=DRAFT", "wmColor=255"};
+    if (tiny) sets = {"wmName=W", "wmType=Text", "wmText=W", "wmLogfont=01" + std::string(2 * 92 - 2, '0')};
+    state.SetLabel(tiny ? "W at height 1" : "DRAFT at the default size");
+    MeasureBytesPerPage(state, sets, [](const std::string&) {});
+}
+BENCHMARK(BM_RepeatedTextBytesPerPage)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 
 // Peak memory of a job with a picture 1 pixel wide and 2,000,000 high.
 void BM_RepeatedTallPicturePeakMemory(benchmark::State& state)

@@ -55,8 +55,8 @@ std::string MissingFileHint(const std::string& folder, const std::string& name, 
 
 // A file of the driver folder, read whole. Raises HostError when it is
 // missing, a folder, anything but a regular file (a FIFO, a device, a socket,
-// or a link to one) or unreadable, naming it as driver.ini does and saying
-// why.
+// or a link to one), unreadable, or a description text larger than the
+// parser takes, naming it as driver.ini does and saying why.
 std::string ReadDriverFolderFile(const std::string& folder, const std::string& name, const std::string& shared)
 {
     const std::string path = folder + "/" + name;
@@ -66,9 +66,14 @@ std::string ReadDriverFolderFile(const std::string& folder, const std::string& n
     if (!std::filesystem::exists(path, ec) && ec.value() == 0)
         throw HostError("\"" + name + "\" named in " + kManifestName + " is missing from " + folder +
                         MissingFileHint(folder, name, shared));
-    return ReadRegularHostFileBytes(path, "\"" + name + "\" named in " + std::string(kManifestName) + ":",
-                                    "\"" + name + "\" named in " + std::string(kManifestName) + " is ",
-                                    ", not a regular file; only regular files are installed: " + path);
+    const std::string what = "\"" + name + "\" named in " + std::string(kManifestName);
+    const std::string notRegular = ", not a regular file; only regular files are installed: " + path;
+    // A description text larger than the parser takes is refused by its size
+    // alone, before any of it is read or staged.
+    if (const std::uint64_t limit = DescriptionTextLimit(name); limit != 0)
+        return ReadRegularHostFileBytes(path, what + ":", what + " is ", notRegular, static_cast<std::size_t>(limit),
+                                        DescriptionTooLarge(folder, name));
+    return ReadRegularHostFileBytes(path, what + ":", what + " is ", notRegular);
 }
 
 // Takes a half-done install back: the driver record as it was (or gone, when

@@ -174,10 +174,31 @@ std::unique_ptr<SettingsSession> ApplicationSession(const SettingsArguments& par
     return session;
 }
 
-// The job's spool file copied to OUTPUT (its size; 0 without a job). Raises
-// HostError for an event the plug-in failed or a call that failed.
-std::uintmax_t CopySpoolFile(const coredriver::PrintResult& result, const std::string& refused,
-                             const std::string& lastBox, const std::string& output)
+// Tells the spooler that the job's output is written, as the port does once
+// it has sent a job: a printer that keeps printed jobs keeps the job and its
+// spool file, any other drops both; a job not spooled whole stays as it is.
+// Says, for the print's last line, where the spool file is afterwards.
+std::string SendToPrinter(const std::string& printer, DWORD jobId)
+{
+    const std::string spoolFile = machine::SpoolFilePath(jobId);
+    win::ScopedPrinter handle;
+    const std::u16string name = machine::FromUtf8(printer);
+    if (!OpenPrinterW(name.c_str(), handle.out(), nullptr) ||
+        !SetJobW(handle.get(), jobId, 0, nullptr, JOB_CONTROL_SENT_TO_PRINTER))
+        return "; the job stays in the queue (" + WinErrorText(GetLastError()) + "), its spool file at " + spoolFile;
+    std::error_code error;
+    if (std::filesystem::exists(spoolFile, error))
+        return "; the printer keeps printed jobs: the job stays in its queue, its spool file at " + spoolFile;
+    return " and removed from the spool folder";
+}
+
+// The job's spool file copied to OUTPUT (its size; 0 without a job), after
+// which the spooler takes every job of the print as sent: `fate` says where
+// the job's spool file is then. Raises HostError for an event the plug-in
+// failed or a call that failed.
+std::uintmax_t CopySpoolFile(const coredriver::PrintResult& result, const std::string& printer,
+                             const std::string& refused, const std::string& lastBox, const std::string& output,
+                             std::string& fate)
 {
     std::uintmax_t size = 0;
     if (result.jobId != 0) {
@@ -187,7 +208,11 @@ std::uintmax_t CopySpoolFile(const coredriver::PrintResult& result, const std::s
         if (error) throw HostError("cannot copy the spool file " + result.spoolFile + " to " + output + ": " +
                                    error.message());
         size = std::filesystem::file_size(output, error);
+        fate = SendToPrinter(printer, result.jobId);
     }
+    // The other jobs the print made (the job data's own job) print as well.
+    for (const coredriver::ContextReport& context : result.contexts)
+        if (context.jobId != 0 && context.jobId != result.jobId) SendToPrinter(printer, context.jobId);
     if (!refused.empty())
         throw HostError("the user-interface plug-in failed the document at " + refused +
                         (lastBox.empty() ? std::string() : " after " + lastBox) +
@@ -326,10 +351,11 @@ int RunPrintUnidrv(const Arguments& args, std::ostream& out)
     for (const std::string& note : result.notes) out << "Core driver: " << note << "\n";
     const std::string refused = ReportDocumentEvents(result, printer, out);
     ReportContextCalls(calls, out);
-    const std::uintmax_t size = CopySpoolFile(result, refused, lastBox, output);
+    std::string fate;
+    const std::uintmax_t size = CopySpoolFile(result, printer, refused, lastBox, output, fate);
     out << "Printed " << input << " (" << result.pages << (result.pages == 1 ? " page" : " pages") << ") on \""
         << printer << "\" through the Unidrv core as job " << result.jobId << "; its spool file (" << size
-        << " bytes) is copied to " << output << "\n";
+        << " bytes) is copied to " << output << fate << "\n";
     return kExitOk;
 }
 
@@ -394,10 +420,11 @@ int RunPrint(const Arguments& args, std::ostream& out)
         throw HostError("ResetDCW refused the devmode of " + resetFile + ": " + WinErrorText(resetError));
     for (const std::string& note : result.notes) out << "Core driver: " << note << "\n";
     const std::string refused = ReportDocumentEvents(result, printer, out);
-    const std::uintmax_t size = CopySpoolFile(result, refused, lastBox, output);
+    std::string fate;
+    const std::uintmax_t size = CopySpoolFile(result, printer, refused, lastBox, output, fate);
     out << "Printed " << input << " (" << result.pages << (result.pages == 1 ? " page" : " pages") << ") on \""
         << printer << "\" as job " << result.jobId << "; its spool file (" << size << " bytes) is copied to "
-        << output << "\n";
+        << output << fate << "\n";
     return kExitOk;
 }
 

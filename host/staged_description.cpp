@@ -15,6 +15,8 @@
 namespace host {
 namespace {
 
+constexpr const char* kNotLoaded = "the driver's description does not load, nothing was installed: ";
+
 bool HasExtension(const std::string& name, std::string_view extension)
 {
     return name.size() > extension.size() &&
@@ -80,6 +82,19 @@ std::string InSourceFolder(std::string message, const std::string& stagedPrefix,
 
 }  // namespace
 
+std::uint64_t DescriptionTextLimit(const std::string& name)
+{
+    for (std::string_view text : {".dxd", ".dxdt", ".dxds", ".dxi"})
+        if (HasExtension(name, text)) return Kvpf::CDxdTree::kMaxFileBytes;
+    return 0;
+}
+
+std::string DescriptionTooLarge(const std::string& sourceFolder, const std::string& name)
+{
+    return std::string(kNotLoaded) + sourceFolder + "/" + name + " is larger than " +
+           std::to_string(Kvpf::CDxdTree::kMaxFileBytes >> 20) + " MB";
+}
+
 void CheckStagedDescription(const std::string& sourceFolder, const std::vector<StagedFile>& files)
 {
     std::vector<std::string> order;
@@ -98,8 +113,7 @@ void CheckStagedDescription(const std::string& sourceFolder, const std::vector<S
         for (std::size_t i = 1; i < order.size(); ++i) tree.Load(stage.Path() + machine::FromUtf8(order[i]));
         const Kvpf::CDxdImage image(tree);
     } catch (const std::exception& e) {
-        throw HostError("the driver's description does not load, nothing was installed: " +
-                        InSourceFolder(e.what(), stagedPrefix, sourceFolder));
+        throw HostError(std::string(kNotLoaded) + InSourceFolder(e.what(), stagedPrefix, sourceFolder));
     }
 }
 

@@ -6,6 +6,7 @@
 // use. A description that cannot load never replaces a working one.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,14 @@ struct StagedFile {
     std::string name;
     std::string bytes;
 };
+
+// The most bytes a description text file of the driver folder may hold
+// (".dxd", ".dxdt", ".dxds" and the ".dxi" files they include), as the
+// parser takes them; 0 for any other file, which has no such bound.
+std::uint64_t DescriptionTextLimit(const std::string& name);
+// What install says of a description text file above that limit, before
+// reading or staging any of it: the parser's own words for it.
+std::string DescriptionTooLarge(const std::string& sourceFolder, const std::string& name);
 
 // Raises HostError naming the driver folder's file and line at fault (as the
 // parser names them) when the description files among `files` do not parse

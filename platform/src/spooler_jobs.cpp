@@ -256,6 +256,32 @@ BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWOR
 {
     return LastErrorCall("SetJobW", FALSE, [&]() -> BOOL {
         auto handle = GetHandle(hPrinter);
+        if (Level == 0 && pJob == nullptr && Command == JOB_CONTROL_SENT_TO_PRINTER) {
+            // The job's output is written: a printer that does not keep
+            // printed jobs loses the job and its spool file, as the spooler
+            // drops a finished job; one that keeps them marks it complete.
+            Transaction tx(Mode::Write);
+            PrinterRow printer = HandlePrinter(tx, *handle);
+            DWORD status = 0;
+            {
+                auto st = tx.Prepare("SELECT status FROM jobs WHERE id = ?1 AND printer = ?2");
+                st.Bind(1, static_cast<std::int64_t>(JobId)).Bind(2, printer.id);
+                if (!st.Step()) Throw(ERROR_INVALID_PARAMETER, "unknown job");
+                status = static_cast<DWORD>(st.Int(0));
+            }
+            if ((status & JOB_STATUS_PRINTED) == 0) Throw(ERROR_INVALID_PARAMETER, "the job is not spooled whole");
+            const bool keep = (printer.attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS) != 0;
+            if (keep)
+                tx.Prepare("UPDATE jobs SET status = ?2 WHERE id = ?1")
+                    .Bind(1, static_cast<std::int64_t>(JobId))
+                    .Bind(2, static_cast<std::int64_t>(status | JOB_STATUS_COMPLETE))
+                    .Run();
+            else
+                tx.Prepare("DELETE FROM jobs WHERE id = ?1").Bind(1, static_cast<std::int64_t>(JobId)).Run();
+            tx.Commit();
+            if (!keep) RemoveSpoolFiles({static_cast<std::int64_t>(JobId)});
+            return TRUE;
+        }
         if (Level != 1) Throw(ERROR_INVALID_LEVEL, "job level");
         if (pJob == nullptr || Command != 0) Throw(ERROR_INVALID_PARAMETER, "no job information or a command");
         JOB_INFO_1W info{};

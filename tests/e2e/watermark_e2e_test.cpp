@@ -457,6 +457,59 @@ TEST_F(WatermarkPrintTest, ARepeatedPictureCostsThePagesNoMoreThanASingleOne)
     }
 }
 
+// A text repeated over the page is written once for the whole job: its
+// outline once, each tile a short call of it, and every page only calls the
+// job's procedure, as a single text's page does. The tiles still cover the
+// page: each ninth of the rendered sheet shows red.
+TEST_F(WatermarkPrintTest, ARepeatedTextCostsThePagesNoMoreThanASingleOne)
+{
+    // A logical font of height 1 point: thousands of tiles a page.
+    const std::string tiny = "01000000" + std::string(2 * 92 - 8, '0');
+    const struct {
+        const char* name;
+        std::vector<std::string> sets;
+        bool inked;  // large enough to count its red at the rendering's resolution
+    } texts[] = {{"DRAFT at the default size", {}, true},
+                 {"W at height 1", {"wmText=W", "wmLogfont=" + tiny}, false}};
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text.name);
+        std::string pageText[2];
+        std::size_t jobBytes[2] = {};
+        for (const bool repeated : {false, true}) {
+            std::vector<std::string> sets = kTextWatermark;
+            sets.insert(sets.end(), text.sets.begin(), text.sets.end());
+            sets.push_back("WatermarkOptions=Foreground");
+            sets.push_back(std::string("wmRepeatOnWholePage=") + (repeated ? "On" : "Off"));
+            const ProcessResult printed = Print(sets, 3);
+            ASSERT_EQ(printed.exitCode, 0) << printed.out << printed.err;
+            const std::string job = testsupport::ReadHostFile(io_ + "/job.prn");
+            jobBytes[repeated] = job.size();
+            const std::size_t last = job.find("%%Page: 3 3");
+            ASSERT_NE(last, std::string::npos);
+            pageText[repeated] = job.substr(last, job.find("%%Trailer", last) - last);
+            EXPECT_NE(pageText[repeated].find("DrawWatermark\r\n"), std::string::npos) << pageText[repeated];
+            if (!repeated) continue;
+            EXPECT_EQ(job.find("/wmfigure {"), job.rfind("/wmfigure {")) << "the outline is written once";
+            EXPECT_NE(job.find("/wmfigure {"), std::string::npos);
+            EXPECT_GT(job.find("/wmfigure {"), job.find("/DrawWatermark {"));
+            EXPECT_LT(job.find("/wmfigure {"), job.find("%%Page: 1 1"));
+            std::vector<InkSheet> sheets;
+            const std::string errors = Render(3, 3, sheets);
+            if (errors == "no Ghostscript") GTEST_SKIP() << errors;
+            ASSERT_EQ(errors, "");
+            ASSERT_EQ(sheets.size(), 3u);
+            if (!text.inked) continue;
+            for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet)
+                for (std::size_t cell = 0; cell < sheets[sheet].cells.size(); ++cell)
+                    EXPECT_GT(sheets[sheet].cells[cell].red, 20) << "sheet " << sheet + 1 << " cell " << cell;
+        }
+        // The page calls the procedure as a single text's does, and the
+        // tiles cost their calls once, not an outline each.
+        EXPECT_LE(pageText[1].size(), pageText[0].size() + 64) << pageText[1];
+        EXPECT_LT(jobBytes[1], jobBytes[0] + 200000);
+    }
+}
+
 // On the PCL road the plug-in draws the watermark (its text, or its picture)
 // and the header/footer's page number (at the bottom's centre) on the
 // application's context, on every page.

@@ -73,6 +73,31 @@ TEST_F(InstallChecksTest, ADescriptionThatDoesNotLoadReplacesNothing)
     }
 }
 
+// A description text far larger than the parser takes (a sparse file of
+// 1 GB, which costs no disk) is refused by its size as it is come to, before
+// it is read or staged: the install stops there, before it reaches a file
+// named after it in driver.ini that is missing.
+TEST_F(InstallChecksTest, AnOversizedDescriptionFileIsRefusedByItsSizeAlone)
+{
+    const struct {
+        const char* file;
+        const char* missingLater;
+    } cases[] = {{"kv5500_paper.dxi", "kv5500_finishing.dxi"}, {"kv5500.dxdt", "kv5500.dxds"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string folder = CopyOfSample();
+        const std::string path = folder + "/" + c.file;
+        const std::string bytes = ReadHostFile(path);
+        fs::remove(path);
+        WriteHostFile(path, bytes);
+        fs::resize_file(path, std::uintmax_t{1} << 30);
+        fs::remove(folder + "/" + c.missingLater);
+        ExpectRefusedAndNothingChanged(folder, "the driver's description does not load, nothing was installed: " +
+                                                   path + " is larger than 16 MB");
+        fs::remove_all(folder);
+    }
+}
+
 TEST_F(InstallChecksTest, OnlyRegularFilesAreInstalled)
 {
     const struct {

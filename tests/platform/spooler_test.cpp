@@ -928,6 +928,63 @@ TEST_F(SpoolerTest, AbortedDocumentLeavesNeitherJobNorSpoolFile)
     ClosePrinter(printer);
 }
 
+// Once the port has written a job's output the spooler drops the job and its
+// spool file, unless the printer keeps printed jobs; a job still spooling is
+// refused and keeps both.
+TEST_F(SpoolerTest, ASentJobLeavesTheSpoolFolderUnlessThePrinterKeepsPrintedJobs)
+{
+    ASSERT_TRUE(InstallDriver()) << GetLastError();
+    const struct {
+        const char16_t* printer;
+        DWORD attributes;
+        bool kept;
+    } cases[] = {{u"Plain Printer", PRINTER_ATTRIBUTE_QUEUED, false},
+                 {u"Keeping Printer", PRINTER_ATTRIBUTE_QUEUED | PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(machine::ToUtf8(c.printer));
+        PRINTER_INFO_2W info{};
+        info.pPrinterName = const_cast<LPWSTR>(c.printer);
+        info.pPortName = const_cast<LPWSTR>(u"FILE:");
+        info.pDriverName = const_cast<LPWSTR>(kDriver);
+        info.pPrintProcessor = const_cast<LPWSTR>(u"winprint");
+        info.Attributes = c.attributes;
+        HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+        ASSERT_NE(added, nullptr) << GetLastError();
+        ClosePrinter(added);
+        HANDLE printer = Open(c.printer, PRINTER_ACCESS_USE);
+        ASSERT_NE(printer, nullptr);
+        DOC_INFO_1W doc{const_cast<LPWSTR>(u"Sent"), nullptr, nullptr};
+        const DWORD job = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+        ASSERT_NE(job, 0u) << GetLastError();
+        DWORD written = 0;
+        char data[] = "%!PS\n";
+        ASSERT_TRUE(WritePrinter(printer, data, 5, &written));
+        EXPECT_FALSE(SetJobW(printer, job, 0, nullptr, JOB_CONTROL_SENT_TO_PRINTER)) << "still spooling";
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+        ASSERT_TRUE(EndDocPrinter(printer));
+        EXPECT_FALSE(SetJobW(printer, job + 100, 0, nullptr, JOB_CONTROL_SENT_TO_PRINTER)) << "unknown job";
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+        EXPECT_FALSE(SetJobW(printer, job, 0, nullptr, 3)) << "a command the spooler does not model";
+        EXPECT_TRUE(std::filesystem::exists(machine::SpoolFilePath(job)));
+        ASSERT_TRUE(SetJobW(printer, job, 0, nullptr, JOB_CONTROL_SENT_TO_PRINTER)) << GetLastError();
+        EXPECT_EQ(std::filesystem::exists(machine::SpoolFilePath(job)), c.kept);
+        DWORD needed = 0;
+        const BOOL listed = GetJobW(printer, job, 1, nullptr, 0, &needed);
+        EXPECT_FALSE(listed);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(c.kept ? ERROR_INSUFFICIENT_BUFFER : ERROR_INVALID_PARAMETER));
+        if (c.kept) {
+            std::vector<BYTE> block = Fetch([&](BYTE* buf, DWORD size, DWORD* need) {
+                return GetJobW(printer, job, 1, buf, size, need);
+            });
+            JOB_INFO_1W kept{};
+            std::memcpy(&kept, block.data(), sizeof(kept));
+            EXPECT_EQ(kept.Status, JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE);
+            EXPECT_EQ(ReadHostFile(machine::SpoolFilePath(job)), "%!PS\n");
+        }
+        ClosePrinter(printer);
+    }
+}
+
 TEST_F(SpoolerTest, ArmedShortWriteTakesOnlyItsLimitAndReportsIt)
 {
     InstallPrinter();

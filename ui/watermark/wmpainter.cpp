@@ -240,6 +240,13 @@ const std::vector<POINT>& CWatermarkPainter::BuildTileGrid(int stepX, int stepY)
     // per page): the steps widen, keeping their ratio, until the page holds
     // at most kMaxTiles of them.
     const std::int64_t width = std::max(pageWidth_, 1), height = std::max(pageHeight_, 1);
+    // Nor is a step shorter than one of the device's pixels: the page never
+    // holds more tiles than it has device pixels.
+    const std::int32_t* device = graphics_ != nullptr ? graphics_->Resolution() : nullptr;
+    if (device != nullptr && device[0] > 0 && device[1] > 0) {
+        sx = std::max<std::int64_t>(sx, (screen_->dpiX + device[0] - 1) / device[0]);
+        sy = std::max<std::int64_t>(sy, (screen_->dpiY + device[1] - 1) / device[1]);
+    }
     const auto count = [&] { return ((width + sx - 1) / sx) * ((height + sy - 1) / sy); };
     while (count() > static_cast<std::int64_t>(kMaxTiles)) {
         sx += (sx + 3) / 4;
@@ -260,15 +267,17 @@ bool CWatermarkPainter::DrawRepeatedText(SIZE framed)
     const int wa = (area_.right - area_.left) / 2;
     const int ha = (area_.bottom - area_.top) / 2;
     const int m = Truncate(static_cast<double>(0.5f * GetFrameWidth()) + 0.5);
-    bool drawn = true;
+    // Every tile is the same figures moved: the printer is given them once,
+    // with each tile's placement.
+    std::vector<XFORM> placements;
+    placements.reserve(tiles_.size());
     for (const POINT& tile : tiles_) {
         const int x = m - wa + tile.x + step.cx / 2;
         const int y = ha - tile.y - m - step.cy / 2;
         SetPlacement(-(framed.cx / 2), -(framed.cy / 2), static_cast<float>(x), static_cast<float>(y), record.wmAngle);
-        if (!figures.frame->Points().empty()) drawn = graphics_->FillPath(*figures.brush, *figures.frame) && drawn;
-        if (!figures.text->Points().empty()) drawn = graphics_->FillPath(*figures.brush, *figures.text) && drawn;
+        placements.push_back(graphics_->world);
     }
-    return drawn;
+    return graphics_->FillCopies(*figures.brush, {figures.frame.get(), figures.text.get()}, placements);
 }
 
 SIZE CWatermarkPainter::GetBitmapSize(const CBitmap& bitmap, int percent) const

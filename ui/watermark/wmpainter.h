@@ -50,8 +50,9 @@ public:
     SIZE GetRotatedBox(SIZE box) const;
     void GetAnchor(SIZE box, float& x, float& y) const;
     void SetPlacement(int ox, int oy, float x, float y, float angle);
-    // Tile origins, column by column; steps below 1 are taken as 1, and
-    // steps too small for the page widen until it holds at most kMaxTiles.
+    // Tile origins, column by column; steps below 1 (or below one device
+    // pixel) are taken as that, and steps too small for the page widen until
+    // it holds at most kMaxTiles.
     const std::vector<POINT>& BuildTileGrid(int stepX, int stepY);
     SIZE GetBitmapSize(const CBitmap& bitmap, int percent) const;
     // The pixels a repeated picture keeps: each side at most its tile's and

@@ -38,7 +38,9 @@
 // Jobs: StartDocPrinterW adds a job (status JOB_STATUS_SPOOLING); the data of
 // WritePrinter goes to the host file machine::SpoolFilePath(job id)
 // ("<root>/spool/<job id>.spl"); EndDocPrinter closes it and marks the job
-// JOB_STATUS_PRINTED. Jobs stay in the queue until the printer is deleted.
+// JOB_STATUS_PRINTED. Jobs stay in the queue until their output is written
+// (SetJobW, JOB_CONTROL_SENT_TO_PRINTER) and the printer does not keep
+// printed jobs, until AbortPrinter, or until the printer is deleted.
 //
 // Fault switches (machine::SetFault): every call but ClosePrinter has one
 // under its own name ("OpenPrinterW", "GetPrinterDataExW", ...) that fails it
@@ -118,6 +120,8 @@ using LPHANDLE = HANDLE*;
 #define JOB_STATUS_USER_INTERVENTION 0x00000400u
 #define JOB_STATUS_RESTART 0x00000800u
 #define JOB_STATUS_COMPLETE 0x00001000u
+// SetJobW commands.
+#define JOB_CONTROL_SENT_TO_PRINTER 6u
 #define DEF_PRIORITY 1u
 #define MIN_PRIORITY 1u
 #define MAX_PRIORITY 99u
@@ -522,9 +526,15 @@ PLATFORM_API BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBY
 // Level 1 with no command changes a job of the handle's printer: its
 // document name (when given) and priority (MIN_PRIORITY to MAX_PRIORITY);
 // Position must be JOB_POSITION_UNSPECIFIED (the queue keeps its order).
-// Another level: ERROR_INVALID_LEVEL; a command, a priority out of range or
-// another position: ERROR_INVALID_PARAMETER; an unknown job or another
-// printer's: ERROR_INVALID_PARAMETER.
+// Level 0 without job information and the command
+// JOB_CONTROL_SENT_TO_PRINTER says the job's output is written (what a port
+// monitor tells the spooler): a printer without
+// PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS deletes the job and its spool file, one
+// with it keeps both and marks the job JOB_STATUS_COMPLETE; a job not spooled
+// whole (not JOB_STATUS_PRINTED) is refused with ERROR_INVALID_PARAMETER.
+// Another level: ERROR_INVALID_LEVEL; another command, a priority out of
+// range or another position: ERROR_INVALID_PARAMETER; an unknown job or
+// another printer's: ERROR_INVALID_PARAMETER.
 PLATFORM_API BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command);
 
 // The image name (without folder and extension) of the spooler's print host,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +15,7 @@
 
 #include "host/coredriver/dscdocument.h"
 #include "host/spooler_queries.h"
+#include "machine/machine.h"
 #include "e2e/print_fixture.h"
 #include "support/case_name.h"
 #include "win/gdi.h"
@@ -182,21 +184,68 @@ TEST_F(CoreDriverTest, ADocumentWithoutPagesIsStillAWholeJob)
     EXPECT_EQ(RunGhostscript(job.spool), "");
 }
 
+// The copy is what the job wrote, and once it is written the spooler drops
+// the job and its spool file, unless the printer keeps printed jobs: then
+// the job stays in the queue and the print names its spool file.
 TEST_F(CoreDriverTest, ThePrintCommandCopiesTheSpoolFileAndSaysWhatItWrote)
 {
+    // A second printer of the sample's driver that keeps printed jobs.
+    std::u16string driver, port;
+    for (const host::PrinterEntry& p : host::ListPrinters())
+        if (p.name == kSamplePrinter) driver = machine::FromUtf8(p.driver), port = machine::FromUtf8(p.port);
+    ASSERT_FALSE(driver.empty());
+    PRINTER_INFO_2W keeping{};
+    std::u16string keepingName = u"Keeping Printer", processor = u"WinPrint";
+    keeping.pPrinterName = keepingName.data();
+    keeping.pPortName = port.data();
+    keeping.pDriverName = driver.data();
+    keeping.pPrintProcessor = processor.data();
+    keeping.Attributes = PRINTER_ATTRIBUTE_QUEUED | PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS;
+    win::ScopedPrinter added(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&keeping)));
+    ASSERT_TRUE(added) << GetLastError();
+    added.reset();
+
     const std::string io = Root() + "/test-io", output = Root() + "/out.prn";
     const std::string input = std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps";
-    const hosttest::ProcessResult r = hosttest::RunHost(
-        {"print", kSamplePrinter, "--set", "Duplex=DuplexLongEdge", input, output}, Root(), io,
-        {"", {"KVPF_RECORDING_PLUGIN_LOG=" + journal_}});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find("(3 pages) on \"Sample Printer\" as job 1; its spool file ("), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("is copied to " + output), std::string::npos) << r.out;
-    const std::string copy = ReadHostFile(output);
-    EXPECT_EQ(copy, ReadHostFile(Root() + "/spool/1.spl"));
-    EXPECT_EQ(copy.rfind("%!PS-Adobe-3.0\r\n", 0), 0u);
-    EXPECT_EQ(Count(copy, "%%Page: "), 3u);
-    EXPECT_EQ(Calls().back(), "DisableDriver");
+    const struct {
+        const char* printer;
+        bool kept;
+    } cases[] = {{kSamplePrinter, false}, {"Keeping Printer", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printer);
+        const hosttest::ProcessResult r = hosttest::RunHost(
+            {"print", c.printer, "--set", "Duplex=DuplexLongEdge", input, output}, Root(), io,
+            {"", {"KVPF_RECORDING_PLUGIN_LOG=" + journal_}});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::size_t at = r.out.find(" pages) on \"" + std::string(c.printer) + "\" as job ");
+        ASSERT_NE(at, std::string::npos) << r.out;
+        const std::string job = r.out.substr(at + std::strlen(" pages) on \"\" as job ") + std::strlen(c.printer));
+        const std::string spoolFile = Root() + "/spool/" + job.substr(0, job.find(';')) + ".spl";
+        EXPECT_NE(r.out.find("; its spool file ("), std::string::npos) << r.out;
+        const std::string copy = ReadHostFile(output);
+        EXPECT_EQ(copy.rfind("%!PS-Adobe-3.0\r\n", 0), 0u);
+        EXPECT_EQ(Count(copy, "%%Page: "), 3u);
+        EXPECT_EQ(Calls().back(), "DisableDriver");
+        if (c.kept) {
+            EXPECT_NE(r.out.find("is copied to " + output +
+                                 "; the printer keeps printed jobs: the job stays in its queue, its spool file at " +
+                                 spoolFile + "\n"),
+                      std::string::npos)
+                << r.out;
+            EXPECT_EQ(ReadHostFile(spoolFile), copy);
+        } else {
+            EXPECT_NE(r.out.find("is copied to " + output + " and removed from the spool folder\n"), std::string::npos)
+                << r.out;
+            EXPECT_FALSE(std::filesystem::exists(spoolFile));
+        }
+    }
+    // Only the kept job's spool file is left in the spool folder.
+    std::size_t left = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(Root() + "/spool")) {
+        ++left;
+        EXPECT_EQ(entry.path().extension(), ".spl");
+    }
+    EXPECT_EQ(left, 1u);
 }
 
 struct RefusedPrint {

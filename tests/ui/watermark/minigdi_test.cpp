@@ -404,6 +404,53 @@ TEST(PrinterContext, PdlKindChoosesTheBackEndAndItsResolution)
     EXPECT_FALSE(graphics.HasDriver());
 }
 
+// Copies of figures that differ only by where they are: PostScript gets the
+// figures once and each copy as a call at its offset in device units; PCL
+// XL, which has no such call, gets each copy's figures as FillPath writes
+// them, in the same order.
+TEST(PrinterContext, CopiesOfFiguresAreWrittenOnceAndPlacedByTheirOffsets)
+{
+    testsupport::Canvas canvas(4, 4);
+    testsupport::MapDeviceModelMgr model;
+    DEVMODEW devmode{};
+    devmode.dmPrintQuality = 600;
+    const std::vector<XFORM> placements = {
+        {1, 0, 0, 1, 5, 5}, {1, 0, 0, 1, 105, 5}, {1, 0, 0, 1, 5, 205}, {1, 0, 0, 1, -45.4f, 5.6f}};
+    const auto draw = [&](const char* kind, bool copies) {
+        model.options["PDLKind"] = kind;
+        CXSpooler sink;
+        CPrintDC dc(canvas.Dc(), &model, &devmode);
+        dc.output = &sink;
+        {
+            CGraphics graphics(dc);
+            CPath frame, empty, text;
+            frame.AddRectangle({0, 0, 10, 10});
+            text.AddEllipse({2, 2, 8, 8});
+            Kvpf::CSolidBrush brush(RGB(255, 0, 0));
+            if (copies) {
+                EXPECT_TRUE(graphics.FillCopies(brush, {&frame, &empty, &text}, placements));
+                EXPECT_EQ(graphics.world.eDx, placements.back().eDx);
+            } else {
+                for (const XFORM& placement : placements) {
+                    graphics.world = placement;
+                    EXPECT_TRUE(graphics.FillPath(brush, frame));
+                    EXPECT_TRUE(graphics.FillPath(brush, text));
+                }
+            }
+        }
+        return SinkText(sink);
+    };
+    const std::string ps = draw("PS", true);
+    const std::string each = draw("PS", false);
+    const std::size_t second = each.find("newpath", each.find("newpath") + 1);
+    const std::size_t third = each.find("newpath", second + 1);
+    ASSERT_NE(third, std::string::npos);
+    EXPECT_EQ(ps, "gsave\r\n4 dict begin\r\n/wmfigure {\r\n" + each.substr(0, third) +
+                      "} bind def\r\n/wmcopy { gsave translate wmfigure grestore } bind def\r\n"
+                      "0 0 wmcopy\r\n100 0 wmcopy\r\n0 200 wmcopy\r\n-50 1 wmcopy\r\nend grestore\r\n");
+    EXPECT_EQ(draw("PLW", true), draw("PLW", false));
+}
+
 TEST(ScreenBackEnd, FillsTheMappedPathAndJournalsItsPoints)
 {
     testsupport::Canvas canvas(40, 40);

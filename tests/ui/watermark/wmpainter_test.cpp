@@ -142,6 +142,26 @@ TEST_F(PainterTest, TilesRunColumnByColumnWithAtLeastOnePixelSteps)
     }
 }
 
+// On a device coarser than the screen a tile is never smaller than one of
+// its pixels: at 48 dpi a step of one screen pixel (96 dpi) is half a device
+// pixel and becomes two.
+TEST(PainterTiles, NoStepIsShorterThanADevicePixel)
+{
+    testsupport::Canvas canvas(4, 4);
+    testsupport::MapDeviceModelMgr model;
+    model.options["PDLKind"] = "PS";
+    DEVMODEW devmode{};
+    devmode.dmPrintQuality = 48;
+    Kvpf::CXSpooler sink;
+    Kvpf::CPrintDC dc(canvas.Dc(), &model, &devmode);
+    dc.output = &sink;
+    Kvpf::CGraphics graphics(dc);
+    CWatermarkPainter painter(&graphics, canvas.Dc(), 200, 100, {0, 0, 200, 100}, {0, 0, 0, 0});
+    const std::vector<POINT>& grid = painter.BuildTileGrid(1, 100);
+    ASSERT_EQ(grid.size(), 100u);
+    EXPECT_EQ(grid[1].x, 2);
+}
+
 // A repeated picture is written once and drawn by reference, so what is
 // bounded is the picture itself, each side on its own: a one-pixel side
 // stays whole while the other shrinks to the device pixels it covers.

@@ -200,6 +200,45 @@ bool CGraphics::FillPath(const CBrush& brush, const CPath& path)
     return driver_->FillPath(&context_, reserved_, &working_, &fill_);
 }
 
+bool CGraphics::FillCopies(const CBrush& brush, const std::vector<const CPath*>& paths,
+                           const std::vector<XFORM>& transforms)
+{
+    if (!driver_) return false;
+    bool drawn = true;
+    if (!driver_->DrawsCopies()) {
+        for (const XFORM& transform : transforms) {
+            world = transform;
+            for (const CPath* path : paths)
+                if (!path->Points().empty()) drawn = FillPath(brush, *path) && drawn;
+        }
+        return drawn;
+    }
+    if (transforms.empty()) return true;
+    brush.GetBrushInfo(fill_);
+    // The copies lie where the first one's origin moves to under each
+    // transform, in whole device units.
+    std::vector<POINT> offsets;
+    offsets.reserve(transforms.size());
+    const std::vector<PathPoint> origin{{0, 0, PT_MOVETO}};
+    POINT first{0, 0};
+    for (std::size_t i = 0; i < transforms.size(); ++i) {
+        world = transforms[i];
+        MapPoints(origin);
+        if (i == 0) first = {working_[0].x, working_[0].y};
+        offsets.push_back({working_[0].x - first.x, working_[0].y - first.y});
+    }
+    std::vector<std::vector<PathPoint>> figures;
+    world = transforms.front();
+    for (const CPath* path : paths) {
+        if (path->Points().empty()) continue;
+        MapPoints(path->Points());
+        figures.push_back(working_);
+    }
+    world = transforms.back();
+    if (figures.empty()) return true;
+    return driver_->FillCopies(&context_, reserved_, figures, fill_, offsets);
+}
+
 bool CGraphics::DrawImage(const CBitmap& bitmap, const RECT& rect)
 {
     if (!driver_ || !bitmap.valid) return false;

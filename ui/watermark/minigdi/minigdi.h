@@ -196,6 +196,12 @@ public:
 
     bool DrawPath(const CPen& pen, const CPath& path);
     bool FillPath(const CBrush& brush, const CPath& path);
+    // Fills the paths with the brush once under each of the world
+    // transforms, which differ from the first in their translation alone:
+    // each copy the paths in turn, as FillPath would for each transform. A
+    // back-end that draws copies itself gets the paths once and each copy's
+    // offset in device units. `world` is left at the last transform.
+    bool FillCopies(const CBrush& brush, const std::vector<const CPath*>& paths, const std::vector<XFORM>& transforms);
     bool DrawImage(const CBitmap& bitmap, const RECT& rect);
     // Both apply after the present transform; a zero factor is refused.
     bool ScaleTransform(float sx, float sy);

@@ -237,20 +237,44 @@ bool CXDriverPS::StrokePath(const DriverContext*, void*, const std::vector<PathP
     return WriteString(kLineEnd);
 }
 
+std::string CXDriverPS::FillText(const std::vector<PathPoint>& points, const BrushInfo* fill)
+{
+    std::string text = PathText(points) + "gsave\r\ninitmatrix\r\n";
+    if (fill != nullptr) text += ColourText(*fill);
+    return text + "fill\r\ngrestore\r\n";
+}
+
 bool CXDriverPS::StrokeAndFillPath(const DriverContext*, void*, const std::vector<PathPoint>* points,
                                    const BrushInfo*, const PenInfo*, const BrushInfo* fill)
 {
     if (!HasPoints(points)) return false;
-    std::string text = PathText(*points) + "gsave\r\ninitmatrix\r\n";
-    if (fill != nullptr) text += ColourText(*fill);
-    WriteString(text);
-    return WriteString("fill\r\ngrestore\r\n");
+    return WriteString(FillText(*points, fill));
 }
 
 bool CXDriverPS::FillPath(const DriverContext* context, void* reserved, const std::vector<PathPoint>* points,
                           const BrushInfo* fill)
 {
     return StrokeAndFillPath(context, reserved, points, nullptr, nullptr, fill);
+}
+
+bool CXDriverPS::FillCopies(const DriverContext*, void*, const std::vector<std::vector<PathPoint>>& figures,
+                            const BrushInfo& fill, const std::vector<POINT>& offsets)
+{
+    std::string definition;
+    for (const std::vector<PathPoint>& figure : figures) {
+        if (figure.empty()) continue;
+        definition += FillText(figure, &fill);
+    }
+    if (definition.empty() || offsets.empty()) return false;
+    EndDraw();
+    // The names live in a dictionary of their own, as a picture's do: the
+    // body may run before the page, whose document may use the same names.
+    std::string text = "gsave\r\n4 dict begin\r\n/wmfigure {\r\n" + definition +
+                       "} bind def\r\n/wmcopy { gsave translate wmfigure grestore } bind def\r\n";
+    for (const POINT& offset : offsets)
+        text += Format<64>("%ld %ld wmcopy\r\n", static_cast<long>(offset.x), static_cast<long>(offset.y));
+    text += "end grestore\r\n";
+    return WriteString(text);
 }
 
 namespace {

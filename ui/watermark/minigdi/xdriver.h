@@ -28,6 +28,17 @@ public:
                           const BrushInfo* fill) = 0;
     virtual bool DrawImage(const DriverContext* context, void* reserved, const RECT& rect, const DibRef& image,
                            const void* unused, DWORD rop) = 0;
+    // Whether the back-end draws copies of figures itself (FillCopies); the
+    // others are given every copy's figures through FillPath.
+    virtual bool DrawsCopies() const { return false; }
+    // Fills the figures (paths in device units) once at each offset (device
+    // units, the first copy's usually 0, 0), each copy the figures in turn.
+    // Only for a back-end that DrawsCopies.
+    virtual bool FillCopies(const DriverContext*, void*, const std::vector<std::vector<PathPoint>>&, const BrushInfo&,
+                            const std::vector<POINT>&)
+    {
+        return false;
+    }
     virtual void AttachOutput(CXSpooler* sink) = 0;
     virtual bool WriteBytes(const BYTE* bytes, std::uint32_t length) = 0;
     virtual bool WriteString(const std::string& text) = 0;
@@ -85,11 +96,19 @@ public:
                    const void* unused, DWORD rop) override;
     bool EndDraw() override;
     void AttachOutput(CXSpooler* sink) override;
+    // The figures are written once, as a procedure of a dictionary of their
+    // own, and every copy is a short call of it at its offset: a repeated
+    // text costs its outline once however many copies the page holds.
+    bool DrawsCopies() const override { return true; }
+    bool FillCopies(const DriverContext* context, void* reserved, const std::vector<std::vector<PathPoint>>& figures,
+                    const BrushInfo& fill, const std::vector<POINT>& offsets) override;
 
     // The colour operators of a brush; empty for an unknown kind.
     static std::string ColourText(const BrushInfo& brush);
     // "newpath" and the path operators, a line end after every twelfth step.
     static std::string PathText(const std::vector<PathPoint>& points);
+    // The path filled with the brush's colour (none: the current one).
+    static std::string FillText(const std::vector<PathPoint>& points, const BrushInfo* fill);
     // One row of 24-bit pixels, right to left in red, green, blue order,
     // ASCII85-encoded and ended by "~>".
     static std::string EncodeRow(const BYTE* row, std::int32_t width);
@@ -107,6 +126,8 @@ private:
 
 class CXDriverPCL : public CXDriverPS {
 public:
+    // PCL XL draws every copy's figures as they come.
+    bool DrawsCopies() const override { return false; }
     bool StrokePath(const DriverContext* context, void* reserved, const std::vector<PathPoint>* points,
                     const BrushInfo* line, const PenInfo* pen) override;
     bool StrokeAndFillPath(const DriverContext* context, void* reserved, const std::vector<PathPoint>* points,

@@ -360,7 +360,7 @@ WmSize GetOutputPaperSizeMicrons(const WatermarkPageContext& ctx)
 
 bool WatermarkUsesProcedure(const WatermarkPageContext& ctx, std::uint32_t type)
 {
-    return !Mixed(ctx) && (RepeatOff(ctx) || type == kWatermarkBitmap);
+    return !Mixed(ctx) && (RepeatOff(ctx) || Repeat(ctx) || type == kWatermarkBitmap);
 }
 
 void AppendProcedureBody(const WatermarkPageContext& ctx, std::string& out)

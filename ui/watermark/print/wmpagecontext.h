@@ -87,7 +87,9 @@ WmArea GetOutputImageableAreaPixels(const WatermarkPageContext& ctx);
 WmSize GetOutputPaperSizeMicrons(const WatermarkPageContext& ctx);
 // Whether the job defines the procedure "DrawWatermark" once and every
 // page's block calls it: no mixed paper sizes, and a single watermark or a
-// repeated picture (whose body is as much the same on every page).
+// repeated one (whose body, every tile a call of one figure or picture, is as
+// much the same on every page); a picture also when the repeat setting reads
+// neither "On" nor "Off".
 bool WatermarkUsesProcedure(const WatermarkPageContext& ctx, std::uint32_t type);
 // The body the procedure holds.
 void AppendProcedureBody(const WatermarkPageContext& ctx, std::string& out);

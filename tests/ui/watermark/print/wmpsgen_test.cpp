@@ -87,7 +87,7 @@ TEST_F(PageBlocks, FirstSingleUpPageDefinesTheProcedureAndCallsItOverTheContent)
 TEST_F(PageBlocks, NoProcedureWhereBodiesAreWrittenOut)
 {
     const Options cases[] = {{{"EnableMixSizePrint", "True"}},
-                             {{"wmRepeatOnWholePage", "On"}},
+                             {{"wmRepeatOnWholePage", "On"}, {"EnableMixSizePrint", "True"}},
                              {{"wmType", "Bitmap"}, {"EnableMixSizePrint", "True"}},
                              {{"wmType", "Bitmap"}, {"wmRepeatOnWholePage", "On"}, {"EnableMixSizePrint", "True"}}};
     for (const Options& c : cases) {
@@ -102,19 +102,21 @@ TEST_F(PageBlocks, NoProcedureWhereBodiesAreWrittenOut)
         EXPECT_EQ(foreground.find("\r\nDrawWatermark\r\n"), std::string::npos) << name;
     }
     SetUp();
-    Apply({{"wmRepeatOnWholePage", "On"}});
+    Apply({{"wmRepeatOnWholePage", "On"}, {"EnableMixSizePrint", "True"}});
     std::string repeated;
     Kvpf::BuildForegroundWatermark(ctx_, repeated);
     EXPECT_NE(repeated.find("%%DrawWatermark\r\n"), std::string::npos);
 }
 
-// A picture repeated over the page is the same on every page, as a single
-// one is: the job defines it once and every page calls it, on its own page
-// and on a page scaled onto another paper.
-TEST_F(PageBlocks, ARepeatedPictureIsDefinedOnceAndCalledOnEveryPage)
+// A picture or a text repeated over the page is the same on every page, as
+// a single one is: the job defines it once and every page calls it, on its
+// own page and on a page scaled onto another paper.
+TEST_F(PageBlocks, ARepeatedWatermarkIsDefinedOnceAndCalledOnEveryPage)
 {
     const Options cases[] = {{{"wmType", "Bitmap"}, {"wmRepeatOnWholePage", "On"}},
-                             {{"wmType", "Bitmap"}, {"wmRepeatOnWholePage", "On"}, {"MultipleUp", "4Up"}}};
+                             {{"wmType", "Bitmap"}, {"wmRepeatOnWholePage", "On"}, {"MultipleUp", "4Up"}},
+                             {{"wmType", "Text"}, {"wmRepeatOnWholePage", "On"}},
+                             {{"wmType", "Text"}, {"wmRepeatOnWholePage", "On"}, {"MultipleUp", "4Up"}}};
     for (const Options& c : cases) {
         SetUp();
         Apply(c);
