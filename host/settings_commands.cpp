@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "csthandler.h"
+#include "devmodehandler.h"
 #include "favoriteregistry.h"
 #include "favorites/favoritecmd.h"
 #include "host/favorite_checks.h"
@@ -47,6 +48,11 @@ void PrintFeature(SettingsSession& session, const std::string& feature, std::ost
     data.GetFeatureDisplayNameW(feature, name);
     std::vector<std::string> options;
     data.EnumOptionsToVector(feature, options, 0);
+    // A passcode or password is never listed in the clear, as `values` and
+    // the devmode listing mask it.
+    Kvpf::CDeviceDescription_PlugIn* description = session.Context().Description();
+    if (readable && !current.empty() && description != nullptr && Kvpf::IsProtectedFeature(*description, feature))
+        current = "****";
     out << "  " << feature << " \"" << ShownName(Kvpf::WideToUtf8(name)) << "\" (" << InputTypeName(data.GetInputTypeA(feature))
         << "): " << (readable ? (current.empty() ? "\"\"" : current) : "(unreadable)");
     if (!options.empty()) out << "  [" << Join(options) << "]";

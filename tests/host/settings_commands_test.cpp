@@ -133,6 +133,19 @@ TEST_F(SettingsCommandsTest, OptionsShowTheMacroListLockAndConstraintState)
     EXPECT_NE(FeatureLine(kSamplePrinter, "HardDisk").find("  dimmed"), std::string::npos);
 }
 
+// A passcode kept in the devmode is listed masked, as `values` and the
+// devmode listing show it; an empty one is shown empty.
+TEST_F(SettingsCommandsTest, OptionsMaskAPasscode)
+{
+    const std::string file = io_ + "/pass.dm";
+    EXPECT_NE(FeatureLine(kSamplePrinter, "SecurePrintPasscode", {"--devmode", file}).find("(text): \"\""),
+              std::string::npos);
+    ASSERT_EQ(Run({"set-value", kSamplePrinter, "SecurePrintPasscode", "1234", "--devmode", file}).exitCode, 0);
+    const std::string line = FeatureLine(kSamplePrinter, "SecurePrintPasscode", {"--devmode", file});
+    EXPECT_NE(line.find("(text): ****"), std::string::npos) << line;
+    EXPECT_EQ(line.find("1234"), std::string::npos) << line;
+}
+
 // A name that carries a short variant for one dialog's buttons is listed by
 // its own text, as a list shows it.
 TEST_F(SettingsCommandsTest, OptionsListANameByItsOwnTextWithoutItsVariants)
