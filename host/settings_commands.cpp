@@ -255,8 +255,11 @@ int RunFavorite(const Arguments& args, std::ostream& out)
     out << "loaded the favorite \"" << name << "\"" << (parsed.devmodeFile.empty() ? "" : " into " + parsed.devmodeFile);
     if (!store.MissingForm().empty())
         out << "; its form \"" << Kvpf::WideToUtf8(store.MissingForm()) << "\" no longer exists: the paper was kept";
-    else if (refused)
-        out << "; settings that are locked kept their values";
+    if (refused) {
+        std::string values;
+        for (const std::string& value : store.RefusedValues()) values += (values.empty() ? "" : ", ") + value;
+        out << "; not applied, as the settings lock or refuse them: " << values;
+    }
     out << "\n";
     return kExitOk;
 }

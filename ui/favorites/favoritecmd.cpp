@@ -1,8 +1,10 @@
 #include "favorites/favoritecmd.h"
 
 #include <algorithm>
+#include <map>
 
 #include "currentuserregaccess.h"
+#include "cstmessages.h"
 #include "cstrecords.h"
 #include "devicemodelpublic.h"
 #include "favoriteregistry.h"
@@ -14,6 +16,15 @@
 #include "win/scoped.h"
 
 namespace Kvpf {
+
+namespace {
+
+// The box that says a favorite's form is gone: caption, then the text with
+// the form's name.
+constexpr DWORD kFavoriteFormGoneCaption = 4174;
+constexpr DWORD kFavoriteFormGoneText = 4175;
+
+}  // namespace
 
 namespace {
 
@@ -255,15 +266,16 @@ bool CUICmd_Favorite::ApplyFavorite(const std::u16string& name, bool& refused)
 {
     refused = false;
     missingForm_.clear();
+    refusedValues_.clear();
     if (!ExistsUserFavorite(name)) return false;
     // A local form's keyword is its place among the user's forms, which
     // deleting an earlier form moves: the favorite's form is found by its
     // name, as a devmode's is. One that is gone leaves the paper as it is.
     std::u16string paper;
     const bool formFound = ResolveFavoriteForm(name, paper);
-    refused = !formFound;
     FeatureList features = GetFavoriteFeatureList();
     Execute(features);
+    std::map<std::string, std::u16string> previous;
     for (const std::string& feature : features) {
         std::u16string value;
         bool isDefault = false;
@@ -273,11 +285,31 @@ bool CUICmd_Favorite::ApplyFavorite(const std::u16string& name, bool& refused)
         if (!formFound && (feature == kFavoritePaper || feature == kFavoriteFormName || feature == kFavoriteFormType))
             continue;
         if (feature == kFavoritePaper && !paper.empty()) value = paper;
-        if (value == FavoriteCurrentValue(dataMgr_, feature)) continue;
-        if (CheckOptionChangeAllowed(*dataMgr_, feature, WideToUtf8(value)))
+        // The printer's own settings (its page description language...) are
+        // not a document's to change: the favorite's other values are judged
+        // against the printer as it is.
+        if (IsPrinterDataFeature(*dataMgr_, feature)) continue;
+        const std::u16string current = FavoriteCurrentValue(dataMgr_, feature);
+        if (value == current) continue;
+        if (CheckOptionChangeAllowed(*dataMgr_, feature, WideToUtf8(value))) {
+            previous.emplace(feature, current);
             dataMgr_->SetOptionW(feature, value);
-        else
+        } else {
             refused = true;
+            refusedValues_.push_back(feature + "=" + WideToUtf8(value));
+        }
+    }
+    // The values are judged together, once all are in place (a favorite may
+    // hold a setting that only its other values allow): one the constraints
+    // refuse goes back to what it was, as choosing it alone would be refused.
+    FeatureList changed;
+    for (const auto& [feature, value] : previous) changed.push_back(feature);
+    for (const std::string& feature : RefusedByConstraints(changed)) {
+        std::string value;
+        dataMgr_->GetOptionA(feature, value);
+        refusedValues_.push_back(feature + "=" + value);
+        dataMgr_->SetOptionW(feature, previous.at(feature));
+        refused = true;
     }
     std::string resolution;
     if (dataMgr_->GetOptionA("DriverResolution", resolution) == S_OK) {
@@ -286,6 +318,26 @@ bool CUICmd_Favorite::ApplyFavorite(const std::u16string& name, bool& refused)
         for (const CstEntry& item : solutions.GetItems()) dataMgr_->SetOptionA(item.feature, item.option);
     }
     return true;
+}
+
+void CUICmd_Favorite::ShowMissingForm(HWND window)
+{
+    if (missingForm_.empty()) return;
+    CCstMessage_10(*dataMgr_, StringLibraryOf(dataMgr_), window, missingForm_)
+        .Show(kFavoriteFormGoneCaption, kFavoriteFormGoneText);
+}
+
+FeatureList CUICmd_Favorite::RefusedByConstraints(const FeatureList& features)
+{
+    FeatureList refused;
+    for (const std::string& feature : features) {
+        std::string current;
+        if (dataMgr_->GetOptionA(feature, current) != S_OK) continue;
+        CFinalSolutionsInfo solutions;
+        if (!dataMgr_->CheckSelectionWithConstraints(nullptr, 0, feature, current, solutions))
+            refused.push_back(feature);
+    }
+    return refused;
 }
 
 std::map<std::string, std::u16string> CUICmd_Favorite::CurrentValues()

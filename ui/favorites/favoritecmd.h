@@ -141,14 +141,25 @@ public:
     // Sets every recorded feature to the favorite's value, or to its default
     // where the favorite keeps none (a favorite stores only what differs from
     // the defaults), then lets the resolution's constraints follow. A value
-    // the settings may not take now (a locked feature) is left and makes
-    // `refused` true. False (nothing changed) when there is no such favorite.
-    // A favorite of a local form takes that form by its name: its keyword
-    // now, or, when the user has no form of that name any more, the paper
-    // stays as it is, `refused` is true and MissingForm names the form.
+    // the settings may not take now (a locked feature, or one the constraints
+    // refuse once the favorite's other values are in place) is left as it
+    // was and makes `refused` true. False (nothing changed) when there is no
+    // such favorite. A favorite of a local form takes that form by its name:
+    // its keyword now, or, when the user has no form of that name any more,
+    // the paper stays as it is and MissingForm names the form.
     virtual bool ApplyFavorite(const std::u16string& name, bool& refused);
+    // Of the features given, those whose current value the constraints
+    // refuse with the other settings as they are now (as choosing that value
+    // alone would be refused).
+    FeatureList RefusedByConstraints(const FeatureList& features);
     // The local form the last ApplyFavorite could not find; empty when none.
     const std::u16string& MissingForm() const { return missingForm_; }
+    // Tells the user, over the window, that the favorite's form is gone and
+    // the paper was kept; nothing when the last ApplyFavorite found it.
+    void ShowMissingForm(HWND window);
+    // The favorite's values the last ApplyFavorite could not apply, each
+    // "FEATURE=VALUE".
+    const std::vector<std::string>& RefusedValues() const { return refusedValues_; }
     // The current settings of the features favorites record.
     virtual std::map<std::string, std::u16string> CurrentValues();
     // The user favorites "SelectFavoriteName" allows (0: no limit).
@@ -185,6 +196,7 @@ private:
 
     std::u16string path_;
     std::u16string missingForm_;
+    std::vector<std::string> refusedValues_;
     HANDLE transaction_ = nullptr;
 };
 

@@ -147,6 +147,9 @@ void CButton_FavoriteFileRead::TestImportedValues(CFavoriteEntry& entry, bool dr
         const auto found = entry.values.find(feature);
         const std::u16string value = found != entry.values.end() ? found->second : command.GetDefaultValue(feature);
         const std::string narrow = WideToUtf8(value);
+        // As loading it would, the printer's own settings are left as they
+        // are and the other values judged against them.
+        if (IsPrinterDataFeature(*dataMgr_, feature)) continue;
         if (!CheckOptionChangeAllowed(*dataMgr_, feature, narrow)) {
             refused = true;
             if (found != entry.values.end()) refusedFeatures.push_back(feature);
@@ -158,6 +161,14 @@ void CButton_FavoriteFileRead::TestImportedValues(CFavoriteEntry& entry, bool dr
             remembered.emplace(feature, current);
             dataMgr_->SetOptionW(feature, value);
         }
+    }
+    // A value the constraints refuse with the others in place is refused
+    // as loading the favorite would refuse it.
+    FeatureList tried;
+    for (const auto& [feature, value] : remembered) tried.push_back(feature);
+    for (const std::string& feature : command.RefusedByConstraints(tried)) {
+        refused = true;
+        if (entry.values.count(feature) != 0) refusedFeatures.push_back(feature);
     }
     CFinalSolutionsInfo solutions;
     dataMgr_->CheckSelectionWithConstraints(nullptr, 0, "DocProp", "OPEN", solutions);
