@@ -250,7 +250,11 @@ int RunFavorite(const Arguments& args, std::ostream& out)
     // The settings then meet the constraints as a sheet opening over them.
     Kvpf::CFinalSolutionsInfo solutions;
     session.Data().CheckSelectionWithConstraints(nullptr, 0, "DocProp", "OPEN", solutions);
-    for (const Kvpf::CstEntry& item : solutions.GetItems()) session.Data().SetOptionA(item.feature, item.option);
+    std::string corrected;
+    for (const Kvpf::CstEntry& item : solutions.GetItems()) {
+        session.Data().SetOptionA(item.feature, item.option);
+        if (item.feature != "DocProp") corrected += (corrected.empty() ? "" : ", ") + item.feature + "=" + item.option;
+    }
     session.Keep();
     out << "loaded the favorite \"" << name << "\"" << (parsed.devmodeFile.empty() ? "" : " into " + parsed.devmodeFile);
     if (!store.MissingForm().empty())
@@ -260,6 +264,9 @@ int RunFavorite(const Arguments& args, std::ostream& out)
         for (const std::string& value : store.RefusedValues()) values += (values.empty() ? "" : ", ") + value;
         out << "; not applied, as the settings lock or refuse them: " << values;
     }
+    // What the favorite asked that the other settings do not allow, the
+    // constraints set as the sheet's message would list it.
+    if (!corrected.empty()) out << "; the constraints changed " << corrected;
     out << "\n";
     return kExitOk;
 }

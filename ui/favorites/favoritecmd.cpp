@@ -299,18 +299,7 @@ bool CUICmd_Favorite::ApplyFavorite(const std::u16string& name, bool& refused)
             refusedValues_.push_back(feature + "=" + WideToUtf8(value));
         }
     }
-    // The values are judged together, once all are in place (a favorite may
-    // hold a setting that only its other values allow): one the constraints
-    // refuse goes back to what it was, as choosing it alone would be refused.
-    FeatureList changed;
-    for (const auto& [feature, value] : previous) changed.push_back(feature);
-    for (const std::string& feature : RefusedByConstraints(changed)) {
-        std::string value;
-        dataMgr_->GetOptionA(feature, value);
-        refusedValues_.push_back(feature + "=" + value);
-        dataMgr_->SetOptionW(feature, previous.at(feature));
-        refused = true;
-    }
+    RestoreRefusedValues(previous, refused);
     std::string resolution;
     if (dataMgr_->GetOptionA("DriverResolution", resolution) == S_OK) {
         CFinalSolutionsInfo solutions;
@@ -327,17 +316,26 @@ void CUICmd_Favorite::ShowMissingForm(HWND window)
         .Show(kFavoriteFormGoneCaption, kFavoriteFormGoneText);
 }
 
-FeatureList CUICmd_Favorite::RefusedByConstraints(const FeatureList& features)
+void CUICmd_Favorite::RestoreRefusedValues(const std::map<std::string, std::u16string>& previous, bool& refused)
 {
-    FeatureList refused;
-    for (const std::string& feature : features) {
-        std::string current;
-        if (dataMgr_->GetOptionA(feature, current) != S_OK) continue;
+    // What the resolution of the opening sheet corrects is left to it: the
+    // callers run it and show what it changed.
+    CFinalSolutionsInfo opening;
+    dataMgr_->CheckSelectionWithConstraints(nullptr, 0, "DocProp", "OPEN", opening);
+    const CstEntryList& corrected = opening.GetItems();
+    for (const auto& [name, before] : previous) {
+        const std::string& feature = name;
+        if (std::any_of(corrected.begin(), corrected.end(),
+                        [&feature](const CstEntry& item) { return item.feature == feature; }))
+            continue;
+        std::string value;
+        if (dataMgr_->GetOptionA(feature, value) != S_OK) continue;
         CFinalSolutionsInfo solutions;
-        if (!dataMgr_->CheckSelectionWithConstraints(nullptr, 0, feature, current, solutions))
-            refused.push_back(feature);
+        if (dataMgr_->CheckSelectionWithConstraints(nullptr, 0, feature, value, solutions)) continue;
+        refusedValues_.push_back(feature + "=" + value);
+        dataMgr_->SetOptionW(feature, before);
+        refused = true;
     }
-    return refused;
 }
 
 std::map<std::string, std::u16string> CUICmd_Favorite::CurrentValues()

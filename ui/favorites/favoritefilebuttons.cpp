@@ -162,14 +162,6 @@ void CButton_FavoriteFileRead::TestImportedValues(CFavoriteEntry& entry, bool dr
             dataMgr_->SetOptionW(feature, value);
         }
     }
-    // A value the constraints refuse with the others in place is refused
-    // as loading the favorite would refuse it.
-    FeatureList tried;
-    for (const auto& [feature, value] : remembered) tried.push_back(feature);
-    for (const std::string& feature : command.RefusedByConstraints(tried)) {
-        refused = true;
-        if (entry.values.count(feature) != 0) refusedFeatures.push_back(feature);
-    }
     CFinalSolutionsInfo solutions;
     dataMgr_->CheckSelectionWithConstraints(nullptr, 0, "DocProp", "OPEN", solutions);
     const CstEntryList constraintChanges = solutions.GetItems();
