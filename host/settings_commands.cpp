@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "csthandler.h"
+#include "devmodehandler.h"
 #include "favoriteregistry.h"
 #include "favorites/favoritecmd.h"
 #include "host/favorite_checks.h"
@@ -47,6 +48,11 @@ void PrintFeature(SettingsSession& session, const std::string& feature, std::ost
     data.GetFeatureDisplayNameW(feature, name);
     std::vector<std::string> options;
     data.EnumOptionsToVector(feature, options, 0);
+    // A passcode or password is never listed in the clear, as `values` and
+    // the devmode listing mask it.
+    Kvpf::CDeviceDescription_PlugIn* description = session.Context().Description();
+    if (readable && !current.empty() && description != nullptr && Kvpf::IsProtectedFeature(*description, feature))
+        current = "****";
     out << "  " << feature << " \"" << ShownName(Kvpf::WideToUtf8(name)) << "\" (" << InputTypeName(data.GetInputTypeA(feature))
         << "): " << (readable ? (current.empty() ? "\"\"" : current) : "(unreadable)");
     if (!options.empty()) out << "  [" << Join(options) << "]";
@@ -244,13 +250,23 @@ int RunFavorite(const Arguments& args, std::ostream& out)
     // The settings then meet the constraints as a sheet opening over them.
     Kvpf::CFinalSolutionsInfo solutions;
     session.Data().CheckSelectionWithConstraints(nullptr, 0, "DocProp", "OPEN", solutions);
-    for (const Kvpf::CstEntry& item : solutions.GetItems()) session.Data().SetOptionA(item.feature, item.option);
+    std::string corrected;
+    for (const Kvpf::CstEntry& item : solutions.GetItems()) {
+        session.Data().SetOptionA(item.feature, item.option);
+        if (item.feature != "DocProp") corrected += (corrected.empty() ? "" : ", ") + item.feature + "=" + item.option;
+    }
     session.Keep();
     out << "loaded the favorite \"" << name << "\"" << (parsed.devmodeFile.empty() ? "" : " into " + parsed.devmodeFile);
     if (!store.MissingForm().empty())
         out << "; its form \"" << Kvpf::WideToUtf8(store.MissingForm()) << "\" no longer exists: the paper was kept";
-    else if (refused)
-        out << "; settings that are locked kept their values";
+    if (refused) {
+        std::string values;
+        for (const std::string& value : store.RefusedValues()) values += (values.empty() ? "" : ", ") + value;
+        out << "; not applied, as the settings lock or refuse them: " << values;
+    }
+    // What the favorite asked that the other settings do not allow, the
+    // constraints set as the sheet's message would list it.
+    if (!corrected.empty()) out << "; the constraints changed " << corrected;
     out << "\n";
     return kExitOk;
 }

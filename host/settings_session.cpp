@@ -11,6 +11,7 @@
 #include "feature.h"
 #include "devicemodelcontainer.h"
 #include "devicemodelpublic.h"
+#include "devmodehandler.h"
 #include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
@@ -269,9 +270,14 @@ void RequireSettableOption(SettingsSession& session, const std::string& printer,
         }
         return;
     }
-    if (found->IsLocked() && option != found->GetCustomizedDefault())
-        throw HostError(feature + " is locked at " + found->GetCustomizedDefault() +
-                        " by the driver's customization; it cannot be set to " + option);
+    if (found->IsLocked() && option != found->GetCustomizedDefault()) {
+        // A password is not repeated in the clear, neither the locked one
+        // nor the one asked for.
+        Kvpf::CDeviceDescription_PlugIn* description = session.Context().Description();
+        const bool secret = description != nullptr && Kvpf::IsProtectedFeature(*description, feature);
+        throw HostError(feature + " is locked at " + (secret ? "****" : found->GetCustomizedDefault()) +
+                        " by the driver's customization; it cannot be set to " + (secret ? "****" : option));
+    }
     if (manager.GetInputTypeA(feature) == Kvpf::kInputPickOne) {
         std::vector<std::string> options;
         manager.EnumOptionsToVector(feature, options, 0);

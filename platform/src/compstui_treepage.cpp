@@ -180,8 +180,11 @@ void ShowEditor(TreePage& page)
         SendMessageW(arrows, UDM_SETRANGE32, static_cast<WPARAM>(lowest), highest);
         SendMessageW(edit, EM_SETREADONLY, FALSE, 0);
         SendMessageW(edit, EM_LIMITTEXT, 0, 0);
+        // The arrows rewrite their buddy's text, which puts the caret back at
+        // the start: while the user types a number the box already shows,
+        // neither is touched, so the next digit goes after the last one.
+        if (SendMessageW(arrows, UDM_GETPOS32, 0, 0) != item->Sel) SendMessageW(arrows, UDM_SETPOS32, 0, item->Sel);
         SetTextIfOther(edit, NumberText(item->Sel));
-        SendMessageW(arrows, UDM_SETPOS32, 0, item->Sel);
         break;
     }
     case Editor::Text: {

@@ -261,6 +261,50 @@ TEST_F(FavoriteRoadsTest, AFavoriteFindsItsLocalFormByNameAndReportsOneThatIsGon
                   "; its form \"L1\" no longer exists: the paper was kept\n");
     EXPECT_NE(Output({"options", kSamplePrinter, "PaperSize", "--devmode", gone}).find("(list): Letter "),
               std::string::npos);
+    // The sheet's roads say the same: the form is gone, nothing was locked.
+    const std::string goneMessage =
+        "message \"Form Not Found\": The form \"L1\" of this favorite no longer exists: the paper was kept.";
+    const std::string goneOnTab =
+        Sheet(File("gone-tab.dm"), "page Paper Output\nanswer ok\nanswer ok\nselect CMB_T003_SelectFavoriteName FormFav\nok\n");
+    const std::string goneOnLoad = Sheet(File("gone-settings.dm"), "page Paper Output\nclick BTN_T003_LoadSetting\n"
+                                                                   "select CMB_D019_LoadSettingName FormFav\nanswer ok\nok\nok\n");
+    for (const std::string& out : {goneOnTab, goneOnLoad}) {
+        EXPECT_NE(out.find(goneMessage), std::string::npos) << out;
+        EXPECT_EQ(out.find("message \"Settings Not Applied\""), std::string::npos) << out;
+    }
+}
+
+// A favorite saved where the printer took 8 pages a sheet (a PCL printer)
+// holds a value the constraints refuse once the printer speaks PostScript:
+// every road that loads it leaves that value, says so and applies the rest.
+TEST_F(FavoriteRoadsTest, AValueTheConstraintsNowRefuseIsNotAppliedOnAnyRoad)
+{
+    Output({"set", kSamplePrinter, "PDLKind", "PCL"});
+    const std::string saved = File("eight.dm");
+    Output({"set", kSamplePrinter, "MultipleUp", "8Up", "--devmode", saved});
+    Output({"set", kSamplePrinter, "TonerSave", "On", "--devmode", saved});
+    Output({"favorites", kSamplePrinter, "save", "Eight", "--devmode", saved});
+    Output({"set", kSamplePrinter, "PDLKind", "PS"});
+
+    const std::string loaded = File("eight-loaded.dm");
+    EXPECT_EQ(Output({"favorite", kSamplePrinter, "load", "Eight", "--devmode", loaded}),
+              "loaded the favorite \"Eight\" into " + loaded +
+                  "; not applied, as the settings lock or refuse them: MultipleUp=8Up\n");
+    const std::string tab = File("eight-tab.dm");
+    const std::string onTab =
+        Sheet(tab, "page Paper Output\nanswer ok\nanswer ok\nselect CMB_T003_SelectFavoriteName Eight\nok\n");
+    const std::string settings = File("eight-settings.dm");
+    const std::string onLoad = Sheet(settings, "page Paper Output\nclick BTN_T003_LoadSetting\n"
+                                               "select CMB_D019_LoadSettingName Eight\nanswer ok\nok\nok\n");
+    for (const std::string& out : {onTab, onLoad})
+        EXPECT_NE(out.find("message \"Settings Not Applied\": "), std::string::npos) << out;
+    for (const std::string& devmode : {loaded, tab, settings}) {
+        SCOPED_TRACE(devmode);
+        EXPECT_NE(Output({"options", kSamplePrinter, "MultipleUp", "--devmode", devmode}).find("(list): None "),
+                  std::string::npos);
+        EXPECT_NE(Output({"options", kSamplePrinter, "TonerSave", "--devmode", devmode}).find("(list): On "),
+                  std::string::npos);
+    }
 }
 
 }  // namespace

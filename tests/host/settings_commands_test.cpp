@@ -133,6 +133,19 @@ TEST_F(SettingsCommandsTest, OptionsShowTheMacroListLockAndConstraintState)
     EXPECT_NE(FeatureLine(kSamplePrinter, "HardDisk").find("  dimmed"), std::string::npos);
 }
 
+// A passcode kept in the devmode is listed masked, as `values` and the
+// devmode listing show it; an empty one is shown empty.
+TEST_F(SettingsCommandsTest, OptionsMaskAPasscode)
+{
+    const std::string file = io_ + "/pass.dm";
+    EXPECT_NE(FeatureLine(kSamplePrinter, "SecurePrintPasscode", {"--devmode", file}).find("(text): \"\""),
+              std::string::npos);
+    ASSERT_EQ(Run({"set-value", kSamplePrinter, "SecurePrintPasscode", "1234", "--devmode", file}).exitCode, 0);
+    const std::string line = FeatureLine(kSamplePrinter, "SecurePrintPasscode", {"--devmode", file});
+    EXPECT_NE(line.find("(text): ****"), std::string::npos) << line;
+    EXPECT_EQ(line.find("1234"), std::string::npos) << line;
+}
+
 // A name that carries a short variant for one dialog's buttons is listed by
 // its own text, as a list shows it.
 TEST_F(SettingsCommandsTest, OptionsListANameByItsOwnTextWithoutItsVariants)
@@ -147,13 +160,18 @@ TEST_F(SettingsCommandsTest, CustomizedBuildLocksItsFeatureAtTheDecodedDefault)
     const std::string folder = (fs::path(testsupport::SamplePrinterFolder()).parent_path() / "customized").string();
     ProcessResult installed = Run({"install", folder, kCustomPrinter});
     ASSERT_EQ(installed.exitCode, 0) << installed.err;
-    EXPECT_EQ(FeatureLine(kCustomPrinter, "MailboxPassword"), "  MailboxPassword \"Box Password\" (text): 1234  locked");
+    // The locked password is listed masked, and a refusal does not repeat it.
+    EXPECT_EQ(FeatureLine(kCustomPrinter, "MailboxPassword"), "  MailboxPassword \"Box Password\" (text): ****  locked");
     EXPECT_NE(FeatureLine(kCustomPrinter, "TonerSave").find(": On  ["), std::string::npos);
     EXPECT_NE(FeatureLine(kSamplePrinter, "TonerSave").find(": Off  ["), std::string::npos);
 
     ProcessResult locked = Run({"set", kCustomPrinter, "MailboxPassword", "9999"});
     EXPECT_EQ(locked.exitCode, 1);
-    EXPECT_NE(locked.err.find("MailboxPassword is locked at 1234"), std::string::npos) << locked.err;
+    EXPECT_NE(locked.err.find("MailboxPassword is locked at **** by the driver's customization; it cannot be set to ****"),
+              std::string::npos)
+        << locked.err;
+    EXPECT_EQ(locked.err.find("1234"), std::string::npos) << locked.err;
+    EXPECT_EQ(locked.err.find("9999"), std::string::npos) << locked.err;
     EXPECT_EQ(Run({"set", kCustomPrinter, "MailboxPassword", "1234"}).exitCode, 0);
 }
 

@@ -138,6 +138,27 @@ TEST_F(SheetBasicTest, ASamplePrintNeedsTwoCopies)
     EXPECT_EQ(Count(r.out, "  1011 ComboBox enabled \"Normal Print\" CMB_T013_JobType\n"), 2u) << r.out;
 }
 
+// The job type's settings button opens the dialog of the job type chosen,
+// in the run that chose it and in the sheet opened again; a job type with
+// no settings of its own dims it and says why.
+TEST_F(SheetBasicTest, TheJobSettingsButtonOpensTheDialogOfTheJobTypeChosen)
+{
+    const ProcessResult chosen =
+        Sheet("secure.dm", "choose.txt",
+              "tip BTN_T013_JobTypeSetup\nselect CMB_T013_JobType Secure Print\n"
+              "type EDT_D002_SecurePrintUserID bob\ntype EDT_D002_SecurePrintPasscode 1234\nok\n"
+              "click BTN_T013_JobTypeSetup\nleave\nok\n");
+    ASSERT_EQ(chosen.exitCode, 0) << chosen.err << chosen.out;
+    EXPECT_TRUE(Has(chosen, "tip BTN_T013_JobTypeSetup: Job Settings is not available with Job Type: Normal Print."))
+        << chosen.out;
+    EXPECT_EQ(Count(chosen.out, "\ndialog \"Secure Print\""), 2u) << chosen.out;
+
+    const ProcessResult reopened = Sheet("secure.dm", "reopen.txt", "click BTN_T013_JobTypeSetup\nleave\ncancel\n");
+    ASSERT_EQ(reopened.exitCode, 0) << reopened.err << reopened.out;
+    EXPECT_TRUE(Has(reopened, "\n  1012 Button enabled \"Job Settings\" BTN_T013_JobTypeSetup")) << reopened.out;
+    EXPECT_TRUE(Has(reopened, "\ndialog \"Secure Print\"\n")) << reopened.out;
+}
+
 TEST_F(SheetBasicTest, ZoomTextsThatAreNoWholeNumberInRangeAreRefusedAndABookletDimsTheZoom)
 {
     Settings("zoom.dm", {{"ApplicationZoom", "On"}, {"SpecifyZoomValue", "150"}});

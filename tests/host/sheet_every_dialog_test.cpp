@@ -485,6 +485,23 @@ TEST_F(SheetAccountingTest, TheDocumentSheetShowsThePrintersAccountSettingsReadO
     EXPECT_EQ(values.at("AccountID_Admin"), "\"\"");
 }
 
+// With the accounts set by the user the note says that a job carries the
+// account entered when it prints, not the administrator's settings shown.
+TEST_F(SheetAccountingTest, TheNoteSaysWhoseAccountAJobCarriesInEachAccountMode)
+{
+    ASSERT_EQ(Run({"set", kSamplePrinter, "AccountMode", "User"}).exitCode, 0);
+    const ProcessResult opened =
+        Run(Sheet("document", File("user.dm"), "user.txt", "page #1\nclick BTN_T001_Accounting\nlist\nleave\ncancel\n"));
+    ASSERT_EQ(opened.exitCode, 0) << opened.err;
+    const auto shown = hosttest::LastListings(opened.out);
+    ASSERT_EQ(shown.count("dialog Accounting"), 1u) << opened.out;
+    std::string note;
+    for (const ListedControl& c : shown.at("dialog Accounting").controls)
+        if (c.id == "30077") note = c.state + " " + c.text;
+    EXPECT_EQ(note, "enabled Accounts are set by the user: a job carries the account entered when it prints, not these "
+                    "settings.");
+}
+
 // The table above is the list of dialogs the pages open: every enabled push
 // button of every page of both sheets is clicked, and every item of a menu
 // a button shows that ends in "..." (the items that open a dialog) is

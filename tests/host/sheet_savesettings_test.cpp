@@ -207,7 +207,7 @@ TEST_F(SheetSaveSettingsTest, ALockedSettingOfAFavoriteIsResetWithMessage112)
         const ProcessResult r = Sheet(kCustomPrinter, std::string(kOpenLoad) + "select CMB_D019_LoadSettingName " +
                                                           c.favorite + "\nanswer ok\nok\nok\n");
         ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-        EXPECT_EQ(Has(r.out, "message \"Locked Settings\": "), c.reset) << c.favorite << "\n" << r.out;
+        EXPECT_EQ(Has(r.out, "message \"Settings Not Applied\": "), c.reset) << c.favorite << "\n" << r.out;
         EXPECT_FALSE(Has(r.out, "message \"Settings Changed\": ")) << c.favorite << "\n" << r.out;
         EXPECT_TRUE(Has(r.out, "closed \"Load Settings\" IDOK\n")) << r.out;
         EXPECT_TRUE(Has(Output({"options", kCustomPrinter, "StapleInMenu", "--devmode", Devmode()}), ": Staple2  ["))
@@ -336,7 +336,7 @@ TEST_F(SheetSaveSettingsTest, ChoosingOnTheTabAFavoriteWithALockedValueAppliesTh
                                                                   "select CMB_T003_SelectFavoriteName ") +
                                                           c.favorite + "\nok\n");
         ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-        EXPECT_EQ(Has(r.out, "message \"Locked Settings\": "), c.refused) << c.favorite << "\n" << r.out;
+        EXPECT_EQ(Has(r.out, "message \"Settings Not Applied\": "), c.refused) << c.favorite << "\n" << r.out;
         // The locked staple stays; the favorite's other settings are taken.
         EXPECT_TRUE(Has(Output({"options", kCustomPrinter, "StapleInMenu", "--devmode", Devmode()}), ": Staple2  ["))
             << c.favorite;

@@ -620,6 +620,23 @@ TEST_F(TreePageEditTest, EachKindOfItemIsEditedAndReportedWithItsOldValue)
     EXPECT_EQ(items.Calls(CPSUICB_REASON_EXTPUSH)[0].item, 5);
 }
 
+// Each digit typed is taken as it comes (2, then 25); showing the number
+// taken again must not move the caret, or the next digit lands in front.
+TEST_F(TreePageEditTest, ANumberTypedDigitByDigitIsKeptAsTyped)
+{
+    EditableItems items;
+    std::u16string shown;
+    Run(items, [&](HWND, HWND page) {
+        Pick(page, 1);
+        HWND edit = Control(page, CPSUI_TV_EDIT_ID);
+        SetWindowTextW(edit, u"");
+        ASSERT_TRUE(machine::ui::Type(edit, u"25"));
+        shown = machine::ui::Text(edit);
+    });
+    EXPECT_EQ(shown, u"25");
+    EXPECT_EQ(items.items[1].Sel, 25);
+}
+
 TEST_F(TreePageEditTest, CallbackAnswerShowsTheItemsAsTheCallerLeftThem)
 {
     EditableItems items;

@@ -272,10 +272,7 @@ bool CCtrlBase::IsFeatureKeptBySheet(const std::string& feature)
 {
     if (owner_ == nullptr || owner_->GetMode() == kModePrinterProperties || dataMgr_ == nullptr) return true;
     if (keptBySheet_ && keptBySheet_->first == feature) return keptBySheet_->second;
-    std::vector<std::string> dataType;
-    const bool kept = feature.empty() ||
-                      dataMgr_->GetFeatureAttributeList(feature, "*OEMDataType:", dataType) != S_OK ||
-                      dataType.empty() || dataType.front() != "PRINTERDATA";
+    const bool kept = !IsPrinterDataFeature(*dataMgr_, feature);
     keptBySheet_.emplace(feature, kept);
     return kept;
 }

@@ -115,6 +115,7 @@ void ApplyFavoriteSelection(IDataMgr* dataMgr, HWND dialog, const std::string& l
     if (!store.ExistsUserFavorite(name)) return;
     bool invalidValue = false;
     store.ApplyFavorite(name, invalidValue);
+    store.ShowMissingForm(dialog);
     CFinalSolutionsInfo record;
     dataMgr->CheckSelectionWithConstraints(nullptr, 0, "DocProp", "OPEN", record);
     const CstEntryList resolved = record.GetItems();

@@ -1,8 +1,10 @@
 #include "favorites/favoritecmd.h"
 
 #include <algorithm>
+#include <map>
 
 #include "currentuserregaccess.h"
+#include "cstmessages.h"
 #include "cstrecords.h"
 #include "devicemodelpublic.h"
 #include "favoriteregistry.h"
@@ -14,6 +16,15 @@
 #include "win/scoped.h"
 
 namespace Kvpf {
+
+namespace {
+
+// The box that says a favorite's form is gone: caption, then the text with
+// the form's name.
+constexpr DWORD kFavoriteFormGoneCaption = 4174;
+constexpr DWORD kFavoriteFormGoneText = 4175;
+
+}  // namespace
 
 namespace {
 
@@ -255,15 +266,16 @@ bool CUICmd_Favorite::ApplyFavorite(const std::u16string& name, bool& refused)
 {
     refused = false;
     missingForm_.clear();
+    refusedValues_.clear();
     if (!ExistsUserFavorite(name)) return false;
     // A local form's keyword is its place among the user's forms, which
     // deleting an earlier form moves: the favorite's form is found by its
     // name, as a devmode's is. One that is gone leaves the paper as it is.
     std::u16string paper;
     const bool formFound = ResolveFavoriteForm(name, paper);
-    refused = !formFound;
     FeatureList features = GetFavoriteFeatureList();
     Execute(features);
+    std::map<std::string, std::u16string> previous;
     for (const std::string& feature : features) {
         std::u16string value;
         bool isDefault = false;
@@ -273,12 +285,21 @@ bool CUICmd_Favorite::ApplyFavorite(const std::u16string& name, bool& refused)
         if (!formFound && (feature == kFavoritePaper || feature == kFavoriteFormName || feature == kFavoriteFormType))
             continue;
         if (feature == kFavoritePaper && !paper.empty()) value = paper;
-        if (value == FavoriteCurrentValue(dataMgr_, feature)) continue;
-        if (CheckOptionChangeAllowed(*dataMgr_, feature, WideToUtf8(value)))
+        // The printer's own settings (its page description language...) are
+        // not a document's to change: the favorite's other values are judged
+        // against the printer as it is.
+        if (IsPrinterDataFeature(*dataMgr_, feature)) continue;
+        const std::u16string current = FavoriteCurrentValue(dataMgr_, feature);
+        if (value == current) continue;
+        if (CheckOptionChangeAllowed(*dataMgr_, feature, WideToUtf8(value))) {
+            previous.emplace(feature, current);
             dataMgr_->SetOptionW(feature, value);
-        else
+        } else {
             refused = true;
+            refusedValues_.push_back(feature + "=" + WideToUtf8(value));
+        }
     }
+    RestoreRefusedValues(previous, refused);
     std::string resolution;
     if (dataMgr_->GetOptionA("DriverResolution", resolution) == S_OK) {
         CFinalSolutionsInfo solutions;
@@ -286,6 +307,35 @@ bool CUICmd_Favorite::ApplyFavorite(const std::u16string& name, bool& refused)
         for (const CstEntry& item : solutions.GetItems()) dataMgr_->SetOptionA(item.feature, item.option);
     }
     return true;
+}
+
+void CUICmd_Favorite::ShowMissingForm(HWND window)
+{
+    if (missingForm_.empty()) return;
+    CCstMessage_10(*dataMgr_, StringLibraryOf(dataMgr_), window, missingForm_)
+        .Show(kFavoriteFormGoneCaption, kFavoriteFormGoneText);
+}
+
+void CUICmd_Favorite::RestoreRefusedValues(const std::map<std::string, std::u16string>& previous, bool& refused)
+{
+    // What the resolution of the opening sheet corrects is left to it: the
+    // callers run it and show what it changed.
+    CFinalSolutionsInfo opening;
+    dataMgr_->CheckSelectionWithConstraints(nullptr, 0, "DocProp", "OPEN", opening);
+    const CstEntryList& corrected = opening.GetItems();
+    for (const auto& [name, before] : previous) {
+        const std::string& feature = name;
+        if (std::any_of(corrected.begin(), corrected.end(),
+                        [&feature](const CstEntry& item) { return item.feature == feature; }))
+            continue;
+        std::string value;
+        if (dataMgr_->GetOptionA(feature, value) != S_OK) continue;
+        CFinalSolutionsInfo solutions;
+        if (dataMgr_->CheckSelectionWithConstraints(nullptr, 0, feature, value, solutions)) continue;
+        refusedValues_.push_back(feature + "=" + value);
+        dataMgr_->SetOptionW(feature, before);
+        refused = true;
+    }
 }
 
 std::map<std::string, std::u16string> CUICmd_Favorite::CurrentValues()

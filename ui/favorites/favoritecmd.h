@@ -147,14 +147,24 @@ public:
     // Sets every recorded feature to the favorite's value, or to its default
     // where the favorite keeps none (a favorite stores only what differs from
     // the defaults), then lets the resolution's constraints follow. A value
-    // the settings may not take now (a locked feature) is left and makes
-    // `refused` true. False (nothing changed) when there is no such favorite.
-    // A favorite of a local form takes that form by its name: its keyword
-    // now, or, when the user has no form of that name any more, the paper
-    // stays as it is, `refused` is true and MissingForm names the form.
+    // the settings may not take now (a locked feature, or one the constraints
+    // refuse once the favorite's other values are in place and the opening's
+    // resolution does not correct) is left as it was and makes `refused`
+    // true. The printer's own settings (kept in its data) are not applied:
+    // the favorite's other values are judged against the printer as it is.
+    // False (nothing changed) when there is no such favorite. A
+    // favorite of a local form takes that form by its name: its keyword now,
+    // or, when the user has no form of that name any more, the paper stays
+    // as it is and MissingForm names the form.
     virtual bool ApplyFavorite(const std::u16string& name, bool& refused);
     // The local form the last ApplyFavorite could not find; empty when none.
     const std::u16string& MissingForm() const { return missingForm_; }
+    // Tells the user, over the window, that the favorite's form is gone and
+    // the paper was kept; nothing when the last ApplyFavorite found it.
+    void ShowMissingForm(HWND window);
+    // The favorite's values the last ApplyFavorite could not apply, each
+    // "FEATURE=VALUE".
+    const std::vector<std::string>& RefusedValues() const { return refusedValues_; }
     // The current settings of the features favorites record.
     virtual std::map<std::string, std::u16string> CurrentValues();
     // The user favorites "SelectFavoriteName" allows (0: no limit).
@@ -193,7 +203,13 @@ private:
     }
 
     std::u16string path_;
+    // Sets back each feature of `previous` (its value before the favorite)
+    // whose value the constraints now refuse, unless the opening's
+    // resolution corrects it; `refused` becomes true for each.
+    void RestoreRefusedValues(const std::map<std::string, std::u16string>& previous, bool& refused);
+
     std::u16string missingForm_;
+    std::vector<std::string> refusedValues_;
     HANDLE transaction_ = nullptr;
 };
 

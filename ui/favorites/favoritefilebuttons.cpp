@@ -147,6 +147,9 @@ void CButton_FavoriteFileRead::TestImportedValues(CFavoriteEntry& entry, bool dr
         const auto found = entry.values.find(feature);
         const std::u16string value = found != entry.values.end() ? found->second : command.GetDefaultValue(feature);
         const std::string narrow = WideToUtf8(value);
+        // As loading it would, the printer's own settings are left as they
+        // are and the other values judged against them.
+        if (IsPrinterDataFeature(*dataMgr_, feature)) continue;
         if (!CheckOptionChangeAllowed(*dataMgr_, feature, narrow)) {
             refused = true;
             if (found != entry.values.end()) refusedFeatures.push_back(feature);

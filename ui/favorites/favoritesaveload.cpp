@@ -274,6 +274,7 @@ LRESULT CDlgLoadSetting::OnOK(CMsgInfo& msg)
     }
     ReadEveryFeature();
     if (ResetLockedFeatures(name) || refused) CCstMessage_112(*dataMgr_, library, window_).Show();
+    store.ShowMissingForm(window_);
 
     CFinalSolutionsInfo solutions;
     dataMgr_->CheckSelectionWithConstraints(nullptr, 0, "DocProp", "OPEN", solutions);

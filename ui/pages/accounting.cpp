@@ -30,6 +30,8 @@ constexpr DWORD kNoLogonNameText = 13076;
 constexpr int kStandardOnlyItems[] = {30075, 30076};
 // Says why the boxes are read-only where the sheet cannot keep them.
 constexpr int kPrinterPropertiesNote = 30077;
+// The note's text when the accounts are set by the user.
+constexpr DWORD kUserModeNoteText = 30078;
 
 // The dialog item of a layout entry ("Resource"), or none.
 HWND LayoutItem(IDataMgr& dataMgr, HWND dialog, const std::string& entry)
@@ -299,7 +301,15 @@ void CDlgAccounting::ShowNotes()
     // them shows them read-only (CCtrlBase::IsKeptBySheet) and says why.
     const bool readOnly = std::any_of(Controls().begin(), Controls().end(),
                                       [](const auto& control) { return !control->IsKeptBySheet(); });
-    if (HWND note = GetDlgItem(window_, kPrinterPropertiesNote)) ShowWindow(note, readOnly ? SW_SHOW : SW_HIDE);
+    HWND note = GetDlgItem(window_, kPrinterPropertiesNote);
+    if (note == nullptr) return;
+    // With accounts set by the user a job carries the account its user
+    // enters, not the administrator's settings shown here: the note says so.
+    std::u16string userModeNote;
+    if (readOnly && CurrentSettingOrEmpty(dataMgr_, "AccountMode") == "User" &&
+        dataMgr_->LoadDescriptionString(kUserModeNoteText, userModeNote) && !userModeNote.empty())
+        SetWindowTextW(note, userModeNote.c_str());
+    ShowWindow(note, readOnly ? SW_SHOW : SW_HIDE);
 }
 
 LRESULT CDlgAccounting::OnOK(CMsgInfo& msg)

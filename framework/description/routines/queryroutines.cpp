@@ -126,6 +126,13 @@ UINT CodePageFromAttribute(const std::vector<std::string>& codePage)
     return GetACP();
 }
 
+bool IsPrinterDataFeature(IDataMgr& data, const std::string& feature)
+{
+    std::vector<std::string> kind;
+    return !feature.empty() && data.GetFeatureAttributeList(feature, "*OEMDataType:", kind) == S_OK && !kind.empty() &&
+           kind.front() == "PRINTERDATA";
+}
+
 bool IsJobDataFeature(IDeviceModelMgr& manager, const std::string& feature)
 {
     std::vector<std::string> kind;

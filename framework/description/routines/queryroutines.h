@@ -64,6 +64,9 @@ UINT CodePageFromAttribute(const std::vector<std::string>& codePage);
 // the manager answers without listing them (the public devmode's fields,
 // the system features, the core's "%" settings).
 bool IsJobDataFeature(IDeviceModelMgr& manager, const std::string& feature);
+// Whether the feature is kept in the printer's data ("*OEMDataType:
+// PRINTERDATA"): a printer setting, which a document's settings never change.
+bool IsPrinterDataFeature(IDataMgr& data, const std::string& feature);
 // Applies a block of zero-terminated narrow strings in pairs (feature,
 // value) with SetOptionA, skipping features a job may not set. Stops at an
 // empty feature name, at the end of the block, or at a string that does not
