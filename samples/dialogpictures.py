@@ -38,8 +38,8 @@ import os
 import struct
 import sys
 
-from finishparts import (ACCENTS, EDGE, HOLE, INK, MAGENTA, PAPER, SHADE, STEEL, TEXT, Canvas, bmp_bytes, body_colour,
-                         printed, sheet, write_bitmaps)
+from finishparts import (ACCENTS, EDGE, HOLE, INK, MAGENTA, PAPER, SHADE, STEEL, TEXT, Canvas, bmp8_bytes, bmp_bytes,
+                         body_colour, printed, sheet, write_bitmaps)
 
 LOGO_ID = 26307
 LOGO_SIZE = (420, 64)
@@ -196,20 +196,6 @@ def sample_index(x, y):
     if y < height // 2:  # text lines on white
         return 98 + (x % 16) if y % 4 == 1 else 0
     return 114 + ((x - width // 2) // 3) % 14  # graphics bars
-
-
-def bmp8_bytes(width, height, palette, index, colours_used):
-    row_size = (width + 3) & ~3
-    rows = []
-    for y in range(height - 1, -1, -1):  # bottom-up
-        row = bytes(index(x, y) for x in range(width))
-        rows.append(row + b"\0" * (row_size - width))
-    image = b"".join(rows)
-    table = b"".join(bytes((b, g, r, 0)) for r, g, b in palette)
-    header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 0, len(image), 2835, 2835, colours_used, 0)
-    offset = 14 + len(header) + len(table)
-    file_header = struct.pack("<2sIHHI", b"BM", offset + len(image), 0, 0, offset)
-    return file_header + header + table + image
 
 
 def scale_pixel(picture_id):

@@ -163,15 +163,8 @@ class Canvas:
                 index.setdefault(colour, len(index))
         if len(index) > 256:
             return self.bitmap()
-        row_size = (self.width + 3) & ~3
-        image = b"".join(bytes(index[colour] for colour in self.rows[y]) + b"\0" * (row_size - self.width)
-                         for y in range(self.height - 1, -1, -1))
         palette = sorted(index, key=index.get) + [(0, 0, 0)] * (256 - len(index))
-        table = b"".join(bytes((b, g, r, 0)) for r, g, b in palette)
-        header = struct.pack("<IiiHHIIiiII", 40, self.width, self.height, 1, 8, 0, len(image), 2835, 2835, 0, 0)
-        offset = 14 + len(header) + len(table)
-        file_header = struct.pack("<2sIHHI", b"BM", offset + len(image), 0, 0, offset)
-        return file_header + header + table + image
+        return bmp8_bytes(self.width, self.height, palette, lambda x, y: index[self.rows[y][x]], 0)
 
 
 def sheet(c, x0, y0, x1, y1, paper=PAPER):
@@ -213,6 +206,22 @@ def bmp_bytes(width, height, pixel):
     header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(image), 2835, 2835, 0, 0)
     file_header = struct.pack("<2sIHHI", b"BM", 14 + len(header) + len(image), 0, 0, 14 + len(header))
     return file_header + header + image
+
+
+def bmp8_bytes(width, height, palette, index, colours_used):
+    """A 256-colour bitmap: `index(x, y)` the palette entry of each pixel;
+    `colours_used` 0 for the whole palette."""
+    row_size = (width + 3) & ~3
+    rows = []
+    for y in range(height - 1, -1, -1):  # bottom-up
+        row = bytes(index(x, y) for x in range(width))
+        rows.append(row + b"\0" * (row_size - width))
+    image = b"".join(rows)
+    table = b"".join(bytes((b, g, r, 0)) for r, g, b in palette)
+    header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 0, len(image), 2835, 2835, colours_used, 0)
+    offset = 14 + len(header) + len(table)
+    file_header = struct.pack("<2sIHHI", b"BM", offset + len(image), 0, 0, offset)
+    return file_header + header + table + image
 
 
 def draw_part(part_id, first, width, height):
