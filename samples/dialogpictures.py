@@ -21,6 +21,16 @@ favorite lists' rows at the small icon size, are 16 x 16: 20642 a user's
 favorite (a printed sheet with a star), 5301 the two-sided preset (a sheet
 printed on both sides, the back behind it) and 5401 the stapled preset (a
 printed sheet with a staple across its top left corner).
+The finishing pictures are drawn at the size of the box they sit in: the
+staple pictures (5403 off, 5401 one staple, 5402 two) show a set of sheets
+upright and lying, stapled where the staples go on each (loose sheets when
+off); the punch pictures (5407 off, 5404-5406 two to four holes) a sheet
+upright and lying with its holes along the binding edge. The special-pages
+pictures show what each adds beside the job's pages: 5901 a front and a
+back cover in colour around them, 5902 a blank coloured sheet inserted
+between them, 5903 one page printed on other paper among them; 5911-5913
+the exception pages' printing: one side, two sides turned on the long edge,
+two sides turned on the short edge (the back's print upside down).
 Usage: dialogpictures.py OUTPUT_FOLDER
 """
 import math
@@ -28,8 +38,8 @@ import os
 import struct
 import sys
 
-from finishparts import (ACCENTS, EDGE, HOLE, INK, MAGENTA, PAPER, SHADE, STEEL, TEXT, Canvas, bmp_bytes, body_colour,
-                         printed, sheet, write_bitmaps)
+from finishparts import (ACCENTS, EDGE, HOLE, INK, MAGENTA, PAPER, SHADE, STEEL, TEXT, Canvas, bmp8_bytes, bmp_bytes,
+                         body_colour, printed, sheet, write_bitmaps)
 
 LOGO_ID = 26307
 LOGO_SIZE = (420, 64)
@@ -188,20 +198,6 @@ def sample_index(x, y):
     return 114 + ((x - width // 2) // 3) % 14  # graphics bars
 
 
-def bmp8_bytes(width, height, palette, index, colours_used):
-    row_size = (width + 3) & ~3
-    rows = []
-    for y in range(height - 1, -1, -1):  # bottom-up
-        row = bytes(index(x, y) for x in range(width))
-        rows.append(row + b"\0" * (row_size - width))
-    image = b"".join(rows)
-    table = b"".join(bytes((b, g, r, 0)) for r, g, b in palette)
-    header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 0, len(image), 2835, 2835, colours_used, 0)
-    offset = 14 + len(header) + len(table)
-    file_header = struct.pack("<2sIHHI", b"BM", offset + len(image), 0, 0, offset)
-    return file_header + header + table + image
-
-
 def scale_pixel(picture_id):
     def pixel(x, y):
         level = x * 255 // (SCALE_SIZE[0] - 1)
@@ -265,6 +261,145 @@ def favorite_icon(icon_id):
     return icon_file(c)
 
 
+# The finishing and special-pages pictures: their ids and the size of the
+# box each sits in (pixels at 96 dots per inch).
+STAPLE_BOX = (210, 70)
+STAPLE_PICTURES = {5403: 0, 5401: 1, 5402: 2}
+PUNCH_BOX = (120, 53)
+PUNCH_PICTURES = {5407: 0, 5404: 2, 5405: 3, 5406: 4}
+ADD_BOX = (108, 70)
+ADD_COVERS, ADD_INSERTS, ADD_EXCEPTIONS = 5901, 5902, 5903
+DUPLEX_BOX = (60, 53)
+DUPLEX_PICTURES = {5911: 0, 5912: 1, 5913: 2}
+COVER_PAPER = (150, 190, 235)
+INSERT_PAPER = (245, 220, 120)
+EXCEPTION_PAPER = (180, 225, 160)
+
+
+def sheet_set(c, x0, y0, w, h, loose, accent):
+    """Three sheets, the first in front, printed inside a margin that the
+    staples take: squared up as a stapled set is, or fanned out when they
+    are loose."""
+    step = (6, 3) if loose else (2, 2)
+    for i in (2, 1):
+        sheet(c, x0 + i * step[0], y0 + i * step[1], x0 + i * step[0] + w, y0 + i * step[1] + h)
+    sheet(c, x0, y0, x0 + w, y0 + h)
+    printed(c, x0 + 6, y0 + 6, x0 + w, y0 + h, accent)
+
+
+def staple(c, x0, y0, x1, y1):
+    """A staple's crown from (x0, y0) to (x1, y1), three pixels thick with
+    a light edge, its legs' ends darker."""
+    for dx, dy, colour in ((0, 0, STEEL), (1, 0, STEEL), (0, 1, STEEL), (1, 1, INK), (-1, 0, SHADE)):
+        c.line(x0 + dx, y0 + dy, x1 + dx, y1 + dy, colour)
+    c.rect(x0, y0, x0 + 2, y0 + 2, HOLE)
+    c.rect(x1, y1, x1 + 2, y1 + 2, HOLE)
+
+
+def stapled_sheets(c, x0, y0, w, h, staples, lying, accent):
+    """A set of sheets with 0, 1 or 2 staples: one across the top left
+    corner; two along the left edge of an upright set, along the top edge
+    of a lying one."""
+    sheet_set(c, x0, y0, w, h, staples == 0, accent)
+    if staples == 1:
+        staple(c, x0 + 2, y0 + 10, x0 + 10, y0 + 2)
+    elif staples == 2:
+        for i in (1, 3):
+            if lying:
+                x = x0 + w * i // 4
+                staple(c, x - 6, y0 + 3, x + 6, y0 + 3)
+            else:
+                y = y0 + h * i // 4
+                staple(c, x0 + 3, y - 6, x0 + 3, y + 6)
+
+
+def staple_picture(staples):
+    """The set of sheets upright and lying side by side, filling the box."""
+    c = Canvas(*STAPLE_BOX)
+    upright, lying, gap = (44, 58), (74, 46), 28
+    spread = 14 if staples == 0 else 6
+    left = (STAPLE_BOX[0] - upright[0] - lying[0] - gap - 2 * spread) // 2
+    stapled_sheets(c, left, 3, upright[0], upright[1], staples, False, ACCENTS[0])
+    x = left + upright[0] + spread + gap
+    stapled_sheets(c, x, (STAPLE_BOX[1] - lying[1] - spread // 2) // 2, lying[0], lying[1], staples, True, ACCENTS[0])
+    return c
+
+
+def punched_sheet(c, x0, y0, w, h, holes, lying):
+    """A printed sheet with its holes along the binding edge: the left edge
+    upright, the top edge lying."""
+    sheet(c, x0, y0, x0 + w, y0 + h)
+    if lying:
+        printed(c, x0, y0 + 6, x0 + w, y0 + h, ACCENTS[0])
+    else:
+        printed(c, x0 + 6, y0, x0 + w, y0 + h, ACCENTS[0])
+    for i in range(holes):
+        if lying:
+            c.disc(x0 + w // 5 + i * (w * 3 // 5) // (holes - 1), y0 + 5, 2, HOLE)
+        else:
+            c.disc(x0 + 5, y0 + h // 5 + i * (h * 3 // 5) // (holes - 1), 2, HOLE)
+
+
+def punch_picture(holes):
+    c = Canvas(*PUNCH_BOX)
+    upright, lying, gap = (34, 47), (52, 36), 16
+    left = (PUNCH_BOX[0] - upright[0] - lying[0] - gap - 4) // 2
+    punched_sheet(c, left, 2, upright[0], upright[1], holes, False)
+    punched_sheet(c, left + upright[0] + 2 + gap, (PUNCH_BOX[1] - lying[1] - 2) // 2, lying[0], lying[1], holes, True)
+    return c
+
+
+def fanned_pages(c, kinds):
+    """Sheets fanned out from front (left) to back (right), each of the
+    kinds: "page" a printed page, or (paper, printed) a sheet of other
+    paper, with a heading bar when it is a cover's front."""
+    w, h = 36, 50
+    step = (ADD_BOX[0] - w - 4) // (len(kinds) - 1)
+    for i in range(len(kinds) - 1, -1, -1):
+        x0, y0 = 2 + i * step, 4 + i * 2
+        kind = kinds[i]
+        if kind == "page":
+            sheet(c, x0, y0, x0 + w, y0 + h)
+            printed(c, x0, y0, x0 + w, y0 + h, ACCENTS[0])
+        else:
+            paper, print_it = kind
+            sheet(c, x0, y0, x0 + w, y0 + h, paper)
+            if print_it == "title":
+                c.rect(x0 + 5, y0 + 10, x0 + w - 5, y0 + 16, INK)
+                c.rect(x0 + 5, y0 + 20, x0 + w - 12, y0 + 22, PAPER)
+            elif print_it:
+                printed(c, x0, y0, x0 + w, y0 + h, ACCENTS[1])
+
+
+def add_picture(picture_id):
+    c = Canvas(*ADD_BOX)
+    if picture_id == ADD_COVERS:
+        fanned_pages(c, [(COVER_PAPER, "title"), "page", "page", "page", (COVER_PAPER, None)])
+    elif picture_id == ADD_INSERTS:
+        fanned_pages(c, ["page", "page", (INSERT_PAPER, None), "page", "page"])
+    else:
+        fanned_pages(c, ["page", "page", (EXCEPTION_PAPER, True), "page", "page"])
+    return c
+
+
+def duplex_picture(sides):
+    """One sheet printed on one side; or the sheet with its back behind it,
+    offset along the edge it turns on, the back's print upside down when it
+    turns on the short edge."""
+    c = Canvas(*DUPLEX_BOX)
+    w, h = 30, 40
+    if sides == 0:
+        x0, y0 = (DUPLEX_BOX[0] - w) // 2, (DUPLEX_BOX[1] - h - 2) // 2
+    else:
+        bx, by = (20, 2) if sides == 1 else (12, 1)
+        x0, y0 = (4, 8) if sides == 1 else (4, 12)
+        sheet(c, bx + 4, by, bx + 4 + w, by + h)
+        printed(c, bx + 4, by, bx + 4 + w, by + h, ACCENTS[1], turned=sides == 2)
+    sheet(c, x0, y0, x0 + w, y0 + h)
+    printed(c, x0, y0, x0 + w, y0 + h, ACCENTS[0])
+    return c
+
+
 def icon_file(c):
     """The icon file of one image of 32 bits with its mask, the canvas's
     magenta transparent."""
@@ -303,6 +438,14 @@ def pictures():
         yield icon_id, icon_bytes(icon_id), "ICON"
     for icon_id in (USER_FAVORITE_ICON, TWO_SIDED_ICON, STAPLED_ICON):
         yield icon_id, favorite_icon(icon_id), "ICON"
+    for picture_id, staples in STAPLE_PICTURES.items():
+        yield picture_id, staple_picture(staples).bitmap()
+    for picture_id, holes in PUNCH_PICTURES.items():
+        yield picture_id, punch_picture(holes).bitmap()
+    for picture_id in (ADD_COVERS, ADD_INSERTS, ADD_EXCEPTIONS):
+        yield picture_id, add_picture(picture_id).bitmap()
+    for picture_id, sides in DUPLEX_PICTURES.items():
+        yield picture_id, duplex_picture(sides).bitmap()
 
 
 def main():
@@ -310,7 +453,7 @@ def main():
         sys.stderr.write("usage: dialogpictures.py OUTPUT_FOLDER\n")
         return 2
     write_bitmaps(os.path.abspath(sys.argv[1]), "picture", "dialogpictures.rc",
-                  "Generated by samples/dialogpictures.py: the About logo, the mixed-size previews and the image-quality pictures.", pictures())
+                  "Generated by samples/dialogpictures.py: the About logo, the mixed-size previews, the image-quality, finishing and special-pages pictures.", pictures())
     return 0
 
 

@@ -11,6 +11,8 @@ drawing. The layout pictures draw a sheet with its pages numbered in their
 order, framed when the outlines are on, in colour or grey, turned when the
 image is rotated; a booklet's open spread with its spine, staples and
 binding side; a poster's picture cut into its tiles with their crop marks.
+The layout pictures are drawn at twice their first size (96 x 72, 256
+colours), so that stretched to the box they sit in they keep fine lines.
 The background tile 24257 is an 8 x 8 checker of two light greys.
 Usage: finishparts.py OUTPUT_FOLDER
 """
@@ -51,10 +53,10 @@ FAMILIES = [
     (26213, 26220, 40, 30),    # colour overlays of 9-up
     (26221, 26252, 30, 40),    # reverse sides of 9-up
     (26253, 26276, 24, 24),    # colours of the reverse side of 9-up
-    (14000, 14167, 48, 36),    # layout pictures: booklet with N-up
-    (21000, 21079, 48, 36),    # layout pictures: posters
-    (40028, 40285, 48, 36),    # layout pictures: booklets and the two folds
-    (40300, 40723, 48, 36),    # layout pictures: N-up
+    (14000, 14167, 96, 72),    # layout pictures: booklet with N-up
+    (21000, 21079, 96, 72),    # layout pictures: posters
+    (40028, 40285, 96, 72),    # layout pictures: booklets and the two folds
+    (40300, 40723, 96, 72),    # layout pictures: N-up
 ]
 PATTERN_ID = 24257
 
@@ -125,7 +127,8 @@ class Canvas:
                 if (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius + radius:
                     self.put(x, y, colour)
 
-    def digit(self, x, y, value, colour, turned=False):
+    def digit(self, x, y, value, colour, turned=False, scale=1):
+        """A digit of the 3 x 5 font, each of its pixels scale x scale."""
         glyph = DIGITS.get(value)
         if glyph is None:
             return
@@ -133,9 +136,11 @@ class Canvas:
             for column, bit in enumerate(bits):
                 if bit == "1":
                     if turned:
-                        self.put(x + 2 - column, y + 4 - row, colour)
+                        column, row_at = 2 - column, 4 - row
                     else:
-                        self.put(x + column, y + row, colour)
+                        row_at = row
+                    self.rect(x + column * scale, y + row_at * scale, x + (column + 1) * scale,
+                              y + (row_at + 1) * scale, colour)
 
     def zigzag(self, x0, y0, x1, y1, colour, teeth=3):
         """A Z-fold's edge: a line zigzagging down from (x0, y0) to (x1, y1)."""
@@ -148,6 +153,18 @@ class Canvas:
 
     def bitmap(self):
         return bmp_bytes(self.width, self.height, lambda x, y: self.rows[y][x])
+
+    def bitmap8(self):
+        """The canvas as a 256-colour bitmap (its colours in the palette in
+        the order first met), or 24 bits when it holds more colours."""
+        index = {}
+        for row in self.rows:
+            for colour in row:
+                index.setdefault(colour, len(index))
+        if len(index) > 256:
+            return self.bitmap()
+        palette = sorted(index, key=index.get) + [(0, 0, 0)] * (256 - len(index))
+        return bmp8_bytes(self.width, self.height, palette, lambda x, y: index[self.rows[y][x]], 0)
 
 
 def sheet(c, x0, y0, x1, y1, paper=PAPER):
@@ -189,6 +206,22 @@ def bmp_bytes(width, height, pixel):
     header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(image), 2835, 2835, 0, 0)
     file_header = struct.pack("<2sIHHI", b"BM", 14 + len(header) + len(image), 0, 0, 14 + len(header))
     return file_header + header + image
+
+
+def bmp8_bytes(width, height, palette, index, colours_used):
+    """A 256-colour bitmap: `index(x, y)` the palette entry of each pixel;
+    `colours_used` 0 for the whole palette."""
+    row_size = (width + 3) & ~3
+    rows = []
+    for y in range(height - 1, -1, -1):  # bottom-up
+        row = bytes(index(x, y) for x in range(width))
+        rows.append(row + b"\0" * (row_size - width))
+    image = b"".join(rows)
+    table = b"".join(bytes((b, g, r, 0)) for r, g, b in palette)
+    header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 0, len(image), 2835, 2835, colours_used, 0)
+    offset = 14 + len(header) + len(table)
+    file_header = struct.pack("<2sIHHI", b"BM", offset + len(image), 0, 0, offset)
+    return file_header + header + table + image
 
 
 def draw_part(part_id, first, width, height):
@@ -272,9 +305,10 @@ def page_icon(c, turn, landscape, accent):
             c.put(cx + tip[0] * (3 - i) + side * i * abs(tip[1]), cy + tip[1] * (3 - i) + side * i * abs(tip[0]), accent)
 
 
-def poster(c, x0, y0, x1, y1, rows, columns, accent, crop, grey=False):
+def poster(c, x0, y0, x1, y1, rows, columns, accent, crop, grey=False, mark=2, dash=2):
     """A poster's picture over the sheet (a sun over hills), cut into its
-    tiles by dashed lines, with crop marks at the tiles' corners."""
+    tiles by dashed lines, with crop marks (`mark` pixels each way) at the
+    tiles' corners."""
     sheet(c, x0, y0, x1, y1)
     sky = (150, 150, 150) if grey else (170, 210, 240)
     hill = (100, 100, 100) if grey else (90, 160, 80)
@@ -287,16 +321,16 @@ def poster(c, x0, y0, x1, y1, rows, columns, accent, crop, grey=False):
     c.disc(x0 + w * 2 // 3, y0 + h // 3, max(min(w, h) // 8, 2), sun)
     for i in range(1, columns):
         x = x0 + w * i // columns
-        c.line(x, y0 + 1, x, y1 - 2, INK, dash=2)
+        c.line(x, y0 + 1, x, y1 - 2, INK, dash=dash)
     for j in range(1, rows):
         y = y0 + h * j // rows
-        c.line(x0 + 1, y, x1 - 2, y, INK, dash=2)
+        c.line(x0 + 1, y, x1 - 2, y, INK, dash=dash)
     if crop:
         for i in range(columns + 1):
             for j in range(rows + 1):
                 x, y = x0 + w * i // columns, y0 + h * j // rows
-                c.line(x - 2, y, x + 2, y, INK)
-                c.line(x, y - 2, x, y + 2, INK)
+                c.line(x - mark, y, x + mark, y, INK)
+                c.line(x, y - mark, x, y + mark, INK)
 
 
 # ----- Layout pictures, drawn from their codes ----------------------------------
@@ -325,6 +359,40 @@ def nup_code(offset):
     return colour, count, landscape, order, outline, rotated
 
 
+# The layout pictures are laid out on a 48 x 36 grid, each step S pixels.
+S = 2
+LAYOUT_SIZE = (48 * S, 36 * S)
+
+
+def page_print(c, px0, py0, px1, py1, number, accent, rotated, grey):
+    """One page of a layout: its number, a heading bar in its colour and
+    lines of text below (above, upside down, when the image is rotated);
+    a page too small for them is its colour."""
+    digit = (3 * S, 5 * S)
+    if px1 - px0 < digit[0] + 4 or py1 - py0 < digit[1] + S + 4 or number > 9:
+        inset = 1 if px1 - px0 >= 4 and py1 - py0 >= 4 else 0
+        c.rect(px0 + inset, py0 + inset, max(px1 - inset, px0 + 1), max(py1 - inset, py0 + 1), accent)
+        return
+    ink = (60, 60, 60) if grey else INK
+    dx = (px0 + px1 - digit[0]) // 2
+    if not rotated:
+        c.digit(dx, py0 + 2, number, ink, scale=S)
+        bar = py0 + 2 + digit[1] + 2
+        c.rect(px0 + 2, bar, px1 - 2, bar + S, accent)
+        lines = range(bar + S + 3, py1 - 2, 3)
+    else:
+        c.digit(dx, py1 - 2 - digit[1], number, ink, turned=True, scale=S)
+        bar = py1 - 2 - digit[1] - 2 - S
+        c.rect(px0 + 2, bar, px1 - 2, bar + S, accent)
+        lines = range(bar - 3, py0 + 1, -3)
+    for n, y in enumerate(lines):
+        short = (n % 4 == 3)
+        if rotated:
+            c.rect(px0 + 2 + ((px1 - px0) // 3 if short else 0), y, px1 - 2, y + 1, TEXT)
+        else:
+            c.rect(px0 + 2, y, px1 - 2 - ((px1 - px0) // 3 if short else 0), y + 1, TEXT)
+
+
 def draw_pages(c, x0, y0, x1, y1, count, landscape, order, outline, rotated, grey):
     """The pages of an N-up sheet in their order: 0 across then down, 1
     down then across, 2 across from the right, 3 down from the right."""
@@ -346,34 +414,37 @@ def draw_pages(c, x0, y0, x1, y1, count, landscape, order, outline, rotated, gre
         if outline:
             c.frame(px0 - 1, py0 - 1, px1 + 1, py1 + 1, INK)
         accent = GREYS[number % 5] if grey else ACCENTS[number % 5]
-        if px1 - px0 >= 5 and py1 - py0 >= 9 and number <= 9:
-            dy = py0 + 1 if not rotated else py1 - 6
-            c.rect(px0 + 1, dy + 6 if not rotated else py0 + 1, px1 - 1, dy + 7 if not rotated else py0 + 2, accent)
-            c.digit((px0 + px1) // 2 - 1, dy, number, INK if not grey else (60, 60, 60), turned=bool(rotated))
-        else:
-            inset = 1 if px1 - px0 >= 4 and py1 - py0 >= 4 else 0
-            c.rect(px0 + inset, py0 + inset, max(px1 - inset, px0 + 1), max(py1 - inset, py0 + 1), accent)
+        page_print(c, px0, py0, px1, py1, number, accent, rotated, grey)
 
 
 def layout_sheet(c, landscape):
-    """The sheet of a layout picture (48 x 36): upright or lying."""
-    box = (4, 3, 43, 32) if landscape else (12, 1, 36, 34)
+    """The sheet of a layout picture: upright or lying."""
+    box = (4 * S, 3 * S, 43 * S, 32 * S) if landscape else (12 * S, 1 * S, 36 * S, 34 * S)
     sheet(c, *box)
     return box
 
 
 def draw_nup(offset):
-    c = Canvas(48, 36)
+    c = Canvas(*LAYOUT_SIZE)
     colour, count, landscape, order, outline, rotated = nup_code(offset)
     x0, y0, x1, y1 = layout_sheet(c, landscape)
-    draw_pages(c, x0 + 2, y0 + 2, x1 - 2, y1 - 2, count, landscape, order, outline, rotated, grey=colour == 1)
+    draw_pages(c, x0 + 2 * S, y0 + 2 * S, x1 - 2 * S, y1 - 2 * S, count, landscape, order, outline, rotated,
+               grey=colour == 1)
     return c
+
+
+def spread(c, landscape):
+    """An open booklet's sheet with its spine: (top, height)."""
+    h = (22 if landscape else 30) * S
+    y0 = (LAYOUT_SIZE[1] - h) // 2
+    sheet(c, 3 * S, y0, 45 * S, y0 + h)
+    return y0, h
 
 
 def draw_booklet(offset):
     """An open booklet: two pages and the spine between them; staples on
     the spine, the page numbers read from the binding side."""
-    c = Canvas(48, 36)
+    c = Canvas(*LAYOUT_SIZE)
     grey = offset & 128
     landscape = offset & 64
     finishing = offset & 32
@@ -381,30 +452,33 @@ def draw_booklet(offset):
     staple = offset & 4
     rotated = offset & 2
     outline = offset & 1
-    h = 22 if landscape else 30
-    y0 = (36 - h) // 2
-    sheet(c, 3, y0, 45, y0 + h)
-    c.line(24, y0, 24, y0 + h - 1, INK, dash=0 if finishing else 2)
-    for side, x0 in ((0, 5), (1, 26)):
+    y0, h = spread(c, landscape)
+    c.line(24 * S, y0, 24 * S, y0 + h - 1, INK, dash=0 if finishing else 3)
+    for side, x0 in ((0, 5 * S), (1, 26 * S)):
         number = (2 - side) if right else (1 + side)
         accent = GREYS[number] if grey else ACCENTS[number]
         if outline:
-            c.frame(x0, y0 + 2, x0 + 17, y0 + h - 2, INK)
-        printed(c, x0 + 1, y0 + 3, x0 + 16, y0 + h - 3, accent, turned=bool(rotated))
-        c.digit(x0 + 7, y0 + h - 9 if not rotated else y0 + 4, number, INK, turned=bool(rotated))
+            c.frame(x0, y0 + 2 * S, x0 + 17 * S, y0 + h - 2 * S, INK)
+        page_print(c, x0 + 1, y0 + 2 * S + 1, x0 + 17 * S - 1, y0 + h - 2 * S - 1, number, accent, rotated, grey)
     if staple:
         for y in (y0 + h // 4, y0 + h * 3 // 4):
-            c.rect(23, y - 2, 26, y + 2, STEEL)
+            c.rect(24 * S - 1, y - 2 * S, 24 * S + 2, y + 2 * S, STEEL)
+            c.rect(24 * S - 1, y - 2 * S, 24 * S + 2, y - 2 * S + 1, HOLE)
+            c.rect(24 * S - 1, y + 2 * S - 1, 24 * S + 2, y + 2 * S, HOLE)
     return c
 
 
 def draw_fold(two):
-    """A sheet with its fold line (one, or the two of a tri-fold)."""
-    c = Canvas(48, 36)
+    """A printed sheet with its fold line (one, or the two of a tri-fold)."""
+    c = Canvas(*LAYOUT_SIZE)
     x0, y0, x1, y1 = layout_sheet(c, True)
-    for i in range(1, 3 if two else 2):
-        x = x0 + (x1 - x0) * i // (3 if two else 2)
-        c.line(x, y0 + 1, x, y1 - 2, INK, dash=2)
+    parts = 3 if two else 2
+    for i in range(parts):
+        px0, px1 = x0 + (x1 - x0) * i // parts, x0 + (x1 - x0) * (i + 1) // parts
+        printed(c, px0 + S, y0 + S, px1 - S, y1 - S, ACCENTS[i])
+    for i in range(1, parts):
+        x = x0 + (x1 - x0) * i // parts
+        c.line(x, y0 + 1, x, y1 - 2, INK, dash=3)
     return c
 
 
@@ -418,14 +492,12 @@ def draw_booklet_nup(offset):
         order, k = divmod(rest, 12)
     landscape, rest = divmod(k, 6)
     outline = rest % 2
-    c = Canvas(48, 36)
-    h = 22 if landscape else 30
-    y0 = (36 - h) // 2
-    sheet(c, 3, y0, 45, y0 + h)
-    c.line(24, y0, 24, y0 + h - 1, INK)
+    c = Canvas(*LAYOUT_SIZE)
+    y0, h = spread(c, landscape)
+    c.line(24 * S, y0, 24 * S, y0 + h - 1, INK)
     pages = [2, 4, 8, 16][count]
-    for x0 in (5, 26):
-        draw_pages(c, x0, y0 + 2, x0 + 17, y0 + h - 2, pages, False, order, outline, False, grey=False)
+    for x0 in (5 * S, 26 * S):
+        draw_pages(c, x0, y0 + 2 * S, x0 + 17 * S, y0 + h - 2 * S, pages, False, order, outline, False, grey=False)
     return c
 
 
@@ -444,9 +516,9 @@ def draw_poster(offset):
     rows, columns = POSTER_TILES[tiles]
     if landscape:
         rows, columns = columns, rows
-    c = Canvas(48, 36)
-    x0, y0, x1, y1 = (4, 3, 43, 32) if landscape else (12, 1, 36, 34)
-    poster(c, x0, y0, x1, y1, rows, columns, None, crop=bool(crop), grey=colour == 1)
+    c = Canvas(*LAYOUT_SIZE)
+    x0, y0, x1, y1 = (4 * S, 3 * S, 43 * S, 32 * S) if landscape else (12 * S, 1 * S, 36 * S, 34 * S)
+    poster(c, x0, y0, x1, y1, rows, columns, None, crop=bool(crop), grey=colour == 1, mark=2 * S, dash=3)
     return c
 
 
@@ -486,12 +558,11 @@ def parts():
     for first, last, width, height in FAMILIES:
         for part_id in range(first, last + 1):
             if first == 40028 and part_id >= 40284:
-                picture = draw_fold(part_id == 40285)
+                yield part_id, draw_fold(part_id == 40285).bitmap8()
             elif first in layouts:
-                picture = layouts[first](part_id - first)
+                yield part_id, layouts[first](part_id - first).bitmap8()
             else:
-                picture = draw_part(part_id, first, width, height)
-            yield part_id, picture.bitmap()
+                yield part_id, draw_part(part_id, first, width, height).bitmap()
     yield PATTERN_ID, bmp_bytes(8, 8, pattern_pixel)
 
 

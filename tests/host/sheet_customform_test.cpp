@@ -54,10 +54,11 @@ protected:
     }
 };
 
-TEST_F(SheetCustomFormTest, ThePreviewTakesTheLargestFormsShapeAndDrawsTheFormInProportion)
+TEST_F(SheetCustomFormTest, ThePreviewDrawsTheFormsShapeFillingItsBox)
 {
     // The dialog opens on an A4 form; the sample's largest form is 320 x
-    // 1200 mm, a shape the picture's first size does not have.
+    // 1200 mm, whose shape the box does not take: an A4 sheet drawn in it
+    // would be a small corner of a strip.
     const std::string pictures = io_ + "/pictures";
     const ProcessResult r = PicturedSheet(std::string(kOpenInMillimetres) + "list\ncancel\ncancel\n", pictures);
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -66,22 +67,29 @@ TEST_F(SheetCustomFormTest, ThePreviewTakesTheLargestFormsShapeAndDrawsTheFormIn
     const std::optional<hosttest::Box> area = hosttest::DialogAreaOf(r.out, "Custom Paper Forms");
     const std::optional<hosttest::Box> preview = hosttest::GeometryOf(r.out, 2533);
     ASSERT_TRUE(area && preview) << r.out;
-    // The box has the largest form's shape, to a pixel.
-    EXPECT_LE(std::abs(preview->w * 1200 - preview->h * 320), 1200) << preview->w << "x" << preview->h;
-    // The outline's black frame spans the form's share of the box's longer
-    // side.
+    // The box keeps the template's size (60 x 60 dialog units).
+    EXPECT_GT(preview->w, 80) << preview->w << "x" << preview->h;
+    EXPECT_GT(preview->h, 80) << preview->w << "x" << preview->h;
+    // The sheet's black outline spans the box's height, less its margin
+    // and shadow, and has the form's shape, centred across.
     hosttest::DialogPicture picture;
     ASSERT_TRUE(picture.Read(pictures + "/03-Custom_Paper_Forms.png", *area));
-    int right = -1, bottom = -1;
+    int left = preview->w, top = preview->h, right = -1, bottom = -1;
     for (int row = 0; row < preview->h; ++row)
         for (int column = 0; column < preview->w; ++column)
             if (picture.At(preview->x + column, preview->y + row) == 0) {
+                left = std::min(left, column);
+                top = std::min(top, row);
                 right = std::max(right, column);
                 bottom = std::max(bottom, row);
             }
-    const int side = std::max(preview->w, preview->h);
-    EXPECT_NEAR(right + 1, 210 * side / 1200, 1);
-    EXPECT_NEAR(bottom + 1, 297 * side / 1200, 1);
+    ASSERT_GE(right, left) << "no outline drawn";
+    const int height = bottom - top + 1, width = right - left + 1;
+    EXPECT_GE(height, preview->h - 4);
+    EXPECT_NEAR(width, height * 210 / 297, 1);
+    EXPECT_NEAR(left, preview->w - 1 - right - 2, 2);
+    // The sheet is white inside its outline.
+    EXPECT_EQ(picture.At(preview->x + (left + right) / 2, preview->y + (top + bottom) / 2), 0xFFFFFFu);
 }
 
 TEST_F(SheetCustomFormTest, ASavedLocalFormIsListedOfferedAndSelected)

@@ -102,14 +102,14 @@ protected:
     // A picture watermark's file is typed as "12" (the text the run types
     // into a box it cannot read as a number), a name relative to the folder
     // the host program runs in: the runs go from the test's own folder,
-    // where "12" is one of the sample's pictures, so that the job draws it;
-    // one of 100 by 50 pixels, on which the scale's step of 1 % changes the
+    // where "12" is a copy of a picture, so that the job draws it; one of
+    // 100 by 50 pixels, on which the scale's step of 1 % changes the
     // size drawn (on a picture of 32 pixels it rounds away).
     void SetUp() override
     {
         SheetChangeTest::SetUp();
         if (HasFatalFailure()) return;
-        std::filesystem::copy_file(std::string(KVPF_SOURCE_DIR) + "/samples/printer/res_5403.bmp", File("12"));
+        std::filesystem::copy_file(std::string(KVPF_SOURCE_DIR) + "/tests/host/fixtures/picture_100x50.bmp", File("12"));
         started_ = std::filesystem::current_path();
         std::filesystem::current_path(io_);
     }

@@ -23,12 +23,16 @@
 // printed at once, with the first state that showed it. The pictures of the
 // same run (--png), of the window as it opened and of each state that shows
 // other controls, show every list whose rows (at the height the list made
-// them) do not fit its box with a scroll bar, and the arrows of every
-// up-down and time picker painted.
+// them) do not fit its box with a scroll bar, the arrows of every
+// up-down and time picker painted, and every picture control showing a
+// picture: not a blank box, a crossed box, or a drawing in a corner of its
+// box. The pages run also with a folder installed, each staple and punch
+// picture, a favorite of the longest name and the special pages listed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <iterator>
@@ -58,7 +62,12 @@ struct LayoutCase {
     // Faults the sample's templates still have; empty once they are laid
     // out, and kept so that a mended fault is taken off the list.
     std::vector<std::string> expectedFaults;
+    // A favorite saved first under this name (none when empty).
+    const char* favorite = "";
 };
+
+// A favorite's name of 50 characters, the longest a person types in.
+constexpr const char* kLongFavorite = "Quarterly-Report-Two-Sided-Stapled-Colour-Draft-50";
 
 // Each page of both sheets and each dialog they open.
 const std::vector<LayoutCase>& LayoutCases()
@@ -71,6 +80,25 @@ const std::vector<LayoutCase>& LayoutCases()
         {"PaperOutputWalkedOn", "document", "Paper Output", "", "page Paper Output\nwalk 2/2\ncancel\n", {}},
         {"Finishing", "document", "Finishing", "", "page Finishing\ncancel\n", {}},
         {"FinishingTwoStaples", "document", "Finishing", "StapleInMenu=Staple2", "page Finishing\ncancel\n", {}},
+        // Each staple and punch picture, and the tab with a folder installed.
+        {"FinishingOneStapleTwoHoles",
+         "document",
+         "Finishing",
+         "StapleInMenu=Staple1 PunchHoleInMenu=2Hole",
+         "page Finishing\ncancel\n",
+         {}},
+        // With a folder installed the fold list's choices are wider than
+        // its box.
+        {"FinishingWithFolder",
+         "document",
+         "Finishing",
+         "Finisher=DFinisherFold",
+         "page Finishing\ncancel\n",
+         {"clipped 1118 \"Half Fold and Staple, Multiple Sheets\"", "clipped 1118 \"Half Fold, Multiple Sheets\"",
+          "clipped 1118 \"Half Fold, Single Sheet, Print Inside\"",
+          "clipped 1118 \"Half Fold, Single Sheet, Print Outside\"", "clipped 1118 \"Letter Fold, Print Inside\"",
+          "clipped 1118 \"Letter Fold, Print Outside\"", "clipped 1118 \"Off\"", "clipped 1118 \"Z-Fold, Print Inside\"",
+          "clipped 1118 \"Z-Fold, Print Outside\""}},
         {"Layout", "document", "Layout", "", "page Layout\nwalk 1/2\ncancel\n", {}},
         {"LayoutWalkedOn", "document", "Layout", "", "page Layout\nwalk 2/2\ncancel\n", {}},
         {"Quality", "document", "Quality", "", "page Quality\ncancel\n", {}},
@@ -81,6 +109,16 @@ const std::vector<LayoutCase>& LayoutCases()
         {"AdvancedItemChosen", "document", "Advanced", "", "page Advanced\nitem Offset\nlist\nwalk 2/3\ncancel\n", {}},
         {"AdvancedWalkedOn", "document", "Advanced", "", "page Advanced\nwalk 3/3\ncancel\n", {}},
         {"SpecialPages", "document", "Special Pages", "", "page Special Pages\ncancel\n", {}},
+        // The list filled with a cover, an exception page and an insert, the
+        // page shown again.
+        {"SpecialPagesFilled",
+         "document",
+         "Special Pages",
+         "",
+         "page Special Pages\nclick 4408\nselect CMB_D035_CoverOptions #1\nok\nclick 4409\n"
+         "type EDT_D036_InsertPages 3\nok\nclick 4410\ntype EDT_D037_ExceptionPages 2\n"
+         "select CMB_D037_ExceptionDuplex DuplexLongEdge\nok\npage Basic\npage Special Pages\ncancel\n",
+         {}},
         {"Watermark", "document", "Watermark", "", "page Watermark\ncancel\n", {}},
         {"TrayOutput", "document", "Tray Output", "", "page Tray Output\ncancel\n", {}},
         // The device sheet's pages.
@@ -106,6 +144,30 @@ const std::vector<LayoutCase>& LayoutCases()
          {}},
         {"SaveSettings", "document", "Save Settings", "", "page Paper Output\nclick 1040\ncancel\ncancel\n", {}},
         {"LoadSettings", "document", "Load Settings", "", "page Paper Output\nclick 1041\ncancel\ncancel\n", {}},
+        // A favorite of the longest name in the lists that show favorites,
+        // whose lists are narrower than it.
+        {"PaperOutputLongFavorite",
+         "document",
+         "Paper Output",
+         "",
+         "page Paper Output\nwalk 1/2\ncancel\n",
+         {"clipped 1045 \"Standard\""},
+         kLongFavorite},
+        {"PaperOutputLongFavoriteWalkedOn",
+         "document",
+         "Paper Output",
+         "",
+         "page Paper Output\nwalk 2/2\ncancel\n",
+         {"clipped 1045 \"Previous Settings\"", "clipped 1045 \"Quarterly-Report-Two-Sided-Stapled-Colour-Draft-50\"",
+          "clipped 1045 \"Standard\"", "clipped 1045 \"Stapled\"", "clipped 1045 \"Two-Sided\""},
+         kLongFavorite},
+        {"LoadSettingsLongFavorite",
+         "document",
+         "Load Settings",
+         "",
+         "page Paper Output\nclick 1041\ncancel\ncancel\n",
+         {"clipped 1901 \"Quarterly-Report-Two-Sided-Stapled-Colour-Draft-50\""},
+         kLongFavorite},
         {"SaveFavorite", "document", "Save Favorite", "", "page Paper Output\nclick 1042\ncancel\ncancel\n", {}},
         // The favorites' tree names the paper and finishing menus of a page
         // by an empty text.
@@ -115,6 +177,13 @@ const std::vector<LayoutCase>& LayoutCases()
          "",
          "page Paper Output\nclick 1043\ncancel\ncancel\n",
          {"twice in 1489 \"\""}},
+        {"EditFavoritesLongFavorite",
+         "document",
+         "Edit Favorites",
+         "",
+         "page Paper Output\nclick 1043\ncancel\ncancel\n",
+         {"twice in 1489 \"\""},
+         kLongFavorite},
         {"CustomPaperForms",
          "document",
          "Custom Paper Forms",
@@ -635,6 +704,112 @@ void CheckPainting(const View& view, const machine::PngImage& picture, std::set<
     }
 }
 
+// The ids of the picture controls a sheet's listing shows: statics bound to
+// a picture entry of the layout (BMP_..., CBM_...).
+std::set<std::string> PictureControls(const std::string& out)
+{
+    std::set<std::string> ids;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  ", 0) != 0 || line.rfind("   ", 0) == 0 || line.find(" Static ") == std::string::npos)
+            continue;
+        const std::size_t close = line.rfind('"');
+        if (close == std::string::npos) continue;
+        std::istringstream after(line.substr(close + 1));
+        std::string entry, id;
+        after >> entry;
+        std::istringstream(line) >> id;
+        if (entry.rfind("BMP_", 0) == 0 || entry.rfind("CBM_", 0) == 0) ids.insert(id);
+    }
+    return ids;
+}
+
+// The colour (0xBBGGRR) of a pixel of the window's client area in its
+// picture; 0xFFFFFFFF outside it.
+std::uint32_t PixelAt(const machine::PngImage& picture, const View& view, int x, int y)
+{
+    const int left = (picture.width - view.width) / 2;
+    const int px = left + x, py = picture.height - view.height - left + y;
+    if (px < 0 || py < 0 || px >= picture.width || py >= picture.height) return 0xFFFFFFFFu;
+    return picture.pixels[static_cast<std::size_t>(py) * picture.width + px] & 0xFFFFFFu;
+}
+
+// Whether the drawing inside (x, y, w, h) is a crossed box: both its
+// diagonals are drawn in one colour that the pixels a few steps beside them
+// are not (a picture's own shapes, a sheet's white paper, never run from
+// corner to corner so).
+bool CrossedBox(const machine::PngImage& picture, const View& view, int x, int y, int w, int h)
+{
+    constexpr int kSamples = 24, kBeside = 4;
+    std::map<std::uint32_t, int> onLine;
+    std::vector<std::pair<int, int>> points;
+    for (int i = 0; i < kSamples; ++i) {
+        // The middle 70 % of each diagonal, clear of the box's frame.
+        const int dy = (h - 1) * (15 + i * 70 / (kSamples - 1)) / 100;
+        const int dx = (w - 1) * (15 + i * 70 / (kSamples - 1)) / 100;
+        points.emplace_back(x + dx, y + dy);
+        points.emplace_back(x + w - 1 - dx, y + dy);
+    }
+    // A line a pixel off the sampled point still counts as on it.
+    std::vector<std::set<std::uint32_t>> near;
+    for (const auto& [px, py] : points) {
+        std::set<std::uint32_t> colours;
+        for (int d = -1; d <= 1; ++d) colours.insert(PixelAt(picture, view, px + d, py));
+        for (std::uint32_t colour : colours) ++onLine[colour];
+        near.push_back(colours);
+    }
+    const auto line = std::max_element(onLine.begin(), onLine.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (line == onLine.end() || line->second * 100 < static_cast<int>(points.size()) * 85) return false;
+    int beside = 0, apart = 0;
+    for (const auto& [px, py] : points)
+        for (int side : {-kBeside, kBeside}) {
+            if (px + side < x || px + side >= x + w) continue;
+            ++beside;
+            if (PixelAt(picture, view, px + side, py) != line->first) ++apart;
+        }
+    return beside > 0 && apart * 100 >= beside * 85;
+}
+
+// The picture controls of the listing as its picture shows them, each a
+// fault when it reads as a picture missing: a blank box (one colour), a
+// drawing under a quarter of its box (the pixels other than the box's
+// background, the colour most of its edge shows), or a crossed box.
+void CheckPictures(const View& view, const std::set<std::string>& pictureIds, const machine::PngImage& picture,
+                   std::set<std::string>& faults)
+{
+    for (const Control& c : view.controls) {
+        if (pictureIds.count(c.id) == 0 || c.w < 8 || c.h < 8) continue;
+        std::map<std::uint32_t, int> colours, edge;
+        for (int row = 0; row < c.h; ++row)
+            for (int column = 0; column < c.w; ++column) {
+                const std::uint32_t colour = PixelAt(picture, view, c.x + column, c.y + row);
+                ++colours[colour];
+                if (row == 0 || column == 0 || row == c.h - 1 || column == c.w - 1) ++edge[colour];
+            }
+        if (colours.size() <= 1) {
+            faults.insert("blank picture " + c.id);
+            continue;
+        }
+        const std::uint32_t background =
+            std::max_element(edge.begin(), edge.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
+                ->first;
+        int left = c.w, top = c.h, right = -1, bottom = -1;
+        for (int row = 0; row < c.h; ++row)
+            for (int column = 0; column < c.w; ++column)
+                if (PixelAt(picture, view, c.x + column, c.y + row) != background) {
+                    left = std::min(left, column);
+                    top = std::min(top, row);
+                    right = std::max(right, column);
+                    bottom = std::max(bottom, row);
+                }
+        const int w = right - left + 1, h = bottom - top + 1;
+        if (right < 0 || 4 * w * h < c.w * c.h) faults.insert("small picture " + c.id);
+        if (right >= 0 && w >= 8 && h >= 8 && CrossedBox(picture, view, c.x + left, c.y + top, w, h))
+            faults.insert("crossed picture " + c.id);
+    }
+}
+
 // Shown controls inside a hidden group box: lists that lost their caption.
 void CheckGroups(const View& view, std::set<std::string>& faults)
 {
@@ -827,6 +1002,10 @@ TEST_P(SheetLayoutCheckTest, ShowsEveryControlApartWholeAndNamed)
                   0)
             << pair;
     }
+    if (*layout.favorite != '\0') {
+        const ProcessResult saved = Run({"favorites", kSamplePrinter, "save", layout.favorite});
+        ASSERT_EQ(saved.exitCode, 0) << saved.err << saved.out;
+    }
     const std::string script = io_ + "/layout.txt";
     WriteHostFile(script, WithWalk(layout.script));
     const std::string pictures = io_ + "/layout-pictures";
@@ -859,7 +1038,9 @@ TEST_P(SheetLayoutCheckTest, ShowsEveryControlApartWholeAndNamed)
     ASSERT_TRUE(machine::ReadPng(picturePath, picture)) << "no picture of \"" << layout.title << "\" in " << pictures;
     // The picture is of the window as it last opened.
     const auto opened = std::find_if(views.rbegin(), views.rend(), [](const View& view) { return view.opened; });
+    const std::set<std::string> pictureIds = PictureControls(r.out);
     CheckPainting(opened == views.rend() ? views.back() : *opened, picture, faults);
+    CheckPictures(opened == views.rend() ? views.back() : *opened, pictureIds, picture, faults);
     // A walk's state that shows other controls has a picture of its own.
     for (const View& view : views) {
         if (view.picture.empty()) continue;
@@ -867,6 +1048,7 @@ TEST_P(SheetLayoutCheckTest, ShowsEveryControlApartWholeAndNamed)
         ASSERT_TRUE(machine::ReadPng(pictures + "/" + view.picture, shown)) << view.picture;
         std::set<std::string> painted;
         CheckPainting(view, shown, painted);
+        CheckPictures(view, pictureIds, shown, painted);
         for (const std::string& fault : painted)
             if (faults.insert(fault).second) states[fault] = view.state;
     }

@@ -1,10 +1,11 @@
 // The picture, slider and tree controls on the sample printer's sheets:
 // the finishing tab's toner-density slider pages by its "*Frequency:" and
 // stops at the range's ends; the device-options tree lists its nodes; the
-// staple picture grows the control to its scaled size.
+// staple picture is drawn at its scaled size, its magenta showing the page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -78,25 +79,38 @@ TEST_F(SheetPicturesTest, StaplePictureIsScaledAndItsMagentaShowsThePage)
     const std::string pictures = io_ + "/png";
     const std::string script = io_ + "/finishing.txt";
     WriteHostFile(script, "page Finishing\ncancel\n");
-    const ProcessResult r = Run({"sheet", kSamplePrinter, "document", "--script", script, "--png", pictures});
+    const ProcessResult r =
+        Run({"sheet", kSamplePrinter, "document", "--script", script, "--png", pictures, "--geometry"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::string page;
     for (const auto& entry : std::filesystem::directory_iterator(pictures))
         if (entry.path().filename().string().find("Finishing") != std::string::npos) page = entry.path().string();
-    machine::PngImage image;
-    ASSERT_TRUE(machine::ReadPng(page, image)) << page;
-    // The picture's body (inside its two-pixel black frame) is 96 x 46 of
-    // its 100 x 50 pixels: 120 x 58 at 120 dots per inch.
-    constexpr COLORREF kStapleBody = RGB(32, 96, 160);
-    EXPECT_EQ(std::count(image.pixels.begin(), image.pixels.end(), RGB(255, 0, 255)), 0);
-    const RECT body = Bounds(image, kStapleBody);
-    const int left = body.left, top = body.top;
-    ASSERT_GE(body.right, 0) << "no picture on the page";
-    EXPECT_NEAR(body.right - left + 1, 120, 2);
-    EXPECT_NEAR(body.bottom - top + 1, 58, 2);
-    // The middle of the magenta hole shows what the page shows.
-    const COLORREF hole = image.pixels[static_cast<std::size_t>(top + 29) * image.width + left + 60];
-    EXPECT_EQ(hole, image.pixels[static_cast<std::size_t>(2) * image.width + 2]);
+    const std::size_t line = r.out.find("\"Finishing\" @0,0,");
+    const std::optional<Box> staple = GeometryOf(r.out, 5401);
+    ASSERT_TRUE(line != std::string::npos && staple) << r.out;
+    Box area;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + line, "\"Finishing\" @0,0,%d,%d", &area.w, &area.h), 2) << r.out;
+    hosttest::DialogPicture picture;
+    ASSERT_TRUE(picture.Read(page, area)) << page;
+    // Staples off: the sheets upright and lying, their heading bars 142 x 14
+    // pixels from the first's left to the second's right at 96 dots per
+    // inch: 178 x 18 at 120.
+    constexpr std::uint32_t kHeading = RGB(52, 101, 164), kMagenta = RGB(255, 0, 255);
+    EXPECT_EQ(picture.Count(*staple, [&](std::uint32_t pixel) { return pixel == kMagenta; }), 0);
+    int left = staple->w, top = staple->h, right = -1, bottom = -1;
+    for (int y = 0; y < staple->h; ++y)
+        for (int x = 0; x < staple->w; ++x)
+            if (picture.At(staple->x + x, staple->y + y) == kHeading) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, 0) << "no staple picture on the page";
+    EXPECT_NEAR(right - left + 1, 178, 2);
+    EXPECT_NEAR(bottom - top + 1, 18, 2);
+    // The magenta gap between the two sets shows what the page shows.
+    EXPECT_EQ(picture.At(staple->x + left + 78, staple->y + top + 28), picture.At(2, 2));
 }
 
 TEST_F(SheetPicturesTest, TheMakersBannerIsDrawnWholeAtItsOwnSize)

@@ -60,7 +60,8 @@ TEST_F(SheetPaperWordsTest, SummariesAndPicturesFollowTheMenuChoices)
     EXPECT_EQ(LastLine(r.out, "EDT_T003_FinishingSummary"),
               "  1282 Edit enabled \"2 Staples: | Left | Collated\"");
     EXPECT_EQ(LastLine(r.out, "BMP_T003_SelectFinishingA"), "  1284 Static enabled \"#55151\"");
-    EXPECT_EQ(LastLine(r.out, "BMP_T003_SelectFinishingB"), "  1285 Static enabled \"\"");
+    // No punching: the punch picture has nothing to show and is hidden.
+    EXPECT_EQ(LastLine(r.out, "BMP_T003_SelectFinishingB"), "  1285 Static hidden \"\"");
     // The custom size opens its dialog and is not selected: the next menu
     // still checks the new sheet's Letter (the machine measures in inches).
     EXPECT_TRUE(Has(r, "chose \"Custom Size\"\ndialog \"Custom Size\"\n")) << r.out;

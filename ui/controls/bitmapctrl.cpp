@@ -141,6 +141,22 @@ void CBitmapCtrl::FreeLayer(LoadedBitmapLayer& layer)
     FreeMaskedLayer(layer);
 }
 
+RECT FittedPictureRect(int width, int height, int clientWidth, int clientHeight)
+{
+    if (width <= 0 || height <= 0 || clientWidth <= 0 || clientHeight <= 0) return RECT{0, 0, 0, 0};
+    // The side that limits the picture fills the area; the other keeps the
+    // aspect.
+    LONG w = clientWidth;
+    auto h = static_cast<LONG>((static_cast<long long>(height) * clientWidth + width / 2) / width);
+    if (h > clientHeight) {
+        h = clientHeight;
+        w = static_cast<LONG>((static_cast<long long>(width) * clientHeight + height / 2) / height);
+    }
+    const LONG left = (clientWidth - w) / 2;
+    const LONG top = (clientHeight - h) / 2;
+    return RECT{left, top, left + w, top + h};
+}
+
 bool BuildMaskedLayer(HBITMAP image, LoadedBitmapLayer& layer)
 {
     layer = LoadedBitmapLayer{};

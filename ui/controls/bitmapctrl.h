@@ -53,6 +53,12 @@ void FreeMaskedLayer(LoadedBitmapLayer& layer);
 // then the picture with SRCAND.
 void DrawMaskedLayer(HDC target, int x, int y, const LoadedBitmapLayer& layer);
 
+// Where a picture of width x height is drawn to fill a client area of
+// clientWidth x clientHeight: as large as the area holds with its aspect
+// kept (rounded to the nearest pixel), centred; empty when either size is
+// not positive.
+RECT FittedPictureRect(int width, int height, int clientWidth, int clientHeight);
+
 class CBitmapCtrl : public CCtrlBase {
 public:
     using LayerList = std::vector<std::unique_ptr<BitmapLayer>>;

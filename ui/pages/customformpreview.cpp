@@ -14,97 +14,25 @@ namespace Kvpf {
 
 namespace {
 
-bool LargestSize(IDataMgr* dataMgr, const char* feature, double& value)
-{
-    std::vector<std::string> values;
-    if (dataMgr == nullptr || dataMgr->GetFeatureAttributeList(feature, "*MaxValue:", values) != S_OK ||
-        values.empty())
-        return false;
-    char* end = nullptr;
-    value = std::strtod(values.front().c_str(), &end);
-    return end != values.front().c_str();
-}
+constexpr int kSheetShadow = 2;
 
 }  // namespace
 
-void CBitmapCtrl_CustomFormPreview::FindAspectCandidate(int direction, RECT rect, long maxWidth, long maxLength,
-                                                        std::vector<RECT>& candidates)
+bool CBitmapCtrl_CustomFormPreview::SheetRect(double width, double length, int clientWidth, int clientHeight,
+                                              RECT& sheet)
 {
-    const long limit = direction < 2 ? maxWidth : maxLength;
-    long long previous = 0;
-    for (;;) {
-        const long long mismatch = std::llabs(static_cast<long long>(rect.right) * maxLength -
-                                              static_cast<long long>(rect.bottom) * maxWidth);
-        // The rectangle has the aspect exactly: stepping on would only leave it.
-        if (mismatch == 0) {
-            candidates.push_back(rect);
-            return;
-        }
-        if (previous > 0 && previous < mismatch) break;
-        previous = mismatch;
-        switch (direction) {
-        case 0:
-            --rect.right;
-            break;
-        case 1:
-            ++rect.right;
-            break;
-        case 2:
-            --rect.bottom;
-            break;
-        default:
-            ++rect.bottom;
-            break;
-        }
-        // Beyond the largest sizes there is no match.
-        if (rect.right >= maxWidth || rect.bottom >= maxLength) return;
-    }
-    // One pixel changes the mismatch by a whole step (the other side's
-    // largest size): a least mismatch of at most half a step is the nearest
-    // the picture comes to the aspect, even where the step is more than
-    // twice the limit (a largest form more than twice as long as wide).
-    const long step = direction < 2 ? maxLength : maxWidth;
-    if (previous < limit || 2 * previous <= step) candidates.push_back(rect);
-}
-
-SIZE CBitmapCtrl_CustomFormPreview::FitToAspect(const RECT& client, double maxWidth, double maxLength)
-{
-    const long widthMm = static_cast<long>(maxWidth / 10);
-    const long lengthMm = static_cast<long>(maxLength / 10);
-    std::vector<RECT> candidates;
-    if (widthMm > 0 && lengthMm > 0)
-        for (int direction = 0; direction < 4; ++direction)
-            FindAspectCandidate(direction, client, widthMm, lengthMm, candidates);
-    for (const RECT& candidate : candidates)
-        if (candidate.right <= client.right && candidate.bottom <= client.bottom)
-            return SIZE{candidate.right, candidate.bottom};
-    return SIZE{client.right, client.bottom};
-}
-
-bool CBitmapCtrl_CustomFormPreview::OutlineRect(double width, double length, double maxWidth, double maxLength,
-                                                int longerSide, RECT& outline)
-{
-    // Without positive largest sizes the reference box could never grow
-    // past the form: nothing is drawn.
-    if (!(maxWidth > 0) || !(maxLength > 0)) return false;
-    double a = maxWidth;
-    double b = maxLength;
-    while (width >= a || length >= b) {
-        a *= 1.1;
-        b *= 1.1;
-    }
-    const double side = b > a ? b : a;
-    outline = RECT{0, 0, static_cast<LONG>(width / side * longerSide), static_cast<LONG>(length / side * longerSide)};
+    if (!(width > 0) || !(length > 0)) return false;
+    // Scaled to a whole thousand, the form's shape keeps its precision
+    // within the fitting's whole numbers.
+    const double longer = width > length ? width : length;
+    const int w = static_cast<int>(width / longer * 1000 + 0.5);
+    const int h = static_cast<int>(length / longer * 1000 + 0.5);
+    const int roomWidth = clientWidth - 2 - kSheetShadow;
+    const int roomHeight = clientHeight - 2 - kSheetShadow;
+    const RECT fitted = FittedPictureRect(std::max(w, 1), std::max(h, 1), roomWidth, roomHeight);
+    if (fitted.right - fitted.left < 2 || fitted.bottom - fitted.top < 2) return false;
+    sheet = RECT{fitted.left + 1, fitted.top + 1, fitted.right + 1, fitted.bottom + 1};
     return true;
-}
-
-bool CBitmapCtrl_CustomFormPreview::ReadLargestSizes()
-{
-    const bool width = LargestSize(dataMgr_, "CustomFormWidth", maxWidth_);
-    const bool length = LargestSize(dataMgr_, "CustomFormLength", maxLength_);
-    if (!width) maxWidth_ = 0;
-    if (!length) maxLength_ = 0;
-    return width && length;
 }
 
 int CBitmapCtrl_CustomFormPreview::EndUpdate()
@@ -115,12 +43,6 @@ int CBitmapCtrl_CustomFormPreview::EndUpdate()
                                                                 reinterpret_cast<WPARAM>(dc),
                                                                 reinterpret_cast<LPARAM>(dialog_)));
             ReleaseDC(ctrlWindow_, dc);
-        }
-        ReadLargestSizes();
-        RECT client{};
-        if (GetClientRect(ctrlWindow_, &client)) {
-            const SIZE size = FitToAspect(client, maxWidth_, maxLength_);
-            SetWindowPos(ctrlWindow_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
         }
     }
     return CBitmapCtrl::EndUpdate();
@@ -157,13 +79,18 @@ void CBitmapCtrl_CustomFormPreview::PaintForm(HDC dc)
     if (dataMgr_ == nullptr || dataMgr_->GetOptionInt("CustomFormWidth", width) != S_OK ||
         dataMgr_->GetOptionInt("CustomFormLength", length) != S_OK)
         return;
-    RECT outline{};
-    const int longer = std::max(client.right - client.left, client.bottom - client.top);
-    if (!OutlineRect(width, length, maxWidth_, maxLength_, longer, outline)) return;
+    RECT sheet{};
+    if (!SheetRect(width, length, client.right - client.left, client.bottom - client.top, sheet)) return;
+    const RECT shadow{sheet.left + kSheetShadow, sheet.top + kSheetShadow, sheet.right + kSheetShadow,
+                      sheet.bottom + kSheetShadow};
+    win::ScopedGdiObject shade(CreateSolidBrush(RGB(160, 160, 160)));
+    FillRect(dc, &shadow, static_cast<HBRUSH>(shade.get()));
     win::ScopedGdiObject pen(CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
-    HGDIOBJ old = SelectObject(dc, pen.get());
-    Rectangle(dc, outline.left, outline.top, outline.right, outline.bottom);
-    SelectObject(dc, old);
+    HGDIOBJ oldPen = SelectObject(dc, pen.get());
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    Rectangle(dc, sheet.left, sheet.top, sheet.right, sheet.bottom);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
 }
 
 }  // namespace Kvpf

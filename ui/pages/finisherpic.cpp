@@ -4,6 +4,7 @@
 #include <string>
 
 #include "idatamgr.h"
+#include "win/user.h"
 #include "win/window.h"
 
 namespace Kvpf {
@@ -128,6 +129,11 @@ unsigned FinisherPictureB(IDataMgr* dataMgr)
         return PictureOf(edge, kPunchEdgesP1);
     if (holes == "2_4_Holes") return PictureOf(edge, kPunchEdgesP2);
     return 0;
+}
+
+void HideWithoutPicture(HWND window, unsigned id)
+{
+    if (window != nullptr && id == 0) ShowWindow(window, SW_HIDE);
 }
 
 void NamePicture(HWND window, unsigned id)

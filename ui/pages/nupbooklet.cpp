@@ -7,6 +7,8 @@
 #include "controls/msginfo.h"
 #include "idatamgr.h"
 #include "settingread.h"
+#include "win/gdi.h"
+#include "win/user.h"
 
 namespace Kvpf {
 namespace nupbooklet {
@@ -270,6 +272,20 @@ std::uint32_t CBitmapCtrl_NupBooklet::LoadNamedBitmap()
 }
 
 int CBitmapCtrl_NupBooklet::GetPictureID() { return static_cast<int>(LoadNamedBitmap()); }
+
+bool CBitmapCtrl_NupBooklet::DrawScaled(HDC target, HDC source, int width, int height, bool mixed)
+{
+    RECT client{};
+    if (mixed || ctrlWindow_ == nullptr || !GetClientRect(ctrlWindow_, &client))
+        return CBitmapCtrl::DrawScaled(target, source, width, height, mixed);
+    const RECT to = FittedPictureRect(width, height, client.right - client.left, client.bottom - client.top);
+    if (to.right <= to.left || to.bottom <= to.top) return CBitmapCtrl::DrawScaled(target, source, width, height, mixed);
+    const int oldMode = SetStretchBltMode(target, HALFTONE);
+    const bool drawn = StretchBlt(target, to.left, to.top, to.right - to.left, to.bottom - to.top, source, 0, 0, width,
+                                  height, SRCCOPY) != FALSE;
+    if (oldMode != 0) SetStretchBltMode(target, oldMode);
+    return drawn;
+}
 
 LRESULT CBitmapCtrl_NupBooklet::OnMessage(CMsgInfo& msg)
 {

@@ -134,6 +134,33 @@ struct PictureIdCase {
     int id;
 };
 
+TEST(FittedPictureRect, ThePictureFillsTheAreaWithItsShapeKeptAndCentred)
+{
+    const struct {
+        const char* name;
+        int width, height, clientWidth, clientHeight;
+        RECT expected;
+    } cases[] = {
+        // A 4:3 picture in a box of its shape fills it, in a wider box it
+        // fills the height and is centred across, in a taller one the width.
+        {"same shape", 96, 72, 120, 90, {0, 0, 120, 90}},
+        {"wider box", 96, 72, 200, 90, {40, 0, 160, 90}},
+        {"taller box", 96, 72, 120, 200, {0, 55, 120, 145}},
+        // Rounded to the nearest pixel, never past the box.
+        {"rounded", 48, 36, 117, 88, {0, 0, 117, 88}},
+        {"smaller than the picture", 96, 72, 48, 48, {0, 6, 48, 42}},
+        {"no picture", 0, 72, 120, 90, {0, 0, 0, 0}},
+        {"no box", 96, 72, 0, 90, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        const RECT r = Kvpf::FittedPictureRect(c.width, c.height, c.clientWidth, c.clientHeight);
+        EXPECT_EQ(r.left, c.expected.left) << c.name;
+        EXPECT_EQ(r.top, c.expected.top) << c.name;
+        EXPECT_EQ(r.right, c.expected.right) << c.name;
+        EXPECT_EQ(r.bottom, c.expected.bottom) << c.name;
+    }
+}
+
 TEST_F(BitmapCtrlTest, PictureIdIsTheSecondOfExactlyTwoValues)
 {
     const PictureIdCase cases[] = {

@@ -1,6 +1,6 @@
-// The custom paper form dialog's arithmetic and rules: the preview's aspect
-// search and outline, the PostScript size limits, the numbers of the range
-// text, the form-name rules and the list's columns.
+// The custom paper form dialog's arithmetic and rules: the preview's sheet,
+// the PostScript size limits, the numbers of the range text, the form-name
+// rules and the list's columns.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,58 +16,43 @@ namespace {
 
 using Kvpf::CBitmapCtrl_CustomFormPreview;
 
-TEST(CustomFormPreview, ThePictureTakesTheFirstFittingCandidateOfTheLargestFormsAspect)
+TEST(CustomFormPreview, TheSheetTakesTheFormsShapeAsLargeAsThePictureHoldsCentred)
 {
     const struct {
-        RECT client;
-        double maxWidth;
-        double maxLength;
-        SIZE expected;
-    } cases[] = {
-        // Narrower at 68 (mismatch 120 at 69, 360 at 68); taller gives 146,
-        // which does not fit.
-        {{0, 0, 100, 100}, 3300, 4800, {68, 100}},
-        // A picture of exactly the aspect keeps its size; one that a step
-        // brings to it exactly takes that size.
-        {{0, 0, 33, 48}, 3300, 4800, {33, 48}},
-        {{0, 0, 34, 48}, 3300, 4800, {33, 48}},
-        // A banner more than twice as long as wide: each pixel of width
-        // changes the mismatch by 1200, more than twice the width's limit
-        // of 320, and the nearest width is still taken.
-        {{0, 0, 90, 104}, 3200, 12000, {27, 104}},
-        {{0, 0, 90, 105}, 3200, 12000, {28, 105}},
-        // Without largest sizes the picture keeps its size.
-        {{0, 0, 100, 100}, 0, 4800, {100, 100}},
-    };
-    for (const auto& c : cases) {
-        const SIZE size = CBitmapCtrl_CustomFormPreview::FitToAspect(c.client, c.maxWidth, c.maxLength);
-        EXPECT_EQ(size.cx, c.expected.cx) << c.maxWidth << " " << c.client.right;
-        EXPECT_EQ(size.cy, c.expected.cy) << c.maxWidth << " " << c.client.right;
-    }
-}
-
-TEST(CustomFormPreview, TheOutlineIsScaledInsideAReferenceBoxThatAlwaysHoldsTheForm)
-{
-    const struct {
-        double width, length, maxWidth, maxLength;
+        const char* name;
+        double width, length;
+        int clientWidth, clientHeight;
         bool drawn;
-        LONG right, bottom;
+        RECT sheet;
     } cases[] = {
-        {2100, 2970, 3300, 4800, true, 43, 61},
-        // A form of the largest size lies in a box 1.1 times larger.
-        {3300, 4800, 3300, 4800, true, 62, 90},
-        // A missing or zero largest size would never let the box grow past
-        // the form: nothing is drawn and painting ends.
-        {2100, 2970, 0, 4800, false, 0, 0},
-        {2100, 2970, 3300, -1, false, 0, 0},
+        // An upright form fills the height (less a pixel's margin and the
+        // shadow's two), centred across.
+        {"A4 in a wide box", 2100, 2970, 90, 105, true, {8, 1, 79, 102}},
+        // A form as long as the device takes is a narrow strip; a lying one
+        // fills the width.
+        {"banner", 3200, 12000, 90, 105, true, {30, 1, 57, 102}},
+        {"lying form", 2970, 2100, 90, 105, true, {1, 21, 87, 82}},
+        // A square form in a square box fills it.
+        {"square", 1000, 1000, 50, 50, true, {1, 1, 47, 47}},
+        // Without a size, or without room, nothing is drawn.
+        {"no width", 0, 2970, 90, 105, false, {}},
+        {"negative length", 2100, -1, 90, 105, false, {}},
+        {"no room", 2100, 2970, 4, 4, false, {}},
     };
     for (const auto& c : cases) {
-        RECT outline{};
-        EXPECT_EQ(CBitmapCtrl_CustomFormPreview::OutlineRect(c.width, c.length, c.maxWidth, c.maxLength, 100, outline),
-                  c.drawn);
+        RECT sheet{};
+        ASSERT_EQ(CBitmapCtrl_CustomFormPreview::SheetRect(c.width, c.length, c.clientWidth, c.clientHeight, sheet),
+                  c.drawn)
+            << c.name;
         if (!c.drawn) continue;
-        EXPECT_EQ(outline.right, c.right) << c.width;
-        EXPECT_EQ(outline.bottom, c.bottom) << c.width;
+        EXPECT_EQ(sheet.left, c.sheet.left) << c.name;
+        EXPECT_EQ(sheet.top, c.sheet.top) << c.name;
+        EXPECT_EQ(sheet.right, c.sheet.right) << c.name;
+        EXPECT_EQ(sheet.bottom, c.sheet.bottom) << c.name;
+        // Inside the picture with its shadow.
+        EXPECT_GE(sheet.left, 1) << c.name;
+        EXPECT_LE(sheet.right + 2, c.clientWidth) << c.name;
+        EXPECT_LE(sheet.bottom + 2, c.clientHeight) << c.name;
     }
 }
 

@@ -19,6 +19,8 @@ struct PictureMaps;
 // (pages/nupbooklet.h): its id follows from the settings' picture code, not
 // from an option's "*Bitmap:", and it is drawn anew on every refresh, since
 // settings of other controls change it.
+// The picture fills its box: it is stretched (halftoned) to the largest
+// size of its own aspect that the control's client area holds, centred.
 class CBitmapCtrl_NupBooklet : public CBitmapCtrl {
 public:
     CBitmapCtrl_NupBooklet(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
@@ -26,6 +28,7 @@ public:
 
     bool NeedsRedraw(bool, bool) override { return true; }
     int GetPictureID() override;
+    bool DrawScaled(HDC target, HDC source, int width, int height, bool mixed) override;
     // Answers the picture query (kLayoutPictureQuery) besides the base's
     // messages.
     LRESULT OnMessage(CMsgInfo& msg) override;
