@@ -65,13 +65,15 @@ int RunProfileCheck(const Arguments& args, std::ostream& out)
 
 int RunVersionInfo(const Arguments& args, std::ostream& out)
 {
+    // A missing name, a FIFO or a folder is said as what it is before the
+    // library is asked for what it holds.
+    RequireReadableMachineFile(args[0], "library");
     const std::u16string path = machine::FromUtf8(args[0]);
     DWORD handle = 0;
     const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
     std::vector<BYTE> block(size);
     if (size == 0 || !GetFileVersionInfoW(path.c_str(), handle, size, block.data()))
-        throw HostError("\"" + args[0] + "\" has no version information (error " + std::to_string(GetLastError()) +
-                        ")");
+        throw HostError("\"" + args[0] + "\" has no version information: " + WinErrorText(GetLastError()));
     LPVOID value = nullptr;
     UINT length = 0;
     if (VerQueryValueW(block.data(), u"\\", &value, &length) && length >= sizeof(VS_FIXEDFILEINFO)) {

@@ -302,8 +302,14 @@ void RequireReadableMachineFile(const std::string& machinePath, const std::strin
 {
     const std::string host = machine::HostPath(machine::FromUtf8(machinePath));
     struct stat st {};
-    if (::stat(host.c_str(), &st) != 0 && errno == ENOENT)
-        throw FileNotFoundError("the " + what + " " + machinePath + " is not found");
+    if (::stat(host.c_str(), &st) != 0 && errno == ENOENT) {
+        // A name that begins with "/" is a path of the machine's system
+        // drive, not of the host: say where it was looked for.
+        const bool rooted = !machinePath.empty() && (machinePath[0] == '/' || machinePath[0] == '\\');
+        throw FileNotFoundError("the " + what + " " + machinePath + " is not found" +
+                                (rooted ? " (a path without a drive is on the machine's drive C:, " + host + ")"
+                                        : std::string()));
+    }
     RequireRegularMachineFile(machinePath, what);
 }
 
