@@ -64,31 +64,43 @@ const std::vector<Command> kCommands = {
      "and defaults, where the description came from and how long that took",
      true, true},
     {"core-options", host::RunCoreOptions, "PRINTER_NAME [FEATURE=OPTION ...]", 1, SIZE_MAX,
-     {{"--devmode", "FILE", false, "the devmode file to show and to set each FEATURE=OPTION in (made at the defaults when missing)"}},
+     {{"--devmode", "FILE", false,
+       "the devmode file to show and to set each FEATURE=OPTION in (made at the defaults when missing)"}},
      "the PostScript core driver's features and public devmode fields; set them",
      "play the PostScript core driver over the printer's data file and show the core driver's features and the "
      "public devmode's fields, from the devmode FILE when given (made at the defaults when missing); each "
      "FEATURE=OPTION is set in FILE (public:FIELD names a public devmode field that shares a core feature's name)",
      true, true},
-    {"options", host::RunOptions, "PRINTER_NAME [FEATURE]", 1, 2, {{"--devmode", "FILE", false, "read the settings from this devmode file; without it, from the user's default devmode of the printer"}},
+    {"options", host::RunOptions, "PRINTER_NAME [FEATURE]", 1, 2,
+     {{"--devmode", "FILE", false,
+       "read the settings from this devmode file; without it, from the user's default devmode of the printer"}},
      "each feature's current option, options offered now and state",
      "show the printer's features (description features, then the core driver's) with the current option, "
      "display name, input type, the options offered now, and whether the feature is locked, dimmed or hidden; "
      "without --devmode, of the user's default devmode of the printer",
      true, true},
-    {"set", host::RunSet, "PRINTER_NAME FEATURE OPTION", 3, 3, {{"--devmode", "FILE", false, "the devmode file to work on (made at the defaults when missing); without it, the user's default devmode of the printer"},
-      {"--kind", "K", false, "save the settings with kind K (0 to 8; default 0 for a printer property, else 1)", host::NumberRange{0, 8}}},
+    {"set", host::RunSet, "PRINTER_NAME FEATURE OPTION", 3, 3,
+     {{"--devmode", "FILE", false,
+       "the devmode file to work on (made at the defaults when missing); without it, the user's default devmode of "
+       "the printer"},
+      {"--kind", "K", false,
+       "save the settings with kind K (0 to 8; default 0 for a printer property, else 1)", host::NumberRange{0, 8}}},
      "set a feature under the constraints and print what the change makes",
      "set a feature under the constraints: print every setting the change makes, or the refusal with its code, "
      "message id and text and causes (exit 1; also when a setting is not taken); then save the settings of kind K "
      "(0-8; default 0 for a printer property, else 1) and the devmode FILE, else the user's default devmode of "
      "the printer",
      true, true},
-    {"prepare", host::RunPrepare, "PRINTER_NAME", 1, 1, {{"--devmode", "FILE", false, "read the settings from this devmode file; without it, from the user's default devmode of the printer"}},
+    {"prepare", host::RunPrepare, "PRINTER_NAME", 1, 1,
+     {{"--devmode", "FILE", false,
+       "read the settings from this devmode file; without it, from the user's default devmode of the printer"}},
      "a job's start: the output-bin correction and the start constraints",
-     "prepare a job as at its start: print the output-bin correction and the settings the job's start constraints make",
+     "prepare a job as at its start: print the output-bin correction and the settings the job's start constraints "
+     "make",
      true, true},
-    {"favorite", host::RunFavorite, "PRINTER_NAME save|load NAME", 3, 3, {{"--devmode", "FILE", false, "the devmode file to save from or load into; without it, the user's default devmode"}},
+    {"favorite", host::RunFavorite, "PRINTER_NAME save|load NAME", 3, 3,
+     {{"--devmode", "FILE", false,
+       "the devmode file to save from or load into; without it, the user's default devmode"}},
      "save the settings as a favorite, or load one (the short form)",
      "the short form kept for scripts: save the settings of the devmode FILE (else the user's default devmode) "
      "as the favorite NAME (as favorites save, without a comment; a favorite of that name is replaced), or load "
@@ -98,8 +110,10 @@ const std::vector<Command> kCommands = {
     {"favorites", host::RunFavorites,
      "PRINTER_NAME list | show NAME | save NAME | delete NAME | rename OLD NEW | move NAME POSITION | "
      "export NAME FILE | import FILE",
-     2, 4, {{"--comment", "TEXT", false, "save: the comment the favorite keeps"},
-      {"--devmode", "FILE", false, "save: the devmode file whose settings are saved; without it, the user's default devmode"},
+     2, 4,
+     {{"--comment", "TEXT", false, "save: the comment the favorite keeps"},
+      {"--devmode", "FILE", false,
+       "save: the devmode file whose settings are saved; without it, the user's default devmode"},
       {"--as", "NAME", false, "import: the name the imported favorite takes instead of its own"}},
      "list, show, save, delete, rename, move, export or import favorites",
      "the favorites themselves, the same ones the sheet's lists and dialogs and favorite use (presets, then the "
@@ -110,23 +124,29 @@ const std::vector<Command> kCommands = {
      "counted). A favorite keeps only the values that differ from the defaults (and Duplex); loading one sets "
      "every other value to its default",
      true, true},
-    {"check", host::RunCheck, "PRINTER_NAME [FEATURE OPTION]", 1, 3, {{"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"}},
+    {"check", host::RunCheck, "PRINTER_NAME [FEATURE OPTION]", 1, 3,
+     {{"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"}},
      "what the constraints say about a selection, or the whole-feature codes",
      "after the --set values, show what selecting FEATURE=OPTION meets (code, message id and text, causes, "
      "solutions) and its "
      "resolution; without FEATURE, the codes of the features constrained as a whole",
      true, true},
-    {"macro", host::RunMacro, "PRINTER_NAME @NAME FEATURE", 3, 3, {{"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"}},
+    {"macro", host::RunMacro, "PRINTER_NAME @NAME FEATURE", 3, 3,
+     {{"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"}},
      "the option list a constraint macro gives for a feature",
      "after the --set values, show the option list a constraint macro gives for FEATURE", true, true},
-    {"values", host::RunValues, "PRINTER_NAME", 1, 1, {{"--devmode", "FILE", false, "read the settings from this devmode file; without it, from the user's default devmode of the printer"},
+    {"values", host::RunValues, "PRINTER_NAME", 1, 1,
+     {{"--devmode", "FILE", false,
+       "read the settings from this devmode file; without it, from the user's default devmode of the printer"},
       {"--kind", "K", false, "load the settings with kind K (0 to 8, default 0)", host::NumberRange{0, 8}}},
-     "the plug-in's own features by settings store, after loading with kind K",
+     "the plug-in's own features by settings store, with their values and states",
      "show each of the plug-in's features by settings store (storage kind, type, offset, size, value, state) "
      "after loading the settings with kind K (0 to 8, default 0); passwords show as ****",
      true, true},
     {"set-value", host::RunSetValue, "PRINTER_NAME FEATURE VALUE", 3, 3,
-     {{"--devmode", "FILE", false, "the devmode file that keeps devmode features (made at the defaults when missing); without it, the user's default devmode"},
+     {{"--devmode", "FILE", false,
+       "the devmode file that keeps devmode features (made at the defaults when missing); without it, the user's "
+       "default devmode"},
       {"--kind", "K", false, "save the settings with kind K (0 to 8, default 0)", host::NumberRange{0, 8}}},
      "set a plug-in feature, save it and say where the value went",
      "set a plug-in feature through the plug-in model, save the settings with kind K (default 0) and say where "
@@ -147,8 +167,10 @@ const std::vector<Command> kCommands = {
      "plug-in's public-devmode rules)",
      true, true},
     {"sheet", host::RunSheet, "PRINTER document|device", 2, 2,
-     {{"--devmode", "FILE", false, "the devmode the sheet opens with, which OK writes (made at the defaults when missing); without it, the user's default devmode"},
-      {"--script", "FILE", false, "the steps to run on the sheet and its dialogs, one a line (see below)"},
+     {{"--devmode", "FILE", false,
+       "the devmode the sheet opens with, which OK writes (made at the defaults when missing); without it, the "
+       "user's default devmode"},
+      {"--script", "FILE", false, "the steps to run on the sheet and its dialogs, one a line (the words above)"},
       {"--png", "DIR", false, "picture each page and dialog shown as DIR/NN-TITLE.png"},
       {"--geometry", nullptr, false, "add each control's and page's rectangle to the listing"},
       {"--read-only", nullptr, false, "open the sheet for a user who may not change the settings"}},
@@ -169,8 +191,10 @@ const std::vector<Command> kCommands = {
      "show or change a machine setting (listed below)", true},
     {"text", host::RunText, "TEXT OUT.png", 2, 2,
      {{"--font", "FACE", false, "the face to ask for (default DejaVu Sans); the face found is printed"},
-      {"--size", "POINTS", false, "the font size at the screen's resolution (1 to 400, default 12)", host::NumberRange{1, 400}},
-      {"--width", "PIXELS", false, "break the text into lines this wide (1 to 4000; default one line)", host::NumberRange{1, 4000}},
+      {"--size", "POINTS", false,
+       "the font size at the screen's resolution (1 to 400, default 12)", host::NumberRange{1, 400}},
+      {"--width", "PIXELS", false,
+       "break the text into lines this wide (1 to 4000; default one line)", host::NumberRange{1, 4000}},
       {"--bold", nullptr, false, "the bold face"}},
      "lay a text out in a font and write it as a PNG picture",
      "lay the text out in the font (points at the screen's resolution; with --width, broken into lines that "
@@ -179,7 +203,8 @@ const std::vector<Command> kCommands = {
      true},
     {"layout", host::RunLayout, "PRINTER_NAME [NAME]", 1, 2,
      {{"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"},
-      {"--devmode", "FILE", false, "read the settings from this devmode file; without it, from the user's default devmode of the printer"}},
+      {"--devmode", "FILE", false,
+       "read the settings from this devmode file; without it, from the user's default devmode of the printer"}},
      "the user-interface layout: the sheets' tabs, or one entry",
      "the printer's user-interface layout as the UI plug-in indexes it: without NAME the tabs of the "
      "printing-preferences (DOCPROP) and printer-properties (DEVPROP) sheets and the containers below them; with "
@@ -188,23 +213,29 @@ const std::vector<Command> kCommands = {
      true, true},
     {"dialog", host::RunDialog, "RCFILE ID [OUT.png]", 2, 3, {},
      "lay out a dialog template of a resource script; list or draw it",
-     "compile the resource script, lay its dialog template ID out as the dialog manager does and list each control (id, class, rectangle in pixels, text); with OUT.png also draw it as a wireframe picture", true},
+     "compile the resource script, lay its dialog template ID out as the dialog manager does and list each control "
+     "(id, class, rectangle in pixels, text); with OUT.png also draw it as a wireframe picture", true},
     {"change", host::RunChange, "PRINTER_NAME FEATURE OPTION", 3, 3,
      {{"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"},
-      {"--answer", "ok|cancel|yes|no[,tick]", true, "the answer to the next message box, in turn (tick: the machine's timers move on first)"},
-      {"--devmode", "FILE", false, "the devmode file to work on (made at the defaults when missing); without it, the user's default devmode of the printer"},
+      {"--answer", "ok|cancel|yes|no[,tick]", true,
+       "the answer to the next message box, in turn (tick: the machine's timers move on first)"},
+      {"--devmode", "FILE", false,
+       "the devmode file to work on (made at the defaults when missing); without it, the user's default devmode of "
+       "the printer"},
       {"--kind", "K", false, "the settings kind (0 to 8) to save with", host::NumberRange{0, 8}}},
      "change a feature as a sheet's control does, answering its message boxes",
      "after the --set values, change FEATURE to OPTION as a control of the property sheet does: the constraints' "
      "action runs, its message boxes are answered in turn by the --answer values (a box with no answer left is "
      "closed); print each box and the settings committed, or \"refused\" (exit 1); save as set does",
      true, true},
-    {"outputbin", host::RunOutputBin, "PRINTER_NAME", 1, 1, {{"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"}},
+    {"outputbin", host::RunOutputBin, "PRINTER_NAME", 1, 1,
+     {{"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"}},
      "the output bin the finishing settings require at a job's start",
      "after the --set values, print the output bin the finishing settings require, as a job's start checks it, or "
      "\"unchanged\"",
      true, true},
-    {"zoom", host::RunZoom, "PRINTER_NAME PAPER OUTPUT_PAPER", 3, 3, {{"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"}},
+    {"zoom", host::RunZoom, "PRINTER_NAME PAPER OUTPUT_PAPER", 3, 3,
+     {{"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"}},
      "the scale percent that fits one paper's printable area to another's",
      "the scale percent that fits the printable area of PAPER to that of OUTPUT_PAPER", true, true},
     {"profile-check", host::RunProfileCheck, "PRINTER_NAME monitor|input FILE", 3, 3, {},
@@ -229,7 +260,9 @@ const std::vector<Command> kCommands = {
      true},
     {"jobheader", host::RunJobHeader, "PRINTER_NAME JOB", 2, 2,
      {{"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"},
-      {"--mode", "N", false, "the output mode: 0 none, 1 bare attributes, 2 PJL settings only, 3 the full header (default)", host::NumberRange{0, 3}},
+      {"--mode", "N", false,
+       "the output mode: 0 none, 1 bare attributes, 2 PJL settings only, 3 the full header (default)",
+       host::NumberRange{0, 3}},
       {"--trailer", nullptr, false, "write the trailer after the header"},
       {"--out", "FILE", false, "write to FILE instead of the standard output"}},
      "write a job's job-control header",
@@ -249,8 +282,10 @@ const std::vector<Command> kCommands = {
     {"print", host::RunPrint, "PRINTER_NAME INPUT.ps OUTPUT", 3, 3,
      {{"--devmode", "FILE", false, "the job's devmode; without it, the user's default devmode of the printer"},
       {"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"},
-      {"--supplied-res", "atend|header", false, "where the job lists its supplied resources (default atend: in the trailer)"},
-      {"--print-host", nullptr, false, "print as the spooler's print host for 32-bit applications (rendered at the end)"},
+      {"--supplied-res", "atend|header", false,
+       "where the job lists its supplied resources (default atend: in the trailer)"},
+      {"--print-host", nullptr, false,
+       "print as the spooler's print host for 32-bit applications (rendered at the end)"},
       {"--reset-devmode", "FILE", false, "reset the printer context with this devmode before the document starts"},
       {"--answer", "ok|cancel|yes|no", true, "the answer to the next message box of the job checks, in turn"},
       {"--script", "FILE", false, "drive the dialogs the job checks open with the steps of sheet --script"},
@@ -288,15 +323,18 @@ const std::vector<Command> kCommands = {
      "in the pass, on the current page at once, the header/footer (without it the renderer asks for nothing); "
      "--reset-devmode then resets the context after the document started",
      true, true},
-    {"connection", host::RunConnection, "PRINTER_NAME local|shared-network", 2, 2, {{"--emf-despooling", "0|1", false, "also set the printer data \"EMFDespoolingSetting\" to 0 or 1", host::NumberRange{0, 1}}},
+    {"connection", host::RunConnection, "PRINTER_NAME local|shared-network", 2, 2,
+     {{"--emf-despooling", "0|1", false,
+       "also set the printer data \"EMFDespoolingSetting\" to 0 or 1", host::NumberRange{0, 1}}},
      "make a printer local or a shared network printer",
      "make the printer a local one or a shared printer reached over the network (its attributes), and with "
      "--emf-despooling set its \"EMFDespoolingSetting\" printer data (a DWORD under \"PrinterDriverData\")",
      true, true},
     {"ticket", host::RunTicket, "PRINTER_NAME", 1, 1,
      {{"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"},
-      {"--devmode", "FILE", false, "read the settings from this devmode file; without it, from the user's default devmode of the printer"},
-      {"--summary", "HEX", false, "the special-pages list, in hexadecimal as the settings keep it (see below)"},
+      {"--devmode", "FILE", false,
+       "read the settings from this devmode file; without it, from the user's default devmode of the printer"},
+      {"--summary", "HEX", false, "the special-pages list, in hexadecimal as the settings keep it (laid out above)"},
       {"--out", "FILE", false, "write to FILE instead of the standard output"}},
      "write the special-pages job ticket that goes before the job's header",
      "after the --set values (and with --summary the special-pages list, in hexadecimal as the settings keep "
@@ -310,7 +348,8 @@ const std::vector<Command> kCommands = {
      {{"--out", "TICKET.xml", false, "write the ticket to this file instead of the standard output"},
       {"--capabilities", nullptr, false, "write the print capabilities document instead of the ticket"},
       {"--core", "ps|unidrv", false, "the core driver whose print-ticket services play (default ps)"},
-      {"--devmode", "FILE", false, "to-devmode: the devmode file the ticket is set into (made at the defaults when missing)"}},
+      {"--devmode", "FILE", false,
+       "to-devmode: the devmode file the ticket is set into (made at the defaults when missing)"}},
      "a devmode as a print ticket, or a print ticket into a devmode",
      "play the core driver's print-ticket services (the PostScript core over the printer's data file, or the "
      "Unidrv core) with the plug-in's print-ticket provider: write the print ticket of the devmode FILE (its "
@@ -329,8 +368,13 @@ const std::vector<Command> kCommands = {
      "answered (plug-in cache: answered before any settings were bound; plug-in; core driver) and one line per "
      "entry",
      true, true},
-    {"devinfo", host::RunDevinfo, "PRINTER_NAME", 1, 1, {{"--mode", "1|2|3", false, "1 printer information (default), 2 printer status (address only), 3 a page's initialisation", host::NumberRange{1, 3}},
-      {"--devmode", "FILE", false, "the devmode file to work on (made at the defaults when missing); without it, the user's default devmode of the printer"}},
+    {"devinfo", host::RunDevinfo, "PRINTER_NAME", 1, 1,
+     {{"--mode", "1|2|3", false,
+       "1 printer information (default), 2 printer status (address only), 3 a page's initialisation",
+       host::NumberRange{1, 3}},
+      {"--devmode", "FILE", false,
+       "the devmode file to work on (made at the defaults when missing); without it, the user's default devmode of "
+       "the printer"}},
      "read the device's information through the device-communication library",
      "read the device's information through the printer's device-communication library (\"*DriverADCDLL:\" in "
      "the driver folder) as the printer-information button does (mode 1, the default: prints the outcome text and "
@@ -342,7 +386,8 @@ const std::vector<Command> kCommands = {
     {"ddm", host::RunDdm,
      "PRINTER_NAME [set ID=VALUE...] [select-watermark NAME] [store-watermark NAME] "
      "[delete-watermark NAME] [get [ID...]] [watermarks] [margins]",
-     1, SIZE_MAX, {{"--devmode", "FILE", false, "the devmode of the printer context and the session (made at the defaults when missing)"},
+     1, SIZE_MAX,
+     {{"--devmode", "FILE", false, "the devmode of the printer context, also sent in place of the session's DEVMODE"},
       {"--commit", nullptr, false, "send the commit request after the others"},
       {"--no-mutex", nullptr, false, "make no session mutex (the requests then find no session)"}},
      "play an application of the device data model: its request packets",
@@ -355,7 +400,8 @@ const std::vector<Command> kCommands = {
      "create exits 1",
      true, true},
     {"watermark", host::RunWatermark, "PRINTER_NAME png|ps OUT", 3, 3,
-     {{"--devmode", "FILE", false, "read the settings from this devmode file; without it, from the user's default devmode of the printer"},
+     {{"--devmode", "FILE", false,
+       "read the settings from this devmode file; without it, from the user's default devmode of the printer"},
       {"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"}},
      "draw the printer's current watermark as a picture or PostScript",
      "draw the printer's current watermark (its \"wm\" settings, after the sets) with the watermark painter on an "
@@ -363,7 +409,8 @@ const std::vector<Command> kCommands = {
      "whose body the PostScript back-end writes at the devmode's print quality; prints its extent and its "
      "bounds on the page (when it is offset)",
      true},
-    {"outside-install", host::RunOutsideInstall, "NAME [VARIANT]", 1, 2, {{"--remove", nullptr, false, "take the component away again"}},
+    {"outside-install", host::RunOutsideInstall, "NAME [VARIANT]", 1, 2,
+     {{"--remove", nullptr, false, "take the component away again"}},
      "put an outside component's stand-in on the machine, or take it away",
      "put the stand-in of an outside component on the machine as its own installer would, or take it away: fax "
      "[full|bare] (the fax helper library kvfax.dll in the driver folder; bare lacks the print-time entry points; "
