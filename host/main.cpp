@@ -187,8 +187,8 @@ const std::vector<Command> kCommands = {
      "\"OEMJobAccountInfo\" lines); passwords show as ****",
      true, true},
     {"setting", host::RunSetting, "NAME [VALUE]", 1, 2, {},
-     "show or change a machine setting (listed below)",
-     "show or change a machine setting (listed below)", true},
+     "show or change a machine setting (drvhost --help lists them)",
+     "show or change a machine setting (listed in drvhost --help)", true},
     {"text", host::RunText, "TEXT OUT.png", 2, 2,
      {{"--font", "FACE", false, "the face to ask for (default DejaVu Sans); the face found is printed"},
       {"--size", "POINTS", false,
@@ -431,8 +431,8 @@ const std::vector<Command> kCommands = {
      "its calls to C:\\ProgramData\\KvpfOutside\\glb.log)",
      true},
     {"help", RunHelp, "", 0, 0, {},
-     "print this text (also drvhost --help or -h)",
-     "print this text (also drvhost --help or -h)", false},
+     "print the overview of the commands and machine settings (also drvhost --help or -h)",
+     "print the overview of the commands and machine settings (also drvhost --help or -h)", false},
 };
 
 void PrintUsage(std::ostream& out)
