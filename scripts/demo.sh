@@ -14,7 +14,7 @@ if ! {
   source scripts/setup.sh
   source scripts/ccache.sh
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKVPF_TESTS=OFF -DKVPF_BENCH=OFF
-  cmake --build build/release -j "$(nproc)"
+  cmake --build build/release -j "${KVPF_JOBS:-$(nproc)}"
 } >"$log" 2>&1; then
   echo "The build failed; its last lines:"
   tail -n 20 "$log"
