@@ -168,9 +168,11 @@ std::string SheetSession::WordsUsage()
 {
     std::string text;
     for (const ScriptWord& word : kScriptWords) {
-        text += (text.empty() ? "  " : "\n  ") + std::string(word.word);
-        if (*word.arguments != '\0') text += std::string(" ") + word.arguments;
-        text += "\n" + std::string(6, ' ') + Wrapped(word.meaning, 6, 79, 6);
+        // Appended piece by piece: g++ misreads "x" + string as overlapping
+        // copies here.
+        text.append(text.empty() ? "  " : "\n  ").append(word.word);
+        if (*word.arguments != '\0') text.append(" ").append(word.arguments);
+        text.append("\n      ").append(Wrapped(word.meaning, 6, 79, 6));
     }
     return text;
 }

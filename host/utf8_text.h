@@ -71,9 +71,13 @@ inline std::size_t CharactersEnd(std::string_view text, std::size_t most)
 // megabyte word does not fill the terminal: "abc..." (1048576 bytes).
 inline std::string ShownText(const std::string& text, std::size_t most = 60)
 {
+    // Appended piece by piece: g++ misreads "x" + string as overlapping
+    // copies once this is inlined.
     const std::size_t end = CharactersEnd(text, most);
-    if (end == text.size()) return "\"" + text + "\"";
-    return "\"" + text.substr(0, end) + "...\" (" + std::to_string(text.size()) + " bytes)";
+    std::string shown("\"");
+    shown.append(text, 0, end).append("\"");
+    if (end < text.size()) shown.insert(shown.size() - 1, "...").append(" (" + std::to_string(text.size()) + " bytes)");
+    return shown;
 }
 
 // A message for the terminal: whole up to `most` characters, else cut there
@@ -82,7 +86,8 @@ inline std::string BoundedMessage(const std::string& text, std::size_t most = 20
 {
     const std::size_t end = CharactersEnd(text, most);
     if (end == text.size()) return text;
-    return text.substr(0, end) + "... (" + std::to_string(text.size()) + " bytes in all)";
+    std::string bounded(text, 0, end);
+    return bounded.append("... (").append(std::to_string(text.size())).append(" bytes in all)");
 }
 
 }  // namespace host

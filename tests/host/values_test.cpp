@@ -182,11 +182,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ValuesTest, HelpListsTheCommands)
 {
+    // The overview names each on a line; its own help gives its synopsis.
     ProcessResult r = Run({"help"});
     ASSERT_EQ(r.exitCode, 0);
-    for (const char* line : {"\n  values PRINTER_NAME [--devmode FILE] [--kind K]",
-                             "\n  set-value PRINTER_NAME FEATURE VALUE [--devmode FILE] [--kind K]"})
-        EXPECT_NE(r.out.find(line), std::string::npos) << line;
+    for (const char* line : {"\n  values ", "\n  set-value "}) EXPECT_NE(r.out.find(line), std::string::npos) << line;
+    for (const char* synopsis : {"values PRINTER_NAME [--devmode FILE] [--kind K]\n",
+                                 "set-value PRINTER_NAME FEATURE VALUE [--devmode FILE] [--kind K]\n"}) {
+        const std::string command = std::string(synopsis).substr(0, std::string(synopsis).find(' '));
+        const ProcessResult help = Run({command, "--help"});
+        EXPECT_EQ(help.exitCode, 0) << help.err;
+        EXPECT_EQ(help.out.rfind(std::string("Usage: drvhost ") + synopsis, 0), 0u) << help.out;
+    }
 }
 
 }  // namespace
