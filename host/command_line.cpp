@@ -35,9 +35,9 @@ void ExpectArgumentCount(const std::vector<std::string>& args, size_t min, size_
 
 // The parser gives an option that takes a value the next word whatever it
 // is, so `--png --geometry` would make a folder named "--geometry": a value
-// word that begins with "--" is an option forgotten its value, refused. A
-// value that really begins with "--" is joined to its option by "=", and
-// words after a lone "--" are positional words.
+// word that begins with "--" means the option's value was left out, and is
+// refused. A value that really begins with "--" is joined to its option by
+// "=", and words after a lone "--" are positional words.
 void RefuseOptionsTakenAsValues(const CommandDeclaration& command, const std::vector<std::string>& words)
 {
     for (std::size_t i = 0; i + 1 < words.size(); ++i) {
