@@ -432,7 +432,7 @@ const std::vector<Command> kCommands = {
      "its calls to C:\\ProgramData\\KvpfOutside\\glb.log)",
      true},
     {"help", RunHelp, "", 0, 0, {},
-     "print the overview of the commands and machine settings (also drvhost --help or -h)",
+     "print the overview of the commands and machine settings (also --help or -h)",
      "print the overview of the commands and machine settings (also drvhost --help or -h)", false},
 };
 

@@ -65,15 +65,18 @@ int RunProfileCheck(const Arguments& args, std::ostream& out)
 
 int RunVersionInfo(const Arguments& args, std::ostream& out)
 {
-    // A missing name, a FIFO or a folder is said as what it is before the
-    // library is asked for what it holds.
-    RequireReadableMachineFile(args[0], "library");
+    // A FIFO or a folder is said as what it is before the library is asked
+    // for what it holds; a name the loader does not find, as not found.
+    RequireRegularMachineFile(args[0], "library");
     const std::u16string path = machine::FromUtf8(args[0]);
     DWORD handle = 0;
     const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
     std::vector<BYTE> block(size);
-    if (size == 0 || !GetFileVersionInfoW(path.c_str(), handle, size, block.data()))
-        throw HostError("\"" + args[0] + "\" has no version information: " + WinErrorText(GetLastError()));
+    if (size == 0 || !GetFileVersionInfoW(path.c_str(), handle, size, block.data())) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND) RaiseMachineFileNotFound(args[0], "library");
+        throw HostError("\"" + args[0] + "\" has no version information: " + WinErrorText(error));
+    }
     LPVOID value = nullptr;
     UINT length = 0;
     if (VerQueryValueW(block.data(), u"\\", &value, &length) && length >= sizeof(VS_FIXEDFILEINFO)) {

@@ -164,8 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
     Calls, ValuesRefusalTest,
     ::testing::Values(
         Refusal{"ValuesWithoutPrinter", {"values"}, 2, "usage: drvhost values"},
-        Refusal{"KindOutOfRange", {"values", kSamplePrinter, "--kind", "9"}, 2, "a number from 0 to 8, not \"9\""},
-        Refusal{"KindNotANumber", {"values", kSamplePrinter, "--kind", "two"}, 2, "a number from 0 to 8"},
+        Refusal{"KindOutOfRange", {"values", kSamplePrinter, "--kind", "9"}, 2, "--kind must be a whole number from 0 to 8, not \"9\""},
+        Refusal{"KindNotANumber", {"values", kSamplePrinter, "--kind", "two"}, 2, "--kind must be a whole number from 0 to 8, not \"two\""},
         Refusal{"DevmodeWithoutFile", {"values", kSamplePrinter, "--devmode"}, 2, "--devmode needs a value"},
         Refusal{"UnknownOption", {"values", kSamplePrinter, "--user", "x"}, 2, "unknown option \"--user\""},
         Refusal{"SetValueWithoutValue", {"set-value", kSamplePrinter, "JobType"}, 2, "usage: drvhost set-value"},
