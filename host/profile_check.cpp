@@ -2,6 +2,7 @@
 // monitor or input-image profile, as the colour-profile page checks it before
 // it takes the file; and version-info: the version information a library's
 // compiled resources hold, as the About dialog reads it.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,9 @@ int RunVersionInfo(const Arguments& args, std::ostream& out)
     std::vector<BYTE> block(size);
     if (size == 0 || !GetFileVersionInfoW(path.c_str(), handle, size, block.data())) {
         const DWORD error = GetLastError();
+        // The loader answers "not found" also for a file it cannot load.
+        if (error == ERROR_FILE_NOT_FOUND && std::filesystem::exists(machine::HostPath(path)))
+            throw HostError("the file " + args[0] + " is no library the loader can load");
         if (error == ERROR_FILE_NOT_FOUND) RaiseMachineFileNotFound(args[0], "library");
         throw HostError("\"" + args[0] + "\" has no version information: " + WinErrorText(error));
     }
