@@ -127,7 +127,9 @@ std::string CommandHelp(const CommandDeclaration& command)
     std::vector<Row> rows;
     for (const OptionDeclaration& option : command.options)
         rows.push_back({std::string(option.name) + (option.value != nullptr ? std::string(" ") + option.value : ""),
-                        std::string(option.meaning) + (option.repeated ? " (may be given again)" : "")});
+                        // A declaration that leaves its meaning out shows none (the help test fails on it).
+                        std::string(option.meaning != nullptr ? option.meaning : "") +
+                            (option.repeated ? " (may be given again)" : "")});
     rows.push_back({"-h, --help", "print this help"});
     std::size_t column = 0;
     for (const Row& row : rows) column = std::max(column, Characters(row.left));
