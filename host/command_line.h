@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,10 +14,20 @@
 
 namespace host {
 
+// The whole numbers an option takes, both ends included.
+struct NumberRange {
+    long least;
+    long most;
+};
+
 struct OptionDeclaration {
     const char* name;      // "--devmode"
     const char* value;     // what it takes, "FILE"; null for a flag
     bool repeated;         // may be given more than once, its values kept in order
+    const char* meaning;   // one line of what it does, for the command's own help
+    // A whole number in this range, refused by the parser otherwise (before
+    // the command touches the machine); any text when not set.
+    std::optional<NumberRange> numbers = std::nullopt;
 };
 
 struct CommandDeclaration {
@@ -26,7 +37,8 @@ struct CommandDeclaration {
     std::size_t minWords;
     std::size_t maxWords;
     std::vector<OptionDeclaration> options;
-    const char* summary;
+    const char* summary;  // one line, for the overview
+    const char* details;  // the command's own help: what it does, in full
     bool usesMachine;  // needs the machine root and its standard folders
     // Reads the printers: warn first when the database has lost them.
     bool readsPrinters = false;
@@ -34,6 +46,17 @@ struct CommandDeclaration {
 
 // "set PRINTER_NAME FEATURE OPTION [--devmode FILE] [--kind K]".
 std::string Synopsis(const CommandDeclaration& command);
+
+// The command's own help (`drvhost COMMAND --help`): its synopsis, what it
+// does and one line for each option.
+std::string CommandHelp(const CommandDeclaration& command);
+
+// The text broken into lines of at most `width` columns (counted in
+// characters) at its blanks, its first line starting at column `start`,
+// each line after it with `indent` blanks; a word longer than a line stands
+// alone. Line ends in the text are kept, and a line that begins with a blank
+// is kept as it is laid out.
+std::string Wrapped(const std::string& text, std::size_t indent, std::size_t width, std::size_t start = 0);
 
 // What the command line asked for: the command's arguments, or its own help
 // (then `help` holds it).

@@ -44,7 +44,16 @@ struct Arguments : std::vector<std::string> {
         return value != nullptr ? *value : std::string();
     }
 
+    // The whole number of an option declared with a range (the command
+    // line refused any other); `fallback` when the option was not given.
+    long Number(const std::string& option, long fallback) const
+    {
+        const auto found = numbers.find(option);
+        return found == numbers.end() ? fallback : found->second;
+    }
+
     std::map<std::string, std::vector<std::string>> options;
+    std::map<std::string, long> numbers;
 };
 
 int RunInstall(const Arguments& args, std::ostream& out);

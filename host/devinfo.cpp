@@ -27,8 +27,7 @@ std::string Current(Kvpf::CDataMgr& data, const std::string& feature)
 
 int RunDevinfo(const Arguments& args, std::ostream& out)
 {
-    const std::string* modeText = args.Value("--mode");
-    const int mode = modeText != nullptr ? WholeNumber(*modeText, "--mode", 1, 3) : Kvpf::kAdcModeInteractive;
+    const int mode = static_cast<int>(args.Number("--mode", Kvpf::kAdcModeInteractive));
     const SettingsArguments parsed = ParseSettingsArguments(args);
     SettingsSession session(parsed.positional[0], parsed.devmodeFile);
     Kvpf::CDataMgr& data = session.Data();

@@ -7,6 +7,7 @@
 
 #include "support/convert.h"
 #include "host/host_error.h"
+#include "host/utf8_text.h"
 
 namespace host {
 namespace {
@@ -58,8 +59,7 @@ DriverManifest ReadDriverManifest(const std::string& hostFolder)
     };
     while (std::getline(in, line)) {
         ++lineNo;
-        // Editors that save UTF-8 often start the file with a byte-order mark.
-        if (lineNo == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+        if (lineNo == 1) DropByteOrderMark(line);
         line = Trim(line);
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         if (line.front() == '[') {

@@ -89,5 +89,9 @@ void RequireRegularMachineFile(const std::string& machinePath, const std::string
 // As RequireRegularMachineFile, for a file that is about to be read: a name
 // that is not there raises FileNotFoundError "the WHAT PATH is not found".
 void RequireReadableMachineFile(const std::string& machinePath, const std::string& what);
+// Raises FileNotFoundError "the WHAT PATH is not found", saying for a path
+// without a drive ("/dev/zero") that it was looked for on the machine's
+// drive C:, and where.
+[[noreturn]] void RaiseMachineFileNotFound(const std::string& machinePath, const std::string& what);
 
 }  // namespace host

@@ -40,11 +40,7 @@ JobOptions ParseJobOptions(const Arguments& args)
     JobOptions options;
     options.trailer = args.Has("--trailer");
     options.outFile = args.Name("--out");
-    if (const std::string* mode = args.Value("--mode")) {
-        if (mode->size() != 1 || (*mode)[0] < '0' || (*mode)[0] > '3')
-            throw UsageError("the output mode is a number from 0 to 3, not \"" + *mode + "\"");
-        options.mode = (*mode)[0] - '0';
-    }
+    options.mode = static_cast<int>(args.Number("--mode", options.mode));
     SettingsArguments parsed = ParseSettingsArguments(args);
     options.printer = parsed.positional[0];
     const std::string& job = parsed.positional[1];
@@ -90,15 +86,13 @@ int RunConnection(const Arguments& args, std::ostream& out)
 {
     if (args[1] != "local" && args[1] != "shared-network")
         throw UsageError("the connection is \"local\" or \"shared-network\", not \"" + args[1] + "\"");
-    const std::string* despooling = args.Value("--emf-despooling");
-    if (despooling != nullptr && *despooling != "0" && *despooling != "1")
-        throw UsageError("--emf-despooling is 0 or 1, not \"" + *despooling + "\"");
+    const bool despoolingGiven = args.Has("--emf-despooling");
     const win::ScopedPrinter printer = OpenPrinterOrThrow(args[0], PRINTER_ACCESS_ADMINISTER);
     if (!machine::SetPrinterConnection(machine::FromUtf8(args[0]), args[1] == "shared-network"))
         throw HostError("cannot change the printer's attributes: " + WinErrorText(GetLastError()));
     out << "\"" << args[0] << "\" is " << (args[1] == "local" ? "a local printer" : "a shared network printer");
-    if (despooling != nullptr) {
-        const DWORD value = *despooling == "1" ? 1 : 0;
+    if (despoolingGiven) {
+        const auto value = static_cast<DWORD>(args.Number("--emf-despooling", 0));
         const DWORD error = SetPrinterDataW(printer.get(), u"EMFDespoolingSetting", REG_DWORD,
                                             reinterpret_cast<const BYTE*>(&value), sizeof value);
         if (error != ERROR_SUCCESS) throw HostError("cannot set \"EMFDespoolingSetting\": " + WinErrorText(error));

@@ -1,6 +1,8 @@
 // drvhost: a command-line program standing in for the print spooler and the
 // core printer driver on the simulated machine named by KVPF_MACHINE_ROOT.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -14,6 +16,7 @@
 #include "host/host_error.h"
 #include "host/machine_check.h"
 #include "host/sheet_script.h"
+#include "host/utf8_text.h"
 #include "machine/machine.h"
 #include "win/modules.h"
 
@@ -24,79 +27,81 @@ using Command = host::CommandDeclaration;
 
 int RunHelp(const Arguments& args, std::ostream& out);
 
-// The sheet's summary lists the script's words from the table that runs
+// The sheet's own help lists the script's words from the table that runs
 // them.
-const std::string kSheetSummary =
-    "open the printing-preferences (document) or printer-properties (device) sheet as the core driver does and "
-    "list each page shown (page N \"TITLE\", then per control ID CLASS STATE \"TEXT\" and its layout entry); "
-    "the script's steps, one a line (" +
-    host::ScriptWordsUsage() +
-    ") act on the sheet and the dialogs it opens: ID is a control id or a layout entry name; walk lists the page or "
-    "dialog in each state its settings' controls offer, one control changed at a time, a question answered Yes "
-    "(N/M walks the Nth of every M controls); leave is Cancel of the dialog, file dialog or dialog's own sheet open "
-    "over the sheet (nothing on the sheet itself); key F1 asks for help, alt+X sends the access key's keystroke, tab "
-    "moves the focus, up|down|left|right|home|end|pageup|pagedown (or a key code) presses the key on the control; "
-    "tip prints tip ID: TEXT; help asked for prints help: FILE::TOPIC; a popup menu prints menu: ITEM [checked] "
-    "[grayed] | ITEM ... and choose ITEM picks one, a grayed item refused; file answers an open or save dialog; OK "
-    "writes the sheet's devmode to FILE (made at the defaults when missing); --png pictures each page and dialog as "
-    "DIR/NN-TITLE.png"
-    "; without --devmode the sheet opens over the user's default devmode"
-    "; --read-only opens the sheet for a user who may not change the settings"
-    "; scroll: N arrow steps (or page steps) on a track bar, right or down for N > 0"
-    "; time: the hours and minutes of a time picker, stepped with the arrow keys"
-    "; dblclick: a double click on the control, or on a list box row"
-    "; items: the rows of a list or combo box, item #N \"TEXT\" a line"
-    "; choose RRGGBB|FACE,POINTS[,bold]|PATH answers an open colour, font or file dialog"
-    "; drag: the left button pressed at (X1, Y1) of the control, moved to (X2, Y2), released"
-    "; type ID \"TEXT\" types the text without its quotes (blanks at its ends kept)"
-    "; select ID ITEM picks a list's item by its text, #N or the option keyword of the control's feature"
-    "; submit: OK of a dialog that, when refused, prints stayed \"TITLE\" and runs the next steps on the dialog"
-    "; a track bar lists its position, a tree view its nodes (node \"TEXT\", indented by depth)"
-    "; a multi-line text lists its lines joined by \" | \", a finisher picture its bitmap as #ID"
-    "; a report list its rows (row #N \"TEXT\"... [selected], a text per column); select LIST ROW picks a row by "
-    "its first column's text or #N"
-    "; a common tree page (the Advanced tabs) lists its items as item LEVEL \"NAME: SELECTION\" [disabled] "
-    "[hidden] [changed]; item NAME selects an item, whose editing controls below the tree are then reached by "
-    "their ids (12291 list, 12292 number, 12294 push button, 12295 check box), and push NAME presses its "
-    "extended push button"
-    "; tick moves the machine's timers on to the next WM_TIMER; each shell launch prints launch: VERB FILE "
-    "PARAMETERS (nothing runs)";
+const std::string kSheetDetails =
+    "open the printing-preferences (document) or printer-properties (device) sheet as the core driver does "
+    "(without --devmode over the user's default devmode) and list each page shown: page N \"TITLE\", then per "
+    "control ID CLASS STATE \"TEXT\" ENTRY (STATE enabled, disabled or hidden, plus ,checked; TEXT a combo's or "
+    "list's selected item; ENTRY the layout entry bound to the control). A track bar lists its position, a tree "
+    "view its nodes (node \"TEXT\", indented by depth), a multi-line text its lines joined by \" | \", a finisher "
+    "picture its bitmap as #ID, a report list its rows (row #N \"TEXT\"... [selected], a text per column), a "
+    "common tree page (the Advanced tabs) its items as item LEVEL \"NAME: SELECTION\" [disabled] [hidden] "
+    "[changed]. A dialog lists as dialog \"TITLE\" and closed \"TITLE\" IDOK|IDCANCEL, a message box as message "
+    "\"TITLE\": TEXT -> ANSWER, the help asked for as help: FILE::TOPIC, each shell launch as launch: VERB FILE "
+    "PARAMETERS (nothing runs); the last line is result ok|cancel. OK writes the sheet's devmode to FILE (made at "
+    "the defaults when missing).\n\n"
+    "The script's steps, one a line (# begins a comment), act on the sheet and the dialogs it opens; ID is a "
+    "control id or a layout entry name:\n" +
+    host::ScriptWordsUsage();
 
 const std::vector<Command> kCommands = {
     {"install", host::RunInstall, "DRIVER_FOLDER PRINTER_NAME", 2, 2, {},
+     "install a driver folder and add a printer that uses it",
      "copy the driver folder (see its driver.ini) into the machine's driver folder, add the driver and a "
      "printer that uses it, and send the spooler's printer-initialisation event to the driver's user-interface "
      "plug-in (which stores the printer's first settings and capability answers)",
      true},
     {"list", host::RunList, "", 0, 0, {},
+     "list the printers with their driver and port",
      "list the printers with their driver and port", true, true},
     {"remove", host::RunRemove, "PRINTER_NAME", 1, 1, {},
+     "remove a printer (its driver stays installed)",
      "remove the printer (its driver stays installed)", true},
     {"describe", host::RunDescribe, "PRINTER_NAME", 1, 1, {},
+     "the features, options and defaults of a printer's device description",
      "load the printer's device description through the description cache and print its features, options "
      "and defaults, where the description came from and how long that took",
      true, true},
     {"core-options", host::RunCoreOptions, "PRINTER_NAME [FEATURE=OPTION ...]", 1, SIZE_MAX,
-     {{"--devmode", "FILE", false}},
+     {{"--devmode", "FILE", false,
+       "the devmode file to show and to set each FEATURE=OPTION in (made at the defaults when missing)"}},
+     "the PostScript core driver's features and public devmode fields; set them",
      "play the PostScript core driver over the printer's data file and show the core driver's features and the "
      "public devmode's fields, from the devmode FILE when given (made at the defaults when missing); each "
      "FEATURE=OPTION is set in FILE (public:FIELD names a public devmode field that shares a core feature's name)",
      true, true},
-    {"options", host::RunOptions, "PRINTER_NAME [FEATURE]", 1, 2, {{"--devmode", "FILE", false}},
+    {"options", host::RunOptions, "PRINTER_NAME [FEATURE]", 1, 2,
+     {{"--devmode", "FILE", false,
+       "read the settings from this devmode file; without it, from the user's default devmode of the printer"}},
+     "each feature's current option, options offered now and state",
      "show the printer's features (description features, then the core driver's) with the current option, "
      "display name, input type, the options offered now, and whether the feature is locked, dimmed or hidden; "
      "without --devmode, of the user's default devmode of the printer",
      true, true},
-    {"set", host::RunSet, "PRINTER_NAME FEATURE OPTION", 3, 3, {{"--devmode", "FILE", false}, {"--kind", "K", false}},
+    {"set", host::RunSet, "PRINTER_NAME FEATURE OPTION", 3, 3,
+     {{"--devmode", "FILE", false,
+       "the devmode file to work on (made at the defaults when missing); without it, the user's default devmode of "
+       "the printer"},
+      {"--kind", "K", false,
+       "save the settings with kind K (0 to 8; default 0 for a printer property, else 1)", host::NumberRange{0, 8}}},
+     "set a feature under the constraints and print what the change makes",
      "set a feature under the constraints: print every setting the change makes, or the refusal with its code, "
      "message id and text and causes (exit 1; also when a setting is not taken); then save the settings of kind K "
      "(0-8; default 0 for a printer property, else 1) and the devmode FILE, else the user's default devmode of "
      "the printer",
      true, true},
-    {"prepare", host::RunPrepare, "PRINTER_NAME", 1, 1, {{"--devmode", "FILE", false}},
-     "prepare a job as at its start: print the output-bin correction and the settings the job's start constraints make",
+    {"prepare", host::RunPrepare, "PRINTER_NAME", 1, 1,
+     {{"--devmode", "FILE", false,
+       "read the settings from this devmode file; without it, from the user's default devmode of the printer"}},
+     "a job's start: the output-bin correction and the start constraints",
+     "prepare a job as at its start: print the output-bin correction and the settings the job's start constraints "
+     "make",
      true, true},
-    {"favorite", host::RunFavorite, "PRINTER_NAME save|load NAME", 3, 3, {{"--devmode", "FILE", false}},
+    {"favorite", host::RunFavorite, "PRINTER_NAME save|load NAME", 3, 3,
+     {{"--devmode", "FILE", false,
+       "the devmode file to save from or load into; without it, the user's default devmode"}},
+     "save the settings as a favorite, or load one (the short form)",
      "the short form kept for scripts: save the settings of the devmode FILE (else the user's default devmode) "
      "as the favorite NAME (as favorites save, without a comment; a favorite of that name is replaced), or load "
      "the favorite NAME into the devmode FILE, else into the user's default devmode, as choosing it on the sheet "
@@ -105,7 +110,12 @@ const std::vector<Command> kCommands = {
     {"favorites", host::RunFavorites,
      "PRINTER_NAME list | show NAME | save NAME | delete NAME | rename OLD NEW | move NAME POSITION | "
      "export NAME FILE | import FILE",
-     2, 4, {{"--comment", "TEXT", false}, {"--devmode", "FILE", false}, {"--as", "NAME", false}},
+     2, 4,
+     {{"--comment", "TEXT", false, "save: the comment the favorite keeps"},
+      {"--devmode", "FILE", false,
+       "save: the devmode file whose settings are saved; without it, the user's default devmode"},
+      {"--as", "NAME", false, "import: the name the imported favorite takes instead of its own"}},
+     "list, show, save, delete, rename, move, export or import favorites",
      "the favorites themselves, the same ones the sheet's lists and dialogs and favorite use (presets, then the "
      "user favorites with comments): list them in order with their comments and the values each keeps; show the "
      "values of one; save the settings of the devmode FILE (else the user's default devmode) as a user favorite "
@@ -114,95 +124,149 @@ const std::vector<Command> kCommands = {
      "counted). A favorite keeps only the values that differ from the defaults (and Duplex); loading one sets "
      "every other value to its default",
      true, true},
-    {"check", host::RunCheck, "PRINTER_NAME [FEATURE OPTION]", 1, 3, {{"--set", "FEATURE=OPTION", true}},
+    {"check", host::RunCheck, "PRINTER_NAME [FEATURE OPTION]", 1, 3,
+     {{"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"}},
+     "what the constraints say about a selection, or the whole-feature codes",
      "after the --set values, show what selecting FEATURE=OPTION meets (code, message id and text, causes, "
      "solutions) and its "
      "resolution; without FEATURE, the codes of the features constrained as a whole",
      true, true},
-    {"macro", host::RunMacro, "PRINTER_NAME @NAME FEATURE", 3, 3, {{"--set", "FEATURE=OPTION", true}},
+    {"macro", host::RunMacro, "PRINTER_NAME @NAME FEATURE", 3, 3,
+     {{"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"}},
+     "the option list a constraint macro gives for a feature",
      "after the --set values, show the option list a constraint macro gives for FEATURE", true, true},
-    {"values", host::RunValues, "PRINTER_NAME", 1, 1, {{"--devmode", "FILE", false}, {"--kind", "K", false}},
+    {"values", host::RunValues, "PRINTER_NAME", 1, 1,
+     {{"--devmode", "FILE", false,
+       "read the settings from this devmode file; without it, from the user's default devmode of the printer"},
+      {"--kind", "K", false, "load the settings with kind K (0 to 8, default 0)", host::NumberRange{0, 8}}},
+     "the plug-in's own features by settings store, with their values and states",
      "show each of the plug-in's features by settings store (storage kind, type, offset, size, value, state) "
      "after loading the settings with kind K (0 to 8, default 0); passwords show as ****",
      true, true},
     {"set-value", host::RunSetValue, "PRINTER_NAME FEATURE VALUE", 3, 3,
-     {{"--devmode", "FILE", false}, {"--kind", "K", false}},
+     {{"--devmode", "FILE", false,
+       "the devmode file that keeps devmode features (made at the defaults when missing); without it, the user's "
+       "default devmode"},
+      {"--kind", "K", false, "save the settings with kind K (0 to 8, default 0)", host::NumberRange{0, 8}}},
+     "set a plug-in feature, save it and say where the value went",
      "set a plug-in feature through the plug-in model, save the settings with kind K (default 0) and say where "
      "the value went; devmode features are kept in FILE (made at the defaults when missing), else in the user's "
      "default devmode of the printer",
      true, true},
     {"forms", host::RunForms, "PRINTER_NAME [add NAME WIDTH LENGTH local|common | delete NAME]", 1, 6, {},
+     "list the forms a printer offers; add or delete a form",
      "list the printer's common forms, the user's local forms and the spooler's other forms (keyword, name, size, "
      "display name) with what the user may do in the spooler's forms; or add a form (WIDTH and LENGTH in mm) or "
      "delete one",
      true, true},
     {"devmode", host::RunDevmode, "PRINTER_NAME size|default OUT|convert IN OUT|merge IN OUT", 2, 4, {},
+     "the core driver's devmode requests of the user-interface plug-in",
      "make the core driver's devmode requests of the printer's user-interface plug-in (uiplugin.dll): the size "
      "of its private block, a devmode with the default block (stored or newly built), or the conversion or merge "
      "of the devmode file IN into a devmode with the default block, written to OUT (a merge then applies the "
      "plug-in's public-devmode rules)",
      true, true},
     {"sheet", host::RunSheet, "PRINTER document|device", 2, 2,
-     {{"--devmode", "FILE", false}, {"--script", "FILE", false}, {"--png", "DIR", false},
-      {"--geometry", nullptr, false}, {"--read-only", nullptr, false}},
-     kSheetSummary.c_str(), true, true},
+     {{"--devmode", "FILE", false,
+       "the devmode the sheet opens with, which OK writes (made at the defaults when missing); without it, the "
+       "user's default devmode"},
+      {"--script", "FILE", false, "the steps to run on the sheet and its dialogs, one a line (the words above)"},
+      {"--png", "DIR", false, "picture each page and dialog shown as DIR/NN-TITLE.png"},
+      {"--geometry", nullptr, false,
+       "end each control's line with its rectangle in pixels and its text's extent and room"},
+      {"--read-only", nullptr, false, "open the sheet for a user who may not change the settings"}},
+     "open the document or device sheet, list it and run a script on it",
+     kSheetDetails.c_str(), true, true},
     {"show-devmode", host::RunShowDevmode, "PRINTER_NAME FILE", 2, 2, {},
+     "show a devmode file: the plug-in block and the public fields",
      "show a devmode file: the plug-in block's header, each of its values read straight from the block "
      "(protected values as ****) and the public devmode's fields",
      true, true},
     {"portal", host::RunPortal, "PRINTER_NAME", 1, 1, {},
+     "the account values the printer keeps for the device",
      "show the account values the printer keeps for the device (\"OEMJobAccountMode\" and the "
      "\"OEMJobAccountInfo\" lines); passwords show as ****",
      true, true},
     {"setting", host::RunSetting, "NAME [VALUE]", 1, 2, {},
-     "show or change a machine setting (listed below)", true},
+     "show or change a machine setting (drvhost --help lists them)",
+     "show or change a machine setting (listed in drvhost --help)", true},
     {"text", host::RunText, "TEXT OUT.png", 2, 2,
-     {{"--font", "FACE", false}, {"--size", "POINTS", false}, {"--width", "PIXELS", false}, {"--bold", nullptr, false}},
+     {{"--font", "FACE", false, "the face to ask for (default DejaVu Sans); the face found is printed"},
+      {"--size", "POINTS", false,
+       "the font size at the screen's resolution (1 to 400, default 12)", host::NumberRange{1, 400}},
+      {"--width", "PIXELS", false,
+       "break the text into lines this wide (1 to 4000; default one line)", host::NumberRange{1, 4000}},
+      {"--bold", nullptr, false, "the bold face"}},
+     "lay a text out in a font and write it as a PNG picture",
      "lay the text out in the font (points at the screen's resolution; with --width, broken into lines that "
      "wide) and write it as a PNG picture; prints the face the font was realised on, its metrics and the text's "
      "box",
      true},
     {"layout", host::RunLayout, "PRINTER_NAME [NAME]", 1, 2,
-     {{"--set", "FEATURE=OPTION", true}, {"--devmode", "FILE", false}},
+     {{"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"},
+      {"--devmode", "FILE", false,
+       "read the settings from this devmode file; without it, from the user's default devmode of the printer"}},
+     "the user-interface layout: the sheets' tabs, or one entry",
      "the printer's user-interface layout as the UI plug-in indexes it: without NAME the tabs of the "
      "printing-preferences (DOCPROP) and printer-properties (DEVPROP) sheets and the containers below them; with "
      "NAME the entry's type, level, the feature it is bound to under the settings (after the --set values), every "
      "feature it may be bound to, its dialog item and its children",
      true, true},
     {"dialog", host::RunDialog, "RCFILE ID [OUT.png]", 2, 3, {},
-     "compile the resource script, lay its dialog template ID out as the dialog manager does and list each control (id, class, rectangle in pixels, text); with OUT.png also draw it as a wireframe picture", true},
+     "lay out a dialog template of a resource script; list or draw it",
+     "compile the resource script, lay its dialog template ID out as the dialog manager does and list each control "
+     "(id, class, rectangle in pixels, text); with OUT.png also draw it as a wireframe picture", true},
     {"change", host::RunChange, "PRINTER_NAME FEATURE OPTION", 3, 3,
-     {{"--set", "FEATURE=OPTION", true}, {"--answer", "ok|cancel|yes|no[,tick]", true}, {"--devmode", "FILE", false},
-      {"--kind", "K", false}},
+     {{"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"},
+      {"--answer", "ok|cancel|yes|no[,tick]", true,
+       "the answer to the next message box, in turn (tick: the machine's timers move on first)"},
+      {"--devmode", "FILE", false,
+       "the devmode file to work on (made at the defaults when missing); without it, the user's default devmode of "
+       "the printer"},
+      {"--kind", "K", false, "the settings kind (0 to 8) to save with", host::NumberRange{0, 8}}},
+     "change a feature as a sheet's control does, answering its message boxes",
      "after the --set values, change FEATURE to OPTION as a control of the property sheet does: the constraints' "
      "action runs, its message boxes are answered in turn by the --answer values (a box with no answer left is "
      "closed); print each box and the settings committed, or \"refused\" (exit 1); save as set does",
      true, true},
-    {"outputbin", host::RunOutputBin, "PRINTER_NAME", 1, 1, {{"--set", "FEATURE=OPTION", true}},
+    {"outputbin", host::RunOutputBin, "PRINTER_NAME", 1, 1,
+     {{"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"}},
+     "the output bin the finishing settings require at a job's start",
      "after the --set values, print the output bin the finishing settings require, as a job's start checks it, or "
      "\"unchanged\"",
      true, true},
-    {"zoom", host::RunZoom, "PRINTER_NAME PAPER OUTPUT_PAPER", 3, 3, {{"--set", "FEATURE=OPTION", true}},
+    {"zoom", host::RunZoom, "PRINTER_NAME PAPER OUTPUT_PAPER", 3, 3,
+     {{"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"}},
+     "the scale percent that fits one paper's printable area to another's",
      "the scale percent that fits the printable area of PAPER to that of OUTPUT_PAPER", true, true},
     {"profile-check", host::RunProfileCheck, "PRINTER_NAME monitor|input FILE", 3, 3, {},
+     "whether a colour profile may be the monitor or input-image profile",
      "whether the colour-profile FILE (a machine path, C:\\...) may become the monitor or input-image profile: "
      "prints accepted or refused with the check's result code (refused: exit code 1)",
      true, true},
     {"version-info", host::RunVersionInfo, "FILE", 1, 1, {},
+     "the version information of a library",
      "the version information of the library FILE (a machine path): product version, translation, "
      "ProductVersion and LegalCopyRight",
      true, true},
     {"check-text", host::RunCheckText, "PRINTER_NAME FEATURE [OPTION] TEXT", 3, 4, {},
+     "whether a text keeps to the characters a feature allows",
      "whether TEXT keeps to the character codes the description allows for the feature (or its option); "
      "names the first refused character (exit code 1); TEXT must be valid UTF-8 (else the byte offset of the "
      "first invalid byte is named, exit code 2)",
      true, true},
     {"addjob", host::RunAddJob, "PRINTER_NAME DOCUMENT", 2, 2, {},
+     "add a job for a document to a printer's queue",
      "add a job for the document to the printer's queue (as an application printing it) and print its id", true,
      true},
     {"jobheader", host::RunJobHeader, "PRINTER_NAME JOB", 2, 2,
-     {{"--set", "FEATURE=OPTION", true}, {"--mode", "N", false}, {"--trailer", nullptr, false},
-      {"--out", "FILE", false}},
+     {{"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"},
+      {"--mode", "N", false,
+       "the output mode: 0 none, 1 bare attributes, 2 PJL settings only, 3 the full header (default)",
+       host::NumberRange{0, 3}},
+      {"--trailer", nullptr, false, "write the trailer after the header"},
+      {"--out", "FILE", false, "write to FILE instead of the standard output"}},
+     "write a job's job-control header",
      "after the --set values, collect the job's information and write its job-control header (with --trailer "
      "the trailer after it) to FILE, else to the standard output. Output mode N: 0 no header at all (nothing is "
      "written), 1 the bare attributes (\"@JOMO=\", \"@PL>\", \"@KEY=VALUE\" lines, \"@EOJO\"), 2 the \"@PJL "
@@ -210,14 +274,25 @@ const std::vector<Command> kCommands = {
      "JOB\", the \"@PJL SET\" lines and each attribute as \"@PJL SET JOBATTR=\"",
      true, true},
     {"jobinfo", host::RunJobInfo, "PRINTER_NAME JOB", 2, 2,
-     {{"--set", "FEATURE=OPTION", true}, {"--out", "FILE", false}},
+     {{"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"},
+      {"--out", "FILE", false, "write the serialised record to FILE instead of printing it in hexadecimal"}},
+     "write a job's information record and name its hand-over file",
      "after the --set values, collect the job's information record and write it serialised to FILE (else in "
      "hexadecimal), and print the name of its hand-over file",
      true, true},
     {"print", host::RunPrint, "PRINTER_NAME INPUT.ps OUTPUT", 3, 3,
-     {{"--devmode", "FILE", false}, {"--set", "FEATURE=OPTION", true}, {"--supplied-res", "atend|header", false},
-      {"--print-host", nullptr, false}, {"--reset-devmode", "FILE", false}, {"--answer", "ok|cancel|yes|no", true},
-      {"--script", "FILE", false}, {"--core", "ps|unidrv", false}, {"--overlay", "PASS=W,N,H", true}},
+     {{"--devmode", "FILE", false, "the job's devmode; without it, the user's default devmode of the printer"},
+      {"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"},
+      {"--supplied-res", "atend|header", false,
+       "where the job lists its supplied resources (default atend: in the trailer)"},
+      {"--print-host", nullptr, false,
+       "print as the spooler's print host for 32-bit applications (rendered at the end)"},
+      {"--reset-devmode", "FILE", false, "reset the printer context with this devmode before the document starts"},
+      {"--answer", "ok|cancel|yes|no", true, "the answer to the next message box of the job checks, in turn"},
+      {"--script", "FILE", false, "drive the dialogs the job checks open with the steps of sheet --script"},
+      {"--core", "ps|unidrv", false, "the core driver to print through (default ps)"},
+      {"--overlay", "PASS=W,N,H", true, "Unidrv: the renderer's answer to the overlay request of pass 0 or 1"}},
+     "print a PostScript document through the plug-ins into a spool file",
      "print the PostScript document INPUT.ps (document structuring conventions) as an application does, with the "
      "--set values (set one after another under the constraints, as set does) in its devmode, which is FILE or "
      "else the user's default devmode of the printer: the host's core driver loads the printer's rendering "
@@ -249,13 +324,20 @@ const std::vector<Command> kCommands = {
      "in the pass, on the current page at once, the header/footer (without it the renderer asks for nothing); "
      "--reset-devmode then resets the context after the document started",
      true, true},
-    {"connection", host::RunConnection, "PRINTER_NAME local|shared-network", 2, 2, {{"--emf-despooling", "0|1", false}},
+    {"connection", host::RunConnection, "PRINTER_NAME local|shared-network", 2, 2,
+     {{"--emf-despooling", "0|1", false,
+       "also set the printer data \"EMFDespoolingSetting\" to 0 or 1", host::NumberRange{0, 1}}},
+     "make a printer local or a shared network printer",
      "make the printer a local one or a shared printer reached over the network (its attributes), and with "
      "--emf-despooling set its \"EMFDespoolingSetting\" printer data (a DWORD under \"PrinterDriverData\")",
      true, true},
     {"ticket", host::RunTicket, "PRINTER_NAME", 1, 1,
-     {{"--set", "FEATURE=OPTION", true}, {"--devmode", "FILE", false}, {"--summary", "HEX", false},
-      {"--out", "FILE", false}},
+     {{"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"},
+      {"--devmode", "FILE", false,
+       "read the settings from this devmode file; without it, from the user's default devmode of the printer"},
+      {"--summary", "HEX", false, "the special-pages list, in hexadecimal as the settings keep it (laid out above)"},
+      {"--out", "FILE", false, "write to FILE instead of the standard output"}},
+     "write the special-pages job ticket that goes before the job's header",
      "after the --set values (and with --summary the special-pages list, in hexadecimal as the settings keep "
      "it), write the special-pages job ticket that goes in front of the job's header to FILE, else to the "
      "standard output. HEX is two digits a byte: a 4-byte little-endian count of records, the records (kind "
@@ -264,8 +346,12 @@ const std::vector<Command> kCommands = {
      "refused naming the byte offset",
      true, true},
     {"printticket", host::RunPrintTicket, "PRINTER_NAME from-devmode FILE | to-devmode TICKET.xml", 3, 3,
-     {{"--out", "TICKET.xml", false}, {"--capabilities", nullptr, false}, {"--core", "ps|unidrv", false},
-      {"--devmode", "FILE", false}},
+     {{"--out", "TICKET.xml", false, "write the ticket to this file instead of the standard output"},
+      {"--capabilities", nullptr, false, "write the print capabilities document instead of the ticket"},
+      {"--core", "ps|unidrv", false, "the core driver whose print-ticket services play (default ps)"},
+      {"--devmode", "FILE", false,
+       "to-devmode: the devmode file the ticket is set into (made at the defaults when missing)"}},
+     "a devmode as a print ticket, or a print ticket into a devmode",
      "play the core driver's print-ticket services (the PostScript core over the printer's data file, or the "
      "Unidrv core) with the plug-in's print-ticket provider: write the print ticket of the devmode FILE (its "
      "defaults when missing), or with --capabilities the capabilities document, to TICKET.xml, else to the "
@@ -274,14 +360,23 @@ const std::vector<Command> kCommands = {
      "option the core does not know, fails (exit 1)",
      true, true},
     {"devcaps", host::RunDevcaps, "PRINTER CAPABILITY", 2, 2,
-     {{"--core", "unidrv", false}, {"--devmode", "FILE", false}},
+     {{"--core", "unidrv", false, "ask through the Unidrv core instead of the PostScript one"},
+      {"--devmode", "FILE", false, "the application's devmode; without it, none is given"}},
+     "an application's device-capability query and who answered it",
      "play an application's device-capability query (CAPABILITY a DC_ name or number): the core driver's count "
      "query, then the buffer query, each offered to the printer's user-interface plug-in (the PostScript core, or "
      "the Unidrv core with --core unidrv; the application's devmode FILE when given); prints the result, who "
      "answered (plug-in cache: answered before any settings were bound; plug-in; core driver) and one line per "
      "entry",
      true, true},
-    {"devinfo", host::RunDevinfo, "PRINTER_NAME", 1, 1, {{"--mode", "1|2|3", false}, {"--devmode", "FILE", false}},
+    {"devinfo", host::RunDevinfo, "PRINTER_NAME", 1, 1,
+     {{"--mode", "1|2|3", false,
+       "1 printer information (default), 2 printer status (address only), 3 a page's initialisation",
+       host::NumberRange{1, 3}},
+      {"--devmode", "FILE", false,
+       "the devmode file to work on (made at the defaults when missing); without it, the user's default devmode of "
+       "the printer"}},
+     "read the device's information through the device-communication library",
      "read the device's information through the printer's device-communication library (\"*DriverADCDLL:\" in "
      "the driver folder) as the printer-information button does (mode 1, the default: prints the outcome text and "
      "the bidirectional-communication state, exit 1 when it is \"Off\"), as the printer-status button does (mode "
@@ -292,7 +387,11 @@ const std::vector<Command> kCommands = {
     {"ddm", host::RunDdm,
      "PRINTER_NAME [set ID=VALUE...] [select-watermark NAME] [store-watermark NAME] "
      "[delete-watermark NAME] [get [ID...]] [watermarks] [margins]",
-     1, SIZE_MAX, {{"--devmode", "FILE", false}, {"--commit", nullptr, false}, {"--no-mutex", nullptr, false}},
+     1, SIZE_MAX,
+     {{"--devmode", "FILE", false, "the devmode of the printer context, also sent in place of the session's DEVMODE"},
+      {"--commit", nullptr, false, "send the commit request after the others"},
+      {"--no-mutex", nullptr, false, "make no session mutex (the requests then find no session)"}},
+     "play an application of the device data model: its request packets",
      "play an application of the device data model: create \"Local\\Mutex for DDM IF\" (not with --no-mutex), "
      "make a printer context (with the devmode FILE when given) and send request packets by escape 0x1200: open, "
      "create, the devmode FILE in place of the session's DEVMODE, the sets (ID=VALUE, public item IDs; numbers go "
@@ -302,13 +401,18 @@ const std::vector<Command> kCommands = {
      "create exits 1",
      true, true},
     {"watermark", host::RunWatermark, "PRINTER_NAME png|ps OUT", 3, 3,
-     {{"--devmode", "FILE", false}, {"--set", "FEATURE=OPTION", true}},
+     {{"--devmode", "FILE", false,
+       "read the settings from this devmode file; without it, from the user's default devmode of the printer"},
+      {"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"}},
+     "draw the printer's current watermark as a picture or PostScript",
      "draw the printer's current watermark (its \"wm\" settings, after the sets) with the watermark painter on an "
      "A4 page of 96-dpi pixels: a PNG picture through the screen back-end, or a one-page PostScript document "
      "whose body the PostScript back-end writes at the devmode's print quality; prints its extent and its "
      "bounds on the page (when it is offset)",
      true},
-    {"outside-install", host::RunOutsideInstall, "NAME [VARIANT]", 1, 2, {{"--remove", nullptr, false}},
+    {"outside-install", host::RunOutsideInstall, "NAME [VARIANT]", 1, 2,
+     {{"--remove", nullptr, false, "take the component away again"}},
+     "put an outside component's stand-in on the machine, or take it away",
      "put the stand-in of an outside component on the machine as its own installer would, or take it away: fax "
      "[full|bare] (the fax helper library kvfax.dll in the driver folder; bare lacks the print-time entry points; "
      "it answers by the machine settings fax_result, fax_text, fax_help, fax_cover and fax_message and logs its "
@@ -328,16 +432,23 @@ const std::vector<Command> kCommands = {
      "its calls to C:\\ProgramData\\KvpfOutside\\glb.log)",
      true},
     {"help", RunHelp, "", 0, 0, {},
-     "print this text (also drvhost --help or -h)", false},
+     "print the overview of the commands and machine settings (also --help or -h)",
+     "print the overview of the commands and machine settings (also drvhost --help or -h)", false},
 };
 
 void PrintUsage(std::ostream& out)
 {
-    out << "Usage: drvhost COMMAND [ARGUMENTS]   (drvhost COMMAND --help: the command's own help)\n\nCommands:\n";
-    for (const Command& c : kCommands) out << "  " << host::Synopsis(c) << "\n      " << c.summary << "\n";
-    out << "\nMachine settings:\n";
+    out << "Usage: drvhost COMMAND [ARGUMENTS]\n"
+           "drvhost COMMAND --help shows the command's words, each of its options and what it does in full.\n"
+           "\nCommands:\n";
+    // One line a command: its name and what it is for.
+    std::size_t column = 0;
+    for (const Command& c : kCommands) column = std::max(column, std::strlen(c.name));
+    for (const Command& c : kCommands)
+        out << "  " << c.name << std::string(column + 2 - std::strlen(c.name), ' ') << c.summary << "\n";
+    out << "\nMachine settings (drvhost setting NAME [VALUE]):\n";
     for (const host::MachineSetting& s : host::MachineSettings())
-        out << "  " << s.name << "\n      " << s.meaning << "\n";
+        out << "  " << s.name << "\n      " << host::Wrapped(s.meaning, 6, 79, 6) << "\n";
     out << "\nThe machine is the folder named by the environment variable " << machine::kRootVariable
         << "\n(now " << machine::Root() << ").\n"
         << "Exit codes: 0 done, 1 the command failed, 2 bad arguments.\n";
@@ -352,7 +463,8 @@ int RunHelp(const Arguments&, std::ostream& out)
 // A bad command line, in the one wording every command's shares.
 int BadArguments(const Command& c, const std::string& why)
 {
-    std::cerr << "drvhost " << c.name << ": " << why << "; usage: drvhost " << host::Synopsis(c) << "\n";
+    std::cerr << "drvhost " << c.name << ": " << host::BoundedMessage(why) << "; usage: drvhost " << host::Synopsis(c)
+              << "\n";
     return host::kExitUsage;
 }
 
@@ -378,7 +490,7 @@ int main(int argc, char** argv)
         line = host::ReadCommandLine(kCommands, argc, argv, command);
     } catch (const host::UsageError& e) {
         if (command != nullptr) return BadArguments(*command, e.what());
-        std::cerr << "drvhost: " << e.what() << "\n\n";
+        std::cerr << "drvhost: " << host::BoundedMessage(e.what()) << "\n\n";
         PrintUsage(std::cerr);
         return host::kExitUsage;
     }
@@ -404,10 +516,10 @@ int main(int argc, char** argv)
     } catch (const host::UsageError& e) {
         return BadArguments(c, e.what());
     } catch (const host::HostError& e) {
-        std::cerr << "drvhost " << c.name << ": " << e.what() << "\n";
+        std::cerr << "drvhost " << c.name << ": " << host::BoundedMessage(e.what()) << "\n";
         return e.ExitCode();
     } catch (const std::exception& e) {
-        std::cerr << "drvhost " << c.name << ": " << e.what() << "\n";
+        std::cerr << "drvhost " << c.name << ": " << host::BoundedMessage(e.what()) << "\n";
         return host::kExitFailed;
     } catch (...) {
         std::cerr << "drvhost " << c.name << ": unexpected failure\n";

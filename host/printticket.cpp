@@ -26,6 +26,7 @@
 #include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
+#include "host/utf8_text.h"
 #include "host/coredriver/coredriverui.h"
 #include "entry/ticket/ptelements.h"
 #include "machine/machine.h"
@@ -553,7 +554,7 @@ win::ScopedInterface<IXMLDOMDocument2> ReadTicket(IPrintCoreHelper* core, const 
     std::string text = ReadRegularHostFileBytes(
         file, "the ticket", "the ticket " + file + " is ", ", not a regular file", kMaxTicketBytes,
         "the ticket " + file + " is larger than " + std::to_string(kMaxTicketBytes) + " bytes (4 MiB)");
-    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    DropByteOrderMark(text);
     const std::u16string wide = DecodeTicket(text);
     win::ScopedInterface<IXMLDOMDocument2> document;
     Check(core->CreateInstanceOfMSXMLObject(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument2,

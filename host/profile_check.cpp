@@ -2,6 +2,7 @@
 // monitor or input-image profile, as the colour-profile page checks it before
 // it takes the file; and version-info: the version information a library's
 // compiled resources hold, as the About dialog reads it.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -65,13 +66,21 @@ int RunProfileCheck(const Arguments& args, std::ostream& out)
 
 int RunVersionInfo(const Arguments& args, std::ostream& out)
 {
+    // A FIFO or a folder is said as what it is before the library is asked
+    // for what it holds; a name the loader does not find, as not found.
+    RequireRegularMachineFile(args[0], "library");
     const std::u16string path = machine::FromUtf8(args[0]);
     DWORD handle = 0;
     const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
     std::vector<BYTE> block(size);
-    if (size == 0 || !GetFileVersionInfoW(path.c_str(), handle, size, block.data()))
-        throw HostError("\"" + args[0] + "\" has no version information (error " + std::to_string(GetLastError()) +
-                        ")");
+    if (size == 0 || !GetFileVersionInfoW(path.c_str(), handle, size, block.data())) {
+        const DWORD error = GetLastError();
+        // The loader answers "not found" also for a file it cannot load.
+        if (error == ERROR_FILE_NOT_FOUND && std::filesystem::exists(machine::HostPath(path)))
+            throw HostError("the file " + args[0] + " is no library the loader can load");
+        if (error == ERROR_FILE_NOT_FOUND) RaiseMachineFileNotFound(args[0], "library");
+        throw HostError("\"" + args[0] + "\" has no version information: " + WinErrorText(error));
+    }
     LPVOID value = nullptr;
     UINT length = 0;
     if (VerQueryValueW(block.data(), u"\\", &value, &length) && length >= sizeof(VS_FIXEDFILEINFO)) {

@@ -227,10 +227,9 @@ SettingsArguments ParseSettingsArguments(const Arguments& args)
     SettingsArguments parsed;
     parsed.positional = args;
     parsed.devmodeFile = args.Name("--devmode");
-    if (const std::string* kind = args.Value("--kind")) {
-        if (kind->size() != 1 || (*kind)[0] < '0' || (*kind)[0] > '8')
-            throw UsageError("the settings kind is a number from 0 to 8, not \"" + *kind + "\"");
-        parsed.kind = static_cast<DWORD>((*kind)[0] - '0');
+    // The command line took the kind only from 0 to 8.
+    if (args.Has("--kind")) {
+        parsed.kind = static_cast<DWORD>(args.Number("--kind", 0));
         parsed.kindGiven = true;
     }
     for (const std::string& value : args.Values("--set")) {

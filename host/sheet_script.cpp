@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "host/command_line.h"
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "host/sheet_geometry.h"
 #include "host/sheet_listview.h"
 #include "host/sheet_script.h"
 #include "host/sheet_session.h"
+#include "host/utf8_text.h"
 #include "machine/machine.h"
 #include "machine/treepage.h"
 #include "machine/ui.h"
@@ -107,42 +109,70 @@ int AnswerButton(const std::string& word)
 
 // The words in the order the usage lists them.
 const SheetSession::ScriptWord SheetSession::kScriptWords[] = {
-    {"page", "TITLE|#N", &SheetSession::PageStep},
-    {"click", "ID", &SheetSession::ControlWordStep, &SheetSession::ClickStep, Argument::Rest, false},
-    {"select", "ID ITEM|#N", &SheetSession::ControlWordStep, &SheetSession::SelectStep, Argument::Rest, false},
-    {"type", "ID TEXT|\"TEXT\"", &SheetSession::ControlWordStep, &SheetSession::TypeStep, Argument::Rest, false},
-    {"spin", "ID N", &SheetSession::ControlWordStep, &SheetSession::SpinStep, Argument::Rest, false},
-    {"answer", "ok|cancel|yes|no", &SheetSession::AnswerStep},
-    {"list", "", &SheetSession::ListStep},
-    {"walk", "[N/M]", &SheetSession::WalkStep},
-    {"apply", "", &SheetSession::ApplyStep},
-    {"ok", "", &SheetSession::EndWindowStep},
-    {"cancel", "", &SheetSession::EndWindowStep},
-    {"submit", "", &SheetSession::EndWindowStep},
-    {"leave", "", &SheetSession::EndWindowStep},
-    {"file", "PATH|cancel", &SheetSession::FileStep},
-    {"choose", "ITEM|RRGGBB|FACE,POINTS[,bold]|PATH", &SheetSession::ChooseStep},
-    {"rightclick", "ID", &SheetSession::ControlWordStep, &SheetSession::RightClickStep, Argument::None},
-    {"dblclick", "ID [ROW|#N]", &SheetSession::ControlWordStep, &SheetSession::DoubleClickStep, Argument::Optional},
-    {"key", "ID F1|alt+X|tab|up|down|left|right|home|end|pageup|pagedown|CODE", &SheetSession::ControlWordStep,
-     &SheetSession::KeyStep, Argument::Needed},
-    {"tip", "ID", &SheetSession::ControlWordStep, &SheetSession::TipStep, Argument::None},
-    {"scroll", "ID N [page]", &SheetSession::ControlWordStep, &SheetSession::ScrollStep, Argument::Needed},
-    {"time", "ID HH:MM", &SheetSession::ControlWordStep, &SheetSession::TimeStep, Argument::Needed},
-    {"drag", "ID X1 Y1 X2 Y2", &SheetSession::ControlWordStep, &SheetSession::DragStep, Argument::Needed},
-    {"items", "ID", &SheetSession::ControlWordStep, &SheetSession::ItemsStep, Argument::None},
-    {"item", "NAME", &SheetSession::TreePageStep},
-    {"push", "NAME", &SheetSession::TreePageStep},
-    {"tick", "", &SheetSession::TickStep},
+    {"page", "TITLE|#N", "show the page of that title, or the Nth page", &SheetSession::PageStep},
+    {"click", "ID", "click the control", &SheetSession::ControlWordStep, &SheetSession::ClickStep, Argument::Rest,
+     false},
+    {"select", "ID ITEM|#N",
+     "pick a list's or combo box's item by its text, #N or the option keyword of the control's feature; a report "
+     "list's row by its first column's text or #N",
+     &SheetSession::ControlWordStep, &SheetSession::SelectStep, Argument::Rest, false},
+    {"type", "ID TEXT|\"TEXT\"", "type the text into the control (in quotes: without them, blanks at its ends kept)",
+     &SheetSession::ControlWordStep, &SheetSession::TypeStep, Argument::Rest, false},
+    {"spin", "ID N", "step an up-down control (or the edit it steps) N times, up for N > 0",
+     &SheetSession::ControlWordStep, &SheetSession::SpinStep, Argument::Rest, false},
+    {"answer", "ok|cancel|yes|no", "the answer to the next message box (lines in a row: the next boxes in turn)",
+     &SheetSession::AnswerStep},
+    {"list", "", "list the window's controls again", &SheetSession::ListStep},
+    {"walk", "[N/M]",
+     "list the window in each state its settings' controls offer, one control changed at a time, a question "
+     "answered Yes (N/M: the Nth of every M controls)",
+     &SheetSession::WalkStep},
+    {"apply", "", "press Apply", &SheetSession::ApplyStep},
+    {"ok", "", "OK of the window; the sheet's OK writes its devmode", &SheetSession::EndWindowStep},
+    {"cancel", "", "Cancel of the window", &SheetSession::EndWindowStep},
+    {"submit", "", "OK of a dialog that, when refused, prints stayed \"TITLE\" and goes on with the dialog",
+     &SheetSession::EndWindowStep},
+    {"leave", "", "Cancel of the dialog, file dialog or dialog's own sheet open over the sheet",
+     &SheetSession::EndWindowStep},
+    {"file", "PATH|cancel", "answer an open or save dialog", &SheetSession::FileStep},
+    {"choose", "ITEM|RRGGBB|FACE,POINTS[,bold]|PATH",
+     "pick an item of the popup menu (a grayed one refused), or answer an open colour, font or file dialog",
+     &SheetSession::ChooseStep},
+    {"rightclick", "ID", "right-click the control; a popup menu prints menu: ITEM [checked] [grayed] | ...",
+     &SheetSession::ControlWordStep, &SheetSession::RightClickStep, Argument::None},
+    {"dblclick", "ID [ROW|#N]", "double-click the control, or a row of a list box", &SheetSession::ControlWordStep,
+     &SheetSession::DoubleClickStep, Argument::Optional},
+    {"key", "ID F1|alt+X|tab|up|down|left|right|home|end|pageup|pagedown|CODE",
+     "press the key on the control: F1 asks for help (help: FILE::TOPIC), alt+X the access key, tab moves the "
+     "focus; CODE a key code",
+     &SheetSession::ControlWordStep, &SheetSession::KeyStep, Argument::Needed},
+    {"tip", "ID", "print the control's tip (tip ID: TEXT)", &SheetSession::ControlWordStep, &SheetSession::TipStep,
+     Argument::None},
+    {"scroll", "ID N [page]", "N arrow steps (or page steps) on a track bar, right or down for N > 0",
+     &SheetSession::ControlWordStep, &SheetSession::ScrollStep, Argument::Needed},
+    {"time", "ID HH:MM", "set a time picker's hours and minutes, stepped with the arrow keys",
+     &SheetSession::ControlWordStep, &SheetSession::TimeStep, Argument::Needed},
+    {"drag", "ID X1 Y1 X2 Y2", "press the left button at (X1, Y1) of the control, move to (X2, Y2), release",
+     &SheetSession::ControlWordStep, &SheetSession::DragStep, Argument::Needed},
+    {"items", "ID", "list the rows of a list or combo box, item #N \"TEXT\" a line", &SheetSession::ControlWordStep,
+     &SheetSession::ItemsStep, Argument::None},
+    {"item", "NAME",
+     "select an item of a tree page (the Advanced tabs); its editors below the tree are then 12291 list, 12292 "
+     "number, 12294 push button, 12295 check box",
+     &SheetSession::TreePageStep},
+    {"push", "NAME", "press the extended push button of a tree page's item", &SheetSession::TreePageStep},
+    {"tick", "", "move the machine's timers on to the next WM_TIMER", &SheetSession::TickStep},
 };
 
 std::string SheetSession::WordsUsage()
 {
     std::string text;
     for (const ScriptWord& word : kScriptWords) {
-        text += text.empty() ? "" : ", ";
-        text += word.word;
-        if (*word.arguments != '\0') text += std::string(" ") + word.arguments;
+        // Appended piece by piece: g++ misreads "x" + string as overlapping
+        // copies here.
+        text.append(text.empty() ? "  " : "\n  ").append(word.word);
+        if (*word.arguments != '\0') text.append(" ").append(word.arguments);
+        text.append("\n      ").append(Wrapped(word.meaning, 6, 79, 6));
     }
     return text;
 }
@@ -160,7 +190,7 @@ void SheetSession::Run(machine::ui::ModalKind kind, HWND window)
         const ScriptWord* word = std::find_if(std::begin(kScriptWords), std::end(kScriptWords),
                                               [&line](const ScriptWord& row) { return line.verb == row.word; });
         if (word == std::end(kScriptWords)) {
-            Fail(line.number, "unknown step \"" + line.verb + "\"");
+            Fail(line.number, "unknown step " + ShownText(line.verb));
             continue;
         }
         if ((this->*word->step)(Step{kind, window, line, *word}) == After::Closed) return;
@@ -648,6 +678,7 @@ std::vector<ScriptLine> ReadScript(const std::string& path)
         ReadRegularHostFileBytes(path, "the script", "the script " + path + " is ", ", not a regular file"));
     std::string text;
     for (int number = 1; std::getline(in, text); ++number) {
+        if (number == 1) DropByteOrderMark(text);
         if (!text.empty() && text.back() == '\r') text.pop_back();
         const std::size_t start = text.find_first_not_of(" \t");
         if (start == std::string::npos || text[start] == '#') continue;

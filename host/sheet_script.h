@@ -13,8 +13,9 @@
 
 namespace host {
 
-// The script's words with their arguments, `page TITLE|#N, click ID, ...`:
-// the usage lists them from the table that runs them.
+// The script's words with their arguments and what each does, a word a
+// line and its meaning indented under it: the usage lists them from the
+// table that runs them.
 std::string ScriptWordsUsage();
 
 // Runs `body` with every dialog and message box it opens handled as `sheet`

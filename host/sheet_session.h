@@ -112,6 +112,7 @@ private:
     struct ScriptWord {
         const char* word;
         const char* arguments;
+        const char* meaning;  // one line of what it does, for the usage
         WordStep step;
         ControlAct act = nullptr;
         Argument argument = Argument::None;

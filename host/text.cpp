@@ -28,8 +28,8 @@ TextOptions Parse(const Arguments& args)
 {
     TextOptions o;
     if (const std::string* face = args.Value("--font")) o.face = *face;
-    if (const std::string* size = args.Value("--size")) o.points = WholeNumber(*size, "--size", 1, 400);
-    if (const std::string* width = args.Value("--width")) o.width = WholeNumber(*width, "--width", 1, 4000);
+    o.points = static_cast<int>(args.Number("--size", o.points));
+    o.width = static_cast<int>(args.Number("--width", o.width));
     o.bold = args.Has("--bold");
     o.text = args[0];
     o.picture = args[1];

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace host {
@@ -43,6 +44,50 @@ inline std::size_t InvalidUtf8Offset(std::string_view text)
         i += follow + 1;
     }
     return std::string_view::npos;
+}
+
+// Drops the UTF-8 byte-order mark an editor may put at the start of a text
+// file (of its first line).
+inline void DropByteOrderMark(std::string& text)
+{
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+}
+
+// The bytes of the text's first `most` characters: a cut there never
+// splits a UTF-8 sequence.
+inline std::size_t CharactersEnd(std::string_view text, std::size_t most)
+{
+    const auto continues = [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; };
+    std::size_t end = 0;
+    for (std::size_t characters = 0; end < text.size() && characters < most; ++characters) {
+        ++end;
+        while (end < text.size() && continues(text[end])) ++end;
+    }
+    return end;
+}
+
+// The text as a message quotes it: whole when it has at most `most`
+// characters, else its first `most` characters and its length, so that a
+// megabyte word does not fill the terminal: "abc..." (1048576 bytes).
+inline std::string ShownText(const std::string& text, std::size_t most = 60)
+{
+    // Appended piece by piece: g++ misreads "x" + string as overlapping
+    // copies once this is inlined.
+    const std::size_t end = CharactersEnd(text, most);
+    std::string shown("\"");
+    shown.append(text, 0, end).append("\"");
+    if (end < text.size()) shown.insert(shown.size() - 1, "...").append(" (" + std::to_string(text.size()) + " bytes)");
+    return shown;
+}
+
+// A message for the terminal: whole up to `most` characters, else cut there
+// (between characters) and its length said.
+inline std::string BoundedMessage(const std::string& text, std::size_t most = 2000)
+{
+    const std::size_t end = CharactersEnd(text, most);
+    if (end == text.size()) return text;
+    std::string bounded(text, 0, end);
+    return bounded.append("... (").append(std::to_string(text.size())).append(" bytes in all)");
 }
 
 }  // namespace host

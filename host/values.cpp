@@ -17,6 +17,7 @@
 #include "host/host_error.h"
 #include "host/printer_handle.h"
 #include "host/settings_session.h"
+#include "host/utf8_text.h"
 #include "printerdriversettings.h"
 #include "privatedevmode.h"
 #include "spooler/printercontext.h"
@@ -94,14 +95,7 @@ std::string SaveTargetText(DWORD store, DWORD code)
 }
 
 // Long values (byte strings) are cut for the listing.
-std::string Shown(const std::string& value)
-{
-    constexpr std::size_t kMaxShown = 64;
-    std::string shown = "\"";
-    if (value.size() <= kMaxShown) return shown.append(value).append("\"");
-    shown.append(value, 0, kMaxShown).append("...\" (");
-    return shown.append(std::to_string(value.size())).append(" characters)");
-}
+std::string Shown(const std::string& value) { return ShownText(value, 64); }
 
 // One printer bound as the plug-ins see it: the core driver played here, the
 // public model, the devmode and the plug-in model over its private block.

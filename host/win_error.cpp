@@ -298,12 +298,22 @@ std::unique_ptr<std::istream> OpenRegularHostFile(const std::string& file, const
     return std::make_unique<DescriptorStream>(OpenRegularHostFd(file, named, before, after));
 }
 
+void RaiseMachineFileNotFound(const std::string& machinePath, const std::string& what)
+{
+    // A name that begins with "/" is a path of the machine's system drive,
+    // not of the host: say where it was looked for.
+    const bool rooted = !machinePath.empty() && (machinePath[0] == '/' || machinePath[0] == '\\');
+    const std::string host = machine::HostPath(machine::FromUtf8(machinePath));
+    throw FileNotFoundError("the " + what + " " + machinePath + " is not found" +
+                            (rooted ? " (a path without a drive is on the machine's drive C:, " + host + ")"
+                                    : std::string()));
+}
+
 void RequireReadableMachineFile(const std::string& machinePath, const std::string& what)
 {
     const std::string host = machine::HostPath(machine::FromUtf8(machinePath));
     struct stat st {};
-    if (::stat(host.c_str(), &st) != 0 && errno == ENOENT)
-        throw FileNotFoundError("the " + what + " " + machinePath + " is not found");
+    if (::stat(host.c_str(), &st) != 0 && errno == ENOENT) RaiseMachineFileNotFound(machinePath, what);
     RequireRegularMachineFile(machinePath, what);
 }
 

@@ -14,7 +14,7 @@ if ! {
   source scripts/setup.sh
   source scripts/ccache.sh
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKVPF_TESTS=OFF -DKVPF_BENCH=OFF
-  cmake --build build/release -j "$(nproc)"
+  cmake --build build/release -j "${KVPF_JOBS:-$(nproc)}"
 } >"$log" 2>&1; then
   echo "The build failed; its last lines:"
   tail -n 20 "$log"
@@ -32,6 +32,30 @@ mkdir -p "$pictures"
 
 # step TITLE: the title of the next step; its result follows on the line.
 step() { printf '%-44s ' "$1:"; }
+
+# named [--codes] FEATURE=OPTION...: the settings by the display names the
+# description gives them ("Staple: 2 Staples"), joined by commas; with
+# --codes each is followed by its keywords in brackets.
+named() {
+  local codes=0
+  if [[ "${1:-}" == --codes ]]; then codes=1; shift; fi
+  awk -v codes="$codes" -v settings="$*" '
+    BEGIN { n = split(settings, wanted, " ") }
+    /^[^ ]/ { feature = $1; title = $0; sub(/^[^"]*"/, "", title); sub(/".*/, "", title); names[feature] = title }
+    /^ / && feature != "" {
+      line = $0; sub(/^ *\*? */, "", line); key = line; sub(/ .*/, "", key)
+      shown = line; sub(/^[^ ]* */, "", shown); options[feature "=" key] = shown
+    }
+    END {
+      for (i = 1; i <= n; i++) {
+        split(wanted[i], part, "="); f = part[1]
+        text = (f in names ? names[f] : f) ": " (wanted[i] in options ? options[wanted[i]] : part[2])
+        if (codes) text = text " [" wanted[i] "]"
+        printf "%s%s", (i > 1 ? ", " : ""), text
+      }
+      print ""
+    }' "$KVPF_MACHINE_ROOT/describe.txt"
+}
 
 step "Install the sample printer"
 "$host" install build/release/samples/printer "$printer" | sed 's/ (.*//'
@@ -54,32 +78,41 @@ sed -n 's/^/  /;2p' "$KVPF_MACHINE_ROOT/describe.txt"
 for feature in Duplex StapleInMenu; do
   awk -v f="$feature" '$1 == f { shown = 1 } shown && /^$/ { exit } shown { print "  " $0 }' "$KVPF_MACHINE_ROOT/describe.txt"
 done
-echo "  (the whole listing: $host describe \"$printer\")"
+# One command that works as typed, wherever it is typed.
+echo "  (the whole listing: KVPF_MACHINE_ROOT=$(printf %q "$KVPF_MACHINE_ROOT") $(printf %q "$PWD/$host") describe \"$printer\")"
 
 step "Options of Duplex (the current one first)"
-"$host" options "$printer" Duplex | sed -n 's/^  Duplex "[^"]*" (list): //p'
+offered=$("$host" options "$printer" Duplex | sed -n 's/^  Duplex "[^"]*" (list): //p')
+current=${offered%%  *}
+others=$(printf '%s\n' "$offered" | sed 's/.*\[//; s/\]$//')
+echo "$(named "Duplex=$current" | sed 's/^[^:]*: //'), of: $(for o in $others; do named "Duplex=$o" | sed 's/^[^:]*: //'; done | paste -sd '|' | sed 's/|/ | /g')"
 step "Set one-sided printing in a job's devmode"
-"$host" set "$printer" Duplex None --devmode "$job"
+named --codes $("$host" set "$printer" Duplex None --devmode "$job" | sed -n 's/^set //p')
 step "Set envelope paper in it"
-"$host" set "$printer" PaperSize EnvDL --devmode "$job" | sed -n '1p'
+named --codes $("$host" set "$printer" PaperSize EnvDL --devmode "$job" | sed -n '1s/^set //p')
 # Envelopes cannot be printed on both sides: the constraints refuse this one.
 step "Ask for two sides on the envelope"
-"$host" set "$printer" Duplex DuplexLongEdge --devmode "$job" 2>&1 | sed 's/^drvhost set: //; s/ "[^"]*"//' || true
+"$host" set "$printer" Duplex DuplexLongEdge --devmode "$job" 2>&1 |
+  sed -n 's/^drvhost set: the constraints refuse [^:]*: code \([0-9]*\), message \([^ ]*\) "\([^"]*\)".*/refused: \3 [code \1, \2]/p' || true
 step "Check two staples against the constraints"
-"$host" check "$printer" StapleInMenu Staple2 | sed -n 's/^resolution: /resolved by /p'
+echo "resolved by $(named $("$host" check "$printer" StapleInMenu Staple2 | sed -n 's/^resolution: //p'))"
 step "A per-user value, kept across runs"
 "$host" set-value "$printer" SecurePrintUserID alice --kind 2 >/dev/null
 "$host" values "$printer" --kind 2 | sed -n 's/^ *SecurePrintUserID: .*value \("[^"]*"\).*/SecurePrintUserID is \1 in the next run/p'
 step "The Basic tab's template, laid out"
 "$host" dialog samples/printer/res.rc 101 "$pictures/template-Basic.png" | sed -n '1s/^\(Dialog 101 "Basic": [^,]*\).*/\1, drawn to template-Basic.png/p'
 step "Change staples as the sheet's control does"
-"$host" change "$printer" StapleInMenu Staple2 --answer ok | grep '^committed' | sed 's/^committed //' | paste -sd ' ' | sed 's/^/committed /'
+echo "committed $(named $("$host" change "$printer" StapleInMenu Staple2 --answer ok | sed -n 's/^committed //p'))"
 step "The output bin a job's start would choose"
-"$host" outputbin "$printer" | tail -n 1
+bin=$("$host" outputbin "$printer" | tail -n 1)
+case "$bin" in
+  "unchanged ("*) echo "unchanged ($(named "$(printf '%s' "$bin" | sed 's/^unchanged (//; s/)$//')"))" ;;
+  *) echo "$bin" ;;
+esac
 step "A custom form of the user's"
 "$host" forms "$printer" add Photo 100 150 local | sed 's/^Added the local form /added /'
 step "Offered as a paper size"
-"$host" options "$printer" PaperSize | sed -n 's/^    \(KVL_[0-9]*\) \(.*\)/\1 \2/p'
+"$host" options "$printer" PaperSize | sed -n 's/^    \(KVL_[0-9]*\) \(.*\)/\2 [\1]/p'
 step "The zoom that fits A4 onto A3"
 "$host" zoom "$printer" A4 A3
 step "Characters a job-control text may hold"
@@ -107,7 +140,7 @@ done
 echo "$(ls "$pictures"/document-*.png | wc -l) document and $(ls "$pictures"/device-*.png | wc -l) device pages"
 
 step "The account values kept for the device"
-"$host" portal "$printer" | sed -n '1p'
+"$host" portal "$printer" | sed -n '1s/^\(OEMJobAccountMode\) *\([0-9]*\) (\(.*\))$/account mode: \3 [\1 \2]/p'
 step "A job and its job-control header"
 "$host" addjob "$printer" Report.text >/dev/null
 bytes=$("$host" jobheader "$printer" 1 --out "$KVPF_MACHINE_ROOT/header.prn" | sed -n 's/.*(\([0-9]*\) bytes).*/\1/p')
@@ -129,6 +162,6 @@ done
 step "The printed letter's first sheet"
 gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=png16m -r60 -dFirstPage=1 -dLastPage=1 \
   -sOutputFile="$pictures/printed-letter.png" samples/printer/gs/resident.ps "$KVPF_MACHINE_ROOT/letter-atend.ps"
-echo "rendered to printed-letter.png"
+echo "rendered to printed-letter.png: 2 pages a sheet, one above the other, each turned a quarter turn"
 
 echo "The pictures of the sheets, the template and the printed letter are in $pictures"

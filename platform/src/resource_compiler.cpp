@@ -53,8 +53,18 @@ bool CompileResourceScript(const std::string& hostScript, const std::string& hos
 {
     error.clear();
     std::error_code ec;
-    if (!fs::is_regular_file(hostScript, ec)) {
+    const fs::file_status found = fs::status(hostScript, ec);
+    if (!fs::exists(found)) {
         error = hostScript + ": no such resource script";
+        return false;
+    }
+    if (!fs::is_regular_file(found)) {
+        // The compiler would wait on a FIFO and read a device without end.
+        const char* kind = fs::is_directory(found) ? "a folder"
+                           : fs::is_fifo(found)    ? "a FIFO"
+                           : fs::is_socket(found)  ? "a socket"
+                                                   : "a device";
+        error = "the resource script " + hostScript + " is " + kind + ", not a regular file";
         return false;
     }
     // The compiler writes a partial file when it fails half-way: it writes

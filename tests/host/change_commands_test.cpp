@@ -185,8 +185,12 @@ TEST_F(ChangeCommandsTest, NewUserFindsTheCommandsAndBadAnswersAreUsageErrors)
 {
     ProcessResult help = Run({"help"});
     ASSERT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.out.find("change PRINTER_NAME FEATURE OPTION"), std::string::npos) << help.out;
-    EXPECT_NE(help.out.find("outputbin PRINTER_NAME"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("\n  change "), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("\n  outputbin "), std::string::npos) << help.out;
+    ProcessResult own = Run({"change", "--help"});
+    ASSERT_EQ(own.exitCode, 0);
+    EXPECT_NE(own.out.find("Usage: drvhost change PRINTER_NAME FEATURE OPTION"), std::string::npos) << own.out;
+    EXPECT_NE(own.out.find("  --answer ok|cancel|yes|no[,tick]\n"), std::string::npos) << own.out;
 
     struct Case {
         std::vector<std::string> args;

@@ -307,20 +307,138 @@ TEST_F(DrvhostTest, HelpOptionsPrintTheHelpWithoutCreatingTheMachine)
     EXPECT_FALSE(fs::exists(freshRoot));
 }
 
-TEST_F(DrvhostTest, EachCommandsOwnHelpGivesTheSynopsisTheOverviewListsAndItsOptions)
+// The lines of `text` from the one after `heading` to the first empty one.
+std::vector<std::string> Section(const std::string& text, const std::string& heading)
+{
+    std::vector<std::string> lines;
+    const std::size_t from = text.find("\n" + heading + "\n");
+    if (from == std::string::npos) return lines;
+    std::istringstream in(text.substr(from + heading.size() + 2));
+    for (std::string line; std::getline(in, line) && !line.empty();) lines.push_back(line);
+    return lines;
+}
+
+// The overview gives each command one line, its name and what it is for;
+// each command's own help gives its synopsis and a line of meaning for every
+// option the synopsis names.
+TEST_F(DrvhostTest, TheOverviewGivesEachCommandALineAndEachCommandsHelpDescribesEveryOption)
 {
     const std::string freshRoot = Root() + "/not-yet-made";
-    const std::string overview = hosttest::RunHost({"help"}, freshRoot, io_).out;
-    for (const std::string command : {"print", "favorites"}) {
-        const std::size_t from = overview.find("\n  " + command + " ");
-        ASSERT_NE(from, std::string::npos) << command;
-        const std::string synopsis = overview.substr(from + 3, overview.find('\n', from + 1) - from - 3);
-        ProcessResult r = hosttest::RunHost({command, "--help"}, freshRoot, io_);
-        EXPECT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_NE(r.out.find("Usage: drvhost " + synopsis + "\n"), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find("  --devmode FILE"), std::string::npos) << r.out;
+    const std::string overview = hosttest::RunHost({"--help"}, freshRoot, io_).out;
+    const std::vector<std::string> commands = Section(overview, "Commands:");
+    ASSERT_GT(commands.size(), 10u) << overview;
+    const std::regex commandLine("  ([a-z-]+) +([a-z].*)");
+    std::set<std::string> names;
+    for (const std::string& line : commands) {
+        std::smatch found;
+        ASSERT_TRUE(std::regex_match(line, found, commandLine)) << "not one line of name and meaning: " << line;
+        names.insert(found[1]);
+        EXPECT_LE(line.size(), 100u) << line;
     }
+    for (const char* name : {"install", "set", "sheet", "print", "favorites", "help"}) EXPECT_EQ(names.count(name), 1u) << name;
+
+    const std::regex optionInSynopsis(R"(\[(--[a-z-]+)[^\]]*\])");
+    for (const std::string& name : names) {
+        const ProcessResult r = hosttest::RunHost({name, "--help"}, freshRoot, io_);
+        ASSERT_EQ(r.exitCode, 0) << name << ": " << r.err;
+        ASSERT_EQ(r.out.rfind("Usage: drvhost " + name, 0), 0u) << r.out;
+        const std::string synopsis = r.out.substr(0, r.out.find("\n\n"));
+        // What the command does, in full, between the synopsis and the options.
+        const std::size_t options = r.out.find("\n\nOptions:\n");
+        ASSERT_NE(options, std::string::npos) << r.out;
+        EXPECT_GT(options, synopsis.size() + 10) << name << " says nothing of what it does:\n" << r.out;
+        // Each option: its row, then its meaning beside it or on the lines below.
+        const std::vector<std::string> rows = Section(r.out, "Options:");
+        std::set<std::string> described;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].rfind("  -", 0) != 0) continue;
+            const std::size_t nameEnd = rows[i].find_first_of(" ,", 2);
+            std::string meaning = rows[i].substr(std::min(rows[i].size(), rows[i].find("  ", 2)));
+            if (meaning.find_first_not_of(' ') == std::string::npos && i + 1 < rows.size() &&
+                rows[i + 1].rfind("    ", 0) == 0)
+                meaning = rows[i + 1];
+            if (meaning.find_first_not_of(' ') != std::string::npos) described.insert(rows[i].substr(2, nameEnd - 2));
+        }
+        EXPECT_EQ(described.count("-h"), 1u) << name << ":\n" << r.out;
+        std::size_t named = 0;
+        for (auto it = std::sregex_iterator(synopsis.begin(), synopsis.end(), optionInSynopsis);
+             it != std::sregex_iterator(); ++it, ++named)
+            EXPECT_EQ(described.count((*it)[1]), 1u) << name << ": " << (*it)[1] << " is not described:\n" << r.out;
+        EXPECT_EQ(described.size(), named + 1) << name << ": an option described that the synopsis does not name\n"
+                                               << r.out;
+    }
+    // The options the set command takes say what they do.
+    const std::string set = hosttest::RunHost({"set", "--help"}, freshRoot, io_).out;
+    for (const char* row : {"  --devmode FILE  the devmode file", "  --kind K        save the settings with kind K"})
+        EXPECT_NE(set.find(row), std::string::npos) << row << "\n" << set;
     EXPECT_FALSE(fs::exists(freshRoot));
+}
+
+// An option that takes a value does not take the option after it, and the
+// words after a lone "--" are words of the command: each bad command line
+// is refused before the machine is made or any file is written.
+TEST_F(DrvhostTest, AnOptionFollowedByAnOptionIsRefusedBeforeAnythingIsMade)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"sheet", "P", "document", "--png", "--geometry"},
+         "--png needs a value, not the option \"--geometry\" (a value that begins with \"--\" is written --png=VALUE)"},
+        {{"favorites", "P", "save", "X", "--comment", "--devmode"}, "--comment needs a value, not the option \"--devmode\""},
+        {{"set-value", "P", "HFFontBold", "On", "--devmode", "--kind"}, "--devmode needs a value, not the option \"--kind\""},
+        {{"print", "P", "--set", "--devmode", "f", "in.ps", "out.prn"}, "--set needs a value, not the option \"--devmode\""},
+        {{"values", "P", "--devmode", "--"}, "--devmode needs a value"},
+        {{"values", "P", "--", "--kind"}, "takes 1 argument besides its options, not 2"},
+        {{"values", "P", "--kind", "9"}, "--kind must be a whole number from 0 to 8, not \"9\""},
+        {{"set", "P", "Duplex", "None", "--kind", "-1"}, "--kind must be a whole number from 0 to 8, not \"-1\""},
+        {{"jobheader", "P", "1", "--mode", "4"}, "--mode must be a whole number from 0 to 3, not \"4\""},
+        {{"connection", "P", "local", "--emf-despooling", "2"}, "--emf-despooling must be a whole number from 0 to 1"},
+        {{"list", "--all"}, "unknown option \"--all\""},
+        {{"values", "P", std::string("--") + std::string(100, 'x')}, "unknown option \"--xxxxxxxxxx"},
+    };
+    const std::string freshRoot = Root() + "/not-yet-made";
+    for (const Case& c : cases) {
+        const std::string label = c.args[0] + " " + c.args[c.args.size() - 1].substr(0, 20);
+        const ProcessResult r = hosttest::RunHost(c.args, freshRoot, io_);
+        EXPECT_EQ(r.exitCode, 2) << label << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << label << ": " << r.err;
+        EXPECT_LT(r.err.size(), 2000u) << label;
+        EXPECT_FALSE(fs::exists(freshRoot)) << label;
+    }
+    // The current folder holds only the child's captured output.
+    for (const fs::directory_entry& entry : fs::directory_iterator(io_)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "drvhost.out" || name == "drvhost.err") << name << " was made in the current folder";
+    }
+
+    // A value that begins with "--" is given joined to its option, and a
+    // word after "--" is a word of the command whatever it looks like.
+    Install();
+    ASSERT_EQ(Run({"favorites", kSamplePrinter, "save", "Joined", "--comment=--devmode"}).exitCode, 0);
+    ASSERT_EQ(Run({"favorites", kSamplePrinter, "save", "--", "--dashed"}).exitCode, 0);
+    const ProcessResult listed = Run({"favorites", kSamplePrinter, "list"});
+    EXPECT_NE(listed.out.find("\"Joined\" user comment \"--devmode\""), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("\"--dashed\" user"), std::string::npos) << listed.out;
+}
+
+// A message that would be too long for the terminal is cut between two
+// characters, never inside one, and says how long it was.
+TEST_F(DrvhostTest, AVeryLongMessageIsCutBetweenCharacters)
+{
+    Install();
+    std::string feature;
+    for (int i = 0; i < 3000; ++i) feature += "\xC3\xA9";  // é, two bytes
+    const ProcessResult r = Run({"set", kSamplePrinter, feature, "On"});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_LT(r.err.size(), 4500u);
+    EXPECT_NE(r.err.find(" bytes in all)"), std::string::npos) << r.err.substr(0, 200);
+    const std::string cut = r.err.substr(0, r.err.find("... ("));
+    EXPECT_EQ(cut.find("\xC3\xA9."), std::string::npos);
+    for (std::size_t i = 0; i + 1 < cut.size(); ++i)
+        if (static_cast<unsigned char>(cut[i]) == 0xC3) ASSERT_EQ(static_cast<unsigned char>(cut[i + 1]), 0xA9u) << i;
+    EXPECT_NE(static_cast<unsigned char>(cut.back()), 0xC3u);
 }
 
 TEST_F(DrvhostTest, HelpListsEverySettingTheSettingCommandKnows)

@@ -163,6 +163,16 @@ TEST_F(HostileInputTest, NamedFilesThatAreNoRegularFilesAreRefusedAndBlockNoOthe
              return std::vector<std::string>{"print", kSamplePrinter, h, io + "/input.prn"};
          },
          1},
+        {"version-info",
+         [](const std::string& m, const std::string&, const std::string&) {
+             return std::vector<std::string>{"version-info", m};
+         },
+         1},
+        {"dialog",
+         [](const std::string&, const std::string& h, const std::string&) {
+             return std::vector<std::string>{"dialog", h, "101"};
+         },
+         1},
         {"install manifest",
          [](const std::string&, const std::string& h, const std::string& io) {
              // A driver folder whose driver.ini is a link to the target.

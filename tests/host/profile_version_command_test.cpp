@@ -56,7 +56,22 @@ TEST_F(ProfileVersionCommandTest, TheSampleLibraryCarriesItsVersionTexts)
               std::string::npos)
         << out;
     EXPECT_NE(out.find("LegalCopyRight \"Copyright (C) KVPF Sample Printers\""), std::string::npos) << out;
-    EXPECT_EQ(Run({"version-info", "C:\\Windows\\System32\\kvnone.dll"}).exitCode, 1);
+    // A name that is not there, a host path (read on the machine's drive C:)
+    // and a file that is no library are each named for what they are.
+    WriteHostFile(Root() + "/drive_c/notes.dll", "plain text");
+    struct Refused {
+        const char* file;
+        const char* message;
+    };
+    for (const Refused& r : {Refused{"C:\\Windows\\System32\\kvnone.dll",
+                                     "the library C:\\Windows\\System32\\kvnone.dll is not found"},
+                             Refused{"/dev/zero", "the library /dev/zero is not found (a path without a drive is on "
+                                                  "the machine's drive C:, "},
+                             Refused{"C:\\notes.dll", "the file C:\\notes.dll is no library the loader can load"}}) {
+        const ProcessResult refused = Run({"version-info", r.file});
+        EXPECT_EQ(refused.exitCode, 1) << r.file;
+        EXPECT_NE(refused.err.find(r.message), std::string::npos) << refused.err;
+    }
 }
 
 }  // namespace

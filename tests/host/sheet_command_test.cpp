@@ -284,4 +284,35 @@ TEST_F(SheetCommandTest, RefusedStepsNameTheirLineAndBadCommandLinesAreUsageErro
     EXPECT_EQ(Run({"sheet", "No Such Printer", "document"}).exitCode, 1);
 }
 
+// A script saved with a byte-order mark and Windows line ends runs as any
+// other; an unknown word is named by its start and length, however long,
+// and is never cut inside a character.
+TEST_F(SheetCommandTest, AByteOrderMarkIsSkippedAndAnUnknownWordIsShownByItsStart)
+{
+    const ProcessResult marked = Run({"sheet", kSamplePrinter, "document", "--script",
+                                      Script("bom.txt", "\xEF\xBB\xBFpage Basic\r\nok\r\n")});
+    EXPECT_EQ(marked.exitCode, 0) << marked.err;
+    EXPECT_NE(marked.out.find("\nresult ok\n"), std::string::npos) << marked.out;
+
+    struct Case {
+        std::string word;
+        std::string shown;
+    };
+    std::string accents;
+    for (int i = 0; i < 100; ++i) accents += "\xC3\xA9";
+    const Case cases[] = {
+        {std::string(1 << 20, 'x'), "unknown step \"" + std::string(60, 'x') + "...\" (1048576 bytes)"},
+        {accents, "unknown step \"" + accents.substr(0, 120) + "...\" (200 bytes)"},
+        // A mark after the first line's start is part of the word.
+        {"\xEF\xBB\xBF" "ok", "unknown step \"\xEF\xBB\xBF" "ok\""},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r =
+            Run({"sheet", kSamplePrinter, "document", "--script", Script("long.txt", "list\n" + c.word + "\nok\n")});
+        EXPECT_EQ(r.exitCode, 1) << c.shown;
+        EXPECT_NE(r.err.find("script line 2: " + c.shown), std::string::npos) << r.err.substr(0, 300);
+        EXPECT_LT(r.err.size(), 500u);
+    }
+}
+
 }  // namespace

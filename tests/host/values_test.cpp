@@ -164,8 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
     Calls, ValuesRefusalTest,
     ::testing::Values(
         Refusal{"ValuesWithoutPrinter", {"values"}, 2, "usage: drvhost values"},
-        Refusal{"KindOutOfRange", {"values", kSamplePrinter, "--kind", "9"}, 2, "a number from 0 to 8, not \"9\""},
-        Refusal{"KindNotANumber", {"values", kSamplePrinter, "--kind", "two"}, 2, "a number from 0 to 8"},
+        Refusal{"KindOutOfRange", {"values", kSamplePrinter, "--kind", "9"}, 2, "--kind must be a whole number from 0 to 8, not \"9\""},
+        Refusal{"KindNotANumber", {"values", kSamplePrinter, "--kind", "two"}, 2, "--kind must be a whole number from 0 to 8, not \"two\""},
         Refusal{"DevmodeWithoutFile", {"values", kSamplePrinter, "--devmode"}, 2, "--devmode needs a value"},
         Refusal{"UnknownOption", {"values", kSamplePrinter, "--user", "x"}, 2, "unknown option \"--user\""},
         Refusal{"SetValueWithoutValue", {"set-value", kSamplePrinter, "JobType"}, 2, "usage: drvhost set-value"},
@@ -182,11 +182,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ValuesTest, HelpListsTheCommands)
 {
+    // The overview names each on a line; its own help gives its synopsis.
     ProcessResult r = Run({"help"});
     ASSERT_EQ(r.exitCode, 0);
-    for (const char* line : {"\n  values PRINTER_NAME [--devmode FILE] [--kind K]",
-                             "\n  set-value PRINTER_NAME FEATURE VALUE [--devmode FILE] [--kind K]"})
-        EXPECT_NE(r.out.find(line), std::string::npos) << line;
+    for (const char* line : {"\n  values ", "\n  set-value "}) EXPECT_NE(r.out.find(line), std::string::npos) << line;
+    for (const char* synopsis : {"values PRINTER_NAME [--devmode FILE] [--kind K]\n",
+                                 "set-value PRINTER_NAME FEATURE VALUE [--devmode FILE] [--kind K]\n"}) {
+        const std::string command = std::string(synopsis).substr(0, std::string(synopsis).find(' '));
+        const ProcessResult help = Run({command, "--help"});
+        EXPECT_EQ(help.exitCode, 0) << help.err;
+        EXPECT_EQ(help.out.rfind(std::string("Usage: drvhost ") + synopsis, 0), 0u) << help.out;
+    }
 }
 
 }  // namespace

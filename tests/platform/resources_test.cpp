@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -436,6 +438,22 @@ TEST_F(ResourceLibrary, ACompileErrorNamesTheScriptAndLeavesNoFile)
     EXPECT_FALSE(std::filesystem::exists(folder + "res.res.partial"));
     EXPECT_FALSE(machine::CompileResourceScript(folder + "none.rc", folder + "none.res", error));
     EXPECT_NE(error.find("no such resource script"), std::string::npos) << error;
+    // A script that is there but no regular file is named for what it is,
+    // and the compiler never waits on it.
+    ASSERT_EQ(::mkfifo((folder + "pipe.rc").c_str(), 0666), 0);
+    std::filesystem::create_directories(folder + "folder.rc");
+    struct Case {
+        std::string script;
+        const char* kind;
+    };
+    for (const Case& c : {Case{folder + "pipe.rc", "a FIFO"}, Case{folder + "folder.rc", "a folder"},
+                          Case{"/dev/zero", "a device"}}) {
+        EXPECT_FALSE(machine::CompileResourceScript(c.script, folder + "odd.res", error)) << c.script;
+        EXPECT_NE(error.find("the resource script " + c.script + " is " + c.kind + ", not a regular file"),
+                  std::string::npos)
+            << error;
+        EXPECT_FALSE(std::filesystem::exists(folder + "odd.res"));
+    }
 }
 
 // The compiler reads a leading '-' or '/' as an option; a script whose name
