@@ -171,7 +171,7 @@ TEST_F(SheetEditFavoritesTest, TheTreeShowsALengthOfATabsDialogInMillimetresWith
                                    "        node \"*Left/Right Shift : -2.5\"\n"
                                    "        node \"Units : mm\"\n"
                                    "        node \"Up/Down Shift : 0.0\"\n"
-                                   "      node \"Colour Profiles\"\n"))
+                                   "      node \"Color Profiles\"\n"))
         << trees.changed;
     EXPECT_TRUE(Has(trees.plain, "    node \"Quality\"\n"
                                  "      node \"Print Position\"\n"
@@ -179,7 +179,7 @@ TEST_F(SheetEditFavoritesTest, TheTreeShowsALengthOfATabsDialogInMillimetresWith
                                  "        node \"Left/Right Shift : 0.0\"\n"
                                  "        node \"Units : mm\"\n"
                                  "        node \"Up/Down Shift : 0.0\"\n"
-                                 "      node \"Colour Profiles\"\n"))
+                                 "      node \"Color Profiles\"\n"))
         << trees.plain;
     // Without the document-monitor client, and on this system, the tree has
     // neither the monitor's line nor the buffer-size line.

@@ -371,13 +371,13 @@ const SheetDialog kSheetDialogs[] = {
     {"document", 4, "BTN_T006_Watermark > &New...", "Edit Watermark", "WatermarkNew",
      {},
      kWatermarkNewLost},
-    {"document", 5, "BTN_T005_ColorProfiles", "Colour Profiles", "ColorProfiles", {}, {}},
+    {"document", 5, "BTN_T005_ColorProfiles", "Color Profiles", "ColorProfiles", {}, {}},
     // The picture's orientation only shows the shift; each opening shows the page's own.
     {"document", 5, "BTN_T005_PrintPosition", "Print Position", "PrintPosition",
      {},
      {"dialog Print Position: CMB_D024_PrintPositionBitmap reopened",
       "dialog Print Position: CMB_D024_PrintPositionBitmap values"}},
-    {"document", 6, "BTN_T009_ColorCorrection", "Colour Correction", "ColorCorrection", {}, {}},
+    {"document", 6, "BTN_T009_ColorCorrection", "Color Correction", "ColorCorrection", {}, {}},
     // The font setup is for the PCL page language only.
     {"document", 6, "BTN_T009_FontSetup", "Font Setup", "FontSetup", {}, {}, {{"set", "PDLKind", "PCL"}}},
     // The three boxes edit the values of the area the Adjust box chooses: the run's change of it from All to Photo
