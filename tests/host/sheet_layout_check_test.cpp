@@ -107,14 +107,7 @@ const std::vector<LayoutCase>& LayoutCases()
         {"SaveSettings", "document", "Save Settings", "", "page Paper Output\nclick 1040\ncancel\ncancel\n", {}},
         {"LoadSettings", "document", "Load Settings", "", "page Paper Output\nclick 1041\ncancel\ncancel\n", {}},
         {"SaveFavorite", "document", "Save Favorite", "", "page Paper Output\nclick 1042\ncancel\ncancel\n", {}},
-        // The favorites' tree names the paper and finishing menus of a page
-        // by an empty text.
-        {"EditFavorites",
-         "document",
-         "Edit Favorites",
-         "",
-         "page Paper Output\nclick 1043\ncancel\ncancel\n",
-         {"twice in 1489 \"\""}},
+        {"EditFavorites", "document", "Edit Favorites", "", "page Paper Output\nclick 1043\ncancel\ncancel\n", {}},
         {"CustomPaperForms",
          "document",
          "Custom Paper Forms",
