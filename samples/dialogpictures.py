@@ -167,9 +167,37 @@ def preview(picture_id):
     return c.bitmap()
 
 
-def logo_pixel(x, y):
-    # A blue band with a lighter stripe along its lower third.
-    return (40, 70, 160) if y < LOGO_SIZE[1] * 2 // 3 else (90, 130, 210)
+# The maker's letters of the logo in a 5 x 7 pixel font (rows top first).
+LOGO_LETTERS = {
+    "K": ["10001", "10010", "10100", "11000", "10100", "10010", "10001"],
+    "V": ["10001", "10001", "10001", "10001", "01010", "01010", "00100"],
+    "P": ["11110", "10001", "10001", "11110", "10000", "10000", "10000"],
+    "F": ["11111", "10000", "10000", "11110", "10000", "10000", "10000"],
+}
+LOGO_BAND = (40, 70, 160)
+LOGO_STRIPE = (90, 130, 210)
+
+
+def logo():
+    """The maker's banner: a blue band with a lighter stripe along its lower
+    third, a printed sheet before a second one at its left and the maker's
+    letters "KVPF" in white beside them."""
+    width, height = LOGO_SIZE
+    c = Canvas(width, height, LOGO_BAND)
+    c.rect(0, height * 2 // 3, width, height, LOGO_STRIPE)
+    sheet(c, 22, 6, 54, 50)
+    sheet(c, 14, 12, 46, 56)
+    printed(c, 14, 12, 46, 56, ACCENTS[1])
+    scale, x = 6, 70
+    top = (height - 7 * scale) // 2
+    for letter in "KVPF":
+        for row, bits in enumerate(LOGO_LETTERS[letter]):
+            for column, bit in enumerate(bits):
+                if bit == "1":
+                    c.rect(x + column * scale, top + row * scale, x + (column + 1) * scale, top + (row + 1) * scale,
+                           PAPER)
+        x += 6 * scale
+    return c.bitmap()
 
 
 def sample_palette():
@@ -424,7 +452,7 @@ def icon_file(c):
 
 
 def pictures():
-    yield LOGO_ID, bmp_bytes(LOGO_SIZE[0], LOGO_SIZE[1], logo_pixel)
+    yield LOGO_ID, logo()
     for picture_id in range(MIX_FIRST, MIX_LAST + 1):
         yield picture_id, bmp4_bytes(mix_preview(picture_id), MIX_PALETTE)
     for picture_id in PREVIEW_IDS:

@@ -17,6 +17,7 @@ namespace Kvpf {
 namespace {
 
 constexpr char16_t kSectionBreak = u'\r';
+constexpr char16_t kControlVariantBreak = u'\n';
 constexpr const char* kNoMessageFeaturesMacro = "@CM_NoConstraintMessageFeatures";
 
 // The inserts as the argument array of FormatMessageW, in a block of
@@ -134,7 +135,9 @@ int CMessage::ShowWithCheck(int defaultResult, const std::u16string& valueName)
 
 // --- Text sections -------------------------------------------------------------------
 
-void SelectTextSection(std::u16string& text, const std::string& key)
+namespace {
+
+void SelectCarriageReturnSection(std::u16string& text, const std::string& key)
 {
     if (text.find(kSectionBreak) == std::u16string::npos) return;
 
@@ -170,6 +173,17 @@ void SelectTextSection(std::u16string& text, const std::string& key)
     const bool lastIsFallback = elements.size() >= 3 && elements.size() % 2 == 1 &&
                                 elements[elements.size() - 2].empty() && !elements.back().empty();
     text = !key.empty() && lastIsFallback ? elements.back() : head;
+}
+
+}  // namespace
+
+void SelectTextSection(std::u16string& text, const std::string& key)
+{
+    SelectCarriageReturnSection(text, key);
+    // The controls' own variants follow the first line feed (a caption for
+    // one button, say); a message names the setting by the part before it.
+    if (const std::size_t variants = text.find(kControlVariantBreak); variants != std::u16string::npos)
+        text.erase(variants);
 }
 
 // --- CCstMessage ---------------------------------------------------------------------

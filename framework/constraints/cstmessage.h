@@ -120,7 +120,9 @@ private:
 // Replaces a display text that holds variants (a head, then key and text
 // sections, each element ended by a carriage return) by the section of the
 // key; a text without variants is left unchanged. A text whose sections
-// cannot be read to their end gives its head.
+// cannot be read to their end gives its head. The section keeps only what
+// stands before a line feed: the variants of single controls that follow
+// it are not a message's.
 void SelectTextSection(std::u16string& text, const std::string& key);
 
 // The base of the numbered messages. The base shows nothing.

@@ -296,7 +296,7 @@ TEST_F(SettingsReachJobTest, EveryFeatureSetForTheDeviceReachesTheJobFromTheShee
          {},
          {}},
         {"TonerDensityYellowHigh3",
-         "page Colour\nclick BTN_T009_TonerDensity\nselect CMB_D023_TargetColor Yellow\n"
+         "page Color\nclick BTN_T009_TonerDensity\nselect CMB_D023_TargetColor Yellow\n"
          "type SPN_D023_HighDensity 3\nok\n",
          {{"HighDensity_Yellow", "3"}},
          {},
@@ -313,19 +313,19 @@ TEST_F(SettingsReachJobTest, EveryFeatureSetForTheDeviceReachesTheJobFromTheShee
          {"%%BeginFeature: *MediaType Thick1\r\n<</MediaType (Thick1)>> setpagedevice"}},
         {"OffsetEachJob", "page Paper Output\nselect CMB_T003_Offset OffsetPerJob\n", {}, {"OffsetStacking=OffsetPerJob"},
          {"%%BeginFeature: *Jog OffsetPerJob\r\n<</Jog 2 "}},
-        {"TonerSave", "page Colour\nselect CMB_T005_TonerSave On\n", {{"TonerSave", "On"}}, {},
+        {"TonerSave", "page Color\nselect CMB_T005_TonerSave On\n", {{"TonerSave", "On"}}, {},
          {"%%BeginFeature: *TonerSave On\r\n<</TonerSave true>> setpagedevice"}},
         // The quality and the rendering intent are the device's page-device
         // request and colour rendering; the image type goes with the
         // general graphics mode only, under which the tab offers it.
         {"ImageQualityAndIntent",
-         "page Colour\nselect CMB_T009_ImageQuality HighQuality\nselect LST_T009_RGBColorCorrection Saturation\n",
+         "page Color\nselect CMB_T009_ImageQuality HighQuality\nselect LST_T009_RGBColorCorrection Saturation\n",
          {{"ImageQuality", "HighQuality"}},
          {"RGBColorCorrection=Saturation"},
          {"%%BeginFeature: *ImageQuality HighQuality\r\n<</KVImageQuality (HighQuality)>> setpagedevice",
           "%%BeginFeature: *RGBColorCorrection Saturation\r\n/Saturation findcolorrendering pop"}},
         {"ImageTypeOfTheGeneralGraphicsMode",
-         "page Colour\nselect CMB_T009_GraphicsMode General\nselect LST_T017_ImageType Web\n",
+         "page Color\nselect CMB_T009_GraphicsMode General\nselect LST_T017_ImageType Web\n",
          {{"ImageType", "Web"}},
          {"GraphicsMode=General"},
          {"%%BeginFeature: *GraphicsMode General\r\n<</KVGraphicsMode (General)>> setpagedevice",
@@ -333,7 +333,7 @@ TEST_F(SettingsReachJobTest, EveryFeatureSetForTheDeviceReachesTheJobFromTheShee
         // The lightness, contrast and saturation of the whole page, set on
         // the tab and in the adjustment dialog, call the printer's procedure.
         {"ImageAdjustment",
-         "page Colour\ntype SPN_T017_Lightness 20\nclick BTN_T009_ImageAdjustment\ntype SPN_D049_Contrast -10\n"
+         "page Color\ntype SPN_T017_Lightness 20\nclick BTN_T009_ImageAdjustment\ntype SPN_D049_Contrast -10\n"
          "type SPN_D049_Saturation 5\nok\n",
          {{"LightnessAll", "20"}, {"ContrastAll", "-10"}},
          {"SaturationAll=5"},
@@ -413,7 +413,7 @@ TEST_F(SettingsReachJobTest, EveryFeatureSetForTheDeviceReachesTheJobFromTheShee
 TEST_F(SettingsReachJobTest, WhatAPostScriptJobCannotUseIsDimmedWithItsReason)
 {
     const std::string scriptFile = io_ + "/layout.txt";
-    std::ofstream(scriptFile) << "page Layout\nlist\ntip BTN_T006_HeaderFooter\npage Colour\ntip BTN_T009_FontSetup\n"
+    std::ofstream(scriptFile) << "page Layout\nlist\ntip BTN_T006_HeaderFooter\npage Color\ntip BTN_T009_FontSetup\n"
                                  "tip LST_T017_ImageType\ncancel\n";
     const std::string sheet = Output({"sheet", kSamplePrinter, "document", "--script", scriptFile});
     EXPECT_NE(sheet.find(" Button disabled \"Header/Footer...\" BTN_T006_HeaderFooter\n"), std::string::npos) << sheet;
@@ -453,7 +453,7 @@ TEST_F(SettingsReachJobTest, ASettingTheJobWouldNotCarryNowIsDimmedAndItsTipSays
              "PostScript 3, Fit to Output Paper Size: Off.\n",
              "tip CMB_T005_BookletPaperSize: Booklet Paper Size is not available with Booklet Binding: Off.\n",
              "tip SLD_T005_AppZoomValue: Zoom is not available with Pages per Sheet: 2.\n",
-             "tip SPN_D025_CenterMarginWidth: Centre Margin Width is not available with Centre Margin: Off.\n",
+             "tip SPN_D025_CenterMarginWidth: Center Margin Width is not available with Center Margin: Off.\n",
              "tip CMB_D010_MixPageOrientation: Orientation of the Other Size is not available with Mixed Paper "
              "Sizes: Off.\n",
          })

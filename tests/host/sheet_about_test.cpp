@@ -36,12 +36,13 @@ TEST_F(SheetAboutTest, TheTextsComeFromTheVersionResourceAndTheDescription)
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
     EXPECT_TRUE(Has(r, "dialog \"About\"\n")) << r.out;
     EXPECT_TRUE(Has(r, "  1290 Static enabled \"KVPF Sample C5500 PS\" TXT_D029_AboutModelName\n")) << r.out;
-    // String 8307, then 8303 filled with the plug-in's product version 5.1.0.0,
-    // string 8308 and the sheet's invocation context, then 8305; no mark on
-    // a driver that is not customized.
-    EXPECT_TRUE(Has(r, "  1291 Static enabled \"KVPF Printer Driver Plug-in | Version 5.1.0.0 (language 1033, sheet "))
+    // String 8307, then 8303 filled with the plug-in's product version 5.1.0.0
+    // (the sample's template leaves out the language and invocation context
+    // it is also given), then 8305; no mark on a driver that is not
+    // customized.
+    EXPECT_TRUE(Has(r, "  1291 Static enabled \"KVPF Printer Driver Plug-in | Version 5.1.0.0 for PostScript "
+                       "printers\" TXT_D029_VersionInfo\n"))
         << r.out;
-    EXPECT_TRUE(Has(r, ") for PostScript printers\" TXT_D029_VersionInfo\n")) << r.out;
     EXPECT_TRUE(Has(r, "  1292 Static enabled \"\" TXT_D029_CommentInfo\n")) << r.out;
     // The plug-in's notice, then the core driver's configuration file's
     // version and notice.
@@ -59,7 +60,7 @@ TEST_F(SheetAboutTest, ACustomizedBuildShowsItsMarkAndTheCommentWithItsAmpersand
     ASSERT_EQ(Run({"install", customized, kCustomPrinter}).exitCode, 0);
     const ProcessResult r = About(kCustomPrinter);
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(r, ") for PostScript printers [Customized]\" TXT_D029_VersionInfo\n")) << r.out;
+    EXPECT_TRUE(Has(r, " for PostScript printers [Customized]\" TXT_D029_VersionInfo\n")) << r.out;
     // "&" doubled, so that the text shows one ampersand, not an access key.
     EXPECT_TRUE(Has(r, "  1292 Static enabled \"Customization: Sales && Service Edition\" TXT_D029_CommentInfo\n"))
         << r.out;

@@ -130,10 +130,10 @@ TEST_F(SheetBasicTest, ASamplePrintNeedsTwoCopies)
     EXPECT_TRUE(Has(r, "dialog \"Sample Print\"\n")) << r.out;
     EXPECT_TRUE(Has(r, "closed \"Sample Print\" IDOK\n")) << r.out;
     EXPECT_EQ(Count(r.out, "message \"Setting Not Available\": Copies cannot be set to 1 together with the following "
-                           "settings:\nJob Type: Proof Print\n -> ok\n"),
+                           "settings:\nJob Type: Sample Print\n -> ok\n"),
               2u)
         << r.out;
-    EXPECT_TRUE(Has(r, "  1011 ComboBox enabled \"Proof Print\" CMB_T013_JobType\n  1012 ")) << r.out;
+    EXPECT_TRUE(Has(r, "  1011 ComboBox enabled \"Sample Print\" CMB_T013_JobType\n  1012 ")) << r.out;
     EXPECT_TRUE(Has(r, "  1052 Edit enabled \"2\" SPN_T013_Copies\n")) << r.out;
     EXPECT_EQ(Count(r.out, "  1011 ComboBox enabled \"Normal Print\" CMB_T013_JobType\n"), 2u) << r.out;
 }
@@ -155,7 +155,7 @@ TEST_F(SheetBasicTest, TheJobSettingsButtonOpensTheDialogOfTheJobTypeChosen)
 
     const ProcessResult reopened = Sheet("secure.dm", "reopen.txt", "click BTN_T013_JobTypeSetup\nleave\ncancel\n");
     ASSERT_EQ(reopened.exitCode, 0) << reopened.err << reopened.out;
-    EXPECT_TRUE(Has(reopened, "\n  1012 Button enabled \"Job Settings\" BTN_T013_JobTypeSetup")) << reopened.out;
+    EXPECT_TRUE(Has(reopened, "\n  1012 Button enabled \"Job Settings...\" BTN_T013_JobTypeSetup")) << reopened.out;
     EXPECT_TRUE(Has(reopened, "\ndialog \"Secure Print\"\n")) << reopened.out;
 }
 

@@ -493,10 +493,7 @@ protected:
                         : nullptr;
                 PlannedChange change = Plan(key, c, spin, bindings, freshOptions, planned);
                 if (change.feature.empty()) continue;
-                if (change.step.empty())
-                    notChanged += key + ": " + c.entry + " (" + change.feature + "): " + change.reason + "\n";
-                else
-                    steps[w].push_back(change.step);
+                if (!change.step.empty()) steps[w].push_back(change.step);
                 plan.push_back(change);
             }
         }
@@ -525,9 +522,39 @@ protected:
             WriteHostFile(changed, ReadHostFile(fresh));
             run = Run(Sheet(sheet, changed, "change.txt", script));
             bool again = false;
-            for (std::size_t w = 1; w < windows.size(); ++w)
-                if (!dropped[w] && run.out.find("stayed \"" + windows[w].listing.title + "\"") != std::string::npos)
-                    again = dropped[w] = true;
+            const std::map<std::string, ListedWindow> beforeOk = LastListings(run.out);
+            for (std::size_t w = 1; w < windows.size(); ++w) {
+                if (dropped[w] || run.out.find("stayed \"" + windows[w].listing.title + "\"") == std::string::npos)
+                    continue;
+                // A dialog that refuses its OK: the controls the start dimmed
+                // and the run's changes enabled (a watermark's picture once
+                // its type is a picture) are what a person fills in next, so
+                // they are changed too and the run made again; a dialog with
+                // none is left out whole.
+                again = true;
+                const std::string key = windows[w].listing.kind + " " + windows[w].listing.title;
+                const auto shown = beforeOk.find(key);
+                bool enabled = false;
+                for (std::size_t i = 0; shown != beforeOk.end() && i < shown->second.controls.size(); ++i) {
+                    const std::vector<ListedControl>& now = shown->second.controls;
+                    const ListedControl& c = now[i];
+                    if (c.state.rfind("disabled", 0) == 0 || c.state.rfind("hidden", 0) == 0) continue;
+                    const auto waiting = std::find_if(plan.begin(), plan.end(), [&](const PlannedChange& p) {
+                        return p.window == key && p.control.entry == c.entry && p.control.id == c.id &&
+                               p.step.empty() && p.reason == "dimmed under these settings";
+                    });
+                    if (waiting == plan.end()) continue;
+                    const ListedControl* spin =
+                        i + 1 < now.size() && now[i + 1].cls == "msctls_updown32" ? &now[i + 1] : nullptr;
+                    const PlannedChange change = Plan(key, c, spin, bindings, freshOptions, planned);
+                    if (change.step.empty()) continue;
+                    waiting->step = change.step;
+                    waiting->reason.clear();
+                    steps[w].push_back(change.step);
+                    enabled = true;
+                }
+                if (!enabled) dropped[w] = true;
+            }
             const std::size_t at = run.err.find("script line ");
             if (!again && at != std::string::npos) {
                 const std::size_t number = std::stoul(run.err.substr(at + 12));
@@ -564,6 +591,10 @@ protected:
             if (!again) break;
         }
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        for (const PlannedChange& change : plan)
+            if (change.step.empty())
+                notChanged += change.window + ": " + change.control.entry + " (" + change.feature +
+                              "): " + change.reason + "\n";
         const std::map<std::string, ListedWindow> atOk = LastListings(run.out);
 
         // Opened again: the page and each dialog the run changed, listed, then

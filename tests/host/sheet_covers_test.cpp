@@ -30,8 +30,12 @@ TEST_F(SheetCoversTest, BothCoversOnA3StoreAFrontAndABackCoverThatTheTicketShows
                                   "click BTN_D035_CoverSelectPaper\nchoose A3\nlist\nok\nlist\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
     EXPECT_NE(r.out.find("dialog \"Add Covers\""), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Back Cover Paper Size: A3"), std::string::npos) << "the back set follows the front\n"
-                                                                          << r.out;
+    // Each summary names its lines as the job's paper is named; its title
+    // says whose paper it is.
+    EXPECT_NE(r.out.find("\"Paper Size: A3 | Paper Color: White | Paper Type: Plain | \" EDT_D035_BackCoverPaperSummary"),
+              std::string::npos)
+        << "the back set follows the front\n"
+        << r.out;
     EXPECT_NE(r.out.find("closed \"Add Covers\" IDOK"), std::string::npos);
     const std::vector<std::string> rows = LastRows(r.out);
     ASSERT_EQ(rows.size(), 2u) << r.out;
@@ -62,8 +66,12 @@ TEST_F(SheetCoversTest, ASummaryOpensItsSetsMenuAndOnlyBothCoversShareTheChoice)
     const std::size_t menu = r.out.find("menu: A3 | A4");
     ASSERT_NE(menu, std::string::npos) << r.out;
     EXPECT_NE(r.out.find("| Sheet from the Inserter", menu), std::string::npos) << "the front set's own inserter";
-    EXPECT_NE(r.out.find("Special Pages Paper Color: Yellow", menu), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Back Cover Paper Color: White", menu), std::string::npos) << "front cover only: no copy";
+    EXPECT_NE(r.out.find("Paper Color: Yellow | Paper Type: Plain | \" EDT_D035_CoverPaperSummary", menu),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Paper Color: White | Paper Type: Plain | \" EDT_D035_BackCoverPaperSummary", menu),
+              std::string::npos)
+        << "front cover only: no copy";
 }
 
 TEST_F(SheetCoversTest, CancelOfAddCoversKeepsTheListAndEverySetting)

@@ -171,7 +171,7 @@ TEST_F(SheetEditFavoritesTest, TheTreeShowsALengthOfATabsDialogInMillimetresWith
                                    "        node \"*Left/Right Shift : -2.5\"\n"
                                    "        node \"Units : mm\"\n"
                                    "        node \"Up/Down Shift : 0.0\"\n"
-                                   "      node \"Colour Profiles\"\n"))
+                                   "      node \"Color Profiles\"\n"))
         << trees.changed;
     EXPECT_TRUE(Has(trees.plain, "    node \"Quality\"\n"
                                  "      node \"Print Position\"\n"
@@ -179,12 +179,32 @@ TEST_F(SheetEditFavoritesTest, TheTreeShowsALengthOfATabsDialogInMillimetresWith
                                  "        node \"Left/Right Shift : 0.0\"\n"
                                  "        node \"Units : mm\"\n"
                                  "        node \"Up/Down Shift : 0.0\"\n"
-                                 "      node \"Colour Profiles\"\n"))
+                                 "      node \"Color Profiles\"\n"))
         << trees.plain;
     // Without the document-monitor client, and on this system, the tree has
     // neither the monitor's line nor the buffer-size line.
     EXPECT_FALSE(Has(trees.changed, "Document Monitor :")) << trees.changed;
     EXPECT_FALSE(Has(trees.changed, "Check Buffer Size :")) << trees.changed;
+}
+
+// Every branch has a name (a menu a button opens is named as its button),
+// and a setting that a group of radio buttons shows is one line, not the
+// group's line again under itself.
+TEST_F(SheetEditFavoritesTest, TheTreeNamesEveryBranchAndShowsAGroupedSettingOnce)
+{
+    const std::string out = SheetOutput(std::string(kOpenEdit) + "list\ncancel\ncancel\n");
+    EXPECT_FALSE(Has(out, "node \"\"")) << out;
+    EXPECT_TRUE(Has(out, "      node \"2-Sided Printing : 2-Sided, Flip on Long Edge\"\n"
+                         "      node \"Fit to the output paper : Off\"\n"
+                         "      node \"Job Type : Normal Print\"\n"
+                         "      node \"Trays\"\n"
+                         "        node \"Paper Source : Auto Select\"\n"))
+        << out;
+    EXPECT_TRUE(Has(out, "      node \"Select Paper\"\n        node \"Paper Size : Letter\"\n")) << out;
+    EXPECT_TRUE(Has(out, "      node \"Select Finishing\"\n        node \"Staple : Off\"\n")) << out;
+    EXPECT_TRUE(Has(out, "      node \"Page Layout : Normal\"\n      node \"Poster/Booklet\"\n"
+                         "        node \"Page Layout : Normal\"\n        node \"Poster Size : 2 x 2 Sheets\"\n"))
+        << out;
 }
 
 // The Advanced tab's document-monitor line shows in the tree only when the

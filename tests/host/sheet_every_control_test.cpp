@@ -107,7 +107,7 @@ const SheetPage kSheetPages[] = {
      {"page Layout: CMB_T006_ImageOrder", "page Layout: EDT_T006_Watermark", "page Layout: SLD_T005_AppZoomValue"},
      {}},
     {"document", 5, "Quality", "Quality", {}, {}},
-    {"document", 6, "Colour", "Colour", {}, {}},
+    {"document", 6, "Color", "Colour", {}, {}},
     {"document", 7, "Notification", "Notification", {}, {}},
     {"document", 8, "Advanced", "Advanced", {}, {}},
     {"document", 9, "Special Pages", "SpecialPages", {}, {}},

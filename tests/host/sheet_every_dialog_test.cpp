@@ -193,13 +193,23 @@ TEST_P(SheetEveryDialogTest, EveryBoundControlChangedKeepsItsValueThroughOkIntoT
 // or over the whole page as the repeat box says. The unit its radio buttons
 // choose is the user's own, shown again at the next opening, and the edited
 // watermark's position is found again in it.
-// The job draws that picture: a picture has no angle and no text (OK puts
-// them back), and one repeated over the whole page, as the run's repeat box
-// makes it, no anchor and no offsets, so the job does not change with them.
-// The text watermark's angle, text, anchor and offsets reach the job
-// (sheet_wmedit_test.cpp).
+// The picture box is dimmed while the watermark is text: the run's change
+// of the type to a picture enables it, and the run fills it in. A picture
+// has no text, angle or border: the type's change dims those boxes before
+// their turn, so the run cannot change them (and the time format, a time
+// stamp's, is dimmed from the start).
+// The job draws that picture: one repeated over the whole page, as the
+// run's repeat box makes it, has no anchor and no offsets, so the job does
+// not change with them. The text watermark's angle, text, anchor and
+// offsets reach the job (sheet_wmedit_test.cpp).
 const std::vector<std::string> kWatermarkDrawnAsRepeatedPicture = {
-    "job wmAngle", "job wmHorizontal", "job wmPosition", "job wmText", "job wmVertical",
+    "job wmHorizontal", "job wmPosition", "job wmVertical",
+};
+
+const std::vector<std::string> kWatermarkDimmedByThePicture = {
+    "dialog Edit Watermark: CMB_D026_wmBorder",
+    "dialog Edit Watermark: EDT_D026_wmAngle",
+    "dialog Edit Watermark: EDT_D026_wmText",
 };
 
 std::vector<std::string> WithTheRepeatedPicturesJob(std::vector<std::string> lost)
@@ -210,29 +220,17 @@ std::vector<std::string> WithTheRepeatedPicturesJob(std::vector<std::string> los
 
 const std::vector<std::string> kWatermarkEditedLost = WithTheRepeatedPicturesJob(
     {
-        "dialog Edit Watermark: CMB_D026_wmBorder reopened",
-        "dialog Edit Watermark: CMB_D026_wmBorder values",
-        "dialog Edit Watermark: CMB_D026_wmTimeFormat reopened",
-        "dialog Edit Watermark: CMB_D026_wmTimeFormat values",
-        "dialog Edit Watermark: EDT_D026_wmAngle reopened",
-        "dialog Edit Watermark: EDT_D026_wmText reopened",
         "dialog Edit Watermark: RB_D026_Millimeter values",
     });
 
 const std::vector<std::string> kWatermarkNewLost = WithTheRepeatedPicturesJob(
     {
         "dialog Edit Watermark: CHK_D026_wmRepeatOnWholePage reopened",
-        "dialog Edit Watermark: CMB_D026_wmBorder reopened",
-        "dialog Edit Watermark: CMB_D026_wmBorder values",
-        "dialog Edit Watermark: CMB_D026_wmTimeFormat reopened",
-        "dialog Edit Watermark: CMB_D026_wmTimeFormat values",
         "dialog Edit Watermark: CMB_D026_wmType reopened",
-        "dialog Edit Watermark: EDT_D026_wmAngle reopened",
         "dialog Edit Watermark: EDT_D026_wmBitmap reopened",
         "dialog Edit Watermark: EDT_D026_wmDensity reopened",
         "dialog Edit Watermark: EDT_D026_wmName reopened",
         "dialog Edit Watermark: EDT_D026_wmScale reopened",
-        "dialog Edit Watermark: EDT_D026_wmText reopened",
         "dialog Edit Watermark: RB_D026_LeftTop reopened",
         "dialog Edit Watermark: RB_D026_Millimeter values",
         "dialog Edit Watermark: SPN_D026_wmHorizontal reopened",
@@ -365,19 +363,19 @@ const SheetDialog kSheetDialogs[] = {
     // The watermark store keeps the watermark edited, not the devmode; with None chosen the dialog edits a new one,
     // which starts afresh.
     {"document", 4, "BTN_T006_Watermark > &Edit...", "Edit Watermark", "WatermarkEdit",
-     {},
+     kWatermarkDimmedByThePicture,
      kWatermarkEditedLost},
     // The watermark store keeps the new watermark, not the devmode; New starts afresh.
     {"document", 4, "BTN_T006_Watermark > &New...", "Edit Watermark", "WatermarkNew",
-     {},
+     kWatermarkDimmedByThePicture,
      kWatermarkNewLost},
-    {"document", 5, "BTN_T005_ColorProfiles", "Colour Profiles", "ColorProfiles", {}, {}},
+    {"document", 5, "BTN_T005_ColorProfiles", "Color Profiles", "ColorProfiles", {}, {}},
     // The picture's orientation only shows the shift; each opening shows the page's own.
     {"document", 5, "BTN_T005_PrintPosition", "Print Position", "PrintPosition",
      {},
      {"dialog Print Position: CMB_D024_PrintPositionBitmap reopened",
       "dialog Print Position: CMB_D024_PrintPositionBitmap values"}},
-    {"document", 6, "BTN_T009_ColorCorrection", "Colour Correction", "ColorCorrection", {}, {}},
+    {"document", 6, "BTN_T009_ColorCorrection", "Color Correction", "ColorCorrection", {}, {}},
     // The font setup is for the PCL page language only.
     {"document", 6, "BTN_T009_FontSetup", "Font Setup", "FontSetup", {}, {}, {{"set", "PDLKind", "PCL"}}},
     // The three boxes edit the values of the area the Adjust box chooses: the run's change of it from All to Photo
@@ -428,11 +426,11 @@ const SheetDialog kSheetDialogs[] = {
     // The watermark store keeps the watermark edited, not the devmode; with None chosen the dialog edits a new one,
     // which starts afresh.
     {"document", 10, "BTN_T014_EditWatermark", "Edit Watermark", "EditWatermark",
-     {},
+     kWatermarkDimmedByThePicture,
      kWatermarkEditedLost},
     // The watermark store keeps the new watermark, not the devmode; New starts afresh.
     {"document", 10, "BTN_T014_NewWatermark", "Edit Watermark", "NewWatermark",
-     {},
+     kWatermarkDimmedByThePicture,
      kWatermarkNewLost},
     {"document", 11, "BTN_T016_AdvancedPaperSelection", "Advanced Paper Selection", "AdvancedPaperSelection", {}, {}},
     // The device's answer: shown, not set.

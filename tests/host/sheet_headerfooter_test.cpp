@@ -46,7 +46,7 @@ TEST_F(SheetHeaderFooterTest, TheFontListIsThePrintersFontsThenTheTrueTypeFontsE
     ASSERT_NE(first, std::string::npos) << r.out;
     const std::size_t trueType = r.out.find("    item #3 \"DejaVu ", first);
     EXPECT_NE(trueType, std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("(Download as soft font)"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("(Download as Soft Font)"), std::string::npos) << r.out;
     // The empty setting shows the first font.
     EXPECT_NE(r.out.find("2562 ComboBox enabled \"Times-Roman\" CMB_D056_HFFont\n"), std::string::npos) << r.out;
 }

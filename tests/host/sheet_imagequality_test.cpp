@@ -58,7 +58,7 @@ TEST_F(SheetImageQualityTest, PreviewModeIndicatorAndAdjustmentFollowTheSettings
     const std::string devmode = io_ + "/iq.dm";
     const std::string png = io_ + "/png";
     const ProcessResult r = Sheet(
-        "page Colour\n"
+        "page Color\n"
         "select CMB_T009_OutputColor Auto\n"
         "select CMB_T009_GraphicsMode Expert\n"
         "select CMB_T009_ImageQuality HighQuality\n"
@@ -87,13 +87,13 @@ TEST_F(SheetImageQualityTest, PreviewModeIndicatorAndAdjustmentFollowTheSettings
     const std::string expert = After(r.out, "\"Expert\" CMB_T009_GraphicsMode");
     EXPECT_NE(expert.find("BMP_T009_ImageTypePreview\n    picture: 59049\n"), std::string::npos) << r.out;
     EXPECT_NE(expert.find("ListBox enabled \"Saturation\" LST_T009_RGBColorCorrection"), std::string::npos) << r.out;
-    EXPECT_NE(After(r.out, "dialog \"Colour Correction\"").find("ComboBox enabled \"Saturation\" CMB_D022"),
+    EXPECT_NE(After(r.out, "dialog \"Color Correction\"").find("ComboBox enabled \"Saturation\" CMB_D022"),
               std::string::npos)
         << r.out;
     // "General": the list disappears, the dialog's box stays shown but dimmed.
     const std::string general = After(r.out, "\"General\" CMB_T009_GraphicsMode");
     EXPECT_NE(general.find("ListBox hidden \"Saturation\" LST_T009_RGBColorCorrection"), std::string::npos) << r.out;
-    EXPECT_NE(After(general, "dialog \"Colour Correction\"").find("ComboBox disabled \"Saturation\" CMB_D022"),
+    EXPECT_NE(After(general, "dialog \"Color Correction\"").find("ComboBox disabled \"Saturation\" CMB_D022"),
               std::string::npos)
         << r.out;
 
@@ -138,7 +138,7 @@ TEST_F(SheetImageQualityTest, PrinterLanguageKeysAndFontSizesWithADecimalComma)
     Output({"set", kSamplePrinter, "PDLKind", "PLW"});
     const std::string devmode = io_ + "/sizes.dm";
     const ProcessResult r = Sheet(
-        "page Colour\n"
+        "page Color\n"
         "select CMB_T009_OutputColor Auto\n"
         "list\n"
         "click BTN_T009_FontSetup\n"
@@ -163,7 +163,7 @@ TEST_F(SheetImageQualityTest, PrinterLanguageKeysAndFontSizesWithADecimalComma)
 
     // The maker's own language has no preview.
     Output({"set", kSamplePrinter, "PDLKind", "VANTA"});
-    const ProcessResult vanta = Sheet("page Colour\ncancel\n", devmode);
+    const ProcessResult vanta = Sheet("page Color\ncancel\n", devmode);
     ASSERT_EQ(vanta.exitCode, 0) << vanta.out << vanta.err;
     EXPECT_NE(vanta.out.find("BMP_T009_ImageTypePreview\n    picture: 0\n"), std::string::npos) << vanta.out;
 }
@@ -172,7 +172,7 @@ TEST_F(SheetImageQualityTest, TheAdjustBoxChoosesTheAreaWhoseValuesTheBoxesEdit)
 {
     const std::string devmode = io_ + "/adjust.dm";
     const ProcessResult r = Sheet(
-        "page Colour\nclick BTN_T009_ImageAdjustment\ntype SPN_D049_Lightness 20\n"
+        "page Color\nclick BTN_T009_ImageAdjustment\ntype SPN_D049_Lightness 20\n"
         "select CMB_D049_ElementSettingsMode Photo\nlist\ntype SPN_D049_Lightness 60\n"
         "select CMB_D049_ElementSettingsMode All\nlist\nok\nok\n",
         devmode);

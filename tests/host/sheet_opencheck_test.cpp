@@ -63,7 +63,7 @@ TEST_F(SheetOpenCheckTest, AMailboxJobWithoutItsNumberAsksForItAsTheSheetOpens)
         SCOPED_TRACE(step.asked);
         const ProcessResult r = Sheet(step.script);
         ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-        const std::size_t message = r.out.find("message \"Entry Required\": Job Type is set to Hold Print");
+        const std::size_t message = r.out.find("message \"Entry Required\": Job Type is set to Save to Mailbox");
         const std::size_t dialog = r.out.find("dialog \"Save to Mailbox\"");
         const std::size_t page = r.out.find("page 1 \"Basic\"");
         EXPECT_EQ(message != std::string::npos, step.asked) << r.out;

@@ -71,18 +71,18 @@ TEST_F(SheetProfileTest, ARefusedProfileIsNamedAndAskedAgainAndOneThatPassesIsLi
         "ok\n"
         "ok\n");
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_TRUE(Has(r.out, "sheet \"Colour Profiles\"\npage 1 \"Colour Profiles\"\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "sheet \"Color Profiles\"\npage 1 \"Color Profiles\"\n")) << r.out;
     // The printer profile is refused by its colour space; the dialog opens
     // again and takes the monitor profile.
-    const std::size_t refused = r.out.find("closed \"Choose a Colour Profile\" IDOK \"C:\\icc\\press.icc\"\nmessage \"");
+    const std::size_t refused = r.out.find("closed \"Choose a Color Profile\" IDOK \"C:\\icc\\press.icc\"\nmessage \"");
     ASSERT_NE(refused, std::string::npos) << r.out;
     EXPECT_NE(r.out.find("press.icc", refused + 60), std::string::npos) << r.out;
-    EXPECT_TRUE(Has(r.out, "open dialog \"Choose a Colour Profile\"\nclosed \"Choose a Colour Profile\" IDOK "
+    EXPECT_TRUE(Has(r.out, "open dialog \"Choose a Color Profile\"\nclosed \"Choose a Color Profile\" IDOK "
                            "\"C:\\icc\\office.icc\"\n"))
         << r.out;
     EXPECT_TRUE(Has(r.out, "    item #0 \"None\"\n    item #1 \"sRGB\"\n    item #2 \"office.icc\"\n")) << r.out;
     EXPECT_TRUE(Has(r.out, "\"office.icc\" CMB_C002_PRO_MONITOR\n")) << r.out;
-    EXPECT_TRUE(Has(r.out, "closed \"Colour Profiles\" IDOK\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "closed \"Color Profiles\" IDOK\n")) << r.out;
     EXPECT_TRUE(Has(ValueLine("ProfileMonitor"), "FileName")) << ValueLine("ProfileMonitor");
     EXPECT_TRUE(Has(ValueLine("ProFileSettings"), "ICCFile")) << ValueLine("ProFileSettings");
     EXPECT_TRUE(Has(ValueLine("MonitorICCSetting"), "C:\\icc\\office.icc")) << ValueLine("MonitorICCSetting");
@@ -101,7 +101,7 @@ TEST_F(SheetProfileTest, ARefusedProfileIsNamedAndAskedAgainAndOneThatPassesIsLi
     ASSERT_EQ(again.exitCode, 0) << again.out << again.err;
     const std::size_t dropped = again.out.find("office.icc\" could not be read.\n");
     ASSERT_NE(dropped, std::string::npos) << again.out;
-    EXPECT_LT(dropped, again.out.find("page 1 \"Colour Profiles\"")) << again.out;
+    EXPECT_LT(dropped, again.out.find("page 1 \"Color Profiles\"")) << again.out;
     EXPECT_TRUE(Has(again.out, "\"None\" CMB_C002_PRO_MONITOR\n")) << again.out;
     EXPECT_TRUE(Has(ValueLine("ProfileMonitor"), "None")) << ValueLine("ProfileMonitor");
     EXPECT_FALSE(Has(ValueLine("MonitorICCSetting"), "office.icc")) << ValueLine("MonitorICCSetting");

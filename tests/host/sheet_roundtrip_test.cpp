@@ -47,7 +47,7 @@ TEST_F(SheetRoundTripTest, DialogEntriesAndFontSubstitutesAreThereAtTheNextOpeni
         {"box number in the Save to Mailbox dialog", "document",
          "select CMB_T013_JobType SaveToMailBox\ntype EDT_D005_MailboxNumber 123\n"
          "select CMB_D005_RetrieveDocType Manual\ntype EDT_D005_RetrieveDocName Minutes\nsubmit\nok\n",
-         "", "list\ncancel\n", {"1011 ComboBox enabled \"Hold Print\" CMB_T013_JobType"}, "MailboxNumber", "123",
+         "", "list\ncancel\n", {"1011 ComboBox enabled \"Save to Mailbox\" CMB_T013_JobType"}, "MailboxNumber", "123",
          "BOXNUMBER=123"},
         {"font substitute on the printer sheet", "device",
          "page Advanced Configuration\nitem DejaVu Sans\nselect 12291 Courier\nok\n", "",

@@ -94,7 +94,11 @@ TEST_F(SheetTreeTest, PrinterFeaturesListEachSettingOnceAndByItsName)
     for (std::size_t at = items.find("  item 2 \""); at != std::string::npos; at = items.find("  item 2 \"", at + 1)) {
         const std::string line = items.substr(at + 10, items.find('\n', at) - at - 10);
         EXPECT_TRUE(names.insert(line.substr(0, line.find(':'))).second) << "listed twice: " << line;
+        // A name that carries variants for single controls (the special
+        // papers' summaries name it "Paper Size") is listed by its own part.
+        EXPECT_NE(line.find('"'), std::string::npos) << "an item on more than one line: " << line;
     }
+    EXPECT_NE(items.find("  item 2 \"Special Pages Paper Size: Letter\"\n"), std::string::npos) << items;
 }
 
 TEST_F(SheetTreeTest, OffsetDialogsKeepTheCountBetweenOffsets)

@@ -52,7 +52,7 @@ TEST_F(TabBasicSheetTest, MailboxZeroHoldsTheApplyWithOneMessageAndTheMailboxDia
     EXPECT_NE(r.err.find("script line 4: Apply stopped"), std::string::npos) << r.err;
     const std::string applied = r.out.substr(r.out.find("page 1 \"Basic\""));
     EXPECT_EQ(Count(applied, "message \""), 1u) << applied;
-    EXPECT_NE(applied.find("message \"Entry Required\": Job Type is set to Hold Print"), std::string::npos) << applied;
+    EXPECT_NE(applied.find("message \"Entry Required\": Job Type is set to Save to Mailbox"), std::string::npos) << applied;
     EXPECT_NE(applied.find("enter a mailbox number"), std::string::npos) << applied;
     EXPECT_EQ(applied.find("enter a document name"), std::string::npos) << applied;
     EXPECT_NE(applied.find("dialog \"Save to Mailbox\"\n  3420 Edit enabled \"\" EDT_D005_MailboxNumber"),

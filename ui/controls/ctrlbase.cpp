@@ -33,8 +33,6 @@ namespace {
 // The bold font of all titles of the process; see SetTitleFont.
 HFONT g_titleFont = nullptr;
 
-const std::u16string kNoText;
-
 constexpr char16_t kLineFeed = u'\n';
 // "%1 is not available with %2.": the control's name, the settings that dim it.
 constexpr DWORD kDimmedTipText = 4173;
@@ -281,10 +279,13 @@ bool CCtrlBase::IsFeatureKeptBySheet(const std::string& feature)
 
 const std::u16string& CCtrlBase::GetValueText()
 {
+    // The text kind's string is appended when the library has it. A library
+    // without it gives the caption alone, still this node's section of the
+    // display name: the other sections are never shown.
     std::u16string suffix;
     if (textKind_ != kTextKindNone &&
         (dataMgr_ == nullptr || !dataMgr_->LoadDescriptionString(static_cast<DWORD>(textKind_), suffix)))
-        return dspInfo_ != nullptr ? dspInfo_->GetDisplayName() : kNoText;
+        suffix.clear();
     std::u16string text;
     ExtractCtrlText(text, GetDisplayName());
     toolTipText_ = text + suffix;

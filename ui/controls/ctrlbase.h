@@ -109,7 +109,8 @@ public:
     virtual void SetToolTipText(const std::u16string& text) { toolTipText_ = text; }
     virtual const std::u16string& GetToolTipText() { return toolTipText_; }
     // The caption: this control's variant of the display name followed by
-    // the text-kind string; kept in the tool-tip text.
+    // the text-kind string (nothing when the library lacks it); kept in the
+    // tool-tip text.
     virtual const std::u16string& GetValueText();
     virtual bool IsFeatureAvailable();
     // Picks this control's variant out of a display text that carries

@@ -65,15 +65,21 @@ constexpr UnitTextRow kUnitTexts[] = {
 
 }  // namespace
 
+std::u16string UnitDisplayText(IDataMgr* dataMgr, const std::string& unit)
+{
+    std::u16string text;
+    if (dataMgr == nullptr) return text;
+    for (const UnitTextRow& row : kUnitTexts)
+        if (row.unit == unit && !dataMgr->LoadDescriptionString(row.stringId, text)) text.clear();
+    return text;
+}
+
 int CStaticText_Units::Refresh()
 {
     GetDisplayState();
     std::u16string text;
     std::string unit;
-    if (dataMgr_ != nullptr && dataMgr_->GetOptionA("Units", unit) == S_OK) {
-        for (const UnitTextRow& row : kUnitTexts)
-            if (row.unit == unit && !dataMgr_->LoadDescriptionString(row.stringId, text)) text.clear();
-    }
+    if (dataMgr_ != nullptr && dataMgr_->GetOptionA("Units", unit) == S_OK) text = UnitDisplayText(dataMgr_, unit);
     if (ctrlId_ != 0) SetDlgItemTextW(dialog_, ctrlId_, text.c_str());
     Update();
     return 1;

@@ -57,8 +57,12 @@ public:
     const std::u16string& GetValueText() override { return toolTipText_; }
 };
 
-// The unit of "Units": strings 13093 "Millimeter", 13094 "Inches",
-// 35235 "Point".
+// The text of a "Units" option as the library names it: strings 13093
+// "Millimeter", 13094 "Inches", 35235 "Point"; empty for another option or
+// a string the library lacks.
+std::u16string UnitDisplayText(IDataMgr* dataMgr, const std::string& unit);
+
+// The unit of "Units" (UnitDisplayText).
 class CStaticText_Units : public CStaticText {
 public:
     using CStaticText::CStaticText;

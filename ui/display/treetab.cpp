@@ -36,6 +36,10 @@ constexpr LONG kDefaultRangeHigh = 0x7FFF;
 
 bool IsOn(const std::string& option) { return option == "On" || option == "True"; }
 
+// A display name as the tree shows it: the part before the variants of
+// single controls (which follow a line feed).
+std::u16string CommonPart(const std::u16string& display) { return display.substr(0, display.find(u'\n')); }
+
 // The plug-in's module; the process's when the code runs linked into a
 // program rather than loaded as the plug-in.
 HINSTANCE ThisModule()
@@ -197,9 +201,7 @@ TreeItemRecord* CDspTreeTab::CreateItemRecord(const std::string& name)
         record->displayName = LayoutNameText(name);
     } else {
         record->feature = feature;
-        std::u16string display;
-        dataMgr_->GetFeatureDisplayNameW(feature, display);
-        record->displayName = StripAccessKeys(display);
+        record->displayName = PersonName(feature);
         dataMgr_->EnumOptionsToVector(feature, record->options, 0);
         // Children come grouped by kind in key-table order: a "*SubNode:"
         // counts only when it comes first.
@@ -208,6 +210,7 @@ TreeItemRecord* CDspTreeTab::CreateItemRecord(const std::string& name)
             dataMgr_->GetLayoutTypeID(children.front()) == kLayoutSubNode &&
             dataMgr_->GetLayoutFeature(children.front(), record->subFeature)) {
             dataMgr_->GetFeatureDisplayNameW(record->subFeature, record->subDisplayName);
+            record->subDisplayName = CommonPart(record->subDisplayName);
         }
     }
     records_.push_back(std::move(record));
@@ -353,7 +356,7 @@ std::u16string CDspTreeTab::PersonName(const std::string& feature)
 {
     std::u16string display;
     dataMgr_->GetFeatureDisplayNameW(feature, display);
-    return StripAccessKeys(display.substr(0, display.find(u'\n')));
+    return StripAccessKeys(CommonPart(display));
 }
 
 bool CDspTreeTab::IsPersonSetting(const std::string& feature)
@@ -382,6 +385,7 @@ bool CDspTreeTab::AddFeatureItems(const std::list<std::string>& features)
         auto record = std::make_unique<TreeItemRecord>();
         record->feature = feature;
         dataMgr_->GetFeatureDisplayNameW(feature, record->displayName);
+        record->displayName = CommonPart(record->displayName);
         dataMgr_->EnumOptionsToVector(feature, record->options, 0);
         records_.push_back(std::move(record));
         OPTITEM item = MakeItem(level, records_.back().get());

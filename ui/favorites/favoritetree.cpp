@@ -254,7 +254,10 @@ void CNodeItem_Favorite::CollectChildRecords(std::vector<FavoriteNodeRecord>& re
             continue;
         all.push_back(std::move(record));
     }
+    // A node that shows a setting already says it: its children bound to
+    // the same feature (a group's radio buttons) would repeat its line.
     std::set<std::string> seenFeatures;
+    if (const std::string own = GetFeatureName(); !own.empty()) seenFeatures.insert(own);
     std::set<std::string> seenTargets;
     for (FavoriteNodeRecord& record : all) {
         if (!IsContainerKind(record.type)) {

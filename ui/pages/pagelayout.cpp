@@ -79,7 +79,9 @@ bool CDspInfo_PageLayout::Initialize(const std::string& feature)
 bool CDspInfo_PageLayout::UpdateValue()
 {
     const std::string value = CurrentSettingOrEmpty(dataMgr_, featureName_);
-    DWORD index = 0;
+    // A value without a button of its own (the booklet, which the booklet
+    // binding sets) ticks none: past the list, no button is checked.
+    auto index = static_cast<DWORD>(options_.size());
     for (DWORD i = 0; i < options_.size(); ++i)
         if (options_[i].name == value) {
             index = i;

@@ -41,7 +41,8 @@ public:
     // A new binding lists the feature's options last first, "Booklet" left
     // out; false (list kept) when the feature was already bound.
     bool Initialize(const std::string& feature) override;
-    // The first option equal to the value, else the first of the list.
+    // The first option equal to the value, else none (an index past the
+    // list: no button ticked, as for "Booklet").
     bool UpdateValue() override;
     // "BookletLayout" "On" writes "Booklet" (true even when it already is);
     // otherwise writes the current option when it differs.

@@ -116,6 +116,11 @@ TEST(SelectTextSection, PicksTheSectionOfTheKeyOrFallsBack)
         {"a break after a section text", u"Head\rA\rFirst\r", "A", u"Head"},
         {"sections after an empty key", u"Head\r\rAny\rA\rFirst", "A", u"Head"},
         {"sections after an empty key, empty key asked", u"Head\r\rAny\rA\rFirst", "", u"Head"},
+        // The variants of single controls (after a line feed) are not shown.
+        {"a control's variant is cut", u"Job Type\nBTN_Setup\nJob Settings...", "", u"Job Type"},
+        {"a control's variant is cut for any key", u"Job Type\nBTN_Setup\nJob Settings...", "BTN_Setup", u"Job Type"},
+        {"a section's control variant is cut", u"Type\rCMB_X\rDocument Type\nBTN_Y\nOther", "CMB_X",
+         u"Document Type"},
     };
     for (const Case& c : cases) {
         std::u16string text = c.text;

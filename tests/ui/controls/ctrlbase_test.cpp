@@ -63,6 +63,36 @@ TEST_F(CtrlBaseTest, ExtractCtrlTextPicksTheNodesVariant)
     }
 }
 
+// The caption is the node's section of the display name whatever the text
+// kind; the kind's string follows only when the library has it, and a
+// library without it never shows the other nodes' sections.
+TEST_F(CtrlBaseTest, CaptionIsTheNodesSectionWithTheTextKindsStringWhenTheLibraryHasIt)
+{
+    model_.options["JobType"] = "Normal";
+    dataMgr_.featureNames["JobType"] = u"Job Type\nBTN_Setup\nJob Settings...";
+    dataMgr_.layout["BTN_Setup"] = {"JobType", 14};
+    dataMgr_.layout["CMB_Type"] = {"JobType", 9};
+    struct Case {
+        const char* node;
+        int textKind;
+        const char16_t* libraryString;  // string id textKind, or none
+        std::u16string expected;
+    } cases[] = {
+        {"BTN_Setup", 0, nullptr, u"Job Settings..."},
+        {"BTN_Setup", 4, nullptr, u"Job Settings..."},
+        {"BTN_Setup", 4, u"!", u"Job Settings...!"},
+        {"CMB_Type", 3, nullptr, u"Job Type"},
+        {"CMB_Type", 3, u":", u"Job Type:"},
+    };
+    for (const Case& c : cases) {
+        dataMgr_.strings.erase(static_cast<DWORD>(c.textKind));
+        if (c.libraryString != nullptr) dataMgr_.strings[static_cast<DWORD>(c.textKind)] = c.libraryString;
+        auto control = Control(c.node, nullptr, nullptr, c.textKind);
+        EXPECT_EQ(control->GetValueText(), c.expected) << c.node << " kind " << c.textKind;
+        EXPECT_EQ(control->GetToolTipText(), c.expected) << c.node << " kind " << c.textKind;
+    }
+}
+
 TEST_F(CtrlBaseTest, AccessKeysComeFromTheCaptionOrTheEnabledOptionsUpToTheFirstWithout)
 {
     AddPickOne("Staple", u"S&taple", {{"Off", u"&Off"}, {"On", u"O&n"}}, "Off");

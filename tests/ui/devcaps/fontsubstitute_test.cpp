@@ -22,7 +22,7 @@ namespace {
 
 using Kvpf::FontTable;
 
-constexpr char16_t kNone[] = u"(Download as soft font)";
+constexpr char16_t kNone[] = u"(Download as Soft Font)";
 
 // Device fonts of the core driver: keyword, "DisplayName", "*XFMName:" and
 // the TrueType fonts the core substitutes by it.

@@ -110,14 +110,24 @@ TEST_F(TrimTest, TheTextsFormatInTheUsersUnit)
         const char* longEdge;
         const char* rangeText;
         const char* sizeText;
+        bool libraryUnitTexts = false;  // the library names the units (13093, 13094)
     } cases[] = {
         {"Millimeter", '.', "4200", "(180.0 - 210.0 mm)", "Trim: 15.0mm"},
         {"Inches", '.', "4200", "(7.09 - 8.27 in)", "Trim: 0.59\""},
         {"Millimeter", ',', "4200", "(180,0 - 210,0 mm)", "Trim: 15,0mm"},
         // A sheet too short for the largest trim: the range loses the sign.
         {"Millimeter", '.', "200", "(20.0 - 10.0 mm)", "Trim: 15.0mm"},
+        // The unit as the dialog's other unit texts name it.
+        {"Inches", '.', "4200", "(7.09 - 8.27 in)", "Trim: 0.59 inch", true},
+        {"Millimeter", '.', "4200", "(180.0 - 210.0 mm)", "Trim: 15.0 millimetres", true},
     };
     for (const auto& c : cases) {
+        dataMgr_.strings.erase(13093);
+        dataMgr_.strings.erase(13094);
+        if (c.libraryUnitTexts) {
+            dataMgr_.strings[13093] = u" millimetres";
+            dataMgr_.strings[13094] = u" inch";
+        }
         model_.options["Units"] = c.units;
         model_.options["DecimalComma"] = std::string(1, c.comma);
         model_.options["TrimWidthLongEdgeSize"] = c.longEdge;
@@ -127,6 +137,9 @@ TEST_F(TrimTest, TheTextsFormatInTheUsersUnit)
         EXPECT_EQ(TrimNarrow(size.KeptText()), c.sizeText) << c.units << " " << c.longEdge;
     }
     // The trim text keeps a negative length's sign.
+    dataMgr_.strings.erase(13093);
+    dataMgr_.strings.erase(13094);
+    model_.options["Units"] = "Millimeter";
     model_.options["DecimalComma"] = ".";
     model_.options["TrimWidth"] = "-40";
     size.Refresh();

@@ -63,13 +63,17 @@ TEST_F(PageLayoutTest, ButtonsListTheOptionsLastFirstWithoutBooklet)
     // A second binding to the same feature keeps the list.
     EXPECT_FALSE(info.Initialize("PageLayout"));
 
-    // The value "Booklet" has no button: the first one stands for it.
+    // The value "Booklet" has no button: the index goes past the list, so
+    // that no button is ticked, and comes back with a value that has one.
     EXPECT_TRUE(info.UpdateValue());
     EXPECT_EQ(info.GetCurrentIndex(), 1u);
     model_.options["PageLayout"] = "Booklet";
     EXPECT_TRUE(info.UpdateValue());
-    EXPECT_EQ(info.GetCurrentIndex(), 0u);
+    EXPECT_EQ(info.GetCurrentIndex(), 2u);
     EXPECT_FALSE(info.UpdateValue());
+    model_.options["PageLayout"] = "Poster";
+    EXPECT_TRUE(info.UpdateValue());
+    EXPECT_EQ(info.GetCurrentIndex(), 0u);
 }
 
 TEST_F(PageLayoutTest, BookletLayoutOnForcesBookletAndOffWritesOnlyAChange)

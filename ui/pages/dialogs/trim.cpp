@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "controls/decimaltext.h"
+#include "controls/statictext.h"
 #include "idatamgr.h"
 #include "pages/dialogs/unitfmt.h"
 #include "pages/templatefmt.h"
@@ -179,7 +180,10 @@ int CStaticText_TrimmingSize::Refresh()
     if (dataMgr_ == nullptr || dataMgr_->GetOptionInt("TrimWidth", trim) != S_OK) trim = 0;
     const bool inches = IsUnitsInches(dataMgr_);
     const std::u16string value = FormatLengthText(trim, inches, GetDecimalSeparatorOf(dataMgr_));
-    const std::u16string unit = inches ? u"\"" : u"mm";
+    // The unit as the dialog's unit texts and buttons name it; the inch sign
+    // or "mm" when the library has no text for it.
+    std::u16string unit = UnitDisplayText(dataMgr_, inches ? "Inches" : "Millimeter");
+    if (unit.empty()) unit = inches ? u"\"" : u"mm";
     // The template comes from the description: its inserts are filled in
     // bounds, extra ones read empty.
     KeptText() = FormatInserts(TrimDisplayText(dataMgr_, GetFeatureName()), {value, unit});

@@ -236,7 +236,7 @@ TEST_F(TreeTabTest, ApplyingTheConfigurationTabCommitsTheChangedFontAlone)
     OnTreeTab(false, u"Advanced Configuration", [&](HWND sheet, HWND page) {
         const std::vector<TreePageItem> items = TreeTabItems(page);
         const auto first = std::find_if(items.begin(), items.end(), [](const TreePageItem& item) {
-            return item.text.find(u": (Download as soft font)") != std::u16string::npos;
+            return item.text.find(u": (Download as Soft Font)") != std::u16string::npos;
         });
         ASSERT_NE(first, items.end());
         font = first->text.substr(0, first->text.find(u": "));
