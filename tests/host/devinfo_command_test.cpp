@@ -200,7 +200,8 @@ TEST_F(DevinfoCommandTest, ARetrievalWritesTheInstalledOptionsAndTrayPapers)
         {"PaperType_Tray7", "None"},
         {"PaperColor_Tray7", "Yellow"},
         {"NetworkAddress", "192.0.2.15"},
-        {"CommunityName", "devices"},
+        // The community name is a secret of the device: listed masked.
+        {"CommunityName", "****"},
         {"CapsOtherChanged", "On"},
         {"CapsPapersChanged", "On"},
         {"CapsInputBinsChanged", "On"},
