@@ -290,6 +290,11 @@ struct Control {
     int textW = 0, textH = 0, roomW = 0, roomH = 0;
     int rows = 0;       // a list's items, a report's rows, a tree's nodes on show
     int rowHeight = 0;  // a list box's rows' height, as the list made them
+    // The text with the least room ends in "..." where it is too long: the
+    // person sees that it is shortened, not a word cut off mid-letter.
+    bool ellipsis = false;
+    // A list drawn in one column whose owner paints its rows in more.
+    int ownerColumns = 0;
 };
 
 // A tree's node or a tree page's item: its depth and text.
@@ -447,6 +452,9 @@ std::vector<View> ViewsOf(const std::string& out, const std::string& title)
                                                     &control.textH, &control.roomW, &control.roomH) == 4;
         const std::size_t row = line.find(" row ", at);
         if (row != std::string::npos) control.rowHeight = std::atoi(line.c_str() + row + 5);
+        control.ellipsis = control.measured && line.find(" ellipsis", fit) != std::string::npos;
+        const std::size_t owner = line.find(" owner columns ", at);
+        if (owner != std::string::npos) control.ownerColumns = std::atoi(line.c_str() + owner + 15);
         views.back().openLevels.clear();
         views.back().counting = control.shown;
         views.back().all.push_back(control);
@@ -549,7 +557,9 @@ void CheckView(const View& view, const std::set<std::string>& raw, std::set<std:
         const Control& a = controls[i];
         if (a.w <= 0 || a.h <= 0) continue;
         if (a.x < 0 || a.y < 0 || a.x + a.w > view.width || a.y + a.h > view.height) faults.insert("outside " + a.id);
-        if (a.measured && (a.textW > a.roomW || a.textH > a.roomH))
+        // Too wide is a fault unless the text ends in an ellipsis; too high
+        // always is.
+        if (a.measured && ((a.textW > a.roomW && !a.ellipsis) || a.textH > a.roomH))
             faults.insert("clipped " + a.id + " \"" + a.text + "\"");
         // A list shorter than one of its rows shows none whole.
         if (a.rowHeight > a.h - 2) faults.insert("rows cut " + a.id);
@@ -633,6 +643,16 @@ void CheckPainting(const View& view, const machine::PngImage& picture, std::set<
                            InkIn(picture, view, c.x + c.w - kBar, c.y + c.h - kBar, kBar - 1, kBar - 1, ink).dark > 2;
         if (plain || !arrow) faults.insert("no scroll bar " + c.id);
     }
+}
+
+// A list whose owner paints each row in columns (an option beside its
+// setting) but that was made without an owner-draw style: the list draws
+// its rows itself, in one column, and the other columns are never seen.
+void CheckColumns(const View& view, std::set<std::string>& faults)
+{
+    for (const Control& c : view.controls)
+        if (c.ownerColumns > 1)
+            faults.insert("one column " + c.id + " (its owner draws " + std::to_string(c.ownerColumns) + ")");
 }
 
 // Shown controls inside a hidden group box: lists that lost their caption.
@@ -849,6 +869,7 @@ TEST_P(SheetLayoutCheckTest, ShowsEveryControlApartWholeAndNamed)
         CheckGroups(view, shown);
         CheckCaptions(view, shown);
         CheckTrees(view, shown);
+        CheckColumns(view, shown);
         for (const std::string& text : view.texts) CheckPatterns(text, keywords, shown);
         for (const std::string& fault : shown)
             if (faults.insert(fault).second && !view.state.empty()) states[fault] = view.state;
