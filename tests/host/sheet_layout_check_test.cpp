@@ -273,6 +273,36 @@ const std::vector<LayoutCase>& LayoutCases()
          "",
          "page Configuration\nclick 2605\ncancel\ncancel\n",
          {}},
+        // States that show texts longer than the ones a new printer shows:
+        // the folds a folder adds, a favorite with a long name (see
+        // PutSheetInState), and the special
+        // pages' list filled with a cover, an insert and exception pages.
+        {"FinishingWithFolder", "document", "Finishing", "Finisher=DFinisherFold", "page Finishing\ncancel\n", {}},
+        {"PaperOutputLongFavorite",
+         "document",
+         "Paper Output",
+         "long-favorite",
+         "page Paper Output\nwalk 1/4\ncancel\n",
+         {}},
+        {"EditFavoritesLongFavorite",
+         "document",
+         "Edit Favorites",
+         "long-favorite",
+         "page Paper Output\nclick 1043\ncancel\ncancel\n",
+         {"twice in 1489 \"\""}},
+        {"LoadSettingsLongFavorite",
+         "document",
+         "Load Settings",
+         "long-favorite",
+         "page Paper Output\nclick 1041\ncancel\ncancel\n",
+         {}},
+        {"SpecialPagesFilled",
+         "document",
+         "Special Pages",
+         "",
+         "page Special Pages\nclick 4408\nselect 3501 #3\nok\nclick 4409\ntype 3602 2\nok\n"
+         "click 4410\ntype 3701 3-4\nok\npage Basic\npage Special Pages\ncancel\n",
+         {}},
     };
     return cases;
 }
@@ -832,26 +862,43 @@ void PrintTo(const LayoutCase& layout, std::ostream* out)
     *out << layout.name;
 }
 
+// A favorite name of fifty characters: wider than any box that shows one.
+constexpr const char* kLongFavoriteName = "Weekly Department Report Double Sided Stapled Copy";
+
 class SheetLayoutCheckTest : public hosttest::SamplePrinterHostTest,
-                             public ::testing::WithParamInterface<LayoutCase> {};
+                             public ::testing::WithParamInterface<LayoutCase> {
+protected:
+    // One word of a case's setup: FEATURE=OPTION set in the case's devmode,
+    // or "long-favorite", a favorite saved under kLongFavoriteName.
+    void PutSheetInState(const std::string& word)
+    {
+        if (word == "long-favorite") {
+            const ProcessResult saved = Run({"favorites", kSamplePrinter, "save", kLongFavoriteName});
+            ASSERT_EQ(saved.exitCode, 0) << saved.err << saved.out;
+            return;
+        }
+        const std::size_t equals = word.find('=');
+        ASSERT_NE(equals, std::string::npos) << word;
+        const ProcessResult set = Run({"set", kSamplePrinter, word.substr(0, equals), word.substr(equals + 1),
+                                       "--devmode", io_ + "/layout.dm"});
+        ASSERT_EQ(set.exitCode, 0) << word << "\n" << set.err << set.out;
+    }
+};
 
 TEST_P(SheetLayoutCheckTest, ShowsEveryControlApartWholeAndNamed)
 {
     const LayoutCase& layout = GetParam();
     std::istringstream settings(layout.setup);
-    for (std::string pair; settings >> pair;) {
-        const std::size_t equals = pair.find('=');
-        ASSERT_EQ(Run({"set", kSamplePrinter, pair.substr(0, equals), pair.substr(equals + 1), "--devmode",
-                       io_ + "/layout.dm"})
-                      .exitCode,
-                  0)
-            << pair;
+    for (std::string word; settings >> word;) {
+        PutSheetInState(word);
+        if (HasFatalFailure()) return;
     }
     const std::string script = io_ + "/layout.txt";
     WriteHostFile(script, WithWalk(layout.script));
     const std::string pictures = io_ + "/layout-pictures";
     std::vector<std::string> args{"sheet", kSamplePrinter, layout.sheet, "--script", script, "--geometry", "--png", pictures};
-    if (*layout.setup != '\0') args.insert(args.end(), {"--devmode", io_ + "/layout.dm"});
+    if (std::string(layout.setup).find('=') != std::string::npos)
+        args.insert(args.end(), {"--devmode", io_ + "/layout.dm"});
     const ProcessResult r = Run(args);
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
 
