@@ -429,7 +429,23 @@ std::string TextFit(HWND control)
         if (!combo) fit += " row " + std::to_string(SendMessageW(control, LB_GETITEMHEIGHT, 0, 0));
     } else if (cls == WC_LISTVIEWW && (style & LVS_TYPEMASK) == LVS_REPORT) {
         fit = ReportCellsFit(control, dc, width, lineHeight);
-    } else if (cls == WC_EDITW && !(style & (ES_MULTILINE | ES_AUTOHSCROLL))) {
+    } else if (cls == WC_EDITW && (style & ES_MULTILINE)) {
+        // Its lines wrapped at its width (beside its scroll bar, when it
+        // has one) against the height inside its frame; ` scrolls` when a
+        // scroll bar brings the lines below into view.
+        const bool bar = (style & WS_VSCROLL) != 0;
+        // A line break that ends the text opens an empty line: nothing to miss.
+        std::u16string text = WindowTextOf(control);
+        while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r')) text.pop_back();
+        const int roomWidth = width - 5 - (bar ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+        if (!text.empty() && roomWidth > 0) {
+            RECT needed{0, 0, roomWidth, 0};
+            DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &needed,
+                      DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+            fit = " text " + Pair(needed.right - needed.left, needed.bottom - needed.top) + " in " +
+                  Pair(roomWidth, height - 2) + (bar ? " scrolls" : "");
+        }
+    } else if (cls == WC_EDITW && !(style & ES_AUTOHSCROLL)) {
         // An edit that scrolls its text sideways may hold more than it shows.
         single(WindowTextOf(control), false, width - 5, height);
     }

@@ -2,8 +2,11 @@
 // `drvhost sheet --geometry` as a person opens them: no two shown controls
 // overlap (a group box may hold others whole), every control lies inside its
 // page or dialog, every text fits its control in the control's font (an
-// owner-drawn combo's as its owner paints it, beside its icon, in the
-// closed box and in each row of its list), and no
+// owner-drawn combo's or list's as its owner paints it, beside its icon, in
+// the closed box and in each row of its list; a report's cells in their
+// columns) or, too long, ends in an ellipsis (a multi-line edit's lines
+// below its box come into view by its scroll bar), no list shows in one
+// column the rows its owner paints in more, and no
 // option or setting is shown by its raw keyword or as "unknown". No shown
 // control sits in a hidden group box, every list, combo and edit has a
 // caption, no text reads as the program's own (an identifier, a format, a
@@ -23,8 +26,8 @@
 // printed at once, with the first state that showed it. The pictures of the
 // same run (--png), of the window as it opened and of each state that shows
 // other controls, show every list whose rows (at the height the list made
-// them) do not fit its box with a scroll bar, and the arrows of every
-// up-down and time picker painted.
+// them) and every scrolling edit whose lines do not fit its box with a
+// scroll bar, and the arrows of every up-down and time picker painted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -275,7 +278,8 @@ const std::vector<LayoutCase>& LayoutCases()
          {}},
         // States that show texts longer than the ones a new printer shows:
         // the folds a folder adds, a favorite with a long name (see
-        // PutSheetInState), and the special
+        // PutSheetInState), a finishing summary of more lines than its box
+        // shows, and the special
         // pages' list filled with a cover, an insert and exception pages.
         {"FinishingWithFolder", "document", "Finishing", "Finisher=DFinisherFold", "page Finishing\ncancel\n", {}},
         {"PaperOutputLongFavorite",
@@ -295,6 +299,12 @@ const std::vector<LayoutCase>& LayoutCases()
          "Load Settings",
          "long-favorite",
          "page Paper Output\nclick 1041\ncancel\ncancel\n",
+         {}},
+        {"PaperOutputLongFinishingSummary",
+         "document",
+         "Paper Output",
+         "Finisher=DFinisherFold PunchHoleInMenu=2Hole OffsetStacking=OffsetPerSet FoldingType=BiFoldMutiple",
+         "page Paper Output\nwalk 2/4\ncancel\n",
          {}},
         {"SpecialPagesFilled",
          "document",
@@ -325,6 +335,8 @@ struct Control {
     bool ellipsis = false;
     // A list drawn in one column whose owner paints its rows in more.
     int ownerColumns = 0;
+    // A multi-line edit whose scroll bar brings its lines below into view.
+    bool scrolls = false;
 };
 
 // A tree's node or a tree page's item: its depth and text.
@@ -483,6 +495,7 @@ std::vector<View> ViewsOf(const std::string& out, const std::string& title)
         const std::size_t row = line.find(" row ", at);
         if (row != std::string::npos) control.rowHeight = std::atoi(line.c_str() + row + 5);
         control.ellipsis = control.measured && line.find(" ellipsis", fit) != std::string::npos;
+        control.scrolls = control.measured && line.find(" scrolls", fit) != std::string::npos;
         const std::size_t owner = line.find(" owner columns ", at);
         if (owner != std::string::npos) control.ownerColumns = std::atoi(line.c_str() + owner + 15);
         views.back().openLevels.clear();
@@ -588,8 +601,8 @@ void CheckView(const View& view, const std::set<std::string>& raw, std::set<std:
         if (a.w <= 0 || a.h <= 0) continue;
         if (a.x < 0 || a.y < 0 || a.x + a.w > view.width || a.y + a.h > view.height) faults.insert("outside " + a.id);
         // Too wide is a fault unless the text ends in an ellipsis; too high
-        // always is.
-        if (a.measured && ((a.textW > a.roomW && !a.ellipsis) || a.textH > a.roomH))
+        // unless a scroll bar brings the rest into view (the picture shows it).
+        if (a.measured && ((a.textW > a.roomW && !a.ellipsis) || (a.textH > a.roomH && !a.scrolls)))
             faults.insert("clipped " + a.id + " \"" + a.text + "\"");
         // A list shorter than one of its rows shows none whole.
         if (a.rowHeight > a.h - 2) faults.insert("rows cut " + a.id);
@@ -660,12 +673,15 @@ void CheckPainting(const View& view, const machine::PngImage& picture, std::set<
             if (InkIn(picture, view, c.x + 1, c.y + 1, c.w - 2, c.h - 2, 160).dark < 4) faults.insert("blank " + c.id);
             continue;
         }
-        if (c.cls != "ListBox" && c.cls != "SysListView32" && c.cls != "SysTreeView32") continue;
+        const bool edit = c.cls == "Edit" && c.scrolls;
+        if (c.cls != "ListBox" && c.cls != "SysListView32" && c.cls != "SysTreeView32" && !edit) continue;
         const int header = c.cls == "SysListView32" ? 24 : 0;
         // A list box's rows are as high as it made them (owner-drawn ones
-        // as tall as their owner measured them), a view's at least a line.
+        // as tall as their owner measured them), a view's at least a line;
+        // a scrolling edit's lines are its text's height.
         const int row = c.rowHeight > 0 ? c.rowHeight : std::max(c.measured ? c.textH : 0, 13);
-        if (c.rows * row <= c.h - header - 2 || c.w <= 2 * kBar) continue;
+        if (edit ? c.textH <= c.roomH : c.rows * row <= c.h - header - 2) continue;
+        if (c.w <= 2 * kBar) continue;
         const int column = c.x + c.w - 1 - kBar / 2;
         const bool plain = InkIn(picture, view, column, c.y + 2, 1, c.h - 4, 0).white > c.h / 4;
         const int ink = c.enabled ? 96 : 192;
