@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/sheet_listview.h"
 #include "machine/gdi.h"
 #include "machine/machine.h"
 #include "machine/ui.h"
@@ -287,13 +288,7 @@ std::string ReportCellsFit(HWND view, HDC dc, int width, int lineHeight)
         const int right = left + info.cx;
         const int room = std::min(right, width) - left - (column == 0 ? kFirstInset : kOtherInset);
         for (LRESULT row = 0; row < rows && left < width; ++row) {
-            WCHAR text[1024] = {};
-            LVITEMW cell{};
-            cell.iSubItem = info.iSubItem;
-            cell.pszText = text;
-            cell.cchTextMax = 1024;
-            SendMessageW(view, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
-            const std::u16string shown(text);
+            const std::u16string shown = ListViewCellText(view, static_cast<int>(row), info.iSubItem);
             if (shown.empty()) continue;
             const PaintedFit fit{LinesExtent(dc, shown), Extent{room, lineHeight}, right <= width};
             if (!found || fit.Spare() < worst.Spare()) worst = fit;
