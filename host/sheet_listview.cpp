@@ -50,7 +50,8 @@ std::vector<ListViewRow> ListViewRows(HWND list)
     const auto count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     for (int row = 0; row < count; ++row) {
         ListViewRow entry;
-        for (int column = 0; column < columns; ++column) entry.texts.push_back(machine::ToUtf8(ListViewCellText(list, row, column)));
+        for (int column = 0; column < columns; ++column)
+            entry.texts.push_back(machine::ToUtf8(ListViewCellText(list, row, column)));
         entry.selected =
             (SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) & LVIS_SELECTED) != 0;
         rows.push_back(std::move(entry));
