@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/sheet_listview.h"
 #include "machine/gdi.h"
 #include "machine/machine.h"
 #include "machine/ui.h"
@@ -92,9 +93,25 @@ std::string Pair(int a, int b)
 struct PaintedFit {
     Extent text;
     Extent room;
+    // Drawn to end in "..." where it does not fit across.
+    bool ellipsis = false;
     // The least room to spare, across or down (below 0: cut).
     int Spare() const { return std::min(room.width - text.width, room.height - text.height); }
 };
+
+// A text the owner asked to end in an ellipsis where it is too long.
+bool EndsInEllipsis(const machine::DcCall& call)
+{
+    return call.call == "DrawTextW" && (call.flags & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) != 0;
+}
+
+// The measure of the text with the least room, and ` ellipsis` when that
+// text is drawn to end in one.
+std::string FitText(const PaintedFit& fit)
+{
+    return " text " + Pair(fit.text.width, fit.text.height) + " in " + Pair(fit.room.width, fit.room.height) +
+           (fit.ellipsis ? " ellipsis" : "");
+}
 
 // The extent of a painted text in the font of its journal entry: the
 // control's font with the face, height and weight the owner drew with.
@@ -121,29 +138,32 @@ Extent PaintedExtent(HDC dc, HGDIOBJ controlFont, const machine::DcCall& call)
     return extent;
 }
 
-// Asks the combo's owner to draw item `index` (-1: none) in `item` with
-// `state` (ODS_COMBOBOXEDIT for the closed box) on a surface of its own,
-// as the combo does when it paints, and reads from the surface's journal
-// the text it drew and the room it had. False when nothing was written.
-bool PaintedItemFit(HWND combo, LRESULT index, UINT state, const RECT& item, PaintedFit& fit)
+// Asks the owner of a combo or list box to draw item `index` (-1: none) in
+// `item` with `state` (ODS_COMBOBOXEDIT for a combo's closed box) on a
+// surface of its own, as the control does when it paints, and reads from
+// the surface's journal the text it drew with the least room, and in how
+// many columns (texts side by side) it drew. False when nothing was written.
+bool PaintedItemFit(HWND control, bool combo, LRESULT index, UINT state, const RECT& item, PaintedFit& fit,
+                    int* columns = nullptr)
 {
-    HWND owner = GetParent(combo);
+    HWND owner = GetParent(control);
     HDC dc = CreateCompatibleDC(nullptr);
     if (owner == nullptr || dc == nullptr) return false;
     HBITMAP surface = CreateCompatibleBitmap(dc, std::max<int>(item.right, 1), std::max<int>(item.bottom, 1));
     const HGDIOBJ oldSurface = SelectObject(dc, surface);
-    const HGDIOBJ controlFont = FontOf(combo);
+    const HGDIOBJ controlFont = FontOf(control);
     const HGDIOBJ oldFont = SelectObject(dc, controlFont);
     DRAWITEMSTRUCT record{};
-    record.CtlType = ODT_COMBOBOX;
-    record.CtlID = static_cast<UINT>(GetDlgCtrlID(combo));
+    record.CtlType = combo ? ODT_COMBOBOX : ODT_LISTBOX;
+    record.CtlID = static_cast<UINT>(GetDlgCtrlID(control));
     record.itemID = static_cast<UINT>(index);
     record.itemAction = ODA_DRAWENTIRE;
-    record.itemState = state | (IsWindowEnabled(combo) ? 0u : ODS_DISABLED);
-    record.hwndItem = combo;
+    record.itemState = state | (IsWindowEnabled(control) ? 0u : ODS_DISABLED);
+    record.hwndItem = control;
     record.hDC = dc;
     record.rcItem = item;
-    record.itemData = static_cast<ULONG_PTR>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+    record.itemData = static_cast<ULONG_PTR>(
+        SendMessageW(control, combo ? CB_GETITEMDATA : LB_GETITEMDATA, static_cast<WPARAM>(index), 0));
     SendMessageW(owner, WM_DRAWITEM, record.CtlID, reinterpret_cast<LPARAM>(&record));
     // The icons drawn in the item's left half, and the texts with the box
     // each was given (a text drawn at a point has the rest of the item).
@@ -160,7 +180,9 @@ bool PaintedItemFit(HWND combo, LRESULT index, UINT state, const RECT& item, Pai
         texts.emplace_back(&call, inRect ? call.rect : RECT{call.at.x, item.top, item.right, item.bottom});
     }
     bool drawn = false;
+    std::vector<LONG> lefts;
     for (const auto& [call, box] : texts) {
+        if (std::find(lefts.begin(), lefts.end(), box.left) == lefts.end()) lefts.push_back(box.left);
         // A text ends at the item's edge, and where another drawn to its
         // right begins (a column of its own).
         const int left = std::max<int>(box.left, iconRight);
@@ -169,11 +191,13 @@ bool PaintedItemFit(HWND combo, LRESULT index, UINT state, const RECT& item, Pai
             if (other.second.left > box.left) right = std::min<int>(right, other.second.left);
         const int top = std::max(box.top, item.top);
         const int bottom = std::min(box.bottom, item.bottom);
-        const PaintedFit painted{PaintedExtent(dc, controlFont, *call), Extent{right - left, bottom - top}};
+        const PaintedFit painted{PaintedExtent(dc, controlFont, *call), Extent{right - left, bottom - top},
+                                 EndsInEllipsis(*call)};
         // The item's least room against its text is what shows a cut.
         if (!drawn || painted.Spare() < fit.Spare()) fit = painted;
         drawn = true;
     }
+    if (columns != nullptr) *columns = static_cast<int>(lefts.size());
     SelectObject(dc, oldFont);
     SelectObject(dc, oldSurface);
     DeleteObject(surface);
@@ -197,7 +221,7 @@ std::string OwnerDrawnComboFit(HWND combo, int width, int height)
     PaintedFit worst;
     auto measure = [&](LRESULT index, UINT state, const RECT& item) {
         PaintedFit fit;
-        if (!PaintedItemFit(combo, index, state, item, fit)) return;
+        if (!PaintedItemFit(combo, true, index, state, item, fit)) return;
         if (!found || fit.Spare() < worst.Spare()) worst = fit;
         found = true;
     };
@@ -206,7 +230,73 @@ std::string OwnerDrawnComboFit(HWND combo, int width, int height)
     const int rowWidth = width - 2 - (count > visible ? arrow : 0);
     for (LRESULT i = 0; i < count; ++i) measure(i, 0, RECT{0, 0, rowWidth, row});
     if (!found) return {};
-    return " text " + Pair(worst.text.width, worst.text.height) + " in " + Pair(worst.room.width, worst.room.height);
+    return FitText(worst);
+}
+
+// A list box's rows as they show: an owner-drawn list's as its owner paints
+// each row (left of the scroll bar when it has one), the text with the
+// least room to spare reported, and the columns of text a row shows
+// (` columns N`: the most texts side by side in one row). A list the
+// platform draws shows one column; when its owner would paint its rows in
+// more (its control draws them, but the list was made without an
+// owner-draw style, so it never asks), ` owner columns M` follows: what
+// the person was meant to read is not drawn.
+std::string ListRowsFit(HWND list, bool ownerDrawn, int width, int height)
+{
+    const int row = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(list, GWL_STYLE));
+    const bool bar = (style & WS_VSCROLL) != 0 && row > 0 && count * row > height;
+    const RECT item{0, 0, width - (bar ? GetSystemMetrics(SM_CXVSCROLL) : 0), std::max(row, 1)};
+    bool found = false;
+    int columns = 0;
+    PaintedFit worst;
+    // A list the platform draws: its first row tells how its owner would
+    // paint them.
+    const LRESULT probed = ownerDrawn ? count : std::min<LRESULT>(count, 1);
+    for (LRESULT i = 0; i < probed; ++i) {
+        PaintedFit fit;
+        int drawn = 0;
+        if (!PaintedItemFit(list, false, i, 0, item, fit, &drawn)) continue;
+        columns = std::max(columns, drawn);
+        if (!found || fit.Spare() < worst.Spare()) worst = fit;
+        found = true;
+    }
+    if (!ownerDrawn) return count > 0 && columns > 1 ? " columns 1 owner columns " + std::to_string(columns) : "";
+    if (!found) return {};
+    return FitText(worst) + " columns " + std::to_string(columns);
+}
+
+// A report's cells as the view draws them: each in its column, inset from
+// its edges (the first column's less), shortened with an ellipsis where the
+// column is too narrow. A column that reaches past the view's right edge
+// is cut there instead, mid-letter. The cell with the least room is
+// reported, with ` ellipsis` when its column ends inside the view.
+std::string ReportCellsFit(HWND view, HDC dc, int width, int lineHeight)
+{
+    constexpr int kFirstInset = 4;
+    constexpr int kOtherInset = 8;
+    const LRESULT rows = SendMessageW(view, LVM_GETITEMCOUNT, 0, 0);
+    bool found = false;
+    PaintedFit worst;
+    int left = 0;
+    for (int column = 0;; ++column) {
+        LVCOLUMNW info{};
+        info.mask = LVCF_WIDTH | LVCF_SUBITEM;
+        if (SendMessageW(view, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&info)) == 0)
+            break;
+        const int right = left + info.cx;
+        const int room = std::min(right, width) - left - (column == 0 ? kFirstInset : kOtherInset);
+        for (LRESULT row = 0; row < rows && left < width; ++row) {
+            const std::u16string shown = ListViewCellText(view, static_cast<int>(row), info.iSubItem);
+            if (shown.empty()) continue;
+            const PaintedFit fit{LinesExtent(dc, shown), Extent{room, lineHeight}, right <= width};
+            if (!found || fit.Spare() < worst.Spare()) worst = fit;
+            found = true;
+        }
+        left = right;
+    }
+    return found ? FitText(worst) : std::string();
 }
 
 }  // namespace
@@ -328,10 +418,29 @@ std::string TextFit(HWND control)
         } else if (combo) {
             fit = OwnerDrawnComboFit(control, width, height);
         }
+        if (!combo) fit += ListRowsFit(control, ownerDrawn, width, height);
         // A list's row height, an owner-drawn one's as its owner measured
         // it: whether the rows fit the box is read from it.
         if (!combo) fit += " row " + std::to_string(SendMessageW(control, LB_GETITEMHEIGHT, 0, 0));
-    } else if (cls == WC_EDITW && !(style & (ES_MULTILINE | ES_AUTOHSCROLL))) {
+    } else if (cls == WC_LISTVIEWW && (style & LVS_TYPEMASK) == LVS_REPORT) {
+        fit = ReportCellsFit(control, dc, width, lineHeight);
+    } else if (cls == WC_EDITW && (style & ES_MULTILINE)) {
+        // Its lines wrapped at its width (beside its scroll bar, when it
+        // has one) against the height inside its frame; ` scrolls` when a
+        // scroll bar brings the lines below into view.
+        const bool bar = (style & WS_VSCROLL) != 0;
+        // A line break that ends the text opens an empty line: nothing to miss.
+        std::u16string text = WindowTextOf(control);
+        while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r')) text.pop_back();
+        const int roomWidth = width - 5 - (bar ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+        if (!text.empty() && roomWidth > 0) {
+            RECT needed{0, 0, roomWidth, 0};
+            DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &needed,
+                      DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+            fit = " text " + Pair(needed.right - needed.left, needed.bottom - needed.top) + " in " +
+                  Pair(roomWidth, height - 2) + (bar ? " scrolls" : "");
+        }
+    } else if (cls == WC_EDITW && !(style & ES_AUTOHSCROLL)) {
         // An edit that scrolls its text sideways may hold more than it shows.
         single(WindowTextOf(control), false, width - 5, height);
     }

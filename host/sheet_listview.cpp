@@ -23,19 +23,19 @@ int ColumnCount(HWND list)
     }
 }
 
-std::string CellText(HWND list, int row, int column)
+}  // namespace
+
+std::u16string ListViewCellText(HWND list, int row, int subItem)
 {
     std::u16string text(kMaxCellText, u'\0');
     LVITEMW item{};
-    item.iSubItem = column;
+    item.iSubItem = subItem;
     item.pszText = text.data();
     item.cchTextMax = kMaxCellText;
     const auto length = SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
     text.resize(static_cast<std::size_t>(length < 0 ? 0 : length));
-    return machine::ToUtf8(text);
+    return text;
 }
-
-}  // namespace
 
 bool IsListView(HWND window)
 {
@@ -50,7 +50,8 @@ std::vector<ListViewRow> ListViewRows(HWND list)
     const auto count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     for (int row = 0; row < count; ++row) {
         ListViewRow entry;
-        for (int column = 0; column < columns; ++column) entry.texts.push_back(CellText(list, row, column));
+        for (int column = 0; column < columns; ++column)
+            entry.texts.push_back(machine::ToUtf8(ListViewCellText(list, row, column)));
         entry.selected =
             (SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) & LVIS_SELECTED) != 0;
         rows.push_back(std::move(entry));

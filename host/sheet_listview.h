@@ -16,6 +16,8 @@ struct ListViewRow {
 };
 
 bool IsListView(HWND window);
+// The text of one cell: the row's item (sub-item 0) or a sub-item.
+std::u16string ListViewCellText(HWND list, int row, int subItem);
 // Every row with the texts of every column; empty for a window that is no
 // list view.
 std::vector<ListViewRow> ListViewRows(HWND list);

@@ -1,6 +1,6 @@
 // The Edit class: a line of text with a selection, a length limit, a
 // one-step undo buffer, read-only and number-only modes and a password
-// character.
+// character; a multi-line edit's lines scroll.
 #include <algorithm>
 
 #include "controls.h"
@@ -27,6 +27,7 @@ struct EditState {
     Run run = Run::None;
     bool modified = false;
     WCHAR password = 0;
+    int firstLine = 0;  // a multi-line edit's first visible line
 };
 
 std::size_t SelStart(const EditState& s) { return std::min(s.anchor, s.caret); }
@@ -195,6 +196,64 @@ LRESULT ReplaceSel(EditState& s, HWND window, bool canUndo, std::u16string inser
     return 0;
 }
 
+bool IsMultiLine(HWND window) { return (StyleOf(window) & ES_MULTILINE) != 0; }
+
+// A multi-line edit's lines as it paints them: wrapped at its width inside
+// its frame, less its scroll bar.
+int WrappedLineCount(const EditState& s, HWND window)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    const int bar = (StyleOf(window) & WS_VSCROLL) ? ScrollBarWidth() : 0;
+    RECT box{0, 0, std::max<LONG>(1, client.right - client.left - 5 - bar), 0};
+    HDC dc = GetDC(window);
+    if (dc == nullptr) return 1;
+    const HGDIOBJ old = SelectObject(dc, ControlFont(window));
+    const std::u16string shown = s.password != 0 ? std::u16string(s.text.size(), s.password) : s.text;
+    if (!shown.empty())
+        DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &box,
+                  DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return std::max(1, static_cast<int>(box.bottom - box.top) / std::max(1, FontLineHeight(window)));
+}
+
+// The whole lines the edit shows at once.
+int VisibleLineCount(HWND window)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    return std::max(1, static_cast<int>(client.bottom - client.top - 2) / std::max(1, FontLineHeight(window)));
+}
+
+// Moves the first visible line to `line`, kept between the top and the
+// line that brings the last one into view; repaints when it moved.
+void ScrollTo(EditState& s, HWND window, int line)
+{
+    const int last = std::max(0, WrappedLineCount(s, window) - VisibleLineCount(window));
+    const int first = std::clamp(line, 0, last);
+    if (first == s.firstLine) return;
+    s.firstLine = first;
+    InvalidateRect(window, nullptr, TRUE);
+}
+
+LRESULT OnVScroll(EditState& s, HWND window, WPARAM wParam)
+{
+    if (!IsMultiLine(window)) return 0;
+    const int page = VisibleLineCount(window);
+    switch (LOWORD(wParam)) {
+    case SB_LINEUP: ScrollTo(s, window, s.firstLine - 1); break;
+    case SB_LINEDOWN: ScrollTo(s, window, s.firstLine + 1); break;
+    case SB_PAGEUP: ScrollTo(s, window, s.firstLine - page); break;
+    case SB_PAGEDOWN: ScrollTo(s, window, s.firstLine + page); break;
+    case SB_THUMBPOSITION: ScrollTo(s, window, static_cast<int>(HIWORD(wParam))); break;
+    case SB_TOP: ScrollTo(s, window, 0); break;
+    case SB_BOTTOM: ScrollTo(s, window, WrappedLineCount(s, window)); break;
+    default: break;
+    }
+    return 0;
+}
+
 LRESULT Handle(EditState& s, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -208,6 +267,7 @@ LRESULT Handle(EditState& s, HWND window, UINT message, WPARAM wParam, LPARAM lP
         s.canUndo = false;
         s.undoText.clear();
         s.run = Run::None;
+        s.firstLine = 0;
         Changed(s, window, TextOf(lParam), 0, false);
         return TRUE;
     case WM_GETTEXT: return CopyOut(s.text, reinterpret_cast<LPWSTR>(lParam), wParam);
@@ -251,9 +311,14 @@ LRESULT Handle(EditState& s, HWND window, UINT message, WPARAM wParam, LPARAM lP
         SetStyleBits(window, ES_PASSWORD, s.password != 0);
         return 0;
     case EM_GETPASSWORDCHAR: return s.password;
-    case EM_GETLINECOUNT:
-        if (!(StyleOf(window) & ES_MULTILINE)) return 1;
-        return 1 + std::count(s.text.begin(), s.text.end(), u'\n');
+    case EM_GETLINECOUNT: return IsMultiLine(window) ? WrappedLineCount(s, window) : 1;
+    case EM_GETFIRSTVISIBLELINE: return IsMultiLine(window) ? s.firstLine : 0;
+    case EM_LINESCROLL:
+        // A single-line edit scrolls sideways only.
+        if (!IsMultiLine(window)) return FALSE;
+        ScrollTo(s, window, s.firstLine + static_cast<int>(lParam));
+        return TRUE;
+    case WM_VSCROLL: return OnVScroll(s, window, wParam);
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }

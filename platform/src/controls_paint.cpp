@@ -151,22 +151,39 @@ void PaintCombo(HWND control, HDC dc, const RECT& client)
 }
 
 // An edit's text: one line in the middle, or a multi-line edit's lines
-// from the top, broken at its line breaks and wrapped at its width. A
-// password edit shows its character in place of each letter.
+// from its first visible one, broken at its line breaks and wrapped at its
+// width, beside its scroll bar when it has one. A password edit shows its
+// character in place of each letter.
 void PaintEdit(HWND control, HDC dc, const RECT& client)
 {
     // The field of a combo box is framed by the combo.
     WCHAR parentClass[32] = {};
     if (GetParent(control) != nullptr) GetClassNameW(GetParent(control), parentClass, 32);
-    if (std::u16string(parentClass) != WC_COMBOBOXW) Frame(dc, client);
+    const bool framed = std::u16string(parentClass) != WC_COMBOBOXW;
     std::u16string text = WindowText(control);
     const auto password = static_cast<WCHAR>(SendMessageW(control, EM_GETPASSWORDCHAR, 0, 0));
     if (password != 0) text.assign(text.size(), password);
-    const RECT inside{client.left + 3, client.top + 1, client.right - 2, client.bottom - 1};
-    if (StyleOf(control) & ES_MULTILINE)
-        Text(dc, text, inside, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
-    else
+    const DWORD style = StyleOf(control);
+    if (!(style & ES_MULTILINE)) {
+        if (framed) Frame(dc, client);
+        const RECT inside{client.left + 3, client.top + 1, client.right - 2, client.bottom - 1};
         Text(dc, text, inside, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        return;
+    }
+    const bool bar = (style & WS_VSCROLL) != 0;
+    const int line = FontLineHeight(control);
+    const auto first = static_cast<int>(SendMessageW(control, EM_GETFIRSTVISIBLELINE, 0, 0));
+    // The lines above the first visible one fall off the window's surface;
+    // the frame drawn after the text hides what reaches its edges.
+    const RECT inside{client.left + 3, client.top + 1 - first * line,
+                      client.right - 2 - (bar ? ScrollBarWidth() : 0), client.bottom - 1};
+    Text(dc, text, inside, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
+    if (bar) {
+        const int shown = std::max(1, static_cast<int>(client.bottom - client.top - 2) / std::max(1, line));
+        const auto count = static_cast<int>(SendMessageW(control, EM_GETLINECOUNT, 0, 0));
+        DrawVerticalScrollBar(dc, client, first, shown, count, IsWindowEnabled(control) != FALSE);
+    }
+    if (framed) Frame(dc, client);
 }
 
 // A static's text in its alignment, wrapped at its width unless it asks

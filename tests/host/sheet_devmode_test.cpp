@@ -108,13 +108,13 @@ TEST_F(SheetDevmodeTest, ARefusedChoiceAnsweredCancelKeepsTheFilesOwnSettings)
 TEST_F(SheetDevmodeTest, DefaultsResetsOnlyTheTabsFeaturesInTheWrittenDevmode)
 {
     ASSERT_EQ(Run({"core-options", kSamplePrinter, "--devmode", File("reset.dm"), "StapleLocation=Single"}).exitCode, 0);
-    // The staple sends the job to the finisher tray: the first change moves
-    // the tray with its message.
-    const ProcessResult r =
-        Sheet("reset.dm", "answer ok\nselect CMB_T013_PaperSize Tabloid\nclick BTN_T001_Defaults\nok\n");
+    // The staple sends the job to the finisher tray: the sheet opens on
+    // that tray, so the first change asks nothing about it.
+    const ProcessResult r = Sheet("reset.dm", "select CMB_T013_PaperSize Tabloid\nclick BTN_T001_Defaults\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(Has(r.out, "message \"Settings Changed\": ")) << r.out;
+    EXPECT_FALSE(Has(r.out, "message \"Settings Changed\": ")) << r.out;
     const std::string core = CoreOptions("reset.dm");
+    EXPECT_TRUE(Has(core, "  OutputBin \"Output Tray\": Finisher ")) << core;
     EXPECT_FALSE(Has(core, "  PageSize \"Paper Size\": Tabloid ")) << core;
     // The staple is a feature of another tab.
     EXPECT_TRUE(Has(core, "  StapleLocation \"Staple\": Single ")) << core;

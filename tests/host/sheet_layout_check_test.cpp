@@ -2,8 +2,11 @@
 // `drvhost sheet --geometry` as a person opens them: no two shown controls
 // overlap (a group box may hold others whole), every control lies inside its
 // page or dialog, every text fits its control in the control's font (an
-// owner-drawn combo's as its owner paints it, beside its icon, in the
-// closed box and in each row of its list), and no
+// owner-drawn combo's or list's as its owner paints it, beside its icon, in
+// the closed box and in each row of its list; a report's cells in their
+// columns) or, too long, ends in an ellipsis (a multi-line edit's lines
+// below its box come into view by its scroll bar), no list shows in one
+// column the rows its owner paints in more, and no
 // option or setting is shown by its raw keyword or as "unknown". No shown
 // control sits in a hidden group box, every list, combo and edit has a
 // caption, no text reads as the program's own (an identifier, a format, a
@@ -23,11 +26,12 @@
 // printed at once, with the first state that showed it. The pictures of the
 // same run (--png), of the window as it opened and of each state that shows
 // other controls, show every list whose rows (at the height the list made
-// them) do not fit its box with a scroll bar, the arrows of every
-// up-down and time picker painted, and every picture control showing a
-// picture: not a blank box, a crossed box, or a drawing in a corner of its
-// box. The pages run also with a folder installed, each staple and punch
-// picture, a favorite of the longest name and the special pages listed.
+// them) and every scrolling edit whose lines do not fit its box with a
+// scroll bar, the arrows of every up-down and time picker painted, and every
+// picture control showing a picture: not a blank box, a crossed box, or a
+// drawing in a corner of its box. The pages run also with a folder
+// installed, each staple and punch picture, a favorite of the longest name
+// and the special pages listed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,12 +66,7 @@ struct LayoutCase {
     // Faults the sample's templates still have; empty once they are laid
     // out, and kept so that a mended fault is taken off the list.
     std::vector<std::string> expectedFaults;
-    // A favorite saved first under this name (none when empty).
-    const char* favorite = "";
 };
-
-// A favorite's name of 50 characters, the longest a person types in.
-constexpr const char* kLongFavorite = "Quarterly-Report-Two-Sided-Stapled-Colour-Draft-50";
 
 // Each page of both sheets and each dialog they open.
 const std::vector<LayoutCase>& LayoutCases()
@@ -87,18 +86,6 @@ const std::vector<LayoutCase>& LayoutCases()
          "StapleInMenu=Staple1 PunchHoleInMenu=2Hole",
          "page Finishing\ncancel\n",
          {}},
-        // With a folder installed the fold list's choices are wider than
-        // its box.
-        {"FinishingWithFolder",
-         "document",
-         "Finishing",
-         "Finisher=DFinisherFold",
-         "page Finishing\ncancel\n",
-         {"clipped 1118 \"Half Fold and Staple, Multiple Sheets\"", "clipped 1118 \"Half Fold, Multiple Sheets\"",
-          "clipped 1118 \"Half Fold, Single Sheet, Print Inside\"",
-          "clipped 1118 \"Half Fold, Single Sheet, Print Outside\"", "clipped 1118 \"Letter Fold, Print Inside\"",
-          "clipped 1118 \"Letter Fold, Print Outside\"", "clipped 1118 \"Off\"", "clipped 1118 \"Z-Fold, Print Inside\"",
-          "clipped 1118 \"Z-Fold, Print Outside\""}},
         {"Layout", "document", "Layout", "", "page Layout\nwalk 1/2\ncancel\n", {}},
         {"LayoutWalkedOn", "document", "Layout", "", "page Layout\nwalk 2/2\ncancel\n", {}},
         {"Quality", "document", "Quality", "", "page Quality\ncancel\n", {}},
@@ -144,39 +131,8 @@ const std::vector<LayoutCase>& LayoutCases()
          {}},
         {"SaveSettings", "document", "Save Settings", "", "page Paper Output\nclick 1040\ncancel\ncancel\n", {}},
         {"LoadSettings", "document", "Load Settings", "", "page Paper Output\nclick 1041\ncancel\ncancel\n", {}},
-        // A favorite of the longest name in the lists that show favorites,
-        // whose lists are narrower than it.
-        {"PaperOutputLongFavorite",
-         "document",
-         "Paper Output",
-         "",
-         "page Paper Output\nwalk 1/2\ncancel\n",
-         {"clipped 1045 \"Standard\""},
-         kLongFavorite},
-        {"PaperOutputLongFavoriteWalkedOn",
-         "document",
-         "Paper Output",
-         "",
-         "page Paper Output\nwalk 2/2\ncancel\n",
-         {"clipped 1045 \"Previous Settings\"", "clipped 1045 \"Quarterly-Report-Two-Sided-Stapled-Colour-Draft-50\"",
-          "clipped 1045 \"Standard\"", "clipped 1045 \"Stapled\"", "clipped 1045 \"Two-Sided\""},
-         kLongFavorite},
-        {"LoadSettingsLongFavorite",
-         "document",
-         "Load Settings",
-         "",
-         "page Paper Output\nclick 1041\ncancel\ncancel\n",
-         {"clipped 1901 \"Quarterly-Report-Two-Sided-Stapled-Colour-Draft-50\""},
-         kLongFavorite},
         {"SaveFavorite", "document", "Save Favorite", "", "page Paper Output\nclick 1042\ncancel\ncancel\n", {}},
         {"EditFavorites", "document", "Edit Favorites", "", "page Paper Output\nclick 1043\ncancel\ncancel\n", {}},
-        {"EditFavoritesLongFavorite",
-         "document",
-         "Edit Favorites",
-         "",
-         "page Paper Output\nclick 1043\ncancel\ncancel\n",
-         {},
-         kLongFavorite},
         {"CustomPaperForms",
          "document",
          "Custom Paper Forms",
@@ -335,6 +291,35 @@ const std::vector<LayoutCase>& LayoutCases()
          "",
          "page Configuration\nclick 2605\ncancel\ncancel\n",
          {}},
+        // States that show texts longer than the ones a new printer shows:
+        // the folds a folder adds, a favorite with a long name (see
+        // PutSheetInState) and a finishing summary of more lines than its box
+        // shows (the special pages' list filled is above).
+        {"FinishingWithFolder", "document", "Finishing", "Finisher=DFinisherFold", "page Finishing\ncancel\n", {}},
+        {"PaperOutputLongFavorite",
+         "document",
+         "Paper Output",
+         "long-favorite",
+         "page Paper Output\nwalk 1/4\ncancel\n",
+         {}},
+        {"EditFavoritesLongFavorite",
+         "document",
+         "Edit Favorites",
+         "long-favorite",
+         "page Paper Output\nclick 1043\ncancel\ncancel\n",
+         {}},
+        {"LoadSettingsLongFavorite",
+         "document",
+         "Load Settings",
+         "long-favorite",
+         "page Paper Output\nclick 1041\ncancel\ncancel\n",
+         {}},
+        {"PaperOutputLongFinishingSummary",
+         "document",
+         "Paper Output",
+         "Finisher=DFinisherFold PunchHoleInMenu=2Hole OffsetStacking=OffsetPerSet FoldingType=BiFoldMutiple",
+         "page Paper Output\nwalk 2/4\ncancel\n",
+         {}},
     };
     return cases;
 }
@@ -352,6 +337,13 @@ struct Control {
     int textW = 0, textH = 0, roomW = 0, roomH = 0;
     int rows = 0;       // a list's items, a report's rows, a tree's nodes on show
     int rowHeight = 0;  // a list box's rows' height, as the list made them
+    // The text with the least room ends in "..." where it is too long: the
+    // person sees that it is shortened, not a word cut off mid-letter.
+    bool ellipsis = false;
+    // A list drawn in one column whose owner paints its rows in more.
+    int ownerColumns = 0;
+    // A multi-line edit whose scroll bar brings its lines below into view.
+    bool scrolls = false;
 };
 
 // A tree's node or a tree page's item: its depth and text.
@@ -509,6 +501,10 @@ std::vector<View> ViewsOf(const std::string& out, const std::string& title)
                                                     &control.textH, &control.roomW, &control.roomH) == 4;
         const std::size_t row = line.find(" row ", at);
         if (row != std::string::npos) control.rowHeight = std::atoi(line.c_str() + row + 5);
+        control.ellipsis = control.measured && line.find(" ellipsis", fit) != std::string::npos;
+        control.scrolls = control.measured && line.find(" scrolls", fit) != std::string::npos;
+        const std::size_t owner = line.find(" owner columns ", at);
+        if (owner != std::string::npos) control.ownerColumns = std::atoi(line.c_str() + owner + 15);
         views.back().openLevels.clear();
         views.back().counting = control.shown;
         views.back().all.push_back(control);
@@ -611,7 +607,9 @@ void CheckView(const View& view, const std::set<std::string>& raw, std::set<std:
         const Control& a = controls[i];
         if (a.w <= 0 || a.h <= 0) continue;
         if (a.x < 0 || a.y < 0 || a.x + a.w > view.width || a.y + a.h > view.height) faults.insert("outside " + a.id);
-        if (a.measured && (a.textW > a.roomW || a.textH > a.roomH))
+        // Too wide is a fault unless the text ends in an ellipsis; too high
+        // unless a scroll bar brings the rest into view (the picture shows it).
+        if (a.measured && ((a.textW > a.roomW && !a.ellipsis) || (a.textH > a.roomH && !a.scrolls)))
             faults.insert("clipped " + a.id + " \"" + a.text + "\"");
         // A list shorter than one of its rows shows none whole.
         if (a.rowHeight > a.h - 2) faults.insert("rows cut " + a.id);
@@ -682,12 +680,15 @@ void CheckPainting(const View& view, const machine::PngImage& picture, std::set<
             if (InkIn(picture, view, c.x + 1, c.y + 1, c.w - 2, c.h - 2, 160).dark < 4) faults.insert("blank " + c.id);
             continue;
         }
-        if (c.cls != "ListBox" && c.cls != "SysListView32" && c.cls != "SysTreeView32") continue;
+        const bool edit = c.cls == "Edit" && c.scrolls;
+        if (c.cls != "ListBox" && c.cls != "SysListView32" && c.cls != "SysTreeView32" && !edit) continue;
         const int header = c.cls == "SysListView32" ? 24 : 0;
         // A list box's rows are as high as it made them (owner-drawn ones
-        // as tall as their owner measured them), a view's at least a line.
+        // as tall as their owner measured them), a view's at least a line;
+        // a scrolling edit's lines are its text's height.
         const int row = c.rowHeight > 0 ? c.rowHeight : std::max(c.measured ? c.textH : 0, 13);
-        if (c.rows * row <= c.h - header - 2 || c.w <= 2 * kBar) continue;
+        if (edit ? c.textH <= c.roomH : c.rows * row <= c.h - header - 2) continue;
+        if (c.w <= 2 * kBar) continue;
         const int column = c.x + c.w - 1 - kBar / 2;
         const bool plain = InkIn(picture, view, column, c.y + 2, 1, c.h - 4, 0).white > c.h / 4;
         const int ink = c.enabled ? 96 : 192;
@@ -801,6 +802,16 @@ void CheckPictures(const View& view, const std::set<std::string>& pictureIds, co
         if (right >= 0 && w >= 8 && h >= 8 && CrossedBox(picture, view, c.x + left, c.y + top, w, h))
             faults.insert("crossed picture " + c.id);
     }
+}
+
+// A list whose owner paints each row in columns (an option beside its
+// setting) but that was made without an owner-draw style: the list draws
+// its rows itself, in one column, and the other columns are never seen.
+void CheckColumns(const View& view, std::set<std::string>& faults)
+{
+    for (const Control& c : view.controls)
+        if (c.ownerColumns > 1)
+            faults.insert("one column " + c.id + " (its owner draws " + std::to_string(c.ownerColumns) + ")");
 }
 
 // Shown controls inside a hidden group box: lists that lost their caption.
@@ -980,30 +991,43 @@ void PrintTo(const LayoutCase& layout, std::ostream* out)
     *out << layout.name;
 }
 
+// A favorite name of fifty characters: wider than any box that shows one.
+constexpr const char* kLongFavoriteName = "Weekly Department Report Double Sided Stapled Copy";
+
 class SheetLayoutCheckTest : public hosttest::SamplePrinterHostTest,
-                             public ::testing::WithParamInterface<LayoutCase> {};
+                             public ::testing::WithParamInterface<LayoutCase> {
+protected:
+    // One word of a case's setup: FEATURE=OPTION set in the case's devmode,
+    // or "long-favorite", a favorite saved under kLongFavoriteName.
+    void PutSheetInState(const std::string& word)
+    {
+        if (word == "long-favorite") {
+            const ProcessResult saved = Run({"favorites", kSamplePrinter, "save", kLongFavoriteName});
+            ASSERT_EQ(saved.exitCode, 0) << saved.err << saved.out;
+            return;
+        }
+        const std::size_t equals = word.find('=');
+        ASSERT_NE(equals, std::string::npos) << word;
+        const ProcessResult set = Run({"set", kSamplePrinter, word.substr(0, equals), word.substr(equals + 1),
+                                       "--devmode", io_ + "/layout.dm"});
+        ASSERT_EQ(set.exitCode, 0) << word << "\n" << set.err << set.out;
+    }
+};
 
 TEST_P(SheetLayoutCheckTest, ShowsEveryControlApartWholeAndNamed)
 {
     const LayoutCase& layout = GetParam();
     std::istringstream settings(layout.setup);
-    for (std::string pair; settings >> pair;) {
-        const std::size_t equals = pair.find('=');
-        ASSERT_EQ(Run({"set", kSamplePrinter, pair.substr(0, equals), pair.substr(equals + 1), "--devmode",
-                       io_ + "/layout.dm"})
-                      .exitCode,
-                  0)
-            << pair;
-    }
-    if (*layout.favorite != '\0') {
-        const ProcessResult saved = Run({"favorites", kSamplePrinter, "save", layout.favorite});
-        ASSERT_EQ(saved.exitCode, 0) << saved.err << saved.out;
+    for (std::string word; settings >> word;) {
+        PutSheetInState(word);
+        if (HasFatalFailure()) return;
     }
     const std::string script = io_ + "/layout.txt";
     WriteHostFile(script, WithWalk(layout.script));
     const std::string pictures = io_ + "/layout-pictures";
     std::vector<std::string> args{"sheet", kSamplePrinter, layout.sheet, "--script", script, "--geometry", "--png", pictures};
-    if (*layout.setup != '\0') args.insert(args.end(), {"--devmode", io_ + "/layout.dm"});
+    if (std::string(layout.setup).find('=') != std::string::npos)
+        args.insert(args.end(), {"--devmode", io_ + "/layout.dm"});
     const ProcessResult r = Run(args);
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
 
@@ -1021,6 +1045,7 @@ TEST_P(SheetLayoutCheckTest, ShowsEveryControlApartWholeAndNamed)
         CheckGroups(view, shown);
         CheckCaptions(view, shown);
         CheckTrees(view, shown);
+        CheckColumns(view, shown);
         for (const std::string& text : view.texts) CheckPatterns(text, keywords, shown);
         for (const std::string& fault : shown)
             if (faults.insert(fault).second && !view.state.empty()) states[fault] = view.state;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -188,7 +189,9 @@ TEST_F(SheetPicturesTest, ScrollAndTimeRefuseWhatTheyCannotDo)
     }
 }
 
-TEST_F(SheetPicturesTest, DeviceOptionsTreeListsItsNodesUnderTheirFolders)
+// The tree opens with every folder open: each leaf's setting is read at
+// once, without a click.
+TEST_F(SheetPicturesTest, DeviceOptionsTreeListsItsNodesUnderTheirOpenFolders)
 {
     const ProcessResult r = Sheet("device", "cancel\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -200,6 +203,18 @@ TEST_F(SheetPicturesTest, DeviceOptionsTreeListsItsNodesUnderTheirFolders)
     EXPECT_NE(folder, std::string::npos) << nodes;
     EXPECT_NE(child, std::string::npos) << nodes;
     EXPECT_LT(folder, child);
+    // A node with a node one level below it is a folder: it is open.
+    std::vector<std::string> lines;
+    std::istringstream listing(nodes);
+    for (std::string line; std::getline(listing, line) && (lines.empty() || line.find("node \"") != std::string::npos);)
+        lines.push_back(line);
+    int folders = 0;
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+        if (lines[i + 1].find("node \"") != lines[i].find("node \"") + 2) continue;
+        ++folders;
+        EXPECT_NE(lines[i].find("[expanded]"), std::string::npos) << lines[i];
+    }
+    EXPECT_GE(folders, 2) << nodes;
 }
 
 }  // namespace

@@ -98,11 +98,12 @@ TEST_F(SheetSampleControlsTest, ADoubleClickOnTheClickPictureStepsTwoOptions)
         const char* stored;
     } cases[] = {{"click CBM_T004_Finishing\n", "Staple1"}, {"dblclick CBM_T004_Finishing\n", "Staple2"}};
     for (const auto& c : cases) {
-        // Staples into the finisher's tray need no other change, so each
-        // staple option is selectable.
+        // Punched pages go to a finisher tray, where staples need no other
+        // change, so each staple option is selectable; the first staple
+        // moves the tray to the stapler's, which is told.
         std::remove(devmode_.c_str());
-        ASSERT_EQ(Run({"core-options", kSamplePrinter, "--devmode", devmode_, "OutputBin=Finisher"}).exitCode, 0);
-        const ProcessResult r = Sheet(std::string("page Finishing\n") + c.step + "ok\n");
+        ASSERT_EQ(Run({"set", kSamplePrinter, "PunchHoleInMenu", "2Hole", "--devmode", devmode_}).exitCode, 0);
+        const ProcessResult r = Sheet(std::string("page Finishing\nanswer ok\n") + c.step + "ok\n");
         ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
         const std::string options = Output({"options", kSamplePrinter, "StapleInMenu", "--devmode", devmode_});
         EXPECT_NE(options.find(std::string("(list): ") + c.stored + "  ["), std::string::npos) << c.step << options;

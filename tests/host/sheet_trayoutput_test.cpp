@@ -97,3 +97,25 @@ TEST_F(SheetTrayOutputTest, TheZoomTextScalesThePaperToTheOutputPaper)
 }
 
 }  // namespace
+
+// A folder installed on the printer's sheet leaves no tray the folder cannot
+// take: the document sheet opens on the tray a job would go to, and the
+// first change a person makes (a colour mode) asks nothing about a tray.
+TEST_F(SheetTrayOutputTest, TheTrayFollowsAFinisherInstalledOnThePrintersSheetBeforeAnyChange)
+{
+    const std::string device = io_ + "/device.txt";
+    // Finisher C, then four steps: with booklet unit, A, D, D with folder.
+    WriteHostFile(device,
+                  "page Configuration\ndblclick 2601 Finisher\ndblclick 2601 Finisher\ndblclick 2601 Finisher\n"
+                  "dblclick 2601 Finisher\npage Device Options\nok\n");
+    const ProcessResult installed = Run({"sheet", kSamplePrinter, "device", "--script", device});
+    ASSERT_EQ(installed.exitCode, 0) << installed.err << installed.out;
+    ASSERT_NE(installed.out.find("node \"Finisher: Finisher D with Folder\""), std::string::npos) << installed.out;
+
+    const ProcessResult r = Sheet("select CMB_T001_OutputColor #1\npage Paper Output\nok\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_EQ(r.out.find("message \""), std::string::npos) << r.out;
+    EXPECT_EQ(LinesOf(r.out, "CMB_T003_OutputBin").front(), "1110 ComboBox enabled \"Center Tray\"") << r.out;
+    const std::string kept = Output({"options", kSamplePrinter, "OutputBin"});
+    EXPECT_NE(kept.find("(list): CenterTray "), std::string::npos) << kept;
+}

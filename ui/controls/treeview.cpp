@@ -104,11 +104,27 @@ bool CTreeView::Initialize(CToolTip* toolTip)
     return false;
 }
 
+namespace {
+
+// Opens every branch below the nodes, so that each leaf's setting is read
+// without a click.
+void ExpandBranches(HWND tree, CNodeItem::Children& nodes)
+{
+    for (const auto& node : nodes) {
+        if (node->GetChildren().empty() || node->GetTreeItem() == nullptr) continue;
+        SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(node->GetTreeItem()));
+        ExpandBranches(tree, node->GetChildren());
+    }
+}
+
+}  // namespace
+
 int CTreeView::EndUpdate()
 {
     // The page fills its tree each time it is shown: what was there goes.
     SendMessageW(treeWindow_, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
     for (const auto& child : children_) child->InsertIntoTree(TVI_ROOT);
+    ExpandBranches(treeWindow_, children_);
     return 1;
 }
 

@@ -61,7 +61,7 @@ public:
     // nodes; false (the tree and its title hidden) when none is kept.
     bool Initialize(CToolTip* toolTip) override;
     // Fills the control with the nodes at its root, in place of what it
-    // held; 1.
+    // held, every branch open; 1.
     int EndUpdate() override;
     // Rebuilds the nodes and the control's items when GetDisplayState
     // reports a change (trees built on this one); 0.

@@ -6,6 +6,7 @@
 #include "cstmessage.h"
 #include "cstmessages.h"
 #include "cstrecords.h"
+#include "csthandler_outputbin.h"
 #include "devicemodelmgr.h"
 #include "controls/msginfo.h"
 #include "base/systemuiinfo.h"
@@ -273,6 +274,13 @@ void CDspBase::CheckSettingsOnOpen()
     const bool resolved = dataMgr_->CheckSelectionWithConstraints(nullptr, 0, "DocProp", "OPEN", solutions);
     if (!resolved && solutions.GetWarnLocked() && RefusesLockedPrinterProperty(solutions)) return;
     ApplySolutionItems(solutions);
+
+    // The output tray follows the finisher installed now (one changed on
+    // the printer's sheet since these settings were kept): the sheet opens
+    // on the tray a job would go to, and the first change a person makes
+    // does not report a tray moved by something else.
+    if (ICstHandler* handler = dataMgr_->GetCstHandler())
+        CreateOutputBinCheck(handler, dataMgr_->GetDeviceModelMgr())->Commit();
 
     // The page settings' own checks: passcode, margins, poster.
     if (auto check = CurrentUiHooks().checkPagesOnOpen) check(dataMgr_, owner_->GetWindow());

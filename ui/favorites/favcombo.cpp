@@ -280,7 +280,9 @@ void CComboBox_SelectFavoriteName::DrawItemText(DRAWITEMSTRUCT& item, DWORD opti
     RECT rect = item.rcItem;
     AdjustTextRect(rect);
     const int previous = SetBkMode(item.hDC, TRANSPARENT);
-    DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &rect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    // A name longer than the box ends in an ellipsis rather than a cut letter.
+    DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &rect,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     SetBkMode(item.hDC, previous);
 }
 

@@ -427,7 +427,9 @@ void CListBox_FavoriteList::DrawItemText(const DRAWITEMSTRUCT& item, DWORD optio
     RECT box = item.rcItem;
     box.left = GetSystemMetrics(SM_CXSMICON) + 1;
     const int oldMode = SetBkMode(item.hDC, TRANSPARENT);
-    DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &box, 0x824);
+    // A name longer than the row ends in an ellipsis rather than a cut letter.
+    DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &box,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     SetBkMode(item.hDC, oldMode);
 }
 

@@ -421,7 +421,9 @@ LRESULT CEditComboBox_Favorite_PS::OnDrawItem(CMsgInfo& msg)
     FillItemBackground(*item);
     RECT rect = item->rcItem;
     const int previous = SetBkMode(item->hDC, TRANSPARENT);
-    DrawTextW(item->hDC, text.c_str(), static_cast<int>(text.size()), &rect, DT_SINGLELINE | DT_VCENTER);
+    // A name longer than the box ends in an ellipsis rather than a cut letter.
+    DrawTextW(item->hDC, text.c_str(), static_cast<int>(text.size()), &rect,
+              DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
     SetBkMode(item->hDC, previous);
     SetTextColor(item->hDC, savedText_);
     SetBkColor(item->hDC, savedBack_);

@@ -106,6 +106,21 @@ void CListView_SP_Summary::InsertColumns()
     SendMessageW(ctrlWindow_, LVM_SETCOLUMNWIDTH, 2, MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
 }
 
+void CListView_SP_Summary::FitSettingsColumn()
+{
+    // As wide as its longest settings, but no wider than the room the other
+    // columns leave: a longer text then ends in an ellipsis inside the list
+    // rather than running on past its edge, cut mid-letter.
+    SendMessageW(ctrlWindow_, LVM_SETCOLUMNWIDTH, 2, MAKELPARAM(LVSCW_AUTOSIZE, 0));
+    RECT client{};
+    GetClientRect(ctrlWindow_, &client);
+    const LRESULT others = SendMessageW(ctrlWindow_, LVM_GETCOLUMNWIDTH, 0, 0) +
+                           SendMessageW(ctrlWindow_, LVM_GETCOLUMNWIDTH, 1, 0);
+    const LRESULT room = client.right - client.left - others;
+    if (room > 0 && SendMessageW(ctrlWindow_, LVM_GETCOLUMNWIDTH, 2, 0) > room)
+        SendMessageW(ctrlWindow_, LVM_SETCOLUMNWIDTH, 2, MAKELPARAM(static_cast<int>(room), 0));
+}
+
 int CListView_SP_Summary::RowCount()
 {
     return static_cast<int>(SendMessageW(ctrlWindow_, LVM_GETITEMCOUNT, 0, 0));
@@ -202,7 +217,7 @@ int CListView_SP_Summary::Refresh()
         keyboardSelection_ = false;
         if (model.UpdateNumberInSequence(dataMgr_)) UpdateTabPaperRows();
     }
-    if (model.HasElements()) SendMessageW(ctrlWindow_, LVM_SETCOLUMNWIDTH, 2, MAKELPARAM(LVSCW_AUTOSIZE, 0));
+    if (model.HasElements()) FitSettingsColumn();
     Update();
     previousState_ = state;
     return bits;

@@ -44,6 +44,8 @@ public:
     virtual LRESULT CallPreviousWindowProc(CMsgInfo& msg);
 
     void InsertColumns();
+    // The settings column sized to its texts within the list's width.
+    void FitSettingsColumn();
     // Header 54432, the page, kind and settings texts of the row's element.
     std::u16string GetRowToolTipText(int row);
     LRESULT OnRowToolTip(CMsgInfo& msg);

@@ -111,6 +111,11 @@ static_assert(sizeof(INITCOMMONCONTROLSEX) == 8);
 // the current text, so a second EM_UNDO redoes. WM_SETTEXT empties it. The
 // limit stops typing (EN_MAXTEXT), not WM_SETTEXT; ES_NUMBER refuses
 // characters other than digits; a read-only edit refuses every typed change.
+// A multi-line edit wraps its text at its width (less its scroll bar with
+// WS_VSCROLL, which it always shows, greyed while every line fits) and
+// shows its lines from the first visible one: EM_LINESCROLL and WM_VSCROLL
+// move it (never past the last line's coming into view), WM_SETTEXT puts it
+// back to the top; EM_GETLINECOUNT counts the wrapped lines.
 #define ES_LEFT 0x0000u
 #define ES_CENTER 0x0001u
 #define ES_RIGHT 0x0002u
@@ -128,6 +133,8 @@ static_assert(sizeof(INITCOMMONCONTROLSEX) == 8);
 
 #define EM_GETSEL 0x00B0u
 #define EM_SETSEL 0x00B1u
+#define EM_LINESCROLL 0x00B6u
+#define EM_GETFIRSTVISIBLELINE 0x00CEu
 #define EM_GETMODIFY 0x00B8u
 #define EM_SETMODIFY 0x00B9u
 #define EM_GETLINECOUNT 0x00BAu
@@ -319,7 +326,13 @@ static_assert(sizeof(COMBOBOXINFO) == 64 && offsetof(COMBOBOXINFO, hwndCombo) ==
 
 // Scroll codes that up-down controls and trackbars send with WM_HSCROLL /
 // WM_VSCROLL.
+#define SB_LINEUP 0
+#define SB_LINEDOWN 1
+#define SB_PAGEUP 2
+#define SB_PAGEDOWN 3
 #define SB_THUMBPOSITION 4
+#define SB_TOP 6
+#define SB_BOTTOM 7
 #define SB_ENDSCROLL 8
 
 // ---------------------------------------------------------------------------

@@ -262,6 +262,81 @@ TEST_F(FacesTest, LineBreaksStartANewLineInMultiLineEditsAndStatics)
     }
 }
 
+// A multi-line edit with a scroll bar shows its lines from the first
+// visible one: the bar's arrows tell which way more lines lie, and the
+// scroll messages move it no further than the last line's coming into view.
+TEST_F(FacesTest, AMultiLineEditScrollsItsLinesBesideItsScrollBar)
+{
+    HWND probe = Make(WC_EDITW, ES_MULTILINE | ES_READONLY, 8, u"I");
+    HDC dc = GetDC(probe);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(probe, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SIZE one{}, four{};  // "I" and "WWWW"
+    GetTextExtentPoint32W(dc, u"I", 1, &one);
+    GetTextExtentPoint32W(dc, u"WWWW", 4, &four);
+    SelectObject(dc, old);
+    ReleaseDC(probe, dc);
+    DestroyWindow(probe);
+    const int line = metrics.tmHeight;
+    ASSERT_GT(four.cx, one.cx + 4);
+
+    // Six lines, three shown.
+    HWND edit = Make(WC_EDITW, ES_MULTILINE | ES_READONLY | WS_VSCROLL, 7, u"I\r\nTwo\r\nThree\r\nWWWW\r\nFive\r\nSix",
+                     200, 3 * line + 2);
+    const int bar = GetSystemMetrics(SM_CXVSCROLL);
+    const RECT client = Client(edit);
+    const RECT up{client.right - bar, 0, client.right, bar};
+    const RECT down{client.right - bar, client.bottom - bar, client.right, client.bottom};
+    // Where "WWWW" reaches past "I" on the first line shown.
+    const RECT pastOne{3 + one.cx + 2, 2, 3 + four.cx, line};
+    EXPECT_EQ(SendMessageW(edit, EM_GETLINECOUNT, 0, 0), 6);
+    EXPECT_EQ(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    // An arrow that scrolls is drawn dark, one that cannot is grey: only
+    // its button's frame is ink.
+    Paint(edit);
+    const int upAtTop = Ink(edit, up);
+    const int downAtTop = Ink(edit, down);
+    EXPECT_GT(downAtTop, upAtTop) << "more below, nothing above";
+    EXPECT_EQ(Ink(edit, pastOne), 0);
+
+    const struct {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        LRESULT first;
+    } steps[] = {
+        {EM_LINESCROLL, 0, 2, 2},        {EM_LINESCROLL, 0, 10, 3},      {WM_VSCROLL, SB_LINEUP, 0, 2},
+        {WM_VSCROLL, SB_TOP, 0, 0},      {WM_VSCROLL, SB_PAGEDOWN, 0, 3}, {WM_VSCROLL, SB_PAGEUP, 0, 0},
+        {WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 1), 0, 1}, {WM_VSCROLL, SB_BOTTOM, 0, 3},
+    };
+    for (const auto& step : steps) {
+        SendMessageW(edit, step.message, step.wParam, step.lParam);
+        EXPECT_EQ(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), step.first)
+            << step.message << " " << step.wParam << " " << step.lParam;
+    }
+    // At the bottom: "WWWW" is the first line shown, nothing lies below.
+    Paint(edit);
+    EXPECT_GT(Ink(edit, up), upAtTop) << "more above";
+    EXPECT_LT(Ink(edit, down), downAtTop) << "nothing below";
+    EXPECT_GT(Ink(edit, pastOne), 0) << "\"WWWW\" on the first line";
+
+    // A text set by the program shows from its top.
+    SetWindowTextW(edit, u"A\r\nB\r\nC\r\nD");
+    EXPECT_EQ(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    DestroyWindow(edit);
+
+    // Lines wrapped at the edit's width count as lines; a single-line edit
+    // does not scroll down.
+    HWND narrow = Make(WC_EDITW, ES_MULTILINE | WS_VSCROLL, 9, u"alpha beta gamma delta", bar + 5 + four.cx * 2, 80);
+    EXPECT_GT(SendMessageW(narrow, EM_GETLINECOUNT, 0, 0), 1);
+    DestroyWindow(narrow);
+    HWND single = Make(WC_EDITW, ES_AUTOHSCROLL, 10, u"One");
+    EXPECT_EQ(SendMessageW(single, EM_LINESCROLL, 0, 1), FALSE);
+    EXPECT_EQ(SendMessageW(single, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    DestroyWindow(single);
+}
+
 TEST_F(FacesTest, ARepaintClearsTheTextShownBefore)
 {
     struct Case {
