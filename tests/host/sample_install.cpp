@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "machine/machine.h"
+#include "support/linkable_files.h"
 #include "support/machine_root.h"
 
 namespace fs = std::filesystem;
@@ -77,7 +78,7 @@ void CopyOrLinkFile(const fs::path& from, const fs::path& to)
     const std::uintmax_t size = fs::file_size(from, ec);
     if (!ec && size >= kLinkedSize && fs::is_regular_file(fs::symlink_status(from, ec))) {
         fs::remove(to, ec);
-        fs::create_hard_link(from, to, ec);
+        fs::create_hard_link(testsupport::LinkableBuildFile(from), to, ec);
         if (!ec) return;
     }
     fs::copy_file(from, to, fs::copy_options::overwrite_existing);

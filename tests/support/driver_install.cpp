@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/linkable_files.h"
 #include "support/machine_root.h"
 #include "machine/machine.h"
 #include "win/spooler.h"
@@ -89,12 +90,14 @@ std::u16string InstallSampleDriver()
     const std::u16string driverName = machine::FromUtf8(name);
     const std::u16string source = SourceFolder(driverName);
     // The source folder takes links to the build's files (nothing writes
-    // them), else copies made by the system: the plug-in libraries of a
-    // sanitized build are large, and the install copies them once more.
+    // them; a copy of them kept beside the machine roots when these are on
+    // another file system), else copies made by the system: the plug-in
+    // libraries of a sanitized build are large, and the install copies them
+    // once more.
     fs::create_directories(HostPath(source));
     std::vector<std::u16string> names;
     for (const std::string& file : files) {
-        const fs::path from = folder / file, to = HostPath(source + machine::FromUtf8(file));
+        const fs::path from = LinkableBuildFile(folder / file), to = HostPath(source + machine::FromUtf8(file));
         std::error_code ec;
         fs::remove(to, ec);
         fs::create_hard_link(from, to, ec);
