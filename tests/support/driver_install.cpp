@@ -1,5 +1,6 @@
 #include "support/driver_install.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
@@ -103,6 +104,18 @@ std::u16string InstallSampleDriver()
         fs::create_hard_link(from, to, ec);
         if (ec && !fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec))
             throw std::runtime_error("cannot copy " + from.string() + ": " + ec.message());
+        // The large libraries are linked into the driver folder as well: the
+        // install leaves a file that is already there as itself, instead of
+        // copying tens of megabytes for each test. Nothing writes them in
+        // place (an install replaces a driver file by renaming a new one over
+        // it); the smaller files, which the plug-ins may write, are copied.
+        constexpr std::uintmax_t kLinkedSize = 4u << 20;
+        if (fs::file_size(from, ec) >= kLinkedSize && !ec) {
+            const fs::path installed = HostPath(DriverFolder() + machine::FromUtf8(file));
+            fs::create_directories(installed.parent_path(), ec);
+            fs::remove(installed, ec);
+            fs::create_hard_link(from, installed, ec);
+        }
         names.push_back(machine::FromUtf8(file));
     }
     InstallFromSource(driverName, names);
