@@ -11,10 +11,13 @@ source scripts/ccache.sh
 jobs=${KVPF_JOBS:-$(nproc)}
 ccache --zero-stats >/dev/null
 
-# Each phase prints its wall time on one line, so a slow phase is seen.
+# Each phase prints its wall time on one line, so a slow phase is seen; the
+# end of the output repeats them all.
 phase_start=$SECONDS
+phase_times=""
 phase_done() {
   echo "phase $1: $((SECONDS - phase_start)) s"
+  phase_times+="phase $1: $((SECONDS - phase_start)) s"$'\n'
   phase_start=$SECONDS
 }
 
@@ -44,14 +47,56 @@ phase_done "test build"
 # they point to at exit would be reported as a leak, never missed.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# Every allocation records the call stack it was made from, which a report
+# shows. Thirty frames a call (the default) cost the tests a tenth of their
+# time, most of it filing the stacks; two keep the allocating function and
+# its caller. Fewer would blind the leak check: it passes over a block whose
+# stack holds no caller. A failed test runs again below with the full stacks.
+full_stacks_asan_options=$ASAN_OPTIONS
+export ASAN_OPTIONS="$ASAN_OPTIONS:malloc_context_size=2"
+
+# The tests make a machine root each in the temporary folder, and many
+# install the sample printer into it: on a disk that other work keeps busy
+# they wait on its writes longer than they compute. A file system in memory
+# takes them when the machine has one with room and keeps the extended
+# attributes the platform records file owners in; the folder is removed at
+# the end (pictures a golden test kept for review are moved out first).
+test_tmp=""
+if [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ] &&
+   [ "$(df -Pk /dev/shm | awk 'NR == 2 {print $4}')" -ge $((4 * 1024 * 1024)) ]; then
+  test_tmp=$(mktemp -d /dev/shm/kvpf-tests.XXXXXX)
+  if ! python3 -c 'import os, sys; f = sys.argv[1] + "/probe"; open(f, "w").close(); os.setxattr(f, "user.kvpf.probe", b"1")' \
+       "$test_tmp" 2>/dev/null; then
+    rm -rf "$test_tmp"
+    test_tmp=""
+  fi
+fi
+host_tmp=${TMPDIR:-/tmp}
+remove_test_tmp() {
+  [ -n "$test_tmp" ] || return 0
+  if [ -d "$test_tmp/kvpf-golden" ]; then
+    mkdir -p "$host_tmp/kvpf-golden" && cp -r "$test_tmp/kvpf-golden/." "$host_tmp/kvpf-golden/"
+  fi
+  rm -rf "$test_tmp"
+}
+trap remove_test_tmp EXIT
 cd build/test
 set +e
-ctest --output-on-failure -j "$jobs" 2>&1 | tee ctest.log
+TMPDIR=${test_tmp:-$host_tmp} ctest --output-on-failure -j "$jobs" 2>&1 | tee ctest.log
 status=${PIPESTATUS[0]}
+if [ "$status" -ne 0 ]; then
+  echo "The failed tests again, their sanitizer reports with full allocation stacks:"
+  TMPDIR=${test_tmp:-$host_tmp} ASAN_OPTIONS=$full_stacks_asan_options \
+    ctest --rerun-failed --output-on-failure -j "$jobs" 2>&1 | tee ctest-rerun.log
+fi
 set -e
 phase_done "ctest"
 echo "compiler cache:"
 ccache --show-stats | sed -n '/^Cacheable/,/^Local storage/p' | sed '$d'
+printf '%s' "$phase_times"
+# The sum of the tests' own times: what the run costs on fewer cores.
+grep -E 'Test +#' ctest.log | sed -E 's/.* ([0-9.]+) sec$/\1/' |
+  awk '{ sum += $1 } END { printf "sum of the tests'"'"' times: %.0f s over %d tests\n", sum, NR }'
 # ctest's summary closes the output.
 grep -E '^[0-9]+% tests passed|^Total Test time' ctest.log || true
 exit "$status"

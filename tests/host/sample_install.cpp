@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "machine/machine.h"
+#include "support/linkable_files.h"
 #include "support/machine_root.h"
 
 namespace fs = std::filesystem;
@@ -51,6 +52,18 @@ void CopyMachineTree(const fs::path& from, const fs::path& to, const fs::path& s
     }
 }
 
+// Where the installed machines of this build tree are kept: in the temporary
+// folder the machine roots are made in, so that a copy links the large files
+// rather than copying them (a link cannot reach another file system, and the
+// test runs may put the temporary folder in memory). One folder per build
+// tree, since each keeps only the machine of its latest build.
+fs::path KeptMachinesFolder()
+{
+    std::ostringstream name;
+    name << "kvpf-installed-machines-" << std::hex << std::hash<std::string>{}(testsupport::BuildTreePath("."));
+    return fs::temp_directory_path() / name.str();
+}
+
 }  // namespace
 
 // Files at least this large are linked, not copied: the plug-in libraries of
@@ -65,7 +78,7 @@ void CopyOrLinkFile(const fs::path& from, const fs::path& to)
     const std::uintmax_t size = fs::file_size(from, ec);
     if (!ec && size >= kLinkedSize && fs::is_regular_file(fs::symlink_status(from, ec))) {
         fs::remove(to, ec);
-        fs::create_hard_link(from, to, ec);
+        fs::create_hard_link(testsupport::LinkableBuildFile(from), to, ec);
         if (!ec) return;
     }
     fs::copy_file(from, to, fs::copy_options::overwrite_existing);
@@ -88,8 +101,7 @@ void CopyFolderLinkingLargeFiles(const fs::path& from, const fs::path& to)
 ProcessResult InstallSamplePrinter(const std::string& machineRoot, const std::string& scratchFolder)
 {
     const std::string driverFolder = testsupport::SamplePrinterFolder();
-    const fs::path kept = fs::path(testsupport::BuildTreePath("tests/installed-machines")) /
-                          InstallInputsKey(driverFolder);
+    const fs::path kept = KeptMachinesFolder() / InstallInputsKey(driverFolder);
     // This process's handles on the root's database are closed before its
     // files are replaced or copied.
     machine::SetRoot(machineRoot);

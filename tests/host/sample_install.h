@@ -13,7 +13,8 @@ inline constexpr const char* kSamplePrinter = "Sample Printer";
 
 // Installs the sample printer into a machine root that holds nothing yet but
 // the scratch folder. The first call of a build runs "drvhost install" and
-// keeps a copy of the machine it made in the build tree; later calls, in this
+// keeps a copy of the machine it made beside the machine roots (in the
+// temporary folder, one folder per build tree); later calls, in this
 // or another test process, copy that machine in (files, stamps and database
 // as the install left them) instead of running the install again, whose
 // copies of the driver's libraries cost seconds under the sanitizers. Gives

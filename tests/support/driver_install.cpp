@@ -1,9 +1,11 @@
 #include "support/driver_install.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
 
+#include "support/linkable_files.h"
 #include "support/machine_root.h"
 #include "machine/machine.h"
 #include "win/spooler.h"
@@ -89,17 +91,31 @@ std::u16string InstallSampleDriver()
     const std::u16string driverName = machine::FromUtf8(name);
     const std::u16string source = SourceFolder(driverName);
     // The source folder takes links to the build's files (nothing writes
-    // them), else copies made by the system: the plug-in libraries of a
-    // sanitized build are large, and the install copies them once more.
+    // them; a copy of them kept beside the machine roots when these are on
+    // another file system), else copies made by the system: the plug-in
+    // libraries of a sanitized build are large, and the install copies them
+    // once more.
     fs::create_directories(HostPath(source));
     std::vector<std::u16string> names;
     for (const std::string& file : files) {
-        const fs::path from = folder / file, to = HostPath(source + machine::FromUtf8(file));
+        const fs::path from = LinkableBuildFile(folder / file), to = HostPath(source + machine::FromUtf8(file));
         std::error_code ec;
         fs::remove(to, ec);
         fs::create_hard_link(from, to, ec);
         if (ec && !fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec))
             throw std::runtime_error("cannot copy " + from.string() + ": " + ec.message());
+        // The large libraries are linked into the driver folder as well: the
+        // install leaves a file that is already there as itself, instead of
+        // copying tens of megabytes for each test. Nothing writes them in
+        // place (an install replaces a driver file by renaming a new one over
+        // it); the smaller files, which the plug-ins may write, are copied.
+        constexpr std::uintmax_t kLinkedSize = 4u << 20;
+        if (fs::file_size(from, ec) >= kLinkedSize && !ec) {
+            const fs::path installed = HostPath(DriverFolder() + machine::FromUtf8(file));
+            fs::create_directories(installed.parent_path(), ec);
+            fs::remove(installed, ec);
+            fs::create_hard_link(from, installed, ec);
+        }
         names.push_back(machine::FromUtf8(file));
     }
     InstallFromSource(driverName, names);
