@@ -433,9 +433,10 @@ TEST_F(HostileInputTest, TicketsTooLargeTooDeepOrInLatin1AreToldApart)
     EXPECT_EQ(WEXITSTATUS(status), 1);
     const std::string err = ReadHostFile(child.errPath);
     EXPECT_TRUE(Has(err, "is larger than 4194304 bytes (4 MiB)")) << err;
-    // Well below the file: the ticket was never read (the sanitizers'
-    // own bookkeeping included).
-    EXPECT_LT(usage.ru_maxrss, 64L * 1024) << "kilobytes";
+    // Well below the 200 MB file: the ticket was never read. The bound
+    // leaves room for the sanitizers' own bookkeeping, which varies from run
+    // to run (about 48 MB alone, up to 80 MB seen beside other tests).
+    EXPECT_LT(usage.ru_maxrss, 128L * 1024) << "kilobytes";
 
     std::string deep = "<?xml version=\"1.0\"?>";
     for (int i = 0; i < 300; ++i) deep += "<a>";
