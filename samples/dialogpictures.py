@@ -293,7 +293,7 @@ def favorite_icon(icon_id):
 # box each sits in (pixels at 96 dots per inch).
 STAPLE_BOX = (210, 70)
 STAPLE_PICTURES = {5403: 0, 5401: 1, 5402: 2}
-PUNCH_BOX = (120, 53)
+PUNCH_BOX = (105, 53)
 PUNCH_PICTURES = {5407: 0, 5404: 2, 5405: 3, 5406: 4}
 ADD_BOX = (108, 70)
 ADD_COVERS, ADD_INSERTS, ADD_EXCEPTIONS = 5901, 5902, 5903
@@ -370,7 +370,7 @@ def punched_sheet(c, x0, y0, w, h, holes, lying):
 
 def punch_picture(holes):
     c = Canvas(*PUNCH_BOX)
-    upright, lying, gap = (34, 47), (52, 36), 16
+    upright, lying, gap = (34, 47), (52, 36), 12
     left = (PUNCH_BOX[0] - upright[0] - lying[0] - gap - 4) // 2
     punched_sheet(c, left, 2, upright[0], upright[1], holes, False)
     punched_sheet(c, left + upright[0] + 2 + gap, (PUNCH_BOX[1] - lying[1] - 2) // 2, lying[0], lying[1], holes, True)

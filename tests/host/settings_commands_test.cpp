@@ -349,7 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "  BookletOutputPaperSize 8 DIMOUT\n  OutputPaperSize 8 DIMOUT\n  CenterMarginWidth 8 DIMOUT\n"
                   "  MixPageOrientation 8 DIMOUT\n  OpenHeaderFooter 8 DIMOUT\n  SheetsPerSubsets 8 DIMOUT\n"
                   "  DevmodeEmulation 9 HIDE\n  ImageType 8 DIMOUT\n  OpenFontSetup 8 DIMOUT\n"
-                  "  HardDisk 8 DIMOUT\n"},
+                  "  wmTimeFormat 8 DIMOUT\n  wmBitmap 8 DIMOUT\n  wmScale 8 DIMOUT\n  HardDisk 8 DIMOUT\n"},
         CheckCase{"whole_feature_codes_without_accounting",
                   {"check", "--set", "AccountingSystem=None"},
                   "whole-feature codes:\n  BypassPaperType 9 HIDE\n"
@@ -358,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "  BookletOutputPaperSize 8 DIMOUT\n  OutputPaperSize 8 DIMOUT\n  CenterMarginWidth 8 DIMOUT\n"
                   "  MixPageOrientation 8 DIMOUT\n  OpenHeaderFooter 8 DIMOUT\n  SheetsPerSubsets 8 DIMOUT\n"
                   "  DevmodeEmulation 9 HIDE\n  BillingID 9 HIDE\n  ImageType 8 DIMOUT\n  OpenFontSetup 8 DIMOUT\n"
-                  "  HardDisk 8 DIMOUT\n"},
+                  "  wmTimeFormat 8 DIMOUT\n  wmBitmap 8 DIMOUT\n  wmScale 8 DIMOUT\n  HardDisk 8 DIMOUT\n"},
         CheckCase{"macro_without_a_matching_case",
                   {"macro", "@CM_InputBin_CanFeed_PaperSize", "PaperSize", "--set", "InputBin=Tray3"},
                   "@CM_InputBin_CanFeed_PaperSize for PaperSize: A4 Letter B5 A5\n"},
