@@ -296,7 +296,12 @@ int RunSetValue(const Arguments& args, std::ostream& out)
     const PRINT_FEATURE_OPTION pair{feature.c_str(), value.c_str()};
     DWORD status = 0;
     if (FAILED(session.Model().SetOptionPair(&pair, &status))) {
-        const std::string type = TypeText(*settings.Store(store).FindEntry(feature));
+        const Kvpf::CFeatureOnDevmode& refused = *settings.Store(store).FindEntry(feature);
+        std::string type = TypeText(refused);
+        std::int64_t lowest = 0;
+        std::int64_t highest = 0;
+        if (refused.GetNumberRange(lowest, highest))
+            type += ", a whole number from " + std::to_string(lowest) + " to " + std::to_string(highest);
         throw HostError("\"" + value + "\" is no value of " + feature + " (" + type + ")");
     }
     out << "Set " << feature << " in store " << store << ", " << StoreName(store) << " ("

@@ -81,6 +81,12 @@ public:
     // Clears the buffer, then copies at most the value's size.
     bool ReadBytes(const BYTE* area, void* buffer, DWORD size) const;
 
+    // The whole numbers a value of one number takes: its data type's range
+    // narrowed by the feature's "*MinValue:" and "*MaxValue:" (a bound that
+    // is no whole number is left out). False for a value that is no single
+    // whole number (an option, a text, bytes, a real, a switch).
+    bool GetNumberRange(std::int64_t& lowest, std::int64_t& highest) const;
+
     void SetText(const std::string& text) { text_ = text; }
     // The text; an empty one is first filled with the description's default.
     const std::string& GetText();
@@ -102,6 +108,9 @@ public:
 protected:
     bool IsSignedType() const;
     bool IsUnsignedType() const;
+    // The text as a number of the value's type within GetNumberRange: digits
+    // and a leading '-' only, nothing empty.
+    bool ParseNumber(const char* text, std::int64_t& value) const;
 
     CDeviceDescription_PlugIn* description_;
     FeatureLayoutRecord record_;
