@@ -336,8 +336,13 @@ void PrintUsage(std::ostream& out)
     out << "Usage: drvhost COMMAND [ARGUMENTS]   (drvhost COMMAND --help: the command's own help)\n\nCommands:\n";
     for (const Command& c : kCommands) out << "  " << host::Synopsis(c) << "\n      " << c.summary << "\n";
     out << "\nMachine settings:\n";
-    for (const host::MachineSetting& s : host::MachineSettings())
-        out << "  " << s.name << "\n      " << s.meaning << "\n";
+    for (const host::MachineSetting& s : host::MachineSettings()) {
+        out << "  " << s.name << "\n      " << s.meaning;
+        long long lowest = 0, highest = 0;
+        if (machine::SettingRange(s.name, lowest, highest))
+            out << " (a whole number from " << lowest << " to " << highest << ")";
+        out << "\n";
+    }
     out << "\nThe machine is the folder named by the environment variable " << machine::kRootVariable
         << "\n(now " << machine::Root() << ").\n"
         << "Exit codes: 0 done, 1 the command failed, 2 bad arguments.\n";

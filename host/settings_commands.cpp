@@ -249,8 +249,11 @@ int RunFavorite(const Arguments& args, std::ostream& out)
     out << "loaded the favorite \"" << name << "\"" << (parsed.devmodeFile.empty() ? "" : " into " + parsed.devmodeFile);
     if (!store.MissingForm().empty())
         out << "; its form \"" << Kvpf::WideToUtf8(store.MissingForm()) << "\" no longer exists: the paper was kept";
-    else if (refused)
-        out << "; settings that are locked kept their values";
+    else if (refused) {
+        std::string names;
+        for (const std::string& feature : store.RefusedFeatures()) names += (names.empty() ? "" : ", ") + feature;
+        out << "; settings that are locked or do not take the favorite's value kept their values: " << names;
+    }
     out << "\n";
     return kExitOk;
 }

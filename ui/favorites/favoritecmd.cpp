@@ -255,6 +255,7 @@ bool CUICmd_Favorite::ApplyFavorite(const std::u16string& name, bool& refused)
 {
     refused = false;
     missingForm_.clear();
+    refusedFeatures_.clear();
     if (!ExistsUserFavorite(name)) return false;
     // A local form's keyword is its place among the user's forms, which
     // deleting an earlier form moves: the favorite's form is found by its
@@ -274,10 +275,13 @@ bool CUICmd_Favorite::ApplyFavorite(const std::u16string& name, bool& refused)
             continue;
         if (feature == kFavoritePaper && !paper.empty()) value = paper;
         if (value == FavoriteCurrentValue(dataMgr_, feature)) continue;
-        if (CheckOptionChangeAllowed(*dataMgr_, feature, WideToUtf8(value)))
-            dataMgr_->SetOptionW(feature, value);
-        else
+        // A value the setting does not take (a number beyond its range kept
+        // by another program) leaves the setting as it is, and is said.
+        if (!CheckOptionChangeAllowed(*dataMgr_, feature, WideToUtf8(value)) ||
+            FAILED(dataMgr_->SetOptionW(feature, value))) {
             refused = true;
+            refusedFeatures_.push_back(feature);
+        }
     }
     std::string resolution;
     if (dataMgr_->GetOptionA("DriverResolution", resolution) == S_OK) {

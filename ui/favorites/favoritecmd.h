@@ -141,14 +141,18 @@ public:
     // Sets every recorded feature to the favorite's value, or to its default
     // where the favorite keeps none (a favorite stores only what differs from
     // the defaults), then lets the resolution's constraints follow. A value
-    // the settings may not take now (a locked feature) is left and makes
-    // `refused` true. False (nothing changed) when there is no such favorite.
+    // the settings may not take now (a locked feature, a number beyond its
+    // range) is left and makes `refused` true. False (nothing changed) when there is no such favorite.
     // A favorite of a local form takes that form by its name: its keyword
     // now, or, when the user has no form of that name any more, the paper
     // stays as it is, `refused` is true and MissingForm names the form.
     virtual bool ApplyFavorite(const std::u16string& name, bool& refused);
     // The local form the last ApplyFavorite could not find; empty when none.
     const std::u16string& MissingForm() const { return missingForm_; }
+    // The settings the last ApplyFavorite left as they were: locked ones and
+    // those that do not take the favorite's value (a number beyond their
+    // range), in the favorite's order.
+    const std::vector<std::string>& RefusedFeatures() const { return refusedFeatures_; }
     // The current settings of the features favorites record.
     virtual std::map<std::string, std::u16string> CurrentValues();
     // The user favorites "SelectFavoriteName" allows (0: no limit).
@@ -185,6 +189,7 @@ private:
 
     std::u16string path_;
     std::u16string missingForm_;
+    std::vector<std::string> refusedFeatures_;
     HANDLE transaction_ = nullptr;
 };
 
