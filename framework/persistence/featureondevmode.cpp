@@ -360,7 +360,7 @@ bool CFeatureOnDevmode_any::GetValueText(const BYTE* area, const char** text)
     case kTypeLong: {
         std::int32_t value;
         if (!ReadSigned(area, value)) return false;
-        *text = Keep(std::to_string(value));
+        *text = KeepNumber(value);
         return true;
     }
     case kTypeFloat:
@@ -389,7 +389,7 @@ bool CFeatureOnDevmode_any::GetValueText(const BYTE* area, const char** text)
     case kTypeDword: {
         std::uint32_t value;
         if (!ReadUnsigned(area, value)) return false;
-        *text = Keep(std::to_string(value));
+        *text = KeepNumber(value);
         return true;
     }
     case kTypeStr: {
@@ -404,6 +404,20 @@ bool CFeatureOnDevmode_any::GetValueText(const BYTE* area, const char** text)
     }
     default: return false;
     }
+}
+
+const char* CFeatureOnDevmode_any::KeepNumber(std::int64_t value)
+{
+    // Bytes another program wrote (or a devmode of an older description)
+    // may hold a number the feature does not take: the description's
+    // default stands in for it, as it would have been refused when set.
+    std::int64_t lowest = 0;
+    std::int64_t highest = 0;
+    std::int64_t fallback = 0;
+    if (GetNumberRange(lowest, highest) && (value < lowest || value > highest) &&
+        ParseNumber(GetText().c_str(), fallback))
+        value = fallback;
+    return Keep(std::to_string(value));
 }
 
 // --- Devmode order.

@@ -144,12 +144,14 @@ public:
 
     bool IsPickOne() const override { return false; }
     bool SetValueText(BYTE* area, const char* text) override;
+    // A number outside GetNumberRange reads as the description's default.
     bool GetValueText(const BYTE* area, const char** text) override;
     bool IsEncrypted() const override { return (record_.flags & kLayoutFlagEncrypt) != 0; }
     bool IsHexBinary() const override { return GetDataType() == kTypeByte && record_.count > 1; }
 
 private:
     const char* Keep(std::string text) { return texts_.insert(std::move(text)).first->c_str(); }
+    const char* KeepNumber(std::int64_t value);
 
     std::set<std::string> texts_;
     std::string hexText_;

@@ -20,6 +20,7 @@ constexpr const char* kDescription = R"dxd(*Feature: Letters
 }
 *Feature: Sized
 {
+    *DefaultOption: 10
     *InputType: Integer
     *MinValue: 6
     *MaxValue: 72
@@ -167,9 +168,33 @@ TEST_F(FeatureRecordTest, NumbersAreTakenOnlyWithinTheTypeAndTheFeaturesBounds)
     std::int64_t lowest = 0;
     std::int64_t highest = 0;
     CFeatureOnDevmode_any text(dxd_.get(), Record("Sized", kTypeStr, 4));
+    EXPECT_TRUE(text.SetValueText(std::vector<BYTE>(8).data(), "5"));  // a text holds any digits
     EXPECT_FALSE(text.GetNumberRange(lowest, highest));
     CFeatureOnDevmode_any bytes(dxd_.get(), Record("Sized", kTypeByte, 4));
     EXPECT_FALSE(bytes.GetNumberRange(lowest, highest));
+}
+
+// Bytes written by another program that hold a number the feature does not
+// take read as the description's default; those within it as they are.
+TEST_F(FeatureRecordTest, AStoredNumberOutsideTheRangeReadsAsTheDefault)
+{
+    const struct {
+        const char* feature;
+        BYTE stored;
+        const char* read;
+    } cases[] = {
+        {"Sized", 0, "10"}, {"Sized", 1, "10"}, {"Sized", 255, "10"}, {"Sized", 6, "6"}, {"Sized", 72, "72"},
+        {"HalfBounded", 255, "255"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.feature) + " " + std::to_string(c.stored));
+        CFeatureOnDevmode_any record(dxd_.get(), Record(c.feature, kTypeByte, 1));
+        BYTE area[1] = {c.stored};
+        const char* text = nullptr;
+        ASSERT_TRUE(record.GetValueText(area, &text));
+        EXPECT_STREQ(text, c.read);
+        EXPECT_EQ(area[0], c.stored) << "reading changes nothing";
+    }
 }
 
 TEST_F(FeatureRecordTest, CharCountAboveTheWorkAreaIsRefused)
