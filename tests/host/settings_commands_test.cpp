@@ -108,6 +108,53 @@ TEST_F(SettingsCommandsTest, PrintSaysASetValueIsDimmedAfterAllTheValuesAreSet)
     }
 }
 
+// A number outside its field's type or its feature's range, or no number at
+// all, is refused with its text and the range on every road that sets it,
+// and the devmode stays as it was: no value is cut to the field's bytes or
+// read as 0, and no job is made.
+TEST_F(SettingsCommandsTest, NumbersOutsideTheirRangeAreRefusedOnEveryRoadAndChangeNothing)
+{
+    const std::string file = io_ + "/numbers.dm";
+    Output({"set", kSamplePrinter, "Copies", "3", "--devmode", file});
+    const std::string before = ReadHostFile(file);
+    const std::string letter = std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps";
+    const struct {
+        std::vector<std::string> args;
+        const char* said;
+    } cases[] = {
+        {{"set", kSamplePrinter, "Copies", "-5"}, "\"-5\" is no value of Copies (a whole number from 1 to 999)"},
+        {{"set", kSamplePrinter, "Copies", "1000"}, "\"1000\" is no value of Copies (a whole number from 1 to 999)"},
+        {{"set", kSamplePrinter, "Copies", ""}, "\"\" is no value of Copies (a whole number from 1 to 999)"},
+        {{"set", kSamplePrinter, "HFFontSize", "256"}, "\"256\" is no value of HFFontSize (a whole number from 6 to 72)"},
+        {{"set", kSamplePrinter, "HFFontSize", "0"}, "\"0\" is no value of HFFontSize (a whole number from 6 to 72)"},
+        {{"set", kSamplePrinter, "SpecifyZoomValue", "70000"},
+         "\"70000\" is no value of SpecifyZoomValue (a whole number from 25 to 400)"},
+        {{"print", kSamplePrinter, letter, io_ + "/numbers.prn", "--set", "Copies=-5"},
+         "\"-5\" is no value of Copies (a whole number from 1 to 999)"},
+        {{"print", kSamplePrinter, letter, io_ + "/numbers.prn", "--set", "HFFontSize=255"},
+         "\"255\" is no value of HFFontSize (a whole number from 6 to 72)"},
+        {{"core-options", kSamplePrinter, "public:Copies=70000"},
+         "\"70000\" is no value of Copies (a whole number from 1 to 32767)"},
+        {{"core-options", kSamplePrinter, "public:Copies=abc"}, "\"abc\" is no value of Copies"},
+        {{"core-options", kSamplePrinter, "public:Copies=2147483648"}, "\"2147483648\" is no value of Copies"},
+        {{"core-options", kSamplePrinter, "public:PaperWidth=-1"},
+         "\"-1\" is no value of PaperWidth (a whole number from 0 to 32767)"},
+        {{"set-value", kSamplePrinter, "SpecifyZoomValue", "70000"},
+         "\"70000\" is no value of SpecifyZoomValue (SHORT, a whole number from 25 to 400)"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--devmode", file});
+        SCOPED_TRACE(args[0] + " " + args[2] + " " + args.back());
+        const ProcessResult r = Run(args);
+        EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        EXPECT_TRUE(ReadHostFile(file) == before) << "the devmode stays as it was";
+    }
+    EXPECT_FALSE(std::filesystem::exists(io_ + "/numbers.prn")) << "no job was printed";
+    EXPECT_NE(FeatureLine(kSamplePrinter, "Copies", {"--devmode", file}).find(": 3"), std::string::npos);
+}
+
 TEST_F(SettingsCommandsTest, MemoryGoesToTheCoreUserInterface)
 {
     const std::string out = Output({"set", kSamplePrinter, "UsedPSMemory", "4096"});
