@@ -11,7 +11,9 @@
 #include "run_process.h"
 #include "sample_host_fixture.h"
 #include "support/case_name.h"
+#include "support/convert.h"
 #include "support/machine_fixture.h"
+#include "win/registry.h"
 
 namespace fs = std::filesystem;
 
@@ -228,6 +230,54 @@ TEST_F(SettingsCommandsTest, FavoriteSavedIsLoadedIntoAnotherDevmode)
     EXPECT_NE(FeatureLine(kSamplePrinter, "TonerSave", {"--devmode", second}).find(": Off  ["), std::string::npos);
     Output({"favorite", kSamplePrinter, "load", "Office", "--devmode", second});
     EXPECT_NE(FeatureLine(kSamplePrinter, "TonerSave", {"--devmode", second}).find(": On  ["), std::string::npos);
+}
+
+// Writes the value into the favorite as another program would, past the
+// checks of the favorite's own writers; false when the favorite is not found.
+bool WriteFavoriteValueElsewhere(const std::u16string& favorite, const std::u16string& feature,
+                                 const std::u16string& value)
+{
+    const std::u16string root = u"Software\\KVPF\\Sample C5500 PS";
+    HKEY printers = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, root.c_str(), 0, KEY_READ, &printers) != ERROR_SUCCESS) return false;
+    bool written = false;
+    char16_t name[256];
+    for (DWORD i = 0; !written; ++i) {
+        DWORD length = 256;
+        if (RegEnumKeyExW(printers, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        const std::u16string path = root + u"\\" + name + u"\\Favorite\\" + Kvpf::EscapeToHex4(favorite);
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) continue;
+        written = RegSetValueExW(key, feature.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                 static_cast<DWORD>((value.size() + 1) * sizeof(char16_t))) == ERROR_SUCCESS;
+        RegCloseKey(key);
+    }
+    RegCloseKey(printers);
+    return written;
+}
+
+// A favorite that holds a number its setting does not take (written there
+// by another program) is loaded without it: the setting keeps its value,
+// and the load names it.
+TEST_F(SettingsCommandsTest, AFavoritesNumberOutsideItsRangeIsNotLoadedAndIsNamed)
+{
+    const std::string saved = io_ + "/sized.dm";
+    Output({"set", kSamplePrinter, "HFFontSize", "12", "--devmode", saved});
+    Output({"set", kSamplePrinter, "TonerSave", "On", "--devmode", saved});
+    Output({"favorite", kSamplePrinter, "save", "Sized", "--devmode", saved});
+    for (const char16_t* bad : {u"256", u"1", u""}) {
+        SCOPED_TRACE(Kvpf::WideToUtf8(bad));
+        ASSERT_TRUE(WriteFavoriteValueElsewhere(u"Sized", u"HFFontSize", bad));
+        const std::string loaded = io_ + "/loaded.dm";
+        std::filesystem::remove(loaded);
+        const ProcessResult r = Run({"favorite", kSamplePrinter, "load", "Sized", "--devmode", loaded});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find("do not take the favorite's value kept their values: HFFontSize\n"), std::string::npos)
+            << r.out;
+        EXPECT_NE(FeatureLine(kSamplePrinter, "HFFontSize", {"--devmode", loaded}).find(": 10"), std::string::npos);
+        EXPECT_NE(FeatureLine(kSamplePrinter, "TonerSave", {"--devmode", loaded}).find(": On  ["), std::string::npos)
+            << "the other values are loaded";
+    }
 }
 
 // ----- Settings from one command to the next ------------------------------
