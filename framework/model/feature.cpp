@@ -202,6 +202,13 @@ bool CFeature::GetNumberRange(std::int64_t& lowest, std::int64_t& highest)
 
 bool CFeature::TakesNumber(const char* option)
 {
+    // A temporary feature is a dialog's working state, which may show what
+    // lies beyond the range (a stored form larger than the printer takes);
+    // what a person types into it is held to the range by its box.
+    const BYTE* storage = nullptr;
+    if (TestFeatureAttribute("*OEMDataType:", &storage) == S_OK && storage != nullptr &&
+        std::strcmp(reinterpret_cast<const char*>(storage), "TEMPORARY") == 0)
+        return true;
     std::int64_t lowest = 0;
     std::int64_t highest = 0;
     if (!GetNumberRange(lowest, highest)) return true;

@@ -174,17 +174,22 @@ bool CFeatureOnDevmode::ReadReal(const BYTE* area, double& value) const
     return false;
 }
 
-bool CFeatureOnDevmode::GetNumberRange(std::int64_t& lowest, std::int64_t& highest) const
+bool CFeatureOnDevmode::GetTypeRange(std::int64_t& lowest, std::int64_t& highest) const
 {
     if (IsPickOne() || record_.count != 1) return false;
     switch (GetDataType()) {
-    case kTypeShort: SetTypeRange<std::int16_t>(lowest, highest); break;
-    case kTypeLong: SetTypeRange<std::int32_t>(lowest, highest); break;
-    case kTypeByte: SetTypeRange<std::uint8_t>(lowest, highest); break;
-    case kTypeWord: SetTypeRange<std::uint16_t>(lowest, highest); break;
-    case kTypeDword: SetTypeRange<std::uint32_t>(lowest, highest); break;
+    case kTypeShort: SetTypeRange<std::int16_t>(lowest, highest); return true;
+    case kTypeLong: SetTypeRange<std::int32_t>(lowest, highest); return true;
+    case kTypeByte: SetTypeRange<std::uint8_t>(lowest, highest); return true;
+    case kTypeWord: SetTypeRange<std::uint16_t>(lowest, highest); return true;
+    case kTypeDword: SetTypeRange<std::uint32_t>(lowest, highest); return true;
     default: return false;
     }
+}
+
+bool CFeatureOnDevmode::GetNumberRange(std::int64_t& lowest, std::int64_t& highest) const
+{
+    if (!GetTypeRange(lowest, highest)) return false;
     if (description_ == nullptr) return true;
     const DxdNodeHandle feature{record_.nodeIndex, 0};
     const auto bound = [&](const char* key, std::int32_t& number) {
@@ -204,7 +209,7 @@ bool CFeatureOnDevmode::ParseNumber(const char* text, std::int64_t& value) const
 {
     std::int64_t lowest = 0;
     std::int64_t highest = 0;
-    if (text == nullptr || !GetNumberRange(lowest, highest)) return false;
+    if (text == nullptr || !GetTypeRange(lowest, highest)) return false;
     std::int64_t number = 0;
     if (*text == '-') {
         std::int32_t negative = 0;
@@ -360,7 +365,7 @@ bool CFeatureOnDevmode_any::GetValueText(const BYTE* area, const char** text)
     case kTypeLong: {
         std::int32_t value;
         if (!ReadSigned(area, value)) return false;
-        *text = KeepNumber(value);
+        *text = Keep(std::to_string(value));
         return true;
     }
     case kTypeFloat:
@@ -389,7 +394,7 @@ bool CFeatureOnDevmode_any::GetValueText(const BYTE* area, const char** text)
     case kTypeDword: {
         std::uint32_t value;
         if (!ReadUnsigned(area, value)) return false;
-        *text = KeepNumber(value);
+        *text = Keep(std::to_string(value));
         return true;
     }
     case kTypeStr: {
@@ -404,20 +409,6 @@ bool CFeatureOnDevmode_any::GetValueText(const BYTE* area, const char** text)
     }
     default: return false;
     }
-}
-
-const char* CFeatureOnDevmode_any::KeepNumber(std::int64_t value)
-{
-    // Bytes another program wrote (or a devmode of an older description)
-    // may hold a number the feature does not take: the description's
-    // default stands in for it, as it would have been refused when set.
-    std::int64_t lowest = 0;
-    std::int64_t highest = 0;
-    std::int64_t fallback = 0;
-    if (GetNumberRange(lowest, highest) && (value < lowest || value > highest) &&
-        ParseNumber(GetText().c_str(), fallback))
-        value = fallback;
-    return Keep(std::to_string(value));
 }
 
 // --- Devmode order.

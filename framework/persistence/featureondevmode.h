@@ -81,10 +81,15 @@ public:
     // Clears the buffer, then copies at most the value's size.
     bool ReadBytes(const BYTE* area, void* buffer, DWORD size) const;
 
-    // The whole numbers a value of one number takes: its data type's range
-    // narrowed by the feature's "*MinValue:" and "*MaxValue:" (a bound that
-    // is no whole number is left out). False for a value that is no single
-    // whole number (an option, a text, bytes, a real, a switch).
+    // The whole numbers a value of one number holds: its data type's range.
+    // False for a value that is no single whole number (an option, a text,
+    // bytes, a real, a switch). SetValueText refuses any other number.
+    bool GetTypeRange(std::int64_t& lowest, std::int64_t& highest) const;
+    // GetTypeRange narrowed by the description's "*MinValue:" and
+    // "*MaxValue:" (a bound that is no whole number is left out). The
+    // settings model checks the feature's range, which its features answer
+    // (the core driver's under PostScript for a custom size); a writer that
+    // reaches the store without the model checks this one.
     bool GetNumberRange(std::int64_t& lowest, std::int64_t& highest) const;
 
     void SetText(const std::string& text) { text_ = text; }
@@ -108,8 +113,8 @@ public:
 protected:
     bool IsSignedType() const;
     bool IsUnsignedType() const;
-    // The text as a number of the value's type within GetNumberRange: digits
-    // and a leading '-' only, nothing empty.
+    // The text as a number within GetTypeRange: digits and a leading '-'
+    // only, nothing empty.
     bool ParseNumber(const char* text, std::int64_t& value) const;
 
     CDeviceDescription_PlugIn* description_;
@@ -144,14 +149,12 @@ public:
 
     bool IsPickOne() const override { return false; }
     bool SetValueText(BYTE* area, const char* text) override;
-    // A number outside GetNumberRange reads as the description's default.
     bool GetValueText(const BYTE* area, const char** text) override;
     bool IsEncrypted() const override { return (record_.flags & kLayoutFlagEncrypt) != 0; }
     bool IsHexBinary() const override { return GetDataType() == kTypeByte && record_.count > 1; }
 
 private:
     const char* Keep(std::string text) { return texts_.insert(std::move(text)).first->c_str(); }
-    const char* KeepNumber(std::int64_t value);
 
     std::set<std::string> texts_;
     std::string hexText_;

@@ -20,7 +20,6 @@ constexpr const char* kDescription = R"dxd(*Feature: Letters
 }
 *Feature: Sized
 {
-    *DefaultOption: 10
     *InputType: Integer
     *MinValue: 6
     *MaxValue: 72
@@ -128,73 +127,55 @@ TEST_F(FeatureRecordTest, ValueTextsConvertToBytesByDataType)
 struct RangeCase {
     const char* feature;
     BYTE type;
-    std::int64_t lowest;
+    std::int64_t typeLowest;
+    std::int64_t typeHighest;
+    std::int64_t lowest;  // the description's bounds within the type's
     std::int64_t highest;
 };
 
-// A number is taken only within its type and the feature's bounds; a bound
-// that is no whole number leaves the type's limit.
-TEST_F(FeatureRecordTest, NumbersAreTakenOnlyWithinTheTypeAndTheFeaturesBounds)
+// A number is kept only within what its type holds; the feature's range,
+// which the settings model holds values to, is the type's narrowed by the
+// description's bounds (one that is no whole number leaves the type's).
+TEST_F(FeatureRecordTest, NumbersAreKeptWithinTheTypeAndTheRangeNamesTheFeaturesBounds)
 {
     const RangeCase cases[] = {
-        {"Sized", kTypeByte, 6, 72},
-        {"Sized", kTypeLong, 6, 72},
-        {"HalfBounded", kTypeShort, -5, 32767},
-        {"HalfBounded", kTypeDword, 0, 4294967295},
-        {"Letters", kTypeWord, 0, 65535},
-        {"Letters", kTypeLong, -2147483648ll, 2147483647},
+        {"Sized", kTypeByte, 0, 255, 6, 72},
+        {"Sized", kTypeLong, -2147483648ll, 2147483647, 6, 72},
+        {"HalfBounded", kTypeShort, -32768, 32767, -5, 32767},
+        {"HalfBounded", kTypeDword, 0, 4294967295, 0, 4294967295},
+        {"Letters", kTypeWord, 0, 65535, 0, 65535},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.feature) + " type " + std::to_string(c.type));
         CFeatureOnDevmode_any record(dxd_.get(), Record(c.feature, c.type, 1));
         std::int64_t lowest = 0;
         std::int64_t highest = 0;
+        ASSERT_TRUE(record.GetTypeRange(lowest, highest));
+        EXPECT_EQ(lowest, c.typeLowest);
+        EXPECT_EQ(highest, c.typeHighest);
         ASSERT_TRUE(record.GetNumberRange(lowest, highest));
         EXPECT_EQ(lowest, c.lowest);
         EXPECT_EQ(highest, c.highest);
         std::vector<BYTE> area(record.GetTotalSize(), 0);
         const char* text = nullptr;
-        for (const std::int64_t taken : {c.lowest, c.highest}) {
+        for (const std::int64_t taken : {c.typeLowest, c.typeHighest}) {
             EXPECT_TRUE(record.SetValueText(area.data(), std::to_string(taken).c_str())) << taken;
             ASSERT_TRUE(record.GetValueText(area.data(), &text));
             EXPECT_EQ(text, std::to_string(taken));
         }
-        for (const std::int64_t refused : {c.lowest - 1, c.highest + 1}) {
+        for (const std::int64_t refused : {c.typeLowest - 1, c.typeHighest + 1}) {
             EXPECT_FALSE(record.SetValueText(area.data(), std::to_string(refused).c_str())) << refused;
             ASSERT_TRUE(record.GetValueText(area.data(), &text));
-            EXPECT_EQ(text, std::to_string(c.highest));  // the last value taken stays
+            EXPECT_EQ(text, std::to_string(c.typeHighest));  // the last value kept stays
         }
     }
     std::int64_t lowest = 0;
     std::int64_t highest = 0;
     CFeatureOnDevmode_any text(dxd_.get(), Record("Sized", kTypeStr, 4));
-    EXPECT_TRUE(text.SetValueText(std::vector<BYTE>(8).data(), "5"));  // a text holds any digits
     EXPECT_FALSE(text.GetNumberRange(lowest, highest));
+    EXPECT_TRUE(text.SetValueText(std::vector<BYTE>(8).data(), "5"));  // a text holds any digits
     CFeatureOnDevmode_any bytes(dxd_.get(), Record("Sized", kTypeByte, 4));
-    EXPECT_FALSE(bytes.GetNumberRange(lowest, highest));
-}
-
-// Bytes written by another program that hold a number the feature does not
-// take read as the description's default; those within it as they are.
-TEST_F(FeatureRecordTest, AStoredNumberOutsideTheRangeReadsAsTheDefault)
-{
-    const struct {
-        const char* feature;
-        BYTE stored;
-        const char* read;
-    } cases[] = {
-        {"Sized", 0, "10"}, {"Sized", 1, "10"}, {"Sized", 255, "10"}, {"Sized", 6, "6"}, {"Sized", 72, "72"},
-        {"HalfBounded", 255, "255"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.feature) + " " + std::to_string(c.stored));
-        CFeatureOnDevmode_any record(dxd_.get(), Record(c.feature, kTypeByte, 1));
-        BYTE area[1] = {c.stored};
-        const char* text = nullptr;
-        ASSERT_TRUE(record.GetValueText(area, &text));
-        EXPECT_STREQ(text, c.read);
-        EXPECT_EQ(area[0], c.stored) << "reading changes nothing";
-    }
+    EXPECT_FALSE(bytes.GetTypeRange(lowest, highest));
 }
 
 TEST_F(FeatureRecordTest, CharCountAboveTheWorkAreaIsRefused)
