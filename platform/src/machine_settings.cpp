@@ -52,8 +52,8 @@ const std::map<std::string, std::string>& DefaultSettings()
 }
 
 // The settings that hold a number and the numbers each takes; an empty
-// value is taken only where the setting's default is empty (it then stands
-// for the default's derivation).
+// value is taken only by a setting without a default (it stands for "not
+// set": the code page derived, the switch off, no delay).
 struct NumberSetting {
     const char* name;
     long long lowest;

@@ -75,7 +75,7 @@ PLATFORM_API std::u16string WindowsPath(const std::string& hostPath);
 // error (and its detail) set when the value could not be stored, and with
 // ERROR_INVALID_PARAMETER, nothing stored, for a value the setting does not
 // take: a number setting (SettingRange) takes a whole decimal number within
-// its range (an empty value only where its default is empty), "user" a name
+// its range (an empty value only where it has no default), "user" a name
 // of at least one character without \ / " [ ] : ; | = , + * ? < > or control
 // characters; the error's detail says why, with the value and the range.
 PLATFORM_API std::string Setting(const std::string& name);
