@@ -101,8 +101,7 @@ int RunOutsideInstall(const Arguments& args, std::ostream& out);
 // A machine setting that `setting` shows and changes (see win/machine.h).
 struct MachineSetting {
     const char* name;
-    bool numeric;  // a decimal number, may be negative
-    const char* meaning;
+    const char* meaning;  // the machine says which ones hold numbers (machine::SettingRange)
 };
 
 // Every machine setting, in the order help and error messages list them.

@@ -20,6 +20,7 @@
 #include "host/printer_handle.h"
 #include "host/settings_session.h"
 #include "host/public_fields.h"
+#include "routines/publicfields.h"
 #include "support/convert.h"
 #include "win/scoped.h"
 
@@ -85,8 +86,13 @@ std::string Apply(Kvpf::CDeviceModel& coreModel, Kvpf::CDeviceModel& publicModel
             if (std::find(listed.begin(), listed.end(), option) == listed.end())
                 throw HostError(feature + " has no option \"" + option + "\" (options: " + Join(listed) + ")");
         }
-        if (FAILED(publicModel.SetOptionInDevmode(devmode, size, &pair, nullptr)))
+        if (FAILED(publicModel.SetOptionInDevmode(devmode, size, &pair, nullptr))) {
+            const Kvpf::PublicField* field = Kvpf::FindPublicField(feature);
+            if (field != nullptr && field->options.empty() && field->lowest < field->highest)
+                throw HostError("\"" + option + "\" is no value of " + feature + " (a whole number from " +
+                                std::to_string(field->lowest) + " to " + std::to_string(field->highest) + ")");
             throw HostError("cannot set " + feature + " in the public devmode");
+        }
         return "set " + feature + "=" + option + " in the public devmode";
     }
     if (!coreFeature)

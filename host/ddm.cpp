@@ -132,7 +132,19 @@ Options Parse(const Arguments& args)
         } else if (list == Set) {
             const std::size_t equals = word.find('=');
             if (equals == std::string::npos) throw UsageError("\"" + word + "\" is no ID=VALUE");
-            options.sets.emplace_back(ParseId(word.substr(0, equals)), word.substr(equals + 1));
+            const std::string value = word.substr(equals + 1);
+            options.sets.emplace_back(ParseId(word.substr(0, equals)), value);
+            // A number travels as the packet's 32 bits: a decimal one is
+            // signed, a hexadecimal or octal one may set the top bit.
+            long number = 0;
+            const std::size_t digits = !value.empty() && value[0] == '-' ? 1 : 0;
+            const bool decimal = value.size() <= digits + 1 || value[digits] != '0';
+            const long highest = decimal ? std::numeric_limits<std::int32_t>::max()
+                                         : static_cast<long>(std::numeric_limits<std::uint32_t>::max());
+            if (ReadNumber(value, number) && (number < std::numeric_limits<std::int32_t>::min() || number > highest))
+                throw UsageError("\"" + value + "\" is no 32-bit number (from " +
+                                 std::to_string(std::numeric_limits<std::int32_t>::min()) + " to " +
+                                 std::to_string(highest) + ")");
         } else {
             throw UsageError("unknown word \"" + word + "\"");
         }

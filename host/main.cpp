@@ -447,8 +447,13 @@ void PrintUsage(std::ostream& out)
     for (const Command& c : kCommands)
         out << "  " << c.name << std::string(column + 2 - std::strlen(c.name), ' ') << c.summary << "\n";
     out << "\nMachine settings (drvhost setting NAME [VALUE]):\n";
-    for (const host::MachineSetting& s : host::MachineSettings())
-        out << "  " << s.name << "\n      " << host::Wrapped(s.meaning, 6, 79, 6) << "\n";
+    for (const host::MachineSetting& s : host::MachineSettings()) {
+        std::string meaning = s.meaning;
+        long long lowest = 0, highest = 0;
+        if (machine::SettingRange(s.name, lowest, highest))
+            meaning += " (a whole number from " + std::to_string(lowest) + " to " + std::to_string(highest) + ")";
+        out << "  " << s.name << "\n      " << host::Wrapped(meaning, 6, 79, 6) << "\n";
+    }
     out << "\nThe machine is the folder named by the environment variable " << machine::kRootVariable
         << "\n(now " << machine::Root() << ").\n"
         << "Exit codes: 0 done, 1 the command failed, 2 bad arguments.\n";

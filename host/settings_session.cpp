@@ -277,6 +277,11 @@ void RequireSettableOption(SettingsSession& session, const std::string& printer,
         throw HostError(feature + " is locked at " + (secret ? "****" : found->GetCustomizedDefault()) +
                         " by the driver's customization; it cannot be set to " + (secret ? "****" : option));
     }
+    std::int64_t lowest = 0;
+    std::int64_t highest = 0;
+    if (!found->TakesNumber(option.c_str()) && found->GetNumberRange(lowest, highest))
+        throw HostError("\"" + option + "\" is no value of " + feature + " (a whole number from " +
+                        std::to_string(lowest) + " to " + std::to_string(highest) + ")");
     if (manager.GetInputTypeA(feature) == Kvpf::kInputPickOne) {
         std::vector<std::string> options;
         manager.EnumOptionsToVector(feature, options, 0);

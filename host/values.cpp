@@ -285,14 +285,30 @@ int RunSetValue(const Arguments& args, std::ostream& out)
                             std::to_string(length));
     }
 
+    // The store takes any number its bytes hold; the plug-in model is
+    // reached here without the settings model, which would hold a number to
+    // the feature's range: this writer does.
+    std::int64_t lowest = 0;
+    std::int64_t highest = 0;
+    const bool number = entry.GetNumberRange(lowest, highest);
+    const std::string refusal = "\"" + value + "\" is no value of " + feature + " (" + TypeText(entry) +
+                                (number ? ", a whole number from " + std::to_string(lowest) + " to " +
+                                              std::to_string(highest)
+                                        : std::string()) +
+                                ")";
+    std::int32_t signedNumber = 0;
+    std::uint32_t unsignedNumber = 0;
+    const bool inRange = Kvpf::ParseWholeNumber(value, signedNumber)
+                             ? signedNumber >= lowest && signedNumber <= highest
+                             : Kvpf::ParseWholeNumber(value, unsignedNumber) && unsignedNumber >= lowest &&
+                                   unsignedNumber <= highest;
+    if (number && !inRange) throw HostError(refusal);
+
     // The stored values first, so that saving the store keeps the others.
     session.Model().LoadSettings(session.Printer(), parsed.kind);
     const PRINT_FEATURE_OPTION pair{feature.c_str(), value.c_str()};
     DWORD status = 0;
-    if (FAILED(session.Model().SetOptionPair(&pair, &status))) {
-        const std::string type = TypeText(*settings.Store(store).FindEntry(feature));
-        throw HostError("\"" + value + "\" is no value of " + feature + " (" + type + ")");
-    }
+    if (FAILED(session.Model().SetOptionPair(&pair, &status))) throw HostError(refusal);
     out << "Set " << feature << " in store " << store << ", " << StoreName(store) << " ("
         << StorageKindText(store) << ")\n";
 

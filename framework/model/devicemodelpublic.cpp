@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "routines/publicfields.h"
+#include "support/convert.h"
 
 namespace Kvpf {
 namespace {
@@ -43,8 +44,16 @@ constexpr FieldRow kRows[] = {
 };
 constexpr bool EveryRowHasItsField()
 {
-    for (const FieldRow& row : kRows)
+    for (const FieldRow& row : kRows) {
         if (row.field == nullptr || (row.type == kList) == row.field->options.empty()) return false;
+        // A number field has its range, within what its bytes hold.
+        const bool number = row.type == kShort || row.type == kLong;
+        const std::int32_t typeLowest = row.type == kShort ? kShortLowest : kLongLowest;
+        const std::int32_t typeHighest = row.type == kShort ? kShortHighest : kLongHighest;
+        if (number && (row.field->lowest >= row.field->highest || row.field->lowest < typeLowest ||
+                       row.field->highest > typeHighest))
+            return false;
+    }
     return true;
 }
 static_assert(EveryRowHasItsField(), "every public model row names a field of the public field table");
@@ -190,13 +199,15 @@ HRESULT CDeviceModel_public::SetOptionInDevmode(DEVMODEW* devmode, DWORD, const 
 
     switch (row->type) {
     case kShort:
-    case kLong:
-        // Leading blanks and a sign, then digits up to the first other
-        // character; no digits give 0. This lenient read is the public
-        // devmode's own rule (every caller of the pseudo-features relies on
-        // it), and strtoll keeps values up to the field's unsigned 32 bits.
-        WriteField(devmode, *row, static_cast<std::uint32_t>(std::strtoll(text, nullptr, 10)));
+    case kLong: {
+        // A whole number within the field's range; anything else would be
+        // cut to the field's bytes or read as 0.
+        std::int32_t number = 0;
+        if (!ParseWholeNumber(text, number) || number < row->field->lowest || number > row->field->highest)
+            return E_INVALIDARG;
+        WriteField(devmode, *row, static_cast<std::uint32_t>(number));
         break;
+    }
     case kText: {
         // The field holds 31 characters and the terminating zero.
         auto* field = reinterpret_cast<BYTE*>(devmode) + row->field->offset;

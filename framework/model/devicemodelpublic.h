@@ -12,7 +12,10 @@
 // Error style: COM codes. No devmode at all: E_INVALIDARG. A keyword without
 // a field: E_FAIL for reads and writes, E_INVALIDARG for attribute questions.
 // A list field whose value matches no option answers nothing with S_OK; a
-// write of an option the field does not list stores nothing with S_OK.
+// write of an option the field does not list stores nothing with S_OK. A
+// number field takes only a whole number within its range (the field
+// table's lowest and highest): any other text is E_INVALIDARG, nothing
+// written.
 #pragma once
 
 #include <array>

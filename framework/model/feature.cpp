@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "dxd/dxdaccess.h"
 #include "support/convert.h"
@@ -162,6 +163,7 @@ HRESULT CFeature::SetOptions(DEVMODEW* devmode, DWORD size, BOOL resolveConflict
 {
     if (IsLocked() && pairs != nullptr && count != 0 && !SameText(pairs[0].pszOption, GetCustomizedDefault().c_str()))
         return S_FALSE;
+    if (pairs != nullptr && count != 0 && !TakesNumber(pairs[0].pszOption)) return E_INVALIDARG;
     return ApplyOptions(devmode, size, resolveConflicts, pairs, count, written, status);
 }
 
@@ -174,7 +176,44 @@ HRESULT CFeature::SetOptionString(const BYTE* bytes, DWORD length)
 HRESULT CFeature::SetOption(const char* option, DWORD* status)
 {
     if (IsLocked() && !SameText(option, GetCustomizedDefault().c_str())) return S_FALSE;
+    if (!TakesNumber(option)) return E_INVALIDARG;
     return StoreOption(option, status);
+}
+
+bool CFeature::GetNumberRange(std::int64_t& lowest, std::int64_t& highest)
+{
+    if (GetInputType() != kInputInteger) return false;
+    const auto bound = [&](const char* attribute, std::int32_t& number) {
+        DWORD type = 0;
+        DWORD size = 0;
+        const BYTE* data = nullptr;
+        return GetFeatureAttributeRaw(attribute, &type, &data, &size) == S_OK &&
+               ParseWholeNumber(AttributeText(data, size), number);
+    };
+    std::int32_t low = std::numeric_limits<std::int32_t>::min();
+    std::int32_t high = std::numeric_limits<std::int32_t>::max();
+    const bool hasLow = bound("*MinValue:", low);
+    const bool hasHigh = bound("*MaxValue:", high);
+    if (!hasLow && !hasHigh) return false;
+    lowest = low;
+    highest = high;
+    return true;
+}
+
+bool CFeature::TakesNumber(const char* option)
+{
+    // A temporary feature is a dialog's working state, which may show what
+    // lies beyond the range (a stored form larger than the printer takes);
+    // what a person types into it is held to the range by its box.
+    const BYTE* storage = nullptr;
+    if (TestFeatureAttribute("*OEMDataType:", &storage) == S_OK && storage != nullptr &&
+        std::strcmp(reinterpret_cast<const char*>(storage), "TEMPORARY") == 0)
+        return true;
+    std::int64_t lowest = 0;
+    std::int64_t highest = 0;
+    if (!GetNumberRange(lowest, highest)) return true;
+    std::int32_t number = 0;
+    return option != nullptr && ParseWholeNumber(option, number) && number >= lowest && number <= highest;
 }
 
 HRESULT CFeature::GetFeatureAttribute(const char* attribute, DWORD* type, const BYTE** data, DWORD* size)

@@ -87,12 +87,14 @@ public:
     virtual HRESULT GetOption(const char** option);
     virtual HRESULT GetOptionFromDevmode(const DEVMODEW* devmode, DWORD size, const char** option);
     // S_FALSE, with nothing changed, when locked and the first pair's option
-    // is not the customized default.
+    // is not the customized default; E_INVALIDARG, nothing changed, when it
+    // is no number TakesNumber takes.
     virtual HRESULT SetOptions(DEVMODEW* devmode, DWORD size, BOOL resolveConflicts, const PRINT_FEATURE_OPTION* pairs,
                                DWORD count, DWORD* written, DWORD* status);
     // E_FAIL when locked.
     virtual HRESULT SetOptionString(const BYTE* bytes, DWORD length);
-    // S_FALSE, with nothing changed, when locked at another option.
+    // S_FALSE, with nothing changed, when locked at another option;
+    // E_INVALIDARG, nothing changed, for a number TakesNumber refuses.
     virtual HRESULT SetOption(const char* option, DWORD* status);
     // "DefaultOption" answers the customized default when there is one,
     // "*FactoryDefault:" the description's default, "*CustomizeFlag:" "None"
@@ -143,6 +145,15 @@ public:
     static std::string AttributeText(const BYTE* data, DWORD size);
     // Byte-wise equality of two texts; false when either is null.
     static bool SameText(const char* a, const char* b);
+
+    // A number feature's ("*InputType: Integer") bounds, its "*MinValue:"
+    // and "*MaxValue:" (a missing one, or one that is no whole number, the
+    // 32-bit limit); false for another feature or one with neither bound.
+    bool GetNumberRange(std::int64_t& lowest, std::int64_t& highest);
+    // The option is a whole number within GetNumberRange, or the feature has
+    // no such range (its store checks what its bytes hold), or it is a
+    // temporary feature (a dialog's working state).
+    bool TakesNumber(const char* option);
 
     bool IsLocked() const { return customizeInfo_.state.IsLocked(); }
     const std::string& GetCustomizedDefault() const { return customizeInfo_.customizedDefault; }

@@ -1,7 +1,9 @@
 #include "featureondevmode.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "support/convert.h"
@@ -28,6 +30,13 @@ bool ParseReal(const char* text, double& value)
     if (std::sscanf(text, "%lf", &parsed) != 1) return false;
     value = parsed;
     return true;
+}
+
+template <typename Value>
+void SetTypeRange(std::int64_t& lowest, std::int64_t& highest)
+{
+    lowest = std::numeric_limits<Value>::min();
+    highest = std::numeric_limits<Value>::max();
 }
 
 std::string FormatReal(double value)
@@ -165,6 +174,57 @@ bool CFeatureOnDevmode::ReadReal(const BYTE* area, double& value) const
     return false;
 }
 
+bool CFeatureOnDevmode::GetTypeRange(std::int64_t& lowest, std::int64_t& highest) const
+{
+    if (IsPickOne() || record_.count != 1) return false;
+    switch (GetDataType()) {
+    case kTypeShort: SetTypeRange<std::int16_t>(lowest, highest); return true;
+    case kTypeLong: SetTypeRange<std::int32_t>(lowest, highest); return true;
+    case kTypeByte: SetTypeRange<std::uint8_t>(lowest, highest); return true;
+    case kTypeWord: SetTypeRange<std::uint16_t>(lowest, highest); return true;
+    case kTypeDword: SetTypeRange<std::uint32_t>(lowest, highest); return true;
+    default: return false;
+    }
+}
+
+bool CFeatureOnDevmode::GetNumberRange(std::int64_t& lowest, std::int64_t& highest) const
+{
+    if (!GetTypeRange(lowest, highest)) return false;
+    if (description_ == nullptr) return true;
+    const DxdNodeHandle feature{record_.nodeIndex, 0};
+    const auto bound = [&](const char* key, std::int32_t& number) {
+        DxdNodeHandle node;
+        const char* text = description_->FindChildByKey(&feature, &node, key, 0) == S_OK
+                               ? description_->GetValueText(&node)
+                               : nullptr;
+        return text != nullptr && ParseWholeNumber(text, number);
+    };
+    std::int32_t number = 0;
+    if (bound("*MinValue:", number)) lowest = std::max<std::int64_t>(lowest, number);
+    if (bound("*MaxValue:", number)) highest = std::min<std::int64_t>(highest, number);
+    return true;
+}
+
+bool CFeatureOnDevmode::ParseNumber(const char* text, std::int64_t& value) const
+{
+    std::int64_t lowest = 0;
+    std::int64_t highest = 0;
+    if (text == nullptr || !GetTypeRange(lowest, highest)) return false;
+    std::int64_t number = 0;
+    if (*text == '-') {
+        std::int32_t negative = 0;
+        if (!ParseWholeNumber(text, negative)) return false;
+        number = negative;
+    } else {
+        std::uint32_t positive = 0;
+        if (!ParseWholeNumber(text, positive)) return false;
+        number = positive;
+    }
+    if (number < lowest || number > highest) return false;
+    value = number;
+    return true;
+}
+
 const std::string& CFeatureOnDevmode::GetText()
 {
     if (text_.empty() && description_) {
@@ -256,8 +316,8 @@ bool CFeatureOnDevmode_any::SetValueText(BYTE* area, const char* text)
     }
     case kTypeShort:
     case kTypeLong: {
-        std::int32_t value;
-        return ParseSigned(text, value) && WriteSigned(area, value);
+        std::int64_t value = 0;
+        return ParseNumber(text, value) && WriteSigned(area, static_cast<std::int32_t>(value));
     }
     case kTypeFloat:
     case kTypeDouble: {
@@ -275,8 +335,8 @@ bool CFeatureOnDevmode_any::SetValueText(BYTE* area, const char* text)
         [[fallthrough]];
     case kTypeWord:
     case kTypeDword: {
-        std::uint32_t value;
-        return ParseUnsigned(text, value) && WriteUnsigned(area, value);
+        std::int64_t value = 0;
+        return ParseNumber(text, value) && WriteUnsigned(area, static_cast<std::uint32_t>(value));
     }
     case kTypeStr: {
         if (count == 0) return false;

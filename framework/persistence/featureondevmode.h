@@ -81,6 +81,17 @@ public:
     // Clears the buffer, then copies at most the value's size.
     bool ReadBytes(const BYTE* area, void* buffer, DWORD size) const;
 
+    // The whole numbers a value of one number holds: its data type's range.
+    // False for a value that is no single whole number (an option, a text,
+    // bytes, a real, a switch). SetValueText refuses any other number.
+    bool GetTypeRange(std::int64_t& lowest, std::int64_t& highest) const;
+    // GetTypeRange narrowed by the description's "*MinValue:" and
+    // "*MaxValue:" (a bound that is no whole number is left out). The
+    // settings model checks the feature's range, which its features answer
+    // (the core driver's under PostScript for a custom size); a writer that
+    // reaches the store without the model checks this one.
+    bool GetNumberRange(std::int64_t& lowest, std::int64_t& highest) const;
+
     void SetText(const std::string& text) { text_ = text; }
     // The text; an empty one is first filled with the description's default.
     const std::string& GetText();
@@ -102,6 +113,9 @@ public:
 protected:
     bool IsSignedType() const;
     bool IsUnsignedType() const;
+    // The text as a number within GetTypeRange: digits and a leading '-'
+    // only, nothing empty.
+    bool ParseNumber(const char* text, std::int64_t& value) const;
 
     CDeviceDescription_PlugIn* description_;
     FeatureLayoutRecord record_;

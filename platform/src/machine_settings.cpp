@@ -9,13 +9,18 @@
 
 #include <cerrno>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 #include <string>
 #include <utility>
@@ -44,6 +49,72 @@ const std::map<std::string, std::string>& DefaultSettings()
         {"component_wait_ms", "60000"},
     };
     return defaults;
+}
+
+// The settings that hold a number and the numbers each takes; an empty
+// value is taken only by a setting without a default (it stands for "not
+// set": the code page derived, the switch off, no delay).
+struct NumberSetting {
+    const char* name;
+    long long lowest;
+    long long highest;
+};
+
+constexpr NumberSetting kNumberSettings[] = {
+    {"acp", 1, 65535},
+    {"oemcp", 1, 65535},
+    {"country", 1, 65535},
+    {"measure", 0, 1},
+    {"utc_offset_minutes", -1440, 1440},
+    {"ie_protected_mode", 0, 1},
+    {"logpixels", 24, 1200},
+    {"component_wait_ms", 0, 999999999},
+    {"max_bitmap_pixels", 1, 268435456},
+    {"accountprompt_delay_ms", 0, 999999999},
+};
+
+const NumberSetting* FindNumberSetting(const std::string& name)
+{
+    for (const NumberSetting& row : kNumberSettings)
+        if (name == row.name) return &row;
+    return nullptr;
+}
+
+// A whole decimal number: an optional '-', then digits, nothing else.
+bool ReadWholeNumber(const std::string& text, long long& value)
+{
+    const bool negative = !text.empty() && text[0] == '-';
+    const char* first = text.data() + (negative ? 1 : 0);
+    const char* const last = text.data() + text.size();
+    long long magnitude = 0;
+    const auto [end, error] = std::from_chars(first, last, magnitude, 10);
+    if (first == last || *first == '-' || *first == '+' || error != std::errc() || end != last) return false;
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+// Why the value is no value of the setting; empty when it is one.
+std::string RefusalOf(const std::string& name, const std::string& value)
+{
+    if (name == "user") {
+        // A user name names the user's registry hive and profile folder: it
+        // is not empty and holds none of the characters an account name
+        // refuses (a path separator among them).
+        const bool badCharacter = std::any_of(value.begin(), value.end(), [](unsigned char c) {
+            return c < 0x20 || c == 0x7F || std::strchr("\\/\"[]:;|=,+*?<>", c) != nullptr;
+        });
+        if (value.empty() || badCharacter)
+            return "\"" + value + "\" is no user name (at least one character, none of \\ / \" [ ] : ; | = , + * ? "
+                   "< > or a control character)";
+        return {};
+    }
+    const NumberSetting* number = FindNumberSetting(name);
+    if (number == nullptr) return {};
+    long long parsed = 0;
+    if (value.empty() && DefaultSettings().count(name) == 0) return {};
+    if (ReadWholeNumber(value, parsed) && parsed >= number->lowest && parsed <= number->highest) return {};
+    return "\"" + value + "\" is no value of " + name + " (a whole number from " + std::to_string(number->lowest) +
+           " to " + std::to_string(number->highest) + ")";
 }
 
 // Size and modification time of a file, -1 when it is missing. Any commit by
@@ -357,8 +428,22 @@ std::string Setting(const std::string& name)
     return ReadStored([&](const std::map<std::string, std::string>& values) { return ValueOrDefault(values, name); });
 }
 
+bool SettingRange(const std::string& name, long long& lowest, long long& highest)
+{
+    const NumberSetting* number = FindNumberSetting(name);
+    if (number == nullptr) return false;
+    lowest = number->lowest;
+    highest = number->highest;
+    return true;
+}
+
 BOOL SetSetting(const std::string& name, const std::string& value)
 {
+    if (const std::string refusal = RefusalOf(name, value); !refusal.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        SetErrorDetail(ERROR_INVALID_PARAMETER, refusal);
+        return FALSE;
+    }
     try {
         machinedb::Transaction tx(machinedb::Mode::Write);
         tx.Prepare("INSERT INTO settings(name, value) VALUES(?1, ?2) ON CONFLICT(name) DO UPDATE SET value = ?2")
@@ -380,8 +465,29 @@ BOOL SetSetting(const std::string& name, const std::string& value)
 
 DWORD SettingNumber(const std::string& name)
 {
-    std::string v = Setting(name);
-    return static_cast<DWORD>(std::strtoul(v.c_str(), nullptr, 10));
+    const std::string value = Setting(name);
+    const NumberSetting* number = FindNumberSetting(name);
+    long long parsed = 0;
+    const bool whole = ReadWholeNumber(value, parsed);
+    if (number == nullptr) return whole && parsed >= 0 && parsed <= 0xFFFFFFFFll ? static_cast<DWORD>(parsed) : 0;
+    if (whole && parsed >= number->lowest && parsed <= number->highest) return static_cast<DWORD>(parsed);
+    // Another program stored a value this setting does not take: it is
+    // said once for each value, and the default stands in for it.
+    const auto fallback = DefaultSettings().find(name);
+    const std::string defaultText = fallback != DefaultSettings().end() ? fallback->second : std::string();
+    long long defaultNumber = 0;
+    if (!ReadWholeNumber(defaultText, defaultNumber)) defaultNumber = 0;
+    const bool unset = value.empty() && fallback == DefaultSettings().end();
+    if (!unset) {
+        static std::mutex reportedLock;
+        static std::set<std::string> reported;
+        std::lock_guard<std::mutex> guard(reportedLock);
+        if (reported.insert(name + "=" + value).second)
+            std::fprintf(stderr, "machine setting %s holds \"%s\", which is no whole number from %lld to %lld: %s\n",
+                         name.c_str(), value.c_str(), number->lowest, number->highest,
+                         defaultText.empty() ? "it is read as 0" : ("the default " + defaultText + " is used").c_str());
+    }
+    return static_cast<DWORD>(defaultNumber);
 }
 
 }  // namespace machine

@@ -204,14 +204,7 @@ PLATFORM_API DWORD WINAPI GetPrintHostImageNameW(LPWSTR lpBuffer, DWORD nSize)
 
 PLATFORM_API DWORD WINAPI GetComponentWaitLimit()
 {
-    const std::string text = machine::Setting("component_wait_ms");
-    DWORD limit = 0;
-    bool digits = !text.empty() && text.size() <= 9;
-    for (char c : text) {
-        if (c < '0' || c > '9') digits = false;
-        if (digits) limit = limit * 10 + static_cast<DWORD>(c - '0');
-    }
-    return digits ? limit : 60000;
+    return machine::SettingNumber("component_wait_ms");
 }
 
 }  // extern "C"

@@ -106,6 +106,8 @@ TEST_F(DdmCommandTest, ValuesWithoutAPlaceAreRefused)
         {"form name without room for its terminator", "19=ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", "19 string \"Letter\""},
         {"fold side beyond outside", "4099=2", "4099 integer 0"},
         {"no stapling edge of that code", "326=100", "326 integer 0"},
+        {"paper width below zero", "10=-1", "10 integer 2159"},
+        {"paper width beyond the field's 16 bits", "10=70000", "10 integer 2159"},
     };
     for (const Row& row : rows) {
         const std::string id = row.unchanged.substr(0, row.unchanged.find(' '));
@@ -195,6 +197,8 @@ TEST_F(DdmCommandTest, RefusalsAndTheirExitCodes)
         {{"ddm", kSamplePrinter, "set", "8"}, 2, "is no ID=VALUE"},
         {{"ddm", kSamplePrinter, "get", "x"}, 2, "is no item ID"},
         {{"ddm", kSamplePrinter, "get", "+5"}, 2, "is no item ID"},
+        {{"ddm", kSamplePrinter, "set", "10=4294967297"}, 2, "\"4294967297\" is no 32-bit number"},
+        {{"ddm", kSamplePrinter, "set", "10=-2147483649"}, 2, "is no 32-bit number"},
         {{"ddm", kSamplePrinter, "frobnicate"}, 2, "unknown word"},
         {{"ddm", kSamplePrinter, "store-watermark"}, 2, "needs a watermark name"},
         {{"ddm"}, 2, "usage"},

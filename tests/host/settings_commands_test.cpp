@@ -11,7 +11,9 @@
 #include "run_process.h"
 #include "sample_host_fixture.h"
 #include "support/case_name.h"
+#include "support/convert.h"
 #include "support/machine_fixture.h"
+#include "win/registry.h"
 
 namespace fs = std::filesystem;
 
@@ -108,6 +110,53 @@ TEST_F(SettingsCommandsTest, PrintSaysASetValueIsDimmedAfterAllTheValuesAreSet)
     }
 }
 
+// A number outside its field's type or its feature's range, or no number at
+// all, is refused with its text and the range on every road that sets it,
+// and the devmode stays as it was: no value is cut to the field's bytes or
+// read as 0, and no job is made.
+TEST_F(SettingsCommandsTest, NumbersOutsideTheirRangeAreRefusedOnEveryRoadAndChangeNothing)
+{
+    const std::string file = io_ + "/numbers.dm";
+    Output({"set", kSamplePrinter, "Copies", "3", "--devmode", file});
+    const std::string before = ReadHostFile(file);
+    const std::string letter = std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps";
+    const struct {
+        std::vector<std::string> args;
+        const char* said;
+    } cases[] = {
+        {{"set", kSamplePrinter, "Copies", "-5"}, "\"-5\" is no value of Copies (a whole number from 1 to 999)"},
+        {{"set", kSamplePrinter, "Copies", "1000"}, "\"1000\" is no value of Copies (a whole number from 1 to 999)"},
+        {{"set", kSamplePrinter, "Copies", ""}, "\"\" is no value of Copies (a whole number from 1 to 999)"},
+        {{"set", kSamplePrinter, "HFFontSize", "256"}, "\"256\" is no value of HFFontSize (a whole number from 6 to 72)"},
+        {{"set", kSamplePrinter, "HFFontSize", "0"}, "\"0\" is no value of HFFontSize (a whole number from 6 to 72)"},
+        {{"set", kSamplePrinter, "SpecifyZoomValue", "70000"},
+         "\"70000\" is no value of SpecifyZoomValue (a whole number from 25 to 400)"},
+        {{"print", kSamplePrinter, letter, io_ + "/numbers.prn", "--set", "Copies=-5"},
+         "\"-5\" is no value of Copies (a whole number from 1 to 999)"},
+        {{"print", kSamplePrinter, letter, io_ + "/numbers.prn", "--set", "HFFontSize=255"},
+         "\"255\" is no value of HFFontSize (a whole number from 6 to 72)"},
+        {{"core-options", kSamplePrinter, "public:Copies=70000"},
+         "\"70000\" is no value of Copies (a whole number from 1 to 32767)"},
+        {{"core-options", kSamplePrinter, "public:Copies=abc"}, "\"abc\" is no value of Copies"},
+        {{"core-options", kSamplePrinter, "public:Copies=2147483648"}, "\"2147483648\" is no value of Copies"},
+        {{"core-options", kSamplePrinter, "public:PaperWidth=-1"},
+         "\"-1\" is no value of PaperWidth (a whole number from 0 to 32767)"},
+        {{"set-value", kSamplePrinter, "SpecifyZoomValue", "70000"},
+         "\"70000\" is no value of SpecifyZoomValue (SHORT, a whole number from 25 to 400)"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--devmode", file});
+        SCOPED_TRACE(args[0] + " " + args[2] + " " + args.back());
+        const ProcessResult r = Run(args);
+        EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        EXPECT_TRUE(ReadHostFile(file) == before) << "the devmode stays as it was";
+    }
+    EXPECT_FALSE(std::filesystem::exists(io_ + "/numbers.prn")) << "no job was printed";
+    EXPECT_NE(FeatureLine(kSamplePrinter, "Copies", {"--devmode", file}).find(": 3"), std::string::npos);
+}
+
 TEST_F(SettingsCommandsTest, MemoryGoesToTheCoreUserInterface)
 {
     const std::string out = Output({"set", kSamplePrinter, "UsedPSMemory", "4096"});
@@ -199,6 +248,56 @@ TEST_F(SettingsCommandsTest, FavoriteSavedIsLoadedIntoAnotherDevmode)
     EXPECT_NE(FeatureLine(kSamplePrinter, "TonerSave", {"--devmode", second}).find(": Off  ["), std::string::npos);
     Output({"favorite", kSamplePrinter, "load", "Office", "--devmode", second});
     EXPECT_NE(FeatureLine(kSamplePrinter, "TonerSave", {"--devmode", second}).find(": On  ["), std::string::npos);
+}
+
+// Writes the value into the favorite as another program would, past the
+// checks of the favorite's own writers; false when the favorite is not found.
+bool WriteFavoriteValueElsewhere(const std::u16string& favorite, const std::u16string& feature,
+                                 const std::u16string& value)
+{
+    const std::u16string root = u"Software\\KVPF\\Sample C5500 PS";
+    HKEY printers = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, root.c_str(), 0, KEY_READ, &printers) != ERROR_SUCCESS) return false;
+    bool written = false;
+    char16_t name[256];
+    for (DWORD i = 0; !written; ++i) {
+        DWORD length = 256;
+        if (RegEnumKeyExW(printers, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        const std::u16string path = root + u"\\" + name + u"\\Favorite\\" + Kvpf::EscapeToHex4(favorite);
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) continue;
+        written = RegSetValueExW(key, feature.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                 static_cast<DWORD>((value.size() + 1) * sizeof(char16_t))) == ERROR_SUCCESS;
+        RegCloseKey(key);
+    }
+    RegCloseKey(printers);
+    return written;
+}
+
+// A favorite that holds a number its setting does not take (written there
+// by another program) is loaded without it: the setting keeps its value,
+// and the load names it.
+TEST_F(SettingsCommandsTest, AFavoritesNumberOutsideItsRangeIsNotLoadedAndIsNamed)
+{
+    const std::string saved = io_ + "/sized.dm";
+    Output({"set", kSamplePrinter, "HFFontSize", "12", "--devmode", saved});
+    Output({"set", kSamplePrinter, "TonerSave", "On", "--devmode", saved});
+    Output({"favorite", kSamplePrinter, "save", "Sized", "--devmode", saved});
+    for (const char16_t* bad : {u"256", u"1", u""}) {
+        SCOPED_TRACE(Kvpf::WideToUtf8(bad));
+        ASSERT_TRUE(WriteFavoriteValueElsewhere(u"Sized", u"HFFontSize", bad));
+        const std::string loaded = io_ + "/loaded.dm";
+        std::filesystem::remove(loaded);
+        const ProcessResult r = Run({"favorite", kSamplePrinter, "load", "Sized", "--devmode", loaded});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find("; not applied, as the settings lock or refuse them: HFFontSize=" + Kvpf::WideToUtf8(bad) +
+                             "\n"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_NE(FeatureLine(kSamplePrinter, "HFFontSize", {"--devmode", loaded}).find(": 10"), std::string::npos);
+        EXPECT_NE(FeatureLine(kSamplePrinter, "TonerSave", {"--devmode", loaded}).find(": On  ["), std::string::npos)
+            << "the other values are loaded";
+    }
 }
 
 // ----- Settings from one command to the next ------------------------------

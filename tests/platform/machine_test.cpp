@@ -107,6 +107,77 @@ TEST_F(MachinePaths, SettingsPersistInTheMachineDatabase)
     EXPECT_EQ(machine::Setting("acp"), "932");
 }
 
+// A value a setting does not take is refused, with why, and nothing is
+// stored: numbers outside their range or not whole, user names no account
+// could have.
+TEST_F(MachinePaths, SettingsRefuseValuesTheyDoNotTake)
+{
+    const struct {
+        const char* name;
+        const char* value;
+        const char* said;  // null: taken
+    } cases[] = {
+        {"logpixels", "-1", "\"-1\" is no value of logpixels (a whole number from 24 to 1200)"},
+        {"logpixels", "+96", "\"+96\" is no value of logpixels"},
+        {"logpixels", " 96", "is no value of logpixels"},
+        {"logpixels", "1234567890123456789012345", "is no value of logpixels"},
+        {"logpixels", "", "\"\" is no value of logpixels"},
+        {"logpixels", "144", nullptr},
+        {"max_bitmap_pixels", "abc", "\"abc\" is no value of max_bitmap_pixels (a whole number from 1 to"},
+        {"measure", "2", "is no value of measure (a whole number from 0 to 1)"},
+        {"utc_offset_minutes", "-90", nullptr},
+        {"utc_offset_minutes", "-1441", "is no value of utc_offset_minutes"},
+        {"oemcp", "", nullptr},
+        {"user", "", "\"\" is no user name"},
+        {"user", "a\\b", "\"a\\b\" is no user name"},
+        {"user", "a/b", "is no user name"},
+        {"user", "tab\there", "is no user name"},
+        {"user", "Ann Other", nullptr},
+        {"language", "", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+        const std::string before = machine::Setting(c.name);
+        SetLastError(0);
+        EXPECT_EQ(machine::SetSetting(c.name, c.value), c.said == nullptr ? TRUE : FALSE);
+        if (c.said == nullptr) {
+            EXPECT_EQ(machine::Setting(c.name), c.value);
+            continue;
+        }
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+        EXPECT_NE(machine::ErrorDetail(ERROR_INVALID_PARAMETER).find(c.said), std::string::npos)
+            << machine::ErrorDetail(ERROR_INVALID_PARAMETER);
+        EXPECT_EQ(machine::Setting(c.name), before);
+    }
+}
+
+// A number another program stored that the setting does not take is said
+// once and read as the setting's default.
+TEST_F(MachinePaths, AStoredNumberTheSettingDoesNotTakeIsSaidAndReadAsTheDefault)
+{
+    const std::string legacy = Root() + "/legacy";
+    WriteHostFile(legacy + "/machine.ini", "max_bitmap_pixels=abc\nlogpixels=-1\nacp=+932\ncountry=81\n");
+    machine::SetRoot(legacy);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(machine::SettingNumber("max_bitmap_pixels"), 268435456u);
+    EXPECT_EQ(machine::SettingNumber("max_bitmap_pixels"), 268435456u);
+    EXPECT_EQ(machine::SettingNumber("logpixels"), 96u);
+    EXPECT_EQ(machine::SettingNumber("acp"), 1252u);
+    EXPECT_EQ(machine::SettingNumber("country"), 81u);
+    EXPECT_EQ(machine::SettingNumber("oemcp"), 0u) << "unset, derived from the code page";
+    const std::string said = testing::internal::GetCapturedStderr();
+    machine::SetRoot(Root());
+    EXPECT_NE(said.find("machine setting max_bitmap_pixels holds \"abc\", which is no whole number from 1 to "
+                        "268435456: the default 268435456 is used\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("max_bitmap_pixels"), said.rfind("max_bitmap_pixels")) << "said once: " << said;
+    EXPECT_NE(said.find("logpixels holds \"-1\""), std::string::npos) << said;
+    EXPECT_NE(said.find("acp holds \"+932\""), std::string::npos) << said;
+    EXPECT_EQ(said.find("country"), std::string::npos) << said;
+    EXPECT_EQ(said.find("oemcp"), std::string::npos) << said;
+}
+
 // A setting another process writes is read at the next call, however often
 // the value was read before and whatever was written in between.
 TEST_F(MachinePaths, SettingsWrittenByAnotherProcessAreReadAtTheNextCall)

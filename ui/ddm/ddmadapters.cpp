@@ -7,6 +7,7 @@
 #include <string>
 
 #include "idevicemodelmgr.h"
+#include "routines/publicfields.h"
 #include "win/devmode.h"
 
 namespace Kvpf {
@@ -231,7 +232,10 @@ HRESULT CDdmAdpt_PaperWidthLength::SetInteger(DEVMODEW* devmode, DWORD, WORD id,
 {
     DEVMODEW* target = devmode != nullptr ? devmode : manager_->GetPublicDevmode();
     if (target == nullptr || (id != kPaperWidthItem && id != kPaperLengthItem)) return E_FAIL;
-    const auto field = static_cast<short>(static_cast<std::uint16_t>(value & 0xFFFF));
+    // A size the field cannot hold is refused, not cut to its 16 bits.
+    const PublicField* range = FindPublicField(id == kPaperWidthItem ? "PaperWidth" : "PaperLength");
+    if (range == nullptr || value < range->lowest || value > range->highest) return E_FAIL;
+    const auto field = static_cast<short>(value);
     if (id == kPaperWidthItem)
         target->dmPaperWidth = field;
     else

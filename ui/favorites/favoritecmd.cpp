@@ -291,9 +291,12 @@ bool CUICmd_Favorite::ApplyFavorite(const std::u16string& name, bool& refused)
         if (IsPrinterDataFeature(*dataMgr_, feature)) continue;
         const std::u16string current = FavoriteCurrentValue(dataMgr_, feature);
         if (value == current) continue;
-        if (CheckOptionChangeAllowed(*dataMgr_, feature, WideToUtf8(value))) {
+        // A value the setting does not take (locked, or a number beyond its
+        // range kept by another program) leaves the setting as it is, and is
+        // said.
+        if (CheckOptionChangeAllowed(*dataMgr_, feature, WideToUtf8(value)) &&
+            SUCCEEDED(dataMgr_->SetOptionW(feature, value))) {
             previous.emplace(feature, current);
-            dataMgr_->SetOptionW(feature, value);
         } else {
             refused = true;
             refusedValues_.push_back(feature + "=" + WideToUtf8(value));

@@ -36,7 +36,17 @@ struct PublicField {
     std::size_t size;     // characters for a text field, else bytes
     DWORD bit;            // the field's dmFields bit; 0 for dmFields itself
     std::span<const PublicFieldOption> options;  // empty for a number or a text
+    // A number field's values (a text's or a list's: none): the field's type
+    // narrowed where the field counts or measures something.
+    std::int32_t lowest = 0;
+    std::int32_t highest = 0;
 };
+
+// The range of a 16-bit and a 32-bit signed field.
+inline constexpr std::int32_t kShortLowest = -32768;
+inline constexpr std::int32_t kShortHighest = 32767;
+inline constexpr std::int32_t kLongLowest = -2147483647 - 1;
+inline constexpr std::int32_t kLongHighest = 2147483647;
 
 namespace publicfields {
 inline constexpr PublicFieldOption kColorMode[] = {{"Mono", DMCOLOR_MONOCHROME}, {"Color", DMCOLOR_COLOR}};
@@ -63,14 +73,14 @@ inline constexpr PublicFieldOption kUnidrvDuplex[] = {
 // Every field of the public settings model, in the model's order.
 // PaperLength and PaperWidth are tenths of a millimetre.
 inline constexpr PublicField kPublicFields[] = {
-    {"DMFields", offsetof(DEVMODEW, dmFields), 4, 0, {}},
-    {"dmPaperSize", offsetof(DEVMODEW, dmPaperSize), 2, DM_PAPERSIZE, {}},
-    {"PaperLength", offsetof(DEVMODEW, dmPaperLength), 2, DM_PAPERLENGTH, {}},
-    {"PaperWidth", offsetof(DEVMODEW, dmPaperWidth), 2, DM_PAPERWIDTH, {}},
+    {"DMFields", offsetof(DEVMODEW, dmFields), 4, 0, {}, kLongLowest, kLongHighest},
+    {"dmPaperSize", offsetof(DEVMODEW, dmPaperSize), 2, DM_PAPERSIZE, {}, 0, kShortHighest},
+    {"PaperLength", offsetof(DEVMODEW, dmPaperLength), 2, DM_PAPERLENGTH, {}, 0, kShortHighest},
+    {"PaperWidth", offsetof(DEVMODEW, dmPaperWidth), 2, DM_PAPERWIDTH, {}, 0, kShortHighest},
     {"dmFormName", offsetof(DEVMODEW, dmFormName), CCHFORMNAME, DM_FORMNAME, {}},
-    {"InputBin", offsetof(DEVMODEW, dmDefaultSource), 2, DM_DEFAULTSOURCE, {}},
-    {"AppZoomValue", offsetof(DEVMODEW, dmScale), 2, DM_SCALE, {}},
-    {"Copies", offsetof(DEVMODEW, dmCopies), 2, DM_COPIES, {}},
+    {"InputBin", offsetof(DEVMODEW, dmDefaultSource), 2, DM_DEFAULTSOURCE, {}, 0, kShortHighest},
+    {"AppZoomValue", offsetof(DEVMODEW, dmScale), 2, DM_SCALE, {}, 1, kShortHighest},
+    {"Copies", offsetof(DEVMODEW, dmCopies), 2, DM_COPIES, {}, 1, kShortHighest},
     {"ColorMode", offsetof(DEVMODEW, dmColor), 2, DM_COLOR, publicfields::kColorMode},
     {"TTOption", offsetof(DEVMODEW, dmTTOption), 2, DM_TTOPTION, publicfields::kTTOption},
     {"ICMMethod", offsetof(DEVMODEW, dmICMMethod), 4, DM_ICMMETHOD, publicfields::kICMMethod},
@@ -78,9 +88,9 @@ inline constexpr PublicField kPublicFields[] = {
     {"Orientation", offsetof(DEVMODEW, dmOrientation), 2, DM_ORIENTATION, publicfields::kOrientation},
     {"Duplex", offsetof(DEVMODEW, dmDuplex), 2, DM_DUPLEX, publicfields::kDuplex},
     {"Collate", offsetof(DEVMODEW, dmCollate), 2, DM_COLLATE, publicfields::kCollate},
-    {"PaperType", offsetof(DEVMODEW, dmMediaType), 2, DM_MEDIATYPE, {}},
-    {"PrintQuality", offsetof(DEVMODEW, dmPrintQuality), 2, DM_PRINTQUALITY, {}},
-    {"YResolution", offsetof(DEVMODEW, dmYResolution), 2, DM_YRESOLUTION, {}},
+    {"PaperType", offsetof(DEVMODEW, dmMediaType), 2, DM_MEDIATYPE, {}, 0, kShortHighest},
+    {"PrintQuality", offsetof(DEVMODEW, dmPrintQuality), 2, DM_PRINTQUALITY, {}, kShortLowest, kShortHighest},
+    {"YResolution", offsetof(DEVMODEW, dmYResolution), 2, DM_YRESOLUTION, {}, kShortLowest, kShortHighest},
 };
 
 // A public field that a description feature stands for.

@@ -72,12 +72,24 @@ PLATFORM_API std::u16string WindowsPath(const std::string& hostPath);
 //   of them, from the first, the spooler offers: a short list for tests)
 // Setting never fails: when the database cannot be read it answers with the
 // values last read (or the defaults). SetSetting returns FALSE with the last
-// error (and its detail) set when the value could not be stored.
+// error (and its detail) set when the value could not be stored, and with
+// ERROR_INVALID_PARAMETER, nothing stored, for a value the setting does not
+// take: a number setting (SettingRange) takes a whole decimal number within
+// its range (an empty value only where it has no default), "user" a name
+// of at least one character without \ / " [ ] : ; | = , + * ? < > or control
+// characters; the error's detail says why, with the value and the range.
 PLATFORM_API std::string Setting(const std::string& name);
 // Several settings, in the order named, read together as one look at the
 // database: none of them can come from a later state than another.
 PLATFORM_API std::vector<std::string> Settings(std::initializer_list<std::string> names);
 PLATFORM_API BOOL SetSetting(const std::string& name, const std::string& value);
+// The least and greatest value of a number setting; false for a setting
+// that holds no number.
+PLATFORM_API bool SettingRange(const std::string& name, long long& lowest, long long& highest);
+// A number setting's value. One stored outside its range or not a whole
+// number (written by another program) is said on the standard error once
+// for each value, and its default is answered (0 when it has none); an
+// unset setting without a default answers 0 without a word.
 PLATFORM_API DWORD SettingNumber(const std::string& name);
 
 // The detail of this thread's last failure where a platform call can say more

@@ -148,9 +148,10 @@ TEST_F(SpecialFoldersTest, CountryTableGivesRegionalPaperDefaults)
         }
     }
     ASSERT_EQ(inTable.size(), 68u);
-    for (int country = 0; country <= 1000; ++country) {
+    // Country codes start at 1: the machine takes no 0.
+    for (int country = 1; country <= 1000; ++country) {
         if (inTable.count(country)) continue;
-        machine::SetSetting("country", std::to_string(country));
+        ASSERT_TRUE(machine::SetSetting("country", std::to_string(country))) << country;
         EXPECT_EQ(FindCountrySettings(), nullptr) << country;
     }
 }

@@ -113,8 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"unlisted option stores nothing", "TTOption", "Outline",
                   [](const DEVMODEW& d) { EXPECT_EQ(d.dmTTOption, 3); }},
         WriteCase{"four byte list", "ICMMethod", "Device", [](const DEVMODEW& d) { EXPECT_EQ(d.dmICMMethod, 4u); }},
-        WriteCase{"number with blanks sign and tail", "Copies", "  -5x", [](const DEVMODEW& d) { EXPECT_EQ(d.dmCopies, -5); }},
-        WriteCase{"no digits give zero", "Copies", "many", [](const DEVMODEW& d) { EXPECT_EQ(d.dmCopies, 0); }},
+        WriteCase{"copies", "Copies", "999", [](const DEVMODEW& d) { EXPECT_EQ(d.dmCopies, 999); }},
+        WriteCase{"paper width at the field's top", "PaperWidth", "32767",
+                  [](const DEVMODEW& d) { EXPECT_EQ(d.dmPaperWidth, 32767); }},
+        WriteCase{"negative resolution", "PrintQuality", "-4", [](const DEVMODEW& d) { EXPECT_EQ(d.dmPrintQuality, -4); }},
         WriteCase{"fields as 32 bits", "DMFields", "-1", [](const DEVMODEW& d) { EXPECT_EQ(d.dmFields, 0xFFFFFFFFu); }},
         WriteCase{"media type low half only", "PaperType", "513",
                   [](const DEVMODEW& d) { EXPECT_EQ(d.dmMediaType, 513u); }},
@@ -127,6 +129,32 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(d.dmLogPixels, 0) << "nothing beyond the field";
                   }}),
     testsupport::CaseName());
+
+// A number field takes a whole number within its range and nothing else:
+// no text is cut to the field's bytes or read as 0.
+TEST(PublicModelTest, NumbersOutsideTheFieldsRangeAreRefusedAndNothingWritten)
+{
+    const std::pair<const char*, const char*> refused[] = {
+        {"Copies", "  -5x"},     {"Copies", "many"},        {"Copies", ""},          {"Copies", "70000"},
+        {"Copies", "0"},         {"Copies", "-5"},          {"Copies", "+5"},        {"Copies", "2147483648"},
+        {"PaperWidth", "-1"},    {"PaperLength", "32768"},  {"AppZoomValue", "0"},   {"PrintQuality", "-32769"},
+        {"DMFields", "2147483648"}, {"DMFields", "4294967297"},
+    };
+    for (const auto& [keyword, option] : refused) {
+        SCOPED_TRACE(std::string(keyword) + "=" + option);
+        DEVMODEW devmode = EmptyDevmode();
+        devmode.dmCopies = 3;
+        devmode.dmPaperWidth = 2100;
+        devmode.dmPaperLength = 2970;
+        devmode.dmScale = 100;
+        devmode.dmFields = DM_COPIES;
+        const DEVMODEW before = devmode;
+        CDeviceModel_public model(&devmode, false);
+        PRINT_FEATURE_OPTION pair{keyword, option};
+        EXPECT_EQ(model.SetOptionPair(&pair, nullptr), E_INVALIDARG);
+        EXPECT_EQ(std::memcmp(&devmode, &before, sizeof devmode), 0);
+    }
+}
 
 TEST(PublicModelTest, ReadsAndWritesTheDevmodeOfTheCallBeforeTheBoundOne)
 {

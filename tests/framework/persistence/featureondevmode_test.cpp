@@ -18,6 +18,17 @@ constexpr const char* kDescription = R"dxd(*Feature: Letters
 {
     *Option: X
 }
+*Feature: Sized
+{
+    *InputType: Integer
+    *MinValue: 6
+    *MaxValue: 72
+}
+*Feature: HalfBounded
+{
+    *MinValue: -5
+    *MaxValue: many
+}
 *Feature: Pick
 {
     *InputType: PickOne
@@ -69,9 +80,17 @@ struct ConversionCase {
 TEST_F(FeatureRecordTest, ValueTextsConvertToBytesByDataType)
 {
     const ConversionCase cases[] = {
-        {"short keeps its low 16 bits", kTypeShort, 1, "70000", true, {0x70, 0x11}, "4464"},
+        {"short refuses a number above its type", kTypeShort, 1, "70000", false, {0xEE, 0xEE}, "-4370"},
+        {"short refuses a number below its type", kTypeShort, 1, "-32769", false, {0xEE, 0xEE}, "-4370"},
         {"short negative", kTypeShort, 1, "-2", true, {0xFE, 0xFF}, "-2"},
-        {"word cut to 16 bits", kTypeWord, 1, "70000", true, {0x70, 0x11}, "4464"},
+        {"short least", kTypeShort, 1, "-32768", true, {0x00, 0x80}, "-32768"},
+        {"word refuses a number above its type", kTypeWord, 1, "70000", false, {0xEE, 0xEE}, "61166"},
+        {"word refuses a sign", kTypeWord, 1, "-1", false, {0xEE, 0xEE}, "61166"},
+        {"long refuses empty text", kTypeLong, 1, "", false, {0xEE, 0xEE, 0xEE, 0xEE}, "-286331154"},
+        {"long refuses a plus sign", kTypeLong, 1, "+5", false, {0xEE, 0xEE, 0xEE, 0xEE}, "-286331154"},
+        {"long refuses overflow", kTypeLong, 1, "2147483648", false, {0xEE, 0xEE, 0xEE, 0xEE}, "-286331154"},
+        {"dword refuses empty text", kTypeDword, 1, "", false, {0xEE, 0xEE, 0xEE, 0xEE}, "4008636142"},
+        {"byte refuses a number above its type", kTypeByte, 1, "256", false, {0xEE}, "238"},
         {"char keeps count-1 letters", kTypeChar, 8, "ABCDEFGHIJ", true, {'A', 'B', 'C', 'D', 'E', 'F', 'G', 0}, "ABCDEFG"},
         {"char of count 1 is always empty", kTypeChar, 1, "Z", true, {0}, ""},
         {"byte array pads with zeros", kTypeByte, 4, "0a0b", true, {0x0A, 0x0B, 0, 0}, "0a0b0000"},
@@ -103,6 +122,60 @@ TEST_F(FeatureRecordTest, ValueTextsConvertToBytesByDataType)
             EXPECT_FALSE(record.GetValueText(area.data(), &text));
         }
     }
+}
+
+struct RangeCase {
+    const char* feature;
+    BYTE type;
+    std::int64_t typeLowest;
+    std::int64_t typeHighest;
+    std::int64_t lowest;  // the description's bounds within the type's
+    std::int64_t highest;
+};
+
+// A number is kept only within what its type holds; the feature's range,
+// which the settings model holds values to, is the type's narrowed by the
+// description's bounds (one that is no whole number leaves the type's).
+TEST_F(FeatureRecordTest, NumbersAreKeptWithinTheTypeAndTheRangeNamesTheFeaturesBounds)
+{
+    const RangeCase cases[] = {
+        {"Sized", kTypeByte, 0, 255, 6, 72},
+        {"Sized", kTypeLong, -2147483648ll, 2147483647, 6, 72},
+        {"HalfBounded", kTypeShort, -32768, 32767, -5, 32767},
+        {"HalfBounded", kTypeDword, 0, 4294967295, 0, 4294967295},
+        {"Letters", kTypeWord, 0, 65535, 0, 65535},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.feature) + " type " + std::to_string(c.type));
+        CFeatureOnDevmode_any record(dxd_.get(), Record(c.feature, c.type, 1));
+        std::int64_t lowest = 0;
+        std::int64_t highest = 0;
+        ASSERT_TRUE(record.GetTypeRange(lowest, highest));
+        EXPECT_EQ(lowest, c.typeLowest);
+        EXPECT_EQ(highest, c.typeHighest);
+        ASSERT_TRUE(record.GetNumberRange(lowest, highest));
+        EXPECT_EQ(lowest, c.lowest);
+        EXPECT_EQ(highest, c.highest);
+        std::vector<BYTE> area(record.GetTotalSize(), 0);
+        const char* text = nullptr;
+        for (const std::int64_t taken : {c.typeLowest, c.typeHighest}) {
+            EXPECT_TRUE(record.SetValueText(area.data(), std::to_string(taken).c_str())) << taken;
+            ASSERT_TRUE(record.GetValueText(area.data(), &text));
+            EXPECT_EQ(text, std::to_string(taken));
+        }
+        for (const std::int64_t refused : {c.typeLowest - 1, c.typeHighest + 1}) {
+            EXPECT_FALSE(record.SetValueText(area.data(), std::to_string(refused).c_str())) << refused;
+            ASSERT_TRUE(record.GetValueText(area.data(), &text));
+            EXPECT_EQ(text, std::to_string(c.typeHighest));  // the last value kept stays
+        }
+    }
+    std::int64_t lowest = 0;
+    std::int64_t highest = 0;
+    CFeatureOnDevmode_any text(dxd_.get(), Record("Sized", kTypeStr, 4));
+    EXPECT_FALSE(text.GetNumberRange(lowest, highest));
+    EXPECT_TRUE(text.SetValueText(std::vector<BYTE>(8).data(), "5"));  // a text holds any digits
+    CFeatureOnDevmode_any bytes(dxd_.get(), Record("Sized", kTypeByte, 4));
+    EXPECT_FALSE(bytes.GetTypeRange(lowest, highest));
 }
 
 TEST_F(FeatureRecordTest, CharCountAboveTheWorkAreaIsRefused)

@@ -122,8 +122,15 @@ TEST(DdmAdapter, PaperWidthAndLengthAreTheDevmodeFields)
     std::int32_t value = 0;
     ASSERT_EQ(adapter.GetInteger(&devmode, sizeof devmode, 10, &value), S_OK);
     EXPECT_EQ(value, 2100);
-    ASSERT_EQ(adapter.SetInteger(&devmode, sizeof devmode, 9, 0x12970), S_OK);
-    EXPECT_EQ(static_cast<std::uint16_t>(devmode.dmPaperLength), 0x2970) << "the low 16 bits";
+    ASSERT_EQ(adapter.SetInteger(&devmode, sizeof devmode, 9, 2970), S_OK);
+    EXPECT_EQ(devmode.dmPaperLength, 2970);
+    // A size the field cannot hold is refused, not cut to its 16 bits.
+    for (const std::int32_t refused : {0x12970, -1, 32768}) {
+        EXPECT_EQ(adapter.SetInteger(&devmode, sizeof devmode, 9, refused), E_FAIL) << refused;
+        EXPECT_EQ(adapter.SetInteger(&devmode, sizeof devmode, 10, refused), E_FAIL) << refused;
+    }
+    EXPECT_EQ(devmode.dmPaperLength, 2970);
+    EXPECT_EQ(devmode.dmPaperWidth, 2100);
     EXPECT_EQ(adapter.GetInteger(nullptr, 0, 10, &value), E_FAIL) << "no DEVMODE at all";
 }
 

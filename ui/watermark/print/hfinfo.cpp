@@ -168,9 +168,22 @@ bool HeaderFooterInfo::GetHeaderFooterFont(LOGFONTW& font) const
     }
     font.lfWidth = 0;
     const std::u16string size = ReadWide("HFFontSize");
-    // A size that is no whole number of points leaves the height at 0.
+    // A size that is no whole number of points leaves the height at 0; one
+    // outside the feature's range (a devmode another program wrote) is
+    // drawn at the feature's default, as the sheet would have refused it.
     std::int32_t points = 0;
     if (!ParseWholeNumber(WideToUtf8(size), points)) points = 0;
+    const auto attribute = [this](const char* name, std::int32_t& number) {
+        std::vector<std::string> values;
+        return manager_ != nullptr && SUCCEEDED(manager_->GetFeatureAttributeList("HFFontSize", name, values)) &&
+               !values.empty() && ParseWholeNumber(values.front(), number);
+    };
+    std::int32_t lowest = 0;
+    std::int32_t highest = 0;
+    std::int32_t standard = 0;
+    if (attribute("*MinValue:", lowest) && attribute("*MaxValue:", highest) && (points < lowest || points > highest) &&
+        attribute("*DefaultOption:", standard))
+        points = standard;
     const int resolution = devmode_ != nullptr ? devmode_->dmPrintQuality : 600;
     font.lfHeight = -MulDiv(points, resolution, 72);
     if (IsOptionValue("HFFontBold", "On")) font.lfWeight = 700;
