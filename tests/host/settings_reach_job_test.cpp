@@ -445,6 +445,8 @@ TEST_F(SettingsReachJobTest, ASettingTheJobWouldNotCarryNowIsDimmedAndItsTipSays
     std::ofstream(scriptFile) << "page Basic\ntip CMB_T013_OutputPaperSize\npage Layout\ntip CMB_T005_BookletPaperSize\n"
                                  "select ICB_T005_MultipleUp 2\ntip SLD_T005_AppZoomValue\n"
                                  "click BTN_T006_BookletFinishing\ntip SPN_D025_CenterMarginWidth\ncancel\n"
+                                 "click BTN_T006_BookletCreation\ntip RB_D016_AutoSubsets\ntip EDT_D016_SheetsPerSubsets\n"
+                                 "cancel\n"
                                  "page Finishing\nclick BTN_T004_MixedSizeSettings\ntip CMB_D010_MixPageOrientation\n"
                                  "cancel\ncancel\n";
     const std::string sheet = Output({"sheet", kSamplePrinter, "document", "--script", scriptFile});
@@ -454,6 +456,11 @@ TEST_F(SettingsReachJobTest, ASettingTheJobWouldNotCarryNowIsDimmedAndItsTipSays
              "tip CMB_T005_BookletPaperSize: Booklet Paper Size is not available with Booklet Binding: Off.\n",
              "tip SLD_T005_AppZoomValue: Zoom is not available with Pages per Sheet: 2.\n",
              "tip SPN_D025_CenterMarginWidth: Centre Margin Width is not available with Centre Margin: Off.\n",
+             // A PostScript job carries no subsets: their choice is dimmed with
+             // the sheets per subset, for the same reason.
+             "tip RB_D016_AutoSubsets: Subsets is not available with Page Description Language: PostScript 3.\n",
+             "tip EDT_D016_SheetsPerSubsets: Sheets per Subset is not available with Page Description Language: "
+             "PostScript 3.\n",
              "tip CMB_D010_MixPageOrientation: Orientation of the Other Size is not available with Mixed Paper "
              "Sizes: Off.\n",
          })

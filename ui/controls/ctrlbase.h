@@ -151,10 +151,11 @@ protected:
     std::u16string toolTipText_;
     int textKind_;
 
-private:
     // The tip of a control that a constraint dims: the settings that dim it,
     // named as the constraint messages name them; empty when none does.
     std::u16string DimmedReason(const std::u16string& name);
+
+private:
 
     static std::atomic<long> liveControls_;
     // The last answer of IsFeatureKeptBySheet and the feature it was for:

@@ -51,9 +51,11 @@ bool CRadioButtons::Initialize(CToolTip* toolTip)
         HideAllButtons();
         return false;
     }
+    // Each button is a tool, and its area of the dialog one too, which
+    // answers while the button is dimmed.
     if (toolTip != nullptr)
         for (HWND button : FindButtons())
-            if (button != nullptr) toolTip->AddTool(button);
+            if (button != nullptr) toolTip->AddToolWithArea(button);
     return true;
 }
 
@@ -161,6 +163,19 @@ LRESULT CRadioButtons::OnCommand(CMsgInfo& msg)
 LRESULT CRadioButtons::OnToolTipText(CMsgInfo& msg)
 {
     if (msg.lParam == 0 || dspInfo_ == nullptr) return 0;
+    // A dimmed button takes no mouse: the pointer over it is over its area
+    // of the dialog, whose tip says why the choice is dimmed, as a dimmed
+    // box's does, naming the group by its caption.
+    if (GetDspState() == kCtrlStateDisabled) {
+        std::u16string caption(static_cast<std::size_t>(std::max(GetWindowTextLengthW(ctrlWindow_), 0)) + 1, u'\0');
+        caption.resize(static_cast<std::size_t>(
+            std::max(GetWindowTextW(ctrlWindow_, caption.data(), static_cast<int>(caption.size())), 0)));
+        toolTipText_ = DimmedReason(StripMnemonics(caption.empty() ? GetDisplayName() : caption));
+        if (!toolTipText_.empty()) {
+            reinterpret_cast<NMTTDISPINFOW*>(msg.lParam)->lpszText = toolTipText_.data();
+            return 0;
+        }
+    }
     HWND target = msg.GetTargetWindow();
     auto found = std::find_if(radios_.begin(), radios_.end(),
                               [&](const RadioRecord& r) { return target != nullptr && r.window == target; });
