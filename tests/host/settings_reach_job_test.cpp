@@ -6,8 +6,9 @@
 // every feature a person sets for the device (finishing, media, special
 // pages, toner, image quality and colour, notification) reaches the job
 // both from the sheet and from `set`/`print --set`, and what a PostScript
-// job cannot use (the header/footer, the font setup, the image type outside
-// the general graphics mode) is dimmed with a tip that says why; and a
+// job cannot use (the header/footer, the poster, the booklet's subsets, the
+// font setup, the image type outside the general graphics mode) is dimmed
+// with a tip that says why; and a
 // fresh user starts from one paper, colour and two-sided printing on every
 // road.
 #include <gtest/gtest.h>
@@ -413,27 +414,39 @@ TEST_F(SettingsReachJobTest, EveryFeatureSetForTheDeviceReachesTheJobFromTheShee
 TEST_F(SettingsReachJobTest, WhatAPostScriptJobCannotUseIsDimmedWithItsReason)
 {
     const std::string scriptFile = io_ + "/layout.txt";
-    std::ofstream(scriptFile) << "page Layout\nlist\ntip BTN_T006_HeaderFooter\npage Colour\ntip BTN_T009_FontSetup\n"
-                                 "tip LST_T017_ImageType\ncancel\n";
+    std::ofstream(scriptFile) << "page Layout\nlist\ntip BTN_T006_HeaderFooter\ntip RB_T006_First\npage Colour\n"
+                                 "tip BTN_T009_FontSetup\ntip LST_T017_ImageType\ncancel\n";
     const std::string sheet = Output({"sheet", kSamplePrinter, "document", "--script", scriptFile});
     EXPECT_NE(sheet.find(" Button disabled \"Header/Footer...\" BTN_T006_HeaderFooter\n"), std::string::npos) << sheet;
-    // The dimmed controls' tips say why: the header/footer and the size of
-    // the text that names no font are the other page languages'; the printer
-    // goes by the image type under the general graphics mode only.
+    EXPECT_NE(sheet.find(" Button disabled \"Poster\" RB_T006_First\n"), std::string::npos) << sheet;
+    // The dimmed controls' tips say why: the header/footer, the poster's
+    // tiles and the size of the text that names no font are the other page
+    // languages'; the printer goes by the image type under the general
+    // graphics mode only.
     for (const char* tip :
          {"tip BTN_T006_HeaderFooter: Header/Footer is not available with Page Description Language: PostScript 3.\n",
+          "tip RB_T006_First: Poster is not available with Page Description Language: PostScript 3.\n",
           "tip BTN_T009_FontSetup: Font Setup is not available with Page Description Language: PostScript 3.\n",
           "tip LST_T017_ImageType: Image Type is not available with Page Description Language: PostScript 3, Graphics "
           "Mode: Auto.\n"})
         EXPECT_NE(sheet.find(tip), std::string::npos) << sheet;
-    const ProcessResult refused =
-        Run({"set", kSamplePrinter, "HFPageNumberToPrint", "On", "--devmode", io_ + "/hf.dm"});
-    EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_NE(refused.err.find("causes PDLKind=PS"), std::string::npos) << refused.err;
+    // Set one way or another, each is refused with its cause, and no job is
+    // printed without it.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"set", kSamplePrinter, "HFPageNumberToPrint", "On", "--devmode", io_ + "/hf.dm"},
+          std::vector<std::string>{"set", kSamplePrinter, "PageLayout", "Poster", "--devmode", io_ + "/hf.dm"},
+          std::vector<std::string>{"print", kSamplePrinter, "--set", "PageLayout=Poster", Letter(),
+                                   io_ + "/poster.prn"}}) {
+        const ProcessResult refused = Run(args);
+        EXPECT_EQ(refused.exitCode, 1) << args[2];
+        EXPECT_NE(refused.err.find("causes PDLKind=PS"), std::string::npos) << refused.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(io_ + "/poster.prn"));
     // Where it is offered its tip is its name.
     Output({"set", kSamplePrinter, "PDLKind", "PCL"});
     const std::string offered = Output({"sheet", kSamplePrinter, "document", "--script", scriptFile});
     EXPECT_NE(offered.find("tip BTN_T006_HeaderFooter: Header/Footer...\n"), std::string::npos) << offered;
+    EXPECT_NE(offered.find("tip RB_T006_First: Poster\n"), std::string::npos) << offered;
     EXPECT_NE(offered.find("tip BTN_T009_FontSetup: Font Setup...\n"), std::string::npos) << offered;
 }
 

@@ -153,7 +153,8 @@ protected:
 
     // The tip of a control that a constraint dims: the settings that dim it,
     // named as the constraint messages name them; empty when none does.
-    std::u16string DimmedReason(const std::u16string& name);
+    // With an option, the settings that dim that option of the feature.
+    std::u16string DimmedReason(const std::u16string& name, const std::string& option = {});
 
 private:
 
