@@ -411,6 +411,80 @@ TEST_F(SettingsReachJobTest, EveryFeatureSetForTheDeviceReachesTheJobFromTheShee
     EXPECT_EQ(Render(fromSheet).size(), 3u) << "the device's own requests leave the pages printable";
 }
 
+// An item that acts with another setting, made in that state (the base
+// settings) on the sheet and with `set` or `print --set`: the job carries
+// its request, the job of the base settings alone does not, and both print
+// as many sheets.
+struct ItemInItsStateCase {
+    const char* name;
+    std::vector<std::vector<std::string>> baseSets;
+    const char* sheetSteps;                      // after the base settings, then OK
+    std::vector<std::vector<std::string>> sets;  // `set` after the base settings
+    std::vector<std::string> printSets;
+    const char* jobText;
+    std::size_t sheets;
+};
+
+TEST_F(SettingsReachJobTest, AnItemMadeInTheStateItActsInReachesTheJobFromTheSheetAndFromSet)
+{
+    const ItemInItsStateCase cases[] = {
+        {"StaplePositionTopRightWithOneStaple",
+         {{"StapleInMenu", "Staple1"}},
+         "page Advanced\nitem Staple Position (1 Staple)\nselect 12291 Top Right\n",
+         {{"1Staple", "P_TR_L_BR"}},
+         {},
+         "%%BeginFeature: *1Staple P_TR_L_BR\r\n<</KVStaplePosition (TopRight)>> setpagedevice",
+         3},
+        {"PagesOrientationLandscapeWithFourUp",
+         {{"MultipleUp", "4Up"}},
+         "page Advanced\nitem Pages Orientation\nselect 12291 Landscape\n",
+         {},
+         {"NupOrientation=Landscape"},
+         "%%BeginFeature: *NupOrientation Landscape\r\n<</KVNupOrientation /Landscape>> setpagedevice",
+         1},
+        {"MirrorImage",
+         {},
+         "page Advanced\nitem Mirror Image\nselect 12291 True\n",
+         {},
+         {"MirroringImage=True"},
+         "%%BeginFeature: *MirroringImage True\r\n<</MirrorPrint true>> setpagedevice",
+         3},
+        {"EmphasisPrint",
+         {},
+         "page Advanced\nitem Emphasis Print\nselect 12291 On\n",
+         {{"UniversalEmphasisPrint", "On"}},
+         {},
+         "%%BeginFeature: *UniversalEmphasisPrint On\r\n<</KVEmphasisPrint true>> setpagedevice",
+         3},
+    };
+    const auto apply = [&](const std::vector<std::vector<std::string>>& sets, const std::string& devmode) {
+        for (const std::vector<std::string>& set : sets)
+            Output({"set", kSamplePrinter, set[0], set[1], "--devmode", devmode});
+    };
+    for (const ItemInItsStateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = io_ + "/" + c.name + "-base.dm", sheet = io_ + "/" + c.name + "-sheet.dm",
+                          set = io_ + "/" + c.name + "-set.dm";
+        for (const std::string& devmode : {base, sheet, set}) apply(c.baseSets, devmode);
+        const std::string without = PrintJob(base, {});
+        EXPECT_EQ(without.find(c.jobText), std::string::npos) << "not asked for, not in the job";
+
+        const std::string script = io_ + "/" + c.name + ".txt";
+        std::ofstream(script) << c.sheetSteps << "ok\n";
+        const ProcessResult r = Run({"sheet", kSamplePrinter, "document", "--devmode", sheet, "--script", script});
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        const std::string fromSheet = PrintJob(sheet, {});
+        EXPECT_NE(fromSheet.find(c.jobText), std::string::npos) << "from the sheet";
+
+        apply(c.sets, set);
+        const std::string fromSet = PrintJob(set, c.printSets);
+        EXPECT_NE(fromSet.find(c.jobText), std::string::npos) << "from set or print --set";
+
+        EXPECT_EQ(Render(without).size(), c.sheets);
+        EXPECT_EQ(Render(fromSheet).size(), c.sheets) << "the request leaves the pages printable";
+    }
+}
+
 TEST_F(SettingsReachJobTest, WhatAPostScriptJobCannotUseIsDimmedWithItsReason)
 {
     const std::string scriptFile = io_ + "/layout.txt";

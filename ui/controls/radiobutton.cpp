@@ -172,8 +172,8 @@ LRESULT CRadioButtons::OnToolTipText(CMsgInfo& msg)
     // its caption, or the one option's.
     HWND target = msg.GetTargetWindow();
     auto found = std::find_if(radios_.begin(), radios_.end(), [&](const RadioRecord& r) {
-        return target != nullptr &&
-               (r.window == target || (r.id != 0 && reinterpret_cast<UINT_PTR>(target) == static_cast<UINT_PTR>(r.id)));
+        const auto id = reinterpret_cast<UINT_PTR>(target);
+        return target != nullptr && (r.window == target || (r.id != 0 && id == static_cast<UINT_PTR>(r.id)));
     });
     const auto index = static_cast<DWORD>(found - radios_.begin());
     std::u16string text;
