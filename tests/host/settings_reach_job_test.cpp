@@ -160,6 +160,88 @@ TEST_F(SettingsReachJobTest, PagesPerSheetOfTheCoreAndTheNupOfThePluginAreOneSet
     EXPECT_EQ(Render(PrintJob(devmode, {})).size(), 3u) << "back to one page per sheet";
 }
 
+// Where the letter's three pages land on a sheet of four, as the page order
+// is chosen on the sheet, with `set` or with `print --set`: the place of
+// the second and of the third page from the first's.
+enum class Place { Right, Left, Below };
+
+struct SheetOrderCase {
+    const char* name;
+    const char* sheetSteps;    // after four pages a sheet; empty: not on the sheet
+    const char* option;        // ImageOrder, by `set` (and `print --set` when asked)
+    bool byPrintSet;
+    Place second, third;
+};
+
+TEST_F(SettingsReachJobTest, TheOrderOfTheNupPagesChosenIsTheOrderTheyArePlacedIn)
+{
+    // The start of each page's heading as Ghostscript's text device lays it
+    // out (in its units, y growing down the sheet), by the heading's text.
+    const auto headings = [&](const std::string& job) {
+        std::map<std::string, std::pair<int, int>> at;
+        const std::size_t start = job.find("%!PS");
+        const std::size_t end = job.find("\x1B%-12345X", start);
+        const std::string file = io_ + "/order.ps", text = io_ + "/order.txt";
+        std::ofstream(file, std::ios::binary) << job.substr(start, end == std::string::npos ? end : end - start);
+        const std::string command = "gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=txtwrite -dTextFormat=0 -sOutputFile=" +
+                                    text + " " + std::string(KVPF_SOURCE_DIR) + "/samples/printer/gs/resident.ps " +
+                                    file + " > /dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        std::istringstream lines(ReadJob(text));
+        std::string line, spanText;
+        int x = 0, y = 0;
+        while (std::getline(lines, line)) {
+            int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            if (std::sscanf(line.c_str(), "<span bbox=\"%d %d %d %d\"", &x0, &y0, &x1, &y1) == 4) {
+                x = x0, y = y0;
+                spanText.clear();
+            } else if (const std::size_t c = line.find(" c=\""); c != std::string::npos && line.size() > c + 4) {
+                spanText += line[c + 4];
+            } else if (line.rfind("</span>", 0) == 0 && !at.contains(spanText)) {
+                at[spanText] = {x, y};
+            }
+        }
+        return at;
+    };
+    const SheetOrderCase cases[] = {
+        {"LeftToRightThenDownByDefault", "", "", false, Place::Right, Place::Below},
+        {"RightToLeftThenDownOnTheSheet", "page Layout\nselect CMB_T006_ImageOrder Converse_Horz\n", "", false,
+         Place::Left, Place::Below},
+        {"TopToBottomThenRightBySet", "", "Regular_Vert", false, Place::Below, Place::Right},
+        {"TopToBottomThenLeftByPrintSet", "", "Converse_Vert", true, Place::Below, Place::Left},
+    };
+    for (const SheetOrderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string devmode = io_ + "/" + c.name + ".dm";
+        Output({"set", kSamplePrinter, "MultipleUp", "4Up", "--devmode", devmode});
+        if (*c.sheetSteps != 0) {
+            const std::string script = io_ + "/" + c.name + ".txt";
+            std::ofstream(script) << c.sheetSteps << "ok\n";
+            const ProcessResult r = Run({"sheet", kSamplePrinter, "document", "--devmode", devmode, "--script", script});
+            ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        }
+        std::vector<std::string> printSets;
+        if (*c.option != 0 && c.byPrintSet) printSets.push_back(std::string("ImageOrder=") + c.option);
+        else if (*c.option != 0) Output({"set", kSamplePrinter, "ImageOrder", c.option, "--devmode", devmode});
+        const std::string job = PrintJob(devmode, printSets);
+        ASSERT_EQ(Render(job).size(), 1u) << "three pages on one sheet";
+        const auto at = headings(job);
+        ASSERT_TRUE(at.contains("Dear colleagues,") && at.contains("Second page") && at.contains("Kind regards"))
+            << ReadJob(io_ + "/order.txt");
+        const auto first = at.at("Dear colleagues,");
+        for (const auto& [heading, place] :
+             {std::pair<const char*, Place>{"Second page", c.second}, {"Kind regards", c.third}}) {
+            SCOPED_TRACE(heading);
+            const auto [x, y] = at.at(heading);
+            switch (place) {
+            case Place::Right: EXPECT_GT(x, first.first); EXPECT_EQ(y, first.second); break;
+            case Place::Left: EXPECT_LT(x, first.first); EXPECT_EQ(y, first.second); break;
+            case Place::Below: EXPECT_EQ(x, first.first); EXPECT_GT(y, first.second); break;
+            }
+        }
+    }
+}
+
 // A layout setting made by `set` or on the sheet, and what it does to the
 // ink of one of the letter's pages (the first unless named) next to the
 // same page printed with the base settings.
