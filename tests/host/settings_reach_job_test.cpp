@@ -278,6 +278,26 @@ TEST_F(SettingsReachJobTest, LayoutSettingsShrinkMoveOrFrameTheInk)
              EXPECT_NEAR(page.left - base.left, 20 * kPointsPerMillimetre, 1);
              EXPECT_NEAR(page.bottom, base.bottom, 1);
          }},
+        // The front's width on the Layout tab is in the user's unit, the one
+        // the binding margin's dialog chose: typed in inches, or typed and
+        // stepped by its arrows in millimetres.
+        {"BindingMarginWidthTypedOnTheLayoutTabInInches",
+         {},
+         {},
+         "page Layout\nselect CMB_T005_MarginShift Portrait_Left\nclick BTN_T006_MarginShift\nclick RB_D028_Inches\nok\n"
+         "type SPN_T005_MarginWidth 0.5\nok\n",
+         [&](const DrawnPage& base, const DrawnPage& page) {
+             EXPECT_NEAR(page.left - base.left, 36, 1);
+             EXPECT_NEAR(page.bottom, base.bottom, 1);
+         }},
+        {"BindingMarginWidthSteppedOnTheLayoutTabInMillimetres",
+         {},
+         {},
+         "page Layout\nselect CMB_T005_MarginShift Portrait_Left\nclick BTN_T006_MarginShift\n"
+         "click RB_D028_Millimeter\nok\ntype SPN_T005_MarginWidth 10\nspin SPN_T005_MarginWidth 5\nok\n",
+         [&](const DrawnPage& base, const DrawnPage& page) {
+             EXPECT_NEAR(page.left - base.left, 15 * kPointsPerMillimetre, 1);
+         }},
         // The back's width, typed in the binding margin's dialog, moves the
         // second page of the two-sided letter away from the right edge, by
         // its own width, not the front's.
