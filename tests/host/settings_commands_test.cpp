@@ -327,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"check"},
                   "whole-feature codes:\n  BypassPaperType 9 HIDE\n"
                   "  BookletFinishing 9 HIDE\n  PosterMode 9 HIDE\n  RetrieveDocName 8 DIMOUT\n"
-                  "  MarginShiftSide1 8 DIMOUT\n  OpenMarginShift 8 DIMOUT\n"
+                  "  MarginShiftSide1 8 DIMOUT\n  OpenMarginShift 8 DIMOUT\n  ImageOrder 8 DIMOUT\n"
                   "  BookletOutputPaperSize 8 DIMOUT\n  OutputPaperSize 8 DIMOUT\n  CenterMarginWidth 8 DIMOUT\n"
                   "  MixPageOrientation 8 DIMOUT\n  OpenHeaderFooter 8 DIMOUT\n  SheetsPerSubsets 8 DIMOUT\n"
                   "  Divide 8 DIMOUT\n"
@@ -337,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"check", "--set", "AccountingSystem=None"},
                   "whole-feature codes:\n  BypassPaperType 9 HIDE\n"
                   "  BookletFinishing 9 HIDE\n  PosterMode 9 HIDE\n  RetrieveDocName 8 DIMOUT\n"
-                  "  MarginShiftSide1 8 DIMOUT\n  OpenMarginShift 8 DIMOUT\n"
+                  "  MarginShiftSide1 8 DIMOUT\n  OpenMarginShift 8 DIMOUT\n  ImageOrder 8 DIMOUT\n"
                   "  BookletOutputPaperSize 8 DIMOUT\n  OutputPaperSize 8 DIMOUT\n  CenterMarginWidth 8 DIMOUT\n"
                   "  MixPageOrientation 8 DIMOUT\n  OpenHeaderFooter 8 DIMOUT\n  SheetsPerSubsets 8 DIMOUT\n"
                   "  Divide 8 DIMOUT\n"

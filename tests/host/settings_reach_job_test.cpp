@@ -632,7 +632,7 @@ TEST_F(SettingsReachJobTest, ASettingTheJobWouldNotCarryNowIsDimmedAndItsTipSays
 {
     const std::string scriptFile = io_ + "/dimmed.txt";
     std::ofstream(scriptFile) << "page Basic\ntip CMB_T013_OutputPaperSize\npage Layout\ntip CMB_T005_BookletPaperSize\n"
-                                 "select ICB_T005_MultipleUp 2\ntip SLD_T005_AppZoomValue\n"
+                                 "tip CMB_T006_ImageOrder\nselect ICB_T005_MultipleUp 2\ntip SLD_T005_AppZoomValue\n"
                                  "click BTN_T006_BookletFinishing\ntip SPN_D025_CenterMarginWidth\ncancel\n"
                                  "click BTN_T006_BookletCreation\ntip RB_D016_AutoSubsets\ntip EDT_D016_SheetsPerSubsets\n"
                                  "cancel\n"
@@ -643,6 +643,8 @@ TEST_F(SettingsReachJobTest, ASettingTheJobWouldNotCarryNowIsDimmedAndItsTipSays
              "tip CMB_T013_OutputPaperSize: Output Paper Size is not available with Page Description Language: "
              "PostScript 3, Fit to Output Paper Size: Off.\n",
              "tip CMB_T005_BookletPaperSize: Booklet Paper Size is not available with Booklet Binding: Off.\n",
+             // A page printed alone has no order on its sheet.
+             "tip CMB_T006_ImageOrder: Page Order is not available with Pages per Sheet: 1.\n",
              "tip SLD_T005_AppZoomValue: Zoom is not available with Pages per Sheet: 2.\n",
              "tip SPN_D025_CenterMarginWidth: Centre Margin Width is not available with Centre Margin: Off.\n",
              // A PostScript job carries no subsets: their choice is dimmed with
