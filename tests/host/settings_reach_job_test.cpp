@@ -242,6 +242,35 @@ TEST_F(SettingsReachJobTest, TheOrderOfTheNupPagesChosenIsTheOrderTheyArePlacedI
     }
 }
 
+// The plug-in's page order and the core driver's, which places the pages,
+// follow each other whichever is set.
+TEST_F(SettingsReachJobTest, ThePageOrderOfThePluginAndTheCoresOrderOfThePagesOnASheetAreOneSetting)
+{
+    const struct {
+        const char* set;
+        const char* option;
+        const char* other;
+        const char* otherOption;
+    } cases[] = {
+        {"ImageOrder", "Converse_Horz", "%PagesOnSheetOrder", "LeftThenDown"},
+        {"ImageOrder", "Regular_Vert", "%PagesOnSheetOrder", "DownThenRight"},
+        {"%PagesOnSheetOrder", "DownThenLeft", "ImageOrder", "Converse_Vert"},
+        {"%PagesOnSheetOrder", "RightThenDown", "ImageOrder", "Regular_Horz"},
+    };
+    const std::string devmode = io_ + "/order.dm";
+    Output({"set", kSamplePrinter, "MultipleUp", "4Up", "--devmode", devmode});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.set) + "=" + c.option);
+        Output({"set", kSamplePrinter, c.set, c.option, "--devmode", devmode});
+        const std::string other = *c.other == '%'
+                                      ? Output({"core-options", kSamplePrinter, "--devmode", devmode})
+                                      : Output({"options", kSamplePrinter, c.other, "--devmode", devmode});
+        const std::string line = std::string(c.other) + " \"" + (*c.other == '%' ? c.other : "Page Order") +
+                                 "\"" + (*c.other == '%' ? ": " : " (list): ") + c.otherOption + " ";
+        EXPECT_NE(other.find(line), std::string::npos) << line << "\n" << other;
+    }
+}
+
 // A layout setting made by `set` or on the sheet, and what it does to the
 // ink of one of the letter's pages (the first unless named) next to the
 // same page printed with the base settings.
