@@ -419,8 +419,12 @@ std::u16string CCtrlBase::DimmedReason(const std::u16string& name, const std::st
     CWhyCstInfo why;
     std::u16string format;
     if (handler == nullptr) return {};
-    const bool explained = option.empty() ? handler->ExplainFeatureConstraint(GetFeatureName(), why)
-                                          : (handler->CheckSelectionFlagged(GetFeatureName(), option, why), true);
+    bool explained = true;
+    if (option.empty())
+        explained = handler->ExplainFeatureConstraint(GetFeatureName(), why);
+    else
+        // The check refuses the dimmed option; its causes are the reason.
+        handler->CheckSelectionFlagged(GetFeatureName(), option, why);
     if (!explained || why.GetCauses().empty() || !dataMgr_->LoadDescriptionString(kDimmedTipText, format))
         return {};
     // Each setting named as the constraint messages name it.
