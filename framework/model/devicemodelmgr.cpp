@@ -1,5 +1,6 @@
 #include "devicemodelmgr.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -286,6 +287,7 @@ HRESULT CDeviceModelMgr::SetOptionPair(const PRINT_FEATURE_OPTION* pair, DWORD* 
         hr = core->SetOptionPair(pair, status);
     if (hr == S_OK) {
         FollowPagesPerSheet(pair->pszFeature, pair->pszOption);
+        FollowPagesOnSheetOrder(pair->pszFeature, pair->pszOption);
         SettingsChanged();
     }
     return hr;
@@ -338,6 +340,39 @@ void CDeviceModelMgr::FollowPagesPerSheet(const char* feature, const char* optio
     if (pages.empty() || core->GetOption(kPagesPerSheet, &now) != S_OK || now == nullptr || pages == now) return;
     const PRINT_FEATURE_OPTION pair{kPagesPerSheet, pages.c_str()};
     core->SetOptionPair(&pair, &status);
+}
+
+void CDeviceModelMgr::FollowPagesOnSheetOrder(const char* feature, const char* option)
+{
+    static constexpr const char* kPlugIn = "ImageOrder";
+    static constexpr const char* kCore = "%PagesOnSheetOrder";
+    // The plug-in's page order and the core's, option by option.
+    static constexpr std::pair<std::string_view, std::string_view> kOrders[] = {
+        {"Regular_Horz", "RightThenDown"},
+        {"Converse_Horz", "LeftThenDown"},
+        {"Regular_Vert", "DownThenRight"},
+        {"Converse_Vert", "DownThenLeft"},
+    };
+    if (feature == nullptr || option == nullptr) return;
+    const std::string_view set(feature), chosen(option);
+    if (set != kPlugIn && set != kCore) return;
+    const auto pair = std::find_if(std::begin(kOrders), std::end(kOrders),
+                                   [&](const auto& p) { return (set == kPlugIn ? p.first : p.second) == chosen; });
+    CDeviceModel* core = FallbackModel();
+    if (pair == std::end(kOrders) || core == nullptr) return;
+    DWORD status = 0;
+    if (set == kCore) {
+        CFeature* plugIn = FindFeature(kPlugIn);
+        const char* now = nullptr;
+        if (plugIn != nullptr && (plugIn->GetOption(&now) != S_OK || now == nullptr || pair->first != now))
+            plugIn->SetOption(std::string(pair->first).c_str(), &status);
+        return;
+    }
+    const char* now = nullptr;
+    if (core->GetOption(kCore, &now) != S_OK || now == nullptr || pair->second == now) return;
+    const std::string wanted(pair->second);
+    const PRINT_FEATURE_OPTION corePair{kCore, wanted.c_str()};
+    core->SetOptionPair(&corePair, &status);
 }
 
 HRESULT CDeviceModelMgr::SetOption(const char* feature, const char* option, DWORD* status)

@@ -236,6 +236,12 @@ private:
     // The plug-in's booklet ("BookletLayout" "On") is the core's "Booklet"
     // in the same way: while it is on, the N-up leaves the core alone.
     void FollowPagesPerSheet(const char* feature, const char* option);
+    // The plug-in's page order on an N-up sheet ("ImageOrder") and the core
+    // driver's ("%PagesOnSheetOrder", which places the pages) are one
+    // setting in the same way: "Regular_Horz" is "RightThenDown",
+    // "Converse_Horz" "LeftThenDown", "Regular_Vert" "DownThenRight",
+    // "Converse_Vert" "DownThenLeft".
+    void FollowPagesOnSheetOrder(const char* feature, const char* option);
     // A change was committed: option lists that a macro filtered for the
     // earlier settings are dropped.
     void SettingsChanged();

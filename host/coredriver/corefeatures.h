@@ -66,6 +66,9 @@ public:
     SheetLayout(double width, double length, bool landscape, int pagesPerSheet, int scalePercent);
 
     int PagesPerSheet() const { return perSheet_; }
+    // The sheet's cells across and down, as the sheet is read.
+    int Columns() const { return columns_; }
+    int Rows() const { return rows_; }
     // A frame around the page, drawn in the page's default user space.
     std::string Border() const;
 

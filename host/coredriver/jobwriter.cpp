@@ -147,12 +147,15 @@ void CoreDevice::ReadJobSettings()
     layout_.emplace(width, length, landscape, pagesPerSheet, scale);
     const int dpi = devmode->dmPrintQuality > 0 ? devmode->dmPrintQuality : kDefaultResolution;
     layout_->SetDevice(dpi, paper.marginLeft, paper.marginTop);
-    LPCSTR order = nullptr;
+    LPCSTR order = nullptr, onSheet = nullptr;
     const std::size_t count = content_.document.PageCount();
+    const bool backToFront = helper_->GetOption(devmode, size, "%PageOrder", &order) == S_OK && order != nullptr &&
+                             std::strcmp(order, "BackToFront") == 0;
+    const SheetOrder sheetOrder = helper_->GetOption(devmode, size, "%PagesOnSheetOrder", &onSheet) == S_OK
+                                      ? SheetOrderNamed(onSheet)
+                                      : SheetOrder::RightThenDown;
     order_ = booklet_ ? PlanBooklet(count)
-                      : PlanPageOrder(count, static_cast<std::size_t>(layout_->PagesPerSheet()),
-                                      helper_->GetOption(devmode, size, "%PageOrder", &order) == S_OK &&
-                                          order != nullptr && std::strcmp(order, "BackToFront") == 0);
+                      : PlanPageOrder(count, layout_->Columns(), layout_->Rows(), sheetOrder, backToFront);
 }
 
 // The document's page that the played page (from 1) prints.

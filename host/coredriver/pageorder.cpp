@@ -1,18 +1,49 @@
 #include "host/coredriver/pageorder.h"
 
+#include <cstring>
+
 namespace host::coredriver {
+
+SheetOrder SheetOrderNamed(const char* keyword)
+{
+    if (keyword == nullptr) return SheetOrder::RightThenDown;
+    if (std::strcmp(keyword, "LeftThenDown") == 0) return SheetOrder::LeftThenDown;
+    if (std::strcmp(keyword, "DownThenRight") == 0) return SheetOrder::DownThenRight;
+    if (std::strcmp(keyword, "DownThenLeft") == 0) return SheetOrder::DownThenLeft;
+    return SheetOrder::RightThenDown;
+}
+
+int CellOf(int nth, int columns, int rows, SheetOrder order)
+{
+    if (columns < 1 || rows < 1) return 0;
+    int column = nth % columns, row = nth / columns;
+    switch (order) {
+    case SheetOrder::RightThenDown: break;
+    case SheetOrder::LeftThenDown: column = columns - 1 - column; break;
+    case SheetOrder::DownThenRight:
+        row = nth % rows;
+        column = nth / rows;
+        break;
+    case SheetOrder::DownThenLeft:
+        row = nth % rows;
+        column = columns - 1 - nth / rows;
+        break;
+    }
+    return row * columns + column;
+}
 
 // Back to front, the pages go out last first, so that the stack lies in
 // reading order face up; N-up sheets are composed from that sequence, so
 // every sheet but the last is full, as the plug-in counts its sheets. The
 // core knows the document's pages, as the real one knows the pages it
 // spooled.
-PageOrder PlanPageOrder(std::size_t count, std::size_t perSheet, bool backToFront)
+PageOrder PlanPageOrder(std::size_t count, int columns, int rows, SheetOrder sheetOrder, bool backToFront)
 {
     PageOrder order;
+    const auto perSheet = static_cast<std::size_t>(columns > 0 && rows > 0 ? columns * rows : 1);
     for (std::size_t i = 0; i < count; ++i) {
         order.pages.push_back(backToFront ? count - 1 - i : i);
-        order.cells.push_back(static_cast<int>(i % perSheet));
+        order.cells.push_back(CellOf(static_cast<int>(i % perSheet), columns, rows, sheetOrder));
         order.sheetEnds.push_back((i + 1) % perSheet == 0 || i + 1 == count);
     }
     return order;

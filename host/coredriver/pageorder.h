@@ -17,9 +17,22 @@ struct PageOrder {
     std::vector<bool> sheetEnds;     // whether its sheet ends after it
 };
 
-// Of `count` pages, `perSheet` to a sheet (at least 1), front to back or
-// back to front.
-PageOrder PlanPageOrder(std::size_t count, std::size_t perSheet, bool backToFront);
+// The order in which the pages of an N-up sheet fill its cells: along the
+// rows (left to right or right to left) then down, or down the columns
+// then on (to the right or to the left).
+enum class SheetOrder { RightThenDown, LeftThenDown, DownThenRight, DownThenLeft };
+
+// The order the core driver's "%PagesOnSheetOrder" names (its keyword);
+// RightThenDown for any other.
+SheetOrder SheetOrderNamed(const char* keyword);
+
+// The cell (from 0, left to right then down, as the sheet is read) of the
+// sheet's `nth` page (from 0) on a sheet of `columns` by `rows` cells.
+int CellOf(int nth, int columns, int rows, SheetOrder order);
+
+// Of `count` pages, `columns` by `rows` to a sheet (at least 1 each),
+// filling each sheet in `order`, front to back or back to front.
+PageOrder PlanPageOrder(std::size_t count, int columns, int rows, SheetOrder order, bool backToFront);
 
 // Of `count` pages as a booklet: two to a side, folded in the middle.
 PageOrder PlanBooklet(std::size_t count);

@@ -158,6 +158,8 @@ void AddPostScriptCoreFeatures(CoreCatalogue& catalogue)
     AddPickOne(catalogue, "%CtrlDAfter", {"True", "False"}, "False");
     AddPickOne(catalogue, "%OutputFormat", {"Speed", "Portability", "EPS", "Archive"}, "Speed");
     AddPickOne(catalogue, "%PagePerSheet", {"1", "2", "4", "6", "9", "16", "Booklet"}, "1");
+    AddPickOne(catalogue, "%PagesOnSheetOrder", {"RightThenDown", "LeftThenDown", "DownThenRight", "DownThenLeft"},
+               "RightThenDown");
 }
 
 CoreCatalogue UnidrvTestCatalogue()

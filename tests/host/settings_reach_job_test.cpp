@@ -6,8 +6,9 @@
 // every feature a person sets for the device (finishing, media, special
 // pages, toner, image quality and colour, notification) reaches the job
 // both from the sheet and from `set`/`print --set`, and what a PostScript
-// job cannot use (the header/footer, the font setup, the image type outside
-// the general graphics mode) is dimmed with a tip that says why; and a
+// job cannot use (the header/footer, the poster, the booklet's subsets, the
+// font setup, the image type outside the general graphics mode) is dimmed
+// with a tip that says why; and a
 // fresh user starts from one paper, colour and two-sided printing on every
 // road.
 #include <gtest/gtest.h>
@@ -159,6 +160,117 @@ TEST_F(SettingsReachJobTest, PagesPerSheetOfTheCoreAndTheNupOfThePluginAreOneSet
     EXPECT_EQ(Render(PrintJob(devmode, {})).size(), 3u) << "back to one page per sheet";
 }
 
+// Where the letter's three pages land on a sheet of four, as the page order
+// is chosen on the sheet, with `set` or with `print --set`: the place of
+// the second and of the third page from the first's.
+enum class Place { Right, Left, Below };
+
+struct SheetOrderCase {
+    const char* name;
+    const char* sheetSteps;    // after four pages a sheet; empty: not on the sheet
+    const char* option;        // ImageOrder, by `set` (and `print --set` when asked)
+    bool byPrintSet;
+    Place second, third;
+};
+
+TEST_F(SettingsReachJobTest, TheOrderOfTheNupPagesChosenIsTheOrderTheyArePlacedIn)
+{
+    // The start of each page's heading as Ghostscript's text device lays it
+    // out (in its units, y growing down the sheet), by the heading's text.
+    const auto headings = [&](const std::string& job) {
+        std::map<std::string, std::pair<int, int>> at;
+        const std::size_t start = job.find("%!PS");
+        const std::size_t end = job.find("\x1B%-12345X", start);
+        const std::string file = io_ + "/order.ps", text = io_ + "/order.txt";
+        std::ofstream(file, std::ios::binary) << job.substr(start, end == std::string::npos ? end : end - start);
+        const std::string command = "gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=txtwrite -dTextFormat=0 -sOutputFile=" +
+                                    text + " " + std::string(KVPF_SOURCE_DIR) + "/samples/printer/gs/resident.ps " +
+                                    file + " > /dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        std::istringstream lines(ReadJob(text));
+        std::string line, spanText;
+        int x = 0, y = 0;
+        while (std::getline(lines, line)) {
+            int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            if (std::sscanf(line.c_str(), "<span bbox=\"%d %d %d %d\"", &x0, &y0, &x1, &y1) == 4) {
+                x = x0, y = y0;
+                spanText.clear();
+            } else if (const std::size_t c = line.find(" c=\""); c != std::string::npos && line.size() > c + 4) {
+                spanText += line[c + 4];
+            } else if (line.rfind("</span>", 0) == 0 && !at.contains(spanText)) {
+                at[spanText] = {x, y};
+            }
+        }
+        return at;
+    };
+    const SheetOrderCase cases[] = {
+        {"LeftToRightThenDownByDefault", "", "", false, Place::Right, Place::Below},
+        {"RightToLeftThenDownOnTheSheet", "page Layout\nselect CMB_T006_ImageOrder Converse_Horz\n", "", false,
+         Place::Left, Place::Below},
+        {"TopToBottomThenRightBySet", "", "Regular_Vert", false, Place::Below, Place::Right},
+        {"TopToBottomThenLeftByPrintSet", "", "Converse_Vert", true, Place::Below, Place::Left},
+    };
+    for (const SheetOrderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string devmode = io_ + "/" + c.name + ".dm";
+        Output({"set", kSamplePrinter, "MultipleUp", "4Up", "--devmode", devmode});
+        if (*c.sheetSteps != 0) {
+            const std::string script = io_ + "/" + c.name + ".txt";
+            std::ofstream(script) << c.sheetSteps << "ok\n";
+            const ProcessResult r = Run({"sheet", kSamplePrinter, "document", "--devmode", devmode, "--script", script});
+            ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        }
+        std::vector<std::string> printSets;
+        if (*c.option != 0 && c.byPrintSet) printSets.push_back(std::string("ImageOrder=") + c.option);
+        else if (*c.option != 0) Output({"set", kSamplePrinter, "ImageOrder", c.option, "--devmode", devmode});
+        const std::string job = PrintJob(devmode, printSets);
+        ASSERT_EQ(Render(job).size(), 1u) << "three pages on one sheet";
+        const auto at = headings(job);
+        ASSERT_TRUE(at.contains("Dear colleagues,") && at.contains("Second page") && at.contains("Kind regards"))
+            << ReadJob(io_ + "/order.txt");
+        const auto first = at.at("Dear colleagues,");
+        for (const auto& [heading, place] :
+             {std::pair<const char*, Place>{"Second page", c.second}, {"Kind regards", c.third}}) {
+            SCOPED_TRACE(heading);
+            const auto [x, y] = at.at(heading);
+            switch (place) {
+            case Place::Right: EXPECT_GT(x, first.first); EXPECT_EQ(y, first.second); break;
+            case Place::Left: EXPECT_LT(x, first.first); EXPECT_EQ(y, first.second); break;
+            case Place::Below: EXPECT_EQ(x, first.first); EXPECT_GT(y, first.second); break;
+            }
+        }
+    }
+}
+
+// The plug-in's page order and the core driver's, which places the pages,
+// follow each other whichever is set.
+TEST_F(SettingsReachJobTest, ThePageOrderOfThePluginAndTheCoresOrderOfThePagesOnASheetAreOneSetting)
+{
+    const struct {
+        const char* set;
+        const char* option;
+        const char* other;
+        const char* otherOption;
+    } cases[] = {
+        {"ImageOrder", "Converse_Horz", "%PagesOnSheetOrder", "LeftThenDown"},
+        {"ImageOrder", "Regular_Vert", "%PagesOnSheetOrder", "DownThenRight"},
+        {"%PagesOnSheetOrder", "DownThenLeft", "ImageOrder", "Converse_Vert"},
+        {"%PagesOnSheetOrder", "RightThenDown", "ImageOrder", "Regular_Horz"},
+    };
+    const std::string devmode = io_ + "/order.dm";
+    Output({"set", kSamplePrinter, "MultipleUp", "4Up", "--devmode", devmode});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.set) + "=" + c.option);
+        Output({"set", kSamplePrinter, c.set, c.option, "--devmode", devmode});
+        const std::string other = *c.other == '%'
+                                      ? Output({"core-options", kSamplePrinter, "--devmode", devmode})
+                                      : Output({"options", kSamplePrinter, c.other, "--devmode", devmode});
+        const std::string line = std::string(c.other) + " \"" + (*c.other == '%' ? c.other : "Page Order") +
+                                 "\"" + (*c.other == '%' ? ": " : " (list): ") + c.otherOption + " ";
+        EXPECT_NE(other.find(line), std::string::npos) << line << "\n" << other;
+    }
+}
+
 // A layout setting made by `set` or on the sheet, and what it does to the
 // ink of one of the letter's pages (the first unless named) next to the
 // same page printed with the base settings.
@@ -194,6 +306,26 @@ TEST_F(SettingsReachJobTest, LayoutSettingsShrinkMoveOrFrameTheInk)
              // The right edge moves as far, up to the paper's edge.
              EXPECT_NEAR(page.left - base.left, 20 * kPointsPerMillimetre, 1);
              EXPECT_NEAR(page.bottom, base.bottom, 1);
+         }},
+        // The front's width on the Layout tab is in the user's unit, the one
+        // the binding margin's dialog chose: typed in inches, or typed and
+        // stepped by its arrows in millimetres.
+        {"BindingMarginWidthTypedOnTheLayoutTabInInches",
+         {},
+         {},
+         "page Layout\nselect CMB_T005_MarginShift Portrait_Left\nclick BTN_T006_MarginShift\nclick RB_D028_Inches\nok\n"
+         "type SPN_T005_MarginWidth 0.5\nok\n",
+         [&](const DrawnPage& base, const DrawnPage& page) {
+             EXPECT_NEAR(page.left - base.left, 36, 1);
+             EXPECT_NEAR(page.bottom, base.bottom, 1);
+         }},
+        {"BindingMarginWidthSteppedOnTheLayoutTabInMillimetres",
+         {},
+         {},
+         "page Layout\nselect CMB_T005_MarginShift Portrait_Left\nclick BTN_T006_MarginShift\n"
+         "click RB_D028_Millimeter\nok\ntype SPN_T005_MarginWidth 10\nspin SPN_T005_MarginWidth 5\nok\n",
+         [&](const DrawnPage& base, const DrawnPage& page) {
+             EXPECT_NEAR(page.left - base.left, 15 * kPointsPerMillimetre, 1);
          }},
         // The back's width, typed in the binding margin's dialog, moves the
         // second page of the two-sided letter away from the right edge, by
@@ -410,30 +542,116 @@ TEST_F(SettingsReachJobTest, EveryFeatureSetForTheDeviceReachesTheJobFromTheShee
     EXPECT_EQ(Render(fromSheet).size(), 3u) << "the device's own requests leave the pages printable";
 }
 
+// An item that acts with another setting, made in that state (the base
+// settings) on the sheet and with `set` or `print --set`: the job carries
+// its request, the job of the base settings alone does not, and both print
+// as many sheets.
+struct ItemInItsStateCase {
+    const char* name;
+    std::vector<std::vector<std::string>> baseSets;
+    const char* sheetSteps;                      // after the base settings, then OK
+    std::vector<std::vector<std::string>> sets;  // `set` after the base settings
+    std::vector<std::string> printSets;
+    const char* jobText;
+    std::size_t sheets;
+};
+
+TEST_F(SettingsReachJobTest, AnItemMadeInTheStateItActsInReachesTheJobFromTheSheetAndFromSet)
+{
+    const ItemInItsStateCase cases[] = {
+        {"StaplePositionTopRightWithOneStaple",
+         {{"StapleInMenu", "Staple1"}},
+         "page Advanced\nitem Staple Position (1 Staple)\nselect 12291 Top Right\n",
+         {{"1Staple", "P_TR_L_BR"}},
+         {},
+         "%%BeginFeature: *1Staple P_TR_L_BR\r\n<</KVStaplePosition (TopRight)>> setpagedevice",
+         3},
+        {"PagesOrientationLandscapeWithFourUp",
+         {{"MultipleUp", "4Up"}},
+         "page Advanced\nitem Pages Orientation\nselect 12291 Landscape\n",
+         {},
+         {"NupOrientation=Landscape"},
+         "%%BeginFeature: *NupOrientation Landscape\r\n<</KVNupOrientation /Landscape>> setpagedevice",
+         1},
+        {"MirrorImage",
+         {},
+         "page Advanced\nitem Mirror Image\nselect 12291 True\n",
+         {},
+         {"MirroringImage=True"},
+         "%%BeginFeature: *MirroringImage True\r\n<</MirrorPrint true>> setpagedevice",
+         3},
+        {"EmphasisPrint",
+         {},
+         "page Advanced\nitem Emphasis Print\nselect 12291 On\n",
+         {{"UniversalEmphasisPrint", "On"}},
+         {},
+         "%%BeginFeature: *UniversalEmphasisPrint On\r\n<</KVEmphasisPrint true>> setpagedevice",
+         3},
+    };
+    const auto apply = [&](const std::vector<std::vector<std::string>>& sets, const std::string& devmode) {
+        for (const std::vector<std::string>& set : sets)
+            Output({"set", kSamplePrinter, set[0], set[1], "--devmode", devmode});
+    };
+    for (const ItemInItsStateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = io_ + "/" + c.name + "-base.dm", sheet = io_ + "/" + c.name + "-sheet.dm",
+                          set = io_ + "/" + c.name + "-set.dm";
+        for (const std::string& devmode : {base, sheet, set}) apply(c.baseSets, devmode);
+        const std::string without = PrintJob(base, {});
+        EXPECT_EQ(without.find(c.jobText), std::string::npos) << "not asked for, not in the job";
+
+        const std::string script = io_ + "/" + c.name + ".txt";
+        std::ofstream(script) << c.sheetSteps << "ok\n";
+        const ProcessResult r = Run({"sheet", kSamplePrinter, "document", "--devmode", sheet, "--script", script});
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        const std::string fromSheet = PrintJob(sheet, {});
+        EXPECT_NE(fromSheet.find(c.jobText), std::string::npos) << "from the sheet";
+
+        apply(c.sets, set);
+        const std::string fromSet = PrintJob(set, c.printSets);
+        EXPECT_NE(fromSet.find(c.jobText), std::string::npos) << "from set or print --set";
+
+        EXPECT_EQ(Render(without).size(), c.sheets);
+        EXPECT_EQ(Render(fromSheet).size(), c.sheets) << "the request leaves the pages printable";
+    }
+}
+
 TEST_F(SettingsReachJobTest, WhatAPostScriptJobCannotUseIsDimmedWithItsReason)
 {
     const std::string scriptFile = io_ + "/layout.txt";
-    std::ofstream(scriptFile) << "page Layout\nlist\ntip BTN_T006_HeaderFooter\npage Color\ntip BTN_T009_FontSetup\n"
-                                 "tip LST_T017_ImageType\ncancel\n";
+    std::ofstream(scriptFile) << "page Layout\nlist\ntip BTN_T006_HeaderFooter\ntip RB_T006_First\npage Color\n"
+                                 "tip BTN_T009_FontSetup\ntip LST_T017_ImageType\ncancel\n";
     const std::string sheet = Output({"sheet", kSamplePrinter, "document", "--script", scriptFile});
     EXPECT_NE(sheet.find(" Button disabled \"Header/Footer...\" BTN_T006_HeaderFooter\n"), std::string::npos) << sheet;
-    // The dimmed controls' tips say why: the header/footer and the size of
-    // the text that names no font are the other page languages'; the printer
-    // goes by the image type under the general graphics mode only.
+    EXPECT_NE(sheet.find(" Button disabled \"Poster\" RB_T006_First\n"), std::string::npos) << sheet;
+    // The dimmed controls' tips say why: the header/footer, the poster's
+    // tiles and the size of the text that names no font are the other page
+    // languages'; the printer goes by the image type under the general
+    // graphics mode only.
     for (const char* tip :
          {"tip BTN_T006_HeaderFooter: Header/Footer is not available with Page Description Language: PostScript 3.\n",
+          "tip RB_T006_First: Poster is not available with Page Description Language: PostScript 3.\n",
           "tip BTN_T009_FontSetup: Font Setup is not available with Page Description Language: PostScript 3.\n",
           "tip LST_T017_ImageType: Image Type is not available with Page Description Language: PostScript 3, Graphics "
           "Mode: Auto.\n"})
         EXPECT_NE(sheet.find(tip), std::string::npos) << sheet;
-    const ProcessResult refused =
-        Run({"set", kSamplePrinter, "HFPageNumberToPrint", "On", "--devmode", io_ + "/hf.dm"});
-    EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_NE(refused.err.find("causes PDLKind=PS"), std::string::npos) << refused.err;
+    // Set one way or another, each is refused with its cause, and no job is
+    // printed without it.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"set", kSamplePrinter, "HFPageNumberToPrint", "On", "--devmode", io_ + "/hf.dm"},
+          std::vector<std::string>{"set", kSamplePrinter, "PageLayout", "Poster", "--devmode", io_ + "/hf.dm"},
+          std::vector<std::string>{"print", kSamplePrinter, "--set", "PageLayout=Poster", Letter(),
+                                   io_ + "/poster.prn"}}) {
+        const ProcessResult refused = Run(args);
+        EXPECT_EQ(refused.exitCode, 1) << args[2];
+        EXPECT_NE(refused.err.find("causes PDLKind=PS"), std::string::npos) << refused.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(io_ + "/poster.prn"));
     // Where it is offered its tip is its name.
     Output({"set", kSamplePrinter, "PDLKind", "PCL"});
     const std::string offered = Output({"sheet", kSamplePrinter, "document", "--script", scriptFile});
     EXPECT_NE(offered.find("tip BTN_T006_HeaderFooter: Header/Footer...\n"), std::string::npos) << offered;
+    EXPECT_NE(offered.find("tip RB_T006_First: Poster\n"), std::string::npos) << offered;
     EXPECT_NE(offered.find("tip BTN_T009_FontSetup: Font Setup...\n"), std::string::npos) << offered;
 }
 
@@ -443,8 +661,10 @@ TEST_F(SettingsReachJobTest, ASettingTheJobWouldNotCarryNowIsDimmedAndItsTipSays
 {
     const std::string scriptFile = io_ + "/dimmed.txt";
     std::ofstream(scriptFile) << "page Basic\ntip CMB_T013_OutputPaperSize\npage Layout\ntip CMB_T005_BookletPaperSize\n"
-                                 "select ICB_T005_MultipleUp 2\ntip SLD_T005_AppZoomValue\n"
+                                 "tip CMB_T006_ImageOrder\nselect ICB_T005_MultipleUp 2\ntip SLD_T005_AppZoomValue\n"
                                  "click BTN_T006_BookletFinishing\ntip SPN_D025_CenterMarginWidth\ncancel\n"
+                                 "click BTN_T006_BookletCreation\ntip RB_D016_AutoSubsets\ntip EDT_D016_SheetsPerSubsets\n"
+                                 "cancel\n"
                                  "page Finishing\nclick BTN_T004_MixedSizeSettings\ntip CMB_D010_MixPageOrientation\n"
                                  "cancel\ncancel\n";
     const std::string sheet = Output({"sheet", kSamplePrinter, "document", "--script", scriptFile});
@@ -452,8 +672,15 @@ TEST_F(SettingsReachJobTest, ASettingTheJobWouldNotCarryNowIsDimmedAndItsTipSays
              "tip CMB_T013_OutputPaperSize: Output Paper Size is not available with Page Description Language: "
              "PostScript 3, Fit to Output Paper Size: Off.\n",
              "tip CMB_T005_BookletPaperSize: Booklet Paper Size is not available with Booklet Binding: Off.\n",
+             // A page printed alone has no order on its sheet.
+             "tip CMB_T006_ImageOrder: Page Order is not available with Pages per Sheet: 1.\n",
              "tip SLD_T005_AppZoomValue: Zoom is not available with Pages per Sheet: 2.\n",
              "tip SPN_D025_CenterMarginWidth: Center Margin Width is not available with Center Margin: Off.\n",
+             // A PostScript job carries no subsets: their choice is dimmed with
+             // the sheets per subset, for the same reason.
+             "tip RB_D016_AutoSubsets: Subsets is not available with Page Description Language: PostScript 3.\n",
+             "tip EDT_D016_SheetsPerSubsets: Sheets per Subset is not available with Page Description Language: "
+             "PostScript 3.\n",
              "tip CMB_D010_MixPageOrientation: Orientation of the Other Size is not available with Mixed Paper "
              "Sizes: Off.\n",
          })

@@ -104,7 +104,7 @@ const SheetPage kSheetPages[] = {
     {"document", 2, "Paper Output", "PaperOutput", {"page Paper Output: CMB_T003_SelectFavoriteName"}, {}},
     {"document", 3, "Finishing", "Finishing", {"page Finishing: CHK_T004_ZFoldHalfSheet", "page Finishing: CMB_T004_Fold"}, {}},
     {"document", 4, "Layout", "Layout",
-     {"page Layout: CMB_T006_ImageOrder", "page Layout: EDT_T006_Watermark", "page Layout: SLD_T005_AppZoomValue"},
+     {"page Layout: EDT_T006_Watermark", "page Layout: SLD_T005_AppZoomValue"},
      {}},
     {"document", 5, "Quality", "Quality", {}, {}},
     {"document", 6, "Color", "Colour", {}, {}},

@@ -336,14 +336,10 @@ const SheetDialog kSheetDialogs[] = {
       "dialog Custom Size: SPN_D040_CustomPageWidth reopened", "dialog Custom Size: SPN_D040_CustomPageWidth values"}},
     {"document", 3, "BTN_T004_MixedSizeSettings", "Mixed Sizes", "MixedSizeSettings", {}, {}},
     {"document", 3, "BTN_T004_SpecialPages", "Special Pages", "SpecialPages", {}, {}},
-    // The job sends the subsets only for a booklet with booklet finishing.
-    {"document", 4, "BTN_T006_BookletCreation", "Booklet", "BookletCreation",
-     {},
-     {"job Divide"}},
-    // The job sends the subsets only for a booklet with booklet finishing.
-    {"document", 4, "BTN_T006_BookletFinishing", "Booklet Finishing", "BookletFinishing",
-     {},
-     {"job Divide"}},
+    // A PostScript job carries no subsets: the subsets and the sheets per subset are dimmed there.
+    {"document", 4, "BTN_T006_BookletCreation", "Booklet", "BookletCreation", {}, {}},
+    // A PostScript job carries no subsets: the subsets and the sheets per subset are dimmed there.
+    {"document", 4, "BTN_T006_BookletFinishing", "Booklet Finishing", "BookletFinishing", {}, {}},
     // The widths are dimmed without a binding margin position: the run starts from one. The unit chosen is the
     // user's own, kept outside the devmode, and shown again at the next opening.
     {"document", 4, "BTN_T006_MarginShift", "Margin Shift", "MarginShift",
@@ -356,10 +352,8 @@ const SheetDialog kSheetDialogs[] = {
     {"document", 4, "BTN_T006_HeaderFooter", "Header/Footer", "HeaderFooter", {}, {},
      {{"set", "PDLKind", "PCL"}, {"set", "HFPageNumberToPrint", "On"}, {"set", "HFPageNumberPosition", "Bottom"}},
      true},
-    // The job sends the subsets only for a booklet with booklet finishing.
-    {"document", 4, "BTN_T006_PosterBooklet", "Poster/Booklet", "PosterBooklet",
-     {},
-     {"job Divide"}},
+    // A PostScript job carries no subsets: the subsets and the sheets per subset are dimmed there.
+    {"document", 4, "BTN_T006_PosterBooklet", "Poster/Booklet", "PosterBooklet", {}, {}},
     // The watermark store keeps the watermark edited, not the devmode; with None chosen the dialog edits a new one,
     // which starts afresh.
     {"document", 4, "BTN_T006_Watermark > &Edit...", "Edit Watermark", "WatermarkEdit",

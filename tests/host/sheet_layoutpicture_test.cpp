@@ -52,6 +52,8 @@ protected:
 
 TEST_F(SheetLayoutPictureTest, PageLayoutButtonsOmitBookletAndBookletLayoutForcesIt)
 {
+    // A PCL printer, which prints posters (a PostScript one dims the poster).
+    ASSERT_EQ(Run({"set-value", kSamplePrinter, "PDLKind", "PCL"}).exitCode, 0);
     const ProcessResult r = Sheet("page Layout\nlist\nselect CMB_T005_BookletLayout On\nclick RB_T006_First\nlist\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     // Two buttons, the description's last option first; none for "Booklet".

@@ -109,11 +109,11 @@ TEST_F(SheetProfileTest, ARefusedProfileIsNamedAndAskedAgainAndOneThatPassesIsLi
 
 TEST_F(SheetProfileTest, BookletDialogsBringCustomSubsetsDownToTheMaximumAndKeepAnInchAs254)
 {
-    // The sheets per subset, dimmed on a PostScript printer, hold a number
-    // kept from a PCL one.
+    // The subsets are chosen on a PCL printer (a PostScript one dims them);
+    // the sheets per subset hold a number above the maximum.
     for (const auto& [feature, option] : {std::pair<const char*, const char*>{"PageLayout", "Booklet"},
                                           {"BookletFinishing", "FoldAndStaple"},
-                                          {"PDLKind", "PS"},
+                                          {"PDLKind", "PCL"},
                                           {"CenterMargin", "On"},
                                           {"SheetsPerSubsets", "20"}}) {
         const ProcessResult set = Run({"set-value", kSamplePrinter, feature, option, "--devmode", devmode_});

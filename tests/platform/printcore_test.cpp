@@ -97,7 +97,8 @@ TEST_F(PrintCoreTest, PostScriptCoreListsTheSampleFeaturesThenItsOwn)
                                       "OutputBin",      "StapleLocation", "Punch",           "Jog",
                                       "MediaType",      "ZFoldHalfSheet", "OutputMethod",    "ColorModel",
                                       "Resolution",     "InstalledMemory", "LargeCapacityTray", "%AddEuro",
-                                      "%PageOrder",     "%CtrlDAfter",    "%OutputFormat",   "%PagePerSheet"};
+                                      "%PageOrder",     "%CtrlDAfter",    "%OutputFormat",   "%PagePerSheet",
+                                      "%PagesOnSheetOrder"};
     EXPECT_EQ(Features(core.get()), expected);
 
     LPCSTR* options = nullptr;

@@ -411,13 +411,19 @@ LRESULT CCtrlBase::OnToolTipText(CMsgInfo& msg)
     return 0;
 }
 
-std::u16string CCtrlBase::DimmedReason(const std::u16string& name)
+std::u16string CCtrlBase::DimmedReason(const std::u16string& name, const std::string& option)
 {
     ICstHandler* handler = dataMgr_ != nullptr ? dataMgr_->GetCstHandler() : nullptr;
     CWhyCstInfo why;
     std::u16string format;
-    if (handler == nullptr || !handler->ExplainFeatureConstraint(GetFeatureName(), why) || why.GetCauses().empty() ||
-        !dataMgr_->LoadDescriptionString(kDimmedTipText, format))
+    if (handler == nullptr) return {};
+    bool explained = true;
+    if (option.empty())
+        explained = handler->ExplainFeatureConstraint(GetFeatureName(), why);
+    else
+        // The check refuses the dimmed option; its causes are the reason.
+        handler->CheckSelectionFlagged(GetFeatureName(), option, why);
+    if (!explained || why.GetCauses().empty() || !dataMgr_->LoadDescriptionString(kDimmedTipText, format))
         return {};
     // Each setting named as the constraint messages name it.
     CCstMessage message(*dataMgr_, std::u16string(), ctrlWindow_);

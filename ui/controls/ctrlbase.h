@@ -152,10 +152,12 @@ protected:
     std::u16string toolTipText_;
     int textKind_;
 
-private:
     // The tip of a control that a constraint dims: the settings that dim it,
     // named as the constraint messages name them; empty when none does.
-    std::u16string DimmedReason(const std::u16string& name);
+    // With an option, the settings that dim that option of the feature.
+    std::u16string DimmedReason(const std::u16string& name, const std::string& option = {});
+
+private:
 
     static std::atomic<long> liveControls_;
     // The last answer of IsFeatureKeptBySheet and the feature it was for:

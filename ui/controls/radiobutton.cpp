@@ -51,10 +51,15 @@ bool CRadioButtons::Initialize(CToolTip* toolTip)
         HideAllButtons();
         return false;
     }
-    if (toolTip != nullptr)
-        for (HWND button : FindButtons())
-            if (button != nullptr) toolTip->AddTool(button);
+    AddButtonTools(toolTip);
     return true;
+}
+
+void CRadioButtons::AddButtonTools(CToolTip* toolTip)
+{
+    if (toolTip == nullptr) return;
+    for (HWND button : FindButtons())
+        if (button != nullptr) toolTip->AddToolWithArea(button);
 }
 
 void CRadioButtons::InitCtrl(int, bool)
@@ -161,16 +166,38 @@ LRESULT CRadioButtons::OnCommand(CMsgInfo& msg)
 LRESULT CRadioButtons::OnToolTipText(CMsgInfo& msg)
 {
     if (msg.lParam == 0 || dspInfo_ == nullptr) return 0;
+    // A dimmed button takes no mouse: the pointer over it is over its area
+    // of the dialog (the tool of the button's id), whose tip says why the
+    // choice is dimmed, as a dimmed box's does: the whole group's, named by
+    // its caption, or the one option's.
     HWND target = msg.GetTargetWindow();
-    auto found = std::find_if(radios_.begin(), radios_.end(),
-                              [&](const RadioRecord& r) { return target != nullptr && r.window == target; });
-    if (found == radios_.end()) return 0;
+    auto found = std::find_if(radios_.begin(), radios_.end(), [&](const RadioRecord& r) {
+        const auto id = reinterpret_cast<UINT_PTR>(target);
+        return target != nullptr && (r.window == target || (r.id != 0 && id == static_cast<UINT_PTR>(r.id)));
+    });
     const auto index = static_cast<DWORD>(found - radios_.begin());
-    if (index >= dspInfo_->GetOptionCount()) return 0;
-    std::u16string variant;
-    ExtractCtrlText(variant, dspInfo_->GetOptionDisplayName(index));
-    std::u16string text = StripMnemonics(variant);
-    text.erase(0, text.find_first_not_of(u' ') == std::u16string::npos ? text.size() : text.find_first_not_of(u' '));
+    std::u16string text;
+    if (found != radios_.end() && index < dspInfo_->GetOptionCount()) {
+        std::u16string variant;
+        ExtractCtrlText(variant, dspInfo_->GetOptionDisplayName(index));
+        text = StripMnemonics(variant);
+        text.erase(0, text.find_first_not_of(u' ') == std::u16string::npos ? text.size() : text.find_first_not_of(u' '));
+    }
+    std::u16string why;
+    if (GetDspState() == kCtrlStateDisabled) {
+        std::u16string caption(static_cast<std::size_t>(std::max(GetWindowTextLengthW(ctrlWindow_), 0)) + 1, u'\0');
+        caption.resize(static_cast<std::size_t>(
+            std::max(GetWindowTextW(ctrlWindow_, caption.data(), static_cast<int>(caption.size())), 0)));
+        why = DimmedReason(StripMnemonics(caption.empty() ? GetDisplayName() : caption));
+    } else if (!text.empty() && GetRadioState(index) == kCtrlStateDisabled) {
+        why = DimmedReason(text, dspInfo_->GetOption(index));
+    }
+    if (!why.empty()) {
+        toolTipText_ = why;
+        reinterpret_cast<NMTTDISPINFOW*>(msg.lParam)->lpszText = toolTipText_.data();
+        return 0;
+    }
+    if (found == radios_.end() || index >= dspInfo_->GetOptionCount()) return 0;
     auto* record = reinterpret_cast<NMTTDISPINFOW*>(msg.lParam);
     const std::size_t room = std::size(record->szText) - 1;
     const std::size_t length = std::min(text.size(), room);

@@ -39,6 +39,9 @@ protected:
     std::vector<HWND> FindButtons();
     // The state of record n from the feature's and option n's states.
     DWORD GetRadioState(std::size_t index);
+    // Each button as a tool of the tip, and its area of the dialog too,
+    // which answers while the button is dimmed.
+    void AddButtonTools(CToolTip* toolTip);
     void HideAllButtons();
 
     std::vector<RadioRecord> radios_;

@@ -294,8 +294,10 @@ constexpr SpecificRow kEmail[] = {
     {"BTN_D027_OK", Page<CButton_EmailAddressOk>},
 };
 
-// 10. Margin shift.
+// 10. Margin shift, and the front's width on the Layout tab.
 constexpr SpecificRow kMarginShift[] = {
+    {"SPN_T005_MarginWidth", Num<CSpinEditBox_Decimal>, 0},
+    {"TXT_T005_MarginWidth_Units", PageNum<CStaticText_Units>},
     {"SPN_D028_MarginShiftSide1", Num<CSpinEditBox_Decimal>, 0},
     {"SPN_D028_MarginShiftSide2", Num<CSpinEditBox_Decimal>, 0},
     {"TXT_D028_MarginShiftSide1_Units", PageNum<CStaticText_Units>},

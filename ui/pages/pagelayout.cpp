@@ -119,6 +119,7 @@ bool CRadioButtons_PageLayout::Initialize(CToolTip* toolTip)
     if (HasDspInfo()) return true;
     SetDspInfo(new CDspInfo_PageLayout(dataMgr_));
     if (toolTip != nullptr) toolTip->AddTool(GetCtrlWindow());
+    AddButtonTools(toolTip);
     if (IsFeatureAvailable()) return true;
     Update();
     return false;

@@ -6,7 +6,8 @@
 // The PostScript core reads the printer's data file: its *OpenUI features
 // with their options, *Default values, *OrderDependency, *OpenGroup groups,
 // *UIConstraints and main keywords; it adds its own "%" features
-// ("%AddEuro", "%PageOrder", "%CtrlDAfter", "%OutputFormat", "%PagePerSheet").
+// ("%AddEuro", "%PageOrder", "%CtrlDAfter", "%OutputFormat", "%PagePerSheet",
+// "%PagesOnSheetOrder": the order in which an N-up sheet's pages fill it).
 // A file with "*CustomPageSize True"
 // lists "CustomPageSize" as the last option of PageSize; PageSize options
 // answer "PaperDimension" and "ImageableArea" in micrometres, and

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/coredriver/dscdocument.h"
+#include "host/coredriver/pageorder.h"
 #include "host/spooler_queries.h"
 #include "machine/machine.h"
 #include "e2e/print_fixture.h"
@@ -388,6 +389,54 @@ TEST(DscDocumentRefusal, TextsThatAreNoStructuredDocumentAreRefused)
     for (const char* text : {"", "%!PS\nshowpage\n", "%!PS-Adobe-3.0\n%%BeginProlog\n/a 1 def\n",
                              "%!PS-Adobe-3.0\n%%BeginSetup\n1 pop\n%%Page: 1 1\n"})
         EXPECT_THROW(ParseDscDocument(text), std::runtime_error) << text;
+}
+
+// The cells (left to right, then down, as the sheet is read) that the
+// pages of a job fill, sheet after sheet, in each order of the pages on a
+// sheet; back to front, the last page goes out first.
+struct SheetOrderCase {
+    const char* name;
+    int columns, rows;
+    host::coredriver::SheetOrder order;
+    bool backToFront;
+    std::vector<int> cells;          // of the played pages, in turn
+    std::vector<std::size_t> pages;  // the document's page each plays
+};
+
+TEST(PageOrderPlan, EachOrderFillsTheSheetsCellsInItsOwnWay)
+{
+    using host::coredriver::SheetOrder;
+    const SheetOrderCase cases[] = {
+        {"FourRightThenDown", 2, 2, SheetOrder::RightThenDown, false, {0, 1, 2, 3, 0}, {0, 1, 2, 3, 4}},
+        {"FourLeftThenDown", 2, 2, SheetOrder::LeftThenDown, false, {1, 0, 3, 2, 1}, {0, 1, 2, 3, 4}},
+        {"FourDownThenRight", 2, 2, SheetOrder::DownThenRight, false, {0, 2, 1, 3, 0}, {0, 1, 2, 3, 4}},
+        {"FourDownThenLeft", 2, 2, SheetOrder::DownThenLeft, false, {1, 3, 0, 2, 1}, {0, 1, 2, 3, 4}},
+        // Six pages three across, two down.
+        {"SixLeftThenDown", 3, 2, SheetOrder::LeftThenDown, false, {2, 1, 0, 5, 4, 3}, {0, 1, 2, 3, 4, 5}},
+        {"SixDownThenRight", 3, 2, SheetOrder::DownThenRight, false, {0, 3, 1, 4, 2, 5}, {0, 1, 2, 3, 4, 5}},
+        // Two side by side: down the one row is to the next column.
+        {"TwoDownThenLeft", 2, 1, SheetOrder::DownThenLeft, false, {1, 0, 1}, {0, 1, 2}},
+        {"FourLeftThenDownBackToFront", 2, 2, SheetOrder::LeftThenDown, true, {1, 0, 3}, {2, 1, 0}},
+    };
+    for (const SheetOrderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const host::coredriver::PageOrder plan =
+            host::coredriver::PlanPageOrder(c.pages.size(), c.columns, c.rows, c.order, c.backToFront);
+        EXPECT_EQ(plan.cells, c.cells);
+        EXPECT_EQ(plan.pages, c.pages);
+    }
+}
+
+TEST(PageOrderPlan, TheCoresKeywordsNameTheOrders)
+{
+    using host::coredriver::SheetOrder;
+    using host::coredriver::SheetOrderNamed;
+    EXPECT_EQ(SheetOrderNamed("LeftThenDown"), SheetOrder::LeftThenDown);
+    EXPECT_EQ(SheetOrderNamed("DownThenRight"), SheetOrder::DownThenRight);
+    EXPECT_EQ(SheetOrderNamed("DownThenLeft"), SheetOrder::DownThenLeft);
+    for (const char* other : {"RightThenDown", "", "leftthendown"})
+        EXPECT_EQ(SheetOrderNamed(other), SheetOrder::RightThenDown) << other;
+    EXPECT_EQ(SheetOrderNamed(nullptr), SheetOrder::RightThenDown);
 }
 
 }  // namespace
