@@ -236,6 +236,48 @@ TEST_F(SettingsCommandsTest, TheProfilesDefaultsAreTheDefaultsANewUserGets)
     EXPECT_NE(FeatureLine(kSamplePrinter, "OutputColor").find(": Gray  ["), std::string::npos);
 }
 
+// A fresh user on the machine's U.S. locale starts from inches and Letter
+// paper whatever the description names, on every road: the listing of the
+// settings, the stores' values, the description's mark, and the settings a
+// sheet opened and closed with OK keeps.
+TEST_F(SettingsCommandsTest, TheLocalesDefaultsAreTheSameOnEveryRoad)
+{
+    const struct {
+        const char* feature;
+        const char* option;
+    } cases[] = {{"Units", "Inches"}, {"SPPaperSize", "Letter"}, {"BookletOutputPaperSize", "Letter"}};
+    const auto checkEveryRoad = [&](const std::string& when) {
+        const std::string values = Output({"values", kSamplePrinter});
+        const std::string described = Output({"describe", kSamplePrinter});
+        for (const auto& c : cases) {
+            SCOPED_TRACE(when + ": " + c.feature);
+            EXPECT_NE(FeatureLine(kSamplePrinter, c.feature).find(std::string(": ") + c.option + "  ["),
+                      std::string::npos);
+            const std::size_t stored = values.find(std::string("\n  ") + c.feature + ": ");
+            ASSERT_NE(stored, std::string::npos) << values;
+            EXPECT_NE(values.substr(stored, values.find('\n', stored + 1) - stored)
+                          .find(std::string("value \"") + c.option + "\""),
+                      std::string::npos)
+                << values;
+            // The feature's heading and its option lines, up to the next
+            // line that is not indented.
+            const std::size_t heading = described.find(std::string("\n") + c.feature + "  ");
+            ASSERT_NE(heading, std::string::npos);
+            std::size_t end = described.find('\n', heading + 1);
+            while (end != std::string::npos && end + 1 < described.size() && described[end + 1] == ' ')
+                end = described.find('\n', end + 1);
+            const std::string block = described.substr(heading, end - heading);
+            EXPECT_NE(block.find("[default by the user's locale]\n"), std::string::npos) << block;
+            EXPECT_NE(block.find(std::string("\n  * ") + c.option + " "), std::string::npos) << block;
+        }
+    };
+    checkEveryRoad("fresh");
+    WriteHostFile(io_ + "/ok.txt", "ok\n");
+    const ProcessResult sheet = Run({"sheet", kSamplePrinter, "document", "--script", io_ + "/ok.txt"});
+    ASSERT_EQ(sheet.exitCode, 0) << sheet.out << sheet.err;
+    checkEveryRoad("after OK on the document sheet");
+}
+
 TEST_F(SettingsCommandsTest, DuplexOnAnEnvelopeIsRefusedWhicheverIsSetFirst)
 {
     // The profile's default is long-edge duplex: the envelope is refused.
