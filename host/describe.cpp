@@ -122,15 +122,18 @@ void DescribeFeature(const DescribeContext& ctx, const std::string& keyword, std
     const bool hasDefault = ChildValue(dxd, &feature, "*DefaultOption:", defaultOption);
     const std::vector<std::string> options = ChildValues(dxd, &feature, "*Option:");
     if (!hasDefault && !options.empty()) defaultOption = options.front();
-    // A new devmode takes the paper of the user's measure, whatever the
-    // description names: the mark shows the paper every other road starts
-    // from.
-    if (keyword == "PaperSize" && std::find(options.begin(), options.end(), InitialPaper()) != options.end())
-        defaultOption = InitialPaper();
+    // A new devmode takes the paper of the user's measure, and a few
+    // features their default of the user's locale, whatever the description
+    // names: the mark shows the option every other road starts from.
+    std::string localDefault = keyword == "PaperSize" ? InitialPaper() : std::string();
+    if (const char* local = Kvpf::LocaleDefaultOption(keyword.c_str())) localDefault = local;
+    const bool byLocale =
+        !localDefault.empty() && std::find(options.begin(), options.end(), localDefault) != options.end();
+    if (byLocale) defaultOption = localDefault;
 
     out << keyword;
     if (!name.empty()) out << "  " << Quoted(name);
-    out << PreConfigNote(ctx, keyword) << "\n";
+    out << PreConfigNote(ctx, keyword) << (byLocale ? "  [default by the user's locale]" : "") << "\n";
     if (options.empty()) {
         out << "    " << (inputType.empty() ? std::string("value") : inputType) << ", default "
             << Quoted(defaultOption) << "\n";

@@ -76,6 +76,12 @@ public:
     virtual HRESULT EnumFeaturesToList(std::list<std::string>& features) = 0;
     // Hands out the manager's own keyword array (no copy).
     virtual HRESULT EnumFeatures(const char* const** features, DWORD* count) = 0;
+    // The core driver's features that only the core answers: neither among
+    // the manager's own features (the plug-in's and the public devmode's)
+    // nor named by the keyword map of one of them, so reached by their
+    // keyword through the core alone; empty under a core driver the manager
+    // does not hand such keywords to.
+    virtual HRESULT EnumCoreOnlyFeatures(std::vector<std::string>& features) = 0;
     // flag selects which options are listed (the feature's option enumeration).
     virtual HRESULT EnumOptionsToVector(const std::string& feature, std::vector<std::string>& options,
                                         DWORD flag) = 0;

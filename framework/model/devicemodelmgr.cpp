@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string_view>
 
 #include "csthandler_outputbin.h"
@@ -405,6 +406,29 @@ HRESULT CDeviceModelMgr::EnumFeatures(const char* const** features, DWORD* count
     if (features == nullptr || count == nullptr) return E_INVALIDARG;
     *features = objects_.keywords.data();
     *count = static_cast<DWORD>(objects_.keywords.size());
+    return S_OK;
+}
+
+HRESULT CDeviceModelMgr::EnumCoreOnlyFeatures(std::vector<std::string>& features)
+{
+    features.clear();
+    // Only the keywords FallbackModel hands to the core reach it.
+    CDeviceModel* core = FallbackModel();
+    if (core == nullptr) return S_OK;
+    const char* const* list = nullptr;
+    DWORD count = 0;
+    if (FAILED(core->EnumFeatures(&list, &count)) || (list == nullptr && count != 0)) return E_FAIL;
+    // A core feature that one of the plug-in's features names in its keyword
+    // map follows that feature and is answered through it.
+    const char* mapKey = coreKind_ == kCoreUnidrv ? "*GPDKeywordMap:" : "*PPDKeywordMap:";
+    std::set<std::string, std::less<>> mapped;
+    for (const char* keyword : objects_.keywords) {
+        std::vector<std::string> target;
+        if (GetFeatureAttributeList(keyword, mapKey, target) == S_OK && !target.empty()) mapped.insert(target.front());
+    }
+    for (DWORD i = 0; i < count; ++i)
+        if (list[i] != nullptr && FindFeature(list[i]) == nullptr && !mapped.contains(list[i]))
+            features.emplace_back(list[i]);
     return S_OK;
 }
 

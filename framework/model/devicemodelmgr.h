@@ -76,6 +76,7 @@ public:
     HRESULT EnumFeaturesToVector(std::vector<std::string>& features) override;
     HRESULT EnumFeaturesToList(std::list<std::string>& features) override;
     HRESULT EnumFeatures(const char* const** features, DWORD* count) override;
+    HRESULT EnumCoreOnlyFeatures(std::vector<std::string>& features) override;
     HRESULT EnumOptionsToVector(const std::string& feature, std::vector<std::string>& options, DWORD flag) override;
     HRESULT EnumOptionsToList(const std::string& feature, std::list<std::string>& options, DWORD flag) override;
     HRESULT EnumOptions(const char* feature, const char* const** options, DWORD* count, DWORD flag) override;

@@ -79,7 +79,7 @@ HRESULT CFeature_PaperSize_Common::GetFeatureAttributeRaw(const char* attribute,
     return CFeature_PlugIn::GetFeatureAttributeRaw(attribute, type, data, size);
 }
 
-const char* CFeature_PaperSize_Common::GetLocaleDefaultPaper() { return IsLetterPaperRegion() ? "Letter" : "A4"; }
+const char* CFeature_PaperSize_Common::GetLocaleDefaultPaper() { return LocalePaper(); }
 
 // --- Unit conversions.
 

@@ -461,7 +461,7 @@ void RegisterPaperFeatures(CFeatureRegistry& registry)
             return MakePaperFeature<CFeature_PaperSize_Uni>()(args);
         return MakePaperFeature<CFeature_PaperSize_PS>()(args);
     });
-    for (const char* keyword : {"BookletOutputPaperSize", "SPPaperSize", "SPPaperSize2nd"})
+    for (const char* keyword : kLocalePaperFeatures)
         registry.Register(keyword, MakePaperFeature<CFeature_PaperSize_Common>());
     registry.Register("OutputPaperSize", MakePaperFeature<CFeature_OutputPaperSize>());
     for (const char* keyword : {"CustomPageWidth", "CustomPageLength"})

@@ -15,6 +15,7 @@
 #include "preservation.h"
 #include "printerdriversettings.h"
 #include "profile/preconfiginfo.h"
+#include "routines/queryroutines.h"
 #include "support/convert.h"
 #include "support/oshelpers.h"
 #include "win/modules.h"
@@ -261,12 +262,7 @@ HRESULT CFeature_Units::GetFeatureAttributeRaw(const char* attribute, DWORD* typ
     if (!IsDefaultOption(attribute)) return CFeature_PlugIn::GetFeatureAttributeRaw(attribute, type, data, size);
     chosen_ = ChosenUnit();
     if (!chosen_.empty()) return AnswerText(chosen_, type, data, size);
-    if (default_.empty()) {
-        WCHAR measure[2] = {};
-        const bool metric = GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 2) > 0 &&
-                            measure[0] == u'0';
-        default_ = metric ? "Millimeter" : "Inches";
-    }
+    if (default_.empty()) default_ = LocaleDefaultOption(GetKeyword());
     return AnswerText(default_, type, data, size);
 }
 

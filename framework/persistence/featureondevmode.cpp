@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "routines/queryroutines.h"
 #include "support/convert.h"
 
 namespace Kvpf {
@@ -228,6 +229,12 @@ bool CFeatureOnDevmode::ParseNumber(const char* text, std::int64_t& value) const
 const std::string& CFeatureOnDevmode::GetText()
 {
     if (text_.empty() && description_) {
+        // A default that follows the user's locale is the one the feature
+        // answers, not the description's.
+        if (const char* local = LocaleDefaultOption(description_->GetValueByIndex(record_.nodeIndex))) {
+            text_ = local;
+            return text_;
+        }
         DxdNodeHandle node{record_.nodeIndex, 0};
         std::uint64_t first = description_->GetFirstChildIndex(&node);
         if (first != 0) {

@@ -7,6 +7,7 @@
 #include "currentuserregaccess.h"
 #include "docpropfile.h"
 #include "profile/passwordscramble.h"
+#include "routines/queryroutines.h"
 #include "spooler/featuredatacache.h"
 #include "spooler/printerdata.h"
 #include "support/convert.h"
@@ -523,6 +524,9 @@ bool CPreservation::ReadUserOrPrinterValue(const std::u16string& section, const 
                                            std::u16string& value)
 {
     if (CCurrentUserRegAccess::ReadPrinterString(printer_, section, key, value)) return true;
+    // A default that follows the locale is this user's, not the one the
+    // printer's data was given in the locale it was installed in.
+    if (LocaleDefaultOption(WideToUtf8(key).c_str()) != nullptr) return ReadDefaultValue(key, value);
     return ReadPrinterDataValue(section, key, value);
 }
 

@@ -718,8 +718,12 @@ TEST_F(DrvhostTest, DescribeLoadsFromTheTextFilesFirstAndFromTheCacheNext)
     EXPECT_NE(first.out.find("parsed from the text files"), std::string::npos) << first.out;
     EXPECT_NE(first.out.find(".dxdc"), std::string::npos) << first.out;
     // Features of every description file: main file, includes, layout file and supplement
-    // (a fresh machine counts in U.S. units, whose users start from Letter).
-    for (const char* text : {"\nPaperSize  \"Paper Size\"\n", "  * Letter  ", "\nJobType  ", "    SecurePrint  ",
+    // (a fresh machine counts in U.S. units, whose users start from Letter
+    // and inches, marked as the locale's defaults).
+    for (const char* text : {"\nPaperSize  \"Paper Size\"  [default by the user's locale]\n", "  * Letter  ",
+                             "\nUnits  \"Units\"  [default by the user's locale]\n    Millimeter  mm\n  * Inches  ",
+                             "\nSPPaperSize  \"Special Pages Paper Size\"  [default by the user's locale]\n",
+                             "\nJobType  ", "    SecurePrint  ",
                              "\nFinisher  ", "  * CFinisher  ", "    Tab1  ", "\nSecurePrintPasscode  ",
                              "\nModel id: 0x07D0 (2000); description code page 1252 (feature set KV)\n"})
         EXPECT_NE(first.out.find(text), std::string::npos) << text;
@@ -866,7 +870,7 @@ TEST_F(DrvhostTest, DescribeShowsTheProfileAndTheResourceTexts)
         ProcessResult r = Run({"describe", kSamplePrinter});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_NE(r.out.find(origin), std::string::npos) << r.out;
-        for (const char* text : {"\nPaperSize  \"Paper Size From The Library\"\n",
+        for (const char* text : {"\nPaperSize  \"Paper Size From The Library\"  [default by the user's locale]\n",
                                  "\nOutputColor  \"Color Mode\"  [locked to Color by the profile]\n",
                                  "  * Color  ", "  * DuplexShortEdge  ",
                                  "[default DuplexShortEdge from the profile]", "\nFinisher  \"Finisher\"  [hidden]\n"})

@@ -17,18 +17,24 @@ namespace {
 using hosttest::kSamplePrinter;
 using hosttest::ProcessResult;
 
-// The settings a person chose before saving: paper, tray, colour,
-// resolution, copies, staple, output bin and pages per sheet.
-constexpr std::pair<const char*, const char*> kChosenSettings[] = {
-    {"PaperSize", "A5"},        {"InputBin", "Tray2"},        {"OutputColor", "Color"},
-    {"Resolution", "1200dpi"},  {"Copies", "3"},              {"StapleInMenu", "Staple1"},
-    {"OutputBin", "FinisherTray"}, {"MultipleUp", "2Up"},
-};
-
-// What the job of those settings carries for each of them.
-constexpr const char* kPrintedSettings[] = {
-    "*PageSize A5",           "*InputSlot Tray2", "*ColorModel CMYK", "*Resolution 1200dpi",
-    "/NumCopies 3",           "*StapleLocation Single", "*OutputBin Finisher", "@NLPP=N2\"",
+// The settings a person chose before saving, each with what the job of
+// those settings carries for it: paper, tray, colour, resolution, copies,
+// staple, output bin and pages per sheet, and the core driver's own page
+// order.
+constexpr struct {
+    const char* feature;
+    const char* option;
+    const char* printed;
+} kChosenSettings[] = {
+    {"PaperSize", "A5", "*PageSize A5"},
+    {"InputBin", "Tray2", "*InputSlot Tray2"},
+    {"OutputColor", "Color", "*ColorModel CMYK"},
+    {"Resolution", "1200dpi", "*Resolution 1200dpi"},
+    {"Copies", "3", "/NumCopies 3"},
+    {"StapleInMenu", "Staple1", "*StapleLocation Single"},
+    {"OutputBin", "FinisherTray", "*OutputBin Finisher"},
+    {"MultipleUp", "2Up", "@NLPP=N2\""},
+    {"%PageOrder", "BackToFront", "%%Page: 3 1\r\n"},
 };
 
 class FavoriteRoadsTest : public hosttest::SamplePrinterHostTest {
@@ -51,6 +57,7 @@ protected:
     // unit, which is the user's own and not a setting a favorite carries
     // (a fresh devmode shows the printer's stored unit, one a favorite
     // loaded into shows the user's default unit).
+    // The core driver's features follow, as `core-options` lists them.
     std::string Settings(const std::string& devmode)
     {
         std::istringstream lines(Output({"options", kSamplePrinter, "--devmode", devmode}));
@@ -59,6 +66,10 @@ protected:
         while (std::getline(lines, line))
             if (!line.starts_with("  PrinterPreference ") && !line.starts_with("  Units "))
                 settings += line + "\n";
+        std::istringstream core(Output({"core-options", kSamplePrinter, "--devmode", devmode}));
+        while (std::getline(core, line) && line != "Core driver features:") {
+        }
+        while (std::getline(core, line) && line.starts_with("  ")) settings += "core" + line + "\n";
         return settings;
     }
 
@@ -66,14 +77,14 @@ protected:
     // checked to hold each chosen option.
     std::string Choose(const std::string& devmode)
     {
-        for (const auto& [feature, option] : kChosenSettings)
+        for (const auto& [feature, option, printed] : kChosenSettings)
             Output({"set", kSamplePrinter, feature, option, "--devmode", devmode});
         const std::string settings = Settings(devmode);
-        for (const auto& [feature, option] : kChosenSettings) {
+        for (const auto& [feature, option, printed] : kChosenSettings) {
             const std::size_t at = settings.find("  " + std::string(feature) + " \"");
             const std::string line = at == std::string::npos ? "" : settings.substr(at, settings.find('\n', at) - at);
-            EXPECT_TRUE(line.find(std::string("): ") + option + " ") != std::string::npos ||
-                        line.ends_with(std::string("): ") + option))
+            EXPECT_TRUE(line.find(std::string(": ") + option + " ") != std::string::npos ||
+                        line.ends_with(std::string(": ") + option))
                 << feature << " " << option << ": " << line;
         }
         return settings;
@@ -202,8 +213,12 @@ TEST_P(FavoriteSaveRoadTest, TheFavoriteLoadsOnEveryRoadAsTheSettingsItWasSavedF
         Output({"favorites", kSamplePrinter, "save", "Reference", "--devmode", chosen});
         EXPECT_EQ(values, Values("Reference"));
     }
-    for (const char* value : {"Copies=3", "PaperSize=A5", "InputBin=Tray2", "MultipleUp=2Up"})
-        EXPECT_NE(values.find(value), std::string::npos) << value << " in\n" << values;
+    for (const auto& [feature, option, printed] : kChosenSettings)
+        EXPECT_NE(values.find(std::string(feature) + "=" + option + "\n"), std::string::npos)
+            << feature << " in\n" << values;
+    // The core's pages per sheet follow the plug-in's N-up, and the favorite
+    // keeps them as the core holds them.
+    EXPECT_NE(values.find("%PagePerSheet=2\n"), std::string::npos) << values;
 
     std::string printed;
     for (const auto& [name, road] : kLoadRoads) {
@@ -218,7 +233,8 @@ TEST_P(FavoriteSaveRoadTest, TheFavoriteLoadsOnEveryRoadAsTheSettingsItWasSavedF
             printed = ReadHostFile(job);
         }
     }
-    for (const char* setting : kPrintedSettings) EXPECT_NE(printed.find(setting), std::string::npos) << setting;
+    for (const auto& [feature, option, setting] : kChosenSettings)
+        EXPECT_NE(printed.find(setting), std::string::npos) << feature << ": " << setting;
 }
 
 INSTANTIATE_TEST_SUITE_P(SavedOn, FavoriteSaveRoadTest, ::testing::ValuesIn(kSaveRoads),

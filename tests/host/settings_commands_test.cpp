@@ -335,6 +335,62 @@ TEST_F(SettingsCommandsTest, TheProfilesDefaultsAreTheDefaultsANewUserGets)
     EXPECT_NE(FeatureLine(kSamplePrinter, "OutputColor").find(": Gray  ["), std::string::npos);
 }
 
+// A fresh user starts from the unit and the papers of the user's locale
+// whatever the description names (or the locale the printer was installed
+// in), on every road: the listing of the settings, the stores' values, the
+// description's mark, and the settings a sheet opened and closed with OK
+// keeps.
+TEST_F(SettingsCommandsTest, TheLocalesDefaultsAreTheSameOnEveryRoad)
+{
+    const struct {
+        const char* name;
+        const char* measure;
+        const char* country;
+        const char* units;
+        const char* paper;
+    } locales[] = {
+        {"U.S., where the printer was installed", "1", "1", "Inches", "Letter"},
+        {"metric", "0", "49", "Millimeter", "A4"},
+    };
+    const auto checkEveryRoad = [&](const std::string& when, const char* units, const char* paper) {
+        const std::pair<const char*, const char*> defaults[] = {
+            {"Units", units}, {"SPPaperSize", paper}, {"BookletOutputPaperSize", paper}};
+        const std::string values = Output({"values", kSamplePrinter});
+        const std::string described = Output({"describe", kSamplePrinter});
+        for (const auto& [feature, option] : defaults) {
+            SCOPED_TRACE(when + ": " + feature);
+            EXPECT_NE(FeatureLine(kSamplePrinter, feature).find(std::string(": ") + option + "  ["),
+                      std::string::npos);
+            const std::size_t stored = values.find(std::string("\n  ") + feature + ": ");
+            ASSERT_NE(stored, std::string::npos) << values;
+            EXPECT_NE(values.substr(stored, values.find('\n', stored + 1) - stored)
+                          .find(std::string("value \"") + option + "\""),
+                      std::string::npos)
+                << values;
+            // The feature's heading and its option lines, up to the next
+            // line that is not indented.
+            const std::size_t heading = described.find(std::string("\n") + feature + "  ");
+            ASSERT_NE(heading, std::string::npos);
+            std::size_t end = described.find('\n', heading + 1);
+            while (end != std::string::npos && end + 1 < described.size() && described[end + 1] == ' ')
+                end = described.find('\n', end + 1);
+            const std::string block = described.substr(heading, end - heading);
+            EXPECT_NE(block.find("[default by the user's locale]\n"), std::string::npos) << block;
+            EXPECT_NE(block.find(std::string("\n  * ") + option + " "), std::string::npos) << block;
+        }
+    };
+    for (const auto& locale : locales) {
+        Output({"setting", "measure", locale.measure});
+        Output({"setting", "country", locale.country});
+        checkEveryRoad(locale.name, locale.units, locale.paper);
+    }
+    // The last locale's user opens the preferences and closes them with OK.
+    WriteHostFile(io_ + "/ok.txt", "ok\n");
+    const ProcessResult sheet = Run({"sheet", kSamplePrinter, "document", "--script", io_ + "/ok.txt"});
+    ASSERT_EQ(sheet.exitCode, 0) << sheet.out << sheet.err;
+    checkEveryRoad("after OK on the document sheet", std::end(locales)[-1].units, std::end(locales)[-1].paper);
+}
+
 TEST_F(SettingsCommandsTest, DuplexOnAnEnvelopeIsRefusedWhicheverIsSetFirst)
 {
     // The profile's default is long-edge duplex: the envelope is refused.

@@ -2,7 +2,7 @@
 // their features (radio group, check box and description texts; the unit
 // text of the custom size's dialog), the layout entry of each control in the
 // listing and as a script's id, help on F1, tool tips and the keys a script
-// can press.
+// can press; the device sheet's tree of the printer's configuration.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -105,6 +105,23 @@ TEST_F(SheetControlsTest, HelpKeyOpensTheTopicOfTheButtonOrItsGroupAndTipsShowTh
     EXPECT_NE(r.out.find("help: kv5500.chm::1033\nhelp: kv5500.chm::1030\ntip "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("tip CHK_T001_FitToNewPage: Fit to the output paper\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("tip 1033: 2-Sided, Flip on Short Edge\n"), std::string::npos) << r.out;
+}
+
+// The Device Options tab's tree shows how the printer is set up, as it is
+// set, and changes nothing: its tip says so and where the options are
+// changed.
+TEST_F(SheetControlsTest, TheDeviceOptionsTreeShowsTheConfigurationAndItsTipSaysWhereItIsChanged)
+{
+    ASSERT_EQ(Run({"set", kSamplePrinter, "MailboxUnit", "Mailbox4"}).exitCode, 0);
+    const std::string path = io_ + "/device.txt";
+    WriteHostFile(path, "page Device Options\ntip TRE_T101_Options\nok\n");
+    const ProcessResult r = Run({"sheet", kSamplePrinter, "device", "--script", path});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("      node \"Mailbox Unit: 4 Bin Mailbox\"\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("tip TRE_T101_Options: Shows how the printer is set up; nothing is changed here. Change "
+                         "the installable options in the Configuration tab's Installable Options list"),
+              std::string::npos)
+        << r.out;
 }
 
 TEST_F(SheetControlsTest, UnknownKeysAndEntriesAreRefusedNamingTheirLine)

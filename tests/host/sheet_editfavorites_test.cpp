@@ -150,11 +150,11 @@ TEST_F(SheetEditFavoritesTest, TheTreeMarksTheChangedSettingOfADialogAndOpensIts
     const FavoriteTrees trees = CompareTrees("wmHorizontal", "Basic", "page 1 \"Basic\"");
     EXPECT_TRUE(Has(trees.changed, "    node \"Watermark\" [expanded]\n      node \"Edit Watermark\" [expanded]\n"))
         << trees.changed;
-    // The favorites keep the printer's unit, millimetres: the offset of
-    // -2.5 mm shows in whole millimetres.
-    EXPECT_TRUE(Has(trees.changed, "        node \"*Horizontal Offset : -3\"\n")) << trees.changed;
+    // The tree shows the user's unit, inches on this U.S. machine: the
+    // offset of -2.5 mm shows as a tenth of an inch.
+    EXPECT_TRUE(Has(trees.changed, "        node \"*Horizontal Offset : -0.1\"\n")) << trees.changed;
     EXPECT_TRUE(Has(trees.plain, "    node \"Watermark\"\n      node \"Edit Watermark\"\n")) << trees.plain;
-    EXPECT_TRUE(Has(trees.plain, "        node \"Horizontal Offset : 0\"\n")) << trees.plain;
+    EXPECT_TRUE(Has(trees.plain, "        node \"Horizontal Offset : 0.0\"\n")) << trees.plain;
 }
 
 // A length of a dialog opened from a tab, in millimetres: the favorite that

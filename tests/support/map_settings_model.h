@@ -44,6 +44,9 @@ public:
     std::map<std::string, std::string> globalAttributes;
     // Every SetOptionA, in order.
     std::vector<std::pair<std::string, std::string>> changes;
+    // The core driver's features outside `options`' own, as
+    // EnumCoreOnlyFeatures answers them.
+    std::vector<std::string> coreOnlyFeatures;
     HANDLE printer = nullptr;
     std::int32_t coreKind = Kvpf::kCorePostScript;
     CDeviceDescription_PlugIn* description = nullptr;
@@ -120,6 +123,11 @@ public:
     HRESULT EnumFeaturesToList(std::list<std::string>& features) override
     {
         for (const auto& entry : options) features.push_back(entry.first);
+        return S_OK;
+    }
+    HRESULT EnumCoreOnlyFeatures(std::vector<std::string>& features) override
+    {
+        features = coreOnlyFeatures;
         return S_OK;
     }
     // The features of `options`, as the manager's keyword array.

@@ -25,6 +25,7 @@
 #include "idatamgr.h"
 #include "pages/about.h"
 #include "pages/booklet.h"
+#include "pages/configurationtree.h"
 #include "pages/customform.h"
 #include "pages/customformpreview.h"
 #include "pages/customformsize.h"
@@ -321,6 +322,7 @@ constexpr SpecificRow kInstallableOptions[] = {
     {"ST_D032_ProductName", PageNum<CStaticText_ProductName>},
     {"CMB_D032_SettingsToChange", Ctl<CComboBox_SettingsToChange>},
     {"BTN_D032_OptionsDefault", Page<CButton_DefaultOptions>},
+    {"TRE_T101_Options", Num<CTreeView_Configuration>, kKind3},
 };
 
 // 13. Paper/output tab (the summary boxes and the favorites combo come with

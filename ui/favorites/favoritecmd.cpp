@@ -759,6 +759,19 @@ void CUICmd_Favorite::BuildFavoriteFeatureList(FeatureList& features)
                                              value == "Encrypt";
                                   }),
                    features.end());
+    // The core driver's own settings (pages per sheet, page order...) are
+    // the user's choices too; installable options describe the printer, not
+    // a user's choice.
+    std::vector<std::string> core;
+    if (IDeviceModelMgr* manager = dataMgr_->GetDeviceModelMgr();
+        manager != nullptr && manager->EnumCoreOnlyFeatures(core) == S_OK) {
+        for (const std::string& feature : core) {
+            std::string group;
+            if (FirstFeatureAttribute(dataMgr_, feature, "OpenGroupType", group) && group == "InstallableOptions")
+                continue;
+            if (std::find(features.begin(), features.end(), feature) == features.end()) features.push_back(feature);
+        }
+    }
     std::string pdl;
     if (dataMgr_->GetOptionA("PDLKind", pdl) == S_OK && pdl == "PLW" &&
         std::find(features.begin(), features.end(), "WarningDisplaying") == features.end())

@@ -522,6 +522,21 @@ bool IsLetterPaperRegion()
            (country >= 500 && country <= 592) || (country >= 594 && country <= 599);
 }
 
+const char* LocaleDefaultOption(const char* keyword)
+{
+    if (keyword == nullptr) return nullptr;
+    if (std::strcmp(keyword, "Units") == 0) {
+        WCHAR measure[2] = {};
+        const bool metric = GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 2) > 0 && measure[0] == u'0';
+        return metric ? "Millimeter" : "Inches";
+    }
+    for (const char* paper : kLocalePaperFeatures)
+        if (std::strcmp(keyword, paper) == 0) return LocalePaper();
+    return nullptr;
+}
+
+const char* LocalePaper() { return IsLetterPaperRegion() ? "Letter" : "A4"; }
+
 std::uint16_t ComputeCrc16(const BYTE* bytes, std::size_t count)
 {
     std::uint16_t h = 0;

@@ -12,6 +12,7 @@
 // GetBidiFeatureName reports an error code.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -140,6 +141,18 @@ std::u16string FormatTenthsText(IResourceHandler& resources, const std::u16strin
                                 WCHAR decimalSeparator, std::int32_t tenths);
 // The user's country prints on letter-sized paper (the Americas' codes).
 bool IsLetterPaperRegion();
+// "Letter" in a letter-paper country, else "A4".
+const char* LocalePaper();
+// The papers of the special pages and the booklet, whose default is the
+// paper of the user's country whatever the description names.
+inline constexpr std::array<const char*, 3> kLocalePaperFeatures = {"BookletOutputPaperSize", "SPPaperSize",
+                                                                    "SPPaperSize2nd"};
+// The default of a feature whose default follows the user's locale: "Units"
+// (millimetres for a metric user, else inches) and the papers above (Letter
+// or A4); null for every other feature, whose default is the description's.
+// A new value in any store and the feature's own answer both take it, so
+// every road starts from the same default.
+const char* LocaleDefaultOption(const char* keyword);
 // CRC-16 (polynomial 0x1021) of the bytes, each fed bit-reversed.
 std::uint16_t ComputeCrc16(const BYTE* bytes, std::size_t count);
 // The first of %TMP%, %TEMP% and %windir% (with a closing backslash) that

@@ -8,11 +8,14 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "accountprompt.h"
 #include "currentuserregaccess.h"
+#include "devicemodelplugin.h"
 #include "feature_fixture.h"
 #include "machine/machine.h"
+#include "preservation.h"
 #include "win/registry.h"
 #include "win/sysinfo.h"
 
@@ -64,6 +67,15 @@ constexpr const char* kSystemDescription = R"dxd(*PDCTID: "C7"
     *DefaultOption: Taiwan
     *Option: Taiwan
     *Option: GCO
+}
+*Feature: SPPaperSize
+{
+    *OEMDataType: OEMDM_MUST
+    *DataType: CHAR
+    *InputType: PickOne
+    *DefaultOption: A4
+    *Option: A4
+    *Option: Letter
 }
 *Feature: ColorSwitch
 {
@@ -240,13 +252,14 @@ TEST_F(SystemFeatureTest, LocaleDefaultsFollowTheUsersCountryAndMeasure)
         const char* units;
         const char* regional;
         const char* switchOption;
+        const char* paper;
     };
     const Case cases[] = {
-        {"1", "1", "Inches", "Inch", "Taiwan"},
-        {"81", "0", "Millimeter", "Mm", "Taiwan"},
-        {"86", "0", "Millimeter", "Kai", "GCO"},
-        {"49", "0", "Millimeter", "Legal13", "Taiwan"},
-        {"999", "0", "Millimeter", "Legal13", "Taiwan"},
+        {"1", "1", "Inches", "Inch", "Taiwan", "Letter"},
+        {"81", "0", "Millimeter", "Mm", "Taiwan", "A4"},
+        {"86", "0", "Millimeter", "Kai", "GCO", "A4"},
+        {"49", "0", "Millimeter", "Legal13", "Taiwan", "A4"},
+        {"999", "0", "Millimeter", "Legal13", "Taiwan", "A4"},
     };
     for (const Case& c : cases) {
         machine::SetSetting("country", c.country);
@@ -255,6 +268,15 @@ TEST_F(SystemFeatureTest, LocaleDefaultsFollowTheUsersCountryAndMeasure)
         EXPECT_EQ(DefaultOf("Units"), c.units) << c.country;
         EXPECT_EQ(DefaultOf("RegionalPaperSetting"), c.regional) << c.country;
         EXPECT_EQ(DefaultOf("SwitchPaperSize"), c.switchOption) << c.country;
+        EXPECT_EQ(DefaultOf("SPPaperSize"), c.paper) << c.country;
+        // A store's value with nothing kept starts from the same default the
+        // feature answers, not the description's.
+        CPreservation& store = static_cast<CDeviceModel_PlugIn*>(container_.GetModel(kPlugInModel))->Settings().Store(0);
+        for (const auto& [keyword, expected] : {std::pair{"Units", c.units}, std::pair{"SPPaperSize", c.paper}}) {
+            CFeatureOnDevmode* entry = store.FindEntry(keyword);
+            ASSERT_NE(entry, nullptr) << keyword;
+            EXPECT_EQ(entry->GetText(), expected) << keyword << " in country " << c.country;
+        }
     }
     // Kept for the life of the feature.
     machine::SetSetting("country", "86");

@@ -44,6 +44,7 @@ constexpr KindRow kKinds[] = {
     {"LST_", "*ListBox:", "LISTBOX %d, 7, %d, 140, 40, LBS_NOTIFY"},
     {"SLD_", "*Slider:", "CONTROL \"\", %d, \"msctls_trackbar32\", 0, 7, %d, 140, 14"},
     {"TV_", "*Tree:", "CONTROL \"\", %d, \"SysTreeView32\", 0, 7, %d, 140, 40"},
+    {"TRE_", "*Tree:", "CONTROL \"\", %d, \"SysTreeView32\", 0, 7, %d, 140, 40"},
 };
 
 const KindRow& KindOf(const std::string& id)
@@ -98,9 +99,9 @@ FixtureDescription BuildFixture()
         for (const std::string& id : ids) {
             const KindRow& kind = KindOf(id);
             // A tree keeps itself only with a node to show.
-            const std::string node = id.rfind("TV_", 0) == 0 ? "        *Node: NODE_" + id + "\n        {\n"
-                                                                 "            *Feature: Duplex\n        }\n"
-                                                               : std::string();
+            const std::string node = std::string(kind.keyword) == "*Tree:"
+                                         ? "        *Node: NODE_" + id + "\n        {\n            *Feature: Duplex\n        }\n"
+                                         : std::string();
             fixture.layout += std::string("    ") + kind.keyword + " " + id +
                               "\n    {\n        *Resource: RESDLL.LayoutRes." + std::to_string(itemId) +
                               "\n        *Feature: Duplex\n" + node + "    }\n";

@@ -228,6 +228,23 @@ TEST_F(FavoriteStoreTest, FeatureListKeepsStoredDocumentSettingsOnly)
     EXPECT_FALSE(has("MailboxNumber")) << "external";
     EXPECT_FALSE(has("SecurePrintPasscode")) << "password";
     EXPECT_FALSE(has("MailboxPassword")) << "password";
+    // The core driver's own settings are the user's choices too; those a
+    // feature of the plug-in follows are recorded through that feature, and
+    // installable options describe the printer.
+    const struct {
+        const char* feature;
+        bool recorded;
+        const char* why;
+    } core[] = {
+        {"%PageOrder", true, "the core's own"},
+        {"%PagePerSheet", true, "the core's own"},
+        {"PageSize", false, "follows PaperSize"},
+        {"ColorModel", false, "follows OutputColor"},
+        {"InstalledMemory", false, "installable option"},
+        {"LargeCapacityTray", false, "installable option"},
+    };
+    for (const auto& c : core) EXPECT_EQ(has(c.feature), c.recorded) << c.feature << ": " << c.why;
+    EXPECT_EQ(std::count(list.begin(), list.end(), "Copies"), 1) << "each name goes once";
 }
 
 TEST_F(FavoriteStoreTest, HeaderFooterFeaturesAreFilteredOnlyWhileChangeable)
