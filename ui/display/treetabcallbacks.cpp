@@ -196,6 +196,8 @@ LONG CDspTreeTab::OnItemFocus(CPSUICBPARAM& param)
         std::u16string text;
         if (dataMgr_->LoadDescriptionString(4, text)) buttonSubClass_.AppendLabel(text);
     }
+    const bool readOnly = item != nullptr && (item->Flags & OPTIF_DISABLED) != 0;
+    ShowEditorTip(param.hDlg, readOnly && record != nullptr ? NotKeptReason(record->feature) : std::u16string());
     return CPSUICB_ACTION_NONE;
 }
 
