@@ -415,14 +415,21 @@ LRESULT CCtrlBase::OnToolTipText(CMsgInfo& msg)
 
 std::u16string CCtrlBase::DimmedReason(const std::u16string& name)
 {
-    ICstHandler* handler = dataMgr_ != nullptr ? dataMgr_->GetCstHandler() : nullptr;
+    return dataMgr_ != nullptr ? ConstraintDimmedReason(*dataMgr_, GetFeatureName(), name, ctrlWindow_)
+                               : std::u16string();
+}
+
+std::u16string ConstraintDimmedReason(IDataMgr& dataMgr, const std::string& feature, const std::u16string& name,
+                                      HWND window)
+{
+    ICstHandler* handler = dataMgr.GetCstHandler();
     CWhyCstInfo why;
     std::u16string format;
-    if (handler == nullptr || !handler->ExplainFeatureConstraint(GetFeatureName(), why) || why.GetCauses().empty() ||
-        !dataMgr_->LoadDescriptionString(kDimmedTipText, format))
+    if (handler == nullptr || !handler->ExplainFeatureConstraint(feature, why) || why.GetCauses().empty() ||
+        !dataMgr.LoadDescriptionString(kDimmedTipText, format))
         return {};
     // Each setting named as the constraint messages name it.
-    CCstMessage message(*dataMgr_, std::u16string(), ctrlWindow_);
+    CCstMessage message(dataMgr, std::u16string(), window);
     std::u16string settings;
     for (const CstEntry& cause : why.GetCauses()) {
         std::vector<std::u16string> texts;

@@ -199,4 +199,11 @@ std::unique_ptr<CCstMessageCreator> CreateCtrlMessageCreator(IDataMgr* dataMgr, 
 // true only when read and not empty.
 bool GetCustomOptionName(IDataMgr* dataMgr, const std::string& name, std::u16string& text);
 
+// Why a constraint dims the feature's control or item called `name`: "NAME is
+// not available with SETTINGS.", the settings named as the constraint
+// messages name them (`window` owns the messages' texts); empty when no
+// constraint dims it.
+std::u16string ConstraintDimmedReason(IDataMgr& dataMgr, const std::string& feature, const std::u16string& name,
+                                      HWND window);
+
 }  // namespace Kvpf
