@@ -460,12 +460,6 @@ const TreeItemPage kTreeItemPages[] = {
      "Advanced",
      "Advanced",
      {
-         // The driver's confirmation before printing is kept in the user's
-         // store of pop-up answers, which the sheet's OK does not save.
-         "Confirm Before Printing: reopened",
-         // The special pages' paper is the Special Pages tab's working
-         // value, which the tab sets from the document's paper.
-         "Special Pages Paper Size: reopened",
          // Reach the job through their invocation in the description and
          // the printer's data, or are dimmed where they cannot (another
          // change is at it): the staple positions with their staple, the

@@ -10,6 +10,7 @@
 #include "display/dspcreator.h"
 #include "display/dspdlg.h"
 #include "display/uicommand.h"
+#include "devicemodelmgr.h"
 #include "base/systemuiinfo.h"
 #include "base/uimodule.h"
 #include "ilayouthandler.h"
@@ -369,6 +370,14 @@ bool CDspTreeTab::IsPersonSetting(const std::string& feature)
     if (SUCCEEDED(dataMgr_->GetFeatureAttributeList(feature, "*OEMDataType:", kind)) && !kind.empty() &&
         kind.front() == "TEMPORARY")
         return false;
+    // The driver's own state is no one's choice either: the answers it
+    // keeps of its pop-ups, and the previews' papers, which every load of
+    // a document's settings starts from their defaults.
+    kind.clear();
+    if (SUCCEEDED(dataMgr_->GetFeatureAttributeList(feature, "*Featuretype:", kind)) && !kind.empty() &&
+        kind.front() == "POPUP")
+        return false;
+    if (IsPreviewPaperFeature(feature)) return false;
     // Values the driver sets for itself when the sheet or a job is opened,
     // or a paper is chosen, are no one's choice.
     std::vector<std::string> invocation;
