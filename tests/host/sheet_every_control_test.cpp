@@ -489,6 +489,109 @@ INSTANTIATE_TEST_SUITE_P(Pages, SheetTreeItemTest, ::testing::ValuesIn(kTreeItem
                              return std::string(info.param.sheet) + info.param.name;
                          });
 
+// The same items by `print --set`, as an application's settings reach a job:
+// print takes the other option of each item's feature exactly when `set`
+// takes it, and then prints another job than without it, or says that the
+// setting is dimmed, or the feature is on the reviewed list; a setting set
+// keeps out of the job's devmode is refused by print with the reason. What
+// is still to be mended is listed.
+class PrintSetTreeItemTest : public SheetTreeItemTest {};
+
+TEST_F(PrintSetTreeItemTest, EachAdvancedItemsFeatureIsTakenByPrintAsBySetAndReachesTheJob)
+{
+    const std::string fresh = File("fresh.dm");
+    ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", fresh}).exitCode, 0);
+    const ProcessResult opened = Run(Sheet("document", fresh, "open.txt", "page Advanced\nlist\ncancel\n"));
+    ASSERT_EQ(opened.exitCode, 0) << opened.err;
+    const auto listings = TreeItemListings(opened.out);
+    ASSERT_FALSE(listings.empty()) << opened.out;
+    // The features by the names the tree shows them by.
+    const std::string listed = Output({"options", kSamplePrinter, "--devmode", fresh});
+    const std::map<std::string, hosttest::OfferedFeature> features = hosttest::ParseOptionsListing(listed);
+    std::map<std::string, std::string> byName;
+    std::istringstream lines(listed);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t open = line.find(" \""), close = line.find("\" (");
+        if (line.rfind("  ", 0) != 0 || line[2] == ' ' || open == std::string::npos || close == std::string::npos)
+            continue;
+        byName.emplace(line.substr(open + 2, close - open - 2), line.substr(2, open - 2));
+    }
+
+    std::vector<std::string> lost;
+    std::string notPrinted;
+    std::map<std::string, std::string> jobs;  // the job before, by the start state's devmode
+    for (const TreeItemLine& item : listings.back()) {
+        const auto named = byName.find(item.name);
+        if (named == byName.end() || item.hidden) continue;
+        const std::string& feature = named->second;
+        const hosttest::OfferedFeature& offered = features.at(feature);
+        std::string option;
+        // A value that cannot be read is a fault of its own.
+        if (offered.current == "(unreadable)") lost.push_back(item.name + ": unreadable");
+        if (offered.type == "list") {
+            for (const std::string& other : offered.offered)
+                if (other != offered.current && option.empty()) option = other;
+        } else if (offered.type == "number") {
+            option = std::to_string(std::atol(offered.current.c_str()) + 1);
+        }
+        if (option.empty()) continue;
+        const TreeItemState* state = StateOf(item.name);
+        const std::string base = File("base-" + feature + ".dm");
+        WriteHostFile(base, ReadHostFile(fresh));
+        if (state != nullptr) RunOnDevmode(state->start, base);
+        if (HasFatalFailure()) return;
+        const std::string setFile = File("set.dm");
+        WriteHostFile(setFile, ReadHostFile(base));
+        const ProcessResult set = Run({"set", kSamplePrinter, feature, option, "--devmode", setFile});
+        const ProcessResult printed = PrintJobWith(base, "print-set.prn", {feature + "=" + option});
+        if (set.exitCode != 0) {
+            if (printed.exitCode == 0) {
+                lost.push_back(item.name + ": print takes what set refuses");
+                notPrinted += item.name + ": set refuses " + feature + "=" + option + ": " + set.err;
+            } else {
+                notPrinted += item.name + ": " + feature + "=" + option + " refused by both: " + printed.err;
+            }
+            continue;
+        }
+        // A setting set keeps out of the job's devmode (the user's store,
+        // the core's memory) is refused by print with the reason.
+        if (printed.exitCode != 0) {
+            if (printed.err.find(" is refused: ") == std::string::npos)
+                lost.push_back(item.name + ": print refuses what set takes");
+            notPrinted += item.name + ": " + printed.err;
+            continue;
+        }
+        std::string& before = jobs[state != nullptr ? base : fresh];
+        if (before.empty()) before = PrintJob(base, "print-before.prn");
+        if (JobOf(printed, "print-set.prn") != before) continue;
+        if (printed.err.find(" is dimmed by the settings") != std::string::npos)
+            notPrinted += item.name + ": " + printed.err;
+        else if (const char* reason = hosttest::ReasonFor(kTreeItemsChangingNoJob, item.name))
+            notPrinted += item.name + ": changes no job by design: " + reason + "\n";
+        else
+            lost.push_back(item.name + ": job");
+    }
+    std::cout << "Items whose feature print --set does not print, and why:\n" << notPrinted;
+    std::vector<std::string> expected = {
+        // Another change makes the crop marks print a poster's tiles.
+        "Crop Marks: job",
+        // Still to be mended, as on the sheet.
+        "Fit Booklet to Paper: job", "Form Overlay: job", "Print Margins: job",
+        // The paper source follows an application's form: the sample
+        // letter names none, which this check does not vary yet.
+        "Paper Source Selection: job",
+        // The job notice and route are kept in the plug-in's own devmode
+        // part, whose values cannot be read back: set refuses them, print
+        // takes them (both dimmed on this printer).
+        "Job Notice: unreadable", "Job Notice: print takes what set refuses", "Job Route: unreadable",
+        "Job Route: print takes what set refuses"};
+    std::sort(expected.begin(), expected.end());
+    std::sort(lost.begin(), lost.end());
+    std::string found;
+    for (const std::string& item : lost) found += "  \"" + item + "\",\n";
+    EXPECT_EQ(lost, expected) << "features print --set takes without changing the job:\n" << found;
+}
+
 // The output tray follows the finishing settings by one rule on every road:
 // a tray the rule does not give is moved at once, on the page with the
 // "Settings Changed" message, by `set` and by a job's own settings; what the
