@@ -234,8 +234,11 @@ const TreeItemState kTreeItemStates[] = {
     // The check box beside the watermark prints it on the first page only.
     {"Watermark", {{"set-value", "wmName", "DRAFT"}}},
     {"Watermark Printing", {{"set-value", "wmName", "DRAFT"}}},
-    // The PostScript job carries the adjustment in the expert's graphics.
-    {"Image Adjustment Mode", {{"set", "GraphicsMode", "Expert"}}},
+    // The PostScript job carries the adjustment in the expert's graphics;
+    // the list's next choice after the colour management one is the
+    // recommended adjustment (the ICM one is the host system's colour
+    // matching, which the public devmode's ICM method asks for).
+    {"Image Adjustment Mode", {{"set", "GraphicsMode", "Expert"}, {"set", "ImageAdjustmentMode", "CMSAdjustment"}}},
 };
 
 const TreeItemState* StateOf(const std::string& item)
@@ -475,11 +478,11 @@ const TreeItemPage kTreeItemPages[] = {
          // yet (a form, margins per paper, the trimmer), or at all.
          "Fit Booklet to Paper: job",
          "Form Overlay: job",
-         // The expert's graphics carry the adjustment, but not the ICM one
-         // the list offers next.
-         "Image Adjustment Mode: job",
          "Print Margins: job",
          "Trim Width Long Edge Size: job",
+         // In the expert's graphics print --set carries the adjustment into
+         // the job (PrintSetTreeItemTest), the tree's choice not yet.
+         "Image Adjustment Mode: job",
      }},
     {"device", 3, "Advanced Configuration", "AdvancedConfiguration", {}},
 };
@@ -524,7 +527,16 @@ TEST_F(PrintSetTreeItemTest, EachAdvancedItemsFeatureIsTakenByPrintAsBySetAndRea
         const auto named = byName.find(item.name);
         if (named == byName.end() || item.hidden) continue;
         const std::string& feature = named->second;
-        const hosttest::OfferedFeature& offered = features.at(feature);
+        const TreeItemState* state = StateOf(item.name);
+        const std::string base = File("base-" + feature + ".dm");
+        WriteHostFile(base, ReadHostFile(fresh));
+        if (state != nullptr) RunOnDevmode(state->start, base);
+        if (HasFatalFailure()) return;
+        // The option other than the one of the settings it is set over.
+        const hosttest::OfferedFeature offered =
+            state == nullptr ? features.at(feature)
+                             : hosttest::ParseOptionsListing(Output({"options", kSamplePrinter, feature, "--devmode", base}))
+                                   .at(feature);
         std::string option;
         // A value that cannot be read is a fault of its own.
         if (offered.current == "(unreadable)") lost.push_back(item.name + ": unreadable");
@@ -535,11 +547,6 @@ TEST_F(PrintSetTreeItemTest, EachAdvancedItemsFeatureIsTakenByPrintAsBySetAndRea
             option = std::to_string(std::atol(offered.current.c_str()) + 1);
         }
         if (option.empty()) continue;
-        const TreeItemState* state = StateOf(item.name);
-        const std::string base = File("base-" + feature + ".dm");
-        WriteHostFile(base, ReadHostFile(fresh));
-        if (state != nullptr) RunOnDevmode(state->start, base);
-        if (HasFatalFailure()) return;
         const std::string setFile = File("set.dm");
         WriteHostFile(setFile, ReadHostFile(base));
         const ProcessResult set = Run({"set", kSamplePrinter, feature, option, "--devmode", setFile});
