@@ -327,18 +327,32 @@ INSTANTIATE_TEST_SUITE_P(
                   {"check"},
                   "whole-feature codes:\n  BypassPaperType 9 HIDE\n"
                   "  BookletFinishing 9 HIDE\n  PosterMode 9 HIDE\n  RetrieveDocName 8 DIMOUT\n"
-                  "  MarginShiftSide1 8 DIMOUT\n  OpenMarginShift 8 DIMOUT\n"
+                  "  MarginShiftSide1 8 DIMOUT\n  MarginShiftSide2 8 DIMOUT\n  OpenMarginShift 8 DIMOUT\n"
                   "  BookletOutputPaperSize 8 DIMOUT\n  OutputPaperSize 8 DIMOUT\n  CenterMarginWidth 8 DIMOUT\n"
-                  "  MixPageOrientation 8 DIMOUT\n  OpenHeaderFooter 8 DIMOUT\n  SheetsPerSubsets 8 DIMOUT\n"
+                  "  MixPageOrientation 8 DIMOUT\n  OpenHeaderFooter 8 DIMOUT\n"
+                  // What a PostScript printer does not reach, and what acts
+                  // only with another setting.
+                  "  HFUserNamePosition 8 DIMOUT\n  HFUserIDPosition 8 DIMOUT\n  HFDocNamePosition 8 DIMOUT\n"
+                  "  HFPageNumberPosition 8 DIMOUT\n  HFDatePosition 8 DIMOUT\n  HFTimePosition 8 DIMOUT\n"
+                  "  CheckBufferSize 8 DIMOUT\n  KVJobNotice 8 DIMOUT\n  KVJobRoute 8 DIMOUT\n"
+                  "  PrintOnFrontCover 8 DIMOUT\n  PosterCropMarks 8 DIMOUT\n  BookletFitToNewPage 8 DIMOUT\n"
+                  "  SheetsPerSubsets 8 DIMOUT\n"
                   "  DevmodeEmulation 9 HIDE\n  ImageType 8 DIMOUT\n  OpenFontSetup 8 DIMOUT\n"
                   "  HardDisk 8 DIMOUT\n"},
         CheckCase{"whole_feature_codes_without_accounting",
                   {"check", "--set", "AccountingSystem=None"},
                   "whole-feature codes:\n  BypassPaperType 9 HIDE\n"
                   "  BookletFinishing 9 HIDE\n  PosterMode 9 HIDE\n  RetrieveDocName 8 DIMOUT\n"
-                  "  MarginShiftSide1 8 DIMOUT\n  OpenMarginShift 8 DIMOUT\n"
+                  "  MarginShiftSide1 8 DIMOUT\n  MarginShiftSide2 8 DIMOUT\n  OpenMarginShift 8 DIMOUT\n"
                   "  BookletOutputPaperSize 8 DIMOUT\n  OutputPaperSize 8 DIMOUT\n  CenterMarginWidth 8 DIMOUT\n"
-                  "  MixPageOrientation 8 DIMOUT\n  OpenHeaderFooter 8 DIMOUT\n  SheetsPerSubsets 8 DIMOUT\n"
+                  "  MixPageOrientation 8 DIMOUT\n  OpenHeaderFooter 8 DIMOUT\n"
+                  // What a PostScript printer does not reach, and what acts
+                  // only with another setting.
+                  "  HFUserNamePosition 8 DIMOUT\n  HFUserIDPosition 8 DIMOUT\n  HFDocNamePosition 8 DIMOUT\n"
+                  "  HFPageNumberPosition 8 DIMOUT\n  HFDatePosition 8 DIMOUT\n  HFTimePosition 8 DIMOUT\n"
+                  "  CheckBufferSize 8 DIMOUT\n  KVJobNotice 8 DIMOUT\n  KVJobRoute 8 DIMOUT\n"
+                  "  PrintOnFrontCover 8 DIMOUT\n  PosterCropMarks 8 DIMOUT\n  BookletFitToNewPage 8 DIMOUT\n"
+                  "  SheetsPerSubsets 8 DIMOUT\n"
                   "  DevmodeEmulation 9 HIDE\n  BillingID 9 HIDE\n  ImageType 8 DIMOUT\n  OpenFontSetup 8 DIMOUT\n"
                   "  HardDisk 8 DIMOUT\n"},
         CheckCase{"macro_without_a_matching_case",

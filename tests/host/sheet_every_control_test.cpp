@@ -484,7 +484,13 @@ const TreeItemPage kTreeItemPages[] = {
          // the job (PrintSetTreeItemTest), the tree's choice not yet.
          "Image Adjustment Mode: job",
      }},
-    {"device", 3, "Advanced Configuration", "AdvancedConfiguration", {}},
+    {"device",
+     3,
+     "Advanced Configuration",
+     "AdvancedConfiguration",
+     // The paper source follows an application's form: the sample letter
+     // names none, which this check does not vary yet.
+     {"Paper Source Selection: job"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pages, SheetTreeItemTest, ::testing::ValuesIn(kTreeItemPages),
