@@ -480,8 +480,9 @@ const TreeItemPage kTreeItemPages[] = {
          "Form Overlay: job",
          "Print Margins: job",
          "Trim Width Long Edge Size: job",
-         // In the expert's graphics print --set carries the adjustment into
-         // the job (PrintSetTreeItemTest), the tree's choice not yet.
+         // Neither the tree's choice nor set's reaches the job in the
+         // expert's graphics; print --set changes it (PrintSetTreeItemTest),
+         // by the public devmode's fields it sets as well.
          "Image Adjustment Mode: job",
      }},
     {"device",
