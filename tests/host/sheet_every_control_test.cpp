@@ -176,7 +176,6 @@ const hosttest::SettingWithReason kTreeItemsChangingNoJob[] = {
 struct TreeItemLine {
     std::string name;  // the text before ": "
     std::string text;
-    bool disabled = false;
     bool hidden = false;
 };
 
@@ -198,7 +197,6 @@ std::vector<std::vector<TreeItemLine>> TreeItemListings(const std::string& out)
         TreeItemLine item;
         item.text = line.substr(open + 1, close - open - 1);
         item.name = item.text.substr(0, item.text.find(": "));
-        item.disabled = line.find("[disabled]", close) != std::string::npos;
         item.hidden = line.find("[hidden]", close) != std::string::npos;
         listings.back().push_back(item);
     }
