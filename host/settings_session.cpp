@@ -424,8 +424,8 @@ std::string StoreReason(const std::string& feature, const std::string& storage)
 void RequireJobSetting(SettingsSession& session, const std::string& feature)
 {
     const std::string storage = FeatureStorage(session.Manager(), feature);
-    if (storage == "EXTERNAL" || storage == "EXTERNAL_PRINTERDATA")
-        throw HostError("--set " + feature + " is refused: " + StoreReason(feature, storage));
+    const std::string reason = StoreReason(feature, storage);
+    if (!reason.empty()) throw HostError("--set " + feature + " is refused: " + reason);
 }
 
 void RequireKept(const std::string& printer, const SettingsArguments& parsed, const Kvpf::CstEntryList& settings)

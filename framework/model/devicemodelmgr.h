@@ -271,4 +271,9 @@ private:
     PasswordKey passwordKey_;
 };
 
+// True for the papers of the previews, which every load of a document's
+// settings starts from their defaults: the sheet's working values, which
+// no OK keeps.
+bool IsPreviewPaperFeature(const std::string& feature);
+
 }  // namespace Kvpf

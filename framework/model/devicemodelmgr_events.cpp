@@ -2,6 +2,7 @@
 // once: snapshots, save and load by kind with the resets that follow a load,
 // customized defaults, the manager's own constraint handler and the print
 // preparation.
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -45,6 +46,13 @@ constexpr DWORD kNamedSettingKind = 5;
 constexpr DWORD kPrintTimeKind = 4;
 
 }  // namespace
+
+bool IsPreviewPaperFeature(const std::string& feature)
+{
+    // "Units" goes back with them but is a setting of its own.
+    return feature != "Units" &&
+           std::find(kPaperPreviewResetList.begin(), kPaperPreviewResetList.end(), feature) != kPaperPreviewResetList.end();
+}
 
 std::unique_ptr<SettingsSnapshot> CDeviceModelMgr::CreateSettingsSnapshot()
 {

@@ -465,6 +465,25 @@ struct CheckCase {
     std::string expected;
 };
 
+// The whole-feature codes of the fresh settings, with the billing ID's
+// line where the accounting system hides it.
+std::string WholeFeatureCodes(const std::string& billingId)
+{
+    return "whole-feature codes:\n  BypassPaperType 9 HIDE\n"
+           "  BookletFinishing 9 HIDE\n  PosterMode 9 HIDE\n  RetrieveDocName 8 DIMOUT\n"
+           "  MarginShiftSide1 8 DIMOUT\n  MarginShiftSide2 8 DIMOUT\n  OpenMarginShift 8 DIMOUT\n"
+           "  BookletOutputPaperSize 8 DIMOUT\n  OutputPaperSize 8 DIMOUT\n  CenterMarginWidth 8 DIMOUT\n"
+           "  MixPageOrientation 8 DIMOUT\n  OpenHeaderFooter 8 DIMOUT\n"
+           // What a PostScript printer does not reach, and what acts only
+           // with another setting.
+           "  HFUserNamePosition 8 DIMOUT\n  HFUserIDPosition 8 DIMOUT\n  HFDocNamePosition 8 DIMOUT\n"
+           "  HFPageNumberPosition 8 DIMOUT\n  HFDatePosition 8 DIMOUT\n  HFTimePosition 8 DIMOUT\n"
+           "  CheckBufferSize 8 DIMOUT\n  KVJobNotice 8 DIMOUT\n  KVJobRoute 8 DIMOUT\n"
+           "  PrintOnFrontCover 8 DIMOUT\n  PosterCropMarks 8 DIMOUT\n  BookletFitToNewPage 8 DIMOUT\n"
+           "  SheetsPerSubsets 8 DIMOUT\n  DevmodeEmulation 9 HIDE\n" +
+           billingId + "  ImageType 8 DIMOUT\n  OpenFontSetup 8 DIMOUT\n  HardDisk 8 DIMOUT\n";
+}
+
 class SettingsCheckTest : public SettingsCommandsTest, public ::testing::WithParamInterface<CheckCase> {};
 
 TEST_P(SettingsCheckTest, PrintsWhatTheEngineSays)
@@ -496,26 +515,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The printer-initialisation event of install stores the accounting
         // system's default on a machine without the account-prompt component,
         // "Standard": the billing ID shows.
-        CheckCase{"whole_feature_codes",
-                  {"check"},
-                  "whole-feature codes:\n  BypassPaperType 9 HIDE\n"
-                  "  BookletFinishing 9 HIDE\n  PosterMode 9 HIDE\n  RetrieveDocName 8 DIMOUT\n  OpenJobTypeSettings 8 DIMOUT\n"
-                  "  MarginShiftSide1 8 DIMOUT\n  OpenMarginShift 8 DIMOUT\n  ImageOrder 8 DIMOUT\n"
-                  "  BookletOutputPaperSize 8 DIMOUT\n  OutputPaperSize 8 DIMOUT\n  CenterMarginWidth 8 DIMOUT\n"
-                  "  MixPageOrientation 8 DIMOUT\n  OpenHeaderFooter 8 DIMOUT\n  SheetsPerSubsets 8 DIMOUT\n"
-                  "  Divide 8 DIMOUT\n"
-                  "  DevmodeEmulation 9 HIDE\n  ImageType 8 DIMOUT\n  OpenFontSetup 8 DIMOUT\n"
-                  "  wmTimeFormat 8 DIMOUT\n  wmBitmap 8 DIMOUT\n  wmScale 8 DIMOUT\n  HardDisk 8 DIMOUT\n"},
+        CheckCase{"whole_feature_codes", {"check"}, WholeFeatureCodes("")},
         CheckCase{"whole_feature_codes_without_accounting",
                   {"check", "--set", "AccountingSystem=None"},
-                  "whole-feature codes:\n  BypassPaperType 9 HIDE\n"
-                  "  BookletFinishing 9 HIDE\n  PosterMode 9 HIDE\n  RetrieveDocName 8 DIMOUT\n  OpenJobTypeSettings 8 DIMOUT\n"
-                  "  MarginShiftSide1 8 DIMOUT\n  OpenMarginShift 8 DIMOUT\n  ImageOrder 8 DIMOUT\n"
-                  "  BookletOutputPaperSize 8 DIMOUT\n  OutputPaperSize 8 DIMOUT\n  CenterMarginWidth 8 DIMOUT\n"
-                  "  MixPageOrientation 8 DIMOUT\n  OpenHeaderFooter 8 DIMOUT\n  SheetsPerSubsets 8 DIMOUT\n"
-                  "  Divide 8 DIMOUT\n"
-                  "  DevmodeEmulation 9 HIDE\n  BillingID 9 HIDE\n  ImageType 8 DIMOUT\n  OpenFontSetup 8 DIMOUT\n"
-                  "  wmTimeFormat 8 DIMOUT\n  wmBitmap 8 DIMOUT\n  wmScale 8 DIMOUT\n  HardDisk 8 DIMOUT\n"},
+                  WholeFeatureCodes("  BillingID 9 HIDE\n")},
         CheckCase{"macro_without_a_matching_case",
                   {"macro", "@CM_InputBin_CanFeed_PaperSize", "PaperSize", "--set", "InputBin=Tray3"},
                   "@CM_InputBin_CanFeed_PaperSize for PaperSize: A4 Letter B5 A5\n"},

@@ -801,6 +801,17 @@ TEST_F(SettingsReachJobTest, SettingNotKeptIsAnErrorNamingWhy)
         {"TemporarySettingBySet",
          {"set", kSamplePrinter, "IsOpenFoldingDialog", "True", "--devmode", devmode},
          "lives only while a dialog"},
+        // The PostScript options of the Advanced tab are the printer's own:
+        // print --set refuses them as set does, rather than print without.
+        {"JobTimeoutBySet",
+         {"set", kSamplePrinter, "JobTimeOut", "30", "--devmode", devmode},
+         "JobTimeOut is a temporary setting"},
+        {"JobTimeoutByPrintSet",
+         {"print", kSamplePrinter, "--devmode", devmode, "--set", "JobTimeOut=30", Letter(), io_ + "/x.prn"},
+         "--set JobTimeOut is refused: JobTimeOut is a temporary setting"},
+        {"WaitTimeoutByPrintSet",
+         {"print", kSamplePrinter, "--devmode", devmode, "--set", "WaitTimeOut=302", Letter(), io_ + "/x.prn"},
+         "--set WaitTimeOut is refused: WaitTimeOut is a temporary setting"},
         {"PerUserSettingByPrintSet",
          {"print", kSamplePrinter, "--devmode", devmode, "--set", "SecurePrintUserID=bob", Letter(), io_ + "/x.prn"},
          "per-user setting"},

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -123,6 +124,485 @@ INSTANTIATE_TEST_SUITE_P(Pages, SheetEveryControlTest, ::testing::ValuesIn(kShee
                          [](const ::testing::TestParamInfo<SheetPage>& info) {
                              return std::string(info.param.sheet) + info.param.name;
                          });
+
+// The items of the common tree pages (the Advanced tab of the printing
+// preferences, the Advanced Configuration tab of the printer's properties):
+// each item a person can reach is changed alone from the fresh settings
+// through the editor the page shows for it (its list's next choice, its
+// number one step, its check box), then OK; the sheet opened again shows
+// the item as it was at OK, and the job printed then differs from the fresh
+// one. An item whose editor is dimmed says why in the editor's tip; an item
+// that changes no job by design is on the reviewed list below with its
+// reason; what is still to be mended is each page's expected list, so that
+// a new silent loss fails.
+struct TreeItemPage {
+    const char* sheet;
+    int number;
+    const char* title;
+    const char* name;
+    // "ITEM: held back" (the step is refused or taken back), "ITEM:
+    // reopened" (the sheet opened again shows another value), "ITEM: job"
+    // (the job is the fresh one), for the check box beside an item "ITEM
+    // (check box): ...".
+    std::vector<std::string> lost;
+};
+
+// Items whose change by design reaches no printed job, by the name the tree
+// shows, each with its reason.
+const hosttest::SettingWithReason kTreeItemsChangingNoJob[] = {
+    {"Constraint Warnings", "whether the sheet warns of a setting the constraints change: the sheet's, not the job's"},
+    {"Units", "the unit the sheets show sizes in; the job carries sizes in its own units"},
+    {"Get Device Status", "the sheet asks the device for its status while it is open: nothing goes with the job"},
+    {"Get Installed Options from the Device",
+     "the sheet asks the device for its installed options when the properties open: nothing goes with the job"},
+    {"Devmode Emulation",
+     "whether the printer's properties keep the settings in the older devmode's layout for older programs: the job "
+     "is the same"},
+    {"E-mail Notification",
+     "the mail is the document monitor's: with an address the job's information carries it to the monitor "
+     "(drvhost jobinfo), not the printed data"},
+    {"Paper in Tray 1", "the paper the device reports in the tray, shown beside the tray in the paper source lists: "
+                        "the job names the tray"},
+    {"Paper in Tray 2", "the paper the device reports in the tray, shown beside the tray in the paper source lists"},
+    {"Paper in Tray 3", "the paper the device reports in the tray, shown beside the tray in the paper source lists"},
+    {"DejaVu Sans", "the font substitution of a TrueType face the sample letter does not use "
+                    "(FontSubstitutionPrintTest follows a substitution to the job)"},
+    {"DejaVu Sans Mono", "the font substitution of a TrueType face the sample letter does not use"},
+    {"DejaVu Serif", "the font substitution of a TrueType face the sample letter does not use"},
+};
+
+// One item as the tree page lists it: `  item LEVEL "TEXT" [disabled]
+// [hidden] [changed]`.
+struct TreeItemLine {
+    std::string name;  // the text before ": "
+    std::string text;
+    bool hidden = false;
+};
+
+// The items of each listing of a tree page in the output, in order.
+std::vector<std::vector<TreeItemLine>> TreeItemListings(const std::string& out)
+{
+    std::vector<std::vector<TreeItemLine>> listings;
+    bool inListing = false;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  item ", 0) != 0) {
+            inListing = false;
+            continue;
+        }
+        if (!inListing) listings.emplace_back();
+        inListing = true;
+        const std::size_t open = line.find('"'), close = line.rfind('"');
+        if (open == std::string::npos || close == open) continue;
+        TreeItemLine item;
+        item.text = line.substr(open + 1, close - open - 1);
+        item.name = item.text.substr(0, item.text.find(": "));
+        item.hidden = line.find("[hidden]", close) != std::string::npos;
+        listings.back().push_back(item);
+    }
+    return listings;
+}
+
+const TreeItemLine* FindItem(const std::vector<TreeItemLine>& items, const std::string& name)
+{
+    for (const TreeItemLine& item : items)
+        if (item.name == name) return &item;
+    return nullptr;
+}
+
+// A change of one item: the step on its editor, from the settings made by
+// the start commands.
+struct TreeItemChange {
+    std::string item;
+    std::string label;  // the item, or the item and "(check box)"
+    std::string step;
+    std::vector<std::vector<std::string>> start;
+};
+
+// Items that act only together with another setting, changed in that state
+// (drvhost commands run on the fresh settings, as SheetPage::start).
+struct TreeItemState {
+    const char* item;
+    std::vector<std::vector<std::string>> start;
+};
+const TreeItemState kTreeItemStates[] = {
+    {"Binding Margin Back", {{"set", "Duplex", "DuplexLongEdge"}, {"set", "MarginShiftPosition", "Portrait_Left"}}},
+    {"Fit Booklet to Paper", {{"set", "PageLayout", "Booklet"}, {"set", "BookletLayout", "On"}}},
+    {"Crop Marks", {{"set", "PageLayout", "Poster"}}},
+    // The check box beside the watermark prints it on the first page only.
+    {"Watermark", {{"set-value", "wmName", "DRAFT"}}},
+    {"Watermark Printing", {{"set-value", "wmName", "DRAFT"}}},
+    // The PostScript job carries the adjustment in the expert's graphics;
+    // the list's next choice after the colour management one is the
+    // recommended adjustment (the ICM one is the host system's colour
+    // matching, which the public devmode's ICM method asks for).
+    {"Image Adjustment Mode", {{"set", "GraphicsMode", "Expert"}, {"set", "ImageAdjustmentMode", "CMSAdjustment"}}},
+};
+
+const TreeItemState* StateOf(const std::string& item)
+{
+    for (const TreeItemState& state : kTreeItemStates)
+        if (item == state.item) return &state;
+    return nullptr;
+}
+
+class SheetTreeItemTest : public hosttest::SheetChangeTest, public ::testing::WithParamInterface<TreeItemPage> {
+protected:
+    // The listing at the end of a run, of the item named.
+    static std::string ItemTextAtEnd(const std::string& out, const std::string& name)
+    {
+        const auto listings = TreeItemListings(out);
+        if (listings.empty()) return "(no items listed)";
+        const TreeItemLine* item = FindItem(listings.back(), name);
+        return item != nullptr ? item->text : "(item not listed)";
+    }
+
+    // Each item chosen on the page over the devmode, and the editing
+    // controls the page then lists, item by item.
+    std::vector<std::map<std::string, hosttest::ListedControl>> Editors(const TreeItemPage& page,
+                                                                        const std::string& devmode,
+                                                                        const std::vector<std::string>& names)
+    {
+        std::string probe = "page #" + std::to_string(page.number) + "\n";
+        for (const std::string& name : names) probe += "item " + name + "\nlist\n";
+        WriteHostFile(File("probe.txt"), probe + "cancel\n");
+        const ProcessResult probed = Run({"sheet", kSamplePrinter, page.sheet, "--devmode", devmode, "--script",
+                                          File("probe.txt"), "--geometry"});
+        EXPECT_EQ(probed.exitCode, 0) << probed.err;
+        // Each listing of the page starts at its tree; the last ones are the
+        // items'.
+        std::vector<std::map<std::string, hosttest::ListedControl>> editors;
+        for (std::size_t at = probed.out.find("  12290 "); at != std::string::npos;) {
+            const std::size_t next = probed.out.find("  12290 ", at + 1);
+            const std::string listing = probed.out.substr(at, next == std::string::npos ? next : next - at);
+            std::map<std::string, hosttest::ListedControl> editor;
+            const std::vector<hosttest::ListedWindow> windows =
+                hosttest::ParseSheetListing("page 0 \"tree\"\n" + listing);
+            for (const hosttest::ListedControl& c : windows.front().controls) editor[c.id] = c;
+            editors.push_back(editor);
+            at = next;
+        }
+        if (editors.size() < names.size()) {
+            ADD_FAILURE() << "each item's editor is listed\n" << probed.out;
+            return {};
+        }
+        editors.erase(editors.begin(), editors.end() - static_cast<std::ptrdiff_t>(names.size()));
+        return editors;
+    }
+};
+
+TEST_P(SheetTreeItemTest, EveryItemChangedAloneIsKeptAndPrintedOrSaysWhyNot)
+{
+    const TreeItemPage& page = GetParam();
+    const bool document = std::string(page.sheet) == "document";
+    const std::string fresh = File("fresh.dm");
+    ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", fresh}).exitCode, 0);
+    const std::string pageStep = "page #" + std::to_string(page.number) + "\n";
+
+    // The items as the page opens (a hidden item is not in the tree), each
+    // then chosen and its editor listed.
+    const ProcessResult opened = Run(Sheet(page.sheet, fresh, "open.txt", pageStep + "list\ncancel\n"));
+    ASSERT_EQ(opened.exitCode, 0) << opened.err;
+    const auto openListings = TreeItemListings(opened.out);
+    ASSERT_FALSE(openListings.empty()) << "the page lists its items\n" << opened.out;
+    std::vector<TreeItemLine> items;
+    std::copy_if(openListings.back().begin(), openListings.back().end(), std::back_inserter(items),
+                 [](const TreeItemLine& item) { return !item.hidden; });
+    std::vector<std::string> names;
+    for (const TreeItemLine& item : items) names.push_back(item.name);
+    const auto editors = Editors(page, fresh, names);
+    if (HasFailure()) return;
+
+    std::vector<TreeItemChange> changes;
+    std::vector<std::pair<std::string, std::string>> dimmed;  // item, the id of its dimmed editor
+    std::string notChanged;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::string& name = items[i].name;
+        const TreeItemState* state = StateOf(name);
+        std::map<std::string, hosttest::ListedControl> editor = editors[i];
+        if (state != nullptr) {
+            // Chosen again over the settings it works with.
+            const std::string base = File("state" + std::to_string(i) + ".dm");
+            WriteHostFile(base, ReadHostFile(fresh));
+            RunOnDevmode(state->start, base);
+            if (HasFatalFailure()) return;
+            const auto inState = Editors(page, base, {name});
+            if (inState.empty()) return;
+            editor = inState.front();
+        }
+        const auto shown = [&](const char* id) {
+            return editor.count(id) != 0 && editor.at(id).state.rfind("hidden", 0) != 0;
+        };
+        const auto enabled = [&](const char* id) { return shown(id) && editor.at(id).state.rfind("enabled", 0) == 0; };
+        const std::vector<std::vector<std::string>> start = state != nullptr ? state->start : decltype(start){};
+        if (enabled("12291")) {
+            const hosttest::ListedControl& list = editor.at("12291");
+            std::size_t other = 0;
+            while (other < list.items.size() && list.items[other] == list.text) ++other;
+            if (other < list.items.size())
+                changes.push_back({name, name, "select 12291 #" + std::to_string(other), start});
+            else
+                notChanged += name + ": a single choice offered\n";
+        } else if (enabled("12292")) {
+            changes.push_back({name, name, "spin 12292 1", start});
+        } else if (shown("12291") || shown("12292")) {
+            if (state != nullptr) ADD_FAILURE() << name << " is dimmed in the state it works in";
+            dimmed.push_back({name, shown("12291") ? "12291" : "12292"});
+        } else {
+            notChanged += name + ": " + (shown("12294") ? "a push button: an action, no value" : "a heading, no value") +
+                          "\n";
+        }
+        if (enabled("12295")) changes.push_back({name, name + " (check box)", "click 12295", start});
+    }
+
+    std::vector<std::string> lost;
+    // (a) A dimmed editor says why in its tip.
+    if (!dimmed.empty()) {
+        std::string script = pageStep;
+        for (const auto& [name, id] : dimmed) script += "item " + name + "\ntip " + id + "\n";
+        const ProcessResult tips = Run(Sheet(page.sheet, fresh, "tips.txt", script + "cancel\n"));
+        ASSERT_EQ(tips.exitCode, 0) << tips.err;
+        std::istringstream lines(tips.out);
+        std::size_t next = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("tip ", 0) != 0 || next >= dimmed.size()) continue;
+            const std::string& name = dimmed[next++].first;
+            const std::string reason = line.substr(line.find(": ") + 2);
+            if (reason.empty()) lost.push_back(name + ": dimmed without a reason");
+            notChanged += name + ": read-only: " + reason + "\n";
+        }
+        EXPECT_EQ(next, dimmed.size()) << tips.out;
+    }
+
+    // (b) Each change alone: kept at OK, shown again, printed.
+    std::string freshJob, before;
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+        const TreeItemChange& change = changes[k];
+        const std::string base = File("base" + std::to_string(k) + ".dm");
+        const std::string changed = File("changed" + std::to_string(k) + ".dm");
+        WriteHostFile(base, ReadHostFile(fresh));
+        RunOnDevmode(change.start, base);
+        if (HasFatalFailure()) return;
+        // The device sheet's OK keeps the printer's settings: its job before
+        // is printed again each time.
+        if (!document || !change.start.empty() || freshJob.empty()) {
+            const std::string job = PrintJob(base, "before.prn");
+            if (document && change.start.empty()) freshJob = job;
+            before = job;
+        } else {
+            before = freshJob;
+        }
+        // A check box beside the item shows its state in the editor only:
+        // the item is chosen again to list it.
+        const bool checkBox = change.step == "click 12295";
+        const std::string chooseAgain = checkBox ? "item " + change.item + "\n" : std::string();
+        const auto shownAtEnd = [&](const std::string& out) {
+            if (!checkBox) return ItemTextAtEnd(out, change.item);
+            const std::size_t at = out.rfind("\n  12295 ");
+            return at == std::string::npos ? std::string("(no check box listed)")
+                                           : out.substr(at + 1, out.find('\n', at + 1) - at - 1);
+        };
+        const std::string head = pageStep + "item " + change.item + "\nanswer ok\n" + change.step + "\n";
+        const std::string tail = pageStep + chooseAgain + "list\nok\n";
+        const TreeItemLine* freshItem = FindItem(items, change.item);
+        const std::string baseItem =
+            change.start.empty() && freshItem != nullptr && !checkBox
+                ? freshItem->text
+                : shownAtEnd(Run(Sheet(page.sheet, base, "base.txt", pageStep + chooseAgain + "list\ncancel\n")).out);
+        WriteHostFile(changed, ReadHostFile(base));
+        ProcessResult run = Run(Sheet(page.sheet, changed, "change.txt", head + tail));
+        // A choice that opens a dialog of its own (the offset's count) is
+        // taken with the dialog's OK.
+        if (run.out.find("\ndialog \"") != std::string::npos) {
+            WriteHostFile(changed, ReadHostFile(base));
+            run = Run(Sheet(page.sheet, changed, "change.txt", head + "ok\n" + tail));
+        }
+        const std::string atOk = shownAtEnd(run.out);
+        if (run.exitCode != 0 || atOk == baseItem) {
+            // A change refused with a message tells the person why.
+            const std::size_t told = run.out.find("\nmessage \"");
+            if (run.exitCode == 0 && told != std::string::npos) {
+                notChanged += change.label + ": refused with " +
+                              run.out.substr(told + 1, run.out.find(" -> ", told) - told - 1) + "\n";
+                continue;
+            }
+            lost.push_back(change.label + ": held back");
+            notChanged += change.label + " by \"" + change.step + "\": held back: " + run.err + "\n";
+            continue;
+        }
+        const ProcessResult reopened =
+            Run(Sheet(page.sheet, changed, "reopen.txt", pageStep + chooseAgain + "list\ncancel\n"));
+        ASSERT_EQ(reopened.exitCode, 0) << reopened.err;
+        const std::string again = shownAtEnd(reopened.out);
+        if (again != atOk) {
+            lost.push_back(change.label + ": reopened");
+            notChanged += change.label + ": shown at OK \"" + atOk + "\", reopened \"" + again + "\"\n";
+            continue;
+        }
+        const std::string job = PrintJob(document ? changed : base, "after.prn");
+        if (job != before) continue;
+        if (const char* reason = hosttest::ReasonFor(kTreeItemsChangingNoJob, change.item))
+            notChanged += change.label + ": changes no job by design: " + reason + "\n";
+        else
+            lost.push_back(change.label + ": job");
+    }
+    std::cout << "Items of \"" << page.title << "\" not changed or not printed, and why:\n" << notChanged;
+    std::vector<std::string> expected = page.lost;
+    std::sort(expected.begin(), expected.end());
+    std::sort(lost.begin(), lost.end());
+    std::string found;
+    for (const std::string& item : lost) found += "  \"" + item + "\",\n";
+    EXPECT_EQ(lost, expected) << "items changed alone that are not kept, not shown again or not printed:\n" << found;
+}
+
+const TreeItemPage kTreeItemPages[] = {
+    {"document",
+     8,
+     "Advanced",
+     "Advanced",
+     {
+         // Reach the job through their invocation in the description and
+         // the printer's data, or are dimmed where they cannot (another
+         // change is at it): the staple positions with their staple, the
+         // mirror image, the emphasis, the pages' orientation with several
+         // pages a sheet, the crop marks with a poster's tiles.
+         "Staple Position (1 Staple): job",
+         "Staple Position (2 Staples): job",
+         "Mirror Image: job",
+         "Emphasis Print: job",
+         "Pages Orientation: job",
+         "Crop Marks: job",
+         // Still to be mended: act with settings this check does not make
+         // yet (a form, margins per paper, the trimmer), or at all.
+         "Fit Booklet to Paper: job",
+         "Form Overlay: job",
+         "Print Margins: job",
+         "Trim Width Long Edge Size: job",
+         // Neither the tree's choice nor set's reaches the job in the
+         // expert's graphics; print --set changes it (PrintSetTreeItemTest),
+         // by the public devmode's fields it sets as well.
+         "Image Adjustment Mode: job",
+     }},
+    {"device",
+     3,
+     "Advanced Configuration",
+     "AdvancedConfiguration",
+     // The paper source follows an application's form: the sample letter
+     // names none, which this check does not vary yet.
+     {"Paper Source Selection: job"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pages, SheetTreeItemTest, ::testing::ValuesIn(kTreeItemPages),
+                         [](const ::testing::TestParamInfo<TreeItemPage>& info) {
+                             return std::string(info.param.sheet) + info.param.name;
+                         });
+
+// The same items by `print --set`, as an application's settings reach a job:
+// print takes the other option of each item's feature exactly when `set`
+// takes it, and then prints another job than without it, or says that the
+// setting is dimmed, or the feature is on the reviewed list; a setting set
+// keeps out of the job's devmode is refused by print with the reason. What
+// is still to be mended is listed.
+class PrintSetTreeItemTest : public SheetTreeItemTest {};
+
+TEST_F(PrintSetTreeItemTest, EachAdvancedItemsFeatureIsTakenByPrintAsBySetAndReachesTheJob)
+{
+    const std::string fresh = File("fresh.dm");
+    ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", fresh}).exitCode, 0);
+    const ProcessResult opened = Run(Sheet("document", fresh, "open.txt", "page Advanced\nlist\ncancel\n"));
+    ASSERT_EQ(opened.exitCode, 0) << opened.err;
+    const auto listings = TreeItemListings(opened.out);
+    ASSERT_FALSE(listings.empty()) << opened.out;
+    // The features by the names the tree shows them by.
+    const std::string listed = Output({"options", kSamplePrinter, "--devmode", fresh});
+    const std::map<std::string, hosttest::OfferedFeature> features = hosttest::ParseOptionsListing(listed);
+    std::map<std::string, std::string> byName;
+    std::istringstream lines(listed);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t open = line.find(" \""), close = line.find("\" (");
+        if (line.rfind("  ", 0) != 0 || line[2] == ' ' || open == std::string::npos || close == std::string::npos)
+            continue;
+        byName.emplace(line.substr(open + 2, close - open - 2), line.substr(2, open - 2));
+    }
+
+    std::vector<std::string> lost;
+    std::string notPrinted;
+    std::map<std::string, std::string> jobs;  // the job before, by the start state's devmode
+    for (const TreeItemLine& item : listings.back()) {
+        const auto named = byName.find(item.name);
+        if (named == byName.end() || item.hidden) continue;
+        const std::string& feature = named->second;
+        const TreeItemState* state = StateOf(item.name);
+        const std::string base = File("base-" + feature + ".dm");
+        WriteHostFile(base, ReadHostFile(fresh));
+        if (state != nullptr) RunOnDevmode(state->start, base);
+        if (HasFatalFailure()) return;
+        // The option other than the one of the settings it is set over.
+        const hosttest::OfferedFeature offered =
+            state == nullptr ? features.at(feature)
+                             : hosttest::ParseOptionsListing(Output({"options", kSamplePrinter, feature, "--devmode", base}))
+                                   .at(feature);
+        std::string option;
+        // A value that cannot be read is a fault of its own.
+        if (offered.current == "(unreadable)") lost.push_back(item.name + ": unreadable");
+        if (offered.type == "list") {
+            for (const std::string& other : offered.offered)
+                if (other != offered.current && option.empty()) option = other;
+        } else if (offered.type == "number") {
+            option = std::to_string(std::atol(offered.current.c_str()) + 1);
+        }
+        if (option.empty()) continue;
+        const std::string setFile = File("set.dm");
+        WriteHostFile(setFile, ReadHostFile(base));
+        const ProcessResult set = Run({"set", kSamplePrinter, feature, option, "--devmode", setFile});
+        const ProcessResult printed = PrintJobWith(base, "print-set.prn", {feature + "=" + option});
+        if (set.exitCode != 0) {
+            if (printed.exitCode == 0) {
+                lost.push_back(item.name + ": print takes what set refuses");
+                notPrinted += item.name + ": set refuses " + feature + "=" + option + ": " + set.err;
+            } else {
+                notPrinted += item.name + ": " + feature + "=" + option + " refused by both: " + printed.err;
+            }
+            continue;
+        }
+        // A setting set keeps out of the job's devmode (the user's store,
+        // the core's memory) is refused by print with the reason.
+        if (printed.exitCode != 0) {
+            if (printed.err.find(" is refused: ") == std::string::npos)
+                lost.push_back(item.name + ": print refuses what set takes");
+            notPrinted += item.name + ": " + printed.err;
+            continue;
+        }
+        std::string& before = jobs[state != nullptr ? base : fresh];
+        if (before.empty()) before = PrintJob(base, "print-before.prn");
+        if (JobOf(printed, "print-set.prn") != before) continue;
+        if (printed.err.find(" is dimmed by the settings") != std::string::npos)
+            notPrinted += item.name + ": " + printed.err;
+        else if (const char* reason = hosttest::ReasonFor(kTreeItemsChangingNoJob, item.name))
+            notPrinted += item.name + ": changes no job by design: " + reason + "\n";
+        else
+            lost.push_back(item.name + ": job");
+    }
+    std::cout << "Items whose feature print --set does not print, and why:\n" << notPrinted;
+    std::vector<std::string> expected = {
+        // Another change makes the crop marks print a poster's tiles.
+        "Crop Marks: job",
+        // Still to be mended, as on the sheet.
+        "Fit Booklet to Paper: job", "Form Overlay: job", "Print Margins: job",
+        // The paper source follows an application's form: the sample
+        // letter names none, which this check does not vary yet.
+        "Paper Source Selection: job",
+        // The job notice and route are kept in the plug-in's own devmode
+        // part, whose values cannot be read back: set refuses them, print
+        // takes them (both dimmed on this printer).
+        "Job Notice: unreadable", "Job Notice: print takes what set refuses", "Job Route: unreadable",
+        "Job Route: print takes what set refuses"};
+    std::sort(expected.begin(), expected.end());
+    std::sort(lost.begin(), lost.end());
+    std::string found;
+    for (const std::string& item : lost) found += "  \"" + item + "\",\n";
+    EXPECT_EQ(lost, expected) << "features print --set takes without changing the job:\n" << found;
+}
 
 // The output tray follows the finishing settings by one rule on every road:
 // a tray the rule does not give is moved at once, on the page with the

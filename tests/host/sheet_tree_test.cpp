@@ -33,7 +33,8 @@ TEST_F(SheetTreeTest, AdvancedPageListsItsItemsWithLevelsAndStates)
     const ProcessResult r = TreeSheet("document", "page Advanced\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* line : {"  item 1 \"Document Options\"", "  item 2 \"Copies: 1\"", "  item 2 \"Offset: Off\"",
-                             "  item 3 \"Job Timeout: 0\"", "  item 3 \"Resource Libraries: res.dll\" [hidden]",
+                             // The printer's own value, no store keeps another.
+                             "  item 3 \"Job Timeout: 0\" [disabled]", "  item 3 \"Resource Libraries: res.dll\" [hidden]",
                              "  item 1 \"Printer Features\""})
         EXPECT_TRUE(Has(r.out, line)) << line << "\n" << r.out;
     // The tree shows the items' title above them and leaves hidden ones out.
@@ -86,10 +87,14 @@ TEST_F(SheetTreeTest, PrinterFeaturesListEachSettingOnceAndByItsName)
     for (const char* name : {"Pages between Offsets", "Copies between Offsets", "PageOffset", "CollateOffset",
                              "Margins 2 Paper Size", "Magenta High Density", "Selected Output Form Check",
                              "Selected Local Form Width", "Job Opened by the User Interface", "Separator Page 1",
-                             "Separator Page 20", "Special Pages Ticket"})
+                             "Separator Page 20", "Special Pages Ticket",
+                             // The driver's own state: its pop-ups' answers,
+                             // the special pages preview's paper.
+                             "Confirm Before Printing", "Special Pages Paper Size"})
         EXPECT_EQ(items.find(std::string("\"") + name + ":"), std::string::npos) << name << "\n" << items;
     EXPECT_EQ(r.out.find("unknown"), std::string::npos) << r.out;
-    EXPECT_NE(items.find("  item 2 \"User Name Position: Off\"\n"), std::string::npos) << items;
+    // Dimmed on a PostScript printer, which prints no header or footer.
+    EXPECT_NE(items.find("  item 2 \"User Name Position: Off\" [disabled]\n"), std::string::npos) << items;
     std::set<std::string> names;
     for (std::size_t at = items.find("  item 2 \""); at != std::string::npos; at = items.find("  item 2 \"", at + 1)) {
         const std::string line = items.substr(at + 10, items.find('\n', at) - at - 10);

@@ -75,9 +75,13 @@ TEST_F(SheetTreePermissionTest, WithoutPermissionOnlyHelpAndDialogItemsStayUsabl
         const std::string items = LastItems(r.out);
         ASSERT_FALSE(items.empty()) << r.out;
         const std::string dimmed = c.locked ? " [disabled]" : "";
-        for (const char* item : {"  item 2 \"Copies: 1\"", "  item 2 \"Offset: Off\"", "  item 2 \"Check Buffer Size: Off\"",
-                                 "  item 3 \"Job Timeout: 0\"", "  item 2 \"Rotate by 180 Degrees: Off\""})
+        for (const char* item : {"  item 2 \"Copies: 1\"", "  item 2 \"Offset: Off\"", "  item 2 \"Thin Line Correction: Off\"",
+                                 "  item 2 \"Rotate by 180 Degrees: Off\""})
             EXPECT_TRUE(Has(items, item + dimmed)) << item << "\n" << items;
+        // Read-only for every user: a value no store keeps, a device
+        // function a PostScript printer does not reach.
+        for (const char* item : {"  item 3 \"Job Timeout: 0\" [disabled]", "  item 2 \"Check Buffer Size: Off\" [disabled]"})
+            EXPECT_TRUE(Has(items, item)) << item << "\n" << items;
         // Headings have no type and stay as they are.
         EXPECT_TRUE(Has(items, "  item 1 \"Printer Options\"")) << items;
         EXPECT_TRUE(Has(r.out, std::string("  ") + kDefaultsButton + " Button " +
@@ -92,11 +96,11 @@ TEST_F(SheetTreePermissionTest, WithoutPermissionOnlyHelpAndDialogItemsStayUsabl
 TEST_F(SheetTreePermissionTest, TheDefaultsButtonPutsEveryItemBackAndOkKeepsTheDefaults)
 {
     const std::string changes =
-        "page Advanced\nitem Offset\nselect 12291 Each Set\nitem Check Buffer Size\nselect 12291 On\n";
+        "page Advanced\nitem Offset\nselect 12291 Each Set\nitem Form Overlay\nselect 12291 On\n";
     const struct {
         bool defaults;
         const char* offset;  // kept on OK
-        const char* buffer;
+        const char* formOverlay;
     } cases[] = {{false, "OffsetPerSet", "On"}, {true, "None", "Off"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.defaults);
@@ -110,13 +114,13 @@ TEST_F(SheetTreePermissionTest, TheDefaultsButtonPutsEveryItemBackAndOkKeepsTheD
         // them back.
         EXPECT_TRUE(Has(items, std::string("  item 2 \"Offset: ") + (c.defaults ? "Off" : "Each Set") + "\" [changed]"))
             << items;
-        EXPECT_TRUE(Has(items, std::string("  item 2 \"Check Buffer Size: ") + (c.defaults ? "Off" : "On") +
+        EXPECT_TRUE(Has(items, std::string("  item 2 \"Form Overlay: ") + (c.defaults ? "Off" : "On") +
                                    "\" [changed]"))
             << items;
         const std::string offset = Output({"options", kSamplePrinter, "OffsetStacking", "--devmode", Devmode()});
         EXPECT_NE(offset.find(std::string(": ") + c.offset + "  ["), std::string::npos) << offset;
-        const std::string buffer = Output({"options", kSamplePrinter, "CheckBufferSize", "--devmode", Devmode()});
-        EXPECT_NE(buffer.find(std::string(": ") + c.buffer + "  ["), std::string::npos) << buffer;
+        const std::string overlay = Output({"options", kSamplePrinter, "FormOverlay", "--devmode", Devmode()});
+        EXPECT_NE(overlay.find(std::string(": ") + c.formOverlay + "  ["), std::string::npos) << overlay;
     }
 }
 

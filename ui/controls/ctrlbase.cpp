@@ -413,20 +413,27 @@ LRESULT CCtrlBase::OnToolTipText(CMsgInfo& msg)
 
 std::u16string CCtrlBase::DimmedReason(const std::u16string& name, const std::string& option)
 {
-    ICstHandler* handler = dataMgr_ != nullptr ? dataMgr_->GetCstHandler() : nullptr;
+    return dataMgr_ != nullptr ? ConstraintDimmedReason(*dataMgr_, GetFeatureName(), name, ctrlWindow_, option)
+                               : std::u16string();
+}
+
+std::u16string ConstraintDimmedReason(IDataMgr& dataMgr, const std::string& feature, const std::u16string& name,
+                                      HWND window, const std::string& option)
+{
+    ICstHandler* handler = dataMgr.GetCstHandler();
     CWhyCstInfo why;
     std::u16string format;
     if (handler == nullptr) return {};
     bool explained = true;
     if (option.empty())
-        explained = handler->ExplainFeatureConstraint(GetFeatureName(), why);
+        explained = handler->ExplainFeatureConstraint(feature, why);
     else
         // The check refuses the dimmed option; its causes are the reason.
-        handler->CheckSelectionFlagged(GetFeatureName(), option, why);
-    if (!explained || why.GetCauses().empty() || !dataMgr_->LoadDescriptionString(kDimmedTipText, format))
+        handler->CheckSelectionFlagged(feature, option, why);
+    if (!explained || why.GetCauses().empty() || !dataMgr.LoadDescriptionString(kDimmedTipText, format))
         return {};
     // Each setting named as the constraint messages name it.
-    CCstMessage message(*dataMgr_, std::u16string(), ctrlWindow_);
+    CCstMessage message(dataMgr, std::u16string(), window);
     std::u16string settings;
     for (const CstEntry& cause : why.GetCauses()) {
         std::vector<std::u16string> texts;

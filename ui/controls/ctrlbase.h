@@ -202,4 +202,12 @@ std::unique_ptr<CCstMessageCreator> CreateCtrlMessageCreator(IDataMgr* dataMgr, 
 // true only when read and not empty.
 bool GetCustomOptionName(IDataMgr* dataMgr, const std::string& name, std::u16string& text);
 
+// Why a constraint dims the feature's control or item called `name`: "NAME is
+// not available with SETTINGS.", the settings named as the constraint
+// messages name them (`window` owns the messages' texts); empty when no
+// constraint dims it. With an option, why that option of the feature is
+// refused.
+std::u16string ConstraintDimmedReason(IDataMgr& dataMgr, const std::string& feature, const std::u16string& name,
+                                      HWND window, const std::string& option = {});
+
 }  // namespace Kvpf

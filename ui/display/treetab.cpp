@@ -10,6 +10,7 @@
 #include "display/dspcreator.h"
 #include "display/dspdlg.h"
 #include "display/uicommand.h"
+#include "devicemodelmgr.h"
 #include "base/systemuiinfo.h"
 #include "base/uimodule.h"
 #include "ilayouthandler.h"
@@ -33,6 +34,12 @@ namespace {
 // The range an up-down item gets when its feature does not give both ends.
 constexpr LONG kDefaultRangeLow = 0;
 constexpr LONG kDefaultRangeHigh = 0x7FFF;
+
+// The page's editing controls of the focused item, which show its tip.
+constexpr int kEditorIds[] = {CPSUI_TV_COMBOBOX_ID, CPSUI_TV_EDIT_ID, CPSUI_TV_UPDOWN_ID, CPSUI_TV_EXTCHKBOX_ID};
+// Why an item is read-only (NotKeptReason), from the description's texts.
+constexpr DWORD kTextNotKept = 35240;
+constexpr DWORD kTextPrinterSetting = 35241;
 
 bool IsOn(const std::string& option) { return option == "On" || option == "True"; }
 
@@ -366,6 +373,14 @@ bool CDspTreeTab::IsPersonSetting(const std::string& feature)
     if (SUCCEEDED(dataMgr_->GetFeatureAttributeList(feature, "*OEMDataType:", kind)) && !kind.empty() &&
         kind.front() == "TEMPORARY")
         return false;
+    // The driver's own state is no one's choice either: the answers it
+    // keeps of its pop-ups, and the previews' papers, which every load of
+    // a document's settings starts from their defaults.
+    kind.clear();
+    if (SUCCEEDED(dataMgr_->GetFeatureAttributeList(feature, "*Featuretype:", kind)) && !kind.empty() &&
+        kind.front() == "POPUP")
+        return false;
+    if (IsPreviewPaperFeature(feature)) return false;
     // Values the driver sets for itself when the sheet or a job is opened,
     // or a paper is chosen, are no one's choice.
     std::vector<std::string> invocation;
@@ -460,6 +475,10 @@ bool CDspTreeTab::UpdateItemState(OPTITEM& item)
         if (code == kCstActionDimOut) item.Flags |= OPTIF_DISABLED;
         else if (code == kCstActionHide) item.Flags |= OPTIF_HIDE;
         else if (code == 0) item.Flags &= ~static_cast<DWORD>(OPTIF_DISABLED | OPTIF_HIDE);
+        // Read-only rather than take a value the sheet's OK would drop.
+        if (item.pOptType != nullptr && item.pOptType->Type != TVOT_PUSHBUTTON &&
+            !NotKeptReason(record->feature).empty())
+            item.Flags |= OPTIF_DISABLED;
         if (item.Flags != before) {
             item.Flags |= OPTIF_CHANGED;
             changed = true;
@@ -472,6 +491,46 @@ bool CDspTreeTab::UpdateItemState(OPTITEM& item)
     if (!OwnerAllowsChange() && item.pOptType != nullptr)
         item.Flags |= GetReadOnlyFlags(record != nullptr ? record->feature : std::string(), code, item.pOptType->Type);
     return changed;
+}
+
+std::u16string CDspTreeTab::NotKeptReason(const std::string& feature)
+{
+    // The core driver's features are kept in its own part of the devmode.
+    std::vector<std::string> attribute;
+    for (const char* map : {"*PPDKeywordMap:", "*GPDKeywordMap:"})
+        if (SUCCEEDED(dataMgr_->GetFeatureAttributeList(feature, map, attribute)) && !attribute.empty()) return {};
+    attribute.clear();
+    if (FAILED(dataMgr_->GetFeatureAttributeList(feature, "*OEMDataType:", attribute)) || attribute.empty()) return {};
+    DWORD id = 0;
+    if (attribute.front() == "TEMPORARY") id = kTextNotKept;
+    else if (attribute.front() == "PRINTERDATA" && owner_ != nullptr && owner_->GetMode() == 1) id = kTextPrinterSetting;
+    std::u16string text;
+    if (id != 0 && !dataMgr_->LoadDescriptionString(id, text)) text = u"-";
+    return text;
+}
+
+void CDspTreeTab::ShowEditorTip(HWND page, const std::u16string& text)
+{
+    if (page == nullptr) return;
+    if (!editorTip_ || editorTip_->GetParentWindow() != page) {
+        editorTip_ = std::make_unique<CToolTip>();
+        if (!editorTip_->Create(page, 0)) return;
+        for (int id : kEditorIds) {
+            HWND control = GetDlgItem(page, id);
+            RECT area{};
+            if (control == nullptr || !GetWindowRect(control, &area)) continue;
+            // A dimmed control takes no mouse input: the page's area over it
+            // answers for it.
+            MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&area), 2);
+            editorTip_->AddToolText(control, text);
+            editorTip_->AddToolRect(static_cast<UINT_PTR>(id), area, text);
+        }
+        return;
+    }
+    for (int id : kEditorIds) {
+        if (HWND control = GetDlgItem(page, id)) editorTip_->UpdateToolText(control, text);
+        editorTip_->UpdateTipText(static_cast<UINT_PTR>(id), text);
+    }
 }
 
 DWORD CDspTreeTab::GetReadOnlyFlags(const std::string& feature, std::int32_t code, BYTE type)

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/tooltip.h"
 #include "display/dspbase.h"
 #include "display/treetabsubclass.h"
 #include "win/compstui.h"
@@ -123,6 +124,14 @@ public:
     virtual DWORD GetReadOnlyFlags(const std::string& feature, std::int32_t code, BYTE type);
     // True when the item's selection was changed to the model's value.
     virtual bool SyncSelection(OPTITEM& item);
+    // Why the sheet shows the feature's item read-only although the
+    // constraints allow a change: a value no store keeps (the printer uses
+    // its own), or on the printing preferences a printer setting, which only
+    // the printer's properties keep. Empty when the sheet keeps the value.
+    std::u16string NotKeptReason(const std::string& feature);
+    // The tip of the page's editing controls: the focused item's reason
+    // for being read-only, empty for an item that can be changed.
+    void ShowEditorTip(HWND page, const std::u16string& text);
     virtual void SetTabSubClass(std::unique_ptr<CTreeTabSubClass> subClass) { tabSubClass_ = std::move(subClass); }
     virtual void CreateTabSubClass(HWND page) = 0;
 
@@ -162,6 +171,8 @@ protected:
     CButtonSubClass buttonSubClass_;
     CTreeViewSubClass treeViewSubClass_;
     std::unique_ptr<CTreeTabSubClass> tabSubClass_;
+    // Made on the first item focused, owned by the page window.
+    std::unique_ptr<CToolTip> editorTip_;
 
 private:
     struct OwnedOptType {

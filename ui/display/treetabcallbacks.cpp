@@ -196,6 +196,16 @@ LONG CDspTreeTab::OnItemFocus(CPSUICBPARAM& param)
         std::u16string text;
         if (dataMgr_->LoadDescriptionString(4, text)) buttonSubClass_.AppendLabel(text);
     }
+    // A read-only item says why: the store that does not keep it, or the
+    // settings that dim it.
+    std::u16string why;
+    if (item != nullptr && record != nullptr && (item->Flags & OPTIF_DISABLED) != 0) {
+        why = NotKeptReason(record->feature);
+        if (why.empty())
+            why = ConstraintDimmedReason(*dataMgr_, record->feature,
+                                         record->displayName.substr(0, record->displayName.find(u'\n')), param.hDlg);
+    }
+    ShowEditorTip(param.hDlg, why);
     return CPSUICB_ACTION_NONE;
 }
 
