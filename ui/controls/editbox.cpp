@@ -644,7 +644,14 @@ void CEditBox_Decimal::ShowValue()
 {
     if (dspInfo_ != nullptr) current_ = ToDisplay(dspInfo_->GetNumber());
     SetNumberText(current_);
+    shownUnits_ = GetUnits();
+    GetText(shownText_);
     Update();
+}
+
+bool CEditBox_Decimal::ShowsTextOfAnotherUnit(const std::u16string& text)
+{
+    return shownUnits_ != GetUnits() && text == shownText_;
 }
 
 void CEditBox_Decimal::StoreEntry(const std::u16string&)

@@ -205,6 +205,10 @@ public:
     // The fraction digits shown in the current unit.
     int GetFractionDigits();
     std::int32_t GetCurrentValue() const { return current_; }
+    // Whether the box still shows the text it wrote itself in a unit that
+    // has changed since (in another dialog or on another page): no entry of
+    // the user's, only a number in the old unit.
+    bool ShowsTextOfAnotherUnit(const std::u16string& text);
     const std::u16string& GetSeparator() const { return separator_; }
 
 protected:
@@ -216,6 +220,8 @@ protected:
     std::int16_t baseDigits_;
     std::u16string separator_;
     std::u16string valueText_;
+    int shownUnits_ = -1;
+    std::u16string shownText_;
 };
 
 // Replaces each "%s" of the format by the next text, in order (a "%s"

@@ -100,6 +100,10 @@ bool CSpinEditBox_Decimal::Validate()
     if (dspInfo_ == nullptr) return true;
     std::u16string text;
     GetText(text);
+    if (ShowsTextOfAnotherUnit(text)) {
+        ShowValue();
+        return true;
+    }
     const bool unchanged = ShowsStoredValue(text);
     if (IsInvalidNumber(text)) {
         ShowStoredValue();
