@@ -218,10 +218,7 @@ std::vector<std::string> WithTheRepeatedPicturesJob(std::vector<std::string> los
     return lost;
 }
 
-const std::vector<std::string> kWatermarkEditedLost = WithTheRepeatedPicturesJob(
-    {
-        "dialog Edit Watermark: RB_D026_Millimeter values",
-    });
+const std::vector<std::string> kWatermarkEditedLost = WithTheRepeatedPicturesJob({});
 
 const std::vector<std::string> kWatermarkNewLost = WithTheRepeatedPicturesJob(
     {
@@ -232,7 +229,6 @@ const std::vector<std::string> kWatermarkNewLost = WithTheRepeatedPicturesJob(
         "dialog Edit Watermark: EDT_D026_wmName reopened",
         "dialog Edit Watermark: EDT_D026_wmScale reopened",
         "dialog Edit Watermark: RB_D026_LeftTop reopened",
-        "dialog Edit Watermark: RB_D026_Millimeter values",
         "dialog Edit Watermark: SPN_D026_wmHorizontal reopened",
         "dialog Edit Watermark: SPN_D026_wmVertical reopened",
     });
@@ -265,12 +261,10 @@ const SheetDialog kSheetDialogs[] = {
      {},
      {{"set-value", "FaxModule", "True", "--kind", "7"}}},
     {"document", 1, "CMB_T013_JobType=#6", "Create Background Form", "JobTypeForm", {}, {}},
-    // The paper size box's last item opens the custom size dialog. The unit chosen is the user's own, kept outside
-    // the devmode, and shown again at the next opening with the sizes in it.
-    {"document", 1, "CMB_T013_PaperSize=#15", "Custom Size", "PaperSizeCustomSize", {},
-     {"dialog Custom Size: RB_D021_Millimeter values"}},
-    // The form being made: the spooler's forms keep it, the dialog starts afresh; the unit chosen is the user's own,
-    // kept outside the devmode.
+    // The paper size box's last item opens the custom size dialog. The unit chosen is the user's own, shown again
+    // at the next opening with the sizes in it.
+    {"document", 1, "CMB_T013_PaperSize=#15", "Custom Size", "PaperSizeCustomSize", {}, {}},
+    // The form being made: the spooler's forms keep it, the dialog starts afresh; the unit chosen is the user's own.
     {"document", 2, "BTN_T003_CustomSize", "Custom Paper Forms", "CustomSize",
      {},
      {"dialog Custom Paper Forms: CHK_D052_AddCustomForm reopened",
@@ -279,7 +273,6 @@ const SheetDialog kSheetDialogs[] = {
       "dialog Custom Paper Forms: CHK_D052_ShareCustomForm values",
       "dialog Custom Paper Forms: EDT_D052_CustomFormName reopened",
       "dialog Custom Paper Forms: EDT_D052_CustomFormName values",
-      "dialog Custom Paper Forms: RB_D052_Millimeter values",
       "dialog Custom Paper Forms: SPN_D052_CustomFormLength values",
       "dialog Custom Paper Forms: SPN_D052_CustomFormWidth values"}},
     {"document", 2, "BTN_T003_EditSetting", "Edit Favorites", "EditSetting", {}, {}},
@@ -306,20 +299,18 @@ const SheetDialog kSheetDialogs[] = {
     {"document", 2, "BTN_T003_SelectPaper > Advanced Tray Selection... > BTN_D066_TransparencySeparators",
      "Transparency Separators", "AdvancedTraySelectionTransparencySeparators", {}, {}},
     {"document", 2, "BTN_T003_TabMarginShift", "Tab Margin Shift", "TabMarginShift", {}, {}},
-    // The unit chosen is the user's own, kept outside the devmode, and shown again at the next opening.
-    {"document", 2, "BTN_T003_TrimmerSquareFold", "Trimmer/Square Fold", "TrimmerSquareFold",
-     {},
-     {"dialog Trimmer/Square Fold: RB_D059_Millimeter values"}},
+    // The unit chosen is the user's own, and shown again at the next opening.
+    {"document", 2, "BTN_T003_TrimmerSquareFold", "Trimmer/Square Fold", "TrimmerSquareFold", {}, {}},
     // Off as a folding type takes the half-sheet Z-fold back.
     {"document", 3, "BTN_T004_Folding", "Folding", "Folding",
      {"dialog Folding: CHK_D031_ZFoldHalfSheet"},
      {}},
-    // The unit chosen is the user's own, kept outside the devmode, and shown again at the next opening. The
+    // The unit chosen is the user's own, and shown again at the next opening. The
     // trimming is turned on as the Trimmer/Square Fold dialog turns it on: the width this dialog sets is then the
     // trimmed booklet's.
     {"document", 3, "BTN_T004_FoldingWithTrimmer", "Folding and Trimming", "FoldingWithTrimmer",
      {},
-     {"dialog Folding and Trimming: RB_D014_Millimeter values"},
+     {},
      {{"set", "BookletTrim", "On"}}},
     // The exception being added goes to the special-pages list; the dialog starts afresh.
     {"document", 3, "BTN_T004_SpecialPages > BTN_D045_AddExceptions", "Add Exceptions", "SpecialPagesAddExceptions",
@@ -327,11 +318,12 @@ const SheetDialog kSheetDialogs[] = {
      {"dialog Add Exceptions: CMB_D037_ExceptionDuplex values",
       "dialog Add Exceptions: EDT_D037_ExceptionPages reopened",
       "dialog Add Exceptions: EDT_D037_ExceptionPages values"}},
-    // The special page's own custom size, for the page being added; the units start at the default at each opening.
+    // The special page's own custom size, for the page being added; the units start at the default at each opening
+    // (the locale's), and are the page's own, not the user's.
     {"document", 3, "BTN_T004_SpecialPages > BTN_D045_AddExceptions > BTN_D037_SPCustomSize", "Custom Size",
      "SpecialPagesAddExceptionsCustomSize",
      {},
-     {"dialog Custom Size: RB_D040_Millimeter reopened",
+     {"dialog Custom Size: RB_D040_Millimeter reopened", "dialog Custom Size: RB_D040_Millimeter values",
       "dialog Custom Size: SPN_D040_CustomPageLength reopened", "dialog Custom Size: SPN_D040_CustomPageLength values",
       "dialog Custom Size: SPN_D040_CustomPageWidth reopened", "dialog Custom Size: SPN_D040_CustomPageWidth values"}},
     {"document", 3, "BTN_T004_MixedSizeSettings", "Mixed Sizes", "MixedSizeSettings", {}, {}},
@@ -341,10 +333,10 @@ const SheetDialog kSheetDialogs[] = {
     // A PostScript job carries no subsets: the subsets and the sheets per subset are dimmed there.
     {"document", 4, "BTN_T006_BookletFinishing", "Booklet Finishing", "BookletFinishing", {}, {}},
     // The widths are dimmed without a binding margin position: the run starts from one. The unit chosen is the
-    // user's own, kept outside the devmode, and shown again at the next opening.
+    // user's own, and shown again at the next opening.
     {"document", 4, "BTN_T006_MarginShift", "Margin Shift", "MarginShift",
      {},
-     {"dialog Margin Shift: RB_D028_Millimeter values"},
+     {},
      {{"set", "MarginShiftPosition", "Portrait_Left"}}},
     // The header/footer is printed by the PCL XL and PLW drivers only, through the Unidrv core, which draws what
     // the plug-in asks on each page. The run starts from the page number printed at the bottom, so that the job
@@ -402,10 +394,11 @@ const SheetDialog kSheetDialogs[] = {
      {"dialog Add Exceptions: CMB_D037_ExceptionDuplex values",
       "dialog Add Exceptions: EDT_D037_ExceptionPages reopened",
       "dialog Add Exceptions: EDT_D037_ExceptionPages values"}},
-    // The special page's own custom size, for the page being added; the units start at the default at each opening.
+    // The special page's own custom size, for the page being added; the units start at the default at each opening
+    // (the locale's), and are the page's own, not the user's.
     {"document", 9, "BTN_T010_AddExceptions > BTN_D037_SPCustomSize", "Custom Size", "AddExceptionsCustomSize",
      {},
-     {"dialog Custom Size: RB_D040_Millimeter reopened",
+     {"dialog Custom Size: RB_D040_Millimeter reopened", "dialog Custom Size: RB_D040_Millimeter values",
       "dialog Custom Size: SPN_D040_CustomPageLength reopened", "dialog Custom Size: SPN_D040_CustomPageLength values",
       "dialog Custom Size: SPN_D040_CustomPageWidth reopened", "dialog Custom Size: SPN_D040_CustomPageWidth values"}},
     // The insert being added goes to the special-pages list; the dialog starts afresh.
