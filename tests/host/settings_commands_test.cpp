@@ -470,8 +470,8 @@ struct CheckCase {
 std::string WholeFeatureCodes(const std::string& billingId)
 {
     return "whole-feature codes:\n  BypassPaperType 9 HIDE\n"
-           "  BookletFinishing 9 HIDE\n  PosterMode 9 HIDE\n  RetrieveDocName 8 DIMOUT\n"
-           "  MarginShiftSide1 8 DIMOUT\n  MarginShiftSide2 8 DIMOUT\n  OpenMarginShift 8 DIMOUT\n"
+           "  BookletFinishing 9 HIDE\n  PosterMode 9 HIDE\n  RetrieveDocName 8 DIMOUT\n  OpenJobTypeSettings 8 DIMOUT\n"
+           "  MarginShiftSide1 8 DIMOUT\n  MarginShiftSide2 8 DIMOUT\n  OpenMarginShift 8 DIMOUT\n  ImageOrder 8 DIMOUT\n"
            "  BookletOutputPaperSize 8 DIMOUT\n  OutputPaperSize 8 DIMOUT\n  CenterMarginWidth 8 DIMOUT\n"
            "  MixPageOrientation 8 DIMOUT\n  OpenHeaderFooter 8 DIMOUT\n"
            // What a PostScript printer does not reach, and what acts only
@@ -480,8 +480,11 @@ std::string WholeFeatureCodes(const std::string& billingId)
            "  HFPageNumberPosition 8 DIMOUT\n  HFDatePosition 8 DIMOUT\n  HFTimePosition 8 DIMOUT\n"
            "  CheckBufferSize 8 DIMOUT\n  KVJobNotice 8 DIMOUT\n  KVJobRoute 8 DIMOUT\n"
            "  PrintOnFrontCover 8 DIMOUT\n  PosterCropMarks 8 DIMOUT\n  BookletFitToNewPage 8 DIMOUT\n"
-           "  SheetsPerSubsets 8 DIMOUT\n  DevmodeEmulation 9 HIDE\n" +
-           billingId + "  ImageType 8 DIMOUT\n  OpenFontSetup 8 DIMOUT\n  HardDisk 8 DIMOUT\n";
+           "  SheetsPerSubsets 8 DIMOUT\n  Divide 8 DIMOUT\n  DevmodeEmulation 9 HIDE\n" +
+           billingId +
+           "  ImageType 8 DIMOUT\n  OpenFontSetup 8 DIMOUT\n"
+           // What a text watermark does not use.
+           "  wmTimeFormat 8 DIMOUT\n  wmBitmap 8 DIMOUT\n  wmScale 8 DIMOUT\n  HardDisk 8 DIMOUT\n";
 }
 
 class SettingsCheckTest : public SettingsCommandsTest, public ::testing::WithParamInterface<CheckCase> {};
