@@ -228,7 +228,6 @@ struct TreeItemState {
 const TreeItemState kTreeItemStates[] = {
     {"Binding Margin Back", {{"set", "Duplex", "DuplexLongEdge"}, {"set", "MarginShiftPosition", "Portrait_Left"}}},
     {"Fit Booklet to Paper", {{"set", "PageLayout", "Booklet"}, {"set", "BookletLayout", "On"}}},
-    {"Crop Marks", {{"set", "PageLayout", "Poster"}}},
     // The check box beside the watermark prints it on the first page only.
     {"Watermark", {{"set-value", "wmName", "DRAFT"}}},
     {"Watermark Printing", {{"set-value", "wmName", "DRAFT"}}},
@@ -461,17 +460,9 @@ const TreeItemPage kTreeItemPages[] = {
      "Advanced",
      "Advanced",
      {
-         // Reach the job through their invocation in the description and
-         // the printer's data, or are dimmed where they cannot (another
-         // change is at it): the staple positions with their staple, the
-         // mirror image, the emphasis, the pages' orientation with several
-         // pages a sheet, the crop marks with a poster's tiles.
-         "Staple Position (1 Staple): job",
+         // The position of two staples is the printer's own choice: no
+         // request of the job names it yet.
          "Staple Position (2 Staples): job",
-         "Mirror Image: job",
-         "Emphasis Print: job",
-         "Pages Orientation: job",
-         "Crop Marks: job",
          // Still to be mended: act with settings this check does not make
          // yet (a form, margins per paper, the trimmer), or at all.
          "Fit Booklet to Paper: job",
@@ -585,8 +576,6 @@ TEST_F(PrintSetTreeItemTest, EachAdvancedItemsFeatureIsTakenByPrintAsBySetAndRea
     }
     std::cout << "Items whose feature print --set does not print, and why:\n" << notPrinted;
     std::vector<std::string> expected = {
-        // Another change makes the crop marks print a poster's tiles.
-        "Crop Marks: job",
         // Still to be mended, as on the sheet.
         "Fit Booklet to Paper: job", "Form Overlay: job", "Print Margins: job",
         // The paper source follows an application's form: the sample

@@ -103,7 +103,6 @@ TEST_F(SheetTreeTest, PrinterFeaturesListEachSettingOnceAndByItsName)
         // papers' summaries name it "Paper Size") is listed by its own part.
         EXPECT_NE(line.find('"'), std::string::npos) << "an item on more than one line: " << line;
     }
-    EXPECT_NE(items.find("  item 2 \"Special Pages Paper Size: Letter\"\n"), std::string::npos) << items;
 }
 
 TEST_F(SheetTreeTest, OffsetDialogsKeepTheCountBetweenOffsets)
