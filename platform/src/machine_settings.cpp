@@ -466,11 +466,20 @@ BOOL SetSetting(const std::string& name, const std::string& value)
 DWORD SettingNumber(const std::string& name)
 {
     const std::string value = Setting(name);
+    if (FindNumberSetting(name) == nullptr) {
+        long long parsed = 0;
+        return ReadWholeNumber(value, parsed) && parsed >= 0 && parsed <= 0xFFFFFFFFll ? static_cast<DWORD>(parsed) : 0;
+    }
+    return static_cast<DWORD>(NumberSettingOf(name, value));
+}
+
+long long NumberSettingOf(const std::string& name, const std::string& value)
+{
     const NumberSetting* number = FindNumberSetting(name);
+    if (number == nullptr) return 0;
     long long parsed = 0;
     const bool whole = ReadWholeNumber(value, parsed);
-    if (number == nullptr) return whole && parsed >= 0 && parsed <= 0xFFFFFFFFll ? static_cast<DWORD>(parsed) : 0;
-    if (whole && parsed >= number->lowest && parsed <= number->highest) return static_cast<DWORD>(parsed);
+    if (whole && parsed >= number->lowest && parsed <= number->highest) return parsed;
     // Another program stored a value this setting does not take: it is
     // said once for each value, and the default stands in for it.
     const auto fallback = DefaultSettings().find(name);
@@ -487,7 +496,7 @@ DWORD SettingNumber(const std::string& name)
                          name.c_str(), value.c_str(), number->lowest, number->highest,
                          defaultText.empty() ? "it is read as 0" : ("the default " + defaultText + " is used").c_str());
     }
-    return static_cast<DWORD>(defaultNumber);
+    return defaultNumber;
 }
 
 }  // namespace machine

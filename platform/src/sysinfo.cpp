@@ -135,11 +135,11 @@ std::optional<std::int64_t> ParseLocalTime(const std::string& text)
     return TicksOf(st);
 }
 
-// Local time minus UTC, in ticks, of the setting's text (within a day).
+// Local time minus UTC, in ticks, of the setting's text (within a day; a
+// text the setting does not take is said and the default used).
 std::int64_t OffsetTicksOf(const std::string& text)
 {
-    long minutes = std::strtol(text.c_str(), nullptr, 10);
-    if (minutes < -1440 || minutes > 1440) minutes = 0;
+    const long long minutes = machine::NumberSettingOf("utc_offset_minutes", text);
     return static_cast<std::int64_t>(minutes) * 60 * kTicksPerSecond;
 }
 

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+
 #include "machine/machine.h"
 #include "support/machine_fixture.h"
+#include "win/sysinfo.h"
 
 namespace {
 
@@ -156,9 +158,16 @@ TEST_F(MachinePaths, SettingsRefuseValuesTheyDoNotTake)
 TEST_F(MachinePaths, AStoredNumberTheSettingDoesNotTakeIsSaidAndReadAsTheDefault)
 {
     const std::string legacy = Root() + "/legacy";
-    WriteHostFile(legacy + "/machine.ini", "max_bitmap_pixels=abc\nlogpixels=-1\nacp=+932\ncountry=81\n");
+    WriteHostFile(legacy + "/machine.ini", "max_bitmap_pixels=abc\nlogpixels=-1\nacp=+932\ncountry=81\n"
+                                           "clock=2024-03-01 05:30:15\nutc_offset_minutes=1h\n");
     machine::SetRoot(legacy);
     testing::internal::CaptureStderr();
+    // The clock's offset is read with the clock: a bad one is the default,
+    // no offset, and is said as the others are.
+    SYSTEMTIME utc{};
+    GetSystemTime(&utc);
+    EXPECT_EQ(utc.wHour, 5);
+    EXPECT_EQ(utc.wMinute, 30);
     EXPECT_EQ(machine::SettingNumber("max_bitmap_pixels"), 268435456u);
     EXPECT_EQ(machine::SettingNumber("max_bitmap_pixels"), 268435456u);
     EXPECT_EQ(machine::SettingNumber("logpixels"), 96u);
@@ -174,6 +183,7 @@ TEST_F(MachinePaths, AStoredNumberTheSettingDoesNotTakeIsSaidAndReadAsTheDefault
     EXPECT_EQ(said.find("max_bitmap_pixels"), said.rfind("max_bitmap_pixels")) << "said once: " << said;
     EXPECT_NE(said.find("logpixels holds \"-1\""), std::string::npos) << said;
     EXPECT_NE(said.find("acp holds \"+932\""), std::string::npos) << said;
+    EXPECT_NE(said.find("utc_offset_minutes holds \"1h\""), std::string::npos) << said;
     EXPECT_EQ(said.find("country"), std::string::npos) << said;
     EXPECT_EQ(said.find("oemcp"), std::string::npos) << said;
 }

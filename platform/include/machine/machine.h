@@ -91,6 +91,11 @@ PLATFORM_API bool SettingRange(const std::string& name, long long& lowest, long 
 // for each value, and its default is answered (0 when it has none); an
 // unset setting without a default answers 0 without a word.
 PLATFORM_API DWORD SettingNumber(const std::string& name);
+// The number a number setting's text stands for (a text read with Settings
+// together with others), judged as SettingNumber judges the stored one: one
+// outside the range or no whole number is said once and the default
+// answered; 0 for a setting that holds no number.
+PLATFORM_API long long NumberSettingOf(const std::string& name, const std::string& value);
 
 // The detail of this thread's last failure where a platform call can say more
 // than its error code (for the machine database: the file and SQLite's own
