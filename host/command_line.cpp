@@ -52,12 +52,10 @@ void RefuseOptionsTakenAsValues(const CommandDeclaration& command, const std::ve
     }
 }
 
-// Whether the byte begins a character of UTF-8 (is no continuation byte).
-bool StartsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
-
 std::size_t Characters(const std::string& text)
 {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), StartsCharacter));
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char byte) { return !ContinuesCharacter(byte); }));
 }
 
 }  // namespace

@@ -53,15 +53,17 @@ inline void DropByteOrderMark(std::string& text)
     if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
 }
 
+// Whether the byte continues a UTF-8 sequence (begins no character).
+inline bool ContinuesCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
 // The bytes of the text's first `most` characters: a cut there never
 // splits a UTF-8 sequence.
 inline std::size_t CharactersEnd(std::string_view text, std::size_t most)
 {
-    const auto continues = [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; };
     std::size_t end = 0;
     for (std::size_t characters = 0; end < text.size() && characters < most; ++characters) {
         ++end;
-        while (end < text.size() && continues(text[end])) ++end;
+        while (end < text.size() && ContinuesCharacter(text[end])) ++end;
     }
     return end;
 }

@@ -326,8 +326,8 @@ void CUICmd_Favorite::RestoreRefusedValues(const std::map<std::string, std::u16s
     CFinalSolutionsInfo opening;
     dataMgr_->CheckSelectionWithConstraints(nullptr, 0, "DocProp", "OPEN", opening);
     const CstEntryList& corrected = opening.GetItems();
-    for (const auto& [name, before] : previous) {
-        const std::string& feature = name;
+    for (const auto& entry : previous) {
+        const std::string& feature = entry.first;
         if (std::any_of(corrected.begin(), corrected.end(),
                         [&feature](const CstEntry& item) { return item.feature == feature; }))
             continue;
@@ -336,7 +336,7 @@ void CUICmd_Favorite::RestoreRefusedValues(const std::map<std::string, std::u16s
         CFinalSolutionsInfo solutions;
         if (dataMgr_->CheckSelectionWithConstraints(nullptr, 0, feature, value, solutions)) continue;
         refusedValues_.push_back(feature + "=" + value);
-        dataMgr_->SetOptionW(feature, before);
+        dataMgr_->SetOptionW(feature, entry.second);
         refused = true;
     }
 }
