@@ -21,6 +21,7 @@
 #include "printerdriversettings.h"
 #include "resources/resourcedllname.h"
 #include "routines/publicfields.h"
+#include "routines/queryroutines.h"
 #include "support/convert.h"
 #include "win/msgbox.h"
 #include "privatedevmode.h"
@@ -269,6 +270,10 @@ void RequireSettableOption(SettingsSession& session, const std::string& printer,
         }
         return;
     }
+    if (Kvpf::IsDialogKeptFeature(feature))
+        throw HostError(feature + " is kept by a dialog for itself: the Trimmer/Square Fold dialog keeps the sheet's "
+                                  "long edge when it is closed with trimming on, to show the trimmed width while "
+                                  "trimming is off; no one sets it and no job carries it");
     if (found->IsLocked() && option != found->GetCustomizedDefault()) {
         // A password is not repeated in the clear, neither the locked one
         // nor the one asked for.

@@ -147,9 +147,9 @@ Kvpf::CstEntryList SetUnderConstraints(SettingsSession& session, const std::stri
 void WarnIfDimmed(SettingsSession& session, const std::string& printer, const std::string& feature,
                   const std::string& command);
 
-// Raises HostError unless the printer has the feature, the driver's
-// customization does not lock it at another option, and a list feature
-// offers the option now.
+// Raises HostError unless the printer has the feature, it is not a value a
+// dialog keeps for itself, the driver's customization does not lock it at
+// another option, and a list feature offers the option now.
 void RequireSettableOption(SettingsSession& session, const std::string& printer, const std::string& feature,
                            const std::string& option);
 

@@ -123,9 +123,15 @@ inline std::map<std::string, OfferedFeature> ParseOptionsListing(const std::stri
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("  ", 0) != 0 || line.size() < 3 || line[2] == ' ') continue;
         const std::size_t nameEnd = line.find(' ', 2);
-        const std::size_t typeOpen = line.find(" (", nameEnd);
+        if (nameEnd == std::string::npos) continue;
+        // `  NAME "DISPLAY NAME" (TYPE): ...`: the type follows the display
+        // name's closing quote, as the name may hold brackets of its own
+        // ("Staple Position (1 Staple)").
+        const std::size_t nameClose =
+            line.compare(nameEnd + 1, 1, "\"") == 0 ? line.find("\" (", nameEnd + 2) : std::string::npos;
+        const std::size_t typeOpen = nameClose != std::string::npos ? nameClose + 1 : line.find(" (", nameEnd);
         const std::size_t typeClose = line.find("): ", typeOpen);
-        if (nameEnd == std::string::npos || typeOpen == std::string::npos || typeClose == std::string::npos) continue;
+        if (typeOpen == std::string::npos || typeClose == std::string::npos) continue;
         OfferedFeature f;
         f.type = line.substr(typeOpen + 2, typeClose - typeOpen - 2);
         const std::size_t valueStart = typeClose + 3;

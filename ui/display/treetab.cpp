@@ -40,6 +40,7 @@ constexpr int kEditorIds[] = {CPSUI_TV_COMBOBOX_ID, CPSUI_TV_EDIT_ID, CPSUI_TV_U
 // Why an item is read-only (NotKeptReason), from the description's texts.
 constexpr DWORD kTextNotKept = 35240;
 constexpr DWORD kTextPrinterSetting = 35241;
+constexpr DWORD kTextKeptByDialog = 35242;
 
 bool IsOn(const std::string& option) { return option == "On" || option == "True"; }
 
@@ -502,7 +503,8 @@ std::u16string CDspTreeTab::NotKeptReason(const std::string& feature)
     attribute.clear();
     if (FAILED(dataMgr_->GetFeatureAttributeList(feature, "*OEMDataType:", attribute)) || attribute.empty()) return {};
     DWORD id = 0;
-    if (attribute.front() == "TEMPORARY") id = kTextNotKept;
+    if (IsDialogKeptFeature(feature)) id = kTextKeptByDialog;
+    else if (attribute.front() == "TEMPORARY") id = kTextNotKept;
     else if (attribute.front() == "PRINTERDATA" && owner_ != nullptr && owner_->GetMode() == 1) id = kTextPrinterSetting;
     std::u16string text;
     if (id != 0 && !dataMgr_->LoadDescriptionString(id, text)) text = u"-";

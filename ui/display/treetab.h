@@ -126,8 +126,9 @@ public:
     virtual bool SyncSelection(OPTITEM& item);
     // Why the sheet shows the feature's item read-only although the
     // constraints allow a change: a value no store keeps (the printer uses
-    // its own), or on the printing preferences a printer setting, which only
-    // the printer's properties keep. Empty when the sheet keeps the value.
+    // its own), a value a dialog keeps for itself as it closes, or on the
+    // printing preferences a printer setting, which only the printer's
+    // properties keep. Empty when the sheet keeps the value.
     std::u16string NotKeptReason(const std::string& feature);
     // The tip of the page's editing controls: the focused item's reason
     // for being read-only, empty for an item that can be changed.

@@ -133,6 +133,8 @@ bool IsPrinterDataFeature(IDataMgr& data, const std::string& feature)
            kind.front() == "PRINTERDATA";
 }
 
+bool IsDialogKeptFeature(const std::string& feature) { return feature == "TrimWidthLongEdgeSize"; }
+
 bool IsJobDataFeature(IDeviceModelMgr& manager, const std::string& feature)
 {
     std::vector<std::string> kind;

@@ -68,6 +68,11 @@ bool IsJobDataFeature(IDeviceModelMgr& manager, const std::string& feature);
 // Whether the feature is kept in the printer's data ("*OEMDataType:
 // PRINTERDATA"): a printer setting, which a document's settings never change.
 bool IsPrinterDataFeature(IDataMgr& data, const std::string& feature);
+// Whether the feature is a value a dialog keeps for itself as it closes,
+// which no one sets and no job carries: the sheet's long edge the trimmer
+// dialog keeps at its OK with trimming on ("TrimWidthLongEdgeSize"), with
+// which the trimmed width is shown while trimming is off.
+bool IsDialogKeptFeature(const std::string& feature);
 // Applies a block of zero-terminated narrow strings in pairs (feature,
 // value) with SetOptionA, skipping features a job may not set. Stops at an
 // empty feature name, at the end of the block, or at a string that does not
