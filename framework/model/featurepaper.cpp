@@ -291,7 +291,41 @@ bool CFeature_PaperSize::IsOversizedPaperHidden()
 bool CFeature_PaperSize::FillFormImageableArea(FormRecord&) { return true; }
 bool CFeature_PaperSize::FillFixedImageableArea(FormRecord&) { return true; }
 bool CFeature_PaperSize::ApplyMarginsSetting(FormRecord&) { return true; }
-bool CFeature_PaperSize::ApplySpecifiedMargins(FormRecord&) { return true; }
+
+// The margins the user set for the paper (both forms): the printable area
+// the plug-in answers, which the PostScript job also clips its pages to.
+std::string CFeature_PaperSize::FindMarginsEntry(const FormRecord& entry)
+{
+    std::string perPaper;
+    if (SUCCEEDED(Manager()->GetOptionA("SpecifyMarginsPaperSize", perPaper)) && perPaper == "On") {
+        for (int n = 1; n <= 99; ++n) {
+            const std::string name = "MarginsEntry" + std::to_string(n);
+            std::string paper;
+            if (FAILED(Manager()->GetOptionA(name + "_PaperSize", paper))) break;
+            if (paper == entry.keyword) return name;
+        }
+    }
+    return "Margins";
+}
+
+bool CFeature_PaperSize::ApplySpecifiedMargins(FormRecord& entry)
+{
+    std::string specified;
+    if (FAILED(Manager()->GetOptionA("SpecifyMargins", specified))) return false;
+    if (specified != "On") return true;
+    const std::string name = FindMarginsEntry(entry);
+    // A side that cannot be read counts as no margin.
+    std::int32_t left = 0, right = 0, top = 0, bottom = 0;
+    Manager()->GetOptionInt(name + "_Left", left);
+    Manager()->GetOptionInt(name + "_Right", right);
+    Manager()->GetOptionInt(name + "_Top", top);
+    Manager()->GetOptionInt(name + "_Bottom", bottom);
+    entry.imageableLeft = left * 100;
+    entry.imageableTop = entry.length - top * 100;
+    entry.imageableRight = entry.width - right * 100;
+    entry.imageableBottom = bottom * 100;
+    return true;
+}
 
 // --- The lists.
 

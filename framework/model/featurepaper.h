@@ -105,7 +105,10 @@ public:
     virtual bool FillFormImageableArea(FormRecord& entry);
     virtual bool FillFixedImageableArea(FormRecord& entry);
     virtual bool ApplyMarginsSetting(FormRecord& entry);
+    // With "SpecifyMargins" on, the margins of the entry's paper.
     virtual bool ApplySpecifiedMargins(FormRecord& entry);
+    // "MarginsEntry<n>" whose paper is the entry's, else "Margins".
+    virtual std::string FindMarginsEntry(const FormRecord& entry);
     virtual bool GetDevmodePaperDimension(std::int32_t& width, std::int32_t& length);
     virtual bool GetCustomPageSize(std::int32_t& width, std::int32_t& length);
     // Paper id 256 with the size in tenths of a millimetre; S_OK (nothing is
@@ -205,7 +208,6 @@ public:
     bool FillFormImageableArea(FormRecord& entry) override;
     bool FillFixedImageableArea(FormRecord& entry) override;
     bool ApplyMarginsSetting(FormRecord& entry) override;
-    bool ApplySpecifiedMargins(FormRecord& entry) override;
     std::int32_t GetCustomPaperId() override { return GetUserPaperId(); }
 
     virtual std::int32_t GetCustPrintableOriginX();
@@ -213,9 +215,6 @@ public:
     virtual std::int32_t GetMaxPrintableWidth();
     // The attribute of "SpecifySize" in micrometres; 0 when missing.
     virtual std::int32_t GetSpecifySizeLength(const char* attribute);
-    // "MarginsEntry<n>" whose paper is the entry's, else "Margins".
-    virtual std::string FindMarginsEntry(const FormRecord& entry);
-
     // "*MasterUnits:", read once; 1200 when missing or below 100.
     DWORD GetMasterUnits();
     std::int32_t FromMasterUnits(std::int32_t value);

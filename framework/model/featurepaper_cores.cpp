@@ -268,39 +268,6 @@ bool CFeature_PaperSize_Uni::ApplyMarginsSetting(FormRecord& entry)
     return true;
 }
 
-std::string CFeature_PaperSize_Uni::FindMarginsEntry(const FormRecord& entry)
-{
-    std::string perPaper;
-    if (SUCCEEDED(Manager()->GetOptionA("SpecifyMarginsPaperSize", perPaper)) && perPaper == "On") {
-        for (int n = 1; n <= 99; ++n) {
-            const std::string name = "MarginsEntry" + std::to_string(n);
-            std::string paper;
-            if (FAILED(Manager()->GetOptionA(name + "_PaperSize", paper))) break;
-            if (paper == entry.keyword) return name;
-        }
-    }
-    return "Margins";
-}
-
-bool CFeature_PaperSize_Uni::ApplySpecifiedMargins(FormRecord& entry)
-{
-    std::string specified;
-    if (FAILED(Manager()->GetOptionA("SpecifyMargins", specified))) return false;
-    if (specified != "On") return true;
-    const std::string name = FindMarginsEntry(entry);
-    // A side that cannot be read counts as no margin.
-    std::int32_t left = 0, right = 0, top = 0, bottom = 0;
-    Manager()->GetOptionInt(name + "_Left", left);
-    Manager()->GetOptionInt(name + "_Right", right);
-    Manager()->GetOptionInt(name + "_Top", top);
-    Manager()->GetOptionInt(name + "_Bottom", bottom);
-    entry.imageableLeft = left * 100;
-    entry.imageableTop = entry.length - top * 100;
-    entry.imageableRight = entry.width - right * 100;
-    entry.imageableBottom = bottom * 100;
-    return true;
-}
-
 HRESULT CFeature_PaperSize_Uni::ApplyCustomSize(std::int32_t width, std::int32_t length, DWORD* status)
 {
     return SetDevmodeCustomSize(width, length, status);

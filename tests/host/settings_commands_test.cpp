@@ -482,7 +482,10 @@ std::string WholeFeatureCodes(const std::string& billingId)
            "  PrintOnFrontCover 8 DIMOUT\n  PosterCropMarks 8 DIMOUT\n  BookletFitToNewPage 8 DIMOUT\n"
            "  SheetsPerSubsets 8 DIMOUT\n  Divide 8 DIMOUT\n  DevmodeEmulation 9 HIDE\n" +
            billingId +
-           "  ImageType 8 DIMOUT\n  OpenFontSetup 8 DIMOUT\n"
+           "  ImageType 8 DIMOUT\n"
+           // The paper source's method, a Unidrv core's matter, and the
+           // image adjustment outside the expert's graphics.
+           "  PaperTraySelectionMethod 8 DIMOUT\n  ImageAdjustmentMode 8 DIMOUT\n  OpenFontSetup 8 DIMOUT\n"
            // What a text watermark does not use.
            "  wmTimeFormat 8 DIMOUT\n  wmBitmap 8 DIMOUT\n  wmScale 8 DIMOUT\n  HardDisk 8 DIMOUT\n";
 }

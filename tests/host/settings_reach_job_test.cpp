@@ -349,6 +349,18 @@ TEST_F(SettingsReachJobTest, LayoutSettingsShrinkMoveOrFrameTheInk)
              EXPECT_GT(page.width, base.width + 20);
              EXPECT_GT(page.height, base.height + 20);
          }},
+        {"PrintMarginsClipTheInk",
+         {},
+         {{"Margins_Left", "300"}, {"Margins_Top", "600"}},
+         "page Advanced\nitem Print Margins\nselect 12291 On\nok\n",
+         [](const DrawnPage& base, const DrawnPage& page) {
+             // Nothing is drawn within 30 mm of the left edge or 60 mm of
+             // the top; the bottom and right margins stay where they were.
+             EXPECT_NEAR(page.left, 30 * kPointsPerMillimetre, 2);
+             EXPECT_NEAR(page.bottom, base.bottom, 1);
+             EXPECT_NEAR(page.left + page.width, base.left + base.width, 1);
+             EXPECT_NEAR(page.bottom + page.height, 792 - 60 * kPointsPerMillimetre, 2);
+         }},
     };
     // The letter printed with each row's base settings, once for all rows
     // with the same ones.
@@ -593,6 +605,21 @@ TEST_F(SettingsReachJobTest, AnItemMadeInTheStateItActsInReachesTheJobFromTheShe
          {{"UniversalEmphasisPrint", "On"}},
          {},
          "%%BeginFeature: *UniversalEmphasisPrint On\r\n<</KVEmphasisPrint true>> setpagedevice",
+         3},
+        // The job names the stored form the device prints under its pages.
+        {"FormOverlayWithAFormNamed",
+         {{"FormOverlayName", "Logo"}},
+         "page Advanced\nitem Form Overlay\nselect 12291 On\n",
+         {},
+         {"FormOverlay=On"},
+         "%%BeginNonPPDFeature: OEMPluginFormOverlay Logo\r\n<</KVFormOverlay (Logo)>> setpagedevice",
+         3},
+        {"ImageAdjustmentInTheExpertsGraphics",
+         {{"GraphicsMode", "Expert"}},
+         "page Advanced\nitem Image Adjustment Mode\nselect 12291 CMS Adjustment\n",
+         {{"ImageAdjustmentMode", "CMSAdjustment"}},
+         {},
+         "%%BeginFeature: *ImageAdjustmentMode CMSAdjustment\r\n<</KVImageAdjustment (CMS)>> setpagedevice",
          3},
     };
     const auto apply = [&](const std::vector<std::vector<std::string>>& sets, const std::string& devmode) {

@@ -235,11 +235,12 @@ const TreeItemState kTreeItemStates[] = {
     // The check box beside the watermark prints it on the first page only.
     {"Watermark", {{"set-value", "wmName", "DRAFT"}}},
     {"Watermark Printing", {{"set-value", "wmName", "DRAFT"}}},
-    // The PostScript job carries the adjustment in the expert's graphics;
-    // the list's next choice after the colour management one is the
-    // recommended adjustment (the ICM one is the host system's colour
-    // matching, which the public devmode's ICM method asks for).
+    // The PostScript job carries the adjustment in the expert's graphics
+    // (other graphics dim it); the list's next choice after the colour
+    // management one is the recommended adjustment, which asks for none.
     {"Image Adjustment Mode", {{"set", "GraphicsMode", "Expert"}, {"set", "ImageAdjustmentMode", "CMSAdjustment"}}},
+    // The job names the stored form to print under its pages.
+    {"Form Overlay", {{"set-value", "FormOverlayName", "Logo"}}},
 };
 
 const TreeItemState* StateOf(const std::string& item)
@@ -463,23 +464,8 @@ const TreeItemPage kTreeItemPages[] = {
      8,
      "Advanced",
      "Advanced",
-     {
-         // Still to be mended: act with settings this check does not make
-         // yet (a form, margins per paper), or at all.
-         "Form Overlay: job",
-         "Print Margins: job",
-         // Neither the tree's choice nor set's reaches the job in the
-         // expert's graphics; print --set changes it (PrintSetTreeItemTest),
-         // by the public devmode's fields it sets as well.
-         "Image Adjustment Mode: job",
-     }},
-    {"device",
-     3,
-     "Advanced Configuration",
-     "AdvancedConfiguration",
-     // The paper source follows an application's form: the sample letter
-     // names none, which this check does not vary yet.
-     {"Paper Source Selection: job"}},
+     {}},
+    {"device", 3, "Advanced Configuration", "AdvancedConfiguration", {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pages, SheetTreeItemTest, ::testing::ValuesIn(kTreeItemPages),
@@ -581,11 +567,10 @@ TEST_F(PrintSetTreeItemTest, EachAdvancedItemsFeatureIsTakenByPrintAsBySetAndRea
     }
     std::cout << "Items whose feature print --set does not print, and why:\n" << notPrinted;
     std::vector<std::string> expected = {
-        // Still to be mended, as on the sheet.
-        "Form Overlay: job", "Print Margins: job", "Image Adjustment Mode: job",
-        // The paper source follows an application's form: the sample
-        // letter names none, which this check does not vary yet.
-        "Paper Source Selection: job",
+        // Still to be mended.
+        // The printer's language is the printer's setting: print --set
+        // takes it for the one job, whose PostScript is the same.
+        "Page Description Language: job",
         // The job notice and route are kept in the plug-in's own devmode
         // part, whose values cannot be read back: set refuses them, print
         // takes them (both dimmed on this printer).

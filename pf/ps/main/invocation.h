@@ -114,6 +114,17 @@ private:
     bool initWritten_ = false;
 };
 
+// Clips every page to the printable area of the margins the user set for
+// the paper ("SpecifyMargins"), as the plug-in answers it for the sheet.
+class CPrintMargins : public CInvocation {
+public:
+    void OnEndPageSetup(std::string& text) override;
+
+    // "X Y W H rectclip" in the default user space, points; false when the
+    // sheet's size or printable area cannot be had.
+    bool MakeClip(std::string& text) const;
+};
+
 // Turns pages by 180 degrees.
 class CVerticalRotation : public CInvocation {
 public:
@@ -193,12 +204,26 @@ public:
     void OnEndSetup(std::string& text) override;
 };
 
+// The expert graphics' image adjustment, which the device makes only in
+// those graphics (the description's invocation of the option; the
+// recommended one asks for nothing).
+class CExpertImageAdjustment : public CInvocation {
+public:
+    void OnEndSetup(std::string& text) override;
+};
+
 class CStapleForAFinisher : public CInvocation {
 public:
     void OnEndSetup(std::string& text) override;
 };
 
 class CSeparatorLocations : public CInvocation {
+public:
+    void OnEndSetup(std::string& text) override;
+};
+
+// The stored form the device prints under every page, named by the job.
+class CFormOverlay : public CInvocation {
 public:
     void OnEndSetup(std::string& text) override;
 };

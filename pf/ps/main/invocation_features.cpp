@@ -1,7 +1,7 @@
 // The feature objects that call the printer's resident procedure set: image
 // shift, signature shift and auto fit, toner density, image adjustment and
-// colour balance, RGB image type, stapling for the A finisher, separator
-// pages, and the watermark texts the UI plug-in sent.
+// colour balance, RGB image type, the expert's image adjustment, stapling for the A finisher, separator
+// pages, the form overlay, and the watermark texts the UI plug-in sent.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -164,6 +164,13 @@ void CRGBImageType::OnEndSetup(std::string& text)
         text += MakeFeatureInvocation("KVRGBImageType", imageType);
 }
 
+void CExpertImageAdjustment::OnEndSetup(std::string& text)
+{
+    std::string adjustment;
+    if (IsOption("GraphicsMode", "Expert") && GetOption("ImageAdjustmentMode", adjustment))
+        text += MakeFeatureInvocation("ImageAdjustmentMode", adjustment);
+}
+
 void CStapleForAFinisher::OnEndSetup(std::string& text)
 {
     if (!IsOption("EnableMixSizePrint", "True") || !IsOption("Finisher", "AFinisher")) return;
@@ -193,6 +200,23 @@ void CSeparatorLocations::OnEndSetup(std::string& text)
     text += MakeNonPPDFeature("IntSheet", sheet,
                               "1 dict dup/SeparatorPages[" + pages +
                                   "]put\r\n/Custom/ProcSet findresource/setcoverseparator get exec");
+}
+
+void CFormOverlay::OnEndSetup(std::string& text)
+{
+    // The device keeps forms by name; without a name there is nothing to
+    // print under the pages (the sheets dim the switch then).
+    std::string name;
+    if (!IsOption("FormOverlay", "On") || !GetOption("FormOverlayName", name) || name.empty()) return;
+    // The name goes into a PostScript string: only the printable characters
+    // the name's feature allows, the string's own delimiters escaped.
+    std::string literal;
+    for (const char c : name) {
+        if (c < 0x20 || c > 0x7E) return;
+        if (c == '(' || c == ')' || c == '\\') literal += '\\';
+        literal += c;
+    }
+    text += MakeNonPPDFeature("FormOverlay", literal, "<</KVFormOverlay (" + literal + ")>> setpagedevice");
 }
 
 void CWaterMark::OnEndSetup(std::string& text)

@@ -1,6 +1,7 @@
 // The feature objects that change page geometry and imposition: fit to page,
-// vertical rotation, N-up rotation, paper orientation, N-up frames, booklet
-// frames, spreadsheet line correction and the interposer.
+// the print margins' clip, vertical rotation, N-up rotation, paper
+// orientation, N-up frames, booklet frames, spreadsheet line correction and
+// the interposer.
 #include <cinttypes>
 #include <cstdio>
 
@@ -174,6 +175,39 @@ void CFitToPage::OnEndPageSetup(std::string& text)
 {
     if (!initWritten_ || !IsActive()) return;
     text += "OEMPluginDict /FitToPage get exec\r\n";
+}
+
+// --- Print margins.
+
+bool CPrintMargins::MakeClip(std::string& text) const
+{
+    // The sheet: the output paper when the pages are fitted to it.
+    std::string paper, output;
+    if (IsOption("FitToNewPage", "On") && GetOption("OutputPaperSize", output) && output != "SameAsPaperSize")
+        paper = output;
+    else if (!GetOption("PaperSize", paper))
+        return false;
+    std::int32_t dimension[2] = {};
+    std::int32_t area[4] = {};
+    if (!ReadPaperAttribute(settings_, paper, "PaperDimension", kADT_SIZE, 2, dimension) ||
+        !ReadPaperAttribute(settings_, paper, "ImageableArea", kADT_RECT, 4, area))
+        return false;
+    // Left, top, right, bottom; top and bottom counted from the lower edge.
+    const std::int32_t left = area[0], top = area[1], right = area[2], bottom = area[3];
+    if (left < 0 || bottom < 0 || right <= left || top <= bottom || right > dimension[0] || top > dimension[1])
+        return false;
+    text = MicrometresToPoints(left) + " " + MicrometresToPoints(bottom) + " " + MicrometresToPoints(right - left) +
+           " " + MicrometresToPoints(top - bottom) + " rectclip";
+    return true;
+}
+
+void CPrintMargins::OnEndPageSetup(std::string& text)
+{
+    std::string clip;
+    if (!IsOption("SpecifyMargins", "On") || !MakeClip(clip)) return;
+    // The rectangle is the sheet's, in the page device's default space; the
+    // page's own matrix is kept.
+    text += MakeNonPPDFeature("PrintMargins", "On", "matrix currentmatrix initmatrix " + clip + " setmatrix");
 }
 
 // --- Vertical rotation.

@@ -39,6 +39,7 @@ bool RFPSProcServer::CreateFeatures(IDeviceModelMgr* settings)
     features_.push_back(std::make_unique<CInterposer>());
     features_.push_back(std::make_unique<CVerticalRotation>());
     features_.push_back(std::make_unique<CFitToPage>());
+    features_.push_back(std::make_unique<CPrintMargins>());
     features_.push_back(std::make_unique<CDisableFrameNup>());
     features_.push_back(std::make_unique<CImageShift>());
     features_.push_back(std::make_unique<CSignatureImageShift>());
@@ -46,10 +47,12 @@ bool RFPSProcServer::CreateFeatures(IDeviceModelMgr* settings)
     features_.push_back(std::make_unique<CSetImageShiftmmper10>());
     features_.push_back(std::make_unique<CColorBalance>());
     features_.push_back(std::make_unique<CRGBImageType>());
+    features_.push_back(std::make_unique<CExpertImageAdjustment>());
     features_.push_back(std::make_unique<CStapleForAFinisher>());
     features_.push_back(std::make_unique<CExcelRotate>());
     features_.push_back(std::make_unique<CDeviceBookletFrame>());
     features_.push_back(std::make_unique<CSeparatorLocations>());
+    features_.push_back(std::make_unique<CFormOverlay>());
     features_.push_back(std::make_unique<CSignatureAutoFit>());
     features_.push_back(std::make_unique<CWaterMark>());
     for (auto& feature : features_) feature->SetContext(settings, &procSetNames_);

@@ -82,9 +82,9 @@ TEST_F(ProcServerSystemTest, InitializesOnceAndPassesTheBaseFailureOn)
     EXPECT_EQ(server.Initialize(nullptr), E_INVALIDARG);
     EXPECT_TRUE(server.Features().empty());
     ASSERT_EQ(server.Initialize(system_), S_OK);
-    EXPECT_EQ(server.Features().size(), 17u);
+    EXPECT_EQ(server.Features().size(), 20u);
     EXPECT_EQ(server.Initialize(system_), E_FAIL);
-    EXPECT_EQ(server.Features().size(), 17u);
+    EXPECT_EQ(server.Features().size(), 20u);
 }
 
 TEST_F(ProcServerSystemTest, WritesThroughTheDriverOutputOfTheCurrentDevice)

@@ -46,15 +46,15 @@ protected:
     ServerOnTestDevice server_{&settings_, &devmode_, &devobj_};
 };
 
-TEST_F(ProcServerTest, CreatesTheSeventeenFeaturesInHookOrderOnce)
+TEST_F(ProcServerTest, CreatesTheTwentyFeaturesInHookOrderOnce)
 {
-    ASSERT_EQ(server_.Features().size(), 17u);
+    ASSERT_EQ(server_.Features().size(), 20u);
     EXPECT_NE(dynamic_cast<CNupRotation*>(server_.Features().front().get()), nullptr);
     EXPECT_NE(dynamic_cast<CFitToPage*>(server_.Features()[3].get()), nullptr);
     EXPECT_NE(dynamic_cast<CWaterMark*>(server_.Features().back().get()), nullptr);
     const CInvocation* first = server_.Features().front().get();
     EXPECT_FALSE(server_.Create());
-    EXPECT_EQ(server_.Features().size(), 17u);
+    EXPECT_EQ(server_.Features().size(), 20u);
     EXPECT_EQ(server_.Features().front().get(), first);
 }
 
