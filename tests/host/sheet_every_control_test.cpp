@@ -580,12 +580,7 @@ TEST_F(PrintSetTreeItemTest, EachAdvancedItemsFeatureIsTakenByPrintAsBySetAndRea
         "Fit Booklet to Paper: job", "Form Overlay: job", "Print Margins: job",
         // The paper source follows an application's form: the sample
         // letter names none, which this check does not vary yet.
-        "Paper Source Selection: job",
-        // The job notice and route are kept in the plug-in's own devmode
-        // part, whose values cannot be read back: set refuses them, print
-        // takes them (both dimmed on this printer).
-        "Job Notice: unreadable", "Job Notice: print takes what set refuses", "Job Route: unreadable",
-        "Job Route: print takes what set refuses"};
+        "Paper Source Selection: job"};
     std::sort(expected.begin(), expected.end());
     std::sort(lost.begin(), lost.end());
     std::string found;
