@@ -598,7 +598,8 @@ bool SheetSession::ScrollStep(const Step&, HWND control, const std::string& rest
     if (!ReadWholeNumber(count, -StepBound(control), StepBound(control), steps) || steps == 0) return false;
     if (machine::ui::ClassName(control) == WC_TREEVIEWW) {
         if (!unit.empty() && unit != "page" && unit != "pages" && unit != "across") return false;
-        return machine::ui::ScrollView(control, static_cast<int>(steps), unit == "across", unit == "page" || unit == "pages");
+        return machine::ui::ScrollView(control, static_cast<int>(steps), unit == "across",
+                                       unit == "page" || unit == "pages");
     }
     if (unit.empty()) return machine::ui::Scroll(control, static_cast<int>(steps));
     if (unit != "page" && unit != "pages") return false;

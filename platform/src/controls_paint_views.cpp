@@ -318,7 +318,8 @@ void PaintTreeRow(HWND tree, HDC dc, HTREEITEM item, const RECT& row, bool highl
 int TreeViewContentWidth(HWND tree)
 {
     int widest = 0;
-    for (HTREEITEM item = TreeNext(tree, TVGN_ROOT, nullptr); item != nullptr; item = TreeNext(tree, TVGN_NEXTVISIBLE, item))
+    for (HTREEITEM item = TreeNext(tree, TVGN_ROOT, nullptr); item != nullptr;
+         item = TreeNext(tree, TVGN_NEXTVISIBLE, item))
         widest = std::max(widest, RowIndent(tree, item) + CheckBoxWidth(tree) + kLabelMargins +
                                       TextWidth(tree, ItemText(tree, item)));
     return widest;
@@ -341,7 +342,8 @@ void PaintTreeViewFace(HWND tree, HDC dc, const RECT& client)
     const int width = TreeViewContentWidth(tree);
     const int clientWidth = static_cast<int>(client.right - client.left);
     const auto rowsIn = [&](bool across) {
-        return std::max(0, static_cast<int>(client.bottom - client.top) - (across ? ScrollBarHeight() : 0)) / kRowHeight;
+        const int height = static_cast<int>(client.bottom - client.top) - (across ? ScrollBarHeight() : 0);
+        return std::max(0, height) / kRowHeight;
     };
     bool across = scrollBars && width > clientWidth;
     bool down = scrollBars && count > rowsIn(across);
