@@ -148,7 +148,9 @@ const SheetSession::ScriptWord SheetSession::kScriptWords[] = {
      &SheetSession::ControlWordStep, &SheetSession::KeyStep, Argument::Needed},
     {"tip", "ID", "print the control's tip (tip ID: TEXT)", &SheetSession::ControlWordStep, &SheetSession::TipStep,
      Argument::None},
-    {"scroll", "ID N [page]", "N arrow steps (or page steps) on a track bar, right or down for N > 0",
+    {"scroll", "ID N [page|across]",
+     "N arrow steps (or page steps) on a track bar, right or down for N > 0; on a tree view its scroll bar's "
+     "arrows (or track), across: the bar along the bottom",
      &SheetSession::ControlWordStep, &SheetSession::ScrollStep, Argument::Needed},
     {"time", "ID HH:MM", "set a time picker's hours and minutes, stepped with the arrow keys",
      &SheetSession::ControlWordStep, &SheetSession::TimeStep, Argument::Needed},
@@ -583,8 +585,9 @@ bool SheetSession::TipStep(const Step&, HWND control, const std::string& id)
     return true;
 }
 
-// `scroll ID N [page]`: N arrow steps on a track bar (or scroll bar), or N
-// page steps (Page Down for N > 0, Page Up for N < 0).
+// `scroll ID N [page|across]`: N arrow steps on a track bar (or scroll
+// bar), or N page steps (Page Down for N > 0, Page Up for N < 0); on a tree
+// view, N steps on its own scroll bar, the one along the bottom `across`.
 bool SheetSession::ScrollStep(const Step&, HWND control, const std::string& rest)
 {
     std::istringstream words(rest);
@@ -593,6 +596,11 @@ bool SheetSession::ScrollStep(const Step&, HWND control, const std::string& rest
     if (words >> extra) return false;
     long steps = 0;
     if (!ReadWholeNumber(count, -StepBound(control), StepBound(control), steps) || steps == 0) return false;
+    if (machine::ui::ClassName(control) == WC_TREEVIEWW) {
+        if (!unit.empty() && unit != "page" && unit != "pages" && unit != "across") return false;
+        return machine::ui::ScrollView(control, static_cast<int>(steps), unit == "across",
+                                       unit == "page" || unit == "pages");
+    }
     if (unit.empty()) return machine::ui::Scroll(control, static_cast<int>(steps));
     if (unit != "page" && unit != "pages") return false;
     for (long i = 0; i < std::labs(steps); ++i)

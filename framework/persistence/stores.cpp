@@ -196,7 +196,12 @@ bool CPreservation_NonDev::ReadStoredValue(DWORD code, const std::u16string& key
         std::u16string name;
         return GetStringProperty(u"SettingName", name) && ReadUserValue(MakeFavoriteSubKey(name), keyword, text);
     }
-    case kSourceDocProp: return ReadDocPropValue(kNonDev, keyword, text);
+    // Read without a source of its own (a devmode's settings alone), a value
+    // is the one a job reads when it starts: the document's settings file,
+    // the user's, the printer's, else the default. A store of zero bytes is
+    // no option of any feature.
+    case kSourceDocProp:
+    case kSourceNone: return ReadDocPropValue(kNonDev, keyword, text);
     case kSourceDefaults: return ReadDefaultValue(keyword, text);
     default: return false;
     }

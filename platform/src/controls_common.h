@@ -184,6 +184,15 @@ void DrawUpDownFace(HWND control, HDC dc, const RECT& client, bool horizontal);
 int ScrollBarWidth();
 bool NeedsVerticalScrollBar(const RECT& client, int rowsShown, int rowCount);
 RECT DrawVerticalScrollBar(HDC dc, const RECT& client, int first, int shown, int count, bool enabled);
+// The same across the bottom of the client area, for the pixels first ..
+// first + shown of a content count pixels wide.
+int ScrollBarHeight();
+RECT DrawHorizontalScrollBar(HDC dc, const RECT& client, int first, int shown, int count, bool enabled);
+// A tree view's rows (controls_paint_views.cpp): how wide the widest row of
+// the open branches is, its indent and label included, in pixels; and how
+// far the view is scrolled sideways (controls_treeview.cpp).
+int TreeViewContentWidth(HWND tree);
+int TreeViewScrollX(HWND tree);
 
 // One owner-drawn item painted: WM_DRAWITEM (ODA_DRAWENTIRE) to the
 // control's parent on the paint's device context; ODS_DISABLED is added for

@@ -68,30 +68,58 @@ bool NeedsVerticalScrollBar(const RECT& client, int rowsShown, int rowCount)
 
 int ScrollBarWidth() { return GetSystemMetrics(SM_CXVSCROLL); }
 
-RECT DrawVerticalScrollBar(HDC dc, const RECT& client, int first, int shown, int count, bool enabled)
+namespace {
+
+// A scroll bar in `bar`, along its length: arrow buttons at both ends (grey
+// at the end reached), the track between them, and the thumb as long as the
+// part on show.
+void DrawScrollBar(HDC dc, const RECT& bar, bool horizontal, int first, int shown, int count, bool enabled)
 {
-    const int width = ScrollBarWidth();
-    const RECT bar{client.right - width, client.top, client.right, client.bottom};
-    const int arrow = std::min<int>(width, (bar.bottom - bar.top) / 2);
-    const RECT up{bar.left, bar.top, bar.right, bar.top + arrow};
-    const RECT down{bar.left, bar.bottom - arrow, bar.right, bar.bottom};
-    const RECT track{bar.left, up.bottom, bar.right, down.top};
+    const int length = horizontal ? bar.right - bar.left : bar.bottom - bar.top;
+    const int breadth = horizontal ? bar.bottom - bar.top : bar.right - bar.left;
+    const int arrow = std::min<int>(breadth, length / 2);
+    const RECT back = horizontal ? RECT{bar.left, bar.top, bar.left + arrow, bar.bottom}
+                                 : RECT{bar.left, bar.top, bar.right, bar.top + arrow};
+    const RECT forward = horizontal ? RECT{bar.right - arrow, bar.top, bar.right, bar.bottom}
+                                    : RECT{bar.left, bar.bottom - arrow, bar.right, bar.bottom};
+    const RECT track = horizontal ? RECT{back.right, bar.top, forward.left, bar.bottom}
+                                  : RECT{bar.left, back.bottom, bar.right, forward.top};
     // The track is a lighter shade between the window and the face colour.
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     const COLORREF window = GetSysColor(COLOR_WINDOW);
     FillColour(dc, track, RGB((GetRValue(face) + GetRValue(window)) / 2, (GetGValue(face) + GetGValue(window)) / 2,
                               (GetBValue(face) + GetBValue(window)) / 2));
     const bool scrolls = enabled && count > shown;
-    DrawArrowButton(dc, up, Arrow::Up, scrolls && first > 0);
-    DrawArrowButton(dc, down, Arrow::Down, scrolls && first + shown < count);
-    const int room = track.bottom - track.top;
+    DrawArrowButton(dc, back, horizontal ? Arrow::Left : Arrow::Up, scrolls && first > 0);
+    DrawArrowButton(dc, forward, horizontal ? Arrow::Right : Arrow::Down, scrolls && first + shown < count);
+    const int room = length - 2 * arrow;
     if (scrolls && room > 8) {
         // The thumb is as long as the part on show, at least 8 pixels.
-        const int length = std::max(8, room * shown / count);
-        const int top = track.top + (room - length) * std::clamp(first, 0, count - shown) / std::max(1, count - shown);
-        DrawArrowButton(dc, RECT{track.left, top, track.right, top + length}, Arrow::None, true);
+        const int thumb = std::max(8, room * shown / count);
+        const int at = (room - thumb) * std::clamp(first, 0, count - shown) / std::max(1, count - shown);
+        DrawArrowButton(dc,
+                        horizontal ? RECT{track.left + at, track.top, track.left + at + thumb, track.bottom}
+                                   : RECT{track.left, track.top + at, track.right, track.top + at + thumb},
+                        Arrow::None, true);
     }
+}
+
+}  // namespace
+
+RECT DrawVerticalScrollBar(HDC dc, const RECT& client, int first, int shown, int count, bool enabled)
+{
+    const RECT bar{client.right - ScrollBarWidth(), client.top, client.right, client.bottom};
+    DrawScrollBar(dc, bar, false, first, shown, count, enabled);
     return RECT{client.left, client.top, bar.left, client.bottom};
+}
+
+int ScrollBarHeight() { return GetSystemMetrics(SM_CYHSCROLL); }
+
+RECT DrawHorizontalScrollBar(HDC dc, const RECT& client, int first, int shown, int count, bool enabled)
+{
+    const RECT bar{client.left, client.bottom - ScrollBarHeight(), client.right, client.bottom};
+    DrawScrollBar(dc, bar, true, first, shown, count, enabled);
+    return RECT{client.left, client.top, client.right, bar.top};
 }
 
 }  // namespace platform::controls

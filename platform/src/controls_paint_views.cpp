@@ -244,6 +244,34 @@ void ExpandBox(HDC dc, int cx, int cy, bool expanded)
     }
 }
 
+// The level an item is drawn at: with TVS_LINESATROOT the roots get a
+// column for their lines and box.
+int DrawnLevel(HWND tree, HTREEITEM item)
+{
+    const DWORD style = StyleOf(tree);
+    const int rootColumn = (style & TVS_LINESATROOT) && (style & (TVS_HASLINES | TVS_HASBUTTONS)) ? 1 : 0;
+    return LevelOf(tree, item) + rootColumn;
+}
+
+// Where the check box or else the label of a row begins, from the row's
+// left edge; the check box's width when the view has them.
+int RowIndent(HWND tree, HTREEITEM item) { return DrawnLevel(tree, item) * kTreeIndent; }
+int CheckBoxWidth(HWND tree) { return (StyleOf(tree) & TVS_CHECKBOXES) ? 16 : 0; }
+// The label's box reaches 1 pixel past the indent and 4 past the text.
+constexpr int kLabelMargins = 5;
+
+std::u16string ItemText(HWND tree, HTREEITEM item)
+{
+    WCHAR text[520] = {};
+    TVITEMW info{};
+    info.mask = TVIF_TEXT;
+    info.hItem = item;
+    info.pszText = text;
+    info.cchTextMax = 520;
+    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&info));
+    return text;
+}
+
 void PaintTreeRow(HWND tree, HDC dc, HTREEITEM item, const RECT& row, bool highlight)
 {
     const DWORD style = StyleOf(tree);
@@ -255,11 +283,9 @@ void PaintTreeRow(HWND tree, HDC dc, HTREEITEM item, const RECT& row, bool highl
     info.pszText = text;
     info.cchTextMax = 520;
     SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&info));
-    // With TVS_LINESATROOT the roots get a column for their lines and box.
-    const int rootColumn = (style & TVS_LINESATROOT) && (style & (TVS_HASLINES | TVS_HASBUTTONS)) ? 1 : 0;
-    const int level = LevelOf(tree, item) + rootColumn;
+    const int level = DrawnLevel(tree, item);
     const int middle = (row.top + row.bottom) / 2;
-    const int x = row.left + level * kTreeIndent;
+    const int x = row.left + RowIndent(tree, item);
     auto columnCentre = [&](int column) { return row.left + column * kTreeIndent + kTreeIndent / 2; };
     if ((style & TVS_HASLINES) && level > 0) {
         // This row's line joins it to its siblings above and below; the
@@ -283,26 +309,27 @@ void PaintTreeRow(HWND tree, HDC dc, HTREEITEM item, const RECT& row, bool highl
         left += 16;
     }
     const std::u16string label = text;
-    const RECT box{left + 1, row.top, left + 1 + LineWidth(dc, label) + 4, row.bottom};
+    const RECT box{left + 1, row.top, left + kLabelMargins + LineWidth(dc, label), row.bottom};
     CellText(dc, label, box, DT_LEFT, (info.state & TVIS_SELECTED) != 0, highlight);
 }
 
 }  // namespace
 
+int TreeViewContentWidth(HWND tree)
+{
+    int widest = 0;
+    for (HTREEITEM item = TreeNext(tree, TVGN_ROOT, nullptr); item != nullptr;
+         item = TreeNext(tree, TVGN_NEXTVISIBLE, item))
+        widest = std::max(widest, RowIndent(tree, item) + CheckBoxWidth(tree) + kLabelMargins +
+                                      TextWidth(tree, ItemText(tree, item)));
+    return widest;
+}
+
 void PaintTreeViewFace(HWND tree, HDC dc, const RECT& client)
 {
-    const bool highlight = ShowsSelection(tree, TVS_SHOWSELALWAYS);
-    for (HTREEITEM item = TreeNext(tree, TVGN_FIRSTVISIBLE, nullptr); item != nullptr;
-         item = TreeNext(tree, TVGN_NEXTVISIBLE, item)) {
-        RECT row{};
-        // The message takes the item's handle in the rectangle it fills.
-        std::memcpy(&row, &item, sizeof item);
-        if (!SendMessageW(tree, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&row))) break;
-        if (row.top >= client.bottom) break;
-        PaintTreeRow(tree, dc, item, row, highlight);
-    }
-    // The rows of open branches above the first one shown and from it on
-    // decide the scroll bar.
+    // The rows of open branches above the first one shown and from it on,
+    // and the widest row, decide the scroll bars: a row wider than the view
+    // takes one across the bottom, which leaves room for fewer rows.
     HTREEITEM first = TreeNext(tree, TVGN_FIRSTVISIBLE, nullptr);
     int above = 0;
     int count = 0;
@@ -310,9 +337,46 @@ void PaintTreeViewFace(HWND tree, HDC dc, const RECT& client)
         if (item == first) above = count;
         ++count;
     }
-    const auto shown = static_cast<int>(SendMessageW(tree, TVM_GETVISIBLECOUNT, 0, 0));
-    if (!(StyleOf(tree) & TVS_NOSCROLL) && NeedsVerticalScrollBar(client, shown, count))
-        DrawVerticalScrollBar(dc, client, above, shown, count, IsWindowEnabled(tree) != FALSE);
+    const bool scrollBars = !(StyleOf(tree) & TVS_NOSCROLL) && client.right - client.left > ScrollBarWidth() &&
+                            client.bottom - client.top > ScrollBarHeight();
+    const int width = TreeViewContentWidth(tree);
+    const int clientWidth = static_cast<int>(client.right - client.left);
+    const auto rowsIn = [&](bool across) {
+        const int height = static_cast<int>(client.bottom - client.top) - (across ? ScrollBarHeight() : 0);
+        return std::max(0, height) / kRowHeight;
+    };
+    bool across = scrollBars && width > clientWidth;
+    bool down = scrollBars && count > rowsIn(across);
+    if (scrollBars && down && !across && width > clientWidth - ScrollBarWidth()) {
+        across = true;
+        down = count > rowsIn(across);
+    }
+    const int scrollX = across ? TreeViewScrollX(tree) : 0;
+    const bool highlight = ShowsSelection(tree, TVS_SHOWSELALWAYS);
+    for (HTREEITEM item = first; item != nullptr; item = TreeNext(tree, TVGN_NEXTVISIBLE, item)) {
+        RECT row{};
+        // The message takes the item's handle in the rectangle it fills.
+        std::memcpy(&row, &item, sizeof item);
+        if (!SendMessageW(tree, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&row))) break;
+        if (row.top >= client.bottom) break;
+        row.left -= scrollX;
+        PaintTreeRow(tree, dc, item, row, highlight);
+    }
+    const bool enabled = IsWindowEnabled(tree) != FALSE;
+    RECT rows = client;
+    if (down) {
+        RECT bar = client;
+        if (across) bar.bottom -= ScrollBarHeight();
+        rows = DrawVerticalScrollBar(dc, bar, above, rowsIn(across), count, enabled);
+        rows.bottom = client.bottom;
+    }
+    if (across) {
+        DrawHorizontalScrollBar(dc, rows, scrollX, static_cast<int>(rows.right - rows.left), width, enabled);
+        // The corner between the two bars is the face colour.
+        if (down)
+            FillColour(dc, RECT{rows.right, client.bottom - ScrollBarHeight(), client.right, client.bottom},
+                       GetSysColor(COLOR_BTNFACE));
+    }
 }
 
 }  // namespace platform::controls

@@ -14,6 +14,8 @@ namespace {
 
 using Key = ULONG_PTR;
 
+constexpr int kScrollStep = 8;  // pixels of one sideways arrow step
+
 struct Node {
     std::u16string text;
     LPARAM param = 0;
@@ -31,6 +33,7 @@ struct TreeState {
     Key next = 0x1000;  // item handles step by 8, as pointers would
     Key selected = 0;
     Key firstVisible = 0;
+    int scrollX = 0;  // pixels the rows are scrolled to the left
     HIMAGELIST images[2] = {};
 };
 
@@ -281,6 +284,77 @@ int RowOf(TreeState& s, Key key)
     return static_cast<int>(it - first);
 }
 
+// The rows that fit in the view: its height less the bar across the bottom
+// when the widest row is wider than the view.
+int PageRows(HWND window)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    const bool across = TreeViewContentWidth(window) > client.right;
+    return std::max(1, static_cast<int>(client.bottom - (across ? ScrollBarHeight() : 0)) / kRowHeight);
+}
+
+// The first row shown moved to `top`, kept within the rows.
+void ScrollRowsTo(TreeState& s, HWND window, long top)
+{
+    const std::vector<Key> rows = VisibleRows(s);
+    if (rows.empty()) return;
+    const long last = std::max(0L, static_cast<long>(rows.size()) - PageRows(window));
+    s.firstVisible = rows[static_cast<std::size_t>(std::clamp(top, 0L, last))];
+    InvalidateRect(window, nullptr, TRUE);
+}
+
+long TopRow(TreeState& s)
+{
+    const std::vector<Key> rows = VisibleRows(s);
+    auto first = s.firstVisible ? std::find(rows.begin(), rows.end(), s.firstVisible) : rows.begin();
+    return first == rows.end() ? 0 : first - rows.begin();
+}
+
+// WM_VSCROLL and WM_HSCROLL: the view's own scroll bars. Rows step one at a
+// time, sideways a step is 8 pixels; a page is what the view shows.
+LRESULT OnScroll(TreeState& s, HWND window, bool across, WPARAM wParam)
+{
+    const int code = LOWORD(wParam);
+    if (!across) {
+        const long top = TopRow(s);
+        const long page = PageRows(window);
+        switch (code) {
+        case SB_LINEUP: ScrollRowsTo(s, window, top - 1); break;
+        case SB_LINEDOWN: ScrollRowsTo(s, window, top + 1); break;
+        case SB_PAGEUP: ScrollRowsTo(s, window, top - page); break;
+        case SB_PAGEDOWN: ScrollRowsTo(s, window, top + page); break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: ScrollRowsTo(s, window, HIWORD(wParam)); break;
+        case SB_TOP: ScrollRowsTo(s, window, 0); break;
+        case SB_BOTTOM: ScrollRowsTo(s, window, static_cast<long>(VisibleRows(s).size())); break;
+        default: break;
+        }
+        return 0;
+    }
+    RECT client{};
+    GetClientRect(window, &client);
+    const int width = TreeViewContentWidth(window);
+    int view = static_cast<int>(client.right);
+    if (static_cast<int>(VisibleRows(s).size()) > PageRows(window)) view -= ScrollBarWidth();
+    const int furthest = std::max(0, width - view);
+    int x = s.scrollX;
+    switch (code) {
+    case SB_LINELEFT: x -= kScrollStep; break;
+    case SB_LINERIGHT: x += kScrollStep; break;
+    case SB_PAGELEFT: x -= view; break;
+    case SB_PAGERIGHT: x += view; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: x = HIWORD(wParam); break;
+    case SB_LEFT: x = 0; break;
+    case SB_RIGHT: x = furthest; break;
+    default: break;
+    }
+    s.scrollX = std::clamp(x, 0, furthest);
+    InvalidateRect(window, nullptr, TRUE);
+    return 0;
+}
+
 // A click on row index of the display order.
 bool UserClick(TreeState& s, HWND window, int row)
 {
@@ -380,6 +454,8 @@ LRESULT Handle(TreeState& s, HWND window, UINT message, WPARAM wParam, LPARAM lP
         UserClick(s, window, static_cast<int>(first - rows.begin()) + row);
         return 0;
     }
+    case WM_VSCROLL: return OnScroll(s, window, false, wParam);
+    case WM_HSCROLL: return OnScroll(s, window, true, wParam);
     case WM_PAINT: PaintBackground(window, 0); return 0;  // the window colour, its own face
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     default: return DefWindowProcW(window, message, wParam, lParam);
@@ -391,6 +467,12 @@ LRESULT Handle(TreeState& s, HWND window, UINT message, WPARAM wParam, LPARAM lP
 LRESULT CALLBACK TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return ControlProcedure<TreeState, Handle>(window, message, wParam, lParam);
+}
+
+int TreeViewScrollX(HWND tree)
+{
+    auto s = TableOf<TreeState>().Get(tree);
+    return s ? s->scrollX : 0;
 }
 
 bool TreeViewChoose(HWND window, int index)

@@ -284,6 +284,18 @@ bool Scroll(HWND window, int steps)
     return true;
 }
 
+bool ScrollView(HWND window, int steps, bool across, bool page)
+{
+    if (!Reachable(window) || ClassName(window) != WC_TREEVIEWW) return false;
+    const WPARAM code = page ? (steps > 0 ? SB_PAGEDOWN : SB_PAGEUP) : (steps > 0 ? SB_LINEDOWN : SB_LINEUP);
+    for (int i = 0; i < std::abs(steps) && IsWindow(window); ++i) {
+        SendMessageW(window, across ? WM_HSCROLL : WM_VSCROLL, code, 0);
+        if (IsWindow(window)) SendMessageW(window, across ? WM_HSCROLL : WM_VSCROLL, SB_ENDSCROLL, 0);
+    }
+    Pump();
+    return true;
+}
+
 void SetTipSource(TipSource source)
 {
     std::lock_guard guard(Tips().lock);

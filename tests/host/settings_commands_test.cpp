@@ -318,13 +318,24 @@ TEST_F(SettingsCommandsTest, SetWithoutADevmodeFileIsTheUsersDefaultForTheNextCo
 
 TEST_F(SettingsCommandsTest, ASettingKeptInThePrintersDataIsStoredThereWhateverItsFeatureType)
 {
-    // "PDLKind" is printer data without the printer-property type: set with
-    // a devmode file it is still the printer's, for every later command.
+    // "PDLKind" is printer data without the printer-property type; the job
+    // notice and route are document settings kept beside the devmode, which
+    // the job reads when it starts. Set with a devmode file each is still
+    // the printer's, read back by every later command.
+    const struct {
+        const char* feature;
+        const char* option;
+    } cases[] = {{"PDLKind", "PLW"}, {"KVJobNotice", "Mail"}, {"KVJobRoute", "Relay"}};
     const std::string devmode = io_ + "/pdl.dm";
-    Output({"set", kSamplePrinter, "PDLKind", "PLW", "--devmode", devmode});
-    EXPECT_NE(FeatureLine(kSamplePrinter, "PDLKind", {"--devmode", devmode}).find(": PLW  ["), std::string::npos);
-    EXPECT_NE(FeatureLine(kSamplePrinter, "PDLKind", {"--devmode", io_ + "/other.dm"}).find(": PLW  ["),
-              std::string::npos);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.feature);
+        const ProcessResult set = Run({"set", kSamplePrinter, c.feature, c.option, "--devmode", devmode});
+        EXPECT_EQ(set.exitCode, 0) << set.err;
+        const std::string shown = std::string(": ") + c.option + "  [";
+        EXPECT_NE(FeatureLine(kSamplePrinter, c.feature, {"--devmode", devmode}).find(shown), std::string::npos);
+        EXPECT_NE(FeatureLine(kSamplePrinter, c.feature, {"--devmode", io_ + "/other.dm"}).find(shown),
+                  std::string::npos);
+    }
 }
 
 TEST_F(SettingsCommandsTest, TheProfilesDefaultsAreTheDefaultsANewUserGets)

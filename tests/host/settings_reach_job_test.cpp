@@ -867,6 +867,14 @@ TEST_F(SettingsReachJobTest, SettingNotKeptIsAnErrorNamingWhy)
         {"PerUserMailboxByPrintSet",
          {"print", kSamplePrinter, "--devmode", devmode, "--set", "MailboxNumber=7", Letter(), io_ + "/y.prn"},
          "per-user setting"},
+        // The job notice and route go with the job from the settings kept
+        // beside the devmode (set keeps them there), not from the devmode.
+        {"JobNoticeByPrintSet",
+         {"print", kSamplePrinter, "--devmode", devmode, "--set", "KVJobNotice=Mail", Letter(), io_ + "/x.prn"},
+         "--set KVJobNotice is refused: KVJobNotice is a document setting kept beside the devmode"},
+        {"JobRouteByPrintSet",
+         {"print", kSamplePrinter, "--devmode", devmode, "--set", "KVJobRoute=Relay", Letter(), io_ + "/x.prn"},
+         "--set KVJobRoute is refused: KVJobRoute is a document setting kept beside the devmode"},
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.name);

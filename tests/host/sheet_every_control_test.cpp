@@ -570,12 +570,7 @@ TEST_F(PrintSetTreeItemTest, EachAdvancedItemsFeatureIsTakenByPrintAsBySetAndRea
         // Still to be mended.
         // The printer's language is the printer's setting: print --set
         // takes it for the one job, whose PostScript is the same.
-        "Page Description Language: job",
-        // The job notice and route are kept in the plug-in's own devmode
-        // part, whose values cannot be read back: set refuses them, print
-        // takes them (both dimmed on this printer).
-        "Job Notice: unreadable", "Job Notice: print takes what set refuses", "Job Route: unreadable",
-        "Job Route: print takes what set refuses"};
+        "Page Description Language: job"};
     std::sort(expected.begin(), expected.end());
     std::sort(lost.begin(), lost.end());
     std::string found;

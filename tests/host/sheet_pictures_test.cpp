@@ -217,4 +217,45 @@ TEST_F(SheetPicturesTest, DeviceOptionsTreeListsItsNodesUnderTheirOpenFolders)
     EXPECT_GE(folders, 2) << nodes;
 }
 
+// A line wider than the tree takes a scroll bar along the tree's bottom,
+// and its steps bring the line's end into view: the arrow on the left,
+// grey at first, turns dark, and the rows move.
+TEST_F(SheetPicturesTest, TheDeviceOptionsTreeScrollsSidewaysToItsWidestLine)
+{
+    const std::string pictures = io_ + "/png";
+    const std::string script = io_ + "/scroll.txt";
+    WriteHostFile(script, "scroll 1144 6 across\npage Device Options\ncancel\n");
+    const ProcessResult r =
+        Run({"sheet", kSamplePrinter, "device", "--script", script, "--png", pictures, "--geometry"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("node \"Tray Configuration: Tray 1 to 4 with High Capacity Feeder\""), std::string::npos);
+    const std::optional<Box> tree = GeometryOf(r.out, 1144);
+    ASSERT_TRUE(tree) << r.out;
+    machine::PngImage before, after;
+    ASSERT_TRUE(machine::ReadPng(pictures + "/01-Device_Options.png", before));
+    ASSERT_TRUE(machine::ReadPng(pictures + "/02-Device_Options.png", after));
+    const int bar = 17;
+    auto pixel = [](const machine::PngImage& image, int x, int y) {
+        return image.pixels[static_cast<std::size_t>(y) * image.width + x] & 0xFFFFFFu;
+    };
+    auto count = [&](const machine::PngImage& image, int left, int top, int width, int height, auto test) {
+        int n = 0;
+        for (int y = top; y < top + height && y < image.height; ++y)
+            for (int x = left; x < left + width && x < image.width; ++x) n += test(pixel(image, x, y)) ? 1 : 0;
+        return n;
+    };
+    const auto white = [](std::uint32_t c) { return c == 0xFFFFFFu; };
+    const auto dark = [](std::uint32_t c) { return (c & 0xFF) < 100 && ((c >> 8) & 0xFF) < 100 && (c >> 16) < 100; };
+    // Along the bottom, inside the frame: the bar's track, no window white.
+    const int barTop = tree->y + tree->h - 1 - bar;
+    EXPECT_EQ(count(before, tree->x + bar + 2, barTop + bar / 2, tree->w - 3 * bar - 4, 1, white), 0);
+    const int leftBefore = count(before, tree->x + 1, barTop, bar, bar, dark);
+    const int leftAfter = count(after, tree->x + 1, barTop, bar, bar, dark);
+    EXPECT_GT(leftAfter, leftBefore) << "more to the left once scrolled";
+    int moved = 0;
+    for (int y = tree->y + 2; y < barTop; ++y)
+        for (int x = tree->x + 2; x < tree->x + tree->w - 2; ++x) moved += pixel(before, x, y) != pixel(after, x, y);
+    EXPECT_GT(moved, 100) << "the rows moved";
+}
+
 }  // namespace

@@ -95,32 +95,42 @@ TEST_F(SheetTreePermissionTest, WithoutPermissionOnlyHelpAndDialogItemsStayUsabl
 
 TEST_F(SheetTreePermissionTest, TheDefaultsButtonPutsEveryItemBackAndOkKeepsTheDefaults)
 {
+    // Items of the layout's nodes and items under "Printer Features", the
+    // features no layout entry places.
     const std::string changes =
-        "page Advanced\nitem Offset\nselect 12291 Each Set\nitem Form Overlay\nselect 12291 On\n";
+        "page Advanced\nitem Offset\nselect 12291 Each Set\nitem Form Overlay\nselect 12291 On\n"
+        "item Rotate by 180 Degrees\nselect 12291 All\nitem Thin Line Correction\nselect 12291 On\n";
     const struct {
-        bool defaults;
-        const char* offset;  // kept on OK
-        const char* formOverlay;
-    } cases[] = {{false, "OffsetPerSet", "On"}, {true, "None", "Off"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.defaults);
+        const char* feature;
+        const char* changedItem;  // as the page lists it
+        const char* changed;      // kept on OK
+        const char* defaultItem;
+        const char* byDefault;
+    } cases[] = {
+        {"OffsetStacking", "Offset: Each Set", "OffsetPerSet", "Offset: Off", "None"},
+        {"FormOverlay", "Form Overlay: On", "On", "Form Overlay: Off", "Off"},
+        {"ImageRotation", "Rotate by 180 Degrees: All", "All", "Rotate by 180 Degrees: Off", "Off"},
+        {"LineCorrection", "Thin Line Correction: On", "On", "Thin Line Correction: Off", "Off"},
+    };
+    for (const bool defaults : {false, true}) {
+        SCOPED_TRACE(defaults);
         std::filesystem::remove(Devmode());
         const ProcessResult r =
-            Sheet(kSamplePrinter, changes + (c.defaults ? std::string("click ") + kDefaultsButton + "\n" : "") +
+            Sheet(kSamplePrinter, changes + (defaults ? std::string("click ") + kDefaultsButton + "\n" : "") +
                                       "list\nok\n");
         ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
         const std::string items = LastItems(r.out);
-        // Both items were changed since the page showed; Defaults changes
-        // them back.
-        EXPECT_TRUE(Has(items, std::string("  item 2 \"Offset: ") + (c.defaults ? "Off" : "Each Set") + "\" [changed]"))
-            << items;
-        EXPECT_TRUE(Has(items, std::string("  item 2 \"Form Overlay: ") + (c.defaults ? "Off" : "On") +
-                                   "\" [changed]"))
-            << items;
-        const std::string offset = Output({"options", kSamplePrinter, "OffsetStacking", "--devmode", Devmode()});
-        EXPECT_NE(offset.find(std::string(": ") + c.offset + "  ["), std::string::npos) << offset;
-        const std::string overlay = Output({"options", kSamplePrinter, "FormOverlay", "--devmode", Devmode()});
-        EXPECT_NE(overlay.find(std::string(": ") + c.formOverlay + "  ["), std::string::npos) << overlay;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.feature);
+            // Every item was changed since the page showed; Defaults
+            // changes each back, and OK keeps what the page shows.
+            EXPECT_TRUE(Has(items, std::string("  item 2 \"") + (defaults ? c.defaultItem : c.changedItem) +
+                                       "\" [changed]"))
+                << items;
+            const std::string kept = Output({"options", kSamplePrinter, c.feature, "--devmode", Devmode()});
+            EXPECT_NE(kept.find(std::string(": ") + (defaults ? c.byDefault : c.changed) + "  ["), std::string::npos)
+                << kept;
+        }
     }
 }
 

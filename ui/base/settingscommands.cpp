@@ -324,6 +324,20 @@ void CUICmd_Default_PrintPosition::CollectFeaturesToReset(FeatureList& features)
     RemoveIf(features, [](const std::string& feature) { return feature == "PrintPositionBitmap"; });
 }
 
+void CUICmd_Default_Shown::CollectFeaturesToReset(FeatureList& features)
+{
+    CUICmd_Default::CollectFeaturesToReset(features);
+    FeatureList others;
+    for (const std::string& feature : shown_)
+        if (std::find(features.begin(), features.end(), feature) == features.end() &&
+            std::find(others.begin(), others.end(), feature) == others.end())
+            others.push_back(feature);
+    KeepBySheetMode(others);
+    RemoveNoDataFeatures(others);
+    ExcludeHeaderFooter(others);
+    features.insert(features.end(), others.begin(), others.end());
+}
+
 void CUICmd_Default_FuncID1646::CollectFeaturesToReset(FeatureList& features)
 {
     CUICmd_Default::CollectFeaturesToReset(features);

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "idevicemodelmgr.h"
@@ -110,6 +111,22 @@ class CUICmd_Default_PrintPosition : public CUICmd_Default {
 public:
     using CUICmd_Default::CUICmd_Default;
     void CollectFeaturesToReset(FeatureList& features) override;
+};
+
+// The Defaults of a page that shows more features than its layout names
+// (the Advanced tab's tree lists every feature no layout entry places): the
+// layout's features and then the page's others, kept as the tab's Defaults
+// keeps its own (the sheet's kind, with data, not the header and footer).
+class CUICmd_Default_Shown : public CUICmd_Default {
+public:
+    CUICmd_Default_Shown(IDataMgr* dataMgr, std::int32_t sheetMode, const std::string& group, FeatureList shown)
+        : CUICmd_Default(dataMgr, sheetMode, group), shown_(std::move(shown))
+    {
+    }
+    void CollectFeaturesToReset(FeatureList& features) override;
+
+private:
+    FeatureList shown_;
 };
 
 class CUICmd_Default_FuncID1646 : public CUICmd_Default {

@@ -47,12 +47,22 @@ std::int32_t CCstHandler_Pellwood::GetFeatureConstraint(const std::string& featu
 }
 
 CButton_Advanced::CButton_Advanced(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND page, const std::string& name,
-                                   const std::string& pageName, int id, HWND window)
-    : CButton(owner, dataMgr, page, name, pageName), id_(id), window_(window)
+                                   const std::string& pageName, int id, HWND window, ShownFeatures shown)
+    : CButton(owner, dataMgr, page, name, pageName), id_(id), window_(window), shown_(std::move(shown))
 {
     // What the base reaches directly is this window too.
     ctrlWindow_ = titleWindow_ = window;
     ctrlId_ = titleId_ = id;
+}
+
+void CButton_Advanced::ExecuteDefaultCommand()
+{
+    if (!shown_) {
+        CButton::ExecuteDefaultCommand();
+        return;
+    }
+    CUICmd_Default_Shown command(dataMgr_, owner_ != nullptr ? owner_->GetMode() : 1, pageName_, shown_());
+    command.Execute();
 }
 
 CAdvancedTabSubClass::~CAdvancedTabSubClass()
@@ -64,7 +74,8 @@ CAdvancedTabSubClass::~CAdvancedTabSubClass()
     buttons_.clear();
 }
 
-void CAdvancedTabSubClass::CreateButton(const std::string& name, const RECT& units, int id)
+void CAdvancedTabSubClass::CreateButton(const std::string& name, const RECT& units, int id,
+                                        const ShownFeatures& shown)
 {
     const RECT pixels = ToPixels(page_, units);
     HWND window = CreateWindowExW(WS_EX_NOPARENTNOTIFY, u"Button", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP,
@@ -72,10 +83,10 @@ void CAdvancedTabSubClass::CreateButton(const std::string& name, const RECT& uni
                                   page_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), UIModuleHandle(), nullptr);
     if (window == nullptr) return;
     SendMessageW(window, WM_SETFONT, static_cast<WPARAM>(SendMessageW(page_, WM_GETFONT, 0, 0)), FALSE);
-    buttons_[window] = std::make_unique<CButton_Advanced>(owner_, dataMgr_, page_, name, tabName_, id, window);
+    buttons_[window] = std::make_unique<CButton_Advanced>(owner_, dataMgr_, page_, name, tabName_, id, window, shown);
 }
 
-void CAdvancedTabSubClass::CreateButtons(bool canChange)
+void CAdvancedTabSubClass::CreateButtons(bool canChange, const ShownFeatures& shown)
 {
     // The client size in dialog units, rounded to the nearest unit.
     RECT client{};
@@ -92,10 +103,11 @@ void CAdvancedTabSubClass::CreateButtons(bool canChange)
         baseId = std::max(baseId, GetDlgCtrlID(child));
 
     const int top = height - kButtonRowHeight;
-    CreateButton("BTN_T007_Versions", RECT{7, top, 7 + kButtonWidth, top + kButtonHeight}, baseId + 1);
+    CreateButton("BTN_T007_Versions", RECT{7, top, 7 + kButtonWidth, top + kButtonHeight}, baseId + 1, nullptr);
     CreateButton("BTN_T007_Defaults", RECT{width - 111, top, width - 111 + kButtonWidth, top + kButtonHeight},
-                 baseId + 2);
-    CreateButton("BTN_T007_Help", RECT{width - 57, top, width - 57 + kButtonWidth, top + kButtonHeight}, baseId + 3);
+                 baseId + 2, shown);
+    CreateButton("BTN_T007_Help", RECT{width - 57, top, width - 57 + kButtonWidth, top + kButtonHeight}, baseId + 3,
+                 nullptr);
 
     for (auto& [window, button] : buttons_) {
         if (button->GetCtrlID() != baseId + 1) continue;
@@ -206,6 +218,18 @@ bool CDspAdvanced::AddLayoutItem(const std::string& name, bool everyKind)
     return added;
 }
 
+FeatureList CDspAdvanced::ShownItemFeatures() const
+{
+    FeatureList features;
+    for (const OPTITEM& item : items_) {
+        const TreeItemRecord* record = RecordOf(item);
+        if (record == nullptr || record->feature.empty() || (item.Flags & OPTIF_HIDE) != 0) continue;
+        features.push_back(record->feature);
+        if (item.pExtChkBox != nullptr && !record->subFeature.empty()) features.push_back(record->subFeature);
+    }
+    return features;
+}
+
 std::string CDspAdvanced::OffsetStackingDialog()
 {
     std::string option;
@@ -294,7 +318,7 @@ bool CDspAdvanced::OnSetActive(CPSUICBPARAM& param)
 void CDspAdvanced::CreateTabSubClass(HWND page)
 {
     auto subClass = std::make_unique<CAdvancedTabSubClass>(owner_, dataMgr_, name_, page);
-    subClass->CreateButtons(OwnerAllowsChange());
+    subClass->CreateButtons(OwnerAllowsChange(), [this] { return ShownItemFeatures(); });
     subClass->Subclass(page);
     SetTabSubClass(std::move(subClass));
 }

@@ -11,11 +11,13 @@
 // Error style: as treetab.h.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "csthandler_override.h"
+#include "base/settingscommands.h"
 #include "controls/button.h"
 #include "display/treetab.h"
 
@@ -36,20 +38,26 @@ private:
     bool documentMonitor_;
 };
 
+// The features of the items the tree shows now.
+using ShownFeatures = std::function<FeatureList()>;
+
 // A button the tab makes at run time under the tree: its window and id are
-// its own rather than a dialog template's.
+// its own rather than a dialog template's. Its Defaults puts back every
+// item the tree shows, those of the features no layout entry places too.
 class CButton_Advanced : public CButton {
 public:
     CButton_Advanced(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND page, const std::string& name,
-                     const std::string& pageName, int id, HWND window);
+                     const std::string& pageName, int id, HWND window, ShownFeatures shown);
     HWND GetCtrlWindow() override { return window_; }
     HWND GetTitleWindow() override { return window_; }
     int GetCtrlID() override { return id_; }
     int GetTitleID() override { return id_; }
+    void ExecuteDefaultCommand() override;
 
 private:
     int id_;
     HWND window_;
+    ShownFeatures shown_;
 };
 
 class CAdvancedTabSubClass : public CTreeTabSubClass {
@@ -61,12 +69,12 @@ public:
 
     // The Versions, Defaults and Help buttons under the tree (ids: the
     // page's largest control id + 1 to + 3); Defaults disabled without the
-    // change permission.
-    void CreateButtons(bool canChange);
+    // change permission, and resetting the features `shown` gives.
+    void CreateButtons(bool canChange, const ShownFeatures& shown);
     const std::map<HWND, std::unique_ptr<CButton_Advanced>>& Buttons() const { return buttons_; }
 
 private:
-    void CreateButton(const std::string& name, const RECT& units, int id);
+    void CreateButton(const std::string& name, const RECT& units, int id, const ShownFeatures& shown);
 
     std::map<HWND, std::unique_ptr<CButton_Advanced>> buttons_;
 };
@@ -91,6 +99,8 @@ private:
     // The dialog that the current "OffsetStacking" option opens; empty for
     // the options that open none.
     std::string OffsetStackingDialog();
+    // The features and extended controls' features of the items not hidden.
+    FeatureList ShownItemFeatures() const;
 
     std::u16string copiesUnit_;
     std::unique_ptr<CCstHandler_Pellwood> tabCstHandler_;

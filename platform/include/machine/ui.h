@@ -118,6 +118,10 @@ PLATFORM_API bool DoubleClickItem(HWND window, int index);
 // false, and does nothing, for a window that is no up-down control.
 PLATFORM_API bool Spin(HWND window, int steps);
 PLATFORM_API bool Scroll(HWND window, int steps);
+// Clicks on the arrows (or, with `page`, on the track) of a tree view's own
+// scroll bar, down or right for steps > 0, `steps` times: WM_VSCROLL, or
+// WM_HSCROLL `across`. False, and nothing done, for any other window.
+PLATFORM_API bool ScrollView(HWND window, int steps, bool across, bool page);
 // Hovers over the window (WM_MOUSEMOVE at its centre) and asks the tool-tip
 // source for the text it shows for it (empty when none, or no source). Over
 // a disabled child the move, and so the tip, is its first enabled parent's.

@@ -324,15 +324,22 @@ static_assert(sizeof(COMBOBOXINFO) == 64 && offsetof(COMBOBOXINFO, hwndCombo) ==
 #define NM_SETFOCUS (-7)
 #define NM_KILLFOCUS (-8)
 
-// Scroll codes that up-down controls and trackbars send with WM_HSCROLL /
-// WM_VSCROLL.
+// Scroll codes that up-down controls, trackbars and a window's own scroll
+// bars send with WM_HSCROLL / WM_VSCROLL (the sideways names for WM_HSCROLL).
 #define SB_LINEUP 0
+#define SB_LINELEFT 0
 #define SB_LINEDOWN 1
+#define SB_LINERIGHT 1
 #define SB_PAGEUP 2
+#define SB_PAGELEFT 2
 #define SB_PAGEDOWN 3
+#define SB_PAGERIGHT 3
 #define SB_THUMBPOSITION 4
+#define SB_THUMBTRACK 5
 #define SB_TOP 6
+#define SB_LEFT 6
 #define SB_BOTTOM 7
+#define SB_RIGHT 7
 #define SB_ENDSCROLL 8
 
 // ---------------------------------------------------------------------------

@@ -313,6 +313,31 @@ TEST_F(StoreTest, NonDevValuesGoToTheDocumentPropertyFileHexEscaped)
     EXPECT_EQ(Value(*router, "Tag"), "0a0b0c0d");
 }
 
+// A load that names no source of the NonDev store (the settings of a
+// devmode alone) reads its values where a job's start reads them: the
+// printer's, else the default, never the empty store's bytes.
+TEST_F(StoreTest, NonDevValuesLoadedWithoutTheirSourceAreTheOnesAJobReads)
+{
+    const struct {
+        const char* saved;  // Copies saved to the printer's data first, or nothing
+        const char* read;
+    } cases[] = {{nullptr, "1"}, {"3", "3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read);
+        if (c.saved != nullptr) {
+            auto router = NewRouter();
+            ASSERT_EQ(router->SetFeatureValue(nullptr, 0, "Copies", c.saved), S_OK);
+            EXPECT_TRUE(router->Save(printer_.get(), 1));
+        }
+        for (const DWORD kind : {DWORD{0}, DWORD{4}}) {
+            auto router = NewRouter();
+            ASSERT_TRUE(router->Load(printer_.get(), kind));
+            EXPECT_EQ(Value(*router, "Copies"), c.read) << "kind " << kind;
+            EXPECT_EQ(Value(*router, "Tag"), "01020304") << "kind " << kind;
+        }
+    }
+}
+
 TEST_F(StoreTest, UnsafeDocumentPropertyPathsAreNotUsed)
 {
     const std::string docs = WideToUtf8(UserProfilePath()) + "\\docs";

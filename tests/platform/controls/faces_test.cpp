@@ -1,8 +1,9 @@
 // What a person sees of the controls: the pixels each paints on its own
 // surface from the state it keeps (a list view's rows and selection, a
-// tree's open and closed branches and check boxes, a track bar's thumb, an
-// owner-drawn combo's frame, a static's font, line breaks, a repaint that
-// clears what was there, a picture button without its caption).
+// tree's open and closed branches, check boxes and scroll bars, a track
+// bar's thumb, an owner-drawn combo's frame, a static's font, line breaks,
+// a repaint that clears what was there, a picture button without its
+// caption).
 #include <functional>
 
 #include "controls_fixture.h"
@@ -155,6 +156,76 @@ TEST_F(FacesTest, TreeViewCheckBoxShowsItsTickOnlyWhenChecked)
     // Inside the box's frame.
     EXPECT_GT(Ink(tree, RECT{3, onMiddle - 4, 12, onMiddle + 5}), 0);
     EXPECT_EQ(Ink(tree, RECT{3, offMiddle - 4, 12, offMiddle + 5}), 0);
+}
+
+// A tree shows a scroll bar across its bottom when a row is wider than the
+// view, and one at its side when its rows are taller; the scroll messages
+// move the rows no further than the last part's coming into view.
+TEST_F(FacesTest, ATreeWiderOrTallerThanItsViewScrollsBesideItsScrollBars)
+{
+    const int bar = GetSystemMetrics(SM_CXVSCROLL);
+    const int barHeight = GetSystemMetrics(SM_CYHSCROLL);
+    struct Case {
+        const WCHAR* label;
+        int rows;
+        bool across;
+        bool down;
+    };
+    const Case cases[] = {{u"Short", 2, false, false},
+                          {u"Tray Configuration: Tray 1 to 4 with High Capacity Feeder", 2, true, false},
+                          {u"Short", 12, false, true},
+                          {u"Tray Configuration: Tray 1 to 4 with High Capacity Feeder", 12, true, true}};
+    int id = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + (c.across ? " wide" : " narrow"));
+        HWND tree = Make(WC_TREEVIEWW, 0, id++, u"", 150, 100);
+        HTREEITEM first = AddNode(tree, TVI_ROOT, c.label);
+        for (int i = 1; i < c.rows; ++i) AddNode(tree, TVI_ROOT, u"Row");
+        Paint(tree);
+        const RECT client = Client(tree);
+        // The arrow buttons at the bar's ends: one that scrolls is dark,
+        // one that cannot grey, only its frame ink.
+        const RECT left{0, client.bottom - barHeight, barHeight, client.bottom};
+        const RECT right{client.right - (c.down ? bar : 0) - barHeight, client.bottom - barHeight,
+                         client.right - (c.down ? bar : 0), client.bottom};
+        const RECT up{client.right - bar, 0, client.right, bar};
+        const int leftAtStart = Ink(tree, left);
+        const int rightAtStart = Ink(tree, right);
+        const int upAtStart = Ink(tree, up);
+        EXPECT_EQ(OfColour(tree, RECT{0, client.bottom - 2, client.right - bar, client.bottom},
+                           GetSysColor(COLOR_WINDOW)) == 0,
+                  c.across)
+            << "a bar along the bottom";
+        EXPECT_EQ(OfColour(tree, RECT{client.right - 2, 0, client.right, client.bottom - barHeight},
+                           GetSysColor(COLOR_WINDOW)) == 0,
+                  c.down)
+            << "a bar at the side";
+        if (c.across) EXPECT_GT(rightAtStart, leftAtStart) << "more to the right, nothing to the left";
+
+        SendMessageW(tree, WM_HSCROLL, SB_RIGHT, 0);
+        SendMessageW(tree, WM_VSCROLL, SB_BOTTOM, 0);
+        Paint(tree);
+        if (c.across) {
+            EXPECT_GT(Ink(tree, left), leftAtStart) << "more to the left";
+            EXPECT_LT(Ink(tree, right), rightAtStart) << "nothing to the right";
+        }
+        const auto top = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
+        const int shown = (client.bottom - (c.across ? barHeight : 0)) / 17;
+        if (c.down) {
+            EXPECT_GT(Ink(tree, up), upAtStart) << "more above";
+            // The last row is the last one shown.
+            int below = 0;
+            for (HTREEITEM item = top; item != nullptr;
+                 item = reinterpret_cast<HTREEITEM>(
+                     SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, reinterpret_cast<LPARAM>(item))))
+                ++below;
+            EXPECT_EQ(below, shown);
+            SendMessageW(tree, WM_VSCROLL, SB_LINEUP, 0);
+            SendMessageW(tree, WM_VSCROLL, SB_TOP, 0);
+        }
+        EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0)), first);
+        DestroyWindow(tree);
+    }
 }
 
 // ----- Track bar ------------------------------------------------------------------
