@@ -479,54 +479,86 @@ INSTANTIATE_TEST_SUITE_P(Pages, SheetTreeItemTest, ::testing::ValuesIn(kTreeItem
 // setting is dimmed, or the feature is on the reviewed list; a setting set
 // keeps out of the job's devmode is refused by print with the reason. What
 // is still to be mended is listed.
-class PrintSetTreeItemTest : public SheetTreeItemTest {};
+class PrintSetTreeItemTest : public SheetTreeItemTest {
+protected:
+    // One item of the Advanced tab as a feature: the settings it is changed
+    // over (the fresh ones, or those of its state) and the option other than
+    // the one it holds there ("" for a value no option of which is offered).
+    struct ItemFeature {
+        std::string item;
+        std::string feature;
+        std::string base;  // the devmode file of the settings it is changed over
+        const TreeItemState* state = nullptr;
+        std::string current;
+        std::string option;
+    };
+
+    // The shown items of the Advanced tab that are features, each with its
+    // other option, over the devmode `fresh`.
+    std::vector<ItemFeature> AdvancedItemFeatures(const std::string& fresh)
+    {
+        const ProcessResult opened = Run(Sheet("document", fresh, "open.txt", "page Advanced\nlist\ncancel\n"));
+        EXPECT_EQ(opened.exitCode, 0) << opened.err;
+        const auto listings = TreeItemListings(opened.out);
+        if (listings.empty()) {
+            ADD_FAILURE() << "the Advanced tab lists its items\n" << opened.out;
+            return {};
+        }
+        // The features by the names the tree shows them by.
+        const std::string listed = Output({"options", kSamplePrinter, "--devmode", fresh});
+        const std::map<std::string, hosttest::OfferedFeature> features = hosttest::ParseOptionsListing(listed);
+        std::map<std::string, std::string> byName;
+        std::istringstream lines(listed);
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t open = line.find(" \""), close = line.find("\" (");
+            if (line.rfind("  ", 0) != 0 || line[2] == ' ' || open == std::string::npos || close == std::string::npos)
+                continue;
+            byName.emplace(line.substr(open + 2, close - open - 2), line.substr(2, open - 2));
+        }
+        std::vector<ItemFeature> items;
+        for (const TreeItemLine& item : listings.back()) {
+            const auto named = byName.find(item.name);
+            if (named == byName.end() || item.hidden) continue;
+            ItemFeature it{item.name, named->second, File("base-" + named->second + ".dm"), StateOf(item.name), {}, {}};
+            WriteHostFile(it.base, ReadHostFile(fresh));
+            if (it.state != nullptr) RunOnDevmode(it.state->start, it.base);
+            if (HasFatalFailure()) return {};
+            const hosttest::OfferedFeature offered =
+                it.state == nullptr
+                    ? features.at(it.feature)
+                    : hosttest::ParseOptionsListing(
+                          Output({"options", kSamplePrinter, it.feature, "--devmode", it.base}))
+                          .at(it.feature);
+            it.current = offered.current;
+            if (offered.type == "list") {
+                for (const std::string& other : offered.offered)
+                    if (other != offered.current && it.option.empty()) it.option = other;
+            } else if (offered.type == "number") {
+                it.option = std::to_string(std::atol(offered.current.c_str()) + 1);
+            }
+            items.push_back(it);
+        }
+        return items;
+    }
+};
 
 TEST_F(PrintSetTreeItemTest, EachAdvancedItemsFeatureIsTakenByPrintAsBySetAndReachesTheJob)
 {
     const std::string fresh = File("fresh.dm");
     ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", fresh}).exitCode, 0);
-    const ProcessResult opened = Run(Sheet("document", fresh, "open.txt", "page Advanced\nlist\ncancel\n"));
-    ASSERT_EQ(opened.exitCode, 0) << opened.err;
-    const auto listings = TreeItemListings(opened.out);
-    ASSERT_FALSE(listings.empty()) << opened.out;
-    // The features by the names the tree shows them by.
-    const std::string listed = Output({"options", kSamplePrinter, "--devmode", fresh});
-    const std::map<std::string, hosttest::OfferedFeature> features = hosttest::ParseOptionsListing(listed);
-    std::map<std::string, std::string> byName;
-    std::istringstream lines(listed);
-    for (std::string line; std::getline(lines, line);) {
-        const std::size_t open = line.find(" \""), close = line.find("\" (");
-        if (line.rfind("  ", 0) != 0 || line[2] == ' ' || open == std::string::npos || close == std::string::npos)
-            continue;
-        byName.emplace(line.substr(open + 2, close - open - 2), line.substr(2, open - 2));
-    }
+    const std::vector<ItemFeature> items = AdvancedItemFeatures(fresh);
+    if (HasFailure()) return;
 
     std::vector<std::string> lost;
     std::string notPrinted;
     std::map<std::string, std::string> jobs;  // the job before, by the start state's devmode
-    for (const TreeItemLine& item : listings.back()) {
-        const auto named = byName.find(item.name);
-        if (named == byName.end() || item.hidden) continue;
-        const std::string& feature = named->second;
-        const TreeItemState* state = StateOf(item.name);
-        const std::string base = File("base-" + feature + ".dm");
-        WriteHostFile(base, ReadHostFile(fresh));
-        if (state != nullptr) RunOnDevmode(state->start, base);
-        if (HasFatalFailure()) return;
-        // The option other than the one of the settings it is set over.
-        const hosttest::OfferedFeature offered =
-            state == nullptr ? features.at(feature)
-                             : hosttest::ParseOptionsListing(Output({"options", kSamplePrinter, feature, "--devmode", base}))
-                                   .at(feature);
-        std::string option;
+    for (const ItemFeature& item : items) {
+        const std::string& feature = item.feature;
+        const std::string& base = item.base;
+        const TreeItemState* state = item.state;
+        const std::string& option = item.option;
         // A value that cannot be read is a fault of its own.
-        if (offered.current == "(unreadable)") lost.push_back(item.name + ": unreadable");
-        if (offered.type == "list") {
-            for (const std::string& other : offered.offered)
-                if (other != offered.current && option.empty()) option = other;
-        } else if (offered.type == "number") {
-            option = std::to_string(std::atol(offered.current.c_str()) + 1);
-        }
+        if (item.current == "(unreadable)") lost.push_back(item.item + ": unreadable");
         if (option.empty()) continue;
         const std::string setFile = File("set.dm");
         WriteHostFile(setFile, ReadHostFile(base));
@@ -540,10 +572,10 @@ TEST_F(PrintSetTreeItemTest, EachAdvancedItemsFeatureIsTakenByPrintAsBySetAndRea
                 << feature << " set back to " << offered.current;
         if (set.exitCode != 0) {
             if (printed.exitCode == 0) {
-                lost.push_back(item.name + ": print takes what set refuses");
-                notPrinted += item.name + ": set refuses " + feature + "=" + option + ": " + set.err;
+                lost.push_back(item.item + ": print takes what set refuses");
+                notPrinted += item.item + ": set refuses " + feature + "=" + option + ": " + set.err;
             } else {
-                notPrinted += item.name + ": " + feature + "=" + option + " refused by both: " + printed.err;
+                notPrinted += item.item + ": " + feature + "=" + option + " refused by both: " + printed.err;
             }
             continue;
         }
@@ -551,19 +583,19 @@ TEST_F(PrintSetTreeItemTest, EachAdvancedItemsFeatureIsTakenByPrintAsBySetAndRea
         // the core's memory) is refused by print with the reason.
         if (printed.exitCode != 0) {
             if (printed.err.find(" is refused: ") == std::string::npos)
-                lost.push_back(item.name + ": print refuses what set takes");
-            notPrinted += item.name + ": " + printed.err;
+                lost.push_back(item.item + ": print refuses what set takes");
+            notPrinted += item.item + ": " + printed.err;
             continue;
         }
         std::string& before = jobs[state != nullptr ? base : fresh];
         if (before.empty()) before = PrintJob(base, "print-before.prn");
         if (JobOf(printed, "print-set.prn") != before) continue;
         if (printed.err.find(" is dimmed by the settings") != std::string::npos)
-            notPrinted += item.name + ": " + printed.err;
-        else if (const char* reason = hosttest::ReasonFor(kTreeItemsChangingNoJob, item.name))
-            notPrinted += item.name + ": changes no job by design: " + reason + "\n";
+            notPrinted += item.item + ": " + printed.err;
+        else if (const char* reason = hosttest::ReasonFor(kTreeItemsChangingNoJob, item.item))
+            notPrinted += item.item + ": changes no job by design: " + reason + "\n";
         else
-            lost.push_back(item.name + ": job");
+            lost.push_back(item.item + ": job");
     }
     std::cout << "Items whose feature print --set does not print, and why:\n" << notPrinted;
     std::vector<std::string> expected = {
@@ -576,6 +608,67 @@ TEST_F(PrintSetTreeItemTest, EachAdvancedItemsFeatureIsTakenByPrintAsBySetAndRea
     std::string found;
     for (const std::string& item : lost) found += "  \"" + item + "\",\n";
     EXPECT_EQ(lost, expected) << "features print --set takes without changing the job:\n" << found;
+}
+
+// The same items by a favorite, as a person keeps settings for later: each
+// item's feature set alone (over its state) and saved by `favorite save`,
+// then the favorite chosen on the Paper Output tab of a sheet opened over
+// the fresh settings and OK: the settings kept hold the item's option, and
+// the job is the one of the settings it was saved from. The features a
+// favorite does not record are listed.
+TEST_F(PrintSetTreeItemTest, EachAdvancedItemsFeatureAFavoriteRecordsIsLoadedOnTheSheetAndPrinted)
+{
+    const std::string fresh = File("fresh.dm");
+    ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", fresh}).exitCode, 0);
+    const std::vector<ItemFeature> items = AdvancedItemFeatures(fresh);
+    if (HasFailure()) return;
+
+    const std::map<std::string, hosttest::OfferedFeature> freshOptions =
+        hosttest::ParseOptionsListing(Output({"options", kSamplePrinter, "--devmode", fresh}));
+    std::vector<std::string> lost, notRecorded;
+    int saved = 0;
+    for (const ItemFeature& item : items) {
+        if (item.option.empty()) continue;
+        const std::string chosen = File("chosen.dm");
+        WriteHostFile(chosen, ReadHostFile(item.base));
+        if (Run({"set", kSamplePrinter, item.feature, item.option, "--devmode", chosen}).exitCode != 0) continue;
+        // One favorite, replaced for each item: the list holds ten.
+        const std::string favorite = "Item";
+        ++saved;
+        Output({"favorite", kSamplePrinter, "save", favorite, "--devmode", chosen});
+        const std::string values = Output({"favorites", kSamplePrinter, "show", favorite});
+        // A favorite keeps the values other than the defaults: loading it
+        // gives the others back as the defaults.
+        if (values.find("\n  " + item.feature + "=") == std::string::npos &&
+            item.option != freshOptions.at(item.feature).current) {
+            notRecorded.push_back(item.feature);
+            continue;
+        }
+        const std::string loaded = File("loaded.dm");
+        WriteHostFile(loaded, ReadHostFile(fresh));
+        const ProcessResult r =
+            Run(Sheet("document", loaded, "load.txt",
+                      "page Paper Output\nselect CMB_T003_SelectFavoriteName " + favorite + "\nok\n"));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string kept =
+            hosttest::ParseOptionsListing(Output({"options", kSamplePrinter, item.feature, "--devmode", loaded}))
+                .at(item.feature)
+                .current;
+        if (kept != item.option) {
+            lost.push_back(item.item + ": loaded as " + kept);
+            continue;
+        }
+        if (PrintJob(loaded, "loaded.prn") != PrintJob(chosen, "chosen.prn")) lost.push_back(item.item + ": job");
+    }
+    EXPECT_GT(saved, 0);
+    // The settings a favorite leaves out, as a document's settings do not
+    // hold them: the printer's own (kept in its data), the user's own (kept
+    // in the user's store) and the dialog's working state.
+    EXPECT_EQ(notRecorded,
+              (std::vector<std::string>{"PaperTraySelectionMethod", "WarningDisplaying", "Units", "UsedPSMemory"}));
+    std::string found;
+    for (const std::string& item : lost) found += "  \"" + item + "\",\n";
+    EXPECT_TRUE(lost.empty()) << "items a favorite records that its load does not give back:\n" << found;
 }
 
 // The output tray follows the finishing settings by one rule on every road:
