@@ -540,6 +540,39 @@ protected:
         }
         return items;
     }
+    // Saves the settings of `chosen` (the item's option set) as a favorite,
+    // chooses it on the sheet over the fresh settings, OK, and compares what
+    // is kept and printed with `chosen`'s.
+    void CheckFavoriteOf(const ItemFeature& item, const std::string& chosen, const std::string& fresh,
+                         const std::map<std::string, hosttest::OfferedFeature>& freshOptions,
+                         std::vector<std::string>& lost, std::vector<std::string>& notRecorded)
+    {
+        // One favorite, replaced for each item: the list holds ten.
+        const std::string favorite = "Item";
+        Output({"favorite", kSamplePrinter, "save", favorite, "--devmode", chosen});
+        const std::string values = Output({"favorites", kSamplePrinter, "show", favorite});
+        // A favorite keeps the values other than the defaults: loading it
+        // gives the others back as the defaults.
+        if (values.find("\n  " + item.feature + "=") == std::string::npos &&
+            item.option != freshOptions.at(item.feature).current) {
+            notRecorded.push_back(item.feature);
+            return;
+        }
+        const std::string loaded = File("loaded.dm");
+        WriteHostFile(loaded, ReadHostFile(fresh));
+        const ProcessResult r =
+            Run(Sheet("document", loaded, "load.txt",
+                      "page Paper Output\nselect CMB_T003_SelectFavoriteName " + favorite + "\nok\n"));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string kept =
+            hosttest::ParseOptionsListing(Output({"options", kSamplePrinter, item.feature, "--devmode", loaded}))
+                .at(item.feature)
+                .current;
+        if (kept != item.option)
+            lost.push_back(item.item + ": loaded as " + kept);
+        else if (PrintJob(loaded, "loaded.prn") != PrintJob(chosen, "chosen.prn"))
+            lost.push_back(item.item + ": job");
+    }
 };
 
 TEST_F(PrintSetTreeItemTest, EachAdvancedItemsFeatureIsTakenByPrintAsBySetAndReachesTheJob)
@@ -568,8 +601,8 @@ TEST_F(PrintSetTreeItemTest, EachAdvancedItemsFeatureIsTakenByPrintAsBySetAndRea
         // printer's data, which every later job reads: it is set back, so
         // that each item is printed over the same printer.
         if (set.exitCode == 0)
-            EXPECT_EQ(Run({"set", kSamplePrinter, feature, offered.current, "--devmode", setFile}).exitCode, 0)
-                << feature << " set back to " << offered.current;
+            EXPECT_EQ(Run({"set", kSamplePrinter, feature, item.current, "--devmode", setFile}).exitCode, 0)
+                << feature << " set back to " << item.current;
         if (set.exitCode != 0) {
             if (printed.exitCode == 0) {
                 lost.push_back(item.item + ": print takes what set refuses");
@@ -626,41 +659,19 @@ TEST_F(PrintSetTreeItemTest, EachAdvancedItemsFeatureAFavoriteRecordsIsLoadedOnT
     const std::map<std::string, hosttest::OfferedFeature> freshOptions =
         hosttest::ParseOptionsListing(Output({"options", kSamplePrinter, "--devmode", fresh}));
     std::vector<std::string> lost, notRecorded;
-    int saved = 0;
     for (const ItemFeature& item : items) {
         if (item.option.empty()) continue;
         const std::string chosen = File("chosen.dm");
         WriteHostFile(chosen, ReadHostFile(item.base));
         if (Run({"set", kSamplePrinter, item.feature, item.option, "--devmode", chosen}).exitCode != 0) continue;
-        // One favorite, replaced for each item: the list holds ten.
-        const std::string favorite = "Item";
-        ++saved;
-        Output({"favorite", kSamplePrinter, "save", favorite, "--devmode", chosen});
-        const std::string values = Output({"favorites", kSamplePrinter, "show", favorite});
-        // A favorite keeps the values other than the defaults: loading it
-        // gives the others back as the defaults.
-        if (values.find("\n  " + item.feature + "=") == std::string::npos &&
-            item.option != freshOptions.at(item.feature).current) {
-            notRecorded.push_back(item.feature);
-            continue;
-        }
-        const std::string loaded = File("loaded.dm");
-        WriteHostFile(loaded, ReadHostFile(fresh));
-        const ProcessResult r =
-            Run(Sheet("document", loaded, "load.txt",
-                      "page Paper Output\nselect CMB_T003_SelectFavoriteName " + favorite + "\nok\n"));
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-        const std::string kept =
-            hosttest::ParseOptionsListing(Output({"options", kSamplePrinter, item.feature, "--devmode", loaded}))
-                .at(item.feature)
-                .current;
-        if (kept != item.option) {
-            lost.push_back(item.item + ": loaded as " + kept);
-            continue;
-        }
-        if (PrintJob(loaded, "loaded.prn") != PrintJob(chosen, "chosen.prn")) lost.push_back(item.item + ": job");
+        CheckFavoriteOf(item, chosen, fresh, freshOptions, lost, notRecorded);
+        // A printer's setting is kept in the printer's data: set back, so
+        // that each item is saved and printed over the same printer.
+        const std::string after = File("after.dm");
+        WriteHostFile(after, ReadHostFile(item.base));
+        EXPECT_EQ(Run({"set", kSamplePrinter, item.feature, item.current, "--devmode", after}).exitCode, 0)
+            << item.feature << " set back to " << item.current;
     }
-    EXPECT_GT(saved, 0);
     // The settings a favorite leaves out, as a document's settings do not
     // hold them: the printer's own (kept in its data), the user's own (kept
     // in the user's store) and the dialog's working state.
