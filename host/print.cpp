@@ -157,15 +157,16 @@ std::function<void(HDC)> ResetWith(std::vector<BYTE> devmode, DWORD& error)
 
 // The application's devmode: the given devmode file, else the user's
 // default devmode of the printer, with the --set values made one after
-// another as `set` makes them, under the constraints.
-std::unique_ptr<SettingsSession> ApplicationSession(const SettingsArguments& parsed)
+// another as `set` makes them, under the constraints. Under the Unidrv core
+// the renderer speaks the language the settings name (PDLKind).
+std::unique_ptr<SettingsSession> ApplicationSession(const SettingsArguments& parsed, bool unidrvCore)
 {
     const std::string& printer = parsed.positional[0];
     if (!parsed.devmodeFile.empty() && !std::filesystem::exists(parsed.devmodeFile))
         throw HostError("cannot read the devmode file " + parsed.devmodeFile);
     auto session = std::make_unique<SettingsSession>(printer, parsed.devmodeFile);
     for (const auto& [feature, option] : parsed.sets) {
-        RequireJobSetting(*session, feature);
+        if (!(unidrvCore && feature == "PDLKind")) RequireJobSetting(*session, feature);
         SetUnderConstraints(*session, printer, feature, option);
         session->SetPublicField(feature, option);
     }
@@ -311,7 +312,7 @@ int RunPrintUnidrv(const Arguments& args, std::ostream& out)
     const auto& [printer, input, output] = PrintTarget(parsed);
     coredriver::PrintRequest request = NewRequest(printer, input);
     {
-        const std::unique_ptr<SettingsSession> session = ApplicationSession(parsed);
+        const std::unique_ptr<SettingsSession> session = ApplicationSession(parsed, true);
         // The renderer speaks the printer's page-description language.
         std::string pdl;
         if (session->Manager().GetOptionA("PDLKind", pdl) != S_OK || (pdl != "PCL" && pdl != "PLW"))
@@ -385,7 +386,7 @@ int RunPrint(const Arguments& args, std::ostream& out)
     request.printHost = printHost;
     request.content.suppliedResources = supplied;
     request.content.refusedEscapes = testpoints::RefusedEscapes();
-    request.devmode = ApplicationSession(parsed)->Devmode();
+    request.devmode = ApplicationSession(parsed, false)->Devmode();
 
     // The application resets its context with another devmode before the
     // document starts.

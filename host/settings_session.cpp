@@ -421,6 +421,9 @@ std::string StoreReason(const std::string& feature, const std::string& storage)
     if (storage == "EXTERNAL" || storage == "EXTERNAL_PRINTERDATA")
         return feature + " is a per-user setting, kept in the user's own store (drvhost set), which the job reads "
                          "when it starts; a job's devmode does not carry it";
+    if (storage == "PRINTERDATA")
+        return feature + " is a printer setting, kept in the printer's data (drvhost set, the printer's "
+                         "properties), which the job reads when it starts; a job's devmode does not carry it";
     if (storage == "OEMDM")
         return feature + " is a document setting kept beside the devmode, in the printer's or the user's settings "
                          "(drvhost set, the printing preferences), which the job reads when it starts; a job's "

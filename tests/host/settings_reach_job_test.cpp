@@ -875,6 +875,12 @@ TEST_F(SettingsReachJobTest, SettingNotKeptIsAnErrorNamingWhy)
         {"JobRouteByPrintSet",
          {"print", kSamplePrinter, "--devmode", devmode, "--set", "KVJobRoute=Relay", Letter(), io_ + "/x.prn"},
          "--set KVJobRoute is refused: KVJobRoute is a document setting kept beside the devmode"},
+        // The printer's own settings are read from its data when the job
+        // starts: the PostScript core prints in the language the printer
+        // is set to, whatever an application's devmode says.
+        {"PrinterLanguageByPrintSet",
+         {"print", kSamplePrinter, "--devmode", devmode, "--set", "PDLKind=PCL", Letter(), io_ + "/x.prn"},
+         "--set PDLKind is refused: PDLKind is a printer setting, kept in the printer's data"},
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.name);

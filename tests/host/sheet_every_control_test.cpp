@@ -477,8 +477,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, SheetTreeItemTest, ::testing::ValuesIn(kTreeItem
 // print takes the other option of each item's feature exactly when `set`
 // takes it, and then prints another job than without it, or says that the
 // setting is dimmed, or the feature is on the reviewed list; a setting set
-// keeps out of the job's devmode is refused by print with the reason. What
-// is still to be mended is listed.
+// keeps out of the job's devmode is refused by print with the reason.
 class PrintSetTreeItemTest : public SheetTreeItemTest {
 protected:
     // One item of the Advanced tab as a feature: the settings it is changed
@@ -596,13 +595,13 @@ TEST_F(PrintSetTreeItemTest, EachAdvancedItemsFeatureIsTakenByPrintAsBySetAndRea
         const std::string setFile = File("set.dm");
         WriteHostFile(setFile, ReadHostFile(base));
         const ProcessResult set = Run({"set", kSamplePrinter, feature, option, "--devmode", setFile});
-        const ProcessResult printed = PrintJobWith(base, "print-set.prn", {feature + "=" + option});
         // A printer's setting (the page description language) is kept in the
-        // printer's data, which every later job reads: it is set back, so
-        // that each item is printed over the same printer.
+        // printer's data, which every later job reads: it is set back before
+        // the print, so that each item is printed over the same printer.
         if (set.exitCode == 0)
             EXPECT_EQ(Run({"set", kSamplePrinter, feature, item.current, "--devmode", setFile}).exitCode, 0)
                 << feature << " set back to " << item.current;
+        const ProcessResult printed = PrintJobWith(base, "print-set.prn", {feature + "=" + option});
         if (set.exitCode != 0) {
             if (printed.exitCode == 0) {
                 lost.push_back(item.item + ": print takes what set refuses");
@@ -631,16 +630,9 @@ TEST_F(PrintSetTreeItemTest, EachAdvancedItemsFeatureIsTakenByPrintAsBySetAndRea
             lost.push_back(item.item + ": job");
     }
     std::cout << "Items whose feature print --set does not print, and why:\n" << notPrinted;
-    std::vector<std::string> expected = {
-        // Still to be mended.
-        // The printer's language is the printer's setting: print --set
-        // takes it for the one job, whose PostScript is the same.
-        "Page Description Language: job"};
-    std::sort(expected.begin(), expected.end());
-    std::sort(lost.begin(), lost.end());
     std::string found;
     for (const std::string& item : lost) found += "  \"" + item + "\",\n";
-    EXPECT_EQ(lost, expected) << "features print --set takes without changing the job:\n" << found;
+    EXPECT_TRUE(lost.empty()) << "features print --set takes without changing the job:\n" << found;
 }
 
 // The same items by a favorite, as a person keeps settings for later: each
