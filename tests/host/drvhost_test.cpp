@@ -405,6 +405,12 @@ TEST_F(DrvhostTest, AnOptionFollowedByAnOptionIsRefusedBeforeAnythingIsMade)
         {{"set", "P", "Duplex", "None", "--kind", "-1"}, "--kind: Value -1 not in range 0 to 8"},
         {{"jobheader", "P", "1", "--mode", "4"}, "--mode: Value 4 not in range 0 to 3"},
         {{"connection", "P", "local", "--emf-despooling", "2"}, "--emf-despooling: Value 2 not in range 0 to 1"},
+        // Numbers are decimal digits: "010" is ten (not eight), other bases and signs are no numbers.
+        {{"values", "P", "--kind", "010"}, "--kind: Value 10 not in range 0 to 8"},
+        {{"text", "Hello", "o.png", "--size", "0x10"}, "--size: \"0x10\" is not a whole number"},
+        {{"text", "Hello", "o.png", "--width", "+5"}, "--width: \"+5\" is not a whole number"},
+        {{"print", "P", "--core", "pcl", "in.ps", "out.prn"}, "--core: pcl not in {ps,unidrv}"},
+        {{"sheet", "P", "document", "--png", ""}, "--png: the value is empty"},
         {{"list", "--all"}, "unknown option \"--all\""},
         {{"values", "P", std::string("--") + std::string(100, 'x')}, "unknown option \"--xxxxxxxxxx"},
     };
