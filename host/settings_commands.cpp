@@ -166,9 +166,8 @@ void SaveChangedSettings(SettingsSession& session, const Arguments& args, const 
     std::vector<std::string> storage;
     const bool printerData = SUCCEEDED(manager.GetFeatureAttributeList(feature, "*OEMDataType:", storage)) &&
                              !storage.empty() && storage.front() == "PRINTERDATA";
-    const DWORD kind = args.kind                                           ? static_cast<DWORD>(*args.kind)
-                       : manager.IsPrinterPropertyA(feature) || printerData ? 0
-                                                                            : 1;
+    const DWORD kind = args.kind ? static_cast<DWORD>(*args.kind)
+                                 : (manager.IsPrinterPropertyA(feature) || printerData ? 0 : 1);
     if (FAILED(manager.SaveSettings(session.Printer(), kind)))
         throw HostError("the settings of kind " + std::to_string(kind) + " could not all be saved");
     session.Keep();
