@@ -53,7 +53,7 @@ machine::MessageBoxAnswer ParseAnswer(const std::string& text)
 std::vector<machine::MessageBoxAnswer> ReadAnswers(const Arguments& args)
 {
     std::vector<machine::MessageBoxAnswer> answers;
-    for (const std::string& value : args.Values("--answer")) answers.push_back(ParseAnswer(value));
+    for (const std::string& value : args.answers) answers.push_back(ParseAnswer(value));
     return answers;
 }
 
@@ -78,12 +78,11 @@ void PrintBox(std::size_t number, const machine::MessageBoxRecord& box, std::ost
 int RunChange(const Arguments& args, std::ostream& out)
 {
     const std::vector<machine::MessageBoxAnswer> answers = ReadAnswers(args);
-    const SettingsArguments parsed = ParseSettingsArguments(args);
-    const std::string& printer = parsed.positional[0];
-    const std::string& feature = parsed.positional[1];
-    const std::string& option = parsed.positional[2];
-    SettingsSession session(printer, parsed.devmodeFile);
-    CommitSettings(session.Manager(), parsed.sets);
+    const std::string& printer = args[0];
+    const std::string& feature = args[1];
+    const std::string& option = args[2];
+    SettingsSession session(printer, args.devmodeFile);
+    CommitSettings(session.Manager(), args.sets);
     RequireSettableOption(session, printer, feature, option);
     Kvpf::ICstHandler* handler = session.Manager().GetCstHandler();
     if (handler == nullptr) throw HostError("the printer's constraints cannot be read");
@@ -106,7 +105,7 @@ int RunChange(const Arguments& args, std::ostream& out)
         out << "committed " << name << "=" << value << "\n";
         changed = true;
     }
-    if (changed) SaveChangedSettings(session, parsed, feature);
+    if (changed) SaveChangedSettings(session, args, feature);
     if (const std::size_t unused = machine::QueuedMessageBoxAnswers(); unused != 0)
         out << unused << " answer" << (unused == 1 ? " was" : "s were") << " not used\n";
     if (!committed) {
@@ -118,9 +117,8 @@ int RunChange(const Arguments& args, std::ostream& out)
 
 int RunOutputBin(const Arguments& args, std::ostream& out)
 {
-    const SettingsArguments parsed = ParseSettingsArguments(args);
-    SettingsSession session(parsed.positional[0], std::string());
-    CommitSettings(session.Manager(), parsed.sets);
+    SettingsSession session(args[0], std::string());
+    CommitSettings(session.Manager(), args.sets);
     Kvpf::CDeviceModelMgr& manager = session.Manager();
     std::unique_ptr<Kvpf::CCstHandler_OutputBin> check = Kvpf::CreateOutputBinCheck(manager.GetCstHandler(), &manager);
     const Kvpf::FinishingState state = check->ReadFinishingState();

@@ -28,11 +28,10 @@ std::string CodePointText(char16_t c)
 
 int RunCheckText(const Arguments& args, std::ostream& out)
 {
-    const SettingsArguments parsed = ParseSettingsArguments(args);
-    const std::string& printer = parsed.positional[0];
-    const std::string& feature = parsed.positional[1];
-    const bool optionForm = parsed.positional.size() == 4;
-    const std::string& text = parsed.positional.back();
+    const std::string& printer = args[0];
+    const std::string& feature = args[1];
+    const bool optionForm = args.size() == 4;
+    const std::string& text = args.back();
     // The text is read as UTF-8: a byte that is none is named, not replaced.
     if (const std::size_t bad = InvalidUtf8Offset(text); bad != std::string::npos) {
         static const char kDigits[] = "0123456789ABCDEF";
@@ -47,13 +46,13 @@ int RunCheckText(const Arguments& args, std::ostream& out)
     if (optionForm) {
         std::vector<std::string> options;
         session.Manager().EnumOptionsToVector(feature, options, 0);
-        if (std::find(options.begin(), options.end(), parsed.positional[2]) == options.end())
-            throw HostError(feature + " has no option \"" + parsed.positional[2] + "\" (options: " + Join(options) +
+        if (std::find(options.begin(), options.end(), args[2]) == options.end())
+            throw HostError(feature + " has no option \"" + args[2] + "\" (options: " + Join(options) +
                             ")");
     }
 
     const auto check = optionForm
-                           ? std::make_unique<Kvpf::CCheckStringCode>(&session.Manager(), feature, parsed.positional[2])
+                           ? std::make_unique<Kvpf::CCheckStringCode>(&session.Manager(), feature, args[2])
                            : std::make_unique<Kvpf::CCheckStringCode>(&session.Manager(), feature);
     const std::u16string wide = Kvpf::Utf8ToWide(text);
     if (check->CheckWideString(wide.c_str(), false)) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 #include "host/host_error.h"
 #include "host/utf8_text.h"
@@ -58,7 +59,105 @@ std::size_t Characters(const std::string& text)
         std::count_if(text.begin(), text.end(), [](char byte) { return !ContinuesCharacter(byte); }));
 }
 
+// The parser's own reading of a number takes other bases ("0x10", and "010"
+// as eight) and a sign: a number option is written in decimal digits only,
+// read here and handed on in its plain form, so "010" is ten.
+CLI::Validator DecimalDigits()
+{
+    return CLI::Validator(
+        [](std::string& input) {
+            long number = 0;
+            if (!ReadWholeNumber(input, -999999999999999999L, 999999999999999999L, number))
+                return ShownText(input) + " is not a whole number of at most 18 decimal digits";
+            input = std::to_string(number);
+            return std::string();
+        },
+        "", "decimal digits");
+}
+
 }  // namespace
+
+OptionDeclaration TextOption(const char* name, const char* value, std::optional<std::string> Arguments::*into,
+                             const char* meaning)
+{
+    return {name, value, false, meaning,
+            [name, value](CLI::App& app) { return app.add_option(name)->type_name(value); },
+            [into](const CLI::Option& option, Arguments& args) { args.*into = option.as<std::string>(); }};
+}
+
+OptionDeclaration WordOption(const char* name, const char* value, std::string Arguments::*into, const char* meaning)
+{
+    return {name, value, false, meaning,
+            [name, value](CLI::App& app) {
+                return app.add_option(name)->type_name(value)->check(
+                    [](const std::string& input) { return input.empty() ? std::string("the value is empty") : ""; });
+            },
+            [into](const CLI::Option& option, Arguments& args) { args.*into = option.as<std::string>(); }};
+}
+
+OptionDeclaration ChoiceOption(const char* name, const char* words, std::string Arguments::*into, const char* meaning)
+{
+    return {name, words, false, meaning,
+            [name, words](CLI::App& app) {
+                std::vector<std::string> choices;
+                for (std::string_view rest = words; !rest.empty();) {
+                    const std::size_t bar = std::min(rest.find('|'), rest.size());
+                    choices.emplace_back(rest.substr(0, bar));
+                    rest.remove_prefix(std::min(bar + 1, rest.size()));
+                }
+                return app.add_option(name)->type_name(words)->check(CLI::IsMember(choices));
+            },
+            [into](const CLI::Option& option, Arguments& args) { args.*into = option.as<std::string>(); }};
+}
+
+OptionDeclaration NumberOption(const char* name, const char* value, std::optional<int> Arguments::*into, int least,
+                               int most, const char* meaning)
+{
+    return {name, value, false, meaning,
+            [name, value, least, most](CLI::App& app) {
+                return app.add_option(name)->type_name(value)->transform(DecimalDigits())->check(
+                    CLI::Range(least, most));
+            },
+            [into](const CLI::Option& option, Arguments& args) { args.*into = option.as<int>(); }};
+}
+
+OptionDeclaration FlagOption(const char* name, bool Arguments::*into, const char* meaning)
+{
+    return {name, nullptr, false, meaning, [name](CLI::App& app) { return app.add_flag(name); },
+            [into](const CLI::Option& option, Arguments& args) { args.*into = option.count() > 0; }};
+}
+
+OptionDeclaration RepeatedOption(const char* name, const char* value, std::vector<std::string> Arguments::*into,
+                                 const char* meaning)
+{
+    return {name, value, true, meaning,
+            [name, value](CLI::App& app) {
+                return app.add_option(name)->type_name(value)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+            },
+            [into](const CLI::Option& option, Arguments& args) { args.*into = option.results(); }};
+}
+
+OptionDeclaration SetOption()
+{
+    return {"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given",
+            [](CLI::App& app) {
+                return app.add_option("--set")
+                    ->type_name("FEATURE=OPTION")
+                    ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+                    ->check([](const std::string& input) {
+                        // "FEATURE=" sets an empty text, as `set FEATURE ""` does.
+                        const std::size_t equals = input.find('=');
+                        return equals == std::string::npos || equals == 0 ? ShownText(input) + " is no FEATURE=OPTION"
+                                                                          : std::string();
+                    });
+            },
+            [](const CLI::Option& option, Arguments& args) {
+                for (const std::string& value : option.results()) {
+                    const std::size_t equals = value.find('=');
+                    args.sets.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+                }
+            }};
+}
 
 std::string Wrapped(const std::string& text, std::size_t indent, std::size_t width, std::size_t start)
 {
@@ -162,23 +261,11 @@ CommandLine ReadCommandLine(const std::vector<CommandDeclaration>& commands, int
     RefuseOptionsTakenAsValues(*command, given);
 
     CLI::App app("drvhost", "drvhost");
-    struct Declared {
-        const OptionDeclaration* declaration;
-        CLI::Option* option;
-    };
-    std::vector<Declared> declared;
     std::vector<std::string> words;
     app.add_option(kWords, words);
-    for (const OptionDeclaration& o : command->options) {
-        CLI::Option* option = nullptr;
-        if (o.value == nullptr) {
-            option = app.add_flag(o.name);
-        } else {
-            option = app.add_option(o.name)->type_name(o.value)->expected(1)->allow_extra_args(false);
-            if (o.repeated) option->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-        }
-        declared.push_back({&o, option});
-    }
+    std::vector<CLI::Option*> declared;
+    for (const OptionDeclaration& o : command->options)
+        declared.push_back(o.declare(app)->expected(o.value != nullptr ? 1 : 0)->allow_extra_args(false));
     CommandLine line;
     try {
         // The parser reads its arguments from the back.
@@ -191,27 +278,15 @@ CommandLine ReadCommandLine(const std::vector<CommandDeclaration>& commands, int
         // The positional words take every word that is no option.
         const std::vector<std::string> extras = app.remaining();
         throw UsageError("unknown option " + ShownText(extras.empty() ? std::string() : extras.front()));
-    } catch (const CLI::ArgumentMismatch& e) {
-        // "--devmode: ..." names the option whose values do not fit.
-        const std::string what = e.what();
-        const std::string option = what.substr(0, what.find(':'));
-        throw UsageError(option + (what.find("At Most") != std::string::npos ? " is given twice" : " needs a value"));
     } catch (const CLI::ParseError& e) {
+        // The parser's own words: "--kind: Value 9 not in range 0 to 8".
         throw UsageError(e.what());
     }
     words.insert(words.end(), afterMark.begin(), afterMark.end());
     ExpectArgumentCount(words, command->minWords, command->maxWords);
     line.arguments.assign(words.begin(), words.end());
-    for (const Declared& d : declared) {
-        std::vector<std::string> values =
-            d.declaration->value == nullptr ? std::vector<std::string>(d.option->count()) : d.option->results();
-        if (values.empty()) continue;
-        if (const std::optional<NumberRange>& range = d.declaration->numbers)
-            line.arguments.numbers[d.declaration->name] =
-                WholeNumber(values.front(), d.declaration->name, static_cast<int>(range->least),
-                            static_cast<int>(range->most));
-        line.arguments.options[d.declaration->name] = std::move(values);
-    }
+    for (std::size_t i = 0; i < declared.size(); ++i)
+        if (declared[i]->count() > 0) command->options[i].keep(*declared[i], line.arguments);
     return line;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -12,23 +13,45 @@
 
 #include "host/commands.h"
 
+namespace CLI {
+class App;
+class Option;
+}  // namespace CLI
+
 namespace host {
 
-// The whole numbers an option takes, both ends included.
-struct NumberRange {
-    long least;
-    long most;
+// An option a command declares: how the synopsis and the help show it, the
+// checks the parser (CLI11) makes of its values and the member of Arguments
+// its value goes to. The functions below make one of each type.
+struct OptionDeclaration {
+    const char* name;     // "--devmode"
+    const char* value;    // what it takes, "FILE"; null for a flag
+    bool repeated;        // may be given more than once, its values kept in order
+    const char* meaning;  // one line of what it does, for the command's own help
+    // Adds the option to the parser with the checks of its type.
+    std::function<CLI::Option*(CLI::App&)> declare;
+    // Puts the value the parser read and checked in its member of the arguments.
+    std::function<void(const CLI::Option&, Arguments&)> keep;
 };
 
-struct OptionDeclaration {
-    const char* name;      // "--devmode"
-    const char* value;     // what it takes, "FILE"; null for a flag
-    bool repeated;         // may be given more than once, its values kept in order
-    const char* meaning;   // one line of what it does, for the command's own help
-    // A whole number in this range, refused by the parser otherwise (before
-    // the command touches the machine); any text when not set.
-    std::optional<NumberRange> numbers = std::nullopt;
-};
+// Any text, the empty one too; given twice is refused.
+OptionDeclaration TextOption(const char* name, const char* value, std::optional<std::string> Arguments::*into,
+                             const char* meaning);
+// A text that may not be empty: a file or folder name, a hexadecimal list.
+OptionDeclaration WordOption(const char* name, const char* value, std::string Arguments::*into, const char* meaning);
+// One of the words of `words` ("ps|unidrv"), which the synopsis shows.
+OptionDeclaration ChoiceOption(const char* name, const char* words, std::string Arguments::*into, const char* meaning);
+// A whole number in decimal digits from `least` to `most`.
+OptionDeclaration NumberOption(const char* name, const char* value, std::optional<int> Arguments::*into, int least,
+                               int most, const char* meaning);
+// A flag, taking no value; given again it stays given.
+OptionDeclaration FlagOption(const char* name, bool Arguments::*into, const char* meaning);
+// Any text, given as often as wanted; the values kept in order.
+OptionDeclaration RepeatedOption(const char* name, const char* value, std::vector<std::string> Arguments::*into,
+                                 const char* meaning);
+// --set FEATURE=OPTION, given as often as wanted: the settings a command
+// makes first, in order.
+OptionDeclaration SetOption();
 
 struct CommandDeclaration {
     const char* name;

@@ -5,9 +5,10 @@
 // usage).
 #pragma once
 
-#include <map>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/host_error.h"
@@ -16,44 +17,62 @@
 namespace host {
 
 // What the command line gave a command: its positional words in order (the
-// vector itself) and the values of the options it declares.
+// vector itself) and the values of the options it declares, each option's
+// value in the member that option is bound to (host/command_line.h); an
+// option a command does not declare keeps its empty value. The command line
+// checked each value against its declaration before the command runs: a
+// file name is not empty, a number is in its range, a choice is one of its
+// words, a --set value is FEATURE=OPTION.
 struct Arguments : std::vector<std::string> {
     using std::vector<std::string>::vector;
 
-    // Every value of the option ("--set"), in the order given; a flag holds
-    // one empty value per time it was given; none when it was not given.
-    const std::vector<std::string>& Values(const std::string& option) const
-    {
-        static const std::vector<std::string> kNone;
-        const auto found = options.find(option);
-        return found == options.end() ? kNone : found->second;
-    }
-    // The value of an option given once; null when it was not given.
-    const std::string* Value(const std::string& option) const
-    {
-        const std::vector<std::string>& values = Values(option);
-        return values.empty() ? nullptr : &values.front();
-    }
-    bool Has(const std::string& option) const { return !Values(option).empty(); }
-    // The value of an option that names a file or folder: empty when the
-    // option was not given; UsageError when it was given an empty name.
-    std::string Name(const std::string& option) const
-    {
-        const std::string* value = Value(option);
-        if (value != nullptr && value->empty()) throw UsageError(option + " needs a value");
-        return value != nullptr ? *value : std::string();
-    }
+    // --devmode FILE: the devmode file to read or work on.
+    std::string devmodeFile;
+    // --kind K: the settings kind to load or save with.
+    std::optional<int> kind;
+    // --set FEATURE=OPTION, in the order given ("FEATURE=" sets an empty text).
+    std::vector<std::pair<std::string, std::string>> sets;
+    // --answer: the answers to the message boxes, in turn (message_answers.h reads them).
+    std::vector<std::string> answers;
+    // --out FILE: where the command writes instead of the standard output.
+    std::string outFile;
+    // --script FILE: the steps run on a sheet and the dialogs it opens.
+    std::string scriptFile;
+    // --core: the core driver ("ps" or "unidrv"); empty when not given.
+    std::string core;
+    // --mode N (jobheader's output mode, devinfo's reading mode).
+    std::optional<int> mode;
 
-    // The whole number of an option declared with a range (the command
-    // line refused any other); `fallback` when the option was not given.
-    long Number(const std::string& option, long fallback) const
-    {
-        const auto found = numbers.find(option);
-        return found == numbers.end() ? fallback : found->second;
-    }
-
-    std::map<std::string, std::vector<std::string>> options;
-    std::map<std::string, long> numbers;
+    // sheet
+    std::string pngFolder;        // --png DIR
+    bool geometry = false;        // --geometry
+    bool readOnly = false;        // --read-only
+    // favorites
+    std::optional<std::string> comment;  // --comment TEXT
+    std::optional<std::string> asName;   // --as NAME
+    // text
+    std::optional<std::string> fontFace;  // --font FACE
+    std::optional<int> fontPoints;    // --size POINTS
+    std::optional<int> lineWidth;     // --width PIXELS
+    bool bold = false;                // --bold
+    // print
+    std::string suppliedResources;  // --supplied-res atend|header
+    bool printHost = false;         // --print-host
+    std::string resetDevmodeFile;   // --reset-devmode FILE
+    std::vector<std::string> overlays;  // --overlay PASS=W,N,H
+    // jobheader
+    bool trailer = false;  // --trailer
+    // connection
+    std::optional<int> emfDespooling;  // --emf-despooling 0|1
+    // ticket
+    std::string summaryHex;  // --summary HEX
+    // printticket
+    bool capabilities = false;  // --capabilities
+    // ddm
+    bool commit = false;   // --commit
+    bool noMutex = false;  // --no-mutex
+    // outside-install
+    bool remove = false;  // --remove
 };
 
 int RunInstall(const Arguments& args, std::ostream& out);

@@ -49,14 +49,13 @@ void RequireFeature(SettingsSession& session, const std::string& printer, const 
 
 int RunCheck(const Arguments& args, std::ostream& out)
 {
-    const SettingsArguments parsed = ParseSettingsArguments(args);
-    if (parsed.positional.size() == 2) throw UsageError("a FEATURE needs its OPTION");
-    const std::string& printer = parsed.positional[0];
+    if (args.size() == 2) throw UsageError("a FEATURE needs its OPTION");
+    const std::string& printer = args[0];
     SettingsSession session(printer, std::string());
-    CommitSettings(session.Manager(), parsed.sets);
+    CommitSettings(session.Manager(), args.sets);
     Kvpf::ICstHandler& handler = HandlerOf(session);
 
-    if (parsed.positional.size() == 1) {
+    if (args.size() == 1) {
         Kvpf::CCstFeaturesInfo features;
         handler.CollectConstrainedFeatures(features);
         out << "whole-feature codes:";
@@ -67,8 +66,8 @@ int RunCheck(const Arguments& args, std::ostream& out)
         return kExitOk;
     }
 
-    const std::string& feature = parsed.positional[1];
-    const std::string& option = parsed.positional[2];
+    const std::string& feature = args[1];
+    const std::string& option = args[2];
     RequireFeature(session, printer, feature);
     Kvpf::CWhyCstInfo why;
     handler.CheckSelection(feature, option, why, true);
@@ -93,14 +92,13 @@ int RunCheck(const Arguments& args, std::ostream& out)
 
 int RunMacro(const Arguments& args, std::ostream& out)
 {
-    const SettingsArguments parsed = ParseSettingsArguments(args);
-    const std::string& printer = parsed.positional[0];
-    const std::string& macro = parsed.positional[1];
-    const std::string& feature = parsed.positional[2];
+    const std::string& printer = args[0];
+    const std::string& macro = args[1];
+    const std::string& feature = args[2];
     if (macro.size() < 2 || macro[0] != '@')
         throw UsageError("a macro is named with a leading @, as in @CM_PaperSize_Big");
     SettingsSession session(printer, std::string());
-    CommitSettings(session.Manager(), parsed.sets);
+    CommitSettings(session.Manager(), args.sets);
     RequireFeature(session, printer, feature);
     std::list<std::string> options;
     if (!HandlerOf(session).EvaluateMacro(macro, feature, options))

@@ -37,7 +37,7 @@ CoreOptionsArgs ParseArgs(const Arguments& args)
 {
     CoreOptionsArgs parsed;
     parsed.printer = args[0];
-    if (const std::string* file = args.Value("--devmode")) parsed.devmodeFile = *file;
+    parsed.devmodeFile = args.devmodeFile;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const std::size_t equals = arg.find('=');

@@ -104,9 +104,9 @@ Options Parse(const Arguments& args)
 {
     Options options;
     options.printer = args[0];
-    if (const std::string* file = args.Value("--devmode")) options.devmodeFile = *file;
-    options.commit = args.Has("--commit");
-    options.mutex = !args.Has("--no-mutex");
+    options.devmodeFile = args.devmodeFile;
+    options.commit = args.commit;
+    options.mutex = !args.noMutex;
     enum { None, Get, Set } list = None;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& word = args[i];

@@ -117,17 +117,11 @@ int RunDevcaps(const Arguments& args, std::ostream& out)
 {
     const std::vector<std::string>& positional = args;
     coredriver::CoreKind core = coredriver::CoreKind::PostScript;
-    if (const std::string* kind = args.Value("--core")) {
-        if (*kind == "unidrv")
-            core = coredriver::CoreKind::Unidrv;
-        else if (*kind != "ps")
-            throw UsageError("--core is ps or unidrv");
-    }
-    const std::string* devmodeFile = args.Value("--devmode");
+    if (args.core == "unidrv") core = coredriver::CoreKind::Unidrv;
     const WORD capability = ParseCapability(positional[1]);
     win::ScopedPrinter printer = OpenPrinterOrThrow(positional[0], PRINTER_ACCESS_USE);
     std::vector<BYTE> devmode;
-    if (devmodeFile != nullptr && !devmodeFile->empty()) devmode = ReadDevmodeFile(*devmodeFile);
+    if (!args.devmodeFile.empty()) devmode = ReadDevmodeFile(args.devmodeFile);
     const coredriver::DeviceCapsAnswer answer = coredriver::DeviceCapabilitiesW(
         printer.get(), positional[0], core, capability,
         devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devmode.data()));

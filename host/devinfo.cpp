@@ -27,9 +27,8 @@ std::string Current(Kvpf::CDataMgr& data, const std::string& feature)
 
 int RunDevinfo(const Arguments& args, std::ostream& out)
 {
-    const int mode = static_cast<int>(args.Number("--mode", Kvpf::kAdcModeInteractive));
-    const SettingsArguments parsed = ParseSettingsArguments(args);
-    SettingsSession session(parsed.positional[0], parsed.devmodeFile);
+    const int mode = args.mode.value_or(Kvpf::kAdcModeInteractive);
+    SettingsSession session(args[0], args.devmodeFile);
     Kvpf::CDataMgr& data = session.Data();
     // The retrieval finds its texts ("String") through the printer's layout.
     Kvpf::CLayoutHandler layout;

@@ -193,26 +193,24 @@ int ImportFavorite(Kvpf::CUICmd_Favorite& command, SettingsSession& session, con
 
 int RunFavorites(const Arguments& args, std::ostream& out)
 {
-    const bool commentGiven = args.Has("--comment"), asGiven = args.Has("--as");
-    const std::string comment = commentGiven ? *args.Value("--comment") : std::string();
-    const std::string asName = asGiven ? *args.Value("--as") : std::string();
-    const SettingsArguments parsed = ParseSettingsArguments(args);
-    const std::vector<std::string>& p = parsed.positional;
+    const std::string comment = args.comment.value_or(std::string());
+    const std::string asName = args.asName.value_or(std::string());
+    const std::vector<std::string>& p = args;
     const std::string& action = p[1];
     const std::size_t count = p.size() - 2;
     const bool shapeOk = (action == "list" && count == 0) || (action == "show" && count == 1) || (action == "save" && count == 1) ||
                          (action == "delete" && count == 1) || (action == "rename" && count == 2) ||
                          (action == "move" && count == 2) || (action == "export" && count == 2) ||
                          (action == "import" && count == 1);
-    if (!shapeOk || (commentGiven && action != "save") || (asGiven && action != "import") ||
-        (!parsed.devmodeFile.empty() && action != "save"))
+    if (!shapeOk || (args.comment && action != "save") || (args.asName && action != "import") ||
+        (!args.devmodeFile.empty() && action != "save"))
         throw UsageError("the action \"" + action + "\" takes other words or options");
-    SettingsSession session(p[0], parsed.devmodeFile);
+    SettingsSession session(p[0], args.devmodeFile);
     Kvpf::CUICmd_Favorite command(&session.Data());
     const std::u16string name = count >= 1 ? Kvpf::Utf8ToWide(p[2]) : std::u16string();
     if (action == "list") return ListFavorites(command, out);
     if (action == "show") return ShowFavorite(command, name, out);
-    if (action == "save") return SaveFavorite(command, name, Kvpf::Utf8ToWide(comment), commentGiven, out);
+    if (action == "save") return SaveFavorite(command, name, Kvpf::Utf8ToWide(comment), args.comment.has_value(), out);
     if (action == "delete") {
         RequireStoredUserFavorite(command, name);
         if (!command.DeleteUserFavorite(name, testpoints::FavoriteValueWritten))
@@ -233,7 +231,7 @@ int RunFavorites(const Arguments& args, std::ostream& out)
     }
     if (action == "move") return MoveFavorite(command, name, p[3], out);
     if (action == "export") return ExportFavorite(command, session, name, p[3], out);
-    return ImportFavorite(command, session, p[2], asName, asGiven, out);
+    return ImportFavorite(command, session, p[2], asName, args.asName.has_value(), out);
 }
 
 }  // namespace host

@@ -38,17 +38,16 @@ struct JobOptions {
 JobOptions ParseJobOptions(const Arguments& args)
 {
     JobOptions options;
-    options.trailer = args.Has("--trailer");
-    options.outFile = args.Name("--out");
-    options.mode = static_cast<int>(args.Number("--mode", options.mode));
-    SettingsArguments parsed = ParseSettingsArguments(args);
-    options.printer = parsed.positional[0];
-    const std::string& job = parsed.positional[1];
+    options.trailer = args.trailer;
+    options.outFile = args.outFile;
+    options.mode = args.mode.value_or(options.mode);
+    options.printer = args[0];
+    const std::string& job = args[1];
     std::uint32_t id = 0;
     if (job.empty() || !Kvpf::ParseUnsigned(job.c_str(), id) || id == 0)
         throw UsageError("the job id is a positive number, not \"" + job + "\"");
     options.jobId = id;
-    options.sets = std::move(parsed.sets);
+    options.sets = args.sets;
     return options;
 }
 
@@ -86,13 +85,12 @@ int RunConnection(const Arguments& args, std::ostream& out)
 {
     if (args[1] != "local" && args[1] != "shared-network")
         throw UsageError("the connection is \"local\" or \"shared-network\", not \"" + args[1] + "\"");
-    const bool despoolingGiven = args.Has("--emf-despooling");
     const win::ScopedPrinter printer = OpenPrinterOrThrow(args[0], PRINTER_ACCESS_ADMINISTER);
     if (!machine::SetPrinterConnection(machine::FromUtf8(args[0]), args[1] == "shared-network"))
         throw HostError("cannot change the printer's attributes: " + WinErrorText(GetLastError()));
     out << "\"" << args[0] << "\" is " << (args[1] == "local" ? "a local printer" : "a shared network printer");
-    if (despoolingGiven) {
-        const auto value = static_cast<DWORD>(args.Number("--emf-despooling", 0));
+    if (args.emfDespooling) {
+        const auto value = static_cast<DWORD>(*args.emfDespooling);
         const DWORD error = SetPrinterDataW(printer.get(), u"EMFDespoolingSetting", REG_DWORD,
                                             reinterpret_cast<const BYTE*>(&value), sizeof value);
         if (error != ERROR_SUCCESS) throw HostError("cannot set \"EMFDespoolingSetting\": " + WinErrorText(error));

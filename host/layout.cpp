@@ -62,19 +62,18 @@ void PrintEntry(Kvpf::CLayoutHandler& layout, const std::string& name, std::ostr
 
 int RunLayout(const Arguments& args, std::ostream& out)
 {
-    const SettingsArguments parsed = ParseSettingsArguments(args);
-    SettingsSession session(parsed.positional[0], parsed.devmodeFile);
-    CommitSettings(session.Manager(), parsed.sets);
+    SettingsSession session(args[0], args.devmodeFile);
+    CommitSettings(session.Manager(), args.sets);
     Kvpf::CLayoutHandler layout;
     layout.Initialize(session.Manager().GetDeviceDescription(), &session.Manager());
-    if (parsed.positional.size() == 1) {
+    if (args.size() == 1) {
         PrintSheets(layout, out);
         return kExitOk;
     }
     try {
-        PrintEntry(layout, parsed.positional[1], out);
+        PrintEntry(layout, args[1], out);
     } catch (const std::invalid_argument&) {
-        throw HostError("\"" + parsed.positional[1] + "\" is not an entry of the printer's layout");
+        throw HostError("\"" + args[1] + "\" is not an entry of the printer's layout");
     }
     return kExitOk;
 }

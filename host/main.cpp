@@ -45,6 +45,18 @@ const std::string kSheetDetails =
     "control id or a layout entry name:\n" +
     host::ScriptWordsUsage();
 
+// Options several commands take alike.
+const host::OptionDeclaration kReadDevmode =
+    host::WordOption("--devmode", "FILE", &Arguments::devmodeFile,
+                     "read the settings from this devmode file; without it, from the user's default devmode of the "
+                     "printer");
+const host::OptionDeclaration kWorkDevmode =
+    host::WordOption("--devmode", "FILE", &Arguments::devmodeFile,
+                     "the devmode file to work on (made at the defaults when missing); without it, the user's "
+                     "default devmode of the printer");
+const host::OptionDeclaration kOutFile =
+    host::WordOption("--out", "FILE", &Arguments::outFile, "write to FILE instead of the standard output");
+
 const std::vector<Command> kCommands = {
     {"install", host::RunInstall, "DRIVER_FOLDER PRINTER_NAME", 2, 2, {},
      "install a driver folder and add a printer that uses it",
@@ -64,27 +76,25 @@ const std::vector<Command> kCommands = {
      "and defaults, where the description came from and how long that took",
      true, true},
     {"core-options", host::RunCoreOptions, "PRINTER_NAME [FEATURE=OPTION ...]", 1, SIZE_MAX,
-     {{"--devmode", "FILE", false,
-       "the devmode file to show and to set each FEATURE=OPTION in (made at the defaults when missing)"}},
+     {host::WordOption("--devmode", "FILE", &Arguments::devmodeFile,
+                       "the devmode file to show and to set each FEATURE=OPTION in (made at the defaults when "
+                       "missing)")},
      "the PostScript core driver's features and public devmode fields; set them",
      "play the PostScript core driver over the printer's data file and show the core driver's features and the "
      "public devmode's fields, from the devmode FILE when given (made at the defaults when missing); each "
      "FEATURE=OPTION is set in FILE (public:FIELD names a public devmode field that shares a core feature's name)",
      true, true},
     {"options", host::RunOptions, "PRINTER_NAME [FEATURE]", 1, 2,
-     {{"--devmode", "FILE", false,
-       "read the settings from this devmode file; without it, from the user's default devmode of the printer"}},
+     {kReadDevmode},
      "each feature's current option, options offered now and state",
      "show the printer's features (description features, then the core driver's) with the current option, "
      "display name, input type, the options offered now, and whether the feature is locked, dimmed or hidden; "
      "without --devmode, of the user's default devmode of the printer",
      true, true},
     {"set", host::RunSet, "PRINTER_NAME FEATURE OPTION", 3, 3,
-     {{"--devmode", "FILE", false,
-       "the devmode file to work on (made at the defaults when missing); without it, the user's default devmode of "
-       "the printer"},
-      {"--kind", "K", false,
-       "save the settings with kind K (0 to 8; default 0 for a printer property, else 1)", host::NumberRange{0, 8}}},
+     {kWorkDevmode,
+      host::NumberOption("--kind", "K", &Arguments::kind, 0, 8,
+                         "save the settings with kind K (0 to 8; default 0 for a printer property, else 1)")},
      "set a feature under the constraints and print what the change makes",
      "set a feature under the constraints: print every setting the change makes, or the refusal with its code, "
      "message id and text and causes (exit 1; also when a setting is not taken); then save the settings of kind K "
@@ -92,15 +102,14 @@ const std::vector<Command> kCommands = {
      "the printer",
      true, true},
     {"prepare", host::RunPrepare, "PRINTER_NAME", 1, 1,
-     {{"--devmode", "FILE", false,
-       "read the settings from this devmode file; without it, from the user's default devmode of the printer"}},
+     {kReadDevmode},
      "a job's start: the output-bin correction and the start constraints",
      "prepare a job as at its start: print the output-bin correction and the settings the job's start constraints "
      "make",
      true, true},
     {"favorite", host::RunFavorite, "PRINTER_NAME save|load NAME", 3, 3,
-     {{"--devmode", "FILE", false,
-       "the devmode file to save from or load into; without it, the user's default devmode"}},
+     {host::WordOption("--devmode", "FILE", &Arguments::devmodeFile,
+                       "the devmode file to save from or load into; without it, the user's default devmode")},
      "save the settings as a favorite, or load one (the short form)",
      "the short form kept for scripts: save the settings of the devmode FILE (else the user's default devmode) "
      "as the favorite NAME (as favorites save, without a comment; a favorite of that name is replaced), or load "
@@ -111,10 +120,11 @@ const std::vector<Command> kCommands = {
      "PRINTER_NAME list | show NAME | save NAME | delete NAME | rename OLD NEW | move NAME POSITION | "
      "export NAME FILE | import FILE",
      2, 4,
-     {{"--comment", "TEXT", false, "save: the comment the favorite keeps"},
-      {"--devmode", "FILE", false,
-       "save: the devmode file whose settings are saved; without it, the user's default devmode"},
-      {"--as", "NAME", false, "import: the name the imported favorite takes instead of its own"}},
+     {host::TextOption("--comment", "TEXT", &Arguments::comment, "save: the comment the favorite keeps"),
+      host::WordOption("--devmode", "FILE", &Arguments::devmodeFile,
+                       "save: the devmode file whose settings are saved; without it, the user's default devmode"),
+      host::TextOption("--as", "NAME", &Arguments::asName,
+                       "import: the name the imported favorite takes instead of its own")},
      "list, show, save, delete, rename, move, export or import favorites",
      "the favorites themselves, the same ones the sheet's lists and dialogs and favorite use (presets, then the "
      "user favorites with comments): list them in order with their comments and the values each keeps; show the "
@@ -125,29 +135,28 @@ const std::vector<Command> kCommands = {
      "every other value to its default",
      true, true},
     {"check", host::RunCheck, "PRINTER_NAME [FEATURE OPTION]", 1, 3,
-     {{"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"}},
+     {host::SetOption()},
      "what the constraints say about a selection, or the whole-feature codes",
      "after the --set values, show what selecting FEATURE=OPTION meets (code, message id and text, causes, "
      "solutions) and its "
      "resolution; without FEATURE, the codes of the features constrained as a whole",
      true, true},
     {"macro", host::RunMacro, "PRINTER_NAME @NAME FEATURE", 3, 3,
-     {{"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"}},
+     {host::SetOption()},
      "the option list a constraint macro gives for a feature",
      "after the --set values, show the option list a constraint macro gives for FEATURE", true, true},
     {"values", host::RunValues, "PRINTER_NAME", 1, 1,
-     {{"--devmode", "FILE", false,
-       "read the settings from this devmode file; without it, from the user's default devmode of the printer"},
-      {"--kind", "K", false, "load the settings with kind K (0 to 8, default 0)", host::NumberRange{0, 8}}},
+     {kReadDevmode,
+      host::NumberOption("--kind", "K", &Arguments::kind, 0, 8, "load the settings with kind K (0 to 8, default 0)")},
      "the plug-in's own features by settings store, with their values and states",
      "show each of the plug-in's features by settings store (storage kind, type, offset, size, value, state) "
      "after loading the settings with kind K (0 to 8, default 0); passwords show as ****",
      true, true},
     {"set-value", host::RunSetValue, "PRINTER_NAME FEATURE VALUE", 3, 3,
-     {{"--devmode", "FILE", false,
-       "the devmode file that keeps devmode features (made at the defaults when missing); without it, the user's "
-       "default devmode"},
-      {"--kind", "K", false, "save the settings with kind K (0 to 8, default 0)", host::NumberRange{0, 8}}},
+     {host::WordOption("--devmode", "FILE", &Arguments::devmodeFile,
+                       "the devmode file that keeps devmode features (made at the defaults when missing); without "
+                       "it, the user's default devmode"),
+      host::NumberOption("--kind", "K", &Arguments::kind, 0, 8, "save the settings with kind K (0 to 8, default 0)")},
      "set a plug-in feature, save it and say where the value went",
      "set a plug-in feature through the plug-in model, save the settings with kind K (default 0) and say where "
      "the value went; devmode features are kept in FILE (made at the defaults when missing), else in the user's "
@@ -167,14 +176,17 @@ const std::vector<Command> kCommands = {
      "plug-in's public-devmode rules)",
      true, true},
     {"sheet", host::RunSheet, "PRINTER document|device", 2, 2,
-     {{"--devmode", "FILE", false,
-       "the devmode the sheet opens with, which OK writes (made at the defaults when missing); without it, the "
-       "user's default devmode"},
-      {"--script", "FILE", false, "the steps to run on the sheet and its dialogs, one a line (the words above)"},
-      {"--png", "DIR", false, "picture each page and dialog shown as DIR/NN-TITLE.png"},
-      {"--geometry", nullptr, false,
-       "end each control's line with its rectangle in pixels and its text's extent and room"},
-      {"--read-only", nullptr, false, "open the sheet for a user who may not change the settings"}},
+     {host::WordOption("--devmode", "FILE", &Arguments::devmodeFile,
+                       "the devmode the sheet opens with, which OK writes (made at the defaults when missing); "
+                       "without it, the user's default devmode"),
+      host::WordOption("--script", "FILE", &Arguments::scriptFile,
+                       "the steps to run on the sheet and its dialogs, one a line (the words above)"),
+      host::WordOption("--png", "DIR", &Arguments::pngFolder,
+                       "picture each page and dialog shown as DIR/NN-TITLE.png"),
+      host::FlagOption("--geometry", &Arguments::geometry,
+                       "end each control's line with its rectangle in pixels and its text's extent and room"),
+      host::FlagOption("--read-only", &Arguments::readOnly,
+                       "open the sheet for a user who may not change the settings")},
      "open the document or device sheet, list it and run a script on it",
      kSheetDetails.c_str(), true, true},
     {"show-devmode", host::RunShowDevmode, "PRINTER_NAME FILE", 2, 2, {},
@@ -191,21 +203,21 @@ const std::vector<Command> kCommands = {
      "show or change a machine setting (drvhost --help lists them)",
      "show or change a machine setting (listed in drvhost --help)", true},
     {"text", host::RunText, "TEXT OUT.png", 2, 2,
-     {{"--font", "FACE", false, "the face to ask for (default DejaVu Sans); the face found is printed"},
-      {"--size", "POINTS", false,
-       "the font size at the screen's resolution (1 to 400, default 12)", host::NumberRange{1, 400}},
-      {"--width", "PIXELS", false,
-       "break the text into lines this wide (1 to 4000; default one line)", host::NumberRange{1, 4000}},
-      {"--bold", nullptr, false, "the bold face"}},
+     {host::TextOption("--font", "FACE", &Arguments::fontFace,
+                       "the face to ask for (default DejaVu Sans); the face found is printed"),
+      host::NumberOption("--size", "POINTS", &Arguments::fontPoints, 1, 400,
+                         "the font size at the screen's resolution (1 to 400, default 12)"),
+      host::NumberOption("--width", "PIXELS", &Arguments::lineWidth, 1, 4000,
+                         "break the text into lines this wide (1 to 4000; default one line)"),
+      host::FlagOption("--bold", &Arguments::bold, "the bold face")},
      "lay a text out in a font and write it as a PNG picture",
      "lay the text out in the font (points at the screen's resolution; with --width, broken into lines that "
      "wide) and write it as a PNG picture; prints the face the font was realised on, its metrics and the text's "
      "box",
      true},
     {"layout", host::RunLayout, "PRINTER_NAME [NAME]", 1, 2,
-     {{"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"},
-      {"--devmode", "FILE", false,
-       "read the settings from this devmode file; without it, from the user's default devmode of the printer"}},
+     {host::SetOption(),
+      kReadDevmode},
      "the user-interface layout: the sheets' tabs, or one entry",
      "the printer's user-interface layout as the UI plug-in indexes it: without NAME the tabs of the "
      "printing-preferences (DOCPROP) and printer-properties (DEVPROP) sheets and the containers below them; with "
@@ -217,26 +229,24 @@ const std::vector<Command> kCommands = {
      "compile the resource script, lay its dialog template ID out as the dialog manager does and list each control "
      "(id, class, rectangle in pixels, text); with OUT.png also draw it as a wireframe picture", true},
     {"change", host::RunChange, "PRINTER_NAME FEATURE OPTION", 3, 3,
-     {{"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"},
-      {"--answer", "ok|cancel|yes|no[,tick]", true,
-       "the answer to the next message box, in turn (tick: the machine's timers move on first)"},
-      {"--devmode", "FILE", false,
-       "the devmode file to work on (made at the defaults when missing); without it, the user's default devmode of "
-       "the printer"},
-      {"--kind", "K", false, "the settings kind (0 to 8) to save with", host::NumberRange{0, 8}}},
+     {host::SetOption(),
+      host::RepeatedOption("--answer", "ok|cancel|yes|no[,tick]", &Arguments::answers,
+                           "the answer to the next message box, in turn (tick: the machine's timers move on first)"),
+      kWorkDevmode,
+      host::NumberOption("--kind", "K", &Arguments::kind, 0, 8, "the settings kind (0 to 8) to save with")},
      "change a feature as a sheet's control does, answering its message boxes",
      "after the --set values, change FEATURE to OPTION as a control of the property sheet does: the constraints' "
      "action runs, its message boxes are answered in turn by the --answer values (a box with no answer left is "
      "closed); print each box and the settings committed, or \"refused\" (exit 1); save as set does",
      true, true},
     {"outputbin", host::RunOutputBin, "PRINTER_NAME", 1, 1,
-     {{"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"}},
+     {host::SetOption()},
      "the output bin the finishing settings require at a job's start",
      "after the --set values, print the output bin the finishing settings require, as a job's start checks it, or "
      "\"unchanged\"",
      true, true},
     {"zoom", host::RunZoom, "PRINTER_NAME PAPER OUTPUT_PAPER", 3, 3,
-     {{"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"}},
+     {host::SetOption()},
      "the scale percent that fits one paper's printable area to another's",
      "the scale percent that fits the printable area of PAPER to that of OUTPUT_PAPER", true, true},
     {"profile-check", host::RunProfileCheck, "PRINTER_NAME monitor|input FILE", 3, 3, {},
@@ -260,12 +270,12 @@ const std::vector<Command> kCommands = {
      "add a job for the document to the printer's queue (as an application printing it) and print its id", true,
      true},
     {"jobheader", host::RunJobHeader, "PRINTER_NAME JOB", 2, 2,
-     {{"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"},
-      {"--mode", "N", false,
-       "the output mode: 0 none, 1 bare attributes, 2 PJL settings only, 3 the full header (default)",
-       host::NumberRange{0, 3}},
-      {"--trailer", nullptr, false, "write the trailer after the header"},
-      {"--out", "FILE", false, "write to FILE instead of the standard output"}},
+     {host::SetOption(),
+      host::NumberOption("--mode", "N", &Arguments::mode, 0, 3,
+                         "the output mode: 0 none, 1 bare attributes, 2 PJL settings only, 3 the full header "
+                         "(default)"),
+      host::FlagOption("--trailer", &Arguments::trailer, "write the trailer after the header"),
+      kOutFile},
      "write a job's job-control header",
      "after the --set values, collect the job's information and write its job-control header (with --trailer "
      "the trailer after it) to FILE, else to the standard output. Output mode N: 0 no header at all (nothing is "
@@ -274,24 +284,30 @@ const std::vector<Command> kCommands = {
      "JOB\", the \"@PJL SET\" lines and each attribute as \"@PJL SET JOBATTR=\"",
      true, true},
     {"jobinfo", host::RunJobInfo, "PRINTER_NAME JOB", 2, 2,
-     {{"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"},
-      {"--out", "FILE", false, "write the serialised record to FILE instead of printing it in hexadecimal"}},
+     {host::SetOption(),
+      host::WordOption("--out", "FILE", &Arguments::outFile,
+                       "write the serialised record to FILE instead of printing it in hexadecimal")},
      "write a job's information record and name its hand-over file",
      "after the --set values, collect the job's information record and write it serialised to FILE (else in "
      "hexadecimal), and print the name of its hand-over file",
      true, true},
     {"print", host::RunPrint, "PRINTER_NAME INPUT.ps OUTPUT", 3, 3,
-     {{"--devmode", "FILE", false, "the job's devmode; without it, the user's default devmode of the printer"},
-      {"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"},
-      {"--supplied-res", "atend|header", false,
-       "where the job lists its supplied resources (default atend: in the trailer)"},
-      {"--print-host", nullptr, false,
-       "print as the spooler's print host for 32-bit applications (rendered at the end)"},
-      {"--reset-devmode", "FILE", false, "reset the printer context with this devmode before the document starts"},
-      {"--answer", "ok|cancel|yes|no", true, "the answer to the next message box of the job checks, in turn"},
-      {"--script", "FILE", false, "drive the dialogs the job checks open with the steps of sheet --script"},
-      {"--core", "ps|unidrv", false, "the core driver to print through (default ps)"},
-      {"--overlay", "PASS=W,N,H", true, "Unidrv: the renderer's answer to the overlay request of pass 0 or 1"}},
+     {host::WordOption("--devmode", "FILE", &Arguments::devmodeFile,
+                       "the job's devmode; without it, the user's default devmode of the printer"),
+      host::SetOption(),
+      host::ChoiceOption("--supplied-res", "atend|header", &Arguments::suppliedResources,
+                         "where the job lists its supplied resources (default atend: in the trailer)"),
+      host::FlagOption("--print-host", &Arguments::printHost,
+                       "print as the spooler's print host for 32-bit applications (rendered at the end)"),
+      host::WordOption("--reset-devmode", "FILE", &Arguments::resetDevmodeFile,
+                       "reset the printer context with this devmode before the document starts"),
+      host::RepeatedOption("--answer", "ok|cancel|yes|no", &Arguments::answers,
+                           "the answer to the next message box of the job checks, in turn"),
+      host::WordOption("--script", "FILE", &Arguments::scriptFile,
+                       "drive the dialogs the job checks open with the steps of sheet --script"),
+      host::ChoiceOption("--core", "ps|unidrv", &Arguments::core, "the core driver to print through (default ps)"),
+      host::RepeatedOption("--overlay", "PASS=W,N,H", &Arguments::overlays,
+                           "Unidrv: the renderer's answer to the overlay request of pass 0 or 1")},
      "print a PostScript document through the plug-ins into a spool file",
      "print the PostScript document INPUT.ps (document structuring conventions) as an application does, with the "
      "--set values (set one after another under the constraints, as set does) in its devmode, which is FILE or "
@@ -325,18 +341,18 @@ const std::vector<Command> kCommands = {
      "--reset-devmode then resets the context after the document started",
      true, true},
     {"connection", host::RunConnection, "PRINTER_NAME local|shared-network", 2, 2,
-     {{"--emf-despooling", "0|1", false,
-       "also set the printer data \"EMFDespoolingSetting\" to 0 or 1", host::NumberRange{0, 1}}},
+     {host::NumberOption("--emf-despooling", "0|1", &Arguments::emfDespooling, 0, 1,
+                         "also set the printer data \"EMFDespoolingSetting\" to 0 or 1")},
      "make a printer local or a shared network printer",
      "make the printer a local one or a shared printer reached over the network (its attributes), and with "
      "--emf-despooling set its \"EMFDespoolingSetting\" printer data (a DWORD under \"PrinterDriverData\")",
      true, true},
     {"ticket", host::RunTicket, "PRINTER_NAME", 1, 1,
-     {{"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"},
-      {"--devmode", "FILE", false,
-       "read the settings from this devmode file; without it, from the user's default devmode of the printer"},
-      {"--summary", "HEX", false, "the special-pages list, in hexadecimal as the settings keep it (laid out above)"},
-      {"--out", "FILE", false, "write to FILE instead of the standard output"}},
+     {host::SetOption(),
+      kReadDevmode,
+      host::WordOption("--summary", "HEX", &Arguments::summaryHex,
+                       "the special-pages list, in hexadecimal as the settings keep it (laid out above)"),
+      kOutFile},
      "write the special-pages job ticket that goes before the job's header",
      "after the --set values (and with --summary the special-pages list, in hexadecimal as the settings keep "
      "it), write the special-pages job ticket that goes in front of the job's header to FILE, else to the "
@@ -346,11 +362,14 @@ const std::vector<Command> kCommands = {
      "refused naming the byte offset",
      true, true},
     {"printticket", host::RunPrintTicket, "PRINTER_NAME from-devmode FILE | to-devmode TICKET.xml", 3, 3,
-     {{"--out", "TICKET.xml", false, "write the ticket to this file instead of the standard output"},
-      {"--capabilities", nullptr, false, "write the print capabilities document instead of the ticket"},
-      {"--core", "ps|unidrv", false, "the core driver whose print-ticket services play (default ps)"},
-      {"--devmode", "FILE", false,
-       "to-devmode: the devmode file the ticket is set into (made at the defaults when missing)"}},
+     {host::WordOption("--out", "TICKET.xml", &Arguments::outFile,
+                       "write the ticket to this file instead of the standard output"),
+      host::FlagOption("--capabilities", &Arguments::capabilities,
+                       "write the print capabilities document instead of the ticket"),
+      host::ChoiceOption("--core", "ps|unidrv", &Arguments::core,
+                         "the core driver whose print-ticket services play (default ps)"),
+      host::WordOption("--devmode", "FILE", &Arguments::devmodeFile,
+                       "to-devmode: the devmode file the ticket is set into (made at the defaults when missing)")},
      "a devmode as a print ticket, or a print ticket into a devmode",
      "play the core driver's print-ticket services (the PostScript core over the printer's data file, or the "
      "Unidrv core) with the plug-in's print-ticket provider: write the print ticket of the devmode FILE (its "
@@ -360,8 +379,9 @@ const std::vector<Command> kCommands = {
      "option the core does not know, fails (exit 1)",
      true, true},
     {"devcaps", host::RunDevcaps, "PRINTER CAPABILITY", 2, 2,
-     {{"--core", "unidrv", false, "ask through the Unidrv core instead of the PostScript one"},
-      {"--devmode", "FILE", false, "the application's devmode; without it, none is given"}},
+     {host::ChoiceOption("--core", "ps|unidrv", &Arguments::core, "the core driver to ask through (default ps)"),
+      host::WordOption("--devmode", "FILE", &Arguments::devmodeFile,
+                       "the application's devmode; without it, none is given")},
      "an application's device-capability query and who answered it",
      "play an application's device-capability query (CAPABILITY a DC_ name or number): the core driver's count "
      "query, then the buffer query, each offered to the printer's user-interface plug-in (the PostScript core, or "
@@ -370,12 +390,10 @@ const std::vector<Command> kCommands = {
      "entry",
      true, true},
     {"devinfo", host::RunDevinfo, "PRINTER_NAME", 1, 1,
-     {{"--mode", "1|2|3", false,
-       "1 printer information (default), 2 printer status (address only), 3 a page's initialisation",
-       host::NumberRange{1, 3}},
-      {"--devmode", "FILE", false,
-       "the devmode file to work on (made at the defaults when missing); without it, the user's default devmode of "
-       "the printer"}},
+     {host::NumberOption("--mode", "1|2|3", &Arguments::mode, 1, 3,
+                         "1 printer information (default), 2 printer status (address only), 3 a page's "
+                         "initialisation"),
+      kWorkDevmode},
      "read the device's information through the device-communication library",
      "read the device's information through the printer's device-communication library (\"*DriverADCDLL:\" in "
      "the driver folder) as the printer-information button does (mode 1, the default: prints the outcome text and "
@@ -388,9 +406,11 @@ const std::vector<Command> kCommands = {
      "PRINTER_NAME [set ID=VALUE...] [select-watermark NAME] [store-watermark NAME] "
      "[delete-watermark NAME] [get [ID...]] [watermarks] [margins]",
      1, SIZE_MAX,
-     {{"--devmode", "FILE", false, "the devmode of the printer context, also sent in place of the session's DEVMODE"},
-      {"--commit", nullptr, false, "send the commit request after the others"},
-      {"--no-mutex", nullptr, false, "make no session mutex (the requests then find no session)"}},
+     {host::WordOption("--devmode", "FILE", &Arguments::devmodeFile,
+                       "the devmode of the printer context, also sent in place of the session's DEVMODE"),
+      host::FlagOption("--commit", &Arguments::commit, "send the commit request after the others"),
+      host::FlagOption("--no-mutex", &Arguments::noMutex,
+                       "make no session mutex (the requests then find no session)")},
      "play an application of the device data model: its request packets",
      "play an application of the device data model: create \"Local\\Mutex for DDM IF\" (not with --no-mutex), "
      "make a printer context (with the devmode FILE when given) and send request packets by escape 0x1200: open, "
@@ -401,9 +421,8 @@ const std::vector<Command> kCommands = {
      "create exits 1",
      true, true},
     {"watermark", host::RunWatermark, "PRINTER_NAME png|ps OUT", 3, 3,
-     {{"--devmode", "FILE", false,
-       "read the settings from this devmode file; without it, from the user's default devmode of the printer"},
-      {"--set", "FEATURE=OPTION", true, "first set FEATURE to OPTION under the constraints, in the order given"}},
+     {kReadDevmode,
+      host::SetOption()},
      "draw the printer's current watermark as a picture or PostScript",
      "draw the printer's current watermark (its \"wm\" settings, after the sets) with the watermark painter on an "
      "A4 page of 96-dpi pixels: a PNG picture through the screen back-end, or a one-page PostScript document "
@@ -411,7 +430,7 @@ const std::vector<Command> kCommands = {
      "bounds on the page (when it is offset)",
      true},
     {"outside-install", host::RunOutsideInstall, "NAME [VARIANT]", 1, 2,
-     {{"--remove", nullptr, false, "take the component away again"}},
+     {host::FlagOption("--remove", &Arguments::remove, "take the component away again")},
      "put an outside component's stand-in on the machine, or take it away",
      "put the stand-in of an outside component on the machine as its own installer would, or take it away: fax "
      "[full|bare] (the fax helper library kvfax.dll in the driver folder; bare lacks the print-time entry points; "

@@ -260,7 +260,7 @@ const OutsideComponent& FindComponent(const std::string& name)
 
 int RunOutsideInstall(const Arguments& args, std::ostream& out)
 {
-    if (args.Has("--remove")) {
+    if (args.remove) {
         if (args.size() != 1) throw UsageError("--remove takes the component's NAME alone");
         FindComponent(args[0]).remove(out);
         return kExitOk;

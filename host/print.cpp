@@ -120,10 +120,10 @@ void ReportLeftOut(std::size_t from, std::ostream& out)
 }
 
 // PRINTER_NAME INPUT OUTPUT of the command line, the printer's name checked.
-std::tuple<const std::string&, const std::string&, const std::string&> PrintTarget(const SettingsArguments& parsed)
+std::tuple<const std::string&, const std::string&, const std::string&> PrintTarget(const Arguments& args)
 {
-    CheckPrinterName(parsed.positional[0]);
-    return {parsed.positional[0], parsed.positional[1], parsed.positional[2]};
+    CheckPrinterName(args[0]);
+    return {args[0], args[1], args[2]};
 }
 
 // A request to print the document on the printer. The document's pages stay
@@ -159,19 +159,19 @@ std::function<void(HDC)> ResetWith(std::vector<BYTE> devmode, DWORD& error)
 // default devmode of the printer, with the --set values made one after
 // another as `set` makes them, under the constraints. Under the Unidrv core
 // the renderer speaks the language the settings name (PDLKind).
-std::unique_ptr<SettingsSession> ApplicationSession(const SettingsArguments& parsed, bool unidrvCore)
+std::unique_ptr<SettingsSession> ApplicationSession(const Arguments& args, bool unidrvCore)
 {
-    const std::string& printer = parsed.positional[0];
-    if (!parsed.devmodeFile.empty() && !std::filesystem::exists(parsed.devmodeFile))
-        throw HostError("cannot read the devmode file " + parsed.devmodeFile);
-    auto session = std::make_unique<SettingsSession>(printer, parsed.devmodeFile);
-    for (const auto& [feature, option] : parsed.sets) {
+    const std::string& printer = args[0];
+    if (!args.devmodeFile.empty() && !std::filesystem::exists(args.devmodeFile))
+        throw HostError("cannot read the devmode file " + args.devmodeFile);
+    auto session = std::make_unique<SettingsSession>(printer, args.devmodeFile);
+    for (const auto& [feature, option] : args.sets) {
         if (!(unidrvCore && feature == "PDLKind")) RequireJobSetting(*session, feature);
         SetUnderConstraints(*session, printer, feature, option);
         session->SetPublicField(feature, option);
     }
     // Said once all are set: a later value may dim an earlier one.
-    for (const auto& set : parsed.sets) WarnIfDimmed(*session, printer, set.first, "print");
+    for (const auto& set : args.sets) WarnIfDimmed(*session, printer, set.first, "print");
     return session;
 }
 
@@ -301,18 +301,19 @@ void ReportContextCalls(const std::vector<machine::DcCall>& calls, std::ostream&
 
 int RunPrintUnidrv(const Arguments& args, std::ostream& out)
 {
-    for (const char* option : {"--supplied-res", "--print-host", "--script"})
-        if (args.Has(option)) throw UsageError(std::string(option) + " is for the PostScript core");
+    for (const auto& [option, given] : {std::pair{"--supplied-res", !args.suppliedResources.empty()},
+                                        std::pair{"--print-host", args.printHost},
+                                        std::pair{"--script", !args.scriptFile.empty()}})
+        if (given) throw UsageError(std::string(option) + " is for the PostScript core");
     const std::vector<machine::MessageBoxAnswer> answers = ReadAnswers(args);
     coredriver::PclRendererScript script;
     script.refusedEscapes = testpoints::RefusedEscapes();
-    const std::string resetFile = args.Name("--reset-devmode");
-    for (const std::string& overlay : args.Values("--overlay")) ParseOverlay(overlay, script);
-    const SettingsArguments parsed = ParseSettingsArguments(args);
-    const auto& [printer, input, output] = PrintTarget(parsed);
+    const std::string& resetFile = args.resetDevmodeFile;
+    for (const std::string& overlay : args.overlays) ParseOverlay(overlay, script);
+    const auto& [printer, input, output] = PrintTarget(args);
     coredriver::PrintRequest request = NewRequest(printer, input);
     {
-        const std::unique_ptr<SettingsSession> session = ApplicationSession(parsed, true);
+        const std::unique_ptr<SettingsSession> session = ApplicationSession(args, true);
         // The renderer speaks the printer's page-description language.
         std::string pdl;
         if (session->Manager().GetOptionA("PDLKind", pdl) != S_OK || (pdl != "PCL" && pdl != "PLW"))
@@ -365,28 +366,21 @@ int RunPrintUnidrv(const Arguments& args, std::ostream& out)
 int RunPrint(const Arguments& args, std::ostream& out)
 {
     // --core unidrv prints through the Unidrv core and its renderer.
-    if (const std::string* core = args.Value("--core")) {
-        if (*core != "ps" && *core != "unidrv") throw UsageError("--core is ps or unidrv");
-        if (*core == "unidrv") return RunPrintUnidrv(args, out);
-    }
-    if (args.Has("--overlay")) throw UsageError("--overlay is for the Unidrv core");
+    if (args.core == "unidrv") return RunPrintUnidrv(args, out);
+    if (!args.overlays.empty()) throw UsageError("--overlay is for the Unidrv core");
     const std::vector<machine::MessageBoxAnswer> answers = ReadAnswers(args);
-    const std::string scriptFile = args.Name("--script");
-    coredriver::SuppliedResources supplied = coredriver::SuppliedResources::AtEnd;
-    if (const std::string* value = args.Value("--supplied-res")) {
-        if (*value != "atend" && *value != "header")
-            throw UsageError("--supplied-res is \"atend\" or \"header\", not \"" + *value + "\"");
-        supplied = *value == "header" ? coredriver::SuppliedResources::InHeader : coredriver::SuppliedResources::AtEnd;
-    }
-    const bool printHost = args.Has("--print-host");
-    const std::string resetFile = args.Name("--reset-devmode");
-    const SettingsArguments parsed = ParseSettingsArguments(args);
-    const auto& [printer, input, output] = PrintTarget(parsed);
+    const std::string& scriptFile = args.scriptFile;
+    const coredriver::SuppliedResources supplied = args.suppliedResources == "header"
+                                                       ? coredriver::SuppliedResources::InHeader
+                                                       : coredriver::SuppliedResources::AtEnd;
+    const bool printHost = args.printHost;
+    const std::string& resetFile = args.resetDevmodeFile;
+    const auto& [printer, input, output] = PrintTarget(args);
     coredriver::PrintRequest request = NewRequest(printer, input);
     request.printHost = printHost;
     request.content.suppliedResources = supplied;
     request.content.refusedEscapes = testpoints::RefusedEscapes();
-    request.devmode = ApplicationSession(parsed, false)->Devmode();
+    request.devmode = ApplicationSession(args, false)->Devmode();
 
     // The application resets its context with another devmode before the
     // document starts.

@@ -101,13 +101,10 @@ struct PrintTicketArgs {
 PrintTicketArgs ParseArgs(const Arguments& args)
 {
     PrintTicketArgs parsed;
-    if (const std::string* file = args.Value("--devmode")) parsed.devmodeFile = *file;
-    if (const std::string* file = args.Value("--out")) parsed.out = *file;
-    parsed.capabilities = args.Has("--capabilities");
-    if (const std::string* core = args.Value("--core")) {
-        if (*core != "ps" && *core != "unidrv") throw UsageError("--core is ps or unidrv");
-        parsed.unidrv = *core == "unidrv";
-    }
+    parsed.devmodeFile = args.devmodeFile;
+    parsed.out = args.outFile;
+    parsed.capabilities = args.capabilities;
+    parsed.unidrv = args.core == "unidrv";
     parsed.printer = args[0];
     parsed.action = args[1];
     parsed.input = args[2];

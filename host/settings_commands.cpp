@@ -70,20 +70,19 @@ void PrintFeature(SettingsSession& session, const std::string& feature, std::ost
 
 int RunOptions(const Arguments& args, std::ostream& out)
 {
-    const SettingsArguments parsed = ParseSettingsArguments(args);
-    SettingsSession session(parsed.positional[0], parsed.devmodeFile);
+    SettingsSession session(args[0], args.devmodeFile);
     std::vector<std::string> features;
     session.Data().EnumFeaturesToVector(features);
-    if (parsed.positional.size() == 2) {
-        const std::string& wanted = parsed.positional[1];
+    if (args.size() == 2) {
+        const std::string& wanted = args[1];
         if (std::find(features.begin(), features.end(), wanted) == features.end())
-            throw HostError("\"" + parsed.positional[0] + "\" has no feature \"" + wanted + "\"");
+            throw HostError("\"" + args[0] + "\" has no feature \"" + wanted + "\"");
         features.assign(1, wanted);
     }
     out << "Settings: " << session.Source() << "\n";
     for (const std::string& feature : features) PrintFeature(session, feature, out);
     // One feature asked for: each option offered now with its display name.
-    if (parsed.positional.size() == 2) {
+    if (args.size() == 2) {
         std::vector<std::string> options;
         session.Data().EnumOptionsToVector(features.front(), options, 0);
         for (const std::string& option : options) {
@@ -124,16 +123,15 @@ int SetCoreMemory(SettingsSession& session, const std::string& value, std::ostre
 
 int RunSet(const Arguments& args, std::ostream& out)
 {
-    const SettingsArguments parsed = ParseSettingsArguments(args);
-    const std::string& feature = parsed.positional[1];
-    const std::string& option = parsed.positional[2];
-    SettingsSession session(parsed.positional[0], parsed.devmodeFile);
+    const std::string& feature = args[1];
+    const std::string& option = args[2];
+    SettingsSession session(args[0], args.devmodeFile);
     if (feature == "UsedPSMemory") return SetCoreMemory(session, option, out);
 
     Kvpf::CDeviceModelMgr& manager = session.Manager();
     // The report is given once the settings were read back as kept.
     std::ostringstream report;
-    const Kvpf::CstEntryList applied = SetUnderConstraints(session, parsed.positional[0], feature, option);
+    const Kvpf::CstEntryList applied = SetUnderConstraints(session, args[0], feature, option);
     for (const Kvpf::CstEntry& item : applied) report << "set " << item.feature << "=" << item.option << "\n";
     // A paper size lands in the public devmode's paper fields, which follow
     // the core's page size.
@@ -150,16 +148,16 @@ int RunSet(const Arguments& args, std::ostream& out)
         manager.GetOptionA("SelectedFormType", formType);
         report << text << "; selected form \"" << formName << "\" (" << formType << ")\n";
     }
-    SaveChangedSettings(session, parsed, feature);
+    SaveChangedSettings(session, args, feature);
     // A given kind is read back by no command as a whole; the others are
     // what the next command starts from.
-    if (!parsed.kindGiven) RequireKept(parsed.positional[0], parsed, applied);
+    if (!args.kind) RequireKept(args[0], args, applied);
     out << report.str();
-    WarnIfDimmed(session, parsed.positional[0], feature, "set");
+    WarnIfDimmed(session, args[0], feature, "set");
     return kExitOk;
 }
 
-void SaveChangedSettings(SettingsSession& session, const SettingsArguments& parsed, const std::string& feature)
+void SaveChangedSettings(SettingsSession& session, const Arguments& args, const std::string& feature)
 {
     Kvpf::CDeviceModelMgr& manager = session.Manager();
     // Without --kind: a printer property, or a feature the description keeps
@@ -168,9 +166,8 @@ void SaveChangedSettings(SettingsSession& session, const SettingsArguments& pars
     std::vector<std::string> storage;
     const bool printerData = SUCCEEDED(manager.GetFeatureAttributeList(feature, "*OEMDataType:", storage)) &&
                              !storage.empty() && storage.front() == "PRINTERDATA";
-    const DWORD kind = parsed.kindGiven                                     ? parsed.kind
-                       : manager.IsPrinterPropertyA(feature) || printerData ? 0
-                                                                            : 1;
+    const DWORD kind = args.kind ? static_cast<DWORD>(*args.kind)
+                                 : (manager.IsPrinterPropertyA(feature) || printerData ? 0 : 1);
     if (FAILED(manager.SaveSettings(session.Printer(), kind)))
         throw HostError("the settings of kind " + std::to_string(kind) + " could not all be saved");
     session.Keep();
@@ -203,10 +200,9 @@ public:
 
 int RunPrepare(const Arguments& args, std::ostream& out)
 {
-    const SettingsArguments parsed = ParseSettingsArguments(args);
     auto owned = std::make_unique<ReportingManager>();
     ReportingManager* manager = owned.get();
-    SettingsSession session(parsed.positional[0], parsed.devmodeFile, std::move(owned));
+    SettingsSession session(args[0], args.devmodeFile, std::move(owned));
     const bool prepared = manager->PrepareForPrinting();
     out << "Settings: " << session.Source() << "\n";
     out << "output-bin correction: "
@@ -219,18 +215,17 @@ int RunPrepare(const Arguments& args, std::ostream& out)
     for (const Kvpf::CstEntry& item : manager->startSolutions) out << " " << item.feature << "=" << item.option;
     out << "\n";
     // A job's start changes the job's devmode, never the user's default.
-    if (!parsed.devmodeFile.empty()) session.Keep();
+    if (!args.devmodeFile.empty()) session.Keep();
     return kExitOk;
 }
 
 int RunFavorite(const Arguments& args, std::ostream& out)
 {
-    const SettingsArguments parsed = ParseSettingsArguments(args);
-    const std::string& action = parsed.positional[1];
-    const std::string& name = parsed.positional[2];
+    const std::string& action = args[1];
+    const std::string& name = args[2];
     if (action != "save" && action != "load") throw UsageError("the action is save or load, not \"" + action + "\"");
     if (name.empty()) throw UsageError("a favorite needs a name");
-    SettingsSession session(parsed.positional[0], parsed.devmodeFile);
+    SettingsSession session(args[0], args.devmodeFile);
     Kvpf::CUICmd_Favorite store(&session.Data());
     const std::u16string wide = Kvpf::Utf8ToWide(name);
     if (action == "save") {
@@ -246,7 +241,7 @@ int RunFavorite(const Arguments& args, std::ostream& out)
     }
     bool refused = false;
     if (!store.ApplyFavorite(wide, refused))
-        throw HostError("\"" + parsed.positional[0] + "\" has no favorite \"" + name + "\"; nothing was loaded");
+        throw HostError("\"" + args[0] + "\" has no favorite \"" + name + "\"; nothing was loaded");
     // The settings then meet the constraints as a sheet opening over them.
     Kvpf::CFinalSolutionsInfo solutions;
     session.Data().CheckSelectionWithConstraints(nullptr, 0, "DocProp", "OPEN", solutions);
@@ -256,7 +251,7 @@ int RunFavorite(const Arguments& args, std::ostream& out)
         if (item.feature != "DocProp") corrected += (corrected.empty() ? "" : ", ") + item.feature + "=" + item.option;
     }
     session.Keep();
-    out << "loaded the favorite \"" << name << "\"" << (parsed.devmodeFile.empty() ? "" : " into " + parsed.devmodeFile);
+    out << "loaded the favorite \"" << name << "\"" << (args.devmodeFile.empty() ? "" : " into " + args.devmodeFile);
     if (!store.MissingForm().empty())
         out << "; its form \"" << Kvpf::WideToUtf8(store.MissingForm()) << "\" no longer exists: the paper was kept";
     if (refused) {

@@ -223,25 +223,6 @@ std::string Join(const std::vector<std::string>& items, const char* separator)
     return text;
 }
 
-SettingsArguments ParseSettingsArguments(const Arguments& args)
-{
-    SettingsArguments parsed;
-    parsed.positional = args;
-    parsed.devmodeFile = args.Name("--devmode");
-    // The command line took the kind only from 0 to 8.
-    if (args.Has("--kind")) {
-        parsed.kind = static_cast<DWORD>(args.Number("--kind", 0));
-        parsed.kindGiven = true;
-    }
-    for (const std::string& value : args.Values("--set")) {
-        // "FEATURE=" sets an empty text, as `set FEATURE ""` does.
-        const std::size_t equals = value.find('=');
-        if (equals == std::string::npos || equals == 0) throw UsageError("\"" + value + "\" is no FEATURE=OPTION");
-        parsed.sets.emplace_back(value.substr(0, equals), value.substr(equals + 1));
-    }
-    return parsed;
-}
-
 static std::string JoinedOptions(const std::vector<std::string>& options)
 {
     std::string text;
@@ -440,9 +421,9 @@ void RequireJobSetting(SettingsSession& session, const std::string& feature)
     if (!reason.empty()) throw HostError("--set " + feature + " is refused: " + reason);
 }
 
-void RequireKept(const std::string& printer, const SettingsArguments& parsed, const Kvpf::CstEntryList& settings)
+void RequireKept(const std::string& printer, const Arguments& args, const Kvpf::CstEntryList& settings)
 {
-    SettingsSession reread(printer, parsed.devmodeFile);
+    SettingsSession reread(printer, args.devmodeFile);
     Kvpf::CDeviceModelMgr& manager = reread.Manager();
     std::string lost;
     for (const Kvpf::CstEntry& item : settings) {

@@ -103,23 +103,8 @@ private:
 
 namespace host {
 
-// The command line of a settings command: its positional arguments and the
-// options it accepts (--devmode FILE, --kind K, --set FEATURE=OPTION, which
-// may repeat).
-struct SettingsArguments {
-    std::vector<std::string> positional;
-    std::string devmodeFile;
-    DWORD kind = 1;
-    bool kindGiven = false;
-    std::vector<std::pair<std::string, std::string>> sets;
-};
-
 // The items in a row, with the separator between them.
 std::string Join(const std::vector<std::string>& items, const char* separator = " ");
-
-// The settings options the command line gave (those its command declares);
-// raises UsageError for a value that is not one.
-SettingsArguments ParseSettingsArguments(const Arguments& args);
 
 // Commits FEATURE=OPTION pairs through the manager, as a user who set them
 // one after another without constraint checks; raises HostError naming a
@@ -165,12 +150,12 @@ void RequireJobSetting(SettingsSession& session, const std::string& feature);
 // Saves the settings of the kind given with --kind (else 0 for a printer
 // property, 1 for any other feature) and the devmode file; raises HostError
 // when they cannot be saved.
-void SaveChangedSettings(SettingsSession& session, const SettingsArguments& parsed, const std::string& feature);
+void SaveChangedSettings(SettingsSession& session, const Arguments& args, const std::string& feature);
 
 // Reads the settings back as the next command finds them (the devmode file,
 // else the user's default devmode, with the printer's and the user's
 // stores) and raises HostError naming each setting that was not kept and
 // why.
-void RequireKept(const std::string& printer, const SettingsArguments& parsed, const Kvpf::CstEntryList& settings);
+void RequireKept(const std::string& printer, const Arguments& args, const Kvpf::CstEntryList& settings);
 
 }  // namespace host

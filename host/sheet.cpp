@@ -36,11 +36,11 @@ int RunSheet(const Arguments& args, std::ostream& out)
 {
     testpoints::ArmFaults();
     const std::vector<std::string>& positional = args;
-    const std::string devmodeFile = args.Name("--devmode");
-    const std::string scriptFile = args.Name("--script");
-    const std::string pngFolder = args.Name("--png");
-    const bool readOnly = args.Has("--read-only");
-    const bool geometry = args.Has("--geometry");
+    const std::string& devmodeFile = args.devmodeFile;
+    const std::string& scriptFile = args.scriptFile;
+    const std::string& pngFolder = args.pngFolder;
+    const bool readOnly = args.readOnly;
+    const bool geometry = args.geometry;
     if (positional[1] != "document" && positional[1] != "device")
         throw UsageError("the sheet is document or device, not \"" + positional[1] + "\"");
     CheckPrinterName(positional[0]);

@@ -27,10 +27,10 @@ struct TextOptions {
 TextOptions Parse(const Arguments& args)
 {
     TextOptions o;
-    if (const std::string* face = args.Value("--font")) o.face = *face;
-    o.points = static_cast<int>(args.Number("--size", o.points));
-    o.width = static_cast<int>(args.Number("--width", o.width));
-    o.bold = args.Has("--bold");
+    o.face = args.fontFace.value_or(o.face);
+    o.points = args.fontPoints.value_or(o.points);
+    o.width = args.lineWidth.value_or(o.width);
+    o.bold = args.bold;
     o.text = args[0];
     o.picture = args[1];
     if (o.face.size() > 31) throw UsageError("the face name is longer than 31 characters");

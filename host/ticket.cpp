@@ -116,16 +116,15 @@ std::int32_t CountSpecialPages(Kvpf::IDeviceModelMgr& manager)
 
 int RunTicket(const Arguments& args, std::ostream& out)
 {
-    const std::string summaryHex = args.Name("--summary");
-    const std::string outFile = args.Name("--out");
-    const SettingsArguments parsed = ParseSettingsArguments(args);
-    const std::string& printer = parsed.positional[0];
+    const std::string& summaryHex = args.summaryHex;
+    const std::string& outFile = args.outFile;
+    const std::string& printer = args[0];
     const std::vector<BYTE> summary = summaryHex.empty() ? std::vector<BYTE>() : ParseSummary(summaryHex);
     if (!summaryHex.empty()) CheckSummary(summary);
 
-    SettingsSession session(printer, parsed.devmodeFile);
+    SettingsSession session(printer, args.devmodeFile);
     Kvpf::CDeviceModelMgr& manager = session.Manager();
-    CommitSettings(manager, parsed.sets);
+    CommitSettings(manager, args.sets);
     if (!summary.empty() &&
         manager.SetOptionString(kSummary, summary.data(), static_cast<DWORD>(summary.size())) != S_OK)
         throw HostError("the printer does not take this special-pages list");

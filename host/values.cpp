@@ -26,15 +26,9 @@
 namespace host {
 namespace {
 
-// The settings arguments of values and set-value: the kind is 0 unless
-// given.
-SettingsArguments ParseArgs(const Arguments& args)
-{
-    SettingsArguments parsed = ParseSettingsArguments(args);
-    if (!parsed.kindGiven) parsed.kind = 0;
-    CheckPrinterName(parsed.positional[0]);
-    return parsed;
-}
+// The settings kind values and set-value load and save with: 0 unless
+// --kind gives another.
+DWORD SettingsKind(const Arguments& args) { return static_cast<DWORD>(args.kind.value_or(0)); }
 
 const char* StoreName(DWORD store)
 {
@@ -250,10 +244,11 @@ void PrintStores(Kvpf::CPrinterDriverSettings& settings, std::ostream& out)
 
 int RunValues(const Arguments& args, std::ostream& out)
 {
-    const SettingsArguments parsed = ParseArgs(args);
-    PlugInSession session(parsed.positional[0], parsed.devmodeFile, out);
-    session.Model().LoadSettings(session.Printer(), parsed.kind);
-    out << "Printer: " << parsed.positional[0] << ", settings loaded with kind " << parsed.kind << "\n";
+    CheckPrinterName(args[0]);
+    const DWORD kind = SettingsKind(args);
+    PlugInSession session(args[0], args.devmodeFile, out);
+    session.Model().LoadSettings(session.Printer(), kind);
+    out << "Printer: " << args[0] << ", settings loaded with kind " << kind << "\n";
     PrintStores(session.Settings(), out);
     session.Keep(false, out);
     return kExitOk;
@@ -261,10 +256,11 @@ int RunValues(const Arguments& args, std::ostream& out)
 
 int RunSetValue(const Arguments& args, std::ostream& out)
 {
-    const SettingsArguments parsed = ParseArgs(args);
-    const std::string& feature = parsed.positional[1];
-    const std::string& value = parsed.positional[2];
-    PlugInSession session(parsed.positional[0], parsed.devmodeFile, out);
+    CheckPrinterName(args[0]);
+    const DWORD kind = SettingsKind(args);
+    const std::string& feature = args[1];
+    const std::string& value = args[2];
+    PlugInSession session(args[0], args.devmodeFile, out);
     Kvpf::CPrinterDriverSettings& settings = session.Settings();
 
     DWORD store = Kvpf::kStoreCount;
@@ -305,23 +301,23 @@ int RunSetValue(const Arguments& args, std::ostream& out)
     if (number && !inRange) throw HostError(refusal);
 
     // The stored values first, so that saving the store keeps the others.
-    session.Model().LoadSettings(session.Printer(), parsed.kind);
+    session.Model().LoadSettings(session.Printer(), kind);
     const PRINT_FEATURE_OPTION pair{feature.c_str(), value.c_str()};
     DWORD status = 0;
     if (FAILED(session.Model().SetOptionPair(&pair, &status))) throw HostError(refusal);
     out << "Set " << feature << " in store " << store << ", " << StoreName(store) << " ("
         << StorageKindText(store) << ")\n";
 
-    const DWORD code = Kvpf::SaveSourcesForKind(parsed.kind)[store];
-    const bool saved = SUCCEEDED(session.Model().SaveSettings(session.Printer(), parsed.kind));
+    const DWORD code = Kvpf::SaveSourcesForKind(kind)[store];
+    const bool saved = SUCCEEDED(session.Model().SaveSettings(session.Printer(), kind));
     session.Keep(store == 0, out);
-    const std::string target = store == 0 && parsed.devmodeFile.empty()
+    const std::string target = store == 0 && args.devmodeFile.empty()
                                    ? std::string("the user's default devmode")
                                    : SaveTargetText(store, code);
     if (!saved)
         throw HostError("the value was set but not saved: a store could not write its values with settings kind " +
-                        std::to_string(parsed.kind) + " (" + feature + " goes to " + target + ")");
-    out << "Saved to: " << target << " (settings kind " << parsed.kind << ")\n";
+                        std::to_string(kind) + " (" + feature + " goes to " + target + ")");
+    out << "Saved to: " << target << " (settings kind " << kind << ")\n";
     return kExitOk;
 }
 

@@ -48,13 +48,12 @@ bool Paint(Kvpf::CGraphics& graphics, HDC measuring, const Kvpf::WatermarkRecord
 
 int RunWatermark(const Arguments& args, std::ostream& out)
 {
-    const SettingsArguments parsed = ParseSettingsArguments(args);
-    const std::string& form = parsed.positional[1];
-    const std::string& file = parsed.positional[2];
+    const std::string& form = args[1];
+    const std::string& file = args[2];
     if (form != "png" && form != "ps") throw UsageError("the picture is png or ps, not \"" + form + "\"");
-    SettingsSession session(parsed.positional[0], parsed.devmodeFile);
+    SettingsSession session(args[0], args.devmodeFile);
     Kvpf::IDeviceModelMgr& data = session.Manager();
-    CommitSettings(data, parsed.sets);
+    CommitSettings(data, args.sets);
     Kvpf::WatermarkRecord record{};
     if (!Kvpf::CWatermarkInfo(&data).GetRecord(record)) throw HostError("the watermark settings could not be read");
     // The picture file is the user's to name: a FIFO, a device or a folder

@@ -12,11 +12,10 @@ namespace host {
 
 int RunZoom(const Arguments& args, std::ostream& out)
 {
-    const SettingsArguments parsed = ParseSettingsArguments(args);
-    SettingsSession session(parsed.positional[0], std::string());
-    CommitSettings(session.Manager(), parsed.sets);
-    const std::string& paper = parsed.positional[1];
-    const std::string& output = parsed.positional[2];
+    SettingsSession session(args[0], std::string());
+    CommitSettings(session.Manager(), args.sets);
+    const std::string& paper = args[1];
+    const std::string& output = args[2];
     const std::int32_t percent = Kvpf::CPaperInfo::GetScalePercent(&session.Manager(), paper, output);
     if (percent == 0)
         throw HostError("no scale from \"" + paper + "\" to \"" + output +

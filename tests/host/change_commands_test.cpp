@@ -199,7 +199,7 @@ TEST_F(ChangeCommandsTest, NewUserFindsTheCommandsAndBadAnswersAreUsageErrors)
     const Case cases[] = {
         {{"change", kSamplePrinter, "Duplex", "DuplexShortEdge", "--answer", "maybe"}, "not \"maybe\""},
         {{"change", kSamplePrinter, "Duplex", "DuplexShortEdge", "--answer", "yes,later"}, "not \"yes,later\""},
-        {{"change", kSamplePrinter, "Duplex", "DuplexShortEdge", "--answer"}, "--answer needs a value"},
+        {{"change", kSamplePrinter, "Duplex", "DuplexShortEdge", "--answer"}, "--answer: 1 required ok|cancel|yes|no[,tick] missing"},
         {{"change", kSamplePrinter, "Duplex"}, "usage: drvhost change"},
         {{"outputbin", kSamplePrinter, "--answer", "yes"}, "unknown option \"--answer\""},
     };

@@ -232,7 +232,7 @@ TEST_F(PrintUnidrvTest, RequestsTheUnidrvCoreCannotPrintAreRefused)
          {"print", hosttest::kSamplePrinter, "--core", "unidrv", input, output},
          1,
          "the Unidrv core prints PCL or PLW, and \"PDLKind\" of \"Sample Printer\" is \"PS\""},
-        {"an unknown core", {"print", hosttest::kSamplePrinter, "--core", "pcl", input, output}, 2, "--core is ps or unidrv"},
+        {"an unknown core", {"print", hosttest::kSamplePrinter, "--core", "pcl", input, output}, 2, "--core: pcl not in {ps,unidrv}"},
         {"a pass other than 0 or 1",
          {"print", hosttest::kSamplePrinter, "--core", "unidrv", "--overlay", "2=1,0,1", input, output},
          2,

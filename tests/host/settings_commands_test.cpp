@@ -576,7 +576,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailedCall{"macro_unknown", {"macro", kSamplePrinter, "@CM_Nothing", "PaperSize"}, 1, "no option-list macro"},
         FailedCall{"set_without_option", {"set", kSamplePrinter, "Duplex"}, 2, "usage: drvhost set"},
         FailedCall{"set_with_a_bad_kind", {"set", kSamplePrinter, "Duplex", "None", "--kind", "12"}, 2,
-                   "number from 0 to 8"},
+                   "--kind: Value 12 not in range 0 to 8"},
         FailedCall{"check_feature_without_option", {"check", kSamplePrinter, "Duplex"}, 2, "needs its OPTION"},
         FailedCall{"check_with_a_bad_set", {"check", kSamplePrinter, "--set", "Duplex"}, 2, "is no FEATURE=OPTION"},
         FailedCall{"macro_without_at", {"macro", kSamplePrinter, "CM_PaperSize_Big", "PaperSize"}, 2, "leading @"},

@@ -164,9 +164,9 @@ INSTANTIATE_TEST_SUITE_P(
     Calls, ValuesRefusalTest,
     ::testing::Values(
         Refusal{"ValuesWithoutPrinter", {"values"}, 2, "usage: drvhost values"},
-        Refusal{"KindOutOfRange", {"values", kSamplePrinter, "--kind", "9"}, 2, "--kind must be a whole number from 0 to 8, not \"9\""},
-        Refusal{"KindNotANumber", {"values", kSamplePrinter, "--kind", "two"}, 2, "--kind must be a whole number from 0 to 8, not \"two\""},
-        Refusal{"DevmodeWithoutFile", {"values", kSamplePrinter, "--devmode"}, 2, "--devmode needs a value"},
+        Refusal{"KindOutOfRange", {"values", kSamplePrinter, "--kind", "9"}, 2, "--kind: Value 9 not in range 0 to 8"},
+        Refusal{"KindNotANumber", {"values", kSamplePrinter, "--kind", "two"}, 2, "--kind: \"two\" is not a whole number"},
+        Refusal{"DevmodeWithoutFile", {"values", kSamplePrinter, "--devmode"}, 2, "--devmode: 1 required FILE missing"},
         Refusal{"UnknownOption", {"values", kSamplePrinter, "--user", "x"}, 2, "unknown option \"--user\""},
         Refusal{"SetValueWithoutValue", {"set-value", kSamplePrinter, "JobType"}, 2, "usage: drvhost set-value"},
         Refusal{"MissingPrinter", {"values", "No Such Printer"}, 1, "no printer named \"No Such Printer\""},
