@@ -310,8 +310,12 @@ bool CEditBoxChecked::Validate()
     if (dspInfo_ == nullptr || dspInfo_->GetState() != kCtrlStateNormal) return true;
     std::u16string text;
     GetText(text);
-    if (IsValidText(text)) {
-        // The page is confirmed with the entry: it reaches the feature.
+    return AcceptOrRestore(text, IsValidText(text));
+}
+
+bool CEditBoxChecked::AcceptOrRestore(const std::u16string& text, bool valid)
+{
+    if (valid) {
         lastText_ = text;
         dspInfo_->SetText(text);
         dspInfo_->ApplyValue();
