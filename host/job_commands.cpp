@@ -45,7 +45,7 @@ JobOptions ParseJobOptions(const Arguments& args)
     options.printer = parsed.positional[0];
     const std::string& job = parsed.positional[1];
     std::uint32_t id = 0;
-    if (job.empty() || !Kvpf::ParseUnsigned(job.c_str(), id) || id == 0)
+    if (!Kvpf::ParseWholeNumber(job, id) || id == 0)
         throw UsageError("the job id is a positive number, not \"" + job + "\"");
     options.jobId = id;
     options.sets = std::move(parsed.sets);
