@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "framework/description/support/wholenumber.h"
 #include "host/host_error.h"
 #include "host/utf8_text.h"
 
@@ -67,7 +68,7 @@ CLI::Validator DecimalDigits()
     return CLI::Validator(
         [](std::string& input) {
             long number = 0;
-            if (!ReadWholeNumber(input, -999999999999999999L, 999999999999999999L, number))
+            if (!Kvpf::ParseWholeNumber(input, -999999999999999999L, 999999999999999999L, number))
                 return ShownText(input) + " is not a whole number of at most 18 decimal digits";
             input = std::to_string(number);
             return std::string();

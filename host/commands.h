@@ -129,10 +129,6 @@ const std::vector<MachineSetting>& MachineSettings();
 // The decimal number of an argument; UsageError naming `what` unless it is a
 // whole number from low to high.
 int WholeNumber(const std::string& value, const char* what, int low, int high);
-// Whether the word is a whole decimal number from low to high: digits only,
-// a minus sign first when low is below 0, nothing else (no blanks, no plus
-// sign, no other base), and within the range; its value then in `value`.
-bool ReadWholeNumber(const std::string& word, long low, long high, long& value);
 
 // A display name as a list shows it: its first line, without the variants
 // for given controls that may follow it (a line naming the control, then its

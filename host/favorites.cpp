@@ -130,7 +130,7 @@ int MoveFavorite(Kvpf::CUICmd_Favorite& command, const std::u16string& name, con
     const auto found = std::find(names.begin(), names.end(), name);
     if (found == names.end()) throw HostError("there is no favorite \"" + Kvpf::WideToUtf8(name) + "\"");
     std::uint32_t to = 0;
-    if (!Kvpf::ParseUnsigned(position.c_str(), to) || position.empty() || to >= names.size())
+    if (!Kvpf::ParseWholeNumber(position, to) || to >= names.size())
         throw UsageError("POSITION must be a number from 0 to " + std::to_string(names.size() - 1));
     names.erase(found);
     names.insert(names.begin() + to, name);

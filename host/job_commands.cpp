@@ -44,7 +44,7 @@ JobOptions ParseJobOptions(const Arguments& args)
     options.printer = args[0];
     const std::string& job = args[1];
     std::uint32_t id = 0;
-    if (job.empty() || !Kvpf::ParseUnsigned(job.c_str(), id) || id == 0)
+    if (!Kvpf::ParseWholeNumber(job, id) || id == 0)
         throw UsageError("the job id is a positive number, not \"" + job + "\"");
     options.jobId = id;
     options.sets = args.sets;

@@ -232,13 +232,13 @@ void ParseOverlay(const std::string& value, coredriver::PclRendererScript& scrip
     const std::string refused = "--overlay is PASS=W,N,H with PASS 0 or 1 and three numbers, not \"" + value + "\"";
     const std::size_t equals = value.find('=');
     long pass = -1;
-    if (equals == std::string::npos || !ReadWholeNumber(value.substr(0, equals), 0, 1, pass)) throw UsageError(refused);
+    if (equals == std::string::npos || !Kvpf::ParseWholeNumber(value.substr(0, equals), 0, 1, pass)) throw UsageError(refused);
     coredriver::OverlayFlags flags{};
     std::size_t start = equals + 1;
     for (std::size_t i = 0; i < flags.size(); ++i) {
         const std::size_t comma = i + 1 < flags.size() ? value.find(',', start) : value.size();
         long number = 0;
-        if (comma == std::string::npos || !ReadWholeNumber(value.substr(start, comma - start), INT32_MIN, INT32_MAX, number))
+        if (comma == std::string::npos || !Kvpf::ParseWholeNumber(value.substr(start, comma - start), INT32_MIN, INT32_MAX, number))
             throw UsageError(refused);
         flags[i] = static_cast<std::int32_t>(number);
         start = comma + 1;

@@ -30,6 +30,7 @@
 #include "host/coredriver/coredriverui.h"
 #include "entry/ticket/ptelements.h"
 #include "machine/machine.h"
+#include "support/wholenumber.h"
 #include "machine/printcore.h"
 #include "privatedevmode.h"
 #include "win/printoem.h"
@@ -381,7 +382,7 @@ private:
             auto option = feature ? feature->AddOption(nullptr, nullptr) : nullptr;
             auto property = option ? option->AddScoredProperty(Kvpf::kPskNamespace, u"PagesPerSheet") : nullptr;
             long number = 0;
-            if (!ReadWholeNumber(n, 0, INT32_MAX, number) || !property ||
+            if (!Kvpf::ParseWholeNumber(n, 0, INT32_MAX, number) || !property ||
                 !property->AddIntegerValue(static_cast<int>(number)))
                 throw HostError("the core cannot write N-up into the ticket");
         }

@@ -2,6 +2,7 @@
 
 #include "host/commands.h"
 #include "machine/machine.h"
+#include "support/wholenumber.h"
 #include "machine/ui.h"
 #include "win/commctrl.h"
 #include "win/user.h"
@@ -64,8 +65,8 @@ int FindListViewRow(HWND list, const std::string& name)
     const std::vector<ListViewRow> rows = ListViewRows(list);
     if (name.size() > 1 && name[0] == '#') {
         long index = -1;
-        return ReadWholeNumber(name.substr(1), 0, static_cast<long>(rows.size()) - 1, index) ? static_cast<int>(index)
-                                                                                            : -1;
+        const long last = static_cast<long>(rows.size()) - 1;
+        return Kvpf::ParseWholeNumber(name.substr(1), 0, last, index) ? static_cast<int>(index) : -1;
     }
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (!rows[i].texts.empty() && rows[i].texts[0] == name) return static_cast<int>(i);
@@ -82,7 +83,7 @@ int VirtualKeyByName(const std::string& name)
     for (const auto& row : kKeys)
         if (name == row.name) return row.key;
     long key = 0;
-    return ReadWholeNumber(name, 1, 255, key) ? static_cast<int>(key) : 0;
+    return Kvpf::ParseWholeNumber(name, 1, 255, key) ? static_cast<int>(key) : 0;
 }
 
 }  // namespace host

@@ -5,7 +5,6 @@
 // ends it; the caller raises it naming its line.
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -21,6 +20,7 @@
 #include "host/sheet_session.h"
 #include "host/utf8_text.h"
 #include "machine/machine.h"
+#include "support/wholenumber.h"
 #include "machine/treepage.h"
 #include "machine/ui.h"
 #include "win/commctrl.h"
@@ -53,7 +53,7 @@ std::string ControlWord(const ScriptLine& line)
 LRESULT RowNumber(const std::string& word)
 {
     long row = -1;
-    return ReadWholeNumber(word.substr(1), 0, INT32_MAX, row) ? row : -1;
+    return Kvpf::ParseWholeNumber(word.substr(1), 0, INT32_MAX, row) ? row : -1;
 }
 
 // The up-down control itself, or the one whose buddy the control is;
@@ -218,7 +218,7 @@ HWND SheetSession::Control(HWND window, const ScriptLine& line, std::string& res
     // its layout entry; a word that begins with a digit is an id.
     long number = 0;
     if (!id.empty() && std::isdigit(static_cast<unsigned char>(id[0]))) {
-        if (!ReadWholeNumber(id, 1, INT32_MAX, number)) {
+        if (!Kvpf::ParseWholeNumber(id, 1, INT32_MAX, number)) {
             Fail(line.number, "\"" + id + "\" is no control id (a decimal number from 1 to " +
                                   std::to_string(INT32_MAX) + ")");
             return nullptr;
@@ -402,7 +402,7 @@ bool SheetSession::SpinStep(const Step& step, HWND control, const std::string& r
     }
     const long bound = StepBound(updown);
     long steps = 0;
-    if (!ReadWholeNumber(rest, -bound, bound, steps) || steps == 0) {
+    if (!Kvpf::ParseWholeNumber(rest, -bound, bound, steps) || steps == 0) {
         Fail(step.line.number,
              "spin: \"" + rest + "\" is not a number of steps from 1 to " + std::to_string(bound) + " either way");
         return false;
@@ -502,10 +502,8 @@ bool SheetSession::AnswerChooser(machine::ui::ModalKind kind, HWND window, const
     bool done = false;
     if (kind == ModalKind::Color) {
         // Six hexadecimal digits and nothing else: no sign, no prefix.
-        const char* end = line.rest.data() + line.rest.size();
         std::uint32_t rgb = 0;
-        const auto [stop, error] = std::from_chars(line.rest.data(), end, rgb, 16);
-        const bool hex = line.rest.size() == 6 && error == std::errc() && stop == end;
+        const bool hex = line.rest.size() == 6 && Kvpf::ParseWholeNumber(line.rest, rgb, 16);
         done = hex && machine::ui::ChooseColor(window, RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
     } else if (kind == ModalKind::Font) {
         std::istringstream parts(line.rest);
@@ -514,7 +512,7 @@ bool SheetSession::AnswerChooser(machine::ui::ModalKind kind, HWND window, const
         std::getline(parts, points, ',');
         std::getline(parts, weight, ',');
         long size = 0;
-        done = ReadWholeNumber(points, 1, kMostFontPoints, size) && (weight.empty() || weight == "bold") &&
+        done = Kvpf::ParseWholeNumber(points, 1, kMostFontPoints, size) && (weight.empty() || weight == "bold") &&
                !std::getline(parts, extra) &&
                machine::ui::ChooseFont(window, machine::FromUtf8(face), static_cast<int>(size), weight == "bold");
     } else if (kind == ModalKind::OpenFile || kind == ModalKind::SaveFile) {
@@ -595,7 +593,7 @@ bool SheetSession::ScrollStep(const Step&, HWND control, const std::string& rest
     words >> count >> unit;
     if (words >> extra) return false;
     long steps = 0;
-    if (!ReadWholeNumber(count, -StepBound(control), StepBound(control), steps) || steps == 0) return false;
+    if (!Kvpf::ParseWholeNumber(count, -StepBound(control), StepBound(control), steps) || steps == 0) return false;
     if (machine::ui::ClassName(control) == WC_TREEVIEWW) {
         if (!unit.empty() && unit != "page" && unit != "pages" && unit != "across") return false;
         return machine::ui::ScrollView(control, static_cast<int>(steps), unit == "across",
@@ -619,7 +617,7 @@ bool SheetSession::DragStep(const Step&, HWND control, const std::string& rest)
     if (!(words >> x1 >> y1 >> x2 >> y2) || (words >> extra)) return false;
     const std::string* texts[] = {&x1, &y1, &x2, &y2};
     for (std::size_t i = 0; i < 4; ++i)
-        if (!ReadWholeNumber(*texts[i], kLeastCoordinate, kMostCoordinate, coordinates[i])) return false;
+        if (!Kvpf::ParseWholeNumber(*texts[i], kLeastCoordinate, kMostCoordinate, coordinates[i])) return false;
     const POINT from{static_cast<LONG>(coordinates[0]), static_cast<LONG>(coordinates[1])};
     const POINT to{static_cast<LONG>(coordinates[2]), static_cast<LONG>(coordinates[3])};
     auto press = [control](UINT message, POINT at, WPARAM keys) {
@@ -643,8 +641,8 @@ bool SheetSession::TimeStep(const Step&, HWND picker, const std::string& rest)
 {
     const std::size_t colon = rest.find(':');
     long hour = -1, minute = -1;
-    if (colon == std::string::npos || !ReadWholeNumber(rest.substr(0, colon), 0, 23, hour) ||
-        !ReadWholeNumber(rest.substr(colon + 1), 0, 59, minute) ||
+    if (colon == std::string::npos || !Kvpf::ParseWholeNumber(rest.substr(0, colon), 0, 23, hour) ||
+        !Kvpf::ParseWholeNumber(rest.substr(colon + 1), 0, 59, minute) ||
         machine::ui::ClassName(picker) != DATETIMEPICK_CLASSW)
         return false;
     auto now = [picker](SYSTEMTIME& time) {

@@ -10,6 +10,7 @@
 #include "host/sheet_geometry.h"
 #include "host/sheet_session.h"
 #include "machine/machine.h"
+#include "support/wholenumber.h"
 #include "machine/treepage.h"
 #include "machine/ui.h"
 #include "win/commctrl.h"
@@ -80,7 +81,7 @@ bool ReadShownNumber(const std::u16string& text, ShownNumber& number)
             return false;
         }
     }
-    if (!ReadWholeNumber(digits, INT32_MIN, INT32_MAX, read.value)) return false;
+    if (!Kvpf::ParseWholeNumber(digits, INT32_MIN, INT32_MAX, read.value)) return false;
     number = read;
     return true;
 }
@@ -206,7 +207,8 @@ bool RangeIn(const std::string& message, long& least, long& most)
         const std::size_t end = message.find_first_not_of("0123456789", start);
         const bool negative = start > 0 && message[start - 1] == '-' && (start < 2 || message[start - 2] == ' ');
         long number = 0;
-        if (ReadWholeNumber(message.substr(start, end == std::string::npos ? end : end - start), 0, INT32_MAX, number))
+        if (Kvpf::ParseWholeNumber(message.substr(start, end == std::string::npos ? end : end - start), 0, INT32_MAX,
+                                   number))
             numbers.push_back(negative ? -number : number);
         at = end;
     }
@@ -276,8 +278,8 @@ void SheetSession::Walk(HWND window, const ScriptLine& line)
     const std::size_t slash = line.rest.find('/');
     const bool wholeWalk = line.rest.empty();
     if (!wholeWalk && (slash == std::string::npos ||
-                       !ReadWholeNumber(line.rest.substr(slash + 1), 1, 1000, shares) ||
-                       !ReadWholeNumber(line.rest.substr(0, slash), 1, shares, share))) {
+                       !Kvpf::ParseWholeNumber(line.rest.substr(slash + 1), 1, 1000, shares) ||
+                       !Kvpf::ParseWholeNumber(line.rest.substr(0, slash), 1, shares, share))) {
         Fail(line.number, "walk: \"" + line.rest + "\" is no share N/M of the controls");
         return;
     }
@@ -595,7 +597,7 @@ void SheetSession::PutBack(HWND control, const std::u16string& value)
     if (!machine::ui::Reachable(control) || WalkValue(control) == value) return;
     const int kind = WalkStates(control);
     long number = 0;
-    if (kind != 6 && kind != 7 && !ReadWholeNumber(machine::ToUtf8(value), INT32_MIN, INT32_MAX, number)) return;
+    if (kind != 6 && kind != 7 && !Kvpf::ParseWholeNumber(machine::ToUtf8(value), INT32_MIN, INT32_MAX, number)) return;
     switch (kind) {
     case 1:
         if (number >= 0) machine::ui::SelectItem(control, static_cast<int>(number));

@@ -8,6 +8,7 @@
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "machine/machine.h"
+#include "support/wholenumber.h"
 #include "win/gdi.h"
 #include "win/scoped.h"
 
@@ -39,26 +40,10 @@ TextOptions Parse(const Arguments& args)
 
 }  // namespace
 
-bool ReadWholeNumber(const std::string& word, long low, long high, long& value)
-{
-    const bool negative = !word.empty() && word[0] == '-' && low < 0;
-    const std::size_t first = negative ? 1 : 0;
-    if (word.size() == first || word.size() - first > 18) return false;
-    long long magnitude = 0;
-    for (std::size_t i = first; i < word.size(); ++i) {
-        if (word[i] < '0' || word[i] > '9') return false;
-        magnitude = magnitude * 10 + (word[i] - '0');
-    }
-    const long long number = negative ? -magnitude : magnitude;
-    if (number < low || number > high) return false;
-    value = static_cast<long>(number);
-    return true;
-}
-
 int WholeNumber(const std::string& value, const char* what, int low, int high)
 {
     long number = 0;
-    if (ReadWholeNumber(value, low, high, number)) return static_cast<int>(number);
+    if (Kvpf::ParseWholeNumber(value, low, high, number)) return static_cast<int>(number);
     throw UsageError(std::string(what) + " must be a whole number from " + std::to_string(low) + " to " +
                      std::to_string(high) + ", not \"" + value + "\"");
 }

@@ -142,7 +142,7 @@ bool CPjlAttr::PjlAttrReadMaxLength(const std::string& feature, const std::strin
     if (manager_.GetOptionAttributeList(feature, option, "*MaxLength:", values) != S_OK || values.empty())
         return false;
     std::uint32_t maximum = 0;
-    if (!ParseUnsigned(values.front().c_str(), maximum)) maximum = 0;
+    if (!ParseWholeNumber(values.front(), maximum)) maximum = 0;
     if (maximum > 0xFFFF) maximum = 0xFFFF;
     return PjlAttrSetStringLimit(key, static_cast<std::uint16_t>(maximum));
 }

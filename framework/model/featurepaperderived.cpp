@@ -347,6 +347,7 @@ std::string CFeature_MarginsPaperSize::ToStoredValue(const char* option)
         std::vector<std::string> map;
         // A fixed size without a "*DdmMap:" number has no place to be kept.
         if (FAILED(Manager()->GetOptionAttributeList("PaperSize", option, "*DdmMap:", map)) || map.empty()) return "0";
+        // Lenient: a "*DdmMap:" number.
         return std::to_string(StringToInt(map.front()));
     }
     return std::to_string(ComputeFormCode(option));
@@ -377,13 +378,14 @@ HRESULT CFeature_MarginsPaperSize::QueryOption(const char** option)
     if (FAILED(hr)) return hr;
     if (option != nullptr) *option = kNotDefined;
     std::uint32_t value = 0;
-    if (stored == nullptr || !ParseUnsigned(stored, value) || value == 0) return S_OK;
+    if (stored == nullptr || !ParseWholeNumber(stored, value) || value == 0) return S_OK;
     if (value < kFirstFormCode) {
         std::vector<const char*> fixed;
         if (FAILED(AppendFixedSizes(Manager(), fixed))) return S_OK;
         for (const char* candidate : fixed) {
             std::vector<std::string> map;
             if (SUCCEEDED(Manager()->GetOptionAttributeList("PaperSize", candidate, "*DdmMap:", map)) &&
+                // Lenient: a "*DdmMap:" number.
                 !map.empty() && StringToInt(map.front()) == static_cast<std::int32_t>(value)) {
                 if (option != nullptr) *option = candidate;
                 return S_OK;

@@ -262,7 +262,9 @@ void CFeatureOnDevmode_pickOne::BuildOptionMap()
         if (SUCCEEDED(description_->FindChildByKey(&option, &valueNode, "*Value:", 0))) {
             std::int32_t value = 0;
             const char* text = description_->GetValueText(&valueNode);
-            if (text && ParseSigned(text, value)) number = value;
+            // An empty value, or a lone '-', is 0.
+            const bool zero = text && (text[0] == '\0' || std::string_view(text) == "-");
+            if (text && (zero || ParseWholeNumber(text, value))) number = value;
         }
         numberToKeyword_.emplace(number, keyword);
         keywordToNumber_.emplace(keyword, number);

@@ -82,8 +82,10 @@ bool CGlbInfo::ReadDocPropFile()
                                                   fileSize + 1, path.c_str());
     text.resize(length);
     if (text == u"NoData") return ReadUserData();
+    // An empty size is 0.
+    const std::string sizeText = WideToUtf8(UnescapeFromHex4(text));
     std::uint32_t size = 0;
-    if (!ParseUnsigned(WideToUtf8(UnescapeFromHex4(text)).c_str(), size)) return ReadUserData();
+    if (!sizeText.empty() && !ParseWholeNumber(sizeText, size)) return ReadUserData();
     // The blob's hexadecimal form lies in the file, so no blob is larger
     // than the file itself.
     if (size > fileSize) return ReadUserData();

@@ -223,7 +223,7 @@ bool CPreservation::ReadDataTypeName(const DxdNodeHandle& node, std::string& nam
     if (parts.size() > 1 && !parts[1].empty() &&
         parts[1].find_first_not_of("0123456789") == std::string::npos) {
         std::uint32_t parsed = 0;
-        if (ParseUnsigned(parts[1].c_str(), parsed)) count = parsed;
+        if (ParseWholeNumber(parts[1], parsed)) count = parsed;
     }
     return true;
 }

@@ -291,18 +291,11 @@ bool CEditBoxChecked::OnKillFocus(CMsgInfo& msg)
     if (dspInfo_ == nullptr || !CanValidate(&msg)) return false;
     std::u16string text;
     GetText(text);
-    if (IsValidText(text)) {
-        lastText_ = text;
-        dspInfo_->SetText(text);
-        dspInfo_->ApplyValue();
-        msg.PostUpdateMessage();
-        return true;
-    }
-    SetSettingA("IsDeltaPosActive", "False");
-    ShowInputError();
-    SetText(lastText_);
-    SetFocus(ctrlWindow_);
-    return false;
+    const bool valid = IsValidText(text);
+    if (!valid) SetSettingA("IsDeltaPosActive", "False");
+    if (!AcceptOrRestore(text, valid)) return false;
+    msg.PostUpdateMessage();
+    return true;
 }
 
 bool CEditBoxChecked::Validate()
@@ -310,8 +303,12 @@ bool CEditBoxChecked::Validate()
     if (dspInfo_ == nullptr || dspInfo_->GetState() != kCtrlStateNormal) return true;
     std::u16string text;
     GetText(text);
-    if (IsValidText(text)) {
-        // The page is confirmed with the entry: it reaches the feature.
+    return AcceptOrRestore(text, IsValidText(text));
+}
+
+bool CEditBoxChecked::AcceptOrRestore(const std::u16string& text, bool valid)
+{
+    if (valid) {
         lastText_ = text;
         dspInfo_->SetText(text);
         dspInfo_->ApplyValue();

@@ -100,6 +100,12 @@ public:
 protected:
     // Whether only single-byte characters are admitted.
     virtual bool IsSingleByteOnly() const = 0;
+    // The end of a check of the typed text, when the page is confirmed or
+    // the box is left. A valid text becomes the last accepted one and
+    // reaches the feature; a refused one is answered with the box's message
+    // (the message box's own focus change is not checked again), and the box
+    // takes the focus back showing the last accepted text. Returns `valid`.
+    bool AcceptOrRestore(const std::u16string& text, bool valid);
 
     std::u16string lastText_;
 };

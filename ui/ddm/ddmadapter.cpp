@@ -183,6 +183,7 @@ HRESULT CDdmAdapter::OptionMapNumber(const char* feature, const std::string& opt
     const HRESULT hr = manager_->GetOptionAttributeList(feature, option, "*DdmMap:", values);
     if (FAILED(hr)) return hr;
     if (values.empty()) return E_FAIL;
+    // Lenient: a "*DdmMap:" number.
     number = StringToInt(values.front());
     return hr;
 }

@@ -3,9 +3,6 @@
 // looked for again at each use).
 #include "ddm/ddmfeature.h"
 
-#include <charconv>
-#include <string_view>
-
 #include "dxd/dxdaccess.h"
 #include "idevicemodelmgr.h"
 #include "routines/queryroutines.h"
@@ -32,23 +29,6 @@ bool KindOfInputType(const std::string& type, std::int32_t& kind)
 
 }  // namespace
 
-bool ParseDdmNumber(const std::string& text, std::int64_t& value)
-{
-    std::string_view rest(text);
-    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
-    int base = 10;
-    if (rest.size() >= 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) {
-        rest.remove_prefix(2);
-        base = 16;
-    }
-    if (rest.empty() || rest.front() == '+') return false;
-    std::int64_t parsed = 0;
-    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), parsed, base);
-    if (error != std::errc() || end != rest.data() + rest.size()) return false;
-    value = parsed;
-    return true;
-}
-
 CDdmFeature::CDdmFeature(IDeviceModelMgr* manager) : manager_(manager)
 {
     if (manager_ != nullptr) manager_->GetOptionA("PDLKind", pdl_);
@@ -66,7 +46,7 @@ void CDdmFeature::BuildTable()
         std::string mapText;
         if (!access.GetChildValue(&node, "*DdmMap:", 0, mapText)) continue;
         std::int64_t number = 0;
-        if (!ParseDdmNumber(mapText, number)) continue;
+        if (!ParseWholeNumber(mapText, number, kBaseHexPrefixed)) continue;
         const WORD id = static_cast<WORD>(number & 0xFFFF);
         bool excluded = false;
         if (pdl_ == "PS")
@@ -103,7 +83,7 @@ bool CDdmFeature::OptionValue(const std::string& feature, const std::string& opt
     const char* key = feature == "PaperSize" ? "FormID" : "*DdmMap:";
     if (FAILED(manager_->GetOptionAttributeList(feature, option, key, values)) || values.empty()) return false;
     std::int64_t number = 0;
-    if (!ParseDdmNumber(values.front(), number)) return false;
+    if (!ParseWholeNumber(values.front(), number, kBaseHexPrefixed)) return false;
     value = static_cast<std::int32_t>(number);
     return true;
 }

@@ -69,8 +69,4 @@ private:
     std::string pdl_;
 };
 
-// A "*DdmMap:"-style number: blanks, then hexadecimal after "0x" or "0X",
-// else decimal, and nothing after it. False for any other text.
-bool ParseDdmNumber(const std::string& text, std::int64_t& value);
-
 }  // namespace Kvpf

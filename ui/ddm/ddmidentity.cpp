@@ -133,6 +133,7 @@ HRESULT CDdmAdpt_ModelID::GetInteger(DEVMODEW*, DWORD, WORD id, std::int32_t* va
     std::string text;
     if (value == nullptr || id != kModelIdItem || FAILED(manager_->GetGlobalAttributeString("*ModelID:", text)))
         return E_FAIL;
+    // Lenient: the "*ModelID:" is "0x" hexadecimal.
     *value = StringToInt(text);
     return S_OK;
 }

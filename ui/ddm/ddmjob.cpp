@@ -82,7 +82,9 @@ bool CDdmPasswordAdapter::GetItemInfo(WORD id, std::string& feature, std::int32_
     if (keyword != nullptr && SUCCEEDED(manager_->GetFeatureAttributeList(keyword, "*MaxLength:", maxLength)) &&
         !maxLength.empty()) {
         std::uint32_t bytes = 0;
-        if (ParseUnsigned(maxLength.front().c_str(), bytes)) characters = CharactersFor(bytes);
+        // An empty "*MaxLength:" is 0 bytes.
+        const std::string& text = maxLength.front();
+        if (text.empty() || ParseWholeNumber(text, bytes)) characters = CharactersFor(bytes);
     }
     if (byteSize != nullptr) *byteSize = characters * 2;
     return true;
@@ -192,6 +194,7 @@ HRESULT CDdmAdpt_DelayedPrintTime::GetInteger(DEVMODEW* devmode, DWORD size, WOR
     std::string text;
     const HRESULT hr = ReadFeature(devmode, size, kDelayedPrintTime, text);
     if (FAILED(hr) || value == nullptr) return FAILED(hr) ? hr : E_FAIL;
+    // Lenient: an option's number.
     const std::int32_t time = StringToInt(text);
     if (id == kDelayHighItem) *value = (time >> 8) & 0xFF;
     if (id == kDelayLowItem) *value = time & 0xFF;
@@ -202,6 +205,7 @@ HRESULT CDdmAdpt_DelayedPrintTime::SetInteger(DEVMODEW* devmode, DWORD size, WOR
 {
     std::string text;
     if (FAILED(ReadFeature(devmode, size, kDelayedPrintTime, text))) return E_FAIL;
+    // Lenient: an option's number.
     std::int32_t time = StringToInt(text);
     if (id == kDelayHighItem) time = ((value & 0xFF) << 8) | (time & 0xFF);
     if (id == kDelayLowItem) time = (time & 0xFF00) | (value & 0xFF);

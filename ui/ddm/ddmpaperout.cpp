@@ -30,6 +30,7 @@ constexpr const char* kSameAsPaperOption = "SameAsPaperSize";
 
 std::int32_t PaperNumber(IDeviceModelMgr* manager, const std::string& option)
 {
+    // Lenient: a "*DdmMap:" number.
     return StringToInt(MapPaperSizeToDevmode(*manager, option));
 }
 

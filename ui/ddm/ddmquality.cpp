@@ -187,6 +187,7 @@ HRESULT CDdmAdpt_FixedQuality::GetInteger(DEVMODEW* devmode, DWORD size, WORD id
     const DensityRow* row = FindDensity(id);
     std::string text;
     if (row == nullptr || value == nullptr || FAILED(ReadFeature(devmode, size, row->feature, text))) return E_FAIL;
+    // Lenient: an option's number.
     std::int32_t level = StringToInt(text);
     if (level < kLowestLevel || level > kHighestLevel) level = 0;
     *value = (1 << (level - kLowestLevel)) << row->shift;

@@ -39,6 +39,7 @@ HRESULT CDdmAdpt_StampScale::GetInteger(DEVMODEW* devmode, DWORD size, WORD, std
     std::string text;
     if (value == nullptr || FAILED(ReadFeature(devmode, size, kScale, text))) return E_FAIL;
     // A scale whose item value would not fit an integer has no item value.
+    // Lenient: an option's number.
     const std::int64_t scaled = std::int64_t{StringToInt(text)} * 10;
     if (scaled < std::numeric_limits<std::int32_t>::min() || scaled > std::numeric_limits<std::int32_t>::max())
         return E_FAIL;

@@ -174,6 +174,7 @@ HRESULT CDdmAdpt_PaperInDevice::GetInteger(DEVMODEW* devmode, DWORD size, WORD i
     case kTrayWidth:
     case kTrayLength: {
         const HRESULT hr = ReadFeature(devmode, size, row.feature.c_str(), option);
+        // Lenient: an option's number.
         if (SUCCEEDED(hr)) *value = TenthsOfMillimetre(StringToInt(option));
         if (ExcludedByComposition(row.tray, highCapacity)) *value = 0;
         return hr;
@@ -294,6 +295,7 @@ bool CDdmAdpt_TrayModuleSelect_Kisyu::GetValueList(WORD, std::vector<std::int32_
     std::string model;
     manager_->GetGlobalAttributeString("*ModelID:", model);
     values.push_back(1);
+    // Lenient: the "*ModelID:" is "0x" hexadecimal.
     if (!FixedFourTrayModel(StringToInt(model))) values.push_back(2);
     return true;
 }

@@ -151,7 +151,7 @@ DdmConditionFacts ReadDdmConditionFacts(IDeviceModelMgr& model)
     std::string id;
     if (SUCCEEDED(model.GetGlobalAttributeString("*ModelID:", id))) {
         std::int64_t number = 0;
-        if (ParseDdmNumber(id, number)) facts.modelNumber = static_cast<WORD>(number & 0xFFF0);
+        if (ParseWholeNumber(id, number, kBaseHexPrefixed)) facts.modelNumber = static_cast<WORD>(number & 0xFFF0);
     }
     model.GetOptionA("PDLKind", facts.pdl);
     model.GetOptionA("OSType", facts.osType);

@@ -52,19 +52,6 @@ bool GlbReadOption(IDeviceModelMgr* manager, DEVMODEW* devmode, DWORD size, cons
     return true;
 }
 
-// A "*DdmMap:" number: "0x" or "0X" and up to eight hexadecimal digits, or
-// an optionally negative decimal number; nothing may follow.
-bool GlbParseMapNumber(const std::string& text, std::int32_t& value)
-{
-    if (text.size() >= 3 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        std::uint32_t bits = 0;
-        if (!ParseHex32(text.c_str() + 2, bits)) return false;
-        value = static_cast<std::int32_t>(bits);
-        return true;
-    }
-    return ParseWholeNumber(text, value);
-}
-
 // The printer's name from its level-4 information; false when that cannot
 // be read.
 bool GlbReadPrinterName(HANDLE printer, std::string& name)
@@ -118,7 +105,7 @@ HRESULT CDdmAdpt_PaperSizeForGLB::GetInteger(DEVMODEW* devmode, DWORD size, WORD
         return S_OK;
     }
     std::int32_t number = 0;
-    if (!GlbParseMapNumber(numbers.front(), number)) return E_FAIL;
+    if (!ParseWholeNumber(numbers.front(), number, kBaseHexPrefixed)) return E_FAIL;
     *value = number;
     return S_OK;
 }
@@ -142,7 +129,7 @@ HRESULT CDdmAdpt_OutputPaperSizeForGLB::GetInteger(DEVMODEW* devmode, DWORD size
         return S_OK;
     }
     std::int32_t number = 0;
-    if (!GlbParseMapNumber(MapPaperSizeToDevmode(*manager_, option), number)) return E_FAIL;
+    if (!ParseWholeNumber(MapPaperSizeToDevmode(*manager_, option), number, kBaseHexPrefixed)) return E_FAIL;
     *value = number > 9999 ? kGlbOutOfRangePaper : number;
     return S_OK;
 }

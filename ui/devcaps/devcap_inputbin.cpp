@@ -1,7 +1,9 @@
 #include "devcaps/devcap_inputbin.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "csthandler.h"
@@ -20,18 +22,13 @@ constexpr char kCapsBinFeature[] = "InputBin";
 constexpr WORD kCapsFormSourceBin = 15;  // DMBIN_FORMSOURCE
 constexpr std::int32_t kCapsActionHide = 9;
 
-// "0x"/"0X" hexadecimal or decimal digits, nothing else.
+// "0x"/"0X" hexadecimal or decimal digits, nothing else; a larger number
+// is taken as the largest bin number.
 bool ParseCapsBinNumber(const std::string& text, std::int32_t& value)
 {
-    if (text.empty()) return false;
-    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    for (std::size_t i = hex ? 2 : 0; i < text.size(); ++i) {
-        const char c = text[i];
-        const bool digit = c >= '0' && c <= '9';
-        const bool hexDigit = hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
-        if (!digit && !hexDigit) return false;
-    }
-    value = StringToInt(text);
+    std::uint64_t number = 0;
+    if (!ParseWholeNumber(text, number, kBaseHexPrefixed)) return false;
+    value = static_cast<std::int32_t>(std::min<std::uint64_t>(number, std::numeric_limits<std::int32_t>::max()));
     return true;
 }
 

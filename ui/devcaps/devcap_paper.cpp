@@ -189,7 +189,7 @@ bool CDevCap_PaperCaps::GetFormId(const std::string& keyword, std::int32_t& id) 
     std::vector<std::string> values;
     std::uint32_t number = 0;
     if (manager_->GetOptionAttributeList(kCapsPaperFeature, keyword, "FormID", values) != S_OK || values.empty() ||
-        values.front().empty() || !ParseUnsigned(values.front().c_str(), number))
+        !ParseWholeNumber(values.front(), number))
         return false;
     id = static_cast<std::int32_t>(number);
     return true;

@@ -139,6 +139,7 @@ bool CFavoriteDataCache::GetSelectedValueInt(const std::string& feature, std::in
 {
     std::string text;
     if (!GetSelectedValueA(feature, text, isDefault)) return false;
+    // Lenient: a setting's stored text.
     value = StringToInt(text);
     return true;
 }

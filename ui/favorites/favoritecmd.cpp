@@ -95,11 +95,7 @@ unsigned ParseFavoriteNumber(const std::u16string& text, bool* valid)
 {
     const std::string narrow = WideToUtf8(text);
     std::uint32_t value = 0;
-    bool ok = false;
-    if (narrow.size() > 2 && narrow[0] == '0' && (narrow[1] == 'x' || narrow[1] == 'X'))
-        ok = narrow.size() <= 10 && ParseHex32(narrow.c_str() + 2, value);
-    else
-        ok = !narrow.empty() && ParseUnsigned(narrow.c_str(), value);
+    const bool ok = ParseWholeNumber(narrow, value, kBaseHexPrefixed);
     if (!ok) value = 0;
     if (valid != nullptr) *valid = ok;
     return value;
@@ -362,6 +358,7 @@ DWORD CUICmd_Favorite::GetFavoriteNameLimit()
 {
     std::string text;
     if (!FirstFeatureAttribute(dataMgr_, kFavoriteNameFeature, "*MaxLength:", text)) return kFavoriteMaxStoredName;
+    // Lenient: a description limit.
     return static_cast<DWORD>(std::clamp<long long>(StringToInt(text), 1, kFavoriteMaxStoredName));
 }
 

@@ -217,6 +217,7 @@ bool FavoriteFileValueFits(CUICmd_Favorite& command, IDataMgr* dataMgr, const st
         if (!FirstFeatureAttribute(dataMgr, feature, "*DataType:", type) || description == nullptr ||
             !description->SplitValueList(type.c_str(), parts) || parts.size() < 2)
             return false;
+        // Lenient: a description size.
         const std::size_t bytes = static_cast<std::size_t>(std::max(0, StringToInt(parts[1])));
         return value.size() % 2 == 0 && value.size() <= 2 * bytes &&
                std::all_of(value.begin(), value.end(), [](char16_t c) {
@@ -229,6 +230,7 @@ bool FavoriteFileValueFits(CUICmd_Favorite& command, IDataMgr* dataMgr, const st
     std::string limit;
     if (FirstFeatureAttribute(dataMgr, feature, "*MaxLength:", limit)) {
         const std::string bytes = WideToMultiByteString(value, FavoriteFileCodePage(dataMgr));
+        // Lenient: the description's limits, here and below.
         if (bytes.size() > static_cast<std::size_t>(std::max(0, StringToInt(limit)))) return false;
     }
     const bool hasMin = FirstFeatureAttribute(dataMgr, feature, "*MinValue:", limit);
@@ -236,8 +238,10 @@ bool FavoriteFileValueFits(CUICmd_Favorite& command, IDataMgr* dataMgr, const st
     const bool hasMax = FirstFeatureAttribute(dataMgr, feature, "*MaxValue:", limit);
     const std::int32_t maximum = hasMax ? StringToInt(limit) : 0;
     if (hasMin || hasMax) {
+        // An empty value, or a lone '-', is 0.
+        const std::string text = WideToUtf8(value);
         std::int32_t number = 0;
-        if (!ParseSigned(WideToUtf8(value).c_str(), number)) return false;
+        if (!text.empty() && text != "-" && !ParseWholeNumber(text, number)) return false;
         if ((hasMin && number < minimum) || (hasMax && number > maximum)) return false;
     }
     return true;
@@ -250,6 +254,7 @@ bool ReadFavoriteFile(CFavoriteINIFileInfo& info, CFavoriteEntry& entry)
     info.droppedSections = 0;
     std::string limit;
     DWORD maxName = kFileMaxNameLength;
+    // Lenient: a description limit.
     if (FirstFeatureAttribute(info.dataMgr, "FavoriteNameEdit", "*MaxLength:", limit) &&
         StringToInt(limit) > 0)
         maxName = std::min<DWORD>(kFileMaxNameLength, static_cast<DWORD>(StringToInt(limit)));

@@ -323,6 +323,7 @@ void CNodeItem_Favorite_Color::GetLabel(std::u16string& label)
     const auto value = static_cast<std::uint32_t>(ValueInt("wmColor", isDefault));
     std::u16string defaultText;
     if (CFavoriteEditCache* cache = Cache()) defaultText = cache->Command().GetDefaultValue("wmColor");
+    // Lenient: the stored colour may be "0x" hexadecimal.
     const auto fallback = static_cast<std::uint32_t>(StringToInt(WideToUtf8(defaultText)));
     const int shift = (component_ - kColorRed) * 8;
     const std::uint32_t byte = (value >> shift) & 0xFF;

@@ -147,6 +147,7 @@ std::string CNodeItem_Favorite::ValueA(const std::string& feature, bool& isDefau
 
 std::int32_t CNodeItem_Favorite::ValueInt(const std::string& feature, bool& isDefault)
 {
+    // Lenient: a setting's stored text.
     return StringToInt(ValueA(feature, isDefault));
 }
 

@@ -93,7 +93,8 @@ bool CDXDInterpreter::GetResource(const CLayoutInfo& entry, const std::string& a
         dllName = std::move(wide);
     }
     std::uint32_t number = 0;
-    if (!ParseUnsigned(idText.c_str(), number)) return false;
+    // "RESDLL.option." without digits names resource 0.
+    if (!idText.empty() && !ParseWholeNumber(idText, number)) return false;
     id = number;
     return true;
 }

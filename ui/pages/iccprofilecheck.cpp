@@ -38,7 +38,7 @@ std::size_t PathLimit(IDeviceModelMgr* manager, const char* feature)
         manager->GetFeatureAttributeList(feature, "*MaxLength:", values) != S_OK || values.empty())
         return 0;
     std::uint32_t limit = 0;
-    return ParseUnsigned(values.front().c_str(), limit) ? limit : 0;
+    return ParseWholeNumber(values.front(), limit) ? limit : 0;
 }
 
 }  // namespace

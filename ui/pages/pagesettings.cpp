@@ -29,7 +29,7 @@ bool GetNoFinisherLayoutOffset(IDataMgr*& dataMgr, LayoutOffset& offset)
         return false;
     std::u16string text;
     std::int32_t shift = 0;
-    if (dataMgr->LoadDescriptionString(kNoFinisherOffsetText, text) && !ParseSigned(WideToUtf8(text).c_str(), shift))
+    if (dataMgr->LoadDescriptionString(kNoFinisherOffsetText, text) && !ParseWholeNumber(WideToUtf8(text), shift))
         shift = 0;
     offset.y = shift;
     return true;

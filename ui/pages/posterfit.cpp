@@ -1,7 +1,6 @@
 // The poster fit check: see posterfit.h.
 #include "pages/posterfit.h"
 
-#include <charconv>
 #include <memory>
 
 #include "controls/dlgclasses/radios.h"
@@ -10,20 +9,13 @@
 #include "idevicemodelmgr.h"
 #include "papergeometry.h"
 #include "settingread.h"
+#include "support/wholenumber.h"
 
 namespace Kvpf {
 namespace {
 
 // The one grid whose output sheets are turned: one across, two down.
 constexpr std::int64_t kTurnedPosterCode = 258;
-
-// A whole decimal number, the whole text; false for anything else.
-bool PosterParseNumber(const std::string& text, std::int64_t& number)
-{
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, number);
-    return error == std::errc() && stop == end && !text.empty();
-}
 
 }  // namespace
 
@@ -106,7 +98,7 @@ bool CCstPosterChecker::GetPosterGrid(const std::string& posterMode, PosterGrid&
     if (dataMgr_->GetOptionAttributeList("PosterMode", posterMode, "*DdmMap:", values) != S_OK || values.empty())
         return false;
     std::int64_t code = 0;
-    if (!PosterParseNumber(values.front(), code)) return false;
+    if (!ParseWholeNumber(values.front(), code)) return false;
     grid.across = (code / 256) % 256;
     grid.down = code % 256;
     grid.turned = code == kTurnedPosterCode;
@@ -125,7 +117,7 @@ PosterFit CCstPosterChecker::EvaluatePosterFit()
     if (output == "SameAsPaperSize") output = paper;
     // A zoom that is no whole number cannot be judged.
     std::int64_t zoom = 0;
-    if (!PosterParseNumber(GetSnapshotValue("SpecifyZoomValue"), zoom)) return PosterFit::Unknown;
+    if (!ParseWholeNumber(GetSnapshotValue("SpecifyZoomValue"), zoom)) return PosterFit::Unknown;
     std::int64_t wi = 0;
     std::int64_t hi = 0;
     if (!GetImageableSize(paper, wi, hi) || wi <= 0 || hi <= 0) return PosterFit::Unknown;

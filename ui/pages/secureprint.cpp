@@ -120,18 +120,7 @@ bool CEditBox_SecurePrintPasscode::Validate()
     std::u16string text;
     GetText(text);
     const int minimum = dataMgr_ != nullptr ? CheckPasscodeLength(*dataMgr_) : 0;
-    if (CEditBox::IsValidText(text) && text.size() >= static_cast<std::size_t>(minimum)) {
-        lastText_ = text;
-        dspInfo_->SetText(text);
-        dspInfo_->ApplyValue();
-        return true;
-    }
-    validating_ = true;
-    ShowInputError();
-    SetFocus(ctrlWindow_);
-    SetText(lastText_);
-    validating_ = false;
-    return false;
+    return AcceptOrRestore(text, CEditBox::IsValidText(text) && text.size() >= static_cast<std::size_t>(minimum));
 }
 
 DWORD CEditBox_SecurePrintPasscode::GetCtrlState()

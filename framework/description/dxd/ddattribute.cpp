@@ -17,7 +17,8 @@ bool SplitResourceReference(const char* value, std::string& option, std::uint32_
     const char* dot = std::strchr(start, '.');
     if (dot == nullptr) return false;
     std::uint32_t parsed = 0;
-    if (!ParseUnsigned(dot + 1, parsed)) return false;
+    // "RESDLL.option." without digits names resource 0.
+    if (dot[1] != '\0' && !ParseWholeNumber(dot + 1, parsed)) return false;
     option.assign(start, dot);
     id = parsed;
     return true;

@@ -122,7 +122,7 @@ UINT GetDxdCodePage(IDeviceModelMgr& manager)
 UINT CodePageFromAttribute(const std::vector<std::string>& codePage)
 {
     std::uint32_t number = 0;
-    if (!codePage.empty() && ParseUnsigned(codePage.front().c_str(), number) && number != 0) return number;
+    if (!codePage.empty() && ParseWholeNumber(codePage.front(), number) && number != 0) return number;
     return GetACP();
 }
 
@@ -291,6 +291,7 @@ std::string MapPaperSizeToDevmode(IDeviceModelMgr& manager, const std::string& o
     if (std::find(options.begin(), options.end(), option) != options.end()) {
         std::string entry;
         if (!ReadDdmMap(manager, option, entry)) return "0";
+        // Lenient: a "*DdmMap:" number.
         return std::to_string(StringToInt(entry));
     }
     for (auto [flag, base] : {std::pair<DWORD, int>{kPaperListForms, 20000}, {kPaperListCustom, 10000}}) {
@@ -305,7 +306,7 @@ std::string MapPaperSizeToDevmode(IDeviceModelMgr& manager, const std::string& o
 std::string MapDevmodeToPaperSize(IDeviceModelMgr& manager, const std::string& number)
 {
     std::uint32_t paper = 0;
-    if (!ParseUnsigned(number.c_str(), paper) || paper == 0) return "NotDefined";
+    if (!ParseWholeNumber(number, paper) || paper == 0) return "NotDefined";
     if (paper >= 10000) {
         DWORD flag = paper >= 20000 ? kPaperListForms : kPaperListCustom;
         std::uint32_t base = paper >= 20000 ? 20000 : 10000;
@@ -319,10 +320,7 @@ std::string MapDevmodeToPaperSize(IDeviceModelMgr& manager, const std::string& n
         std::string entry;
         if (!ReadDdmMap(manager, option, entry)) continue;
         std::uint32_t mapped = 0;
-        bool parsed = entry.size() >= 3 && entry[0] == '0' && (entry[1] == 'x' || entry[1] == 'X')
-                          ? ParseHex32(entry.c_str() + 2, mapped)
-                          : ParseUnsigned(entry.c_str(), mapped);
-        if (parsed && mapped == paper) return option;
+        if (ParseWholeNumber(entry, mapped, kBaseHexPrefixed) && mapped == paper) return option;
     }
     return "NotDefined";
 }
@@ -446,6 +444,7 @@ WORD GetDxdModelId(CDeviceDescription_PlugIn* description)
     CDXDAccess access(description);
     std::string value;
     if (!access.GetChildValue(nullptr, "*ModelID:", 0, value)) return 0;
+    // Lenient: the "*ModelID:" is "0x" hexadecimal.
     return static_cast<WORD>(static_cast<std::uint32_t>(StringToInt(value)) & 0xFFF0u);
 }
 
@@ -519,7 +518,7 @@ bool IsLetterPaperRegion()
     WCHAR text[16] = {};
     if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, text, 16) <= 0) return false;
     std::uint32_t country = 0;
-    if (!ParseUnsigned(WideToUtf8(text).c_str(), country)) return false;
+    if (!ParseWholeNumber(WideToUtf8(text), country)) return false;
     return country == 1 || country == 2 || (country >= 50 && country <= 54) || (country >= 56 && country <= 59) ||
            (country >= 500 && country <= 592) || (country >= 594 && country <= 599);
 }

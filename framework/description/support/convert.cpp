@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
-#include <charconv>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -30,21 +29,6 @@ int HexDigitValue(int ch)
     if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
     if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
     return -1;
-}
-
-bool IsDecimalDigit(char ch) { return ch >= '0' && ch <= '9'; }
-
-// Digits only, value at most `limit`; an empty text gives 0.
-bool ParseDigits(const char* text, std::uint64_t limit, std::uint64_t& value)
-{
-    std::uint64_t result = 0;
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (!IsDecimalDigit(*p)) return false;
-        result = result * 10 + static_cast<std::uint64_t>(*p - '0');
-        if (result > limit) return false;
-    }
-    value = result;
-    return true;
 }
 
 // Seven-bit text reads the same in UTF-8 and UTF-16, one unit for one; most
@@ -147,89 +131,6 @@ int MultiByteToWideAlloc(const char* text, WideAllocBuffer& buffer, UINT codePag
 }
 
 // --- Integers
-
-bool ParseUnsigned(const char* text, std::uint32_t& value)
-{
-    if (text == nullptr) {
-        value = 0;
-        return true;
-    }
-    std::uint64_t result = 0;
-    if (!ParseDigits(text, std::numeric_limits<std::uint32_t>::max(), result)) return false;
-    value = static_cast<std::uint32_t>(result);
-    return true;
-}
-
-bool ParseSigned(const char* text, std::int32_t& value)
-{
-    if (text == nullptr) {
-        value = 0;
-        return true;
-    }
-    const bool negative = text[0] == '-';
-    const std::uint64_t limit = negative ? 2147483648ull : 2147483647ull;
-    std::uint64_t result = 0;
-    if (!ParseDigits(negative ? text + 1 : text, limit, result)) return false;
-    value = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(result))
-                     : static_cast<std::int32_t>(result);
-    return true;
-}
-
-bool ParseHex32(const char* text, std::uint32_t& value)
-{
-    if (text == nullptr) return false;
-    std::uint32_t result = 0;
-    int count = 0;
-    for (const char* p = text; *p != '\0'; ++p, ++count) {
-        const int digit = HexDigitValue(static_cast<unsigned char>(*p));
-        if (count >= 8 || digit < 0) return false;
-        result = (result << 4) | static_cast<std::uint32_t>(digit);
-    }
-    value = result;
-    return true;
-}
-
-bool ParseWholeNumber(std::string_view text, std::int32_t& value)
-{
-    if (text.empty() || text[0] == '+') return false;
-    std::int32_t result = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), result, 10);
-    if (error != std::errc() || end != text.data() + text.size()) return false;
-    value = result;
-    return true;
-}
-
-bool ParseWholeNumber(std::string_view text, std::uint32_t& value)
-{
-    if (text.empty() || text[0] == '+' || text[0] == '-') return false;
-    std::uint32_t result = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), result, 10);
-    if (error != std::errc() || end != text.data() + text.size()) return false;
-    value = result;
-    return true;
-}
-
-std::int32_t LeadingDecimal(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-    const bool negative = i < text.size() && text[i] == '-';
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-    const std::int64_t limit = negative ? 2147483648ll : 2147483647ll;
-    std::int64_t result = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        result = std::min(limit, result * 10 + (text[i] - '0'));
-    return static_cast<std::int32_t>(negative ? -result : result);
-}
-
-std::int32_t StringToInt(std::string text)
-{
-    const bool hex = text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const long parsed = std::strtol(text.c_str(), nullptr, hex ? 16 : 10);
-    if (parsed > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-    if (parsed < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(parsed);
-}
 
 std::string IntToString(std::int32_t value) { return std::to_string(value); }
 

@@ -1,6 +1,6 @@
 // String, number and unit conversions shared by every part of both plug-ins:
 // wide <-> narrow text (UTF-8, the ANSI code page or a given code page),
-// strict integer parsers, small text transformations, the user's name and
+// integers written as text, small text transformations, the user's name and
 // the length conversions of the measurement fields. All routines are
 // stateless; none keeps anything beyond the string it returns.
 #pragma once
@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/wholenumber.h"
 #include "win/types.h"
 
 namespace Kvpf {
@@ -61,28 +62,7 @@ struct NoCaseLess {
     bool operator()(std::u16string_view a, std::u16string_view b) const;
 };
 
-// --- Integers. The output is written only on success.
-// Digits only; null or empty text gives 0. Fails above 4,294,967,295.
-bool ParseUnsigned(const char* text, std::uint32_t& value);
-// Optional leading '-', then digits only; null or empty text gives 0.
-bool ParseSigned(const char* text, std::int32_t& value);
-// At most 8 hexadecimal digits; empty text gives 0. text must not be null.
-bool ParseHex32(const char* text, std::uint32_t& value);
-// A whole decimal number and nothing else: an optional '-' (signed form
-// only), then digits within the type's range. Empty text, blanks, a '+',
-// any other character and overflow are refused. For numbers read from a
-// file, the registry, a setting, a script or a person's typing.
-bool ParseWholeNumber(std::string_view text, std::int32_t& value);
-bool ParseWholeNumber(std::string_view text, std::uint32_t& value);
-// The leading decimal number as the C library's atoi reads it: leading
-// blanks and a sign, then digits up to the first other character; 0 when
-// there is none; saturating at the 32-bit limits. Only for the values whose
-// reading is defined that way (description numbers followed by a unit or a
-// name, texts whose leading digits are the number).
-std::int32_t LeadingDecimal(std::string_view text);
-// Base 16 after a leading "0x"/"0X", else base 10, with strtol's rules
-// (saturating at the 32-bit limits). Never fails.
-std::int32_t StringToInt(std::string text);
+// --- Integers: the readers are in support/wholenumber.h.
 std::string IntToString(std::int32_t value);
 
 // --- Text transformations.

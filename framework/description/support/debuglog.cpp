@@ -124,6 +124,7 @@ void OpenOnce(LogState& state)
         const std::u16string fallback = Utf8ToWide(std::to_string(state.mask));
         const DWORD n = GetPrivateProfileStringW(u"Log", u"Log", fallback.c_str(), text, 261,
                                                  state.profilePath.c_str());
+        // Lenient: a hand-edited profile.
         if (n > 0) state.mask = StringToInt(WideToUtf8(std::u16string_view(text, n)));
     }
     if (state.mask != 0) OpenLogFile(state);

@@ -156,7 +156,7 @@ bool GetSystemDefaultsTitle(std::u16string& title)
     std::uint32_t language = 0;
     // A language id that is no hexadecimal number is ignored like a missing one.
     if (ReadMultiUiLanguageId(languageId) && !languageId.empty() &&
-        !ParseHex32(WideToUtf8(languageId).c_str(), language)) {
+        !ParseWholeNumber(WideToUtf8(languageId), language, 16)) {
         OutputDebugStringW(u"MUI language id ignored: not a hexadecimal number");
         languageId.clear();
     }

@@ -27,6 +27,7 @@ protected:
         AddPickOne("Duplex", u"2-&Sided", {{"None", u"Off"}, {"Long", u"Long Edge"}, {"Short", u"Short Edge"}}, "Long");
         AddPickOne("Collate", u"&Collate", {{"False", u"No"}, {"True", u"Yes"}}, "True");
         AddPickOne("Units", u"Units", {{"Millimeter", u"mm"}, {"Inches", u"in"}}, "Millimeter");
+        model_.optionLists[{"Units", 0}].push_back("Points");  // a third option for a group's third button
         // A page's unit selector starts at the description's default.
         model_.featureAttributes[{"Units", "DefaultOption"}] = {"Inches"};
         dataMgr_.strings = {{13093, u"millimetres"}, {13094, u"inches"}};
@@ -70,9 +71,21 @@ protected:
 
 TEST_F(CtrCreatorTest, AMadeControlShowsItsFeatureAndChangesItWhenUsed)
 {
+    // The dialog item a row's node is bound to, as its template makes it. A
+    // radio group (no window class) is a group box at `id` and three radio
+    // buttons after it, one per option of the feature.
+    struct Template {
+        int id;
+        const char16_t* windowClass;
+        DWORD style;
+        const char16_t* text;
+    };
     struct Case {
         const char* name;
-        const char* feature;
+        const char* feature;    // "": bound to none
+        int typeCode;           // the layout node's type
+        Template item;
+        const char* current;    // the feature's option before the control is made; null: not set
         const char16_t* shown;  // text of the first item; null: not compared
         bool bold;              // the first item's caption in the bold title font
         int checkedItem;        // item that shows the current value checked; 0: none
@@ -81,57 +94,45 @@ TEST_F(CtrCreatorTest, AMadeControlShowsItsFeatureAndChangesItWhenUsed)
     } cases[] = {
         // A check box shows its feature's name and its value, and unticked
         // sets the other option.
-        {"CHK_A", "Collate", u"&Collate", false, 200, 200, "False"},
+        {"CHK_A", "Collate", 18, {200, u"Button", BS_AUTOCHECKBOX, u""}, "True", u"&Collate", false, 200, 200, "False"},
         // A text shows the feature's name; a title the same, in bold.
-        {"TXT_A", "Collate", u"&Collate", false, 0, 0, nullptr},
-        {"TTL_A", "Collate", u"&Collate", true, 0, 0, nullptr},
+        {"TXT_A", "Collate", 5, {240, u"Static", 0, u""}, nullptr, u"&Collate", false, 0, 0, nullptr},
+        {"TTL_A", "Collate", 7, {241, u"Static", 0, u""}, nullptr, u"&Collate", true, 0, 0, nullptr},
         // The unit text shows the unit chosen, not the feature's name.
-        {"TXT_D034_UNITCUSTOMPAGEWIDTH", "Units", u"millimetres", false, 0, 0, nullptr},
+        {"TXT_D034_UNITCUSTOMPAGEWIDTH", "Units", 5, {242, u"Static", 0, u""}, "Millimeter", u"millimetres", false, 0,
+         0, nullptr},
         // A description shows the current option's description.
-        {"DSC_A", "Duplex", u"Turns on the long edge", false, 0, 0, nullptr},
+        {"DSC_A", "Duplex", 8, {243, u"Static", 0, u""}, "Long", u"Turns on the long edge", false, 0, 0, nullptr},
         // A group box bound to a feature shows its name in bold; one bound
         // to none is the template's own frame and keeps its caption.
-        {"GRP_A", "Duplex", u"2-&Sided", true, 0, 0, nullptr},
-        {"GRP_B", nullptr, u"Frame", true, 0, 0, nullptr},
+        {"GRP_A", "Duplex", 6, {244, u"Button", BS_GROUPBOX, u""}, nullptr, u"2-&Sided", true, 0, 0, nullptr},
+        {"GRP_B", "", 6, {245, u"Button", BS_GROUPBOX, u"Frame"}, nullptr, u"Frame", true, 0, 0, nullptr},
         // A static control (a picture) keeps the template's text.
-        {"SCT_A", "Duplex", u"Picture", false, 0, 0, nullptr},
+        {"SCT_A", "Duplex", 30, {246, u"Static", 0, u"Picture"}, nullptr, u"Picture", false, 0, 0, nullptr},
         // Radio buttons, with or without their own group box: the current
-        // option checked (the one the row before chose), the one clicked
-        // chosen.
-        {"RBN_A", "Duplex", nullptr, false, 212, 213, "Short"},
-        {"RBG_A", "Duplex", nullptr, false, 223, 221, "None"},
-        // The page's unit selector starts at the description's default.
-        {"RBN_D034_CustomPageUnits", "Units", nullptr, false, 232, 0, "Inches"},
+        // option checked, the one clicked chosen.
+        {"RBN_A", "Duplex", 15, {210, nullptr, 0, nullptr}, "Long", nullptr, false, 212, 213, "Short"},
+        {"RBG_A", "Duplex", 16, {220, nullptr, 0, nullptr}, "Short", nullptr, false, 223, 221, "None"},
+        // The page's unit selector starts at the description's default, not
+        // at the unit chosen.
+        {"RBN_D034_CustomPageUnits", "Units", 15, {230, nullptr, 0, nullptr}, "Millimeter", nullptr, false, 232, 0,
+         "Inches"},
     };
-    Item(200, u"Button", BS_AUTOCHECKBOX);
-    dataMgr_.layout["CHK_A"] = LayoutNode("Collate", 18, 200);
-    Item(240, u"Static", 0);
-    dataMgr_.layout["TXT_A"] = LayoutNode("Collate", 5, 240);
-    Item(241, u"Static", 0);
-    dataMgr_.layout["TTL_A"] = LayoutNode("Collate", 7, 241);
-    Item(242, u"Static", 0);
-    dataMgr_.layout["TXT_D034_UNITCUSTOMPAGEWIDTH"] = LayoutNode("Units", 5, 242);
-    Item(243, u"Static", 0);
-    dataMgr_.layout["DSC_A"] = LayoutNode("Duplex", 8, 243);
-    Item(244, u"Button", BS_GROUPBOX);
-    dataMgr_.layout["GRP_A"] = LayoutNode("Duplex", 6, 244);
-    Item(245, u"Button", BS_GROUPBOX, u"Frame");
-    dataMgr_.layout["GRP_B"] = LayoutNode("", 6, 245);
-    Item(246, u"Static", 0, u"Picture");
-    dataMgr_.layout["SCT_A"] = LayoutNode("Duplex", 30, 246);
-    RadioGroup("RBN_A", "Duplex", 15, 210);
-    RadioGroup("RBG_A", "Duplex", 16, 220);
-    RadioGroup("RBN_D034_CustomPageUnits", "Units", 15, 230);
-    model_.optionLists[{"Units", 0}].push_back("Points");  // the group's third button
-
     Kvpf::CCtrCreator creator(nullptr, &dataMgr_);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.item.windowClass == nullptr) {
+            RadioGroup(c.name, c.feature, c.typeCode, c.item.id);
+        } else {
+            Item(c.item.id, c.item.windowClass, c.item.style, c.item.text);
+            dataMgr_.layout[c.name] = LayoutNode(c.feature, c.typeCode, static_cast<DWORD>(c.item.id));
+        }
+        if (c.current != nullptr) model_.options[c.feature] = c.current;
         std::unique_ptr<Kvpf::CCtrlBase> control(creator.CreateControl(c.name, dialog_, "TAB_T001_Basic", nullptr));
         ASSERT_NE(control, nullptr);
         ASSERT_TRUE(control->Initialize(nullptr));
         control->EndUpdate();
-        const auto first = static_cast<int>(dataMgr_.layout[c.name].item);
+        const int first = c.item.id;
         if (c.shown != nullptr) EXPECT_EQ(machine::ui::Text(GetDlgItem(dialog_, first)), c.shown);
         EXPECT_EQ(ShownBold(first), c.bold);
         if (c.checkedItem != 0) EXPECT_EQ(IsDlgButtonChecked(dialog_, c.checkedItem), BST_CHECKED);
