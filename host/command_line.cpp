@@ -8,7 +8,7 @@
 #include <memory>
 #include <string_view>
 
-#include "framework/description/support/wholenumber.h"
+#include "support/wholenumber.h"
 #include "host/host_error.h"
 #include "host/utf8_text.h"
 
