@@ -21,6 +21,7 @@
 #include "host/host_error.h"
 #include "host/printer_handle.h"
 #include "machine/machine.h"
+#include "spooler/spoolerblock.h"
 #include "win/gdi.h"
 #include "win/littleendian.h"
 #include "win/scoped.h"
@@ -275,13 +276,15 @@ Packet SetPacket(const std::vector<std::pair<WORD, std::string>>& sets)
 void EnsurePrinterDevmode(const std::string& printerName, std::ostream& out)
 {
     const win::ScopedPrinter printer = OpenPrinterOrThrow(printerName, PRINTER_ALL_ACCESS);
-    DWORD needed = 0;
-    GetPrinterW(printer.get(), 8, nullptr, 0, &needed);
-    std::vector<BYTE> record(std::max<DWORD>(needed, sizeof(PRINTER_INFO_8W)));
-    if (!GetPrinterW(printer.get(), 8, record.data(), static_cast<DWORD>(record.size()), &needed))
-        throw HostError("the spooler gives no printer devmode: " + WinErrorText(GetLastError()));
+    const Kvpf::SpoolerBlock record = Kvpf::ReadSpoolerBlock(
+        [&](BYTE* buffer, DWORD capacity, DWORD* needed) {
+            return GetPrinterW(printer.get(), 8, buffer, capacity, needed);
+        },
+        sizeof(PRINTER_INFO_8W));
+    if (record.As<PRINTER_INFO_8W>() == nullptr)
+        throw HostError("the spooler gives no printer devmode: " + WinErrorText(record.error));
     PRINTER_INFO_8W info{};
-    std::memcpy(&info, record.data(), sizeof info);
+    std::memcpy(&info, record.data.get(), sizeof info);
     if (info.pDevMode != nullptr) return;
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("drvhost-ddm-" + std::to_string(GetCurrentProcessId()) + ".dm");

@@ -6,6 +6,7 @@
 
 #include "dxd/dxdsingleton.h"
 #include "spooler/driverinfo.h"
+#include "spooler/spoolerblock.h"
 #include "support/convert.h"
 #include "support/debuglog.h"
 #include "support/kvfile.h"
@@ -40,13 +41,10 @@ constexpr DWORD kMinPublicSize = 84;
 // The printer's name as the spooler gives it at level 4.
 bool PrinterName(HANDLE printer, std::u16string& name)
 {
-    DWORD needed = 0;
-    GetPrinterW(printer, 4, nullptr, 0, &needed);
-    if (needed < sizeof(PRINTER_INFO_4W)) return false;
-    std::vector<BYTE> buffer(needed);
-    if (!GetPrinterW(printer, 4, buffer.data(), needed, &needed)) return false;
-    const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
-    if (info->pPrinterName == nullptr) return false;
+    const SpoolerBlock block = ReadSpoolerBlock(
+        [&](BYTE* buffer, DWORD capacity, DWORD* needed) { return GetPrinterW(printer, 4, buffer, capacity, needed); });
+    const auto* info = block.As<PRINTER_INFO_4W>();
+    if (info == nullptr || info->pPrinterName == nullptr) return false;
     name = info->pPrinterName;
     return true;
 }
@@ -630,12 +628,12 @@ void CDevmodeHandler::MatchFormSize(const DEVMODEW* in, DEVMODEW* out)
 bool CDevmodeHandler::GetFormSize(DWORD position, std::int32_t& shortSide, std::int32_t& longSide)
 {
     if (printer_ == nullptr || position == 0) return false;
-    DWORD needed = 0, count = 0;
-    EnumFormsW(printer_, 1, nullptr, 0, &needed, &count);
-    if (needed == 0) return false;
-    std::vector<BYTE> buffer(needed);
-    if (!EnumFormsW(printer_, 1, buffer.data(), needed, &needed, &count) || count < position) return false;
-    const auto* form = reinterpret_cast<const FORM_INFO_1W*>(buffer.data()) + (position - 1);
+    DWORD count = 0;
+    const SpoolerBlock block = ReadSpoolerBlock([&](BYTE* buffer, DWORD capacity, DWORD* needed) {
+        return EnumFormsW(printer_, 1, buffer, capacity, needed, &count);
+    });
+    if (block.As<FORM_INFO_1W>() == nullptr || count < position) return false;
+    const auto* form = block.As<FORM_INFO_1W>() + (position - 1);
     const std::int32_t a = form->Size.cx / 100, b = form->Size.cy / 100;
     shortSide = std::min(a, b);
     longSide = std::max(a, b);

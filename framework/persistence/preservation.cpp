@@ -581,11 +581,8 @@ bool CPreservation::WriteScrambledBinary(const std::u16string& section, const st
 bool CPreservation::ReadScrambledBinary(const std::u16string& section, const std::u16string& name, DWORD& count,
                                         BYTE* buffer)
 {
-    DWORD size = 0;
-    GetPrinterDataBuffer(printer_, section, name, size, nullptr);
-    if (size == 0 || size != count || !buffer) return false;
-    std::vector<BYTE> data(size);
-    if (!GetPrinterDataBuffer(printer_, section, name, size, data.data()) || size != count) return false;
+    std::vector<BYTE> data;
+    if (!buffer || !GetPrinterDataBinary(printer_, section, name, data) || data.size() != count) return false;
     ScramblePackageBytes(data.data(), data.size(), key_.PackageByte());
     std::memcpy(buffer, data.data(), count);
     return true;

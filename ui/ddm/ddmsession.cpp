@@ -15,6 +15,7 @@
 #include "glbinfo.h"
 #include "privatedevmode.h"
 #include "spooler/printercontext.h"
+#include "spooler/spoolerblock.h"
 #include "support/convert.h"
 #include "win/devcaps.h"
 #include "win/devmode.h"
@@ -56,35 +57,32 @@ DWORD WholeDevmodeSize(const DEVMODEW* devmode)
 // has none.
 std::vector<BYTE> ReadPrinterDevmode(HANDLE printer, DWORD level)
 {
-    DWORD needed = 0;
-    GetPrinterW(printer, level, nullptr, 0, &needed);
-    if (needed == 0) return {};
-    std::vector<BYTE> record(needed);
-    if (!GetPrinterW(printer, level, record.data(), needed, &needed)) return {};
+    const SpoolerBlock record = ReadSpoolerBlock([&](BYTE* buffer, DWORD capacity, DWORD* needed) {
+        return GetPrinterW(printer, level, buffer, capacity, needed);
+    });
     const DEVMODEW* devmode = nullptr;
-    if (level == 2)
-        devmode = reinterpret_cast<const PRINTER_INFO_2W*>(record.data())->pDevMode;
-    else if (level == 8)
-        devmode = reinterpret_cast<const PRINTER_INFO_8W*>(record.data())->pDevMode;
-    else if (level == 9)
-        devmode = reinterpret_cast<const PRINTER_INFO_9W*>(record.data())->pDevMode;
+    if (level == 2 && record.As<PRINTER_INFO_2W>() != nullptr)
+        devmode = record.As<PRINTER_INFO_2W>()->pDevMode;
+    else if (level == 8 && record.As<PRINTER_INFO_8W>() != nullptr)
+        devmode = record.As<PRINTER_INFO_8W>()->pDevMode;
+    else if (level == 9 && record.As<PRINTER_INFO_9W>() != nullptr)
+        devmode = record.As<PRINTER_INFO_9W>()->pDevMode;
     const DWORD size = WholeDevmodeSize(devmode);
     if (size == 0) return {};
     const auto* bytes = reinterpret_cast<const BYTE*>(devmode);
     // The record's own bytes bound the copy.
-    const auto* end = record.data() + record.size();
-    if (bytes < record.data() || bytes > end || static_cast<std::size_t>(end - bytes) < size) return {};
+    const BYTE* start = record.data.get();
+    const BYTE* end = start + record.size;
+    if (bytes < start || bytes > end || static_cast<std::size_t>(end - bytes) < size) return {};
     return std::vector<BYTE>(bytes, bytes + size);
 }
 
 std::u16string PrinterName(HANDLE printer)
 {
-    DWORD needed = 0;
-    GetPrinterW(printer, 4, nullptr, 0, &needed);
-    if (needed < sizeof(PRINTER_INFO_4W)) return {};
-    std::vector<BYTE> record(needed);
-    if (!GetPrinterW(printer, 4, record.data(), needed, &needed)) return {};
-    const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(record.data());
+    const SpoolerBlock record = ReadSpoolerBlock(
+        [&](BYTE* buffer, DWORD capacity, DWORD* needed) { return GetPrinterW(printer, 4, buffer, capacity, needed); });
+    const auto* info = record.As<PRINTER_INFO_4W>();
+    if (info == nullptr) return {};
     return info->pPrinterName != nullptr ? std::u16string(info->pPrinterName) : std::u16string();
 }
 

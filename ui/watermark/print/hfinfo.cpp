@@ -10,6 +10,7 @@
 #include "base/devicekeyword.h"
 #include "idevicemodelmgr.h"
 #include "resources/resourcehandler.h"
+#include "spooler/spoolerblock.h"
 #include "watermark/print/overlaydraw.h"
 #include "win/littleendian.h"
 #include "win/memory.h"
@@ -286,12 +287,11 @@ bool HeaderFooterInfo::CollectHeaderFooterFields(HDC dc, BYTE* out)
     }
     std::uint32_t jobId = 0;
     if (Escape(dc, kEscapeJobId, nullptr, 0, &jobId, sizeof jobId) <= 0 || jobId == 0) return false;
-    DWORD needed = 0;
-    if (GetJobW(printer_, jobId, 1, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
-    win::ScopedGlobal record(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, needed));
-    if (!record) return false;
-    auto* job = static_cast<JOB_INFO_1W*>(GlobalLock(record.get()));
-    if (job == nullptr || !GetJobW(printer_, jobId, 1, reinterpret_cast<LPBYTE>(job), needed, &needed)) return false;
+    const SpoolerBlock record = ReadSpoolerBlock([&](BYTE* buffer, DWORD capacity, DWORD* needed) {
+        return GetJobW(printer_, jobId, 1, buffer, capacity, needed);
+    });
+    const auto* job = record.As<JOB_INFO_1W>();
+    if (job == nullptr) return false;
     auto wide = [](LPWSTR text) { return text != nullptr ? std::u16string(reinterpret_cast<const char16_t*>(text)) : std::u16string(); };
     block_.fill(0);
     for (int i = 0; i < 6; ++i) win::StoreLe16(block_, kHfPositionsOffset + 2 * i, static_cast<std::uint16_t>(-1));
@@ -351,7 +351,6 @@ bool HeaderFooterInfo::CollectHeaderFooterFields(HDC dc, BYTE* out)
         }
         win::StoreLe16(block_, 0, 1);
     }
-    GlobalUnlock(record.get());
     std::memcpy(out, b, kHeaderFooterBlockSize);
     return true;
 }
