@@ -4,16 +4,13 @@
 // read and written a byte at a time, never through a cast pointer.
 //
 // The loads and stores take the value's offset in a span and do not check it:
-// the caller has checked the length of the outside bytes before (a layout's
-// reader checks every length and index before it uses them). The Try loads
-// are for the readers that check as they go: they give nothing when the value
-// does not lie wholly inside the span. The Append forms put a value at the end
-// of a byte vector or string.
+// the caller checks the length of outside bytes first, as a layout's reader
+// checks every length and index before it uses them. The Append forms put a
+// value at the end of a byte vector or string.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 
 namespace win {
@@ -43,18 +40,6 @@ inline std::uint16_t LoadLe16(std::span<const char> bytes, std::size_t at = 0)
 inline std::uint32_t LoadLe32(std::span<const char> bytes, std::size_t at = 0)
 {
     return LoadLe32({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, at);
-}
-
-inline std::optional<std::uint16_t> TryLoadLe16(std::span<const std::uint8_t> bytes, std::size_t at)
-{
-    if (at > bytes.size() || bytes.size() - at < 2) return std::nullopt;
-    return LoadLe16(bytes, at);
-}
-
-inline std::optional<std::uint32_t> TryLoadLe32(std::span<const std::uint8_t> bytes, std::size_t at)
-{
-    if (at > bytes.size() || bytes.size() - at < 4) return std::nullopt;
-    return LoadLe32(bytes, at);
 }
 
 inline void StoreLe16(std::span<std::uint8_t> bytes, std::size_t at, std::uint16_t value)
