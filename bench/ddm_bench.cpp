@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "machine/printcore.h"
 #include "support/driver_install.h"
 #include "support/machine_root.h"
+#include "win/littleendian.h"
 #include "win/printoem.h"
 #include "win/scoped.h"
 #include "win/spooler.h"
@@ -23,17 +23,15 @@ namespace {
 std::vector<BYTE> DdmPacket(WORD requestClass, WORD function, DWORD dataSize)
 {
     std::vector<BYTE> packet(16 + dataSize, 0);
-    std::memcpy(packet.data() + 4, &requestClass, 2);
-    std::memcpy(packet.data() + 6, &function, 2);
-    std::memcpy(packet.data() + 12, &dataSize, 4);
+    win::StoreLe16(packet, 4, requestClass);
+    win::StoreLe16(packet, 6, function);
+    win::StoreLe32(packet, 12, dataSize);
     return packet;
 }
 
 std::int32_t DdmResult(const std::vector<BYTE>& packet)
 {
-    std::int32_t result = 0;
-    std::memcpy(&result, packet.data(), sizeof result);
-    return result;
+    return static_cast<std::int32_t>(win::LoadLe32(packet));
 }
 
 void BM_DdmGetAllItems(benchmark::State& state)
@@ -78,16 +76,14 @@ void BM_DdmGetAllItems(benchmark::State& state)
         DdmResult(create) != 1 ||
         !session->HandleRequest(core.get(), Kvpf::kDdmEscape, size.data(), size.size(), true))
         throw std::runtime_error("no session");
-    DWORD needed = 0;
-    std::memcpy(&needed, size.data() + 12, sizeof needed);
+    const DWORD needed = win::LoadLe32(size, 12);
     std::vector<BYTE> get = DdmPacket(2, 1, needed);
     for (auto _ : state) {
         session->HandleRequest(core.get(), Kvpf::kDdmEscape, get.data(), get.size(), true);
         benchmark::DoNotOptimize(get.data());
     }
     if (DdmResult(get) != 1) state.SkipWithError("the item list was not read");
-    std::uint16_t count = 0;
-    std::memcpy(&count, get.data() + 16, sizeof count);
+    const std::uint16_t count = win::LoadLe16(get, 16);
     state.counters["items"] = count;
 }
 BENCHMARK(BM_DdmGetAllItems)->Unit(benchmark::kMillisecond);

@@ -20,6 +20,7 @@
 #include "machine/machine.h"
 #include "win/docevent.h"
 #include "win/gdi.h"
+#include "win/littleendian.h"
 #include "win/scoped.h"
 #include "win/threads.h"
 
@@ -135,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Fixture fixture;
     if (size < 8 || size > 0x10000) return 0;
     std::size_t lengths[4];
-    for (int i = 0; i < 4; ++i) lengths[i] = data[2 * i] | (data[2 * i + 1] << 8);
+    for (int i = 0; i < 4; ++i) lengths[i] = win::LoadLe16({data, size}, 2 * i);
     std::size_t at = 8;
     std::vector<BYTE> parts[4];
     for (int i = 0; i < 4; ++i) {

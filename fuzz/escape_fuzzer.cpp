@@ -17,6 +17,7 @@
 #include "privatedevmode.h"
 #include "support/machine_root.h"
 #include "win/gdi.h"
+#include "win/littleendian.h"
 
 namespace {
 
@@ -44,8 +45,8 @@ std::vector<BYTE> MakeDevmode()
     auto* dm = reinterpret_cast<DEVMODEW*>(bytes.data());
     dm->dmSize = sizeof(DEVMODEW);
     dm->dmDriverExtra = kCorePart + kBlock;
-    std::memcpy(bytes.data() + sizeof(DEVMODEW) + 8, &kCorePart, 2);
-    std::memcpy(bytes.data() + sizeof(DEVMODEW) + 114, &kCorePart, 2);
+    win::StoreLe16(bytes, sizeof(DEVMODEW) + 8, kCorePart);
+    win::StoreLe16(bytes, sizeof(DEVMODEW) + 114, kCorePart);
     auto* block = reinterpret_cast<Kvpf::OemPrivateDevmode*>(bytes.data() + sizeof(DEVMODEW) + kCorePart);
     block->size = block->sizeCopy = kBlock;
     block->signature = block->signatureCopy = Kvpf::kOemDevmodeSignature;
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     testsupport::UseOwnMachine("kvpf-fuzz-escape");
     if (size < 4) return 0;
     const ULONG code = kCodes[data[0] % (sizeof(kCodes) / sizeof(kCodes[0]))];
-    const ULONG outputSize = static_cast<ULONG>(data[1] | (data[2] << 8));
+    const ULONG outputSize = win::LoadLe16({data, size}, 1);
     const std::uint8_t state = data[3];
     const std::size_t inputSize = size - 4;
 

@@ -17,6 +17,7 @@
 #include "support/driver_install.h"
 #include "support/machine_root.h"
 #include "userdriversettings.h"
+#include "win/littleendian.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Fixture fixture;
     if (size < 3) return 0;
     const std::uint8_t choice = data[0];
-    const std::size_t layoutLength = std::min<std::size_t>(data[1] | (std::size_t{data[2]} << 8), size - 3);
+    const std::size_t layoutLength = std::min<std::size_t>(win::LoadLe16({data, size}, 1), size - 3);
     const std::uint8_t* layout = data + 3;
     const std::uint8_t* package = layout + layoutLength;
     const std::size_t packageLength = size - 3 - layoutLength;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "win/fileversion.h"
+#include "win/littleendian.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < size; ++i) block[i] = data[i];
     // The root's length names the block's end; beyond the bytes given it
     // reads zeros of the copy only up to the copy's end.
-    if (size < 2 || static_cast<std::size_t>(block[0] | (block[1] << 8)) > size) return 0;
+    if (size < 2 || win::LoadLe16({block, size}) > size) return 0;
     static const char16_t* const kPaths[] = {u"\\", u"\\VarFileInfo\\Translation",
                                              u"\\StringFileInfo\\040904b0\\ProductVersion",
                                              u"\\StringFileInfo\\040904b0\\LegalCopyRight"};

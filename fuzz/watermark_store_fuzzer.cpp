@@ -6,7 +6,6 @@
 // the font bytes. A listing outside its entries, a read past a buffer or a
 // fault is a finding.
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "support/machine_root.h"
 #include "support/map_settings_model.h"
 #include "watermark/wmuserdef.h"
+#include "win/littleendian.h"
 
 namespace {
 
@@ -47,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (key.empty()) key = u"0041";
         std::vector<std::uint8_t> order = take(4);
         order.resize(4, 0);
-        std::uint32_t orderValue = 0;
-        std::memcpy(&orderValue, order.data(), 4);
+        const std::uint32_t orderValue = win::LoadLe32(order);
         const std::vector<std::uint8_t> length = take(1);
         const std::vector<std::uint8_t> font = take(length.empty() ? 0 : length[0]);
         Kvpf::CCurrentUserRegAccess value(fixture.store.KeyPath() + u"\\" + key);

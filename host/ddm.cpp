@@ -21,7 +21,9 @@
 #include "host/host_error.h"
 #include "host/printer_handle.h"
 #include "machine/machine.h"
+#include "spooler/spoolerblock.h"
 #include "win/gdi.h"
+#include "win/littleendian.h"
 #include "win/scoped.h"
 #include "win/threads.h"
 
@@ -31,18 +33,6 @@ namespace {
 
 constexpr int kDdmEscape = 0x1200;
 constexpr char16_t kDdmMutex[] = u"Local\\Mutex for DDM IF";
-
-DWORD Read32(const BYTE* at) { return DWORD{at[0]} | DWORD{at[1]} << 8 | DWORD{at[2]} << 16 | DWORD{at[3]} << 24; }
-WORD Read16(const BYTE* at) { return static_cast<WORD>(at[0] | at[1] << 8); }
-void Write32(BYTE* at, DWORD value)
-{
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<BYTE>(value >> (8 * i));
-}
-void Write16(BYTE* at, WORD value)
-{
-    at[0] = static_cast<BYTE>(value);
-    at[1] = static_cast<BYTE>(value >> 8);
-}
 
 // A watermark request (class 3, function 6) and the flag of its kind.
 struct WatermarkRequest {
@@ -157,13 +147,13 @@ class Packet {
 public:
     Packet(WORD requestClass, WORD function, DWORD flags, std::size_t dataSize) : bytes_(16 + dataSize, 0)
     {
-        Write16(bytes_.data() + 4, requestClass);
-        Write16(bytes_.data() + 6, function);
-        Write32(bytes_.data() + 8, flags);
-        Write32(bytes_.data() + 12, static_cast<DWORD>(dataSize));
+        win::StoreLe16(bytes_, 4, requestClass);
+        win::StoreLe16(bytes_, 6, function);
+        win::StoreLe32(bytes_, 8, flags);
+        win::StoreLe32(bytes_, 12, static_cast<DWORD>(dataSize));
     }
-    std::int32_t Result() const { return static_cast<std::int32_t>(Read32(bytes_.data())); }
-    DWORD Size() const { return Read32(bytes_.data() + 12); }
+    std::int32_t Result() const { return static_cast<std::int32_t>(win::LoadLe32(bytes_)); }
+    DWORD Size() const { return win::LoadLe32(bytes_, 12); }
     BYTE* Data() { return bytes_.data() + 16; }
     const BYTE* Data() const { return bytes_.data() + 16; }
     std::vector<BYTE>& Bytes() { return bytes_; }
@@ -217,26 +207,27 @@ void PrintItems(const Packet& packet, const std::vector<WORD>& only, std::ostrea
     const BYTE* data = packet.Data();
     const std::size_t size = packet.Size();
     if (size < 8) return;
-    const std::size_t count = Read16(data);
+    const std::span<const BYTE> area(data, size);
+    const std::size_t count = win::LoadLe16(area, 0);
     const std::size_t values = 8 + 12 * count;
     for (std::size_t i = 0; i < count && values <= size; ++i) {
-        const BYTE* entry = data + 8 + 12 * i;
-        const WORD id = Read16(entry);
-        const WORD type = Read16(entry + 2);
-        const std::size_t valueSize = Read32(entry + 4);
-        const std::size_t offset = values + Read32(entry + 8);
+        const std::size_t entry = 8 + 12 * i;
+        const WORD id = win::LoadLe16(area, entry);
+        const WORD type = win::LoadLe16(area, entry + 2);
+        const std::size_t valueSize = win::LoadLe32(area, entry + 4);
+        const std::size_t offset = values + win::LoadLe32(area, entry + 8);
         if (!only.empty() && std::find(only.begin(), only.end(), id) == only.end()) continue;
         if (offset > size || valueSize > size - offset) continue;
         const BYTE* value = data + offset;
         out << "  " << id << " ";
         if (type == 1) {
-            out << "integer " << static_cast<std::int32_t>(Read32(value));
+            out << "integer " << static_cast<std::int32_t>(win::LoadLe32({value, 4}));
         } else if (type == 2) {
             const char* text = reinterpret_cast<const char*>(value);
             out << "string \"" << std::string(text, strnlen(text, valueSize)) << "\"";
         } else if (type == 3) {
             const char* face = reinterpret_cast<const char*>(value) + 28;
-            out << "font height " << static_cast<std::int32_t>(Read32(value)) << " \""
+            out << "font height " << static_cast<std::int32_t>(win::LoadLe32({value, 4})) << " \""
                 << std::string(face, strnlen(face, 32)) << "\"";
         } else {
             out << "type " << type;
@@ -254,28 +245,26 @@ Packet SetPacket(const std::vector<std::pair<WORD, std::string>>& sets)
     std::vector<BYTE> entries;
     for (const auto& [id, given] : sets) {
         BYTE entry[12] = {};
-        Write16(entry, id);
-        Write32(entry + 8, static_cast<DWORD>(values.size()));
+        win::StoreLe16(entry, 0, id);
+        win::StoreLe32(entry, 8, static_cast<DWORD>(values.size()));
         const bool quoted = given.size() >= 2 && given.front() == '"' && given.back() == '"';
         const std::string text = quoted ? given.substr(1, given.size() - 2) : given;
         long number = 0;
         if (!quoted && ReadNumber(text, number)) {
-            Write16(entry + 2, 1);
-            Write32(entry + 4, 4);
-            BYTE bytes[4];
-            Write32(bytes, static_cast<DWORD>(number));
-            values.insert(values.end(), bytes, bytes + 4);
+            win::StoreLe16(entry, 2, 1);
+            win::StoreLe32(entry, 4, 4);
+            win::AppendLe32(values, static_cast<DWORD>(number));
         } else {
-            Write16(entry + 2, 2);
-            Write32(entry + 4, static_cast<DWORD>(text.size() + 1));
+            win::StoreLe16(entry, 2, 2);
+            win::StoreLe32(entry, 4, static_cast<DWORD>(text.size() + 1));
             values.insert(values.end(), text.begin(), text.end());
             values.push_back(0);
         }
         entries.insert(entries.end(), entry, entry + 12);
     }
     Packet packet(3, 1, 0, 8 + entries.size() + values.size());
-    Write16(packet.Data(), static_cast<WORD>(sets.size()));
-    Write32(packet.Data() + 4, static_cast<DWORD>(values.size()));
+    win::StoreLe16(packet.Bytes(), 16, static_cast<WORD>(sets.size()));
+    win::StoreLe32(packet.Bytes(), 20, static_cast<DWORD>(values.size()));
     std::memcpy(packet.Data() + 8, entries.data(), entries.size());
     if (!values.empty()) std::memcpy(packet.Data() + 8 + entries.size(), values.data(), values.size());
     return packet;
@@ -287,13 +276,15 @@ Packet SetPacket(const std::vector<std::pair<WORD, std::string>>& sets)
 void EnsurePrinterDevmode(const std::string& printerName, std::ostream& out)
 {
     const win::ScopedPrinter printer = OpenPrinterOrThrow(printerName, PRINTER_ALL_ACCESS);
-    DWORD needed = 0;
-    GetPrinterW(printer.get(), 8, nullptr, 0, &needed);
-    std::vector<BYTE> record(std::max<DWORD>(needed, sizeof(PRINTER_INFO_8W)));
-    if (!GetPrinterW(printer.get(), 8, record.data(), static_cast<DWORD>(record.size()), &needed))
-        throw HostError("the spooler gives no printer devmode: " + WinErrorText(GetLastError()));
+    const Kvpf::SpoolerBlock record = Kvpf::ReadSpoolerBlock(
+        [&](BYTE* buffer, DWORD capacity, DWORD* needed) {
+            return GetPrinterW(printer.get(), 8, buffer, capacity, needed);
+        },
+        sizeof(PRINTER_INFO_8W));
+    if (record.As<PRINTER_INFO_8W>() == nullptr)
+        throw HostError("the spooler gives no printer devmode: " + WinErrorText(record.error));
     PRINTER_INFO_8W info{};
-    std::memcpy(&info, record.data(), sizeof info);
+    std::memcpy(&info, record.data.get(), sizeof info);
     if (info.pDevMode != nullptr) return;
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("drvhost-ddm-" + std::to_string(GetCurrentProcessId()) + ".dm");

@@ -12,6 +12,7 @@
 #include "machine/printcore.h"
 #include "privatedevmode.h"
 #include "spooler/driverinfo.h"
+#include "spooler/spoolerblock.h"
 #include "win/spooler.h"
 
 namespace host {
@@ -139,19 +140,20 @@ void CopyCoreOptions(IPrintCoreHelper* core, const DEVMODEW* from, DWORD fromSiz
 
 std::vector<BYTE> ReadUserDevmode(HANDLE printer)
 {
-    DWORD needed = 0;
-    if (!GetPrinterW(printer, 9, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER)
-        throw HostError("the spooler gives no user devmode: " + WinErrorText(GetLastError()));
-    std::vector<BYTE> buffer(std::max<DWORD>(needed, sizeof(PRINTER_INFO_9W)));
-    if (!GetPrinterW(printer, 9, buffer.data(), static_cast<DWORD>(buffer.size()), &needed))
-        throw HostError("the spooler gives no user devmode: " + WinErrorText(GetLastError()));
+    // The record alone is offered first: a printer without a user devmode
+    // answers with it.
+    const Kvpf::SpoolerBlock record = Kvpf::ReadSpoolerBlock(
+        [&](BYTE* buffer, DWORD capacity, DWORD* needed) { return GetPrinterW(printer, 9, buffer, capacity, needed); },
+        sizeof(PRINTER_INFO_9W));
+    if (record.As<PRINTER_INFO_9W>() == nullptr)
+        throw HostError("the spooler gives no user devmode: " + WinErrorText(record.error));
     PRINTER_INFO_9W info{};
-    std::memcpy(&info, buffer.data(), sizeof info);
+    std::memcpy(&info, record.data.get(), sizeof info);
     const DEVMODEW* devmode = info.pDevMode;
     if (devmode == nullptr || devmode->dmSize != sizeof(DEVMODEW)) return {};
     const BYTE* first = reinterpret_cast<const BYTE*>(devmode);
     const std::size_t size = std::size_t{devmode->dmSize} + devmode->dmDriverExtra;
-    if (first < buffer.data() || first + size > buffer.data() + buffer.size()) return {};
+    if (first < record.data.get() || first + size > record.data.get() + record.size) return {};
     return std::vector<BYTE>(first, first + size);
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "win/littleendian.h"
 #include "win/types.h"
 
 namespace host {
@@ -20,13 +21,11 @@ inline constexpr std::size_t kExtendedTemplateHeader = 26;
 // False when the bytes are too few for the header of their form.
 inline bool DialogTemplateStyle(const void* bytes, std::size_t size, DWORD& style)
 {
-    const auto* b = static_cast<const unsigned char*>(bytes);
-    if (b == nullptr || size < kPlainTemplateHeader) return false;
-    auto word = [b](std::size_t at) { return static_cast<WORD>(b[at] | (b[at + 1] << 8)); };
-    const bool extended = word(0) == 1 && word(2) == 0xFFFF;
+    if (bytes == nullptr || size < kPlainTemplateHeader) return false;
+    const std::span<const BYTE> b(static_cast<const BYTE*>(bytes), size);
+    const bool extended = win::LoadLe16(b, 0) == 1 && win::LoadLe16(b, 2) == 0xFFFF;
     if (extended && size < kExtendedTemplateHeader) return false;
-    const std::size_t at = extended ? 12 : 0;
-    style = static_cast<DWORD>(word(at)) | (static_cast<DWORD>(word(at + 2)) << 16);
+    style = win::LoadLe32(b, extended ? 12 : 0);
     return true;
 }
 

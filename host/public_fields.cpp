@@ -13,6 +13,7 @@
 #include "machine/machine.h"
 #include "profile/preconfiginfo.h"
 #include "routines/publicfields.h"
+#include "spooler/spoolerblock.h"
 #include "support/convert.h"
 #include "win/devmode.h"
 #include "win/spooler.h"
@@ -64,14 +65,14 @@ struct Form {
 std::vector<Form> SpoolerForms(HANDLE printer)
 {
     std::vector<Form> forms;
-    DWORD needed = 0, count = 0;
-    EnumFormsW(printer, 1, nullptr, 0, &needed, &count);
-    if (needed == 0) return forms;
-    std::vector<BYTE> buffer(needed);
-    if (!EnumFormsW(printer, 1, buffer.data(), needed, &needed, &count)) return forms;
+    DWORD count = 0;
+    const Kvpf::SpoolerBlock block = Kvpf::ReadSpoolerBlock([&](BYTE* buffer, DWORD capacity, DWORD* needed) {
+        return EnumFormsW(printer, 1, buffer, capacity, needed, &count);
+    });
+    if (block.As<FORM_INFO_1W>() == nullptr) return forms;
     for (DWORD i = 0; i < count; ++i) {
         FORM_INFO_1W info{};
-        std::memcpy(&info, buffer.data() + i * sizeof info, sizeof info);
+        std::memcpy(&info, block.data.get() + i * sizeof info, sizeof info);
         const bool builtin = (info.Flags & FORM_BUILTIN) != 0;
         forms.push_back({info.pName != nullptr ? info.pName : u"", info.Size.cx, info.Size.cy,
                          static_cast<short>(builtin ? i + 1 : 0)});

@@ -5,6 +5,7 @@
 #include "host/host_error.h"
 #include "machine/machine.h"
 #include "spooler/driverinfo.h"
+#include "spooler/spoolerblock.h"
 #include "win/spooler.h"
 
 namespace host {
@@ -12,21 +13,17 @@ namespace {
 
 std::string Narrow(LPCWSTR text) { return text ? machine::ToUtf8(text) : std::string(); }
 
-// Runs a spooler enumeration with the size protocol (first call for the size,
-// second for the data) into an 8-byte aligned buffer.
+// Runs a spooler enumeration with the size protocol; count is the number of
+// records listed (0 when there is nothing to list).
 template <typename Call>
-std::vector<std::uint64_t> Enumerate(Call call, DWORD& count, const char* what)
+Kvpf::SpoolerBlock Enumerate(Call call, DWORD& count, const char* what)
 {
-    DWORD needed = 0;
     count = 0;
-    if (call(nullptr, 0, &needed, &count)) return {};
-    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER)
-        throw HostError(std::string("cannot list the ") + what + ": " + WinErrorText(GetLastError()));
-    if (needed == 0) return {};  // nothing to list
-    std::vector<std::uint64_t> buffer((needed + 7) / 8);
-    if (!call(reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed, &count))
-        throw HostError(std::string("cannot list the ") + what + ": " + WinErrorText(GetLastError()));
-    return buffer;
+    Kvpf::SpoolerBlock block = Kvpf::ReadSpoolerBlock(
+        [&](BYTE* buffer, DWORD capacity, DWORD* needed) { return call(buffer, capacity, needed, &count); });
+    if (!block) throw HostError(std::string("cannot list the ") + what + ": " + WinErrorText(block.error));
+    if (block.size == 0) count = 0;
+    return block;
 }
 
 }  // namespace
@@ -40,7 +37,7 @@ std::vector<PrinterEntry> ListPrinters()
         },
         count, "printers");
     std::vector<PrinterEntry> printers;
-    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data.get());
     for (DWORD i = 0; i < count; ++i)
         printers.push_back({Narrow(info[i].pPrinterName), Narrow(info[i].pDriverName), Narrow(info[i].pPortName)});
     return printers;
@@ -63,7 +60,7 @@ std::vector<DriverRecord> ListDrivers()
         },
         count, "printer drivers");
     std::vector<DriverRecord> drivers;
-    const auto* info = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
+    const auto* info = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data.get());
     auto text = [](LPCWSTR s) { return s ? std::u16string(s) : std::u16string(); };
     for (DWORD i = 0; i < count; ++i) {
         DriverRecord d{text(info[i].pName),     text(info[i].pDriverPath), text(info[i].pDataFile),
@@ -77,14 +74,14 @@ std::vector<DriverRecord> ListDrivers()
 
 std::u16string DriverDirectory()
 {
-    DWORD needed = 0;
-    GetPrinterDriverDirectoryW(nullptr, nullptr, 1, nullptr, 0, &needed);
-    std::vector<std::uint64_t> buffer((needed + 7) / 8 + 1);
-    DWORD size = static_cast<DWORD>(buffer.size() * 8);
-    if (needed == 0 ||
-        !GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(buffer.data()), size, &needed))
-        throw HostError("cannot find the printer-driver directory: " + WinErrorText(GetLastError()));
-    std::u16string dir(reinterpret_cast<const char16_t*>(buffer.data()));
+    const Kvpf::SpoolerBlock block = Kvpf::ReadSpoolerBlock([](BYTE* buffer, DWORD capacity, DWORD* needed) {
+        return GetPrinterDriverDirectoryW(nullptr, nullptr, 1, buffer, capacity, needed);
+    });
+    const auto* text = block.As<char16_t>();
+    if (text == nullptr)
+        throw HostError("cannot find the printer-driver directory: " +
+                        WinErrorText(block ? GetLastError() : block.error));
+    std::u16string dir(text, std::char_traits<char16_t>::length(text));
     while (!dir.empty() && dir.back() == u'\\') dir.pop_back();
     return dir;
 }

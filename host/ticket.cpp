@@ -13,6 +13,7 @@
 #include "qpifmaker.h"
 #include "support/convert.h"
 #include "support/pagerecordlist.h"
+#include "win/littleendian.h"
 
 namespace host {
 namespace {
@@ -44,9 +45,6 @@ std::vector<BYTE> ParseSummary(const std::string& hex)
     return bytes;
 }
 
-std::uint32_t Little32(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t{p[3]} << 24); }
-std::uint16_t Little16(const BYTE* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
 // Checks that the list adds up as the settings keep it (see
 // support/pagerecordlist.h): its count, each record's kind and length, the
 // end byte, and the page range of each exception; raises HostError naming
@@ -58,7 +56,7 @@ void CheckSummary(const std::vector<BYTE>& list)
     };
     constexpr std::size_t kCountSize = 4;
     if (list.size() < kCountSize) refuse(list.size(), "it ends inside its 4-byte record count");
-    const std::uint32_t claimed = Little32(list.data());
+    const std::uint32_t claimed = win::LoadLe32(list);
     std::uint32_t records = 0;
     std::size_t p = kCountSize;
     while (true) {
@@ -84,8 +82,8 @@ void CheckSummary(const std::vector<BYTE>& list)
             refuse(p, "a record of kind " + std::to_string(kind) + " is cut short: it needs " +
                           std::to_string(length) + " bytes, the list holds " + std::to_string(list.size() - p));
         if (kind == Kvpf::kSpecialPagesException) {
-            const std::uint16_t first = Little16(&list[p + 8]);
-            const std::uint16_t last = Little16(&list[p + 10]);
+            const std::uint16_t first = win::LoadLe16(list, p + 8);
+            const std::uint16_t last = win::LoadLe16(list, p + 10);
             if (first > last)
                 refuse(p + 8, "the exception pages run from " + std::to_string(first) + " to " +
                                   std::to_string(last) + ", a first page after the last");

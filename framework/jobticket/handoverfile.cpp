@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "jobinfofilename.h"
+#include "spooler/spoolerblock.h"
 #include "win/environment.h"
 #include "win/files.h"
 #include "win/memory.h"
@@ -151,17 +152,17 @@ bool HandOverOwnedByCaller(HANDLE file)
     HANDLE opened = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)) return false;
     win::ScopedKernelHandle token(opened);
-    DWORD needed = 0;
-    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &needed);
-    if (needed < sizeof(TOKEN_USER)) return false;
-    std::vector<BYTE> user(needed);
-    if (!GetTokenInformation(token.get(), TokenUser, user.data(), needed, &needed)) return false;
+    const SpoolerBlock user = ReadSpoolerBlock([&](BYTE* buffer, DWORD capacity, DWORD* needed) {
+        return GetTokenInformation(token.get(), TokenUser, buffer, capacity, needed);
+    });
+    const auto* tokenUser = user.As<TOKEN_USER>();
+    if (tokenUser == nullptr) return false;
     PSID owner = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
                         &descriptor) != ERROR_SUCCESS)
         return false;
-    const bool same = owner != nullptr && EqualSid(owner, reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid);
+    const bool same = owner != nullptr && EqualSid(owner, tokenUser->User.Sid);
     LocalFree(descriptor);
     return same;
 }

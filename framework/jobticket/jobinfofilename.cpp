@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "spooler/infobuffers.h"
+#include "win/littleendian.h"
 
 namespace Kvpf {
 namespace {
@@ -33,15 +34,13 @@ HRESULT CJobInfoFileName::SetKey(const JOB_INFO_1W& job)
 {
     key_.fill(0);
     const SYSTEMTIME& t = job.Submitted;
-    key_[0] = static_cast<BYTE>(t.wYear & 0xFF);
-    key_[1] = static_cast<BYTE>(t.wYear >> 8);
+    win::StoreLe16(key_, 0, t.wYear);
     key_[2] = static_cast<BYTE>(t.wMonth);
     key_[3] = static_cast<BYTE>(t.wDay);
     key_[4] = static_cast<BYTE>(t.wHour);
     key_[5] = static_cast<BYTE>(t.wMinute);
     key_[6] = static_cast<BYTE>(t.wSecond);
-    key_[7] = static_cast<BYTE>(t.wMilliseconds & 0xFF);
-    key_[8] = static_cast<BYTE>(t.wMilliseconds >> 8);
+    win::StoreLe16(key_, 7, t.wMilliseconds);
     std::u16string_view user = Text(job.pUserName);
     if (user.size() > kUserUnits - 1) user = user.substr(user.size() - (kUserUnits - 1));
     PutUtf16(key_, kUserOffset, user);

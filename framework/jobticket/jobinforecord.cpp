@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "win/littleendian.h"
 #include "win/nls.h"
 #include "win/sysinfo.h"
 
@@ -54,16 +55,6 @@ static_assert(TableDataSize() == kJobInfoDataSize);
 static_assert(kJobInfoHeaderSize + kJobInfoFieldCount * kJobInfoRecordHeaderSize + kJobInfoDataSize ==
               kJobInfoMaxSerializedSize);
 
-void PutU32(BYTE* at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<BYTE>(value >> (8 * i));
-}
-
-std::uint32_t GetU32(const BYTE* at)
-{
-    return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16 | std::uint32_t{at[3]} << 24;
-}
-
 const JobInfoDescriptor* Field(const JobInfoRecord& record, std::uint32_t index)
 {
     if (index < 1 || index > kJobInfoFieldCount || !record.data) return nullptr;
@@ -95,12 +86,12 @@ void WriteAccountSlot(AccountBlock& block, const AccountSlot& slot, std::u16stri
 
 std::uint32_t AccountFlags(const AccountBlock& block)
 {
-    return GetU32(block.data());
+    return win::LoadLe32(block);
 }
 
 void SetAccountFlags(AccountBlock& block, std::uint32_t flags)
 {
-    PutU32(block.data(), flags);
+    win::StoreLe32(block, 0, flags);
 }
 
 void JobInfoCreate(JobInfoRecord& record)
@@ -192,8 +183,7 @@ bool JobInfoGetWord(const JobInfoRecord& record, std::uint32_t index, std::uint1
 {
     const JobInfoDescriptor* field = Field(record, index);
     if (field == nullptr || !field->present || field->type != kJobInfoWord) return false;
-    const BYTE* at = record.data.get() + field->offset;
-    value = static_cast<std::uint16_t>(at[0] | at[1] << 8);
+    value = win::LoadLe16({record.data.get() + field->offset, 2});
     return true;
 }
 
@@ -201,7 +191,7 @@ bool JobInfoGetDoubleWord(const JobInfoRecord& record, std::uint32_t index, std:
 {
     const JobInfoDescriptor* field = Field(record, index);
     if (field == nullptr || !field->present || field->type != kJobInfoDoubleWord) return false;
-    value = GetU32(record.data.get() + field->offset);
+    value = win::LoadLe32({record.data.get() + field->offset, 4});
     return true;
 }
 
@@ -242,7 +232,8 @@ bool JobInfoSetWord(JobInfoRecord& record, std::uint32_t index, std::uint16_t va
 {
     const JobInfoDescriptor* field = Field(record, index);
     if (field == nullptr || field->type != kJobInfoWord) return false;
-    const BYTE bytes[2] = {static_cast<BYTE>(value & 0xFF), static_cast<BYTE>(value >> 8)};
+    BYTE bytes[2];
+    win::StoreLe16(bytes, 0, value);
     return JobInfoSetBytes(record, index, bytes, 2);
 }
 
@@ -251,7 +242,7 @@ bool JobInfoSetDoubleWord(JobInfoRecord& record, std::uint32_t index, std::uint3
     const JobInfoDescriptor* field = Field(record, index);
     if (field == nullptr || field->type != kJobInfoDoubleWord) return false;
     BYTE bytes[4];
-    PutU32(bytes, value);
+    win::StoreLe32(bytes, 0, value);
     return JobInfoSetBytes(record, index, bytes, 4);
 }
 
@@ -269,34 +260,36 @@ std::size_t JobInfoSerialize(const JobInfoRecord& record, BYTE* buffer, std::siz
 {
     const std::size_t total = JobInfoSerializedSize(record);
     if (buffer == nullptr || bufferSize < total) return 0;
+    const std::span<BYTE> out(buffer, total);
     std::size_t at = kJobInfoHeaderSize;
     std::uint32_t count = 0;
     for (std::uint32_t index = 1; index <= kJobInfoFieldCount; ++index) {
         const std::size_t size = JobInfoGetFieldSize(record, index);
         if (size == 0) continue;
         const JobInfoDescriptor& field = record.descriptors[index];
-        PutU32(buffer + at, index);
-        PutU32(buffer + at + 4, field.type);
-        PutU32(buffer + at + 8, static_cast<std::uint32_t>(size));
+        win::StoreLe32(out, at, index);
+        win::StoreLe32(out, at + 4, field.type);
+        win::StoreLe32(out, at + 8, static_cast<std::uint32_t>(size));
         std::memcpy(buffer + at + kJobInfoRecordHeaderSize, record.data.get() + field.offset, size);
         // A text is written up to its terminator.
         if (field.type == kJobInfoText) buffer[at + kJobInfoRecordHeaderSize + size - 1] = 0;
         at += kJobInfoRecordHeaderSize + size;
         ++count;
     }
-    PutU32(buffer, kJobInfoMagic);
-    PutU32(buffer + 4, kJobInfoVersion);
-    PutU32(buffer + 8, count);
-    PutU32(buffer + 12, static_cast<std::uint32_t>(total - kJobInfoHeaderSize));
+    win::StoreLe32(out, 0, kJobInfoMagic);
+    win::StoreLe32(out, 4, kJobInfoVersion);
+    win::StoreLe32(out, 8, count);
+    win::StoreLe32(out, 12, static_cast<std::uint32_t>(total - kJobInfoHeaderSize));
     return total;
 }
 
 bool JobInfoDeserialize(JobInfoRecord& record, const BYTE* bytes, std::size_t byteCount)
 {
     if (bytes == nullptr || byteCount < kJobInfoHeaderSize || !record.data) return false;
-    if (GetU32(bytes) != kJobInfoMagic || GetU32(bytes + 4) != kJobInfoVersion) return false;
-    const std::uint32_t count = GetU32(bytes + 8);
-    const std::uint32_t payload = GetU32(bytes + 12);
+    const std::span<const BYTE> in(bytes, byteCount);
+    if (win::LoadLe32(in) != kJobInfoMagic || win::LoadLe32(in, 4) != kJobInfoVersion) return false;
+    const std::uint32_t count = win::LoadLe32(in, 8);
+    const std::uint32_t payload = win::LoadLe32(in, 12);
     if (payload > byteCount - kJobInfoHeaderSize) return false;
     const std::size_t end = kJobInfoHeaderSize + payload;
 
@@ -310,8 +303,8 @@ bool JobInfoDeserialize(JobInfoRecord& record, const BYTE* bytes, std::size_t by
     std::size_t at = kJobInfoHeaderSize;
     for (std::uint32_t i = 0; i < count; ++i) {
         if (end - at < kJobInfoRecordHeaderSize) return false;
-        const std::uint32_t index = GetU32(bytes + at);
-        const std::uint32_t length = GetU32(bytes + at + 8);
+        const std::uint32_t index = win::LoadLe32(in, at);
+        const std::uint32_t length = win::LoadLe32(in, at + 8);
         at += kJobInfoRecordHeaderSize;
         if (length > end - at) return false;
         const JobInfoDescriptor* field = Field(record, index);

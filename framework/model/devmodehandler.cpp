@@ -6,11 +6,13 @@
 
 #include "dxd/dxdsingleton.h"
 #include "spooler/driverinfo.h"
+#include "spooler/spoolerblock.h"
 #include "support/convert.h"
 #include "support/debuglog.h"
 #include "support/kvfile.h"
 #include "support/levellog.h"
 #include "win/files.h"
+#include "win/littleendian.h"
 #include "win/nls.h"
 #include "win/registry.h"
 #include "win/scoped.h"
@@ -36,21 +38,13 @@ constexpr DWORD kOldHeaderSize = 12;
 constexpr DWORD kCopiedHeaderSize = 24;
 constexpr DWORD kMinPublicSize = 84;
 
-DWORD ReadU32(const BYTE* p)
-{
-    return DWORD{p[0]} | (DWORD{p[1]} << 8) | (DWORD{p[2]} << 16) | (DWORD{p[3]} << 24);
-}
-
 // The printer's name as the spooler gives it at level 4.
 bool PrinterName(HANDLE printer, std::u16string& name)
 {
-    DWORD needed = 0;
-    GetPrinterW(printer, 4, nullptr, 0, &needed);
-    if (needed < sizeof(PRINTER_INFO_4W)) return false;
-    std::vector<BYTE> buffer(needed);
-    if (!GetPrinterW(printer, 4, buffer.data(), needed, &needed)) return false;
-    const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
-    if (info->pPrinterName == nullptr) return false;
+    const SpoolerBlock block = ReadSpoolerBlock(
+        [&](BYTE* buffer, DWORD capacity, DWORD* needed) { return GetPrinterW(printer, 4, buffer, capacity, needed); });
+    const auto* info = block.As<PRINTER_INFO_4W>();
+    if (info == nullptr || info->pPrinterName == nullptr) return false;
     name = info->pPrinterName;
     return true;
 }
@@ -184,7 +178,7 @@ const std::vector<DevmodeLayout>& CDevmodeHandler::KnownLayouts()
         total += read;
     }
     if (total < kMinStoredDefaultSize) return knownLayouts_;
-    const DWORD size = ReadU32(bytes.data());
+    const DWORD size = win::LoadLe32(bytes);
     if (size < kMinStoredDefaultSize || size >= total) return knownLayouts_;
     for (const DevmodeLayout& layout : ParseLayouts(bytes.data() + size, total - size))
         if (FindLayout(knownLayouts_, layout.identity) == nullptr && knownLayouts_.size() < kMaxKeptLayouts)
@@ -224,8 +218,8 @@ DWORD CDevmodeHandler::GetOemDevmodeSize()
 const OemPrivateDevmode* CDevmodeHandler::AcceptStoredDefault(const std::vector<BYTE>& bytes)
 {
     if (bytes.size() < kMinStoredDefaultSize || bytes.size() > kMaxDefaultDevmodeSize) return nullptr;
-    const DWORD size = ReadU32(bytes.data());
-    const DWORD version = ReadU32(bytes.data() + 8);
+    const DWORD size = win::LoadLe32(bytes);
+    const DWORD version = win::LoadLe32(bytes, 8);
     // The size field must describe bytes that were read.
     if (size < kMinStoredDefaultSize || size > bytes.size()) return nullptr;
     if ((version >> 16) != (GetDriverVersion() >> 16)) return nullptr;
@@ -417,16 +411,18 @@ HRESULT CDevmodeHandler::ConvertBlock(OEMDMPARAM* param)
     // The input is read only inside the driver-extra area that carries it.
     const DWORD inBytes = OemBlockBytesInside(param->pPublicDMIn, param->pOEMDMIn);
     const auto* in = static_cast<const BYTE*>(param->pOEMDMIn);
-    const bool sameSignature = inBytes >= kOldHeaderSize && ReadU32(in + 4) == out->signature;
+    const std::span<const BYTE> inBlock(in, inBytes);
+    const bool sameSignature = inBytes >= kOldHeaderSize && win::LoadLe32(inBlock, 4) == out->signature;
     if (!sameSignature) {
         const DWORD size = GetOemDevmodeSize();
         if (size > param->cbBufSize || size < kOemDevmodeHeaderSize) return E_OUTOFMEMORY;
         WriteHeader(out, size, false);
     } else {
-        const DWORD inSize = ReadU32(in);
-        const DWORD inVersion = ReadU32(in + 8);
-        const bool currentHeader = inBytes >= kCopiedHeaderSize && ReadU32(in + 16) == ReadU32(in + 4);
-        const DWORD effective = currentHeader ? ReadU32(in + 20) : 0x50000000;
+        const DWORD inSize = win::LoadLe32(inBlock);
+        const DWORD inVersion = win::LoadLe32(inBlock, 8);
+        const bool currentHeader =
+            inBytes >= kCopiedHeaderSize && win::LoadLe32(inBlock, 16) == win::LoadLe32(inBlock, 4);
+        const DWORD effective = currentHeader ? win::LoadLe32(inBlock, 20) : 0x50000000;
         // The output's size counts only inside the buffer the core gave.
         // Read by value: the block may sit at any offset, and a reference to
         // its packed field would be misaligned.
@@ -447,7 +443,7 @@ HRESULT CDevmodeHandler::ConvertBlock(OEMDMPARAM* param)
             if (inVersion == out->version && inSize == out->size) {
                 if (currentHeader) {
                     source = kCopiedHeaderSize;
-                    length = std::int64_t{ReadU32(in + 12)} - kCopiedHeaderSize;
+                    length = std::int64_t{win::LoadLe32(inBlock, 12)} - kCopiedHeaderSize;
                 } else {
                     source = kOldHeaderSize;
                     std::int64_t marker = -1;
@@ -488,7 +484,7 @@ void CDevmodeHandler::ConvertLayout(const BYTE* in, DWORD inBytes, BYTE* out, DW
         out[25] = in[25];
     }
     const WORD identity = ReadLayoutIdentity(in, inBytes);
-    const DWORD inSize = ReadU32(in);
+    const DWORD inSize = win::LoadLe32({in, inBytes});
     const DevmodeLayout* old = identity != 0 ? FindLayout(KnownLayouts(), identity) : nullptr;
     if (old == nullptr || std::min(inSize, inBytes) < kOemDevmodeHeaderSize || outSize < kOemDevmodeHeaderSize) {
         lastConversion_ = LayoutConversion::kUnknownLayout;
@@ -632,12 +628,12 @@ void CDevmodeHandler::MatchFormSize(const DEVMODEW* in, DEVMODEW* out)
 bool CDevmodeHandler::GetFormSize(DWORD position, std::int32_t& shortSide, std::int32_t& longSide)
 {
     if (printer_ == nullptr || position == 0) return false;
-    DWORD needed = 0, count = 0;
-    EnumFormsW(printer_, 1, nullptr, 0, &needed, &count);
-    if (needed == 0) return false;
-    std::vector<BYTE> buffer(needed);
-    if (!EnumFormsW(printer_, 1, buffer.data(), needed, &needed, &count) || count < position) return false;
-    const auto* form = reinterpret_cast<const FORM_INFO_1W*>(buffer.data()) + (position - 1);
+    DWORD count = 0;
+    const SpoolerBlock block = ReadSpoolerBlock([&](BYTE* buffer, DWORD capacity, DWORD* needed) {
+        return EnumFormsW(printer_, 1, buffer, capacity, needed, &count);
+    });
+    if (block.As<FORM_INFO_1W>() == nullptr || count < position) return false;
+    const auto* form = block.As<FORM_INFO_1W>() + (position - 1);
     const std::int32_t a = form->Size.cx / 100, b = form->Size.cy / 100;
     shortSide = std::min(a, b);
     longSide = std::max(a, b);

@@ -17,6 +17,7 @@
 #include "support/convert.h"
 #include "target.h"
 #include "win/devmode.h"
+#include "win/littleendian.h"
 #include "win/registry.h"
 #include "win/scoped.h"
 #include "win/shell.h"
@@ -421,12 +422,6 @@ CFeature_LogFont::CFeature_LogFont(IDeviceModelMgr* manager, CDeviceModelContain
 
 namespace {
 
-void PutLittleEndian32(BYTE* at, std::int32_t value)
-{
-    const auto bits = static_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<BYTE>(bits >> (8 * i));
-}
-
 // Offsets of the LOGFONTW fields the default sets.
 constexpr std::size_t kHeightOffset = 0;
 constexpr std::size_t kWeightOffset = 16;
@@ -447,8 +442,8 @@ void CFeature_LogFont::ComputeDefault()
     if (!resources_->LookupDxdString(description, kFaceNameTextId, faceName)) faceName.clear();
 
     defaultFont_.fill(0);
-    PutLittleEndian32(&defaultFont_[kHeightOffset], 72);
-    PutLittleEndian32(&defaultFont_[kWeightOffset], 400);
+    win::StoreLe32(defaultFont_, kHeightOffset, 72);
+    win::StoreLe32(defaultFont_, kWeightOffset, 400);
     // A missing text, or one that is no number, leaves the default character set.
     std::int32_t charSetNumber = 0;
     if (!ParseWholeNumber(WideToUtf8(charSet), charSetNumber)) charSetNumber = 0;

@@ -339,10 +339,10 @@ void CFeature_PaperSize::BuildFixedEntries()
     std::vector<std::string> keywords(options, options + optionCount);
 
     CFormDBAccess database(Manager()->GetPrinterHandle());
-    std::vector<BYTE> buffer;
+    SpoolerBlock buffer;
     DWORD count = 0;
     if (!database.ListForms(buffer, count)) return;
-    const auto* forms = reinterpret_cast<const FORM_INFO_1W*>(buffer.data());
+    const auto* forms = reinterpret_cast<const FORM_INFO_1W*>(buffer.data.get());
 
     std::vector<FormRecord> made;
     for (const std::string& keyword : keywords) {

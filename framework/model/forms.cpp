@@ -131,18 +131,14 @@ BOOL CFormDBAccess::GetForm(const std::u16string& name, BYTE* buffer, DWORD size
     return GetFormW(printer_, copy.data(), 1, buffer, size, needed);
 }
 
-bool CFormDBAccess::ListForms(std::vector<BYTE>& buffer, DWORD& count)
+bool CFormDBAccess::ListForms(SpoolerBlock& block, DWORD& count)
 {
-    DWORD needed = 0;
     count = 0;
-    EnumForms(nullptr, 0, &needed, &count);
-    if (needed == 0) return false;
-    buffer.assign(needed, 0);
-    count = 0;
-    if (!EnumForms(buffer.data(), needed, &needed, &count)) {
-        count = 0;
-        return false;
-    }
+    DWORD listed = 0;
+    block = ReadSpoolerBlock(
+        [&](BYTE* buffer, DWORD capacity, DWORD* needed) { return EnumForms(buffer, capacity, needed, &listed); });
+    if (!block || block.size == 0) return false;
+    count = listed;
     return true;
 }
 
@@ -314,14 +310,14 @@ bool CFormCommon::IsCommonForm(const FormRecord& record) const
 
 bool CFormCommon::Load()
 {
-    std::vector<BYTE> buffer;
+    SpoolerBlock buffer;
     DWORD count = 0;
     // A spooler that cannot list its forms leaves both lists as they were,
     // so a passing failure does not empty the paper list of every dialog.
     if (!database_->ListForms(buffer, count)) return false;
     records_.clear();
     others_.clear();
-    const auto* forms = reinterpret_cast<const FORM_INFO_1W*>(buffer.data());
+    const auto* forms = reinterpret_cast<const FORM_INFO_1W*>(buffer.data.get());
     for (DWORD i = 0; i < count; ++i) {
         FormRecord record;
         const auto position = static_cast<std::int32_t>(i + 1);
@@ -374,10 +370,10 @@ bool CFormCommon::Delete(const FormRecord& record)
 bool CFormCommon::NameExists(const std::u16string& name, std::int32_t kind, DWORD& flags)
 {
     if (kind != kFormCommon) return false;
-    std::vector<BYTE> buffer;
+    SpoolerBlock buffer;
     DWORD count = 0;
     if (!database_->ListForms(buffer, count)) return false;
-    const auto* forms = reinterpret_cast<const FORM_INFO_1W*>(buffer.data());
+    const auto* forms = reinterpret_cast<const FORM_INFO_1W*>(buffer.data.get());
     for (DWORD i = 0; i < count; ++i) {
         if (forms[i].pName != nullptr && SameFormName(forms[i].pName, name)) {
             flags = forms[i].Flags;

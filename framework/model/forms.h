@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "spooler/spoolerblock.h"
 #include "win/spooler.h"
 #include "win/types.h"
 
@@ -103,9 +104,9 @@ public:
     BOOL GetForm(const std::u16string& name, BYTE* buffer, DWORD size, DWORD* needed);
     void SetPrinter(HANDLE printer) { printer_ = printer; }
 
-    // Both enumeration calls: the forms in spooler order; false when the
-    // first call reports no size or the second fails.
-    bool ListForms(std::vector<BYTE>& buffer, DWORD& count);
+    // The forms in spooler order (FORM_INFO_1W records whose texts point into
+    // the same block); false when the spooler lists none or fails.
+    bool ListForms(SpoolerBlock& block, DWORD& count);
 
 private:
     HANDLE printer_;

@@ -6,6 +6,7 @@
 #include "spooler/infobuffers.h"
 #include "spooler/printerdata.h"
 #include "spooler/printerid.h"
+#include "spooler/spoolerblock.h"
 #include "spooler/userregistrypath.h"
 #include "win/registry.h"
 #include "win/scoped.h"
@@ -34,16 +35,18 @@ bool Query(const std::u16string& path, const std::u16string& name, DWORD& type, 
 {
     win::ScopedKey key;
     if (!Open(path, KEY_READ, key, transaction)) return false;
-    for (;;) {
-        DWORD size = 0;
-        if (RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
-        data.assign(size, 0);
-        LONG status = RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, data.data(), &size);
-        if (status == ERROR_MORE_DATA) continue;  // it grew in between
-        if (status != ERROR_SUCCESS) return false;
-        data.resize(size);
-        return true;
-    }
+    // The registry answers a question without a buffer with success and the
+    // size: that is the first answer "too small" of the protocol.
+    const SpoolerBlock value = ReadSpoolerValue([&](BYTE* buffer, DWORD capacity, DWORD* needed) -> DWORD {
+        DWORD size = capacity;
+        const LONG status = RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, buffer, &size);
+        *needed = size;
+        if (status == ERROR_SUCCESS && buffer == nullptr && size != 0) return ERROR_MORE_DATA;
+        return static_cast<DWORD>(status);
+    });
+    if (!value) return false;
+    data.assign(value.data.get(), value.data.get() + value.size);
+    return true;
 }
 
 enum class NameKind { SubKeys, Values };
@@ -363,21 +366,17 @@ std::vector<std::u16string> CCurrentUserRegAccess::EnumPrinterKeys(HANDLE printe
 void CCurrentUserRegAccess::CleanUpPrinterKeys(HANDLE printer)
 {
     // A listing that fails is not an empty listing: then nothing is removed.
-    DWORD needed = 0;
     DWORD returned = 0;
-    std::vector<BYTE> buffer;
-    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, nullptr, 0, &needed, &returned)) {
-        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return;
-        buffer.resize(needed);
-        if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, buffer.data(), needed, &needed, &returned)) return;
-    } else {
-        returned = 0;
-    }
+    const SpoolerBlock listing = ReadSpoolerBlock([&](BYTE* buffer, DWORD capacity, DWORD* needed) {
+        return EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, buffer, capacity, needed, &returned);
+    });
+    if (!listing) return;
+    if (listing.size == 0) returned = 0;
     // Only keys of printers known to be gone are removed: a listed printer
     // that cannot be opened, or whose identifier cannot be read, may own
     // any of the keys, and then none is removed.
     std::vector<std::u16string> ids;
-    const auto* printers = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
+    const auto* printers = reinterpret_cast<const PRINTER_INFO_4W*>(listing.data.get());
     for (DWORD i = 0; i < returned; ++i) {
         win::ScopedPrinter listed;
         if (!OpenPrinterW(printers[i].pPrinterName, listed.out(), nullptr)) return;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "win/littleendian.h"
+
 namespace Kvpf {
 namespace {
 
@@ -66,13 +68,12 @@ DevmodeLayout LayoutOfStore(const CPreservation& store)
 WORD ReadLayoutIdentity(const BYTE* block, std::size_t bytes)
 {
     if (block == nullptr || bytes < kIdentityOffset + 2) return 0;
-    return static_cast<WORD>(block[kIdentityOffset] | (block[kIdentityOffset + 1] << 8));
+    return win::LoadLe16({block, bytes}, kIdentityOffset);
 }
 
 void WriteLayoutIdentity(BYTE* block, WORD identity)
 {
-    block[kIdentityOffset] = static_cast<BYTE>(identity);
-    block[kIdentityOffset + 1] = static_cast<BYTE>(identity >> 8);
+    win::StoreLe16({block, kIdentityOffset + 2}, kIdentityOffset, identity);
 }
 
 std::vector<BYTE> SerializeLayouts(const std::vector<DevmodeLayout>& layouts)

@@ -8,6 +8,7 @@
 
 #include "routines/queryroutines.h"
 #include "support/convert.h"
+#include "win/littleendian.h"
 
 namespace Kvpf {
 
@@ -110,7 +111,7 @@ bool CFeatureOnDevmode::WriteSigned(BYTE* area, std::int32_t value)
 {
     if (!IsSignedType() || record_.count != 1) return false;
     BYTE bytes[4];
-    std::memcpy(bytes, &value, sizeof bytes);  // little-endian: the low bytes first
+    win::StoreLe32(bytes, 0, static_cast<std::uint32_t>(value));  // the low bytes first
     return WriteBytes(area, bytes, record_.elementSize);
 }
 
@@ -120,13 +121,8 @@ bool CFeatureOnDevmode::ReadSigned(const BYTE* area, std::int32_t& value) const
     const BYTE* p = area + record_.offset;
     switch (record_.elementSize) {
     case 1: value = static_cast<std::int8_t>(p[0]); return true;
-    case 2: {
-        std::int16_t v;
-        std::memcpy(&v, p, 2);
-        value = v;
-        return true;
-    }
-    case 4: std::memcpy(&value, p, 4); return true;
+    case 2: value = static_cast<std::int16_t>(win::LoadLe16({p, 2})); return true;
+    case 4: value = static_cast<std::int32_t>(win::LoadLe32({p, 4})); return true;
     default: return false;
     }
 }
@@ -135,7 +131,7 @@ bool CFeatureOnDevmode::WriteUnsigned(BYTE* area, std::uint32_t value)
 {
     if (!IsUnsignedType() || record_.count != 1) return false;
     BYTE bytes[4];
-    std::memcpy(bytes, &value, sizeof bytes);
+    win::StoreLe32(bytes, 0, value);
     return WriteBytes(area, bytes, record_.elementSize);
 }
 

@@ -14,6 +14,7 @@
 #include "privatedevmode.h"
 #include "support/kvfile.h"
 #include "win/ini.h"
+#include "win/littleendian.h"
 
 namespace Kvpf {
 
@@ -26,13 +27,6 @@ std::uint64_t NextEntriesGeneration()
 namespace {
 
 bool Equal(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
-
-std::uint32_t ReadU32(const BYTE* p)
-{
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
 
 }  // namespace
 
@@ -103,8 +97,8 @@ bool CPreservation::LoadPackageEntries(CDeviceDescription_PlugIn* description,
                                        const std::vector<std::u16string>& keywords, const BYTE* records, DWORD size)
 {
     if (keywords.empty() || !records || size == 0 || !description) return false;
-    const bool newFormat = size >= kFeatureDataCacheHeaderSize && ReadU32(records) == 0 && records[4] == 1 &&
-                           records[5] == 0;
+    const bool newFormat = size >= kFeatureDataCacheHeaderSize && win::LoadLe32({records, size}) == 0 &&
+                           records[4] == 1 && records[5] == 0;
     std::size_t count = 0;
     DWORD header = 0;
     DWORD dataSize = 0;
@@ -125,8 +119,8 @@ bool CPreservation::LoadPackageEntries(CDeviceDescription_PlugIn* description,
             std::memcpy(&r, records + header + i * sizeof r, sizeof r);
             end = std::uint64_t{r.offset} + std::uint64_t{r.elementSize} * r.count;
         } else {
-            const BYTE* r = records + i * 32;
-            end = std::uint64_t{ReadU32(r + 16)} * ReadU32(r + 20) + std::uint64_t{ReadU32(r + 24)};
+            const std::span<const BYTE> r(records + i * 32, 32);
+            end = std::uint64_t{win::LoadLe32(r, 16)} * win::LoadLe32(r, 20) + std::uint64_t{win::LoadLe32(r, 24)};
         }
         if (end > kMaxPackageDataSize) fit = false;
         dataSize = static_cast<DWORD>(std::max<std::uint64_t>(dataSize, std::min<std::uint64_t>(end, kMaxPackageDataSize)));
@@ -162,10 +156,11 @@ bool CPreservation::InitEntryFromTemplate(const DxdNodeHandle& node, const BYTE*
     ReadDefaultOption(node, record);
     ReadDmOrder(node, record);
     if (oldFormat) {
-        record.count = static_cast<std::uint16_t>(ReadU32(stored + 20));
-        record.offset = static_cast<std::uint16_t>(ReadU32(stored + 24));
-        record.elementSize = static_cast<std::uint8_t>(ReadU32(stored + 16));
-        record.flags = static_cast<std::uint8_t>(ReadU32(stored + 12) & kLayoutTypeMask);
+        const std::span<const BYTE> old(stored, 32);
+        record.count = static_cast<std::uint16_t>(win::LoadLe32(old, 20));
+        record.offset = static_cast<std::uint16_t>(win::LoadLe32(old, 24));
+        record.elementSize = static_cast<std::uint8_t>(win::LoadLe32(old, 16));
+        record.flags = static_cast<std::uint8_t>(win::LoadLe32(old, 12) & kLayoutTypeMask);
         if (stored[28]) record.flags |= kLayoutFlagPickOne;
         if (stored[29]) record.flags |= kLayoutFlagEncrypt;
     } else {
@@ -586,11 +581,8 @@ bool CPreservation::WriteScrambledBinary(const std::u16string& section, const st
 bool CPreservation::ReadScrambledBinary(const std::u16string& section, const std::u16string& name, DWORD& count,
                                         BYTE* buffer)
 {
-    DWORD size = 0;
-    GetPrinterDataBuffer(printer_, section, name, size, nullptr);
-    if (size == 0 || size != count || !buffer) return false;
-    std::vector<BYTE> data(size);
-    if (!GetPrinterDataBuffer(printer_, section, name, size, data.data()) || size != count) return false;
+    std::vector<BYTE> data;
+    if (!buffer || !GetPrinterDataBinary(printer_, section, name, data) || data.size() != count) return false;
     ScramblePackageBytes(data.data(), data.size(), key_.PackageByte());
     std::memcpy(buffer, data.data(), count);
     return true;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "spooler/infobuffers.h"
+#include "spooler/spoolerblock.h"
 #include "win/files.h"
 #include "win/spooler.h"
 #include "win/threads.h"
@@ -34,12 +35,12 @@ std::u16string LockFileName(const std::u16string& printerName)
 // shares; empty when the spooler gives none.
 std::u16string DriverFolder()
 {
-    DWORD needed = 0;
-    GetPrinterDriverDirectoryW(nullptr, nullptr, 1, nullptr, 0, &needed);
-    if (needed < sizeof(WCHAR)) return {};
-    std::vector<BYTE> buffer(needed);
-    if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, buffer.data(), needed, &needed)) return {};
-    return std::u16string(reinterpret_cast<const WCHAR*>(buffer.data()));
+    const SpoolerBlock folder = ReadSpoolerBlock([](BYTE* buffer, DWORD capacity, DWORD* needed) {
+        return GetPrinterDriverDirectoryW(nullptr, nullptr, 1, buffer, capacity, needed);
+    });
+    const auto* text = folder.As<WCHAR>();
+    if (text == nullptr) return {};
+    return std::u16string(text);
 }
 
 }  // namespace

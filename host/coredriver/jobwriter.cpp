@@ -15,6 +15,7 @@
 #include "host/coredriver/coredevice.h"
 #include "machine/machine.h"
 #include "handoverfile.h"
+#include "spooler/spoolerblock.h"
 #include "support/convert.h"
 #include "win/gdi.h"
 #include "win/spooler.h"
@@ -79,13 +80,12 @@ void FormOutsideDataFile(HANDLE printer, IPrintCoreHelperPS* core, const DEVMODE
         for (DWORD i = 0; i < count; ++i)
             if (options[i] != nullptr && name == options[i]) return;
     }
-    DWORD needed = 0;
-    GetFormW(printer, form.data(), 1, nullptr, 0, &needed);
-    if (needed < sizeof(FORM_INFO_1W)) return;
-    std::vector<BYTE> buffer(needed);
-    if (!GetFormW(printer, form.data(), 1, buffer.data(), needed, &needed)) return;
+    const Kvpf::SpoolerBlock record = Kvpf::ReadSpoolerBlock([&](BYTE* buffer, DWORD capacity, DWORD* needed) {
+        return GetFormW(printer, form.data(), 1, buffer, capacity, needed);
+    });
+    if (record.As<FORM_INFO_1W>() == nullptr) return;
     FORM_INFO_1W info{};
-    std::memcpy(&info, buffer.data(), sizeof info);
+    std::memcpy(&info, record.data.get(), sizeof info);
     // A form as large as the selected page size is that page size.
     const JobPaper selected = PaperOf(core, devmode, size, 0, 0);
     const double formWidth = info.Size.cx * 72.0 / 25400.0, formLength = info.Size.cy * 72.0 / 25400.0;

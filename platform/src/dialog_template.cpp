@@ -1,6 +1,7 @@
 // Reading dialog templates with every length checked.
 #include "dialog_template.h"
 
+#include "win/littleendian.h"
 #include "win/user.h"
 
 namespace platform::dialogs {
@@ -17,7 +18,7 @@ public:
     WORD Word()
     {
         if (!Need(2)) return 0;
-        const WORD v = static_cast<WORD>(data_[pos_] | (data_[pos_ + 1] << 8));
+        const WORD v = win::LoadLe16({data_, size_}, pos_);
         pos_ += 2;
         return v;
     }
@@ -46,7 +47,7 @@ public:
     {
         NameOrOrdinal name;
         if (!Need(2)) return name;
-        const WORD first = static_cast<WORD>(data_[pos_] | (data_[pos_ + 1] << 8));
+        const WORD first = win::LoadLe16({data_, size_}, pos_);
         if (first == 0xFFFF) {
             pos_ += 2;
             name.isOrdinal = true;
@@ -161,16 +162,8 @@ namespace {
 
 class Writer {
 public:
-    void Word(WORD v)
-    {
-        bytes_.push_back(static_cast<BYTE>(v & 0xFF));
-        bytes_.push_back(static_cast<BYTE>(v >> 8));
-    }
-    void Dword(DWORD v)
-    {
-        Word(static_cast<WORD>(v & 0xFFFF));
-        Word(static_cast<WORD>(v >> 16));
-    }
+    void Word(WORD v) { win::AppendLe16(bytes_, v); }
+    void Dword(DWORD v) { win::AppendLe32(bytes_, v); }
     void Byte(BYTE v) { bytes_.push_back(v); }
     void Text(const std::u16string& text)
     {

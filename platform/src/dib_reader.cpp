@@ -5,20 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "win/littleendian.h"
+
 namespace platform::gdi {
 
 namespace {
-
-std::uint32_t Le32(std::span<const std::uint8_t> b, std::size_t at)
-{
-    return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-           static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-
-std::uint16_t Le16(std::span<const std::uint8_t> b, std::size_t at)
-{
-    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-}
 
 // The largest picture read: the raster's own bound on pixels.
 constexpr long long kMaxPixels = 1LL << 28;
@@ -34,17 +25,17 @@ constexpr std::uint32_t kBitFields = 3;
 std::shared_ptr<Bitmap> ReadDib(std::span<const std::uint8_t> dib, std::size_t bitsOffset, int rows)
 {
     if (dib.size() < kCoreHeaderSize) return nullptr;
-    const std::uint32_t headerSize = Le32(dib, 0);
+    const std::uint32_t headerSize = win::LoadLe32(dib, 0);
     const bool core = headerSize == kCoreHeaderSize;
     if (!core && (headerSize < sizeof(BITMAPINFOHEADER) || headerSize > dib.size())) return nullptr;
     // The older core header has 16-bit sizes (never top-down) and a table
     // of three-byte colours.
-    const std::int32_t width = core ? Le16(dib, 4) : static_cast<std::int32_t>(Le32(dib, 4));
-    const std::int32_t height = core ? Le16(dib, 6) : static_cast<std::int32_t>(Le32(dib, 8));
-    const std::uint16_t planes = Le16(dib, core ? 8 : 12);
-    const std::uint16_t bpp = Le16(dib, core ? 10 : 14);
-    const std::uint32_t compression = core ? BI_RGB : Le32(dib, 16);
-    const std::uint32_t coloursUsed = core ? 0 : Le32(dib, 32);
+    const std::int32_t width = core ? win::LoadLe16(dib, 4) : static_cast<std::int32_t>(win::LoadLe32(dib, 4));
+    const std::int32_t height = core ? win::LoadLe16(dib, 6) : static_cast<std::int32_t>(win::LoadLe32(dib, 8));
+    const std::uint16_t planes = win::LoadLe16(dib, core ? 8 : 12);
+    const std::uint16_t bpp = win::LoadLe16(dib, core ? 10 : 14);
+    const std::uint32_t compression = core ? BI_RGB : win::LoadLe32(dib, 16);
+    const std::uint32_t coloursUsed = core ? 0 : win::LoadLe32(dib, 32);
     if (width <= 0 || height == 0 || height == INT32_MIN || planes != 1) return nullptr;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return nullptr;
     if (core && (bpp == 16 || bpp == 32)) return nullptr;
@@ -56,7 +47,8 @@ std::shared_ptr<Bitmap> ReadDib(std::span<const std::uint8_t> dib, std::size_t b
         const std::size_t masksAt = headerSize == sizeof(BITMAPINFOHEADER) ? headerSize : 40;
         if (masksAt + 12 > dib.size()) return nullptr;
         if (headerSize == sizeof(BITMAPINFOHEADER)) masksEnd = masksAt + 12;
-        const std::uint32_t red = Le32(dib, masksAt), green = Le32(dib, masksAt + 4), blue = Le32(dib, masksAt + 8);
+        const std::uint32_t red = win::LoadLe32(dib, masksAt), green = win::LoadLe32(dib, masksAt + 4),
+                            blue = win::LoadLe32(dib, masksAt + 8);
         const bool plain = bpp == 32 ? red == 0x00FF0000u && green == 0x0000FF00u && blue == 0x000000FFu
                                      : red == 0x7C00u && green == 0x03E0u && blue == 0x001Fu;
         if (!plain) return nullptr;
@@ -104,7 +96,7 @@ std::shared_ptr<Bitmap> ReadDib(std::span<const std::uint8_t> dib, std::size_t b
 std::shared_ptr<Bitmap> ReadBitmapFile(std::span<const std::uint8_t> file)
 {
     if (file.size() < kBitmapFileHeaderSize || file[0] != 'B' || file[1] != 'M') return nullptr;
-    const std::uint32_t bitsOffset = Le32(file, 10);
+    const std::uint32_t bitsOffset = win::LoadLe32(file, 10);
     if (bitsOffset < kBitmapFileHeaderSize || bitsOffset > file.size()) return nullptr;
     const std::span<const std::uint8_t> dib = file.subspan(kBitmapFileHeaderSize);
     return ReadDib(dib, bitsOffset - kBitmapFileHeaderSize);
@@ -113,16 +105,17 @@ std::shared_ptr<Bitmap> ReadBitmapFile(std::span<const std::uint8_t> file)
 bool ReadIconImage(std::span<const std::uint8_t> dib, IconImage& image)
 {
     // Icon images have the 40-byte header and a plain colour table.
-    if (dib.size() < sizeof(BITMAPINFOHEADER) || Le32(dib, 0) < sizeof(BITMAPINFOHEADER) || Le32(dib, 16) != BI_RGB)
+    if (dib.size() < sizeof(BITMAPINFOHEADER) || win::LoadLe32(dib, 0) < sizeof(BITMAPINFOHEADER) ||
+        win::LoadLe32(dib, 16) != BI_RGB)
         return false;
-    const auto height = static_cast<std::int32_t>(Le32(dib, 8));
+    const auto height = static_cast<std::int32_t>(win::LoadLe32(dib, 8));
     // Icons are stored bottom-up with twice their height: the image rows,
     // then the rows of the AND mask.
     if (height <= 0 || height % 2 != 0) return false;
     const int rows = height / 2;
     image.colour = ReadDib(dib, 0, rows);
     if (!image.colour) return false;
-    const std::size_t headerSize = Le32(dib, 0);
+    const std::size_t headerSize = win::LoadLe32(dib, 0);
     const std::size_t colours = image.colour->palette.size();
     const std::size_t imageAt = headerSize + colours * sizeof(RGBQUAD);
     const std::size_t maskAt = imageAt + image.colour->bits.size();

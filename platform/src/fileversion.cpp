@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "machine/machine.h"
+#include "win/littleendian.h"
 #include "win/modules.h"
 #include "win/resources.h"
 
@@ -28,26 +29,22 @@ struct VersionNode {
 
 std::size_t Align4(std::size_t offset) { return (offset + 3) & ~static_cast<std::size_t>(3); }
 
-WORD ReadWord(const BYTE* block, std::size_t offset)
-{
-    return static_cast<WORD>(block[offset] | (block[offset + 1] << 8));
-}
-
 // One node at `offset` that must end by `limit`; false when its lengths do
 // not fit.
 bool ReadNode(const BYTE* block, std::size_t offset, std::size_t limit, VersionNode& node)
 {
     if (offset + 6 > limit) return false;
-    const WORD length = ReadWord(block, offset);
+    const std::span<const BYTE> bytes(block, limit);
+    const WORD length = win::LoadLe16(bytes, offset);
     if (length < 6 || offset + length > limit) return false;
     node.end = offset + length;
-    node.valueLength = ReadWord(block, offset + 2);
-    node.type = ReadWord(block, offset + 4);
+    node.valueLength = win::LoadLe16(bytes, offset + 2);
+    node.type = win::LoadLe16(bytes, offset + 4);
     node.key.clear();
     std::size_t position = offset + 6;
     for (;; position += 2) {
         if (position + 2 > node.end) return false;
-        const char16_t unit = ReadWord(block, position);
+        const char16_t unit = win::LoadLe16(bytes, position);
         if (unit == 0) break;
         node.key.push_back(unit);
     }
@@ -147,7 +144,7 @@ PLATFORM_API BOOL WINAPI VerQueryValueW(LPCVOID pBlock, LPCWSTR lpSubBlock, LPVO
     const BYTE* block = static_cast<const BYTE*>(pBlock);
     // The root's own length bounds every read.
     VersionNode node;
-    if (!ReadNode(block, 0, ReadWord(block, 0), node) || node.key != u"VS_VERSION_INFO") return FALSE;
+    if (!ReadNode(block, 0, win::LoadLe16({block, 2}), node) || node.key != u"VS_VERSION_INFO") return FALSE;
     const std::u16string path(lpSubBlock);
     std::size_t start = 0;
     while (start <= path.size()) {

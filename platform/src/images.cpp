@@ -14,6 +14,7 @@
 #include "dib_reader.h"
 #include "filepath.h"
 #include "machine/machine.h"
+#include "win/littleendian.h"
 #include "win/resources.h"
 
 namespace {
@@ -43,12 +44,6 @@ HICON FindShared(const std::pair<HMODULE, const void*>& key)
     return it->second;
 }
 
-std::uint16_t Le16(std::span<const std::uint8_t> b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8); }
-std::uint32_t Le32(std::span<const std::uint8_t> b, std::size_t at)
-{
-    return static_cast<std::uint32_t>(Le16(b, at)) | static_cast<std::uint32_t>(Le16(b, at + 2)) << 16;
-}
-
 // The resource's bytes, or an empty span with the lookup's error.
 std::span<const std::uint8_t> ResourceBytes(HMODULE module, LPCWSTR name, LPCWSTR type, HRSRC* found = nullptr)
 {
@@ -74,8 +69,9 @@ bool ReadHostFile(LPCWSTR windowsPath, std::vector<std::uint8_t>& bytes)
 // not hold up.
 int BestEntry(std::span<const std::uint8_t> directory, std::size_t entrySize, int wanted)
 {
-    if (directory.size() < kGroupHeaderSize || Le16(directory, 0) != 0 || Le16(directory, 2) != 1) return -1;
-    const std::size_t count = Le16(directory, 4);
+    if (directory.size() < kGroupHeaderSize || win::LoadLe16(directory, 0) != 0 || win::LoadLe16(directory, 2) != 1)
+        return -1;
+    const std::size_t count = win::LoadLe16(directory, 4);
     if (count == 0 || count > (directory.size() - kGroupHeaderSize) / entrySize) return -1;
     int best = -1;
     long bestDistance = 0;
@@ -83,7 +79,7 @@ int BestEntry(std::span<const std::uint8_t> directory, std::size_t entrySize, in
     for (std::size_t k = 0; k < count; ++k) {
         const std::size_t at = kGroupHeaderSize + k * entrySize;
         const int width = directory[at] == 0 ? 256 : directory[at];
-        const int bits = Le16(directory, at + 6);
+        const int bits = win::LoadLe16(directory, at + 6);
         const long distance = wanted > 0 ? std::labs(static_cast<long>(width - wanted)) : static_cast<long>(k);
         if (best < 0 || distance < bestDistance || (distance == bestDistance && bits > bestBits)) {
             best = static_cast<int>(k);
@@ -128,7 +124,7 @@ HANDLE LoadIconFromModule(HMODULE module, LPCWSTR name, int cx, UINT flags)
     }
     const int entry = BestEntry(group, kGroupEntrySize, WantedSize(cx, flags));
     if (entry < 0) return InvalidData();
-    const WORD id = Le16(group, kGroupHeaderSize + static_cast<std::size_t>(entry) * kGroupEntrySize + 12);
+    const WORD id = win::LoadLe16(group, kGroupHeaderSize + static_cast<std::size_t>(entry) * kGroupEntrySize + 12);
     std::span<const std::uint8_t> image = ResourceBytes(module, MAKEINTRESOURCEW(id), RT_ICON);
     if (image.empty()) return GetLastError() == ERROR_SUCCESS ? InvalidData() : nullptr;
     HANDLE icon = IconFromImage(image, shared);
@@ -150,8 +146,8 @@ HANDLE LoadIconFromFile(std::span<const std::uint8_t> file, int cx, UINT flags)
     const int entry = BestEntry(file, kFileEntrySize, WantedSize(cx, flags));
     if (entry < 0) return InvalidData();
     const std::size_t at = kGroupHeaderSize + static_cast<std::size_t>(entry) * kFileEntrySize;
-    const std::uint32_t size = Le32(file, at + 8);
-    const std::uint32_t offset = Le32(file, at + 12);
+    const std::uint32_t size = win::LoadLe32(file, at + 8);
+    const std::uint32_t offset = win::LoadLe32(file, at + 12);
     if (offset > file.size() || size > file.size() - offset) return InvalidData();
     return IconFromImage(file.subspan(offset, size), false);
 }

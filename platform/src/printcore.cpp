@@ -15,6 +15,7 @@
 #include "machine/machine.h"
 #include "machine/printcore.h"
 #include "printcore_catalogue.h"
+#include "win/littleendian.h"
 #include "win/printcore.h"
 #include "win/registry.h"
 #include "win/spooler.h"
@@ -159,7 +160,7 @@ protected:
             return nullptr;
         if (cbSize != 0 && DWORD{devmode->dmSize} + devmode->dmDriverExtra > cbSize) return nullptr;
         const BYTE* data = reinterpret_cast<const BYTE*>(devmode) + devmode->dmSize;
-        WORD size = static_cast<WORD>(data[sizeField_] | (data[sizeField_ + 1] << 8));
+        const WORD size = win::LoadLe16({data, sizeField_ + 2u}, sizeField_);
         if (size != privateSize_ || std::memcmp(data, kSignature, sizeof kSignature) != 0) return nullptr;
         return data;
     }
@@ -200,8 +201,7 @@ protected:
     {
         BYTE* data = reinterpret_cast<BYTE*>(devmode) + devmode->dmSize;
         std::memcpy(data, kSignature, sizeof kSignature);
-        data[sizeField_] = static_cast<BYTE>(privateSize_ & 0xff);
-        data[sizeField_ + 1] = static_cast<BYTE>(privateSize_ >> 8);
+        win::StoreLe16({data, sizeField_ + 2u}, sizeField_, static_cast<WORD>(privateSize_));
         for (std::size_t i = 0; i < settings.size(); ++i)
             data[sizeField_ + 2 + i] = static_cast<BYTE>(settings[i] + 1);
     }

@@ -2,6 +2,7 @@
 #include "resource_file.h"
 
 #include "widetext.h"
+#include "win/littleendian.h"
 
 namespace platform {
 
@@ -33,7 +34,7 @@ public:
     bool Word(WORD& value)
     {
         if (Left() < 2) return false;
-        value = static_cast<WORD>(bytes_[at_] | (bytes_[at_ + 1] << 8));
+        value = win::LoadLe16(bytes_, at_);
         at_ += 2;
         return true;
     }
@@ -41,8 +42,7 @@ public:
     bool Dword(DWORD& value)
     {
         if (Left() < 4) return false;
-        value = static_cast<DWORD>(bytes_[at_]) | static_cast<DWORD>(bytes_[at_ + 1]) << 8 |
-                static_cast<DWORD>(bytes_[at_ + 2]) << 16 | static_cast<DWORD>(bytes_[at_ + 3]) << 24;
+        value = win::LoadLe32(bytes_, at_);
         at_ += 4;
         return true;
     }

@@ -54,6 +54,7 @@
 
 #include "spooler_internal.h"
 #include "waitable.h"
+#include "win/littleendian.h"
 
 namespace platform::spooler {
 
@@ -378,19 +379,15 @@ private:
         do got = ::pread(fd_, bytes, sizeof bytes, 0);
         while (got < 0 && errno == EINTR);
         if (got != static_cast<ssize_t>(sizeof bytes)) return false;
-        const auto number = [&bytes](std::size_t at) {
-            std::uint64_t v = 0;
-            for (int i = 7; i >= 0; --i) v = (v << 8) | bytes[at + static_cast<std::size_t>(i)];
-            return v;
-        };
-        for (std::size_t c = 0; c < kCounterCount; ++c) counts.values[c] = number(c * sizeof(std::uint64_t));
-        counts.mark = number(kMakingMarkAt);
+        for (std::size_t c = 0; c < kCounterCount; ++c)
+            counts.values[c] = win::LoadLe64(bytes, c * sizeof(std::uint64_t));
+        counts.mark = win::LoadLe64(bytes, kMakingMarkAt);
         return true;
     }
     void WriteNumber(std::size_t at, std::uint64_t value) const
     {
         unsigned char bytes[8];
-        for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+        win::StoreLe64(bytes, 0, value);
         const ssize_t wrote = ::pwrite(fd_, bytes, sizeof bytes, static_cast<off_t>(at));
         (void)wrote;  // a refused write is seen by no reader, and harms none
     }

@@ -17,6 +17,7 @@
 #include "helpers/calllog.h"
 #include "machine/machine.h"
 #include "win/files.h"
+#include "win/littleendian.h"
 
 #define KV_DOCMON_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -37,12 +38,6 @@ std::string Field(const BYTE* at, std::size_t size)
     const void* end = std::memchr(at, 0, size);
     return std::string(reinterpret_cast<const char*>(at),
                        end != nullptr ? static_cast<const BYTE*>(end) - at : size);
-}
-
-std::uint32_t Le32(const BYTE* at)
-{
-    return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
-           static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
 }
 
 // Handles are counted from 0x100 so that each open is told apart.
@@ -97,13 +92,15 @@ KV_DOCMON_EXPORT int QdmSetQdmDataEx(void* handle, void* block)
     std::uint64_t address = 0;
     std::memcpy(&address, job + 600, sizeof address);
     const auto* dest = reinterpret_cast<const BYTE*>(static_cast<std::uintptr_t>(address));
-    Record("dataex " + Handle(handle) + " size=" + std::to_string(Le32(job)) + " count=" +
-           std::to_string(Le32(job + 4)) + " port=" + Field(job + 16, 260) + " printer=" +
-           Field(job + 276, 256) + " user=" + Field(job + 532, 64) + " dest=" + std::to_string(Le32(dest)) +
-           " kind=" + std::to_string(Le32(dest + 4)) + " time=" + std::to_string(Le32(dest + 8)) + " jobid=" +
-           Field(dest + 272, 64) + " doc=" + Field(dest + 336, 260) + " fax1=" + Field(dest + 596, 32) +
-           " fax2=" + Field(dest + 628, 32) + " staple=" + std::to_string(Le32(dest + 660)) + " delay=" +
-           std::to_string(Le32(dest + 664)) + " field11=" + Field(dest + 732, 80));
+    const std::span<const BYTE> destination(dest, 812);
+    Record("dataex " + Handle(handle) + " size=" + std::to_string(win::LoadLe32({job, 8}, 0)) +
+           " count=" + std::to_string(win::LoadLe32({job, 8}, 4)) + " port=" + Field(job + 16, 260) +
+           " printer=" + Field(job + 276, 256) + " user=" + Field(job + 532, 64) + " dest=" +
+           std::to_string(win::LoadLe32(destination)) + " kind=" + std::to_string(win::LoadLe32(destination, 4)) +
+           " time=" + std::to_string(win::LoadLe32(destination, 8)) + " jobid=" + Field(dest + 272, 64) +
+           " doc=" + Field(dest + 336, 260) + " fax1=" + Field(dest + 596, 32) + " fax2=" + Field(dest + 628, 32) +
+           " staple=" + std::to_string(win::LoadLe32(destination, 660)) +
+           " delay=" + std::to_string(win::LoadLe32(destination, 664)) + " field11=" + Field(dest + 732, 80));
     return Accepts();
 }
 #endif
@@ -111,15 +108,16 @@ KV_DOCMON_EXPORT int QdmSetQdmDataEx(void* handle, void* block)
 KV_DOCMON_EXPORT int QdmSetQdmData(void* handle, void* block)
 {
     const auto* head = static_cast<const BYTE*>(block);
-    const std::uint32_t count = Le32(head);
+    const std::uint32_t count = win::LoadLe32({head, 536});
     std::uint64_t address = 0;
     std::memcpy(&address, head + 528, sizeof address);
     const auto* dest = reinterpret_cast<const BYTE*>(static_cast<std::uintptr_t>(address));
-    Record("data " + Handle(handle) + " size=" + std::to_string(536 + 660 * count) + " count=" +
-           std::to_string(count) + " style=" + std::to_string(Le32(head + 4)) + " port=" + Field(head + 12, 260) +
+    const std::span<const BYTE> destination(dest, 660);
+    Record("data " + Handle(handle) + " size=" + std::to_string(536 + 660 * count) + " count=" + std::to_string(count) +
+           " style=" + std::to_string(win::LoadLe32({head, 536}, 4)) + " port=" + Field(head + 12, 260) +
            " printer=" + Field(head + 272, 256) + " first=" + std::to_string(dest - head) + " dest=" +
-           std::to_string(Le32(dest)) + " kind=" + std::to_string(Le32(dest + 4)) + " jobid=" +
-           Field(dest + 272, 64) + " doc=" + Field(dest + 336, 260));
+           std::to_string(win::LoadLe32(destination)) + " kind=" + std::to_string(win::LoadLe32(destination, 4)) +
+           " jobid=" + Field(dest + 272, 64) + " doc=" + Field(dest + 336, 260));
     return Accepts();
 }
 

@@ -24,6 +24,7 @@
 #include "helpers/calllog.h"
 #include "machine/machine.h"
 #include "win/files.h"
+#include "win/littleendian.h"
 
 #define KV_GLB_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -86,20 +87,6 @@ std::string HexBytes(const unsigned char* bytes, int size)
     return out.empty() ? "-" : out;
 }
 
-std::int32_t Le32(const unsigned char* at)
-{
-    std::int32_t value = 0;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
-
-std::uint16_t Le16(const unsigned char* at)
-{
-    std::uint16_t value = 0;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
-
 // The records as "id=value" pairs.
 std::string Records(const unsigned char* records)
 {
@@ -107,9 +94,11 @@ std::string Records(const unsigned char* records)
     std::string out;
     const std::size_t count = GlbIds().size();
     for (std::size_t i = 0; i < count; ++i) {
-        const unsigned char* record = records + i * 12;
+        const std::span<const unsigned char> record(records + i * 12, 12);
         if (i != 0) out.append(" ");
-        out.append(std::to_string(Le16(record + 8))).append("=").append(std::to_string(Le32(record + 4)));
+        out.append(std::to_string(win::LoadLe16(record, 8)))
+            .append("=")
+            .append(std::to_string(static_cast<std::int32_t>(win::LoadLe32(record, 4))));
     }
     return out;
 }

@@ -15,6 +15,7 @@
 #include "print_fixture.h"
 #include "win/docevent.h"
 #include "win/gdi.h"
+#include "win/littleendian.h"
 #include "win/scoped.h"
 #include "win/spooler.h"
 #include "win/threads.h"
@@ -23,30 +24,14 @@ namespace {
 
 using namespace printtest;
 
-void Put16(std::vector<BYTE>& bytes, std::size_t at, WORD value)
-{
-    bytes[at] = static_cast<BYTE>(value);
-    bytes[at + 1] = static_cast<BYTE>(value >> 8);
-}
-void Put32(std::vector<BYTE>& bytes, std::size_t at, DWORD value)
-{
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<BYTE>(value >> (8 * i));
-}
-DWORD Get32(const std::vector<BYTE>& bytes, std::size_t at)
-{
-    DWORD value = 0;
-    std::memcpy(&value, bytes.data() + at, sizeof value);
-    return value;
-}
-
 // A request packet: header, then `data`.
 std::vector<BYTE> Packet(WORD requestClass, WORD function, DWORD flags, const std::vector<BYTE>& data = {})
 {
     std::vector<BYTE> packet(16 + data.size(), 0);
-    Put16(packet, 4, requestClass);
-    Put16(packet, 6, function);
-    Put32(packet, 8, flags);
-    Put32(packet, 12, static_cast<DWORD>(data.size()));
+    win::StoreLe16(packet, 4, requestClass);
+    win::StoreLe16(packet, 6, function);
+    win::StoreLe32(packet, 8, flags);
+    win::StoreLe32(packet, 12, static_cast<DWORD>(data.size()));
     std::copy(data.begin(), data.end(), packet.begin() + 16);
     return packet;
 }
@@ -55,13 +40,13 @@ std::vector<BYTE> Packet(WORD requestClass, WORD function, DWORD flags, const st
 std::vector<BYTE> OneInteger(WORD id, std::int32_t value, DWORD offset = 0)
 {
     std::vector<BYTE> list(8 + 12 + 4, 0);
-    Put16(list, 0, 1);
-    Put32(list, 4, 4);
-    Put16(list, 8, id);
-    Put16(list, 10, 1);
-    Put32(list, 12, 4);
-    Put32(list, 16, offset);
-    Put32(list, 20, static_cast<DWORD>(value));
+    win::StoreLe16(list, 0, 1);
+    win::StoreLe32(list, 4, 4);
+    win::StoreLe16(list, 8, id);
+    win::StoreLe16(list, 10, 1);
+    win::StoreLe32(list, 12, 4);
+    win::StoreLe32(list, 16, offset);
+    win::StoreLe32(list, 20, static_cast<DWORD>(value));
     return list;
 }
 
@@ -95,7 +80,7 @@ protected:
     static std::int32_t Send(HDC dc, std::vector<BYTE>& packet)
     {
         ExtEscape(dc, 0x1200, static_cast<int>(packet.size()), reinterpret_cast<LPCSTR>(packet.data()), 0, nullptr);
-        return static_cast<std::int32_t>(Get32(packet, 0));
+        return static_cast<std::int32_t>(win::LoadLe32(packet, 0));
     }
     static std::int32_t Send(HDC dc, std::vector<BYTE>&& packet) { return Send(dc, packet); }
 
@@ -106,7 +91,7 @@ protected:
         EXPECT_EQ(Send(dc, Packet(0, 1001, 0)), 1);
         std::vector<BYTE> size = Packet(1, 1, 0);
         EXPECT_EQ(Send(dc, size), 1);
-        std::vector<BYTE> get = Packet(2, 1, 0, std::vector<BYTE>(Get32(size, 12)));
+        std::vector<BYTE> get = Packet(2, 1, 0, std::vector<BYTE>(win::LoadLe32(size, 12)));
         EXPECT_EQ(Send(dc, get), 1);
         return get;
     }
@@ -114,12 +99,12 @@ protected:
     // The integer value of a public item in a read item list; -1 if absent.
     static std::int64_t ItemValue(const std::vector<BYTE>& get, WORD id)
     {
-        const std::size_t count = get[16] | get[17] << 8;
+        const std::size_t count = win::LoadLe16(get, 16);
         const std::size_t values = 16 + 8 + 12 * count;
         for (std::size_t i = 0; i < count; ++i) {
             const std::size_t entry = 16 + 8 + 12 * i;
-            if ((get[entry] | get[entry + 1] << 8) == id && get[entry + 2] == 1)
-                return static_cast<std::int32_t>(Get32(get, values + Get32(get, entry + 8)));
+            if (win::LoadLe16(get, entry) == id && get[entry + 2] == 1)
+                return static_cast<std::int32_t>(win::LoadLe32(get, values + win::LoadLe32(get, entry + 8)));
         }
         return -1;
     }
@@ -183,12 +168,12 @@ TEST_F(DeviceDataModelTest, EntryWhoseValueLiesPastTheValuesAreaIsRefusedWhole)
     for (const Case& c : cases) EXPECT_EQ(Send(dc.get(), Packet(3, 1, 0, c.data)), c.result) << c.name;
     // A header whose data size is more than the escape carried.
     std::vector<BYTE> lying = Packet(3, 1, 0, OneInteger(8, 8));
-    Put32(lying, 12, 4096);
+    win::StoreLe32(lying, 12, 4096);
     EXPECT_EQ(Send(dc.get(), lying), -5);
 
     std::vector<BYTE> size = Packet(1, 1, 0);
     ASSERT_EQ(Send(dc.get(), size), 1);
-    std::vector<BYTE> get = Packet(2, 1, 0, std::vector<BYTE>(Get32(size, 12)));
+    std::vector<BYTE> get = Packet(2, 1, 0, std::vector<BYTE>(win::LoadLe32(size, 12)));
     ASSERT_EQ(Send(dc.get(), get), 1);
     EXPECT_EQ(ItemValue(get, 8), paper) << "nothing was set";
 }
@@ -217,7 +202,7 @@ TEST_F(DeviceDataModelTest, MarginsListNamesTheDefinedPapersThenZero)
 
     std::vector<BYTE> size = Packet(1, 9, 0);
     ASSERT_EQ(Send(dc.get(), size), 1);
-    EXPECT_EQ(Get32(size, 12), 5u);
+    EXPECT_EQ(win::LoadLe32(size, 12), 5u);
     std::vector<BYTE> list = Packet(2, 9, 0, std::vector<BYTE>(5, 0xEE));
     ASSERT_EQ(Send(dc.get(), list), 1);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(list.data() + 16), 5), std::string("9\0" "0\0" "\0", 5));
@@ -237,21 +222,21 @@ TEST_F(DeviceDataModelTest, WithoutTheMutexOrBeforeOpenNoEscapeIsTaken)
         win::ScopedDc dc = Context(false);
         ASSERT_TRUE(dc);
         std::vector<BYTE> open = Packet(0, 1000, 0);
-        Put32(open, 0, 0x55);
+        win::StoreLe32(open, 0, 0x55);
         EXPECT_EQ(Send(dc.get(), open), 0x55) << "no escape events were asked for";
     }
     win::ScopedDc dc = Context();
     ASSERT_TRUE(dc);
     std::vector<BYTE> early = Packet(1, 2, 0);
-    Put32(early, 0, 0x55);
+    win::StoreLe32(early, 0, 0x55);
     EXPECT_EQ(Send(dc.get(), early), 0x55) << "the first packet must open";
     std::vector<BYTE> wrongEscape = Packet(0, 1000, 0);
     ExtEscape(dc.get(), 0x1201, static_cast<int>(wrongEscape.size()), reinterpret_cast<LPCSTR>(wrongEscape.data()), 0,
               nullptr);
-    EXPECT_EQ(Get32(wrongEscape, 0), 0u);
+    EXPECT_EQ(win::LoadLe32(wrongEscape, 0), 0u);
     EXPECT_EQ(Send(dc.get(), Packet(0, 1000, 1)), 1);
     std::vector<BYTE> second = Packet(0, 1000, 0);
-    Put32(second, 0, 0x55);
+    win::StoreLe32(second, 0, 0x55);
     EXPECT_EQ(Send(dc.get(), second), 0x55) << "a second open is not handled";
     // The printer-default session may not commit through the application's
     // handle.
@@ -269,7 +254,7 @@ TEST_F(DeviceDataModelTest, DevmodeWithADocumentPropertyFileNamesTheSessionsOwnT
         OpenAndReadItems(dc.get());
         std::vector<BYTE> size = Packet(1, 2, 0);
         ASSERT_EQ(Send(dc.get(), size), 1);
-        const DWORD devmodeSize = Get32(size, 12);
+        const DWORD devmodeSize = win::LoadLe32(size, 12);
         std::vector<BYTE> small = Packet(2, 2, 2, std::vector<BYTE>(devmodeSize - 1));
         EXPECT_EQ(Send(dc.get(), small), -5);
 

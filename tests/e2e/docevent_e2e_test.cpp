@@ -11,6 +11,7 @@
 #include "host/coredriver/coredriver.h"
 #include "machine/machine.h"
 #include "print_fixture.h"
+#include "spooler/spoolerblock.h"
 #include "win/gdi.h"
 #include "win/modules.h"
 #include "win/scoped.h"
@@ -36,12 +37,11 @@ protected:
 
     DWORD Priority(DWORD jobId)
     {
-        DWORD needed = 0;
-        GetJobW(printer_.get(), jobId, 1, nullptr, 0, &needed);
-        std::vector<BYTE> buffer(needed);
-        if (needed < sizeof(JOB_INFO_1W) || !GetJobW(printer_.get(), jobId, 1, buffer.data(), needed, &needed))
-            return 0;
-        return reinterpret_cast<const JOB_INFO_1W*>(buffer.data())->Priority;
+        const Kvpf::SpoolerBlock block = Kvpf::ReadSpoolerBlock([&](BYTE* buffer, DWORD capacity, DWORD* needed) {
+            return GetJobW(printer_.get(), jobId, 1, buffer, capacity, needed);
+        });
+        const auto* job = block.As<JOB_INFO_1W>();
+        return job != nullptr ? job->Priority : 0;
     }
 };
 

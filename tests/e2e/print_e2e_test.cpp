@@ -14,6 +14,7 @@
 #include "print_fixture.h"
 #include "support/case_name.h"
 #include "win/gdi.h"
+#include "win/littleendian.h"
 
 namespace {
 
@@ -33,20 +34,14 @@ const std::string kCoverSheet = "%% fax cover sheet\r\n/Helvetica findfont 14 sc
 const std::string kWatermark = "gsave 0.8 setgray /Helvetica findfont 48 scalefont setfont 150 400 moveto "
                                "(SAMPLE) show grestore\r\n";
 
-void PutU32(std::string& bytes, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
 // One 'FPDo' chunk as the sender always sends it: header and 65,536 bytes of
 // zero-filled room.
 std::string InjectionChunk(std::uint16_t index, const std::string& text)
 {
     std::string chunk;
-    PutU32(chunk, 0);
-    PutU32(chunk, 0x10000);
-    chunk += static_cast<char>(index & 0xFF);
-    chunk += static_cast<char>(index >> 8);
+    win::AppendLe32(chunk, 0);
+    win::AppendLe32(chunk, 0x10000);
+    win::AppendLe16(chunk, index);
     chunk.append(2, '\0');
     chunk += text;
     chunk.resize(12 + 65536, '\0');

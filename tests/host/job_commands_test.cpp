@@ -15,6 +15,7 @@
 
 #include "run_process.h"
 #include "support/machine_fixture.h"
+#include "win/littleendian.h"
 
 namespace fs = std::filesystem;
 
@@ -44,13 +45,6 @@ std::string NormalHeader(bool hostLine)
 }
 
 const std::string kTrailer = "\x1B%-12345X@PJL EOJ\r\n";
-
-std::uint32_t U32(const std::string& bytes, std::size_t at)
-{
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return value;
-}
 
 class JobCommandsTest : public testsupport::MachineTest {
 protected:
@@ -139,8 +133,8 @@ TEST_F(JobCommandsTest, JobInformationRecordHoldsTheCollectedFields)
     std::vector<std::uint32_t> fields;
     std::size_t at = 16;
     while (at + 12 <= bytes.size()) {
-        const std::uint32_t index = U32(bytes, at);
-        const std::uint32_t length = U32(bytes, at + 8);
+        const std::uint32_t index = win::LoadLe32(bytes, at);
+        const std::uint32_t length = win::LoadLe32(bytes, at + 8);
         const std::string data = bytes.substr(at + 12, length);
         fields.push_back(index);
         if (index == 14) {

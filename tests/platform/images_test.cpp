@@ -5,6 +5,7 @@
 
 #include "machine/machine.h"
 #include "support/case_name.h"
+#include "support/le_text.h"
 #include "support/machine_fixture.h"
 #include "win/gdi.h"
 #include "win/images.h"
@@ -13,8 +14,8 @@
 
 namespace {
 
-std::string Le16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)}; }
-std::string Le32(unsigned v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
+using testsupport::Le16;
+using testsupport::Le32;
 
 std::string InfoHeader(int width, int height, int bpp, unsigned coloursUsed = 0, unsigned compression = 0)
 {

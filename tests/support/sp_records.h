@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "win/littleendian.h"
+
 namespace sprecords {
 
 inline std::string Hex(const std::vector<std::uint8_t>& bytes)
@@ -19,33 +21,27 @@ inline std::string Hex(const std::vector<std::uint8_t>& bytes)
     return text;
 }
 
-inline void PutWord(std::vector<std::uint8_t>& out, unsigned value)
-{
-    out.push_back(static_cast<std::uint8_t>(value & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
 // An insert of `quantity` sheets after the page, A4, on the paper type of
 // the id.
 inline std::vector<std::uint8_t> Insert(unsigned page, std::uint8_t paperType, unsigned quantity = 1)
 {
     std::vector<std::uint8_t> r = {3, 17, 0};
-    PutWord(r, 1);  // A4
+    win::AppendLe16(r, 1);  // A4
     r.insert(r.end(), {0, paperType, 0, 0});
-    PutWord(r, quantity);
-    PutWord(r, page);
-    PutWord(r, 0);
-    PutWord(r, 0);
+    win::AppendLe16(r, quantity);
+    win::AppendLe16(r, page);
+    win::AppendLe16(r, 0);
+    win::AppendLe16(r, 0);
     return r;
 }
 
 inline std::vector<std::uint8_t> Cover(std::uint8_t kind, std::uint8_t coverOption)
 {
     std::vector<std::uint8_t> r = {kind, 14, coverOption};
-    PutWord(r, 1);
+    win::AppendLe16(r, 1);
     r.insert(r.end(), {0, 0, 1, 0, 0});
-    PutWord(r, 0);
-    PutWord(r, 0);
+    win::AppendLe16(r, 0);
+    win::AppendLe16(r, 0);
     return r;
 }
 

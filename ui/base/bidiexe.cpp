@@ -7,6 +7,7 @@
 #include "dxd/dxdsingleton.h"
 #include "idatamgr.h"
 #include "spooler/driverinfo.h"
+#include "spooler/spoolerblock.h"
 #include "support/convert.h"
 #include "win/shell.h"
 #include "win/spooler.h"
@@ -82,12 +83,10 @@ bool CBidiRecord::ReadProtectedString(const std::u16string& name, std::u16string
 
 std::u16string GetSpoolerPrinterName(HANDLE printer)
 {
-    DWORD needed = 0;
-    GetPrinterW(printer, 4, nullptr, 0, &needed);
-    if (needed < sizeof(PRINTER_INFO_4W)) return {};
-    std::vector<BYTE> buffer(needed);
-    if (!GetPrinterW(printer, 4, buffer.data(), needed, &needed)) return {};
-    const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
+    const SpoolerBlock block = ReadSpoolerBlock(
+        [&](BYTE* buffer, DWORD capacity, DWORD* needed) { return GetPrinterW(printer, 4, buffer, capacity, needed); });
+    const auto* info = block.As<PRINTER_INFO_4W>();
+    if (info == nullptr) return {};
     return info->pPrinterName != nullptr ? info->pPrinterName : u"";
 }
 

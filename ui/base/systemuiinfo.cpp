@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "spooler/driverinfo.h"
+#include "spooler/spoolerblock.h"
 #include "support/oshelpers.h"
 #include "win/printoem.h"
 #include "win/spooler.h"
@@ -45,15 +46,10 @@ CPrintingUIInfo::CPrintingUIInfo(HANDLE printer) : CSystemUIInfo(nullptr, nullpt
 {
     if (printer == nullptr) return;
     printer_ = printer;
-    DWORD needed = 0;
-    GetPrinterW(printer, 4, nullptr, 0, &needed);
-    if (needed >= sizeof(PRINTER_INFO_4W)) {
-        std::vector<BYTE> buffer(needed);
-        if (GetPrinterW(printer, 4, buffer.data(), needed, &needed)) {
-            const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
-            if (info->pPrinterName != nullptr) printerName_ = info->pPrinterName;
-        }
-    }
+    const SpoolerBlock block = ReadSpoolerBlock(
+        [&](BYTE* buffer, DWORD capacity, DWORD* needed) { return GetPrinterW(printer, 4, buffer, capacity, needed); });
+    const auto* info = block.As<PRINTER_INFO_4W>();
+    if (info != nullptr && info->pPrinterName != nullptr) printerName_ = info->pPrinterName;
     permission_ = 1;
 }
 

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "win/littleendian.h"
 #include "win/types.h"
 
 namespace Kvpf {
@@ -109,40 +110,17 @@ public:
     BYTE* Data() const { return bytes_ ? bytes_ + kDdmHeaderSize : nullptr; }
 
 private:
-    WORD Read16(std::size_t at) const
-    {
-        return static_cast<WORD>(bytes_[at] | (bytes_[at + 1] << 8));
-    }
-    DWORD Read32(std::size_t at) const
-    {
-        return static_cast<DWORD>(bytes_[at]) | (static_cast<DWORD>(bytes_[at + 1]) << 8) |
-               (static_cast<DWORD>(bytes_[at + 2]) << 16) | (static_cast<DWORD>(bytes_[at + 3]) << 24);
-    }
+    std::span<BYTE> Bytes() const { return {bytes_, length_}; }
+    WORD Read16(std::size_t at) const { return win::LoadLe16(Bytes(), at); }
+    DWORD Read32(std::size_t at) const { return win::LoadLe32(Bytes(), at); }
     void Write32(std::size_t at, DWORD value)
     {
         if (length_ < at + 4) return;
-        for (int i = 0; i < 4; ++i) bytes_[at + i] = static_cast<BYTE>(value >> (8 * i));
+        win::StoreLe32(Bytes(), at, value);
     }
 
     BYTE* bytes_;
     std::size_t length_;
 };
-
-// Little-endian reads and writes inside a data area.
-inline WORD DdmRead16(const BYTE* at) { return static_cast<WORD>(at[0] | (at[1] << 8)); }
-inline DWORD DdmRead32(const BYTE* at)
-{
-    return static_cast<DWORD>(at[0]) | (static_cast<DWORD>(at[1]) << 8) | (static_cast<DWORD>(at[2]) << 16) |
-           (static_cast<DWORD>(at[3]) << 24);
-}
-inline void DdmWrite16(BYTE* at, WORD value)
-{
-    at[0] = static_cast<BYTE>(value);
-    at[1] = static_cast<BYTE>(value >> 8);
-}
-inline void DdmWrite32(BYTE* at, DWORD value)
-{
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<BYTE>(value >> (8 * i));
-}
 
 }  // namespace Kvpf

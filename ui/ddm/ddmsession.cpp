@@ -15,10 +15,12 @@
 #include "glbinfo.h"
 #include "privatedevmode.h"
 #include "spooler/printercontext.h"
+#include "spooler/spoolerblock.h"
 #include "support/convert.h"
 #include "win/devcaps.h"
 #include "win/devmode.h"
 #include "win/files.h"
+#include "win/littleendian.h"
 #include "win/printcore.h"
 #include "win/scoped.h"
 #include "win/spooler.h"
@@ -55,35 +57,32 @@ DWORD WholeDevmodeSize(const DEVMODEW* devmode)
 // has none.
 std::vector<BYTE> ReadPrinterDevmode(HANDLE printer, DWORD level)
 {
-    DWORD needed = 0;
-    GetPrinterW(printer, level, nullptr, 0, &needed);
-    if (needed == 0) return {};
-    std::vector<BYTE> record(needed);
-    if (!GetPrinterW(printer, level, record.data(), needed, &needed)) return {};
+    const SpoolerBlock record = ReadSpoolerBlock([&](BYTE* buffer, DWORD capacity, DWORD* needed) {
+        return GetPrinterW(printer, level, buffer, capacity, needed);
+    });
     const DEVMODEW* devmode = nullptr;
-    if (level == 2)
-        devmode = reinterpret_cast<const PRINTER_INFO_2W*>(record.data())->pDevMode;
-    else if (level == 8)
-        devmode = reinterpret_cast<const PRINTER_INFO_8W*>(record.data())->pDevMode;
-    else if (level == 9)
-        devmode = reinterpret_cast<const PRINTER_INFO_9W*>(record.data())->pDevMode;
+    if (level == 2 && record.As<PRINTER_INFO_2W>() != nullptr)
+        devmode = record.As<PRINTER_INFO_2W>()->pDevMode;
+    else if (level == 8 && record.As<PRINTER_INFO_8W>() != nullptr)
+        devmode = record.As<PRINTER_INFO_8W>()->pDevMode;
+    else if (level == 9 && record.As<PRINTER_INFO_9W>() != nullptr)
+        devmode = record.As<PRINTER_INFO_9W>()->pDevMode;
     const DWORD size = WholeDevmodeSize(devmode);
     if (size == 0) return {};
     const auto* bytes = reinterpret_cast<const BYTE*>(devmode);
     // The record's own bytes bound the copy.
-    const auto* end = record.data() + record.size();
-    if (bytes < record.data() || bytes > end || static_cast<std::size_t>(end - bytes) < size) return {};
+    const BYTE* start = record.data.get();
+    const BYTE* end = start + record.size;
+    if (bytes < start || bytes > end || static_cast<std::size_t>(end - bytes) < size) return {};
     return std::vector<BYTE>(bytes, bytes + size);
 }
 
 std::u16string PrinterName(HANDLE printer)
 {
-    DWORD needed = 0;
-    GetPrinterW(printer, 4, nullptr, 0, &needed);
-    if (needed < sizeof(PRINTER_INFO_4W)) return {};
-    std::vector<BYTE> record(needed);
-    if (!GetPrinterW(printer, 4, record.data(), needed, &needed)) return {};
-    const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(record.data());
+    const SpoolerBlock record = ReadSpoolerBlock(
+        [&](BYTE* buffer, DWORD capacity, DWORD* needed) { return GetPrinterW(printer, 4, buffer, capacity, needed); });
+    const auto* info = record.As<PRINTER_INFO_4W>();
+    if (info == nullptr) return {};
     return info->pPrinterName != nullptr ? std::u16string(info->pPrinterName) : std::u16string();
 }
 
@@ -199,9 +198,9 @@ std::int32_t CDdmSession::Dispatch(const DdmRequestHeader& header, DdmRequestPac
             if (room < kDdmMarginsSize) return kDdmTooSmall;
             for (std::size_t i = 0; i < margins_.size(); ++i) {
                 if (get)
-                    DdmWrite16(data + 2 * i, margins_[i]);
+                    win::StoreLe16({data, room}, 2 * i, margins_[i]);
                 else
-                    margins_[i] = DdmRead16(data + 2 * i);
+                    margins_[i] = win::LoadLe16({data, room}, 2 * i);
             }
             return kDdmOk;
         default: break;
@@ -354,27 +353,28 @@ std::int32_t CDdmSession::GetItems(BYTE* data, std::size_t room, DWORD stated)
     if (stated != total || room < total || ids.size() > 0xFFFF) return kDdmFailed;
     const std::size_t valuesAt = kDdmItemListHeaderSize + kDdmItemEntrySize * ids.size();
     const std::size_t valuesSize = total - valuesAt;
-    DdmWrite16(data, static_cast<WORD>(ids.size()));
-    DdmWrite32(data + 4, static_cast<DWORD>(valuesSize));
+    const std::span<BYTE> list(data, room);
+    win::StoreLe16(list, 0, static_cast<WORD>(ids.size()));
+    win::StoreLe32(list, 4, static_cast<DWORD>(valuesSize));
     BYTE* values = data + valuesAt;
     std::size_t offset = 0;
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const WORD id = ids[i];
         std::int32_t valueClass = -1;
         const DWORD size = manager_->GetItemSize(id, &valueClass);
-        BYTE* entry = data + kDdmItemListHeaderSize + kDdmItemEntrySize * i;
-        DdmWrite16(entry, ToPublicItemID(id));
-        DdmWrite32(entry + 4, size);
-        DdmWrite32(entry + 8, static_cast<DWORD>(offset));
+        const std::size_t entry = kDdmItemListHeaderSize + kDdmItemEntrySize * i;
+        win::StoreLe16(list, entry, ToPublicItemID(id));
+        win::StoreLe32(list, entry + 4, size);
+        win::StoreLe32(list, entry + 8, static_cast<DWORD>(offset));
         std::vector<BYTE> value;
         if (valueClass == kDdmValueInteger) {
-            DdmWrite16(entry + 2, kDdmTypeInteger);
+            win::StoreLe16(list, entry + 2, kDdmTypeInteger);
             std::int32_t number = 0;
             if (FAILED(manager_->GetItemInteger(DevmodePointer(), DevmodeSize(), id, &number))) number = 0;
             value.resize(4);
-            DdmWrite32(value.data(), static_cast<DWORD>(number));
+            win::StoreLe32(value, 0, static_cast<DWORD>(number));
         } else if (valueClass == kDdmValueString) {
-            DdmWrite16(entry + 2, kDdmTypeString);
+            win::StoreLe16(list, entry + 2, kDdmTypeString);
             value.assign(size, 0);
             DWORD length = size;
             if (size > 0)
@@ -382,7 +382,7 @@ std::int32_t CDdmSession::GetItems(BYTE* data, std::size_t room, DWORD stated)
                                         &length);
             value.resize(size);  // a failed get leaves its own size untouched
         } else if (valueClass == kDdmValueFont) {
-            DdmWrite16(entry + 2, kDdmTypeFont);
+            win::StoreLe16(list, entry + 2, kDdmTypeFont);
             LOGFONTA font{};
             manager_->GetItemFontA(id, &font);
             value.resize(sizeof font);
@@ -453,17 +453,18 @@ void PublicPaperFollowsSelection(IDeviceModelMgr& manager, DEVMODEW* devmode, st
 std::int32_t CDdmSession::SetItems(const BYTE* data, std::size_t room)
 {
     if (room < kDdmItemListHeaderSize) return kDdmFailed;
-    const std::size_t count = DdmRead16(data);
-    const std::size_t valuesSize = DdmRead32(data + 4);
+    const std::span<const BYTE> list(data, room);
+    const std::size_t count = win::LoadLe16(list, 0);
+    const std::size_t valuesSize = win::LoadLe32(list, 4);
     const std::size_t valuesAt = kDdmItemListHeaderSize + kDdmItemEntrySize * count;
     if (room != valuesAt + valuesSize) return kDdmFailed;
     // Every entry must keep its value inside the values area (and a font its
     // whole record) before anything is set.
     for (std::size_t i = 0; i < count; ++i) {
-        const BYTE* entry = data + kDdmItemListHeaderSize + kDdmItemEntrySize * i;
-        const WORD type = DdmRead16(entry + 2);
-        const std::size_t size = DdmRead32(entry + 4);
-        const std::size_t offset = DdmRead32(entry + 8);
+        const std::size_t entry = kDdmItemListHeaderSize + kDdmItemEntrySize * i;
+        const WORD type = win::LoadLe16(list, entry + 2);
+        const std::size_t size = win::LoadLe32(list, entry + 4);
+        const std::size_t offset = win::LoadLe32(list, entry + 8);
         std::size_t needed = size;
         if (type == kDdmTypeInteger) needed = 4;
         if (type == kDdmTypeFont) needed = kDdmLogfontSize;
@@ -480,14 +481,14 @@ std::int32_t CDdmSession::SetItems(const BYTE* data, std::size_t room)
     bool paperSet = false, failed = false;
     std::int32_t paper = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const BYTE* entry = data + kDdmItemListHeaderSize + kDdmItemEntrySize * i;
-        const WORD publicId = DdmRead16(entry);
-        const WORD type = DdmRead16(entry + 2);
-        const DWORD size = DdmRead32(entry + 4);
-        const BYTE* value = values + DdmRead32(entry + 8);
+        const std::size_t entry = kDdmItemListHeaderSize + kDdmItemEntrySize * i;
+        const WORD publicId = win::LoadLe16(list, entry);
+        const WORD type = win::LoadLe16(list, entry + 2);
+        const DWORD size = win::LoadLe32(list, entry + 4);
+        const BYTE* value = values + win::LoadLe32(list, entry + 8);
         const WORD id = ToInternalItemID(publicId);
         if (type == kDdmTypeInteger) {
-            const auto number = static_cast<std::int32_t>(DdmRead32(value));
+            const auto number = static_cast<std::int32_t>(win::LoadLe32({value, 4}));
             if (!postScript_ && ((publicId == kPublicMemorySelect && number == currentMemory) ||
                                  (publicId == kPublicSecureId && number == currentSecure)))
                 continue;

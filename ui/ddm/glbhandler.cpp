@@ -18,6 +18,7 @@
 #include "resources/resourcedllname.h"
 #include "resources/resourcehandler.h"
 #include "routines/queryroutines.h"
+#include "spooler/spoolerblock.h"
 #include "support/convert.h"
 #include "win/debugapi.h"
 #include "win/spooler.h"
@@ -56,24 +57,21 @@ bool GlbReadOption(IDeviceModelMgr* manager, DEVMODEW* devmode, DWORD size, cons
 // be read.
 bool GlbReadPrinterName(HANDLE printer, std::string& name)
 {
-    DWORD needed = 0;
-    GetPrinterW(printer, 4, nullptr, 0, &needed);
-    if (needed < sizeof(PRINTER_INFO_4W)) return false;
-    std::vector<BYTE> buffer(needed, 0);
-    if (!GetPrinterW(printer, 4, buffer.data(), needed, &needed)) return false;
-    const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
+    const SpoolerBlock block = ReadSpoolerBlock(
+        [&](BYTE* buffer, DWORD capacity, DWORD* needed) { return GetPrinterW(printer, 4, buffer, capacity, needed); });
+    const auto* info = block.As<PRINTER_INFO_4W>();
+    if (info == nullptr) return false;
     name = info->pPrinterName != nullptr ? WideToAnsi(reinterpret_cast<const char16_t*>(info->pPrinterName)) : "";
     return true;
 }
 
 std::string GlbReadDriverName(HANDLE printer)
 {
-    DWORD needed = 0;
-    GetPrinterDriverW(printer, nullptr, 1, nullptr, 0, &needed);
-    if (needed < sizeof(DRIVER_INFO_1W)) return {};
-    std::vector<BYTE> buffer(needed, 0);
-    if (!GetPrinterDriverW(printer, nullptr, 1, buffer.data(), needed, &needed)) return {};
-    const auto* info = reinterpret_cast<const DRIVER_INFO_1W*>(buffer.data());
+    const SpoolerBlock block = ReadSpoolerBlock([&](BYTE* buffer, DWORD capacity, DWORD* needed) {
+        return GetPrinterDriverW(printer, nullptr, 1, buffer, capacity, needed);
+    });
+    const auto* info = block.As<DRIVER_INFO_1W>();
+    if (info == nullptr) return {};
     return info->pName != nullptr ? WideToAnsi(reinterpret_cast<const char16_t*>(info->pName)) : "";
 }
 

@@ -10,6 +10,7 @@
 #include "featurepaper.h"
 #include "forms.h"
 #include "idevicemodelmgr.h"
+#include "spooler/spoolerblock.h"
 #include "support/convert.h"
 #include "support/oshelpers.h"
 #include "win/devcaps.h"
@@ -276,12 +277,12 @@ CDevCap_PaperCaps_PS::CDevCap_PaperCaps_PS(IDeviceModelMgr* manager, CDevCapsCac
 
 void CDevCap_PaperCaps_PS::LoadSpoolerForms()
 {
-    DWORD needed = 0, count = 0;
-    EnumFormsW(printer_, 1, nullptr, 0, &needed, &count);
-    if (needed == 0) return;
-    std::vector<BYTE> buffer(needed);
-    if (!EnumFormsW(printer_, 1, buffer.data(), needed, &needed, &count)) return;
-    const auto* forms = reinterpret_cast<const FORM_INFO_1W*>(buffer.data());
+    DWORD count = 0;
+    const SpoolerBlock block = ReadSpoolerBlock([&](BYTE* buffer, DWORD capacity, DWORD* needed) {
+        return EnumFormsW(printer_, 1, buffer, capacity, needed, &count);
+    });
+    const auto* forms = block.As<FORM_INFO_1W>();
+    if (forms == nullptr) return;
     for (DWORD i = 0; i < count; ++i)
         forms_.push_back({forms[i].pName != nullptr ? forms[i].pName : u"", forms[i].Size.cx, forms[i].Size.cy});
 }

@@ -11,6 +11,7 @@
 #include "idatamgr.h"
 #include "routines/customization.h"
 #include "routines/queryroutines.h"
+#include "spooler/spoolerblock.h"
 #include "win/spooler.h"
 
 namespace Kvpf {
@@ -88,16 +89,13 @@ bool CADCInfomationControl::LoadAdcSettings()
     if (FAILED(data_->GetGlobalAttributeString("*DriverADCDLL:", library)) || !IsPlainLibraryName(library))
         return false;
     HANDLE printer = data_->GetPrinterHandle();
-    DWORD needed = 0;
-    GetPrinterDriverA(printer, nullptr, 3, nullptr, 0, &needed);
-    if (needed >= sizeof(DRIVER_INFO_3A)) {
-        std::vector<BYTE> buffer(needed);
-        if (GetPrinterDriverA(printer, nullptr, 3, buffer.data(), needed, &needed)) {
-            const auto* info = reinterpret_cast<const DRIVER_INFO_3A*>(buffer.data());
-            const std::string first = FieldText(info->pDependentFiles);
-            const std::string folder = FolderOfPath(first);
-            if (!first.empty() && !folder.empty()) libraryPath_ = folder + library;
-        }
+    const SpoolerBlock block = ReadSpoolerBlock([&](BYTE* buffer, DWORD capacity, DWORD* needed) {
+        return GetPrinterDriverA(printer, nullptr, 3, buffer, capacity, needed);
+    });
+    if (const auto* info = block.As<DRIVER_INFO_3A>()) {
+        const std::string first = FieldText(info->pDependentFiles);
+        const std::string folder = FolderOfPath(first);
+        if (!first.empty() && !folder.empty()) libraryPath_ = folder + library;
     }
     if (libraryPath_.empty()) return false;
 
@@ -115,18 +113,10 @@ bool CADCInfomationControl::LoadAdcSettings()
 bool CADCInfomationControl::ReadPrinterNames()
 {
     HANDLE printer = data_->GetPrinterHandle();
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    if (needed == 0) return false;
-    std::vector<BYTE> buffer(needed);
-    if (!GetPrinterA(printer, 2, buffer.data(), needed, &needed)) {
-        // The narrow record is never larger; a printer changed in between
-        // is asked once more.
-        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
-        buffer.assign(needed, 0);
-        if (!GetPrinterA(printer, 2, buffer.data(), needed, &needed)) return false;
-    }
-    const auto* info = reinterpret_cast<const PRINTER_INFO_2A*>(buffer.data());
+    const SpoolerBlock block = ReadSpoolerBlock(
+        [&](BYTE* buffer, DWORD capacity, DWORD* needed) { return GetPrinterA(printer, 2, buffer, capacity, needed); });
+    const auto* info = block.As<PRINTER_INFO_2A>();
+    if (info == nullptr) return false;
     driverName_ = FieldText(info->pDriverName);
     portName_ = FieldText(info->pPortName);
     return true;

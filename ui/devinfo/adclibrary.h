@@ -20,6 +20,7 @@
 #include <cstring>
 #include <string>
 
+#include "win/littleendian.h"
 #include "win/types.h"
 
 namespace Kvpf {
@@ -52,12 +53,7 @@ struct TrayInfoRecord {
     std::string ColorName() const { return ReadText(kColorOffset, kColorField); }
 
 private:
-    std::int32_t ReadInt(std::size_t offset) const
-    {
-        return static_cast<std::int32_t>(std::uint32_t{bytes[offset]} | std::uint32_t{bytes[offset + 1]} << 8 |
-                                         std::uint32_t{bytes[offset + 2]} << 16 |
-                                         std::uint32_t{bytes[offset + 3]} << 24);
-    }
+    std::int32_t ReadInt(std::size_t offset) const { return static_cast<std::int32_t>(win::LoadLe32(bytes, offset)); }
     std::string ReadText(std::size_t offset, std::size_t field) const
     {
         const char* text = reinterpret_cast<const char*>(bytes + offset);

@@ -8,6 +8,7 @@
 #include "idevicemodelmgr.h"
 #include "jobinforecord.h"
 #include "win/files.h"
+#include "win/littleendian.h"
 #include "win/memory.h"
 #include "win/modules.h"
 #include "win/registry.h"
@@ -148,11 +149,6 @@ std::string_view FieldText(const char (&field)[N])
     return std::string_view(field, end != nullptr ? static_cast<const char*>(end) - field : N);
 }
 
-void PutLe32(BYTE* at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<BYTE>(value >> (8 * i));
-}
-
 // Seconds since 1970 (UTC) of the platform clock.
 std::uint64_t UnixNow()
 {
@@ -172,9 +168,10 @@ int SubmitOlderRecord(DataProc setData, HANDLE handle, const DocMonJobBlock& job
     if (!block.valid()) return 0;
     auto* bytes = static_cast<BYTE*>(block.get());
     std::memset(bytes, 0, size);
-    PutLe32(bytes, static_cast<std::uint32_t>(count));
-    PutLe32(bytes + 4, job.value3 == 3 ? 2 : 0);
-    PutLe32(bytes + 8, job.value11);
+    const std::span<BYTE> record(bytes, size);
+    win::StoreLe32(record, 0, static_cast<std::uint32_t>(count));
+    win::StoreLe32(record, 4, job.value3 == 3 ? 2 : 0);
+    win::StoreLe32(record, 8, job.value11);
     std::memcpy(bytes + 12, job.portName, sizeof job.portName);
     std::memcpy(bytes + 272, job.printerName, sizeof job.printerName);
     const std::uint64_t first = reinterpret_cast<std::uintptr_t>(bytes + kDocMonOldHeadSize);
@@ -182,10 +179,11 @@ int SubmitOlderRecord(DataProc setData, HANDLE handle, const DocMonJobBlock& job
     const auto* destinations = reinterpret_cast<const DocMonDestinationBlock*>(job.destination);
     for (std::size_t i = 0; i < count && destinations != nullptr; ++i) {
         const DocMonDestinationBlock& from = destinations[i];
-        BYTE* to = bytes + kDocMonOldHeadSize + kDocMonOldDestinationSize * i;
-        PutLe32(to, static_cast<std::uint32_t>(kDocMonOldDestinationSize));
-        PutLe32(to + 4, from.kind == 6 ? 1 : 0);
-        PutLe32(to + 8, from.submitTime);
+        const std::size_t at = kDocMonOldHeadSize + kDocMonOldDestinationSize * i;
+        BYTE* to = bytes + at;
+        win::StoreLe32(record, at, static_cast<std::uint32_t>(kDocMonOldDestinationSize));
+        win::StoreLe32(record, at + 4, from.kind == 6 ? 1 : 0);
+        win::StoreLe32(record, at + 8, from.submitTime);
         std::memcpy(to + 12, from.portName, sizeof from.portName);
         std::memcpy(to + 272, from.jobId, sizeof from.jobId);
         std::memcpy(to + 336, from.documentName, sizeof from.documentName);

@@ -22,6 +22,7 @@
 #include "papergeometry.h"
 #include "profile/preconfiginfo.h"
 #include "routines/customization.h"
+#include "spooler/spoolerblock.h"
 #include "support/convert.h"
 #include "win/nls.h"
 #include "win/spooler.h"
@@ -109,16 +110,11 @@ void CDspBase::RestoreCustomizedDefaults()
     IDeviceModelMgr* manager = dataMgr_->GetDeviceModelMgr();
     CCustomizeInfo customize(manager);
     // The printer's stored default devmode, when it has one.
-    std::vector<BYTE> stored;
-    DWORD needed = 0;
     HANDLE printer = dataMgr_->GetPrinterHandle();
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    if (needed != 0) {
-        stored.resize(needed);
-        if (!GetPrinterW(printer, 2, stored.data(), needed, &needed)) stored.clear();
-    }
-    const DEVMODEW* defaults =
-        stored.empty() ? nullptr : reinterpret_cast<const PRINTER_INFO_2W*>(stored.data())->pDevMode;
+    const SpoolerBlock stored = ReadSpoolerBlock(
+        [&](BYTE* buffer, DWORD capacity, DWORD* needed) { return GetPrinterW(printer, 2, buffer, capacity, needed); });
+    const auto* info = stored.As<PRINTER_INFO_2W>();
+    const DEVMODEW* defaults = info != nullptr ? info->pDevMode : nullptr;
 
     bool messageDue = false;
     for (const char* feature : kFeatures) {

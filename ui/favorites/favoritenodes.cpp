@@ -12,6 +12,7 @@
 #include "sppages/spelement.h"
 #include "support/convert.h"
 #include "settingread.h"
+#include "win/littleendian.h"
 
 namespace Kvpf {
 
@@ -45,20 +46,13 @@ struct FavoriteFont {
     std::u16string face;
 };
 
-std::int32_t ReadLe32(const BYTE* bytes)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-                                     static_cast<std::uint32_t>(bytes[2]) << 16 |
-                                     static_cast<std::uint32_t>(bytes[3]) << 24);
-}
-
 bool ParseFavoriteFont(const std::string& hex, FavoriteFont& font)
 {
     std::array<BYTE, kLogFontSize> bytes{};
     DWORD capacity = kLogFontSize;
     if (hex.empty() || ParseHexBytes(hex.c_str(), bytes.data(), capacity) != S_OK) return false;
-    font.height = ReadLe32(&bytes[0]);
-    font.weight = ReadLe32(&bytes[16]);
+    font.height = static_cast<std::int32_t>(win::LoadLe32(bytes, 0));
+    font.weight = static_cast<std::int32_t>(win::LoadLe32(bytes, 16));
     font.italic = bytes[20];
     font.face.clear();
     for (std::size_t at = 28; at + 1 < kLogFontSize; at += 2) {

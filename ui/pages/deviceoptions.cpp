@@ -11,6 +11,7 @@
 #include "controls/msginfo.h"
 #include "base/systemuiinfo.h"
 #include "idatamgr.h"
+#include "spooler/spoolerblock.h"
 #include "win/commctrl.h"
 #include "win/spooler.h"
 #include "win/user.h"
@@ -115,15 +116,11 @@ int CStaticText_ProductName::Refresh()
 {
     if (GetDisplayState() != 0 && owner_ != nullptr && ctrlWindow_ != nullptr) {
         HANDLE printer = owner_->GetPrinter();
-        DWORD needed = 0;
-        GetPrinterW(printer, 2, nullptr, 0, &needed);
-        if (needed >= sizeof(PRINTER_INFO_2W)) {
-            std::vector<BYTE> buffer(needed);
-            if (GetPrinterW(printer, 2, buffer.data(), needed, &needed)) {
-                const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
-                if (info->pDriverName) SetWindowTextW(ctrlWindow_, info->pDriverName);
-            }
-        }
+        const SpoolerBlock block = ReadSpoolerBlock([&](BYTE* buffer, DWORD capacity, DWORD* needed) {
+            return GetPrinterW(printer, 2, buffer, capacity, needed);
+        });
+        const auto* info = block.As<PRINTER_INFO_2W>();
+        if (info != nullptr && info->pDriverName) SetWindowTextW(ctrlWindow_, info->pDriverName);
         SetTitleFont();
     }
     Update();

@@ -9,6 +9,7 @@
 #include "idatamgr.h"
 #include "sppages/checker/spconstraintmgr.h"
 #include "support/criticalsection2.h"
+#include "win/littleendian.h"
 
 namespace Kvpf {
 
@@ -28,19 +29,6 @@ struct SpecialPagesInstances {
     }
     CSP_ListViewDisplayInfo::InstanceMap map;
 };
-
-void PutU16(BYTE* p, std::int32_t value)
-{
-    const auto v = static_cast<std::uint32_t>(value);
-    p[0] = static_cast<BYTE>(v & 0xFF);
-    p[1] = static_cast<BYTE>((v >> 8) & 0xFF);
-}
-
-void PutI32(BYTE* p, std::int32_t value)
-{
-    const auto v = static_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<BYTE>((v >> (8 * i)) & 0xFF);
-}
 
 // The "*Value:" id of an option: a signed decimal number (leading blanks and
 // a sign skipped, digits up to the first other character, none giving 0).
@@ -518,15 +506,16 @@ bool CSP_ListViewDisplayInfo::WriteCoverRecord(BYTE* p, const CSPElement& elemen
 {
     p[0] = static_cast<BYTE>(element.GetKind());
     p[1] = static_cast<BYTE>(kCoverRecordSize);
+    const std::span<BYTE> record(p, kCoverRecordSize);
     p[2] = FindByteId(coverOptions_, element.GetCoverOption());
-    PutU16(p + 3, FindShortId(paperSizes_, element.GetPaperSize()));
+    win::StoreLe16(record, 3, static_cast<std::uint16_t>(FindShortId(paperSizes_, element.GetPaperSize())));
     p[5] = FindByteId(paperColors_, element.GetPaperColor());
     p[6] = FindByteId(paperTypes_, element.GetPaperType());
     p[7] = FindByteId(printingOptions_, element.GetPrintingOption());
     p[8] = FindByteId(tray8Inserter_, element.GetTray8Inserter());
     p[9] = FindByteId(units_, element.GetUnits());
-    PutU16(p + 10, element.GetCustomLength());
-    PutU16(p + 12, element.GetCustomWidth());
+    win::StoreLe16(record, 10, static_cast<std::uint16_t>(element.GetCustomLength()));
+    win::StoreLe16(record, 12, static_cast<std::uint16_t>(element.GetCustomWidth()));
     return true;
 }
 
@@ -534,16 +523,17 @@ bool CSP_ListViewDisplayInfo::WriteInsertRecord(BYTE* p, const CSPElement& eleme
 {
     p[0] = static_cast<BYTE>(kSPInsert);
     p[1] = static_cast<BYTE>(kInsertRecordSize);
+    const std::span<BYTE> record(p, kInsertRecordSize);
     p[2] = FindByteId(insertOptions_, element.GetInsertOption());
-    PutU16(p + 3, FindShortId(paperSizes_, element.GetPaperSize()));
+    win::StoreLe16(record, 3, static_cast<std::uint16_t>(FindShortId(paperSizes_, element.GetPaperSize())));
     p[5] = FindByteId(paperColors_, element.GetPaperColor());
     p[6] = FindByteId(paperTypes_, element.GetPaperType());
     p[7] = FindByteId(tray8Inserter_, element.GetTray8Inserter());
     p[8] = FindByteId(units_, element.GetUnits());
-    PutU16(p + 9, element.GetQuantity());
-    PutU16(p + 11, element.GetPage());
-    PutU16(p + 13, element.GetCustomLength());
-    PutU16(p + 15, element.GetCustomWidth());
+    win::StoreLe16(record, 9, static_cast<std::uint16_t>(element.GetQuantity()));
+    win::StoreLe16(record, 11, static_cast<std::uint16_t>(element.GetPage()));
+    win::StoreLe16(record, 13, static_cast<std::uint16_t>(element.GetCustomLength()));
+    win::StoreLe16(record, 15, static_cast<std::uint16_t>(element.GetCustomWidth()));
     return true;
 }
 
@@ -551,15 +541,16 @@ bool CSP_ListViewDisplayInfo::WriteExceptionRecord(BYTE* p, const CSPElement& el
 {
     p[0] = static_cast<BYTE>(kSPException);
     p[1] = static_cast<BYTE>(kExceptionRecordSize);
-    PutU16(p + 2, FindShortId(paperSizes_, element.GetPaperSize()));
+    const std::span<BYTE> record(p, kExceptionRecordSize);
+    win::StoreLe16(record, 2, static_cast<std::uint16_t>(FindShortId(paperSizes_, element.GetPaperSize())));
     p[4] = FindByteId(paperColors_, element.GetPaperColor());
     p[5] = FindByteId(paperTypes_, element.GetPaperType());
     p[6] = FindByteId(exceptionDuplex_, element.GetDuplex());
     p[7] = FindByteId(units_, element.GetUnits());
-    PutU16(p + 8, element.GetFirstPage());
-    PutU16(p + 10, element.GetLastPage());
-    PutU16(p + 12, element.GetCustomLength());
-    PutU16(p + 14, element.GetCustomWidth());
+    win::StoreLe16(record, 8, static_cast<std::uint16_t>(element.GetFirstPage()));
+    win::StoreLe16(record, 10, static_cast<std::uint16_t>(element.GetLastPage()));
+    win::StoreLe16(record, 12, static_cast<std::uint16_t>(element.GetCustomLength()));
+    win::StoreLe16(record, 14, static_cast<std::uint16_t>(element.GetCustomWidth()));
     return true;
 }
 
@@ -574,7 +565,7 @@ const BYTE* CSP_ListViewDisplayInfo::Serialize(DWORD* length)
     // the held buffer (the last stored bytes) as it was.
     auto block = std::make_unique<BYTE[]>(kSummarySize);
     std::memset(block.get(), 0, kSummarySize);
-    PutI32(block.get(), static_cast<std::int32_t>(elements_.size()));
+    win::StoreLe32({block.get(), kSummarySize}, 0, static_cast<std::uint32_t>(elements_.size()));
     std::size_t position = 4;
     for (const auto& element : elements_) {
         const std::int32_t kind = element->GetKind();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "spooler/spoolerblock.h"
+#include "win/littleendian.h"
 #include "win/registry.h"
 #include "win/spooler.h"
 
@@ -100,8 +101,7 @@ bool GetPrinterDataDword(HANDLE hPrinter, const std::u16string& subkey, const st
     BYTE bytes[4] = {0, 0, 0, 0};
     DWORD type = 0, size = 0;
     if (!ReadValue(hPrinter, KeyName(subkey), name, bytes, sizeof(bytes), type, size)) return false;
-    value = static_cast<DWORD>(bytes[0]) | (static_cast<DWORD>(bytes[1]) << 8) | (static_cast<DWORD>(bytes[2]) << 16) |
-            (static_cast<DWORD>(bytes[3]) << 24);
+    value = win::LoadLe32(bytes);
     return true;
 }
 
@@ -164,8 +164,8 @@ bool SetPrinterDataMultiSz(HANDLE hPrinter, const std::u16string& subkey, const 
 
 bool SetPrinterDataDword(HANDLE hPrinter, const std::u16string& subkey, const std::u16string& name, DWORD value)
 {
-    const BYTE bytes[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
-                           static_cast<BYTE>(value >> 24)};
+    BYTE bytes[4];
+    win::StoreLe32(bytes, 0, value);
     return WriteValue(hPrinter, KeyName(subkey), name, REG_DWORD, bytes, sizeof(bytes));
 }
 

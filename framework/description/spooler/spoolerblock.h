@@ -1,9 +1,12 @@
-// The spooler's "ask for the size, then read" protocol, in one place: a call
-// that fills a caller's block (GetPrinterDriverW, GetPrinterW, GetJobW,
-// GetPrinterDataExW) is offered a first size, and when it answers that the
-// block needs more it is asked again with the size it reported. The size can
-// grow between the two calls (another process writes the printer), so the
-// question is repeated a few times before giving up.
+// The "ask for the size, then read" protocol, in one place: a call that
+// fills a caller's block (GetPrinterDriverW, GetPrinterW, GetJobW, EnumFormsW,
+// GetFormW, EnumPrintersW, GetPrinterDriverDirectoryW, GetPrinterDataExW, and
+// outside the spooler RegQueryValueExW and GetTokenInformation, which answer
+// the same way) is offered a first size, and when it answers that the block
+// needs more it is asked again with the size it reported. The size can grow
+// between the two calls (another process writes the printer), so the question
+// is repeated a few times before giving up. An enumeration's count is the
+// call's own output: the lambda keeps it from the call that succeeded.
 #pragma once
 
 #include <memory>
@@ -21,6 +24,13 @@ struct SpoolerBlock {
     DWORD size = 0;
     DWORD error = ERROR_SUCCESS;
     explicit operator bool() const { return error == ERROR_SUCCESS; }
+    // The block as the record it starts with; null when it was not read or
+    // is shorter than one record.
+    template <class Record>
+    const Record* As() const
+    {
+        return error == ERROR_SUCCESS && size >= sizeof(Record) ? reinterpret_cast<const Record*>(data.get()) : nullptr;
+    }
 };
 
 namespace detail {

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "spooler/spoolerblock.h"
 #include "win/nls.h"
 #include "win/sysinfo.h"
 
@@ -250,12 +251,16 @@ std::string UrlEncode(std::string_view text)
 
 bool GetCurrentUserName(std::u16string& name)
 {
-    DWORD size = 0;
-    GetUserNameW(nullptr, &size);
-    if (size == 0) return false;
-    std::u16string buffer(size, u'\0');
-    if (!GetUserNameW(buffer.data(), &size)) return false;
-    name = UpToZero(std::u16string_view(buffer));
+    // The call counts characters; the protocol counts bytes.
+    const SpoolerBlock block = ReadSpoolerBlock([](BYTE* buffer, DWORD capacity, DWORD* needed) {
+        DWORD characters = capacity / sizeof(WCHAR);
+        const BOOL read = GetUserNameW(reinterpret_cast<LPWSTR>(buffer), &characters);
+        *needed = characters * sizeof(WCHAR);
+        return read;
+    });
+    const auto* text = block.As<WCHAR>();
+    if (text == nullptr) return false;
+    name = UpToZero(std::u16string_view(text, block.size / sizeof(WCHAR)));
     return true;
 }
 

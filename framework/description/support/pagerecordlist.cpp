@@ -1,15 +1,11 @@
 // Parser of the stored special-pages record list.
 #include "support/pagerecordlist.h"
+#include "win/littleendian.h"
 
 namespace Kvpf {
 namespace {
 
 constexpr std::size_t kHeaderSize = 4;
-
-std::uint16_t U16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
 
 std::size_t RecordSize(std::uint8_t kind)
 {
@@ -25,43 +21,44 @@ std::size_t RecordSize(std::uint8_t kind)
 // `r` points at a record of `RecordSize(r[0])` readable bytes.
 SpecialPagesRecord ReadRecord(const std::uint8_t* r)
 {
+    const std::span<const std::uint8_t> record(r, RecordSize(r[0]));
     SpecialPagesRecord rec;
     rec.kind = r[0];
     switch (rec.kind) {
     case kSpecialPagesFrontCover:
     case kSpecialPagesBackCover:
         rec.coverOptionsIndex = r[2];
-        rec.paperSizeIndex = U16(r + 3);
+        rec.paperSizeIndex = win::LoadLe16(record, 3);
         rec.paperColorIndex = r[5];
         rec.paperTypeIndex = r[6];
         rec.printingOptionsIndex = r[7];
         rec.inserterTrayIndex = r[8];
         rec.unitsIndex = r[9];
-        rec.firstCommonNumber = U16(r + 10);
-        rec.secondCommonNumber = U16(r + 12);
+        rec.firstCommonNumber = win::LoadLe16(record, 10);
+        rec.secondCommonNumber = win::LoadLe16(record, 12);
         break;
     case kSpecialPagesInsert:
         rec.insertOptionsIndex = r[2];
-        rec.paperSizeIndex = U16(r + 3);
+        rec.paperSizeIndex = win::LoadLe16(record, 3);
         rec.paperColorIndex = r[5];
         rec.paperTypeIndex = r[6];
         rec.inserterTrayIndex = r[7];
         rec.unitsIndex = r[8];
-        rec.firstInsertNumber = U16(r + 9);
-        rec.secondInsertNumber = U16(r + 11);
-        rec.firstCommonNumber = U16(r + 13);
-        rec.secondCommonNumber = U16(r + 15);
+        rec.firstInsertNumber = win::LoadLe16(record, 9);
+        rec.secondInsertNumber = win::LoadLe16(record, 11);
+        rec.firstCommonNumber = win::LoadLe16(record, 13);
+        rec.secondCommonNumber = win::LoadLe16(record, 15);
         break;
     case kSpecialPagesException:
-        rec.paperSizeIndex = U16(r + 2);
+        rec.paperSizeIndex = win::LoadLe16(record, 2);
         rec.paperColorIndex = r[4];
         rec.paperTypeIndex = r[5];
         rec.exceptionDuplexIndex = r[6];
         rec.unitsIndex = r[7];
-        rec.firstPage = U16(r + 8);
-        rec.lastPage = U16(r + 10);
-        rec.firstCommonNumber = U16(r + 12);
-        rec.secondCommonNumber = U16(r + 14);
+        rec.firstPage = win::LoadLe16(record, 8);
+        rec.lastPage = win::LoadLe16(record, 10);
+        rec.firstCommonNumber = win::LoadLe16(record, 12);
+        rec.secondCommonNumber = win::LoadLe16(record, 14);
         break;
     default: break;
     }

@@ -12,6 +12,7 @@
 #include "jobinforecord.h"
 #include "privatedevmode.h"
 #include "win/gdi.h"
+#include "win/littleendian.h"
 
 namespace Kvpf {
 
@@ -32,18 +33,10 @@ enum QueryCode : DWORD {
     kQueryStartDocSeen = 6,
 };
 
-DWORD ReadDword(const void* at)
+// The bytes an escape carried.
+std::span<const BYTE> InputBytes(const void* input, ULONG inputSize)
 {
-    DWORD value = 0;
-    std::memcpy(&value, at, sizeof(value));
-    return value;
-}
-
-WORD ReadWord(const void* at)
-{
-    WORD value = 0;
-    std::memcpy(&value, at, sizeof(value));
-    return value;
+    return {static_cast<const BYTE*>(input), inputSize};
 }
 
 COemPDEVPS* PdevOfSurface(SURFOBJ* surface)
@@ -70,23 +63,24 @@ ULONG AnswerDevmodeCopy(PDEVOBJ devobj, COemPDEVPS& pdev, DWORD code, ULONG outp
     const DWORD x = devmode->dmDriverExtra;
     DWORD l = 0;
     if (code == kQueryDevmode && x > 10)
-        l = ReadWord(publicBytes + e + 8);
+        l = win::LoadLe16({publicBytes, e + x}, e + 8);
     else if (code == kQueryDevmodeWithCore && x > 116)
-        l = ReadWord(publicBytes + e + 114);
+        l = win::LoadLe16({publicBytes, e + x}, e + 114);
     // The core's part the devmode claims must lie inside its driver extra.
     if (l > x) return kRefused;
 
     const void* block = pdev.privateDevmode_ != nullptr ? pdev.privateDevmode_ : devobj->pOEMDM;
     DWORD n = 0;
     if (block != nullptr) {
-        n = ReadDword(block);
+        n = win::LoadLe32({static_cast<const BYTE*>(block), sizeof(DWORD)});
         // A block inside the devmode must end inside it; a block of its own
         // must carry a header that agrees with its size.
         const DWORD inside = OemBlockBytesInside(devmode, block);
         if (inside != 0) {
             if (n > inside) return kRefused;
-        } else if (n != 0 && (n < kOemDevmodeHeaderSize ||
-                              ReadDword(static_cast<const BYTE*>(block) + offsetof(OemPrivateDevmode, sizeCopy)) != n)) {
+        } else if (n != 0 &&
+                   (n < kOemDevmodeHeaderSize || win::LoadLe32({static_cast<const BYTE*>(block), kOemDevmodeHeaderSize},
+                                                               offsetof(OemPrivateDevmode, sizeCopy)) != n)) {
             return kRefused;
         }
     }
@@ -129,7 +123,7 @@ ULONG CEscapeBase::DoEscape(SURFOBJ* surface, ULONG escape, ULONG inputSize, PVO
 ULONG CEscapeBase::IsEscapeSupported(ULONG inputSize, const void* input)
 {
     if (input == nullptr || inputSize < sizeof(DWORD)) return 0;
-    return IsInList(kBaseCodes, ReadDword(input)) != 0 ? 1 : 0;
+    return IsInList(kBaseCodes, win::LoadLe32(InputBytes(input, inputSize))) != 0 ? 1 : 0;
 }
 
 ULONG CEscapeBase::OnSettingsEscape(SURFOBJ* surface, ULONG inputSize, const void* input)
@@ -138,7 +132,7 @@ ULONG CEscapeBase::OnSettingsEscape(SURFOBJ* surface, ULONG inputSize, const voi
     DocumentInfoPS* document = PdevOfSurface(surface)->GetDocumentInfo();
     // A record of another kind, or one that does not read whole, is refused
     // and the caller told so.
-    if (ReadDword(input) != kSerializedRecordMagic) return kRefused;
+    if (win::LoadLe32(InputBytes(input, inputSize)) != kSerializedRecordMagic) return kRefused;
     if (document == nullptr) return 1;
     JobInfoRecord& record = document->jobSettings.record;
     if (!record.data) JobInfoCreate(record);
@@ -170,12 +164,12 @@ ULONG CEscapeBase::OnQuery(SURFOBJ* surface, ULONG inputSize, const void* input,
     if (input == nullptr || inputSize != 8) return kRefused;
     PDEVOBJ devobj = DevobjOf(surface);
     COemPDEVPS* pdev = PdevOf(devobj);
-    switch (ReadDword(input)) {
+    switch (win::LoadLe32(InputBytes(input, inputSize))) {
     case kQueryHandshake:
         return AnswerFlag(pdev->announcement_ == kAnnounceHeard ? 2 : 0, outputSize, output);
     case kQueryDevmode:
     case kQueryDevmodeWithCore:
-        return AnswerDevmodeCopy(devobj, *pdev, ReadDword(input), outputSize, output);
+        return AnswerDevmodeCopy(devobj, *pdev, win::LoadLe32(InputBytes(input, inputSize)), outputSize, output);
     case kQueryOemData: {
         DocumentInfoPS* document = pdev->GetDocumentInfo();
         if (document == nullptr) return kRefused;
@@ -195,7 +189,7 @@ ULONG CEscapeBase::OnQuery(SURFOBJ* surface, ULONG inputSize, const void* input,
 
 ULONG CEscapeBase::OnAnnounce(SURFOBJ* surface, ULONG inputSize, const void* input)
 {
-    if (input == nullptr || inputSize < 8 || ReadDword(input) != 1) return kRefused;
+    if (input == nullptr || inputSize < 8 || win::LoadLe32(InputBytes(input, inputSize)) != 1) return kRefused;
     PdevOfSurface(surface)->announcement_ = kAnnounceHeard;
     return 1;
 }
@@ -230,7 +224,9 @@ int CEscapeBase::IsInList(const DWORD* codes, DWORD code)
 
 ULONG CEscapePS::IsEscapeSupported(ULONG inputSize, const void* input)
 {
-    if (input != nullptr && inputSize >= sizeof(DWORD) && IsInList(kPostScriptCodes, ReadDword(input)) != 0) return 1;
+    if (input != nullptr && inputSize >= sizeof(DWORD) &&
+        IsInList(kPostScriptCodes, win::LoadLe32(InputBytes(input, inputSize))) != 0)
+        return 1;
     return CEscapeBase::IsEscapeSupported(inputSize, input);
 }
 

@@ -8,6 +8,7 @@
 #include "idevicemodelmgr.h"
 #include "invocation.h"
 #include "routines/queryroutines.h"
+#include "win/littleendian.h"
 #include "win/printcore.h"
 
 namespace Kvpf {
@@ -98,12 +99,7 @@ bool ReadPaperAttribute(IDeviceModelMgr* settings, const std::string& paper, con
         settings->GetOptionAttribute("PaperSize", paper.c_str(), attribute, &type, &data, &size) != S_OK ||
         data == nullptr || type != wantedType || size < count * sizeof(std::int32_t))
         return false;
-    for (std::size_t i = 0; i < count; ++i) {
-        const BYTE* p = data + i * 4;
-        values[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                                              static_cast<std::uint32_t>(p[2]) << 16 |
-                                              static_cast<std::uint32_t>(p[3]) << 24);
-    }
+    for (std::size_t i = 0; i < count; ++i) values[i] = static_cast<std::int32_t>(win::LoadLe32({data, size}, i * 4));
     return true;
 }
 

@@ -13,17 +13,11 @@
 #include "jobdatablock.h"
 #include "routines/queryroutines.h"
 #include "support/levellog.h"
+#include "win/littleendian.h"
 
 namespace Kvpf {
 
 namespace {
-
-std::uint32_t ReadU32(const BYTE* at)
-{
-    std::uint32_t value = 0;
-    std::memcpy(&value, at, sizeof(value));
-    return value;
-}
 
 // A stored block of a tag: replaced by the record's bytes; a record of no
 // bytes empties it.
@@ -37,7 +31,7 @@ void StoreBlock(std::vector<BYTE>& block, const BYTE* data, std::uint32_t length
 bool IsValidCoverSheet(const BYTE* data, std::uint32_t length)
 {
     if (length < kCoverSheetHeaderSize) return false;
-    const std::uint32_t textLength = ReadU32(data);
+    const std::uint32_t textLength = win::LoadLe32({data, length});
     const std::uint64_t room = length - kCoverSheetHeaderSize;
     return textLength < room && data[kCoverSheetHeaderSize + textLength] == 0;
 }
@@ -72,8 +66,8 @@ bool ApplyJobDataRecord(DocumentInfoBase& document, CDeviceModelMgrPS* accessor,
             return true;
         }
         if (length < 2 * sizeof(DWORD)) return false;
-        document.jobSettings.values2007[0] = ReadU32(data);
-        document.jobSettings.values2007[1] = ReadU32(data + 4);
+        document.jobSettings.values2007[0] = win::LoadLe32({data, length}, 0);
+        document.jobSettings.values2007[1] = win::LoadLe32({data, length}, 4);
         return true;
     case kJobDataTagRawBlock:
         StoreBlock(document.rawBlock, data, length);
@@ -93,10 +87,10 @@ std::int32_t DocumentInfoBase::ParseJobData(CDeviceModelMgrPS* accessor, DWORD l
     const std::vector<BYTE> block(data, data + length);
     const BYTE* bytes = block.data();
 
-    const auto magic = static_cast<std::int32_t>(ReadU32(bytes + kJobDataMagicOffset));
-    const std::uint32_t headerSize = ReadU32(bytes + kJobDataHeaderSizeOffset);
-    const std::uint32_t version = ReadU32(bytes + kJobDataVersionOffset);
-    const auto recordCount = static_cast<std::int32_t>(ReadU32(bytes + kJobDataRecordCountOffset));
+    const auto magic = static_cast<std::int32_t>(win::LoadLe32(block, kJobDataMagicOffset));
+    const std::uint32_t headerSize = win::LoadLe32(block, kJobDataHeaderSizeOffset);
+    const std::uint32_t version = win::LoadLe32(block, kJobDataVersionOffset);
+    const auto recordCount = static_cast<std::int32_t>(win::LoadLe32(block, kJobDataRecordCountOffset));
     if (magic != kJobDataMagic || headerSize < kJobDataHeaderSize || version < kJobDataVersion || recordCount < 0)
         return -1;
 
@@ -107,8 +101,8 @@ std::int32_t DocumentInfoBase::ParseJobData(CDeviceModelMgrPS* accessor, DWORD l
             Kvps::DebugLogPrintf(Kvps::kLogError, __FILE__, __LINE__, "", "Job data ends without its end record.");
             return -1;
         }
-        const auto tag = static_cast<std::int32_t>(ReadU32(bytes + at));
-        const std::uint32_t recordLength = ReadU32(bytes + at + 4);
+        const auto tag = static_cast<std::int32_t>(win::LoadLe32(block, at));
+        const std::uint32_t recordLength = win::LoadLe32(block, at + 4);
         if (tag == kJobDataEndTag && recordLength == 0) break;
         const std::uint64_t dataAt = at + kJobDataRecordHeaderSize;
         if (recordLength > length - dataAt) {

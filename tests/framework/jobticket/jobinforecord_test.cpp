@@ -8,6 +8,7 @@
 
 #include "machine/machine.h"
 #include "pjlattr_fixture.h"
+#include "win/littleendian.h"
 
 namespace Kvpf {
 namespace {
@@ -23,28 +24,23 @@ protected:
         return bytes;
     }
 
-    static void PutU32(Bytes& bytes, std::size_t at, std::uint32_t value)
-    {
-        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<BYTE>(value >> (8 * i));
-    }
-
     static void AppendRecord(Bytes& bytes, std::uint32_t index, std::uint32_t type, const std::string& data)
     {
         const std::size_t at = bytes.size();
         bytes.resize(at + 12 + data.size());
-        PutU32(bytes, at, index);
-        PutU32(bytes, at + 4, type);
-        PutU32(bytes, at + 8, static_cast<std::uint32_t>(data.size()));
+        win::StoreLe32(bytes, at, index);
+        win::StoreLe32(bytes, at + 4, type);
+        win::StoreLe32(bytes, at + 8, static_cast<std::uint32_t>(data.size()));
         std::memcpy(bytes.data() + at + 12, data.data(), data.size());
-        PutU32(bytes, 8, bytes[8] + 1u);
-        PutU32(bytes, 12, static_cast<std::uint32_t>(bytes.size() - 16));
+        win::StoreLe32(bytes, 8, bytes[8] + 1u);
+        win::StoreLe32(bytes, 12, static_cast<std::uint32_t>(bytes.size() - 16));
     }
 
     static Bytes Header()
     {
         Bytes bytes(16, 0);
-        PutU32(bytes, 0, kJobInfoMagic);
-        PutU32(bytes, 4, kJobInfoVersion);
+        win::StoreLe32(bytes, 0, kJobInfoMagic);
+        win::StoreLe32(bytes, 4, kJobInfoVersion);
         return bytes;
     }
 };
@@ -91,16 +87,16 @@ TEST_F(JobInfoRecordTest, CorruptBytesLeaveTheRecordUnchanged)
         Bytes bytes;
     };
     Bytes version = Header();
-    PutU32(version, 4, 2);
+    win::StoreLe32(version, 4, 2);
     Bytes countPastEnd = Header();
     AppendRecord(countPastEnd, kJobInfoDocumentName, 4, std::string("doc\0", 4));
-    PutU32(countPastEnd, 8, 2);
+    win::StoreLe32(countPastEnd, 8, 2);
     Bytes lengthPastEnd = Header();
     AppendRecord(lengthPastEnd, kJobInfoDocumentName, 4, std::string("doc\0", 4));
-    PutU32(lengthPastEnd, 16 + 8, 5);
+    win::StoreLe32(lengthPastEnd, 16 + 8, 5);
     Bytes payloadPastCount = Header();
     AppendRecord(payloadPastCount, kJobInfoDocumentName, 4, std::string("doc\0", 4));
-    PutU32(payloadPastCount, 12, 1000);
+    win::StoreLe32(payloadPastCount, 12, 1000);
     Bytes cutHeader = Header();
     cutHeader.resize(15);
     const Case cases[] = {

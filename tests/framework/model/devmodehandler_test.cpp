@@ -24,6 +24,7 @@
 #include "support/driver_install.h"
 #include "support/machine_fixture.h"
 #include "win/files.h"
+#include "win/littleendian.h"
 #include "win/registry.h"
 #include "win/scoped.h"
 #include "win/spooler.h"
@@ -160,8 +161,6 @@ std::vector<BYTE> Header(DWORD size, DWORD version, BYTE pending = 1, BYTE measu
     return block;
 }
 
-void Put32(std::vector<BYTE>& block, std::size_t at, DWORD value) { std::memcpy(block.data() + at, &value, 4); }
-
 class DevmodeHandlerTest : public testsupport::MachineTest {
 protected:
     void SetUp() override
@@ -233,9 +232,9 @@ TEST_F(DevmodeHandlerTest, StoredDefaultCountsOnlyWithASizeFieldInsideWhatWasRea
         return block;
     };
     std::vector<BYTE> shortSize = header(40, version);
-    Put32(shortSize, 0, 28);
+    win::StoreLe32(shortSize, 0, 28);
     std::vector<BYTE> pastEnd = header(40, version);
-    Put32(pastEnd, 0, 41);
+    win::StoreLe32(pastEnd, 0, 41);
     std::vector<BYTE> otherLayout = header(kBlockSize, version);
     otherLayout[27] ^= 0x5A;
     const std::vector<Case> cases = {
@@ -355,10 +354,10 @@ TEST_F(DevmodeHandlerTest, ConvertCarriesOverWhatTheInputsHeaderAllows)
     };
     const auto oldHeader = [](DWORD size, DWORD version) {
         std::vector<BYTE> block(size, 0x22);
-        Put32(block, 0, size);
-        Put32(block, 4, kOemDevmodeSignature);
-        Put32(block, 8, version);
-        Put32(block, 12, 0x12345678);  // no copy of the signature: 12-byte header
+        win::StoreLe32(block, 0, size);
+        win::StoreLe32(block, 4, kOemDevmodeSignature);
+        win::StoreLe32(block, 8, version);
+        win::StoreLe32(block, 12, 0x12345678);  // no copy of the signature: 12-byte header
         return block;
     };
     std::vector<BYTE> current = Header(kBlockSize, version, 0, 0);
@@ -379,10 +378,10 @@ TEST_F(DevmodeHandlerTest, ConvertCarriesOverWhatTheInputsHeaderAllows)
     std::fill(older.begin() + 26, older.end(), 0x55);
     std::vector<BYTE> tooLong = Header(kBlockSize + 4, 0x61000000, 0, 1);
     std::vector<BYTE> lying = Header(kBlockSize, version, 0, 1);
-    Put32(lying, 12, 4000);  // sizeCopy far past the devmode
+    win::StoreLe32(lying, 12, 4000);  // sizeCopy far past the devmode
     std::vector<BYTE> foreign = Header(kBlockSize, version);
-    Put32(foreign, 4, 0x41424344);
-    Put32(foreign, 16, 0x41424344);
+    win::StoreLe32(foreign, 4, 0x41424344);
+    win::StoreLe32(foreign, 16, 0x41424344);
 
     struct Case {
         const char* name;
@@ -764,7 +763,7 @@ TEST_F(LiteAccessTest, ValuePastTheBlocksSizeFieldIsNeitherReadNorWritten)
     kind_ = kCorePostScript;
     CDeviceDescription_PlugIn* description = CDXDSingleton::GetInstance()->GetDxd(printer_.get());
     std::vector<BYTE> header = Header(kBlockSize, CDevmodeHandler::GetDriverVersion());
-    Put32(header, 0, kOemDevmodeHeaderSize + 3);  // Count (offset 1, 4 bytes) ends past it
+    win::StoreLe32(header, 0, kOemDevmodeHeaderSize + 3);  // Count (offset 1, 4 bytes) ends past it
     LaidOutDevmode devmode = WithBlock(ps_.get(), header);
     auto* block = reinterpret_cast<OemPrivateDevmode*>(devmode.Block(ps_.get()));
     BYTE* values = devmode.Block(ps_.get()) + kOemDevmodeHeaderSize;

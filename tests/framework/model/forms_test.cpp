@@ -14,6 +14,7 @@
 #include "currentuserregaccess.h"
 #include "machine/machine.h"
 #include "sample_printer_fixture.h"
+#include "spooler/spoolerblock.h"
 #include "support/convert.h"
 #include "support/driver_install.h"
 #include "support/machine_root.h"
@@ -27,12 +28,13 @@ class FormsTest : public SamplePrinterTest {
 protected:
     std::vector<std::u16string> SpoolerFormNames()
     {
-        DWORD needed = 0, count = 0;
-        EnumFormsW(Printer(), 1, nullptr, 0, &needed, &count);
-        std::vector<BYTE> buffer(needed);
-        EXPECT_TRUE(EnumFormsW(Printer(), 1, buffer.data(), needed, &needed, &count));
+        DWORD count = 0;
+        const SpoolerBlock block = ReadSpoolerBlock([&](BYTE* buffer, DWORD capacity, DWORD* needed) {
+            return EnumFormsW(Printer(), 1, buffer, capacity, needed, &count);
+        });
+        EXPECT_TRUE(block) << block.error;
         std::vector<std::u16string> names;
-        const auto* forms = reinterpret_cast<const FORM_INFO_1W*>(buffer.data());
+        const auto* forms = reinterpret_cast<const FORM_INFO_1W*>(block.data.get());
         for (DWORD i = 0; i < count; ++i) names.emplace_back(forms[i].pName);
         return names;
     }

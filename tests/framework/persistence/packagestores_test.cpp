@@ -11,6 +11,7 @@
 #include "printerdatastore.h"
 #include "printerdriversettings.h"
 #include "spooler/printerdata.h"
+#include "spooler/spoolerblock.h"
 #include "support/convert.h"
 #include "support/description_compile.h"
 #include "support/driver_install.h"
@@ -162,12 +163,11 @@ protected:
     {
         const std::u16string key = subKey.empty() ? u"PrinterDriverData" : u"PrinterDriverData\\" + subKey;
         DWORD type = 0;
-        DWORD needed = 0;
-        GetPrinterDataExW(printer_.get(), key.c_str(), from.c_str(), &type, nullptr, 0, &needed);
-        std::vector<BYTE> data(needed);
-        ASSERT_EQ(GetPrinterDataExW(printer_.get(), key.c_str(), from.c_str(), &type, data.data(), needed, &needed),
-                  ERROR_SUCCESS);
-        ASSERT_EQ(SetPrinterDataExW(printer_.get(), key.c_str(), to.c_str(), type, data.data(), needed),
+        const SpoolerBlock data = ReadSpoolerValue([&](BYTE* buffer, DWORD capacity, DWORD* needed) {
+            return GetPrinterDataExW(printer_.get(), key.c_str(), from.c_str(), &type, buffer, capacity, needed);
+        });
+        ASSERT_EQ(data.error, static_cast<DWORD>(ERROR_SUCCESS));
+        ASSERT_EQ(SetPrinterDataExW(printer_.get(), key.c_str(), to.c_str(), type, data.data.get(), data.size),
                   ERROR_SUCCESS);
         ASSERT_EQ(DeletePrinterDataExW(printer_.get(), key.c_str(), from.c_str()), ERROR_SUCCESS);
     }

@@ -9,14 +9,10 @@
 #include "documentinfo.h"
 #include "jobdatablock.h"
 #include "jobinforecord.h"
+#include "win/littleendian.h"
 
 namespace Kvpf {
 namespace {
-
-void PutU32(std::vector<BYTE>& block, std::size_t at, std::uint32_t value)
-{
-    std::memcpy(block.data() + at, &value, 4);
-}
 
 std::vector<BYTE> SerializedRecord(const char* documentName)
 {
@@ -64,7 +60,7 @@ TEST_F(JobDataTest, MalformedBlocksAreRefused)
         if (c.cut)
             block.resize(c.offset);
         else
-            PutU32(block, c.offset, c.value);
+            win::StoreLe32(block, c.offset, c.value);
         EXPECT_EQ(Parse(document_, block), -1);
     }
     EXPECT_EQ(document_.ParseJobData(nullptr, 28, nullptr, nullptr), -1);
@@ -88,7 +84,7 @@ TEST_F(JobDataTest, RecordsRunningPastTheBlockEndTheWalk)
     std::vector<BYTE> block = writer.Finish();
     // The second record claims more bytes than the block holds.
     const std::size_t second = 20 + 8 + 8;
-    PutU32(block, second + 4, 0xFFFFFFF0);
+    win::StoreLe32(block, second + 4, 0xFFFFFFF0);
     EXPECT_EQ(Parse(document_, block), -1);
     EXPECT_EQ(std::string(document_.jobSettings.block2005.begin(), document_.jobSettings.block2005.end()), "first")
         << "records before the fault stay applied";
@@ -171,8 +167,8 @@ TEST_F(JobDataTest, CoverSheetTextMustEndInsideItsRecord)
         SCOPED_TRACE(c.name);
         document_.jobSettings.faxCoverSheet.clear();
         std::vector<BYTE> cover(8 + 16, 'p');
-        PutU32(cover, 0, c.textLength);
-        PutU32(cover, 4, 12);
+        win::StoreLe32(cover, 0, c.textLength);
+        win::StoreLe32(cover, 4, 12);
         if (c.terminated && c.textLength < 16) cover[8 + c.textLength] = 0;
         JobDataBlockWriter writer;
         writer.AddRecord(kJobDataTagCoverSheet, cover.data(), static_cast<std::uint32_t>(cover.size()));

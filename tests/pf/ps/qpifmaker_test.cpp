@@ -12,6 +12,7 @@
 
 #include "support/case_name.h"
 #include "support/map_settings_model.h"
+#include "win/littleendian.h"
 
 namespace Kvpf {
 namespace {
@@ -48,12 +49,6 @@ public:
     }
 };
 
-void Put16(std::vector<BYTE>& out, unsigned value)
-{
-    out.push_back(static_cast<BYTE>(value & 0xFF));
-    out.push_back(static_cast<BYTE>(value >> 8));
-}
-
 // Records as the special-pages list stores them.
 struct Cover {
     bool back = false;
@@ -73,35 +68,35 @@ public:
     Summary& Add(const Cover& c)
     {
         bytes_.insert(bytes_.end(), {static_cast<BYTE>(c.back ? 2 : 1), 14, 0});
-        Put16(bytes_, c.size);
+        win::AppendLe16(bytes_, c.size);
         bytes_.insert(bytes_.end(), {static_cast<BYTE>(c.color), static_cast<BYTE>(c.type),
                                      static_cast<BYTE>(c.printing), static_cast<BYTE>(c.inserter), 0});
-        Put16(bytes_, c.customY);
-        Put16(bytes_, c.customX);
+        win::AppendLe16(bytes_, c.customY);
+        win::AppendLe16(bytes_, c.customX);
         return Count();
     }
     Summary& Add(const Insert& i)
     {
         bytes_.insert(bytes_.end(), {3, 17, static_cast<BYTE>(i.position)});
-        Put16(bytes_, i.size);
+        win::AppendLe16(bytes_, i.size);
         bytes_.insert(bytes_.end(), {static_cast<BYTE>(i.color), static_cast<BYTE>(i.type),
                                      static_cast<BYTE>(i.inserter), 0});
-        Put16(bytes_, i.count);
-        Put16(bytes_, i.page);
-        Put16(bytes_, i.customY);
-        Put16(bytes_, i.customX);
+        win::AppendLe16(bytes_, i.count);
+        win::AppendLe16(bytes_, i.page);
+        win::AppendLe16(bytes_, i.customY);
+        win::AppendLe16(bytes_, i.customX);
         return Count();
     }
     Summary& Add(const Exception& e)
     {
         bytes_.insert(bytes_.end(), {4, 16});
-        Put16(bytes_, e.size);
+        win::AppendLe16(bytes_, e.size);
         bytes_.insert(bytes_.end(), {static_cast<BYTE>(e.color), static_cast<BYTE>(e.type),
                                      static_cast<BYTE>(e.duplex), 0});
-        Put16(bytes_, e.first);
-        Put16(bytes_, e.last);
-        Put16(bytes_, e.customY);
-        Put16(bytes_, e.customX);
+        win::AppendLe16(bytes_, e.first);
+        win::AppendLe16(bytes_, e.last);
+        win::AppendLe16(bytes_, e.customY);
+        win::AppendLe16(bytes_, e.customX);
         return Count();
     }
     std::vector<BYTE> Bytes() const

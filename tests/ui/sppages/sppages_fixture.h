@@ -104,8 +104,6 @@ protected:
 };
 
 // Stored records, byte by byte.
-using sprecords::PutWord;
-
 inline std::vector<BYTE> InsertRecord(unsigned page, BYTE paperType = 0, unsigned quantity = 1)
 {
     return sprecords::Insert(page, paperType, quantity);
@@ -116,12 +114,12 @@ inline std::vector<BYTE> CoverRecord(BYTE kind, BYTE coverOption) { return sprec
 inline std::vector<BYTE> ExceptionRecord(unsigned first, unsigned last)
 {
     std::vector<BYTE> r = {4, 16};
-    PutWord(r, 1);
+    win::AppendLe16(r, 1);
     r.insert(r.end(), {0, 0, 0, 0});
-    PutWord(r, first);
-    PutWord(r, last);
-    PutWord(r, 0);
-    PutWord(r, 0);
+    win::AppendLe16(r, first);
+    win::AppendLe16(r, last);
+    win::AppendLe16(r, 0);
+    win::AppendLe16(r, 0);
     return r;
 }
 

@@ -6,10 +6,12 @@
 #include <functional>
 #include <string>
 
+#include "support/le_text.h"
+
 namespace watermarktest {
 
-inline std::string Le16(std::uint32_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
-inline std::string Le32(std::uint32_t v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
+using testsupport::Le16;
+using testsupport::Le32;
 
 struct BmpShape {
     int width = 1;

@@ -20,6 +20,7 @@
 #include "support/map_settings_model.h"
 #include "watermark/minigdi/xdriver.h"
 #include "watermark/wmpainter.h"
+#include "win/littleendian.h"
 
 namespace {
 
@@ -215,13 +216,8 @@ TEST_F(WatermarkPrint, ScreenJournalHoldsThePointsThePostScriptBodyDraws)
         if (call.call != "FillPath") continue;
         std::vector<Kvpf::PathPoint> points;
         for (std::size_t i = 0; i + 9 <= call.input.size(); i += 9) {
-            auto le = [&](std::size_t at) {
-                return static_cast<std::int32_t>(static_cast<std::uint32_t>(call.input[at]) |
-                                                 static_cast<std::uint32_t>(call.input[at + 1]) << 8 |
-                                                 static_cast<std::uint32_t>(call.input[at + 2]) << 16 |
-                                                 static_cast<std::uint32_t>(call.input[at + 3]) << 24);
-            };
-            points.push_back({le(i), le(i + 4), call.input[i + 8]});
+            points.push_back({static_cast<std::int32_t>(win::LoadLe32(call.input, i)),
+                              static_cast<std::int32_t>(win::LoadLe32(call.input, i + 4)), call.input[i + 8]});
         }
         fromJournal += Kvpf::CXDriverPS::PathText(points);
     }

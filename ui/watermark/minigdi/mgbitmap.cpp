@@ -9,6 +9,7 @@
 #include "win/debugapi.h"
 #include "win/files.h"
 #include "win/images.h"
+#include "win/littleendian.h"
 
 namespace Kvpf {
 
@@ -18,13 +19,6 @@ constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::size_t kInfoHeaderSize = 40;
 constexpr std::size_t kCoreHeaderSize = 12;
 constexpr std::int64_t kMaxColours = 256;
-
-std::uint32_t Read32(const BYTE* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-std::uint16_t Read16(const BYTE* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 bool ReadExactly(HANDLE file, BYTE* to, std::size_t count)
 {
@@ -54,35 +48,35 @@ bool ReadBmpFacts(const std::u16string& fileName, BmpFacts& facts)
     const std::int64_t fileSize = size.QuadPart;
 
     BYTE fileHeader[kFileHeaderSize];
-    if (!ReadExactly(file.get(), fileHeader, sizeof fileHeader) || Read16(fileHeader) != 0x4D42) return false;
-    const std::int64_t pixelOffset = Read32(fileHeader + 10);
+    if (!ReadExactly(file.get(), fileHeader, sizeof fileHeader) || win::LoadLe16(fileHeader) != 0x4D42) return false;
+    const std::int64_t pixelOffset = win::LoadLe32(fileHeader, 10);
 
     BYTE info[kInfoHeaderSize]{};
     if (!ReadExactly(file.get(), info, 4)) return false;
-    const std::int64_t headerSize = Read32(info);
+    const std::int64_t headerSize = win::LoadLe32(info);
     std::int64_t bitCount = 0;
     std::int64_t used = 0;
     std::int64_t entrySize = 4;
     if (headerSize == static_cast<std::int64_t>(kCoreHeaderSize)) {
         // The old core header: 16-bit sizes, 3-byte colour entries.
         if (!ReadExactly(file.get(), info + 4, kCoreHeaderSize - 4)) return false;
-        width = Read16(info + 4);
-        height = Read16(info + 6);
-        bitCount = Read16(info + 10);
+        width = win::LoadLe16(info, 4);
+        height = win::LoadLe16(info, 6);
+        bitCount = win::LoadLe16(info, 10);
         entrySize = 3;
         pixelsPerMetreX = pixelsPerMetreY = kDefaultPixelsPerMetre;
     } else {
         if (headerSize < static_cast<std::int64_t>(kInfoHeaderSize) || headerSize > fileSize) return false;
         if (!ReadExactly(file.get(), info + 4, kInfoHeaderSize - 4)) return false;
-        width = static_cast<std::int32_t>(Read32(info + 4));
-        height = static_cast<std::int32_t>(Read32(info + 8));
-        bitCount = Read16(info + 14);
-        used = Read32(info + 32);
+        width = static_cast<std::int32_t>(win::LoadLe32(info, 4));
+        height = static_cast<std::int32_t>(win::LoadLe32(info, 8));
+        bitCount = win::LoadLe16(info, 14);
+        used = win::LoadLe32(info, 32);
         auto resolution = [](std::uint32_t v) {
             return v == 0 ? kDefaultPixelsPerMetre : static_cast<std::int32_t>(v);
         };
-        pixelsPerMetreX = resolution(Read32(info + 24));
-        pixelsPerMetreY = resolution(Read32(info + 28));
+        pixelsPerMetreX = resolution(win::LoadLe32(info, 24));
+        pixelsPerMetreY = resolution(win::LoadLe32(info, 28));
         if (headerSize > static_cast<std::int64_t>(kInfoHeaderSize)) {
             LARGE_INTEGER skip{};
             skip.QuadPart = headerSize - static_cast<std::int64_t>(kInfoHeaderSize);

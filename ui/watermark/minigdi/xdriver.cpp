@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "watermark/minigdi/xspooler.h"
+#include "win/littleendian.h"
 #include "win/scoped.h"
 
 namespace Kvpf {
@@ -38,16 +39,11 @@ const char* HatchMask(std::int32_t hatch)
 bool HasPoints(const std::vector<PathPoint>* points) { return points != nullptr && !points->empty(); }
 
 // PCL XL byte writers.
-void Put16(std::string& out, std::int32_t value)
-{
-    out.push_back(static_cast<char>(value & 0xFF));
-    out.push_back(static_cast<char>((value >> 8) & 0xFF));
-}
 void PutPair(std::string& out, const PathPoint& p)
 {
     out.push_back('\xD3');
-    Put16(out, p.x);
-    Put16(out, p.y);
+    win::AppendLe16(out, static_cast<std::uint16_t>(p.x));
+    win::AppendLe16(out, static_cast<std::uint16_t>(p.y));
 }
 void PutRgb(std::string& out, COLORREF colour)
 {
@@ -420,7 +416,7 @@ bool CXDriverPCL::StrokeAndFillPath(const DriverContext*, void*, const std::vect
     if (!HasPoints(points)) return false;
     std::string out("\xC0\x02\xF8\x03\x6A", 5);
     out += '\xC1';
-    Put16(out, pen != nullptr ? pen->width : 2);
+    win::AppendLe16(out, static_cast<std::uint16_t>(pen != nullptr ? pen->width : 2));
     out += "\xF8\x4B\x7A";
     const BrushInfo* penSource = line != nullptr ? line : fill;
     if (penSource != nullptr) {

@@ -10,7 +10,9 @@
 #include "base/devicekeyword.h"
 #include "idevicemodelmgr.h"
 #include "resources/resourcehandler.h"
+#include "spooler/spoolerblock.h"
 #include "watermark/print/overlaydraw.h"
+#include "win/littleendian.h"
 #include "win/memory.h"
 #include "win/nls.h"
 #include "win/scoped.h"
@@ -41,13 +43,6 @@ constexpr ColourRow kColours[] = {{"Black", 0x000000}, {"Red", 0x0033FF},  {"Ora
 
 // The items in block order.
 enum Item { kUserName, kUserId, kDocName, kPageNumber, kDate, kTime };
-
-void Put16(BYTE* at, std::int32_t value)
-{
-    at[0] = static_cast<BYTE>(value & 0xFF);
-    at[1] = static_cast<BYTE>((value >> 8) & 0xFF);
-}
-std::int16_t Get16(const BYTE* at) { return static_cast<std::int16_t>(at[0] | at[1] << 8); }
 
 int Escape(HDC dc, int code, const void* in, int inSize, void* out, int outSize)
 {
@@ -266,8 +261,8 @@ int HeaderFooterInfo::BuildHeaderFooterText()
         if (time) WriteBlockText(b, kHfTimeOffset, kHfTimeUnits, Two(now.wHour) + u":" + Two(now.wMinute));
     }
     const bool valid = date || time || page || userName || userId || docName;
-    Put16(b + kHfValidOffset, valid ? 1 : 0);
-    Put16(b + kHfValidOffset + 2, 0);
+    win::StoreLe16(block_, kHfValidOffset, valid ? 1 : 0);
+    win::StoreLe16(block_, kHfValidOffset + 2, 0);
     return answer;
 }
 
@@ -280,34 +275,34 @@ bool HeaderFooterInfo::CollectHeaderFooterFields(HDC dc, BYTE* out)
         std::int32_t number = 0;
         if (Escape(dc, kEscapePageNumber, nullptr, 0, &number, sizeof number) <= 0 || number <= 0) return;
         std::int16_t code = -1;
-        Put16(b + kHfPageNumberOffset, number);
+        win::StoreLe16(block_, kHfPageNumberOffset, static_cast<std::uint16_t>(number));
         if (!LookupOptionCode("HFPageNumberPosition", code)) return;
-        Put16(b + kHfPositionsOffset + 2 * kPageNumber, code);
-        Put16(b + kHfValidOffset, 1);
+        win::StoreLe16(block_, kHfPositionsOffset + 2 * kPageNumber, static_cast<std::uint16_t>(code));
+        win::StoreLe16(block_, kHfValidOffset, 1);
     };
-    if (Get16(b) != 0) {
+    if (win::LoadLe16(block_) != 0) {
         pageNumber();
         std::memcpy(out, b, kHeaderFooterBlockSize);
         return true;
     }
     std::uint32_t jobId = 0;
     if (Escape(dc, kEscapeJobId, nullptr, 0, &jobId, sizeof jobId) <= 0 || jobId == 0) return false;
-    DWORD needed = 0;
-    if (GetJobW(printer_, jobId, 1, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
-    win::ScopedGlobal record(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, needed));
-    if (!record) return false;
-    auto* job = static_cast<JOB_INFO_1W*>(GlobalLock(record.get()));
-    if (job == nullptr || !GetJobW(printer_, jobId, 1, reinterpret_cast<LPBYTE>(job), needed, &needed)) return false;
+    const SpoolerBlock record = ReadSpoolerBlock([&](BYTE* buffer, DWORD capacity, DWORD* needed) {
+        return GetJobW(printer_, jobId, 1, buffer, capacity, needed);
+    });
+    const auto* job = record.As<JOB_INFO_1W>();
+    if (job == nullptr) return false;
     auto wide = [](LPWSTR text) { return text != nullptr ? std::u16string(reinterpret_cast<const char16_t*>(text)) : std::u16string(); };
     block_.fill(0);
-    for (int i = 0; i < 6; ++i) Put16(b + kHfPositionsOffset + 2 * i, -1);
+    for (int i = 0; i < 6; ++i) win::StoreLe16(block_, kHfPositionsOffset + 2 * i, static_cast<std::uint16_t>(-1));
     std::u16string cut;
     std::int16_t code = -1;
     if (IsOptionValue("HFUserNameToPrint", "On")) {
         CopyTruncatedAnsi(wide(job->pUserName), cut, 63);
         WriteBlockText(b, kHfUserNameOffset, kHfUserNameUnits, cut);
-        if (LookupOptionCode("HFUserNamePosition", code)) Put16(b + kHfPositionsOffset + 2 * kUserName, code);
-        Put16(b, 1);
+        if (LookupOptionCode("HFUserNamePosition", code))
+            win::StoreLe16(block_, kHfPositionsOffset + 2 * kUserName, static_cast<std::uint16_t>(code));
+        win::StoreLe16(block_, 0, 1);
     }
     if (IsOptionValue("HFUserIDToPrint", "On")) {
         std::u16string text;
@@ -325,14 +320,16 @@ bool HeaderFooterInfo::CollectHeaderFooterFields(HDC dc, BYTE* out)
         CopyTruncatedAnsi(text, cut, 31);
         WriteBlockText(b, kHfUserIdOffset, kHfUserIdUnits, cut);
         code = -1;
-        if (LookupOptionCode("HFUserIDPosition", code)) Put16(b + kHfPositionsOffset + 2 * kUserId, code);
-        Put16(b, 1);
+        if (LookupOptionCode("HFUserIDPosition", code))
+            win::StoreLe16(block_, kHfPositionsOffset + 2 * kUserId, static_cast<std::uint16_t>(code));
+        win::StoreLe16(block_, 0, 1);
     }
     if (IsOptionValue("HFDocNameToPrint", "On")) {
         WriteBlockText(b, kHfDocNameOffset, kHfDocNameUnits, wide(job->pDocument).substr(0, 260));
         code = -1;
-        if (LookupOptionCode("HFDocNamePosition", code)) Put16(b + kHfPositionsOffset + 2 * kDocName, code);
-        Put16(b, 1);
+        if (LookupOptionCode("HFDocNamePosition", code))
+            win::StoreLe16(block_, kHfPositionsOffset + 2 * kDocName, static_cast<std::uint16_t>(code));
+        win::StoreLe16(block_, 0, 1);
     }
     pageNumber();
     const bool date = IsOptionValue("HFDateToPrint", "On"), time = IsOptionValue("HFTimeToPrint", "On");
@@ -343,16 +340,17 @@ bool HeaderFooterInfo::CollectHeaderFooterFields(HDC dc, BYTE* out)
         if (date) {
             WriteBlockText(b, kHfDateOffset, kHfDateUnits, FormatHeaderFooterDate(when));
             code = -1;
-            if (LookupOptionCode("HFDatePosition", code)) Put16(b + kHfPositionsOffset + 2 * kDate, code);
+            if (LookupOptionCode("HFDatePosition", code))
+                win::StoreLe16(block_, kHfPositionsOffset + 2 * kDate, static_cast<std::uint16_t>(code));
         }
         if (time) {
             WriteBlockText(b, kHfTimeOffset, kHfTimeUnits, Two(when.wHour) + u":" + Two(when.wMinute));
             code = -1;
-            if (LookupOptionCode("HFTimePosition", code)) Put16(b + kHfPositionsOffset + 2 * kTime, code);
+            if (LookupOptionCode("HFTimePosition", code))
+                win::StoreLe16(block_, kHfPositionsOffset + 2 * kTime, static_cast<std::uint16_t>(code));
         }
-        Put16(b, 1);
+        win::StoreLe16(block_, 0, 1);
     }
-    GlobalUnlock(record.get());
     std::memcpy(out, b, kHeaderFooterBlockSize);
     return true;
 }
@@ -368,7 +366,7 @@ int HeaderFooterInfo::GenerateHeaderFooter(HDC dc, OverlayLayout& layout, std::i
         local.fill(0);
         if (!CollectHeaderFooterFields(dc, local.data())) return -1;
     }
-    if (Get16(local.data()) == 0 && Get16(local.data() + 2) == 0) return 1;
+    if (win::LoadLe16(local) == 0 && win::LoadLe16(local, 2) == 0) return 1;
     std::int32_t begin = 1, reply = 0;
     if (Escape(dc, kEscapeOverlayDrawing, &begin, sizeof begin, &reply, sizeof reply) <= 0) return -1;
     int answer = 1;
@@ -378,10 +376,11 @@ int HeaderFooterInfo::GenerateHeaderFooter(HDC dc, OverlayLayout& layout, std::i
     LOGFONTW font{};
     GetHeaderFooterFont(font);
     std::int16_t positions[6];
-    for (int i = 0; i < 6; ++i) positions[i] = Get16(local.data() + kHfPositionsOffset + 2 * i);
+    for (int i = 0; i < 6; ++i)
+        positions[i] = static_cast<std::int16_t>(win::LoadLe16(local, kHfPositionsOffset + 2 * i));
     const bool booklet = IsOptionValue("PageLayout", "Booklet");
     const bool bookletSingle = booklet && IsOptionValue("MultipleUp", "None");
-    const std::int16_t pageNumber = Get16(local.data() + kHfPageNumberOffset);
+    const std::int16_t pageNumber = static_cast<std::int16_t>(win::LoadLe16(local, kHfPageNumberOffset));
     block_.swap(local);
     const std::u16string texts[6] = {Field(kHfUserNameOffset, kHfUserNameUnits), Field(kHfUserIdOffset, kHfUserIdUnits),
                                      Field(kHfDocNameOffset, kHfDocNameUnits), FormatPageNumber(pageFormat, pageNumber),

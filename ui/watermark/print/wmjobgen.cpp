@@ -13,23 +13,13 @@
 #include "watermark/print/wmpsgen.h"
 #include "watermark/watermarkinfo.h"
 #include "watermark/wmpainter.h"
+#include "win/littleendian.h"
 #include "win/scoped.h"
 #include "win/spooler.h"
 
 namespace Kvpf {
 
 namespace {
-
-void WriteLe32(BYTE* at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<BYTE>(value >> (8 * i));
-}
-
-void WriteLe16(BYTE* at, std::uint16_t value)
-{
-    at[0] = static_cast<BYTE>(value);
-    at[1] = static_cast<BYTE>(value >> 8);
-}
 
 int SendBuffer(WatermarkJobHandler& handler, const BYTE* buffer)
 {
@@ -57,10 +47,11 @@ int CWMJobGenerator::SendInjectionData(WatermarkJobHandler& handler, WORD point,
     const std::size_t r = text.size() - n * kInjectionPieceMax;
     auto sendPiece = [&](bool more, std::size_t from, std::size_t length) {
         std::memset(buffer.get(), 0, kInjectionBufferSize);
-        WriteLe32(buffer.get(), more ? 1 : 0);
-        WriteLe32(buffer.get() + 4, static_cast<std::uint32_t>(kInjectionTextRoom));
-        WriteLe16(buffer.get() + 8, point);
-        WriteLe16(buffer.get() + 10, page);
+        const std::span<BYTE> header(buffer.get(), kInjectionHeaderSize);
+        win::StoreLe32(header, 0, more ? 1 : 0);
+        win::StoreLe32(header, 4, static_cast<std::uint32_t>(kInjectionTextRoom));
+        win::StoreLe16(header, 8, point);
+        win::StoreLe16(header, 10, page);
         if (length != 0) std::memcpy(buffer.get() + kInjectionHeaderSize, text.data() + from, length);
         return SendBuffer(handler, buffer.get());
     };

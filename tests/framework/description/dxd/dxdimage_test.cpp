@@ -14,6 +14,7 @@
 #include "support/case_name.h"
 #include "support/machine_fixture.h"
 #include "tree_dump.h"
+#include "win/littleendian.h"
 
 namespace {
 
@@ -42,16 +43,8 @@ const char kCommon[] =
 // Little-endian byte writer for expected images.
 struct Bytes {
     std::string data;
-    void U16(unsigned value)
-    {
-        data += static_cast<char>(value & 0xFF);
-        data += static_cast<char>((value >> 8) & 0xFF);
-    }
-    void U32(unsigned value)
-    {
-        U16(value & 0xFFFF);
-        U16(value >> 16);
-    }
+    void U16(unsigned value) { win::AppendLe16(data, static_cast<std::uint16_t>(value)); }
+    void U32(unsigned value) { win::AppendLe32(data, value); }
 };
 
 // The node hash written out independently: h = h * 137 + signed byte.
@@ -60,17 +53,6 @@ unsigned Hash16(const std::string& text)
     int hash = 0;
     for (char ch : text) hash = (hash * 137 + static_cast<signed char>(ch)) & 0xFFFF;
     return static_cast<unsigned>(hash);
-}
-
-void PutU32(std::string& bytes, std::size_t offset, unsigned value)
-{
-    for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-void PutU16(std::string& bytes, std::size_t offset, unsigned value)
-{
-    bytes[offset] = static_cast<char>(value & 0xFF);
-    bytes[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
 }
 
 class DxdImageTest : public testsupport::MachineTest {
@@ -163,7 +145,6 @@ TEST_F(DxdImageTest, NodeHashCountsHighBytesAsNegative)
     EXPECT_EQ(Kvpf::DxdNodeHash("\x80"), 0xFF80);
     EXPECT_EQ(Kvpf::DxdNodeHash("\xFF\x01"), 0xFF78);
 }
-
 
 TEST_F(DxdImageTest, NodeHashFollowsTheByteRuleAtEveryLength)
 {
@@ -321,9 +302,9 @@ TEST_F(DxdImageTest, LoaderIgnoresMagicFormatStampAndTheHighHalfOfTheStringCount
 {
     std::string bytes = WorkedExampleImage();
     bytes.replace(4, 4, "XXXX");
-    PutU32(bytes, 8, 5);
-    PutU16(bytes, 12, 7);
-    PutU32(bytes, 212, 0x0001000C);  // string-table entry 0: only its low 16 bits count
+    win::StoreLe32(bytes, 8, 5);
+    win::StoreLe16(bytes, 12, 7);
+    win::StoreLe32(bytes, 212, 0x0001000C);  // string-table entry 0: only its low 16 bits count
     const auto cache = Write(u"odd.dxdc", bytes);
 
     const CDxdImage image(cache);
@@ -398,40 +379,40 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptCase{"ShorterThanHeader", [](std::string& b) { b.resize(20); }},
         CorruptCase{"EmptyFile", [](std::string& b) { b.clear(); }},
         CorruptCase{"TrailingBytes", [](std::string& b) { b += '\0'; }},
-        CorruptCase{"TotalSizeField", [](std::string& b) { PutU32(b, 16, 376); }},
-        CorruptCase{"NodeCountDisagreesWithEntryZero", [](std::string& b) { PutU32(b, NodeField(0, 8), 13); }},
-        CorruptCase{"NodeCountField", [](std::string& b) { PutU32(b, 20, 13); }},
-        CorruptCase{"StringCountDisagreesWithTable", [](std::string& b) { PutU32(b, 212, 11); }},
-        CorruptCase{"NodeTableOffset", [](std::string& b) { PutU32(b, 32, 48); }},
-        CorruptCase{"HeaderSize", [](std::string& b) { PutU16(b, 14, 40); }},
+        CorruptCase{"TotalSizeField", [](std::string& b) { win::StoreLe32(b, 16, 376); }},
+        CorruptCase{"NodeCountDisagreesWithEntryZero", [](std::string& b) { win::StoreLe32(b, NodeField(0, 8), 13); }},
+        CorruptCase{"NodeCountField", [](std::string& b) { win::StoreLe32(b, 20, 13); }},
+        CorruptCase{"StringCountDisagreesWithTable", [](std::string& b) { win::StoreLe32(b, 212, 11); }},
+        CorruptCase{"NodeTableOffset", [](std::string& b) { win::StoreLe32(b, 32, 48); }},
+        CorruptCase{"HeaderSize", [](std::string& b) { win::StoreLe16(b, 14, 40); }},
         CorruptCase{"NodeCountWrapsOffsetArithmetic",
                     [](std::string& b) {
-                        PutU32(b, 20, 0x4000000E);
-                        PutU32(b, NodeField(0, 8), 0x4000000E);
+                        win::StoreLe32(b, 20, 0x4000000E);
+                        win::StoreLe32(b, NodeField(0, 8), 0x4000000E);
                     }},
-        CorruptCase{"EntryZeroNotEmpty", [](std::string& b) { PutU16(b, NodeField(0, 0), 1); }},
-        CorruptCase{"ChildIndexOutsideTable", [](std::string& b) { PutU32(b, NodeField(2, 8), 1000); }},
-        CorruptCase{"ChildIndexIntoMiddleOfGroup", [](std::string& b) { PutU32(b, NodeField(3, 8), 8); }},
-        CorruptCase{"ChildIndexBackwardsMakesCycle", [](std::string& b) { PutU32(b, NodeField(5, 8), 1); }},
-        CorruptCase{"ChildGroupShared", [](std::string& b) { PutU32(b, NodeField(3, 8), 5); }},
-        CorruptCase{"ChildGroupUnreferenced", [](std::string& b) { PutU32(b, NodeField(8, 8), 0); }},
-        CorruptCase{"EndEntryWithChild", [](std::string& b) { PutU32(b, NodeField(4, 8), 5); }},
+        CorruptCase{"EntryZeroNotEmpty", [](std::string& b) { win::StoreLe16(b, NodeField(0, 0), 1); }},
+        CorruptCase{"ChildIndexOutsideTable", [](std::string& b) { win::StoreLe32(b, NodeField(2, 8), 1000); }},
+        CorruptCase{"ChildIndexIntoMiddleOfGroup", [](std::string& b) { win::StoreLe32(b, NodeField(3, 8), 8); }},
+        CorruptCase{"ChildIndexBackwardsMakesCycle", [](std::string& b) { win::StoreLe32(b, NodeField(5, 8), 1); }},
+        CorruptCase{"ChildGroupShared", [](std::string& b) { win::StoreLe32(b, NodeField(3, 8), 5); }},
+        CorruptCase{"ChildGroupUnreferenced", [](std::string& b) { win::StoreLe32(b, NodeField(8, 8), 0); }},
+        CorruptCase{"EndEntryWithChild", [](std::string& b) { win::StoreLe32(b, NodeField(4, 8), 5); }},
         CorruptCase{"ChildGroupsNamedOutOfOrder",
                     [](std::string& b) {
-                        PutU32(b, NodeField(2, 8), 7);
-                        PutU32(b, NodeField(3, 8), 5);
+                        win::StoreLe32(b, NodeField(2, 8), 7);
+                        win::StoreLe32(b, NodeField(3, 8), 5);
                     }},
-        CorruptCase{"ChildIndexJustPastTable", [](std::string& b) { PutU32(b, NodeField(8, 8), 14); }},
+        CorruptCase{"ChildIndexJustPastTable", [](std::string& b) { win::StoreLe32(b, NodeField(8, 8), 14); }},
         CorruptCase{"TableNotEndedByEndEntry",
                     [](std::string& b) {
-                        PutU16(b, NodeField(13, 0), 1);
-                        PutU16(b, NodeField(13, 2), 1);
+                        win::StoreLe16(b, NodeField(13, 0), 1);
+                        win::StoreLe16(b, NodeField(13, 2), 1);
                     }},
-        CorruptCase{"KeyIdOutsideStringTable", [](std::string& b) { PutU16(b, NodeField(1, 0), 12); }},
-        CorruptCase{"ValueIdZero", [](std::string& b) { PutU16(b, NodeField(1, 2), 0); }},
-        CorruptCase{"ValueIdOutsideStringTable", [](std::string& b) { PutU16(b, NodeField(7, 2), 0xFFFF); }},
-        CorruptCase{"PoolOffsetOutsidePool", [](std::string& b) { PutU32(b, 212 + 11 * 4, 115); }},
-        CorruptCase{"PoolOffsetFarOutside", [](std::string& b) { PutU32(b, 212 + 4, 0xFFFFFFF0); }},
+        CorruptCase{"KeyIdOutsideStringTable", [](std::string& b) { win::StoreLe16(b, NodeField(1, 0), 12); }},
+        CorruptCase{"ValueIdZero", [](std::string& b) { win::StoreLe16(b, NodeField(1, 2), 0); }},
+        CorruptCase{"ValueIdOutsideStringTable", [](std::string& b) { win::StoreLe16(b, NodeField(7, 2), 0xFFFF); }},
+        CorruptCase{"PoolOffsetOutsidePool", [](std::string& b) { win::StoreLe32(b, 212 + 11 * 4, 115); }},
+        CorruptCase{"PoolOffsetFarOutside", [](std::string& b) { win::StoreLe32(b, 212 + 4, 0xFFFFFFF0); }},
         CorruptCase{"PoolStringNotTerminatedInsidePool", [](std::string& b) { b[374] = 'x'; }}),
     testsupport::CaseName());
 
