@@ -1,4 +1,4 @@
-#include "host/public_fields.h"
+#include "host/coredriver/corepublicdevmode.h"
 
 #include <algorithm>
 #include <cstddef>
