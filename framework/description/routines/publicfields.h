@@ -4,7 +4,7 @@
 // each stands for. A field that a description feature also stands for
 // (two-sided printing, colour) adds the feature and the field value each of
 // the feature's options gives; the core driver's keyword and options are the
-// ones the description maps the feature onto ("*PPDKeywordMap:"), read by
+// ones the description's keyword map (routines/keywordmap.h) gives, asked by
 // CoreFeatureOf and CoreOptionsOf rather than repeated here.
 //
 // Inside the framework: bool and empty results, no exceptions.
@@ -22,7 +22,7 @@
 
 namespace Kvpf {
 
-class CDeviceDescription_PlugIn;
+class CKeywordMap;
 
 // An option and the value of the field it stands for.
 struct PublicFieldOption {
@@ -139,19 +139,17 @@ struct CoreFieldOption {
     std::int32_t value;      // the field's
 };
 
-// The core driver's feature keyword of a described field: the feature's
-// keyword map ("*PPDKeywordMap:" under the PostScript core; under the
-// Unidrv core "*GPDKeywordMap:", else the feature's own name). Empty when
-// the description lacks the feature, or under the PostScript core, its map.
-std::string CoreFeatureOf(CDeviceDescription_PlugIn* description, const DescribedPublicField& field,
-                          bool postScriptCore);
+// The core driver's feature keyword of a described field: the one the
+// feature's keyword map names (under the Unidrv core, else the feature's own
+// name). Empty when the description lacks the feature, or under the
+// PostScript core, its map.
+std::string CoreFeatureOf(const CKeywordMap& map, const DescribedPublicField& field);
 
 // The core driver's options of a described field, in the table's order,
-// each with the description option it maps and the field value it gives.
-// The PostScript core's come from each option's "*PPDKeywordMap:"; the
-// Unidrv core's from "*GPDKeywordMap:", else from unidrvOptions. An option
-// the description does not have or does not map is left out.
-std::vector<CoreFieldOption> CoreOptionsOf(CDeviceDescription_PlugIn* description, const DescribedPublicField& field,
-                                           bool postScriptCore);
+// each with the description option it maps and the field value it gives:
+// each option's core option in the keyword map (under the Unidrv core, else
+// the one of unidrvOptions with the same value). An option the description
+// does not have or does not map is left out.
+std::vector<CoreFieldOption> CoreOptionsOf(const CKeywordMap& map, const DescribedPublicField& field);
 
 }  // namespace Kvpf
