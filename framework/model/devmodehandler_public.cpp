@@ -183,6 +183,10 @@ bool CDevmodeHandler::ApplyCustomizedOption(const std::string& asked, IPrintCore
     if (!info.GetDefaultOption(feature, option)) return false;
     // An unknown core is mapped as the Unidrv core.
     const CKeywordMap& map = description_->KeywordMap(kind != kCorePostScript);
+    // A public field the PostScript core keeps as a feature of its own (the
+    // paper source) is set there, whatever the description maps it onto.
+    const PublicField* field = FindPublicField(feature);
+    const char* fieldFeature = field != nullptr ? field->postScriptFeature : nullptr;
     std::vector<std::string> values;
     std::string coreFeature, coreOption;
     if (const std::string* mapped = map.FindCoreFeature(feature)) coreFeature = *mapped;
@@ -194,7 +198,7 @@ bool CDevmodeHandler::ApplyCustomizedOption(const std::string& asked, IPrintCore
             if (lite_->GetOptionAttribute(feature, option, "*DdmMap:", values) == S_OK && !values.empty())
                 coreOption = IntToString(StringToInt(values.front()));
         }
-        if (feature == "InputBin") coreFeature = "InputSlot";
+        if (fieldFeature != nullptr) coreFeature = fieldFeature;
         if (coreOption.empty()) coreOption = option;
     }
     if (SUCCEEDED(SetCoreOption(core, lite_->GetPublicDevmode(), coreFeature, coreOption))) return true;
@@ -203,7 +207,8 @@ bool CDevmodeHandler::ApplyCustomizedOption(const std::string& asked, IPrintCore
         if (lite_->GetOptionAttribute(feature, coreOption, "*DdmMap:", values) == S_OK && !values.empty())
             option = IntToString(StringToInt(values.front()));
     }
-    if (feature == "PaperType" || coreFeature == "InputSlot" || postScriptList) return false;
+    if (feature == "PaperType" || (fieldFeature != nullptr && coreFeature == fieldFeature) || postScriptList)
+        return false;
     return lite_->SetOptionValue(feature, option) == S_OK;
 }
 

@@ -21,10 +21,9 @@ std::vector<CoreFieldOption> CoreOptionsOf(const CKeywordMap& map, const Describ
             core = *mapped;
         } else {
             // Without a map of its own, the Unidrv core takes its own name
-            // of the same field value.
-            const PublicFieldOption* own = map.IsUnidrvCore() ? FindFieldValue(field.unidrvOptions, row.value) : nullptr;
-            if (own == nullptr) continue;
-            core = own->option;
+            // of the field value.
+            if (!map.IsUnidrvCore() || row.unidrvOption == nullptr) continue;
+            core = row.unidrvOption;
         }
         options.push_back({row.option, core, row.value});
     }
