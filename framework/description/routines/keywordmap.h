@@ -56,8 +56,8 @@ public:
     // The first option (in option-name order) whose core option is the
     // text; null when none is.
     const std::string* FindOption(std::string_view feature, std::string_view coreOption) const;
-    // The feature's options that name a core option (the first entry of an
-    // option declared twice); null when the description lacks the feature.
+    // The feature's options that name a core option; null when the
+    // description lacks the feature.
     const OptionMap* OptionsOf(std::string_view feature) const;
 
 private:
