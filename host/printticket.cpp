@@ -91,7 +91,8 @@ std::vector<PublicFeature> PublicFeaturesOf(HANDLE printer)
         PublicFeature duplex{true, Kvpf::CoreFeatureOf(map, Kvpf::kDescribedDuplex), duplexField->ticketKeyword, {}};
         for (const Kvpf::CoreFieldOption& core : Kvpf::CoreOptionsOf(map, Kvpf::kDescribedDuplex)) {
             const Kvpf::PublicFieldOption* row = Kvpf::FindFieldOption(Kvpf::kDescribedDuplex.options, core.option);
-            if (row != nullptr && row->ticketKeyword != nullptr) duplex.options.push_back({core.coreOption, row->ticketKeyword});
+            if (row != nullptr && row->ticketKeyword != nullptr)
+                duplex.options.push_back({core.coreOption, row->ticketKeyword});
         }
         if (!duplex.core.empty()) features.push_back(std::move(duplex));
     }

@@ -201,7 +201,8 @@ bool CPreservation::CollectFeaturesOfDataType(CDeviceDescription_PlugIn* descrip
             if (!Equal(value ? value : "DEVICE_OPTIONS", subtype2)) continue;
         }
         const char* name = map != nullptr ? description_->GetValueText(&node) : nullptr;
-        if (!temporary && name != nullptr && map->FindCoreFeature(name) != nullptr) continue;  // kept by the core driver
+        // A feature the core driver keeps is not the plug-in's to keep.
+        if (!temporary && name != nullptr && map->FindCoreFeature(name) != nullptr) continue;
         nodes.push_back(node);
     }
     return true;

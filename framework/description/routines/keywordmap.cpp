@@ -42,7 +42,8 @@ CKeywordMap::CKeywordMap(CDeviceDescription_PlugIn* description, bool unidrvCore
         MappedFeature& feature = features_[name];
         feature.hasCoreFeature = ReadChildValue(*description, featureNode, Key(), feature.coreFeature);
         std::string other;
-        feature.eitherCore = feature.hasCoreFeature || ReadChildValue(*description, featureNode, KeyOf(!unidrvCore), other);
+        feature.eitherCore =
+            feature.hasCoreFeature || ReadChildValue(*description, featureNode, KeyOf(!unidrvCore), other);
         if (feature.hasCoreFeature) coreFeatures_.insert(feature.coreFeature);
 
         std::vector<DxdNodeHandle> options;

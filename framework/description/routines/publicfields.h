@@ -70,9 +70,10 @@ inline constexpr PublicFieldOption kOrientation[] = {{"Portrait", DMORIENT_PORTR
 // The description maps its two-sided options only onto the PostScript
 // core's, so the Unidrv core's own names are kept here (a "*GPDKeywordMap:"
 // of the description wins over them).
-inline constexpr PublicFieldOption kDuplex[] = {{"None", DMDUP_SIMPLEX, "NONE", u"OneSided"},
-                                                {"DuplexLongEdge", DMDUP_VERTICAL, "VERTICAL", u"TwoSidedLongEdge"},
-                                                {"DuplexShortEdge", DMDUP_HORIZONTAL, "HORIZONTAL", u"TwoSidedShortEdge"}};
+inline constexpr PublicFieldOption kDuplex[] = {
+    {"None", DMDUP_SIMPLEX, "NONE", u"OneSided"},
+    {"DuplexLongEdge", DMDUP_VERTICAL, "VERTICAL", u"TwoSidedLongEdge"},
+    {"DuplexShortEdge", DMDUP_HORIZONTAL, "HORIZONTAL", u"TwoSidedShortEdge"}};
 inline constexpr PublicFieldOption kCollate[] = {{"On", DMCOLLATE_TRUE}, {"Off", DMCOLLATE_FALSE}};
 
 // The description's colour modes in the order the ".cfg" profile numbers
