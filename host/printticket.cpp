@@ -63,8 +63,8 @@ struct PublicFeature {
 // The paper and its source by hand; the public fields the ticket names from
 // the public-field table: under the Unidrv core its features of the fields'
 // names with its own options, under the PostScript core two-sided printing
-// as the printer's description maps it.
-std::vector<PublicFeature> PublicFeaturesOf(HANDLE printer)
+// as the printer's description maps it (read only under that core).
+std::vector<PublicFeature> PublicFeaturesOf(HANDLE printer, bool unidrv)
 {
     std::vector<PublicFeature> features = {
         {true, "PageSize", u"PageMediaSize",
@@ -84,6 +84,7 @@ std::vector<PublicFeature> PublicFeaturesOf(HANDLE printer)
                 unidrv.options.push_back({row.unidrvOption, row.ticketKeyword});
         features.push_back(std::move(unidrv));
     }
+    if (unidrv) return features;
     Kvpf::CDeviceDescription_PlugIn* description = Kvpf::CDXDSingleton::GetInstance()->GetDxd(printer);
     const Kvpf::PublicField* duplexField = Kvpf::FindPublicField(Kvpf::kDescribedDuplex.keyword);
     if (description != nullptr && duplexField != nullptr) {
@@ -161,7 +162,6 @@ public:
         else
             core_.reset(OpenPostScriptCore(printer_.get(), args.printer).release());
         BindProvider();
-        publicFeatures_ = PublicFeaturesOf(printer_.get());
     }
 
     // The devmode of the file as this core lays it out, with the plug-in's
@@ -350,7 +350,10 @@ private:
 
     const PublicFeature* Public(const std::string& feature) const
     {
-        for (const PublicFeature& f : publicFeatures_)
+        // Made on the first question: a ticket refused before it is read
+        // reads no description.
+        if (!publicFeatures_) publicFeatures_ = PublicFeaturesOf(printer_.get(), unidrv_);
+        for (const PublicFeature& f : *publicFeatures_)
             if (f.postScript == !unidrv_ && feature == f.core) return &f;
         return nullptr;
     }
@@ -477,7 +480,7 @@ private:
     win::ScopedPrinter printer_;
     std::string printerName_;
     bool unidrv_;
-    std::vector<PublicFeature> publicFeatures_;
+    mutable std::optional<std::vector<PublicFeature>> publicFeatures_;
     win::ScopedInterface<IPrintCoreHelper> core_;
     // The plug-in outlives the provider it made.
     win::ScopedModule uiModule_;
