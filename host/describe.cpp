@@ -17,9 +17,9 @@
 #include "spooler/printercontext.h"
 #include "support/convert.h"
 #include "host/commands.h"
+#include "host/coredriver/corepublicdevmode.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
-#include "host/public_fields.h"
 #include "machine/machine.h"
 
 namespace host {

@@ -6,8 +6,8 @@
 
 #include "devicemodelpublic.h"
 #include "devmodehandler.h"
+#include "host/coredriver/corepublicdevmode.h"
 #include "host/host_error.h"
-#include "host/public_fields.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
 #include "privatedevmode.h"

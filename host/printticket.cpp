@@ -28,11 +28,14 @@
 #include "host/printer_handle.h"
 #include "host/utf8_text.h"
 #include "host/coredriver/coredriverui.h"
+#include "dxd/dxdsingleton.h"
 #include "entry/ticket/ptelements.h"
 #include "machine/machine.h"
 #include "support/wholenumber.h"
 #include "machine/printcore.h"
 #include "privatedevmode.h"
+#include "routines/keywordmap.h"
+#include "routines/publicfields.h"
 #include "win/printoem.h"
 #include "win/scoped.h"
 #include "win/xmldom.h"
@@ -45,7 +48,7 @@ constexpr char16_t kCoreNamespace[] = u"http://schemas.kvpf.example.com/host/cor
 
 // A core option and its public keyword.
 struct PublicOption {
-    const char* core;
+    std::string core;
     const char16_t* keyword;
 };
 
@@ -53,29 +56,48 @@ struct PublicOption {
 // options that have one (the others stay in the core's namespace).
 struct PublicFeature {
     bool postScript;
-    const char* core;
+    std::string core;
     const char16_t* keyword;
     std::vector<PublicOption> options;
 };
 
-const std::vector<PublicFeature>& PublicFeatures()
+// The paper and its source by hand; the public fields the ticket names from
+// the public-field table: under the Unidrv core its features of the fields'
+// names with its own options, under the PostScript core two-sided printing
+// as the printer's description maps it (read only under that core).
+std::vector<PublicFeature> PublicFeaturesOf(HANDLE printer, bool unidrv)
 {
-    static const std::vector<PublicFeature> features = {
+    std::vector<PublicFeature> features = {
         {true, "PageSize", u"PageMediaSize",
          {{"A3", u"ISOA3"}, {"A4", u"ISOA4"}, {"A5", u"ISOA5"}, {"B4", u"JISB4"}, {"B5", u"JISB5"},
           {"Letter", u"NorthAmericaLetter"}, {"Legal", u"NorthAmericaLegal"}, {"Tabloid", u"NorthAmericaTabloid"},
           {"Executive", u"NorthAmericaExecutive"}, {"Statement", u"NorthAmericaStatement"}}},
         {true, "InputSlot", u"JobInputBin", {{"AutoSelect", u"AutoSelect"}, {"ManualFeed", u"Manual"}}},
-        {true, "Duplex", u"JobDuplexAllDocumentsContiguously",
-         {{"None", u"OneSided"}, {"DuplexNoTumble", u"TwoSidedLongEdge"}, {"DuplexTumble", u"TwoSidedShortEdge"}}},
         {false, "PaperSize", u"PageMediaSize",
          {{"LETTER", u"NorthAmericaLetter"}, {"A4", u"ISOA4"}, {"LEGAL", u"NorthAmericaLegal"}}},
         {false, "InputBin", u"JobInputBin", {{"AUTO", u"AutoSelect"}, {"MANUAL", u"Manual"}}},
-        {false, "Duplex", u"JobDuplexAllDocumentsContiguously",
-         {{"NONE", u"OneSided"}, {"VERTICAL", u"TwoSidedLongEdge"}, {"HORIZONTAL", u"TwoSidedShortEdge"}}},
-        {false, "Orientation", u"PageOrientation", {{"PORTRAIT", u"Portrait"}, {"LANDSCAPE_CC90", u"Landscape"}}},
-        {false, "ColorMode", u"PageOutputColor", {{"Mono", u"Monochrome"}, {"Color", u"Color"}}},
     };
+    for (const Kvpf::PublicField& field : Kvpf::kPublicFields) {
+        if (field.ticketKeyword == nullptr) continue;
+        PublicFeature unidrv{false, field.keyword, field.ticketKeyword, {}};
+        for (const Kvpf::PublicFieldOption& row : field.options)
+            if (row.unidrvOption != nullptr && row.ticketKeyword != nullptr)
+                unidrv.options.push_back({row.unidrvOption, row.ticketKeyword});
+        features.push_back(std::move(unidrv));
+    }
+    if (unidrv) return features;
+    Kvpf::CDeviceDescription_PlugIn* description = Kvpf::CDXDSingleton::GetInstance()->GetDxd(printer);
+    const Kvpf::PublicField* duplexField = Kvpf::FindPublicField(Kvpf::kDescribedDuplex.keyword);
+    if (description != nullptr && duplexField != nullptr) {
+        const Kvpf::CKeywordMap& map = description->KeywordMap(false);
+        PublicFeature duplex{true, Kvpf::CoreFeatureOf(map, Kvpf::kDescribedDuplex), duplexField->ticketKeyword, {}};
+        for (const Kvpf::CoreFieldOption& core : Kvpf::CoreOptionsOf(map, Kvpf::kDescribedDuplex)) {
+            const Kvpf::PublicFieldOption* row = Kvpf::FindFieldOption(Kvpf::kDescribedDuplex.options, core.option);
+            if (row != nullptr && row->ticketKeyword != nullptr)
+                duplex.options.push_back({core.coreOption, row->ticketKeyword});
+        }
+        if (!duplex.core.empty()) features.push_back(std::move(duplex));
+    }
     return features;
 }
 
@@ -326,7 +348,10 @@ private:
 
     const PublicFeature* Public(const std::string& feature) const
     {
-        for (const PublicFeature& f : PublicFeatures())
+        // Made on the first question: a ticket refused before it is read
+        // reads no description.
+        if (!publicFeatures_) publicFeatures_ = PublicFeaturesOf(printer_.get(), unidrv_);
+        for (const PublicFeature& f : *publicFeatures_)
             if (f.postScript == !unidrv_ && feature == f.core) return &f;
         return nullptr;
     }
@@ -453,6 +478,7 @@ private:
     win::ScopedPrinter printer_;
     std::string printerName_;
     bool unidrv_;
+    mutable std::optional<std::vector<PublicFeature>> publicFeatures_;
     win::ScopedInterface<IPrintCoreHelper> core_;
     // The plug-in outlives the provider it made.
     win::ScopedModule uiModule_;

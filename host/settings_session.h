@@ -17,7 +17,7 @@
 #include "cstrecords.h"
 #include "host/commands.h"
 #include "datamgr.h"
-#include "host/public_fields.h"
+#include "host/coredriver/corepublicdevmode.h"
 #include "devicemodelmgr.h"
 #include "spooler/printercontext.h"
 #include "win/printcore.h"

@@ -102,6 +102,10 @@ public:
     virtual HRESULT GetOptionAttribute(const char* feature, const char* option, const char* attribute,
                                        DWORD* type, const BYTE** data, DWORD* size) = 0;
     virtual bool IsPrinterPropertyA(const std::string& feature) = 0;
+    // Whether the description's feature stands for a core driver's feature
+    // (its keyword map names one under either core's key): the core driver
+    // keeps its value.
+    virtual bool IsCoreMappedFeature(const std::string& feature) = 0;
     virtual bool IsPrinterProperty(const char* feature) = 0;
     virtual int GetInputTypeA(const std::string& feature) = 0;
     virtual int GetInputType(const char* feature) = 0;

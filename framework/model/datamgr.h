@@ -150,6 +150,7 @@ public:
         return manager_->GetOptionAttribute(feature, option, attribute, type, data, size);
     }
     bool IsPrinterPropertyA(const std::string& feature) override { return manager_->IsPrinterPropertyA(feature); }
+    bool IsCoreMappedFeature(const std::string& feature) override { return manager_->IsCoreMappedFeature(feature); }
     bool IsPrinterProperty(const char* feature) override { return manager_->IsPrinterProperty(feature); }
     int GetInputTypeA(const std::string& feature) override { return manager_->GetInputTypeA(feature); }
     int GetInputType(const char* feature) override { return manager_->GetInputType(feature); }

@@ -8,7 +8,11 @@ namespace Kvpf {
 
 CDeviceModelContainer::~CDeviceModelContainer() { models_.clear(); }
 
-void CDeviceModelContainer::Clear() { models_.clear(); }
+void CDeviceModelContainer::Clear()
+{
+    models_.clear();
+    description_ = nullptr;
+}
 
 void CDeviceModelContainer::CreateGpdModel(IPrintCoreHelperUni* helper)
 {
@@ -27,8 +31,10 @@ void CDeviceModelContainer::CreatePpdModel(IPrintCoreHelperPS* helper)
 HRESULT CDeviceModelContainer::CreatePlugInModel(CDeviceDescription_PlugIn* description, OemPrivateDevmode* devmode,
                                                  HANDLE printer, std::int32_t coreKind, const PasswordKey& key)
 {
-    if (models_.count(kPlugInModel) == 0)
+    if (models_.count(kPlugInModel) == 0) {
         models_[kPlugInModel] = std::make_unique<CDeviceModel_PlugIn>(description, devmode, printer, coreKind, key);
+        description_ = description;
+    }
     return models_[kPlugInModel]->SetOemDevmode(devmode);
 }
 
@@ -50,6 +56,12 @@ void CDeviceModelContainer::AddModel(std::int32_t index, std::unique_ptr<CDevice
 }
 
 bool CDeviceModelContainer::IsUniDriver() { return unidrv_; }
+
+const CKeywordMap& CDeviceModelContainer::KeywordMap()
+{
+    static const CKeywordMap kNone;
+    return description_ != nullptr ? description_->KeywordMap(unidrv_) : kNone;
+}
 
 void CDeviceModelContainer::SetPublicDevmode(DEVMODEW* devmode, bool unidrv)
 {

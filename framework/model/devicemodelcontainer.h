@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "devicemodel.h"
+#include "routines/keywordmap.h"
 #include "profile/passwordscramble.h"
 
 namespace Kvpf {
@@ -44,6 +45,9 @@ public:
     virtual void AddModel(std::int32_t index, std::unique_ptr<CDeviceModel> model);
     // Whether model 1 was created over the Unidrv core.
     virtual bool IsUniDriver();
+    // The description's keyword map under model 1's core (the PostScript
+    // core's while there is none); an empty map before model 0 exists.
+    const CKeywordMap& KeywordMap();
     // Creates model 2 (even over a null devmode) or rebinds it.
     virtual void SetPublicDevmode(DEVMODEW* devmode, bool unidrv);
     virtual void SetOemDevmode(OemPrivateDevmode* devmode);
@@ -55,6 +59,7 @@ public:
 private:
     std::map<std::int32_t, std::unique_ptr<CDeviceModel>> models_;
     bool unidrv_ = false;
+    CDeviceDescription_PlugIn* description_ = nullptr;
 };
 
 }  // namespace Kvpf

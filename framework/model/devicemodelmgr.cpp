@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string_view>
 
 #include "csthandler_outputbin.h"
 #include "dxd/ddattribute.h"
 #include "dxd/devicedescription.h"
 #include "feature.h"
+#include "featureplugin.h"
 #include "privatedevmode.h"
 #include "glbinfo.h"
 #include "routines/customization.h"
@@ -420,14 +420,9 @@ HRESULT CDeviceModelMgr::EnumCoreOnlyFeatures(std::vector<std::string>& features
     if (FAILED(core->EnumFeatures(&list, &count)) || (list == nullptr && count != 0)) return E_FAIL;
     // A core feature that one of the plug-in's features names in its keyword
     // map follows that feature and is answered through it.
-    const char* mapKey = coreKind_ == kCoreUnidrv ? "*GPDKeywordMap:" : "*PPDKeywordMap:";
-    std::set<std::string, std::less<>> mapped;
-    for (const char* keyword : objects_.keywords) {
-        std::vector<std::string> target;
-        if (GetFeatureAttributeList(keyword, mapKey, target) == S_OK && !target.empty()) mapped.insert(target.front());
-    }
+    const CKeywordMap& map = container_.KeywordMap();
     for (DWORD i = 0; i < count; ++i)
-        if (list[i] != nullptr && FindFeature(list[i]) == nullptr && !mapped.contains(list[i]))
+        if (list[i] != nullptr && FindFeature(list[i]) == nullptr && !map.IsMappedCoreFeature(list[i]))
             features.emplace_back(list[i]);
     return S_OK;
 }
@@ -629,6 +624,14 @@ HRESULT CDeviceModelMgr::GetOptionAttribute(const char* feature, const char* opt
 }
 
 bool CDeviceModelMgr::IsPrinterPropertyA(const std::string& feature) { return IsPrinterProperty(feature.c_str()); }
+
+bool CDeviceModelMgr::IsCoreMappedFeature(const std::string& feature)
+{
+    // Only a feature made from the description's node has a keyword map.
+    const auto* described = dynamic_cast<const CFeature_PlugIn*>(FindFeature(feature.c_str()));
+    return described != nullptr && described->GetFeatureNode().index != 0 &&
+           container_.KeywordMap().MapsOntoEitherCore(feature);
+}
 
 bool CDeviceModelMgr::IsPrinterProperty(const char* feature)
 {

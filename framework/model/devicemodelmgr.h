@@ -92,6 +92,7 @@ public:
     HRESULT GetOptionAttribute(const char* feature, const char* option, const char* attribute, DWORD* type,
                                const BYTE** data, DWORD* size) override;
     bool IsPrinterPropertyA(const std::string& feature) override;
+    bool IsCoreMappedFeature(const std::string& feature) override;
     bool IsPrinterProperty(const char* feature) override;
     int GetInputTypeA(const std::string& feature) override;
     int GetInputType(const char* feature) override;

@@ -10,6 +10,7 @@
 #include "modifydevmode.h"
 #include "dxd/dxdsingleton.h"
 #include "profile/preconfiginfo.h"
+#include "routines/keywordmap.h"
 #include "routines/publicfields.h"
 #include "routines/customization.h"
 #include "support/convert.h"
@@ -100,7 +101,8 @@ std::string CDevmodeHandler::PreConfiguredCoreDuplex(HANDLE printer, bool postSc
     const PublicFieldOption* described = FindFieldOption(kDescribedDuplex.options, duplex);
     if (described == nullptr || described->value == DMDUP_SIMPLEX) return {};
     CDeviceDescription_PlugIn* description = CDXDSingleton::GetInstance()->GetDxd(printer);
-    for (const CoreFieldOption& core : CoreOptionsOf(description, kDescribedDuplex, postScriptCore))
+    if (description == nullptr) return {};
+    for (const CoreFieldOption& core : CoreOptionsOf(description->KeywordMap(!postScriptCore), kDescribedDuplex))
         if (core.option == duplex) return core.coreOption;
     return {};
 }
@@ -111,7 +113,8 @@ void CDevmodeHandler::ApplyPreConfiguredDuplex(DEVMODEW* devmode, IPrintCoreHelp
     if (kind == kCoreUnknown) return;
     const std::string option = PreConfiguredCoreDuplex(printer_, kind == kCorePostScript);
     if (option.empty() || !EnsureDescription()) return;
-    SetCoreOption(core, devmode, CoreFeatureOf(description_, kDescribedDuplex, kind == kCorePostScript), option);
+    SetCoreOption(core, devmode, CoreFeatureOf(description_->KeywordMap(kind != kCorePostScript), kDescribedDuplex),
+                  option);
 }
 
 void CDevmodeHandler::ApplyPclTrueTypeDefault(bool pending)
@@ -178,12 +181,16 @@ bool CDevmodeHandler::ApplyCustomizedOption(const std::string& asked, IPrintCore
     CCustomizeInfo info(*lite_);
     std::string option;
     if (!info.GetDefaultOption(feature, option)) return false;
-    const char* key = kind == kCorePostScript ? "*PPDKeywordMap:" : "*GPDKeywordMap:";
+    // An unknown core is mapped as the Unidrv core.
+    const CKeywordMap& map = description_->KeywordMap(kind != kCorePostScript);
+    // A public field the PostScript core keeps as a feature of its own (the
+    // paper source) is set there, whatever the description maps it onto.
+    const PublicField* field = FindPublicField(feature);
+    const char* fieldFeature = field != nullptr ? field->postScriptFeature : nullptr;
     std::vector<std::string> values;
     std::string coreFeature, coreOption;
-    if (lite_->GetFeatureAttribute(feature, key, values) == S_OK && !values.empty()) coreFeature = values.front();
-    values.clear();
-    if (lite_->GetOptionAttribute(feature, option, key, values) == S_OK && !values.empty()) coreOption = values.front();
+    if (const std::string* mapped = map.FindCoreFeature(feature)) coreFeature = *mapped;
+    if (const std::string* mapped = map.FindCoreOption(feature, option)) coreOption = *mapped;
     if (kind == kCorePostScript) {
         if (feature == "MultipleUp") {
             coreFeature = "%PagePerSheet";
@@ -191,7 +198,7 @@ bool CDevmodeHandler::ApplyCustomizedOption(const std::string& asked, IPrintCore
             if (lite_->GetOptionAttribute(feature, option, "*DdmMap:", values) == S_OK && !values.empty())
                 coreOption = IntToString(StringToInt(values.front()));
         }
-        if (feature == "InputBin") coreFeature = "InputSlot";
+        if (fieldFeature != nullptr) coreFeature = fieldFeature;
         if (coreOption.empty()) coreOption = option;
     }
     if (SUCCEEDED(SetCoreOption(core, lite_->GetPublicDevmode(), coreFeature, coreOption))) return true;
@@ -200,7 +207,8 @@ bool CDevmodeHandler::ApplyCustomizedOption(const std::string& asked, IPrintCore
         if (lite_->GetOptionAttribute(feature, coreOption, "*DdmMap:", values) == S_OK && !values.empty())
             option = IntToString(StringToInt(values.front()));
     }
-    if (feature == "PaperType" || coreFeature == "InputSlot" || postScriptList) return false;
+    if (feature == "PaperType" || (fieldFeature != nullptr && coreFeature == fieldFeature) || postScriptList)
+        return false;
     return lite_->SetOptionValue(feature, option) == S_OK;
 }
 

@@ -38,9 +38,10 @@ CDMLiteAccess::CDMLiteAccess(HANDLE printer, CDeviceDescription_PlugIn* descript
 
 CDMLiteAccess::~CDMLiteAccess() = default;
 
-const char* CDMLiteAccess::KeywordMapKey() const
+const CKeywordMap& CDMLiteAccess::KeywordMap() const
 {
-    return coreKind_ == kCoreUnidrv ? "*GPDKeywordMap:" : "*PPDKeywordMap:";
+    static const CKeywordMap kNone;
+    return description_ != nullptr ? description_->KeywordMap(coreKind_ == kCoreUnidrv) : kNone;
 }
 
 void CDMLiteAccess::Rebind(DEVMODEW* publicDevmode, OemPrivateDevmode* block, DWORD blockBytes)
@@ -185,20 +186,22 @@ HRESULT CDMLiteAccess::ReadPrinterDataValue(const FeatureDataRecord& record, std
 HRESULT CDMLiteAccess::GetOptionFromCore(const std::string& keyword, std::string& option)
 {
     if (core_ == nullptr) return E_FAIL;
-    std::vector<std::string> coreKeyword;
-    if (GetFeatureAttribute(keyword, KeywordMapKey(), coreKeyword) != S_OK || coreKeyword.empty()) return E_FAIL;
+    const CKeywordMap& map = KeywordMap();
+    const std::string* coreKeyword = map.FindCoreFeature(keyword);
+    if (coreKeyword == nullptr) return E_FAIL;
     if (publicDevmode_ == nullptr) return E_FAIL;
     LPCSTR coreOption = nullptr;
     const HRESULT hr = GuardedCoreCall(
-        [&] { return core_->GetOption(publicDevmode_, PublicDevmodeSize(), coreKeyword.front().c_str(), &coreOption); });
+        [&] { return core_->GetOption(publicDevmode_, PublicDevmodeSize(), coreKeyword->c_str(), &coreOption); });
     if (FAILED(hr)) return hr;
     if (coreOption == nullptr) return E_FAIL;
     std::vector<std::string> options;
     if (EnumOptions(keyword, options) != S_OK) return E_FAIL;
+    // The first option in the feature's own order that stands for it.
     for (const std::string& candidate : options) {
-        std::vector<std::string> mapped;
-        if (GetOptionAttribute(keyword, candidate, KeywordMapKey(), mapped) != S_OK || mapped.empty()) continue;
-        if (mapped.front() == coreOption) {
+        const std::string* mapped = map.FindCoreOption(keyword, candidate);
+        if (mapped == nullptr) continue;
+        if (*mapped == coreOption) {
             option = candidate;
             return S_OK;
         }
@@ -259,11 +262,11 @@ HRESULT CDMLiteAccess::SetOptionValue(const std::string& keyword, const std::str
 HRESULT CDMLiteAccess::SetOptionInCore(const std::string& keyword, const std::string& option)
 {
     if (core_ == nullptr) return E_FAIL;
-    std::vector<std::string> coreKeyword, coreOption;
-    if (GetFeatureAttribute(keyword, KeywordMapKey(), coreKeyword) != S_OK || coreKeyword.empty()) return E_FAIL;
-    if (GetOptionAttribute(keyword, option, KeywordMapKey(), coreOption) != S_OK || coreOption.empty()) return E_FAIL;
+    const std::string* coreKeyword = KeywordMap().FindCoreFeature(keyword);
+    const std::string* coreOption = KeywordMap().FindCoreOption(keyword, option);
+    if (coreKeyword == nullptr || coreOption == nullptr) return E_FAIL;
     if (publicDevmode_ == nullptr) return E_FAIL;
-    const PRINT_FEATURE_OPTION pair{coreKeyword.front().c_str(), coreOption.front().c_str()};
+    const PRINT_FEATURE_OPTION pair{coreKeyword->c_str(), coreOption->c_str()};
     DWORD written = 0, status = 0;
     return GuardedCoreCall(
         [&] { return core_->SetOptions(publicDevmode_, PublicDevmodeSize(), FALSE, &pair, 1, &written, &status); });

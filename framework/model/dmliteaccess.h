@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "dxd/devicedescription.h"
+#include "routines/keywordmap.h"
 #include "idevmodeliteaccess.h"
 #include "privatedevmode.h"
 #include "stores.h"
@@ -91,8 +92,8 @@ public:
     const std::vector<FeatureDataRecord>& PublicList() const { return publicList_; }
     // The devmode list came from the printer's feature data cache.
     bool IsCacheInUse() const { return cacheInUse_; }
-    // The keyword-map key under the printer's core driver.
-    const char* KeywordMapKey() const;
+    // The description's keyword map under the printer's core driver.
+    const CKeywordMap& KeywordMap() const;
     std::int32_t GetCoreDriverKind() const { return coreKind_; }
 
 private:

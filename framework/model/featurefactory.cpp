@@ -97,11 +97,6 @@ CSystemFeatureFactory::CSystemFeatureFactory(IDeviceModelMgr* manager, CDeviceMo
 {
 }
 
-const char* CSystemFeatureFactory::KeywordMapKey() const
-{
-    return container_ != nullptr && container_->IsUniDriver() ? "*GPDKeywordMap:" : "*PPDKeywordMap:";
-}
-
 const char* CSystemFeatureFactory::NodeKeyword(const DxdNodeHandle& node) const
 {
     if (description_ == nullptr) return nullptr;
@@ -126,31 +121,26 @@ bool CSystemFeatureFactory::CreateFeatureObjects(FeatureObjects& objects)
     if (coreKeywords == nullptr) coreCount = 0;
 
     std::vector<const char*> claimed;
-    CollectPlugInFeatures(plugInModel, nodes, claimed, coreKeywords, coreCount, objects);
+    CollectPlugInFeatures(nodes, claimed, coreKeywords, coreCount, objects);
     CollectCoreFeatures(claimed, coreKeywords, coreCount, objects);
     CreatePlugInFeatures(nodes, objects);
     CreateCoreFeatures(objects);
     return true;
 }
 
-bool CSystemFeatureFactory::CollectPlugInFeatures(CDeviceModel* plugInModel, std::vector<DxdNodeHandle>& nodes,
+bool CSystemFeatureFactory::CollectPlugInFeatures(std::vector<DxdNodeHandle>& nodes,
                                                   std::vector<const char*>& claimed, const char* const* coreKeywords,
                                                   DWORD coreCount, FeatureObjects& objects)
 {
     claimed.clear();
-    const char* key = KeywordMapKey();
+    const CKeywordMap& map = container_->KeywordMap();
     std::vector<DxdNodeHandle> kept;
     for (const DxdNodeHandle& node : nodes) {
         const char* keyword = NodeKeyword(node);
         if (keyword == nullptr) continue;
-        DWORD type = 0;
-        DWORD size = 0;
-        const BYTE* data = nullptr;
-        plugInModel->GetFeatureAttributeOfNode(node, key, &type, &data, &size);
-        if (data != nullptr) {
-            const std::string coreKeyword = CFeature::AttributeText(data, size);
+        if (const std::string* coreKeyword = map.FindCoreFeature(keyword)) {
             const char* const* match = std::find_if(coreKeywords, coreKeywords + coreCount, [&](const char* core) {
-                return core != nullptr && coreKeyword == core;
+                return core != nullptr && *coreKeyword == core;
             });
             // A feature that stands for a keyword the core driver lacks takes
             // no part.

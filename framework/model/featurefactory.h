@@ -125,7 +125,7 @@ public:
     void CreateSystemFeatures(FeatureObjects& objects);
 
     // The steps of CreateFeatureObjects, in this order.
-    bool CollectPlugInFeatures(CDeviceModel* plugInModel, std::vector<DxdNodeHandle>& nodes,
+    bool CollectPlugInFeatures(std::vector<DxdNodeHandle>& nodes,
                                std::vector<const char*>& claimed, const char* const* coreKeywords, DWORD coreCount,
                                FeatureObjects& objects);
     bool CollectCoreFeatures(const std::vector<const char*>& claimed, const char* const* coreKeywords,
@@ -134,7 +134,6 @@ public:
     bool CreateCoreFeatures(FeatureObjects& objects);
 
 private:
-    const char* KeywordMapKey() const;
     const char* NodeKeyword(const DxdNodeHandle& node) const;
 
     IDeviceModelMgr* manager_;

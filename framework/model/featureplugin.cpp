@@ -21,22 +21,13 @@ CFeature_PlugIn::CFeature_PlugIn(IDeviceModelMgr* manager, CDeviceModelContainer
                                  const DxdNodeHandle& featureNode, bool paperFlag, const PasswordKey& passwordKey)
     : CFeature(manager, container, keyword, kPlugInModel, paperFlag, passwordKey), featureNode_(featureNode)
 {
-    if (CDeviceModel* plugIn = Model(kPlugInModel)) {
-        DWORD type = 0;
-        DWORD size = 0;
-        const BYTE* data = nullptr;
-        if (plugIn->GetFeatureAttributeOfNode(featureNode_, KeywordMapKey(), &type, &data, &size) == S_OK)
-            coreKeyword_ = AttributeText(data, size);
+    if (Model(kPlugInModel) != nullptr && featureNode_.index != 0 && keyword != nullptr) {
+        if (const std::string* core = container->KeywordMap().FindCoreFeature(keyword)) coreKeyword_ = *core;
     }
     if (!coreKeyword_.empty()) LoadKeywordMap(container);
 }
 
 CFeature_PlugIn::~CFeature_PlugIn() = default;
-
-const char* CFeature_PlugIn::KeywordMapKey() const
-{
-    return Container() != nullptr && Container()->IsUniDriver() ? "*GPDKeywordMap:" : "*PPDKeywordMap:";
-}
 
 // --- The option map.
 
@@ -44,28 +35,21 @@ HRESULT CFeature_PlugIn::LoadKeywordMap(CDeviceModelContainer* container)
 {
     CDeviceModel* plugIn = container != nullptr ? container->GetModel(kPlugInModel) : nullptr;
     if (plugIn == nullptr) return E_FAIL;
-    const char* const* options = nullptr;
-    DWORD count = 0;
-    HRESULT hr = plugIn->EnumOptionsOfNode(featureNode_, &options, &count);
-    if (FAILED(hr)) return hr;
-    if (options == nullptr) count = 0;
-    const char* key = KeywordMapKey();
-    for (DWORD i = 0; i < count; ++i) {
-        DWORD type = 0;
-        DWORD size = 0;
-        const BYTE* data = nullptr;
-        if (options[i] == nullptr) continue;
-        if (plugIn->GetOptionAttributeOfNode(featureNode_, options[i], key, &type, &data, &size) == S_OK)
-            optionMap_.emplace(options[i], AttributeText(data, size));
-    }
+    if (featureNode_.index != 0 && optionMap_ == nullptr) optionMap_ = container->KeywordMap().OptionsOf(GetKeyword());
     return S_OK;
+}
+
+const CKeywordMap::OptionMap& CFeature_PlugIn::KeywordMap() const
+{
+    static const CKeywordMap::OptionMap kNone;
+    return optionMap_ != nullptr ? *optionMap_ : kNone;
 }
 
 bool CFeature_PlugIn::FindKeywordMapEntry(const std::string& option, std::string& coreOption)
 {
     coreOption = option;
-    auto found = optionMap_.find(option);
-    if (found == optionMap_.end()) return false;
+    const auto found = KeywordMap().find(option);
+    if (found == KeywordMap().end()) return false;
     coreOption = found->second;
     return true;
 }
@@ -75,7 +59,7 @@ const std::string& CFeature_PlugIn::GetCoreKeyword() { return coreKeyword_; }
 const char* CFeature_PlugIn::ReverseTranslate(const char* coreOption) const
 {
     if (coreOption == nullptr) return coreOption;
-    for (const auto& [option, mapped] : optionMap_)
+    for (const auto& [option, mapped] : KeywordMap())
         if (mapped == coreOption) return option.c_str();
     return coreOption;
 }
@@ -233,14 +217,9 @@ HRESULT CFeature_PlugIn::LoadCoreMappedOptionList(const char* const** options, D
         if (FAILED(plugIn->EnumOptionsOfNode(featureNode_, &own, &ownCount)) || own == nullptr || ownCount == 0) {
             loadedOptions_.assign(coreOptions, coreOptions + coreCount);
         } else {
-            const char* key = KeywordMapKey();
             for (DWORD i = 0; i < ownCount; ++i) {
-                DWORD type = 0;
-                DWORD size = 0;
-                const BYTE* data = nullptr;
-                const std::string coreOption = GetOptionAttribute(own[i], key, &type, &data, &size) == S_OK
-                                                   ? AttributeText(data, size)
-                                                   : std::string(own[i] != nullptr ? own[i] : "");
+                std::string coreOption;
+                if (own[i] != nullptr) FindKeywordMapEntry(own[i], coreOption);
                 const bool offered = std::any_of(coreOptions, coreOptions + coreCount,
                                                  [&](const char* candidate) { return SameText(candidate, coreOption.c_str()); });
                 if (offered) loadedOptions_.push_back(own[i]);

@@ -1,10 +1,9 @@
 // The features declared by the device description ("*Feature:" nodes,
 // answered by the plug-in model) and the core driver's own features.
 //
-// A description feature may stand for a core driver's feature: its
-// keyword-map attribute ("*PPDKeywordMap:" under the PostScript core,
-// "*GPDKeywordMap:" under Unidrv, chosen afresh on every use) names the core
-// keyword, and each option may name its core option the same way. Such a
+// A description feature may stand for a core driver's feature: the
+// description's keyword map under the container's core (routines/keywordmap.h)
+// names the core keyword, and may name each option's core option. Such a
 // feature is "mapped": its current option lives in the core driver, read
 // and written under the core keyword with the options translated both ways.
 // The byte-block operations always go to the plug-in model under the
@@ -13,19 +12,20 @@
 // Error style: COM codes, as CFeature.
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "dxd/devicedescription.h"
+#include "routines/keywordmap.h"
 #include "feature.h"
 
 namespace Kvpf {
 
 class CFeature_PlugIn : public CFeature {
 public:
-    // The plug-in model must exist. Reads the core keyword from the node and,
-    // when the feature is mapped, its option map.
+    // The plug-in model must exist. Takes the core keyword and, when the
+    // feature is mapped, its option map from the container's keyword map (a
+    // feature without a description node maps nothing).
     CFeature_PlugIn(IDeviceModelMgr* manager, CDeviceModelContainer* container, const char* keyword,
                     const DxdNodeHandle& featureNode, bool paperFlag, const PasswordKey& passwordKey = PasswordKey());
     ~CFeature_PlugIn() override;
@@ -58,8 +58,7 @@ public:
     virtual bool FindKeywordMapEntry(const std::string& option, std::string& coreOption);
     // Empty when the feature is not mapped.
     virtual const std::string& GetCoreKeyword();
-    // Fills the option map from the options' keyword-map attributes; an
-    // option already in the map keeps its first entry.
+    // Takes the option map of the feature from the container's keyword map.
     virtual HRESULT LoadKeywordMap(CDeviceModelContainer* container);
     virtual HRESULT LoadCoreMappedOptionList(const char* const** options, DWORD* count, DWORD flags);
     virtual HRESULT LoadDescriptionOptionList(const char* const** options, DWORD* count, DWORD flags);
@@ -68,16 +67,16 @@ public:
     const DxdNodeHandle& GetFeatureNode() const { return featureNode_; }
 
 protected:
-    // "*GPDKeywordMap:" under Unidrv, "*PPDKeywordMap:" otherwise.
-    const char* KeywordMapKey() const;
     // The plug-in option whose core option is the text (the first in key
     // order); the text itself when none maps to it.
     const char* ReverseTranslate(const char* coreOption) const;
     // Plug-in option -> core option, in plug-in option order.
-    const std::map<std::string, std::string>& KeywordMap() const { return optionMap_; }
+    const CKeywordMap::OptionMap& KeywordMap() const;
 
 private:
-    std::map<std::string, std::string> optionMap_;
+    // Into the description's keyword map, which lives as long as the
+    // description; null while the option map is not taken.
+    const CKeywordMap::OptionMap* optionMap_ = nullptr;
     std::string coreKeyword_;
     std::vector<const char*> loadedOptions_;
     DxdNodeHandle featureNode_;

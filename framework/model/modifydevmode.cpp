@@ -8,6 +8,7 @@
 #include "devicemodelmgr.h"
 #include "dmliteaccess.h"
 #include "privatedevmode.h"
+#include "routines/publicfields.h"
 #include "support/convert.h"
 
 namespace Kvpf {
@@ -157,7 +158,7 @@ bool CModifyDevmode::ApplyIcmMethod()
     std::int32_t fields = 0;
     if (GetFeatureNumber("DMFields", fields) != S_OK) return false;
     return SetFeatureNumber("DMFields", static_cast<std::int32_t>(static_cast<std::uint32_t>(fields) |
-                                                                  kFieldIcmMethod)) == S_OK;
+                                                                  PublicFieldBit("ICMMethod"))) == S_OK;
 }
 
 bool CModifyDevmode::ApplyColorMode()
@@ -195,7 +196,7 @@ bool CModifyDevmode::ApplyColorFromDevmode()
     const std::string colour = TextOrEmpty("OutputColor");
     std::int32_t fields = 0;
     if (GetFeatureNumber("DMFields", fields) != S_OK) fields = 0;
-    const bool colourField = (static_cast<std::uint32_t>(fields) & kFieldColor) != 0;
+    const bool colourField = (static_cast<std::uint32_t>(fields) & PublicFieldBit("ColorMode")) != 0;
     if (appColour != "Off" || (IsSetByPrintTicket() && colour != "Gray" && colourField)) {
         if (colour != "Gray" && colourField && TextOrEmpty("ColorMode") == "Mono")
             return SetFeatureText("OutputColor", "Gray") == S_OK;
@@ -211,7 +212,8 @@ bool CModifyDevmode::ApplyZoomToApplication()
     if (GetFeatureText("ApplyZoomToApplication", zoom) != S_OK || GetFeatureNumber("DMFields", fields) != S_OK)
         return false;
     auto bits = static_cast<std::uint32_t>(fields);
-    bits = zoom == "On" ? bits | kFieldScale : bits & ~kFieldScale;
+    constexpr std::uint32_t scale = PublicFieldBit("AppZoomValue");
+    bits = zoom == "On" ? bits | scale : bits & ~scale;
     return SetFeatureNumber("DMFields", static_cast<std::int32_t>(bits)) == S_OK;
 }
 
@@ -239,7 +241,7 @@ bool CModifyDevmode::ApplyCollate(IPrintCoreHelperPS* core)
     if (hardDisk == "False" && ramDisk == "False") {
         std::int32_t fields = 0;
         if (GetFeatureNumber("DMFields", fields) != S_OK) return false;
-        const auto bits = static_cast<std::uint32_t>(fields) & ~kFieldCollate;
+        const auto bits = static_cast<std::uint32_t>(fields) & ~PublicFieldBit("Collate");
         if (SetFeatureNumber("DMFields", static_cast<std::int32_t>(bits)) != S_OK) return false;
     }
     return true;
@@ -300,7 +302,8 @@ bool CModifyDevmode::RefreshPaperSizeWithFields()
     bool remembered = false;
     std::int32_t fields = 0;
     if (TextOrEmpty("ChangePaperInfoHandling") == "On" && GetFeatureNumber("DMFields", fields) == S_OK) {
-        fields = static_cast<std::int32_t>(static_cast<std::uint32_t>(fields) | kFieldPaperLength | kFieldPaperWidth);
+        constexpr std::uint32_t size = PublicFieldBit("PaperLength") | PublicFieldBit("PaperWidth");
+        fields = static_cast<std::int32_t>(static_cast<std::uint32_t>(fields) | size);
         remembered = true;
     }
     if (SetFeatureText("PaperSize", paper) != S_OK) return false;

@@ -23,14 +23,6 @@ namespace Kvpf {
 class CDeviceModelMgr;
 class CDMLiteAccess;
 
-// Public devmode field bits read and written through "DMFields".
-inline constexpr std::uint32_t kFieldPaperLength = 0x4;
-inline constexpr std::uint32_t kFieldPaperWidth = 0x8;
-inline constexpr std::uint32_t kFieldScale = 0x10;
-inline constexpr std::uint32_t kFieldColor = 0x800;
-inline constexpr std::uint32_t kFieldCollate = 0x8000;
-inline constexpr std::uint32_t kFieldIcmMethod = 0x800000;
-
 class CModifyDevmode {
 public:
     explicit CModifyDevmode(CDeviceModelMgr* manager) : manager_(manager) {}

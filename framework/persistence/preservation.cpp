@@ -7,6 +7,7 @@
 #include "currentuserregaccess.h"
 #include "docpropfile.h"
 #include "profile/passwordscramble.h"
+#include "routines/keywordmap.h"
 #include "routines/queryroutines.h"
 #include "spooler/featuredatacache.h"
 #include "spooler/printerdata.h"
@@ -182,7 +183,8 @@ bool CPreservation::CollectFeaturesOfDataType(CDeviceDescription_PlugIn* descrip
     std::vector<DxdNodeHandle> features;
     if (FAILED(description->FindNode(nullptr, "*Feature:", features))) return false;
     const bool temporary = std::strcmp(type, "TEMPORARY") == 0;
-    const char* mapKey = coreKind_ == kCoreUnidrv ? "*GPDKeywordMap:" : "*PPDKeywordMap:";
+    // Read from description_, as the other attributes are.
+    const CKeywordMap* map = description_ ? &description_->KeywordMap(coreKind_ == kCoreUnidrv) : nullptr;
     for (const auto& node : features) {
         if (!Equal(GetCachedAttribute(node, "*OEMDataType:"), type)) continue;
         if (subtype) {
@@ -193,7 +195,9 @@ bool CPreservation::CollectFeaturesOfDataType(CDeviceDescription_PlugIn* descrip
             const char* value = GetCachedAttribute(node, "*FeatureProperty:");
             if (!Equal(value ? value : "DEVICE_OPTIONS", subtype2)) continue;
         }
-        if (!temporary && GetCachedAttribute(node, mapKey)) continue;  // kept by the core driver
+        const char* name = map != nullptr ? description_->GetValueText(&node) : nullptr;
+        // A feature the core driver keeps is not the plug-in's to keep.
+        if (!temporary && name != nullptr && map->FindCoreFeature(name) != nullptr) continue;
         nodes.push_back(node);
     }
     return true;

@@ -3,9 +3,9 @@
 
 #include "devicemodelcontainer.h"
 #include "dmliteaccess.h"
+#include "host/coredriver/corepublicdevmode.h"
 #include "host/devmode_file.h"
 #include "host/host_error.h"
-#include "host/public_fields.h"
 #include "host/spooler_queries.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"

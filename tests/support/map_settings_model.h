@@ -187,6 +187,11 @@ public:
         return E_NOTIMPL;
     }
     bool IsPrinterPropertyA(const std::string&) override { return false; }
+    bool IsCoreMappedFeature(const std::string& feature) override
+    {
+        return featureAttributes.contains({feature, "*GPDKeywordMap:"}) ||
+               featureAttributes.contains({feature, "*PPDKeywordMap:"});
+    }
     bool IsPrinterProperty(const char*) override { return false; }
     int GetInputTypeA(const std::string&) override { return 11; }
     int GetInputType(const char*) override { return 11; }
@@ -345,6 +350,7 @@ public:
         return manager_->GetOptionAttribute(f, o, a, t, d, s);
     }
     bool IsPrinterPropertyA(const std::string& f) override { return manager_->IsPrinterPropertyA(f); }
+    bool IsCoreMappedFeature(const std::string& f) override { return manager_->IsCoreMappedFeature(f); }
     bool IsPrinterProperty(const char* f) override { return manager_->IsPrinterProperty(f); }
     int GetInputTypeA(const std::string& f) override { return manager_->GetInputTypeA(f); }
     int GetInputType(const char* f) override { return manager_->GetInputType(f); }

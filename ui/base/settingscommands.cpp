@@ -137,10 +137,8 @@ void CUICmd_DefaultBase::RemoveTemporaryFeatures(FeatureList& features)
 
 bool CUICmd_DefaultBase::HasDataTypeOtherThan(const std::string& feature, const char* excluded)
 {
+    if (dataMgr_->IsCoreMappedFeature(feature)) return true;
     std::vector<std::string> values;
-    if (dataMgr_->GetFeatureAttributeList(feature, "*GPDKeywordMap:", values) == S_OK ||
-        dataMgr_->GetFeatureAttributeList(feature, "*PPDKeywordMap:", values) == S_OK)
-        return true;
     if (dataMgr_->GetFeatureAttributeList(feature, "*OEMDataType:", values) != S_OK) return false;
     return values.empty() || values.front() != excluded;
 }

@@ -497,10 +497,8 @@ bool CDspTreeTab::UpdateItemState(OPTITEM& item)
 std::u16string CDspTreeTab::NotKeptReason(const std::string& feature)
 {
     // The core driver's features are kept in its own part of the devmode.
+    if (dataMgr_->IsCoreMappedFeature(feature)) return {};
     std::vector<std::string> attribute;
-    for (const char* map : {"*PPDKeywordMap:", "*GPDKeywordMap:"})
-        if (SUCCEEDED(dataMgr_->GetFeatureAttributeList(feature, map, attribute)) && !attribute.empty()) return {};
-    attribute.clear();
     if (FAILED(dataMgr_->GetFeatureAttributeList(feature, "*OEMDataType:", attribute)) || attribute.empty()) return {};
     DWORD id = 0;
     if (IsDialogKeptFeature(feature)) id = kTextKeptByDialog;

@@ -46,10 +46,8 @@ bool IsFavoriteTreeFeature(IDataMgr* dataMgr, const std::string& feature)
 {
     if (feature == "SeparatorLocations" || feature == "MixPageSize" || feature == "WarningDisplaying") return true;
     if (dataMgr == nullptr) return false;
+    if (dataMgr->IsCoreMappedFeature(feature)) return true;
     std::vector<std::string> values;
-    if (dataMgr->GetFeatureAttributeList(feature, "*GPDKeywordMap:", values) == S_OK) return true;
-    if (dataMgr->GetFeatureAttributeList(feature, "*PPDKeywordMap:", values) == S_OK) return true;
-    values.clear();
     return dataMgr->GetFeatureAttributeList(feature, "*OEMDataType:", values) == S_OK && !values.empty() &&
            values.front() != "NODATA" && values.front() != "TEMPORARY";
 }

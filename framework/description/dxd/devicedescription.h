@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "routines/keywordmap.h"
 #include "support/criticalsection2.h"
 #include "win/types.h"
 
@@ -77,11 +78,18 @@ public:
     bool GetKnownResourceDllName(ResourceDllKind kind, std::u16string& name);
     void SetKnownResourceDllName(ResourceDllKind kind, const std::u16string& name);
 
+    // The description's keyword map under the Unidrv core or the PostScript
+    // core: read on the first question, then kept for the description's
+    // life. Guarded: any thread may ask.
+    const CKeywordMap& KeywordMap(bool unidrvCore);
+
 private:
     std::u16string directory_;
     std::int32_t sourceHash_ = 0;
     CCriticalSection2 namesLock_;
     std::u16string resourceDllNames_[2];
+    CCriticalSection2 keywordMapsLock_;
+    std::unique_ptr<const CKeywordMap> keywordMaps_[2];
 };
 
 }  // namespace Kvpf

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dxd/devicedescriptionbin.h"
+#include "routines/keywordmap.h"
 #include "spooler/printercontext.h"
 #include "support/description_compile.h"
 #include "support/driver_install.h"
@@ -19,8 +20,10 @@ using namespace Kvpf;
 // "feature option>core=value" per core option, in the table's order.
 std::string Pairs(CDeviceDescription_PlugIn* description, const DescribedPublicField& field, bool postScript)
 {
-    std::string text = CoreFeatureOf(description, field, postScript);
-    for (const CoreFieldOption& known : CoreOptionsOf(description, field, postScript))
+    const CKeywordMap none;
+    const CKeywordMap& map = description != nullptr ? description->KeywordMap(!postScript) : none;
+    std::string text = CoreFeatureOf(map, field);
+    for (const CoreFieldOption& known : CoreOptionsOf(map, field))
         text += " " + known.option + ">" + known.coreOption + "=" + std::to_string(known.value);
     return text;
 }

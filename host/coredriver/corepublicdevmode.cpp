@@ -1,4 +1,4 @@
-#include "host/public_fields.h"
+#include "host/coredriver/corepublicdevmode.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -12,6 +12,7 @@
 #include "forms.h"
 #include "machine/machine.h"
 #include "profile/preconfiginfo.h"
+#include "routines/keywordmap.h"
 #include "routines/publicfields.h"
 #include "spooler/spoolerblock.h"
 #include "support/convert.h"
@@ -33,7 +34,9 @@ struct DescribedCore {
 DescribedCore DescribedCoreOf(HANDLE printer, const Kvpf::DescribedPublicField& field)
 {
     Kvpf::CDeviceDescription_PlugIn* description = Kvpf::CDXDSingleton::GetInstance()->GetDxd(printer);
-    return {Kvpf::CoreFeatureOf(description, field, true), Kvpf::CoreOptionsOf(description, field, true)};
+    if (description == nullptr) return {};
+    const Kvpf::CKeywordMap& map = description->KeywordMap(false);
+    return {Kvpf::CoreFeatureOf(map, field), Kvpf::CoreOptionsOf(map, field)};
 }
 
 // The option whose name (its core option, or the description's option)

@@ -1,9 +1,9 @@
-// The public devmode's fields kept in step with the PostScript core
-// driver's features, as the core keeps them: the paper (dmPaperSize,
-// dmFormName, dmPaperWidth, dmPaperLength and their dmFields bits) follows
-// PageSize, dmDuplex follows Duplex, dmColor ColorModel, dmPrintQuality and
-// dmYResolution Resolution; and back, a public field the devmode marks in
-// dmFields selects its feature's option.
+// The host's PostScript core driver's mirror of the public devmode: its
+// fields kept in step with the core's features, as the core keeps them: the
+// paper (dmPaperSize, dmFormName, dmPaperWidth, dmPaperLength and their
+// dmFields bits) follows PageSize, dmDuplex follows Duplex, dmColor
+// ColorModel, dmPrintQuality and dmYResolution Resolution; and back, a public
+// field the devmode marks in dmFields selects its feature's option.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,115 @@
+#include "routines/keywordmap.h"
+
+#include <vector>
+
+#include "dxd/devicedescription.h"
+
+namespace Kvpf {
+namespace {
+
+// The value of the node's first child with the key; false when it has none.
+bool ReadChildValue(CDeviceDescription_PlugIn& description, const DxdNodeHandle& node, const char* key,
+                    std::string& value)
+{
+    DxdNodeHandle child;
+    const char* text = nullptr;
+    DWORD size = 0;
+    if (description.FindChildByKey(&node, &child, key, 0) != S_OK ||
+        description.GetNodeValue(&child, &text, &size) != S_OK || text == nullptr)
+        return false;
+    value = text;
+    return true;
+}
+
+std::string NodeName(CDeviceDescription_PlugIn& description, const DxdNodeHandle& node)
+{
+    const char* text = nullptr;
+    DWORD size = 0;
+    if (description.GetNodeValue(&node, &text, &size) != S_OK || text == nullptr) return {};
+    return text;
+}
+
+}  // namespace
+
+CKeywordMap::CKeywordMap(CDeviceDescription_PlugIn* description, bool unidrvCore) : unidrvCore_(unidrvCore)
+{
+    if (description == nullptr) return;
+    std::vector<DxdNodeHandle> features;
+    description->FindNode(nullptr, "*Feature:", features);
+    for (const DxdNodeHandle& featureNode : features) {
+        std::string name = NodeName(*description, featureNode);
+        if (name.empty() || features_.contains(name)) continue;
+        MappedFeature& feature = features_[name];
+        feature.hasCoreFeature = ReadChildValue(*description, featureNode, Key(), feature.coreFeature);
+        std::string other;
+        feature.eitherCore =
+            feature.hasCoreFeature || ReadChildValue(*description, featureNode, KeyOf(!unidrvCore), other);
+        if (feature.hasCoreFeature) coreFeatures_.insert(feature.coreFeature);
+
+        std::vector<DxdNodeHandle> options;
+        description->FindNode(&featureNode, "*Option:", options);
+        for (const DxdNodeHandle& optionNode : options) {
+            std::string option = NodeName(*description, optionNode);
+            if (!feature.options.insert(option).second) continue;
+            std::string coreOption;
+            if (ReadChildValue(*description, optionNode, Key(), coreOption))
+                feature.coreOptions.emplace(std::move(option), std::move(coreOption));
+        }
+    }
+}
+
+const CKeywordMap::MappedFeature* CKeywordMap::Find(std::string_view feature) const
+{
+    const auto found = features_.find(feature);
+    return found != features_.end() ? &found->second : nullptr;
+}
+
+bool CKeywordMap::HasFeature(std::string_view feature) const { return Find(feature) != nullptr; }
+
+bool CKeywordMap::HasOption(std::string_view feature, std::string_view option) const
+{
+    const MappedFeature* found = Find(feature);
+    return found != nullptr && found->options.contains(option);
+}
+
+const std::string* CKeywordMap::FindCoreFeature(std::string_view feature) const
+{
+    const MappedFeature* found = Find(feature);
+    return found != nullptr && found->hasCoreFeature ? &found->coreFeature : nullptr;
+}
+
+bool CKeywordMap::IsMappedCoreFeature(std::string_view coreFeature) const
+{
+    return coreFeatures_.contains(coreFeature);
+}
+
+bool CKeywordMap::MapsOntoEitherCore(std::string_view feature) const
+{
+    const MappedFeature* found = Find(feature);
+    return found != nullptr && found->eitherCore;
+}
+
+const std::string* CKeywordMap::FindCoreOption(std::string_view feature, std::string_view option) const
+{
+    const MappedFeature* found = Find(feature);
+    if (found == nullptr) return nullptr;
+    const auto mapped = found->coreOptions.find(option);
+    return mapped != found->coreOptions.end() ? &mapped->second : nullptr;
+}
+
+const std::string* CKeywordMap::FindOption(std::string_view feature, std::string_view coreOption) const
+{
+    const MappedFeature* found = Find(feature);
+    if (found == nullptr) return nullptr;
+    for (const auto& [option, mapped] : found->coreOptions)
+        if (mapped == coreOption) return &option;
+    return nullptr;
+}
+
+const CKeywordMap::OptionMap* CKeywordMap::OptionsOf(std::string_view feature) const
+{
+    const MappedFeature* found = Find(feature);
+    return found != nullptr ? &found->coreOptions : nullptr;
+}
+
+}  // namespace Kvpf

@@ -1,0 +1,109 @@
+#include "routines/keywordmap.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dxd/devicedescriptionbin.h"
+#include "support/description_compile.h"
+#include "support/machine_fixture.h"
+
+namespace {
+
+using namespace Kvpf;
+
+// Two-sided printing mapped onto both cores in part; a paper source whose
+// two options map onto one core option, declared out of name order; a
+// feature only the Unidrv core knows; one no core knows.
+constexpr const char* kMapped = R"dxd(*Feature: Duplex
+{
+    *PPDKeywordMap: Duplex
+    *Option: None
+    {
+        *PPDKeywordMap: None
+        *GPDKeywordMap: NONE
+    }
+    *Option: DuplexLongEdge
+    {
+        *PPDKeywordMap: DuplexNoTumble
+    }
+}
+*Feature: InputBin
+{
+    *PPDKeywordMap: InputSlot
+    *Option: Tray2
+    {
+        *PPDKeywordMap: Upper
+    }
+    *Option: Tray1
+    {
+        *PPDKeywordMap: Upper
+    }
+}
+*Feature: Halftone
+{
+    *GPDKeywordMap: Halftone
+}
+*Feature: Watermark
+{
+    *Option: Off
+}
+)dxd";
+
+// "-" for no answer.
+std::string Text(const std::string* answer) { return answer != nullptr ? *answer : "-"; }
+
+class KeywordMapTest : public testsupport::MachineTest {};
+
+TEST_F(KeywordMapTest, TheCoresKindChoosesTheMapAndEachSideFindsTheOther)
+{
+    const auto dxd = testsupport::CompileDescription(u"C:\\drv\\model.dxd", kMapped);
+    const CKeywordMap& postScript = dxd->KeywordMap(false);
+    const CKeywordMap& unidrv = dxd->KeywordMap(true);
+
+    struct Case {
+        const char* feature;
+        const char* option;
+        const char* coreOption;
+        bool unidrv;
+        const char* expectedCoreFeature;
+        const char* expectedCoreOption;
+        const char* expectedOption;
+    };
+    const Case cases[] = {
+        {"Duplex", "DuplexLongEdge", "DuplexNoTumble", false, "Duplex", "DuplexNoTumble", "DuplexLongEdge"},
+        {"Duplex", "DuplexLongEdge", "DuplexNoTumble", true, "-", "-", "-"},
+        {"Duplex", "None", "NONE", true, "-", "NONE", "None"},
+        // Two options of one core option: back to the first by name.
+        {"InputBin", "Tray1", "Upper", false, "InputSlot", "Upper", "Tray1"},
+        {"InputBin", "Tray2", "Lower", false, "InputSlot", "Upper", "-"},
+        {"Halftone", "Any", "Any", true, "Halftone", "-", "-"},
+        {"Halftone", "Any", "Any", false, "-", "-", "-"},
+        {"Watermark", "Off", "Off", false, "-", "-", "-"},
+        {"Missing", "Off", "Off", false, "-", "-", "-"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(std::string(row.feature) + (row.unidrv ? " under Unidrv" : " under PostScript"));
+        const CKeywordMap& map = row.unidrv ? unidrv : postScript;
+        EXPECT_EQ(Text(map.FindCoreFeature(row.feature)), row.expectedCoreFeature);
+        EXPECT_EQ(Text(map.FindCoreOption(row.feature, row.option)), row.expectedCoreOption);
+        EXPECT_EQ(Text(map.FindOption(row.feature, row.coreOption)), row.expectedOption);
+    }
+
+    EXPECT_TRUE(postScript.IsMappedCoreFeature("InputSlot"));
+    EXPECT_FALSE(postScript.IsMappedCoreFeature("Halftone"));
+    EXPECT_TRUE(unidrv.IsMappedCoreFeature("Halftone"));
+    // Kept by a core whichever core the printer runs.
+    for (const CKeywordMap* map : {&postScript, &unidrv}) {
+        EXPECT_TRUE(map->MapsOntoEitherCore("Halftone"));
+        EXPECT_TRUE(map->MapsOntoEitherCore("Duplex"));
+        EXPECT_FALSE(map->MapsOntoEitherCore("Watermark"));
+        EXPECT_TRUE(map->HasOption("Watermark", "Off"));
+        EXPECT_FALSE(map->HasFeature("Missing"));
+    }
+    // Read once per core: every question gets the same map.
+    EXPECT_EQ(&dxd->KeywordMap(false), &postScript);
+    EXPECT_EQ(&dxd->KeywordMap(true), &unidrv);
+}
+
+}  // namespace
