@@ -1,5 +1,6 @@
 #include "routines/keywordmap.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "dxd/devicedescription.h"
@@ -38,8 +39,10 @@ CKeywordMap::CKeywordMap(CDeviceDescription_PlugIn* description, bool unidrvCore
     description->FindNode(nullptr, "*Feature:", features);
     for (const DxdNodeHandle& featureNode : features) {
         std::string name = NodeName(*description, featureNode);
-        if (name.empty() || features_.contains(name)) continue;
-        MappedFeature& feature = features_[name];
+        if (name.empty()) continue;
+        const auto [entry, added] = features_.try_emplace(std::move(name));
+        if (!added) continue;
+        MappedFeature& feature = entry->second;
         feature.hasCoreFeature = ReadChildValue(*description, featureNode, Key(), feature.coreFeature);
         std::string other;
         feature.eitherCore =
@@ -50,7 +53,8 @@ CKeywordMap::CKeywordMap(CDeviceDescription_PlugIn* description, bool unidrvCore
         description->FindNode(&featureNode, "*Option:", options);
         for (const DxdNodeHandle& optionNode : options) {
             std::string option = NodeName(*description, optionNode);
-            if (!feature.options.insert(option).second) continue;
+            if (std::find(feature.options.begin(), feature.options.end(), option) != feature.options.end()) continue;
+            feature.options.push_back(option);
             std::string coreOption;
             if (ReadChildValue(*description, optionNode, Key(), coreOption))
                 feature.coreOptions.emplace(std::move(option), std::move(coreOption));
@@ -69,7 +73,7 @@ bool CKeywordMap::HasFeature(std::string_view feature) const { return Find(featu
 bool CKeywordMap::HasOption(std::string_view feature, std::string_view option) const
 {
     const MappedFeature* found = Find(feature);
-    return found != nullptr && found->options.contains(option);
+    return found != nullptr && std::find(found->options.begin(), found->options.end(), option) != found->options.end();
 }
 
 const std::string* CKeywordMap::FindCoreFeature(std::string_view feature) const

@@ -14,6 +14,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace Kvpf {
 
@@ -65,13 +67,18 @@ private:
         bool hasCoreFeature = false;
         std::string coreFeature;
         bool eitherCore = false;
-        std::set<std::string, std::less<>> options;
+        std::vector<std::string> options;  // every option's name, the first of a name
         OptionMap coreOptions;
     };
     const MappedFeature* Find(std::string_view feature) const;
+    // Looked up by a view of the name, without making a string of it.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
 
     bool unidrvCore_ = false;
-    std::map<std::string, MappedFeature, std::less<>> features_;
+    std::unordered_map<std::string, MappedFeature, NameHash, std::equal_to<>> features_;
     std::set<std::string, std::less<>> coreFeatures_;
 };
 
