@@ -188,10 +188,21 @@ RECT DrawVerticalScrollBar(HDC dc, const RECT& client, int first, int shown, int
 // first + shown of a content count pixels wide.
 int ScrollBarHeight();
 RECT DrawHorizontalScrollBar(HDC dc, const RECT& client, int first, int shown, int count, bool enabled);
-// A tree view's rows (controls_paint_views.cpp): how wide the widest row of
-// the open branches is, its indent and label included, in pixels; and how
-// far the view is scrolled sideways (controls_treeview.cpp).
-int TreeViewContentWidth(HWND tree);
+// A tree view's scroll bars (controls_paint_views.cpp), for its client area
+// and the rows of its open branches: which bars it shows, how many rows and
+// how many pixels of the rows' width the bars leave in view, and the widest
+// row's width (its indent and label included). A row wider than the view
+// takes a bar across the bottom, which leaves room for fewer rows; a bar
+// down the side narrows the view. Painting and scrolling both follow it.
+struct TreeViewBars {
+    bool across = false;
+    bool down = false;
+    int rowsShown = 0;
+    int widthShown = 0;
+    int contentWidth = 0;
+};
+TreeViewBars TreeViewBarsOf(HWND tree, const RECT& client, int rowCount);
+// How far the view is scrolled sideways (controls_treeview.cpp).
 int TreeViewScrollX(HWND tree);
 
 // One owner-drawn item painted: WM_DRAWITEM (ODA_DRAWENTIRE) to the

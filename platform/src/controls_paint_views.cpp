@@ -313,9 +313,8 @@ void PaintTreeRow(HWND tree, HDC dc, HTREEITEM item, const RECT& row, bool highl
     CellText(dc, label, box, DT_LEFT, (info.state & TVIS_SELECTED) != 0, highlight);
 }
 
-}  // namespace
-
-int TreeViewContentWidth(HWND tree)
+// The widest row of the open branches.
+int ContentWidth(HWND tree)
 {
     int widest = 0;
     for (HTREEITEM item = TreeNext(tree, TVGN_ROOT, nullptr); item != nullptr;
@@ -325,11 +324,32 @@ int TreeViewContentWidth(HWND tree)
     return widest;
 }
 
+}  // namespace
+
+TreeViewBars TreeViewBarsOf(HWND tree, const RECT& client, int rowCount)
+{
+    TreeViewBars bars;
+    bars.contentWidth = ContentWidth(tree);
+    const int clientWidth = static_cast<int>(client.right - client.left);
+    const auto rowsIn = [&](bool across) {
+        const int height = static_cast<int>(client.bottom - client.top) - (across ? ScrollBarHeight() : 0);
+        return std::max(0, height) / kRowHeight;
+    };
+    const bool scrollBars = !(StyleOf(tree) & TVS_NOSCROLL) && clientWidth > ScrollBarWidth() &&
+                            client.bottom - client.top > ScrollBarHeight();
+    bars.across = scrollBars && bars.contentWidth > clientWidth;
+    bars.down = scrollBars && rowCount > rowsIn(bars.across);
+    if (bars.down && !bars.across && bars.contentWidth > clientWidth - ScrollBarWidth()) {
+        bars.across = true;
+        bars.down = rowCount > rowsIn(bars.across);
+    }
+    bars.rowsShown = rowsIn(bars.across);
+    bars.widthShown = clientWidth - (bars.down ? ScrollBarWidth() : 0);
+    return bars;
+}
+
 void PaintTreeViewFace(HWND tree, HDC dc, const RECT& client)
 {
-    // The rows of open branches above the first one shown and from it on,
-    // and the widest row, decide the scroll bars: a row wider than the view
-    // takes one across the bottom, which leaves room for fewer rows.
     HTREEITEM first = TreeNext(tree, TVGN_FIRSTVISIBLE, nullptr);
     int above = 0;
     int count = 0;
@@ -337,20 +357,9 @@ void PaintTreeViewFace(HWND tree, HDC dc, const RECT& client)
         if (item == first) above = count;
         ++count;
     }
-    const bool scrollBars = !(StyleOf(tree) & TVS_NOSCROLL) && client.right - client.left > ScrollBarWidth() &&
-                            client.bottom - client.top > ScrollBarHeight();
-    const int width = TreeViewContentWidth(tree);
-    const int clientWidth = static_cast<int>(client.right - client.left);
-    const auto rowsIn = [&](bool across) {
-        const int height = static_cast<int>(client.bottom - client.top) - (across ? ScrollBarHeight() : 0);
-        return std::max(0, height) / kRowHeight;
-    };
-    bool across = scrollBars && width > clientWidth;
-    bool down = scrollBars && count > rowsIn(across);
-    if (scrollBars && down && !across && width > clientWidth - ScrollBarWidth()) {
-        across = true;
-        down = count > rowsIn(across);
-    }
+    const TreeViewBars bars = TreeViewBarsOf(tree, client, count);
+    const bool across = bars.across, down = bars.down;
+    const int width = bars.contentWidth;
     const int scrollX = across ? TreeViewScrollX(tree) : 0;
     const bool highlight = ShowsSelection(tree, TVS_SHOWSELALWAYS);
     for (HTREEITEM item = first; item != nullptr; item = TreeNext(tree, TVGN_NEXTVISIBLE, item)) {
@@ -367,7 +376,7 @@ void PaintTreeViewFace(HWND tree, HDC dc, const RECT& client)
     if (down) {
         RECT bar = client;
         if (across) bar.bottom -= ScrollBarHeight();
-        rows = DrawVerticalScrollBar(dc, bar, above, rowsIn(across), count, enabled);
+        rows = DrawVerticalScrollBar(dc, bar, above, bars.rowsShown, count, enabled);
         rows.bottom = client.bottom;
     }
     if (across) {

@@ -284,22 +284,23 @@ int RowOf(TreeState& s, Key key)
     return static_cast<int>(it - first);
 }
 
-// The rows that fit in the view: its height less the bar across the bottom
-// when the widest row is wider than the view.
-int PageRows(HWND window)
+// The view's scroll bars over its rows.
+TreeViewBars BarsOf(TreeState& s, HWND window)
 {
     RECT client{};
     GetClientRect(window, &client);
-    const bool across = TreeViewContentWidth(window) > client.right;
-    return std::max(1, static_cast<int>(client.bottom - (across ? ScrollBarHeight() : 0)) / kRowHeight);
+    return TreeViewBarsOf(window, client, static_cast<int>(VisibleRows(s).size()));
 }
+
+// The rows that fit in the view, one at least.
+int PageRows(TreeState& s, HWND window) { return std::max(1, BarsOf(s, window).rowsShown); }
 
 // The first row shown moved to `top`, kept within the rows.
 void ScrollRowsTo(TreeState& s, HWND window, long top)
 {
     const std::vector<Key> rows = VisibleRows(s);
     if (rows.empty()) return;
-    const long last = std::max(0L, static_cast<long>(rows.size()) - PageRows(window));
+    const long last = std::max(0L, static_cast<long>(rows.size()) - PageRows(s, window));
     s.firstVisible = rows[static_cast<std::size_t>(std::clamp(top, 0L, last))];
     InvalidateRect(window, nullptr, TRUE);
 }
@@ -318,7 +319,7 @@ LRESULT OnScroll(TreeState& s, HWND window, bool across, WPARAM wParam)
     const int code = LOWORD(wParam);
     if (!across) {
         const long top = TopRow(s);
-        const long page = PageRows(window);
+        const long page = PageRows(s, window);
         switch (code) {
         case SB_LINEUP: ScrollRowsTo(s, window, top - 1); break;
         case SB_LINEDOWN: ScrollRowsTo(s, window, top + 1); break;
@@ -332,12 +333,9 @@ LRESULT OnScroll(TreeState& s, HWND window, bool across, WPARAM wParam)
         }
         return 0;
     }
-    RECT client{};
-    GetClientRect(window, &client);
-    const int width = TreeViewContentWidth(window);
-    int view = static_cast<int>(client.right);
-    if (static_cast<int>(VisibleRows(s).size()) > PageRows(window)) view -= ScrollBarWidth();
-    const int furthest = std::max(0, width - view);
+    const TreeViewBars bars = BarsOf(s, window);
+    const int view = bars.widthShown;
+    const int furthest = std::max(0, bars.contentWidth - view);
     int x = s.scrollX;
     switch (code) {
     case SB_LINELEFT: x -= kScrollStep; break;
