@@ -1,7 +1,8 @@
 // The feature objects that call the printer's resident procedure set: image
 // shift, signature shift and auto fit, toner density, image adjustment and
-// colour balance, RGB image type, the expert's image adjustment, stapling for the A finisher, separator
-// pages, the form overlay, and the watermark texts the UI plug-in sent.
+// colour balance, RGB image type, the expert's image adjustment, stapling
+// for the A finisher, separator pages, the form overlay, and the watermark
+// texts the UI plug-in sent.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -205,7 +206,7 @@ void CSeparatorLocations::OnEndSetup(std::string& text)
 void CFormOverlay::OnEndSetup(std::string& text)
 {
     // The device keeps forms by name; without a name there is nothing to
-    // print under the pages (the sheets dim the switch then).
+    // print under the pages.
     std::string name;
     if (!IsOption("FormOverlay", "On") || !GetOption("FormOverlayName", name) || name.empty()) return;
     // The name goes into a PostScript string: only the printable characters
