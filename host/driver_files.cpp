@@ -48,35 +48,37 @@ std::optional<std::string> ReadExisting(const std::u16string& path)
     }
 }
 
-// True when the file at the host path holds exactly these bytes. Compared a
+// True when the file at the host path holds exactly the content. Compared a
 // piece at a time, so that a driver library installed again unchanged (the
 // usual case, and a hundred megabytes or more) is never read into memory
 // whole.
-bool HoldsBytes(const std::string& hostPath, const std::string& bytes)
+bool HoldsContent(const std::string& hostPath, const StagedFile& content)
 {
     const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
-    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) == bytes.size();
-    std::vector<char> piece(same ? 256 * 1024 : 0);
-    std::size_t done = 0;
-    while (same) {
-        const ssize_t got = ::read(fd, piece.data(), piece.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            same = got == 0 && done == bytes.size();
-            break;
-        }
-        const std::size_t size = static_cast<std::size_t>(got);
-        same = size <= bytes.size() - done && std::memcmp(piece.data(), bytes.data() + done, size) == 0;
-        done += size;
+    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) == content.Size();
+    std::vector<char> installed;
+    if (same) {
+        content.ForEachPiece([&](const char* piece, std::size_t size) {
+            if (!same) return;
+            installed.resize(size);
+            std::size_t done = 0;
+            while (done < size) {
+                const ssize_t got = ::read(fd, installed.data() + done, size - done);
+                if (got < 0 && errno == EINTR) continue;
+                if (got <= 0) break;
+                done += static_cast<std::size_t>(got);
+            }
+            same = done == size && std::memcmp(installed.data(), piece, size) == 0;
+        });
     }
     ::close(fd);
     return same;
 }
 
-// Writes the bytes to path + suffix and renames that over the path.
-void ReplaceWhole(const std::u16string& path, const std::string& bytes)
+// Writes the content to path + suffix and renames that over the path.
+void ReplaceWhole(const std::u16string& path, const StagedFile& content)
 {
     const std::u16string temporary = path + std::u16string(kTemporarySuffix);
     const std::string name = Utf8(BaseName(path));
@@ -88,17 +90,20 @@ void ReplaceWhole(const std::u16string& path, const std::string& bytes)
         win::ScopedFile file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                          FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) fail(GetLastError());
-        size_t done = 0;
-        while (done < bytes.size()) {
-            // The first call writes half the file, so that a test can stop
-            // the program between the first part and the rest.
-            const size_t part = done == 0 ? (bytes.size() + 1) / 2 : bytes.size() - done;
-            const DWORD chunk = static_cast<DWORD>(std::min<size_t>(part, 1u << 20));
-            DWORD written = 0;
-            if (!WriteFile(file.get(), bytes.data() + done, chunk, &written, nullptr) || written != chunk)
-                fail(written != chunk && GetLastError() == ERROR_SUCCESS ? ERROR_WRITE_FAULT : GetLastError());
-            done += written;
-            testpoints::PartWritten(name);
+        try {
+            // The first piece is half the file at most, so that a test can
+            // stop the program between the first part and the rest.
+            content.ForEachPiece([&](const char* piece, std::size_t size) {
+                DWORD written = 0;
+                const DWORD chunk = static_cast<DWORD>(size);
+                if (!WriteFile(file.get(), piece, chunk, &written, nullptr) || written != chunk)
+                    fail(written != chunk && GetLastError() == ERROR_SUCCESS ? ERROR_WRITE_FAULT : GetLastError());
+                testpoints::PartWritten(name);
+            });
+        } catch (const HostError&) {
+            file.reset();
+            DeleteFileW(temporary.c_str());
+            throw;
         }
         if (!FlushFileBuffers(file.get())) fail(GetLastError());
     }
@@ -133,14 +138,14 @@ void DriverFileWriter::RemoveLeftovers()
     for (const std::u16string& path : leftovers) DeleteFileW(path.c_str());
 }
 
-void DriverFileWriter::Write(const std::string& name, const std::string& bytes)
+void DriverFileWriter::Write(const StagedFile& file)
 {
-    const std::u16string path = folder_ + u"\\" + machine::FromUtf8(name);
-    if (HoldsBytes(machine::HostPath(path), bytes)) return;
+    const std::u16string path = folder_ + u"\\" + machine::FromUtf8(file.name);
+    if (HoldsContent(machine::HostPath(path), file)) return;
     // The file differs (or is missing): its earlier bytes are kept for a
     // roll-back.
     std::optional<std::string> before = ReadExisting(path);
-    ReplaceWhole(path, bytes);
+    ReplaceWhole(path, file);
     earlier_.push_back({path, std::move(before)});
 }
 
@@ -150,7 +155,7 @@ void DriverFileWriter::RollBack(const std::vector<std::u16string>& inUse)
     for (auto it = earlier_.rbegin(); it != earlier_.rend(); ++it) {
         try {
             if (it->bytes) {
-                ReplaceWhole(it->path, *it->bytes);
+                ReplaceWhole(it->path, StagedFile{"", std::move(*it->bytes), nullptr});
             } else if (std::none_of(inUse.begin(), inUse.end(),
                                     [&](const std::u16string& used) { return SameNameIgnoringCase(used, it->path); })) {
                 DeleteFileW(it->path.c_str());

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "host/staged_description.h"
+
 namespace host {
 
 // True when two Windows paths or names are the same to the system, which
@@ -32,10 +34,11 @@ public:
     // Deletes the temporary files an install killed half-way left behind.
     void RemoveLeftovers();
 
-    // Makes folder\name hold the bytes. Raises HostError naming the file when
-    // it cannot be written (a folder of that name in the way, a full disk);
-    // the file is as it was then.
-    void Write(const std::string& name, const std::string& bytes);
+    // Makes folder\NAME hold the file's content, copied a piece at a time.
+    // Raises HostError naming the file when it cannot be written (a folder
+    // of that name in the way, a full disk) or its source read; the file is
+    // as it was then.
+    void Write(const StagedFile& file);
 
     // The number of files Write changed or created.
     size_t Changed() const { return earlier_.size(); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <memory>
 #include <stdexcept>
@@ -78,6 +79,31 @@ std::string ReadRegularHostFileBytes(const std::string& file, const std::string&
 // comes to mean later.
 std::unique_ptr<std::istream> OpenRegularHostFile(const std::string& file, const std::string& what,
                                                   const std::string& before, const std::string& after);
+// A regular file of the host held open, to be read a piece at a time (a
+// file too large to hold whole): opened and checked as
+// ReadRegularHostFileBytes opens it, and refused with HostError `tooLarge`
+// when it has more than `limit` bytes, before any of it is read. It reads
+// the file opened here, whatever the name comes to mean later.
+class RegularHostFile {
+public:
+    RegularHostFile(const std::string& file, const std::string& what, const std::string& before,
+                    const std::string& after, std::uint64_t limit, const std::string& tooLarge);
+    ~RegularHostFile();
+    RegularHostFile(const RegularHostFile&) = delete;
+    RegularHostFile& operator=(const RegularHostFile&) = delete;
+
+    // Its length when it was opened.
+    std::uint64_t Size() const { return size_; }
+    // Its `size` bytes from `offset` on. Raises HostError when they cannot
+    // be read or the file no longer has them (it was cut since it was opened).
+    void ReadAt(std::uint64_t offset, char* into, std::size_t size) const;
+
+private:
+    int fd_;
+    std::uint64_t size_ = 0;
+    std::string named_;
+};
+
 // What a file of the host is when it is no regular file ("a FIFO", "a
 // device", "a socket", "a folder"); empty for a regular file or a name that
 // is not there. Never opens the file.

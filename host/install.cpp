@@ -53,11 +53,15 @@ std::string MissingFileHint(const std::string& folder, const std::string& name, 
     return "; the build makes it: its driver folder " + built + " holds it, install that folder";
 }
 
-// A file of the driver folder, read whole. Raises HostError when it is
-// missing, a folder, anything but a regular file (a FIFO, a device, a socket,
-// or a link to one), unreadable, or a description text larger than the
-// parser takes, naming it as driver.ini does and saying why.
-std::string ReadDriverFolderFile(const std::string& folder, const std::string& name, const std::string& shared)
+// A file of the driver folder, opened to be installed: a description text
+// read whole (it is parsed before anything is installed), any other file
+// held open and copied from later a piece at a time. Raises HostError when
+// it is missing, a folder, anything but a regular file (a FIFO, a device, a
+// socket, or a link to one), unreadable, or larger than such a file can be
+// (a description text larger than the parser takes, any other file larger
+// than kMaxDriverFileBytes), naming it as driver.ini does and saying why; a
+// file too large is refused by its size alone, before any of it is read.
+StagedFile OpenDriverFolderFile(const std::string& folder, const std::string& name, const std::string& shared)
 {
     const std::string path = folder + "/" + name;
     std::error_code ec;
@@ -68,12 +72,16 @@ std::string ReadDriverFolderFile(const std::string& folder, const std::string& n
                         MissingFileHint(folder, name, shared));
     const std::string what = "\"" + name + "\" named in " + std::string(kManifestName);
     const std::string notRegular = ", not a regular file; only regular files are installed: " + path;
-    // A description text larger than the parser takes is refused by its size
-    // alone, before any of it is read or staged.
     if (const std::uint64_t limit = DescriptionTextLimit(name); limit != 0)
-        return ReadRegularHostFileBytes(path, what + ":", what + " is ", notRegular, static_cast<std::size_t>(limit),
-                                        DescriptionTooLarge(folder, name));
-    return ReadRegularHostFileBytes(path, what + ":", what + " is ", notRegular);
+        return {name,
+                ReadRegularHostFileBytes(path, what + ":", what + " is ", notRegular, static_cast<std::size_t>(limit),
+                                         DescriptionTooLarge(folder, name)),
+                nullptr};
+    const std::string tooLarge = what + " is larger than " + std::to_string(kMaxDriverFileBytes >> 20) +
+                                 " MB, more than any file of a driver needs; nothing was installed: " + path;
+    return {name, "",
+            std::make_shared<const RegularHostFile>(path, what + ":", what + " is ", notRegular, kMaxDriverFileBytes,
+                                                    tooLarge)};
 }
 
 // Takes a half-done install back: the driver record as it was (or gone, when
@@ -203,17 +211,17 @@ int RunInstall(const Arguments& args, std::ostream& out)
         throw HostError("cannot read the driver folder " + folder + ": it is not a readable folder");
     DriverManifest manifest = ReadDriverManifest(folder);
 
-    // Read every file first, so that an unreadable one stops the install
-    // before the machine changes.
+    // Open every file first, so that an unreadable or oversized one stops
+    // the install before the machine changes.
     std::vector<StagedFile> files;
     auto addFile = [&](const std::string& name, bool coreFile, const std::string& shared = "") {
         for (const StagedFile& f : files)
             if (Kvpf::EqualNoCase(f.name, name)) return;
         if (coreFile && !std::filesystem::exists(folder + "/" + name, ec)) {
-            files.push_back({name, kCoreStandIn});
+            files.push_back({name, kCoreStandIn, nullptr});
             return;
         }
-        files.push_back({name, ReadDriverFolderFile(folder, name, shared)});
+        files.push_back(OpenDriverFolderFile(folder, name, shared));
     };
     addFile(manifest.driverPath, manifest.driverPath == kCoreDriverPath);
     addFile(manifest.configFile, manifest.configFile == kCoreConfigFile);
@@ -261,7 +269,7 @@ int RunInstall(const Arguments& args, std::ostream& out)
     DriverFileWriter writer(versionFolder);
     InstallUndo undo(writer);
     writer.RemoveLeftovers();
-    for (const StagedFile& f : files) writer.Write(f.name, f.bytes);
+    for (const StagedFile& f : files) writer.Write(f);
 
     DriverRecord driver;
     driver.name = driverName;

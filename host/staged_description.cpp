@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -61,9 +62,17 @@ public:
     {
         const std::string target = host_ + "/" + file.name;
         FILE* out = std::fopen(target.c_str(), "wb");
-        const bool ok = out != nullptr && std::fwrite(file.bytes.data(), 1, file.bytes.size(), out) == file.bytes.size();
-        if (out != nullptr && std::fclose(out) != 0) throw HostError("cannot stage " + file.name + " in " + host_);
-        if (!ok) throw HostError("cannot stage " + file.name + " in " + host_);
+        if (out == nullptr) throw HostError("cannot stage " + file.name + " in " + host_);
+        bool ok = true;
+        try {
+            file.ForEachPiece([&](const char* piece, std::size_t size) {
+                ok = ok && std::fwrite(piece, 1, size, out) == size;
+            });
+        } catch (...) {
+            std::fclose(out);
+            throw;
+        }
+        if (std::fclose(out) != 0 || !ok) throw HostError("cannot stage " + file.name + " in " + host_);
     }
 
 private:
@@ -81,6 +90,23 @@ std::string InSourceFolder(std::string message, const std::string& stagedPrefix,
 }
 
 }  // namespace
+
+void StagedFile::ForEachPiece(const std::function<void(const char* piece, std::size_t size)>& take) const
+{
+    constexpr std::uint64_t kPiece = 1u << 20;
+    const std::uint64_t size = Size();
+    std::vector<char> buffer(file != nullptr ? static_cast<std::size_t>(std::min(size, kPiece)) : 0);
+    for (std::uint64_t done = 0; done < size;) {
+        const std::uint64_t part = std::min(done == 0 ? (size + 1) / 2 : size - done, kPiece);
+        if (file == nullptr) {
+            take(bytes.data() + done, static_cast<std::size_t>(part));
+        } else {
+            file->ReadAt(done, buffer.data(), static_cast<std::size_t>(part));
+            take(buffer.data(), static_cast<std::size_t>(part));
+        }
+        done += part;
+    }
+}
 
 std::uint64_t DescriptionTextLimit(const std::string& name)
 {

@@ -6,17 +6,38 @@
 // use. A description that cannot load never replaces a working one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "host/host_error.h"
+
 namespace host {
 
-// A file of the driver folder, read before the machine changes.
+// A file install copies, opened before the machine changes: held whole (a
+// description text, which is parsed before anything is installed, or a
+// stand-in), or the driver folder's file held open and copied from it a
+// piece at a time, so that no file is ever read into memory whole.
 struct StagedFile {
     std::string name;
-    std::string bytes;
+    std::string bytes;  // the content, unless `file` is set
+    std::shared_ptr<const RegularHostFile> file;
+
+    std::uint64_t Size() const { return file != nullptr ? file->Size() : bytes.size(); }
+    // Hands the content to `take` in order, in pieces of at most a megabyte;
+    // the first piece is at most half of it (a test may stop the program
+    // between the first part and the rest). Raises HostError when the file
+    // cannot be read whole.
+    void ForEachPiece(const std::function<void(const char* piece, std::size_t size)>& take) const;
 };
+
+// The most bytes any other file of a driver folder may hold: far more than
+// the largest a driver needs (its user-interface plug-in, near 60 MB when built
+// with the sanitizers), and refused by its size before it is read.
+inline constexpr std::uint64_t kMaxDriverFileBytes = std::uint64_t{256} << 20;
 
 // The most bytes a description text file of the driver folder may hold
 // (".dxd", ".dxdt", ".dxds" and the ".dxi" files they include), as the

@@ -317,6 +317,38 @@ void RequireReadableMachineFile(const std::string& machinePath, const std::strin
     RequireRegularMachineFile(machinePath, what);
 }
 
+RegularHostFile::RegularHostFile(const std::string& file, const std::string& what, const std::string& before,
+                                 const std::string& after, std::uint64_t limit, const std::string& tooLarge)
+    : named_(what.empty() ? file : what + " " + file)
+{
+    fd_ = OpenRegularHostFd(file, named_, before, after);
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        const std::string reason = SystemReason();
+        ::close(fd_);
+        throw HostError("cannot read " + named_ + ": " + reason);
+    }
+    size_ = static_cast<std::uint64_t>(st.st_size);
+    if (size_ > limit) {
+        ::close(fd_);
+        throw HostError(tooLarge);
+    }
+}
+
+RegularHostFile::~RegularHostFile() { ::close(fd_); }
+
+void RegularHostFile::ReadAt(std::uint64_t offset, char* into, std::size_t size) const
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd_, into + done, size - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw HostError("cannot read " + named_ + ": " + SystemReason());
+        if (got == 0) throw HostError("cannot read " + named_ + ": it was cut short while it was read");
+        done += static_cast<std::size_t>(got);
+    }
+}
+
 std::string ReadRegularHostFileBytes(const std::string& file, const std::string& what, const std::string& before,
                                      const std::string& after, std::size_t limit, const std::string& tooLarge)
 {

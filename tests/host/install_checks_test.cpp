@@ -73,16 +73,24 @@ TEST_F(InstallChecksTest, ADescriptionThatDoesNotLoadReplacesNothing)
     }
 }
 
-// A description text far larger than the parser takes (a sparse file of
-// 1 GB, which costs no disk) is refused by its size as it is come to, before
-// it is read or staged: the install stops there, before it reaches a file
-// named after it in driver.ini that is missing.
-TEST_F(InstallChecksTest, AnOversizedDescriptionFileIsRefusedByItsSizeAlone)
+// A file far larger than its kind can be (a sparse file of 1 GB, which
+// costs no disk) is refused by its size as it is come to, before it is read,
+// staged or copied: a description text beyond the parser's bound, any other
+// file (the printer description, the help file) beyond the bound of every
+// driver file. The install stops there, before it reaches a file named after
+// it in driver.ini that is missing.
+TEST_F(InstallChecksTest, AnOversizedFileIsRefusedByItsSizeAlone)
 {
     const struct {
         const char* file;
         const char* missingLater;
-    } cases[] = {{"kv5500_paper.dxi", "kv5500_finishing.dxi"}, {"kv5500.dxdt", "kv5500.dxds"}};
+        const char* said;  // after the file's path; null: the description's words
+    } cases[] = {
+        {"kv5500_paper.dxi", "kv5500_finishing.dxi", nullptr},
+        {"kv5500.dxdt", "kv5500.dxds", nullptr},
+        {"kv5500.ppd", "kv5500.dxd", "\"kv5500.ppd\" named in driver.ini is larger than 256 MB"},
+        {"kv5500.chm", "res_5101.bmp", "\"kv5500.chm\" named in driver.ini is larger than 256 MB"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string folder = CopyOfSample();
@@ -92,8 +100,11 @@ TEST_F(InstallChecksTest, AnOversizedDescriptionFileIsRefusedByItsSizeAlone)
         WriteHostFile(path, bytes);
         fs::resize_file(path, std::uintmax_t{1} << 30);
         fs::remove(folder + "/" + c.missingLater);
-        ExpectRefusedAndNothingChanged(folder, "the driver's description does not load, nothing was installed: " +
-                                                   path + " is larger than 16 MB");
+        ExpectRefusedAndNothingChanged(folder, c.said != nullptr
+                                                   ? std::string(c.said) + ", more than any file of a driver needs; "
+                                                                          "nothing was installed: " + path
+                                                   : "the driver's description does not load, nothing was "
+                                                     "installed: " + path + " is larger than 16 MB");
         fs::remove_all(folder);
     }
 }
