@@ -54,6 +54,38 @@ void RefuseOptionsTakenAsValues(const CommandDeclaration& command, const std::ve
     }
 }
 
+// A flag is given or not: "--commit=no" would read as given, so a flag
+// given a value is refused, whatever the value.
+void RefuseFlagValues(const CommandDeclaration& command, const std::vector<std::string>& words)
+{
+    for (const std::string& word : words) {
+        const std::size_t equals = word.find('=');
+        if (word.rfind("--", 0) != 0 || equals == std::string::npos) continue;
+        const std::string name = word.substr(0, equals);
+        const auto declared = std::find_if(command.options.begin(), command.options.end(),
+                                           [&](const OptionDeclaration& o) { return name == o.name; });
+        if (declared != command.options.end() && declared->value == nullptr)
+            throw UsageError(name + " is a flag and takes no value, not " + ShownText(word.substr(equals + 1)) +
+                             " (leave it out to leave the flag off)");
+    }
+}
+
+// The parser's own message with every value longer than a message quotes
+// shown as every other message shows it: its first 60 characters and its
+// length.
+std::string WithValuesShortened(std::string message, const std::vector<std::string>& words)
+{
+    for (const std::string& word : words) {
+        const std::size_t equals = word.rfind("--", 0) == 0 ? word.find('=') : std::string::npos;
+        const std::string value = equals == std::string::npos ? word : word.substr(equals + 1);
+        if (CharactersEnd(value, 60) == value.size()) continue;
+        const std::string shown = ShownText(value);
+        for (std::size_t at = message.find(value); at != std::string::npos; at = message.find(value, at + shown.size()))
+            message.replace(at, value.size(), shown);
+    }
+    return message;
+}
+
 std::size_t Characters(const std::string& text)
 {
     return static_cast<std::size_t>(
@@ -260,6 +292,7 @@ CommandLine ReadCommandLine(const std::vector<CommandDeclaration>& commands, int
     const std::vector<std::string> afterMark(mark == given.end() ? mark : mark + 1, given.end());
     given.erase(mark, given.end());
     RefuseOptionsTakenAsValues(*command, given);
+    RefuseFlagValues(*command, given);
 
     CLI::App app("drvhost", "drvhost");
     std::vector<std::string> words;
@@ -281,7 +314,7 @@ CommandLine ReadCommandLine(const std::vector<CommandDeclaration>& commands, int
         throw UsageError("unknown option " + ShownText(extras.empty() ? std::string() : extras.front()));
     } catch (const CLI::ParseError& e) {
         // The parser's own words: "--kind: Value 9 not in range 0 to 8".
-        throw UsageError(e.what());
+        throw UsageError(WithValuesShortened(e.what(), given));
     }
     words.insert(words.end(), afterMark.begin(), afterMark.end());
     ExpectArgumentCount(words, command->minWords, command->maxWords);

@@ -65,6 +65,10 @@ struct CommandDeclaration {
     bool usesMachine;  // needs the machine root and its standard folders
     // Reads the printers: warn first when the database has lost them.
     bool readsPrinters = false;
+    // Refuses (UsageError) the words that can be judged without the
+    // machine, before it is made; null when the declaration's checks and
+    // the printer name's are all there is to judge first.
+    void (*checkWords)(const Arguments&) = nullptr;
 };
 
 // "set PRINTER_NAME FEATURE OPTION [--devmode FILE] [--kind K]".

@@ -79,6 +79,9 @@ int RunInstall(const Arguments& args, std::ostream& out);
 int RunList(const Arguments& args, std::ostream& out);
 int RunRemove(const Arguments& args, std::ostream& out);
 int RunDescribe(const Arguments& args, std::ostream& out);
+// Refuses (UsageError) a setting `setting` does not know or a value it does
+// not take, without touching the machine.
+void CheckSettingWords(const Arguments& args);
 int RunSetting(const Arguments& args, std::ostream& out);
 int RunCoreOptions(const Arguments& args, std::ostream& out);
 int RunOptions(const Arguments& args, std::ostream& out);

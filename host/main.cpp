@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "host/coredriver/coredriver.h"
 #include "host/host_error.h"
 #include "host/machine_check.h"
+#include "host/printer_handle.h"
 #include "host/sheet_script.h"
 #include "host/utf8_text.h"
 #include "machine/machine.h"
@@ -201,7 +203,7 @@ const std::vector<Command> kCommands = {
      true, true},
     {"setting", host::RunSetting, "NAME [VALUE]", 1, 2, {},
      "show or change a machine setting (drvhost --help lists them)",
-     "show or change a machine setting (listed in drvhost --help)", true},
+     "show or change a machine setting (listed in drvhost --help)", true, false, host::CheckSettingWords},
     {"text", host::RunText, "TEXT OUT.png", 2, 2,
      {host::TextOption("--font", "FACE", &Arguments::fontFace,
                        "the face to ask for (default DejaVu Sans); the face found is printed"),
@@ -484,6 +486,23 @@ int RunHelp(const Arguments&, std::ostream& out)
     return host::kExitOk;
 }
 
+// Refuses what the command's words say that can be judged before the
+// machine is made, so that a refused command makes nothing: the printer
+// named (where the synopsis names one among its first words) and the
+// command's own checks.
+void CheckWordsFirst(const Command& c, const Arguments& args)
+{
+    std::istringstream synopsis(c.words);
+    std::string word;
+    for (std::size_t at = 0; synopsis >> word && word[0] != '[' && at < args.size(); ++at) {
+        if (word == "PRINTER_NAME" || word == "PRINTER") {
+            host::CheckPrinterName(args[at]);
+            break;
+        }
+    }
+    if (c.checkWords != nullptr) c.checkWords(args);
+}
+
 // A bad command line, in the one wording every command's shares.
 int BadArguments(const Command& c, const std::string& why)
 {
@@ -529,6 +548,7 @@ int main(int argc, char** argv)
         ~DriversTakenBack() { host::coredriver::UnregisterCoreDrivers(); }
     } driversTakenBack;
     try {
+        CheckWordsFirst(c, line.arguments);
         if (c.usesMachine) {
             machine::CreateStandardFolders();
             // As a plug-in does at process attach: the levelled log follows

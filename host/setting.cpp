@@ -1,6 +1,7 @@
 // setting: shows or changes a setting of the simulated machine.
 #include "host/commands.h"
 #include "host/host_error.h"
+#include "host/utf8_text.h"
 #include "machine/machine.h"
 
 namespace host {
@@ -46,7 +47,7 @@ const std::vector<MachineSetting>& MachineSettings()
     return kSettings;
 }
 
-int RunSetting(const Arguments& args, std::ostream& out)
+void CheckSettingWords(const Arguments& args)
 {
     const std::string& name = args[0];
     const MachineSetting* known = nullptr;
@@ -55,19 +56,27 @@ int RunSetting(const Arguments& args, std::ostream& out)
     if (known == nullptr) {
         std::string names;
         for (const MachineSetting& s : MachineSettings()) names += std::string(names.empty() ? "" : ", ") + s.name;
-        throw UsageError("unknown machine setting \"" + name + "\" (known: " + names + ")");
+        throw UsageError("unknown machine setting " + ShownText(name) + " (known: " + names + ")");
     }
-    if (args.size() == 1) {
-        out << name << "=" << machine::Setting(name) << "\n";
-        return kExitOk;
-    }
+    if (args.size() == 1) return;
     const std::string& value = args[1];
     // Settings are shown (and were once stored) one "name=value" a line: a
     // line end in a value would read as a second setting.
     if (value.find_first_of("\r\n") != std::string::npos)
         throw UsageError("the value of \"" + name + "\" holds a line end");
     // The machine refuses a value the setting does not take, saying why.
-    if (!machine::SetSetting(name, value)) {
+    if (const std::string refusal = machine::SettingRefusal(name, value); !refusal.empty()) throw UsageError(refusal);
+}
+
+int RunSetting(const Arguments& args, std::ostream& out)
+{
+    CheckSettingWords(args);
+    const std::string& name = args[0];
+    if (args.size() == 1) {
+        out << name << "=" << machine::Setting(name) << "\n";
+        return kExitOk;
+    }
+    if (!machine::SetSetting(name, args[1])) {
         const DWORD error = GetLastError();
         if (error == ERROR_INVALID_PARAMETER)
             throw UsageError(machine::ErrorDetail(error));

@@ -384,14 +384,19 @@ TEST_F(DrvhostTest, TheOverviewGivesEachCommandALineAndEachCommandsHelpDescribes
     EXPECT_FALSE(fs::exists(freshRoot));
 }
 
-// An option that takes a value does not take the option after it, and the
-// words after a lone "--" are words of the command: each bad command line
-// is refused before the machine is made or any file is written.
-TEST_F(DrvhostTest, AnOptionFollowedByAnOptionIsRefusedBeforeAnythingIsMade)
+// An option that takes a value does not take the option after it, a flag
+// takes no value, and the words after a lone "--" are words of the command;
+// a value too long for a message is quoted by its first 60 characters and
+// its length, and words judged without the machine (the printer's name, a
+// machine setting's value) are judged first: each bad command line is
+// refused before the machine is made or any file is written.
+TEST_F(DrvhostTest, ABadCommandLineIsRefusedBeforeAnythingIsMade)
 {
+    const std::string longValue(2000, 'x');
+    const std::string longShown = "\"" + std::string(60, 'x') + "...\" (2000 bytes)";
     struct Case {
         std::vector<std::string> args;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {{"sheet", "P", "document", "--png", "--geometry"},
@@ -413,6 +418,22 @@ TEST_F(DrvhostTest, AnOptionFollowedByAnOptionIsRefusedBeforeAnythingIsMade)
         {{"sheet", "P", "document", "--png", ""}, "--png: the value is empty"},
         {{"list", "--all"}, "unknown option \"--all\""},
         {{"values", "P", std::string("--") + std::string(100, 'x')}, "unknown option \"--xxxxxxxxxx"},
+        // A flag given a value is refused, whatever the value: "no" would read as given.
+        {{"ddm", "P", "--commit=no", "get", "5"},
+         "--commit is a flag and takes no value, not \"no\" (leave it out to leave the flag off)"},
+        {{"sheet", "P", "device", "--geometry=no"}, "--geometry is a flag and takes no value, not \"no\""},
+        {{"sheet", "P", "device", "--geometry=yes"}, "--geometry is a flag and takes no value, not \"yes\""},
+        {{"sheet", "P", "device", "--geometry="}, "--geometry is a flag and takes no value, not \"\""},
+        // The parser's own words quote a long value as every message does.
+        {{"print", "P", "--core", longValue, "in.ps", "out.prn"}, "--core: " + longShown + " not in {ps,unidrv}"},
+        {{"print", "P", "--supplied-res=" + longValue, "in.ps", "out.prn"}, "--supplied-res: " + longShown},
+        // Judged before the machine is made.
+        {{"options", ""}, "the printer name is empty"},
+        {{"install", "folder", "A,B"}, "holds '\\' or ','"},
+        {{"setting", "logpixels", "9"}, "\"9\" is no value of logpixels"},
+        {{"setting", "user", ".."}, "\"..\" is no user name"},
+        {{"setting", "clock", "garbage"}, "\"garbage\" is no value of clock"},
+        {{"setting", std::string(100, 'n')}, "unknown machine setting \"" + std::string(60, 'n') + "...\" (100 bytes)"},
     };
     const std::string freshRoot = Root() + "/not-yet-made";
     for (const Case& c : cases) {
@@ -420,7 +441,7 @@ TEST_F(DrvhostTest, AnOptionFollowedByAnOptionIsRefusedBeforeAnythingIsMade)
         const ProcessResult r = hosttest::RunHost(c.args, freshRoot, io_);
         EXPECT_EQ(r.exitCode, 2) << label << ": " << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << label << ": " << r.err;
-        EXPECT_LT(r.err.size(), 2000u) << label;
+        EXPECT_LT(r.err.size(), 1000u) << label;
         EXPECT_FALSE(fs::exists(freshRoot)) << label;
     }
     // The current folder holds only the child's captured output.
