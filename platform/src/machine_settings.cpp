@@ -27,6 +27,7 @@
 
 #include "machine_db.h"
 #include "machine/machine.h"
+#include "utf8.h"
 
 namespace {
 
@@ -93,27 +94,63 @@ bool ReadWholeNumber(const std::string& text, long long& value)
     return true;
 }
 
+// The value as a refusal quotes it: whole up to 60 characters, else its
+// first 60 and its length, so that a megabyte of text does not fill the
+// terminal.
+std::string Quoted(const std::string& value)
+{
+    constexpr std::size_t kMost = 60;
+    std::size_t end = 0;
+    for (std::size_t characters = 0; end < value.size() && characters < kMost; ++characters) {
+        ++end;
+        while (end < value.size() && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) ++end;
+    }
+    if (end == value.size()) return "\"" + value + "\"";
+    return "\"" + value.substr(0, end) + "...\" (" + std::to_string(value.size()) + " bytes)";
+}
+
+// Why the text is no user name; empty when it is one. A user name names the
+// user's registry hive and is the one folder name of the user's profile
+// (C:\Users\NAME): it is valid UTF-8 of 1 to kMaxUserNameBytes bytes, holds
+// none of the characters an account name refuses (the path separators among
+// them) and no control character, is neither "." nor "..", and neither
+// begins nor ends with a blank nor ends with a dot (a folder name does not).
+std::string UserNameRefusal(const std::string& value)
+{
+    std::u16string wide;
+    if (platform::DecodeUtf8(reinterpret_cast<const unsigned char*>(value.data()), value.size(), true, wide) !=
+        platform::Outcome::Ok)
+        return Quoted(value) + " is no user name: it is not valid UTF-8";
+    const bool badCharacter = std::any_of(value.begin(), value.end(), [](unsigned char c) {
+        return c < 0x20 || c == 0x7F || std::strchr("\\/\"[]:;|=,+*?<>", c) != nullptr;
+    });
+    if (value.empty() || badCharacter)
+        return Quoted(value) + " is no user name (at least one character, none of \\ / \" [ ] : ; | = , + * ? "
+               "< > or a control character)";
+    if (value.front() == ' ' || value.back() == ' ' || value.back() == '.')
+        return Quoted(value) + " is no user name: a user's folder is named after it, and a folder name neither "
+               "begins nor ends with a blank nor ends with a dot";
+    if (value.size() > machine::kMaxUserNameBytes)
+        return Quoted(value) + " is no user name: it has more than " + std::to_string(machine::kMaxUserNameBytes) +
+               " bytes";
+    return {};
+}
+
 // Why the value is no value of the setting; empty when it is one.
 std::string RefusalOf(const std::string& name, const std::string& value)
 {
-    if (name == "user") {
-        // A user name names the user's registry hive and profile folder: it
-        // is not empty and holds none of the characters an account name
-        // refuses (a path separator among them).
-        const bool badCharacter = std::any_of(value.begin(), value.end(), [](unsigned char c) {
-            return c < 0x20 || c == 0x7F || std::strchr("\\/\"[]:;|=,+*?<>", c) != nullptr;
-        });
-        if (value.empty() || badCharacter)
-            return "\"" + value + "\" is no user name (at least one character, none of \\ / \" [ ] : ; | = , + * ? "
-                   "< > or a control character)";
-        return {};
+    if (name == "user") return UserNameRefusal(value);
+    if (name == "clock") {
+        if (value.empty() || machine::IsClockText(value)) return {};
+        return Quoted(value) + " is no value of clock (a local time \"YYYY-MM-DD hh:mm:ss\" of a day that exists, "
+               "or empty for the real clock)";
     }
     const NumberSetting* number = FindNumberSetting(name);
     if (number == nullptr) return {};
     long long parsed = 0;
     if (value.empty() && DefaultSettings().count(name) == 0) return {};
     if (ReadWholeNumber(value, parsed) && parsed >= number->lowest && parsed <= number->highest) return {};
-    return "\"" + value + "\" is no value of " + name + " (a whole number from " + std::to_string(number->lowest) +
+    return Quoted(value) + " is no value of " + name + " (a whole number from " + std::to_string(number->lowest) +
            " to " + std::to_string(number->highest) + ")";
 }
 
@@ -436,6 +473,8 @@ bool SettingRange(const std::string& name, long long& lowest, long long& highest
     highest = number->highest;
     return true;
 }
+
+std::string SettingRefusal(const std::string& name, const std::string& value) { return RefusalOf(name, value); }
 
 BOOL SetSetting(const std::string& name, const std::string& value)
 {

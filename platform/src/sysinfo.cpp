@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,13 +119,24 @@ ClockOverride& Override()
     return *clock;
 }
 
-// Ticks of a local time "YYYY-MM-DD hh:mm:ss".
+// Ticks of a local time "YYYY-MM-DD hh:mm:ss", each field of exactly that
+// many decimal digits (no sign, no blank); none for any other text or a day
+// that does not exist.
 std::optional<std::int64_t> ParseLocalTime(const std::string& text)
 {
-    int y, mo, d, h, mi, s, used = 0;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%n", &y, &mo, &d, &h, &mi, &s, &used) != 6 ||
-        static_cast<size_t>(used) != text.size() || text.size() != 19)
-        return std::nullopt;
+    static constexpr char kForm[] = "dddd-dd-dd dd:dd:dd";
+    if (text.size() != sizeof kForm - 1) return std::nullopt;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kForm[i] == 'd' ? !digit : text[i] != kForm[i]) return std::nullopt;
+    }
+    auto field = [&](std::size_t at, std::size_t length) {
+        int value = 0;
+        for (std::size_t i = at; i < at + length; ++i) value = value * 10 + (text[i] - '0');
+        return value;
+    };
+    const int y = field(0, 4), mo = field(5, 2), d = field(8, 2), h = field(11, 2), mi = field(14, 2),
+              s = field(17, 2);
     SYSTEMTIME st{};
     st.wYear = static_cast<WORD>(y);
     st.wMonth = static_cast<WORD>(mo);
@@ -163,8 +175,17 @@ ClockReading ReadClock()
     std::vector<std::string> settings = machine::Settings({"clock", "utc_offset_minutes"});
     const std::int64_t offset = OffsetTicksOf(settings[1]);
     if (text.empty()) text = settings[0];
-    if (!text.empty())
+    if (!text.empty()) {
         if (auto local = ParseLocalTime(text)) return {*local - offset, offset};
+        // Another program stored a time the setting does not take: it is
+        // said once for each text, and the real clock runs.
+        static std::mutex reportedLock;
+        static std::set<std::string> reported;
+        std::lock_guard<std::mutex> guard(reportedLock);
+        if (reported.insert(text).second)
+            std::fprintf(stderr, "machine setting clock: %s: the real clock is used\n",
+                         machine::SettingRefusal("clock", text).c_str());
+    }
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     return {kUnixEpochTicks + static_cast<std::int64_t>(ts.tv_sec) * kTicksPerSecond + ts.tv_nsec / 100, offset};
@@ -252,6 +273,8 @@ std::optional<GUID> ParseBracedGuid(std::u16string_view text)
 }  // namespace
 
 namespace machine {
+
+bool IsClockText(const std::string& text) { return ParseLocalTime(text).has_value(); }
 
 bool SetClock(const std::string& localTime)
 {

@@ -111,12 +111,13 @@ TEST_F(MachinePaths, SettingsPersistInTheMachineDatabase)
 
 // A value a setting does not take is refused, with why, and nothing is
 // stored: numbers outside their range or not whole, user names no account
-// could have.
+// or profile folder could have, clock texts that are no time of a day that
+// exists. A long value is quoted by its first 60 characters and its length.
 TEST_F(MachinePaths, SettingsRefuseValuesTheyDoNotTake)
 {
     const struct {
         const char* name;
-        const char* value;
+        std::string value;
         const char* said;  // null: taken
     } cases[] = {
         {"logpixels", "-1", "\"-1\" is no value of logpixels (a whole number from 24 to 1200)"},
@@ -135,10 +136,37 @@ TEST_F(MachinePaths, SettingsRefuseValuesTheyDoNotTake)
         {"user", "a/b", "is no user name"},
         {"user", "tab\there", "is no user name"},
         {"user", "Ann Other", nullptr},
+        {"user", ".", "\".\" is no user name"},
+        {"user", "..", "\"..\" is no user name"},
+        {"user", "Ann.", "a folder name neither begins nor ends with a blank nor ends with a dot"},
+        {"user", " Ann", "is no user name"},
+        {"user", "Ann ", "is no user name"},
+        {"user", "Caf\xE9", "is no user name: it is not valid UTF-8"},
+        {"user", "A\xED\xA0\x80", "is no user name: it is not valid UTF-8"},
+        {"user", std::string(machine::kMaxUserNameBytes + 1, 'a'), "it has more than 64 bytes"},
+        {"user", "a" + [] {
+             std::string wide;  // characters of two bytes each
+             for (std::size_t i = 0; i < machine::kMaxUserNameBytes / 2; ++i) wide += "\xC3\xA9";
+             return wide;
+         }(),
+         "it has more than 64 bytes"},
+        {"user", std::string(machine::kMaxUserNameBytes, 'a'), nullptr},
+        {"user", "J\xC3\xBCrgen .Jr", nullptr},
+        {"clock", "garbage", "\"garbage\" is no value of clock (a local time \"YYYY-MM-DD hh:mm:ss\""},
+        {"clock", "9999-99-99 99:99:99", "is no value of clock"},
+        {"clock", "2023-02-29 12:00:00", "is no value of clock"},
+        {"clock", "1600-12-31 23:59:59", "is no value of clock"},
+        {"clock", "2024-1-01 12:00:000", "is no value of clock"},
+        {"clock", "2024-01-01 +1:00:00", "is no value of clock"},
+        {"clock", "2024-01-01 12:00:00 ", "is no value of clock"},
+        {"clock", std::string(100 * 1024, '7'), "\"777777777777777777777777777777777777777777777777777777777777...\" "
+                                                 "(102400 bytes) is no value of clock"},
+        {"clock", "2024-02-29 23:59:59", nullptr},
+        {"clock", "", nullptr},
         {"language", "", nullptr},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value.substr(0, 80));
         const std::string before = machine::Setting(c.name);
         SetLastError(0);
         EXPECT_EQ(machine::SetSetting(c.name, c.value), c.said == nullptr ? TRUE : FALSE);

@@ -11,6 +11,7 @@
 #error "machine/machine.h is for tests, benchmarks, fuzz targets and the host program (link platform_control)"
 #endif
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -76,13 +77,27 @@ PLATFORM_API std::u16string WindowsPath(const std::string& hostPath);
 // ERROR_INVALID_PARAMETER, nothing stored, for a value the setting does not
 // take: a number setting (SettingRange) takes a whole decimal number within
 // its range (an empty value only where it has no default), "user" a name
-// of at least one character without \ / " [ ] : ; | = , + * ? < > or control
-// characters; the error's detail says why, with the value and the range.
+// that can be the one folder name of the user's profile (valid UTF-8 of 1
+// to kMaxUserNameBytes bytes without \ / " [ ] : ; | = , + * ? < > or
+// control characters, not beginning or ending with a blank nor ending with a
+// dot, so neither "." nor ".."), "clock" an empty text or a local time
+// IsClockText takes; the error's detail says why, with the value (at most 60
+// of its characters, and its length) and the range.
 PLATFORM_API std::string Setting(const std::string& name);
 // Several settings, in the order named, read together as one look at the
 // database: none of them can come from a later state than another.
 PLATFORM_API std::vector<std::string> Settings(std::initializer_list<std::string> names);
 PLATFORM_API BOOL SetSetting(const std::string& name, const std::string& value);
+// Why SetSetting would refuse the value (the detail it sets), without
+// touching the machine; empty when the setting takes it.
+PLATFORM_API std::string SettingRefusal(const std::string& name, const std::string& value);
+// The longest user name, in UTF-8 bytes. The name is a key name of the
+// registry (the user's hive: one of 256 characters or more fails every
+// printer command with ERROR_INVALID_PARAMETER) and a folder name of the
+// host (at most 255 bytes); within this bound the profile's paths
+// (C:\Users\NAME\AppData\Local\Temp\...) also keep well within MAX_PATH,
+// with room for the files under them.
+inline constexpr std::size_t kMaxUserNameBytes = 64;
 // The least and greatest value of a number setting; false for a setting
 // that holds no number.
 PLATFORM_API bool SettingRange(const std::string& name, long long& lowest, long long& highest);
@@ -207,6 +222,10 @@ PLATFORM_API void ResetMessageBoxes();
 // "clock" then applies again). Returns false, changing nothing, when the text
 // is neither empty nor a valid time.
 PLATFORM_API bool SetClock(const std::string& localTime);
+// Whether the text is a local time "YYYY-MM-DD hh:mm:ss" (each field of
+// exactly that many decimal digits) of a day that exists, from the year
+// 1601 on: the times the setting "clock" and SetClock take.
+PLATFORM_API bool IsClockText(const std::string& text);
 
 // ----- System libraries ----------------------------------------------------
 

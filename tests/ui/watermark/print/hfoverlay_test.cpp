@@ -91,7 +91,9 @@ TEST_F(HeaderFooterNames, TheLoginNameFallsBackToTheRegistryAndThenUnknownUser)
         const char16_t* expected;
     } cases[] = {
         {"Ada", nullptr, true, u"Ada"},
-        {"   ", nullptr, true, u"UnknownUser"},
+        // A name of blanks: ideographic ones, as the machine refuses a name
+        // that begins or ends with a plain blank (no folder name does).
+        {"\xE3\x80\x80\xE3\x80\x80", nullptr, true, u"UnknownUser"},
         {"SYSTEM", u"Grace", false, u"Grace"},
         {"SYSTEM", nullptr, false, u"UnknownUser"},
     };
