@@ -108,6 +108,11 @@ TEST_F(DdmCommandTest, ValuesWithoutAPlaceAreRefused)
         {"no stapling edge of that code", "326=100", "326 integer 0"},
         {"paper width below zero", "10=-1", "10 integer 2159"},
         {"paper width beyond the field's 16 bits", "10=70000", "10 integer 2159"},
+        // The resolution fields refuse what they cannot hold as the paper's do,
+        // rather than keep its low 16 bits (70000 was 4464, 65536 was 0).
+        {"resolution beyond the field's 16 bits", "20=70000", "20 integer 600"},
+        {"resolution of 65536", "20=65536", "20 integer 600"},
+        {"vertical resolution beyond the field's 16 bits", "21=70000", "21 integer 600"},
     };
     for (const Row& row : rows) {
         const std::string id = row.unchanged.substr(0, row.unchanged.find(' '));

@@ -7,6 +7,7 @@
 
 #include "ddm/ddmadapters.h"
 #include "idevicemodelmgr.h"
+#include "routines/publicfields.h"
 #include "support/convert.h"
 #include "win/devmode.h"
 
@@ -356,8 +357,12 @@ HRESULT CDdmAdpt_ResolutionPQYR::GetInteger(DEVMODEW* devmode, DWORD, WORD id, s
 HRESULT CDdmAdpt_ResolutionPQYR::SetInteger(DEVMODEW* devmode, DWORD, WORD id, std::int32_t value)
 {
     DEVMODEW* target = TargetDevmode(devmode);
-    const auto field = static_cast<SHORT>(static_cast<std::uint16_t>(value & 0xFFFF));
     if (target == nullptr) return E_FAIL;
+    // A resolution the field cannot hold is refused, as a paper size is,
+    // rather than cut to its low 16 bits (70000 would become 4464).
+    const PublicField* range = FindPublicField(id == kResolutionItem ? "PrintQuality" : "YResolution");
+    if (range == nullptr || value < range->lowest || value > range->highest) return E_FAIL;
+    const auto field = static_cast<SHORT>(value);
     if (id == kResolutionItem)
         target->dmPrintQuality = field;
     else if (id == kYResolutionItem)

@@ -264,8 +264,22 @@ TEST(DdmItemAdapters, PrintQualityCombinesTheResolutionFields)
     EXPECT_EQ(model.devmode.dmYResolution, 300) << "the low half is not written";
     EXPECT_EQ(model.Read(14), 600 * 65536 + 300);
     EXPECT_EQ(model.Read(21), 300);
-    ASSERT_EQ(model.Write(21, 0x10258), S_OK);
-    EXPECT_EQ(model.devmode.dmYResolution, 0x258) << "the low 16 bits";
+    // A resolution its field cannot hold is refused, not cut to its low 16
+    // bits; the field keeps its value.
+    const struct {
+        WORD id;
+        std::int32_t value;
+    } refused[] = {{21, 0x10258}, {21, 70000}, {20, 65536}, {20, 32768}, {20, -32769}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(std::to_string(r.id) + "=" + std::to_string(r.value));
+        EXPECT_TRUE(FAILED(model.Write(r.id, r.value)));
+        EXPECT_EQ(model.devmode.dmPrintQuality, 600);
+        EXPECT_EQ(model.devmode.dmYResolution, 300);
+    }
+    ASSERT_EQ(model.Write(21, 32767), S_OK);
+    EXPECT_EQ(model.devmode.dmYResolution, 32767);
+    ASSERT_EQ(model.Write(20, -4), S_OK) << "a negative quality (draft .. high) is a value of the field";
+    EXPECT_EQ(model.devmode.dmPrintQuality, -4);
 }
 
 TEST(DdmItemAdapters, JobTypeDelayAndAccounting)
