@@ -61,10 +61,24 @@ export ASAN_OPTIONS="$ASAN_OPTIONS:malloc_context_size=2"
 # takes them when the machine has one with room and keeps the extended
 # attributes the platform records file owners in; the folder is removed at
 # the end (pictures a golden test kept for review are moved out first).
+#
+# A run killed outright (SIGKILL) never reaches that removal: each run's
+# folder records the run (its process id and start time), and a run removes
+# the folders of runs that are gone, before it looks for room. Only those: a
+# folder of a run still going, of another user, or without the record (not
+# made here) is left alone.
+run_of() { [ -r "/proc/$1/stat" ] && echo "$1 $(sed 's/.*) //' "/proc/$1/stat" | cut -d' ' -f20)"; }
+for left in /dev/shm/kvpf-tests.*; do
+  [ -d "$left" ] && [ ! -L "$left" ] && [ -O "$left" ] && [ -f "$left/run" ] || continue
+  read -r left_pid left_start < "$left/run" || continue
+  case "$left_pid" in '' | *[!0-9]*) continue ;; esac
+  [ "$(run_of "$left_pid")" = "$left_pid $left_start" ] || rm -rf "$left"
+done
 test_tmp=""
 if [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ] &&
    [ "$(df -Pk /dev/shm | awk 'NR == 2 {print $4}')" -ge $((4 * 1024 * 1024)) ]; then
   test_tmp=$(mktemp -d /dev/shm/kvpf-tests.XXXXXX)
+  run_of $$ > "$test_tmp/run"
   if ! python3 -c 'import os, sys; f = sys.argv[1] + "/probe"; open(f, "w").close(); os.setxattr(f, "user.kvpf.probe", b"1")' \
        "$test_tmp" 2>/dev/null; then
     rm -rf "$test_tmp"
