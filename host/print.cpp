@@ -177,8 +177,9 @@ std::unique_ptr<SettingsSession> ApplicationSession(const Arguments& args, bool 
 
 // Tells the spooler that the job's output is written, as the port does once
 // it has sent a job: a printer that keeps printed jobs keeps the job and its
-// spool file, any other drops both; a job not spooled whole stays as it is.
-// Says, for the print's last line, where the spool file is afterwards.
+// spool file, any other drops both; a job not spooled whole, or whose spool
+// file cannot be removed, stays as it is. Says, for the print's last line,
+// what became of the job and where its spool file is afterwards.
 std::string SendToPrinter(const std::string& printer, DWORD jobId)
 {
     const std::string spoolFile = machine::SpoolFilePath(jobId);
@@ -187,8 +188,9 @@ std::string SendToPrinter(const std::string& printer, DWORD jobId)
     if (!OpenPrinterW(name.c_str(), handle.out(), nullptr) ||
         !SetJobW(handle.get(), jobId, 0, nullptr, JOB_CONTROL_SENT_TO_PRINTER))
         return "; the job stays in the queue (" + WinErrorText(GetLastError()) + "), its spool file at " + spoolFile;
-    std::error_code error;
-    if (std::filesystem::exists(spoolFile, error))
+    // The job still in the queue is one the printer keeps.
+    DWORD needed = 0;
+    if (!GetJobW(handle.get(), jobId, 1, nullptr, 0, &needed) && GetLastError() == ERROR_INSUFFICIENT_BUFFER)
         return "; the printer keeps printed jobs: the job stays in its queue, its spool file at " + spoolFile;
     return " and removed from the spool folder";
 }
@@ -365,6 +367,7 @@ int RunPrintUnidrv(const Arguments& args, std::ostream& out)
 
 int RunPrint(const Arguments& args, std::ostream& out)
 {
+    testpoints::ArmFaults();
     // --core unidrv prints through the Unidrv core and its renderer.
     if (args.core == "unidrv") return RunPrintUnidrv(args, out);
     if (!args.overlays.empty()) throw UsageError("--overlay is for the Unidrv core");

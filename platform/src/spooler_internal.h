@@ -258,6 +258,9 @@ void FinishDocument(PrinterHandle& handle);
 
 // Removes the spool files of the jobs, ignoring those already gone.
 void RemoveSpoolFiles(const std::vector<std::int64_t>& jobs);
+// Removes the job's spool file (one already gone is fine); else raises the
+// system's error, its detail naming the file. Fault switch "RemoveSpoolFile".
+void RemoveSpoolFile(std::int64_t job);
 
 // Creates the spooler's forms key when it is missing (its last-write time
 // then starts now); an existing key is left as it is.

@@ -1,8 +1,12 @@
 // Documents and jobs: a document written through a printer handle goes to
 // the job's spool file; the job's row keeps its state, size and pages.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
+#include "filepath.h"
 #include "spooler_internal.h"
 #include "win/sysinfo.h"
 
@@ -39,6 +43,16 @@ void RemoveSpoolFiles(const std::vector<std::int64_t>& jobs)
 {
     std::error_code ec;
     for (std::int64_t job : jobs) fs::remove(machine::SpoolFilePath(static_cast<DWORD>(job)), ec);
+}
+
+void RemoveSpoolFile(std::int64_t job)
+{
+    const std::string path = machine::SpoolFilePath(static_cast<DWORD>(job));
+    DWORD error = machine::TakeFault("RemoveSpoolFile");
+    if (error == 0 && ::unlink(path.c_str()) != 0 && errno != ENOENT) error = platform::ErrorFromErrno(errno, path);
+    if (error == 0) return;
+    machine::SetErrorDetail(error, "the spool file " + path + " cannot be removed");
+    Throw(error, "the spool file cannot be removed");
 }
 
 // Ends the handle's open document (the caller holds docLock).
@@ -271,15 +285,20 @@ BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWOR
             }
             if ((status & JOB_STATUS_PRINTED) == 0) Throw(ERROR_INVALID_PARAMETER, "the job is not spooled whole");
             const bool keep = (printer.attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS) != 0;
-            if (keep)
+            if (keep) {
                 tx.Prepare("UPDATE jobs SET status = ?2 WHERE id = ?1")
                     .Bind(1, static_cast<std::int64_t>(JobId))
                     .Bind(2, static_cast<std::int64_t>(status | JOB_STATUS_COMPLETE))
                     .Run();
-            else
+            } else {
+                // The spool file goes first, and the job's record only once
+                // it is gone: a file that cannot be removed keeps its job in
+                // the queue (the call fails, saying so), never a file no job
+                // names.
+                RemoveSpoolFile(static_cast<std::int64_t>(JobId));
                 tx.Prepare("DELETE FROM jobs WHERE id = ?1").Bind(1, static_cast<std::int64_t>(JobId)).Run();
+            }
             tx.Commit();
-            if (!keep) RemoveSpoolFiles({static_cast<std::int64_t>(JobId)});
             return TRUE;
         }
         if (Level != 1) Throw(ERROR_INVALID_LEVEL, "job level");

@@ -930,7 +930,8 @@ TEST_F(SpoolerTest, AbortedDocumentLeavesNeitherJobNorSpoolFile)
 
 // Once the port has written a job's output the spooler drops the job and its
 // spool file, unless the printer keeps printed jobs; a job still spooling is
-// refused and keeps both.
+// refused and keeps both. A spool file that cannot be removed fails the call
+// and keeps its job, until a later call removes both.
 TEST_F(SpoolerTest, ASentJobLeavesTheSpoolFolderUnlessThePrinterKeepsPrintedJobs)
 {
     ASSERT_TRUE(InstallDriver()) << GetLastError();
@@ -938,8 +939,10 @@ TEST_F(SpoolerTest, ASentJobLeavesTheSpoolFolderUnlessThePrinterKeepsPrintedJobs
         const char16_t* printer;
         DWORD attributes;
         bool kept;
-    } cases[] = {{u"Plain Printer", PRINTER_ATTRIBUTE_QUEUED, false},
-                 {u"Keeping Printer", PRINTER_ATTRIBUTE_QUEUED | PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS, true}};
+        bool removalFails;
+    } cases[] = {{u"Plain Printer", PRINTER_ATTRIBUTE_QUEUED, false, false},
+                 {u"Keeping Printer", PRINTER_ATTRIBUTE_QUEUED | PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS, true, false},
+                 {u"Stuck Printer", PRINTER_ATTRIBUTE_QUEUED, false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(machine::ToUtf8(c.printer));
         PRINTER_INFO_2W info{};
@@ -966,6 +969,18 @@ TEST_F(SpoolerTest, ASentJobLeavesTheSpoolFolderUnlessThePrinterKeepsPrintedJobs
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
         EXPECT_FALSE(SetJobW(printer, job, 0, nullptr, 3)) << "a command the spooler does not model";
         EXPECT_TRUE(std::filesystem::exists(machine::SpoolFilePath(job)));
+        if (c.removalFails) {
+            machine::SetFault("RemoveSpoolFile", ERROR_ACCESS_DENIED, 1);
+            EXPECT_FALSE(SetJobW(printer, job, 0, nullptr, JOB_CONTROL_SENT_TO_PRINTER));
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+            EXPECT_NE(machine::ErrorDetail(ERROR_ACCESS_DENIED).find(machine::SpoolFilePath(job) + " cannot be removed"),
+                      std::string::npos)
+                << machine::ErrorDetail(ERROR_ACCESS_DENIED);
+            EXPECT_EQ(ReadHostFile(machine::SpoolFilePath(job)), "%!PS\n");
+            DWORD needed = 0;
+            EXPECT_FALSE(GetJobW(printer, job, 1, nullptr, 0, &needed));
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER)) << "the job stays queued";
+        }
         ASSERT_TRUE(SetJobW(printer, job, 0, nullptr, JOB_CONTROL_SENT_TO_PRINTER)) << GetLastError();
         EXPECT_EQ(std::filesystem::exists(machine::SpoolFilePath(job)), c.kept);
         DWORD needed = 0;

@@ -40,11 +40,15 @@
 // ("<root>/spool/<job id>.spl"); EndDocPrinter closes it and marks the job
 // JOB_STATUS_PRINTED. Jobs stay in the queue until their output is written
 // (SetJobW, JOB_CONTROL_SENT_TO_PRINTER) and the printer does not keep
-// printed jobs, until AbortPrinter, or until the printer is deleted.
+// printed jobs, until AbortPrinter, or until the printer is deleted. A job
+// whose output is written leaves the queue only once its spool file is
+// removed: when it cannot be, SetJobW fails with the system's error (its
+// detail naming the file) and the job stays, as a later call can end it.
 //
 // Fault switches (machine::SetFault): every call but ClosePrinter has one
 // under its own name ("OpenPrinterW", "GetPrinterDataExW", ...) that fails it
-// with the armed error before it does anything.
+// with the armed error before it does anything. "RemoveSpoolFile" fails the
+// removal of a written job's spool file in SetJobW, as a failed unlink does.
 #pragma once
 
 #include <string>

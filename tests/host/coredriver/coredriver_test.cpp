@@ -187,7 +187,9 @@ TEST_F(CoreDriverTest, ADocumentWithoutPagesIsStillAWholeJob)
 
 // The copy is what the job wrote, and once it is written the spooler drops
 // the job and its spool file, unless the printer keeps printed jobs: then
-// the job stays in the queue and the print names its spool file.
+// the job stays in the queue and the print names its spool file. A spool
+// file that cannot be removed keeps its job in the queue, and the print says
+// so.
 TEST_F(CoreDriverTest, ThePrintCommandCopiesTheSpoolFileAndSaysWhatItWrote)
 {
     // A second printer of the sample's driver that keeps printed jobs.
@@ -211,12 +213,18 @@ TEST_F(CoreDriverTest, ThePrintCommandCopiesTheSpoolFileAndSaysWhatItWrote)
     const struct {
         const char* printer;
         bool kept;
-    } cases[] = {{kSamplePrinter, false}, {"Keeping Printer", true}};
+        const char* fault;  // of the platform, for the spool file's removal
+    } cases[] = {{kSamplePrinter, false, nullptr},
+                 {"Keeping Printer", true, nullptr},
+                 {kSamplePrinter, true, "RemoveSpoolFile=5"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.printer);
+        SCOPED_TRACE(std::string(c.printer) + (c.fault != nullptr ? " failing its removal" : ""));
         const hosttest::ProcessResult r = hosttest::RunHost(
             {"print", c.printer, "--set", "Duplex=DuplexLongEdge", input, output}, Root(), io,
-            {"", {"KVPF_RECORDING_PLUGIN_LOG=" + journal_}});
+            c.fault == nullptr ? hosttest::HostOptions{"", {"KVPF_RECORDING_PLUGIN_LOG=" + journal_}}
+                               : hosttest::HostOptions{KVPF_HOST_TESTPOINTS_BINARY,
+                                                       {"KVPF_RECORDING_PLUGIN_LOG=" + journal_,
+                                                        std::string("KVPF_HOST_FAULTS=") + c.fault}});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const std::size_t at = r.out.find(" pages) on \"" + std::string(c.printer) + "\" as job ");
         ASSERT_NE(at, std::string::npos) << r.out;
@@ -227,7 +235,24 @@ TEST_F(CoreDriverTest, ThePrintCommandCopiesTheSpoolFileAndSaysWhatItWrote)
         EXPECT_EQ(copy.rfind("%!PS-Adobe-3.0\r\n", 0), 0u);
         EXPECT_EQ(Count(copy, "%%Page: "), 3u);
         EXPECT_EQ(Calls().back(), "DisableDriver");
-        if (c.kept) {
+        const std::string jobId = job.substr(0, job.find(';'));
+        if (c.fault != nullptr) {
+            // Said as it is, and the job keeps its record while its file
+            // stays: the queue still lists it.
+            EXPECT_NE(r.out.find("is copied to " + output + "; the job stays in the queue (ERROR_ACCESS_DENIED (5)"),
+                      std::string::npos)
+                << r.out;
+            EXPECT_NE(r.out.find("the spool file " + spoolFile + " cannot be removed"), std::string::npos) << r.out;
+            EXPECT_EQ(r.out.find("keeps printed jobs"), std::string::npos) << r.out;
+            EXPECT_EQ(ReadHostFile(spoolFile), copy);
+            win::ScopedPrinter queue;
+            const std::u16string name = machine::FromUtf8(c.printer);
+            ASSERT_TRUE(OpenPrinterW(name.c_str(), queue.out(), nullptr));
+            const DWORD id = static_cast<DWORD>(std::stoul(jobId));
+            DWORD needed = 0;
+            EXPECT_FALSE(GetJobW(queue.get(), id, 1, nullptr, 0, &needed));
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER)) << "the job is still queued";
+        } else if (c.kept) {
             EXPECT_NE(r.out.find("is copied to " + output +
                                  "; the printer keeps printed jobs: the job stays in its queue, its spool file at " +
                                  spoolFile + "\n"),
@@ -240,13 +265,14 @@ TEST_F(CoreDriverTest, ThePrintCommandCopiesTheSpoolFileAndSaysWhatItWrote)
             EXPECT_FALSE(std::filesystem::exists(spoolFile));
         }
     }
-    // Only the kept job's spool file is left in the spool folder.
+    // Only the kept job's spool file and the one that could not be removed
+    // are left in the spool folder.
     std::size_t left = 0;
     for (const auto& entry : std::filesystem::directory_iterator(Root() + "/spool")) {
         ++left;
         EXPECT_EQ(entry.path().extension(), ".spl");
     }
-    EXPECT_EQ(left, 1u);
+    EXPECT_EQ(left, 2u);
 }
 
 struct RefusedPrint {
