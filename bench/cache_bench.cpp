@@ -236,6 +236,27 @@ BENCHMARK(BM_FeatureDefaultThroughAccess)->Unit(benchmark::kNanosecond);
 // printer handle: every object that needs the description does this, and
 // each such request asks whether a printer changed since (goal: at most
 // 1 microsecond a request, the time per iteration against goal_ns).
+//
+// The question costs one system call, a read of the printer change
+// counter's file watch that finds no event, and no cheaper check keeps what
+// the counter promises. A shared mapping of the counter file read with an
+// atomic load needs no call, but a file cut short (any process of the
+// machine may cut it) makes that load fault where a read reports, and a file
+// removed or replaced leaves the mapping on the old one: the change the next
+// process counts in the new file goes unseen until the name is looked at,
+// which is the call again. A thread that waits on the watch and raises a
+// flag answers from memory until it has run, so a change another process
+// made and then told this one of can be missed.
+//
+// Measured in the sanitized Debug tree on a machine loaded by other work
+// (medians of five runs, interleaved): 2.57 us a request, 1.54 us with the
+// watch's read left out, so the call costs about 1 us. A person pays that a
+// request: "drvhost sheet PRINTER document" makes 174 requests and a print
+// of the sample letter 139, 0.2 ms of the sheet's 340 ms and 0.14 ms of the
+// print's 290 ms, inside the spread of either; BM_DocumentSheetWithEveryPage/1
+// measured 335 ms with the read and 349 ms without it, and
+// BM_BasicPageOptionChangeWithRefresh/1 (under one request a change) 3.17 ms
+// and 3.38 ms.
 void BM_HeldDescription(benchmark::State& state)
 {
     CacheBenchMachine& m = Machine();

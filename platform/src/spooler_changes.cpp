@@ -29,7 +29,10 @@
 // last look is older than kLookAgainNs. The watch's events are queued as the
 // change is made, before the writer's call returns: a look after a change of
 // another process (that process ended, or told this one) always finds its
-// event, so no change is missed. Taking no event costs one system call. When
+// event, so no change is missed. Taking no event costs one system call; a
+// shared mapping of the file would cost none, but faults where a read
+// reports a file cut short, and stays on the old file when the name is
+// removed or replaced, so it would need that call all the same. When
 // no watch can be had (the user's watches are used up) every question looks
 // at the file, as correct and slower.
 #include <fcntl.h>
