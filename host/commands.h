@@ -104,6 +104,11 @@ int RunVersionInfo(const Arguments& args, std::ostream& out);
 int RunCheckText(const Arguments& args, std::ostream& out);
 int RunDevmode(const Arguments& args, std::ostream& out);
 int RunSheet(const Arguments& args, std::ostream& out);
+// Refuse (UsageError), without touching the machine, the words of sheet,
+// of jobheader and jobinfo and of ddm that no machine could take.
+void CheckSheetWords(const Arguments& args);
+void CheckJobWords(const Arguments& args);
+void CheckDdmWords(const Arguments& args);
 int RunShowDevmode(const Arguments& args, std::ostream& out);
 int RunPortal(const Arguments& args, std::ostream& out);
 int RunAddJob(const Arguments& args, std::ostream& out);

@@ -19,6 +19,7 @@
 #include "host/coredriver/coredriver.h"
 #include "host/devmode_file.h"
 #include "host/host_error.h"
+#include "host/utf8_text.h"
 #include "host/printer_handle.h"
 #include "machine/machine.h"
 #include "spooler/spoolerblock.h"
@@ -86,7 +87,7 @@ bool ReadNumber(const std::string& text, long& value)
 WORD ParseId(const std::string& text)
 {
     long id = 0;
-    if (!ReadNumber(text, id) || id <= 0 || id > 0xFFFF) throw UsageError("\"" + text + "\" is no item ID");
+    if (!ReadNumber(text, id) || id <= 0 || id > 0xFFFF) throw UsageError(ShownText(text) + " is no item ID");
     return static_cast<WORD>(id);
 }
 
@@ -121,7 +122,7 @@ Options Parse(const Arguments& args)
             options.getIds.push_back(ParseId(word));
         } else if (list == Set) {
             const std::size_t equals = word.find('=');
-            if (equals == std::string::npos) throw UsageError("\"" + word + "\" is no ID=VALUE");
+            if (equals == std::string::npos) throw UsageError(ShownText(word) + " is no ID=VALUE");
             const std::string value = word.substr(equals + 1);
             options.sets.emplace_back(ParseId(word.substr(0, equals)), value);
             // A number travels as the packet's 32 bits: a decimal one is
@@ -132,11 +133,11 @@ Options Parse(const Arguments& args)
             const long highest = decimal ? std::numeric_limits<std::int32_t>::max()
                                          : static_cast<long>(std::numeric_limits<std::uint32_t>::max());
             if (ReadNumber(value, number) && (number < std::numeric_limits<std::int32_t>::min() || number > highest))
-                throw UsageError("\"" + value + "\" is no 32-bit number (from " +
+                throw UsageError(ShownText(value) + " is no 32-bit number (from " +
                                  std::to_string(std::numeric_limits<std::int32_t>::min()) + " to " +
                                  std::to_string(highest) + ")");
         } else {
-            throw UsageError("unknown word \"" + word + "\"");
+            throw UsageError("unknown word " + ShownText(word));
         }
     }
     return options;
@@ -300,6 +301,8 @@ void EnsurePrinterDevmode(const std::string& printerName, std::ostream& out)
 }
 
 }  // namespace
+
+void CheckDdmWords(const Arguments& args) { Parse(args); }
 
 int RunDdm(const Arguments& args, std::ostream& out)
 {

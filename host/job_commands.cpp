@@ -11,6 +11,7 @@
 #include "dhdllproxy.h"
 #include "host/commands.h"
 #include "host/host_error.h"
+#include "host/utf8_text.h"
 #include "host/printer_handle.h"
 #include "host/settings_session.h"
 #include "host/spooler_queries.h"
@@ -45,7 +46,7 @@ JobOptions ParseJobOptions(const Arguments& args)
     const std::string& job = args[1];
     std::uint32_t id = 0;
     if (!Kvpf::ParseWholeNumber(job, id) || id == 0)
-        throw UsageError("the job id is a positive number, not \"" + job + "\"");
+        throw UsageError("the job id is a positive number, not " + ShownText(job));
     options.jobId = id;
     options.sets = args.sets;
     return options;
@@ -99,6 +100,8 @@ int RunConnection(const Arguments& args, std::ostream& out)
     out << ".\n";
     return kExitOk;
 }
+
+void CheckJobWords(const Arguments& args) { ParseJobOptions(args); }
 
 int RunJobHeader(const Arguments& args, std::ostream& out)
 {

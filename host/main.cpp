@@ -190,7 +190,7 @@ const std::vector<Command> kCommands = {
       host::FlagOption("--read-only", &Arguments::readOnly,
                        "open the sheet for a user who may not change the settings")},
      "open the document or device sheet, list it and run a script on it",
-     kSheetDetails.c_str(), true, true},
+     kSheetDetails.c_str(), true, true, host::CheckSheetWords},
     {"show-devmode", host::RunShowDevmode, "PRINTER_NAME FILE", 2, 2, {},
      "show a devmode file: the plug-in block and the public fields",
      "show a devmode file: the plug-in block's header, each of its values read straight from the block "
@@ -284,7 +284,7 @@ const std::vector<Command> kCommands = {
      "written), 1 the bare attributes (\"@JOMO=\", \"@PL>\", \"@KEY=VALUE\" lines, \"@EOJO\"), 2 the \"@PJL "
      "SET\" lines and the language switch without the job attributes, 3 (the default) the full header: \"@PJL "
      "JOB\", the \"@PJL SET\" lines and each attribute as \"@PJL SET JOBATTR=\"",
-     true, true},
+     true, true, host::CheckJobWords},
     {"jobinfo", host::RunJobInfo, "PRINTER_NAME JOB", 2, 2,
      {host::SetOption(),
       host::WordOption("--out", "FILE", &Arguments::outFile,
@@ -292,7 +292,7 @@ const std::vector<Command> kCommands = {
      "write a job's information record and name its hand-over file",
      "after the --set values, collect the job's information record and write it serialised to FILE (else in "
      "hexadecimal), and print the name of its hand-over file",
-     true, true},
+     true, true, host::CheckJobWords},
     {"print", host::RunPrint, "PRINTER_NAME INPUT.ps OUTPUT", 3, 3,
      {host::WordOption("--devmode", "FILE", &Arguments::devmodeFile,
                        "the job's devmode; without it, the user's default devmode of the printer"),
@@ -421,7 +421,7 @@ const std::vector<Command> kCommands = {
      "query and the get of the items (all, or the IDs listed), the watermark names, the margins list and commit; "
      "prints each packet's result code and the items (public ID, type, value). No session (no mutex) or a failed "
      "create exits 1",
-     true, true},
+     true, true, host::CheckDdmWords},
     {"watermark", host::RunWatermark, "PRINTER_NAME png|ps OUT", 3, 3,
      {kReadDevmode,
       host::SetOption()},

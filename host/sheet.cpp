@@ -21,6 +21,7 @@
 #include "host/coredriver/coredriverui.h"
 #include "host/devmode_file.h"
 #include "host/host_error.h"
+#include "host/utf8_text.h"
 #include "host/printer_handle.h"
 #include "host/sheet_layout.h"
 #include "host/sheet_session.h"
@@ -32,6 +33,13 @@
 #include "win/compstui.h"
 
 namespace host {
+void CheckSheetWords(const Arguments& args)
+{
+    if (args[1] != "document" && args[1] != "device")
+        throw UsageError("the sheet is document or device, not " + ShownText(args[1]));
+    CheckPrinterName(args[0]);
+}
+
 int RunSheet(const Arguments& args, std::ostream& out)
 {
     testpoints::ArmFaults();
@@ -41,9 +49,7 @@ int RunSheet(const Arguments& args, std::ostream& out)
     const std::string& pngFolder = args.pngFolder;
     const bool readOnly = args.readOnly;
     const bool geometry = args.geometry;
-    if (positional[1] != "document" && positional[1] != "device")
-        throw UsageError("the sheet is document or device, not \"" + positional[1] + "\"");
-    CheckPrinterName(positional[0]);
+    CheckSheetWords(args);
     std::vector<ScriptLine> script = ReadScript(scriptFile);
     if (!pngFolder.empty()) std::filesystem::create_directories(pngFolder);
 

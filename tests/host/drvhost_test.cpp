@@ -434,6 +434,10 @@ TEST_F(DrvhostTest, ABadCommandLineIsRefusedBeforeAnythingIsMade)
         {{"setting", "user", ".."}, "\"..\" is no user name"},
         {{"setting", "clock", "garbage"}, "\"garbage\" is no value of clock"},
         {{"setting", std::string(100, 'n')}, "unknown machine setting \"" + std::string(60, 'n') + "...\" (100 bytes)"},
+        {{"ddm", "P", "set", "20"}, "\"20\" is no ID=VALUE"},
+        {{"ddm", "P", "get", "0"}, "\"0\" is no item ID"},
+        {{"jobheader", "P", "12x"}, "the job id is a positive number, not \"12x\""},
+        {{"sheet", "P", "neither"}, "the sheet is document or device, not \"neither\""},
     };
     const std::string freshRoot = Root() + "/not-yet-made";
     for (const Case& c : cases) {
