@@ -60,7 +60,7 @@ bool HoldsContent(const std::string& hostPath, const StagedFile& content)
     bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) == content.Size();
     std::vector<char> installed;
     if (same) {
-        content.ForEachPiece([&](const char* piece, std::size_t size) {
+        content.ForEachBlock([&](const char* block, std::size_t size) {
             if (!same) return;
             installed.resize(size);
             std::size_t done = 0;
@@ -70,7 +70,7 @@ bool HoldsContent(const std::string& hostPath, const StagedFile& content)
                 if (got <= 0) break;
                 done += static_cast<std::size_t>(got);
             }
-            same = done == size && std::memcmp(installed.data(), piece, size) == 0;
+            same = done == size && std::memcmp(installed.data(), block, size) == 0;
         });
     }
     ::close(fd);
@@ -91,12 +91,12 @@ void ReplaceWhole(const std::u16string& path, const StagedFile& content)
                                          FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) fail(GetLastError());
         try {
-            // The first piece is half the file at most, so that a test can
+            // The first block is half the file at most, so that a test can
             // stop the program between the first part and the rest.
-            content.ForEachPiece([&](const char* piece, std::size_t size) {
+            content.ForEachBlock([&](const char* block, std::size_t size) {
                 DWORD written = 0;
                 const DWORD chunk = static_cast<DWORD>(size);
-                if (!WriteFile(file.get(), piece, chunk, &written, nullptr) || written != chunk)
+                if (!WriteFile(file.get(), block, chunk, &written, nullptr) || written != chunk)
                     fail(written != chunk && GetLastError() == ERROR_SUCCESS ? ERROR_WRITE_FAULT : GetLastError());
                 testpoints::PartWritten(name);
             });

@@ -34,7 +34,7 @@ public:
     // Deletes the temporary files an install killed half-way left behind.
     void RemoveLeftovers();
 
-    // Makes folder\NAME hold the file's content, copied a piece at a time.
+    // Makes folder\NAME hold the file's content, copied a block at a time.
     // Raises HostError naming the file when it cannot be written (a folder
     // of that name in the way, a full disk) or its source read; the file is
     // as it was then.

@@ -79,7 +79,7 @@ std::string ReadRegularHostFileBytes(const std::string& file, const std::string&
 // comes to mean later.
 std::unique_ptr<std::istream> OpenRegularHostFile(const std::string& file, const std::string& what,
                                                   const std::string& before, const std::string& after);
-// A regular file of the host held open, to be read a piece at a time (a
+// A regular file of the host held open, to be read a block at a time (a
 // file too large to hold whole): opened and checked as
 // ReadRegularHostFileBytes opens it, and refused with HostError `tooLarge`
 // when it has more than `limit` bytes, before any of it is read. It reads

@@ -55,7 +55,7 @@ std::string MissingFileHint(const std::string& folder, const std::string& name, 
 
 // A file of the driver folder, opened to be installed: a description text
 // read whole (it is parsed before anything is installed), any other file
-// held open and copied from later a piece at a time. Raises HostError when
+// held open and copied from later a block at a time. Raises HostError when
 // it is missing, a folder, anything but a regular file (a FIFO, a device, a
 // socket, or a link to one), unreadable, or larger than such a file can be
 // (a description text larger than the parser takes, any other file larger

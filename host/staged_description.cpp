@@ -65,8 +65,8 @@ public:
         if (out == nullptr) throw HostError("cannot stage " + file.name + " in " + host_);
         bool ok = true;
         try {
-            file.ForEachPiece([&](const char* piece, std::size_t size) {
-                ok = ok && std::fwrite(piece, 1, size, out) == size;
+            file.ForEachBlock([&](const char* block, std::size_t size) {
+                ok = ok && std::fwrite(block, 1, size, out) == size;
             });
         } catch (...) {
             std::fclose(out);
@@ -91,13 +91,13 @@ std::string InSourceFolder(std::string message, const std::string& stagedPrefix,
 
 }  // namespace
 
-void StagedFile::ForEachPiece(const std::function<void(const char* piece, std::size_t size)>& take) const
+void StagedFile::ForEachBlock(const std::function<void(const char* block, std::size_t size)>& take) const
 {
-    constexpr std::uint64_t kPiece = 1u << 20;
+    constexpr std::uint64_t kBlock = 1u << 20;
     const std::uint64_t size = Size();
-    std::vector<char> buffer(file != nullptr ? static_cast<std::size_t>(std::min(size, kPiece)) : 0);
+    std::vector<char> buffer(file != nullptr ? static_cast<std::size_t>(std::min(size, kBlock)) : 0);
     for (std::uint64_t done = 0; done < size;) {
-        const std::uint64_t part = std::min(done == 0 ? (size + 1) / 2 : size - done, kPiece);
+        const std::uint64_t part = std::min(done == 0 ? (size + 1) / 2 : size - done, kBlock);
         if (file == nullptr) {
             take(bytes.data() + done, static_cast<std::size_t>(part));
         } else {

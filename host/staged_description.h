@@ -20,18 +20,18 @@ namespace host {
 // A file install copies, opened before the machine changes: held whole (a
 // description text, which is parsed before anything is installed, or a
 // stand-in), or the driver folder's file held open and copied from it a
-// piece at a time, so that no file is ever read into memory whole.
+// block at a time, so that no other file is ever read into memory whole.
 struct StagedFile {
     std::string name;
     std::string bytes;  // the content, unless `file` is set
     std::shared_ptr<const RegularHostFile> file;
 
     std::uint64_t Size() const { return file != nullptr ? file->Size() : bytes.size(); }
-    // Hands the content to `take` in order, in pieces of at most a megabyte;
-    // the first piece is at most half of it (a test may stop the program
+    // Hands the content to `take` in order, in blocks of at most a megabyte;
+    // the first block is at most half of it (a test may stop the program
     // between the first part and the rest). Raises HostError when the file
     // cannot be read whole.
-    void ForEachPiece(const std::function<void(const char* piece, std::size_t size)>& take) const;
+    void ForEachBlock(const std::function<void(const char* block, std::size_t size)>& take) const;
 };
 
 // The most bytes any other file of a driver folder may hold: far more than
