@@ -31,18 +31,18 @@ std::u16string BaseName(const std::u16string& path)
     return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
 
-// The file's bytes; none when there is no such file. Raises HostError for a
-// folder of that name or a file that cannot be read.
-std::optional<std::string> ReadExisting(const std::u16string& path)
+// The file held open, so that its content outlives the rename over its
+// name and can be copied back a block at a time (the plug-in libraries are
+// large: none is held in memory); null when there is no such file. Raises
+// HostError for a folder of that name or a file that cannot be read.
+std::shared_ptr<const RegularHostFile> OpenExisting(const std::u16string& path)
 {
     const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+    if (attributes == INVALID_FILE_ATTRIBUTES) return nullptr;
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         throw HostError("cannot write " + Utf8(path) + ": a folder of that name is in the way");
-    // Read in one piece of the file's size: the plug-in libraries are large,
-    // and a growing stream copies them several times over.
     try {
-        return ReadHostFileBytes(machine::HostPath(path));
+        return std::make_shared<const RegularHostFile>(machine::HostPath(path), "", "", "", UINT64_MAX, "");
     } catch (const HostError&) {
         throw HostError("cannot read " + Utf8(path) + " to keep its earlier content");
     }
@@ -142,9 +142,9 @@ void DriverFileWriter::Write(const StagedFile& file)
 {
     const std::u16string path = folder_ + u"\\" + machine::FromUtf8(file.name);
     if (HoldsContent(machine::HostPath(path), file)) return;
-    // The file differs (or is missing): its earlier bytes are kept for a
-    // roll-back.
-    std::optional<std::string> before = ReadExisting(path);
+    // The file differs (or is missing): its earlier content is kept open
+    // for a roll-back.
+    std::shared_ptr<const RegularHostFile> before = OpenExisting(path);
     ReplaceWhole(path, file);
     earlier_.push_back({path, std::move(before)});
 }
@@ -154,8 +154,8 @@ void DriverFileWriter::RollBack(const std::vector<std::u16string>& inUse)
     kept_ = true;
     for (auto it = earlier_.rbegin(); it != earlier_.rend(); ++it) {
         try {
-            if (it->bytes) {
-                ReplaceWhole(it->path, StagedFile{"", std::move(*it->bytes), nullptr});
+            if (it->before != nullptr) {
+                ReplaceWhole(it->path, StagedFile{"", "", it->before});
             } else if (std::none_of(inUse.begin(), inUse.end(),
                                     [&](const std::u16string& used) { return SameNameIgnoringCase(used, it->path); })) {
                 DeleteFileW(it->path.c_str());

@@ -5,12 +5,14 @@
 //
 // Each file is written under a temporary name in the same folder and then
 // renamed over the old one; a file that already holds the bytes is left
-// alone. The bytes a file held before are kept until Keep, so RollBack can
-// restore them. Use it only while holding the InstallLock: the temporary
+// alone. A file replaced is held open (its content outlives the rename, and
+// none of it is read into memory) until the writer ends, so RollBack can
+// copy it back. Use it only while holding the InstallLock: the temporary
 // names are fixed, and RemoveLeftovers takes any it finds for those of an
 // install that died.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,7 +56,7 @@ public:
 private:
     struct Earlier {
         std::u16string path;
-        std::optional<std::string> bytes;  // none: the file did not exist
+        std::shared_ptr<const RegularHostFile> before;  // null: the file did not exist
     };
 
     std::u16string folder_;
