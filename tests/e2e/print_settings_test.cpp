@@ -408,3 +408,41 @@ TEST_F(PrintSettingsTest, NupPageBordersAreDrawnOnlyWhenAsked)
         EXPECT_GT(SheetInk(framed.sheets[i]), SheetInk(plain.sheets[i])) << "sheet " << i;
     }
 }
+
+// A local form chosen and left again, on each road a person takes back to a
+// fixed paper: the job prints the paper chosen last, not the form.
+TEST_F(PrintSettingsTest, APaperChosenAfterALocalFormIsThePaperPrinted)
+{
+    ASSERT_EQ(Run({"forms", printtest::kSamplePrinter, "add", "MyForm", "100", "150", "local"}).exitCode, 0);
+    ASSERT_EQ(Run({"set", printtest::kSamplePrinter, "PaperSize", "A4"}).exitCode, 0);
+    ASSERT_EQ(Run({"favorite", printtest::kSamplePrinter, "save", "OnA4"}).exitCode, 0);
+    const std::string script = Root() + "/a4.txt";
+    WriteHostFile(script, "page Basic\nselect CMB_T013_PaperSize A4\nok\n");
+    struct Road {
+        const char* name;
+        std::vector<std::string> back;   // the command that chooses A4 again; none: print --set does
+        std::vector<std::string> print;  // print's arguments before the document
+    };
+    const Road roads[] = {
+        {"set", {"set", printtest::kSamplePrinter, "PaperSize", "A4"}, {}},
+        {"sheet", {"sheet", printtest::kSamplePrinter, "document", "--script", script}, {}},
+        {"favorite", {"favorite", printtest::kSamplePrinter, "load", "OnA4"}, {}},
+        {"print --set", {}, {"--set", "PaperSize=A4"}},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        const ProcessResult local = Run({"set", printtest::kSamplePrinter, "PaperSize", "KVL_1"});
+        ASSERT_EQ(local.exitCode, 0) << local.out << local.err;
+        if (!road.back.empty()) {
+            const ProcessResult back = Run(road.back);
+            ASSERT_EQ(back.exitCode, 0) << back.out << back.err;
+            EXPECT_NE(Output({"options", printtest::kSamplePrinter, "PaperSize"}).find("(list): A4 "), std::string::npos);
+        }
+        const std::string job = PrintLetter(road.print);
+        EXPECT_NE(job.find("*PageSize A4"), std::string::npos);
+        EXPECT_EQ(job.find("*CustomPageSize"), std::string::npos);
+        const Rendering r = Render(job);
+        ASSERT_EQ(r.failure, "");
+        SheetSize(r, 595.26, 841.86);
+    }
+}
