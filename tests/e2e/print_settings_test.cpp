@@ -446,3 +446,46 @@ TEST_F(PrintSettingsTest, APaperChosenAfterALocalFormIsThePaperPrinted)
         SheetSize(r, 595.26, 841.86);
     }
 }
+
+// The print margins typed in the Advanced tab's dialog cut each paper's ink
+// where its own entry says: the first entry's on its paper (Letter), the
+// other-size entry's on a paper no entry names (A4), neither on the other.
+TEST_F(PrintSettingsTest, EachMarginsEntryCutsTheInkOfThePaperItNames)
+{
+    const std::string opening = "page Advanced\npush Print Margins\n";
+    struct Step {
+        const char* name;
+        std::string script;  // empty: no change, print again
+        std::vector<std::string> print;
+        double left, top;  // where the ink starts on the sheet, in points
+    };
+    // The letter's frame starts 54 points from the left and 54 from the top
+    // on Letter, 104 from the top on A4.
+    const Step steps[] = {
+        {"Letter, its entry's left margin of 30 mm",
+         opening + "click CHK_D071_SpecifyMargins\nclick RB_D071_Millimeter\ntype SPN_D071_MarginsEntry_Left 30.0\nok\nok\n",
+         {}, 30 * kMillimetre, 54},
+        {"A4, the other sizes' top margin of 60 mm",
+         opening + "click RB_D071_Millimeter\nselect LST_D071_MarginsEntryList Other Sizes\n"
+                   "type SPN_D071_MarginsEntry_Top 60.0\nok\nok\n",
+         {"--set", "PaperSize=A4"}, 54, 60 * kMillimetre},
+        {"Letter again", "", {}, 30 * kMillimetre, 54},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (!step.script.empty()) {
+            WriteHostFile(Root() + "/margins.txt", step.script);
+            const ProcessResult r = Run({"sheet", printtest::kSamplePrinter, "document", "--script", Root() + "/margins.txt"});
+            ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+            ASSERT_NE(r.out.find("closed \"Print Margins\" IDOK"), std::string::npos) << r.out;
+        }
+        const Rendering r = Render(PrintLetter(step.print));
+        ASSERT_EQ(r.failure, "");
+        ASSERT_EQ(r.sheets.size(), 3u);
+        const machine::PngImage& sheet = r.sheets[0];
+        const Box ink = InkBox(sheet, 0, 0, sheet.width, sheet.height);
+        ASSERT_FALSE(ink.Empty());
+        EXPECT_NEAR(ink.left, Pixels(step.left), 1);
+        EXPECT_NEAR(ink.top, Pixels(step.top), 1);
+    }
+}
