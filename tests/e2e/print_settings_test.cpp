@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../ui/watermark/bmp_builder.h"
 #include "machine/machine.h"
 #include "print_fixture.h"
 
@@ -487,5 +488,55 @@ TEST_F(PrintSettingsTest, EachMarginsEntryCutsTheInkOfThePaperItNames)
         ASSERT_FALSE(ink.Empty());
         EXPECT_NEAR(ink.left, Pixels(step.left), 1);
         EXPECT_NEAR(ink.top, Pixels(step.top), 1);
+    }
+}
+
+// A black and white job prints no colour ink, whatever the watermark's
+// colour and style: every mark the plug-in adds is grey, as the document's
+// own colours are, and it is there (more black than the job without it).
+TEST_F(PrintSettingsTest, EveryWatermarkOfABlackAndWhiteJobIsGrey)
+{
+    // A solid red picture, an inch square.
+    WriteHostFile(Root() + "/drive_c/wm.bmp",
+                  watermarktest::BuildBmp({72, 72, 24, 40, 2835}, [](int, int) { return 0xFF0000u; }));
+    const std::vector<std::string> red = {"--set", "ColorMode=Mono", "--set", "wmColor=255", "--set", "wmDensity=100"};
+    const std::vector<std::string> text = {"--set", "wmName=DRAFT", "--set", "wmType=Text", "--set", "wmText=DRAFT"};
+    const std::vector<std::string> picture = {"--set", "wmName=Picture", "--set", "wmType=Bitmap",
+                                              "--set", "wmBitmap=C:\\wm.bmp", "--set", "wmScale=100"};
+    const struct {
+        const char* name;
+        const std::vector<std::string>& kind;
+        std::vector<std::string> style;
+        bool hatched = false;  // too fine for the rendering: looked for in the job
+    } rows[] = {
+        {"text, transparent", text, {"--set", "WatermarkOptions=Transparency"}, true},
+        {"text, over the page", text, {"--set", "WatermarkOptions=Foreground"}},
+        {"text, under the page", text, {"--set", "WatermarkOptions=Background"}},
+        {"text, framed, all over the page", text,
+         {"--set", "WatermarkOptions=Foreground", "--set", "wmBorder=Circle", "--set", "wmRepeatOnWholePage=On"}},
+        {"time stamp", text, {"--set", "wmType=TimeStamp", "--set", "WatermarkOptions=Foreground"}},
+        {"picture, over the page", picture, {"--set", "WatermarkOptions=Foreground"}},
+        {"picture, under the page", picture, {"--set", "WatermarkOptions=Background"}},
+    };
+    const Rendering plain = Render(PrintLetter({"--set", "ColorMode=Mono"}), "plain");
+    ASSERT_EQ(plain.failure, "");
+    ASSERT_EQ(plain.coverage.size(), 3u);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> arguments = red;
+        arguments.insert(arguments.end(), row.kind.begin(), row.kind.end());
+        arguments.insert(arguments.end(), row.style.begin(), row.style.end());
+        const std::string job = PrintLetter(arguments);
+        const Rendering r = Render(job);
+        ASSERT_EQ(r.failure, "");
+        ASSERT_EQ(r.coverage.size(), 3u);
+        for (std::size_t page = 0; page < r.coverage.size(); ++page) {
+            EXPECT_EQ(r.coverage[page].c + r.coverage[page].m + r.coverage[page].y, 0.0) << "page " << page + 1;
+            if (!row.hatched) EXPECT_GT(r.coverage[page].k, plain.coverage[page].k) << "page " << page + 1;
+        }
+        if (row.hatched) {
+            EXPECT_NE(job.find("[/Pattern /DeviceGray] setcolorspace"), std::string::npos);
+            EXPECT_EQ(job.find("[/Pattern /DeviceRGB]"), std::string::npos);
+        }
     }
 }
