@@ -419,23 +419,30 @@ TEST_F(PrintSettingsTest, APaperChosenAfterALocalFormIsThePaperPrinted)
     ASSERT_EQ(Run({"forms", printtest::kSamplePrinter, "add", "MyForm", "100", "150", "local"}).exitCode, 0);
     ASSERT_EQ(Run({"set", printtest::kSamplePrinter, "PaperSize", "A4"}).exitCode, 0);
     ASSERT_EQ(Run({"favorite", printtest::kSamplePrinter, "save", "OnA4"}).exitCode, 0);
-    const std::string script = Root() + "/a4.txt";
+    const std::string script = Root() + "/a4.txt", formScript = Root() + "/form.txt";
     WriteHostFile(script, "page Basic\nselect CMB_T013_PaperSize A4\nok\n");
+    WriteHostFile(formScript, "page Basic\nselect CMB_T013_PaperSize KVL_1\nok\n");
+    const std::vector<std::string> setForm = {"set", printtest::kSamplePrinter, "PaperSize", "KVL_1"};
     struct Road {
         const char* name;
+        std::vector<std::string> form;   // the command that chooses the form
         std::vector<std::string> back;   // the command that chooses A4 again; none: print --set does
         std::vector<std::string> print;  // print's arguments before the document
     };
     const Road roads[] = {
-        {"set", {"set", printtest::kSamplePrinter, "PaperSize", "A4"}, {}},
-        {"sheet", {"sheet", printtest::kSamplePrinter, "document", "--script", script}, {}},
-        {"favorite", {"favorite", printtest::kSamplePrinter, "load", "OnA4"}, {}},
-        {"print --set", {}, {"--set", "PaperSize=A4"}},
+        {"set", setForm, {"set", printtest::kSamplePrinter, "PaperSize", "A4"}, {}},
+        {"sheet",
+         {"sheet", printtest::kSamplePrinter, "document", "--script", formScript},
+         {"sheet", printtest::kSamplePrinter, "document", "--script", script},
+         {}},
+        {"favorite", setForm, {"favorite", printtest::kSamplePrinter, "load", "OnA4"}, {}},
+        {"print --set", setForm, {}, {"--set", "PaperSize=A4"}},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
-        const ProcessResult local = Run({"set", printtest::kSamplePrinter, "PaperSize", "KVL_1"});
+        const ProcessResult local = Run(road.form);
         ASSERT_EQ(local.exitCode, 0) << local.out << local.err;
+        ASSERT_NE(Output({"options", printtest::kSamplePrinter, "PaperSize"}).find("(list): KVL_1 "), std::string::npos);
         if (!road.back.empty()) {
             const ProcessResult back = Run(road.back);
             ASSERT_EQ(back.exitCode, 0) << back.out << back.err;
