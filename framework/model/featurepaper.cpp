@@ -215,6 +215,23 @@ HRESULT CFeature_PaperSize::SetDevmodeCustomSize(std::int32_t width, std::int32_
     return S_OK;
 }
 
+HRESULT CFeature_PaperSize::SetDevmodeFixedPaper(const FormRecord& entry)
+{
+    if (PublicModel() == nullptr) return E_FAIL;
+    if (GetDevmodePaperSize(nullptr, 0) == entry.id) return S_OK;
+    // A form chosen before wrote these fields itself, not through the
+    // core's page size: the core, already on this paper, sees no change to
+    // follow, and the fields would keep the earlier form for the job.
+    std::string name;
+    for (char16_t c : entry.formName) name.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    WritePublicField("dmPaperSize", std::to_string(entry.id));
+    WritePublicField("dmFormName", name);
+    WritePublicField("PaperLength", std::to_string(TenthsOfMillimetre(entry.length)));
+    WritePublicField("PaperWidth", std::to_string(TenthsOfMillimetre(entry.width)));
+    UpdateDevmodeFields(DM_PAPERSIZE | kDmFormName, true);
+    return UpdateDevmodeFields(DM_PAPERLENGTH | DM_PAPERWIDTH, false);
+}
+
 // --- Description and settings answers.
 
 std::int32_t CFeature_PaperSize::GetDmPaperSizeOfOption(const char* option)
@@ -565,6 +582,7 @@ HRESULT CFeature_PaperSize::SelectEntry(const FormRecord& entry, DWORD* status, 
     case kFormFixed:
         hr = apply ? CFeature_PlugIn::ApplyOptions(devmode, size, resolve, pairs, count, written, status)
                    : CFeature_PlugIn::StoreOption(selected.keyword.c_str(), status);
+        if (hr == S_OK) SetDevmodeFixedPaper(selected);
         break;
     case kFormCustom: {
         std::int32_t width = 0, length = 0;

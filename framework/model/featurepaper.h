@@ -114,6 +114,9 @@ public:
     // Paper id 256 with the size in tenths of a millimetre; S_OK (nothing is
     // written without the public model).
     virtual HRESULT SetDevmodeCustomSize(std::int32_t width, std::int32_t length, DWORD* status);
+    // The fixed paper's id, form name and size in the public fields, when
+    // they name another paper (a local or common form chosen before).
+    HRESULT SetDevmodeFixedPaper(const FormRecord& entry);
     virtual std::int32_t GetUserPaperId() { return kUserPaperId; }
     virtual std::int32_t GetCustomPaperId() = 0;
 

@@ -154,6 +154,23 @@ std::vector<FeatureCode> MarkedFeatures(IPrintCoreHelperPS* core, const DEVMODEW
     return features;
 }
 
+void TurnDuplexEdge(IPrintCoreHelperPS* core, std::vector<FeatureCode>& features)
+{
+    for (FeatureCode& feature : features) {
+        if (feature.keyword != "*Duplex") continue;
+        const char* other = feature.option == "DuplexNoTumble" ? "DuplexTumble"
+                            : feature.option == "DuplexTumble" ? "DuplexNoTumble"
+                                                               : nullptr;
+        DWORD type = 0, bytes = 0;
+        const BYTE* data = nullptr;
+        if (other == nullptr || core->GetOptionAttribute("Duplex", other, "Invocation", &type, &data, &bytes) != S_OK ||
+            bytes == 0)
+            continue;
+        feature.option = other;
+        feature.code.assign(reinterpret_cast<const char*>(data), bytes);
+    }
+}
+
 std::string FeatureFrame(const FeatureCode& feature)
 {
     return "featurebegin{\r\n%%BeginFeature: " + feature.keyword + (feature.option.empty() ? "" : " ") +

@@ -52,6 +52,12 @@ std::vector<FeatureCode> MarkedFeatures(IPrintCoreHelperPS* core, const DEVMODEW
 // none) when the devmode names a form the data file lacks.
 JobPaper PaperOf(IPrintCoreHelperPS* core, const DEVMODEW* devmode, DWORD size, double formWidth, double formLength);
 
+// A booklet's sheet lies across its pages: the pages' bound edge, which the
+// two-sided printing names, is the paper's other edge. Its "*Duplex" code
+// becomes the other edge's (DuplexNoTumble and DuplexTumble exchanged), so
+// the back of each folded sheet reads upright and in order.
+void TurnDuplexEdge(IPrintCoreHelperPS* core, std::vector<FeatureCode>& features);
+
 // The feature's code in its frame: featurebegin{ %%BeginFeature ... }featurecleanup.
 std::string FeatureFrame(const FeatureCode& feature);
 

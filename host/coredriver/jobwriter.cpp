@@ -141,6 +141,7 @@ void CoreDevice::ReadJobSettings()
         if (booklet_) pagesPerSheet = 2;
         else if (Kvpf::ParseWholeNumber(perSheet, named) && named > 0) pagesPerSheet = named;
     }
+    if (booklet_) TurnDuplexEdge(helper_.get(), features_);
     const bool landscape = (devmode->dmFields & DM_ORIENTATION) != 0 && devmode->dmOrientation == DMORIENT_LANDSCAPE;
     const int scale = (devmode->dmFields & DM_SCALE) != 0 && devmode->dmScale > 0 ? devmode->dmScale : 100;
     const double width = paper.width > 0 ? paper.width : 595.26, length = paper.length > 0 ? paper.length : 841.86;

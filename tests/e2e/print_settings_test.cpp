@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../ui/watermark/bmp_builder.h"
 #include "machine/machine.h"
 #include "print_fixture.h"
 
@@ -113,12 +114,14 @@ protected:
 
     // Prints the letter with the arguments given after the printer's name;
     // the job's PostScript, or empty (with a failure) when it did not print.
-    std::string PrintLetter(const std::vector<std::string>& arguments)
+    std::string PrintLetter(const std::vector<std::string>& arguments,
+                            const std::string& document = std::string(KVPF_SOURCE_DIR) +
+                                                          "/samples/printer/jobs/letter.ps")
     {
         const std::string output = Root() + "/out.prn";
         std::vector<std::string> args{"print", printtest::kSamplePrinter};
         args.insert(args.end(), arguments.begin(), arguments.end());
-        args.push_back(std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps");
+        args.push_back(document);
         args.push_back(output);
         const ProcessResult r = Run(args);
         EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
@@ -406,5 +409,263 @@ TEST_F(PrintSettingsTest, NupPageBordersAreDrawnOnlyWhenAsked)
         // The frame around each page adds ink to the sheet; without it the
         // sheet holds only the pages themselves.
         EXPECT_GT(SheetInk(framed.sheets[i]), SheetInk(plain.sheets[i])) << "sheet " << i;
+    }
+}
+
+// A local form chosen and left again, on each road a person takes back to a
+// fixed paper: the job prints the paper chosen last, not the form.
+TEST_F(PrintSettingsTest, APaperChosenAfterALocalFormIsThePaperPrinted)
+{
+    ASSERT_EQ(Run({"forms", printtest::kSamplePrinter, "add", "MyForm", "100", "150", "local"}).exitCode, 0);
+    ASSERT_EQ(Run({"set", printtest::kSamplePrinter, "PaperSize", "A4"}).exitCode, 0);
+    ASSERT_EQ(Run({"favorite", printtest::kSamplePrinter, "save", "OnA4"}).exitCode, 0);
+    const std::string script = Root() + "/a4.txt", formScript = Root() + "/form.txt";
+    WriteHostFile(script, "page Basic\nselect CMB_T013_PaperSize A4\nok\n");
+    WriteHostFile(formScript, "page Basic\nselect CMB_T013_PaperSize KVL_1\nok\n");
+    const std::vector<std::string> setForm = {"set", printtest::kSamplePrinter, "PaperSize", "KVL_1"};
+    struct Road {
+        const char* name;
+        std::vector<std::string> form;   // the command that chooses the form
+        std::vector<std::string> back;   // the command that chooses A4 again; none: print --set does
+        std::vector<std::string> print;  // print's arguments before the document
+    };
+    const Road roads[] = {
+        {"set", setForm, {"set", printtest::kSamplePrinter, "PaperSize", "A4"}, {}},
+        {"sheet",
+         {"sheet", printtest::kSamplePrinter, "document", "--script", formScript},
+         {"sheet", printtest::kSamplePrinter, "document", "--script", script},
+         {}},
+        {"favorite", setForm, {"favorite", printtest::kSamplePrinter, "load", "OnA4"}, {}},
+        {"print --set", setForm, {}, {"--set", "PaperSize=A4"}},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        const ProcessResult local = Run(road.form);
+        ASSERT_EQ(local.exitCode, 0) << local.out << local.err;
+        ASSERT_NE(Output({"options", printtest::kSamplePrinter, "PaperSize"}).find("(list): KVL_1 "), std::string::npos);
+        if (!road.back.empty()) {
+            const ProcessResult back = Run(road.back);
+            ASSERT_EQ(back.exitCode, 0) << back.out << back.err;
+            EXPECT_NE(Output({"options", printtest::kSamplePrinter, "PaperSize"}).find("(list): A4 "), std::string::npos);
+        }
+        const std::string job = PrintLetter(road.print);
+        EXPECT_NE(job.find("*PageSize A4"), std::string::npos);
+        EXPECT_EQ(job.find("*CustomPageSize"), std::string::npos);
+        const Rendering r = Render(job);
+        ASSERT_EQ(r.failure, "");
+        SheetSize(r, 595.26, 841.86);
+    }
+}
+
+// The print margins typed in the Advanced tab's dialog cut each paper's ink
+// where its own entry says: the first entry's on its paper (Letter), the
+// other-size entry's on a paper no entry names (A4), neither on the other.
+TEST_F(PrintSettingsTest, EachMarginsEntryCutsTheInkOfThePaperItNames)
+{
+    const std::string opening = "page Advanced\npush Print Margins\n";
+    struct Step {
+        const char* name;
+        std::string script;  // empty: no change, print again
+        std::vector<std::string> print;
+        double left, top;  // where the ink starts on the sheet, in points
+    };
+    // The letter's frame starts 54 points from the left and 54 from the top
+    // on Letter, 104 from the top on A4.
+    const Step steps[] = {
+        {"Letter, its entry's left margin of 30 mm",
+         opening + "click CHK_D071_SpecifyMargins\nclick RB_D071_Millimeter\ntype SPN_D071_MarginsEntry_Left 30.0\nok\nok\n",
+         {}, 30 * kMillimetre, 54},
+        {"A4, the other sizes' top margin of 60 mm",
+         opening + "click RB_D071_Millimeter\nselect LST_D071_MarginsEntryList Other Sizes\n"
+                   "type SPN_D071_MarginsEntry_Top 60.0\nok\nok\n",
+         {"--set", "PaperSize=A4"}, 54, 60 * kMillimetre},
+        {"Letter again", "", {}, 30 * kMillimetre, 54},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (!step.script.empty()) {
+            WriteHostFile(Root() + "/margins.txt", step.script);
+            const ProcessResult r = Run({"sheet", printtest::kSamplePrinter, "document", "--script", Root() + "/margins.txt"});
+            ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+            ASSERT_NE(r.out.find("closed \"Print Margins\" IDOK"), std::string::npos) << r.out;
+        }
+        const Rendering r = Render(PrintLetter(step.print));
+        ASSERT_EQ(r.failure, "");
+        ASSERT_EQ(r.sheets.size(), 3u);
+        const machine::PngImage& sheet = r.sheets[0];
+        const Box ink = InkBox(sheet, 0, 0, sheet.width, sheet.height);
+        ASSERT_FALSE(ink.Empty());
+        EXPECT_NEAR(ink.left, Pixels(step.left), 1);
+        EXPECT_NEAR(ink.top, Pixels(step.top), 1);
+    }
+}
+
+// A black and white job prints no colour ink, whatever the watermark's
+// colour and style: every mark the plug-in adds is grey, as the document's
+// own colours are, and it is there (more black than the job without it).
+TEST_F(PrintSettingsTest, EveryWatermarkOfABlackAndWhiteJobIsGrey)
+{
+    // A solid red picture, an inch square.
+    WriteHostFile(Root() + "/drive_c/wm.bmp",
+                  watermarktest::BuildBmp({72, 72, 24, 40, 2835}, [](int, int) { return 0xFF0000u; }));
+    const std::vector<std::string> red = {"--set", "ColorMode=Mono", "--set", "wmColor=255", "--set", "wmDensity=100"};
+    const std::vector<std::string> text = {"--set", "wmName=DRAFT", "--set", "wmType=Text", "--set", "wmText=DRAFT"};
+    const std::vector<std::string> picture = {"--set", "wmName=Picture", "--set", "wmType=Bitmap",
+                                              "--set", "wmBitmap=C:\\wm.bmp", "--set", "wmScale=100"};
+    const struct {
+        const char* name;
+        const std::vector<std::string>& kind;
+        std::vector<std::string> style;
+        bool hatched = false;  // too fine for the rendering: looked for in the job
+    } rows[] = {
+        {"text, transparent", text, {"--set", "WatermarkOptions=Transparency"}, true},
+        {"text, over the page", text, {"--set", "WatermarkOptions=Foreground"}},
+        {"text, under the page", text, {"--set", "WatermarkOptions=Background"}},
+        {"text, framed, all over the page", text,
+         {"--set", "WatermarkOptions=Foreground", "--set", "wmBorder=Circle", "--set", "wmRepeatOnWholePage=On"}},
+        {"time stamp", text, {"--set", "wmType=TimeStamp", "--set", "WatermarkOptions=Foreground"}},
+        {"picture, over the page", picture, {"--set", "WatermarkOptions=Foreground"}},
+        {"picture, under the page", picture, {"--set", "WatermarkOptions=Background"}},
+    };
+    const Rendering plain = Render(PrintLetter({"--set", "ColorMode=Mono"}), "plain");
+    ASSERT_EQ(plain.failure, "");
+    ASSERT_EQ(plain.coverage.size(), 3u);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> arguments = red;
+        arguments.insert(arguments.end(), row.kind.begin(), row.kind.end());
+        arguments.insert(arguments.end(), row.style.begin(), row.style.end());
+        const std::string job = PrintLetter(arguments);
+        const Rendering r = Render(job);
+        ASSERT_EQ(r.failure, "");
+        ASSERT_EQ(r.coverage.size(), 3u);
+        for (std::size_t page = 0; page < r.coverage.size(); ++page) {
+            EXPECT_EQ(r.coverage[page].c + r.coverage[page].m + r.coverage[page].y, 0.0) << "page " << page + 1;
+            if (!row.hatched) EXPECT_GT(r.coverage[page].k, plain.coverage[page].k) << "page " << page + 1;
+        }
+        if (row.hatched) {
+            EXPECT_NE(job.find("[/Pattern /DeviceGray] setcolorspace"), std::string::npos);
+            EXPECT_EQ(job.find("[/Pattern /DeviceRGB]"), std::string::npos);
+        }
+    }
+}
+
+// Where a page of a booklet lies on the paper, seen from the sheet's front
+// (the back's side turned over as the printer turns it): the half of the
+// paper (0 the upper, 1 the lower, as the front is rendered) and the way its
+// top points (a unit step across or down the paper).
+struct PlacedPage {
+    int page = 0;
+    int half = 0;
+    int upX = 0, upY = 0;
+};
+
+// The pages of one rendered side of a booklet's sheet: each half holds at
+// most one page of the booklet document below, known by the length of the
+// bar along its top.
+std::vector<PlacedPage> PagesOfSide(const machine::PngImage& side, bool back, bool tumble, double scale)
+{
+    std::vector<PlacedPage> pages;
+    for (int half = 0; half < 2; ++half) {
+        const int top = half * side.height / 2, bottom = (half + 1) * side.height / 2;
+        const Box bar = InkBox(side, 0, top, side.width, bottom);
+        if (bar.Empty()) continue;
+        PlacedPage placed;
+        // The bar lies along the page's top edge: its long side gives the
+        // page, its offset from the half's middle the way the top points.
+        const bool across = bar.Width() >= bar.Height();
+        const double length = (across ? bar.Width() : bar.Height()) * 72.0 / kDpi / scale;
+        placed.page = static_cast<int>(std::lround((length - 80) / 40));
+        const double offsetX = (bar.left + bar.right) / 2.0 - side.width / 2.0;
+        const double offsetY = (bar.top + bar.bottom) / 2.0 - (top + bottom) / 2.0;
+        if (across)
+            placed.upY = offsetY < 0 ? -1 : 1;
+        else
+            placed.upX = offsetX < 0 ? -1 : 1;
+        placed.half = half;
+        if (back && tumble) {
+            // Turned over its short edge: its upper half lies behind the front's lower.
+            placed.half = 1 - half;
+            placed.upY = -placed.upY;
+        } else if (back) {
+            placed.upX = -placed.upX;
+        }
+        pages.push_back(placed);
+    }
+    return pages;
+}
+
+// A booklet printed on every road a person takes, its sheets folded as the
+// printer delivers them: the stack reads in order and upright. Booklet
+// Binding turns two-sided printing on, and the sheet says so as the page
+// layout's own change says it.
+TEST_F(PrintSettingsTest, AFoldedBookletReadsInOrderAndUpright)
+{
+    // Eight pages, each with a bar along its top, 80 + 40 x N points long.
+    std::string document = "%!PS-Adobe-3.0\n%%Pages: 8\n%%EndComments\n";
+    for (int page = 1; page <= 8; ++page)
+        document += "%%Page: " + std::to_string(page) + " " + std::to_string(page) + "\n0 setgray 60 730 " +
+                    std::to_string(80 + 40 * page) + " 20 rectfill\nshowpage\n";
+    document += "%%EOF\n";
+    const std::string booklet = Root() + "/booklet.ps";
+    WriteHostFile(booklet, document);
+    const std::string script = Root() + "/booklet.txt";
+    WriteHostFile(script, "page Layout\nanswer ok\nselect CMB_T005_BookletLayout On\nok\n");
+
+    ASSERT_EQ(Run({"set", printtest::kSamplePrinter, "Duplex", "None"}).exitCode, 0);
+    const ProcessResult sheet = Run({"sheet", printtest::kSamplePrinter, "document", "--script", script});
+    ASSERT_EQ(sheet.exitCode, 0) << sheet.out << sheet.err;
+    EXPECT_NE(sheet.out.find("message \"Settings Changed\": The following settings were changed to match your "
+                             "selection:\n2-Sided Printing: 2-Sided, Flip on Long Edge\n"),
+              std::string::npos)
+        << sheet.out;
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+    } roads[] = {{"sheet", {}}, {"print --set", {"--set", "BookletLayout=Off", "--set", "Duplex=None"}}};
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        std::vector<std::string> arguments = road.arguments;
+        if (!arguments.empty()) arguments.insert(arguments.end(), {"--set", "BookletLayout=On"});
+        const std::string job = PrintLetter(arguments, booklet);
+        const Rendering r = Render(job);
+        ASSERT_EQ(r.failure, "");
+        ASSERT_EQ(r.sheets.size(), 4u);  // two sheets, both sides
+        // The booklet's fitting takes the page-device requests past the
+        // rendering's log: the job's last duplex request is the one made.
+        const std::size_t tumbles = job.rfind("<</Duplex true /Tumble ");
+        ASSERT_NE(tumbles, std::string::npos);
+        EXPECT_EQ(job.find("<</Duplex false"), std::string::npos);
+        const bool tumble = job.compare(tumbles + 23, 4, "true") == 0;
+        // A page of Letter on half a sheet of Letter, turned.
+        const double scale = std::min(612.0 / 792.0, 396.0 / 612.0);
+        std::vector<PlacedPage> pages;
+        for (std::size_t side = 0; side < r.sheets.size(); ++side)
+            for (PlacedPage placed : PagesOfSide(r.sheets[side], side % 2 == 1, tumble, scale)) {
+                placed.half += 2 * static_cast<int>(side / 2);  // the sheet's own halves
+                pages.push_back(placed);
+            }
+        ASSERT_EQ(pages.size(), 8u);
+        const auto find = [&](int page) {
+            for (const PlacedPage& placed : pages)
+                if (placed.page == page) return placed;
+            ADD_FAILURE() << "page " << page << " is not printed";
+            return PlacedPage{};
+        };
+        const PlacedPage first = find(1);
+        // Every page's top points one way, along the paper's width: the fold
+        // runs across the middle of the paper.
+        EXPECT_EQ(first.upY, 0);
+        for (const PlacedPage& placed : pages)
+            EXPECT_TRUE(placed.upX == first.upX && placed.upY == first.upY) << "page " << placed.page;
+        // Turned so that the tops point up, the front's page 1 is on the
+        // right: the upper half when the tops point left.
+        EXPECT_EQ(first.half, first.upX < 0 ? 0 : 1);
+        // Of the outer sheet, 2 lies behind 1 and 7 behind 8; of the inner
+        // sheet, 4 behind 3 and 5 behind 6; the inner sheet folds inside.
+        for (const auto& [front, behind] : std::vector<std::pair<int, int>>{{1, 2}, {8, 7}, {3, 4}, {6, 5}})
+            EXPECT_EQ(find(front).half, find(behind).half) << front << " and " << behind;
+        EXPECT_EQ(find(8).half, 1 - first.half);
+        EXPECT_EQ(find(3).half, first.half + 2);
     }
 }

@@ -545,4 +545,34 @@ TEST_F(WatermarkPrintTest, OnThePclRoadEveryPageCarriesTheWatermarkAndItsNumber)
     }
 }
 
+// On the PCL road a black and white job draws the watermark and the
+// header/footer in grey: every text the plug-in draws in a colour is drawn
+// in the colour's grey.
+TEST_F(WatermarkPrintTest, OnThePclRoadABlackAndWhiteJobDrawsItsMarksInGrey)
+{
+    std::vector<std::string> sets = kTextWatermark;
+    sets.insert(sets.end(), {"HFPageNumberToPrint=On", "HFPageNumberPosition=Bottom", "HFFontColor=Red"});
+    for (const char* mode : {"Color", "Mono"}) {
+        std::vector<std::string> job = sets;
+        job.push_back(std::string("ColorMode=") + mode);
+        const ProcessResult printed =
+            Print(job, 1, {"--core", "unidrv", "--set", "PDLKind=PCL", "--overlay", "0=1,0,1"});
+        ASSERT_EQ(printed.exitCode, 0) << mode << "\n" << printed.out << printed.err;
+        // The colours of the texts drawn ("text ... #RRGGBB"), black ones
+        // (the measuring of a text before its colour is set) left out.
+        std::vector<std::string> colours;
+        std::istringstream lines(printed.out.substr(printed.out.find("Drawn on the application's context:")));
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t hash = line.rfind(" #");
+            if (line.rfind("  text ", 0) == 0 && hash != std::string::npos && line.substr(hash + 2) != "000000")
+                colours.push_back(line.substr(hash + 2));
+        }
+        ASSERT_EQ(colours.size(), 2u) << mode << "\n" << printed.out;  // the watermark's, the page number's
+        for (const std::string& colour : colours) {
+            const bool grey = colour.substr(0, 2) == colour.substr(2, 2) && colour.substr(2, 2) == colour.substr(4, 2);
+            EXPECT_EQ(grey, std::string(mode) == "Mono") << mode << " #" << colour;
+        }
+    }
+}
+
 }  // namespace

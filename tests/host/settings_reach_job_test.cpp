@@ -351,7 +351,8 @@ TEST_F(SettingsReachJobTest, LayoutSettingsShrinkMoveOrFrameTheInk)
          }},
         {"PrintMarginsClipTheInk",
          {},
-         {{"Margins_Left", "300"}, {"Margins_Top", "600"}},
+         // The first entry's paper is the letter's own.
+         {{"MarginsEntry1_Left", "300"}, {"MarginsEntry1_Top", "600"}},
          "page Advanced\nitem Print Margins\nselect 12291 On\nok\n",
          [](const DrawnPage& base, const DrawnPage& page) {
              // Nothing is drawn within 30 mm of the left edge or 60 mm of

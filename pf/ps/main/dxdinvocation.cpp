@@ -103,7 +103,15 @@ bool DXDInvocation::CollectInvocation(const std::string& feature, std::vector<In
 
     InvocationRecord record;
     record.feature = feature;
-    bool found = ReadPlainOption(feature, record.option) && GetInvocation(feature, record.option, record.invocation);
+    bool found = ReadPlainOption(feature, record.option);
+    // A booklet's sheet lies across its pages: the pages' bound edge, which
+    // the two-sided printing names, is the paper's other edge, so that the
+    // back of each folded sheet reads upright and in order.
+    if (found && feature == "dxdDuplex" && ReadPlainOption("BookletLayout", value) && value == "On")
+        record.option = record.option == "DuplexNoTumble" ? "DuplexTumble"
+                        : record.option == "DuplexTumble" ? "DuplexNoTumble"
+                                                          : record.option;
+    found = found && GetInvocation(feature, record.option, record.invocation);
     if (feature == "dxdCustomPageSize" && ReadPlainOption("PageSize", value) && value == "CustomPageSize")
         found = GetCustomPageSizeInvocation(record.invocation);
     if (!found || !GetOrderDependency(feature, record)) return false;

@@ -1,6 +1,7 @@
 #include "watermark/minigdi/minigdi.h"
 
 #include <new>
+#include <string>
 
 #include "idevicemodelmgr.h"
 #include "watermark/minigdi/mgbitmap.h"
@@ -106,6 +107,21 @@ bool CHatchBrush::GetBrushInfo(BrushInfo& info) const
 
 // ----- Device contexts -------------------------------------------------------
 
+bool PrintsInGrey(IDeviceModelMgr* model, const DEVMODEW* devmode)
+{
+    if (model == nullptr) return false;
+    const DWORD size = devmode != nullptr ? DWORD{devmode->dmSize} + devmode->dmDriverExtra : 0;
+    const char* mode = nullptr;
+    return model->GetOptionFromDevmode(devmode, size, "ColorMode", &mode) == S_OK && mode != nullptr &&
+           std::string(mode) == "Mono";
+}
+
+COLORREF GreyOf(COLORREF colour)
+{
+    const int grey = (GetRValue(colour) * 30 + GetGValue(colour) * 59 + GetBValue(colour) * 11 + 50) / 100;
+    return RGB(grey, grey, grey);
+}
+
 CPrintDC::CPrintDC(HDC dc, IDeviceModelMgr* manager, const DEVMODEW* dm)
 {
     hdc = dc;
@@ -118,7 +134,8 @@ IXDriver* CPrintDC::CreateDriver()
 {
     std::string kind;
     if (model == nullptr || FAILED(model->GetOptionA("PDLKind", kind))) return nullptr;
-    IXDriver* driver = kind == "PS" ? static_cast<IXDriver*>(new CXDriverPS) : new CXDriverPCL;
+    const bool grey = PrintsInGrey(model, devmode);
+    IXDriver* driver = kind == "PS" ? static_cast<IXDriver*>(new CXDriverPS(grey)) : new CXDriverPCL(grey);
     driver->AttachOutput(output);
     return driver;
 }

@@ -187,6 +187,13 @@ public:
 
 class CBitmap;
 
+// Whether the job's devmode asks for black and white ("ColorMode" "Mono"):
+// then everything the plug-in draws on the page is grey, as the job's own
+// colours are.
+bool PrintsInGrey(IDeviceModelMgr* model, const DEVMODEW* devmode);
+// The colour's grey (the job's weights 0.3, 0.59 and 0.11), in all three parts.
+COLORREF GreyOf(COLORREF colour);
+
 class CGraphics {
 public:
     explicit CGraphics(CDC& dc);

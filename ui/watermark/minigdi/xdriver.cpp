@@ -178,18 +178,20 @@ bool CXDriverPS::GetResolution(const DriverContext* context, std::int32_t* resol
     return true;
 }
 
-std::string CXDriverPS::ColourText(const BrushInfo& brush)
+std::string CXDriverPS::ColourText(const BrushInfo& brush, bool grey)
 {
     const int r = GetRValue(brush.colour), g = GetGValue(brush.colour), b = GetBValue(brush.colour);
+    const std::string space = grey ? "DeviceGray" : "DeviceRGB";
+    const std::string components = grey ? Format<64>("%d 255 div", GetRValue(GreyOf(brush.colour)))
+                                        : Format<260>("%d 255 div %d 255 div %d 255 div", r, g, b);
     if (brush.kind == 0)
-        return std::string(kLineEnd) + "[/DeviceRGB] setcolorspace\r\n" +
-               Format<260>("%d 255 div %d 255 div %d 255 div setcolor\r\n", r, g, b);
+        return std::string(kLineEnd) + "[/" + space + "] setcolorspace\r\n" + components + " setcolor\r\n";
     if (brush.kind == 1)
         return Format<512>("/specialpattern {<</PatternType 1/PaintType 2/TilingType 3/BBox [0 0 8 8] /XStep 8/YStep "
                            "8 /PaintProc{ pop 8 8 true [ 1 0 0 1 0 0] {< %s >} imagemask}\r\n>>matrix makepattern} "
-                           "def\r\n[/Pattern /DeviceRGB] setcolorspace\r\n",
-                           HatchMask(brush.hatch)) +
-               Format<260>("%d 255 div %d 255 div %d 255 div specialpattern setcolor\r\n", r, g, b);
+                           "def\r\n[/Pattern /%s] setcolorspace\r\n",
+                           HatchMask(brush.hatch), space.c_str()) +
+               components + " specialpattern setcolor\r\n";
     return {};
 }
 
@@ -225,7 +227,7 @@ bool CXDriverPS::StrokePath(const DriverContext*, void*, const std::vector<PathP
 {
     if (!HasPoints(points)) return false;
     std::string text = "1 setlinejoin\r\n";
-    if (line != nullptr) text += ColourText(*line);
+    if (line != nullptr) text += ColourText(*line, grey_);
     if (pen != nullptr) text += Format<260>("%d %s", pen->width, "setlinewidth") + kLineEnd;
     text += PathText(*points);
     WriteString(text);
@@ -233,10 +235,10 @@ bool CXDriverPS::StrokePath(const DriverContext*, void*, const std::vector<PathP
     return WriteString(kLineEnd);
 }
 
-std::string CXDriverPS::FillText(const std::vector<PathPoint>& points, const BrushInfo* fill)
+std::string CXDriverPS::FillText(const std::vector<PathPoint>& points, const BrushInfo* fill, bool grey)
 {
     std::string text = PathText(points) + "gsave\r\ninitmatrix\r\n";
-    if (fill != nullptr) text += ColourText(*fill);
+    if (fill != nullptr) text += ColourText(*fill, grey);
     return text + "fill\r\ngrestore\r\n";
 }
 
@@ -244,7 +246,7 @@ bool CXDriverPS::StrokeAndFillPath(const DriverContext*, void*, const std::vecto
                                    const BrushInfo*, const PenInfo*, const BrushInfo* fill)
 {
     if (!HasPoints(points)) return false;
-    return WriteString(FillText(*points, fill));
+    return WriteString(FillText(*points, fill, grey_));
 }
 
 bool CXDriverPS::FillPath(const DriverContext* context, void* reserved, const std::vector<PathPoint>* points,
@@ -259,7 +261,7 @@ bool CXDriverPS::FillCopies(const DriverContext*, void*, const std::vector<std::
     std::string definition;
     for (const std::vector<PathPoint>& figure : figures) {
         if (figure.empty()) continue;
-        definition += FillText(figure, &fill);
+        definition += FillText(figure, &fill, grey_);
     }
     if (definition.empty() || offsets.empty()) return false;
     EndDraw();
@@ -281,6 +283,15 @@ void AppendReversedRow(std::string& out, const BYTE* row, std::int32_t width)
 {
     const std::size_t count = static_cast<std::size_t>(width) * 3;
     for (std::size_t k = 0; k < count; ++k) out.push_back(static_cast<char>(row[count - 1 - k]));
+}
+
+// The same row as one grey byte a pixel, right to left.
+void AppendReversedGreyRow(std::string& out, const BYTE* row, std::int32_t width)
+{
+    for (std::int32_t x = width - 1; x >= 0; --x) {
+        const BYTE* pixel = row + static_cast<std::size_t>(x) * 3;  // blue, green, red
+        out.push_back(static_cast<char>(GetRValue(GreyOf(RGB(pixel[2], pixel[1], pixel[0])))));
+    }
 }
 
 // ASCII85 of the bytes, ended by "~>"; a line end after every `lineChars`
@@ -341,7 +352,7 @@ bool CXDriverPS::DrawImage(const DriverContext*, void*, const RECT& rect, const 
     if (w <= 0 || h <= 0) return false;
     if (image.rows != pictureRows_ || w != pictureWidth_ || h != pictureHeight_) {
         EndDraw();
-        WriteString(PictureDefinition(image));
+        WriteString(PictureDefinition(image, grey_));
         pictureRows_ = image.rows;
         pictureWidth_ = w;
         pictureHeight_ = h;
@@ -368,7 +379,7 @@ void CXDriverPS::AttachOutput(CXSpooler* sink)
     CXDriver::AttachOutput(sink);
 }
 
-std::string CXDriverPS::PictureDefinition(const DibRef& image)
+std::string CXDriverPS::PictureDefinition(const DibRef& image, bool grey)
 {
     const std::int32_t w = image.info->bmiHeader.biWidth;
     const std::int32_t h = image.info->bmiHeader.biHeight;
@@ -392,7 +403,11 @@ std::string CXDriverPS::PictureDefinition(const DibRef& image)
         }
     };
     for (std::int32_t row = h - 1; row >= 0; --row) {
-        AppendReversedRow(piece, image.rows + static_cast<std::size_t>(row) * stride, w);
+        const BYTE* pixels = image.rows + static_cast<std::size_t>(row) * stride;
+        if (grey)
+            AppendReversedGreyRow(piece, pixels, w);
+        else
+            AppendReversedRow(piece, pixels, w);
         flush(kPictureStringBytes - 1);
     }
     flush(0);
@@ -401,10 +416,10 @@ std::string CXDriverPS::PictureDefinition(const DibRef& image)
         "ifelse } bind def\r\n/imageHeight %d def\r\n/imageWidth %d def\r\n/WMBmpDict 12 dict def\r\n"
         "WMBmpDict begin\r\n/ImageType 1 def\r\n/Height imageHeight def\r\n/Width imageWidth def\r\n"
         "/ImageMatrix [Width 0 0 Height 0 0] def\r\n/MultipleDataSources false def\r\n"
-        "/DataSource { imagedata } cvx def\r\n/BitsPerComponent 8 def\r\n/Decode [0 1 0 1 0 1] def\r\n"
+        "/DataSource { imagedata } cvx def\r\n/BitsPerComponent 8 def\r\n/Decode [%s] def\r\n"
         "/Interpolate false def\r\nend\r\n"
-        "/wmtile { /line 0 def /DeviceRGB setcolorspace WMBmpDict image } bind def\r\n",
-        pieces, h, w);
+        "/wmtile { /line 0 def /%s setcolorspace WMBmpDict image } bind def\r\n",
+        pieces, h, w, grey ? "0 1" : "0 1 0 1 0 1", grey ? "DeviceGray" : "DeviceRGB");
     return text;
 }
 
@@ -420,13 +435,13 @@ bool CXDriverPCL::StrokeAndFillPath(const DriverContext*, void*, const std::vect
     out += "\xF8\x4B\x7A";
     const BrushInfo* penSource = line != nullptr ? line : fill;
     if (penSource != nullptr) {
-        PutRgb(out, penSource->colour);
+        PutRgb(out, grey_ ? GreyOf(penSource->colour) : penSource->colour);
         out += "\xF8\x0B\x79";
     } else {
         out += std::string("\xC0\x00\xF8\x05\x79", 5);
     }
     if (fill != nullptr) {
-        PutRgb(out, fill->colour);
+        PutRgb(out, grey_ ? GreyOf(fill->colour) : fill->colour);
         out += "\xF8\x0B\x63";
     } else {
         out += std::string("\xC0\x00\xF8\x04\x63", 5);

@@ -77,6 +77,9 @@ private:
 
 class CXDriverPS : public CXDriver {
 public:
+    // Grey: every colour and picture is written in DeviceGray (a black and
+    // white job), so that no colour space escapes the job's grey.
+    explicit CXDriverPS(bool grey = false) : grey_(grey) {}
     ~CXDriverPS() override = default;
     // Both directions are the devmode's dmPrintQuality.
     bool GetResolution(const DriverContext* context, std::int32_t* resolution) override;
@@ -103,12 +106,13 @@ public:
     bool FillCopies(const DriverContext* context, void* reserved, const std::vector<std::vector<PathPoint>>& figures,
                     const BrushInfo& fill, const std::vector<POINT>& offsets) override;
 
-    // The colour operators of a brush; empty for an unknown kind.
-    static std::string ColourText(const BrushInfo& brush);
+    // The colour operators of a brush, in DeviceGray when grey; empty for an
+    // unknown kind.
+    static std::string ColourText(const BrushInfo& brush, bool grey = false);
     // "newpath" and the path operators, a line end after every twelfth step.
     static std::string PathText(const std::vector<PathPoint>& points);
     // The path filled with the brush's colour (none: the current one).
-    static std::string FillText(const std::vector<PathPoint>& points, const BrushInfo* fill);
+    static std::string FillText(const std::vector<PathPoint>& points, const BrushInfo* fill, bool grey = false);
     // One row of 24-bit pixels, right to left in red, green, blue order,
     // ASCII85-encoded and ended by "~>".
     static std::string EncodeRow(const BYTE* row, std::int32_t width);
@@ -116,7 +120,12 @@ public:
 private:
     // The definition of a picture's pixels and of "wmtile", which draws it
     // into the unit square.
-    static std::string PictureDefinition(const DibRef& image);
+    static std::string PictureDefinition(const DibRef& image, bool grey);
+
+protected:
+    bool grey_ = false;
+
+private:
 
     // The picture whose definition is open in the output (none: null).
     const BYTE* pictureRows_ = nullptr;
@@ -126,6 +135,7 @@ private:
 
 class CXDriverPCL : public CXDriverPS {
 public:
+    using CXDriverPS::CXDriverPS;
     // PCL XL draws every copy's figures as they come.
     bool DrawsCopies() const override { return false; }
     bool StrokePath(const DriverContext* context, void* reserved, const std::vector<PathPoint>* points,

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "watermark/minigdi/mgbitmap.h"
+#include "watermark/minigdi/minigdi.h"
 #include "watermark/print/dibfile.h"
 #include "watermark/print/wmpagecontext.h"
 #include "win/gdimodes.h"
@@ -33,6 +34,8 @@ bool DrawHeaderFooterText(const GdiOverlayContext& context, HDC dc, const Overla
                           std::uint16_t position, const LOGFONTW& font, const std::u16string& text, COLORREF colour,
                           std::int32_t border, bool positioned)
 {
+    // A black and white job draws its header, footer and marks in grey.
+    if (PrintsInGrey(context.manager, context.devmode)) colour = GreyOf(colour);
     const int saved = SaveDC(dc);
     PrepareDc(dc);
     SetTextAlign(dc, TA_LEFT | TA_TOP);

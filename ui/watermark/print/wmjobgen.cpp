@@ -146,6 +146,7 @@ void CWMJobGenerator::RenderWatermarkBody(std::string& out, IDeviceModelMgr* man
         std::string options;
         if (manager->GetOptionA("WatermarkOptions", options) == S_OK && options == "Transparency")
             painter.hatch = true;
+        painter.colour = !PrintsInGrey(manager, devmode);
         if (CWatermarkInfo(manager).GetRecord(painter.record)) {
             if (painter.record.wmType == kWatermarkText || painter.record.wmType == kWatermarkTimeStamp)
                 painter.DrawTextWatermark();
