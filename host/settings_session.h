@@ -126,6 +126,12 @@ std::string ConstraintMessageText(SettingsSession& session, std::int32_t action,
 Kvpf::CstEntryList SetUnderConstraints(SettingsSession& session, const std::string& printer,
                                        const std::string& feature, const std::string& option);
 
+// Chooses the watermark of that name (stored by the user or predefined) as
+// the Watermark tab's list does: its stored values come with the name. An
+// empty name chooses none; a name no store holds raises HostError naming
+// the stored ones. (In the host program, which has the watermark stores.)
+void SelectWatermarkByName(SettingsSession& session, const std::string& name);
+
 // Writes on the error stream, after "drvhost COMMAND: ", that the feature
 // is dimmed (or hidden) by the settings it depends on when it is: its value
 // is kept, but a job uses it only once they change.

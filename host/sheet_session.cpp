@@ -383,7 +383,19 @@ void SheetSession::Answer(HWND box)
     answers_.pop_front();
     out_ << "message \"" << title << "\": " << text << " -> " << word << "\n";
     HWND button = machine::ui::Item(box, id);
-    if (button != nullptr) machine::ui::Click(button);
+    if (button != nullptr) {
+        machine::ui::Click(button);
+        return;
+    }
+    // An answer the box has no button for is no answer the person could
+    // give: the step is refused, naming the buttons there are, and the box
+    // ends as its Cancel.
+    std::string buttons;
+    for (const auto& [shown, buttonId] :
+         {std::pair{"ok", IDOK}, {"cancel", IDCANCEL}, {"yes", IDYES}, {"no", IDNO}})
+        if (machine::ui::Item(box, buttonId) != nullptr) buttons += (buttons.empty() ? "" : ", ") + std::string(shown);
+    Fail(number, "the message box \"" + title + "\" has no " + word + " button (its buttons: " + buttons + ")");
+    machine::ui::Cancel(box);
 }
 
 // The help the steps asked the viewer for: the file's name and topic.

@@ -338,6 +338,51 @@ TEST_F(SettingsCommandsTest, ASettingKeptInThePrintersDataIsStoredThereWhateverI
     }
 }
 
+// The e-mail notification and its address are kept per user, where the
+// printing preferences keep them: `set` changes what the sheet's e-mail
+// dialog kept, and the notification needs an address on every road.
+TEST_F(SettingsCommandsTest, TheEMailNotificationIsKeptPerUserAndNeedsItsAddress)
+{
+    WriteHostFile(io_ + "/mail.txt",
+                  "page Notification\nclick BTN_T015_EMailConfirmation\ntype EDT_D027_EMailAddress me@example.com\n"
+                  "ok\nok\n");
+    const ProcessResult sheet = Run({"sheet", kSamplePrinter, "document", "--script", io_ + "/mail.txt"});
+    ASSERT_EQ(sheet.exitCode, 0) << sheet.out << sheet.err;
+    EXPECT_NE(FeatureLine(kSamplePrinter, "MailNotify").find(": On  ["), std::string::npos);
+    struct Step {
+        const char* feature;
+        const char* option;
+        int exitCode;
+        const char* said;  // in the error output
+        const char* kept;  // MailNotify's value after the step
+    };
+    const Step steps[] = {
+        {"MailNotify", "Off", 0, "", "Off"},
+        {"MailNotify", "On", 0, "", "On"},
+        {"EMailAddress", "", 0, "", "On"},
+        {"MailNotify", "Off", 0, "", "Off"},
+        {"MailNotify", "On", 1, "the constraints refuse MailNotify=On: code 5", "Off"},
+        {"EMailAddress", "you@example.com", 0, "", "Off"},
+        {"MailNotify", "On", 0, "", "On"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.feature) + "=" + step.option);
+        const ProcessResult set = Run({"set", kSamplePrinter, step.feature, step.option});
+        EXPECT_EQ(set.exitCode, step.exitCode) << set.err;
+        EXPECT_NE(set.err.find(step.said), std::string::npos) << set.err;
+        EXPECT_NE(FeatureLine(kSamplePrinter, "MailNotify").find(std::string(": ") + step.kept + "  ["),
+                  std::string::npos);
+    }
+    // check judges the notification by the address as set does.
+    EXPECT_NE(Output({"check", kSamplePrinter, "MailNotify", "On"}).find("code: 0 NORMAL"), std::string::npos);
+    Output({"set", kSamplePrinter, "MailNotify", "Off"});
+    Output({"set", kSamplePrinter, "EMailAddress", ""});
+    const std::string refused = Output({"check", kSamplePrinter, "MailNotify", "On"});
+    EXPECT_NE(refused.find("code: 5 NOTALLOW"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("causes: EMailAddress="), std::string::npos) << refused;
+    EXPECT_NE(refused.find("resolution: refused"), std::string::npos) << refused;
+}
+
 TEST_F(SettingsCommandsTest, TheProfilesDefaultsAreTheDefaultsANewUserGets)
 {
     const std::string described = Output({"describe", kSamplePrinter});
