@@ -138,9 +138,18 @@ void SelectWatermarkByName(SettingsSession& session, const std::string& name);
 void WarnIfDimmed(SettingsSession& session, const std::string& printer, const std::string& feature,
                   const std::string& command);
 
+// Why a text breaks the character codes the description allows for the
+// feature (or, with an option, for that option), as the edit boxes and the
+// job header check what is typed: "character N 'C' (U+XXXX) is not allowed
+// for FEATURE", or for the text as a whole; empty when the text keeps to
+// them (and for a feature without code lists).
+std::string RefusedTextReason(Kvpf::IDeviceModelMgr& manager, const std::string& feature, const std::string& text,
+                              const std::string* option = nullptr);
+
 // Raises HostError unless the printer has the feature, it is not a value a
 // dialog keeps for itself, the driver's customization does not lock it at
-// another option, and a list feature offers the option now.
+// another option, a list feature offers the option now and a text keeps to
+// the feature's character codes.
 void RequireSettableOption(SettingsSession& session, const std::string& printer, const std::string& feature,
                            const std::string& option);
 
