@@ -387,9 +387,14 @@ void SheetSession::Answer(HWND box)
         machine::ui::Click(button);
         return;
     }
-    // An answer the box has no button for is no answer the person could
-    // give: the step is refused, naming the buttons there are, and the box
-    // ends as its Cancel.
+    // A box without a Cancel button still closes as its Cancel (the Escape
+    // key, the close box); any other answer the box has no button for is no
+    // answer the person could give: the step is refused, naming the buttons
+    // there are, and the box ends as its Cancel.
+    if (id == IDCANCEL) {
+        machine::ui::Cancel(box);
+        return;
+    }
     std::string buttons;
     for (const auto& [shown, buttonId] :
          {std::pair{"ok", IDOK}, {"cancel", IDCANCEL}, {"yes", IDYES}, {"no", IDNO}})
