@@ -185,4 +185,9 @@ TEST_F(SheetTrayOutputTest, ATrayChosenIsKeptOrTheMessageNamesItAndTheReason)
         ASSERT_EQ(Run({"print", kSamplePrinter, letter, io_ + "/tray.prn"}).exitCode, 0);
         EXPECT_NE(ReadHostFile(io_ + "/tray.prn").find(c.job), std::string::npos);
     }
+    // The command line's Z-fold keeps the tray the settings read back with,
+    // rather than failing on a tray the model lacks.
+    const ProcessResult folded = Run({"set", kSamplePrinter, "FoldingType", "ZTriFoldSingleInside"});
+    EXPECT_EQ(folded.exitCode, 0) << folded.out << folded.err;
+    EXPECT_EQ(folded.err.find("FoldTray"), std::string::npos) << folded.err;
 }
