@@ -248,13 +248,17 @@ TEST_F(JobDialogsTest, EachJobTypeChosenOnThePreferencesReachesItsJobOrIsRefused
             EXPECT_NE(monitor.find(c.monitorHas), std::string::npos) << monitor;
         }
     }
-    // The command line refuses a fax without a fax unit for the same reason.
+    // The command line and a job's own settings refuse a fax without a fax
+    // unit for the same reason.
     TearDown();
     SetUp();
-    const ProcessResult refused = Run({"set", kSamplePrinter, "JobType", "Fax"});
-    EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_NE(refused.err.find("causes FaxModule=False, FaxKit2=False"), std::string::npos) << refused.err;
-    EXPECT_EQ(refused.err.find("Duplex"), std::string::npos) << refused.err;
+    for (const ProcessResult& refused :
+         {Run({"set", kSamplePrinter, "JobType", "Fax"}),
+          Run({"print", kSamplePrinter, "--set", "JobType=Fax", Letter(), io_ + "/fax.prn"})}) {
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_NE(refused.err.find("causes FaxModule=False, FaxKit2=False"), std::string::npos) << refused.err;
+        EXPECT_EQ(refused.err.find("Duplex"), std::string::npos) << refused.err;
+    }
 }
 
 }  // namespace
