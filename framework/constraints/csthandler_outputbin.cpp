@@ -218,16 +218,16 @@ CstEntryList CCstHandler_OutputBin::DecidingSettings()
 {
     // Each setting with the value that leaves it out of the choice.
     static const std::pair<const char*, const char*> kSettings[] = {
-        {"JobType", "NormalPrint"},       {"OutputMethod", "None"},    {"StapleInMenu", "Off"},
-        {"PunchHoleInMenu", "None"},      {"FoldingType", "Off"},      {"BookletFinishing", "Off"},
-        {"OffsetStacking", "None"},
+        {"OutputMethod", "None"},   {"StapleInMenu", "Off"},     {"PunchHoleInMenu", "None"},
+        {"FoldingType", "Off"},     {"BookletFinishing", "Off"}, {"OffsetStacking", "None"},
     };
     CstEntryList settings;
     std::string value;
     if (Readable("Finisher", value)) settings.push_back({"Finisher", value});
+    // Of the job types only a mailbox job has a tray of its own.
+    if (Readable("JobType", value) && value == "SaveToMailBox") settings.push_back({"JobType", value});
     for (const auto& [feature, none] : kSettings)
-        if (Readable(feature, value) && value != none && (std::string(feature) != "JobType" || value == "SaveToMailBox"))
-            settings.push_back({feature, value});
+        if (Readable(feature, value) && value != none) settings.push_back({feature, value});
     return settings;
 }
 
