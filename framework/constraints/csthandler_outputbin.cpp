@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <list>
 #include <utility>
+#include <vector>
 
 #include "idevicemodelmgr.h"
 #include "routines/queryroutines.h"
@@ -201,8 +202,33 @@ bool CCstHandler_OutputBin::ApplySolutions(const std::string& /*feature*/, const
     const FinishingState state = ReadFinishingState();
     const std::string current = Value("OutputBin");
     const std::string bin = ChooseOutputBin(state);
-    if (bin != current) solutions.AddSolution("OutputBin", bin);
+    if (bin == current) return true;
+    // A bin the rules name that this model's tray list lacks (a folder's or
+    // a stacker's own tray) is not proposed: the tray kept stays the tray
+    // shown, rather than a move to a tray no list can show.
+    std::vector<std::string> trays;
+    if (manager_ != nullptr && manager_->EnumOptionsToVector("OutputBin", trays, 0) == S_OK && !trays.empty() &&
+        std::find(trays.begin(), trays.end(), bin) == trays.end())
+        return true;
+    solutions.AddSolution("OutputBin", bin);
     return true;
+}
+
+CstEntryList CCstHandler_OutputBin::DecidingSettings()
+{
+    // Each setting with the value that leaves it out of the choice.
+    static const std::pair<const char*, const char*> kSettings[] = {
+        {"OutputMethod", "None"},   {"StapleInMenu", "Off"},     {"PunchHoleInMenu", "None"},
+        {"FoldingType", "Off"},     {"BookletFinishing", "Off"}, {"OffsetStacking", "None"},
+    };
+    CstEntryList settings;
+    std::string value;
+    if (Readable("Finisher", value)) settings.push_back({"Finisher", value});
+    // Of the job types only a mailbox job has a tray of its own.
+    if (Readable("JobType", value) && value == "SaveToMailBox") settings.push_back({"JobType", value});
+    for (const auto& [feature, none] : kSettings)
+        if (Readable(feature, value) && value != none) settings.push_back({feature, value});
+    return settings;
 }
 
 bool CCstHandler_OutputBin::Commit(CstEntryList* moved)
@@ -212,7 +238,7 @@ bool CCstHandler_OutputBin::Commit(CstEntryList* moved)
     const CstEntryList& items = solutions.GetItems();
     if (items.size() > 1) return false;
     if (items.empty() || manager_ == nullptr) return true;
-    manager_->SetOptionA(items.front().feature, items.front().option);
+    if (FAILED(manager_->SetOptionA(items.front().feature, items.front().option))) return true;
     if (moved != nullptr) moved->push_back(items.front());
     return true;
 }

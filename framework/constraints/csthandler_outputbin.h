@@ -65,6 +65,10 @@ public:
     // propose more than one.
     bool Commit(CstEntryList* moved = nullptr);
 
+    // The settings the rules chose the bin by, as they are now: the
+    // finisher, and each other one that is not at its "none" value.
+    CstEntryList DecidingSettings();
+
 protected:
     IDeviceModelMgr* Manager() const { return manager_; }
 

@@ -370,6 +370,17 @@ int CCstMessage_16::ShowList(DWORD captionId, DWORD textId, const FeatureOptionR
     return box.Show();
 }
 
+int CCstMessage_16::ShowOverruled(const std::string& feature, const std::string& option,
+                                  const FeatureOptionRefList& causes, const FeatureOptionRefList& changes)
+{
+    Box box(*this, kMessageStyleWarning, 4127);
+    if (!AddPair(*this, box, 4014, feature, option)) return 0;
+    AddPairs(*this, box, causes);
+    box.AddText(4176, {});
+    AddPairs(*this, box, changes);
+    return box.Show();
+}
+
 int CCstMessage_24::Show()
 {
     const Limits limits = LengthLimits(*this, feature_);

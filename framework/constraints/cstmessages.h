@@ -156,6 +156,11 @@ public:
     void GetFeatureText(const std::string& feature, std::u16string& text) override;
     // Every pair of the list under the given caption and text; the button.
     virtual int ShowList(DWORD captionId, DWORD textId, const FeatureOptionRefList& pairs);
+    // A value chosen that other settings overrode: the feature and the value
+    // chosen, the settings that decide it, then the changes made to match
+    // them.
+    virtual int ShowOverruled(const std::string& feature, const std::string& option,
+                              const FeatureOptionRefList& causes, const FeatureOptionRefList& changes);
 
 private:
     FeatureOptionPairList pairs_;

@@ -7,6 +7,7 @@
 #include "cstlockcheck.h"
 #include "csthandler_outputbin.h"
 #include "cstmessage.h"
+#include "cstmessages.h"
 #include "icsthandler.h"
 #include "routines/queryroutines.h"
 #include "support/convert.h"
@@ -83,11 +84,11 @@ bool CDataMgr::ChangeOptionWithConstraints(const std::string& feature, const std
     std::unique_ptr<CConstraintAction> action = handler->CreateActionFor(feature, option, reasons);
     if (!action) return false;
     if (!action->Execute(feature, option, manager_, reasons, handler, creator)) return false;
-    FollowOutputBinRule(creator);
+    FollowOutputBinRule(creator, feature, option);
     return true;
 }
 
-void CDataMgr::FollowOutputBinRule(CCstMessageCreator* creator)
+void CDataMgr::FollowOutputBinRule(CCstMessageCreator* creator, const std::string& feature, const std::string& option)
 {
     // The output tray follows the finishing settings as soon as they change,
     // as it does at OK and when a job starts: the tray the page shows is the
@@ -97,8 +98,15 @@ void CDataMgr::FollowOutputBinRule(CCstMessageCreator* creator)
     CCstHandler_OutputBin rule(cstHandler_, manager_);
     CstEntryList moved;
     if (!rule.Commit(&moved) || moved.empty() || creator == nullptr || !IsWarningDisplayEnabled(*manager_)) return;
-    if (std::unique_ptr<CCstMessage> message = creator->CreateByType(kCstActionChange, std::string()))
-        message->ShowForFeature(std::string(), std::string(), moved);
+    std::unique_ptr<CCstMessage> message = creator->CreateByType(kCstActionChange, std::string());
+    if (message == nullptr) return;
+    // A tray chosen that the settings overrule: the tray and the settings
+    // that decide it, not only the tray it became.
+    if (auto* change = dynamic_cast<CCstMessage_16*>(message.get()); change != nullptr && feature == "OutputBin") {
+        change->ShowOverruled(feature, option, rule.DecidingSettings(), moved);
+        return;
+    }
+    message->ShowForFeature(std::string(), std::string(), moved);
 }
 
 bool CDataMgr::TestOptionChange(const std::string& feature, const std::string& option, ICstHandler* handler)

@@ -309,7 +309,10 @@ private:
     void ResolveImageReference(std::string& reference);
     // After a committed change: commits the bin the output-bin rules require
     // and, when the tray moved, shows the change message through `creator`.
-    void FollowOutputBinRule(CCstMessageCreator* creator);
+    // Moves the output tray to the one the finishing settings choose and says
+    // so; a tray the person chose (`feature` "OutputBin") that the settings
+    // overrule is told with the settings that decide it.
+    void FollowOutputBinRule(CCstMessageCreator* creator, const std::string& feature, const std::string& option);
 
     IDeviceModelMgr* manager_ = nullptr;
     ICstHandler* cstHandler_ = nullptr;

@@ -2,10 +2,12 @@
 // and secure-print dialogs reached from the Basic tab, `print` answering
 // the checks' message boxes in turn, listing each and naming the one that
 // refused the job, and the user-details dialog a job opens when the account
-// settings ask for them at print time.
+// settings ask for them at print time; each job type chosen on the
+// printing preferences and printed, or refused with its reason.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "run_process.h"
 #include "sample_host_fixture.h"
@@ -24,6 +26,14 @@ protected:
         return Run({"sheet", kSamplePrinter, "document", "--script", path, "--devmode", io_ + "/job.dm"});
     }
     std::string Letter() const { return std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps"; }
+    // The preferences sheet over the user's default settings, as a person
+    // opens it (no --devmode).
+    ProcessResult PreferencesSheet(const std::string& script)
+    {
+        const std::string path = io_ + "/preferences.txt";
+        WriteHostFile(path, script);
+        return Run({"sheet", kSamplePrinter, "document", "--script", path});
+    }
 };
 
 // The job owner name is the printer's: the document sheet shows its box
@@ -135,6 +145,120 @@ TEST_F(JobDialogsTest, UserDetailsAtPrintTimeWantABillingIdAndALongEnoughPasswor
     EXPECT_EQ(cancelled.exitCode, 1) << cancelled.out << cancelled.err;
     EXPECT_NE(cancelled.out.find("closed \"Enter User Details\" IDCANCEL"), std::string::npos) << cancelled.out;
     EXPECT_NE(cancelled.err.find("STARTDOC after message box 1 \"Cannot Print\""), std::string::npos) << cancelled.err;
+}
+
+// Each job type as a person sets it: chosen on the Basic tab of the printing
+// preferences with its settings, OK, then printed from the settings kept.
+// The job's header carries what the job type's dialog set: the hold and its
+// passcode, the proof, the mailbox, the release time of a delayed job (on 31
+// December at 09:00 a release at 08:48 is the next morning, and the document
+// monitor is told to wait 23 hours 48 minutes), the fax resolution. A job
+// type the printer cannot take is refused on the sheet and by `set`, naming
+// the missing units, and the kept job type stays.
+TEST_F(JobDialogsTest, EachJobTypeChosenOnThePreferencesReachesItsJobOrIsRefusedWithItsReason)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::vector<std::string>> setup;
+        const char* script;
+        const char* sheetShows;  // in the sheet's output ("" none)
+        const char* kept;         // the job type `options` shows afterwards
+        std::vector<std::string> jobHas;
+        std::vector<std::string> jobLacks;
+        const char* monitorHas;  // in the document monitor's record ("" none)
+    };
+    const Case cases[] = {
+        {"normal", {}, "select CMB_T013_JobType Normal Print\nok\n", "", "NormalPrint", {"@PJL JOB MODE=PRINTER"},
+         {"@PJL SET HOLD", "@PRTM=", "@PJL SET USERNAME"},
+         ""},
+        {"secure",
+         {},
+         "select CMB_T013_JobType Secure Print\ntype EDT_D002_SecurePrintUserID bob\n"
+         "type EDT_D002_SecurePrintPasscode 1234\nok\nok\n",
+         "closed \"Secure Print\" IDOK",
+         "SecurePrint",
+         {"@PJL SET HOLD=STORE\r\n@PJL SET HOLDTYPE=PRIVATE\r\n@PJL SET HOLDENCRYPTKEY=\"",
+          "@PJL SET USERNAME=\"bob\""},
+         {"HOLDENCRYPTKEY=\"1234\""},
+         ""},
+        {"sample",
+         {},
+         "spin 1053 1\nselect CMB_T013_JobType Sample Print\ntype EDT_D003_SecurePrintUserID kim\nok\nok\n",
+         "closed \"Sample Print\" IDOK",
+         "SamplePrint",
+         {"@PJL SET HOLD=PROOF\r\n@PJL SET USERNAME=\"kim\""},
+         {"@PRTM="},
+         ""},
+        {"mailbox",
+         {},
+         "select CMB_T013_JobType Save to Mailbox\ntype EDT_D005_MailboxNumber 7\nok\nok\n",
+         "closed \"Save to Mailbox\" IDOK",
+         "SaveToMailBox",
+         {"@PJL SET HOLD=BOXSTORE\r\n@PJL SET BOXNUMBER=7\r\n"},
+         {"@PRTM="},
+         ""},
+        {"delayed",
+         {{"setting", "clock", "2026-12-31 09:00:00"},
+          {"outside-install", "docmon"},
+          {"set", kSamplePrinter, "UseDocumentMonitor", "On"}},
+         "select CMB_T013_JobType Delayed Print\ntime DTP_D006_DelayedPrintTime 08:48\nok\nok\n",
+         "closed \"Delayed Print\" IDOK",
+         "DelayedPrint",
+         {"@PJL SET JOBATTR=\"@PRTM=2027:01:01:08:48\""},
+         {"@PJL SET HOLD"},
+         " kind=5 time=1798707600 jobid=JOB1 doc=letter.ps fax1= fax2= staple=0 delay=85680 "},
+        {"fax without a fax unit",
+         {},
+         "answer ok\nselect CMB_T013_JobType Fax\nok\n",
+         "Job Type cannot be set to Fax together with the following settings:\nFax Module: Not Installed\n"
+         "Fax Kit 2: Not Installed\n -> ok",
+         "NormalPrint",
+         {"@PJL JOB MODE=PRINTER"},
+         {"DIRECTFAX"},
+         ""},
+        {"fax",
+         {{"set-value", kSamplePrinter, "FaxModule", "True", "--kind", "7"}},
+         "select CMB_T013_JobType Fax\nselect CMB_D004_Resolution Standard (200 x 100 dpi)\nok\nok\n",
+         "closed \"Fax\" IDOK",
+         "Fax",
+         {"@PJL JOB MODE=DIRECTFAX", "@PJL SET RESOLUTION=200\r\n@PJL SET JOBATTR=\"@FARE=NORMAL\""},
+         {"@PJL SET HOLD"},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        for (const std::vector<std::string>& args : c.setup) ASSERT_EQ(Run(args).exitCode, 0) << args[0];
+        const ProcessResult sheet = PreferencesSheet(c.script);
+        ASSERT_EQ(sheet.exitCode, 0) << sheet.out << sheet.err;
+        EXPECT_NE(sheet.out.find("result ok"), std::string::npos) << sheet.out;
+        EXPECT_NE(sheet.out.find(c.sheetShows), std::string::npos) << sheet.out;
+        const std::string options = Output({"options", kSamplePrinter, "JobType"});
+        EXPECT_NE(options.find(std::string("(list): ") + c.kept + "  ["), std::string::npos) << options;
+
+        const ProcessResult printed = Run({"print", kSamplePrinter, "--answer", "ok", Letter(), io_ + "/job.prn"});
+        ASSERT_EQ(printed.exitCode, 0) << printed.out << printed.err;
+        const std::string job = ReadHostFile(io_ + "/job.prn");
+        const std::string header = job.substr(0, job.find("@PJL ENTER LANGUAGE"));
+        for (const std::string& part : c.jobHas) EXPECT_NE(header.find(part), std::string::npos) << part << header;
+        for (const std::string& part : c.jobLacks) EXPECT_EQ(header.find(part), std::string::npos) << part << header;
+        if (*c.monitorHas != '\0') {
+            const std::string monitor = ReadHostFile(Root() + "/drive_c/ProgramData/KvpfOutside/docmon.log");
+            EXPECT_NE(monitor.find(c.monitorHas), std::string::npos) << monitor;
+        }
+    }
+    // The command line and a job's own settings refuse a fax without a fax
+    // unit for the same reason.
+    TearDown();
+    SetUp();
+    for (const ProcessResult& refused :
+         {Run({"set", kSamplePrinter, "JobType", "Fax"}),
+          Run({"print", kSamplePrinter, "--set", "JobType=Fax", Letter(), io_ + "/fax.prn"})}) {
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_NE(refused.err.find("causes FaxModule=False, FaxKit2=False"), std::string::npos) << refused.err;
+        EXPECT_EQ(refused.err.find("Duplex"), std::string::npos) << refused.err;
+    }
 }
 
 }  // namespace

@@ -229,13 +229,14 @@ TEST_F(SheetCommandTest, WalkReachesEndsTextsTimesAndStatesBehindAYesAndPutsThem
         Run({"sheet", kSamplePrinter, "document", "--devmode", File("ends.dm"), "--script",
              Script("ends.txt", "page Paper Output\nclick 3103\nwalk\nok\nwalk 4/16\npage Layout\nclick 6636\nwalk\n"
                                 "ok\npage Basic\nspin 1053 1\nselect CMB_T013_JobType SamplePrint\nwalk\ncancel\n"
-                                "spin 1053 -1\nok\n")});
+                                "spin 1053 -1\nselect CMB_T013_JobType Delayed Print\nwalk\ncancel\n"
+                                "select CMB_T013_JobType Normal Print\nok\n")});
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
     for (const char* state : {"\nwalk \"Tab Margin Shift\" 2460 \"Custom\" 2462 \"greatest 30.0\"\n",
                               "\nwalk \"Tab Margin Shift\" 2460 \"Custom\" 2462 \"least 0.0\"\n",
                               "\nwalk \"Sample Print\" 1148 \"longest WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW\"\n",
-                              "\nwalk \"Sample Print\" 1150 \"latest  23 : 59\"\n",
-                              "\nwalk \"Sample Print\" 1150 \"earliest  00 : 00\"\n",
+                              "\nwalk \"Delayed Print\" 1150 \"latest  23 : 59\"\n",
+                              "\nwalk \"Delayed Print\" 1150 \"earliest  00 : 00\"\n",
                               "\n -> yes\nwalk \"Paper Output\" 1107 \"Transparency\"\n",
                               // Two-sided printing is off behind the first Yes: no other
                               // type asks again.

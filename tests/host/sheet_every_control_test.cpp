@@ -676,12 +676,14 @@ TEST_F(PrintSetTreeItemTest, EachAdvancedItemsFeatureAFavoriteRecordsIsLoadedOnT
 
 // The output tray follows the finishing settings by one rule on every road:
 // a tray the rule does not give is moved at once, on the page with the
-// "Settings Changed" message, by `set` and by a job's own settings; what the
-// page shows then is what is kept and printed.
+// "Settings Changed" message naming the settings that decide it, by `set`
+// and by a job's own settings; a tray that is not installed is refused with
+// the unit it needs; what the page shows then is what is kept and printed.
 struct TrayRoad {
     const char* name;
     const char* tray;  // chosen by the person
     const char* road;  // "sheet", "set" or "print"
+    const char* said;  // the sheet's message, or the refusal of `print` ("" none)
 };
 
 class OutputTrayRuleTest : public hosttest::SheetChangeTest, public ::testing::WithParamInterface<TrayRoad> {};
@@ -697,10 +699,7 @@ TEST_P(OutputTrayRuleTest, ATrayTheFinishingRuleMovesIsMovedAtOnceAndTheTrayShow
                                           std::string("page #2\nanswer ok\nselect CMB_T003_OutputBin ") + c.tray +
                                               "\nlist\nok\n"));
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_NE(r.out.find("message \"Settings Changed\": The following settings were changed to match your "
-                             "selection:\nOutput Tray: Center Tray (Alternate)"),
-                  std::string::npos)
-            << r.out;
+        EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
         const auto shown = hosttest::LastListings(r.out);
         ASSERT_EQ(shown.count("page Paper Output"), 1u) << r.out;
         bool listed = false;
@@ -715,6 +714,11 @@ TEST_P(OutputTrayRuleTest, ATrayTheFinishingRuleMovesIsMovedAtOnceAndTheTrayShow
         job = PrintJob(devmode, "tray.prn");
     } else {
         const ProcessResult r = PrintJobWith(devmode, "tray.prn", {std::string("OutputBin=") + c.tray});
+        if (*c.said != '\0') {
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+            return;
+        }
         ASSERT_EQ(r.exitCode, 0) << r.err;
         job = ReadHostFile(File("tray.prn"));
     }
@@ -727,10 +731,17 @@ TEST_P(OutputTrayRuleTest, ATrayTheFinishingRuleMovesIsMovedAtOnceAndTheTrayShow
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, OutputTrayRuleTest,
-                         ::testing::Values(TrayRoad{"SheetFinisherTray", "FinisherTray", "sheet"},
-                                           TrayRoad{"SheetMailbox2", "MainBin2", "sheet"},
-                                           TrayRoad{"SetFinisherTray", "FinisherTray", "set"},
-                                           TrayRoad{"PrintMailbox2", "MainBin2", "print"}),
+                         ::testing::Values(TrayRoad{"SheetFinisherTray", "FinisherTray", "sheet",
+                                                    "message \"Settings Changed\": Setting Output Tray to Finisher Tray "
+                                                    "conflicts with these settings:\nFinisher: Finisher C\n\nThe "
+                                                    "following settings were changed to match them:\nOutput Tray: "
+                                                    "Center Tray (Alternate)\n"},
+                                           TrayRoad{"SheetMailbox2", "MainBin2", "sheet",
+                                                    "message \"Setting Not Available\": Output Tray cannot be set to "
+                                                    "Mailbox 2 together with the following settings:\nMailbox Unit: "
+                                                    "Not Installed\n"},
+                                           TrayRoad{"SetFinisherTray", "FinisherTray", "set", ""},
+                                           TrayRoad{"PrintMailbox2", "MainBin2", "print", "causes MailboxUnit=None"}),
                          [](const ::testing::TestParamInfo<TrayRoad>& info) { return std::string(info.param.name); });
 
 // The table above is the sheets' own list of pages: a page added to a sheet

@@ -254,6 +254,8 @@ const SheetDialog kSheetDialogs[] = {
      {"dialog Save to Mailbox: EDT_D005_RetrieveDocName"},
      {},
      {{"set", "RetrieveDocType", "Manual"}, {"set", "RetrieveDocName", "Minutes"}}},
+    // The time a delayed job is released at.
+    {"document", 1, "CMB_T013_JobType=#4", "Delayed Print", "JobTypeDelayedPrint", {}, {}},
     // A fax job needs the printer's fax module or second fax kit, without which the job type is refused: the run
     // starts with the module installed (a printer property, kind 7).
     {"document", 1, "CMB_T013_JobType=#5", "Fax", "JobTypeFax",
@@ -601,7 +603,8 @@ TEST_P(SheetDialogTableTest, TheEveryDialogTableNamesEveryDialogThePagesOpen)
     // Each sheet from the default settings; the document sheet once more on
     // a PCL printer with two copies and a binding margin, where the
     // header/footer is offered, a sample print (which wants more than one
-    // copy) can be chosen and the binding margin's widths can be set.
+    // copy) and a fax (which wants the printer's fax module) can be chosen
+    // and the binding margin's widths can be set.
     struct Start {
         const char* sheet;
         std::vector<std::vector<std::string>> commands;
@@ -609,7 +612,8 @@ TEST_P(SheetDialogTableTest, TheEveryDialogTableNamesEveryDialogThePagesOpen)
     const std::vector<Start> starts = {
         {"document", {}},
         {"device", {}},
-        {"document", {{"set", "Copies", "2"}, {"set", "PDLKind", "PCL"}, {"set", "MarginShiftPosition", "Portrait_Left"}}},
+        {"document", {{"set", "Copies", "2"}, {"set", "PDLKind", "PCL"}, {"set", "MarginShiftPosition", "Portrait_Left"},
+                      {"set", "FaxModule", "True"}}},
     };
     for (std::size_t run = 0; run < starts.size(); ++run) {
         const char* sheet = starts[run].sheet;

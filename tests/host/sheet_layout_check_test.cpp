@@ -122,7 +122,9 @@ const std::vector<LayoutCase>& LayoutCases()
          "spin 1053 1\nselect CMB_T013_JobType SamplePrint\ncancel\ncancel\n",
          {}},
         {"HoldPrint", "document", "Save to Mailbox", "", "select CMB_T013_JobType SaveToMailBox\ncancel\ncancel\n", {}},
-        {"Fax", "document", "Fax", "", "select CMB_T013_JobType Fax\ncancel\ncancel\n", {}},
+        {"DelayedPrint", "document", "Delayed Print", "", "select CMB_T013_JobType DelayedPrint\ncancel\ncancel\n", {}},
+        // A fax job wants a fax unit: without one the job type is refused.
+        {"Fax", "document", "Fax", "FaxModule=True", "select CMB_T013_JobType Fax\ncancel\ncancel\n", {}},
         {"BackgroundForm",
          "document",
          "Create Background Form",

@@ -1,7 +1,7 @@
 // Controls of the library that the sample's pages carry, reached as a user
 // reaches them through drvhost sheet and checked in what OK saved: the
 // paper-tray lists of the Tray Output tab and the separator dialog, the
-// time picker of the sample-print dialog, the fax dialog's phone-book
+// time picker of the delayed-print dialog, the fax dialog's phone-book
 // button and a double click on the finishing tab's click picture.
 #include <gtest/gtest.h>
 
@@ -61,14 +61,20 @@ TEST_F(SheetSampleControlsTest, TheTrayListsChooseTheirTraysAndOkStoresThem)
     }
 }
 
-TEST_F(SheetSampleControlsTest, TheSamplePrintDialogsTimePickerStoresHoursAndMinutes)
+// The time picker is in the dialog of the job type whose job carries the
+// time: choosing Delayed Print opens it, and the sample print's dialog, whose
+// job is released at the device, has none.
+TEST_F(SheetSampleControlsTest, TheDelayedPrintDialogsTimePickerStoresHoursAndMinutes)
 {
-    // Two copies let the sample print through; its dialog holds the picker.
     const ProcessResult r = Sheet(
-        "spin 1053 1\nselect CMB_T013_JobType SamplePrint\ntype EDT_D003_SecurePrintUserID kim\n"
-        "time DTP_D003_DelayedPrintTime 10:30\nlist\nok\nok\n");
+        "select CMB_T013_JobType Delayed Print\ntime DTP_D006_DelayedPrintTime 10:30\nlist\nok\n"
+        "spin 1053 1\nselect CMB_T013_JobType SamplePrint\ntype EDT_D003_SecurePrintUserID kim\nlist\nok\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(r, "  1150 SysDateTimePick32 enabled \" 10 : 30\" DTP_D003_DelayedPrintTime\n")) << r.out;
+    EXPECT_TRUE(Has(r, "dialog \"Delayed Print\"\n")) << r.out;
+    EXPECT_TRUE(Has(r, "  1150 SysDateTimePick32 enabled \" 10 : 30\" DTP_D006_DelayedPrintTime\n")) << r.out;
+    const std::size_t sample = r.out.find("dialog \"Sample Print\"\n");
+    ASSERT_NE(sample, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("SysDateTimePick32", sample), std::string::npos) << r.out;
     EXPECT_EQ(DevmodeValue(devmode_, "DelayedPrintTime"), std::to_string(10 * 256 + 30));
 }
 

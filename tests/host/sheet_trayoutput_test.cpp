@@ -119,3 +119,75 @@ TEST_F(SheetTrayOutputTest, TheTrayFollowsAFinisherInstalledOnThePrintersSheetBe
     const std::string kept = Output({"options", kSamplePrinter, "OutputBin"});
     EXPECT_NE(kept.find("(list): CenterTray "), std::string::npos) << kept;
 }
+
+// Each tray as a person chooses it on the Paper Output tab of the printing
+// preferences, OK: the message names the tray and why it is not kept (the
+// settings that choose the tray, or the unit that is not installed), a tray
+// that is kept reaches the job, and a tray the rules name that this model
+// lacks (a folder's own tray) is neither said as "unknown" nor kept behind
+// the tray the page shows.
+TEST_F(SheetTrayOutputTest, ATrayChosenIsKeptOrTheMessageNamesItAndTheReason)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::vector<std::string>> setup;  // `set` commands
+        const char* script;
+        const char* said;  // the message and its answer ("" none)
+        const char* kept;  // the OutputBin `options` shows
+        const char* job;   // in the printed job ("" not printed)
+    };
+    const Case cases[] = {
+        {"overruled by the finisher",
+         {},
+         "page Paper Output\nanswer ok\nselect CMB_T003_OutputBin Center Tray\nok\n",
+         "message \"Settings Changed\": Setting Output Tray to Center Tray conflicts with these settings:\n"
+         "Finisher: Finisher C\n\nThe following settings were changed to match them:\n"
+         "Output Tray: Center Tray (Alternate)\n -> ok\n",
+         "CenterTrayALT",
+         "*OutputBin Lower"},
+        {"a mailbox without the mailbox unit",
+         {},
+         "page Paper Output\nanswer ok\nselect CMB_T003_OutputBin Mailbox 3\nok\n",
+         "message \"Setting Not Available\": Output Tray cannot be set to Mailbox 3 together with the following "
+         "settings:\nMailbox Unit: Not Installed\n -> ok\n",
+         "CenterTrayALT",
+         ""},
+        {"a mailbox of the installed unit",
+         {{"MailboxUnit", "Mailbox4"}},
+         "page Paper Output\nselect CMB_T003_OutputBin Mailbox 3\nok\n",
+         "",
+         "MainBin3",
+         "*OutputBin Mailbox3"},
+        {"a fold whose tray the model lacks",
+         {{"Finisher", "DFinisherFold"}, {"PaperSize", "A4"}},
+         "page Finishing\nclick BTN_T004_Folding\nclick 2316\nok\npage Paper Output\nok\n",
+         "",
+         "CenterTray",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        for (const std::vector<std::string>& set : c.setup)
+            ASSERT_EQ(Run({"set", kSamplePrinter, set[0], set[1]}).exitCode, 0) << set[0];
+        const ProcessResult r = Sheet(c.script);
+        ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+        if (*c.said != '\0')
+            EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+        else
+            EXPECT_EQ(r.out.find("message \""), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("unknown"), std::string::npos) << r.out;
+        const std::string kept = Output({"options", kSamplePrinter, "OutputBin"});
+        EXPECT_NE(kept.find(std::string("(list): ") + c.kept + "  ["), std::string::npos) << kept;
+        if (*c.job == '\0') continue;
+        const std::string letter = std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps";
+        ASSERT_EQ(Run({"print", kSamplePrinter, letter, io_ + "/tray.prn"}).exitCode, 0);
+        EXPECT_NE(ReadHostFile(io_ + "/tray.prn").find(c.job), std::string::npos);
+    }
+    // The command line's Z-fold keeps the tray the settings read back with,
+    // rather than failing on a tray the model lacks.
+    const ProcessResult folded = Run({"set", kSamplePrinter, "FoldingType", "ZTriFoldSingleInside"});
+    EXPECT_EQ(folded.exitCode, 0) << folded.out << folded.err;
+    EXPECT_EQ(folded.err.find("FoldTray"), std::string::npos) << folded.err;
+}

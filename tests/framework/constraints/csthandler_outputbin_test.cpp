@@ -169,4 +169,28 @@ TEST_F(OutputBinTest, ProposesTheBinOnlyWhenItDiffersFromTheCommittedOne)
     EXPECT_TRUE(manager_.changes.empty()) << "the check only proposes";
 }
 
+// A bin the rules name that the model's tray list lacks (a folder's own
+// tray) is not proposed, so nothing is moved to a tray no list shows; a
+// model that lists no trays gets every proposal.
+TEST_F(OutputBinTest, ProposesNoBinTheModelsTrayListLacks)
+{
+    manager_.options = {{"Finisher", "DFinisherFold"}, {"OutputMethod", "None"}, {"OffsetStacking", "None"},
+                        {"PageLayout", "None"},        {"Stacker", "False"},     {"FoldingType", "ZTriFoldSingleInside"},
+                        {"OutputBin", "CenterTray"}};
+    CCstHandler_OutputBin check(handler_.get(), &manager_);
+    ASSERT_EQ(check.ChooseOutputBin(check.ReadFinishingState()), "FoldTray");
+    CFinalSolutionsInfo listed;
+    EXPECT_TRUE(check.ApplySolutions("Ignored", "Ignored", listed));
+    EXPECT_EQ(listed.GetItems(), (CstEntryList{{"OutputBin", "FoldTray", 0}}));
+
+    Options("OutputBin", {"CenterTray", "CenterTrayALT", "FinisherTray"});
+    CFinalSolutionsInfo lacked;
+    EXPECT_TRUE(check.ApplySolutions("Ignored", "Ignored", lacked));
+    EXPECT_TRUE(lacked.GetItems().empty());
+    CstEntryList moved;
+    EXPECT_TRUE(check.Commit(&moved));
+    EXPECT_TRUE(moved.empty());
+    EXPECT_TRUE(manager_.changes.empty());
+}
+
 }  // namespace
