@@ -510,7 +510,7 @@ TEST_F(PrintSettingsTest, EveryWatermarkOfABlackAndWhiteJobIsGrey)
                   watermarktest::BuildBmp({72, 72, 24, 40, 2835}, [](int, int) { return 0xFF0000u; }));
     const std::vector<std::string> red = {"--set", "ColorMode=Mono", "--set", "wmColor=255", "--set", "wmDensity=100"};
     const std::vector<std::string> text = {"--set", "wmName=DRAFT", "--set", "wmType=Text", "--set", "wmText=DRAFT"};
-    const std::vector<std::string> picture = {"--set", "wmName=Picture", "--set", "wmType=Bitmap",
+    const std::vector<std::string> picture = {"--set", "wmName=DRAFT", "--set", "wmType=Bitmap",
                                               "--set", "wmBitmap=C:\\wm.bmp", "--set", "wmScale=100"};
     const struct {
         const char* name;
