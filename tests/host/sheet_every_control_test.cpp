@@ -134,7 +134,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, SheetEveryControlTest, ::testing::ValuesIn(kShee
 // one. An item whose editor is dimmed says why in the editor's tip; an item
 // that changes no job by design is on the reviewed list below with its
 // reason; what is still to be mended is each page's expected list, so that
-// a new silent loss fails.
+// a new silent loss fails. A page's items are walked in groups (the tree's
+// order cut into `groups` runs of neighbours), a test each, so that ctest
+// runs the groups side by side.
 struct TreeItemPage {
     const char* sheet;
     int number;
@@ -145,7 +147,46 @@ struct TreeItemPage {
     // (the job is the fresh one), for the check box beside an item "ITEM
     // (check box): ...".
     std::vector<std::string> lost;
+    int groups = 1;
 };
+
+// One group of a tree page's items: the items at the places `first` (from
+// 0) up to `end` of `count` cut into `groups` runs.
+struct ItemGroup {
+    int group;
+    int groups;
+    std::size_t First(std::size_t count) const { return count * static_cast<std::size_t>(group) / static_cast<std::size_t>(groups); }
+    std::size_t End(std::size_t count) const { return count * static_cast<std::size_t>(group + 1) / static_cast<std::size_t>(groups); }
+};
+
+// Each page's groups, one case each.
+struct TreeItemGroup {
+    const TreeItemPage* page;
+    ItemGroup items;
+};
+
+template <std::size_t N>
+std::vector<TreeItemGroup> GroupsOf(const TreeItemPage (&pages)[N])
+{
+    std::vector<TreeItemGroup> groups;
+    for (const TreeItemPage& page : pages)
+        for (int g = 0; g < page.groups; ++g) groups.push_back({&page, {g, page.groups}});
+    return groups;
+}
+
+// "documentAdvanced3" for the third group of a page of several.
+std::string GroupName(const TreeItemPage& page, const ItemGroup& items)
+{
+    return std::string(page.sheet) + page.name + (items.groups > 1 ? std::to_string(items.group + 1) : std::string());
+}
+
+// The entry of an expected list ("ITEM: WHAT", "ITEM (check box): WHAT")
+// names one of the items.
+bool NamesOneOf(const std::string& entry, const std::set<std::string>& items)
+{
+    const std::string item = entry.substr(0, std::min(entry.find(": "), entry.find(" (check box)")));
+    return items.count(item) != 0;
+}
 
 // Items whose change by design reaches no printed job, by the name the tree
 // shows, each with its reason.
@@ -250,7 +291,7 @@ const TreeItemState* StateOf(const std::string& item)
     return nullptr;
 }
 
-class SheetTreeItemTest : public hosttest::SheetChangeTest, public ::testing::WithParamInterface<TreeItemPage> {
+class SheetTreeItemTest : public hosttest::SheetChangeTest, public ::testing::WithParamInterface<TreeItemGroup> {
 protected:
     // The listing at the end of a run, of the item named.
     static std::string ItemTextAtEnd(const std::string& out, const std::string& name)
@@ -297,7 +338,8 @@ protected:
 
 TEST_P(SheetTreeItemTest, EveryItemChangedAloneIsKeptAndPrintedOrSaysWhyNot)
 {
-    const TreeItemPage& page = GetParam();
+    const TreeItemPage& page = *GetParam().page;
+    const ItemGroup group = GetParam().items;
     const bool document = std::string(page.sheet) == "document";
     const std::string fresh = File("fresh.dm");
     ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", fresh}).exitCode, 0);
@@ -309,9 +351,13 @@ TEST_P(SheetTreeItemTest, EveryItemChangedAloneIsKeptAndPrintedOrSaysWhyNot)
     ASSERT_EQ(opened.exitCode, 0) << opened.err;
     const auto openListings = TreeItemListings(opened.out);
     ASSERT_FALSE(openListings.empty()) << "the page lists its items\n" << opened.out;
-    std::vector<TreeItemLine> items;
-    std::copy_if(openListings.back().begin(), openListings.back().end(), std::back_inserter(items),
+    std::vector<TreeItemLine> shownItems;
+    std::copy_if(openListings.back().begin(), openListings.back().end(), std::back_inserter(shownItems),
                  [](const TreeItemLine& item) { return !item.hidden; });
+    // This test's group of them.
+    const std::vector<TreeItemLine> items(shownItems.begin() + static_cast<std::ptrdiff_t>(group.First(shownItems.size())),
+                                          shownItems.begin() + static_cast<std::ptrdiff_t>(group.End(shownItems.size())));
+    ASSERT_FALSE(items.empty()) << "group " << group.group + 1 << " of " << group.groups << " has items\n" << opened.out;
     std::vector<std::string> names;
     for (const TreeItemLine& item : items) names.push_back(item.name);
     const auto editors = Editors(page, fresh, names);
@@ -378,8 +424,11 @@ TEST_P(SheetTreeItemTest, EveryItemChangedAloneIsKeptAndPrintedOrSaysWhyNot)
         EXPECT_EQ(next, dimmed.size()) << tips.out;
     }
 
-    // (b) Each change alone: kept at OK, shown again, printed.
-    std::string freshJob, before;
+    // (b) Each change alone: kept at OK, shown again, printed. The job
+    // before a change is printed once for the changes over the same start
+    // settings.
+    std::map<std::vector<std::vector<std::string>>, std::string> jobsBefore;
+    std::string before;
     for (std::size_t k = 0; k < changes.size(); ++k) {
         const TreeItemChange& change = changes[k];
         const std::string base = File("base" + std::to_string(k) + ".dm");
@@ -389,12 +438,11 @@ TEST_P(SheetTreeItemTest, EveryItemChangedAloneIsKeptAndPrintedOrSaysWhyNot)
         if (HasFatalFailure()) return;
         // The device sheet's OK keeps the printer's settings: its job before
         // is printed again each time.
-        if (!document || !change.start.empty() || freshJob.empty()) {
-            const std::string job = PrintJob(base, "before.prn");
-            if (document && change.start.empty()) freshJob = job;
-            before = job;
+        if (!document || jobsBefore.count(change.start) == 0) {
+            before = PrintJob(base, "before.prn");
+            if (document) jobsBefore[change.start] = before;
         } else {
-            before = freshJob;
+            before = jobsBefore.at(change.start);
         }
         // A check box beside the item shows its state in the editor only:
         // the item is chosen again to list it.
@@ -451,7 +499,10 @@ TEST_P(SheetTreeItemTest, EveryItemChangedAloneIsKeptAndPrintedOrSaysWhyNot)
             lost.push_back(change.label + ": job");
     }
     std::cout << "Items of \"" << page.title << "\" not changed or not printed, and why:\n" << notChanged;
-    std::vector<std::string> expected = page.lost;
+    std::vector<std::string> expected;
+    const std::set<std::string> inGroup(names.begin(), names.end());
+    std::copy_if(page.lost.begin(), page.lost.end(), std::back_inserter(expected),
+                 [&](const std::string& entry) { return NamesOneOf(entry, inGroup); });
     std::sort(expected.begin(), expected.end());
     std::sort(lost.begin(), lost.end());
     std::string found;
@@ -464,13 +515,14 @@ const TreeItemPage kTreeItemPages[] = {
      8,
      "Advanced",
      "Advanced",
-     {}},
-    {"device", 3, "Advanced Configuration", "AdvancedConfiguration", {}},
+     {},
+     8},
+    {"device", 3, "Advanced Configuration", "AdvancedConfiguration", {}, 2},
 };
 
-INSTANTIATE_TEST_SUITE_P(Pages, SheetTreeItemTest, ::testing::ValuesIn(kTreeItemPages),
-                         [](const ::testing::TestParamInfo<TreeItemPage>& info) {
-                             return std::string(info.param.sheet) + info.param.name;
+INSTANTIATE_TEST_SUITE_P(Pages, SheetTreeItemTest, ::testing::ValuesIn(GroupsOf(kTreeItemPages)),
+                         [](const ::testing::TestParamInfo<TreeItemGroup>& info) {
+                             return GroupName(*info.param.page, info.param.items);
                          });
 
 // The same items by `print --set`, as an application's settings reach a job:
@@ -478,7 +530,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, SheetTreeItemTest, ::testing::ValuesIn(kTreeItem
 // takes it, and then prints another job than without it, or says that the
 // setting is dimmed, or the feature is on the reviewed list; a setting set
 // keeps out of the job's devmode is refused by print with the reason.
-class PrintSetTreeItemTest : public SheetTreeItemTest {
+// The Advanced tab's item features are taken in groups, a test each, as the
+// tree's items above.
+class PrintSetTreeItemTest : public hosttest::SheetChangeTest, public ::testing::WithParamInterface<ItemGroup> {
 protected:
     // One item of the Advanced tab as a feature: the settings it is changed
     // over (the fresh ones, or those of its state) and the option other than
@@ -492,8 +546,8 @@ protected:
         std::string option;
     };
 
-    // The shown items of the Advanced tab that are features, each with its
-    // other option, over the devmode `fresh`.
+    // The shown items of the Advanced tab that are features, of this test's
+    // group, each with its other option, over the devmode `fresh`.
     std::vector<ItemFeature> AdvancedItemFeatures(const std::string& fresh)
     {
         const ProcessResult opened = Run(Sheet("document", fresh, "open.txt", "page Advanced\nlist\ncancel\n"));
@@ -514,11 +568,19 @@ protected:
                 continue;
             byName.emplace(line.substr(open + 2, close - open - 2), line.substr(2, open - 2));
         }
-        std::vector<ItemFeature> items;
+        std::vector<std::pair<std::string, std::string>> shown;  // item, feature
+        shownFeatures_.clear();
         for (const TreeItemLine& item : listings.back()) {
             const auto named = byName.find(item.name);
             if (named == byName.end() || item.hidden) continue;
-            ItemFeature it{item.name, named->second, File("base-" + named->second + ".dm"), StateOf(item.name), {}, {}};
+            shown.push_back({item.name, named->second});
+            shownFeatures_.insert(named->second);
+        }
+        const ItemGroup group = GetParam();
+        std::vector<ItemFeature> items;
+        for (std::size_t i = group.First(shown.size()); i < group.End(shown.size()); ++i) {
+            const auto& [name, feature] = shown[i];
+            ItemFeature it{name, feature, File("base-" + feature + ".dm"), StateOf(name), {}, {}};
             WriteHostFile(it.base, ReadHostFile(fresh));
             if (it.state != nullptr) RunOnDevmode(it.state->start, it.base);
             if (HasFatalFailure()) return {};
@@ -537,8 +599,12 @@ protected:
             }
             items.push_back(it);
         }
+        EXPECT_FALSE(items.empty()) << "group " << group.group + 1 << " of " << group.groups << " has items";
         return items;
     }
+
+    // The features of every shown item of the tab, of all groups.
+    std::set<std::string> shownFeatures_;
     // Saves the settings of `chosen` (the item's option set) as a favorite,
     // chooses it on the sheet over the fresh settings, OK, and compares what
     // is kept and printed with `chosen`'s.
@@ -574,7 +640,7 @@ protected:
     }
 };
 
-TEST_F(PrintSetTreeItemTest, EachAdvancedItemsFeatureIsTakenByPrintAsBySetAndReachesTheJob)
+TEST_P(PrintSetTreeItemTest, EachAdvancedItemsFeatureIsTakenByPrintAsBySetAndReachesTheJob)
 {
     const std::string fresh = File("fresh.dm");
     ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", fresh}).exitCode, 0);
@@ -641,7 +707,7 @@ TEST_F(PrintSetTreeItemTest, EachAdvancedItemsFeatureIsTakenByPrintAsBySetAndRea
 // the fresh settings and OK: the settings kept hold the item's option, and
 // the job is the one of the settings it was saved from. The features a
 // favorite does not record are listed.
-TEST_F(PrintSetTreeItemTest, EachAdvancedItemsFeatureAFavoriteRecordsIsLoadedOnTheSheetAndPrinted)
+TEST_P(PrintSetTreeItemTest, EachAdvancedItemsFeatureAFavoriteRecordsIsLoadedOnTheSheetAndPrinted)
 {
     const std::string fresh = File("fresh.dm");
     ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", fresh}).exitCode, 0);
@@ -666,13 +732,26 @@ TEST_F(PrintSetTreeItemTest, EachAdvancedItemsFeatureAFavoriteRecordsIsLoadedOnT
     }
     // The settings a favorite leaves out, as a document's settings do not
     // hold them: the printer's own (kept in its data), the user's own (kept
-    // in the user's store) and the dialog's working state.
-    EXPECT_EQ(notRecorded,
-              (std::vector<std::string>{"PaperTraySelectionMethod", "WarningDisplaying", "Units", "UsedPSMemory"}));
+    // in the user's store) and the dialog's working state; those of this
+    // group.
+    std::vector<std::string> notRecordedHere;
+    for (const char* feature : {"PaperTraySelectionMethod", "WarningDisplaying", "Units", "UsedPSMemory"}) {
+        EXPECT_EQ(shownFeatures_.count(feature), 1u) << feature << " is an item of the tab";
+        if (std::any_of(items.begin(), items.end(), [&](const ItemFeature& item) { return item.feature == feature; }))
+            notRecordedHere.push_back(feature);
+    }
+    EXPECT_EQ(notRecorded, notRecordedHere);
     std::string found;
     for (const std::string& item : lost) found += "  \"" + item + "\",\n";
     EXPECT_TRUE(lost.empty()) << "items a favorite records that its load does not give back:\n" << found;
 }
+
+INSTANTIATE_TEST_SUITE_P(Groups, PrintSetTreeItemTest,
+                         ::testing::Values(ItemGroup{0, 6}, ItemGroup{1, 6}, ItemGroup{2, 6}, ItemGroup{3, 6},
+                                           ItemGroup{4, 6}, ItemGroup{5, 6}),
+                         [](const ::testing::TestParamInfo<ItemGroup>& info) {
+                             return "Items" + std::to_string(info.param.group + 1);
+                         });
 
 // The output tray follows the finishing settings by one rule on every road:
 // a tray the rule does not give is moved at once, on the page with the
