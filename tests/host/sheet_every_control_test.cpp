@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "job_effects.h"
 #include "run_process.h"
 #include "sample_host_fixture.h"
 #include "sheet_change_check.h"
@@ -131,10 +132,11 @@ INSTANTIATE_TEST_SUITE_P(Pages, SheetEveryControlTest, ::testing::ValuesIn(kShee
 // through the editor the page shows for it (its list's next choice, its
 // number one step, its check box), then OK; the sheet opened again shows
 // the item as it was at OK, and the job printed then differs from the fresh
-// one. An item whose editor is dimmed says why in the editor's tip; an item
-// that changes no job by design is on the reviewed list below with its
-// reason; what is still to be mended is each page's expected list, so that
-// a new silent loss fails. A page's items are walked in groups (the tree's
+// one and does what the item's row of kTreeItemEffects says. An item whose
+// editor is dimmed says why in the editor's tip; an item that changes no
+// job by design is on the reviewed list below with its reason; what is
+// still to be mended is each page's expected list, so that a new silent
+// loss fails. A page's items are walked in groups (the tree's
 // order cut into `groups` runs of neighbours), a test each, so that ctest
 // runs the groups side by side.
 struct TreeItemPage {
@@ -155,8 +157,9 @@ struct TreeItemPage {
 struct ItemGroup {
     int group;
     int groups;
-    std::size_t First(std::size_t count) const { return count * static_cast<std::size_t>(group) / static_cast<std::size_t>(groups); }
-    std::size_t End(std::size_t count) const { return count * static_cast<std::size_t>(group + 1) / static_cast<std::size_t>(groups); }
+    std::size_t First(std::size_t count) const { return count * Whole(group) / Whole(groups); }
+    std::size_t End(std::size_t count) const { return count * Whole(group + 1) / Whole(groups); }
+    static std::size_t Whole(int n) { return static_cast<std::size_t>(n); }
 };
 
 // Each page's groups, one case each.
@@ -291,6 +294,66 @@ const TreeItemState* StateOf(const std::string& item)
     return nullptr;
 }
 
+// What the change of an item does to the job, beyond differing from the
+// job before: what Ghostscript's drawing of it shows, or for what the
+// device does alone, the request the job carries. The change is the
+// walk's and print --set's: a list's next choice, a number one up (over
+// the item's state, kTreeItemStates).
+struct ItemEffect {
+    const char* item;
+    hosttest::ExpectedEffect effect;
+};
+const ItemEffect kTreeItemEffects[] = {
+    // The letter's three pages twice.
+    {"Copies", hosttest::SheetsDrawn(6)},
+    {"Offset", hosttest::Request("%%BeginFeature: *Jog OffsetPerPage\r\n<</Jog 3 /JogEachPage true>>")},
+    {"Staple Position (1 Staple)", hosttest::Request("<</KVStaplePosition (TopLeftLandscapeTopRight)>>")},
+    {"Staple Position (2 Staples)", hosttest::Request("<</KVStapleEdge (Top)>>")},
+    {"Adjust Color Balance", hosttest::Request("/Cyan/High 0/Custom/ProcSet findresource/setcolorbalance get exec")},
+    {"Rotate by 180 Degrees", hosttest::TurnedHalfWay()},
+    {"Mirror Image", hosttest::Request("<</MirrorPrint true>> setpagedevice")},
+    {"Front Cover Sheet", hosttest::Request("<</KVFrontCover (Auto)>> setpagedevice")},
+    {"Back Cover Sheet", hosttest::Request("<</KVBackCover (Auto)>> setpagedevice")},
+    {"Separator Sheets", hosttest::Request("%%BeginNonPPDFeature: OEMPluginIntSheet Tray1")},
+    {"Emphasis Print", hosttest::Request("<</KVEmphasisPrint true>> setpagedevice")},
+    {"Pages Orientation", hosttest::Request("<</KVNupOrientation /Portrait>> setpagedevice")},
+    // Without the fit the booklet of Letter pages is printed on Letter, not
+    // on the A3 of its state.
+    {"Fit Booklet to Paper", hosttest::PaperOf(612, 792)},
+    {"Form Overlay", hosttest::Request("%%BeginNonPPDFeature: OEMPluginFormOverlay Logo")},
+};
+
+// Items whose job is not yet what was set, each with the fault. A row here
+// whose job does what was set fails, so that the row is taken off.
+const hosttest::SettingWithReason kTreeItemEffectFaults[] = {
+    {"Rotate by 180 Degrees",
+     "the turn's origin is written as 0 0 (the page's imageable area is empty where the page setup is written), so "
+     "the page is turned off the sheet and every sheet is drawn blank"},
+};
+
+// Compares the job of an item's change with the effect the table gives the
+// item (none: nothing more than a job that differs). An effect not met is
+// lost, but for a fault on the list, which is said.
+void CheckItemEffect(const std::string& label, const std::string& job, const std::string& before,
+                     hosttest::JobDrawings& drawings, std::vector<std::string>& lost, std::string& said)
+{
+    const auto row = std::find_if(std::begin(kTreeItemEffects), std::end(kTreeItemEffects),
+                                  [&](const ItemEffect& r) { return label == r.item; });
+    if (row == std::end(kTreeItemEffects)) return;
+    static const hosttest::DrawnJob kNotDrawn;
+    const bool drawn = row->effect.kind != hosttest::ExpectedEffect::Request;
+    const std::string unmet = hosttest::UnmetEffect(
+        row->effect, job, drawn ? drawings.Of(job) : kNotDrawn,
+        row->effect.kind == hosttest::ExpectedEffect::TurnedHalfWay ? drawings.Of(before) : kNotDrawn);
+    const char* fault = hosttest::ReasonFor(kTreeItemEffectFaults, label);
+    if (unmet.empty() && fault != nullptr)
+        lost.push_back(label + ": does what was set: off the list of faults");
+    else if (!unmet.empty() && fault == nullptr)
+        lost.push_back(label + ": not what was set: " + unmet);
+    else if (!unmet.empty())
+        said += label + ": not yet what was set (" + fault + "): " + unmet + "\n";
+}
+
 class SheetTreeItemTest : public hosttest::SheetChangeTest, public ::testing::WithParamInterface<TreeItemGroup> {
 protected:
     // The listing at the end of a run, of the item named.
@@ -354,10 +417,17 @@ TEST_P(SheetTreeItemTest, EveryItemChangedAloneIsKeptAndPrintedOrSaysWhyNot)
     std::vector<TreeItemLine> shownItems;
     std::copy_if(openListings.back().begin(), openListings.back().end(), std::back_inserter(shownItems),
                  [](const TreeItemLine& item) { return !item.hidden; });
+    // The effects table names items of the Advanced tab (said once, by the
+    // first group).
+    if (document && group.group == 0)
+        for (const ItemEffect& row : kTreeItemEffects)
+            EXPECT_NE(FindItem(shownItems, row.item), nullptr) << row.item << " is an item of the page";
     // This test's group of them.
-    const std::vector<TreeItemLine> items(shownItems.begin() + static_cast<std::ptrdiff_t>(group.First(shownItems.size())),
-                                          shownItems.begin() + static_cast<std::ptrdiff_t>(group.End(shownItems.size())));
-    ASSERT_FALSE(items.empty()) << "group " << group.group + 1 << " of " << group.groups << " has items\n" << opened.out;
+    const auto groupStart = shownItems.begin();
+    const std::vector<TreeItemLine> items(groupStart + static_cast<std::ptrdiff_t>(group.First(shownItems.size())),
+                                          groupStart + static_cast<std::ptrdiff_t>(group.End(shownItems.size())));
+    ASSERT_FALSE(items.empty()) << "group " << group.group + 1 << " of " << group.groups << " has items\n"
+                                << opened.out;
     std::vector<std::string> names;
     for (const TreeItemLine& item : items) names.push_back(item.name);
     const auto editors = Editors(page, fresh, names);
@@ -429,6 +499,7 @@ TEST_P(SheetTreeItemTest, EveryItemChangedAloneIsKeptAndPrintedOrSaysWhyNot)
     // settings.
     std::map<std::vector<std::vector<std::string>>, std::string> jobsBefore;
     std::string before;
+    hosttest::JobDrawings drawings(File("drawn"));
     for (std::size_t k = 0; k < changes.size(); ++k) {
         const TreeItemChange& change = changes[k];
         const std::string base = File("base" + std::to_string(k) + ".dm");
@@ -492,7 +563,10 @@ TEST_P(SheetTreeItemTest, EveryItemChangedAloneIsKeptAndPrintedOrSaysWhyNot)
             continue;
         }
         const std::string job = PrintJob(document ? changed : base, "after.prn");
-        if (job != before) continue;
+        if (job != before) {
+            CheckItemEffect(change.label, job, before, drawings, lost, notChanged);
+            continue;
+        }
         if (const char* reason = hosttest::ReasonFor(kTreeItemsChangingNoJob, change.item))
             notChanged += change.label + ": changes no job by design: " + reason + "\n";
         else
@@ -516,7 +590,7 @@ const TreeItemPage kTreeItemPages[] = {
      "Advanced",
      "Advanced",
      {},
-     8},
+     10},
     {"device", 3, "Advanced Configuration", "AdvancedConfiguration", {}, 2},
 };
 
@@ -527,7 +601,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, SheetTreeItemTest, ::testing::ValuesIn(GroupsOf(
 
 // The same items by `print --set`, as an application's settings reach a job:
 // print takes the other option of each item's feature exactly when `set`
-// takes it, and then prints another job than without it, or says that the
+// takes it, and then prints another job than without it (one that does what
+// the item's row of kTreeItemEffects says), or says that the
 // setting is dimmed, or the feature is on the reviewed list; a setting set
 // keeps out of the job's devmode is refused by print with the reason.
 // The Advanced tab's item features are taken in groups, a test each, as the
@@ -650,6 +725,7 @@ TEST_P(PrintSetTreeItemTest, EachAdvancedItemsFeatureIsTakenByPrintAsBySetAndRea
     std::vector<std::string> lost;
     std::string notPrinted;
     std::map<std::string, std::string> jobs;  // the job before, by the start state's devmode
+    hosttest::JobDrawings drawings(File("drawn"));
     for (const ItemFeature& item : items) {
         const std::string& feature = item.feature;
         const std::string& base = item.base;
@@ -687,7 +763,11 @@ TEST_P(PrintSetTreeItemTest, EachAdvancedItemsFeatureIsTakenByPrintAsBySetAndRea
         }
         std::string& before = jobs[state != nullptr ? base : fresh];
         if (before.empty()) before = PrintJob(base, "print-before.prn");
-        if (JobOf(printed, "print-set.prn") != before) continue;
+        const std::string job = JobOf(printed, "print-set.prn");
+        if (job != before) {
+            CheckItemEffect(item.item, job, before, drawings, lost, notPrinted);
+            continue;
+        }
         if (printed.err.find(" is dimmed by the settings") != std::string::npos)
             notPrinted += item.item + ": " + printed.err;
         else if (const char* reason = hosttest::ReasonFor(kTreeItemsChangingNoJob, item.item))
@@ -698,7 +778,8 @@ TEST_P(PrintSetTreeItemTest, EachAdvancedItemsFeatureIsTakenByPrintAsBySetAndRea
     std::cout << "Items whose feature print --set does not print, and why:\n" << notPrinted;
     std::string found;
     for (const std::string& item : lost) found += "  \"" + item + "\",\n";
-    EXPECT_TRUE(lost.empty()) << "features print --set takes without changing the job:\n" << found;
+    EXPECT_TRUE(lost.empty()) << "features print --set takes without changing the job, or not to what was set:\n"
+                              << found;
 }
 
 // The same items by a favorite, as a person keeps settings for later: each
@@ -747,8 +828,9 @@ TEST_P(PrintSetTreeItemTest, EachAdvancedItemsFeatureAFavoriteRecordsIsLoadedOnT
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, PrintSetTreeItemTest,
-                         ::testing::Values(ItemGroup{0, 6}, ItemGroup{1, 6}, ItemGroup{2, 6}, ItemGroup{3, 6},
-                                           ItemGroup{4, 6}, ItemGroup{5, 6}),
+                         ::testing::Values(ItemGroup{0, 9}, ItemGroup{1, 9}, ItemGroup{2, 9}, ItemGroup{3, 9},
+                                           ItemGroup{4, 9}, ItemGroup{5, 9}, ItemGroup{6, 9}, ItemGroup{7, 9},
+                                           ItemGroup{8, 9}),
                          [](const ::testing::TestParamInfo<ItemGroup>& info) {
                              return "Items" + std::to_string(info.param.group + 1);
                          });
