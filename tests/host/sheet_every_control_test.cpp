@@ -496,20 +496,42 @@ TEST_P(SheetTreeItemTest, EveryItemChangedAloneIsKeptAndPrintedOrSaysWhyNot)
 
     // (b) Each change alone: kept at OK, shown again, printed. The job
     // before a change is printed once for the changes over the same start
-    // settings.
+    // settings. The printing preferences' items are changed as a person
+    // changes them: on the sheet opened without a devmode file, whose OK
+    // keeps the user's default devmode, which the sheet opened again shows
+    // and `print` prints; each change from a fresh machine (the installed
+    // one copied in again). The printer properties' over a devmode file.
     std::map<std::vector<std::vector<std::string>>, std::string> jobsBefore;
     std::string before;
     hosttest::JobDrawings drawings(File("drawn"));
     for (std::size_t k = 0; k < changes.size(); ++k) {
         const TreeItemChange& change = changes[k];
-        const std::string base = File("base" + std::to_string(k) + ".dm");
-        const std::string changed = File("changed" + std::to_string(k) + ".dm");
-        WriteHostFile(base, ReadHostFile(fresh));
-        RunOnDevmode(change.start, base);
+        const std::string base = document ? std::string() : File("base" + std::to_string(k) + ".dm");
+        const std::string changed = document ? std::string() : File("changed" + std::to_string(k) + ".dm");
+        // The settings the change is made over: the start commands' over
+        // the fresh ones.
+        const auto startOver = [&] {
+            if (document) {
+                const ProcessResult copied = hosttest::InstallSamplePrinter(Root(), io_);
+                ASSERT_EQ(copied.exitCode, 0) << copied.err;
+            } else {
+                WriteHostFile(base, ReadHostFile(fresh));
+            }
+            RunOnDevmode(change.start, base);
+            if (!document) WriteHostFile(changed, ReadHostFile(base));
+        };
+        startOver();
         if (HasFatalFailure()) return;
         // The device sheet's OK keeps the printer's settings: its job before
         // is printed again each time.
         if (!document || jobsBefore.count(change.start) == 0) {
+            // The preferences as an OK that changes nothing keeps them: what
+            // the change's OK keeps besides the change (the mark it sets,
+            // the output tray of the installed finisher).
+            if (document) {
+                const ProcessResult kept = Run(Sheet(page.sheet, base, "keep.txt", "ok\n"));
+                ASSERT_EQ(kept.exitCode, 0) << kept.err;
+            }
             before = PrintJob(base, "before.prn");
             if (document) jobsBefore[change.start] = before;
         } else {
@@ -532,12 +554,12 @@ TEST_P(SheetTreeItemTest, EveryItemChangedAloneIsKeptAndPrintedOrSaysWhyNot)
             change.start.empty() && freshItem != nullptr && !checkBox
                 ? freshItem->text
                 : shownAtEnd(Run(Sheet(page.sheet, base, "base.txt", pageStep + chooseAgain + "list\ncancel\n")).out);
-        WriteHostFile(changed, ReadHostFile(base));
         ProcessResult run = Run(Sheet(page.sheet, changed, "change.txt", head + tail));
         // A choice that opens a dialog of its own (the offset's count) is
         // taken with the dialog's OK.
         if (run.out.find("\ndialog \"") != std::string::npos) {
-            WriteHostFile(changed, ReadHostFile(base));
+            startOver();
+            if (HasFatalFailure()) return;
             run = Run(Sheet(page.sheet, changed, "change.txt", head + "ok\n" + tail));
         }
         const std::string atOk = shownAtEnd(run.out);
