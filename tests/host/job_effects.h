@@ -139,7 +139,7 @@ private:
 
 // What a setting is to do to the job.
 struct ExpectedEffect {
-    enum Kind { Request, Sheets, Paper, TurnedHalfWay, NoColourInk, InkInside } kind;
+    enum Kind { Request, Sheets, Paper, TurnedHalfWay, NoColourInk, ColourInk, InkInside } kind;
     std::string text;  // Request: the text the job carries
     int count = 0;     // Sheets: the sheets drawn
     int width = 0, height = 0;  // Paper: the sheets' size in points
@@ -155,6 +155,8 @@ inline ExpectedEffect PaperOf(int width, int height) { return {ExpectedEffect::P
 // Every sheet's ink turned half way round on its paper, against the job before.
 inline ExpectedEffect TurnedHalfWay() { return {ExpectedEffect::TurnedHalfWay, ""}; }
 inline ExpectedEffect NoColourInk() { return {ExpectedEffect::NoColourInk, ""}; }
+// Some sheet has coloured ink.
+inline ExpectedEffect ColourInk() { return {ExpectedEffect::ColourInk, ""}; }
 inline ExpectedEffect InkInside(int left, int bottom, int right, int top)
 {
     return {ExpectedEffect::InkInside, "", 0, 0, 0, left, bottom, right, top};
@@ -205,6 +207,10 @@ inline std::string UnmetEffect(const ExpectedEffect& effect, const std::string& 
     case ExpectedEffect::NoColourInk:
         for (std::size_t i = 0; i < drawn.sheets.size(); ++i)
             if (drawn.sheets[i].coloured) why << "sheet " << i + 1 << " has coloured ink; ";
+        break;
+    case ExpectedEffect::ColourInk:
+        if (std::none_of(drawn.sheets.begin(), drawn.sheets.end(), [](const DrawnSheet& s) { return s.coloured; }))
+            why << "no sheet has coloured ink";
         break;
     case ExpectedEffect::InkInside:
         for (std::size_t i = 0; i < drawn.sheets.size(); ++i) {
