@@ -130,6 +130,19 @@ const PreferencesEffectCase kPreferencesEffects[] = {
      {{"forms", "add", "MyForm", "100", "150", "local"}}},
     // The stapler is the device's: the job asks for it.
     {"OneStaple", {"StapleInMenu=Staple1"}, Request("%%BeginFeature: *StapleLocation Single\r\n")},
+    // The job types that hold the job on the device ask for the hold; a
+    // secure or sample print needs the user's ID (and a passcode), a sample
+    // print more than one copy.
+    {"SecurePrintIsHeld",
+     {"JobType=SecurePrint"},
+     Request("@PJL SET HOLD=STORE\r\n@PJL SET HOLDTYPE=PRIVATE\r\n"),
+     {{"set-value", "SecurePrintUserID", "1234", "--kind", "2"},
+      {"set-value", "SecurePrintPasscode", "1234", "--kind", "2"}}},
+    {"SamplePrintIsHeldForProof",
+     {"Copies=2", "JobType=SamplePrint"},
+     Request("@PJL SET HOLD=PROOF\r\n"),
+     {{"set-value", "SecurePrintUserID", "1234", "--kind", "2"}}},
+    {"SaveToMailboxIsHeldInTheBox", {"JobType=SaveToMailBox"}, Request("@PJL SET HOLD=BOXSTORE\r\n")},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, PreferencesEffectTest, ::testing::ValuesIn(kPreferencesEffects),
