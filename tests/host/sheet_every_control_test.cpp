@@ -327,8 +327,8 @@ const ItemEffect kTreeItemEffects[] = {
 // whose job does what was set fails, so that the row is taken off.
 const hosttest::SettingWithReason kTreeItemEffectFaults[] = {
     {"Rotate by 180 Degrees",
-     "the turn's origin is written as 0 0 (the page's imageable area is empty where the page setup is written), so "
-     "the page is turned off the sheet and every sheet is drawn blank"},
+     "the turn's origin is written as 0 0: the device's record copies the imageable area when the device is "
+     "enabled, before the core reports it, so the page is turned off the sheet and every sheet is drawn blank"},
 };
 
 // Compares the job of an item's change with the effect the table gives the
