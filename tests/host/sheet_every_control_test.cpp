@@ -152,8 +152,8 @@ struct TreeItemPage {
     int groups = 1;
 };
 
-// One group of a tree page's items: the items at the places `first` (from
-// 0) up to `end` of `count` cut into `groups` runs.
+// One group of a tree page's items: of `count` items cut into `groups` runs
+// of neighbours, run `group` (from 0), the items from First up to End.
 struct ItemGroup {
     int group;
     int groups;
