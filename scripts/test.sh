@@ -111,6 +111,24 @@ printf '%s' "$phase_times"
 # The sum of the tests' own times: what the run costs on fewer cores.
 grep -E 'Test +#' ctest.log | sed -E 's/.* ([0-9.]+) sec$/\1/' |
   awk '{ sum += $1 } END { printf "sum of the tests'"'"' times: %.0f s over %d tests\n", sum, NR }'
+# A test that took more than a third of its timeout is named: on a machine
+# three times slower it would fail. The timeouts are the tests' own (ctest's
+# listing of them), ctest's default for a test without one.
+ctest --show-only=json-v1 2>/dev/null | python3 -c '
+import json, re, sys
+timeouts = {}
+for test in json.load(sys.stdin).get("tests", []):
+    timeout = 1500.0
+    for prop in test.get("properties", []):
+        if prop.get("name") == "TIMEOUT":
+            timeout = float(prop["value"])
+    timeouts[test["name"]] = timeout
+for line in open(sys.argv[1], errors="replace"):
+    m = re.search(r"Test +#[0-9]+: (\S+) .* ([0-9.]+) sec$", line.rstrip())
+    if m and m.group(1) in timeouts and float(m.group(2)) > timeouts[m.group(1)] / 3:
+        print("warning: %s took %.0f s, more than a third of its %.0f s timeout" %
+              (m.group(1), float(m.group(2)), timeouts[m.group(1)]))
+' ctest.log || true
 # ctest's summary closes the output.
 grep -E '^[0-9]+% tests passed|^Total Test time' ctest.log || true
 exit "$status"

@@ -176,9 +176,12 @@ struct SheetOrderCase {
 TEST_F(SettingsReachJobTest, TheOrderOfTheNupPagesChosenIsTheOrderTheyArePlacedIn)
 {
     // The start of each page's heading as Ghostscript's text device lays it
-    // out (in its units, y growing down the sheet), by the heading's text.
+    // out (in its units, y growing down the sheet), by the heading's text;
+    // and the sheets it drew (one run of Ghostscript answers both).
+    std::size_t sheets = 0;
     const auto headings = [&](const std::string& job) {
         std::map<std::string, std::pair<int, int>> at;
+        sheets = 0;
         const std::size_t start = job.find("%!PS");
         const std::size_t end = job.find("\x1B%-12345X", start);
         const std::string file = io_ + "/order.ps", text = io_ + "/order.txt";
@@ -192,7 +195,9 @@ TEST_F(SettingsReachJobTest, TheOrderOfTheNupPagesChosenIsTheOrderTheyArePlacedI
         int x = 0, y = 0;
         while (std::getline(lines, line)) {
             int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-            if (std::sscanf(line.c_str(), "<span bbox=\"%d %d %d %d\"", &x0, &y0, &x1, &y1) == 4) {
+            if (line == "<page>") {
+                ++sheets;
+            } else if (std::sscanf(line.c_str(), "<span bbox=\"%d %d %d %d\"", &x0, &y0, &x1, &y1) == 4) {
                 x = x0, y = y0;
                 spanText.clear();
             } else if (const std::size_t c = line.find(" c=\""); c != std::string::npos && line.size() > c + 4) {
@@ -224,8 +229,8 @@ TEST_F(SettingsReachJobTest, TheOrderOfTheNupPagesChosenIsTheOrderTheyArePlacedI
         if (*c.option != 0 && c.byPrintSet) printSets.push_back(std::string("ImageOrder=") + c.option);
         else if (*c.option != 0) Output({"set", kSamplePrinter, "ImageOrder", c.option, "--devmode", devmode});
         const std::string job = PrintJob(devmode, printSets);
-        ASSERT_EQ(Render(job).size(), 1u) << "three pages on one sheet";
         const auto at = headings(job);
+        ASSERT_EQ(sheets, 1u) << "three pages on one sheet";
         ASSERT_TRUE(at.contains("Dear colleagues,") && at.contains("Second page") && at.contains("Kind regards"))
             << ReadJob(io_ + "/order.txt");
         const auto first = at.at("Dear colleagues,");
@@ -627,12 +632,28 @@ TEST_F(SettingsReachJobTest, AnItemMadeInTheStateItActsInReachesTheJobFromTheShe
         for (const std::vector<std::string>& set : sets)
             Output({"set", kSamplePrinter, set[0], set[1], "--devmode", devmode});
     };
+    // The base settings' devmode and job, made once for the rows with the
+    // same ones; the sheet's and set's devmodes start as copies of it.
+    struct Base {
+        std::string devmode, job;
+        std::size_t sheets = 0;
+    };
+    std::map<std::vector<std::vector<std::string>>, Base> bases;
     for (const ItemInItsStateCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string base = io_ + "/" + c.name + "-base.dm", sheet = io_ + "/" + c.name + "-sheet.dm",
-                          set = io_ + "/" + c.name + "-set.dm";
-        for (const std::string& devmode : {base, sheet, set}) apply(c.baseSets, devmode);
-        const std::string without = PrintJob(base, {});
+        const std::string sheet = io_ + "/" + c.name + "-sheet.dm", set = io_ + "/" + c.name + "-set.dm";
+        if (!bases.contains(c.baseSets)) {
+            Base& made = bases[c.baseSets];
+            made.devmode = io_ + "/" + c.name + "-base.dm";
+            apply(c.baseSets, made.devmode);
+            // A base of no settings is the fresh devmode, made by print.
+            made.job = PrintJob(made.devmode, {});
+            made.sheets = Render(made.job).size();
+        }
+        const Base& base = bases.at(c.baseSets);
+        for (const std::string& devmode : {sheet, set})
+            if (std::filesystem::exists(base.devmode)) std::filesystem::copy_file(base.devmode, devmode);
+        const std::string& without = base.job;
         EXPECT_EQ(without.find(c.jobText), std::string::npos) << "not asked for, not in the job";
 
         const std::string script = io_ + "/" + c.name + ".txt";
@@ -646,7 +667,7 @@ TEST_F(SettingsReachJobTest, AnItemMadeInTheStateItActsInReachesTheJobFromTheShe
         const std::string fromSet = PrintJob(set, c.printSets);
         EXPECT_NE(fromSet.find(c.jobText), std::string::npos) << "from set or print --set";
 
-        EXPECT_EQ(Render(without).size(), c.sheets);
+        EXPECT_EQ(base.sheets, c.sheets);
         EXPECT_EQ(Render(fromSheet).size(), c.sheets) << "the request leaves the pages printable";
     }
 }

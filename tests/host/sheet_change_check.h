@@ -306,11 +306,15 @@ class SheetChangeTest : public SamplePrinterHostTest {
 protected:
     std::string File(const std::string& name) const { return io_ + "/" + name; }
 
+    // The sheet over the devmode file, or with none ("") over the user's
+    // default devmode, which OK of the document sheet then keeps.
     std::vector<std::string> Sheet(const std::string& sheet, const std::string& devmode, const std::string& scriptName,
                                    const std::string& script)
     {
         WriteHostFile(File(scriptName), script);
-        return {"sheet", kSamplePrinter, sheet, "--devmode", devmode, "--script", File(scriptName)};
+        std::vector<std::string> args = {"sheet", kSamplePrinter, sheet, "--script", File(scriptName)};
+        if (!devmode.empty()) args.insert(args.end(), {"--devmode", devmode});
+        return args;
     }
 
     // The job printed into the file `name` (see JobOf).
@@ -344,12 +348,14 @@ protected:
         return job;
     }
 
-    // The job of the devmode with the settings given ("FEATURE=OPTION")
-    // made as an application makes them, into the file `name`.
+    // The job of the devmode (none, "": the user's default devmode) with the
+    // settings given ("FEATURE=OPTION") made as an application makes them,
+    // into the file `name`.
     ProcessResult PrintJobWith(const std::string& devmode, const std::string& name,
                                const std::vector<std::string>& sets)
     {
-        std::vector<std::string> args = {"print", kSamplePrinter, "--devmode", devmode};
+        std::vector<std::string> args = {"print", kSamplePrinter};
+        if (!devmode.empty()) args.insert(args.end(), {"--devmode", devmode});
         // The renderer asks for the header/footer at the end of each page.
         if (unidrvRoad_) args.insert(args.end(), {"--core", "unidrv", "--overlay", "0=0,0,1"});
         for (const std::string& set : sets) args.insert(args.end(), {"--set", set});
@@ -362,13 +368,14 @@ protected:
     bool unidrvRoad_ = false;
 
     // Runs each drvhost command (the printer's name follows its first word,
-    // "--devmode DEVMODE" the rest) on the devmode.
+    // "--devmode DEVMODE" the rest) on the devmode, or with none ("") on the
+    // user's default devmode.
     void RunOnDevmode(const std::vector<std::vector<std::string>>& commands, const std::string& devmode)
     {
         for (const std::vector<std::string>& command : commands) {
             std::vector<std::string> args = {command.front(), kSamplePrinter};
             args.insert(args.end(), command.begin() + 1, command.end());
-            args.insert(args.end(), {"--devmode", devmode});
+            if (!devmode.empty()) args.insert(args.end(), {"--devmode", devmode});
             const ProcessResult r = Run(args);
             ASSERT_EQ(r.exitCode, 0) << command.front() << ": " << r.out << r.err;
         }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "job_effects.h"
 #include "run_process.h"
 #include "sample_host_fixture.h"
 #include "sheet_change_check.h"
@@ -131,10 +132,13 @@ INSTANTIATE_TEST_SUITE_P(Pages, SheetEveryControlTest, ::testing::ValuesIn(kShee
 // through the editor the page shows for it (its list's next choice, its
 // number one step, its check box), then OK; the sheet opened again shows
 // the item as it was at OK, and the job printed then differs from the fresh
-// one. An item whose editor is dimmed says why in the editor's tip; an item
-// that changes no job by design is on the reviewed list below with its
-// reason; what is still to be mended is each page's expected list, so that
-// a new silent loss fails.
+// one and does what the item's row of kTreeItemEffects says. An item whose
+// editor is dimmed says why in the editor's tip; an item that changes no
+// job by design is on the reviewed list below with its reason; what is
+// still to be mended is each page's expected list, so that a new silent
+// loss fails. A page's items are walked in groups (the tree's
+// order cut into `groups` runs of neighbours), a test each, so that ctest
+// runs the groups side by side.
 struct TreeItemPage {
     const char* sheet;
     int number;
@@ -145,7 +149,47 @@ struct TreeItemPage {
     // (the job is the fresh one), for the check box beside an item "ITEM
     // (check box): ...".
     std::vector<std::string> lost;
+    int groups = 1;
 };
+
+// One group of a tree page's items: of `count` items cut into `groups` runs
+// of neighbours, run `group` (from 0), the items from First up to End.
+struct ItemGroup {
+    int group;
+    int groups;
+    std::size_t First(std::size_t count) const { return count * Whole(group) / Whole(groups); }
+    std::size_t End(std::size_t count) const { return count * Whole(group + 1) / Whole(groups); }
+    static std::size_t Whole(int n) { return static_cast<std::size_t>(n); }
+};
+
+// Each page's groups, one case each.
+struct TreeItemGroup {
+    const TreeItemPage* page;
+    ItemGroup items;
+};
+
+template <std::size_t N>
+std::vector<TreeItemGroup> GroupsOf(const TreeItemPage (&pages)[N])
+{
+    std::vector<TreeItemGroup> groups;
+    for (const TreeItemPage& page : pages)
+        for (int g = 0; g < page.groups; ++g) groups.push_back({&page, {g, page.groups}});
+    return groups;
+}
+
+// "documentAdvanced3" for the third group of a page of several.
+std::string GroupName(const TreeItemPage& page, const ItemGroup& items)
+{
+    return std::string(page.sheet) + page.name + (items.groups > 1 ? std::to_string(items.group + 1) : std::string());
+}
+
+// The entry of an expected list ("ITEM: WHAT", "ITEM (check box): WHAT")
+// names one of the items.
+bool NamesOneOf(const std::string& entry, const std::set<std::string>& items)
+{
+    const std::string item = entry.substr(0, std::min(entry.find(": "), entry.find(" (check box)")));
+    return items.count(item) != 0;
+}
 
 // Items whose change by design reaches no printed job, by the name the tree
 // shows, each with its reason.
@@ -250,7 +294,67 @@ const TreeItemState* StateOf(const std::string& item)
     return nullptr;
 }
 
-class SheetTreeItemTest : public hosttest::SheetChangeTest, public ::testing::WithParamInterface<TreeItemPage> {
+// What the change of an item does to the job, beyond differing from the
+// job before: what Ghostscript's drawing of it shows, or for what the
+// device does alone, the request the job carries. The change is the
+// walk's and print --set's: a list's next choice, a number one up (over
+// the item's state, kTreeItemStates).
+struct ItemEffect {
+    const char* item;
+    hosttest::ExpectedEffect effect;
+};
+const ItemEffect kTreeItemEffects[] = {
+    // The letter's three pages twice.
+    {"Copies", hosttest::SheetsDrawn(6)},
+    {"Offset", hosttest::Request("%%BeginFeature: *Jog OffsetPerPage\r\n<</Jog 3 /JogEachPage true>>")},
+    {"Staple Position (1 Staple)", hosttest::Request("<</KVStaplePosition (TopLeftLandscapeTopRight)>>")},
+    {"Staple Position (2 Staples)", hosttest::Request("<</KVStapleEdge (Top)>>")},
+    {"Adjust Color Balance", hosttest::Request("/Cyan/High 0/Custom/ProcSet findresource/setcolorbalance get exec")},
+    {"Rotate by 180 Degrees", hosttest::TurnedHalfWay()},
+    {"Mirror Image", hosttest::Request("<</MirrorPrint true>> setpagedevice")},
+    {"Front Cover Sheet", hosttest::Request("<</KVFrontCover (Auto)>> setpagedevice")},
+    {"Back Cover Sheet", hosttest::Request("<</KVBackCover (Auto)>> setpagedevice")},
+    {"Separator Sheets", hosttest::Request("%%BeginNonPPDFeature: OEMPluginIntSheet Tray1")},
+    {"Emphasis Print", hosttest::Request("<</KVEmphasisPrint true>> setpagedevice")},
+    {"Pages Orientation", hosttest::Request("<</KVNupOrientation /Portrait>> setpagedevice")},
+    // Without the fit the booklet of Letter pages is printed on Letter, not
+    // on the A3 of its state.
+    {"Fit Booklet to Paper", hosttest::PaperOf(612, 792)},
+    {"Form Overlay", hosttest::Request("%%BeginNonPPDFeature: OEMPluginFormOverlay Logo")},
+};
+
+// Items whose job is not yet what was set, each with the fault. A row here
+// whose job does what was set fails, so that the row is taken off.
+const hosttest::SettingWithReason kTreeItemEffectFaults[] = {
+    {"Rotate by 180 Degrees",
+     "the turn's origin is written as 0 0: the device's record copies the imageable area when the device is "
+     "enabled, before the core reports it, so the page is turned off the sheet and every sheet is drawn blank"},
+};
+
+// Compares the job of an item's change with the effect the table gives the
+// item (none: nothing more than a job that differs). An effect not met is
+// lost, but for a fault on the list, which is said.
+void CheckItemEffect(const std::string& label, const std::string& job, const std::string& before,
+                     hosttest::JobDrawings& drawings, std::vector<std::string>& lost, std::string& said)
+{
+    const auto row = std::find_if(std::begin(kTreeItemEffects), std::end(kTreeItemEffects),
+                                  [&](const ItemEffect& r) { return label == r.item; });
+    if (row == std::end(kTreeItemEffects)) return;
+    static const hosttest::DrawnJob kNotDrawn;
+    const bool drawn = row->effect.kind != hosttest::ExpectedEffect::Request;
+    const std::string unmet = hosttest::UnmetEffect(
+        row->effect, job, drawn ? drawings.Of(job) : kNotDrawn,
+        row->effect.kind == hosttest::ExpectedEffect::TurnedHalfWay ? drawings.Of(before) : kNotDrawn);
+    const char* fault = hosttest::ReasonFor(kTreeItemEffectFaults, label);
+    if (unmet.empty() && fault != nullptr)
+        lost.push_back(label + ": does what was set: off the list of faults");
+    else if (!unmet.empty() && fault == nullptr)
+        lost.push_back(label + ": not what was set: " + unmet);
+    else if (!unmet.empty())
+        said += label + ": not yet what was set (" + fault + "): " + unmet + "\n";
+}
+
+class SheetTreeItemTest : public hosttest::SheetChangeTest, public ::testing::WithParamInterface<TreeItemGroup> {
 protected:
     // The listing at the end of a run, of the item named.
     static std::string ItemTextAtEnd(const std::string& out, const std::string& name)
@@ -297,7 +401,8 @@ protected:
 
 TEST_P(SheetTreeItemTest, EveryItemChangedAloneIsKeptAndPrintedOrSaysWhyNot)
 {
-    const TreeItemPage& page = GetParam();
+    const TreeItemPage& page = *GetParam().page;
+    const ItemGroup group = GetParam().items;
     const bool document = std::string(page.sheet) == "document";
     const std::string fresh = File("fresh.dm");
     ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", fresh}).exitCode, 0);
@@ -309,9 +414,20 @@ TEST_P(SheetTreeItemTest, EveryItemChangedAloneIsKeptAndPrintedOrSaysWhyNot)
     ASSERT_EQ(opened.exitCode, 0) << opened.err;
     const auto openListings = TreeItemListings(opened.out);
     ASSERT_FALSE(openListings.empty()) << "the page lists its items\n" << opened.out;
-    std::vector<TreeItemLine> items;
-    std::copy_if(openListings.back().begin(), openListings.back().end(), std::back_inserter(items),
+    std::vector<TreeItemLine> shownItems;
+    std::copy_if(openListings.back().begin(), openListings.back().end(), std::back_inserter(shownItems),
                  [](const TreeItemLine& item) { return !item.hidden; });
+    // The effects table names items of the Advanced tab (said once, by the
+    // first group).
+    if (document && group.group == 0)
+        for (const ItemEffect& row : kTreeItemEffects)
+            EXPECT_NE(FindItem(shownItems, row.item), nullptr) << row.item << " is an item of the page";
+    // This test's group of them.
+    const auto groupStart = shownItems.begin();
+    const std::vector<TreeItemLine> items(groupStart + static_cast<std::ptrdiff_t>(group.First(shownItems.size())),
+                                          groupStart + static_cast<std::ptrdiff_t>(group.End(shownItems.size())));
+    ASSERT_FALSE(items.empty()) << "group " << group.group + 1 << " of " << group.groups << " has items\n"
+                                << opened.out;
     std::vector<std::string> names;
     for (const TreeItemLine& item : items) names.push_back(item.name);
     const auto editors = Editors(page, fresh, names);
@@ -378,23 +494,48 @@ TEST_P(SheetTreeItemTest, EveryItemChangedAloneIsKeptAndPrintedOrSaysWhyNot)
         EXPECT_EQ(next, dimmed.size()) << tips.out;
     }
 
-    // (b) Each change alone: kept at OK, shown again, printed.
-    std::string freshJob, before;
+    // (b) Each change alone: kept at OK, shown again, printed. The job
+    // before a change is printed once for the changes over the same start
+    // settings. The printing preferences' items are changed as a person
+    // changes them: on the sheet opened without a devmode file, whose OK
+    // keeps the user's default devmode, which the sheet opened again shows
+    // and `print` prints; each change from a fresh machine (the installed
+    // one copied in again). The printer properties' over a devmode file.
+    std::map<std::vector<std::vector<std::string>>, std::string> jobsBefore;
+    std::string before;
+    hosttest::JobDrawings drawings(File("drawn"));
     for (std::size_t k = 0; k < changes.size(); ++k) {
         const TreeItemChange& change = changes[k];
-        const std::string base = File("base" + std::to_string(k) + ".dm");
-        const std::string changed = File("changed" + std::to_string(k) + ".dm");
-        WriteHostFile(base, ReadHostFile(fresh));
-        RunOnDevmode(change.start, base);
+        const std::string base = document ? std::string() : File("base" + std::to_string(k) + ".dm");
+        const std::string changed = document ? std::string() : File("changed" + std::to_string(k) + ".dm");
+        // The settings the change is made over: the start commands' over
+        // the fresh ones.
+        const auto startOver = [&] {
+            if (document) {
+                const ProcessResult copied = hosttest::InstallSamplePrinter(Root(), io_);
+                ASSERT_EQ(copied.exitCode, 0) << copied.err;
+            } else {
+                WriteHostFile(base, ReadHostFile(fresh));
+            }
+            RunOnDevmode(change.start, base);
+            if (!document) WriteHostFile(changed, ReadHostFile(base));
+        };
+        startOver();
         if (HasFatalFailure()) return;
         // The device sheet's OK keeps the printer's settings: its job before
         // is printed again each time.
-        if (!document || !change.start.empty() || freshJob.empty()) {
-            const std::string job = PrintJob(base, "before.prn");
-            if (document && change.start.empty()) freshJob = job;
-            before = job;
+        if (!document || jobsBefore.count(change.start) == 0) {
+            // The preferences as an OK that changes nothing keeps them: what
+            // the change's OK keeps besides the change (the mark it sets,
+            // the output tray of the installed finisher).
+            if (document) {
+                const ProcessResult kept = Run(Sheet(page.sheet, base, "keep.txt", "ok\n"));
+                ASSERT_EQ(kept.exitCode, 0) << kept.err;
+            }
+            before = PrintJob(base, "before.prn");
+            if (document) jobsBefore[change.start] = before;
         } else {
-            before = freshJob;
+            before = jobsBefore.at(change.start);
         }
         // A check box beside the item shows its state in the editor only:
         // the item is chosen again to list it.
@@ -413,12 +554,12 @@ TEST_P(SheetTreeItemTest, EveryItemChangedAloneIsKeptAndPrintedOrSaysWhyNot)
             change.start.empty() && freshItem != nullptr && !checkBox
                 ? freshItem->text
                 : shownAtEnd(Run(Sheet(page.sheet, base, "base.txt", pageStep + chooseAgain + "list\ncancel\n")).out);
-        WriteHostFile(changed, ReadHostFile(base));
         ProcessResult run = Run(Sheet(page.sheet, changed, "change.txt", head + tail));
         // A choice that opens a dialog of its own (the offset's count) is
         // taken with the dialog's OK.
         if (run.out.find("\ndialog \"") != std::string::npos) {
-            WriteHostFile(changed, ReadHostFile(base));
+            startOver();
+            if (HasFatalFailure()) return;
             run = Run(Sheet(page.sheet, changed, "change.txt", head + "ok\n" + tail));
         }
         const std::string atOk = shownAtEnd(run.out);
@@ -444,14 +585,20 @@ TEST_P(SheetTreeItemTest, EveryItemChangedAloneIsKeptAndPrintedOrSaysWhyNot)
             continue;
         }
         const std::string job = PrintJob(document ? changed : base, "after.prn");
-        if (job != before) continue;
+        if (job != before) {
+            CheckItemEffect(change.label, job, before, drawings, lost, notChanged);
+            continue;
+        }
         if (const char* reason = hosttest::ReasonFor(kTreeItemsChangingNoJob, change.item))
             notChanged += change.label + ": changes no job by design: " + reason + "\n";
         else
             lost.push_back(change.label + ": job");
     }
     std::cout << "Items of \"" << page.title << "\" not changed or not printed, and why:\n" << notChanged;
-    std::vector<std::string> expected = page.lost;
+    std::vector<std::string> expected;
+    const std::set<std::string> inGroup(names.begin(), names.end());
+    std::copy_if(page.lost.begin(), page.lost.end(), std::back_inserter(expected),
+                 [&](const std::string& entry) { return NamesOneOf(entry, inGroup); });
     std::sort(expected.begin(), expected.end());
     std::sort(lost.begin(), lost.end());
     std::string found;
@@ -464,21 +611,25 @@ const TreeItemPage kTreeItemPages[] = {
      8,
      "Advanced",
      "Advanced",
-     {}},
-    {"device", 3, "Advanced Configuration", "AdvancedConfiguration", {}},
+     {},
+     10},
+    {"device", 3, "Advanced Configuration", "AdvancedConfiguration", {}, 2},
 };
 
-INSTANTIATE_TEST_SUITE_P(Pages, SheetTreeItemTest, ::testing::ValuesIn(kTreeItemPages),
-                         [](const ::testing::TestParamInfo<TreeItemPage>& info) {
-                             return std::string(info.param.sheet) + info.param.name;
+INSTANTIATE_TEST_SUITE_P(Pages, SheetTreeItemTest, ::testing::ValuesIn(GroupsOf(kTreeItemPages)),
+                         [](const ::testing::TestParamInfo<TreeItemGroup>& info) {
+                             return GroupName(*info.param.page, info.param.items);
                          });
 
 // The same items by `print --set`, as an application's settings reach a job:
 // print takes the other option of each item's feature exactly when `set`
-// takes it, and then prints another job than without it, or says that the
+// takes it, and then prints another job than without it (one that does what
+// the item's row of kTreeItemEffects says), or says that the
 // setting is dimmed, or the feature is on the reviewed list; a setting set
 // keeps out of the job's devmode is refused by print with the reason.
-class PrintSetTreeItemTest : public SheetTreeItemTest {
+// The Advanced tab's item features are taken in groups, a test each, as the
+// tree's items above.
+class PrintSetTreeItemTest : public hosttest::SheetChangeTest, public ::testing::WithParamInterface<ItemGroup> {
 protected:
     // One item of the Advanced tab as a feature: the settings it is changed
     // over (the fresh ones, or those of its state) and the option other than
@@ -492,8 +643,8 @@ protected:
         std::string option;
     };
 
-    // The shown items of the Advanced tab that are features, each with its
-    // other option, over the devmode `fresh`.
+    // The shown items of the Advanced tab that are features, of this test's
+    // group, each with its other option, over the devmode `fresh`.
     std::vector<ItemFeature> AdvancedItemFeatures(const std::string& fresh)
     {
         const ProcessResult opened = Run(Sheet("document", fresh, "open.txt", "page Advanced\nlist\ncancel\n"));
@@ -514,11 +665,19 @@ protected:
                 continue;
             byName.emplace(line.substr(open + 2, close - open - 2), line.substr(2, open - 2));
         }
-        std::vector<ItemFeature> items;
+        std::vector<std::pair<std::string, std::string>> shown;  // item, feature
+        shownFeatures_.clear();
         for (const TreeItemLine& item : listings.back()) {
             const auto named = byName.find(item.name);
             if (named == byName.end() || item.hidden) continue;
-            ItemFeature it{item.name, named->second, File("base-" + named->second + ".dm"), StateOf(item.name), {}, {}};
+            shown.push_back({item.name, named->second});
+            shownFeatures_.insert(named->second);
+        }
+        const ItemGroup group = GetParam();
+        std::vector<ItemFeature> items;
+        for (std::size_t i = group.First(shown.size()); i < group.End(shown.size()); ++i) {
+            const auto& [name, feature] = shown[i];
+            ItemFeature it{name, feature, File("base-" + feature + ".dm"), StateOf(name), {}, {}};
             WriteHostFile(it.base, ReadHostFile(fresh));
             if (it.state != nullptr) RunOnDevmode(it.state->start, it.base);
             if (HasFatalFailure()) return {};
@@ -537,8 +696,12 @@ protected:
             }
             items.push_back(it);
         }
+        EXPECT_FALSE(items.empty()) << "group " << group.group + 1 << " of " << group.groups << " has items";
         return items;
     }
+
+    // The features of every shown item of the tab, of all groups.
+    std::set<std::string> shownFeatures_;
     // Saves the settings of `chosen` (the item's option set) as a favorite,
     // chooses it on the sheet over the fresh settings, OK, and compares what
     // is kept and printed with `chosen`'s.
@@ -574,7 +737,7 @@ protected:
     }
 };
 
-TEST_F(PrintSetTreeItemTest, EachAdvancedItemsFeatureIsTakenByPrintAsBySetAndReachesTheJob)
+TEST_P(PrintSetTreeItemTest, EachAdvancedItemsFeatureIsTakenByPrintAsBySetAndReachesTheJob)
 {
     const std::string fresh = File("fresh.dm");
     ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", fresh}).exitCode, 0);
@@ -584,6 +747,7 @@ TEST_F(PrintSetTreeItemTest, EachAdvancedItemsFeatureIsTakenByPrintAsBySetAndRea
     std::vector<std::string> lost;
     std::string notPrinted;
     std::map<std::string, std::string> jobs;  // the job before, by the start state's devmode
+    hosttest::JobDrawings drawings(File("drawn"));
     for (const ItemFeature& item : items) {
         const std::string& feature = item.feature;
         const std::string& base = item.base;
@@ -621,7 +785,11 @@ TEST_F(PrintSetTreeItemTest, EachAdvancedItemsFeatureIsTakenByPrintAsBySetAndRea
         }
         std::string& before = jobs[state != nullptr ? base : fresh];
         if (before.empty()) before = PrintJob(base, "print-before.prn");
-        if (JobOf(printed, "print-set.prn") != before) continue;
+        const std::string job = JobOf(printed, "print-set.prn");
+        if (job != before) {
+            CheckItemEffect(item.item, job, before, drawings, lost, notPrinted);
+            continue;
+        }
         if (printed.err.find(" is dimmed by the settings") != std::string::npos)
             notPrinted += item.item + ": " + printed.err;
         else if (const char* reason = hosttest::ReasonFor(kTreeItemsChangingNoJob, item.item))
@@ -632,7 +800,8 @@ TEST_F(PrintSetTreeItemTest, EachAdvancedItemsFeatureIsTakenByPrintAsBySetAndRea
     std::cout << "Items whose feature print --set does not print, and why:\n" << notPrinted;
     std::string found;
     for (const std::string& item : lost) found += "  \"" + item + "\",\n";
-    EXPECT_TRUE(lost.empty()) << "features print --set takes without changing the job:\n" << found;
+    EXPECT_TRUE(lost.empty()) << "features print --set takes without changing the job, or not to what was set:\n"
+                              << found;
 }
 
 // The same items by a favorite, as a person keeps settings for later: each
@@ -641,7 +810,7 @@ TEST_F(PrintSetTreeItemTest, EachAdvancedItemsFeatureIsTakenByPrintAsBySetAndRea
 // the fresh settings and OK: the settings kept hold the item's option, and
 // the job is the one of the settings it was saved from. The features a
 // favorite does not record are listed.
-TEST_F(PrintSetTreeItemTest, EachAdvancedItemsFeatureAFavoriteRecordsIsLoadedOnTheSheetAndPrinted)
+TEST_P(PrintSetTreeItemTest, EachAdvancedItemsFeatureAFavoriteRecordsIsLoadedOnTheSheetAndPrinted)
 {
     const std::string fresh = File("fresh.dm");
     ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", fresh}).exitCode, 0);
@@ -666,13 +835,27 @@ TEST_F(PrintSetTreeItemTest, EachAdvancedItemsFeatureAFavoriteRecordsIsLoadedOnT
     }
     // The settings a favorite leaves out, as a document's settings do not
     // hold them: the printer's own (kept in its data), the user's own (kept
-    // in the user's store) and the dialog's working state.
-    EXPECT_EQ(notRecorded,
-              (std::vector<std::string>{"PaperTraySelectionMethod", "WarningDisplaying", "Units", "UsedPSMemory"}));
+    // in the user's store) and the dialog's working state; those of this
+    // group.
+    std::vector<std::string> notRecordedHere;
+    for (const char* feature : {"PaperTraySelectionMethod", "WarningDisplaying", "Units", "UsedPSMemory"}) {
+        EXPECT_EQ(shownFeatures_.count(feature), 1u) << feature << " is an item of the tab";
+        if (std::any_of(items.begin(), items.end(), [&](const ItemFeature& item) { return item.feature == feature; }))
+            notRecordedHere.push_back(feature);
+    }
+    EXPECT_EQ(notRecorded, notRecordedHere);
     std::string found;
     for (const std::string& item : lost) found += "  \"" + item + "\",\n";
     EXPECT_TRUE(lost.empty()) << "items a favorite records that its load does not give back:\n" << found;
 }
+
+INSTANTIATE_TEST_SUITE_P(Groups, PrintSetTreeItemTest,
+                         ::testing::Values(ItemGroup{0, 9}, ItemGroup{1, 9}, ItemGroup{2, 9}, ItemGroup{3, 9},
+                                           ItemGroup{4, 9}, ItemGroup{5, 9}, ItemGroup{6, 9}, ItemGroup{7, 9},
+                                           ItemGroup{8, 9}),
+                         [](const ::testing::TestParamInfo<ItemGroup>& info) {
+                             return "Items" + std::to_string(info.param.group + 1);
+                         });
 
 // The output tray follows the finishing settings by one rule on every road:
 // a tray the rule does not give is moved at once, on the page with the
