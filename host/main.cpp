@@ -33,7 +33,8 @@ const std::string kSheetDetails =
     "open the printing-preferences (document) or printer-properties (device) sheet as the core driver does "
     "(without --devmode over the user's default devmode) and list each page shown: page N \"TITLE\", then per "
     "control ID CLASS STATE \"TEXT\" ENTRY (STATE enabled, disabled or hidden, plus ,checked; TEXT a combo's or "
-    "list's selected item; ENTRY the layout entry bound to the control). A track bar lists its position, a tree "
+    "list's selected item, a row its owner paints in several texts side by side, an option and its setting, as "
+    "\"TEXT: TEXT\"; ENTRY the layout entry bound to the control). A track bar lists its position, a tree "
     "view its nodes (node \"TEXT\", indented by depth), a multi-line text its lines joined by \" | \", a finisher "
     "picture its bitmap as #ID, a report list its rows (row #N \"TEXT\"... [selected], a text per column), a "
     "common tree page (the Advanced tabs) its items as item LEVEL \"NAME: SELECTION\" [disabled] [hidden] "
@@ -237,7 +238,9 @@ const std::vector<Command> kCommands = {
      "change a feature as a sheet's control does, answering its message boxes",
      "after the --set values, change FEATURE to OPTION as a control of the property sheet does: the constraints' "
      "action runs, its message boxes are answered in turn by the --answer values (a box with no answer left is "
-     "closed); print each box and the settings committed, or \"refused\" (exit 1); save as set does",
+     "closed); print each box and the settings committed (FEATURE and every other setting kept that changed with "
+     "it; a temporary one that followed, a summary or a dialog's state, is kept by nothing and not named), or "
+     "\"refused\" (exit 1); save as set does",
      true, true},
     {"outputbin", host::RunOutputBin, "PRINTER_NAME", 1, 1,
      {host::SetOption()},
