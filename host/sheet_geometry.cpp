@@ -328,8 +328,8 @@ std::u16string ShownItemText(HWND control, bool combo, LRESULT index)
                         &shown) ||
         shown.size() < 2)
         return text;
-    text = shown.front();
-    for (std::size_t i = 1; i < shown.size(); ++i) text += u": " + shown[i];
+    text = shown.front() + u": " + shown[1];
+    for (std::size_t i = 2; i < shown.size(); ++i) text += u", " + shown[i];
     return text;
 }
 
