@@ -104,6 +104,10 @@ int RunChange(const Arguments& args, std::ostream& out)
     for (const auto& [name, value] : *after) {
         const auto old = before->find(name);
         if (old != before->end() && old->second == value) continue;
+        // A temporary setting that followed (a summary derived from the
+        // finishing, a dialog's state) is not kept: only the settings the
+        // change keeps are named as committed.
+        if (name != feature && FeatureStorage(session.Manager(), name) == "TEMPORARY") continue;
         out << "committed " << name << "=" << value << "\n";
         changed = true;
     }

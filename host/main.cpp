@@ -35,7 +35,9 @@ const std::string kSheetDetails =
     "open the printing-preferences (document) or printer-properties (device) sheet as the core driver does "
     "(without --devmode over the user's default devmode) and list each page shown: page N \"TITLE\", then per "
     "control ID CLASS STATE \"TEXT\" ENTRY (STATE enabled, disabled or hidden, plus ,checked; TEXT a combo's or "
-    "list's selected item; ENTRY the layout entry bound to the control). A track bar lists its position, a tree "
+    "list's selected item, a row its owner paints in several texts side by side, an option and its setting or a "
+    "tray and its paper, as \"TEXT: TEXT, TEXT\"; ENTRY the layout entry bound to the control). A track bar lists "
+    "its position, a tree "
     "view its nodes (node \"TEXT\", indented by depth), a multi-line text its lines joined by \" | \", a finisher "
     "picture its bitmap as #ID, a report list its rows (row #N \"TEXT\"... [selected], a text per column), a "
     "common tree page (the Advanced tabs) its items as item LEVEL \"NAME: SELECTION\" [disabled] [hidden] "
@@ -240,7 +242,9 @@ const std::vector<Command> kCommands = {
      "change a feature as a sheet's control does, answering its message boxes",
      "after the --set values, change FEATURE to OPTION as a control of the property sheet does: the constraints' "
      "action runs, its message boxes are answered in turn by the --answer values (a box with no answer left is "
-     "closed); print each box and the settings committed, or \"refused\" (exit 1); save as set does",
+     "closed); print each box and the settings committed (FEATURE and every other setting kept that changed with "
+     "it; a temporary one that followed, a summary or a dialog's state, is kept by nothing and not named), or "
+     "\"refused\" (exit 1); save as set does",
      true, true},
     {"outputbin", host::RunOutputBin, "PRINTER_NAME", 1, 1,
      {host::SetOption()},
@@ -310,38 +314,39 @@ const std::vector<Command> kCommands = {
                        "drive the dialogs the job checks open with the steps of sheet --script"),
       host::ChoiceOption("--core", "ps|unidrv", &Arguments::core, "the core driver to print through (default ps)"),
       host::RepeatedOption("--overlay", "PASS=W,N,H", &Arguments::overlays,
-                           "Unidrv: the renderer's answer to the overlay request of pass 0 or 1")},
+                           "Unidrv: the renderer's answer to its overlay request in pass PASS (0 at the end of "
+                           "each page, 1 at the end of the document); W, N and H are whole numbers, 0 for no and "
+                           "any other for yes: W draw the watermark in that pass, N draw it on the current page "
+                           "at once, H draw the header/footer")},
      "print a PostScript document through the plug-ins into a spool file",
-     "print the PostScript document INPUT.ps (document structuring conventions) as an application does, with the "
-     "--set values (set one after another under the constraints, as set does) in its devmode, which is FILE or "
-     "else the user's default devmode of the printer: the host's core driver loads the printer's rendering "
-     "plug-in, writes every marked feature of the data file in its order, the copies, orientation and pages per "
-     "sheet, places the "
-     "document's prolog, setup and pages in its job and calls the plug-in at every injection point; the job's "
-     "spool file is copied to OUTPUT. --supplied-res says where the job lists its supplied resources (default "
-     "atend: in the trailer). The core driver's user-interface half loads the printer's UI plug-in for every "
-     "printer context and hands it the spooler's document events: print lists each context's events with the "
-     "plug-in's answers (\"Document events: QUERYFILTER 1,4,5,6,10,13,14; CREATEDCPRE 1; ...\"), every private "
-     "escape the rendering plug-in received (code, request, size, the job data's record tags) and the route the "
-     "job data took; an event the plug-in fails (-1) fails the print (exit 1) naming the event. --print-host "
-     "prints as the spooler's print host for 32-bit applications does: the document is rendered when it ends, "
-     "so the job data goes by the hand-over file, or on a shared network printer whose \"EMFDespoolingSetting\" "
-     "is 1 by a separate job-information job (see connection). --reset-devmode resets the context with the "
-     "devmode of FILE (ResetDCW) before the document starts: the core driver, the rendering plug-in and the "
-     "document events work with it from then on; a devmode the device refuses fails the print (exit 1). "
-     "The job checks at the start of the document "
-     "answer their message boxes from the --answer values in turn (none left: closed without a choice); each "
-     "box is listed (\"box N: ... caption ...\" and its text) and a refused job names the last box; --script "
-     "FILE drives a dialog the checks open (enter user details) with the words of sheet --script. "
-     "--core unidrv prints through the Unidrv core: the UI plug-in gets the Unidrv core's helper (driver kind "
-     "3) and a stand-in of the outside PCL renderer takes the rendering plug-in's place; \"PDLKind\" must be "
+     "print the PostScript document INPUT.ps (document structuring conventions) as an application does and copy "
+     "the job's spool file to OUTPUT. The job's devmode is FILE, else the user's default devmode of the printer, "
+     "with the --set values set in it one after another under the constraints, as set does.\n\n"
+     "The job: the host's core driver loads the printer's rendering plug-in, writes every marked feature of the "
+     "data file in its order, the copies, orientation and pages per sheet, places the document's prolog, setup "
+     "and pages in its job and calls the plug-in at every injection point.\n\n"
+     "The listing: the core driver's user-interface half loads the printer's UI plug-in for every printer "
+     "context and hands it the spooler's document events; print lists each context's events with the plug-in's "
+     "answers (\"Document events: QUERYFILTER 1,4,5,6,10,13,14; CREATEDCPRE 1; ...\"), every private escape the "
+     "rendering plug-in received (code, request, size, the job data's record tags) and the route the job data "
+     "took. An event the plug-in fails (-1) fails the print (exit 1) naming the event.\n\n"
+     "Message boxes: the job checks at the start of the document answer their message boxes from the --answer "
+     "values in turn (none left: closed without a choice); each box is listed (\"box N: ... caption ...\" and its "
+     "text) and a refused job names the last box. --script FILE drives a dialog the checks open (enter user "
+     "details) with the words of sheet --script.\n\n"
+     "--print-host: the document is rendered when it ends, as the spooler's print host for 32-bit applications "
+     "does, so the job data goes by the hand-over file, or on a shared network printer whose "
+     "\"EMFDespoolingSetting\" is 1 by a separate job-information job (see connection).\n\n"
+     "--reset-devmode FILE: the context is reset with the devmode of FILE (ResetDCW) before the document starts; "
+     "the core driver, the rendering plug-in and the document events work with it from then on. A devmode the "
+     "device refuses fails the print (exit 1).\n\n"
+     "--core unidrv: the job goes through the Unidrv core. The UI plug-in gets the Unidrv core's helper (driver "
+     "kind 3) and a stand-in of the outside PCL renderer takes the rendering plug-in's place; \"PDLKind\" must be "
      "PCL or PLW (else exit 1). The stand-in answers the document events' escapes and writes into the job one "
      "line per escape it received and per record of the job data (tag and size); print lists what the plug-in "
      "drew on the application's context (pages, overlay escapes, texts with the face, height, bold, italic and "
-     "colour they were drawn in). --overlay PASS=W,N,H is the renderer's "
-     "answer to the overlay request of pass 0 (end of each page) or 1 (end of the document): draw the watermark "
-     "in the pass, on the current page at once, the header/footer (without it the renderer asks for nothing); "
-     "--reset-devmode then resets the context after the document started",
+     "colour they were drawn in). The renderer asks for overlays only as --overlay says (without it, for "
+     "nothing), and --reset-devmode resets the context after the document started",
      true, true},
     {"connection", host::RunConnection, "PRINTER_NAME local|shared-network", 2, 2,
      {host::NumberOption("--emf-despooling", "0|1", &Arguments::emfDespooling, 0, 1,

@@ -142,9 +142,10 @@ Extent PaintedExtent(HDC dc, HGDIOBJ controlFont, const machine::DcCall& call)
 // `item` with `state` (ODS_COMBOBOXEDIT for a combo's closed box) on a
 // surface of its own, as the control does when it paints, and reads from
 // the surface's journal the text it drew with the least room, and in how
-// many columns (texts side by side) it drew. False when nothing was written.
+// many columns (texts side by side) it drew; with `shown`, the texts it
+// drew, left to right. False when nothing was written.
 bool PaintedItemFit(HWND control, bool combo, LRESULT index, UINT state, const RECT& item, PaintedFit& fit,
-                    int* columns = nullptr)
+                    int* columns = nullptr, std::vector<std::u16string>* shown = nullptr)
 {
     HWND owner = GetParent(control);
     HDC dc = CreateCompatibleDC(nullptr);
@@ -198,6 +199,12 @@ bool PaintedItemFit(HWND control, bool combo, LRESULT index, UINT state, const R
         drawn = true;
     }
     if (columns != nullptr) *columns = static_cast<int>(lefts.size());
+    if (shown != nullptr) {
+        std::stable_sort(texts.begin(), texts.end(),
+                         [](const auto& a, const auto& b) { return a.second.left < b.second.left; });
+        shown->clear();
+        for (const auto& text : texts) shown->push_back(text.first->text);
+    }
     SelectObject(dc, oldFont);
     SelectObject(dc, oldSurface);
     DeleteObject(surface);
@@ -299,7 +306,32 @@ std::string ReportCellsFit(HWND view, HDC dc, int width, int lineHeight)
     return found ? FitText(worst) : std::string();
 }
 
+bool IsOwnerDrawn(HWND control, bool combo)
+{
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
+    return combo ? (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0
+                 : (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+}
+
 }  // namespace
+
+std::u16string ShownItemText(HWND control, bool combo, LRESULT index)
+{
+    std::u16string text = ListItemText(control, combo, index);
+    if (index < 0 || !IsOwnerDrawn(control, combo)) return text;
+    RECT client{};
+    GetClientRect(control, &client);
+    const auto height = static_cast<int>(SendMessageW(control, combo ? CB_GETITEMHEIGHT : LB_GETITEMHEIGHT, 0, 0));
+    PaintedFit fit;
+    std::vector<std::u16string> shown;
+    if (!PaintedItemFit(control, combo, index, 0, RECT{0, 0, client.right, std::max(height, 1)}, fit, nullptr,
+                        &shown) ||
+        shown.size() < 2)
+        return text;
+    text = shown.front() + u": " + shown[1];
+    for (std::size_t i = 2; i < shown.size(); ++i) text += u", " + shown[i];
+    return text;
+}
 
 std::u16string ListItemText(HWND control, bool combo, LRESULT index)
 {
@@ -394,8 +426,7 @@ std::string TextFit(HWND control)
         }
     } else if (cls == WC_COMBOBOXW || cls == WC_LISTBOXW) {
         const bool combo = cls == WC_COMBOBOXW;
-        const bool ownerDrawn = combo ? (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0
-                                      : (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+        const bool ownerDrawn = IsOwnerDrawn(control, combo);
         if (!ownerDrawn) {
             const LRESULT count = SendMessageW(control, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
             std::u16string widest;

@@ -12,6 +12,11 @@ namespace host {
 
 // The text of a combo's (`combo`) or list box's item; empty for none.
 std::u16string ListItemText(HWND control, bool combo, LRESULT index);
+// The item as the control shows it: where an owner paints it in several
+// texts side by side (an option and its setting, a tray and its paper),
+// the first text, ": " and the others left to right joined by ", "; else
+// its text.
+std::u16string ShownItemText(HWND control, bool combo, LRESULT index);
 // ` @0,0,W,H`: the page's or dialog's client area in pixels.
 std::string ClientGeometry(HWND window);
 // ` @X,Y,W,H`: the control's rectangle in pixels in `window`'s client area,

@@ -211,7 +211,7 @@ void SheetSession::ListControls(HWND window)
         if (cls == u"ComboBox" || cls == u"ListBox") {
             const bool combo = cls == u"ComboBox";
             const LRESULT selected = SendMessageW(child, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
-            if (selected >= 0) text = ListItemText(child, combo, selected);
+            if (selected >= 0) text = ShownItemText(child, combo, selected);
         } else if (cls == TRACKBAR_CLASSW) {
             text = machine::FromUtf8(std::to_string(SendMessageW(child, TBM_GETPOS, 0, 0)));
         } else {
@@ -256,7 +256,7 @@ bool SheetSession::ListItems(HWND control)
     if (!combo && cls != u"ListBox") return false;
     const LRESULT count = SendMessageW(control, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i)
-        out_ << "    item #" << i << " \"" << machine::ToUtf8(JoinedLines(ListItemText(control, combo, i)))
+        out_ << "    item #" << i << " \"" << machine::ToUtf8(JoinedLines(ShownItemText(control, combo, i)))
              << "\"\n";
     return count >= 0;
 }

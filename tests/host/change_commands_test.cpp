@@ -70,6 +70,9 @@ TEST_F(ChangeCommandsTest, ChangeInformsAboutTheOtherSettingsItCommits)
                                                                       << shown.out;
     EXPECT_NE(shown.out.find("committed OutputBin=FinisherTray\ncommitted StapleInMenu=Staple2\n"), std::string::npos)
         << shown.out;
+    // The finishing summary follows the staple but keeps nothing: it is not
+    // named as committed.
+    EXPECT_EQ(shown.out.find("committed FunctionSettings="), std::string::npos) << shown.out;
 
     ProcessResult quiet = Run({"change", kSamplePrinter, "StapleInMenu", "Staple2", "--set", "WarningDisplaying=NotShow",
                                "--devmode", io_ + "/quiet.dm"});

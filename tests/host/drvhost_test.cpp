@@ -381,6 +381,21 @@ TEST_F(DrvhostTest, TheOverviewGivesEachCommandALineAndEachCommandsHelpDescribes
     const std::string set = hosttest::RunHost({"set", "--help"}, freshRoot, io_).out;
     for (const char* row : {"  --devmode FILE  the devmode file", "  --kind K        save the settings with kind K"})
         EXPECT_NE(set.find(row), std::string::npos) << row << "\n" << set;
+    // A long help reads in paragraphs, and a value of several parts says
+    // what each part is.
+    const std::string print = hosttest::RunHost({"print", "--help"}, freshRoot, io_).out;
+    const std::string printDetails = print.substr(0, print.find("\n\nOptions:\n"));
+    std::size_t paragraphs = 0;
+    for (std::size_t at = printDetails.find("\n\n"); at != std::string::npos; at = printDetails.find("\n\n", at + 2))
+        ++paragraphs;
+    EXPECT_GE(paragraphs, 5u) << print;
+    // The option's meaning as one line, whatever its wrapping.
+    const std::string overlay = std::regex_replace(print.substr(print.find("  --overlay PASS=W,N,H")),
+                                                   std::regex("\n +"), " ");
+    for (const char* part : {"in pass PASS (0 at the end of each page, 1 at the end of the document)",
+                             "W draw the watermark in that pass", "N draw it on the current page at once",
+                             "H draw the header/footer"})
+        EXPECT_NE(overlay.find(part), std::string::npos) << part << "\n" << print;
     EXPECT_FALSE(fs::exists(freshRoot));
 }
 

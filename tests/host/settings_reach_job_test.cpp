@@ -600,7 +600,7 @@ TEST_F(SettingsReachJobTest, AnItemMadeInTheStateItActsInReachesTheJobFromTheShe
          1},
         {"MirrorImage",
          {},
-         "page Advanced\nitem Mirror Image\nselect 12291 True\n",
+         "page Advanced\nitem Mirror Image\nselect 12291 On\n",
          {},
          {"MirroringImage=True"},
          "%%BeginFeature: *MirroringImage True\r\n<</MirrorPrint true>> setpagedevice",

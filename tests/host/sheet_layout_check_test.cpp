@@ -182,6 +182,13 @@ const std::vector<LayoutCase>& LayoutCases()
         {"Booklet", "document", "Booklet", "", "page Layout\nclick 6635\ncancel\ncancel\n", {}},
         {"BookletFinishing", "document", "Booklet Finishing", "", "page Layout\nclick 6636\ncancel\ncancel\n", {}},
         {"PrintPosition", "document", "Print Position", "", "page Quality\nclick 3105\ncancel\ncancel\n", {}},
+        // The binding margin's front and back, which a two-sided job shifts.
+        {"MarginShift",
+         "document",
+         "Margin Shift",
+         "Duplex=DuplexLongEdge MarginShiftPosition=Portrait_Left",
+         "page Layout\nclick 1304\ncancel\ncancel\n",
+         {}},
         {"ColourProfiles",
          "document",
          "Color Profiles",

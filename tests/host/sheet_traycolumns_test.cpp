@@ -149,7 +149,8 @@ TEST_F(SheetTrayColumnsTest, EachTrayListShowsTheTraysPaperInItsColumns)
         ASSERT_EQ(Run({"set", kSamplePrinter, list.feature, "Tray2", "--devmode", devmode_}).exitCode, 0) << list.name;
         const ProcessResult r = OpenDialog(std::string(list.open) + "list\ncancel\ncancel\n");
         ASSERT_EQ(r.exitCode, 0) << list.name << "\n" << r.err << r.out;
-        ASSERT_NE(r.out.find(" ComboBox enabled \"Tray 2\" " + std::string(list.name) + " @"), std::string::npos)
+        ASSERT_NE(r.out.find(" ComboBox enabled \"Tray 2: A4 LEF, Recycled, Yellow\" " + std::string(list.name) + " @"),
+                  std::string::npos)
             << r.out;
         const std::size_t dialog = r.out.rfind("\ndialog \"");
         const std::optional<Box> client = GeometryOf(r.out.substr(dialog), list.id);

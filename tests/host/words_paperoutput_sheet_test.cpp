@@ -1,10 +1,13 @@
 // drvhost sheet on the Paper Output tab: the paper and finishing summaries
 // and the finisher pictures follow the choices made in the Select Paper and
 // Select Finishing menus; the tray menu tells the paper the device reports;
-// the custom size opens its dialog without being selected.
+// the custom size opens its dialog without being selected. Across the pages
+// and dialogs one thing keeps one name, a caption names one setting, and a
+// list shows what its rows show.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "run_process.h"
 #include "sample_host_fixture.h"
@@ -17,10 +20,13 @@ using hosttest::ProcessResult;
 class SheetPaperWordsTest : public hosttest::SamplePrinterHostTest {
 protected:
     std::string File(const char* name) const { return io_ + "/" + name; }
-    ProcessResult Sheet(const std::string& script)
+    ProcessResult Sheet(const std::string& script, const std::string& kind = "document", bool geometry = false)
     {
         WriteHostFile(File("paperwords.txt"), script);
-        return Run({"sheet", kSamplePrinter, "document", "--script", File("paperwords.txt")});
+        std::vector<std::string> args = {"sheet", kSamplePrinter, kind, "--script", File("paperwords.txt")};
+        // With the geometry every list's items are listed, a dimmed one's too.
+        if (geometry) args.push_back("--geometry");
+        return Run(args);
     }
     // The last listing line of the control bound to the entry.
     static std::string LastLine(const std::string& out, const std::string& entry)
@@ -71,6 +77,104 @@ TEST_F(SheetPaperWordsTest, SummariesAndPicturesFollowTheMenuChoices)
     ASSERT_NE(last, std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Letter [checked]", last), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Custom Size [checked]", last), std::string::npos) << r.out;
+}
+
+// Each row opens a page or dialog over the settings its commands made and
+// reads its words: the lines it must show, and texts that must not show
+// (another name for the same thing, a caption repeated, a raw value).
+TEST_F(SheetPaperWordsTest, EachThingKeepsOneNameOnEveryPage)
+{
+    struct Case {
+        const char* label;
+        std::vector<std::vector<std::string>> settings;  // drvhost set FEATURE OPTION, in turn
+        const char* kind;
+        const char* script;
+        bool geometry;
+        std::vector<std::string> shown;
+        std::vector<std::string> absent;
+    };
+    const Case cases[] = {
+        {"the configuration list shows each option with its setting, named as the options tree names it",
+         {},
+         "device",
+         "page Configuration\nitems LST_D032_InstallableOptionList\n",
+         false,
+         {"      node \"Punch Unit: 2/4 Holes\"\n", "      node \"Tray Configuration: Tray 1 to 4 with High Capacity Feeder\"\n",
+          "  2601 ListBox enabled \"Finisher: Finisher C\" LST_D032_InstallableOptionList\n",
+          "    item #1 \"Punch Unit: 2/4 Holes\"\n",
+          "    item #4 \"Tray Configuration: Tray 1 to 4 with High Capacity Feeder\"\n"},
+         {"Hole Punching Settings", "Tray Composition"}},
+        {"the output paper size names the paper size's Tabloid",
+         {},
+         "document",
+         "page Basic\npage Layout\n",
+         true,
+         {"    item #7 \"Tabloid\"\n", "    item #8 \"Tabloid (11 x 17 in)\"\n", "    item #4 \"Tabloid (11 x 17 in)\"\n"},
+         {"Ledger"}},
+        {"the Advanced tab says Off, and leaves the binding margin's back to its dialog, in the user's unit",
+         {},
+         "document",
+         "page Advanced\n",
+         false,
+         {"  item 2 \"Mirror Image: Off\"\n"},
+         {"Mirror Image: False", "Binding Margin Back"}},
+        {"the accounting captions name the choice and the name apart",
+         {},
+         "document",
+         "page Basic\nclick BTN_T001_Accounting\ncancel\n",
+         false,
+         {"  40901 Static disabled \"Specify Job Owner Name\"\n", "  40902 Static disabled \"Job Owner Name\"\n"},
+         {"40901 Static disabled \"Job Owner Name\""}},
+        {"the colour profiles' buttons browse, beside their captions",
+         {},
+         "document",
+         "page Quality\nclick BTN_T005_ColorProfiles\ncancel\n",
+         false,
+         {"  3828 Static enabled \"Monitor Profile\"\n", "  3824 Button enabled \"Browse...\" BTN_C002_Pro_BrowseMonitor\n",
+          "  3829 Static enabled \"Input Image Profile\"\n", "  3826 Button enabled \"Browse...\" BTN_C002_InputImage\n"},
+         {"Button enabled \"Monitor Profile\"", "Button enabled \"Input Image Profile\""}},
+        {"the zoom slider has its caption",
+         {},
+         "document",
+         "page Layout\n",
+         false,
+         {"  1139 Static enabled \"Zoom\"\n  1140 msctls_trackbar32 enabled \"100\" SLD_T005_AppZoomValue\n"},
+         {}},
+        {"the watermark picture's file dialog has a title",
+         {},
+         "document",
+         "page Layout\nclick BTN_T006_Watermark\nchoose &New...\nselect CMB_D026_wmType Bitmap\n"
+         "click BTN_D026_wmOpenSelectBitmap\ncancel\ncancel\n",
+         false,
+         {"open dialog \"Open\"\nclosed \"Open\" IDCANCEL\n"},
+         {"open dialog \"\""}},
+        {"a new favorite does not start with the preset's comment",
+         {},
+         "document",
+         "page Paper Output\nclick BTN_T003_SaveFavorite\ncancel\n",
+         false,
+         {"  1582 Edit enabled \"\" EDT_D058_FavoriteCommentSave\n"},
+         {"The printer's default settings"}},
+        // Last: it installs the folder the rows above do without.
+        {"the fold line names its title once, then the fold",
+         {{"Finisher", "DFinisherFold"}, {"FoldingType", "BiFoldMutiple"}},
+         "document",
+         "page Paper Output\n",
+         false,
+         {"\"Half Fold, Multiple Sheets: Fold | Collated\" EDT_T003_FinishingSummary\n"},
+         {"Half Fold, Multiple Sheets: Half Fold"}},
+    };
+    for (const Case& c : cases) {
+        for (const std::vector<std::string>& setting : c.settings) {
+            const ProcessResult set = Run({"set", kSamplePrinter, setting[0], setting[1]});
+            ASSERT_EQ(set.exitCode, 0) << c.label << ": " << set.err << set.out;
+        }
+        const ProcessResult r = Sheet(c.script, c.kind, c.geometry);
+        ASSERT_EQ(r.exitCode, 0) << c.label << ": " << r.err << r.out;
+        for (const std::string& text : c.shown) EXPECT_TRUE(Has(r, text)) << c.label << ": " << text << "\n" << r.out;
+        for (const std::string& text : c.absent)
+            EXPECT_FALSE(Has(r, text)) << c.label << ": " << text << "\n" << r.out;
+    }
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ bool CCommOpenFileDlg::FillOpenFileName(OpenFileWork& work)
     work.ofn.lpstrFileTitle = work.fileTitle;
     work.ofn.nMaxFileTitle = static_cast<DWORD>(kFileDialogBuffer);
     if (!CopyToDialogBuffer(work.title, title_)) return false;
-    work.ofn.lpstrTitle = work.title;
+    // No title of its own: the system's ("Open"), as the save dialog does.
+    work.ofn.lpstrTitle = title_.empty() ? nullptr : work.title;
     std::u16string folder = initialDir_;
     EnsureDirectory(folder);
     if (!CopyToDialogBuffer(work.initialDir, folder)) return false;

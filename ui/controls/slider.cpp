@@ -38,7 +38,11 @@ LRESULT CSliderCtrl::OnHScroll(CMsgInfo& msg)
 
 void CSliderCtrl::InitCtrl(int, bool)
 {
-    if (titleWindow_ != nullptr) SetWindowTextW(titleWindow_, GetValueText().c_str());
+    if (titleWindow_ != nullptr) {
+        SetWindowTextW(titleWindow_, GetValueText().c_str());
+        // Its caption reads like the page's other captions.
+        SetTitleFont();
+    }
     if (dspInfo_ == nullptr || ctrlWindow_ == nullptr) return;
     const std::int32_t maximum = ToPosition(dspInfo_->GetMaxValue());
     const std::int32_t minimum = ToPosition(dspInfo_->GetMinValue());

@@ -250,8 +250,11 @@ int CEditBox_CommentSave::EndUpdate()
 {
     const std::u16string current = ReadFavoriteSetting(dataMgr_, kCurrentFeature);
     if (!current.empty() && dataMgr_ != nullptr) {
+        // A preset's comment describes the preset: as the name box leaves a
+        // preset's name out, the new favorite starts without its comment.
+        CUICmd_Favorite store(dataMgr_);
         std::u16string comment;
-        if (!CUICmd_Favorite(dataMgr_).GetComment(current, comment)) comment.clear();
+        if (store.IsPresetFavorite(current) || !store.GetComment(current, comment)) comment.clear();
         dataMgr_->SetOptionW(kCommentFeature, comment);
     }
     return CEditBoxMBCS::EndUpdate();
