@@ -286,6 +286,7 @@ constexpr SpecificRow kPrintPosition[] = {
     {"RBN_D024_Units", Num<CRadioButtons_PrintPositionUnits>, kKind3},
     {"BTN_C006_Defaults", Page<CButton_PrintPosition_Default>},
     {"BTN_D024_Defaults", Page<CButton_PrintPosition_Default>},
+    {"BMP_D024_PrintPositionPicture", Num<CBitmapCtrl_PrintPosition>},
     {"BTN_T005_Defaults", Page<CButton_PrintPosition_Default>},
 };
 
@@ -343,6 +344,9 @@ constexpr SpecificRow kPaperOutputTab[] = {
     {"BTN_T003_SaveSetting", Page<CButton_OpenSaveSetting>},
     {"BTN_T003_EditSetting", Page<CButton_OpenEditSetting>},
     {"BMP_T003_SelectFinishingA", Num<CBitmapCtrl_FinisherSummaryA>},
+    {"CBM_T004_Finishing", Num<CClickBitmap_FinishingStaple>},
+    {"BMP_T004_Punch", Num<CBitmapCtrl_FinishingPunch>},
+    {"BMP_T004_Fold", Num<CBitmapCtrl_FinishingFold>},
     {"BMP_T003_SelectFinishingB", Num<CBitmapCtrl_FinisherSummaryB>},
     {"BTN_T003_SelectFinishing", Anchored<CButtonSummary>, 0, "TAB_T003_PaperOutput", "EDT_T003_FinishingSummary"},
     {"BTN_PaperOutputDefaults", Page<CButton_DefaultPaperOutput>},
