@@ -143,9 +143,14 @@ int CComboBox::EndUpdate()
 void CComboBox::SetItemHeights()
 {
     if ((GetWindowLongPtrW(ctrlWindow_, GWL_STYLE) & CBS_OWNERDRAWFIXED) != 0) {
+        // Never lower than the box and rows the window has: a height from
+        // the text's less two would cut the text and leave the owner-drawn
+        // box lower than the lists beside it.
         const int height = GetListItemHeight();
-        SendMessageW(ctrlWindow_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height);
-        SendMessageW(ctrlWindow_, CB_SETITEMHEIGHT, 0, height);
+        for (const int index : {-1, 0}) {
+            const auto had = static_cast<int>(SendMessageW(ctrlWindow_, CB_GETITEMHEIGHT, static_cast<WPARAM>(index), 0));
+            SendMessageW(ctrlWindow_, CB_SETITEMHEIGHT, static_cast<WPARAM>(index), std::max(height, had));
+        }
     }
     if (ComboWindowsAtLeast(5, 1)) SendMessageW(ctrlWindow_, CB_SETMINVISIBLE, 10, 0);
 }
