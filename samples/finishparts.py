@@ -333,12 +333,13 @@ def draw_part(part_id, first, width, height):
 
 def crown(c, x0, y0, x1, y1):
     """A staple seen from above: its crown from (x0, y0) to (x1, y1), two
-    pixels thick, its legs' ends darker."""
-    c.line(x0, y0, x1, y1, STEEL)
-    c.line(x0 + (1 if y0 != y1 else 0), y0 + (1 if y0 == y1 else 0), x1 + (1 if y0 != y1 else 0),
-           y1 + (1 if y0 == y1 else 0), STEEL)
-    c.rect(x0, y0, x0 + 2, y0 + 2, HOLE)
-    c.rect(x1 - (1 if x1 > x0 else 0), y1 - (1 if y1 > y0 else 0), x1 + 1, y1 + 1, HOLE)
+    pixels thick (the second line beside the first, across it), the end of
+    each line where a leg goes in darker."""
+    dx, dy = (1, 0) if y0 != y1 else (0, 1)
+    for ax, ay, bx, by in ((x0, y0, x1, y1), (x0 + dx, y0 + dy, x1 + dx, y1 + dy)):
+        c.line(ax, ay, bx, by, STEEL)
+        c.put(ax, ay, HOLE)
+        c.put(bx, by, HOLE)
 
 
 def staple_part(c, what):

@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "machine/machine.h"
@@ -112,6 +113,138 @@ TEST_F(SheetPicturesTest, StaplePictureIsScaledAndItsMagentaShowsThePage)
     EXPECT_NEAR(bottom - top + 1, 18, 2);
     // The magenta gap between the two sets shows what the page shows.
     EXPECT_EQ(picture.At(staple->x + left + 78, staple->y + top + 28), picture.At(2, 2));
+}
+
+namespace {
+
+// A mark of the finishing picture (a staple or a hole): where it lies.
+struct Mark {
+    int x = 0, y = 0;  // its centre
+};
+
+// The marks of one colour in the box: each group of touching pixels.
+std::vector<Mark> MarksOf(const hosttest::DialogPicture& picture, const Box& box, std::uint32_t colour)
+{
+    std::vector<char> seen(static_cast<std::size_t>(box.w) * box.h, 0);
+    std::vector<Mark> marks;
+    for (int y = 0; y < box.h; ++y)
+        for (int x = 0; x < box.w; ++x) {
+            if (seen[y * box.w + x] || picture.At(box.x + x, box.y + y) != colour) continue;
+            long sx = 0, sy = 0, n = 0;
+            std::vector<std::pair<int, int>> todo{{x, y}};
+            seen[y * box.w + x] = 1;
+            while (!todo.empty()) {
+                const auto [px, py] = todo.back();
+                todo.pop_back();
+                sx += px, sy += py, ++n;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int qx = px + dx, qy = py + dy;
+                        if (qx < 0 || qy < 0 || qx >= box.w || qy >= box.h || seen[qy * box.w + qx] ||
+                            picture.At(box.x + qx, box.y + qy) != colour)
+                            continue;
+                        seen[qy * box.w + qx] = 1;
+                        todo.push_back({qx, qy});
+                    }
+            }
+            marks.push_back({box.x + static_cast<int>(sx / n), box.y + static_cast<int>(sy / n)});
+        }
+    return marks;
+}
+
+// The edges of the sheet a mark lies along ("L", "T", "R", "B", two for a
+// corner), the sheet being the white paper's bounds in the box.
+std::string EdgesOf(const Mark& mark, const RECT& sheet)
+{
+    constexpr int kNear = 12;
+    std::string edges;
+    if (mark.y - sheet.top <= kNear) edges += "T";
+    if (sheet.bottom - mark.y <= kNear) edges += "B";
+    if (mark.x - sheet.left <= kNear) edges += "L";
+    if (sheet.right - mark.x <= kNear) edges += "R";
+    return edges;
+}
+
+RECT WhiteBounds(const hosttest::DialogPicture& picture, const Box& box)
+{
+    RECT bounds{box.x + box.w, box.y + box.h, -1, -1};
+    for (int y = box.y; y < box.y + box.h; ++y)
+        for (int x = box.x; x < box.x + box.w; ++x) {
+            if (picture.At(x, y) != 0xFFFFFFu) continue;
+            bounds.left = std::min<LONG>(bounds.left, x);
+            bounds.top = std::min<LONG>(bounds.top, y);
+            bounds.right = std::max<LONG>(bounds.right, x);
+            bounds.bottom = std::max<LONG>(bounds.bottom, y);
+        }
+    return bounds;
+}
+
+}  // namespace
+
+// The finishing picture of the Tray Output tab (the Basic tab draws the
+// same) shows the staples and holes the job makes: as many as chosen, on
+// the sheet, along the edge (or in the corner) the position puts them on a
+// sheet upright and lying.
+TEST_F(SheetPicturesTest, TheFinishingPictureShowsTheStaplesAndHolesWhereTheJobPutsThem)
+{
+    constexpr std::uint32_t kStaple = RGB(90, 90, 100), kHole = RGB(50, 50, 50);
+    const struct {
+        const char* settings;  // besides Duplex=None
+        bool holes;            // count the holes, else the staples
+        const char* edges;     // each mark's edges, in the order found
+    } cases[] = {
+        {"StapleInMenu=Staple2 2Staple=P_L_L_T Orientation=Portrait", false, "L L"},
+        {"StapleInMenu=Staple2 2Staple=P_L_L_T Orientation=Landscape", false, "T T"},
+        {"StapleInMenu=Staple2 2Staple=P_R_L_B Orientation=Portrait", false, "R R"},
+        {"StapleInMenu=Staple2 2Staple=P_R_L_B Orientation=Landscape", false, "B B"},
+        {"StapleInMenu=Staple2 2Staple=P_T_L_R Orientation=Portrait", false, "T T"},
+        {"StapleInMenu=Staple2 2Staple=P_B_L_L Orientation=Landscape", false, "L L"},
+        {"StapleInMenu=Staple1 1Staple=P_TL_L_TR Orientation=Portrait", false, "TL"},
+        {"StapleInMenu=Staple1 1Staple=P_TL_L_TR Orientation=Landscape", false, "TR"},
+        {"StapleInMenu=Staple1 1Staple=P_BL_L_TL Orientation=Portrait", false, "BL"},
+        {"StapleInMenu=Staple1 1Staple=P_TR_L_BR Orientation=Landscape", false, "BR"},
+        {"PunchHoleInMenu=2Hole 2Staple=P_L_L_T Orientation=Portrait", true, "L L"},
+        {"PunchHoleInMenu=2Hole 2Staple=P_L_L_T Orientation=Landscape", true, "T T"},
+        {"PunchHoleInMenu=4Hole 2Staple=P_R_L_B Orientation=Portrait", true, "R R R R"},
+        {"PunchHoleInMenu=2Hole 2Staple=P_R_L_B Orientation=Landscape", true, "B B"},
+        {"PunchHoleInMenu=2Hole 2Staple=P_B_L_L Orientation=Portrait", true, "B B"},
+        {"PunchHoleInMenu=4Hole 2Staple=P_T_L_R Orientation=Portrait", true, "T T T T"},
+        {"PunchHoleInMenu=4Hole 2Staple=P_T_L_R Orientation=Landscape", true, "R R R R"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        const std::string devmode = io_ + "/finishing.dm";
+        std::remove(devmode.c_str());
+        std::istringstream settings(std::string("Duplex=None ") + c.settings);
+        for (std::string word; settings >> word;) {
+            const std::size_t equals = word.find('=');
+            Output({"set", kSamplePrinter, word.substr(0, equals), word.substr(equals + 1), "--devmode", devmode});
+        }
+        const std::string pictures = io_ + "/png";
+        std::filesystem::remove_all(pictures);
+        WriteHostFile(io_ + "/tray.txt", "page Tray Output\ncancel\n");
+        const ProcessResult r = Run({"sheet", kSamplePrinter, "document", "--devmode", devmode, "--script",
+                                     io_ + "/tray.txt", "--png", pictures, "--geometry"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::size_t page = r.out.find("\"Tray Output\" @0,0,");
+        const std::optional<Box> control = GeometryOf(r.out.substr(page), 5016);
+        ASSERT_TRUE(page != std::string::npos && control) << r.out;
+        Box area;
+        ASSERT_EQ(std::sscanf(r.out.c_str() + page, "\"Tray Output\" @0,0,%d,%d", &area.w, &area.h), 2) << r.out;
+        hosttest::DialogPicture picture;
+        ASSERT_TRUE(picture.Read(pictures + "/02-Tray_Output.png", area));
+        // The sheet's part of the picture: right of the icons' columns.
+        const Box sheetPart{control->x + 80, control->y, control->w - 80, control->h};
+        const RECT sheet = WhiteBounds(picture, sheetPart);
+        ASSERT_GE(sheet.right, sheet.left) << "no sheet";
+        std::string edges;
+        for (const Mark& mark : MarksOf(picture, sheetPart, c.holes ? kHole : kStaple)) {
+            EXPECT_TRUE(mark.x > sheet.left && mark.x < sheet.right && mark.y > sheet.top && mark.y < sheet.bottom)
+                << "a mark off the sheet at " << mark.x << "," << mark.y;
+            edges += (edges.empty() ? "" : " ") + EdgesOf(mark, sheet);
+        }
+        EXPECT_EQ(edges, c.edges);
+    }
 }
 
 TEST_F(SheetPicturesTest, TheMakersBannerIsDrawnWholeAtItsOwnSize)
