@@ -418,12 +418,15 @@ def sheet_set(c, x0, y0, w, h, loose, accent):
 
 
 def staple(c, x0, y0, x1, y1):
-    """A staple's crown from (x0, y0) to (x1, y1), three pixels thick with
-    a light edge, its legs' ends darker."""
-    for dx, dy, colour in ((0, 0, STEEL), (1, 0, STEEL), (0, 1, STEEL), (1, 1, INK), (-1, 0, SHADE)):
-        c.line(x0 + dx, y0 + dy, x1 + dx, y1 + dy, colour)
-    c.rect(x0, y0, x0 + 2, y0 + 2, HOLE)
-    c.rect(x1, y1, x1 + 2, y1 + 2, HOLE)
+    """A staple's crown from (x0, y0) to (x1, y1), three pixels thick
+    across it (a light edge, the steel, a dark edge), its legs' ends
+    darker."""
+    px, py = (0, 1) if abs(x1 - x0) > abs(y1 - y0) else (1, 0)
+    for k, colour in ((-1, SHADE), (0, STEEL), (1, INK)):
+        c.line(x0 + k * px, y0 + k * py, x1 + k * px, y1 + k * py, colour)
+    for x, y in ((x0, y0), (x1, y1)):
+        c.put(x, y, HOLE)
+        c.put(x + px, y + py, HOLE)
 
 
 def stapled_sheets(c, x0, y0, w, h, place, accent):

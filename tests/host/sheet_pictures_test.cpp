@@ -153,10 +153,10 @@ std::vector<Mark> MarksOf(const hosttest::DialogPicture& picture, const Box& box
 }
 
 // The edges of the sheet a mark lies along ("L", "T", "R", "B", two for a
-// corner), the sheet being the white paper's bounds in the box.
-std::string EdgesOf(const Mark& mark, const RECT& sheet)
+// corner): within `near` pixels of the white paper's bounds in the box.
+std::string EdgesOf(const Mark& mark, const RECT& sheet, int near)
 {
-    constexpr int kNear = 12;
+    const int kNear = near;
     std::string edges;
     if (mark.y - sheet.top <= kNear) edges += "T";
     if (sheet.bottom - mark.y <= kNear) edges += "B";
@@ -241,10 +241,92 @@ TEST_F(SheetPicturesTest, TheFinishingPictureShowsTheStaplesAndHolesWhereTheJobP
         for (const Mark& mark : MarksOf(picture, sheetPart, c.holes ? kHole : kStaple)) {
             EXPECT_TRUE(mark.x > sheet.left && mark.x < sheet.right && mark.y > sheet.top && mark.y < sheet.bottom)
                 << "a mark off the sheet at " << mark.x << "," << mark.y;
-            edges += (edges.empty() ? "" : " ") + EdgesOf(mark, sheet);
+            edges += (edges.empty() ? "" : " ") + EdgesOf(mark, sheet, 12);
         }
         EXPECT_EQ(edges, c.edges);
     }
+}
+
+// The Finishing tab's staple and punch pictures show a set upright and one
+// lying, each stapled or punched along the edge the position gives a sheet
+// of that orientation; the picture beside the fold list shows the fold
+// chosen (none without one), and the finishing picture's fold icon is the
+// fold's own.
+TEST_F(SheetPicturesTest, TheFinishingTabsPicturesFollowThePositionAndTheFold)
+{
+    constexpr std::uint32_t kStaple = RGB(90, 90, 100), kHole = RGB(50, 50, 50);
+    struct Shown {
+        std::string out;
+        hosttest::DialogPicture page;
+    };
+    const auto show = [&](const std::string& settings, Shown& shown) {
+        const std::string devmode = io_ + "/finishing.dm";
+        std::remove(devmode.c_str());
+        std::istringstream words(settings);
+        for (std::string word; words >> word;) {
+            const std::size_t equals = word.find('=');
+            Run({"set", kSamplePrinter, word.substr(0, equals), word.substr(equals + 1), "--devmode", devmode});
+        }
+        const std::string pictures = io_ + "/png";
+        std::filesystem::remove_all(pictures);
+        WriteHostFile(io_ + "/finishing.txt", "page Finishing\npage Tray Output\ncancel\n");
+        const ProcessResult r = Run({"sheet", kSamplePrinter, "document", "--devmode", devmode, "--script",
+                                     io_ + "/finishing.txt", "--png", pictures, "--geometry"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        shown.out = r.out;
+        const std::size_t page = r.out.find("\"Finishing\" @0,0,");
+        Box area;
+        ASSERT_EQ(std::sscanf(r.out.c_str() + page, "\"Finishing\" @0,0,%d,%d", &area.w, &area.h), 2) << r.out;
+        ASSERT_TRUE(shown.page.Read(pictures + "/02-Finishing.png", area));
+    };
+    // The edges of the marks in the upright (left) and lying (right) half.
+    // The staples' sets are stacks of sheets, the punched sheets single:
+    // a hole lies 4 pixels in, a staple up to 11 from the stack's edge.
+    const auto edges = [](const hosttest::DialogPicture& page, const Box& box, std::uint32_t colour) {
+        std::string found;
+        const int near = colour == RGB(50, 50, 50) ? 4 : 11;
+        for (const Box half : {Box{box.x, box.y, box.w / 2, box.h}, Box{box.x + box.w / 2, box.y, box.w / 2, box.h}}) {
+            const RECT sheet = WhiteBounds(page, half);
+            for (const Mark& mark : MarksOf(page, half, colour)) found += EdgesOf(mark, sheet, near) + " ";
+            found += "| ";
+        }
+        return found;
+    };
+    const struct {
+        const char* settings;
+        int id;
+        std::uint32_t colour;
+        const char* edges;
+    } cases[] = {
+        {"StapleInMenu=Staple2 2Staple=P_L_L_T", 5401, kStaple, "L L | T T | "},
+        {"StapleInMenu=Staple2 2Staple=P_R_L_B", 5401, kStaple, "R R | B B | "},
+        {"StapleInMenu=Staple1 1Staple=P_BL_L_TL", 5401, kStaple, "BL | TL | "},
+        {"PunchHoleInMenu=2Hole 2Staple=P_T_L_R", 5402, kHole, "T T | R R | "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        Shown shown;
+        show(c.settings, shown);
+        if (HasFatalFailure()) return;
+        const std::optional<Box> box = GeometryOf(shown.out, c.id);
+        ASSERT_TRUE(box) << shown.out;
+        EXPECT_EQ(edges(shown.page, *box, c.colour), c.edges);
+    }
+    // Folds: the picture beside the list and the icon, one of each fold.
+    Shown off, zFold, letterFold;
+    show("Finisher=DFinisherFold", off);
+    show("Finisher=DFinisherFold FoldingType=ZTriFoldSingleInside", zFold);
+    show("Finisher=DFinisherFold FoldingType=CTriFoldSingleInside", letterFold);
+    if (HasFatalFailure()) return;
+    EXPECT_NE(off.out.find("5403 Static hidden"), std::string::npos) << off.out;
+    const std::optional<Box> fold = GeometryOf(zFold.out, 5403);
+    ASSERT_TRUE(fold && zFold.out.find("5403 Static enabled") != std::string::npos) << zFold.out;
+    int differ = 0;
+    for (int y = fold->y; y < fold->y + fold->h; ++y)
+        for (int x = fold->x; x < fold->x + fold->w; ++x) differ += zFold.page.At(x, y) != letterFold.page.At(x, y);
+    EXPECT_GT(differ, 50) << "the Z-fold and the letter fold look alike";
+    EXPECT_NE(zFold.out.find(" 24249@36,32"), std::string::npos) << zFold.out;
+    EXPECT_NE(letterFold.out.find(" 24251@36,32"), std::string::npos) << letterFold.out;
 }
 
 TEST_F(SheetPicturesTest, TheMakersBannerIsDrawnWholeAtItsOwnSize)
@@ -265,6 +347,17 @@ TEST_F(SheetPicturesTest, TheMakersBannerIsDrawnWholeAtItsOwnSize)
     ASSERT_GE(field.right, 0) << "no banner on the page";
     EXPECT_EQ(field.right - field.left + 1, 96);
     EXPECT_EQ(field.bottom - field.top + 1, 24);
+    // A banner, not a bar: the maker's letters in white on the field, no
+    // striped band.
+    int letters = 0, band = 0;
+    for (int y = field.top; y <= field.bottom; ++y)
+        for (int x = field.left; x <= field.right; ++x) {
+            const COLORREF pixel = image.pixels[static_cast<std::size_t>(y) * image.width + x] & 0xFFFFFFu;
+            letters += pixel == RGB(255, 255, 255) && x > field.left + 24 ? 1 : 0;
+            band += pixel == RGB(200, 210, 240) ? 1 : 0;
+        }
+    EXPECT_GT(letters, 100);
+    EXPECT_EQ(band, 0);
 }
 
 TEST_F(SheetPicturesTest, SpecialPagesTabShowsItsAddPicturesWhereTheGeometryPutsThem)
