@@ -188,16 +188,21 @@ def logo():
     sheet(c, 22, 6, 54, 50)
     sheet(c, 14, 12, 46, 56)
     printed(c, 14, 12, 46, 56, ACCENTS[1])
-    scale, x = 6, 70
-    top = (height - 7 * scale) // 2
+    maker_letters(c, 70, 6, 0)
+    return c.bitmap()
+
+
+def maker_letters(c, x, scale, gap):
+    """The maker's letters "KVPF" in white from x, each of their pixels
+    scale x scale, centred in the height, `gap` more pixels between two."""
+    top = (c.height - 7 * scale) // 2
     for letter in "KVPF":
         for row, bits in enumerate(LOGO_LETTERS[letter]):
             for column, bit in enumerate(bits):
                 if bit == "1":
                     c.rect(x + column * scale, top + row * scale, x + (column + 1) * scale, top + (row + 1) * scale,
                            PAPER)
-        x += 6 * scale
-    return c.bitmap()
+        x += 6 * scale + gap
 
 
 BANNER_ID = 5801
@@ -215,15 +220,7 @@ def banner():
         c.rect(x0, y0, x0 + 3, y0 + 3, MAGENTA)
     sheet(c, 8, 3, 22, 20)
     printed(c, 8, 3, 22, 20, ACCENTS[1])
-    scale, x = 2, 30
-    top = (height - 7 * scale) // 2
-    for letter in "KVPF":
-        for row, bits in enumerate(LOGO_LETTERS[letter]):
-            for column, bit in enumerate(bits):
-                if bit == "1":
-                    c.rect(x + column * scale, top + row * scale, x + (column + 1) * scale, top + (row + 1) * scale,
-                           PAPER)
-        x += 6 * scale + 2
+    maker_letters(c, 30, 2, 2)
     return c.bitmap()
 
 

@@ -44,6 +44,37 @@ protected:
             }
         return box;
     }
+    // The document sheet opened on a new devmode with the settings
+    // (FEATURE=OPTION, blank-separated) and on the page: its listing and
+    // its picture. A setting is made with `set` (whose proposal of an output
+    // tray the sample cannot keep leaves the setting made).
+    void ShowPage(const std::string& settings, const std::string& title, std::string& out,
+                  hosttest::DialogPicture& picture)
+    {
+        const std::string devmode = io_ + "/shown.dm";
+        std::remove(devmode.c_str());
+        std::istringstream words(settings);
+        for (std::string word; words >> word;) {
+            const std::size_t equals = word.find('=');
+            Run({"set", kSamplePrinter, word.substr(0, equals), word.substr(equals + 1), "--devmode", devmode});
+        }
+        const std::string pictures = io_ + "/png";
+        std::filesystem::remove_all(pictures);
+        WriteHostFile(io_ + "/shown.txt", "page " + title + "\ncancel\n");
+        const ProcessResult r = Run({"sheet", kSamplePrinter, "document", "--devmode", devmode, "--script",
+                                     io_ + "/shown.txt", "--png", pictures, "--geometry"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        out = r.out;
+        const std::string heading = "\"" + title + "\" @0,0,";
+        const std::size_t page = r.out.find(heading);
+        Box area;
+        ASSERT_TRUE(page != std::string::npos &&
+                    std::sscanf(r.out.c_str() + page + heading.size(), "%d,%d", &area.w, &area.h) == 2)
+            << r.out;
+        std::string file = "02-" + title + ".png";
+        std::replace(file.begin(), file.end(), ' ', '_');
+        ASSERT_TRUE(picture.Read(pictures + "/" + file, area)) << file;
+    }
     ProcessResult Sheet(const char* kind, const std::string& script)
     {
         const std::string path = io_ + "/script.txt";
@@ -213,26 +244,12 @@ TEST_F(SheetPicturesTest, TheFinishingPictureShowsTheStaplesAndHolesWhereTheJobP
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.settings);
-        const std::string devmode = io_ + "/finishing.dm";
-        std::remove(devmode.c_str());
-        std::istringstream settings(std::string("Duplex=None ") + c.settings);
-        for (std::string word; settings >> word;) {
-            const std::size_t equals = word.find('=');
-            Output({"set", kSamplePrinter, word.substr(0, equals), word.substr(equals + 1), "--devmode", devmode});
-        }
-        const std::string pictures = io_ + "/png";
-        std::filesystem::remove_all(pictures);
-        WriteHostFile(io_ + "/tray.txt", "page Tray Output\ncancel\n");
-        const ProcessResult r = Run({"sheet", kSamplePrinter, "document", "--devmode", devmode, "--script",
-                                     io_ + "/tray.txt", "--png", pictures, "--geometry"});
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-        const std::size_t page = r.out.find("\"Tray Output\" @0,0,");
-        const std::optional<Box> control = GeometryOf(r.out.substr(page), 5016);
-        ASSERT_TRUE(page != std::string::npos && control) << r.out;
-        Box area;
-        ASSERT_EQ(std::sscanf(r.out.c_str() + page, "\"Tray Output\" @0,0,%d,%d", &area.w, &area.h), 2) << r.out;
+        std::string out;
         hosttest::DialogPicture picture;
-        ASSERT_TRUE(picture.Read(pictures + "/02-Tray_Output.png", area));
+        ShowPage(std::string("Duplex=None ") + c.settings, "Tray Output", out, picture);
+        if (HasFatalFailure()) return;
+        const std::optional<Box> control = GeometryOf(out.substr(out.find("\"Tray Output\" @0,0,")), 5016);
+        ASSERT_TRUE(control) << out;
         // The sheet's part of the picture: right of the icons' columns.
         const Box sheetPart{control->x + 80, control->y, control->w - 80, control->h};
         const RECT sheet = WhiteBounds(picture, sheetPart);
@@ -260,24 +277,7 @@ TEST_F(SheetPicturesTest, TheFinishingTabsPicturesFollowThePositionAndTheFold)
         hosttest::DialogPicture page;
     };
     const auto show = [&](const std::string& settings, Shown& shown) {
-        const std::string devmode = io_ + "/finishing.dm";
-        std::remove(devmode.c_str());
-        std::istringstream words(settings);
-        for (std::string word; words >> word;) {
-            const std::size_t equals = word.find('=');
-            Run({"set", kSamplePrinter, word.substr(0, equals), word.substr(equals + 1), "--devmode", devmode});
-        }
-        const std::string pictures = io_ + "/png";
-        std::filesystem::remove_all(pictures);
-        WriteHostFile(io_ + "/finishing.txt", "page Finishing\npage Tray Output\ncancel\n");
-        const ProcessResult r = Run({"sheet", kSamplePrinter, "document", "--devmode", devmode, "--script",
-                                     io_ + "/finishing.txt", "--png", pictures, "--geometry"});
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-        shown.out = r.out;
-        const std::size_t page = r.out.find("\"Finishing\" @0,0,");
-        Box area;
-        ASSERT_EQ(std::sscanf(r.out.c_str() + page, "\"Finishing\" @0,0,%d,%d", &area.w, &area.h), 2) << r.out;
-        ASSERT_TRUE(shown.page.Read(pictures + "/02-Finishing.png", area));
+        ShowPage(settings, "Finishing", shown.out, shown.page);
     };
     // The edges of the marks in the upright (left) and lying (right) half.
     // The staples' sets are stacks of sheets, the punched sheets single:
