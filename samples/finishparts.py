@@ -4,8 +4,11 @@ picture, of the PLW mixed-size preview and of the N-up, booklet and poster
 layout pictures, and the resource script that names them.
 
 Each part draws what it stands for (24 bits): the base sheet, the print of
-a page with its heading and lines, the reverse side, staples, punch holes,
-a booklet, poster tiles, crop marks, the duplex and Z-fold marks. Magenta
+a page with its heading and lines, the reverse side, staples and punch holes
+along the sheet's edge or in its corner where their place in the picture
+puts them, a booklet, poster tiles, crop marks, the duplex and Z-fold marks,
+and the icons of the orientation, collation, overlays, covers and inserts,
+mixed sizes and folds. Magenta
 is transparent: a part is laid over the sheet and shows only its own
 drawing. The layout pictures draw a sheet with its pages numbered in their
 order, framed when the outlines are on, in colour or grey, turned when the

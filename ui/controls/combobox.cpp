@@ -143,14 +143,13 @@ int CComboBox::EndUpdate()
 void CComboBox::SetItemHeights()
 {
     if ((GetWindowLongPtrW(ctrlWindow_, GWL_STYLE) & CBS_OWNERDRAWFIXED) != 0) {
-        // Never lower than the box and rows the window has: a height from
-        // the text's less two would cut the text and leave the owner-drawn
-        // box lower than the lists beside it.
-        const int height = GetListItemHeight();
-        for (const int index : {-1, 0}) {
-            const auto had = static_cast<int>(SendMessageW(ctrlWindow_, CB_GETITEMHEIGHT, static_cast<WPARAM>(index), 0));
-            SendMessageW(ctrlWindow_, CB_SETITEMHEIGHT, static_cast<WPARAM>(index), std::max(height, had));
-        }
+        // Never lower than the selection field the window made: the text's
+        // height less two would leave the owner-drawn box lower than the
+        // lists beside it. The rows take the field's height, as they do.
+        const auto field = static_cast<int>(SendMessageW(ctrlWindow_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+        const int height = std::max(GetListItemHeight(), field);
+        SendMessageW(ctrlWindow_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height);
+        SendMessageW(ctrlWindow_, CB_SETITEMHEIGHT, 0, height);
     }
     if (ComboWindowsAtLeast(5, 1)) SendMessageW(ctrlWindow_, CB_SETMINVISIBLE, 10, 0);
 }

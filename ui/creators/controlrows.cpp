@@ -344,9 +344,6 @@ constexpr SpecificRow kPaperOutputTab[] = {
     {"BTN_T003_SaveSetting", Page<CButton_OpenSaveSetting>},
     {"BTN_T003_EditSetting", Page<CButton_OpenEditSetting>},
     {"BMP_T003_SelectFinishingA", Num<CBitmapCtrl_FinisherSummaryA>},
-    {"CBM_T004_Finishing", Num<CClickBitmap_FinishingStaple>},
-    {"BMP_T004_Punch", Num<CBitmapCtrl_FinishingPunch>},
-    {"BMP_T004_Fold", Num<CBitmapCtrl_FinishingFold>},
     {"BMP_T003_SelectFinishingB", Num<CBitmapCtrl_FinisherSummaryB>},
     {"BTN_T003_SelectFinishing", Anchored<CButtonSummary>, 0, "TAB_T003_PaperOutput", "EDT_T003_FinishingSummary"},
     {"BTN_PaperOutputDefaults", Page<CButton_DefaultPaperOutput>},
@@ -782,6 +779,14 @@ constexpr SpecificRow kEnterUrl[] = {
     {"BTN_D075_OK", Page<CButton_URLOk>},
 };
 
+// 54. Finishing tab: the staple and punch pictures by the staple position,
+// the picture of the fold.
+constexpr SpecificRow kFinishingTabPictures[] = {
+    {"CBM_T004_Finishing", Num<CClickBitmap_FinishingStaple>},
+    {"BMP_T004_Punch", Num<CBitmapCtrl_FinishingPunch>},
+    {"BMP_T004_Fold", Num<CBitmapCtrl_FinishingFold>},
+};
+
 constexpr SpecificStep kSteps[] = {
     {kAccounting},
     {kJobStorage},
@@ -836,6 +841,7 @@ constexpr SpecificStep kSteps[] = {
     {kMargins},
     {kConfigurationTab},
     {kEnterUrl},
+    {kFinishingTabPictures},
 };
 
 template <class T>

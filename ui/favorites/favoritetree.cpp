@@ -208,11 +208,11 @@ void CNodeItem_Favorite::MakeChildren(const std::vector<FavoriteNodeRecord>& rec
             const CNodeItem_Favorite& made = *node;
             if (typeid(made) == typeid(CNodeItem_Favorite) && IsOnPath(node->GetName())) continue;
             node->SetParentNode(this);
-            // A setting without a value goes with the lines below it (the
-            // first page only of no watermark); what they showed is shown
+            // The setting is taken before the lines below it are made, since
+            // a dialog it opens shows it again (the margins' switch). A
+            // setting without a value goes with the lines below it (the
+            // first page only of no watermark): what they took is shown
             // where the tree meets it next.
-            // The setting is taken before the lines below it are made: a
-            // dialog it opens shows it again (the margins' switch).
             std::set<std::string> before;
             if (shown != nullptr && setting) {
                 before = *shown;
